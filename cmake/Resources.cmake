@@ -1,0 +1,28 @@
+# Every data file under src/resources/ is embedded as a named binary resource.
+# Resources are found by their file name, so file names must be unique across the folder.
+
+file(GLOB_RECURSE zudazev_resource_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/resources/*")
+list(FILTER zudazev_resource_files EXCLUDE REGEX "\\.(cpp|h|hpp|md)$")
+list(FILTER zudazev_resource_files EXCLUDE REGEX "/\\.[^/]*$")
+
+set(zudazev_resource_names "")
+foreach(resource_file IN LISTS zudazev_resource_files)
+    get_filename_component(resource_name "${resource_file}" NAME)
+    if(resource_name IN_LIST zudazev_resource_names)
+        message(FATAL_ERROR "Two embedded resources are named ${resource_name}; resource file names must be unique")
+    endif()
+    list(APPEND zudazev_resource_names "${resource_name}")
+endforeach()
+
+if(NOT zudazev_resource_files)
+    # juce_add_binary_data needs at least one file.
+    set(zudazev_resource_placeholder "${CMAKE_BINARY_DIR}/generated/zudazev-empty.txt")
+    file(WRITE "${zudazev_resource_placeholder}" "")
+    set(zudazev_resource_files "${zudazev_resource_placeholder}")
+endif()
+
+juce_add_binary_data(zudazev_resources
+    HEADER_NAME ZudazevResources.h
+    NAMESPACE ZudazevResources
+    SOURCES ${zudazev_resource_files})
+set_target_properties(zudazev_resources PROPERTIES POSITION_INDEPENDENT_CODE ON UNITY_BUILD OFF)

@@ -1,0 +1,32 @@
+# Compiler launcher, linker, sanitizers and warnings shared by every target.
+
+if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+    set(CMAKE_BUILD_TYPE Debug CACHE STRING "Build type" FORCE)
+endif()
+
+# ccache, keyed so that a fresh clone in another folder still hits the cache.
+find_program(ZUDAZEV_CCACHE ccache)
+if(ZUDAZEV_CCACHE)
+    set(zudazev_launcher "${CMAKE_COMMAND}" -E env
+        "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
+        "CCACHE_NOHASHDIR=1"
+        "CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime"
+        "${ZUDAZEV_CCACHE}")
+    set(CMAKE_C_COMPILER_LAUNCHER ${zudazev_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${zudazev_launcher})
+endif()
+
+# lld links the large test programs several times faster than the default linker.
+find_program(ZUDAZEV_LLD ld.lld)
+if(ZUDAZEV_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
+if(ZUDAZEV_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+function(zudazev_apply_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+endfunction()

@@ -1,0 +1,77 @@
+#include "app/VarnelApplication.h"
+
+#include "app/AppConstants.h"
+#include "app/ZidadidWindow.h"
+#include "app/Zudazev.h"
+
+VarnelApplication::VarnelApplication() = default;
+
+VarnelApplication::~VarnelApplication()
+{
+    delete mainWindow;
+}
+
+const juce::String VarnelApplication::getApplicationName()    { return XAppConstants::C_applicationName; }
+const juce::String VarnelApplication::getApplicationVersion() { return XAppConstants::C_applicationVersion; }
+bool VarnelApplication::moreThanOneInstanceAllowed()          { return true; }
+
+void VarnelApplication::initialise (const juce::String&)
+{
+    auto* window = new ZidadidWindow();
+    delete mainWindow;
+    mainWindow = window;
+
+    // Other platforms hand a project file that launched the program to anotherInstanceStarted
+    // right after the start; here it arrives as the command line, so it takes the same road.
+    const auto arguments = getCommandLineParameterArray();
+
+    if (! arguments.isEmpty())
+        anotherInstanceStarted (arguments.joinIntoString (" "));
+}
+
+void VarnelApplication::shutdown()
+{
+    delete mainWindow;
+    mainWindow = nullptr;
+}
+
+juce::File VarnelApplication::xresolveCandidate (const juce::String& candidate)
+{
+    // A relative path (from a shell) names an entry below the current folder.
+    return juce::File::getCurrentWorkingDirectory().getChildFile (candidate);
+}
+
+bool VarnelApplication::XisAcceptableProjectPath (const juce::String& candidate)
+{
+    if (candidate.isEmpty() || ! candidate.contains (".pjxml"))
+        return false;
+
+    const auto file = xresolveCandidate (candidate);
+    return file.exists() && ! file.isDirectory();
+}
+
+void VarnelApplication::anotherInstanceStarted (const juce::String& commandLine)
+{
+    if (mainWindow == nullptr)
+        return;
+
+    if (! XisAcceptableProjectPath (commandLine))
+        return;
+
+    if (auto* controller = mainWindow->XgetController())
+        controller->pendingProjectPath = xresolveCandidate (commandLine).getFullPathName();
+}
+
+void VarnelApplication::systemRequestedQuit()
+{
+    if (mainWindow != nullptr && mainWindow->XisExitApproved())
+    {
+        juce::MessageManager::getInstance()->stopDispatchLoop();
+        return;
+    }
+
+    if (mainWindow != nullptr)
+        mainWindow->closeButtonPressed();
+    else
+        quit();
+}

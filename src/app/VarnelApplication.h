@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class ZidadidWindow;
+
+/** The one application object: builds the main window, hands it project files the system
+    passes to the running program, and routes every quit request through the exit check. */
+class VarnelApplication : public juce::JUCEApplication
+{
+public:
+    VarnelApplication();
+    ~VarnelApplication() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+
+    /** Whether a text handed over by the system names a project file to open: it must
+        contain ".pjxml", name an existing entry, and that entry must not be a folder. */
+    static bool XisAcceptableProjectPath (const juce::String& candidate);
+
+    ZidadidWindow* XgetMainWindow() const noexcept { return mainWindow; }
+
+private:
+    static juce::File xresolveCandidate (const juce::String& candidate);
+
+    ZidadidWindow* mainWindow = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnelApplication)
+};

@@ -1,0 +1,62 @@
+#include "app/ZidadidWindow.h"
+
+#include "app/AppConstants.h"
+#include "app/Zudazev.h"
+
+ZidadidWindow::ZidadidWindow()
+    : juce::DocumentWindow (XAppConstants::C_applicationName,
+                            juce::Colours::lightgrey,
+                            juce::DocumentWindow::allButtons)
+{
+    exitApproved = false;
+    setResizable (true, false);
+    setResizeLimits (XAppConstants::C_minimumWidth, XAppConstants::C_minimumHeight,
+                     XAppConstants::C_maximumWidth, XAppConstants::C_maximumHeight);
+    setUsingNativeTitleBar (true);
+
+    controller = new Zudazev();
+    controller->commandManager = &commandManager;
+
+    commandManager.registerAllCommandsForTarget (controller);
+
+    if (auto* app = juce::JUCEApplication::getInstance())
+        commandManager.registerAllCommandsForTarget (app);
+
+    setContentOwned (controller, true);
+
+    setMenuBar (controller);
+    controller->menuBarComponent = getMenuBarComponent();
+
+    // The window covers the work area of its display.
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        centreWithSize (display->userArea.getWidth(), display->userArea.getHeight());
+
+    setFullScreen (false);
+    setVisible (true);
+    exitApproved = false;
+}
+
+ZidadidWindow::~ZidadidWindow()
+{
+    stopTimer();
+    setMenuBar (nullptr);
+    clearContentComponent(); // deletes the controller
+    controller = nullptr;
+}
+
+void ZidadidWindow::closeButtonPressed()
+{
+    if (controller == nullptr || ! controller->XcheckAndPrepareToExitApplication())
+        return;
+
+    startTimer (XAppConstants::C_closeDelayMs);
+}
+
+void ZidadidWindow::timerCallback()
+{
+    stopTimer();
+    exitApproved = true;
+
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}

@@ -1,0 +1,98 @@
+#include "app/Zudazev.h"
+
+#include "app/ZudazevCommandTable.h"
+
+#include <csignal>
+
+Zudazev::Zudazev()
+{
+    // Writing to a socket the peer closed must report an error, not end the program.
+    std::signal (SIGPIPE, SIG_IGN);
+
+    startupLabel = std::make_unique<juce::Label> ("Startup", juce::String());
+    startupLabel->setFont (juce::Font (32.0f));
+    startupLabel->setText ("Starting Application.\n\nPlease Wait... ", juce::dontSendNotification);
+    startupLabel->setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (*startupLabel);
+
+    setSize (800, 600);
+
+    tooltipWindow = std::make_unique<juce::TooltipWindow>();
+
+    currentView = 0;
+    startupStage = 1;
+    startTimer (50);
+
+    deviceTreeRefreshPending = false;
+    pendingProjectPath = {};
+}
+
+Zudazev::~Zudazev()
+{
+    stopTimer();
+}
+
+bool Zudazev::XcheckAndPrepareToExitApplication()
+{
+    // Nothing can refuse the exit yet: there is no project and no device operation.
+    return true;
+}
+
+void Zudazev::timerCallback()
+{
+    stopTimer();
+    startupStage = 0;
+}
+
+void Zudazev::paint (juce::Graphics& g)
+{
+    g.fillAll (mainCanvasColour);
+}
+
+void Zudazev::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    if (startupLabel != nullptr)
+        startupLabel->setBounds (0, 0, w, h);
+}
+
+void Zudazev::buttonClicked (juce::Button*)
+{
+    juce::Component::unfocusAllComponents();
+}
+
+juce::StringArray Zudazev::getMenuBarNames()
+{
+    return { "File", "Settings", "View", "Project", "Device Management", "Lua Editor", "Troubleshooting", "About" };
+}
+
+juce::PopupMenu Zudazev::getMenuForIndex (int, const juce::String&)
+{
+    return {};
+}
+
+void Zudazev::menuItemSelected (int, int)
+{
+}
+
+juce::ApplicationCommandTarget* Zudazev::getNextCommandTarget()
+{
+    return nullptr;
+}
+
+void Zudazev::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    ZudazevCommandTable::getAllCommands (commands);
+}
+
+void Zudazev::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& info)
+{
+    ZudazevCommandTable::getCommandInfo (commandID, info, { currentView, xhasProject() });
+}
+
+bool Zudazev::perform (const juce::ApplicationCommandTarget::InvocationInfo&)
+{
+    return false;
+}

@@ -1,0 +1,52 @@
+#include "resources/XResourceLibrary.h"
+
+#include <ZudazevResources.h>
+
+const char* XResourceLibrary::xfindResource (const juce::String& fileName, int& size)
+{
+    size = 0;
+
+    for (int i = 0; i < ZudazevResources::namedResourceListSize; ++i)
+    {
+        if (fileName == ZudazevResources::originalFilenames[i])
+            return ZudazevResources::getNamedResource (ZudazevResources::namedResourceList[i], size);
+    }
+
+    return nullptr;
+}
+
+juce::MemoryBlock XResourceLibrary::XgetResource (const juce::String& fileName)
+{
+    int size = 0;
+
+    if (auto* data = xfindResource (fileName, size))
+        return { data, (size_t) size };
+
+    return {};
+}
+
+juce::String XResourceLibrary::XgetResourceText (const juce::String& fileName)
+{
+    int size = 0;
+
+    if (auto* data = xfindResource (fileName, size))
+        return juce::String::fromUTF8 (data, size);
+
+    return {};
+}
+
+bool XResourceLibrary::XhasResource (const juce::String& fileName)
+{
+    int size = 0;
+    return xfindResource (fileName, size) != nullptr;
+}
+
+juce::StringArray XResourceLibrary::XgetResourceNames()
+{
+    juce::StringArray names;
+
+    for (int i = 0; i < ZudazevResources::namedResourceListSize; ++i)
+        names.add (ZudazevResources::originalFilenames[i]);
+
+    return names;
+}

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "app/VarnelApplication.h"
+#include "app/ZidadidWindow.h"
+#include "app/Zudazev.h"
+#include "support/TestFolders.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+    void pumpMessages (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    /** Runs the real application object the way program entry does, minus the process exit. */
+    struct RunningApplication
+    {
+        RunningApplication()
+        {
+            app = std::make_unique<VarnelApplication>();
+            app->initialise ({});
+        }
+
+        ~RunningApplication()
+        {
+            app->shutdown();
+        }
+
+        ZidadidWindow& window() { return *app->XgetMainWindow(); }
+
+        std::unique_ptr<VarnelApplication> app;
+    };
+}
+
+TEST (MainWindowGui, ShowsTheTitledWindowWithItsMenuBarAndStartupText)
+{
+    RunningApplication running;
+    auto& window = running.window();
+    pumpMessages (200);
+
+    EXPECT_TRUE (window.isVisible());
+    EXPECT_TRUE (window.isOnDesktop());
+    EXPECT_EQ (window.getName(), "ZYB Zudazev");
+    EXPECT_TRUE (window.isUsingNativeTitleBar());
+    EXPECT_TRUE (window.isResizable());
+
+    auto* constrainer = window.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 400);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 300);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 8192);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 8192);
+
+    auto* controller = window.XgetController();
+    ASSERT_NE (controller, nullptr);
+    EXPECT_EQ (window.getContentComponent(), controller);
+    auto* menuBar = dynamic_cast<juce::MenuBarComponent*> (window.getMenuBarComponent());
+    ASSERT_NE (menuBar, nullptr);
+    EXPECT_EQ (menuBar->getModel(), controller);
+    ASSERT_NE (controller->menuBarComponent, nullptr);
+    EXPECT_EQ (controller->menuBarComponent, window.getMenuBarComponent());
+    EXPECT_EQ (controller->getMenuBarNames().joinIntoString ("|"),
+               "File|Settings|View|Project|Device Management|Lua Editor|Troubleshooting|About");
+    EXPECT_EQ (controller->commandManager, &window.XgetCommandManager());
+
+    // Every command of the controller, then the standard quit command, is registered.
+    auto& commands = window.XgetCommandManager();
+    EXPECT_NE (commands.getCommandForID (8192), nullptr);
+    EXPECT_NE (commands.getCommandForID (8516), nullptr);
+    EXPECT_NE (commands.getCommandForID (juce::StandardApplicationCommandIDs::quit), nullptr);
+
+    ASSERT_NE (controller->startupLabel, nullptr);
+    EXPECT_EQ (controller->startupLabel->getText(), "Starting Application.\n\nPlease Wait... ");
+    EXPECT_EQ (controller->startupLabel->getBounds(), controller->getLocalBounds());
+
+    // The first timer tick ran start-up stage 1.
+    EXPECT_EQ (controller->startupStage, 0);
+
+    // A screenshot of the real window shows something drawn.
+    const auto snapshot = window.createComponentSnapshot (window.getLocalBounds());
+    EXPECT_GT (snapshot.getWidth(), 0);
+}
+
+TEST (MainWindowGui, CloseButtonQuitsThroughTheExitCheckAfterTheDelay)
+{
+    RunningApplication running;
+    auto& window = running.window();
+    pumpMessages (100);
+
+    EXPECT_FALSE (window.XisExitApproved());
+    window.closeButtonPressed();
+    EXPECT_FALSE (window.XisExitApproved()); // only once the 50 ms timer fired
+
+    const auto start = juce::Time::getMillisecondCounter();
+    while (! window.XisExitApproved() && juce::Time::getMillisecondCounter() - start < 5000)
+        pumpMessages (10);
+
+    EXPECT_TRUE (window.XisExitApproved());
+
+    // The approved quit stopped the message loop: a further dispatch returns at once.
+    const auto before = juce::Time::getMillisecondCounter();
+    pumpMessages (2000);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - before, 1000u);
+}
+
+TEST (MainWindowGui, ProjectFileHandedOverIsStoredAsPendingPath)
+{
+    ScopedTestFolder folder;
+    const auto project = folder.child ("hall.pjxml");
+    ASSERT_TRUE (project.replaceWithText ("<QUELTO/>"));
+
+    RunningApplication running;
+    auto* controller = running.window().XgetController();
+
+    running.app->anotherInstanceStarted (folder.child ("absent.pjxml").getFullPathName());
+    EXPECT_TRUE (controller->pendingProjectPath.isEmpty());
+
+    running.app->anotherInstanceStarted (project.getFullPathName());
+    EXPECT_EQ (controller->pendingProjectPath, project.getFullPathName());
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** A fresh folder under the system's temporary folder, deleted with the object. */
+class ScopedTestFolder
+{
+public:
+    ScopedTestFolder();
+    ~ScopedTestFolder();
+
+    const juce::File& get() const noexcept { return folder; }
+    juce::File child (const juce::String& name) const { return folder.getChildFile (name); }
+
+private:
+    juce::File folder;
+};
+
+/** The folder of checked-in test data files. */
+juce::File testDataFolder();

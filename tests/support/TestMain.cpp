@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include <juce_events/juce_events.h>
+
+#include <dlfcn.h>
+
+namespace
+{
+    juce::JUCEApplicationBase* createNoApplication() { return nullptr; }
+
+    // The framework opens the X libraries at run time and closes them at shut-down, after
+    // which the leak checker can no longer name the code behind their one-off allocations.
+    // Keeping them loaded lets its suppression list recognise them.
+    void pinWindowSystemLibraries()
+    {
+        for (auto* name : { "libX11.so.6", "libXext.so.6", "libXrandr.so.2", "libXinerama.so.1", "libXcursor.so.1", "libXrender.so.1" })
+            dlopen (name, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+    }
+}
+
+// Every test runs on the message thread of a live MessageManager, as the program's code does.
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    pinWindowSystemLibraries();
+
+    // Marks the process as a standalone program before the window system starts, so the
+    // framework installs its X error handlers instead of Xlib's, which end the process on
+    // the first harmless error.
+    juce::JUCEApplicationBase::createInstance = &createNoApplication;
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}
