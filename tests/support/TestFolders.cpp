@@ -12,7 +12,13 @@ ScopedTestFolder::~ScopedTestFolder()
     folder.deleteRecursively();
 }
 
+juce::File sourceFolder()
+{
+    const auto root = juce::SystemStats::getEnvironmentVariable ("ZUDAZEV_SOURCE_DIR", {});
+    return root.isNotEmpty() ? juce::File (root) : juce::File::getCurrentWorkingDirectory();
+}
+
 juce::File testDataFolder()
 {
-    return juce::File (ZUDAZEV_TEST_DATA_DIR);
+    return sourceFolder().getChildFile ("tests/data");
 }

@@ -16,5 +16,8 @@ private:
     juce::File folder;
 };
 
-/** The folder of checked-in test data files. */
+/** The root of the source tree (from ZUDAZEV_SOURCE_DIR, set by the test runner). */
+juce::File sourceFolder();
+
+/** The folder of checked-in test data files, tests/data. */
 juce::File testDataFolder();
