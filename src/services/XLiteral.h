@@ -1,0 +1,31 @@
+#pragma once
+
+#include "services/XTextTableLookup.h"
+
+#include <atomic>
+#include <cstdint>
+
+/** The message table: errors, warnings, questions, progress notes and prompts in seven languages.
+    Many rows are fragments that callers join with other rows and run-time values. Filled from its
+    embedded file before main runs (see XTextTables) and never changed. */
+class XLiteral
+{
+public:
+    static constexpr int C_numberOfRows = 496;
+
+    /** Row r, language c is element r * 7 + c. */
+    static juce::String C_Literal[C_numberOfRows * XTextTableLookup::C_numberOfLanguages];
+
+    /** Column every lookup uses, written together with the label and tooltip tables'. */
+    static std::atomic<uint32_t> C_CurrentLanguage;
+
+    /** "*** Unknown Message ***", the text of a row beyond the table. */
+    static const juce::String d_LiteralUnknownMessage;
+
+    /** The message of a row in the current language (English where that language has none). */
+    static const juce::String& XgetLiteral (int row) noexcept
+    {
+        return XTextTableLookup::XgetCell (C_Literal, C_numberOfRows, row,
+                                           C_CurrentLanguage.load (std::memory_order_relaxed), d_LiteralUnknownMessage);
+    }
+};

@@ -1,0 +1,157 @@
+#include "services/XTextTableLoader.h"
+
+#include "resources/XResourceLibrary.h"
+
+#include <string>
+#include <vector>
+
+namespace XTextTableLoaderParsing
+{
+    /** Decodes one field's escapes; false (with the reason) on an unknown or unfinished escape. */
+    bool xdecodeField (const char* begin, const char* end, std::string& out, juce::String& reason)
+    {
+        out.clear();
+        out.reserve ((size_t) (end - begin));
+
+        for (auto* p = begin; p < end; ++p)
+        {
+            if (*p != '\\')
+            {
+                out.push_back (*p);
+                continue;
+            }
+
+            if (++p == end)
+            {
+                reason = "a field ends in a lone backslash";
+                return false;
+            }
+
+            switch (*p)
+            {
+                case 'n':  out.push_back ('\n'); break;
+                case 't':  out.push_back ('\t'); break;
+                case 'r':  out.push_back ('\r'); break;
+                case 's':  out.push_back (' ');  break;
+                case '\\': out.push_back ('\\'); break;
+                default:
+                    reason = "unknown escape \\" + juce::String::charToString ((juce::juce_wchar) (unsigned char) *p);
+                    return false;
+            }
+        }
+
+        return true;
+    }
+}
+
+bool XTextTableLoader::XparseTable (const juce::MemoryBlock& fileData, int numberOfRows, int numberOfColumns,
+                                    juce::String* cells, juce::String& errorText)
+{
+    using namespace XTextTableLoaderParsing;
+
+    errorText.clear();
+    auto* const data = static_cast<const char*> (fileData.getData());
+    const auto size = fileData.getSize();
+
+    if (! juce::CharPointer_UTF8::isValidString (data, (int) size))
+    {
+        errorText = "XTextTableLoader->XparseTable: the file is not valid UTF-8";
+        return false;
+    }
+
+    // Parsed into a separate list first, so a broken file changes nothing.
+    std::vector<juce::String> parsed;
+    parsed.reserve ((size_t) (numberOfRows * numberOfColumns));
+
+    std::vector<const char*> fieldStarts;
+    std::string decoded;
+    int lineNumber = 0;
+    size_t pos = 0;
+
+    auto fail = [&errorText, &lineNumber] (const juce::String& reason)
+    {
+        errorText = "XTextTableLoader->XparseTable: line " + juce::String (lineNumber) + ": " + reason;
+        return false;
+    };
+
+    while (pos < size)
+    {
+        ++lineNumber;
+        auto* lineStart = data + pos;
+        auto* lineEnd = lineStart;
+
+        while (lineEnd < data + size && *lineEnd != '\n')
+            ++lineEnd;
+
+        pos = (size_t) (lineEnd - data) + 1;
+
+        if (lineEnd > lineStart && lineEnd[-1] == '\r')
+            --lineEnd;
+
+        if (lineEnd == lineStart || *lineStart == '#')
+            continue;
+
+        fieldStarts.clear();
+        fieldStarts.push_back (lineStart);
+
+        for (auto* p = lineStart; p < lineEnd; ++p)
+            if (*p == '\t')
+                fieldStarts.push_back (p + 1);
+
+        if ((int) fieldStarts.size() != numberOfColumns + 1)
+            return fail ("expected " + juce::String (numberOfColumns + 1) + " tab-separated fields, found "
+                         + juce::String ((int) fieldStarts.size()));
+
+        const auto expectedRow = (int) (parsed.size() / (size_t) numberOfColumns);
+        const juce::String rowText (juce::CharPointer_UTF8 (lineStart), juce::CharPointer_UTF8 (fieldStarts[1] - 1));
+
+        if (! rowText.containsOnly ("0123456789") || rowText.isEmpty() || rowText.getIntValue() != expectedRow)
+            return fail ("expected row " + juce::String (expectedRow) + ", found \"" + rowText + "\"");
+
+        if (expectedRow >= numberOfRows)
+            return fail ("more than " + juce::String (numberOfRows) + " rows");
+
+        for (size_t f = 1; f < fieldStarts.size(); ++f)
+        {
+            auto* fieldEnd = (f + 1 < fieldStarts.size()) ? fieldStarts[f + 1] - 1 : lineEnd;
+            juce::String reason;
+
+            if (! xdecodeField (fieldStarts[f], fieldEnd, decoded, reason))
+                return fail ("row " + juce::String (expectedRow) + ": " + reason);
+
+            parsed.push_back (juce::String::fromUTF8 (decoded.data(), (int) decoded.size()));
+        }
+    }
+
+    const auto rowsRead = (int) (parsed.size() / (size_t) numberOfColumns);
+
+    if (rowsRead != numberOfRows)
+    {
+        errorText = "XTextTableLoader->XparseTable: the file holds " + juce::String (rowsRead)
+                    + " rows, the table has " + juce::String (numberOfRows);
+        return false;
+    }
+
+    for (size_t i = 0; i < parsed.size(); ++i)
+        cells[i] = std::move (parsed[i]);
+
+    return true;
+}
+
+bool XTextTableLoader::XloadTableResource (const juce::String& resourceName, int numberOfRows, int numberOfColumns,
+                                           juce::String* cells, juce::String& errorText)
+{
+    if (! XResourceLibrary::XhasResource (resourceName))
+    {
+        errorText = "XTextTableLoader->XloadTableResource: no embedded resource named " + resourceName;
+        return false;
+    }
+
+    if (! XparseTable (XResourceLibrary::XgetResource (resourceName), numberOfRows, numberOfColumns, cells, errorText))
+    {
+        errorText = errorText + " (" + resourceName + ")";
+        return false;
+    }
+
+    return true;
+}

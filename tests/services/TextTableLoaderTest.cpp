@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "services/XTextTableLoader.h"
+
+#include <array>
+
+namespace
+{
+    juce::MemoryBlock loaderTestFile (const std::string& text)
+    {
+        return { text.data(), text.size() };
+    }
+}
+
+TEST (XTextTableLoader, DecodesEscapesAndSkipsCommentsAndBlankLines)
+{
+    const std::string file =
+        "# row\tfirst\tsecond\n"
+        "\n"
+        "0\tplain text\t\n"
+        "1\tline\\nbreak\\ttab\\rcr\t\\s\\sblanks kept\\s\n"
+        "2\tback\\\\slash\t\xe8\xae\xbe\xe5\xa4\x87 \"quoted\"\r\n";
+
+    std::array<juce::String, 6> cells;
+    juce::String error;
+    ASSERT_TRUE (XTextTableLoader::XparseTable (loaderTestFile (file), 3, 2, cells.data(), error)) << error;
+    EXPECT_TRUE (error.isEmpty());
+
+    EXPECT_EQ (cells[0], "plain text");
+    EXPECT_EQ (cells[1], "");
+    EXPECT_EQ (cells[2], "line\nbreak\ttab\rcr");
+    EXPECT_EQ (cells[3], "  blanks kept ");
+    EXPECT_EQ (cells[4], "back\\slash");
+    EXPECT_EQ (cells[5], juce::String::fromUTF8 ("\xe8\xae\xbe\xe5\xa4\x87 \"quoted\""));
+}
+
+TEST (XTextTableLoader, RefusesABrokenFileAndKeepsTheCells)
+{
+    struct Case { const char* what; std::string file; const char* reason; };
+
+    const Case cases[] = {
+        { "too few fields", "0\ta\tb\n1\ta\n", "line 2: expected 3 tab-separated fields, found 2" },
+        { "too many fields", "0\ta\tb\tc\n1\ta\tb\n", "line 1: expected 3 tab-separated fields, found 4" },
+        { "row skipped", "0\ta\tb\n2\ta\tb\n", "line 2: expected row 1, found \"2\"" },
+        { "row not a number", "x\ta\tb\n1\ta\tb\n", "line 1: expected row 0, found \"x\"" },
+        { "negative row", "-0\ta\tb\n1\ta\tb\n", "expected row 0" },
+        { "one row too many", "0\ta\tb\n1\ta\tb\n2\ta\tb\n", "line 3: more than 2 rows" },
+        { "a row missing", "0\ta\tb\n", "the file holds 1 rows, the table has 2" },
+        { "empty file", "", "the file holds 0 rows, the table has 2" },
+        { "unknown escape", "0\ta\\qb\tb\n1\ta\tb\n", "line 1: row 0: unknown escape \\q" },
+        { "lone backslash", "0\ta\tb\n1\ta\tb\\\n", "line 2: row 1: a field ends in a lone backslash" },
+        { "invalid UTF-8", "0\ta\xff\tb\n1\ta\tb\n", "the file is not valid UTF-8" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::array<juce::String, 4> cells { "kept 0", "kept 1", "kept 2", "kept 3" };
+        juce::String error;
+
+        EXPECT_FALSE (XTextTableLoader::XparseTable (loaderTestFile (c.file), 2, 2, cells.data(), error));
+        EXPECT_TRUE (error.startsWith ("XTextTableLoader->XparseTable: ")) << error;
+        EXPECT_TRUE (error.contains (c.reason)) << error;
+        EXPECT_EQ (cells[0], "kept 0");
+        EXPECT_EQ (cells[3], "kept 3");
+    }
+}
+
+TEST (XTextTableLoader, ReportsAMissingResource)
+{
+    std::array<juce::String, 2> cells { "kept", "kept" };
+    juce::String error;
+
+    EXPECT_FALSE (XTextTableLoader::XloadTableResource ("NoSuchTable.tsv", 1, 2, cells.data(), error));
+    EXPECT_EQ (error, "XTextTableLoader->XloadTableResource: no embedded resource named NoSuchTable.tsv");
+    EXPECT_EQ (cells[0], "kept");
+}
