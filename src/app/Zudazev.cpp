@@ -1,6 +1,8 @@
 #include "app/Zudazev.h"
 
 #include "app/ZudazevCommandTable.h"
+#include "services/XLabelText.h"
+#include "services/XLiteral.h"
 
 #include <csignal>
 
@@ -11,7 +13,7 @@ Zudazev::Zudazev()
 
     startupLabel = std::make_unique<juce::Label> ("Startup", juce::String());
     startupLabel->setFont (juce::Font (32.0f));
-    startupLabel->setText ("Starting Application.\n\nPlease Wait... ", juce::dontSendNotification);
+    startupLabel->setText (XLiteral::XgetLiteral (20), juce::dontSendNotification);
     startupLabel->setJustificationType (juce::Justification::centred);
     addAndMakeVisible (*startupLabel);
 
@@ -65,7 +67,12 @@ void Zudazev::buttonClicked (juce::Button*)
 
 juce::StringArray Zudazev::getMenuBarNames()
 {
-    return { "File", "Settings", "View", "Project", "Device Management", "Lua Editor", "Troubleshooting", "About" };
+    juce::StringArray names;
+
+    for (const XLabelTextID row : { 2, 3, 5, 4, 680, 841, 775, 6 })
+        names.add (XLabelText::XgetLabel (row));
+
+    return names;
 }
 
 juce::PopupMenu Zudazev::getMenuForIndex (int, const juce::String&)
