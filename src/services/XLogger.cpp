@@ -1,0 +1,253 @@
+#include "services/XLogger.h"
+
+#include "services/XSystemSetting.h"
+#include "services/XUtility.h"
+
+#include <cstdio>
+
+namespace XLoggerDetail
+{
+    /** Line feeds become CR LF; CR LF pairs already in the text stay as they are. */
+    juce::String withCrLf (const juce::String& text)
+    {
+        return text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+    }
+
+    const char* const captureHeaders[4] = {
+        "->[%8d]Send %15s:%6d [%10d] ",
+        "->[%8d]Re-S %15s:%6d [%10d] ",
+        "->[%8d]Recv %15s:%6d: [%10d] ",
+        "->[%8d]Igno %15s:%6d [%10d] ",
+    };
+
+    const char* const heartbeatKinds[3] = { " ONLINE  ", " OFFLINE ", " MISSED  " };
+
+    /** Width of a capture record's first line before its values; later lines are indented
+        by as much so that the values line up. */
+    constexpr int captureIndent = 77;
+    constexpr unsigned int captureBytesPerLine = 40;
+
+    /** A new empty file at the place, replacing what was there. */
+    std::unique_ptr<juce::File> freshFile (const juce::File& file)
+    {
+        if (file.exists())
+            file.deleteFile();
+
+        file.create();
+        return std::make_unique<juce::File> (file);
+    }
+}
+
+//==============================================================================
+void XLogger::xappendToFile (const juce::File& file, const juce::String& text)
+{
+    juce::FileOutputStream stream (file, 16384);
+
+    if (stream.openedOk())
+        stream.writeText (XLoggerDetail::withCrLf (text), false, false, nullptr);
+}
+
+void XLogger::xcheckLogFile()
+{
+    if (C_logFilePtr != nullptr)
+        return;
+
+    auto& settings = XSystemSetting::C_Singleton;
+
+    if (! settings.logToFile || ! juce::File::isAbsolutePath (settings.appDataFolder))
+        return;
+
+    C_logFilePtr = std::make_unique<juce::File> (settings.appDataFolder + "/" + "VarnelSystem.log");
+
+    if (C_logFilePtr->exists())
+        C_logFilePtr->deleteFile();
+
+    C_logFilePtr->create();
+}
+
+void XLogger::XforgetLogFile()
+{
+    const juce::ScopedLock lock (C_logLock);
+    C_logFilePtr.reset();
+}
+
+void XLogger::Xlog (XLogLevel level, const char* text)
+{
+    const XLogLevel current = C_CurrentLogLevel;
+
+    if (level > current || current == XLOG_TUNING)
+        return;
+
+    Xlog (level, juce::String::fromUTF8 (text != nullptr ? text : ""));
+}
+
+void XLogger::Xlog (XLogLevel level, const juce::String& text)
+{
+    const XLogLevel current = C_CurrentLogLevel;
+
+    if (level > current || current == XLOG_TUNING)
+        return;
+
+    if (! XSystemSetting::C_classInitialized)
+        XSystemSetting::XsingletonInitialization();
+
+    if (! XSystemSetting::C_Singleton.logToFile)
+        return;
+
+    const auto index = juce::jlimit (0, 5, (int) level);
+    const auto line = XUtility::XgetCurrentTimeStamp() + " *" + C_logName[index] + "* " + text + "\n";
+
+    // One append at a time: lines of different threads never interleave, and the first
+    // lines of a run create the file once.
+    const juce::ScopedLock lock (C_logLock);
+    xcheckLogFile();
+
+    if (C_logFilePtr != nullptr)
+        xappendToFile (*C_logFilePtr, line);
+}
+
+//==============================================================================
+juce::String XLogger::XformatCaptureRecord (const juce::String& timeStamp, juce::uint32 index,
+                                            const juce::String& address, int port, int type,
+                                            const unsigned char* data, unsigned int length)
+{
+    using namespace XLoggerDetail;
+
+    std::string record (timeStamp.toRawUTF8());
+
+    if (type >= 0 && type <= 3)
+    {
+        const auto size = std::snprintf (nullptr, 0, captureHeaders[type], (int) index, address.toRawUTF8(), port, (int) length);
+        std::string header ((size_t) juce::jmax (0, size) + 1, '\0');
+        std::snprintf (header.data(), header.size(), captureHeaders[type], (int) index, address.toRawUTF8(), port, (int) length);
+        header.resize ((size_t) juce::jmax (0, size));
+        record += header;
+    }
+
+    if (data == nullptr)
+        length = 0;
+
+    static const char digits[] = "0123456789abcdef";
+    const auto appendByte = [&record] (unsigned char b)
+    {
+        record.push_back (digits[b >> 4]);
+        record.push_back (digits[b & 0x0f]);
+    };
+
+    unsigned int offset = 0;
+    bool firstLine = true;
+
+    while (offset + captureBytesPerLine <= length)
+    {
+        if (! firstLine)
+            record.append ((size_t) captureIndent, ' ');
+
+        for (unsigned int i = 0; i < captureBytesPerLine; ++i)
+        {
+            if (i > 0)
+                record.push_back (' ');
+
+            appendByte (data[offset + i]);
+        }
+
+        record.push_back ('\n');
+        offset += captureBytesPerLine;
+        firstLine = false;
+    }
+
+    if (offset < length || length == 0)
+    {
+        if (! firstLine)
+            record.append ((size_t) captureIndent, ' ');
+
+        for (; offset < length; ++offset)
+        {
+            appendByte (data[offset]);
+            record.push_back (' ');
+        }
+
+        record.push_back ('\n');
+    }
+
+    return juce::String::fromUTF8 (record.data(), (int) record.size());
+}
+
+void XLogger::XnetworkCapture (const juce::String& address, int port, XNetworkCaptureType type,
+                               const unsigned char* data, unsigned int length)
+{
+    if (! C_networkCapture)
+        return;
+
+    const juce::ScopedLock lock (C_captureLock);
+
+    if (! C_networkCapture || C_captureFilePtr == nullptr)
+        return;
+
+    ++C_captureIndex;
+    xappendToFile (*C_captureFilePtr,
+                   XformatCaptureRecord (XUtility::XgetCurrentTimeStamp(), C_captureIndex, address, port, (int) type, data, length));
+}
+
+void XLogger::XnetworkCaptureStart (const juce::File& file)
+{
+    const juce::ScopedLock lock (C_captureLock);
+    C_captureFilePtr = XLoggerDetail::freshFile (file);
+    C_captureIndex = 0;
+    C_networkCapture = true;
+}
+
+void XLogger::XnetworkCaptureStop()
+{
+    const juce::ScopedLock lock (C_captureLock);
+    C_networkCapture = false;
+    C_captureFilePtr.reset();
+    C_captureIndex = 0;
+}
+
+//==============================================================================
+juce::String XLogger::XformatHeartbeatRecord (const juce::String& timeStamp, int type,
+                                              const juce::String& name, const juce::String& mac,
+                                              const juce::String& ip)
+{
+    juce::String record;
+
+    if (type >= 0 && type <= 2)
+        record << timeStamp << XLoggerDetail::heartbeatKinds[type];
+
+    record << name << " - " << mac << " " << ip << "\n";
+    return record;
+}
+
+void XLogger::XheartbeatMonitor (XHeartBeatMonitorType type, const juce::String& name,
+                                 const juce::String& mac, const juce::String& ip)
+{
+    if (! C_heartbeatMonitor)
+        return;
+
+    const juce::ScopedLock lock (C_heartbeatLock);
+
+    if (! C_heartbeatMonitor || C_heartbeatFilePtr == nullptr)
+        return;
+
+    xappendToFile (*C_heartbeatFilePtr, XformatHeartbeatRecord (XUtility::XgetCurrentTimeStamp(), (int) type, name, mac, ip));
+}
+
+void XLogger::XheartbeatMonitorStart (const juce::File& file)
+{
+    const juce::ScopedLock lock (C_heartbeatLock);
+    C_heartbeatFilePtr = XLoggerDetail::freshFile (file);
+    xappendToFile (*C_heartbeatFilePtr, XUtility::XgetCurrentTimeStamp() + " Starting heartbeat monitor\n\n");
+    C_heartbeatMonitor = true;
+}
+
+void XLogger::XheartbeatMonitorStop()
+{
+    const juce::ScopedLock lock (C_heartbeatLock);
+    C_heartbeatMonitor = false;
+
+    if (C_heartbeatFilePtr != nullptr)
+    {
+        xappendToFile (*C_heartbeatFilePtr, XUtility::XgetCurrentTimeStamp() + " Stopping heartbeat monitor\n\n");
+        C_heartbeatFilePtr.reset();
+    }
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+
+/** Levels of the application log. A line is written when its level is at most the current
+    level and the current level is not XLOG_TUNING. */
+enum XLogLevel : int
+{
+    XLOG_NONE = 0,
+    XLOG_ERROR = 1,
+    XLOG_WARNING = 2,
+    XLOG_INFO = 3,
+    XLOG_DEBUG = 4,
+    XLOG_TUNING = 5
+};
+
+/** Kind of a network capture record. */
+enum XNetworkCaptureType : int
+{
+    XCAPTURE_SEND = 0,
+    XCAPTURE_RESEND = 1,
+    XCAPTURE_RECEIVE = 2,
+    XCAPTURE_IGNORE = 3
+};
+
+/** Kind of a heartbeat monitor record. */
+enum XHeartBeatMonitorType : int
+{
+    XHEARTBEAT_ONLINE = 0,
+    XHEARTBEAT_OFFLINE = 1,
+    XHEARTBEAT_MISSED = 2
+};
+
+/** The program's one logger: the application log ("VarnelSystem.log" in the application data
+    folder, written while the setting LOG_TO_FILE is on), the network capture and the
+    heartbeat monitor. Static members only; safe to call from any thread.
+
+    Every write, and every start and stop of the capture and the monitor, runs under the
+    lock of its file, so lines never interleave and a writer never uses a file object that a
+    stop has released. */
+class XLogger
+{
+public:
+    XLogger() = delete;
+
+    static void Xlog (XLogLevel level, const char* text);
+    static void Xlog (XLogLevel level, const juce::String& text);
+
+    /** Appends one capture record while the capture is on. */
+    static void XnetworkCapture (const juce::String& address, int port, XNetworkCaptureType type,
+                                 const unsigned char* data, unsigned int length);
+
+    /** Starts a capture into the given file: an existing file there is replaced by an empty
+        one and the record number starts again from 0. */
+    static void XnetworkCaptureStart (const juce::File& file);
+
+    /** Ends the capture; the file stays as written. */
+    static void XnetworkCaptureStop();
+
+    /** Appends one heartbeat record while the monitor is on. */
+    static void XheartbeatMonitor (XHeartBeatMonitorType type, const juce::String& name,
+                                   const juce::String& mac, const juce::String& ip);
+
+    /** Starts the heartbeat monitor into the given file (replaced by a new one that begins
+        with the "Starting heartbeat monitor" line). */
+    static void XheartbeatMonitorStart (const juce::File& file);
+
+    /** Writes the closing line and ends the heartbeat monitor. */
+    static void XheartbeatMonitorStop();
+
+    /** Forgets the log file, so that the next line written starts a new one (tests use it
+        to begin each case with a fresh log). */
+    static void XforgetLogFile();
+
+    /** The most detailed level written; set by the preferences. */
+    static std::atomic<XLogLevel> C_CurrentLogLevel;
+
+    /** Level names, each seven characters. */
+    static juce::String C_logName[6];
+
+    static std::atomic<bool> C_networkCapture;
+    static std::atomic<bool> C_heartbeatMonitor;
+    static juce::CriticalSection C_captureLock;
+    static juce::CriticalSection C_heartbeatLock;
+
+    /** Number of the last capture record; guarded by C_captureLock. */
+    static juce::uint32 C_captureIndex;
+
+    /** Composes a capture record as it is written (before the CR LF conversion). */
+    static juce::String XformatCaptureRecord (const juce::String& timeStamp, juce::uint32 index,
+                                              const juce::String& address, int port, int type,
+                                              const unsigned char* data, unsigned int length);
+
+    /** Composes a heartbeat record as it is written (before the CR LF conversion). */
+    static juce::String XformatHeartbeatRecord (const juce::String& timeStamp, int type,
+                                                const juce::String& name, const juce::String& mac,
+                                                const juce::String& ip);
+
+private:
+    static void xcheckLogFile();
+    static void xappendToFile (const juce::File& file, const juce::String& text);
+
+    /** Guards the log file object and serialises appends to the log. */
+    static juce::CriticalSection C_logLock;
+    static std::unique_ptr<juce::File> C_logFilePtr;
+    static std::unique_ptr<juce::File> C_captureFilePtr;
+    static std::unique_ptr<juce::File> C_heartbeatFilePtr;
+};

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+/** Everything the program keeps about itself between and during runs: preferences, switches,
+    folders and names, the loaded versions of the downloaded lists and a few run-time flags.
+
+    One instance, C_Singleton. Code checks C_classInitialized, calls XsingletonInitialization()
+    when it is false and then reads or writes the members directly. A caller that changes a
+    stored setting sets settingsModified and saves with XsaveSystemXML(). */
+class XSystemSetting
+{
+public:
+    XSystemSetting();
+    ~XSystemSetting();
+
+    //==============================================================================
+    bool webViewEnabled = false;
+    bool settingsModified = false;
+    bool superUser = false;
+    bool factoryMode = false;
+    bool supportMode = false;
+    bool noNetworkInterface = false;
+    bool displayStartup = false;
+    bool showAdvancedMenu = false;
+    bool skipDante = false;
+    /** Read by every thread that logs. */
+    std::atomic<bool> logToFile { false };
+    bool logDSPDebug = false;
+    bool showNativeControlString = false;
+    int language = 0;
+    int region = 0;
+    juce::String appDataFolder;
+    juce::String applicationName;
+    juce::String softwareVersion;
+    juce::String lastUsedIP;
+    juce::String lastUsedMAC;
+    int lastControlWidth = 0;
+    int lastControlHeight = 0;
+    int eulaVersion = 0;
+    static constexpr int C_recentProjectCount = 10;
+    juce::String recentProjects[C_recentProjectCount];
+    juce::String pelorandBrandTree;
+    juce::String pelorandTypeTree;
+    juce::String dspTree;
+    juce::String ctlTree;
+    juce::String controlTree;
+    juce::StringArray localInterfaces;
+    bool advanceProperty = false;
+    int editingSimplifyCount = 0;
+    int offlineTolerance = 0;
+    bool fullParamRead = false;
+    int dspPeriodicRead = 0;
+    int dsp3rdPartyPeriodicRead = 0;
+    static constexpr int C_languageCount = 7;
+    static constexpr int C_regionCount = 8;
+    juce::String selectedFont[C_languageCount];
+    int fontSize[C_languageCount] = {};
+    bool displayNewVersionMessage = false;
+    juce::String lastDetectedSoftwareVersion;
+    juce::String lastDetectedHelpVersion[C_languageCount];
+    juce::String firmwareListVersion;
+    juce::String designListVersion;
+    bool helpUpdatePending = false;
+    juce::String pendingHelpVersion;
+    juce::String luaDriverListVersion;
+    juce::Array<unsigned int> installedLuaDrivers;
+    juce::File browseFolder;
+
+    //==============================================================================
+    static XSystemSetting C_Singleton;
+    static bool C_classInitialized;
+
+    static const juce::String C_languageName[C_languageCount];
+    static const juce::String C_regionName[C_regionCount];
+    static const juce::String C_samplingRateName[3];
+    static const juce::String C_bluetoothProfileName[3];
+    static const juce::String C_bluetoothConnectModeName[2];
+    static const juce::String C_usbConnectionTypeName[3];
+    static juce::StringArray C_defaultFontArray;
+    static const juce::String C_swReleaseNote;
+
+    /** The program's own version text. */
+    static const char* const C_programVersion;
+
+    //==============================================================================
+    /** Marks the class initialised and applies the defaults. */
+    static void XsingletonInitialization();
+
+    /** Puts the path in front of the recent projects (moving it when listed) and saves. */
+    static void XupdateRecentProjectList (const juce::String& path);
+
+    /** Removes every occurrence of the driver ID from the installed drivers and saves. */
+    static void XremoveLocallyInstalledLuaDriverID (unsigned int driverID);
+
+    /** Copies the current language into the three text tables. */
+    static void XapplyLanguageToTextTables();
+
+    //==============================================================================
+    // The settings file "Settings.xml".
+
+    /** Writes the settings file through "temp_Settings.xml"; clears settingsModified when the
+        new file is in place. Saves from several threads never overlap. */
+    static void XsaveSystemXML();
+
+    /** Writes the SYSTEM_SETTINGS attributes; false at the first failed write. */
+    bool XupdateSystemSettingXMLAttribute (juce::OutputStream* stream);
+
+    /** Stores the attributes of a SYSTEM_SETTINGS element into the singleton. */
+    static void XloadSystemSettingXMLAttribute (const juce::XmlElement* element);
+
+    /** The settings file and its staging file. */
+    static juce::File XgetSettingsFile();
+
+private:
+    static juce::CriticalSection C_saveLock;
+
+    JUCE_DECLARE_NON_COPYABLE (XSystemSetting)
+};

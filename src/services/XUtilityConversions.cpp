@@ -1,0 +1,533 @@
+#include "services/XUtility.h"
+
+#include <climits>
+#include <cstdio>
+
+namespace XUtilityConversionsDetail
+{
+    /** Decodes one UTF-8 sequence at data[0..size); returns its length, or 0 when malformed. */
+    size_t decodeOne (const unsigned char* data, size_t size, juce::juce_wchar& codePoint) noexcept
+    {
+        const auto lead = data[0];
+
+        if (lead < 0x80)
+        {
+            codePoint = lead;
+            return 1;
+        }
+
+        size_t length = 0;
+        juce::uint32 value = 0, minimum = 0;
+
+        if ((lead & 0xe0) == 0xc0)      { length = 2; value = lead & 0x1fu; minimum = 0x80; }
+        else if ((lead & 0xf0) == 0xe0) { length = 3; value = lead & 0x0fu; minimum = 0x800; }
+        else if ((lead & 0xf8) == 0xf0) { length = 4; value = lead & 0x07u; minimum = 0x10000; }
+        else return 0;
+
+        if (length > size)
+            return 0;
+
+        for (size_t i = 1; i < length; ++i)
+        {
+            if ((data[i] & 0xc0) != 0x80)
+                return 0;
+
+            value = (value << 6) | (data[i] & 0x3fu);
+        }
+
+        if (value < minimum || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            return 0;
+
+        codePoint = (juce::juce_wchar) value;
+        return length;
+    }
+
+    bool consistsOf (const juce::String& text, const juce::String& set) noexcept
+    {
+        return text.containsOnly (set);
+    }
+
+    /** One part of a dotted IPv4 text: digits with an optional leading minus, value 0..255. */
+    bool parseIPPart (const juce::String& part, unsigned char& byte)
+    {
+        if (part.isEmpty() || ! consistsOf (part, XUtility::C_validDecimalChar))
+            return false;
+
+        if (part.lastIndexOfChar ('-') > 0)
+            return false;
+
+        const auto value = (juce::uint32) XUtility::XatoiText (part);
+
+        if (value > 255)
+            return false;
+
+        byte = (unsigned char) value;
+        return true;
+    }
+
+    int hexDigitValue (unsigned char c) noexcept
+    {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return 0;
+    }
+
+    juce::String formatMac (const unsigned char* mac, const char* separator)
+    {
+        if (mac == nullptr)
+            return {};
+
+        juce::String result;
+
+        for (int i = 0; i < 6; ++i)
+        {
+            char pair[3];
+            std::snprintf (pair, sizeof (pair), "%02X", (unsigned int) mac[i]);
+
+            if (i > 0)
+                result << separator;
+
+            result << pair;
+        }
+
+        return result;
+    }
+}
+
+//==============================================================================
+juce::String XUtility::XgetCurrentTimeStamp()
+{
+    const auto now = juce::Time::getCurrentTime();
+    char text[64];
+    std::snprintf (text, sizeof (text), "%4d-%02d-%02d %02d:%02d:%02d.%03d",
+                   now.getYear(), now.getMonth() + 1, now.getDayOfMonth(),
+                   now.getHours(), now.getMinutes(), now.getSeconds(), now.getMilliseconds());
+    return text;
+}
+
+juce::String XUtility::XgetCurrentTimeStampUpToSecond()
+{
+    const auto now = juce::Time::getCurrentTime();
+    char text[64];
+    std::snprintf (text, sizeof (text), "%4d-%02d-%02d %02d:%02d:%02d",
+                   now.getYear(), now.getMonth() + 1, now.getDayOfMonth(),
+                   now.getHours(), now.getMinutes(), now.getSeconds());
+    return text;
+}
+
+//==============================================================================
+int XUtility::XatoiText (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    while (juce::CharacterFunctions::isWhitespace (*p))
+        ++p;
+
+    bool negative = false;
+
+    if (*p == '-' || *p == '+')
+    {
+        negative = (*p == '-');
+        ++p;
+    }
+
+    juce::int64 value = 0;
+
+    while (*p >= '0' && *p <= '9')
+    {
+        value = value * 10 + (int) (*p - '0');
+
+        if (value > (juce::int64) INT_MAX + 1)
+            value = (juce::int64) INT_MAX + 1;
+
+        ++p;
+    }
+
+    if (negative)
+        value = -value;
+
+    return (int) juce::jlimit ((juce::int64) INT_MIN, (juce::int64) INT_MAX, value);
+}
+
+bool XUtility::XconvertStringToIPAddress (const juce::String& text, unsigned char* address)
+{
+    using namespace XUtilityConversionsDetail;
+
+    if (address == nullptr)
+        return false;
+
+    std::memset (address, 0, 4);
+
+    const auto fail = [address]
+    {
+        std::memset (address, 0, 4);
+        return false;
+    };
+
+    int start = 0;
+
+    for (int part = 0; part < 4; ++part)
+    {
+        juce::String partText;
+
+        if (part < 3)
+        {
+            const auto dot = text.indexOfChar (start, '.');
+
+            if (dot < 0 || dot == start)
+                return fail();
+
+            partText = text.substring (start, dot);
+            start = dot + 1;
+        }
+        else
+        {
+            partText = text.substring (start);
+        }
+
+        if (! parseIPPart (partText, address[part]))
+            return fail();
+    }
+
+    return true;
+}
+
+unsigned int XUtility::XconvertStringToIPAddress (const juce::String& text)
+{
+    unsigned char bytes[4] = {};
+
+    if (! XconvertStringToIPAddress (text, bytes))
+        return 0;
+
+    return ((unsigned int) bytes[0] << 24) | ((unsigned int) bytes[1] << 16)
+         | ((unsigned int) bytes[2] << 8) | (unsigned int) bytes[3];
+}
+
+juce::String XUtility::XconvertIpAddressToString (const unsigned char* address)
+{
+    if (address == nullptr)
+        return C_stringEmpty;
+
+    return juce::String ((int) address[0]) + "." + juce::String ((int) address[1]) + "."
+         + juce::String ((int) address[2]) + "." + juce::String ((int) address[3]);
+}
+
+bool XUtility::XconvertStringToMacAddress (const juce::String& text, unsigned char* mac)
+{
+    if (mac == nullptr)
+        return false;
+
+    const auto utf8 = text.toUTF8();
+    const auto* bytes = reinterpret_cast<const unsigned char*> (utf8.getAddress());
+    const auto length = (int) text.getNumBytesAsUTF8();
+
+    const auto isIn = [] (unsigned char c, const juce::String& set)
+    {
+        return c < 0x80 && set.containsChar ((juce::juce_wchar) c);
+    };
+
+    for (int i = 0; i < 6; ++i)
+    {
+        const int p = 3 * i;
+
+        if (p >= length)
+        {
+            std::memset (mac, 0, 6);
+            return false;
+        }
+
+        const int pairLength = (p + 1 < length) ? 2 : 1;
+        bool valid = true;
+
+        for (int k = 0; k < pairLength; ++k)
+            valid = valid && isIn (bytes[p + k], C_validHexChar);
+
+        if (valid && i < 5 && p + 2 < length)
+            valid = isIn (bytes[p + 2], C_validMacSeparacter);
+
+        if (! valid)
+        {
+            std::memset (mac, 0, 6);
+            return false;
+        }
+
+        mac[i] = (unsigned char) juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + p), pairLength).getHexValue32();
+    }
+
+    return true;
+}
+
+juce::String XUtility::XconvertMacAddressToString (const unsigned char* mac)
+{
+    return XUtilityConversionsDetail::formatMac (mac, "-");
+}
+
+juce::String XUtility::XconvertMacAddressToFileNameUse (const unsigned char* mac)
+{
+    return XUtilityConversionsDetail::formatMac (mac, "");
+}
+
+juce::String XUtility::XconvertMacFileNameToMacAddressString (const juce::String& text)
+{
+    if (text.length() != 12)
+        return C_stringEmpty;
+
+    juce::StringArray groups;
+
+    for (int i = 0; i < 12; i += 2)
+        groups.add (text.substring (i, i + 2));
+
+    return groups.joinIntoString ("-");
+}
+
+//==============================================================================
+juce::String XUtility::XunescapeString (const juce::String& text)
+{
+    auto result = text;
+
+    if (result.startsWithChar ('"') && result.endsWithChar ('"'))
+        result = result.length() <= 1 ? juce::String() : result.substring (1, result.length() - 1);
+
+    return result.replace ("\\\"", "\"");
+}
+
+juce::String XUtility::XreplaceEscapedCRtoStringCR (const juce::String& text)
+{
+    return text.replace (C_escapedCr, C_cr);
+}
+
+juce::String XUtility::XconvertLabelStringToWebLabelString (const juce::String& text)
+{
+    return text.replace ("\n", " ");
+}
+
+juce::String XUtility::XconvertFileNameToResourceName (const juce::String& name)
+{
+    return name.replaceCharacter ('-', '_').replaceCharacter ('.', '_');
+}
+
+juce::String XUtility::XgetFileName (const juce::File& file)
+{
+    const auto name = file.getFileName();
+    const auto extension = file.getFileExtension();
+
+    if (extension.length() < name.length())
+        return name.substring (0, name.length() - extension.length());
+
+    return C_stringEmpty;
+}
+
+unsigned char XUtility::XconvertHexToNum (unsigned char high, unsigned char low)
+{
+    using XUtilityConversionsDetail::hexDigitValue;
+    return (unsigned char) (16 * hexDigitValue (high) + hexDigitValue (low));
+}
+
+//==============================================================================
+void XUtility::XconvertStringToVarDataValue (juce::var& value, QueltoValueDataType type, const juce::String& text)
+{
+    switch (type)
+    {
+        case QUELTO_VALUE_INTEGER:
+            value = XatoiText (text);
+            break;
+
+        case QUELTO_VALUE_BOOLEAN:
+            value = (text == C_string1);
+            break;
+
+        case QUELTO_VALUE_DOUBLE:
+        {
+            auto p = text.getCharPointer();
+            value = juce::CharacterFunctions::readDoubleValue (p);
+            break;
+        }
+
+        case QUELTO_VALUE_STRING:
+            value = text;
+            break;
+
+        case QUELTO_VALUE_BINARY:
+        {
+            juce::MemoryBlock block;
+            block.loadFromHexString (text);
+            value = block;
+            break;
+        }
+
+        default:
+            break;
+    }
+}
+
+juce::String XUtility::XconvertVarDataValueToString (const juce::var& value, QueltoValueDataType type)
+{
+    switch (type)
+    {
+        case QUELTO_VALUE_INTEGER:  return juce::String ((int) value);
+        case QUELTO_VALUE_BOOLEAN:  return (bool) value ? C_string1 : C_string0;
+        case QUELTO_VALUE_DOUBLE:   return juce::String ((double) value);
+        case QUELTO_VALUE_STRING:   return value.toString();
+
+        case QUELTO_VALUE_BINARY:
+            if (const auto* block = value.getBinaryData())
+                return XhexOfBytes (block->getData(), block->getSize(), "");
+
+            return C_stringEmpty;
+
+        default:
+            return C_stringEmpty;
+    }
+}
+
+//==============================================================================
+juce::String XUtility::XhexOfBytes (const void* data, size_t size, const char* separator)
+{
+    if (data == nullptr || size == 0)
+        return C_stringEmpty;
+
+    static const char digits[] = "0123456789abcdef";
+    const auto separatorLength = std::strlen (separator);
+    std::string text;
+    text.reserve (size * (2 + separatorLength));
+
+    const auto* bytes = static_cast<const unsigned char*> (data);
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (i > 0)
+            text.append (separator, separatorLength);
+
+        text.push_back (digits[bytes[i] >> 4]);
+        text.push_back (digits[bytes[i] & 0x0f]);
+    }
+
+    return juce::String (text);
+}
+
+juce::String XUtility::XconvertStringToHexDisplayStirng (const juce::String& text)
+{
+    return XhexOfBytes (text.toRawUTF8(), text.getNumBytesAsUTF8(), " ");
+}
+
+juce::String XUtility::XconvertMemoryBlockToDisplayString (const juce::MemoryBlock& block)
+{
+    return XhexOfBytes (block.getData(), block.getSize(), " ");
+}
+
+juce::String XUtility::XconvertByteToASCII (const juce::MemoryBlock& block)
+{
+    if (block.getData() == nullptr || block.getSize() == 0)
+        return C_stringEmpty;
+
+    std::string text;
+    text.reserve (block.getSize());
+
+    for (size_t i = 0; i < block.getSize(); ++i)
+    {
+        const auto b = (unsigned char) block[i];
+
+        if (b == 0)
+            continue;
+
+        text.push_back ((b >= 0x80 || b == 0x0d || b == 0x0a) ? '.' : (char) b);
+    }
+
+    return juce::String (text);
+}
+
+bool XUtility::XloadMemoryBlockWithHexString (const juce::String& text, juce::MemoryBlock& block)
+{
+    if (text.isEmpty() || ! text.containsOnly (C_validHexCharWithSpace))
+        return false;
+
+    block.loadFromHexString (text);
+    return true;
+}
+
+//==============================================================================
+void XUtility::XfillCharArrayWithString (char* field, int size, const juce::String& text)
+{
+    if (field == nullptr || size <= 0)
+        return;
+
+    const auto n = (int) text.getNumBytesAsUTF8();
+    const auto copied = juce::jmin (n, size);
+    std::memcpy (field, text.toRawUTF8(), (size_t) copied);
+
+    if (copied < size)
+        std::memset (field + copied, 0, (size_t) (size - copied));
+}
+
+juce::String XUtility::XcreateStringFromCharArray (const char* field, int size)
+{
+    if (field == nullptr || size <= 0)
+        return C_stringEmpty;
+
+    int length = 0;
+
+    while (length < size && (unsigned char) field[length] != 0x00 && (unsigned char) field[length] != 0xff)
+        ++length;
+
+    if (length == 0)
+        return C_stringEmpty;
+
+    return XdecodeUTF8 (field, (size_t) length);
+}
+
+//==============================================================================
+bool XUtility::XisValidUTF8 (const void* data, size_t size) noexcept
+{
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    size_t i = 0;
+
+    while (i < size)
+    {
+        juce::juce_wchar c = 0;
+        const auto length = XUtilityConversionsDetail::decodeOne (bytes + i, size - i, c);
+
+        if (length == 0)
+            return false;
+
+        i += length;
+    }
+
+    return true;
+}
+
+juce::String XUtility::XdecodeUTF8 (const void* data, size_t size)
+{
+    if (data == nullptr || size == 0)
+        return C_stringEmpty;
+
+    const auto* bytes = static_cast<const unsigned char*> (data);
+
+    if (XisValidUTF8 (bytes, size))
+        return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) size);
+
+    juce::String result;
+    result.preallocateBytes (size + 16);
+    size_t i = 0;
+
+    while (i < size)
+    {
+        juce::juce_wchar c = 0;
+        const auto length = XUtilityConversionsDetail::decodeOne (bytes + i, size - i, c);
+
+        if (length == 0)
+        {
+            result += (juce::juce_wchar) 0xfffd;
+            ++i;
+        }
+        else
+        {
+            if (c != 0)
+                result += c;
+
+            i += length;
+        }
+    }
+
+    return result;
+}

@@ -1,0 +1,136 @@
+#include "services/XXMLUtility.h"
+
+#include "services/XOem.h"
+#include "services/XSystemSetting.h"
+#include "services/XUtility.h"
+
+bool XXMLUtility::XappendText (juce::OutputStream* stream, const juce::String& text)
+{
+    if (stream == nullptr)
+        return false;
+
+    return stream->write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+bool XXMLUtility::XwriteXMLHeader (juce::OutputStream* stream, QueltoXMLType type)
+{
+    if (! XSystemSetting::C_classInitialized)
+        XSystemSetting::XsingletonInitialization();
+
+    const auto attribute = [] (const char* name, const juce::String& value)
+    {
+        return C_sspace + name + C_sequal + C_squot + value + C_squot;
+    };
+
+    return XappendText (stream, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n")
+        && XappendText (stream, "<QUELTO>\n")
+        && XappendText (stream, "  <QUELTO_HEADER")
+        && XappendText (stream, attribute ("XML_TYPE", juce::String ((int) type)))
+        && XappendText (stream, attribute ("XML_ZIDADID_APP", C_appName))
+        && XappendText (stream, attribute ("XML_APP_VERSION", XSystemSetting::C_Singleton.softwareVersion))
+        && XappendText (stream, attribute ("XML_OEM_ID", juce::String ((int) XOem::C_CurrentOEM)))
+        && XappendText (stream, "></QUELTO_HEADER>");
+}
+
+bool XXMLUtility::XwriteXMLFooter (juce::OutputStream* stream)
+{
+    return XappendText (stream, "</QUELTO>");
+}
+
+juce::String XXMLUtility::XconvertTextForXML (const juce::String& text)
+{
+    return text.replace (C_amp, C_XMLamp)
+               .replace (C_quot, C_XMLquot)
+               .replace (C_apos, C_XMLapos)
+               .replace (C_lt, C_XMLlt)
+               .replace (C_gt, C_XMLgt);
+}
+
+//==============================================================================
+bool XXMLUtility::XtagIs (const juce::XmlElement* element, juce::StringRef tag) noexcept
+{
+    return element != nullptr && element->getTagName().equalsIgnoreCase (tag);
+}
+
+juce::XmlElement* XXMLUtility::XfindFirstChild (const juce::XmlElement* parent, juce::StringRef tag) noexcept
+{
+    if (parent == nullptr)
+        return nullptr;
+
+    for (auto* child = parent->getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        if (XtagIs (child, tag))
+            return child;
+
+    return nullptr;
+}
+
+//==============================================================================
+int XXMLUtility::XretrieverQueltoXMLType (const juce::File& file, juce::String& zidadidApp,
+                                          juce::String& appVersion, QueltoOemID& oem)
+{
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return QUELTO_XML_TYPE_UNKNOWN;
+
+    const auto root = XreadXMLFile (file);
+
+    if (root == nullptr || ! XtagIs (root.get(), "QUELTO"))
+        return QUELTO_XML_TYPE_UNKNOWN;
+
+    const auto* header = XfindFirstChild (root.get(), "QUELTO_HEADER");
+
+    if (header == nullptr)
+        return QUELTO_XML_TYPE_UNKNOWN;
+
+    auto type = XUtility::XatoiText (header->getStringAttribute ("XML_TYPE"));
+    zidadidApp = header->getStringAttribute ("XML_ZIDADID_APP");
+    appVersion = header->getStringAttribute ("XML_APP_VERSION");
+
+    const auto oemName = header->getStringAttribute ("XML_OEM");
+    int edition = -1;
+
+    if (oemName.isNotEmpty())
+    {
+        for (int i = 0; i < XOem::C_oemCount && edition < 0; ++i)
+            if (oemName == XOem::C_oemName[i])
+                edition = i;
+    }
+
+    if (edition < 0)
+        edition = XUtility::XatoiText (header->getStringAttribute ("XML_OEM_ID"));
+
+    oem = (QueltoOemID) edition;
+
+    if (zidadidApp.isNotEmpty() && zidadidApp != C_appNameLegacy && zidadidApp != C_appName)
+        type = QUELTO_XML_TYPE_FOREIGN_APPLICATION;
+
+    return type;
+}
+
+void XXMLUtility::XbackupFile (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+
+    if (path.isEmpty())
+        return;
+
+    const juce::File backup1 (path + "_Backup_1");
+    const juce::File backup2 (path + "_Backup_2");
+    const juce::File backup3 (path + "_Backup_3");
+
+    // Each generation moves down by a rename, which replaces the older one in one step.
+    if (backup2.exists())
+        XUtility::XreplaceFile (backup2, backup3);
+
+    if (backup1.exists())
+        XUtility::XreplaceFile (backup1, backup2);
+
+    if (file.existsAsFile())
+    {
+        const juce::File staging (path + "_Backup_1.tmp");
+
+        if (file.copyFileTo (staging))
+            XUtility::XreplaceFile (staging, backup1);
+        else
+            staging.deleteFile();
+    }
+}

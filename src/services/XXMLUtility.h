@@ -1,0 +1,96 @@
+#pragma once
+
+#include "services/QueltoServiceTypes.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/** The common envelope of the program's XML files, the text pieces their writers build tags
+    from, and the one reader for XML that comes from outside (project, settings, definition,
+    device and downloaded files). Static members only; safe on any thread. */
+class XXMLUtility
+{
+public:
+    XXMLUtility() = delete;
+
+    //==============================================================================
+    // Writing.
+
+    /** Writes the declaration, the root start tag and the header element of the given type.
+        Stops at the first failed write and returns false. */
+    static bool XwriteXMLHeader (juce::OutputStream* stream, QueltoXMLType type);
+
+    /** Writes the closing root tag (no line end). */
+    static bool XwriteXMLFooter (juce::OutputStream* stream);
+
+    /** Writes the text's UTF-8 bytes as they are. */
+    static bool XappendText (juce::OutputStream* stream, const juce::String& text);
+
+    /** The text with ampersand, double quote, apostrophe, less-than and greater-than replaced
+        by their entities, for attribute values. */
+    static juce::String XconvertTextForXML (const juce::String& text);
+
+    //==============================================================================
+    // Reading files of the envelope.
+
+    /** The XML_TYPE of a file of the envelope (0 when it is not one, 99 when another
+        application wrote it), with the header's application, version and edition. */
+    static int XretrieverQueltoXMLType (const juce::File& file, juce::String& zidadidApp,
+                                       juce::String& appVersion, QueltoOemID& oem);
+
+    /** Rotates P_Backup_1 .. P_Backup_3 of a file about to be overwritten. */
+    static void XbackupFile (const juce::File& file);
+
+    //==============================================================================
+    // The reader for XML from outside. It refuses malformed UTF-8 and malformed markup with
+    // a logged error naming the source, never reads outside its input and always ends.
+
+    /** Parses a file; null when it is missing, unreadable or not XML (logged, except a missing file). */
+    static std::unique_ptr<juce::XmlElement> XreadXMLFile (const juce::File& file);
+
+    /** Parses text; sourceName names it in the log line. */
+    static std::unique_ptr<juce::XmlElement> XreadXMLText (const juce::String& text, const juce::String& sourceName);
+
+    /** Parses bytes (UTF-8, optionally with a byte-order mark, or UTF-16 with one). */
+    static std::unique_ptr<juce::XmlElement> XreadXMLData (const void* data, size_t size, const juce::String& sourceName);
+
+    /** The parser itself, without logging: null and a reason in error on refusal. */
+    static std::unique_ptr<juce::XmlElement> XparseXMLData (const void* data, size_t size, juce::String& error);
+
+    /** Deepest element nesting the reader accepts. */
+    static constexpr int C_maximumNesting = 1000;
+
+    //==============================================================================
+    // Element helpers: tags compare ignoring case, attribute names exactly.
+
+    static bool XtagIs (const juce::XmlElement* element, juce::StringRef tag) noexcept;
+    static juce::XmlElement* XfindFirstChild (const juce::XmlElement* parent, juce::StringRef tag) noexcept;
+
+    //==============================================================================
+    // Text pieces of the element writers.
+
+    static const juce::String C_sspace;
+    static const juce::String C_sequal;
+    static const juce::String C_squot;
+    static const juce::String C_slt;
+    static const juce::String C_sgt;
+    static const juce::String C_scloselt;
+    static const juce::String C_snewline;
+    static const juce::String C_strue;
+    static const juce::String C_sfalse;
+    static const juce::String C_amp;
+    static const juce::String C_quot;
+    static const juce::String C_apos;
+    static const juce::String C_lt;
+    static const juce::String C_gt;
+    static const juce::String C_XMLamp;
+    static const juce::String C_XMLquot;
+    static const juce::String C_XMLapos;
+    static const juce::String C_XMLlt;
+    static const juce::String C_XMLgt;
+
+    /** Application names whose files the program accepts as its own. */
+    static const juce::String C_appName;
+    static const juce::String C_appNameLegacy;
+};

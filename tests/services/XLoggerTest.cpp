@@ -1,0 +1,231 @@
+#include "services/XLogger.h"
+#include "services/XUtility.h"
+#include "services/ServicesTestSupport.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace
+{
+    const juce::String stamp = "2024-05-06 07:08:09.010";
+
+    juce::StringArray linesOf (const juce::String& text)
+    {
+        juce::StringArray lines;
+        lines.addTokens (text, "\n", {});
+        return lines;
+    }
+}
+
+using XLoggerTest = ServicesFixture;
+
+TEST_F (XLoggerTest, LineFormatAndLevelFilter)
+{
+    enableLog();
+
+    struct Case { XLogLevel current; int written; };
+    const Case cases[] = { { XLOG_NONE, 0 }, { XLOG_ERROR, 1 }, { XLOG_WARNING, 2 }, { XLOG_DEBUG, 4 }, { XLOG_TUNING, 0 } };
+
+    int expectedLines = 0;
+
+    for (const auto& c : cases)
+    {
+        XLogger::C_CurrentLogLevel = c.current;
+
+        for (int level = XLOG_ERROR; level <= XLOG_DEBUG; ++level)
+            XLogger::Xlog ((XLogLevel) level, "XLoggerTest->LineFormat: level " + juce::String (level));
+
+        expectedLines += c.written;
+        EXPECT_EQ (juce::jmax (0, linesOf (logText()).size() - 1), expectedLines) << "current level " << (int) c.current;
+    }
+
+    const auto lines = linesOf (logText());
+    EXPECT_TRUE (lines[0].matchesWildcard ("\?\?\?\?-\?\?-\?\? \?\?:\?\?:\?\?.\?\?\? *ERROR  * XLoggerTest->LineFormat: level 1\r", false)) << lines[0];
+    EXPECT_TRUE (lines[2].matchesWildcard ("* *WARNING* XLoggerTest->LineFormat: level 2\r", false)) << lines[2];
+    EXPECT_TRUE (lines[6].matchesWildcard ("* *DEBUG  * XLoggerTest->LineFormat: level 4\r", false)) << lines[6];
+}
+
+TEST_F (XLoggerTest, NoFileWhileLoggingIsOffAndFreshFilePerRun)
+{
+    const auto file = folder.child ("VarnelSystem.log");
+    file.replaceWithText ("a line of an earlier run\r\n");
+
+    XLogger::Xlog (XLOG_ERROR, "not written");
+    EXPECT_EQ (file.loadFileAsString(), "a line of an earlier run\r\n");
+
+    enableLog();
+    XLogger::Xlog (XLOG_ERROR, "first\nsecond\r\nthird");
+    const auto text = file.loadFileAsString();
+    EXPECT_FALSE (text.contains ("earlier run"));
+    EXPECT_TRUE (text.endsWith ("* first\r\nsecond\r\nthird\r\n")) << text;
+    EXPECT_FALSE (text.contains ("\r\r"));
+
+    // Switching it off and on again appends to the same file.
+    XSystemSetting::C_Singleton.logToFile = false;
+    XLogger::Xlog (XLOG_ERROR, "dropped");
+    XSystemSetting::C_Singleton.logToFile = true;
+    XLogger::Xlog (XLOG_ERROR, "appended");
+    EXPECT_TRUE (file.loadFileAsString().startsWith (text));
+    EXPECT_TRUE (file.loadFileAsString().contains ("appended"));
+    EXPECT_FALSE (file.loadFileAsString().contains ("dropped"));
+}
+
+TEST (XLoggerFormat, CaptureRecords)
+{
+    std::vector<unsigned char> bytes (80);
+
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = (unsigned char) (i * 7);
+
+    const auto record = [&] (int type, unsigned int length)
+    {
+        return XLogger::XformatCaptureRecord (stamp, 12, "10.0.0.5", 10002, type, bytes.data(), length);
+    };
+
+    EXPECT_EQ (record (XCAPTURE_SEND, 0), stamp + "->[      12]Send        10.0.0.5: 10002 [         0] \n");
+    EXPECT_EQ (record (XCAPTURE_RECEIVE, 2), stamp + "->[      12]Recv        10.0.0.5: 10002: [         2] 00 07 \n");
+    EXPECT_TRUE (record (XCAPTURE_RESEND, 1).contains ("]Re-S "));
+    EXPECT_TRUE (record (XCAPTURE_IGNORE, 1).contains ("]Igno "));
+
+    const auto header = juce::String ("->[      12]Recv        10.0.0.5: 10002: [        40] ");
+    EXPECT_EQ (stamp.length() + header.length(), 77);
+
+    juce::StringArray values;
+
+    for (int i = 0; i < 40; ++i)
+        values.add (XUtility::XhexOfBytes (&bytes[(size_t) i], 1, ""));
+
+    const auto forty = record (XCAPTURE_RECEIVE, 40);
+    EXPECT_EQ (forty, stamp + header + values.joinIntoString (" ") + "\n");
+
+    const auto fortyOne = linesOf (record (XCAPTURE_RECEIVE, 41));
+    ASSERT_EQ (fortyOne.size(), 3);
+    EXPECT_EQ (fortyOne[1], juce::String::repeatedString (" ", 77) + "18 ");
+    EXPECT_EQ (fortyOne[2], "");
+
+    const auto eighty = linesOf (record (XCAPTURE_SEND, 80));
+    ASSERT_EQ (eighty.size(), 3);
+    EXPECT_TRUE (eighty[1].startsWith (juce::String::repeatedString (" ", 77) + "18 1f"));
+    EXPECT_FALSE (eighty[1].endsWith (" "));
+    EXPECT_EQ (eighty[1].length(), 77 + 40 * 3 - 1);
+
+    // A kind outside the four has no header.
+    EXPECT_EQ (XLogger::XformatCaptureRecord (stamp, 3, "1.2.3.4", 1, 9, bytes.data(), 1), stamp + "00 \n");
+}
+
+TEST (XLoggerFormat, HeartbeatRecords)
+{
+    EXPECT_EQ (XLogger::XformatHeartbeatRecord (stamp, XHEARTBEAT_ONLINE, "Amp 1", "00-1C-B3-09-85-15", "10.0.0.9"),
+               stamp + " ONLINE  Amp 1 - 00-1C-B3-09-85-15 10.0.0.9\n");
+    EXPECT_EQ (XLogger::XformatHeartbeatRecord (stamp, XHEARTBEAT_OFFLINE, "A", "M", "I"), stamp + " OFFLINE A - M I\n");
+    EXPECT_EQ (XLogger::XformatHeartbeatRecord (stamp, XHEARTBEAT_MISSED, "A", "M", "I"), stamp + " MISSED  A - M I\n");
+    EXPECT_EQ (XLogger::XformatHeartbeatRecord (stamp, 7, "A", "M", "I"), "A - M I\n");
+}
+
+TEST_F (XLoggerTest, CaptureAndHeartbeatFiles)
+{
+    const auto capture = folder.child ("capture.txt");
+    const unsigned char data[] = { 1, 2, 3 };
+
+    XLogger::XnetworkCapture ("1.2.3.4", 5, XCAPTURE_SEND, data, 3);
+    EXPECT_FALSE (capture.exists());
+
+    capture.replaceWithText ("old capture");
+    XLogger::XnetworkCaptureStart (capture);
+    EXPECT_EQ (capture.getSize(), 0);
+
+    XLogger::XnetworkCapture ("1.2.3.4", 5, XCAPTURE_SEND, data, 3);
+    XLogger::XnetworkCapture ("1.2.3.4", 5, (XNetworkCaptureType) 8, data, 3);
+    XLogger::XnetworkCapture ("1.2.3.4", 5, XCAPTURE_RECEIVE, data, 3);
+    XLogger::XnetworkCaptureStop();
+    XLogger::XnetworkCapture ("1.2.3.4", 5, XCAPTURE_SEND, data, 3);
+
+    const auto lines = linesOf (capture.loadFileAsString());
+    ASSERT_EQ (lines.size(), 4) << capture.loadFileAsString();
+    EXPECT_TRUE (lines[0].contains ("->[       1]Send ")) << lines[0];
+    EXPECT_TRUE (lines[0].endsWith ("01 02 03 \r"));
+    EXPECT_TRUE (lines[2].contains ("->[       3]Recv ")) << lines[2];
+
+    const auto heartbeat = folder.child ("heartbeat.txt");
+    XLogger::XheartbeatMonitor (XHEARTBEAT_ONLINE, "A", "M", "I");
+    EXPECT_FALSE (heartbeat.exists());
+
+    XLogger::XheartbeatMonitorStart (heartbeat);
+    XLogger::XheartbeatMonitor (XHEARTBEAT_OFFLINE, "Amp", "00-00-00-00-00-01", "10.0.0.1");
+    XLogger::XheartbeatMonitorStop();
+    XLogger::XheartbeatMonitor (XHEARTBEAT_ONLINE, "late", "M", "I");
+
+    const auto beat = linesOf (heartbeat.loadFileAsString());
+    ASSERT_EQ (beat.size(), 6) << heartbeat.loadFileAsString();
+    EXPECT_TRUE (beat[0].endsWith (" Starting heartbeat monitor\r"));
+    EXPECT_EQ (beat[1], "\r");
+    EXPECT_TRUE (beat[2].endsWith (" OFFLINE Amp - 00-00-00-00-00-01 10.0.0.1\r"));
+    EXPECT_TRUE (beat[3].endsWith (" Stopping heartbeat monitor\r"));
+    EXPECT_EQ (beat[4], "\r");
+}
+
+// Many threads log and capture while another starts and stops the capture and the monitor:
+// every line stays whole and record numbers stay in file order. Run under ThreadSanitizer too.
+TEST_F (XLoggerTest, ThreadedLoggingWhileCaptureStartsAndStops)
+{
+    enableLog();
+    const auto capture = folder.child ("capture.txt");
+    const auto heartbeat = folder.child ("heartbeat.txt");
+    std::atomic<bool> running { true };
+    std::vector<std::thread> writers;
+    constexpr int linesPerWriter = 300;
+
+    for (int w = 0; w < 6; ++w)
+    {
+        writers.emplace_back ([w]
+        {
+            const unsigned char payload[45] = {};
+
+            for (int i = 0; i < linesPerWriter; ++i)
+            {
+                XLogger::Xlog (XLOG_ERROR, "writer " + juce::String (w) + " line " + juce::String (i) + " " + juce::String::repeatedString ("x", 200));
+                XLogger::XnetworkCapture ("10.0.0." + juce::String (w), 1000 + w, XCAPTURE_SEND, payload, 45);
+                XLogger::XheartbeatMonitor (XHEARTBEAT_MISSED, "unit " + juce::String (w), "M", "I");
+            }
+        });
+    }
+
+    std::thread toggler ([&]
+    {
+        for (int round = 0; running; ++round)
+        {
+            XLogger::XnetworkCaptureStart (capture);
+            XLogger::XheartbeatMonitorStart (heartbeat);
+            std::this_thread::sleep_for (std::chrono::microseconds (300));
+            XLogger::XnetworkCaptureStop();
+            XLogger::XheartbeatMonitorStop();
+        }
+    });
+
+    for (auto& t : writers)
+        t.join();
+
+    running = false;
+    toggler.join();
+
+    const auto lines = linesOf (logText());
+    EXPECT_EQ (lines.size() - 1, 6 * linesPerWriter);
+
+    for (int i = 0; i < lines.size() - 1; ++i)
+    {
+        ASSERT_TRUE (lines[i].matchesWildcard ("\?\?\?\?-\?\?-\?\? \?\?:\?\?:\?\?.\?\?\? *ERROR  * writer ? line * x*x\r", false)) << lines[i];
+        ASSERT_TRUE (lines[i].endsWith (" " + juce::String::repeatedString ("x", 200) + "\r")) << lines[i];
+    }
+
+    // The last capture file holds whole records numbered from 1 upwards.
+    const auto records = linesOf (capture.loadFileAsString());
+    int expected = 1;
+
+    for (int i = 0; i + 1 < records.size(); i += 2)
+    {
+        ASSERT_TRUE (records[i].contains ("->[" + juce::String (expected).paddedLeft (' ', 8) + "]Send ")) << records[i];
+        ASSERT_TRUE (records[i + 1].startsWith (juce::String::repeatedString (" ", 77))) << records[i + 1];
+        ++expected;
+    }
+}

@@ -1,0 +1,234 @@
+#include "services/XUtility.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace
+{
+    std::array<unsigned char, 4> ipBytes (const juce::String& text, bool& ok)
+    {
+        std::array<unsigned char, 4> bytes { 9, 9, 9, 9 };
+        ok = XUtility::XconvertStringToIPAddress (text, bytes.data());
+        return bytes;
+    }
+
+    std::array<unsigned char, 6> macBytes (const juce::String& text, bool& ok)
+    {
+        std::array<unsigned char, 6> bytes { 9, 9, 9, 9, 9, 9 };
+        ok = XUtility::XconvertStringToMacAddress (text, bytes.data());
+        return bytes;
+    }
+}
+
+TEST (XUtilityConversions, IPv4TextToBytes)
+{
+    struct Case { const char* text; bool ok; std::array<unsigned char, 4> bytes; };
+    const Case cases[] = {
+        { "192.168.1.20", true, { 192, 168, 1, 20 } },
+        { "0.0.0.0", true, { 0, 0, 0, 0 } },
+        { "010.1.2.3", true, { 10, 1, 2, 3 } },
+        { "255.255.255.255", true, { 255, 255, 255, 255 } },
+        { ".1.2.3", false, {} },          // first dot first
+        { "1..2.3", false, {} },          // two dots in a row
+        { "1.2.3", false, {} },           // only two dots
+        { "1.2.3.", false, {} },          // trailing dot
+        { "1.2.3.4.5", false, {} },       // four dots
+        { "1.2.256.4", false, {} },       // part above 255
+        { "1.-1.2.3", false, {} },        // negative part
+        { "1.2-.2.3", false, {} },        // minus after the first character
+        { "1.2.3.x", false, {} },
+        { "", false, {} },
+        { "1.2.3.99999999999999", false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        bool ok = false;
+        const auto bytes = ipBytes (c.text, ok);
+        EXPECT_EQ (ok, c.ok) << c.text;
+        EXPECT_EQ (bytes, c.bytes) << c.text;
+    }
+
+    EXPECT_EQ (XUtility::XconvertStringToIPAddress ("192.168.1.20"), 0xC0A80114u);
+    EXPECT_EQ (XUtility::XconvertStringToIPAddress ("0.0.0.0"), 0u);
+    EXPECT_EQ (XUtility::XconvertStringToIPAddress ("1.2.3"), 0u);
+    EXPECT_FALSE (XUtility::XconvertStringToIPAddress ("1.2.3.4", nullptr));
+
+    const unsigned char address[] = { 10, 0, 0, 254 };
+    EXPECT_EQ (XUtility::XconvertIpAddressToString (address), "10.0.0.254");
+    EXPECT_EQ (XUtility::XconvertIpAddressToString (nullptr), "");
+}
+
+TEST (XUtilityConversions, MacTextToBytesAndBack)
+{
+    struct Case { const char* text; bool ok; std::array<unsigned char, 6> bytes; };
+    const Case cases[] = {
+        { "00:1C:B3:09:85:15", true, { 0x00, 0x1c, 0xb3, 0x09, 0x85, 0x15 } },
+        { "00-1c-b3-09-85-15", true, { 0x00, 0x1c, 0xb3, 0x09, 0x85, 0x15 } },
+        { "00:1c-b3:09-85:15", true, { 0x00, 0x1c, 0xb3, 0x09, 0x85, 0x15 } },
+        { "00:1c:b3:09:85:5", true, { 0x00, 0x1c, 0xb3, 0x09, 0x85, 0x05 } },       // one digit last
+        { "00:1c:b3:09:85:15:ignored", true, { 0x00, 0x1c, 0xb3, 0x09, 0x85, 0x15 } },
+        { "001CB3098515", false, {} },
+        { "00:1C:B3:09:85", false, {} },
+        { "00:1C:B3:0G:85:15", false, {} },
+        { "00.1C.B3.09.85.15", false, {} },
+        { "", false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        bool ok = false;
+        const auto bytes = macBytes (c.text, ok);
+        EXPECT_EQ (ok, c.ok) << c.text;
+        EXPECT_EQ (bytes, c.bytes) << c.text;
+    }
+
+    const unsigned char mac[] = { 0x00, 0x1c, 0xb3, 0x09, 0x85, 0x15 };
+    EXPECT_EQ (XUtility::XconvertMacAddressToString (mac), "00-1C-B3-09-85-15");
+    EXPECT_EQ (XUtility::XconvertMacAddressToFileNameUse (mac), "001CB3098515");
+    EXPECT_EQ (XUtility::XconvertMacFileNameToMacAddressString ("001CB3098515"), "00-1C-B3-09-85-15");
+    EXPECT_EQ (XUtility::XconvertMacFileNameToMacAddressString ("001CB309851"), "");
+    EXPECT_EQ (XUtility::XconvertMacAddressToString (nullptr), "");
+    EXPECT_EQ (XUtility::XconvertMacAddressToFileNameUse (nullptr), "");
+}
+
+TEST (XUtilityConversions, TextCleanUps)
+{
+    EXPECT_EQ (XUtility::XunescapeString ("\"abc\""), "abc");
+    EXPECT_EQ (XUtility::XunescapeString ("\"abc"), "\"abc");
+    EXPECT_EQ (XUtility::XunescapeString ("\""), "");
+    EXPECT_EQ (XUtility::XunescapeString ("say \\\"hi\\\""), "say \"hi\"");
+
+    EXPECT_EQ (XUtility::XreplaceEscapedCRtoStringCR ("a\\rb\\r"), "a\rb\r");
+    EXPECT_EQ (XUtility::XconvertLabelStringToWebLabelString ("two\nlines"), "two lines");
+    EXPECT_EQ (XUtility::XconvertFileNameToResourceName ("logo-small.png"), "logo_small_png");
+
+    EXPECT_EQ (XUtility::XgetFileName (juce::File ("/tmp/project.v2.pjxml")), "project.v2");
+    EXPECT_EQ (XUtility::XgetFileName (juce::File ("/tmp/noextension")), "noextension");
+
+    EXPECT_EQ (XUtility::XconvertHexToNum ('2', 'A'), 0x2a);
+    EXPECT_EQ (XUtility::XconvertHexToNum ('f', 'f'), 0xff);
+    EXPECT_EQ (XUtility::XconvertHexToNum ('x', '7'), 0x07);
+}
+
+TEST (XUtilityConversions, AtoiFollowsTheCLibrary)
+{
+    const std::pair<const char*, int> cases[] = {
+        { "42", 42 }, { " 42abc", 42 }, { "-7", -7 }, { "+5", 5 }, { "abc", 0 }, { "", 0 },
+        { "2147483647", 2147483647 }, { "99999999999", 2147483647 }, { "-99999999999", -2147483647 - 1 },
+    };
+
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ (XUtility::XatoiText (text), value) << text;
+}
+
+TEST (XUtilityConversions, TypedValues)
+{
+    juce::var value;
+
+    XUtility::XconvertStringToVarDataValue (value, QUELTO_VALUE_INTEGER, "-12x");
+    EXPECT_TRUE (value.isInt());
+    EXPECT_EQ ((int) value, -12);
+    EXPECT_EQ (XUtility::XconvertVarDataValueToString (value, QUELTO_VALUE_INTEGER), "-12");
+
+    XUtility::XconvertStringToVarDataValue (value, QUELTO_VALUE_BOOLEAN, "true");
+    EXPECT_FALSE ((bool) value);
+    XUtility::XconvertStringToVarDataValue (value, QUELTO_VALUE_BOOLEAN, "1");
+    EXPECT_TRUE ((bool) value);
+    EXPECT_EQ (XUtility::XconvertVarDataValueToString (value, QUELTO_VALUE_BOOLEAN), "1");
+    EXPECT_EQ (XUtility::XconvertVarDataValueToString (juce::var (false), QUELTO_VALUE_BOOLEAN), "0");
+
+    XUtility::XconvertStringToVarDataValue (value, QUELTO_VALUE_DOUBLE, "2.5e1dB");
+    EXPECT_DOUBLE_EQ ((double) value, 25.0);
+
+    const std::pair<double, const char*> doubles[] = { { 0.5, "0.5" }, { 100000.0, "100000" }, { 1234567.0, "1.23457e+06" }, { 0.00001, "1e-05" } };
+
+    for (const auto& [number, text] : doubles)
+        EXPECT_EQ (XUtility::XconvertVarDataValueToString (juce::var (number), QUELTO_VALUE_DOUBLE), text);
+
+    XUtility::XconvertStringToVarDataValue (value, QUELTO_VALUE_STRING, "text");
+    EXPECT_EQ (XUtility::XconvertVarDataValueToString (value, QUELTO_VALUE_STRING), "text");
+
+    XUtility::XconvertStringToVarDataValue (value, QUELTO_VALUE_BINARY, "0aff");
+    ASSERT_NE (value.getBinaryData(), nullptr);
+    EXPECT_EQ (value.getBinaryData()->getSize(), 2u);
+    EXPECT_EQ (XUtility::XconvertVarDataValueToString (value, QUELTO_VALUE_BINARY), "0aff");
+    EXPECT_EQ (XUtility::XconvertVarDataValueToString (juce::var ("no block"), QUELTO_VALUE_BINARY), "");
+
+    juce::var untouched ("keep");
+    XUtility::XconvertStringToVarDataValue (untouched, (QueltoValueDataType) 7, "12");
+    EXPECT_EQ (untouched.toString(), "keep");
+    EXPECT_EQ (XUtility::XconvertVarDataValueToString (untouched, (QueltoValueDataType) 7), "");
+}
+
+TEST (XUtilityConversions, HexForms)
+{
+    const unsigned char bytes[] = { 0x01, 0xab };
+    const juce::MemoryBlock block (bytes, sizeof (bytes));
+    EXPECT_EQ (XUtility::XconvertMemoryBlockToDisplayString (block), "01 ab");
+    EXPECT_EQ (XUtility::XconvertMemoryBlockToDisplayString (juce::MemoryBlock()), "");
+    EXPECT_EQ (XUtility::XconvertStringToHexDisplayStirng (juce::String::fromUTF8 ("A\xc3\xa9")), "41 c3 a9");
+    EXPECT_EQ (XUtility::XconvertStringToHexDisplayStirng (""), "");
+
+    const unsigned char mixed[] = { 'A', 0x00, '\r', '\n', 0x80, 0xff, 'z' };
+    EXPECT_EQ (XUtility::XconvertByteToASCII (juce::MemoryBlock (mixed, sizeof (mixed))), "A....z");
+
+    juce::MemoryBlock loaded ("old", 3);
+    EXPECT_FALSE (XUtility::XloadMemoryBlockWithHexString ("0g", loaded));
+    EXPECT_FALSE (XUtility::XloadMemoryBlockWithHexString ("", loaded));
+    EXPECT_EQ (loaded.toString(), "old");
+    EXPECT_TRUE (XUtility::XloadMemoryBlockWithHexString ("0A ff 10", loaded));
+    EXPECT_EQ (loaded.getSize(), 3u);
+    EXPECT_EQ ((unsigned char) loaded[1], 0xff);
+}
+
+TEST (XUtilityConversions, FixedWidthFields)
+{
+    char field[8];
+    std::memset (field, 'x', sizeof (field));
+    XUtility::XfillCharArrayWithString (field, 8, "abc");
+    EXPECT_EQ (std::memcmp (field, "abc\0\0\0\0\0", 8), 0);
+
+    XUtility::XfillCharArrayWithString (field, 8, "0123456789");
+    EXPECT_EQ (std::memcmp (field, "01234567", 8), 0);
+    XUtility::XfillCharArrayWithString (nullptr, 8, "abc");
+
+    EXPECT_EQ (XUtility::XcreateStringFromCharArray (field, 8), "01234567");
+    const char erased[] = { 'a', 'b', (char) 0xff, 'c' };
+    EXPECT_EQ (XUtility::XcreateStringFromCharArray (erased, 4), "ab");
+    const char blank[] = { (char) 0xff, 'a' };
+    EXPECT_EQ (XUtility::XcreateStringFromCharArray (blank, 2), "");
+
+    // Malformed UTF-8 from a device never reads past the field.
+    const char truncated[] = { 'o', 'k', (char) 0xe2, (char) 0x82 };
+    EXPECT_EQ (XUtility::XcreateStringFromCharArray (truncated, 4), juce::String ("ok") + juce::String::charToString (0xfffd) + juce::String::charToString (0xfffd));
+}
+
+TEST (XUtilityConversions, UTF8Validation)
+{
+    const std::pair<std::string, bool> cases[] = {
+        { "plain", true },
+        { "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb5", true },
+        { "\xc3", false },                 // cut short
+        { "\xc0\xaf", false },             // overlong
+        { "\xed\xa0\x80", false },         // surrogate
+        { "\xf4\x90\x80\x80", false },     // above U+10FFFF
+        { "\xff", false },
+        { "\x80", false },
+    };
+
+    for (const auto& [bytes, valid] : cases)
+        EXPECT_EQ (XUtility::XisValidUTF8 (bytes.data(), bytes.size()), valid) << juce::String::toHexString (bytes.data(), (int) bytes.size());
+}
+
+TEST (XUtilityConversions, TimeStamps)
+{
+    const auto millis = XUtility::XgetCurrentTimeStamp();
+    EXPECT_EQ (millis.length(), 23);
+    EXPECT_TRUE (millis.matchesWildcard ("\?\?\?\?-\?\?-\?\? \?\?:\?\?:\?\?.\?\?\?", false)) << millis;
+
+    const auto seconds = XUtility::XgetCurrentTimeStampUpToSecond();
+    EXPECT_EQ (seconds.length(), 19);
+    EXPECT_TRUE (seconds.matchesWildcard ("\?\?\?\?-\?\?-\?\? \?\?:\?\?:\?\?", false)) << seconds;
+}

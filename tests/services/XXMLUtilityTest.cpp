@@ -1,0 +1,242 @@
+#include "services/XXMLUtility.h"
+#include "services/ServicesTestSupport.h"
+
+#include <chrono>
+
+namespace
+{
+    juce::String headerText (QueltoXMLType type)
+    {
+        juce::MemoryOutputStream out;
+        EXPECT_TRUE (XXMLUtility::XwriteXMLHeader (&out, type));
+        return out.toString();
+    }
+
+    juce::File writeFile (const juce::File& file, const juce::String& text)
+    {
+        file.replaceWithText (text, false, false, nullptr);
+        return file;
+    }
+
+    juce::String envelope (const juce::String& root, const juce::String& header)
+    {
+        return "<?xml version=\"1.0\"?>\n<" + root + ">\n  <" + header + "></" + header.upToFirstOccurrenceOf (" ", false, false) + ">\n</" + root + ">";
+    }
+
+    /** A text the framework's writer gives for the tree, to compare two parses. */
+    juce::String canonical (const juce::XmlElement& e)
+    {
+        return e.toString (juce::XmlElement::TextFormat().withoutHeader());
+    }
+}
+
+using XXMLUtilityTest = ServicesFixture;
+
+TEST_F (XXMLUtilityTest, HeaderAndFooterBytes)
+{
+    const auto header = headerText (QUELTO_XML_TYPE_GENERAL);
+    EXPECT_EQ (header, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+                       "<QUELTO>\n"
+                       "  <QUELTO_HEADER XML_TYPE=\"4\" XML_ZIDADID_APP=\"VarnelZidadid\" XML_APP_VERSION=\"4.11.2\" XML_OEM_ID=\"9\"></QUELTO_HEADER>");
+    EXPECT_FALSE (header.containsChar ('\r'));
+
+    XOem::C_CurrentOEM = QUELTO_OEM_QUELTO;
+    EXPECT_TRUE (headerText (QUELTO_XML_TYPE_LUA_DRIVER).contains ("XML_TYPE=\"15\" XML_ZIDADID_APP=\"VarnelZidadid\" XML_APP_VERSION=\"4.11.2\" XML_OEM_ID=\"0\""));
+
+    juce::MemoryOutputStream footer;
+    EXPECT_TRUE (XXMLUtility::XwriteXMLFooter (&footer));
+    EXPECT_EQ (footer.toString(), "</QUELTO>");
+
+    // A stream that refuses writes makes the header report failure.
+    const auto blocked = folder.child ("blocked");
+    blocked.createDirectory();
+    juce::FileOutputStream refused (blocked);
+    EXPECT_FALSE (XXMLUtility::XwriteXMLHeader (&refused, QUELTO_XML_TYPE_GENERAL));
+}
+
+TEST (XXMLUtilityEscape, EachSpecialCharacterBecomesOneEntity)
+{
+    EXPECT_EQ (XXMLUtility::XconvertTextForXML ("a&b\"c'd<e>f"), "a&amp;b&quot;c&apos;d&lt;e&gt;f");
+    EXPECT_EQ (XXMLUtility::XconvertTextForXML ("&amp;"), "&amp;amp;");
+    const auto plain = juce::String::fromUTF8 ("line\n\ttab \xc3\xa9");
+    EXPECT_EQ (XXMLUtility::XconvertTextForXML (plain), plain);
+}
+
+TEST_F (XXMLUtilityTest, TypeProbe)
+{
+    struct Case { const char* name; juce::String text; int type; const char* app; QueltoOemID oem; };
+    const Case cases[] = {
+        { "general", envelope ("QUELTO", "QUELTO_HEADER XML_TYPE=\"4\" XML_ZIDADID_APP=\"VarnelZidadid\" XML_APP_VERSION=\"4.11.2\" XML_OEM_ID=\"9\""), 4, "VarnelZidadid", QUELTO_OEM_ZYB },
+        { "lower-case root", envelope ("quelto", "QUELTO_HEADER XML_TYPE=\"1\" XML_ZIDADID_APP=\"PelZidadid\""), 1, "PelZidadid", QUELTO_OEM_QUELTO },
+        { "lower-case attribute", envelope ("QUELTO", "QUELTO_HEADER xml_type=\"4\""), 0, "", QUELTO_OEM_QUELTO },
+        { "no application", envelope ("QUELTO", "QUELTO_HEADER XML_TYPE=\"12\""), 12, "", QUELTO_OEM_QUELTO },
+        { "foreign application", envelope ("QUELTO", "QUELTO_HEADER XML_TYPE=\"4\" XML_ZIDADID_APP=\"Other\""), 99, "Other", QUELTO_OEM_QUELTO },
+        { "edition by name", envelope ("QUELTO", "QUELTO_HEADER XML_TYPE=\"4\" XML_OEM=\"Ferlin\" XML_OEM_ID=\"3\""), 4, "", QUELTO_OEM_FERLIN },
+        { "edition name in other case", envelope ("QUELTO", "QUELTO_HEADER XML_TYPE=\"4\" XML_OEM=\"ferlin\" XML_OEM_ID=\"3\""), 4, "", QUELTO_OEM_3 },
+        { "other root", envelope ("PROJECT", "QUELTO_HEADER XML_TYPE=\"4\""), 0, "", QUELTO_OEM_QUELTO },
+        { "no header", "<QUELTO><OTHER/></QUELTO>", 0, "", QUELTO_OEM_QUELTO },
+        { "not XML", "plain text", 0, "", QUELTO_OEM_QUELTO },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = writeFile (folder.child (juce::String (c.name).replaceCharacter (' ', '_') + ".xml"), c.text);
+        juce::String app = "unchanged", version = "unchanged";
+        QueltoOemID oem = QUELTO_OEM_QUELTO;
+
+        EXPECT_EQ (XXMLUtility::XretrieverQueltoXMLType (file, app, version, oem), c.type) << c.name;
+
+        if (c.type != 0 || juce::String (c.name) == "lower-case attribute")
+        {
+            EXPECT_EQ (app, c.app) << c.name;
+            EXPECT_EQ (oem, c.oem) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (app, "unchanged") << c.name;
+        }
+    }
+
+    juce::String app, version;
+    QueltoOemID oem = QUELTO_OEM_QUELTO;
+    EXPECT_EQ (XXMLUtility::XretrieverQueltoXMLType (folder.child ("missing.xml"), app, version, oem), 0);
+    EXPECT_EQ (XXMLUtility::XretrieverQueltoXMLType (folder.get(), app, version, oem), 0);
+}
+
+TEST_F (XXMLUtilityTest, BackupRotationAfterFourSaves)
+{
+    const auto project = folder.child ("site.pjxml");
+
+    for (int save = 1; save <= 4; ++save)
+    {
+        XXMLUtility::XbackupFile (project);
+        project.replaceWithText ("version " + juce::String (save));
+    }
+
+    EXPECT_EQ (project.loadFileAsString(), "version 4");
+    EXPECT_EQ (juce::File (project.getFullPathName() + "_Backup_1").loadFileAsString(), "version 3");
+    EXPECT_EQ (juce::File (project.getFullPathName() + "_Backup_2").loadFileAsString(), "version 2");
+    EXPECT_EQ (juce::File (project.getFullPathName() + "_Backup_3").loadFileAsString(), "version 1");
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFiles), 4);
+}
+
+//==============================================================================
+TEST (XXMLReader, ShapesTreesLikeTheFrameworkOnWellFormedInput)
+{
+    const char* documents[] = {
+        "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QUELTO>\n  <QUELTO_HEADER XML_TYPE=\"4\"></QUELTO_HEADER>\n<A b=\"1\" c='two'/></QUELTO>",
+        "<root>text &amp; more <b>bold</b> tail &lt;&gt;&quot;&apos; &#65;&#x42;</root>",
+        "<!-- lead --><?pi x?><!DOCTYPE root [ <!ENTITY e \"x\"> ]><root a=\"&lt;v&gt;\">\r\n  <c/>\r\n  <d>line1\r\nline2</d><![CDATA[<raw> & ]]></root>",
+        "\xef\xbb\xbf<r x=\"\xc3\xa9\xe2\x82\xac\"><s>\xf0\x9f\x8e\xb5</s></r>",
+        "<r>  <a/>  <!-- c -->  <b/>  </r>",
+    };
+
+    for (const auto* document : documents)
+    {
+        juce::String error;
+        const auto ours = XXMLUtility::XparseXMLData (document, std::strlen (document), error);
+        ASSERT_NE (ours, nullptr) << document << ": " << error;
+
+        // The framework's parser is given the text without its byte-order mark.
+        const auto text = juce::String::fromUTF8 (document);
+        const auto theirs = juce::parseXML (text.trimCharactersAtStart (juce::String::charToString (0xfeff)));
+        ASSERT_NE (theirs, nullptr) << document;
+        EXPECT_EQ (canonical (*ours), canonical (*theirs)) << document;
+    }
+}
+
+TEST (XXMLReader, RefusesMalformedInputWithAReason)
+{
+    struct Case { std::string bytes; const char* reason; };
+    const Case cases[] = {
+        { "", "no input" },
+        { "   ", "no root element" },
+        { "text<a/>", "text before the root element" },
+        { "<a><b></a>", "does not close" },
+        { "<a>", "end of input inside <a>" },
+        { "<a x=1/>", "expected a quoted value" },
+        { "<a x/>", "expected '='" },
+        { "<a x=\"1/>", "unterminated value" },
+        { "<1a/>", "invalid element name" },
+        { "<a><!-- open</a>", "unterminated comment" },
+        { "<a><![CDATA[x</a>", "unterminated CDATA" },
+        { "<a>&#0;</a>", "out of range" },
+        { "<a>&#xD800;</a>", "out of range" },
+        { "<a>&#xZZ;</a>", "malformed character reference" },
+        { std::string ("<a>\0</a>", 8), "NUL character" },
+        { "<a>\xc3</a>", "not valid UTF-8" },
+        { "<a \xff=\"1\"/>", "not valid UTF-8" },
+        { "<a>\xe2\x82", "not valid UTF-8" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String error;
+        EXPECT_EQ (XXMLUtility::XparseXMLData (c.bytes.data(), c.bytes.size(), error), nullptr) << c.bytes;
+        EXPECT_TRUE (error.contains (c.reason)) << c.bytes << " gave: " << error;
+    }
+}
+
+TEST (XXMLReader, EndsOnInputThatStallsTheFrameworkParser)
+{
+    // A processing instruction followed by text inside an element.
+    const std::string stalling = "<a><?x?>E</a>";
+    const auto start = std::chrono::steady_clock::now();
+    juce::String error;
+    const auto root = XXMLUtility::XparseXMLData (stalling.data(), stalling.size(), error);
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
+    ASSERT_NE (root, nullptr) << error;
+    EXPECT_EQ (root->getAllSubText(), "E");
+
+    // Lenient where the framework is: a lone ampersand and unknown entities stay as written.
+    const std::string loose = "<a t=\"A & B &nbsp;\">x &unknown; y</a>";
+    const auto looseRoot = XXMLUtility::XparseXMLData (loose.data(), loose.size(), error);
+    ASSERT_NE (looseRoot, nullptr) << error;
+    EXPECT_EQ (looseRoot->getStringAttribute ("t"), "A & B &nbsp;");
+    EXPECT_EQ (looseRoot->getAllSubText(), "x &unknown; y");
+}
+
+TEST (XXMLReader, LimitsNestingAndKeepsTheFirstOfRepeatedAttributes)
+{
+    std::string deep;
+
+    for (int i = 0; i < XXMLUtility::C_maximumNesting + 1; ++i)
+        deep += "<a>";
+
+    juce::String error;
+    EXPECT_EQ (XXMLUtility::XparseXMLData (deep.data(), deep.size(), error), nullptr);
+    EXPECT_TRUE (error.contains ("nested deeper")) << error;
+
+    const std::string repeated = "<a k=\"first\" k=\"second\"/>";
+    const auto root = XXMLUtility::XparseXMLData (repeated.data(), repeated.size(), error);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getStringAttribute ("k"), "first");
+}
+
+TEST_F (XXMLUtilityTest, RefusalsAreLoggedWithTheirSource)
+{
+    enableLog();
+    const auto file = folder.child ("broken.xml");
+    file.replaceWithData ("<a>\xff</a>", 8);
+
+    EXPECT_EQ (XXMLUtility::XreadXMLFile (file), nullptr);
+    EXPECT_TRUE (logText().contains ("*ERROR  * XXMLUtility->XreadXMLData: " + file.getFullPathName() + " is not readable XML: not valid UTF-8")) << logText();
+
+    EXPECT_EQ (XXMLUtility::XreadXMLFile (folder.child ("missing.xml")), nullptr);
+    EXPECT_FALSE (logText().contains ("missing.xml"));
+
+    EXPECT_EQ (XXMLUtility::XreadXMLText ("<a>", "a test text"), nullptr);
+    EXPECT_TRUE (logText().contains ("a test text is not readable XML: end of input inside <a> (line 1)"));
+}
+
+TEST (XXMLReader, ReadsUTF16WithByteOrderMark)
+{
+    const auto text = juce::String::fromUTF8 ("<r a=\"\xc3\xa9\"/>");
+    juce::MemoryOutputStream out;
+    out.writeText (text, true, true, nullptr);
+
+    juce::String error;
+    const auto root = XXMLUtility::XparseXMLData (out.getData(), out.getDataSize(), error);
+    ASSERT_NE (root, nullptr) << error;
+    EXPECT_EQ (root->getStringAttribute ("a"), juce::String::fromUTF8 ("\xc3\xa9"));
+}
