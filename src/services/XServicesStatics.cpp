@@ -1,7 +1,7 @@
 // The constant data of the services, defined in one place so that it is built in one fixed
 // order before main runs (and destroyed in the reverse order at exit): the logger's names and
-// locks, the edition table, the settings statics, the utility constants and colour names, and
-// the XML text pieces.
+// locks, the edition table, the settings statics, the utility constants and the XML text
+// pieces. The colour names live with their values in XUtilityColours.cpp.
 
 #include "services/XLogger.h"
 #include "services/XOem.h"
@@ -189,6 +189,21 @@ const juce::String XUtility::C_timeFormat = "%Y-%m-%d %H:%M:%S";
 const juce::String XUtility::C_cr = "\r";
 const juce::String XUtility::C_escapedCr = "\\r";
 const juce::String XUtility::C_filterOutIPs[2] = { "127.0.0.1", "0.0.0.0" };
+
+const juce::String XUtility::C_validDoubleChar = "0123456789.-";
+const juce::String XUtility::C_decimalChar = ".";
+const juce::String XUtility::C_validDanteDeviceNameChar = "ABCDEFGHIJKLMONPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-0123456789";
+const juce::String XUtility::C_invalid3rdPartyNameChar = "=\" ";
+const juce::String XUtility::C_versionSeparatorChar = " .-_";
+const juce::String XUtility::C_validSimplePasswordCharacter = "0123456789";
+
+const juce::String XUtility::C_signatureHashName = "FILE_HASH";
+const juce::String XUtility::C_signatureEmptyHash = juce::String::repeatedString (" ", 32);
+juce::uint32 XUtility::C_crcLookupTable[256] = {};
+std::atomic<bool> XUtility::C_crc32Initialized { false };
+
+const juce::String XUtility::C_ctlTargetPrefix = "/CTL";
+const juce::String XUtility::C_d_bTargetPrefix = "/D_B";
 
 //==============================================================================
 // XML text pieces.

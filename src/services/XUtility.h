@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 /** The program's static helpers: addresses, texts, typed values, hex forms, fixed-width
     fields and time stamps. No instances and no state apart from constant texts.
     Functions never throw, log or show anything unless their description says so;
@@ -70,10 +72,121 @@ public:
     static void XfillCharArrayWithString (char* field, int size, const juce::String& text);
     static juce::String XcreateStringFromCharArray (const char* field, int size);
 
+    //==============================================================================
+    // Validation rules.
+    static const juce::String C_validDoubleChar;
+    static const juce::String C_decimalChar;
+    static const juce::String C_validDanteDeviceNameChar;
+    static const juce::String C_invalid3rdPartyNameChar;
+    static const juce::String C_versionSeparatorChar;
+    static const juce::String C_validSimplePasswordCharacter;
+
+    /** Checks IP, gateway and mask (4 bytes each) unless DHCP is on; on false, message holds
+        the text to show. */
+    static bool XvalidateEthernetSetup (const unsigned char* ip, const unsigned char* gateway,
+                                        const unsigned char* mask, bool dhcp, juce::String& message);
+    /** A default Dante name of the system's own devices: 17 bytes with "-" at 2, 5, 8, 11, 14. */
+    static bool XisQueltoDanteName (const juce::String& name);
+    /** False, with the offending characters in invalidCharacters, for names holding "=", a
+        double quote or a blank. */
+    static bool Xvalidate3rdPartyControlName (const juce::String& name, juce::String& invalidCharacters);
+    static bool XisDoubleNumberString (const juce::String& text);
+    /** Single-line 7-bit text: no byte at or above 0x80 and no CR or LF. */
+    static bool XisASCIIHexData (const juce::MemoryBlock& block);
+    /** Whether a "%Y-%m-%d %H:%M:%S" clock text is within 30 s of the computer's clock. */
+    static bool XvalidateTimeWithSystemClock (const juce::String& time, bool& ahead);
+    /** Whether the version text actual is at least required (major, minor, build as numbers). */
+    static bool XcheckDeviceVersion (const juce::String& required, const juce::String& actual);
+    static void XbreakDanteConnectionName (const juce::String& connection, juce::String& device, juce::String& channel);
+    static void XbreakActionEventString (const juce::String& message, juce::String& name, int& value);
+
+    //==============================================================================
+    // Hashes, checksums and file signatures.
+    static const juce::String C_signatureHashName;
+    static const juce::String C_signatureEmptyHash;
+    static juce::uint32 C_crcLookupTable[256];
+    static std::atomic<bool> C_crc32Initialized;
+
+    /** MD5 of the file's bytes as 32 lower-case hex digits; empty for a missing, empty or
+        unreadable file. */
+    static juce::String XgenerateFileHashCode (const juce::File& file);
+    static unsigned int Xgenerate32BitHashForMemoryBlock (const juce::MemoryBlock& block);
+    static unsigned int Xgenerate32BitHashForMemoryBlock (const unsigned char* data, int size);
+    static juce::int64 Xgenerate64BitHashForMemoryBlock (const juce::MemoryBlock& block);
+    static juce::int64 Xgenerate64BitHashForMemoryBlock (const unsigned char* data, int size);
+    /** Whether the file's FILE_HASH field holds the MD5 of its text with the field blanked. */
+    static bool XvalidateFileSignature (const juce::File& file);
+    /** Fills the CRC-32 table once per run (later calls change nothing); safe on any thread. */
+    static void XinitializeCRC32Table (unsigned int polynomial);
+    /** CRC-32 over the bytes from the start value, without the final inversion. */
+    static unsigned int XcalculateCRC32 (unsigned int start, const unsigned char* data, int size);
+
+    //==============================================================================
+    // Target/data pair buffers and hex text.
+    static const juce::String C_ctlTargetPrefix;
+    static const juce::String C_d_bTargetPrefix;
+
+    static bool XaddNextNumericSegmentToBuffer (unsigned char* buffer, unsigned int size, unsigned int& position,
+                                                const unsigned char* target, unsigned int targetLength,
+                                                const unsigned char* data, unsigned int dataLength);
+    static bool XaddNextTargetNumericDataToBuffer (unsigned char* buffer, unsigned int size, unsigned int& position,
+                                                   const juce::String& target, int value);
+    static bool XobtainNextTargetDataPairFromBuffer (unsigned char* buffer, unsigned int size, unsigned int& position,
+                                                     unsigned char*& target, unsigned int& targetLength,
+                                                     unsigned char*& data, unsigned int& dataLength);
+    static juce::String XformatHexStringData (const void* data, unsigned int length);
+    static void XdumpBuffer (const juce::String& caption, const void* data, unsigned int length);
+
+    //==============================================================================
+    // Colour names.
+    static constexpr int C_colourCount = 140;
+    static juce::String C_colourNameString[C_colourCount];
+    static const juce::uint32 C_colourARGB[C_colourCount];
+    static const int C_colourID[C_colourCount];
+    static juce::String C_defaultColourName;
+    static juce::String C_transparentColourName;
+
+    /** RGB (no alpha) a colour name prints with in DXF drawings; white for unknown names. */
+    static juce::uint32 XgetDXFColourOfName (const juce::String& name);
+
+    //==============================================================================
     // Files.
     /** Moves source onto target in one step (a rename that replaces target), so that a reader
         sees either the old or the new file, never none. Both must lie on the same file system. */
     static bool XreplaceFile (const juce::File& source, const juce::File& target);
+
+    //==============================================================================
+    // Zip archives, firmware images and data files.
+
+    /** Whether the bytes open as a zip archive with at least one entry. */
+    static bool XisZipData (const void* data, size_t size);
+    /** Extracts every entry into the folder (sub-folders created, existing files replaced).
+        An archive with an entry that would land outside the folder (an absolute path, "..",
+        a symbolic link) is refused whole, with a log line, and nothing is extracted. */
+    static bool XunzipBinaryData (const void* data, size_t size, const juce::File& folder);
+    /** The first entry into result (enlarged to the entry's length when smaller). */
+    static bool XunzipMemoryToMemory (const void* data, size_t size, juce::MemoryBlock& result);
+    /** The first entry stored under exactly that name into result. */
+    static bool XunzipIndividualFileMemoryToMemory (const void* data, size_t size, const juce::String& name, juce::MemoryBlock& result);
+
+    static constexpr unsigned int C_pelorandImageLimit = 2101262;
+    /** Reads record count, record length and model ID bytes from a Pelorand USB firmware text. */
+    static bool XgetPelorandFirmwareInfo (const unsigned char* image, unsigned int size, unsigned int& recordCount,
+                                          unsigned int& recordLength, unsigned int& modelHigh, unsigned int& modelLow);
+    /** Rewrites the records of the firmware text in place with the two model names at image
+        offsets 0x4000 and 0x4030. textSize is the length of the text: only records that lie
+        wholly before its trailer are read and rewritten. */
+    static void XinsertModelStringIntoPelorandFirmware (unsigned char* image, unsigned int recordCount, unsigned int recordLength,
+                                                        unsigned int textSize, const juce::String& firstName,
+                                                        const juce::String& secondName);
+    /** Parses an FIR coefficient text into big-endian floats; on false, error holds the message. */
+    static bool XloadFIRCoefficientFromFile (const juce::File& file, juce::MemoryBlock& result, int maxCount, juce::String& error);
+    /** The raw bytes of an echo-canceller configuration file; on false, error holds the message. */
+    static bool XloadAECADIConfigFromFile (const juce::File& file, juce::MemoryBlock& result, juce::String& error);
+    /** Reads a whole file into a new buffer that the caller releases with delete[]. */
+    static bool XloadDataFromFile (const juce::String& path, unsigned char** data, unsigned int& size);
+    /** Turns image bytes into the 112 x 112 one-bit display bitmap (1,568 bytes). */
+    static void XloadPNGImageDataToBitmap (const char* data, int size, juce::MemoryBlock& result, int, int);
 
     /** C's atoi over a text: leading white space, an optional sign, then decimal digits up to
         the first other character; 0 without digits. Saturates instead of overflowing. */

@@ -1,5 +1,7 @@
 #include "services/XUtility.h"
 
+#include "services/XLogger.h"
+
 #include <cstdio>
 
 bool XUtility::XreplaceFile (const juce::File& source, const juce::File& target)
@@ -8,4 +10,112 @@ bool XUtility::XreplaceFile (const juce::File& source, const juce::File& target)
         return false;
 
     return std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+}
+
+//==============================================================================
+namespace XUtilityFilesDetail
+{
+    std::unique_ptr<juce::ZipFile> openArchive (const void* data, size_t size, juce::MemoryInputStream& stream)
+    {
+        if (data == nullptr || size == 0)
+            return {};
+
+        return std::make_unique<juce::ZipFile> (stream);
+    }
+
+    /** Whether an entry's stored name stays inside the folder it is extracted into. */
+    bool staysInside (const juce::ZipFile::ZipEntry& entry, const juce::File& folder)
+    {
+        const auto name = entry.filename.replaceCharacter ('\\', '/');
+
+        if (name.isEmpty())
+            return true;
+
+        if (name.startsWithChar ('/') || entry.isSymbolicLink)
+            return false;
+
+        juce::StringArray parts;
+        parts.addTokens (name, "/", {});
+
+        if (parts.contains (".."))
+            return false;
+
+        return folder.getChildFile (name).isAChildOf (folder);
+    }
+
+    bool readEntry (juce::ZipFile& zip, int index, juce::MemoryBlock& result)
+    {
+        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+
+        if (in == nullptr)
+            return false;
+
+        const auto length = zip.getEntry (index)->uncompressedSize;
+
+        if (length <= 0)
+            return false;
+
+        if ((juce::int64) result.getSize() < length)
+            result.setSize ((size_t) length, false);
+
+        return in->read (result.getData(), (size_t) length) == (int) length;
+    }
+}
+
+bool XUtility::XisZipData (const void* data, size_t size)
+{
+    juce::MemoryInputStream stream (data, size, false);
+    const auto zip = XUtilityFilesDetail::openArchive (data, size, stream);
+    return zip != nullptr && zip->getNumEntries() > 0;
+}
+
+bool XUtility::XunzipBinaryData (const void* data, size_t size, const juce::File& folder)
+{
+    juce::MemoryInputStream stream (data, size, false);
+    const auto zip = XUtilityFilesDetail::openArchive (data, size, stream);
+
+    if (zip == nullptr || zip->getNumEntries() == 0)
+        return false;
+
+    for (int i = 0; i < zip->getNumEntries(); ++i)
+    {
+        if (! XUtilityFilesDetail::staysInside (*zip->getEntry (i), folder))
+        {
+            XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: Archive entry \"" + zip->getEntry (i)->filename
+                                       + "\" would leave " + folder.getFullPathName() + "; nothing extracted");
+            return false;
+        }
+    }
+
+    if (! folder.createDirectory())
+        return false;
+
+    const auto result = zip->uncompressTo (folder, true);
+
+    if (result.failed())
+        XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: " + result.getErrorMessage());
+
+    return result.wasOk();
+}
+
+bool XUtility::XunzipMemoryToMemory (const void* data, size_t size, juce::MemoryBlock& result)
+{
+    juce::MemoryInputStream stream (data, size, false);
+    const auto zip = XUtilityFilesDetail::openArchive (data, size, stream);
+    return zip != nullptr && zip->getNumEntries() > 0 && XUtilityFilesDetail::readEntry (*zip, 0, result);
+}
+
+bool XUtility::XunzipIndividualFileMemoryToMemory (const void* data, size_t size, const juce::String& name, juce::MemoryBlock& result)
+{
+    juce::MemoryInputStream stream (data, size, false);
+    const auto zip = XUtilityFilesDetail::openArchive (data, size, stream);
+
+    if (zip == nullptr)
+        return false;
+
+    for (int i = 0; i < zip->getNumEntries(); ++i)
+        if (zip->getEntry (i)->filename == name)
+            return XUtilityFilesDetail::readEntry (*zip, i, result);
+
+    return false;
 }

@@ -1,0 +1,190 @@
+#include "services/XUtility.h"
+
+#include "services/XLiteral.h"
+
+namespace XUtilityValidationDetail
+{
+    constexpr int zeroAddressMessageRow = 351;
+    constexpr int segmentMessageRow = 352;
+
+    bool isZeroAddress (const unsigned char* address) noexcept
+    {
+        return address[0] == 0 && address[1] == 0 && address[2] == 0 && address[3] == 0;
+    }
+
+    struct Version { int major = 0, minor = 0, build = 0; };
+
+    int firstSeparatorFrom (const juce::String& text, int start)
+    {
+        for (int i = start; i < text.length(); ++i)
+            if (XUtility::C_versionSeparatorChar.containsChar (text[i]))
+                return i;
+
+        return -1;
+    }
+
+    Version readVersion (const juce::String& text)
+    {
+        Version v;
+        const auto s1 = firstSeparatorFrom (text, 0);
+
+        if (s1 < 0)
+        {
+            v.major = XUtility::XatoiText (text);
+            return v;
+        }
+
+        v.major = s1 == 0 ? 0 : XUtility::XatoiText (text);
+        v.minor = XUtility::XatoiText (text.substring (s1 + 1));
+
+        const auto s2 = firstSeparatorFrom (text, s1 + 1);
+
+        if (s2 >= 0)
+            v.build = XUtility::XatoiText (text.substring (s2 + 1));
+
+        return v;
+    }
+
+    juce::String clockText (juce::int64 millis)
+    {
+        return juce::Time (millis).formatted (XUtility::C_timeFormat);
+    }
+}
+
+bool XUtility::XvalidateEthernetSetup (const unsigned char* ip, const unsigned char* gateway,
+                                       const unsigned char* mask, bool dhcp, juce::String& message)
+{
+    using namespace XUtilityValidationDetail;
+
+    if (dhcp)
+        return true;
+
+    if (ip == nullptr || gateway == nullptr || mask == nullptr
+        || isZeroAddress (ip) || isZeroAddress (gateway) || isZeroAddress (mask))
+    {
+        message = XLiteral::XgetLiteral (zeroAddressMessageRow);
+        return false;
+    }
+
+    for (int i = 0; i < 4; ++i)
+    {
+        if (((ip[i] ^ gateway[i]) & mask[i]) != 0)
+        {
+            message = XLiteral::XgetLiteral (segmentMessageRow);
+            return false;
+        }
+    }
+
+    return true;
+}
+
+bool XUtility::XisQueltoDanteName (const juce::String& name)
+{
+    if (name.getNumBytesAsUTF8() != 17)
+        return false;
+
+    for (auto position : { 2, 5, 8, 11, 14 })
+        if (name[position] != '-')
+            return false;
+
+    return true;
+}
+
+bool XUtility::Xvalidate3rdPartyControlName (const juce::String& name, juce::String& invalidCharacters)
+{
+    if (! name.containsAnyOf (C_invalid3rdPartyNameChar))
+        return true;
+
+    invalidCharacters = {};
+
+    for (int i = 0; i < C_invalid3rdPartyNameChar.length(); ++i)
+        if (name.containsChar (C_invalid3rdPartyNameChar[i]))
+            invalidCharacters += C_invalid3rdPartyNameChar[i];
+
+    return false;
+}
+
+bool XUtility::XisDoubleNumberString (const juce::String& text)
+{
+    return text.isNotEmpty()
+        && text.containsOnly (C_validDoubleChar)
+        && text.lastIndexOf (C_minusSignChar) <= 0
+        && text.indexOf (C_decimalChar) == text.lastIndexOf (C_decimalChar);
+}
+
+bool XUtility::XisASCIIHexData (const juce::MemoryBlock& block)
+{
+    for (size_t i = 0; i < block.getSize(); ++i)
+    {
+        const auto b = (unsigned char) block[i];
+
+        if (b >= 0x80 || b == 0x0a || b == 0x0d)
+            return false;
+    }
+
+    return true;
+}
+
+bool XUtility::XvalidateTimeWithSystemClock (const juce::String& time, bool& ahead)
+{
+    using XUtilityValidationDetail::clockText;
+
+    const auto now = juce::Time::currentTimeMillis();
+    const auto upper = clockText (now + 30000);
+    const auto lower = clockText (now - 30000);
+
+    ahead = time.compare (upper) > 0;
+    return lower.compare (time) < 0 && time.compare (upper) < 0;
+}
+
+bool XUtility::XcheckDeviceVersion (const juce::String& required, const juce::String& actual)
+{
+    using XUtilityValidationDetail::readVersion;
+
+    if (required.isEmpty())
+        return true;
+
+    if (actual.isEmpty())
+        return false;
+
+    const auto r = readVersion (required);
+    const auto a = readVersion (actual);
+
+    if (a.major != r.major)
+        return a.major > r.major;
+
+    if (a.minor != r.minor)
+        return a.minor > r.minor;
+
+    return a.build >= r.build;
+}
+
+void XUtility::XbreakDanteConnectionName (const juce::String& connection, juce::String& device, juce::String& channel)
+{
+    const auto at = connection.indexOfChar ('@');
+
+    if (at == 0)
+    {
+        device = {};
+        channel = {};
+        return;
+    }
+
+    device = at < 0 ? connection : connection.substring (at + 1);
+    channel = at < 0 ? juce::String() : connection.substring (0, at);
+}
+
+void XUtility::XbreakActionEventString (const juce::String& message, juce::String& name, int& value)
+{
+    const auto at = message.indexOfChar ('@');
+
+    if (at == 0)
+    {
+        name = message;
+        value = 0;
+        return;
+    }
+
+    name = at < 0 ? juce::String() : message.substring (0, at);
+    value = XatoiText (at < 0 ? message : message.substring (at + 1));
+}

@@ -1,0 +1,293 @@
+#include "services/XUtility.h"
+#include "services/ServicesTestSupport.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+#include <juce_graphics/juce_graphics.h>
+
+//==============================================================================
+// Validation rules.
+
+TEST (XUtilityValidation, EthernetSetup)
+{
+    const unsigned char ip[] = { 192, 168, 1, 20 }, gateway[] = { 192, 168, 1, 1 }, otherGateway[] = { 192, 168, 2, 1 };
+    const unsigned char mask[] = { 255, 255, 255, 0 }, zero[] = { 0, 0, 0, 0 };
+    juce::String message = "untouched";
+
+    EXPECT_TRUE (XUtility::XvalidateEthernetSetup (zero, zero, zero, true, message));
+    EXPECT_TRUE (XUtility::XvalidateEthernetSetup (ip, gateway, mask, false, message));
+    EXPECT_EQ (message, "untouched");
+
+    EXPECT_FALSE (XUtility::XvalidateEthernetSetup (ip, otherGateway, mask, false, message));
+    EXPECT_EQ (message, "IP and gateway need to be on the same network segment. Please fix the issue and try again.");
+
+    EXPECT_FALSE (XUtility::XvalidateEthernetSetup (ip, gateway, zero, false, message));
+    EXPECT_EQ (message, "IP or gateway or subnet mask address cannot be 0.0.0.0. Please fix the issue and try again.");
+}
+
+TEST (XUtilityValidation, NamesAndNumbers)
+{
+    EXPECT_TRUE (XUtility::XisQueltoDanteName ("00-1C-B3-09-85-15"));
+    EXPECT_TRUE (XUtility::XisQueltoDanteName ("ab-cd-ef-gh-ij-kl"));
+    EXPECT_FALSE (XUtility::XisQueltoDanteName ("00:1C:B3:09:85:15"));
+    EXPECT_FALSE (XUtility::XisQueltoDanteName ("00-1C-B3-09-85-1"));
+    EXPECT_FALSE (XUtility::XisQueltoDanteName ("00-1C-B3-09-85-155"));
+
+    juce::String invalid = "untouched";
+    EXPECT_TRUE (XUtility::Xvalidate3rdPartyControlName ("Volume_Up", invalid));
+    EXPECT_EQ (invalid, "untouched");
+    EXPECT_FALSE (XUtility::Xvalidate3rdPartyControlName ("a b=c d", invalid));
+    EXPECT_EQ (invalid, "= ");
+
+    for (auto* good : { "12", "-0.5", ".5", "-", "." })
+        EXPECT_TRUE (XUtility::XisDoubleNumberString (good)) << good;
+
+    for (auto* bad : { "1.2.3", "1-2", "+1", "1e5", "" })
+        EXPECT_FALSE (XUtility::XisDoubleNumberString (bad)) << bad;
+
+    EXPECT_TRUE (XUtility::XisASCIIHexData (juce::MemoryBlock()));
+    EXPECT_TRUE (XUtility::XisASCIIHexData (juce::MemoryBlock ("abc 12", 6)));
+    EXPECT_FALSE (XUtility::XisASCIIHexData (juce::MemoryBlock ("a\nb", 3)));
+    EXPECT_FALSE (XUtility::XisASCIIHexData (juce::MemoryBlock ("\x80", 1)));
+}
+
+TEST (XUtilityValidation, ClockAgainstTheComputer)
+{
+    const auto text = [] (int seconds)
+    {
+        return juce::Time (juce::Time::currentTimeMillis() + seconds * 1000).formatted (XUtility::C_timeFormat);
+    };
+
+    bool ahead = true;
+    EXPECT_TRUE (XUtility::XvalidateTimeWithSystemClock (text (10), ahead));
+    EXPECT_FALSE (ahead);
+    EXPECT_FALSE (XUtility::XvalidateTimeWithSystemClock (text (40), ahead));
+    EXPECT_TRUE (ahead);
+    EXPECT_FALSE (XUtility::XvalidateTimeWithSystemClock (text (-40), ahead));
+    EXPECT_FALSE (ahead);
+}
+
+TEST (XUtilityValidation, DeviceVersions)
+{
+    struct Case { const char* required; const char* actual; bool enough; };
+    const Case cases[] = {
+        { "4.1", "4.1.0", true }, { "4.1.0", "4.1", true }, { "1.2.3", "1.10.0", true },
+        { "6.0", "5.9.9", false }, { "", "", true }, { "1.0", "", false }, { "2_1-7", "2.1.7", true },
+        { "2_1-7", "2.1.6", false }, { "3", "3.0.0", true }, { ".5", "0.5", true }, { "1.2.3.9", "1.2.3", true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (XUtility::XcheckDeviceVersion (c.required, c.actual), c.enough) << c.required << " / " << c.actual;
+}
+
+TEST (XUtilityValidation, CompoundNames)
+{
+    juce::String device, channel;
+    XUtility::XbreakDanteConnectionName ("Left@Stage-Box", device, channel);
+    EXPECT_EQ (device, "Stage-Box");
+    EXPECT_EQ (channel, "Left");
+    XUtility::XbreakDanteConnectionName ("Stage-Box", device, channel);
+    EXPECT_EQ (device, "Stage-Box");
+    EXPECT_EQ (channel, "");
+    XUtility::XbreakDanteConnectionName ("@Stage-Box", device, channel);
+    EXPECT_EQ (device, "");
+    EXPECT_EQ (channel, "");
+
+    juce::String name;
+    int value = -1;
+    XUtility::XbreakActionEventString ("Scene@3", name, value);
+    EXPECT_EQ (name, "Scene");
+    EXPECT_EQ (value, 3);
+    XUtility::XbreakActionEventString ("42x", name, value);
+    EXPECT_EQ (name, "");
+    EXPECT_EQ (value, 42);
+    XUtility::XbreakActionEventString ("@7", name, value);
+    EXPECT_EQ (name, "@7");
+    EXPECT_EQ (value, 0);
+}
+
+//==============================================================================
+// Hashes, checksums and signatures.
+
+TEST (XUtilityHashes, FilesAndBlocks)
+{
+    ScopedTestFolder folder;
+    const auto file = folder.child ("abc.txt");
+    file.replaceWithText ("abc");
+    EXPECT_EQ (XUtility::XgenerateFileHashCode (file), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ (XUtility::XgenerateFileHashCode (folder.child ("missing")), "");
+    EXPECT_EQ (XUtility::XgenerateFileHashCode (folder.get()), "");
+    folder.child ("empty").create();
+    EXPECT_EQ (XUtility::XgenerateFileHashCode (folder.child ("empty")), "");
+
+    const unsigned char bytes[] = { 'a', 'b', 'c' };
+    const juce::MemoryBlock block (bytes, 3);
+    EXPECT_EQ (XUtility::Xgenerate32BitHashForMemoryBlock (block), (unsigned int) juce::String ("900150983cd24fb0d6963f7d28e17f72").hashCode());
+    EXPECT_EQ (XUtility::Xgenerate32BitHashForMemoryBlock (bytes, 3), XUtility::Xgenerate32BitHashForMemoryBlock (block));
+    EXPECT_EQ (XUtility::Xgenerate64BitHashForMemoryBlock (block), juce::String ("900150983cd24fb0d6963f7d28e17f72").hashCode64());
+    EXPECT_EQ (XUtility::Xgenerate64BitHashForMemoryBlock (bytes, 3), XUtility::Xgenerate64BitHashForMemoryBlock (block));
+    EXPECT_EQ (XUtility::Xgenerate32BitHashForMemoryBlock (juce::MemoryBlock()),
+               (unsigned int) juce::String ("d41d8cd98f00b204e9800998ecf8427e").hashCode());
+}
+
+TEST (XUtilityHashes, FileSignature)
+{
+    ScopedTestFolder folder;
+    const auto file = folder.child ("schematic.xml");
+    const auto blank = juce::String::repeatedString (" ", 32);
+    const juce::String unsigned_ = "<QUELTO><SCHEMATIC FILE_HASH=\"" + blank + "\" NAME=\"x\"/></QUELTO>";
+
+    file.replaceWithText (unsigned_);
+    EXPECT_FALSE (XUtility::XvalidateFileSignature (file));
+
+    const auto signature = juce::MD5 (unsigned_.toUTF8()).toHexString();
+    file.replaceWithText (unsigned_.replace (blank, signature));
+    EXPECT_TRUE (XUtility::XvalidateFileSignature (file));
+
+    file.replaceWithText (unsigned_.replace (blank, signature.toUpperCase()));
+    EXPECT_FALSE (XUtility::XvalidateFileSignature (file));
+
+    file.replaceWithText (unsigned_.replace (blank, signature).replace ("NAME=\"x\"", "NAME=\"y\""));
+    EXPECT_FALSE (XUtility::XvalidateFileSignature (file));
+
+    file.replaceWithText ("<a/> FILE_HASH=\"0123");
+    EXPECT_FALSE (XUtility::XvalidateFileSignature (file));
+    EXPECT_FALSE (XUtility::XvalidateFileSignature (folder.child ("missing")));
+}
+
+TEST (XUtilityHashes, CRC32)
+{
+    XUtility::XinitializeCRC32Table (0xEDB88320);
+    const auto table = std::vector<juce::uint32> (XUtility::C_crcLookupTable, XUtility::C_crcLookupTable + 256);
+    XUtility::XinitializeCRC32Table (0x04C11DB7);
+    EXPECT_EQ (table, std::vector<juce::uint32> (XUtility::C_crcLookupTable, XUtility::C_crcLookupTable + 256));
+    EXPECT_TRUE (XUtility::C_crc32Initialized);
+
+    const auto* digits = reinterpret_cast<const unsigned char*> ("123456789");
+    EXPECT_EQ (~XUtility::XcalculateCRC32 (0xffffffffu, digits, 9), 0xCBF43926u);
+    EXPECT_EQ (XUtility::XcalculateCRC32 (0xffffffffu, digits, 0), 0xffffffffu);
+}
+
+//==============================================================================
+// Pair buffers.
+
+using XUtilityPairBuffers = ServicesFixture;
+
+TEST_F (XUtilityPairBuffers, AppendAndReadBack)
+{
+    std::vector<unsigned char> buffer (64, 0xee);
+    unsigned int position = 0;
+
+    ASSERT_TRUE (XUtility::XaddNextTargetNumericDataToBuffer (buffer.data(), 64, position, "/DSP/a", 5));
+    EXPECT_EQ (position, 9u);
+    EXPECT_EQ (std::string (buffer.begin(), buffer.begin() + 9), "/DSP/a:5\r");
+    ASSERT_TRUE (XUtility::XaddNextTargetNumericDataToBuffer (buffer.data(), 64, position, "/DSP/b", -12));
+    EXPECT_EQ (position, 20u);
+    EXPECT_EQ (std::string (buffer.begin(), buffer.begin() + 20), "/DSP/a:5;/DSP/b:-12\r");
+    EXPECT_EQ (buffer[20], 0xee);
+
+    unsigned char* target = nullptr;
+    unsigned char* data = nullptr;
+    unsigned int targetLength = 0, dataLength = 0, read = 0;
+    juce::StringArray pairs;
+
+    while (XUtility::XobtainNextTargetDataPairFromBuffer (buffer.data(), 64, read, target, targetLength, data, dataLength))
+        pairs.add (std::string ((char*) target, targetLength) + "=" + std::string ((char*) data, dataLength));
+
+    EXPECT_EQ (pairs.joinIntoString (","), "/DSP/a=5,/DSP/b=-12");
+
+    // An append that does not fit changes nothing.
+    auto full = position;
+    EXPECT_FALSE (XUtility::XaddNextTargetNumericDataToBuffer (buffer.data(), 30, full, "/DSP/long", 123456));
+    EXPECT_EQ (full, position);
+    EXPECT_EQ (buffer[19], '\r');
+
+    std::vector<unsigned char> exact (11);
+    unsigned int start = 0;
+    EXPECT_TRUE (XUtility::XaddNextTargetNumericDataToBuffer (exact.data(), 11, start, "/DSP/a", 100));
+    EXPECT_EQ (start, 11u);
+    EXPECT_FALSE (XUtility::XaddNextTargetNumericDataToBuffer (nullptr, 11, start, "/DSP/a", 1));
+}
+
+TEST_F (XUtilityPairBuffers, NumericAppendToATextTargetIsRefusedAndLogged)
+{
+    enableLog();
+    std::vector<unsigned char> buffer (64, 0);
+    unsigned int position = 0;
+
+    EXPECT_FALSE (XUtility::XaddNextTargetNumericDataToBuffer (buffer.data(), 64, position, "/CTL/x", 1));
+    EXPECT_FALSE (XUtility::XaddNextTargetNumericDataToBuffer (buffer.data(), 64, position, "/D_B/y", 2));
+    EXPECT_EQ (position, 0u);
+    EXPECT_EQ (buffer[0], 0);
+    EXPECT_TRUE (logText().contains ("*ERROR  * Detected writing numeric data to CTL and D_B target. Warning this can cause error !!!!"));
+}
+
+TEST (XUtilityPairBufferRead, EdgesOfTheLayout)
+{
+    struct Case { std::string bytes; unsigned int start; bool ok; const char* target; const char* data; unsigned int next; };
+    const Case cases[] = {
+        { std::string ("/CTL/x:a;b\0;/n:1\r", 17), 0, true, "/CTL/x", "a;b", 12 },
+        { "/n:;/m:2\r", 0, true, "/n", "", 4 },
+        { "/n:7\r", 0, true, "/n", "7", 4 },
+        { "/n:7\r", 4, false, nullptr, nullptr, 4 },             // the CR ends the run
+        { "/n:7\r", 5, false, nullptr, nullptr, 5 },             // at the end
+        { "x/n:7\r", 0, false, nullptr, nullptr, 0 },            // not a target
+        { "/n;7:1\r", 0, false, nullptr, nullptr, 0 },           // separator before the colon
+        { "/n:77", 0, false, nullptr, nullptr, 0 },              // no terminator
+        { "/CTL/x:open", 0, true, "/CTL/x", "ope", 11 },         // text without a zero byte
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<unsigned char> buffer (c.bytes.begin(), c.bytes.end());
+        unsigned char* target = nullptr;
+        unsigned char* data = nullptr;
+        unsigned int targetLength = 0, dataLength = 0, position = c.start;
+
+        const auto ok = XUtility::XobtainNextTargetDataPairFromBuffer (buffer.data(), (unsigned int) buffer.size(), position, target, targetLength, data, dataLength);
+        EXPECT_EQ (ok, c.ok) << c.bytes;
+        EXPECT_EQ (position, c.next) << c.bytes;
+
+        if (ok)
+        {
+            EXPECT_EQ (std::string ((char*) target, targetLength), c.target);
+            EXPECT_EQ (dataLength == 0 ? std::string() : std::string ((char*) data, dataLength), c.data);
+            EXPECT_EQ (data == nullptr, dataLength == 0);
+        }
+    }
+
+    const unsigned char two[] = { 0x0a, 0xff };
+    EXPECT_EQ (XUtility::XformatHexStringData (two, 2), "0a ff");
+    EXPECT_EQ (XUtility::XformatHexStringData (two, 0), "");
+}
+
+//==============================================================================
+// Colour names.
+
+TEST (XUtilityColours, TableAndDXFValues)
+{
+    EXPECT_EQ (XUtility::C_colourNameString[0], "DEFAULT");
+    EXPECT_EQ (XUtility::C_colourID[0], 1);
+    EXPECT_EQ (XUtility::C_colourNameString[139], "YellowGreen");
+    EXPECT_EQ (XUtility::C_colourID[139], 140);
+
+    for (int i = 0; i < XUtility::C_colourCount; ++i)
+    {
+        EXPECT_EQ (XUtility::C_colourID[i], i + 1);
+        EXPECT_EQ (XUtility::C_colourARGB[i] >> 24, 0xffu);
+
+        // Every name but the two special ones is a colour the framework knows by that name.
+        if (i >= 2)
+        {
+            EXPECT_NE (juce::Colours::findColourForName (XUtility::C_colourNameString[i], juce::Colours::transparentBlack).getARGB(), 0u)
+                << XUtility::C_colourNameString[i];
+        }
+    }
+
+    EXPECT_EQ (XUtility::XgetDXFColourOfName ("sTeElBlUe"), 0x4682B4u);
+    EXPECT_EQ (XUtility::XgetDXFColourOfName ("DarkGrey"), 0xA9A9A9u);
+    EXPECT_EQ (XUtility::XgetDXFColourOfName (""), 0xFFFFFFu);
+    EXPECT_EQ (XUtility::XgetDXFColourOfName ("GhostWhite"), 0xFFFFFFu);
+    EXPECT_EQ (XUtility::XgetDXFColourOfName ("TransparentBlack"), 0xFFFFFFu);
+    EXPECT_EQ (XUtility::C_defaultColourName, "DEFAULT");
+    EXPECT_EQ (XUtility::C_transparentColourName, "TransparentBlack");
+}
