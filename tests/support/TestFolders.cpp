@@ -1,10 +1,26 @@
 #include "support/TestFolders.h"
 
-ScopedTestFolder::ScopedTestFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("zudazev-test", {}, false))
+#include <cstdlib>
+
+namespace TestFoldersDetail
 {
-    folder.createDirectory();
+    // mkdtemp picks and creates the folder in one step, so test processes running side by
+    // side never share one.
+    juce::File makeUniqueFolder()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("zudazev-test-XXXXXX").getFullPathName().toStdString();
+
+        if (::mkdtemp (pattern.data()) == nullptr)
+            return {};
+
+        return juce::File (pattern);
+    }
+}
+
+ScopedTestFolder::ScopedTestFolder()
+    : folder (TestFoldersDetail::makeUniqueFolder())
+{
 }
 
 ScopedTestFolder::~ScopedTestFolder()
