@@ -1,15 +1,30 @@
 #include "services/XSystemSetting.h"
 
+#include "gui/TavlinLookAndFeel.h"
+#include "gui/XLookAndFeel.h"
+#include "ids/XDeviceID.h"
 #include "services/XTextTables.h"
 
 XSystemSetting::XSystemSetting() = default;
 
-XSystemSetting::~XSystemSetting() = default;
+XSystemSetting::~XSystemSetting()
+{
+    systemDevice.reset();
+    generalLookAndFeel.reset();
+    tavlinLookAndFeel.reset();
+    tavlinSmallLabelLookAndFeel.reset();
+    tavlinMediumLabelLookAndFeel.reset();
+    tavlinLargeLabelLookAndFeel.reset();
+    XDeviceFirmwareInfo::XcleanupList();
+    XDSPDesignInfo::XcleanupList();
+}
 
 void XSystemSetting::XsingletonInitialization()
 {
     C_classInitialized = true;
     auto& s = C_Singleton;
+
+    s.systemDevice.reset();
 
     s.superUser = false;
     s.factoryMode = false;

@@ -1,8 +1,19 @@
 #pragma once
 
+#include "services/XDSPDesignInfo.h"
+#include "services/XDeviceFirmwareInfo.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <memory>
+
+class XDeviceID;
+class XLookAndFeel;
+class TavlinLookAndFeel;
+class TavlinSmallLabelLookAndFeel;
+class TavlinMediumLabelLookAndFeel;
+class TavlinLargeLabelLookAndFeel;
 
 /** Everything the program keeps about itself between and during runs: preferences, switches,
     folders and names, the loaded versions of the downloaded lists and a few run-time flags.
@@ -17,6 +28,8 @@ public:
     ~XSystemSetting();
 
     //==============================================================================
+    /** The computer's own device record; set by XinitializeSystemDevice. */
+    std::unique_ptr<XDeviceID> systemDevice;
     bool webViewEnabled = false;
     bool settingsModified = false;
     bool superUser = false;
@@ -58,11 +71,18 @@ public:
     static constexpr int C_regionCount = 8;
     juce::String selectedFont[C_languageCount];
     int fontSize[C_languageCount] = {};
+    std::unique_ptr<XLookAndFeel> generalLookAndFeel;
+    std::unique_ptr<TavlinLookAndFeel> tavlinLookAndFeel;
+    std::unique_ptr<TavlinSmallLabelLookAndFeel> tavlinSmallLabelLookAndFeel;
+    std::unique_ptr<TavlinMediumLabelLookAndFeel> tavlinMediumLabelLookAndFeel;
+    std::unique_ptr<TavlinLargeLabelLookAndFeel> tavlinLargeLabelLookAndFeel;
     bool displayNewVersionMessage = false;
     juce::String lastDetectedSoftwareVersion;
     juce::String lastDetectedHelpVersion[C_languageCount];
     juce::String firmwareListVersion;
     juce::String designListVersion;
+    XDeviceFirmwareInfo firmwareCatalogue;
+    XDSPDesignInfo designCatalogue;
     bool helpUpdatePending = false;
     juce::String pendingHelpVersion;
     juce::String luaDriverListVersion;
@@ -97,6 +117,23 @@ public:
 
     /** Copies the current language into the three text tables. */
     static void XapplyLanguageToTextTables();
+
+    //==============================================================================
+    /** Prepares the program's environment once at start-up: names, the application data folder
+        and its sub-folders, the settings file, the look-and-feels with the fonts of the current
+        language, and the two downloaded catalogues. */
+    static void XinitializeApplication();
+
+    /** The application data folder the platform's rule gives for per-user settings. */
+    static juce::File XgetApplicationDataFolder();
+
+    /** Takes ownership of the computer's own device record and fills it from
+        "SystemDevice.xml" (or the built-in default), the MAC and IP texts; saves the settings. */
+    static void XinitializeSystemDevice (XDeviceID* record, const juce::String& mac, const juce::String& ip,
+                                         const juce::StringArray& addresses);
+
+    /** Writes the system device record to "SystemDevice.xml" through a staging file. */
+    static void XsaveSystemDeviceXML();
 
     //==============================================================================
     // The settings file "Settings.xml".

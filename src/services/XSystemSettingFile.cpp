@@ -9,7 +9,6 @@
 namespace XSystemSettingFileDetail
 {
     const char* const settingsFileName = "Settings.xml";
-    const char* const stagingFileName = "temp_Settings.xml";
 
     /** An attribute value as text: escaped whenever it holds a character that an attribute
         value cannot hold as it is. */
@@ -153,37 +152,15 @@ void XSystemSetting::XsaveSystemXML()
         return;
     }
 
-    const juce::File staging (s.appDataFolder + "/" + stagingFileName);
-    const auto target = XgetSettingsFile();
+    const auto saved = XXMLUtility::XwriteDocument (XgetSettingsFile(), QUELTO_XML_TYPE_GENERAL, [&s] (juce::OutputStream* stream)
+    {
+        return XXMLUtility::XappendText (stream, "\n<SYSTEM_SETTINGS")
+            && s.XupdateSystemSettingXMLAttribute (stream)
+            && XXMLUtility::XappendText (stream, ">")
+            && XXMLUtility::XappendText (stream, "\n</SYSTEM_SETTINGS>\n");
+    });
 
-    if (staging.existsAsFile())
-        staging.deleteFile();
-
-    staging.create();
-
-    if (! staging.existsAsFile())
-        return;
-
-    auto stream = std::make_unique<juce::FileOutputStream> (staging, 32768);
-
-    if (! stream->openedOk())
-        return;
-
-    const bool written = XXMLUtility::XwriteXMLHeader (stream.get(), QUELTO_XML_TYPE_GENERAL)
-                      && XXMLUtility::XappendText (stream.get(), "\n<SYSTEM_SETTINGS")
-                      && s.XupdateSystemSettingXMLAttribute (stream.get())
-                      && XXMLUtility::XappendText (stream.get(), ">")
-                      && XXMLUtility::XappendText (stream.get(), "\n</SYSTEM_SETTINGS>\n")
-                      && XXMLUtility::XwriteXMLFooter (stream.get());
-
-    if (! written)
-        return;
-
-    stream->flush();
-    const bool flushed = stream->getStatus().wasOk();
-    stream.reset();
-
-    if (flushed && XUtility::XreplaceFile (staging, target))
+    if (saved)
         s.settingsModified = false;
 }
 

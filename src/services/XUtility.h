@@ -155,6 +155,11 @@ public:
         sees either the old or the new file, never none. Both must lie on the same file system. */
     static bool XreplaceFile (const juce::File& source, const juce::File& target);
 
+    /** The file a relative name from outside (a downloaded list, an archive) names inside the
+        folder. False for an absolute name, a ".." step or anything else that would lead out of
+        it; an empty name names the folder itself. */
+    static bool XresolveInsideFolder (const juce::File& folder, const juce::String& name, juce::File& result);
+
     //==============================================================================
     // Zip archives, firmware images and data files.
 

@@ -12,6 +12,30 @@ bool XUtility::XreplaceFile (const juce::File& source, const juce::File& target)
     return std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
 }
 
+bool XUtility::XresolveInsideFolder (const juce::File& folder, const juce::String& name, juce::File& result)
+{
+    if (name.isEmpty())
+    {
+        result = folder;
+        return true;
+    }
+
+    const auto normalised = name.replaceCharacter ('\\', '/');
+    juce::StringArray parts;
+    parts.addTokens (normalised, "/", {});
+
+    if (normalised.startsWithChar ('/') || normalised.startsWithChar ('~') || parts.contains (".."))
+        return false;
+
+    const auto candidate = folder.getChildFile (normalised);
+
+    if (! candidate.isAChildOf (folder))
+        return false;
+
+    result = candidate;
+    return true;
+}
+
 //==============================================================================
 namespace XUtilityFilesDetail
 {
@@ -26,21 +50,8 @@ namespace XUtilityFilesDetail
     /** Whether an entry's stored name stays inside the folder it is extracted into. */
     bool staysInside (const juce::ZipFile::ZipEntry& entry, const juce::File& folder)
     {
-        const auto name = entry.filename.replaceCharacter ('\\', '/');
-
-        if (name.isEmpty())
-            return true;
-
-        if (name.startsWithChar ('/') || entry.isSymbolicLink)
-            return false;
-
-        juce::StringArray parts;
-        parts.addTokens (name, "/", {});
-
-        if (parts.contains (".."))
-            return false;
-
-        return folder.getChildFile (name).isAChildOf (folder);
+        juce::File target;
+        return ! entry.isSymbolicLink && XUtility::XresolveInsideFolder (folder, entry.filename, target);
     }
 
     bool readEntry (juce::ZipFile& zip, int index, juce::MemoryBlock& result)

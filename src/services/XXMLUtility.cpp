@@ -46,6 +46,37 @@ juce::String XXMLUtility::XconvertTextForXML (const juce::String& text)
                .replace (C_gt, C_XMLgt);
 }
 
+bool XXMLUtility::XwriteDocument (const juce::File& file, QueltoXMLType type,
+                                  const std::function<bool (juce::OutputStream*)>& writeBody)
+{
+    if (! juce::File::isAbsolutePath (file.getFullPathName()))
+        return false;
+
+    const auto staging = file.getSiblingFile ("temp_" + file.getFileName());
+
+    if (staging.existsAsFile())
+        staging.deleteFile();
+
+    staging.create();
+
+    if (! staging.existsAsFile())
+        return false;
+
+    auto stream = std::make_unique<juce::FileOutputStream> (staging, 32768);
+
+    if (! stream->openedOk())
+        return false;
+
+    if (! (XwriteXMLHeader (stream.get(), type) && writeBody (stream.get()) && XwriteXMLFooter (stream.get())))
+        return false;
+
+    stream->flush();
+    const bool flushed = stream->getStatus().wasOk();
+    stream.reset();
+
+    return flushed && XUtility::XreplaceFile (staging, file);
+}
+
 //==============================================================================
 bool XXMLUtility::XtagIs (const juce::XmlElement* element, juce::StringRef tag) noexcept
 {

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 /** The common envelope of the program's XML files, the text pieces their writers build tags
@@ -30,6 +31,12 @@ public:
     /** The text with ampersand, double quote, apostrophe, less-than and greater-than replaced
         by their entities, for attribute values. */
     static juce::String XconvertTextForXML (const juce::String& text);
+
+    /** Writes a whole document of the envelope: header, the body written by the given function,
+        footer, into "temp_" + the file's name in the same folder, then moves that over the
+        file in one step. False (the old file untouched) when any step fails. */
+    static bool XwriteDocument (const juce::File& file, QueltoXMLType type,
+                                const std::function<bool (juce::OutputStream*)>& writeBody);
 
     //==============================================================================
     // Reading files of the envelope.

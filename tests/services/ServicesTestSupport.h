@@ -9,6 +9,9 @@
 
 #include <juce_core/juce_core.h>
 
+/** The settings singleton. */
+inline XSystemSetting& settings() { return XSystemSetting::C_Singleton; }
+
 /** Settings with their defaults, an application data folder of the test's own and the ZYB
     edition, as the program has them after start-up. Logging goes to that folder. */
 class ServicesFixture : public ::testing::Test

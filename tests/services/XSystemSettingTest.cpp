@@ -9,8 +9,6 @@
 
 namespace
 {
-    XSystemSetting& settings() { return XSystemSetting::C_Singleton; }
-
     /** Saves and reads the SYSTEM_SETTINGS element back with the program's reader. */
     std::unique_ptr<juce::XmlElement> saveAndRead()
     {

@@ -1,0 +1,5 @@
+#include "ids/XPelorandDeviceID.h"
+
+XPelorandDeviceID::XPelorandDeviceID() = default;
+
+XPelorandDeviceID::~XPelorandDeviceID() = default;

@@ -1,0 +1,228 @@
+#include "gui/TavlinLookAndFeel.h"
+#include "gui/XLookAndFeel.h"
+#include "ids/XPelorandDeviceID.h"
+#include "services/XLabelText.h"
+#include "services/XSystemSetting.h"
+#include "services/XXMLUtility.h"
+#include "services/ServicesTestSupport.h"
+
+#include <cstdlib>
+
+namespace
+{
+    /** Points the home folder at the test's own folder while it lives. */
+    struct ScopedHome
+    {
+        explicit ScopedHome (const juce::File& home) : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+        {
+            ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~ScopedHome()
+        {
+            ::setenv ("HOME", previous.toRawUTF8(), 1);
+            auto& s = settings();
+            s.generalLookAndFeel.reset();
+            s.tavlinLookAndFeel.reset();
+            s.tavlinSmallLabelLookAndFeel.reset();
+            s.tavlinMediumLabelLookAndFeel.reset();
+            s.tavlinLargeLabelLookAndFeel.reset();
+        }
+
+        juce::String previous;
+    };
+
+    juce::String deviceElement (const juce::String& attributes)
+    {
+        return "<?xml version=\"1.0\"?>\n<QUELTO><QUELTO_HEADER XML_TYPE=\"4\"></QUELTO_HEADER>\n<DEVICE " + attributes + "/>\n</QUELTO>";
+    }
+}
+
+using XSystemStartupTest = ServicesFixture;
+
+TEST_F (XSystemStartupTest, FirstRunCreatesTheFoldersAndKeepsTheDefaults)
+{
+    const ScopedHome home (folder.get());
+    XSystemSetting::XinitializeApplication();
+
+    const auto expected = folder.child (".ZYB/ZYB");
+    EXPECT_EQ (settings().appDataFolder, expected.getFullPathName());
+    EXPECT_EQ (XSystemSetting::XgetApplicationDataFolder(), expected);
+    EXPECT_EQ (settings().applicationName, "ZYB");
+    EXPECT_TRUE (settings().showNativeControlString);
+    EXPECT_FALSE (settings().webViewEnabled);
+
+    for (auto* name : { "FirmwareCache", "DSPDesignTemplate", "LuaDriverCache" })
+        EXPECT_TRUE (expected.getChildFile (name).isDirectory()) << name;
+
+    EXPECT_FALSE (expected.getChildFile ("Settings.xml").exists());
+    EXPECT_EQ (settings().language, 0);
+    EXPECT_EQ (settings().offlineTolerance, 3);
+    EXPECT_FALSE (settings().settingsModified);
+    ASSERT_NE (settings().generalLookAndFeel, nullptr);
+    ASSERT_NE (settings().tavlinLargeLabelLookAndFeel, nullptr);
+}
+
+TEST_F (XSystemStartupTest, ReadsTheSettingsFileIgnoringTheElementsLetterCase)
+{
+    const ScopedHome home (folder.get());
+    const auto appFolder = folder.child (".ZYB/ZYB");
+    appFolder.createDirectory();
+    appFolder.getChildFile ("Settings.xml").replaceWithText (
+        "<QUELTO><QUELTO_HEADER/><system_settings LANGUAGE=\"5\" REGION=\"3\" SELECTED_FONT_5=\"No Such Font\" FONT_SIZE_5=\"9\"/></QUELTO>");
+
+    XSystemSetting::XinitializeApplication();
+    EXPECT_EQ (settings().language, 5);
+    EXPECT_EQ (settings().region, 3);
+    EXPECT_EQ (XLabelText::C_CurrentLanguage.load(), 5);
+
+    // The stored font is not installed and no preferred one is: the name stays, and the stored
+    // class 9 is applied without changing the scale factor.
+    EXPECT_EQ (settings().selectedFont[5], "No Such Font");
+    EXPECT_EQ (settings().generalLookAndFeel->fontSizeIndex, 9);
+    EXPECT_FLOAT_EQ (XLookAndFeel::C_fontSizeLarge, 15.0f * XLookAndFeel::C_fontScaleFactor);
+
+    // A file that is not XML leaves the defaults.
+    appFolder.getChildFile ("Settings.xml").replaceWithText ("<QUELTO><SYSTEM_SETTINGS LANGUAGE=\"4\"");
+    XSystemSetting::XsingletonInitialization();
+    XSystemSetting::XinitializeApplication();
+    EXPECT_EQ (settings().language, 0);
+}
+
+TEST_F (XSystemStartupTest, LookAndFeelFontsAndSizes)
+{
+    enableLog();
+    XLogger::C_CurrentLogLevel = XLOG_INFO;
+    XLookAndFeel lookAndFeel;
+
+    settings().language = 3;
+    lookAndFeel.installedTypefaceNames = { "DejaVu Sans", "Arial" };
+    ASSERT_TRUE (lookAndFeel.XpickPerferredFonts());
+    EXPECT_EQ (lookAndFeel.currentTypefaceName, "Arial");
+    EXPECT_EQ (lookAndFeel.fontSizeIndex, 2);
+    EXPECT_FLOAT_EQ (XLookAndFeel::C_fontSizeLarge, 13.5f);
+    EXPECT_FLOAT_EQ (XLookAndFeel::C_fontSizeHuge, 27.0f);
+    EXPECT_TRUE (logText().contains ("*INFO   * XLookAndFeel::xpickPerferredFonts: Pick preferred font for language :3 Font name :Arial"));
+
+    settings().language = 1;
+    lookAndFeel.installedTypefaceNames = { "Hiragino Sans GB", "Hannotate SC" };
+    ASSERT_TRUE (lookAndFeel.XpickPerferredFonts());
+    EXPECT_EQ (lookAndFeel.currentTypefaceName, "Hannotate SC");
+    EXPECT_FLOAT_EQ (XLookAndFeel::C_fontSizeLarge, 19.5f);
+
+    lookAndFeel.installedTypefaceNames = { "arial" };
+    settings().language = 0;
+    EXPECT_FALSE (lookAndFeel.XpickPerferredFonts());
+    EXPECT_FALSE (lookAndFeel.XsetDefaultFontTypeFaceName ("Arial"));
+    lookAndFeel.installedTypefaceNames = { "Arial" };
+    EXPECT_TRUE (lookAndFeel.XsetDefaultFontTypeFaceName ("Arial"));
+
+    const std::pair<int, float> classes[] = { { 0, 1.3f }, { 4, 1.2f }, { 5, 1.1f }, { 1, 1.0f }, { 3, 0.8f }, { 9, 0.8f } };
+
+    for (const auto& [fontClass, factor] : classes)
+    {
+        lookAndFeel.XsetFontSizeClass (fontClass);
+        EXPECT_FLOAT_EQ (XLookAndFeel::C_fontScaleFactor, factor) << fontClass;
+        EXPECT_FLOAT_EQ (XLookAndFeel::C_fontSizeTinny, 10.0f * factor) << fontClass;
+    }
+
+    juce::TextButton button;
+    lookAndFeel.XsetFontSizeClass (0);
+    EXPECT_FLOAT_EQ (lookAndFeel.getTextButtonFont (button, 30).getHeight(), 15.0f);
+    lookAndFeel.XsetFontSizeClass (2);
+    EXPECT_FLOAT_EQ (lookAndFeel.getTextButtonFont (button, 20).getHeight(), 10.8f);
+    EXPECT_FLOAT_EQ (lookAndFeel.getTextButtonFont (button, 21).getHeight(), 10.8f);
+
+    lookAndFeel.XsetFontSizeClass (1);
+    juce::ComboBox box;
+    box.setSize (100, 40);
+    EXPECT_FLOAT_EQ (lookAndFeel.getComboBoxFont (box).getHeight(), 32.0f);
+    juce::MenuBarComponent bar;
+    bar.setSize (400, 24);
+    EXPECT_GE (lookAndFeel.getMenuBarItemWidth (bar, 0, "a"), 40);
+}
+
+TEST_F (XSystemStartupTest, TouchPanelLookAndFeels)
+{
+    TavlinLookAndFeel base;
+    TavlinSmallLabelLookAndFeel small;
+    TavlinMediumLabelLookAndFeel medium;
+    TavlinLargeLabelLookAndFeel large;
+    juce::Label label;
+    juce::TextButton button;
+    juce::ComboBox box;
+
+    EXPECT_FLOAT_EQ (base.getLabelFont (label).getHeight(), 28.0f);
+    EXPECT_FLOAT_EQ (small.getLabelFont (label).getHeight(), 20.0f);
+    EXPECT_FLOAT_EQ (medium.getLabelFont (label).getHeight(), 24.0f);
+    EXPECT_FLOAT_EQ (large.getLabelFont (label).getHeight(), 28.0f);
+    EXPECT_FLOAT_EQ (small.getTextButtonFont (button, 60).getHeight(), 28.0f);
+    EXPECT_FLOAT_EQ (small.getComboBoxFont (box).getHeight(), 28.0f);
+    EXPECT_FLOAT_EQ (small.getPopupMenuFont().getHeight(), 28.0f);
+
+    box.setSize (200, 40);
+    base.positionComboBoxText (box, label);
+    EXPECT_EQ (label.getBounds(), juce::Rectangle<int> (40, 0, 120, 40));
+
+    EXPECT_EQ (base.findColour (juce::PopupMenu::backgroundColourId).getARGB(), 0xff1b4201u);
+    EXPECT_EQ (base.findColour (juce::ComboBox::arrowColourId).getARGB(), 0xff019b08u);
+    EXPECT_EQ (base.findColour (juce::ScrollBar::thumbColourId).getARGB(), 0xff38a401u);
+}
+
+//==============================================================================
+TEST_F (XSystemStartupTest, SystemDeviceFromTheBuiltInDefault)
+{
+    XSystemSetting::XinitializeSystemDevice (new XPelorandDeviceID(), "00:1C:B3:09:85:15", "10.0.0.7", { "10.0.0.7", "192.168.1.3" });
+    auto* record = settings().systemDevice.get();
+    ASSERT_NE (record, nullptr);
+
+    EXPECT_EQ (record->deviceName, "VARNEL_ZIDADID");
+    EXPECT_EQ (record->deviceModelName, "VARNEL_ZIDADID");
+    EXPECT_EQ (record->deviceIPString, "10.0.0.7");
+    EXPECT_EQ (record->deviceID, 0x001CB3098515ull);
+    EXPECT_EQ (record->deviceVersion, "4.11.2");
+    EXPECT_EQ (settings().localInterfaces, juce::StringArray ({ "10.0.0.7", "192.168.1.3" }));
+    EXPECT_FALSE (folder.child ("SystemDevice.xml").exists());
+    EXPECT_TRUE (XSystemSetting::XgetSettingsFile().loadFileAsString().contains ("LAST_USED_IP=\"10.0.0.7\" LAST_USED_MAC=\"00:1C:B3:09:85:15\""));
+
+    // Without a MAC the default's MAC and ID stay; an IP that does not parse gives 0.0.0.0.
+    XSystemSetting::XinitializeSystemDevice (new XPelorandDeviceID(), "", "not an address", {});
+    EXPECT_EQ (settings().systemDevice->deviceID, 101u);
+    EXPECT_EQ (XUtility::XconvertMacAddressToString (settings().systemDevice->deviceMac), "00-00-00-00-00-65");
+    EXPECT_EQ (settings().systemDevice->deviceIPString, "0.0.0.0");
+
+    XSystemSetting::XinitializeSystemDevice (new XPelorandDeviceID(), "zz", "", {});
+    EXPECT_EQ (settings().systemDevice->deviceID, 0u);
+}
+
+TEST_F (XSystemStartupTest, SystemDeviceFileGoldenBytesAndModelNameUpdate)
+{
+    XSystemSetting::XinitializeSystemDevice (new XPelorandDeviceID(), "", "192.168.0.21", {});
+    XSystemSetting::XsaveSystemDeviceXML();
+
+    const auto file = folder.child ("SystemDevice.xml");
+    juce::MemoryBlock golden;
+    ASSERT_TRUE (testDataFolder().getChildFile ("services/SystemDevice-default.xml").loadFileAsData (golden));
+    EXPECT_EQ (file.loadFileAsString(), golden.toString());
+    EXPECT_TRUE (xmllintAccepts (file));
+    EXPECT_EQ (xmllintXPath (file, "count(/QUELTO/DEVICE)"), "1");
+
+    // The same model name: the file is not rewritten at start-up.
+    file.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));
+    XSystemSetting::XinitializeSystemDevice (new XPelorandDeviceID(), "", "10.1.1.1", {});
+    EXPECT_EQ (file.getLastModificationTime(), juce::Time (2020, 0, 1, 0, 0));
+
+    // Another model name: rewritten with the default's, the rest kept; two elements load in order.
+    file.replaceWithText (deviceElement ("ID=\"7\" NAME=\"First\" MODEL_NAME=\"OLD\"").replace ("/>", "/><DEVICE ID=\"8\" NAME=\"Mine &amp; yours\" MODEL_NAME=\"OLD\" IP=\"10.9.9.9\"/>"));
+    XSystemSetting::XinitializeSystemDevice (new XPelorandDeviceID(), "", "10.1.1.1", {});
+    EXPECT_EQ (settings().systemDevice->deviceName, "Mine & yours");
+    const auto rewritten = XXMLUtility::XreadXMLFile (file);
+    ASSERT_NE (rewritten, nullptr);
+    const auto* device = XXMLUtility::XfindFirstChild (rewritten.get(), "DEVICE");
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getStringAttribute ("MODEL_NAME"), "VARNEL_ZIDADID");
+    EXPECT_EQ (device->getStringAttribute ("ID"), "8");
+    EXPECT_EQ (device->getStringAttribute ("NAME"), "Mine & yours");
+    EXPECT_EQ (device->getStringAttribute ("IP"), "10.9.9.9");
+    EXPECT_TRUE (file.loadFileAsString().contains ("NAME=\"Mine &amp; yours\""));
+}
