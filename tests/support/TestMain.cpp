@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/TestMessageBoxes.h"
+
 #include <juce_events/juce_events.h>
 
 #include <dlfcn.h>
@@ -32,6 +34,9 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
+
+        // No test may wait for a person: boxes that a test does not answer itself are cancelled.
+        TestMessageBoxes unansweredBoxes;
         result = RUN_ALL_TESTS();
     }
     return result;

@@ -1,0 +1,231 @@
+#include "gui/XMessageBox.h"
+
+#include "services/XLabelText.h"
+
+namespace XMessageBoxRows
+{
+    constexpr int ok = 79, cancel = 80, yes = 81, no = 82, information = 83, pleaseSelect = 85, warning = 341;
+
+    XMessageBoxResponder*& responder()
+    {
+        static XMessageBoxResponder* current = nullptr;
+        return current;
+    }
+}
+
+XMessageBoxResponder* XMessageBox::XsetResponder (XMessageBoxResponder* responder)
+{
+    auto* previous = XMessageBoxRows::responder();
+    XMessageBoxRows::responder() = responder;
+    return previous;
+}
+
+XMessageBoxResponder* XMessageBox::XgetResponder()
+{
+    return XMessageBoxRows::responder();
+}
+
+void XMessageBox::XshowInfoMessage (const juce::String& message)
+{
+    if (auto* responder = XgetResponder())
+    {
+        XMessageBoxRequest request;
+        request.kind = XMessageBoxRequest::Kind::info;
+        request.title = XLabelText::XgetLabel (XMessageBoxRows::information);
+        request.message = message;
+        request.buttons.add (XLabelText::XgetLabel (XMessageBoxRows::ok));
+        juce::String reply;
+        responder->XrespondToBox (request, reply);
+        return;
+    }
+
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon,
+                                            XLabelText::XgetLabel (XMessageBoxRows::information), message,
+                                            XLabelText::XgetLabel (XMessageBoxRows::ok));
+}
+
+bool XMessageBox::xshowBlockingBox (XMessageBoxRequest::Kind kind, juce::MessageBoxIconType icon, int titleRow,
+                                    int firstButtonRow, int secondButtonRow, const juce::String& message)
+{
+    const auto title = XLabelText::XgetLabel (titleRow);
+    const auto first = XLabelText::XgetLabel (firstButtonRow);
+    const auto second = XLabelText::XgetLabel (secondButtonRow);
+
+    if (auto* responder = XgetResponder())
+    {
+        XMessageBoxRequest request;
+        request.kind = kind;
+        request.title = title;
+        request.message = message;
+        request.buttons.add (first);
+        request.buttons.add (second);
+        juce::String reply;
+        return responder->XrespondToBox (request, reply) != 0;
+    }
+
+    return juce::AlertWindow::showOkCancelBox (icon, title, message, first, second, nullptr, nullptr);
+}
+
+bool XMessageBox::XshowOkCancelMessage (const juce::String& message)
+{
+    return xshowBlockingBox (XMessageBoxRequest::Kind::okCancel, juce::MessageBoxIconType::QuestionIcon,
+                             XMessageBoxRows::pleaseSelect, XMessageBoxRows::ok, XMessageBoxRows::cancel, message);
+}
+
+bool XMessageBox::XshowYesCancelMessage (const juce::String& message)
+{
+    return xshowBlockingBox (XMessageBoxRequest::Kind::yesCancel, juce::MessageBoxIconType::QuestionIcon,
+                             XMessageBoxRows::pleaseSelect, XMessageBoxRows::yes, XMessageBoxRows::cancel, message);
+}
+
+bool XMessageBox::XshowWarningMessage (const juce::String& message)
+{
+    return xshowBlockingBox (XMessageBoxRequest::Kind::warning, juce::MessageBoxIconType::WarningIcon,
+                             XMessageBoxRows::warning, XMessageBoxRows::ok, XMessageBoxRows::cancel, message);
+}
+
+bool XMessageBox::XshowYesNoMessage (const juce::String& message)
+{
+    return xshowBlockingBox (XMessageBoxRequest::Kind::yesNo, juce::MessageBoxIconType::QuestionIcon,
+                             XMessageBoxRows::pleaseSelect, XMessageBoxRows::yes, XMessageBoxRows::no, message);
+}
+
+bool XMessageBox::XgetUserStringInput (const juce::String& title, const juce::String& message, juce::String& value, bool password)
+{
+    if (auto* responder = XgetResponder())
+    {
+        XMessageBoxRequest request;
+        request.kind = XMessageBoxRequest::Kind::textInput;
+        request.title = title;
+        request.message = message;
+        request.initialText = value;
+        request.password = password;
+        request.buttons.add (XLabelText::XgetLabel (XMessageBoxRows::ok));
+        request.buttons.add (XLabelText::XgetLabel (XMessageBoxRows::cancel));
+        juce::String reply = value;
+
+        if (responder->XrespondToBox (request, reply) == 0)
+            return false;
+
+        value = reply;
+        return true;
+    }
+
+    juce::AlertWindow window (title, message, juce::MessageBoxIconType::QuestionIcon, nullptr);
+    window.addTextEditor ("UserInput", value, {}, password);
+    window.addButton (XLabelText::XgetLabel (XMessageBoxRows::ok), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton (XLabelText::XgetLabel (XMessageBoxRows::cancel), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    if (window.runModalLoop() == 0)
+        return false;
+
+    auto* editor = window.getTextEditor ("UserInput");
+    value = editor != nullptr ? editor->getText() : juce::String();
+    return true;
+}
+
+bool XMessageBox::XbrowseForFileToOpen (const juce::String& title, const juce::File& startFolder, const juce::String& pattern, juce::File& result)
+{
+    if (auto* responder = XgetResponder())
+    {
+        XMessageBoxRequest request;
+        request.kind = XMessageBoxRequest::Kind::openFile;
+        request.title = title;
+        request.startFolder = startFolder;
+        request.pattern = pattern;
+        juce::String reply;
+
+        if (responder->XrespondToBox (request, reply) == 0 || reply.isEmpty())
+            return false;
+
+        result = juce::File (reply);
+        return true;
+    }
+
+    juce::FileChooser chooser (title, startFolder, pattern);
+
+    if (! chooser.browseForFileToOpen())
+        return false;
+
+    result = chooser.getResult();
+    return true;
+}
+
+bool XMessageBox::XbrowseForFileToSave (const juce::String& title, const juce::File& startFolder, const juce::String& pattern,
+                                        bool warnAboutOverwriting, juce::File& result)
+{
+    if (auto* responder = XgetResponder())
+    {
+        XMessageBoxRequest request;
+        request.kind = XMessageBoxRequest::Kind::saveFile;
+        request.title = title;
+        request.startFolder = startFolder;
+        request.pattern = pattern;
+        request.warnAboutOverwriting = warnAboutOverwriting;
+        juce::String reply;
+
+        if (responder->XrespondToBox (request, reply) == 0 || reply.isEmpty())
+            return false;
+
+        result = juce::File (reply);
+        return true;
+    }
+
+    juce::FileChooser chooser (title, startFolder, pattern);
+
+    if (! chooser.browseForFileToSave (warnAboutOverwriting))
+        return false;
+
+    result = chooser.getResult();
+    return true;
+}
+
+juce::ListenerList<XModalDialogResultListener> XModalDialog::C_callbackListener;
+
+void XModalDialog::XaddDialogResultListener (XModalDialogResultListener* listener)
+{
+    if (listener != nullptr)
+        C_callbackListener.add (listener);
+}
+
+void XModalDialog::XdisplayModalDialog (juce::Component* content, const juce::String& title, bool resizable,
+                                        bool escapeCloses, int resultType)
+{
+    if (auto* responder = XMessageBox::XgetResponder())
+    {
+        XMessageBoxRequest request;
+        request.kind = XMessageBoxRequest::Kind::dialog;
+        request.title = title;
+        request.content = content;
+        request.resultType = resultType;
+        juce::String reply;
+        const int result = responder->XrespondToBox (request, reply);
+
+        // Results arrive after the call returns, as they do from a real window.
+        if (resultType > 0)
+            juce::MessageManager::callAsync ([result, resultType] { XdialogExitCallback (result, resultType); });
+
+        return;
+    }
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = title;
+    options.content.setNonOwned (content);
+    options.escapeKeyTriggersCloseButton = escapeCloses;
+    options.useNativeTitleBar = true;
+    options.resizable = resizable;
+    options.useBottomRightCornerResizer = false;
+
+    auto* window = options.launchAsync();
+
+    if (window != nullptr && resultType > 0)
+        juce::ModalComponentManager::getInstance()->attachCallback (window, juce::ModalCallbackFunction::create (XdialogExitCallback, resultType));
+
+    if (content != nullptr)
+        content->grabKeyboardFocus();
+}
+
+void XModalDialog::XdialogExitCallback (int result, int resultType)
+{
+    C_callbackListener.call ([resultType, result] (XModalDialogResultListener& l) { l.XmodalDialogResultCallback (resultType, result); });
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** What a message box, file chooser or dialog asks of the user. */
+struct XMessageBoxRequest
+{
+    enum class Kind { info, okCancel, yesCancel, warning, yesNo, textInput, openFile, saveFile, dialog };
+
+    Kind kind = Kind::info;
+    juce::String title;
+    juce::String message;
+    juce::StringArray buttons;
+    juce::String initialText;          // text input: the text shown first
+    bool password = false;             // text input: shown as bullets
+    juce::File startFolder;            // file choosers
+    juce::String pattern;              // file choosers, e.g. "*.dspxml"
+    bool warnAboutOverwriting = false; // save chooser
+    juce::Component* content = nullptr; // dialogs
+    int resultType = 0;                // dialogs
+};
+
+/** Answers the boxes in place of the user (tests, scripted runs). Installed with
+    XMessageBox::XsetResponder; while one is installed no window opens. */
+class XMessageBoxResponder
+{
+public:
+    virtual ~XMessageBoxResponder() = default;
+
+    /** Returns 1 for the first button (Ok, Yes, confirm) and 0 for the second (Cancel, No);
+        for dialogs the dialog's result. Text input and file choosers put the typed text or the
+        chosen path into reply. */
+    virtual int XrespondToBox (const XMessageBoxRequest& request, juce::String& reply) = 0;
+};
+
+/** The one way the program talks to the user outside its windows: message boxes, text input
+    and file choosers, with titles and captions in the current language. */
+class XMessageBox
+{
+public:
+    /** Information box; returns at once. */
+    static void XshowInfoMessage (const juce::String& message);
+
+    /** Blocking boxes; true for the first button. */
+    static bool XshowOkCancelMessage (const juce::String& message);
+    static bool XshowYesCancelMessage (const juce::String& message);
+    static bool XshowWarningMessage (const juce::String& message);
+    static bool XshowYesNoMessage (const juce::String& message);
+
+    /** Asks for one line of text; on Ok the value receives it and the result is true. */
+    static bool XgetUserStringInput (const juce::String& title, const juce::String& message, juce::String& value, bool password);
+
+    /** Lets the user pick one existing file; false when cancelled. */
+    static bool XbrowseForFileToOpen (const juce::String& title, const juce::File& startFolder, const juce::String& pattern, juce::File& result);
+
+    /** Lets the user pick a file to save to; false when cancelled. */
+    static bool XbrowseForFileToSave (const juce::String& title, const juce::File& startFolder, const juce::String& pattern,
+                                      bool warnAboutOverwriting, juce::File& result);
+
+    /** Installs a responder (null removes it); returns the one it replaces. */
+    static XMessageBoxResponder* XsetResponder (XMessageBoxResponder* responder);
+    static XMessageBoxResponder* XgetResponder();
+
+private:
+    static bool xshowBlockingBox (XMessageBoxRequest::Kind kind, juce::MessageBoxIconType icon, int titleRow,
+                                  int firstButtonRow, int secondButtonRow, const juce::String& message);
+};
+
+/** Receives the result of a dialog shown through XModalDialog. */
+class XModalDialogResultListener
+{
+public:
+    virtual ~XModalDialogResultListener() = default;
+    virtual void XmodalDialogResultCallback (int resultType, int result) = 0;
+};
+
+/** Shows dialog components in modal windows and hands their results to the listeners. */
+class XModalDialog
+{
+public:
+    static juce::ListenerList<XModalDialogResultListener> C_callbackListener;
+
+    /** Registers a listener once; null is ignored. */
+    static void XaddDialogResultListener (XModalDialogResultListener* listener);
+
+    /** Shows the content (not owned) in a modal window and returns at once. With a result type
+        above 0 the listeners hear the result when the window closes. */
+    static void XdisplayModalDialog (juce::Component* content, const juce::String& title, bool resizable,
+                                     bool escapeCloses, int resultType);
+
+    /** Tells every listener, last registered first. */
+    static void XdialogExitCallback (int result, int resultType);
+};

@@ -1,0 +1,72 @@
+#include "ids/XUniqueName.h"
+
+#include "services/XLogger.h"
+
+juce::uint64 XUniqueName::XnameKey (const juce::String& name)
+{
+    juce::uint64 key = 0;
+
+    const auto upper = name.toUpperCase();
+
+    for (auto p = upper.getCharPointer(); ! p.isEmpty(); ++p)
+        key = key * 101u + (juce::uint64) (juce::uint32) *p;
+
+    return key;
+}
+
+void XUniqueName::XaddName (const juce::String& name)
+{
+    if (! keys.insert (XnameKey (name)).second)
+        XLogger::Xlog (XLogLevel (1), "XUniqueName::XaddName: Duplicate name already exists Name=\"" + name + "\"");
+}
+
+bool XUniqueName::XisNameUsed (const juce::String& name) const
+{
+    return keys.count (XnameKey (name)) > 0;
+}
+
+void XUniqueName::XreleaseName (const juce::String& name)
+{
+    keys.erase (XnameKey (name));
+}
+
+juce::String XUniqueName::XgenerateName (const juce::String& name) const
+{
+    if (! XisNameUsed (name))
+        return name;
+
+    // The trailing decimal digits, negative when a "-" stands before them.
+    int digitStart = name.length();
+
+    while (digitStart > 0 && juce::CharacterFunctions::isDigit (name[digitStart - 1]))
+        --digitStart;
+
+    const auto digits = name.substring (digitStart);
+    juce::uint64 magnitude = 0;
+    bool overflow = false;
+
+    for (auto c : digits)
+    {
+        if (magnitude > (std::numeric_limits<juce::int64>::max() - 9) / 10)
+            overflow = true;
+        else
+            magnitude = magnitude * 10 + (juce::uint64) (c - '0');
+    }
+
+    const bool negative = digits.isNotEmpty() && digitStart > 0 && name[digitStart - 1] == '-';
+
+    if (magnitude == 0 && ! name.endsWithChar ('0'))
+        return name + "-1";
+
+    if (overflow)
+        return name + "-1";
+
+    const auto numberText = (negative ? "-" : "") + juce::String (magnitude);
+    const int cut = numberText.length() - (negative ? 1 : 0);
+    const auto prefix = name.dropLastCharacters (cut);
+
+    if (prefix.endsWithChar ('_') || prefix.endsWithChar ('-') || prefix.endsWithChar (' '))
+        return prefix + juce::String (magnitude + 1);
+
+    return name + "-1";
+}

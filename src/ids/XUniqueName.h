@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <unordered_set>
+
+/** Keeps names unique without regard to letter case and derives a free name from a taken one.
+    Names are kept as 64-bit keys of their upper-cased text, not as text. */
+class XUniqueName
+{
+public:
+    XUniqueName() = default;
+
+    /** Registers the name; a name already registered is logged and left as it is. */
+    void XaddName (const juce::String& name);
+
+    /** Whether the name (in any letter case) is registered. */
+    bool XisNameUsed (const juce::String& name) const;
+
+    /** A candidate derived from the name: the name itself when it is free, else the name with
+        its trailing number raised ("Gain 7" to "Gain 8") or "-1" appended. Registers nothing. */
+    juce::String XgenerateName (const juce::String& name) const;
+
+    /** Unregisters the name; an unknown name is ignored. */
+    void XreleaseName (const juce::String& name);
+
+    /** The key of a name: key = key x 101 + code point over its upper-cased text. */
+    static juce::uint64 XnameKey (const juce::String& name);
+
+private:
+    std::unordered_set<juce::uint64> keys;
+
+    JUCE_DECLARE_NON_COPYABLE (XUniqueName)
+};

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "model/QueltoBaseObject.h"
+#include "model/XBOMData.h"
+
+#include <juce_events/juce_events.h>
+
+class XComponent;
+class XObjectDefinition;
+
+/** Told when a component is destroyed (views attach themselves to their model). */
+class XComponentDestroyedListener
+{
+public:
+    virtual ~XComponentDestroyedListener() = default;
+    virtual void XcomponentDestroyedHandler (XComponent* component) = 0;
+};
+
+/** Every model object the user places, connects or edits: its definition, its modified state
+    with change messages that climb to the document, the override texts of the bill of materials,
+    and the requests that climb to the parent that answers them. */
+class XComponent : public XBaseObject,
+                   public juce::ChangeBroadcaster,
+                   public juce::ChangeListener,
+                   public juce::ActionListener
+{
+public:
+    XComponent() = default;
+    ~XComponent() override;
+
+    void XobjectInitialize() override;
+    void XobjectClone (XBaseObject* target, bool deep) override;
+    bool XloadXML (juce::XmlElement* element) override;
+    bool XloadXMLAttribute (juce::XmlElement* element) override;
+    bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
+    bool XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm) override;
+    bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
+    bool XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value) override;
+    bool XreMapObjectID (QueltoObjectID newObjectID) override;
+
+    virtual void XfillBOMList (XBOMData* data, bool add, bool& added, XBOMList& list, bool newItem, int& itemNumber, int& cableNumber);
+    virtual bool XallowDelete();
+    virtual bool XallowCopy();
+    virtual void XpropagateParentModifiedState (bool modified);
+    virtual bool XpropagateParentCheck3rdPartyControlConfigNameRequest (juce::uint16 deviceComponentID, juce::String& name);
+    virtual int XpropagateParentCheck3rdPartyControlConfigCountRequest (juce::uint16 deviceComponentID);
+    virtual bool XpropagateParentSet3rdPartyControlConfigRequest (int index, juce::uint16 deviceComponentID, juce::uint16 controlID, juce::String& name);
+    virtual bool XpropagateParentRemove3rdPartyControlConfigRequest (int index, juce::uint16 deviceComponentID, juce::uint16 controlID);
+    virtual bool XpropagateParentCheckConfigIPUsedRequest (juce::String& address, juce::String& owner);
+    virtual bool XpropagateChildModifiedState (bool modified);
+    virtual void XtriggerSizableComponentDataModelUpdatedCallback();
+    virtual bool XtriggerConnectivityComponentCheckLabelName (bool propagate, XComponent* source, XComponent* excluded, juce::String& label, juce::String& message);
+    virtual bool XtriggerConnectivityComponentLabelChange (bool propagate, XComponent* source, XComponent* excluded, bool flag, juce::String& label);
+    virtual bool XtriggerConnectivityComponentPostLabelChangeProcessing (bool propagate, XComponent* source, XComponent* excluded, juce::String& label);
+    virtual XComponent* XgetContainerComponent();
+    virtual juce::uint16 XgetAssociatedDeviceProjectID();
+    virtual void XdisconnectComponent();
+    virtual void XupdateParentContainer (XComponent* container);
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void actionListenerCallback (const juce::String& message) override;
+
+    /** The project document that holds this component, or null. */
+    XComponent* XgetContainerProject();
+
+    /** Views attach and detach themselves; each listener is held once. */
+    void XaddDestroyedListener (XComponentDestroyedListener* listener);
+    void XremoveDestroyedListener (XComponentDestroyedListener* listener);
+
+    /** The parent seen as a component, or null. */
+    XComponent* XgetParentComponent() const;
+
+    bool modified = false;
+    XObjectDefinition* definition = nullptr;
+    XComponent* containerComponent = nullptr;
+    juce::String overrideModel;
+    juce::String overrideManufacturer;
+    bool nonEditable = false;
+    juce::Array<XComponentDestroyedListener*> destroyedListeners;
+
+    static const juce::String C_blackColourName;
+    static const juce::String C_whiteColourName;
+    static const juce::String C_darkGreyColourName;
+    static const juce::String C_limeColourName;
+    static const juce::String C_transparentBlackName;
+    static const juce::String C_transparentWhiteName;
+    static const juce::String C_transparentName;
+    static const juce::String C_componentIDTag;
+    static const juce::String C_displayOrderTag;
+    static const juce::String C_nonEditTag;
+    static const juce::String C_overrideModelTag;
+    static const juce::String C_overrideManufacturerTag;
+
+protected:
+    /** The warning box (title "Warning Detected.", buttons Ok and Cancel); true for Ok. */
+    static bool xshowWarningMessage (const juce::String& text);
+
+    /** The question box (title "Please Select", buttons Yes and No); true for Yes. */
+    static bool xshowYesNoMessage (const juce::String& text);
+
+    /** Looks the definition of the current object ID up again. */
+    void xlookUpDefinition();
+};
+
+/** The project document class; defined by the project model. */
+class XProjectContainer;

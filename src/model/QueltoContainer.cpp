@@ -1,0 +1,550 @@
+#include "model/QueltoContainer.h"
+
+#include "ids/XUniqueName.h"
+#include "model/RUZ.h"
+#include "model/XConnectivityComponent.h"
+#include "model/XEditingAttributes.h"
+#include "model/XModelText.h"
+#include "model/XNamedComponent.h"
+#include "model/XObjectFactory.h"
+#include "services/XDxfDocWriter.h"
+#include "services/XLogger.h"
+#include "services/XUtility.h"
+
+const juce::String XBaseContainer::C_containerWidthTag (" CONTAINER_WIDTH=\"");
+const juce::String XBaseContainer::C_containerHeightTag (" CONTAINER_HEIGHT=\"");
+const juce::String XBaseContainer::C_endQuoteTag ("\"");
+
+XBaseContainer::XBaseContainer() = default;
+
+XBaseContainer::~XBaseContainer()
+{
+    auto remaining = children;
+    children.clear();
+
+    for (auto* child : remaining)
+        delete child;
+}
+
+XBaseObject* XBaseContainer::XgetContainerObject() const
+{
+    return dynamic_cast<XBaseObject*> (const_cast<XBaseContainer*> (this));
+}
+
+void XBaseContainer::XsetNameRegistry (std::unique_ptr<XUniqueName> registry)
+{
+    nameRegistry = std::move (registry);
+}
+
+void XBaseContainer::XsetEditingAttributes (std::unique_ptr<XContainerEditingAttributes> attributes)
+{
+    editingAttributes = std::move (attributes);
+}
+
+void XBaseContainer::XaddContainerListener (XContainerListener* listener)            { listeners.addIfNotAlreadyThere (listener); }
+void XBaseContainer::XremoveContainerListener (XContainerListener* listener)         { listeners.removeAllInstancesOf (listener); }
+void XBaseContainer::XaddContainerRemovalListener (XContainerListener* listener)     { removalListeners.addIfNotAlreadyThere (listener); }
+void XBaseContainer::XremoveContainerRemovalListener (XContainerListener* listener)  { removalListeners.removeAllInstancesOf (listener); }
+
+void XBaseContainer::XcallListeners (juce::Array<XContainerListener*>& list, const std::function<void (XContainerListener&)>& f)
+{
+    for (int i = list.size(); --i >= 0;)
+    {
+        i = juce::jmin (i, list.size() - 1);
+
+        if (i < 0)
+            break;
+
+        if (auto* listener = list[i])
+            f (*listener);
+    }
+}
+
+bool XBaseContainer::XacceptsChildObjectID (QueltoObjectID objectID) const
+{
+    QueltoObjectFamily family;
+
+    // IDs the table does not list are left to the factory, which refuses and logs them.
+    if (! XObjectFactory::XgetObjectFamily (objectID, family))
+        return true;
+
+    return family == QueltoObjectFamily::module || family == QueltoObjectFamily::component
+        || family == QueltoObjectFamily::container || family == QueltoObjectFamily::device;
+}
+
+bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
+{
+    auto* self = XgetContainerObject();
+
+    if (self == nullptr)
+    {
+        XLogger::Xlog (XLogLevel (3), "XBaseContainer->XloadContainerXML: Non Base Object passed in. Invalid object!");
+        return false;
+    }
+
+    if (element == nullptr)
+        return false;
+
+    for (auto* childElement : element->getChildIterator())
+    {
+        bool allowed = false;
+
+        for (int i = 0; i < allowedChildElementNameCount && allowedChildElementNames != nullptr; ++i)
+            allowed = allowed || childElement->getTagName() == allowedChildElementNames[i];
+
+        if (! allowed || ! childElement->hasAttribute ("DEF_ID"))
+            continue;
+
+        QueltoObjectID objectID = XModelText::atoi (childElement->getStringAttribute ("DEF_ID"));
+
+        // Older files stored the network audio transmitter and receiver under these two IDs.
+        if (objectID == 70015 || objectID == 70016)
+        {
+            auto definitionName = childElement->getStringAttribute ("DEF_NAME");
+
+            if (definitionName == "SYSTEM_DANTE_IO_TRANSMITTER")
+                objectID = 70019;
+            else if (definitionName == "SYSTEM_DANTE_IO_RECEIVER")
+                objectID = 70020;
+        }
+
+        if (objectID == C_noObjectID)
+            continue;
+
+        QueltoObjectFamily family;
+
+        if (XObjectFactory::XgetObjectFamily (objectID, family) && ! XacceptsChildObjectID (objectID))
+        {
+            XLogger::Xlog (XLogLevel (1), "XBaseContainer->XloadContainerXML: Object ID not allowed in this container:" + juce::String (objectID));
+            return false;
+        }
+
+        auto* child = XBaseObject::XcreateObject (objectID, self, nullptr);
+
+        if (child == nullptr)
+            return false;
+
+        if (! child->XloadXML (childElement))
+        {
+            delete child;
+            return false;
+        }
+
+        XaddChild (child);
+    }
+
+    for (auto* childElement : element->getChildIterator())
+    {
+        if (! childElement->getTagName().equalsIgnoreCase ("EDIT_ATTR"))
+            continue;
+
+        auto attributes = std::make_unique<XContainerEditingAttributes>();
+        attributes->objectID = 231001;
+        attributes->XobjectInitialize();
+        attributes->viewObjectID = C_noObjectID;
+
+        if (! attributes->XloadXMLAttribute (childElement))
+        {
+            XLogger::Xlog (XLogLevel (1), "XBaseContainer->XloadXML: Error loading Editing Attriubte!");
+            editingAttributes.reset();
+            return false;
+        }
+
+        editingAttributes = std::move (attributes);
+    }
+
+    if (! XreConnectChildComponentLinks())
+    {
+        XLogger::Xlog (XLogLevel (3), "XBaseContainer->XloadContainerXML: Error re-connecting all links");
+        return false;
+    }
+
+    return true;
+}
+
+bool XBaseContainer::XupdateContainerXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
+{
+    for (auto* child : children)
+        if (child == nullptr || ! child->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm))
+            return false;
+
+    if (editingAttributes != nullptr)
+        return editingAttributes->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
+
+    return true;
+}
+
+bool XBaseContainer::XloadContainerXMLFromResource (const char* resourceName)
+{
+    XLogger::Xlog (XLogLevel (1), "XBaseContainer->XloadContainerXMLFromResource: Not implemented for resource:" + juce::String (resourceName));
+    return false;
+}
+
+bool XBaseContainer::XloadContainerXMLFromDataBuffer (unsigned char*, unsigned int)
+{
+    XLogger::Xlog (XLogLevel (1), "XBaseContainer->XloadContainerXMLFromDataBuffer: Not implemented");
+    return false;
+}
+
+bool XBaseContainer::XcreateObjectEditor (XBaseObject*, int&, juce::Array<XBaseObject*>&)
+{
+    XLogger::Xlog (XLogLevel (1), "XBaseContainer->XcreateObjectEditor: No Editor defined for object!");
+    return false;
+}
+
+bool XBaseContainer::XcreateObjectControlPanel (XBaseObject*, juce::Array<XBaseObject*>&, juce::StringArray&)
+{
+    XLogger::Xlog (XLogLevel (1), "XBaseContainer->XcreateObjectControlPanel: No Control Panel defined for object!");
+    return false;
+}
+
+XBaseObject* XBaseContainer::XcreateObjectEditorForChild (XBaseObject*, XBaseObject*)
+{
+    XLogger::Xlog (XLogLevel (1), "XBaseContainer->XcreateObjectEditorForChild: No Editor defined for object!");
+    return nullptr;
+}
+
+bool XBaseContainer::XallowComponentPaste (unsigned int)
+{
+    return false;
+}
+
+XBaseObject* XBaseContainer::XgetChildComponent (juce::uint16 componentID)
+{
+    return childIndex[(juce::int16) componentID];
+}
+
+const juce::String& XBaseContainer::XgetChildComponentName (juce::uint16 componentID)
+{
+    if (auto* named = dynamic_cast<XNamedComponent*> (XgetChildComponent (componentID)))
+        return named->name;
+
+    return XUtility::C_stringEmpty;
+}
+
+void XBaseContainer::XsetContainerSize (int width, int height)
+{
+    if (width == containerWidth && height == containerHeight)
+        return;
+
+    containerWidth = width;
+    containerHeight = height;
+    XcallListeners (listeners, [width, height] (XContainerListener& l) { l.XcontainerSizeChangedHandler (width, height); });
+}
+
+void XBaseContainer::XaddChild (XBaseObject* child)
+{
+    if (child == nullptr)
+    {
+        XLogger::Xlog (XLogLevel (1), "XBaseContainer::XaddChild: trying to add null child");
+        return;
+    }
+
+    if (nameRegistry != nullptr)
+    {
+        if (auto* named = dynamic_cast<XNamedComponent*> (child))
+        {
+            auto name = named->name;
+
+            while (nameRegistry->XisNameUsed (name))
+                name = nameRegistry->XgenerateName (name);
+
+            named->name = name;
+            nameRegistry->XaddName (name);
+        }
+    }
+
+    const auto key = (juce::int16) child->componentID;
+
+    if (child->componentID != 0)
+    {
+        if (usedIDs.contains (key))
+        {
+            if (usedIDs[key] != child)
+                XLogger::Xlog (XLogLevel (1), "XBaseContainer::XaddChild: duplicate child compID. Cannot add to ID list :" + juce::String ((int) child->componentID));
+        }
+        else
+        {
+            usedIDs.set (key, child);
+            releasedIDs.remove (key);
+
+            if (child->componentID > nextID)
+                nextID = child->componentID;
+        }
+    }
+    else
+    {
+        bool assigned = false;
+
+        for (juce::HashMap<juce::int16, juce::uint16>::Iterator it (releasedIDs); it.next();)
+        {
+            if (it.getValue() == 0)
+                continue;
+
+            const auto id = it.getValue();
+            releasedIDs.remove (it.getKey());
+            usedIDs.set ((juce::int16) id, child);
+
+            if (id > nextID)
+                nextID = id;
+
+            child->componentID = id;
+            assigned = true;
+            break;
+        }
+
+        if (! assigned)
+        {
+            for (juce::uint32 id = nextID; id < 65535; ++id)
+            {
+                if (! usedIDs.contains ((juce::int16) id))
+                {
+                    usedIDs.set ((juce::int16) id, child);
+                    nextID = (juce::uint16) id;
+                    child->componentID = (juce::uint16) id;
+                    break;
+                }
+            }
+        }
+    }
+
+    const auto indexKey = (juce::int16) child->componentID;
+
+    if (childIndex.contains (indexKey))
+        XLogger::Xlog (XLogLevel (1), "XBaseContainer::XaddChild: duplicate child compID :" + juce::String ((int) child->componentID));
+    else
+        childIndex.set (indexKey, child);
+
+    children.add (child);
+
+    if (child->displayOrder < 0)
+        child->displayOrder = ++highestDisplayOrder;
+    else if (child->displayOrder > highestDisplayOrder)
+        highestDisplayOrder = child->displayOrder;
+
+    XcallListeners (listeners, [child] (XContainerListener& l) { l.XchildAddedHandler (child); });
+}
+
+void XBaseContainer::XremoveChild (XBaseObject* child)
+{
+    if (child == nullptr)
+    {
+        XLogger::Xlog (XLogLevel (1), "XBaseContainer::XremoveChild: trying to remove null child");
+        return;
+    }
+
+    if (auto* sizable = dynamic_cast<XSizableComponent*> (child))
+        sizable->XdisconnectComponent();
+
+    if (nameRegistry != nullptr)
+        if (auto* named = dynamic_cast<XNamedComponent*> (child))
+            nameRegistry->XreleaseName (named->name);
+
+    const auto key = (juce::int16) child->componentID;
+
+    if (usedIDs.contains (key) && usedIDs[key] == child)
+        usedIDs.remove (key);
+
+    if (! releasedIDs.contains (key))
+        releasedIDs.set (key, child->componentID);
+
+    childIndex.removeValue (child);
+    children.removeAllInstancesOf (child);
+
+    XreArrangeChildDisplayOrder();
+    highestDisplayOrder = children.size() - 1;
+
+    XcallListeners (removalListeners, [child] (XContainerListener& l) { l.XchildRemovedHandler (child); });
+
+    if (! child->undoHold)
+        delete child;
+}
+
+void XBaseContainer::XremoveChild (juce::uint16 componentID)
+{
+    if (auto* child = XgetChildComponent (componentID))
+        XremoveChild (child);
+}
+
+void XBaseContainer::XclearContainer()
+{
+    auto copy = children;
+
+    for (auto* child : copy)
+        XremoveChild (child);
+}
+
+bool XBaseContainer::XcreateDefaultChild()
+{
+    return false;
+}
+
+void XBaseContainer::XreArrangeChildDisplayOrder()
+{
+    const int n = children.size();
+
+    if (n == 0)
+    {
+        highestDisplayOrder = -1;
+        return;
+    }
+
+    int m = 0;
+
+    for (auto* child : children)
+    {
+        m = juce::jmax (m, child->displayOrder);
+        child->displayOrder += n;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        XBaseObject* lowest = nullptr;
+
+        for (auto* child : children)
+            if (child->displayOrder >= n && child->displayOrder <= m + n
+                && (lowest == nullptr || child->displayOrder < lowest->displayOrder))
+                lowest = child;
+
+        if (lowest != nullptr)
+            lowest->displayOrder = i;
+    }
+
+    highestDisplayOrder = n - 1;
+}
+
+bool XBaseContainer::XreConnectChildComponentLinks()
+{
+    bool result = true;
+
+    for (auto* child : children)
+    {
+        auto* component = dynamic_cast<XConnectivityComponent*> (child);
+
+        if (component == nullptr)
+            continue;
+
+        bool failed = false;
+
+        for (int i = 0; i < component->outputCount && i < component->outputPoints.size(); ++i)
+        {
+            if (auto* point = component->outputPoints[i])
+            {
+                if (! point->XreConnectIOLinks())
+                {
+                    XLogger::Xlog (XLogLevel (1), "XConnectivityComponent::XreConnectComponentLinks: Error conencting Output Point index:" + juce::String (i));
+                    failed = true;
+                }
+            }
+        }
+
+        for (int i = 0; i < component->inputCount && i < component->inputPoints.size(); ++i)
+        {
+            if (auto* point = component->inputPoints[i])
+            {
+                if (! point->XreConnectIOLinks())
+                {
+                    XLogger::Xlog (XLogLevel (1), "XConnectivityComponent::XreConnectComponentLinks: Error conencting Input Point index:" + juce::String (i));
+                    failed = true;
+                }
+            }
+        }
+
+        if (failed)
+        {
+            XLogger::Xlog (XLogLevel (1), "XBaseContainer::XreConnectChildComponentLinks: Error connecting component ID:"
+                                              + juce::String ((int) component->componentID) + " Component Name:" + component->name);
+            result = false;
+        }
+    }
+
+    return result;
+}
+
+bool XBaseContainer::XprintContainerDXF (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>* second, unsigned int& handle)
+{
+    if (origin != nullptr)
+        XDxfDocWriter::C_SingletonDXF.containerOrigin = *origin;
+
+    // Every child is printed, in display order; gaps and repeated orders do not hide anyone.
+    auto ordered = children;
+    std::stable_sort (ordered.begin(), ordered.end(),
+                      [] (const XBaseObject* a, const XBaseObject* b) { return a->displayOrder < b->displayOrder; });
+
+    for (auto* child : ordered)
+    {
+        if (child == nullptr)
+            continue;
+
+        if (auto* container = dynamic_cast<XBaseContainer*> (child))
+            if (container->separateDrawing)
+                continue;
+
+        auto originCopy = origin != nullptr ? *origin : juce::Point<int>();
+        auto secondCopy = second != nullptr ? *second : juce::Point<int>();
+
+        if (! child->XprintDXF (stream, &originCopy, &secondCopy, handle))
+            return false;
+    }
+
+    return true;
+}
+
+juce::String XBaseContainer::XobtainAvailableName (juce::String name)
+{
+    if (nameRegistry == nullptr)
+        return name;
+
+    while (nameRegistry->XisNameUsed (name))
+        name = nameRegistry->XgenerateName (name);
+
+    return name;
+}
+
+void XBaseContainer::XcontainerClone (XBaseContainer* target)
+{
+    if (target == nullptr)
+        return;
+
+    auto* targetObject = target->XgetContainerObject();
+
+    if (targetObject == nullptr)
+        return;
+
+    target->containerWidth = containerWidth;
+    target->containerHeight = containerHeight;
+
+    for (auto* child : juce::Array<XBaseObject*> (children))
+    {
+        if (child == nullptr)
+            continue;
+
+        auto* copy = XBaseObject::XcreateObject (child->objectID, targetObject, nullptr);
+
+        if (copy == nullptr)
+            continue;
+
+        child->XobjectClone (copy, true);
+
+        auto* childContainer = dynamic_cast<XBaseContainer*> (child);
+        auto* copyContainer = dynamic_cast<XBaseContainer*> (copy);
+
+        if (childContainer != nullptr && copyContainer != nullptr)
+            childContainer->XcontainerClone (copyContainer);
+
+        target->XaddChild (copy);
+    }
+
+    if (auto* targetComponent = dynamic_cast<XComponent*> (targetObject))
+    {
+        for (auto* child : target->children)
+            if (auto* component = dynamic_cast<XConnectivityComponent*> (child))
+                component->XupdateParentContainer (targetComponent);
+    }
+    else
+    {
+        XLogger::Xlog (XLogLevel (1), "XBaseContainer::XupdateChildParentContainer: Invalid parent container object!");
+    }
+
+    target->XreConnectChildComponentLinks();
+}

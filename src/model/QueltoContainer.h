@@ -1,0 +1,112 @@
+#pragma once
+
+#include "model/QueltoBaseObject.h"
+#include "model/XObjectIDTable.h"
+
+#include <memory>
+
+class XUniqueName;
+class XContainerEditingAttributes;
+
+/** Implemented by the views that follow a container. Calls come synchronously, last listener
+    first; a listener may take itself off during a call. */
+class XContainerListener
+{
+public:
+    virtual ~XContainerListener() = default;
+    virtual void XchildAddedHandler (XBaseObject* child) = 0;
+    virtual void XchildRemovedHandler (XBaseObject* child) = 0;
+    virtual void XcontainerSizeChangedHandler (int width, int height) = 0;
+    virtual void XcontainerBackgroundChangedHandler (const juce::String&, const juce::String&) {}
+    virtual void XcontainerUndoOperationStart() {}
+    virtual void XcontainerUndoOperationEnd() {}
+};
+
+/** Owns child objects: hands out component IDs unique within the container, keeps the names of
+    named children unique when it has a name registry, keeps a display order, rebuilds its
+    children from XML through the object factory, writes them back, prints them to DXF, and
+    reconnects the links between its children. Model containers are also components
+    (XNamedContainer); the container reaches its object side by a cross cast. */
+class XBaseContainer
+{
+public:
+    XBaseContainer();
+    virtual ~XBaseContainer();
+
+    virtual void XcontainerClone (XBaseContainer* target);
+    virtual bool XloadContainerXML (juce::XmlElement* element);
+    virtual bool XupdateContainerXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm);
+    virtual bool XloadContainerXMLFromResource (const char* resourceName);
+    virtual bool XloadContainerXMLFromDataBuffer (unsigned char* data, unsigned int size);
+    virtual bool XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors);
+    virtual bool XcreateObjectControlPanel (XBaseObject* owner, juce::Array<XBaseObject*>& panels, juce::StringArray& names);
+    virtual XBaseObject* XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child);
+    virtual bool XallowComponentPaste (unsigned int pasteTargetMask);
+    virtual XBaseObject* XgetChildComponent (juce::uint16 componentID);
+    virtual const juce::String& XgetChildComponentName (juce::uint16 componentID);
+    virtual void XsetContainerSize (int width, int height);
+    virtual void XaddChild (XBaseObject* child);
+    virtual void XremoveChild (XBaseObject* child);
+    virtual void XremoveChild (juce::uint16 componentID);
+    virtual void XclearContainer();
+    virtual bool XcreateDefaultChild();
+
+    /** Whether a child element with this DEF_ID may be built in this container. Model containers
+        hold modules, components, containers and devices; views, proxies, editors, points, links,
+        cards and attachments are refused, so a crafted file cannot make them stand here. */
+    virtual bool XacceptsChildObjectID (QueltoObjectID objectID) const;
+
+    void XreArrangeChildDisplayOrder();
+    bool XreConnectChildComponentLinks();
+    bool XprintContainerDXF (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>* second, unsigned int& handle);
+    juce::String XobtainAvailableName (juce::String name);
+
+    /** The container seen as the object that holds it, or null for a plain container. */
+    XBaseObject* XgetContainerObject() const;
+
+    XUniqueName* XgetNameRegistry() const { return nameRegistry.get(); }
+    void XsetNameRegistry (std::unique_ptr<XUniqueName> registry);
+
+    XContainerEditingAttributes* XgetEditingAttributes() const { return editingAttributes.get(); }
+    void XsetEditingAttributes (std::unique_ptr<XContainerEditingAttributes> attributes);
+
+    void XaddContainerListener (XContainerListener* listener);
+    void XremoveContainerListener (XContainerListener* listener);
+    void XaddContainerRemovalListener (XContainerListener* listener);
+    void XremoveContainerRemovalListener (XContainerListener* listener);
+
+    /** Calls f on every listener of the list, last first, tolerating removals during calls. */
+    static void XcallListeners (juce::Array<XContainerListener*>& list, const std::function<void (XContainerListener&)>& f);
+
+    juce::Array<XBaseObject*> children;
+    const juce::String* allowedChildElementNames = nullptr;
+    juce::int32 containerType = 0;
+    juce::int32 allowedChildElementNameCount = 0;
+    juce::int32 highestDisplayOrder = -1;
+    juce::int32 containerWidth = 3000;
+    juce::int32 containerHeight = 2000;
+    juce::int32 allowedSizeCount = 0;
+    const juce::String* allowedSizeNames = nullptr;
+    const juce::int32* allowedWidths = nullptr;
+    const juce::int32* allowedHeights = nullptr;
+    bool sizeRestricted = false;
+    juce::Array<XContainerListener*> listeners;
+    bool userResizable = true;
+    bool growsOnPaste = false;
+    bool separateDrawing = false;
+    juce::HashMap<juce::int16, XBaseObject*> childIndex { 101 };
+    juce::HashMap<juce::int16, XBaseObject*> usedIDs { 101 };
+    juce::HashMap<juce::int16, juce::uint16> releasedIDs { 101 };
+    juce::uint16 nextID = 1;
+    juce::Array<XContainerListener*> removalListeners;
+
+    static const juce::String C_containerWidthTag;
+    static const juce::String C_containerHeightTag;
+    static const juce::String C_endQuoteTag;
+
+protected:
+    std::unique_ptr<XUniqueName> nameRegistry;
+    std::unique_ptr<XContainerEditingAttributes> editingAttributes;
+
+    JUCE_DECLARE_NON_COPYABLE (XBaseContainer)
+};

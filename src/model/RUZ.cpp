@@ -1,0 +1,1077 @@
+#include "model/RUZ.h"
+
+#include "gui/XPropertyDataList.h"
+#include "model/XLink.h"
+#include "model/XModelText.h"
+#include "model/XObjectFactory.h"
+#include "model/XUndoableContainer.h"
+#include "services/XDxfDocWriter.h"
+#include "services/XLabelText.h"
+#include "services/XLogger.h"
+
+const juce::String RUZ::C_IOTypeName[C_typeCount] = {
+    "Audio", "Logic", "Dante", "Net Logic", "Audio", "Logic", "Control", "Net Control", "Control", "Network", "RS232",
+    "RS485", "POT", "Dante Detail", "H/W Audio", "H/W Logic", "H/W Control", "Controller Logic", "Controller Numeric",
+    "Controller Byte Stream", "USB"
+};
+
+const QueltoObjectID RUZ::C_IOTypeToObjectID[C_typeCount] = {
+    280000, 280001, 280002, 280003, 280004, 280005, 280006, 280007, 280008, 280009, 280010,
+    280011, 280012, 280013, 280014, 280015, 280016, 280017, 280018, 280019, 280020
+};
+
+const char* const RUZ::C_IOTypeElementPrefix[C_typeCount] = {
+    "LA", "LL", "NA", "NL", "SA", "SL", "LC", "NC", "SC", "SE", "S232", "S485", "SPOT", "DD", "PA", "PL", "PC", "CL", "CN", "CB", "SUSB"
+};
+
+const QueltoObjectID RUZ::C_IOTypeLinkObjectID[C_typeCount] = {
+    290000, 290001, 290002, 290003, 290004, 290005, 290006, 290007, 290008, 290009, 290010,
+    290011, 290012, 290013, 290000, 290001, 290006, 290014, 290015, 290016, 290017
+};
+
+const juce::String RUZ::C_DSPAllowedInputIO[9]        = { "LA_IN", "LL_IN", "LC_IN", "PA_IN", "PL_IN", "PC_IN", "SA_IN", "SL_IN", "SC_IN" };
+const juce::String RUZ::C_DSPAllowedOutputIO[9]       = { "LA_OUT", "LL_OUT", "LC_OUT", "PA_OUT", "PL_OUT", "PC_OUT", "SA_OUT", "SL_OUT", "SC_OUT" };
+const juce::String RUZ::C_DSPAllowedInputOutputIO[9]  = { "LA_INOUT", "LL_INOUT", "LC_INOUT", "SA_INOUT", "SL_INOUT", "SC_INOUT", "", "", "" };
+const juce::String RUZ::C_CTLAllowedInputIO[3]        = { "CL_IN", "CN_IN", "CB_IN" };
+const juce::String RUZ::C_CTLAllowedOutputIO[3]       = { "CL_OUT", "CN_OUT", "CB_OUT" };
+const juce::String RUZ::C_CTLAllowedInputOutputIO[3]  = { "CL_INOUT", "CN_INOUT", "CB_INOUT" };
+const juce::String RUZ::C_SystemAllowedInputIO[11]       = { "SA_IN", "SL_IN", "SC_IN", "NA_IN", "NL_IN", "NC_IN", "SE_IN", "S232_IN", "S485_IN", "SPOT_IN", "SUSB_IN" };
+const juce::String RUZ::C_SystemAllowedOutputIO[11]      = { "SA_OUT", "SL_OUT", "SC_OUT", "NA_OUT", "NL_OUT", "NC_OUT", "SE_OUT", "S232_OUT", "S485_OUT", "SPOT_OUT", "SUSB_OUT" };
+const juce::String RUZ::C_SystemAllowedInputOutputIO[11] = { "SA_INOUT", "SL_INOUT", "SC_INOUT", "NA_INOUT", "NL_INOUT", "NC_INOUT", "SE_INOUT", "S232_INOUT", "S485_INOUT", "SPOT_INOUT", "SUSB_INOUT" };
+const juce::String RUZ::C_DeviceAllowedInputIO[11]       = { "SA_IN", "SL_IN", "SC_IN", "NA_IN", "NL_IN", "NC_IN", "SE_IN", "S232_IN", "S485_IN", "SPOT_IN", "SUSB_IN" };
+const juce::String RUZ::C_DeviceAllowedOutputIO[11]      = { "SA_OUT", "SL_OUT", "SC_OUT", "NA_OUT", "NL_OUT", "NC_OUT", "SE_OUT", "S232_OUT", "S485_OUT", "SPOT_OUT", "SUSB_OUT" };
+const juce::String RUZ::C_DeviceAllowedInputOutputIO[11] = { "SA_INOUT", "SL_INOUT", "SC_INOUT", "NA_INOUT", "NL_INOUT", "NC_INOUT", "SE_INOUT", "S232_INOUT", "S485_INOUT", "SPOT_INOUT", "SUSB_INOUT" };
+
+const juce::String RUZ::C_ioLabelTag (" LBL=\"");
+const juce::String RUZ::C_ioBaseLabelTag (" BLBL=\"");
+const juce::String RUZ::C_ioPointTypeTag (" PT=\"");
+const juce::String RUZ::C_ioInOutTag (" IO=\"");
+const juce::String RUZ::C_ioPointNumTag (" NU=\"");
+const juce::String RUZ::C_ioGroupTypeTag (" GT=\"");
+const juce::String RUZ::C_ioGroupIndexTag (" GI=\"");
+
+namespace RUZLinks
+{
+    XLink* asLink (XComponent* c) { return dynamic_cast<XLink*> (c); }
+
+    void callListeners (juce::Array<RUZListener*>& list, const std::function<void (RUZListener&)>& f)
+    {
+        for (int i = list.size(); --i >= 0;)
+        {
+            i = juce::jmin (i, list.size() - 1);
+
+            if (i < 0)
+                break;
+
+            if (auto* l = list[i])
+                f (*l);
+        }
+    }
+}
+
+RUZ::~RUZ()
+{
+    auto owned = outputLinks;
+    owned.addArray (inOutSourceLinks);
+    outputLinks.clear();
+    inOutSourceLinks.clear();
+
+    for (auto* link : owned)
+        delete link;
+}
+
+void RUZ::XobjectInitialize()
+{
+    pointType = 0;
+    direction = 0;
+    pointNumber = 0;
+    outputLinks.clear();
+    inputLink = nullptr;
+    inOutSourceLinks.clear();
+    inOutDestLinks.clear();
+    label = {};
+    baseLabel = {};
+    typeIndex = 0;
+    groupType = 0;
+    groupIndex = 0;
+    cardSlot = -1;
+    connected = false;
+    XComponent::XobjectInitialize();
+}
+
+void RUZ::XobjectClone (XBaseObject* target, bool deep)
+{
+    XComponent::XobjectClone (target, deep);
+
+    auto* point = dynamic_cast<RUZ*> (target);
+
+    if (point == nullptr)
+    {
+        XLogger::Xlog (XLogLevel (1), "RUZ::XobjectClone: Invalid object type!");
+        return;
+    }
+
+    point->pointType = pointType;
+    point->direction = direction;
+    point->pointNumber = pointNumber;
+    point->label = label;
+    point->baseLabel = baseLabel;
+    point->typeIndex = typeIndex;
+    point->groupType = groupType;
+    point->groupIndex = groupIndex;
+    point->cardSlot = cardSlot;
+    point->connected = connected;
+
+    if (! deep)
+        return;
+
+    auto copyLinks = [this] (juce::Array<XComponent*>& from, juce::Array<XComponent*>& to)
+    {
+        for (auto* link : from)
+        {
+            if (link == nullptr)
+                continue;
+
+            auto* copy = XBaseObject::XcreateObject (XgetLinkObjectID(), this, nullptr);
+
+            if (auto* copyComponent = dynamic_cast<XComponent*> (copy))
+            {
+                link->XobjectClone (copyComponent, true);
+                to.add (copyComponent);
+            }
+            else
+            {
+                delete copy;
+            }
+        }
+    };
+
+    copyLinks (outputLinks, point->outputLinks);
+    copyLinks (inOutSourceLinks, point->inOutSourceLinks);
+}
+
+bool RUZ::XloadXMLAttribute (juce::XmlElement* element)
+{
+    XComponent::XloadXMLAttribute (element);
+
+    if (element != nullptr && element->hasAttribute ("PT"))
+    {
+        auto type = XModelText::atoi (element->getStringAttribute ("PT"));
+
+        if (type != 21)
+            pointType = type;
+    }
+
+    if (element != nullptr && element->hasAttribute ("IO"))
+    {
+        auto value = XModelText::atoi (element->getStringAttribute ("IO"));
+
+        if (value != 99)
+            direction = value;
+    }
+
+    pointNumber = XModelText::readInt (element, "NU");
+    groupType = XModelText::readInt (element, "GT");
+    groupIndex = XModelText::readInt (element, "GI");
+    label = XModelText::readText (element, "LBL");
+    baseLabel = XModelText::readText (element, "BLBL");
+    return true;
+}
+
+bool RUZ::XloadXML (juce::XmlElement* element)
+{
+    if (! XloadXMLAttribute (element))
+        return false;
+
+    if (direction != 1 && direction != 2)
+        return true;
+
+    for (auto* child : element->getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase ("LNK"))
+            continue;
+
+        auto* object = XBaseObject::XcreateObject (XgetLinkObjectID(), this, nullptr);
+        auto* link = dynamic_cast<XLink*> (object);
+
+        if (link == nullptr || ! link->XloadXML (child))
+        {
+            delete object;
+            XLogger::Xlog (XLogLevel (1), "RUZ::XloadXML: Error loading OLD Link for point #" + juce::String (pointNumber));
+            return false;
+        }
+
+        if (! (direction == 1 ? XaddOutputLink (link) : XaddInOutSourceLink (link)))
+        {
+            delete link;
+            XLogger::Xlog (XLogLevel (1), "RUZ::XloadXML: Error Adding OLD Link for point #" + juce::String (pointNumber));
+            return false;
+        }
+    }
+
+    return true;
+}
+
+bool RUZ::xloadLinkElements (juce::XmlElement* element, const juce::String& linkElementName)
+{
+    if (element == nullptr || (direction != 1 && direction != 2))
+        return true;
+
+    for (auto* child : element->getChildIterator())
+    {
+        if (child->getTagName() != linkElementName || ! child->hasAttribute ("DEF_ID"))
+            continue;
+
+        const auto linkID = XModelText::atoi (child->getStringAttribute ("DEF_ID"));
+
+        if (! XObjectFactory::XisObjectOfFamily (linkID, { QueltoObjectFamily::link }))
+        {
+            XLogger::Xlog (XLogLevel (1), "RUZ::XloadXML: Not a link object ID:" + juce::String (linkID));
+            return false;
+        }
+
+        auto* object = XBaseObject::XcreateObject (linkID, this, nullptr);
+        auto* link = dynamic_cast<XLink*> (object);
+
+        if (link == nullptr || ! link->XloadXML (child))
+        {
+            delete object;
+            XLogger::Xlog (XLogLevel (1), "RUZ::XloadXML: Error loading Link for point #" + juce::String (pointNumber));
+            return false;
+        }
+
+        if (! (direction == 1 ? XaddOutputLink (link) : XaddInOutSourceLink (link)))
+        {
+            delete link;
+            return false;
+        }
+    }
+
+    return true;
+}
+
+juce::String RUZ::XgetElementName() const
+{
+    const auto* prefix = juce::isPositiveAndBelow (pointType, C_typeCount) ? C_IOTypeElementPrefix[pointType] : "IO";
+    return juce::String (prefix) + (direction == 0 ? "_IN" : direction == 1 ? "_OUT" : "_INOUT");
+}
+
+bool RUZ::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
+{
+    const auto elementName = XgetElementName();
+
+    if (! XModelText::write (stream, "\n<" + elementName))
+        return false;
+
+    if (! XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm))
+        return false;
+
+    for (auto* link : outputLinks)
+        if (link != nullptr)
+            link->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
+
+    for (auto* link : inOutSourceLinks)
+        if (link != nullptr)
+            link->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
+
+    return XModelText::write (stream, "\n</" + elementName + ">");
+}
+
+bool RUZ::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
+{
+    if (! XComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
+        return false;
+
+    using namespace XModelText;
+
+    if (label.isNotEmpty() && ! writeTextAttribute (stream, C_ioLabelTag, label))              return false;
+    if (baseLabel.isNotEmpty() && ! writeTextAttribute (stream, C_ioBaseLabelTag, baseLabel))  return false;
+    if (groupType != 0 && ! writeAttribute (stream, C_ioGroupTypeTag, juce::String (groupType)))    return false;
+    if (groupIndex != 0 && ! writeAttribute (stream, C_ioGroupIndexTag, juce::String (groupIndex))) return false;
+    if (pointType != 0 && ! writeAttribute (stream, C_ioPointTypeTag, juce::String (pointType)))    return false;
+    if (direction != 0 && ! writeAttribute (stream, C_ioInOutTag, juce::String (direction)))        return false;
+    if (pointNumber != 0 && ! writeAttribute (stream, C_ioPointNumTag, juce::String (pointNumber))) return false;
+    return true;
+}
+
+bool RUZ::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
+{
+    XComponent::XloadPropertyAttributes (list, editing, layout);
+    list.XaddPropertyData (73, ! editing, juce::var (label));
+
+    if (direction == 1)
+        list.XaddPropertyData (74, ! editing, juce::var (juce::String()));
+
+    return true;
+}
+
+bool RUZ::XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value)
+{
+    if (XComponent::XupdatePropertyAttributes (property, value))
+        return true;
+
+    if (property != 73 && property != 74)
+        return false;
+
+    const bool propagate = (property == 74);
+    auto newLabel = value.toString();
+    juce::String message;
+
+    if (! XtriggerConnectivityComponentCheckLabelName (propagate, this, this, newLabel, message))
+    {
+        xshowWarningMessage (message);
+        return false;
+    }
+
+    XtriggerConnectivityComponentLabelChange (propagate, this, this, false, newLabel);
+    XtriggerConnectivityComponentPostLabelChangeProcessing (propagate, this, this, newLabel);
+    XtriggerSizableComponentDataModelUpdatedCallback();
+    XpropagateParentModifiedState (true);
+    return true;
+}
+
+bool RUZ::XtriggerConnectivityComponentCheckLabelName (bool propagate, XComponent* source, XComponent* excluded, juce::String& newLabel, juce::String& message)
+{
+    if (source != nullptr)
+    {
+        auto* owner = XgetParentComponent();
+
+        if (owner == nullptr || ! owner->XtriggerConnectivityComponentCheckLabelName (propagate, source, excluded, newLabel, message))
+            return false;
+    }
+
+    if (! propagate || direction != 1)
+        return true;
+
+    for (auto* link : outputLinks)
+        if (link != nullptr && ! link->XtriggerConnectivityComponentCheckLabelName (true, this, excluded, newLabel, message))
+            return false;
+
+    return true;
+}
+
+bool RUZ::XtriggerConnectivityComponentLabelChange (bool propagate, XComponent* source, XComponent* excluded, bool flag, juce::String& newLabel)
+{
+    label = newLabel.trim().isNotEmpty() ? newLabel : juce::String();
+
+    if (! propagate)
+        return true;
+
+    if (direction == 0)
+    {
+        auto* owner = XgetParentComponent();
+        return owner != nullptr && owner->XtriggerConnectivityComponentLabelChange (true, source, excluded, flag, newLabel);
+    }
+
+    if (direction == 1)
+    {
+        for (auto* link : outputLinks)
+            if (link != nullptr && ! link->XtriggerConnectivityComponentLabelChange (true, this, excluded, flag, newLabel))
+                return false;
+    }
+
+    return true;
+}
+
+bool RUZ::XtriggerConnectivityComponentPostLabelChangeProcessing (bool propagate, XComponent* source, XComponent* excluded, juce::String& newLabel)
+{
+    if (source != nullptr)
+        if (auto* owner = XgetParentComponent())
+            if (! owner->XtriggerConnectivityComponentPostLabelChangeProcessing (propagate, source, excluded, newLabel))
+                return false;
+
+    if (! propagate || direction != 1)
+        return true;
+
+    for (auto* link : outputLinks)
+        if (link != nullptr && ! link->XtriggerConnectivityComponentPostLabelChangeProcessing (true, this, excluded, newLabel))
+            return false;
+
+    return true;
+}
+
+bool RUZ::XprintDXF (juce::FileOutputStream* stream, juce::Point<int>* anchor, juce::Point<int>* frame, unsigned int& handle)
+{
+    if (! XprintDXFAttribute (stream, anchor, frame, handle, 0xFF000000))
+        return false;
+
+    for (auto* link : outputLinks)
+        if (link != nullptr && ! link->XprintDXF (stream, anchor, frame, handle))
+            return false;
+
+    for (auto* link : inOutSourceLinks)
+        if (link != nullptr && ! link->XprintDXF (stream, anchor, frame, handle))
+            return false;
+
+    return true;
+}
+
+bool RUZ::XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* anchor, juce::Point<int>* frame,
+                              unsigned int& handle, unsigned int)
+{
+    if (anchor == nullptr || frame == nullptr)
+        return false;
+
+    const auto& text = label.isNotEmpty() ? label : baseLabel;
+
+    if (direction == 1)
+        return XDxfDocWriter::XwriteString (stream, handle, text, { anchor->x - frame->x - 2, anchor->y - 1 }, frame->x, 6, 5.0f,
+                                            C_dxfMiddleRight, labelColour);
+
+    return XDxfDocWriter::XwriteString (stream, handle, text, { anchor->x + 15, anchor->y - 1 }, frame->x, 6, 5.0f,
+                                        C_dxfMiddleLeft, labelColour);
+}
+
+void RUZ::XfillBOMList (XBOMData* data, bool add, bool& added, XBOMList& list, bool, int& itemNumber, int& cableNumber)
+{
+    if (data != nullptr && add)
+    {
+        XLogger::Xlog (XLogLevel (1), "RUZ::XfillBOMList: bomData should be null");
+        return;
+    }
+
+    const auto description = "Input " + juce::String (pointNumber + 1) + "("
+                            + (juce::isPositiveAndBelow (pointType, C_typeCount) ? C_IOTypeName[pointType] : juce::String()) + ")";
+
+    auto fillFor = [&] (XComponent* link)
+    {
+        // Rows made here belong to the caller's list once the link has added them.
+        std::unique_ptr<XBOMData> fresh;
+        XBOMData* row = data;
+
+        if (add)
+        {
+            fresh = std::make_unique<XBOMData>();
+            row = fresh.get();
+        }
+
+        if (row == nullptr)
+            return;
+
+        row->inputConnections = description;
+        link->XfillBOMList (row, add, added, list, false, itemNumber, cableNumber);
+
+        if (fresh != nullptr && list.contains (fresh.get()))
+            fresh.release();
+    };
+
+    if (inputLink != nullptr)
+        fillFor (inputLink);
+
+    for (auto* link : inOutDestLinks)
+        if (link != nullptr)
+            fillFor (link);
+}
+
+bool RUZ::XpropagateChildModifiedState (bool newModified)
+{
+    bool changed = modified != newModified;
+    modified = newModified;
+
+    if (newModified)
+        sendChangeMessage();
+
+    for (auto* link : outputLinks)
+        if (link != nullptr && link->XpropagateChildModifiedState (newModified))
+            changed = true;
+
+    for (auto* link : inOutSourceLinks)
+        if (link != nullptr && link->XpropagateChildModifiedState (newModified))
+            changed = true;
+
+    return changed;
+}
+
+XComponent* RUZ::XgetContainerComponent()
+{
+    auto* owner = XgetParentComponent();
+    return owner != nullptr ? owner->XgetContainerComponent() : nullptr;
+}
+
+void RUZ::XupdateParentContainer (XComponent* container)
+{
+    containerComponent = container;
+
+    for (auto* link : outputLinks)
+        if (link != nullptr)
+            link->XupdateParentContainer (container);
+
+    for (auto* link : inOutSourceLinks)
+        if (link != nullptr)
+            link->XupdateParentContainer (container);
+}
+
+QueltoObjectID RUZ::XgetLinkObjectID()
+{
+    return 90000;
+}
+
+juce::uint16 RUZ::XgetOwnerComponentID() const
+{
+    return parent != nullptr ? parent->componentID : 0;
+}
+
+//==============================================================================
+void RUZ::xpushUndo (int action, XComponent* link)
+{
+    if (auto* undoable = dynamic_cast<XUndoableContainer*> (XgetContainerComponent()))
+    {
+        undoable->XpushUndoBufferStart();
+        undoable->XpushUndoBuffer ((QueltoUndoActionType) action, link);
+    }
+}
+
+void RUZ::xrecomputeConnected()
+{
+    connected = ! outputLinks.isEmpty() || inputLink != nullptr || ! inOutSourceLinks.isEmpty() || ! inOutDestLinks.isEmpty();
+}
+
+bool RUZ::XaddOutputLink (XComponent* link)
+{
+    if (direction != 1)
+    {
+        XLogger::Xlog (XLogLevel (1), "RUZ::XaddOutputLink: Wrong point type cannot add output to input point: " + juce::String (pointNumber));
+        return false;
+    }
+
+    if (outputLinks.contains (link))
+    {
+        XLogger::Xlog (XLogLevel (2), "RUZ::XaddOutputLink: IO point already has the link added to point: " + juce::String (pointNumber));
+        return true;
+    }
+
+    xpushUndo (C_undoAdded, link);
+    outputLinks.add (link);
+    connected = true;
+    return true;
+}
+
+bool RUZ::XaddInputLink (XComponent* link)
+{
+    if (direction != 0 && direction != 2)
+    {
+        XLogger::Xlog (XLogLevel (1), "RUZ::XaddInputLink: Wrong point type cannot add input link pointer to point: " + juce::String (pointNumber));
+        return false;
+    }
+
+    if (inputLink != nullptr && inputLink != link)
+    {
+        XLogger::Xlog (XLogLevel (1), "RUZ::XaddInputLink: Input alrady connected, cannot add link: " + juce::String (pointNumber));
+        return false;
+    }
+
+    inputLink = link;
+    connected = true;
+    return true;
+}
+
+bool RUZ::XaddInOutSourceLink (XComponent* link)
+{
+    if (direction != 2)
+    {
+        XLogger::Xlog (XLogLevel (1), "RUZ::XaddInOutSourceLink: Wrong point type cannot add INOUT link to point: " + juce::String (pointNumber));
+        return false;
+    }
+
+    if (inOutSourceLinks.contains (link))
+    {
+        XLogger::Xlog (XLogLevel (2), "RUZ::XaddInOutSourceLink: IO point already has the link added to point: " + juce::String (pointNumber));
+        return true;
+    }
+
+    xpushUndo (C_undoAdded, link);
+    inOutSourceLinks.add (link);
+    connected = true;
+    return true;
+}
+
+bool RUZ::XaddInOutDestLink (XComponent* link)
+{
+    if (direction != 2)
+    {
+        XLogger::Xlog (XLogLevel (1), "RUZ::XaddInOutDestLink: Wrong point type cannot add INOUT link to point: " + juce::String (pointNumber));
+        return false;
+    }
+
+    if (inOutDestLinks.contains (link))
+    {
+        XLogger::Xlog (XLogLevel (2), "RUZ::XaddInOutDestLink: IO point already has the link added to point: " + juce::String (pointNumber));
+        return true;
+    }
+
+    inOutDestLinks.add (link);
+    connected = true;
+    return true;
+}
+
+bool RUZ::XremoveOutputLink (XComponent* link)
+{
+    if (direction != 1)
+    {
+        XLogger::Xlog (XLogLevel (1), "RUZ::XremoveOutputLink: Wrong point type cannot remote output to input point: " + juce::String (pointNumber));
+        return false;
+    }
+
+    if (! outputLinks.contains (link))
+    {
+        XLogger::Xlog (XLogLevel (1), "RUZ::XremoveOutputLink: Cannot remove output link for point: " + juce::String (pointNumber));
+        return false;
+    }
+
+    xpushUndo (C_undoRemoved, link);
+    outputLinks.removeAllInstancesOf (link);
+    xrecomputeConnected();
+    return true;
+}
+
+bool RUZ::XremoveInputLink (XComponent* link)
+{
+    if (direction != 0 && direction != 2)
+    {
+        XLogger::Xlog (XLogLevel (1), "RUZ::XremoveInputLink: Wrong point type cannot remove input to output point: " + juce::String (pointNumber));
+        return false;
+    }
+
+    if (inputLink != link || link == nullptr)
+    {
+        XLogger::Xlog (XLogLevel (2), "RUZ::XremoveInputLink: Cannot remove input link for point : " + juce::String (pointNumber));
+        return false;
+    }
+
+    inputLink = nullptr;
+    xrecomputeConnected();
+    return true;
+}
+
+bool RUZ::XremoveInOutSourceLink (XComponent* link)
+{
+    if (direction != 2)
+    {
+        XLogger::Xlog (XLogLevel (1), "RUZ::XremoveInOutSourceLink: Wrong point type cannot remote output to input point: " + juce::String (pointNumber));
+        return false;
+    }
+
+    if (! inOutSourceLinks.contains (link))
+    {
+        XLogger::Xlog (XLogLevel (1), "RUZ::XremoveInOutSourceLink: Cannot remove output link for point: " + juce::String (pointNumber));
+        return false;
+    }
+
+    xpushUndo (C_undoRemoved, link);
+    inOutSourceLinks.removeAllInstancesOf (link);
+    xrecomputeConnected();
+    return true;
+}
+
+bool RUZ::XremoveInOutDestLink (XComponent* link)
+{
+    if (direction != 2)
+    {
+        XLogger::Xlog (XLogLevel (1), "RUZ::XremoveInOutDestLink: Wrong point type cannot remote output to input point: " + juce::String (pointNumber));
+        return false;
+    }
+
+    if (! inOutDestLinks.contains (link))
+    {
+        XLogger::Xlog (XLogLevel (1), "RUZ::XremoveInOutDestLink: Cannot remove output link for point: " + juce::String (pointNumber));
+        return false;
+    }
+
+    inOutDestLinks.removeAllInstancesOf (link);
+    xrecomputeConnected();
+    return true;
+}
+
+bool RUZ::XcheckLinkAlreadyExists (juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex)
+{
+    if (parent == nullptr || parent->componentID != sourceID)
+    {
+        XLogger::Xlog (XLogLevel (1), "RUZ::XcheckLinkAlreadyExists: Cannot Add link. Expected Comp ID : " + juce::String ((int) sourceID));
+        return false;
+    }
+
+    auto matches = [&] (XComponent* c)
+    {
+        auto* link = RUZLinks::asLink (c);
+        return link != nullptr && link->sourceComponentID == sourceID && link->sourceIndex == sourceIndex
+            && link->destinationComponentID == destinationID && link->destinationIndex == destinationIndex;
+    };
+
+    for (auto* link : outputLinks)
+        if (matches (link))
+            return true;
+
+    for (auto* link : inOutSourceLinks)
+        if (matches (link))
+            return true;
+
+    return false;
+}
+
+XLink* RUZ::xcreateNewLink (bool inOutForm, juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex)
+{
+    const juce::String operation = inOutForm ? "RUZ::XcreateNewInputAndOutputSourceLink" : "RUZ::XcreateNewOutputLink";
+
+    if (parent == nullptr || parent->componentID != sourceID)
+    {
+        XLogger::Xlog (XLogLevel (1), operation + ": Cannot Add link. Expected Comp ID : " + juce::String ((int) sourceID));
+        return nullptr;
+    }
+
+    auto* object = XBaseObject::XcreateObject (XgetLinkObjectID(), this, nullptr);
+    auto* link = dynamic_cast<XLink*> (object);
+
+    if (link == nullptr)
+    {
+        delete object;
+        XLogger::Xlog (XLogLevel (1), operation + ": Cannot create link object");
+        return nullptr;
+    }
+
+    link->XinitializeNewLink (inOutForm ? 1 : 0, sourceID, sourceIndex, destinationID, destinationIndex);
+
+    if (! (inOutForm ? XaddInOutSourceLink (link) : XaddOutputLink (link)))
+    {
+        link->XdisconnectComponent();
+        delete link;
+        return nullptr;
+    }
+
+    RUZLinks::callListeners (listeners, [&] (RUZListener& l)
+    {
+        if (inOutForm)
+            l.RUZNewInputAndOutputSourceLinkCreatedHandler (link, sourceID, sourceIndex, destinationID, destinationIndex);
+        else
+            l.RUZNewOutputSourceLinkCreatedHandler (link, sourceID, sourceIndex, destinationID, destinationIndex);
+    });
+
+    XpropagateParentModifiedState (true);
+    return link;
+}
+
+XLink* RUZ::XcreateNewOutputLink (juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex)
+{
+    return xcreateNewLink (false, sourceID, sourceIndex, destinationID, destinationIndex);
+}
+
+XLink* RUZ::XcreateNewInputAndOutputSourceLink (juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex)
+{
+    return xcreateNewLink (true, sourceID, sourceIndex, destinationID, destinationIndex);
+}
+
+bool RUZ::XreConnectIOLinks()
+{
+    if (direction == 0)
+        return true;
+
+    bool ok = true;
+
+    for (int i = 0; i < outputLinks.size(); ++i)
+    {
+        auto* link = RUZLinks::asLink (outputLinks[i]);
+
+        if (link != nullptr && ! link->XreConnectLinks())
+        {
+            XLogger::Xlog (XLogLevel (1), "RUZ::XreConnectIOLinks: Error reconnecting output link number:" + juce::String (i));
+            ok = false;
+        }
+    }
+
+    for (int i = 0; i < inOutSourceLinks.size(); ++i)
+    {
+        auto* link = RUZLinks::asLink (inOutSourceLinks[i]);
+
+        if (link != nullptr && ! link->XreConnectLinks())
+        {
+            XLogger::Xlog (XLogLevel (1), "RUZ::XreConnectIOLinks: Error reconnecting output link number:" + juce::String (i));
+            ok = false;
+        }
+    }
+
+    return ok;
+}
+
+bool RUZ::XreConnectIOLinksFromPastedObjects (RUZ* copiedPoint, juce::Array<juce::uint16>& oldIDs, juce::Array<juce::uint16>& newIDs, int dx, int dy)
+{
+    if (parent == nullptr)
+        return false;
+
+    if (direction == 0 || copiedPoint == nullptr)
+    {
+        xrecomputeConnected();
+        return true;
+    }
+
+    bool ok = true;
+
+    auto pasteLinks = [&] (juce::Array<XComponent*>& copiedLinks, bool inOutForm)
+    {
+        for (int i = 0; i < copiedLinks.size() && ! oldIDs.isEmpty(); ++i)
+        {
+            auto* copied = RUZLinks::asLink (copiedLinks[i]);
+
+            if (copied == nullptr)
+                continue;
+
+            const int j = oldIDs.indexOf (copied->destinationComponentID);
+
+            if (j < 0)
+                continue;
+
+            const auto newDestination = j < newIDs.size() ? newIDs[j] : (juce::uint16) 0;
+            auto* object = XBaseObject::XcreateObject (XgetLinkObjectID(), this, nullptr);
+            auto* link = dynamic_cast<XLink*> (object);
+            bool attached = false;
+
+            if (link == nullptr)
+            {
+                delete object;
+                XLogger::Xlog (XLogLevel (1), inOutForm ? "RUZ::XcreateNewInputAndOutputSourceLinkWithExistingPosition: Cannot create link object"
+                                                        : "RUZ::XcreateNewOutputLinkWithExistingPosition: Cannot create link object");
+            }
+            else
+            {
+                link->XinitializeNewLink (inOutForm ? 1 : 0, parent->componentID, copied->sourceIndex, newDestination, copied->destinationIndex);
+                copied->XcopyLinkPositionWithOffset (link, dx, dy);
+
+                if (! (inOutForm ? XaddInOutSourceLink (link) : XaddOutputLink (link)))
+                {
+                    link->XdisconnectComponent();
+                    delete link;
+                }
+                else
+                {
+                    attached = true;
+                    const auto sourceID = link->sourceComponentID;
+                    const auto sourceIndex = link->sourceIndex;
+                    const auto destinationID = link->destinationComponentID;
+                    const auto destinationIndex = link->destinationIndex;
+
+                    RUZLinks::callListeners (listeners, [&] (RUZListener& l)
+                    {
+                        if (inOutForm)
+                            l.RUZNewInputAndOutputSourceLinkCreatedHandler (link, sourceID, sourceIndex, destinationID, destinationIndex);
+                        else
+                            l.RUZNewOutputSourceLinkCreatedHandler (link, sourceID, sourceIndex, destinationID, destinationIndex);
+                    });
+
+                    XpropagateParentModifiedState (true);
+                }
+            }
+
+            if (attached && link->XreConnectLinks())
+                continue;
+
+            XLogger::Xlog (XLogLevel (1), "RUZ::XreConnectIOLinksFromPastedObjects: Error reconnecting output link number:" + juce::String (i));
+            ok = false;
+        }
+    };
+
+    pasteLinks (copiedPoint->outputLinks, false);
+    pasteLinks (copiedPoint->inOutSourceLinks, true);
+    xrecomputeConnected();
+    return ok;
+}
+
+bool RUZ::xreConnectRemovedLink (XComponent* component, bool inOutForm)
+{
+    const juce::String operation = inOutForm ? "RUZ::XreConnectRemovedInputAndOutputLink" : "RUZ::XreConnectRemovedOutputLink";
+    auto* link = RUZLinks::asLink (component);
+
+    if (link == nullptr || parent == nullptr || link->sourceComponentID != parent->componentID)
+    {
+        XLogger::Xlog (XLogLevel (1), operation + ": Cannot Add link. Unexpected Comp ID ");
+        return false;
+    }
+
+    if (! link->XreConnectLinks() || ! (inOutForm ? XaddInOutSourceLink (link) : XaddOutputLink (link)))
+    {
+        XLogger::Xlog (XLogLevel (1), operation + ": Cannot Add link.");
+        return false;
+    }
+
+    RUZLinks::callListeners (listeners, [&] (RUZListener& l)
+    {
+        if (inOutForm)
+            l.RUZNewInputAndOutputSourceLinkCreatedHandler (link, link->sourceComponentID, link->sourceIndex, link->destinationComponentID, link->destinationIndex);
+        else
+            l.RUZNewOutputSourceLinkCreatedHandler (link, link->sourceComponentID, link->sourceIndex, link->destinationComponentID, link->destinationIndex);
+    });
+
+    return true;
+}
+
+bool RUZ::XreConnectRemovedOutputLink (XComponent* link)
+{
+    return xreConnectRemovedLink (link, false);
+}
+
+bool RUZ::XreConnectRemovedInputAndOutputLink (XComponent* link)
+{
+    return xreConnectRemovedLink (link, true);
+}
+
+void RUZ::XnotifyLinkDeleted (XBaseObject* link, bool outputForm)
+{
+    RUZLinks::callListeners (listeners, [&] (RUZListener& l)
+    {
+        if (outputForm)
+            l.RUZOutputSourceLinkDeletedHandler (link);
+        else
+            l.RUZInputAndOutputSourceLinkDeletedHandler (link);
+    });
+}
+
+void RUZ::XremoveDuplicateOutputLinks()
+{
+    juce::Array<XComponent*> collected;
+
+    for (int b = 0; b < outputLinks.size(); ++b)
+    {
+        auto* first = RUZLinks::asLink (outputLinks[b]);
+
+        if (first == nullptr || collected.contains (first))
+            continue;
+
+        for (int k = b + 1; k < outputLinks.size(); ++k)
+        {
+            auto* other = RUZLinks::asLink (outputLinks[k]);
+
+            if (other == nullptr || other == first || collected.contains (other))
+                continue;
+
+            if (other->sourceComponentID == first->sourceComponentID && other->sourceIndex == first->sourceIndex
+                && other->destinationComponentID == first->destinationComponentID && other->destinationIndex == first->destinationIndex)
+                collected.add (other);
+        }
+    }
+
+    for (auto* link : collected)
+    {
+        outputLinks.removeAllInstancesOf (link);
+        delete link;
+        XLogger::Xlog (XLogLevel (1), "RUZ::XremoveDuplicateOutputLinks: Detected duplicate links! Removing duplicates");
+    }
+}
+
+void RUZ::XsetPointIndex (int index)
+{
+    if (index == pointNumber)
+        return;
+
+    pointNumber = index;
+
+    auto renumber = [index] (XComponent* c, bool destinationEnd)
+    {
+        auto* link = RUZLinks::asLink (c);
+
+        if (link == nullptr)
+            return;
+
+        auto& field = destinationEnd ? link->destinationIndex : link->sourceIndex;
+
+        if (field != index)
+        {
+            field = index;
+            link->sendChangeMessage();
+        }
+    };
+
+    renumber (inputLink, true);
+
+    for (auto* link : inOutDestLinks)
+        renumber (link, true);
+
+    for (auto* link : inOutSourceLinks)
+        renumber (link, false);
+
+    for (auto* link : outputLinks)
+        renumber (link, false);
+}
+
+void RUZ::XdisconnectComponent()
+{
+    juce::Array<XComponent*> all (outputLinks);
+    all.addArray (inOutSourceLinks);
+
+    if (inputLink != nullptr)
+        all.add (inputLink);
+
+    all.addArray (inOutDestLinks);
+
+    for (auto* link : all)
+    {
+        if (link == nullptr)
+            continue;
+
+        link->XdisconnectComponent();
+
+        // The link may already be gone from this point's lists; it is freed once, here,
+        // unless an undo buffer keeps it.
+        outputLinks.removeAllInstancesOf (link);
+        inOutSourceLinks.removeAllInstancesOf (link);
+        inOutDestLinks.removeAllInstancesOf (link);
+
+        if (inputLink == link)
+            inputLink = nullptr;
+
+        if (! link->undoHold)
+            delete link;
+    }
+
+    outputLinks.clear();
+    inOutSourceLinks.clear();
+    inputLink = nullptr;
+    inOutDestLinks.clear();
+}
+
+bool RUZ::XhasLinkTag (juce::String& tag)
+{
+    if (direction != 1)
+    {
+        XLogger::Xlog (XLogLevel (1), "RUZ::XhasLinkTag: Trying to check name tag for an input point");
+        return false;
+    }
+
+    for (auto* c : outputLinks)
+        if (auto* link = RUZLinks::asLink (c); link != nullptr && link->isTag)
+        {
+            tag = link->tagName;
+            return true;
+        }
+
+    return false;
+}
+
+bool RUZ::XapplyLinkTagName (juce::String& tag)
+{
+    if (direction != 1)
+    {
+        XLogger::Xlog (XLogLevel (1), "RUZ::XapplyLinkTagName: Trying to modify name tag for an input point");
+        return false;
+    }
+
+    for (auto* c : outputLinks)
+        if (auto* link = RUZLinks::asLink (c); link != nullptr && link->isTag)
+        {
+            link->tagName = tag;
+            link->sendChangeMessage();
+        }
+
+    return true;
+}
+
+bool RUZ::XcheckLinkTagName (juce::String& tag)
+{
+    if (direction != 1)
+    {
+        XLogger::Xlog (XLogLevel (1), "RUZ::XcheckLinkTagName: Trying to check name tag for an input point");
+        return false;
+    }
+
+    for (auto* c : outputLinks)
+        if (auto* link = RUZLinks::asLink (c); link != nullptr && link->isTag && link->tagName == tag)
+            return false;
+
+    return true;
+}

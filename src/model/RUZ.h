@@ -1,0 +1,146 @@
+#pragma once
+
+#include "model/QueltoBaseComponent.h"
+
+class XLink;
+class RUZ;
+
+/** Point types, 0 to 20 (names in RUZ::C_IOTypeName). */
+using QueltoIOType = juce::int32;
+
+/** Direction of a point: 0 input, 1 output, 2 input/output (held in the input list). */
+using QueltoIOBehavior = juce::int32;
+
+/** Implemented by the views of a point. Calls come last listener first. */
+class RUZListener
+{
+public:
+    virtual ~RUZListener() = default;
+    virtual void RUZNewInputAndOutputSourceLinkCreatedHandler (XBaseObject* link, juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex) = 0;
+    virtual void RUZNewOutputSourceLinkCreatedHandler (XBaseObject* link, juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex) = 0;
+    virtual void RUZInputAndOutputSourceLinkDeletedHandler (XBaseObject* link) = 0;
+    virtual void RUZOutputSourceLinkDeletedHandler (XBaseObject* link) = 0;
+    virtual void RUZClearDanteConnectionName() {}
+    virtual void RUZAddDanteConnectionName (const juce::String&) {}
+};
+
+/** One connection point of a component. It owns the links that start at it (output and in-out
+    source links); the links that end at it belong to their source points. */
+class RUZ : public XComponent
+{
+public:
+    RUZ() = default;
+    ~RUZ() override;
+
+    static constexpr int C_typeCount = 21;
+
+    void XobjectInitialize() override;
+    void XobjectClone (XBaseObject* target, bool deep) override;
+    bool XloadXML (juce::XmlElement* element) override;
+    bool XloadXMLAttribute (juce::XmlElement* element) override;
+    bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
+    bool XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm) override;
+    bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
+    bool XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value) override;
+    bool XprintDXF (juce::FileOutputStream* stream, juce::Point<int>* anchor, juce::Point<int>* frame, unsigned int& handle) override;
+    bool XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* anchor, juce::Point<int>* frame,
+                             unsigned int& handle, unsigned int colour) override;
+    void XfillBOMList (XBOMData* data, bool add, bool& added, XBOMList& list, bool newItem, int& itemNumber, int& cableNumber) override;
+    bool XpropagateChildModifiedState (bool modified) override;
+    bool XtriggerConnectivityComponentCheckLabelName (bool propagate, XComponent* source, XComponent* excluded, juce::String& label, juce::String& message) override;
+    bool XtriggerConnectivityComponentLabelChange (bool propagate, XComponent* source, XComponent* excluded, bool flag, juce::String& label) override;
+    bool XtriggerConnectivityComponentPostLabelChangeProcessing (bool propagate, XComponent* source, XComponent* excluded, juce::String& label) override;
+    XComponent* XgetContainerComponent() override;
+    void XdisconnectComponent() override;
+    void XupdateParentContainer (XComponent* container) override;
+
+    /** Object ID of the links this point creates. */
+    virtual QueltoObjectID XgetLinkObjectID();
+
+    /** The element name: the type's prefix and _IN, _OUT or _INOUT. */
+    virtual juce::String XgetElementName() const;
+
+    virtual bool XaddOutputLink (XComponent* link);
+    virtual bool XaddInputLink (XComponent* link);
+    virtual bool XaddInOutSourceLink (XComponent* link);
+    virtual bool XaddInOutDestLink (XComponent* link);
+    virtual bool XremoveOutputLink (XComponent* link);
+    virtual bool XremoveInputLink (XComponent* link);
+    virtual bool XremoveInOutSourceLink (XComponent* link);
+    virtual bool XremoveInOutDestLink (XComponent* link);
+
+    bool XcheckLinkAlreadyExists (juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex);
+    XLink* XcreateNewOutputLink (juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex);
+    XLink* XcreateNewInputAndOutputSourceLink (juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex);
+    bool XreConnectIOLinks();
+    bool XreConnectIOLinksFromPastedObjects (RUZ* copiedPoint, juce::Array<juce::uint16>& oldIDs, juce::Array<juce::uint16>& newIDs, int dx, int dy);
+    bool XreConnectRemovedOutputLink (XComponent* link);
+    bool XreConnectRemovedInputAndOutputLink (XComponent* link);
+    void XremoveDuplicateOutputLinks();
+    void XsetPointIndex (int index);
+    bool XhasLinkTag (juce::String& tag);
+    bool XapplyLinkTagName (juce::String& tag);
+    bool XcheckLinkTagName (juce::String& tag);
+
+    /** Tells the listeners that a link of this point went away (output or in-out source form). */
+    void XnotifyLinkDeleted (XBaseObject* link, bool outputForm);
+
+    void XaddListener (RUZListener* listener)    { listeners.addIfNotAlreadyThere (listener); }
+    void XremoveListener (RUZListener* listener) { listeners.removeAllInstancesOf (listener); }
+
+    /** The owner component's component ID; 0 without a parent. */
+    juce::uint16 XgetOwnerComponentID() const;
+
+    QueltoIOType pointType = 0;
+    QueltoIOBehavior direction = 0;
+    juce::int32 pointNumber = 0;
+    juce::Array<XComponent*> outputLinks;
+    XComponent* inputLink = nullptr;
+    juce::Array<XComponent*> inOutSourceLinks;
+    juce::Array<XComponent*> inOutDestLinks;
+    juce::Array<RUZListener*> listeners;
+    juce::String label;
+    juce::String baseLabel;
+    juce::int32 typeIndex = 0;
+    juce::int32 groupType = 0;
+    juce::int32 groupIndex = 0;
+    juce::int32 cardSlot = -1;
+    bool connected = false;
+    juce::uint32 labelColour = 0xFFFFFFFF;
+
+    static const juce::String C_IOTypeName[C_typeCount];
+    static const QueltoObjectID C_IOTypeToObjectID[C_typeCount];
+    static const char* const C_IOTypeElementPrefix[C_typeCount];
+    static const QueltoObjectID C_IOTypeLinkObjectID[C_typeCount];
+
+    static const juce::String C_DSPAllowedInputIO[9];
+    static const juce::String C_DSPAllowedOutputIO[9];
+    static const juce::String C_DSPAllowedInputOutputIO[9];
+    static const juce::String C_CTLAllowedInputIO[3];
+    static const juce::String C_CTLAllowedOutputIO[3];
+    static const juce::String C_CTLAllowedInputOutputIO[3];
+    static const juce::String C_SystemAllowedInputIO[11];
+    static const juce::String C_SystemAllowedOutputIO[11];
+    static const juce::String C_SystemAllowedInputOutputIO[11];
+    static const juce::String C_DeviceAllowedInputIO[11];
+    static const juce::String C_DeviceAllowedOutputIO[11];
+    static const juce::String C_DeviceAllowedInputOutputIO[11];
+
+    static const juce::String C_ioLabelTag;
+    static const juce::String C_ioBaseLabelTag;
+    static const juce::String C_ioPointTypeTag;
+    static const juce::String C_ioInOutTag;
+    static const juce::String C_ioPointNumTag;
+    static const juce::String C_ioGroupTypeTag;
+    static const juce::String C_ioGroupIndexTag;
+
+protected:
+    /** Reads the link child elements of the given name: each must name a link by its DEF_ID;
+        anything else fails the load. Point kinds call it for their own link element names. */
+    bool xloadLinkElements (juce::XmlElement* element, const juce::String& linkElementName);
+
+    void xpushUndo (int action, XComponent* link);
+    void xrecomputeConnected();
+    XLink* xcreateNewLink (bool inOutForm, juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex);
+    bool xreConnectRemovedLink (XComponent* link, bool inOutForm);
+};

@@ -1,0 +1,502 @@
+#include "model/XConnectivityComponent.h"
+
+#include "definitions/QueltoObjectDefinition.h"
+#include "model/QueltoContainer.h"
+#include "model/RUZ.h"
+#include "model/XLink.h"
+#include "model/XModelText.h"
+#include "model/XObjectFactory.h"
+#include "services/XLogger.h"
+
+const juce::String XConnectivityComponent::C_numInPointTag (" NUM_IN_IO=\"");
+const juce::String XConnectivityComponent::C_numOutPointTag (" NUM_OUT_IO=\"");
+const juce::String XConnectivityComponent::C_inOffsetTag (" IN_OFFSET=\"");
+const juce::String XConnectivityComponent::C_outOffsetTag (" OUT_OFFSET=\"");
+const juce::String XConnectivityComponent::C_chOffsetDoneTag (" CH_OFFSET_DONE=\"");
+
+XConnectivityComponent::~XConnectivityComponent()
+{
+    xdestroyPoints();
+}
+
+void XConnectivityComponent::xdestroyPoints()
+{
+    // Every point is destroyed, also beyond the counts, so that none is lost.
+    auto inputs = inputPoints;
+    auto outputs = outputPoints;
+    inputPoints.clear();
+    outputPoints.clear();
+
+    for (auto* point : inputs)
+        delete point;
+
+    for (auto* point : outputs)
+        delete point;
+}
+
+void XConnectivityComponent::xresetConnectivityFields()
+{
+    allowedInputTags = allowedOutputTags = allowedInOutTags = nullptr;
+    allowedTagCount = 0;
+    inputPoints.clear();
+    outputPoints.clear();
+    inputCount = outputCount = 0;
+    channelOffsetsComputed = false;
+    inputOffset = outputOffset = 0;
+}
+
+void XConnectivityComponent::XobjectInitialize()
+{
+    xresetConnectivityFields();
+    XNamedComponent::XobjectInitialize();
+}
+
+bool XConnectivityComponent::XreMapObjectID (QueltoObjectID newObjectID)
+{
+    objectID = newObjectID;
+    xlookUpDefinition();
+    return XreConstructIOPointsFromDefinition();
+}
+
+bool XConnectivityComponent::XreConstructIOPointsFromDefinition()
+{
+    XLogger::Xlog (XLogLevel (1), "XConnectivityComponent::XreConstructIOPointsFromDefinition: Function NOT IMPLEMENTED");
+    return false;
+}
+
+bool XConnectivityComponent::XcheckLinkLoop (XComponent*, bool, unsigned int)
+{
+    return true;
+}
+
+bool XConnectivityComponent::XloadXMLAttribute (juce::XmlElement* element)
+{
+    XNamedComponent::XloadXMLAttribute (element);
+    inputCount = XModelText::readInt (element, "NUM_IN_IO");
+    outputCount = XModelText::readInt (element, "NUM_OUT_IO");
+    inputOffset = XModelText::readInt (element, "IN_OFFSET");
+    outputOffset = XModelText::readInt (element, "OUT_OFFSET");
+    channelOffsetsComputed = XModelText::readFlag (element, "CH_OFFSET_DONE");
+    return true;
+}
+
+bool XConnectivityComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
+{
+    if (! XNamedComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
+        return false;
+
+    using namespace XModelText;
+
+    if (inputCount != 0 && ! writeAttribute (stream, C_numInPointTag, juce::String (inputCount)))    return false;
+    if (outputCount != 0 && ! writeAttribute (stream, C_numOutPointTag, juce::String (outputCount))) return false;
+    if (channelOffsetsComputed && ! writeAttribute (stream, C_chOffsetDoneTag, "TRUE"))               return false;
+    if (inputOffset != 0 && ! writeAttribute (stream, C_inOffsetTag, juce::String (inputOffset)))     return false;
+    if (outputOffset != 0 && ! writeAttribute (stream, C_outOffsetTag, juce::String (outputOffset)))  return false;
+    return true;
+}
+
+bool XConnectivityComponent::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
+{
+    if (! XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm))
+        return false;
+
+    if (auto* container = dynamic_cast<XBaseContainer*> (this))
+        if (! container->XupdateContainerXML (stream, storedPresets, touchPanelForm, panelFileForm))
+            return false;
+
+    for (int i = 0; i < inputPoints.size() && i < C_maxPointsVisited; ++i)
+        if (auto* point = inputPoints[i])
+            point->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
+
+    for (int i = 0; i < outputPoints.size() && i < C_maxPointsVisited; ++i)
+        if (auto* point = outputPoints[i])
+            point->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
+
+    return true;
+}
+
+bool XConnectivityComponent::XloadXML (juce::XmlElement* element)
+{
+    if (! XSizableComponent::XloadXML (element))
+        return false;
+
+    bool legacy = false;
+
+    for (auto* child : element->getChildIterator())
+        legacy = legacy || child->getTagName().equalsIgnoreCase ("IN") || child->getTagName().equalsIgnoreCase ("OUT");
+
+    if (legacy)
+    {
+        XreConstructIOPointsFromDefinition();
+
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            const bool inputs = (pass == 0);
+            auto& list = inputs ? inputPoints : outputPoints;
+            int i = 0;
+
+            for (auto* child : element->getChildIterator())
+            {
+                if (! child->getTagName().equalsIgnoreCase (inputs ? "IN" : "OUT"))
+                    continue;
+
+                auto* point = juce::isPositiveAndBelow (i, list.size()) ? list[i] : nullptr;
+
+                if (point == nullptr || ! point->XloadXML (child))
+                {
+                    XLogger::Xlog (XLogLevel (1), juce::String ("XConnectivityComponent::XloadXML: Error loading OLD ")
+                                                      + (inputs ? "Input" : "Output") + " point #" + juce::String (i));
+                    return false;
+                }
+
+                point->XsetPointIndex (i);
+                ++i;
+            }
+
+            const int count = inputs ? inputCount : outputCount;
+
+            if (i != count)
+            {
+                XLogger::Xlog (XLogLevel (1), juce::String ("XConnectivityComponent::XloadXML: Number of IO ") + (inputs ? "IN" : "OUT")
+                                                  + " points not match with definition " + juce::String (count) + " vs " + juce::String (i));
+                return false;
+            }
+        }
+    }
+    else
+    {
+        xdestroyPoints();
+        inputCount = outputCount = 0;
+
+        for (auto* child : element->getChildIterator())
+        {
+            int listKind = -1; // 0 input, 1 output
+
+            for (int j = 0; j < allowedTagCount && listKind < 0; ++j)
+            {
+                const auto& tag = child->getTagName();
+
+                if (allowedInputTags != nullptr && tag == allowedInputTags[j])
+                    listKind = 0;
+                else if (allowedInOutTags != nullptr && allowedInOutTags[j].isNotEmpty() && tag == allowedInOutTags[j])
+                    listKind = 0;
+                else if (allowedOutputTags != nullptr && tag == allowedOutputTags[j])
+                    listKind = 1;
+            }
+
+            if (listKind < 0 || ! child->hasAttribute ("DEF_ID"))
+                continue;
+
+            const auto pointID = XModelText::atoi (child->getStringAttribute ("DEF_ID"));
+
+            if (pointID == C_noObjectID)
+                continue;
+
+            // A point list holds points only; any other object here means a bad file.
+            QueltoObjectFamily family;
+
+            if (XObjectFactory::XgetObjectFamily (pointID, family) && family != QueltoObjectFamily::point)
+            {
+                XLogger::Xlog (XLogLevel (1), "XConnectivityComponent::XloadXML: Not an I/O point object ID:" + juce::String (pointID));
+                return false;
+            }
+
+            auto* object = XBaseObject::XcreateObject (pointID, this, nullptr);
+
+            if (object == nullptr)
+                return false;
+
+            auto* point = dynamic_cast<RUZ*> (object);
+
+            if (point == nullptr || ! point->XloadXML (child))
+            {
+                delete object;
+                return false;
+            }
+
+            if (listKind == 0)
+                inputPoints.set (inputCount++, point);
+            else
+                outputPoints.set (outputCount++, point);
+        }
+    }
+
+    for (int i = 0; i < outputCount && i < outputPoints.size(); ++i)
+        if (auto* point = outputPoints[i])
+            point->XremoveDuplicateOutputLinks();
+
+    XnumberNetworkAudioPoints();
+
+    if (! channelOffsetsComputed)
+        XreConstructIOPointsFromDefinition();
+
+    return true;
+}
+
+bool XConnectivityComponent::XsetNetworkChannelIndex (RUZ* point, int index)
+{
+    if (auto* network = dynamic_cast<XNetworkAudioPoint*> (point))
+    {
+        network->XsetNetworkChannelIndex (index);
+        return true;
+    }
+
+    return false;
+}
+
+void XConnectivityComponent::XnumberNetworkAudioPoints()
+{
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        auto& list = pass == 0 ? inputPoints : outputPoints;
+        const int count = pass == 0 ? inputCount : outputCount;
+        int running = 0;
+
+        for (int i = 0; i < count && i < list.size() && list[i] != nullptr; ++i)
+            if (XsetNetworkChannelIndex (list[i], running))
+                ++running;
+    }
+}
+
+void XConnectivityComponent::XobjectClone (XBaseObject* target, bool deep)
+{
+    XSizableComponent::XobjectClone (target, deep);
+
+    if (auto* named = dynamic_cast<XNamedComponent*> (target))
+        named->name = name;
+    else
+        XLogger::Xlog (XLogLevel (1), "XNamedComponent::XobjectClone: Invalid object type!");
+
+    auto* copy = dynamic_cast<XConnectivityComponent*> (target);
+
+    if (copy == nullptr)
+    {
+        XLogger::Xlog (XLogLevel (1), "XConnectivityComponent::XobjectClone: Invalid object type!");
+        return;
+    }
+
+    copy->allowedInputTags = allowedInputTags;
+    copy->allowedOutputTags = allowedOutputTags;
+    copy->allowedInOutTags = allowedInOutTags;
+    copy->allowedTagCount = allowedTagCount;
+    copy->inputCount = inputCount;
+    copy->outputCount = outputCount;
+    copy->channelOffsetsComputed = channelOffsetsComputed;
+    copy->XreConstructIOPointsFromDefinition();
+
+    for (int i = 0; i < inputCount && i < inputPoints.size() && i < copy->inputPoints.size(); ++i)
+        if (inputPoints[i] != nullptr && copy->inputPoints[i] != nullptr)
+            inputPoints[i]->XobjectClone (copy->inputPoints[i], deep);
+
+    for (int i = 0; i < outputCount && i < outputPoints.size() && i < copy->outputPoints.size(); ++i)
+        if (outputPoints[i] != nullptr && copy->outputPoints[i] != nullptr)
+            outputPoints[i]->XobjectClone (copy->outputPoints[i], deep);
+}
+
+namespace XConnectivityLabels
+{
+    RUZ* matchingOutput (XConnectivityComponent& component, XComponent* source, XComponent* excluded)
+    {
+        auto* definition = dynamic_cast<XConnectivityObjectDefinition*> (component.definition);
+        auto* point = dynamic_cast<RUZ*> (source);
+
+        if (definition == nullptr || ! definition->supportsPropagation || point == nullptr)
+            return nullptr;
+
+        for (auto* candidate : component.outputPoints)
+            if (candidate != nullptr && candidate != excluded && candidate->pointType == point->pointType
+                && candidate->groupType == point->groupType && candidate->groupIndex == point->groupIndex
+                && candidate->pointNumber == point->pointNumber)
+                return candidate;
+
+        return nullptr;
+    }
+}
+
+bool XConnectivityComponent::XtriggerConnectivityComponentCheckLabelName (bool propagate, XComponent* source, XComponent* excluded, juce::String& newLabel, juce::String& message)
+{
+    if (! propagate)
+        return true;
+
+    auto* match = XConnectivityLabels::matchingOutput (*this, source, excluded);
+    return match == nullptr || match->XtriggerConnectivityComponentCheckLabelName (true, nullptr, excluded, newLabel, message);
+}
+
+bool XConnectivityComponent::XtriggerConnectivityComponentLabelChange (bool propagate, XComponent* source, XComponent* excluded, bool flag, juce::String& newLabel)
+{
+    if (! propagate)
+        return true;
+
+    auto* match = XConnectivityLabels::matchingOutput (*this, source, excluded);
+    return match == nullptr || match->XtriggerConnectivityComponentLabelChange (true, match, excluded, flag, newLabel);
+}
+
+bool XConnectivityComponent::XtriggerConnectivityComponentPostLabelChangeProcessing (bool propagate, XComponent* source, XComponent* excluded, juce::String& newLabel)
+{
+    if (auto* p = XgetParentComponent())
+        if (! p->XtriggerConnectivityComponentPostLabelChangeProcessing (propagate, source, excluded, newLabel))
+            return false;
+
+    if (! propagate)
+        return true;
+
+    auto* match = XConnectivityLabels::matchingOutput (*this, source, excluded);
+    return match == nullptr || match->XtriggerConnectivityComponentPostLabelChangeProcessing (true, nullptr, excluded, newLabel);
+}
+
+bool XConnectivityComponent::XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>* second,
+                                                 unsigned int& handle, unsigned int colour)
+{
+    return XNamedComponent::XprintDXFAttribute (stream, origin, second, handle, colour);
+}
+
+bool XConnectivityComponent::XprintDXF (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>* second, unsigned int& handle)
+{
+    if (! XprintDXFAttribute (stream, origin, second, handle, 0xFF000000))
+        return false;
+
+    if (auto* container = dynamic_cast<XBaseContainer*> (this))
+        if (container->separateDrawing && ! container->XprintContainerDXF (stream, origin, second, handle))
+            return false;
+
+    if (origin == nullptr)
+        return false;
+
+    juce::Point<int> frame (width, height);
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        auto& list = pass == 0 ? inputPoints : outputPoints;
+        const int left = pass == 0 ? origin->x + x + 2 : origin->x + x + width - 15;
+
+        for (int i = 0; i < list.size() && i < C_maxPointsVisited; ++i)
+        {
+            if (auto* point = list[i])
+            {
+                juce::Point<int> anchor (left, origin->y - y - 37 - 10 * i);
+
+                if (! point->XprintDXF (stream, &anchor, &frame, handle))
+                    return false;
+            }
+        }
+    }
+
+    return true;
+}
+
+void XConnectivityComponent::XfillBOMList (XBOMData* data, bool add, bool& added, XBOMList& list, bool newItem, int& itemNumber, int& cableNumber)
+{
+    if (data == nullptr)
+    {
+        XLogger::Xlog (XLogLevel (1), "XConnectivityComponent::XfillBOMList: null bomData");
+        return;
+    }
+
+    data->deviceName = &name;
+
+    if (newItem)
+        ++itemNumber;
+    else
+        ++cableNumber;
+
+    data->itemNumber = itemNumber;
+    data->cableNumber = cableNumber;
+
+    if (add)
+    {
+        added = true;
+        list.add (data);
+    }
+
+    bool used = false;
+
+    for (int i = 0; i < inputPoints.size() && i < C_maxPointsVisited; ++i)
+        if (auto* point = inputPoints[i])
+            point->XfillBOMList (used ? nullptr : data, used, used, list, false, itemNumber, cableNumber);
+
+    if (! used)
+        data->inputConnections = "None";
+}
+
+bool XConnectivityComponent::XpropagateChildModifiedState (bool newModified)
+{
+    bool changed = modified != newModified;
+    modified = newModified;
+
+    if (newModified)
+        sendChangeMessage();
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        auto& list = pass == 0 ? inputPoints : outputPoints;
+
+        for (int i = 0; i < list.size() && i < C_maxPointsVisited; ++i)
+            if (list[i] != nullptr && list[i]->XpropagateChildModifiedState (newModified))
+                changed = true;
+    }
+
+    return changed;
+}
+
+void XConnectivityComponent::XdisconnectComponent()
+{
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        auto& list = pass == 0 ? inputPoints : outputPoints;
+
+        for (int i = 0; i < list.size() && i < C_maxPointsVisited; ++i)
+            if (auto* point = list[i])
+                point->XdisconnectComponent();
+    }
+}
+
+void XConnectivityComponent::XupdateParentContainer (XComponent* container)
+{
+    containerComponent = container;
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        auto& list = pass == 0 ? inputPoints : outputPoints;
+
+        for (int i = 0; i < list.size() && i < C_maxPointsVisited; ++i)
+            if (auto* point = list[i])
+                point->XupdateParentContainer (container);
+    }
+}
+
+bool XConnectivityComponent::XconnectInputPoint (int index, XComponent* link)
+{
+    if (juce::isPositiveAndBelow (index, inputPoints.size()) && inputPoints[index] != nullptr)
+        return inputPoints[index]->XaddInputLink (link);
+
+    XLogger::Xlog (XLogLevel (1), "XConnectivityComponent::XconnectInputPoint: Error conencting Input Point index:" + juce::String (index)
+                                      + " Available Points:" + juce::String (inputPoints.size()));
+    return false;
+}
+
+bool XConnectivityComponent::XconnectInOutDestPoint (int index, XComponent* link)
+{
+    if (juce::isPositiveAndBelow (index, inputPoints.size()) && inputPoints[index] != nullptr && inputPoints[index]->direction == 2)
+        return inputPoints[index]->XaddInOutDestLink (link);
+
+    XLogger::Xlog (XLogLevel (1), "XConnectivityComponent::XconnectInOutDestPoint: Error conencting Output Point index:" + juce::String (index));
+    return false;
+}
+
+void XConnectivityComponent::XgetInputPointLabelList (int firstIndex, juce::Array<juce::String*>& labels)
+{
+    for (int i = firstIndex; i < inputCount; ++i)
+    {
+        auto* point = juce::isPositiveAndBelow (i, inputPoints.size()) ? inputPoints[i] : nullptr;
+        labels.add (point == nullptr ? nullptr : (point->label.isNotEmpty() ? &point->label : &point->baseLabel));
+    }
+}
+
+void XConnectivityComponent::XgetOutputPointLabelList (int firstIndex, juce::Array<juce::String*>& labels)
+{
+    for (int i = firstIndex; i < outputCount; ++i)
+    {
+        auto* point = juce::isPositiveAndBelow (i, outputPoints.size()) ? outputPoints[i] : nullptr;
+        labels.add (point == nullptr ? nullptr : (point->label.isNotEmpty() ? &point->label : &point->baseLabel));
+    }
+}

@@ -1,0 +1,148 @@
+#include "model/XDeviceIOCard.h"
+
+#include "definitions/QueltoObjectDefinition.h"
+#include "model/XModelText.h"
+#include "services/XLogger.h"
+
+const int XDeviceIOCard::C_IOTypeMapping[C_kindCount] = { 4, 2, 5, 3, 8, 7, 9, 10, 11, 12, 13, 20 };
+const juce::String XDeviceIOCard::C_emptyLabel;
+
+int XDeviceIOCard::XgetDefinitionCount (const RUZBoardDefinition* definition, int kind, int behaviour)
+{
+    if (definition == nullptr || ! juce::isPositiveAndBelow (kind, C_kindCount))
+        return 0;
+
+    return definition->XgetDimensionCount (XConnectivityObjectDefinition::XdimensionKey (3, C_IOTypeMapping[kind], behaviour));
+}
+
+void XDeviceIOCard::XobjectInitialize()
+{
+    totalInputPoints = totalOutputPoints = 0;
+
+    for (int i = 0; i < C_kindCount; ++i)
+    {
+        inputPoints[i] = XgetDefinitionCount (cardDefinition, i, 0);
+        outputPoints[i] = XgetDefinitionCount (cardDefinition, i, 1);
+        inputOutputPoints[i] = XgetDefinitionCount (cardDefinition, i, 2);
+    }
+
+    XBaseObject::XobjectInitialize();
+}
+
+void XDeviceIOCard::XobjectClone (XBaseObject* target, bool deep)
+{
+    XBaseObject::XobjectClone (target, deep);
+
+    auto* card = dynamic_cast<XDeviceIOCard*> (target);
+
+    if (card == nullptr)
+    {
+        XLogger::Xlog (XLogLevel (1), "XDeviceIOCard::XobjectClone: Invalid object type!");
+        return;
+    }
+
+    card->cardDefinition = cardDefinition;
+    card->totalInputPoints = totalInputPoints;
+    card->totalOutputPoints = totalOutputPoints;
+
+    for (int i = 0; i < C_kindCount; ++i)
+    {
+        card->inputPoints[i] = inputPoints[i];
+        card->inputOutputPoints[i] = inputOutputPoints[i];
+        card->outputPoints[i] = outputPoints[i];
+    }
+}
+
+bool XDeviceIOCard::XloadXML (juce::XmlElement* element)
+{
+    return XloadXMLAttribute (element);
+}
+
+bool XDeviceIOCard::XloadXMLAttribute (juce::XmlElement* element)
+{
+    totalInputPoints = totalOutputPoints = 0;
+
+    for (int i = 0; i < C_kindCount; ++i)
+    {
+        inputPoints[i] = XModelText::readInt (element, "TYPE_" + juce::String (i) + "_IN");
+        inputOutputPoints[i] = XModelText::readInt (element, "_INOUT" + juce::String (i) + "_INOUT");
+        outputPoints[i] = XModelText::readInt (element, "TYPE_" + juce::String (i) + "_OUT");
+        totalInputPoints += inputPoints[i] + inputOutputPoints[i];
+        totalOutputPoints += outputPoints[i];
+    }
+
+    return true;
+}
+
+bool XDeviceIOCard::XupdateXML (juce::FileOutputStream* stream, bool, bool touchPanelForm, bool panelFileForm)
+{
+    return XModelText::write (stream, "\n<DEVICE_IO_CARD")
+        && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
+        && XModelText::write (stream, "\n</DEVICE_IO_CARD>");
+}
+
+bool XDeviceIOCard::XupdateXMLAttribute (juce::FileOutputStream* stream, bool, bool)
+{
+    if (! XBaseObject::XupdateXMLAttribute (stream, false, false))
+        return false;
+
+    for (int i = 0; i < C_kindCount; ++i)
+    {
+        const auto kind = juce::String (i);
+
+        if (inputPoints[i] > 0 && ! XModelText::writeAttribute (stream, " TYPE_" + kind + "_IN=\"", juce::String (inputPoints[i])))
+            return false;
+
+        if (inputOutputPoints[i] > 0 && ! XModelText::writeAttribute (stream, " _INOUT" + kind + "_INOUT=\"", juce::String (inputOutputPoints[i])))
+            return false;
+
+        if (outputPoints[i] > 0 && ! XModelText::writeAttribute (stream, " TYPE_" + kind + "_OUT=\"", juce::String (outputPoints[i])))
+            return false;
+    }
+
+    return true;
+}
+
+bool XDeviceIOCard::XisConfigurable() const
+{
+    return cardDefinition != nullptr && ! cardDefinition->IOFIX;
+}
+
+bool XDeviceIOCard::xsetCount (const char* operation, const char* exceedText, int* counts, int& total, int kind, int count)
+{
+    if (! XisConfigurable())
+    {
+        XLogger::Xlog (XLogLevel (1), juce::String ("XDeviceIOCard::") + operation + ": Card NON-Configurable");
+        return false;
+    }
+
+    if (! juce::isPositiveAndBelow (kind, C_kindCount))
+        return false;
+
+    const int newTotal = total - counts[kind] + count;
+
+    if (newTotal >= 257)
+    {
+        XLogger::Xlog (XLogLevel (1), juce::String ("XDeviceIOCard::") + operation + ": " + exceedText);
+        return false;
+    }
+
+    total = newTotal;
+    counts[kind] = count;
+    return true;
+}
+
+bool XDeviceIOCard::XsetCustomInputPointsForType (QueltoIOCardAvailableType kind, int count)
+{
+    return xsetCount ("XsetCustomInputPointsForType", "Exceed max number of Input points", inputPoints, totalInputPoints, kind, count);
+}
+
+bool XDeviceIOCard::XsetCustomOutputPointsForType (QueltoIOCardAvailableType kind, int count)
+{
+    return xsetCount ("XsetCustomOutputPointsForType", "Exceed max number of Output points", outputPoints, totalOutputPoints, kind, count);
+}
+
+bool XDeviceIOCard::XsetCustomInputOutputPointsForType (QueltoIOCardAvailableType kind, int count)
+{
+    return xsetCount ("XsetCustomInputOutputPointsForType", "Exceed max number of Input points", inputOutputPoints, totalInputPoints, kind, count);
+}

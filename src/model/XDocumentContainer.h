@@ -1,0 +1,43 @@
+#pragma once
+
+#include "model/XUndoableContainer.h"
+
+/** A printable undoable container: title, number and date, a size that follows its children,
+    and a DXF page frame with a title block. Projects and schematics are documents. */
+class XDocumentContainer : public XUndoableContainer
+{
+public:
+    XDocumentContainer() = default;
+    ~XDocumentContainer() override = default;
+
+    void XaddChild (XBaseObject* child) override;
+    void XremoveChild (XBaseObject* child) override;
+    using XBaseContainer::XremoveChild;
+
+    bool XloadXMLAttribute (juce::XmlElement* element) override;
+    bool XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm) override;
+    bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
+    bool XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value) override;
+    bool XprintDXF (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>* second, unsigned int& handle) override;
+    bool XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>* second,
+                             unsigned int& handle, unsigned int colour) override;
+
+    /** Fits the size to the children: right and bottom edges plus a margin, at least the minimum. */
+    void XresizeDocumentContainerBasedOnChild();
+
+    /** True for the project document (the project model overrides it). */
+    virtual bool XisProjectContainer() const { return false; }
+
+    /** The project texts of the title block: company name (or the project's name when it has
+        none), company address and author. Only the project document answers. */
+    virtual void XgetProjectFrameTexts (juce::String& companyName, juce::String& companyAddress, juce::String& author) const;
+
+    /** Whether the object is the project document. */
+    static bool XisProjectDocument (const XBaseObject* object);
+
+    juce::String title;
+    juce::String number;
+    juce::String date;
+    juce::int32 minimumWidth = 700;
+    juce::int32 minimumHeight = 700;
+};

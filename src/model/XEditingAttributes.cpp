@@ -1,0 +1,49 @@
+#include "model/XEditingAttributes.h"
+
+#include "model/XModelText.h"
+
+const juce::String XComponentEditingAttributes::C_editorXTag (" X=\"");
+const juce::String XComponentEditingAttributes::C_editorXYTag (" Y=\"");
+const juce::String XComponentEditingAttributes::C_editorWidthTag (" WIDTH=\"");
+const juce::String XComponentEditingAttributes::C_editorHeightTag (" HEIGHT=\"");
+const juce::String XComponentEditingAttributes::C_editorScaleTag (" SCALE=\"");
+
+bool XComponentEditingAttributes::XloadXMLAttribute (juce::XmlElement* element)
+{
+    x = XModelText::readInt (element, "X");
+    y = XModelText::readInt (element, "Y");
+    width = XModelText::readInt (element, "WIDTH");
+    height = XModelText::readInt (element, "HEIGHT");
+    scale = (element != nullptr && element->hasAttribute ("SCALE")) ? element->getStringAttribute ("SCALE").getDoubleValue() : 1.0;
+    return true;
+}
+
+bool XComponentEditingAttributes::XupdateXML (juce::FileOutputStream* stream, bool, bool touchPanelForm, bool panelFileForm)
+{
+    return XModelText::write (stream, "\n<EDIT_ATTR")
+        && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
+        && XModelText::write (stream, "\n</EDIT_ATTR>");
+}
+
+bool XComponentEditingAttributes::XupdateXMLAttribute (juce::FileOutputStream* stream, bool, bool)
+{
+    if (! XBaseObject::XupdateXMLAttribute (stream, false, false))
+        return false;
+
+    // A window may stand left of or above the main screen, so any non-zero position is kept.
+    if (x != 0 && ! XModelText::writeAttribute (stream, C_editorXTag, juce::String (x)))                   return false;
+    if (y != 0 && ! XModelText::writeAttribute (stream, C_editorXYTag, juce::String (y)))                  return false;
+    if (width > 0 && ! XModelText::writeAttribute (stream, C_editorWidthTag, juce::String (width)))        return false;
+    if (height > 0 && ! XModelText::writeAttribute (stream, C_editorHeightTag, juce::String (height)))     return false;
+
+    if (scale < 1.0)
+    {
+        char text[32];
+        std::snprintf (text, sizeof (text), "%g", scale);
+
+        if (! XModelText::writeAttribute (stream, C_editorScaleTag, text))
+            return false;
+    }
+
+    return true;
+}

@@ -1,0 +1,147 @@
+#include "model/XExpandableComponent.h"
+
+#include "model/XModelText.h"
+#include "services/XLogger.h"
+
+const juce::String XExpandableComponent::C_dynMaxOffsetTag (" DYN_MAX_OFFSET=\"");
+const juce::String XExpandableComponent::C_dynInputMaxTag (" DYN_INPUT_MAX=\"");
+const juce::String XExpandableComponent::C_dynOutputMaxTag (" DYN_OUTPUT_MAX=\"");
+const juce::String XExpandableComponent::C_dynFreqMaxTag (" DYN_FREQ_MAX=\"");
+const juce::String XExpandableComponent::C_dynInputLabelTag (" DYN_INPUT_LABEL=\"");
+const juce::String XExpandableComponent::C_dynOutputLabelTag (" DYN_OUTPUT_LABEL=\"");
+const juce::String XExpandableComponent::C_hasDynNameTag (" HAS_DYN_NAME=\"");
+const juce::String XExpandableComponent::C_perChInputTag (" PER_INPUT=\"");
+const juce::String XExpandableComponent::C_perChOutputTag (" PER_OUTPUT=\"");
+const juce::String XExpandableComponent::C_perChFreqTag (" PER_FREQUENCY=\"");
+const juce::String XExpandableComponent::C_perChCardTag (" PER_CARD=\"");
+const juce::String XExpandableComponent::C_perChDirTag (" CHANNEL_DIRECTION=\"");
+const juce::String XExpandableComponent::C_multiXOffsetTag (" MULTI_X_OFFSET=\"");
+const juce::String XExpandableComponent::C_multiYOffsetTag (" MULTI_Y_OFFSET=\"");
+
+void XExpandableComponent::XobjectInitialize()
+{
+    hasDynamicNames = false;
+    dynamicNames.clearQuick();
+    dynamicNames.minimiseStorageOverheads();
+    perInput = perOutput = perFrequency = perCard = false;
+    generatedCopy = false;
+    dynamicMaxOffset = 0;
+    maxFromInputs = maxFromOutputs = maxFromBands = false;
+    namesFromInputLabels = namesFromOutputLabels = false;
+    verticalDirection = false;
+    multiXOffset = multiYOffset = 0;
+    XSizableComponent::XobjectInitialize();
+}
+
+void XExpandableComponent::XobjectClone (XBaseObject* target, bool deep)
+{
+    XSizableComponent::XobjectClone (target, deep);
+
+    auto* copy = dynamic_cast<XExpandableComponent*> (target);
+
+    if (copy == nullptr)
+    {
+        XLogger::Xlog (XLogLevel (1), "XExpandableComponent::XobjectClone: Invalid object type!");
+        return;
+    }
+
+    copy->dynamicMaxOffset = dynamicMaxOffset;
+    copy->maxFromInputs = maxFromInputs;
+    copy->maxFromOutputs = maxFromOutputs;
+    copy->maxFromBands = maxFromBands;
+    copy->namesFromInputLabels = namesFromInputLabels;
+    copy->namesFromOutputLabels = namesFromOutputLabels;
+    copy->hasDynamicNames = hasDynamicNames;
+    copy->dynamicNames = dynamicNames;
+    copy->perInput = perInput;
+    copy->perOutput = perOutput;
+    copy->perFrequency = perFrequency;
+    copy->perCard = perCard;
+    copy->verticalDirection = verticalDirection;
+    copy->multiXOffset = multiXOffset;
+    copy->multiYOffset = multiYOffset;
+}
+
+bool XExpandableComponent::XloadXMLAttribute (juce::XmlElement* element)
+{
+    XSizableComponent::XloadXMLAttribute (element);
+
+    using namespace XModelText;
+    dynamicMaxOffset = readInt (element, "DYN_MAX_OFFSET");
+    maxFromInputs = readFlag (element, "DYN_INPUT_MAX");
+    maxFromOutputs = readFlag (element, "DYN_OUTPUT_MAX");
+    maxFromBands = readFlag (element, "DYN_FREQ_MAX");
+    namesFromInputLabels = readFlag (element, "DYN_INPUT_LABEL");
+    namesFromOutputLabels = readFlag (element, "DYN_OUTPUT_LABEL");
+    hasDynamicNames = readFlag (element, "HAS_DYN_NAME");
+    perInput = readFlag (element, "PER_INPUT");
+    perOutput = readFlag (element, "PER_OUTPUT");
+    perFrequency = readFlag (element, "PER_FREQUENCY");
+    perCard = readFlag (element, "PER_CARD");
+    verticalDirection = readText (element, "CHANNEL_DIRECTION") == "Vertical";
+    multiXOffset = readInt (element, "MULTI_X_OFFSET");
+    multiYOffset = readInt (element, "MULTI_Y_OFFSET");
+
+    if (hasDynamicNames)
+        for (int i = 0; i < C_dynamicNameCount; ++i)
+            dynamicNames.add (readText (element, "DYN_NAME_" + juce::String (i)));
+
+    return true;
+}
+
+bool XExpandableComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
+{
+    if (! XSizableComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
+        return false;
+
+    using namespace XModelText;
+
+    if (dynamicMaxOffset != 0 && ! writeAttribute (stream, C_dynMaxOffsetTag, juce::String (dynamicMaxOffset)))
+        return false;
+
+    const std::pair<bool, const juce::String*> flags[] = {
+        { maxFromInputs, &C_dynInputMaxTag }, { maxFromOutputs, &C_dynOutputMaxTag }, { maxFromBands, &C_dynFreqMaxTag },
+        { namesFromInputLabels, &C_dynInputLabelTag }, { namesFromOutputLabels, &C_dynOutputLabelTag },
+        { hasDynamicNames, &C_hasDynNameTag }, { perInput, &C_perChInputTag }, { perOutput, &C_perChOutputTag },
+        { perFrequency, &C_perChFreqTag }, { perCard, &C_perChCardTag }
+    };
+
+    for (auto& flag : flags)
+        if (flag.first && ! writeAttribute (stream, *flag.second, "TRUE"))
+            return false;
+
+    // The direction also matters to per-card elements, so it is kept for them too.
+    if ((perInput || perOutput || perFrequency || perCard)
+        && ! writeAttribute (stream, C_perChDirTag, verticalDirection ? "Vertical" : "Horizontal"))
+        return false;
+
+    if (multiXOffset != 0 && ! writeAttribute (stream, C_multiXOffsetTag, juce::String (multiXOffset))) return false;
+    if (multiYOffset != 0 && ! writeAttribute (stream, C_multiYOffsetTag, juce::String (multiYOffset))) return false;
+
+    if (hasDynamicNames)
+        for (int i = 0; i < C_dynamicNameCount && i < dynamicNames.size(); ++i)
+            if (dynamicNames[i].isNotEmpty()
+                && ! writeTextAttribute (stream, C_space + "DYN_NAME_" + juce::String (i) + C_equalQuote, dynamicNames[i]))
+                return false;
+
+    return true;
+}
+
+void XExpandableComponent::XcloneDynamicDisplayNames (XBaseObject* target)
+{
+    if (auto* copy = dynamic_cast<XExpandableComponent*> (target))
+    {
+        copy->hasDynamicNames = hasDynamicNames;
+        copy->dynamicNames = dynamicNames;
+    }
+    else
+    {
+        XLogger::Xlog (XLogLevel (1), "XExpandableComponent::XcloneDynamicDisplayNames: Invalid object type!");
+    }
+}
+
+void XExpandableComponent::XclearDynamicDisplayNames()
+{
+    hasDynamicNames = false;
+    dynamicNames.clear();
+}

@@ -1,0 +1,282 @@
+#include "model/XModuleConnectivityComponent.h"
+
+#include "definitions/QueltoObjectDefinition.h"
+#include "gui/XPropertyDataList.h"
+#include "model/RUZ.h"
+#include "model/XModelText.h"
+#include "services/XLogger.h"
+
+const juce::String XModuleConnectivityComponent::C_numInGroupTag (" NUM_IN=\"");
+const juce::String XModuleConnectivityComponent::C_numOutGroupTag (" NUM_OUT=\"");
+const juce::String XModuleConnectivityComponent::C_numUserInTag (" U_IN_");
+const juce::String XModuleConnectivityComponent::C_numUserOutTag (" U_OUT_");
+const juce::int32 XModuleConnectivityComponent::C_userPointTypes[6] = { 0, 1, 6, 17, 18, 19 };
+
+void XModuleConnectivityComponent::XobjectInitialize()
+{
+    xresetConnectivityFields();
+
+    for (int t = 0; t < 21; ++t)
+        userInputCounts[t] = userOutputCounts[t] = 0;
+
+    userPoints = false;
+    XNamedComponent::XobjectInitialize();
+
+    auto* connectivity = dynamic_cast<XConnectivityObjectDefinition*> (definition);
+    inputChannelCount = (connectivity != nullptr && ! connectivity->inCountList.isEmpty()) ? connectivity->inCountList.getFirst() : 0;
+    outputChannelCount = (connectivity != nullptr && ! connectivity->outCountList.isEmpty()) ? connectivity->outCountList.getFirst() : 0;
+}
+
+void XModuleConnectivityComponent::XobjectClone (XBaseObject* target, bool deep)
+{
+    if (auto* copy = dynamic_cast<XModuleConnectivityComponent*> (target))
+    {
+        copy->inputChannelCount = inputChannelCount;
+        copy->outputChannelCount = outputChannelCount;
+
+        if (userPoints)
+            for (auto t : C_userPointTypes)
+            {
+                copy->userInputCounts[t] = userInputCounts[t];
+                copy->userOutputCounts[t] = userOutputCounts[t];
+            }
+
+        copy->userPoints = userPoints;
+    }
+    else
+    {
+        XLogger::Xlog (XLogLevel (1), "XModuleConnectivityComponent::XobjectClone: Invalid object type!");
+    }
+
+    XConnectivityComponent::XobjectClone (target, deep);
+}
+
+bool XModuleConnectivityComponent::XloadXMLAttribute (juce::XmlElement* element)
+{
+    XConnectivityComponent::XloadXMLAttribute (element);
+    inputChannelCount = XModelText::readInt (element, "NUM_IN");
+    outputChannelCount = XModelText::readInt (element, "NUM_OUT");
+
+    if (userPoints)
+        for (auto t : C_userPointTypes)
+        {
+            userInputCounts[t] = XModelText::readInt (element, "U_IN_" + juce::String (t));
+            userOutputCounts[t] = XModelText::readInt (element, "U_OUT_" + juce::String (t));
+        }
+
+    return true;
+}
+
+bool XModuleConnectivityComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
+{
+    if (! XConnectivityComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
+        return false;
+
+    using namespace XModelText;
+
+    if (inputChannelCount != 0 && ! writeAttribute (stream, C_numInGroupTag, juce::String (inputChannelCount)))    return false;
+    if (outputChannelCount != 0 && ! writeAttribute (stream, C_numOutGroupTag, juce::String (outputChannelCount))) return false;
+
+    if (userPoints)
+    {
+        for (auto t : C_userPointTypes)
+        {
+            if (userInputCounts[t] > 0 && ! writeAttribute (stream, C_numUserInTag + juce::String (t) + "=\"", juce::String (userInputCounts[t])))
+                return false;
+
+            if (userOutputCounts[t] > 0 && ! writeAttribute (stream, C_numUserOutTag + juce::String (t) + "=\"", juce::String (userOutputCounts[t])))
+                return false;
+        }
+    }
+
+    return true;
+}
+
+bool XModuleConnectivityComponent::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
+{
+    const bool readOnly = XgetLayoutReadOnly (editing, layout);
+    XSizableComponent::XloadPropertyAttributes (list, editing, layout);
+    list.XaddPropertyData (1, readOnly, juce::var (name));
+
+    if (userPoints)
+        return true;
+
+    if (auto* connectivity = dynamic_cast<XConnectivityObjectDefinition*> (definition))
+    {
+        juce::Array<int> inValues, outValues;
+
+        for (auto v : connectivity->inCountList)
+            inValues.add (v);
+
+        for (auto v : connectivity->outCountList)
+            outValues.add (v);
+
+        list.XsetPropertyOptions (10, connectivity->inCountTexts, inValues);
+        list.XsetPropertyOptions (11, connectivity->outCountTexts, outValues);
+    }
+
+    list.XaddPropertyData (10, readOnly, juce::var (inputChannelCount));
+    list.XaddPropertyData (11, readOnly, juce::var (outputChannelCount));
+    return true;
+}
+
+bool XModuleConnectivityComponent::XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value)
+{
+    if (XNamedComponent::XupdatePropertyAttributes (property, value))
+        return true;
+
+    if (property == 10)
+        inputChannelCount = (int) value;
+    else if (property == 11)
+        outputChannelCount = (int) value;
+    else
+        return false;
+
+    XreConstructIOPointsFromDefinition();
+    XpropagateParentModifiedState (true);
+    return true;
+}
+
+bool XModuleConnectivityComponent::xplacePoint (juce::Array<RUZ*>& list, int oldCount, int& position, int type, int direction,
+                                                const juce::String& baseLabel, int group, int groupIndex)
+{
+    const int p = position;
+    const bool existing = p < oldCount && p < list.size() && list[p] != nullptr;
+
+    if (existing && list[p]->pointType == type && list[p]->direction == direction)
+    {
+        list[p]->baseLabel = baseLabel;
+        ++position;
+        return true;
+    }
+
+    if (existing)
+    {
+        auto* replaced = list[p];
+        list.set (p, nullptr);
+        replaced->XdisconnectComponent();
+        delete replaced;
+    }
+
+    auto* object = XBaseObject::XcreateObject (RUZ::C_IOTypeToObjectID[type], this, nullptr);
+    auto* point = dynamic_cast<RUZ*> (object);
+
+    if (point == nullptr)
+    {
+        delete object;
+
+        // The slot is not reused for another point; the hole is closed by the surplus removal.
+        if (existing)
+            list.remove (p);
+
+        return false;
+    }
+
+    point->direction = direction;
+    point->baseLabel = baseLabel;
+    point->XsetPointIndex (p);
+    point->groupType = group;
+    point->groupIndex = groupIndex;
+
+    if (p < list.size())
+        list.set (p, point);
+    else
+        list.add (point);
+
+    ++position;
+    return true;
+}
+
+bool XModuleConnectivityComponent::XreConstructIOPointsFromDefinition()
+{
+    auto* connectivity = dynamic_cast<XConnectivityObjectDefinition*> (definition);
+
+    if (connectivity == nullptr)
+    {
+        XLogger::Xlog (XLogLevel (1), "XModuleConnectivityComponent::XreConstructIOPointsFromDefinition: no defintion found!");
+        return false;
+    }
+
+    // Every entry of the lists takes part, so that entries beyond the counts are kept or
+    // destroyed exactly once.
+    const int oldInputCount = juce::jmax (inputCount, inputPoints.size());
+    const int oldOutputCount = juce::jmax (outputCount, outputPoints.size());
+    int inputPosition = 0, outputPosition = 0;
+
+    if (userPoints)
+    {
+        for (auto t : C_userPointTypes)
+        {
+            for (int k = 0; k < userInputCounts[t]; ++k)
+                xplacePoint (inputPoints, oldInputCount, inputPosition, t, 0, {}, 0, 0);
+
+            for (int k = 0; k < userOutputCounts[t]; ++k)
+                xplacePoint (outputPoints, oldOutputCount, outputPosition, t, 1, {}, 0, 0);
+        }
+    }
+    else
+    {
+        for (int g = 0; g < 4; ++g)
+        {
+            const int repeat = (g == 1) ? inputChannelCount : (g == 2) ? outputChannelCount : 1;
+
+            for (int c = 0; c < repeat && connectivity->groupUsed[g]; ++c)
+            {
+                for (int t = 0; t < 21; ++t)
+                {
+                    if (! connectivity->typeUsed[t])
+                        continue;
+
+                    // Inputs, then input/outputs (both in the input list), then outputs.
+                    for (int d : { 0, 2, 1 })
+                    {
+                        const auto dimension = XConnectivityObjectDefinition::XdimensionKey (g, t, d);
+                        const int n = connectivity->XgetDimensionCount (dimension);
+
+                        for (int k = 0; k < n; ++k)
+                        {
+                            auto label = connectivity->XgetPointName (XConnectivityObjectDefinition::XpointKey (dimension, k));
+
+                            if (repeat != 1)
+                                label << " " << juce::String (c + 1);
+
+                            if (d == 1)
+                                xplacePoint (outputPoints, oldOutputCount, outputPosition, t, d, label, g, c);
+                            else
+                                xplacePoint (inputPoints, oldInputCount, inputPosition, t, d, label, g, c);
+                        }
+                    }
+                }
+            }
+
+            if (g == 0)
+            {
+                inputOffset = inputPosition;
+                outputOffset = outputPosition;
+                channelOffsetsComputed = true;
+            }
+        }
+    }
+
+    auto removeSurplus = [] (juce::Array<RUZ*>& list, int from)
+    {
+        for (int i = list.size() - 1; i >= from; --i)
+        {
+            if (auto* point = list[i])
+            {
+                list.set (i, nullptr);
+                point->XdisconnectComponent();
+                delete point;
+            }
+
+            list.remove (i);
+        }
+    };
+
+    removeSurplus (inputPoints, inputPosition);
+    removeSurplus (outputPoints, outputPosition);
+    inputCount = inputPosition;
+    outputCount = outputPosition;
+    XnumberNetworkAudioPoints();
+    return true;
+}

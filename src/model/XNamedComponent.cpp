@@ -1,0 +1,153 @@
+#include "model/XNamedComponent.h"
+
+#include "gui/XPropertyDataList.h"
+#include "ids/XUniqueName.h"
+#include "model/QueltoContainer.h"
+#include "model/XModelText.h"
+#include "services/XDxfDocWriter.h"
+#include "services/XLiteral.h"
+#include "services/XLogger.h"
+
+const juce::String XNamedComponent::C_compNameTag (" NAME=\"");
+
+void XNamedComponent::XobjectInitialize()
+{
+    name = "Name";
+    XSizableComponent::XobjectInitialize();
+}
+
+void XNamedComponent::XobjectClone (XBaseObject* target, bool deep)
+{
+    XSizableComponent::XobjectClone (target, deep);
+
+    if (auto* named = dynamic_cast<XNamedComponent*> (target))
+        named->name = name;
+    else
+        XLogger::Xlog (XLogLevel (1), "XNamedComponent::XobjectClone: Invalid object type!");
+}
+
+bool XNamedComponent::XloadXMLAttribute (juce::XmlElement* element)
+{
+    XSizableComponent::XloadXMLAttribute (element);
+    name = XModelText::readText (element, "NAME");
+    return true;
+}
+
+bool XNamedComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
+{
+    if (! XSizableComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
+        return false;
+
+    if (name.isEmpty())
+        return true;
+
+    return XModelText::writeTextAttribute (stream, C_compNameTag, name);
+}
+
+bool XNamedComponent::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
+{
+    XSizableComponent::XloadPropertyAttributes (list, editing, layout);
+    list.XaddPropertyData (1, XgetLayoutReadOnly (editing, layout), juce::var (name));
+    return true;
+}
+
+bool XNamedComponent::XreplaceName (const juce::String& newName)
+{
+    if (newName == name)
+        return true;
+
+    auto* container = dynamic_cast<XBaseContainer*> (const_cast<XBaseObject*> (parent));
+
+    if (container == nullptr)
+    {
+        XLogger::Xlog (XLogLevel (1), "XNamedComponent::XreplaceName: Error container is null");
+        return false;
+    }
+
+    if (auto* registry = container->XgetNameRegistry())
+    {
+        if (registry->XisNameUsed (newName))
+        {
+            XLogger::Xlog (XLogLevel (1), "XNamedComponent::XreplaceName: Cannot use name :" + newName + " in container");
+            return false;
+        }
+
+        if (! registry->XisNameUsed (name))
+        {
+            // Nothing registered yet: leave the registry as it was rather than keep a name nobody holds.
+            XLogger::Xlog (XLogLevel (1), "XNamedComponent::XreplaceName: Cannot release name :" + name + " in container");
+            return false;
+        }
+
+        registry->XaddName (newName);
+        registry->XreleaseName (name);
+    }
+
+    name = newName;
+    return true;
+}
+
+bool XNamedComponent::XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value)
+{
+    if (XSizableComponent::XupdatePropertyAttributes (property, value))
+        return true;
+
+    if (property != 1)
+        return false;
+
+    const auto newName = value.toString();
+
+    if (newName == name)
+        return false;
+
+    int messageRow = 90;
+
+    if (newName.isNotEmpty())
+    {
+        if (XreplaceName (newName))
+        {
+            XpropagateParentModifiedState (true);
+            return true;
+        }
+
+        messageRow = 155;
+    }
+
+    xshowWarningMessage (XLiteral::XgetLiteral (messageRow));
+    return false;
+}
+
+bool XNamedComponent::XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>* second,
+                                          unsigned int& handle, unsigned int colour)
+{
+    if (! XSizableComponent::XprintDXFAttribute (stream, origin, second, handle, colour))
+        return false;
+
+    if (auto* container = dynamic_cast<XBaseContainer*> (this))
+        if (container->separateDrawing)
+            return true;
+
+    const juce::Point<int> q (origin->x + x + 3, origin->y - y - 2);
+
+    return XDxfDocWriter::XwriteFillRectangle (stream, handle, q, width - 6, 15, 4, XgetColourValue (objectColourName))
+        && XDxfDocWriter::XwriteString (stream, handle, name, q, width - 6, 15, (float) (fontSize / 2),
+                                        C_dxfMiddleCentre, XgetColourValue (textColourName));
+}
+
+void XNamedComponent::XfillBOMList (XBOMData* data, bool add, bool& added, XBOMList& list, bool newItem, int& itemNumber, int& cableNumber)
+{
+    if (data == nullptr)
+    {
+        XLogger::Xlog (XLogLevel (1), "XNamedComponent::XfillBOMList: null bomData");
+        return;
+    }
+
+    data->deviceName = &name;
+    XComponent::XfillBOMList (data, add, added, list, newItem, itemNumber, cableNumber);
+}
+
+bool XNamedComponent::XgenerateWebFiles (juce::FileOutputStream*, juce::FileOutputStream*,
+                                         juce::HashMap<int, juce::HashMap<int, int>*>&, int&, int&)
+{
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "model/XSizableComponent.h"
+
+/** A sizable component with a name, kept unique in containers that have a name registry. */
+class XNamedComponent : public XSizableComponent
+{
+public:
+    XNamedComponent() = default;
+    ~XNamedComponent() override = default;
+
+    void XobjectInitialize() override;
+    void XobjectClone (XBaseObject* target, bool deep) override;
+    bool XloadXMLAttribute (juce::XmlElement* element) override;
+    bool XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm) override;
+    bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
+    bool XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value) override;
+    bool XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>* second,
+                             unsigned int& handle, unsigned int colour) override;
+    void XfillBOMList (XBOMData* data, bool add, bool& added, XBOMList& list, bool newItem, int& itemNumber, int& cableNumber) override;
+    bool XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script,
+                            juce::HashMap<int, juce::HashMap<int, int>*>& map, int& first, int& second) override;
+
+    /** Sets the name without any check (before the component joins a container). */
+    void XsetName (const juce::String& newName) { name = newName; }
+
+    /** Renames within the container, keeping its name registry in step; false when refused. */
+    bool XreplaceName (const juce::String& newName);
+
+    juce::String name;
+
+    static const juce::String C_compNameTag;
+};

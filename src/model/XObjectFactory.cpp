@@ -1,0 +1,142 @@
+#include "model/XObjectFactory.h"
+
+#include "model/QueltoContainer.h"
+#include "ids/XUniqueName.h"
+#include "services/XLogger.h"
+
+std::map<std::string, XObjectFactory::XCreator>& XObjectFactory::xcreators()
+{
+    static std::map<std::string, XCreator> creators;
+    return creators;
+}
+
+void XObjectFactory::xregisterSubsystems()
+{
+    // Runs once, on first use, so that registrations never depend on static initialisation
+    // order; a class registered later (a replacement) then stays registered.
+    static bool registered = false;
+
+    if (registered)
+        return;
+
+    registered = true;
+
+    for (auto registration : XObjectRegistrations::XgetAll())
+        registration();
+}
+
+XObjectFactory::XCreator XObjectFactory::XregisterClass (const juce::String& className, XCreator creator)
+{
+    xregisterSubsystems();
+    bool listed = false;
+
+    for (auto& row : XObjectIDTable::XgetRows())
+        listed = listed || className == row.className;
+
+    if (! listed)
+    {
+        XLogger::Xlog (XLogLevel (1), "XObjectFactory::XregisterClass: class not in the object ID table: " + className);
+        return {};
+    }
+
+    auto& creators = xcreators();
+    auto key = className.toStdString();
+    XCreator previous;
+
+    if (auto it = creators.find (key); it != creators.end())
+        previous = it->second;
+
+    if (creator)
+        creators[key] = std::move (creator);
+    else
+        creators.erase (key);
+
+    return previous;
+}
+
+bool XObjectFactory::XisClassRegistered (const juce::String& className)
+{
+    xregisterSubsystems();
+    return xcreators().count (className.toStdString()) > 0;
+}
+
+juce::StringArray XObjectFactory::XgetRegisteredClassNames()
+{
+    xregisterSubsystems();
+    juce::StringArray names;
+
+    for (auto& entry : xcreators())
+        names.add (entry.first);
+
+    return names;
+}
+
+bool XObjectFactory::XgetObjectFamily (QueltoObjectID objectID, QueltoObjectFamily& family)
+{
+    if (auto* row = XObjectIDTable::XfindRow (objectID))
+    {
+        family = row->family;
+        return true;
+    }
+
+    return false;
+}
+
+bool XObjectFactory::XisObjectOfFamily (QueltoObjectID objectID, std::initializer_list<QueltoObjectFamily> families)
+{
+    QueltoObjectFamily family;
+
+    if (! XgetObjectFamily (objectID, family))
+        return false;
+
+    return std::find (families.begin(), families.end(), family) != families.end();
+}
+
+XBaseObject* XObjectFactory::XcreateObject (QueltoObjectID objectID, const XBaseObject* parent, const void* data)
+{
+    xregisterSubsystems();
+
+    if (auto* refused = XObjectIDTable::XfindRefusedRow (objectID))
+    {
+        if (refused->kind == QueltoRefusedObjectKind::dspProcessor)
+            XLogger::Xlog (XLogLevel (1), "XBaseObject->XcreateObject: Should not instantiate DSP Processor Object object ID " + juce::String (objectID));
+        else
+            XLogger::Xlog (XLogLevel (1), "XBaseObject->XcreateObject: Not Yet Implemented object ID " + juce::String (objectID));
+
+        return nullptr;
+    }
+
+    auto* row = XObjectIDTable::XfindRow (objectID);
+    const XCreator* creator = nullptr;
+
+    if (row != nullptr)
+        if (auto it = xcreators().find (row->className); it != xcreators().end())
+            creator = &it->second;
+
+    if (creator == nullptr)
+    {
+        XLogger::Xlog (XLogLevel (1), "XBaseObject->XcreateObject: Unknown object ID " + juce::String (objectID));
+        return nullptr;
+    }
+
+    auto* object = (*creator) (data);
+
+    if (object == nullptr)
+        return nullptr;
+
+    object->objectID = objectID;
+    object->parent = parent;
+    object->XobjectInitialize();
+    object->viewObjectID = row->viewObjectID;
+
+    if (row->nameRegistry)
+        if (auto* container = dynamic_cast<XBaseContainer*> (object))
+            container->XsetNameRegistry (std::make_unique<XUniqueName>());
+
+    return object;
+}
+
+XBaseObject* XBaseObject::XcreateObject (QueltoObjectID objectID, const XBaseObject* parent, const void* data)
+{
+    return XObjectFactory::XcreateObject (objectID, parent, data);
+}

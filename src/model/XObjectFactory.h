@@ -1,0 +1,67 @@
+#pragma once
+
+#include "model/QueltoBaseObject.h"
+#include "model/XObjectIDTable.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+/** The registration table behind XBaseObject::XcreateObject. Each subsystem registers a
+    constructor for the classes of the object ID table that it owns; the table (its rows,
+    view object IDs and registry marks) is data, so a registration is one line naming the
+    class. IDs whose class is not registered yet are refused like unlisted IDs. */
+class XObjectFactory
+{
+public:
+    /** Builds an object of the class; data is what the caller handed to XcreateObject. */
+    using XCreator = std::function<XBaseObject* (const void* data)>;
+
+    /** Registers (or replaces) the constructor of a class named in the table. Returns the
+        constructor it replaced, empty when there was none. A class the table does not name
+        is refused with a log line and an empty result. */
+    static XCreator XregisterClass (const juce::String& className, XCreator creator);
+
+    /** Registers a class built without arguments. */
+    template <typename ObjectClass>
+    static void XregisterClass (const juce::String& className)
+    {
+        XregisterClass (className, [] (const void*) -> XBaseObject* { return new ObjectClass(); });
+    }
+
+    /** Registers a class whose constructor takes the data pointer as DataType*. */
+    template <typename ObjectClass, typename DataType>
+    static void XregisterClassWithData (const juce::String& className)
+    {
+        XregisterClass (className, [] (const void* data) -> XBaseObject*
+                        { return new ObjectClass (static_cast<DataType*> (const_cast<void*> (data))); });
+    }
+
+    /** Whether a constructor is registered for the class. */
+    static bool XisClassRegistered (const juce::String& className);
+
+    /** The names of all registered classes. */
+    static juce::StringArray XgetRegisteredClassNames();
+
+    /** The family of a listed ID; false for refused and unlisted IDs. */
+    static bool XgetObjectFamily (QueltoObjectID objectID, QueltoObjectFamily& family);
+
+    /** Whether the ID is listed with one of the given families. */
+    static bool XisObjectOfFamily (QueltoObjectID objectID, std::initializer_list<QueltoObjectFamily> families);
+
+    /** The factory operation itself (XBaseObject::XcreateObject forwards here). */
+    static XBaseObject* XcreateObject (QueltoObjectID objectID, const XBaseObject* parent, const void* data);
+
+private:
+    static std::map<std::string, XCreator>& xcreators();
+    static void xregisterSubsystems();
+};
+
+/** Registers the classes one subsystem owns. */
+using XObjectRegistrationFunction = void (*)();
+
+/** Every subsystem's registration function, in one list (XObjectRegistrations.cpp). */
+struct XObjectRegistrations
+{
+    static const std::vector<XObjectRegistrationFunction>& XgetAll();
+};

@@ -1,0 +1,290 @@
+#include "model/XSizableComponent.h"
+
+#include "gui/XPropertyDataList.h"
+#include "model/QueltoContainer.h"
+#include "model/XModelText.h"
+#include "model/XUndoableContainer.h"
+#include "services/XDxfDocWriter.h"
+#include "services/XLogger.h"
+#include "services/XUtility.h"
+
+const juce::String XSizableComponent::C_compXTag (" X=\"");
+const juce::String XSizableComponent::C_compYTag (" Y=\"");
+const juce::String XSizableComponent::C_compWidthTag (" WIDTH=\"");
+const juce::String XSizableComponent::C_compHeightTag (" HEIGHT=\"");
+const juce::String XSizableComponent::C_compColorTag (" COMP_COLOR=\"");
+const juce::String XSizableComponent::C_compBorderColorTag (" BORDER_COLOR=\"");
+const juce::String XSizableComponent::C_compTextColorTag (" TEXT_COLOR=\"");
+const juce::String XSizableComponent::C_compFontSizeTag (" F_SIZE=\"");
+
+void XSizableComponent::XobjectInitialize()
+{
+    x = 0;
+    y = 0;
+    width = 10;
+    height = 10;
+    objectColourName = C_blackColourName;
+    textColourName = C_whiteColourName;
+    borderColourName = C_darkGreyColourName;
+    fontSize = 15;
+    pasteTargetMask = 0;
+    XComponent::XobjectInitialize();
+}
+
+void XSizableComponent::XobjectClone (XBaseObject* target, bool deep)
+{
+    XComponent::XobjectClone (target, deep);
+
+    auto* sizable = dynamic_cast<XSizableComponent*> (target);
+
+    if (sizable == nullptr)
+    {
+        XLogger::Xlog (XLogLevel (1), "XSizableComponent::XobjectClone: Invalid object type!");
+        return;
+    }
+
+    sizable->x = x;
+    sizable->y = y;
+    sizable->width = width;
+    sizable->height = height;
+    sizable->objectColourName = objectColourName;
+    sizable->textColourName = textColourName;
+    sizable->borderColourName = borderColourName;
+    sizable->fontSize = fontSize;
+    sizable->pasteTargetMask = pasteTargetMask;
+}
+
+bool XSizableComponent::XloadXML (juce::XmlElement* element)
+{
+    auto* undoable = dynamic_cast<XUndoableContainer*> (this);
+
+    // Children and links created while reading record nothing in the undo buffer.
+    if (undoable != nullptr)
+        undoable->loading = true;
+
+    bool result = XloadXMLAttribute (element);
+
+    if (result)
+        if (auto* container = dynamic_cast<XBaseContainer*> (this))
+            result = container->XloadContainerXML (element);
+
+    if (undoable != nullptr)
+        undoable->loading = false;
+
+    return result;
+}
+
+bool XSizableComponent::XloadXMLAttribute (juce::XmlElement* element)
+{
+    XComponent::XloadXMLAttribute (element);
+
+    x = XModelText::readInt (element, "X");
+    y = XModelText::readInt (element, "Y");
+    width = XModelText::readInt (element, "WIDTH");
+    height = XModelText::readInt (element, "HEIGHT");
+    objectColourName = XModelText::readText (element, "COMP_COLOR", C_blackColourName);
+    borderColourName = XModelText::readText (element, "BORDER_COLOR", C_darkGreyColourName);
+    textColourName = XModelText::readText (element, "TEXT_COLOR", C_whiteColourName);
+    fontSize = XModelText::readInt (element, "F_SIZE", 15);
+
+    if (auto* container = dynamic_cast<XBaseContainer*> (this))
+    {
+        container->containerWidth = XModelText::readInt (element, "CONTAINER_WIDTH");
+        container->containerHeight = XModelText::readInt (element, "CONTAINER_HEIGHT");
+    }
+
+    return true;
+}
+
+bool XSizableComponent::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
+{
+    if (! XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm))
+        return false;
+
+    if (auto* container = dynamic_cast<XBaseContainer*> (this))
+        return container->XupdateContainerXML (stream, storedPresets, touchPanelForm, panelFileForm);
+
+    return true;
+}
+
+bool XSizableComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
+{
+    if (! XComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
+        return false;
+
+    using namespace XModelText;
+
+    if (x != 0 && ! writeAttribute (stream, C_compXTag, juce::String (x)))                 return false;
+    if (y != 0 && ! writeAttribute (stream, C_compYTag, juce::String (y)))                 return false;
+    if (width != 0 && ! writeAttribute (stream, C_compWidthTag, juce::String (width)))     return false;
+    if (height != 0 && ! writeAttribute (stream, C_compHeightTag, juce::String (height))) return false;
+
+    // Colour names come from files as well as from the colour list, so they are escaped.
+    if (objectColourName.isNotEmpty() && ! writeTextAttribute (stream, C_compColorTag, objectColourName))       return false;
+    if (borderColourName.isNotEmpty() && ! writeTextAttribute (stream, C_compBorderColorTag, borderColourName)) return false;
+    if (textColourName.isNotEmpty() && ! writeTextAttribute (stream, C_compTextColorTag, textColourName))       return false;
+    if (fontSize != 15 && ! writeAttribute (stream, C_compFontSizeTag, juce::String (fontSize)))              return false;
+
+    if (auto* container = dynamic_cast<XBaseContainer*> (this))
+    {
+        if (! writeAttribute (stream, XBaseContainer::C_containerWidthTag, juce::String (container->containerWidth)))
+            return false;
+
+        if (! writeAttribute (stream, XBaseContainer::C_containerHeightTag, juce::String (container->containerHeight)))
+            return false;
+    }
+
+    return true;
+}
+
+bool XSizableComponent::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
+{
+    const bool readOnly = XgetLayoutReadOnly (editing, layout);
+    XComponent::XloadPropertyAttributes (list, editing, layout);
+
+    list.XaddPropertyData (3, readOnly, juce::var (x));
+    list.XaddPropertyData (4, readOnly, juce::var (y));
+    list.XaddPropertyData (5, readOnly, juce::var (width));
+    list.XaddPropertyData (6, readOnly, juce::var (height));
+    list.XaddPropertyData (9, readOnly, juce::var (textColourName));
+    list.XaddPropertyData (8, readOnly, juce::var (borderColourName));
+    list.XaddPropertyData (7, readOnly, juce::var (objectColourName));
+    list.XaddPropertyData (22, readOnly, juce::var (fontSize));
+    return true;
+}
+
+bool XSizableComponent::XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value)
+{
+    if (XComponent::XupdatePropertyAttributes (property, value))
+        return true;
+
+    switch (property)
+    {
+        case 3: case 4: case 5: case 6:
+        {
+            auto* container = dynamic_cast<XBaseContainer*> (containerComponent);
+
+            if (container == nullptr)
+                return false;
+
+            const bool horizontal = (property == 3 || property == 5);
+            const int limit = horizontal ? container->containerWidth : container->containerHeight;
+            const int v = ((int) value / 10) * 10;
+
+            if (v < 0 || v > limit)
+                return false;
+
+            if (property == 3)
+                x = (v + width <= limit) ? v : limit - width;
+            else if (property == 4)
+                y = (v + height <= limit) ? v : limit - height;
+            else if (property == 5)
+                width = juce::jlimit (10, 3000, (x + v <= limit) ? v : limit - x);
+            else
+                height = juce::jlimit (10, 3000, (y + v <= limit) ? v : limit - y);
+
+            break;
+        }
+
+        case 7: case 8: case 9:
+        {
+            auto name = value.toString();
+            auto& field = property == 7 ? objectColourName : property == 8 ? borderColourName : textColourName;
+            const auto& fallback = property == 7 ? C_blackColourName : property == 8 ? C_darkGreyColourName : C_whiteColourName;
+            field = (name == XUtility::C_defaultColourName) ? fallback : name;
+            break;
+        }
+
+        case 22:
+            fontSize = (int) value;
+            break;
+
+        default:
+            return false;
+    }
+
+    XpropagateParentModifiedState (true);
+    return true;
+}
+
+bool XSizableComponent::XprintDXF (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>* second, unsigned int& handle)
+{
+    if (! XprintDXFAttribute (stream, origin, second, handle, 0xFF000000))
+        return false;
+
+    if (auto* container = dynamic_cast<XBaseContainer*> (this))
+        if (container->separateDrawing)
+            return container->XprintContainerDXF (stream, origin, second, handle);
+
+    return true;
+}
+
+juce::uint32 XSizableComponent::XgetColourValue (const juce::String& colourName)
+{
+    return XUtility::XgetDXFColourOfName (colourName);
+}
+
+bool XSizableComponent::XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>*,
+                                            unsigned int& handle, unsigned int)
+{
+    if (origin == nullptr)
+        return false;
+
+    const juce::Point<int> p (origin->x + x, origin->y - y);
+    const auto outline = XgetColourValue (borderColourName);
+
+    auto box = [&] (unsigned int fill)
+    {
+        return XDxfDocWriter::XwriteFillRectangle (stream, handle, p, width, height, 5, fill)
+            && XDxfDocWriter::XwriteRectangle (stream, handle, p, width, height, 5, outline);
+    };
+
+    if (auto* container = dynamic_cast<XBaseContainer*> (this))
+        return container->separateDrawing ? true : box (0xC0C0C0);
+
+    const auto figure = XgetDXFFigure();
+
+    if (figure.kind == XDXFFigure::none)
+        return true;
+
+    if (figure.kind == XDXFFigure::plainBox)
+        return box (0x808080);
+
+    if (! box (figure.fillColour))
+        return false;
+
+    if (figure.label.isEmpty())
+        return true;
+
+    const int labelX = figure.indentLabel ? (int) (p.x + 22.5) : p.x;
+    return XDxfDocWriter::XwriteString (stream, handle, figure.label, { labelX, p.y - 15 }, width - 15, height - 15,
+                                        (float) (fontSize - 4), C_dxfMiddleCentre, 0xFFFFFF);
+}
+
+void XSizableComponent::XtriggerSizableComponentDataModelUpdatedCallback()
+{
+    sendChangeMessage();
+}
+
+XComponent* XSizableComponent::XgetContainerComponent()
+{
+    return XgetParentComponent();
+}
+
+bool XSizableComponent::XgenerateWebFiles (juce::FileOutputStream*, juce::FileOutputStream*,
+                                           juce::HashMap<int, juce::HashMap<int, int>*>&, int&, int&)
+{
+    return true;
+}
+
+bool XSizableComponent::XgenerateWebConfigFiles (juce::FileOutputStream*, juce::HashMap<int, juce::HashMap<int, int>*>&)
+{
+    return true;
+}
+
+void XSizableComponent::XgetComponentColourName (juce::String& objectColour, juce::String& borderColour, juce::String& textColour) const
+{
+    objectColour = objectColourName;
+    borderColour = borderColourName;
+    textColour = textColourName;
+}

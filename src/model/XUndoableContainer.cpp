@@ -1,0 +1,428 @@
+#include "model/XUndoableContainer.h"
+
+#include "model/RUZ.h"
+#include "model/XConnectivityComponent.h"
+#include "model/XLink.h"
+#include "services/XLogger.h"
+
+//==============================================================================
+XNamedContainer::~XNamedContainer()
+{
+    // The children go while the component part still stands, so nothing they do on the way out
+    // can reach a half-destroyed parent.
+    auto remaining = children;
+    children.clear();
+
+    for (auto* child : remaining)
+        delete child;
+}
+
+void XNamedContainer::XaddChild (XBaseObject* child)
+{
+    XBaseContainer::XaddChild (child);
+    XpropagateParentModifiedState (true);
+}
+
+void XNamedContainer::XremoveChild (XBaseObject* child)
+{
+    XBaseContainer::XremoveChild (child);
+    XpropagateParentModifiedState (true);
+}
+
+bool XNamedContainer::XpropagateChildModifiedState (bool newModified)
+{
+    modified = newModified;
+
+    if (newModified)
+        sendChangeMessage();
+
+    for (auto* child : children)
+        if (auto* component = dynamic_cast<XComponent*> (child))
+            component->XpropagateChildModifiedState (newModified);
+
+    return true;
+}
+
+void XNamedContainer::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    modified = true;
+    sendChangeMessage();
+}
+
+//==============================================================================
+XUndoableContainer::~XUndoableContainer()
+{
+    XclearUndoBuffer();
+    undoing = false;
+}
+
+void XUndoableContainer::XaddChild (XBaseObject* child)
+{
+    XBaseContainer::XaddChild (child);
+    XpropagateParentModifiedState (true);
+    XpushUndoBufferStart();
+    XpushUndoBuffer (C_undoAdded, child);
+}
+
+void XUndoableContainer::xremoveChildRecorded (XBaseObject* child)
+{
+    if (child != nullptr && ! loading && ! undoing)
+        child->undoHold = true;
+
+    XBaseContainer::XremoveChild (child);
+    XpropagateParentModifiedState (true);
+    XpushUndoBufferStart();
+    XpushUndoBuffer (C_undoRemoved, child);
+}
+
+void XUndoableContainer::XremoveChild (XBaseObject* child)
+{
+    xremoveChildRecorded (child);
+}
+
+void XUndoableContainer::XclearContainer()
+{
+    auto copy = children;
+
+    for (auto* child : copy)
+        XremoveChild (child);
+
+    XclearUndoBuffer();
+}
+
+void XUndoableContainer::XpushUndoBufferStart()
+{
+    if (loading || undoing || grouping)
+        return;
+
+    if (! undoBuffer.empty() && undoBuffer.back() != nullptr && undoBuffer.back()->actionType == C_undoGroupStart)
+        return;
+
+    undoBuffer.push_back (new XUndoEntry { C_undoGroupStart, nullptr, false });
+}
+
+void XUndoableContainer::XpushUndoBuffer (QueltoUndoActionType action, XBaseObject* object)
+{
+    if (undoing || loading)
+        return;
+
+    if (object == nullptr)
+    {
+        XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XpushUndoBuffer: Trying to push in empty object. Ignored!");
+        return;
+    }
+
+    switch (action)
+    {
+        case C_undoAdded:
+            undoBuffer.push_back (new XUndoEntry { C_undoAdded, object, false });
+            return;
+
+        case C_undoRemoved:
+            object->undoHold = true;
+            undoBuffer.push_back (new XUndoEntry { C_undoRemoved, object, true });
+            return;
+
+        case C_undoModified:
+        {
+            auto* last = undoBuffer.empty() ? nullptr : undoBuffer.back();
+
+            if (last != nullptr && last->actionType == C_undoModified && last->object != nullptr)
+            {
+                // The older snapshot stands for a whole series of changes of the same object.
+                if (dynamic_cast<XSizableComponent*> (object) != nullptr)
+                {
+                    if (last->object->componentID == object->componentID)
+                        return;
+                }
+                else if (auto* link = dynamic_cast<XLink*> (object))
+                {
+                    if (auto* lastLink = dynamic_cast<XLink*> (last->object))
+                        if (lastLink->sourceComponentID == link->sourceComponentID && lastLink->sourceIndex == link->sourceIndex
+                            && lastLink->destinationComponentID == link->destinationComponentID
+                            && lastLink->destinationIndex == link->destinationIndex)
+                            return;
+                }
+                else
+                {
+                    XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XpushUndoBuffer: Unhandled object type! Abort push!");
+                    return;
+                }
+            }
+
+            auto* snapshot = XBaseObject::XcreateObject (object->objectID, object->parent, nullptr);
+
+            if (snapshot == nullptr)
+            {
+                XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XpushUndoBuffer: Error creating a copy of the object! Abort push!");
+                return;
+            }
+
+            object->XobjectClone (snapshot, false);
+            snapshot->undoHold = true;
+            undoBuffer.push_back (new XUndoEntry { C_undoModified, snapshot, true });
+            return;
+        }
+
+        default:
+            XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XpushUndoBuffer: Invalid Type :" + juce::String ((int) action));
+            return;
+    }
+}
+
+void XUndoableContainer::XclearUndoBuffer()
+{
+    while (! undoBuffer.empty())
+    {
+        auto* entry = undoBuffer.back();
+        undoBuffer.pop_back();
+
+        if (entry == nullptr)
+            continue;
+
+        if (entry->owned && entry->object != nullptr && entry->object->undoHold)
+            delete entry->object;
+
+        delete entry;
+    }
+}
+
+void XUndoableContainer::XperformUndoAction()
+{
+    undoing = true;
+    XcallListeners (listeners, [] (XContainerListener& l) { l.XcontainerUndoOperationStart(); });
+
+    // Markers at the back belong to the group being undone.
+    while (! undoBuffer.empty())
+    {
+        auto* entry = undoBuffer.back();
+
+        if (entry == nullptr)
+        {
+            XLogger::Xlog (XLogLevel (1), "XUndoableContainer::xpopUndoStart: Null undo entry detected");
+            undoBuffer.pop_back();
+            break;
+        }
+
+        if (entry->actionType != C_undoGroupStart)
+            break;
+
+        undoBuffer.pop_back();
+        delete entry;
+    }
+
+    struct Step
+    {
+        XBaseObject* object;
+        QueltoUndoActionType action;
+    };
+
+    juce::Array<Step> components, links;
+
+    while (! undoBuffer.empty())
+    {
+        auto* entry = undoBuffer.back();
+
+        if (entry == nullptr)
+        {
+            XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XpopUndoBuffer: Null undo entry detected");
+            undoBuffer.pop_back();
+            break;
+        }
+
+        if (entry->actionType == C_undoGroupStart)
+            break;
+
+        undoBuffer.pop_back();
+        auto* object = entry->object;
+        const auto action = entry->actionType;
+        delete entry;
+
+        if (object == nullptr)
+            continue;
+
+        object->undoHold = false;
+
+        if (dynamic_cast<XSizableComponent*> (object) != nullptr)
+            components.add ({ object, action });
+        else if (dynamic_cast<XLink*> (object) != nullptr)
+            links.add ({ object, action });
+        else
+        {
+            XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Undo Pop operation. Unknown object type :" + juce::String (object->objectID));
+
+            // Nothing refers to a dropped snapshot or removed object any more.
+            if (action != C_undoAdded)
+                delete object;
+        }
+    }
+
+    for (auto& step : components)
+    {
+        switch (step.action)
+        {
+            case C_undoAdded:
+                break;
+
+            case C_undoRemoved:
+                XaddChild (step.object);
+                break;
+
+            case C_undoModified:
+            {
+                auto* live = dynamic_cast<XSizableComponent*> (XgetChildComponent (step.object->componentID));
+
+                if (live != nullptr)
+                {
+                    step.object->XobjectClone (live, false);
+                    live->sendChangeMessage();
+                }
+                else
+                {
+                    XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Cannot obtain object to undo. Object ID:"
+                                                      + juce::String ((int) step.object->componentID));
+                }
+
+                delete step.object;
+                break;
+            }
+
+            default:
+                XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Invalid Action:" + juce::String ((int) step.action));
+                break;
+        }
+    }
+
+    for (auto& step : links)
+    {
+        auto* link = static_cast<XLink*> (step.object);
+        auto* point = dynamic_cast<RUZ*> (link->XreObtainSourceIOObject());
+
+        switch (step.action)
+        {
+            case C_undoAdded:
+            {
+                if (point == nullptr)
+                {
+                    XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Error delete link object. Abort undo");
+                    link->XdisconnectComponent();
+                    delete link;
+                    break;
+                }
+
+                if (point->direction == 1 || point->direction == 2)
+                {
+                    link->XdisconnectComponent();
+                    point->XnotifyLinkDeleted (link, point->direction == 1);
+                    point->XpropagateParentModifiedState (true);
+
+                    if (! link->undoHold)
+                        delete link;
+                }
+                else
+                {
+                    XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Error deleting link object. Inavlid IO type. Abort undo");
+                    link->XdisconnectComponent();
+                    delete link;
+                }
+
+                break;
+            }
+
+            case C_undoRemoved:
+            {
+                bool attached = false;
+
+                if (point == nullptr)
+                    XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Error add link object. Abort undo");
+                else if (point->direction == 1)
+                    attached = point->XreConnectRemovedOutputLink (link);
+                else if (point->direction == 2)
+                    attached = point->XreConnectRemovedInputAndOutputLink (link);
+                else
+                    XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Error add link object. Inavlid IO type. Abort undo");
+
+                if (attached)
+                {
+                    point->XpropagateParentModifiedState (true);
+                }
+                else
+                {
+                    // A link that cannot be attached again is no longer reachable from anywhere.
+                    link->XdisconnectComponent();
+                    delete link;
+                }
+
+                break;
+            }
+
+            case C_undoModified:
+            {
+                if (point == nullptr)
+                {
+                    XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Error modify link object. Abort undo");
+                }
+                else if (point->direction == 1 || point->direction == 2)
+                {
+                    if (auto* live = xfindLiveLink (link, point->direction))
+                    {
+                        link->XobjectClone (live, false);
+                        live->sendChangeMessage();
+                    }
+                }
+                else
+                {
+                    XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Error modify link object. Inavlid IO type. Abort undo");
+                }
+
+                delete link;
+                break;
+            }
+
+            default:
+                XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Invalid Action:" + juce::String ((int) step.action));
+                break;
+        }
+    }
+
+    for (auto& step : components)
+    {
+        if (step.action == C_undoAdded)
+            XremoveChild (step.object);
+        else if (step.action != C_undoModified && step.action != C_undoRemoved)
+            XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Invalid Action:" + juce::String ((int) step.action));
+    }
+
+    XcallListeners (listeners, [] (XContainerListener& l) { l.XcontainerUndoOperationEnd(); });
+    undoing = false;
+    XreArrangeChildDisplayOrder();
+}
+
+XLink* XUndoableContainer::xfindLiveLink (const XLink* snapshot, int direction)
+{
+    for (auto* child : children)
+    {
+        auto* component = dynamic_cast<XConnectivityComponent*> (child);
+
+        if (component == nullptr || component->componentID != snapshot->sourceComponentID)
+            continue;
+
+        auto& points = direction == 1 ? component->outputPoints : component->inputPoints;
+
+        if (! juce::isPositiveAndBelow (snapshot->sourceIndex, points.size()))
+            continue;
+
+        auto* point = points[snapshot->sourceIndex];
+
+        if (point == nullptr || point->direction != direction)
+            continue;
+
+        for (auto* held : (direction == 1 ? point->outputLinks : point->inOutSourceLinks))
+            if (auto* live = dynamic_cast<XLink*> (held))
+                if (live->destinationComponentID == snapshot->destinationComponentID
+                    && live->destinationIndex == snapshot->destinationIndex)
+                    return live;
+    }
+
+    return nullptr;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "model/QueltoContainer.h"
+#include "model/XNamedComponent.h"
+
+#include <deque>
+
+class XLink;
+
+/** A container that is also a named component of its parent: changes of its children mark it,
+    and through the component chain its parents, modified. */
+class XNamedContainer : public XBaseContainer,
+                        public XNamedComponent
+{
+public:
+    XNamedContainer() = default;
+    ~XNamedContainer() override;
+
+    void XaddChild (XBaseObject* child) override;
+    void XremoveChild (XBaseObject* child) override;
+    using XBaseContainer::XremoveChild;
+
+    bool XpropagateChildModifiedState (bool modified) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+};
+
+enum QueltoUndoActionType
+{
+    C_undoAdded = 1,
+    C_undoModified = 2,
+    C_undoRemoved = 3,
+    C_undoGroupStart = 4
+};
+
+/** One recorded change; owned entries own their object. */
+struct XUndoEntry
+{
+    QueltoUndoActionType actionType = C_undoGroupStart;
+    XBaseObject* object = nullptr;
+    bool owned = false;
+};
+
+/** A named container with an undo buffer: additions, removals, link changes and snapshots of
+    changed objects are recorded in groups, and one undo reverts the newest group. The buffer
+    has no limit; removed objects it keeps are freed when the buffer is cleared or destroyed. */
+class XUndoableContainer : public XNamedContainer
+{
+public:
+    XUndoableContainer() = default;
+    ~XUndoableContainer() override;
+
+    void XaddChild (XBaseObject* child) override;
+    void XremoveChild (XBaseObject* child) override;
+    using XBaseContainer::XremoveChild;
+    void XclearContainer() override;
+
+    void XpushUndoBufferStart();
+    void XpushUndoBuffer (QueltoUndoActionType action, XBaseObject* object);
+    void XperformUndoAction();
+    void XclearUndoBuffer();
+
+    /** The recorded entries, oldest first (read-only view for tests and diagnostics). */
+    const std::deque<XUndoEntry*>& XgetUndoBuffer() const { return undoBuffer; }
+
+    bool undoing = false;
+    bool grouping = false;
+    bool loading = false;
+
+protected:
+    /** The removal steps every undoable container shares: hold the child for the buffer, remove
+        it, mark modified and record it. */
+    void xremoveChildRecorded (XBaseObject* child);
+
+private:
+    /** The live link that a link snapshot was taken of, or null. */
+    XLink* xfindLiveLink (const XLink* snapshot, int direction);
+
+    std::deque<XUndoEntry*> undoBuffer;
+};

@@ -1,0 +1,311 @@
+#include "services/XDxfDocWriter.h"
+
+#include "model/XDocumentContainer.h"
+#include "resources/XResourceLibrary.h"
+#include "services/XLogger.h"
+
+XDxfDocWriter::XDxfState XDxfDocWriter::C_SingletonDXF;
+
+bool XDxfDocWriter::XwriteToken (juce::OutputStream* stream, const juce::String& token)
+{
+    if (stream == nullptr)
+        return false;
+
+    auto text = "\n" + token;
+    auto* utf8 = text.toRawUTF8();
+    return stream->write (utf8, strlen (utf8));
+}
+
+bool XDxfDocWriter::XwriteInt (juce::OutputStream* stream, int value)
+{
+    return XwriteToken (stream, juce::String (value));
+}
+
+bool XDxfDocWriter::XwriteFloat (juce::OutputStream* stream, float value)
+{
+    char buffer[64];
+    std::snprintf (buffer, sizeof (buffer), "%g", (double) value);
+    return XwriteToken (stream, buffer);
+}
+
+bool XDxfDocWriter::XwriteEndsec (juce::OutputStream* stream)
+{
+    return XwriteToken (stream, "0") && XwriteToken (stream, "ENDSEC");
+}
+
+bool XDxfDocWriter::xwriteHead (juce::OutputStream* stream, unsigned int& handle, const char* type, unsigned int colour,
+                                bool colourGroup, const char* subclass)
+{
+    const auto entityHandle = handle++;
+
+    if (! (XwriteToken (stream, "0") && XwriteToken (stream, type)
+           && XwriteToken (stream, "5") && XwriteInt (stream, (int) entityHandle)
+           && XwriteToken (stream, "100") && XwriteToken (stream, "AcDbEntity")))
+        return false;
+
+    if (colourGroup && ! (XwriteToken (stream, "420") && XwriteInt (stream, (int) colour)))
+        return false;
+
+    return XwriteToken (stream, "100") && XwriteToken (stream, subclass);
+}
+
+bool XDxfDocWriter::XwriteLine (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> start, juce::Point<int> end, unsigned int colour)
+{
+    return xwriteHead (stream, handle, "LINE", colour, colour != C_noColour, "AcDbLine")
+        && XwriteToken (stream, "10") && XwriteInt (stream, start.x)
+        && XwriteToken (stream, "20") && XwriteInt (stream, start.y)
+        && XwriteToken (stream, "11") && XwriteInt (stream, end.x)
+        && XwriteToken (stream, "21") && XwriteInt (stream, end.y);
+}
+
+bool XDxfDocWriter::XwriteRectangle (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> corner, int width, int height,
+                                     unsigned short cornerRadius, unsigned int colour)
+{
+    const int x = corner.x, y = corner.y, w = width, h = height, r = cornerRadius;
+
+    std::vector<juce::Point<int>> vertices;
+
+    if (r == 0)
+        vertices = { { x, y }, { x + w, y }, { x + w, y - h }, { x, y - h } };
+    else
+        vertices = { { x, y - r }, { x + r, y }, { x + w - r, y }, { x + w, y - r },
+                     { x + w, y - h + r }, { x + w - r, y - h }, { x + r, y - h }, { x, y - h + r } };
+
+    if (! (xwriteHead (stream, handle, "LWPOLYLINE", colour, colour != C_noColour, "AcDbPolyline")
+           && XwriteToken (stream, "90") && XwriteInt (stream, (int) vertices.size())
+           && XwriteToken (stream, "70") && XwriteToken (stream, "1")
+           && XwriteToken (stream, "43") && XwriteToken (stream, "0.0")))
+        return false;
+
+    for (size_t i = 0; i < vertices.size(); ++i)
+    {
+        if (! (XwriteToken (stream, "10") && XwriteInt (stream, vertices[i].x)
+               && XwriteToken (stream, "20") && XwriteInt (stream, vertices[i].y)))
+            return false;
+
+        // A quarter-circle bulge joins each corner's two vertices.
+        if (r != 0 && (i % 2) == 0 && ! (XwriteToken (stream, "42") && XwriteToken (stream, "-0.4142135623730951")))
+            return false;
+    }
+
+    return true;
+}
+
+juce::String XDxfDocWriter::XescapeMText (const juce::String& text)
+{
+    juce::String escaped;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        escaped << "\\U+" << juce::String::toHexString ((int) ((juce::uint32) *p & 0xFFFFu)).toUpperCase().paddedLeft ('0', 4);
+
+    return escaped;
+}
+
+bool XDxfDocWriter::XwriteString (juce::OutputStream* stream, unsigned int& handle, const juce::String& text, juce::Point<int> corner,
+                                  int width, int height, float textHeight, QueltoDXFStringAlignment alignment, unsigned int colour)
+{
+    int insertionX = corner.x;
+
+    if (alignment == C_dxfMiddleCentre)
+        insertionX = corner.x + width / 2;
+    else if (alignment == C_dxfMiddleRight)
+        insertionX = corner.x + width;
+
+    return xwriteHead (stream, handle, "MTEXT", colour, colour != C_noColour, "AcDbMText")
+        && XwriteToken (stream, "10") && XwriteInt (stream, insertionX)
+        && XwriteToken (stream, "20") && XwriteInt (stream, corner.y - height / 2)
+        && XwriteToken (stream, "40") && XwriteFloat (stream, textHeight)
+        && XwriteToken (stream, "41") && XwriteInt (stream, width)
+        && XwriteToken (stream, "71") && XwriteInt (stream, (int) alignment)
+        && XwriteToken (stream, "72") && XwriteToken (stream, "1")
+        && XwriteToken (stream, "1") && XwriteToken (stream, XescapeMText (text))
+        && XwriteToken (stream, "73") && XwriteToken (stream, "1")
+        && XwriteToken (stream, "44") && XwriteToken (stream, "1.0");
+}
+
+bool XDxfDocWriter::XwriteFillRectangle (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> corner, int width, int height,
+                                         unsigned short cornerRadius, unsigned int colour)
+{
+    const int x = corner.x, y = corner.y, w = width, h = height, r = cornerRadius;
+
+    const juce::Point<int> p[12] = {
+        { x + r, y - r },         { x + r, y },             { x + w - r, y },
+        { x + w - r, y - r },     { x + w, y - r },         { x + w, y - h + r },
+        { x + w - r, y - h + r }, { x + w - r, y - h },     { x + r, y - h },
+        { x + r, y - h + r },     { x, y - h + r },         { x, y - r }
+    };
+
+    auto token = [stream] (const char* text) { return XwriteToken (stream, text); };
+
+    if (! (xwriteHead (stream, handle, "HATCH", colour, colour != C_noColour, "AcDbHatch")
+           && token ("10") && token ("0.0") && token ("20") && token ("0.0") && token ("30") && token ("0.0")
+           && token ("210") && token ("0.0") && token ("220") && token ("0.0") && token ("230") && token ("1.0")
+           && token ("2") && token ("SOLID") && token ("70") && token ("1") && token ("71") && token ("1")
+           && token ("91") && token ("1") && token ("92") && token ("1") && token ("93") && token ("8")))
+        return false;
+
+    int angle = 180;
+
+    for (int i = 0; i < 12;)
+    {
+        if (i % 3 == 0)
+        {
+            if (! (token ("72") && token ("2")
+                   && token ("10") && XwriteInt (stream, p[i].x) && token ("20") && XwriteInt (stream, p[i].y)
+                   && token ("40") && XwriteInt (stream, r)
+                   && token ("50") && XwriteInt (stream, angle) && token ("51") && XwriteInt (stream, angle + 90)
+                   && token ("73") && token ("0")))
+                return false;
+
+            angle = (angle + 90 == 450) ? 90 : angle + 90;
+            i += 1;
+        }
+        else
+        {
+            if (! (token ("72") && token ("1")
+                   && token ("10") && XwriteInt (stream, p[i].x) && token ("20") && XwriteInt (stream, p[i].y)
+                   && token ("11") && XwriteInt (stream, p[i + 1].x) && token ("21") && XwriteInt (stream, p[i + 1].y)))
+                return false;
+
+            i += 2;
+        }
+    }
+
+    return token ("97") && token ("0") && token ("75") && token ("0") && token ("76") && token ("1")
+        && token ("98") && token ("1") && token ("10") && token ("0.0") && token ("20") && token ("0.0")
+        && token ("450") && token ("0") && token ("451") && token ("0") && token ("460") && token ("0.0")
+        && token ("461") && token ("0.0") && token ("452") && token ("1") && token ("462") && token ("1.0")
+        && token ("453") && token ("2") && token ("463") && token ("0.0") && token ("463") && token ("1.0")
+        && token ("470") && token ("LINEAR");
+}
+
+ImageInfo* XDxfDocWriter::XaddImage (const juce::String& name, unsigned int& handle)
+{
+    auto* image = new ImageInfo();
+    image->name = name;
+    image->handle = handle++;
+    C_SingletonDXF.images.add (image);
+    return image;
+}
+
+bool XDxfDocWriter::xwriteTemplate (juce::OutputStream* stream, const juce::String& resourceName)
+{
+    auto block = XResourceLibrary::XgetResource (resourceName);
+
+    if (block.getSize() == 0)
+    {
+        XLogger::Xlog (XLogLevel (1), "XDxfDocWriter::XsaveDXF: missing section template " + resourceName);
+        return false;
+    }
+
+    return stream->write (block.getData(), block.getSize());
+}
+
+bool XDxfDocWriter::XsaveDXF (juce::Array<XBaseContainer*>& containers, juce::File target)
+{
+    if (containers.isEmpty())
+        return false;
+
+    auto& state = C_SingletonDXF;
+    state.outputFolder = target.getParentDirectory().getFullPathName() + juce::File::getSeparatorString();
+    state.drawingName = target.getFileNameWithoutExtension();
+
+    // Written beside the target and renamed over it, so a failed export leaves the old file whole.
+    auto temporary = target.getSiblingFile ("." + target.getFileName() + ".tmp");
+    temporary.deleteFile();
+
+    bool ok = true;
+
+    {
+        juce::FileOutputStream stream (temporary, 32768);
+
+        if (! stream.openedOk())
+        {
+            XLogger::Xlog (XLogLevel (1), "XProjectContainer::XsaveDXF: Error creating temp file");
+            return false;
+        }
+
+        ok = xwriteTemplate (&stream, "HEADER_dxf") && xwriteTemplate (&stream, "CLASSES_dxf")
+          && xwriteTemplate (&stream, "TABLES_dxf") && xwriteTemplate (&stream, "BLOCKS_dxf")
+          && XwriteToken (&stream, "0") && XwriteToken (&stream, "SECTION")
+          && XwriteToken (&stream, "2") && XwriteToken (&stream, "ENTITIES");
+
+        unsigned int handle = 1000;
+
+        for (auto* container : containers)
+        {
+            auto* document = dynamic_cast<XDocumentContainer*> (container);
+
+            if (document == nullptr || ! ok)
+                continue;
+
+            juce::Point<int> origin (state.xOffset, 50);
+            juce::Point<int> size (document->containerWidth, document->containerHeight);
+
+            if (! document->XprintDXF (&stream, &origin, &size, handle))
+            {
+                XLogger::Xlog (XLogLevel (1), "XDxfDocWriter::XsaveDXF: Error printing document " + document->name);
+                ok = false;
+            }
+
+            state.xOffset = document->containerWidth + origin.x + 50;
+        }
+
+        ok = ok && XwriteEndsec (&stream) && xwriteTemplate (&stream, "OBJECTS_dxf");
+
+        for (auto* image : state.images)
+        {
+            if (! ok)
+                break;
+
+            juce::MemoryBlock bytes = image->data != nullptr ? *image->data : XResourceLibrary::XgetResource (image->name);
+
+            if (bytes.getSize() == 0)
+                continue;
+
+            auto picture = juce::ImageCache::getFromMemory (bytes.getData(), (int) bytes.getSize());
+
+            ok = XwriteToken (&stream, "0") && XwriteToken (&stream, "IMAGEDEF")
+              && XwriteToken (&stream, "5") && XwriteInt (&stream, (int) image->handle)
+              && XwriteToken (&stream, "100") && XwriteToken (&stream, "AcDbRasterImageDef")
+              && XwriteToken (&stream, "1") && XwriteToken (&stream, ".\\" + state.drawingName + "_images\\" + image->name + ".png")
+              && XwriteToken (&stream, "10") && XwriteInt (&stream, picture.getWidth())
+              && XwriteToken (&stream, "20") && XwriteInt (&stream, picture.getHeight())
+              && XwriteToken (&stream, "280") && XwriteToken (&stream, "1");
+
+            auto pngFile = juce::File (state.outputFolder + state.drawingName + "_images").getChildFile (image->name + ".png");
+
+            if (pngFile.getParentDirectory().createDirectory())
+            {
+                pngFile.deleteFile();
+                juce::FileOutputStream png (pngFile, 32768);
+
+                if (! (png.openedOk() && png.write (bytes.getData(), bytes.getSize())))
+                    XLogger::Xlog (XLogLevel (1), "XDxfDocWriter::XsaveDXF: Error writing image file " + pngFile.getFullPathName());
+            }
+        }
+
+        ok = ok && XwriteEndsec (&stream) && XwriteToken (&stream, "0") && XwriteToken (&stream, "EOF");
+        state.images.clear();
+        stream.flush();
+        ok = ok && stream.getStatus().wasOk();
+    }
+
+    state.xOffset = 50;
+
+    if (! ok)
+    {
+        XLogger::Xlog (XLogLevel (1), "XDxfDocWriter::XsaveDXF: Error writing " + target.getFullPathName());
+        temporary.deleteFile();
+        return false;
+    }
+
+    if (! temporary.moveFileTo (target))
+    {
+        XLogger::Xlog (XLogLevel (1), "XProjectContainer::XsaveDXF: Error copying temp file");
+        temporary.deleteFile();
+        return false;
+    }
+
+    return true;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
+
+class XBaseContainer;
+
+/** MTEXT attachment points used by the drawings. */
+enum QueltoDXFStringAlignment
+{
+    C_dxfMiddleLeft = 4,
+    C_dxfMiddleCentre = 5,
+    C_dxfMiddleRight = 6
+};
+
+/** An image registered for the drawing being exported. */
+struct ImageInfo
+{
+    juce::String name;
+    unsigned int handle = 0;
+    const juce::MemoryBlock* data = nullptr; // null: the embedded resource of that name
+};
+
+/** Writes documents as one DXF drawing (AutoCAD 2004 text form). Every token is written as a
+    line feed followed by the token. The entity writers take DXF coordinates (y upwards) and
+    the running entity handle, and report whether the stream took every byte. */
+class XDxfDocWriter
+{
+public:
+    struct XDxfState
+    {
+        juce::String outputFolder;
+        juce::String drawingName;
+        int xOffset = 50;
+        juce::Point<int> containerOrigin;
+        juce::OwnedArray<ImageInfo> images;
+    };
+
+    static XDxfState C_SingletonDXF;
+
+    /** Exports the document containers among the containers into the target file (written to
+        a temporary file beside it and renamed over it). False when nothing could be written. */
+    static bool XsaveDXF (juce::Array<XBaseContainer*>& containers, juce::File target);
+
+    /** Registers an image for the current export; it takes the next handle. */
+    static ImageInfo* XaddImage (const juce::String& name, unsigned int& handle);
+
+    static bool XwriteInt (juce::OutputStream* stream, int value);
+    static bool XwriteFloat (juce::OutputStream* stream, float value);
+    static bool XwriteEndsec (juce::OutputStream* stream);
+
+    /** One token: a line feed and the text. */
+    static bool XwriteToken (juce::OutputStream* stream, const juce::String& token);
+
+    static bool XwriteLine (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> start, juce::Point<int> end, unsigned int colour);
+    static bool XwriteRectangle (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> corner, int width, int height,
+                                 unsigned short cornerRadius, unsigned int colour);
+    static bool XwriteString (juce::OutputStream* stream, unsigned int& handle, const juce::String& text, juce::Point<int> corner,
+                              int width, int height, float textHeight, QueltoDXFStringAlignment alignment, unsigned int colour);
+    static bool XwriteFillRectangle (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> corner, int width, int height,
+                                     unsigned short cornerRadius, unsigned int colour);
+
+    /** The text in MTEXT's escaped form: every character as \U+ and four hex digits. */
+    static juce::String XescapeMText (const juce::String& text);
+
+    static constexpr unsigned int C_noColour = 0xFF000000;
+
+private:
+    static bool xwriteHead (juce::OutputStream* stream, unsigned int& handle, const char* type, unsigned int colour,
+                            bool colourGroup, const char* subclass);
+    static bool xwriteTemplate (juce::OutputStream* stream, const juce::String& resourceName);
+};

@@ -1,0 +1,369 @@
+#include "model/ModelFixtures.h"
+
+#include "ids/XUniqueName.h"
+
+using namespace ModelFixtures;
+
+class XContainerTest : public ModelTest
+{
+protected:
+    TestModule* addModule (XBaseContainer& container, const juce::String& name = "Name", int channels = 1)
+    {
+        auto* module = dynamic_cast<TestModule*> (XBaseObject::XcreateObject (moduleID, container.XgetContainerObject(), nullptr));
+        module->inputChannelCount = module->outputChannelCount = channels;
+        module->XreConstructIOPointsFromDefinition();
+        module->XsetName (name);
+        container.XaddChild (module);
+        return module;
+    }
+
+    static XLink* connect (TestModule* from, int output, TestModule* to, int input)
+    {
+        return from->outputPoints[output]->XcreateNewOutputLink (from->componentID, output, to->componentID, input);
+    }
+};
+
+TEST_F (XContainerTest, ComponentIDsAreHandedOutReusedAndDuplicatesLogged)
+{
+    auto document = make<TestDocument> (documentID);
+    auto* a = addModule (*document);
+    auto* b = addModule (*document);
+    addModule (*document);
+    EXPECT_EQ (a->componentID, 1);
+    EXPECT_EQ (b->componentID, 2);
+
+    document->grouping = true; // keep the removed child's memory in the buffer out of the way
+    document->XremoveChild (b);
+    EXPECT_EQ (addModule (*document)->componentID, 2) << "a removed child's ID is reused first";
+    EXPECT_EQ (addModule (*document)->componentID, 4);
+
+    auto fresh = make<TestDocument> (documentID);
+    auto* seven = dynamic_cast<TestModule*> (XBaseObject::XcreateObject (moduleID, fresh.get(), nullptr));
+    seven->componentID = 7;
+    fresh->XaddChild (seven);
+    EXPECT_EQ (addModule (*fresh)->componentID, 8);
+
+    clearLog();
+    auto* dupA = dynamic_cast<TestModule*> (XBaseObject::XcreateObject (moduleID, fresh.get(), nullptr));
+    dupA->componentID = 7;
+    fresh->XaddChild (dupA);
+    EXPECT_EQ (countLog ("XBaseContainer::XaddChild: duplicate child compID. Cannot add to ID list :7"), 1) << logLines().joinIntoString ("\n");
+    EXPECT_EQ (countLog ("XBaseContainer::XaddChild: duplicate child compID :7"), 1);
+    EXPECT_EQ (fresh->XgetChildComponent (7), seven);
+    EXPECT_EQ (fresh->children.size(), 3);
+}
+
+TEST_F (XContainerTest, NamesAreUniqueOnlyWithARegistry)
+{
+    auto document = make<TestDocument> (documentID);
+    ASSERT_NE (document->XgetNameRegistry(), nullptr);
+    addModule (*document, "Gain");
+    auto* second = addModule (*document, "Gain");
+    EXPECT_EQ (second->name, "Gain-1");
+    EXPECT_EQ (document->XobtainAvailableName ("gain"), "gain-2");
+
+    TestDocument plain; // built without the factory: no registry
+    plain.objectID = documentID;
+    plain.XobjectInitialize();
+    addModule (plain, "Gain");
+    EXPECT_EQ (addModule (plain, "Gain")->name, "Gain");
+}
+
+TEST_F (XContainerTest, RenameKeepsTheRegistryInStepAndAFailedRenameRegistersNothing)
+{
+    auto document = make<TestDocument> (documentID);
+    auto* gain = addModule (*document, "Gain");
+    auto* registry = document->XgetNameRegistry();
+
+    juce::var lower ("gain");
+    EXPECT_FALSE (gain->XupdatePropertyAttributes (1, lower)) << "differs only in case: refused";
+    ASSERT_EQ (boxes.requests.size(), 1u);
+    EXPECT_EQ (boxes.requests[0].message, "Name already used. Please select a different name.");
+    EXPECT_EQ (boxes.requests[0].title, "Warning Detected.");
+
+    juce::var empty ("");
+    EXPECT_FALSE (gain->XupdatePropertyAttributes (1, empty));
+    EXPECT_EQ (boxes.requests.back().message, "Component name cannot be empty. Please Retry.");
+
+    juce::var mix ("Mix");
+    EXPECT_TRUE (gain->XupdatePropertyAttributes (1, mix));
+    EXPECT_TRUE (registry->XisNameUsed ("Mix"));
+    EXPECT_FALSE (registry->XisNameUsed ("Gain"));
+
+    // The old name is not registered (it was set without the container): the rename fails
+    // and the new name must not stay registered.
+    gain->XsetName ("Unregistered");
+    EXPECT_FALSE (gain->XreplaceName ("Fresh"));
+    EXPECT_FALSE (registry->XisNameUsed ("Fresh"));
+    EXPECT_EQ (gain->name, "Unregistered");
+
+    auto orphan = make<TestModule> (moduleID);
+    EXPECT_FALSE (orphan->XreplaceName ("X"));
+    EXPECT_EQ (countLog ("XNamedComponent::XreplaceName: Error container is null"), 1);
+}
+
+TEST_F (XContainerTest, DisplayOrdersAreRenumberedInTheirOrder)
+{
+    TestDocument document;
+    document.XobjectInitialize();
+    const int orders[] = { 4, 9, 9, 2 };
+
+    for (auto order : orders)
+    {
+        auto* module = dynamic_cast<TestModule*> (XBaseObject::XcreateObject (moduleID, &document, nullptr));
+        module->displayOrder = order;
+        document.XaddChild (module);
+    }
+
+    document.XreArrangeChildDisplayOrder();
+    EXPECT_EQ (document.children[0]->displayOrder, 1);
+    EXPECT_EQ (document.children[1]->displayOrder, 2);
+    EXPECT_EQ (document.children[2]->displayOrder, 3);
+    EXPECT_EQ (document.children[3]->displayOrder, 0);
+    EXPECT_EQ (addModule (document)->displayOrder, 4);
+}
+
+TEST_F (XContainerTest, DocumentSizeFollowsItsChildren)
+{
+    auto document = make<TestDocument> (documentID);
+    auto* small = addModule (*document);
+    small->x = 100; small->y = 50; small->width = 200; small->height = 100;
+    document->XresizeDocumentContainerBasedOnChild();
+    EXPECT_EQ (document->containerWidth, 700);
+    EXPECT_EQ (document->containerHeight, 700);
+
+    auto* large = dynamic_cast<TestModule*> (XBaseObject::XcreateObject (moduleID, document.get(), nullptr));
+    large->x = 900; large->width = 100; large->y = 700; large->height = 100;
+    document->XaddChild (large);
+    EXPECT_EQ (document->containerWidth, 1300);
+    EXPECT_EQ (document->containerHeight, 1000);
+
+    document->XremoveChild (large);
+    EXPECT_EQ (document->containerWidth, 700);
+}
+
+TEST_F (XContainerTest, PropertyRulesSnapAndClampPositions)
+{
+    auto document = make<TestDocument> (documentID);
+    auto* module = addModule (*document);
+    module->width = 30;
+    document->containerWidth = 100;
+
+    struct Case { int typed; bool accepted; int x; };
+    const Case cases[] = { { 37, true, 30 }, { 95, true, 70 }, { 109, true, 70 }, { 110, false, 70 }, { -5, true, 0 }, { -15, false, 0 } };
+
+    for (auto& c : cases)
+    {
+        juce::var value (c.typed);
+        EXPECT_EQ (module->XupdatePropertyAttributes (3, value), c.accepted) << c.typed;
+        EXPECT_EQ (module->x, c.x) << c.typed;
+    }
+
+    juce::var defaultColour ("DEFAULT");
+    EXPECT_TRUE (module->XupdatePropertyAttributes (8, defaultColour));
+    EXPECT_EQ (module->borderColourName, "darkslategrey");
+}
+
+TEST_F (XContainerTest, UndoOfAGroupedDeleteRestoresTheComponentWithEveryLink)
+{
+    auto document = make<TestDocument> (documentID);
+    auto* a = addModule (*document, "A", 2);
+    auto* b = addModule (*document, "B", 2);
+    auto* c = addModule (*document, "C", 2);
+    ASSERT_NE (connect (a, 0, b, 1), nullptr);
+    ASSERT_NE (connect (b, 1, c, 2), nullptr);
+    ASSERT_NE (connect (a, 1, b, 2), nullptr);
+    const auto bID = b->componentID;
+
+    // The editor deletes B as one step.
+    document->XpushUndoBufferStart();
+    document->grouping = true;
+    document->XremoveChild (b);
+    document->grouping = false;
+
+    EXPECT_EQ (document->children.size(), 2);
+    EXPECT_TRUE (a->outputPoints[0]->outputLinks.isEmpty());
+    EXPECT_EQ (c->inputPoints[2]->inputLink, nullptr);
+
+    document->XperformUndoAction();
+
+    auto* restored = dynamic_cast<TestModule*> (document->XgetChildComponent (bID));
+    ASSERT_EQ (restored, b);
+    EXPECT_EQ (restored->name, "B");
+    ASSERT_EQ (a->outputPoints[0]->outputLinks.size(), 1);
+    EXPECT_EQ (b->inputPoints[1]->inputLink, a->outputPoints[0]->outputLinks[0]);
+    EXPECT_EQ (b->inputPoints[2]->inputLink, a->outputPoints[1]->outputLinks[0]);
+    ASSERT_EQ (b->outputPoints[1]->outputLinks.size(), 1);
+    EXPECT_EQ (c->inputPoints[2]->inputLink, b->outputPoints[1]->outputLinks[0]);
+    EXPECT_FALSE (b->undoHold);
+}
+
+TEST_F (XContainerTest, UngroupedRemovalUndoesComponentFirstThenLinksOneByOne)
+{
+    auto document = make<TestDocument> (documentID);
+    auto* a = addModule (*document, "A");
+    auto* b = addModule (*document, "B");
+    connect (a, 0, b, 1);
+
+    document->XremoveChild (b);
+    document->XperformUndoAction();
+    EXPECT_EQ (document->children.size(), 2) << "the component is back";
+    EXPECT_TRUE (a->outputPoints[0]->outputLinks.isEmpty()) << "its link is not yet";
+
+    document->XperformUndoAction();
+    ASSERT_EQ (a->outputPoints[0]->outputLinks.size(), 1);
+    EXPECT_EQ (b->inputPoints[1]->inputLink, a->outputPoints[0]->outputLinks[0]);
+
+    document->XperformUndoAction(); // the link's creation
+    EXPECT_TRUE (a->outputPoints[0]->outputLinks.isEmpty());
+    EXPECT_EQ (b->inputPoints[1]->inputLink, nullptr);
+}
+
+TEST_F (XContainerTest, SnapshotsOfASeriesAndUndoOfAnAddition)
+{
+    auto document = make<TestDocument> (documentID);
+    auto* a = addModule (*document, "A");
+    a->x = 10;
+    document->XclearUndoBuffer();
+
+    for (int move = 0; move < 2; ++move)
+    {
+        document->XpushUndoBufferStart();
+        document->grouping = true;
+        document->XpushUndoBuffer (C_undoModified, a);
+        document->XpushUndoBuffer (C_undoModified, a); // the same series: one snapshot
+        document->grouping = false;
+        a->x += 100;
+    }
+
+    EXPECT_EQ (document->XgetUndoBuffer().size(), 4u);
+    document->XperformUndoAction();
+    EXPECT_EQ (a->x, 110);
+    document->XperformUndoAction();
+    EXPECT_EQ (a->x, 10);
+
+    auto* added = addModule (*document, "Added");
+    juce::ignoreUnused (added);
+    EXPECT_EQ (document->children.size(), 2);
+    document->XperformUndoAction();
+    EXPECT_EQ (document->children.size(), 1);
+    EXPECT_EQ (document->children[0]->displayOrder, 0);
+}
+
+TEST_F (XContainerTest, ClearingAnUndoableContainerFreesEverything)
+{
+    auto document = make<TestDocument> (documentID);
+
+    for (int i = 0; i < 5; ++i)
+        addModule (*document, "M", 2);
+
+    connect (dynamic_cast<TestModule*> (document->children[0]), 0, dynamic_cast<TestModule*> (document->children[1]), 1);
+
+    // Unbounded buffer: many removals and re-additions stay undoable and are freed with it.
+    for (int round = 0; round < 50; ++round)
+    {
+        auto* m = addModule (*document, "Temp");
+        document->XremoveChild (m);
+    }
+
+    document->XclearContainer();
+    EXPECT_TRUE (document->children.isEmpty());
+    EXPECT_TRUE (document->XgetUndoBuffer().empty());
+}
+
+TEST_F (XContainerTest, ChannelCountChangesKeepLinksOnTheirPoints)
+{
+    auto document = make<TestDocument> (documentID);
+    auto* source = addModule (*document, "S", 3);
+    auto* module = addModule (*document, "M", 2);
+    ASSERT_EQ (module->inputCount, 3);
+    EXPECT_EQ (module->inputPoints[1]->baseLabel, "In 1");
+
+    auto* first = connect (source, 0, module, 1);
+    auto* second = connect (source, 1, module, 2);
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    module->inputPoints[2]->label = "Vocal";
+
+    juce::var three (3);
+    ASSERT_TRUE (module->XupdatePropertyAttributes (10, three));
+    ASSERT_EQ (module->inputCount, 4);
+    EXPECT_EQ (module->inputPoints[1]->inputLink, first);
+    EXPECT_EQ (module->inputPoints[2]->inputLink, second);
+    EXPECT_EQ (module->inputPoints[2]->label, "Vocal");
+    EXPECT_EQ (module->inputPoints[3]->baseLabel, "In 3");
+    EXPECT_EQ (module->inputOffset, 1);
+
+    juce::var one (1);
+    ASSERT_TRUE (module->XupdatePropertyAttributes (10, one));
+    EXPECT_EQ (module->inputCount, 2);
+    EXPECT_EQ (module->inputPoints[1]->inputLink, first);
+    EXPECT_EQ (module->inputPoints[1]->baseLabel, "In") << "one channel: no number";
+    EXPECT_EQ (source->outputPoints[1]->outputLinks.size(), 0) << "the link of the removed point went with it";
+}
+
+TEST_F (XContainerTest, RemovingACardDoesNotHandItsLinksToTheNextCard)
+{
+    auto project = make<TestProject> (projectID);
+    auto* feeder = dynamic_cast<TestDevice*> (XBaseObject::XcreateObject (deviceID, project.get(), nullptr));
+    feeder->XreConstructIOPointsFromDefinition();
+    project->XaddChild (feeder);
+
+    auto* device = dynamic_cast<TestDevice*> (XBaseObject::XcreateObject (deviceID, project.get(), nullptr));
+    device->slotCardNames[0] = device->slotCardNames[1] = "ANALOG_8IN";
+    device->xreGenerateIOOptionCardObject();
+    device->XreConstructIOPointsFromDefinition();
+    project->XaddChild (device);
+    ASSERT_EQ (device->inputCount, 20);
+
+    device->inputPoints[4]->label = "Slot 1 first";
+    device->inputPoints[12]->label = "Slot 2 first";
+    auto* toSlot1 = feeder->outputPoints[0]->XcreateNewOutputLink (feeder->componentID, 0, device->componentID, 4);
+    auto* toSlot2 = feeder->outputPoints[1]->XcreateNewOutputLink (feeder->componentID, 1, device->componentID, 12);
+    ASSERT_TRUE (toSlot1 != nullptr && toSlot2 != nullptr);
+
+    juce::var none ("None");
+    ASSERT_TRUE (device->XupdatePropertyAttributes (114, none));
+    EXPECT_EQ (device->slotChanges.joinIntoString (","), "1:9999999:0");
+    ASSERT_EQ (device->inputCount, 12);
+
+    EXPECT_EQ (device->inputPoints[4]->label, "Slot 2 first") << "slot 2 keeps its own points";
+    EXPECT_EQ (device->inputPoints[4]->inputLink, toSlot2);
+    EXPECT_EQ (toSlot2->destinationIndex, 4);
+    EXPECT_EQ (device->inputPoints[4]->cardSlot, 2);
+    EXPECT_TRUE (feeder->outputPoints[0]->outputLinks.isEmpty()) << "the removed card's link is gone";
+
+    for (int i = 0; i < device->inputCount; ++i)
+        EXPECT_NE (device->inputPoints[i]->label, "Slot 1 first");
+}
+
+TEST_F (XContainerTest, SlotChecksAndMasterCardLimits)
+{
+    auto device = make<TestDevice> (deviceID);
+    device->slotCardNames[0] = "ANALOG_8IN";
+    device->xreGenerateIOOptionCardObject();
+    device->XreConstructIOPointsFromDefinition();
+
+    juce::String reason;
+    juce::String eightIn ("8 Analog In");
+    device->slotCardNames[1] = "ANALOG_8IN";
+    device->xreGenerateIOOptionCardObject();
+    EXPECT_FALSE (device->XvalidateCardSlotChange (2, eightIn, reason)) << "8 + 8 + 8 exceeds 16";
+    EXPECT_EQ (reason, "The number of analog input channels is limited to a maximum of 16.");
+    EXPECT_TRUE (device->XvalidateCardSlotChange (0, eightIn, reason)) << "replacing a card is counted without it";
+
+    juce::String fourOut ("4 Analog Out");
+    EXPECT_TRUE (device->XvalidateCardSlotChange (2, fourOut, reason));
+
+    int inputs[12] {}, inOuts[12] {}, outputs[12] {};
+    inputs[0] = 2;
+    device->XsetCustomMasterCardConfig (inputs, inOuts, outputs);
+    ASSERT_NE (device->masterCard, nullptr);
+    EXPECT_TRUE (device->masterCard->XisConfigurable());
+    EXPECT_EQ (device->inputCount, 2 + 16);
+
+    juce::var tooMany (256 - 16 + 2);
+    EXPECT_FALSE (device->XupdatePropertyAttributes (101, tooMany));
+    EXPECT_EQ (boxes.requests.back().message, "Component number of input points has exceed the maximum of :256");
+    juce::var fits (256 - 16 + 1);
+    EXPECT_TRUE (device->XupdatePropertyAttributes (101, fits));
+}

@@ -1,0 +1,238 @@
+#include "model/ModelFixtures.h"
+
+#include "ids/XUniqueName.h"
+#include "model/XDeviceIOCard.h"
+#include "model/XEditingAttributes.h"
+
+using namespace ModelFixtures;
+
+namespace XObjectFactoryTestProbes
+{
+    /** Stands for any class of the table; remembers which class name built it. */
+    class Probe : public XBaseObject
+    {
+    public:
+        explicit Probe (juce::String c, const void* d) : className (std::move (c)), data (d)
+        {
+            displayOrder = 77;
+            undoHold = true;
+        }
+
+        void XobjectInitialize() override { XBaseObject::XobjectInitialize(); initialised = true; }
+        juce::String className;
+        const void* data;
+        bool initialised = false;
+    };
+
+    class ProbeContainer : public XBaseContainer, public Probe
+    {
+    public:
+        using Probe::Probe;
+    };
+
+    /** Registers a probe for every class of the table while it lives. */
+    struct ScopedProbes
+    {
+        ScopedProbes()
+        {
+            for (auto& row : XObjectIDTable::XgetRows())
+            {
+                const juce::String name (row.className);
+
+                if (previous.count (name))
+                    continue;
+
+                const bool container = row.family == QueltoObjectFamily::container || row.family == QueltoObjectFamily::device;
+                previous[name] = XObjectFactory::XregisterClass (name, [name, container] (const void* data) -> XBaseObject*
+                {
+                    if (container)
+                        return new ProbeContainer (name, data);
+
+                    return new Probe (name, data);
+                });
+            }
+        }
+
+        ~ScopedProbes()
+        {
+            for (auto& entry : previous)
+                XObjectFactory::XregisterClass (entry.first, entry.second);
+        }
+
+        std::map<juce::String, XObjectFactory::XCreator> previous;
+    };
+}
+
+using namespace XObjectFactoryTestProbes;
+
+class XObjectFactoryTest : public ModelTest {};
+
+TEST_F (XObjectFactoryTest, EveryRangeEdgeBuildsTheTableClassWithItsViewAndRegistry)
+{
+    ScopedProbes probes;
+    int checked = 0;
+
+    for (auto& row : XObjectIDTable::XgetRows())
+    {
+        for (auto& range : XObjectIDTable::XparseRanges (row.objectIDs))
+        {
+            for (auto id : { range.first, range.second })
+            {
+                int marker = 42;
+                std::unique_ptr<XBaseObject> object (XBaseObject::XcreateObject (id, nullptr, &marker));
+                auto* probe = dynamic_cast<Probe*> (object.get());
+                ASSERT_NE (probe, nullptr) << id;
+                EXPECT_EQ (probe->className, juce::String (row.className)) << id;
+                EXPECT_EQ (object->objectID, id);
+                EXPECT_EQ (object->viewObjectID, row.viewObjectID) << id;
+                EXPECT_EQ (object->displayOrder, -1) << "whatever the constructor set: " << id;
+                EXPECT_TRUE (probe->initialised);
+                EXPECT_FALSE (object->undoHold);
+                EXPECT_EQ (probe->data, &marker) << "data goes to the constructor unchanged";
+
+                if (auto* container = dynamic_cast<XBaseContainer*> (object.get()))
+                {
+                    EXPECT_EQ (container->XgetNameRegistry() != nullptr, row.nameRegistry) << id;
+                }
+
+                ++checked;
+            }
+        }
+    }
+
+    EXPECT_GT (checked, 600);
+}
+
+TEST_F (XObjectFactoryTest, TableHoldsTheDocumentedMeanings)
+{
+    struct Case { QueltoObjectID id; const char* className; QueltoObjectID view; bool registry; };
+    const Case cases[] = {
+        { 2057, "XAWDSPModuleComponent", 500008, false },   { 2068, "XAWDSPModuleComponent", 500008, false },
+        { 2076, "XAWDSPModuleComponent", 500008, false },   { 112000, "XControlDialComponent", 501301, false },
+        { 116001, "XControlDialComponent", 501301, false }, { 701001, "XVarnelDSPDevice", 400008, false },
+        { 701008, "XVarnelDSPDevice", 400008, true },       { 320006, "XPelorandSMPhysicalDevice", 400005, false },
+        { 320011, "XTavlinPhysicalDevice", 400009, false }, { 320014, "XQVTDorvePhysicalDevice", 400013, false },
+        { 400014, "XVarnelDSPDeviceGUIComponent", C_noObjectID, false },
+        { 400015, "XBrimcastelDSPDeviceGUIComponent", C_noObjectID, false },
+        { 501204, "XGUISystemLink", C_noObjectID, false },  { 501205, "XGUISystemNetworkLink", C_noObjectID, false },
+        { 501208, "XGUISystemLink", C_noObjectID, false },  { 501212, "XGUISystemDanteConnectionDetailLink", C_noObjectID, false },
+        { 501213, "XGUISystemLink", C_noObjectID, false },  { 80000, "RUZ", 500100, false },
+        { 90000, "XLink", 500200, false },                  { 600143, "XDeviceIOCard", C_noObjectID, false },
+        { 231001, "XContainerEditingAttributes", C_noObjectID, false },
+        { 1999999, "XDanteDevice", 400007, false },         { 5999999, "XDanteLuaDevice", 400007, false },
+        { 130001, "XProjectContainer", C_noObjectID, true },
+    };
+
+    for (auto& c : cases)
+    {
+        auto* row = XObjectIDTable::XfindRow (c.id);
+        ASSERT_NE (row, nullptr) << c.id;
+        EXPECT_STREQ (row->className, c.className) << c.id;
+        EXPECT_EQ (row->viewObjectID, c.view) << c.id;
+        EXPECT_EQ (row->nameRegistry, c.registry) << c.id;
+    }
+
+    for (auto unlisted : { 2058, 2066, 2069, 2075, 245002, 245009, 610020, 9999999, -1, 8193, 501326 })
+        EXPECT_EQ (XObjectIDTable::XfindRow (unlisted), nullptr) << unlisted;
+
+    // Views have no views; every view object ID names a view row.
+    for (auto& row : XObjectIDTable::XgetRows())
+    {
+        if (row.family == QueltoObjectFamily::view || row.family == QueltoObjectFamily::editor)
+        {
+            EXPECT_EQ (row.viewObjectID, C_noObjectID) << row.className;
+        }
+
+        if (row.viewObjectID != C_noObjectID)
+        {
+            auto* view = XObjectIDTable::XfindRow (row.viewObjectID);
+            ASSERT_NE (view, nullptr) << row.className;
+            EXPECT_EQ (view->family, QueltoObjectFamily::view) << row.className;
+        }
+    }
+}
+
+TEST_F (XObjectFactoryTest, RefusedAndUnlistedIDsGiveNullAndExactlyOneLogLine)
+{
+    ScopedProbes probes;
+
+    struct Case { QueltoObjectID id; const char* text; };
+    const Case cases[] = {
+        { 610005, "XBaseObject->XcreateObject: Should not instantiate DSP Processor Object object ID 610005" },
+        { 610000, "XBaseObject->XcreateObject: Should not instantiate DSP Processor Object object ID 610000" },
+        { 0, "XBaseObject->XcreateObject: Not Yet Implemented object ID 0" },
+        { 245000, "XBaseObject->XcreateObject: Not Yet Implemented object ID 245000" },
+        { 245010, "XBaseObject->XcreateObject: Not Yet Implemented object ID 245010" },
+        { 3999999, "XBaseObject->XcreateObject: Not Yet Implemented object ID 3999999" },
+        { 245005, "XBaseObject->XcreateObject: Unknown object ID 245005" },
+        { 9999999, "XBaseObject->XcreateObject: Unknown object ID 9999999" },
+        { -5, "XBaseObject->XcreateObject: Unknown object ID -5" },
+        { 2058, "XBaseObject->XcreateObject: Unknown object ID 2058" },
+    };
+
+    for (auto& c : cases)
+    {
+        clearLog();
+        EXPECT_EQ (XBaseObject::XcreateObject (c.id, nullptr, nullptr), nullptr) << c.id;
+        auto lines = logLines();
+        ASSERT_EQ (lines.size(), 1) << c.id << ": " << lines.joinIntoString ("|");
+        EXPECT_TRUE (lines[0].endsWith (c.text)) << lines[0];
+        EXPECT_TRUE (lines[0].contains ("ERROR")) << lines[0];
+    }
+}
+
+TEST_F (XObjectFactoryTest, IDsOfClassesNotRegisteredYetAreRefusedAsUnknown)
+{
+    // Views are registered by their own subsystem, which has not registered here.
+    ASSERT_FALSE (XObjectFactory::XisClassRegistered ("XGUIDSPModuleComponent"));
+    clearLog();
+    EXPECT_EQ (XBaseObject::XcreateObject (500000, nullptr, nullptr), nullptr);
+    ASSERT_EQ (logLines().size(), 1);
+    EXPECT_TRUE (logLines()[0].endsWith ("XBaseObject->XcreateObject: Unknown object ID 500000"));
+
+    // A name the table does not know cannot be registered.
+    EXPECT_FALSE ((bool) XObjectFactory::XregisterClass ("XNoSuchClass", [] (const void*) -> XBaseObject* { return nullptr; }));
+    EXPECT_FALSE (XObjectFactory::XisClassRegistered ("XNoSuchClass"));
+}
+
+TEST_F (XObjectFactoryTest, ObjectModelRowsBuildTheirOwnClasses)
+{
+    for (auto name : { "RUZ", "XLink", "XDeviceIOCard", "XComponentEditingAttributes", "XContainerEditingAttributes" })
+        EXPECT_TRUE (XObjectFactory::XisClassRegistered (name)) << name;
+
+    std::unique_ptr<XBaseObject> point (XBaseObject::XcreateObject (80000, nullptr, nullptr));
+    EXPECT_NE (dynamic_cast<RUZ*> (point.get()), nullptr);
+    EXPECT_EQ (point->viewObjectID, 500100);
+
+    std::unique_ptr<XBaseObject> link (XBaseObject::XcreateObject (90000, point.get(), nullptr));
+    EXPECT_NE (dynamic_cast<XLink*> (link.get()), nullptr);
+    EXPECT_EQ (link->parent, point.get());
+
+    auto* cardDefinition = dynamic_cast<RUZBoardDefinition*> (XDefinitionLibraryManager::XgetDefinition ((juce::uint32) 600002));
+    ASSERT_NE (cardDefinition, nullptr);
+    std::unique_ptr<XBaseObject> card (XBaseObject::XcreateObject (600002, nullptr, cardDefinition));
+    auto* typedCard = dynamic_cast<XDeviceIOCard*> (card.get());
+    ASSERT_NE (typedCard, nullptr);
+    EXPECT_EQ (typedCard->cardDefinition, cardDefinition);
+    EXPECT_EQ (typedCard->inputPoints[0], 8);
+
+    std::unique_ptr<XBaseObject> attributes (XBaseObject::XcreateObject (231001, nullptr, nullptr));
+    EXPECT_NE (dynamic_cast<XContainerEditingAttributes*> (attributes.get()), nullptr);
+}
+
+TEST_F (XObjectFactoryTest, SameClassKeepsEachObjectsOwnIDAndRegistryFollowsTheRow)
+{
+    auto a = make<TestControl> (112000);
+    auto b = make<TestControl> (116001);
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+    EXPECT_EQ (a->objectID, 112000);
+    EXPECT_EQ (b->objectID, 116001);
+    EXPECT_EQ (a->viewObjectID, 501301);
+    EXPECT_EQ (b->viewObjectID, 501301);
+
+    auto withRegistry = make<TestDevice> (701008);
+    auto withoutRegistry = make<TestDevice> (701001);
+    ASSERT_TRUE (withRegistry != nullptr && withoutRegistry != nullptr);
+    EXPECT_EQ (withRegistry->viewObjectID, 400008);
+    EXPECT_EQ (withoutRegistry->viewObjectID, 400008);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "gui/XMessageBox.h"
+
+#include <deque>
+
+/** Answers message boxes, file choosers and dialogs in place of the user while it lives, and
+    keeps what they asked. Answers are taken from the queue; when it is empty the default answer
+    is given (0: Cancel/No). */
+class TestMessageBoxes : public XMessageBoxResponder
+{
+public:
+    TestMessageBoxes() : previous (XMessageBox::XsetResponder (this)) {}
+    ~TestMessageBoxes() override { XMessageBox::XsetResponder (previous); }
+
+    int XrespondToBox (const XMessageBoxRequest& request, juce::String& reply) override
+    {
+        requests.push_back (request);
+
+        if (answers.empty())
+            return defaultAnswer;
+
+        auto answer = answers.front();
+        answers.pop_front();
+
+        if (answer.second.isNotEmpty())
+            reply = answer.second;
+
+        return answer.first;
+    }
+
+    /** Queues the next answer: the button (1 first, 0 second) and, for text and files, the reply. */
+    void answer (int button, const juce::String& reply = {}) { answers.push_back ({ button, reply }); }
+
+    std::vector<XMessageBoxRequest> requests;
+    std::deque<std::pair<int, juce::String>> answers;
+    int defaultAnswer = 0;
+
+private:
+    XMessageBoxResponder* previous = nullptr;
+};
