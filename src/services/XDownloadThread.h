@@ -1,0 +1,99 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** What the download threads share: their lock, their listener list (told newest first, on
+    the thread) and a start that never leaves work behind when it meets a run that is ending. */
+template <typename ListenerType>
+class XDownloadThread : public juce::Thread
+{
+public:
+    using juce::Thread::Thread;
+
+    /** Starts the thread unless it is running; work added while a run was ending is served
+        by a fresh run. */
+    void XstartLoader()
+    {
+        const juce::ScopedLock start (startLock);
+        bool ending = false;
+
+        {
+            const juce::ScopedLock sl (lock);
+            ending = finishing;
+        }
+
+        if (isThreadRunning() && ! ending)
+            return;
+
+        waitForThreadToExit (-1);
+
+        {
+            const juce::ScopedLock sl (lock);
+            finishing = false;
+        }
+
+        startThread();
+    }
+
+    void XaddDownloadListener (ListenerType* listener)
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (listener != nullptr)
+            listeners.addIfNotAlreadyThere (listener);
+    }
+
+    void XremoveDownloadListener (ListenerType* listener)
+    {
+        const juce::ScopedLock sl (lock);
+        listeners.removeFirstMatchingValue (listener);
+    }
+
+    /** Pause between two downloads. */
+    int pauseMs = 500;
+
+protected:
+    /** Calls every listener, the most recently added first; the list is read again before
+        each call, so a listener removed meanwhile is skipped. The lock is not held during
+        a call, so a listener may queue more work. */
+    template <typename Call>
+    void xcallListeners (Call&& call)
+    {
+        for (int i = 0;; ++i)
+        {
+            ListenerType* listener = nullptr;
+
+            {
+                const juce::ScopedLock sl (lock);
+                const auto index = listeners.size() - 1 - i;
+
+                if (index < 0)
+                    return;
+
+                listener = listeners[index];
+            }
+
+            call (*listener);
+        }
+    }
+
+    /** Drops the listeners and waits for the run to end (a download in progress is finished). */
+    void xshutDown()
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            listeners.clear();
+        }
+
+        waitForThreadToExit (-1);
+    }
+
+    /** Guards the queued work, the listeners and the ending flag. */
+    juce::CriticalSection lock;
+    /** Set under lock by a run that found no more work and is about to end. */
+    bool finishing = false;
+
+private:
+    juce::CriticalSection startLock;
+    juce::Array<ListenerType*> listeners;
+};

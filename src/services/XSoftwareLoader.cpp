@@ -1,0 +1,64 @@
+#include "services/XSoftwareLoader.h"
+
+#include "dialogs/XZidadidNewSWDetectedDialog.h"
+#include "services/XURLFetcher.h"
+#include "services/XUtility.h"
+
+juce::String XZidadidNewSWDetectedDialog::C_directoryName;
+
+XSoftwareLoader::XSoftwareLoader() : XDownloadThread ("Software Loader Thread") {}
+
+XSoftwareLoader::~XSoftwareLoader()
+{
+    xshutDown();
+}
+
+bool XSoftwareLoader::XaddSoftwareToLoader (const juce::String& url, const juce::String&)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (pending)
+        return false;
+
+    pending = true;
+    downloadURL = url;
+    destinationFolder = XZidadidNewSWDetectedDialog::C_directoryName;
+    return true;
+}
+
+void XSoftwareLoader::run()
+{
+    for (;;)
+    {
+        juce::String url, folder;
+
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (! pending)
+            {
+                finishing = true;
+                return;
+            }
+
+            url = downloadURL;
+            folder = destinationFolder;
+        }
+
+        juce::MemoryBlock body;
+        const auto succeeded = XURLFetcher::XfetchURL (juce::URL (url), body)
+                            && body.getSize() > 0
+                            && XUtility::XisZipData (body.getData(), body.getSize())
+                            && juce::File::isAbsolutePath (folder)
+                            && XUtility::XunzipBinaryData (body.getData(), body.getSize(), juce::File (folder));
+        body.reset();
+        xcallListeners ([succeeded] (XSoftwareLoaderListener& l) { l.XsoftwareDownloadCompleted (succeeded); });
+
+        {
+            const juce::ScopedLock sl (lock);
+            pending = false;
+        }
+
+        wait (pauseMs);
+    }
+}

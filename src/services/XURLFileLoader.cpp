@@ -1,0 +1,90 @@
+#include "services/XURLFileLoader.h"
+
+#include "services/XURLFetcher.h"
+#include "services/XUtility.h"
+
+XURLFileLoader::XURLFileLoader() : XDownloadThread ("URL Loader Thread") {}
+
+XURLFileLoader::~XURLFileLoader()
+{
+    {
+        const juce::ScopedLock sl (lock);
+        queue.clear();
+    }
+
+    xshutDown();
+}
+
+bool XURLFileLoader::XaddFileToLoader (const juce::String& localFileName, const juce::String& unzipFolder,
+                                       const juce::String& url, bool unzip)
+{
+    const juce::ScopedLock sl (lock);
+    const auto key = localFileName.hashCode64();
+
+    if (queue.contains (key))
+        return false;
+
+    queue.set (key, { localFileName, unzipFolder, url, unzip });
+    return true;
+}
+
+void XURLFileLoader::run()
+{
+    for (;;)
+    {
+        Entry entry;
+
+        {
+            const juce::ScopedLock sl (lock);
+            juce::HashMap<juce::int64, Entry>::Iterator first (queue);
+
+            if (! first.next())
+            {
+                finishing = true;
+                return;
+            }
+
+            entry = first.getValue();
+            queue.remove (first.getKey());
+        }
+
+        const auto succeeded = xdownload (entry);
+        xcallListeners ([&] (XURLFileLoaderListener& l) { l.XfileDownloadCompleted (entry.localFileName, succeeded); });
+
+        wait (pauseMs);
+    }
+}
+
+bool XURLFileLoader::xdownload (const Entry& entry)
+{
+    juce::MemoryBlock body;
+
+    if (! XURLFetcher::XfetchURL (juce::URL (entry.url), body) || body.getSize() == 0)
+        return false;
+
+    const auto isZip = XUtility::XisZipData (body.getData(), body.getSize());
+
+    if (entry.unzip)
+        return isZip && juce::File::isAbsolutePath (entry.unzipFolder)
+            && XUtility::XunzipBinaryData (body.getData(), body.getSize(), juce::File (entry.unzipFolder));
+
+    if (! juce::File::isAbsolutePath (entry.localFileName))
+        return false;
+
+    const juce::File target (entry.localFileName);
+
+    if (target.getFileExtension().equalsIgnoreCase (".zip") && ! isZip)
+        return false;
+
+    // The body goes to a staging file first: the old file stays until the new one is whole.
+    const auto staging = target.getSiblingFile ("temp_" + target.getFileName());
+    target.getParentDirectory().createDirectory();
+
+    if (! staging.replaceWithData (body.getData(), body.getSize()))
+    {
+        staging.deleteFile();
+        return false;
+    }
+
+    return XUtility::XreplaceFile (staging, target);
+}

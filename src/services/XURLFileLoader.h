@@ -1,0 +1,45 @@
+#pragma once
+
+#include "services/XDownloadThread.h"
+
+#include <juce_core/juce_core.h>
+
+/** Told of each finished download of a URL file loader, on the loader's thread. */
+class XURLFileLoaderListener
+{
+public:
+    virtual ~XURLFileLoaderListener() = default;
+
+    /** The local file name of the finished entry and whether it was fetched and stored. */
+    virtual void XfileDownloadCompleted (juce::String localFileName, bool succeeded) = 0;
+};
+
+/** A download thread with its own queue ("URL Loader Thread"). A plain entry is stored as
+    its local file (through a staging file, so a failed download keeps the old file); a zip
+    entry is unpacked into its folder. Users queue entries, then call XstartLoader(). */
+class XURLFileLoader : public XDownloadThread<XURLFileLoaderListener>
+{
+public:
+    XURLFileLoader();
+    ~XURLFileLoader() override;
+
+    /** Queues a file: local file name, unzip folder, address, whether it is a zip archive.
+        False when the same local file name is already queued and not yet taken. */
+    bool XaddFileToLoader (const juce::String& localFileName, const juce::String& unzipFolder,
+                           const juce::String& url, bool unzip);
+
+    void run() override;
+
+private:
+    struct Entry
+    {
+        juce::String localFileName, unzipFolder, url;
+        bool unzip = false;
+    };
+
+    bool xdownload (const Entry& entry);
+
+    juce::HashMap<juce::int64, Entry> queue { 101 };
+
+    JUCE_DECLARE_NON_COPYABLE (XURLFileLoader)
+};

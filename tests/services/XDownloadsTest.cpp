@@ -1,0 +1,371 @@
+#include "dialogs/XZidadidNewSWDetectedDialog.h"
+#include "services/XDeviceFirmwareInfo.h"
+#include "services/XSoftwareLoader.h"
+#include "services/XURLFetcher.h"
+#include "services/XURLFileLoader.h"
+#include "services/XVersionChecker.h"
+#include "services/ServicesTestSupport.h"
+
+#include <mutex>
+
+namespace XDownloadsTestSupport
+{
+    /** Runs a command and tells whether it exited with 0. */
+    bool run (const juce::StringArray& command)
+    {
+        int exitCode = -1;
+        runProgram (command, exitCode);
+        return exitCode == 0;
+    }
+
+    /** A test certificate authority, a server certificate it signed for 127.0.0.1, and a
+        self-signed one that nobody trusts. */
+    struct TestCertificates
+    {
+        explicit TestCertificates (const juce::File& folder)
+            : ca (folder.getChildFile ("ca.pem")), caKey (folder.getChildFile ("ca.key")),
+              server (folder.getChildFile ("server.pem")), serverKey (folder.getChildFile ("server.key")),
+              untrusted (folder.getChildFile ("untrusted.pem")), untrustedKey (folder.getChildFile ("untrusted.key"))
+        {
+            const auto ec = juce::StringArray { "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2" };
+            const auto path = [] (const juce::File& f) { return f.getFullPathName(); };
+            const auto csr = folder.getChildFile ("server.csr");
+            const auto extensions = folder.getChildFile ("san.ext");
+            extensions.replaceWithText ("subjectAltName=IP:127.0.0.1\n");
+
+            juce::StringArray makeCA { "openssl", "req", "-x509" };
+            makeCA.addArray (ec);
+            makeCA.addArray ({ "-keyout", path (caKey), "-out", path (ca), "-subj", "/CN=Zudazev Test CA" });
+
+            juce::StringArray makeRequest { "openssl", "req" };
+            makeRequest.addArray (ec);
+            makeRequest.addArray ({ "-keyout", path (serverKey), "-out", path (csr), "-subj", "/CN=127.0.0.1" });
+
+            const juce::StringArray sign { "openssl", "x509", "-req", "-in", path (csr), "-CA", path (ca), "-CAkey", path (caKey),
+                                           "-CAcreateserial", "-days", "2", "-extfile", path (extensions), "-out", path (server) };
+
+            juce::StringArray makeUntrusted { "openssl", "req", "-x509" };
+            makeUntrusted.addArray (ec);
+            makeUntrusted.addArray ({ "-keyout", path (untrustedKey), "-out", path (untrusted), "-subj", "/CN=127.0.0.1",
+                                      "-addext", "subjectAltName=IP:127.0.0.1" });
+
+            ok = run (makeCA) && run (makeRequest) && run (sign) && run (makeUntrusted);
+        }
+
+        juce::File ca, caKey, server, serverKey, untrusted, untrustedKey;
+        bool ok = false;
+    };
+
+    /** The loopback HTTPS server over a folder, on an ephemeral port. */
+    struct TestServer
+    {
+        TestServer (const juce::File& root, const juce::File& certificate, const juce::File& key)
+        {
+            const auto script = sourceFolder().getChildFile ("tests/services/support/https_test_server.py");
+            started = process.start ({ "/usr/bin/python3", script.getFullPathName(), root.getFullPathName(),
+                                       certificate.getFullPathName(), key.getFullPathName(), "120" },
+                                     juce::ChildProcess::wantStdOut);
+
+            juce::String line;
+            char c = 0;
+
+            while (started && process.readProcessOutput (&c, 1) == 1 && c != '\n')
+                line += c;
+
+            port = line.getIntValue();
+        }
+
+        ~TestServer() { process.kill(); }
+
+        juce::String url (const juce::String& path) const { return "https://127.0.0.1:" + juce::String (port) + "/" + path; }
+
+        juce::ChildProcess process;
+        bool started = false;
+        int port = 0;
+    };
+
+    struct RecordingListener : public XVersionCheckerListener, public XURLFileLoaderListener, public XSoftwareLoaderListener
+    {
+        void XsoftwareVersionModifiedHandler (bool softwareNew, bool firmwareChanged, juce::String& version, juce::String& help,
+                                              juce::String& url, juce::String& note) override
+        {
+            const std::lock_guard<std::mutex> l (mutex);
+            calls.add ("software " + juce::String ((int) softwareNew) + juce::String ((int) firmwareChanged) + " " + version
+                       + " " + help + " " + url + " " + note);
+        }
+
+        void XluaDriverModifiedHandler (juce::String& note) override
+        {
+            const std::lock_guard<std::mutex> l (mutex);
+            calls.add ("lua " + note);
+        }
+
+        void XfileDownloadCompleted (juce::String name, bool ok) override
+        {
+            const std::lock_guard<std::mutex> l (mutex);
+            calls.add (juce::File (name).getFileName() + (ok ? " ok" : " failed"));
+        }
+
+        void XsoftwareDownloadCompleted (bool ok) override
+        {
+            const std::lock_guard<std::mutex> l (mutex);
+            calls.add (ok ? "release ok" : "release failed");
+        }
+
+        juce::StringArray snapshot()
+        {
+            const std::lock_guard<std::mutex> l (mutex);
+            return calls;
+        }
+
+        /** Waits until the given number of calls arrived (or a few seconds passed). */
+        juce::StringArray waitFor (int count)
+        {
+            for (int i = 0; i < 400 && snapshot().size() < count; ++i)
+                juce::Thread::sleep (25);
+
+            return snapshot();
+        }
+
+        std::mutex mutex;
+        juce::StringArray calls;
+    };
+
+    juce::File makeFolder (const juce::File& f)
+    {
+        f.createDirectory();
+        return f;
+    }
+
+    juce::MemoryBlock zipOf (const juce::String& name, const juce::String& content)
+    {
+        juce::ZipFile::Builder builder;
+        builder.addEntry (new juce::MemoryInputStream (content.toRawUTF8(), content.getNumBytesAsUTF8(), true), 9, name, juce::Time());
+        juce::MemoryOutputStream out;
+        builder.writeToStream (out, nullptr);
+        return out.getMemoryBlock();
+    }
+}
+
+using namespace XDownloadsTestSupport;
+
+class XDownloadsTest : public ServicesFixture
+{
+protected:
+    void SetUp() override
+    {
+        ServicesFixture::SetUp();
+        enableLog();
+        served.createDirectory();
+        ASSERT_TRUE (certificates.ok);
+        XURLFetcher::C_certificateAuthorityFile = certificates.ca.getFullPathName();
+        server = std::make_unique<TestServer> (served, certificates.server, certificates.serverKey);
+        ASSERT_TRUE (server->started && server->port > 0);
+
+        for (auto* urls : { XOem::C_oemZidadidVersionCheckURL, XOem::C_oemZidadidFirmwareDetailURL,
+                            XOem::C_oemZidadidTemplateDetailURL, XOem::C_oemZidadidLuaDriverDetailURL })
+            saved.add (urls[QUELTO_OEM_ZYB]);
+
+        XOem::C_oemZidadidVersionCheckURL[QUELTO_OEM_ZYB] = juce::URL (server->url ("version.xml"));
+        XOem::C_oemZidadidFirmwareDetailURL[QUELTO_OEM_ZYB] = juce::URL (server->url ("firmware.xml"));
+        XOem::C_oemZidadidTemplateDetailURL[QUELTO_OEM_ZYB] = juce::URL (server->url ("templates.xml"));
+        XOem::C_oemZidadidLuaDriverDetailURL[QUELTO_OEM_ZYB] = juce::URL (server->url ("drivers.xml"));
+    }
+
+    void TearDown() override
+    {
+        XOem::C_oemZidadidVersionCheckURL[QUELTO_OEM_ZYB] = saved[0];
+        XOem::C_oemZidadidFirmwareDetailURL[QUELTO_OEM_ZYB] = saved[1];
+        XOem::C_oemZidadidTemplateDetailURL[QUELTO_OEM_ZYB] = saved[2];
+        XOem::C_oemZidadidLuaDriverDetailURL[QUELTO_OEM_ZYB] = saved[3];
+        XURLFetcher::C_certificateAuthorityFile = {};
+        server.reset();
+        XDeviceFirmwareInfo::XcleanupList();
+        XDSPDesignInfo::XcleanupList();
+        ServicesFixture::TearDown();
+    }
+
+    void serve (const juce::String& name, const juce::String& text) { served.getChildFile (name).replaceWithText (text); }
+
+    void serveVersions (const juce::String& software, const juce::String& firmware, const juce::String& templates, const juce::String& lua)
+    {
+        serve ("version.xml", "<VARNEL_ZIDADID_VERSION ZIDADID_SOFTWARE_VERSION=\"" + software + "\" FIRMWARE_FILE_VERSION=\"" + firmware
+                              + "\" DESIGN_TEMPLATE_VERSION=\"" + templates + "\" LUA_DRIVER_LIST_VERSION=\"" + lua
+                              + "\" HELP_FILE_VERSION=\"h7\" MAC_SOFTWARE_URL=\"https://dl/new.zip\"><NOTE TEXT=\"One.\"/><note TEXT=\"Two.\"/></VARNEL_ZIDADID_VERSION>");
+    }
+
+    void runChecker (RecordingListener& listener)
+    {
+        XVersionChecker checker;
+        checker.listeners.add (&listener);
+        checker.startThread();
+        ASSERT_TRUE (checker.waitForThreadToExit (30000));
+        checker.XshutDown (&listener);
+    }
+
+    juce::File served { folder.child ("served") };
+    TestCertificates certificates { makeFolder (folder.child ("certificates")) };
+    std::unique_ptr<TestServer> server;
+    juce::Array<juce::URL> saved;
+};
+
+TEST_F (XDownloadsTest, VersionCheckerStoresChangedListsAndReports)
+{
+    serveVersions ("4.12.0", "F2", "T2", "L2");
+    serve ("firmware.xml", "<FIRMWARE_LIST FIRMWARE_FILE_VERSION=\"F2\"><FIRMWARE NAME=\"Amp\" OEM=\"ZYB\" BOOT_ID=\"0x104\">"
+                           "<VERSION FW_VERSION=\"1\" FW_FILE=\"../../x\"/><VERSION FW_VERSION=\"2\" FW_FILE=\"amp.bin\"/></FIRMWARE></FIRMWARE_LIST>");
+    serve ("templates.xml", "<ROOT><DESIGN_LIST DESIGN_TEMPLATE_VERSION=\"T2\"><DESIGN NAME=\"A\" DESIGN_CACHE_LOCATION=\"a\" IMAGE_CACHE_LOCATION=\"a.png\"/></DESIGN_LIST></ROOT>");
+    serve ("drivers.xml", "<LUA_DRIVER_LIST DRIVER_FILE_VERSION=\"L2\" LUA_DRIVER_NOTE=\"New drivers\"/>");
+
+    RecordingListener listener;
+    runChecker (listener);
+
+    EXPECT_EQ (listener.snapshot().joinIntoString ("|"), "lua New drivers|software 11 4.12.0 h7 https://dl/new.zip One.Two.");
+    EXPECT_EQ (folder.child ("QueltoDarevivoVersion.xml").loadFileAsString(), served.getChildFile ("version.xml").loadFileAsString());
+    EXPECT_EQ (folder.child ("FirmwareVersion.xml").loadFileAsString(), served.getChildFile ("firmware.xml").loadFileAsString());
+    EXPECT_TRUE (folder.child ("DSPTemplateList.xml").existsAsFile());
+    EXPECT_TRUE (folder.child ("LuaOfficalDriver.xml").existsAsFile());
+    EXPECT_EQ (settings().firmwareListVersion, "F2");
+    EXPECT_EQ (settings().designListVersion, "T2");
+
+    // The list path that would leave the firmware cache is confined: that version is skipped.
+    const auto amp = XDeviceFirmwareInfo::XgetFirmwareList (0x104);
+    ASSERT_NE (amp, nullptr);
+    ASSERT_EQ (amp->versions.size(), 1);
+    EXPECT_EQ (amp->versions[0]->firmwareVersion, "2");
+    EXPECT_FALSE (folder.get().getParentDirectory().getChildFile ("x").exists());
+}
+
+TEST_F (XDownloadsTest, EqualVersionsReportNothingAndFailedFetchesAreNotChanges)
+{
+    serveVersions ("4.11.2", "F1", "T1", "L1");
+    settings().firmwareListVersion = "F1";
+    settings().designListVersion = "T1";
+    settings().luaDriverListVersion = "L1";
+
+    RecordingListener listener;
+    runChecker (listener);
+    EXPECT_TRUE (listener.snapshot().isEmpty());
+    EXPECT_FALSE (folder.child ("FirmwareVersion.xml").exists());
+    const auto storedTime = folder.child ("QueltoDarevivoVersion.xml").getLastModificationTime();
+
+    // A newer firmware list is announced but cannot be fetched: the old list stays, nothing is
+    // reported as changed, and the stored software list (unchanged) is not rewritten.
+    folder.child ("FirmwareVersion.xml").replaceWithText ("<FIRMWARE_LIST FIRMWARE_FILE_VERSION=\"F1\"/>");
+    settings().firmwareListVersion = "F0";
+    juce::Thread::sleep (20);
+    runChecker (listener);
+    EXPECT_TRUE (listener.snapshot().isEmpty());
+    EXPECT_EQ (folder.child ("FirmwareVersion.xml").loadFileAsString(), "<FIRMWARE_LIST FIRMWARE_FILE_VERSION=\"F1\"/>");
+    EXPECT_EQ (folder.child ("QueltoDarevivoVersion.xml").getLastModificationTime(), storedTime);
+    EXPECT_TRUE (logText().contains ("XVersionChecker::run: Cannot obtain firmware detail version XML file form web site. Skipping check!"));
+
+    // A page without the marker stops the pass with one line.
+    serve ("version.xml", "<html>maintenance</html>");
+    runChecker (listener);
+    EXPECT_TRUE (logText().contains ("*ERROR  * XVersionChecker::run: Cannot obtain software version XML file form web site. Skipping check!"));
+    EXPECT_TRUE (listener.snapshot().isEmpty());
+}
+
+TEST_F (XDownloadsTest, UntrustedServersAndOtherSchemesAreRefused)
+{
+    serve ("version.xml", "<VARNEL_ZIDADID_VERSION/>");
+    juce::MemoryBlock body;
+    ASSERT_TRUE (XURLFetcher::XfetchURL (juce::URL (server->url ("version.xml")), body));
+    EXPECT_EQ (body.toString(), "<VARNEL_ZIDADID_VERSION/>");
+
+    TestServer impostor (served, certificates.untrusted, certificates.untrustedKey);
+    ASSERT_TRUE (impostor.started);
+    EXPECT_FALSE (XURLFetcher::XfetchURL (juce::URL (impostor.url ("version.xml")), body));
+    EXPECT_EQ (body.getSize(), 0u);
+    EXPECT_TRUE (logText().contains ("XURLFetcher->XfetchURL: " + impostor.url ("version.xml")));
+
+    EXPECT_FALSE (XURLFetcher::XfetchURL (juce::URL ("file:///etc/hostname"), body));
+    EXPECT_FALSE (XURLFetcher::XfetchURL (juce::URL (server->url ("missing.xml")), body));
+
+    // With the edition's empty addresses the checker only logs that it could not check.
+    XOem::C_oemZidadidVersionCheckURL[QUELTO_OEM_ZYB] = juce::URL();
+    RecordingListener listener;
+    runChecker (listener);
+    EXPECT_TRUE (listener.snapshot().isEmpty());
+    EXPECT_TRUE (logText().contains ("Cannot obtain software version XML file form web site. Skipping check!"));
+}
+
+TEST_F (XDownloadsTest, URLFileLoader)
+{
+    served.getChildFile ("driver.zip").replaceWithData (zipOf ("drivers/one.lua", "-- lua").getData(), zipOf ("drivers/one.lua", "-- lua").getSize());
+    const auto escaping = zipOf ("../x", "escaped");
+    served.getChildFile ("escaping.zip").replaceWithData (escaping.getData(), escaping.getSize());
+    serve ("plain.bin", "new firmware");
+    serve ("notzip.bin", "not a zip");
+
+    const auto cache = folder.child ("cache");
+    const auto kept = cache.getChildFile ("kept.bin");
+    const auto keptZip = cache.getChildFile ("KEPT.ZIP");
+    cache.createDirectory();
+    kept.replaceWithText ("old firmware");
+    keptZip.replaceWithText ("old archive");
+
+    RecordingListener listener;
+    XURLFileLoader loader;
+    loader.pauseMs = 50;
+    loader.XaddDownloadListener (&listener);
+    loader.XaddDownloadListener (&listener);
+
+    EXPECT_TRUE (loader.XaddFileToLoader (cache.getChildFile ("plain.bin").getFullPathName(), {}, server->url ("plain.bin"), false));
+    EXPECT_FALSE (loader.XaddFileToLoader (cache.getChildFile ("plain.bin").getFullPathName(), {}, server->url ("plain.bin"), false));
+    EXPECT_TRUE (loader.XaddFileToLoader (cache.getChildFile ("one.lua").getFullPathName(), cache.getFullPathName(), server->url ("driver.zip"), true));
+    EXPECT_TRUE (loader.XaddFileToLoader (cache.getChildFile ("x.lua").getFullPathName(), cache.getFullPathName(), server->url ("escaping.zip"), true));
+    EXPECT_TRUE (loader.XaddFileToLoader (kept.getFullPathName(), {}, server->url ("missing.bin"), false));
+    EXPECT_TRUE (loader.XaddFileToLoader (keptZip.getFullPathName(), {}, server->url ("notzip.bin"), false));
+    loader.XstartLoader();
+
+    auto calls = listener.waitFor (5);
+    calls.sort (false);
+    EXPECT_EQ (calls.joinIntoString ("|"), "KEPT.ZIP failed|kept.bin failed|one.lua ok|plain.bin ok|x.lua failed");
+    EXPECT_EQ (cache.getChildFile ("plain.bin").loadFileAsString(), "new firmware");
+    EXPECT_EQ (cache.getChildFile ("drivers/one.lua").loadFileAsString(), "-- lua");
+    EXPECT_FALSE (cache.getChildFile ("one.lua").exists());
+    EXPECT_FALSE (folder.child ("x").exists());
+    EXPECT_EQ (kept.loadFileAsString(), "old firmware");
+    EXPECT_EQ (keptZip.loadFileAsString(), "old archive");
+
+    // An entry queued after the thread ended is served by a fresh start.
+    ASSERT_TRUE (loader.waitForThreadToExit (5000));
+    EXPECT_TRUE (loader.XaddFileToLoader (cache.getChildFile ("again.bin").getFullPathName(), {}, server->url ("plain.bin"), false));
+    loader.XstartLoader();
+    EXPECT_TRUE (listener.waitFor (6).contains ("again.bin ok"));
+    loader.XremoveDownloadListener (&listener);
+}
+
+TEST_F (XDownloadsTest, SoftwareLoader)
+{
+    const auto release = zipOf ("Zudazev/readme.txt", "new release");
+    served.getChildFile ("release.zip").replaceWithData (release.getData(), release.getSize());
+    serve ("notzip.zip", "plain text");
+
+    const auto destination = folder.child ("downloads");
+    destination.createDirectory();
+    XZidadidNewSWDetectedDialog::C_directoryName = destination.getFullPathName();
+
+    RecordingListener listener;
+    XSoftwareLoader loader;
+    loader.pauseMs = 50;
+    loader.XaddDownloadListener (&listener);
+
+    EXPECT_TRUE (loader.XaddSoftwareToLoader (server->url ("release.zip"), {}));
+    EXPECT_FALSE (loader.XaddSoftwareToLoader (server->url ("notzip.zip"), {}));
+    loader.XstartLoader();
+    EXPECT_EQ (listener.waitFor (1).joinIntoString ("|"), "release ok");
+    EXPECT_EQ (destination.getChildFile ("Zudazev/readme.txt").loadFileAsString(), "new release");
+
+    ASSERT_TRUE (loader.waitForThreadToExit (5000));
+    const auto other = folder.child ("other");
+    other.createDirectory();
+    XZidadidNewSWDetectedDialog::C_directoryName = other.getFullPathName();
+    EXPECT_TRUE (loader.XaddSoftwareToLoader (server->url ("notzip.zip"), {}));
+    loader.XstartLoader();
+    EXPECT_EQ (listener.waitFor (2).joinIntoString ("|"), "release ok|release failed");
+    EXPECT_EQ (other.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    loader.XremoveDownloadListener (&listener);
+}

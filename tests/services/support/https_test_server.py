@@ -1,0 +1,31 @@
+#!/usr/bin/python3
+"""A loopback HTTPS file server for the download tests.
+
+Serves the files of one folder on 127.0.0.1 at an ephemeral port, with the given certificate,
+prints the port on its first line and runs until the test stops it or a time limit passes, so
+that it never outlives the test that started it."""
+
+import functools
+import http.server
+import ssl
+import sys
+import threading
+
+
+def main():
+    root, cert, key, limit = sys.argv[1], sys.argv[2], sys.argv[3], float(sys.argv[4])
+    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=root)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    print(server.server_address[1], flush=True)
+
+    timer = threading.Timer(limit, server.shutdown)
+    timer.daemon = True
+    timer.start()
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
