@@ -3,10 +3,14 @@
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
+#include <cstring>
+#include <limits>
+
 XDeviceID::XDeviceID() = default;
 
 XDeviceID::~XDeviceID() = default;
 
+//==============================================================================
 bool XDeviceID::XloadDeviceIDXML (const juce::XmlElement* element)
 {
     return XloadDeviceIDXMLAttribute (element);
@@ -15,54 +19,129 @@ bool XDeviceID::XloadDeviceIDXML (const juce::XmlElement* element)
 bool XDeviceID::XloadDeviceIDXMLAttribute (const juce::XmlElement* element)
 {
     if (element == nullptr)
-        return true;
+        return false;
 
-    deviceID = (juce::uint64) element->getStringAttribute ("ID").trimStart().initialSectionContainingOnly ("0123456789").getLargeIntValue();
-    deviceName = element->getStringAttribute ("NAME");
-    deviceModelName = element->getStringAttribute ("MODEL_NAME");
-    deviceVersion = element->getStringAttribute ("VERSION");
-    XUtility::XconvertStringToMacAddress (element->getStringAttribute ("MAC"), deviceMac);
-    XUtility::XconvertStringToIPAddress (element->getStringAttribute ("IP"), deviceIP);
-    XUtility::XconvertStringToIPAddress (element->getStringAttribute ("GATEWAY"), deviceGateway);
-    XUtility::XconvertStringToIPAddress (element->getStringAttribute ("SUBNET_MASK"), deviceSubnetMask);
-    dhcpEnabled = (juce::uint8) (XUtility::XatoiText (element->getStringAttribute ("DHCP")) & 0xff);
+    deviceID = xreadUnsigned64 (element, "ID");
+    deviceName = xreadText (element, "NAME");
+    deviceModelName = xreadText (element, "MODEL_NAME");
+    deviceVersion = xreadText (element, "VERSION");
+    xreadMac (element, "MAC", deviceMac);
+    xreadAddress (element, "IP", deviceIP);
+    xreadAddress (element, "GATEWAY", deviceGateway);
+    xreadAddress (element, "SUBNET_MASK", deviceSubnetMask);
+    dhcpEnabled = (juce::uint8) xreadInteger (element, "DHCP");
     deviceIPString = XUtility::XconvertIpAddressToString (deviceIP);
+
+    // The element's hashes replace the record's: a preset it does not name loses its hash.
+    for (int preset = 0; preset < C_presetHashCount; ++preset)
+    {
+        const auto hash = xreadText (element, "PRESET_HASH_" + juce::String (preset));
+
+        if (hash.isNotEmpty())
+            presetHashes[(juce::uint16) preset] = hash;
+        else
+            presetHashes.erase ((juce::uint16) preset);
+    }
+
     xupdateBroadcast();
     return true;
 }
 
-bool XDeviceID::xwriteAttribute (juce::OutputStream* stream, const char* name, const juce::String& value)
+//==============================================================================
+bool XDeviceID::XupdateDeviceIDXML (juce::OutputStream* stream)
 {
-    return XXMLUtility::XappendText (stream, XXMLUtility::C_sspace + name + XXMLUtility::C_sequal
-                                                 + XXMLUtility::C_squot + value + XXMLUtility::C_squot);
+    return xupdateElement (stream, "DEVICE");
+}
+
+bool XDeviceID::xupdateElement (juce::OutputStream* stream, const char* elementName)
+{
+    const juce::String name (elementName);
+
+    return XXMLUtility::XappendText (stream, XXMLUtility::C_snewline + XXMLUtility::C_slt + name)
+        && XupdateDeviceIDXMLAttribute (stream)
+        && XXMLUtility::XappendText (stream, XXMLUtility::C_sgt + XXMLUtility::C_snewline
+                                                 + XXMLUtility::C_scloselt + name + XXMLUtility::C_sgt);
 }
 
 bool XDeviceID::XupdateDeviceIDXMLAttribute (juce::OutputStream* stream)
 {
-    const auto optional = [stream] (const char* name, const juce::String& text)
-    {
-        return text.isEmpty() || xwriteAttribute (stream, name, XXMLUtility::XconvertTextForXML (text));
-    };
+    if (! (xwriteAttribute (stream, "ID", juce::String (deviceID))
+           && xwriteTextIfSet (stream, "NAME", deviceName)
+           && xwriteTextIfSet (stream, "MODEL_NAME", deviceModelName)
+           && xwriteTextIfSet (stream, "VERSION", deviceVersion)
+           && xwriteAttribute (stream, "MAC", XUtility::XconvertMacAddressToString (deviceMac))
+           && xwriteAttribute (stream, "IP", XUtility::XconvertIpAddressToString (deviceIP))
+           && xwriteAttribute (stream, "GATEWAY", XUtility::XconvertIpAddressToString (deviceGateway))
+           && xwriteAttribute (stream, "SUBNET_MASK", XUtility::XconvertIpAddressToString (deviceSubnetMask))
+           && xwriteAttribute (stream, "DHCP", juce::String ((int) dhcpEnabled))))
+        return false;
 
-    return xwriteAttribute (stream, "ID", juce::String (deviceID))
-        && optional ("NAME", deviceName)
-        && optional ("MODEL_NAME", deviceModelName)
-        && optional ("VERSION", deviceVersion)
-        && xwriteAttribute (stream, "MAC", XUtility::XconvertMacAddressToString (deviceMac))
-        && xwriteAttribute (stream, "IP", XUtility::XconvertIpAddressToString (deviceIP))
-        && xwriteAttribute (stream, "GATEWAY", XUtility::XconvertIpAddressToString (deviceGateway))
-        && xwriteAttribute (stream, "SUBNET_MASK", XUtility::XconvertIpAddressToString (deviceSubnetMask))
-        && xwriteAttribute (stream, "DHCP", juce::String ((int) dhcpEnabled));
+    // Hash texts come from the units, so they are escaped like every other text.
+    for (const auto& [preset, hash] : presetHashes)
+        if (preset < C_presetHashCount
+            && ! xwriteAttribute (stream, "PRESET_HASH_" + juce::String (preset), XXMLUtility::XconvertTextForXML (hash)))
+            return false;
+
+    return true;
 }
 
+//==============================================================================
+bool XDeviceID::XisTheSameID (const XDeviceID* other) const
+{
+    return other != nullptr
+        && deviceID == other->deviceID
+        && deviceName == other->deviceName
+        && deviceModelName == other->deviceModelName
+        && deviceVersion == other->deviceVersion
+        && std::memcmp (deviceMac, other->deviceMac, sizeof (deviceMac)) == 0
+        && std::memcmp (deviceIP, other->deviceIP, sizeof (deviceIP)) == 0
+        && std::memcmp (deviceGateway, other->deviceGateway, sizeof (deviceGateway)) == 0
+        && std::memcmp (deviceSubnetMask, other->deviceSubnetMask, sizeof (deviceSubnetMask)) == 0
+        && dhcpEnabled == other->dhcpEnabled;
+}
+
+void XDeviceID::XcopyFromIDObject (const XDeviceID* other, bool identityOnly)
+{
+    if (other == nullptr || other == this)
+        return;
+
+    deviceID = other->deviceID;
+    deviceName = other->deviceName;
+    deviceModelName = other->deviceModelName;
+    deviceVersion = other->deviceVersion;
+    deviceIPString = other->deviceIPString;
+    deviceBroadcastString = other->deviceBroadcastString;
+    std::memcpy (deviceMac, other->deviceMac, sizeof (deviceMac));
+    std::memcpy (deviceIP, other->deviceIP, sizeof (deviceIP));
+    std::memcpy (deviceGateway, other->deviceGateway, sizeof (deviceGateway));
+    std::memcpy (deviceSubnetMask, other->deviceSubnetMask, sizeof (deviceSubnetMask));
+    std::memcpy (deviceBroadcast, other->deviceBroadcast, sizeof (deviceBroadcast));
+    dhcpEnabled = other->dhcpEnabled;
+
+    if (! identityOnly)
+        presetHashes = other->presetHashes;
+}
+
+const juce::String& XDeviceID::XgetDeviceVersion() const
+{
+    return deviceVersion;
+}
+
+//==============================================================================
 void XDeviceID::XsetDeviceIP (const unsigned char* address)
 {
     if (address == nullptr)
         return;
 
-    std::memcpy (deviceIP, address, 4);
+    std::memcpy (deviceIP, address, sizeof (deviceIP));
     deviceIPString = XUtility::XconvertIpAddressToString (deviceIP);
     xupdateBroadcast();
+}
+
+void XDeviceID::XsetDevicePresetHash (juce::uint16 preset, const juce::String& hash)
+{
+    if (preset < C_presetHashCount)
+        presetHashes[preset] = hash;
 }
 
 void XDeviceID::xupdateBroadcast()
@@ -71,4 +150,137 @@ void XDeviceID::xupdateBroadcast()
         deviceBroadcast[i] = (unsigned char) ((deviceIP[i] & deviceSubnetMask[i]) | (unsigned char) ~deviceSubnetMask[i]);
 
     deviceBroadcastString = XUtility::XconvertIpAddressToString (deviceBroadcast);
+}
+
+//==============================================================================
+bool XDeviceID::xwriteAttribute (juce::OutputStream* stream, const juce::String& name, const juce::String& value)
+{
+    return XXMLUtility::XappendText (stream, XXMLUtility::C_sspace + name + XXMLUtility::C_sequal
+                                                 + XXMLUtility::C_squot + value + XXMLUtility::C_squot);
+}
+
+bool XDeviceID::xwriteNumber (juce::OutputStream* stream, const juce::String& name, juce::int64 value)
+{
+    return xwriteAttribute (stream, name, juce::String (value));
+}
+
+bool XDeviceID::xwriteTextIfSet (juce::OutputStream* stream, const juce::String& name, const juce::String& text)
+{
+    return text.isEmpty() || xwriteAttribute (stream, name, XXMLUtility::XconvertTextForXML (text));
+}
+
+bool XDeviceID::xwriteFlag (juce::OutputStream* stream, const juce::String& name, bool flag)
+{
+    return xwriteAttribute (stream, name, flag ? XXMLUtility::C_strue : XXMLUtility::C_sfalse);
+}
+
+bool XDeviceID::xwriteFlagIfSet (juce::OutputStream* stream, const juce::String& name, bool flag)
+{
+    return ! flag || xwriteAttribute (stream, name, XXMLUtility::C_strue);
+}
+
+bool XDeviceID::xwriteDanteInterface (juce::OutputStream* stream, int number, const unsigned char* mac,
+                                      const unsigned char* ip, const unsigned char* gateway,
+                                      const unsigned char* subnet, juce::uint8 dhcp)
+{
+    const juce::String n (number);
+
+    return (mac == nullptr || xwriteAttribute (stream, "DANTE_MAC_" + n, XUtility::XconvertMacAddressToString (mac)))
+        && xwriteAttribute (stream, "DANTE_IP_" + n, XUtility::XconvertIpAddressToString (ip))
+        && xwriteAttribute (stream, "DANTE_GATEWAY_" + n, XUtility::XconvertIpAddressToString (gateway))
+        && xwriteAttribute (stream, "DANTE_SUBNET_" + n, XUtility::XconvertIpAddressToString (subnet))
+        && xwriteAttribute (stream, "DANTE_DHCP_" + n, juce::String ((int) dhcp));
+}
+
+void XDeviceID::xreadDanteInterface (const juce::XmlElement* element, int number, unsigned char* mac,
+                                     unsigned char* ip, unsigned char* gateway, unsigned char* subnet,
+                                     juce::uint8& dhcp)
+{
+    const juce::String n (number);
+
+    if (mac != nullptr)
+        xreadMac (element, "DANTE_MAC_" + n, mac);
+
+    xreadAddress (element, "DANTE_IP_" + n, ip);
+    xreadAddress (element, "DANTE_GATEWAY_" + n, gateway);
+    xreadAddress (element, "DANTE_SUBNET_" + n, subnet);
+    dhcp = (juce::uint8) xreadInteger (element, "DANTE_DHCP_" + n);
+}
+
+//==============================================================================
+juce::String XDeviceID::xreadText (const juce::XmlElement* element, const juce::String& name)
+{
+    return element != nullptr ? element->getStringAttribute (name) : juce::String();
+}
+
+juce::int64 XDeviceID::xreadInteger (const juce::XmlElement* element, const juce::String& name)
+{
+    return xparseInteger (xreadText (element, name));
+}
+
+juce::int64 XDeviceID::xparseInteger (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    while (juce::CharacterFunctions::isWhitespace (*p))
+        ++p;
+
+    bool negative = false;
+
+    if (*p == '-' || *p == '+')
+    {
+        negative = (*p == '-');
+        ++p;
+    }
+
+    // Accumulated as a magnitude so that the most negative value fits too.
+    constexpr auto limit = (juce::uint64) std::numeric_limits<juce::int64>::max() + 1;
+    juce::uint64 magnitude = 0;
+
+    for (; *p >= '0' && *p <= '9'; ++p)
+        magnitude = juce::jmin (limit, magnitude * 10 + (juce::uint64) (*p - '0'));
+
+    if (negative)
+        return magnitude == limit ? std::numeric_limits<juce::int64>::min() : -(juce::int64) magnitude;
+
+    return (juce::int64) juce::jmin (magnitude, limit - 1);
+}
+
+juce::uint64 XDeviceID::xreadUnsigned64 (const juce::XmlElement* element, const juce::String& name)
+{
+    return xparseUnsigned64 (xreadText (element, name));
+}
+
+juce::uint64 XDeviceID::xparseUnsigned64 (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    while (juce::CharacterFunctions::isWhitespace (*p))
+        ++p;
+
+    constexpr auto maximum = std::numeric_limits<juce::uint64>::max();
+    juce::uint64 value = 0;
+
+    for (; *p >= '0' && *p <= '9'; ++p)
+    {
+        const auto digit = (juce::uint64) (*p - '0');
+        value = (value > (maximum - digit) / 10) ? maximum : value * 10 + digit;
+    }
+
+    return value;
+}
+
+bool XDeviceID::xreadFlag (const juce::XmlElement* element, const juce::String& name)
+{
+    return xreadText (element, name) == XXMLUtility::C_strue;
+}
+
+void XDeviceID::xreadAddress (const juce::XmlElement* element, const juce::String& name, unsigned char* address)
+{
+    XUtility::XconvertStringToIPAddress (xreadText (element, name), address);
+}
+
+void XDeviceID::xreadMac (const juce::XmlElement* element, const juce::String& name, unsigned char* mac)
+{
+    XUtility::XconvertStringToMacAddress (xreadText (element, name), mac);
 }
