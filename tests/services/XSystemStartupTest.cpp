@@ -3,6 +3,7 @@
 #include "ids/XPelorandDeviceID.h"
 #include "services/XLabelText.h"
 #include "services/XSystemSetting.h"
+#include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 #include "services/ServicesTestSupport.h"
 
