@@ -1,6 +1,7 @@
 # Two commands for a fresh machine:
 #   make run   installs what is missing, builds the program and starts it
-#   make test  installs what is missing, builds with sanitizers and runs every test
+#   make test  installs what is missing, builds with sanitizers and runs every test (after a
+#              bounded fuzzing run of the XML reader, FUZZ_SECONDS long)
 
 JOBS ?= $(shell nproc)
 CMAKE_GENERATOR := -G Ninja
@@ -24,6 +25,7 @@ build-test: deps
 	cmake --build build/test --parallel $(JOBS)
 
 test: build-test
+	scripts/run-fuzz build/fuzz
 	scripts/run-tests build/test
 
 clean:

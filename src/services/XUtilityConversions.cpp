@@ -5,43 +5,6 @@
 
 namespace XUtilityConversionsDetail
 {
-    /** Decodes one UTF-8 sequence at data[0..size); returns its length, or 0 when malformed. */
-    size_t decodeOne (const unsigned char* data, size_t size, juce::juce_wchar& codePoint) noexcept
-    {
-        const auto lead = data[0];
-
-        if (lead < 0x80)
-        {
-            codePoint = lead;
-            return 1;
-        }
-
-        size_t length = 0;
-        juce::uint32 value = 0, minimum = 0;
-
-        if ((lead & 0xe0) == 0xc0)      { length = 2; value = lead & 0x1fu; minimum = 0x80; }
-        else if ((lead & 0xf0) == 0xe0) { length = 3; value = lead & 0x0fu; minimum = 0x800; }
-        else if ((lead & 0xf8) == 0xf0) { length = 4; value = lead & 0x07u; minimum = 0x10000; }
-        else return 0;
-
-        if (length > size)
-            return 0;
-
-        for (size_t i = 1; i < length; ++i)
-        {
-            if ((data[i] & 0xc0) != 0x80)
-                return 0;
-
-            value = (value << 6) | (data[i] & 0x3fu);
-        }
-
-        if (value < minimum || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
-            return 0;
-
-        codePoint = (juce::juce_wchar) value;
-        return length;
-    }
-
     bool consistsOf (const juce::String& text, const juce::String& set) noexcept
     {
         return text.containsOnly (set);
@@ -474,60 +437,4 @@ juce::String XUtility::XcreateStringFromCharArray (const char* field, int size)
         return C_stringEmpty;
 
     return XdecodeUTF8 (field, (size_t) length);
-}
-
-//==============================================================================
-bool XUtility::XisValidUTF8 (const void* data, size_t size) noexcept
-{
-    const auto* bytes = static_cast<const unsigned char*> (data);
-    size_t i = 0;
-
-    while (i < size)
-    {
-        juce::juce_wchar c = 0;
-        const auto length = XUtilityConversionsDetail::decodeOne (bytes + i, size - i, c);
-
-        if (length == 0)
-            return false;
-
-        i += length;
-    }
-
-    return true;
-}
-
-juce::String XUtility::XdecodeUTF8 (const void* data, size_t size)
-{
-    if (data == nullptr || size == 0)
-        return C_stringEmpty;
-
-    const auto* bytes = static_cast<const unsigned char*> (data);
-
-    if (XisValidUTF8 (bytes, size))
-        return juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) size);
-
-    juce::String result;
-    result.preallocateBytes (size + 16);
-    size_t i = 0;
-
-    while (i < size)
-    {
-        juce::juce_wchar c = 0;
-        const auto length = XUtilityConversionsDetail::decodeOne (bytes + i, size - i, c);
-
-        if (length == 0)
-        {
-            result += (juce::juce_wchar) 0xfffd;
-            ++i;
-        }
-        else
-        {
-            if (c != 0)
-                result += c;
-
-            i += length;
-        }
-    }
-
-    return result;
 }
