@@ -1,41 +1,13 @@
 #include "model/XModelText.h"
 
+#include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
 namespace XModelText
 {
     int atoi (const juce::String& text)
     {
-        auto p = text.getCharPointer();
-
-        while (juce::CharacterFunctions::isWhitespace (*p))
-            ++p;
-
-        bool negative = false;
-
-        if (*p == '-' || *p == '+')
-        {
-            negative = (*p == '-');
-            ++p;
-        }
-
-        juce::int64 value = 0;
-
-        while (*p >= '0' && *p <= '9')
-        {
-            value = value * 10 + (int) (*p - '0');
-
-            if (value > (juce::int64) std::numeric_limits<int>::max() + 1)
-                value = (juce::int64) std::numeric_limits<int>::max() + 1;
-
-            ++p;
-        }
-
-        if (negative)
-            value = -value;
-
-        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                                   (juce::int64) std::numeric_limits<int>::max(), value);
+        return XUtility::XatoiText (text);
     }
 
     int readInt (const juce::XmlElement* element, const juce::String& name, int fallback)
@@ -61,12 +33,7 @@ namespace XModelText
 
     bool write (juce::OutputStream* stream, const juce::String& text)
     {
-        if (stream == nullptr)
-            return false;
-
-        auto* utf8 = text.toRawUTF8();
-        auto size = strlen (utf8);
-        return size == 0 || stream->write (utf8, size);
+        return XXMLUtility::XappendText (stream, text);
     }
 
     bool writeAttribute (juce::OutputStream* stream, const juce::String& tag, const juce::String& value)

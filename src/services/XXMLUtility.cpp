@@ -9,7 +9,8 @@ bool XXMLUtility::XappendText (juce::OutputStream* stream, const juce::String& t
     if (stream == nullptr)
         return false;
 
-    return stream->write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto size = text.getNumBytesAsUTF8();
+    return size == 0 || stream->write (text.toRawUTF8(), size);
 }
 
 bool XXMLUtility::XwriteXMLHeader (juce::OutputStream* stream, QueltoXMLType type)
