@@ -218,6 +218,11 @@ juce::int64 XDeviceID::xreadInteger (const juce::XmlElement* element, const juce
     return xparseInteger (xreadText (element, name));
 }
 
+juce::int32 XDeviceID::xreadInt32 (const juce::XmlElement* element, const juce::String& name)
+{
+    return (juce::int32) (juce::uint32) xreadInteger (element, name);
+}
+
 juce::int64 XDeviceID::xparseInteger (const juce::String& text)
 {
     auto p = text.getCharPointer();

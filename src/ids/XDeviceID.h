@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstring>
 #include <map>
 
 /** What the program knows about one networked unit independently of any project: its device
@@ -115,6 +116,34 @@ protected:
                                      unsigned char* ip, unsigned char* gateway, unsigned char* subnet,
                                      juce::uint8& dhcp);
 
+    /** Whether two records of a family hold the same two Dante interfaces (MAC when the family
+        keeps one, address, gateway, subnet mask, DHCP flag). */
+    template <typename Record>
+    static bool xsameDanteInterfaces (const Record& a, const Record& b) noexcept
+    {
+        if constexpr (requires { a.danteMac; })
+            if (std::memcmp (a.danteMac, b.danteMac, sizeof (a.danteMac)) != 0)
+                return false;
+
+        return std::memcmp (a.danteIP, b.danteIP, sizeof (a.danteIP)) == 0
+            && std::memcmp (a.danteGatewayAddress, b.danteGatewayAddress, sizeof (a.danteGatewayAddress)) == 0
+            && std::memcmp (a.danteSubnet, b.danteSubnet, sizeof (a.danteSubnet)) == 0
+            && std::memcmp (a.danteDhcp, b.danteDhcp, sizeof (a.danteDhcp)) == 0;
+    }
+
+    /** Copies the two Dante interfaces of a family's record. */
+    template <typename Record>
+    static void xcopyDanteInterfaces (Record& to, const Record& from) noexcept
+    {
+        if constexpr (requires { to.danteMac; })
+            std::memcpy (to.danteMac, from.danteMac, sizeof (to.danteMac));
+
+        std::memcpy (to.danteIP, from.danteIP, sizeof (to.danteIP));
+        std::memcpy (to.danteGatewayAddress, from.danteGatewayAddress, sizeof (to.danteGatewayAddress));
+        std::memcpy (to.danteSubnet, from.danteSubnet, sizeof (to.danteSubnet));
+        std::memcpy (to.danteDhcp, from.danteDhcp, sizeof (to.danteDhcp));
+    }
+
     /** The attribute's text (exact, case-sensitive name); empty when missing. */
     static juce::String xreadText (const juce::XmlElement* element, const juce::String& name);
 
@@ -123,6 +152,10 @@ protected:
         callers keep the low bits their field holds. */
     static juce::int64 xreadInteger (const juce::XmlElement* element, const juce::String& name);
     static juce::int64 xparseInteger (const juce::String& text);
+
+    /** xreadInteger's low 32 bits as a signed number (an unsigned decimal the writer produced
+        for a 32-bit field reads back to the same bits). */
+    static juce::int32 xreadInt32 (const juce::XmlElement* element, const juce::String& name);
 
     /** An unsigned 64-bit decimal: leading white space, then the digits up to the first other
         character (no sign); 0 without digits, the largest value when it overflows. */

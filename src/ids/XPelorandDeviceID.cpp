@@ -62,7 +62,7 @@ bool XPelorandDeviceID::XloadDeviceIDXMLAttribute (const juce::XmlElement* eleme
     xreadAddress (element, "DNS_IP", dnsServerIP);
     ntpEnabled = xreadFlag (element, "NTP");
     timeZone = xreadText (element, "TIMEZONE");
-    zidadidApp = (juce::int32) (juce::uint32) xreadInteger (element, "ZIDADID_APP");
+    zidadidApp = xreadInt32 (element, "ZIDADID_APP");
     netlistSize = (juce::uint32) xreadInteger (element, "NETLIST_SIZE");
     netlistHash = xreadText (element, "NETLIST_HASH");
     schematicSize = (juce::uint32) xreadInteger (element, "SCHEMATIC_SIZE");
@@ -85,10 +85,7 @@ bool XPelorandDeviceID::XisTheSameID (const XDeviceID* other) const
         && analogBoardVersion == o->analogBoardVersion
         && panelBoardID == o->panelBoardID
         && panelBoardVersion == o->panelBoardVersion
-        && std::memcmp (danteIP, o->danteIP, sizeof (danteIP)) == 0
-        && std::memcmp (danteGatewayAddress, o->danteGatewayAddress, sizeof (danteGatewayAddress)) == 0
-        && std::memcmp (danteSubnet, o->danteSubnet, sizeof (danteSubnet)) == 0
-        && std::memcmp (danteDhcp, o->danteDhcp, sizeof (danteDhcp)) == 0
+        && xsameDanteInterfaces (*this, *o)
         && std::memcmp (dnsServerIP, o->dnsServerIP, sizeof (dnsServerIP)) == 0
         && ntpEnabled == o->ntpEnabled
         && timeZone == o->timeZone
@@ -121,10 +118,7 @@ void XPelorandDeviceID::XcopyFromIDObject (const XDeviceID* other, bool identity
     infoByte2 = o->infoByte2;
     lastRecalledPreset = o->lastRecalledPreset;
     uninitState = o->uninitState;
-    std::memcpy (danteIP, o->danteIP, sizeof (danteIP));
-    std::memcpy (danteGatewayAddress, o->danteGatewayAddress, sizeof (danteGatewayAddress));
-    std::memcpy (danteSubnet, o->danteSubnet, sizeof (danteSubnet));
-    std::memcpy (danteDhcp, o->danteDhcp, sizeof (danteDhcp));
+    xcopyDanteInterfaces (*this, *o);
     std::memcpy (dnsServerIP, o->dnsServerIP, sizeof (dnsServerIP));
     ntpEnabled = o->ntpEnabled;
     timeZone = o->timeZone;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ids/XDeviceID.h"
-#include "ids/XPelorandDeviceID.h"
+#include "ids/QueltoID.h"
 #include "services/ServicesTestSupport.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
@@ -163,5 +163,142 @@ namespace IdentityTestSupport
         r.schematicHash = "fedcba9876543210fedcba9876543210";
         r.firmwareUpgradeMode = true;
         r.firmwareUpgrading = true;
+    }
+
+    /** A Varnel record with every field away from its initial value. */
+    inline void fillVarnel (XVarnelDeviceID& r)
+    {
+        r.deviceID = 0x00AABBCCDDEEull;
+        r.deviceName = "DSP \"Main\" & <Aux>";
+        r.deviceModelName = "VX-16";
+        r.deviceVersion = "5.0";
+        r.controlPort = 19150;
+        r.updatePort = 19151;
+        r.serialNumber = "SN&001";
+        r.localPassword = "mine'";
+        r.devicePassword = "unit<pw>";
+        r.lastRecalledPreset = 7;
+        r.uninitState = 2;
+        r.samplingRate = 2;
+        r.recoveryCapable = true;
+        r.thirdPartyControl = true;
+        r.cardObjectID[0] = 301001;
+        r.cardType[0] = 17;
+        r.cardVersion[0] = "1.2.3-4.5";
+        r.cardObjectID[3] = 5;
+        r.cardType[3] = -2;
+        r.cardVersion[3] = "2.0 <beta> & 'rc' \"x\"";
+        r.cardObjectID[24] = 9999999;
+        r.cardType[24] = 1;
+        r.cardVersion[24] = "9";
+        r.danteMac[0][0] = 0x00;
+        r.danteMac[0][1] = 0x1D;
+        r.danteMac[0][2] = 0xC1;
+        r.danteMac[1][5] = 0xFF;
+        r.danteIP[0][0] = 169;
+        r.danteIP[1][0] = 172;
+        r.danteGatewayAddress[1][3] = 1;
+        r.danteSubnet[0][0] = 255;
+        r.danteDhcp[0] = 0;
+        r.realTimeClockText = "2024-01-01 00:00:00";
+        r.dnsServer[0] = 1;
+        r.ntpEnabled = true;
+        r.timeZone = "Asia/Taipei";
+        r.netlistSize = 3000000000u;
+        r.netlistHash = "n&h";
+        r.schematicSize = 12;
+        r.schematicHash = "s<h";
+        r.resourceUsage[0] = 10;
+        r.resourceUsage[6] = 45;
+        r.resourceUsage[XVarnelDeviceID::C_dspWriteErrorIndex] = 3;
+        r.bluetoothState.enabled = true;
+        r.bluetoothState.pinCode = "1234";
+        r.usbState.name = "usb";
+        r.amplifierState.channelName[2] = "Ch3";
+        r.amplifierState.channelMute[1] = true;
+        r.schedulerEnabled = true;
+        r.controllerEnabled = true;
+        r.schedulerHash = "sch";
+        r.controllerHash = "ctl";
+        r.projectBackupHash = "prj";
+        r.touchConfigHash = "tp";
+        r.firmwareUpgrading = true;
+        r.wanBased = true;
+    }
+
+    /** A Dante record with two interfaces and every field away from its initial value. */
+    inline void fillDante (XDanteDeviceID& r)
+    {
+        r.deviceID = 281474976710656ull;
+        r.deviceName = "Stagebox";
+        r.danteManufacturerID = 18446744073709551615ull;
+        r.danteModelID = 9223372036854775808ull;
+        r.danteVendor = "Vendor & Co";
+        r.danteProductType = "Type";
+        r.danteProductVersion = "1.0";
+        r.danteModelName = "Model <X>";
+        r.danteSWVersion = "4.2";
+        r.danteFWVersion = "4.1";
+        r.danteSRate = 48000;
+        r.danteAvailableSRate = { 44100, 48000 };
+        r.danteEnc = 24;
+        r.danteAvailableEnc = { 16, 24, 32 };
+        r.danteCapability = 0xFFFFFFFFu;
+        r.danteClockPreferredMaster = true;
+        r.danteClockSlaveOnly = true;
+        r.danteNumOfInput = 64;
+        r.danteNumOfOutput = -1;
+        r.danteNumOfInterface = 2;
+        const unsigned char mac[6] = { 0x00, 0x1D, 0xC1, 0x0A, 0x0B, 0x0C };
+        std::memcpy (r.danteMac[0], mac, 6);
+        r.danteMac[1][5] = 1;
+        r.danteIP[0][0] = 169;
+        r.danteIP[0][1] = 254;
+        r.danteIP[1][0] = 172;
+        r.danteSubnet[0][0] = 255;
+        r.danteSubnet[1][1] = 255;
+        r.danteGatewayAddress[1][3] = 1;
+        r.danteDnsServer[0][3] = 53;
+        r.danteDhcp[0] = true;
+    }
+
+    /** An IP232 record with every field away from its initial value. */
+    inline void fillIP232 (XIP232DeviceID& r)
+    {
+        r.deviceID = 0x0000AABBCCDDull;
+        r.deviceName = "Serial 1";
+        r.ip232Version = 0x12;
+        r.ip232VersionString = "1.2";
+        const unsigned char target[4] = { 10, 0, 0, 9 };
+        std::memcpy (r.targetIP, target, 4);
+        r.targetIPString = "10.0.0.9";
+        r.targetPort = (juce::int16) (juce::uint16) 40000;
+        r.devicePort = 4001;
+        r.ip232Mode = 1;
+        r.baudRate = 9600;
+        r.serialParam = 0x1F;
+        r.ip232ID = 65535;
+        r.ip232IDType = 2;
+    }
+
+    /** A Brimcastel record with every field away from its initial value. */
+    inline void fillBrimcastel (XBrimcastelDeviceID& r)
+    {
+        r.deviceID = 0x0000112233445566ull;
+        r.deviceName = "BC";
+        r.netlistSize = 3000000000u;
+        r.netlistHash = "<n>";
+        r.schematicSize = 5;
+        r.schematicHash = "s";
+        r.presetsSize = 6;
+        r.presetsHash = "p&";
+        r.danteMac[0][0] = 0xAB;
+        r.danteMac[1][5] = 0xCD;
+        r.danteIP[0][0] = 192;
+        r.danteIP[1][3] = 7;
+        r.danteGatewayAddress[0][0] = 192;
+        r.danteSubnet[1][0] = 255;
+        r.danteDhcp[0] = 0;
+        r.danteDhcp[1] = 0;
     }
 }
