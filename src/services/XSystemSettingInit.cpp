@@ -207,5 +207,5 @@ void XSystemSetting::XsaveSystemDeviceXML()
             && record->XupdateDeviceIDXMLAttribute (stream)
             && XXMLUtility::XappendText (stream, ">")
             && XXMLUtility::XappendText (stream, "\n</DEVICE>\n");
-    });
+    }, true); // the record carries the unit's local password
 }

@@ -4,6 +4,8 @@
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 
+#include <sys/stat.h>
+
 bool XXMLUtility::XappendText (juce::OutputStream* stream, const juce::String& text)
 {
     if (stream == nullptr)
@@ -40,6 +42,30 @@ bool XXMLUtility::XwriteXMLFooter (juce::OutputStream* stream)
 
 juce::String XXMLUtility::XconvertTextForXML (const juce::String& text)
 {
+    const auto isUnwritable = [] (juce::juce_wchar c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; };
+
+    auto p = text.getCharPointer();
+    bool hasUnwritable = false;
+
+    while (! p.isEmpty() && ! hasUnwritable)
+        hasUnwritable = isUnwritable (p.getAndAdvance());
+
+    if (hasUnwritable)
+    {
+        juce::String kept;
+        kept.preallocateBytes (text.getNumBytesAsUTF8());
+
+        for (auto q = text.getCharPointer(); ! q.isEmpty();)
+        {
+            const auto c = q.getAndAdvance();
+
+            if (! isUnwritable (c))
+                kept += juce::String::charToString (c);
+        }
+
+        return XconvertTextForXML (kept);
+    }
+
     return text.replace (C_amp, C_XMLamp)
                .replace (C_quot, C_XMLquot)
                .replace (C_apos, C_XMLapos)
@@ -48,7 +74,8 @@ juce::String XXMLUtility::XconvertTextForXML (const juce::String& text)
 }
 
 bool XXMLUtility::XwriteDocument (const juce::File& file, QueltoXMLType type,
-                                  const std::function<bool (juce::OutputStream*)>& writeBody)
+                                  const std::function<bool (juce::OutputStream*)>& writeBody,
+                                  bool ownerOnly)
 {
     if (! juce::File::isAbsolutePath (file.getFullPathName()))
         return false;
@@ -63,19 +90,32 @@ bool XXMLUtility::XwriteDocument (const juce::File& file, QueltoXMLType type,
     if (! staging.existsAsFile())
         return false;
 
+    // The mode is set before anything is written, and the rename keeps it.
+    if (ownerOnly && ::chmod (staging.getFullPathName().toRawUTF8(), S_IRUSR | S_IWUSR) != 0)
+    {
+        staging.deleteFile();
+        return false;
+    }
+
     auto stream = std::make_unique<juce::FileOutputStream> (staging, 32768);
+    bool written = stream->openedOk()
+                && XwriteXMLHeader (stream.get(), type)
+                && writeBody (stream.get())
+                && XwriteXMLFooter (stream.get());
 
-    if (! stream->openedOk())
-        return false;
+    if (written)
+    {
+        stream->flush();
+        written = stream->getStatus().wasOk();
+    }
 
-    if (! (XwriteXMLHeader (stream.get(), type) && writeBody (stream.get()) && XwriteXMLFooter (stream.get())))
-        return false;
-
-    stream->flush();
-    const bool flushed = stream->getStatus().wasOk();
     stream.reset();
 
-    return flushed && XUtility::XreplaceFile (staging, file);
+    if (written && XUtility::XreplaceFile (staging, file))
+        return true;
+
+    staging.deleteFile();
+    return false;
 }
 
 //==============================================================================

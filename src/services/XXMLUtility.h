@@ -29,14 +29,18 @@ public:
     static bool XappendText (juce::OutputStream* stream, const juce::String& text);
 
     /** The text with ampersand, double quote, apostrophe, less-than and greater-than replaced
-        by their entities, for attribute values. */
+        by their entities, for attribute values. Control characters that XML cannot carry
+        (below U+0020 except tab, line feed and carriage return) are left out, so a unit's
+        name can never make a file unreadable. */
     static juce::String XconvertTextForXML (const juce::String& text);
 
     /** Writes a whole document of the envelope: header, the body written by the given function,
         footer, into "temp_" + the file's name in the same folder, then moves that over the
-        file in one step. False (the old file untouched) when any step fails. */
+        file in one step. False (the old file untouched) when any step fails. With ownerOnly
+        the file is readable and writable by its owner alone (files that carry passwords). */
     static bool XwriteDocument (const juce::File& file, QueltoXMLType type,
-                                const std::function<bool (juce::OutputStream*)>& writeBody);
+                                const std::function<bool (juce::OutputStream*)>& writeBody,
+                                bool ownerOnly = false);
 
     //==============================================================================
     // Reading files of the envelope.

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 namespace
 {
     /** Points the home folder at the test's own folder while it lives. */
@@ -207,6 +209,12 @@ TEST_F (XSystemStartupTest, SystemDeviceFileGoldenBytesAndModelNameUpdate)
     EXPECT_EQ (file.loadFileAsString(), golden.toString());
     EXPECT_TRUE (xmllintAccepts (file));
     EXPECT_EQ (xmllintXPath (file, "count(/QUELTO/DEVICE)"), "1");
+
+    // The record carries the unit's password: only its owner may read the file.
+    struct stat info {};
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+    EXPECT_FALSE (folder.child ("temp_SystemDevice.xml").exists());
 
     // The same model name: the file is not rewritten at start-up.
     file.setLastModificationTime (juce::Time (2020, 0, 1, 0, 0));

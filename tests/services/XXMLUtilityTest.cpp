@@ -60,6 +60,14 @@ TEST (XXMLUtilityEscape, EachSpecialCharacterBecomesOneEntity)
     EXPECT_EQ (XXMLUtility::XconvertTextForXML ("&amp;"), "&amp;amp;");
     const auto plain = juce::String::fromUTF8 ("line\n\ttab \xc3\xa9");
     EXPECT_EQ (XXMLUtility::XconvertTextForXML (plain), plain);
+
+    // Control characters XML cannot carry are left out, so the written file stays readable.
+    const auto withControls = juce::String::fromUTF8 ("Amp\x01 <1>\x1f\x7f");
+    EXPECT_EQ (XXMLUtility::XconvertTextForXML (withControls), juce::String::fromUTF8 ("Amp &lt;1&gt;\x7f"));
+    const auto element = "<E NAME=\"" + XXMLUtility::XconvertTextForXML (withControls) + "\"/>";
+    const auto parsed = XXMLUtility::XreadXMLText (element, "test");
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_EQ (parsed->getStringAttribute ("NAME"), juce::String::fromUTF8 ("Amp <1>\x7f"));
 }
 
 TEST_F (XXMLUtilityTest, TypeProbe)
