@@ -1,0 +1,180 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Protocol of a server, of a connection processor or of a message handed on by a server.
+    3 names no protocol; any value that is not listed selects the Pelorand framing. */
+enum class XNetworkProtocol : int
+{
+    Pelorand = 0,
+    Varnel = 1,
+    IP232 = 2,
+    Controller = 4,
+    Varnel3rdPartyControl = 5
+};
+
+/** How a message reached a protocol engine that is not a device-family service. */
+enum class QueltoControlTransportType : int
+{
+    TCP = 0,
+    UDP = 1
+};
+
+class XTCPProcessor;
+
+//==============================================================================
+/** Processor to server: one complete message cut from a TCP connection or taken from a
+    datagram. Implemented by the TCP and UDP servers. */
+class XServerProcessListener
+{
+public:
+    virtual ~XServerProcessListener() = default;
+
+    virtual void XincomingTCPMessageHandler (int connectionID, juce::MemoryBlock& request, unsigned int length,
+                                             juce::MemoryBlock& reply, unsigned int* replyLength,
+                                             unsigned char* result) = 0;
+    virtual void XincomingUDPMessageHandler (juce::MemoryBlock& message, unsigned int length,
+                                             unsigned char* result) = 0;
+};
+
+/** Server to its owner (a family service, the IP232 service or a control-logic block).
+    replyLength is in/out: on entry the processor's preset, on return the number of reply
+    bytes at the start of reply (0 = no reply). result is a byte the listener may write; no
+    processor reads it. */
+class XServerListener
+{
+public:
+    virtual ~XServerListener() = default;
+
+    virtual void XtcpConnectionCreatedHandler (XTCPProcessor* processor, int port) = 0;
+    virtual void XtcpConnectionRemovedHandler (XTCPProcessor* processor, int port) = 0;
+    virtual void XtcpMessageHandler (int connectionID, juce::MemoryBlock& request, unsigned int length,
+                                     juce::MemoryBlock& reply, unsigned int* replyLength,
+                                     unsigned char* result) = 0;
+    virtual void XudpMessageHandler (juce::MemoryBlock& message, unsigned int length, unsigned char* result) = 0;
+};
+
+/** Lets a service veto datagrams of a filtered UDP server before they are handed on; the
+    caller presets drop to false. */
+class XMessageFilterListener
+{
+public:
+    virtual ~XMessageFilterListener() = default;
+
+    virtual void XcheckMessageFilter (XNetworkProtocol protocol, const unsigned char* message,
+                                      unsigned int length, bool* drop) = 0;
+};
+
+/** Data received by a controller, Lua or generic TCP connection or by the generic UDP server.
+    data is valid during the call only. */
+class XGenericProtocolListener
+{
+public:
+    virtual ~XGenericProtocolListener() = default;
+
+    virtual void XgenericMessageHandler (QueltoControlTransportType transport, const juce::String& IP, int port,
+                                         const unsigned char* data, unsigned int length) = 0;
+};
+
+/** Network events of the servers and clients that Lua device drivers open. */
+class XLuaNetworkListener
+{
+public:
+    virtual ~XLuaNetworkListener() = default;
+
+    virtual void XtcpLuaConnectionCreatedHandler (int serverID, int connectionID, XTCPProcessor* processor, int port) = 0;
+    virtual void XtcpLuaConnectionRemovedHandler (int serverID, int connectionID, XTCPProcessor* processor, int port) = 0;
+    virtual void XtcpLuaMessageHandler (int serverID, int connectionID, juce::MemoryBlock& data, unsigned int length) = 0;
+    virtual void XtcpLuaClientMessageHandler (int clientID, const unsigned char* data, int length) = 0;
+    virtual void XudpLuaMessageHandler (int serverID, juce::MemoryBlock& data, unsigned int length) = 0;
+};
+
+/** One complete Varnel frame (ESC up to and including CR) pushed on a pooled connection;
+    the block may be larger than length. */
+class XVarnelProtocolListener
+{
+public:
+    virtual ~XVarnelProtocolListener() = default;
+
+    virtual void XvarnelMessageHandler (juce::uint64 deviceID, const juce::String& IP, int port,
+                                        juce::MemoryBlock& data, unsigned int length) = 0;
+};
+
+//==============================================================================
+/** A processor thread's way back to its server. Processors retired to the clean-up manager
+    may still be running when their server is deleted; the server detaches the link first,
+    which waits for deliveries in progress, and from then on calls through the link do
+    nothing. Deliveries of several processors run side by side (read lock). */
+template <typename Target>
+class XServerLink
+{
+public:
+    explicit XServerLink (Target* target) : linkTarget (target) {}
+
+    /** Calls fn with the target unless the link was detached; false when it was. */
+    template <typename Function>
+    bool Xcall (Function&& fn) const
+    {
+        const juce::ScopedReadLock lock (linkLock);
+
+        if (linkTarget == nullptr)
+            return false;
+
+        fn (*linkTarget);
+        return true;
+    }
+
+    void Xdetach()
+    {
+        const juce::ScopedWriteLock lock (linkLock);
+        linkTarget = nullptr;
+    }
+
+private:
+    mutable juce::ReadWriteLock linkLock;
+    Target* linkTarget;
+};
+
+//==============================================================================
+/** Small helpers shared by the transport classes. */
+namespace XNetworkUtility
+{
+    /** Calls fn on every entry from the last to the first. The position is clamped to the
+        current size before each call, so an entry may remove itself (or others) meanwhile. */
+    template <typename Listener, typename Function>
+    void XcallListenersBackwards (const juce::Array<Listener*>& listeners, Function&& fn)
+    {
+        for (int position = listeners.size();;)
+        {
+            position = juce::jmin (position, listeners.size());
+
+            if (position <= 0)
+                return;
+
+            --position;
+
+            if (auto* listener = listeners[position])
+                fn (listener);
+        }
+    }
+
+    /** Appends the listener unless it is null or already there. */
+    template <typename Listener>
+    void XaddListenerOnce (juce::Array<Listener*>& listeners, Listener* listener)
+    {
+        if (listener != nullptr)
+            listeners.addIfNotAlreadyThere (listener);
+    }
+
+    /** Asks the thread to end and waits up to timeoutMs. Unlike juce::Thread::stopThread it
+        never kills a thread that does not end in time: the result then is false and the caller
+        must keep the object alive. */
+    bool XstopThread (juce::Thread& thread, int timeoutMs);
+
+    /** First position p >= from where the pattern occurs in data[0..held); -1 when absent or
+        when the pattern is empty. */
+    int XfindPattern (const unsigned char* data, int held, const unsigned char* pattern, int patternLength, int from = 0);
+
+    /** Wall-clock milliseconds. */
+    juce::int64 XnowMs();
+}

@@ -1,0 +1,163 @@
+#include "net/XNetworkTimerManager.h"
+#include "net/NetTestSupport.h"
+
+#include <juce_events/juce_events.h>
+
+namespace XNetworkTimerManagerTestDetail
+{
+    struct RecordingListener : XNetworkTimerListener
+    {
+        RecordingListener (char nameToUse, std::string& logToUse) : name (nameToUse), calls (logToUse) {}
+
+        void XtimerCallback() override
+        {
+            calls += name;
+
+            if (onCall)
+                onCall();
+        }
+
+        char name;
+        std::string& calls;
+        std::function<void()> onCall;
+    };
+
+    /** A thread that needs the given time to end once asked to. */
+    struct SlowThread : juce::Thread
+    {
+        SlowThread (int stopDelayMs, std::string& order, std::mutex& mutex, char name)
+            : juce::Thread ("slow"), delay (stopDelayMs), stopped (order), lock (mutex), id (name) {}
+
+        void run() override
+        {
+            while (! threadShouldExit())
+                wait (5);
+
+            juce::Thread::sleep (delay);
+            std::lock_guard<std::mutex> guard (lock);
+            stopped += id;
+        }
+
+        int delay;
+        std::string& stopped;
+        std::mutex& lock;
+        char id;
+    };
+}
+
+/** These tests use the real tick, so they do not take NetFixture's manual ticking. */
+class XNetworkTimerManagerTest : public ServicesFixture
+{
+protected:
+    void SetUp() override
+    {
+        ServicesFixture::SetUp();
+        enableLog();
+    }
+
+    int logCountOf (const juce::String& text) const
+    {
+        return countOccurrences (logText(), text);
+    }
+
+    void TearDown() override
+    {
+        XNetworkTimerManager::XshutdownInstance();
+        XNetworkThreadCleanupManager::XshutdownInstance();
+        ServicesFixture::TearDown();
+    }
+};
+
+TEST_F (XNetworkTimerManagerTest, TickCallsListenersLastRegisteredFirstAndSurvivesRemovalDuringTheTick)
+{
+    using namespace XNetworkTimerManagerTestDetail;
+    auto* manager = XNetworkTimerManager::XgetInstance();
+    ASSERT_NE (manager, nullptr);
+
+    std::string calls;
+    RecordingListener a ('A', calls), b ('B', calls), c ('C', calls), unregistered ('X', calls);
+    manager->XaddTimerListener (&a);
+    manager->XaddTimerListener (&b);
+    manager->XaddTimerListener (&b); // a duplicate is ignored
+    manager->XaddTimerListener (&c);
+    manager->XremoveTimerListener (&unregistered);
+    manager->XaddTimerListener (nullptr);
+
+    // The watchdog thread clears the start-up stop flag as soon as it runs.
+    ASSERT_TRUE (waitUntil ([&] { calls.clear(); manager->timerCallback(); return ! calls.empty(); }));
+    EXPECT_EQ (calls, "CBA");
+
+    b.onCall = [&] { manager->XremoveTimerListener (&b); };
+    calls.clear();
+    manager->timerCallback();
+    EXPECT_EQ (calls, "CBA");
+
+    calls.clear();
+    manager->timerCallback();
+    EXPECT_EQ (calls, "CA");
+
+    // The real tick runs on the message thread once a second.
+    calls.clear();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (2300);
+    EXPECT_GE (calls.size(), 2u);
+    EXPECT_EQ (calls.substr (0, 2), "CA");
+
+    manager->XremoveTimerListener (&a);
+    manager->XremoveTimerListener (&c);
+}
+
+TEST_F (XNetworkTimerManagerTest, WatchdogRestartsAStalledTimerAndShutDownIsFinal)
+{
+    using namespace XNetworkTimerManagerTestDetail;
+    auto* manager = XNetworkTimerManager::XgetInstance();
+    ASSERT_NE (manager, nullptr);
+
+    std::string calls;
+    RecordingListener a ('A', calls);
+    manager->XaddTimerListener (&a);
+
+    // The message thread does not run for more than five seconds: no tick arrives.
+    juce::Thread::sleep (5600);
+    EXPECT_EQ (logCountOf ("***** Detected failed timer, need to restart timer"), 1);
+
+    calls.clear();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+    EXPECT_FALSE (calls.empty()) << "ticks resume after the restart";
+
+    manager->XremoveTimerListener (&a);
+    XNetworkTimerManager::XshutdownInstance();
+    EXPECT_EQ (XNetworkTimerManager::XgetInstance(), nullptr);
+    EXPECT_EQ (XNetworkTimerManager::XgetInstance(), nullptr);
+}
+
+TEST_F (XNetworkTimerManagerTest, CleanupStopsThreadsInQueueOrderAndReportsSlowStops)
+{
+    using namespace XNetworkTimerManagerTestDetail;
+    auto* cleanup = XNetworkThreadCleanupManager::XgetInstance();
+    ASSERT_NE (cleanup, nullptr);
+
+    std::string order;
+    std::mutex mutex;
+    auto* fast = new SlowThread (0, order, mutex, 'f');
+    auto* slow = new SlowThread (260, order, mutex, 's');
+    auto* medium = new SlowThread (120, order, mutex, 'm');
+
+    for (auto* thread : { fast, slow, medium })
+        thread->startThread();
+
+    cleanup->XaddThreadToCleanup (slow);
+    cleanup->XaddThreadToCleanup (nullptr);
+    cleanup->XaddThreadToCleanup (fast);
+    cleanup->XaddThreadToCleanup (medium);
+
+    ASSERT_TRUE (waitUntil ([&] { std::lock_guard<std::mutex> guard (mutex); return order.size() == 3; }, 5000));
+    EXPECT_EQ (order, "sfm");
+
+    // Only the stop that took more than 200 ms is reported, with its time.
+    juce::Thread::sleep (50);
+    const auto log = logText();
+    EXPECT_EQ (logCountOf ("XNetworkThreadCleanupManager::run: **** Thread stopped using more than 200ms : "), 1) << log;
+    const auto elapsed = log.fromFirstOccurrenceOf ("more than 200ms : ", false, false).getIntValue();
+    EXPECT_GE (elapsed, 250);
+    EXPECT_LT (elapsed, 2000);
+}
