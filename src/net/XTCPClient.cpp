@@ -1,0 +1,174 @@
+#include "net/XTCPClient.h"
+
+#include "services/XLogger.h"
+
+XTCPClientConnection::XTCPClientConnection (const juce::String& ip, int port)
+    : XTCPPooledConnection ("XTCPClientConnection", ip, port)
+{
+    xconnect ("XTCPClientConnection->XTCPClientConnection: Cannot form connection to remore host ");
+}
+
+//==============================================================================
+XTCPClient::XTCPClient()
+    : XTCPConnectionPool ("XTCPClient")
+{
+}
+
+XTCPClient::~XTCPClient() = default;
+
+void XTCPClient::XstartClient()
+{
+    xstartPool();
+}
+
+void XTCPClient::XstopClient()
+{
+    xstopPool();
+}
+
+XTCPClientConnection* XTCPClient::xgetConnection (const juce::String& IP, int port, bool closeWhenIdle)
+{
+    auto* connection = xobtain (IP + ":" + juce::String (port), closeWhenIdle, true, nullptr,
+                                [&] { return new XTCPClientConnection (IP, port); });
+    return static_cast<XTCPClientConnection*> (connection);
+}
+
+bool XTCPClient::XsendMessage (const juce::String& IP, int port, bool closeWhenIdle, const void* message, unsigned int length)
+{
+    auto* connection = xgetConnection (IP, port, closeWhenIdle);
+
+    if (connection == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XTCPClient->XsendMessage: Failed to get connection! Aborted!");
+        return false;
+    }
+
+    const bool sent = connection->XsendMessage (message, length);
+    xgiveBack (connection);
+    return sent;
+}
+
+void XTCPClient::xdrainPendingInput (XTCPClientConnection& connection)
+{
+    unsigned char chunk[C_drainChunk];
+
+    while (connection.socket != nullptr && connection.socket->isConnected()
+           && connection.socket->waitUntilReady (true, 0) == 1)
+    {
+        const int count = connection.socket->read (chunk, C_drainChunk);
+
+        if (count == C_drainChunk && XLogger::C_networkCapture)
+            XLogger::XnetworkCapture (connection.remoteIP, connection.remotePort, XCAPTURE_IGNORE, chunk, (unsigned int) count);
+
+        if (count < C_drainChunk)
+            break;
+    }
+}
+
+int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool closeWhenIdle,
+                                         const void* request, unsigned int requestLength,
+                                         void* reply, unsigned int replyCapacity,
+                                         bool discardPendingInput, bool stopAtTerminator, unsigned char terminator)
+{
+    auto* connection = xgetConnection (IP, port, closeWhenIdle);
+
+    if (connection == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XTCPClient->XsendMessageAndGetReply: Failed to get connection! Aborted!");
+        return -1;
+    }
+
+    int result = 0;
+
+    {
+        const juce::ScopedLock lock (connection->connectionLock);
+
+        if (! connection->active)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XTCPClientConnection->XsendMessageAndGetReply: Connective already inactive. Waiting for cleanup");
+        }
+        else
+        {
+            if (discardPendingInput && connection->socket != nullptr && connection->socket->isConnected())
+                xdrainPendingInput (*connection);
+
+            if (! connection->XsendMessage (request, requestLength))
+            {
+                connection->XcloseConnection();
+                XLogger::Xlog (XLOG_ERROR, "XTCPClientConnection->XsendMessageAndGetReply: Send Failure: Abort Read!");
+                result = -1;
+            }
+            else if (replyCapacity == 0 || reply == nullptr)
+            {
+                if (XLogger::C_networkCapture)
+                    XLogger::XnetworkCapture (IP, port, XCAPTURE_RECEIVE, nullptr, 0);
+            }
+            else
+            {
+                auto* buffer = static_cast<unsigned char*> (reply);
+                unsigned int received = 0;
+                bool complete = false;
+                bool readError = false;
+
+                for (int polled = 0; polled < replyPollBudgetMs && ! complete && ! readError; polled += C_pollStepMs)
+                {
+                    if (stopAtTerminator && received > 0 && buffer[received - 1] == terminator)
+                    {
+                        complete = true;
+                        break;
+                    }
+
+                    auto* socket = connection->socket.get();
+
+                    // Nothing more can arrive on a socket the peer has closed.
+                    if (socket == nullptr || ! socket->isConnected())
+                    {
+                        readError = true;
+                        break;
+                    }
+
+                    if (socket->waitUntilReady (true, C_pollStepMs) == 1)
+                    {
+                        const int count = socket->read (buffer + received, (int) (replyCapacity - received));
+
+                        if (count < 0)
+                            readError = true;
+                        else
+                            received += (unsigned int) count;
+                    }
+
+                    connection->idleTime = 0;
+                    complete = received >= replyCapacity;
+                }
+
+                if (! complete && stopAtTerminator && received > 0 && buffer[received - 1] == terminator)
+                    complete = true;
+
+                if (complete)
+                {
+                    if (XLogger::C_networkCapture)
+                        XLogger::XnetworkCapture (IP, port, XCAPTURE_RECEIVE, buffer, received);
+                }
+                else
+                {
+                    XLogger::Xlog (XLOG_ERROR, "XTCPClientConnection->XsendMessageAndGetReply: Timeout on waiting for remote reply. Only "
+                                                   + juce::String (received) + " bytes read");
+                    connection->XcloseConnection();
+                }
+
+                result = (int) received;
+            }
+        }
+    }
+
+    xgiveBack (connection);
+    return result;
+}
+
+bool XTCPClient::XtestTCPConnection (const juce::String& IP, int port)
+{
+    XStreamSocket socket;
+    const bool connected = socket.connect (IP, port, XTCPPooledConnection::C_connectTimeoutMs);
+    socket.close();
+    return connected;
+}

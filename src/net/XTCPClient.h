@@ -1,0 +1,55 @@
+#pragma once
+
+#include "net/XTCPConnectionPool.h"
+
+/** One pooled connection of the plain TCP pool: a socket and its bookkeeping, no thread.
+    Exchanges run on the caller's thread. */
+class XTCPClientConnection : public XTCPPooledConnection
+{
+public:
+    XTCPClientConnection (const juce::String& remoteIP, int remotePort);
+};
+
+//==============================================================================
+/** Pool of outgoing TCP connections for request/reply traffic (the Pelorand commands to port
+    10001, the 3rd-party device service). Connects on first use, keeps the connection between
+    requests and closes it on the tick after the idle time-out. */
+class XTCPClient : public XTCPConnectionPool
+{
+public:
+    XTCPClient();
+    ~XTCPClient() override;
+
+    /** Registers with the network tick and accepts requests. */
+    void XstartClient();
+
+    /** Refuses new requests, waits until no connection is in use and frees them all. */
+    void XstopClient();
+
+    bool XsendMessage (const juce::String& IP, int port, bool closeWhenIdle, const void* message, unsigned int length);
+
+    /** Sends the request and reads the reply into the buffer: the number of bytes placed
+        there, 0 when none came (or capacity is 0, or the connection was inactive), -1 when no
+        connection could be had or the send failed. The read ends when the buffer is full,
+        when stopAtTerminator is set and the last byte received is the terminator, or after
+        the poll budget (2750 polls of 20 ms) without completion. */
+    int XsendMessageAndGetReply (const juce::String& IP, int port, bool closeWhenIdle,
+                                 const void* request, unsigned int requestLength,
+                                 void* reply, unsigned int replyCapacity,
+                                 bool discardPendingInput, bool stopAtTerminator, unsigned char terminator);
+
+    /** Connects a fresh socket (3 s limit) and closes it again; touches no pool. */
+    static bool XtestTCPConnection (const juce::String& IP, int port);
+
+    /** The reply poll budget in milliseconds of 20 ms polls (55000 by default). */
+    std::atomic<int> replyPollBudgetMs { 55000 };
+
+    static constexpr int C_pollStepMs = 20;
+    static constexpr int C_drainChunk = 100;
+
+private:
+    XTCPClientConnection* xgetConnection (const juce::String& IP, int port, bool closeWhenIdle);
+
+    /** Reads away whatever is waiting on the socket before a request. */
+    void xdrainPendingInput (XTCPClientConnection& connection);
+};

@@ -1,0 +1,374 @@
+#include "net/XTCPConnectionPool.h"
+
+#include "net/QueltoBaseNetwork.h"
+#include "services/XLogger.h"
+
+XTCPPooledConnection::XTCPPooledConnection (const juce::String& name, const juce::String& ip, int port)
+    : remoteIP (ip), remotePort (port), className (name)
+{
+}
+
+XTCPPooledConnection::~XTCPPooledConnection()
+{
+    const juce::ScopedLock lock (connectionLock);
+    socket.reset();
+}
+
+void XTCPPooledConnection::xconnect (const juce::String& failureText)
+{
+    const juce::ScopedLock lock (connectionLock);
+    socket = std::make_unique<XStreamSocket>();
+
+    if (! socket->connect (remoteIP, remotePort, C_connectTimeoutMs))
+    {
+        XLogger::Xlog (XLOG_ERROR, failureText + remoteIP + ":" + juce::String (remotePort));
+        socket.reset();
+    }
+
+    active = socket != nullptr && socket->isConnected();
+    closed = ! active;
+}
+
+juce::String XTCPPooledConnection::xpeerText() const
+{
+    return remoteIP + ":" + juce::String (remotePort);
+}
+
+int XTCPPooledConnection::xgetUseCount() const
+{
+    const juce::ScopedLock lock (useCountLock);
+    return useCount;
+}
+
+void XTCPPooledConnection::xacquireUse()
+{
+    const juce::ScopedLock lock (useCountLock);
+    ++useCount;
+}
+
+void XTCPPooledConnection::xreleaseUse()
+{
+    const juce::ScopedLock lock (useCountLock);
+    --useCount;
+}
+
+void XTCPPooledConnection::XcloseConnection()
+{
+    const juce::ScopedLock lock (connectionLock);
+    closed = true;
+    active = false;
+    socket.reset();
+}
+
+bool XTCPPooledConnection::xwriteAll (const unsigned char* data, unsigned int length, int& lastResult)
+{
+    unsigned int offset = 0;
+
+    while (offset < length)
+    {
+        if (socket == nullptr || ! socket->isConnected())
+            return false;
+
+        const int ready = socket->waitUntilReady (false, C_writeWaitMs);
+
+        if (ready == 0)
+            return false;
+
+        lastResult = socket->write (data + offset, (int) (length - offset));
+
+        // A wait error alone is not a failure, but it must not turn into a busy loop.
+        if (lastResult < 0 || (lastResult == 0 && ready < 0))
+            return false;
+
+        offset += (unsigned int) lastResult;
+    }
+
+    return true;
+}
+
+bool XTCPPooledConnection::XsendMessage (const void* data, unsigned int length)
+{
+    const juce::ScopedLock lock (connectionLock);
+
+    if (! active)
+    {
+        XLogger::Xlog (XLOG_ERROR, className + "->XsendMessage: Connective already inactive. Waiting for cleanup");
+        return false;
+    }
+
+    idleTime = 0;
+    const auto* bytes = static_cast<const unsigned char*> (data);
+
+    for (int attempt = 0; attempt < C_sendAttempts; ++attempt)
+    {
+        const int left = C_sendAttempts - 1 - attempt;
+
+        if (length == 0)
+            return true;
+
+        int lastResult = 0;
+
+        if (bytes != nullptr && xwriteAll (bytes, length, lastResult))
+        {
+            if (XLogger::C_networkCapture)
+                XLogger::XnetworkCapture (remoteIP, remotePort, attempt == 0 ? XCAPTURE_SEND : XCAPTURE_RESEND, bytes, length);
+
+            return true;
+        }
+
+        XLogger::Xlog (XLOG_ERROR, className + "->XsendMessage: Error writing TCP message to " + xpeerText()
+                                       + " : error =" + juce::String (lastResult) + ". Retry " + juce::String (left) + "...");
+
+        if (socket != nullptr && ! socket->isConnected() && ! socket->connect (remoteIP, remotePort, C_connectTimeoutMs))
+        {
+            XLogger::Xlog (XLOG_ERROR, className + "->XsendMessage: Cannot form connection to remote host " + xpeerText()
+                                           + ". Abort message sent");
+            XcloseConnection();
+        }
+    }
+
+    XcloseConnection();
+    XLogger::Xlog (XLOG_ERROR, className + "->XsendMessage: All retry failed writing TCP message to " + remoteIP + ":"
+                                   + juce::String (remotePort) + ". Inactivating the connection.");
+    return false;
+}
+
+//==============================================================================
+XTCPConnectionPool::XTCPConnectionPool (const juce::String& name)
+    : className (name)
+{
+}
+
+XTCPConnectionPool::~XTCPConnectionPool() = default;
+
+bool XTCPConnectionPool::XisRunning() const
+{
+    const juce::ScopedLock lock (poolLock);
+    return running;
+}
+
+int XTCPConnectionPool::XgetConnectionCount() const
+{
+    const juce::ScopedLock lock (poolLock);
+    return (int) connections.size();
+}
+
+void XTCPConnectionPool::XmarkAllConnectionsInactive()
+{
+    const juce::ScopedLock lock (poolLock);
+
+    for (auto& entry : connections)
+        entry.second->active = false;
+}
+
+void XTCPConnectionPool::xstartPool()
+{
+    const juce::ScopedLock lock (poolLock);
+
+    if (auto* manager = XNetworkTimerManager::XgetInstance())
+        manager->XaddTimerListener (this);
+
+    running = true;
+}
+
+XTCPPooledConnection* XTCPConnectionPool::xfind (const juce::String& key) const
+{
+    const juce::ScopedLock lock (poolLock);
+    const auto found = connections.find (key);
+    return found != connections.end() ? found->second : nullptr;
+}
+
+XTCPPooledConnection* XTCPConnectionPool::xobtain (const juce::String& key, bool closeWhenIdle, bool create, bool* created,
+                                                   const std::function<XTCPPooledConnection*()>& factory,
+                                                   const std::function<bool (XTCPPooledConnection*)>& compatible)
+{
+    const juce::ScopedLock lock (poolLock);
+
+    if (created != nullptr)
+        *created = false;
+
+    if (! running)
+    {
+        XLogger::Xlog (XLOG_WARNING, className + "->xgetConnection: TCP client service NOT running or exiting!");
+        return nullptr;
+    }
+
+    XTCPPooledConnection* connection = nullptr;
+    const auto found = connections.find (key);
+
+    if (found != connections.end())
+    {
+        connection = found->second;
+
+        if (compatible && ! compatible (connection))
+            return nullptr;
+    }
+    else
+    {
+        if (refusedEndpoints.count (key) > 0 || ! create)
+            return nullptr;
+
+        connection = factory();
+
+        if (created != nullptr)
+            *created = true;
+
+        if (connection == nullptr || ! connection->active)
+        {
+            refusedEndpoints.emplace (key, C_refusalTicks);
+            xretire (connection);
+            return nullptr;
+        }
+
+        connections[key] = connection;
+        xattachConnection (connection);
+    }
+
+    if (! connection->active)
+        return nullptr;
+
+    connection->xacquireUse();
+    connection->closeWhenIdle = closeWhenIdle;
+
+    if (auto* thread = connection->xgetThread(); thread != nullptr && ! thread->isThreadRunning())
+        thread->startThread();
+
+    return connection;
+}
+
+void XTCPConnectionPool::xgiveBack (XTCPPooledConnection* connection)
+{
+    if (connection == nullptr)
+        return;
+
+    const juce::ScopedLock lock (poolLock);
+    connection->xreleaseUse();
+}
+
+void XTCPConnectionPool::xretire (XTCPPooledConnection* connection)
+{
+    if (connection == nullptr)
+        return;
+
+    if (auto* thread = connection->xgetThread())
+        XNetworkThreadCleanupManager::XretireThread (thread);
+    else
+        delete connection;
+}
+
+void XTCPConnectionPool::XtimerCallback()
+{
+    juce::Array<XTCPPooledConnection*> retired;
+
+    {
+        const juce::ScopedLock lock (poolLock);
+        const int timeout = idleTimeout;
+
+        for (auto entry = connections.begin(); entry != connections.end();)
+        {
+            auto* connection = entry->second;
+            bool remove = false;
+
+            if (connection->xgetUseCount() <= 0)
+            {
+                remove = timeout == -1 || ! connection->active;
+
+                if (! remove && connection->closeWhenIdle)
+                {
+                    connection->idleTime += 1000;
+
+                    if (connection->idleTime > timeout)
+                    {
+                        connection->XcloseConnection();
+                        remove = true;
+                    }
+                }
+            }
+
+            if (remove)
+            {
+                retired.add (connection);
+                entry = connections.erase (entry);
+            }
+            else
+            {
+                ++entry;
+            }
+        }
+
+        for (auto entry = refusedEndpoints.begin(); entry != refusedEndpoints.end();)
+        {
+            if (entry->second > 1)
+            {
+                --entry->second;
+                ++entry;
+            }
+            else
+            {
+                entry = refusedEndpoints.erase (entry);
+            }
+        }
+    }
+
+    // Outside poolLock: a connection thread may be inside a listener call that uses the pool.
+    for (auto* connection : retired)
+    {
+        connection->xclearListeners();
+        xretire (connection);
+    }
+}
+
+void XTCPConnectionPool::xstopPool()
+{
+    if (auto* manager = XNetworkTimerManager::XgetInstance())
+        manager->XremoveTimerListener (this);
+
+    {
+        const juce::ScopedLock lock (poolLock);
+        running = false;
+    }
+
+    // Nothing adds or removes connections any more (not running, off the tick), so the
+    // threads can be stopped outside poolLock: one of them may be waiting for it inside a
+    // listener call.
+    for (;;)
+    {
+        juce::Array<XTCPPooledConnection*> snapshot;
+
+        {
+            const juce::ScopedLock lock (poolLock);
+
+            for (auto& entry : connections)
+                snapshot.add (entry.second);
+        }
+
+        bool done = true;
+
+        for (auto* connection : snapshot)
+            if (auto* thread = connection->xgetThread())
+                if (! XNetworkUtility::XstopThread (*thread, C_threadStopLimitMs))
+                    done = false;
+
+        {
+            const juce::ScopedLock lock (poolLock);
+
+            for (auto& entry : connections)
+                if (entry.second->xgetUseCount() > 0)
+                    done = false;
+
+            if (done)
+            {
+                for (auto& entry : connections)
+                {
+                    entry.second->xclearListeners();
+                    delete entry.second;
+                }
+
+                connections.clear();
+                return;
+            }
+        }
+
+        juce::Thread::sleep (1000);
+    }
+}

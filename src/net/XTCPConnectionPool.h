@@ -1,0 +1,138 @@
+#pragma once
+
+#include "net/XNetworkTimerManager.h"
+#include "net/XSocketIO.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+
+/** What every pooled outgoing TCP connection shares: the socket, the idle and use
+    bookkeeping, the send rule (three attempts, 3 s writability waits, a reconnect when the
+    peer went away) and closing. The pools' connection classes add their reader threads and
+    framings. */
+class XTCPPooledConnection
+{
+public:
+    /** className names the connection class in log lines. */
+    XTCPPooledConnection (const juce::String& className, const juce::String& remoteIP, int remotePort);
+    virtual ~XTCPPooledConnection();
+
+    /** Sends the bytes (see the class comment); false after three failed attempts or when the
+        connection is no longer active. */
+    bool XsendMessage (const void* data, unsigned int length);
+
+    /** Makes the connection inactive and closes its socket; it stays in its pool until the
+        next tick at which nobody holds it. */
+    virtual void XcloseConnection();
+
+    /** The connection's own thread, or null for connections without one. */
+    virtual juce::Thread* xgetThread() { return nullptr; }
+
+    /** Forgets the listeners (the pool) before the connection is retired. */
+    virtual void xclearListeners() {}
+
+    int xgetUseCount() const;
+    void xacquireUse();
+    void xreleaseUse();
+
+    const juce::String remoteIP;
+    const int remotePort;
+    std::unique_ptr<XStreamSocket> socket;
+    std::atomic<int> idleTime { 0 };
+    std::atomic<bool> active { false };
+    std::atomic<bool> closeWhenIdle { true };
+    /** Set by XcloseConnection; ends a reader thread's loop. */
+    std::atomic<bool> closed { true };
+    juce::CriticalSection connectionLock;
+
+    static constexpr int C_connectTimeoutMs = 3000;
+    static constexpr int C_writeWaitMs = 3000;
+    static constexpr int C_sendAttempts = 3;
+
+protected:
+    /** Connects the socket; a failure is logged as failureText + IP + ":" + port. */
+    void xconnect (const juce::String& failureText);
+
+    /** Peer as written in the send rule's lines. */
+    virtual juce::String xpeerText() const;
+
+    const juce::String className;
+
+private:
+    bool xwriteAll (const unsigned char* data, unsigned int length, int& lastResult);
+
+    int useCount = 0;
+    juce::CriticalSection useCountLock;
+};
+
+//==============================================================================
+/** The life cycle shared by the TCP client pools: connections looked up by endpoint text,
+    handed out with their use count raised, given back by every caller; the network tick
+    removes connections that failed or stayed idle beyond idleTimeout (never one in use);
+    an endpoint whose connect failed is refused for 30 ticks; stopping waits in 1 s rounds
+    until nothing is in use (and every connection thread has ended).
+
+    Lock order: poolLock, then a connection's connectionLock, then its use-count lock. */
+class XTCPConnectionPool : public XNetworkTimerListener
+{
+public:
+    explicit XTCPConnectionPool (const juce::String& className);
+    ~XTCPConnectionPool() override;
+
+    void XtimerCallback() override;
+
+    /** Marks every connection inactive (owners do this before stopping some pools). */
+    void XmarkAllConnectionsInactive();
+
+    /** Connections currently pooled. */
+    int XgetConnectionCount() const;
+
+    bool XisRunning() const;
+
+    /** Default 2000; -1 removes every connection that nobody holds at the next tick. */
+    std::atomic<int> idleTimeout { 2000 };
+
+    juce::CriticalSection poolLock;
+
+    static constexpr int C_refusalTicks = 30;
+    static constexpr int C_threadStopLimitMs = 120000;
+
+protected:
+    /** Registers with the tick and sets the pool running. */
+    void xstartPool();
+
+    /** Unregisters, refuses new requests and waits until nothing is in use, then frees every
+        connection. */
+    void xstopPool();
+
+    /** The lookup shared by the pools. factory connects a new connection (logging a failure);
+        compatible, when given, may refuse an existing one. created tells whether a connect was
+        attempted. The result has its use count raised; give it back with xgiveBack. */
+    XTCPPooledConnection* xobtain (const juce::String& key, bool closeWhenIdle, bool create, bool* created,
+                                   const std::function<XTCPPooledConnection*()>& factory,
+                                   const std::function<bool (XTCPPooledConnection*)>& compatible = {});
+
+    void xgiveBack (XTCPPooledConnection* connection);
+
+    /** Called under poolLock when a new connection has been stored. */
+    virtual void xattachConnection (XTCPPooledConnection*) {}
+
+    /** Looks a key up without touching anything; null when absent. */
+    XTCPPooledConnection* xfind (const juce::String& key) const;
+
+    const juce::String className;
+
+private:
+    /** Deletes a connection, or hands its thread to the clean-up manager. */
+    static void xretire (XTCPPooledConnection* connection);
+
+    std::map<juce::String, XTCPPooledConnection*> connections;
+    std::map<juce::String, int> refusedEndpoints;
+    bool running = false;
+
+    JUCE_DECLARE_NON_COPYABLE (XTCPConnectionPool)
+};

@@ -1,0 +1,174 @@
+#include "net/XTCPClient.h"
+#include "net/NetTestSupport.h"
+
+namespace XTCPClientTestDetail
+{
+    /** Answers every request with "re:" and the request. */
+    void answerRequests (int fd)
+    {
+        NetTestPeer::serveChunks (fd, [fd] (const std::string& request) { NetTestPeer::sendAll (fd, "re:" + request); });
+    }
+}
+
+using XTCPClientTest = NetFixture;
+
+TEST_F (XTCPClientTest, RequestsShareOneConnectionUntilTheIdleTicksCloseIt)
+{
+    TestTCPPeer peer ([] (int fd) { XTCPClientTestDetail::answerRequests (fd); });
+
+    XTCPClient pool;
+    pool.XstartClient();
+    char reply[64] = {};
+
+    EXPECT_EQ (pool.XsendMessageAndGetReply ("127.0.0.1", peer.port, true, "one", 3, reply, 6, false, false, 0), 6);
+    EXPECT_EQ (bytesOf (reply, 6), "re:one");
+    EXPECT_EQ (pool.XsendMessageAndGetReply ("127.0.0.1", peer.port, true, "two", 3, reply, 6, false, false, 0), 6);
+    EXPECT_EQ (bytesOf (reply, 6), "re:two");
+    EXPECT_EQ (peer.accepted, 1);
+
+    // Idle 1000 and 2000 ms keep it; at 3000 ms (third tick) it is closed and removed.
+    pool.XtimerCallback();
+    pool.XtimerCallback();
+    EXPECT_EQ (pool.XgetConnectionCount(), 1);
+    pool.XtimerCallback();
+    EXPECT_EQ (pool.XgetConnectionCount(), 0);
+
+    EXPECT_EQ (pool.XsendMessageAndGetReply ("127.0.0.1", peer.port, true, "three", 5, reply, 8, false, false, 0), 8);
+    EXPECT_TRUE (waitUntil ([&] { return peer.accepted == 2; }));
+
+    // Kept connections survive any number of idle ticks; idle time-out -1 removes them anyway.
+    EXPECT_TRUE (pool.XsendMessage ("127.0.0.1", peer.port, false, "keep", 4));
+    for (int i = 0; i < 5; ++i)
+        pool.XtimerCallback();
+    EXPECT_EQ (pool.XgetConnectionCount(), 1);
+    pool.idleTimeout = -1;
+    pool.XtimerCallback();
+    EXPECT_EQ (pool.XgetConnectionCount(), 0);
+
+    // A message of length 0 counts as sent.
+    EXPECT_TRUE (pool.XsendMessage ("127.0.0.1", peer.port, true, nullptr, 0));
+    pool.XstopClient();
+}
+
+TEST_F (XTCPClientTest, ReplyEndsAtTheTerminatorOrAFullBufferAndStaleInputIsDiscarded)
+{
+    TestTCPPeer peer ([&] (int fd)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            if (NetTestPeer::receiveSome (fd, 2000).empty())
+                return;
+
+            NetTestPeer::sendAll (fd, "ok\r");
+
+            // Unsolicited bytes after the first reply, waiting when the next request comes.
+            if (i == 0)
+            {
+                juce::Thread::sleep (100);
+                NetTestPeer::sendAll (fd, "stale");
+            }
+        }
+    });
+
+    XTCPClient pool;
+    pool.XstartClient();
+    char reply[100] = {};
+
+    const auto start = juce::Time::getMillisecondCounter();
+    EXPECT_EQ (pool.XsendMessageAndGetReply ("127.0.0.1", peer.port, true, "q", 1, reply, sizeof (reply), false, true, 0x0D), 3);
+    EXPECT_EQ (bytesOf (reply, 3), "ok\r");
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u) << "the terminator ends the read";
+
+    juce::Thread::sleep (300);
+    EXPECT_EQ (pool.XsendMessageAndGetReply ("127.0.0.1", peer.port, true, "q", 1, reply, sizeof (reply), true, true, 0x0D), 3);
+    EXPECT_EQ (bytesOf (reply, 3), "ok\r") << "the stale bytes were read away before the request";
+
+    // Without the terminator rule the read waits until the buffer is full.
+    EXPECT_EQ (pool.XsendMessageAndGetReply ("127.0.0.1", peer.port, true, "q", 1, reply, 3, false, false, 0), 3);
+    EXPECT_EQ (bytesOf (reply, 3), "ok\r");
+    pool.XstopClient();
+}
+
+TEST_F (XTCPClientTest, SilentPeerTimesOutWithTheCountReadAndTheConnectionIsReplaced)
+{
+    TestTCPPeer peer ([&] (int fd)
+    {
+        NetTestPeer::receiveSome (fd, 1000);
+        NetTestPeer::sendAll (fd, "pa");
+        NetTestPeer::closedWithin (fd, 3000);
+    });
+
+    XTCPClient pool;
+    pool.replyPollBudgetMs = 300;
+    pool.XstartClient();
+    char reply[16] = {};
+
+    EXPECT_EQ (pool.XsendMessageAndGetReply ("127.0.0.1", peer.port, true, "q", 1, reply, sizeof (reply), false, false, 0), 2);
+    EXPECT_EQ (logCount ("XTCPClientConnection->XsendMessageAndGetReply: Timeout on waiting for remote reply. Only 2 bytes read"), 1);
+
+    // The closed connection is removed at the next tick; the next request connects afresh.
+    pool.XtimerCallback();
+    EXPECT_EQ (pool.XgetConnectionCount(), 0);
+    pool.XsendMessage ("127.0.0.1", peer.port, true, "x", 1);
+    EXPECT_TRUE (waitUntil ([&] { return peer.accepted == 2; }));
+    pool.XstopClient();
+}
+
+TEST_F (XTCPClientTest, RefusedEndpointIsNotTriedAgainForThirtyTicks)
+{
+    const int port = NetTestPeer::closedPort();
+    XTCPClient pool;
+    pool.XstartClient();
+    char reply[4] = {};
+    const juce::String connectLine ("XTCPClientConnection->XTCPClientConnection: Cannot form connection to remore host 127.0.0.1:" + juce::String (port));
+
+    EXPECT_EQ (pool.XsendMessageAndGetReply ("127.0.0.1", port, true, "q", 1, reply, 4, false, false, 0), -1);
+    EXPECT_EQ (logCount (connectLine), 1);
+    EXPECT_EQ (logCount ("XTCPClient->XsendMessageAndGetReply: Failed to get connection! Aborted!"), 1);
+
+    for (int tick = 1; tick < 30; ++tick)
+    {
+        pool.XtimerCallback();
+        EXPECT_EQ (pool.XsendMessageAndGetReply ("127.0.0.1", port, true, "q", 1, reply, 4, false, false, 0), -1);
+    }
+
+    EXPECT_EQ (logCount (connectLine), 1) << "no connect attempt while refused";
+    pool.XtimerCallback();
+    EXPECT_FALSE (pool.XsendMessage ("127.0.0.1", port, true, "q", 1));
+    EXPECT_EQ (logCount (connectLine), 2) << "the 30th tick lifts the refusal";
+
+    EXPECT_FALSE (XTCPClient::XtestTCPConnection ("127.0.0.1", port));
+    pool.XstopClient();
+}
+
+TEST_F (XTCPClientTest, StopWaitsForAnExchangeInProgressAndRefusesLaterRequests)
+{
+    TestTCPPeer peer ([&] (int fd)
+    {
+        if (NetTestPeer::receiveSome (fd, 2000).empty())
+            return;
+
+        juce::Thread::sleep (1200);
+        NetTestPeer::sendAll (fd, "late");
+    });
+
+    EXPECT_TRUE (XTCPClient::XtestTCPConnection ("127.0.0.1", peer.port));
+
+    XTCPClient pool;
+    pool.XstartClient();
+    std::atomic<int> result { -2 };
+    std::thread caller ([&]
+    {
+        char reply[4] = {};
+        result = pool.XsendMessageAndGetReply ("127.0.0.1", peer.port, true, "q", 1, reply, 4, false, false, 0);
+    });
+
+    ASSERT_TRUE (waitUntil ([&] { return pool.XgetConnectionCount() == 1; }));
+    juce::Thread::sleep (100);
+    pool.XstopClient();
+    EXPECT_EQ (result, 4) << "stop returned only after the exchange gave the connection back";
+    caller.join();
+
+    EXPECT_FALSE (pool.XsendMessage ("127.0.0.1", peer.port, true, "q", 1));
+    EXPECT_EQ (logCount ("XTCPClient->xgetConnection: TCP client service NOT running or exiting!"), 1);
+}
