@@ -1,0 +1,480 @@
+#include "net/XTCPProcessor.h"
+
+#include "services/XLogger.h"
+
+namespace XTCPProcessorDetail
+{
+    constexpr unsigned char pelorandStart = 0x04;
+    constexpr unsigned char pelorandEnd = 0x05;
+    constexpr unsigned char esc = 0x1B;
+    constexpr unsigned char cr = 0x0D;
+
+    /** Drops the first count held bytes, moving the rest to the front. */
+    void dropFront (juce::MemoryBlock& block, size_t& held, size_t count)
+    {
+        count = juce::jmin (count, held);
+
+        if (count > 0 && held > count)
+            std::memmove (block.begin(), block.begin() + count, held - count);
+
+        held -= count;
+    }
+
+    unsigned char* bytesOf (juce::MemoryBlock& block)
+    {
+        return static_cast<unsigned char*> (block.getData());
+    }
+}
+
+//==============================================================================
+XTCPProcessor::XTCPProcessor (const juce::String& name, XStreamSocket* acceptedSocket, Link listener)
+    : juce::Thread ("TCP Processor Thread"),
+      port (acceptedSocket != nullptr ? acceptedSocket->getPort() : 0),
+      socket (acceptedSocket),
+      processListener (std::move (listener)),
+      className (name),
+      peerAddress (acceptedSocket != nullptr ? acceptedSocket->getHostName() : juce::String())
+{
+}
+
+XTCPProcessor::~XTCPProcessor()
+{
+    const juce::ScopedLock lock (processorLock);
+    const juce::ScopedLock writing (writeLock);
+    socket.reset();
+}
+
+bool XTCPProcessor::XcheckAndCloseIdleProcessor (int idleLimit, int tick)
+{
+    const juce::ScopedLock lock (processorLock);
+
+    if (stopped)
+        return true;
+
+    if (busy)
+        return false;
+
+    idleTime += tick;
+
+    if (idleTime > idleLimit)
+    {
+        XstopProcessor();
+        return true;
+    }
+
+    return false;
+}
+
+void XTCPProcessor::XstopProcessor()
+{
+    XLogger::Xlog (XLOG_DEBUG, "XTCPProcessor->XstopProcessor: Stopping TCP Processor Thread.");
+
+    {
+        const juce::ScopedLock lock (processorLock);
+        stopped = true;
+    }
+
+    notify();
+}
+
+bool XTCPProcessor::xshouldRun() const
+{
+    return ! threadShouldExit() && ! stopped && socket != nullptr && socket->isConnected();
+}
+
+void XTCPProcessor::xlogStart()
+{
+    XLogger::Xlog (XLOG_DEBUG, className + "->run: Start TCP Server Thread");
+    stopped = false;
+}
+
+void XTCPProcessor::xlogStop()
+{
+    stopped = true;
+    XLogger::Xlog (XLOG_DEBUG, className + "->run: Stopped TCP Server Thread");
+}
+
+int XTCPProcessor::xreadStep (juce::MemoryBlock& block, size_t& held)
+{
+    int count = 0;
+
+    if (socket != nullptr && socket->isConnected() && socket->waitUntilReady (true, C_readWaitMs) == 1 && held < block.getSize())
+    {
+        count = juce::jmax (0, socket->read (XTCPProcessorDetail::bytesOf (block) + held, (int) (block.getSize() - held)));
+        held += (size_t) count;
+    }
+
+    if (socket == nullptr || ! socket->isConnected())
+        stopped = true;
+
+    if (count == 0 && ! stopped)
+        wait (C_readWaitMs);
+
+    return count;
+}
+
+void XTCPProcessor::xdispatch (juce::MemoryBlock& request, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength)
+{
+    unsigned char result = 0;
+    const int id = connectionID;
+
+    if (processListener != nullptr)
+        processListener->Xcall ([&] (XServerProcessListener& listener)
+        {
+            listener.XincomingTCPMessageHandler (id, request, length, reply, &replyLength, &result);
+        });
+}
+
+bool XTCPProcessor::XwriteToConnection (const unsigned char* data, unsigned int length)
+{
+    const juce::ScopedLock lock (writeLock);
+    unsigned int offset = 0;
+
+    while (offset < length)
+    {
+        if (socket == nullptr || ! socket->isConnected() || socket->waitUntilReady (false, 3000) != 1)
+            return false;
+
+        const int count = socket->write (data + offset, (int) (length - offset));
+
+        if (count < 0)
+            return false;
+
+        offset += (unsigned int) count;
+    }
+
+    if (XLogger::C_networkCapture && socket != nullptr)
+        XLogger::XnetworkCapture (socket->getHostName(), socket->getPort(), XCAPTURE_SEND, data, length);
+
+    return true;
+}
+
+void XTCPProcessor::xwriteReply (const juce::MemoryBlock& reply, unsigned int replyLength, bool silentWhenEmpty)
+{
+    if (replyLength == 0 && silentWhenEmpty)
+        return;
+
+    if (replyLength < 1 || replyLength > reply.getSize())
+    {
+        XLogger::Xlog (XLOG_DEBUG, className + "->run: No reply message generated!");
+        return;
+    }
+
+    if (! XwriteToConnection (static_cast<const unsigned char*> (reply.getData()), replyLength))
+        XLogger::Xlog (XLOG_DEBUG, className + "->run: Error writing response back! ignore");
+}
+
+void XTCPProcessor::xrefuseOversizeMessage (const juce::String& sizeText, size_t maximum)
+{
+    XLogger::Xlog (XLOG_ERROR, className + "->run: Message of " + sizeText + " bytes from " + peerAddress
+                                   + " exceeds the maximum of " + juce::String ((juce::uint64) maximum) + " bytes. Closing connection");
+    stopped = true;
+
+    if (socket != nullptr)
+        socket->shutdownConnection();
+}
+
+void XTCPProcessor::BlockShrinker::afterDispatch (juce::MemoryBlock& request, size_t held, juce::MemoryBlock& reply, size_t replySizeBefore)
+{
+    if (reply.getSize() != replySizeBefore)
+        replyCountdown = 10;
+
+    if (requestCountdown >= 0)
+        --requestCountdown;
+
+    if (replyCountdown >= 0)
+        --replyCountdown;
+
+    if (requestCountdown == 0 && request.getSize() > C_baseBlockSize)
+    {
+        if (held <= C_baseBlockSize)
+        {
+            request.setSize (C_baseBlockSize);
+            requestCountdown = -1;
+        }
+        else
+        {
+            requestCountdown = 10;
+        }
+    }
+
+    if (replyCountdown == 0 && reply.getSize() > C_baseBlockSize)
+    {
+        reply.setSize (C_baseBlockSize);
+        replyCountdown = -1;
+    }
+}
+
+//==============================================================================
+XTCPPelorandProcessor::XTCPPelorandProcessor (XStreamSocket* s, Link listener)
+    : XTCPProcessor ("XTCPPelorandProcessor", s, std::move (listener))
+{
+}
+
+XTCPPelorandProcessor::~XTCPPelorandProcessor()
+{
+    XNetworkUtility::XstopThread (*this, 10000);
+}
+
+void XTCPPelorandProcessor::run()
+{
+    using namespace XTCPProcessorDetail;
+
+    if (socket == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, className + "->run: Cannot Start TCP Server Thread. Socket is null");
+        return;
+    }
+
+    xlogStart();
+
+    juce::MemoryBlock request (2048, true), reply (2048, true);
+    size_t held = 0;
+    BlockShrinker shrinker;
+
+    while (xshouldRun())
+    {
+        if (held == 0 || (held < 3 && bytesOf (request)[0] == pelorandStart))
+        {
+            xreadStep (request, held);
+            continue;
+        }
+
+        auto* bytes = bytesOf (request);
+
+        if (bytes[0] != pelorandStart)
+        {
+            held = 0;
+            continue;
+        }
+
+        juce::uint64 length = ((juce::uint64) bytes[1] << 8) | bytes[2];
+
+        if (length == 0xFFFF)
+        {
+            if (held < 25)
+            {
+                xreadStep (request, held);
+                continue;
+            }
+
+            length = ((juce::uint64) bytes[21] << 24) | ((juce::uint64) bytes[22] << 16) | ((juce::uint64) bytes[23] << 8) | bytes[24];
+        }
+
+        const juce::uint64 frameSize = length + 2;
+
+        if (frameSize > C_maximumFrameSize)
+        {
+            xrefuseOversizeMessage (juce::String (frameSize), (size_t) C_maximumFrameSize);
+            break;
+        }
+
+        if (frameSize > request.getSize())
+        {
+            request.setSize ((size_t) frameSize, true);
+            shrinker.requestCountdown = 10;
+            continue;
+        }
+
+        if (held < frameSize)
+        {
+            if (xreadStep (request, held) > 0)
+                idleTime = 0;
+
+            continue;
+        }
+
+        if (bytesOf (request)[length + 1] != pelorandEnd)
+        {
+            held = 0;
+            continue;
+        }
+
+        idleTime = 0;
+        const auto replySizeBefore = reply.getSize();
+        auto replyLength = (unsigned int) reply.getSize();
+        xdispatch (request, (unsigned int) length, reply, replyLength);
+        xwriteReply (reply, replyLength, false);
+
+        if (held > frameSize)
+        {
+            const auto rest = held - (size_t) frameSize;
+            dropFront (request, held, (size_t) frameSize);
+            XLogger::Xlog (XLOG_DEBUG, "XTCPPelorandProcessor->run: Still has data in buffer size " + juce::String ((juce::uint64) rest));
+        }
+        else
+        {
+            held = 0;
+        }
+
+        shrinker.afterDispatch (request, held, reply, replySizeBefore);
+    }
+
+    xlogStop();
+}
+
+//==============================================================================
+XTCPVarnelProcessor::XTCPVarnelProcessor (XStreamSocket* s, Link listener)
+    : XTCPVarnelProcessor ("XTCPVarnelProcessor", s, std::move (listener), false, C_maximumFrameSize)
+{
+}
+
+XTCPVarnelProcessor::XTCPVarnelProcessor (const juce::String& name, XStreamSocket* s, Link listener,
+                                          bool lines, size_t maximum)
+    : XTCPProcessor (name, s, std::move (listener)), lineFraming (lines), maximumSize (maximum)
+{
+}
+
+XTCPVarnelProcessor::~XTCPVarnelProcessor()
+{
+    XNetworkUtility::XstopThread (*this, 10000);
+}
+
+void XTCPVarnelProcessor::run()
+{
+    using namespace XTCPProcessorDetail;
+
+    if (socket == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, className + "->run: Cannot Start TCP Server Thread. Socket is null");
+        return;
+    }
+
+    xlogStart();
+
+    juce::MemoryBlock request (C_baseBlockSize, true), reply (C_baseBlockSize, true);
+    size_t held = 0;
+    size_t scanned = 1; // bytes after the message start already searched for CR
+    BlockShrinker shrinker;
+
+    while (xshouldRun())
+    {
+        if (held == 0)
+        {
+            scanned = 1;
+            xreadStep (request, held);
+            continue;
+        }
+
+        auto* bytes = bytesOf (request);
+
+        // Find the start of the message and drop what precedes it.
+        size_t start = 0;
+
+        if (lineFraming)
+            while (start < held && bytes[start] == cr)
+                ++start;
+        else
+            while (start < held && bytes[start] != esc)
+                ++start;
+
+        if (start > 0)
+        {
+            dropFront (request, held, start);
+            scanned = 1;
+            continue;
+        }
+
+        size_t end = juce::jmax ((size_t) 1, scanned);
+
+        while (end < held && bytes[end] != cr)
+            ++end;
+
+        if (end >= held)
+        {
+            scanned = held;
+
+            if (held >= request.getSize())
+            {
+                if (request.getSize() >= maximumSize)
+                {
+                    xrefuseOversizeMessage ("more than " + juce::String ((juce::uint64) held), maximumSize);
+                    break;
+                }
+
+                request.setSize (juce::jmin (request.getSize() * 2, maximumSize), true);
+                shrinker.requestCountdown = 10;
+            }
+
+            xreadStep (request, held);
+            continue;
+        }
+
+        const auto length = (unsigned int) (end + 1);
+
+        if (XLogger::C_networkCapture)
+            XLogger::XnetworkCapture (socket->getHostName(), socket->getPort(), XCAPTURE_RECEIVE, bytes, length);
+
+        const auto replySizeBefore = reply.getSize();
+        auto replyLength = (unsigned int) reply.getSize();
+        busy = true;
+        xdispatch (request, length, reply, replyLength);
+        busy = false;
+        idleTime = 0;
+        xwriteReply (reply, replyLength, true);
+
+        dropFront (request, held, length);
+        scanned = 1;
+        shrinker.afterDispatch (request, held, reply, replySizeBefore);
+    }
+
+    xlogStop();
+}
+
+//==============================================================================
+XTCPVarnel3rdPartyControlProcessor::XTCPVarnel3rdPartyControlProcessor (XStreamSocket* s, Link listener)
+    : XTCPVarnelProcessor ("XTCPVarnel3rdPartyControlProcessor", s, std::move (listener), true, C_maximumLineSize)
+{
+}
+
+XTCPVarnel3rdPartyControlProcessor::~XTCPVarnel3rdPartyControlProcessor()
+{
+    XNetworkUtility::XstopThread (*this, 10000);
+}
+
+//==============================================================================
+XTCPControllerProcessor::XTCPControllerProcessor (XStreamSocket* s, Link listener)
+    : XTCPProcessor ("XTCPControllerProcessor", s, std::move (listener))
+{
+}
+
+XTCPControllerProcessor::~XTCPControllerProcessor()
+{
+    XNetworkUtility::XstopThread (*this, 10000);
+}
+
+void XTCPControllerProcessor::run()
+{
+    if (socket == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, className + "->run: Cannot Start TCP Server Thread. Socket is null");
+        return;
+    }
+
+    xlogStart();
+
+    juce::MemoryBlock request (C_baseBlockSize, true), reply (C_baseBlockSize, true);
+
+    while (xshouldRun())
+    {
+        size_t held = 0;
+
+        if (xreadStep (request, held) <= 0)
+            continue;
+
+        if (XLogger::C_networkCapture)
+            XLogger::XnetworkCapture (socket->getHostName(), socket->getPort(), XCAPTURE_RECEIVE,
+                                      static_cast<const unsigned char*> (request.getData()), (unsigned int) held);
+
+        busy = true;
+        unsigned int replyLength = 0;
+
+        xdispatch (request, (unsigned int) held, reply, replyLength);
+
+        busy = false;
+        idleTime = 0;
+        xwriteReply (reply, replyLength, true);
+    }
+
+    xlogStop();
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "net/QueltoBaseNetwork.h"
+#include "net/XSocketIO.h"
+
+#include <atomic>
+#include <memory>
+
+/** The thread that serves one accepted TCP connection: it cuts the byte stream into messages
+    by its protocol's framing, hands each to its process listener (the server), writes back the
+    reply and counts its idle time for the server's tick. A message larger than the framing's
+    maximum closes the connection with a logged error. */
+class XTCPProcessor : public juce::Thread
+{
+public:
+    using Link = std::shared_ptr<XServerLink<XServerProcessListener>>;
+
+    /** Takes ownership of the socket; messages go to the listener behind the link (the server). */
+    XTCPProcessor (const juce::String& className, XStreamSocket* socket, Link listener);
+    ~XTCPProcessor() override;
+
+    /** The server's tick: true when the processor has stopped or has now been idle longer
+        than idleLimit (it is then stopped); never while a message is being delivered. */
+    bool XcheckAndCloseIdleProcessor (int idleLimit, int tick);
+
+    /** Sets the stop flag and wakes the thread. */
+    void XstopProcessor();
+
+    bool XisStopped() const noexcept { return stopped; }
+
+    /** Marks the processor running just before its thread starts, so that a tick in between
+        does not take it for a finished one. */
+    void XmarkStarting() noexcept { stopped = false; }
+
+    /** Writes the bytes on the connection (3 s writability wait per write); used for replies
+        and for pushes by connection ID. Writers never interleave. */
+    bool XwriteToConnection (const unsigned char* data, unsigned int length);
+
+    const juce::String& XgetPeerAddress() const noexcept { return peerAddress; }
+
+    const int port;
+    /** -1 until the listener or the Lua server gives the connection a number. */
+    std::atomic<int> connectionID { -1 };
+
+protected:
+    /** One read step: waits up to 20 ms and appends what arrived to block at held (at most its
+        free space). Returns the count; sets the stop flag when the peer has gone. */
+    int xreadStep (juce::MemoryBlock& block, size_t& held);
+
+    /** Hands one message to the listeners (the last registered first). */
+    void xdispatch (juce::MemoryBlock& request, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength);
+
+    /** Writes the first replyLength bytes of reply when 1 <= replyLength <= its size, else logs
+        that no reply was made (replyLength 0 is silent when silentWhenEmpty). */
+    void xwriteReply (const juce::MemoryBlock& reply, unsigned int replyLength, bool silentWhenEmpty);
+
+    /** Closes the connection because a message would exceed the maximum; sizeText says how
+        large it is. */
+    void xrefuseOversizeMessage (const juce::String& sizeText, size_t maximum);
+
+    /** Shrinks request and reply blocks back to 1024 bytes after 10 messages (see run loops). */
+    struct BlockShrinker
+    {
+        int requestCountdown = -1;
+        int replyCountdown = -1;
+
+        void afterDispatch (juce::MemoryBlock& request, size_t held, juce::MemoryBlock& reply, size_t replySizeBefore);
+    };
+
+    bool xshouldRun() const;
+    void xlogStart();
+    void xlogStop();
+
+    std::unique_ptr<XStreamSocket> socket;
+    std::atomic<bool> stopped { true };
+    std::atomic<bool> busy { false };
+    std::atomic<int> idleTime { 0 };
+    juce::CriticalSection processorLock;
+    juce::CriticalSection writeLock;
+    const Link processListener;
+    const juce::String className;
+    const juce::String peerAddress;
+
+    static constexpr size_t C_baseBlockSize = 1024;
+    static constexpr int C_readWaitMs = 20;
+};
+
+//==============================================================================
+/** Pelorand frames: 0x04, big-endian 16-bit length L (0xFFFF: the 32-bit length at bytes
+    21-24), frame of L + 2 bytes ending in 0x05. Listeners get length L. */
+class XTCPPelorandProcessor : public XTCPProcessor
+{
+public:
+    XTCPPelorandProcessor (XStreamSocket* socket, Link listener);
+    ~XTCPPelorandProcessor() override;
+    void run() override;
+
+    static constexpr juce::uint64 C_maximumFrameSize = 8 * 1024 * 1024;
+};
+
+/** Varnel messages: ESC (0x1B) up to and including CR (0x0D). */
+class XTCPVarnelProcessor : public XTCPProcessor
+{
+public:
+    XTCPVarnelProcessor (XStreamSocket* socket, Link listener);
+    ~XTCPVarnelProcessor() override;
+    void run() override;
+
+    static constexpr size_t C_maximumFrameSize = 4 * 1024 * 1024;
+
+protected:
+    XTCPVarnelProcessor (const juce::String& className, XStreamSocket* socket, Link listener,
+                         bool lineFraming, size_t maximumSize);
+
+private:
+    /** false: messages start at ESC; true: at the first byte that is not CR. */
+    const bool lineFraming;
+    const size_t maximumSize;
+};
+
+/** Lines of 3rd-party controllers: from the first byte that is not CR up to the next CR. */
+class XTCPVarnel3rdPartyControlProcessor : public XTCPVarnelProcessor
+{
+public:
+    XTCPVarnel3rdPartyControlProcessor (XStreamSocket* socket, Link listener);
+    ~XTCPVarnel3rdPartyControlProcessor() override;
+
+    static constexpr size_t C_maximumLineSize = 64 * 1024;
+};
+
+/** Control-logic and Lua servers: whatever one read returns (at most 1024 bytes) is a message. */
+class XTCPControllerProcessor : public XTCPProcessor
+{
+public:
+    XTCPControllerProcessor (XStreamSocket* socket, Link listener);
+    ~XTCPControllerProcessor() override;
+    void run() override;
+};

@@ -1,0 +1,310 @@
+#include "net/XTCPServer.h"
+
+#include "services/XLogger.h"
+
+XTCPServer::XTCPServer (int listenPort, XNetworkProtocol serverProtocol, bool& ok)
+    : juce::Thread ("TCP Server Thread :" + juce::String (listenPort)),
+      port (listenPort),
+      link (std::make_shared<XServerLink<XServerProcessListener>> (this)),
+      protocol (serverProtocol)
+{
+    const juce::ScopedLock lock (serverLock);
+    const auto portText = juce::String (port);
+
+    XLogger::Xlog (XLOG_ERROR, "XTCPServer->XTCPServer: In New XTCPServer before new Streaming Socket port : " + portText);
+    listenerSocket = std::make_unique<XStreamSocket>();
+    XLogger::Xlog (XLOG_ERROR, "XTCPServer->XTCPServer: Trying to Listen on Port : " + portText);
+    ok = false;
+
+    for (int retry = 3; retry > 0; --retry)
+    {
+        if (listenerSocket->createListener (listenPort, {}, C_backlog))
+        {
+            port = listenerSocket->getBoundPort();
+            XLogger::Xlog (XLOG_ERROR, "XTCPServer->XTCPServer: Port listen successful on Port : " + juce::String (port));
+            ok = true;
+            break;
+        }
+
+        listenerSocket->close();
+        XLogger::Xlog (XLOG_ERROR, "XTCPServer->XTCPServer: ****** Listen failed on Port : " + portText
+                                       + "  retry count : " + juce::String (retry));
+        juce::Thread::sleep (1000);
+    }
+
+    // Without a listening socket run has nothing to serve.
+    if (! ok)
+        listenerSocket.reset();
+
+    XLogger::Xlog (XLOG_ERROR, "XTCPServer->XTCPServer: Server setup completed on Port : " + juce::String (port)
+                                   + (ok ? "  SUCCESSFUL" : " *** FAILED ***"));
+}
+
+XTCPServer::~XTCPServer()
+{
+    XNetworkUtility::XstopThread (*this, 10000);
+    link->Xdetach();
+
+    // Processors still listed (XstopServer not called) are stopped here; none is deleted
+    // while its thread runs.
+    for (auto* processor : processors)
+        XNetworkThreadCleanupManager::XretireThread (processor);
+
+    processors.clear();
+}
+
+void XTCPServer::XaddServerListener (XServerListener* listener)
+{
+    XNetworkUtility::XaddListenerOnce (serverListeners, listener);
+}
+
+void XTCPServer::XremoveServerListener (XServerListener* listener)
+{
+    serverListeners.removeFirstMatchingValue (listener);
+}
+
+int XTCPServer::XgetProcessorCount() const
+{
+    const juce::ScopedLock lock (serverLock);
+    return processors.size();
+}
+
+void XTCPServer::run()
+{
+    const auto portText = juce::String (port);
+
+    if (listenerSocket == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XTCPServer->run: Not able to run TCP Server Thread on port " + portText);
+        return;
+    }
+
+    stopRequested = false;
+    XLogger::Xlog (XLOG_ERROR, "XTCPServer->run: starting TCP Server processing for port " + portText);
+
+    if (auto* manager = XNetworkTimerManager::XgetInstance())
+        manager->XaddTimerListener (this);
+
+    while (! threadShouldExit() && ! stopRequested)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XTCPServer->run: waiting for new connection from port " + portText);
+
+        // Accept in short slices so that a stop request or an exit request ends the wait.
+        XStreamSocket* accepted = nullptr;
+
+        while (accepted == nullptr && ! threadShouldExit() && ! stopRequested)
+            accepted = listenerSocket->waitForNextConnection (100);
+
+        XLogger::Xlog (XLOG_ERROR, "XTCPServer->run: detected new connection from port " + portText);
+
+        if (accepted == nullptr)
+            continue;
+
+        if (stopRequested)
+        {
+            delete accepted;
+            continue;
+        }
+
+        const juce::ScopedLock lock (serverLock);
+
+        if (auto* processor = xcreateProcessor (accepted))
+        {
+            processor->XmarkStarting();
+            processor->startThread();
+        }
+        else
+        {
+            delete accepted;
+            XLogger::Xlog (XLOG_ERROR, "XTCPServer->run: Cannot create TCP Processor on port " + portText);
+        }
+    }
+
+    if (auto* manager = XNetworkTimerManager::XgetInstance())
+        manager->XremoveTimerListener (this);
+
+    XLogger::Xlog (XLOG_ERROR, "XTCPServer->run: Stopped TCP Server Thread on port " + portText);
+}
+
+XTCPProcessor* XTCPServer::xcreateProcessor (XStreamSocket* socket)
+{
+    XTCPProcessor* processor = nullptr;
+
+    switch (protocol)
+    {
+        case XNetworkProtocol::Varnel:                processor = new XTCPVarnelProcessor (socket, link); break;
+        case XNetworkProtocol::Controller:            processor = new XTCPControllerProcessor (socket, link); break;
+        case XNetworkProtocol::Varnel3rdPartyControl: processor = new XTCPVarnel3rdPartyControlProcessor (socket, link); break;
+        case XNetworkProtocol::Pelorand:
+        case XNetworkProtocol::IP232:
+        default:                                      processor = new XTCPPelorandProcessor (socket, link); break;
+    }
+
+    const juce::ScopedLock lock (serverLock);
+    processors.add (processor);
+
+    XNetworkUtility::XcallListenersBackwards (serverListeners, [&] (XServerListener* listener)
+    {
+        listener->XtcpConnectionCreatedHandler (processor, port);
+    });
+
+    return processor;
+}
+
+void XTCPServer::xremoveProcessor (XTCPProcessor* processor)
+{
+    XLogger::Xlog (XLOG_DEBUG, "XTCPServer->xremoveProcessor: Removing processor from TCP Server");
+
+    {
+        const juce::ScopedLock lock (serverLock);
+        processors.removeFirstMatchingValue (processor);
+    }
+
+    XNetworkUtility::XcallListenersBackwards (serverListeners, [&] (XServerListener* listener)
+    {
+        listener->XtcpConnectionRemovedHandler (processor, port);
+    });
+
+    xprocessorRemoved (processor);
+    XNetworkThreadCleanupManager::XretireThread (processor);
+}
+
+void XTCPServer::XtimerCallback()
+{
+    const juce::ScopedLock lock (serverLock);
+    const int limit = idleLimit;
+
+    for (auto* processor : juce::Array<XTCPProcessor*> (processors))
+    {
+        // With idle closing switched off, processors whose peer went away are still reclaimed.
+        const bool retire = limit > 0 ? processor->XcheckAndCloseIdleProcessor (limit, 1000) : processor->XisStopped();
+
+        if (retire)
+            xremoveProcessor (processor);
+    }
+}
+
+void XTCPServer::XstopServer()
+{
+    juce::Array<XTCPProcessor*> stopping;
+
+    {
+        const juce::ScopedLock lock (serverLock);
+
+        if (listenerSocket == nullptr)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XTCPServer->XstopServer: No socket to stop on port " + juce::String (port));
+            return;
+        }
+
+        stopping.swapWith (processors);
+        stopRequested = true;
+    }
+
+    // Outside serverLock: a processor may be inside a listener call that pushes through
+    // XsendMessageToConnection.
+    for (auto* processor : stopping)
+    {
+        processor->XstopProcessor();
+
+        if (XNetworkUtility::XstopThread (*processor, 120000))
+            delete processor;
+        else
+            XNetworkThreadCleanupManager::XretireThread (processor);
+    }
+}
+
+bool XTCPServer::XsendMessageToConnection (int connectionID, const unsigned char* data, unsigned int length)
+{
+    const juce::ScopedLock lock (serverLock);
+
+    for (auto* processor : processors)
+    {
+        if (processor->connectionID == connectionID)
+        {
+            if (length == 0)
+                return true;
+
+            return data != nullptr && processor->XwriteToConnection (data, length);
+        }
+    }
+
+    return false;
+}
+
+void XTCPServer::XincomingTCPMessageHandler (int connectionID, juce::MemoryBlock& request, unsigned int length,
+                                             juce::MemoryBlock& reply, unsigned int* replyLength, unsigned char* result)
+{
+    XNetworkUtility::XcallListenersBackwards (serverListeners, [&] (XServerListener* listener)
+    {
+        listener->XtcpMessageHandler (connectionID, request, length, reply, replyLength, result);
+    });
+}
+
+void XTCPServer::XincomingUDPMessageHandler (juce::MemoryBlock&, unsigned int, unsigned char*)
+{
+    XLogger::Xlog (XLOG_ERROR, "XTCPServer->XincomingUDPMessageHandler: Unexpected UDP message");
+}
+
+//==============================================================================
+XTCPLuaServer::XTCPLuaServer (int listenPort, bool& ok)
+    : XTCPServer (listenPort, XNetworkProtocol::Controller, ok)
+{
+}
+
+XTCPLuaServer::~XTCPLuaServer()
+{
+    XNetworkUtility::XstopThread (*this, 10000);
+}
+
+void XTCPLuaServer::XaddLuaListener (XLuaNetworkListener* listener)
+{
+    XNetworkUtility::XaddListenerOnce (luaListeners, listener);
+}
+
+void XTCPLuaServer::XremoveLuaListener (XLuaNetworkListener* listener)
+{
+    luaListeners.removeFirstMatchingValue (listener);
+}
+
+void XTCPLuaServer::XincomingTCPMessageHandler (int connectionID, juce::MemoryBlock& request, unsigned int length,
+                                                juce::MemoryBlock&, unsigned int*, unsigned char*)
+{
+    const auto id = (int) serverID.load();
+
+    XNetworkUtility::XcallListenersBackwards (luaListeners, [&] (XLuaNetworkListener* listener)
+    {
+        listener->XtcpLuaMessageHandler (id, connectionID, request, length);
+    });
+}
+
+XTCPProcessor* XTCPLuaServer::xcreateProcessor (XStreamSocket* socket)
+{
+    const juce::ScopedLock lock (serverLock);
+    auto* processor = XTCPServer::xcreateProcessor (socket);
+    processor->connectionID = (int) connectionIDs.XnextID (processor);
+
+    const auto id = (int) serverID.load();
+    const int connection = processor->connectionID;
+
+    XNetworkUtility::XcallListenersBackwards (luaListeners, [&] (XLuaNetworkListener* listener)
+    {
+        listener->XtcpLuaConnectionCreatedHandler (id, connection, processor, port);
+    });
+
+    return processor;
+}
+
+void XTCPLuaServer::xprocessorRemoved (XTCPProcessor* processor)
+{
+    const juce::ScopedLock lock (serverLock);
+    const int connection = processor->connectionID;
+    const auto id = (int) serverID.load();
+
+    XNetworkUtility::XcallListenersBackwards (luaListeners, [&] (XLuaNetworkListener* listener)
+    {
+        listener->XtcpLuaConnectionRemovedHandler (id, connection, processor, port);
+    });
+
+    connectionIDs.XreleaseID ((juce::uint32) connection);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ids/XUnique32BitID.h"
+#include "net/XNetworkTimerManager.h"
+#include "net/XTCPProcessor.h"
+
+/** Listens on one TCP port, accepts connections on its own thread and gives each a connection
+    processor of its protocol's framing. Every message goes to the registered server listeners
+    (the last registered first), which may fill a reply. The network tick retires processors
+    that ended or stayed idle beyond idleLimit.
+
+    Owner's order: construct, check ok, set idleLimit, add the listener, startThread; at the
+    end remove the listener, XstopServer, stop the thread, delete. */
+class XTCPServer : public juce::Thread,
+                   public XServerProcessListener,
+                   public XNetworkTimerListener
+{
+public:
+    /** Tries three times (1 s apart) to listen on the port on all interfaces; ok tells
+        whether it listens. Port 0 takes any free port (see XgetPort). */
+    XTCPServer (int port, XNetworkProtocol protocol, bool& ok);
+    ~XTCPServer() override;
+
+    /** Stops and frees every processor and makes run end; the listening socket stays open
+        until the server is deleted. */
+    void XstopServer();
+
+    /** Writes data on the connection whose processor carries the connection ID; false for
+        an unknown ID or a failed write, true at once for length 0. */
+    bool XsendMessageToConnection (int connectionID, const unsigned char* data, unsigned int length);
+
+    void XaddServerListener (XServerListener* listener);
+    void XremoveServerListener (XServerListener* listener);
+
+    /** The listening port (the one chosen by the system when 0 was asked for). */
+    int XgetPort() const noexcept { return port; }
+    int XgetProcessorCount() const;
+
+    void run() override;
+    void XtimerCallback() override;
+    void XincomingTCPMessageHandler (int connectionID, juce::MemoryBlock& request, unsigned int length,
+                                     juce::MemoryBlock& reply, unsigned int* replyLength, unsigned char* result) override;
+    void XincomingUDPMessageHandler (juce::MemoryBlock& message, unsigned int length, unsigned char* result) override;
+
+    /** Milliseconds of silence after which a connection is closed; 0 or less never. */
+    std::atomic<int> idleLimit { 10000 };
+
+    static constexpr int C_backlog = 128;
+
+protected:
+    /** Creates the processor of the protocol (called with serverLock held). */
+    virtual XTCPProcessor* xcreateProcessor (XStreamSocket* socket);
+
+    /** Takes a processor out, tells the listeners and retires its thread. */
+    virtual void xremoveProcessor (XTCPProcessor* processor);
+
+    /** Called by xremoveProcessor after the server listeners, before the thread is retired. */
+    virtual void xprocessorRemoved (XTCPProcessor*) {}
+
+    int port;
+    const XTCPProcessor::Link link;
+    std::unique_ptr<XStreamSocket> listenerSocket;
+    const XNetworkProtocol protocol;
+    juce::Array<XTCPProcessor*> processors;
+    juce::Array<XServerListener*> serverListeners;
+    juce::CriticalSection serverLock;
+    std::atomic<bool> stopRequested { true };
+};
+
+//==============================================================================
+/** The TCP server of a Lua driver: connections get IDs, and events go to the driver's Lua
+    listeners instead of server listeners; replies are sent later by connection ID. */
+class XTCPLuaServer : public XTCPServer
+{
+public:
+    XTCPLuaServer (int port, bool& ok);
+    ~XTCPLuaServer() override;
+
+    void XaddLuaListener (XLuaNetworkListener* listener);
+    void XremoveLuaListener (XLuaNetworkListener* listener);
+
+    void XincomingTCPMessageHandler (int connectionID, juce::MemoryBlock& request, unsigned int length,
+                                     juce::MemoryBlock& reply, unsigned int* replyLength, unsigned char* result) override;
+
+    /** The ID the owning driver gave this server. */
+    std::atomic<juce::uint32> serverID { 0 };
+
+protected:
+    XTCPProcessor* xcreateProcessor (XStreamSocket* socket) override;
+    void xprocessorRemoved (XTCPProcessor* processor) override;
+
+private:
+    XUnique32BitID connectionIDs;
+    juce::Array<XLuaNetworkListener*> luaListeners;
+};

@@ -1,0 +1,402 @@
+#include "net/XUDPProtocolServers.h"
+
+#include "services/XLogger.h"
+#include "thirdparty/XGenericProtocolDescription.h"
+
+const juce::String XUDPPelorandServer::C_serverName ("Pelorand_UDP");
+const juce::String XUDPVarnelServer::C_serverName ("Varnel_UDP");
+const juce::String XUDPIP232Server::C_serverName ("IP232_UDP");
+const juce::String XUDPControllerServer::C_serverName ("Controller_UDP");
+const juce::String XUDPLuaServer::C_serverName ("Lua_UDP");
+const juce::String XUDPGenericServer::C_localHostIPString ("127.0.0.1");
+
+namespace XUDPProtocolServersDetail
+{
+    juce::String threadName (int port)
+    {
+        return "UDP Server Thread :" + juce::String (port);
+    }
+
+    juce::String quoted (juce::int64 value)
+    {
+        return "\"" + juce::String (value) + "\"";
+    }
+
+    void capture (const juce::String& label, int port, XNetworkCaptureType type, const unsigned char* data, int length)
+    {
+        if (XLogger::C_networkCapture)
+            XLogger::XnetworkCapture (label, port, type, data, (unsigned int) length);
+    }
+}
+
+//==============================================================================
+XUDPPelorandServer::XUDPPelorandServer (int port, bool& ok)
+    : XUDPServer (XUDPProtocolServersDetail::threadName (port), port, ok)
+{
+}
+
+XUDPPelorandServer::~XUDPPelorandServer()
+{
+    XNetworkUtility::XstopThread (*this, 10000);
+}
+
+void XUDPPelorandServer::run()
+{
+    using namespace XUDPProtocolServersDetail;
+    juce::HeapBlock<unsigned char> frame (C_maximumDatagram, true);
+
+    xrunReceiveLoop ("XUDPPelorandServer", [&]
+    {
+        const int received = xreceive (frame.get(), (int) C_maximumDatagram);
+
+        if (received <= 0)
+            return;
+
+        if (frame[0] != 0x04)
+        {
+            XLogger::Xlog (XLOG_DEBUG, "XUDPPelorandServer->run: Invalid Start Byte Read " + quoted ((signed char) frame[0]) + ". Ignore message.");
+            return;
+        }
+
+        const int length = received >= 3 ? ((int) frame[1] << 8) | frame[2] : 0;
+        const int frameSize = length + 2;
+
+        if (received < frameSize || frame[length + 1] != 0x05)
+        {
+            XLogger::Xlog (XLOG_DEBUG, "XUDPPelorandServer->run: Message buffer " + quoted (received) + " shorter than expected message size "
+                                           + quoted (frameSize) + ". Ignore message.");
+            return;
+        }
+
+        if (xshouldDrop (XNetworkProtocol::Pelorand, frame.get(), (unsigned int) frameSize))
+        {
+            capture (C_serverName, port, XCAPTURE_IGNORE, frame.get(), frameSize);
+            return;
+        }
+
+        capture (C_serverName, port, XCAPTURE_RECEIVE, frame.get(), frameSize);
+        xassignProcessor (XNetworkProtocol::Pelorand, frame.get(), (unsigned int) frameSize);
+    });
+}
+
+//==============================================================================
+XUDPVarnelServer::XUDPVarnelServer (int port, bool& ok)
+    : XUDPServer (XUDPProtocolServersDetail::threadName (port), port, ok)
+{
+}
+
+XUDPVarnelServer::~XUDPVarnelServer()
+{
+    XNetworkUtility::XstopThread (*this, 10000);
+}
+
+void XUDPVarnelServer::run()
+{
+    using namespace XUDPProtocolServersDetail;
+    constexpr int size = (int) C_maximumDatagram;
+    juce::HeapBlock<unsigned char> buffer (size, true);
+    int held = 0;
+
+    const auto find = [&] (unsigned char wanted, int from)
+    {
+        for (int i = from; i < held; ++i)
+            if (buffer[i] == wanted)
+                return i;
+
+        return -1;
+    };
+
+    const auto appendOnce = [&]
+    {
+        const int received = held < size ? xreceive (buffer + held, size - held) : 0;
+
+        if (received > 0)
+            held += received;
+
+        return received > 0;
+    };
+
+    xrunReceiveLoop ("XUDPVarnelServer", [&]
+    {
+        int start = find (0x1B, 0);
+
+        for (int searched = held; start < 0; searched = held)
+        {
+            if (! appendOnce())
+            {
+                held = 0;
+                return;
+            }
+
+            start = find (0x1B, searched);
+        }
+
+        int end = find (0x0D, start + 1);
+
+        if (end < 0)
+        {
+            const int searched = held;
+
+            if (appendOnce())
+                end = find (0x0D, juce::jmax (start + 1, searched));
+
+            if (end < 0)
+            {
+                held = 0;
+                return;
+            }
+        }
+
+        const int length = end - start + 1;
+        capture (C_serverName, port, XCAPTURE_RECEIVE, buffer + start, length);
+
+        // The bytes after the message stay for the next round, also when handing on fails.
+        const int rest = held - (end + 1);
+        juce::MemoryBlock message (buffer + start, (size_t) length);
+
+        if (rest > 0)
+            std::memmove (buffer, buffer + end + 1, (size_t) rest);
+
+        held = rest;
+        xassignProcessor (XNetworkProtocol::Varnel, static_cast<const unsigned char*> (message.getData()), (unsigned int) length);
+    });
+}
+
+//==============================================================================
+XUDPIP232Server::XUDPIP232Server (int port, bool& ok)
+    : XUDPServer (XUDPProtocolServersDetail::threadName (port), port, ok)
+{
+}
+
+XUDPIP232Server::~XUDPIP232Server()
+{
+    XNetworkUtility::XstopThread (*this, 10000);
+}
+
+void XUDPIP232Server::run()
+{
+    unsigned char reply[100] = {};
+
+    xrunReceiveLoop ("XUDPIP232Server", [&]
+    {
+        if (xreceive (reply, (int) sizeof (reply)) != C_replySize)
+            return;
+
+        XUDPProtocolServersDetail::capture (C_serverName, port, XCAPTURE_RECEIVE, reply, C_replySize);
+        xassignProcessor (XNetworkProtocol::IP232, reply, C_replySize);
+    });
+}
+
+//==============================================================================
+XUDPControllerServer::XUDPControllerServer (int port, bool& ok)
+    : XUDPControllerServer ("XUDPControllerServer", C_serverName, port, ok)
+{
+}
+
+XUDPControllerServer::XUDPControllerServer (const juce::String& name, const juce::String& label, int port, bool& ok)
+    : XUDPServer (XUDPProtocolServersDetail::threadName (port), port, ok), className (name), captureLabel (label)
+{
+}
+
+XUDPControllerServer::~XUDPControllerServer()
+{
+    XNetworkUtility::XstopThread (*this, 10000);
+}
+
+void XUDPControllerServer::run()
+{
+    unsigned char message[1024] = {};
+
+    xrunReceiveLoop (className, [&]
+    {
+        bool waitError = false;
+        const int received = xreceive (message, (int) sizeof (message), &waitError);
+
+        if (received < 0)
+        {
+            XLogger::Xlog (XLOG_ERROR, className + (waitError ? "->run: ***** UDP socket wait error ***** !"
+                                                              : "->run: ***** UDP socket read error ***** !"));
+            return;
+        }
+
+        if (received == 0)
+            return;
+
+        XUDPProtocolServersDetail::capture (captureLabel, port, XCAPTURE_RECEIVE, message, received);
+        xassignProcessor (XNetworkProtocol::Controller, message, (unsigned int) received);
+    });
+}
+
+//==============================================================================
+XUDPLuaServer::XUDPLuaServer (int port, bool& ok)
+    : XUDPControllerServer ("XUDPLuaServer", C_serverName, port, ok)
+{
+}
+
+XUDPLuaServer::~XUDPLuaServer()
+{
+    XNetworkUtility::XstopThread (*this, 10000);
+}
+
+void XUDPLuaServer::XaddLuaListener (XLuaNetworkListener* listener)
+{
+    XNetworkUtility::XaddListenerOnce (luaListeners, listener);
+}
+
+void XUDPLuaServer::XincomingUDPMessageHandler (juce::MemoryBlock& message, unsigned int length, unsigned char*)
+{
+    const auto id = (int) serverID.load();
+
+    XNetworkUtility::XcallListenersBackwards (luaListeners, [&] (XLuaNetworkListener* listener)
+    {
+        listener->XudpLuaMessageHandler (id, message, length);
+    });
+}
+
+//==============================================================================
+XUDPGenericServer::XUDPGenericServer (int port, bool& ok)
+    : XUDPServer (XUDPProtocolServersDetail::threadName (port), port, ok)
+{
+}
+
+XUDPGenericServer::~XUDPGenericServer()
+{
+    XNetworkUtility::XstopThread (*this, 10000);
+}
+
+void XUDPGenericServer::XsetPeerLabel (const juce::String& label)
+{
+    const juce::ScopedLock lock (serverLock);
+    peerLabel = label;
+}
+
+void XUDPGenericServer::XsetDescription (const XGenericProtocolDescription* newDescription)
+{
+    const juce::ScopedLock lock (serverLock);
+    description = newDescription;
+}
+
+void XUDPGenericServer::XaddGenericListener (XGenericProtocolListener* listener)
+{
+    XNetworkUtility::XaddListenerOnce (genericListeners, listener);
+}
+
+int XUDPGenericServer::xappendDatagram()
+{
+    if (heldBytes >= C_bufferSize)
+    {
+        juce::Thread::sleep (C_waitMs);
+        return 0;
+    }
+
+    const int received = juce::jmax (0, xreceive (buffer + heldBytes, C_bufferSize - heldBytes));
+    heldBytes += received;
+    return received;
+}
+
+void XUDPGenericServer::xdeliver (const juce::MemoryBlock& message)
+{
+    const auto* bytes = static_cast<const unsigned char*> (message.getData());
+    const auto length = (unsigned int) message.getSize();
+
+    XUDPProtocolServersDetail::capture (peerLabel, port, XCAPTURE_RECEIVE, bytes, (int) length);
+
+    XNetworkUtility::XcallListenersBackwards (genericListeners, [&] (XGenericProtocolListener* listener)
+    {
+        listener->XgenericMessageHandler (QueltoControlTransportType::UDP, peerLabel, port, bytes, length);
+    });
+}
+
+juce::MemoryBlock XUDPGenericServer::xtakeMessage (int start, int end)
+{
+    juce::MemoryBlock message (buffer + start, (size_t) (end - start + 1));
+    const int rest = heldBytes - (end + 1);
+
+    if (rest > 0)
+        std::memmove (buffer, buffer + end + 1, (size_t) rest);
+
+    heldBytes = juce::jmax (0, rest);
+    return message;
+}
+
+void XUDPGenericServer::xreadNextIPFramingMessage()
+{
+    heldBytes = 0;
+
+    if (xappendDatagram() > 0)
+        xdeliver (xtakeMessage (0, heldBytes - 1));
+}
+
+void XUDPGenericServer::xreadNextStopFramingMessage()
+{
+    xappendDatagram();
+
+    const auto& stop = description->XgetStopBytes();
+    const int p = XNetworkUtility::XfindPattern (buffer, heldBytes, static_cast<const unsigned char*> (stop.getData()), (int) stop.getSize());
+
+    if (p < 0)
+    {
+        heldBytes = 0;
+        return;
+    }
+
+    // The message ends with the first stop byte; the rest of the stop pattern begins the next.
+    xdeliver (xtakeMessage (0, p));
+}
+
+void XUDPGenericServer::xreadNextStartStopFramingMessage()
+{
+    xappendDatagram();
+
+    const auto& startBytes = description->XgetStartBytes();
+    const auto& stopBytes = description->XgetStopBytes();
+    const auto* startPattern = static_cast<const unsigned char*> (startBytes.getData());
+    const auto* stopPattern = static_cast<const unsigned char*> (stopBytes.getData());
+
+    const int s = XNetworkUtility::XfindPattern (buffer, heldBytes, startPattern, (int) startBytes.getSize());
+
+    if (s < 0)
+    {
+        heldBytes = 0;
+        return;
+    }
+
+    // The stop bytes are searched only after the start bytes, so a message never has a
+    // negative length.
+    const int stopFrom = s + (int) startBytes.getSize();
+    int p = XNetworkUtility::XfindPattern (buffer, heldBytes, stopPattern, (int) stopBytes.getSize(), stopFrom);
+
+    if (p < 0 && xappendDatagram() > 0)
+        p = XNetworkUtility::XfindPattern (buffer, heldBytes, stopPattern, (int) stopBytes.getSize(), stopFrom);
+
+    if (p < 0)
+    {
+        heldBytes = 0;
+        return;
+    }
+
+    xdeliver (xtakeMessage (s, p));
+}
+
+void XUDPGenericServer::run()
+{
+    heldBytes = 0;
+
+    xrunReceiveLoop ("XUDPGenericServer", [this]
+    {
+        switch (description != nullptr ? description->XgetFrameType() : X_FRAME_TYPE_NONE)
+        {
+            case X_USE_IP_FRAME:    xreadNextIPFramingMessage(); break;
+            case X_STOP_BYTE_ONLY:  xreadNextStopFramingMessage(); break;
+            case X_START_STOP_BYTE: xreadNextStartStopFramingMessage(); break;
+
+            // A framing this server does not cut: datagrams are taken and dropped, so that
+            // the loop waits for them instead of spinning and nothing stale stays behind.
+            default:
+                heldBytes = 0;
+                xreceive (buffer, C_bufferSize);
+                heldBytes = 0;
+                break;
+        }
+    });
+}

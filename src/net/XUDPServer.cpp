@@ -1,0 +1,355 @@
+#include "net/XUDPServer.h"
+
+#include "services/XLogger.h"
+
+XUDPProcessor::XUDPProcessor (std::shared_ptr<XServerLink<XUDPServer>> owner)
+    : juce::Thread ("UDP Processor Thread"),
+      server (std::move (owner)),
+      datagram (XUDPServer::C_maximumDatagram, true)
+{
+}
+
+XUDPProcessor::~XUDPProcessor()
+{
+    XNetworkUtility::XstopThread (*this, 10000);
+}
+
+bool XUDPProcessor::xtryAssign (XNetworkProtocol messageProtocol, const unsigned char* data, unsigned int messageLength)
+{
+    {
+        const juce::ScopedLock lock (processorLock);
+
+        if (! active || busy)
+            return false;
+
+        busy = true;
+        protocol = messageProtocol;
+        length = messageLength;
+
+        if (datagram.getSize() < messageLength)
+            datagram.setSize (messageLength);
+
+        if (messageLength > 0)
+            datagram.copyFrom (data, 0, messageLength);
+    }
+
+    notify();
+    return true;
+}
+
+void XUDPProcessor::run()
+{
+    stopped = false;
+
+    while (! threadShouldExit() && ! stopped)
+    {
+        bool delivered = false;
+
+        if (active && busy && length != 0)
+        {
+            unsigned char result = 0;
+            const auto messageLength = length;
+
+            server->Xcall ([&] (XUDPServer& s) { s.XincomingUDPMessageHandler (datagram, messageLength, &result); });
+
+            {
+                const juce::ScopedLock lock (processorLock);
+                length = 0;
+                busy = false;
+                idleTime = 0;
+            }
+
+            server->Xcall ([this] (XUDPServer& s) { s.xrefillProcessor (*this); });
+            delivered = true;
+        }
+        else if (busy && length == 0)
+        {
+            const juce::ScopedLock lock (processorLock);
+            busy = false;
+        }
+
+        if (! stopped && ! (delivered && busy))
+            wait (50);
+    }
+}
+
+//==============================================================================
+XUDPServer::XUDPServer (const juce::String& threadName, int listenPort, bool& ok)
+    : juce::Thread (threadName), port (listenPort), link (std::make_shared<XServerLink<XUDPServer>> (this))
+{
+    const juce::ScopedLock lock (serverLock);
+    socket = std::make_unique<XDatagramSocket> (false);
+    ok = socket->isOpen() && socket->setReusePort (true) && socket->bindToPort (listenPort, {});
+
+    if (ok)
+    {
+        port = socket->getBoundPort();
+    }
+    else
+    {
+        XLogger::Xlog (XLOG_ERROR, "XUDPServer->XUDPServer: Cannot create datagram and bind to port " + juce::String (listenPort) + ". Abort!");
+        socket.reset();
+    }
+}
+
+XUDPServer::~XUDPServer()
+{
+    XNetworkUtility::XstopThread (*this, 10000);
+    link->Xdetach();
+
+    for (auto* processor : processors)
+        XNetworkThreadCleanupManager::XretireThread (processor);
+
+    processors.clear();
+}
+
+void XUDPServer::XaddServerListener (XServerListener* listener)
+{
+    XNetworkUtility::XaddListenerOnce (serverListeners, listener);
+}
+
+void XUDPServer::XremoveServerListener (XServerListener* listener)
+{
+    serverListeners.removeFirstMatchingValue (listener);
+}
+
+void XUDPServer::XaddFilterListener (XMessageFilterListener* listener)
+{
+    XNetworkUtility::XaddListenerOnce (filterListeners, listener);
+}
+
+int XUDPServer::XgetProcessorCount() const
+{
+    const juce::ScopedLock lock (serverLock);
+    return processors.size();
+}
+
+int XUDPServer::XgetQueuedMessageCount() const
+{
+    const juce::ScopedLock lock (serverLock);
+    return (int) queue.size();
+}
+
+void XUDPServer::xrunReceiveLoop (const juce::String& className, const std::function<void()>& round)
+{
+    if (socket == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, className + "->run: Not able to run UDP Server Thread on port " + juce::String (port));
+        return;
+    }
+
+    stopRequested = false;
+
+    if (auto* manager = XNetworkTimerManager::XgetInstance())
+        manager->XaddTimerListener (this);
+
+    while (! threadShouldExit() && ! stopRequested)
+    {
+        try
+        {
+            round();
+        }
+        catch (...)
+        {
+            XLogger::Xlog (XLOG_ERROR, className + "->run: Exception detected! Skipping message...");
+        }
+    }
+
+    if (auto* manager = XNetworkTimerManager::XgetInstance())
+        manager->XremoveTimerListener (this);
+}
+
+int XUDPServer::xreceive (void* destination, int maximum, bool* waitError)
+{
+    if (waitError != nullptr)
+        *waitError = false;
+
+    if (socket == nullptr || ! socket->isOpen())
+    {
+        if (waitError != nullptr)
+            *waitError = true;
+
+        juce::Thread::sleep (C_waitMs);
+        return -1;
+    }
+
+    const int ready = socket->waitUntilReady (true, C_waitMs);
+
+    if (ready < 0)
+    {
+        if (waitError != nullptr)
+            *waitError = true;
+
+        juce::Thread::sleep (C_waitMs);
+        return -1;
+    }
+
+    if (ready == 0)
+        return 0;
+
+    return socket->read (destination, maximum);
+}
+
+bool XUDPServer::xshouldDrop (XNetworkProtocol protocol, const unsigned char* data, unsigned int length)
+{
+    bool drop = false;
+
+    if (filterEnabled)
+        XNetworkUtility::XcallListenersBackwards (filterListeners, [&] (XMessageFilterListener* listener)
+        {
+            listener->XcheckMessageFilter (protocol, data, length, &drop);
+        });
+
+    return drop;
+}
+
+void XUDPServer::xassignProcessor (XNetworkProtocol protocol, const unsigned char* data, unsigned int length)
+{
+    const juce::ScopedLock lock (serverLock);
+
+    for (auto* processor : processors)
+        if (processor->xtryAssign (protocol, data, length))
+            return;
+
+    if (processors.size() < C_maximumProcessors)
+    {
+        auto* processor = new XUDPProcessor (link);
+        processor->xtryAssign (protocol, data, length);
+        processor->stopped = false;
+        processor->startThread();
+        processors.add (processor);
+        return;
+    }
+
+    if ((int) queue.size() < C_maximumQueuedMessages)
+    {
+        queue.push_back ({ protocol, juce::MemoryBlock (data, length) });
+        return;
+    }
+
+    ++droppedSinceLog;
+    const auto now = XNetworkUtility::XnowMs();
+
+    if (now - lastDropLog >= 1000)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XUDPServer->xassignProcessor: All " + juce::String (C_maximumProcessors)
+                                       + " processors busy and " + juce::String (C_maximumQueuedMessages)
+                                       + " messages waiting on port " + juce::String (port) + ". Dropped "
+                                       + juce::String (droppedSinceLog) + " message(s)");
+        droppedSinceLog = 0;
+        lastDropLog = now;
+    }
+}
+
+void XUDPServer::xrefillProcessor (XUDPProcessor& processor)
+{
+    const juce::ScopedLock lock (serverLock);
+
+    if (queue.empty())
+        return;
+
+    auto& next = queue.front();
+
+    if (processor.xtryAssign (next.protocol, static_cast<const unsigned char*> (next.data.getData()), (unsigned int) next.data.getSize()))
+        queue.pop_front();
+}
+
+void XUDPServer::XtimerCallback()
+{
+    const juce::ScopedLock lock (serverLock);
+
+    for (auto* processor : juce::Array<XUDPProcessor*> (processors))
+    {
+        {
+            const juce::ScopedLock processorLock (processor->processorLock);
+
+            if (processor->active && ! processor->busy)
+            {
+                const int before = processor->idleTime;
+                processor->idleTime += 1000;
+
+                if (before >= 9001)
+                    processor->active = false;
+            }
+
+            if (processor->active || processor->busy)
+                continue;
+
+            processor->stopped = true;
+        }
+
+        processor->notify();
+        processors.removeFirstMatchingValue (processor);
+        XNetworkThreadCleanupManager::XretireThread (processor);
+    }
+}
+
+void XUDPServer::XstopServer()
+{
+    const juce::ScopedLock lock (serverLock);
+
+    if (socket == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XUDPServer->XstopServer: No socket to stop on port " + juce::String (port));
+        return;
+    }
+
+    for (auto* processor : processors)
+        XNetworkThreadCleanupManager::XretireThread (processor);
+
+    processors.clear();
+    queue.clear();
+    stopRequested = true;
+}
+
+bool XUDPServer::XsendMessage (const juce::String& IP, int remotePort, const unsigned char* data, unsigned int length)
+{
+    const auto peer = IP + ":" + juce::String (remotePort);
+
+    if (length > C_maximumDatagram)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XUDPServer->XsendMessage: Message size \"" + juce::String (length) + "\" exceed system maximum of \""
+                                       + juce::String (C_maximumDatagram) + "\"");
+        return false;
+    }
+
+    if (length == 0)
+    {
+        if (XLogger::C_networkCapture)
+            XLogger::XnetworkCapture (IP, remotePort, XCAPTURE_SEND, data, 0);
+
+        return true;
+    }
+
+    int lastResult = 0;
+
+    if (socket != nullptr && data != nullptr && socket->waitUntilReady (false, 3000) == 1)
+    {
+        lastResult = socket->write (IP, remotePort, data, (int) length);
+
+        if (lastResult == (int) length)
+        {
+            if (XLogger::C_networkCapture)
+                XLogger::XnetworkCapture (IP, remotePort, XCAPTURE_SEND, data, length);
+
+            return true;
+        }
+    }
+
+    XLogger::Xlog (XLOG_ERROR, "XUDPServer->XsendMessage: Error writing UDP message to " + peer + " : error=" + juce::String (lastResult));
+    XLogger::Xlog (XLOG_ERROR, "XUDPServer->XsendMessage: Error sending to UDP port " + peer);
+    return false;
+}
+
+void XUDPServer::XincomingUDPMessageHandler (juce::MemoryBlock& message, unsigned int length, unsigned char* result)
+{
+    XNetworkUtility::XcallListenersBackwards (serverListeners, [&] (XServerListener* listener)
+    {
+        listener->XudpMessageHandler (message, length, result);
+    });
+}
+
+void XUDPServer::XincomingTCPMessageHandler (int, juce::MemoryBlock&, unsigned int, juce::MemoryBlock&, unsigned int*, unsigned char*)
+{
+    XLogger::Xlog (XLOG_ERROR, "XUDPServer->XincomingTCPMessageHandler: Unexpected TCP message");
+}

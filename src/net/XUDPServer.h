@@ -1,0 +1,121 @@
+#pragma once
+
+#include "net/QueltoBaseNetwork.h"
+#include "net/XNetworkTimerManager.h"
+#include "net/XSocketIO.h"
+
+#include <atomic>
+#include <deque>
+#include <memory>
+
+class XUDPServer;
+
+/** A thread that hands one received message at a time to its server's listeners, so that a
+    slow listener never blocks the receive loop. */
+class XUDPProcessor : public juce::Thread
+{
+public:
+    explicit XUDPProcessor (std::shared_ptr<XServerLink<XUDPServer>> server);
+    ~XUDPProcessor() override;
+
+    /** Takes the message when the processor is active and free; false otherwise. */
+    bool xtryAssign (XNetworkProtocol protocol, const unsigned char* data, unsigned int length);
+
+    void run() override;
+
+    std::atomic<bool> active { true };
+    std::atomic<bool> stopped { true };
+    std::atomic<bool> busy { false };
+    int idleTime = 0;
+    juce::CriticalSection processorLock;
+
+private:
+    /** The server, as the processor's process listener. */
+    const std::shared_ptr<XServerLink<XUDPServer>> server;
+    XNetworkProtocol protocol = XNetworkProtocol::Pelorand;
+    unsigned int length = 0;
+    juce::MemoryBlock datagram;
+};
+
+//==============================================================================
+/** Base of the UDP servers: one datagram socket bound to one port on all interfaces, a
+    receive thread whose loop each protocol supplies, and a bounded pool of processor threads
+    that deliver messages to the server listeners. When every processor is busy, messages wait
+    in a bounded queue; beyond it they are dropped with a logged count. The server also sends
+    datagrams from its own socket, so that replies leave from the port peers talk to. */
+class XUDPServer : public juce::Thread,
+                   public XServerProcessListener,
+                   public XNetworkTimerListener
+{
+public:
+    ~XUDPServer() override;
+
+    /** Hands the processors to the clean-up manager and makes the receive loop end; the socket
+        stays open until the server is deleted. */
+    void XstopServer();
+
+    /** One datagram of at most 2048 bytes from the server's socket. */
+    bool XsendMessage (const juce::String& IP, int port, const unsigned char* data, unsigned int length);
+
+    void XaddServerListener (XServerListener* listener);
+    void XremoveServerListener (XServerListener* listener);
+    void XaddFilterListener (XMessageFilterListener* listener);
+
+    /** Whether the filter listeners are asked before messages are handed on. */
+    std::atomic<bool> filterEnabled { false };
+
+    int XgetPort() const noexcept { return port; }
+    int XgetProcessorCount() const;
+    int XgetQueuedMessageCount() const;
+
+    void XtimerCallback() override;
+    void XincomingTCPMessageHandler (int connectionID, juce::MemoryBlock& request, unsigned int length,
+                                     juce::MemoryBlock& reply, unsigned int* replyLength, unsigned char* result) override;
+    void XincomingUDPMessageHandler (juce::MemoryBlock& message, unsigned int length, unsigned char* result) override;
+
+    /** Hands one message to a free processor, a new one (up to the maximum) or the queue. */
+    void xassignProcessor (XNetworkProtocol protocol, const unsigned char* data, unsigned int length);
+
+    /** Called by a processor that has finished a message: gives it the oldest queued one. */
+    void xrefillProcessor (XUDPProcessor& processor);
+
+    static constexpr unsigned int C_maximumDatagram = 2048;
+    static constexpr int C_maximumProcessors = 8;
+    static constexpr int C_maximumQueuedMessages = 256;
+    static constexpr int C_waitMs = 20;
+
+protected:
+    /** Binds the port (0 = any free port) with SO_REUSEPORT; ok tells whether it is bound. */
+    XUDPServer (const juce::String& threadName, int port, bool& ok);
+
+    /** The loop skeleton: registration with the tick, rounds until stopped, and one log line
+        for an exception in a round. */
+    void xrunReceiveLoop (const juce::String& className, const std::function<void()>& round);
+
+    /** Waits up to 20 ms for a datagram and reads it (at most maximum bytes): its size, 0
+        when none came, -1 after a socket error (waitError tells which step failed). */
+    int xreceive (void* destination, int maximum, bool* waitError = nullptr);
+
+    /** Asks the filter listeners whether to drop the message. */
+    bool xshouldDrop (XNetworkProtocol protocol, const unsigned char* data, unsigned int length);
+
+    int port;
+    std::unique_ptr<XDatagramSocket> socket;
+    std::atomic<bool> stopRequested { true };
+    juce::CriticalSection serverLock;
+    juce::Array<XServerListener*> serverListeners;
+    juce::Array<XMessageFilterListener*> filterListeners;
+
+private:
+    struct QueuedMessage
+    {
+        XNetworkProtocol protocol;
+        juce::MemoryBlock data;
+    };
+
+    const std::shared_ptr<XServerLink<XUDPServer>> link;
+    juce::Array<XUDPProcessor*> processors;
+    std::deque<QueuedMessage> queue;
+    int droppedSinceLog = 0;
+    juce::int64 lastDropLog = 0;
+};

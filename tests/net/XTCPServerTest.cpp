@@ -1,0 +1,408 @@
+#include "net/XTCPServer.h"
+#include "net/NetTestSupport.h"
+
+#include <optional>
+
+namespace XTCPServerTestDetail
+{
+    /** Records every message and answers with a reply of its own (or none). */
+    struct RecordingServerListener : XServerListener
+    {
+        explicit RecordingServerListener (char tag = 'L') : name (tag) {}
+
+        void XtcpConnectionCreatedHandler (XTCPProcessor* processor, int) override
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            processor->connectionID = nextID++;
+            ++created;
+        }
+
+        void XtcpConnectionRemovedHandler (XTCPProcessor*, int) override
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            ++removed;
+        }
+
+        void XtcpMessageHandler (int connectionID, juce::MemoryBlock& request, unsigned int length,
+                                 juce::MemoryBlock& reply, unsigned int* replyLength, unsigned char*) override
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            messages.push_back (bytesOf (request.getData(), length));
+            lengths.push_back (length);
+
+            if (callOrder != nullptr)
+                *callOrder += name;
+            lastConnection = connectionID;
+
+            if (answer.has_value())
+            {
+                if (reply.getSize() < answer->size())
+                    reply.setSize (answer->size());
+
+                reply.copyFrom (answer->data(), 0, answer->size());
+                *replyLength = (unsigned int) answer->size();
+            }
+        }
+
+        void XudpMessageHandler (juce::MemoryBlock&, unsigned int, unsigned char*) override {}
+
+        std::vector<std::string> snapshot()
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            return messages;
+        }
+
+        size_t count()
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            return messages.size();
+        }
+
+        char name;
+        std::mutex mutex;
+        std::vector<std::string> messages;
+        std::vector<unsigned int> lengths;
+        std::string* callOrder = nullptr;
+        std::optional<std::string> answer;
+        std::atomic<int> created { 0 }, removed { 0 };
+        int nextID = 100;
+        int lastConnection = -1;
+    };
+
+    /** A frame of exactly size bytes: 0x04, L = size - 2, filler, 0x05. */
+    std::string pelorandFrameOfSize (size_t size, char filler = 'p')
+    {
+        std::string frame (size, filler);
+        const auto length = size - 2;
+        frame[0] = '\x04';
+
+        if (length >= 0xFFFF)
+        {
+            frame[1] = frame[2] = '\xFF';
+            frame[21] = (char) ((length >> 24) & 0xFF);
+            frame[22] = (char) ((length >> 16) & 0xFF);
+            frame[23] = (char) ((length >> 8) & 0xFF);
+            frame[24] = (char) (length & 0xFF);
+        }
+        else
+        {
+            frame[1] = (char) ((length >> 8) & 0xFF);
+            frame[2] = (char) (length & 0xFF);
+        }
+
+        frame[size - 1] = '\x05';
+        return frame;
+    }
+}
+
+using XTCPServerTest = NetFixture;
+
+TEST_F (XTCPServerTest, PelorandFramesSplitJoinedOrDamaged)
+{
+    using namespace XTCPServerTestDetail;
+    XLogger::C_CurrentLogLevel = XLOG_DEBUG;
+    RecordingServerListener listener;
+    listener.answer = std::string ("\x04\x00\x03" "R\x05", 5);
+    RunningServer<XTCPServer> started (&listener, XNetworkProtocol::Pelorand);
+    ASSERT_TRUE (started.ok);
+
+    const int fd = NetTestPeer::connectTo (started.server.XgetPort());
+    const auto first = pelorandFrameOfSize (12, 'a');
+
+    // One byte per packet: assembled and dispatched once, with length = frame size - 2.
+    for (char byte : first)
+    {
+        NetTestPeer::sendAll (fd, std::string (1, byte));
+        juce::Thread::sleep (3);
+    }
+
+    EXPECT_EQ (NetTestPeer::receiveSome (fd, 2000, 5), std::string ("\x04\x00\x03" "R\x05", 5));
+    ASSERT_TRUE (waitUntil ([&] { return listener.count() == 1; }));
+    EXPECT_EQ (listener.snapshot()[0], first.substr (0, 10));
+    EXPECT_EQ (listener.lengths[0], 10u);
+
+    // Garbage before a frame, a frame without its end byte, then two frames in one write.
+    const auto second = pelorandFrameOfSize (7, 'b');
+    const auto third = pelorandFrameOfSize (9, 'c');
+    auto damaged = pelorandFrameOfSize (8, 'd');
+    damaged.back() = 'x';
+    NetTestPeer::sendAll (fd, "junk" + damaged);
+    juce::Thread::sleep (100);
+    NetTestPeer::sendAll (fd, second + third);
+
+    ASSERT_TRUE (waitUntil ([&] { return listener.count() == 3; }));
+    EXPECT_EQ (listener.snapshot()[1], second.substr (0, 5));
+    EXPECT_EQ (listener.snapshot()[2], third.substr (0, 7));
+    EXPECT_EQ (logCount ("XTCPPelorandProcessor->run: Still has data in buffer size 9"), 1);
+    EXPECT_EQ (NetTestPeer::receiveSome (fd, 2000, 10).size(), 10u);
+
+    // A listener that sets no reply: nothing is written and the line says so.
+    listener.answer = std::string();
+    NetTestPeer::sendAll (fd, pelorandFrameOfSize (6));
+    ASSERT_TRUE (waitUntil ([&] { return listener.count() == 4; }));
+    EXPECT_TRUE (NetTestPeer::receiveSome (fd, 200).empty());
+    EXPECT_EQ (logCount ("XTCPPelorandProcessor->run: No reply message generated!"), 1);
+    ::close (fd);
+}
+
+TEST_F (XTCPServerTest, PelorandLongLengthFormAndOversizeFrames)
+{
+    using namespace XTCPServerTestDetail;
+    RecordingServerListener listener;
+    RunningServer<XTCPServer> started (&listener, XNetworkProtocol::Pelorand);
+    ASSERT_TRUE (started.ok);
+
+    // 0xFFFF in the short field: the length comes from bytes 21-24.
+    const int fd = NetTestPeer::connectTo (started.server.XgetPort());
+    const auto large = pelorandFrameOfSize (70000, 'L');
+    NetTestPeer::sendAll (fd, large);
+    ASSERT_TRUE (waitUntil ([&] { return listener.count() == 1; }));
+    EXPECT_EQ (listener.lengths[0], 69998u);
+
+    // A frame announcing more than the maximum closes the connection with a logged error.
+    auto huge = pelorandFrameOfSize (40, 'H');
+    huge[1] = huge[2] = '\xFF';
+    huge[21] = '\x7F';
+    huge[22] = huge[23] = huge[24] = '\xFF';
+    NetTestPeer::sendAll (fd, huge);
+    EXPECT_TRUE (NetTestPeer::closedWithin (fd, 2000));
+    EXPECT_EQ (logCount ("XTCPPelorandProcessor->run: Message of 2147483649 bytes from 127.0.0.1 exceeds the maximum of 8388608 bytes. Closing connection"), 1);
+    ::close (fd);
+
+    // The ended processor is removed at the next tick, with the removal handler.
+    started.server.XtimerCallback();
+    EXPECT_EQ (started.server.XgetProcessorCount(), 0);
+    EXPECT_EQ (listener.removed, 1);
+}
+
+TEST_F (XTCPServerTest, VarnelMessagesFromEscToCrAcrossReadsAndOversize)
+{
+    using namespace XTCPServerTestDetail;
+    RecordingServerListener listener;
+    listener.answer = "\x1bOk \r";
+    RunningServer<XTCPServer> started (&listener, XNetworkProtocol::Varnel);
+    ASSERT_TRUE (started.ok);
+    const int fd = NetTestPeer::connectTo (started.server.XgetPort());
+
+    NetTestPeer::sendAll (fd, "noise\x1bGet /Dev/");
+    juce::Thread::sleep (60);
+    NetTestPeer::sendAll (fd, "Mute:0\r\x1bKeepAlive \r\x1bSet /a:1");
+    juce::Thread::sleep (60);
+    NetTestPeer::sendAll (fd, "\r");
+
+    ASSERT_TRUE (waitUntil ([&] { return listener.count() == 3; }));
+    EXPECT_EQ (listener.snapshot(), (std::vector<std::string> { "\x1bGet /Dev/Mute:0\r", "\x1bKeepAlive \r", "\x1bSet /a:1\r" }));
+    EXPECT_EQ (NetTestPeer::receiveSome (fd, 2000, 15), "\x1bOk \r\x1bOk \r\x1bOk \r");
+
+    // Longer than the first block: the block doubles until the CR fits.
+    const std::string longMessage = "\x1bUpload /x:" + std::string (5000, 'z') + "\r";
+    NetTestPeer::sendAll (fd, longMessage);
+    ASSERT_TRUE (waitUntil ([&] { return listener.count() == 4; }));
+    EXPECT_EQ (listener.snapshot()[3], longMessage);
+
+    // No CR within the maximum: the connection is closed and logged.
+    NetTestPeer::sendAll (fd, "\x1b" + std::string (XTCPVarnelProcessor::C_maximumFrameSize + 10, 'q'));
+    EXPECT_TRUE (NetTestPeer::closedWithin (fd, 5000));
+    EXPECT_EQ (logCount ("XTCPVarnelProcessor->run: Message of more than 4194304 bytes from 127.0.0.1 exceeds the maximum of 4194304 bytes. Closing connection"), 1);
+    ::close (fd);
+}
+
+TEST_F (XTCPServerTest, LinesOfThirdPartyControllersAndRawControllerChunks)
+{
+    using namespace XTCPServerTestDetail;
+    RecordingServerListener lines;
+    RunningServer<XTCPServer> lineServer (&lines, XNetworkProtocol::Varnel3rdPartyControl);
+    ASSERT_TRUE (lineServer.ok);
+
+    const int lineFd = NetTestPeer::connectTo (lineServer.server.XgetPort());
+    NetTestPeer::sendAll (lineFd, "\r\rabc\r\ndef\r");
+    ASSERT_TRUE (waitUntil ([&] { return lines.count() == 2; }));
+    EXPECT_EQ (lines.snapshot(), (std::vector<std::string> { "abc\r", "\ndef\r" }));
+
+    NetTestPeer::sendAll (lineFd, std::string (XTCPVarnel3rdPartyControlProcessor::C_maximumLineSize + 1, 'n'));
+    EXPECT_TRUE (NetTestPeer::closedWithin (lineFd, 3000));
+    ::close (lineFd);
+
+    RecordingServerListener chunks;
+    chunks.answer = "ack";
+    RunningServer<XTCPServer> chunkServer (&chunks, XNetworkProtocol::Controller);
+    ASSERT_TRUE (chunkServer.ok);
+
+    const int chunkFd = NetTestPeer::connectTo (chunkServer.server.XgetPort());
+    NetTestPeer::sendAll (chunkFd, std::string (1500, 'c'));
+    ASSERT_TRUE (waitUntil ([&] { size_t total = 0; for (auto& m : chunks.snapshot()) total += m.size(); return total == 1500; }));
+
+    for (const auto& message : chunks.snapshot())
+        EXPECT_LE (message.size(), 1024u);
+
+    EXPECT_GE (chunks.count(), 2u);
+    EXPECT_FALSE (NetTestPeer::receiveSome (chunkFd, 1000).empty());
+    ::close (chunkFd);
+}
+
+TEST_F (XTCPServerTest, ListenersPushesAndIdleConnections)
+{
+    using namespace XTCPServerTestDetail;
+    RecordingServerListener first ('1'), second ('2');
+    std::string calls;
+    first.callOrder = second.callOrder = &calls;
+    first.answer = "from-first";
+    second.answer = "from-second";
+
+    bool ok = false;
+    XTCPServer server (0, XNetworkProtocol::Controller, ok);
+    ASSERT_TRUE (ok);
+    server.idleLimit = 2000;
+    server.XaddServerListener (&first);
+    server.XaddServerListener (&second);
+    server.XaddServerListener (&first);
+    server.startThread();
+
+    // The later-registered listener first; the reply of the last call counts.
+    const int fd = NetTestPeer::connectTo (server.XgetPort());
+    NetTestPeer::sendAll (fd, "hello");
+    EXPECT_EQ (NetTestPeer::receiveSome (fd, 2000, 10), "from-first");
+    EXPECT_EQ (calls, "21");
+
+    // Pushes by connection ID (the second listener numbered the connection last).
+    ASSERT_TRUE (waitUntil ([&] { return second.created == 1; }));
+    const int id = 100;
+    EXPECT_TRUE (server.XsendMessageToConnection (id, reinterpret_cast<const unsigned char*> ("push"), 4));
+    EXPECT_EQ (NetTestPeer::receiveSome (fd, 2000, 4), "push");
+    EXPECT_TRUE (server.XsendMessageToConnection (id, nullptr, 0));
+    EXPECT_FALSE (server.XsendMessageToConnection (999, reinterpret_cast<const unsigned char*> ("x"), 1));
+
+    // Idle closing at the third tick after the last activity (3000 > 2000).
+    server.XtimerCallback();
+    server.XtimerCallback();
+    EXPECT_EQ (server.XgetProcessorCount(), 1);
+    server.XtimerCallback();
+    EXPECT_EQ (server.XgetProcessorCount(), 0);
+    EXPECT_EQ (first.removed, 1);
+    EXPECT_EQ (second.removed, 1);
+    EXPECT_TRUE (NetTestPeer::closedWithin (fd, 3000));
+    ::close (fd);
+
+    // Idle closing off: a silent connection stays, one whose peer left is still reclaimed.
+    server.idleLimit = 0;
+    const int quiet = NetTestPeer::connectTo (server.XgetPort());
+    const int leaving = NetTestPeer::connectTo (server.XgetPort());
+    ASSERT_TRUE (waitUntil ([&] { return server.XgetProcessorCount() == 2; }));
+    ::close (leaving);
+    juce::Thread::sleep (300);
+
+    for (int i = 0; i < 15; ++i)
+        server.XtimerCallback();
+
+    EXPECT_EQ (server.XgetProcessorCount(), 1);
+    ::close (quiet);
+
+    server.XremoveServerListener (&first);
+    server.XremoveServerListener (&second);
+    const auto start = juce::Time::getMillisecondCounter();
+    server.XstopServer();
+    EXPECT_TRUE (XNetworkUtility::XstopThread (server, 2000));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+}
+
+TEST_F (XTCPServerTest, SecondServerOnAPortInUseFailsAfterThreeAttempts)
+{
+    bool firstOk = false, secondOk = true;
+    XTCPServer first (0, XNetworkProtocol::Pelorand, firstOk);
+    ASSERT_TRUE (firstOk);
+
+    // A plain listener without address reuse holds the port.
+    const int holder = ::socket (AF_INET, SOCK_STREAM, 0);
+    const int port = NetTestPeer::bindLoopback (holder);
+    ::listen (holder, 1);
+
+    const auto start = juce::Time::getMillisecondCounter();
+    XTCPServer second (port, XNetworkProtocol::Pelorand, secondOk);
+    EXPECT_FALSE (secondOk);
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 2900u);
+
+    for (int retry = 3; retry >= 1; --retry)
+        EXPECT_EQ (logCount ("XTCPServer->XTCPServer: ****** Listen failed on Port : " + juce::String (port) + "  retry count : " + juce::String (retry)), 1);
+
+    EXPECT_EQ (logCount ("XTCPServer->XTCPServer: Server setup completed on Port : " + juce::String (port) + " *** FAILED ***"), 1);
+    second.XstopServer();
+    EXPECT_EQ (logCount ("XTCPServer->XstopServer: No socket to stop on port " + juce::String (port)), 1);
+    ::close (holder);
+}
+
+namespace XTCPServerTestDetail
+{
+    struct RecordingLuaListener : XLuaNetworkListener
+    {
+        void XtcpLuaConnectionCreatedHandler (int serverID, int connectionID, XTCPProcessor*, int) override
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            events.push_back ("created " + std::to_string (serverID) + "/" + std::to_string (connectionID));
+        }
+
+        void XtcpLuaConnectionRemovedHandler (int serverID, int connectionID, XTCPProcessor*, int) override
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            events.push_back ("removed " + std::to_string (serverID) + "/" + std::to_string (connectionID));
+        }
+
+        void XtcpLuaMessageHandler (int serverID, int connectionID, juce::MemoryBlock& data, unsigned int length) override
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            events.push_back ("message " + std::to_string (serverID) + "/" + std::to_string (connectionID) + " "
+                              + bytesOf (data.getData(), length));
+        }
+
+        void XtcpLuaClientMessageHandler (int, const unsigned char*, int) override {}
+        void XudpLuaMessageHandler (int, juce::MemoryBlock&, unsigned int) override {}
+
+        std::vector<std::string> snapshot()
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            return events;
+        }
+
+        std::mutex mutex;
+        std::vector<std::string> events;
+    };
+}
+
+TEST_F (XTCPServerTest, LuaServerNumbersConnectionsAndAnswersLater)
+{
+    using namespace XTCPServerTestDetail;
+    RecordingLuaListener lua;
+    bool ok = false;
+    XTCPLuaServer server (0, ok);
+    ASSERT_TRUE (ok);
+    server.serverID = 7;
+    server.idleLimit = 1000;
+    server.XaddLuaListener (&lua);
+    server.startThread();
+
+    const int a = NetTestPeer::connectTo (server.XgetPort());
+    ASSERT_TRUE (waitUntil ([&] { return lua.snapshot().size() == 1; }));
+    const int b = NetTestPeer::connectTo (server.XgetPort());
+    ASSERT_TRUE (waitUntil ([&] { return lua.snapshot().size() == 2; }));
+    NetTestPeer::sendAll (b, "hi");
+    ASSERT_TRUE (waitUntil ([&] { return lua.snapshot().size() == 3; }));
+    EXPECT_EQ (lua.snapshot(), (std::vector<std::string> { "created 7/1", "created 7/2", "message 7/2 hi" }));
+
+    EXPECT_TRUE (server.XsendMessageToConnection (2, reinterpret_cast<const unsigned char*> ("yo"), 2));
+    EXPECT_EQ (NetTestPeer::receiveSome (b, 2000, 2), "yo");
+
+    // Idle connections are closed and their IDs released for reuse.
+    server.XtimerCallback();
+    server.XtimerCallback();
+    EXPECT_EQ (lua.snapshot().size(), 5u);
+    EXPECT_EQ (lua.snapshot()[3].substr (0, 8), "removed ");
+
+    const int c = NetTestPeer::connectTo (server.XgetPort());
+    ASSERT_TRUE (waitUntil ([&] { return lua.snapshot().size() == 6; }));
+    EXPECT_TRUE (lua.snapshot()[5] == "created 7/1" || lua.snapshot()[5] == "created 7/2");
+
+    for (int fd : { a, b, c })
+        ::close (fd);
+
+    server.XstopServer();
+    XNetworkUtility::XstopThread (server, 2000);
+}

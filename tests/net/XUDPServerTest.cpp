@@ -1,0 +1,318 @@
+#include "net/XUDPClient.h"
+#include "net/XUDPProtocolServers.h"
+#include "net/NetTestSupport.h"
+#include "thirdparty/XGenericProtocolDescription.h"
+
+namespace XUDPServerTestDetail
+{
+    /** Records datagram messages; can hold every delivery until released. */
+    struct DatagramListener : XServerListener
+    {
+        void XtcpConnectionCreatedHandler (XTCPProcessor*, int) override {}
+        void XtcpConnectionRemovedHandler (XTCPProcessor*, int) override {}
+        void XtcpMessageHandler (int, juce::MemoryBlock&, unsigned int, juce::MemoryBlock&, unsigned int*, unsigned char*) override {}
+
+        void XudpMessageHandler (juce::MemoryBlock& message, unsigned int length, unsigned char*) override
+        {
+            {
+                std::lock_guard<std::mutex> lock (mutex);
+                messages.push_back (bytesOf (message.getData(), length));
+                ++concurrent;
+                maximumConcurrent = std::max (maximumConcurrent, concurrent);
+            }
+
+            if (holdDeliveries)
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+                released.wait (lock, [this] { return ! holdDeliveries; });
+            }
+
+            std::lock_guard<std::mutex> lock (mutex);
+            --concurrent;
+
+            if (onMessage)
+                onMessage (bytesOf (message.getData(), length));
+        }
+
+        void release()
+        {
+            {
+                std::lock_guard<std::mutex> lock (mutex);
+                holdDeliveries = false;
+            }
+
+            released.notify_all();
+        }
+
+        std::vector<std::string> snapshot()
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            return messages;
+        }
+
+        size_t count()
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            return messages.size();
+        }
+
+        std::mutex mutex;
+        std::condition_variable released;
+        bool holdDeliveries = false;
+        int concurrent = 0;
+        int maximumConcurrent = 0;
+        std::vector<std::string> messages;
+        std::function<void (const std::string&)> onMessage;
+    };
+
+    struct DropOtherUnits : XMessageFilterListener
+    {
+        void XcheckMessageFilter (XNetworkProtocol, const unsigned char* message, unsigned int length, bool* drop) override
+        {
+            *drop = length > 3 && message[3] != 'k';
+        }
+    };
+
+    std::string pelorandDatagram (size_t size, char filler)
+    {
+        std::string frame (size, filler);
+        frame[0] = '\x04';
+        frame[1] = (char) (((size - 2) >> 8) & 0xFF);
+        frame[2] = (char) ((size - 2) & 0xFF);
+        frame[size - 1] = '\x05';
+        return frame;
+    }
+}
+
+using XUDPServerTest = NetFixture;
+
+TEST_F (XUDPServerTest, ControllerServerAndClientExchangeDatagrams)
+{
+    using namespace XUDPServerTestDetail;
+    DatagramListener listener;
+    RunningServer<XUDPControllerServer> running (&listener);
+    ASSERT_TRUE (running.ok);
+    auto& server = running.server;
+
+    TestUDPPeer peer;
+    listener.onMessage = [&] (const std::string& message)
+    {
+        const auto answer = "re:" + message;
+        juce::String ip ("127.0.0.1");
+        server.XsendMessage (ip, peer.port, reinterpret_cast<const unsigned char*> (answer.data()), (unsigned int) answer.size());
+    };
+
+    XUDPClient client;
+    client.XstartClient();
+    EXPECT_EQ (client.XsendMessage ("127.0.0.1", server.XgetPort(), 0, "ping", 4), 1);
+    EXPECT_EQ (peer.receive (2000), "re:ping");
+
+    // A second message while the only processor is still busy gets a second processor.
+    listener.onMessage = nullptr;
+    listener.holdDeliveries = true;
+    peer.sendTo (server.XgetPort(), "a");
+    ASSERT_TRUE (waitUntil ([&] { return listener.count() == 2; }));
+    peer.sendTo (server.XgetPort(), "b");
+    ASSERT_TRUE (waitUntil ([&] { return listener.count() == 3; }));
+    EXPECT_EQ (server.XgetProcessorCount(), 2);
+    listener.release();
+
+    // Both retire after 11 ticks without a message.
+    juce::Thread::sleep (100);
+    for (int tick = 0; tick < 10; ++tick)
+        server.XtimerCallback();
+    EXPECT_EQ (server.XgetProcessorCount(), 2);
+    server.XtimerCallback();
+    EXPECT_EQ (server.XgetProcessorCount(), 0);
+
+    juce::String ip ("127.0.0.1");
+    const std::string tooLarge (2049, 'x');
+    EXPECT_FALSE (server.XsendMessage (ip, peer.port, reinterpret_cast<const unsigned char*> (tooLarge.data()), 2049));
+    EXPECT_EQ (logCount ("XUDPServer->XsendMessage: Message size \"2049\" exceed system maximum of \"2048\""), 1);
+    EXPECT_TRUE (server.XsendMessage (ip, peer.port, reinterpret_cast<const unsigned char*> (tooLarge.data()), 2048));
+    EXPECT_EQ (peer.receive (2000).size(), 2048u);
+    client.XstopClient();
+}
+
+TEST_F (XUDPServerTest, FloodKeepsThreadsAndQueueBoundedAndLogsTheDrops)
+{
+    using namespace XUDPServerTestDetail;
+    DatagramListener listener;
+    listener.holdDeliveries = true;
+    RunningServer<XUDPControllerServer> running (&listener);
+    ASSERT_TRUE (running.ok);
+    auto& server = running.server;
+
+    TestUDPPeer peer;
+    constexpr int sent = 3000;
+    int largestPool = 0, largestQueue = 0;
+
+    for (int i = 0; i < sent; ++i)
+    {
+        peer.sendTo (server.XgetPort(), "flood " + std::to_string (i));
+
+        if (i % 50 == 0)
+        {
+            juce::Thread::sleep (2);
+            largestPool = std::max (largestPool, server.XgetProcessorCount());
+            largestQueue = std::max (largestQueue, server.XgetQueuedMessageCount());
+        }
+    }
+
+    ASSERT_TRUE (waitUntil ([&] { return logCount ("XUDPServer->xassignProcessor: All 8 processors busy and 256 messages waiting on port") > 0; }));
+    EXPECT_LE (largestPool, XUDPServer::C_maximumProcessors);
+    EXPECT_LE (largestQueue, XUDPServer::C_maximumQueuedMessages);
+    EXPECT_EQ (server.XgetProcessorCount(), XUDPServer::C_maximumProcessors);
+    EXPECT_EQ (server.XgetQueuedMessageCount(), XUDPServer::C_maximumQueuedMessages);
+    EXPECT_EQ (listener.maximumConcurrent, XUDPServer::C_maximumProcessors);
+
+    // Released, the processors work the queue off. Only what the pool and the queue held
+    // (and what still waited in the socket) is delivered; the rest was dropped.
+    listener.release();
+    ASSERT_TRUE (waitUntil ([&] { return server.XgetQueuedMessageCount() == 0; }));
+    juce::Thread::sleep (200);
+    EXPECT_GE (listener.count(), (size_t) (XUDPServer::C_maximumProcessors + XUDPServer::C_maximumQueuedMessages));
+    EXPECT_LT (listener.count(), (size_t) sent / 2);
+
+    // The server still serves afterwards.
+    peer.sendTo (server.XgetPort(), "after");
+    ASSERT_TRUE (waitUntil ([&] { return listener.snapshot().back() == "after"; }));
+}
+
+TEST_F (XUDPServerTest, PelorandDatagramsAreCheckedAndFiltered)
+{
+    using namespace XUDPServerTestDetail;
+    XLogger::C_CurrentLogLevel = XLOG_DEBUG;
+    DatagramListener listener;
+    DropOtherUnits filter;
+    RunningServer<XUDPPelorandServer> running (&listener);
+    ASSERT_TRUE (running.ok);
+    auto& server = running.server;
+    server.XaddFilterListener (&filter);
+
+    const auto captureFile = folder.child ("capture.txt");
+    XLogger::XnetworkCaptureStart (captureFile);
+
+    TestUDPPeer peer;
+    peer.sendTo (server.XgetPort(), std::string ("\xFF\x00\x05", 3));
+    auto shortFrame = pelorandDatagram (30, 's');
+    shortFrame[1] = 0;
+    shortFrame[2] = 40;
+    peer.sendTo (server.XgetPort(), shortFrame);
+    peer.sendTo (server.XgetPort(), pelorandDatagram (12, 'k'));
+
+    ASSERT_TRUE (waitUntil ([&] { return listener.count() == 1; }));
+    EXPECT_EQ (listener.snapshot()[0], pelorandDatagram (12, 'k'));
+    EXPECT_EQ (logCount ("XUDPPelorandServer->run: Invalid Start Byte Read \"-1\". Ignore message."), 1);
+    EXPECT_EQ (logCount ("XUDPPelorandServer->run: Message buffer \"30\" shorter than expected message size \"42\". Ignore message."), 1);
+
+    // With the filter on, frames of other units are only captured as ignored.
+    server.filterEnabled = true;
+    peer.sendTo (server.XgetPort(), pelorandDatagram (12, 'o'));
+    peer.sendTo (server.XgetPort(), pelorandDatagram (13, 'k'));
+    ASSERT_TRUE (waitUntil ([&] { return listener.count() == 2; }));
+    EXPECT_EQ (listener.snapshot()[1], pelorandDatagram (13, 'k'));
+
+    XLogger::XnetworkCaptureStop();
+    const auto capture = captureFile.loadFileAsString();
+    EXPECT_EQ (countOccurrences (capture, "Igno    Pelorand_UDP:"), 1) << capture;
+    EXPECT_EQ (countOccurrences (capture, "Recv    Pelorand_UDP:"), 2) << capture;
+}
+
+TEST_F (XUDPServerTest, VarnelAndIP232Datagrams)
+{
+    using namespace XUDPServerTestDetail;
+    DatagramListener varnel;
+    RunningServer<XUDPVarnelServer> varnelServer (&varnel);
+    ASSERT_TRUE (varnelServer.ok);
+    TestUDPPeer peer;
+    const int port = varnelServer.server.XgetPort();
+
+    // Two messages in one datagram; a message split over two datagrams close together.
+    peer.sendTo (port, "x\x1bHeartBeat /a:1\r\x1bOk \r");
+    ASSERT_TRUE (waitUntil ([&] { return varnel.count() == 2; }));
+    peer.sendTo (port, "\x1b" "DevInfo /Dev/");
+    peer.sendTo (port, "Name:n\r");
+    ASSERT_TRUE (waitUntil ([&] { return varnel.count() == 3; }));
+    // Messages go to processors side by side, so their order between processors is not kept.
+    auto received = varnel.snapshot();
+    std::sort (received.begin(), received.end());
+    EXPECT_EQ (received, (std::vector<std::string> { "\x1b" "DevInfo /Dev/Name:n\r", "\x1bHeartBeat /a:1\r", "\x1bOk \r" }));
+
+    // When the second part comes late, both parts are dropped.
+    peer.sendTo (port, "\x1bGet /late:");
+    juce::Thread::sleep (200);
+    peer.sendTo (port, "1\r");
+    peer.sendTo (port, "\x1bOk \r");
+    ASSERT_TRUE (waitUntil ([&] { return varnel.count() == 4; }));
+    EXPECT_EQ (varnel.snapshot()[3], "\x1bOk \r");
+
+    DatagramListener ip232;
+    RunningServer<XUDPIP232Server> ip232Server (&ip232);
+    ASSERT_TRUE (ip232Server.ok);
+    peer.sendTo (ip232Server.server.XgetPort(), std::string (36, 'y'));
+    peer.sendTo (ip232Server.server.XgetPort(), std::string (35, 'z'));
+    ASSERT_TRUE (waitUntil ([&] { return ip232.count() == 1; }));
+    EXPECT_EQ (ip232.snapshot()[0], std::string (35, 'z'));
+}
+
+TEST_F (XUDPServerTest, GenericServerFramesByItsDescription)
+{
+    using namespace XUDPServerTestDetail;
+    XGenericProtocolDescription description;
+    description.XsetFrameType (X_STOP_BYTE_ONLY);
+    description.XsetStopBytes ("\r\n", 2);
+
+    RecordingDataListener recorder;
+    bool ok = false;
+    XUDPGenericServer server (0, ok);
+    ASSERT_TRUE (ok);
+    server.XsetPeerLabel ("10.1.2.3");
+    server.XsetDescription (&description);
+    server.XaddGenericListener (&recorder);
+    server.startThread();
+
+    TestUDPPeer peer;
+    peer.sendTo (server.XgetPort(), "abc\r\ndef\r\n");
+    ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 2; }));
+    EXPECT_EQ (recorder.snapshot(), (std::vector<std::string> { "abc\r", "\ndef\r" }));
+    EXPECT_EQ (recorder.lastTransport, QueltoControlTransportType::UDP);
+    EXPECT_EQ (recorder.lastIP, "10.1.2.3");
+    EXPECT_EQ (recorder.lastPort, server.XgetPort());
+
+    // Start/stop framing: garbage and a stop before the start are skipped.
+    description.XsetFrameType (X_START_STOP_BYTE);
+    description.XsetStartBytes ("<", 1);
+    description.XsetStopBytes (">", 1);
+    juce::Thread::sleep (100);
+    peer.sendTo (server.XgetPort(), "x>y<msg>z");
+    ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 3; }));
+    EXPECT_EQ (recorder.snapshot()[2], "<msg>");
+
+    // A framing the server does not read neither spins nor delivers.
+    description.XsetFrameType (X_FIXED_LENGTH);
+    juce::Thread::sleep (100);
+    peer.sendTo (server.XgetPort(), "ignored");
+    juce::Thread::sleep (200);
+    description.XsetFrameType (X_USE_IP_FRAME);
+    juce::Thread::sleep (100);
+    peer.sendTo (server.XgetPort(), "whole datagram");
+    ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 4; }));
+    EXPECT_EQ (recorder.snapshot()[3], "whole datagram");
+
+    server.XstopServer();
+    XNetworkUtility::XstopThread (server, 2000);
+
+    // The Lua server hands datagrams to its Lua listeners with its ID.
+    RecordingDataListener lua;
+    XUDPLuaServer luaServer (0, ok);
+    ASSERT_TRUE (ok);
+    luaServer.serverID = 9;
+    luaServer.XaddLuaListener (&lua);
+    luaServer.startThread();
+    peer.sendTo (luaServer.XgetPort(), "dgram");
+    ASSERT_TRUE (waitUntil ([&] { return lua.snapshot().size() == 1; }));
+    EXPECT_EQ (lua.snapshot()[0], "9:dgram");
+    luaServer.XstopServer();
+    XNetworkUtility::XstopThread (luaServer, 2000);
+}
