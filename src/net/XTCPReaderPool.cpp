@@ -1,0 +1,76 @@
+#include "net/XTCPReaderPool.h"
+
+#include "services/XLogger.h"
+
+XTCPReaderConnection::XTCPReaderConnection (const juce::String& threadName, const juce::String& name, const juce::String& ip, int port)
+    : juce::Thread (threadName), XTCPPooledConnection (name, ip, port)
+{
+}
+
+void XTCPReaderConnection::xaddListener (XGenericProtocolListener* listener)
+{
+    const juce::ScopedLock lock (listenerLock);
+    XNetworkUtility::XaddListenerOnce (listeners, listener);
+}
+
+void XTCPReaderConnection::xclearListeners()
+{
+    const juce::ScopedLock lock (listenerLock);
+    listeners.clear();
+}
+
+void XTCPReaderConnection::xdeliver (const unsigned char* data, unsigned int length)
+{
+    if (XLogger::C_networkCapture)
+        XLogger::XnetworkCapture (remoteIP, remotePort, XCAPTURE_RECEIVE, data, length);
+
+    const juce::ScopedLock lock (listenerLock);
+
+    XNetworkUtility::XcallListenersBackwards (listeners, [&] (XGenericProtocolListener* listener)
+    {
+        listener->XgenericMessageHandler (QueltoControlTransportType::TCP, remoteIP, remotePort, data, length);
+    });
+}
+
+//==============================================================================
+XTCPReaderPool::XTCPReaderPool (const juce::String& name)
+    : XTCPConnectionPool (name)
+{
+}
+
+void XTCPReaderPool::XstartClient()
+{
+    xstartPool();
+}
+
+void XTCPReaderPool::XstopClient()
+{
+    xstopPool();
+}
+
+void XTCPReaderPool::XaddListener (XGenericProtocolListener* listener)
+{
+    const juce::ScopedLock lock (poolLock);
+    XNetworkUtility::XaddListenerOnce (listeners, listener);
+}
+
+void XTCPReaderPool::XremoveListener (XGenericProtocolListener* listener)
+{
+    const juce::ScopedLock lock (poolLock);
+    listeners.removeFirstMatchingValue (listener);
+}
+
+void XTCPReaderPool::xattachConnection (XTCPPooledConnection* connection)
+{
+    if (auto* reader = dynamic_cast<XTCPReaderConnection*> (connection))
+        reader->xaddListener (this);
+}
+
+void XTCPReaderPool::XgenericMessageHandler (QueltoControlTransportType transport, const juce::String& IP, int port,
+                                             const unsigned char* data, unsigned int length)
+{
+    XNetworkUtility::XcallListenersBackwards (listeners, [&] (XGenericProtocolListener* listener)
+    {
+        listener->XgenericMessageHandler (transport, IP, port, data, length);
+    });
+}

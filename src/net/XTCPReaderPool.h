@@ -1,0 +1,54 @@
+#pragma once
+
+#include "net/QueltoBaseNetwork.h"
+#include "net/XTCPConnectionPool.h"
+
+/** A pooled connection whose reader thread hands every message it cuts from the stream to
+    generic protocol listeners (its pool). Subclasses supply the reader loop and framing. */
+class XTCPReaderConnection : public juce::Thread,
+                             public XTCPPooledConnection
+{
+public:
+    XTCPReaderConnection (const juce::String& threadName, const juce::String& className, const juce::String& remoteIP, int remotePort);
+
+    juce::Thread* xgetThread() override { return this; }
+    void xclearListeners() override;
+    void xaddListener (XGenericProtocolListener* listener);
+
+protected:
+    /** Records the message in the network capture and hands it to the listeners, the last
+        added first, as data received over TCP. */
+    void xdeliver (const unsigned char* data, unsigned int length);
+
+private:
+    juce::Array<XGenericProtocolListener*> listeners;
+    juce::CriticalSection listenerLock;
+};
+
+//==============================================================================
+/** A pool of reader connections that relays what they receive to its own listeners. */
+class XTCPReaderPool : public XGenericProtocolListener,
+                       public XTCPConnectionPool
+{
+public:
+    explicit XTCPReaderPool (const juce::String& className);
+
+    /** Registers with the tick and accepts requests. */
+    void XstartClient();
+
+    /** The owner marks the connections inactive first (XmarkAllConnectionsInactive). */
+    void XstopClient();
+
+    void XaddListener (XGenericProtocolListener* listener);
+    void XremoveListener (XGenericProtocolListener* listener);
+
+    /** Relays to the listeners, the last added first. */
+    void XgenericMessageHandler (QueltoControlTransportType transport, const juce::String& IP, int port,
+                                 const unsigned char* data, unsigned int length) override;
+
+protected:
+    void xattachConnection (XTCPPooledConnection* connection) override;
+
+private:
+    juce::Array<XGenericProtocolListener*> listeners;
+};

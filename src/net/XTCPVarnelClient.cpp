@@ -1,0 +1,498 @@
+#include "net/XTCPVarnelClient.h"
+
+#include "services/XLogger.h"
+
+namespace XTCPVarnelClientDetail
+{
+    constexpr unsigned char esc = 0x1B;
+    constexpr unsigned char cr = 0x0D;
+    constexpr size_t baseSize = 1024;
+
+    int indexOf (const unsigned char* data, size_t from, size_t to, unsigned char wanted)
+    {
+        for (auto i = from; i < to; ++i)
+            if (data[i] == wanted)
+                return (int) i;
+
+        return -1;
+    }
+}
+
+//==============================================================================
+XTCPVarnelClientConnection::XTCPVarnelClientConnection (juce::uint64 device, const juce::String& ip, int port, bool isAsynchronous,
+                                                        const void* keepAlive, unsigned int keepAliveSize)
+    : juce::Thread ("TCP_Varnel_" + juce::String (port)),
+      XTCPPooledConnection ("XTCPVarnelClientConnection", ip, port),
+      deviceID (device),
+      asynchronous (isAsynchronous),
+      receiveBuffer (XTCPVarnelClientDetail::baseSize, true),
+      keepAliveMessage (keepAlive),
+      keepAliveLength (keepAliveSize)
+{
+    xconnect ("XTCPVarnelClientConnection->XTCPVarnelClientConnection: Cannot form connection to remore host ");
+}
+
+XTCPVarnelClientConnection::~XTCPVarnelClientConnection()
+{
+    XNetworkUtility::XstopThread (*this, 10000);
+}
+
+juce::String XTCPVarnelClientConnection::xpeerText() const
+{
+    return juce::String (deviceID) + "@" + remoteIP + ":" + juce::String (remotePort);
+}
+
+void XTCPVarnelClientConnection::xaddListener (XVarnelProtocolListener* listener)
+{
+    const juce::ScopedLock lock (listenerLock);
+    XNetworkUtility::XaddListenerOnce (listeners, listener);
+}
+
+void XTCPVarnelClientConnection::xclearListeners()
+{
+    const juce::ScopedLock lock (listenerLock);
+    listeners.clear();
+}
+
+void XTCPVarnelClientConnection::xnotifyListeners (juce::MemoryBlock& frame, unsigned int length)
+{
+    if (XLogger::C_networkCapture)
+        XLogger::XnetworkCapture (remoteIP, remotePort, XCAPTURE_RECEIVE, static_cast<const unsigned char*> (frame.getData()), length);
+
+    const juce::ScopedLock lock (listenerLock);
+
+    XNetworkUtility::XcallListenersBackwards (listeners, [&] (XVarnelProtocolListener* listener)
+    {
+        listener->XvarnelMessageHandler (deviceID, remoteIP, remotePort, frame, length);
+    });
+}
+
+int XTCPVarnelClientConnection::xfill()
+{
+    auto* s = socket.get();
+
+    if (s == nullptr || ! s->isConnected() || receivedCount >= receiveBuffer.getSize() || s->waitUntilReady (true, 20) != 1)
+        return 0;
+
+    const int count = s->read (static_cast<unsigned char*> (receiveBuffer.getData()) + receivedCount,
+                               (int) (receiveBuffer.getSize() - receivedCount));
+
+    if (count <= 0)
+        return 0;
+
+    receivedCount += (size_t) count;
+    return count;
+}
+
+int XTCPVarnelClientConnection::xreadNextMessage (juce::MemoryBlock& frame, unsigned int& frameLength, int timeoutMs)
+{
+    using namespace XTCPVarnelClientDetail;
+
+    const juce::ScopedLock lock (connectionLock);
+
+    if (receiveBuffer.getSize() < frame.getSize())
+    {
+        receiveBuffer.setSize (frame.getSize(), true);
+        shrinkCountdown = 10;
+    }
+
+    const auto giveUp = [this]
+    {
+        receivedCount = 0;
+        return -1;
+    };
+
+    const auto mustStop = [&] (int waited) { return waited >= timeoutMs || threadShouldExit() || closed; };
+
+    if (closed)
+        return giveUp();
+
+    // The start: bytes before the ESC are dropped.
+    int waited = 0;
+    int start = indexOf (static_cast<const unsigned char*> (receiveBuffer.getData()), 0, receivedCount, esc);
+
+    while (start < 0)
+    {
+        receivedCount = 0;
+
+        if (mustStop (waited))
+            return giveUp();
+
+        if (xfill() > 0)
+            waited = 0;
+        else
+            waited += 20;
+
+        start = indexOf (static_cast<const unsigned char*> (receiveBuffer.getData()), 0, receivedCount, esc);
+    }
+
+    auto* data = static_cast<unsigned char*> (receiveBuffer.getData());
+
+    if (start > 0)
+    {
+        std::memmove (data, data + start, receivedCount - (size_t) start);
+        receivedCount -= (size_t) start;
+    }
+
+    // The end.
+    waited = 0;
+    size_t scanned = 1;
+    int end = indexOf (data, scanned, receivedCount, cr);
+
+    while (end < 0)
+    {
+        scanned = juce::jmax ((size_t) 1, receivedCount);
+
+        if (mustStop (waited))
+            return giveUp();
+
+        if (receivedCount >= receiveBuffer.getSize())
+        {
+            if (receiveBuffer.getSize() >= C_maximumFrameSize)
+            {
+                XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection::xreadNextMessage: Frame from " + xpeerText() + " exceeds the maximum of "
+                                               + juce::String ((juce::uint64) C_maximumFrameSize) + " bytes. Closing connection");
+                XcloseConnection();
+                return giveUp();
+            }
+
+            receiveBuffer.setSize (juce::jmin (receiveBuffer.getSize() * 2, C_maximumFrameSize), true);
+            shrinkCountdown = 10;
+        }
+
+        if (xfill() > 0)
+            waited = 0;
+        else
+            waited += 20;
+
+        data = static_cast<unsigned char*> (receiveBuffer.getData());
+        end = indexOf (data, scanned, receivedCount, cr);
+    }
+
+    const auto length = (size_t) end + 1;
+
+    if (frame.getSize() < length)
+        frame.setSize (length);
+
+    frame.copyFrom (data, 0, length);
+    frameLength = (unsigned int) length;
+
+    if (receivedCount > length)
+    {
+        std::memmove (data, data + length, receivedCount - length);
+        receivedCount -= length;
+    }
+    else
+    {
+        receivedCount = 0;
+
+        if (shrinkCountdown >= 0 && --shrinkCountdown == 0)
+        {
+            if (receiveBuffer.getSize() > baseSize)
+                receiveBuffer.setSize (baseSize);
+
+            shrinkCountdown = -1;
+        }
+    }
+
+    return (int) length;
+}
+
+int XTCPVarnelClientConnection::XsendMessageAndGetReply (const void* data, unsigned int length, juce::MemoryBlock& reply,
+                                                         unsigned int& replyLength, int timeoutMs)
+{
+    if (asynchronous)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->XsendMessageAndGetReply: Trying to send message and get reply on an async connection. This operation is NOT supported. Abort send!");
+        return -1;
+    }
+
+    const juce::ScopedLock lock (connectionLock);
+
+    if (! active)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->XsendMessageAndGetReply: Connection already inactive. Waiting for cleanup");
+        return -1;
+    }
+
+    if (! XsendMessage (data, length))
+    {
+        XcloseConnection();
+        XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->XsendMessageAndGetReply: Send Failure: Abort Read!");
+        return -1;
+    }
+
+    const int received = xreadNextMessage (reply, replyLength, timeoutMs);
+
+    if (received < 0)
+    {
+        XcloseConnection();
+        XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!");
+        return -1;
+    }
+
+    if (XLogger::C_networkCapture)
+        XLogger::XnetworkCapture (remoteIP, remotePort, XCAPTURE_RECEIVE, static_cast<const unsigned char*> (reply.getData()), replyLength);
+
+    return received;
+}
+
+void XTCPVarnelClientConnection::run()
+{
+    if (socket == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->run: Not able to run background processing Thread on TCP port " + juce::String (remotePort));
+        return;
+    }
+
+    closed = ! active;
+    juce::MemoryBlock frame (XTCPVarnelClientDetail::baseSize, true);
+    juce::int64 keepAliveDeadline = 0;
+    int frameCountdown = -1;
+
+    while (! threadShouldExit() && ! closed)
+    {
+        const auto now = XNetworkUtility::XnowMs();
+        const auto frameSizeBefore = frame.getSize();
+        bool gotFrame = false;
+
+        if (asynchronous && active)
+        {
+            xacquireUse();
+            unsigned int length = 0;
+
+            if (xreadNextMessage (frame, length, 20) > 0)
+            {
+                gotFrame = true;
+                xnotifyListeners (frame, length);
+            }
+
+            xreleaseUse();
+        }
+
+        if (now > keepAliveDeadline && keepAliveMessage != nullptr && keepAliveLength > 0)
+        {
+            keepAliveDeadline = now + C_keepAliveIntervalMs;
+
+            if (active)
+            {
+                xacquireUse();
+                const juce::ScopedLock lock (connectionLock);
+
+                if (asynchronous)
+                {
+                    XsendMessage (keepAliveMessage, keepAliveLength);
+                }
+                else
+                {
+                    unsigned int length = 0;
+
+                    if (XsendMessageAndGetReply (keepAliveMessage, keepAliveLength, frame, length, C_keepAliveReplyTimeoutMs) > 0)
+                        xnotifyListeners (frame, length);
+                }
+
+                xreleaseUse();
+            }
+        }
+
+        if (frame.getSize() > frameSizeBefore)
+            frameCountdown = 10;
+
+        if (frameCountdown >= 0 && --frameCountdown == 0)
+        {
+            if (frame.getSize() > XTCPVarnelClientDetail::baseSize)
+                frame.setSize (XTCPVarnelClientDetail::baseSize);
+
+            frameCountdown = -1;
+        }
+
+        if (! gotFrame && ! closed)
+            wait (20);
+    }
+}
+
+//==============================================================================
+XTCPVarnelClient::XTCPVarnelClient()
+    : XTCPConnectionPool ("XTCPVarnelClient")
+{
+}
+
+XTCPVarnelClient::~XTCPVarnelClient() = default;
+
+void XTCPVarnelClient::XstartClient (const void* keepAlive, unsigned int keepAliveSize, bool isAsynchronous)
+{
+    const juce::ScopedLock lock (poolLock);
+    keepAliveMessage = keepAlive;
+    keepAliveLength = keepAlive != nullptr ? keepAliveSize : 0;
+    asynchronous = isAsynchronous;
+    xstartPool();
+}
+
+void XTCPVarnelClient::XstopClient()
+{
+    xstopPool();
+}
+
+void XTCPVarnelClient::XaddVarnelMessageListener (XVarnelProtocolListener* listener)
+{
+    const juce::ScopedLock lock (poolLock);
+    XNetworkUtility::XaddListenerOnce (listeners, listener);
+}
+
+void XTCPVarnelClient::XremoveVarnelMessageListener (XVarnelProtocolListener* listener)
+{
+    const juce::ScopedLock lock (poolLock);
+    listeners.removeFirstMatchingValue (listener);
+}
+
+void XTCPVarnelClient::XvarnelMessageHandler (juce::uint64 deviceID, const juce::String& IP, int port,
+                                              juce::MemoryBlock& data, unsigned int length)
+{
+    XNetworkUtility::XcallListenersBackwards (listeners, [&] (XVarnelProtocolListener* listener)
+    {
+        listener->XvarnelMessageHandler (deviceID, IP, port, data, length);
+    });
+}
+
+void XTCPVarnelClient::xattachConnection (XTCPPooledConnection* connection)
+{
+    static_cast<XTCPVarnelClientConnection*> (connection)->xaddListener (this);
+}
+
+XTCPVarnelClientConnection* XTCPVarnelClient::xgetConnection (juce::uint64 deviceID, const juce::String& IP, int port,
+                                                              bool closeWhenIdle, bool create, bool* created)
+{
+    const auto key = juce::String (deviceID) + ":" + IP + ":" + juce::String (port);
+
+    auto* connection = xobtain (key, closeWhenIdle, create, created, [&]
+    {
+        return new XTCPVarnelClientConnection (deviceID, IP, port, asynchronous, keepAliveMessage, keepAliveLength);
+    });
+
+    return dynamic_cast<XTCPVarnelClientConnection*> (connection);
+}
+
+bool XTCPVarnelClient::XsendMessage (juce::uint64 deviceID, const juce::String& IP, int port, bool, const void* data, unsigned int length)
+{
+    auto* connection = xgetConnection (deviceID, IP, port, false, true, nullptr);
+
+    if (connection == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClient->XsendMessage: Failed to get connection! Aborted!");
+        return false;
+    }
+
+    const bool sent = connection->XsendMessage (data, length);
+    xgiveBack (connection);
+    return sent;
+}
+
+bool XTCPVarnelClient::XisBusyReply (const unsigned char* frame, unsigned int length)
+{
+    using namespace XTCPVarnelClientDetail;
+
+    if (frame == nullptr || length < 3 || frame[0] != esc || frame[length - 1] != cr)
+        return false;
+
+    static const char word[] = "Error ";
+    constexpr unsigned int wordLength = 6;
+
+    if (length <= 1 + wordLength || std::memcmp (frame + 1, word, wordLength) != 0)
+        return false;
+
+    unsigned int position = 1 + wordLength;
+
+    // An optional message ID in angle brackets.
+    if (frame[position] == '<')
+    {
+        while (position < length && frame[position] != '>')
+            if (frame[position++] == '/')
+                return false;
+
+        if (position >= length)
+            return false;
+
+        ++position;
+    }
+
+    static const char target[] = "/Int/Error:";
+    constexpr unsigned int targetLength = 11;
+
+    if (position + targetLength > length || std::memcmp (frame + position, target, targetLength) != 0)
+        return false;
+
+    position += targetLength;
+    auto end = position;
+
+    while (end < length && frame[end] != ';' && frame[end] != cr)
+        ++end;
+
+    // The code as text, up to its length or its first zero byte.
+    auto textEnd = position;
+
+    while (textEnd < end && frame[textEnd] != 0)
+        ++textEnd;
+
+    return end > position && textEnd - position == 2 && frame[position] == '1' && frame[position + 1] == '0';
+}
+
+int XTCPVarnelClient::XsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& IP, int port, bool,
+                                               const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength)
+{
+    auto* connection = xgetConnection (deviceID, IP, port, false, true, nullptr);
+
+    if (connection == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClient->XsendMessageAndGetReply: Failed to get connection to IP :" + IP + ":" + juce::String (port));
+        replyLength = 0;
+        return -1;
+    }
+
+    int result = connection->XsendMessageAndGetReply (data, length, reply, replyLength, replyTimeoutMs);
+
+    if (result > 0 && XisBusyReply (static_cast<const unsigned char*> (reply.getData()), replyLength))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClient->XsendMessageAndGetReply: Detect device busy and temperory not accepting command. IP:"
+                                       + IP + ":" + juce::String (port));
+        juce::Thread::sleep (busyRetryDelayMs);
+
+        // The answer to the resend is returned as it is, busy or not.
+        result = -1;
+
+        for (int attempt = 0; attempt < C_busyResendAttempts && result <= 0; ++attempt)
+            result = connection->XsendMessageAndGetReply (data, length, reply, replyLength, replyTimeoutMs);
+    }
+
+    xgiveBack (connection);
+    return result;
+}
+
+bool XTCPVarnelClient::XsendStartupMessage (juce::uint64 deviceID, const juce::String& IP, int port, const void* data, unsigned int length)
+{
+    bool created = false;
+    auto* connection = xgetConnection (deviceID, IP, port, false, true, &created);
+    bool result = connection != nullptr;
+
+    if (connection != nullptr && created)
+        result = connection->XsendMessage (data, length);
+
+    if (! result)
+        XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClient->XsendStartupMessage: Failed to get connection! Aborted!");
+
+    xgiveBack (connection);
+    return result;
+}
+
+bool XTCPVarnelClient::XcheckTCPConnectionExists (juce::uint64 deviceID, const juce::String& IP, int port)
+{
+    return XisRunning() && xfind (juce::String (deviceID) + ":" + IP + ":" + juce::String (port)) != nullptr;
+}
+
+void XTCPVarnelClient::XreleaseConnection (juce::uint64 deviceID, const juce::String& IP, int port)
+{
+    if (auto* connection = xgetConnection (deviceID, IP, port, true, false, nullptr))
+    {
+        connection->active = false;
+        xgiveBack (connection);
+    }
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "net/QueltoBaseNetwork.h"
+#include "net/XTCPConnectionPool.h"
+
+/** One pooled connection to a Varnel-family unit, with a thread of its own. Frames run from
+    ESC (0x1B) to CR (0x0D). Synchronous connections (control port) answer one request with
+    the next frame and send the keep-alive every 5 s; asynchronous ones (update port) read
+    every frame that arrives and hand it to the pool. */
+class XTCPVarnelClientConnection : public juce::Thread,
+                                   public XTCPPooledConnection
+{
+public:
+    XTCPVarnelClientConnection (juce::uint64 deviceID, const juce::String& remoteIP, int remotePort, bool asynchronous,
+                                const void* keepAliveMessage, unsigned int keepAliveLength);
+    ~XTCPVarnelClientConnection() override;
+
+    void run() override;
+
+    /** Reads the next frame into frame (grown when shorter): its length, or -1 when none came
+        within timeoutMs of silence (waited separately for the start and the end), when the
+        connection closed or the thread was asked to exit. Held bytes are dropped on failure. */
+    int xreadNextMessage (juce::MemoryBlock& frame, unsigned int& frameLength, int timeoutMs);
+
+    /** One request and its reply frame; -1 on an asynchronous connection, an inactive one, a
+        failed send or no reply (the connection is then closed, so a late reply is never taken
+        for the answer to a later request). */
+    int XsendMessageAndGetReply (const void* data, unsigned int length, juce::MemoryBlock& reply,
+                                 unsigned int& replyLength, int timeoutMs);
+
+    juce::Thread* xgetThread() override { return this; }
+    void xclearListeners() override;
+    void xaddListener (XVarnelProtocolListener* listener);
+
+    const juce::uint64 deviceID;
+    const bool asynchronous;
+
+    static constexpr size_t C_maximumFrameSize = 4 * 1024 * 1024;
+    static constexpr int C_keepAliveIntervalMs = 5000;
+    static constexpr int C_keepAliveReplyTimeoutMs = 3000;
+
+protected:
+    juce::String xpeerText() const override;
+
+private:
+    /** Waits up to 20 ms and appends what arrived behind the held bytes: the count. */
+    int xfill();
+    void xnotifyListeners (juce::MemoryBlock& frame, unsigned int length);
+
+    juce::MemoryBlock receiveBuffer;
+    int shrinkCountdown = -1;
+    size_t receivedCount = 0;
+    const void* keepAliveMessage;
+    const unsigned int keepAliveLength;
+    juce::Array<XVarnelProtocolListener*> listeners;
+    juce::CriticalSection listenerLock;
+};
+
+//==============================================================================
+/** Pool of connections to Varnel units, keyed by device ID, address and port. In synchronous
+    mode it runs request/reply exchanges with the busy rule (a unit answering "Error" with
+    "/Int/Error" 10 is asked again after a pause); in asynchronous mode it relays the frames
+    units push to its listeners. */
+class XTCPVarnelClient : public XVarnelProtocolListener,
+                         public XTCPConnectionPool
+{
+public:
+    XTCPVarnelClient();
+    ~XTCPVarnelClient() override;
+
+    /** Registers with the tick and accepts requests. The keep-alive bytes (may be null) must
+        outlive the pool. */
+    void XstartClient (const void* keepAliveMessage, unsigned int keepAliveLength, bool asynchronous);
+    void XstopClient();
+
+    void XaddVarnelMessageListener (XVarnelProtocolListener* listener);
+    void XremoveVarnelMessageListener (XVarnelProtocolListener* listener);
+
+    /** Relays a frame to the listeners, the last added first. */
+    void XvarnelMessageHandler (juce::uint64 deviceID, const juce::String& IP, int port,
+                                juce::MemoryBlock& data, unsigned int length) override;
+
+    bool XsendMessage (juce::uint64 deviceID, const juce::String& IP, int port, bool flag, const void* data, unsigned int length);
+
+    /** The reply frame's length (reply holds it from its start), or -1. */
+    int XsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
+                                 const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength);
+
+    /** Sends the message only on a connection this call opens; true when the connection
+        existed already. */
+    bool XsendStartupMessage (juce::uint64 deviceID, const juce::String& IP, int port, const void* data, unsigned int length);
+
+    bool XcheckTCPConnectionExists (juce::uint64 deviceID, const juce::String& IP, int port);
+
+    /** Makes the unit's connection inactive; the next tick removes it. */
+    void XreleaseConnection (juce::uint64 deviceID, const juce::String& IP, int port);
+
+    /** Whether a reply frame says the unit is busy ("Error" with "/Int/Error" data "10"). */
+    static bool XisBusyReply (const unsigned char* frame, unsigned int length);
+
+    std::atomic<int> replyTimeoutMs { 55000 };
+    std::atomic<int> busyRetryDelayMs { 5000 };
+
+    static constexpr int C_busyResendAttempts = 3;
+
+protected:
+    void xattachConnection (XTCPPooledConnection* connection) override;
+
+private:
+    XTCPVarnelClientConnection* xgetConnection (juce::uint64 deviceID, const juce::String& IP, int port,
+                                                bool closeWhenIdle, bool create, bool* created);
+
+    bool asynchronous = false;
+    const void* keepAliveMessage = nullptr;
+    unsigned int keepAliveLength = 0;
+    juce::Array<XVarnelProtocolListener*> listeners;
+};

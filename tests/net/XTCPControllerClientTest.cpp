@@ -1,0 +1,227 @@
+#include "net/XTCPControllerClient.h"
+#include "net/XTCPGenericClient.h"
+#include "net/NetTestSupport.h"
+#include "thirdparty/XGenericProtocolDescription.h"
+
+namespace XTCPControllerClientTestDetail
+{
+    /** A device that echoes what it receives, or sends what the test pushes. */
+    struct Device
+    {
+        explicit Device (std::function<void (int fd, Device& self)> behaviour)
+            : run (std::move (behaviour)), peer ([this] (int fd) { run (fd, *this); })
+        {
+        }
+
+        std::vector<std::string> received()
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            return messages;
+        }
+
+        void record (const std::string& message)
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            messages.push_back (message);
+        }
+
+        std::function<void (int, Device&)> run;
+        std::mutex mutex;
+        std::vector<std::string> messages;
+        TestTCPPeer peer;
+    };
+}
+
+using XTCPControllerClientTest = NetFixture;
+
+TEST_F (XTCPControllerClientTest, ControllerPoolDeliversChunksToItsListenersLastAddedFirst)
+{
+    using namespace XTCPControllerClientTestDetail;
+    Device device ([] (int fd, Device&)
+    {
+        if (NetTestPeer::receiveSome (fd, 2000).empty())
+            return;
+
+        NetTestPeer::sendAll (fd, std::string (3000, 'd'));
+        NetTestPeer::closedWithin (fd, 5000);
+    });
+
+    std::string order;
+    RecordingDataListener block (&order, 'B'), other (&order, 'O');
+    XTCPControllerClient pool;
+    pool.XaddListener (&block);
+    pool.XaddListener (&other);
+    pool.XaddListener (&block);
+    pool.XstartClient();
+
+    bool created = false;
+    EXPECT_TRUE (pool.XsendMessage ("127.0.0.1", device.peer.port, true, "go", 2, &created));
+    EXPECT_TRUE (created);
+    EXPECT_TRUE (pool.XsendMessage ("127.0.0.1", device.peer.port, true, "go", 2, &created));
+    EXPECT_FALSE (created);
+    EXPECT_TRUE (pool.XisConnected ("127.0.0.1", device.peer.port, true));
+
+    ASSERT_TRUE (waitUntil ([&] { return block.total() == 3000; }));
+    for (const auto& chunk : block.snapshot())
+        EXPECT_LE (chunk.size(), 1024u);
+    EXPECT_GE (block.snapshot().size(), 3u);
+    EXPECT_EQ (order.substr (0, 2), "OB");
+    EXPECT_EQ (block.lastTransport, QueltoControlTransportType::TCP);
+    EXPECT_EQ (block.lastIP, "127.0.0.1");
+    EXPECT_EQ (block.lastPort, device.peer.port);
+
+    // Idle closing at the third tick after the last send (2000 ms time-out).
+    for (int i = 0; i < 2; ++i)
+        pool.XtimerCallback();
+    EXPECT_EQ (pool.XgetConnectionCount(), 1);
+    pool.XtimerCallback();
+    EXPECT_EQ (pool.XgetConnectionCount(), 0);
+    EXPECT_FALSE (pool.XisConnected ("127.0.0.1", device.peer.port, true));
+
+    pool.XmarkAllConnectionsInactive();
+    pool.XstopClient();
+}
+
+TEST_F (XTCPControllerClientTest, LuaClientReconnectsAfterItsIdleTimeoutAndRefusedEndpointsWait)
+{
+    using namespace XTCPControllerClientTestDetail;
+    Device device ([] (int fd, Device& self)
+    {
+        NetTestPeer::serveChunks (fd, [&] (const std::string& data)
+        {
+            self.record (data);
+            NetTestPeer::sendAll (fd, "echo " + data);
+        });
+    });
+
+    RecordingDataListener driver;
+    XTCPLuaClient client (4, "127.0.0.1", device.peer.port, 5000);
+    client.XaddLuaListener (&driver);
+    client.XstartClient();
+
+    EXPECT_TRUE (client.XsendMessage ("one", 3));
+    ASSERT_TRUE (waitUntil ([&] { return driver.snapshot().size() == 1; }));
+    EXPECT_EQ (driver.snapshot()[0], "4:echo one");
+    EXPECT_TRUE (client.XisConnected());
+
+    // 5000 ms: the connection goes at the sixth tick without a send.
+    for (int tick = 0; tick < 5; ++tick)
+        client.XtimerCallback();
+    EXPECT_EQ (client.XgetConnectionCount(), 1);
+    client.XtimerCallback();
+    EXPECT_EQ (client.XgetConnectionCount(), 0);
+
+    EXPECT_TRUE (client.XsendMessage ("two", 3));
+    EXPECT_TRUE (waitUntil ([&] { return device.peer.accepted == 2; }));
+    client.XmarkAllConnectionsInactive();
+    client.XstopClient();
+
+    const int closed = NetTestPeer::closedPort();
+    XTCPControllerClient refused;
+    refused.XstartClient();
+    EXPECT_FALSE (refused.XsendMessage ("127.0.0.1", closed, true, "x", 1));
+    EXPECT_FALSE (refused.XsendMessage ("127.0.0.1", closed, true, "x", 1));
+    EXPECT_EQ (logCount ("XTCPControllerClientConnection->XTCPClientConnection: Cannot form connection to remore host 127.0.0.1:" + juce::String (closed)), 1);
+    EXPECT_EQ (logCount ("XTCPControllerClient->XsendMessage: Failed to get connection! Aborted!"), 2);
+    refused.XstopClient();
+}
+
+TEST_F (XTCPControllerClientTest, GenericClientCutsByItsDescriptionAndSendsStartupMessagesOnNewConnections)
+{
+    using namespace XTCPControllerClientTestDetail;
+    Device device ([] (int fd, Device& self)
+    {
+        juce::int64 last = juce::Time::currentTimeMillis();
+
+        NetTestPeer::serveChunks (fd, [&] (const std::string& data)
+        {
+            const auto now = juce::Time::currentTimeMillis();
+            self.record (data + "@" + std::to_string ((now - last + 50) / 100));
+            last = now;
+
+            if (data == "status?")
+                NetTestPeer::sendAll (fd, "junk<status ok>");
+            else if (data == "push")
+                NetTestPeer::sendAll (fd, "x>y<one>z<two>");
+        });
+    });
+
+    XGenericProtocolDescription framing;
+    framing.XsetFrameType (X_START_STOP_BYTE);
+    framing.XsetStartBytes ("<", 1);
+    framing.XsetStopBytes (">", 1);
+    XGenericProtocolDescription other;
+
+    RecordingDataListener service;
+    XTCPGenericClient pool;
+    pool.idleTimeout = 500;
+    pool.XaddListener (&service);
+    pool.XstartClient();
+
+    const char* first = "init1";
+    const char* second = "init2";
+    const char* third = "init3";
+    const juce::Array<const void*> messages { first, second, third };
+    const juce::Array<unsigned int> lengths { 5, 5, 5 };
+    const juce::Array<int> pauses { 100, 200, 300 };
+
+    EXPECT_TRUE (pool.XsendStartupMessage ("127.0.0.1", device.peer.port, &framing, false, messages, lengths, pauses));
+    ASSERT_TRUE (waitUntil ([&] { return device.received().size() == 3; }));
+    EXPECT_EQ (device.received(), (std::vector<std::string> { "init1@0", "init2@1", "init3@2" }));
+    EXPECT_TRUE (pool.XsendStartupMessage ("127.0.0.1", device.peer.port, &framing, false, messages, lengths, pauses));
+    juce::Thread::sleep (200);
+    EXPECT_EQ (device.received().size(), 3u) << "an existing connection gets no start-up messages";
+
+    // Request and reply with the reader kept out.
+    unsigned char reply[1024] = {};
+    const int length = pool.XsendMessageAndGetReply ("127.0.0.1", device.peer.port, &framing, false, "status?", 7, reply);
+    ASSERT_GT (length, 0);
+    EXPECT_EQ (bytesOf (reply, (size_t) length), "<status ok>");
+
+    // Messages the device sends by itself reach the listeners; stop bytes before the start are skipped.
+    EXPECT_TRUE (pool.XsendMessage ("127.0.0.1", device.peer.port, &framing, false, "push", 4));
+    ASSERT_TRUE (waitUntil ([&] { return service.snapshot().size() == 2; }));
+    EXPECT_EQ (service.snapshot(), (std::vector<std::string> { "<one>", "<two>" }));
+
+    // One endpoint, one protocol.
+    EXPECT_FALSE (pool.XsendMessage ("127.0.0.1", device.peer.port, &other, false, "x", 1));
+    EXPECT_EQ (logCount ("XTCPGenericClient->xgetConnection: Detected a different protocol for connection. Abort!"), 1);
+
+    // After a release, sends fail until the tick; then a new connection gets the start-up messages again.
+    pool.XreleaseConnection ("127.0.0.1", device.peer.port, &framing);
+    EXPECT_FALSE (pool.XsendMessage ("127.0.0.1", device.peer.port, &framing, false, "x", 1));
+    pool.XtimerCallback();
+    EXPECT_TRUE (pool.XsendStartupMessage ("127.0.0.1", device.peer.port, &framing, false, messages, lengths, pauses));
+    EXPECT_TRUE (waitUntil ([&] { return device.peer.accepted == 2; }));
+
+    pool.XmarkAllConnectionsInactive();
+    pool.XstopClient();
+}
+
+TEST_F (XTCPControllerClientTest, GenericStopOnlyFramingKeepsTheRestOfALongStopSequence)
+{
+    using namespace XTCPControllerClientTestDetail;
+    Device device ([] (int fd, Device&)
+    {
+        if (NetTestPeer::receiveSome (fd, 2000).empty())
+            return;
+
+        NetTestPeer::sendAll (fd, "abc\r\ndef\r\n");
+        NetTestPeer::closedWithin (fd, 5000);
+    });
+
+    XGenericProtocolDescription framing;
+    framing.XsetFrameType (X_STOP_BYTE_ONLY);
+    framing.XsetStopBytes ("\r\n", 2);
+
+    RecordingDataListener service;
+    XTCPGenericClient pool;
+    pool.XaddListener (&service);
+    pool.XstartClient();
+    EXPECT_TRUE (pool.XsendMessage ("127.0.0.1", device.peer.port, &framing, false, "go", 2));
+    ASSERT_TRUE (waitUntil ([&] { return service.snapshot().size() == 2; }));
+    EXPECT_EQ (service.snapshot(), (std::vector<std::string> { "abc\r", "\ndef\r" }));
+
+    pool.XmarkAllConnectionsInactive();
+    pool.XstopClient();
+}

@@ -1,0 +1,303 @@
+#include "net/XTCPVarnelClient.h"
+#include "net/NetTestSupport.h"
+
+namespace XTCPVarnelClientTestDetail
+{
+    /** A Varnel unit on loopback: answers every frame it gets by the rule given. */
+    struct Unit
+    {
+        explicit Unit (std::function<std::string (const std::string& request, int index)> rule)
+            : answer (std::move (rule)),
+              peer ([this] (int fd) { serve (fd); })
+        {
+        }
+
+        void serve (int fd)
+        {
+            std::string pending;
+            int index = 0;
+
+            NetTestPeer::serveChunks (fd, [&] (const std::string& data)
+            {
+                pending += data;
+
+                for (auto end = pending.find ('\r'); end != std::string::npos; end = pending.find ('\r'))
+                {
+                    const auto request = pending.substr (0, end + 1);
+                    pending.erase (0, end + 1);
+
+                    {
+                        std::lock_guard<std::mutex> lock (mutex);
+                        requests.push_back (request);
+                    }
+
+                    NetTestPeer::sendAll (fd, answer (request, index++));
+                }
+            });
+        }
+
+        std::vector<std::string> received()
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            return requests;
+        }
+
+        std::function<std::string (const std::string&, int)> answer;
+        std::mutex mutex;
+        std::vector<std::string> requests;
+        TestTCPPeer peer;
+    };
+
+    struct PushRecorder : XVarnelProtocolListener
+    {
+        void XvarnelMessageHandler (juce::uint64 deviceID, const juce::String& ip, int port, juce::MemoryBlock& data, unsigned int length) override
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            frames.push_back (std::to_string (deviceID) + "@" + ip.toStdString() + ":" + std::to_string (port) + " "
+                              + bytesOf (data.getData(), length));
+        }
+
+        std::vector<std::string> snapshot()
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            return frames;
+        }
+
+        std::mutex mutex;
+        std::vector<std::string> frames;
+    };
+
+    std::string replyText (const juce::MemoryBlock& reply, unsigned int length)
+    {
+        return bytesOf (reply.getData(), length);
+    }
+}
+
+using XTCPVarnelClientTest = NetFixture;
+
+TEST_F (XTCPVarnelClientTest, RequestsOfSeveralThreadsEachGetTheirOwnReplyFrame)
+{
+    using namespace XTCPVarnelClientTestDetail;
+    Unit unit ([] (const std::string& request, int) { return "junk\x1bOk " + request.substr (1); });
+
+    XTCPVarnelClient pool;
+    pool.XstartClient (nullptr, 0, false);
+
+    std::vector<std::thread> callers;
+    std::vector<std::string> replies (4);
+
+    for (int i = 0; i < 4; ++i)
+        callers.emplace_back ([&, i]
+        {
+            const std::string request = "\x1bGet /Dev/Name:" + std::to_string (i) + "\r";
+            juce::MemoryBlock reply;
+            unsigned int length = 0;
+            if (pool.XsendMessageAndGetReply (10, "127.0.0.1", unit.peer.port, false, request.data(), (unsigned int) request.size(), reply, length) > 0)
+                replies[(size_t) i] = replyText (reply, length);
+        });
+
+    for (auto& caller : callers)
+        caller.join();
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (replies[(size_t) i], "\x1bOk Get /Dev/Name:" + std::to_string (i) + "\r") << "bytes before the ESC are dropped";
+
+    EXPECT_EQ (unit.peer.accepted, 1);
+    EXPECT_TRUE (pool.XcheckTCPConnectionExists (10, "127.0.0.1", unit.peer.port));
+    EXPECT_FALSE (pool.XcheckTCPConnectionExists (11, "127.0.0.1", unit.peer.port)) << "another device ID is another connection";
+
+    // Releasing makes the connection inactive; the next tick removes it and a request connects anew.
+    pool.XreleaseConnection (10, "127.0.0.1", unit.peer.port);
+    pool.XreleaseConnection (12, "127.0.0.1", unit.peer.port);
+    EXPECT_EQ (pool.XgetConnectionCount(), 1) << "releasing a unit without a connection creates none";
+    pool.XtimerCallback();
+    EXPECT_EQ (pool.XgetConnectionCount(), 0);
+
+    const std::string request = "\x1bGet /Dev/Mute:0\r";
+    juce::MemoryBlock reply;
+    unsigned int length = 0;
+    EXPECT_GT (pool.XsendMessageAndGetReply (10, "127.0.0.1", unit.peer.port, false, request.data(), (unsigned int) request.size(), reply, length), 0);
+    EXPECT_TRUE (waitUntil ([&] { return unit.peer.accepted == 2; }));
+
+    pool.XmarkAllConnectionsInactive();
+    pool.XstopClient();
+}
+
+TEST_F (XTCPVarnelClientTest, ReplyInPiecesTwoFramesInOneReadAndNoReply)
+{
+    using namespace XTCPVarnelClientTestDetail;
+    TestTCPPeer peer ([] (int fd)
+    {
+        // First request: the reply in pieces 30 ms apart, followed at once by a second frame.
+        NetTestPeer::receiveSome (fd, 2000);
+        for (const char* piece : { "\x1bOk ", "/Dev/", "Name:" })
+        {
+            NetTestPeer::sendAll (fd, piece);
+            juce::Thread::sleep (30);
+        }
+        NetTestPeer::sendAll (fd, "unit\r\x1bOk /second:1\r");
+
+        // Second request: answered from what is held. Third: never answered.
+        NetTestPeer::receiveSome (fd, 2000);
+        NetTestPeer::receiveSome (fd, 2000);
+        NetTestPeer::closedWithin (fd, 3000);
+    });
+
+    XTCPVarnelClient pool;
+    pool.replyTimeoutMs = 300;
+    pool.XstartClient (nullptr, 0, false);
+    juce::MemoryBlock reply;
+    unsigned int length = 0;
+    const std::string request = "\x1bGet /x:0\r";
+
+    EXPECT_GT (pool.XsendMessageAndGetReply (1, "127.0.0.1", peer.port, false, request.data(), (unsigned int) request.size(), reply, length), 0);
+    EXPECT_EQ (replyText (reply, length), "\x1bOk /Dev/Name:unit\r");
+    EXPECT_GT (pool.XsendMessageAndGetReply (1, "127.0.0.1", peer.port, false, request.data(), (unsigned int) request.size(), reply, length), 0);
+    EXPECT_EQ (replyText (reply, length), "\x1bOk /second:1\r");
+
+    EXPECT_EQ (pool.XsendMessageAndGetReply (1, "127.0.0.1", peer.port, false, request.data(), (unsigned int) request.size(), reply, length), -1);
+    EXPECT_EQ (logCount ("XTCPVarnelClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!"), 1);
+    EXPECT_EQ (pool.XsendMessageAndGetReply (1, "127.0.0.1", peer.port, false, request.data(), (unsigned int) request.size(), reply, length), -1)
+        << "the closed connection stays until the tick";
+
+    pool.XmarkAllConnectionsInactive();
+    pool.XstopClient();
+}
+
+TEST_F (XTCPVarnelClientTest, BusyUnitIsAskedAgainAfterThePause)
+{
+    using namespace XTCPVarnelClientTestDetail;
+    Unit unit ([] (const std::string&, int index)
+    {
+        return index == 0 ? std::string ("\x1b" "Error /Int/Error:10\r") : std::string ("\x1bOk /Dev/Mute:1\r");
+    });
+
+    XTCPVarnelClient pool;
+    pool.busyRetryDelayMs = 150;
+    pool.XstartClient (nullptr, 0, false);
+    juce::MemoryBlock reply;
+    unsigned int length = 0;
+    const std::string request = "\x1bGet /Dev/Mute:0\r";
+
+    const auto start = juce::Time::getMillisecondCounter();
+    EXPECT_GT (pool.XsendMessageAndGetReply (3, "127.0.0.1", unit.peer.port, false, request.data(), (unsigned int) request.size(), reply, length), 0);
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 150u);
+    EXPECT_EQ (replyText (reply, length), "\x1bOk /Dev/Mute:1\r");
+    EXPECT_EQ (unit.received().size(), 2u);
+    EXPECT_EQ (logCount ("XTCPVarnelClient->XsendMessageAndGetReply: Detect device busy and temperory not accepting command. IP:127.0.0.1:"
+                         + juce::String (unit.peer.port)), 1);
+
+    pool.XmarkAllConnectionsInactive();
+    pool.XstopClient();
+
+    struct Case { const char* frame; bool busy; };
+    const Case cases[] = {
+        { "\x1b" "Error /Int/Error:10\r", true },
+        { "\x1b" "Error <7> /Int/Error:10;/Dev/Mute:1\r", false }, // a blank after the ID is not a segment start
+        { "\x1b" "Error <7>/Int/Error:10;/Dev/Mute:1\r", true },
+        { "\x1b" "Error /Int/Error:1\r", false },
+        { "\x1b" "Error /Int/Error:100\r", false },
+        { "\x1b" "Error /Int/Error:\r", false },
+        { "\x1b" "Error /Dev/Error:10\r", false },
+        { "\x1bOk /Int/Error:10\r", false },
+        { "\x1b" "Error <a/b>/Int/Error:10\r", false },
+        { "Error /Int/Error:10\r", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (XTCPVarnelClient::XisBusyReply (reinterpret_cast<const unsigned char*> (c.frame), (unsigned int) std::strlen (c.frame)), c.busy)
+            << c.frame;
+
+    const std::string withZero ("\x1b" "Error /Int/Error:10\0x\r", 23);
+    EXPECT_TRUE (XTCPVarnelClient::XisBusyReply (reinterpret_cast<const unsigned char*> (withZero.data()), (unsigned int) withZero.size()));
+}
+
+TEST_F (XTCPVarnelClientTest, UpdateConnectionRelaysPushesAndRefusesExchanges)
+{
+    using namespace XTCPVarnelClientTestDetail;
+    Unit unit ([] (const std::string& request, int)
+    {
+        return request.find ("Subscribe") != std::string::npos ? std::string ("\x1bOk \r\x1bUpdate /CTL/a/1/0/0/0/1:5\r") : std::string ("\x1bOk \r");
+    });
+
+    PushRecorder service;
+    XTCPVarnelClient pool;
+    pool.XaddVarnelMessageListener (&service);
+    const std::string keepAlive = "\x1bKeepAlive \r";
+    pool.XstartClient (keepAlive.data(), (unsigned int) keepAlive.size(), true);
+
+    const std::string subscribe = "\x1bSubscribe /CTL/a/1/0/0/0/1:0\r";
+    EXPECT_TRUE (pool.XsendStartupMessage (77, "127.0.0.1", unit.peer.port, subscribe.data(), (unsigned int) subscribe.size()));
+    EXPECT_TRUE (pool.XsendStartupMessage (77, "127.0.0.1", unit.peer.port, subscribe.data(), (unsigned int) subscribe.size()))
+        << "an existing connection sends nothing";
+
+    const auto prefix = "77@127.0.0.1:" + std::to_string (unit.peer.port) + " ";
+    ASSERT_TRUE (waitUntil ([&] { return service.snapshot().size() >= 3; }));
+    const auto frames = service.snapshot();
+    EXPECT_NE (std::find (frames.begin(), frames.end(), prefix + "\x1bUpdate /CTL/a/1/0/0/0/1:5\r"), frames.end());
+
+    const auto requests = unit.received();
+    EXPECT_EQ (std::count (requests.begin(), requests.end(), subscribe), 1);
+    EXPECT_EQ (std::count (requests.begin(), requests.end(), keepAlive), 1) << "the keep-alive goes out when the thread starts";
+
+    juce::MemoryBlock reply;
+    unsigned int length = 0;
+    EXPECT_EQ (pool.XsendMessageAndGetReply (77, "127.0.0.1", unit.peer.port, false, subscribe.data(), (unsigned int) subscribe.size(), reply, length), -1);
+    EXPECT_EQ (logCount ("XTCPVarnelClientConnection->XsendMessageAndGetReply: Trying to send message and get reply on an async connection. This operation is NOT supported. Abort send!"), 1);
+    EXPECT_EQ (pool.XgetConnectionCount(), 1);
+
+    pool.XmarkAllConnectionsInactive();
+    pool.XstopClient();
+}
+
+TEST_F (XTCPVarnelClientTest, ControlConnectionKeepAliveRepliesReachTheListeners)
+{
+    using namespace XTCPVarnelClientTestDetail;
+    Unit unit ([] (const std::string&, int) { return std::string ("\x1bOk \r"); });
+
+    PushRecorder service;
+    XTCPVarnelClient pool;
+    pool.XaddVarnelMessageListener (&service);
+    const std::string keepAlive = "\x1bKeepAlive \r";
+    pool.XstartClient (keepAlive.data(), (unsigned int) keepAlive.size(), false);
+
+    const std::string request = "\x1bGet /a:0\r";
+    juce::MemoryBlock reply;
+    unsigned int length = 0;
+    EXPECT_GT (pool.XsendMessageAndGetReply (5, "127.0.0.1", unit.peer.port, false, request.data(), (unsigned int) request.size(), reply, length), 0);
+    ASSERT_TRUE (waitUntil ([&] { return service.snapshot().size() == 1; }));
+    EXPECT_EQ (service.snapshot()[0], "5@127.0.0.1:" + std::to_string (unit.peer.port) + " \x1bOk \r");
+
+    pool.XmarkAllConnectionsInactive();
+    pool.XstopClient();
+}
+
+TEST_F (XTCPVarnelClientTest, RefusedUnitAndOversizeFrames)
+{
+    using namespace XTCPVarnelClientTestDetail;
+    const int closed = NetTestPeer::closedPort();
+    XTCPVarnelClient pool;
+    pool.XstartClient (nullptr, 0, false);
+    juce::MemoryBlock reply;
+    unsigned int length = 5;
+    const std::string request = "\x1bGet /a:0\r";
+
+    EXPECT_EQ (pool.XsendMessageAndGetReply (1, "127.0.0.1", closed, false, request.data(), (unsigned int) request.size(), reply, length), -1);
+    EXPECT_EQ (length, 0u);
+    EXPECT_FALSE (pool.XcheckTCPConnectionExists (1, "127.0.0.1", closed));
+    EXPECT_FALSE (pool.XsendMessage (1, "127.0.0.1", closed, false, request.data(), (unsigned int) request.size()));
+    EXPECT_EQ (logCount ("Cannot form connection to remore host 127.0.0.1:" + juce::String (closed)), 1);
+
+    TestTCPPeer flooding ([] (int fd)
+    {
+        NetTestPeer::receiveSome (fd, 2000);
+        NetTestPeer::sendAll (fd, "\x1b" + std::string (XTCPVarnelClientConnection::C_maximumFrameSize + 100, 'f'));
+        NetTestPeer::closedWithin (fd, 5000);
+    });
+
+    EXPECT_EQ (pool.XsendMessageAndGetReply (2, "127.0.0.1", flooding.port, false, request.data(), (unsigned int) request.size(), reply, length), -1);
+    EXPECT_EQ (logCount ("exceeds the maximum of 4194304 bytes. Closing connection"), 1);
+
+    pool.XmarkAllConnectionsInactive();
+    pool.XstopClient();
+}
