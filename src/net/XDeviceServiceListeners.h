@@ -1,0 +1,106 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class XDeviceID;
+class XBrimcastelDeviceID;
+class XDSPQueltoParameterID;
+
+/** How the family services report what units send to the proxy managers. Records and
+    parameters passed in are temporaries, valid only during the call. Every service calls its
+    listeners from the last registered to the first. */
+
+/** Implemented by the Pelorand unit proxy manager. */
+class XPelorandDeviceServiceListener
+{
+public:
+    virtual ~XPelorandDeviceServiceListener() = default;
+
+    virtual void XDeviceHeartBeatReceived (juce::uint64 deviceID, juce::uint16 statusFlags) = 0;
+    virtual void XDeviceLocalProgressUpdate (juce::uint64 deviceID, bool firstSegment, bool lastSegment,
+                                             const juce::String& text, double fraction) = 0;
+    virtual void XDeviceInfoReceived (juce::uint64 deviceID, XDeviceID* record, bool fromNetwork) = 0;
+    virtual void XDevicePresetRecalled (juce::uint64 deviceID) = 0;
+    virtual void XDeviceNetlistRenewed (juce::uint64 deviceID) = 0;
+    virtual void XConfigReLoadReceived() = 0;
+    virtual void XAndroidFirmwareLoadReceived() = 0;
+    virtual void XDeviceFlashActionReceived (bool flash) = 0;
+    virtual void XDeviceUDPTestResultReceived (juce::uint64 deviceID) = 0;
+};
+
+/** Implemented by the DSP proxy manager. */
+class XPelorandDSPServiceListener
+{
+public:
+    virtual ~XPelorandDSPServiceListener() = default;
+
+    virtual void XDSPPelorandDataUpdated (juce::uint64 deviceID, XDSPQueltoParameterID* parameter, juce::int32 value) = 0;
+
+    /** Each listener stores whether it wants the unit's values; the last call decides. */
+    virtual void XDSPQueryInterestedInDevice (juce::uint64 deviceID, bool& interested) = 0;
+};
+
+/** Implemented by the Varnel unit proxy manager. */
+class XVarnelDeviceServiceListener
+{
+public:
+    virtual ~XVarnelDeviceServiceListener() = default;
+
+    /** The listener sets all three: drop this heartbeat, no proxy exists, ask for the identity. */
+    virtual void XDeviceHeartBeatReceived (juce::uint64 deviceID, bool& ignore, bool& newUnit, bool& requestInfo) = 0;
+    virtual void XNewDeviceHeartBeatReceived (juce::uint64 deviceID, const juce::String& model, const juce::String& IP,
+                                              const juce::String& gateway, const juce::String& subnet, bool dhcp) = 0;
+    virtual void XUpdateDeviceIPConfigAfterFailed (juce::uint64 deviceID, const juce::String& IP, const juce::String& gateway,
+                                                   const juce::String& subnet, bool dhcp) = 0;
+    virtual void XupdateDeviceOnlineCount (juce::uint64 deviceID, juce::uint32 status) = 0;
+    virtual void XDeviceLocalProgressUpdate (juce::uint64 deviceID, bool inProgress, bool stepDone,
+                                             const juce::String& text, double fraction) = 0;
+    virtual void XDeviceInfoReceived (juce::uint64 deviceID, XDeviceID* record, bool first, bool second) = 0;
+    virtual void XDevicePresetRecalled (juce::uint64 deviceID) = 0;
+    virtual void XDeviceNetlistRenewed (juce::uint64 deviceID) = 0;
+    virtual void XConfigReLoadReceived() = 0;
+    virtual void XAndroidFirmwareLoadReceived() = 0;
+    virtual void XDeviceFlashActionReceived (bool flash) = 0;
+    virtual void XDeviceUDPTestResultReceived (juce::uint64 deviceID) = 0;
+
+    /** Returns only when value updates of the unit may be applied. */
+    virtual void XDeviceCheckDSPAllowUpdate (juce::uint64 deviceID) = 0;
+};
+
+/** Implemented by the DSP proxy manager. */
+class XVarnelDSPServiceListener
+{
+public:
+    virtual ~XVarnelDSPServiceListener() = default;
+
+    /** targetKey: the 101-multiplier hash of the target path. */
+    virtual void XDSPVarnelDataUpdated (juce::int64 deviceID, juce::int64 targetKey, const juce::String& value) = 0;
+
+    /** Replaces the array's content with the listener's target texts for the unit (they stay
+        the listener's); leaves it unchanged when it has none. */
+    virtual void XObtainStartupSubscriptionList (juce::int64 deviceID, juce::Array<juce::String*>& targets) = 0;
+};
+
+/** Implemented by the Brimcastel unit proxy manager. */
+class XBrimcastelDeviceServiceListener
+{
+public:
+    virtual ~XBrimcastelDeviceServiceListener() = default;
+
+    virtual void XDeviceHeartBeatReceived (juce::uint64 deviceID, bool& known) = 0;
+    virtual void XNewDeviceHeartBeatReceived (juce::uint64 deviceID, const juce::String& model, const juce::String& IP,
+                                              const juce::String& gateway, const juce::String& subnet, bool dhcp) = 0;
+    virtual void XupdateDeviceOnlineCount (juce::uint64 deviceID) = 0;
+    virtual void XupdateDeviceStatus (juce::uint64 deviceID, juce::uint32 statusFlags) = 0;
+    virtual void XDeviceInfoReceived (juce::uint64 deviceID, XBrimcastelDeviceID* record, bool fromNetwork) = 0;
+    virtual void XDeviceParameterUpdated (juce::uint64 deviceID, juce::String& target, juce::String& value) = 0;
+};
+
+/** Implemented by the DSP proxy manager. */
+class XBrimcastelDSPServiceListener
+{
+public:
+    virtual ~XBrimcastelDSPServiceListener() = default;
+
+    virtual void XDSPBrimcastelDataUpdated (juce::int64 deviceID, juce::String& target, juce::String& value) = 0;
+};
