@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+
+/** The certificates of units, pinned per unit the first time each unit is seen: the SHA-256
+    fingerprint of the unit's certificate by its 64-bit device ID, kept in
+    "DeviceCertificates.xml" in the application data folder (only in memory while that folder
+    is not set). Safe on any thread. */
+class XCertificatePinStore
+{
+public:
+    XCertificatePinStore() = delete;
+
+    enum class Result
+    {
+        pinnedNow,   // first sight: the fingerprint is now the unit's pin
+        matches,     // the pinned certificate
+        changed      // another certificate than the pinned one
+    };
+
+    /** Compares the fingerprint (64 hex digits) with the unit's pin, pinning it when the unit
+        has none yet. */
+    static Result XcheckAndPin (juce::uint64 deviceID, const juce::String& fingerprint);
+
+    /** The unit's pinned fingerprint; empty when none. */
+    static juce::String XgetPinnedFingerprint (juce::uint64 deviceID);
+
+    /** Drops the unit's pin (a unit that legitimately got a new certificate); the next
+        certificate it presents is pinned anew. */
+    static void XforgetCertificate (juce::uint64 deviceID);
+
+    /** The file of the pins in the current application data folder (empty when not set). */
+    static juce::File XgetStoreFile();
+
+private:
+    /** Reads the file again when the application data folder differs from the one read. */
+    static void xloadIfNeeded();
+    static void xsave();
+
+    static juce::CriticalSection C_lock;
+    static std::map<juce::uint64, juce::String> C_pins;
+    static juce::String C_loadedFolder;
+    static bool C_loaded;
+};

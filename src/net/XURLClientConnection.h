@@ -1,0 +1,62 @@
+#pragma once
+
+#include "net/XURLCurlClientConnection.h"
+
+#include <map>
+
+/** A background request queue on the framework's URL streams: the owner queues requests, the
+    connection's thread performs them one at a time, parses each body as JSON and reports
+    completion to the listeners. The thread ends by itself when the queue is empty. */
+class XURLClientConnection : public juce::Thread
+{
+public:
+    XURLClientConnection();
+    ~XURLClientConnection() override;
+
+    /** Queues a request; false when a request for the same URL is already pending. A GET is
+        queued with empty command, headers and body; otherwise the command replaces POST when
+        not empty. */
+    bool XqueueRequest (const juce::String& URL, bool isGet, const juce::String& command,
+                        const juce::String& headers, const juce::String& body);
+
+    void XaddListener (XURLConnectionListener* listener);
+    void XremoveListener (XURLConnectionListener* listener);
+
+    /** Connect time-out and total time-out of a request in milliseconds. */
+    void XsetTimeouts (int connectMs, int totalMs);
+
+    /** The JSON value of the last body received by the thread. */
+    juce::var XgetLastBackgroundReplyJSON() const;
+
+    void run() override;
+
+    /** Number passed back as the first argument of XURLCompleted. */
+    std::atomic<int> clientID { 0 };
+
+    /** JSON of the owner's last synchronous request on this client (filled by the owner). */
+    juce::var lastReplyJSON;
+
+private:
+    struct PendingRequest
+    {
+        juce::String URL;
+        bool isGet = true;
+        juce::String command;
+        juce::String headers;
+        juce::String body;
+    };
+
+    /** Performs one request: the body text and the status. */
+    juce::String xperform (const PendingRequest& request, int& status);
+
+    mutable juce::CriticalSection requestLock;
+    std::map<juce::int64, PendingRequest> pending;
+    juce::var lastBackgroundReplyJSON;
+    bool running = false;
+    std::atomic<int> connectTimeoutMs { XURLCurlClientConnection::C_defaultConnectTimeoutMs };
+    std::atomic<int> totalTimeoutMs { XURLCurlClientConnection::C_defaultTotalTimeoutMs };
+    juce::Array<XURLConnectionListener*> listeners;
+    juce::CriticalSection listenerLock;
+
+    JUCE_DECLARE_NON_COPYABLE (XURLClientConnection)
+};

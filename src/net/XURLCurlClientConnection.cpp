@@ -1,0 +1,344 @@
+#include "net/XURLCurlClientConnection.h"
+
+#include "net/QueltoBaseNetwork.h"
+#include "net/XCertificatePinStore.h"
+#include "services/XLogger.h"
+
+#include <curl/curl.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <mutex>
+
+namespace XURLCurlClientConnectionDetail
+{
+    void initialiseCurlOnce()
+    {
+        static std::once_flag once;
+        std::call_once (once, [] { curl_global_init (CURL_GLOBAL_DEFAULT); });
+    }
+
+    CURL* easy (void* handle) { return static_cast<CURL*> (handle); }
+    CURLM* multi (void* handle) { return static_cast<CURLM*> (handle); }
+
+    juce::String fingerprintOf (X509* certificate)
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE] = {};
+        unsigned int length = 0;
+
+        if (certificate == nullptr || X509_digest (certificate, EVP_sha256(), digest, &length) != 1)
+            return {};
+
+        return juce::String::toHexString (digest, (int) length, 0);
+    }
+
+    /** Checks a unit's certificate against its pin (pinning it at first sight). */
+    int verifyUnitCertificate (X509_STORE_CTX* store, void* connectionPointer)
+    {
+        auto* connection = static_cast<XURLCurlClientConnection*> (connectionPointer);
+        const auto unit = connection->deviceID.load();
+        const auto presented = fingerprintOf (X509_STORE_CTX_get0_cert (store));
+
+        if (presented.isEmpty())
+        {
+            XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->XverifyUnitCertificate: Unit " + juce::String (unit)
+                                           + " presented no readable certificate. Connection refused");
+            X509_STORE_CTX_set_error (store, X509_V_ERR_CERT_REJECTED);
+            return 0;
+        }
+
+        const auto result = XCertificatePinStore::XcheckAndPin (unit, presented);
+
+        if (result == XCertificatePinStore::Result::changed)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->XverifyUnitCertificate: The certificate of unit " + juce::String (unit)
+                                           + " has changed since it was first seen (pinned SHA-256 "
+                                           + XCertificatePinStore::XgetPinnedFingerprint (unit) + ", presented " + presented
+                                           + "). Connection refused");
+            X509_STORE_CTX_set_error (store, X509_V_ERR_CERT_REJECTED);
+            return 0;
+        }
+
+        if (result == XCertificatePinStore::Result::pinnedNow)
+            XLogger::Xlog (XLOG_WARNING, "XURLCurlClientConnection->XverifyUnitCertificate: Pinned the certificate of unit "
+                                             + juce::String (unit) + " (SHA-256 " + presented + ")");
+
+        return 1;
+    }
+
+    CURLcode unitSSLContext (CURL*, void* sslContext, void* connection)
+    {
+        auto* context = static_cast<SSL_CTX*> (sslContext);
+
+        // The unit's certificate is checked against its pin instead of the authorities.
+        SSL_CTX_set_verify (context, SSL_VERIFY_PEER, nullptr);
+        SSL_CTX_set_cert_verify_callback (context, &verifyUnitCertificate, connection);
+        return CURLE_OK;
+    }
+}
+
+//==============================================================================
+XURLCurlClientConnection::XURLCurlClientConnection()
+    : juce::Thread ("URL Curl Connection Thread"),
+      errorText (CURL_ERROR_SIZE + 1, true)
+{
+    using namespace XURLCurlClientConnectionDetail;
+    initialiseCurlOnce();
+
+    easyHandle = curl_easy_init();
+    multiHandle = curl_multi_init();
+
+    if (auto* curl = easy (easyHandle))
+    {
+        curl_easy_setopt (curl, CURLOPT_WRITEFUNCTION, &XURLCurlClientConnection::XcurlWriteFunction);
+        curl_easy_setopt (curl, CURLOPT_WRITEDATA, this);
+        // The cookie engine without a file: the session cookie lives as long as the handle.
+        curl_easy_setopt (curl, CURLOPT_COOKIEFILE, "");
+        curl_easy_setopt (curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt (curl, CURLOPT_ERRORBUFFER, errorText.get());
+        // Plain web requests only: no local files or other protocols behind a URL from outside.
+        curl_easy_setopt (curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        // A pinned certificate must be checked on every handshake, never skipped by a resumed session.
+        curl_easy_setopt (curl, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    }
+}
+
+XURLCurlClientConnection::~XURLCurlClientConnection()
+{
+    using namespace XURLCurlClientConnectionDetail;
+
+    running = false;
+    XNetworkUtility::XstopThread (*this, 10000);
+
+    const juce::ScopedLock lock (transferLock);
+
+    if (multiHandle != nullptr)
+    {
+        if (easyHandle != nullptr)
+            curl_multi_remove_handle (multi (multiHandle), easy (easyHandle));
+
+        curl_multi_cleanup (multi (multiHandle));
+    }
+
+    if (easyHandle != nullptr)
+        curl_easy_cleanup (easy (easyHandle));
+
+    curl_slist_free_all (static_cast<curl_slist*> (headerList));
+}
+
+void XURLCurlClientConnection::XaddListener (XURLConnectionListener* listener)
+{
+    const juce::ScopedLock lock (listenerLock);
+    XNetworkUtility::XaddListenerOnce (listeners, listener);
+}
+
+void XURLCurlClientConnection::XremoveListener (XURLConnectionListener* listener)
+{
+    const juce::ScopedLock lock (listenerLock);
+    listeners.removeFirstMatchingValue (listener);
+}
+
+void XURLCurlClientConnection::XsetTimeouts (int connectMs, int totalMs)
+{
+    connectTimeoutMs = juce::jmax (0, connectMs);
+    totalTimeoutMs = juce::jmax (0, totalMs);
+}
+
+juce::String XURLCurlClientConnection::XbytesToText (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    juce::String text;
+
+    if (bytes == nullptr)
+        return text;
+
+    size_t length = 0;
+
+    while (length < size && bytes[length] != 0)
+        ++length;
+
+    text.preallocateBytes (length * 2);
+
+    for (size_t i = 0; i < length; ++i)
+        text += juce::String::charToString ((juce::juce_wchar) bytes[i]);
+
+    return text;
+}
+
+size_t XURLCurlClientConnection::XcurlWriteFunction (char* data, size_t size, size_t count, void* target)
+{
+    const auto bytes = size * count;
+    auto* connection = static_cast<XURLCurlClientConnection*> (target);
+
+    if (connection != nullptr && bytes > 0)
+    {
+        const juce::ScopedLock lock (connection->transferLock);
+        connection->receiveBuffer.append (data, bytes);
+    }
+
+    return bytes;
+}
+
+juce::String XURLCurlClientConnection::xtakeReceivedText()
+{
+    const juce::ScopedLock lock (transferLock);
+    const auto text = XbytesToText (receiveBuffer.getData(), receiveBuffer.getSize());
+    receiveBuffer.reset();
+    return text;
+}
+
+void XURLCurlClientConnection::xprepareTransfer (const juce::String& URL, const juce::String& method, const juce::String& header,
+                                                 const void* body, size_t bodyLength, bool streaming)
+{
+    using namespace XURLCurlClientConnectionDetail;
+    auto* curl = easy (easyHandle);
+
+    curl_slist_free_all (static_cast<curl_slist*> (headerList));
+    headerList = header.isNotEmpty() ? curl_slist_append (nullptr, header.toRawUTF8()) : nullptr;
+    curl_easy_setopt (curl, CURLOPT_HTTPHEADER, static_cast<curl_slist*> (headerList));
+
+    // The body goes out with its length, also when it is empty; the method text is sent as given.
+    requestBody.replaceAll (body, bodyLength);
+    curl_easy_setopt (curl, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t) bodyLength);
+    curl_easy_setopt (curl, CURLOPT_POSTFIELDS, bodyLength > 0 ? requestBody.getData() : "");
+    curl_easy_setopt (curl, CURLOPT_CUSTOMREQUEST, method.toRawUTF8());
+    curl_easy_setopt (curl, CURLOPT_URL, URL.toRawUTF8());
+
+    curl_easy_setopt (curl, CURLOPT_CONNECTTIMEOUT_MS, (long) connectTimeoutMs.load());
+    curl_easy_setopt (curl, CURLOPT_TIMEOUT_MS, streaming ? 0L : (long) totalTimeoutMs.load());
+
+    if (deviceID.load() != 0)
+    {
+        curl_easy_setopt (curl, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt (curl, CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt (curl, CURLOPT_SSL_CTX_FUNCTION, &unitSSLContext);
+        curl_easy_setopt (curl, CURLOPT_SSL_CTX_DATA, this);
+    }
+    else
+    {
+        curl_easy_setopt (curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt (curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt (curl, CURLOPT_SSL_CTX_FUNCTION, nullptr);
+        curl_easy_setopt (curl, CURLOPT_SSL_CTX_DATA, nullptr);
+    }
+
+    errorText[0] = 0;
+    receiveBuffer.reset();
+}
+
+juce::String XURLCurlClientConnection::XsendURLRequest (const juce::String& URL, const juce::String& method, const juce::String& header,
+                                                        const juce::String& body, int& status)
+{
+    const auto bytes = body.toRawUTF8();
+    return XsendURLRequest (URL, method, header, bytes, body.getNumBytesAsUTF8(), status);
+}
+
+juce::String XURLCurlClientConnection::XsendURLRequest (const juce::String& URL, const juce::String& method, const juce::String& header,
+                                                        const void* body, size_t bodyLength, int& status)
+{
+    using namespace XURLCurlClientConnectionDetail;
+
+    const juce::ScopedLock lock (transferLock);
+    status = 400;
+
+    if (activeTransfers.load() != 0 || easyHandle == nullptr)
+        return {};
+
+    xprepareTransfer (URL, method, header, body, bodyLength, false);
+    const auto outcome = curl_easy_perform (easy (easyHandle));
+    juce::String text;
+
+    if (outcome == CURLE_OK)
+    {
+        long code = 0;
+        curl_easy_getinfo (easy (easyHandle), CURLINFO_RESPONSE_CODE, &code);
+        status = (int) code;
+        text = XbytesToText (receiveBuffer.getData(), receiveBuffer.getSize());
+    }
+    else
+    {
+        XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->XsendURLRequest: Request failed: "
+                                       + juce::String (errorText[0] != 0 ? errorText.get() : curl_easy_strerror (outcome)));
+    }
+
+    receiveBuffer.reset();
+    return text;
+}
+
+void XURLCurlClientConnection::XsendAsyncURLRequest (const juce::String& URL, const juce::String& method, const juce::String& header,
+                                                     const juce::String& body)
+{
+    using namespace XURLCurlClientConnectionDetail;
+
+    // A stream still ending on this connection is finished first.
+    if (isThreadRunning())
+    {
+        XstopAsyncRequest();
+        XNetworkUtility::XstopThread (*this, 10000);
+    }
+
+    {
+        const juce::ScopedLock lock (transferLock);
+
+        if (easyHandle == nullptr || multiHandle == nullptr)
+            return;
+
+        xprepareTransfer (URL, method, header, body.toRawUTF8(), body.getNumBytesAsUTF8(), true);
+        curl_multi_add_handle (multi (multiHandle), easy (easyHandle));
+        running = true;
+        activeTransfers = 1;
+    }
+
+    startThread();
+}
+
+void XURLCurlClientConnection::XstopAsyncRequest()
+{
+    running = false;
+
+    if (multiHandle != nullptr)
+        curl_multi_wakeup (XURLCurlClientConnectionDetail::multi (multiHandle));
+}
+
+void XURLCurlClientConnection::run()
+{
+    using namespace XURLCurlClientConnectionDetail;
+
+    while (running && activeTransfers.load() != 0 && ! threadShouldExit())
+    {
+        int stillRunning = 0;
+        curl_multi_perform (multi (multiHandle), &stillRunning);
+        activeTransfers = stillRunning;
+
+        const auto text = xtakeReceivedText();
+
+        if (text.isNotEmpty())
+        {
+            const int number = connectionID;
+            const auto unit = deviceID.load();
+            const juce::ScopedLock lock (listenerLock);
+
+            XNetworkUtility::XcallListenersBackwards (listeners, [&] (XURLConnectionListener* listener)
+            {
+                listener->XHTTPAsyncMessageHandler (number, unit, 0, text);
+            });
+        }
+
+        if (stillRunning != 0)
+            curl_multi_poll (multi (multiHandle), nullptr, 0, 20, nullptr);
+    }
+
+    int pending = 0;
+
+    while (auto* message = curl_multi_info_read (multi (multiHandle), &pending))
+        if (message->msg == CURLMSG_DONE && message->data.result != CURLE_OK)
+            XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->run: Stream ended: "
+                                           + juce::String (errorText[0] != 0 ? errorText.get() : curl_easy_strerror (message->data.result)));
+
+    const juce::ScopedLock lock (transferLock);
+    curl_multi_remove_handle (multi (multiHandle), easy (easyHandle));
+    receiveBuffer.reset();
+    activeTransfers = 0;
+    running = false;
+}

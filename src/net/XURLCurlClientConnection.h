@@ -1,0 +1,103 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+/** How the HTTP client connections report: XURLCompleted once per finished background
+    request, XHTTPAsyncMessageHandler for every piece of streamed data. */
+class XURLConnectionListener
+{
+public:
+    virtual ~XURLConnectionListener() = default;
+
+    virtual void XURLCompleted (int clientNumber, juce::uint64 deviceID, const juce::String& URL, bool isGet,
+                                int status, bool& isJSON, const juce::String& body) = 0;
+    virtual void XHTTPAsyncMessageHandler (int connectionNumber, juce::uint64 deviceID, int tag, const juce::String& data) = 0;
+};
+
+//==============================================================================
+/** An HTTP(S) client connection on one libcurl transfer handle kept for its whole life, so a
+    session cookie from a logon is sent again on every later request. Synchronous requests
+    return the body and the status the server answered (400 when the transfer failed); one
+    streaming request (server-sent events) hands its data to the listeners on the connection's
+    own thread.
+
+    TLS: a connection that belongs to a unit (deviceID set) accepts the unit's own certificate
+    the first time it sees it and pins it for that unit; a different certificate later is
+    refused with a logged error. Every other host is verified against the system's authorities.
+    Requests have a connect and a total time-out (the stream only the connect time-out), and
+    connections never wait for each other. */
+class XURLCurlClientConnection : public juce::Thread
+{
+public:
+    XURLCurlClientConnection();
+    ~XURLCurlClientConnection() override;
+
+    /** Performs the request: method as given, the one header line (empty: none), the body with
+        its length in bytes. The response body up to its first zero byte, one character per byte;
+        empty on failure. status: the server's status, 400 when the transfer failed or a stream
+        is active on this connection. */
+    juce::String XsendURLRequest (const juce::String& URL, const juce::String& method, const juce::String& header,
+                                  const juce::String& body, int& status);
+
+    /** The same with a binary body. */
+    juce::String XsendURLRequest (const juce::String& URL, const juce::String& method, const juce::String& header,
+                                  const void* body, size_t bodyLength, int& status);
+
+    /** Starts the stream on the connection's thread and returns at once. */
+    void XsendAsyncURLRequest (const juce::String& URL, const juce::String& method, const juce::String& header,
+                               const juce::String& body);
+
+    /** Asks a running stream to end; the thread ends within one step. */
+    void XstopAsyncRequest();
+
+    /** Whether a stream is running on this connection. */
+    bool XisStreaming() const noexcept { return activeTransfers.load() != 0; }
+
+    void XaddListener (XURLConnectionListener* listener);
+    void XremoveListener (XURLConnectionListener* listener);
+
+    /** Connect time-out and total time-out of a request in milliseconds. */
+    void XsetTimeouts (int connectMs, int totalMs);
+
+    void run() override;
+
+    /** The text of received bytes: up to the first zero byte, each byte one character. */
+    static juce::String XbytesToText (const void* data, size_t size);
+
+    /** libcurl's write callback: appends to the connection's receive buffer. */
+    static size_t XcurlWriteFunction (char* data, size_t size, size_t count, void* target);
+
+    /** Number passed back as the first argument of XHTTPAsyncMessageHandler. */
+    std::atomic<int> connectionID { 0 };
+    /** The unit this connection belongs to (0: none, the host is verified normally). */
+    std::atomic<juce::uint64> deviceID { 0 };
+
+    static constexpr int C_defaultConnectTimeoutMs = 10000;
+    static constexpr int C_defaultTotalTimeoutMs = 60000;
+
+private:
+    /** Sets method, URL, header and body on the transfer handle (under transferLock). */
+    void xprepareTransfer (const juce::String& URL, const juce::String& method, const juce::String& header,
+                           const void* body, size_t bodyLength, bool streaming);
+    juce::String xtakeReceivedText();
+
+    void* easyHandle = nullptr;
+    void* multiHandle = nullptr;
+    void* headerList = nullptr;
+    juce::MemoryBlock receiveBuffer;
+    juce::MemoryBlock requestBody;
+    juce::HeapBlock<char> errorText;
+    std::atomic<bool> running { false };
+    std::atomic<int> activeTransfers { 0 };
+    std::atomic<int> connectTimeoutMs { C_defaultConnectTimeoutMs };
+    std::atomic<int> totalTimeoutMs { C_defaultTotalTimeoutMs };
+
+    /** Serialises the transfers of this connection only, and guards the receive buffer. */
+    juce::CriticalSection transferLock;
+    juce::Array<XURLConnectionListener*> listeners;
+    juce::CriticalSection listenerLock;
+
+    JUCE_DECLARE_NON_COPYABLE (XURLCurlClientConnection)
+};

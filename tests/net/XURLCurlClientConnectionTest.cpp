@@ -1,0 +1,289 @@
+#include "net/XCertificatePinStore.h"
+#include "net/XURLClientConnection.h"
+#include "net/XURLCurlClientConnection.h"
+#include "net/NetTestSupport.h"
+
+namespace XURLCurlClientConnectionTestDetail
+{
+    /** The test server script on loopback, as a child process. */
+    class TestHTTPServer
+    {
+    public:
+        TestHTTPServer (const juce::String& mode, const juce::File& certificate = {}, const juce::File& key = {})
+        {
+            juce::StringArray arguments { "/usr/bin/python3", "-u",
+                                          testDataFolder().getChildFile ("net/http_test_server.py").getFullPathName(), mode };
+
+            if (mode == "https")
+                arguments.addArray ({ certificate.getFullPathName(), key.getFullPathName() });
+
+            if (! process.start (arguments, juce::ChildProcess::wantStdOut))
+                return;
+
+            juce::String line;
+            char c = 0;
+
+            while (process.readProcessOutput (&c, 1) == 1 && c != '\n')
+                line += c;
+
+            port = line.getIntValue();
+        }
+
+        ~TestHTTPServer() { process.kill(); }
+
+        juce::String url (const juce::String& path) const
+        {
+            return scheme + "://127.0.0.1:" + juce::String (port) + path;
+        }
+
+        juce::String scheme = "https";
+        int port = 0;
+
+    private:
+        juce::ChildProcess process;
+    };
+
+    /** A self-signed certificate for 127.0.0.1 made with the openssl tool; its SHA-256
+        fingerprint in lower-case hex. */
+    juce::String makeCertificate (const juce::File& certificate, const juce::File& key)
+    {
+        int exitCode = -1;
+        runProgram ({ "openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                      "-keyout", key.getFullPathName(), "-out", certificate.getFullPathName(), "-days", "1",
+                      "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1" }, exitCode);
+
+        const auto text = runProgram ({ "openssl", "x509", "-noout", "-fingerprint", "-sha256", "-in", certificate.getFullPathName() }, exitCode);
+        return text.fromFirstOccurrenceOf ("=", false, false).trim().removeCharacters (":").toLowerCase();
+    }
+
+    struct StreamRecorder : XURLConnectionListener
+    {
+        void XURLCompleted (int clientNumber, juce::uint64, const juce::String& url, bool isGet, int status, bool& isJSON,
+                            const juce::String& body) override
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            completed.push_back (std::to_string (clientNumber) + " " + (isGet ? "GET " : "SEND ") + std::to_string (status) + " "
+                                 + (isJSON ? "json " : "text ") + url.fromLastOccurrenceOf ("/", true, false).toStdString() + " "
+                                 + body.toStdString());
+        }
+
+        void XHTTPAsyncMessageHandler (int connection, juce::uint64 device, int, const juce::String& data) override
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            streamed += data.toStdString();
+            lastConnection = connection;
+            lastDevice = device;
+        }
+
+        std::string text()
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            return streamed;
+        }
+
+        std::vector<std::string> results()
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            return completed;
+        }
+
+        std::mutex mutex;
+        std::string streamed;
+        std::vector<std::string> completed;
+        int lastConnection = 0;
+        juce::uint64 lastDevice = 0;
+    };
+}
+
+class XURLCurlClientConnectionTest : public NetFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetFixture::SetUp();
+        fingerprint = XURLCurlClientConnectionTestDetail::makeCertificate (certificate, key);
+        ASSERT_EQ (fingerprint.length(), 64) << "the openssl tool made no certificate";
+    }
+
+    juce::File certificate = folder.child ("unit-cert.pem");
+    juce::File key = folder.child ("unit-key.pem");
+    juce::String fingerprint;
+};
+
+TEST_F (XURLCurlClientConnectionTest, UnitRequestsPassTheServerStatusKeepTheSessionAndSendBodiesWhole)
+{
+    using namespace XURLCurlClientConnectionTestDetail;
+    TestHTTPServer server ("https", certificate, key);
+    ASSERT_GT (server.port, 0);
+
+    XURLCurlClientConnection connection;
+    connection.deviceID = 4242;
+    int status = 0;
+
+    struct Case { const char* path; int status; const char* body; };
+    const Case cases[] = { { "/status/200", 200, "page 200" }, { "/status/404", 404, "page 404" }, { "/status/500", 500, "page 500" } };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (connection.XsendURLRequest (server.url (c.path), "GET", {}, {}, status), c.body);
+        EXPECT_EQ (status, c.status) << c.path;
+    }
+
+    // Every UTF-8 byte of the body goes out with its length (no content type: form-encoded);
+    // the echo comes back one character per byte.
+    const juce::String body = juce::String::fromUTF8 ("gr\xc3\xbc\xc3\x9f" "e");
+    juce::String echoed ("PUT application/x-www-form-urlencoded 7 gr");
+    for (const int c : { 0xc3, 0xbc, 0xc3, 0x9f, 0x65 })
+        echoed += juce::String::charToString ((juce::juce_wchar) c);
+    EXPECT_EQ (connection.XsendURLRequest (server.url ("/echo"), "PUT", {}, body, status), echoed);
+    EXPECT_EQ (connection.XsendURLRequest (server.url ("/echo"), "POST", "Content-Type: application/json", "{}", status),
+               "POST application/json 2 {}");
+
+    // Bytes come out one character each, up to the first zero byte.
+    EXPECT_EQ (connection.XsendURLRequest (server.url ("/bytes"), "GET", {}, {}, status), juce::String::fromUTF8 ("A\xc3\xa9\xc3\xbf" "B"));
+
+    // The session cookie of the logon travels with every later request of this connection only.
+    EXPECT_EQ (connection.XsendURLRequest (server.url ("/whoami"), "GET", {}, {}, status), "none");
+    connection.XsendURLRequest (server.url ("/login"), "POST", {}, "user=a", status);
+    EXPECT_EQ (connection.XsendURLRequest (server.url ("/whoami"), "GET", {}, {}, status), "session=abc123");
+
+    XURLCurlClientConnection other;
+    other.deviceID = 4242;
+    EXPECT_EQ (other.XsendURLRequest (server.url ("/whoami"), "GET", {}, {}, status), "none");
+
+    // A transfer that fails is status 400 with an empty body; local files are never read.
+    EXPECT_EQ (connection.XsendURLRequest ("https://127.0.0.1:" + juce::String (NetTestPeer::closedPort()) + "/", "GET", {}, {}, status), "");
+    EXPECT_EQ (status, 400);
+    EXPECT_EQ (connection.XsendURLRequest ("file://" + key.getFullPathName(), "GET", {}, {}, status), "");
+    EXPECT_EQ (status, 400);
+}
+
+TEST_F (XURLCurlClientConnectionTest, AUnitCertificateIsPinnedAndAChangedOneRefused)
+{
+    using namespace XURLCurlClientConnectionTestDetail;
+    XURLCurlClientConnection connection;
+    connection.deviceID = 77;
+    int status = 0;
+
+    {
+        TestHTTPServer server ("https", certificate, key);
+        EXPECT_EQ (connection.XsendURLRequest (server.url ("/status/200"), "GET", {}, {}, status), "page 200");
+        EXPECT_EQ (status, 200);
+    }
+
+    EXPECT_EQ (XCertificatePinStore::XgetPinnedFingerprint (77), fingerprint);
+    const auto store = XCertificatePinStore::XgetStoreFile();
+    ASSERT_TRUE (xmllintAccepts (store));
+    EXPECT_EQ (xmllintXPath (store, "string(/QUELTO/DEVICE_CERTIFICATES/CERTIFICATE[@ID='77']/@SHA256)"), fingerprint);
+
+    // The same unit now shows another certificate: refused, and said so.
+    const auto otherCertificate = folder.child ("other-cert.pem");
+    const auto otherKey = folder.child ("other-key.pem");
+    const auto otherFingerprint = makeCertificate (otherCertificate, otherKey);
+    TestHTTPServer impostor ("https", otherCertificate, otherKey);
+
+    EXPECT_EQ (connection.XsendURLRequest (impostor.url ("/status/200"), "GET", {}, {}, status), "");
+    EXPECT_EQ (status, 400);
+    EXPECT_EQ (logCount ("XURLCurlClientConnection->XverifyUnitCertificate: The certificate of unit 77 has changed since it was first seen (pinned SHA-256 "
+                         + fingerprint + ", presented " + otherFingerprint + "). Connection refused"), 1);
+
+    // Another unit pins its own; after the pin is dropped the unit is trusted anew.
+    XURLCurlClientConnection second;
+    second.deviceID = 78;
+    EXPECT_EQ (second.XsendURLRequest (impostor.url ("/status/200"), "GET", {}, {}, status), "page 200");
+    XCertificatePinStore::XforgetCertificate (77);
+    EXPECT_EQ (connection.XsendURLRequest (impostor.url ("/status/200"), "GET", {}, {}, status), "page 200");
+    EXPECT_EQ (XCertificatePinStore::XgetPinnedFingerprint (77), otherFingerprint);
+
+    // A host that is not a unit is checked against the system's authorities.
+    XURLCurlClientConnection plain;
+    EXPECT_EQ (plain.XsendURLRequest (impostor.url ("/status/200"), "GET", {}, {}, status), "");
+    EXPECT_EQ (status, 400);
+}
+
+TEST_F (XURLCurlClientConnectionTest, StreamsDeliverEventsAndTimeOutsDoNotBlockOtherConnections)
+{
+    using namespace XURLCurlClientConnectionTestDetail;
+    TestHTTPServer server ("https", certificate, key);
+    StreamRecorder recorder;
+
+    XURLCurlClientConnection stream;
+    stream.deviceID = 9;
+    stream.connectionID = 31;
+    stream.XaddListener (&recorder);
+    stream.XsendAsyncURLRequest (server.url ("/sse"), "GET", "Accept: text/event-stream", {});
+
+    int status = 0;
+    EXPECT_EQ (stream.XsendURLRequest (server.url ("/status/200"), "GET", {}, {}, status), "");
+    EXPECT_EQ (status, 400) << "no request while a stream runs on the connection";
+
+    ASSERT_TRUE (waitUntil ([&] { return ! stream.isThreadRunning(); }, 5000));
+    EXPECT_EQ (recorder.text(), "data: event 0\n\ndata: event 1\n\ndata: event 2\n\n");
+    EXPECT_EQ (recorder.lastConnection, 31);
+    EXPECT_EQ (recorder.lastDevice, 9u);
+    EXPECT_EQ (stream.XsendURLRequest (server.url ("/status/201"), "GET", {}, {}, status), "page 201") << "usable again after the stream";
+
+    // A stream the owner ends.
+    stream.XsendAsyncURLRequest (server.url ("/endless"), "GET", {}, {});
+    ASSERT_TRUE (waitUntil ([&] { return juce::String (recorder.text()).contains ("tick"); }, 5000));
+    stream.XstopAsyncRequest();
+    EXPECT_TRUE (waitUntil ([&] { return ! stream.isThreadRunning(); }, 2000));
+
+    // One unit that hangs: its request times out, and another connection meanwhile is served.
+    XURLCurlClientConnection hanging, other;
+    hanging.deviceID = other.deviceID = 9;
+    hanging.XsetTimeouts (2000, 700);
+    std::atomic<int> hangingStatus { 0 };
+    std::atomic<juce::uint32> hangingTook { 0 };
+
+    std::thread waiter ([&]
+    {
+        int s = 0;
+        const auto start = juce::Time::getMillisecondCounter();
+        hanging.XsendURLRequest (server.url ("/slow/3"), "GET", {}, {}, s);
+        hangingTook = juce::Time::getMillisecondCounter() - start;
+        hangingStatus = s;
+    });
+
+    juce::Thread::sleep (100);
+    const auto start = juce::Time::getMillisecondCounter();
+    EXPECT_EQ (other.XsendURLRequest (server.url ("/status/200"), "GET", {}, {}, status), "page 200");
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 600u);
+    waiter.join();
+    EXPECT_EQ (hangingStatus, 400);
+    EXPECT_LT (hangingTook, 2500u);
+}
+
+TEST_F (XURLCurlClientConnectionTest, BackgroundQueueReportsEachRequestOnce)
+{
+    using namespace XURLCurlClientConnectionTestDetail;
+    TestHTTPServer server ("http");
+    server.scheme = "http";
+    ASSERT_GT (server.port, 0);
+
+    StreamRecorder recorder;
+    XURLClientConnection client;
+    client.clientID = 12;
+    client.XaddListener (&recorder);
+
+    EXPECT_TRUE (client.XqueueRequest (server.url ("/json"), true, {}, {}, {}));
+    EXPECT_FALSE (client.XqueueRequest (server.url ("/json"), true, {}, {}, {})) << "the same URL is pending already";
+    EXPECT_TRUE (client.XqueueRequest (server.url ("/echo"), false, "PATCH", "Content-Type: text/plain", "abc"));
+    EXPECT_TRUE (client.XqueueRequest (server.url ("/nolength"), true, {}, {}, {}));
+    EXPECT_TRUE (client.XqueueRequest (server.url ("/status/404"), true, {}, {}, {}));
+
+    ASSERT_TRUE (waitUntil ([&] { return recorder.results().size() == 4; }, 10000));
+    auto results = recorder.results();
+    std::sort (results.begin(), results.end());
+    EXPECT_EQ (results, (std::vector<std::string> {
+        "12 GET 200 json /json {\"value\": 7, \"name\": \"unit\"}",
+        "12 GET 200 text /nolength ",
+        "12 GET 404 text /404 page 404",
+        "12 SEND 200 text /echo PATCH text/plain 3 abc",
+    }));
+
+    ASSERT_TRUE (waitUntil ([&] { return ! client.isThreadRunning(); }));
+    EXPECT_TRUE (client.XqueueRequest (server.url ("/json"), true, {}, {}, {})) << "a new request starts the thread again";
+    ASSERT_TRUE (waitUntil ([&] { return recorder.results().size() == 5; }, 5000));
+    EXPECT_EQ ((int) client.XgetLastBackgroundReplyJSON()["value"], 7);
+}
