@@ -78,6 +78,21 @@ void XNetworkTimerManager::XremoveTimerListener (XNetworkTimerListener* listener
     listeners.removeFirstMatchingValue (listener);
 }
 
+void XNetworkTimerManager::XregisterTimerListener (XNetworkTimerListener* listener)
+{
+    if (auto* manager = XgetInstance())
+        manager->XaddTimerListener (listener);
+}
+
+void XNetworkTimerManager::XunregisterTimerListener (XNetworkTimerListener* listener)
+{
+    // The creation lock keeps the manager from being deleted meanwhile.
+    const juce::ScopedLock lock (C_createLock);
+
+    if (C_Singleton != nullptr)
+        C_Singleton->XremoveTimerListener (listener);
+}
+
 void XNetworkTimerManager::timerCallback()
 {
     const juce::ScopedLock lock (listenerLock);

@@ -39,6 +39,12 @@ public:
     void XaddTimerListener (XNetworkTimerListener* listener);
     void XremoveTimerListener (XNetworkTimerListener* listener);
 
+    /** Registers with the tick (creating the manager on first use); nothing after shut-down. */
+    static void XregisterTimerListener (XNetworkTimerListener* listener);
+
+    /** Unregisters when the manager exists; never creates it (safe in stops and destructors). */
+    static void XunregisterTimerListener (XNetworkTimerListener* listener);
+
     void timerCallback() override;
     void run() override;
 

@@ -139,7 +139,11 @@ XTCPConnectionPool::XTCPConnectionPool (const juce::String& name)
 {
 }
 
-XTCPConnectionPool::~XTCPConnectionPool() = default;
+XTCPConnectionPool::~XTCPConnectionPool()
+{
+    // A pool deleted without being stopped must at least never be ticked again.
+    XNetworkTimerManager::XunregisterTimerListener (this);
+}
 
 bool XTCPConnectionPool::XisRunning() const
 {
@@ -165,8 +169,7 @@ void XTCPConnectionPool::xstartPool()
 {
     const juce::ScopedLock lock (poolLock);
 
-    if (auto* manager = XNetworkTimerManager::XgetInstance())
-        manager->XaddTimerListener (this);
+    XNetworkTimerManager::XregisterTimerListener (this);
 
     running = true;
 }
@@ -320,8 +323,7 @@ void XTCPConnectionPool::XtimerCallback()
 
 void XTCPConnectionPool::xstopPool()
 {
-    if (auto* manager = XNetworkTimerManager::XgetInstance())
-        manager->XremoveTimerListener (this);
+    XNetworkTimerManager::XunregisterTimerListener (this);
 
     {
         const juce::ScopedLock lock (poolLock);

@@ -82,8 +82,7 @@ void XTCPServer::run()
     stopRequested = false;
     XLogger::Xlog (XLOG_ERROR, "XTCPServer->run: starting TCP Server processing for port " + portText);
 
-    if (auto* manager = XNetworkTimerManager::XgetInstance())
-        manager->XaddTimerListener (this);
+    XNetworkTimerManager::XregisterTimerListener (this);
 
     while (! threadShouldExit() && ! stopRequested)
     {
@@ -120,8 +119,7 @@ void XTCPServer::run()
         }
     }
 
-    if (auto* manager = XNetworkTimerManager::XgetInstance())
-        manager->XremoveTimerListener (this);
+    XNetworkTimerManager::XunregisterTimerListener (this);
 
     XLogger::Xlog (XLOG_ERROR, "XTCPServer->run: Stopped TCP Server Thread on port " + portText);
 }

@@ -100,14 +100,17 @@ bool XUDPClientConnection::XsendMessage (const void* data, unsigned int length)
 //==============================================================================
 XUDPClient::XUDPClient() = default;
 
-XUDPClient::~XUDPClient() = default;
+XUDPClient::~XUDPClient()
+{
+    // A pool deleted without being stopped must at least never be ticked again.
+    XNetworkTimerManager::XunregisterTimerListener (this);
+}
 
 void XUDPClient::XstartClient()
 {
     const juce::ScopedLock lock (poolLock);
 
-    if (auto* manager = XNetworkTimerManager::XgetInstance())
-        manager->XaddTimerListener (this);
+    XNetworkTimerManager::XregisterTimerListener (this);
 
     running = true;
 }
@@ -219,8 +222,7 @@ void XUDPClient::XtimerCallback()
 
 void XUDPClient::XstopClient()
 {
-    if (auto* manager = XNetworkTimerManager::XgetInstance())
-        manager->XremoveTimerListener (this);
+    XNetworkTimerManager::XunregisterTimerListener (this);
 
     {
         const juce::ScopedLock lock (poolLock);

@@ -140,8 +140,7 @@ void XUDPServer::xrunReceiveLoop (const juce::String& className, const std::func
 
     stopRequested = false;
 
-    if (auto* manager = XNetworkTimerManager::XgetInstance())
-        manager->XaddTimerListener (this);
+    XNetworkTimerManager::XregisterTimerListener (this);
 
     while (! threadShouldExit() && ! stopRequested)
     {
@@ -155,8 +154,7 @@ void XUDPServer::xrunReceiveLoop (const juce::String& className, const std::func
         }
     }
 
-    if (auto* manager = XNetworkTimerManager::XgetInstance())
-        manager->XremoveTimerListener (this);
+    XNetworkTimerManager::XunregisterTimerListener (this);
 }
 
 int XUDPServer::xreceive (void* destination, int maximum, bool* waitError)
