@@ -48,17 +48,6 @@ public:
 
     static constexpr juce::uint64 C_keyNotComputed = ~(juce::uint64) 0;
 
-    /** The 64-bit text hash of the keys: h = h * 101 + code point from 0, wrapping. */
-    static juce::uint64 XhashText64 (const juce::String& text) noexcept
-    {
-        juce::uint64 h = 0;
-
-        for (auto p = text.getCharPointer(); ! p.isEmpty();)
-            h = h * 101 + (juce::uint64) p.getAndAdvance();
-
-        return h;
-    }
-
 protected:
     juce::String descriptionName;
     juce::uint64 proxyKey = C_keyNotComputed;

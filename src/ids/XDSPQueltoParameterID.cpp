@@ -87,7 +87,8 @@ juce::int64 XDSPQueltoParameterID::xcomputeProxyKey()
     if (dspType == QUELTO_DSP_PELORAND)
     {
         const auto text = moduleDescription.moduleDefinitionName + juce::String ((int) moduleDescription.modulePermID);
-        const auto hash = XhashText64 (text);
+        // The framework's 64-bit text hash is h = h * 101 + code point, wrapping.
+        const auto hash = (juce::uint64) text.hashCode64();
         // The parameter key is added as a signed 32-bit number.
         const auto key = (juce::int64) (juce::int32) XgenerateParamKey();
         proxyKey = (hash << 32) + (juce::uint64) key;
@@ -95,7 +96,7 @@ juce::int64 XDSPQueltoParameterID::xcomputeProxyKey()
     else
     {
         XupdateQueltoControlString();
-        proxyKey = XhashText64 (controlString);
+        proxyKey = (juce::uint64) controlString.hashCode64();
     }
 
     return (juce::int64) proxyKey;

@@ -1,6 +1,5 @@
 #include "net/XURLClientConnection.h"
 
-#include "ids/XDSPParameterID.h"
 #include "net/QueltoBaseNetwork.h"
 #include "services/XUtility.h"
 
@@ -49,7 +48,7 @@ bool XURLClientConnection::XqueueRequest (const juce::String& URL, bool isGet, c
 {
     {
         const juce::ScopedLock lock (requestLock);
-        const auto key = (juce::int64) XDSPParameterID::XhashText64 (URL);
+        const auto key = URL.hashCode64();
 
         if (pending.count (key) > 0)
             return false;

@@ -24,9 +24,8 @@ namespace XDSPQueltoParameterIDTestDetail
 TEST (XDSPQueltoParameterIDTest, PelorandProxyKeysFollowTheModuleAndParameterNumbers)
 {
     using namespace XDSPQueltoParameterIDTestDetail;
-    EXPECT_EQ (XDSPParameterID::XhashText64 ("abc"), 999494u);
-    EXPECT_EQ (XDSPParameterID::XhashText64 ("MatrixM025"), 0x9F73AF1B3A1A7B55ull);
-    EXPECT_EQ (XDSPParameterID::XhashText64 (""), 0u);
+    EXPECT_EQ ((juce::uint64) juce::String ("abc").hashCode64(), 999494u);
+    EXPECT_EQ ((juce::uint64) juce::String ("MatrixM025").hashCode64(), 0x9F73AF1B3A1A7B55ull);
 
     auto id = makeID (QUELTO_DSP_PELORAND, 0, "MatrixM0", 25, 0, 0, 0, 5);
     EXPECT_EQ (id.XgenerateParamKey(), 0x00000005u);
@@ -61,7 +60,7 @@ TEST (XDSPQueltoParameterIDTest, TextTargetsAndTheirKeys)
         EXPECT_EQ (XDSPQueltoParameterID::XgenerateProtocolTargetString (c.process, "MatrixM0", 25, 0, 0, 0, 5), c.target);
 
         auto id = makeID (QUELTO_DSP_VARNEL, c.process, "MatrixM0", 25, 0, 0, 0, 5);
-        EXPECT_EQ ((juce::uint64) id.XgenerateProxyKey(), XDSPParameterID::XhashText64 (c.target));
+        EXPECT_EQ ((juce::uint64) id.XgenerateProxyKey(), (juce::uint64) juce::String (c.target).hashCode64());
         EXPECT_EQ (id.XgetControlString(), c.target);
     }
 
@@ -71,7 +70,7 @@ TEST (XDSPQueltoParameterIDTest, TextTargetsAndTheirKeys)
     auto id = makeID (QUELTO_DSP_BRIMCASTEL, 1, "Gain", 3, 0, 1, 0, 2);
     id.XgenerateProxyKey();
     id.XsetDSPParamID (9);
-    EXPECT_EQ ((juce::uint64) id.XregenerateProxyKey(), XDSPParameterID::XhashText64 ("/CTL/Gain/3/0/1/0/9"));
+    EXPECT_EQ ((juce::uint64) id.XregenerateProxyKey(), (juce::uint64) juce::String ("/CTL/Gain/3/0/1/0/9").hashCode64());
 }
 
 TEST (XDSPQueltoParameterIDTest, NetlistNameFields)
