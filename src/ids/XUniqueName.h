@@ -24,6 +24,9 @@ public:
     /** Unregisters the name; an unknown name is ignored. */
     void XreleaseName (const juce::String& name);
 
+    /** Unregisters every name. */
+    void XclearNames() { keys.clear(); }
+
     /** The key of a name: key = key x 101 + code point over its upper-cased text. */
     static juce::uint64 XnameKey (const juce::String& name);
 

@@ -1,38 +1,85 @@
 #pragma once
 
+#include "thirdparty/XGenericLookupTables.h"
+#include "thirdparty/XGenericMessageDescription.h"
+#include "thirdparty/XGenericParameterIDDescription.h"
+#include "thirdparty/XGenericProtocolTypes.h"
+
 #include <juce_core/juce_core.h>
 
-/** How incoming bytes of a 3rd-party protocol are cut into messages. */
-enum XGenericFrameType : int
+/** One entry of an outgoing message list (OUT_MESSAGE); -1 marks a number not given. */
+class XGenericOutgoingMessageDescription
 {
-    X_FRAME_TYPE_NONE = 0,
-    X_START_STOP_BYTE = 1,
-    X_STOP_BYTE_ONLY = 2,
-    X_FIXED_LENGTH = 3,
-    X_USE_IP_FRAME = 4,
-    X_LENGTH_IN_MESSAGE = 5,
-    X_LENGTH_IN_MESSAGE_WITH_START_STOP = 6
+public:
+    void XloadXML (const juce::XmlElement* element);
+    bool XupdateXML (juce::OutputStream* stream) const;
+
+    /** The message of the same description that MESSAGE_ID names; not owned. */
+    XGenericMessageDescription* message = nullptr;
+    int MESSAGE_ID = -1;
+    int PERIODIC_TIME = -1;
+    int MSG_START_OFFSET = -1;
+    int MSG_SEND_GAP = -1;
 };
 
-/** The description of one 3rd-party protocol; here the framing that the transport reads.
-    Loaded once and only read afterwards, so readers on any thread need no lock. */
+/** How to talk to one kind of 3rd-party device: transport and ports, framing, key and device
+    parameter IDs, lookup tables, messages and the messages sent on a new TCP connection and
+    periodically. It owns everything in it; the process list and the outgoing entries only
+    refer to messages of its message table. Read once, then only read. */
 class XGenericProtocolDescription
 {
 public:
     XGenericProtocolDescription() = default;
+    ~XGenericProtocolDescription();
 
-    int XgetFrameType() const noexcept { return frameType; }
-    void XsetFrameType (int type) noexcept { frameType = type; }
+    /** Reads the protocol attributes and children of a DEFINITION element. A byte list value
+        above 0xFF ends the load there; duplicate tables and messages are logged and dropped. */
+    void XloadXML (const juce::XmlElement* element);
 
-    const juce::MemoryBlock& XgetStartBytes() const noexcept { return startBytes; }
-    const juce::MemoryBlock& XgetStopBytes() const noexcept { return stopBytes; }
-    void XsetStartBytes (const void* data, size_t size) { startBytes.replaceAll (data, size); }
-    void XsetStopBytes (const void* data, size_t size) { stopBytes.replaceAll (data, size); }
+    /** Writes the protocol attributes, ">" and the child elements into an open DEFINITION
+        start tag (the end tag is the caller's); false at the first failed write. */
+    bool XupdateXML (juce::OutputStream* stream) const;
+
+    /** Frees messages, tables, parameter-ID entries and outgoing entries; the settings, the byte
+        lists and the process list stay. */
+    void xcleanup();
+
+    /** The framing that the network transport reads. */
+    int XgetFrameType() const noexcept { return FRAME_TYPE; }
+    void XsetFrameType (int type) noexcept { FRAME_TYPE = type; }
+    const juce::MemoryBlock& XgetStartBytes() const noexcept { return START_BYTES; }
+    const juce::MemoryBlock& XgetStopBytes() const noexcept { return STOP_BYTES; }
+    void XsetStartBytes (const void* data, size_t size) { START_BYTES.replaceAll (data, size); }
+    void XsetStopBytes (const void* data, size_t size) { STOP_BYTES.replaceAll (data, size); }
+
+    int TRANSPORT = X_TRANSPORT_TCP;
+    int REMOTE_PORT = 0;
+    int LOCAL_UDP_PORT = 0;
+    bool TCP_KEEP = true;
+    bool NEED_UDP_SERVER = false;
+    int UDP_SERVER_PORT = 0;
+    int FRAME_TYPE = X_USE_IP_FRAME;
+    juce::MemoryBlock START_BYTES;
+    juce::MemoryBlock STOP_BYTES;
+    int FIXED_LENGTH = 0;
+    int LENGTH_SIZE = 0;
+    int LENGTH_START = -1;
+    juce::OwnedArray<XGenericParameterIDDescription> keyParameterIDs;
+    juce::OwnedArray<XGenericParameterIDDescription> deviceParameterIDs;
+    /** Message ID to message; owned. */
+    juce::HashMap<int, XGenericMessageDescription*> messages;
+    juce::Array<XGenericMessageDescription*> processMessages;
+    juce::OwnedArray<XGenericOutgoingMessageDescription> tcpStartMessages;
+    juce::OwnedArray<XGenericOutgoingMessageDescription> tcpPeriodicMessages;
+    juce::OwnedArray<XGenericOutgoingMessageDescription> udpPeriodicMessages;
+    /** Table ID to table; owned. */
+    juce::HashMap<int, XGenericValueTable*> valueTables;
+    juce::HashMap<int, XGenericStringToValueTable*> stringTables;
+    bool MV_SPECIAL_HANDLE = false;
 
 private:
-    int frameType = X_USE_IP_FRAME;
-    juce::MemoryBlock startBytes;
-    juce::MemoryBlock stopBytes;
+    /** Reads a byte list attribute; false when a byte above 0xFF ends the load. */
+    static bool xreadByteList (const juce::XmlElement* element, const char* name, juce::MemoryBlock& target);
 
     JUCE_DECLARE_NON_COPYABLE (XGenericProtocolDescription)
 };

@@ -225,7 +225,7 @@ namespace ModelFixtures
             if (outputs > 0)
                 dimension (*c, 3, 4, 1, outputs);
 
-            XDefinitionLibraryManager::XaddDefinition (std::move (c));
+            XDefinitionLibraryManager::C_Singleton.ioBoardLibrary.xaddDefinition (c.release());
         };
 
         card (600000, "CUSTOM_MASTER", 0, 0, false);
@@ -248,9 +248,9 @@ namespace ModelFixtures
             device->slotChoiceItemIDs[s][0] = { 0, 1, 2 };
         }
 
-        XDefinitionLibraryManager::XaddDefinition (std::move (module));
-        XDefinitionLibraryManager::XaddDefinition (std::move (second));
-        XDefinitionLibraryManager::XaddDefinition (std::move (device));
+        XDefinitionLibraryManager::C_Singleton.dspLibrary.xaddDefinition (module.release());
+        XDefinitionLibraryManager::C_Singleton.dspLibrary.xaddDefinition (second.release());
+        XDefinitionLibraryManager::C_Singleton.varnelDeviceLibrary.xaddDefinition (device.release());
     }
 
     /** Registers the fixture classes for the table's class names while it lives. */
@@ -311,7 +311,7 @@ namespace ModelFixtures
             XSystemSetting::C_Singleton.logToFile = false;
             XLogger::XforgetLogFile();
             XSystemSetting::C_Singleton.appDataFolder = {};
-            XDefinitionLibraryManager::XclearDefinitions();
+            XDefinitionLibraryManager::XcleanupLibraries();
         }
 
         juce::StringArray logLines() const

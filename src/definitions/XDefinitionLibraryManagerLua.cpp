@@ -1,0 +1,273 @@
+#include "definitions/XDefinitionLibraryManager.h"
+
+#include "definitions/XDefinitionText.h"
+#include "services/XLogger.h"
+#include "services/XSystemSetting.h"
+#include "services/XXMLUtility.h"
+
+#include <juce_events/juce_events.h>
+
+namespace XDefinitionLibraryManagerLuaDetail
+{
+    /** Reads an element over an existing definition of the library or a new one and hands it
+        to the library's add; a definition built here and not kept is freed. */
+    template <typename DefinitionType>
+    void reloadInto (XObjectDefinitionLibrary& library, const juce::XmlElement& element, juce::uint32 definitionID,
+                     const juce::String& invalidText, bool refreshStatus)
+    {
+        auto* existing = dynamic_cast<DefinitionType*> (library.XgetDefinition (definitionID));
+        std::unique_ptr<DefinitionType> built;
+
+        if (existing == nullptr)
+        {
+            built = std::make_unique<DefinitionType>();
+            existing = built.get();
+        }
+
+        if (existing->XloadXML (&element) == 0)
+        {
+            XLogger::Xlog (XLOG_ERROR, invalidText);
+            return;
+        }
+
+        if constexpr (std::is_same_v<DefinitionType, XLuaDeviceDriverDefinition>)
+            if (refreshStatus)
+                existing->XupdateDriverDefinitionStatus();
+
+        if (library.xaddDefinition (existing))
+            built.release();
+    }
+}
+
+void XLuaDriverDownloadListener::XfileDownloadCompleted (juce::String localFileName, bool succeeded)
+{
+    // The loader's thread must not touch the libraries: the work goes to the message thread.
+    juce::MessageManager::callAsync ([localFileName, succeeded]
+    {
+        XDefinitionLibraryManager::XluaDriverDownloadCompleted (localFileName, succeeded);
+    });
+}
+
+//==============================================================================
+void XDefinitionLibraryManager::XreloadDeviceAndDriverFromConfigFile()
+{
+    using namespace XDefinitionLibraryManagerLuaDetail;
+
+    if (! XSystemSetting::C_classInitialized)
+        XSystemSetting::XsingletonInitialization();
+
+    const juce::File file (XSystemSetting::C_Singleton.appDataFolder + "/LuaOfficalDriver.xml");
+
+    if (XSystemSetting::C_Singleton.appDataFolder.isEmpty() || ! file.existsAsFile())
+    {
+        XLogger::Xlog (XLOG_ERROR, "XDefinitionLibraryManager::XloadLuaOfficalDriverListFromFile: File not found");
+        return;
+    }
+
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    juce::String error;
+    const auto root = XXMLUtility::XparseXMLData (bytes.getData(), bytes.getSize(), error);
+
+    if (root == nullptr)
+        return;
+
+    auto& m = C_Singleton;
+
+    for (auto* list : root->getChildIterator())
+    {
+        if (! XXMLUtility::XtagIs (list, "LUA_DRIVER_LIST"))
+            continue;
+
+        XSystemSetting::C_Singleton.luaDriverListVersion = list->getStringAttribute ("DRIVER_FILE_VERSION");
+
+        for (auto* element : list->getChildIterator())
+        {
+            if (! XXMLUtility::XtagIs (element, "DEFINITION"))
+                continue;
+
+            const auto driverID = (juce::uint32) XDefinitionText::XreadInt (element, "ID");
+
+            if (driverID == 0)
+                continue;
+
+            reloadInto<XLuaDeviceDriverDefinition> (m.luaDriverLibrary, *element, driverID,
+                "XLuaDeviceDriverDefinitionLibrary::XreloadComponentDefinition: Invalid definition detected!! Skipping definition!", true);
+            reloadInto<XVarnelDeviceDefinition> (m.varnelDeviceLibrary, *element, driverID,
+                "XVarnelDeviceDefinitionLibrary::XreloadComponentDefinition: Invalid definition detected!! Skipping definition!", false);
+        }
+    }
+}
+
+bool XDefinitionLibraryManager::XreInstallSpecificLuaDriverDefinition (juce::uint32 driverID, juce::String& error)
+{
+    if (driverID == 0)
+        return true;
+
+    auto& m = C_Singleton;
+    const auto path = XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driverID);
+
+    if (m.luaDriverLibrary.XreInstallLuaDriverXML (path) && m.varnelDeviceLibrary.XreInstallLuaDriverDeviceXML (path))
+    {
+        if (XLuaDeviceDriverDefinition::XisCustomDriverID (driverID))
+        {
+            auto& installed = XSystemSetting::C_Singleton.installedLuaDrivers;
+
+            if (! installed.contains (driverID))
+                installed.add (driverID);
+
+            XSystemSetting::C_Singleton.settingsModified = true;
+            XSystemSetting::XsaveSystemXML();
+        }
+
+        return true;
+    }
+
+    error << "Lua Driver ID : " << juce::String (driverID) << " Error loading in driver definition cache file : " << path << "\n";
+    return false;
+}
+
+void XDefinitionLibraryManager::XremoveLuaDeviceAndDriverID (juce::uint32 driverID)
+{
+    if (auto* driver = dynamic_cast<XLuaDeviceDriverDefinition*> (C_Singleton.luaDriverLibrary.XgetDefinition (driverID)))
+        driver->removedMark = true;
+
+    if (auto* device = dynamic_cast<XVarnelDeviceDefinition*> (XgetDefinition (driverID)))
+        device->removedMark = true;
+}
+
+XLuaDeviceDriverDefinition* XDefinitionLibraryManager::XgetLuaDeviceDriverDefinition (juce::uint32 driverID)
+{
+    if (auto* driver = dynamic_cast<XLuaDeviceDriverDefinition*> (C_Singleton.luaDriverLibrary.XgetDefinition (driverID)))
+        return driver;
+
+    XLogger::Xlog (XLOG_WARNING, "XDefinitionLibraryManager->XgetLuaDeviceDriverDefinition: Definition ID not found: " + juce::String (driverID));
+    return nullptr;
+}
+
+juce::uint32 XDefinitionLibraryManager::XsearchLuaDefinitionIDWithSignature (const juce::String& signature)
+{
+    auto& library = C_Singleton.luaDriverLibrary;
+    const auto driverID = (juce::uint32) library.signatureIndex[(juce::int64) XDefinitionText::XnameHash (signature)];
+
+    if (! XLuaDeviceDriverDefinition::XisCustomDriverID (driverID))
+        return 0;
+
+    auto* driver = dynamic_cast<XLuaDeviceDriverDefinition*> (library.XgetDefinition (driverID));
+    return driver != nullptr && ! driver->removedMark ? driverID : 0;
+}
+
+void XDefinitionLibraryManager::XgetListOfAllNonCachedOfficialLuaDriverID (juce::Array<juce::uint32>& list)
+{
+    list.clear();
+    auto& library = C_Singleton.luaDriverLibrary;
+
+    for (auto driverID : library.XgetDefinitionIDList())
+        if (auto* driver = dynamic_cast<XLuaDeviceDriverDefinition*> (library.XgetDefinition (driverID));
+            driver != nullptr && ! XLuaDeviceDriverDefinition::XisCustomDriverID (driver->ID) && ! driver->cached)
+            list.add (driverID);
+}
+
+juce::String XDefinitionLibraryManager::XgenerateLuaDriverName (const juce::String& text)
+{
+    auto result = text;
+
+    while (XLuaDeviceDriverDefinition::C_nameChecker.XisNameUsed (result))
+        result = XLuaDeviceDriverDefinition::C_nameChecker.XgenerateName (result);
+
+    return result;
+}
+
+juce::String XDefinitionLibraryManager::XgenerateLuaDriverDescription (const juce::String& text)
+{
+    auto result = text;
+
+    while (XLuaDeviceDriverDefinition::C_descriptionChecker.XisNameUsed (result))
+        result = XLuaDeviceDriverDefinition::C_descriptionChecker.XgenerateName (result);
+
+    return result;
+}
+
+void XDefinitionLibraryManager::XreInstallCachedAndInstalledLuaDrivers()
+{
+    auto& m = C_Singleton;
+
+    for (auto driverID : m.luaDriverLibrary.XgetDefinitionIDList())
+        if (auto* driver = dynamic_cast<XLuaDeviceDriverDefinition*> (m.luaDriverLibrary.XgetDefinition (driverID)); driver != nullptr && driver->cached)
+            m.luaDriverLibrary.XreInstallLuaDriverXML (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driverID));
+
+    for (auto driverID : XSystemSetting::C_Singleton.installedLuaDrivers)
+    {
+        XLuaDeviceDriverDefinition::C_maxCustomDriverID = juce::jmax (XLuaDeviceDriverDefinition::C_maxCustomDriverID, (juce::uint32) driverID);
+        const auto path = XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driverID);
+
+        if (m.luaDriverLibrary.XreInstallLuaDriverXML (path))
+            m.varnelDeviceLibrary.XreInstallLuaDriverDeviceXML (path);
+    }
+}
+
+int XDefinitionLibraryManager::XqueueOfficialLuaDriverDownloads (XURLFileLoader& loader)
+{
+    juce::Array<juce::uint32> official;
+    XgetListOfAllNonCachedOfficialLuaDriverID (official);
+    int queued = 0;
+
+    for (auto driverID : official)
+    {
+        auto* driver = dynamic_cast<XLuaDeviceDriverDefinition*> (C_Singleton.luaDriverLibrary.XgetDefinition (driverID));
+
+        if (driver == nullptr || driver->downloadRequested || driver->DL_URL.isEmpty())
+            continue;
+
+        // Driver code runs in the program, so it comes only from servers that prove who they are.
+        const juce::URL url (driver->DL_URL);
+
+        if (! url.getScheme().equalsIgnoreCase ("https") || url.getDomain().isEmpty())
+        {
+            XLogger::Xlog (XLOG_ERROR, "XDefinitionLibraryManager->XqueueOfficialLuaDriverDownloads: Driver " + juce::String (driverID)
+                                           + " not downloaded, its address is not an HTTPS address: " + driver->DL_URL);
+            continue;
+        }
+
+        const juce::File folder (XLuaDeviceDriverDefinition::XgetLuaDriverCachedDirectory());
+        folder.createDirectory();
+        const auto localFile = XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driverID);
+        const bool zip = url.getSubPath().endsWithIgnoreCase (".zip");
+
+        if (loader.XaddFileToLoader (localFile, zip ? folder.getFullPathName() : juce::String(), url.toString (true), zip))
+        {
+            driver->downloadRequested = true;
+            ++queued;
+        }
+    }
+
+    if (queued > 0)
+    {
+        loader.XaddDownloadListener (&C_driverDownloadListener);
+        loader.XstartLoader();
+    }
+
+    return queued;
+}
+
+void XDefinitionLibraryManager::XluaDriverDownloadCompleted (const juce::String& localFileName, bool succeeded)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto driverID = (juce::uint32) XLuaDeviceDriverDefinition::XgetLuaDriverIDFromFileName (juce::File (localFileName).getFileName());
+    auto* driver = dynamic_cast<XLuaDeviceDriverDefinition*> (C_Singleton.luaDriverLibrary.XgetDefinition (driverID));
+
+    if (driver == nullptr)
+        return;
+
+    driver->downloadRequested = false;
+    driver->XupdateDriverDefinitionStatus();
+
+    if (! succeeded || ! driver->cached)
+        return;
+
+    juce::String error;
+
+    if (! XreInstallSpecificLuaDriverDefinition (driverID, error))
+        XLogger::Xlog (XLOG_ERROR, "XDefinitionLibraryManager->XluaDriverDownloadCompleted: " + error.trimEnd());
+}

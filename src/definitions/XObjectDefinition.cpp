@@ -1,0 +1,235 @@
+#include "definitions/XObjectDefinition.h"
+
+#include "definitions/XDefinitionText.h"
+#include "services/XLogger.h"
+#include "services/XXMLUtility.h"
+
+namespace XObjectDefinitionDetail
+{
+    template <size_t N, typename Maker>
+    std::array<juce::String, N> makeNames (Maker maker)
+    {
+        std::array<juce::String, N> names;
+
+        for (size_t i = 0; i < N; ++i)
+            names[i] = maker ((int) i);
+
+        return names;
+    }
+}
+
+const std::array<juce::String, XConnectivityObjectDefinition::C_dimensionCount> XConnectivityObjectDefinition::C_dimensionName =
+    XObjectDefinitionDetail::makeNames<XConnectivityObjectDefinition::C_dimensionCount> ([] (int key)
+    {
+        static const char* const direction[] = { "IN", "OUT", "INOUT" };
+        return "G_" + juce::String (key / 63) + "_T_" + juce::String ((key % 63) / 3) + "_" + direction[key % 3];
+    });
+
+const std::array<juce::String, 256> XConnectivityObjectDefinition::C_inGroupName =
+    XObjectDefinitionDetail::makeNames<256> ([] (int k) { return k < 128 ? "IN_" + juce::String (k + 1) : juce::String(); });
+
+const std::array<juce::String, 256> XConnectivityObjectDefinition::C_outGroupName =
+    XObjectDefinitionDetail::makeNames<256> ([] (int k) { return k < 128 ? "OUT_" + juce::String (k + 1) : juce::String(); });
+
+//==============================================================================
+juce::uint32 XObjectDefinition::XloadXML (const juce::XmlElement* element)
+{
+    if (element == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XObjectDeifnition->XloadXML: XML element is null. Definition Skipped!");
+        return 0;
+    }
+
+    using T = XDefinitionText;
+    ID = (juce::uint32) T::XreadInt (element, "ID");
+
+    if (ID == 0 && ! zeroIDAllowed)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XObjectDeifnition->XloadXML: Cannot find definition ID. Definition Skipped!");
+        return 0;
+    }
+
+    hidden = T::XreadFlag (element, "HIDDEN");
+    name = T::XreadText (element, "NAME");
+    description = T::XreadText (element, "DESC");
+    category1 = T::XreadText (element, "CAT1");
+    category2 = T::XreadText (element, "CAT2");
+    return ID;
+}
+
+bool XObjectDefinition::XupdateXML (juce::OutputStream* stream)
+{
+    using T = XDefinitionText;
+
+    return T::XwriteAttribute (stream, "ID", juce::String (ID))
+        && T::XwriteEscapedAttribute (stream, "NAME", name)
+        && T::XwriteEscapedAttribute (stream, "DESC", description)
+        && T::XwriteEscapedAttribute (stream, "CAT1", category1)
+        && T::XwriteEscapedAttribute (stream, "CAT2", category2);
+}
+
+void XObjectDefinition::XcloneObject (XObjectDefinition* target)
+{
+    if (target == nullptr || target == this)
+        return;
+
+    target->ID = ID;
+    target->name = name;
+    target->description = description;
+    target->zeroIDAllowed = zeroIDAllowed;
+    target->hidden = hidden;
+    target->category1 = category1;
+    target->category2 = category2;
+}
+
+void XObjectDefinition::XinitDefinitionForLuaDriver()
+{
+    category1 = "Custom Defined";
+    category2 = "Others";
+    hidden = false;
+}
+
+//==============================================================================
+juce::uint32 XManufacturerDefinition::XloadXML (const juce::XmlElement* element)
+{
+    const auto result = XObjectDefinition::XloadXML (element);
+
+    if (result == 0)
+        return 0;
+
+    manufacturer = XDefinitionText::XreadText (element, "MANUFACTURER");
+    OEM = XDefinitionText::XreadText (element, "OEM");
+    region = XDefinitionText::XreadText (element, "REGION");
+    return result;
+}
+
+bool XManufacturerDefinition::XupdateXML (juce::OutputStream* stream)
+{
+    using T = XDefinitionText;
+
+    return XObjectDefinition::XupdateXML (stream)
+        && T::XwriteEscapedAttribute (stream, "MANUFACTURER", manufacturer)
+        && T::XwriteEscapedAttribute (stream, "OEM", OEM)
+        && T::XwriteEscapedAttribute (stream, "REGION", region);
+}
+
+void XManufacturerDefinition::XcloneObject (XObjectDefinition* target)
+{
+    XObjectDefinition::XcloneObject (target);
+
+    if (auto* other = dynamic_cast<XManufacturerDefinition*> (target); other != nullptr && other != this)
+    {
+        other->manufacturer = manufacturer;
+        other->OEM = OEM;
+        other->region = region;
+    }
+}
+
+void XManufacturerDefinition::XinitDefinitionForLuaDriver()
+{
+    XObjectDefinition::XinitDefinitionForLuaDriver();
+    manufacturer = "User Defined";
+}
+
+//==============================================================================
+juce::uint32 XDragableDefinition::XloadXML (const juce::XmlElement* element)
+{
+    const auto result = XManufacturerDefinition::XloadXML (element);
+
+    if (result == 0)
+        return 0;
+
+    using T = XDefinitionText;
+    image = T::XreadText (element, "IMAGE");
+    dragCursor = T::XreadText (element, "DRAG_CUR");
+    dragType = T::XreadText (element, "DRAG_TYPE");
+    displayOrder = T::XreadInt (element, "DISPLAY_ORDER");
+    limited = T::XreadFlag (element, "LIMITED_OBJ");
+    totalLimit = T::XreadInt (element, "TOTAL_LIMIT");
+    return result;
+}
+
+//==============================================================================
+XConnectivityObjectDefinition::~XConnectivityObjectDefinition()
+{
+    for (juce::HashMap<juce::int64, juce::String*>::Iterator it (pointNames); it.next();)
+        delete it.getValue();
+}
+
+juce::uint32 XConnectivityObjectDefinition::XloadXML (const juce::XmlElement* element)
+{
+    const auto result = XDragableDefinition::XloadXML (element);
+
+    if (result == 0)
+        return 0;
+
+    for (auto* child : element->getChildIterator())
+        if (XXMLUtility::XtagIs (child, "IO"))
+            xloadIOElement (*child);
+
+    return result;
+}
+
+void XConnectivityObjectDefinition::xloadIOElement (const juce::XmlElement& io)
+{
+    using T = XDefinitionText;
+    supportsPropagation = T::XreadText (&io, "SUPPORT_PROPAGATE") != "FALSE";
+    ioOffset = T::XreadInt (&io, "INPUTOUTPUT_OFFSET");
+
+    for (int key = 0; key < C_dimensionCount; ++key)
+    {
+        const auto& attribute = C_dimensionName[(size_t) key];
+        const auto count = T::XreadInt (&io, attribute);
+
+        if (count <= 0)
+            continue;
+
+        groupUsed[key / 63] = true;
+        typeUsed[(key % 63) / 3] = true;
+        directionUsed[key % 3] = true;
+
+        if (dimensionCounts.contains (key))
+        {
+            XLogger::Xlog (XLOG_ERROR, "XConnectivityObjectDefinition->XloadXML: Duplicate IO dimension data for :" + attribute + ". Skipping!");
+            continue;
+        }
+
+        dimensionCounts.set (key, count);
+
+        // Only names of existing points can be given; a count beyond the point-key range has
+        // no names beyond it.
+        for (int i = 0; i < juce::jmin (count, 256); ++i)
+        {
+            const auto text = T::XreadText (&io, attribute + "_" + juce::String (i));
+            const auto pointKey = XpointKey (key, i);
+
+            if (text.isNotEmpty() && ! pointNames.contains (pointKey))
+                pointNames.set (pointKey, new juce::String (text));
+        }
+    }
+
+    const auto addCount = [] (juce::Array<juce::int32>& list, juce::StringArray& texts, int n)
+    {
+        list.add (n);
+        texts.add (juce::String (n));
+    };
+
+    if (T::XreadFlag (&io, "IN_1_TO_64"))
+        for (int n = 1; n <= 64; ++n)
+            addCount (inCountList, inCountTexts, n);
+    else if (T::XreadFlag (&io, "IN_2_TO_64"))
+        for (int n = 2; n <= 64; ++n)
+            addCount (inCountList, inCountTexts, n);
+    else
+        for (int n = 1; n <= 256; ++n)
+            if (C_inGroupName[(size_t) n - 1].isNotEmpty() && T::XreadFlag (&io, C_inGroupName[(size_t) n - 1]))
+                addCount (inCountList, inCountTexts, n);
+
+    if (T::XreadFlag (&io, "OUT_1_TO_64"))
+        for (int n = 1; n <= 64; ++n)
+            addCount (outCountList, outCountTexts, n);
+    else
+        for (int n = 1; n <= 256; ++n)
+            if (C_outGroupName[(size_t) n - 1].isNotEmpty() && T::XreadFlag (&io, C_outGroupName[(size_t) n - 1]))
+                addCount (outCountList, outCountTexts, n);
+}

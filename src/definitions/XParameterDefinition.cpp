@@ -1,0 +1,164 @@
+#include "definitions/XParameterDefinition.h"
+
+#include "definitions/XDefinitionText.h"
+#include "services/XUtility.h"
+
+#include <cmath>
+
+const std::array<juce::String, 257> XParameterDefinition::C_stringMapName = []
+{
+    std::array<juce::String, 257> names;
+
+    for (size_t n = 0; n < names.size(); ++n)
+        names[n] = "STR_" + juce::String ((int) n);
+
+    return names;
+}();
+
+const juce::String XParameterDefinition::C_policyString[6] = { "NONE", "MODULE", "CHANNEL", "AUX", "AUX_CHNL0", "CHANNEL_AUX" };
+
+XParameterDefinition::XParameterDefinition()
+{
+    zeroIDAllowed = true;
+}
+
+XParameterDefinition::~XParameterDefinition()
+{
+    for (juce::HashMap<juce::int64, juce::String*>::Iterator it (stringMap); it.next();)
+        delete it.getValue();
+}
+
+juce::uint32 XParameterDefinition::XloadXML (const juce::XmlElement* element)
+{
+    const auto result = XObjectDefinition::XloadXML (element);
+
+    if (element == nullptr)
+        return result;
+
+    using T = XDefinitionText;
+    valueType = T::XreadInt (element, "VT");
+
+    const auto defaultText = T::XreadText (element, "DEFAULT");
+    defaultValue = 0;
+    XUtility::XconvertStringToVarDataValue (defaultValue, (QueltoValueDataType) valueType, defaultText);
+
+    // A boolean default written as TRUE means true, as every flag of these files does.
+    if (valueType == 1 && defaultText == "TRUE")
+        defaultValue = true;
+
+    rawMaximum = T::XreadInt (element, "D_MAX", 1);
+    rawMinimum = T::XreadInt (element, "D_MIN", 0);
+    rawStep = T::XreadInt (element, "D_STEP", 1);
+    unit = T::XreadText (element, "UNIT");
+    precision = (juce::uint16) T::XreadInt (element, "PRECISION");
+    noRead = T::XreadFlag (element, "NOREAD");
+    mapString = T::XreadFlag (element, "MAP_STR");
+    moduleType = (juce::uint8) T::XreadInt (element, "MODTYPE");
+    nonCurrentValue = T::XreadFlag (element, "NON_CURRENT_VALUE_PARAM");
+    noPreset = T::XreadFlag (element, "NO_PRESET");
+
+    valueTexts.clear();
+    valueIDs.clear();
+
+    if (mapString)
+    {
+        for (int n = 0; n < (int) C_stringMapName.size(); ++n)
+        {
+            const auto text = T::XreadText (element, C_stringMapName[(size_t) n]);
+
+            if (text.isNotEmpty() && ! stringMap.contains (n))
+                stringMap.set (n, new juce::String (text));
+
+            if (rawMinimum <= n && n <= rawMaximum)
+            {
+                valueTexts.add (text);
+                valueIDs.add (n + 1);
+            }
+        }
+    }
+    else if (rawStep != 0 && rawMinimum >= 0 && precision == 0 && rawMaximum >= rawMinimum
+             && ((juce::int64) rawMaximum - rawMinimum) / rawStep <= 19)
+    {
+        for (juce::int64 v = rawMinimum; v <= rawMaximum; v += rawStep)
+        {
+            valueTexts.add (juce::String (v));
+            valueIDs.add ((juce::int32) (v + 1));
+        }
+    }
+
+    duplicatePolicy = 0;
+    const auto policy = T::XreadText (element, "DUPLICATE_POLICY");
+
+    for (int code = 1; code < 6; ++code)
+    {
+        if (policy == C_policyString[code])
+        {
+            duplicatePolicy = code;
+            break;
+        }
+    }
+
+    if (displayFormat.isEmpty())
+    {
+        int decimals = 0;
+
+        for (int k = 0; k <= (int) precision; ++k)
+        {
+            if (std::pow (10.0, k) > (double) rawStep)
+            {
+                decimals = juce::jmin ((int) precision - k + 1, (int) precision);
+                break;
+            }
+        }
+
+        static const char* const formats[] = { "%.0f", "%.1f", "%.2f", "%.3f" };
+        displayDecimals = (decimals >= 1 && decimals <= 3) ? decimals : 0;
+        displayFormat = formats[displayDecimals];
+    }
+
+    return result;
+}
+
+juce::String XParameterDefinition::XconvertRawValueToDisplayString (juce::int32 raw) const
+{
+    if ((juce::uint32) raw <= 256u && mapString)
+        if (auto* text = stringMap[(juce::int64) raw])
+            return *text;
+
+    return juce::String::formatted (displayFormat, (double) raw / std::pow (10.0, (double) precision));
+}
+
+double XParameterDefinition::XconvertDSPtoDoubleDisplayValueWithCorrectDecimal (juce::int32 raw) const
+{
+    const auto value = (double) raw / std::pow (10.0, (double) precision);
+
+    if (displayDecimals <= 0)
+        return value < 0 ? std::ceil (value - 0.5) : std::floor (value + 0.5);
+
+    const auto scale = std::pow (10.0, (double) displayDecimals);
+    return value < 0 ? std::ceil (value * scale - 0.5) / scale : std::floor (value * scale + 0.5) / scale;
+}
+
+//==============================================================================
+juce::uint32 XDSPParameterDefinition::XloadXML (const juce::XmlElement* element)
+{
+    const auto result = XParameterDefinition::XloadXML (element);
+
+    if (element == nullptr)
+        return result;
+
+    using T = XDefinitionText;
+    micPreamp = T::XreadFlag (element, "MIC_PRE_PARAM");
+    hardwareLogicOutput = T::XreadFlag (element, "HW_LOGIC_OUT_PARAM");
+    usbControl = T::XreadFlag (element, "USB_CTL_PARAM");
+    limit = T::XreadFlag (element, "LIMIT");
+
+    const auto mini = T::XreadText (element, "MINI_CONTROL_TYPE");
+    miniControlType = mini == "MINI_CONTROL_DIAL" ? 1 : mini == "MINI_CONTROL_BUTTON" ? 2 : mini == "MINI_CONTROL_DIAL_BUTTON" ? 3 : 0;
+
+    thirdPartyType = (juce::uint8) T::XreadInt (element, "THIRD_TYPE");
+    thirdPartyStringType = (juce::uint8) T::XreadInt (element, "THIRD_STRING_TYPE");
+    thirdPartyToggle = T::XreadFlag (element, "THIRD_TOGGLE");
+    thirdPartyIncrement = T::XreadFlag (element, "THIRD_INC");
+    return result;
+}

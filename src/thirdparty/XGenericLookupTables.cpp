@@ -1,0 +1,129 @@
+#include "thirdparty/XGenericLookupTables.h"
+
+#include "definitions/XDefinitionText.h"
+#include "services/XLogger.h"
+#include "services/XXMLUtility.h"
+
+#include <cmath>
+
+void XGenericValueTable::XloadXML (const juce::XmlElement* element)
+{
+    if (element == nullptr)
+        return;
+
+    using T = XDefinitionText;
+    TABLE_ID = T::XreadInt (element, "TABLE_ID", -1);
+    NUM_DECIMAL = juce::jmin (T::XreadInt (element, "NUM_DECIMAL"), 4);
+
+    for (auto* entry : element->getChildIterator())
+    {
+        if (! XXMLUtility::XtagIs (entry, "ENTRY"))
+            continue;
+
+        const auto dsp = T::XreadInt (entry, "DSP");
+        const auto ui = T::XreadInt (entry, "UI");
+        auto text = T::XreadText (entry, "DS");
+
+        if (text.isEmpty())
+            text = juce::String (ui);
+
+        if (dspToUI.contains (dsp))
+        {
+            XLogger::Xlog (XLOG_ERROR, "XGenericValueTable::XloadXML: Duplicate table entry:" + juce::String (dsp));
+        }
+        else
+        {
+            dspToUI.set (dsp, ui);
+            dspToText.set (dsp, text);
+            dspOrder.add (dsp);
+        }
+
+        if (! uiToDSP.contains (ui))
+            uiToDSP.set (ui, dsp);
+
+        const auto number = T::XatofOf (text);
+
+        for (int k = 0; k <= juce::jmax (0, NUM_DECIMAL); ++k)
+        {
+            const auto scaled = std::trunc (number * std::pow (10.0, k));
+            const auto key = (int) juce::jlimit ((double) INT_MIN, (double) INT_MAX, scaled);
+
+            if (! numberToUI[k].contains (key))
+                numberToUI[k].set (key, ui);
+        }
+    }
+}
+
+bool XGenericValueTable::XupdateXML (juce::OutputStream* stream) const
+{
+    using T = XDefinitionText;
+
+    if (! T::Xwrite (stream, "\n<VALUE_TABLE TABLE_ID=\"" + juce::String (TABLE_ID) + "\" NUM_DECIMAL=\"" + juce::String (NUM_DECIMAL) + "\">"))
+        return false;
+
+    for (auto dsp : dspOrder)
+        if (! T::Xwrite (stream, "\n<ENTRY DSP=\"" + juce::String (dsp) + "\" UI=\"" + juce::String (dspToUI[dsp]) + "\" DS=\""
+                                     + XXMLUtility::XconvertTextForXML (dspToText[dsp]) + "\"></ENTRY>"))
+            return false;
+
+    return T::Xwrite (stream, "\n</VALUE_TABLE>");
+}
+
+//==============================================================================
+juce::uint32 XGenericStringToValueTable::XtextHash (const juce::String& text)
+{
+    juce::uint32 hash = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        hash = hash * 31u + (juce::uint32) *p;
+
+    return hash;
+}
+
+void XGenericStringToValueTable::XloadXML (const juce::XmlElement* element)
+{
+    if (element == nullptr)
+        return;
+
+    using T = XDefinitionText;
+    TABLE_ID = T::XreadInt (element, "TABLE_ID", -1);
+
+    for (auto* entry : element->getChildIterator())
+    {
+        if (! XXMLUtility::XtagIs (entry, "ENTRY"))
+            continue;
+
+        const auto text = T::XreadText (entry, "DSP_STR");
+        const auto value = T::XreadInt (entry, "DSP_INT");
+
+        if (text.isEmpty())
+            continue;
+
+        const auto hash = XtextHash (text);
+
+        if (textHashToValue.contains (hash) || valueToText.contains (value))
+        {
+            XLogger::Xlog (XLOG_ERROR, "XGenericStringToValueTable::XloadXML: Duplicate table entry:" + text + " : " + juce::String (value));
+            continue;
+        }
+
+        textHashToValue.set (hash, value);
+        valueToText.set (value, text);
+        valueOrder.add (value);
+    }
+}
+
+bool XGenericStringToValueTable::XupdateXML (juce::OutputStream* stream) const
+{
+    using T = XDefinitionText;
+
+    if (! T::Xwrite (stream, "\n<STRING_TO_INT_TABLE TABLE_ID=\"" + juce::String (TABLE_ID) + "\">"))
+        return false;
+
+    for (auto value : valueOrder)
+        if (! T::Xwrite (stream, "\n<ENTRY DSP_STR=\"" + XXMLUtility::XconvertTextForXML (valueToText[value]) + "\" DSP_INT=\""
+                                     + juce::String (value) + "\"></ENTRY>"))
+            return false;
+
+    return T::Xwrite (stream, "\n</STRING_TO_INT_TABLE>");
+}

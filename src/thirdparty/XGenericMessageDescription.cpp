@@ -1,0 +1,469 @@
+#include "thirdparty/XGenericMessageDescription.h"
+
+#include "definitions/XDefinitionText.h"
+#include "services/XUtility.h"
+#include "services/XXMLUtility.h"
+
+namespace XGenericMessageDescriptionDetail
+{
+    using T = XDefinitionText;
+
+    bool isTextType (int type) noexcept
+    {
+        return type == X_FIELD_ASCII || type == X_FIELD_QUOTED_ASCII || type == X_FIELD_DOUBLE_QUOTED_ASCII;
+    }
+
+    juce::String hexForm (const void* data, size_t size)
+    {
+        return XUtility::XformatHexStringData (data, (unsigned int) size);
+    }
+
+    template <typename Value>
+    juce::MemoryBlock bytesOf (Value value)
+    {
+        return juce::MemoryBlock (&value, sizeof (value));
+    }
+}
+
+//==============================================================================
+void XGenericHardcodedEntries::XloadXML (const juce::XmlElement* element, bool textWidthFromAttribute)
+{
+    using namespace XGenericMessageDescriptionDetail;
+
+    if (element == nullptr)
+        return;
+
+    for (auto* child : element->getChildIterator())
+    {
+        if (! XXMLUtility::XtagIs (child, "HARDCODE_PARAM_ID"))
+            continue;
+
+        const auto key = T::XreadInt (child, "PARAM_KEY_NUM", -1);
+        auto width = textWidthFromAttribute ? T::XreadInt (child, "VALUE_WIDTH", -1) : -1;
+        const auto type = T::XreadInt (child, "FIELD_D_TYPE", X_FIELD_UNKNOW_TYPE);
+        const auto text = T::XreadText (child, "HARDCODED_VALUE");
+
+        if (text.isEmpty())
+            continue;
+
+        juce::MemoryBlock value;
+
+        if (isTextType (type))
+        {
+            const auto utf8 = text.toRawUTF8();
+            const auto length = (int) text.getNumBytesAsUTF8();
+
+            if (! textWidthFromAttribute)
+                width = length;
+
+            // A shorter text is padded with zero bytes; nothing is read beyond it.
+            if (width > 0)
+            {
+                value.setSize ((size_t) width, true);
+                value.copyFrom (utf8, 0, (size_t) juce::jmin (width, length));
+            }
+        }
+        else
+        {
+            value = T::XbytesOfHexTokens (text);
+            width = (int) value.getSize();
+        }
+
+        if (key < 0 || width <= 0 || value.getSize() == 0)
+            continue;
+
+        keyNumbers.add (key);
+        values.add (value);
+        widths.add (width);
+        dataTypes.add (type);
+    }
+}
+
+bool XGenericHardcodedEntries::XupdateXML (juce::OutputStream* stream) const
+{
+    using namespace XGenericMessageDescriptionDetail;
+
+    for (int i = 0; i < keyNumbers.size(); ++i)
+    {
+        const auto& value = values.getReference (i);
+        const auto width = juce::jmin (widths[i], (int) value.getSize());
+        juce::String text;
+
+        if (width > 0)
+        {
+            if (isTextType (dataTypes[i]))
+            {
+                for (int b = 0; b < width && value[b] != 0; ++b)
+                    text += juce::String::charToString ((juce::juce_wchar) (juce::uint8) value[b]);
+
+                text = XXMLUtility::XconvertTextForXML (text);
+            }
+            else
+            {
+                text = hexForm (value.getData(), (size_t) width);
+            }
+        }
+
+        if (! (T::Xwrite (stream, "\n<HARDCODE_PARAM_ID")
+               && T::XwriteAttribute (stream, "PARAM_KEY_NUM", juce::String (keyNumbers[i]))
+               && T::XwriteAttribute (stream, "FIELD_D_TYPE", juce::String (dataTypes[i]))
+               && T::XwriteAttribute (stream, "HARDCODED_VALUE", text)
+               && T::XwriteAttribute (stream, "VALUE_WIDTH", juce::String (widths[i]))
+               && T::Xwrite (stream, "></HARDCODE_PARAM_ID>")))
+            return false;
+    }
+
+    return true;
+}
+
+void XGenericHardcodedEntries::XcopyFrom (const XGenericHardcodedEntries& other)
+{
+    keyNumbers = other.keyNumbers;
+    values = other.values;
+    widths = other.widths;
+    dataTypes = other.dataTypes;
+}
+
+//==============================================================================
+void XGenericProxyParamDescription::XloadXML (const juce::XmlElement* element)
+{
+    using namespace XGenericMessageDescriptionDetail;
+
+    if (element == nullptr)
+        return;
+
+    ID = (juce::uint8) T::XreadInt (element, "ID", -1);
+    KEY_FIELDS.clear();
+    const auto keyFields = T::XreadText (element, "KEY_FIELDS");
+
+    if (keyFields.isNotEmpty())
+        for (auto& piece : T::XsplitTokens (keyFields))
+            KEY_FIELDS.add (T::XatoiOf (piece));
+
+    VALUE_FIELD = T::XreadInt (element, "VALUE_FIELD", -1);
+    CREATE_PROXY_IF_NEEDED = T::XreadFlag (element, "CREATE_PROXY_IF_NEEDED");
+    VALUE_BIT_MASK = (juce::uint8) (T::XhexValue (T::XreadText (element, "VALUE_BIT_MASK")) & 0xff);
+    VALUE_BIT_SHIFT = (juce::uint8) T::XreadInt (element, "VALUE_BIT_SHIFT");
+    XGenericHardcodedEntries::XloadXML (element, false);
+}
+
+bool XGenericProxyParamDescription::XupdateXML (juce::OutputStream* stream) const
+{
+    using namespace XGenericMessageDescriptionDetail;
+    juce::StringArray keys;
+
+    for (auto k : KEY_FIELDS)
+        keys.add (juce::String (k));
+
+    if (! (T::Xwrite (stream, "\n<PROCESS_PROXY")
+           && T::XwriteAttribute (stream, "ID", juce::String ((unsigned int) ID))
+           && T::XwriteAttribute (stream, "KEY_FIELDS", keys.joinIntoString (" "))
+           && T::XwriteAttribute (stream, "VALUE_FIELD", juce::String (VALUE_FIELD))
+           && (VALUE_BIT_MASK == 0 || T::XwriteAttribute (stream, "VALUE_BIT_MASK", hexForm (&VALUE_BIT_MASK, 1)))
+           && (VALUE_BIT_SHIFT == 0 || T::XwriteAttribute (stream, "VALUE_BIT_SHIFT", juce::String ((unsigned int) VALUE_BIT_SHIFT)))
+           && (! CREATE_PROXY_IF_NEEDED || T::XwriteAttribute (stream, "CREATE_PROXY_IF_NEEDED", XXMLUtility::C_strue))
+           && T::Xwrite (stream, ">")))
+        return false;
+
+    if (XgetCount() > 0 && ! (XGenericHardcodedEntries::XupdateXML (stream) && T::Xwrite (stream, "\n")))
+        return false;
+
+    return T::Xwrite (stream, "</PROCESS_PROXY>");
+}
+
+void XGenericProxyParamDescription::XcopyFrom (const XGenericProxyParamDescription& other)
+{
+    ID = other.ID;
+    KEY_FIELDS = other.KEY_FIELDS;
+    VALUE_FIELD = other.VALUE_FIELD;
+    CREATE_PROXY_IF_NEEDED = other.CREATE_PROXY_IF_NEEDED;
+    VALUE_BIT_MASK = other.VALUE_BIT_MASK;
+    VALUE_BIT_SHIFT = other.VALUE_BIT_SHIFT;
+    XGenericHardcodedEntries::XcopyFrom (other);
+}
+
+//==============================================================================
+void XGenericFieldDescription::XsetupDataValue (const juce::String& text)
+{
+    using namespace XGenericMessageDescriptionDetail;
+    definedValue.reset();
+    const auto integer = T::XatoiOf (text);
+
+    switch (FIELD_D_TYPE)
+    {
+        case X_FIELD_BINARY:
+            definedValue = T::XbytesOfHexTokens (text);
+            break;
+
+        case X_FIELD_UINT8:
+        case X_FIELD_INT8:
+        case X_FIELD_ASCII_HEX_BYTE:      definedValue = bytesOf ((juce::uint8) integer); break;
+        case X_FIELD_UINT16:
+        case X_FIELD_INT16:               definedValue = bytesOf ((juce::uint16) integer); break;
+        case X_FIELD_UINT32:
+        case X_FIELD_INT32:
+        case X_FIELD_ASCII_INT32:         definedValue = bytesOf ((juce::int32) integer); break;
+        case X_FIELD_UINT64:
+        case X_FIELD_INT64:               definedValue = bytesOf ((juce::int64) T::XatollOf (text)); break;
+        case X_FIELD_DOUBLE:
+        case X_FIELD_ASCII_DOUBLE:        definedValue = bytesOf (T::XatofOf (text)); break;
+        case X_FIELD_FLOAT:               definedValue = bytesOf ((float) T::XatofOf (text)); break;
+        case X_FIELD_BOOL_TRUE_FALSE:     definedValue = bytesOf ((juce::int32) (text.equalsIgnoreCase ("TRUE") ? 1 : 0)); break;
+        case X_FIELD_BOOL_YES_NO:         definedValue = bytesOf ((juce::int32) (text.equalsIgnoreCase ("YES") ? 1 : 0)); break;
+        case X_FIELD_BOOL_ON_OFF:         definedValue = bytesOf ((juce::int32) (text.equalsIgnoreCase ("ON") ? 1 : 0)); break;
+
+        case X_FIELD_ASCII:
+        case X_FIELD_QUOTED_ASCII:
+        case X_FIELD_DOUBLE_QUOTED_ASCII:
+            definedValue.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            break;
+
+        default:
+            break;
+    }
+
+    definedValueFlag = definedValue.getSize() > 0;
+    DEFINED_V = definedValueFlag ? text : juce::String();
+}
+
+bool XGenericFieldDescription::XisVariableWidthText() const noexcept
+{
+    return ! fixedWidth && FIELD_D_TYPE >= X_FIELD_ASCII && FIELD_D_TYPE <= X_FIELD_ASCII_INT32;
+}
+
+void XGenericFieldDescription::XloadXML (const juce::XmlElement* element)
+{
+    using namespace XGenericMessageDescriptionDetail;
+
+    if (element == nullptr)
+        return;
+
+    ID = (juce::uint8) T::XreadInt (element, "ID");
+    IS_KEY = T::XreadFlag (element, "IS_KEY");
+    IS_DEVICE_KEY = T::XreadFlag (element, "IS_DEVICE_KEY");
+    IS_VALUE = T::XreadFlag (element, "IS_VALUE");
+    IS_PROXY = T::XreadFlag (element, "IS_PROXY");
+    IS_DYNAMIC_UDP_PORT = T::XreadFlag (element, "IS_DYNAMIC_UDP_PORT");
+    IS_SEQUENCE_NUMBER = T::XreadFlag (element, "IS_SEQUENCE_NUMBER");
+    PARAM_NUM = (juce::int8) T::XreadInt (element, "PARAM_NUM", -1);
+    WIDTH = T::XreadInt (element, "WIDTH", -1);
+    BYTE_ORDER_LE = T::XreadFlag (element, "BYTE_ORDER_LE");
+    fixedWidth = WIDTH > 0;
+
+    WRITE_TERM = T::XreadFlag (element, "WRITE_TERM");
+    READ_TERM = T::XreadFlag (element, "READ_TERM");
+    TERM_BYTE = (juce::uint8) (T::XhexValue (T::XreadText (element, "TERM_BYTE")) & 0xff);
+    STR_FORMAT = T::XreadText (element, "STR_FORMAT");
+    FIELD_D_TYPE = T::XreadInt (element, "FIELD_D_TYPE", X_FIELD_UNKNOW_TYPE);
+    VALUE_NUM_DEC = T::XreadInt (element, "VALUE_NUM_DEC");
+    CS_TYPE = T::XreadInt (element, "CS_TYPE");
+    CS_REQ = T::XreadFlag (element, "CS_REQ");
+    VALIDATE = T::XreadFlag (element, "VALIDATE");
+    STRING_LOOKUP_TABLE = T::XreadInt (element, "STRING_LOOKUP_TABLE", -1);
+
+    const auto defined = T::XreadText (element, "DEFINED_V");
+    definedValue.reset();
+    definedValueFlag = false;
+    DEFINED_V = {};
+
+    if (defined.isNotEmpty())
+        XsetupDataValue (defined);
+
+    fieldProxy.reset();
+
+    if (IS_PROXY)
+    {
+        if (auto* proxy = XXMLUtility::XfindFirstChild (element, "FIELD_PROXY"))
+        {
+            fieldProxy = std::make_unique<XGenericProxyFieldDescription>();
+            fieldProxy->XloadXML (proxy, true);
+        }
+    }
+}
+
+bool XGenericFieldDescription::XupdateXML (juce::OutputStream* stream) const
+{
+    using namespace XGenericMessageDescriptionDetail;
+    const auto flag = [stream] (bool set, const char* name) { return ! set || T::XwriteAttribute (stream, name, XXMLUtility::C_strue); };
+
+    // Terminator settings go with every variable-width field of a word or text type and the
+    // checksum kind with every field that takes part in the checksum, so that a written
+    // description reads back with what the message codec uses.
+    const bool terminated = ! fixedWidth && FIELD_D_TYPE >= X_FIELD_BOOL_TRUE_FALSE && FIELD_D_TYPE <= X_FIELD_ASCII_INT32;
+
+    const bool written = T::Xwrite (stream, "\n<FIELD")
+        && T::XwriteAttribute (stream, "ID", juce::String ((unsigned int) ID))
+        && flag (IS_KEY, "IS_KEY") && flag (IS_DEVICE_KEY, "IS_DEVICE_KEY") && flag (IS_VALUE, "IS_VALUE")
+        && flag (IS_PROXY, "IS_PROXY") && flag (IS_DYNAMIC_UDP_PORT, "IS_DYNAMIC_UDP_PORT")
+        && flag (IS_SEQUENCE_NUMBER, "IS_SEQUENCE_NUMBER")
+        && (! ((IS_KEY || IS_DEVICE_KEY) && PARAM_NUM >= 0) || T::XwriteAttribute (stream, "PARAM_NUM", juce::String ((int) PARAM_NUM)))
+        && (WIDTH == -1 || T::XwriteAttribute (stream, "WIDTH", juce::String (WIDTH)))
+        && flag (BYTE_ORDER_LE, "BYTE_ORDER_LE")
+        && flag (terminated && WRITE_TERM, "WRITE_TERM")
+        && flag (terminated && READ_TERM, "READ_TERM")
+        && (! terminated || T::XwriteAttribute (stream, "TERM_BYTE", hexForm (&TERM_BYTE, 1)))
+        && (STR_FORMAT.isEmpty() || T::XwriteEscapedAttribute (stream, "STR_FORMAT", STR_FORMAT))
+        && T::XwriteAttribute (stream, "FIELD_D_TYPE", juce::String (FIELD_D_TYPE))
+        && flag (CS_REQ, "CS_REQ")
+        && (! (FIELD_D_TYPE == X_FIELD_CHECKSUM || (CS_REQ && CS_TYPE != 0)) || T::XwriteAttribute (stream, "CS_TYPE", juce::String (CS_TYPE)))
+        && (VALUE_NUM_DEC == 0 || T::XwriteAttribute (stream, "VALUE_NUM_DEC", juce::String (VALUE_NUM_DEC)))
+        && flag (VALIDATE, "VALIDATE")
+        && (STRING_LOOKUP_TABLE < 0 || T::XwriteAttribute (stream, "STRING_LOOKUP_TABLE", juce::String (STRING_LOOKUP_TABLE)))
+        && (DEFINED_V.isEmpty() || T::XwriteEscapedAttribute (stream, "DEFINED_V", DEFINED_V))
+        && T::Xwrite (stream, ">");
+
+    if (! written)
+        return false;
+
+    if (IS_PROXY && fieldProxy != nullptr
+        && ! (T::Xwrite (stream, "\n<FIELD_PROXY>") && fieldProxy->XupdateXML (stream) && T::Xwrite (stream, "\n</FIELD_PROXY>")))
+        return false;
+
+    return T::Xwrite (stream, "</FIELD>");
+}
+
+void XGenericFieldDescription::XcopyFrom (const XGenericFieldDescription& other)
+{
+    ID = other.ID;
+    IS_KEY = other.IS_KEY;
+    IS_DEVICE_KEY = other.IS_DEVICE_KEY;
+    IS_VALUE = other.IS_VALUE;
+    IS_PROXY = other.IS_PROXY;
+    IS_DYNAMIC_UDP_PORT = other.IS_DYNAMIC_UDP_PORT;
+    IS_SEQUENCE_NUMBER = other.IS_SEQUENCE_NUMBER;
+    PARAM_NUM = other.PARAM_NUM;
+    fixedWidth = other.fixedWidth;
+    WIDTH = other.WIDTH;
+    BYTE_ORDER_LE = other.BYTE_ORDER_LE;
+    WRITE_TERM = other.WRITE_TERM;
+    READ_TERM = other.READ_TERM;
+    TERM_BYTE = other.TERM_BYTE;
+    STR_FORMAT = other.STR_FORMAT;
+    FIELD_D_TYPE = other.FIELD_D_TYPE;
+    VALUE_NUM_DEC = other.VALUE_NUM_DEC;
+    CS_REQ = other.CS_REQ;
+    CS_TYPE = other.CS_TYPE;
+    VALIDATE = other.VALIDATE;
+    STRING_LOOKUP_TABLE = other.STRING_LOOKUP_TABLE;
+    stringLookupTable = nullptr;
+    fieldProxy.reset();
+
+    if (other.fieldProxy != nullptr)
+    {
+        fieldProxy = std::make_unique<XGenericProxyFieldDescription>();
+        fieldProxy->XcopyFrom (*other.fieldProxy);
+    }
+
+    definedValue.reset();
+    definedValueFlag = false;
+    DEFINED_V = {};
+
+    if (other.DEFINED_V.isNotEmpty())
+        XsetupDataValue (other.DEFINED_V);
+}
+
+//==============================================================================
+XGenericFieldDescription* XGenericMessageDescription::xcreateField()
+{
+    return fields.add (new XGenericFieldDescription());
+}
+
+XGenericProxyParamDescription* XGenericMessageDescription::xcreateProcessingProxy()
+{
+    return processingProxies.add (new XGenericProxyParamDescription());
+}
+
+void XGenericMessageDescription::xregenerateDynamicProxyFieldList()
+{
+    dynamicProxyFields.clear();
+
+    for (auto* field : fields)
+        if (field != nullptr && field->IS_PROXY)
+            dynamicProxyFields.add (field);
+}
+
+void XGenericMessageDescription::xcleanup()
+{
+    dynamicProxyFields.clear();
+    fields.clear();
+    processingProxies.clear();
+}
+
+void XGenericMessageDescription::XloadXML (const juce::XmlElement* element)
+{
+    using namespace XGenericMessageDescriptionDetail;
+
+    if (element == nullptr)
+        return;
+
+    ID = T::XreadInt (element, "ID");
+    NAME = T::XreadText (element, "NAME");
+    DESC = T::XreadText (element, "DESC");
+    LOOKUP_TABLE = T::XreadInt (element, "LOOKUP_TABLE", -1);
+    IN_OUT = T::XreadInt (element, "IN_OUT");
+
+    for (auto* child : element->getChildIterator())
+        if (XXMLUtility::XtagIs (child, "FIELD"))
+            xcreateField()->XloadXML (child);
+
+    // A processing proxy is numbered by its place among all children of the message.
+    int position = 0;
+
+    for (auto* child : element->getChildIterator())
+    {
+        if (XXMLUtility::XtagIs (child, "PROCESS_PROXY"))
+        {
+            auto* proxy = xcreateProcessingProxy();
+            proxy->XloadXML (child);
+            proxy->ID = (juce::uint8) position;
+        }
+
+        ++position;
+    }
+
+    xregenerateDynamicProxyFieldList();
+}
+
+bool XGenericMessageDescription::XupdateXML (juce::OutputStream* stream) const
+{
+    using namespace XGenericMessageDescriptionDetail;
+
+    if (! (T::Xwrite (stream, "\n<MSG")
+           && T::XwriteAttribute (stream, "ID", juce::String (ID))
+           && T::XwriteEscapedAttribute (stream, "NAME", NAME)
+           && T::XwriteEscapedAttribute (stream, "DESC", DESC)
+           && (LOOKUP_TABLE < 0 || T::XwriteAttribute (stream, "LOOKUP_TABLE", juce::String (LOOKUP_TABLE)))
+           && T::XwriteAttribute (stream, "IN_OUT", juce::String (IN_OUT))
+           && T::Xwrite (stream, ">")))
+        return false;
+
+    for (auto* field : fields)
+        if (field != nullptr && ! field->XupdateXML (stream))
+            return false;
+
+    for (auto* proxy : processingProxies)
+        if (proxy != nullptr && ! proxy->XupdateXML (stream))
+            return false;
+
+    return T::Xwrite (stream, "\n</MSG>");
+}
+
+std::unique_ptr<XGenericMessageDescription> XGenericMessageDescription::XcreateCopy() const
+{
+    auto copy = std::make_unique<XGenericMessageDescription>();
+    copy->ID = ID;
+    copy->NAME = NAME;
+    copy->DESC = DESC;
+    copy->LOOKUP_TABLE = LOOKUP_TABLE;
+    copy->IN_OUT = IN_OUT;
+    copy->xcleanup();
+
+    for (auto* field : fields)
+        copy->xcreateField()->XcopyFrom (*field);
+
+    for (auto* proxy : processingProxies)
+        copy->xcreateProcessingProxy()->XcopyFrom (*proxy);
+
+    copy->xregenerateDynamicProxyFieldList();
+    return copy;
+}
