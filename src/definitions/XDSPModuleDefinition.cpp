@@ -68,35 +68,26 @@ juce::uint32 XDSPModuleDefinition::XloadXML (const juce::XmlElement* element)
             if (XXMLUtility::XtagIs (child, costTags[family]))
                 xloadCostElement (*child, family);
 
-    for (auto* child : element->getChildIterator())
+    const auto readCounts = [element] (const char* tag, const auto& names, juce::Array<juce::int32>& counts, juce::StringArray& texts)
     {
-        if (XXMLUtility::XtagIs (child, "DSP_FREQUENCY"))
+        for (auto* child : element->getChildIterator())
         {
-            for (int n = 1; n <= (int) C_frequencyName.size(); ++n)
-            {
-                if (T::XreadFlag (child, C_frequencyName[(size_t) n - 1]))
-                {
-                    frequencyCounts.add (n);
-                    frequencyCountTexts.add (juce::String (n));
-                }
-            }
-        }
-    }
+            if (! XXMLUtility::XtagIs (child, tag))
+                continue;
 
-    for (auto* child : element->getChildIterator())
-    {
-        if (XXMLUtility::XtagIs (child, "DSP_DELAY"))
-        {
-            for (int n = 1; n <= (int) C_delayName.size(); ++n)
+            for (int n = 1; n <= (int) names.size(); ++n)
             {
-                if (T::XreadFlag (child, C_delayName[(size_t) n - 1]))
+                if (T::XreadFlag (child, names[(size_t) n - 1]))
                 {
-                    delayCounts.add (n);
-                    delayCountTexts.add (juce::String (n));
+                    counts.add (n);
+                    texts.add (juce::String (n));
                 }
             }
         }
-    }
+    };
+
+    readCounts ("DSP_FREQUENCY", C_frequencyName, frequencyCounts, frequencyCountTexts);
+    readCounts ("DSP_DELAY", C_delayName, delayCounts, delayCountTexts);
 
     for (auto* child : element->getChildIterator())
     {

@@ -3,6 +3,8 @@
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
+#include <cstdlib>
+
 juce::String XDefinitionText::XreadText (const juce::XmlElement* element, juce::StringRef name)
 {
     return element != nullptr ? element->getStringAttribute (name) : juce::String();
@@ -33,34 +35,12 @@ int XDefinitionText::XatoiOf (const juce::String& text)
 
 juce::uint64 XDefinitionText::XatoullOf (const juce::String& text)
 {
-    auto p = text.getCharPointer();
-
-    while (juce::CharacterFunctions::isWhitespace (*p))
-        ++p;
-
-    bool negative = false;
-
-    if (*p == '-' || *p == '+')
-    {
-        negative = (*p == '-');
-        ++p;
-    }
-
-    juce::uint64 value = 0;
-
-    while (*p >= '0' && *p <= '9')
-    {
-        value = value * 10u + (juce::uint64) (*p - '0');
-        ++p;
-    }
-
-    // As strtoull: a minus sign negates in unsigned arithmetic.
-    return negative ? (juce::uint64) 0 - value : value;
+    return (juce::uint64) std::strtoull (text.toRawUTF8(), nullptr, 10);
 }
 
 juce::int64 XDefinitionText::XatollOf (const juce::String& text)
 {
-    return (juce::int64) XatoullOf (text);
+    return (juce::int64) std::strtoll (text.toRawUTF8(), nullptr, 10);
 }
 
 double XDefinitionText::XatofOf (const juce::String& text)

@@ -27,7 +27,7 @@ public:
     /** The leading decimal integer of a text. */
     static int XatoiOf (const juce::String& text);
 
-    /** The leading 64-bit decimal integer of a text, unsigned and signed (wrapping). */
+    /** The leading 64-bit decimal integer of a text, unsigned and signed (strtoull, strtoll). */
     static juce::uint64 XatoullOf (const juce::String& text);
     static juce::int64 XatollOf (const juce::String& text);
 

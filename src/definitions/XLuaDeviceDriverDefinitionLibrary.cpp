@@ -69,34 +69,13 @@ bool XLuaDeviceDriverDefinitionLibrary::XreInstallLuaDriverXML (const juce::Stri
     if (root == nullptr)
         return false;
 
-    bool result = true;
-
-    for (auto* element : XLuaDriverFile::XdriverDefinitions (*root))
-    {
-        const auto driverID = (juce::uint32) XDefinitionText::XreadInt (element, "ID");
-
-        if (driverID == 0)
+    return XLuaDriverFile::XinstallDefinitions<XLuaDeviceDriverDefinition> (*this, *root, path,
+        "XLuaDeviceDriverDefinitionLibrary->XinstallLuaDriverXML: Cannot obtain proper protocol ID for file : ", false,
+        [this] (XLuaDeviceDriverDefinition& driver)
         {
-            XLogger::Xlog (XLOG_ERROR, "XLuaDeviceDriverDefinitionLibrary->XinstallLuaDriverXML: Cannot obtain proper protocol ID for file : " + path);
-            result = false;
-            continue;
-        }
-
-        if (auto* existing = dynamic_cast<XLuaDeviceDriverDefinition*> (XgetDefinition (driverID)))
-        {
-            // A reinstall reads the file over the installed definition, which keeps its place.
-            if (existing->XloadXML (element) == 0)
-                result = false;
-            else if (XLuaDeviceDriverDefinition::XisCustomDriverID (driverID))
-                XindexSignature (driverID, existing->SIGN);
-        }
-        else if (! xloadComponentDefinition (element))
-        {
-            result = false;
-        }
-    }
-
-    return result;
+            if (XLuaDeviceDriverDefinition::XisCustomDriverID (driver.ID))
+                XindexSignature (driver.ID, driver.SIGN);
+        });
 }
 
 //==============================================================================
@@ -131,6 +110,11 @@ std::unique_ptr<juce::XmlElement> XLuaDriverFile::XreadDriverFile (const juce::S
     return root;
 }
 
+void XLuaDriverFile::xlogError (const juce::String& text)
+{
+    XLogger::Xlog (XLOG_ERROR, text);
+}
+
 juce::Array<const juce::XmlElement*> XLuaDriverFile::XdriverDefinitions (const juce::XmlElement& root)
 {
     juce::Array<const juce::XmlElement*> definitions;
@@ -160,28 +144,6 @@ bool XVarnelDeviceDefinitionLibrary::XreInstallLuaDriverDeviceXML (const juce::S
     if (root == nullptr)
         return false;
 
-    bool result = true;
-
-    for (auto* element : XLuaDriverFile::XdriverDefinitions (*root))
-    {
-        const auto deviceID = (juce::uint32) XDefinitionText::XreadInt (element, "ID");
-
-        if (deviceID == 0)
-        {
-            XLogger::Xlog (XLOG_ERROR, "XVarnelDeviceDefinitionLibrary->XreInstallLuaDriverDeviceXML: Cannot obtain proper protocol ID for file : " + path);
-            return false;
-        }
-
-        if (auto* existing = dynamic_cast<XVarnelDeviceDefinition*> (XgetDefinition (deviceID)))
-        {
-            if (existing->XloadXML (element) == 0)
-                result = false;
-        }
-        else if (! xloadComponentDefinition (element))
-        {
-            result = false;
-        }
-    }
-
-    return result;
+    return XLuaDriverFile::XinstallDefinitions<XVarnelDeviceDefinition> (*this, *root, path,
+        "XVarnelDeviceDefinitionLibrary->XreInstallLuaDriverDeviceXML: Cannot obtain proper protocol ID for file : ", true, {});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "definitions/XDefinitionText.h"
 #include "definitions/XLuaDeviceDriverDefinition.h"
 #include "definitions/XObjectDefinitionLibrary.h"
 
@@ -44,4 +45,49 @@ public:
 
     /** The DEFINITION elements under QUELTO, LIBRARY and DRIVER_DEF, in order. */
     static juce::Array<const juce::XmlElement*> XdriverDefinitions (const juce::XmlElement& root);
+
+    /** Reads every driver DEFINITION of a file into the library: over the definition of its ID
+        (a reinstall, after which reinstalled is called) or as a new one. An element without ID
+        is logged and makes the result false; with stopAtMissingID it also ends the install. */
+    template <typename DefinitionType>
+    static bool XinstallDefinitions (XObjectDefinitionLibrary& library, const juce::XmlElement& root, const juce::String& path,
+                                     const juce::String& missingIDText, bool stopAtMissingID,
+                                     const std::function<void (DefinitionType&)>& reinstalled)
+    {
+        bool result = true;
+
+        for (auto* element : XdriverDefinitions (root))
+        {
+            const auto definitionID = (juce::uint32) XDefinitionText::XreadInt (element, "ID");
+
+            if (definitionID == 0)
+            {
+                xlogError (missingIDText + path);
+
+                if (stopAtMissingID)
+                    return false;
+
+                result = false;
+                continue;
+            }
+
+            if (auto* existing = dynamic_cast<DefinitionType*> (library.XgetDefinition (definitionID)))
+            {
+                // A reinstall reads the file over the installed definition, which keeps its place.
+                if (existing->XloadXML (element) == 0)
+                    result = false;
+                else if (reinstalled)
+                    reinstalled (*existing);
+            }
+            else if (! library.xloadComponentDefinition (element))
+            {
+                result = false;
+            }
+        }
+
+        return result;
+    }
+
+private:
+    static void xlogError (const juce::String& text);
 };

@@ -43,23 +43,8 @@ bool XObjectDefinitionLibrary::XloadLibraryXML (const juce::String& resourceName
         }
     }
 
-    juce::String error;
-    const auto root = XXMLUtility::XparseXMLData (bytes.getData(), size, error);
-
-    if (root == nullptr)
-    {
-        XLogger::Xlog (XLOG_ERROR, "XObjectDeifnitionLibrary->XloadLibraryXML: Cannot Parse XML from resource:" + resourceName
-                                       + " *** Error : " + error);
-        return false;
-    }
-
-    if (! XXMLUtility::XtagIs (root.get(), "QUELTO"))
-    {
-        XLogger::Xlog (XLOG_WARNING, "XObjectDeifnitionLibrary->XloadLibraryXML: Empty library, no definition found" + resourceName);
-        return true;
-    }
-
-    return xloadDefinitions (*root);
+    return xloadDocument (bytes.getData(), size, resourceName, "XObjectDeifnitionLibrary->XloadLibraryXML: Cannot Parse XML from resource:",
+                          "XObjectDeifnitionLibrary->XloadLibraryXML: Empty library, no definition found");
 }
 
 bool XObjectDefinitionLibrary::XloadLibraryConfigFile (const juce::String& fileName)
@@ -100,19 +85,26 @@ bool XObjectDefinitionLibrary::XloadLibraryConfigFile (const juce::String& fileN
 
     juce::MemoryBlock bytes;
     file.loadFileAsData (bytes);
+    return xloadDocument (bytes.getData(), bytes.getSize(), fileName, "XObjectDefinitionLibrary->XloadLibraryConfigFile: Cannot Parse XML from file:",
+                          "XObjectDefinitionLibrary->XloadLibraryConfigFile: Empty library, no definition found");
+}
+
+bool XObjectDefinitionLibrary::xloadDocument (const void* data, size_t size, const juce::String& sourceName,
+                                              const juce::String& parseErrorText, const juce::String& emptyText)
+{
     juce::String error;
-    const auto root = XXMLUtility::XparseXMLData (bytes.getData(), bytes.getSize(), error);
+    const auto root = XXMLUtility::XparseXMLData (data, size, error);
 
     if (root == nullptr)
     {
-        XLogger::Xlog (XLOG_ERROR, "XObjectDefinitionLibrary->XloadLibraryConfigFile: Cannot Parse XML from file:" + fileName
-                                       + " *** Error : " + error);
+        XLogger::Xlog (XLOG_ERROR, parseErrorText + sourceName + " *** Error : " + error);
         return false;
     }
 
+    // Another root element is an empty library, not a failure.
     if (! XXMLUtility::XtagIs (root.get(), "QUELTO"))
     {
-        XLogger::Xlog (XLOG_WARNING, "XObjectDefinitionLibrary->XloadLibraryConfigFile: Empty library, no definition found" + fileName);
+        XLogger::Xlog (XLOG_WARNING, emptyText + sourceName);
         return true;
     }
 

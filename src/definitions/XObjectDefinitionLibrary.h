@@ -69,6 +69,10 @@ protected:
     juce::Array<XObjectDefinition*> retiredDefinitions;
 
 private:
+    /** Parses a library file's bytes and loads its definitions; the texts begin the log lines of
+        a document that does not parse and of one of another root. */
+    bool xloadDocument (const void* data, size_t size, const juce::String& sourceName,
+                        const juce::String& parseErrorText, const juce::String& emptyText);
     bool xloadDefinitions (const juce::XmlElement& root);
 
     JUCE_DECLARE_NON_COPYABLE (XObjectDefinitionLibrary)

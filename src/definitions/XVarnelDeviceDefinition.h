@@ -1,6 +1,7 @@
 #pragma once
 
 #include "definitions/XCardBasedDeviceDefinition.h"
+#include "definitions/XDeviceUnitFields.h"
 #include "definitions/XObjectDefinitionLibrary.h"
 
 class XDeviceModelDefinition;
@@ -11,7 +12,7 @@ class XDeviceProcessorDefinition;
     unit's processor and device model, its I/O and channel counts, its schematic and panel
     names, its network cards and its capability flags. Its own fields are neither written nor
     copied. */
-class XVarnelDeviceDefinition : public XCardBasedDeviceDefinition
+class XVarnelDeviceDefinition : public XCardBasedDeviceDefinition, public XDeviceUnitFields
 {
 public:
     juce::uint32 XloadXML (const juce::XmlElement* element) override;
@@ -21,54 +22,16 @@ public:
     juce::String NETWORK_LOGIC_TYPE;
     juce::String NETWORK_VOLTAGE_TYPE;
     juce::StringArray SERIES_MODEL;
-    juce::String CHILD;
-    juce::uint16 NUM_IN = 0;
-    juce::uint16 NUM_OUT = 0;
-    juce::uint16 NUM_NET_IN = 0;
-    juce::uint16 NUM_NET_OUT = 0;
-    juce::uint16 NUM_LOG_IN = 0;
-    juce::uint16 NUM_LOG_OUT = 0;
     juce::uint16 MAX_HW_MIC_PRE_CHNL = 0;
     juce::uint16 MAX_HW_LOGIC_OUT_CHNL = 0;
-    juce::uint16 MAX_HW_CHNL = 0;
-    juce::String HW_PANEL_NAME;
-    juce::uint16 MAX_SYS_CHNL = 0;
-    juce::String SYS_PANEL_NAME;
-    juce::uint16 MAX_CPU_CHNL = 0;
     juce::uint16 MAX_ANALOG_IN = 0;
     juce::uint16 MAX_ANALOG_OUT = 0;
     juce::uint16 MAX_PHANTOM = 0;
-    juce::String CPU_PANEL_NAME;
-    bool CHECK_SCHEMATIC = false;
-    bool CHECK_MINI = false;
-    bool CHECK_TOUCH = false;
-    bool CHECK_CLOCK = false;
-    bool NEED_INIT = false;
-    bool FIXED_ARCHI = false;
-    bool FIXED_MODS = false;
-    juce::String DEVICE_CHILD_DRAG_TYPE;
-    bool HIDE_MIPS = false;
-    bool CLEAR_DATA = false;
-    bool EXPORT_DSG = false;
-    bool IMPORT_DSG = false;
-    bool FLASH = false;
-    bool MUTE = false;
     bool SCHEDULER = false;
     bool CONTROLLER = false;
     bool CAN = false;
     bool PRESET_TRIGGER = false;
-    bool FWUPGRADE = false;
-    bool FPFWUPGRADE = false;
-    bool IOFWUPGRADE = false;
     bool RUDEZ_RECOVERY = false;
-    bool SET_NET = false;
-    bool NET_TEST = false;
-    bool SET_NAME = false;
-    bool SET_PASS = false;
-    bool REMOTE_RST = false;
-    bool VARNEL_CTL = false;
-    juce::int32 FWTYPE = 0;
-    juce::int32 DSP_D_TYPE = 0;
     juce::String EXCLUDE_PROJECT_TYPE;
     /** The processor definition named by PROCESSOR; not owned, null when none was found. */
     XDeviceProcessorDefinition* processor = nullptr;
@@ -78,10 +41,6 @@ public:
     static const juce::String C_noProcessorString;
     static const juce::Array<juce::int32> C_emptySamplingArray;
     static const juce::uint32 C_emptyDeviceMemory[8];
-
-    /** The code of a FWTYPE text: "Pelorand_img" 1, "Pelorand_zip" 2, "Android_zip" 3,
-        "Varnel_xfw" 4, anything else 0. */
-    static juce::int32 XfirmwareTypeOf (const juce::String& text);
 };
 
 /** The card-based device library: Varnel, Pelorand and 3rd-party units and the device side of

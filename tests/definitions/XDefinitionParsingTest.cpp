@@ -478,8 +478,8 @@ TEST_F (XDefinitionParsingTest, DeviceModelsProcessorsAndPelorandDevices)
     EXPECT_EQ (pelorand->memorySizes[2], 28000);
     EXPECT_EQ (pelorand->memorySizes[6], 8388608);
     EXPECT_EQ (pelorand->memorySizes[1], 0);
-    EXPECT_EQ (pelorand->firmwareType, 3);
-    EXPECT_EQ (pelorand->numIn, 4);
+    EXPECT_EQ (pelorand->FWTYPE, 3);
+    EXPECT_EQ (pelorand->NUM_IN, 4);
     EXPECT_FALSE (pelorand->DANTE);
     EXPECT_EQ (pelorand->controlProtocol, 9999999);
     EXPECT_EQ (pelorand->samplingRates, juce::Array<juce::int32> ({ 0 }));
@@ -491,5 +491,5 @@ TEST_F (XDefinitionParsingTest, DeviceModelsProcessorsAndPelorandDevices)
         EXPECT_EQ (XPelorandDeviceDefinition::XcompileTypeOf (c.text), c.code) << c.text;
 
     EXPECT_EQ (load<XPelorandDeviceDefinition> ("<DEFINITION ID=\"1\" PROCESSOR=\"\"/>")->processorName, "");
-    EXPECT_EQ (XVarnelDeviceDefinition::XfirmwareTypeOf ("varnel_xfw"), 0);
+    EXPECT_EQ (XDeviceUnitFields::XfirmwareTypeOf ("varnel_xfw"), 0);
 }

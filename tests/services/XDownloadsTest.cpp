@@ -4,86 +4,13 @@
 #include "services/XURLFetcher.h"
 #include "services/XURLFileLoader.h"
 #include "services/XVersionChecker.h"
+#include "services/HttpsTestSupport.h"
 #include "services/ServicesTestSupport.h"
 
 #include <mutex>
 
 namespace XDownloadsTestSupport
 {
-    /** Runs a command and tells whether it exited with 0. */
-    bool run (const juce::StringArray& command)
-    {
-        int exitCode = -1;
-        runProgram (command, exitCode);
-        return exitCode == 0;
-    }
-
-    /** A test certificate authority, a server certificate it signed for 127.0.0.1, and a
-        self-signed one that nobody trusts. */
-    struct TestCertificates
-    {
-        explicit TestCertificates (const juce::File& folder)
-            : ca (folder.getChildFile ("ca.pem")), caKey (folder.getChildFile ("ca.key")),
-              server (folder.getChildFile ("server.pem")), serverKey (folder.getChildFile ("server.key")),
-              untrusted (folder.getChildFile ("untrusted.pem")), untrustedKey (folder.getChildFile ("untrusted.key"))
-        {
-            const auto ec = juce::StringArray { "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2" };
-            const auto path = [] (const juce::File& f) { return f.getFullPathName(); };
-            const auto csr = folder.getChildFile ("server.csr");
-            const auto extensions = folder.getChildFile ("san.ext");
-            extensions.replaceWithText ("subjectAltName=IP:127.0.0.1\n");
-
-            juce::StringArray makeCA { "openssl", "req", "-x509" };
-            makeCA.addArray (ec);
-            makeCA.addArray ({ "-keyout", path (caKey), "-out", path (ca), "-subj", "/CN=Zudazev Test CA" });
-
-            juce::StringArray makeRequest { "openssl", "req" };
-            makeRequest.addArray (ec);
-            makeRequest.addArray ({ "-keyout", path (serverKey), "-out", path (csr), "-subj", "/CN=127.0.0.1" });
-
-            const juce::StringArray sign { "openssl", "x509", "-req", "-in", path (csr), "-CA", path (ca), "-CAkey", path (caKey),
-                                           "-CAcreateserial", "-days", "2", "-extfile", path (extensions), "-out", path (server) };
-
-            juce::StringArray makeUntrusted { "openssl", "req", "-x509" };
-            makeUntrusted.addArray (ec);
-            makeUntrusted.addArray ({ "-keyout", path (untrustedKey), "-out", path (untrusted), "-subj", "/CN=127.0.0.1",
-                                      "-addext", "subjectAltName=IP:127.0.0.1" });
-
-            ok = run (makeCA) && run (makeRequest) && run (sign) && run (makeUntrusted);
-        }
-
-        juce::File ca, caKey, server, serverKey, untrusted, untrustedKey;
-        bool ok = false;
-    };
-
-    /** The loopback HTTPS server over a folder, on an ephemeral port. */
-    struct TestServer
-    {
-        TestServer (const juce::File& root, const juce::File& certificate, const juce::File& key)
-        {
-            const auto script = sourceFolder().getChildFile ("tests/services/support/https_test_server.py");
-            started = process.start ({ "/usr/bin/python3", script.getFullPathName(), root.getFullPathName(),
-                                       certificate.getFullPathName(), key.getFullPathName(), "120" },
-                                     juce::ChildProcess::wantStdOut);
-
-            juce::String line;
-            char c = 0;
-
-            while (started && process.readProcessOutput (&c, 1) == 1 && c != '\n')
-                line += c;
-
-            port = line.getIntValue();
-        }
-
-        ~TestServer() { process.kill(); }
-
-        juce::String url (const juce::String& path) const { return "https://127.0.0.1:" + juce::String (port) + "/" + path; }
-
-        juce::ChildProcess process;
-        bool started = false;
-        int port = 0;
-    };
-
     struct RecordingListener : public XVersionCheckerListener, public XURLFileLoaderListener, public XSoftwareLoaderListener
     {
         void XsoftwareVersionModifiedHandler (bool softwareNew, bool firmwareChanged, juce::String& version, juce::String& help,
@@ -131,22 +58,9 @@ namespace XDownloadsTestSupport
         juce::StringArray calls;
     };
 
-    juce::File makeFolder (const juce::File& f)
-    {
-        f.createDirectory();
-        return f;
-    }
-
-    juce::MemoryBlock zipOf (const juce::String& name, const juce::String& content)
-    {
-        juce::ZipFile::Builder builder;
-        builder.addEntry (new juce::MemoryInputStream (content.toRawUTF8(), content.getNumBytesAsUTF8(), true), 9, name, juce::Time());
-        juce::MemoryOutputStream out;
-        builder.writeToStream (out, nullptr);
-        return out.getMemoryBlock();
-    }
 }
 
+using namespace HttpsTestSupport;
 using namespace XDownloadsTestSupport;
 
 class XDownloadsTest : public ServicesFixture
