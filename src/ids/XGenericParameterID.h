@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ids/XDSPParameterID.h"
+
 #include <juce_core/juce_core.h>
 
 class XGenericValueTable;
@@ -105,13 +107,20 @@ public:
 /** The parameter address of one value on a device run through a generic protocol or a Lua
     driver: the device, the protocol's four message IDs, the value range and the key
     attributes that tell the value apart. */
-class XDSPGenericParameterID : public XDeviceGenericParameterID
+class XDSPGenericParameterID : public XDSPParameterID, public XDeviceGenericParameterID
 {
 public:
     XDSPGenericParameterID() = default;
 
     /** Empties the key attributes and the device attributes. */
     void XclearData() override;
+
+    juce::uint64 XgetDevicePhysicalID() const override { return devicePhysicalID; }
+    juce::uint16 XgetDeviceProjectPermID() const override { return DEVICE_PERM_ID; }
+    void XsetDeviceProjectPermID (juce::uint16 permID) override { DEVICE_PERM_ID = permID; }
+
+    /** Every value is acceptable: the device checks its own values. */
+    bool XvalidateDataValueRange (juce::var&) override { return true; }
 
     void XaddKeyAttr (const unsigned char* data, juce::uint32 length);
     void XaddKeyAttr (const juce::String& value);

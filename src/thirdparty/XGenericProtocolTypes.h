@@ -1,7 +1,7 @@
 #pragma once
 
-/** How a 3rd-party protocol reaches its device. */
-enum QueltoControlTransportType : int
+/** How a 3rd-party protocol reaches its device (the codes of QueltoControlTransportType). */
+enum XGenericTransportType : int
 {
     X_TRANSPORT_TCP = 0,
     X_TRANSPORT_UDP = 1
