@@ -208,6 +208,13 @@ void XDefinitionLibraryManager::XreInstallCachedAndInstalledLuaDrivers()
 
 int XDefinitionLibraryManager::XqueueOfficialLuaDriverDownloads (XURLFileLoader& loader)
 {
+    // Without the application data folder there is no cache folder to download into.
+    if (XSystemSetting::C_Singleton.appDataFolder.isEmpty())
+    {
+        XLogger::Xlog (XLOG_ERROR, "XDefinitionLibraryManager->XqueueOfficialLuaDriverDownloads: No application data folder, no driver downloaded");
+        return 0;
+    }
+
     juce::Array<juce::uint32> official;
     XgetListOfAllNonCachedOfficialLuaDriverID (official);
     int queued = 0;
