@@ -124,40 +124,13 @@ bool XMessageBox::XgetUserStringInput (const juce::String& title, const juce::St
     return true;
 }
 
-bool XMessageBox::XbrowseForFileToOpen (const juce::String& title, const juce::File& startFolder, const juce::String& pattern, juce::File& result)
+bool XMessageBox::xbrowseForFile (bool forSaving, const juce::String& title, const juce::File& startFolder,
+                                  const juce::String& pattern, bool warnAboutOverwriting, juce::File& result)
 {
     if (auto* responder = XgetResponder())
     {
         XMessageBoxRequest request;
-        request.kind = XMessageBoxRequest::Kind::openFile;
-        request.title = title;
-        request.startFolder = startFolder;
-        request.pattern = pattern;
-        juce::String reply;
-
-        if (responder->XrespondToBox (request, reply) == 0 || reply.isEmpty())
-            return false;
-
-        result = juce::File (reply);
-        return true;
-    }
-
-    juce::FileChooser chooser (title, startFolder, pattern);
-
-    if (! chooser.browseForFileToOpen())
-        return false;
-
-    result = chooser.getResult();
-    return true;
-}
-
-bool XMessageBox::XbrowseForFileToSave (const juce::String& title, const juce::File& startFolder, const juce::String& pattern,
-                                        bool warnAboutOverwriting, juce::File& result)
-{
-    if (auto* responder = XgetResponder())
-    {
-        XMessageBoxRequest request;
-        request.kind = XMessageBoxRequest::Kind::saveFile;
+        request.kind = forSaving ? XMessageBoxRequest::Kind::saveFile : XMessageBoxRequest::Kind::openFile;
         request.title = title;
         request.startFolder = startFolder;
         request.pattern = pattern;
@@ -173,11 +146,22 @@ bool XMessageBox::XbrowseForFileToSave (const juce::String& title, const juce::F
 
     juce::FileChooser chooser (title, startFolder, pattern);
 
-    if (! chooser.browseForFileToSave (warnAboutOverwriting))
+    if (! (forSaving ? chooser.browseForFileToSave (warnAboutOverwriting) : chooser.browseForFileToOpen()))
         return false;
 
     result = chooser.getResult();
     return true;
+}
+
+bool XMessageBox::XbrowseForFileToOpen (const juce::String& title, const juce::File& startFolder, const juce::String& pattern, juce::File& result)
+{
+    return xbrowseForFile (false, title, startFolder, pattern, false, result);
+}
+
+bool XMessageBox::XbrowseForFileToSave (const juce::String& title, const juce::File& startFolder, const juce::String& pattern,
+                                        bool warnAboutOverwriting, juce::File& result)
+{
+    return xbrowseForFile (true, title, startFolder, pattern, warnAboutOverwriting, result);
 }
 
 juce::ListenerList<XModalDialogResultListener> XModalDialog::C_callbackListener;

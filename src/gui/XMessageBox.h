@@ -62,6 +62,8 @@ public:
     static XMessageBoxResponder* XgetResponder();
 
 private:
+    static bool xbrowseForFile (bool forSaving, const juce::String& title, const juce::File& startFolder,
+                                const juce::String& pattern, bool warnAboutOverwriting, juce::File& result);
     static bool xshowBlockingBox (XMessageBoxRequest::Kind kind, juce::MessageBoxIconType icon, int titleRow,
                                   int firstButtonRow, int secondButtonRow, const juce::String& message);
 };
