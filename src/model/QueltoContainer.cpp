@@ -4,6 +4,7 @@
 #include "model/RUZ.h"
 #include "model/XConnectivityComponent.h"
 #include "model/XEditingAttributes.h"
+#include "model/XListenerCalls.h"
 #include "model/XModelText.h"
 #include "model/XNamedComponent.h"
 #include "model/XObjectFactory.h"
@@ -48,16 +49,7 @@ void XBaseContainer::XremoveContainerRemovalListener (XContainerListener* listen
 
 void XBaseContainer::XcallListeners (juce::Array<XContainerListener*>& list, const std::function<void (XContainerListener&)>& f)
 {
-    for (int i = list.size(); --i >= 0;)
-    {
-        i = juce::jmin (i, list.size() - 1);
-
-        if (i < 0)
-            break;
-
-        if (auto* listener = list[i])
-            f (*listener);
-    }
+    XcallListenersLastFirst (list, f);
 }
 
 bool XBaseContainer::XacceptsChildObjectID (QueltoObjectID objectID) const

@@ -2,6 +2,7 @@
 
 #include "gui/XPropertyDataList.h"
 #include "model/XLink.h"
+#include "model/XListenerCalls.h"
 #include "model/XModelText.h"
 #include "model/XObjectFactory.h"
 #include "model/XUndoableContainer.h"
@@ -56,16 +57,7 @@ namespace RUZLinks
 
     void callListeners (juce::Array<RUZListener*>& list, const std::function<void (RUZListener&)>& f)
     {
-        for (int i = list.size(); --i >= 0;)
-        {
-            i = juce::jmin (i, list.size() - 1);
-
-            if (i < 0)
-                break;
-
-            if (auto* l = list[i])
-                f (*l);
-        }
+        XcallListenersLastFirst (list, f);
     }
 }
 

@@ -290,8 +290,9 @@ namespace ModelFixtures
         std::map<juce::String, XObjectFactory::XCreator> previous;
     };
 
-    /** Log lines written since the fixture began (the log goes to the test's own folder). */
-    class ModelTest : public ::testing::Test
+    /** A test with its own folder as the application data folder, its log there and its own
+        message-box answers; the definitions it adds are dropped at the end. */
+    class LoggedModelTest : public ::testing::Test
     {
     protected:
         void SetUp() override
@@ -303,7 +304,6 @@ namespace ModelFixtures
             XSystemSetting::C_Singleton.logToFile = true;
             XLogger::C_CurrentLogLevel = XLOG_INFO;
             XLogger::XforgetLogFile();
-            addDefinitions();
         }
 
         void TearDown() override
@@ -356,7 +356,20 @@ namespace ModelFixtures
         }
 
         ScopedTestFolder folder;
-        ScopedFixtureClasses classes;
         TestMessageBoxes boxes;
+    };
+
+    /** Log lines written since the fixture began (the log goes to the test's own folder), with
+        the fixture classes and definitions of the object model. */
+    class ModelTest : public LoggedModelTest
+    {
+    protected:
+        void SetUp() override
+        {
+            LoggedModelTest::SetUp();
+            addDefinitions();
+        }
+
+        ScopedFixtureClasses classes;
     };
 }

@@ -1,0 +1,162 @@
+#include "model/QueltoDevice.h"
+
+#include "services/XUtility.h"
+
+const juce::String XBaseDevice::C_allowedXMLNode[9] = {
+    "SCHEMATIC", "MINI_PANEL", "TOUCH_PANEL", "PC_PANEL", "WEB_SERVER", "THIRD_PARTY_CONTROL", "SCHEDULER", "VARNEL_PANEL", "EXPANABLE_PANEL"
+};
+
+const juce::String XBaseDevice::C_3rdPartyVendorName ("Unknown");
+const juce::String XBaseDevice::C_deviceDefaultImageName ("device_default_png");
+const juce::String XBaseDevice::C_deviceDefaultScreenName ("Page 1");
+const juce::String XBaseDevice::C_queltoVendorName ("Quelto");
+
+XBaseDevice::XBaseDevice (XPhysicalDevice* unit)
+{
+    allowedChildElementNames = C_allowedXMLNode;
+    allowedChildElementNameCount = 9;
+
+    if (unit != nullptr)
+    {
+        xregisterWithUnit (unit);
+        mappedUnit = unit;
+
+        if (auto* proxy = unit->XgetDeviceProxy())
+            if (auto* record = proxy->XgetDeviceIDObject())
+                mappedDeviceID = (juce::int64) record->deviceID;
+    }
+}
+
+XBaseDevice::~XBaseDevice()
+{
+    xunregisterFromUnit (mappedUnit);
+    mappedUnit = nullptr;
+    mappedDeviceID = 0;
+}
+
+void XBaseDevice::xregisterWithUnit (XPhysicalDevice* unit)
+{
+    if (unit == nullptr)
+        return;
+
+    unit->statusListeners.addIfNotAlreadyThere (this);
+
+    if (dynamic_cast<XDantePhysicalDevice*> (unit) != nullptr || unit->XgetDanteAuxDeviceProxy() != nullptr)
+    {
+        unit->danteListeners.addIfNotAlreadyThere (this);
+        unit->danteDetailListeners.addIfNotAlreadyThere (this);
+    }
+}
+
+void XBaseDevice::xunregisterFromUnit (XPhysicalDevice* unit)
+{
+    if (unit == nullptr)
+        return;
+
+    unit->statusListeners.removeFirstMatchingValue (this);
+
+    if (dynamic_cast<XDantePhysicalDevice*> (unit) != nullptr || unit->XgetDanteAuxDeviceProxy() != nullptr)
+    {
+        unit->danteListeners.removeFirstMatchingValue (this);
+        unit->danteDetailListeners.removeFirstMatchingValue (this);
+    }
+}
+
+juce::String XBaseDevice::XgetDeviceModel()
+{
+    if (mappedUnit != nullptr)
+        if (auto* proxy = mappedUnit->XgetDeviceProxy())
+            if (auto* record = proxy->XgetDeviceIDObject())
+                return record->deviceModelName;
+
+    return {};
+}
+
+bool XBaseDevice::XisOnline()
+{
+    if (mappedDeviceID == 0 || mappedUnit == nullptr)
+        return false;
+
+    auto* proxy = mappedUnit->XgetDeviceProxy();
+    return proxy != nullptr && proxy->XgetProxyOnlineStatus();
+}
+
+bool XBaseDevice::XcheckConfigIPUsed (juce::String&, juce::String&)
+{
+    return false;
+}
+
+bool XBaseDevice::XmapPhysicalDevice (juce::int64 deviceID)
+{
+    if (mappedUnit != nullptr)
+        XunMapPhysicalDevice();
+
+    auto* unit = XPhysicalDeviceManager::XgetInstance()->XgetDevice ((juce::uint64) deviceID);
+
+    if (unit == nullptr)
+        return false;
+
+    xregisterWithUnit (unit);
+    mappedDeviceID = deviceID;
+    mappedUnit = unit;
+    return true;
+}
+
+bool XBaseDevice::XunMapPhysicalDevice()
+{
+    xunregisterFromUnit (mappedUnit);
+    mappedDeviceID = 0;
+    mappedUnit = nullptr;
+    return true;
+}
+
+juce::uint64 XBaseDevice::XcomputeControlDeviceID (const juce::String& ipAddress)
+{
+    unsigned char address[4] {};
+
+    if (! XUtility::XconvertStringToIPAddress (ipAddress, address))
+        return C_controlDeviceIDBase;
+
+    return C_controlDeviceIDBase | ((juce::uint64) address[0] << 24) | ((juce::uint64) address[1] << 16)
+                                 | ((juce::uint64) address[2] << 8) | (juce::uint64) address[3];
+}
+
+bool XBaseDevice::XsetControlDeviceID (const juce::String& ipAddress)
+{
+    controlDeviceIP = ipAddress;
+    controlDeviceID = XcomputeControlDeviceID (ipAddress);
+    return true;
+}
+
+bool XBaseDevice::XclearControlDeviceID()
+{
+    controlDeviceIP = {};
+    controlDeviceID = 0;
+    return true;
+}
+
+void XBaseDevice::XupdateDanteIONamesFromPhysicalDevice (int&, int&)
+{
+}
+
+juce::String XBaseDevice::XgetDeviceImageName()
+{
+    return mappedUnit != nullptr ? mappedUnit->XgetDeviceImageName() : C_deviceDefaultImageName;
+}
+
+int XBaseDevice::XgetNumIOPoints (QueltoIOType ioType, QueltoIOBehavior ioBehavior)
+{
+    return mappedUnit != nullptr ? mappedUnit->XgetNumIOPoints (ioType, ioBehavior) : 0;
+}
+
+bool XBaseDevice::XvalidateDeviceForSave (QueltoResultStatus&, juce::String&)                        { return true; }
+bool XBaseDevice::XpushProjectPreProcessing (QueltoResultStatus&, juce::String&)                     { return true; }
+bool XBaseDevice::XpushProjectToPhysicalDevice (juce::Array<XPhysicalDevice*>&, bool, bool, juce::String&) { return true; }
+bool XBaseDevice::XpushProjectPostProcessing (QueltoResultStatus&, juce::String&)                    { return true; }
+bool XBaseDevice::XretreveDataFromPhysicalDevice (QueltoResultStatus&, juce::String&)                { return true; }
+
+void XBaseDevice::XdeviceDestroyedHandler (XComponent* device)
+{
+    if (device != nullptr && device == mappedUnit)
+        XunMapPhysicalDevice();
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "model/QueltoContainer.h"
+#include "model/RUZ.h"
+#include "net/QueltoPhysicalDevice.h"
+
+/** The result of a validate or compile step: 1 warning (the operation goes on), 2 error. */
+enum QueltoResultStatus : int
+{
+    QUELTO_RESULT_OK = 0,
+    QUELTO_RESULT_WARNING = 1,
+    QUELTO_RESULT_ERROR = 2
+};
+
+/** What every project device shares, whatever its family: the container of its documents
+    (schematic, panels, web server, 3rd-party control list, scheduler), the live unit it is
+    mapped to, whose events it follows, and the device operations the project, the editors
+    and the network view call on any device, each with its default. A family device combines
+    it with a component class. */
+class XBaseDevice : public XBaseContainer,
+                    public XPhysicalDeviceStatusListener,
+                    public XPhysicalDanteDeviceStatusListener
+{
+public:
+    /** With a unit, the device is mapped to it at once. */
+    explicit XBaseDevice (XPhysicalDevice* unit = nullptr);
+
+    /** Leaves the unit's listener lists before the documents go. */
+    ~XBaseDevice() override;
+
+    virtual juce::int64 XgetDeviceProjectPermID() { return 0; }
+    virtual juce::String XgetDeviceModel();
+    virtual juce::String XgetDevicePhysicalModelName() { return {}; }
+    virtual juce::String XgetDevicePhysicalProcessorName() { return {}; }
+    virtual bool XisDeviceFixedArchitecture() { return true; }
+    virtual bool XisDeviceFixedModules() { return false; }
+    virtual bool XisOnline();
+    virtual bool XcheckConfigIPUsed (juce::String& address, juce::String& message);
+    virtual int XgetNetworkViewGUIObjectID() { return 410000; }
+
+    /** Maps the device to the unit with that device ID; false (nothing changed but a former
+        mapping) when no unit has it. */
+    virtual bool XmapPhysicalDevice (juce::int64 deviceID);
+    virtual bool XunMapPhysicalDevice();
+
+    /** Control mapping: the device is reached through an IPv4 address instead of a mapped unit. */
+    virtual bool XsetControlDeviceID (const juce::String& ipAddress);
+    virtual bool XclearControlDeviceID();
+
+    virtual bool XisDSPDevice() { return false; }
+    virtual bool XisSupportImportDesign() { return false; }
+    virtual bool XisSupportExportDesign() { return false; }
+    virtual bool XisSupportConfigMapping() { return false; }
+    virtual bool XisSupportControlMapping() { return false; }
+    virtual void XupdateDanteIONamesFromPhysicalDevice (int& inputs, int& outputs);
+    virtual juce::String XgetDeviceVendor() { return C_3rdPartyVendorName; }
+    virtual juce::String XgetDeviceImageName();
+    virtual int XgetNumIOPoints (QueltoIOType ioType, QueltoIOBehavior ioBehavior);
+
+    virtual juce::uint16 XgetDeviceMaxAudioIO()        { return 0; }
+    virtual juce::uint16 XgetDeviceMaxNetworkAudioIO() { return 0; }
+    virtual juce::uint16 XgetDeviceMaxLogicIO()        { return 0; }
+    virtual juce::uint16 XgetDeviceMaxControlIO()      { return 0; }
+    virtual juce::uint16 XgetDeviceMaxTriggerIO()      { return 0; }
+    virtual juce::uint16 XgetDeviceMaxReservedIO()     { return 0; }
+    virtual juce::uint16 XgetDeviceMaxHWChannel()      { return 0; }
+    virtual juce::uint16 XgetDeviceHWModuleID()        { return 0; }
+    virtual juce::uint16 XgetDeviceMaxCPUChannel()     { return 0; }
+    virtual juce::uint16 XgetDeviceCPUModuleID()       { return 0; }
+    virtual juce::uint16 XgetDeviceMaxSysChannel()     { return 0; }
+    virtual juce::uint16 XgetDeviceSysModuleID()       { return 0; }
+
+    /** Asked before the project file is written; false with a status and a message line when
+        the device should not be saved as it is. */
+    virtual bool XvalidateDeviceForSave (QueltoResultStatus& status, juce::String& message);
+    virtual bool XpushProjectPreProcessing (QueltoResultStatus& status, juce::String& message);
+    virtual bool XpushProjectToPhysicalDevice (juce::Array<XPhysicalDevice*>& units, bool fullLoad, bool skipDante, juce::String& message);
+    virtual bool XpushProjectPostProcessing (QueltoResultStatus& status, juce::String& message);
+    virtual bool XretreveDataFromPhysicalDevice (QueltoResultStatus& status, juce::String& message);
+
+    /** Forgets a unit that goes away while the device is mapped to it. */
+    void XdeviceDestroyedHandler (XComponent* device) override;
+
+    juce::int64 mappedDeviceID = 0;
+    XPhysicalDevice* mappedUnit = nullptr;
+    juce::String controlDeviceIP;
+    juce::uint64 controlDeviceID = 0;
+    bool onlineFlag = false;
+
+    static const juce::String C_allowedXMLNode[9];
+    static const juce::String C_3rdPartyVendorName;
+    static const juce::String C_deviceDefaultImageName;
+    static const juce::String C_deviceDefaultScreenName;
+    static const juce::String C_queltoVendorName;
+
+    /** The high byte of every control device ID. */
+    static constexpr juce::uint64 C_controlDeviceIDBase = 0x0F00000000000000ULL;
+
+    /** The control device ID of an address text: the base OR the IPv4 address as a big-endian
+        number, the base alone for a text that is no IPv4 address. */
+    static juce::uint64 XcomputeControlDeviceID (const juce::String& ipAddress);
+
+private:
+    /** Joins or leaves the unit's listener lists (the Dante lists only for Dante units). */
+    void xregisterWithUnit (XPhysicalDevice* unit);
+    void xunregisterFromUnit (XPhysicalDevice* unit);
+
+    JUCE_DECLARE_NON_COPYABLE (XBaseDevice)
+};
+
+/** Implemented by the project devices that carry a DSP schematic. The project routes the 3rd-
+    party control requests of their schematics through it; the defaults are those of a device
+    that holds no DSP design. */
+class XDSPBaseDevice
+{
+public:
+    virtual ~XDSPBaseDevice() = default;
+
+    /** True when the name is free among the device's 3rd-party control names. */
+    virtual bool Xcheck3rdPartyControlConfigName (juce::String&) { return false; }
+    virtual juce::uint32 Xget3rdPartyControlConfigCount() { return 0; }
+    virtual bool Xset3rdPartyControlConfig (int, juce::uint16, juce::String&) { return false; }
+    virtual bool Xremove3rdPartyControlConfig (int, juce::uint16) { return false; }
+};

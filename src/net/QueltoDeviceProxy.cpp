@@ -1,0 +1,17 @@
+#include "net/QueltoDeviceProxy.h"
+
+const juce::String XDeviceProxy::C_defaultDeviceImageName ("device_default_png");
+
+bool XDeviceProxy::XsetProxyOnlineStatus (bool online)
+{
+    if (onlineFlag == online)
+        return false;
+
+    onlineFlag = online;
+    return true;
+}
+
+int XDeviceProxy::XgetNumIOPoints (juce::int32, juce::int32)
+{
+    return 0;
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+// A stand-in for the device families (not built yet) on the project device base, and the
+// helpers the project model tests share.
+
+#include "model/ModelFixtures.h"
+#include "model/QueltoDevice.h"
+#include "model/QueltoProjectComponent.h"
+
+namespace ProjectFixtures
+{
+    /** Registers a constructor for a class name of the object ID table while it lives. */
+    class ScopedClassRegistration
+    {
+    public:
+        ScopedClassRegistration (const juce::String& name, XObjectFactory::XCreator creator)
+            : className (name), previous (XObjectFactory::XregisterClass (name, std::move (creator))) {}
+
+        ~ScopedClassRegistration() { XObjectFactory::XregisterClass (className, previous); }
+
+    private:
+        juce::String className;
+        XObjectFactory::XCreator previous;
+    };
+
+    /** A project device of the DANTE_DEVICE element: a connectivity block with system ports
+        that holds documents (web server, 3rd-party control list, scheduler) as children. */
+    class TestSiteDevice : public XConnectivityComponent,
+                           public XBaseDevice,
+                           public XDSPBaseDevice
+    {
+    public:
+        void XobjectInitialize() override
+        {
+            XConnectivityComponent::XobjectInitialize();
+            allowedInputTags = RUZ::C_DeviceAllowedInputIO;
+            allowedOutputTags = RUZ::C_DeviceAllowedOutputIO;
+            allowedInOutTags = RUZ::C_DeviceAllowedInputOutputIO;
+            allowedTagCount = 11;
+            width = 250;
+            height = 120;
+        }
+
+        bool XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) override
+        {
+            return XModelText::write (stream, "\n<DANTE_DEVICE")
+                && XConnectivityComponent::XupdateXML (stream, a, b, c)
+                && ! failWrite
+                && XModelText::write (stream, "\n</DANTE_DEVICE>");
+        }
+
+        /** Adds a port of a point type and direction. */
+        RUZ* addPort (int pointType, int direction, const juce::String& baseLabel)
+        {
+            auto* point = dynamic_cast<RUZ*> (XBaseObject::XcreateObject (RUZ::C_IOTypeToObjectID[pointType], this, nullptr));
+
+            if (point == nullptr)
+                return nullptr;
+
+            point->direction = direction;
+            point->baseLabel = baseLabel;
+
+            if (direction == 1)
+                outputPoints.set (outputCount++, point);
+            else
+                inputPoints.set (inputCount++, point);
+
+            point->XsetPointIndex (direction == 1 ? outputCount - 1 : inputCount - 1);
+            XnumberNetworkAudioPoints();
+            return point;
+        }
+
+        bool XisDSPDevice() override { return dsp; }
+        bool XisSupportControlMapping() override { return controlMapped; }
+
+        bool XvalidateDeviceForSave (QueltoResultStatus& status, juce::String& message) override
+        {
+            if (validationStatus == QUELTO_RESULT_OK)
+                return true;
+
+            status = validationStatus;
+            message << "Device " << name << " needs attention\n";
+            return false;
+        }
+
+        bool XcheckConfigIPUsed (juce::String& address, juce::String& message) override
+        {
+            if (address != controlDeviceIP)
+                return false;
+
+            message = "used by " + name;
+            return true;
+        }
+
+        bool Xcheck3rdPartyControlConfigName (juce::String& controlName) override { return ! usedNames.contains (controlName); }
+        juce::uint32 Xget3rdPartyControlConfigCount() override { return (juce::uint32) usedNames.size(); }
+
+        bool Xset3rdPartyControlConfig (int, juce::uint16, juce::String& controlName) override
+        {
+            if (usedNames.contains (controlName))
+                return false;
+
+            usedNames.add (controlName);
+            return true;
+        }
+
+        bool Xremove3rdPartyControlConfig (int index, juce::uint16) override
+        {
+            if (! juce::isPositiveAndBelow (index, usedNames.size()))
+                return false;
+
+            usedNames.remove (index);
+            return true;
+        }
+
+        bool dsp = false;
+        bool failWrite = false;
+        bool controlMapped = false;
+        QueltoResultStatus validationStatus = QUELTO_RESULT_OK;
+        juce::StringArray usedNames;
+    };
+
+    constexpr QueltoObjectID siteDeviceID = 701002;
+
+    /** The project model's tests: their own folder and log, the real project classes and the
+        stand-in device registered for the DANTE_DEVICE ID. */
+    class ProjectTest : public ModelFixtures::LoggedModelTest
+    {
+    protected:
+        /** The text of the object's element alone. */
+        juce::String elementText (XBaseObject& object)
+        {
+            return writeElement (object).loadFileAsString();
+        }
+
+        /** Parses a text of one element. */
+        static std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
+        {
+            return juce::parseXML (text.trim());
+        }
+
+        TestSiteDevice* addSiteDevice (XProjectContainer& project, const juce::String& deviceName)
+        {
+            auto* device = dynamic_cast<TestSiteDevice*> (XBaseObject::XcreateObject (siteDeviceID, &project, nullptr));
+            device->XsetName (deviceName);
+            project.XaddChild (device);
+            return device;
+        }
+
+        ScopedClassRegistration siteDevice { "XDanteDevice", [] (const void*) -> XBaseObject* { return new TestSiteDevice(); } };
+    };
+}
