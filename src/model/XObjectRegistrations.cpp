@@ -1,11 +1,13 @@
 #include "model/XObjectFactory.h"
 #include "model/XObjectModelRegistration.h"
+#include "model/XProjectRegistration.h"
 
 // One line per subsystem: each registers the classes of the object ID table that it owns.
 const std::vector<XObjectRegistrationFunction>& XObjectRegistrations::XgetAll()
 {
     static const std::vector<XObjectRegistrationFunction> all {
         XregisterObjectModelObjects,
+        XregisterProjectAndSystemObjects,
     };
 
     return all;

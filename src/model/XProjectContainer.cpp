@@ -1,0 +1,333 @@
+#include "model/XProjectContainer.h"
+
+#include "gui/XPropertyDataList.h"
+#include "model/QueltoDevice.h"
+#include "model/XControlSchematicContainer.h"
+#include "model/XListenerCalls.h"
+#include "model/XModelText.h"
+#include "model/XProjectSchedules.h"
+#include "services/XLabelText.h"
+#include "services/XLogger.h"
+#include "services/XXMLUtility.h"
+
+const juce::String XProjectContainer::C_allowedXMLNode[15] = {
+    "COMPONENT", "PELORAND_DEVICE", "PELPANEL_MINI_DEVICE", "PELPANEL_TOUCH_DEVICE", "PELPANEL_PC_DEVICE",
+    "PELORAND_SITE_MASTER_DEVICE", "DANTE_DEVICE", "GENERIC_DEVICE", "PELZIDADID_DEVICE", "VARNEL_DSP_DEVICE",
+    "VARNEL_CONTROL_DEVICE", "ZORUM_DEVICE", "VARNEL_QVT_IO_DEVICE", "QVT_DORVE_DEVICE", "BRIMCASTEL_DSP_DEVICE"
+};
+
+const juce::String XProjectContainer::C_powerOnPresetTag (" POWERON_PRESET=\"");
+
+namespace XProjectContainerText
+{
+    constexpr int lastPowerOffValueRow = 696;
+}
+
+XProjectContainer::XProjectContainer()
+{
+    allowedChildElementNames = C_allowedXMLNode;
+    allowedChildElementNameCount = 15;
+    growsOnPaste = true;
+    separateDrawing = true;
+
+    presetContainer = std::make_unique<XProjectPresetContainer>();
+    presetContainer->objectID = 78100;
+    presetContainer->parent = static_cast<XBaseObject*> (this);
+    presetContainer->XobjectInitialize();
+    presetContainer->viewObjectID = C_noObjectID;
+    presetContainer->XaddListener (this);
+
+    scheduler.reset (dynamic_cast<XProjectScheduleContainer*> (XBaseObject::XcreateObject (130017, this, nullptr)));
+
+    controlSchematic = std::make_unique<XControlSchematicContainer>();
+    controlSchematic->objectID = 130022;
+    controlSchematic->parent = static_cast<XBaseObject*> (this);
+    controlSchematic->XobjectInitialize();
+    controlSchematic->viewObjectID = C_noObjectID;
+}
+
+XProjectContainer::~XProjectContainer()
+{
+    presetContainer.reset();
+    scheduler.reset();
+    controlSchematic.reset();
+    configListeners.clear();
+}
+
+bool XProjectContainer::XallowComponentPaste (unsigned int pasteTargetMask)
+{
+    return (pasteTargetMask & 1u) != 0;
+}
+
+void XProjectContainer::XgetProjectFrameTexts (juce::String& company, juce::String& address, juce::String& writer) const
+{
+    company = companyName.isNotEmpty() ? companyName : name;
+    address = companyAddress;
+    writer = author;
+}
+
+void XProjectContainer::XreGenerateProjectID()
+{
+    projectID = juce::String (juce::Time::currentTimeMillis());
+}
+
+void XProjectContainer::XsetProjectKey (const juce::String& newKey)
+{
+    key = newKey;
+    XpropagateParentModifiedState (true);
+}
+
+bool XProjectContainer::XpropagateChildModifiedState (bool newModified)
+{
+    XNamedContainer::XpropagateChildModifiedState (newModified);
+
+    if (presetContainer != nullptr)
+        presetContainer->XpropagateChildModifiedState (newModified);
+
+    if (scheduler != nullptr)
+        scheduler->XpropagateChildModifiedState (newModified);
+
+    if (controlSchematic != nullptr)
+        controlSchematic->XpropagateChildModifiedState (newModified);
+
+    return true;
+}
+
+//==============================================================================
+bool XProjectContainer::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
+{
+    XDocumentContainer::XloadPropertyAttributes (list, editing, layout);
+
+    if (projectType == 1 && presetContainer != nullptr)
+    {
+        list.XsetPropertyOptions (113, presetContainer->optionNames, presetContainer->optionIDs);
+        list.XaddPropertyData (113, (editing && layout) ? nonEditable : true,
+                               juce::var (presetContainer->XgetPresetName (powerOnPreset)));
+    }
+
+    return true;
+}
+
+bool XProjectContainer::XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value)
+{
+    if (XDocumentContainer::XupdatePropertyAttributes (property, value))
+        return true;
+
+    if (property != 113 || presetContainer == nullptr)
+        return false;
+
+    const auto text = value.toString();
+    juce::uint16 preset = XProjectPreset::C_noPresetID;
+
+    if (text != XLabelText::XgetLabel (XProjectContainerText::lastPowerOffValueRow))
+    {
+        for (auto* child : presetContainer->children)
+        {
+            if (auto* candidate = dynamic_cast<XProjectPreset*> (child); candidate != nullptr && candidate->name == text)
+            {
+                preset = candidate->presetID;
+                break;
+            }
+        }
+    }
+
+    if (preset == powerOnPreset)
+        return false;
+
+    powerOnPreset = preset;
+    XpropagateParentModifiedState (true);
+    return true;
+}
+
+void XProjectContainer::XpresetModified (XBaseObject* presetList)
+{
+    auto* list = dynamic_cast<XProjectPresetContainer*> (presetList);
+
+    if (list == nullptr || powerOnPreset == XProjectPreset::C_noPresetID)
+        return;
+
+    if (list->XgetProjectPreset (powerOnPreset) == nullptr)
+        powerOnPreset = XProjectPreset::C_noPresetID;
+}
+
+//==============================================================================
+XDSPBaseDevice* XProjectContainer::xfind3rdPartyTarget (juce::uint16 deviceComponentID) const
+{
+    for (auto* child : children)
+    {
+        auto* device = dynamic_cast<XBaseDevice*> (child);
+        auto* dsp = dynamic_cast<XDSPBaseDevice*> (child);
+
+        if (device != nullptr && dsp != nullptr && device->XisDSPDevice() && child->componentID == deviceComponentID)
+            return dsp;
+    }
+
+    return nullptr;
+}
+
+void XProjectContainer::xtell3rdPartyConfigListeners()
+{
+    XcallListenersLastFirst (configListeners, [] (XProject3rdPartyConfigListener& l) { l.X3rdPartyConfigModified(); });
+}
+
+bool XProjectContainer::XpropagateParentCheck3rdPartyControlConfigNameRequest (juce::uint16 deviceComponentID, juce::String& controlName)
+{
+    auto* target = xfind3rdPartyTarget (deviceComponentID);
+    return target != nullptr && target->Xcheck3rdPartyControlConfigName (controlName);
+}
+
+int XProjectContainer::XpropagateParentCheck3rdPartyControlConfigCountRequest (juce::uint16 deviceComponentID)
+{
+    auto* target = xfind3rdPartyTarget (deviceComponentID);
+    return target != nullptr ? (int) target->Xget3rdPartyControlConfigCount() : 0;
+}
+
+bool XProjectContainer::XpropagateParentSet3rdPartyControlConfigRequest (int index, juce::uint16 deviceComponentID, juce::uint16 controlID, juce::String& controlName)
+{
+    auto* target = xfind3rdPartyTarget (deviceComponentID);
+
+    if (target == nullptr || ! target->Xset3rdPartyControlConfig (index, controlID, controlName))
+        return false;
+
+    xtell3rdPartyConfigListeners();
+    return true;
+}
+
+bool XProjectContainer::XpropagateParentRemove3rdPartyControlConfigRequest (int index, juce::uint16 deviceComponentID, juce::uint16 controlID)
+{
+    auto* target = xfind3rdPartyTarget (deviceComponentID);
+
+    if (target == nullptr || ! target->Xremove3rdPartyControlConfig (index, controlID))
+        return false;
+
+    xtell3rdPartyConfigListeners();
+    return true;
+}
+
+bool XProjectContainer::XpropagateParentCheckConfigIPUsedRequest (juce::String& address, juce::String& message)
+{
+    for (auto* child : children)
+        if (auto* device = dynamic_cast<XBaseDevice*> (child))
+            if (device->XisSupportControlMapping() && device->XcheckConfigIPUsed (address, message))
+                return true;
+
+    return false;
+}
+
+//==============================================================================
+bool XProjectContainer::XloadXMLAttribute (juce::XmlElement* element)
+{
+    XDocumentContainer::XloadXMLAttribute (element);
+    projectType = XModelText::readInt (element, "PROJECT_TYPE");
+    projectID = XModelText::readText (element, "PROJECT_ID");
+    companyName = XModelText::readText (element, "COMPANY_NAME");
+    companyAddress = XModelText::readText (element, "COMPANY_ADDRESS");
+    author = XModelText::readText (element, "AUTHOR");
+    description = XModelText::readText (element, "DESC");
+    note = XModelText::readText (element, "NOTE");
+    key = XModelText::readText (element, "KEY");
+    powerOnPreset = XProjectPreset::XreadPresetID (element, "POWERON_PRESET", XProjectPreset::C_noPresetID);
+    return true;
+}
+
+bool XProjectContainer::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
+{
+    using namespace XModelText;
+
+    auto text = [stream] (const char* tag, const juce::String& value)
+    {
+        return value.isEmpty() || writeTextAttribute (stream, tag, value);
+    };
+
+    return XDocumentContainer::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm)
+        && text (" COMPANY_NAME=\"", companyName)
+        && writeAttribute (stream, " PROJECT_TYPE=\"", juce::String (projectType))
+        && text (" PROJECT_ID=\"", projectID)
+        && text (" COMPANY_ADDRESS=\"", companyAddress)
+        && text (" AUTHOR=\"", author)
+        && text (" DESC=\"", description)
+        && text (" NOTE=\"", note)
+        && text (" KEY=\"", key)
+        && (powerOnPreset == XProjectPreset::C_noPresetID
+            || writeAttribute (stream, C_powerOnPresetTag, juce::String ((int) powerOnPreset)));
+}
+
+bool XProjectContainer::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
+{
+    return XModelText::write (stream, "\n<PROJECT")
+        && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
+        && XupdateContainerXML (stream, storedPresets, touchPanelForm, panelFileForm)
+        && (presetContainer == nullptr || presetContainer->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm))
+        && (scheduler == nullptr || scheduler->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm))
+        && (controlSchematic == nullptr || controlSchematic->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm))
+        && XModelText::write (stream, "\n</PROJECT>");
+}
+
+bool XProjectContainer::XloadXML (juce::XmlElement* element)
+{
+    if (element == nullptr)
+        return false;
+
+    loading = true;
+
+    if (! XloadXMLAttribute (element) || ! XloadContainerXML (element))
+    {
+        loading = false;
+        return false;
+    }
+
+    loading = false;
+
+    // The members are found by their element names in any letter case.
+    if (auto* list = XXMLUtility::XfindFirstChild (element, "PROJECT_PRESET_LIST"))
+    {
+        if (! presetContainer->XloadXML (list))
+            return false;
+    }
+    else
+    {
+        for (auto* child : element->getChildIterator())
+        {
+            if (! XXMLUtility::XtagIs (child, "PROJECT_PRESET"))
+                continue;
+
+            auto preset = std::make_unique<XProjectPreset>();
+            preset->objectID = 78101;
+            preset->parent = static_cast<XBaseObject*> (presetContainer.get());
+            preset->XobjectInitialize();
+            preset->viewObjectID = C_noObjectID;
+
+            if (! preset->XloadXML (child))
+                return false;
+
+            presetContainer->XaddChild (preset.release());
+        }
+
+        presetContainer->xregeneratePresetOptionNameIDList();
+    }
+
+    for (auto* child : element->getChildIterator())
+    {
+        if (XXMLUtility::XtagIs (child, "SCHEDULER") && scheduler != nullptr)
+        {
+            scheduler->XclearContainer();
+
+            if (! scheduler->XloadXML (child))
+                return false;
+        }
+    }
+
+    for (auto* child : element->getChildIterator())
+    {
+        if (XXMLUtility::XtagIs (child, "CTL_SCHEMATIC") && controlSchematic != nullptr)
+        {
+            controlSchematic->XclearContainer();
+
+            if (! controlSchematic->XloadXML (child))
+                return false;
+        }
+    }
+
+    XpropagateChildModifiedState (false);
+    return true;
+}

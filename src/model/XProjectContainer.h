@@ -1,0 +1,97 @@
+#pragma once
+
+#include "model/XDocumentContainer.h"
+#include "model/XProjectPresets.h"
+
+#include <memory>
+
+class XProjectScheduleContainer;
+class XControlSchematicContainer;
+class XDSPBaseDevice;
+
+/** Told when a 3rd-party control configuration of a device of the project changed. */
+class XProject3rdPartyConfigListener
+{
+public:
+    virtual ~XProject3rdPartyConfigListener() = default;
+    virtual void X3rdPartyConfigModified() = 0;
+};
+
+/** The project document: the devices and system components of a site (its children), the
+    project presets, the project's schedule list and the control-logic schematic, with the
+    project's own texts, its password key and its power-on preset. It is read from and written
+    to the project file. */
+class XProjectContainer : public XDocumentContainer,
+                          public XProjectPresetContainerListener
+{
+public:
+    XProjectContainer();
+    ~XProjectContainer() override;
+
+    bool XallowComponentPaste (unsigned int pasteTargetMask) override;
+    bool XpropagateChildModifiedState (bool modified) override;
+    bool XloadXMLAttribute (juce::XmlElement* element) override;
+    bool XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm) override;
+    bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
+    bool XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value) override;
+    bool XloadXML (juce::XmlElement* element) override;
+    bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
+    bool XpropagateParentCheck3rdPartyControlConfigNameRequest (juce::uint16 deviceComponentID, juce::String& name) override;
+    int XpropagateParentCheck3rdPartyControlConfigCountRequest (juce::uint16 deviceComponentID) override;
+    bool XpropagateParentSet3rdPartyControlConfigRequest (int index, juce::uint16 deviceComponentID, juce::uint16 controlID, juce::String& name) override;
+    bool XpropagateParentRemove3rdPartyControlConfigRequest (int index, juce::uint16 deviceComponentID, juce::uint16 controlID) override;
+    bool XpropagateParentCheckConfigIPUsedRequest (juce::String& address, juce::String& message) override;
+    void XpresetModified (XBaseObject* presetList) override;
+
+    bool XisProjectContainer() const override { return true; }
+    void XgetProjectFrameTexts (juce::String& company, juce::String& address, juce::String& writer) const override;
+
+    /** A new project ID: the current time in milliseconds since 1970, as decimal text. */
+    void XreGenerateProjectID();
+
+    /** Stores the password key (empty removes the password) and marks the project modified. */
+    void XsetProjectKey (const juce::String& newKey);
+
+    /** Writes the project file: validates the devices (asking the user about warnings and
+        telling about errors), backs up the old file, then writes through a temporary file
+        that replaces the old one in one rename. False (the old file untouched, the project
+        still modified) when anything fails. */
+    bool XsaveProjectXML (const juce::File& file);
+
+    /** Whether the project file may be backed up to a unit: true unless it is missing or
+        above the size limit; the message tells why. */
+    bool XcheckProjectBackupFileSizeLimit (juce::String& message) const;
+
+    void XaddProject3rdPartyConfigListener (XProject3rdPartyConfigListener* listener) { configListeners.addIfNotAlreadyThere (listener); }
+
+    XProjectPresetContainer* XgetPresetContainer() const noexcept { return presetContainer.get(); }
+    XProjectScheduleContainer* XgetScheduler() const noexcept { return scheduler.get(); }
+    XControlSchematicContainer* XgetControlSchematic() const noexcept { return controlSchematic.get(); }
+
+    juce::int32 projectType = 0;
+    juce::String projectID;
+    juce::String projectFilePath;
+    juce::String companyName;
+    juce::String companyAddress;
+    juce::String author;
+    juce::String description;
+    juce::String note;
+    juce::String key;
+    juce::uint16 powerOnPreset = XProjectPreset::C_noPresetID;
+    juce::Array<XProject3rdPartyConfigListener*> configListeners;
+
+    static const juce::String C_allowedXMLNode[15];
+    static const juce::String C_powerOnPresetTag;
+
+    /** Backups of project files above this size are refused. */
+    static constexpr juce::int64 C_maximumBackupFileSize = 52480000;
+
+private:
+    /** The child that handles 3rd-party control requests for a device component ID. */
+    XDSPBaseDevice* xfind3rdPartyTarget (juce::uint16 deviceComponentID) const;
+    void xtell3rdPartyConfigListeners();
+
+    std::unique_ptr<XProjectPresetContainer> presetContainer;
+    std::unique_ptr<XProjectScheduleContainer> scheduler;
+    std::unique_ptr<XControlSchematicContainer> controlSchematic;
+};

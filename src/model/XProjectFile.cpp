@@ -1,0 +1,242 @@
+#include "model/XProjectFile.h"
+
+#include "gui/XMessageBox.h"
+#include "model/QueltoDevice.h"
+#include "services/XLabelText.h"
+#include "services/XLiteral.h"
+#include "services/XLogger.h"
+#include "services/XOem.h"
+#include "services/XSystemSetting.h"
+#include "services/XXMLUtility.h"
+
+namespace XProjectFileText
+{
+    constexpr int invalidProjectRow = 2;
+    constexpr int saveErrorRow = 6;
+    constexpr int invalidPasswordRow = 47;
+    constexpr int foreignApplicationRow = 78;
+    constexpr int conversionQuestionRow = 79;
+    constexpr int passwordPromptRow = 130;
+    constexpr int otherEditionRow = 240;
+    constexpr int noProjectFileRow = 459;
+    constexpr int projectFileNotFoundRow = 460;
+    constexpr int projectFileSizeRow = 461;
+    constexpr int backupTooLargeRow = 462;
+    constexpr int backupOkayRow = 463;
+    constexpr int changePasswordLabelRow = 223;
+
+    const juce::String& literal (int row) { return XLiteral::XgetLiteral (row); }
+}
+
+//==============================================================================
+bool XProjectContainer::XsaveProjectXML (const juce::File& file)
+{
+    QueltoResultStatus overall = QUELTO_RESULT_OK;
+    juce::String message;
+    bool clean = true;
+
+    for (auto* child : children)
+    {
+        if (auto* device = dynamic_cast<XBaseDevice*> (child))
+        {
+            QueltoResultStatus status = QUELTO_RESULT_OK;
+
+            if (! device->XvalidateDeviceForSave (status, message))
+            {
+                clean = false;
+
+                if (status == QUELTO_RESULT_ERROR)
+                    overall = QUELTO_RESULT_ERROR;
+                else if (status == QUELTO_RESULT_WARNING && overall != QUELTO_RESULT_ERROR)
+                    overall = QUELTO_RESULT_WARNING;
+            }
+        }
+    }
+
+    if (! clean)
+    {
+        if (overall == QUELTO_RESULT_ERROR)
+        {
+            XMessageBox::XshowWarningMessage (message);
+            return false;
+        }
+
+        if (! XMessageBox::XshowOkCancelMessage (message))
+            return false;
+    }
+
+    XXMLUtility::XbackupFile (file);
+
+    // The document is written beside the target and renamed over it, so the old file stays
+    // whole until the new one is complete.
+    enum class Stage { notStarted, body, done } stage = Stage::notStarted;
+
+    const bool written = XXMLUtility::XwriteDocument (file, QUELTO_XML_TYPE_GENERAL, [this, &stage] (juce::OutputStream* stream)
+    {
+        stage = Stage::body;
+        auto* fileStream = dynamic_cast<juce::FileOutputStream*> (stream);
+
+        if (fileStream == nullptr || ! XupdateXML (fileStream, true, false, false))
+            return false;
+
+        stage = Stage::done;
+        return true;
+    });
+
+    if (! written)
+    {
+        if (stage == Stage::notStarted)
+            XLogger::Xlog (XLOG_ERROR, "XProjectContainer::XsaveProjectXML: Error creating temp file");
+        else if (stage == Stage::body)
+            XLogger::Xlog (XLOG_ERROR, "XProjectContainer::XsaveProjectXML: Error writing project XML");
+        else
+            XLogger::Xlog (XLOG_ERROR, "XProjectContainer::XsaveProjectXML: Error copying temp file");
+
+        return false;
+    }
+
+    XpropagateChildModifiedState (false);
+    return true;
+}
+
+bool XProjectContainer::XcheckProjectBackupFileSizeLimit (juce::String& message) const
+{
+    using namespace XProjectFileText;
+
+    if (projectFilePath.isEmpty())
+    {
+        message = literal (noProjectFileRow);
+        return true;
+    }
+
+    const juce::File file (projectFilePath);
+
+    if (! file.existsAsFile())
+    {
+        message = literal (projectFileNotFoundRow) + projectFilePath;
+        return false;
+    }
+
+    const auto size = file.getSize();
+
+    if (size > C_maximumBackupFileSize)
+    {
+        message = literal (projectFileSizeRow) + juce::String (size) + literal (backupTooLargeRow);
+        return false;
+    }
+
+    message = literal (backupOkayRow);
+    return true;
+}
+
+//==============================================================================
+bool XProjectFile::XloadProjectXML (XProjectContainer& project, const juce::File& file)
+{
+    if (! file.existsAsFile())
+    {
+        XLogger::Xlog (XLOG_ERROR, "XProjectContainer::XloadProjectXML: Project file does not exists!");
+        return false;
+    }
+
+    project.projectFilePath = file.getFullPathName();
+    auto root = XXMLUtility::XreadXMLFile (file);
+    auto* element = XXMLUtility::XfindFirstChild (root.get(), "PROJECT");
+
+    if (element == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XProjectContainer::XloadProjectXML: Project Node not found, Invalid XML file!");
+        return false;
+    }
+
+    return project.XloadXML (element);
+}
+
+std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::File& file)
+{
+    using namespace XProjectFileText;
+
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return {};
+
+    juce::String application, version;
+    QueltoOemID edition = QUELTO_OEM_QUELTO;
+    const auto type = XXMLUtility::XretrieverQueltoXMLType (file, application, version, edition);
+
+    if (type == QUELTO_XML_TYPE_FOREIGN_APPLICATION)
+    {
+        XMessageBox::XshowWarningMessage (literal (foreignApplicationRow) + application);
+        return {};
+    }
+
+    if (type != QUELTO_XML_TYPE_GENERAL)
+    {
+        XMessageBox::XshowWarningMessage (literal (invalidProjectRow));
+        return {};
+    }
+
+    if (! XSystemSetting::C_Singleton.superUser && edition != QUELTO_OEM_QUELTO && edition != QUELTO_OEM_QUELTO_CHINA
+        && edition != QUELTO_OEM_FERLIN && edition != XOem::C_CurrentOEM)
+    {
+        XMessageBox::XshowWarningMessage (literal (otherEditionRow));
+        return {};
+    }
+
+    const bool converting = application.isEmpty() || application == XXMLUtility::C_appNameLegacy;
+
+    if (converting && ! XMessageBox::XshowYesNoMessage (literal (conversionQuestionRow)))
+        return {};
+
+    if (converting || version != XSystemSetting::C_Singleton.softwareVersion)
+    {
+        const juce::File backup (file.getFullPathName() + "_" + (version.isEmpty() ? juce::String ("UnknownVersion") : version));
+        backup.deleteFile();
+        file.copyFileTo (backup);
+    }
+
+    std::unique_ptr<XProjectContainer> project (dynamic_cast<XProjectContainer*> (XBaseObject::XcreateObject (130001, nullptr, nullptr)));
+
+    if (project == nullptr)
+        return {};
+
+    if (! XloadProjectXML (*project, file))
+    {
+        XMessageBox::XshowWarningMessage (literal (invalidProjectRow) + "\n\n");
+        return {};
+    }
+
+    if (project->key.isNotEmpty())
+    {
+        juce::String password;
+
+        if (! XMessageBox::XgetUserStringInput (XLabelText::XgetLabel (changePasswordLabelRow), literal (passwordPromptRow), password, true))
+            return {};
+
+        if (juce::String (password.hashCode64()) != project->key)
+        {
+            XMessageBox::XshowWarningMessage (literal (invalidPasswordRow));
+            return {};
+        }
+    }
+
+    project->projectFilePath = file.getFullPathName();
+
+    if (project->name != file.getFileNameWithoutExtension())
+    {
+        project->XsetName (file.getFileNameWithoutExtension());
+        project->XpropagateParentModifiedState (true);
+    }
+
+    return project;
+}
+
+bool XProjectFile::XsaveProjectFile (XProjectContainer& project, const juce::File& file)
+{
+    if (! project.XsaveProjectXML (file))
+    {
+        XMessageBox::XshowWarningMessage (XProjectFileText::literal (XProjectFileText::saveErrorRow));
+        return false;
+    }
+
+    project.projectFilePath = file.getFullPathName();
+    return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "model/XProjectContainer.h"
+
+#include <memory>
+
+/** Opening and saving project files on behalf of the main controller: the header checks of a
+    file before it is read, the backup copy of a file from another version, the project
+    password, and the messages the user gets. Opening builds a new project, so a refused or
+    broken file never touches the project that is open. */
+class XProjectFile
+{
+public:
+    XProjectFile() = delete;
+
+    /** The project of the file, or null after telling the user why not (no message for a
+        missing file or a declined conversion). */
+    static std::unique_ptr<XProjectContainer> XopenProjectFile (const juce::File& file);
+
+    /** Saves the project to the file; on success the file becomes the project's file, on
+        failure the user is told and the old file stays as it was. */
+    static bool XsaveProjectFile (XProjectContainer& project, const juce::File& file);
+
+    /** Reads the PROJECT element of a file into a project; false (logged) when the file or
+        the element is missing or the project does not load. */
+    static bool XloadProjectXML (XProjectContainer& project, const juce::File& file);
+};

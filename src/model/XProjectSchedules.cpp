@@ -1,0 +1,226 @@
+#include "model/XProjectSchedules.h"
+
+#include "model/XModelText.h"
+#include "model/XProjectPresets.h"
+#include "services/XLogger.h"
+
+#include <ctime>
+
+const juce::String XProjectScheduleComponent::C_recurringName[C_recurringTypeCount] = {
+    "OneTime", "Daily", "Weekly", "Monthly", "Yearly"
+};
+
+const juce::String XProjectScheduleContainer::C_allowedXMLNode[1] = { "SCHEDULE_OBJECT" };
+
+namespace XProjectSchedulesTime
+{
+    /** The local calendar fields of a millisecond time; 1900-01-00 00:00, Sunday, when the
+        conversion fails. */
+    struct LocalFields
+    {
+        int year = 1900, month = 1, day = 0, hour = 0, minute = 0, weekday = 0;
+    };
+
+    LocalFields localFields (juce::int64 milliseconds)
+    {
+        LocalFields fields;
+        const auto seconds = (std::time_t) (milliseconds / 1000);
+        std::tm local {};
+
+        if (localtime_r (&seconds, &local) != nullptr)
+        {
+            fields.year = local.tm_year + 1900;
+            fields.month = local.tm_mon + 1;
+            fields.day = local.tm_mday;
+            fields.hour = local.tm_hour;
+            fields.minute = local.tm_min;
+            fields.weekday = local.tm_wday;
+        }
+
+        return fields;
+    }
+
+    juce::String dateText (const LocalFields& f)
+    {
+        return juce::String::formatted ("%04d-%02d-%02d", f.year, f.month, f.day);
+    }
+
+    juce::String attribute (const char* name, const juce::String& value)
+    {
+        return juce::String (" ") + name + "=\"" + value + "\"";
+    }
+}
+
+//==============================================================================
+void XProjectScheduleComponent::XobjectInitialize()
+{
+    presetID = XProjectPreset::C_noPresetID;
+    startTime = endTime = juce::Time::currentTimeMillis();
+    recurringType = 0;
+    XNamedComponent::XobjectInitialize();
+}
+
+void XProjectScheduleComponent::XobjectClone (XBaseObject* target, bool deep)
+{
+    XNamedComponent::XobjectClone (target, deep);
+
+    auto* entry = dynamic_cast<XProjectScheduleComponent*> (target);
+
+    if (entry == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XProjectScheduleComponent::XobjectClone: Invalid object type!");
+        return;
+    }
+
+    entry->presetID = presetID;
+    entry->startTime = startTime;
+    entry->recurringType = recurringType;
+    entry->endTime = endTime;
+}
+
+bool XProjectScheduleComponent::XloadXML (juce::XmlElement* element)
+{
+    return XSizableComponent::XloadXML (element);
+}
+
+bool XProjectScheduleComponent::XloadXMLAttribute (juce::XmlElement* element)
+{
+    XNamedComponent::XloadXMLAttribute (element);
+    presetID = XProjectPreset::XreadPresetID (element, "PRESET_ID", XProjectPreset::C_invalidPresetID);
+    startTime = XModelText::readText (element, "DATETIME").getLargeIntValue();
+    recurringType = XModelText::readInt (element, "TYPE");
+    endTime = XModelText::readText (element, "END_DATE").getLargeIntValue();
+
+    // The recurrence names the line of the configuration file; there is no name to give a
+    // value outside the table, so such an entry is refused rather than read past the table.
+    if (! XisValidRecurringType (recurringType))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XProjectScheduleComponent::XloadXMLAttribute: Invalid recurring type:"
+                                       + juce::String (recurringType) + " in schedule " + name);
+        recurringType = 0;
+        return false;
+    }
+
+    return true;
+}
+
+bool XProjectScheduleComponent::XupdateXML (juce::FileOutputStream* stream, bool, bool touchPanelForm, bool panelFileForm)
+{
+    return XModelText::write (stream, "\n<SCHEDULE_OBJECT")
+        && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
+        && XModelText::write (stream, "\n</SCHEDULE_OBJECT>");
+}
+
+bool XProjectScheduleComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
+{
+    if (! XNamedComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
+        return false;
+
+    if (presetID == XProjectPreset::C_invalidPresetID)
+        return true;
+
+    return XModelText::writeAttribute (stream, " PRESET_ID=\"", juce::String ((int) presetID))
+        && XModelText::writeAttribute (stream, " DATETIME=\"", juce::String (startTime))
+        && XModelText::writeAttribute (stream, " END_DATE=\"", juce::String (endTime))
+        && XModelText::writeAttribute (stream, " TYPE=\"", juce::String (recurringType));
+}
+
+bool XProjectScheduleComponent::XsetRecurringType (QueltoScheduleRecurringType type)
+{
+    if (! XisValidRecurringType (type))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XProjectScheduleComponent::XsetRecurringType: Invalid recurring type:" + juce::String (type));
+        return false;
+    }
+
+    if (type != 0 && recurringType == 0)
+        endTime = startTime + C_oneDayMilliseconds;
+
+    recurringType = type;
+    XpropagateParentModifiedState (true);
+    return true;
+}
+
+juce::String XProjectScheduleComponent::XgetScheduleConfigLine() const
+{
+    using namespace XProjectSchedulesTime;
+
+    if (! XisValidRecurringType (recurringType))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XProjectScheduleComponent::XgenerateScheduleConfigFile: Invalid recurring type:" + juce::String (recurringType));
+        return {};
+    }
+
+    const auto start = localFields (startTime);
+    const auto end = recurringType != 0 ? localFields (endTime) : start;
+
+    return "<SCHEDULE" + attribute ("TYPE", C_recurringName[recurringType])
+         + attribute ("PRESET", juce::String ((int) presetID))
+         + attribute ("START_DATE", dateText (start))
+         + attribute ("END_DATE", dateText (end))
+         + attribute ("TIME", juce::String::formatted ("%02d:%02d", start.hour, start.minute))
+         + attribute ("MONTH", juce::String (start.month))
+         + attribute ("DAY", juce::String (start.day))
+         + attribute ("DAY_OF_WEEK", juce::String (start.weekday))
+         + "></SCHEDULE>\n";
+}
+
+void XProjectScheduleComponent::XgenerateScheduleConfigFile (juce::OutputStream* stream)
+{
+    const auto line = XgetScheduleConfigLine();
+
+    if (line.isNotEmpty())
+        XModelText::write (stream, line);
+}
+
+//==============================================================================
+XProjectScheduleContainer::XProjectScheduleContainer()
+{
+    allowedChildElementNames = C_allowedXMLNode;
+    allowedChildElementNameCount = 1;
+    containerType = 5;
+}
+
+bool XProjectScheduleContainer::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
+{
+    return XModelText::write (stream, "\n<SCHEDULER")
+        && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
+        && XupdateContainerXML (stream, storedPresets, touchPanelForm, panelFileForm)
+        && XModelText::write (stream, "\n</SCHEDULER>");
+}
+
+namespace XProjectSchedulesSort
+{
+    struct ByName
+    {
+        static int compareElements (const XProjectScheduleComponent* a, const XProjectScheduleComponent* b)
+        {
+            return a->name.compare (b->name);
+        }
+    };
+
+    struct ByStart
+    {
+        static int compareElements (const XProjectScheduleComponent* a, const XProjectScheduleComponent* b)
+        {
+            return a->startTime < b->startTime ? -1 : (a->startTime > b->startTime ? 1 : 0);
+        }
+    };
+}
+
+void XProjectScheduleContainer::XfillScheduleList (juce::Array<XProjectScheduleComponent*>& list, bool byName)
+{
+    XProjectSchedulesSort::ByName nameOrder;
+    XProjectSchedulesSort::ByStart startOrder;
+
+    for (auto* child : children)
+    {
+        if (auto* entry = dynamic_cast<XProjectScheduleComponent*> (child))
+        {
+            if (byName)
+                list.addSorted (nameOrder, entry);
+            else
+                list.addSorted (startOrder, entry);
+        }
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "model/XUndoableContainer.h"
+
+/** How often a schedule entry recurs; the value indexes XProjectScheduleComponent::C_recurringName. */
+using QueltoScheduleRecurringType = juce::int32;
+
+/** One schedule entry: recall a project preset at a local date and time, once or recurring
+    daily, weekly, monthly or yearly until an end date. */
+class XProjectScheduleComponent : public XNamedComponent
+{
+public:
+    XProjectScheduleComponent() = default;
+    ~XProjectScheduleComponent() override = default;
+
+    void XobjectInitialize() override;
+    void XobjectClone (XBaseObject* target, bool deep) override;
+    bool XloadXML (juce::XmlElement* element) override;
+
+    /** Refuses (false, logged) a recurrence outside the recurrence table. */
+    bool XloadXMLAttribute (juce::XmlElement* element) override;
+    bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
+    bool XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm) override;
+
+    /** Sets the recurrence; a one-time entry that starts recurring gets an end one day after
+        its start. A type outside the table is refused (false, logged). */
+    bool XsetRecurringType (QueltoScheduleRecurringType type);
+
+    /** Writes the entry's SCHEDULE line of a schedule configuration file in one write. */
+    void XgenerateScheduleConfigFile (juce::OutputStream* stream);
+
+    /** The SCHEDULE line itself, line feed included; empty for a recurrence outside the table. */
+    juce::String XgetScheduleConfigLine() const;
+
+    static bool XisValidRecurringType (QueltoScheduleRecurringType type) noexcept { return type >= 0 && type < C_recurringTypeCount; }
+
+    juce::uint16 presetID = 1000;
+    juce::int64 startTime = 0;
+    juce::int64 endTime = 0;
+    QueltoScheduleRecurringType recurringType = 0;
+
+    static constexpr int C_recurringTypeCount = 5;
+    static const juce::String C_recurringName[C_recurringTypeCount];
+    static constexpr juce::int64 C_oneDayMilliseconds = 86400000;
+};
+
+/** A list of schedule entries with unique names (without regard to letter case): the
+    project's own list and each site master's. */
+class XProjectScheduleContainer : public XNamedContainer
+{
+public:
+    XProjectScheduleContainer();
+    ~XProjectScheduleContainer() override = default;
+
+    bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
+
+    /** Inserts every entry into the list, sorted by name (exact) or by start time; the list is
+        not emptied first and equal keys do not keep their child order. */
+    void XfillScheduleList (juce::Array<XProjectScheduleComponent*>& list, bool byName);
+
+    static const juce::String C_allowedXMLNode[1];
+};

@@ -1,0 +1,46 @@
+#include "model/XProjectWebServer.h"
+
+#include "model/XModelText.h"
+#include "services/XLogger.h"
+
+const juce::String XProjectWebServerContainer::C_allowedXMLNode[1] = { "WEB_PANEL" };
+const juce::String XBrimcastelWebServerContainer::C_allowedXMLNode[1] = { "WEB_PANEL" };
+
+XProjectWebServerContainer::XProjectWebServerContainer()
+{
+    allowedChildElementNames = C_allowedXMLNode;
+    allowedChildElementNameCount = 1;
+}
+
+XBrimcastelWebServerContainer::XBrimcastelWebServerContainer()
+{
+    elementName = "BRIMCASTEL_WEB_SERVER";
+    webPanelType = 1;
+    allowedChildElementNames = C_allowedXMLNode;
+    allowedChildElementNameCount = 1;
+}
+
+bool XProjectWebServerContainer::XcreateDefaultChild()
+{
+    auto* panel = XBaseObject::XcreateObject (130015, this, nullptr);
+    auto* panelContainer = dynamic_cast<XBaseContainer*> (panel);
+
+    if (panelContainer == nullptr)
+    {
+        delete panel;
+        XLogger::Xlog (XLOG_ERROR, "XProjectWebServerContainer::XcreateDefaultChild: Error creating child web panel");
+        return false;
+    }
+
+    panelContainer->containerType = XgetWebPanelContainerType (webPanelType);
+    XaddChild (panel);
+    return true;
+}
+
+bool XProjectWebServerContainer::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
+{
+    return XModelText::write (stream, "\n<" + elementName)
+        && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
+        && XupdateContainerXML (stream, storedPresets, touchPanelForm, panelFileForm)
+        && XModelText::write (stream, "\n</" + elementName + ">");
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "model/XUndoableContainer.h"
+
+/** The web control pages of a unit that serves pages of its own (a site master): one web
+    panel per page, with unique names. */
+class XProjectWebServerContainer : public XNamedContainer
+{
+public:
+    XProjectWebServerContainer();
+    ~XProjectWebServerContainer() override = default;
+
+    /** Creates the first web page (called by the owning device right after it creates the
+        container); false (logged) when the page cannot be made. */
+    bool XcreateDefaultChild() override;
+
+    bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
+
+    /** The kind number a web panel of this container's panel type carries. */
+    static juce::int32 XgetWebPanelContainerType (juce::int32 panelType) noexcept { return panelType == 0 ? 4 : (panelType == 1 ? 8 : 0); }
+
+    juce::String elementName { "WEB_SERVER" };
+    juce::int32 webPanelType = 0;
+
+    static const juce::String C_allowedXMLNode[1];
+};
+
+/** The web control pages of a Brimcastel DSP device. */
+class XBrimcastelWebServerContainer : public XProjectWebServerContainer
+{
+public:
+    XBrimcastelWebServerContainer();
+
+    static const juce::String C_allowedXMLNode[1];
+};

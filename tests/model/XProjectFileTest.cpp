@@ -1,0 +1,312 @@
+#include "model/ProjectFixtures.h"
+
+#include "services/XOem.h"
+#include "services/XXMLUtility.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace ProjectFixtures;
+
+namespace XProjectFileTestHelpers
+{
+    /** A project file of the envelope with the given header attributes and body. */
+    juce::String projectFile (const juce::String& header, const juce::String& body)
+    {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QUELTO>\n  <QUELTO_HEADER " + header + "></QUELTO_HEADER>" + body + "</QUELTO>";
+    }
+
+    juce::String ownHeader()
+    {
+        return "XML_TYPE=\"4\" XML_ZIDADID_APP=\"VarnelZidadid\" XML_APP_VERSION=\"" + XSystemSetting::C_Singleton.softwareVersion
+             + "\" XML_OEM_ID=\"" + juce::String ((int) XOem::C_CurrentOEM) + "\"";
+    }
+}
+
+using namespace XProjectFileTestHelpers;
+
+class XProjectFileTest : public ProjectTest
+{
+protected:
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        previousOEM = XOem::C_CurrentOEM;
+        previousVersion = XSystemSetting::C_Singleton.softwareVersion;
+        XOem::C_CurrentOEM = QUELTO_OEM_ZYB;
+        XSystemSetting::C_Singleton.softwareVersion = "4.11.2";
+    }
+
+    void TearDown() override
+    {
+        XOem::C_CurrentOEM = previousOEM;
+        XSystemSetting::C_Singleton.softwareVersion = previousVersion;
+        XSystemSetting::C_Singleton.superUser = false;
+        ProjectTest::TearDown();
+    }
+
+    juce::File writeFile (const juce::String& name, const juce::String& text)
+    {
+        auto file = folder.child (name);
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file;
+    }
+
+    QueltoOemID previousOEM = QUELTO_OEM_QUELTO;
+    juce::String previousVersion;
+};
+
+TEST_F (XProjectFileTest, SavingWritesTheEnvelopeBacksUpTheOldFileAndClearsModified)
+{
+    auto project = make<XProjectContainer> (130001);
+    project->XsetName ("Site");
+    addSiteDevice (*project, "Rack");
+    auto target = folder.child ("Site.pjxml");
+    ASSERT_TRUE (target.replaceWithText ("old content"));
+
+    ASSERT_TRUE (project->XsaveProjectXML (target));
+    EXPECT_FALSE (project->modified);
+    EXPECT_EQ (folder.child ("Site.pjxml_Backup_1").loadFileAsString(), "old content");
+    EXPECT_FALSE (folder.child ("temp_Site.pjxml").exists());
+
+    const auto text = target.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QUELTO>\n  <QUELTO_HEADER XML_TYPE=\"4\""));
+    EXPECT_TRUE (text.endsWith ("\n</PROJECT></QUELTO>"));
+
+    juce::String app, version;
+    QueltoOemID oem;
+    EXPECT_EQ (XXMLUtility::XretrieverQueltoXMLType (target, app, version, oem), 4);
+}
+
+TEST_F (XProjectFileTest, AFailedSaveLeavesTheOldFileAndTheProjectModified)
+{
+    auto project = make<XProjectContainer> (130001);
+    auto* device = addSiteDevice (*project, "Rack");
+    auto target = folder.child ("Site.pjxml");
+
+    struct Case { juce::String name; std::function<void()> arrange, restore; juce::String log; };
+    auto locked = folder.child ("locked");
+    const bool root = ::geteuid() == 0;
+
+    const Case cases[] = {
+        // The temporary file cannot be made: a folder stands in its place.
+        { "blocked", [&] { folder.child ("temp_Site.pjxml").createDirectory(); },
+          [&] { folder.child ("temp_Site.pjxml").deleteRecursively(); }, "Error creating temp file" },
+        // The writer stops half-way through the project.
+        { "half-way", [&] { device->failWrite = true; }, [&] { device->failWrite = false; }, "Error writing project XML" },
+        // A folder that cannot be written (not for a user who may write anywhere).
+        { "read-only", [&] { target = locked.getChildFile ("Site.pjxml"); target.replaceWithText ("previous project");
+                             ::chmod (locked.getFullPathName().toRawUTF8(), S_IRUSR | S_IXUSR); },
+          [&] { ::chmod (locked.getFullPathName().toRawUTF8(), S_IRWXU); target = folder.child ("Site.pjxml"); },
+          root ? juce::String() : juce::String ("Error creating temp file") },
+    };
+
+    ASSERT_TRUE (locked.createDirectory());
+
+    for (const auto& c : cases)
+    {
+        target.replaceWithText ("previous project");
+        c.arrange();
+        project->modified = true;
+        clearLog();
+        const bool saved = project->XsaveProjectXML (target);
+
+        if (c.log.isNotEmpty())
+        {
+            EXPECT_FALSE (saved) << c.name;
+            EXPECT_EQ (target.loadFileAsString(), "previous project") << c.name;
+            EXPECT_TRUE (project->modified) << c.name;
+            EXPECT_EQ (countLog ("XProjectContainer::XsaveProjectXML: " + c.log), 1) << c.name;
+            EXPECT_FALSE (target.getSiblingFile ("temp_Site.pjxml").existsAsFile()) << c.name;
+
+            // Through the file helper the user is told.
+            boxes.requests.clear();
+            EXPECT_FALSE (XProjectFile::XsaveProjectFile (*project, target));
+            ASSERT_EQ (boxes.requests.size(), 1u);
+            EXPECT_EQ (boxes.requests[0].message, "Error Saving Project to File.");
+            EXPECT_TRUE (project->projectFilePath.isEmpty());
+        }
+
+        c.restore();
+    }
+}
+
+TEST_F (XProjectFileTest, ValidationWarningsAskAndErrorsRefuse)
+{
+    struct Case { QueltoResultStatus status; int answer; bool saved; XMessageBoxRequest::Kind kind; };
+    const Case cases[] = {
+        { QUELTO_RESULT_WARNING, 1, true, XMessageBoxRequest::Kind::okCancel },
+        { QUELTO_RESULT_WARNING, 0, false, XMessageBoxRequest::Kind::okCancel },
+        { QUELTO_RESULT_ERROR, 1, false, XMessageBoxRequest::Kind::warning },
+        { QUELTO_RESULT_OK, 1, true, XMessageBoxRequest::Kind::info },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto project = make<XProjectContainer> (130001);
+        auto* device = addSiteDevice (*project, "Rack");
+        addSiteDevice (*project, "Other")->validationStatus = QUELTO_RESULT_WARNING;
+        device->validationStatus = c.status;
+
+        auto target = folder.child ("v.pjxml");
+        target.replaceWithText ("old");
+        boxes.requests.clear();
+        boxes.answer (c.answer);
+
+        EXPECT_EQ (project->XsaveProjectXML (target), c.saved) << (int) c.status << c.answer;
+        EXPECT_EQ (target.loadFileAsString() != "old", c.saved);
+        ASSERT_EQ (boxes.requests.size(), 1u);
+        EXPECT_EQ (boxes.requests[0].kind, c.status == QUELTO_RESULT_ERROR ? XMessageBoxRequest::Kind::warning
+                                                                           : XMessageBoxRequest::Kind::okCancel);
+        EXPECT_TRUE (boxes.requests[0].message.contains ("Device Other needs attention\n"));
+        boxes.answers.clear();
+    }
+}
+
+TEST_F (XProjectFileTest, BackupSizeLimitEdges)
+{
+    auto project = make<XProjectContainer> (130001);
+    juce::String message;
+
+    EXPECT_TRUE (project->XcheckProjectBackupFileSizeLimit (message));
+    EXPECT_EQ (message, "Warning : No project file specified. Project backup will be skipped.");
+
+    project->projectFilePath = folder.child ("none.pjxml").getFullPathName();
+    EXPECT_FALSE (project->XcheckProjectBackupFileSizeLimit (message));
+    EXPECT_EQ (message, "Warning : Project file not found : " + project->projectFilePath);
+
+    auto file = folder.child ("big.pjxml");
+    project->projectFilePath = file.getFullPathName();
+
+    for (juce::int64 size : { (juce::int64) 52480000, (juce::int64) 52480001 })
+    {
+        file.create();
+        ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) size), 0);
+
+        const bool ok = project->XcheckProjectBackupFileSizeLimit (message);
+        EXPECT_EQ (ok, size == 52480000);
+        EXPECT_EQ (message, ok ? juce::String ("Project backup file okay to be saved.")
+                               : "Warning : Project file size : 52480001Bytes is larger than system supoorted backup size 50MB. Please backup project file manually.");
+    }
+}
+
+TEST_F (XProjectFileTest, FilesThatAreNoProjectOfThisProgramAreRefusedWithAMessage)
+{
+    struct Case { juce::String text; juce::String message; };
+    const Case cases[] = {
+        { projectFile ("XML_TYPE=\"1\" XML_ZIDADID_APP=\"VarnelZidadid\" XML_OEM_ID=\"9\"", "<PROJECT DEF_ID=\"130001\"/>"),
+          "Invalid Project File. Cannot Open. Please retry with a different file." },
+        { "<QUELTO><QUELTO_HEADER XML_TYPE=\"4\"><PROJECT", "Invalid Project File. Cannot Open. Please retry with a different file." },
+        { "plain text", "Invalid Project File. Cannot Open. Please retry with a different file." },
+        { projectFile ("XML_TYPE=\"4\" XML_ZIDADID_APP=\"SomethingElse\"", "<PROJECT DEF_ID=\"130001\"/>"),
+          "XML generated from invalid Darevivo Software:SomethingElse" },
+        { projectFile ("XML_TYPE=\"4\" XML_ZIDADID_APP=\"VarnelZidadid\" XML_APP_VERSION=\"4.11.2\" XML_OEM_ID=\"3\"", "<PROJECT DEF_ID=\"130001\"/>"),
+          "Project file is NOT generated by this application. Cannot open project." },
+        { projectFile (ownHeader(), "<NOT_A_PROJECT/>"), "Invalid Project File. Cannot Open. Please retry with a different file.\n\n" },
+        { projectFile (ownHeader(), "<PROJECT DEF_ID=\"130001\"><PELORAND_DEVICE DEF_ID=\"700001\"/></PROJECT>"),
+          "Invalid Project File. Cannot Open. Please retry with a different file.\n\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto file = writeFile ("bad.pjxml", c.text);
+        boxes.requests.clear();
+        EXPECT_EQ (XProjectFile::XopenProjectFile (file), nullptr) << c.text;
+        ASSERT_EQ (boxes.requests.size(), 1u) << c.text;
+        EXPECT_EQ (boxes.requests[0].kind, XMessageBoxRequest::Kind::warning);
+        EXPECT_EQ (boxes.requests[0].message, c.message);
+    }
+
+    // A missing file or a folder: nothing to tell.
+    boxes.requests.clear();
+    EXPECT_EQ (XProjectFile::XopenProjectFile (folder.child ("missing.pjxml")), nullptr);
+    EXPECT_EQ (XProjectFile::XopenProjectFile (folder.get()), nullptr);
+    EXPECT_TRUE (boxes.requests.empty());
+
+    // With SUPER_USER another edition opens.
+    XSystemSetting::C_Singleton.superUser = true;
+    auto other = writeFile ("other.pjxml", cases[4].text);
+    EXPECT_NE (XProjectFile::XopenProjectFile (other), nullptr);
+}
+
+TEST_F (XProjectFileTest, OlderFilesAreCopiedAndOldApplicationFilesNeedConsent)
+{
+    struct Case { juce::String header; int answer; bool opens; juce::String backup; bool asked; };
+    const Case cases[] = {
+        { ownHeader(), 1, true, {}, false },
+        { "XML_TYPE=\"4\" XML_ZIDADID_APP=\"VarnelZidadid\" XML_APP_VERSION=\"4.10.3\" XML_OEM_ID=\"0\"", 1, true, "_4.10.3", false },
+        { "XML_TYPE=\"4\" XML_ZIDADID_APP=\"PelZidadid\" XML_APP_VERSION=\"4.11.2\" XML_OEM_ID=\"7\"", 1, true, "_4.11.2", true },
+        { "XML_TYPE=\"4\" XML_OEM_ID=\"8\"", 1, true, "_UnknownVersion", true },
+        { "XML_TYPE=\"4\" XML_ZIDADID_APP=\"PelZidadid\" XML_APP_VERSION=\"1.0\"", 0, false, {}, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto sub = folder.child ("c" + juce::String (&c - cases));
+        ASSERT_TRUE (sub.createDirectory());
+        auto file = sub.getChildFile ("Site.pjxml");
+        ASSERT_TRUE (file.replaceWithText (projectFile (c.header, "<PROJECT DEF_ID=\"130001\" NAME=\"Site\"/>")));
+
+        boxes.requests.clear();
+        boxes.answer (c.answer);
+        auto project = XProjectFile::XopenProjectFile (file);
+        boxes.answers.clear();
+
+        EXPECT_EQ (project != nullptr, c.opens) << c.header;
+        EXPECT_EQ (boxes.requests.size(), c.asked ? 1u : 0u) << c.header;
+
+        if (c.asked)
+        {
+            EXPECT_EQ (boxes.requests[0].kind, XMessageBoxRequest::Kind::yesNo);
+        }
+
+        const auto copies = sub.findChildFiles (juce::File::findFiles, false, "Site.pjxml_*");
+        EXPECT_EQ (copies.size(), c.backup.isEmpty() ? 0 : 1) << c.header;
+
+        if (c.backup.isNotEmpty())
+        {
+            EXPECT_EQ (sub.getChildFile ("Site.pjxml" + c.backup).loadFileAsString(), file.loadFileAsString());
+        }
+
+        if (project != nullptr)
+        {
+            EXPECT_EQ (project->projectFilePath, file.getFullPathName());
+            EXPECT_FALSE (project->modified);
+        }
+    }
+}
+
+TEST_F (XProjectFileTest, PasswordAndNameAreCheckedAfterLoading)
+{
+    const auto key = juce::String (juce::String ("open sesame").hashCode64());
+    auto file = writeFile ("Renamed.pjxml", projectFile (ownHeader(), "<PROJECT DEF_ID=\"130001\" NAME=\"Site\" KEY=\"" + key + "\"/>"));
+
+    struct Case { int button; juce::String typed; bool opens; int boxes; };
+    const Case cases[] = { { 0, {}, false, 1 }, { 1, "wrong", false, 2 }, { 1, "open sesame", true, 1 } };
+
+    for (const auto& c : cases)
+    {
+        boxes.requests.clear();
+        boxes.answer (c.button, c.typed);
+        auto project = XProjectFile::XopenProjectFile (file);
+        boxes.answers.clear();
+
+        EXPECT_EQ (project != nullptr, c.opens) << c.typed;
+        ASSERT_EQ ((int) boxes.requests.size(), c.boxes) << c.typed;
+        EXPECT_EQ (boxes.requests[0].kind, XMessageBoxRequest::Kind::textInput);
+        EXPECT_TRUE (boxes.requests[0].password);
+        EXPECT_EQ (boxes.requests[0].message, "Please enter project password");
+
+        if (c.boxes == 2)
+        {
+            EXPECT_EQ (boxes.requests[1].message, "Invalid Password. Please retry.");
+        }
+
+        if (project != nullptr)
+        {
+            // The file was renamed outside the program: the project takes the file's name.
+            EXPECT_EQ (project->name, "Renamed");
+            EXPECT_TRUE (project->modified);
+        }
+    }
+}

@@ -1,0 +1,178 @@
+#include "model/ProjectFixtures.h"
+
+using namespace ProjectFixtures;
+
+namespace XProjectSchedulesTestHelpers
+{
+    juce::int64 localMillis (int year, int month, int day, int hour, int minute)
+    {
+        return juce::Time (year, month - 1, day, hour, minute, 0, 0, true).toMilliseconds();
+    }
+
+    juce::String localDate (juce::int64 millis)
+    {
+        const auto t = juce::Time (millis / 1000 * 1000);
+        return juce::String::formatted ("%04d-%02d-%02d", t.getYear(), t.getMonth() + 1, t.getDayOfMonth());
+    }
+}
+
+using namespace XProjectSchedulesTestHelpers;
+
+class XProjectSchedulesTest : public ProjectTest
+{
+protected:
+    XProjectScheduleComponent* addEntry (XProjectScheduleContainer& list, const juce::String& entryName, juce::int64 start)
+    {
+        auto* entry = dynamic_cast<XProjectScheduleComponent*> (XBaseObject::XcreateObject (78103, &list, nullptr));
+        entry->XsetName (entryName);
+        entry->startTime = start;
+        list.XaddChild (entry);
+        return entry;
+    }
+};
+
+TEST_F (XProjectSchedulesTest, ScheduleLinesTakeTheirFieldsFromTheStartAndTheEndDateOnlyWhenRecurring)
+{
+    auto entry = make<XProjectScheduleComponent> (78103);
+    entry->presetID = 4;
+    entry->startTime = localMillis (2025, 3, 9, 7, 5) + 42000;
+    entry->endTime = localMillis (2024, 1, 2, 23, 59);
+
+    struct Case { int type; juce::String line; };
+    const Case cases[] = {
+        { 0, "<SCHEDULE TYPE=\"OneTime\" PRESET=\"4\" START_DATE=\"2025-03-09\" END_DATE=\"2025-03-09\" TIME=\"07:05\" MONTH=\"3\" DAY=\"9\" DAY_OF_WEEK=\"0\"></SCHEDULE>\n" },
+        // A recurring entry writes its end's date, even one before the start.
+        { 2, "<SCHEDULE TYPE=\"Weekly\" PRESET=\"4\" START_DATE=\"2025-03-09\" END_DATE=\"2024-01-02\" TIME=\"07:05\" MONTH=\"3\" DAY=\"9\" DAY_OF_WEEK=\"0\"></SCHEDULE>\n" },
+        { 4, "<SCHEDULE TYPE=\"Yearly\" PRESET=\"4\" START_DATE=\"2025-03-09\" END_DATE=\"2024-01-02\" TIME=\"07:05\" MONTH=\"3\" DAY=\"9\" DAY_OF_WEEK=\"0\"></SCHEDULE>\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        entry->recurringType = c.type;
+        auto file = folder.child ("lines.conf");
+        file.deleteFile();
+
+        {
+            juce::FileOutputStream stream (file);
+            entry->XgenerateScheduleConfigFile (&stream);
+        }
+
+        EXPECT_EQ (file.loadFileAsString(), c.line);
+    }
+
+    // An entry without DATETIME in the file starts at 0: the local date of the epoch.
+    auto element = parse ("<SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"S\" PRESET_ID=\"1\" TYPE=\"1\" END_DATE=\"86400000\"/>");
+    ASSERT_TRUE (entry->XloadXML (element.get()));
+    EXPECT_TRUE (entry->XgetScheduleConfigLine().contains ("START_DATE=\"" + localDate (0) + "\" END_DATE=\"" + localDate (86400000) + "\""));
+}
+
+TEST_F (XProjectSchedulesTest, RecurrenceChangesGiveAOneDaySpanOnlyWhenLeavingOneTime)
+{
+    auto entry = make<XProjectScheduleComponent> (114001);
+    EXPECT_EQ (entry->presetID, 1000);
+    EXPECT_EQ (entry->recurringType, 0);
+    EXPECT_EQ (entry->startTime, entry->endTime);
+    EXPECT_NEAR ((double) entry->startTime, (double) juce::Time::currentTimeMillis(), 60000.0);
+
+    entry->startTime = 1000000;
+    entry->endTime = 5;
+    ASSERT_TRUE (entry->XsetRecurringType (1));
+    EXPECT_EQ (entry->endTime, 1000000 + 86400000);
+    ASSERT_TRUE (entry->XsetRecurringType (2));
+    EXPECT_EQ (entry->endTime, 1000000 + 86400000);
+    ASSERT_TRUE (entry->XsetRecurringType (0));
+    EXPECT_EQ (entry->endTime, 1000000 + 86400000);
+
+    clearLog();
+    EXPECT_FALSE (entry->XsetRecurringType (5));
+    EXPECT_FALSE (entry->XsetRecurringType (-1));
+    EXPECT_EQ (entry->recurringType, 0);
+    EXPECT_EQ (countLog ("XProjectScheduleComponent::XsetRecurringType: Invalid recurring type:"), 2);
+}
+
+TEST_F (XProjectSchedulesTest, EntriesFromFilesAndARecurrenceOutsideTheTableIsRefused)
+{
+    struct Case { juce::String element; bool loads; int preset; juce::int64 start, end; int type; };
+    const Case cases[] = {
+        { "<SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"A\" PRESET_ID=\"7\" DATETIME=\"-5000\" END_DATE=\"99\" TYPE=\"3\"/>", true, 7, -5000, 99, 3 },
+        { "<SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"A\"/>", true, 200, 0, 0, 0 },
+        { "<SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"A\" PRESET_ID=\"2\" TYPE=\"5\"/>", false, 2, 0, 0, 0 },
+        { "<SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"A\" PRESET_ID=\"2\" TYPE=\"-1\"/>", false, 2, 0, 0, 0 },
+        { "<SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"A\" PRESET_ID=\"2\" TYPE=\"2147483648\"/>", false, 2, 0, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto entry = make<XProjectScheduleComponent> (78103);
+        auto element = parse (c.element);
+        clearLog();
+        EXPECT_EQ (entry->XloadXML (element.get()), c.loads) << c.element;
+        EXPECT_EQ (entry->presetID, c.preset) << c.element;
+        EXPECT_EQ (entry->startTime, c.start) << c.element;
+        EXPECT_EQ (entry->endTime, c.end) << c.element;
+        EXPECT_EQ (entry->recurringType, c.type) << c.element;
+        EXPECT_EQ (countLog ("XProjectScheduleComponent::XloadXMLAttribute: Invalid recurring type:"), c.loads ? 0 : 1) << c.element;
+    }
+
+    // A refused entry fails its list's load.
+    auto list = make<XProjectScheduleContainer> (130017);
+    auto element = parse ("<SCHEDULER DEF_ID=\"130017\"><SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"A\" PRESET_ID=\"2\" TYPE=\"9\"/></SCHEDULER>");
+    EXPECT_FALSE (list->XloadXML (element.get()));
+    EXPECT_TRUE (list->children.isEmpty());
+}
+
+TEST_F (XProjectSchedulesTest, AnEntryWithoutValidPresetIsWrittenWithItsNameOnly)
+{
+    auto entry = make<XProjectScheduleComponent> (78103);
+    entry->XsetName ("Off <&>");
+    entry->presetID = 200;
+    entry->recurringType = 2;
+    entry->startTime = 123;
+
+    auto text = elementText (*entry);
+    EXPECT_EQ (text, "\n<SCHEDULE_OBJECT DEF_ID=\"78103\" WIDTH=\"10\" HEIGHT=\"10\" COMP_COLOR=\"black\" BORDER_COLOR=\"darkslategrey\""
+                     " TEXT_COLOR=\"white\" NAME=\"Off &lt;&amp;&gt;\">\n</SCHEDULE_OBJECT>");
+
+    auto reloaded = make<XProjectScheduleComponent> (78103);
+    auto element = parse (text);
+    ASSERT_TRUE (reloaded->XloadXML (element.get()));
+    EXPECT_EQ (reloaded->name, "Off <&>");
+    EXPECT_EQ (reloaded->presetID, 200);
+    EXPECT_EQ (reloaded->startTime, 0);
+    EXPECT_EQ (reloaded->endTime, 0);
+    EXPECT_EQ (reloaded->recurringType, 0);
+}
+
+TEST_F (XProjectSchedulesTest, ListsKeepNamesUniqueSortAsTheInsertSortsAndWriteBackWhatTheyRead)
+{
+    auto list = make<XProjectScheduleContainer> (130017);
+    ASSERT_NE (list->XgetNameRegistry(), nullptr);
+    EXPECT_EQ (list->containerType, 5);
+
+    auto* a = addEntry (*list, "Schedule_1", 500);
+    auto* b = addEntry (*list, "schedule_1", 500);
+    auto* c = addEntry (*list, "beta", 500);
+    auto* d = addEntry (*list, "Alpha", 100);
+    EXPECT_EQ (a->name, "Schedule_1");
+    EXPECT_FALSE (b->name.equalsIgnoreCase ("Schedule_1"));
+
+    juce::Array<XProjectScheduleComponent*> byStart;
+    list->XfillScheduleList (byStart, false);
+    EXPECT_EQ (byStart, (juce::Array<XProjectScheduleComponent*> { d, a, c, b }));
+
+    juce::Array<XProjectScheduleComponent*> byName { d };
+    list->XfillScheduleList (byName, true);
+    EXPECT_EQ (byName, (juce::Array<XProjectScheduleComponent*> { d, d, a, c, b }));
+
+    d->presetID = 9;
+    d->recurringType = 3;
+    auto text = elementText (*list);
+    EXPECT_TRUE (text.startsWith ("\n<SCHEDULER DEF_ID=\"130017\""));
+    EXPECT_TRUE (text.contains (" PRESET_ID=\"9\" DATETIME=\"100\" END_DATE=\"" + juce::String (d->endTime) + "\" TYPE=\"3\">"));
+    EXPECT_TRUE (text.endsWith ("\n</SCHEDULE_OBJECT>\n</SCHEDULER>"));
+
+    auto reloaded = make<XProjectScheduleContainer> (78102);
+    auto element = parse (text);
+    ASSERT_TRUE (reloaded->XloadXML (element.get()));
+    EXPECT_EQ (elementText (*reloaded).replace ("DEF_ID=\"78102\"", "DEF_ID=\"130017\""), text);
+}
