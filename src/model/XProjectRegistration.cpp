@@ -1,6 +1,7 @@
 #include "model/XProjectRegistration.h"
 
 #include "model/QueltoProjectComponent.h"
+#include "model/QueltoSystem.h"
 
 #include "model/XObjectFactory.h"
 
@@ -16,4 +17,33 @@ void XregisterProjectAndSystemObjects()
     F::XregisterClass<XProjectWebServerContainer> ("XProjectWebServerContainer");
     F::XregisterClass<XBrimcastelWebServerContainer> ("XBrimcastelWebServerContainer");
     F::XregisterClass<XControlSchematicContainer> ("XControlSchematicContainer");
+
+    F::XregisterClass<XSystemComponent> ("XSystemComponent");
+    F::XregisterClass<XSystemIO> ("XSystemIO");
+    F::XregisterClass<XSystemNetworkAudioIO> ("XSystemNetworkAudioIO");
+    F::XregisterClass<XSystemNetworkLogicIO> ("XSystemNetworkLogicIO");
+    F::XregisterClass<XSystemAudioIO> ("XSystemAudioIO");
+    F::XregisterClass<XSystemLogicIO> ("XSystemLogicIO");
+    F::XregisterClass<XSystemNetworkControlIO> ("XSystemNetworkControlIO");
+    F::XregisterClass<XSystemControlIO> ("XSystemControlIO");
+    F::XregisterClass<XSystemEthernetIO> ("XSystemEthernetIO");
+    F::XregisterClass<XSystemRS232IO> ("XSystemRS232IO");
+    F::XregisterClass<XSystemRS485IO> ("XSystemRS485IO");
+    F::XregisterClass<XSystemPotIO> ("XSystemPotIO");
+    F::XregisterClass<XSystemDanteConnectionDetailIO> ("XSystemDanteConnectionDetailIO");
+    F::XregisterClass<XSystemUSBIO> ("XSystemUSBIO");
+
+    F::XregisterClass<XSystemLink> ("XSystemLink");
+    F::XregisterClass<XSystemNetworkAudioLink> ("XSystemNetworkAudioLink");
+    F::XregisterClass<XSystemNetworkLogicLink> ("XSystemNetworkLogicLink");
+    F::XregisterClass<XSystemAudioLink> ("XSystemAudioLink");
+    F::XregisterClass<XSystemLogicLink> ("XSystemLogicLink");
+    F::XregisterClass<XSystemNetworkControlLink> ("XSystemNetworkControlLink");
+    F::XregisterClass<XSystemControlLink> ("XSystemControlLink");
+    F::XregisterClass<XSystemEthernetLink> ("XSystemEthernetLink");
+    F::XregisterClass<XSystemRS232Link> ("XSystemRS232Link");
+    F::XregisterClass<XSystemRS485Link> ("XSystemRS485Link");
+    F::XregisterClass<XSystemPotLink> ("XSystemPotLink");
+    F::XregisterClass<XSystemDanteConnectionDetailLink> ("XSystemDanteConnectionDetailLink");
+    F::XregisterClass<XSystemUSBLink> ("XSystemUSBLink");
 }

@@ -171,12 +171,81 @@ bool XDxfDocWriter::XwriteFillRectangle (juce::OutputStream* stream, unsigned in
         }
     }
 
+    return xwriteHatchTail (stream);
+}
+
+bool XDxfDocWriter::xwriteHatchTail (juce::OutputStream* stream)
+{
+    auto token = [stream] (const char* text) { return XwriteToken (stream, text); };
+
     return token ("97") && token ("0") && token ("75") && token ("0") && token ("76") && token ("1")
         && token ("98") && token ("1") && token ("10") && token ("0.0") && token ("20") && token ("0.0")
         && token ("450") && token ("0") && token ("451") && token ("0") && token ("460") && token ("0.0")
         && token ("461") && token ("0.0") && token ("452") && token ("1") && token ("462") && token ("1.0")
         && token ("453") && token ("2") && token ("463") && token ("0.0") && token ("463") && token ("1.0")
         && token ("470") && token ("LINEAR");
+}
+
+bool XDxfDocWriter::XwriteFillTriangle (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> corner, int width, int height,
+                                        bool pointLeft, unsigned int colour)
+{
+    const float x = (float) corner.x, y = (float) corner.y;
+    const float right = (float) (corner.x + width), bottom = (float) (corner.y - height);
+    const float apexY = (float) ((double) corner.y + (double) height * -0.5);
+
+    const juce::Point<float> v[4] = {
+        pointLeft ? juce::Point<float> (x, apexY) : juce::Point<float> (x, y),
+        pointLeft ? juce::Point<float> (right, bottom) : juce::Point<float> (right, apexY),
+        pointLeft ? juce::Point<float> (right, y) : juce::Point<float> (x, bottom),
+        pointLeft ? juce::Point<float> (x, apexY) : juce::Point<float> (x, y)
+    };
+
+    auto token = [stream] (const char* text) { return XwriteToken (stream, text); };
+
+    if (! (xwriteHead (stream, handle, "HATCH", colour, true, "AcDbHatch")
+           && token ("10") && token ("0.0") && token ("20") && token ("0.0") && token ("30") && token ("0.0")
+           && token ("210") && token ("0.0") && token ("220") && token ("0.0") && token ("230") && token ("1.0")
+           && token ("2") && token ("SOLID") && token ("70") && token ("1") && token ("71") && token ("1")
+           && token ("91") && token ("1") && token ("92") && token ("1") && token ("93") && token ("3")))
+        return false;
+
+    for (int i = 0; i < 3; ++i)
+        if (! (token ("72") && token ("1")
+               && token ("10") && XwriteFloat (stream, v[i].x) && token ("20") && XwriteFloat (stream, v[i].y)
+               && token ("11") && XwriteFloat (stream, v[i + 1].x) && token ("21") && XwriteFloat (stream, v[i + 1].y)))
+            return false;
+
+    return xwriteHatchTail (stream);
+}
+
+bool XDxfDocWriter::XwriteImage (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> corner, int width, int,
+                                 ImageInfo image)
+{
+    juce::MemoryBlock bytes = image.data != nullptr ? *image.data : XResourceLibrary::XgetResource (image.name);
+    int pixelWidth = 0, pixelHeight = 0;
+
+    if (bytes.getSize() > 0)
+    {
+        auto picture = juce::ImageCache::getFromMemory (bytes.getData(), (int) bytes.getSize());
+        pixelWidth = picture.getWidth();
+        pixelHeight = picture.getHeight();
+    }
+
+    const float scale = pixelWidth > 0 ? juce::jmin (1.0f, (float) width / (float) pixelWidth) : 1.0f;
+    const float insertX = (float) corner.x + ((float) width - (float) pixelWidth * scale) * 0.5f;
+    const float insertY = (float) corner.y - (float) pixelHeight * scale;
+
+    auto token = [stream] (const char* text) { return XwriteToken (stream, text); };
+
+    return xwriteHead (stream, handle, "IMAGE", C_noColour, false, "AcDbRasterImage")
+        && token ("10") && XwriteFloat (stream, insertX) && token ("20") && XwriteFloat (stream, insertY)
+        && token ("11") && XwriteFloat (stream, scale) && token ("21") && token ("0.0") && token ("31") && token ("0.0")
+        && token ("12") && token ("0.0") && token ("22") && XwriteFloat (stream, scale) && token ("32") && token ("0.0")
+        && token ("13") && XwriteInt (stream, pixelWidth) && token ("23") && XwriteInt (stream, pixelHeight)
+        && token ("340") && XwriteInt (stream, (int) image.handle)
+        && token ("71") && token ("1")
+        && token ("14") && token ("0") && token ("24") && token ("0")
+        && token ("14") && XwriteInt (stream, pixelWidth) && token ("24") && XwriteInt (stream, pixelHeight);
 }
 
 ImageInfo* XDxfDocWriter::XaddImage (const juce::String& name, unsigned int& handle)

@@ -60,6 +60,16 @@ public:
     static bool XwriteFillRectangle (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> corner, int width, int height,
                                      unsigned short cornerRadius, unsigned int colour);
 
+    /** A solid isosceles triangle in the box, its apex at the middle of the left side when
+        pointLeft is set, else at the middle of the right side. The colour group is always written. */
+    static bool XwriteFillTriangle (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> corner, int width, int height,
+                                    bool pointLeft, unsigned int colour);
+
+    /** A registered image placed in the box: shrunk to fit the width (never enlarged), centred
+        across it and hanging from the top edge. The height is not used. */
+    static bool XwriteImage (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> corner, int width, int height,
+                             ImageInfo image);
+
     /** The text in MTEXT's escaped form: every character as \U+ and four hex digits. */
     static juce::String XescapeMText (const juce::String& text);
 
@@ -69,4 +79,7 @@ private:
     static bool xwriteHead (juce::OutputStream* stream, unsigned int& handle, const char* type, unsigned int colour,
                             bool colourGroup, const char* subclass);
     static bool xwriteTemplate (juce::OutputStream* stream, const juce::String& resourceName);
+
+    /** The groups that end every solid fill. */
+    static bool xwriteHatchTail (juce::OutputStream* stream);
 };

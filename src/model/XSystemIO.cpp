@@ -1,0 +1,258 @@
+#include "model/XSystemIO.h"
+
+#include "model/QueltoDevice.h"
+#include "model/XModelText.h"
+#include "model/XObjectFactory.h"
+#include "model/XSystemLink.h"
+#include "services/XDxfDocWriter.h"
+#include "services/XLogger.h"
+
+const juce::String XSystemNetworkAudioIO::C_danteIndexTag (" DANTE_IDX=\"");
+
+void XSystemIO::XobjectInitialize()
+{
+    RUZ::XobjectInitialize();
+    pointType = kindPointType;
+}
+
+juce::String XSystemIO::XgetElementName() const
+{
+    if (kindPrefix.isEmpty())
+        return RUZ::XgetElementName();
+
+    return kindPrefix + (direction == 0 ? "_IN" : direction == 1 ? "_OUT" : "_INOUT");
+}
+
+bool XSystemIO::XloadXML (juce::XmlElement* element)
+{
+    if (! RUZ::XloadXML (element))
+        return false;
+
+    if (kindPrefix.isEmpty() || (direction != 1 && direction != 2))
+        return true;
+
+    const auto cableTag = XgetCableTag();
+
+    for (auto* child : element->getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase (cableTag) || ! child->hasAttribute ("DEF_ID"))
+            continue;
+
+        const auto cableID = XModelText::atoi (child->getStringAttribute ("DEF_ID"));
+
+        if (cableID == C_noObjectID)
+            continue;
+
+        // Only a cable may hang on a port: anything else would be used as one later.
+        if (! XObjectFactory::XisObjectOfFamily (cableID, { QueltoObjectFamily::link }))
+        {
+            XLogger::Xlog (XLOG_ERROR, xgetClassName() + "::XloadXML: Not a cable object ID:" + juce::String (cableID));
+            return false;
+        }
+
+        auto* object = XBaseObject::XcreateObject (cableID, this, nullptr);
+        auto* cable = dynamic_cast<XLink*> (object);
+
+        if (cable == nullptr)
+        {
+            delete object;
+            return false;
+        }
+
+        if (! cable->XloadXML (child))
+        {
+            delete cable;
+            return false;
+        }
+
+        if (! (direction == 1 ? XaddOutputLink (cable) : XaddInOutSourceLink (cable)))
+        {
+            delete cable;
+            XLogger::Xlog (XLOG_ERROR, xgetClassName() + (kindPointType == 13 ? "::XloadXML: Error Adding Link." : "::XloadXML: Error Adding OLD Link."));
+            return false;
+        }
+    }
+
+    return true;
+}
+
+bool XSystemIO::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
+{
+    if (kindPrefix.isEmpty())
+        return RUZ::XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
+
+    const auto elementName = XgetElementName();
+
+    if (! XModelText::write (stream, "\n<" + elementName) || ! XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm))
+        return false;
+
+    for (auto* cable : outputLinks)
+        if (cable != nullptr)
+            cable->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
+
+    for (auto* cable : inOutSourceLinks)
+        if (cable != nullptr)
+            cable->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
+
+    return XModelText::write (stream, (network ? "\n</" : "</") + elementName + ">");
+}
+
+bool XSystemIO::XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* anchor, juce::Point<int>* frame,
+                                    unsigned int& handle, unsigned int colour)
+{
+    if (kindPointType == 13 || kindPrefix.isEmpty())
+        return RUZ::XprintDXFAttribute (stream, anchor, frame, handle, colour);
+
+    RUZ::XprintDXFAttribute (stream, anchor, frame, handle, colour);
+
+    if (anchor == nullptr)
+        return true;
+
+    using W = XDxfDocWriter;
+    const auto p = *anchor;
+    const auto fill = connected ? dxfSymbol.connectedColour : dxfSymbol.idleColour;
+
+    switch (dxfSymbol.shape)
+    {
+        case XSystemIOSymbol::rectangle:
+            W::XwriteFillRectangle (stream, handle, p, 13, 6, 0, fill);
+            break;
+
+        case XSystemIOSymbol::triangle:
+            if (direction == 0 || direction == 1)
+                W::XwriteFillTriangle (stream, handle, p, 13, 6, direction == 1, fill);
+            break;
+
+        case XSystemIOSymbol::control:
+            if (direction == 0)
+            {
+                W::XwriteFillRectangle (stream, handle, p, 9, 6, 0, fill);
+                W::XwriteFillTriangle (stream, handle, { p.x + 9, p.y }, 4, 6, false, fill);
+            }
+            else if (direction == 1)
+            {
+                W::XwriteFillTriangle (stream, handle, p, 4, 6, true, fill);
+                W::XwriteFillRectangle (stream, handle, { p.x + 4, p.y }, 9, 6, 0, fill);
+            }
+            break;
+
+        case XSystemIOSymbol::picture:
+            if (auto* image = W::XaddImage (dxfSymbol.pictureName, handle))
+                W::XwriteImage (stream, handle, p, 13, 6, *image);
+            break;
+
+        case XSystemIOSymbol::none:
+            break;
+    }
+
+    return true;
+}
+
+template <typename CableKind, typename PortKind>
+PortKind* XSystemIO::xgetProjectDeviceSource() const
+{
+    if (direction != 0 || inputLink == nullptr)
+        return nullptr;
+
+    auto* cable = dynamic_cast<CableKind*> (inputLink);
+
+    if (cable == nullptr)
+        return nullptr;
+
+    auto* source = dynamic_cast<XConnectivityComponent*> (cable->sourceComponent);
+
+    // A cable drawn since the last reconnection knows its source through the port it leaves.
+    if (source == nullptr)
+        if (auto* owner = dynamic_cast<const RUZ*> (cable->parent))
+            source = dynamic_cast<XConnectivityComponent*> (const_cast<XBaseObject*> (owner->parent));
+
+    if (source == nullptr)
+        return nullptr;
+
+    auto& ports = cable->behavior != 0 ? source->inputPoints : source->outputPoints;
+
+    if (! juce::isPositiveAndBelow (cable->sourceIndex, ports.size()))
+        return nullptr;
+
+    auto* port = dynamic_cast<PortKind*> (ports[cable->sourceIndex]);
+
+    if (port == nullptr || dynamic_cast<const XBaseDevice*> (port->parent) == nullptr)
+        return nullptr;
+
+    return port;
+}
+
+//==============================================================================
+void XSystemNetworkAudioIO::XobjectInitialize()
+{
+    danteIndex = 0;
+    XSystemIO::XobjectInitialize();
+}
+
+bool XSystemNetworkAudioIO::XloadXMLAttribute (juce::XmlElement* element)
+{
+    RUZ::XloadXMLAttribute (element);
+    danteIndex = XModelText::readInt (element, "DANTE_IDX");
+    return true;
+}
+
+bool XSystemNetworkAudioIO::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
+{
+    if (! RUZ::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
+        return false;
+
+    return danteIndex == 0 || XModelText::writeAttribute (stream, C_danteIndexTag, juce::String (danteIndex));
+}
+
+void XSystemNetworkAudioIO::XgetConnectedDanteSourceInfo (juce::String& unitName, juce::String& channelLabel) const
+{
+    unitName = {};
+    channelLabel = {};
+
+    if (auto* port = xgetProjectDeviceSource<XSystemNetworkAudioLink, XSystemNetworkAudioIO>())
+    {
+        auto* device = dynamic_cast<const XBaseDevice*> (port->parent);
+        unitName = device->mappedUnit != nullptr ? device->mappedUnit->name : juce::String();
+        channelLabel = port->label.isNotEmpty() ? port->label : port->baseLabel;
+    }
+}
+
+namespace XSystemIOGPIO
+{
+    template <typename PortKind>
+    void sourceInfo (const PortKind* port, juce::uint64& deviceID, juce::int32& index)
+    {
+        deviceID = 0;
+        index = 0;
+
+        if (port != nullptr)
+        {
+            deviceID = (juce::uint64) dynamic_cast<const XBaseDevice*> (port->parent)->mappedDeviceID;
+            index = port->typeIndex;
+        }
+    }
+}
+
+void XSystemNetworkLogicIO::XgetConnectedNetworkGPIOInfo (juce::uint64& deviceID, juce::int32& index) const
+{
+    XSystemIOGPIO::sourceInfo (xgetProjectDeviceSource<XSystemNetworkLogicLink, XSystemNetworkLogicIO>(), deviceID, index);
+}
+
+void XSystemNetworkControlIO::XgetConnectedNetworkGPIOInfo (juce::uint64& deviceID, juce::int32& index) const
+{
+    XSystemIOGPIO::sourceInfo (xgetProjectDeviceSource<XSystemNetworkControlLink, XSystemNetworkControlIO>(), deviceID, index);
+}
+
+//==============================================================================
+void XSystemDanteConnectionDetailIO::XobjectInitialize()
+{
+    highlighted = false;
+    pendingSubscriptionMarker = -1;
+    XSystemIO::XobjectInitialize();
+    nonEditable = true;
+}
+
+void XSystemDanteConnectionDetailIO::XobjectClone (XBaseObject*, bool)
+{
+    XLogger::Xlog (XLOG_ERROR, "XSystemDanteConnectionDetailIO::XobjectClone: Does NOT support object clone for Dante Connection Detail IO!");
+}
