@@ -290,6 +290,21 @@ namespace ModelFixtures
         std::map<juce::String, XObjectFactory::XCreator> previous;
     };
 
+    /** Runs a program (a checker such as xmllint or the DXF reader) and returns what it printed. */
+    inline juce::String runTool (const juce::StringArray& arguments, int& exitCode)
+    {
+        juce::ChildProcess process;
+        exitCode = -1;
+
+        if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return {};
+
+        auto output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (60000);
+        exitCode = (int) process.getExitCode();
+        return output;
+    }
+
     /** A test with its own folder as the application data folder, its log there and its own
         message-box answers; the definitions it adds are dropped at the end. */
     class LoggedModelTest : public ::testing::Test

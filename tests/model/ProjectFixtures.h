@@ -6,6 +6,7 @@
 #include "model/ModelFixtures.h"
 #include "model/QueltoDevice.h"
 #include "model/QueltoProjectComponent.h"
+#include "model/QueltoSystem.h"
 
 namespace ProjectFixtures
 {
@@ -121,6 +122,43 @@ namespace ProjectFixtures
     };
 
     constexpr QueltoObjectID siteDeviceID = 701002;
+
+    /** System component definitions as the system component library gives them: kind, picture
+        and port groups (group 0: fixed points). */
+    inline void addSystemComponentDefinitions()
+    {
+        struct Ports { int type, direction, count; const char* label; };
+        struct Definition { juce::uint32 id; const char* name; const char* image; std::vector<Ports> ports; };
+
+        const Definition definitions[] = {
+            { 70000, "SYSTEM_GENERIC", "", {} },
+            { 70001, "SYSTEM_SPEAKER", "Speaker_Symbol_png", { { 4, 0, 1, "Input" } } },
+            { 70002, "SYSTEM_AMPLIFIER", "Amplifier_Symbol_png", { { 4, 0, 1, "Input" }, { 4, 1, 1, "Output" } } },
+            { 70013, "SYSTEM_DANTE_TRANSMITTER", "Dante_Symbol_png", { { 2, 1, 2, "Channel" } } },
+            { 78000, "SYSTEM_ETHERNET_SWITCH", "Network_Symbol_png", { { 9, 2, 4, "Ethernet" } } },
+        };
+
+        for (const auto& d : definitions)
+        {
+            auto definition = std::make_unique<XConnectivityObjectDefinition>();
+            definition->ID = d.id;
+            definition->name = d.name;
+            definition->image = d.image;
+
+            for (const auto& p : d.ports)
+            {
+                const auto key = XConnectivityObjectDefinition::XdimensionKey (0, p.type, p.direction);
+                definition->dimensionCounts.set (key, p.count);
+                definition->groupUsed[0] = definition->typeUsed[p.type] = definition->directionUsed[p.direction] = true;
+
+                for (int i = 0; i < p.count; ++i)
+                    definition->pointNames.set (XConnectivityObjectDefinition::XpointKey (key, i),
+                                                new juce::String (juce::String (p.label) + (p.count > 1 ? " " + juce::String (i + 1) : juce::String())));
+            }
+
+            XDefinitionLibraryManager::XaddDefinition (std::move (definition));
+        }
+    }
 
     /** The project model's tests: their own folder and log, the real project classes and the
         stand-in device registered for the DANTE_DEVICE ID. */

@@ -6,20 +6,6 @@ using namespace ModelFixtures;
 
 namespace XmlRoundTripHelpers
 {
-    juce::String runTool (const juce::StringArray& arguments, int& exitCode)
-    {
-        juce::ChildProcess process;
-        exitCode = -1;
-
-        if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return {};
-
-        auto output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        exitCode = (int) process.getExitCode();
-        return output;
-    }
-
     const juce::String hostile = "A&B <C> \"D\" 'E'";
 }
 

@@ -1,0 +1,101 @@
+#include "services/XDxfDocWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace XDxfDocWriterShapesHelpers
+{
+    /** The tokens a writer produced (the leading line feed of every token removed). */
+    juce::StringArray tokensOf (const std::function<bool (juce::OutputStream&)>& write)
+    {
+        juce::MemoryOutputStream stream;
+        EXPECT_TRUE (write (stream));
+        auto tokens = juce::StringArray::fromLines (stream.toString());
+        tokens.remove (0);
+        return tokens;
+    }
+
+    /** The value after the n-th (0-based) occurrence of a group code at an even position. */
+    juce::String group (const juce::StringArray& tokens, const juce::String& code, int occurrence = 0)
+    {
+        for (int i = 0; i + 1 < tokens.size(); i += 2)
+            if (tokens[i] == code && occurrence-- == 0)
+                return tokens[i + 1];
+
+        return "<missing>";
+    }
+
+    juce::MemoryBlock png (int width, int height)
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::MemoryOutputStream out;
+        juce::PNGImageFormat format;
+        format.writeImageToStream (image, out);
+        return out.getMemoryBlock();
+    }
+}
+
+using namespace XDxfDocWriterShapesHelpers;
+
+TEST (XDxfDocWriterShapes, TrianglesPointLeftOrRightAndAlwaysCarryTheirColour)
+{
+    unsigned int handle = 1000;
+
+    auto left = tokensOf ([&] (juce::OutputStream& s) { return XDxfDocWriter::XwriteFillTriangle (&s, handle, { 10, 20 }, 13, 7, true, 0xFF000000); });
+    EXPECT_EQ (handle, 1001u);
+    EXPECT_EQ (group (left, "0"), "HATCH");
+    EXPECT_EQ (group (left, "5"), "1000");
+    EXPECT_EQ (group (left, "420"), juce::String ((int) 0xFF000000));
+    EXPECT_EQ (group (left, "93"), "3");
+
+    // The apex of an odd height lies on a half unit; three line edges close the triangle.
+    const juce::String expected[] = { "10", "16.5", "23", "13", "23", "13", "23", "20", "23", "20", "10", "16.5" };
+    const juce::String codes[] = { "10", "20", "11", "21" };
+
+    for (int edge = 0; edge < 3; ++edge)
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ (group (left, codes[k], edge + (k < 2 ? 1 : 0)), expected[edge * 4 + k]) << edge << " " << codes[k];
+
+    auto right = tokensOf ([&] (juce::OutputStream& s) { return XDxfDocWriter::XwriteFillTriangle (&s, handle, { 0, 6 }, 13, 6, false, 0x202020); });
+    EXPECT_EQ (group (right, "5"), "1001");
+    EXPECT_EQ (group (right, "10", 1), "0");
+    EXPECT_EQ (group (right, "20", 1), "6");
+    EXPECT_EQ (group (right, "11", 0), "13");
+    EXPECT_EQ (group (right, "21", 0), "3");
+    EXPECT_EQ (group (right, "470"), "LINEAR");
+}
+
+TEST (XDxfDocWriterShapes, ImagesShrinkToTheWidthAndHangFromTheTopEdge)
+{
+    struct Case { int pixelWidth, pixelHeight; juce::String scale, x, y; };
+    const Case cases[] = {
+        { 400, 100, "0.5", "100", "450" },
+        { 100, 400, "1", "150", "100" },
+        { 0, 0, "1", "200", "500" },    // no bytes: the middle of the top edge
+    };
+
+    for (const auto& c : cases)
+    {
+        auto bytes = png (juce::jmax (1, c.pixelWidth), juce::jmax (1, c.pixelHeight));
+        ImageInfo image;
+        image.name = "picture";
+        image.handle = 1007;
+        image.data = c.pixelWidth > 0 ? &bytes : nullptr;
+        image.name = c.pixelWidth > 0 ? "picture" : "no_such_picture_png";
+
+        unsigned int handle = 1008;
+        auto tokens = tokensOf ([&] (juce::OutputStream& s) { return XDxfDocWriter::XwriteImage (&s, handle, { 100, 500 }, 200, 50, image); });
+
+        EXPECT_EQ (group (tokens, "0"), "IMAGE");
+        EXPECT_EQ (group (tokens, "5"), "1008");
+        EXPECT_EQ (group (tokens, "420"), "<missing>");
+        EXPECT_EQ (group (tokens, "10"), c.x) << c.pixelWidth;
+        EXPECT_EQ (group (tokens, "20"), c.y) << c.pixelWidth;
+        EXPECT_EQ (group (tokens, "11"), c.scale);
+        EXPECT_EQ (group (tokens, "22"), c.scale);
+        EXPECT_EQ (group (tokens, "13"), juce::String (c.pixelWidth));
+        EXPECT_EQ (group (tokens, "23"), juce::String (c.pixelHeight));
+        EXPECT_EQ (group (tokens, "340"), "1007");
+        EXPECT_EQ (group (tokens, "14", 1), juce::String (c.pixelWidth));
+        EXPECT_EQ (handle, 1009u);
+    }
+}
