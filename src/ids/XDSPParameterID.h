@@ -43,6 +43,18 @@ public:
     /** Whether the value is acceptable for this parameter. */
     virtual bool XvalidateDataValueRange (juce::var& value) = 0;
 
+    /** Reads the class's attributes from the element of its owner; the base reads DESC_NAME. */
+    virtual bool XloadDSPParamXMLAttribute (juce::XmlElement* element);
+
+    /** Writes the class's own attributes into the owner's start tag; nothing in the base. */
+    virtual bool XupdateDSPParamXMLAttribute (juce::OutputStream* stream);
+
+    /** Whether the other ID addresses the same value (same class and address). */
+    virtual bool XisTheSame (const XDSPParameterID* other) const;
+
+    /** Copies the other ID's fields into this one (the base: the description name). */
+    virtual void XcopyFromIDObject (const XDSPParameterID* other);
+
     void XsetParameterDescriptionName (const juce::String& name) { descriptionName = name; }
     const juce::String& XgetParameterDescriptionName() const noexcept { return descriptionName; }
 

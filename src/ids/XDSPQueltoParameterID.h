@@ -55,6 +55,11 @@ public:
     /** Every value is accepted. */
     bool XvalidateDataValueRange (juce::var&) override { return true; }
 
+    bool XloadDSPParamXMLAttribute (juce::XmlElement* element) override;
+    bool XupdateDSPParamXMLAttribute (juce::OutputStream* stream) override;
+    bool XisTheSame (const XDSPParameterID* other) const override;
+    void XcopyFromIDObject (const XDSPParameterID* other) override;
+
     /** The DSP type and the process type; changing either makes the control string stale. */
     int XgetDSPType() const noexcept { return dspType; }
     int XgetProcessType() const noexcept { return processType; }

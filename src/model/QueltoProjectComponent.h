@@ -8,4 +8,5 @@
 #include "model/XProjectFile.h"
 #include "model/XProjectPresets.h"
 #include "model/XProjectSchedules.h"
+#include "model/XProjectThirdPartyControl.h"
 #include "model/XProjectWebServer.h"

@@ -14,6 +14,8 @@ void XregisterProjectAndSystemObjects()
     F::XregisterClass<XProjectPreset> ("XProjectPreset");
     F::XregisterClass<XProjectScheduleContainer> ("XProjectScheduleContainer");
     F::XregisterClass<XProjectScheduleComponent> ("XProjectScheduleComponent");
+    F::XregisterClass<XProjectThirdPartyControlContainer> ("XProjectThirdPartyControlContainer");
+    F::XregisterClass<XProjectThirdPartyControlComponent> ("XProjectThirdPartyControlComponent");
     F::XregisterClass<XProjectWebServerContainer> ("XProjectWebServerContainer");
     F::XregisterClass<XBrimcastelWebServerContainer> ("XBrimcastelWebServerContainer");
     F::XregisterClass<XControlSchematicContainer> ("XControlSchematicContainer");

@@ -104,6 +104,18 @@ protected:
         deviceSchedules->XaddChild (entry);
         rack->XaddChild (deviceSchedules);
 
+        auto* controls = dynamic_cast<XProjectThirdPartyControlContainer*> (XBaseObject::XcreateObject (130016, rack, nullptr));
+        auto* control = dynamic_cast<XProjectThirdPartyControlComponent*> (XBaseObject::XcreateObject (78105, controls, nullptr));
+        control->XsetName ("Zone_Gain");
+        control->precision = 1;
+        control->parameter.XsetDSPType (1);
+        control->parameter.XsetModuleDefinitionName (juce::String ("Gain&\"Mix\""));
+        control->parameter.XsetModulePermID (12);
+        control->parameter.XsetDeviceProjectPermID (rack->componentID);
+        control->parameter.XsetDSPParamID (3);
+        controls->XaddChild (control);
+        rack->XaddChild (controls);
+
         auto* amplifier = addComponent (*project, 70002, "Amp", 300, 300);
         auto* speaker = addComponent (*project, 70001, "Speaker " + specialText, 600, 300);
         auto* lan = addComponent (*project, 78000, "Switch", 300, 600);
@@ -165,8 +177,11 @@ TEST_F (XProjectRoundTripTest, WrittenCheckedLoadedAndWrittenAgainGivesTheSameBy
     ASSERT_EQ (loaded->children.size(), 5);
     auto* rack = dynamic_cast<TestSiteDevice*> (loaded->children[0]);
     ASSERT_NE (rack, nullptr);
-    ASSERT_EQ (rack->children.size(), 2);
+    ASSERT_EQ (rack->children.size(), 3);
     EXPECT_EQ (dynamic_cast<XProjectWebServerContainer*> (rack->children[0])->children.size(), 1);
+    auto* controls = dynamic_cast<XProjectThirdPartyControlContainer*> (rack->children[2]);
+    ASSERT_NE (controls, nullptr);
+    EXPECT_EQ (dynamic_cast<XProjectThirdPartyControlComponent*> (controls->children[0])->parameter.XgetModuleDefinitionName(), "Gain&\"Mix\"");
     auto* speakerIn = dynamic_cast<XSystemComponent*> (loaded->children[2])->inputPoints[0];
     auto* arriving = dynamic_cast<XSystemLink*> (speakerIn->inputLink);
     ASSERT_NE (arriving, nullptr);
