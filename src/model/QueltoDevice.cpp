@@ -32,6 +32,7 @@ XBaseDevice::~XBaseDevice()
     xunregisterFromUnit (mappedUnit);
     mappedUnit = nullptr;
     mappedDeviceID = 0;
+    genericControlParameter.reset();
 }
 
 void XBaseDevice::xregisterWithUnit (XPhysicalDevice* unit)
@@ -147,6 +148,18 @@ juce::String XBaseDevice::XgetDeviceImageName()
 int XBaseDevice::XgetNumIOPoints (QueltoIOType ioType, QueltoIOBehavior ioBehavior)
 {
     return mappedUnit != nullptr ? mappedUnit->XgetNumIOPoints (ioType, ioBehavior) : 0;
+}
+
+void XBaseDevice::XsaveDevicePreProcessing (juce::HashMap<short, long long>&, juce::HashMap<short, long long>&,
+                                             juce::HashMap<short, XDeviceGenericParameterID*>&, juce::HashMap<short, QueltoDSPType>&)
+{
+}
+
+bool XBaseDevice::XcompileDevice (juce::HashMap<short, long long>&, juce::HashMap<short, long long>&,
+                                  juce::HashMap<short, XDeviceGenericParameterID*>&, juce::HashMap<short, QueltoDSPType>&,
+                                  bool&, juce::String&, bool&, QueltoDSPNetlistModifiedType&, juce::String&, QueltoResultStatus&)
+{
+    return true;
 }
 
 bool XBaseDevice::XvalidateDeviceForSave (QueltoResultStatus&, juce::String&)                        { return true; }

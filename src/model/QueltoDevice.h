@@ -1,8 +1,14 @@
 #pragma once
 
+#include "ids/XDSPQueltoParameterID.h"
+#include "ids/XGenericParameterID.h"
 #include "model/QueltoContainer.h"
 #include "model/RUZ.h"
 #include "net/QueltoPhysicalDevice.h"
+
+#include <memory>
+
+class XGenericParameterIDDescription;
 
 /** The result of a validate or compile step: 1 warning (the operation goes on), 2 error. */
 enum QueltoResultStatus : int
@@ -10,6 +16,28 @@ enum QueltoResultStatus : int
     QUELTO_RESULT_OK = 0,
     QUELTO_RESULT_WARNING = 1,
     QUELTO_RESULT_ERROR = 2
+};
+
+/** How a device's compiled design compares with the design in its unit: 0 mapped unit without
+    design comparison, 1 the unit holds the same design, 2 the design differs, 3 reached through
+    its control IP only. */
+enum QueltoDSPNetlistModifiedType : int
+{
+    QUELTO_NETLIST_NOT_COMPARED = 0,
+    QUELTO_NETLIST_SAME = 1,
+    QUELTO_NETLIST_DIFFERENT = 2,
+    QUELTO_NETLIST_CONTROL_IP_ONLY = 3
+};
+
+/** The four tables of a save or compile, keyed by each device's 16-bit component ID: the
+    device ID to address, the same for DSP devices only, the generic control parameter and the
+    DSP type of the DSP devices. */
+struct XDeviceCompileMaps
+{
+    juce::HashMap<short, long long> deviceIDs { 101 };
+    juce::HashMap<short, long long> dspDeviceIDs { 101 };
+    juce::HashMap<short, XDeviceGenericParameterID*> genericParameters { 101 };
+    juce::HashMap<short, QueltoDSPType> dspTypes { 101 };
 };
 
 /** What every project device shares, whatever its family: the container of its documents
@@ -52,10 +80,18 @@ public:
     virtual bool XisSupportExportDesign() { return false; }
     virtual bool XisSupportConfigMapping() { return false; }
     virtual bool XisSupportControlMapping() { return false; }
+
+    /** The parameter record through which a generic-protocol or Lua-driver device is
+        controlled (owned by the device); null for other devices. */
+    virtual XDeviceGenericParameterID* XgetGenericControlDeviceParameter() { return genericControlParameter.get(); }
+
+    /** The device-parameter descriptions of the device's protocol or driver, or null. */
+    virtual const juce::OwnedArray<XGenericParameterIDDescription>* XgetGenericControlDeviceParamDescription() { return nullptr; }
     virtual void XupdateDanteIONamesFromPhysicalDevice (int& inputs, int& outputs);
     virtual juce::String XgetDeviceVendor() { return C_3rdPartyVendorName; }
     virtual juce::String XgetDeviceImageName();
     virtual int XgetNumIOPoints (QueltoIOType ioType, QueltoIOBehavior ioBehavior);
+    virtual QueltoDSPType XgetDSPDeviceType() { return QUELTO_DSP_PELORAND; }
 
     virtual juce::uint16 XgetDeviceMaxAudioIO()        { return 0; }
     virtual juce::uint16 XgetDeviceMaxNetworkAudioIO() { return 0; }
@@ -69,6 +105,18 @@ public:
     virtual juce::uint16 XgetDeviceCPUModuleID()       { return 0; }
     virtual juce::uint16 XgetDeviceMaxSysChannel()     { return 0; }
     virtual juce::uint16 XgetDeviceSysModuleID()       { return 0; }
+
+    /** Told while the project file is written, with the four tables of the project's devices. */
+    virtual void XsaveDevicePreProcessing (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,
+                                           juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
+                                           juce::HashMap<short, QueltoDSPType>& dspTypes);
+
+    /** Compiles the device's design for its unit before going online; the base takes no part. */
+    virtual bool XcompileDevice (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,
+                                 juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
+                                 juce::HashMap<short, QueltoDSPType>& dspTypes, bool& included, juce::String& target,
+                                 bool& online, QueltoDSPNetlistModifiedType& modifiedType, juce::String& message,
+                                 QueltoResultStatus& status);
 
     /** Asked before the project file is written; false with a status and a message line when
         the device should not be saved as it is. */
@@ -86,6 +134,7 @@ public:
     juce::String controlDeviceIP;
     juce::uint64 controlDeviceID = 0;
     bool onlineFlag = false;
+    std::unique_ptr<XDeviceGenericParameterID> genericControlParameter;
 
     static const juce::String C_allowedXMLNode[9];
     static const juce::String C_3rdPartyVendorName;

@@ -67,6 +67,33 @@ bool XProjectContainer::XsaveProjectXML (const juce::File& file)
 
     XXMLUtility::XbackupFile (file);
 
+    XDeviceCompileMaps maps;
+    juce::Array<XBaseDevice*> devices;
+
+    for (auto* child : children)
+    {
+        auto* device = dynamic_cast<XBaseDevice*> (child);
+
+        if (device == nullptr || dynamic_cast<XComponent*> (child) == nullptr)
+            continue;
+
+        const auto key = (short) child->componentID;
+        const auto address = device->XisSupportControlMapping() ? (long long) device->controlDeviceID : (long long) device->mappedDeviceID;
+        maps.deviceIDs.set (key, address);
+
+        if (dynamic_cast<XDSPBaseDevice*> (child) != nullptr && device->XisDSPDevice())
+        {
+            maps.dspDeviceIDs.set (key, address);
+            maps.dspTypes.set (key, device->XgetDSPDeviceType());
+        }
+
+        maps.genericParameters.set (key, device->XgetGenericControlDeviceParameter());
+        devices.add (device);
+    }
+
+    for (auto* device : devices)
+        device->XsaveDevicePreProcessing (maps.deviceIDs, maps.dspDeviceIDs, maps.genericParameters, maps.dspTypes);
+
     // The document is written beside the target and renamed over it, so the old file stays
     // whole until the new one is complete.
     enum class Stage { notStarted, body, done } stage = Stage::notStarted;

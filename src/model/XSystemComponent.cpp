@@ -40,7 +40,7 @@ bool XSystemComponent::XloadPropertyAttributes (XPropertyDataList& list, bool ed
 
 juce::String XSystemComponent::XgetPictureName() const
 {
-    if (auto* systemDefinition = dynamic_cast<const XDragableDefinition*> (definition))
+    if (auto* systemDefinition = dynamic_cast<const XSystemComponentDefinition*> (definition))
         return systemDefinition->image;
 
     return {};

@@ -72,6 +72,21 @@ namespace ProjectFixtures
         }
 
         bool XisDSPDevice() override { return dsp; }
+        QueltoDSPType XgetDSPDeviceType() override { return QUELTO_DSP_VARNEL; }
+
+        void XsaveDevicePreProcessing (juce::HashMap<short, long long>& ids, juce::HashMap<short, long long>& dspIDs,
+                                       juce::HashMap<short, XDeviceGenericParameterID*>& parameters,
+                                       juce::HashMap<short, QueltoDSPType>& types) override
+        {
+            savedTables.clear();
+
+            for (juce::HashMap<short, long long>::Iterator it (ids); it.next();)
+                savedTables.add (juce::String (it.getKey()) + "=" + juce::String::toHexString ((juce::int64) it.getValue())
+                                 + (dspIDs.contains (it.getKey()) ? " dsp " + juce::String ((int) types[it.getKey()]) : juce::String())
+                                 + (parameters[it.getKey()] != nullptr ? " generic" : ""));
+
+            savedTables.sort (true);
+        }
         bool XisSupportControlMapping() override { return controlMapped; }
 
         bool XvalidateDeviceForSave (QueltoResultStatus& status, juce::String& message) override
@@ -119,6 +134,7 @@ namespace ProjectFixtures
         bool controlMapped = false;
         QueltoResultStatus validationStatus = QUELTO_RESULT_OK;
         juce::StringArray usedNames;
+        juce::StringArray savedTables;
     };
 
     constexpr QueltoObjectID siteDeviceID = 701002;
@@ -140,7 +156,7 @@ namespace ProjectFixtures
 
         for (const auto& d : definitions)
         {
-            auto definition = std::make_unique<XConnectivityObjectDefinition>();
+            auto definition = std::make_unique<XSystemComponentDefinition>();
             definition->ID = d.id;
             definition->name = d.name;
             definition->image = d.image;
@@ -156,7 +172,7 @@ namespace ProjectFixtures
                                                 new juce::String (juce::String (p.label) + (p.count > 1 ? " " + juce::String (i + 1) : juce::String())));
             }
 
-            XDefinitionLibraryManager::XaddDefinition (std::move (definition));
+            XDefinitionLibraryManager::C_Singleton.systemComponentLibrary.xaddDefinition (definition.release());
         }
     }
 

@@ -78,6 +78,28 @@ TEST_F (XProjectFileTest, SavingWritesTheEnvelopeBacksUpTheOldFileAndClearsModif
     EXPECT_EQ (XXMLUtility::XretrieverQueltoXMLType (target, app, version, oem), 4);
 }
 
+TEST_F (XProjectFileTest, DevicesAreHandedTheTablesOfTheProjectsDevicesWhileSaving)
+{
+    auto project = make<XProjectContainer> (130001);
+    auto* plain = addSiteDevice (*project, "Plain");
+    auto* dsp = addSiteDevice (*project, "DSP");
+    auto* controlled = addSiteDevice (*project, "Controlled");
+    plain->mappedDeviceID = 0x1234;
+    dsp->dsp = true;
+    dsp->mappedDeviceID = 0x55;
+    dsp->genericControlParameter = std::make_unique<XDeviceGenericParameterID>();
+    controlled->controlMapped = true;
+    controlled->mappedDeviceID = 0x99;
+    controlled->XsetControlDeviceID ("10.0.0.5");
+
+    ASSERT_TRUE (project->XsaveProjectXML (folder.child ("tables.pjxml")));
+
+    const juce::StringArray expected { "1=1234", "2=55 dsp 1 generic", "3=f0000000a000005" };
+
+    for (auto* device : { plain, dsp, controlled })
+        EXPECT_EQ (device->savedTables, expected);
+}
+
 TEST_F (XProjectFileTest, AFailedSaveLeavesTheOldFileAndTheProjectModified)
 {
     auto project = make<XProjectContainer> (130001);

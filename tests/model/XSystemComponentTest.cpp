@@ -135,3 +135,39 @@ TEST_F (XSystemComponentTest, ManufacturerAndModelRowsReachTheFileAndTheBillOfMa
     EXPECT_EQ (countLog ("XSystemComponent::XfillBOMList: null bomData"), 1);
     EXPECT_EQ (item, 1);
 }
+
+class XSystemComponentLibraryTest : public ProjectTest {};
+
+TEST_F (XSystemComponentLibraryTest, EveryComponentOfTheBuiltInLibraryPlacesWritesAndReadsBack)
+{
+    auto& library = XDefinitionLibraryManager::C_Singleton.systemComponentLibrary;
+    ASSERT_TRUE (library.XloadLibraryXML ("QueltoSystemComponentConf_xml"));
+
+    auto project = make<XProjectContainer> (130001);
+    int placed = 0;
+
+    for (auto id : library.XgetDefinitionIDList())
+    {
+        QueltoObjectFamily family;
+
+        if (! XObjectFactory::XgetObjectFamily ((QueltoObjectID) id, family)
+            || XObjectIDTable::XfindRow ((QueltoObjectID) id)->className != juce::String ("XSystemComponent"))
+            continue;
+
+        auto* component = dynamic_cast<XSystemComponent*> (XBaseObject::XcreateObject ((QueltoObjectID) id, project.get(), nullptr));
+        ASSERT_NE (component, nullptr) << id;
+        ASSERT_NE (dynamic_cast<XSystemComponentDefinition*> (component->definition), nullptr) << id;
+        EXPECT_TRUE (component->XreConstructIOPointsFromDefinition()) << id;
+        project->XaddChild (component);
+        ++placed;
+    }
+
+    EXPECT_GE (placed, 17);
+
+    const auto text = elementText (*project);
+    auto reloaded = make<XProjectContainer> (130001);
+    auto element = parse (text);
+    ASSERT_TRUE (reloaded->XloadXML (element.get()));
+    EXPECT_EQ (reloaded->children.size(), placed);
+    EXPECT_EQ (elementText (*reloaded), text);
+}
