@@ -1,6 +1,7 @@
 #include "model/ProjectFixtures.h"
 
 #include "gui/XPropertyDataList.h"
+#include "services/XDxfDocWriter.h"
 
 using namespace ProjectFixtures;
 
@@ -170,4 +171,31 @@ TEST_F (XSystemComponentLibraryTest, EveryComponentOfTheBuiltInLibraryPlacesWrit
     ASSERT_TRUE (reloaded->XloadXML (element.get()));
     EXPECT_EQ (reloaded->children.size(), placed);
     EXPECT_EQ (elementText (*reloaded), text);
+}
+
+TEST_F (XSystemComponentLibraryTest, AComponentWithoutDefinitionStillPrintsItsBoxAndAnEmptyPicture)
+{
+    auto project = make<XProjectContainer> (130001);
+    auto* orphan = dynamic_cast<XSystemComponent*> (XBaseObject::XcreateObject (70001, project.get(), nullptr));
+    ASSERT_EQ (orphan->definition, nullptr);
+    orphan->XsetName ("Orphan");
+    orphan->x = 100;
+    orphan->y = 100;
+    orphan->width = 80;
+    orphan->height = 60;
+    project->XaddChild (orphan);
+    EXPECT_TRUE (orphan->XgetPictureName().isEmpty());
+
+    juce::Array<XBaseContainer*> documents { project.get() };
+    auto drawing = folder.child ("orphan.dxf");
+    ASSERT_TRUE (XDxfDocWriter::XsaveDXF (documents, drawing));
+
+    const auto lines = juce::StringArray::fromLines (drawing.loadFileAsString());
+    int images = 0;
+
+    for (int i = 1; i < lines.size(); ++i)
+        images += (lines[i - 1] == "0" && lines[i] == "IMAGE") ? 1 : 0;
+
+    EXPECT_EQ (images, 1);
+    EXPECT_TRUE (lines.contains (XDxfDocWriter::XescapeMText ("Orphan")));
 }
