@@ -5,6 +5,7 @@
 #include "ids/XDeviceID.h"
 #include "resources/XResourceLibrary.h"
 #include "services/XLogger.h"
+#include "services/XTextTables.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
@@ -86,6 +87,10 @@ void XSystemSetting::XinitializeApplication()
                 XloadSystemSettingXMLAttribute (element);
 
     s.settingsModified = false;
+
+    // The text tables load before main, ahead of the logger; their problems are logged now.
+    for (const auto& problem : XTextTables::XgetLoadErrors())
+        XLogger::Xlog (XLOG_ERROR, problem);
 
     s.generalLookAndFeel = std::make_unique<XLookAndFeel>();
     s.tavlinLookAndFeel = std::make_unique<TavlinLookAndFeel>();
