@@ -126,8 +126,10 @@ protected:
 TEST_F (XDownloadsTest, VersionCheckerStoresChangedListsAndReports)
 {
     serveVersions ("4.12.0", "F2", "T2", "L2");
+    // The escaping name is unique to this run, so nothing else on the machine can make it exist.
+    const auto escapeName = folder.get().getFileName() + "-escaped";
     serve ("firmware.xml", "<FIRMWARE_LIST FIRMWARE_FILE_VERSION=\"F2\"><FIRMWARE NAME=\"Amp\" OEM=\"ZYB\" BOOT_ID=\"0x104\">"
-                           "<VERSION FW_VERSION=\"1\" FW_FILE=\"../../x\"/><VERSION FW_VERSION=\"2\" FW_FILE=\"amp.bin\"/></FIRMWARE></FIRMWARE_LIST>");
+                           "<VERSION FW_VERSION=\"1\" FW_FILE=\"../../" + escapeName + "\"/><VERSION FW_VERSION=\"2\" FW_FILE=\"amp.bin\"/></FIRMWARE></FIRMWARE_LIST>");
     serve ("templates.xml", "<ROOT><DESIGN_LIST DESIGN_TEMPLATE_VERSION=\"T2\"><DESIGN NAME=\"A\" DESIGN_CACHE_LOCATION=\"a\" IMAGE_CACHE_LOCATION=\"a.png\"/></DESIGN_LIST></ROOT>");
     serve ("drivers.xml", "<LUA_DRIVER_LIST DRIVER_FILE_VERSION=\"L2\" LUA_DRIVER_NOTE=\"New drivers\"/>");
 
@@ -147,7 +149,7 @@ TEST_F (XDownloadsTest, VersionCheckerStoresChangedListsAndReports)
     ASSERT_NE (amp, nullptr);
     ASSERT_EQ (amp->versions.size(), 1);
     EXPECT_EQ (amp->versions[0]->firmwareVersion, "2");
-    EXPECT_FALSE (folder.get().getParentDirectory().getChildFile ("x").exists());
+    EXPECT_FALSE (folder.get().getParentDirectory().getChildFile (escapeName).exists());
 }
 
 TEST_F (XDownloadsTest, EqualVersionsReportNothingAndFailedFetchesAreNotChanges)
