@@ -311,6 +311,38 @@ namespace XConnectivityLabels
 
         return nullptr;
     }
+
+    /** Marks an output point as passing a label on for as long as it lives. A feedback loop
+        (a send and return) brings a walk back to an output it is already passing through; the
+        walk ends there instead of going round until the stack is gone. */
+    class Hop
+    {
+    public:
+        Hop (juce::Array<RUZ*>& walkingOutputs, RUZ* output) : walking (walkingOutputs), point (output)
+        {
+            entered = point != nullptr && ! walking.contains (point);
+
+            if (entered)
+                walking.add (point);
+        }
+
+        ~Hop()
+        {
+            if (entered)
+                walking.removeFirstMatchingValue (point);
+        }
+
+        bool entered = false;
+
+    private:
+        juce::Array<RUZ*>& walking;
+        RUZ* point;
+    };
+
+    // One list per step, so that one step started from within another is not cut short.
+    juce::Array<RUZ*>& checkWalk()  { static juce::Array<RUZ*> outputs; return outputs; }
+    juce::Array<RUZ*>& changeWalk() { static juce::Array<RUZ*> outputs; return outputs; }
+    juce::Array<RUZ*>& postWalk()   { static juce::Array<RUZ*> outputs; return outputs; }
 }
 
 bool XConnectivityComponent::XtriggerConnectivityComponentCheckLabelName (bool propagate, XComponent* source, XComponent* excluded, juce::String& newLabel, juce::String& message)
@@ -319,7 +351,8 @@ bool XConnectivityComponent::XtriggerConnectivityComponentCheckLabelName (bool p
         return true;
 
     auto* match = XConnectivityLabels::matchingOutput (*this, source, excluded);
-    return match == nullptr || match->XtriggerConnectivityComponentCheckLabelName (true, nullptr, excluded, newLabel, message);
+    XConnectivityLabels::Hop hop (XConnectivityLabels::checkWalk(), match);
+    return ! hop.entered || match->XtriggerConnectivityComponentCheckLabelName (true, nullptr, excluded, newLabel, message);
 }
 
 bool XConnectivityComponent::XtriggerConnectivityComponentLabelChange (bool propagate, XComponent* source, XComponent* excluded, bool flag, juce::String& newLabel)
@@ -328,7 +361,8 @@ bool XConnectivityComponent::XtriggerConnectivityComponentLabelChange (bool prop
         return true;
 
     auto* match = XConnectivityLabels::matchingOutput (*this, source, excluded);
-    return match == nullptr || match->XtriggerConnectivityComponentLabelChange (true, match, excluded, flag, newLabel);
+    XConnectivityLabels::Hop hop (XConnectivityLabels::changeWalk(), match);
+    return ! hop.entered || match->XtriggerConnectivityComponentLabelChange (true, match, excluded, flag, newLabel);
 }
 
 bool XConnectivityComponent::XtriggerConnectivityComponentPostLabelChangeProcessing (bool propagate, XComponent* source, XComponent* excluded, juce::String& newLabel)
@@ -341,7 +375,8 @@ bool XConnectivityComponent::XtriggerConnectivityComponentPostLabelChangeProcess
         return true;
 
     auto* match = XConnectivityLabels::matchingOutput (*this, source, excluded);
-    return match == nullptr || match->XtriggerConnectivityComponentPostLabelChangeProcessing (true, nullptr, excluded, newLabel);
+    XConnectivityLabels::Hop hop (XConnectivityLabels::postWalk(), match);
+    return ! hop.entered || match->XtriggerConnectivityComponentPostLabelChangeProcessing (true, nullptr, excluded, newLabel);
 }
 
 bool XConnectivityComponent::XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>* second,

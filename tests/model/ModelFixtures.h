@@ -170,6 +170,18 @@ namespace ModelFixtures
         juce::StringArray slotChanges;
     };
 
+    /** Gives a definition n points of group g, point type t and direction dir (0 in, 1 out,
+        2 in-out), labelled from the list. */
+    inline void addDimension (XConnectivityObjectDefinition& d, int g, int t, int dir, int n, juce::StringArray labels = {})
+    {
+        auto key = XConnectivityObjectDefinition::XdimensionKey (g, t, dir);
+        d.dimensionCounts.set (key, n);
+        d.groupUsed[g] = d.typeUsed[t] = d.directionUsed[dir] = true;
+
+        for (int i = 0; i < labels.size(); ++i)
+            d.pointNames.set (XConnectivityObjectDefinition::XpointKey (key, i), new juce::String (labels[i]));
+    }
+
     /** Definitions of the fixtures: a module with one fixed input, one input per channel and
         one output per channel; cards; a device with slots. */
     inline void addDefinitions()
@@ -179,19 +191,9 @@ namespace ModelFixtures
         module->name = "GAIN";
         module->description = "Gain & Mix";
 
-        auto dimension = [] (XConnectivityObjectDefinition& d, int g, int t, int dir, int n, juce::StringArray labels = {})
-        {
-            auto key = XConnectivityObjectDefinition::XdimensionKey (g, t, dir);
-            d.dimensionCounts.set (key, n);
-            d.groupUsed[g] = d.typeUsed[t] = d.directionUsed[dir] = true;
-
-            for (int i = 0; i < labels.size(); ++i)
-                d.pointNames.set (XConnectivityObjectDefinition::XpointKey (key, i), new juce::String (labels[i]));
-        };
-
-        dimension (*module, 0, 0, 0, 1, { "Fixed" });
-        dimension (*module, 1, 0, 0, 1, { "In" });
-        dimension (*module, 2, 0, 1, 1, { "Out" });
+        addDimension (*module, 0, 0, 0, 1, { "Fixed" });
+        addDimension (*module, 1, 0, 0, 1, { "In" });
+        addDimension (*module, 2, 0, 1, 1, { "Out" });
 
         for (int n = 1; n <= 8; ++n)
         {
@@ -204,8 +206,8 @@ namespace ModelFixtures
         auto second = std::make_unique<XDSPModuleDefinition>();
         second->ID = (juce::uint32) secondModuleID;
         second->name = "MIXER";
-        dimension (*second, 1, 0, 0, 1);
-        dimension (*second, 0, 0, 1, 2, { "L", "R" });
+        addDimension (*second, 1, 0, 0, 1);
+        addDimension (*second, 0, 0, 1, 2, { "L", "R" });
         second->inCountList.add (2);
         second->inCountTexts.add ("2");
 
@@ -220,10 +222,10 @@ namespace ModelFixtures
             c->MIN_NUM_OF_POINTS = c->NUM_OF_POINTS;
 
             if (inputs > 0)
-                dimension (*c, 3, 4, 0, inputs, labels);
+                addDimension (*c, 3, 4, 0, inputs, labels);
 
             if (outputs > 0)
-                dimension (*c, 3, 4, 1, outputs);
+                addDimension (*c, 3, 4, 1, outputs);
 
             XDefinitionLibraryManager::C_Singleton.ioBoardLibrary.xaddDefinition (c.release());
         };
@@ -289,6 +291,29 @@ namespace ModelFixtures
 
         std::map<juce::String, XObjectFactory::XCreator> previous;
     };
+
+    /** Places a module of a definition, with its points for the given channel count, in a
+        container under a name. */
+    inline TestModule* addModule (XBaseContainer& container, const juce::String& name = "Name", int channels = 1,
+                                  QueltoObjectID id = moduleID)
+    {
+        auto* module = dynamic_cast<TestModule*> (XBaseObject::XcreateObject (id, container.XgetContainerObject(), nullptr));
+
+        if (module == nullptr)
+            return nullptr;
+
+        module->inputChannelCount = module->outputChannelCount = channels;
+        module->XreConstructIOPointsFromDefinition();
+        module->XsetName (name);
+        container.XaddChild (module);
+        return module;
+    }
+
+    /** Draws a link from an output point of one component to an input point of another. */
+    inline XLink* linkPoints (XConnectivityComponent* from, int output, XConnectivityComponent* to, int input)
+    {
+        return from->outputPoints[output]->XcreateNewOutputLink (from->componentID, output, to->componentID, input);
+    }
 
     /** Runs a program (a checker such as xmllint or the DXF reader) and returns what it printed. */
     inline juce::String runTool (const juce::StringArray& arguments, int& exitCode)

@@ -4,24 +4,7 @@
 
 using namespace ModelFixtures;
 
-class XContainerTest : public ModelTest
-{
-protected:
-    TestModule* addModule (XBaseContainer& container, const juce::String& name = "Name", int channels = 1)
-    {
-        auto* module = dynamic_cast<TestModule*> (XBaseObject::XcreateObject (moduleID, container.XgetContainerObject(), nullptr));
-        module->inputChannelCount = module->outputChannelCount = channels;
-        module->XreConstructIOPointsFromDefinition();
-        module->XsetName (name);
-        container.XaddChild (module);
-        return module;
-    }
-
-    static XLink* connect (TestModule* from, int output, TestModule* to, int input)
-    {
-        return from->outputPoints[output]->XcreateNewOutputLink (from->componentID, output, to->componentID, input);
-    }
-};
+class XContainerTest : public ModelTest {};
 
 TEST_F (XContainerTest, ComponentIDsAreHandedOutReusedAndDuplicatesLogged)
 {
@@ -170,9 +153,9 @@ TEST_F (XContainerTest, UndoOfAGroupedDeleteRestoresTheComponentWithEveryLink)
     auto* a = addModule (*document, "A", 2);
     auto* b = addModule (*document, "B", 2);
     auto* c = addModule (*document, "C", 2);
-    ASSERT_NE (connect (a, 0, b, 1), nullptr);
-    ASSERT_NE (connect (b, 1, c, 2), nullptr);
-    ASSERT_NE (connect (a, 1, b, 2), nullptr);
+    ASSERT_NE (linkPoints (a, 0, b, 1), nullptr);
+    ASSERT_NE (linkPoints (b, 1, c, 2), nullptr);
+    ASSERT_NE (linkPoints (a, 1, b, 2), nullptr);
     const auto bID = b->componentID;
 
     // The editor deletes B as one step.
@@ -203,7 +186,7 @@ TEST_F (XContainerTest, UngroupedRemovalUndoesComponentFirstThenLinksOneByOne)
     auto document = make<TestDocument> (documentID);
     auto* a = addModule (*document, "A");
     auto* b = addModule (*document, "B");
-    connect (a, 0, b, 1);
+    linkPoints (a, 0, b, 1);
 
     document->XremoveChild (b);
     document->XperformUndoAction();
@@ -257,7 +240,7 @@ TEST_F (XContainerTest, ClearingAnUndoableContainerFreesEverything)
     for (int i = 0; i < 5; ++i)
         addModule (*document, "M", 2);
 
-    connect (dynamic_cast<TestModule*> (document->children[0]), 0, dynamic_cast<TestModule*> (document->children[1]), 1);
+    linkPoints (dynamic_cast<TestModule*> (document->children[0]), 0, dynamic_cast<TestModule*> (document->children[1]), 1);
 
     // Unbounded buffer: many removals and re-additions stay undoable and are freed with it.
     for (int round = 0; round < 50; ++round)
@@ -279,8 +262,8 @@ TEST_F (XContainerTest, ChannelCountChangesKeepLinksOnTheirPoints)
     ASSERT_EQ (module->inputCount, 3);
     EXPECT_EQ (module->inputPoints[1]->baseLabel, "In 1");
 
-    auto* first = connect (source, 0, module, 1);
-    auto* second = connect (source, 1, module, 2);
+    auto* first = linkPoints (source, 0, module, 1);
+    auto* second = linkPoints (source, 1, module, 2);
     ASSERT_TRUE (first != nullptr && second != nullptr);
     module->inputPoints[2]->label = "Vocal";
 
