@@ -425,13 +425,17 @@ void RUZ::XfillBOMList (XBOMData* data, bool add, bool& added, XBOMList& list, b
     const auto description = "Input " + juce::String (pointNumber + 1) + "("
                             + (juce::isPositiveAndBelow (pointType, C_typeCount) ? C_IOTypeName[pointType] : juce::String()) + ")";
 
+    // The caller's row takes the first cable only; every further cable into this point (an
+    // in-out port may end several) gets a row of its own instead of overwriting that one.
+    bool newRows = add;
+
     auto fillFor = [&] (XComponent* link)
     {
         // Rows made here belong to the caller's list once the link has added them.
         std::unique_ptr<XBOMData> fresh;
         XBOMData* row = data;
 
-        if (add)
+        if (newRows)
         {
             fresh = std::make_unique<XBOMData>();
             row = fresh.get();
@@ -441,7 +445,8 @@ void RUZ::XfillBOMList (XBOMData* data, bool add, bool& added, XBOMList& list, b
             return;
 
         row->inputConnections = description;
-        link->XfillBOMList (row, add, added, list, false, itemNumber, cableNumber);
+        link->XfillBOMList (row, newRows, added, list, false, itemNumber, cableNumber);
+        newRows = true;
 
         if (fresh != nullptr && list.contains (fresh.get()))
             fresh.release();
