@@ -142,12 +142,27 @@ bool XConnectivityComponent::XloadXML (juce::XmlElement* element)
 
                 auto* point = juce::isPositiveAndBelow (i, list.size()) ? list[i] : nullptr;
 
+                // Older files often left out the base label and the group: what an element does
+                // not say keeps what the definition gave the point.
+                const auto definitionBaseLabel = point != nullptr ? point->baseLabel : juce::String();
+                const auto definitionGroupType = point != nullptr ? point->groupType : 0;
+                const auto definitionGroupIndex = point != nullptr ? point->groupIndex : 0;
+
                 if (point == nullptr || ! point->XloadXML (child))
                 {
                     XLogger::Xlog (XLogLevel (1), juce::String ("XConnectivityComponent::XloadXML: Error loading OLD ")
                                                       + (inputs ? "Input" : "Output") + " point #" + juce::String (i));
                     return false;
                 }
+
+                if (! child->hasAttribute ("BLBL"))
+                    point->baseLabel = definitionBaseLabel;
+
+                if (! child->hasAttribute ("GT"))
+                    point->groupType = definitionGroupType;
+
+                if (! child->hasAttribute ("GI"))
+                    point->groupIndex = definitionGroupIndex;
 
                 point->XsetPointIndex (i);
                 ++i;
