@@ -395,6 +395,28 @@ namespace ModelFixtures
             return file;
         }
 
+        /** Writes the object's element, has xmllint check the file and reads it back into a new
+            object of the ID; null when the file does not parse or the object does not load. */
+        template <typename T>
+        std::unique_ptr<T> writeAndReload (XBaseObject& object, QueltoObjectID id, const juce::String& fileName = "out.xml")
+        {
+            auto file = writeElement (object, fileName);
+            int exitCode = -1;
+            auto lint = runTool ({ "xmllint", "--noout", file.getFullPathName() }, exitCode);
+            EXPECT_EQ (exitCode, 0) << lint;
+
+            auto xml = juce::parseXML (file);
+            auto loaded = xml != nullptr ? make<T> (id) : nullptr;
+
+            if (loaded != nullptr && ! loaded->XloadXML (xml.get()))
+            {
+                ADD_FAILURE() << "the written file does not load:\n" << logLines().joinIntoString ("\n");
+                loaded.reset();
+            }
+
+            return loaded;
+        }
+
         ScopedTestFolder folder;
         TestMessageBoxes boxes;
     };

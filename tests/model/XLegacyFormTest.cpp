@@ -94,16 +94,11 @@ protected:
     template <typename Document>
     void roundTrip (Document& document, QueltoObjectID id)
     {
-        auto file = writeElement (document, "written.xml");
-        int exitCode = -1;
-        auto lint = runTool ({ "xmllint", "--noout", file.getFullPathName() }, exitCode);
-        EXPECT_EQ (exitCode, 0) << lint;
-
-        const auto text = file.loadFileAsString();
-        EXPECT_FALSE (text.contains ("<IN") || text.contains ("<OUT") || text.containsIgnoreCase ("<LNK")) << "written in the current form";
-
-        auto reloaded = load<Document> (file, id);
+        auto reloaded = writeAndReload<Document> (document, id, "written.xml");
         ASSERT_NE (reloaded, nullptr);
+
+        const auto text = folder.child ("written.xml").loadFileAsString();
+        EXPECT_FALSE (text.contains ("<IN") || text.contains ("<OUT") || text.containsIgnoreCase ("<LNK")) << "written in the current form";
         EXPECT_EQ (describe (*reloaded), describe (document));
 
         auto again = writeElement (*reloaded, "again.xml");

@@ -238,15 +238,8 @@ TEST_F (XPasteRelinkTest, PastedLinksAreAnnouncedAndSavedWithTheirNewEnds)
                "output " + juce::String ((int) a2->componentID) + ":0->" + juce::String ((int) b2->componentID) + ":1");
 
     // The document as saved and read back by an independent parser and by the loader.
-    auto file = writeElement (*document);
-    int exitCode = -1;
-    auto lint = runTool ({ "xmllint", "--noout", file.getFullPathName() }, exitCode);
-    EXPECT_EQ (exitCode, 0) << lint;
-
-    auto xml = juce::parseXML (file);
-    ASSERT_NE (xml, nullptr);
-    auto reloaded = make<TestDocument> (documentID);
-    ASSERT_TRUE (reloaded->XloadXML (xml.get()));
+    auto reloaded = writeAndReload<TestDocument> (*document, documentID);
+    ASSERT_NE (reloaded, nullptr);
     ASSERT_EQ (reloaded->children.size(), document->children.size());
 
     for (int n = 0; n < document->children.size(); n += 2)
