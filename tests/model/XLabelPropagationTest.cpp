@@ -16,8 +16,6 @@ namespace XLabelPropagationFixtures
         bool XtriggerConnectivityComponentCheckLabelName (bool propagate, XComponent* source, XComponent* excluded,
                                                           juce::String& label, juce::String& message) override
         {
-            ++checks;
-
             if (refused.isNotEmpty() && label == refused)
             {
                 message = "Label " + label + " is in use on " + name;
@@ -28,7 +26,6 @@ namespace XLabelPropagationFixtures
         }
 
         juce::String refused;
-        int checks = 0;
     };
 
     /** Points of one channel share group 1, their group index and their point number. */
