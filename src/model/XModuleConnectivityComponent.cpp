@@ -125,14 +125,32 @@ bool XModuleConnectivityComponent::XupdatePropertyAttributes (QueltoPropertyID p
     if (XNamedComponent::XupdatePropertyAttributes (property, value))
         return true;
 
-    if (property == 10)
-        inputChannelCount = (int) value;
-    else if (property == 11)
-        outputChannelCount = (int) value;
-    else
+    if (property != 10 && property != 11)
         return false;
 
+    auto& count = property == 10 ? inputChannelCount : outputChannelCount;
+    const int previous = count;
+    const int requested = (int) value;
+
+    if (requested < 0)
+    {
+        XLogger::Xlog (XLogLevel (1), "XModuleConnectivityComponent::XupdatePropertyAttributes: Negative channel count " + juce::String (requested));
+        return false;
+    }
+
+    count = requested;
     XreConstructIOPointsFromDefinition();
+
+    // A point list holds at most as many points as a file can carry; more would be lost on save.
+    if (inputPoints.size() > C_maxPointsVisited || outputPoints.size() > C_maxPointsVisited)
+    {
+        XLogger::Xlog (XLogLevel (1), "XModuleConnectivityComponent::XupdatePropertyAttributes: " + juce::String (requested)
+                                          + " channels need more than " + juce::String (C_maxPointsVisited) + " points");
+        count = previous;
+        XreConstructIOPointsFromDefinition();
+        return false;
+    }
+
     XpropagateParentModifiedState (true);
     return true;
 }

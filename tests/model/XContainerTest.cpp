@@ -284,6 +284,39 @@ TEST_F (XContainerTest, ChannelCountChangesKeepLinksOnTheirPoints)
     EXPECT_EQ (source->outputPoints[1]->outputLinks.size(), 0) << "the link of the removed point went with it";
 }
 
+TEST_F (XContainerTest, ChannelCountsBeyondWhatAFileCarriesAreRefused)
+{
+    auto document = make<TestDocument> (documentID);
+    auto* source = addModule (*document, "S", 1);
+    auto* module = addModule (*document, "M", 2);
+    auto* link = linkPoints (source, 0, module, 2);
+    ASSERT_NE (link, nullptr);
+    const auto inputs = module->inputPoints.size();
+
+    for (const int refused : { 300, -1 })
+    {
+        juce::var count (refused);
+        EXPECT_FALSE (module->XupdatePropertyAttributes (10, count)) << refused;
+        EXPECT_EQ (module->inputChannelCount, 2) << refused;
+        EXPECT_EQ (module->inputPoints.size(), inputs) << refused;
+        EXPECT_EQ (module->inputPoints[2]->inputLink, link) << refused;
+    }
+
+    EXPECT_EQ (countLog ("XModuleConnectivityComponent::XupdatePropertyAttributes: 300 channels need more than 256 points"), 1);
+
+    // The largest count whose points still fit is accepted, and every point survives a save.
+    juce::var fits (255);
+    ASSERT_TRUE (module->XupdatePropertyAttributes (10, fits));
+    EXPECT_EQ (module->inputPoints.size(), 256);
+    const auto reloaded = writeAndReload<TestDocument> (*document, documentID);
+    ASSERT_NE (reloaded, nullptr);
+    ASSERT_EQ (reloaded->children.size(), 2);
+    auto* copy = dynamic_cast<XConnectivityComponent*> (reloaded->children[1]);
+    ASSERT_NE (copy, nullptr);
+    EXPECT_EQ (copy->inputPoints.size(), 256);
+    EXPECT_NE (copy->inputPoints[2]->inputLink, nullptr);
+}
+
 TEST_F (XContainerTest, RemovingACardDoesNotHandItsLinksToTheNextCard)
 {
     auto project = make<TestProject> (projectID);
