@@ -1,7 +1,5 @@
 #include "ids/XBrimcastelDeviceID.h"
 
-#include "services/XXMLUtility.h"
-
 #include <cstring>
 
 XBrimcastelDeviceID::XBrimcastelDeviceID() = default;
@@ -20,11 +18,11 @@ bool XBrimcastelDeviceID::XupdateDeviceIDXMLAttribute (juce::OutputStream* strea
         && xwriteDanteInterface (stream, 1, danteMac[0], danteIP[0], danteGatewayAddress[0], danteSubnet[0], danteDhcp[0])
         && xwriteDanteInterface (stream, 2, danteMac[1], danteIP[1], danteGatewayAddress[1], danteSubnet[1], danteDhcp[1])
         && xwriteNumber (stream, "NETLIST_SIZE", netlistSize)
-        && xwriteAttribute (stream, "NETLIST_HASH", XXMLUtility::XconvertTextForXML (netlistHash))
+        && xwriteEscaped (stream, "NETLIST_HASH", netlistHash)
         && xwriteNumber (stream, "SCHEMATIC_SIZE", schematicSize)
-        && xwriteAttribute (stream, "SCHEMATIC_HASH", XXMLUtility::XconvertTextForXML (schematicHash))
+        && xwriteEscaped (stream, "SCHEMATIC_HASH", schematicHash)
         && xwriteNumber (stream, "PRESETS_SIZE", presetsSize)
-        && xwriteAttribute (stream, "PRESETS_HASH", XXMLUtility::XconvertTextForXML (presetsHash));
+        && xwriteEscaped (stream, "PRESETS_HASH", presetsHash);
 }
 
 bool XBrimcastelDeviceID::XloadDeviceIDXMLAttribute (const juce::XmlElement* element)

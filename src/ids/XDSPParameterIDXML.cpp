@@ -1,20 +1,9 @@
 #include "ids/XDSPQueltoParameterID.h"
 
-#include "services/XUtility.h"
-#include "services/XXMLUtility.h"
+#include "definitions/XDefinitionText.h"
 
 namespace XDSPParameterIDXML
 {
-    bool writeAttribute (juce::OutputStream* stream, const char* name, const juce::String& value)
-    {
-        return XXMLUtility::XappendText (stream, juce::String (" ") + name + "=\"" + value + "\"");
-    }
-
-    int readInt (const juce::XmlElement* element, const char* name)
-    {
-        return element != nullptr ? XUtility::XatoiText (element->getStringAttribute (name)) : 0;
-    }
-
     bool longForm (const juce::XmlElement* element)
     {
         return element != nullptr && element->getStringAttribute ("MOD_DEF_NAME").isNotEmpty();
@@ -32,27 +21,25 @@ void XDSPModuleDescription::XloadDSPModuleDescriptionXMLAttribute (const juce::X
     if (longForm (element))
     {
         moduleDefinitionName = element->getStringAttribute ("MOD_DEF_NAME");
-        modulePermID = (juce::uint16) readInt (element, "MOD_ID");
-        deviceProjectPermID = (juce::uint16) readInt (element, "DEV_ID");
+        modulePermID = (juce::uint16) XDefinitionText::XreadInt (element, "MOD_ID");
+        deviceProjectPermID = (juce::uint16) XDefinitionText::XreadInt (element, "DEV_ID");
         devicePhysicalID = 0;
         return;
     }
 
     moduleDefinitionName = element->getStringAttribute ("MN");
-    modulePermID = (juce::uint16) readInt (element, "MID");
+    modulePermID = (juce::uint16) XDefinitionText::XreadInt (element, "MID");
     devicePhysicalID = (juce::uint64) element->getStringAttribute ("DEVICE_PHYSICAL_ID").getLargeIntValue();
-    deviceProjectPermID = (juce::uint16) readInt (element, "DEVICE_PERM_ID");
+    deviceProjectPermID = (juce::uint16) XDefinitionText::XreadInt (element, "DEVICE_PERM_ID");
 }
 
 bool XDSPModuleDescription::XupdateDSPModuleDescriptionXMLAttribute (juce::OutputStream* stream) const
 {
-    using namespace XDSPParameterIDXML;
-
     // The name comes from files; it is escaped like every other text written back.
-    return writeAttribute (stream, "MN", XXMLUtility::XconvertTextForXML (moduleDefinitionName))
-        && (modulePermID == 0 || writeAttribute (stream, "MID", juce::String ((int) modulePermID)))
-        && (devicePhysicalID == 0 || writeAttribute (stream, "DEVICE_PHYSICAL_ID", juce::String (devicePhysicalID)))
-        && (deviceProjectPermID == 0 || writeAttribute (stream, "DEVICE_PERM_ID", juce::String ((int) deviceProjectPermID)));
+    return XDefinitionText::XwriteEscapedAttribute (stream, "MN", moduleDefinitionName)
+        && (modulePermID == 0 || XDefinitionText::XwriteAttribute (stream, "MID", juce::String ((int) modulePermID)))
+        && (devicePhysicalID == 0 || XDefinitionText::XwriteAttribute (stream, "DEVICE_PHYSICAL_ID", juce::String (devicePhysicalID)))
+        && (deviceProjectPermID == 0 || XDefinitionText::XwriteAttribute (stream, "DEVICE_PERM_ID", juce::String ((int) deviceProjectPermID)));
 }
 
 void XDSPParameterDescription::XloadDSPParamDescriptionXMLAttribute (const juce::XmlElement* element)
@@ -60,20 +47,18 @@ void XDSPParameterDescription::XloadDSPParamDescriptionXMLAttribute (const juce:
     using namespace XDSPParameterIDXML;
     const bool isLong = longForm (element);
 
-    dspModType = (juce::uint8) readInt (element, isLong ? "MOD_TYPE" : "MT");
-    dspChannelID = (juce::uint8) readInt (element, isLong ? "CHNL_ID" : "C");
-    dspAuxID = (juce::uint8) readInt (element, isLong ? "AUX_ID" : "A");
-    dspParamID = (juce::uint8) readInt (element, isLong ? "PARAM_ID" : "P");
+    dspModType = (juce::uint8) XDefinitionText::XreadInt (element, isLong ? "MOD_TYPE" : "MT");
+    dspChannelID = (juce::uint8) XDefinitionText::XreadInt (element, isLong ? "CHNL_ID" : "C");
+    dspAuxID = (juce::uint8) XDefinitionText::XreadInt (element, isLong ? "AUX_ID" : "A");
+    dspParamID = (juce::uint8) XDefinitionText::XreadInt (element, isLong ? "PARAM_ID" : "P");
 }
 
 bool XDSPParameterDescription::XupdateDSPParamDescriptionXMLAttribute (juce::OutputStream* stream) const
 {
-    using namespace XDSPParameterIDXML;
-
-    return writeAttribute (stream, "MT", juce::String ((int) dspModType))
-        && writeAttribute (stream, "C", juce::String ((int) dspChannelID))
-        && writeAttribute (stream, "A", juce::String ((int) dspAuxID))
-        && writeAttribute (stream, "P", juce::String ((int) dspParamID));
+    return XDefinitionText::XwriteAttribute (stream, "MT", juce::String ((int) dspModType))
+        && XDefinitionText::XwriteAttribute (stream, "C", juce::String ((int) dspChannelID))
+        && XDefinitionText::XwriteAttribute (stream, "A", juce::String ((int) dspAuxID))
+        && XDefinitionText::XwriteAttribute (stream, "P", juce::String ((int) dspParamID));
 }
 
 //==============================================================================
@@ -103,8 +88,8 @@ void XDSPParameterID::XcopyFromIDObject (const XDSPParameterID* other)
 bool XDSPQueltoParameterID::XloadDSPParamXMLAttribute (juce::XmlElement* element)
 {
     XDSPParameterID::XloadDSPParamXMLAttribute (element);
-    dspType = XDSPParameterIDXML::readInt (element, "DSP_TYPE");
-    processType = XDSPParameterIDXML::readInt (element, "VRN_PROC_T");
+    dspType = XDefinitionText::XreadInt (element, "DSP_TYPE");
+    processType = XDefinitionText::XreadInt (element, "VRN_PROC_T");
     moduleDescription.XloadDSPModuleDescriptionXMLAttribute (element);
     paramDescription.XloadDSPParamDescriptionXMLAttribute (element);
     XupdateQueltoControlString();
@@ -113,10 +98,8 @@ bool XDSPQueltoParameterID::XloadDSPParamXMLAttribute (juce::XmlElement* element
 
 bool XDSPQueltoParameterID::XupdateDSPParamXMLAttribute (juce::OutputStream* stream)
 {
-    using namespace XDSPParameterIDXML;
-
-    return (processType == 0 || writeAttribute (stream, "VRN_PROC_T", juce::String (processType)))
-        && writeAttribute (stream, "DSP_TYPE", juce::String (dspType))
+    return (processType == 0 || XDefinitionText::XwriteAttribute (stream, "VRN_PROC_T", juce::String (processType)))
+        && XDefinitionText::XwriteAttribute (stream, "DSP_TYPE", juce::String (dspType))
         && moduleDescription.XupdateDSPModuleDescriptionXMLAttribute (stream)
         && paramDescription.XupdateDSPParamDescriptionXMLAttribute (stream);
 }

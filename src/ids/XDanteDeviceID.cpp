@@ -1,8 +1,8 @@
 #include "ids/XDanteDeviceID.h"
 
+#include "definitions/XDefinitionText.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
-#include "services/XXMLUtility.h"
 
 #include <cstring>
 
@@ -16,36 +16,6 @@ namespace XDanteDeviceIDDetail
             texts.add (juce::String (n));
 
         return texts.joinIntoString (" ");
-    }
-
-    /** Splits at every blank, tab, CR or LF; empty tokens count (two separators in a row give
-        one), only an empty value gives none. */
-    juce::StringArray splitNumbers (const juce::String& text)
-    {
-        juce::StringArray tokens;
-
-        if (text.isEmpty())
-            return tokens;
-
-        juce::String token;
-
-        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        {
-            const auto c = *p;
-
-            if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-            {
-                tokens.add (token);
-                token.clear();
-            }
-            else
-            {
-                token += c;
-            }
-        }
-
-        tokens.add (token);
-        return tokens;
     }
 }
 
@@ -129,11 +99,12 @@ bool XDanteDeviceID::XloadDeviceIDXMLAttribute (const juce::XmlElement* element)
     danteNumOfInput = xreadInt32 (element, "DANTE_NUM_IN");
     danteNumOfOutput = xreadInt32 (element, "DANTE_NUM_OUT");
 
+    // Every blank, tab, CR or LF ends an entry: two in a row give a 0 between them.
     const auto readList = [element] (const char* name, juce::Array<juce::uint64>& list)
     {
         list.clear();
 
-        for (const auto& token : XDanteDeviceIDDetail::splitNumbers (xreadText (element, name)))
+        for (const auto& token : XDefinitionText::XsplitTokens (xreadText (element, name)))
             list.add (xparseUnsigned64 (token));
     };
 

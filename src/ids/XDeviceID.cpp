@@ -1,5 +1,6 @@
 #include "ids/XDeviceID.h"
 
+#include "definitions/XDefinitionText.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
@@ -79,7 +80,7 @@ bool XDeviceID::XupdateDeviceIDXMLAttribute (juce::OutputStream* stream)
     // Hash texts come from the units, so they are escaped like every other text.
     for (const auto& [preset, hash] : presetHashes)
         if (preset < C_presetHashCount
-            && ! xwriteAttribute (stream, "PRESET_HASH_" + juce::String (preset), XXMLUtility::XconvertTextForXML (hash)))
+            && ! xwriteEscaped (stream, "PRESET_HASH_" + juce::String (preset), hash))
             return false;
 
     return true;
@@ -155,8 +156,12 @@ void XDeviceID::xupdateBroadcast()
 //==============================================================================
 bool XDeviceID::xwriteAttribute (juce::OutputStream* stream, const juce::String& name, const juce::String& value)
 {
-    return XXMLUtility::XappendText (stream, XXMLUtility::C_sspace + name + XXMLUtility::C_sequal
-                                                 + XXMLUtility::C_squot + value + XXMLUtility::C_squot);
+    return XDefinitionText::XwriteAttribute (stream, name, value);
+}
+
+bool XDeviceID::xwriteEscaped (juce::OutputStream* stream, const juce::String& name, const juce::String& text)
+{
+    return XDefinitionText::XwriteEscapedAttribute (stream, name, text);
 }
 
 bool XDeviceID::xwriteNumber (juce::OutputStream* stream, const juce::String& name, juce::int64 value)
@@ -166,7 +171,7 @@ bool XDeviceID::xwriteNumber (juce::OutputStream* stream, const juce::String& na
 
 bool XDeviceID::xwriteTextIfSet (juce::OutputStream* stream, const juce::String& name, const juce::String& text)
 {
-    return text.isEmpty() || xwriteAttribute (stream, name, XXMLUtility::XconvertTextForXML (text));
+    return text.isEmpty() || xwriteEscaped (stream, name, text);
 }
 
 bool XDeviceID::xwriteFlag (juce::OutputStream* stream, const juce::String& name, bool flag)
@@ -210,45 +215,17 @@ void XDeviceID::xreadDanteInterface (const juce::XmlElement* element, int number
 //==============================================================================
 juce::String XDeviceID::xreadText (const juce::XmlElement* element, const juce::String& name)
 {
-    return element != nullptr ? element->getStringAttribute (name) : juce::String();
+    return XDefinitionText::XreadText (element, name);
 }
 
 juce::int64 XDeviceID::xreadInteger (const juce::XmlElement* element, const juce::String& name)
 {
-    return xparseInteger (xreadText (element, name));
+    return XDefinitionText::XatollOf (xreadText (element, name));
 }
 
 juce::int32 XDeviceID::xreadInt32 (const juce::XmlElement* element, const juce::String& name)
 {
     return (juce::int32) (juce::uint32) xreadInteger (element, name);
-}
-
-juce::int64 XDeviceID::xparseInteger (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-
-    while (juce::CharacterFunctions::isWhitespace (*p))
-        ++p;
-
-    bool negative = false;
-
-    if (*p == '-' || *p == '+')
-    {
-        negative = (*p == '-');
-        ++p;
-    }
-
-    // Accumulated as a magnitude so that the most negative value fits too.
-    constexpr auto limit = (juce::uint64) std::numeric_limits<juce::int64>::max() + 1;
-    juce::uint64 magnitude = 0;
-
-    for (; *p >= '0' && *p <= '9'; ++p)
-        magnitude = juce::jmin (limit, magnitude * 10 + (juce::uint64) (*p - '0'));
-
-    if (negative)
-        return magnitude == limit ? std::numeric_limits<juce::int64>::min() : -(juce::int64) magnitude;
-
-    return (juce::int64) juce::jmin (magnitude, limit - 1);
 }
 
 juce::uint64 XDeviceID::xreadUnsigned64 (const juce::XmlElement* element, const juce::String& name)
@@ -277,7 +254,7 @@ juce::uint64 XDeviceID::xparseUnsigned64 (const juce::String& text)
 
 bool XDeviceID::xreadFlag (const juce::XmlElement* element, const juce::String& name)
 {
-    return xreadText (element, name) == XXMLUtility::C_strue;
+    return XDefinitionText::XreadFlag (element, name);
 }
 
 void XDeviceID::xreadAddress (const juce::XmlElement* element, const juce::String& name, unsigned char* address)

@@ -86,6 +86,9 @@ public:
     double localProgressFraction = 0.0;
 
 protected:
+    // Attributes are read and written by the text rules of the definition files
+    // (XDefinitionText): exact names, C-library numbers, "TRUE" flags, escaped texts.
+
     /** The element framing shared by every record: "\n<NAME", the attributes, ">\n</NAME>". */
     bool xupdateElement (juce::OutputStream* stream, const char* elementName);
 
@@ -95,6 +98,9 @@ protected:
 
     /** Writes a number in decimal (a negative one with its "-"). */
     static bool xwriteNumber (juce::OutputStream* stream, const juce::String& name, juce::int64 value);
+
+    /** Writes the attribute with the text escaped for XML. */
+    static bool xwriteEscaped (juce::OutputStream* stream, const juce::String& name, const juce::String& text);
 
     /** Writes the attribute, escaped, unless the text is empty. */
     static bool xwriteTextIfSet (juce::OutputStream* stream, const juce::String& name, const juce::String& text);
@@ -147,11 +153,10 @@ protected:
     /** The attribute's text (exact, case-sensitive name); empty when missing. */
     static juce::String xreadText (const juce::XmlElement* element, const juce::String& name);
 
-    /** A decimal number the way the C library reads one: leading white space, an optional sign,
-        the digits up to the first other character; 0 without digits. 64-bit range, saturating;
-        callers keep the low bits their field holds. */
+    /** A decimal number the way the C library reads one (strtoll): leading white space, an
+        optional sign, the digits up to the first other character; 0 without digits. 64-bit
+        range, saturating; callers keep the low bits their field holds. */
     static juce::int64 xreadInteger (const juce::XmlElement* element, const juce::String& name);
-    static juce::int64 xparseInteger (const juce::String& text);
 
     /** xreadInteger's low 32 bits as a signed number (an unsigned decimal the writer produced
         for a 32-bit field reads back to the same bits). */

@@ -1,7 +1,6 @@
 #include "ids/XPelorandDeviceID.h"
 
 #include "services/XUtility.h"
-#include "services/XXMLUtility.h"
 
 #include <cstring>
 
@@ -34,9 +33,9 @@ bool XPelorandDeviceID::XupdateDeviceIDXMLAttribute (juce::OutputStream* stream)
         && xwriteTextIfSet (stream, "TIMEZONE", timeZone)
         && xwriteNumber (stream, "ZIDADID_APP", zidadidApp)
         && xwriteNumber (stream, "NETLIST_SIZE", netlistSize)
-        && xwriteAttribute (stream, "NETLIST_HASH", XXMLUtility::XconvertTextForXML (netlistHash))
+        && xwriteEscaped (stream, "NETLIST_HASH", netlistHash)
         && xwriteNumber (stream, "SCHEMATIC_SIZE", schematicSize)
-        && xwriteAttribute (stream, "SCHEMATIC_HASH", XXMLUtility::XconvertTextForXML (schematicHash))
+        && xwriteEscaped (stream, "SCHEMATIC_HASH", schematicHash)
         && xwriteFlagIfSet (stream, "FW_UPGRADE", firmwareUpgradeMode)
         && xwriteFlagIfSet (stream, "UPGRADING", firmwareUpgrading);
 }

@@ -1,7 +1,6 @@
 #include "ids/XVarnelDeviceID.h"
 
 #include "services/XUtility.h"
-#include "services/XXMLUtility.h"
 
 // The XML form of the Varnel record: element DEVICE_VARNEL.
 
@@ -12,11 +11,6 @@ bool XVarnelDeviceID::XupdateDeviceIDXML (juce::OutputStream* stream)
 
 bool XVarnelDeviceID::XupdateDeviceIDXMLAttribute (juce::OutputStream* stream)
 {
-    const auto escaped = [stream] (const char* name, const juce::String& text)
-    {
-        return xwriteAttribute (stream, name, XXMLUtility::XconvertTextForXML (text));
-    };
-
     if (! (XDeviceID::XupdateDeviceIDXMLAttribute (stream)
            && (controlPort == 0 || xwriteNumber (stream, "CONTROL_PORT", (juce::uint32) controlPort))
            && (updatePort == 0 || xwriteNumber (stream, "UPDATE_PORT", (juce::uint32) updatePort))
@@ -33,15 +27,15 @@ bool XVarnelDeviceID::XupdateDeviceIDXMLAttribute (juce::OutputStream* stream)
            && xwriteFlag (stream, "NTP", ntpEnabled)
            && xwriteTextIfSet (stream, "TIMEZONE", timeZone)
            && xwriteFlag (stream, "SCHEDULER", schedulerEnabled)
-           && escaped ("SCH_HASH", schedulerHash)
+           && xwriteEscaped (stream, "SCH_HASH", schedulerHash)
            && xwriteFlag (stream, "CONTROLLER", controllerEnabled)
-           && escaped ("CTL_HASH", controllerHash)
-           && escaped ("PRJ_HASH", projectBackupHash)
-           && escaped ("TP_HASH", touchConfigHash)
+           && xwriteEscaped (stream, "CTL_HASH", controllerHash)
+           && xwriteEscaped (stream, "PRJ_HASH", projectBackupHash)
+           && xwriteEscaped (stream, "TP_HASH", touchConfigHash)
            && xwriteNumber (stream, "NETLIST_SIZE", netlistSize)
-           && escaped ("NETLIST_HASH", netlistHash)
+           && xwriteEscaped (stream, "NETLIST_HASH", netlistHash)
            && xwriteNumber (stream, "SCHEMATIC_SIZE", schematicSize)
-           && escaped ("SCHEMATIC_HASH", schematicHash)
+           && xwriteEscaped (stream, "SCHEMATIC_HASH", schematicHash)
            && xwriteNumber (stream, "SAMPLING_RATE", samplingRate)
            && xwriteFlagIfSet (stream, "RUDEZ_RECOVERY", recoveryCapable)
            && xwriteFlagIfSet (stream, "TRD_PARTY_CTL", thirdPartyControl)
@@ -59,7 +53,7 @@ bool XVarnelDeviceID::XupdateDeviceIDXMLAttribute (juce::OutputStream* stream)
 
         if (! (xwriteNumber (stream, "CARD_" + n, cardObjectID[slot])
                && xwriteNumber (stream, "CARDTYPE_" + n, cardType[slot])
-               && xwriteAttribute (stream, "CARD_VER_" + n, XXMLUtility::XconvertTextForXML (cardVersion[slot]))))
+               && xwriteEscaped (stream, "CARD_VER_" + n, cardVersion[slot])))
             return false;
     }
 

@@ -89,6 +89,11 @@ TEST_F (XPelorandDeviceIDTest, ReadingConvertsEachAttributeTheWayTheFileFormatSa
               EXPECT_EQ (r.netlistSize, 4294967295u);
               EXPECT_EQ (r.schematicSize, 12u);
               EXPECT_EQ (r.zidadidApp, -7); } },
+        // Numbers beyond 64 bits saturate before the field keeps its low bits; "+" is a sign.
+        { "NETLIST_SIZE=\"99999999999999999999\" SCHEMATIC_SIZE=\"-99999999999999999999\" BOOT_ID=\"+9\"", [] (const XPelorandDeviceID& r) {
+              EXPECT_EQ (r.netlistSize, 4294967295u);
+              EXPECT_EQ (r.schematicSize, 0u);
+              EXPECT_EQ (r.bootID, 9); } },
         { "DANTE_IP_1=\"10.0.0.256\" DNS_IP=\"8.8.8.8\"", [] (const XPelorandDeviceID& r) {
               EXPECT_EQ (XUtility::XconvertIpAddressToString (r.danteIP[0]), "0.0.0.0");
               EXPECT_EQ (XUtility::XconvertIpAddressToString (r.dnsServerIP), "8.8.8.8"); } },
