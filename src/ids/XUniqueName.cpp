@@ -4,14 +4,8 @@
 
 juce::uint64 XUniqueName::XnameKey (const juce::String& name)
 {
-    juce::uint64 key = 0;
-
-    const auto upper = name.toUpperCase();
-
-    for (auto p = upper.getCharPointer(); ! p.isEmpty(); ++p)
-        key = key * 101u + (juce::uint64) (juce::uint32) *p;
-
-    return key;
+    // The string's own 64-bit hash is exactly key x 101 + code point.
+    return (juce::uint64) name.toUpperCase().hashCode64();
 }
 
 void XUniqueName::XaddName (const juce::String& name)
