@@ -65,6 +65,60 @@ namespace IdentityTestSupport
         load (target, elementOf (source));
     }
 
+    /** Attributes of an element and what a record reads from them. */
+    template <typename Record>
+    struct ReadCase
+    {
+        const char* attributes;
+        std::function<void (const Record&)> check;
+    };
+
+    /** Loads one record per case from an element with the tag and the case's attributes, into a
+        record made ready by prepare, and runs the case's checks, then the ones every case shares. */
+    template <typename Record>
+    void expectReadCases (const char* tag, const std::function<void (Record&)>& prepare,
+                          const std::vector<ReadCase<Record>>& cases,
+                          const std::function<void (const Record&)>& everyCase = {})
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.attributes);
+            Record record;
+            prepare (record);
+            load (record, juce::String ("<") + tag + " " + c.attributes + "/>");
+            c.check (record);
+
+            if (everyCase)
+                everyCase (record);
+        }
+    }
+
+    /** A change to one of two equal records and whether they still count as the same. */
+    template <typename Record>
+    struct SameIDCase
+    {
+        const char* what;
+        std::function<void (Record&)> change;
+        bool same;
+    };
+
+    /** Makes two records ready alike, changes the second one by each case and checks that the
+        records count as the same (or not) in both directions. */
+    template <typename Record>
+    void expectSameIDCases (const std::function<void (Record&)>& prepare, const std::vector<SameIDCase<Record>>& cases)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            Record a, b;
+            prepare (a);
+            prepare (b);
+            c.change (b);
+            EXPECT_EQ (a.XisTheSameID (&b), c.same);
+            EXPECT_EQ (b.XisTheSameID (&a), c.same);
+        }
+    }
+
     /** A device list file as the program writes it: the common header, DEVICES with one element
         per record, the footer. */
     inline juce::File writeDeviceList (const juce::File& file, const std::vector<XDeviceID*>& records)
@@ -90,6 +144,17 @@ namespace IdentityTestSupport
         auto root = XXMLUtility::XreadXMLFile (file);
         EXPECT_NE (root, nullptr);
         return root;
+    }
+
+    /** Reads the first element with the tag under DEVICES of a device list file into the
+        record, with the program's reader. */
+    inline bool loadFromDeviceList (const juce::File& file, const char* tag, XDeviceID& record)
+    {
+        const auto root = readDeviceList (file);
+        const auto* devices = root != nullptr ? root->getChildByName ("DEVICES") : nullptr;
+        const auto* element = devices != nullptr ? devices->getChildByName (tag) : nullptr;
+        EXPECT_NE (element, nullptr) << tag;
+        return element != nullptr && record.XloadDeviceIDXML (element);
     }
 
     /** A stream that takes every write until one contains the marker, and refuses that one and

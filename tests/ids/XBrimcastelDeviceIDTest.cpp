@@ -24,10 +24,8 @@ TEST_F (XBrimcastelDeviceIDTest, FullRecordSurvivesAFile)
     ASSERT_TRUE (xmllintAccepts (file));
     EXPECT_EQ (xmllintXPath (file, "string(//DEVICE_BRIMCASTEL/@NETLIST_HASH)"), "<n>");
 
-    const auto root = readDeviceList (file);
-    ASSERT_NE (root, nullptr);
     XBrimcastelDeviceID back;
-    EXPECT_TRUE (back.XloadDeviceIDXML (root->getChildByName ("DEVICES")->getChildByName ("DEVICE_BRIMCASTEL")));
+    ASSERT_TRUE (loadFromDeviceList (file, "DEVICE_BRIMCASTEL", back));
     EXPECT_TRUE (back.XisTheSameID (&record));
     EXPECT_EQ (back.netlistSize, 3000000000u);
     EXPECT_EQ (back.netlistHash, "<n>");
@@ -46,30 +44,13 @@ TEST_F (XBrimcastelDeviceIDTest, FullRecordSurvivesAFile)
 
 TEST_F (XBrimcastelDeviceIDTest, ComparingAndCopying)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void (XBrimcastelDeviceID&)> change;
-        bool same;
-    };
-
-    const Case cases[] = {
+    expectSameIDCases<XBrimcastelDeviceID> (fillBrimcastel, {
         { "sizes and hashes", [] (XBrimcastelDeviceID& r) { r.netlistSize = 1; r.schematicHash = "x"; r.presetsSize = 0; r.presetsHash = {}; }, true },
         { "Dante 2 MAC", [] (XBrimcastelDeviceID& r) { r.danteMac[1][0] = 1; }, false },
         { "Dante 1 gateway", [] (XBrimcastelDeviceID& r) { r.danteGatewayAddress[0][1] = 1; }, false },
         { "Dante 2 DHCP", [] (XBrimcastelDeviceID& r) { r.danteDhcp[1] = 1; }, false },
         { "base", [] (XBrimcastelDeviceID& r) { r.deviceID = 1; }, false },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        XBrimcastelDeviceID a, b;
-        fillBrimcastel (a);
-        fillBrimcastel (b);
-        c.change (b);
-        EXPECT_EQ (a.XisTheSameID (&b), c.same);
-    }
+    });
 
     XBrimcastelDeviceID source;
     fillBrimcastel (source);

@@ -36,10 +36,8 @@ TEST_F (XDanteDeviceIDTest, FullRecordWritesInOrderAndSurvivesAFile)
     ASSERT_TRUE (xmllintAccepts (file));
     EXPECT_EQ (xmllintXPath (file, "string(//DEVICE_DANTE/@DANTE_SUBNET_1)"), "0.255.0.0");
 
-    const auto root = readDeviceList (file);
-    ASSERT_NE (root, nullptr);
     XDanteDeviceID back;
-    EXPECT_TRUE (back.XloadDeviceIDXML (root->getChildByName ("DEVICES")->getChildByName ("DEVICE_DANTE")));
+    ASSERT_TRUE (loadFromDeviceList (file, "DEVICE_DANTE", back));
     EXPECT_TRUE (back.XisTheSameID (&record));
     EXPECT_EQ (back.danteManufacturerID, 18446744073709551615ull);
     EXPECT_EQ (back.danteModelID, 9223372036854775808ull);
@@ -178,18 +176,9 @@ TEST_F (XDanteDeviceIDTest, InterfaceAccessorsTakeZeroAndOneOnly)
 
 TEST_F (XDanteDeviceIDTest, ComparingSkipsIdentifiersAndLists)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void (XDanteDeviceID&)> change;
-        bool same;
-        int interfaceCount = 2;
-    };
-
-    const Case cases[] = {
+    expectSameIDCases<XDanteDeviceID> (fillDante, {
         { "manufacturer and model IDs", [] (XDanteDeviceID& r) { r.danteManufacturerID = 1; r.danteModelID = 2; }, true },
         { "lists", [] (XDanteDeviceID& r) { r.danteAvailableSRate.clear(); r.danteAvailableEnc.add (8); }, true },
-        { "entries beyond the count", [] (XDanteDeviceID& r) { r.danteIP[1][0] = 1; r.danteDhcp[1] = true; }, true, 1 },
         { "preset hashes", [] (XDanteDeviceID& r) { r.XsetDevicePresetHash (0, "h"); }, true },
         { "inputs", [] (XDanteDeviceID& r) { r.danteNumOfInput = 2; }, false },
         { "interface count", [] (XDanteDeviceID& r) { r.danteNumOfInterface = 1; }, false },
@@ -201,19 +190,18 @@ TEST_F (XDanteDeviceIDTest, ComparingSkipsIdentifiersAndLists)
         { "slave only", [] (XDanteDeviceID& r) { r.danteClockSlaveOnly = false; }, false },
         { "interface 1 DNS", [] (XDanteDeviceID& r) { r.danteDnsServer[1][0] = 8; }, false },
         { "interface 0 DHCP", [] (XDanteDeviceID& r) { r.danteDhcp[0] = false; }, false },
+    });
+
+    // With one interface in use the second one's entries are not compared.
+    const auto oneInterface = [] (XDanteDeviceID& r)
+    {
+        fillDante (r);
+        r.danteNumOfInterface = 1;
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        XDanteDeviceID a, b;
-        fillDante (a);
-        fillDante (b);
-        a.danteNumOfInterface = b.danteNumOfInterface = c.interfaceCount;
-        c.change (b);
-        EXPECT_EQ (a.XisTheSameID (&b), c.same);
-        EXPECT_EQ (b.XisTheSameID (&a), c.same);
-    }
+    expectSameIDCases<XDanteDeviceID> (oneInterface, {
+        { "entries beyond the count", [] (XDanteDeviceID& r) { r.danteIP[1][0] = 1; r.danteDhcp[1] = true; }, true },
+    });
 
     XDanteDeviceID dante;
     XBrimcastelDeviceID other;

@@ -45,10 +45,8 @@ TEST_F (XDeviceIDTest, TextsWithXMLSpecialCharactersSurviveAFile)
         ASSERT_TRUE (xmllintAccepts (file));
         EXPECT_EQ (xmllintXPath (file, "string(/QUELTO/DEVICES/DEVICE/@PRESET_HASH_3)"), text + "H");
 
-        const auto root = readDeviceList (file);
-        ASSERT_NE (root, nullptr);
         XDeviceID back;
-        EXPECT_TRUE (back.XloadDeviceIDXML (root->getChildByName ("DEVICES")->getChildByName ("DEVICE")));
+        ASSERT_TRUE (loadFromDeviceList (file, "DEVICE", back));
         EXPECT_EQ (back.deviceName, text);
         EXPECT_EQ (back.deviceModelName, text + "M");
         EXPECT_EQ (back.deviceVersion, text + "V");
@@ -179,14 +177,13 @@ TEST_F (XDeviceIDTest, PresetHashesAreKeptForPresetsUpTo199)
 
 TEST_F (XDeviceIDTest, ComparingLooksAtIdentityAndNetworkFieldsOnly)
 {
-    struct Case
+    const auto prepare = [] (XDeviceID& r)
     {
-        const char* what;
-        std::function<void (XDeviceID&)> change;
-        bool same;
+        r.deviceID = 1;
+        r.deviceName = "Hall";
     };
 
-    const Case cases[] = {
+    expectSameIDCases<XDeviceID> (prepare, {
         { "nothing", [] (XDeviceID&) {}, true },
         { "preset hash", [] (XDeviceID& r) { r.XsetDevicePresetHash (1, "x"); }, true },
         { "run-time state", [] (XDeviceID& r) { r.statusFlags = 1; r.localStatusFlags = 1; r.localProgressText = "p"; r.localProgressFraction = 0.5; }, true },
@@ -200,18 +197,7 @@ TEST_F (XDeviceIDTest, ComparingLooksAtIdentityAndNetworkFieldsOnly)
         { "gateway", [] (XDeviceID& r) { r.deviceGateway[0] = 9; }, false },
         { "mask", [] (XDeviceID& r) { r.deviceSubnetMask[2] = 9; }, false },
         { "DHCP", [] (XDeviceID& r) { r.dhcpEnabled = 2; }, false },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        XDeviceID a, b;
-        a.deviceID = b.deviceID = 1;
-        a.deviceName = b.deviceName = "Hall";
-        c.change (b);
-        EXPECT_EQ (a.XisTheSameID (&b), c.same);
-        EXPECT_EQ (b.XisTheSameID (&a), c.same);
-    }
+    });
 
     XDeviceID a;
     EXPECT_FALSE (a.XisTheSameID (nullptr));

@@ -29,10 +29,8 @@ TEST_F (XIP232DeviceIDTest, FullRecordSurvivesAFileWithPortsAbove32767)
     ASSERT_TRUE (xmllintAccepts (file));
     EXPECT_EQ (xmllintXPath (file, "string(//DEVICE_IP232/@TARGET_IP)"), "10.0.0.9");
 
-    const auto root = readDeviceList (file);
-    ASSERT_NE (root, nullptr);
     XIP232DeviceID back;
-    EXPECT_TRUE (back.XloadDeviceIDXML (root->getChildByName ("DEVICES")->getChildByName ("DEVICE_IP232")));
+    ASSERT_TRUE (loadFromDeviceList (file, "DEVICE_IP232", back));
     EXPECT_TRUE (back.XisTheSameID (&record));
     EXPECT_EQ ((juce::uint16) back.targetPort, 40000);
     EXPECT_EQ (back.targetIPString, "10.0.0.9");
@@ -43,13 +41,7 @@ TEST_F (XIP232DeviceIDTest, FullRecordSurvivesAFileWithPortsAbove32767)
 
 TEST_F (XIP232DeviceIDTest, ReadingCutsValuesToTheirFieldsAndMissingOnesToZero)
 {
-    struct Case
-    {
-        const char* attributes;
-        std::function<void (const XIP232DeviceID&)> check;
-    };
-
-    const Case cases[] = {
+    expectReadCases<XIP232DeviceID> ("DEVICE_IP232", fillIP232, {
         { "", [] (const XIP232DeviceID& r) {
               EXPECT_EQ (r.baudRate, 0u);
               EXPECT_EQ (r.ip232Mode, 0);
@@ -67,28 +59,12 @@ TEST_F (XIP232DeviceIDTest, ReadingCutsValuesToTheirFieldsAndMissingOnesToZero)
               EXPECT_EQ (r.baudRate, 4294967295u);
               EXPECT_EQ (r.serialParam, 7);
               EXPECT_EQ (r.ip232VersionString, "1.2"); } },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.attributes);
-        XIP232DeviceID record;
-        fillIP232 (record);
-        load (record, juce::String ("<DEVICE_IP232 ") + c.attributes + "/>");
-        c.check (record);
-    }
+    });
 }
 
 TEST_F (XIP232DeviceIDTest, ComparingAndCopying)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void (XIP232DeviceID&)> change;
-        bool same;
-    };
-
-    const Case cases[] = {
+    expectSameIDCases<XIP232DeviceID> (fillIP232, {
         { "version and target texts", [] (XIP232DeviceID& r) { r.ip232VersionString = "9.9"; r.targetIPString = "x"; }, true },
         { "stop bit", [] (XIP232DeviceID& r) { r.serialParam ^= 0x04; }, false },
         { "target address", [] (XIP232DeviceID& r) { r.targetIP[3] = 1; }, false },
@@ -96,17 +72,7 @@ TEST_F (XIP232DeviceIDTest, ComparingAndCopying)
         { "bit rate", [] (XIP232DeviceID& r) { r.baudRate = 1; }, false },
         { "ID type", [] (XIP232DeviceID& r) { r.ip232IDType = 0; }, false },
         { "version byte", [] (XIP232DeviceID& r) { r.ip232Version = 0x13; }, false },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        XIP232DeviceID a, b;
-        fillIP232 (a);
-        fillIP232 (b);
-        c.change (b);
-        EXPECT_EQ (a.XisTheSameID (&b), c.same);
-    }
+    });
 
     // Every IP232 field is copied whatever the flag; the base keeps its own rule.
     XIP232DeviceID source;

@@ -40,10 +40,8 @@ TEST_F (XPelorandDeviceIDTest, FullRecordWritesEveryAttributeInOrderAndReadsBack
     ASSERT_TRUE (xmllintAccepts (file));
     EXPECT_EQ (xmllintXPath (file, "string(//DEVICE_PELORAND/@SCHEMATIC_SIZE)"), "4294967295");
 
-    const auto root = readDeviceList (file);
-    ASSERT_NE (root, nullptr);
     XPelorandDeviceID back;
-    EXPECT_TRUE (back.XloadDeviceIDXML (root->getChildByName ("DEVICES")->getChildByName ("DEVICE_PELORAND")));
+    ASSERT_TRUE (loadFromDeviceList (file, "DEVICE_PELORAND", back));
 
     EXPECT_TRUE (back.XisTheSameID (&record));
     EXPECT_EQ (back.localPassword, "entered");
@@ -61,13 +59,20 @@ TEST_F (XPelorandDeviceIDTest, FullRecordWritesEveryAttributeInOrderAndReadsBack
 
 TEST_F (XPelorandDeviceIDTest, ReadingConvertsEachAttributeTheWayTheFileFormatSays)
 {
-    struct Case
+    const auto prepare = [] (XPelorandDeviceID& r)
     {
-        const char* attributes;
-        std::function<void (const XPelorandDeviceID&)> check;
+        fillPelorand (r);
+        r.infoByte1 = 42;
     };
 
-    const Case cases[] = {
+    // The info bytes are never in the file.
+    const auto infoBytesStay = [] (const XPelorandDeviceID& r)
+    {
+        EXPECT_EQ (r.infoByte1, 42);
+        EXPECT_EQ (r.infoByte2, 11);
+    };
+
+    expectReadCases<XPelorandDeviceID> ("DEVICE_PELORAND", prepare, {
         { "", [] (const XPelorandDeviceID& r) {
               EXPECT_EQ (r.danteDhcp[0], 0);
               EXPECT_EQ (r.danteDhcp[1], 0);
@@ -97,19 +102,7 @@ TEST_F (XPelorandDeviceIDTest, ReadingConvertsEachAttributeTheWayTheFileFormatSa
         { "DANTE_IP_1=\"10.0.0.256\" DNS_IP=\"8.8.8.8\"", [] (const XPelorandDeviceID& r) {
               EXPECT_EQ (XUtility::XconvertIpAddressToString (r.danteIP[0]), "0.0.0.0");
               EXPECT_EQ (XUtility::XconvertIpAddressToString (r.dnsServerIP), "8.8.8.8"); } },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.attributes);
-        XPelorandDeviceID record;
-        fillPelorand (record);
-        record.infoByte1 = 42;
-        load (record, juce::String ("<DEVICE_PELORAND ") + c.attributes + "/>");
-        c.check (record);
-        EXPECT_EQ (record.infoByte1, 42);
-        EXPECT_EQ (record.infoByte2, 11);
-    }
+    }, infoBytesStay);
 }
 
 TEST_F (XPelorandDeviceIDTest, PasswordsAndTimeZoneWithSpecialCharactersSurviveAFile)
@@ -128,9 +121,7 @@ TEST_F (XPelorandDeviceIDTest, PasswordsAndTimeZoneWithSpecialCharactersSurviveA
         EXPECT_EQ (xmllintXPath (file, "string(//DEVICE_PELORAND/@LOCAL_PASS)"), text);
 
         XPelorandDeviceID back;
-        const auto root = readDeviceList (file);
-        ASSERT_NE (root, nullptr);
-        back.XloadDeviceIDXML (root->getChildByName ("DEVICES")->getChildByName ("DEVICE_PELORAND"));
+        ASSERT_TRUE (loadFromDeviceList (file, "DEVICE_PELORAND", back));
         EXPECT_EQ (back.localPassword, text);
         EXPECT_EQ (back.devicePassword, text + "1");
         EXPECT_EQ (back.timeZone, text + "2");
@@ -140,14 +131,7 @@ TEST_F (XPelorandDeviceIDTest, PasswordsAndTimeZoneWithSpecialCharactersSurviveA
 
 TEST_F (XPelorandDeviceIDTest, ComparingSkipsLocalAndContentFields)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void (XPelorandDeviceID&)> change;
-        bool same;
-    };
-
-    const Case cases[] = {
+    expectSameIDCases<XPelorandDeviceID> (fillPelorand, {
         { "local password", [] (XPelorandDeviceID& r) { r.localPassword = "other"; }, true },
         { "status bytes", [] (XPelorandDeviceID& r) { r.lastRecalledPreset = 9; r.uninitState = 9; r.infoByte1 = 0; r.infoByte2 = 0; }, true },
         { "contents", [] (XPelorandDeviceID& r) { r.netlistSize = 1; r.netlistHash = "n"; r.schematicSize = 1; r.schematicHash = "s"; }, true },
@@ -163,18 +147,7 @@ TEST_F (XPelorandDeviceIDTest, ComparingSkipsLocalAndContentFields)
         { "upgrade mode", [] (XPelorandDeviceID& r) { r.firmwareUpgradeMode = false; }, false },
         { "upgrading", [] (XPelorandDeviceID& r) { r.firmwareUpgrading = false; }, false },
         { "base name", [] (XPelorandDeviceID& r) { r.deviceName = "x"; }, false },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        XPelorandDeviceID a, b;
-        fillPelorand (a);
-        fillPelorand (b);
-        c.change (b);
-        EXPECT_EQ (a.XisTheSameID (&b), c.same);
-        EXPECT_EQ (b.XisTheSameID (&a), c.same);
-    }
+    });
 
     XPelorandDeviceID pelorand;
     XDeviceID base;

@@ -68,12 +68,10 @@ TEST_F (XVarnelDeviceIDTest, FullRecordSurvivesAFileButForTheWriteOnlyAndRunTime
     EXPECT_EQ (xmllintXPath (file, "string(//DEVICE_VARNEL/@REMOTE)"), "TRUE");
     EXPECT_EQ (xmllintXPath (file, "string(//DEVICE_VARNEL/@CARD_24)"), "9999999");
 
-    const auto root = readDeviceList (file);
-    ASSERT_NE (root, nullptr);
     XVarnelDeviceID back;
     back.lastRecalledPreset = 99;
     back.realTimeClockText = "own clock";
-    EXPECT_TRUE (back.XloadDeviceIDXML (root->getChildByName ("DEVICES")->getChildByName ("DEVICE_VARNEL")));
+    ASSERT_TRUE (loadFromDeviceList (file, "DEVICE_VARNEL", back));
 
     EXPECT_TRUE (back.XisTheSameID (&record));
     EXPECT_EQ (back.controlPort, -1);
@@ -93,13 +91,13 @@ TEST_F (XVarnelDeviceIDTest, FullRecordSurvivesAFileButForTheWriteOnlyAndRunTime
 
 TEST_F (XVarnelDeviceIDTest, ReadingOverwritesEveryFieldOfTheForm)
 {
-    struct Case
+    const auto runTimeStateStays = [] (const XVarnelDeviceID& r)
     {
-        const char* attributes;
-        std::function<void (const XVarnelDeviceID&)> check;
+        EXPECT_EQ (r.resourceUsage[6], 45);
+        EXPECT_EQ (r.usbState.name, "usb");
     };
 
-    const Case cases[] = {
+    expectReadCases<XVarnelDeviceID> ("DEVICE_VARNEL", fillVarnel, {
         { "", [] (const XVarnelDeviceID& r) {
               EXPECT_EQ (r.controlPort, 0);
               EXPECT_EQ (r.updatePort, 0);
@@ -132,19 +130,7 @@ TEST_F (XVarnelDeviceIDTest, ReadingOverwritesEveryFieldOfTheForm)
               EXPECT_EQ (r.cardVersion[0], "1.2-3");
               EXPECT_EQ (r.lastRecalledPreset, 7);
               EXPECT_EQ (r.uninitState, 2); } },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.attributes);
-        XVarnelDeviceID record;
-        fillVarnel (record);
-        load (record, juce::String ("<DEVICE_VARNEL ") + c.attributes + "/>");
-        c.check (record);
-        // Run-time state stays.
-        EXPECT_EQ (record.resourceUsage[6], 45);
-        EXPECT_EQ (record.usbState.name, "usb");
-    }
+    }, runTimeStateStays);
 
     // A zero port writes no attribute.
     XVarnelDeviceID record;
@@ -214,14 +200,7 @@ TEST_F (XVarnelDeviceIDTest, SettersStoreTheirTextOnly)
 
 TEST_F (XVarnelDeviceIDTest, ComparingCoversIdentityCardsAndNetworkButNotContentOrRunTimeState)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void (XVarnelDeviceID&)> change;
-        bool same;
-    };
-
-    const Case cases[] = {
+    expectSameIDCases<XVarnelDeviceID> (fillVarnel, {
         { "local password", [] (XVarnelDeviceID& r) { r.localPassword = "x"; }, true },
         { "write-only bytes", [] (XVarnelDeviceID& r) { r.lastRecalledPreset = 1; r.uninitState = 1; }, true },
         { "contents", [] (XVarnelDeviceID& r) { r.netlistSize = 1; r.netlistHash = "x"; r.schematicSize = 1; r.schematicHash = "x";
@@ -245,18 +224,7 @@ TEST_F (XVarnelDeviceIDTest, ComparingCoversIdentityCardsAndNetworkButNotContent
         { "sampling rate", [] (XVarnelDeviceID& r) { r.samplingRate = 0; }, false },
         { "recovery", [] (XVarnelDeviceID& r) { r.recoveryCapable = false; }, false },
         { "3rd-party control", [] (XVarnelDeviceID& r) { r.thirdPartyControl = false; }, false },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        XVarnelDeviceID a, b;
-        fillVarnel (a);
-        fillVarnel (b);
-        c.change (b);
-        EXPECT_EQ (a.XisTheSameID (&b), c.same);
-        EXPECT_EQ (b.XisTheSameID (&a), c.same);
-    }
+    });
 
     XVarnelDeviceID varnel;
     XPelorandDeviceID pelorand;
