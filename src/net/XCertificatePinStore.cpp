@@ -2,7 +2,6 @@
 
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
-#include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
 juce::CriticalSection XCertificatePinStore::C_lock;
@@ -13,7 +12,6 @@ bool XCertificatePinStore::C_loaded = false;
 namespace XCertificatePinStoreDetail
 {
     const char* const fileName = "DeviceCertificates.xml";
-    const char* const stagingName = "temp_DeviceCertificates.xml";
 
     bool isFingerprint (const juce::String& text)
     {
@@ -76,38 +74,24 @@ void XCertificatePinStore::xloadIfNeeded()
 
 void XCertificatePinStore::xsave()
 {
-    using namespace XCertificatePinStoreDetail;
     const auto target = XgetStoreFile();
 
     if (target == juce::File())
         return;
 
-    const auto staging = target.getSiblingFile (stagingName);
-    staging.deleteFile();
-    bool written = false;
-
+    const auto written = XXMLUtility::XwriteDocument (target, QUELTO_XML_TYPE_GENERAL, [] (juce::OutputStream* stream)
     {
-        juce::FileOutputStream stream (staging);
-
-        written = stream.openedOk()
-               && XXMLUtility::XwriteXMLHeader (&stream, QUELTO_XML_TYPE_GENERAL)
-               && XXMLUtility::XappendText (&stream, "\n<DEVICE_CERTIFICATES>");
+        bool ok = XXMLUtility::XappendText (stream, "\n<DEVICE_CERTIFICATES>");
 
         for (const auto& pin : C_pins)
-            written = written && XXMLUtility::XappendText (&stream, "\n<CERTIFICATE ID=\"" + juce::String (pin.first)
-                                                                        + "\" SHA256=\"" + pin.second + "\"></CERTIFICATE>");
+            ok = ok && XXMLUtility::XappendText (stream, "\n<CERTIFICATE ID=\"" + juce::String (pin.first)
+                                                              + "\" SHA256=\"" + pin.second + "\"></CERTIFICATE>");
 
-        written = written && XXMLUtility::XappendText (&stream, "\n</DEVICE_CERTIFICATES>\n")
-                          && XXMLUtility::XwriteXMLFooter (&stream);
-        stream.flush();
-        written = written && stream.getStatus().wasOk();
-    }
+        return ok && XXMLUtility::XappendText (stream, "\n</DEVICE_CERTIFICATES>\n");
+    });
 
-    if (! written || ! XUtility::XreplaceFile (staging, target))
-    {
-        staging.deleteFile();
+    if (! written)
         XLogger::Xlog (XLOG_ERROR, "XCertificatePinStore->xsave: Cannot write " + target.getFullPathName());
-    }
 }
 
 XCertificatePinStore::Result XCertificatePinStore::XcheckAndPin (juce::uint64 deviceID, const juce::String& fingerprint)
