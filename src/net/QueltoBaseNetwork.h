@@ -139,25 +139,6 @@ private:
 /** Small helpers shared by the transport classes. */
 namespace XNetworkUtility
 {
-    /** Calls fn on every entry from the last to the first. The position is clamped to the
-        current size before each call, so an entry may remove itself (or others) meanwhile. */
-    template <typename Listener, typename Function>
-    void XcallListenersBackwards (const juce::Array<Listener*>& listeners, Function&& fn)
-    {
-        for (int position = listeners.size();;)
-        {
-            position = juce::jmin (position, listeners.size());
-
-            if (position <= 0)
-                return;
-
-            --position;
-
-            if (auto* listener = listeners[position])
-                fn (listener);
-        }
-    }
-
     /** Appends the listener unless it is null or already there. */
     template <typename Listener>
     void XaddListenerOnce (juce::Array<Listener*>& listeners, Listener* listener)

@@ -1,5 +1,6 @@
 #include "net/XNetworkTimerManager.h"
 
+#include "model/XListenerCalls.h"
 #include "net/QueltoBaseNetwork.h"
 #include "services/XLogger.h"
 
@@ -101,7 +102,7 @@ void XNetworkTimerManager::timerCallback()
     if (timerStopped)
         return;
 
-    XNetworkUtility::XcallListenersBackwards (listeners, [] (XNetworkTimerListener* l) { l->XtimerCallback(); });
+    XcallListenersLastFirst (listeners, [] (XNetworkTimerListener& l) { l.XtimerCallback(); });
 }
 
 void XNetworkTimerManager::run()

@@ -1,5 +1,6 @@
 #include "net/XTCPControllerClient.h"
 
+#include "model/XListenerCalls.h"
 #include "services/XLogger.h"
 
 XTCPControllerClientConnection::XTCPControllerClientConnection (const juce::String& ip, int port)
@@ -152,8 +153,8 @@ void XTCPLuaClient::XgenericMessageHandler (QueltoControlTransportType, const ju
 {
     const auto id = (int) clientID;
 
-    XNetworkUtility::XcallListenersBackwards (luaListeners, [&] (XLuaNetworkListener* listener)
+    XcallListenersLastFirst (luaListeners, [&] (XLuaNetworkListener& listener)
     {
-        listener->XtcpLuaClientMessageHandler (id, data, (int) length);
+        listener.XtcpLuaClientMessageHandler (id, data, (int) length);
     });
 }

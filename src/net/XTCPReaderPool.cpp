@@ -1,5 +1,6 @@
 #include "net/XTCPReaderPool.h"
 
+#include "model/XListenerCalls.h"
 #include "services/XLogger.h"
 
 XTCPReaderConnection::XTCPReaderConnection (const juce::String& threadName, const juce::String& name, const juce::String& ip, int port)
@@ -26,9 +27,9 @@ void XTCPReaderConnection::xdeliver (const unsigned char* data, unsigned int len
 
     const juce::ScopedLock lock (listenerLock);
 
-    XNetworkUtility::XcallListenersBackwards (listeners, [&] (XGenericProtocolListener* listener)
+    XcallListenersLastFirst (listeners, [&] (XGenericProtocolListener& listener)
     {
-        listener->XgenericMessageHandler (QueltoControlTransportType::TCP, remoteIP, remotePort, data, length);
+        listener.XgenericMessageHandler (QueltoControlTransportType::TCP, remoteIP, remotePort, data, length);
     });
 }
 
@@ -69,8 +70,8 @@ void XTCPReaderPool::xattachConnection (XTCPPooledConnection* connection)
 void XTCPReaderPool::XgenericMessageHandler (QueltoControlTransportType transport, const juce::String& IP, int port,
                                              const unsigned char* data, unsigned int length)
 {
-    XNetworkUtility::XcallListenersBackwards (listeners, [&] (XGenericProtocolListener* listener)
+    XcallListenersLastFirst (listeners, [&] (XGenericProtocolListener& listener)
     {
-        listener->XgenericMessageHandler (transport, IP, port, data, length);
+        listener.XgenericMessageHandler (transport, IP, port, data, length);
     });
 }

@@ -1,5 +1,6 @@
 #include "net/XTCPServer.h"
 
+#include "model/XListenerCalls.h"
 #include "services/XLogger.h"
 
 XTCPServer::XTCPServer (int listenPort, XNetworkProtocol serverProtocol, bool& ok)
@@ -141,9 +142,9 @@ XTCPProcessor* XTCPServer::xcreateProcessor (XStreamSocket* socket)
     const juce::ScopedLock lock (serverLock);
     processors.add (processor);
 
-    XNetworkUtility::XcallListenersBackwards (serverListeners, [&] (XServerListener* listener)
+    XcallListenersLastFirst (serverListeners, [&] (XServerListener& listener)
     {
-        listener->XtcpConnectionCreatedHandler (processor, port);
+        listener.XtcpConnectionCreatedHandler (processor, port);
     });
 
     return processor;
@@ -158,9 +159,9 @@ void XTCPServer::xremoveProcessor (XTCPProcessor* processor)
         processors.removeFirstMatchingValue (processor);
     }
 
-    XNetworkUtility::XcallListenersBackwards (serverListeners, [&] (XServerListener* listener)
+    XcallListenersLastFirst (serverListeners, [&] (XServerListener& listener)
     {
-        listener->XtcpConnectionRemovedHandler (processor, port);
+        listener.XtcpConnectionRemovedHandler (processor, port);
     });
 
     xprocessorRemoved (processor);
@@ -233,9 +234,9 @@ bool XTCPServer::XsendMessageToConnection (int connectionID, const unsigned char
 void XTCPServer::XincomingTCPMessageHandler (int connectionID, juce::MemoryBlock& request, unsigned int length,
                                              juce::MemoryBlock& reply, unsigned int* replyLength, unsigned char* result)
 {
-    XNetworkUtility::XcallListenersBackwards (serverListeners, [&] (XServerListener* listener)
+    XcallListenersLastFirst (serverListeners, [&] (XServerListener& listener)
     {
-        listener->XtcpMessageHandler (connectionID, request, length, reply, replyLength, result);
+        listener.XtcpMessageHandler (connectionID, request, length, reply, replyLength, result);
     });
 }
 
@@ -270,9 +271,9 @@ void XTCPLuaServer::XincomingTCPMessageHandler (int connectionID, juce::MemoryBl
 {
     const auto id = (int) serverID.load();
 
-    XNetworkUtility::XcallListenersBackwards (luaListeners, [&] (XLuaNetworkListener* listener)
+    XcallListenersLastFirst (luaListeners, [&] (XLuaNetworkListener& listener)
     {
-        listener->XtcpLuaMessageHandler (id, connectionID, request, length);
+        listener.XtcpLuaMessageHandler (id, connectionID, request, length);
     });
 }
 
@@ -285,9 +286,9 @@ XTCPProcessor* XTCPLuaServer::xcreateProcessor (XStreamSocket* socket)
     const auto id = (int) serverID.load();
     const int connection = processor->connectionID;
 
-    XNetworkUtility::XcallListenersBackwards (luaListeners, [&] (XLuaNetworkListener* listener)
+    XcallListenersLastFirst (luaListeners, [&] (XLuaNetworkListener& listener)
     {
-        listener->XtcpLuaConnectionCreatedHandler (id, connection, processor, port);
+        listener.XtcpLuaConnectionCreatedHandler (id, connection, processor, port);
     });
 
     return processor;
@@ -299,9 +300,9 @@ void XTCPLuaServer::xprocessorRemoved (XTCPProcessor* processor)
     const int connection = processor->connectionID;
     const auto id = (int) serverID.load();
 
-    XNetworkUtility::XcallListenersBackwards (luaListeners, [&] (XLuaNetworkListener* listener)
+    XcallListenersLastFirst (luaListeners, [&] (XLuaNetworkListener& listener)
     {
-        listener->XtcpLuaConnectionRemovedHandler (id, connection, processor, port);
+        listener.XtcpLuaConnectionRemovedHandler (id, connection, processor, port);
     });
 
     connectionIDs.XreleaseID ((juce::uint32) connection);

@@ -1,5 +1,6 @@
 #include "net/XTCPVarnelClient.h"
 
+#include "model/XListenerCalls.h"
 #include "services/XLogger.h"
 
 namespace XTCPVarnelClientDetail
@@ -61,9 +62,9 @@ void XTCPVarnelClientConnection::xnotifyListeners (juce::MemoryBlock& frame, uns
 
     const juce::ScopedLock lock (listenerLock);
 
-    XNetworkUtility::XcallListenersBackwards (listeners, [&] (XVarnelProtocolListener* listener)
+    XcallListenersLastFirst (listeners, [&] (XVarnelProtocolListener& listener)
     {
-        listener->XvarnelMessageHandler (deviceID, remoteIP, remotePort, frame, length);
+        listener.XvarnelMessageHandler (deviceID, remoteIP, remotePort, frame, length);
     });
 }
 
@@ -348,9 +349,9 @@ void XTCPVarnelClient::XremoveVarnelMessageListener (XVarnelProtocolListener* li
 void XTCPVarnelClient::XvarnelMessageHandler (juce::uint64 deviceID, const juce::String& IP, int port,
                                               juce::MemoryBlock& data, unsigned int length)
 {
-    XNetworkUtility::XcallListenersBackwards (listeners, [&] (XVarnelProtocolListener* listener)
+    XcallListenersLastFirst (listeners, [&] (XVarnelProtocolListener& listener)
     {
-        listener->XvarnelMessageHandler (deviceID, IP, port, data, length);
+        listener.XvarnelMessageHandler (deviceID, IP, port, data, length);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "net/XUDPProtocolServers.h"
 
+#include "model/XListenerCalls.h"
 #include "services/XLogger.h"
 #include "thirdparty/XGenericProtocolDescription.h"
 
@@ -247,9 +248,9 @@ void XUDPLuaServer::XincomingUDPMessageHandler (juce::MemoryBlock& message, unsi
 {
     const auto id = (int) serverID.load();
 
-    XNetworkUtility::XcallListenersBackwards (luaListeners, [&] (XLuaNetworkListener* listener)
+    XcallListenersLastFirst (luaListeners, [&] (XLuaNetworkListener& listener)
     {
-        listener->XudpLuaMessageHandler (id, message, length);
+        listener.XudpLuaMessageHandler (id, message, length);
     });
 }
 
@@ -301,9 +302,9 @@ void XUDPGenericServer::xdeliver (const juce::MemoryBlock& message)
 
     XUDPProtocolServersDetail::capture (peerLabel, port, XCAPTURE_RECEIVE, bytes, (int) length);
 
-    XNetworkUtility::XcallListenersBackwards (genericListeners, [&] (XGenericProtocolListener* listener)
+    XcallListenersLastFirst (genericListeners, [&] (XGenericProtocolListener& listener)
     {
-        listener->XgenericMessageHandler (QueltoControlTransportType::UDP, peerLabel, port, bytes, length);
+        listener.XgenericMessageHandler (QueltoControlTransportType::UDP, peerLabel, port, bytes, length);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "net/XUDPServer.h"
 
+#include "model/XListenerCalls.h"
 #include "services/XLogger.h"
 
 XUDPProcessor::XUDPProcessor (std::shared_ptr<XServerLink<XUDPServer>> owner)
@@ -193,9 +194,9 @@ bool XUDPServer::xshouldDrop (XNetworkProtocol protocol, const unsigned char* da
     bool drop = false;
 
     if (filterEnabled)
-        XNetworkUtility::XcallListenersBackwards (filterListeners, [&] (XMessageFilterListener* listener)
+        XcallListenersLastFirst (filterListeners, [&] (XMessageFilterListener& listener)
         {
-            listener->XcheckMessageFilter (protocol, data, length, &drop);
+            listener.XcheckMessageFilter (protocol, data, length, &drop);
         });
 
     return drop;
@@ -341,9 +342,9 @@ bool XUDPServer::XsendMessage (const juce::String& IP, int remotePort, const uns
 
 void XUDPServer::XincomingUDPMessageHandler (juce::MemoryBlock& message, unsigned int length, unsigned char* result)
 {
-    XNetworkUtility::XcallListenersBackwards (serverListeners, [&] (XServerListener* listener)
+    XcallListenersLastFirst (serverListeners, [&] (XServerListener& listener)
     {
-        listener->XudpMessageHandler (message, length, result);
+        listener.XudpMessageHandler (message, length, result);
     });
 }
 

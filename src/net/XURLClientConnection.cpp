@@ -1,5 +1,6 @@
 #include "net/XURLClientConnection.h"
 
+#include "model/XListenerCalls.h"
 #include "net/QueltoBaseNetwork.h"
 #include "services/XUtility.h"
 
@@ -157,9 +158,9 @@ void XURLClientConnection::run()
             const int number = clientID;
             const juce::ScopedLock lock (listenerLock);
 
-            XNetworkUtility::XcallListenersBackwards (listeners, [&] (XURLConnectionListener* listener)
+            XcallListenersLastFirst (listeners, [&] (XURLConnectionListener& listener)
             {
-                listener->XURLCompleted (number, 0, request.URL, request.isGet, status, isJSON, body);
+                listener.XURLCompleted (number, 0, request.URL, request.isGet, status, isJSON, body);
             });
         }
 

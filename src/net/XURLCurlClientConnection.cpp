@@ -1,5 +1,6 @@
 #include "net/XURLCurlClientConnection.h"
 
+#include "model/XListenerCalls.h"
 #include "net/QueltoBaseNetwork.h"
 #include "net/XCertificatePinStore.h"
 #include "services/XLogger.h"
@@ -319,9 +320,9 @@ void XURLCurlClientConnection::run()
             const auto unit = deviceID.load();
             const juce::ScopedLock lock (listenerLock);
 
-            XNetworkUtility::XcallListenersBackwards (listeners, [&] (XURLConnectionListener* listener)
+            XcallListenersLastFirst (listeners, [&] (XURLConnectionListener& listener)
             {
-                listener->XHTTPAsyncMessageHandler (number, unit, 0, text);
+                listener.XHTTPAsyncMessageHandler (number, unit, 0, text);
             });
         }
 
