@@ -16,16 +16,6 @@ XTCPClient::XTCPClient()
 
 XTCPClient::~XTCPClient() = default;
 
-void XTCPClient::XstartClient()
-{
-    xstartPool();
-}
-
-void XTCPClient::XstopClient()
-{
-    xstopPool();
-}
-
 XTCPClientConnection* XTCPClient::xgetConnection (const juce::String& IP, int port, bool closeWhenIdle)
 {
     auto* connection = xobtain (IP + ":" + juce::String (port), closeWhenIdle, true, nullptr,
@@ -35,17 +25,7 @@ XTCPClientConnection* XTCPClient::xgetConnection (const juce::String& IP, int po
 
 bool XTCPClient::XsendMessage (const juce::String& IP, int port, bool closeWhenIdle, const void* message, unsigned int length)
 {
-    auto* connection = xgetConnection (IP, port, closeWhenIdle);
-
-    if (connection == nullptr)
-    {
-        XLogger::Xlog (XLOG_ERROR, "XTCPClient->XsendMessage: Failed to get connection! Aborted!");
-        return false;
-    }
-
-    const bool sent = connection->XsendMessage (message, length);
-    xgiveBack (connection);
-    return sent;
+    return xsendAndGiveBack (xgetConnection (IP, port, closeWhenIdle), message, length);
 }
 
 void XTCPClient::xdrainPendingInput (XTCPClientConnection& connection)

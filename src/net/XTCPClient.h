@@ -20,12 +20,6 @@ public:
     XTCPClient();
     ~XTCPClient() override;
 
-    /** Registers with the network tick and accepts requests. */
-    void XstartClient();
-
-    /** Refuses new requests, waits until no connection is in use and frees them all. */
-    void XstopClient();
-
     bool XsendMessage (const juce::String& IP, int port, bool closeWhenIdle, const void* message, unsigned int length);
 
     /** Sends the request and reads the reply into the buffer: the number of bytes placed

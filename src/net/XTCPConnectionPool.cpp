@@ -165,7 +165,7 @@ void XTCPConnectionPool::XmarkAllConnectionsInactive()
         entry.second->active = false;
 }
 
-void XTCPConnectionPool::xstartPool()
+void XTCPConnectionPool::XstartClient()
 {
     const juce::ScopedLock lock (poolLock);
 
@@ -248,6 +248,19 @@ void XTCPConnectionPool::xgiveBack (XTCPPooledConnection* connection)
     connection->xreleaseUse();
 }
 
+bool XTCPConnectionPool::xsendAndGiveBack (XTCPPooledConnection* connection, const void* data, unsigned int length)
+{
+    if (connection == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, className + "->XsendMessage: Failed to get connection! Aborted!");
+        return false;
+    }
+
+    const bool sent = connection->XsendMessage (data, length);
+    xgiveBack (connection);
+    return sent;
+}
+
 void XTCPConnectionPool::xretire (XTCPPooledConnection* connection)
 {
     if (connection == nullptr)
@@ -321,7 +334,7 @@ void XTCPConnectionPool::XtimerCallback()
     }
 }
 
-void XTCPConnectionPool::xstopPool()
+void XTCPConnectionPool::XstopClient()
 {
     XNetworkTimerManager::XunregisterTimerListener (this);
 

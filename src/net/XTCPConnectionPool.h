@@ -83,6 +83,14 @@ public:
     explicit XTCPConnectionPool (const juce::String& className);
     ~XTCPConnectionPool() override;
 
+    /** Registers with the tick and accepts requests. */
+    void XstartClient();
+
+    /** Unregisters, refuses new requests and waits until nothing is in use, then frees every
+        connection. Owners of pools whose connections read on threads of their own mark the
+        connections inactive first (XmarkAllConnectionsInactive). */
+    void XstopClient();
+
     void XtimerCallback() override;
 
     /** Marks every connection inactive (owners do this before stopping some pools). */
@@ -102,13 +110,6 @@ public:
     static constexpr int C_threadStopLimitMs = 120000;
 
 protected:
-    /** Registers with the tick and sets the pool running. */
-    void xstartPool();
-
-    /** Unregisters, refuses new requests and waits until nothing is in use, then frees every
-        connection. */
-    void xstopPool();
-
     /** The lookup shared by the pools. factory connects a new connection (logging a failure);
         compatible, when given, may refuse an existing one. created tells whether a connect was
         attempted. The result has its use count raised; give it back with xgiveBack. */
@@ -117,6 +118,10 @@ protected:
                                    const std::function<bool (XTCPPooledConnection*)>& compatible = {});
 
     void xgiveBack (XTCPPooledConnection* connection);
+
+    /** Sends on a connection that xobtain handed out and gives it back; without one, logs
+        that none could be had. */
+    bool xsendAndGiveBack (XTCPPooledConnection* connection, const void* data, unsigned int length);
 
     /** Called under poolLock when a new connection has been stored. */
     virtual void xattachConnection (XTCPPooledConnection*) {}

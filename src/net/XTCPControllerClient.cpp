@@ -88,17 +88,7 @@ XTCPControllerClientConnection* XTCPControllerClient::xgetConnection (const juce
 bool XTCPControllerClient::XsendMessage (const juce::String& IP, int port, bool closeWhenIdle, const void* data,
                                          unsigned int length, bool* created)
 {
-    auto* connection = xgetConnection (IP, port, closeWhenIdle, true, created);
-
-    if (connection == nullptr)
-    {
-        XLogger::Xlog (XLOG_ERROR, className + "->XsendMessage: Failed to get connection! Aborted!");
-        return false;
-    }
-
-    const bool sent = connection->XsendMessage (data, length);
-    xgiveBack (connection);
-    return sent;
+    return xsendAndGiveBack (xgetConnection (IP, port, closeWhenIdle, true, created), data, length);
 }
 
 bool XTCPControllerClient::XisConnected (const juce::String& IP, int port, bool closeWhenIdle)

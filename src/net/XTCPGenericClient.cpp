@@ -193,17 +193,7 @@ bool XTCPGenericClient::XsendMessage (const juce::String& IP, int port, const XG
                                       const void* data, unsigned int length)
 {
     bool attempted = false;
-    auto* connection = xgetConnection (IP, port, description, closeWhenIdle, true, attempted);
-
-    if (connection == nullptr)
-    {
-        XLogger::Xlog (XLOG_ERROR, "XTCPGenericClient->XsendMessage: Failed to get connection! Aborted!");
-        return false;
-    }
-
-    const bool sent = connection->XsendMessage (data, length);
-    xgiveBack (connection);
-    return sent;
+    return xsendAndGiveBack (xgetConnection (IP, port, description, closeWhenIdle, true, attempted), data, length);
 }
 
 bool XTCPGenericClient::XsendStartupMessage (const juce::String& IP, int port, const XGenericProtocolDescription* description,

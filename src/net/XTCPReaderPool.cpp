@@ -39,16 +39,6 @@ XTCPReaderPool::XTCPReaderPool (const juce::String& name)
 {
 }
 
-void XTCPReaderPool::XstartClient()
-{
-    xstartPool();
-}
-
-void XTCPReaderPool::XstopClient()
-{
-    xstopPool();
-}
-
 void XTCPReaderPool::XaddListener (XGenericProtocolListener* listener)
 {
     const juce::ScopedLock lock (poolLock);

@@ -33,12 +33,6 @@ class XTCPReaderPool : public XGenericProtocolListener,
 public:
     explicit XTCPReaderPool (const juce::String& className);
 
-    /** Registers with the tick and accepts requests. */
-    void XstartClient();
-
-    /** The owner marks the connections inactive first (XmarkAllConnectionsInactive). */
-    void XstopClient();
-
     void XaddListener (XGenericProtocolListener* listener);
     void XremoveListener (XGenericProtocolListener* listener);
 

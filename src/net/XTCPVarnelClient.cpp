@@ -326,12 +326,7 @@ void XTCPVarnelClient::XstartClient (const void* keepAlive, unsigned int keepAli
     keepAliveMessage = keepAlive;
     keepAliveLength = keepAlive != nullptr ? keepAliveSize : 0;
     asynchronous = isAsynchronous;
-    xstartPool();
-}
-
-void XTCPVarnelClient::XstopClient()
-{
-    xstopPool();
+    XTCPConnectionPool::XstartClient();
 }
 
 void XTCPVarnelClient::XaddVarnelMessageListener (XVarnelProtocolListener* listener)
@@ -375,17 +370,7 @@ XTCPVarnelClientConnection* XTCPVarnelClient::xgetConnection (juce::uint64 devic
 
 bool XTCPVarnelClient::XsendMessage (juce::uint64 deviceID, const juce::String& IP, int port, bool, const void* data, unsigned int length)
 {
-    auto* connection = xgetConnection (deviceID, IP, port, false, true, nullptr);
-
-    if (connection == nullptr)
-    {
-        XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClient->XsendMessage: Failed to get connection! Aborted!");
-        return false;
-    }
-
-    const bool sent = connection->XsendMessage (data, length);
-    xgiveBack (connection);
-    return sent;
+    return xsendAndGiveBack (xgetConnection (deviceID, IP, port, false, true, nullptr), data, length);
 }
 
 bool XTCPVarnelClient::XisBusyReply (const unsigned char* frame, unsigned int length)

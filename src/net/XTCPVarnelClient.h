@@ -71,7 +71,6 @@ public:
     /** Registers with the tick and accepts requests. The keep-alive bytes (may be null) must
         outlive the pool. */
     void XstartClient (const void* keepAliveMessage, unsigned int keepAliveLength, bool asynchronous);
-    void XstopClient();
 
     void XaddVarnelMessageListener (XVarnelProtocolListener* listener);
     void XremoveVarnelMessageListener (XVarnelProtocolListener* listener);
