@@ -136,6 +136,34 @@ private:
 };
 
 //==============================================================================
+/** How many callers hold a pooled connection; a pool never retires one that is held. */
+class XConnectionUseCount
+{
+public:
+    int xgetUseCount() const
+    {
+        const juce::ScopedLock lock (useCountLock);
+        return useCount;
+    }
+
+    void xacquireUse()
+    {
+        const juce::ScopedLock lock (useCountLock);
+        ++useCount;
+    }
+
+    void xreleaseUse()
+    {
+        const juce::ScopedLock lock (useCountLock);
+        --useCount;
+    }
+
+private:
+    int useCount = 0;
+    juce::CriticalSection useCountLock;
+};
+
+//==============================================================================
 /** Small helpers shared by the transport classes. */
 namespace XNetworkUtility
 {

@@ -1,6 +1,5 @@
 #include "net/XTCPConnectionPool.h"
 
-#include "net/QueltoBaseNetwork.h"
 #include "services/XLogger.h"
 
 XTCPPooledConnection::XTCPPooledConnection (const juce::String& name, const juce::String& ip, int port)
@@ -32,24 +31,6 @@ void XTCPPooledConnection::xconnect (const juce::String& failureText)
 juce::String XTCPPooledConnection::xpeerText() const
 {
     return remoteIP + ":" + juce::String (remotePort);
-}
-
-int XTCPPooledConnection::xgetUseCount() const
-{
-    const juce::ScopedLock lock (useCountLock);
-    return useCount;
-}
-
-void XTCPPooledConnection::xacquireUse()
-{
-    const juce::ScopedLock lock (useCountLock);
-    ++useCount;
-}
-
-void XTCPPooledConnection::xreleaseUse()
-{
-    const juce::ScopedLock lock (useCountLock);
-    --useCount;
 }
 
 void XTCPPooledConnection::XcloseConnection()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/QueltoBaseNetwork.h"
 #include "net/XNetworkTimerManager.h"
 #include "net/XSocketIO.h"
 
@@ -14,7 +15,7 @@
     bookkeeping, the send rule (three attempts, 3 s writability waits, a reconnect when the
     peer went away) and closing. The pools' connection classes add their reader threads and
     framings. */
-class XTCPPooledConnection
+class XTCPPooledConnection : public XConnectionUseCount
 {
 public:
     /** className names the connection class in log lines. */
@@ -34,10 +35,6 @@ public:
 
     /** Forgets the listeners (the pool) before the connection is retired. */
     virtual void xclearListeners() {}
-
-    int xgetUseCount() const;
-    void xacquireUse();
-    void xreleaseUse();
 
     const juce::String remoteIP;
     const int remotePort;
@@ -64,9 +61,6 @@ protected:
 
 private:
     bool xwriteAll (const unsigned char* data, unsigned int length, int& lastResult);
-
-    int useCount = 0;
-    juce::CriticalSection useCountLock;
 };
 
 //==============================================================================

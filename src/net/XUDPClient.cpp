@@ -31,24 +31,6 @@ void XUDPClientConnection::xclose()
     active = false;
 }
 
-int XUDPClientConnection::xgetUseCount() const
-{
-    const juce::ScopedLock lock (useCountLock);
-    return useCount;
-}
-
-void XUDPClientConnection::xacquireUse()
-{
-    const juce::ScopedLock lock (useCountLock);
-    ++useCount;
-}
-
-void XUDPClientConnection::xreleaseUse()
-{
-    const juce::ScopedLock lock (useCountLock);
-    --useCount;
-}
-
 bool XUDPClientConnection::XsendMessage (const void* data, unsigned int length)
 {
     if (length > C_maximumDatagram)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/QueltoBaseNetwork.h"
 #include "net/XNetworkTimerManager.h"
 #include "net/XSocketIO.h"
 
@@ -8,7 +9,7 @@
 #include <memory>
 
 /** One pooled, bound datagram socket: broadcasting and port sharing enabled. */
-class XUDPClientConnection
+class XUDPClientConnection : public XConnectionUseCount
 {
 public:
     XUDPClientConnection (const juce::String& remoteIP, const juce::String& interfaceIP, int remotePort, int localPort);
@@ -20,10 +21,6 @@ public:
 
     /** Closes the socket and makes the connection inactive. */
     void xclose();
-
-    int xgetUseCount() const;
-    void xacquireUse();
-    void xreleaseUse();
 
     const juce::String remoteIP;
     const juce::String interfaceIP;
@@ -39,9 +36,6 @@ public:
     static const juce::String C_emptyInterfaceIP;
 
 private:
-    int useCount = 0;
-    juce::CriticalSection useCountLock;
-
     JUCE_DECLARE_NON_COPYABLE (XUDPClientConnection)
 };
 
