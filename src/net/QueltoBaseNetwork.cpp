@@ -22,6 +22,27 @@ int XNetworkUtility::XfindPattern (const unsigned char* data, int held, const un
     return -1;
 }
 
+void XNetworkUtility::XdropFront (unsigned char* data, size_t& held, size_t count)
+{
+    count = juce::jmin (count, held);
+
+    if (count > 0 && held > count)
+        std::memmove (data, data + count, held - count);
+
+    held -= count;
+}
+
+int XNetworkUtility::XtakeMessage (unsigned char* data, int& held, int start, int end, unsigned char* destination)
+{
+    const int length = end - start + 1;
+    std::memcpy (destination, data + start, (size_t) length);
+
+    auto rest = (size_t) juce::jmax (0, held);
+    XdropFront (data, rest, (size_t) end + 1);
+    held = (int) rest;
+    return length;
+}
+
 juce::int64 XNetworkUtility::XnowMs()
 {
     return juce::Time::currentTimeMillis();

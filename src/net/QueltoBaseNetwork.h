@@ -184,6 +184,14 @@ namespace XNetworkUtility
         when the pattern is empty. */
     int XfindPattern (const unsigned char* data, int held, const unsigned char* pattern, int patternLength, int from = 0);
 
+    /** Drops the first count of the held bytes at data, moving the rest to the front; held
+        shrinks by count (to 0 when count covers them all). */
+    void XdropFront (unsigned char* data, size_t& held, size_t count);
+
+    /** Copies the message data[start..end] to destination and keeps only the held bytes after
+        end, moved to the front: the message's length. */
+    int XtakeMessage (unsigned char* data, int& held, int start, int end, unsigned char* destination);
+
     /** Wall-clock milliseconds. */
     juce::int64 XnowMs();
 }

@@ -46,20 +46,6 @@ bool XTCPGenericClientConnection::xmustStop (int waited, int budgetMs) const
     return waited >= budgetMs || threadShouldExit() || closed;
 }
 
-int XTCPGenericClientConnection::xtakeMessage (unsigned char* message, int start, int end)
-{
-    const int length = end - start + 1;
-    std::memcpy (message, receiveBuffer + start, (size_t) length);
-
-    const int rest = receivedCount - (end + 1);
-
-    if (rest > 0)
-        std::memmove (receiveBuffer, receiveBuffer + end + 1, (size_t) rest);
-
-    receivedCount = juce::jmax (0, rest);
-    return length;
-}
-
 int XTCPGenericClientConnection::xsearch (const juce::MemoryBlock& pattern, int from, int budgetMs, int& waited, bool endAtFullBuffer)
 {
     const auto find = [&]
@@ -96,14 +82,14 @@ int XTCPGenericClientConnection::xreadStartStop (unsigned char* message, int bud
 
     // Stop bytes are searched only after the start bytes: the length is never negative.
     const int end = xsearch (description->XgetStopBytes(), start + (int) startBytes.getSize(), budgetMs, waited, true);
-    return end < 0 ? -1 : xtakeMessage (message, start, end);
+    return end < 0 ? -1 : XNetworkUtility::XtakeMessage (receiveBuffer, receivedCount, start, end, message);
 }
 
 int XTCPGenericClientConnection::xreadStopOnly (unsigned char* message, int budgetMs)
 {
     int waited = 0;
     const int end = xsearch (description->XgetStopBytes(), 0, budgetMs, waited, true);
-    return end < 0 ? -1 : xtakeMessage (message, 0, end);
+    return end < 0 ? -1 : XNetworkUtility::XtakeMessage (receiveBuffer, receivedCount, 0, end, message);
 }
 
 int XTCPGenericClientConnection::xreadIPFrame (unsigned char* message, int budgetMs)
@@ -115,7 +101,7 @@ int XTCPGenericClientConnection::xreadIPFrame (unsigned char* message, int budge
         if (waited >= budgetMs || closed)
             return -1;
 
-    return xtakeMessage (message, 0, receivedCount - 1);
+    return XNetworkUtility::XtakeMessage (receiveBuffer, receivedCount, 0, receivedCount - 1, message);
 }
 
 int XTCPGenericClientConnection::xreadMessage (unsigned char* message, int budgetMs)

@@ -29,7 +29,6 @@ private:
     /** The shared filling step: true when bytes arrived. */
     bool xfill (int& waited);
     bool xmustStop (int waited, int budgetMs) const;
-    int xtakeMessage (unsigned char* message, int start, int end);
 
     /** The first position of the pattern at or after from, filling the buffer while it is
         not there; -1 (buffer emptied) when the budget ran out or the connection stops, and

@@ -9,17 +9,6 @@ namespace XTCPProcessorDetail
     constexpr unsigned char esc = 0x1B;
     constexpr unsigned char cr = 0x0D;
 
-    /** Drops the first count held bytes, moving the rest to the front. */
-    void dropFront (juce::MemoryBlock& block, size_t& held, size_t count)
-    {
-        count = juce::jmin (count, held);
-
-        if (count > 0 && held > count)
-            std::memmove (block.begin(), block.begin() + count, held - count);
-
-        held -= count;
-    }
-
     unsigned char* bytesOf (juce::MemoryBlock& block)
     {
         return static_cast<unsigned char*> (block.getData());
@@ -299,7 +288,7 @@ void XTCPPelorandProcessor::run()
         if (held > frameSize)
         {
             const auto rest = held - (size_t) frameSize;
-            dropFront (request, held, (size_t) frameSize);
+            XNetworkUtility::XdropFront (bytesOf (request), held, (size_t) frameSize);
             XLogger::Xlog (XLOG_DEBUG, "XTCPPelorandProcessor->run: Still has data in buffer size " + juce::String ((juce::uint64) rest));
         }
         else
@@ -370,7 +359,7 @@ void XTCPVarnelProcessor::run()
 
         if (start > 0)
         {
-            dropFront (request, held, start);
+            XNetworkUtility::XdropFront (bytes, held, start);
             scanned = 1;
             continue;
         }
@@ -413,7 +402,7 @@ void XTCPVarnelProcessor::run()
         idleTime = 0;
         xwriteReply (reply, replyLength, true);
 
-        dropFront (request, held, length);
+        XNetworkUtility::XdropFront (bytesOf (request), held, length);
         scanned = 1;
         shrinker.afterDispatch (request, held, reply, replySizeBefore);
     }

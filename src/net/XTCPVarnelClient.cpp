@@ -8,15 +8,6 @@ namespace XTCPVarnelClientDetail
     constexpr unsigned char esc = 0x1B;
     constexpr unsigned char cr = 0x0D;
     constexpr size_t baseSize = 1024;
-
-    int indexOf (const unsigned char* data, size_t from, size_t to, unsigned char wanted)
-    {
-        for (auto i = from; i < to; ++i)
-            if (data[i] == wanted)
-                return (int) i;
-
-        return -1;
-    }
 }
 
 //==============================================================================
@@ -105,12 +96,18 @@ int XTCPVarnelClientConnection::xreadNextMessage (juce::MemoryBlock& frame, unsi
 
     const auto mustStop = [&] (int waited) { return waited >= timeoutMs || threadShouldExit() || closed; };
 
+    const auto find = [this] (unsigned char wanted, size_t from)
+    {
+        return XNetworkUtility::XfindPattern (static_cast<const unsigned char*> (receiveBuffer.getData()), (int) receivedCount,
+                                              &wanted, 1, (int) from);
+    };
+
     if (closed)
         return giveUp();
 
     // The start: bytes before the ESC are dropped.
     int waited = 0;
-    int start = indexOf (static_cast<const unsigned char*> (receiveBuffer.getData()), 0, receivedCount, esc);
+    int start = find (esc, 0);
 
     while (start < 0)
     {
@@ -124,21 +121,16 @@ int XTCPVarnelClientConnection::xreadNextMessage (juce::MemoryBlock& frame, unsi
         else
             waited += 20;
 
-        start = indexOf (static_cast<const unsigned char*> (receiveBuffer.getData()), 0, receivedCount, esc);
+        start = find (esc, 0);
     }
 
     auto* data = static_cast<unsigned char*> (receiveBuffer.getData());
-
-    if (start > 0)
-    {
-        std::memmove (data, data + start, receivedCount - (size_t) start);
-        receivedCount -= (size_t) start;
-    }
+    XNetworkUtility::XdropFront (data, receivedCount, (size_t) start);
 
     // The end.
     waited = 0;
     size_t scanned = 1;
-    int end = indexOf (data, scanned, receivedCount, cr);
+    int end = find (cr, scanned);
 
     while (end < 0)
     {
@@ -167,7 +159,7 @@ int XTCPVarnelClientConnection::xreadNextMessage (juce::MemoryBlock& frame, unsi
             waited += 20;
 
         data = static_cast<unsigned char*> (receiveBuffer.getData());
-        end = indexOf (data, scanned, receivedCount, cr);
+        end = find (cr, scanned);
     }
 
     const auto length = (size_t) end + 1;
@@ -178,15 +170,10 @@ int XTCPVarnelClientConnection::xreadNextMessage (juce::MemoryBlock& frame, unsi
     frame.copyFrom (data, 0, length);
     frameLength = (unsigned int) length;
 
-    if (receivedCount > length)
-    {
-        std::memmove (data, data + length, receivedCount - length);
-        receivedCount -= length;
-    }
-    else
-    {
-        receivedCount = 0;
+    XNetworkUtility::XdropFront (data, receivedCount, length);
 
+    if (receivedCount == 0)
+    {
         if (shrinkCountdown >= 0 && --shrinkCountdown == 0)
         {
             if (receiveBuffer.getSize() > baseSize)

@@ -100,11 +100,7 @@ void XUDPVarnelServer::run()
 
     const auto find = [&] (unsigned char wanted, int from)
     {
-        for (int i = from; i < held; ++i)
-            if (buffer[i] == wanted)
-                return i;
-
-        return -1;
+        return XNetworkUtility::XfindPattern (buffer, held, &wanted, 1, from);
     };
 
     const auto appendOnce = [&]
@@ -152,13 +148,8 @@ void XUDPVarnelServer::run()
         capture (C_serverName, port, XCAPTURE_RECEIVE, buffer + start, length);
 
         // The bytes after the message stay for the next round, also when handing on fails.
-        const int rest = held - (end + 1);
-        juce::MemoryBlock message (buffer + start, (size_t) length);
-
-        if (rest > 0)
-            std::memmove (buffer, buffer + end + 1, (size_t) rest);
-
-        held = rest;
+        juce::MemoryBlock message ((size_t) length);
+        XNetworkUtility::XtakeMessage (buffer, held, start, end, static_cast<unsigned char*> (message.getData()));
         xassignProcessor (XNetworkProtocol::Varnel, static_cast<const unsigned char*> (message.getData()), (unsigned int) length);
     });
 }
@@ -310,13 +301,8 @@ void XUDPGenericServer::xdeliver (const juce::MemoryBlock& message)
 
 juce::MemoryBlock XUDPGenericServer::xtakeMessage (int start, int end)
 {
-    juce::MemoryBlock message (buffer + start, (size_t) (end - start + 1));
-    const int rest = heldBytes - (end + 1);
-
-    if (rest > 0)
-        std::memmove (buffer, buffer + end + 1, (size_t) rest);
-
-    heldBytes = juce::jmax (0, rest);
+    juce::MemoryBlock message ((size_t) (end - start + 1));
+    XNetworkUtility::XtakeMessage (buffer, heldBytes, start, end, static_cast<unsigned char*> (message.getData()));
     return message;
 }
 
