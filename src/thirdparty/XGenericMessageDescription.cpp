@@ -116,14 +116,6 @@ bool XGenericHardcodedEntries::XupdateXML (juce::OutputStream* stream) const
     return true;
 }
 
-void XGenericHardcodedEntries::XcopyFrom (const XGenericHardcodedEntries& other)
-{
-    keyNumbers = other.keyNumbers;
-    values = other.values;
-    widths = other.widths;
-    dataTypes = other.dataTypes;
-}
-
 //==============================================================================
 void XGenericProxyParamDescription::XloadXML (const juce::XmlElement* element)
 {
@@ -169,17 +161,6 @@ bool XGenericProxyParamDescription::XupdateXML (juce::OutputStream* stream) cons
         return false;
 
     return T::Xwrite (stream, "</PROCESS_PROXY>");
-}
-
-void XGenericProxyParamDescription::XcopyFrom (const XGenericProxyParamDescription& other)
-{
-    ID = other.ID;
-    KEY_FIELDS = other.KEY_FIELDS;
-    VALUE_FIELD = other.VALUE_FIELD;
-    CREATE_PROXY_IF_NEEDED = other.CREATE_PROXY_IF_NEEDED;
-    VALUE_BIT_MASK = other.VALUE_BIT_MASK;
-    VALUE_BIT_SHIFT = other.VALUE_BIT_SHIFT;
-    XGenericHardcodedEntries::XcopyFrom (other);
 }
 
 //==============================================================================
@@ -349,10 +330,7 @@ void XGenericFieldDescription::XcopyFrom (const XGenericFieldDescription& other)
     fieldProxy.reset();
 
     if (other.fieldProxy != nullptr)
-    {
-        fieldProxy = std::make_unique<XGenericProxyFieldDescription>();
-        fieldProxy->XcopyFrom (*other.fieldProxy);
-    }
+        fieldProxy = std::make_unique<XGenericProxyFieldDescription> (*other.fieldProxy);
 
     definedValue.reset();
     definedValueFlag = false;
@@ -456,13 +434,12 @@ std::unique_ptr<XGenericMessageDescription> XGenericMessageDescription::XcreateC
     copy->DESC = DESC;
     copy->LOOKUP_TABLE = LOOKUP_TABLE;
     copy->IN_OUT = IN_OUT;
-    copy->xcleanup();
 
     for (auto* field : fields)
         copy->xcreateField()->XcopyFrom (*field);
 
     for (auto* proxy : processingProxies)
-        copy->xcreateProcessingProxy()->XcopyFrom (*proxy);
+        *copy->xcreateProcessingProxy() = *proxy;
 
     copy->xregenerateDynamicProxyFieldList();
     return copy;

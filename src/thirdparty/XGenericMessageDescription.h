@@ -18,8 +18,6 @@ public:
     /** One HARDCODE_PARAM_ID element per entry, each on a line of its own. */
     bool XupdateXML (juce::OutputStream* stream) const;
 
-    void XcopyFrom (const XGenericHardcodedEntries& other);
-
     int XgetCount() const noexcept { return keyNumbers.size(); }
 
     juce::Array<int> keyNumbers;
@@ -39,7 +37,6 @@ class XGenericProxyParamDescription : public XGenericHardcodedEntries
 public:
     void XloadXML (const juce::XmlElement* element);
     bool XupdateXML (juce::OutputStream* stream) const;
-    void XcopyFrom (const XGenericProxyParamDescription& other);
 
     juce::uint8 ID = 0;
     juce::Array<int> KEY_FIELDS;
