@@ -160,25 +160,13 @@ void XUDPServer::xrunReceiveLoop (const juce::String& className, const std::func
 
 int XUDPServer::xreceive (void* destination, int maximum, bool* waitError)
 {
+    const int ready = socket != nullptr && socket->isOpen() ? socket->waitUntilReady (true, C_waitMs) : -1;
+
     if (waitError != nullptr)
-        *waitError = false;
-
-    if (socket == nullptr || ! socket->isOpen())
-    {
-        if (waitError != nullptr)
-            *waitError = true;
-
-        juce::Thread::sleep (C_waitMs);
-        return -1;
-    }
-
-    const int ready = socket->waitUntilReady (true, C_waitMs);
+        *waitError = ready < 0;
 
     if (ready < 0)
     {
-        if (waitError != nullptr)
-            *waitError = true;
-
         juce::Thread::sleep (C_waitMs);
         return -1;
     }
