@@ -97,12 +97,8 @@ bool XConnectivityComponent::XupdateXMLAttribute (juce::FileOutputStream* stream
 
 bool XConnectivityComponent::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
 {
-    if (! XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm))
+    if (! XNamedComponent::XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm))
         return false;
-
-    if (auto* container = dynamic_cast<XBaseContainer*> (this))
-        if (! container->XupdateContainerXML (stream, storedPresets, touchPanelForm, panelFileForm))
-            return false;
 
     for (int i = 0; i < inputPoints.size() && i < C_maxPointsVisited; ++i)
         if (auto* point = inputPoints[i])
@@ -275,12 +271,7 @@ void XConnectivityComponent::XnumberNetworkAudioPoints()
 
 void XConnectivityComponent::XobjectClone (XBaseObject* target, bool deep)
 {
-    XSizableComponent::XobjectClone (target, deep);
-
-    if (auto* named = dynamic_cast<XNamedComponent*> (target))
-        named->name = name;
-    else
-        XLogger::Xlog (XLogLevel (1), "XNamedComponent::XobjectClone: Invalid object type!");
+    XNamedComponent::XobjectClone (target, deep);
 
     auto* copy = dynamic_cast<XConnectivityComponent*> (target);
 
@@ -442,21 +433,7 @@ void XConnectivityComponent::XfillBOMList (XBOMData* data, bool add, bool& added
         return;
     }
 
-    data->deviceName = &name;
-
-    if (newItem)
-        ++itemNumber;
-    else
-        ++cableNumber;
-
-    data->itemNumber = itemNumber;
-    data->cableNumber = cableNumber;
-
-    if (add)
-    {
-        added = true;
-        list.add (data);
-    }
+    XNamedComponent::XfillBOMList (data, add, added, list, newItem, itemNumber, cableNumber);
 
     bool used = false;
 

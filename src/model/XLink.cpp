@@ -338,17 +338,9 @@ void XLink::XfillBOMList (XBOMData* data, bool add, bool& added, XBOMList& list,
         return;
     }
 
-    if (newItem)
-        ++itemNumber;
-    else
-        ++cableNumber;
+    XComponent::XfillBOMList (data, add, added, list, newItem, itemNumber, cableNumber);
 
-    data->itemNumber = itemNumber;
-    data->cableNumber = cableNumber;
-
-    if (add)
-        list.add (data);
-
+    // The row now describes this cable, whether it was listed here or is the caller's own.
     added = true;
 }
 
