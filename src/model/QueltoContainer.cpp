@@ -236,13 +236,8 @@ void XBaseContainer::XaddChild (XBaseObject* child)
     {
         if (auto* named = dynamic_cast<XNamedComponent*> (child))
         {
-            auto name = named->name;
-
-            while (nameRegistry->XisNameUsed (name))
-                name = nameRegistry->XgenerateName (name);
-
-            named->name = name;
-            nameRegistry->XaddName (name);
+            named->name = XobtainAvailableName (named->name);
+            nameRegistry->XaddName (named->name);
         }
     }
 
