@@ -523,24 +523,54 @@ void RUZ::xrecomputeConnected()
     connected = ! outputLinks.isEmpty() || inputLink != nullptr || ! inOutSourceLinks.isEmpty() || ! inOutDestLinks.isEmpty();
 }
 
-bool RUZ::XaddOutputLink (XComponent* link)
+bool RUZ::xaddListedLink (juce::Array<XComponent*>& links, XComponent* link, bool directionFits, bool undoable,
+                          const char* operation, const char* refusal)
 {
-    if (direction != 1)
+    if (! directionFits)
     {
-        XLogger::Xlog (XLogLevel (1), "RUZ::XaddOutputLink: Wrong point type cannot add output to input point: " + juce::String (pointNumber));
+        XLogger::Xlog (XLogLevel (1), juce::String (operation) + ": Wrong point type cannot " + refusal + juce::String (pointNumber));
         return false;
     }
 
-    if (outputLinks.contains (link))
+    if (links.contains (link))
     {
-        XLogger::Xlog (XLogLevel (2), "RUZ::XaddOutputLink: IO point already has the link added to point: " + juce::String (pointNumber));
+        XLogger::Xlog (XLogLevel (2), juce::String (operation) + ": IO point already has the link added to point: " + juce::String (pointNumber));
         return true;
     }
 
-    xpushUndo (C_undoAdded, link);
-    outputLinks.add (link);
+    if (undoable)
+        xpushUndo (C_undoAdded, link);
+
+    links.add (link);
     connected = true;
     return true;
+}
+
+bool RUZ::xremoveListedLink (juce::Array<XComponent*>& links, XComponent* link, bool directionFits, bool undoable, const char* operation)
+{
+    if (! directionFits)
+    {
+        XLogger::Xlog (XLogLevel (1), juce::String (operation) + ": Wrong point type cannot remote output to input point: " + juce::String (pointNumber));
+        return false;
+    }
+
+    if (! links.contains (link))
+    {
+        XLogger::Xlog (XLogLevel (1), juce::String (operation) + ": Cannot remove output link for point: " + juce::String (pointNumber));
+        return false;
+    }
+
+    if (undoable)
+        xpushUndo (C_undoRemoved, link);
+
+    links.removeAllInstancesOf (link);
+    xrecomputeConnected();
+    return true;
+}
+
+bool RUZ::XaddOutputLink (XComponent* link)
+{
+    return xaddListedLink (outputLinks, link, direction == 1, true, "RUZ::XaddOutputLink", "add output to input point: ");
 }
 
 bool RUZ::XaddInputLink (XComponent* link)
@@ -564,61 +594,17 @@ bool RUZ::XaddInputLink (XComponent* link)
 
 bool RUZ::XaddInOutSourceLink (XComponent* link)
 {
-    if (direction != 2)
-    {
-        XLogger::Xlog (XLogLevel (1), "RUZ::XaddInOutSourceLink: Wrong point type cannot add INOUT link to point: " + juce::String (pointNumber));
-        return false;
-    }
-
-    if (inOutSourceLinks.contains (link))
-    {
-        XLogger::Xlog (XLogLevel (2), "RUZ::XaddInOutSourceLink: IO point already has the link added to point: " + juce::String (pointNumber));
-        return true;
-    }
-
-    xpushUndo (C_undoAdded, link);
-    inOutSourceLinks.add (link);
-    connected = true;
-    return true;
+    return xaddListedLink (inOutSourceLinks, link, direction == 2, true, "RUZ::XaddInOutSourceLink", "add INOUT link to point: ");
 }
 
 bool RUZ::XaddInOutDestLink (XComponent* link)
 {
-    if (direction != 2)
-    {
-        XLogger::Xlog (XLogLevel (1), "RUZ::XaddInOutDestLink: Wrong point type cannot add INOUT link to point: " + juce::String (pointNumber));
-        return false;
-    }
-
-    if (inOutDestLinks.contains (link))
-    {
-        XLogger::Xlog (XLogLevel (2), "RUZ::XaddInOutDestLink: IO point already has the link added to point: " + juce::String (pointNumber));
-        return true;
-    }
-
-    inOutDestLinks.add (link);
-    connected = true;
-    return true;
+    return xaddListedLink (inOutDestLinks, link, direction == 2, false, "RUZ::XaddInOutDestLink", "add INOUT link to point: ");
 }
 
 bool RUZ::XremoveOutputLink (XComponent* link)
 {
-    if (direction != 1)
-    {
-        XLogger::Xlog (XLogLevel (1), "RUZ::XremoveOutputLink: Wrong point type cannot remote output to input point: " + juce::String (pointNumber));
-        return false;
-    }
-
-    if (! outputLinks.contains (link))
-    {
-        XLogger::Xlog (XLogLevel (1), "RUZ::XremoveOutputLink: Cannot remove output link for point: " + juce::String (pointNumber));
-        return false;
-    }
-
-    xpushUndo (C_undoRemoved, link);
-    outputLinks.removeAllInstancesOf (link);
-    xrecomputeConnected();
-    return true;
+    return xremoveListedLink (outputLinks, link, direction == 1, true, "RUZ::XremoveOutputLink");
 }
 
 bool RUZ::XremoveInputLink (XComponent* link)
@@ -642,41 +628,12 @@ bool RUZ::XremoveInputLink (XComponent* link)
 
 bool RUZ::XremoveInOutSourceLink (XComponent* link)
 {
-    if (direction != 2)
-    {
-        XLogger::Xlog (XLogLevel (1), "RUZ::XremoveInOutSourceLink: Wrong point type cannot remote output to input point: " + juce::String (pointNumber));
-        return false;
-    }
-
-    if (! inOutSourceLinks.contains (link))
-    {
-        XLogger::Xlog (XLogLevel (1), "RUZ::XremoveInOutSourceLink: Cannot remove output link for point: " + juce::String (pointNumber));
-        return false;
-    }
-
-    xpushUndo (C_undoRemoved, link);
-    inOutSourceLinks.removeAllInstancesOf (link);
-    xrecomputeConnected();
-    return true;
+    return xremoveListedLink (inOutSourceLinks, link, direction == 2, true, "RUZ::XremoveInOutSourceLink");
 }
 
 bool RUZ::XremoveInOutDestLink (XComponent* link)
 {
-    if (direction != 2)
-    {
-        XLogger::Xlog (XLogLevel (1), "RUZ::XremoveInOutDestLink: Wrong point type cannot remote output to input point: " + juce::String (pointNumber));
-        return false;
-    }
-
-    if (! inOutDestLinks.contains (link))
-    {
-        XLogger::Xlog (XLogLevel (1), "RUZ::XremoveInOutDestLink: Cannot remove output link for point: " + juce::String (pointNumber));
-        return false;
-    }
-
-    inOutDestLinks.removeAllInstancesOf (link);
-    xrecomputeConnected();
-    return true;
+    return xremoveListedLink (inOutDestLinks, link, direction == 2, false, "RUZ::XremoveInOutDestLink");
 }
 
 bool RUZ::XcheckLinkAlreadyExists (juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex)
@@ -703,6 +660,22 @@ bool RUZ::XcheckLinkAlreadyExists (juce::uint16 sourceID, int sourceIndex, juce:
             return true;
 
     return false;
+}
+
+void RUZ::xnotifyNewLink (XLink* link, bool inOutForm)
+{
+    const auto sourceID = link->sourceComponentID;
+    const auto sourceIndex = link->sourceIndex;
+    const auto destinationID = link->destinationComponentID;
+    const auto destinationIndex = link->destinationIndex;
+
+    RUZLinks::callListeners (listeners, [&] (RUZListener& l)
+    {
+        if (inOutForm)
+            l.RUZNewInputAndOutputSourceLinkCreatedHandler (link, sourceID, sourceIndex, destinationID, destinationIndex);
+        else
+            l.RUZNewOutputSourceLinkCreatedHandler (link, sourceID, sourceIndex, destinationID, destinationIndex);
+    });
 }
 
 XLink* RUZ::xcreateNewLink (bool inOutForm, juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex)
@@ -734,14 +707,7 @@ XLink* RUZ::xcreateNewLink (bool inOutForm, juce::uint16 sourceID, int sourceInd
         return nullptr;
     }
 
-    RUZLinks::callListeners (listeners, [&] (RUZListener& l)
-    {
-        if (inOutForm)
-            l.RUZNewInputAndOutputSourceLinkCreatedHandler (link, sourceID, sourceIndex, destinationID, destinationIndex);
-        else
-            l.RUZNewOutputSourceLinkCreatedHandler (link, sourceID, sourceIndex, destinationID, destinationIndex);
-    });
-
+    xnotifyNewLink (link, inOutForm);
     XpropagateParentModifiedState (true);
     return link;
 }
@@ -763,25 +729,17 @@ bool RUZ::XreConnectIOLinks()
 
     bool ok = true;
 
-    for (int i = 0; i < outputLinks.size(); ++i)
+    for (auto* links : { &outputLinks, &inOutSourceLinks })
     {
-        auto* link = RUZLinks::asLink (outputLinks[i]);
-
-        if (link != nullptr && ! link->XreConnectLinks())
+        for (int i = 0; i < links->size(); ++i)
         {
-            XLogger::Xlog (XLogLevel (1), "RUZ::XreConnectIOLinks: Error reconnecting output link number:" + juce::String (i));
-            ok = false;
-        }
-    }
+            auto* link = RUZLinks::asLink (links->getUnchecked (i));
 
-    for (int i = 0; i < inOutSourceLinks.size(); ++i)
-    {
-        auto* link = RUZLinks::asLink (inOutSourceLinks[i]);
-
-        if (link != nullptr && ! link->XreConnectLinks())
-        {
-            XLogger::Xlog (XLogLevel (1), "RUZ::XreConnectIOLinks: Error reconnecting output link number:" + juce::String (i));
-            ok = false;
+            if (link != nullptr && ! link->XreConnectLinks())
+            {
+                XLogger::Xlog (XLogLevel (1), "RUZ::XreConnectIOLinks: Error reconnecting output link number:" + juce::String (i));
+                ok = false;
+            }
         }
     }
 
@@ -839,19 +797,7 @@ bool RUZ::XreConnectIOLinksFromPastedObjects (RUZ* copiedPoint, juce::Array<juce
                 else
                 {
                     attached = true;
-                    const auto sourceID = link->sourceComponentID;
-                    const auto sourceIndex = link->sourceIndex;
-                    const auto destinationID = link->destinationComponentID;
-                    const auto destinationIndex = link->destinationIndex;
-
-                    RUZLinks::callListeners (listeners, [&] (RUZListener& l)
-                    {
-                        if (inOutForm)
-                            l.RUZNewInputAndOutputSourceLinkCreatedHandler (link, sourceID, sourceIndex, destinationID, destinationIndex);
-                        else
-                            l.RUZNewOutputSourceLinkCreatedHandler (link, sourceID, sourceIndex, destinationID, destinationIndex);
-                    });
-
+                    xnotifyNewLink (link, inOutForm);
                     XpropagateParentModifiedState (true);
                 }
             }
@@ -887,14 +833,7 @@ bool RUZ::xreConnectRemovedLink (XComponent* component, bool inOutForm)
         return false;
     }
 
-    RUZLinks::callListeners (listeners, [&] (RUZListener& l)
-    {
-        if (inOutForm)
-            l.RUZNewInputAndOutputSourceLinkCreatedHandler (link, link->sourceComponentID, link->sourceIndex, link->destinationComponentID, link->destinationIndex);
-        else
-            l.RUZNewOutputSourceLinkCreatedHandler (link, link->sourceComponentID, link->sourceIndex, link->destinationComponentID, link->destinationIndex);
-    });
-
+    xnotifyNewLink (link, inOutForm);
     return true;
 }
 

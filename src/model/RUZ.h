@@ -140,7 +140,16 @@ protected:
     bool xloadLinkElements (juce::XmlElement* element, const juce::String& linkElementName);
 
     void xpushUndo (int action, XComponent* link);
+
+    /** Adding to and removing from one of the link lists: refused (and logged under the
+        operation's name) when the point's direction does not fit. The links that start here
+        go through the undo buffer; those that end here are their source point's business. */
+    bool xaddListedLink (juce::Array<XComponent*>& links, XComponent* link, bool directionFits, bool undoable,
+                         const char* operation, const char* refusal);
+    bool xremoveListedLink (juce::Array<XComponent*>& links, XComponent* link, bool directionFits, bool undoable, const char* operation);
     void xrecomputeConnected();
+    /** Tells the listeners of a new output or in-out source link. */
+    void xnotifyNewLink (XLink* link, bool inOutForm);
     XLink* xcreateNewLink (bool inOutForm, juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex);
     bool xreConnectRemovedLink (XComponent* link, bool inOutForm);
 };
