@@ -891,24 +891,7 @@ bool XCardConnectivityComponent::XupdateIOCardConfigPropertyAttributes (QueltoPr
             return false;
 
         danteCardName = device->danteChoiceNames[rate][position];
-        QueltoObjectID module = C_noObjectID;
-
-        if (auto* cardDefinition = xfindCardDefinition (danteCardName))
-        {
-            danteCard = xcreateCard (cardDefinition);
-            danteRange[0] = cardDefinition->MIN_NUM_OF_POINTS;
-            danteRange[1] = cardDefinition->NUM_OF_POINTS;
-            dantePointCount = xclampCount (dantePointCount, danteRange, true);
-            module = cardDefinition->CARD_MODULE_ID;
-        }
-        else
-        {
-            danteCard.reset();
-            dantePointCount = danteRange[0] = danteRange[1] = 0;
-        }
-
-        xrebuildAndReport();
-        xpostDanteCardSlotChangedAction (module, dantePointCount);
+        xsetDanteCard (xfindCardDefinition (danteCardName));
         return true;
     }
 
@@ -1012,15 +995,21 @@ void XCardConnectivityComponent::XupdateDanteSlotFromCardID (QueltoObjectID card
     if (XgetDeviceDefinition() == nullptr)
         return;
 
-    QueltoObjectID module = C_noObjectID;
     const RUZBoardDefinition* cardDefinition = nullptr;
 
     if (cardID > 0 && cardID != C_noObjectID)
         cardDefinition = dynamic_cast<RUZBoardDefinition*> (XDefinitionLibraryManager::XgetDefinition ((juce::uint32) cardID));
 
+    danteCardName = cardDefinition != nullptr ? cardDefinition->name : juce::String();
+    xsetDanteCard (cardDefinition);
+}
+
+void XCardConnectivityComponent::xsetDanteCard (const RUZBoardDefinition* cardDefinition)
+{
+    QueltoObjectID module = C_noObjectID;
+
     if (cardDefinition != nullptr)
     {
-        danteCardName = cardDefinition->name;
         danteCard = xcreateCard (cardDefinition);
         danteRange[0] = cardDefinition->MIN_NUM_OF_POINTS;
         danteRange[1] = cardDefinition->NUM_OF_POINTS;
@@ -1029,7 +1018,6 @@ void XCardConnectivityComponent::XupdateDanteSlotFromCardID (QueltoObjectID card
     }
     else
     {
-        danteCardName = {};
         danteCard.reset();
         dantePointCount = danteRange[0] = danteRange[1] = 0;
     }
@@ -1076,10 +1064,7 @@ void XCardConnectivityComponent::XremoveReplaceInvalidIOCardConfig (QueltoDSPSam
                 else
                 {
                     danteCardName = {};
-                    danteCard.reset();
-                    dantePointCount = danteRange[0] = danteRange[1] = 0;
-                    xrebuildAndReport();
-                    xpostDanteCardSlotChangedAction (C_noObjectID, 0);
+                    xsetDanteCard (nullptr);
                 }
             }
         }

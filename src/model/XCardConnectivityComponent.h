@@ -88,6 +88,10 @@ private:
     static juce::int32 xclampCount (juce::int32 count, const juce::int32 range[2], bool hasCard);
     void xrebuildAndReport();
 
+    /** Puts in the Dante card of the definition (none for null), keeps the point count within
+        the card's range, rebuilds the points and reports the slot change. */
+    void xsetDanteCard (const RUZBoardDefinition* cardDefinition);
+
     /** While loaded points are adopted their card slot is not known yet; they are reused in
         order. Afterwards points are reused only by the card (slot) they were built for. */
     bool adoptingLoadedPoints = false;
