@@ -315,3 +315,59 @@ TEST_F (XSamplingRateCardTest, TheDanteCardFollowsTheRateOrGoes)
         expectSameAfterReload (*project, c.rate);
     }
 }
+
+TEST_F (XSamplingRateCardTest, ChoosingADanteOptionPutsInItsCardOrNone)
+{
+    auto* definition = dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::XgetDefinition ((juce::uint32) optionDanteDeviceID));
+    ASSERT_NE (definition, nullptr);
+    definition->danteChoiceNames[0] = { "", "DANTE_R0", "DANTE_ANY", "NOT_A_CARD" };
+    definition->danteChoiceDescriptions[0] = { "None", "Dante 48k", "Dante any rate", "Missing card" };
+
+    auto project = make<TestProject> (projectID);
+    auto* device = addDevice (*project, optionDanteDeviceID, "Rack");
+    ASSERT_EQ (device->danteCard, nullptr);
+
+    const struct
+    {
+        const char* choice;
+        bool accepted;
+        const char* nameAfter;
+        const char* hook;        // empty: no hook
+        int countAfter;          // the point count, clamped into the card's range
+        int range[2];
+    } cases[] = {
+        { "Dante any rate", true,  "DANTE_ANY",  "dante:65022:1",   1, { 1, 4 } },
+        { "Dante 48k",      true,  "DANTE_R0",   "dante:65020:1",   1, { 1, 4 } },
+        { "Not offered",    false, "DANTE_R0",   "",                1, { 1, 4 } },
+        { "Missing card",   true,  "NOT_A_CARD", "dante:9999999:0", 0, { 0, 0 } },
+        { "Dante 48k",      true,  "DANTE_R0",   "dante:65020:1",   1, { 1, 4 } },
+        { "None",           true,  "",           "dante:9999999:0", 0, { 0, 0 } },
+    };
+
+    for (auto& c : cases)
+    {
+        device->slotChanges.clear();
+        project->XpropagateChildModifiedState (false);
+        juce::var value (c.choice);
+
+        EXPECT_EQ (device->XupdatePropertyAttributes (162, value), c.accepted) << c.choice;
+        EXPECT_EQ (device->danteCardName, c.nameAfter) << c.choice;
+        EXPECT_EQ (device->slotChanges.joinIntoString (","), c.hook) << c.choice;
+        EXPECT_EQ (device->dantePointCount, c.countAfter) << c.choice;
+        EXPECT_EQ (device->danteRange[0], c.range[0]) << c.choice;
+        EXPECT_EQ (device->danteRange[1], c.range[1]) << c.choice;
+        EXPECT_EQ (device->inputCount, 4 + c.countAfter) << c.choice << ": the points follow the card";
+        EXPECT_EQ (device->pointTally[2][0], c.countAfter) << c.choice;
+        EXPECT_EQ (device->modified, c.accepted) << c.choice;
+
+        if (c.countAfter > 0)
+        {
+            ASSERT_NE (device->danteCard, nullptr) << c.choice;
+            EXPECT_EQ (device->danteCard->cardDefinition->name, c.nameAfter) << c.choice;
+        }
+        else
+        {
+            EXPECT_EQ (device->danteCard, nullptr) << c.choice;
+        }
+    }
+}
