@@ -94,9 +94,8 @@ bool XModuleConnectivityComponent::XupdateXMLAttribute (juce::FileOutputStream* 
 
 bool XModuleConnectivityComponent::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
 {
+    XNamedComponent::XloadPropertyAttributes (list, editing, layout);
     const bool readOnly = XgetLayoutReadOnly (editing, layout);
-    XSizableComponent::XloadPropertyAttributes (list, editing, layout);
-    list.XaddPropertyData (1, readOnly, juce::var (name));
 
     if (userPoints)
         return true;
