@@ -128,7 +128,10 @@ void XDefinitionLibraryManager::XcleanupLibraries()
 //==============================================================================
 XObjectDefinition* XDefinitionLibraryManager::XgetDefinition (const juce::String& definitionName)
 {
-    for (auto* library : XDefinitionLibraryManagerDetail::searchOrder (C_Singleton, true))
+    // The libraries live in the singleton, so the order is built once, not on every lookup.
+    static const auto order = XDefinitionLibraryManagerDetail::searchOrder (C_Singleton, true);
+
+    for (auto* library : order)
         if (auto* definition = library->XgetDefinition (definitionName))
             return definition;
 
@@ -138,7 +141,9 @@ XObjectDefinition* XDefinitionLibraryManager::XgetDefinition (const juce::String
 
 XObjectDefinition* XDefinitionLibraryManager::XgetDefinition (juce::uint32 definitionID)
 {
-    for (auto* library : XDefinitionLibraryManagerDetail::searchOrder (C_Singleton, false))
+    static const auto order = XDefinitionLibraryManagerDetail::searchOrder (C_Singleton, false);
+
+    for (auto* library : order)
         if (auto* definition = library->XgetDefinition (definitionID))
             return definition;
 
