@@ -110,6 +110,7 @@ public:
     /** MD5 of the file's bytes as 32 lower-case hex digits; empty for a missing, empty or
         unreadable file. */
     static juce::String XgenerateFileHashCode (const juce::File& file);
+    /** The framework's 32-bit and 64-bit string hashes of the bytes' MD5 hex text. */
     static unsigned int Xgenerate32BitHashForMemoryBlock (const juce::MemoryBlock& block);
     static unsigned int Xgenerate32BitHashForMemoryBlock (const unsigned char* data, int size);
     static juce::int64 Xgenerate64BitHashForMemoryBlock (const juce::MemoryBlock& block);

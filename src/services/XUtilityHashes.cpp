@@ -17,26 +17,12 @@ namespace XUtilityHashesDetail
 
 juce::String XUtility::XgenerateFileHashCode (const juce::File& file)
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    juce::MemoryBlock content;
+
+    if (! file.existsAsFile() || ! file.loadFileAsData (content) || content.getSize() == 0)
         return C_stringEmpty;
 
-    juce::FileInputStream stream (file);
-
-    if (! stream.openedOk())
-        return C_stringEmpty;
-
-    const auto length = stream.getTotalLength();
-
-    if (length <= 0)
-        return C_stringEmpty;
-
-    juce::HeapBlock<char> buffer ((size_t) length);
-    const auto read = stream.read (buffer.get(), (size_t) length);
-
-    if (read <= 0)
-        return C_stringEmpty;
-
-    return XUtilityHashesDetail::md5Text (buffer.get(), (size_t) read);
+    return XUtilityHashesDetail::md5Text (content.getData(), content.getSize());
 }
 
 unsigned int XUtility::Xgenerate32BitHashForMemoryBlock (const juce::MemoryBlock& block)
@@ -46,13 +32,7 @@ unsigned int XUtility::Xgenerate32BitHashForMemoryBlock (const juce::MemoryBlock
 
 unsigned int XUtility::Xgenerate32BitHashForMemoryBlock (const unsigned char* data, int size)
 {
-    const auto text = XUtilityHashesDetail::md5Text (data, data == nullptr ? 0 : (size_t) juce::jmax (0, size));
-    juce::uint32 h = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        h = h * 31 + (juce::uint32) *p;
-
-    return h;
+    return (unsigned int) XUtilityHashesDetail::md5Text (data, data == nullptr ? 0 : (size_t) juce::jmax (0, size)).hashCode();
 }
 
 juce::int64 XUtility::Xgenerate64BitHashForMemoryBlock (const juce::MemoryBlock& block)
@@ -62,13 +42,7 @@ juce::int64 XUtility::Xgenerate64BitHashForMemoryBlock (const juce::MemoryBlock&
 
 juce::int64 XUtility::Xgenerate64BitHashForMemoryBlock (const unsigned char* data, int size)
 {
-    const auto text = XUtilityHashesDetail::md5Text (data, data == nullptr ? 0 : (size_t) juce::jmax (0, size));
-    juce::uint64 h = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        h = h * 101 + (juce::uint64) *p;
-
-    return (juce::int64) h;
+    return XUtilityHashesDetail::md5Text (data, data == nullptr ? 0 : (size_t) juce::jmax (0, size)).hashCode64();
 }
 
 bool XUtility::XvalidateFileSignature (const juce::File& file)
