@@ -19,24 +19,6 @@ namespace XSystemSettingFileDetail
 
         return text;
     }
-
-    juce::String attribute (const juce::String& key, const juce::String& value)
-    {
-        return XXMLUtility::C_sspace + key + XXMLUtility::C_sequal + XXMLUtility::C_squot + value + XXMLUtility::C_squot;
-    }
-
-    bool readSwitch (const juce::XmlElement& e, const char* key)
-    {
-        return e.getStringAttribute (key) == XXMLUtility::C_strue;
-    }
-
-    int readInteger (const juce::XmlElement& e, const juce::String& key, int absent)
-    {
-        if (! e.hasAttribute (key))
-            return absent;
-
-        return XUtility::XatoiText (e.getStringAttribute (key));
-    }
 }
 
 juce::File XSystemSetting::XgetSettingsFile()
@@ -53,11 +35,11 @@ bool XSystemSetting::XupdateSystemSettingXMLAttribute (juce::OutputStream* strea
     const auto addSwitch = [&attributes] (const char* key, bool on)
     {
         if (on)
-            attributes.add (attribute (key, XXMLUtility::C_strue));
+            attributes.add (XXMLUtility::XattributeText (key, XXMLUtility::C_strue));
     };
 
-    attributes.add (attribute ("LANGUAGE", juce::String (language)));
-    attributes.add (attribute ("REGION", juce::String (region)));
+    attributes.add (XXMLUtility::XattributeText ("LANGUAGE", juce::String (language)));
+    attributes.add (XXMLUtility::XattributeText ("REGION", juce::String (region)));
     addSwitch ("SUPER_USER", superUser);
     addSwitch ("FACTORY_MODE", factoryMode);
     addSwitch ("SUPPORT_MODE", supportMode);
@@ -65,42 +47,42 @@ bool XSystemSetting::XupdateSystemSettingXMLAttribute (juce::OutputStream* strea
     addSwitch ("SKIP_DANTE", skipDante);
     addSwitch ("LOG_TO_FILE", logToFile);
     addSwitch ("LOG_DSP_DEBUG", logDSPDebug);
-    attributes.add (attribute ("LAST_USED_IP", valueText (lastUsedIP)));
-    attributes.add (attribute ("LAST_USED_MAC", valueText (lastUsedMAC)));
+    attributes.add (XXMLUtility::XattributeText ("LAST_USED_IP", valueText (lastUsedIP)));
+    attributes.add (XXMLUtility::XattributeText ("LAST_USED_MAC", valueText (lastUsedMAC)));
 
     if (lastControlWidth != 0)
-        attributes.add (attribute ("LAST_CONTROL_WIDTH", juce::String (lastControlWidth)));
+        attributes.add (XXMLUtility::XattributeText ("LAST_CONTROL_WIDTH", juce::String (lastControlWidth)));
 
     if (lastControlHeight != 0)
-        attributes.add (attribute ("LAST_CONTROL_HEIGTH", juce::String (lastControlHeight)));
+        attributes.add (XXMLUtility::XattributeText ("LAST_CONTROL_HEIGTH", juce::String (lastControlHeight)));
 
     if (eulaVersion != 0)
-        attributes.add (attribute ("EULA_VERSIOIN", juce::String (eulaVersion)));
+        attributes.add (XXMLUtility::XattributeText ("EULA_VERSIOIN", juce::String (eulaVersion)));
 
-    attributes.add (attribute ("ZIDADID_EDITING_SIMPLIFY_COUNT", juce::String (editingSimplifyCount)));
-    attributes.add (attribute ("OFFLINE_TORANCE", juce::String (offlineTolerance)));
+    attributes.add (XXMLUtility::XattributeText ("ZIDADID_EDITING_SIMPLIFY_COUNT", juce::String (editingSimplifyCount)));
+    attributes.add (XXMLUtility::XattributeText ("OFFLINE_TORANCE", juce::String (offlineTolerance)));
     addSwitch ("FULL_PARAM_READ", fullParamRead);
-    attributes.add (attribute ("DSP_PERIODIC_READ", juce::String (dspPeriodicRead)));
-    attributes.add (attribute ("DSP_3RD_PARTY_PERIODIC_READ", juce::String (dsp3rdPartyPeriodicRead)));
+    attributes.add (XXMLUtility::XattributeText ("DSP_PERIODIC_READ", juce::String (dspPeriodicRead)));
+    attributes.add (XXMLUtility::XattributeText ("DSP_3RD_PARTY_PERIODIC_READ", juce::String (dsp3rdPartyPeriodicRead)));
 
     for (int n = 0; n < C_languageCount; ++n)
     {
         if (selectedFont[n].isNotEmpty())
         {
-            attributes.add (attribute ("SELECTED_FONT_" + juce::String (n), valueText (selectedFont[n])));
-            attributes.add (attribute ("FONT_SIZE_" + juce::String (n), juce::String (fontSize[n])));
+            attributes.add (XXMLUtility::XattributeText ("SELECTED_FONT_" + juce::String (n), valueText (selectedFont[n])));
+            attributes.add (XXMLUtility::XattributeText ("FONT_SIZE_" + juce::String (n), juce::String (fontSize[n])));
         }
     }
 
     for (int n = 0; n < C_recentProjectCount; ++n)
         if (recentProjects[n].isNotEmpty())
-            attributes.add (attribute ("RECENT_" + juce::String (n), XXMLUtility::XconvertTextForXML (recentProjects[n])));
+            attributes.add (XXMLUtility::XattributeText ("RECENT_" + juce::String (n), XXMLUtility::XconvertTextForXML (recentProjects[n])));
 
     addSwitch ("DISPLAY_NEW_VERSION_MSG", displayNewVersionMessage);
-    attributes.add (attribute ("LAST_DETECTED_SW_VERSION", valueText (lastDetectedSoftwareVersion)));
+    attributes.add (XXMLUtility::XattributeText ("LAST_DETECTED_SW_VERSION", valueText (lastDetectedSoftwareVersion)));
 
     for (int n = 0; n < C_languageCount; ++n)
-        attributes.add (attribute ("LAST_DETECTED_HELP_VERSION_" + juce::String (n), valueText (lastDetectedHelpVersion[n])));
+        attributes.add (XXMLUtility::XattributeText ("LAST_DETECTED_HELP_VERSION_" + juce::String (n), valueText (lastDetectedHelpVersion[n])));
 
     if (! installedLuaDrivers.isEmpty())
     {
@@ -109,7 +91,7 @@ bool XSystemSetting::XupdateSystemSettingXMLAttribute (juce::OutputStream* strea
         for (auto id : installedLuaDrivers)
             ids.add (juce::String (id));
 
-        attributes.add (attribute ("INSTALLED_DRIVERS", ids.joinIntoString (" ")));
+        attributes.add (XXMLUtility::XattributeText ("INSTALLED_DRIVERS", ids.joinIntoString (" ")));
     }
 
     addSwitch ("ADVANCE_PROPERTY", advanceProperty);
@@ -124,7 +106,7 @@ bool XSystemSetting::XupdateSystemSettingXMLAttribute (juce::OutputStream* strea
 
     for (const auto& [key, text] : trees)
         if (text->isNotEmpty())
-            attributes.add (attribute (key, valueText (*text)));
+            attributes.add (XXMLUtility::XattributeText (key, valueText (*text)));
 
     for (const auto& text : attributes)
         if (! XXMLUtility::XappendText (stream, text))
@@ -167,79 +149,61 @@ void XSystemSetting::XsaveSystemXML()
 //==============================================================================
 void XSystemSetting::XloadSystemSettingXMLAttribute (const juce::XmlElement* element)
 {
-    using namespace XSystemSettingFileDetail;
-
     if (element == nullptr)
         return;
 
     if (! C_classInitialized)
         XsingletonInitialization();
 
-    const auto& e = *element;
     auto& s = C_Singleton;
 
-    s.language = readInteger (e, "LANGUAGE", 0);
-    s.region = readInteger (e, "REGION", 0);
-    s.superUser = readSwitch (e, "SUPER_USER");
-    s.factoryMode = readSwitch (e, "FACTORY_MODE");
-    s.supportMode = readSwitch (e, "SUPPORT_MODE");
-    s.displayStartup = readSwitch (e, "DISPLAY_STARTUP");
-    s.skipDante = readSwitch (e, "SKIP_DANTE");
-    s.logToFile = readSwitch (e, "LOG_TO_FILE");
-    s.logDSPDebug = readSwitch (e, "LOG_DSP_DEBUG");
-    s.lastUsedIP = e.getStringAttribute ("LAST_USED_IP");
-    s.lastUsedMAC = e.getStringAttribute ("LAST_USED_MAC");
-    s.lastControlWidth = readInteger (e, "LAST_CONTROL_WIDTH", 0);
-    s.lastControlHeight = readInteger (e, "LAST_CONTROL_HEIGTH", 0);
-    s.eulaVersion = readInteger (e, "EULA_VERSIOIN", 0);
-    s.editingSimplifyCount = readInteger (e, "ZIDADID_EDITING_SIMPLIFY_COUNT", 0);
-    s.offlineTolerance = readInteger (e, "OFFLINE_TORANCE", 3);
-    s.fullParamRead = readSwitch (e, "FULL_PARAM_READ");
-    s.dspPeriodicRead = readInteger (e, "DSP_PERIODIC_READ", 0);
-    s.dsp3rdPartyPeriodicRead = readInteger (e, "DSP_3RD_PARTY_PERIODIC_READ", 5);
+    s.language = XXMLUtility::XreadInt (element, "LANGUAGE", 0);
+    s.region = XXMLUtility::XreadInt (element, "REGION", 0);
+    s.superUser = XXMLUtility::XreadFlag (element, "SUPER_USER");
+    s.factoryMode = XXMLUtility::XreadFlag (element, "FACTORY_MODE");
+    s.supportMode = XXMLUtility::XreadFlag (element, "SUPPORT_MODE");
+    s.displayStartup = XXMLUtility::XreadFlag (element, "DISPLAY_STARTUP");
+    s.skipDante = XXMLUtility::XreadFlag (element, "SKIP_DANTE");
+    s.logToFile = XXMLUtility::XreadFlag (element, "LOG_TO_FILE");
+    s.logDSPDebug = XXMLUtility::XreadFlag (element, "LOG_DSP_DEBUG");
+    s.lastUsedIP = element->getStringAttribute ("LAST_USED_IP");
+    s.lastUsedMAC = element->getStringAttribute ("LAST_USED_MAC");
+    s.lastControlWidth = XXMLUtility::XreadInt (element, "LAST_CONTROL_WIDTH", 0);
+    s.lastControlHeight = XXMLUtility::XreadInt (element, "LAST_CONTROL_HEIGTH", 0);
+    s.eulaVersion = XXMLUtility::XreadInt (element, "EULA_VERSIOIN", 0);
+    s.editingSimplifyCount = XXMLUtility::XreadInt (element, "ZIDADID_EDITING_SIMPLIFY_COUNT", 0);
+    s.offlineTolerance = XXMLUtility::XreadInt (element, "OFFLINE_TORANCE", 3);
+    s.fullParamRead = XXMLUtility::XreadFlag (element, "FULL_PARAM_READ");
+    s.dspPeriodicRead = XXMLUtility::XreadInt (element, "DSP_PERIODIC_READ", 0);
+    s.dsp3rdPartyPeriodicRead = XXMLUtility::XreadInt (element, "DSP_3RD_PARTY_PERIODIC_READ", 5);
 
     for (int n = 0; n < C_languageCount; ++n)
     {
-        s.selectedFont[n] = e.getStringAttribute ("SELECTED_FONT_" + juce::String (n));
-        s.fontSize[n] = readInteger (e, "FONT_SIZE_" + juce::String (n), 1);
+        s.selectedFont[n] = element->getStringAttribute ("SELECTED_FONT_" + juce::String (n));
+        s.fontSize[n] = XXMLUtility::XreadInt (element, "FONT_SIZE_" + juce::String (n), 1);
     }
 
     for (int n = 0; n < C_recentProjectCount; ++n)
-        s.recentProjects[n] = e.getStringAttribute ("RECENT_" + juce::String (n));
+        s.recentProjects[n] = element->getStringAttribute ("RECENT_" + juce::String (n));
 
-    s.displayNewVersionMessage = readSwitch (e, "DISPLAY_NEW_VERSION_MSG");
-    s.lastDetectedSoftwareVersion = e.getStringAttribute ("LAST_DETECTED_SW_VERSION");
+    s.displayNewVersionMessage = XXMLUtility::XreadFlag (element, "DISPLAY_NEW_VERSION_MSG");
+    s.lastDetectedSoftwareVersion = element->getStringAttribute ("LAST_DETECTED_SW_VERSION");
 
     for (int n = 0; n < C_languageCount; ++n)
-        s.lastDetectedHelpVersion[n] = e.getStringAttribute ("LAST_DETECTED_HELP_VERSION_" + juce::String (n));
+        s.lastDetectedHelpVersion[n] = element->getStringAttribute ("LAST_DETECTED_HELP_VERSION_" + juce::String (n));
 
+    // Every blank separates: two in a row stand for a driver 0, as the list was always read.
     s.installedLuaDrivers.clearQuick();
-    const auto drivers = e.getStringAttribute ("INSTALLED_DRIVERS");
 
-    if (drivers.isNotEmpty())
-    {
-        juce::StringArray pieces;
-        int start = 0;
+    for (const auto& piece : juce::StringArray::fromTokens (element->getStringAttribute ("INSTALLED_DRIVERS"), " \t\r\n", {}))
+        s.installedLuaDrivers.add ((unsigned int) XUtility::XatoiText (piece));
 
-        for (int i = 0; i <= drivers.length(); ++i)
-        {
-            if (i == drivers.length() || juce::String (" \t\r\n").containsChar (drivers[i]))
-            {
-                pieces.add (drivers.substring (start, i));
-                start = i + 1;
-            }
-        }
-
-        for (const auto& piece : pieces)
-            s.installedLuaDrivers.add ((unsigned int) XUtility::XatoiText (piece));
-    }
-
-    s.advanceProperty = readSwitch (e, "ADVANCE_PROPERTY");
-    s.pelorandBrandTree = e.getStringAttribute ("SYSTEM_PELORAND_BRAND_TREE");
-    s.pelorandTypeTree = e.getStringAttribute ("SYSTEM_PELORAND_TYPE_TREE");
-    s.dspTree = e.getStringAttribute ("DSP_TREE");
-    s.controlTree = e.getStringAttribute ("CONTROL_TREE");
-    s.ctlTree = e.getStringAttribute ("CTL_TREE");
+    s.advanceProperty = XXMLUtility::XreadFlag (element, "ADVANCE_PROPERTY");
+    s.pelorandBrandTree = element->getStringAttribute ("SYSTEM_PELORAND_BRAND_TREE");
+    s.pelorandTypeTree = element->getStringAttribute ("SYSTEM_PELORAND_TYPE_TREE");
+    s.dspTree = element->getStringAttribute ("DSP_TREE");
+    s.controlTree = element->getStringAttribute ("CONTROL_TREE");
+    s.ctlTree = element->getStringAttribute ("CTL_TREE");
 
     // Both index tables; a value from an edited file outside them falls back to the default.
     if (s.language < 0 || s.language >= C_languageCount)

@@ -20,19 +20,24 @@ bool XXMLUtility::XwriteXMLHeader (juce::OutputStream* stream, QueltoXMLType typ
     if (! XSystemSetting::C_classInitialized)
         XSystemSetting::XsingletonInitialization();
 
-    const auto attribute = [] (const char* name, const juce::String& value)
-    {
-        return C_sspace + name + C_sequal + C_squot + value + C_squot;
-    };
-
     return XappendText (stream, "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n")
         && XappendText (stream, "<QUELTO>\n")
         && XappendText (stream, "  <QUELTO_HEADER")
-        && XappendText (stream, attribute ("XML_TYPE", juce::String ((int) type)))
-        && XappendText (stream, attribute ("XML_ZIDADID_APP", C_appName))
-        && XappendText (stream, attribute ("XML_APP_VERSION", XSystemSetting::C_Singleton.softwareVersion))
-        && XappendText (stream, attribute ("XML_OEM_ID", juce::String ((int) XOem::C_CurrentOEM)))
+        && XappendAttribute (stream, "XML_TYPE", juce::String ((int) type))
+        && XappendAttribute (stream, "XML_ZIDADID_APP", C_appName)
+        && XappendAttribute (stream, "XML_APP_VERSION", XSystemSetting::C_Singleton.softwareVersion)
+        && XappendAttribute (stream, "XML_OEM_ID", juce::String ((int) XOem::C_CurrentOEM))
         && XappendText (stream, "></QUELTO_HEADER>");
+}
+
+juce::String XXMLUtility::XattributeText (juce::StringRef name, const juce::String& value)
+{
+    return C_sspace + name + C_sequal + C_squot + value + C_squot;
+}
+
+bool XXMLUtility::XappendAttribute (juce::OutputStream* stream, juce::StringRef name, const juce::String& value)
+{
+    return XappendText (stream, XattributeText (name, value));
 }
 
 bool XXMLUtility::XwriteXMLFooter (juce::OutputStream* stream)
@@ -134,6 +139,19 @@ juce::XmlElement* XXMLUtility::XfindFirstChild (const juce::XmlElement* parent, 
             return child;
 
     return nullptr;
+}
+
+int XXMLUtility::XreadInt (const juce::XmlElement* element, juce::StringRef name, int absent)
+{
+    if (element == nullptr || ! element->hasAttribute (name))
+        return absent;
+
+    return XUtility::XatoiText (element->getStringAttribute (name));
+}
+
+bool XXMLUtility::XreadFlag (const juce::XmlElement* element, juce::StringRef name)
+{
+    return element != nullptr && element->getStringAttribute (name) == C_strue;
 }
 
 //==============================================================================

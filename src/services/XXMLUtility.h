@@ -42,6 +42,14 @@ public:
                                 const std::function<bool (juce::OutputStream*)>& writeBody,
                                 bool ownerOnly = false);
 
+    /** One attribute as the element writers put it: a blank, the name, "=" and the value in
+        double quotes. The value goes in as given: text from outside is escaped first
+        (XconvertTextForXML). */
+    static juce::String XattributeText (juce::StringRef name, const juce::String& value);
+
+    /** Writes XattributeText (name, value). */
+    static bool XappendAttribute (juce::OutputStream* stream, juce::StringRef name, const juce::String& value);
+
     //==============================================================================
     // Reading files of the envelope.
 
@@ -77,6 +85,13 @@ public:
 
     static bool XtagIs (const juce::XmlElement* element, juce::StringRef tag) noexcept;
     static juce::XmlElement* XfindFirstChild (const juce::XmlElement* parent, juce::StringRef tag) noexcept;
+
+    /** The attribute read as C's atoi reads it (XUtility::XatoiText); absent when the element
+        has no such attribute or there is no element. */
+    static int XreadInt (const juce::XmlElement* element, juce::StringRef name, int absent = 0);
+
+    /** Whether the attribute is exactly "TRUE", the form the writers give a switch that is on. */
+    static bool XreadFlag (const juce::XmlElement* element, juce::StringRef name);
 
     //==============================================================================
     // Text pieces of the element writers.

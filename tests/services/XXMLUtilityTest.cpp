@@ -70,6 +70,33 @@ TEST (XXMLUtilityEscape, EachSpecialCharacterBecomesOneEntity)
     EXPECT_EQ (parsed->getStringAttribute ("NAME"), juce::String::fromUTF8 ("Amp <1>\x7f"));
 }
 
+TEST (XXMLUtilityAttributes, WrittenAndReadTheWayTheElementCodeUsesThem)
+{
+    EXPECT_EQ (XXMLUtility::XattributeText ("NAME", "a&amp;b"), " NAME=\"a&amp;b\"");
+
+    juce::MemoryOutputStream out;
+    EXPECT_TRUE (XXMLUtility::XappendAttribute (&out, "ID", "7") && XXMLUtility::XappendAttribute (&out, "ON", "TRUE"));
+    EXPECT_EQ (out.toString(), " ID=\"7\" ON=\"TRUE\"");
+    EXPECT_FALSE (XXMLUtility::XappendAttribute (nullptr, "ID", "7"));
+
+    const auto element = XXMLUtility::XreadXMLText ("<E" + out.toString() + " N=\" 42x\" W=\"abc\" OFF=\"true\"/>", "test");
+    ASSERT_NE (element, nullptr);
+
+    struct IntCase { const juce::XmlElement* element; const char* name; int value; };
+    const IntCase ints[] = {
+        { element.get(), "ID", 7 }, { element.get(), "N", 42 }, { element.get(), "W", 0 },
+        { element.get(), "MISSING", -5 }, { nullptr, "ID", -5 },
+    };
+
+    for (const auto& c : ints)
+        EXPECT_EQ (XXMLUtility::XreadInt (c.element, c.name, -5), c.value) << c.name;
+
+    EXPECT_TRUE (XXMLUtility::XreadFlag (element.get(), "ON"));
+    EXPECT_FALSE (XXMLUtility::XreadFlag (element.get(), "OFF"));
+    EXPECT_FALSE (XXMLUtility::XreadFlag (element.get(), "MISSING"));
+    EXPECT_FALSE (XXMLUtility::XreadFlag (nullptr, "ON"));
+}
+
 TEST_F (XXMLUtilityTest, TypeProbe)
 {
     struct Case { const char* name; juce::String text; int type; const char* app; QueltoOemID oem; };
