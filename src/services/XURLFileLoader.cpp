@@ -76,15 +76,7 @@ bool XURLFileLoader::xdownload (const Entry& entry)
     if (target.getFileExtension().equalsIgnoreCase (".zip") && ! isZip)
         return false;
 
-    // The body goes to a staging file first: the old file stays until the new one is whole.
-    const auto staging = target.getSiblingFile ("temp_" + target.getFileName());
+    // The old file stays until the new one is whole.
     target.getParentDirectory().createDirectory();
-
-    if (! staging.replaceWithData (body.getData(), body.getSize()))
-    {
-        staging.deleteFile();
-        return false;
-    }
-
-    return XUtility::XreplaceFile (staging, target);
+    return XUtility::XreplaceFileWithData (target, body.getData(), body.getSize());
 }

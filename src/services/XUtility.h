@@ -156,6 +156,11 @@ public:
         sees either the old or the new file, never none. Both must lie on the same file system. */
     static bool XreplaceFile (const juce::File& source, const juce::File& target);
 
+    /** Writes the bytes to "temp_" + the target's name in the target's folder and moves that
+        over the target (XreplaceFile): a failed write leaves the old file whole and no staging
+        file behind. */
+    static bool XreplaceFileWithData (const juce::File& target, const void* data, size_t size);
+
     /** The file a relative name from outside (a downloaded list, an archive) names inside the
         folder. False for an absolute name, a ".." step or anything else that would lead out of
         it; an empty name names the folder itself. */

@@ -12,6 +12,17 @@ bool XUtility::XreplaceFile (const juce::File& source, const juce::File& target)
     return std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
 }
 
+bool XUtility::XreplaceFileWithData (const juce::File& target, const void* data, size_t size)
+{
+    const auto staging = target.getSiblingFile ("temp_" + target.getFileName());
+
+    if (data != nullptr && size > 0 && staging.replaceWithData (data, size) && XreplaceFile (staging, target))
+        return true;
+
+    staging.deleteFile();
+    return false;
+}
+
 bool XUtility::XresolveInsideFolder (const juce::File& folder, const juce::String& name, juce::File& result)
 {
     if (name.isEmpty())

@@ -59,16 +59,12 @@ bool XVersionChecker::xstoreList (const juce::File& folder, const char* name, co
         return false;
 
     const auto target = folder.getChildFile (name);
-    const auto staging = folder.getChildFile (juce::String ("temp_") + name);
 
-    if (! staging.replaceWithData (body.getData(), body.getSize()))
-    {
-        staging.deleteFile();
-        XLogger::Xlog (XLOG_ERROR, juce::String ("XVersionChecker->xstoreList: Cannot write ") + staging.getFullPathName());
-        return false;
-    }
+    if (XUtility::XreplaceFileWithData (target, body.getData(), body.getSize()))
+        return true;
 
-    return XUtility::XreplaceFile (staging, target);
+    XLogger::Xlog (XLOG_ERROR, "XVersionChecker->xstoreList: Cannot write " + target.getFullPathName());
+    return false;
 }
 
 void XVersionChecker::xrunPass()

@@ -33,6 +33,24 @@ namespace
 
 using XUtilityFiles = ServicesFixture;
 
+TEST_F (XUtilityFiles, DataReplacesAFileOnlyWhenWholeAndLeavesNoStagingFile)
+{
+    const auto target = folder.child ("list.xml");
+    const auto staging = folder.child ("temp_list.xml");
+    target.replaceWithText ("old");
+
+    ASSERT_TRUE (XUtility::XreplaceFileWithData (target, "new", 3));
+    EXPECT_EQ (target.loadFileAsString(), "new");
+    EXPECT_FALSE (staging.exists());
+
+    // No bytes, or a staging place that cannot be written: the file stays as it was.
+    EXPECT_FALSE (XUtility::XreplaceFileWithData (target, "", 0));
+    EXPECT_FALSE (XUtility::XreplaceFileWithData (target, nullptr, 3));
+    staging.getChildFile ("occupied").create();
+    EXPECT_FALSE (XUtility::XreplaceFileWithData (target, "lost", 4));
+    EXPECT_EQ (target.loadFileAsString(), "new");
+}
+
 TEST_F (XUtilityFiles, ZipArchives)
 {
     const auto zip = makeZip ({ { "first.txt", "one" }, { "sub/second.txt", "two" } });
