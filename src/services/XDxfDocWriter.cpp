@@ -3,6 +3,7 @@
 #include "model/XDocumentContainer.h"
 #include "resources/XResourceLibrary.h"
 #include "services/XLogger.h"
+#include "services/XUtility.h"
 
 XDxfDocWriter::XDxfState XDxfDocWriter::C_SingletonDXF;
 
@@ -137,11 +138,7 @@ bool XDxfDocWriter::XwriteFillRectangle (juce::OutputStream* stream, unsigned in
 
     auto token = [stream] (const char* text) { return XwriteToken (stream, text); };
 
-    if (! (xwriteHead (stream, handle, "HATCH", colour, colour != C_noColour, "AcDbHatch")
-           && token ("10") && token ("0.0") && token ("20") && token ("0.0") && token ("30") && token ("0.0")
-           && token ("210") && token ("0.0") && token ("220") && token ("0.0") && token ("230") && token ("1.0")
-           && token ("2") && token ("SOLID") && token ("70") && token ("1") && token ("71") && token ("1")
-           && token ("91") && token ("1") && token ("92") && token ("1") && token ("93") && token ("8")))
+    if (! xwriteHatchHead (stream, handle, colour, colour != C_noColour, 8))
         return false;
 
     int angle = 180;
@@ -174,6 +171,18 @@ bool XDxfDocWriter::XwriteFillRectangle (juce::OutputStream* stream, unsigned in
     return xwriteHatchTail (stream);
 }
 
+bool XDxfDocWriter::xwriteHatchHead (juce::OutputStream* stream, unsigned int& handle, unsigned int colour,
+                                     bool colourGroup, int edgeCount)
+{
+    auto token = [stream] (const char* text) { return XwriteToken (stream, text); };
+
+    return xwriteHead (stream, handle, "HATCH", colour, colourGroup, "AcDbHatch")
+        && token ("10") && token ("0.0") && token ("20") && token ("0.0") && token ("30") && token ("0.0")
+        && token ("210") && token ("0.0") && token ("220") && token ("0.0") && token ("230") && token ("1.0")
+        && token ("2") && token ("SOLID") && token ("70") && token ("1") && token ("71") && token ("1")
+        && token ("91") && token ("1") && token ("92") && token ("1") && token ("93") && XwriteInt (stream, edgeCount);
+}
+
 bool XDxfDocWriter::xwriteHatchTail (juce::OutputStream* stream)
 {
     auto token = [stream] (const char* text) { return XwriteToken (stream, text); };
@@ -202,11 +211,7 @@ bool XDxfDocWriter::XwriteFillTriangle (juce::OutputStream* stream, unsigned int
 
     auto token = [stream] (const char* text) { return XwriteToken (stream, text); };
 
-    if (! (xwriteHead (stream, handle, "HATCH", colour, true, "AcDbHatch")
-           && token ("10") && token ("0.0") && token ("20") && token ("0.0") && token ("30") && token ("0.0")
-           && token ("210") && token ("0.0") && token ("220") && token ("0.0") && token ("230") && token ("1.0")
-           && token ("2") && token ("SOLID") && token ("70") && token ("1") && token ("71") && token ("1")
-           && token ("91") && token ("1") && token ("92") && token ("1") && token ("93") && token ("3")))
+    if (! xwriteHatchHead (stream, handle, colour, true, 3))
         return false;
 
     for (int i = 0; i < 3; ++i)
@@ -263,7 +268,7 @@ bool XDxfDocWriter::xwriteTemplate (juce::OutputStream* stream, const juce::Stri
 
     if (block.getSize() == 0)
     {
-        XLogger::Xlog (XLogLevel (1), "XDxfDocWriter::XsaveDXF: missing section template " + resourceName);
+        XLogger::Xlog (XLOG_ERROR, "XDxfDocWriter::XsaveDXF: missing section template " + resourceName);
         return false;
     }
 
@@ -290,7 +295,7 @@ bool XDxfDocWriter::XsaveDXF (juce::Array<XBaseContainer*>& containers, juce::Fi
 
         if (! stream.openedOk())
         {
-            XLogger::Xlog (XLogLevel (1), "XProjectContainer::XsaveDXF: Error creating temp file");
+            XLogger::Xlog (XLOG_ERROR, "XDxfDocWriter::XsaveDXF: Error creating temp file");
             return false;
         }
 
@@ -313,7 +318,7 @@ bool XDxfDocWriter::XsaveDXF (juce::Array<XBaseContainer*>& containers, juce::Fi
 
             if (! document->XprintDXF (&stream, &origin, &size, handle))
             {
-                XLogger::Xlog (XLogLevel (1), "XDxfDocWriter::XsaveDXF: Error printing document " + document->name);
+                XLogger::Xlog (XLOG_ERROR, "XDxfDocWriter::XsaveDXF: Error printing document " + document->name);
                 ok = false;
             }
 
@@ -350,7 +355,7 @@ bool XDxfDocWriter::XsaveDXF (juce::Array<XBaseContainer*>& containers, juce::Fi
                 juce::FileOutputStream png (pngFile, 32768);
 
                 if (! (png.openedOk() && png.write (bytes.getData(), bytes.getSize())))
-                    XLogger::Xlog (XLogLevel (1), "XDxfDocWriter::XsaveDXF: Error writing image file " + pngFile.getFullPathName());
+                    XLogger::Xlog (XLOG_ERROR, "XDxfDocWriter::XsaveDXF: Error writing image file " + pngFile.getFullPathName());
             }
         }
 
@@ -364,14 +369,15 @@ bool XDxfDocWriter::XsaveDXF (juce::Array<XBaseContainer*>& containers, juce::Fi
 
     if (! ok)
     {
-        XLogger::Xlog (XLogLevel (1), "XDxfDocWriter::XsaveDXF: Error writing " + target.getFullPathName());
+        XLogger::Xlog (XLOG_ERROR, "XDxfDocWriter::XsaveDXF: Error writing " + target.getFullPathName());
         temporary.deleteFile();
         return false;
     }
 
-    if (! temporary.moveFileTo (target))
+    // A rename that replaces the target in one step: the old drawing stays until the new one is in place.
+    if (! XUtility::XreplaceFile (temporary, target))
     {
-        XLogger::Xlog (XLogLevel (1), "XProjectContainer::XsaveDXF: Error copying temp file");
+        XLogger::Xlog (XLOG_ERROR, "XDxfDocWriter::XsaveDXF: Error copying temp file");
         temporary.deleteFile();
         return false;
     }

@@ -80,6 +80,10 @@ private:
                             bool colourGroup, const char* subclass);
     static bool xwriteTemplate (juce::OutputStream* stream, const juce::String& resourceName);
 
+    /** The groups that begin every solid fill, up to its count of boundary edges. */
+    static bool xwriteHatchHead (juce::OutputStream* stream, unsigned int& handle, unsigned int colour,
+                                 bool colourGroup, int edgeCount);
+
     /** The groups that end every solid fill. */
     static bool xwriteHatchTail (juce::OutputStream* stream);
 };

@@ -64,6 +64,35 @@ TEST (XDxfDocWriterShapes, TrianglesPointLeftOrRightAndAlwaysCarryTheirColour)
     EXPECT_EQ (group (right, "470"), "LINEAR");
 }
 
+TEST (XDxfDocWriterShapes, FilledRectanglesAreEightEdgesAndCarryAColourOnlyWhenGiven)
+{
+    unsigned int handle = 1000;
+
+    auto plain = tokensOf ([&] (juce::OutputStream& s) { return XDxfDocWriter::XwriteFillRectangle (&s, handle, { 0, 100 }, 40, 30, 5, XDxfDocWriter::C_noColour); });
+    auto coloured = tokensOf ([&] (juce::OutputStream& s) { return XDxfDocWriter::XwriteFillRectangle (&s, handle, { 0, 100 }, 40, 30, 5, 0x00FF8000); });
+    EXPECT_EQ (handle, 1002u);
+
+    for (const auto* tokens : { &plain, &coloured })
+    {
+        EXPECT_EQ (group (*tokens, "0"), "HATCH");
+        EXPECT_EQ (group (*tokens, "2"), "SOLID");
+        EXPECT_EQ (group (*tokens, "93"), "8");
+
+        // Four corner arcs (72 = 2) take turns with four straight sides (72 = 1).
+        for (int edge = 0; edge < 8; ++edge)
+            EXPECT_EQ (group (*tokens, "72", edge), edge % 2 == 0 ? "2" : "1") << edge;
+
+        EXPECT_EQ (group (*tokens, "72", 8), "<missing>");
+        EXPECT_EQ (group (*tokens, "470"), "LINEAR");
+    }
+
+    EXPECT_EQ (group (plain, "5"), "1000");
+    EXPECT_EQ (group (plain, "420"), "<missing>");
+    EXPECT_EQ (group (coloured, "5"), "1001");
+    EXPECT_EQ (group (coloured, "420"), juce::String (0x00FF8000));
+    EXPECT_EQ (plain.size() + 2, coloured.size());
+}
+
 TEST (XDxfDocWriterShapes, ImagesShrinkToTheWidthAndHangFromTheTopEdge)
 {
     struct Case { int pixelWidth, pixelHeight; juce::String scale, x, y; };
