@@ -57,12 +57,7 @@ void XLogger::xcheckLogFile()
     if (! settings.logToFile || ! juce::File::isAbsolutePath (settings.appDataFolder))
         return;
 
-    C_logFilePtr = std::make_unique<juce::File> (settings.appDataFolder + "/" + "VarnelSystem.log");
-
-    if (C_logFilePtr->exists())
-        C_logFilePtr->deleteFile();
-
-    C_logFilePtr->create();
+    C_logFilePtr = XLoggerDetail::freshFile (juce::File (settings.appDataFolder + "/" + "VarnelSystem.log"));
 }
 
 void XLogger::XforgetLogFile()
@@ -113,63 +108,34 @@ juce::String XLogger::XformatCaptureRecord (const juce::String& timeStamp, juce:
 {
     using namespace XLoggerDetail;
 
-    std::string record (timeStamp.toRawUTF8());
+    juce::String record (timeStamp);
 
     if (type >= 0 && type <= 3)
     {
         const auto size = std::snprintf (nullptr, 0, captureHeaders[type], (int) index, address.toRawUTF8(), port, (int) length);
         std::string header ((size_t) juce::jmax (0, size) + 1, '\0');
         std::snprintf (header.data(), header.size(), captureHeaders[type], (int) index, address.toRawUTF8(), port, (int) length);
-        header.resize ((size_t) juce::jmax (0, size));
-        record += header;
+        record << juce::String::fromUTF8 (header.data(), juce::jmax (0, size));
     }
 
     if (data == nullptr)
         length = 0;
 
-    static const char digits[] = "0123456789abcdef";
-    const auto appendByte = [&record] (unsigned char b)
-    {
-        record.push_back (digits[b >> 4]);
-        record.push_back (digits[b & 0x0f]);
-    };
-
+    const auto indent = juce::String::repeatedString (" ", captureIndent);
     unsigned int offset = 0;
-    bool firstLine = true;
 
-    while (offset + captureBytesPerLine <= length)
-    {
-        if (! firstLine)
-            record.append ((size_t) captureIndent, ' ');
-
-        for (unsigned int i = 0; i < captureBytesPerLine; ++i)
-        {
-            if (i > 0)
-                record.push_back (' ');
-
-            appendByte (data[offset + i]);
-        }
-
-        record.push_back ('\n');
-        offset += captureBytesPerLine;
-        firstLine = false;
-    }
+    // Whole lines of bytes joined by blanks; the rest, each byte followed by a blank, on a last
+    // line (also the only line of an empty record).
+    for (; offset + captureBytesPerLine <= length; offset += captureBytesPerLine)
+        record << (offset > 0 ? indent : juce::String()) << XUtility::XhexOfBytes (data + offset, captureBytesPerLine, " ") << "\n";
 
     if (offset < length || length == 0)
     {
-        if (! firstLine)
-            record.append ((size_t) captureIndent, ' ');
-
-        for (; offset < length; ++offset)
-        {
-            appendByte (data[offset]);
-            record.push_back (' ');
-        }
-
-        record.push_back ('\n');
+        const auto rest = XUtility::XhexOfBytes (data + offset, length - offset, " ");
+        record << (offset > 0 ? indent : juce::String()) << rest << (rest.isEmpty() ? "" : " ") << "\n";
     }
 
-    return juce::String::fromUTF8 (record.data(), (int) record.size());
+    return record;
 }
 
 void XLogger::XnetworkCapture (const juce::String& address, int port, XNetworkCaptureType type,
