@@ -5,8 +5,9 @@
 /** Fixed identity and window values of the program. */
 struct XAppConstants
 {
-    static constexpr const char* C_applicationName = "ZYB Zudazev";
-    static constexpr const char* C_applicationVersion = "4.11.2";
+    /** Name and version come from the build (the project's name string and version). */
+    static constexpr const char* C_applicationName = JUCE_APPLICATION_NAME_STRING;
+    static constexpr const char* C_applicationVersion = JUCE_APPLICATION_VERSION_STRING;
 
     static constexpr int C_minimumWidth = 400;
     static constexpr int C_minimumHeight = 300;

@@ -134,7 +134,8 @@ namespace XServicesStaticsDetail
 //==============================================================================
 // Settings.
 
-const char* const XSystemSetting::C_programVersion = "4.11.2";
+// The build's version (the project version in CMakeLists.txt), the one the application reports.
+const char* const XSystemSetting::C_programVersion = JUCE_APPLICATION_VERSION_STRING;
 
 const juce::String XSystemSetting::C_swReleaseNote =
     "Version 4.11.2\n"
