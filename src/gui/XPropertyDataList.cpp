@@ -18,14 +18,17 @@ XPropertyData* XPropertyDataList::xentry (QueltoPropertyID id)
     return &entries[id];
 }
 
+void XPropertyDataList::xforget (XPropertyData& entry)
+{
+    entry.present = entry.severalObjects = entry.readOnly = entry.sameValue = entry.optionsGiven = false;
+    entry.optionNames.clear();
+    entry.optionIDs.clear();
+}
+
 void XPropertyDataList::XclearAll()
 {
     for (auto& entry : entries)
-    {
-        entry.present = entry.severalObjects = entry.readOnly = entry.sameValue = entry.optionsGiven = false;
-        entry.optionNames.clear();
-        entry.optionIDs.clear();
-    }
+        xforget (entry);
 }
 
 void XPropertyDataList::XaddPropertyData (QueltoPropertyID id, bool readOnly, juce::var value)
@@ -56,11 +59,7 @@ void XPropertyDataList::XaddPropertyData (QueltoPropertyID id, bool readOnly, ju
 void XPropertyDataList::XremovePropertyData (QueltoPropertyID id)
 {
     if (auto* entry = xentry (id))
-    {
-        entry->present = entry->severalObjects = entry->readOnly = entry->sameValue = entry->optionsGiven = false;
-        entry->optionNames.clear();
-        entry->optionIDs.clear();
-    }
+        xforget (*entry);
 }
 
 void XPropertyDataList::XsetPropertyOptions (QueltoPropertyID id, const juce::StringArray& names, const juce::Array<int>& ids)

@@ -46,5 +46,8 @@ public:
 private:
     XPropertyData* xentry (QueltoPropertyID id);
 
+    /** Forgets what the objects added to one entry; its ID and stored value stay. */
+    static void xforget (XPropertyData& entry);
+
     XPropertyData entries[C_propertyCount];
 };
