@@ -15,12 +15,10 @@ XDeviceFirmwareInfo::~XDeviceFirmwareInfo() = default;
 
 namespace XDeviceFirmwareInfoDetail
 {
-    XDeviceFirmwareInfo& catalogue();
-}
-
-XDeviceFirmwareInfo& XDeviceFirmwareInfoDetail::catalogue()
-{
-    return XSystemSetting::C_Singleton.firmwareCatalogue;
+    XDeviceFirmwareInfo& catalogue()
+    {
+        return XSystemSetting::C_Singleton.firmwareCatalogue;
+    }
 }
 
 void XDeviceFirmwareInfo::XcleanupList()

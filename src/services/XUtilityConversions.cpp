@@ -5,15 +5,10 @@
 
 namespace XUtilityConversionsDetail
 {
-    bool consistsOf (const juce::String& text, const juce::String& set) noexcept
-    {
-        return text.containsOnly (set);
-    }
-
     /** One part of a dotted IPv4 text: digits with an optional leading minus, value 0..255. */
     bool parseIPPart (const juce::String& part, unsigned char& byte)
     {
-        if (part.isEmpty() || ! consistsOf (part, XUtility::C_validDecimalChar))
+        if (part.isEmpty() || ! part.containsOnly (XUtility::C_validDecimalChar))
             return false;
 
         if (part.lastIndexOfChar ('-') > 0)
@@ -28,12 +23,10 @@ namespace XUtilityConversionsDetail
         return true;
     }
 
+    /** A hex digit's value; 0 for any other character. */
     int hexDigitValue (unsigned char c) noexcept
     {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return 0;
+        return juce::jmax (0, juce::CharacterFunctions::getHexDigitValue (c));
     }
 
     juce::String formatMac (const unsigned char* mac, const char* separator)
@@ -62,21 +55,12 @@ namespace XUtilityConversionsDetail
 juce::String XUtility::XgetCurrentTimeStamp()
 {
     const auto now = juce::Time::getCurrentTime();
-    char text[64];
-    std::snprintf (text, sizeof (text), "%4d-%02d-%02d %02d:%02d:%02d.%03d",
-                   now.getYear(), now.getMonth() + 1, now.getDayOfMonth(),
-                   now.getHours(), now.getMinutes(), now.getSeconds(), now.getMilliseconds());
-    return text;
+    return now.formatted (C_timeFormat) + juce::String::formatted (".%03d", now.getMilliseconds());
 }
 
 juce::String XUtility::XgetCurrentTimeStampUpToSecond()
 {
-    const auto now = juce::Time::getCurrentTime();
-    char text[64];
-    std::snprintf (text, sizeof (text), "%4d-%02d-%02d %02d:%02d:%02d",
-                   now.getYear(), now.getMonth() + 1, now.getDayOfMonth(),
-                   now.getHours(), now.getMinutes(), now.getSeconds());
-    return text;
+    return juce::Time::getCurrentTime().formatted (C_timeFormat);
 }
 
 //==============================================================================

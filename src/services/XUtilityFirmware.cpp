@@ -21,12 +21,10 @@ namespace XUtilityFirmwareDetail
     constexpr int bitmapSide = 112;
     constexpr int bitmapRowBytes = bitmapSide / 8;
 
+    /** A hex digit's value; 0 for any other character. */
     int hexValue (unsigned char c) noexcept
     {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return 0;
+        return juce::jmax (0, juce::CharacterFunctions::getHexDigitValue (c));
     }
 
     unsigned char hexDigit (int value) noexcept
