@@ -349,14 +349,8 @@ bool XDxfDocWriter::XsaveDXF (juce::Array<XBaseContainer*>& containers, juce::Fi
 
             auto pngFile = juce::File (state.outputFolder + state.drawingName + "_images").getChildFile (image->name + ".png");
 
-            if (pngFile.getParentDirectory().createDirectory())
-            {
-                pngFile.deleteFile();
-                juce::FileOutputStream png (pngFile, 32768);
-
-                if (! (png.openedOk() && png.write (bytes.getData(), bytes.getSize())))
-                    XLogger::Xlog (XLOG_ERROR, "XDxfDocWriter::XsaveDXF: Error writing image file " + pngFile.getFullPathName());
-            }
+            if (pngFile.getParentDirectory().createDirectory() && ! pngFile.replaceWithData (bytes.getData(), bytes.getSize()))
+                XLogger::Xlog (XLOG_ERROR, "XDxfDocWriter::XsaveDXF: Error writing image file " + pngFile.getFullPathName());
         }
 
         ok = ok && XwriteEndsec (&stream) && XwriteToken (&stream, "0") && XwriteToken (&stream, "EOF");

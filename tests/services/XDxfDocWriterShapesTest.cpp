@@ -1,4 +1,7 @@
+#include "model/QueltoContainer.h"
+#include "resources/XResourceLibrary.h"
 #include "services/XDxfDocWriter.h"
+#include "support/TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -127,4 +130,36 @@ TEST (XDxfDocWriterShapes, ImagesShrinkToTheWidthAndHangFromTheTopEdge)
         EXPECT_EQ (group (tokens, "14", 1), juce::String (c.pixelWidth));
         EXPECT_EQ (handle, 1009u);
     }
+}
+
+TEST (XDxfDocWriterSave, ReplacesTheOldDrawingWholeAndWritesItsPicturesBesideIt)
+{
+    ScopedTestFolder folder;
+    const auto target = folder.child ("plan.dxf");
+    const auto picture = folder.child ("plan_images/TemplateNotLoaded.png.png");
+    target.replaceWithText ("old drawing");
+    picture.create();
+    picture.replaceWithText ("old picture");
+
+    // A container that is no document prints nothing; the registered picture is still defined.
+    XBaseContainer notADocument;
+    juce::Array<XBaseContainer*> containers { &notADocument };
+    unsigned int handle = 2000;
+    XDxfDocWriter::XaddImage ("TemplateNotLoaded.png", handle);
+    ASSERT_TRUE (XDxfDocWriter::XsaveDXF (containers, target));
+
+    const auto text = target.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("0\nSECTION"));
+    EXPECT_TRUE (text.contains ("\nIMAGEDEF\n5\n2000\n"));
+    EXPECT_TRUE (text.contains ("\n.\\plan_images\\TemplateNotLoaded.png.png\n"));
+    EXPECT_TRUE (text.endsWith ("\nEOF"));
+    EXPECT_FALSE (folder.child (".plan.dxf.tmp").exists());
+
+    juce::MemoryBlock written;
+    ASSERT_TRUE (picture.loadFileAsData (written));
+    EXPECT_EQ (written, XResourceLibrary::XgetResource ("TemplateNotLoaded.png"));
+
+    // The pictures belong to that one drawing: the next starts without them.
+    ASSERT_TRUE (XDxfDocWriter::XsaveDXF (containers, target));
+    EXPECT_FALSE (target.loadFileAsString().contains ("IMAGEDEF"));
 }
