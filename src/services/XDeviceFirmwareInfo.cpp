@@ -25,7 +25,7 @@ void XDeviceFirmwareInfo::XcleanupList()
 {
     auto& c = XDeviceFirmwareInfoDetail::catalogue();
     std::map<short, XFirmwareVersionList::Ptr> lists;
-    std::map<juce::int64, juce::String> notes;
+    std::map<juce::String, juce::String> notes;
     juce::Array<short> ids;
 
     const juce::ScopedLock sl (c.lock);
@@ -103,7 +103,7 @@ void XDeviceFirmwareInfo::XloadFirmwareListFromFile()
         ids.add (bootID);
     }
 
-    std::map<juce::int64, juce::String> notes;
+    std::map<juce::String, juce::String> notes;
 
     for (auto* description = root->getFirstChildElement(); description != nullptr; description = description->getNextElement())
     {
@@ -116,7 +116,7 @@ void XDeviceFirmwareInfo::XloadFirmwareListFromFile()
             if (XXMLUtility::XtagIs (line, "DESC"))
                 text << line->getStringAttribute ("TEXT") << "\n";
 
-        notes[description->getStringAttribute ("DESC_NAME").hashCode64()] = text;
+        notes[description->getStringAttribute ("DESC_NAME")] = text;
     }
 
     c.versionLists.swap (lists);
@@ -143,6 +143,6 @@ juce::String XDeviceFirmwareInfo::XgetReleaseNote (const juce::String& descripti
 {
     auto& c = XDeviceFirmwareInfoDetail::catalogue();
     const juce::ScopedLock sl (c.lock);
-    const auto found = c.releaseNotes.find (descriptionName.hashCode64());
+    const auto found = c.releaseNotes.find (descriptionName);
     return found != c.releaseNotes.end() ? found->second : juce::String();
 }

@@ -63,7 +63,8 @@ public:
 private:
     juce::CriticalSection lock;
     std::map<short, XFirmwareVersionList::Ptr> versionLists;
-    std::map<juce::int64, juce::String> releaseNotes;
+    /** Release notes by description name. */
+    std::map<juce::String, juce::String> releaseNotes;
     juce::Array<short> bootIDs;
 
     JUCE_DECLARE_NON_COPYABLE (XDeviceFirmwareInfo)

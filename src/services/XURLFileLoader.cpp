@@ -19,12 +19,11 @@ bool XURLFileLoader::XaddFileToLoader (const juce::String& localFileName, const 
                                        const juce::String& url, bool unzip)
 {
     const juce::ScopedLock sl (lock);
-    const auto key = localFileName.hashCode64();
 
-    if (queue.contains (key))
+    if (queue.contains (localFileName))
         return false;
 
-    queue.set (key, { localFileName, unzipFolder, url, unzip });
+    queue.set (localFileName, { localFileName, unzipFolder, url, unzip });
     return true;
 }
 
@@ -36,7 +35,7 @@ void XURLFileLoader::run()
 
         {
             const juce::ScopedLock sl (lock);
-            juce::HashMap<juce::int64, Entry>::Iterator first (queue);
+            juce::HashMap<juce::String, Entry>::Iterator first (queue);
 
             if (! first.next())
             {

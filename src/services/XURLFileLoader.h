@@ -39,7 +39,8 @@ private:
 
     bool xdownload (const Entry& entry);
 
-    juce::HashMap<juce::int64, Entry> queue { 101 };
+    /** Queued entries by local file name. */
+    juce::HashMap<juce::String, Entry> queue { 101 };
 
     JUCE_DECLARE_NON_COPYABLE (XURLFileLoader)
 };
