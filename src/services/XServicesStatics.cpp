@@ -186,7 +186,6 @@ const juce::String XUtility::C_validHexChar = "0123456789AaBbCcDdEeFf";
 const juce::String XUtility::C_validHexCharWithSpace = "0123456789AaBbCcDdEeFf ";
 const juce::String XUtility::C_validMacSeparacter = ":-";
 const juce::String XUtility::C_minusSignChar = "-";
-const juce::String XUtility::C_timeFormat = "%Y-%m-%d %H:%M:%S";
 const juce::String XUtility::C_cr = "\r";
 const juce::String XUtility::C_escapedCr = "\\r";
 const juce::String XUtility::C_filterOutIPs[2] = { "127.0.0.1", "0.0.0.0" };

@@ -24,7 +24,10 @@ public:
     static const juce::String C_validHexCharWithSpace;
     static const juce::String C_validMacSeparacter;
     static const juce::String C_minusSignChar;
-    static const juce::String C_timeFormat;
+    /** The clock format of time stamps. Plain characters, so that every use makes a String of
+        its own: the framework's time formatting converts its format text in place, which a
+        String shared between threads cannot take. */
+    static constexpr const char* C_timeFormat = "%Y-%m-%d %H:%M:%S";
     static const juce::String C_cr;
     static const juce::String C_escapedCr;
     static const juce::String C_filterOutIPs[2];
