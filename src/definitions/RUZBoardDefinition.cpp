@@ -1,6 +1,7 @@
 #include "definitions/RUZBoardDefinition.h"
 
-#include "definitions/XDefinitionText.h"
+#include "services/XUtility.h"
+#include "services/XXMLUtility.h"
 
 juce::uint32 RUZBoardDefinition::XloadXML (const juce::XmlElement* element)
 {
@@ -9,20 +10,19 @@ juce::uint32 RUZBoardDefinition::XloadXML (const juce::XmlElement* element)
     if (result == 0)
         return 0;
 
-    using T = XDefinitionText;
-    IOFIX = T::XreadFlag (element, "IOFIX");
-    MASTER = T::XreadFlag (element, "MASTER");
-    CARD_MODULE_ID = T::XreadInt (element, "CARD_MODULE_ID", 9999999);
-    NUM_OF_POINTS = T::XreadInt (element, "NUM_OF_POINTS");
-    MIN_NUM_OF_POINTS = T::XreadInt (element, "MIN_NUM_OF_POINTS", NUM_OF_POINTS);
-    SUPPORT_RATE = T::XreadInt (element, "SUPPORT_RATE", C_everyRate);
+    IOFIX = XXMLUtility::XreadFlag (element, "IOFIX");
+    MASTER = XXMLUtility::XreadFlag (element, "MASTER");
+    CARD_MODULE_ID = XXMLUtility::XreadInt (element, "CARD_MODULE_ID", 9999999);
+    NUM_OF_POINTS = XXMLUtility::XreadInt (element, "NUM_OF_POINTS");
+    MIN_NUM_OF_POINTS = XXMLUtility::XreadInt (element, "MIN_NUM_OF_POINTS", NUM_OF_POINTS);
+    SUPPORT_RATE = XXMLUtility::XreadInt (element, "SUPPORT_RATE", C_everyRate);
 
     AFFELIATES.clear();
 
-    for (auto& token : T::XsplitTokens (T::XreadText (element, "AFFELIATES")))
-        AFFELIATES.add (T::XatoiOf (token));
+    for (auto& token : XUtility::XsplitTokens (XXMLUtility::XreadText (element, "AFFELIATES")))
+        AFFELIATES.add (XUtility::XatoiText (token));
 
-    SKU = T::XreadText (element, "SKU");
+    SKU = XXMLUtility::XreadText (element, "SKU");
 
     pointCountValues.clear();
     pointCountTexts.clear();

@@ -1,6 +1,5 @@
 #include "definitions/XAWDefinitions.h"
 
-#include "definitions/XDefinitionText.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
@@ -26,11 +25,6 @@ const juce::String XAWSubModuleParameterDefinition::C_awSubModCtrlSizeTag ("size
 
 namespace XAWDefinitionsDetail
 {
-    juce::int64 hashOf (const juce::String& text)
-    {
-        return (juce::int64) XDefinitionText::XnameHash (text);
-    }
-
     /** A JSON value's text read as hexadecimal, as the list's handles, masks and IDs are. */
     juce::uint32 hexOf (const juce::var& value)
     {
@@ -61,7 +55,7 @@ juce::uint32 XAWDSPModuleDefinition::XloadXML (const juce::XmlElement* element)
         return result;
 
     if (result != 0)
-        classID = XDefinitionText::XhexValue (XDefinitionText::XreadText (element, "CLASS_ID"));
+        classID = (juce::uint32) XXMLUtility::XreadText (element, "CLASS_ID").getHexValue32();
 
     for (auto* child : element->getChildIterator())
     {
@@ -73,7 +67,7 @@ juce::uint32 XAWDSPModuleDefinition::XloadXML (const juce::XmlElement* element)
 
         if (auto* stored = dynamic_cast<XDSPParameterDefinition*> (xaddParameter (std::move (parameter), loaded, "XAWDSPModuleDefinition")))
         {
-            const auto hash = XAWDefinitionsDetail::hashOf (stored->name);
+            const auto hash = stored->name.hashCode64();
 
             if (! parameterNameIndex.contains (hash))
                 parameterNameIndex.set (hash, stored);
@@ -85,7 +79,7 @@ juce::uint32 XAWDSPModuleDefinition::XloadXML (const juce::XmlElement* element)
 
 XDSPParameterDefinition* XAWDSPModuleDefinition::XgetParameterDefinition (const juce::String& parameterName) const
 {
-    return parameterNameIndex[XAWDefinitionsDetail::hashOf (parameterName)];
+    return parameterNameIndex[parameterName.hashCode64()];
 }
 
 //==============================================================================
@@ -184,7 +178,7 @@ bool XAWSuperModuleDefinition::XloadSuperModuleControlList()
         subModule->classID = hexOf (element[juce::Identifier (C_classIDTag)]);
         subModule->IDNumber = XUtility::XatoiText (element[juce::Identifier (C_IDTag)].toString());
 
-        const auto hash = hashOf (subModule->name);
+        const auto hash = subModule->name.hashCode64();
 
         if (subModuleIndex.contains (hash))
         {
@@ -209,7 +203,7 @@ bool XAWSuperModuleDefinition::XloadSuperModuleControlList()
                 control->mask = hexOf (entry[juce::Identifier (C_ctrlMaskTag)]);
                 control->size = hexOf (entry[juce::Identifier (C_ctrlSizeTag)]);
 
-                const auto controlHash = hashOf (control->name);
+                const auto controlHash = control->name.hashCode64();
 
                 if (added->controlIndex.contains (controlHash))
                 {

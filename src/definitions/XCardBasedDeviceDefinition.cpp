@@ -2,7 +2,7 @@
 
 #include "definitions/RUZBoardDefinition.h"
 #include "definitions/XDefinitionLibraryManager.h"
-#include "definitions/XDefinitionText.h"
+#include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
 namespace XCardBasedDeviceDefinitionDetail
@@ -48,17 +48,16 @@ void XCardBasedDeviceDefinition::xbuildChoices (const juce::StringArray& tokens,
 juce::uint32 XCardBasedDeviceDefinition::XloadXML (const juce::XmlElement* element)
 {
     using namespace XCardBasedDeviceDefinitionDetail;
-    using T = XDefinitionText;
     const auto result = XDragableDefinition::XloadXML (element);
 
     if (result == 0)
         return 0;
 
-    IOCARD_CONFIGURABLE = T::XreadFlag (element, "IOCARD_CONFIGURABLE");
-    IOCARD_MAX = T::XreadInt (element, "IOCARD_MAX");
-    MASTER_IO_CARD = T::XreadText (element, "MASTER_IO_CARD");
-    SLOT_TYPE = T::XreadText (element, "SLOT_TYPE");
-    const auto commonTokens = T::XsplitTokens (SLOT_TYPE, true);
+    IOCARD_CONFIGURABLE = XXMLUtility::XreadFlag (element, "IOCARD_CONFIGURABLE");
+    IOCARD_MAX = XXMLUtility::XreadInt (element, "IOCARD_MAX");
+    MASTER_IO_CARD = XXMLUtility::XreadText (element, "MASTER_IO_CARD");
+    SLOT_TYPE = XXMLUtility::XreadText (element, "SLOT_TYPE");
+    const auto commonTokens = XUtility::XsplitTokens (SLOT_TYPE, true);
 
     for (int slot = 0; slot < C_maxSlots; ++slot)
     {
@@ -69,7 +68,7 @@ juce::uint32 XCardBasedDeviceDefinition::XloadXML (const juce::XmlElement* eleme
             slotChoiceItemIDs[slot][rate].clear();
         }
 
-        IOCARD[slot] = T::XreadText (element, "IOCARD_" + juce::String (slot));
+        IOCARD[slot] = XXMLUtility::XreadText (element, "IOCARD_" + juce::String (slot));
 
         if (IOCARD[slot].isNotEmpty())
         {
@@ -86,24 +85,24 @@ juce::uint32 XCardBasedDeviceDefinition::XloadXML (const juce::XmlElement* eleme
             continue;
         }
 
-        slotTypes[slot] = T::XreadText (element, "SLOT_TYPE_" + juce::String (slot));
+        slotTypes[slot] = XXMLUtility::XreadText (element, "SLOT_TYPE_" + juce::String (slot));
         auto tokens = commonTokens;
-        tokens.addArray (T::XsplitTokens (slotTypes[slot], true));
+        tokens.addArray (XUtility::XsplitTokens (slotTypes[slot], true));
 
         for (int rate = 0; rate < C_rateCount; ++rate)
             xbuildChoices (tokens, rate, slotChoiceNames[slot][rate], slotChoiceDescriptions[slot][rate], slotChoiceItemIDs[slot][rate]);
     }
 
-    BOOT_ID = (juce::uint16) (T::XhexValue (T::XreadText (element, "BOOT_ID")) & 0xffff);
-    PHYSICAL_MODEL = T::XreadText (element, "PHYSICAL_MODEL");
-    BASE_NAME = T::XreadText (element, "BASE_NAME");
-    CONF_MAP = T::XreadFlag (element, "CONF_MAP");
-    CTL_MAP = T::XreadFlag (element, "CTL_MAP");
-    CTL_DRIVER_TYPE = T::XreadInt (element, "CTL_DRIVER_TYPE");
-    CTL_PCOL = T::XreadInt (element, "CTL_PCOL", C_noProtocol);
-    DANTE_OPTION_AVAILABLE = T::XreadFlag (element, "DANTE_OPTION_AVAILABLE");
+    BOOT_ID = (juce::uint16) (XXMLUtility::XreadText (element, "BOOT_ID").getHexValue32() & 0xffff);
+    PHYSICAL_MODEL = XXMLUtility::XreadText (element, "PHYSICAL_MODEL");
+    BASE_NAME = XXMLUtility::XreadText (element, "BASE_NAME");
+    CONF_MAP = XXMLUtility::XreadFlag (element, "CONF_MAP");
+    CTL_MAP = XXMLUtility::XreadFlag (element, "CTL_MAP");
+    CTL_DRIVER_TYPE = XXMLUtility::XreadInt (element, "CTL_DRIVER_TYPE");
+    CTL_PCOL = XXMLUtility::XreadInt (element, "CTL_PCOL", C_noProtocol);
+    DANTE_OPTION_AVAILABLE = XXMLUtility::XreadFlag (element, "DANTE_OPTION_AVAILABLE");
 
-    const auto defaultTokens = T::XsplitTokens (T::XreadText (element, "DANTE_DEFAULT_TYPE"), true);
+    const auto defaultTokens = XUtility::XsplitTokens (XXMLUtility::XreadText (element, "DANTE_DEFAULT_TYPE"), true);
 
     for (int rate = 0; rate < C_rateCount; ++rate)
     {
@@ -129,40 +128,39 @@ juce::uint32 XCardBasedDeviceDefinition::XloadXML (const juce::XmlElement* eleme
         danteChoiceItemIDs[rate].clear();
     }
 
-    DANTE = T::XreadFlag (element, "DANTE");
+    DANTE = XXMLUtility::XreadFlag (element, "DANTE");
 
     if (DANTE_OPTION_AVAILABLE)
     {
-        const auto danteTokens = T::XsplitTokens (T::XreadText (element, "DANTE_TYPE"), true);
+        const auto danteTokens = XUtility::XsplitTokens (XXMLUtility::XreadText (element, "DANTE_TYPE"), true);
 
         for (int rate = 0; rate < C_rateCount; ++rate)
             xbuildChoices (danteTokens, rate, danteChoiceNames[rate], danteChoiceDescriptions[rate], danteChoiceItemIDs[rate]);
     }
 
-    const auto hardcoded = T::XreadText (element, "IOCARD_HARDCODE");
+    const auto hardcoded = XXMLUtility::XreadText (element, "IOCARD_HARDCODE");
     hardcodedCards = hardcoded.isNotEmpty();
     hardcodedCardList.clear();
 
-    for (auto& token : T::XsplitTokens (hardcoded))
-        hardcodedCardList.add (T::XatoiOf (token));
+    for (auto& token : XUtility::XsplitTokens (hardcoded))
+        hardcodedCardList.add (XUtility::XatoiText (token));
 
     return result;
 }
 
 bool XCardBasedDeviceDefinition::XupdateXML (juce::OutputStream* stream)
 {
-    using T = XDefinitionText;
-    const auto flag = [stream] (bool set, const char* attribute) { return ! set || T::XwriteAttribute (stream, attribute, XXMLUtility::C_strue); };
+    const auto flag = [stream] (bool set, const char* attribute) { return ! set || XXMLUtility::XappendAttribute (stream, attribute, XXMLUtility::C_strue); };
 
     return XManufacturerDefinition::XupdateXML (stream)
-        && (MASTER_IO_CARD.isEmpty() || T::XwriteEscapedAttribute (stream, "MASTER_IO_CARD", MASTER_IO_CARD))
-        && T::XwriteAttribute (stream, "BOOT_ID", juce::String::formatted ("0x%04x", (unsigned int) BOOT_ID))
-        && (PHYSICAL_MODEL.isEmpty() || T::XwriteEscapedAttribute (stream, "PHYSICAL_MODEL", PHYSICAL_MODEL))
-        && (BASE_NAME.isEmpty() || T::XwriteEscapedAttribute (stream, "BASE_NAME", BASE_NAME))
+        && (MASTER_IO_CARD.isEmpty() || XXMLUtility::XappendEscapedAttribute (stream, "MASTER_IO_CARD", MASTER_IO_CARD))
+        && XXMLUtility::XappendAttribute (stream, "BOOT_ID", juce::String::formatted ("0x%04x", (unsigned int) BOOT_ID))
+        && (PHYSICAL_MODEL.isEmpty() || XXMLUtility::XappendEscapedAttribute (stream, "PHYSICAL_MODEL", PHYSICAL_MODEL))
+        && (BASE_NAME.isEmpty() || XXMLUtility::XappendEscapedAttribute (stream, "BASE_NAME", BASE_NAME))
         && flag (CONF_MAP, "CONF_MAP")
         && flag (CTL_MAP, "CTL_MAP")
-        && T::XwriteAttribute (stream, "CTL_DRIVER_TYPE", juce::String (CTL_DRIVER_TYPE))
-        && T::XwriteAttribute (stream, "CTL_PCOL", juce::String (CTL_PCOL))
+        && XXMLUtility::XappendAttribute (stream, "CTL_DRIVER_TYPE", juce::String (CTL_DRIVER_TYPE))
+        && XXMLUtility::XappendAttribute (stream, "CTL_PCOL", juce::String (CTL_PCOL))
         && flag (DANTE, "DANTE");
 }
 

@@ -1,7 +1,7 @@
 #include "definitions/XDSPModuleDefinition.h"
 
-#include "definitions/XDefinitionText.h"
 #include "services/XLogger.h"
+#include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
 const std::array<juce::String, 32> XDSPModuleDefinition::C_frequencyName = []
@@ -37,29 +37,28 @@ juce::uint32 XDSPModuleDefinition::XloadXML (const juce::XmlElement* element)
     if (result == 0)
         return 0;
 
-    using T = XDefinitionText;
-    supportedProcessors = T::XreadText (element, "SUPPORTED_PROCESSOR");
-    excludedProcessors = T::XreadText (element, "EXCLUDED_PROCESSOR");
-    excludedSamplingRates = T::XreadText (element, "EXCLUDED_SAMPLING_RATE");
+    supportedProcessors = XXMLUtility::XreadText (element, "SUPPORTED_PROCESSOR");
+    excludedProcessors = XXMLUtility::XreadText (element, "EXCLUDED_PROCESSOR");
+    excludedSamplingRates = XXMLUtility::XreadText (element, "EXCLUDED_SAMPLING_RATE");
 
     exclusiveModuleIDs.clear();
 
-    for (auto& token : T::XsplitTokens (T::XreadText (element, "EXCLUSIVE_MOD_ID")))
+    for (auto& token : XUtility::XsplitTokens (XXMLUtility::XreadText (element, "EXCLUSIVE_MOD_ID")))
         if (exclusiveModuleIDs.size() < 255)
-            exclusiveModuleIDs.add (T::XatoiOf (token));
+            exclusiveModuleIDs.add (XUtility::XatoiText (token));
 
-    obsolete = T::XreadFlag (element, "OBSOLETE");
-    isSignalSource = T::XreadFlag (element, "IS_SIGNAL_SOURCE");
-    isSignalOutput = T::XreadFlag (element, "IS_SIGNAL_OUTPUT");
-    usesAux = T::XreadFlag (element, "IS_USE_AUX");
-    isMultiFrequency = T::XreadFlag (element, "IS_MULTI_FREQUENCY");
-    definedParameters = T::XreadFlag (element, "DEFINED_PARAM");
-    auxName = T::XreadText (element, "AUX_NAME");
-    isPhysicalIO = T::XreadFlag (element, "IS_PHYSICAL_IO");
-    isNetworkIO = T::XreadFlag (element, "IS_NETWORK_IO");
-    isKRXNetworkIO = T::XreadFlag (element, "IS_KRX_NETWORK_IO");
-    noPreset = T::XreadFlag (element, "NO_PRESET");
-    supportsConfigExport = T::XreadFlag (element, "SUPPORT_EXPORT_CONFIG");
+    obsolete = XXMLUtility::XreadFlag (element, "OBSOLETE");
+    isSignalSource = XXMLUtility::XreadFlag (element, "IS_SIGNAL_SOURCE");
+    isSignalOutput = XXMLUtility::XreadFlag (element, "IS_SIGNAL_OUTPUT");
+    usesAux = XXMLUtility::XreadFlag (element, "IS_USE_AUX");
+    isMultiFrequency = XXMLUtility::XreadFlag (element, "IS_MULTI_FREQUENCY");
+    definedParameters = XXMLUtility::XreadFlag (element, "DEFINED_PARAM");
+    auxName = XXMLUtility::XreadText (element, "AUX_NAME");
+    isPhysicalIO = XXMLUtility::XreadFlag (element, "IS_PHYSICAL_IO");
+    isNetworkIO = XXMLUtility::XreadFlag (element, "IS_NETWORK_IO");
+    isKRXNetworkIO = XXMLUtility::XreadFlag (element, "IS_KRX_NETWORK_IO");
+    noPreset = XXMLUtility::XreadFlag (element, "NO_PRESET");
+    supportsConfigExport = XXMLUtility::XreadFlag (element, "SUPPORT_EXPORT_CONFIG");
 
     static const char* const costTags[C_familyCount] = { "DSP_PELORAND_MIPS", "DSP_VARNEL_MIPS", "DSP_BRIMCASTEL_MIPS" };
 
@@ -77,7 +76,7 @@ juce::uint32 XDSPModuleDefinition::XloadXML (const juce::XmlElement* element)
 
             for (int n = 1; n <= (int) names.size(); ++n)
             {
-                if (T::XreadFlag (child, names[(size_t) n - 1]))
+                if (XXMLUtility::XreadFlag (child, names[(size_t) n - 1]))
                 {
                     counts.add (n);
                     texts.add (juce::String (n));
@@ -140,24 +139,23 @@ XParameterDefinition* XDSPModuleDefinition::xaddParameter (std::unique_ptr<XPara
 
 void XDSPModuleDefinition::xloadCostElement (const juce::XmlElement& cost, int family)
 {
-    using T = XDefinitionText;
-    perCoreLimit[family] = T::XreadInt (&cost, "PER_CORE_LIMIT");
-    channelOnly[family] = T::XreadFlag (&cost, "CH_ONLY");
-    mipsHardcoded[family] = T::XreadFlag (&cost, "MIPS_HARDCODE");
-    mipsBase[family] = T::XreadInt (&cost, "MIPS_BASE");
-    mipsFirstChannel[family] = T::XreadInt (&cost, "MIPS_1_CH");
-    mipsAdditionalChannel[family] = T::XreadInt (&cost, "MIPS_ADD_CH");
-    dataMemoryHardcoded[family] = T::XreadFlag (&cost, "DM_HARDCODE");
-    singleMips[family] = T::XreadFlag (&cost, "SINGLE_MIPS");
-    singleMipsGroup[family] = T::XreadInt (&cost, "SINGLE_MIPS_GROUP");
-    singleMemoryGroup[family] = T::XreadInt (&cost, "SINGLE_DM_GROUP");
+    perCoreLimit[family] = XXMLUtility::XreadInt (&cost, "PER_CORE_LIMIT");
+    channelOnly[family] = XXMLUtility::XreadFlag (&cost, "CH_ONLY");
+    mipsHardcoded[family] = XXMLUtility::XreadFlag (&cost, "MIPS_HARDCODE");
+    mipsBase[family] = XXMLUtility::XreadInt (&cost, "MIPS_BASE");
+    mipsFirstChannel[family] = XXMLUtility::XreadInt (&cost, "MIPS_1_CH");
+    mipsAdditionalChannel[family] = XXMLUtility::XreadInt (&cost, "MIPS_ADD_CH");
+    dataMemoryHardcoded[family] = XXMLUtility::XreadFlag (&cost, "DM_HARDCODE");
+    singleMips[family] = XXMLUtility::XreadFlag (&cost, "SINGLE_MIPS");
+    singleMipsGroup[family] = XXMLUtility::XreadInt (&cost, "SINGLE_MIPS_GROUP");
+    singleMemoryGroup[family] = XXMLUtility::XreadInt (&cost, "SINGLE_DM_GROUP");
 
     const auto readList = [&cost] (const char* name, juce::int32 (&target)[C_memoryKindCount])
     {
-        const auto tokens = T::XsplitTokens (T::XreadText (&cost, name));
+        const auto tokens = XUtility::XsplitTokens (XXMLUtility::XreadText (&cost, name));
 
         for (int k = 0; k < juce::jmin (tokens.size(), (int) C_memoryKindCount); ++k)
-            target[k] = T::XatoiOf (tokens[k]);
+            target[k] = XUtility::XatoiText (tokens[k]);
     };
 
     readList ("SINGLE_DM_BASE", singleMemoryBase[family]);

@@ -1,6 +1,5 @@
 #include "definitions/XDefinitionLibraryManager.h"
 
-#include "definitions/XDefinitionText.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
 #include "services/XXMLUtility.h"
@@ -86,7 +85,7 @@ void XDefinitionLibraryManager::XreloadDeviceAndDriverFromConfigFile()
             if (! XXMLUtility::XtagIs (element, "DEFINITION"))
                 continue;
 
-            const auto driverID = (juce::uint32) XDefinitionText::XreadInt (element, "ID");
+            const auto driverID = (juce::uint32) XXMLUtility::XreadInt (element, "ID");
 
             if (driverID == 0)
                 continue;
@@ -148,7 +147,7 @@ XLuaDeviceDriverDefinition* XDefinitionLibraryManager::XgetLuaDeviceDriverDefini
 juce::uint32 XDefinitionLibraryManager::XsearchLuaDefinitionIDWithSignature (const juce::String& signature)
 {
     auto& library = C_Singleton.luaDriverLibrary;
-    const auto driverID = (juce::uint32) library.signatureIndex[(juce::int64) XDefinitionText::XnameHash (signature)];
+    const auto driverID = (juce::uint32) library.signatureIndex[signature.hashCode64()];
 
     if (! XLuaDeviceDriverDefinition::XisCustomDriverID (driverID))
         return 0;

@@ -1,7 +1,8 @@
 #include "definitions/XDeviceModelDefinition.h"
 
-#include "definitions/XDefinitionText.h"
 #include "services/XLogger.h"
+#include "services/XUtility.h"
+#include "services/XXMLUtility.h"
 
 const std::array<juce::String, 16> XDeviceModelDefinition::C_modelTypeNames = []
 {
@@ -20,26 +21,25 @@ juce::uint32 XDeviceModelDefinition::XloadXML (const juce::XmlElement* element)
     if (result == 0)
         return 0;
 
-    using T = XDefinitionText;
-    cpuFirmwareVersion = T::XreadText (element, "CPU_FW");
-    mainBoardFirmwareVersion = T::XreadText (element, "ANALOG_FW");
-    panelFirmwareVersion = T::XreadText (element, "PANEL_FW");
-    bootID = (juce::uint16) (T::XhexValue (T::XreadText (element, "BOOT_ID")) & 0xffff);
-    proxyObjectID = T::XreadInt (element, "PROXY_ID");
-    networkViewObjectID = T::XreadInt (element, "NV_GUI");
+    cpuFirmwareVersion = XXMLUtility::XreadText (element, "CPU_FW");
+    mainBoardFirmwareVersion = XXMLUtility::XreadText (element, "ANALOG_FW");
+    panelFirmwareVersion = XXMLUtility::XreadText (element, "PANEL_FW");
+    bootID = (juce::uint16) (XXMLUtility::XreadText (element, "BOOT_ID").getHexValue32() & 0xffff);
+    proxyObjectID = XXMLUtility::XreadInt (element, "PROXY_ID");
+    networkViewObjectID = XXMLUtility::XreadInt (element, "NV_GUI");
 
     modelTypeNames.clear();
 
     for (auto& attribute : C_modelTypeNames)
     {
-        const auto modelName = T::XreadText (element, attribute);
+        const auto modelName = XXMLUtility::XreadText (element, attribute);
 
         if (modelName.isNotEmpty())
             modelTypeNames.add (modelName);
     }
 
     for (int k = 0; k < C_boardTypeCount; ++k)
-        ioBoardIDs[k] = T::XreadInt (element, "IO_BOARD_T_" + juce::String (k));
+        ioBoardIDs[k] = XXMLUtility::XreadInt (element, "IO_BOARD_T_" + juce::String (k));
 
     return result;
 }
@@ -80,16 +80,15 @@ juce::uint32 XDeviceProcessorDefinition::XloadXML (const juce::XmlElement* eleme
     if (result == 0)
         return 0;
 
-    using T = XDefinitionText;
-    numberOfCores = T::XreadInt (element, "NUM_OF_DSP_CORE", 1);
-    maxMIPS = T::XreadInt (element, "MAX_MIPS");
+    numberOfCores = XXMLUtility::XreadInt (element, "NUM_OF_DSP_CORE", 1);
+    maxMIPS = XXMLUtility::XreadInt (element, "MAX_MIPS");
 
-    const auto memory = T::XsplitTokens (T::XreadText (element, "MAX_MEM"));
+    const auto memory = XUtility::XsplitTokens (XXMLUtility::XreadText (element, "MAX_MEM"));
 
     for (int i = 0; i < juce::jmin (memory.size(), (int) C_memoryKindCount); ++i)
-        memorySizes[i] = T::XatoiOf (memory[i]);
+        memorySizes[i] = XUtility::XatoiText (memory[i]);
 
-    const auto u16 = [element] (const char* name) { return (juce::uint16) T::XreadInt (element, name); };
+    const auto u16 = [element] (const char* name) { return (juce::uint16) XXMLUtility::XreadInt (element, name); };
     maxAudioIO = u16 ("MAX_AUDIO_IO");
     maxNetworkIO = u16 ("MAX_NETWORK_IO");
     maxReservedIO = u16 ("MAX_RESERVED_IO");
@@ -105,10 +104,10 @@ juce::uint32 XDeviceProcessorDefinition::XloadXML (const juce::XmlElement* eleme
 
     samplingRates.clear();
 
-    for (auto& token : T::XsplitTokens (T::XreadText (element, "SAMPLE_RATES")))
-        samplingRates.add (T::XatoiOf (token));
+    for (auto& token : XUtility::XsplitTokens (XXMLUtility::XreadText (element, "SAMPLE_RATES")))
+        samplingRates.add (XUtility::XatoiText (token));
 
-    brimcastelDSPC = T::XreadFlag (element, "BRIMCASTEL_DSPC");
-    brimcastelOwnDSP = T::XreadFlag (element, "BRIMCASTEL_QUELTO");
+    brimcastelDSPC = XXMLUtility::XreadFlag (element, "BRIMCASTEL_DSPC");
+    brimcastelOwnDSP = XXMLUtility::XreadFlag (element, "BRIMCASTEL_QUELTO");
     return result;
 }

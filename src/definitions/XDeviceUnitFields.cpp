@@ -1,8 +1,8 @@
 #include "definitions/XDeviceUnitFields.h"
 
 #include "definitions/XDefinitionLibraryManager.h"
-#include "definitions/XDefinitionText.h"
 #include "services/XLogger.h"
+#include "services/XXMLUtility.h"
 
 juce::int32 XDeviceUnitFields::XfirmwareTypeOf (const juce::String& text)
 {
@@ -31,18 +31,16 @@ XDeviceModelDefinition* XDeviceUnitFields::XfindDeviceModel (juce::uint16 bootID
 
 void XDeviceUnitFields::XloadUnitFields (const juce::XmlElement* element)
 {
-    using T = XDefinitionText;
-
     for (auto& [name, field] : { std::pair<const char*, juce::uint16*> { "NUM_IN", &NUM_IN }, { "NUM_OUT", &NUM_OUT },
                                  { "NUM_NET_IN", &NUM_NET_IN }, { "NUM_NET_OUT", &NUM_NET_OUT }, { "NUM_LOG_IN", &NUM_LOG_IN },
                                  { "NUM_LOG_OUT", &NUM_LOG_OUT }, { "MAX_HW_CHNL", &MAX_HW_CHNL }, { "MAX_SYS_CHNL", &MAX_SYS_CHNL },
                                  { "MAX_CPU_CHNL", &MAX_CPU_CHNL } })
-        *field = (juce::uint16) T::XreadInt (element, name);
+        *field = (juce::uint16) XXMLUtility::XreadInt (element, name);
 
     for (auto& [name, field] : { std::pair<const char*, juce::String*> { "CHILD", &CHILD }, { "HW_PANEL_NAME", &HW_PANEL_NAME },
                                  { "SYS_PANEL_NAME", &SYS_PANEL_NAME }, { "CPU_PANEL_NAME", &CPU_PANEL_NAME },
                                  { "DEVICE_CHILD_DRAG_TYPE", &DEVICE_CHILD_DRAG_TYPE } })
-        *field = T::XreadText (element, name);
+        *field = XXMLUtility::XreadText (element, name);
 
     for (auto& [name, field] : { std::pair<const char*, bool*> { "CHECK_SCHEMATIC", &CHECK_SCHEMATIC }, { "CHECK_MINI", &CHECK_MINI },
                                  { "CHECK_TOUCH", &CHECK_TOUCH }, { "CHECK_CLOCK", &CHECK_CLOCK }, { "NEED_INIT", &NEED_INIT },
@@ -52,8 +50,8 @@ void XDeviceUnitFields::XloadUnitFields (const juce::XmlElement* element)
                                  { "IOFWUPGRADE", &IOFWUPGRADE }, { "SET_NET", &SET_NET }, { "NET_TEST", &NET_TEST },
                                  { "SET_NAME", &SET_NAME }, { "SET_PASS", &SET_PASS }, { "REMOTE_RST", &REMOTE_RST },
                                  { "VARNEL_CTL", &VARNEL_CTL } })
-        *field = T::XreadFlag (element, name);
+        *field = XXMLUtility::XreadFlag (element, name);
 
-    DSP_D_TYPE = T::XreadInt (element, "DSP_D_TYPE");
-    FWTYPE = XfirmwareTypeOf (T::XreadText (element, "FWTYPE"));
+    DSP_D_TYPE = XXMLUtility::XreadInt (element, "DSP_D_TYPE");
+    FWTYPE = XfirmwareTypeOf (XXMLUtility::XreadText (element, "FWTYPE"));
 }

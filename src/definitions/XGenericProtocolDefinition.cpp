@@ -1,6 +1,5 @@
 #include "definitions/XGenericProtocolDefinition.h"
 
-#include "definitions/XDefinitionText.h"
 #include "services/XXMLUtility.h"
 
 juce::uint32 XGenericProtocolDefinition::XloadXML (const juce::XmlElement* element)
@@ -10,20 +9,18 @@ juce::uint32 XGenericProtocolDefinition::XloadXML (const juce::XmlElement* eleme
     if (result == 0)
         return 0;
 
-    custom = XDefinitionText::XreadFlag (element, "CUSTOM");
+    custom = XXMLUtility::XreadFlag (element, "CUSTOM");
     protocol.XloadXML (element);
     return result;
 }
 
 bool XGenericProtocolDefinition::XupdateXML (juce::OutputStream* stream)
 {
-    using T = XDefinitionText;
-
-    return T::Xwrite (stream, XXMLUtility::C_snewline + XXMLUtility::C_slt + "DEFINITION")
+    return XXMLUtility::XappendText (stream, XXMLUtility::C_snewline + XXMLUtility::C_slt + "DEFINITION")
         && XManufacturerDefinition::XupdateXML (stream)
-        && (! custom || T::XwriteAttribute (stream, "CUSTOM", XXMLUtility::C_strue))
+        && (! custom || XXMLUtility::XappendAttribute (stream, "CUSTOM", XXMLUtility::C_strue))
         && protocol.XupdateXML (stream)
-        && T::Xwrite (stream, XXMLUtility::C_snewline + "</DEFINITION>");
+        && XXMLUtility::XappendText (stream, XXMLUtility::C_snewline + "</DEFINITION>");
 }
 
 void XGenericProtocolDefinition::XcloneObject (XObjectDefinition* target)

@@ -1,6 +1,5 @@
 #include "definitions/XLuaDeviceDriverDefinition.h"
 
-#include "definitions/XDefinitionText.h"
 #include "ids/XGenericParameterID.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
@@ -45,22 +44,21 @@ juce::uint32 XLuaDeviceDriverDefinition::XloadXML (const juce::XmlElement* eleme
     if (result == 0)
         return 0;
 
-    using T = XDefinitionText;
-    SIGN = T::XreadText (element, "SIGN");
-    VERSION = T::XreadText (element, "VERSION");
-    LUA_SCRIPT = T::XreadText (element, "LUA_SCRIPT");
-    AUTHOR = T::XreadText (element, "AUTHOR");
-    C_DATE = T::XreadText (element, "C_DATE");
-    M_DATE = T::XreadText (element, "M_DATE");
-    custom = T::XreadFlag (element, "CUSTOM");
+    SIGN = XXMLUtility::XreadText (element, "SIGN");
+    VERSION = XXMLUtility::XreadText (element, "VERSION");
+    LUA_SCRIPT = XXMLUtility::XreadText (element, "LUA_SCRIPT");
+    AUTHOR = XXMLUtility::XreadText (element, "AUTHOR");
+    C_DATE = XXMLUtility::XreadText (element, "C_DATE");
+    M_DATE = XXMLUtility::XreadText (element, "M_DATE");
+    custom = XXMLUtility::XreadFlag (element, "CUSTOM");
 
-    if (const auto url = T::XreadText (element, "DL_URL"); url.isNotEmpty())
+    if (const auto url = XXMLUtility::XreadText (element, "DL_URL"); url.isNotEmpty())
         DL_URL = url;
 
-    NUM_IN = (juce::uint16) T::XreadInt (element, "NUM_IN");
-    NUM_OUT = (juce::uint16) T::XreadInt (element, "NUM_OUT");
-    NUM_NET_IN = (juce::uint16) T::XreadInt (element, "NUM_NET_IN");
-    NUM_NET_OUT = (juce::uint16) T::XreadInt (element, "NUM_NET_OUT");
+    NUM_IN = (juce::uint16) XXMLUtility::XreadInt (element, "NUM_IN");
+    NUM_OUT = (juce::uint16) XXMLUtility::XreadInt (element, "NUM_OUT");
+    NUM_NET_IN = (juce::uint16) XXMLUtility::XreadInt (element, "NUM_NET_IN");
+    NUM_NET_OUT = (juce::uint16) XXMLUtility::XreadInt (element, "NUM_NET_OUT");
 
     deviceParameters.clear();
 
@@ -81,35 +79,34 @@ juce::uint32 XLuaDeviceDriverDefinition::XloadXML (const juce::XmlElement* eleme
 
 bool XLuaDeviceDriverDefinition::XupdateXML (juce::OutputStream* stream)
 {
-    using T = XDefinitionText;
     const auto count = [stream] (juce::uint16 value, const char* attribute)
     {
-        return value == 0 || T::XwriteAttribute (stream, attribute, juce::String ((unsigned int) value));
+        return value == 0 || XXMLUtility::XappendAttribute (stream, attribute, juce::String ((unsigned int) value));
     };
     const auto text = [stream] (const juce::String& value, const char* attribute)
     {
-        return value.isEmpty() || T::XwriteEscapedAttribute (stream, attribute, value);
+        return value.isEmpty() || XXMLUtility::XappendEscapedAttribute (stream, attribute, value);
     };
 
-    if (! (T::Xwrite (stream, XXMLUtility::C_snewline + XXMLUtility::C_slt + "DEFINITION")
+    if (! (XXMLUtility::XappendText (stream, XXMLUtility::C_snewline + XXMLUtility::C_slt + "DEFINITION")
            && XCardBasedDeviceDefinition::XupdateXML (stream)
            // The signature is text from outside like any other and is escaped like it.
-           && T::XwriteEscapedAttribute (stream, "SIGN", SIGN)
+           && XXMLUtility::XappendEscapedAttribute (stream, "SIGN", SIGN)
            && count (NUM_IN, "NUM_IN") && count (NUM_OUT, "NUM_OUT")
            && count (NUM_NET_IN, "NUM_NET_IN") && count (NUM_NET_OUT, "NUM_NET_OUT")
            && text (VERSION, "VERSION") && text (AUTHOR, "AUTHOR") && text (C_DATE, "C_DATE") && text (M_DATE, "M_DATE")
-           && (! custom || T::XwriteAttribute (stream, "CUSTOM", XXMLUtility::C_strue))
-           && (LUA_SCRIPT.isEmpty() || T::Xwrite (stream, XXMLUtility::C_sspace + XXMLUtility::C_snewline + "LUA_SCRIPT"
+           && (! custom || XXMLUtility::XappendAttribute (stream, "CUSTOM", XXMLUtility::C_strue))
+           && (LUA_SCRIPT.isEmpty() || XXMLUtility::XappendText (stream, XXMLUtility::C_sspace + XXMLUtility::C_snewline + "LUA_SCRIPT"
                                                              + XXMLUtility::C_sequal + XXMLUtility::C_squot
                                                              + XXMLUtility::XconvertTextForXML (LUA_SCRIPT) + XXMLUtility::C_squot))
-           && T::Xwrite (stream, XXMLUtility::C_snewline + ">")))
+           && XXMLUtility::XappendText (stream, XXMLUtility::C_snewline + ">")))
         return false;
 
     for (auto* parameter : deviceParameters)
         if (parameter != nullptr && ! parameter->XupdateXML (stream, "DEVICE_PARAM_ID"))
             return false;
 
-    return T::Xwrite (stream, XXMLUtility::C_snewline + "</DEFINITION>");
+    return XXMLUtility::XappendText (stream, XXMLUtility::C_snewline + "</DEFINITION>");
 }
 
 void XLuaDeviceDriverDefinition::XcloneObject (XObjectDefinition* target)

@@ -1,6 +1,5 @@
 #include "definitions/XLuaDeviceDriverDefinitionLibrary.h"
 
-#include "definitions/XDefinitionText.h"
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"
@@ -56,7 +55,7 @@ void XLuaDeviceDriverDefinitionLibrary::XforgetSignature (juce::uint32 driverID)
 void XLuaDeviceDriverDefinitionLibrary::XindexSignature (juce::uint32 driverID, const juce::String& signature)
 {
     XforgetSignature (driverID);
-    signatureIndex.set ((juce::int64) XDefinitionText::XnameHash (signature), (juce::int32) driverID);
+    signatureIndex.set (signature.hashCode64(), (juce::int32) driverID);
 }
 
 bool XLuaDeviceDriverDefinitionLibrary::XreInstallLuaDriverXML (const juce::String& path)

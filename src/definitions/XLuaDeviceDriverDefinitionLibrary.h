@@ -1,8 +1,8 @@
 #pragma once
 
-#include "definitions/XDefinitionText.h"
 #include "definitions/XLuaDeviceDriverDefinition.h"
 #include "definitions/XObjectDefinitionLibrary.h"
+#include "services/XXMLUtility.h"
 
 /** The installed Lua drivers. Custom drivers with a signature are also indexed by the hash
     of their SIGN (letter case counts). */
@@ -58,7 +58,7 @@ public:
 
         for (auto* element : XdriverDefinitions (root))
         {
-            const auto definitionID = (juce::uint32) XDefinitionText::XreadInt (element, "ID");
+            const auto definitionID = (juce::uint32) XXMLUtility::XreadInt (element, "ID");
 
             if (definitionID == 0)
             {

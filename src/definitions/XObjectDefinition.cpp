@@ -1,6 +1,5 @@
 #include "definitions/XObjectDefinition.h"
 
-#include "definitions/XDefinitionText.h"
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"
 
@@ -40,8 +39,7 @@ juce::uint32 XObjectDefinition::XloadXML (const juce::XmlElement* element)
         return 0;
     }
 
-    using T = XDefinitionText;
-    ID = (juce::uint32) T::XreadInt (element, "ID");
+    ID = (juce::uint32) XXMLUtility::XreadInt (element, "ID");
 
     if (ID == 0 && ! zeroIDAllowed)
     {
@@ -49,23 +47,21 @@ juce::uint32 XObjectDefinition::XloadXML (const juce::XmlElement* element)
         return 0;
     }
 
-    hidden = T::XreadFlag (element, "HIDDEN");
-    name = T::XreadText (element, "NAME");
-    description = T::XreadText (element, "DESC");
-    category1 = T::XreadText (element, "CAT1");
-    category2 = T::XreadText (element, "CAT2");
+    hidden = XXMLUtility::XreadFlag (element, "HIDDEN");
+    name = XXMLUtility::XreadText (element, "NAME");
+    description = XXMLUtility::XreadText (element, "DESC");
+    category1 = XXMLUtility::XreadText (element, "CAT1");
+    category2 = XXMLUtility::XreadText (element, "CAT2");
     return ID;
 }
 
 bool XObjectDefinition::XupdateXML (juce::OutputStream* stream)
 {
-    using T = XDefinitionText;
-
-    return T::XwriteAttribute (stream, "ID", juce::String (ID))
-        && T::XwriteEscapedAttribute (stream, "NAME", name)
-        && T::XwriteEscapedAttribute (stream, "DESC", description)
-        && T::XwriteEscapedAttribute (stream, "CAT1", category1)
-        && T::XwriteEscapedAttribute (stream, "CAT2", category2);
+    return XXMLUtility::XappendAttribute (stream, "ID", juce::String (ID))
+        && XXMLUtility::XappendEscapedAttribute (stream, "NAME", name)
+        && XXMLUtility::XappendEscapedAttribute (stream, "DESC", description)
+        && XXMLUtility::XappendEscapedAttribute (stream, "CAT1", category1)
+        && XXMLUtility::XappendEscapedAttribute (stream, "CAT2", category2);
 }
 
 void XObjectDefinition::XcloneObject (XObjectDefinition* target)
@@ -97,20 +93,18 @@ juce::uint32 XManufacturerDefinition::XloadXML (const juce::XmlElement* element)
     if (result == 0)
         return 0;
 
-    manufacturer = XDefinitionText::XreadText (element, "MANUFACTURER");
-    OEM = XDefinitionText::XreadText (element, "OEM");
-    region = XDefinitionText::XreadText (element, "REGION");
+    manufacturer = XXMLUtility::XreadText (element, "MANUFACTURER");
+    OEM = XXMLUtility::XreadText (element, "OEM");
+    region = XXMLUtility::XreadText (element, "REGION");
     return result;
 }
 
 bool XManufacturerDefinition::XupdateXML (juce::OutputStream* stream)
 {
-    using T = XDefinitionText;
-
     return XObjectDefinition::XupdateXML (stream)
-        && T::XwriteEscapedAttribute (stream, "MANUFACTURER", manufacturer)
-        && T::XwriteEscapedAttribute (stream, "OEM", OEM)
-        && T::XwriteEscapedAttribute (stream, "REGION", region);
+        && XXMLUtility::XappendEscapedAttribute (stream, "MANUFACTURER", manufacturer)
+        && XXMLUtility::XappendEscapedAttribute (stream, "OEM", OEM)
+        && XXMLUtility::XappendEscapedAttribute (stream, "REGION", region);
 }
 
 void XManufacturerDefinition::XcloneObject (XObjectDefinition* target)
@@ -139,13 +133,12 @@ juce::uint32 XDragableDefinition::XloadXML (const juce::XmlElement* element)
     if (result == 0)
         return 0;
 
-    using T = XDefinitionText;
-    image = T::XreadText (element, "IMAGE");
-    dragCursor = T::XreadText (element, "DRAG_CUR");
-    dragType = T::XreadText (element, "DRAG_TYPE");
-    displayOrder = T::XreadInt (element, "DISPLAY_ORDER");
-    limited = T::XreadFlag (element, "LIMITED_OBJ");
-    totalLimit = T::XreadInt (element, "TOTAL_LIMIT");
+    image = XXMLUtility::XreadText (element, "IMAGE");
+    dragCursor = XXMLUtility::XreadText (element, "DRAG_CUR");
+    dragType = XXMLUtility::XreadText (element, "DRAG_TYPE");
+    displayOrder = XXMLUtility::XreadInt (element, "DISPLAY_ORDER");
+    limited = XXMLUtility::XreadFlag (element, "LIMITED_OBJ");
+    totalLimit = XXMLUtility::XreadInt (element, "TOTAL_LIMIT");
     return result;
 }
 
@@ -172,14 +165,13 @@ juce::uint32 XConnectivityObjectDefinition::XloadXML (const juce::XmlElement* el
 
 void XConnectivityObjectDefinition::xloadIOElement (const juce::XmlElement& io)
 {
-    using T = XDefinitionText;
-    supportsPropagation = T::XreadText (&io, "SUPPORT_PROPAGATE") != "FALSE";
-    ioOffset = T::XreadInt (&io, "INPUTOUTPUT_OFFSET");
+    supportsPropagation = XXMLUtility::XreadText (&io, "SUPPORT_PROPAGATE") != "FALSE";
+    ioOffset = XXMLUtility::XreadInt (&io, "INPUTOUTPUT_OFFSET");
 
     for (int key = 0; key < C_dimensionCount; ++key)
     {
         const auto& attribute = C_dimensionName[(size_t) key];
-        const auto count = T::XreadInt (&io, attribute);
+        const auto count = XXMLUtility::XreadInt (&io, attribute);
 
         if (count <= 0)
             continue;
@@ -200,7 +192,7 @@ void XConnectivityObjectDefinition::xloadIOElement (const juce::XmlElement& io)
         // no names beyond it.
         for (int i = 0; i < juce::jmin (count, 256); ++i)
         {
-            const auto text = T::XreadText (&io, attribute + "_" + juce::String (i));
+            const auto text = XXMLUtility::XreadText (&io, attribute + "_" + juce::String (i));
             const auto pointKey = XpointKey (key, i);
 
             if (text.isNotEmpty() && ! pointNames.contains (pointKey))
@@ -214,22 +206,22 @@ void XConnectivityObjectDefinition::xloadIOElement (const juce::XmlElement& io)
         texts.add (juce::String (n));
     };
 
-    if (T::XreadFlag (&io, "IN_1_TO_64"))
+    if (XXMLUtility::XreadFlag (&io, "IN_1_TO_64"))
         for (int n = 1; n <= 64; ++n)
             addCount (inCountList, inCountTexts, n);
-    else if (T::XreadFlag (&io, "IN_2_TO_64"))
+    else if (XXMLUtility::XreadFlag (&io, "IN_2_TO_64"))
         for (int n = 2; n <= 64; ++n)
             addCount (inCountList, inCountTexts, n);
     else
         for (int n = 1; n <= 256; ++n)
-            if (C_inGroupName[(size_t) n - 1].isNotEmpty() && T::XreadFlag (&io, C_inGroupName[(size_t) n - 1]))
+            if (C_inGroupName[(size_t) n - 1].isNotEmpty() && XXMLUtility::XreadFlag (&io, C_inGroupName[(size_t) n - 1]))
                 addCount (inCountList, inCountTexts, n);
 
-    if (T::XreadFlag (&io, "OUT_1_TO_64"))
+    if (XXMLUtility::XreadFlag (&io, "OUT_1_TO_64"))
         for (int n = 1; n <= 64; ++n)
             addCount (outCountList, outCountTexts, n);
     else
         for (int n = 1; n <= 256; ++n)
-            if (C_outGroupName[(size_t) n - 1].isNotEmpty() && T::XreadFlag (&io, C_outGroupName[(size_t) n - 1]))
+            if (C_outGroupName[(size_t) n - 1].isNotEmpty() && XXMLUtility::XreadFlag (&io, C_outGroupName[(size_t) n - 1]))
                 addCount (outCountList, outCountTexts, n);
 }

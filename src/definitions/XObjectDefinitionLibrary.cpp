@@ -1,6 +1,5 @@
 #include "definitions/XObjectDefinitionLibrary.h"
 
-#include "definitions/XDefinitionText.h"
 #include "resources/XResourceLibrary.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
@@ -161,7 +160,7 @@ XObjectDefinition* XObjectDefinitionLibrary::XgetDefinition (juce::uint32 defini
 
 XObjectDefinition* XObjectDefinitionLibrary::XgetDefinition (const juce::String& definitionName) const
 {
-    return byName[(juce::int64) XDefinitionText::XnameHash (definitionName)];
+    return byName[definitionName.hashCode64()];
 }
 
 juce::Array<juce::uint32> XObjectDefinitionLibrary::XgetDefinitionIDList() const
@@ -215,7 +214,7 @@ bool XObjectDefinitionLibrary::xaddDefinition (XObjectDefinition* definition)
 
     byID.set (key, definition);
     retiredDefinitions.removeFirstMatchingValue (definition);
-    const auto hash = (juce::int64) XDefinitionText::XnameHash (definition->name);
+    const auto hash = definition->name.hashCode64();
 
     if (byName.contains (hash))
     {
@@ -240,7 +239,7 @@ void XObjectDefinitionLibrary::xremoveDefinition (XObjectDefinition* definition)
     if (byID[(int) definition->ID] == definition)
         byID.remove ((int) definition->ID);
 
-    const auto hash = (juce::int64) XDefinitionText::XnameHash (definition->name);
+    const auto hash = definition->name.hashCode64();
 
     if (byName[hash] == definition)
         byName.remove (hash);

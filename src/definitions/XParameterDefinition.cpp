@@ -1,7 +1,7 @@
 #include "definitions/XParameterDefinition.h"
 
-#include "definitions/XDefinitionText.h"
 #include "services/XUtility.h"
+#include "services/XXMLUtility.h"
 
 #include <cmath>
 
@@ -35,10 +35,9 @@ juce::uint32 XParameterDefinition::XloadXML (const juce::XmlElement* element)
     if (element == nullptr)
         return result;
 
-    using T = XDefinitionText;
-    valueType = T::XreadInt (element, "VT");
+    valueType = XXMLUtility::XreadInt (element, "VT");
 
-    const auto defaultText = T::XreadText (element, "DEFAULT");
+    const auto defaultText = XXMLUtility::XreadText (element, "DEFAULT");
     defaultValue = 0;
     XUtility::XconvertStringToVarDataValue (defaultValue, (QueltoValueDataType) valueType, defaultText);
 
@@ -46,16 +45,16 @@ juce::uint32 XParameterDefinition::XloadXML (const juce::XmlElement* element)
     if (valueType == 1 && defaultText == "TRUE")
         defaultValue = true;
 
-    rawMaximum = T::XreadInt (element, "D_MAX", 1);
-    rawMinimum = T::XreadInt (element, "D_MIN", 0);
-    rawStep = T::XreadInt (element, "D_STEP", 1);
-    unit = T::XreadText (element, "UNIT");
-    precision = (juce::uint16) T::XreadInt (element, "PRECISION");
-    noRead = T::XreadFlag (element, "NOREAD");
-    mapString = T::XreadFlag (element, "MAP_STR");
-    moduleType = (juce::uint8) T::XreadInt (element, "MODTYPE");
-    nonCurrentValue = T::XreadFlag (element, "NON_CURRENT_VALUE_PARAM");
-    noPreset = T::XreadFlag (element, "NO_PRESET");
+    rawMaximum = XXMLUtility::XreadInt (element, "D_MAX", 1);
+    rawMinimum = XXMLUtility::XreadInt (element, "D_MIN", 0);
+    rawStep = XXMLUtility::XreadInt (element, "D_STEP", 1);
+    unit = XXMLUtility::XreadText (element, "UNIT");
+    precision = (juce::uint16) XXMLUtility::XreadInt (element, "PRECISION");
+    noRead = XXMLUtility::XreadFlag (element, "NOREAD");
+    mapString = XXMLUtility::XreadFlag (element, "MAP_STR");
+    moduleType = (juce::uint8) XXMLUtility::XreadInt (element, "MODTYPE");
+    nonCurrentValue = XXMLUtility::XreadFlag (element, "NON_CURRENT_VALUE_PARAM");
+    noPreset = XXMLUtility::XreadFlag (element, "NO_PRESET");
 
     valueTexts.clear();
     valueIDs.clear();
@@ -64,7 +63,7 @@ juce::uint32 XParameterDefinition::XloadXML (const juce::XmlElement* element)
     {
         for (int n = 0; n < (int) C_stringMapName.size(); ++n)
         {
-            const auto text = T::XreadText (element, C_stringMapName[(size_t) n]);
+            const auto text = XXMLUtility::XreadText (element, C_stringMapName[(size_t) n]);
 
             if (text.isNotEmpty() && ! stringMap.contains (n))
                 stringMap.set (n, new juce::String (text));
@@ -87,7 +86,7 @@ juce::uint32 XParameterDefinition::XloadXML (const juce::XmlElement* element)
     }
 
     duplicatePolicy = 0;
-    const auto policy = T::XreadText (element, "DUPLICATE_POLICY");
+    const auto policy = XXMLUtility::XreadText (element, "DUPLICATE_POLICY");
 
     for (int code = 1; code < 6; ++code)
     {
@@ -147,18 +146,17 @@ juce::uint32 XDSPParameterDefinition::XloadXML (const juce::XmlElement* element)
     if (element == nullptr)
         return result;
 
-    using T = XDefinitionText;
-    micPreamp = T::XreadFlag (element, "MIC_PRE_PARAM");
-    hardwareLogicOutput = T::XreadFlag (element, "HW_LOGIC_OUT_PARAM");
-    usbControl = T::XreadFlag (element, "USB_CTL_PARAM");
-    limit = T::XreadFlag (element, "LIMIT");
+    micPreamp = XXMLUtility::XreadFlag (element, "MIC_PRE_PARAM");
+    hardwareLogicOutput = XXMLUtility::XreadFlag (element, "HW_LOGIC_OUT_PARAM");
+    usbControl = XXMLUtility::XreadFlag (element, "USB_CTL_PARAM");
+    limit = XXMLUtility::XreadFlag (element, "LIMIT");
 
-    const auto mini = T::XreadText (element, "MINI_CONTROL_TYPE");
+    const auto mini = XXMLUtility::XreadText (element, "MINI_CONTROL_TYPE");
     miniControlType = mini == "MINI_CONTROL_DIAL" ? 1 : mini == "MINI_CONTROL_BUTTON" ? 2 : mini == "MINI_CONTROL_DIAL_BUTTON" ? 3 : 0;
 
-    thirdPartyType = (juce::uint8) T::XreadInt (element, "THIRD_TYPE");
-    thirdPartyStringType = (juce::uint8) T::XreadInt (element, "THIRD_STRING_TYPE");
-    thirdPartyToggle = T::XreadFlag (element, "THIRD_TOGGLE");
-    thirdPartyIncrement = T::XreadFlag (element, "THIRD_INC");
+    thirdPartyType = (juce::uint8) XXMLUtility::XreadInt (element, "THIRD_TYPE");
+    thirdPartyStringType = (juce::uint8) XXMLUtility::XreadInt (element, "THIRD_STRING_TYPE");
+    thirdPartyToggle = XXMLUtility::XreadFlag (element, "THIRD_TOGGLE");
+    thirdPartyIncrement = XXMLUtility::XreadFlag (element, "THIRD_INC");
     return result;
 }

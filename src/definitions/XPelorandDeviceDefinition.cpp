@@ -1,6 +1,6 @@
 #include "definitions/XPelorandDeviceDefinition.h"
 
-#include "definitions/XDefinitionText.h"
+#include "services/XXMLUtility.h"
 
 const juce::String XPelorandDeviceDefinition::C_noProcessorString ("NO_PROCESSOR");
 
@@ -23,32 +23,31 @@ juce::uint32 XPelorandDeviceDefinition::XloadXML (const juce::XmlElement* elemen
     if (result == 0)
         return 0;
 
-    using T = XDefinitionText;
-    processorName = element->hasAttribute ("PROCESSOR") ? T::XreadText (element, "PROCESSOR") : C_noProcessorString;
-    physicalModel = T::XreadText (element, "PHYSICAL_MODEL");
-    bootID = (juce::uint16) (T::XhexValue (T::XreadText (element, "BOOT_ID")) & 0xffff);
+    processorName = element->hasAttribute ("PROCESSOR") ? XXMLUtility::XreadText (element, "PROCESSOR") : C_noProcessorString;
+    physicalModel = XXMLUtility::XreadText (element, "PHYSICAL_MODEL");
+    bootID = (juce::uint16) (XXMLUtility::XreadText (element, "BOOT_ID").getHexValue32() & 0xffff);
     XloadUnitFields (element);
 
-    maxMIPS = T::XreadInt (element, "MAX_MIPS");
-    memorySizes[0] = T::XreadInt (element, "MAX_DM");
-    memorySizes[2] = T::XreadInt (element, "MAX_PM");
-    memorySizes[6] = T::XreadInt (element, "MAX_EM");
+    maxMIPS = XXMLUtility::XreadInt (element, "MAX_MIPS");
+    memorySizes[0] = XXMLUtility::XreadInt (element, "MAX_DM");
+    memorySizes[2] = XXMLUtility::XreadInt (element, "MAX_PM");
+    memorySizes[6] = XXMLUtility::XreadInt (element, "MAX_EM");
 
     for (auto& [name, field] : { std::pair<const char*, juce::uint16*> { "MAX_IO", &maxIO }, { "MAX_NETWORK_IO", &maxNetworkIO },
                                  { "MAX_RESERVED_IO", &maxReservedIO }, { "MAX_LOGIC_IO", &maxLogicIO }, { "HW_MOD_ID", &hardwareModuleID },
                                  { "HW_MOD_DEF", &hardwareModuleDefinition }, { "SYS_MOD_ID", &systemModuleID },
                                  { "SYS_MOD_DEF", &systemModuleDefinition }, { "CPU_MOD_ID", &cpuModuleID }, { "CPU_MOD_DEF", &cpuModuleDefinition } })
-        *field = (juce::uint16) T::XreadInt (element, name);
+        *field = (juce::uint16) XXMLUtility::XreadInt (element, name);
 
-    DANTE = T::XreadFlag (element, "DANTE");
-    baseName = T::XreadText (element, "BASE_NAME");
-    CONF_MAP = T::XreadFlag (element, "CONF_MAP");
-    CTL_MAP = T::XreadFlag (element, "CTL_MAP");
-    controlDriverType = T::XreadInt (element, "CTL_DRIVER_TYPE");
-    controlProtocol = T::XreadInt (element, "CTL_PCOL", 9999999);
+    DANTE = XXMLUtility::XreadFlag (element, "DANTE");
+    baseName = XXMLUtility::XreadText (element, "BASE_NAME");
+    CONF_MAP = XXMLUtility::XreadFlag (element, "CONF_MAP");
+    CTL_MAP = XXMLUtility::XreadFlag (element, "CTL_MAP");
+    controlDriverType = XXMLUtility::XreadInt (element, "CTL_DRIVER_TYPE");
+    controlProtocol = XXMLUtility::XreadInt (element, "CTL_PCOL", 9999999);
 
     deviceModel = XfindDeviceModel (bootID, ID, "XPelorandDeviceDefinition");
 
-    compileType = XcompileTypeOf (T::XreadText (element, "COMPILE_TYPE"));
+    compileType = XcompileTypeOf (XXMLUtility::XreadText (element, "COMPILE_TYPE"));
     return result;
 }

@@ -1,6 +1,6 @@
 #include "definitions/XSimpleDefinitions.h"
 
-#include "definitions/XDefinitionText.h"
+#include "services/XXMLUtility.h"
 
 juce::uint32 XMiniPanelDefinition::XloadXML (const juce::XmlElement* element)
 {
@@ -8,8 +8,8 @@ juce::uint32 XMiniPanelDefinition::XloadXML (const juce::XmlElement* element)
 
     if (result != 0)
     {
-        width = XDefinitionText::XreadInt (element, "WIDTH");
-        height = XDefinitionText::XreadInt (element, "HEIGHT");
+        width = XXMLUtility::XreadInt (element, "WIDTH");
+        height = XXMLUtility::XreadInt (element, "HEIGHT");
     }
 
     return result;
@@ -21,8 +21,8 @@ juce::uint32 XControlDefinition::XloadXML (const juce::XmlElement* element)
 
     if (result != 0)
     {
-        templateName = XDefinitionText::XreadText (element, "TEMPLATE");
-        varnelOnly = XDefinitionText::XreadFlag (element, "VARNEL_ONLY");
+        templateName = XXMLUtility::XreadText (element, "TEMPLATE");
+        varnelOnly = XXMLUtility::XreadFlag (element, "VARNEL_ONLY");
     }
 
     return result;

@@ -1,5 +1,7 @@
 #include "ids/XBrimcastelDeviceID.h"
 
+#include "services/XXMLUtility.h"
+
 #include <cstring>
 
 XBrimcastelDeviceID::XBrimcastelDeviceID() = default;
@@ -18,11 +20,11 @@ bool XBrimcastelDeviceID::XupdateDeviceIDXMLAttribute (juce::OutputStream* strea
         && xwriteDanteInterface (stream, 1, danteMac[0], danteIP[0], danteGatewayAddress[0], danteSubnet[0], danteDhcp[0])
         && xwriteDanteInterface (stream, 2, danteMac[1], danteIP[1], danteGatewayAddress[1], danteSubnet[1], danteDhcp[1])
         && xwriteNumber (stream, "NETLIST_SIZE", netlistSize)
-        && xwriteEscaped (stream, "NETLIST_HASH", netlistHash)
+        && XXMLUtility::XappendEscapedAttribute (stream, "NETLIST_HASH", netlistHash)
         && xwriteNumber (stream, "SCHEMATIC_SIZE", schematicSize)
-        && xwriteEscaped (stream, "SCHEMATIC_HASH", schematicHash)
+        && XXMLUtility::XappendEscapedAttribute (stream, "SCHEMATIC_HASH", schematicHash)
         && xwriteNumber (stream, "PRESETS_SIZE", presetsSize)
-        && xwriteEscaped (stream, "PRESETS_HASH", presetsHash);
+        && XXMLUtility::XappendEscapedAttribute (stream, "PRESETS_HASH", presetsHash);
 }
 
 bool XBrimcastelDeviceID::XloadDeviceIDXMLAttribute (const juce::XmlElement* element)
@@ -31,11 +33,11 @@ bool XBrimcastelDeviceID::XloadDeviceIDXMLAttribute (const juce::XmlElement* ele
         return false;
 
     netlistSize = (juce::uint32) xreadInteger (element, "NETLIST_SIZE");
-    netlistHash = xreadText (element, "NETLIST_HASH");
+    netlistHash = XXMLUtility::XreadText (element, "NETLIST_HASH");
     schematicSize = (juce::uint32) xreadInteger (element, "SCHEMATIC_SIZE");
-    schematicHash = xreadText (element, "SCHEMATIC_HASH");
+    schematicHash = XXMLUtility::XreadText (element, "SCHEMATIC_HASH");
     presetsSize = (juce::uint32) xreadInteger (element, "PRESETS_SIZE");
-    presetsHash = xreadText (element, "PRESETS_HASH");
+    presetsHash = XXMLUtility::XreadText (element, "PRESETS_HASH");
 
     for (int i = 0; i < 2; ++i)
         xreadDanteInterface (element, i + 1, danteMac[i], danteIP[i], danteGatewayAddress[i], danteSubnet[i], danteDhcp[i]);

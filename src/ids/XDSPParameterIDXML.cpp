@@ -1,6 +1,6 @@
 #include "ids/XDSPQueltoParameterID.h"
 
-#include "definitions/XDefinitionText.h"
+#include "services/XXMLUtility.h"
 
 namespace XDSPParameterIDXML
 {
@@ -21,25 +21,25 @@ void XDSPModuleDescription::XloadDSPModuleDescriptionXMLAttribute (const juce::X
     if (longForm (element))
     {
         moduleDefinitionName = element->getStringAttribute ("MOD_DEF_NAME");
-        modulePermID = (juce::uint16) XDefinitionText::XreadInt (element, "MOD_ID");
-        deviceProjectPermID = (juce::uint16) XDefinitionText::XreadInt (element, "DEV_ID");
+        modulePermID = (juce::uint16) XXMLUtility::XreadInt (element, "MOD_ID");
+        deviceProjectPermID = (juce::uint16) XXMLUtility::XreadInt (element, "DEV_ID");
         devicePhysicalID = 0;
         return;
     }
 
     moduleDefinitionName = element->getStringAttribute ("MN");
-    modulePermID = (juce::uint16) XDefinitionText::XreadInt (element, "MID");
+    modulePermID = (juce::uint16) XXMLUtility::XreadInt (element, "MID");
     devicePhysicalID = (juce::uint64) element->getStringAttribute ("DEVICE_PHYSICAL_ID").getLargeIntValue();
-    deviceProjectPermID = (juce::uint16) XDefinitionText::XreadInt (element, "DEVICE_PERM_ID");
+    deviceProjectPermID = (juce::uint16) XXMLUtility::XreadInt (element, "DEVICE_PERM_ID");
 }
 
 bool XDSPModuleDescription::XupdateDSPModuleDescriptionXMLAttribute (juce::OutputStream* stream) const
 {
     // The name comes from files; it is escaped like every other text written back.
-    return XDefinitionText::XwriteEscapedAttribute (stream, "MN", moduleDefinitionName)
-        && (modulePermID == 0 || XDefinitionText::XwriteAttribute (stream, "MID", juce::String ((int) modulePermID)))
-        && (devicePhysicalID == 0 || XDefinitionText::XwriteAttribute (stream, "DEVICE_PHYSICAL_ID", juce::String (devicePhysicalID)))
-        && (deviceProjectPermID == 0 || XDefinitionText::XwriteAttribute (stream, "DEVICE_PERM_ID", juce::String ((int) deviceProjectPermID)));
+    return XXMLUtility::XappendEscapedAttribute (stream, "MN", moduleDefinitionName)
+        && (modulePermID == 0 || XXMLUtility::XappendAttribute (stream, "MID", juce::String ((int) modulePermID)))
+        && (devicePhysicalID == 0 || XXMLUtility::XappendAttribute (stream, "DEVICE_PHYSICAL_ID", juce::String (devicePhysicalID)))
+        && (deviceProjectPermID == 0 || XXMLUtility::XappendAttribute (stream, "DEVICE_PERM_ID", juce::String ((int) deviceProjectPermID)));
 }
 
 void XDSPParameterDescription::XloadDSPParamDescriptionXMLAttribute (const juce::XmlElement* element)
@@ -47,18 +47,18 @@ void XDSPParameterDescription::XloadDSPParamDescriptionXMLAttribute (const juce:
     using namespace XDSPParameterIDXML;
     const bool isLong = longForm (element);
 
-    dspModType = (juce::uint8) XDefinitionText::XreadInt (element, isLong ? "MOD_TYPE" : "MT");
-    dspChannelID = (juce::uint8) XDefinitionText::XreadInt (element, isLong ? "CHNL_ID" : "C");
-    dspAuxID = (juce::uint8) XDefinitionText::XreadInt (element, isLong ? "AUX_ID" : "A");
-    dspParamID = (juce::uint8) XDefinitionText::XreadInt (element, isLong ? "PARAM_ID" : "P");
+    dspModType = (juce::uint8) XXMLUtility::XreadInt (element, isLong ? "MOD_TYPE" : "MT");
+    dspChannelID = (juce::uint8) XXMLUtility::XreadInt (element, isLong ? "CHNL_ID" : "C");
+    dspAuxID = (juce::uint8) XXMLUtility::XreadInt (element, isLong ? "AUX_ID" : "A");
+    dspParamID = (juce::uint8) XXMLUtility::XreadInt (element, isLong ? "PARAM_ID" : "P");
 }
 
 bool XDSPParameterDescription::XupdateDSPParamDescriptionXMLAttribute (juce::OutputStream* stream) const
 {
-    return XDefinitionText::XwriteAttribute (stream, "MT", juce::String ((int) dspModType))
-        && XDefinitionText::XwriteAttribute (stream, "C", juce::String ((int) dspChannelID))
-        && XDefinitionText::XwriteAttribute (stream, "A", juce::String ((int) dspAuxID))
-        && XDefinitionText::XwriteAttribute (stream, "P", juce::String ((int) dspParamID));
+    return XXMLUtility::XappendAttribute (stream, "MT", juce::String ((int) dspModType))
+        && XXMLUtility::XappendAttribute (stream, "C", juce::String ((int) dspChannelID))
+        && XXMLUtility::XappendAttribute (stream, "A", juce::String ((int) dspAuxID))
+        && XXMLUtility::XappendAttribute (stream, "P", juce::String ((int) dspParamID));
 }
 
 //==============================================================================
@@ -88,8 +88,8 @@ void XDSPParameterID::XcopyFromIDObject (const XDSPParameterID* other)
 bool XDSPQueltoParameterID::XloadDSPParamXMLAttribute (juce::XmlElement* element)
 {
     XDSPParameterID::XloadDSPParamXMLAttribute (element);
-    dspType = XDefinitionText::XreadInt (element, "DSP_TYPE");
-    processType = XDefinitionText::XreadInt (element, "VRN_PROC_T");
+    dspType = XXMLUtility::XreadInt (element, "DSP_TYPE");
+    processType = XXMLUtility::XreadInt (element, "VRN_PROC_T");
     moduleDescription.XloadDSPModuleDescriptionXMLAttribute (element);
     paramDescription.XloadDSPParamDescriptionXMLAttribute (element);
     XupdateQueltoControlString();
@@ -98,8 +98,8 @@ bool XDSPQueltoParameterID::XloadDSPParamXMLAttribute (juce::XmlElement* element
 
 bool XDSPQueltoParameterID::XupdateDSPParamXMLAttribute (juce::OutputStream* stream)
 {
-    return (processType == 0 || XDefinitionText::XwriteAttribute (stream, "VRN_PROC_T", juce::String (processType)))
-        && XDefinitionText::XwriteAttribute (stream, "DSP_TYPE", juce::String (dspType))
+    return (processType == 0 || XXMLUtility::XappendAttribute (stream, "VRN_PROC_T", juce::String (processType)))
+        && XXMLUtility::XappendAttribute (stream, "DSP_TYPE", juce::String (dspType))
         && moduleDescription.XupdateDSPModuleDescriptionXMLAttribute (stream)
         && paramDescription.XupdateDSPParamDescriptionXMLAttribute (stream);
 }

@@ -1,8 +1,8 @@
 #include "ids/XDanteDeviceID.h"
 
-#include "definitions/XDefinitionText.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
+#include "services/XXMLUtility.h"
 
 #include <cstring>
 
@@ -43,16 +43,16 @@ bool XDanteDeviceID::XupdateDeviceIDXMLAttribute (juce::OutputStream* stream)
     const auto count = danteNumOfInterface > C_maxInterfaces ? C_maxInterfaces : danteNumOfInterface;
 
     if (! (XDeviceID::XupdateDeviceIDXMLAttribute (stream)
-           && (danteManufacturerID == 0 || xwriteAttribute (stream, "DANTE_MANUFACTURER_ID", juce::String (danteManufacturerID)))
-           && (danteModelID == 0 || xwriteAttribute (stream, "DANTE_MODEL_ID", juce::String (danteModelID)))
+           && (danteManufacturerID == 0 || XXMLUtility::XappendAttribute (stream, "DANTE_MANUFACTURER_ID", juce::String (danteManufacturerID)))
+           && (danteModelID == 0 || XXMLUtility::XappendAttribute (stream, "DANTE_MODEL_ID", juce::String (danteModelID)))
            && xwriteTextIfSet (stream, "DANTE_VENDOR_NAME", danteVendor)
            && xwriteTextIfSet (stream, "DANTE_PRODUCT_TYPE", danteProductType)
            && xwriteTextIfSet (stream, "DANTE_PRODUCT_VERSION", danteProductVersion)
            && xwriteTextIfSet (stream, "DANTE_MODEL_NAME", danteModelName)
            && xwriteTextIfSet (stream, "DANTE_SW_VERSION", danteSWVersion)
            && xwriteTextIfSet (stream, "DANTE_FW_VERSION", danteFWVersion)
-           && xwriteAttribute (stream, "DANTE_SRATE", juce::String (danteSRate))
-           && xwriteAttribute (stream, "DANTE_ENC", juce::String (danteEnc))
+           && XXMLUtility::XappendAttribute (stream, "DANTE_SRATE", juce::String (danteSRate))
+           && XXMLUtility::XappendAttribute (stream, "DANTE_ENC", juce::String (danteEnc))
            && xwriteNumber (stream, "DANTE_CAP_MASK", danteCapability)
            && xwriteFlagIfSet (stream, "DANTE_CLOCK_PREFERRED_MASTER", danteClockPreferredMaster)
            && xwriteFlagIfSet (stream, "DANTE_CLOCK_SLAVE_ONLY", danteClockSlaveOnly)
@@ -65,17 +65,17 @@ bool XDanteDeviceID::XupdateDeviceIDXMLAttribute (juce::OutputStream* stream)
     {
         const juce::String n (i);
 
-        if (! (xwriteAttribute (stream, "DANTE_MAC_ADDRESS_" + n, XUtility::XconvertMacAddressToString (danteMac[i]))
-               && xwriteAttribute (stream, "DANTE_IP_ADDRESS_" + n, XUtility::XconvertIpAddressToString (danteIP[i]))
-               && xwriteAttribute (stream, "DANTE_SUBNET_" + n, XUtility::XconvertIpAddressToString (danteSubnet[i]))
-               && xwriteAttribute (stream, "DANTE_GATEWAY_" + n, XUtility::XconvertIpAddressToString (danteGatewayAddress[i]))
-               && xwriteAttribute (stream, "DANTE_DNS_" + n, XUtility::XconvertIpAddressToString (danteDnsServer[i]))
+        if (! (XXMLUtility::XappendAttribute (stream, "DANTE_MAC_ADDRESS_" + n, XUtility::XconvertMacAddressToString (danteMac[i]))
+               && XXMLUtility::XappendAttribute (stream, "DANTE_IP_ADDRESS_" + n, XUtility::XconvertIpAddressToString (danteIP[i]))
+               && XXMLUtility::XappendAttribute (stream, "DANTE_SUBNET_" + n, XUtility::XconvertIpAddressToString (danteSubnet[i]))
+               && XXMLUtility::XappendAttribute (stream, "DANTE_GATEWAY_" + n, XUtility::XconvertIpAddressToString (danteGatewayAddress[i]))
+               && XXMLUtility::XappendAttribute (stream, "DANTE_DNS_" + n, XUtility::XconvertIpAddressToString (danteDnsServer[i]))
                && xwriteFlag (stream, "DANTE_DHCP_" + n, danteDhcp[i])))
             return false;
     }
 
-    return xwriteAttribute (stream, "DANTE_AVAIL_SRATE", XDanteDeviceIDDetail::joinNumbers (danteAvailableSRate))
-        && xwriteAttribute (stream, "DANTE_AVAIL_ENC", XDanteDeviceIDDetail::joinNumbers (danteAvailableEnc));
+    return XXMLUtility::XappendAttribute (stream, "DANTE_AVAIL_SRATE", XDanteDeviceIDDetail::joinNumbers (danteAvailableSRate))
+        && XXMLUtility::XappendAttribute (stream, "DANTE_AVAIL_ENC", XDanteDeviceIDDetail::joinNumbers (danteAvailableEnc));
 }
 
 bool XDanteDeviceID::XloadDeviceIDXMLAttribute (const juce::XmlElement* element)
@@ -85,17 +85,17 @@ bool XDanteDeviceID::XloadDeviceIDXMLAttribute (const juce::XmlElement* element)
 
     danteManufacturerID = xreadUnsigned64 (element, "DANTE_MANUFACTURER_ID");
     danteModelID = xreadUnsigned64 (element, "DANTE_MODEL_ID");
-    danteVendor = xreadText (element, "DANTE_VENDOR_NAME");
-    danteProductType = xreadText (element, "DANTE_PRODUCT_TYPE");
-    danteProductVersion = xreadText (element, "DANTE_PRODUCT_VERSION");
-    danteModelName = xreadText (element, "DANTE_MODEL_NAME");
-    danteSWVersion = xreadText (element, "DANTE_SW_VERSION");
-    danteFWVersion = xreadText (element, "DANTE_FW_VERSION");
+    danteVendor = XXMLUtility::XreadText (element, "DANTE_VENDOR_NAME");
+    danteProductType = XXMLUtility::XreadText (element, "DANTE_PRODUCT_TYPE");
+    danteProductVersion = XXMLUtility::XreadText (element, "DANTE_PRODUCT_VERSION");
+    danteModelName = XXMLUtility::XreadText (element, "DANTE_MODEL_NAME");
+    danteSWVersion = XXMLUtility::XreadText (element, "DANTE_SW_VERSION");
+    danteFWVersion = XXMLUtility::XreadText (element, "DANTE_FW_VERSION");
     danteSRate = xreadUnsigned64 (element, "DANTE_SRATE");
     danteEnc = xreadUnsigned64 (element, "DANTE_ENC");
     danteCapability = (juce::uint32) xreadInt32 (element, "DANTE_CAP_MASK");
-    danteClockPreferredMaster = xreadFlag (element, "DANTE_CLOCK_PREFERRED_MASTER");
-    danteClockSlaveOnly = xreadFlag (element, "DANTE_CLOCK_SLAVE_ONLY");
+    danteClockPreferredMaster = XXMLUtility::XreadFlag (element, "DANTE_CLOCK_PREFERRED_MASTER");
+    danteClockSlaveOnly = XXMLUtility::XreadFlag (element, "DANTE_CLOCK_SLAVE_ONLY");
     danteNumOfInput = xreadInt32 (element, "DANTE_NUM_IN");
     danteNumOfOutput = xreadInt32 (element, "DANTE_NUM_OUT");
 
@@ -104,7 +104,7 @@ bool XDanteDeviceID::XloadDeviceIDXMLAttribute (const juce::XmlElement* element)
     {
         list.clear();
 
-        for (const auto& token : XDefinitionText::XsplitTokens (xreadText (element, name)))
+        for (const auto& token : XUtility::XsplitTokens (XXMLUtility::XreadText (element, name)))
             list.add (xparseUnsigned64 (token));
     };
 
@@ -130,7 +130,7 @@ bool XDanteDeviceID::XloadDeviceIDXMLAttribute (const juce::XmlElement* element)
         xreadAddress (element, "DANTE_SUBNET_" + n, danteSubnet[i]);
         xreadAddress (element, "DANTE_GATEWAY_" + n, danteGatewayAddress[i]);
         xreadAddress (element, "DANTE_DNS_" + n, danteDnsServer[i]);
-        danteDhcp[i] = xreadFlag (element, "DANTE_DHCP_" + n);
+        danteDhcp[i] = XXMLUtility::XreadFlag (element, "DANTE_DHCP_" + n);
     }
 
     return true;

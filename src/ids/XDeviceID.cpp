@@ -1,6 +1,5 @@
 #include "ids/XDeviceID.h"
 
-#include "definitions/XDefinitionText.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
@@ -23,9 +22,9 @@ bool XDeviceID::XloadDeviceIDXMLAttribute (const juce::XmlElement* element)
         return false;
 
     deviceID = xreadUnsigned64 (element, "ID");
-    deviceName = xreadText (element, "NAME");
-    deviceModelName = xreadText (element, "MODEL_NAME");
-    deviceVersion = xreadText (element, "VERSION");
+    deviceName = XXMLUtility::XreadText (element, "NAME");
+    deviceModelName = XXMLUtility::XreadText (element, "MODEL_NAME");
+    deviceVersion = XXMLUtility::XreadText (element, "VERSION");
     xreadMac (element, "MAC", deviceMac);
     xreadAddress (element, "IP", deviceIP);
     xreadAddress (element, "GATEWAY", deviceGateway);
@@ -36,7 +35,7 @@ bool XDeviceID::XloadDeviceIDXMLAttribute (const juce::XmlElement* element)
     // The element's hashes replace the record's: a preset it does not name loses its hash.
     for (int preset = 0; preset < C_presetHashCount; ++preset)
     {
-        const auto hash = xreadText (element, "PRESET_HASH_" + juce::String (preset));
+        const auto hash = XXMLUtility::XreadText (element, "PRESET_HASH_" + juce::String (preset));
 
         if (hash.isNotEmpty())
             presetHashes[(juce::uint16) preset] = hash;
@@ -66,21 +65,21 @@ bool XDeviceID::xupdateElement (juce::OutputStream* stream, const char* elementN
 
 bool XDeviceID::XupdateDeviceIDXMLAttribute (juce::OutputStream* stream)
 {
-    if (! (xwriteAttribute (stream, "ID", juce::String (deviceID))
+    if (! (XXMLUtility::XappendAttribute (stream, "ID", juce::String (deviceID))
            && xwriteTextIfSet (stream, "NAME", deviceName)
            && xwriteTextIfSet (stream, "MODEL_NAME", deviceModelName)
            && xwriteTextIfSet (stream, "VERSION", deviceVersion)
-           && xwriteAttribute (stream, "MAC", XUtility::XconvertMacAddressToString (deviceMac))
-           && xwriteAttribute (stream, "IP", XUtility::XconvertIpAddressToString (deviceIP))
-           && xwriteAttribute (stream, "GATEWAY", XUtility::XconvertIpAddressToString (deviceGateway))
-           && xwriteAttribute (stream, "SUBNET_MASK", XUtility::XconvertIpAddressToString (deviceSubnetMask))
-           && xwriteAttribute (stream, "DHCP", juce::String ((int) dhcpEnabled))))
+           && XXMLUtility::XappendAttribute (stream, "MAC", XUtility::XconvertMacAddressToString (deviceMac))
+           && XXMLUtility::XappendAttribute (stream, "IP", XUtility::XconvertIpAddressToString (deviceIP))
+           && XXMLUtility::XappendAttribute (stream, "GATEWAY", XUtility::XconvertIpAddressToString (deviceGateway))
+           && XXMLUtility::XappendAttribute (stream, "SUBNET_MASK", XUtility::XconvertIpAddressToString (deviceSubnetMask))
+           && XXMLUtility::XappendAttribute (stream, "DHCP", juce::String ((int) dhcpEnabled))))
         return false;
 
     // Hash texts come from the units, so they are escaped like every other text.
     for (const auto& [preset, hash] : presetHashes)
         if (preset < C_presetHashCount
-            && ! xwriteEscaped (stream, "PRESET_HASH_" + juce::String (preset), hash))
+            && ! XXMLUtility::XappendEscapedAttribute (stream, "PRESET_HASH_" + juce::String (preset), hash))
             return false;
 
     return true;
@@ -154,34 +153,24 @@ void XDeviceID::xupdateBroadcast()
 }
 
 //==============================================================================
-bool XDeviceID::xwriteAttribute (juce::OutputStream* stream, const juce::String& name, const juce::String& value)
-{
-    return XDefinitionText::XwriteAttribute (stream, name, value);
-}
-
-bool XDeviceID::xwriteEscaped (juce::OutputStream* stream, const juce::String& name, const juce::String& text)
-{
-    return XDefinitionText::XwriteEscapedAttribute (stream, name, text);
-}
-
 bool XDeviceID::xwriteNumber (juce::OutputStream* stream, const juce::String& name, juce::int64 value)
 {
-    return xwriteAttribute (stream, name, juce::String (value));
+    return XXMLUtility::XappendAttribute (stream, name, juce::String (value));
 }
 
 bool XDeviceID::xwriteTextIfSet (juce::OutputStream* stream, const juce::String& name, const juce::String& text)
 {
-    return text.isEmpty() || xwriteEscaped (stream, name, text);
+    return text.isEmpty() || XXMLUtility::XappendEscapedAttribute (stream, name, text);
 }
 
 bool XDeviceID::xwriteFlag (juce::OutputStream* stream, const juce::String& name, bool flag)
 {
-    return xwriteAttribute (stream, name, flag ? XXMLUtility::C_strue : XXMLUtility::C_sfalse);
+    return XXMLUtility::XappendAttribute (stream, name, flag ? XXMLUtility::C_strue : XXMLUtility::C_sfalse);
 }
 
 bool XDeviceID::xwriteFlagIfSet (juce::OutputStream* stream, const juce::String& name, bool flag)
 {
-    return ! flag || xwriteAttribute (stream, name, XXMLUtility::C_strue);
+    return ! flag || XXMLUtility::XappendAttribute (stream, name, XXMLUtility::C_strue);
 }
 
 bool XDeviceID::xwriteDanteInterface (juce::OutputStream* stream, int number, const unsigned char* mac,
@@ -190,11 +179,11 @@ bool XDeviceID::xwriteDanteInterface (juce::OutputStream* stream, int number, co
 {
     const juce::String n (number);
 
-    return (mac == nullptr || xwriteAttribute (stream, "DANTE_MAC_" + n, XUtility::XconvertMacAddressToString (mac)))
-        && xwriteAttribute (stream, "DANTE_IP_" + n, XUtility::XconvertIpAddressToString (ip))
-        && xwriteAttribute (stream, "DANTE_GATEWAY_" + n, XUtility::XconvertIpAddressToString (gateway))
-        && xwriteAttribute (stream, "DANTE_SUBNET_" + n, XUtility::XconvertIpAddressToString (subnet))
-        && xwriteAttribute (stream, "DANTE_DHCP_" + n, juce::String ((int) dhcp));
+    return (mac == nullptr || XXMLUtility::XappendAttribute (stream, "DANTE_MAC_" + n, XUtility::XconvertMacAddressToString (mac)))
+        && XXMLUtility::XappendAttribute (stream, "DANTE_IP_" + n, XUtility::XconvertIpAddressToString (ip))
+        && XXMLUtility::XappendAttribute (stream, "DANTE_GATEWAY_" + n, XUtility::XconvertIpAddressToString (gateway))
+        && XXMLUtility::XappendAttribute (stream, "DANTE_SUBNET_" + n, XUtility::XconvertIpAddressToString (subnet))
+        && XXMLUtility::XappendAttribute (stream, "DANTE_DHCP_" + n, juce::String ((int) dhcp));
 }
 
 void XDeviceID::xreadDanteInterface (const juce::XmlElement* element, int number, unsigned char* mac,
@@ -213,14 +202,9 @@ void XDeviceID::xreadDanteInterface (const juce::XmlElement* element, int number
 }
 
 //==============================================================================
-juce::String XDeviceID::xreadText (const juce::XmlElement* element, const juce::String& name)
-{
-    return XDefinitionText::XreadText (element, name);
-}
-
 juce::int64 XDeviceID::xreadInteger (const juce::XmlElement* element, const juce::String& name)
 {
-    return XDefinitionText::XatollOf (xreadText (element, name));
+    return XUtility::XatollText (XXMLUtility::XreadText (element, name));
 }
 
 juce::int32 XDeviceID::xreadInt32 (const juce::XmlElement* element, const juce::String& name)
@@ -230,7 +214,7 @@ juce::int32 XDeviceID::xreadInt32 (const juce::XmlElement* element, const juce::
 
 juce::uint64 XDeviceID::xreadUnsigned64 (const juce::XmlElement* element, const juce::String& name)
 {
-    return xparseUnsigned64 (xreadText (element, name));
+    return xparseUnsigned64 (XXMLUtility::XreadText (element, name));
 }
 
 juce::uint64 XDeviceID::xparseUnsigned64 (const juce::String& text)
@@ -252,17 +236,12 @@ juce::uint64 XDeviceID::xparseUnsigned64 (const juce::String& text)
     return value;
 }
 
-bool XDeviceID::xreadFlag (const juce::XmlElement* element, const juce::String& name)
-{
-    return XDefinitionText::XreadFlag (element, name);
-}
-
 void XDeviceID::xreadAddress (const juce::XmlElement* element, const juce::String& name, unsigned char* address)
 {
-    XUtility::XconvertStringToIPAddress (xreadText (element, name), address);
+    XUtility::XconvertStringToIPAddress (XXMLUtility::XreadText (element, name), address);
 }
 
 void XDeviceID::xreadMac (const juce::XmlElement* element, const juce::String& name, unsigned char* mac)
 {
-    XUtility::XconvertStringToMacAddress (xreadText (element, name), mac);
+    XUtility::XconvertStringToMacAddress (XXMLUtility::XreadText (element, name), mac);
 }

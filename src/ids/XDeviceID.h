@@ -86,21 +86,12 @@ public:
     double localProgressFraction = 0.0;
 
 protected:
-    // Attributes are read and written by the text rules of the definition files
-    // (XDefinitionText): exact names, C-library numbers, "TRUE" flags, escaped texts.
 
     /** The element framing shared by every record: "\n<NAME", the attributes, ">\n</NAME>". */
     bool xupdateElement (juce::OutputStream* stream, const char* elementName);
 
-    /** Writes one attribute as a blank, the name, "=" and the value in double quotes; the value
-        is written as given (escape texts first). */
-    static bool xwriteAttribute (juce::OutputStream* stream, const juce::String& name, const juce::String& value);
-
     /** Writes a number in decimal (a negative one with its "-"). */
     static bool xwriteNumber (juce::OutputStream* stream, const juce::String& name, juce::int64 value);
-
-    /** Writes the attribute with the text escaped for XML. */
-    static bool xwriteEscaped (juce::OutputStream* stream, const juce::String& name, const juce::String& text);
 
     /** Writes the attribute, escaped, unless the text is empty. */
     static bool xwriteTextIfSet (juce::OutputStream* stream, const juce::String& name, const juce::String& text);
@@ -150,9 +141,6 @@ protected:
         std::memcpy (to.danteDhcp, from.danteDhcp, sizeof (to.danteDhcp));
     }
 
-    /** The attribute's text (exact, case-sensitive name); empty when missing. */
-    static juce::String xreadText (const juce::XmlElement* element, const juce::String& name);
-
     /** A decimal number the way the C library reads one (strtoll): leading white space, an
         optional sign, the digits up to the first other character; 0 without digits. 64-bit
         range, saturating; callers keep the low bits their field holds. */
@@ -166,9 +154,6 @@ protected:
         character (no sign); 0 without digits, the largest value when it overflows. */
     static juce::uint64 xreadUnsigned64 (const juce::XmlElement* element, const juce::String& name);
     static juce::uint64 xparseUnsigned64 (const juce::String& text);
-
-    /** On exactly when the value is "TRUE" (case-sensitive). */
-    static bool xreadFlag (const juce::XmlElement* element, const juce::String& name);
 
     /** Dotted IPv4 text into four bytes; all zero when missing or malformed. */
     static void xreadAddress (const juce::XmlElement* element, const juce::String& name, unsigned char* address);

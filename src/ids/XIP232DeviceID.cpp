@@ -1,6 +1,7 @@
 #include "ids/XIP232DeviceID.h"
 
 #include "services/XUtility.h"
+#include "services/XXMLUtility.h"
 
 #include <cstring>
 
@@ -32,7 +33,7 @@ bool XIP232DeviceID::XupdateDeviceIDXMLAttribute (juce::OutputStream* stream)
 {
     return XDeviceID::XupdateDeviceIDXMLAttribute (stream)
         && xwriteNumber (stream, "IP232_VER", ip232Version)
-        && xwriteAttribute (stream, "TARGET_IP", XUtility::XconvertIpAddressToString (targetIP))
+        && XXMLUtility::XappendAttribute (stream, "TARGET_IP", XUtility::XconvertIpAddressToString (targetIP))
         && xwriteNumber (stream, "TARGET_PORT", targetPort)
         && xwriteNumber (stream, "DEVICE_PORT", devicePort)
         && xwriteNumber (stream, "IP232_MODE", ip232Mode)

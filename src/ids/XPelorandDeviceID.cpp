@@ -1,6 +1,7 @@
 #include "ids/XPelorandDeviceID.h"
 
 #include "services/XUtility.h"
+#include "services/XXMLUtility.h"
 
 #include <cstring>
 
@@ -28,14 +29,14 @@ bool XPelorandDeviceID::XupdateDeviceIDXMLAttribute (juce::OutputStream* stream)
         && xwriteNumber (stream, "UNINIT", uninitState)
         && xwriteDanteInterface (stream, 1, nullptr, danteIP[0], danteGatewayAddress[0], danteSubnet[0], danteDhcp[0])
         && xwriteDanteInterface (stream, 2, nullptr, danteIP[1], danteGatewayAddress[1], danteSubnet[1], danteDhcp[1])
-        && xwriteAttribute (stream, "DNS_IP", XUtility::XconvertIpAddressToString (dnsServerIP))
+        && XXMLUtility::XappendAttribute (stream, "DNS_IP", XUtility::XconvertIpAddressToString (dnsServerIP))
         && xwriteFlag (stream, "NTP", ntpEnabled)
         && xwriteTextIfSet (stream, "TIMEZONE", timeZone)
         && xwriteNumber (stream, "ZIDADID_APP", zidadidApp)
         && xwriteNumber (stream, "NETLIST_SIZE", netlistSize)
-        && xwriteEscaped (stream, "NETLIST_HASH", netlistHash)
+        && XXMLUtility::XappendEscapedAttribute (stream, "NETLIST_HASH", netlistHash)
         && xwriteNumber (stream, "SCHEMATIC_SIZE", schematicSize)
-        && xwriteEscaped (stream, "SCHEMATIC_HASH", schematicHash)
+        && XXMLUtility::XappendEscapedAttribute (stream, "SCHEMATIC_HASH", schematicHash)
         && xwriteFlagIfSet (stream, "FW_UPGRADE", firmwareUpgradeMode)
         && xwriteFlagIfSet (stream, "UPGRADING", firmwareUpgrading);
 }
@@ -45,8 +46,8 @@ bool XPelorandDeviceID::XloadDeviceIDXMLAttribute (const juce::XmlElement* eleme
     if (! XDeviceID::XloadDeviceIDXMLAttribute (element))
         return false;
 
-    localPassword = xreadText (element, "LOCAL_PASS");
-    devicePassword = xreadText (element, "PASSWORD0");
+    localPassword = XXMLUtility::XreadText (element, "LOCAL_PASS");
+    devicePassword = XXMLUtility::XreadText (element, "PASSWORD0");
     bootID = (juce::uint16) xreadInteger (element, "BOOT_ID");
     analogBoardID = (juce::uint8) xreadInteger (element, "ANALOG_ID");
     analogBoardVersion = (juce::uint8) xreadInteger (element, "ANALOG_VERSION");
@@ -59,15 +60,15 @@ bool XPelorandDeviceID::XloadDeviceIDXMLAttribute (const juce::XmlElement* eleme
         xreadDanteInterface (element, i + 1, nullptr, danteIP[i], danteGatewayAddress[i], danteSubnet[i], danteDhcp[i]);
 
     xreadAddress (element, "DNS_IP", dnsServerIP);
-    ntpEnabled = xreadFlag (element, "NTP");
-    timeZone = xreadText (element, "TIMEZONE");
+    ntpEnabled = XXMLUtility::XreadFlag (element, "NTP");
+    timeZone = XXMLUtility::XreadText (element, "TIMEZONE");
     zidadidApp = xreadInt32 (element, "ZIDADID_APP");
     netlistSize = (juce::uint32) xreadInteger (element, "NETLIST_SIZE");
-    netlistHash = xreadText (element, "NETLIST_HASH");
+    netlistHash = XXMLUtility::XreadText (element, "NETLIST_HASH");
     schematicSize = (juce::uint32) xreadInteger (element, "SCHEMATIC_SIZE");
-    schematicHash = xreadText (element, "SCHEMATIC_HASH");
-    firmwareUpgradeMode = xreadFlag (element, "FW_UPGRADE");
-    firmwareUpgrading = xreadFlag (element, "UPGRADING");
+    schematicHash = XXMLUtility::XreadText (element, "SCHEMATIC_HASH");
+    firmwareUpgradeMode = XXMLUtility::XreadFlag (element, "FW_UPGRADE");
+    firmwareUpgrading = XXMLUtility::XreadFlag (element, "UPGRADING");
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "ids/XVarnelDeviceID.h"
 
 #include "services/XUtility.h"
+#include "services/XXMLUtility.h"
 
 // The XML form of the Varnel record: element DEVICE_VARNEL.
 
@@ -22,20 +23,20 @@ bool XVarnelDeviceID::XupdateDeviceIDXMLAttribute (juce::OutputStream* stream)
            && xwriteNumber (stream, "UNINIT", uninitState)
            && xwriteDanteInterface (stream, 1, danteMac[0], danteIP[0], danteGatewayAddress[0], danteSubnet[0], danteDhcp[0])
            && xwriteDanteInterface (stream, 2, danteMac[1], danteIP[1], danteGatewayAddress[1], danteSubnet[1], danteDhcp[1])
-           && xwriteAttribute (stream, "DNS_IP", XUtility::XconvertIpAddressToString (dnsServer))
+           && XXMLUtility::XappendAttribute (stream, "DNS_IP", XUtility::XconvertIpAddressToString (dnsServer))
            && xwriteFlagIfSet (stream, "REMOTE", wanBased)
            && xwriteFlag (stream, "NTP", ntpEnabled)
            && xwriteTextIfSet (stream, "TIMEZONE", timeZone)
            && xwriteFlag (stream, "SCHEDULER", schedulerEnabled)
-           && xwriteEscaped (stream, "SCH_HASH", schedulerHash)
+           && XXMLUtility::XappendEscapedAttribute (stream, "SCH_HASH", schedulerHash)
            && xwriteFlag (stream, "CONTROLLER", controllerEnabled)
-           && xwriteEscaped (stream, "CTL_HASH", controllerHash)
-           && xwriteEscaped (stream, "PRJ_HASH", projectBackupHash)
-           && xwriteEscaped (stream, "TP_HASH", touchConfigHash)
+           && XXMLUtility::XappendEscapedAttribute (stream, "CTL_HASH", controllerHash)
+           && XXMLUtility::XappendEscapedAttribute (stream, "PRJ_HASH", projectBackupHash)
+           && XXMLUtility::XappendEscapedAttribute (stream, "TP_HASH", touchConfigHash)
            && xwriteNumber (stream, "NETLIST_SIZE", netlistSize)
-           && xwriteEscaped (stream, "NETLIST_HASH", netlistHash)
+           && XXMLUtility::XappendEscapedAttribute (stream, "NETLIST_HASH", netlistHash)
            && xwriteNumber (stream, "SCHEMATIC_SIZE", schematicSize)
-           && xwriteEscaped (stream, "SCHEMATIC_HASH", schematicHash)
+           && XXMLUtility::XappendEscapedAttribute (stream, "SCHEMATIC_HASH", schematicHash)
            && xwriteNumber (stream, "SAMPLING_RATE", samplingRate)
            && xwriteFlagIfSet (stream, "RUDEZ_RECOVERY", recoveryCapable)
            && xwriteFlagIfSet (stream, "TRD_PARTY_CTL", thirdPartyControl)
@@ -53,7 +54,7 @@ bool XVarnelDeviceID::XupdateDeviceIDXMLAttribute (juce::OutputStream* stream)
 
         if (! (xwriteNumber (stream, "CARD_" + n, cardObjectID[slot])
                && xwriteNumber (stream, "CARDTYPE_" + n, cardType[slot])
-               && xwriteEscaped (stream, "CARD_VER_" + n, cardVersion[slot])))
+               && XXMLUtility::XappendEscapedAttribute (stream, "CARD_VER_" + n, cardVersion[slot])))
             return false;
     }
 
@@ -69,42 +70,42 @@ bool XVarnelDeviceID::XloadDeviceIDXMLAttribute (const juce::XmlElement* element
     // Every field of the form is overwritten; LAST_RECALLED_PRESET and UNINIT are not read.
     controlPort = xreadInt32 (element, "CONTROL_PORT");
     updatePort = xreadInt32 (element, "UPDATE_PORT");
-    serialNumber = xreadText (element, "SERIAL_NO");
-    cardVersion[0] = xreadText (element, "MAIN_VER");
+    serialNumber = XXMLUtility::XreadText (element, "SERIAL_NO");
+    cardVersion[0] = XXMLUtility::XreadText (element, "MAIN_VER");
     samplingRate = xreadInt32 (element, "SAMPLING_RATE");
-    recoveryCapable = xreadFlag (element, "RUDEZ_RECOVERY");
-    thirdPartyControl = xreadFlag (element, "TRD_PARTY_CTL");
+    recoveryCapable = XXMLUtility::XreadFlag (element, "RUDEZ_RECOVERY");
+    thirdPartyControl = XXMLUtility::XreadFlag (element, "TRD_PARTY_CTL");
 
     for (int slot = 1; slot <= C_optionSlotCount; ++slot)
     {
         const juce::String n (slot);
         cardObjectID[slot] = xreadInt32 (element, "CARD_" + n);
         cardType[slot] = xreadInt32 (element, "CARDTYPE_" + n);
-        cardVersion[slot] = xreadText (element, "CARD_VER_" + n);
+        cardVersion[slot] = XXMLUtility::XreadText (element, "CARD_VER_" + n);
     }
 
     cardObjectID[0] = xreadInt32 (element, "CARD_DANTE");
     cardType[0] = xreadInt32 (element, "CARD_DANTETYPE");
-    localPassword = xreadText (element, "LOCAL_PASS");
-    devicePassword = xreadText (element, "PASSWORD0");
+    localPassword = XXMLUtility::XreadText (element, "LOCAL_PASS");
+    devicePassword = XXMLUtility::XreadText (element, "PASSWORD0");
 
     for (int i = 0; i < 2; ++i)
         xreadDanteInterface (element, i + 1, danteMac[i], danteIP[i], danteGatewayAddress[i], danteSubnet[i], danteDhcp[i]);
 
-    wanBased = xreadFlag (element, "REMOTE");
+    wanBased = XXMLUtility::XreadFlag (element, "REMOTE");
     xreadAddress (element, "DNS_IP", dnsServer);
-    ntpEnabled = xreadFlag (element, "NTP");
-    timeZone = xreadText (element, "TIMEZONE");
+    ntpEnabled = XXMLUtility::XreadFlag (element, "NTP");
+    timeZone = XXMLUtility::XreadText (element, "TIMEZONE");
     netlistSize = (juce::uint32) xreadInteger (element, "NETLIST_SIZE");
-    netlistHash = xreadText (element, "NETLIST_HASH");
+    netlistHash = XXMLUtility::XreadText (element, "NETLIST_HASH");
     schematicSize = (juce::uint32) xreadInteger (element, "SCHEMATIC_SIZE");
-    schematicHash = xreadText (element, "SCHEMATIC_HASH");
-    schedulerEnabled = xreadFlag (element, "SCHEDULER");
-    schedulerHash = xreadText (element, "SCH_HASH");
-    controllerEnabled = xreadFlag (element, "CONTROLLER");
-    controllerHash = xreadText (element, "CTL_HASH");
-    projectBackupHash = xreadText (element, "PRJ_HASH");
-    touchConfigHash = xreadText (element, "TP_HASH");
-    firmwareUpgrading = xreadFlag (element, "UPGRADING");
+    schematicHash = XXMLUtility::XreadText (element, "SCHEMATIC_HASH");
+    schedulerEnabled = XXMLUtility::XreadFlag (element, "SCHEDULER");
+    schedulerHash = XXMLUtility::XreadText (element, "SCH_HASH");
+    controllerEnabled = XXMLUtility::XreadFlag (element, "CONTROLLER");
+    controllerHash = XXMLUtility::XreadText (element, "CTL_HASH");
+    projectBackupHash = XXMLUtility::XreadText (element, "PRJ_HASH");
+    touchConfigHash = XXMLUtility::XreadText (element, "TP_HASH");
+    firmwareUpgrading = XXMLUtility::XreadFlag (element, "UPGRADING");
     return true;
 }

@@ -206,6 +206,24 @@ public:
         the first other character; 0 without digits. Saturates instead of overflowing. */
     static int XatoiText (const juce::String& text);
 
+    /** C's strtoll over a text: the same reading as XatoiText, but 64-bit, clamped to the
+        64-bit range. */
+    static juce::int64 XatollText (const juce::String& text);
+
+    /** C's strtoull over a text: 64-bit unsigned; a leading "-" negates in unsigned arithmetic
+        as the C library does, and a value beyond the range gives the largest one. */
+    static juce::uint64 XatoullText (const juce::String& text);
+
+    /** The leading decimal floating-point number of a text (optional blanks and sign); 0 when
+        the text does not begin like a number ("inf" and "nan" are not numbers here). */
+    static double XatofText (const juce::String& text);
+
+    /** Splits at blanks, tabs, CR and LF (the framework's tokenizer). Every separator ends a
+        token, so two separators in a row, a leading and a trailing separator give empty
+        tokens; an empty text gives none. With quotes, a double quote keeps separators inside
+        a token and stays part of it. */
+    static juce::StringArray XsplitTokens (const juce::String& text, bool quotes = false);
+
     /** Lower-case hex digits of the bytes, with the given separator between them. */
     static juce::String XhexOfBytes (const void* data, size_t size, const char* separator);
 

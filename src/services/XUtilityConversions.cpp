@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 namespace XUtilityConversionsDetail
 {
@@ -95,6 +96,40 @@ int XUtility::XatoiText (const juce::String& text)
         value = -value;
 
     return (int) juce::jlimit ((juce::int64) INT_MIN, (juce::int64) INT_MAX, value);
+}
+
+juce::int64 XUtility::XatollText (const juce::String& text)
+{
+    return (juce::int64) std::strtoll (text.toRawUTF8(), nullptr, 10);
+}
+
+juce::uint64 XUtility::XatoullText (const juce::String& text)
+{
+    return (juce::uint64) std::strtoull (text.toRawUTF8(), nullptr, 10);
+}
+
+double XUtility::XatofText (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    while (juce::CharacterFunctions::isWhitespace (*p))
+        ++p;
+
+    auto start = p;
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    // Only a text that begins like a number is read; "inf" and "nan" are not numbers here.
+    if (! (juce::CharacterFunctions::isDigit (*p) || (*p == '.' && juce::CharacterFunctions::isDigit (p[1]))))
+        return 0.0;
+
+    return juce::CharacterFunctions::readDoubleValue (start);
+}
+
+juce::StringArray XUtility::XsplitTokens (const juce::String& text, bool quotes)
+{
+    return juce::StringArray::fromTokens (text, " \t\r\n", quotes ? "\"" : "");
 }
 
 bool XUtility::XconvertStringToIPAddress (const juce::String& text, unsigned char* address)

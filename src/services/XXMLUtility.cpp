@@ -40,6 +40,21 @@ bool XXMLUtility::XappendAttribute (juce::OutputStream* stream, juce::StringRef 
     return XappendText (stream, XattributeText (name, value));
 }
 
+bool XXMLUtility::XappendEscapedAttribute (juce::OutputStream* stream, juce::StringRef name, const juce::String& value)
+{
+    return XappendAttribute (stream, name, XconvertTextForXML (value));
+}
+
+bool XXMLUtility::XappendTagValue (juce::OutputStream* stream, const juce::String& tag, const juce::String& value)
+{
+    return XappendText (stream, tag + value + C_squot);
+}
+
+bool XXMLUtility::XappendEscapedTagValue (juce::OutputStream* stream, const juce::String& tag, const juce::String& value)
+{
+    return XappendTagValue (stream, tag, XconvertTextForXML (value));
+}
+
 bool XXMLUtility::XwriteXMLFooter (juce::OutputStream* stream)
 {
     return XappendText (stream, "</QUELTO>");
@@ -139,6 +154,11 @@ juce::XmlElement* XXMLUtility::XfindFirstChild (const juce::XmlElement* parent, 
             return child;
 
     return nullptr;
+}
+
+juce::String XXMLUtility::XreadText (const juce::XmlElement* element, juce::StringRef name, const juce::String& absent)
+{
+    return element != nullptr ? element->getStringAttribute (name, absent) : absent;
 }
 
 int XXMLUtility::XreadInt (const juce::XmlElement* element, juce::StringRef name, int absent)

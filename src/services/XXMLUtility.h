@@ -50,6 +50,17 @@ public:
     /** Writes XattributeText (name, value). */
     static bool XappendAttribute (juce::OutputStream* stream, juce::StringRef name, const juce::String& value);
 
+    /** Writes XattributeText (name, XconvertTextForXML (value)): the value escaped. */
+    static bool XappendEscapedAttribute (juce::OutputStream* stream, juce::StringRef name, const juce::String& value);
+
+    /** The same attribute from a tag that already holds its opening part (a blank, the name,
+        "=" and the opening double quote, as the object writers keep their tags): writes the
+        tag, the value as given and the closing quote. */
+    static bool XappendTagValue (juce::OutputStream* stream, const juce::String& tag, const juce::String& value);
+
+    /** XappendTagValue with the value escaped (XconvertTextForXML). */
+    static bool XappendEscapedTagValue (juce::OutputStream* stream, const juce::String& tag, const juce::String& value);
+
     //==============================================================================
     // Reading files of the envelope.
 
@@ -85,6 +96,10 @@ public:
 
     static bool XtagIs (const juce::XmlElement* element, juce::StringRef tag) noexcept;
     static juce::XmlElement* XfindFirstChild (const juce::XmlElement* parent, juce::StringRef tag) noexcept;
+
+    /** The attribute's text (the first of two equal names counts); absent when the element
+        has no such attribute or there is no element. */
+    static juce::String XreadText (const juce::XmlElement* element, juce::StringRef name, const juce::String& absent = {});
 
     /** The attribute read as C's atoi reads it (XUtility::XatoiText); absent when the element
         has no such attribute or there is no element. */

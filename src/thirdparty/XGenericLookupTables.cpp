@@ -1,7 +1,7 @@
 #include "thirdparty/XGenericLookupTables.h"
 
-#include "definitions/XDefinitionText.h"
 #include "services/XLogger.h"
+#include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
 #include <cmath>
@@ -11,18 +11,17 @@ void XGenericValueTable::XloadXML (const juce::XmlElement* element)
     if (element == nullptr)
         return;
 
-    using T = XDefinitionText;
-    TABLE_ID = T::XreadInt (element, "TABLE_ID", -1);
-    NUM_DECIMAL = juce::jmin (T::XreadInt (element, "NUM_DECIMAL"), 4);
+    TABLE_ID = XXMLUtility::XreadInt (element, "TABLE_ID", -1);
+    NUM_DECIMAL = juce::jmin (XXMLUtility::XreadInt (element, "NUM_DECIMAL"), 4);
 
     for (auto* entry : element->getChildIterator())
     {
         if (! XXMLUtility::XtagIs (entry, "ENTRY"))
             continue;
 
-        const auto dsp = T::XreadInt (entry, "DSP");
-        const auto ui = T::XreadInt (entry, "UI");
-        auto text = T::XreadText (entry, "DS");
+        const auto dsp = XXMLUtility::XreadInt (entry, "DSP");
+        const auto ui = XXMLUtility::XreadInt (entry, "UI");
+        auto text = XXMLUtility::XreadText (entry, "DS");
 
         if (text.isEmpty())
             text = juce::String (ui);
@@ -41,7 +40,7 @@ void XGenericValueTable::XloadXML (const juce::XmlElement* element)
         if (! uiToDSP.contains (ui))
             uiToDSP.set (ui, dsp);
 
-        const auto number = T::XatofOf (text);
+        const auto number = XUtility::XatofText (text);
 
         for (int k = 0; k <= juce::jmax (0, NUM_DECIMAL); ++k)
         {
@@ -56,17 +55,15 @@ void XGenericValueTable::XloadXML (const juce::XmlElement* element)
 
 bool XGenericValueTable::XupdateXML (juce::OutputStream* stream) const
 {
-    using T = XDefinitionText;
-
-    if (! T::Xwrite (stream, "\n<VALUE_TABLE TABLE_ID=\"" + juce::String (TABLE_ID) + "\" NUM_DECIMAL=\"" + juce::String (NUM_DECIMAL) + "\">"))
+    if (! XXMLUtility::XappendText (stream, "\n<VALUE_TABLE TABLE_ID=\"" + juce::String (TABLE_ID) + "\" NUM_DECIMAL=\"" + juce::String (NUM_DECIMAL) + "\">"))
         return false;
 
     for (auto dsp : dspOrder)
-        if (! T::Xwrite (stream, "\n<ENTRY DSP=\"" + juce::String (dsp) + "\" UI=\"" + juce::String (dspToUI[dsp]) + "\" DS=\""
+        if (! XXMLUtility::XappendText (stream, "\n<ENTRY DSP=\"" + juce::String (dsp) + "\" UI=\"" + juce::String (dspToUI[dsp]) + "\" DS=\""
                                      + XXMLUtility::XconvertTextForXML (dspToText[dsp]) + "\"></ENTRY>"))
             return false;
 
-    return T::Xwrite (stream, "\n</VALUE_TABLE>");
+    return XXMLUtility::XappendText (stream, "\n</VALUE_TABLE>");
 }
 
 //==============================================================================
@@ -85,16 +82,15 @@ void XGenericStringToValueTable::XloadXML (const juce::XmlElement* element)
     if (element == nullptr)
         return;
 
-    using T = XDefinitionText;
-    TABLE_ID = T::XreadInt (element, "TABLE_ID", -1);
+    TABLE_ID = XXMLUtility::XreadInt (element, "TABLE_ID", -1);
 
     for (auto* entry : element->getChildIterator())
     {
         if (! XXMLUtility::XtagIs (entry, "ENTRY"))
             continue;
 
-        const auto text = T::XreadText (entry, "DSP_STR");
-        const auto value = T::XreadInt (entry, "DSP_INT");
+        const auto text = XXMLUtility::XreadText (entry, "DSP_STR");
+        const auto value = XXMLUtility::XreadInt (entry, "DSP_INT");
 
         if (text.isEmpty())
             continue;
@@ -115,15 +111,13 @@ void XGenericStringToValueTable::XloadXML (const juce::XmlElement* element)
 
 bool XGenericStringToValueTable::XupdateXML (juce::OutputStream* stream) const
 {
-    using T = XDefinitionText;
-
-    if (! T::Xwrite (stream, "\n<STRING_TO_INT_TABLE TABLE_ID=\"" + juce::String (TABLE_ID) + "\">"))
+    if (! XXMLUtility::XappendText (stream, "\n<STRING_TO_INT_TABLE TABLE_ID=\"" + juce::String (TABLE_ID) + "\">"))
         return false;
 
     for (auto value : valueOrder)
-        if (! T::Xwrite (stream, "\n<ENTRY DSP_STR=\"" + XXMLUtility::XconvertTextForXML (valueToText[value]) + "\" DSP_INT=\""
+        if (! XXMLUtility::XappendText (stream, "\n<ENTRY DSP_STR=\"" + XXMLUtility::XconvertTextForXML (valueToText[value]) + "\" DSP_INT=\""
                                      + juce::String (value) + "\"></ENTRY>"))
             return false;
 
-    return T::Xwrite (stream, "\n</STRING_TO_INT_TABLE>");
+    return XXMLUtility::XappendText (stream, "\n</STRING_TO_INT_TABLE>");
 }

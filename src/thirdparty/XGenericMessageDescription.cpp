@@ -1,13 +1,10 @@
 #include "thirdparty/XGenericMessageDescription.h"
 
-#include "definitions/XDefinitionText.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
 namespace XGenericMessageDescriptionDetail
 {
-    using T = XDefinitionText;
-
     bool isTextType (int type) noexcept
     {
         return type == X_FIELD_ASCII || type == X_FIELD_QUOTED_ASCII || type == X_FIELD_DOUBLE_QUOTED_ASCII;
@@ -22,6 +19,21 @@ namespace XGenericMessageDescriptionDetail
     juce::MemoryBlock bytesOf (Value value)
     {
         return juce::MemoryBlock (&value, sizeof (value));
+    }
+
+    /** The bytes of a list of hexadecimal tokens (XUtility::XsplitTokens; each token gives the
+        low 8 bits of its hexadecimal digits, an empty token the byte 0). */
+    juce::MemoryBlock bytesOfHexTokens (const juce::String& text)
+    {
+        juce::MemoryBlock bytes;
+
+        for (auto& token : XUtility::XsplitTokens (text))
+        {
+            const auto byte = (juce::uint8) (token.getHexValue32() & 0xff);
+            bytes.append (&byte, 1);
+        }
+
+        return bytes;
     }
 }
 
@@ -38,10 +50,10 @@ void XGenericHardcodedEntries::XloadXML (const juce::XmlElement* element, bool t
         if (! XXMLUtility::XtagIs (child, "HARDCODE_PARAM_ID"))
             continue;
 
-        const auto key = T::XreadInt (child, "PARAM_KEY_NUM", -1);
-        auto width = textWidthFromAttribute ? T::XreadInt (child, "VALUE_WIDTH", -1) : -1;
-        const auto type = T::XreadInt (child, "FIELD_D_TYPE", X_FIELD_UNKNOW_TYPE);
-        const auto text = T::XreadText (child, "HARDCODED_VALUE");
+        const auto key = XXMLUtility::XreadInt (child, "PARAM_KEY_NUM", -1);
+        auto width = textWidthFromAttribute ? XXMLUtility::XreadInt (child, "VALUE_WIDTH", -1) : -1;
+        const auto type = XXMLUtility::XreadInt (child, "FIELD_D_TYPE", X_FIELD_UNKNOW_TYPE);
+        const auto text = XXMLUtility::XreadText (child, "HARDCODED_VALUE");
 
         if (text.isEmpty())
             continue;
@@ -65,7 +77,7 @@ void XGenericHardcodedEntries::XloadXML (const juce::XmlElement* element, bool t
         }
         else
         {
-            value = T::XbytesOfHexTokens (text);
+            value = bytesOfHexTokens (text);
             width = (int) value.getSize();
         }
 
@@ -104,12 +116,12 @@ bool XGenericHardcodedEntries::XupdateXML (juce::OutputStream* stream) const
             }
         }
 
-        if (! (T::Xwrite (stream, "\n<HARDCODE_PARAM_ID")
-               && T::XwriteAttribute (stream, "PARAM_KEY_NUM", juce::String (keyNumbers[i]))
-               && T::XwriteAttribute (stream, "FIELD_D_TYPE", juce::String (dataTypes[i]))
-               && T::XwriteAttribute (stream, "HARDCODED_VALUE", text)
-               && T::XwriteAttribute (stream, "VALUE_WIDTH", juce::String (widths[i]))
-               && T::Xwrite (stream, "></HARDCODE_PARAM_ID>")))
+        if (! (XXMLUtility::XappendText (stream, "\n<HARDCODE_PARAM_ID")
+               && XXMLUtility::XappendAttribute (stream, "PARAM_KEY_NUM", juce::String (keyNumbers[i]))
+               && XXMLUtility::XappendAttribute (stream, "FIELD_D_TYPE", juce::String (dataTypes[i]))
+               && XXMLUtility::XappendAttribute (stream, "HARDCODED_VALUE", text)
+               && XXMLUtility::XappendAttribute (stream, "VALUE_WIDTH", juce::String (widths[i]))
+               && XXMLUtility::XappendText (stream, "></HARDCODE_PARAM_ID>")))
             return false;
     }
 
@@ -124,18 +136,18 @@ void XGenericProxyParamDescription::XloadXML (const juce::XmlElement* element)
     if (element == nullptr)
         return;
 
-    ID = (juce::uint8) T::XreadInt (element, "ID", -1);
+    ID = (juce::uint8) XXMLUtility::XreadInt (element, "ID", -1);
     KEY_FIELDS.clear();
-    const auto keyFields = T::XreadText (element, "KEY_FIELDS");
+    const auto keyFields = XXMLUtility::XreadText (element, "KEY_FIELDS");
 
     if (keyFields.isNotEmpty())
-        for (auto& piece : T::XsplitTokens (keyFields))
-            KEY_FIELDS.add (T::XatoiOf (piece));
+        for (auto& piece : XUtility::XsplitTokens (keyFields))
+            KEY_FIELDS.add (XUtility::XatoiText (piece));
 
-    VALUE_FIELD = T::XreadInt (element, "VALUE_FIELD", -1);
-    CREATE_PROXY_IF_NEEDED = T::XreadFlag (element, "CREATE_PROXY_IF_NEEDED");
-    VALUE_BIT_MASK = (juce::uint8) (T::XhexValue (T::XreadText (element, "VALUE_BIT_MASK")) & 0xff);
-    VALUE_BIT_SHIFT = (juce::uint8) T::XreadInt (element, "VALUE_BIT_SHIFT");
+    VALUE_FIELD = XXMLUtility::XreadInt (element, "VALUE_FIELD", -1);
+    CREATE_PROXY_IF_NEEDED = XXMLUtility::XreadFlag (element, "CREATE_PROXY_IF_NEEDED");
+    VALUE_BIT_MASK = (juce::uint8) (XXMLUtility::XreadText (element, "VALUE_BIT_MASK").getHexValue32() & 0xff);
+    VALUE_BIT_SHIFT = (juce::uint8) XXMLUtility::XreadInt (element, "VALUE_BIT_SHIFT");
     XGenericHardcodedEntries::XloadXML (element, false);
 }
 
@@ -147,20 +159,20 @@ bool XGenericProxyParamDescription::XupdateXML (juce::OutputStream* stream) cons
     for (auto k : KEY_FIELDS)
         keys.add (juce::String (k));
 
-    if (! (T::Xwrite (stream, "\n<PROCESS_PROXY")
-           && T::XwriteAttribute (stream, "ID", juce::String ((unsigned int) ID))
-           && T::XwriteAttribute (stream, "KEY_FIELDS", keys.joinIntoString (" "))
-           && T::XwriteAttribute (stream, "VALUE_FIELD", juce::String (VALUE_FIELD))
-           && (VALUE_BIT_MASK == 0 || T::XwriteAttribute (stream, "VALUE_BIT_MASK", hexForm (&VALUE_BIT_MASK, 1)))
-           && (VALUE_BIT_SHIFT == 0 || T::XwriteAttribute (stream, "VALUE_BIT_SHIFT", juce::String ((unsigned int) VALUE_BIT_SHIFT)))
-           && (! CREATE_PROXY_IF_NEEDED || T::XwriteAttribute (stream, "CREATE_PROXY_IF_NEEDED", XXMLUtility::C_strue))
-           && T::Xwrite (stream, ">")))
+    if (! (XXMLUtility::XappendText (stream, "\n<PROCESS_PROXY")
+           && XXMLUtility::XappendAttribute (stream, "ID", juce::String ((unsigned int) ID))
+           && XXMLUtility::XappendAttribute (stream, "KEY_FIELDS", keys.joinIntoString (" "))
+           && XXMLUtility::XappendAttribute (stream, "VALUE_FIELD", juce::String (VALUE_FIELD))
+           && (VALUE_BIT_MASK == 0 || XXMLUtility::XappendAttribute (stream, "VALUE_BIT_MASK", hexForm (&VALUE_BIT_MASK, 1)))
+           && (VALUE_BIT_SHIFT == 0 || XXMLUtility::XappendAttribute (stream, "VALUE_BIT_SHIFT", juce::String ((unsigned int) VALUE_BIT_SHIFT)))
+           && (! CREATE_PROXY_IF_NEEDED || XXMLUtility::XappendAttribute (stream, "CREATE_PROXY_IF_NEEDED", XXMLUtility::C_strue))
+           && XXMLUtility::XappendText (stream, ">")))
         return false;
 
-    if (XgetCount() > 0 && ! (XGenericHardcodedEntries::XupdateXML (stream) && T::Xwrite (stream, "\n")))
+    if (XgetCount() > 0 && ! (XGenericHardcodedEntries::XupdateXML (stream) && XXMLUtility::XappendText (stream, "\n")))
         return false;
 
-    return T::Xwrite (stream, "</PROCESS_PROXY>");
+    return XXMLUtility::XappendText (stream, "</PROCESS_PROXY>");
 }
 
 //==============================================================================
@@ -168,12 +180,12 @@ void XGenericFieldDescription::XsetupDataValue (const juce::String& text)
 {
     using namespace XGenericMessageDescriptionDetail;
     definedValue.reset();
-    const auto integer = T::XatoiOf (text);
+    const auto integer = XUtility::XatoiText (text);
 
     switch (FIELD_D_TYPE)
     {
         case X_FIELD_BINARY:
-            definedValue = T::XbytesOfHexTokens (text);
+            definedValue = bytesOfHexTokens (text);
             break;
 
         case X_FIELD_UINT8:
@@ -185,10 +197,10 @@ void XGenericFieldDescription::XsetupDataValue (const juce::String& text)
         case X_FIELD_INT32:
         case X_FIELD_ASCII_INT32:         definedValue = bytesOf ((juce::int32) integer); break;
         case X_FIELD_UINT64:
-        case X_FIELD_INT64:               definedValue = bytesOf ((juce::int64) T::XatollOf (text)); break;
+        case X_FIELD_INT64:               definedValue = bytesOf ((juce::int64) XUtility::XatollText (text)); break;
         case X_FIELD_DOUBLE:
-        case X_FIELD_ASCII_DOUBLE:        definedValue = bytesOf (T::XatofOf (text)); break;
-        case X_FIELD_FLOAT:               definedValue = bytesOf ((float) T::XatofOf (text)); break;
+        case X_FIELD_ASCII_DOUBLE:        definedValue = bytesOf (XUtility::XatofText (text)); break;
+        case X_FIELD_FLOAT:               definedValue = bytesOf ((float) XUtility::XatofText (text)); break;
         case X_FIELD_BOOL_TRUE_FALSE:     definedValue = bytesOf ((juce::int32) (text.equalsIgnoreCase ("TRUE") ? 1 : 0)); break;
         case X_FIELD_BOOL_YES_NO:         definedValue = bytesOf ((juce::int32) (text.equalsIgnoreCase ("YES") ? 1 : 0)); break;
         case X_FIELD_BOOL_ON_OFF:         definedValue = bytesOf ((juce::int32) (text.equalsIgnoreCase ("ON") ? 1 : 0)); break;
@@ -219,30 +231,30 @@ void XGenericFieldDescription::XloadXML (const juce::XmlElement* element)
     if (element == nullptr)
         return;
 
-    ID = (juce::uint8) T::XreadInt (element, "ID");
-    IS_KEY = T::XreadFlag (element, "IS_KEY");
-    IS_DEVICE_KEY = T::XreadFlag (element, "IS_DEVICE_KEY");
-    IS_VALUE = T::XreadFlag (element, "IS_VALUE");
-    IS_PROXY = T::XreadFlag (element, "IS_PROXY");
-    IS_DYNAMIC_UDP_PORT = T::XreadFlag (element, "IS_DYNAMIC_UDP_PORT");
-    IS_SEQUENCE_NUMBER = T::XreadFlag (element, "IS_SEQUENCE_NUMBER");
-    PARAM_NUM = (juce::int8) T::XreadInt (element, "PARAM_NUM", -1);
-    WIDTH = T::XreadInt (element, "WIDTH", -1);
-    BYTE_ORDER_LE = T::XreadFlag (element, "BYTE_ORDER_LE");
+    ID = (juce::uint8) XXMLUtility::XreadInt (element, "ID");
+    IS_KEY = XXMLUtility::XreadFlag (element, "IS_KEY");
+    IS_DEVICE_KEY = XXMLUtility::XreadFlag (element, "IS_DEVICE_KEY");
+    IS_VALUE = XXMLUtility::XreadFlag (element, "IS_VALUE");
+    IS_PROXY = XXMLUtility::XreadFlag (element, "IS_PROXY");
+    IS_DYNAMIC_UDP_PORT = XXMLUtility::XreadFlag (element, "IS_DYNAMIC_UDP_PORT");
+    IS_SEQUENCE_NUMBER = XXMLUtility::XreadFlag (element, "IS_SEQUENCE_NUMBER");
+    PARAM_NUM = (juce::int8) XXMLUtility::XreadInt (element, "PARAM_NUM", -1);
+    WIDTH = XXMLUtility::XreadInt (element, "WIDTH", -1);
+    BYTE_ORDER_LE = XXMLUtility::XreadFlag (element, "BYTE_ORDER_LE");
     fixedWidth = WIDTH > 0;
 
-    WRITE_TERM = T::XreadFlag (element, "WRITE_TERM");
-    READ_TERM = T::XreadFlag (element, "READ_TERM");
-    TERM_BYTE = (juce::uint8) (T::XhexValue (T::XreadText (element, "TERM_BYTE")) & 0xff);
-    STR_FORMAT = T::XreadText (element, "STR_FORMAT");
-    FIELD_D_TYPE = T::XreadInt (element, "FIELD_D_TYPE", X_FIELD_UNKNOW_TYPE);
-    VALUE_NUM_DEC = T::XreadInt (element, "VALUE_NUM_DEC");
-    CS_TYPE = T::XreadInt (element, "CS_TYPE");
-    CS_REQ = T::XreadFlag (element, "CS_REQ");
-    VALIDATE = T::XreadFlag (element, "VALIDATE");
-    STRING_LOOKUP_TABLE = T::XreadInt (element, "STRING_LOOKUP_TABLE", -1);
+    WRITE_TERM = XXMLUtility::XreadFlag (element, "WRITE_TERM");
+    READ_TERM = XXMLUtility::XreadFlag (element, "READ_TERM");
+    TERM_BYTE = (juce::uint8) (XXMLUtility::XreadText (element, "TERM_BYTE").getHexValue32() & 0xff);
+    STR_FORMAT = XXMLUtility::XreadText (element, "STR_FORMAT");
+    FIELD_D_TYPE = XXMLUtility::XreadInt (element, "FIELD_D_TYPE", X_FIELD_UNKNOW_TYPE);
+    VALUE_NUM_DEC = XXMLUtility::XreadInt (element, "VALUE_NUM_DEC");
+    CS_TYPE = XXMLUtility::XreadInt (element, "CS_TYPE");
+    CS_REQ = XXMLUtility::XreadFlag (element, "CS_REQ");
+    VALIDATE = XXMLUtility::XreadFlag (element, "VALIDATE");
+    STRING_LOOKUP_TABLE = XXMLUtility::XreadInt (element, "STRING_LOOKUP_TABLE", -1);
 
-    const auto defined = T::XreadText (element, "DEFINED_V");
+    const auto defined = XXMLUtility::XreadText (element, "DEFINED_V");
     definedValue.reset();
     definedValueFlag = false;
     DEFINED_V = {};
@@ -265,42 +277,42 @@ void XGenericFieldDescription::XloadXML (const juce::XmlElement* element)
 bool XGenericFieldDescription::XupdateXML (juce::OutputStream* stream) const
 {
     using namespace XGenericMessageDescriptionDetail;
-    const auto flag = [stream] (bool set, const char* name) { return ! set || T::XwriteAttribute (stream, name, XXMLUtility::C_strue); };
+    const auto flag = [stream] (bool set, const char* name) { return ! set || XXMLUtility::XappendAttribute (stream, name, XXMLUtility::C_strue); };
 
     // Terminator settings go with every variable-width field of a word or text type and the
     // checksum kind with every field that takes part in the checksum, so that a written
     // description reads back with what the message codec uses.
     const bool terminated = ! fixedWidth && FIELD_D_TYPE >= X_FIELD_BOOL_TRUE_FALSE && FIELD_D_TYPE <= X_FIELD_ASCII_INT32;
 
-    const bool written = T::Xwrite (stream, "\n<FIELD")
-        && T::XwriteAttribute (stream, "ID", juce::String ((unsigned int) ID))
+    const bool written = XXMLUtility::XappendText (stream, "\n<FIELD")
+        && XXMLUtility::XappendAttribute (stream, "ID", juce::String ((unsigned int) ID))
         && flag (IS_KEY, "IS_KEY") && flag (IS_DEVICE_KEY, "IS_DEVICE_KEY") && flag (IS_VALUE, "IS_VALUE")
         && flag (IS_PROXY, "IS_PROXY") && flag (IS_DYNAMIC_UDP_PORT, "IS_DYNAMIC_UDP_PORT")
         && flag (IS_SEQUENCE_NUMBER, "IS_SEQUENCE_NUMBER")
-        && (! ((IS_KEY || IS_DEVICE_KEY) && PARAM_NUM >= 0) || T::XwriteAttribute (stream, "PARAM_NUM", juce::String ((int) PARAM_NUM)))
-        && (WIDTH == -1 || T::XwriteAttribute (stream, "WIDTH", juce::String (WIDTH)))
+        && (! ((IS_KEY || IS_DEVICE_KEY) && PARAM_NUM >= 0) || XXMLUtility::XappendAttribute (stream, "PARAM_NUM", juce::String ((int) PARAM_NUM)))
+        && (WIDTH == -1 || XXMLUtility::XappendAttribute (stream, "WIDTH", juce::String (WIDTH)))
         && flag (BYTE_ORDER_LE, "BYTE_ORDER_LE")
         && flag (terminated && WRITE_TERM, "WRITE_TERM")
         && flag (terminated && READ_TERM, "READ_TERM")
-        && (! terminated || T::XwriteAttribute (stream, "TERM_BYTE", hexForm (&TERM_BYTE, 1)))
-        && (STR_FORMAT.isEmpty() || T::XwriteEscapedAttribute (stream, "STR_FORMAT", STR_FORMAT))
-        && T::XwriteAttribute (stream, "FIELD_D_TYPE", juce::String (FIELD_D_TYPE))
+        && (! terminated || XXMLUtility::XappendAttribute (stream, "TERM_BYTE", hexForm (&TERM_BYTE, 1)))
+        && (STR_FORMAT.isEmpty() || XXMLUtility::XappendEscapedAttribute (stream, "STR_FORMAT", STR_FORMAT))
+        && XXMLUtility::XappendAttribute (stream, "FIELD_D_TYPE", juce::String (FIELD_D_TYPE))
         && flag (CS_REQ, "CS_REQ")
-        && (! (FIELD_D_TYPE == X_FIELD_CHECKSUM || (CS_REQ && CS_TYPE != 0)) || T::XwriteAttribute (stream, "CS_TYPE", juce::String (CS_TYPE)))
-        && (VALUE_NUM_DEC == 0 || T::XwriteAttribute (stream, "VALUE_NUM_DEC", juce::String (VALUE_NUM_DEC)))
+        && (! (FIELD_D_TYPE == X_FIELD_CHECKSUM || (CS_REQ && CS_TYPE != 0)) || XXMLUtility::XappendAttribute (stream, "CS_TYPE", juce::String (CS_TYPE)))
+        && (VALUE_NUM_DEC == 0 || XXMLUtility::XappendAttribute (stream, "VALUE_NUM_DEC", juce::String (VALUE_NUM_DEC)))
         && flag (VALIDATE, "VALIDATE")
-        && (STRING_LOOKUP_TABLE < 0 || T::XwriteAttribute (stream, "STRING_LOOKUP_TABLE", juce::String (STRING_LOOKUP_TABLE)))
-        && (DEFINED_V.isEmpty() || T::XwriteEscapedAttribute (stream, "DEFINED_V", DEFINED_V))
-        && T::Xwrite (stream, ">");
+        && (STRING_LOOKUP_TABLE < 0 || XXMLUtility::XappendAttribute (stream, "STRING_LOOKUP_TABLE", juce::String (STRING_LOOKUP_TABLE)))
+        && (DEFINED_V.isEmpty() || XXMLUtility::XappendEscapedAttribute (stream, "DEFINED_V", DEFINED_V))
+        && XXMLUtility::XappendText (stream, ">");
 
     if (! written)
         return false;
 
     if (IS_PROXY && fieldProxy != nullptr
-        && ! (T::Xwrite (stream, "\n<FIELD_PROXY>") && fieldProxy->XupdateXML (stream) && T::Xwrite (stream, "\n</FIELD_PROXY>")))
+        && ! (XXMLUtility::XappendText (stream, "\n<FIELD_PROXY>") && fieldProxy->XupdateXML (stream) && XXMLUtility::XappendText (stream, "\n</FIELD_PROXY>")))
         return false;
 
-    return T::Xwrite (stream, "</FIELD>");
+    return XXMLUtility::XappendText (stream, "</FIELD>");
 }
 
 void XGenericFieldDescription::XcopyFrom (const XGenericFieldDescription& other)
@@ -374,11 +386,11 @@ void XGenericMessageDescription::XloadXML (const juce::XmlElement* element)
     if (element == nullptr)
         return;
 
-    ID = T::XreadInt (element, "ID");
-    NAME = T::XreadText (element, "NAME");
-    DESC = T::XreadText (element, "DESC");
-    LOOKUP_TABLE = T::XreadInt (element, "LOOKUP_TABLE", -1);
-    IN_OUT = T::XreadInt (element, "IN_OUT");
+    ID = XXMLUtility::XreadInt (element, "ID");
+    NAME = XXMLUtility::XreadText (element, "NAME");
+    DESC = XXMLUtility::XreadText (element, "DESC");
+    LOOKUP_TABLE = XXMLUtility::XreadInt (element, "LOOKUP_TABLE", -1);
+    IN_OUT = XXMLUtility::XreadInt (element, "IN_OUT");
 
     for (auto* child : element->getChildIterator())
         if (XXMLUtility::XtagIs (child, "FIELD"))
@@ -406,13 +418,13 @@ bool XGenericMessageDescription::XupdateXML (juce::OutputStream* stream) const
 {
     using namespace XGenericMessageDescriptionDetail;
 
-    if (! (T::Xwrite (stream, "\n<MSG")
-           && T::XwriteAttribute (stream, "ID", juce::String (ID))
-           && T::XwriteEscapedAttribute (stream, "NAME", NAME)
-           && T::XwriteEscapedAttribute (stream, "DESC", DESC)
-           && (LOOKUP_TABLE < 0 || T::XwriteAttribute (stream, "LOOKUP_TABLE", juce::String (LOOKUP_TABLE)))
-           && T::XwriteAttribute (stream, "IN_OUT", juce::String (IN_OUT))
-           && T::Xwrite (stream, ">")))
+    if (! (XXMLUtility::XappendText (stream, "\n<MSG")
+           && XXMLUtility::XappendAttribute (stream, "ID", juce::String (ID))
+           && XXMLUtility::XappendEscapedAttribute (stream, "NAME", NAME)
+           && XXMLUtility::XappendEscapedAttribute (stream, "DESC", DESC)
+           && (LOOKUP_TABLE < 0 || XXMLUtility::XappendAttribute (stream, "LOOKUP_TABLE", juce::String (LOOKUP_TABLE)))
+           && XXMLUtility::XappendAttribute (stream, "IN_OUT", juce::String (IN_OUT))
+           && XXMLUtility::XappendText (stream, ">")))
         return false;
 
     for (auto* field : fields)
@@ -423,7 +435,7 @@ bool XGenericMessageDescription::XupdateXML (juce::OutputStream* stream) const
         if (proxy != nullptr && ! proxy->XupdateXML (stream))
             return false;
 
-    return T::Xwrite (stream, "\n</MSG>");
+    return XXMLUtility::XappendText (stream, "\n</MSG>");
 }
 
 std::unique_ptr<XGenericMessageDescription> XGenericMessageDescription::XcreateCopy() const

@@ -1,7 +1,7 @@
 #include "thirdparty/XGenericParameterIDDescription.h"
 
-#include "definitions/XDefinitionText.h"
 #include "ids/XGenericParameterID.h"
+#include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
 int XGenericParameterIDDescription::XloadXML (const juce::XmlElement* element)
@@ -9,8 +9,8 @@ int XGenericParameterIDDescription::XloadXML (const juce::XmlElement* element)
     if (element == nullptr)
         return ID;
 
-    ID = XDefinitionText::XreadInt (element, "ID", ID);
-    PARAM_ID_D_TYPE = XDefinitionText::XreadInt (element, "PARAM_ID_D_TYPE", PARAM_ID_D_TYPE);
+    ID = XXMLUtility::XreadInt (element, "ID", ID);
+    PARAM_ID_D_TYPE = XXMLUtility::XreadInt (element, "PARAM_ID_D_TYPE", PARAM_ID_D_TYPE);
 
     if (element->hasAttribute ("NAME"))
         NAME = element->getStringAttribute ("NAME");
@@ -23,20 +23,17 @@ int XGenericParameterIDDescription::XloadXML (const juce::XmlElement* element)
 
 bool XGenericParameterIDDescription::XupdateXML (juce::OutputStream* stream, const juce::String& elementName) const
 {
-    using T = XDefinitionText;
-
-    return T::Xwrite (stream, XXMLUtility::C_snewline + XXMLUtility::C_slt + elementName)
-        && T::XwriteAttribute (stream, "ID", juce::String (ID))
-        && T::XwriteAttribute (stream, "PARAM_ID_D_TYPE", juce::String (PARAM_ID_D_TYPE))
-        && T::XwriteEscapedAttribute (stream, "NAME", NAME)
-        && T::XwriteEscapedAttribute (stream, "DEFAULT", DEFAULT)
-        && T::Xwrite (stream, "></" + elementName + ">");
+    return XXMLUtility::XappendText (stream, XXMLUtility::C_snewline + XXMLUtility::C_slt + elementName)
+        && XXMLUtility::XappendAttribute (stream, "ID", juce::String (ID))
+        && XXMLUtility::XappendAttribute (stream, "PARAM_ID_D_TYPE", juce::String (PARAM_ID_D_TYPE))
+        && XXMLUtility::XappendEscapedAttribute (stream, "NAME", NAME)
+        && XXMLUtility::XappendEscapedAttribute (stream, "DEFAULT", DEFAULT)
+        && XXMLUtility::XappendText (stream, "></" + elementName + ">");
 }
 
 void XGenericParameterIDDescription::XappendDeviceAttribute (XDeviceGenericParameterID& target) const
 {
-    using T = XDefinitionText;
-    const auto i = T::XatoiOf (DEFAULT);
+    const auto i = XUtility::XatoiText (DEFAULT);
 
     switch (PARAM_ID_D_TYPE)
     {
@@ -52,12 +49,12 @@ void XGenericParameterIDDescription::XappendDeviceAttribute (XDeviceGenericParam
             // Empty tokens are no bytes here, so a text of separators only adds nothing.
             juce::MemoryBlock bytes;
 
-            for (auto& token : T::XsplitTokens (DEFAULT))
+            for (auto& token : XUtility::XsplitTokens (DEFAULT))
             {
                 if (token.isEmpty())
                     continue;
 
-                const auto byte = (juce::uint8) (T::XhexValue (token) & 0xff);
+                const auto byte = (juce::uint8) (token.getHexValue32() & 0xff);
                 bytes.append (&byte, 1);
             }
 
@@ -70,15 +67,15 @@ void XGenericParameterIDDescription::XappendDeviceAttribute (XDeviceGenericParam
         case X_UINT8:   target.XaddDeviceAttr ((unsigned char) i); break;
         case X_UINT16:  target.XaddDeviceAttr ((unsigned short) i); break;
         case X_UINT32:  target.XaddDeviceAttr ((unsigned int) i); break;
-        case X_UINT64:  target.XaddDeviceAttr ((unsigned long long) T::XatoullOf (DEFAULT)); break;
+        case X_UINT64:  target.XaddDeviceAttr ((unsigned long long) XUtility::XatoullText (DEFAULT)); break;
         case X_INT8:    target.XaddDeviceAttr ((signed char) i); break;
         case X_INT16:   target.XaddDeviceAttr ((short) i); break;
         case X_INT32:   target.XaddDeviceAttr ((int) i); break;
-        case X_INT64:   target.XaddDeviceAttr ((long long) T::XatollOf (DEFAULT)); break;
-        case X_DOUBLE:  target.XaddDeviceAttr (T::XatofOf (DEFAULT)); break;
+        case X_INT64:   target.XaddDeviceAttr ((long long) XUtility::XatollText (DEFAULT)); break;
+        case X_DOUBLE:  target.XaddDeviceAttr (XUtility::XatofText (DEFAULT)); break;
         case X_BOOL:    target.XaddDeviceAttr (i == 1); break;
         case X_STRING:  target.XaddDeviceAttr (DEFAULT); break;
-        case X_FLOAT:   target.XaddDeviceAttr ((float) T::XatofOf (DEFAULT)); break;
+        case X_FLOAT:   target.XaddDeviceAttr ((float) XUtility::XatofText (DEFAULT)); break;
         default:        break;
     }
 }

@@ -1,28 +1,25 @@
 #include "thirdparty/XGenericProtocolDescription.h"
 
-#include "definitions/XDefinitionText.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
 namespace XGenericProtocolDescriptionDetail
 {
-    using T = XDefinitionText;
-
     bool writeOutgoingList (juce::OutputStream* stream, const char* tag,
                             const juce::OwnedArray<XGenericOutgoingMessageDescription>& list)
     {
         if (list.isEmpty())
             return true;
 
-        if (! T::Xwrite (stream, juce::String ("\n<") + tag + ">"))
+        if (! XXMLUtility::XappendText (stream, juce::String ("\n<") + tag + ">"))
             return false;
 
         for (auto* entry : list)
             if (! entry->XupdateXML (stream))
                 return false;
 
-        return T::Xwrite (stream, juce::String ("\n</") + tag + ">");
+        return XXMLUtility::XappendText (stream, juce::String ("\n</") + tag + ">");
     }
 
     template <typename Table>
@@ -52,24 +49,22 @@ namespace XGenericProtocolDescriptionDetail
 //==============================================================================
 void XGenericOutgoingMessageDescription::XloadXML (const juce::XmlElement* element)
 {
-    using XGenericProtocolDescriptionDetail::T;
-    MESSAGE_ID = T::XreadInt (element, "MESSAGE_ID", -1);
-    PERIODIC_TIME = T::XreadInt (element, "PERIODIC_TIME", -1);
-    MSG_START_OFFSET = T::XreadInt (element, "MSG_START_OFFSET", -1);
-    MSG_SEND_GAP = T::XreadInt (element, "MSG_SEND_GAP", -1);
+    MESSAGE_ID = XXMLUtility::XreadInt (element, "MESSAGE_ID", -1);
+    PERIODIC_TIME = XXMLUtility::XreadInt (element, "PERIODIC_TIME", -1);
+    MSG_START_OFFSET = XXMLUtility::XreadInt (element, "MSG_START_OFFSET", -1);
+    MSG_SEND_GAP = XXMLUtility::XreadInt (element, "MSG_SEND_GAP", -1);
 }
 
 bool XGenericOutgoingMessageDescription::XupdateXML (juce::OutputStream* stream) const
 {
-    using XGenericProtocolDescriptionDetail::T;
-    const auto number = [stream] (int value, const char* name) { return value == -1 || T::XwriteAttribute (stream, name, juce::String (value)); };
+    const auto number = [stream] (int value, const char* name) { return value == -1 || XXMLUtility::XappendAttribute (stream, name, juce::String (value)); };
 
-    return T::Xwrite (stream, "\n<OUT_MESSAGE")
+    return XXMLUtility::XappendText (stream, "\n<OUT_MESSAGE")
         && number (MESSAGE_ID, "MESSAGE_ID")
         && number (PERIODIC_TIME, "PERIODIC_TIME")
         && number (MSG_SEND_GAP, "MSG_SEND_GAP")
         && number (MSG_START_OFFSET, "MSG_START_OFFSET")
-        && T::Xwrite (stream, "></OUT_MESSAGE>");
+        && XXMLUtility::XappendText (stream, "></OUT_MESSAGE>");
 }
 
 //==============================================================================
@@ -94,7 +89,7 @@ void XGenericProtocolDescription::xcleanup()
 bool XGenericProtocolDescription::xreadByteList (const juce::XmlElement* element, const char* name, juce::MemoryBlock& target)
 {
     target.reset();
-    const auto text = XGenericProtocolDescriptionDetail::T::XreadText (element, name);
+    const auto text = XXMLUtility::XreadText (element, name);
 
     // Longer values (more than 15 bytes) are not byte lists of this format.
     if (text.getNumBytesAsUTF8() > 30)
@@ -109,7 +104,7 @@ bool XGenericProtocolDescription::xreadByteList (const juce::XmlElement* element
         if (token.isEmpty())
             continue;
 
-        const auto value = XGenericProtocolDescriptionDetail::T::XhexValue (token);
+        const auto value = (juce::uint32) token.getHexValue32();
 
         if (value > 0xff)
             return false;
@@ -129,21 +124,21 @@ void XGenericProtocolDescription::XloadXML (const juce::XmlElement* element)
     if (element == nullptr)
         return;
 
-    REMOTE_PORT = T::XreadInt (element, "REMOTE_PORT");
-    LOCAL_UDP_PORT = T::XreadInt (element, "LOCAL_UDP_PORT");
-    UDP_SERVER_PORT = T::XreadInt (element, "UDP_SERVER_PORT");
-    TRANSPORT = T::XreadInt (element, "TRANSPORT");
-    NEED_UDP_SERVER = T::XreadFlag (element, "NEED_UDP_SERVER");
-    TCP_KEEP = T::XreadFlag (element, "TCP_KEEP");
-    FRAME_TYPE = T::XreadInt (element, "FRAME_TYPE");
-    MV_SPECIAL_HANDLE = T::XreadFlag (element, "MV_SPECIAL_HANDLE");
+    REMOTE_PORT = XXMLUtility::XreadInt (element, "REMOTE_PORT");
+    LOCAL_UDP_PORT = XXMLUtility::XreadInt (element, "LOCAL_UDP_PORT");
+    UDP_SERVER_PORT = XXMLUtility::XreadInt (element, "UDP_SERVER_PORT");
+    TRANSPORT = XXMLUtility::XreadInt (element, "TRANSPORT");
+    NEED_UDP_SERVER = XXMLUtility::XreadFlag (element, "NEED_UDP_SERVER");
+    TCP_KEEP = XXMLUtility::XreadFlag (element, "TCP_KEEP");
+    FRAME_TYPE = XXMLUtility::XreadInt (element, "FRAME_TYPE");
+    MV_SPECIAL_HANDLE = XXMLUtility::XreadFlag (element, "MV_SPECIAL_HANDLE");
 
     if (! xreadByteList (element, "START_BYTES", START_BYTES) || ! xreadByteList (element, "STOP_BYTES", STOP_BYTES))
         return;
 
-    FIXED_LENGTH = T::XreadInt (element, "FIXED_LENGTH");
-    LENGTH_SIZE = T::XreadInt (element, "LENGTH_SIZE");
-    LENGTH_START = T::XreadInt (element, "LENGTH_START");
+    FIXED_LENGTH = XXMLUtility::XreadInt (element, "FIXED_LENGTH");
+    LENGTH_SIZE = XXMLUtility::XreadInt (element, "LENGTH_SIZE");
+    LENGTH_START = XXMLUtility::XreadInt (element, "LENGTH_START");
 
     const bool hasChildren = element->getFirstChildElement() != nullptr;
 
@@ -209,12 +204,12 @@ void XGenericProtocolDescription::XloadXML (const juce::XmlElement* element)
         }
     }
 
-    for (auto& token : T::XsplitTokens (T::XreadText (element, "PROCESS_MESSAGE_ID_LIST")))
+    for (auto& token : XUtility::XsplitTokens (XXMLUtility::XreadText (element, "PROCESS_MESSAGE_ID_LIST")))
     {
         if (token.isEmpty())
             continue;
 
-        if (auto* message = messages[T::XatoiOf (token)])
+        if (auto* message = messages[XUtility::XatoiText (token)])
             processMessages.add (message);
     }
 
@@ -252,23 +247,23 @@ bool XGenericProtocolDescription::XupdateXML (juce::OutputStream* stream) const
 {
     using namespace XGenericProtocolDescriptionDetail;
 
-    bool ok = T::XwriteAttribute (stream, "REMOTE_PORT", juce::String (REMOTE_PORT))
-           && T::XwriteAttribute (stream, "TRANSPORT", juce::String (TRANSPORT));
+    bool ok = XXMLUtility::XappendAttribute (stream, "REMOTE_PORT", juce::String (REMOTE_PORT))
+           && XXMLUtility::XappendAttribute (stream, "TRANSPORT", juce::String (TRANSPORT));
 
     if (ok && TRANSPORT != X_TRANSPORT_TCP)
-        ok = T::XwriteAttribute (stream, "LOCAL_UDP_PORT", juce::String (LOCAL_UDP_PORT))
-          && T::XwriteAttribute (stream, "UDP_SERVER_PORT", juce::String (UDP_SERVER_PORT))
-          && (! NEED_UDP_SERVER || T::XwriteAttribute (stream, "NEED_UDP_SERVER", XXMLUtility::C_strue));
+        ok = XXMLUtility::XappendAttribute (stream, "LOCAL_UDP_PORT", juce::String (LOCAL_UDP_PORT))
+          && XXMLUtility::XappendAttribute (stream, "UDP_SERVER_PORT", juce::String (UDP_SERVER_PORT))
+          && (! NEED_UDP_SERVER || XXMLUtility::XappendAttribute (stream, "NEED_UDP_SERVER", XXMLUtility::C_strue));
     else if (ok)
-        ok = ! TCP_KEEP || T::XwriteAttribute (stream, "TCP_KEEP", XXMLUtility::C_strue);
+        ok = ! TCP_KEEP || XXMLUtility::XappendAttribute (stream, "TCP_KEEP", XXMLUtility::C_strue);
 
-    ok = ok && T::XwriteAttribute (stream, "FRAME_TYPE", juce::String (FRAME_TYPE));
+    ok = ok && XXMLUtility::XappendAttribute (stream, "FRAME_TYPE", juce::String (FRAME_TYPE));
 
     if (ok && FRAME_TYPE == X_START_STOP_BYTE)
-        ok = T::XwriteAttribute (stream, "START_BYTES", XUtility::XformatHexStringData (START_BYTES.getData(), (unsigned int) START_BYTES.getSize()));
+        ok = XXMLUtility::XappendAttribute (stream, "START_BYTES", XUtility::XformatHexStringData (START_BYTES.getData(), (unsigned int) START_BYTES.getSize()));
 
     if (ok && (FRAME_TYPE == X_START_STOP_BYTE || FRAME_TYPE == X_STOP_BYTE_ONLY))
-        ok = T::XwriteAttribute (stream, "STOP_BYTES", XUtility::XformatHexStringData (STOP_BYTES.getData(), (unsigned int) STOP_BYTES.getSize()));
+        ok = XXMLUtility::XappendAttribute (stream, "STOP_BYTES", XUtility::XformatHexStringData (STOP_BYTES.getData(), (unsigned int) STOP_BYTES.getSize()));
 
     if (! ok)
         return false;
@@ -280,9 +275,9 @@ bool XGenericProtocolDescription::XupdateXML (juce::OutputStream* stream) const
         if (it.getValue() != nullptr && it.getValue()->IN_OUT == 1)
             incoming.add (juce::String (it.getValue()->ID));
 
-    if (! ((incoming.isEmpty() || T::XwriteAttribute (stream, "PROCESS_MESSAGE_ID_LIST", incoming.joinIntoString (" ")))
-           && (! MV_SPECIAL_HANDLE || T::XwriteAttribute (stream, "MV_SPECIAL_HANDLE", XXMLUtility::C_strue))
-           && T::Xwrite (stream, ">")
+    if (! ((incoming.isEmpty() || XXMLUtility::XappendAttribute (stream, "PROCESS_MESSAGE_ID_LIST", incoming.joinIntoString (" ")))
+           && (! MV_SPECIAL_HANDLE || XXMLUtility::XappendAttribute (stream, "MV_SPECIAL_HANDLE", XXMLUtility::C_strue))
+           && XXMLUtility::XappendText (stream, ">")
            && writeOutgoingList (stream, "TCP_START_MESSAGE", tcpStartMessages)
            && writeOutgoingList (stream, "TCP_PERIODIC_MESSAGE", tcpPeriodicMessages)
            && writeOutgoingList (stream, "UDP_PERIODIC_MESSAGE", udpPeriodicMessages)))

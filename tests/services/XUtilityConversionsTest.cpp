@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
+#include <tuple>
 
 namespace
 {
@@ -121,6 +123,45 @@ TEST (XUtilityConversions, AtoiFollowsTheCLibrary)
 
     for (const auto& [text, value] : cases)
         EXPECT_EQ (XUtility::XatoiText (text), value) << text;
+}
+
+TEST (XUtilityConversions, WideNumbersFollowTheCLibrary)
+{
+    const std::tuple<const char*, juce::int64, juce::uint64> integers[] = {
+        { "42", 42, 42u }, { " -7x", -7, (juce::uint64) -7 }, { "+5", 5, 5u }, { "abc", 0, 0u }, { "", 0, 0u },
+        { "4294967296", 4294967296LL, 4294967296ULL },
+        { "99999999999999999999", std::numeric_limits<juce::int64>::max(), std::numeric_limits<juce::uint64>::max() },
+        { "-99999999999999999999", std::numeric_limits<juce::int64>::min(), std::numeric_limits<juce::uint64>::max() },
+    };
+
+    for (const auto& [text, signedValue, unsignedValue] : integers)
+    {
+        EXPECT_EQ (XUtility::XatollText (text), signedValue) << text;
+        EXPECT_EQ (XUtility::XatoullText (text), unsignedValue) << text;
+    }
+
+    const std::pair<const char*, double> reals[] = {
+        { "1.5", 1.5 }, { "  -2.25e2 dB", -225.0 }, { ".5", 0.5 }, { "+3", 3.0 }, { "inf", 0.0 }, { "nan", 0.0 },
+        { "-.x", 0.0 }, { "", 0.0 },
+    };
+
+    for (const auto& [text, value] : reals)
+        EXPECT_EQ (XUtility::XatofText (text), value) << text;
+}
+
+TEST (XUtilityConversions, TokensEndAtEverySeparator)
+{
+    const std::tuple<const char*, bool, juce::StringArray> cases[] = {
+        { "", false, {} },
+        { "1 2\t3\r\n4", false, { "1", "2", "3", "", "4" } },
+        { " a  b ", false, { "", "a", "", "b", "" } },
+        { "x \"a b\" y", false, { "x", "\"a", "b\"", "y" } },
+        { "x \"a b\" y", true, { "x", "\"a b\"", "y" } },
+        { "\"open end", true, { "\"open end" } },
+    };
+
+    for (const auto& [text, quotes, tokens] : cases)
+        EXPECT_EQ (XUtility::XsplitTokens (text, quotes), tokens) << text;
 }
 
 TEST (XUtilityConversions, TypedValues)

@@ -79,7 +79,15 @@ TEST (XXMLUtilityAttributes, WrittenAndReadTheWayTheElementCodeUsesThem)
     EXPECT_EQ (out.toString(), " ID=\"7\" ON=\"TRUE\"");
     EXPECT_FALSE (XXMLUtility::XappendAttribute (nullptr, "ID", "7"));
 
-    const auto element = XXMLUtility::XreadXMLText ("<E" + out.toString() + " N=\" 42x\" W=\"abc\" OFF=\"true\"/>", "test");
+    // The escaped form, and the form of the object writers whose tags carry the opening quote.
+    juce::MemoryOutputStream more;
+    EXPECT_TRUE (XXMLUtility::XappendEscapedAttribute (&more, "T", "a<b")
+                 && XXMLUtility::XappendTagValue (&more, " K=\"", "1")
+                 && XXMLUtility::XappendEscapedTagValue (&more, " Q=\"", "\"q\""));
+    EXPECT_EQ (more.toString(), " T=\"a&lt;b\" K=\"1\" Q=\"&quot;q&quot;\"");
+    EXPECT_FALSE (XXMLUtility::XappendTagValue (nullptr, " K=\"", "1"));
+
+    const auto element = XXMLUtility::XreadXMLText ("<E" + out.toString() + more.toString() + " N=\" 42x\" W=\"abc\" OFF=\"true\"/>", "test");
     ASSERT_NE (element, nullptr);
 
     struct IntCase { const juce::XmlElement* element; const char* name; int value; };
@@ -95,6 +103,12 @@ TEST (XXMLUtilityAttributes, WrittenAndReadTheWayTheElementCodeUsesThem)
     EXPECT_FALSE (XXMLUtility::XreadFlag (element.get(), "OFF"));
     EXPECT_FALSE (XXMLUtility::XreadFlag (element.get(), "MISSING"));
     EXPECT_FALSE (XXMLUtility::XreadFlag (nullptr, "ON"));
+
+    EXPECT_EQ (XXMLUtility::XreadText (element.get(), "T"), "a<b");
+    EXPECT_EQ (XXMLUtility::XreadText (element.get(), "Q"), "\"q\"");
+    EXPECT_EQ (XXMLUtility::XreadText (element.get(), "MISSING"), "");
+    EXPECT_EQ (XXMLUtility::XreadText (element.get(), "MISSING", "absent"), "absent");
+    EXPECT_EQ (XXMLUtility::XreadText (nullptr, "T", "absent"), "absent");
 }
 
 TEST_F (XXMLUtilityTest, TypeProbe)
