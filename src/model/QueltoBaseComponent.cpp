@@ -3,9 +3,9 @@
 #include "definitions/QueltoObjectDefinition.h"
 #include "gui/XMessageBox.h"
 #include "gui/XPropertyDataList.h"
-#include "model/XModelText.h"
 #include "model/XDocumentContainer.h"
 #include "services/XLogger.h"
+#include "services/XXMLUtility.h"
 
 const juce::String XComponent::C_blackColourName ("black");
 const juce::String XComponent::C_whiteColourName ("white");
@@ -78,11 +78,11 @@ bool XComponent::XloadXML (juce::XmlElement* element)
 
 bool XComponent::XloadXMLAttribute (juce::XmlElement* element)
 {
-    componentID = (juce::uint16) XModelText::readInt (element, "COMP_ID", 0);
-    displayOrder = XModelText::readInt (element, "DISPLAY_ORDER", -1);
-    nonEditable = XModelText::readFlag (element, "NON_EDITABLE");
-    overrideModel = XModelText::readText (element, "O_MODEL");
-    overrideManufacturer = XModelText::readText (element, "O_MANUFACTURER");
+    componentID = (juce::uint16) XXMLUtility::XreadInt (element, "COMP_ID", 0);
+    displayOrder = XXMLUtility::XreadInt (element, "DISPLAY_ORDER", -1);
+    nonEditable = XXMLUtility::XreadFlag (element, "NON_EDITABLE");
+    overrideModel = XXMLUtility::XreadText (element, "O_MODEL");
+    overrideManufacturer = XXMLUtility::XreadText (element, "O_MANUFACTURER");
     return true;
 }
 
@@ -96,19 +96,19 @@ bool XComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, bool, bool
     if (! XBaseObject::XupdateXMLAttribute (stream, false, false))
         return false;
 
-    if (componentID != 0 && ! XModelText::writeAttribute (stream, C_componentIDTag, juce::String ((int) componentID)))
+    if (componentID != 0 && ! XXMLUtility::XappendTagValue (stream, C_componentIDTag, juce::String ((int) componentID)))
         return false;
 
-    if (displayOrder >= 0 && ! XModelText::writeAttribute (stream, C_displayOrderTag, juce::String (displayOrder)))
+    if (displayOrder >= 0 && ! XXMLUtility::XappendTagValue (stream, C_displayOrderTag, juce::String (displayOrder)))
         return false;
 
-    if (nonEditable && ! XModelText::writeAttribute (stream, C_nonEditTag, "TRUE"))
+    if (nonEditable && ! XXMLUtility::XappendTagValue (stream, C_nonEditTag, "TRUE"))
         return false;
 
-    if (overrideModel.isNotEmpty() && ! XModelText::writeTextAttribute (stream, C_overrideModelTag, overrideModel))
+    if (overrideModel.isNotEmpty() && ! XXMLUtility::XappendEscapedTagValue (stream, C_overrideModelTag, overrideModel))
         return false;
 
-    if (overrideManufacturer.isNotEmpty() && ! XModelText::writeTextAttribute (stream, C_overrideManufacturerTag, overrideManufacturer))
+    if (overrideManufacturer.isNotEmpty() && ! XXMLUtility::XappendEscapedTagValue (stream, C_overrideManufacturerTag, overrideManufacturer))
         return false;
 
     return true;

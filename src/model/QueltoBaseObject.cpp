@@ -1,7 +1,7 @@
 #include "model/QueltoBaseObject.h"
 
-#include "model/XModelText.h"
 #include "gui/XPropertyDataList.h"
+#include "services/XXMLUtility.h"
 
 const juce::String XBaseObject::C_space (" ");
 const juce::String XBaseObject::C_equalQuote ("=\"");
@@ -40,12 +40,12 @@ bool XBaseObject::XupdateXML (juce::FileOutputStream* stream, bool, bool touchPa
     if (! XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
         return false;
 
-    return XModelText::write (stream, ">");
+    return XXMLUtility::XappendText (stream, ">");
 }
 
 bool XBaseObject::XupdateXMLAttribute (juce::FileOutputStream* stream, bool, bool)
 {
-    return XModelText::writeAttribute (stream, C_objectIDTag, juce::String (objectID));
+    return XXMLUtility::XappendTagValue (stream, C_objectIDTag, juce::String (objectID));
 }
 
 bool XBaseObject::XloadPropertyAttributes (XPropertyDataList& list, bool, bool)

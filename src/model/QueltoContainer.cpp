@@ -5,12 +5,12 @@
 #include "model/XConnectivityComponent.h"
 #include "model/XEditingAttributes.h"
 #include "model/XListenerCalls.h"
-#include "model/XModelText.h"
 #include "model/XNamedComponent.h"
 #include "model/XObjectFactory.h"
 #include "services/XDxfDocWriter.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
+#include "services/XXMLUtility.h"
 
 const juce::String XBaseContainer::C_containerWidthTag (" CONTAINER_WIDTH=\"");
 const juce::String XBaseContainer::C_containerHeightTag (" CONTAINER_HEIGHT=\"");
@@ -87,7 +87,7 @@ bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
         if (! allowed || ! childElement->hasAttribute ("DEF_ID"))
             continue;
 
-        QueltoObjectID objectID = XModelText::atoi (childElement->getStringAttribute ("DEF_ID"));
+        QueltoObjectID objectID = XUtility::XatoiText (childElement->getStringAttribute ("DEF_ID"));
 
         // Older files stored the network audio transmitter and receiver under these two IDs.
         if (objectID == 70015 || objectID == 70016)
@@ -127,7 +127,7 @@ bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
 
     for (auto* childElement : element->getChildIterator())
     {
-        if (! childElement->getTagName().equalsIgnoreCase ("EDIT_ATTR"))
+        if (! XXMLUtility::XtagIs (childElement, "EDIT_ATTR"))
             continue;
 
         auto attributes = std::make_unique<XContainerEditingAttributes>();

@@ -3,12 +3,13 @@
 #include "gui/XPropertyDataList.h"
 #include "model/XLink.h"
 #include "model/XListenerCalls.h"
-#include "model/XModelText.h"
 #include "model/XObjectFactory.h"
 #include "model/XUndoableContainer.h"
 #include "services/XDxfDocWriter.h"
 #include "services/XLabelText.h"
 #include "services/XLogger.h"
+#include "services/XUtility.h"
+#include "services/XXMLUtility.h"
 
 const juce::String RUZ::C_IOTypeName[C_typeCount] = {
     "Audio", "Logic", "Dante", "Net Logic", "Audio", "Logic", "Control", "Net Control", "Control", "Network", "RS232",
@@ -148,7 +149,7 @@ bool RUZ::XloadXMLAttribute (juce::XmlElement* element)
 
     if (element != nullptr && element->hasAttribute ("PT"))
     {
-        auto type = XModelText::atoi (element->getStringAttribute ("PT"));
+        auto type = XUtility::XatoiText (element->getStringAttribute ("PT"));
 
         if (type != 21)
             pointType = type;
@@ -156,17 +157,17 @@ bool RUZ::XloadXMLAttribute (juce::XmlElement* element)
 
     if (element != nullptr && element->hasAttribute ("IO"))
     {
-        auto value = XModelText::atoi (element->getStringAttribute ("IO"));
+        auto value = XUtility::XatoiText (element->getStringAttribute ("IO"));
 
         if (value != 99)
             direction = value;
     }
 
-    pointNumber = XModelText::readInt (element, "NU");
-    groupType = XModelText::readInt (element, "GT");
-    groupIndex = XModelText::readInt (element, "GI");
-    label = XModelText::readText (element, "LBL");
-    baseLabel = XModelText::readText (element, "BLBL");
+    pointNumber = XXMLUtility::XreadInt (element, "NU");
+    groupType = XXMLUtility::XreadInt (element, "GT");
+    groupIndex = XXMLUtility::XreadInt (element, "GI");
+    label = XXMLUtility::XreadText (element, "LBL");
+    baseLabel = XXMLUtility::XreadText (element, "BLBL");
     return true;
 }
 
@@ -180,7 +181,7 @@ bool RUZ::XloadXML (juce::XmlElement* element)
 
     for (auto* child : element->getChildIterator())
     {
-        if (! child->getTagName().equalsIgnoreCase ("LNK"))
+        if (! XXMLUtility::XtagIs (child, "LNK"))
             continue;
 
         auto* object = XBaseObject::XcreateObject (XgetLinkObjectID(), this, nullptr);
@@ -214,7 +215,7 @@ bool RUZ::xloadLinkElements (juce::XmlElement* element, const juce::String& link
         if (child->getTagName() != linkElementName || ! child->hasAttribute ("DEF_ID"))
             continue;
 
-        const auto linkID = XModelText::atoi (child->getStringAttribute ("DEF_ID"));
+        const auto linkID = XUtility::XatoiText (child->getStringAttribute ("DEF_ID"));
 
         if (! XObjectFactory::XisObjectOfFamily (linkID, { QueltoObjectFamily::link }))
         {
@@ -252,7 +253,7 @@ bool RUZ::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool t
 {
     const auto elementName = XgetElementName();
 
-    if (! XModelText::write (stream, "\n<" + elementName))
+    if (! XXMLUtility::XappendText (stream, "\n<" + elementName))
         return false;
 
     if (! XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm))
@@ -266,7 +267,7 @@ bool RUZ::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool t
         if (link != nullptr)
             link->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
 
-    return XModelText::write (stream, "\n</" + elementName + ">");
+    return XXMLUtility::XappendText (stream, "\n</" + elementName + ">");
 }
 
 bool RUZ::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
@@ -274,15 +275,13 @@ bool RUZ::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelFo
     if (! XComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
         return false;
 
-    using namespace XModelText;
-
-    if (label.isNotEmpty() && ! writeTextAttribute (stream, C_ioLabelTag, label))              return false;
-    if (baseLabel.isNotEmpty() && ! writeTextAttribute (stream, C_ioBaseLabelTag, baseLabel))  return false;
-    if (groupType != 0 && ! writeAttribute (stream, C_ioGroupTypeTag, juce::String (groupType)))    return false;
-    if (groupIndex != 0 && ! writeAttribute (stream, C_ioGroupIndexTag, juce::String (groupIndex))) return false;
-    if (pointType != 0 && ! writeAttribute (stream, C_ioPointTypeTag, juce::String (pointType)))    return false;
-    if (direction != 0 && ! writeAttribute (stream, C_ioInOutTag, juce::String (direction)))        return false;
-    if (pointNumber != 0 && ! writeAttribute (stream, C_ioPointNumTag, juce::String (pointNumber))) return false;
+    if (label.isNotEmpty() && ! XXMLUtility::XappendEscapedTagValue (stream, C_ioLabelTag, label))                return false;
+    if (baseLabel.isNotEmpty() && ! XXMLUtility::XappendEscapedTagValue (stream, C_ioBaseLabelTag, baseLabel))    return false;
+    if (groupType != 0 && ! XXMLUtility::XappendTagValue (stream, C_ioGroupTypeTag, juce::String (groupType)))    return false;
+    if (groupIndex != 0 && ! XXMLUtility::XappendTagValue (stream, C_ioGroupIndexTag, juce::String (groupIndex))) return false;
+    if (pointType != 0 && ! XXMLUtility::XappendTagValue (stream, C_ioPointTypeTag, juce::String (pointType)))    return false;
+    if (direction != 0 && ! XXMLUtility::XappendTagValue (stream, C_ioInOutTag, juce::String (direction)))        return false;
+    if (pointNumber != 0 && ! XXMLUtility::XappendTagValue (stream, C_ioPointNumTag, juce::String (pointNumber))) return false;
     return true;
 }
 

@@ -4,11 +4,11 @@
 #include "gui/XMessageBox.h"
 #include "gui/XPropertyDataList.h"
 #include "model/RUZ.h"
-#include "model/XModelText.h"
 #include "services/XDxfDocWriter.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
+#include "services/XXMLUtility.h"
 
 namespace XCardSlots
 {
@@ -466,9 +466,9 @@ bool XCardConnectivityComponent::XloadXMLAttribute (juce::XmlElement* element)
     {
         if (device->IOCARD_CONFIGURABLE)
             for (int i = 0; i < C_slotCount; ++i)
-                slotCardNames[i] = XModelText::readText (element, "CARD_NAME_" + juce::String (i));
+                slotCardNames[i] = XXMLUtility::XreadText (element, "CARD_NAME_" + juce::String (i));
 
-        danteCardName = device->DANTE_OPTION_AVAILABLE ? XModelText::readText (element, "DANTE_OPTION_NAME")
+        danteCardName = device->DANTE_OPTION_AVAILABLE ? XXMLUtility::XreadText (element, "DANTE_OPTION_NAME")
                                                        : device->defaultDanteCards[xrateIndex()];
 
         if (device->NETWORK_GPIO_AVAILABLE)
@@ -479,9 +479,9 @@ bool XCardConnectivityComponent::XloadXMLAttribute (juce::XmlElement* element)
     }
 
     xreGenerateIOOptionCardObject();
-    dantePointCount = XModelText::readInt (element, "DANTE_NUM_PTS", danteRange[1]);
-    networkLogicPointCount = XModelText::readInt (element, "NET_LOGIC_NUM_PTS", networkLogicRange[0]);
-    networkControlPointCount = XModelText::readInt (element, "NET_CONTROL_NUM_PTS", networkControlRange[0]);
+    dantePointCount = XXMLUtility::XreadInt (element, "DANTE_NUM_PTS", danteRange[1]);
+    networkLogicPointCount = XXMLUtility::XreadInt (element, "NET_LOGIC_NUM_PTS", networkLogicRange[0]);
+    networkControlPointCount = XXMLUtility::XreadInt (element, "NET_CONTROL_NUM_PTS", networkControlRange[0]);
     return true;
 }
 
@@ -490,23 +490,21 @@ bool XCardConnectivityComponent::XupdateXMLAttribute (juce::FileOutputStream* st
     if (! XConnectivityComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
         return false;
 
-    using namespace XModelText;
-
     if (auto* device = XgetDeviceDefinition())
     {
         // Card names are read from files, so they are escaped like every other text.
         if (device->IOCARD_CONFIGURABLE)
             for (int i = 0; i < C_slotCount; ++i)
-                if (slotCardNames[i].isNotEmpty() && ! writeTextAttribute (stream, " CARD_NAME_" + juce::String (i) + "=\"", slotCardNames[i]))
+                if (slotCardNames[i].isNotEmpty() && ! XXMLUtility::XappendEscapedTagValue (stream, " CARD_NAME_" + juce::String (i) + "=\"", slotCardNames[i]))
                     return false;
 
-        if (device->DANTE_OPTION_AVAILABLE && danteCardName.isNotEmpty() && ! writeTextAttribute (stream, " DANTE_OPTION_NAME=\"", danteCardName))
+        if (device->DANTE_OPTION_AVAILABLE && danteCardName.isNotEmpty() && ! XXMLUtility::XappendEscapedTagValue (stream, " DANTE_OPTION_NAME=\"", danteCardName))
             return false;
     }
 
-    if (dantePointCount != 0 && ! writeAttribute (stream, " DANTE_NUM_PTS=\"", juce::String (dantePointCount)))                         return false;
-    if (networkLogicPointCount != 0 && ! writeAttribute (stream, " NET_LOGIC_NUM_PTS=\"", juce::String (networkLogicPointCount)))       return false;
-    if (networkControlPointCount != 0 && ! writeAttribute (stream, " NET_CONTROL_NUM_PTS=\"", juce::String (networkControlPointCount))) return false;
+    if (dantePointCount != 0 && ! XXMLUtility::XappendTagValue (stream, " DANTE_NUM_PTS=\"", juce::String (dantePointCount)))                         return false;
+    if (networkLogicPointCount != 0 && ! XXMLUtility::XappendTagValue (stream, " NET_LOGIC_NUM_PTS=\"", juce::String (networkLogicPointCount)))       return false;
+    if (networkControlPointCount != 0 && ! XXMLUtility::XappendTagValue (stream, " NET_CONTROL_NUM_PTS=\"", juce::String (networkControlPointCount))) return false;
     return true;
 }
 
@@ -530,7 +528,7 @@ bool XCardConnectivityComponent::XloadXML (juce::XmlElement* element)
     {
         for (auto* child : element->getChildIterator())
         {
-            if (child->getTagName().equalsIgnoreCase ("DEVICE_IO_CARD"))
+            if (XXMLUtility::XtagIs (child, "DEVICE_IO_CARD"))
             {
                 if (! masterCard->XloadXML (child))
                     return false;

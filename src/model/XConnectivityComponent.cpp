@@ -4,9 +4,10 @@
 #include "model/QueltoContainer.h"
 #include "model/RUZ.h"
 #include "model/XLink.h"
-#include "model/XModelText.h"
 #include "model/XObjectFactory.h"
 #include "services/XLogger.h"
+#include "services/XUtility.h"
+#include "services/XXMLUtility.h"
 
 const juce::String XConnectivityComponent::C_numInPointTag (" NUM_IN_IO=\"");
 const juce::String XConnectivityComponent::C_numOutPointTag (" NUM_OUT_IO=\"");
@@ -72,11 +73,11 @@ bool XConnectivityComponent::XcheckLinkLoop (XComponent*, bool, unsigned int)
 bool XConnectivityComponent::XloadXMLAttribute (juce::XmlElement* element)
 {
     XNamedComponent::XloadXMLAttribute (element);
-    inputCount = XModelText::readInt (element, "NUM_IN_IO");
-    outputCount = XModelText::readInt (element, "NUM_OUT_IO");
-    inputOffset = XModelText::readInt (element, "IN_OFFSET");
-    outputOffset = XModelText::readInt (element, "OUT_OFFSET");
-    channelOffsetsComputed = XModelText::readFlag (element, "CH_OFFSET_DONE");
+    inputCount = XXMLUtility::XreadInt (element, "NUM_IN_IO");
+    outputCount = XXMLUtility::XreadInt (element, "NUM_OUT_IO");
+    inputOffset = XXMLUtility::XreadInt (element, "IN_OFFSET");
+    outputOffset = XXMLUtility::XreadInt (element, "OUT_OFFSET");
+    channelOffsetsComputed = XXMLUtility::XreadFlag (element, "CH_OFFSET_DONE");
     return true;
 }
 
@@ -85,13 +86,11 @@ bool XConnectivityComponent::XupdateXMLAttribute (juce::FileOutputStream* stream
     if (! XNamedComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
         return false;
 
-    using namespace XModelText;
-
-    if (inputCount != 0 && ! writeAttribute (stream, C_numInPointTag, juce::String (inputCount)))    return false;
-    if (outputCount != 0 && ! writeAttribute (stream, C_numOutPointTag, juce::String (outputCount))) return false;
-    if (channelOffsetsComputed && ! writeAttribute (stream, C_chOffsetDoneTag, "TRUE"))               return false;
-    if (inputOffset != 0 && ! writeAttribute (stream, C_inOffsetTag, juce::String (inputOffset)))     return false;
-    if (outputOffset != 0 && ! writeAttribute (stream, C_outOffsetTag, juce::String (outputOffset)))  return false;
+    if (inputCount != 0 && ! XXMLUtility::XappendTagValue (stream, C_numInPointTag, juce::String (inputCount)))    return false;
+    if (outputCount != 0 && ! XXMLUtility::XappendTagValue (stream, C_numOutPointTag, juce::String (outputCount))) return false;
+    if (channelOffsetsComputed && ! XXMLUtility::XappendTagValue (stream, C_chOffsetDoneTag, "TRUE"))              return false;
+    if (inputOffset != 0 && ! XXMLUtility::XappendTagValue (stream, C_inOffsetTag, juce::String (inputOffset)))    return false;
+    if (outputOffset != 0 && ! XXMLUtility::XappendTagValue (stream, C_outOffsetTag, juce::String (outputOffset))) return false;
     return true;
 }
 
@@ -119,7 +118,7 @@ bool XConnectivityComponent::XloadXML (juce::XmlElement* element)
     bool legacy = false;
 
     for (auto* child : element->getChildIterator())
-        legacy = legacy || child->getTagName().equalsIgnoreCase ("IN") || child->getTagName().equalsIgnoreCase ("OUT");
+        legacy = legacy || XXMLUtility::XtagIs (child, "IN") || XXMLUtility::XtagIs (child, "OUT");
 
     if (legacy)
     {
@@ -133,7 +132,7 @@ bool XConnectivityComponent::XloadXML (juce::XmlElement* element)
 
             for (auto* child : element->getChildIterator())
             {
-                if (! child->getTagName().equalsIgnoreCase (inputs ? "IN" : "OUT"))
+                if (! XXMLUtility::XtagIs (child, inputs ? "IN" : "OUT"))
                     continue;
 
                 auto* point = juce::isPositiveAndBelow (i, list.size()) ? list[i] : nullptr;
@@ -198,7 +197,7 @@ bool XConnectivityComponent::XloadXML (juce::XmlElement* element)
             if (listKind < 0 || ! child->hasAttribute ("DEF_ID"))
                 continue;
 
-            const auto pointID = XModelText::atoi (child->getStringAttribute ("DEF_ID"));
+            const auto pointID = XUtility::XatoiText (child->getStringAttribute ("DEF_ID"));
 
             if (pointID == C_noObjectID)
                 continue;

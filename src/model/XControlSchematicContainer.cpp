@@ -1,6 +1,7 @@
 #include "model/XControlSchematicContainer.h"
 
-#include "model/XModelText.h"
+#include "services/XUtility.h"
+#include "services/XXMLUtility.h"
 
 const juce::String XControlSchematicContainer::C_allowedXMLNode[1] = { "COMPONENT" };
 const juce::String XControlSchematicContainer::C_maxIOBufferTag (" MAX_IO_BUF=\"");
@@ -28,10 +29,10 @@ bool XControlSchematicContainer::XloadXML (juce::XmlElement* element)
 bool XControlSchematicContainer::XloadXMLAttribute (juce::XmlElement* element)
 {
     XDocumentContainer::XloadXMLAttribute (element);
-    maxIOBuffer = XModelText::readInt (element, "MAX_IO_BUF");
+    maxIOBuffer = XXMLUtility::XreadInt (element, "MAX_IO_BUF");
     installedDriverIDs.clear();
 
-    const auto drivers = XModelText::readText (element, "INSTALLED_DRIVERS");
+    const auto drivers = XXMLUtility::XreadText (element, "INSTALLED_DRIVERS");
 
     if (drivers.isNotEmpty())
     {
@@ -44,7 +45,7 @@ bool XControlSchematicContainer::XloadXMLAttribute (juce::XmlElement* element)
 
             if (c == 0 || c == ' ' || c == '\n' || c == '\r' || c == '\t')
             {
-                installedDriverIDs.add ((juce::uint32) XModelText::atoi (token));
+                installedDriverIDs.add ((juce::uint32) XUtility::XatoiText (token));
                 token = {};
 
                 if (c == 0)
@@ -62,10 +63,10 @@ bool XControlSchematicContainer::XloadXMLAttribute (juce::XmlElement* element)
 
 bool XControlSchematicContainer::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
 {
-    return XModelText::write (stream, "\n<CTL_SCHEMATIC")
+    return XXMLUtility::XappendText (stream, "\n<CTL_SCHEMATIC")
         && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
         && XupdateContainerXML (stream, storedPresets, touchPanelForm, panelFileForm)
-        && XModelText::write (stream, "\n</CTL_SCHEMATIC>");
+        && XXMLUtility::XappendText (stream, "\n</CTL_SCHEMATIC>");
 }
 
 bool XControlSchematicContainer::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
@@ -73,7 +74,7 @@ bool XControlSchematicContainer::XupdateXMLAttribute (juce::FileOutputStream* st
     if (! XDocumentContainer::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
         return false;
 
-    if (! XModelText::writeAttribute (stream, C_maxIOBufferTag, juce::String (maxIOBuffer)))
+    if (! XXMLUtility::XappendTagValue (stream, C_maxIOBufferTag, juce::String (maxIOBuffer)))
         return false;
 
     if (installedDriverIDs.isEmpty())
@@ -84,5 +85,5 @@ bool XControlSchematicContainer::XupdateXMLAttribute (juce::FileOutputStream* st
     for (auto id : installedDriverIDs)
         ids.add (juce::String (id));
 
-    return XModelText::writeAttribute (stream, " INSTALLED_DRIVERS=\"", ids.joinIntoString (" "));
+    return XXMLUtility::XappendTagValue (stream, " INSTALLED_DRIVERS=\"", ids.joinIntoString (" "));
 }

@@ -1,8 +1,8 @@
 #include "model/XDeviceIOCard.h"
 
 #include "definitions/QueltoObjectDefinition.h"
-#include "model/XModelText.h"
 #include "services/XLogger.h"
+#include "services/XXMLUtility.h"
 
 const int XDeviceIOCard::C_IOTypeMapping[C_kindCount] = { 4, 2, 5, 3, 8, 7, 9, 10, 11, 12, 13, 20 };
 const juce::String XDeviceIOCard::C_emptyLabel;
@@ -64,9 +64,9 @@ bool XDeviceIOCard::XloadXMLAttribute (juce::XmlElement* element)
 
     for (int i = 0; i < C_kindCount; ++i)
     {
-        inputPoints[i] = XModelText::readInt (element, "TYPE_" + juce::String (i) + "_IN");
-        inputOutputPoints[i] = XModelText::readInt (element, "_INOUT" + juce::String (i) + "_INOUT");
-        outputPoints[i] = XModelText::readInt (element, "TYPE_" + juce::String (i) + "_OUT");
+        inputPoints[i] = XXMLUtility::XreadInt (element, "TYPE_" + juce::String (i) + "_IN");
+        inputOutputPoints[i] = XXMLUtility::XreadInt (element, "_INOUT" + juce::String (i) + "_INOUT");
+        outputPoints[i] = XXMLUtility::XreadInt (element, "TYPE_" + juce::String (i) + "_OUT");
         totalInputPoints += inputPoints[i] + inputOutputPoints[i];
         totalOutputPoints += outputPoints[i];
     }
@@ -76,9 +76,9 @@ bool XDeviceIOCard::XloadXMLAttribute (juce::XmlElement* element)
 
 bool XDeviceIOCard::XupdateXML (juce::FileOutputStream* stream, bool, bool touchPanelForm, bool panelFileForm)
 {
-    return XModelText::write (stream, "\n<DEVICE_IO_CARD")
+    return XXMLUtility::XappendText (stream, "\n<DEVICE_IO_CARD")
         && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
-        && XModelText::write (stream, "\n</DEVICE_IO_CARD>");
+        && XXMLUtility::XappendText (stream, "\n</DEVICE_IO_CARD>");
 }
 
 bool XDeviceIOCard::XupdateXMLAttribute (juce::FileOutputStream* stream, bool, bool)
@@ -90,13 +90,13 @@ bool XDeviceIOCard::XupdateXMLAttribute (juce::FileOutputStream* stream, bool, b
     {
         const auto kind = juce::String (i);
 
-        if (inputPoints[i] > 0 && ! XModelText::writeAttribute (stream, " TYPE_" + kind + "_IN=\"", juce::String (inputPoints[i])))
+        if (inputPoints[i] > 0 && ! XXMLUtility::XappendTagValue (stream, " TYPE_" + kind + "_IN=\"", juce::String (inputPoints[i])))
             return false;
 
-        if (inputOutputPoints[i] > 0 && ! XModelText::writeAttribute (stream, " _INOUT" + kind + "_INOUT=\"", juce::String (inputOutputPoints[i])))
+        if (inputOutputPoints[i] > 0 && ! XXMLUtility::XappendTagValue (stream, " _INOUT" + kind + "_INOUT=\"", juce::String (inputOutputPoints[i])))
             return false;
 
-        if (outputPoints[i] > 0 && ! XModelText::writeAttribute (stream, " TYPE_" + kind + "_OUT=\"", juce::String (outputPoints[i])))
+        if (outputPoints[i] > 0 && ! XXMLUtility::XappendTagValue (stream, " TYPE_" + kind + "_OUT=\"", juce::String (outputPoints[i])))
             return false;
     }
 

@@ -1,9 +1,9 @@
 #include "model/XDocumentContainer.h"
 
 #include "gui/XPropertyDataList.h"
-#include "model/XModelText.h"
 #include "services/XDxfDocWriter.h"
 #include "services/XLabelText.h"
+#include "services/XXMLUtility.h"
 
 void XDocumentContainer::XaddChild (XBaseObject* child)
 {
@@ -36,9 +36,9 @@ void XDocumentContainer::XresizeDocumentContainerBasedOnChild()
 bool XDocumentContainer::XloadXMLAttribute (juce::XmlElement* element)
 {
     XNamedComponent::XloadXMLAttribute (element);
-    title = XModelText::readText (element, "DOC_TITLE");
-    number = XModelText::readText (element, "DOC_NUMBER");
-    date = XModelText::readText (element, "DOC_DATE");
+    title = XXMLUtility::XreadText (element, "DOC_TITLE");
+    number = XXMLUtility::XreadText (element, "DOC_NUMBER");
+    date = XXMLUtility::XreadText (element, "DOC_DATE");
     return true;
 }
 
@@ -47,13 +47,13 @@ bool XDocumentContainer::XupdateXMLAttribute (juce::FileOutputStream* stream, bo
     if (! XNamedComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
         return false;
 
-    if (title.isNotEmpty() && ! XModelText::writeTextAttribute (stream, " DOC_TITLE=\"", title))
+    if (title.isNotEmpty() && ! XXMLUtility::XappendEscapedTagValue (stream, " DOC_TITLE=\"", title))
         return false;
 
-    if (number.isNotEmpty() && ! XModelText::writeTextAttribute (stream, " DOC_NUMBER=\"", number))
+    if (number.isNotEmpty() && ! XXMLUtility::XappendEscapedTagValue (stream, " DOC_NUMBER=\"", number))
         return false;
 
-    if (date.isNotEmpty() && ! XModelText::writeTextAttribute (stream, " DOC_DATE=\"", date))
+    if (date.isNotEmpty() && ! XXMLUtility::XappendEscapedTagValue (stream, " DOC_DATE=\"", date))
         return false;
 
     return true;

@@ -1,6 +1,6 @@
 #include "model/XEditingAttributes.h"
 
-#include "model/XModelText.h"
+#include "services/XXMLUtility.h"
 
 const juce::String XComponentEditingAttributes::C_editorXTag (" X=\"");
 const juce::String XComponentEditingAttributes::C_editorXYTag (" Y=\"");
@@ -10,19 +10,19 @@ const juce::String XComponentEditingAttributes::C_editorScaleTag (" SCALE=\"");
 
 bool XComponentEditingAttributes::XloadXMLAttribute (juce::XmlElement* element)
 {
-    x = XModelText::readInt (element, "X");
-    y = XModelText::readInt (element, "Y");
-    width = XModelText::readInt (element, "WIDTH");
-    height = XModelText::readInt (element, "HEIGHT");
+    x = XXMLUtility::XreadInt (element, "X");
+    y = XXMLUtility::XreadInt (element, "Y");
+    width = XXMLUtility::XreadInt (element, "WIDTH");
+    height = XXMLUtility::XreadInt (element, "HEIGHT");
     scale = (element != nullptr && element->hasAttribute ("SCALE")) ? element->getStringAttribute ("SCALE").getDoubleValue() : 1.0;
     return true;
 }
 
 bool XComponentEditingAttributes::XupdateXML (juce::FileOutputStream* stream, bool, bool touchPanelForm, bool panelFileForm)
 {
-    return XModelText::write (stream, "\n<EDIT_ATTR")
+    return XXMLUtility::XappendText (stream, "\n<EDIT_ATTR")
         && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
-        && XModelText::write (stream, "\n</EDIT_ATTR>");
+        && XXMLUtility::XappendText (stream, "\n</EDIT_ATTR>");
 }
 
 bool XComponentEditingAttributes::XupdateXMLAttribute (juce::FileOutputStream* stream, bool, bool)
@@ -31,17 +31,17 @@ bool XComponentEditingAttributes::XupdateXMLAttribute (juce::FileOutputStream* s
         return false;
 
     // A window may stand left of or above the main screen, so any non-zero position is kept.
-    if (x != 0 && ! XModelText::writeAttribute (stream, C_editorXTag, juce::String (x)))                   return false;
-    if (y != 0 && ! XModelText::writeAttribute (stream, C_editorXYTag, juce::String (y)))                  return false;
-    if (width > 0 && ! XModelText::writeAttribute (stream, C_editorWidthTag, juce::String (width)))        return false;
-    if (height > 0 && ! XModelText::writeAttribute (stream, C_editorHeightTag, juce::String (height)))     return false;
+    if (x != 0 && ! XXMLUtility::XappendTagValue (stream, C_editorXTag, juce::String (x)))               return false;
+    if (y != 0 && ! XXMLUtility::XappendTagValue (stream, C_editorXYTag, juce::String (y)))              return false;
+    if (width > 0 && ! XXMLUtility::XappendTagValue (stream, C_editorWidthTag, juce::String (width)))    return false;
+    if (height > 0 && ! XXMLUtility::XappendTagValue (stream, C_editorHeightTag, juce::String (height))) return false;
 
     if (scale < 1.0)
     {
         char text[32];
         std::snprintf (text, sizeof (text), "%g", scale);
 
-        if (! XModelText::writeAttribute (stream, C_editorScaleTag, text))
+        if (! XXMLUtility::XappendTagValue (stream, C_editorScaleTag, text))
             return false;
     }
 

@@ -1,7 +1,7 @@
 #include "model/XExpandableComponent.h"
 
-#include "model/XModelText.h"
 #include "services/XLogger.h"
+#include "services/XXMLUtility.h"
 
 const juce::String XExpandableComponent::C_dynMaxOffsetTag (" DYN_MAX_OFFSET=\"");
 const juce::String XExpandableComponent::C_dynInputMaxTag (" DYN_INPUT_MAX=\"");
@@ -66,25 +66,24 @@ bool XExpandableComponent::XloadXMLAttribute (juce::XmlElement* element)
 {
     XSizableComponent::XloadXMLAttribute (element);
 
-    using namespace XModelText;
-    dynamicMaxOffset = readInt (element, "DYN_MAX_OFFSET");
-    maxFromInputs = readFlag (element, "DYN_INPUT_MAX");
-    maxFromOutputs = readFlag (element, "DYN_OUTPUT_MAX");
-    maxFromBands = readFlag (element, "DYN_FREQ_MAX");
-    namesFromInputLabels = readFlag (element, "DYN_INPUT_LABEL");
-    namesFromOutputLabels = readFlag (element, "DYN_OUTPUT_LABEL");
-    hasDynamicNames = readFlag (element, "HAS_DYN_NAME");
-    perInput = readFlag (element, "PER_INPUT");
-    perOutput = readFlag (element, "PER_OUTPUT");
-    perFrequency = readFlag (element, "PER_FREQUENCY");
-    perCard = readFlag (element, "PER_CARD");
-    verticalDirection = readText (element, "CHANNEL_DIRECTION") == "Vertical";
-    multiXOffset = readInt (element, "MULTI_X_OFFSET");
-    multiYOffset = readInt (element, "MULTI_Y_OFFSET");
+    dynamicMaxOffset = XXMLUtility::XreadInt (element, "DYN_MAX_OFFSET");
+    maxFromInputs = XXMLUtility::XreadFlag (element, "DYN_INPUT_MAX");
+    maxFromOutputs = XXMLUtility::XreadFlag (element, "DYN_OUTPUT_MAX");
+    maxFromBands = XXMLUtility::XreadFlag (element, "DYN_FREQ_MAX");
+    namesFromInputLabels = XXMLUtility::XreadFlag (element, "DYN_INPUT_LABEL");
+    namesFromOutputLabels = XXMLUtility::XreadFlag (element, "DYN_OUTPUT_LABEL");
+    hasDynamicNames = XXMLUtility::XreadFlag (element, "HAS_DYN_NAME");
+    perInput = XXMLUtility::XreadFlag (element, "PER_INPUT");
+    perOutput = XXMLUtility::XreadFlag (element, "PER_OUTPUT");
+    perFrequency = XXMLUtility::XreadFlag (element, "PER_FREQUENCY");
+    perCard = XXMLUtility::XreadFlag (element, "PER_CARD");
+    verticalDirection = XXMLUtility::XreadText (element, "CHANNEL_DIRECTION") == "Vertical";
+    multiXOffset = XXMLUtility::XreadInt (element, "MULTI_X_OFFSET");
+    multiYOffset = XXMLUtility::XreadInt (element, "MULTI_Y_OFFSET");
 
     if (hasDynamicNames)
         for (int i = 0; i < C_dynamicNameCount; ++i)
-            dynamicNames.add (readText (element, "DYN_NAME_" + juce::String (i)));
+            dynamicNames.add (XXMLUtility::XreadText (element, "DYN_NAME_" + juce::String (i)));
 
     return true;
 }
@@ -94,9 +93,7 @@ bool XExpandableComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, 
     if (! XSizableComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
         return false;
 
-    using namespace XModelText;
-
-    if (dynamicMaxOffset != 0 && ! writeAttribute (stream, C_dynMaxOffsetTag, juce::String (dynamicMaxOffset)))
+    if (dynamicMaxOffset != 0 && ! XXMLUtility::XappendTagValue (stream, C_dynMaxOffsetTag, juce::String (dynamicMaxOffset)))
         return false;
 
     const std::pair<bool, const juce::String*> flags[] = {
@@ -107,21 +104,21 @@ bool XExpandableComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, 
     };
 
     for (auto& flag : flags)
-        if (flag.first && ! writeAttribute (stream, *flag.second, "TRUE"))
+        if (flag.first && ! XXMLUtility::XappendTagValue (stream, *flag.second, "TRUE"))
             return false;
 
     // The direction also matters to per-card elements, so it is kept for them too.
     if ((perInput || perOutput || perFrequency || perCard)
-        && ! writeAttribute (stream, C_perChDirTag, verticalDirection ? "Vertical" : "Horizontal"))
+        && ! XXMLUtility::XappendTagValue (stream, C_perChDirTag, verticalDirection ? "Vertical" : "Horizontal"))
         return false;
 
-    if (multiXOffset != 0 && ! writeAttribute (stream, C_multiXOffsetTag, juce::String (multiXOffset))) return false;
-    if (multiYOffset != 0 && ! writeAttribute (stream, C_multiYOffsetTag, juce::String (multiYOffset))) return false;
+    if (multiXOffset != 0 && ! XXMLUtility::XappendTagValue (stream, C_multiXOffsetTag, juce::String (multiXOffset))) return false;
+    if (multiYOffset != 0 && ! XXMLUtility::XappendTagValue (stream, C_multiYOffsetTag, juce::String (multiYOffset))) return false;
 
     if (hasDynamicNames)
         for (int i = 0; i < C_dynamicNameCount && i < dynamicNames.size(); ++i)
             if (dynamicNames[i].isNotEmpty()
-                && ! writeTextAttribute (stream, C_space + "DYN_NAME_" + juce::String (i) + C_equalQuote, dynamicNames[i]))
+                && ! XXMLUtility::XappendEscapedTagValue (stream, C_space + "DYN_NAME_" + juce::String (i) + C_equalQuote, dynamicNames[i]))
                 return false;
 
     return true;

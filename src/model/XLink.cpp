@@ -4,9 +4,9 @@
 #include "model/QueltoContainer.h"
 #include "model/RUZ.h"
 #include "model/XConnectivityComponent.h"
-#include "model/XModelText.h"
 #include "services/XDxfDocWriter.h"
 #include "services/XLogger.h"
+#include "services/XXMLUtility.h"
 
 const juce::String XLink::C_linkBehaviorTag (" B=\"");
 const juce::String XLink::C_linkSourceCompIDTag (" SRCID=\"");
@@ -115,25 +115,24 @@ bool XLink::XloadXMLAttribute (juce::XmlElement* element)
 {
     XComponent::XloadXMLAttribute (element);
 
-    using namespace XModelText;
-    behavior = readInt (element, "B");
-    sourceComponentID = (juce::uint16) readInt (element, "SRCID");
-    destinationComponentID = (juce::uint16) readInt (element, "DSTID");
-    sourceIndex = readInt (element, "SRCIDX");
-    destinationIndex = readInt (element, "DSTIDX");
-    startX = readInt (element, "SX");
-    startY = readInt (element, "SY");
-    endX = readInt (element, "EX");
-    endY = readInt (element, "EY");
-    linkType = readInt (element, "T");
+    behavior = XXMLUtility::XreadInt (element, "B");
+    sourceComponentID = (juce::uint16) XXMLUtility::XreadInt (element, "SRCID");
+    destinationComponentID = (juce::uint16) XXMLUtility::XreadInt (element, "DSTID");
+    sourceIndex = XXMLUtility::XreadInt (element, "SRCIDX");
+    destinationIndex = XXMLUtility::XreadInt (element, "DSTIDX");
+    startX = XXMLUtility::XreadInt (element, "SX");
+    startY = XXMLUtility::XreadInt (element, "SY");
+    endX = XXMLUtility::XreadInt (element, "EX");
+    endY = XXMLUtility::XreadInt (element, "EY");
+    linkType = XXMLUtility::XreadInt (element, "T");
     routePointCount = XrouteCountForType (linkType);
-    isTag = readFlag (element, "TAG");
-    tagName = readText (element, "TAG_N");
+    isTag = XXMLUtility::XreadFlag (element, "TAG");
+    tagName = XXMLUtility::XreadText (element, "TAG_N");
 
     for (int k = 0; k < 6; ++k)
     {
-        routeX[k] = readInt (element, "P" + juce::String (k) + "X");
-        routeY[k] = readInt (element, "P" + juce::String (k) + "Y");
+        routeX[k] = XXMLUtility::XreadInt (element, "P" + juce::String (k) + "X");
+        routeY[k] = XXMLUtility::XreadInt (element, "P" + juce::String (k) + "Y");
 
         if (routeX[k] != 0 || routeY[k] != 0)
             hasRoutePoints = true;
@@ -146,9 +145,9 @@ bool XLink::XupdateXML (juce::FileOutputStream* stream, bool, bool touchPanelFor
 {
     const auto elementName = XgetElementName();
 
-    return XModelText::write (stream, "\n<" + elementName)
+    return XXMLUtility::XappendText (stream, "\n<" + elementName)
         && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
-        && XModelText::write (stream, "\n</" + elementName + ">");
+        && XXMLUtility::XappendText (stream, "\n</" + elementName + ">");
 }
 
 bool XLink::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
@@ -156,9 +155,7 @@ bool XLink::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanel
     if (! XComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
         return false;
 
-    using namespace XModelText;
-
-    auto number = [stream] (const juce::String& tag, int value) { return value == 0 || writeAttribute (stream, tag, juce::String (value)); };
+    auto number = [stream] (const juce::String& tag, int value) { return value == 0 || XXMLUtility::XappendTagValue (stream, tag, juce::String (value)); };
 
     if (! (number (C_linkBehaviorTag, behavior)
            && number (C_linkSourceCompIDTag, sourceComponentID)
@@ -172,10 +169,10 @@ bool XLink::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanel
            && number (C_linkTypeTag, linkType)))
         return false;
 
-    if (isTag && ! writeAttribute (stream, C_linkIsTagTag, "TRUE"))
+    if (isTag && ! XXMLUtility::XappendTagValue (stream, C_linkIsTagTag, "TRUE"))
         return false;
 
-    if (tagName.isNotEmpty() && ! writeTextAttribute (stream, C_linkTagNameTag, tagName))
+    if (tagName.isNotEmpty() && ! XXMLUtility::XappendEscapedTagValue (stream, C_linkTagNameTag, tagName))
         return false;
 
     for (int k = 0; k < 6; ++k)

@@ -3,8 +3,8 @@
 #include "definitions/QueltoObjectDefinition.h"
 #include "gui/XPropertyDataList.h"
 #include "model/RUZ.h"
-#include "model/XModelText.h"
 #include "services/XLogger.h"
+#include "services/XXMLUtility.h"
 
 const juce::String XModuleConnectivityComponent::C_numInGroupTag (" NUM_IN=\"");
 const juce::String XModuleConnectivityComponent::C_numOutGroupTag (" NUM_OUT=\"");
@@ -54,14 +54,14 @@ void XModuleConnectivityComponent::XobjectClone (XBaseObject* target, bool deep)
 bool XModuleConnectivityComponent::XloadXMLAttribute (juce::XmlElement* element)
 {
     XConnectivityComponent::XloadXMLAttribute (element);
-    inputChannelCount = XModelText::readInt (element, "NUM_IN");
-    outputChannelCount = XModelText::readInt (element, "NUM_OUT");
+    inputChannelCount = XXMLUtility::XreadInt (element, "NUM_IN");
+    outputChannelCount = XXMLUtility::XreadInt (element, "NUM_OUT");
 
     if (userPoints)
         for (auto t : C_userPointTypes)
         {
-            userInputCounts[t] = XModelText::readInt (element, "U_IN_" + juce::String (t));
-            userOutputCounts[t] = XModelText::readInt (element, "U_OUT_" + juce::String (t));
+            userInputCounts[t] = XXMLUtility::XreadInt (element, "U_IN_" + juce::String (t));
+            userOutputCounts[t] = XXMLUtility::XreadInt (element, "U_OUT_" + juce::String (t));
         }
 
     return true;
@@ -72,19 +72,17 @@ bool XModuleConnectivityComponent::XupdateXMLAttribute (juce::FileOutputStream* 
     if (! XConnectivityComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
         return false;
 
-    using namespace XModelText;
-
-    if (inputChannelCount != 0 && ! writeAttribute (stream, C_numInGroupTag, juce::String (inputChannelCount)))    return false;
-    if (outputChannelCount != 0 && ! writeAttribute (stream, C_numOutGroupTag, juce::String (outputChannelCount))) return false;
+    if (inputChannelCount != 0 && ! XXMLUtility::XappendTagValue (stream, C_numInGroupTag, juce::String (inputChannelCount)))    return false;
+    if (outputChannelCount != 0 && ! XXMLUtility::XappendTagValue (stream, C_numOutGroupTag, juce::String (outputChannelCount))) return false;
 
     if (userPoints)
     {
         for (auto t : C_userPointTypes)
         {
-            if (userInputCounts[t] > 0 && ! writeAttribute (stream, C_numUserInTag + juce::String (t) + "=\"", juce::String (userInputCounts[t])))
+            if (userInputCounts[t] > 0 && ! XXMLUtility::XappendTagValue (stream, C_numUserInTag + juce::String (t) + "=\"", juce::String (userInputCounts[t])))
                 return false;
 
-            if (userOutputCounts[t] > 0 && ! writeAttribute (stream, C_numUserOutTag + juce::String (t) + "=\"", juce::String (userOutputCounts[t])))
+            if (userOutputCounts[t] > 0 && ! XXMLUtility::XappendTagValue (stream, C_numUserOutTag + juce::String (t) + "=\"", juce::String (userOutputCounts[t])))
                 return false;
         }
     }

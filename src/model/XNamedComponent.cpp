@@ -3,10 +3,10 @@
 #include "gui/XPropertyDataList.h"
 #include "ids/XUniqueName.h"
 #include "model/QueltoContainer.h"
-#include "model/XModelText.h"
 #include "services/XDxfDocWriter.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
+#include "services/XXMLUtility.h"
 
 const juce::String XNamedComponent::C_compNameTag (" NAME=\"");
 
@@ -29,7 +29,7 @@ void XNamedComponent::XobjectClone (XBaseObject* target, bool deep)
 bool XNamedComponent::XloadXMLAttribute (juce::XmlElement* element)
 {
     XSizableComponent::XloadXMLAttribute (element);
-    name = XModelText::readText (element, "NAME");
+    name = XXMLUtility::XreadText (element, "NAME");
     return true;
 }
 
@@ -41,7 +41,7 @@ bool XNamedComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, bool 
     if (name.isEmpty())
         return true;
 
-    return XModelText::writeTextAttribute (stream, C_compNameTag, name);
+    return XXMLUtility::XappendEscapedTagValue (stream, C_compNameTag, name);
 }
 
 bool XNamedComponent::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)

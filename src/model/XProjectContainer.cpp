@@ -4,7 +4,6 @@
 #include "model/QueltoDevice.h"
 #include "model/XControlSchematicContainer.h"
 #include "model/XListenerCalls.h"
-#include "model/XModelText.h"
 #include "model/XProjectSchedules.h"
 #include "services/XLabelText.h"
 #include "services/XLogger.h"
@@ -218,30 +217,28 @@ bool XProjectContainer::XpropagateParentCheckConfigIPUsedRequest (juce::String& 
 bool XProjectContainer::XloadXMLAttribute (juce::XmlElement* element)
 {
     XDocumentContainer::XloadXMLAttribute (element);
-    projectType = XModelText::readInt (element, "PROJECT_TYPE");
-    projectID = XModelText::readText (element, "PROJECT_ID");
-    companyName = XModelText::readText (element, "COMPANY_NAME");
-    companyAddress = XModelText::readText (element, "COMPANY_ADDRESS");
-    author = XModelText::readText (element, "AUTHOR");
-    description = XModelText::readText (element, "DESC");
-    note = XModelText::readText (element, "NOTE");
-    key = XModelText::readText (element, "KEY");
+    projectType = XXMLUtility::XreadInt (element, "PROJECT_TYPE");
+    projectID = XXMLUtility::XreadText (element, "PROJECT_ID");
+    companyName = XXMLUtility::XreadText (element, "COMPANY_NAME");
+    companyAddress = XXMLUtility::XreadText (element, "COMPANY_ADDRESS");
+    author = XXMLUtility::XreadText (element, "AUTHOR");
+    description = XXMLUtility::XreadText (element, "DESC");
+    note = XXMLUtility::XreadText (element, "NOTE");
+    key = XXMLUtility::XreadText (element, "KEY");
     powerOnPreset = XProjectPreset::XreadPresetID (element, "POWERON_PRESET", XProjectPreset::C_noPresetID);
     return true;
 }
 
 bool XProjectContainer::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
 {
-    using namespace XModelText;
-
     auto text = [stream] (const char* tag, const juce::String& value)
     {
-        return value.isEmpty() || writeTextAttribute (stream, tag, value);
+        return value.isEmpty() || XXMLUtility::XappendEscapedTagValue (stream, tag, value);
     };
 
     return XDocumentContainer::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm)
         && text (" COMPANY_NAME=\"", companyName)
-        && writeAttribute (stream, " PROJECT_TYPE=\"", juce::String (projectType))
+        && XXMLUtility::XappendTagValue (stream, " PROJECT_TYPE=\"", juce::String (projectType))
         && text (" PROJECT_ID=\"", projectID)
         && text (" COMPANY_ADDRESS=\"", companyAddress)
         && text (" AUTHOR=\"", author)
@@ -249,18 +246,18 @@ bool XProjectContainer::XupdateXMLAttribute (juce::FileOutputStream* stream, boo
         && text (" NOTE=\"", note)
         && text (" KEY=\"", key)
         && (powerOnPreset == XProjectPreset::C_noPresetID
-            || writeAttribute (stream, C_powerOnPresetTag, juce::String ((int) powerOnPreset)));
+            || XXMLUtility::XappendTagValue (stream, C_powerOnPresetTag, juce::String ((int) powerOnPreset)));
 }
 
 bool XProjectContainer::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
 {
-    return XModelText::write (stream, "\n<PROJECT")
+    return XXMLUtility::XappendText (stream, "\n<PROJECT")
         && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
         && XupdateContainerXML (stream, storedPresets, touchPanelForm, panelFileForm)
         && (presetContainer == nullptr || presetContainer->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm))
         && (scheduler == nullptr || scheduler->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm))
         && (controlSchematic == nullptr || controlSchematic->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm))
-        && XModelText::write (stream, "\n</PROJECT>");
+        && XXMLUtility::XappendText (stream, "\n</PROJECT>");
 }
 
 bool XProjectContainer::XloadXML (juce::XmlElement* element)

@@ -1,9 +1,10 @@
 #include "model/XProjectPresets.h"
 
 #include "model/XListenerCalls.h"
-#include "model/XModelText.h"
 #include "services/XLabelText.h"
 #include "services/XLogger.h"
+#include "services/XUtility.h"
+#include "services/XXMLUtility.h"
 
 namespace XProjectPresetsText
 {
@@ -19,7 +20,7 @@ juce::uint16 XProjectPreset::XreadPresetID (const juce::XmlElement* element, con
     if (element == nullptr || ! element->hasAttribute (attribute))
         return fallback;
 
-    const auto value = XModelText::atoi (element->getStringAttribute (attribute));
+    const auto value = XUtility::XatoiText (element->getStringAttribute (attribute));
     return juce::isPositiveAndBelow (value, 65536) ? (juce::uint16) value : C_invalidPresetID;
 }
 
@@ -56,17 +57,17 @@ bool XProjectPreset::XloadXML (juce::XmlElement* element)
 bool XProjectPreset::XloadXMLAttribute (juce::XmlElement* element)
 {
     XComponent::XloadXMLAttribute (element);
-    name = XModelText::readText (element, "NAME");
+    name = XXMLUtility::XreadText (element, "NAME");
     presetID = XreadPresetID (element, "ID", C_invalidPresetID);
-    noMute = XModelText::readFlag (element, "NOMUTE");
+    noMute = XXMLUtility::XreadFlag (element, "NOMUTE");
     return true;
 }
 
 bool XProjectPreset::XupdateXML (juce::FileOutputStream* stream, bool, bool touchPanelForm, bool panelFileForm)
 {
-    return XModelText::write (stream, "\n<PROJECT_PRESET")
+    return XXMLUtility::XappendText (stream, "\n<PROJECT_PRESET")
         && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
-        && XModelText::write (stream, "\n</PROJECT_PRESET>");
+        && XXMLUtility::XappendText (stream, "\n</PROJECT_PRESET>");
 }
 
 bool XProjectPreset::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
@@ -77,9 +78,9 @@ bool XProjectPreset::XupdateXMLAttribute (juce::FileOutputStream* stream, bool t
     if (presetID == C_invalidPresetID)
         return true;
 
-    return XModelText::writeAttribute (stream, " ID=\"", juce::String ((int) presetID))
-        && XModelText::writeTextAttribute (stream, " NAME=\"", name)
-        && XModelText::writeAttribute (stream, " NOMUTE=\"", noMute ? "TRUE" : "FALSE");
+    return XXMLUtility::XappendTagValue (stream, " ID=\"", juce::String ((int) presetID))
+        && XXMLUtility::XappendEscapedTagValue (stream, " NAME=\"", name)
+        && XXMLUtility::XappendTagValue (stream, " NOMUTE=\"", noMute ? "TRUE" : "FALSE");
 }
 
 //==============================================================================
@@ -257,15 +258,15 @@ bool XProjectPresetContainer::XloadXMLAttribute (juce::XmlElement* element)
 
 bool XProjectPresetContainer::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
 {
-    return XModelText::write (stream, "\n<PROJECT_PRESET_LIST")
+    return XXMLUtility::XappendText (stream, "\n<PROJECT_PRESET_LIST")
         && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
         && XupdateContainerXML (stream, storedPresets, touchPanelForm, panelFileForm)
-        && XModelText::write (stream, "\n</PROJECT_PRESET_LIST>");
+        && XXMLUtility::XappendText (stream, "\n</PROJECT_PRESET_LIST>");
 }
 
 bool XProjectPresetContainer::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
 {
     return XNamedComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm)
-        && XModelText::writeAttribute (stream, " LAST_ONLINE=\"", juce::String ((int) lastOnlinePreset))
-        && XModelText::writeAttribute (stream, " LAST_OFFLINE=\"", juce::String ((int) lastOfflinePreset));
+        && XXMLUtility::XappendTagValue (stream, " LAST_ONLINE=\"", juce::String ((int) lastOnlinePreset))
+        && XXMLUtility::XappendTagValue (stream, " LAST_OFFLINE=\"", juce::String ((int) lastOfflinePreset));
 }

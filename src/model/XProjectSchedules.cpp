@@ -1,8 +1,8 @@
 #include "model/XProjectSchedules.h"
 
-#include "model/XModelText.h"
 #include "model/XProjectPresets.h"
 #include "services/XLogger.h"
+#include "services/XXMLUtility.h"
 
 #include <ctime>
 
@@ -44,11 +44,6 @@ namespace XProjectSchedulesTime
     {
         return juce::String::formatted ("%04d-%02d-%02d", f.year, f.month, f.day);
     }
-
-    juce::String attribute (const char* name, const juce::String& value)
-    {
-        return juce::String (" ") + name + "=\"" + value + "\"";
-    }
 }
 
 //==============================================================================
@@ -87,9 +82,9 @@ bool XProjectScheduleComponent::XloadXMLAttribute (juce::XmlElement* element)
 {
     XNamedComponent::XloadXMLAttribute (element);
     presetID = XProjectPreset::XreadPresetID (element, "PRESET_ID", XProjectPreset::C_invalidPresetID);
-    startTime = XModelText::readText (element, "DATETIME").getLargeIntValue();
-    recurringType = XModelText::readInt (element, "TYPE");
-    endTime = XModelText::readText (element, "END_DATE").getLargeIntValue();
+    startTime = XXMLUtility::XreadText (element, "DATETIME").getLargeIntValue();
+    recurringType = XXMLUtility::XreadInt (element, "TYPE");
+    endTime = XXMLUtility::XreadText (element, "END_DATE").getLargeIntValue();
 
     // The recurrence names the line of the configuration file; there is no name to give a
     // value outside the table, so such an entry is refused rather than read past the table.
@@ -106,9 +101,9 @@ bool XProjectScheduleComponent::XloadXMLAttribute (juce::XmlElement* element)
 
 bool XProjectScheduleComponent::XupdateXML (juce::FileOutputStream* stream, bool, bool touchPanelForm, bool panelFileForm)
 {
-    return XModelText::write (stream, "\n<SCHEDULE_OBJECT")
+    return XXMLUtility::XappendText (stream, "\n<SCHEDULE_OBJECT")
         && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
-        && XModelText::write (stream, "\n</SCHEDULE_OBJECT>");
+        && XXMLUtility::XappendText (stream, "\n</SCHEDULE_OBJECT>");
 }
 
 bool XProjectScheduleComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
@@ -119,10 +114,10 @@ bool XProjectScheduleComponent::XupdateXMLAttribute (juce::FileOutputStream* str
     if (presetID == XProjectPreset::C_invalidPresetID)
         return true;
 
-    return XModelText::writeAttribute (stream, " PRESET_ID=\"", juce::String ((int) presetID))
-        && XModelText::writeAttribute (stream, " DATETIME=\"", juce::String (startTime))
-        && XModelText::writeAttribute (stream, " END_DATE=\"", juce::String (endTime))
-        && XModelText::writeAttribute (stream, " TYPE=\"", juce::String (recurringType));
+    return XXMLUtility::XappendTagValue (stream, " PRESET_ID=\"", juce::String ((int) presetID))
+        && XXMLUtility::XappendTagValue (stream, " DATETIME=\"", juce::String (startTime))
+        && XXMLUtility::XappendTagValue (stream, " END_DATE=\"", juce::String (endTime))
+        && XXMLUtility::XappendTagValue (stream, " TYPE=\"", juce::String (recurringType));
 }
 
 bool XProjectScheduleComponent::XsetRecurringType (QueltoScheduleRecurringType type)
@@ -154,14 +149,14 @@ juce::String XProjectScheduleComponent::XgetScheduleConfigLine() const
     const auto start = localFields (startTime);
     const auto end = recurringType != 0 ? localFields (endTime) : start;
 
-    return "<SCHEDULE" + attribute ("TYPE", C_recurringName[recurringType])
-         + attribute ("PRESET", juce::String ((int) presetID))
-         + attribute ("START_DATE", dateText (start))
-         + attribute ("END_DATE", dateText (end))
-         + attribute ("TIME", juce::String::formatted ("%02d:%02d", start.hour, start.minute))
-         + attribute ("MONTH", juce::String (start.month))
-         + attribute ("DAY", juce::String (start.day))
-         + attribute ("DAY_OF_WEEK", juce::String (start.weekday))
+    return "<SCHEDULE" + XXMLUtility::XattributeText ("TYPE", C_recurringName[recurringType])
+         + XXMLUtility::XattributeText ("PRESET", juce::String ((int) presetID))
+         + XXMLUtility::XattributeText ("START_DATE", dateText (start))
+         + XXMLUtility::XattributeText ("END_DATE", dateText (end))
+         + XXMLUtility::XattributeText ("TIME", juce::String::formatted ("%02d:%02d", start.hour, start.minute))
+         + XXMLUtility::XattributeText ("MONTH", juce::String (start.month))
+         + XXMLUtility::XattributeText ("DAY", juce::String (start.day))
+         + XXMLUtility::XattributeText ("DAY_OF_WEEK", juce::String (start.weekday))
          + "></SCHEDULE>\n";
 }
 
@@ -170,7 +165,7 @@ void XProjectScheduleComponent::XgenerateScheduleConfigFile (juce::OutputStream*
     const auto line = XgetScheduleConfigLine();
 
     if (line.isNotEmpty())
-        XModelText::write (stream, line);
+        XXMLUtility::XappendText (stream, line);
 }
 
 //==============================================================================
@@ -183,10 +178,10 @@ XProjectScheduleContainer::XProjectScheduleContainer()
 
 bool XProjectScheduleContainer::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
 {
-    return XModelText::write (stream, "\n<SCHEDULER")
+    return XXMLUtility::XappendText (stream, "\n<SCHEDULER")
         && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
         && XupdateContainerXML (stream, storedPresets, touchPanelForm, panelFileForm)
-        && XModelText::write (stream, "\n</SCHEDULER>");
+        && XXMLUtility::XappendText (stream, "\n</SCHEDULER>");
 }
 
 namespace XProjectSchedulesSort

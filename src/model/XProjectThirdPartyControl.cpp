@@ -1,9 +1,9 @@
 #include "model/XProjectThirdPartyControl.h"
 
 #include "ids/XUniqueName.h"
-#include "model/XModelText.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
+#include "services/XXMLUtility.h"
 
 const juce::String XProjectThirdPartyControlContainer::C_allowedXMLNode[1] = { "THIRD_PARTY_CONTROL_OBJECT" };
 
@@ -31,21 +31,21 @@ bool XProjectThirdPartyControlComponent::XloadXMLAttribute (juce::XmlElement* el
 {
     XNamedComponent::XloadXMLAttribute (element);
     parameter.XloadDSPParamXMLAttribute (element);
-    precision = XModelText::readInt (element, "PRECISION");
+    precision = XXMLUtility::XreadInt (element, "PRECISION");
     return true;
 }
 
 bool XProjectThirdPartyControlComponent::XupdateXML (juce::FileOutputStream* stream, bool, bool touchPanelForm, bool panelFileForm)
 {
-    return XModelText::write (stream, "\n<THIRD_PARTY_CONTROL_OBJECT")
+    return XXMLUtility::XappendText (stream, "\n<THIRD_PARTY_CONTROL_OBJECT")
         && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
-        && XModelText::write (stream, "\n</THIRD_PARTY_CONTROL_OBJECT>");
+        && XXMLUtility::XappendText (stream, "\n</THIRD_PARTY_CONTROL_OBJECT>");
 }
 
 bool XProjectThirdPartyControlComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
 {
     return XNamedComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm)
-        && XModelText::writeAttribute (stream, " PRECISION=\"", juce::String (precision))
+        && XXMLUtility::XappendTagValue (stream, " PRECISION=\"", juce::String (precision))
         && parameter.XupdateDSPParamXMLAttribute (stream);
 }
 
@@ -58,10 +58,10 @@ XProjectThirdPartyControlContainer::XProjectThirdPartyControlContainer()
 
 bool XProjectThirdPartyControlContainer::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
 {
-    return XModelText::write (stream, "\n<THIRD_PARTY_CONTROL")
+    return XXMLUtility::XappendText (stream, "\n<THIRD_PARTY_CONTROL")
         && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
         && XupdateContainerXML (stream, storedPresets, touchPanelForm, panelFileForm)
-        && XModelText::write (stream, "\n</THIRD_PARTY_CONTROL>");
+        && XXMLUtility::XappendText (stream, "\n</THIRD_PARTY_CONTROL>");
 }
 
 bool XProjectThirdPartyControlContainer::XaddControlParameterOkay (const XDSPQueltoParameterID* candidate, juce::String& message)

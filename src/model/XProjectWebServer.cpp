@@ -1,7 +1,7 @@
 #include "model/XProjectWebServer.h"
 
-#include "model/XModelText.h"
 #include "services/XLogger.h"
+#include "services/XXMLUtility.h"
 
 const juce::String XProjectWebServerContainer::C_allowedXMLNode[1] = { "WEB_PANEL" };
 const juce::String XBrimcastelWebServerContainer::C_allowedXMLNode[1] = { "WEB_PANEL" };
@@ -39,8 +39,8 @@ bool XProjectWebServerContainer::XcreateDefaultChild()
 
 bool XProjectWebServerContainer::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
 {
-    return XModelText::write (stream, "\n<" + elementName)
+    return XXMLUtility::XappendText (stream, "\n<" + elementName)
         && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
         && XupdateContainerXML (stream, storedPresets, touchPanelForm, panelFileForm)
-        && XModelText::write (stream, "\n</" + elementName + ">");
+        && XXMLUtility::XappendText (stream, "\n</" + elementName + ">");
 }

@@ -2,11 +2,11 @@
 
 #include "gui/XPropertyDataList.h"
 #include "model/QueltoContainer.h"
-#include "model/XModelText.h"
 #include "model/XUndoableContainer.h"
 #include "services/XDxfDocWriter.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
+#include "services/XXMLUtility.h"
 
 const juce::String XSizableComponent::C_compXTag (" X=\"");
 const juce::String XSizableComponent::C_compYTag (" Y=\"");
@@ -78,19 +78,19 @@ bool XSizableComponent::XloadXMLAttribute (juce::XmlElement* element)
 {
     XComponent::XloadXMLAttribute (element);
 
-    x = XModelText::readInt (element, "X");
-    y = XModelText::readInt (element, "Y");
-    width = XModelText::readInt (element, "WIDTH");
-    height = XModelText::readInt (element, "HEIGHT");
-    objectColourName = XModelText::readText (element, "COMP_COLOR", C_blackColourName);
-    borderColourName = XModelText::readText (element, "BORDER_COLOR", C_darkGreyColourName);
-    textColourName = XModelText::readText (element, "TEXT_COLOR", C_whiteColourName);
-    fontSize = XModelText::readInt (element, "F_SIZE", 15);
+    x = XXMLUtility::XreadInt (element, "X");
+    y = XXMLUtility::XreadInt (element, "Y");
+    width = XXMLUtility::XreadInt (element, "WIDTH");
+    height = XXMLUtility::XreadInt (element, "HEIGHT");
+    objectColourName = XXMLUtility::XreadText (element, "COMP_COLOR", C_blackColourName);
+    borderColourName = XXMLUtility::XreadText (element, "BORDER_COLOR", C_darkGreyColourName);
+    textColourName = XXMLUtility::XreadText (element, "TEXT_COLOR", C_whiteColourName);
+    fontSize = XXMLUtility::XreadInt (element, "F_SIZE", 15);
 
     if (auto* container = dynamic_cast<XBaseContainer*> (this))
     {
-        container->containerWidth = XModelText::readInt (element, "CONTAINER_WIDTH");
-        container->containerHeight = XModelText::readInt (element, "CONTAINER_HEIGHT");
+        container->containerWidth = XXMLUtility::XreadInt (element, "CONTAINER_WIDTH");
+        container->containerHeight = XXMLUtility::XreadInt (element, "CONTAINER_HEIGHT");
     }
 
     return true;
@@ -112,25 +112,23 @@ bool XSizableComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, boo
     if (! XComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
         return false;
 
-    using namespace XModelText;
-
-    if (x != 0 && ! writeAttribute (stream, C_compXTag, juce::String (x)))                 return false;
-    if (y != 0 && ! writeAttribute (stream, C_compYTag, juce::String (y)))                 return false;
-    if (width != 0 && ! writeAttribute (stream, C_compWidthTag, juce::String (width)))     return false;
-    if (height != 0 && ! writeAttribute (stream, C_compHeightTag, juce::String (height))) return false;
+    if (x != 0 && ! XXMLUtility::XappendTagValue (stream, C_compXTag, juce::String (x)))                return false;
+    if (y != 0 && ! XXMLUtility::XappendTagValue (stream, C_compYTag, juce::String (y)))                return false;
+    if (width != 0 && ! XXMLUtility::XappendTagValue (stream, C_compWidthTag, juce::String (width)))    return false;
+    if (height != 0 && ! XXMLUtility::XappendTagValue (stream, C_compHeightTag, juce::String (height))) return false;
 
     // Colour names come from files as well as from the colour list, so they are escaped.
-    if (objectColourName.isNotEmpty() && ! writeTextAttribute (stream, C_compColorTag, objectColourName))       return false;
-    if (borderColourName.isNotEmpty() && ! writeTextAttribute (stream, C_compBorderColorTag, borderColourName)) return false;
-    if (textColourName.isNotEmpty() && ! writeTextAttribute (stream, C_compTextColorTag, textColourName))       return false;
-    if (fontSize != 15 && ! writeAttribute (stream, C_compFontSizeTag, juce::String (fontSize)))              return false;
+    if (objectColourName.isNotEmpty() && ! XXMLUtility::XappendEscapedTagValue (stream, C_compColorTag, objectColourName))       return false;
+    if (borderColourName.isNotEmpty() && ! XXMLUtility::XappendEscapedTagValue (stream, C_compBorderColorTag, borderColourName)) return false;
+    if (textColourName.isNotEmpty() && ! XXMLUtility::XappendEscapedTagValue (stream, C_compTextColorTag, textColourName))       return false;
+    if (fontSize != 15 && ! XXMLUtility::XappendTagValue (stream, C_compFontSizeTag, juce::String (fontSize)))                   return false;
 
     if (auto* container = dynamic_cast<XBaseContainer*> (this))
     {
-        if (! writeAttribute (stream, XBaseContainer::C_containerWidthTag, juce::String (container->containerWidth)))
+        if (! XXMLUtility::XappendTagValue (stream, XBaseContainer::C_containerWidthTag, juce::String (container->containerWidth)))
             return false;
 
-        if (! writeAttribute (stream, XBaseContainer::C_containerHeightTag, juce::String (container->containerHeight)))
+        if (! XXMLUtility::XappendTagValue (stream, XBaseContainer::C_containerHeightTag, juce::String (container->containerHeight)))
             return false;
     }
 

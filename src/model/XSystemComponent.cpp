@@ -3,9 +3,9 @@
 #include "definitions/QueltoObjectDefinition.h"
 #include "gui/XPropertyDataList.h"
 #include "model/RUZ.h"
-#include "model/XModelText.h"
 #include "services/XDxfDocWriter.h"
 #include "services/XLogger.h"
+#include "services/XXMLUtility.h"
 
 void XSystemComponent::XobjectInitialize()
 {
@@ -25,9 +25,9 @@ bool XSystemComponent::XloadXMLAttribute (juce::XmlElement* element)
 
 bool XSystemComponent::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
 {
-    return XModelText::write (stream, "\n<COMPONENT")
+    return XXMLUtility::XappendText (stream, "\n<COMPONENT")
         && XConnectivityComponent::XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm)
-        && XModelText::write (stream, "\n</COMPONENT>");
+        && XXMLUtility::XappendText (stream, "\n</COMPONENT>");
 }
 
 bool XSystemComponent::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)

@@ -1,11 +1,12 @@
 #include "model/XSystemIO.h"
 
 #include "model/QueltoDevice.h"
-#include "model/XModelText.h"
 #include "model/XObjectFactory.h"
 #include "model/XSystemLink.h"
 #include "services/XDxfDocWriter.h"
 #include "services/XLogger.h"
+#include "services/XUtility.h"
+#include "services/XXMLUtility.h"
 
 const juce::String XSystemNetworkAudioIO::C_danteIndexTag (" DANTE_IDX=\"");
 
@@ -35,10 +36,10 @@ bool XSystemIO::XloadXML (juce::XmlElement* element)
 
     for (auto* child : element->getChildIterator())
     {
-        if (! child->getTagName().equalsIgnoreCase (cableTag) || ! child->hasAttribute ("DEF_ID"))
+        if (! XXMLUtility::XtagIs (child, cableTag) || ! child->hasAttribute ("DEF_ID"))
             continue;
 
-        const auto cableID = XModelText::atoi (child->getStringAttribute ("DEF_ID"));
+        const auto cableID = XUtility::XatoiText (child->getStringAttribute ("DEF_ID"));
 
         if (cableID == C_noObjectID)
             continue;
@@ -83,7 +84,7 @@ bool XSystemIO::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, 
 
     const auto elementName = XgetElementName();
 
-    if (! XModelText::write (stream, "\n<" + elementName) || ! XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm))
+    if (! XXMLUtility::XappendText (stream, "\n<" + elementName) || ! XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm))
         return false;
 
     for (auto* cable : outputLinks)
@@ -94,7 +95,7 @@ bool XSystemIO::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, 
         if (cable != nullptr)
             cable->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
 
-    return XModelText::write (stream, (network ? "\n</" : "</") + elementName + ">");
+    return XXMLUtility::XappendText (stream, (network ? "\n</" : "</") + elementName + ">");
 }
 
 bool XSystemIO::XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* anchor, juce::Point<int>* frame,
@@ -192,7 +193,7 @@ void XSystemNetworkAudioIO::XobjectInitialize()
 bool XSystemNetworkAudioIO::XloadXMLAttribute (juce::XmlElement* element)
 {
     RUZ::XloadXMLAttribute (element);
-    danteIndex = XModelText::readInt (element, "DANTE_IDX");
+    danteIndex = XXMLUtility::XreadInt (element, "DANTE_IDX");
     return true;
 }
 
@@ -201,7 +202,7 @@ bool XSystemNetworkAudioIO::XupdateXMLAttribute (juce::FileOutputStream* stream,
     if (! RUZ::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
         return false;
 
-    return danteIndex == 0 || XModelText::writeAttribute (stream, C_danteIndexTag, juce::String (danteIndex));
+    return danteIndex == 0 || XXMLUtility::XappendTagValue (stream, C_danteIndexTag, juce::String (danteIndex));
 }
 
 void XSystemNetworkAudioIO::XgetConnectedDanteSourceInfo (juce::String& unitName, juce::String& channelLabel) const

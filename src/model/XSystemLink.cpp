@@ -1,10 +1,10 @@
 #include "model/XSystemLink.h"
 
 #include "gui/XPropertyDataList.h"
-#include "model/XModelText.h"
 #include "services/XDxfDocWriter.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
+#include "services/XXMLUtility.h"
 
 const juce::String XSystemLink::C_cableIDTag (" CABLE=\"");
 const juce::String XSystemLink::C_cableTypeTag (" CABLE_TYPE=\"");
@@ -40,11 +40,11 @@ void XSystemLink::XobjectClone (XBaseObject* target, bool deep)
 bool XSystemLink::XloadXMLAttribute (juce::XmlElement* element)
 {
     XLink::XloadXMLAttribute (element);
-    cableID = XModelText::readText (element, "CABLE");
-    cableType = XModelText::readText (element, "CABLE_TYPE");
-    cableLength = XModelText::readText (element, "CABLE_LENGTH");
-    cableDescription = XModelText::readText (element, "CABLE_DESC");
-    cableColour = XModelText::readText (element, "CABLE_COLOR");
+    cableID = XXMLUtility::XreadText (element, "CABLE");
+    cableType = XXMLUtility::XreadText (element, "CABLE_TYPE");
+    cableLength = XXMLUtility::XreadText (element, "CABLE_LENGTH");
+    cableDescription = XXMLUtility::XreadText (element, "CABLE_DESC");
+    cableColour = XXMLUtility::XreadText (element, "CABLE_COLOR");
     return true;
 }
 
@@ -59,7 +59,7 @@ bool XSystemLink::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touc
     };
 
     for (auto& text : texts)
-        if (text.second->isNotEmpty() && ! XModelText::writeTextAttribute (stream, *text.first, *text.second))
+        if (text.second->isNotEmpty() && ! XXMLUtility::XappendEscapedTagValue (stream, *text.first, *text.second))
             return false;
 
     return true;

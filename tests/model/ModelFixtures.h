@@ -9,11 +9,11 @@
 #include "model/XDocumentContainer.h"
 #include "model/XExpandableComponent.h"
 #include "model/XLink.h"
-#include "model/XModelText.h"
 #include "model/XModuleConnectivityComponent.h"
 #include "model/XObjectFactory.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
+#include "services/XXMLUtility.h"
 #include "support/TestFolders.h"
 #include "support/TestMessageBoxes.h"
 
@@ -70,9 +70,9 @@ namespace ModelFixtures
 
         bool XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) override
         {
-            return XModelText::write (stream, "\n<COMPONENT")
+            return XXMLUtility::XappendText (stream, "\n<COMPONENT")
                 && XModuleConnectivityComponent::XupdateXML (stream, a, b, c)
-                && XModelText::write (stream, "\n</COMPONENT>");
+                && XXMLUtility::XappendText (stream, "\n</COMPONENT>");
         }
     };
 
@@ -82,9 +82,9 @@ namespace ModelFixtures
     public:
         bool XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) override
         {
-            return XModelText::write (stream, "\n<COMPONENT")
+            return XXMLUtility::XappendText (stream, "\n<COMPONENT")
                 && XDragableComponent::XupdateXML (stream, a, b, c)
-                && XModelText::write (stream, "\n</COMPONENT>");
+                && XXMLUtility::XappendText (stream, "\n</COMPONENT>");
         }
     };
 
@@ -112,9 +112,9 @@ namespace ModelFixtures
 
         bool XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) override
         {
-            return XModelText::write (stream, "\n<SCHEMATIC")
+            return XXMLUtility::XappendText (stream, "\n<SCHEMATIC")
                 && XSizableComponent::XupdateXML (stream, a, b, c)
-                && XModelText::write (stream, "\n</SCHEMATIC>");
+                && XXMLUtility::XappendText (stream, "\n</SCHEMATIC>");
         }
     };
 
@@ -157,9 +157,9 @@ namespace ModelFixtures
 
         bool XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) override
         {
-            return XModelText::write (stream, "\n<DEVICE")
+            return XXMLUtility::XappendText (stream, "\n<DEVICE")
                 && XCardConnectivityComponent::XupdateXML (stream, a, b, c)
-                && XModelText::write (stream, "\n</DEVICE>");
+                && XXMLUtility::XappendText (stream, "\n</DEVICE>");
         }
 
         void xpostCardSlotChangedAction (unsigned int slot, QueltoObjectID module, int points) override

@@ -7,6 +7,7 @@
 #include "model/QueltoDevice.h"
 #include "model/QueltoProjectComponent.h"
 #include "model/QueltoSystem.h"
+#include "services/XXMLUtility.h"
 
 namespace ProjectFixtures
 {
@@ -44,10 +45,10 @@ namespace ProjectFixtures
 
         bool XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) override
         {
-            return XModelText::write (stream, "\n<DANTE_DEVICE")
+            return XXMLUtility::XappendText (stream, "\n<DANTE_DEVICE")
                 && XConnectivityComponent::XupdateXML (stream, a, b, c)
                 && ! failWrite
-                && XModelText::write (stream, "\n</DANTE_DEVICE>");
+                && XXMLUtility::XappendText (stream, "\n</DANTE_DEVICE>");
         }
 
         /** Adds a port of a point type and direction. */

@@ -1,6 +1,7 @@
 #include "model/ProjectFixtures.h"
 
 #include "services/XDxfDocWriter.h"
+#include "services/XXMLUtility.h"
 
 using namespace ProjectFixtures;
 
@@ -12,9 +13,9 @@ namespace XProjectRoundTripHelpers
     public:
         bool XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) override
         {
-            return XModelText::write (stream, "\n<WEB_PANEL")
+            return XXMLUtility::XappendText (stream, "\n<WEB_PANEL")
                 && XSizableComponent::XupdateXML (stream, a, b, c)
-                && XModelText::write (stream, "\n</WEB_PANEL>");
+                && XXMLUtility::XappendText (stream, "\n</WEB_PANEL>");
         }
     };
 

@@ -1,6 +1,7 @@
 #include "model/ModelFixtures.h"
 
 #include "model/XEditingAttributes.h"
+#include "services/XXMLUtility.h"
 
 using namespace ModelFixtures;
 
@@ -17,9 +18,9 @@ class RoundTripProject : public TestProject
 public:
     bool XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) override
     {
-        return XModelText::write (stream, "\n<PROJECT")
+        return XXMLUtility::XappendText (stream, "\n<PROJECT")
             && XSizableComponent::XupdateXML (stream, a, b, c)
-            && XModelText::write (stream, "\n</PROJECT>");
+            && XXMLUtility::XappendText (stream, "\n</PROJECT>");
     }
 };
 
