@@ -15,6 +15,7 @@
 #include "services/XSystemSetting.h"
 #include "services/XXMLUtility.h"
 #include "support/TestFolders.h"
+#include "support/TestPrograms.h"
 #include "support/TestMessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -315,21 +316,6 @@ namespace ModelFixtures
         return from->outputPoints[output]->XcreateNewOutputLink (from->componentID, output, to->componentID, input);
     }
 
-    /** Runs a program (a checker such as xmllint or the DXF reader) and returns what it printed. */
-    inline juce::String runTool (const juce::StringArray& arguments, int& exitCode)
-    {
-        juce::ChildProcess process;
-        exitCode = -1;
-
-        if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return {};
-
-        auto output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        exitCode = (int) process.getExitCode();
-        return output;
-    }
-
     /** A test with its own folder as the application data folder, its log there and its own
         message-box answers; the definitions it adds are dropped at the end. */
     class LoggedModelTest : public ::testing::Test
@@ -402,7 +388,7 @@ namespace ModelFixtures
         {
             auto file = writeElement (object, fileName);
             int exitCode = -1;
-            auto lint = runTool ({ "xmllint", "--noout", file.getFullPathName() }, exitCode);
+            auto lint = runProgram ({ "xmllint", "--noout", file.getFullPathName() }, exitCode);
             EXPECT_EQ (exitCode, 0) << lint;
 
             auto xml = juce::parseXML (file);

@@ -26,17 +26,7 @@ for e in doc.modelspace():
         print(e.dxftype())
 )PY";
 
-        juce::ChildProcess process;
-        exitCode = -1;
-
-        if (! process.start (juce::StringArray { "/usr/bin/python3", "-c", script, file.getFullPathName() },
-                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return {};
-
-        auto output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        exitCode = (int) process.getExitCode();
-        return output;
+        return runProgram ({ "/usr/bin/python3", "-c", script, file.getFullPathName() }, exitCode);
     }
 }
 

@@ -161,7 +161,7 @@ TEST_F (XProjectRoundTripTest, WrittenCheckedLoadedAndWrittenAgainGivesTheSameBy
     ASSERT_TRUE (project->XsaveProjectXML (first));
 
     int exitCode = -1;
-    auto lint = ModelFixtures::runTool ({ "xmllint", "--noout", first.getFullPathName() }, exitCode);
+    auto lint = runProgram ({ "xmllint", "--noout", first.getFullPathName() }, exitCode);
     EXPECT_EQ (exitCode, 0) << lint;
 
     boxes.requests.clear();
@@ -273,7 +273,7 @@ for e in doc.modelspace():
 )PY";
 
     int exitCode = -1;
-    auto output = ModelFixtures::runTool ({ "/usr/bin/python3", "-c", script, drawing.getFullPathName() }, exitCode);
+    auto output = runProgram ({ "/usr/bin/python3", "-c", script, drawing.getFullPathName() }, exitCode);
     ASSERT_EQ (exitCode, 0) << output;
 
     // Every picture is placed, the four components' and the five Ethernet ports' (none of

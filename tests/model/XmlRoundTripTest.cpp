@@ -132,16 +132,10 @@ TEST_F (XmlRoundTripTest, DocumentSurvivesWriteParseAndReloadFieldByField)
     auto project = buildProject();
     auto file = writeElement (*project, "project.xml");
 
-    int exitCode = -1;
-    runTool ({ "xmllint", "--noout", file.getFullPathName() }, exitCode);
-    ASSERT_EQ (exitCode, 0) << file.loadFileAsString();
+    ASSERT_TRUE (xmllintAccepts (file)) << file.loadFileAsString();
 
     // The independent parser reads the texts back unchanged.
-    auto xpath = [&] (const juce::String& expression)
-    {
-        int code = -1;
-        return runTool ({ "xmllint", "--xpath", expression, file.getFullPathName() }, code).trimEnd();
-    };
+    auto xpath = [&] (const juce::String& expression) { return xmllintXPath (file, expression); };
 
     EXPECT_EQ (xpath ("string(/PROJECT/@NAME)"), hostile);
     EXPECT_EQ (xpath ("string(/PROJECT/@DOC_TITLE)"), hostile);

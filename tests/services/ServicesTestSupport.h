@@ -4,6 +4,7 @@
 #include "services/XOem.h"
 #include "services/XSystemSetting.h"
 #include "support/TestFolders.h"
+#include "support/TestPrograms.h"
 
 #include <gtest/gtest.h>
 
@@ -55,33 +56,3 @@ protected:
 
     ScopedTestFolder folder;
 };
-
-/** Runs a program and gives its standard output; the exit code through exitCode. */
-inline juce::String runProgram (const juce::StringArray& arguments, int& exitCode)
-{
-    juce::ChildProcess process;
-    exitCode = -1;
-
-    if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return {};
-
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    exitCode = (int) process.getExitCode();
-    return output;
-}
-
-/** Whether xmllint accepts the file as well-formed XML. */
-inline bool xmllintAccepts (const juce::File& file)
-{
-    int exitCode = -1;
-    runProgram ({ "xmllint", "--noout", file.getFullPathName() }, exitCode);
-    return exitCode == 0;
-}
-
-/** The text of an XPath expression over the file, evaluated by xmllint. */
-inline juce::String xmllintXPath (const juce::File& file, const juce::String& expression)
-{
-    int exitCode = -1;
-    return runProgram ({ "xmllint", "--xpath", expression, file.getFullPathName() }, exitCode).trimEnd();
-}
