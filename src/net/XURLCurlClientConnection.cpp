@@ -4,22 +4,16 @@
 #include "net/QueltoBaseNetwork.h"
 #include "net/XCertificatePinStore.h"
 #include "services/XLogger.h"
+#include "services/XURLFetcher.h"
 
 #include <curl/curl.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <mutex>
 
 namespace XURLCurlClientConnectionDetail
 {
-    void initialiseCurlOnce()
-    {
-        static std::once_flag once;
-        std::call_once (once, [] { curl_global_init (CURL_GLOBAL_DEFAULT); });
-    }
-
     CURL* easy (void* handle) { return static_cast<CURL*> (handle); }
     CURLM* multi (void* handle) { return static_cast<CURLM*> (handle); }
 
@@ -85,7 +79,7 @@ XURLCurlClientConnection::XURLCurlClientConnection()
       errorText (CURL_ERROR_SIZE + 1, true)
 {
     using namespace XURLCurlClientConnectionDetail;
-    initialiseCurlOnce();
+    XURLFetcher::XinitializeCurl();
 
     easyHandle = curl_easy_init();
     multiHandle = curl_multi_init();

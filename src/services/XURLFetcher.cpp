@@ -10,8 +10,6 @@ juce::String XURLFetcher::C_certificateAuthorityFile;
 
 namespace XURLFetcherDetail
 {
-    std::once_flag curlInitialised;
-
     struct Transfer
     {
         juce::MemoryBlock* body = nullptr;
@@ -41,6 +39,12 @@ namespace XURLFetcherDetail
     }
 }
 
+void XURLFetcher::XinitializeCurl()
+{
+    static std::once_flag initialized;
+    std::call_once (initialized, [] { curl_global_init (CURL_GLOBAL_DEFAULT); });
+}
+
 bool XURLFetcher::XfetchURL (const juce::URL& url, juce::MemoryBlock& body, juce::Thread* thread)
 {
     using namespace XURLFetcherDetail;
@@ -54,7 +58,7 @@ bool XURLFetcher::XfetchURL (const juce::URL& url, juce::MemoryBlock& body, juce
         return false;
     }
 
-    std::call_once (curlInitialised, [] { curl_global_init (CURL_GLOBAL_DEFAULT); });
+    XinitializeCurl();
 
     std::unique_ptr<CURL, decltype (&curl_easy_cleanup)> curl (curl_easy_init(), &curl_easy_cleanup);
 

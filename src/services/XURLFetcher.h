@@ -14,6 +14,10 @@ public:
         stops as soon as that thread is asked to exit. */
     static bool XfetchURL (const juce::URL& url, juce::MemoryBlock& body, juce::Thread* thread = nullptr);
 
+    /** Initialises the curl library once per run, for every user of it (this loader and the
+        device connections); safe on any thread. */
+    static void XinitializeCurl();
+
     /** A certificate file that downloads trust instead of the system's store; empty for the
         system's store. Tests point it at a certificate authority of their own. */
     static juce::String C_certificateAuthorityFile;
