@@ -87,7 +87,7 @@ bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
         if (! allowed || ! childElement->hasAttribute ("DEF_ID"))
             continue;
 
-        QueltoObjectID objectID = XUtility::XatoiText (childElement->getStringAttribute ("DEF_ID"));
+        QueltoObjectID objectID = XXMLUtility::XreadInt (childElement, "DEF_ID");
 
         // Older files stored the network audio transmitter and receiver under these two IDs.
         if (objectID == 70015 || objectID == 70016)

@@ -215,7 +215,7 @@ bool RUZ::xloadLinkElements (juce::XmlElement* element, const juce::String& link
         if (child->getTagName() != linkElementName || ! child->hasAttribute ("DEF_ID"))
             continue;
 
-        const auto linkID = XUtility::XatoiText (child->getStringAttribute ("DEF_ID"));
+        const auto linkID = XXMLUtility::XreadInt (child, "DEF_ID");
 
         if (! XObjectFactory::XisObjectOfFamily (linkID, { QueltoObjectFamily::link }))
         {

@@ -6,7 +6,6 @@
 #include "model/XLink.h"
 #include "model/XObjectFactory.h"
 #include "services/XLogger.h"
-#include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
 const juce::String XConnectivityComponent::C_numInPointTag (" NUM_IN_IO=\"");
@@ -197,7 +196,7 @@ bool XConnectivityComponent::XloadXML (juce::XmlElement* element)
             if (listKind < 0 || ! child->hasAttribute ("DEF_ID"))
                 continue;
 
-            const auto pointID = XUtility::XatoiText (child->getStringAttribute ("DEF_ID"));
+            const auto pointID = XXMLUtility::XreadInt (child, "DEF_ID");
 
             if (pointID == C_noObjectID)
                 continue;

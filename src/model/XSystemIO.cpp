@@ -5,7 +5,6 @@
 #include "model/XSystemLink.h"
 #include "services/XDxfDocWriter.h"
 #include "services/XLogger.h"
-#include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
 const juce::String XSystemNetworkAudioIO::C_danteIndexTag (" DANTE_IDX=\"");
@@ -39,7 +38,7 @@ bool XSystemIO::XloadXML (juce::XmlElement* element)
         if (! XXMLUtility::XtagIs (child, cableTag) || ! child->hasAttribute ("DEF_ID"))
             continue;
 
-        const auto cableID = XUtility::XatoiText (child->getStringAttribute ("DEF_ID"));
+        const auto cableID = XXMLUtility::XreadInt (child, "DEF_ID");
 
         if (cableID == C_noObjectID)
             continue;

@@ -93,7 +93,7 @@ void XDeviceFirmwareInfo::XloadFirmwareListFromFile()
             desc->firmwareVersion = version->getStringAttribute ("FW_VERSION");
             desc->cacheFile = cacheFile.getFullPathName();
             desc->downloadURL = version->getStringAttribute ("FW_URL");
-            desc->unzip = version->getStringAttribute ("UNZIP") == "TRUE";
+            desc->unzip = XXMLUtility::XreadFlag (version, "UNZIP");
             desc->descriptionName = version->getStringAttribute ("FW_DESC_NAME");
             desc->cached = cacheFile.existsAsFile();
             list->versions.add (desc);
