@@ -1,6 +1,6 @@
 #include "net/XNetworkTimerManager.h"
 
-#include "model/XListenerCalls.h"
+#include "services/XListenerCalls.h"
 #include "net/QueltoBaseNetwork.h"
 #include "services/XLogger.h"
 

@@ -1,6 +1,6 @@
 #include "net/XTCPControllerClient.h"
 
-#include "model/XListenerCalls.h"
+#include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 
 XTCPControllerClientConnection::XTCPControllerClientConnection (const juce::String& ip, int port)

@@ -1,6 +1,6 @@
 #include "net/XTCPReaderPool.h"
 
-#include "model/XListenerCalls.h"
+#include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 
 XTCPReaderConnection::XTCPReaderConnection (const juce::String& threadName, const juce::String& name, const juce::String& ip, int port)

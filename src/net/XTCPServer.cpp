@@ -1,6 +1,6 @@
 #include "net/XTCPServer.h"
 
-#include "model/XListenerCalls.h"
+#include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 
 XTCPServer::XTCPServer (int listenPort, XNetworkProtocol serverProtocol, bool& ok)

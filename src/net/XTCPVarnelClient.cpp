@@ -1,6 +1,6 @@
 #include "net/XTCPVarnelClient.h"
 
-#include "model/XListenerCalls.h"
+#include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 
 namespace XTCPVarnelClientDetail

@@ -1,6 +1,6 @@
 #include "net/XUDPProtocolServers.h"
 
-#include "model/XListenerCalls.h"
+#include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 #include "thirdparty/XGenericProtocolDescription.h"
 

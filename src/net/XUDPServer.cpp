@@ -1,6 +1,6 @@
 #include "net/XUDPServer.h"
 
-#include "model/XListenerCalls.h"
+#include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 
 XUDPProcessor::XUDPProcessor (std::shared_ptr<XServerLink<XUDPServer>> owner)

@@ -1,6 +1,6 @@
 #include "net/XURLCurlClientConnection.h"
 
-#include "model/XListenerCalls.h"
+#include "services/XListenerCalls.h"
 #include "net/QueltoBaseNetwork.h"
 #include "net/XCertificatePinStore.h"
 #include "services/XLogger.h"

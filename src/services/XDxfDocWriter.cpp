@@ -1,6 +1,6 @@
 #include "services/XDxfDocWriter.h"
 
-#include "model/XDocumentContainer.h"
+#include "model/core/XDocumentContainer.h"
 #include "resources/XResourceLibrary.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"

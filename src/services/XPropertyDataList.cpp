@@ -1,4 +1,4 @@
-#include "gui/XPropertyDataList.h"
+#include "services/XPropertyDataList.h"
 
 XPropertyDataList::XPropertyDataList()
 {

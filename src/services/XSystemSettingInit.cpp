@@ -1,7 +1,7 @@
 #include "services/XSystemSetting.h"
 
-#include "gui/TavlinLookAndFeel.h"
-#include "gui/XLookAndFeel.h"
+#include "gui/toolkit/TavlinLookAndFeel.h"
+#include "gui/toolkit/XLookAndFeel.h"
 #include "ids/XDeviceID.h"
 #include "resources/XResourceLibrary.h"
 #include "services/XLogger.h"

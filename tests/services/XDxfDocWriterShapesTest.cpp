@@ -1,4 +1,4 @@
-#include "model/QueltoContainer.h"
+#include "model/core/QueltoContainer.h"
 #include "resources/XResourceLibrary.h"
 #include "services/XDxfDocWriter.h"
 #include "support/TestFolders.h"

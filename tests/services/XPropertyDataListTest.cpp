@@ -1,4 +1,4 @@
-#include "gui/XPropertyDataList.h"
+#include "services/XPropertyDataList.h"
 #include "support/TestMessageBoxes.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "gui/TavlinLookAndFeel.h"
-#include "gui/XLookAndFeel.h"
+#include "gui/toolkit/TavlinLookAndFeel.h"
+#include "gui/toolkit/XLookAndFeel.h"
 #include "ids/XPelorandDeviceID.h"
 #include "services/XLabelText.h"
 #include "services/XSystemSetting.h"

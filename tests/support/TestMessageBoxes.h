@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/XMessageBox.h"
+#include "gui/toolkit/XMessageBox.h"
 
 #include <deque>
 

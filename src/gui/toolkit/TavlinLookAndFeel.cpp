@@ -1,4 +1,4 @@
-#include "gui/TavlinLookAndFeel.h"
+#include "gui/toolkit/TavlinLookAndFeel.h"
 
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"

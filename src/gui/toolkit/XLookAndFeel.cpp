@@ -1,4 +1,4 @@
-#include "gui/XLookAndFeel.h"
+#include "gui/toolkit/XLookAndFeel.h"
 
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"

@@ -1,4 +1,4 @@
-#include "gui/XMessageBox.h"
+#include "gui/toolkit/XMessageBox.h"
 
 #include "services/XLabelText.h"
 

@@ -1,9 +1,9 @@
-#include "model/QueltoBaseComponent.h"
+#include "model/core/QueltoBaseComponent.h"
 
 #include "definitions/QueltoObjectDefinition.h"
-#include "gui/XMessageBox.h"
-#include "gui/XPropertyDataList.h"
-#include "model/XDocumentContainer.h"
+#include "gui/toolkit/XMessageBox.h"
+#include "services/XPropertyDataList.h"
+#include "model/core/XDocumentContainer.h"
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"
 

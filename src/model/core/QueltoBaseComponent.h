@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/QueltoBaseObject.h"
-#include "model/XBOMData.h"
+#include "model/core/QueltoBaseObject.h"
+#include "model/core/XBOMData.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,6 +1,6 @@
-#include "model/QueltoBaseObject.h"
+#include "model/core/QueltoBaseObject.h"
 
-#include "gui/XPropertyDataList.h"
+#include "services/XPropertyDataList.h"
 #include "services/XXMLUtility.h"
 
 const juce::String XBaseObject::C_space (" ");

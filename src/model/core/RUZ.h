@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/QueltoBaseComponent.h"
+#include "model/core/QueltoBaseComponent.h"
 
 class XLink;
 class RUZ;

@@ -1,9 +1,9 @@
-#include "model/XCardConnectivityComponent.h"
+#include "model/core/XCardConnectivityComponent.h"
 
 #include "definitions/QueltoObjectDefinition.h"
-#include "gui/XMessageBox.h"
-#include "gui/XPropertyDataList.h"
-#include "model/RUZ.h"
+#include "gui/toolkit/XMessageBox.h"
+#include "services/XPropertyDataList.h"
+#include "model/core/RUZ.h"
 #include "services/XDxfDocWriter.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/XConnectivityComponent.h"
-#include "model/RUZ.h"
-#include "model/XDeviceIOCard.h"
+#include "model/core/XConnectivityComponent.h"
+#include "model/core/RUZ.h"
+#include "model/core/XDeviceIOCard.h"
 
 class XVarnelDeviceDefinition;
 class RUZBoardDefinition;

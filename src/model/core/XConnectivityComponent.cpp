@@ -1,10 +1,10 @@
-#include "model/XConnectivityComponent.h"
+#include "model/core/XConnectivityComponent.h"
 
 #include "definitions/QueltoObjectDefinition.h"
-#include "model/QueltoContainer.h"
-#include "model/RUZ.h"
-#include "model/XLink.h"
-#include "model/XObjectFactory.h"
+#include "model/core/QueltoContainer.h"
+#include "model/core/RUZ.h"
+#include "model/core/XLink.h"
+#include "model/core/XObjectFactory.h"
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/XNamedComponent.h"
+#include "model/core/XNamedComponent.h"
 
 class RUZ;
 

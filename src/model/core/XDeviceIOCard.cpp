@@ -1,4 +1,4 @@
-#include "model/XDeviceIOCard.h"
+#include "model/core/XDeviceIOCard.h"
 
 #include "definitions/QueltoObjectDefinition.h"
 #include "services/XLogger.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/QueltoBaseObject.h"
+#include "model/core/QueltoBaseObject.h"
 
 class RUZBoardDefinition;
 

@@ -1,6 +1,6 @@
-#include "model/XDocumentContainer.h"
+#include "model/core/XDocumentContainer.h"
 
-#include "gui/XPropertyDataList.h"
+#include "services/XPropertyDataList.h"
 #include "services/XDxfDocWriter.h"
 #include "services/XLabelText.h"
 #include "services/XXMLUtility.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/XUndoableContainer.h"
+#include "model/core/XUndoableContainer.h"
 
 /** A printable undoable container: title, number and date, a size that follows its children,
     and a DXF page frame with a title block. Projects and schematics are documents. */

@@ -1,4 +1,4 @@
-#include "model/XEditingAttributes.h"
+#include "model/core/XEditingAttributes.h"
 
 #include "services/XXMLUtility.h"
 

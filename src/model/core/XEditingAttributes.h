@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/QueltoBaseObject.h"
+#include "model/core/QueltoBaseObject.h"
 
 /** Where the window that edits an object stood, how large it was and its zoom; saved as the
     owner's EDIT_ATTR child element. */

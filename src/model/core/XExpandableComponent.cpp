@@ -1,4 +1,4 @@
-#include "model/XExpandableComponent.h"
+#include "model/core/XExpandableComponent.h"
 
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"

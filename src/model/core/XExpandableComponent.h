@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/XSizableComponent.h"
+#include "model/core/XSizableComponent.h"
 
 /** The common base of the elements of a control panel: the replication settings of a panel
     template element and the dynamic display names of a control. */

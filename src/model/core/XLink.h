@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/QueltoBaseComponent.h"
+#include "model/core/QueltoBaseComponent.h"
 
 /** 0: from an output point; any other value: from an input/output point. */
 using QueltoLinkBehavior = juce::int32;

@@ -1,8 +1,8 @@
-#include "model/XModuleConnectivityComponent.h"
+#include "model/core/XModuleConnectivityComponent.h"
 
 #include "definitions/QueltoObjectDefinition.h"
-#include "gui/XPropertyDataList.h"
-#include "model/RUZ.h"
+#include "services/XPropertyDataList.h"
+#include "model/core/RUZ.h"
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"
 

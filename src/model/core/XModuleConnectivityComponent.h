@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/XConnectivityComponent.h"
+#include "model/core/XConnectivityComponent.h"
 
 /** A connectivity component whose points follow from its module definition and the channel
     counts the user chooses (or, for user-defined blocks, the user's point counts). Rebuilding

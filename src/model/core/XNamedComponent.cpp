@@ -1,8 +1,8 @@
-#include "model/XNamedComponent.h"
+#include "model/core/XNamedComponent.h"
 
-#include "gui/XPropertyDataList.h"
+#include "services/XPropertyDataList.h"
 #include "ids/XUniqueName.h"
-#include "model/QueltoContainer.h"
+#include "model/core/QueltoContainer.h"
 #include "services/XDxfDocWriter.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/XSizableComponent.h"
+#include "model/core/XSizableComponent.h"
 
 /** A sizable component with a name, kept unique in containers that have a name registry. */
 class XNamedComponent : public XSizableComponent

@@ -1,6 +1,6 @@
-#include "model/XObjectFactory.h"
+#include "model/core/XObjectFactory.h"
 
-#include "model/QueltoContainer.h"
+#include "model/core/QueltoContainer.h"
 #include "ids/XUniqueName.h"
 #include "services/XLogger.h"
 

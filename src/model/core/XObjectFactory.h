@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/QueltoBaseObject.h"
-#include "model/XObjectIDTable.h"
+#include "model/core/QueltoBaseObject.h"
+#include "model/core/XObjectIDTable.h"
 
 #include <functional>
 #include <map>

@@ -1,4 +1,4 @@
-#include "model/XObjectIDTable.h"
+#include "model/core/XObjectIDTable.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/QueltoObjectID.h"
+#include "model/core/QueltoObjectID.h"
 
 #include <vector>
 

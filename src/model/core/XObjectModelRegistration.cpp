@@ -1,11 +1,11 @@
-#include "model/XObjectModelRegistration.h"
+#include "model/core/XObjectModelRegistration.h"
 
 #include "definitions/QueltoObjectDefinition.h"
-#include "model/RUZ.h"
-#include "model/XDeviceIOCard.h"
-#include "model/XEditingAttributes.h"
-#include "model/XLink.h"
-#include "model/XObjectFactory.h"
+#include "model/core/RUZ.h"
+#include "model/core/XDeviceIOCard.h"
+#include "model/core/XEditingAttributes.h"
+#include "model/core/XLink.h"
+#include "model/core/XObjectFactory.h"
 
 void XregisterObjectModelObjects()
 {

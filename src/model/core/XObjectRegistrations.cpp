@@ -1,6 +1,6 @@
-#include "model/XObjectFactory.h"
-#include "model/XObjectModelRegistration.h"
-#include "model/XProjectRegistration.h"
+#include "model/core/XObjectFactory.h"
+#include "model/core/XObjectModelRegistration.h"
+#include "model/project/XProjectRegistration.h"
 
 // One line per subsystem: each registers the classes of the object ID table that it owns.
 const std::vector<XObjectRegistrationFunction>& XObjectRegistrations::XgetAll()

@@ -1,8 +1,8 @@
-#include "model/XSizableComponent.h"
+#include "model/core/XSizableComponent.h"
 
-#include "gui/XPropertyDataList.h"
-#include "model/QueltoContainer.h"
-#include "model/XUndoableContainer.h"
+#include "services/XPropertyDataList.h"
+#include "model/core/QueltoContainer.h"
+#include "model/core/XUndoableContainer.h"
 #include "services/XDxfDocWriter.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/QueltoBaseComponent.h"
+#include "model/core/QueltoBaseComponent.h"
 
 /** A component that occupies a rectangle in its container: position, size, three colour names
     and a font size, with their XML attributes, property rules and DXF figure. For a component

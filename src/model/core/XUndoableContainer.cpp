@@ -1,8 +1,8 @@
-#include "model/XUndoableContainer.h"
+#include "model/core/XUndoableContainer.h"
 
-#include "model/RUZ.h"
-#include "model/XConnectivityComponent.h"
-#include "model/XLink.h"
+#include "model/core/RUZ.h"
+#include "model/core/XConnectivityComponent.h"
+#include "model/core/XLink.h"
 #include "services/XLogger.h"
 
 //==============================================================================

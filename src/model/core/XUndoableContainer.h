@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/QueltoContainer.h"
-#include "model/XNamedComponent.h"
+#include "model/core/QueltoContainer.h"
+#include "model/core/XNamedComponent.h"
 
 #include <deque>
 

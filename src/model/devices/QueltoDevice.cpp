@@ -1,4 +1,4 @@
-#include "model/QueltoDevice.h"
+#include "model/devices/QueltoDevice.h"
 
 #include "services/XUtility.h"
 

@@ -2,9 +2,9 @@
 
 #include "ids/XDSPQueltoParameterID.h"
 #include "ids/XGenericParameterID.h"
-#include "model/QueltoContainer.h"
-#include "model/RUZ.h"
-#include "net/QueltoPhysicalDevice.h"
+#include "model/core/QueltoContainer.h"
+#include "model/core/RUZ.h"
+#include "net/units/QueltoPhysicalDevice.h"
 
 #include <memory>
 

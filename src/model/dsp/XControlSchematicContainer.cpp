@@ -1,4 +1,4 @@
-#include "model/XControlSchematicContainer.h"
+#include "model/dsp/XControlSchematicContainer.h"
 
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"

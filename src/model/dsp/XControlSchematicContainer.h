@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/XDocumentContainer.h"
+#include "model/core/XDocumentContainer.h"
 
 /** The project's control-logic schematic: the document of the control-logic blocks, with the
     highest logic I/O buffer and the drivers the last project compile found. This is its

@@ -3,10 +3,10 @@
 // The project document and its lists: presets, schedules, 3rd-party controls and web servers,
 // with the project file.
 
-#include "model/XControlSchematicContainer.h"
-#include "model/XProjectContainer.h"
-#include "model/XProjectFile.h"
-#include "model/XProjectPresets.h"
-#include "model/XProjectSchedules.h"
-#include "model/XProjectThirdPartyControl.h"
-#include "model/XProjectWebServer.h"
+#include "model/dsp/XControlSchematicContainer.h"
+#include "model/project/XProjectContainer.h"
+#include "model/project/XProjectFile.h"
+#include "model/project/XProjectPresets.h"
+#include "model/project/XProjectSchedules.h"
+#include "model/project/XProjectThirdPartyControl.h"
+#include "model/project/XProjectWebServer.h"

@@ -3,6 +3,6 @@
 // The system view's model: system components, ports of the system port kinds and the cables
 // between them.
 
-#include "model/XSystemComponent.h"
-#include "model/XSystemIO.h"
-#include "model/XSystemLink.h"
+#include "model/project/XSystemComponent.h"
+#include "model/project/XSystemIO.h"
+#include "model/project/XSystemLink.h"

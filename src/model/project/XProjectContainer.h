@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/XDocumentContainer.h"
-#include "model/XProjectPresets.h"
+#include "model/core/XDocumentContainer.h"
+#include "model/project/XProjectPresets.h"
 
 #include <memory>
 

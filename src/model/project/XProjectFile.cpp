@@ -1,7 +1,7 @@
-#include "model/XProjectFile.h"
+#include "model/project/XProjectFile.h"
 
-#include "gui/XMessageBox.h"
-#include "model/QueltoDevice.h"
+#include "gui/toolkit/XMessageBox.h"
+#include "model/devices/QueltoDevice.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"

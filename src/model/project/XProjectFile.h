@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/XProjectContainer.h"
+#include "model/project/XProjectContainer.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "model/XProjectPresets.h"
+#include "model/project/XProjectPresets.h"
 
-#include "model/XListenerCalls.h"
+#include "services/XListenerCalls.h"
 #include "services/XLabelText.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"

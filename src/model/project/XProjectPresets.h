@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/XUndoableContainer.h"
+#include "model/core/XUndoableContainer.h"
 
 /** One project preset: the name and no-mute flag of a preset slot that every DSP module of
     the project shares. IDs 0-199 are slots; 200 marks a preset without a valid ID, and 200

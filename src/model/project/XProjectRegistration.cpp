@@ -1,9 +1,9 @@
-#include "model/XProjectRegistration.h"
+#include "model/project/XProjectRegistration.h"
 
-#include "model/QueltoProjectComponent.h"
-#include "model/QueltoSystem.h"
+#include "model/project/QueltoProjectComponent.h"
+#include "model/project/QueltoSystem.h"
 
-#include "model/XObjectFactory.h"
+#include "model/core/XObjectFactory.h"
 
 void XregisterProjectAndSystemObjects()
 {

@@ -1,6 +1,6 @@
-#include "model/XProjectSchedules.h"
+#include "model/project/XProjectSchedules.h"
 
-#include "model/XProjectPresets.h"
+#include "model/project/XProjectPresets.h"
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/XUndoableContainer.h"
+#include "model/core/XUndoableContainer.h"
 
 /** How often a schedule entry recurs; the value indexes XProjectScheduleComponent::C_recurringName. */
 using QueltoScheduleRecurringType = juce::int32;

@@ -1,4 +1,4 @@
-#include "model/XProjectThirdPartyControl.h"
+#include "model/project/XProjectThirdPartyControl.h"
 
 #include "ids/XUniqueName.h"
 #include "services/XLiteral.h"

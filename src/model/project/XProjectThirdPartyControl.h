@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ids/XDSPQueltoParameterID.h"
-#include "model/XUndoableContainer.h"
+#include "model/core/XUndoableContainer.h"
 
 /** One entry of a site master's 3rd-party control list: the name under which an outside
     control system reaches a DSP parameter, and that parameter's precision. */

@@ -1,4 +1,4 @@
-#include "model/XProjectWebServer.h"
+#include "model/project/XProjectWebServer.h"
 
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"

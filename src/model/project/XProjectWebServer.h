@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/XUndoableContainer.h"
+#include "model/core/XUndoableContainer.h"
 
 /** The web control pages of a unit that serves pages of its own (a site master): one web
     panel per page, with unique names. */

@@ -1,8 +1,8 @@
-#include "model/XSystemComponent.h"
+#include "model/project/XSystemComponent.h"
 
 #include "definitions/QueltoObjectDefinition.h"
-#include "gui/XPropertyDataList.h"
-#include "model/RUZ.h"
+#include "services/XPropertyDataList.h"
+#include "model/core/RUZ.h"
 #include "services/XDxfDocWriter.h"
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/XModuleConnectivityComponent.h"
+#include "model/core/XModuleConnectivityComponent.h"
 
 /** A piece of site equipment on the system view that is cabled but never compiled or pushed:
     loudspeakers, amplifiers, sources, switches and catalogue models. What it is (its picture

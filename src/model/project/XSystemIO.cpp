@@ -1,8 +1,8 @@
-#include "model/XSystemIO.h"
+#include "model/project/XSystemIO.h"
 
-#include "model/QueltoDevice.h"
-#include "model/XObjectFactory.h"
-#include "model/XSystemLink.h"
+#include "model/devices/QueltoDevice.h"
+#include "model/core/XObjectFactory.h"
+#include "model/project/XSystemLink.h"
 #include "services/XDxfDocWriter.h"
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"

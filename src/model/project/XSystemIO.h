@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/RUZ.h"
-#include "model/XConnectivityComponent.h"
+#include "model/core/RUZ.h"
+#include "model/core/XConnectivityComponent.h"
 
 /** How a port kind is drawn in DXF drawings. */
 struct XSystemIOSymbol

@@ -1,6 +1,6 @@
-#include "model/XSystemLink.h"
+#include "model/project/XSystemLink.h"
 
-#include "gui/XPropertyDataList.h"
+#include "services/XPropertyDataList.h"
 #include "services/XDxfDocWriter.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/XLink.h"
+#include "model/core/XLink.h"
 
 /** A cable of the system view: a link from the port it leaves to a port of another component,
     with five free texts the user documents it with. The texts are stored, written and read

@@ -1,4 +1,4 @@
-#include "net/QueltoDeviceProxy.h"
+#include "net/proxies/QueltoDeviceProxy.h"
 
 const juce::String XDeviceProxy::C_defaultDeviceImageName ("device_default_png");
 

@@ -1,6 +1,6 @@
-#include "net/QueltoPhysicalDevice.h"
+#include "net/units/QueltoPhysicalDevice.h"
 
-#include "model/XListenerCalls.h"
+#include "services/XListenerCalls.h"
 
 const juce::String XPhysicalDevice::C_deviceDefaultImageName ("device_default_png");
 const juce::String XPhysicalDevice::C_3rdPartyVendorName ("Unknown");

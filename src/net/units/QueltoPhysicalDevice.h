@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/XNamedComponent.h"
-#include "net/QueltoDeviceProxy.h"
+#include "model/core/XNamedComponent.h"
+#include "net/proxies/QueltoDeviceProxy.h"
 
 #include <juce_core/juce_core.h>
 

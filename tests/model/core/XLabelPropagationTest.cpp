@@ -1,6 +1,6 @@
 #include "model/ModelFixtures.h"
 
-#include "gui/XPropertyDataList.h"
+#include "services/XPropertyDataList.h"
 
 using namespace ModelFixtures;
 

@@ -1,8 +1,8 @@
 #include "model/ModelFixtures.h"
 
 #include "ids/XUniqueName.h"
-#include "model/XDeviceIOCard.h"
-#include "model/XEditingAttributes.h"
+#include "model/core/XDeviceIOCard.h"
+#include "model/core/XEditingAttributes.h"
 
 using namespace ModelFixtures;
 

@@ -1,6 +1,6 @@
 #include "model/ModelFixtures.h"
 
-#include "model/XUndoableContainer.h"
+#include "model/core/XUndoableContainer.h"
 
 using namespace ModelFixtures;
 

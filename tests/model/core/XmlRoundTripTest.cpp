@@ -1,6 +1,6 @@
 #include "model/ModelFixtures.h"
 
-#include "model/XEditingAttributes.h"
+#include "model/core/XEditingAttributes.h"
 #include "services/XXMLUtility.h"
 
 using namespace ModelFixtures;

@@ -4,9 +4,9 @@
 // helpers the project model tests share.
 
 #include "model/ModelFixtures.h"
-#include "model/QueltoDevice.h"
-#include "model/QueltoProjectComponent.h"
-#include "model/QueltoSystem.h"
+#include "model/devices/QueltoDevice.h"
+#include "model/project/QueltoProjectComponent.h"
+#include "model/project/QueltoSystem.h"
 #include "services/XXMLUtility.h"
 
 namespace ProjectFixtures

@@ -1,6 +1,6 @@
-#include "model/ProjectFixtures.h"
+#include "model/project/ProjectFixtures.h"
 
-#include "gui/XPropertyDataList.h"
+#include "services/XPropertyDataList.h"
 
 using namespace ProjectFixtures;
 

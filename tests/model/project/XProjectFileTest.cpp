@@ -1,4 +1,4 @@
-#include "model/ProjectFixtures.h"
+#include "model/project/ProjectFixtures.h"
 
 #include "services/XOem.h"
 #include "services/XXMLUtility.h"

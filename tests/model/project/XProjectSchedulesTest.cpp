@@ -1,4 +1,4 @@
-#include "model/ProjectFixtures.h"
+#include "model/project/ProjectFixtures.h"
 
 using namespace ProjectFixtures;
 

@@ -1,7 +1,7 @@
-#include "model/ProjectFixtures.h"
+#include "model/project/ProjectFixtures.h"
 
-#include "gui/XPropertyDataList.h"
-#include "model/QueltoSystem.h"
+#include "services/XPropertyDataList.h"
+#include "model/project/QueltoSystem.h"
 
 using namespace ProjectFixtures;
 
