@@ -1,7 +1,7 @@
 # Two commands for a fresh machine:
 #   make run   installs what is missing, builds the program and starts it
 #   make test  installs what is missing, builds with sanitizers and runs every test (after a
-#              bounded fuzzing run of the XML reader, FUZZ_SECONDS long)
+#              bounded fuzzing run of every decoder listed in tests/fuzz/targets)
 
 JOBS ?= $(shell nproc)
 CMAKE_GENERATOR := -G Ninja
