@@ -1,6 +1,7 @@
 #include "ids/XDSPQueltoParameterID.h"
 
-const juce::String XDSPParameterID::C_emptyText;
+#include "services/XUtility.h"
+#include "services/XXMLUtility.h"
 
 void XDSPQueltoParameterID::XsetModuleDefinitionName (const char* field)
 {
@@ -72,14 +73,13 @@ void XDSPQueltoParameterID::XupdateQueltoControlString()
 
 juce::uint32 XDSPQueltoParameterID::XregenerateParamKey()
 {
-    const auto& p = paramDescription;
-    paramKey = ((juce::uint32) p.dspModType << 24) | ((juce::uint32) p.dspChannelID << 16) | ((juce::uint32) p.dspAuxID << 8) | p.dspParamID;
+    paramKey = paramDescription.XgetParamKey();
     return paramKey;
 }
 
 juce::uint32 XDSPQueltoParameterID::XgenerateParamKey()
 {
-    return paramKey != 0xFFFFFFFFu ? paramKey : XregenerateParamKey();
+    return paramKey != C_paramKeyNotComputed ? paramKey : XregenerateParamKey();
 }
 
 juce::int64 XDSPQueltoParameterID::xcomputeProxyKey()
@@ -119,4 +119,192 @@ juce::int64 XDSPQueltoParameterID::XregenerateProxyKey()
         return xcomputeProxyKey();
 
     return (juce::int64) proxyKey;
+}
+
+//==============================================================================
+bool XDSPQueltoParameterID::XloadDSPParamXMLAttribute (juce::XmlElement* element)
+{
+    XDSPParameterID::XloadDSPParamXMLAttribute (element);
+    dspType = XXMLUtility::XreadInt (element, "DSP_TYPE");
+    processType = XXMLUtility::XreadInt (element, "VRN_PROC_T");
+    moduleDescription.XloadDSPModuleDescriptionXMLAttribute (element);
+    paramDescription.XloadDSPParamDescriptionXMLAttribute (element);
+    XupdateQueltoControlString();
+    return true;
+}
+
+bool XDSPQueltoParameterID::XupdateDSPParamXML (juce::OutputStream* stream)
+{
+    return xwriteElement (stream, "DSP_CONTROL");
+}
+
+bool XDSPQueltoParameterID::XupdateDSPParamXMLAttribute (juce::OutputStream* stream)
+{
+    return (processType == 0 || XXMLUtility::XappendAttribute (stream, "VRN_PROC_T", juce::String (processType)))
+        && XXMLUtility::XappendAttribute (stream, "DSP_TYPE", juce::String (dspType))
+        && moduleDescription.XupdateDSPModuleDescriptionXMLAttribute (stream)
+        && paramDescription.XupdateDSPParamDescriptionXMLAttribute (stream);
+}
+
+//==============================================================================
+namespace XDSPQueltoParameterIDDetail
+{
+    bool sameDefinition (const XDSPModuleDescription& a, const XDSPModuleDescription& b)
+    {
+        return a.moduleDefinitionName.isNotEmpty() && a.moduleDefinitionName == b.moduleDefinitionName;
+    }
+}
+
+bool XDSPQueltoParameterID::XisTheSame (const XDSPParameterID* other) const
+{
+    auto* same = dynamic_cast<const XDSPQueltoParameterID*> (other);
+
+    if (same == nullptr)
+        return false;
+
+    const auto& m = moduleDescription;
+    const auto& o = same->moduleDescription;
+
+    return dspType == same->dspType && processType == same->processType
+        && XDSPQueltoParameterIDDetail::sameDefinition (m, o)
+        && m.devicePhysicalID == o.devicePhysicalID && m.deviceProjectPermID == o.deviceProjectPermID
+        && m.modulePermID == o.modulePermID && paramDescription.XgetParamKey() == same->paramDescription.XgetParamKey();
+}
+
+bool XDSPQueltoParameterID::XisSimilarModuleType (const XDSPParameterID* other) const
+{
+    auto* same = dynamic_cast<const XDSPQueltoParameterID*> (other);
+    return same != nullptr && XDSPQueltoParameterIDDetail::sameDefinition (moduleDescription, same->moduleDescription);
+}
+
+bool XDSPQueltoParameterID::XisSimilarModuleParamType (const XDSPParameterID* other) const
+{
+    auto* same = dynamic_cast<const XDSPQueltoParameterID*> (other);
+    return same != nullptr && paramDescription.dspModType == same->paramDescription.dspModType
+        && paramDescription.dspParamID == same->paramDescription.dspParamID
+        && XDSPQueltoParameterIDDetail::sameDefinition (moduleDescription, same->moduleDescription);
+}
+
+bool XDSPQueltoParameterID::XisTheSameDevice (const XDSPParameterID* other) const
+{
+    auto* same = dynamic_cast<const XDSPQueltoParameterID*> (other);
+    return same != nullptr && moduleDescription.devicePhysicalID == same->moduleDescription.devicePhysicalID
+        && moduleDescription.deviceProjectPermID == same->moduleDescription.deviceProjectPermID;
+}
+
+bool XDSPQueltoParameterID::XisTheSameModulePermID (const XDSPParameterID* other) const
+{
+    auto* same = dynamic_cast<const XDSPQueltoParameterID*> (other);
+    return same != nullptr && moduleDescription.modulePermID == same->moduleDescription.modulePermID;
+}
+
+bool XDSPQueltoParameterID::XisTheSameChannel (const XDSPParameterID* other) const
+{
+    auto* same = dynamic_cast<const XDSPQueltoParameterID*> (other);
+    return same != nullptr && paramDescription.dspChannelID == same->paramDescription.dspChannelID;
+}
+
+bool XDSPQueltoParameterID::XisTheSameAux (const XDSPParameterID* other) const
+{
+    auto* same = dynamic_cast<const XDSPQueltoParameterID*> (other);
+    return same != nullptr && paramDescription.dspAuxID == same->paramDescription.dspAuxID;
+}
+
+bool XDSPQueltoParameterID::XisTheSameParamID (const XDSPParameterID* other) const
+{
+    auto* same = dynamic_cast<const XDSPQueltoParameterID*> (other);
+    return same != nullptr && paramDescription.dspParamID == same->paramDescription.dspParamID;
+}
+
+void XDSPQueltoParameterID::XcopyFromIDObject (const XDSPParameterID* other)
+{
+    XDSPParameterID::XcopyFromIDObject (other);
+
+    auto* source = dynamic_cast<const XDSPQueltoParameterID*> (other);
+
+    if (source == nullptr)
+        return;
+
+    dspType = source->dspType;
+    processType = source->processType;
+    controlString = source->controlString;
+    controlStringStale = source->controlStringStale;
+    builtModulePermID = source->builtModulePermID;
+    builtName = source->builtName;
+    builtModType = source->builtModType;
+    builtChannelID = source->builtChannelID;
+    builtAuxID = source->builtAuxID;
+    builtParamID = source->builtParamID;
+    moduleDescription = source->moduleDescription;
+    paramDescription = source->paramDescription;
+}
+
+//==============================================================================
+bool XDSPQueltoParameterID::XdecodeParameterFromControlString (const juce::String& text)
+{
+    if (dspType != QUELTO_DSP_VARNEL && dspType != QUELTO_DSP_BRIMCASTEL)
+        return false;
+
+    if (text.startsWith ("/DSP/"))
+        processType = VARNEL_PROCESS_DSP;
+    else if (text.startsWith ("/D_B/"))
+        processType = VARNEL_PROCESS_BINARY;
+    else if (text.startsWith ("/CTL/"))
+        processType = VARNEL_PROCESS_CTL;
+    else
+        return false;
+
+    const int length = text.length();
+    constexpr int prefixLength = 5;
+
+    if (length <= prefixLength)
+        return false;
+
+    // Each field runs up to the next "/" and is stored the moment it has been read.
+    int start = prefixLength;
+    auto nextField = [&] (juce::String& field) -> bool
+    {
+        if (start >= length)
+            return false;
+
+        const auto end = text.indexOfChar (start, '/');
+
+        if (end < 0)
+            return false;
+
+        field = text.substring (start, end);
+        start = end + 1;
+        return true;
+    };
+
+    juce::String field;
+
+    if (! nextField (field))
+        return false;
+
+    moduleDescription.moduleDefinitionName = field;
+
+    if (! nextField (field))
+        return false;
+
+    moduleDescription.modulePermID = (juce::uint16) XUtility::XatoiText (field);
+
+    juce::uint8* numbers[] = { &paramDescription.dspModType, &paramDescription.dspChannelID, &paramDescription.dspAuxID };
+
+    for (auto* number : numbers)
+    {
+        if (! nextField (field))
+            return false;
+
+        *number = (juce::uint8) XUtility::XatoiText (field);
+    }
+
+    if (start >= length)
+        return false;
+
+    paramDescription.dspParamID = (juce::uint8) XUtility::XatoiText (text.substring (start));
+
+    controlStringStale = true;
+    XupdateQueltoControlString();
+    return true;
 }

@@ -55,10 +55,38 @@ public:
     /** Every value is accepted. */
     bool XvalidateDataValueRange (juce::var&) override { return true; }
 
+    /** Meters (module type 1) are sent by the device by itself; everything else is read. */
+    bool XisPeriodicBroadcastFromNetwork() const override { return paramDescription.dspModType == 1; }
+    bool XneedPeriodicQueryFromNetwork() const override { return paramDescription.dspModType != 1; }
+
+    /** Reads DESC_NAME, DSP_TYPE, VRN_PROC_T and both descriptions (either form), then
+        rebuilds the control string; the cached keys stay. */
     bool XloadDSPParamXMLAttribute (juce::XmlElement* element) override;
+    /** Writes the DSP_CONTROL element. */
+    bool XupdateDSPParamXML (juce::OutputStream* stream) override;
+    /** VRN_PROC_T (when not 0), DSP_TYPE, the module and the parameter description. */
     bool XupdateDSPParamXMLAttribute (juce::OutputStream* stream) override;
+
+    /** Same value: DSP and process type, a non-empty definition name, device, module and the
+        four numbers; the description, the control string and the keys take no part. */
     bool XisTheSame (const XDSPParameterID* other) const override;
+    bool XisSimilarModuleType (const XDSPParameterID* other) const override;
+    bool XisTheSameDevice (const XDSPParameterID* other) const override;
+    bool XisTheSameModulePermID (const XDSPParameterID* other) const override;
+    bool XisSimilarModuleParamType (const XDSPParameterID* other) const override;
+    bool XisTheSameChannel (const XDSPParameterID* other) const override;
+    bool XisTheSameAux (const XDSPParameterID* other) const override;
+    bool XisTheSameParamID (const XDSPParameterID* other) const override;
+
+    /** Copies every field but the two keys from another own-family ID (the description name
+        from an ID of any class). */
     void XcopyFromIDObject (const XDSPParameterID* other) override;
+
+    /** Reads a text target a Varnel or Brimcastel unit reports ("/DSP/", "/CTL/" or "/D_B/",
+        name, permanent ID and the four numbers) back into the fields. Only for DSP types 1 and
+        2; pieces read before a failure keep their new values. On success the control string is
+        rebuilt; the keys stay as they were. */
+    bool XdecodeParameterFromControlString (const juce::String& text);
 
     /** The DSP type and the process type; changing either makes the control string stale. */
     int XgetDSPType() const noexcept { return dspType; }
@@ -68,6 +96,9 @@ public:
 
     /** The text target (empty for DSP type 0). */
     const juce::String& XgetControlString() const noexcept { return controlString; }
+
+    const XDSPModuleDescription& XgetModuleDescription() const noexcept { return moduleDescription; }
+    const XDSPParameterDescription& XgetParamDescription() const noexcept { return paramDescription; }
 
     /** Rebuilds the control string of DSP types 1 and 2 when an address field changed. */
     void XupdateQueltoControlString();
@@ -81,7 +112,7 @@ private:
 
     XDSPModuleDescription moduleDescription;
     XDSPParameterDescription paramDescription;
-    juce::uint32 paramKey = 0xFFFFFFFFu;
+    juce::uint32 paramKey = C_paramKeyNotComputed;
     int dspType = QUELTO_DSP_PELORAND;
     int processType = VARNEL_PROCESS_DSP;
     juce::String controlString;

@@ -11,7 +11,7 @@ juce::uint64 XUniqueName::XnameKey (const juce::String& name)
 void XUniqueName::XaddName (const juce::String& name)
 {
     if (! keys.insert (XnameKey (name)).second)
-        XLogger::Xlog (XLogLevel (1), "XUniqueName::XaddName: Duplicate name already exists Name=\"" + name + "\"");
+        XLogger::Xlog (XLOG_ERROR, "XUniqueName::XaddName: Duplicate name already exists Name=\"" + name + "\"");
 }
 
 bool XUniqueName::XisNameUsed (const juce::String& name) const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ids/XUnique32BitID.h"
+#include "ids/XUniqueID.h"
 #include "net/XNetworkTimerManager.h"
 #include "net/XTCPProcessor.h"
 

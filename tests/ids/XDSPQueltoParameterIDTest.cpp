@@ -1,7 +1,10 @@
+#include "ids/ParameterIDTestSupport.h"
 #include "ids/XDSPQueltoParameterID.h"
-#include "ids/XUnique32BitID.h"
+#include "ids/XUniqueID.h"
 
 #include <gtest/gtest.h>
+
+using namespace ParameterIDTestSupport;
 
 namespace XDSPQueltoParameterIDTestDetail
 {
@@ -109,4 +112,177 @@ TEST (XUnique32BitIDTest, IDsAreHandedOutOnceAndReusedAfterRelease)
     ids.XreleaseID (99); // never handed out: remembered as released
     EXPECT_EQ (ids.XnextID (&owner), 99u);
     EXPECT_EQ (ids.XnextID (&owner), 100u) << "the counter rose to the reused ID";
+}
+
+TEST (XUnique32BitIDTest, SixtyFourBitIDsStartAtTwoToTheFortyEight)
+{
+    XUnique64BitID ids;
+    EXPECT_EQ (ids.XnextID (nullptr), 0x1000000000000ull);
+    EXPECT_EQ (ids.XnextID (nullptr), 0x1000000000001ull);
+    ids.XreleaseID (0);
+    EXPECT_EQ (ids.XnextID (nullptr), 0x1000000000002ull) << "a released 0 is never handed out";
+}
+
+TEST (XDSPQueltoParameterIDTest, ElementIsWrittenAttributeByAttribute)
+{
+    using namespace XDSPQueltoParameterIDTestDetail;
+    auto id = makeID (QUELTO_DSP_VARNEL, 0, "MatrixM0", 25, 0, 0, 0, 5);
+    id.XsetDeviceProjectPermID (4);
+    id.XsetParameterDescriptionName ("Gain");
+    EXPECT_EQ (elementOf (id), "\n<DSP_CONTROL DSP_TYPE=\"1\" MN=\"MatrixM0\" MID=\"25\" DEVICE_PERM_ID=\"4\""
+                               " MT=\"0\" C=\"0\" A=\"0\" P=\"5\" DESC_NAME=\"Gain\">\n</DSP_CONTROL>");
+
+    // Zeros leave out the optional attributes, never DSP_TYPE or the four numbers; an empty
+    // description writes no DESC_NAME; a process type writes VRN_PROC_T first.
+    XDSPQueltoParameterID empty;
+    EXPECT_EQ (elementOf (empty), "\n<DSP_CONTROL DSP_TYPE=\"0\" MN=\"\" MT=\"0\" C=\"0\" A=\"0\" P=\"0\">\n</DSP_CONTROL>");
+    empty.XsetProcessType (VARNEL_PROCESS_CTL);
+    EXPECT_TRUE (elementOf (empty).startsWith ("\n<DSP_CONTROL VRN_PROC_T=\"1\" DSP_TYPE=\"0\""));
+
+    // The first failed write ends the element.
+    for (int allowed = 0; allowed < 12; ++allowed)
+    {
+        FailingStream stream (allowed);
+        EXPECT_FALSE (id.XupdateDSPParamXML (&stream)) << allowed;
+    }
+
+    FailingStream enough (13);
+    EXPECT_TRUE (id.XupdateDSPParamXML (&enough));
+}
+
+TEST (XDSPQueltoParameterIDTest, DescriptionsReadEitherFormInTheirFieldWidths)
+{
+    struct Case { const char* element; const char* name; int module, device; juce::uint64 physical; int type, channel, aux, param; };
+    const Case cases[] = {
+        { "<E MN=\"MatrixM0\" MID=\"25\" DEVICE_PERM_ID=\"4\" DEVICE_PHYSICAL_ID=\"99\" MT=\"300\" C=\"abc\" A=\"2\" P=\"-1\"/>",
+          "MatrixM0", 25, 4, 99, 44, 0, 2, 255 },
+        // The long form wins over MN and never carries a physical ID.
+        { "<E MOD_DEF_NAME=\"Mixer\" MOD_ID=\"7\" DEV_ID=\"3\" MN=\"Other\" DEVICE_PHYSICAL_ID=\"5\" MOD_TYPE=\"1\" CHNL_ID=\"2\" AUX_ID=\"3\" PARAM_ID=\"4\" MT=\"9\"/>",
+          "Mixer", 7, 3, 0, 1, 2, 3, 4 },
+        // An empty MOD_DEF_NAME selects the short form.
+        { "<E MOD_DEF_NAME=\"\" MN=\"Short\" MID=\"70000\" P=\"6\"/>", "Short", 4464, 0, 0, 0, 0, 0, 6 },
+        // Identifiers of 2^63 and more read back unsigned.
+        { "<E MN=\"Big\" DEVICE_PHYSICAL_ID=\"18446744073709551614\"/>", "Big", 0, 0, 0xFFFFFFFFFFFFFFFEull, 0, 0, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto element = parseElement (c.element);
+        XDSPQueltoParameterID id;
+        EXPECT_TRUE (id.XloadDSPParamXML (element.get()));
+        EXPECT_EQ (id.XgetModuleDefinitionName(), c.name);
+        EXPECT_EQ (id.XgetModulePermID(), c.module);
+        EXPECT_EQ (id.XgetDeviceProjectPermID(), c.device);
+        EXPECT_EQ (id.XgetDevicePhysicalID(), c.physical) << c.element;
+        EXPECT_EQ (id.XgetDSPModType(), c.type);
+        EXPECT_EQ (id.XgetDSPChannelID(), c.channel);
+        EXPECT_EQ (id.XgetDSPAuxID(), c.aux);
+        EXPECT_EQ (id.XgetDSPParamID(), c.param);
+    }
+}
+
+TEST (XDSPQueltoParameterIDTest, ElementsSurviveAFileWithMarkupInTheirTexts)
+{
+    using namespace XDSPQueltoParameterIDTestDetail;
+    ScopedTestFolder folder;
+    auto id = makeID (QUELTO_DSP_BRIMCASTEL, VARNEL_PROCESS_BINARY, "Mix\"&<'>", 65535, 1, 2, 3, 4);
+    id.XsetDevicePhysicalID (0xF000000000000001ull);
+    id.XsetDeviceProjectPermID (12);
+    id.XsetParameterDescriptionName ("Gain \"&<'> x");
+
+    XDSPQueltoParameterID back;
+    const auto file = writeAndReload (id, back, folder.child ("Control.xml"));
+    EXPECT_EQ (xmllintXPath (file, "string(//DSP_CONTROL/@MN)"), "Mix\"&<'>");
+    EXPECT_TRUE (back.XisTheSame (&id));
+    EXPECT_EQ (back.XgetParameterDescriptionName(), id.XgetParameterDescriptionName());
+    EXPECT_EQ (back.XgetControlString(), "/D_B/Mix\"&<'>/65535/1/2/3/4") << "rebuilt on loading";
+    EXPECT_TRUE (back.XisPeriodicBroadcastFromNetwork()) << "module type 1 is a meter";
+    EXPECT_FALSE (back.XneedPeriodicQueryFromNetwork());
+}
+
+TEST (XDSPQueltoParameterIDTest, ComparisonsAndCopies)
+{
+    using namespace XDSPQueltoParameterIDTestDetail;
+    auto a = makeID (QUELTO_DSP_VARNEL, 0, "MatrixM0", 25, 0, 1, 2, 5);
+    auto b = makeID (QUELTO_DSP_VARNEL, 0, "MatrixM0", 26, 0, 1, 3, 5);
+    EXPECT_FALSE (a.XisTheSame (&b));
+    EXPECT_TRUE (a.XisSimilarModuleType (&b));
+    EXPECT_TRUE (a.XisSimilarModuleParamType (&b));
+    EXPECT_TRUE (a.XisTheSameDevice (&b));
+    EXPECT_FALSE (a.XisTheSameModulePermID (&b));
+    EXPECT_TRUE (a.XisTheSameChannel (&b));
+    EXPECT_FALSE (a.XisTheSameAux (&b));
+    EXPECT_TRUE (a.XisTheSameParamID (&b));
+    EXPECT_FALSE (a.XisTheSame (nullptr));
+
+    // An empty definition name is never the same, not even as a copy of itself.
+    auto nameless = makeID (QUELTO_DSP_VARNEL, 0, "", 25, 0, 0, 0, 5);
+    XDSPQueltoParameterID copy;
+    copy.XcopyFromIDObject (&nameless);
+    EXPECT_FALSE (copy.XisTheSame (&nameless));
+    EXPECT_FALSE (copy.XisSimilarModuleType (&nameless));
+    EXPECT_EQ (copy.XgetModulePermID(), 25);
+
+    // A copy carries every field but the keys, which it computes itself.
+    a.XsetParameterDescriptionName ("Level");
+    const auto key = a.XgenerateProxyKey();
+    XDSPQueltoParameterID c;
+    c.XcopyFromIDObject (&a);
+    EXPECT_TRUE (c.XisTheSame (&a));
+    EXPECT_EQ (c.XgetStoredProxyKey(), XDSPParameterID::C_keyNotComputed);
+    EXPECT_EQ (c.XgenerateProxyKey(), key);
+    EXPECT_EQ (c.XgetParameterDescriptionName(), "Level");
+
+    c.XcopyFromIDObject (nullptr);
+    EXPECT_EQ (c.XgetParameterDescriptionName(), "Level");
+}
+
+TEST (XDSPQueltoParameterIDTest, UnitsReportTextTargetsThatDecodeBack)
+{
+    struct Case
+    {
+        int dspType;
+        const char* text;
+        bool decoded;
+        int process;
+        const char* name;
+        int module, type, channel, aux, param;
+        const char* rebuilt;
+    };
+
+    // Fields start as "Old", 1, 1, 1, 1, 1 with process type 0, so the table shows what each
+    // text changed.
+    const Case cases[] = {
+        { 1, "/DSP/Mixer/12/3/1/0/7", true, 0, "Mixer", 12, 3, 1, 0, 7, "/DSP/Mixer/12/3/1/0/7" },
+        { 2, "/CTL/Mixer/012/03/1/00/7", true, 1, "Mixer", 12, 3, 1, 0, 7, "/CTL/Mixer/12/3/1/0/7" },
+        { 1, "/D_B//70000/1/300/2/9", true, 2, "", 4464, 1, 44, 2, 9, "/D_B//4464/1/44/2/9" },
+        { 0, "/DSP/Mixer/12/3/1/0/7", false, 0, "Old", 1, 1, 1, 1, 1, "" },
+        { 1, "/system/x/1/2/3/4/5", false, 0, "Old", 1, 1, 1, 1, 1, "" },
+        { 1, "/CTL/ABC/5", false, 1, "ABC", 1, 1, 1, 1, 1, "" },
+        { 1, "/DSP/", false, 0, "Old", 1, 1, 1, 1, 1, "" },
+        { 1, "/DSP/A/1/2/3/4/", false, 0, "A", 1, 2, 3, 4, 1, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        XDSPQueltoParameterID id;
+        id.XsetDSPType (c.dspType);
+        id.XsetModuleDefinitionName (juce::String ("Old"));
+        id.XsetModulePermID (1);
+        id.XsetDSPModType (1);
+        id.XsetDSPChannelID (1);
+        id.XsetDSPAuxID (1);
+        id.XsetDSPParamID (1);
+
+        EXPECT_EQ (id.XdecodeParameterFromControlString (c.text), c.decoded) << c.text;
+        EXPECT_EQ (id.XgetProcessType(), c.process) << c.text;
+        EXPECT_EQ (id.XgetModuleDefinitionName(), c.name) << c.text;
+        EXPECT_EQ (id.XgetModulePermID(), c.module) << c.text;
+        EXPECT_EQ (id.XgetDSPModType(), c.type) << c.text;
+        EXPECT_EQ (id.XgetDSPChannelID(), c.channel) << c.text;
+        EXPECT_EQ (id.XgetDSPAuxID(), c.aux) << c.text;
+        EXPECT_EQ (id.XgetDSPParamID(), c.param) << c.text;
+        EXPECT_EQ (id.XgetControlString(), c.rebuilt) << c.text;
+        EXPECT_EQ (id.XgetStoredProxyKey(), XDSPParameterID::C_keyNotComputed) << "keys stay as they were";
+    }
 }

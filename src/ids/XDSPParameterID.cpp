@@ -1,0 +1,50 @@
+#include "ids/XDSPParameterID.h"
+
+#include "services/XXMLUtility.h"
+
+const juce::String XDSPParameterID::C_emptyText;
+
+bool XDSPParameterID::XloadDSPParamXML (juce::XmlElement* element)
+{
+    return XloadDSPParamXMLAttribute (element);
+}
+
+bool XDSPParameterID::XloadDSPParamXMLAttribute (juce::XmlElement* element)
+{
+    descriptionName = XXMLUtility::XreadText (element, "DESC_NAME");
+    return true;
+}
+
+bool XDSPParameterID::XupdateDSPParamXML (juce::OutputStream* stream)
+{
+    if (! XupdateDSPParamXMLAttribute (stream))
+        return false;
+
+    if (descriptionName.isNotEmpty() && ! XXMLUtility::XappendEscapedAttribute (stream, "DESC_NAME", descriptionName))
+        return false;
+
+    return XXMLUtility::XappendText (stream, XXMLUtility::C_sgt);
+}
+
+bool XDSPParameterID::xwriteElement (juce::OutputStream* stream, const char* elementName)
+{
+    return XXMLUtility::XappendText (stream, XXMLUtility::C_snewline + XXMLUtility::C_slt + elementName)
+        && XDSPParameterID::XupdateDSPParamXML (stream)
+        && XXMLUtility::XappendText (stream, XXMLUtility::C_snewline + "</" + elementName + ">");
+}
+
+bool XDSPParameterID::XupdateDSPParamXMLAttribute (juce::OutputStream*)
+{
+    return true;
+}
+
+bool XDSPParameterID::XisTheSame (const XDSPParameterID*) const
+{
+    return false;
+}
+
+void XDSPParameterID::XcopyFromIDObject (const XDSPParameterID* other)
+{
+    if (other != nullptr)
+        descriptionName = other->descriptionName;
+}
