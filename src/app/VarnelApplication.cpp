@@ -3,6 +3,7 @@
 #include "app/AppConstants.h"
 #include "app/ZidadidWindow.h"
 #include "app/Zudazev.h"
+#include "gui/toolkit/XLookAndFeels.h"
 
 VarnelApplication::VarnelApplication() = default;
 
@@ -17,6 +18,9 @@ bool VarnelApplication::moreThanOneInstanceAllowed()          { return true; }
 
 void VarnelApplication::initialise (const juce::String&)
 {
+    // The settings' start-up builds the look-and-feels through the GUI's step.
+    XLookAndFeels::XinstallStartUpStep();
+
     auto* window = new ZidadidWindow();
     delete mainWindow;
     mainWindow = window;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "definitions/XGenericProtocolDescription.h"
 #include "definitions/XObjectDefinitionLibrary.h"
 #include "ids/XUniqueName.h"
-#include "thirdparty/XGenericProtocolDescription.h"
 
 /** The catalogue entry of one 3rd-party control protocol: the definition frame around its
     protocol description. */

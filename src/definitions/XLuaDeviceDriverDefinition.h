@@ -1,8 +1,8 @@
 #pragma once
 
 #include "definitions/XCardBasedDeviceDefinition.h"
+#include "definitions/XGenericParameterIDDescription.h"
 #include "ids/XUniqueName.h"
-#include "thirdparty/XGenericParameterIDDescription.h"
 
 class XDeviceGenericParameterID;
 class XDSPGenericParameterID;

@@ -7,6 +7,7 @@
 class XZidadidNewSWDetectedDialog
 {
 public:
-    /** The folder chosen for the new release; set just before a download is requested. */
-    static juce::String C_directoryName;
+    /** The folder chosen for the new release; set just before a download is requested. It is
+        the software loader's destination folder, which the loader keeps. */
+    static juce::String& C_directoryName;
 };

@@ -1,7 +1,7 @@
 #include "net/XTCPGenericClient.h"
 
+#include "definitions/XGenericProtocolDescription.h"
 #include "services/XLogger.h"
-#include "thirdparty/XGenericProtocolDescription.h"
 
 XTCPGenericClientConnection::XTCPGenericClientConnection (const juce::String& ip, int port, const XGenericProtocolDescription* protocol)
     : XTCPReaderConnection ("TCP_Generic_" + juce::String (port), "XTCPGenericClientConnection", ip, port),

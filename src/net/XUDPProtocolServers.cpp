@@ -1,8 +1,8 @@
 #include "net/XUDPProtocolServers.h"
 
+#include "definitions/XGenericProtocolDescription.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
-#include "thirdparty/XGenericProtocolDescription.h"
 
 const juce::String XUDPPelorandServer::C_serverName ("Pelorand_UDP");
 const juce::String XUDPVarnelServer::C_serverName ("Varnel_UDP");

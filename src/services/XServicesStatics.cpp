@@ -156,6 +156,7 @@ const juce::String XSystemSetting::C_swReleaseNote =
 juce::CriticalSection XSystemSetting::C_saveLock;
 XSystemSetting XSystemSetting::C_Singleton;
 bool XSystemSetting::C_classInitialized = false;
+std::function<void()> XSystemSetting::C_userInterfaceStartUp;
 
 const juce::String XSystemSetting::C_languageName[C_languageCount] = {
     "English", "Simplify Chinese", "Traditional Chinese", "German", "Italian", "French", "Spanish"

@@ -1,10 +1,9 @@
 #include "services/XSoftwareLoader.h"
 
-#include "dialogs/XZidadidNewSWDetectedDialog.h"
 #include "services/XURLFetcher.h"
 #include "services/XUtility.h"
 
-juce::String XZidadidNewSWDetectedDialog::C_directoryName;
+juce::String XSoftwareLoader::C_destinationFolder;
 
 XSoftwareLoader::XSoftwareLoader() : XDownloadThread ("Software Loader Thread") {}
 
@@ -22,7 +21,7 @@ bool XSoftwareLoader::XaddSoftwareToLoader (const juce::String& url, const juce:
 
     pending = true;
     downloadURL = url;
-    destinationFolder = XZidadidNewSWDetectedDialog::C_directoryName;
+    destinationFolder = C_destinationFolder;
     return true;
 }
 

@@ -26,6 +26,10 @@ public:
 
     void run() override;
 
+    /** The folder the new-software dialog's chooser picked (the dialog's C_directoryName names
+        this text): it lives here so that the loader needs nothing of the dialogs. */
+    static juce::String C_destinationFolder;
+
 private:
     bool pending = false;
     juce::String destinationFolder;

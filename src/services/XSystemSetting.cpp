@@ -1,8 +1,5 @@
 #include "services/XSystemSetting.h"
 
-#include "gui/toolkit/TavlinLookAndFeel.h"
-#include "gui/toolkit/XLookAndFeel.h"
-#include "ids/XDeviceID.h"
 #include "services/XTextTables.h"
 
 XSystemSetting::XSystemSetting() = default;
@@ -10,11 +7,6 @@ XSystemSetting::XSystemSetting() = default;
 XSystemSetting::~XSystemSetting()
 {
     systemDevice.reset();
-    generalLookAndFeel.reset();
-    tavlinLookAndFeel.reset();
-    tavlinSmallLabelLookAndFeel.reset();
-    tavlinMediumLabelLookAndFeel.reset();
-    tavlinLargeLabelLookAndFeel.reset();
     XDeviceFirmwareInfo::XcleanupList();
     XDSPDesignInfo::XcleanupList();
 }

@@ -6,14 +6,17 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class XDeviceID;
-class XLookAndFeel;
-class TavlinLookAndFeel;
-class TavlinSmallLabelLookAndFeel;
-class TavlinMediumLabelLookAndFeel;
-class TavlinLargeLabelLookAndFeel;
+
+/** Deletes the system device record. Defined with the record's start-up code among the identity
+    records (ids/XSystemSettingDevice.cpp), so the settings need not know the record's class. */
+struct XSystemDeviceDeleter
+{
+    void operator() (XDeviceID* record) const;
+};
 
 /** Everything the program keeps about itself between and during runs: preferences, switches,
     folders and names, the loaded versions of the downloaded lists and a few run-time flags.
@@ -29,7 +32,7 @@ public:
 
     //==============================================================================
     /** The computer's own device record; set by XinitializeSystemDevice. */
-    std::unique_ptr<XDeviceID> systemDevice;
+    std::unique_ptr<XDeviceID, XSystemDeviceDeleter> systemDevice;
     bool webViewEnabled = false;
     bool settingsModified = false;
     bool superUser = false;
@@ -71,11 +74,6 @@ public:
     static constexpr int C_regionCount = 8;
     juce::String selectedFont[C_languageCount];
     int fontSize[C_languageCount] = {};
-    std::unique_ptr<XLookAndFeel> generalLookAndFeel;
-    std::unique_ptr<TavlinLookAndFeel> tavlinLookAndFeel;
-    std::unique_ptr<TavlinSmallLabelLookAndFeel> tavlinSmallLabelLookAndFeel;
-    std::unique_ptr<TavlinMediumLabelLookAndFeel> tavlinMediumLabelLookAndFeel;
-    std::unique_ptr<TavlinLargeLabelLookAndFeel> tavlinLargeLabelLookAndFeel;
     bool displayNewVersionMessage = false;
     juce::String lastDetectedSoftwareVersion;
     juce::String lastDetectedHelpVersion[C_languageCount];
@@ -105,6 +103,12 @@ public:
     /** The program's own version text. */
     static const char* const C_programVersion;
 
+    /** The user interface's part of start-up, run by XinitializeApplication once the settings
+        file is read: the look-and-feels with the fonts of the current language. The GUI installs
+        it (XLookAndFeels::XinstallStartUpStep), so the settings need nothing of the GUI; while
+        none is installed start-up prepares no look-and-feel. */
+    static std::function<void()> C_userInterfaceStartUp;
+
     //==============================================================================
     /** Marks the class initialised and applies the defaults. */
     static void XsingletonInitialization();
@@ -120,19 +124,21 @@ public:
 
     //==============================================================================
     /** Prepares the program's environment once at start-up: names, the application data folder
-        and its sub-folders, the settings file, the look-and-feels with the fonts of the current
-        language, and the two downloaded catalogues. */
+        and its sub-folders, the settings file, the user interface's start-up step (the
+        look-and-feels with the fonts of the current language), and the two downloaded catalogues. */
     static void XinitializeApplication();
 
     /** The application data folder the platform's rule gives for per-user settings. */
     static juce::File XgetApplicationDataFolder();
 
     /** Takes ownership of the computer's own device record and fills it from
-        "SystemDevice.xml" (or the built-in default), the MAC and IP texts; saves the settings. */
+        "SystemDevice.xml" (or the built-in default), the MAC and IP texts; saves the settings.
+        Defined with the identity records (ids/XSystemSettingDevice.cpp). */
     static void XinitializeSystemDevice (XDeviceID* record, const juce::String& mac, const juce::String& ip,
                                          const juce::StringArray& addresses);
 
-    /** Writes the system device record to "SystemDevice.xml" through a staging file. */
+    /** Writes the system device record to "SystemDevice.xml" through a staging file. Defined
+        with the identity records (ids/XSystemSettingDevice.cpp). */
     static void XsaveSystemDeviceXML();
 
     //==============================================================================

@@ -1,7 +1,7 @@
+#include "definitions/XGenericProtocolDescription.h"
 #include "net/XTCPControllerClient.h"
 #include "net/XTCPGenericClient.h"
 #include "net/NetTestSupport.h"
-#include "thirdparty/XGenericProtocolDescription.h"
 
 namespace XTCPControllerClientTestDetail
 {

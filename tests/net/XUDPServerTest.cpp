@@ -1,7 +1,7 @@
+#include "definitions/XGenericProtocolDescription.h"
 #include "net/XUDPClient.h"
 #include "net/XUDPProtocolServers.h"
 #include "net/NetTestSupport.h"
-#include "thirdparty/XGenericProtocolDescription.h"
 
 namespace XUDPServerTestDetail
 {

@@ -1,5 +1,4 @@
-#include "gui/toolkit/TavlinLookAndFeel.h"
-#include "gui/toolkit/XLookAndFeel.h"
+#include "gui/toolkit/XLookAndFeels.h"
 #include "ids/XPelorandDeviceID.h"
 #include "services/XLabelText.h"
 #include "services/XSystemSetting.h"
@@ -13,23 +12,31 @@
 
 namespace
 {
-    /** Points the home folder at the test's own folder while it lives. */
+    XLookAndFeels& lookAndFeels() { return XLookAndFeels::C_Singleton; }
+
+    /** Points the home folder at the test's own folder while it lives; start-up builds the
+        look-and-feels as in the program, unless told there is no user interface. */
     struct ScopedHome
     {
-        explicit ScopedHome (const juce::File& home) : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+        explicit ScopedHome (const juce::File& home, bool withUserInterface = true)
+            : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
         {
             ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+            if (withUserInterface)
+                XLookAndFeels::XinstallStartUpStep();
         }
 
         ~ScopedHome()
         {
             ::setenv ("HOME", previous.toRawUTF8(), 1);
-            auto& s = settings();
-            s.generalLookAndFeel.reset();
-            s.tavlinLookAndFeel.reset();
-            s.tavlinSmallLabelLookAndFeel.reset();
-            s.tavlinMediumLabelLookAndFeel.reset();
-            s.tavlinLargeLabelLookAndFeel.reset();
+            XSystemSetting::C_userInterfaceStartUp = nullptr;
+            auto& l = lookAndFeels();
+            l.generalLookAndFeel.reset();
+            l.tavlinLookAndFeel.reset();
+            l.tavlinSmallLabelLookAndFeel.reset();
+            l.tavlinMediumLabelLookAndFeel.reset();
+            l.tavlinLargeLabelLookAndFeel.reset();
         }
 
         juce::String previous;
@@ -62,8 +69,18 @@ TEST_F (XSystemStartupTest, FirstRunCreatesTheFoldersAndKeepsTheDefaults)
     EXPECT_EQ (settings().language, 0);
     EXPECT_EQ (settings().offlineTolerance, 3);
     EXPECT_FALSE (settings().settingsModified);
-    ASSERT_NE (settings().generalLookAndFeel, nullptr);
-    ASSERT_NE (settings().tavlinLargeLabelLookAndFeel, nullptr);
+    ASSERT_NE (lookAndFeels().generalLookAndFeel, nullptr);
+    ASSERT_NE (lookAndFeels().tavlinLargeLabelLookAndFeel, nullptr);
+}
+
+TEST_F (XSystemStartupTest, StartUpWithoutAUserInterfaceMakesNoLookAndFeel)
+{
+    const ScopedHome home (folder.get(), false);
+    XSystemSetting::XinitializeApplication();
+
+    EXPECT_TRUE (folder.child (".ZYB/ZYB/FirmwareCache").isDirectory());
+    EXPECT_EQ (lookAndFeels().generalLookAndFeel, nullptr);
+    EXPECT_TRUE (settings().selectedFont[0].isEmpty());
 }
 
 TEST_F (XSystemStartupTest, ReadsTheSettingsFileIgnoringTheElementsLetterCase)
@@ -82,7 +99,7 @@ TEST_F (XSystemStartupTest, ReadsTheSettingsFileIgnoringTheElementsLetterCase)
     // The stored font is not installed and no preferred one is: the name stays, and the stored
     // class 9 is applied without changing the scale factor.
     EXPECT_EQ (settings().selectedFont[5], "No Such Font");
-    EXPECT_EQ (settings().generalLookAndFeel->fontSizeIndex, 9);
+    EXPECT_EQ (lookAndFeels().generalLookAndFeel->fontSizeIndex, 9);
     EXPECT_FLOAT_EQ (XLookAndFeel::C_fontSizeLarge, 15.0f * XLookAndFeel::C_fontScaleFactor);
 
     // A file that is not XML leaves the defaults.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/toolkit/XMessageBox.h"
+#include "services/XMessageBox.h"
 
 #include <deque>
 

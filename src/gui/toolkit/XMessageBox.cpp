@@ -1,6 +1,8 @@
-#include "gui/toolkit/XMessageBox.h"
+#include "services/XMessageBox.h"
 
 #include "services/XLabelText.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace XMessageBoxRows
 {
@@ -10,6 +12,28 @@ namespace XMessageBoxRows
     {
         static XMessageBoxResponder* current = nullptr;
         return current;
+    }
+
+    bool showBlockingBox (XMessageBoxRequest::Kind kind, juce::MessageBoxIconType icon, int titleRow,
+                          int firstButtonRow, int secondButtonRow, const juce::String& message)
+    {
+        const auto title = XLabelText::XgetLabel (titleRow);
+        const auto first = XLabelText::XgetLabel (firstButtonRow);
+        const auto second = XLabelText::XgetLabel (secondButtonRow);
+
+        if (auto* responder = XMessageBox::XgetResponder())
+        {
+            XMessageBoxRequest request;
+            request.kind = kind;
+            request.title = title;
+            request.message = message;
+            request.buttons.add (first);
+            request.buttons.add (second);
+            juce::String reply;
+            return responder->XrespondToBox (request, reply) != 0;
+        }
+
+        return juce::AlertWindow::showOkCancelBox (icon, title, message, first, second, nullptr, nullptr);
     }
 }
 
@@ -44,50 +68,28 @@ void XMessageBox::XshowInfoMessage (const juce::String& message)
                                             XLabelText::XgetLabel (XMessageBoxRows::ok));
 }
 
-bool XMessageBox::xshowBlockingBox (XMessageBoxRequest::Kind kind, juce::MessageBoxIconType icon, int titleRow,
-                                    int firstButtonRow, int secondButtonRow, const juce::String& message)
-{
-    const auto title = XLabelText::XgetLabel (titleRow);
-    const auto first = XLabelText::XgetLabel (firstButtonRow);
-    const auto second = XLabelText::XgetLabel (secondButtonRow);
-
-    if (auto* responder = XgetResponder())
-    {
-        XMessageBoxRequest request;
-        request.kind = kind;
-        request.title = title;
-        request.message = message;
-        request.buttons.add (first);
-        request.buttons.add (second);
-        juce::String reply;
-        return responder->XrespondToBox (request, reply) != 0;
-    }
-
-    return juce::AlertWindow::showOkCancelBox (icon, title, message, first, second, nullptr, nullptr);
-}
-
 bool XMessageBox::XshowOkCancelMessage (const juce::String& message)
 {
-    return xshowBlockingBox (XMessageBoxRequest::Kind::okCancel, juce::MessageBoxIconType::QuestionIcon,
-                             XMessageBoxRows::pleaseSelect, XMessageBoxRows::ok, XMessageBoxRows::cancel, message);
+    return XMessageBoxRows::showBlockingBox (XMessageBoxRequest::Kind::okCancel, juce::MessageBoxIconType::QuestionIcon,
+                                             XMessageBoxRows::pleaseSelect, XMessageBoxRows::ok, XMessageBoxRows::cancel, message);
 }
 
 bool XMessageBox::XshowYesCancelMessage (const juce::String& message)
 {
-    return xshowBlockingBox (XMessageBoxRequest::Kind::yesCancel, juce::MessageBoxIconType::QuestionIcon,
-                             XMessageBoxRows::pleaseSelect, XMessageBoxRows::yes, XMessageBoxRows::cancel, message);
+    return XMessageBoxRows::showBlockingBox (XMessageBoxRequest::Kind::yesCancel, juce::MessageBoxIconType::QuestionIcon,
+                                             XMessageBoxRows::pleaseSelect, XMessageBoxRows::yes, XMessageBoxRows::cancel, message);
 }
 
 bool XMessageBox::XshowWarningMessage (const juce::String& message)
 {
-    return xshowBlockingBox (XMessageBoxRequest::Kind::warning, juce::MessageBoxIconType::WarningIcon,
-                             XMessageBoxRows::warning, XMessageBoxRows::ok, XMessageBoxRows::cancel, message);
+    return XMessageBoxRows::showBlockingBox (XMessageBoxRequest::Kind::warning, juce::MessageBoxIconType::WarningIcon,
+                                             XMessageBoxRows::warning, XMessageBoxRows::ok, XMessageBoxRows::cancel, message);
 }
 
 bool XMessageBox::XshowYesNoMessage (const juce::String& message)
 {
-    return xshowBlockingBox (XMessageBoxRequest::Kind::yesNo, juce::MessageBoxIconType::QuestionIcon,
-                             XMessageBoxRows::pleaseSelect, XMessageBoxRows::yes, XMessageBoxRows::no, message);
+    return XMessageBoxRows::showBlockingBox (XMessageBoxRequest::Kind::yesNo, juce::MessageBoxIconType::QuestionIcon,
+                                             XMessageBoxRows::pleaseSelect, XMessageBoxRows::yes, XMessageBoxRows::no, message);
 }
 
 bool XMessageBox::XgetUserStringInput (const juce::String& title, const juce::String& message, juce::String& value, bool password)

@@ -1,10 +1,10 @@
 #include "model/core/QueltoBaseComponent.h"
 
 #include "definitions/QueltoObjectDefinition.h"
-#include "gui/toolkit/XMessageBox.h"
-#include "services/XPropertyDataList.h"
 #include "model/core/XDocumentContainer.h"
 #include "services/XLogger.h"
+#include "services/XMessageBox.h"
+#include "services/XPropertyDataList.h"
 #include "services/XXMLUtility.h"
 
 const juce::String XComponent::C_blackColourName ("black");

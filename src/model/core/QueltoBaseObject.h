@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/core/QueltoObjectID.h"
+#include "services/QueltoObjectID.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>

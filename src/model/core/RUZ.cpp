@@ -1,13 +1,13 @@
 #include "model/core/RUZ.h"
 
-#include "services/XPropertyDataList.h"
+#include "model/core/XDxfDocWriter.h"
 #include "model/core/XLink.h"
-#include "services/XListenerCalls.h"
 #include "model/core/XObjectFactory.h"
 #include "model/core/XUndoableContainer.h"
-#include "services/XDxfDocWriter.h"
 #include "services/XLabelText.h"
+#include "services/XListenerCalls.h"
 #include "services/XLogger.h"
+#include "services/XPropertyDataList.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 

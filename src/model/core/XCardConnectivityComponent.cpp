@@ -1,13 +1,13 @@
 #include "model/core/XCardConnectivityComponent.h"
 
 #include "definitions/QueltoObjectDefinition.h"
-#include "gui/toolkit/XMessageBox.h"
-#include "services/XPropertyDataList.h"
 #include "model/core/RUZ.h"
-#include "services/XDxfDocWriter.h"
+#include "model/core/XDxfDocWriter.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
+#include "services/XMessageBox.h"
+#include "services/XPropertyDataList.h"
 #include "services/XXMLUtility.h"
 
 namespace XCardSlots

@@ -1,8 +1,8 @@
 #include "model/core/XDocumentContainer.h"
 
-#include "services/XPropertyDataList.h"
-#include "services/XDxfDocWriter.h"
+#include "model/core/XDxfDocWriter.h"
 #include "services/XLabelText.h"
+#include "services/XPropertyDataList.h"
 #include "services/XXMLUtility.h"
 
 void XDocumentContainer::XaddChild (XBaseObject* child)

@@ -1,11 +1,11 @@
 #include "model/core/XLink.h"
 
-#include "services/XPropertyDataList.h"
 #include "model/core/QueltoContainer.h"
 #include "model/core/RUZ.h"
 #include "model/core/XConnectivityComponent.h"
-#include "services/XDxfDocWriter.h"
+#include "model/core/XDxfDocWriter.h"
 #include "services/XLogger.h"
+#include "services/XPropertyDataList.h"
 #include "services/XXMLUtility.h"
 
 const juce::String XLink::C_linkBehaviorTag (" B=\"");

@@ -1,11 +1,11 @@
 #include "model/core/XNamedComponent.h"
 
-#include "services/XPropertyDataList.h"
 #include "ids/XUniqueName.h"
 #include "model/core/QueltoContainer.h"
-#include "services/XDxfDocWriter.h"
+#include "model/core/XDxfDocWriter.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
+#include "services/XPropertyDataList.h"
 #include "services/XXMLUtility.h"
 
 const juce::String XNamedComponent::C_compNameTag (" NAME=\"");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/core/QueltoObjectID.h"
+#include "services/QueltoObjectID.h"
 
 #include <vector>
 

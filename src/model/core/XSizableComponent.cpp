@@ -1,10 +1,10 @@
 #include "model/core/XSizableComponent.h"
 
-#include "services/XPropertyDataList.h"
 #include "model/core/QueltoContainer.h"
+#include "model/core/XDxfDocWriter.h"
 #include "model/core/XUndoableContainer.h"
-#include "services/XDxfDocWriter.h"
 #include "services/XLogger.h"
+#include "services/XPropertyDataList.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 

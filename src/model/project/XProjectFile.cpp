@@ -1,10 +1,10 @@
 #include "model/project/XProjectFile.h"
 
-#include "gui/toolkit/XMessageBox.h"
 #include "model/devices/QueltoDevice.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
+#include "services/XMessageBox.h"
 #include "services/XOem.h"
 #include "services/XSystemSetting.h"
 #include "services/XXMLUtility.h"

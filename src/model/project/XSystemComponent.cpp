@@ -1,10 +1,10 @@
 #include "model/project/XSystemComponent.h"
 
 #include "definitions/QueltoObjectDefinition.h"
-#include "services/XPropertyDataList.h"
 #include "model/core/RUZ.h"
-#include "services/XDxfDocWriter.h"
+#include "model/core/XDxfDocWriter.h"
 #include "services/XLogger.h"
+#include "services/XPropertyDataList.h"
 #include "services/XXMLUtility.h"
 
 void XSystemComponent::XobjectInitialize()

@@ -1,9 +1,9 @@
 #include "model/project/XSystemIO.h"
 
-#include "model/devices/QueltoDevice.h"
+#include "model/core/XDxfDocWriter.h"
 #include "model/core/XObjectFactory.h"
+#include "model/devices/QueltoDevice.h"
 #include "model/project/XSystemLink.h"
-#include "services/XDxfDocWriter.h"
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"
 

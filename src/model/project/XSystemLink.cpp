@@ -1,8 +1,8 @@
 #include "model/project/XSystemLink.h"
 
-#include "services/XPropertyDataList.h"
-#include "services/XDxfDocWriter.h"
+#include "model/core/XDxfDocWriter.h"
 #include "services/XLogger.h"
+#include "services/XPropertyDataList.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 

@@ -1,6 +1,6 @@
 #include "model/ModelFixtures.h"
 
-#include "services/XDxfDocWriter.h"
+#include "model/core/XDxfDocWriter.h"
 
 using namespace ModelFixtures;
 

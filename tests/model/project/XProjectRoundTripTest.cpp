@@ -1,6 +1,6 @@
 #include "model/project/ProjectFixtures.h"
 
-#include "services/XDxfDocWriter.h"
+#include "model/core/XDxfDocWriter.h"
 #include "services/XXMLUtility.h"
 
 using namespace ProjectFixtures;

@@ -1,7 +1,7 @@
 #include "model/project/ProjectFixtures.h"
 
+#include "model/core/XDxfDocWriter.h"
 #include "services/XPropertyDataList.h"
-#include "services/XDxfDocWriter.h"
 
 using namespace ProjectFixtures;
 

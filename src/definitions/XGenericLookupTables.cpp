@@ -1,4 +1,4 @@
-#include "thirdparty/XGenericLookupTables.h"
+#include "definitions/XGenericLookupTables.h"
 
 #include "services/XLogger.h"
 #include "services/XUtility.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "thirdparty/XGenericLookupTables.h"
-#include "thirdparty/XGenericMessageDescription.h"
-#include "thirdparty/XGenericParameterIDDescription.h"
-#include "thirdparty/XGenericProtocolTypes.h"
+#include "definitions/XGenericLookupTables.h"
+#include "definitions/XGenericMessageDescription.h"
+#include "definitions/XGenericParameterIDDescription.h"
+#include "definitions/XGenericProtocolTypes.h"
 
 #include <juce_core/juce_core.h>
 

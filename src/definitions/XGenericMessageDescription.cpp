@@ -1,4 +1,4 @@
-#include "thirdparty/XGenericMessageDescription.h"
+#include "definitions/XGenericMessageDescription.h"
 
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "thirdparty/XGenericProtocolTypes.h"
+#include "definitions/XGenericProtocolTypes.h"
 
 #include <juce_core/juce_core.h>
 

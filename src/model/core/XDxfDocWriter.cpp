@@ -1,4 +1,4 @@
-#include "services/XDxfDocWriter.h"
+#include "model/core/XDxfDocWriter.h"
 
 #include "model/core/XDocumentContainer.h"
 #include "resources/XResourceLibrary.h"

@@ -1,6 +1,6 @@
 #include "model/core/QueltoContainer.h"
+#include "model/core/XDxfDocWriter.h"
 #include "resources/XResourceLibrary.h"
-#include "services/XDxfDocWriter.h"
 #include "support/TestFolders.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "thirdparty/XGenericParameterIDDescription.h"
+#include "definitions/XGenericParameterIDDescription.h"
 
 #include "ids/XGenericParameterID.h"
 #include "services/XUtility.h"

@@ -1,6 +1,10 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
+
+// The seam between the program and its user: declared here for every layer to call, implemented
+// by the GUI toolkit (gui/toolkit/XMessageBox.cpp), answered by a responder in tests.
+namespace juce { class Component; }
 
 /** What a message box, file chooser or dialog asks of the user. */
 struct XMessageBoxRequest
@@ -64,8 +68,6 @@ public:
 private:
     static bool xbrowseForFile (bool forSaving, const juce::String& title, const juce::File& startFolder,
                                 const juce::String& pattern, bool warnAboutOverwriting, juce::File& result);
-    static bool xshowBlockingBox (XMessageBoxRequest::Kind kind, juce::MessageBoxIconType icon, int titleRow,
-                                  int firstButtonRow, int secondButtonRow, const juce::String& message);
 };
 
 /** Receives the result of a dialog shown through XModalDialog. */

@@ -1,4 +1,4 @@
-#include "thirdparty/XGenericProtocolDescription.h"
+#include "definitions/XGenericProtocolDescription.h"
 
 #include "services/XLogger.h"
 #include "services/XUtility.h"

@@ -1,0 +1,42 @@
+#include "gui/toolkit/XLookAndFeels.h"
+
+#include "services/XSystemSetting.h"
+
+XLookAndFeels XLookAndFeels::C_Singleton;
+
+void XLookAndFeels::XinstallStartUpStep()
+{
+    XSystemSetting::C_userInterfaceStartUp = &XLookAndFeels::XcreateLookAndFeels;
+}
+
+void XLookAndFeels::XcreateLookAndFeels()
+{
+    auto& l = C_Singleton;
+    l.generalLookAndFeel = std::make_unique<XLookAndFeel>();
+    l.tavlinLookAndFeel = std::make_unique<TavlinLookAndFeel>();
+    l.tavlinSmallLabelLookAndFeel = std::make_unique<TavlinSmallLabelLookAndFeel>();
+    l.tavlinMediumLabelLookAndFeel = std::make_unique<TavlinMediumLabelLookAndFeel>();
+    l.tavlinLargeLabelLookAndFeel = std::make_unique<TavlinLargeLabelLookAndFeel>();
+
+    auto& s = XSystemSetting::C_Singleton;
+    const auto language = s.language;
+    auto& lookAndFeel = *l.generalLookAndFeel;
+
+    if (s.selectedFont[language].isNotEmpty())
+    {
+        if (s.selectedFont[language] != lookAndFeel.currentTypefaceName
+            && ! lookAndFeel.XsetDefaultFontTypeFaceName (s.selectedFont[language])
+            && lookAndFeel.XpickPerferredFonts())
+        {
+            s.selectedFont[language] = lookAndFeel.currentTypefaceName;
+        }
+
+        if (s.fontSize[language] != lookAndFeel.fontSizeIndex)
+            lookAndFeel.XsetFontSizeClass (s.fontSize[language]);
+    }
+    else if (lookAndFeel.XpickPerferredFonts())
+    {
+        s.selectedFont[language] = lookAndFeel.currentTypefaceName;
+        s.fontSize[language] = lookAndFeel.fontSizeIndex;
+    }
+}

@@ -1,0 +1,78 @@
+#include "support/TestMessageBoxes.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+TEST (XMessageBoxTest, BoxesGoThroughTheResponderWithTheirCaptions)
+{
+    TestMessageBoxes boxes;
+    boxes.answer (1);
+    EXPECT_TRUE (XMessageBox::XshowWarningMessage ("careful"));
+    EXPECT_FALSE (XMessageBox::XshowYesNoMessage ("sure?"));
+
+    ASSERT_EQ (boxes.requests.size(), 2u);
+    EXPECT_EQ (boxes.requests[0].kind, XMessageBoxRequest::Kind::warning);
+    EXPECT_EQ (boxes.requests[0].title, "Warning Detected.");
+    EXPECT_EQ (boxes.requests[0].buttons.joinIntoString ("/"), "Ok/Cancel");
+    EXPECT_EQ (boxes.requests[1].title, "Please Select");
+    EXPECT_EQ (boxes.requests[1].buttons.joinIntoString ("/"), "Yes/No");
+
+    juce::String value ("old");
+    boxes.answer (0, "ignored");
+    EXPECT_FALSE (XMessageBox::XgetUserStringInput ("T", "M", value, true));
+    EXPECT_EQ (value, "old");
+    boxes.answer (1, "typed");
+    EXPECT_TRUE (XMessageBox::XgetUserStringInput ("T", "M", value, true));
+    EXPECT_EQ (value, "typed");
+    EXPECT_TRUE (boxes.requests.back().password);
+
+    juce::File chosen;
+    boxes.answer (1, "/tmp/design.dspxml");
+    EXPECT_TRUE (XMessageBox::XbrowseForFileToOpen ("Pick", juce::File ("/tmp"), "*.dspxml", chosen));
+    EXPECT_EQ (chosen.getFullPathName(), "/tmp/design.dspxml");
+    EXPECT_EQ (boxes.requests.back().pattern, "*.dspxml");
+    EXPECT_FALSE (XMessageBox::XbrowseForFileToSave ("Save", {}, "*.dxf", true, chosen));
+}
+
+TEST (XMessageBoxTest, DialogResultsReachTheListenersLastRegisteredFirst)
+{
+    struct Listener : XModalDialogResultListener
+    {
+        Listener (juce::StringArray& l, juce::String n, bool r) : log (l), name (std::move (n)), removeSelf (r) {}
+        void XmodalDialogResultCallback (int type, int result) override
+        {
+            log.add (name + ":" + juce::String (type) + ":" + juce::String (result));
+
+            if (removeSelf)
+                XModalDialog::C_callbackListener.remove (this);
+        }
+        juce::StringArray& log;
+        juce::String name;
+        bool removeSelf;
+    };
+
+    juce::StringArray log;
+    Listener a (log, "A", false), b (log, "B", true), c (log, "C", false);
+    XModalDialog::XaddDialogResultListener (&a);
+    XModalDialog::XaddDialogResultListener (&b);
+    XModalDialog::XaddDialogResultListener (&c);
+    XModalDialog::XaddDialogResultListener (&c);
+    XModalDialog::XaddDialogResultListener (nullptr);
+
+    TestMessageBoxes boxes;
+    boxes.answer (7);
+    juce::Component content;
+    XModalDialog::XdisplayModalDialog (&content, "Dialog", true, false, 3);
+    EXPECT_TRUE (log.isEmpty()) << "the result arrives after the call";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (log.joinIntoString (","), "C:3:7,B:3:7,A:3:7");
+
+    log.clear();
+    XModalDialog::XdisplayModalDialog (&content, "Dialog", true, false, 0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (log.isEmpty()) << "result type 0: nobody hears of it";
+
+    XModalDialog::C_callbackListener.remove (&a);
+    XModalDialog::C_callbackListener.remove (&c);
+}
