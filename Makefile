@@ -1,15 +1,19 @@
 # Two commands for a fresh machine:
 #   make run   installs what is missing, builds the program and starts it
-#   make test  installs what is missing, builds with sanitizers and runs every test (after a
-#              bounded fuzzing run of every decoder listed in tests/fuzz/targets)
+#   make test  checks that includes point down the layers (scripts/check-includes), installs what
+#              is missing, builds with sanitizers and runs every test (after a bounded fuzzing
+#              run of every decoder listed in tests/fuzz/targets)
 
 JOBS ?= $(shell nproc)
 CMAKE_GENERATOR := -G Ninja
 
-.PHONY: run test deps build-run build-test clean
+.PHONY: run test deps check-includes build-run build-test clean
 
 deps:
 	@scripts/install-deps
+
+check-includes:
+	scripts/check-includes src
 
 build-run: deps
 	cmake -S . -B build/run $(CMAKE_GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -24,7 +28,7 @@ build-test: deps
 	      -DZUDAZEV_BUILD_APP=OFF -DZUDAZEV_SANITIZE=ON
 	cmake --build build/test --parallel $(JOBS)
 
-test: build-test
+test: check-includes build-test
 	scripts/run-fuzz build/fuzz
 	scripts/run-tests build/test
 
