@@ -67,7 +67,7 @@ void XComponent::XobjectClone (XBaseObject* target, bool deep)
     }
     else
     {
-        XLogger::Xlog (XLogLevel (1), "XComponent::XobjectClone: Invalid object type!");
+        XLogger::Xlog (XLOG_ERROR, "XComponent::XobjectClone: Invalid object type!");
     }
 }
 
@@ -151,7 +151,7 @@ void XComponent::XfillBOMList (XBOMData* data, bool add, bool& added, XBOMList& 
 {
     if (data == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "XComponent::XfillBOMList: null bomData");
+        XLogger::Xlog (XLOG_ERROR, "XComponent::XfillBOMList: null bomData");
         added = false;
         return;
     }
@@ -282,7 +282,7 @@ void XComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void XComponent::actionListenerCallback (const juce::String& message)
 {
-    XLogger::Xlog (XLogLevel (1), "XComponent::actionListenerCallback: Unhandled Action:" + message);
+    XLogger::Xlog (XLOG_ERROR, "XComponent::actionListenerCallback: Unhandled Action:" + message);
 }
 
 XComponent* XComponent::XgetContainerProject()

@@ -70,7 +70,7 @@ bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
 
     if (self == nullptr)
     {
-        XLogger::Xlog (XLogLevel (3), "XBaseContainer->XloadContainerXML: Non Base Object passed in. Invalid object!");
+        XLogger::Xlog (XLOG_INFO, "XBaseContainer->XloadContainerXML: Non Base Object passed in. Invalid object!");
         return false;
     }
 
@@ -107,7 +107,7 @@ bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
 
         if (XObjectFactory::XgetObjectFamily (objectID, family) && ! XacceptsChildObjectID (objectID))
         {
-            XLogger::Xlog (XLogLevel (1), "XBaseContainer->XloadContainerXML: Object ID not allowed in this container:" + juce::String (objectID));
+            XLogger::Xlog (XLOG_ERROR, "XBaseContainer->XloadContainerXML: Object ID not allowed in this container:" + juce::String (objectID));
             return false;
         }
 
@@ -137,7 +137,7 @@ bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
 
         if (! attributes->XloadXMLAttribute (childElement))
         {
-            XLogger::Xlog (XLogLevel (1), "XBaseContainer->XloadXML: Error loading Editing Attriubte!");
+            XLogger::Xlog (XLOG_ERROR, "XBaseContainer->XloadXML: Error loading Editing Attriubte!");
             editingAttributes.reset();
             return false;
         }
@@ -147,7 +147,7 @@ bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
 
     if (! XreConnectChildComponentLinks())
     {
-        XLogger::Xlog (XLogLevel (3), "XBaseContainer->XloadContainerXML: Error re-connecting all links");
+        XLogger::Xlog (XLOG_INFO, "XBaseContainer->XloadContainerXML: Error re-connecting all links");
         return false;
     }
 
@@ -168,31 +168,31 @@ bool XBaseContainer::XupdateContainerXML (juce::FileOutputStream* stream, bool s
 
 bool XBaseContainer::XloadContainerXMLFromResource (const char* resourceName)
 {
-    XLogger::Xlog (XLogLevel (1), "XBaseContainer->XloadContainerXMLFromResource: Not implemented for resource:" + juce::String (resourceName));
+    XLogger::Xlog (XLOG_ERROR, "XBaseContainer->XloadContainerXMLFromResource: Not implemented for resource:" + juce::String (resourceName));
     return false;
 }
 
 bool XBaseContainer::XloadContainerXMLFromDataBuffer (unsigned char*, unsigned int)
 {
-    XLogger::Xlog (XLogLevel (1), "XBaseContainer->XloadContainerXMLFromDataBuffer: Not implemented");
+    XLogger::Xlog (XLOG_ERROR, "XBaseContainer->XloadContainerXMLFromDataBuffer: Not implemented");
     return false;
 }
 
 bool XBaseContainer::XcreateObjectEditor (XBaseObject*, int&, juce::Array<XBaseObject*>&)
 {
-    XLogger::Xlog (XLogLevel (1), "XBaseContainer->XcreateObjectEditor: No Editor defined for object!");
+    XLogger::Xlog (XLOG_ERROR, "XBaseContainer->XcreateObjectEditor: No Editor defined for object!");
     return false;
 }
 
 bool XBaseContainer::XcreateObjectControlPanel (XBaseObject*, juce::Array<XBaseObject*>&, juce::StringArray&)
 {
-    XLogger::Xlog (XLogLevel (1), "XBaseContainer->XcreateObjectControlPanel: No Control Panel defined for object!");
+    XLogger::Xlog (XLOG_ERROR, "XBaseContainer->XcreateObjectControlPanel: No Control Panel defined for object!");
     return false;
 }
 
 XBaseObject* XBaseContainer::XcreateObjectEditorForChild (XBaseObject*, XBaseObject*)
 {
-    XLogger::Xlog (XLogLevel (1), "XBaseContainer->XcreateObjectEditorForChild: No Editor defined for object!");
+    XLogger::Xlog (XLOG_ERROR, "XBaseContainer->XcreateObjectEditorForChild: No Editor defined for object!");
     return nullptr;
 }
 
@@ -228,7 +228,7 @@ void XBaseContainer::XaddChild (XBaseObject* child)
 {
     if (child == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "XBaseContainer::XaddChild: trying to add null child");
+        XLogger::Xlog (XLOG_ERROR, "XBaseContainer::XaddChild: trying to add null child");
         return;
     }
 
@@ -248,7 +248,7 @@ void XBaseContainer::XaddChild (XBaseObject* child)
         if (usedIDs.contains (key))
         {
             if (usedIDs[key] != child)
-                XLogger::Xlog (XLogLevel (1), "XBaseContainer::XaddChild: duplicate child compID. Cannot add to ID list :" + juce::String ((int) child->componentID));
+                XLogger::Xlog (XLOG_ERROR, "XBaseContainer::XaddChild: duplicate child compID. Cannot add to ID list :" + juce::String ((int) child->componentID));
         }
         else
         {
@@ -298,7 +298,7 @@ void XBaseContainer::XaddChild (XBaseObject* child)
     const auto indexKey = (juce::int16) child->componentID;
 
     if (childIndex.contains (indexKey))
-        XLogger::Xlog (XLogLevel (1), "XBaseContainer::XaddChild: duplicate child compID :" + juce::String ((int) child->componentID));
+        XLogger::Xlog (XLOG_ERROR, "XBaseContainer::XaddChild: duplicate child compID :" + juce::String ((int) child->componentID));
     else
         childIndex.set (indexKey, child);
 
@@ -316,7 +316,7 @@ void XBaseContainer::XremoveChild (XBaseObject* child)
 {
     if (child == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "XBaseContainer::XremoveChild: trying to remove null child");
+        XLogger::Xlog (XLOG_ERROR, "XBaseContainer::XremoveChild: trying to remove null child");
         return;
     }
 
@@ -419,7 +419,7 @@ bool XBaseContainer::XreConnectChildComponentLinks()
             {
                 if (! point->XreConnectIOLinks())
                 {
-                    XLogger::Xlog (XLogLevel (1), "XConnectivityComponent::XreConnectComponentLinks: Error conencting Output Point index:" + juce::String (i));
+                    XLogger::Xlog (XLOG_ERROR, "XConnectivityComponent::XreConnectComponentLinks: Error conencting Output Point index:" + juce::String (i));
                     failed = true;
                 }
             }
@@ -431,7 +431,7 @@ bool XBaseContainer::XreConnectChildComponentLinks()
             {
                 if (! point->XreConnectIOLinks())
                 {
-                    XLogger::Xlog (XLogLevel (1), "XConnectivityComponent::XreConnectComponentLinks: Error conencting Input Point index:" + juce::String (i));
+                    XLogger::Xlog (XLOG_ERROR, "XConnectivityComponent::XreConnectComponentLinks: Error conencting Input Point index:" + juce::String (i));
                     failed = true;
                 }
             }
@@ -439,8 +439,8 @@ bool XBaseContainer::XreConnectChildComponentLinks()
 
         if (failed)
         {
-            XLogger::Xlog (XLogLevel (1), "XBaseContainer::XreConnectChildComponentLinks: Error connecting component ID:"
-                                              + juce::String ((int) component->componentID) + " Component Name:" + component->name);
+            XLogger::Xlog (XLOG_ERROR, "XBaseContainer::XreConnectChildComponentLinks: Error connecting component ID:"
+                                           + juce::String ((int) component->componentID) + " Component Name:" + component->name);
             result = false;
         }
     }
@@ -530,7 +530,7 @@ void XBaseContainer::XcontainerClone (XBaseContainer* target)
     }
     else
     {
-        XLogger::Xlog (XLogLevel (1), "XBaseContainer::XupdateChildParentContainer: Invalid parent container object!");
+        XLogger::Xlog (XLOG_ERROR, "XBaseContainer::XupdateChildParentContainer: Invalid parent container object!");
     }
 
     target->XreConnectChildComponentLinks();

@@ -100,7 +100,7 @@ void RUZ::XobjectClone (XBaseObject* target, bool deep)
 
     if (point == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "RUZ::XobjectClone: Invalid object type!");
+        XLogger::Xlog (XLOG_ERROR, "RUZ::XobjectClone: Invalid object type!");
         return;
     }
 
@@ -190,14 +190,14 @@ bool RUZ::XloadXML (juce::XmlElement* element)
         if (link == nullptr || ! link->XloadXML (child))
         {
             delete object;
-            XLogger::Xlog (XLogLevel (1), "RUZ::XloadXML: Error loading OLD Link for point #" + juce::String (pointNumber));
+            XLogger::Xlog (XLOG_ERROR, "RUZ::XloadXML: Error loading OLD Link for point #" + juce::String (pointNumber));
             return false;
         }
 
         if (! (direction == 1 ? XaddOutputLink (link) : XaddInOutSourceLink (link)))
         {
             delete link;
-            XLogger::Xlog (XLogLevel (1), "RUZ::XloadXML: Error Adding OLD Link for point #" + juce::String (pointNumber));
+            XLogger::Xlog (XLOG_ERROR, "RUZ::XloadXML: Error Adding OLD Link for point #" + juce::String (pointNumber));
             return false;
         }
     }
@@ -219,7 +219,7 @@ bool RUZ::xloadLinkElements (juce::XmlElement* element, const juce::String& link
 
         if (! XObjectFactory::XisObjectOfFamily (linkID, { QueltoObjectFamily::link }))
         {
-            XLogger::Xlog (XLogLevel (1), "RUZ::XloadXML: Not a link object ID:" + juce::String (linkID));
+            XLogger::Xlog (XLOG_ERROR, "RUZ::XloadXML: Not a link object ID:" + juce::String (linkID));
             return false;
         }
 
@@ -229,7 +229,7 @@ bool RUZ::xloadLinkElements (juce::XmlElement* element, const juce::String& link
         if (link == nullptr || ! link->XloadXML (child))
         {
             delete object;
-            XLogger::Xlog (XLogLevel (1), "RUZ::XloadXML: Error loading Link for point #" + juce::String (pointNumber));
+            XLogger::Xlog (XLOG_ERROR, "RUZ::XloadXML: Error loading Link for point #" + juce::String (pointNumber));
             return false;
         }
 
@@ -417,7 +417,7 @@ void RUZ::XfillBOMList (XBOMData* data, bool add, bool& added, XBOMList& list, b
 {
     if (data != nullptr && add)
     {
-        XLogger::Xlog (XLogLevel (1), "RUZ::XfillBOMList: bomData should be null");
+        XLogger::Xlog (XLOG_ERROR, "RUZ::XfillBOMList: bomData should be null");
         return;
     }
 
@@ -527,13 +527,13 @@ bool RUZ::xaddListedLink (juce::Array<XComponent*>& links, XComponent* link, boo
 {
     if (! directionFits)
     {
-        XLogger::Xlog (XLogLevel (1), juce::String (operation) + ": Wrong point type cannot " + refusal + juce::String (pointNumber));
+        XLogger::Xlog (XLOG_ERROR, juce::String (operation) + ": Wrong point type cannot " + refusal + juce::String (pointNumber));
         return false;
     }
 
     if (links.contains (link))
     {
-        XLogger::Xlog (XLogLevel (2), juce::String (operation) + ": IO point already has the link added to point: " + juce::String (pointNumber));
+        XLogger::Xlog (XLOG_WARNING, juce::String (operation) + ": IO point already has the link added to point: " + juce::String (pointNumber));
         return true;
     }
 
@@ -549,13 +549,13 @@ bool RUZ::xremoveListedLink (juce::Array<XComponent*>& links, XComponent* link, 
 {
     if (! directionFits)
     {
-        XLogger::Xlog (XLogLevel (1), juce::String (operation) + ": Wrong point type cannot remote output to input point: " + juce::String (pointNumber));
+        XLogger::Xlog (XLOG_ERROR, juce::String (operation) + ": Wrong point type cannot remote output to input point: " + juce::String (pointNumber));
         return false;
     }
 
     if (! links.contains (link))
     {
-        XLogger::Xlog (XLogLevel (1), juce::String (operation) + ": Cannot remove output link for point: " + juce::String (pointNumber));
+        XLogger::Xlog (XLOG_ERROR, juce::String (operation) + ": Cannot remove output link for point: " + juce::String (pointNumber));
         return false;
     }
 
@@ -576,13 +576,13 @@ bool RUZ::XaddInputLink (XComponent* link)
 {
     if (direction != 0 && direction != 2)
     {
-        XLogger::Xlog (XLogLevel (1), "RUZ::XaddInputLink: Wrong point type cannot add input link pointer to point: " + juce::String (pointNumber));
+        XLogger::Xlog (XLOG_ERROR, "RUZ::XaddInputLink: Wrong point type cannot add input link pointer to point: " + juce::String (pointNumber));
         return false;
     }
 
     if (inputLink != nullptr && inputLink != link)
     {
-        XLogger::Xlog (XLogLevel (1), "RUZ::XaddInputLink: Input alrady connected, cannot add link: " + juce::String (pointNumber));
+        XLogger::Xlog (XLOG_ERROR, "RUZ::XaddInputLink: Input alrady connected, cannot add link: " + juce::String (pointNumber));
         return false;
     }
 
@@ -610,13 +610,13 @@ bool RUZ::XremoveInputLink (XComponent* link)
 {
     if (direction != 0 && direction != 2)
     {
-        XLogger::Xlog (XLogLevel (1), "RUZ::XremoveInputLink: Wrong point type cannot remove input to output point: " + juce::String (pointNumber));
+        XLogger::Xlog (XLOG_ERROR, "RUZ::XremoveInputLink: Wrong point type cannot remove input to output point: " + juce::String (pointNumber));
         return false;
     }
 
     if (inputLink != link || link == nullptr)
     {
-        XLogger::Xlog (XLogLevel (2), "RUZ::XremoveInputLink: Cannot remove input link for point : " + juce::String (pointNumber));
+        XLogger::Xlog (XLOG_WARNING, "RUZ::XremoveInputLink: Cannot remove input link for point : " + juce::String (pointNumber));
         return false;
     }
 
@@ -639,7 +639,7 @@ bool RUZ::XcheckLinkAlreadyExists (juce::uint16 sourceID, int sourceIndex, juce:
 {
     if (parent == nullptr || parent->componentID != sourceID)
     {
-        XLogger::Xlog (XLogLevel (1), "RUZ::XcheckLinkAlreadyExists: Cannot Add link. Expected Comp ID : " + juce::String ((int) sourceID));
+        XLogger::Xlog (XLOG_ERROR, "RUZ::XcheckLinkAlreadyExists: Cannot Add link. Expected Comp ID : " + juce::String ((int) sourceID));
         return false;
     }
 
@@ -683,7 +683,7 @@ XLink* RUZ::xcreateNewLink (bool inOutForm, juce::uint16 sourceID, int sourceInd
 
     if (parent == nullptr || parent->componentID != sourceID)
     {
-        XLogger::Xlog (XLogLevel (1), operation + ": Cannot Add link. Expected Comp ID : " + juce::String ((int) sourceID));
+        XLogger::Xlog (XLOG_ERROR, operation + ": Cannot Add link. Expected Comp ID : " + juce::String ((int) sourceID));
         return nullptr;
     }
 
@@ -693,7 +693,7 @@ XLink* RUZ::xcreateNewLink (bool inOutForm, juce::uint16 sourceID, int sourceInd
     if (link == nullptr)
     {
         delete object;
-        XLogger::Xlog (XLogLevel (1), operation + ": Cannot create link object");
+        XLogger::Xlog (XLOG_ERROR, operation + ": Cannot create link object");
         return nullptr;
     }
 
@@ -736,7 +736,7 @@ bool RUZ::XreConnectIOLinks()
 
             if (link != nullptr && ! link->XreConnectLinks())
             {
-                XLogger::Xlog (XLogLevel (1), "RUZ::XreConnectIOLinks: Error reconnecting output link number:" + juce::String (i));
+                XLogger::Xlog (XLOG_ERROR, "RUZ::XreConnectIOLinks: Error reconnecting output link number:" + juce::String (i));
                 ok = false;
             }
         }
@@ -780,8 +780,8 @@ bool RUZ::XreConnectIOLinksFromPastedObjects (RUZ* copiedPoint, juce::Array<juce
             if (link == nullptr)
             {
                 delete object;
-                XLogger::Xlog (XLogLevel (1), inOutForm ? "RUZ::XcreateNewInputAndOutputSourceLinkWithExistingPosition: Cannot create link object"
-                                                        : "RUZ::XcreateNewOutputLinkWithExistingPosition: Cannot create link object");
+                XLogger::Xlog (XLOG_ERROR, inOutForm ? "RUZ::XcreateNewInputAndOutputSourceLinkWithExistingPosition: Cannot create link object"
+                                                     : "RUZ::XcreateNewOutputLinkWithExistingPosition: Cannot create link object");
             }
             else
             {
@@ -804,7 +804,7 @@ bool RUZ::XreConnectIOLinksFromPastedObjects (RUZ* copiedPoint, juce::Array<juce
             if (attached && link->XreConnectLinks())
                 continue;
 
-            XLogger::Xlog (XLogLevel (1), "RUZ::XreConnectIOLinksFromPastedObjects: Error reconnecting output link number:" + juce::String (i));
+            XLogger::Xlog (XLOG_ERROR, "RUZ::XreConnectIOLinksFromPastedObjects: Error reconnecting output link number:" + juce::String (i));
             ok = false;
         }
     };
@@ -822,13 +822,13 @@ bool RUZ::xreConnectRemovedLink (XComponent* component, bool inOutForm)
 
     if (link == nullptr || parent == nullptr || link->sourceComponentID != parent->componentID)
     {
-        XLogger::Xlog (XLogLevel (1), operation + ": Cannot Add link. Unexpected Comp ID ");
+        XLogger::Xlog (XLOG_ERROR, operation + ": Cannot Add link. Unexpected Comp ID ");
         return false;
     }
 
     if (! link->XreConnectLinks() || ! (inOutForm ? XaddInOutSourceLink (link) : XaddOutputLink (link)))
     {
-        XLogger::Xlog (XLogLevel (1), operation + ": Cannot Add link.");
+        XLogger::Xlog (XLOG_ERROR, operation + ": Cannot Add link.");
         return false;
     }
 
@@ -885,7 +885,7 @@ void RUZ::XremoveDuplicateOutputLinks()
     {
         outputLinks.removeAllInstancesOf (link);
         delete link;
-        XLogger::Xlog (XLogLevel (1), "RUZ::XremoveDuplicateOutputLinks: Detected duplicate links! Removing duplicates");
+        XLogger::Xlog (XLOG_ERROR, "RUZ::XremoveDuplicateOutputLinks: Detected duplicate links! Removing duplicates");
     }
 }
 
@@ -964,7 +964,7 @@ bool RUZ::XhasLinkTag (juce::String& tag)
 {
     if (direction != 1)
     {
-        XLogger::Xlog (XLogLevel (1), "RUZ::XhasLinkTag: Trying to check name tag for an input point");
+        XLogger::Xlog (XLOG_ERROR, "RUZ::XhasLinkTag: Trying to check name tag for an input point");
         return false;
     }
 
@@ -982,7 +982,7 @@ bool RUZ::XapplyLinkTagName (juce::String& tag)
 {
     if (direction != 1)
     {
-        XLogger::Xlog (XLogLevel (1), "RUZ::XapplyLinkTagName: Trying to modify name tag for an input point");
+        XLogger::Xlog (XLOG_ERROR, "RUZ::XapplyLinkTagName: Trying to modify name tag for an input point");
         return false;
     }
 
@@ -1000,7 +1000,7 @@ bool RUZ::XcheckLinkTagName (juce::String& tag)
 {
     if (direction != 1)
     {
-        XLogger::Xlog (XLogLevel (1), "RUZ::XcheckLinkTagName: Trying to check name tag for an input point");
+        XLogger::Xlog (XLOG_ERROR, "RUZ::XcheckLinkTagName: Trying to check name tag for an input point");
         return false;
     }
 

@@ -113,7 +113,7 @@ void XCardConnectivityComponent::XobjectInitialize()
 
     if (device == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "XCardConnectivityComponent::XobjectInitialize: Cannot obtain Device Definition for ID :" + juce::String (objectID));
+        XLogger::Xlog (XLOG_ERROR, "XCardConnectivityComponent::XobjectInitialize: Cannot obtain Device Definition for ID :" + juce::String (objectID));
     }
     else
     {
@@ -122,7 +122,7 @@ void XCardConnectivityComponent::XobjectInitialize()
             if (auto* master = xfindCardDefinition (device->MASTER_IO_CARD))
                 masterCard = xcreateCard (master);
             else
-                XLogger::Xlog (XLogLevel (1), "XCardConnectivityComponent::XobjectInitialize: Unknown master card definition :" + device->MASTER_IO_CARD);
+                XLogger::Xlog (XLOG_ERROR, "XCardConnectivityComponent::XobjectInitialize: Unknown master card definition :" + device->MASTER_IO_CARD);
         }
 
         danteCardName = device->DANTE_OPTION_AVAILABLE ? juce::String() : device->defaultDanteCards[xrateIndex()];
@@ -147,8 +147,8 @@ void XCardConnectivityComponent::XobjectInitialize()
                 if (auto* card = xfindCardDefinition (slotCardNames[i]))
                     slotCards[i] = xcreateCard (card);
                 else
-                    XLogger::Xlog (XLogLevel (1), "XCardConnectivityComponent::XobjectInitialize: Unknown IO card definition :" + slotCardNames[i]
-                                                      + " for IO Slot #:" + juce::String (i));
+                    XLogger::Xlog (XLOG_ERROR, "XCardConnectivityComponent::XobjectInitialize: Unknown IO card definition :" + slotCardNames[i]
+                                                   + " for IO Slot #:" + juce::String (i));
             }
         }
     }
@@ -176,8 +176,8 @@ void XCardConnectivityComponent::xreGenerateIOOptionCardObject()
         }
         else
         {
-            XLogger::Xlog (XLogLevel (1), juce::String ("XCardConnectivityComponent::xreGenerateIOOptionCardObject: Unknown ") + what
-                                              + " option card definition :" + cardName);
+            XLogger::Xlog (XLOG_ERROR, juce::String ("XCardConnectivityComponent::xreGenerateIOOptionCardObject: Unknown ") + what
+                                           + " option card definition :" + cardName);
         }
     };
 
@@ -193,8 +193,8 @@ void XCardConnectivityComponent::xreGenerateIOOptionCardObject()
         if (auto* cardDefinition = xfindCardDefinition (slotCardNames[i]))
             slotCards[i] = xcreateCard (cardDefinition);
         else
-            XLogger::Xlog (XLogLevel (1), "XCardConnectivityComponent::xreGenerateIOOptionCardObject: Unknown IO card definition :" + slotCardNames[i]
-                                              + " for IO Slot #:" + juce::String (i));
+            XLogger::Xlog (XLOG_ERROR, "XCardConnectivityComponent::xreGenerateIOOptionCardObject: Unknown IO card definition :" + slotCardNames[i]
+                                           + " for IO Slot #:" + juce::String (i));
     }
 }
 
@@ -333,7 +333,7 @@ bool XCardConnectivityComponent::XreConstructIOPointsFromDefinition()
                    && xconstructCardPoints (entry.card, entry.limit, entry.slot, kind, type, 2, oldInputs, newInputs, oldInputIndex, newInputCount)
                    && xconstructCardPoints (entry.card, entry.limit, entry.slot, kind, type, 1, oldOutputs, newOutputs, oldOutputIndex, newOutputCount)))
             {
-                XLogger::Xlog (XLogLevel (1), "XCardConnectivityComponent::XreConstructIOPointsFromDefinition: " + entry.failure);
+                XLogger::Xlog (XLOG_ERROR, "XCardConnectivityComponent::XreConstructIOPointsFromDefinition: " + entry.failure);
                 ok = false;
                 break;
             }
@@ -423,7 +423,7 @@ void XCardConnectivityComponent::XsetCustomMasterCardConfig (int* inputs, int* i
 
     if (cardDefinition == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "XCardConnectivityComponent::XsetCustomMasterCardConfig: Cannot obtain custom master card definition");
+        XLogger::Xlog (XLOG_ERROR, "XCardConnectivityComponent::XsetCustomMasterCardConfig: Cannot obtain custom master card definition");
         return;
     }
 
@@ -438,7 +438,7 @@ void XCardConnectivityComponent::XsetCustomMasterCardConfig (int* inputs, int* i
 
     if (! masterCard->XisConfigurable())
     {
-        XLogger::Xlog (XLogLevel (1), "XDeviceIOCard->XsetCustomCardConfig: Trying to set custom config to fixed architecture card.");
+        XLogger::Xlog (XLOG_ERROR, "XDeviceIOCard->XsetCustomCardConfig: Trying to set custom config to fixed architecture card.");
     }
     else
     {
@@ -453,7 +453,7 @@ void XCardConnectivityComponent::XsetCustomMasterCardConfig (int* inputs, int* i
     }
 
     if (! rebuilt)
-        XLogger::Xlog (XLogLevel (1), "XCardConnectivityComponent::XsetCustomMasterCardConfig: Error re-constructing IO points");
+        XLogger::Xlog (XLOG_ERROR, "XCardConnectivityComponent::XsetCustomMasterCardConfig: Error re-constructing IO points");
 }
 
 //==============================================================================
@@ -550,7 +550,7 @@ void XCardConnectivityComponent::XobjectClone (XBaseObject* target, bool deep)
 
     if (copy == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "XCardConnectivityComponent::XobjectClone: Invalid object type!");
+        XLogger::Xlog (XLOG_ERROR, "XCardConnectivityComponent::XobjectClone: Invalid object type!");
         XConnectivityComponent::XobjectClone (target, deep);
         return;
     }

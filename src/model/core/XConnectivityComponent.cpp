@@ -60,7 +60,7 @@ bool XConnectivityComponent::XreMapObjectID (QueltoObjectID newObjectID)
 
 bool XConnectivityComponent::XreConstructIOPointsFromDefinition()
 {
-    XLogger::Xlog (XLogLevel (1), "XConnectivityComponent::XreConstructIOPointsFromDefinition: Function NOT IMPLEMENTED");
+    XLogger::Xlog (XLOG_ERROR, "XConnectivityComponent::XreConstructIOPointsFromDefinition: Function NOT IMPLEMENTED");
     return false;
 }
 
@@ -144,8 +144,8 @@ bool XConnectivityComponent::XloadXML (juce::XmlElement* element)
 
                 if (point == nullptr || ! point->XloadXML (child))
                 {
-                    XLogger::Xlog (XLogLevel (1), juce::String ("XConnectivityComponent::XloadXML: Error loading OLD ")
-                                                      + (inputs ? "Input" : "Output") + " point #" + juce::String (i));
+                    XLogger::Xlog (XLOG_ERROR, juce::String ("XConnectivityComponent::XloadXML: Error loading OLD ")
+                                                   + (inputs ? "Input" : "Output") + " point #" + juce::String (i));
                     return false;
                 }
 
@@ -166,8 +166,8 @@ bool XConnectivityComponent::XloadXML (juce::XmlElement* element)
 
             if (i != count)
             {
-                XLogger::Xlog (XLogLevel (1), juce::String ("XConnectivityComponent::XloadXML: Number of IO ") + (inputs ? "IN" : "OUT")
-                                                  + " points not match with definition " + juce::String (count) + " vs " + juce::String (i));
+                XLogger::Xlog (XLOG_ERROR, juce::String ("XConnectivityComponent::XloadXML: Number of IO ") + (inputs ? "IN" : "OUT")
+                                               + " points not match with definition " + juce::String (count) + " vs " + juce::String (i));
                 return false;
             }
         }
@@ -206,7 +206,7 @@ bool XConnectivityComponent::XloadXML (juce::XmlElement* element)
 
             if (XObjectFactory::XgetObjectFamily (pointID, family) && family != QueltoObjectFamily::point)
             {
-                XLogger::Xlog (XLogLevel (1), "XConnectivityComponent::XloadXML: Not an I/O point object ID:" + juce::String (pointID));
+                XLogger::Xlog (XLOG_ERROR, "XConnectivityComponent::XloadXML: Not an I/O point object ID:" + juce::String (pointID));
                 return false;
             }
 
@@ -275,7 +275,7 @@ void XConnectivityComponent::XobjectClone (XBaseObject* target, bool deep)
 
     if (copy == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "XConnectivityComponent::XobjectClone: Invalid object type!");
+        XLogger::Xlog (XLOG_ERROR, "XConnectivityComponent::XobjectClone: Invalid object type!");
         return;
     }
 
@@ -427,7 +427,7 @@ void XConnectivityComponent::XfillBOMList (XBOMData* data, bool add, bool& added
 {
     if (data == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "XConnectivityComponent::XfillBOMList: null bomData");
+        XLogger::Xlog (XLOG_ERROR, "XConnectivityComponent::XfillBOMList: null bomData");
         return;
     }
 
@@ -494,8 +494,8 @@ bool XConnectivityComponent::XconnectInputPoint (int index, XComponent* link)
     if (juce::isPositiveAndBelow (index, inputPoints.size()) && inputPoints[index] != nullptr)
         return inputPoints[index]->XaddInputLink (link);
 
-    XLogger::Xlog (XLogLevel (1), "XConnectivityComponent::XconnectInputPoint: Error conencting Input Point index:" + juce::String (index)
-                                      + " Available Points:" + juce::String (inputPoints.size()));
+    XLogger::Xlog (XLOG_ERROR, "XConnectivityComponent::XconnectInputPoint: Error conencting Input Point index:" + juce::String (index)
+                                   + " Available Points:" + juce::String (inputPoints.size()));
     return false;
 }
 
@@ -504,7 +504,7 @@ bool XConnectivityComponent::XconnectInOutDestPoint (int index, XComponent* link
     if (juce::isPositiveAndBelow (index, inputPoints.size()) && inputPoints[index] != nullptr && inputPoints[index]->direction == 2)
         return inputPoints[index]->XaddInOutDestLink (link);
 
-    XLogger::Xlog (XLogLevel (1), "XConnectivityComponent::XconnectInOutDestPoint: Error conencting Output Point index:" + juce::String (index));
+    XLogger::Xlog (XLOG_ERROR, "XConnectivityComponent::XconnectInOutDestPoint: Error conencting Output Point index:" + juce::String (index));
     return false;
 }
 

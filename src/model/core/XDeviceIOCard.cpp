@@ -37,7 +37,7 @@ void XDeviceIOCard::XobjectClone (XBaseObject* target, bool deep)
 
     if (card == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "XDeviceIOCard::XobjectClone: Invalid object type!");
+        XLogger::Xlog (XLOG_ERROR, "XDeviceIOCard::XobjectClone: Invalid object type!");
         return;
     }
 
@@ -112,7 +112,7 @@ bool XDeviceIOCard::xsetCount (const char* operation, const char* exceedText, in
 {
     if (! XisConfigurable())
     {
-        XLogger::Xlog (XLogLevel (1), juce::String ("XDeviceIOCard::") + operation + ": Card NON-Configurable");
+        XLogger::Xlog (XLOG_ERROR, juce::String ("XDeviceIOCard::") + operation + ": Card NON-Configurable");
         return false;
     }
 
@@ -123,7 +123,7 @@ bool XDeviceIOCard::xsetCount (const char* operation, const char* exceedText, in
 
     if (newTotal >= 257)
     {
-        XLogger::Xlog (XLogLevel (1), juce::String ("XDeviceIOCard::") + operation + ": " + exceedText);
+        XLogger::Xlog (XLOG_ERROR, juce::String ("XDeviceIOCard::") + operation + ": " + exceedText);
         return false;
     }
 

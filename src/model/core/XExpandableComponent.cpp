@@ -41,7 +41,7 @@ void XExpandableComponent::XobjectClone (XBaseObject* target, bool deep)
 
     if (copy == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "XExpandableComponent::XobjectClone: Invalid object type!");
+        XLogger::Xlog (XLOG_ERROR, "XExpandableComponent::XobjectClone: Invalid object type!");
         return;
     }
 
@@ -133,7 +133,7 @@ void XExpandableComponent::XcloneDynamicDisplayNames (XBaseObject* target)
     }
     else
     {
-        XLogger::Xlog (XLogLevel (1), "XExpandableComponent::XcloneDynamicDisplayNames: Invalid object type!");
+        XLogger::Xlog (XLOG_ERROR, "XExpandableComponent::XcloneDynamicDisplayNames: Invalid object type!");
     }
 }
 

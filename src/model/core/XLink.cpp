@@ -57,7 +57,7 @@ void XLink::XobjectClone (XBaseObject* target, bool deep)
 
     if (link == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "XLink::XobjectClone: Invalid object type!");
+        XLogger::Xlog (XLOG_ERROR, "XLink::XobjectClone: Invalid object type!");
         return;
     }
 
@@ -331,7 +331,7 @@ void XLink::XfillBOMList (XBOMData* data, bool add, bool& added, XBOMList& list,
 {
     if (data == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "XLink::XfillBOMList: null bomData");
+        XLogger::Xlog (XLOG_ERROR, "XLink::XfillBOMList: null bomData");
         return;
     }
 
@@ -386,7 +386,7 @@ bool XLink::XinitializeNewLink (QueltoLinkBehavior newBehavior, juce::uint16 new
     if (XreConnectLinks())
         return true;
 
-    XLogger::Xlog (XLogLevel (1), "XLink::XinitializeNewLink: Error connecting link! Abourt link add");
+    XLogger::Xlog (XLOG_ERROR, "XLink::XinitializeNewLink: Error connecting link! Abourt link add");
     return false;
 }
 
@@ -402,7 +402,7 @@ bool XLink::XreConnectLinks()
         if (auto* source = dynamic_cast<XConnectivityComponent*> (container->XgetChildComponent (sourceComponentID)))
         {
             if (sourceComponent != nullptr && sourceComponent != source)
-                XLogger::Xlog (XLogLevel (2), "XLink::XreConnectLinks: Reconnecting with a different source object");
+                XLogger::Xlog (XLOG_WARNING, "XLink::XreConnectLinks: Reconnecting with a different source object");
 
             sourceComponent = source;
         }
@@ -417,13 +417,13 @@ bool XLink::XreConnectLinks()
         return true;
 
     if (destinationComponent != nullptr && destinationComponent != destination)
-        XLogger::Xlog (XLogLevel (2), "XLink::XreConnectLinks: Reconnecting with a different destination object");
+        XLogger::Xlog (XLOG_WARNING, "XLink::XreConnectLinks: Reconnecting with a different destination object");
 
     auto* point = XLinkPoints::pointAt (destination->inputPoints, destinationIndex);
 
     if (point == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "XLink::XreConnectLinks: Cannot get point. Error connecting inputs for destination object :" + juce::String ((int) destinationComponentID));
+        XLogger::Xlog (XLOG_ERROR, "XLink::XreConnectLinks: Cannot get point. Error connecting inputs for destination object :" + juce::String ((int) destinationComponentID));
         return false;
     }
 
@@ -435,7 +435,7 @@ bool XLink::XreConnectLinks()
             return true;
         }
 
-        XLogger::Xlog (XLogLevel (1), "XLink::XreConnectLinks: Error connecting inout for destination object :" + juce::String ((int) destinationComponentID));
+        XLogger::Xlog (XLOG_ERROR, "XLink::XreConnectLinks: Error connecting inout for destination object :" + juce::String ((int) destinationComponentID));
         return false;
     }
 
@@ -447,11 +447,11 @@ bool XLink::XreConnectLinks()
             return true;
         }
 
-        XLogger::Xlog (XLogLevel (1), "XLink::XreConnectLinks: Error connecting inputs for destination object :" + juce::String ((int) destinationComponentID));
+        XLogger::Xlog (XLOG_ERROR, "XLink::XreConnectLinks: Error connecting inputs for destination object :" + juce::String ((int) destinationComponentID));
         return false;
     }
 
-    XLogger::Xlog (XLogLevel (1), "XLink::XreConnectLinks: Invlid type. Error connecting inputs for destination object :" + juce::String ((int) destinationComponentID));
+    XLogger::Xlog (XLOG_ERROR, "XLink::XreConnectLinks: Invlid type. Error connecting inputs for destination object :" + juce::String ((int) destinationComponentID));
     return false;
 }
 
@@ -466,7 +466,7 @@ XBaseObject* XLink::XreObtainSourceIOObject()
 
     if (source == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "XLink::XreObtainSourceDestintaionIOObject: Source Component Not found for ID :" + juce::String ((int) sourceComponentID));
+        XLogger::Xlog (XLOG_ERROR, "XLink::XreObtainSourceDestintaionIOObject: Source Component Not found for ID :" + juce::String ((int) sourceComponentID));
         return nullptr;
     }
 
@@ -485,12 +485,12 @@ void XLink::XdisconnectComponent()
         if (behavior == 0)
         {
             if (point == nullptr || ! point->XremoveInputLink (this))
-                XLogger::Xlog (XLogLevel (1), "XConnectivityComponent::XdisconnectInputPoint: Error disconnecting Input Point index:" + juce::String (destinationIndex));
+                XLogger::Xlog (XLOG_ERROR, "XConnectivityComponent::XdisconnectInputPoint: Error disconnecting Input Point index:" + juce::String (destinationIndex));
         }
         else
         {
             if (point == nullptr || point->direction != 2 || ! point->XremoveInOutDestLink (this))
-                XLogger::Xlog (XLogLevel (1), "XConnectivityComponent::XdisconnectInOutDestPoint: Error disconnecting InOut Destination Point index:" + juce::String (destinationIndex));
+                XLogger::Xlog (XLOG_ERROR, "XConnectivityComponent::XdisconnectInOutDestPoint: Error disconnecting InOut Destination Point index:" + juce::String (destinationIndex));
         }
 
         destinationComponent = nullptr;
@@ -503,14 +503,14 @@ void XLink::XdisconnectComponent()
             auto* point = XLinkPoints::pointAt (source->outputPoints, sourceIndex);
 
             if (point == nullptr || ! point->XremoveOutputLink (this))
-                XLogger::Xlog (XLogLevel (1), "XConnectivityComponent::XdisconnectOutputPoint: Error disconnecting Output Point index:" + juce::String (sourceIndex));
+                XLogger::Xlog (XLOG_ERROR, "XConnectivityComponent::XdisconnectOutputPoint: Error disconnecting Output Point index:" + juce::String (sourceIndex));
         }
         else
         {
             auto* point = XLinkPoints::pointAt (source->inputPoints, sourceIndex);
 
             if (point == nullptr || point->direction != 2 || ! point->XremoveInOutSourceLink (this))
-                XLogger::Xlog (XLogLevel (1), "XConnectivityComponent::XdisconnectInOutSourcePoint: Error disconnecting InOut Source Point index:" + juce::String (sourceIndex));
+                XLogger::Xlog (XLOG_ERROR, "XConnectivityComponent::XdisconnectInOutSourcePoint: Error disconnecting InOut Source Point index:" + juce::String (sourceIndex));
         }
 
         sourceComponent = nullptr;
@@ -550,7 +550,7 @@ bool XLink::XcheckLinkTagName (juce::String& candidate)
 
             if (point->direction != 1)
             {
-                XLogger::Xlog (XLogLevel (1), "RUZ::XcheckLinkTagName: Trying to check name tag for an input point");
+                XLogger::Xlog (XLOG_ERROR, "RUZ::XcheckLinkTagName: Trying to check name tag for an input point");
                 return false;
             }
 

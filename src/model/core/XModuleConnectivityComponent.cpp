@@ -45,7 +45,7 @@ void XModuleConnectivityComponent::XobjectClone (XBaseObject* target, bool deep)
     }
     else
     {
-        XLogger::Xlog (XLogLevel (1), "XModuleConnectivityComponent::XobjectClone: Invalid object type!");
+        XLogger::Xlog (XLOG_ERROR, "XModuleConnectivityComponent::XobjectClone: Invalid object type!");
     }
 
     XConnectivityComponent::XobjectClone (target, deep);
@@ -131,7 +131,7 @@ bool XModuleConnectivityComponent::XupdatePropertyAttributes (QueltoPropertyID p
 
     if (requested < 0)
     {
-        XLogger::Xlog (XLogLevel (1), "XModuleConnectivityComponent::XupdatePropertyAttributes: Negative channel count " + juce::String (requested));
+        XLogger::Xlog (XLOG_ERROR, "XModuleConnectivityComponent::XupdatePropertyAttributes: Negative channel count " + juce::String (requested));
         return false;
     }
 
@@ -141,8 +141,8 @@ bool XModuleConnectivityComponent::XupdatePropertyAttributes (QueltoPropertyID p
     // A point list holds at most as many points as a file can carry; more would be lost on save.
     if (inputPoints.size() > C_maxPointsVisited || outputPoints.size() > C_maxPointsVisited)
     {
-        XLogger::Xlog (XLogLevel (1), "XModuleConnectivityComponent::XupdatePropertyAttributes: " + juce::String (requested)
-                                          + " channels need more than " + juce::String (C_maxPointsVisited) + " points");
+        XLogger::Xlog (XLOG_ERROR, "XModuleConnectivityComponent::XupdatePropertyAttributes: " + juce::String (requested)
+                                       + " channels need more than " + juce::String (C_maxPointsVisited) + " points");
         count = previous;
         XreConstructIOPointsFromDefinition();
         return false;
@@ -208,7 +208,7 @@ bool XModuleConnectivityComponent::XreConstructIOPointsFromDefinition()
 
     if (connectivity == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "XModuleConnectivityComponent::XreConstructIOPointsFromDefinition: no defintion found!");
+        XLogger::Xlog (XLOG_ERROR, "XModuleConnectivityComponent::XreConstructIOPointsFromDefinition: no defintion found!");
         return false;
     }
 

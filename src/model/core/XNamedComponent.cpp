@@ -23,7 +23,7 @@ void XNamedComponent::XobjectClone (XBaseObject* target, bool deep)
     if (auto* named = dynamic_cast<XNamedComponent*> (target))
         named->name = name;
     else
-        XLogger::Xlog (XLogLevel (1), "XNamedComponent::XobjectClone: Invalid object type!");
+        XLogger::Xlog (XLOG_ERROR, "XNamedComponent::XobjectClone: Invalid object type!");
 }
 
 bool XNamedComponent::XloadXMLAttribute (juce::XmlElement* element)
@@ -60,7 +60,7 @@ bool XNamedComponent::XreplaceName (const juce::String& newName)
 
     if (container == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "XNamedComponent::XreplaceName: Error container is null");
+        XLogger::Xlog (XLOG_ERROR, "XNamedComponent::XreplaceName: Error container is null");
         return false;
     }
 
@@ -68,14 +68,14 @@ bool XNamedComponent::XreplaceName (const juce::String& newName)
     {
         if (registry->XisNameUsed (newName))
         {
-            XLogger::Xlog (XLogLevel (1), "XNamedComponent::XreplaceName: Cannot use name :" + newName + " in container");
+            XLogger::Xlog (XLOG_ERROR, "XNamedComponent::XreplaceName: Cannot use name :" + newName + " in container");
             return false;
         }
 
         if (! registry->XisNameUsed (name))
         {
             // Nothing registered yet: leave the registry as it was rather than keep a name nobody holds.
-            XLogger::Xlog (XLogLevel (1), "XNamedComponent::XreplaceName: Cannot release name :" + name + " in container");
+            XLogger::Xlog (XLOG_ERROR, "XNamedComponent::XreplaceName: Cannot release name :" + name + " in container");
             return false;
         }
 
@@ -138,7 +138,7 @@ void XNamedComponent::XfillBOMList (XBOMData* data, bool add, bool& added, XBOML
 {
     if (data == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "XNamedComponent::XfillBOMList: null bomData");
+        XLogger::Xlog (XLOG_ERROR, "XNamedComponent::XfillBOMList: null bomData");
         return;
     }
 

@@ -35,7 +35,7 @@ XObjectFactory::XCreator XObjectFactory::XregisterClass (const juce::String& cla
 
     if (! listed)
     {
-        XLogger::Xlog (XLogLevel (1), "XObjectFactory::XregisterClass: class not in the object ID table: " + className);
+        XLogger::Xlog (XLOG_ERROR, "XObjectFactory::XregisterClass: class not in the object ID table: " + className);
         return {};
     }
 
@@ -99,9 +99,9 @@ XBaseObject* XObjectFactory::XcreateObject (QueltoObjectID objectID, const XBase
     if (auto* refused = XObjectIDTable::XfindRefusedRow (objectID))
     {
         if (refused->kind == QueltoRefusedObjectKind::dspProcessor)
-            XLogger::Xlog (XLogLevel (1), "XBaseObject->XcreateObject: Should not instantiate DSP Processor Object object ID " + juce::String (objectID));
+            XLogger::Xlog (XLOG_ERROR, "XBaseObject->XcreateObject: Should not instantiate DSP Processor Object object ID " + juce::String (objectID));
         else
-            XLogger::Xlog (XLogLevel (1), "XBaseObject->XcreateObject: Not Yet Implemented object ID " + juce::String (objectID));
+            XLogger::Xlog (XLOG_ERROR, "XBaseObject->XcreateObject: Not Yet Implemented object ID " + juce::String (objectID));
 
         return nullptr;
     }
@@ -115,7 +115,7 @@ XBaseObject* XObjectFactory::XcreateObject (QueltoObjectID objectID, const XBase
 
     if (creator == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "XBaseObject->XcreateObject: Unknown object ID " + juce::String (objectID));
+        XLogger::Xlog (XLOG_ERROR, "XBaseObject->XcreateObject: Unknown object ID " + juce::String (objectID));
         return nullptr;
     }
 

@@ -39,7 +39,7 @@ void XSizableComponent::XobjectClone (XBaseObject* target, bool deep)
 
     if (sizable == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "XSizableComponent::XobjectClone: Invalid object type!");
+        XLogger::Xlog (XLOG_ERROR, "XSizableComponent::XobjectClone: Invalid object type!");
         return;
     }
 

@@ -108,7 +108,7 @@ void XUndoableContainer::XpushUndoBuffer (QueltoUndoActionType action, XBaseObje
 
     if (object == nullptr)
     {
-        XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XpushUndoBuffer: Trying to push in empty object. Ignored!");
+        XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XpushUndoBuffer: Trying to push in empty object. Ignored!");
         return;
     }
 
@@ -145,7 +145,7 @@ void XUndoableContainer::XpushUndoBuffer (QueltoUndoActionType action, XBaseObje
                 }
                 else
                 {
-                    XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XpushUndoBuffer: Unhandled object type! Abort push!");
+                    XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XpushUndoBuffer: Unhandled object type! Abort push!");
                     return;
                 }
             }
@@ -154,7 +154,7 @@ void XUndoableContainer::XpushUndoBuffer (QueltoUndoActionType action, XBaseObje
 
             if (snapshot == nullptr)
             {
-                XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XpushUndoBuffer: Error creating a copy of the object! Abort push!");
+                XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XpushUndoBuffer: Error creating a copy of the object! Abort push!");
                 return;
             }
 
@@ -165,7 +165,7 @@ void XUndoableContainer::XpushUndoBuffer (QueltoUndoActionType action, XBaseObje
         }
 
         default:
-            XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XpushUndoBuffer: Invalid Type :" + juce::String ((int) action));
+            XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XpushUndoBuffer: Invalid Type :" + juce::String ((int) action));
             return;
     }
 }
@@ -199,7 +199,7 @@ void XUndoableContainer::XperformUndoAction()
 
         if (entry == nullptr)
         {
-            XLogger::Xlog (XLogLevel (1), "XUndoableContainer::xpopUndoStart: Null undo entry detected");
+            XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::xpopUndoStart: Null undo entry detected");
             undoBuffer.pop_back();
             break;
         }
@@ -225,7 +225,7 @@ void XUndoableContainer::XperformUndoAction()
 
         if (entry == nullptr)
         {
-            XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XpopUndoBuffer: Null undo entry detected");
+            XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XpopUndoBuffer: Null undo entry detected");
             undoBuffer.pop_back();
             break;
         }
@@ -249,7 +249,7 @@ void XUndoableContainer::XperformUndoAction()
             links.add ({ object, action });
         else
         {
-            XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Undo Pop operation. Unknown object type :" + juce::String (object->objectID));
+            XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XperformUndoAction: Undo Pop operation. Unknown object type :" + juce::String (object->objectID));
 
             // Nothing refers to a dropped snapshot or removed object any more.
             if (action != C_undoAdded)
@@ -279,8 +279,8 @@ void XUndoableContainer::XperformUndoAction()
                 }
                 else
                 {
-                    XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Cannot obtain object to undo. Object ID:"
-                                                      + juce::String ((int) step.object->componentID));
+                    XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XperformUndoAction: Cannot obtain object to undo. Object ID:"
+                                                   + juce::String ((int) step.object->componentID));
                 }
 
                 delete step.object;
@@ -288,7 +288,7 @@ void XUndoableContainer::XperformUndoAction()
             }
 
             default:
-                XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Invalid Action:" + juce::String ((int) step.action));
+                XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XperformUndoAction: Invalid Action:" + juce::String ((int) step.action));
                 break;
         }
     }
@@ -304,7 +304,7 @@ void XUndoableContainer::XperformUndoAction()
             {
                 if (point == nullptr)
                 {
-                    XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Error delete link object. Abort undo");
+                    XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XperformUndoAction: Error delete link object. Abort undo");
                     link->XdisconnectComponent();
                     delete link;
                     break;
@@ -321,7 +321,7 @@ void XUndoableContainer::XperformUndoAction()
                 }
                 else
                 {
-                    XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Error deleting link object. Inavlid IO type. Abort undo");
+                    XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XperformUndoAction: Error deleting link object. Inavlid IO type. Abort undo");
                     link->XdisconnectComponent();
                     delete link;
                 }
@@ -334,13 +334,13 @@ void XUndoableContainer::XperformUndoAction()
                 bool attached = false;
 
                 if (point == nullptr)
-                    XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Error add link object. Abort undo");
+                    XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XperformUndoAction: Error add link object. Abort undo");
                 else if (point->direction == 1)
                     attached = point->XreConnectRemovedOutputLink (link);
                 else if (point->direction == 2)
                     attached = point->XreConnectRemovedInputAndOutputLink (link);
                 else
-                    XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Error add link object. Inavlid IO type. Abort undo");
+                    XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XperformUndoAction: Error add link object. Inavlid IO type. Abort undo");
 
                 if (attached)
                 {
@@ -360,7 +360,7 @@ void XUndoableContainer::XperformUndoAction()
             {
                 if (point == nullptr)
                 {
-                    XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Error modify link object. Abort undo");
+                    XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XperformUndoAction: Error modify link object. Abort undo");
                 }
                 else if (point->direction == 1 || point->direction == 2)
                 {
@@ -372,7 +372,7 @@ void XUndoableContainer::XperformUndoAction()
                 }
                 else
                 {
-                    XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Error modify link object. Inavlid IO type. Abort undo");
+                    XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XperformUndoAction: Error modify link object. Inavlid IO type. Abort undo");
                 }
 
                 delete link;
@@ -380,7 +380,7 @@ void XUndoableContainer::XperformUndoAction()
             }
 
             default:
-                XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Invalid Action:" + juce::String ((int) step.action));
+                XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XperformUndoAction: Invalid Action:" + juce::String ((int) step.action));
                 break;
         }
     }
@@ -390,7 +390,7 @@ void XUndoableContainer::XperformUndoAction()
         if (step.action == C_undoAdded)
             XremoveChild (step.object);
         else if (step.action != C_undoModified && step.action != C_undoRemoved)
-            XLogger::Xlog (XLogLevel (1), "XUndoableContainer::XperformUndoAction: Invalid Action:" + juce::String ((int) step.action));
+            XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XperformUndoAction: Invalid Action:" + juce::String ((int) step.action));
     }
 
     XcallListeners (listeners, [] (XContainerListener& l) { l.XcontainerUndoOperationEnd(); });
