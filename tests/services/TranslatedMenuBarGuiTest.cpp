@@ -3,7 +3,7 @@
 #include "app/VarnelApplication.h"
 #include "app/ZidadidWindow.h"
 #include "app/Zudazev.h"
-#include "gui/toolkit/XLookAndFeel.h"
+#include "gui/toolkit/XLookAndFeels.h"
 #include "services/XLabelText.h"
 #include "services/XSystemSetting.h"
 #include "services/XTextTables.h"
@@ -35,9 +35,10 @@ namespace TranslatedMenuBarCheck
             appFolder.getChildFile ("Settings.xml")
                 .replaceWithText ("<QUELTO><QUELTO_HEADER XML_TYPE=\"4\"/><SYSTEM_SETTINGS " + attributes + "/></QUELTO>");
 
+            XLookAndFeels::XinstallStartUpStep();
             XSystemSetting::XsingletonInitialization();
             XSystemSetting::XinitializeApplication();
-            juce::LookAndFeel::setDefaultLookAndFeel (XSystemSetting::C_Singleton.generalLookAndFeel.get());
+            juce::LookAndFeel::setDefaultLookAndFeel (XLookAndFeels::C_Singleton.generalLookAndFeel.get());
 
             app = std::make_unique<VarnelApplication>();
             app->initialise ({});
@@ -49,7 +50,7 @@ namespace TranslatedMenuBarCheck
             app->shutdown();
             app.reset();
             juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-            XSystemSetting::C_Singleton.generalLookAndFeel.reset();
+            XLookAndFeels::C_Singleton.generalLookAndFeel.reset();
             XTextTables::XsetCurrentLanguage (0);
             ::setenv ("HOME", previousHome.toRawUTF8(), 1);
         }
@@ -127,7 +128,7 @@ namespace TranslatedMenuBarCheck
         auto& bar = started.menuBar();
         bar.setSize (1000, 24);
         auto& lookAndFeel = bar.getLookAndFeel();
-        EXPECT_EQ (&lookAndFeel, XSystemSetting::C_Singleton.generalLookAndFeel.get());
+        EXPECT_EQ (&lookAndFeel, XLookAndFeels::C_Singleton.generalLookAndFeel.get());
 
         for (int i = 0; i < names.size(); ++i)
             EXPECT_EQ (missingGlyphs (lookAndFeel.getMenuBarFont (bar, i, names[i]), names[i]), juce::String())
@@ -160,7 +161,7 @@ TEST (TranslatedMenuBarGui, TraditionalChineseNamesAreShownAndDrawnWithTheChosen
 
     StartedInLanguage started (2, cjkFont);
     EXPECT_EQ (XLabelText::C_CurrentLanguage.load(), 2);
-    EXPECT_EQ (XSystemSetting::C_Singleton.generalLookAndFeel->currentTypefaceName, cjkFont);
+    EXPECT_EQ (XLookAndFeels::C_Singleton.generalLookAndFeel->currentTypefaceName, cjkFont);
 
     const char* const names[] = { "\xe6\xaa\x94\xe6\xa1\x88",                          // 檔案
                                   "\xe8\xa8\xad\xe5\xae\x9a",                          // 設定
