@@ -3,11 +3,15 @@
 #   make test  checks that includes point down the layers (scripts/check-includes), installs what
 #              is missing, builds with sanitizers and runs every test (after a bounded fuzzing
 #              run of every decoder listed in tests/fuzz/targets)
+# and one for threads (not run by CI):
+#   make tsan  builds the tests with ThreadSanitizer in build/tsan and runs the whole suite
+#              TSAN_RUNS times (default 2); a race report or a failed test fails it
 
 JOBS ?= $(shell nproc)
+TSAN_RUNS ?= 2
 CMAKE_GENERATOR := -G Ninja
 
-.PHONY: run test deps check-includes build-run build-test clean
+.PHONY: run test tsan deps check-includes build-run build-test build-tsan clean
 
 deps:
 	@scripts/install-deps
@@ -31,6 +35,14 @@ build-test: deps
 test: check-includes build-test
 	scripts/run-fuzz build/fuzz
 	scripts/run-tests build/test
+
+build-tsan: deps
+	cmake -S . -B build/tsan $(CMAKE_GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
+	      -DZUDAZEV_BUILD_APP=OFF -DZUDAZEV_SANITIZE=OFF -DZUDAZEV_TSAN=ON
+	cmake --build build/tsan --parallel $(JOBS)
+
+tsan: build-tsan
+	scripts/run-tsan build/tsan $(TSAN_RUNS)
 
 clean:
 	rm -rf build

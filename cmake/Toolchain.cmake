@@ -22,9 +22,20 @@ if(ZUDAZEV_LLD)
     add_link_options(-fuse-ld=lld)
 endif()
 
+if(ZUDAZEV_SANITIZE AND ZUDAZEV_TSAN)
+    message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer: use a build tree of its own")
+endif()
+
 if(ZUDAZEV_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Set before the JUCE library is declared, so the framework's own locks and threads are
+# instrumented too and a report never stems from an uninstrumented half.
+if(ZUDAZEV_TSAN)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
 endif()
 
 function(zudazev_apply_warnings target)
