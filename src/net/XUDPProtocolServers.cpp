@@ -247,7 +247,8 @@ void XUDPLuaServer::XincomingUDPMessageHandler (juce::MemoryBlock& message, unsi
 
 //==============================================================================
 XUDPGenericServer::XUDPGenericServer (int port, bool& ok)
-    : XUDPServer (XUDPProtocolServersDetail::threadName (port), port, ok)
+    : XUDPServer (XUDPProtocolServersDetail::threadName (port), port, ok),
+      framing (std::make_shared<const Framing> (Framing { X_FRAME_TYPE_NONE, {}, {}, {} }))
 {
 }
 
@@ -256,16 +257,35 @@ XUDPGenericServer::~XUDPGenericServer()
     XNetworkUtility::XstopThread (*this, 10000);
 }
 
-void XUDPGenericServer::XsetPeerLabel (const juce::String& label)
+void XUDPGenericServer::xreplaceFraming (const std::function<void (Framing&)>& change)
 {
     const juce::ScopedLock lock (serverLock);
-    peerLabel = label;
+    auto next = std::make_shared<Framing> (*framing);
+    change (*next);
+    framing = std::move (next);
 }
 
-void XUDPGenericServer::XsetDescription (const XGenericProtocolDescription* newDescription)
+void XUDPGenericServer::XsetPeerLabel (const juce::String& label)
 {
-    const juce::ScopedLock lock (serverLock);
-    description = newDescription;
+    xreplaceFraming ([&] (Framing& f) { f.peerLabel = label; });
+}
+
+void XUDPGenericServer::XsetDescription (const XGenericProtocolDescription* description)
+{
+    xreplaceFraming ([&] (Framing& f)
+    {
+        f.frameType = description != nullptr ? description->XgetFrameType() : X_FRAME_TYPE_NONE;
+        f.startBytes.reset();
+        f.stopBytes.reset();
+
+        if (description == nullptr)
+            return;
+
+        const auto& start = description->XgetStartBytes();
+        const auto& stop = description->XgetStopBytes();
+        f.startBytes.replaceAll (start.getData(), start.getSize());
+        f.stopBytes.replaceAll (stop.getData(), stop.getSize());
+    });
 }
 
 void XUDPGenericServer::XaddGenericListener (XGenericProtocolListener* listener)
@@ -291,6 +311,7 @@ void XUDPGenericServer::xdeliver (const juce::MemoryBlock& message)
     const auto* bytes = static_cast<const unsigned char*> (message.getData());
     const auto length = (unsigned int) message.getSize();
 
+    const auto& peerLabel = round->peerLabel;
     XUDPProtocolServersDetail::capture (peerLabel, port, XCAPTURE_RECEIVE, bytes, (int) length);
 
     XcallListenersLastFirst (genericListeners, [&] (XGenericProtocolListener& listener)
@@ -318,7 +339,7 @@ void XUDPGenericServer::xreadNextStopFramingMessage()
 {
     xappendDatagram();
 
-    const auto& stop = description->XgetStopBytes();
+    const auto& stop = round->stopBytes;
     const int p = XNetworkUtility::XfindPattern (buffer, heldBytes, static_cast<const unsigned char*> (stop.getData()), (int) stop.getSize());
 
     if (p < 0)
@@ -335,8 +356,8 @@ void XUDPGenericServer::xreadNextStartStopFramingMessage()
 {
     xappendDatagram();
 
-    const auto& startBytes = description->XgetStartBytes();
-    const auto& stopBytes = description->XgetStopBytes();
+    const auto& startBytes = round->startBytes;
+    const auto& stopBytes = round->stopBytes;
     const auto* startPattern = static_cast<const unsigned char*> (startBytes.getData());
     const auto* stopPattern = static_cast<const unsigned char*> (stopBytes.getData());
 
@@ -371,7 +392,12 @@ void XUDPGenericServer::run()
 
     xrunReceiveLoop ("XUDPGenericServer", [this]
     {
-        switch (description != nullptr ? description->XgetFrameType() : X_FRAME_TYPE_NONE)
+        {
+            const juce::ScopedLock lock (serverLock);
+            round = framing;
+        }
+
+        switch (round->frameType)
         {
             case X_USE_IP_FRAME:    xreadNextIPFramingMessage(); break;
             case X_STOP_BYTE_ONLY:  xreadNextStopFramingMessage(); break;

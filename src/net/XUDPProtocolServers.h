@@ -84,7 +84,10 @@ public:
     XUDPGenericServer (int port, bool& ok);
     ~XUDPGenericServer() override;
 
-    /** Set by the owner before starting the thread. */
+    /** The label and the framing may be set before or while the thread runs. The server keeps
+        a copy of the description's framing (frame type, start and stop bytes) taken at the
+        call: the receive thread never reads a description that another thread may edit, and
+        a changed description takes effect when it is set again. */
     void XsetPeerLabel (const juce::String& label);
     void XsetDescription (const XGenericProtocolDescription* description);
     void XaddGenericListener (XGenericProtocolListener* listener);
@@ -95,6 +98,17 @@ public:
     static constexpr int C_bufferSize = 1024;
 
 private:
+    /** What the receive thread reads in a round; replaced whole under the server lock. */
+    struct Framing
+    {
+        int frameType;
+        juce::MemoryBlock startBytes;
+        juce::MemoryBlock stopBytes;
+        juce::String peerLabel;
+    };
+
+    void xreplaceFraming (const std::function<void (Framing&)>& change);
+
     void xreadNextIPFramingMessage();
     void xreadNextStopFramingMessage();
     void xreadNextStartStopFramingMessage();
@@ -107,7 +121,9 @@ private:
 
     unsigned char buffer[C_bufferSize] = {};
     int heldBytes = 0;
-    juce::String peerLabel;
-    const XGenericProtocolDescription* description = nullptr;
+    /** Guarded by the server lock. */
+    std::shared_ptr<const Framing> framing;
+    /** The receive thread's copy for the current round. */
+    std::shared_ptr<const Framing> round;
     juce::Array<XGenericProtocolListener*> genericListeners;
 };

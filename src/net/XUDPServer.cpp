@@ -43,35 +43,40 @@ void XUDPProcessor::run()
     stopped = false;
 
     while (! threadShouldExit() && ! stopped)
-    {
-        bool delivered = false;
-
-        if (active && busy && length != 0)
-        {
-            unsigned char result = 0;
-            const auto messageLength = length;
-
-            server->Xcall ([&] (XUDPServer& s) { s.XincomingUDPMessageHandler (datagram, messageLength, &result); });
-
-            {
-                const juce::ScopedLock lock (processorLock);
-                length = 0;
-                busy = false;
-                idleTime = 0;
-            }
-
-            server->Xcall ([this] (XUDPServer& s) { s.xrefillProcessor (*this); });
-            delivered = true;
-        }
-        else if (busy && length == 0)
-        {
-            const juce::ScopedLock lock (processorLock);
-            busy = false;
-        }
-
-        if (! stopped && ! (delivered && busy))
+        if (! xdeliverAssignment() && ! stopped)
             wait (50);
+}
+
+bool XUDPProcessor::xdeliverAssignment()
+{
+    unsigned int messageLength = 0;
+
+    {
+        const juce::ScopedLock lock (processorLock);
+
+        if (! busy)
+            return false;
+
+        messageLength = length;
     }
+
+    // From here until busy is cleared the datagram is the processor's own: xtryAssign refuses
+    // a busy processor, so nobody writes it while the listeners read it.
+    if (messageLength > 0)
+    {
+        unsigned char result = 0;
+        server->Xcall ([&] (XUDPServer& s) { s.XincomingUDPMessageHandler (datagram, messageLength, &result); });
+    }
+
+    {
+        const juce::ScopedLock lock (processorLock);
+        length = 0;
+        busy = false;
+        idleTime = 0;
+    }
+
+    server->Xcall ([this] (XUDPServer& s) { s.xrefillProcessor (*this); });
+    return true;
 }
 
 //==============================================================================

@@ -18,7 +18,9 @@ public:
     explicit XUDPProcessor (std::shared_ptr<XServerLink<XUDPServer>> server);
     ~XUDPProcessor() override;
 
-    /** Takes the message when the processor is active and free; false otherwise. */
+    /** Takes the message when the processor is active and free; false otherwise. The whole
+        assignment is made under the processor's lock, and the processor reads it under the
+        same lock, so it sees either no message or all of it. */
     bool xtryAssign (XNetworkProtocol protocol, const unsigned char* data, unsigned int length);
 
     void run() override;
@@ -30,6 +32,10 @@ public:
     juce::CriticalSection processorLock;
 
 private:
+    /** Delivers the assigned message, frees the processor and asks the server for the next
+        queued one; false when nothing was assigned. */
+    bool xdeliverAssignment();
+
     /** The server, as the processor's process listener. */
     const std::shared_ptr<XServerLink<XUDPServer>> server;
     XNetworkProtocol protocol = XNetworkProtocol::Pelorand;

@@ -3,9 +3,12 @@
 #include "net/XUDPProtocolServers.h"
 #include "net/NetTestSupport.h"
 
+#include <map>
+
 namespace XUDPServerTestDetail
 {
-    /** Records datagram messages; can hold every delivery until released. */
+    /** Records datagram messages; can hold every delivery until released. Everything it
+        shares with the processor threads is guarded by its mutex. */
     struct DatagramListener : XServerListener
     {
         void XtcpConnectionCreatedHandler (XTCPProcessor*, int) override {}
@@ -14,24 +17,26 @@ namespace XUDPServerTestDetail
 
         void XudpMessageHandler (juce::MemoryBlock& message, unsigned int length, unsigned char*) override
         {
+            std::function<void (const std::string&)> callback;
+
             {
-                std::lock_guard<std::mutex> lock (mutex);
+                std::unique_lock<std::mutex> lock (mutex);
                 messages.push_back (bytesOf (message.getData(), length));
                 ++concurrent;
                 maximumConcurrent = std::max (maximumConcurrent, concurrent);
-            }
-
-            if (holdDeliveries)
-            {
-                std::unique_lock<std::mutex> lock (mutex);
                 released.wait (lock, [this] { return ! holdDeliveries; });
+                --concurrent;
+                callback = onMessage;
             }
 
-            std::lock_guard<std::mutex> lock (mutex);
-            --concurrent;
+            if (callback)
+                callback (bytesOf (message.getData(), length));
+        }
 
-            if (onMessage)
-                onMessage (bytesOf (message.getData(), length));
+        void hold()
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            holdDeliveries = true;
         }
 
         void release()
@@ -42,6 +47,12 @@ namespace XUDPServerTestDetail
             }
 
             released.notify_all();
+        }
+
+        void setOnMessage (std::function<void (const std::string&)> callback)
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            onMessage = std::move (callback);
         }
 
         std::vector<std::string> snapshot()
@@ -56,6 +67,13 @@ namespace XUDPServerTestDetail
             return messages.size();
         }
 
+        int mostAtOnce()
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            return maximumConcurrent;
+        }
+
+    private:
         std::mutex mutex;
         std::condition_variable released;
         bool holdDeliveries = false;
@@ -95,12 +113,12 @@ TEST_F (XUDPServerTest, ControllerServerAndClientExchangeDatagrams)
     auto& server = running.server;
 
     TestUDPPeer peer;
-    listener.onMessage = [&] (const std::string& message)
+    listener.setOnMessage ([&] (const std::string& message)
     {
         const auto answer = "re:" + message;
         juce::String ip ("127.0.0.1");
         server.XsendMessage (ip, peer.port, reinterpret_cast<const unsigned char*> (answer.data()), (unsigned int) answer.size());
-    };
+    });
 
     XUDPClient client;
     client.XstartClient();
@@ -108,8 +126,8 @@ TEST_F (XUDPServerTest, ControllerServerAndClientExchangeDatagrams)
     EXPECT_EQ (peer.receive (2000), "re:ping");
 
     // A second message while the only processor is still busy gets a second processor.
-    listener.onMessage = nullptr;
-    listener.holdDeliveries = true;
+    listener.setOnMessage (nullptr);
+    listener.hold();
     peer.sendTo (server.XgetPort(), "a");
     ASSERT_TRUE (waitUntil ([&] { return listener.count() == 2; }));
     peer.sendTo (server.XgetPort(), "b");
@@ -138,7 +156,7 @@ TEST_F (XUDPServerTest, FloodKeepsThreadsAndQueueBoundedAndLogsTheDrops)
 {
     using namespace XUDPServerTestDetail;
     DatagramListener listener;
-    listener.holdDeliveries = true;
+    listener.hold();
     RunningServer<XUDPControllerServer> running (&listener);
     ASSERT_TRUE (running.ok);
     auto& server = running.server;
@@ -164,7 +182,7 @@ TEST_F (XUDPServerTest, FloodKeepsThreadsAndQueueBoundedAndLogsTheDrops)
     EXPECT_LE (largestQueue, XUDPServer::C_maximumQueuedMessages);
     EXPECT_EQ (server.XgetProcessorCount(), XUDPServer::C_maximumProcessors);
     EXPECT_EQ (server.XgetQueuedMessageCount(), XUDPServer::C_maximumQueuedMessages);
-    EXPECT_EQ (listener.maximumConcurrent, XUDPServer::C_maximumProcessors);
+    EXPECT_EQ (listener.mostAtOnce(), XUDPServer::C_maximumProcessors);
 
     // Released, the processors work the queue off. Only what the pool and the queue held
     // (and what still waited in the socket) is delivered; the rest was dropped.
@@ -177,6 +195,69 @@ TEST_F (XUDPServerTest, FloodKeepsThreadsAndQueueBoundedAndLogsTheDrops)
     // The server still serves afterwards.
     peer.sendTo (server.XgetPort(), "after");
     ASSERT_TRUE (waitUntil ([&] { return listener.snapshot().back() == "after"; }));
+}
+
+TEST_F (XUDPServerTest, ManySmallDatagramsEachArriveOnceAndWhole)
+{
+    using namespace XUDPServerTestDetail;
+    DatagramListener listener;
+    RunningServer<XUDPControllerServer> running (&listener);
+    ASSERT_TRUE (running.ok);
+    const int port = running.server.XgetPort();
+    TestUDPPeer peer;
+
+    // Every datagram differs from the others in content and length, so one that is lost,
+    // delivered twice, cut to another's length or mixed with another shows.
+    const auto datagram = [] (int i)
+    {
+        auto text = std::to_string (i) + ":";
+
+        for (int k = 0; k < 1 + i % 37; ++k)
+            text += (char) ('a' + (i + k) % 26);
+
+        return text;
+    };
+
+    // Sent in small bursts, never more at once than the processors and the queue take, so
+    // nothing is dropped for want of room; between bursts the processors fall idle, and each
+    // burst is handed to idle ones.
+    constexpr int total = 4000;
+    constexpr int burst = 24;
+
+    for (int i = 0; i < total; ++i)
+    {
+        peer.sendTo (port, datagram (i));
+
+        if (i % burst == burst - 1 || i == total - 1)
+        {
+            ASSERT_TRUE (waitUntil ([&] { return listener.count() >= (size_t) i + 1; })) << "after datagram " << i;
+        }
+    }
+
+    ASSERT_TRUE (waitUntil ([&] { return listener.count() >= (size_t) total; }));
+    std::map<std::string, int> deliveries;
+
+    for (const auto& message : listener.snapshot())
+        ++deliveries[message];
+
+    int missing = 0;
+
+    for (int i = 0; i < total; ++i)
+    {
+        const auto found = deliveries.find (datagram (i));
+
+        if (found == deliveries.end())
+        {
+            ++missing;
+            continue;
+        }
+
+        EXPECT_EQ (found->second, 1) << datagram (i);
+        deliveries.erase (found);
+    }
+
+    EXPECT_EQ (missing, 0);
+    EXPECT_TRUE (deliveries.empty()) << "never sent: " << (deliveries.empty() ? std::string() : deliveries.begin()->first);
 }
 
 TEST_F (XUDPServerTest, PelorandDatagramsAreCheckedAndFiltered)
@@ -280,25 +361,32 @@ TEST_F (XUDPServerTest, GenericServerFramesByItsDescription)
     EXPECT_EQ (recorder.lastIP, "10.1.2.3");
     EXPECT_EQ (recorder.lastPort, server.XgetPort());
 
-    // Start/stop framing: garbage and a stop before the start are skipped.
+    // The server frames by its own copy: editing the description changes nothing until it is
+    // set again. Start/stop framing: garbage and a stop before the start are skipped.
     description.XsetFrameType (X_START_STOP_BYTE);
     description.XsetStartBytes ("<", 1);
     description.XsetStopBytes (">", 1);
+    peer.sendTo (server.XgetPort(), "old\r\n");
+    ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 3; }));
+    EXPECT_EQ (recorder.snapshot()[2], "\nold\r");
+    server.XsetDescription (&description);
     juce::Thread::sleep (100);
     peer.sendTo (server.XgetPort(), "x>y<msg>z");
-    ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 3; }));
-    EXPECT_EQ (recorder.snapshot()[2], "<msg>");
+    ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 4; }));
+    EXPECT_EQ (recorder.snapshot()[3], "<msg>");
 
     // A framing the server does not read neither spins nor delivers.
     description.XsetFrameType (X_FIXED_LENGTH);
+    server.XsetDescription (&description);
     juce::Thread::sleep (100);
     peer.sendTo (server.XgetPort(), "ignored");
     juce::Thread::sleep (200);
     description.XsetFrameType (X_USE_IP_FRAME);
+    server.XsetDescription (&description);
     juce::Thread::sleep (100);
     peer.sendTo (server.XgetPort(), "whole datagram");
-    ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 4; }));
-    EXPECT_EQ (recorder.snapshot()[3], "whole datagram");
+    ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 5; }));
+    EXPECT_EQ (recorder.snapshot()[4], "whole datagram");
 
     server.XstopServer();
     XNetworkUtility::XstopThread (server, 2000);
