@@ -51,7 +51,7 @@ bool XURLClientConnection::XqueueRequest (const juce::String& URL, bool isGet, c
         const juce::ScopedLock lock (requestLock);
         const auto key = URL.hashCode64();
 
-        if (pending.count (key) > 0)
+        if (pending.count (key) > 0 || (inFlight && *inFlight == key))
             return false;
 
         if (isGet)
@@ -140,6 +140,7 @@ void XURLClientConnection::run()
                 return;
             }
 
+            inFlight = pending.begin()->first;
             request = pending.begin()->second;
             pending.erase (pending.begin());
         }
@@ -149,9 +150,11 @@ void XURLClientConnection::run()
         juce::var json;
         bool isJSON = body.isNotEmpty() && juce::JSON::parse (XUtility::XunescapeString (body), json).wasOk();
 
+        // Performed: the same URL may be asked for again, also by a listener from its call.
         {
             const juce::ScopedLock lock (requestLock);
             lastBackgroundReplyJSON = json;
+            inFlight.reset();
         }
 
         {

@@ -3,6 +3,7 @@
 #include "net/XURLCurlClientConnection.h"
 
 #include <map>
+#include <optional>
 
 /** A background request queue on the framework's URL streams: the owner queues requests, the
     connection's thread performs them one at a time, parses each body as JSON and reports
@@ -13,7 +14,8 @@ public:
     XURLClientConnection();
     ~XURLClientConnection() override;
 
-    /** Queues a request; false when a request for the same URL is already pending. A GET is
+    /** Queues a request; false when a request for the same URL is already queued or being
+        performed. A GET is
         queued with empty command, headers and body; otherwise the command replaces POST when
         not empty. */
     bool XqueueRequest (const juce::String& URL, bool isGet, const juce::String& command,
@@ -51,6 +53,8 @@ private:
 
     mutable juce::CriticalSection requestLock;
     std::map<juce::int64, PendingRequest> pending;
+    /** The key of the request the thread is performing, taken off the queue. */
+    std::optional<juce::int64> inFlight;
     juce::var lastBackgroundReplyJSON;
     bool running = false;
     std::atomic<int> connectTimeoutMs { XURLCurlClientConnection::C_defaultConnectTimeoutMs };

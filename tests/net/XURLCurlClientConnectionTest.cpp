@@ -287,3 +287,55 @@ TEST_F (XURLCurlClientConnectionTest, BackgroundQueueReportsEachRequestOnce)
     ASSERT_TRUE (waitUntil ([&] { return recorder.results().size() == 5; }, 5000));
     EXPECT_EQ ((int) client.XgetLastBackgroundReplyJSON()["value"], 7);
 }
+
+TEST_F (XURLCurlClientConnectionTest, BackgroundQueueRefusesAURLWhileItIsBeingFetched)
+{
+    using namespace XURLCurlClientConnectionTestDetail;
+
+    // A peer that holds its answer until the test lets it go, so the request is known to be
+    // off the queue and in flight.
+    std::atomic<int> requests { 0 };
+    std::mutex mutex;
+    std::condition_variable answer;
+    bool answering = false;
+
+    TestTCPPeer peer ([&] (int fd)
+    {
+        if (NetTestPeer::receiveSome (fd, 5000).empty())
+            return;
+
+        ++requests;
+
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            answer.wait_for (lock, std::chrono::seconds (10), [&] { return answering; });
+        }
+
+        NetTestPeer::sendAll (fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 11\r\n"
+                                  "Connection: close\r\n\r\n{\"value\":1}");
+    });
+
+    StreamRecorder recorder;
+    XURLClientConnection client;
+    client.clientID = 3;
+    client.XaddListener (&recorder);
+    const auto url = "http://127.0.0.1:" + juce::String (peer.port) + "/held";
+
+    ASSERT_TRUE (client.XqueueRequest (url, true, {}, {}, {}));
+    ASSERT_TRUE (waitUntil ([&] { return requests == 1; }, 10000));
+    EXPECT_FALSE (client.XqueueRequest (url, true, {}, {}, {})) << "the same URL is being fetched";
+
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        answering = true;
+    }
+
+    answer.notify_all();
+    ASSERT_TRUE (waitUntil ([&] { return recorder.results().size() == 1; }, 10000));
+    EXPECT_EQ (recorder.results()[0], "3 GET 200 json /held {\"value\":1}");
+
+    // Fetched, it may be asked for again.
+    EXPECT_TRUE (client.XqueueRequest (url, true, {}, {}, {}));
+    ASSERT_TRUE (waitUntil ([&] { return recorder.results().size() == 2; }, 10000));
+    EXPECT_EQ (requests, 2);
+}
