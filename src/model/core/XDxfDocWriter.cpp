@@ -231,7 +231,9 @@ bool XDxfDocWriter::XwriteImage (juce::OutputStream* stream, unsigned int& handl
 
     if (bytes.getSize() > 0)
     {
-        auto picture = juce::ImageCache::getFromMemory (bytes.getData(), (int) bytes.getSize());
+        // Decoded afresh, not through the framework's image cache: that cache is keyed by the
+        // data's address, and these bytes are a copy whose address a later image may reuse.
+        auto picture = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
         pixelWidth = picture.getWidth();
         pixelHeight = picture.getHeight();
     }
@@ -337,7 +339,7 @@ bool XDxfDocWriter::XsaveDXF (juce::Array<XBaseContainer*>& containers, juce::Fi
             if (bytes.getSize() == 0)
                 continue;
 
-            auto picture = juce::ImageCache::getFromMemory (bytes.getData(), (int) bytes.getSize());
+            auto picture = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
 
             ok = XwriteToken (&stream, "0") && XwriteToken (&stream, "IMAGEDEF")
               && XwriteToken (&stream, "5") && XwriteInt (&stream, (int) image->handle)

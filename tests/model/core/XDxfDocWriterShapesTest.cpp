@@ -163,3 +163,43 @@ TEST (XDxfDocWriterSave, ReplacesTheOldDrawingWholeAndWritesItsPicturesBesideIt)
     ASSERT_TRUE (XDxfDocWriter::XsaveDXF (containers, target));
     EXPECT_FALSE (target.loadFileAsString().contains ("IMAGEDEF"));
 }
+
+TEST (XDxfDocWriterSave, EachPictureIsDefinedWithItsOwnSize)
+{
+    ScopedTestFolder folder;
+    const auto target = folder.child ("plan.dxf");
+    XBaseContainer notADocument;
+    juce::Array<XBaseContainer*> containers { &notADocument };
+
+    // The writer decodes each picture from a copy of its bytes; the second copy may take the
+    // address the first one freed, which must not give it the first one's size.
+    const auto wide = png (400, 100);
+    const auto tall = png (100, 400);
+    unsigned int handle = 3000;
+    XDxfDocWriter::XaddImage ("wide", handle)->data = &wide;
+    XDxfDocWriter::XaddImage ("tall", handle)->data = &tall;
+    ASSERT_TRUE (XDxfDocWriter::XsaveDXF (containers, target));
+
+    const auto tokens = juce::StringArray::fromLines (target.loadFileAsString());
+    const auto sizeOf = [&] (int imageHandle) -> juce::String
+    {
+        for (int i = 0; i + 3 < tokens.size(); i += 2)
+        {
+            if (tokens[i + 1] != "IMAGEDEF" || tokens[i + 3] != juce::String (imageHandle))
+                continue;
+
+            juce::StringArray definition;
+            definition.addArray (tokens, i, 16);
+            return group (definition, "10") + "x" + group (definition, "20");
+        }
+
+        return "<missing>";
+    };
+
+    EXPECT_EQ (sizeOf (3000), "400x100");
+    EXPECT_EQ (sizeOf (3001), "100x400");
+
+    juce::MemoryBlock written;
+    ASSERT_TRUE (folder.child ("plan_images/tall.png").loadFileAsData (written));
+    EXPECT_EQ (written, tall);
+}
