@@ -75,7 +75,11 @@ TEST (MainWindowGui, ShowsTheTitledWindowWithItsMenuBarAndStartupText)
     EXPECT_EQ (controller->startupLabel->getText(), "Starting Application.\n\nPlease Wait... ");
     EXPECT_EQ (controller->startupLabel->getBounds(), controller->getLocalBounds());
 
-    // The first timer tick ran start-up stage 1.
+    // The first timer tick (50 ms after start) runs start-up stage 1; on a busy machine it may
+    // come after the pump above.
+    for (int waited = 0; controller->startupStage != 0 && waited < 5000; waited += 20)
+        pumpMessages (20);
+
     EXPECT_EQ (controller->startupStage, 0);
 
     // A screenshot of the real window shows something drawn.
