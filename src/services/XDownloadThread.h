@@ -53,24 +53,29 @@ public:
     int pauseMs = 500;
 
 protected:
-    /** Calls every listener, the most recently added first; the list is read again before
-        each call, so a listener removed meanwhile is skipped. The lock is not held during
-        a call, so a listener may queue more work. */
+    /** Calls every listener, the most recently added first, over a copy of the list taken
+        at the start; a listener removed meanwhile is skipped and one added meanwhile is
+        first called next time. The lock is not held during a call, so a listener may queue
+        more work or change the list. */
     template <typename Call>
     void xcallListeners (Call&& call)
     {
-        for (int i = 0;; ++i)
+        juce::Array<ListenerType*> listed;
+
         {
-            ListenerType* listener = nullptr;
+            const juce::ScopedLock sl (lock);
+            listed = listeners;
+        }
+
+        for (int i = listed.size(); --i >= 0;)
+        {
+            auto* listener = listed.getUnchecked (i);
 
             {
                 const juce::ScopedLock sl (lock);
-                const auto index = listeners.size() - 1 - i;
 
-                if (index < 0)
-                    return;
-
-                listener = listeners[index];
+                if (! listeners.contains (listener))
+                    continue;
             }
 
             call (*listener);

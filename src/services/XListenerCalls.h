@@ -2,20 +2,20 @@
 
 #include <juce_core/juce_core.h>
 
-/** Calls f on every listener of the list, last registered first. A listener may take itself
-    (or others) off the list during its call: the position is clamped to the list's size
-    before each call, so nobody is called on a freed entry. */
+/** Calls f on every listener of the list, last registered first. A listener may add or remove
+    listeners (itself included) during its call: the walk goes over a copy of the list taken
+    before the first call and calls only those still listed, so nobody is called twice, nobody
+    taken off is called after, and a listener added during the walk is first called next time. */
 template <typename ListenerType, typename Function>
 void XcallListenersLastFirst (juce::Array<ListenerType*>& list, Function&& f)
 {
-    for (int i = list.size(); --i >= 0;)
+    const juce::Array<ListenerType*> listed (list);
+
+    for (int i = listed.size(); --i >= 0;)
     {
-        i = juce::jmin (i, list.size() - 1);
+        auto* listener = listed.getUnchecked (i);
 
-        if (i < 0)
-            break;
-
-        if (auto* listener = list[i])
+        if (listener != nullptr && list.contains (listener))
             f (*listener);
     }
 }

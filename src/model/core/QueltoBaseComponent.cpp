@@ -2,6 +2,7 @@
 
 #include "definitions/QueltoObjectDefinition.h"
 #include "model/core/XDocumentContainer.h"
+#include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 #include "services/XMessageBox.h"
 #include "services/XPropertyDataList.h"
@@ -22,17 +23,8 @@ const juce::String XComponent::C_overrideManufacturerTag (" O_MANUFACTURER=\"");
 
 XComponent::~XComponent()
 {
-    // Last to first; a listener may take itself off the list while it is told.
-    for (int i = destroyedListeners.size(); --i >= 0;)
-    {
-        i = juce::jmin (i, destroyedListeners.size() - 1);
-
-        if (i < 0)
-            break;
-
-        if (auto* listener = destroyedListeners[i])
-            listener->XcomponentDestroyedHandler (this);
-    }
+    // Last to first; a listener may take itself or others off the list while it is told.
+    XcallListenersLastFirst (destroyedListeners, [this] (XComponentDestroyedListener& l) { l.XcomponentDestroyedHandler (this); });
 
     destroyedListeners.clear();
     removeAllChangeListeners();
