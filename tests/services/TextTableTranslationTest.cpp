@@ -142,10 +142,59 @@ namespace TextTableTranslationCheck
         return t;
     }
 
+    /** A table whose every row holds text in every column but Italian, except the listed empty cells. */
+    TranslationTable translationTableWithEmptyCells (const char* name, int rows, const juce::String* cells,
+                                                     const std::map<int, TranslationRows>& emptyCells)
+    {
+        TranslationTable t;
+        t.name = name;
+        t.rows = rows;
+        t.cells = cells;
+
+        for (int language = 0; language < languageCount; ++language)
+        {
+            if (language == italian)
+                continue;
+
+            const auto empty = emptyCells.count (language) > 0 ? translationRowSet (emptyCells.at (language)) : std::set<int>();
+            for (int row = 0; row < rows; ++row)
+                if (empty.count (row) == 0)
+                    t.withText[language].insert (row);
+        }
+
+        return t;
+    }
+
+    TranslationTable translationMessageTable()
+    {
+        const TranslationRows emptyEverywhere { { 171, 171 }, { 212, 212 }, { 219, 219 }, { 297, 297 }, { 367, 370 }, { 374, 380 }, { 438, 438 } };
+        const TranslationRows chinese { { 23, 23 }, { 171, 171 }, { 202, 204 }, { 212, 212 }, { 217, 217 }, { 219, 219 }, { 297, 297 },
+                                        { 367, 370 }, { 374, 380 }, { 397, 397 }, { 438, 438 } };
+
+        auto t = translationTableWithEmptyCells ("message", 496, XLiteral::C_Literal, {
+            { english, emptyEverywhere },
+            { simplifiedChinese, chinese },
+            { traditionalChinese, chinese },
+            { german, { { 23, 23 }, { 171, 171 }, { 201, 204 }, { 212, 212 }, { 219, 219 }, { 221, 221 }, { 228, 231 }, { 233, 233 },
+                        { 235, 235 }, { 259, 259 }, { 290, 290 }, { 297, 297 }, { 312, 313 }, { 315, 315 }, { 360, 361 }, { 367, 370 },
+                        { 374, 380 }, { 401, 495 } } },
+            { french, { { 171, 171 }, { 201, 204 }, { 212, 212 }, { 219, 219 }, { 221, 221 }, { 254, 254 }, { 281, 495 } } },
+            { spanish, { { 171, 171 }, { 201, 204 }, { 212, 212 }, { 219, 219 }, { 221, 221 }, { 281, 495 } } } });
+
+        for (int language = 1; language < languageCount; ++language)
+        {
+            t.givenExactly[language] = { 0, 12, 15, 217, 414 };
+            t.identicalAllowed[language] = { 61 }; // "Quelto Darevivo"
+        }
+
+        return t;
+    }
+
     std::vector<TranslationTable> translationTables()
     {
         std::vector<TranslationTable> tables;
         tables.push_back (translationLabelTable());
+        tables.push_back (translationMessageTable());
         return tables;
     }
 
@@ -232,13 +281,21 @@ namespace TextTableTranslationCheck
         return n;
     }
 
-    /** The blanks, line breaks, colons, equals signs and unpaired quotes at the ends of a text,
-        which code joins on. A blank before a closing colon and the full-width colon are typography. */
-    std::pair<juce::String, juce::String> translationEdges (const juce::String& text, bool unpairedQuote)
+    /** The blanks, line breaks, colons and equals signs at the ends of a text, and the quotes there
+        that open or close a value code joins on (a quote after a blank at the end, before one at the
+        start). A blank before a closing colon and the full-width colon are typography. */
+    std::pair<juce::String, juce::String> translationEdges (const juce::String& text, const juce::String& englishText)
     {
-        const juce::String quote = unpairedQuote ? "\"" : "";
-        const juce::String headChars = " \n\t" + quote;
-        const juce::String tailChars = " \n\t:=" + quote + juce::String::charToString (0xff1a);
+        const auto trimmedStart = englishText.trimStart();
+        const auto trimmedEnd = englishText.trimEnd();
+        const bool quoteAtStart = trimmedStart.startsWithChar ('"')
+                               && (trimmedStart.length() == 1 || juce::CharacterFunctions::isWhitespace (trimmedStart[1]));
+        const bool quoteAtEnd = trimmedEnd.endsWithChar ('"')
+                             && (trimmedEnd.length() == 1 || juce::String (" \n\t:").containsChar (trimmedEnd[trimmedEnd.length() - 2])
+                                 || trimmedEnd[trimmedEnd.length() - 2] == 0xff1a);
+
+        const juce::String headChars = juce::String (" \n\t") + (quoteAtStart ? "\"" : "");
+        const juce::String tailChars = juce::String (" \n\t:=") + (quoteAtEnd ? "\"" : "") + juce::String::charToString (0xff1a);
 
         int head = 0;
         while (head < text.length() && headChars.containsChar (text[head]))
@@ -253,6 +310,22 @@ namespace TextTableTranslationCheck
             ending = ending.replace (" :", ":");
 
         return { text.substring (0, head), ending };
+    }
+
+    /** Web addresses in a text, without a full stop that ends the sentence. */
+    juce::StringArray translationWebAddresses (const juce::String& text)
+    {
+        juce::StringArray addresses;
+        for (int at = text.indexOf ("http"); at >= 0; at = text.indexOf (at + 1, "http"))
+        {
+            auto address = text.substring (at).upToFirstOccurrenceOf (" ", false, false)
+                               .upToFirstOccurrenceOf ("\n", false, false);
+            while (address.endsWithChar ('.'))
+                address = address.dropLastCharacters (1);
+            if (address.contains ("://"))
+                addresses.add (address);
+        }
+        return addresses;
     }
 
     /** Display width in columns: East Asian wide characters take two. */
@@ -296,9 +369,8 @@ namespace TextTableTranslationCheck
         if (englishText.retainCharacters ("\n").length() != text.retainCharacters ("\n").length())
             problems.add ("line-break count differs");
 
-        const bool unpaired = englishText.retainCharacters ("\"").length() % 2 == 1;
-        const auto englishEdges = translationEdges (englishText, unpaired);
-        const auto edges = translationEdges (text, unpaired);
+        const auto englishEdges = translationEdges (englishText, englishText);
+        const auto edges = translationEdges (text, englishText);
         if (englishEdges.first != edges.first)
             problems.add ("start \"" + englishEdges.first + "\" became \"" + edges.first + "\"");
         if (englishEdges.second != edges.second)
@@ -309,6 +381,10 @@ namespace TextTableTranslationCheck
 
         if (table.numbersChanged.count (row) == 0 && translationNumbers (englishText, true) != translationNumbers (text, false))
             problems.add ("numbers differ");
+
+        for (const auto& address : translationWebAddresses (englishText))
+            if (! text.contains (address))
+                problems.add ("lost the address " + address);
 
         for (const auto* name : translationProtectedNames)
             if (translationOccurrences (text, name, true) < translationOccurrences (englishText, name, true))
@@ -446,6 +522,8 @@ TEST_F (TextTableTranslationTest, TheCheckCatchesWhatATranslationMustNotLose)
         { "Load Dante config", "Konfiguration laden", "name Dante" },
         { "Press \"YES\" to go on", "Zum Fortfahren JA drücken", "quote" },
         { "Tab\there", "Tab\there\x01", "control" },
+        { "\" from DSP device \"", "vom DSP-Ger\xc3\xa4t", "start" },
+        { " see https://www.quelto.example/eula.", " siehe https://www.quelto.example.", "address" },
     };
 
     for (const auto& c : cases)
