@@ -298,7 +298,7 @@ namespace ModelFixtures
     inline TestModule* addModule (XBaseContainer& container, const juce::String& name = "Name", int channels = 1,
                                   QueltoObjectID id = moduleID)
     {
-        auto* module = dynamic_cast<TestModule*> (XBaseObject::XcreateObject (id, container.XgetContainerObject(), nullptr));
+        auto module = XObjectFactory::XcreateOwned<TestModule> (id, container.XgetContainerObject());
 
         if (module == nullptr)
             return nullptr;
@@ -306,8 +306,9 @@ namespace ModelFixtures
         module->inputChannelCount = module->outputChannelCount = channels;
         module->XreConstructIOPointsFromDefinition();
         module->XsetName (name);
-        container.XaddChild (module);
-        return module;
+        auto* placed = module.get();
+        container.XaddChild (module.release());
+        return placed;
     }
 
     /** Draws a link from an output point of one component to an input point of another. */
@@ -361,13 +362,7 @@ namespace ModelFixtures
         template <typename T>
         std::unique_ptr<T> make (QueltoObjectID id, const XBaseObject* parent = nullptr)
         {
-            auto* object = XBaseObject::XcreateObject (id, parent, nullptr);
-            auto* typed = dynamic_cast<T*> (object);
-
-            if (typed == nullptr)
-                delete object;
-
-            return std::unique_ptr<T> (typed);
+            return XObjectFactory::XcreateOwned<T> (id, parent);
         }
 
         /** Writes the object's element into a file and returns the file. */

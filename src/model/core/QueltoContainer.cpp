@@ -111,18 +111,12 @@ bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
             return false;
         }
 
-        auto* child = XBaseObject::XcreateObject (objectID, self, nullptr);
+        auto child = XObjectFactory::XcreateOwned (objectID, self);
 
-        if (child == nullptr)
+        if (child == nullptr || ! child->XloadXML (childElement))
             return false;
 
-        if (! child->XloadXML (childElement))
-        {
-            delete child;
-            return false;
-        }
-
-        XaddChild (child);
+        XaddChild (child.release());
     }
 
     for (auto* childElement : element->getChildIterator())
@@ -506,20 +500,20 @@ void XBaseContainer::XcontainerClone (XBaseContainer* target)
         if (child == nullptr)
             continue;
 
-        auto* copy = XBaseObject::XcreateObject (child->objectID, targetObject, nullptr);
+        auto copy = XObjectFactory::XcreateOwned (child->objectID, targetObject);
 
         if (copy == nullptr)
             continue;
 
-        child->XobjectClone (copy, true);
+        child->XobjectClone (copy.get(), true);
 
         auto* childContainer = dynamic_cast<XBaseContainer*> (child);
-        auto* copyContainer = dynamic_cast<XBaseContainer*> (copy);
+        auto* copyContainer = dynamic_cast<XBaseContainer*> (copy.get());
 
         if (childContainer != nullptr && copyContainer != nullptr)
             childContainer->XcontainerClone (copyContainer);
 
-        target->XaddChild (copy);
+        target->XaddChild (copy.release());
     }
 
     if (auto* targetComponent = dynamic_cast<XComponent*> (targetObject))

@@ -125,16 +125,10 @@ void RUZ::XobjectClone (XBaseObject* target, bool deep)
             if (link == nullptr)
                 continue;
 
-            auto* copy = XBaseObject::XcreateObject (XgetLinkObjectID(), this, nullptr);
-
-            if (auto* copyComponent = dynamic_cast<XComponent*> (copy))
+            if (auto copy = XObjectFactory::XcreateOwned<XComponent> (XgetLinkObjectID(), this))
             {
-                link->XobjectClone (copyComponent, true);
-                to.add (copyComponent);
-            }
-            else
-            {
-                delete copy;
+                link->XobjectClone (copy.get(), true);
+                to.add (copy.release());
             }
         }
     };
@@ -184,19 +178,16 @@ bool RUZ::XloadXML (juce::XmlElement* element)
         if (! XXMLUtility::XtagIs (child, "LNK"))
             continue;
 
-        auto* object = XBaseObject::XcreateObject (XgetLinkObjectID(), this, nullptr);
-        auto* link = dynamic_cast<XLink*> (object);
+        auto link = XObjectFactory::XcreateOwned<XLink> (XgetLinkObjectID(), this);
 
         if (link == nullptr || ! link->XloadXML (child))
         {
-            delete object;
             XLogger::Xlog (XLOG_ERROR, "RUZ::XloadXML: Error loading OLD Link for point #" + juce::String (pointNumber));
             return false;
         }
 
-        if (! (direction == 1 ? XaddOutputLink (link) : XaddInOutSourceLink (link)))
+        if (! xadoptLink (link, direction != 1))
         {
-            delete link;
             XLogger::Xlog (XLOG_ERROR, "RUZ::XloadXML: Error Adding OLD Link for point #" + juce::String (pointNumber));
             return false;
         }
@@ -223,21 +214,16 @@ bool RUZ::xloadLinkElements (juce::XmlElement* element, const juce::String& link
             return false;
         }
 
-        auto* object = XBaseObject::XcreateObject (linkID, this, nullptr);
-        auto* link = dynamic_cast<XLink*> (object);
+        auto link = XObjectFactory::XcreateOwned<XLink> (linkID, this);
 
         if (link == nullptr || ! link->XloadXML (child))
         {
-            delete object;
             XLogger::Xlog (XLOG_ERROR, "RUZ::XloadXML: Error loading Link for point #" + juce::String (pointNumber));
             return false;
         }
 
-        if (! (direction == 1 ? XaddOutputLink (link) : XaddInOutSourceLink (link)))
-        {
-            delete link;
+        if (! xadoptLink (link, direction != 1))
             return false;
-        }
     }
 
     return true;
@@ -677,6 +663,15 @@ void RUZ::xnotifyNewLink (XLink* link, bool inOutForm)
     });
 }
 
+bool RUZ::xadoptLink (std::unique_ptr<XLink>& link, bool inOutForm)
+{
+    if (link == nullptr || ! (inOutForm ? XaddInOutSourceLink (link.get()) : XaddOutputLink (link.get())))
+        return false;
+
+    link.release(); // the list owns it now
+    return true;
+}
+
 XLink* RUZ::xcreateNewLink (bool inOutForm, juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex)
 {
     const juce::String operation = inOutForm ? "RUZ::XcreateNewInputAndOutputSourceLink" : "RUZ::XcreateNewOutputLink";
@@ -687,22 +682,20 @@ XLink* RUZ::xcreateNewLink (bool inOutForm, juce::uint16 sourceID, int sourceInd
         return nullptr;
     }
 
-    auto* object = XBaseObject::XcreateObject (XgetLinkObjectID(), this, nullptr);
-    auto* link = dynamic_cast<XLink*> (object);
+    auto owned = XObjectFactory::XcreateOwned<XLink> (XgetLinkObjectID(), this);
 
-    if (link == nullptr)
+    if (owned == nullptr)
     {
-        delete object;
         XLogger::Xlog (XLOG_ERROR, operation + ": Cannot create link object");
         return nullptr;
     }
 
-    link->XinitializeNewLink (inOutForm ? 1 : 0, sourceID, sourceIndex, destinationID, destinationIndex);
+    owned->XinitializeNewLink (inOutForm ? 1 : 0, sourceID, sourceIndex, destinationID, destinationIndex);
+    auto* link = owned.get();
 
-    if (! (inOutForm ? XaddInOutSourceLink (link) : XaddOutputLink (link)))
+    if (! xadoptLink (owned, inOutForm))
     {
         link->XdisconnectComponent();
-        delete link;
         return nullptr;
     }
 
@@ -773,13 +766,12 @@ bool RUZ::XreConnectIOLinksFromPastedObjects (RUZ* copiedPoint, juce::Array<juce
                 continue;
 
             const auto newDestination = j < newIDs.size() ? newIDs[j] : (juce::uint16) 0;
-            auto* object = XBaseObject::XcreateObject (XgetLinkObjectID(), this, nullptr);
-            auto* link = dynamic_cast<XLink*> (object);
+            auto owned = XObjectFactory::XcreateOwned<XLink> (XgetLinkObjectID(), this);
+            auto* link = owned.get();
             bool attached = false;
 
             if (link == nullptr)
             {
-                delete object;
                 XLogger::Xlog (XLOG_ERROR, inOutForm ? "RUZ::XcreateNewInputAndOutputSourceLinkWithExistingPosition: Cannot create link object"
                                                      : "RUZ::XcreateNewOutputLinkWithExistingPosition: Cannot create link object");
             }
@@ -788,10 +780,10 @@ bool RUZ::XreConnectIOLinksFromPastedObjects (RUZ* copiedPoint, juce::Array<juce
                 link->XinitializeNewLink (inOutForm ? 1 : 0, parent->componentID, copied->sourceIndex, newDestination, copied->destinationIndex);
                 copied->XcopyLinkPositionWithOffset (link, dx, dy);
 
-                if (! (inOutForm ? XaddInOutSourceLink (link) : XaddOutputLink (link)))
+                if (! xadoptLink (owned, inOutForm))
                 {
                     link->XdisconnectComponent();
-                    delete link;
+                    owned.reset();
                 }
                 else
                 {

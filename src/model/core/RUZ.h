@@ -2,6 +2,8 @@
 
 #include "model/core/QueltoBaseComponent.h"
 
+#include <memory>
+
 class XLink;
 class RUZ;
 
@@ -150,6 +152,9 @@ protected:
     void xrecomputeConnected();
     /** Tells the listeners of a new output or in-out source link. */
     void xnotifyNewLink (XLink* link, bool inOutForm);
+    /** Adds an owned link to the in-out source links (inOutForm) or the output links; the point
+        takes it over (the pointer is released) only when it is added. */
+    bool xadoptLink (std::unique_ptr<XLink>& link, bool inOutForm);
     XLink* xcreateNewLink (bool inOutForm, juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex);
     bool xreConnectRemovedLink (XComponent* link, bool inOutForm);
 };

@@ -3,6 +3,7 @@
 #include "definitions/QueltoObjectDefinition.h"
 #include "model/core/RUZ.h"
 #include "model/core/XDxfDocWriter.h"
+#include "model/core/XObjectFactory.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
@@ -55,16 +56,7 @@ std::unique_ptr<XDeviceIOCard> XCardConnectivityComponent::xcreateCard (const RU
     if (cardDefinition == nullptr)
         return {};
 
-    auto* object = XBaseObject::XcreateObject ((QueltoObjectID) cardDefinition->ID, this, cardDefinition);
-    auto* card = dynamic_cast<XDeviceIOCard*> (object);
-
-    if (card == nullptr)
-    {
-        delete object;
-        return {};
-    }
-
-    return std::unique_ptr<XDeviceIOCard> (card);
+    return XObjectFactory::XcreateOwned<XDeviceIOCard> ((QueltoObjectID) cardDefinition->ID, this, cardDefinition);
 }
 
 juce::int32 XCardConnectivityComponent::xclampCount (juce::int32 count, const juce::int32 range[2], bool hasCard)
@@ -230,27 +222,23 @@ bool XCardConnectivityComponent::xconstructCardPoints (XDeviceIOCard* card, unsi
         }
 
         RUZ* point = nullptr;
-        bool reused = false;
+        std::unique_ptr<RUZ> created;
         auto* old = oldIndex < oldPoints.size() ? oldPoints[oldIndex] : nullptr;
 
         if (old != nullptr && old->objectID == typeObjectID && old->direction == behaviour
             && (adoptingLoadedPoints || old->cardSlot == slot))
         {
             point = old;
-            reused = true;
             oldPoints.set (oldIndex++, nullptr);
             newPoints.set (newCount++, point);
         }
         else
         {
-            auto* object = XBaseObject::XcreateObject (typeObjectID, this, nullptr);
-            point = dynamic_cast<RUZ*> (object);
+            created = XObjectFactory::XcreateOwned<RUZ> (typeObjectID, this);
+            point = created.get();
 
             if (point == nullptr)
-            {
-                delete object;
                 continue;
-            }
 
             point->direction = behaviour;
         }
@@ -263,10 +251,10 @@ bool XCardConnectivityComponent::xconstructCardPoints (XDeviceIOCard* card, unsi
 
         point->baseLabel = text;
 
-        if (! reused)
+        if (created != nullptr)
         {
             point->XsetPointIndex (newCount);
-            newPoints.set (newCount++, point);
+            newPoints.set (newCount++, created.release());
         }
 
         point->cardSlot = slot;
@@ -562,16 +550,10 @@ void XCardConnectivityComponent::XobjectClone (XBaseObject* target, bool deep)
         if (from == nullptr)
             return;
 
-        auto* object = XBaseObject::XcreateObject (from->objectID, nullptr, nullptr);
-
-        if (auto* card = dynamic_cast<XDeviceIOCard*> (object))
+        if (auto card = XObjectFactory::XcreateOwned<XDeviceIOCard> (from->objectID, nullptr))
         {
-            from->XobjectClone (card, true);
-            to.reset (card);
-        }
-        else
-        {
-            delete object;
+            from->XobjectClone (card.get(), true);
+            to = std::move (card);
         }
     };
 

@@ -210,23 +210,15 @@ bool XConnectivityComponent::XloadXML (juce::XmlElement* element)
                 return false;
             }
 
-            auto* object = XBaseObject::XcreateObject (pointID, this, nullptr);
-
-            if (object == nullptr)
-                return false;
-
-            auto* point = dynamic_cast<RUZ*> (object);
+            auto point = XObjectFactory::XcreateOwned<RUZ> (pointID, this);
 
             if (point == nullptr || ! point->XloadXML (child))
-            {
-                delete object;
                 return false;
-            }
 
             if (listKind == 0)
-                inputPoints.set (inputCount++, point);
+                inputPoints.set (inputCount++, point.release());
             else
-                outputPoints.set (outputCount++, point);
+                outputPoints.set (outputCount++, point.release());
         }
     }
 

@@ -1,9 +1,10 @@
 #include "model/core/XModuleConnectivityComponent.h"
 
 #include "definitions/QueltoObjectDefinition.h"
-#include "services/XPropertyDataList.h"
 #include "model/core/RUZ.h"
+#include "model/core/XObjectFactory.h"
 #include "services/XLogger.h"
+#include "services/XPropertyDataList.h"
 #include "services/XXMLUtility.h"
 
 const juce::String XModuleConnectivityComponent::C_numInGroupTag (" NUM_IN=\"");
@@ -173,13 +174,10 @@ bool XModuleConnectivityComponent::xplacePoint (juce::Array<RUZ*>& list, int old
         delete replaced;
     }
 
-    auto* object = XBaseObject::XcreateObject (RUZ::C_IOTypeToObjectID[type], this, nullptr);
-    auto* point = dynamic_cast<RUZ*> (object);
+    auto point = XObjectFactory::XcreateOwned<RUZ> (RUZ::C_IOTypeToObjectID[type], this);
 
     if (point == nullptr)
     {
-        delete object;
-
         // The slot is not reused for another point; the hole is closed by the surplus removal.
         if (existing)
             list.remove (p);
@@ -194,9 +192,9 @@ bool XModuleConnectivityComponent::xplacePoint (juce::Array<RUZ*>& list, int old
     point->groupIndex = groupIndex;
 
     if (p < list.size())
-        list.set (p, point);
+        list.set (p, point.release());
     else
-        list.add (point);
+        list.add (point.release());
 
     ++position;
     return true;

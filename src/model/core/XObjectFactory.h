@@ -5,7 +5,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <type_traits>
 
 /** The registration table behind XBaseObject::XcreateObject. Each subsystem registers a
     constructor for the classes of the object ID table that it owns; the table (its rows,
@@ -49,8 +51,28 @@ public:
     /** Whether the ID is listed with one of the given families. */
     static bool XisObjectOfFamily (QueltoObjectID objectID, std::initializer_list<QueltoObjectFamily> families);
 
-    /** The factory operation itself (XBaseObject::XcreateObject forwards here). */
+    /** The factory operation itself (XBaseObject::XcreateObject forwards here). The caller
+        owns the result; use it where a container adopts the object at once. */
     static XBaseObject* XcreateObject (QueltoObjectID objectID, const XBaseObject* parent, const void* data);
+
+    /** Builds an object of the wanted class, owned by the caller until a container adopts it
+        with release(). Null for an unknown or refused ID, and for an object that is not a T
+        (it is deleted here; the caller reports it as it sees fit). */
+    template <typename T = XBaseObject>
+    static std::unique_ptr<T> XcreateOwned (QueltoObjectID objectID, const XBaseObject* parent, const void* data = nullptr)
+    {
+        // Deleted through T: a mix-in such as XBaseContainer is reached with a cast instead.
+        static_assert (std::is_base_of_v<XBaseObject, T>, "an owned object is held by an object class");
+        std::unique_ptr<XBaseObject> object (XcreateObject (objectID, parent, data));
+
+        if (auto* wanted = dynamic_cast<T*> (object.get()))
+        {
+            object.release();
+            return std::unique_ptr<T> (wanted);
+        }
+
+        return nullptr;
+    }
 
 private:
     static std::map<std::string, XCreator>& xcreators();

@@ -1,12 +1,13 @@
 #include "model/project/XProjectContainer.h"
 
-#include "services/XPropertyDataList.h"
+#include "model/core/XObjectFactory.h"
 #include "model/devices/QueltoDevice.h"
 #include "model/dsp/XControlSchematicContainer.h"
-#include "services/XListenerCalls.h"
 #include "model/project/XProjectSchedules.h"
 #include "services/XLabelText.h"
+#include "services/XListenerCalls.h"
 #include "services/XLogger.h"
+#include "services/XPropertyDataList.h"
 #include "services/XXMLUtility.h"
 
 const juce::String XProjectContainer::C_allowedXMLNode[15] = {
@@ -36,7 +37,7 @@ XProjectContainer::XProjectContainer()
     presetContainer->viewObjectID = C_noObjectID;
     presetContainer->XaddListener (this);
 
-    scheduler.reset (dynamic_cast<XProjectScheduleContainer*> (XBaseObject::XcreateObject (130017, this, nullptr)));
+    scheduler = XObjectFactory::XcreateOwned<XProjectScheduleContainer> (130017, this);
 
     controlSchematic = std::make_unique<XControlSchematicContainer>();
     controlSchematic->objectID = 130022;

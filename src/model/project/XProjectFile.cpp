@@ -1,5 +1,6 @@
 #include "model/project/XProjectFile.h"
 
+#include "model/core/XObjectFactory.h"
 #include "model/devices/QueltoDevice.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
@@ -220,7 +221,7 @@ std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::F
         file.copyFileTo (backup);
     }
 
-    std::unique_ptr<XProjectContainer> project (dynamic_cast<XProjectContainer*> (XBaseObject::XcreateObject (130001, nullptr, nullptr)));
+    auto project = XObjectFactory::XcreateOwned<XProjectContainer> (130001, nullptr);
 
     if (project == nullptr)
         return {};

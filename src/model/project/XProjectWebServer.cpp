@@ -1,5 +1,6 @@
 #include "model/project/XProjectWebServer.h"
 
+#include "model/core/XObjectFactory.h"
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"
 
@@ -22,18 +23,17 @@ XBrimcastelWebServerContainer::XBrimcastelWebServerContainer()
 
 bool XProjectWebServerContainer::XcreateDefaultChild()
 {
-    auto* panel = XBaseObject::XcreateObject (130015, this, nullptr);
-    auto* panelContainer = dynamic_cast<XBaseContainer*> (panel);
+    auto panel = XObjectFactory::XcreateOwned (130015, this);
+    auto* panelContainer = dynamic_cast<XBaseContainer*> (panel.get());
 
     if (panelContainer == nullptr)
     {
-        delete panel;
         XLogger::Xlog (XLOG_ERROR, "XProjectWebServerContainer::XcreateDefaultChild: Error creating child web panel");
         return false;
     }
 
     panelContainer->containerType = XgetWebPanelContainerType (webPanelType);
-    XaddChild (panel);
+    XaddChild (panel.release());
     return true;
 }
 

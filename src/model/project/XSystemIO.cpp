@@ -50,24 +50,13 @@ bool XSystemIO::XloadXML (juce::XmlElement* element)
             return false;
         }
 
-        auto* object = XBaseObject::XcreateObject (cableID, this, nullptr);
-        auto* cable = dynamic_cast<XLink*> (object);
+        auto cable = XObjectFactory::XcreateOwned<XLink> (cableID, this);
 
-        if (cable == nullptr)
-        {
-            delete object;
+        if (cable == nullptr || ! cable->XloadXML (child))
             return false;
-        }
 
-        if (! cable->XloadXML (child))
+        if (! xadoptLink (cable, direction != 1))
         {
-            delete cable;
-            return false;
-        }
-
-        if (! (direction == 1 ? XaddOutputLink (cable) : XaddInOutSourceLink (cable)))
-        {
-            delete cable;
             XLogger::Xlog (XLOG_ERROR, xgetClassName() + (kindPointType == 13 ? "::XloadXML: Error Adding Link." : "::XloadXML: Error Adding OLD Link."));
             return false;
         }

@@ -200,24 +200,68 @@ TEST_F (XObjectFactoryTest, ObjectModelRowsBuildTheirOwnClasses)
     for (auto name : { "RUZ", "XLink", "XDeviceIOCard", "XComponentEditingAttributes", "XContainerEditingAttributes" })
         EXPECT_TRUE (XObjectFactory::XisClassRegistered (name)) << name;
 
-    std::unique_ptr<XBaseObject> point (XBaseObject::XcreateObject (80000, nullptr, nullptr));
-    EXPECT_NE (dynamic_cast<RUZ*> (point.get()), nullptr);
+    auto point = XObjectFactory::XcreateOwned<RUZ> (80000, nullptr);
+    ASSERT_NE (point, nullptr);
     EXPECT_EQ (point->viewObjectID, 500100);
 
-    std::unique_ptr<XBaseObject> link (XBaseObject::XcreateObject (90000, point.get(), nullptr));
-    EXPECT_NE (dynamic_cast<XLink*> (link.get()), nullptr);
+    auto link = XObjectFactory::XcreateOwned<XLink> (90000, point.get());
+    ASSERT_NE (link, nullptr);
     EXPECT_EQ (link->parent, point.get());
 
     auto* cardDefinition = dynamic_cast<RUZBoardDefinition*> (XDefinitionLibraryManager::XgetDefinition ((juce::uint32) 600002));
     ASSERT_NE (cardDefinition, nullptr);
-    std::unique_ptr<XBaseObject> card (XBaseObject::XcreateObject (600002, nullptr, cardDefinition));
-    auto* typedCard = dynamic_cast<XDeviceIOCard*> (card.get());
-    ASSERT_NE (typedCard, nullptr);
-    EXPECT_EQ (typedCard->cardDefinition, cardDefinition);
-    EXPECT_EQ (typedCard->inputPoints[0], 8);
+    auto card = XObjectFactory::XcreateOwned<XDeviceIOCard> (600002, nullptr, cardDefinition);
+    ASSERT_NE (card, nullptr);
+    EXPECT_EQ (card->cardDefinition, cardDefinition);
+    EXPECT_EQ (card->inputPoints[0], 8);
 
-    std::unique_ptr<XBaseObject> attributes (XBaseObject::XcreateObject (231001, nullptr, nullptr));
-    EXPECT_NE (dynamic_cast<XContainerEditingAttributes*> (attributes.get()), nullptr);
+    EXPECT_NE (XObjectFactory::XcreateOwned<XContainerEditingAttributes> (231001, nullptr), nullptr);
+}
+
+// The owned call gives the wanted class or nothing; an object of another class is deleted.
+TEST_F (XObjectFactoryTest, OwnedCreationGivesTheWantedClassOrNullAndKeepsNothing)
+{
+    struct Counted : XBaseObject
+    {
+        explicit Counted (int& alive) : count (alive) { ++count; }
+        ~Counted() override { --count; }
+        int& count;
+    };
+
+    int alive = 0;
+    const auto previous = XObjectFactory::XregisterClass ("XLink", [&alive] (const void*) -> XBaseObject* { return new Counted (alive); });
+
+    struct Case { const char* what; std::function<bool()> created; const char* logged; };
+    const Case cases[] = {
+        { "the wanted class",       [] { return XObjectFactory::XcreateOwned<XBaseObject> (90000, nullptr) != nullptr; }, nullptr },
+        { "another class",          [] { return XObjectFactory::XcreateOwned<RUZ> (90000, nullptr) != nullptr; },         nullptr },
+        { "an unknown ID",          [] { return XObjectFactory::XcreateOwned<RUZ> (2058, nullptr) != nullptr; },
+                                    "XBaseObject->XcreateObject: Unknown object ID 2058" },
+        { "a refused ID",           [] { return XObjectFactory::XcreateOwned<XBaseObject> (610005, nullptr) != nullptr; },
+                                    "XBaseObject->XcreateObject: Should not instantiate DSP Processor Object object ID 610005" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        clearLog();
+        EXPECT_EQ (c.created(), &c == &cases[0]);
+        EXPECT_EQ (alive, 0) << "nothing outlives the call but what the caller holds";
+        const auto lines = logLines();
+        EXPECT_EQ (lines.size(), c.logged != nullptr ? 1 : 0) << lines.joinIntoString ("|");
+
+        if (c.logged != nullptr && ! lines.isEmpty())
+        {
+            EXPECT_TRUE (lines[0].endsWith (c.logged)) << lines[0];
+        }
+    }
+
+    auto owned = XObjectFactory::XcreateOwned<Counted> (90000, nullptr);
+    EXPECT_EQ (alive, 1);
+    owned.reset();
+    EXPECT_EQ (alive, 0);
+
+    XObjectFactory::XregisterClass ("XLink", previous);
 }
 
 TEST_F (XObjectFactoryTest, SameClassKeepsEachObjectsOwnIDAndRegistryFollowsTheRow)

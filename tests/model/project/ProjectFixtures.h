@@ -196,10 +196,11 @@ namespace ProjectFixtures
 
         TestSiteDevice* addSiteDevice (XProjectContainer& project, const juce::String& deviceName)
         {
-            auto* device = dynamic_cast<TestSiteDevice*> (XBaseObject::XcreateObject (siteDeviceID, &project, nullptr));
+            auto device = XObjectFactory::XcreateOwned<TestSiteDevice> (siteDeviceID, &project);
             device->XsetName (deviceName);
-            project.XaddChild (device);
-            return device;
+            auto* placed = device.get();
+            project.XaddChild (device.release());
+            return placed;
         }
 
         ScopedClassRegistration siteDevice { "XDanteDevice", [] (const void*) -> XBaseObject* { return new TestSiteDevice(); } };
