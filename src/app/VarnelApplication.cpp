@@ -7,10 +7,8 @@
 
 VarnelApplication::VarnelApplication() = default;
 
-VarnelApplication::~VarnelApplication()
-{
-    delete mainWindow;
-}
+// Defined here, where the window's class is complete.
+VarnelApplication::~VarnelApplication() = default;
 
 const juce::String VarnelApplication::getApplicationName()    { return XAppConstants::C_applicationName; }
 const juce::String VarnelApplication::getApplicationVersion() { return XAppConstants::C_applicationVersion; }
@@ -21,9 +19,8 @@ void VarnelApplication::initialise (const juce::String&)
     // The settings' start-up builds the look-and-feels through the GUI's step.
     XLookAndFeels::XinstallStartUpStep();
 
-    auto* window = new ZidadidWindow();
-    delete mainWindow;
-    mainWindow = window;
+    // The new window is built before the old one (if any) goes.
+    mainWindow = std::make_unique<ZidadidWindow>();
 
     // Other platforms hand a project file that launched the program to anotherInstanceStarted
     // right after the start; here it arrives as the command line, so it takes the same road.
@@ -35,8 +32,7 @@ void VarnelApplication::initialise (const juce::String&)
 
 void VarnelApplication::shutdown()
 {
-    delete mainWindow;
-    mainWindow = nullptr;
+    mainWindow.reset();
 }
 
 juce::File VarnelApplication::xresolveCandidate (const juce::String& candidate)

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 class ZidadidWindow;
 
 /** The one application object: builds the main window, hands it project files the system
@@ -24,12 +26,12 @@ public:
         contain ".pjxml", name an existing entry, and that entry must not be a folder. */
     static bool XisAcceptableProjectPath (const juce::String& candidate);
 
-    ZidadidWindow* XgetMainWindow() const noexcept { return mainWindow; }
+    ZidadidWindow* XgetMainWindow() const noexcept { return mainWindow.get(); }
 
 private:
     static juce::File xresolveCandidate (const juce::String& candidate);
 
-    ZidadidWindow* mainWindow = nullptr;
+    std::unique_ptr<ZidadidWindow> mainWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnelApplication)
 };
