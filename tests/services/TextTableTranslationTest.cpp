@@ -190,11 +190,28 @@ namespace TextTableTranslationCheck
         return t;
     }
 
+    TranslationTable translationTooltipTable()
+    {
+        auto t = translationTableWithEmptyCells ("tooltip", 237, XTooltips::C_Tooltips, {
+            { simplifiedChinese, { { 221, 236 } } },
+            { traditionalChinese, { { 38, 38 }, { 221, 236 } } },
+            { german, { { 72, 72 }, { 115, 115 }, { 118, 118 }, { 143, 144 }, { 157, 159 }, { 163, 166 }, { 170, 170 }, { 179, 179 },
+                        { 194, 236 } } },
+            { french, { { 34, 236 } } },
+            { spanish, { { 34, 236 } } } });
+
+        for (int language = 1; language < languageCount; ++language)
+            t.givenExactly[language] = { 0, 27, 38, 72, 221 };
+
+        return t;
+    }
+
     std::vector<TranslationTable> translationTables()
     {
         std::vector<TranslationTable> tables;
         tables.push_back (translationLabelTable());
         tables.push_back (translationMessageTable());
+        tables.push_back (translationTooltipTable());
         return tables;
     }
 
