@@ -26,3 +26,7 @@ juce_add_binary_data(zudazev_resources
     NAMESPACE ZudazevResources
     SOURCES ${zudazev_resource_files})
 set_target_properties(zudazev_resources PROPERTIES POSITION_INDEPENDENT_CODE ON UNITY_BUILD OFF)
+# The framework's generator depends only on the list of files; a changed file must be embedded
+# again on an incremental build too.
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/juce_binarydata_zudazev_resources/JuceLibraryCode/BinaryData1.cpp"
+    APPEND DEPENDS ${zudazev_resource_files})
