@@ -55,6 +55,9 @@ public:
 
     // Texts.
     static juce::String XunescapeString (const juce::String& text);
+    /** The text for a JSON string value: double quote, backslash and control characters
+        escaped, everything else (UTF-8 included) as it is. */
+    static juce::String XconvertTextForJSON (const juce::String& text);
     static juce::String XreplaceEscapedCRtoStringCR (const juce::String& text);
     static juce::String XconvertLabelStringToWebLabelString (const juce::String& text);
     static juce::String XconvertFileNameToResourceName (const juce::String& name);
@@ -113,6 +116,8 @@ public:
     /** MD5 of the file's bytes as 32 lower-case hex digits; empty for a missing, empty or
         unreadable file. */
     static juce::String XgenerateFileHashCode (const juce::File& file);
+    /** MD5 of the bytes as 32 lower-case hex digits (of nothing for null or 0 bytes). */
+    static juce::String XgenerateHashText (const void* data, size_t size);
     /** The framework's 32-bit and 64-bit string hashes of the bytes' MD5 hex text. */
     static unsigned int Xgenerate32BitHashForMemoryBlock (const juce::MemoryBlock& block);
     static unsigned int Xgenerate32BitHashForMemoryBlock (const unsigned char* data, int size);

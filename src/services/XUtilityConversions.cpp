@@ -274,6 +274,33 @@ juce::String XUtility::XunescapeString (const juce::String& text)
     return result.replace ("\\\"", "\"");
 }
 
+juce::String XUtility::XconvertTextForJSON (const juce::String& text)
+{
+    juce::String result;
+    result.preallocateBytes (text.getNumBytesAsUTF8() + 8);
+
+    for (auto c : text)
+    {
+        switch (c)
+        {
+            case '"':  result << "\\\""; break;
+            case '\\': result << "\\\\"; break;
+            case '\n': result << "\\n"; break;
+            case '\r': result << "\\r"; break;
+            case '\t': result << "\\t"; break;
+            case '\b': result << "\\b"; break;
+            case '\f': result << "\\f"; break;
+            default:
+                if (c < 0x20)
+                    result << juce::String::formatted ("\\u%04x", (int) c);
+                else
+                    result += juce::String::charToString (c);
+        }
+    }
+
+    return result;
+}
+
 juce::String XUtility::XreplaceEscapedCRtoStringCR (const juce::String& text)
 {
     return text.replace (C_escapedCr, C_cr);

@@ -25,6 +25,11 @@ juce::String XUtility::XgenerateFileHashCode (const juce::File& file)
     return XUtilityHashesDetail::md5Text (content.getData(), content.getSize());
 }
 
+juce::String XUtility::XgenerateHashText (const void* data, size_t size)
+{
+    return XUtilityHashesDetail::md5Text (data, size);
+}
+
 unsigned int XUtility::Xgenerate32BitHashForMemoryBlock (const juce::MemoryBlock& block)
 {
     return Xgenerate32BitHashForMemoryBlock (static_cast<const unsigned char*> (block.getData()), (int) block.getSize());
