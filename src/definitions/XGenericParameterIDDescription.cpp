@@ -33,6 +33,11 @@ bool XGenericParameterIDDescription::XupdateXML (juce::OutputStream* stream, con
 
 void XGenericParameterIDDescription::XappendDeviceAttribute (XDeviceGenericParameterID& target) const
 {
+    XappendAttribute (target.deviceAttributes);
+}
+
+void XGenericParameterIDDescription::XappendAttribute (XGenericAttributeList& target) const
+{
     const auto i = XUtility::XatoiText (DEFAULT);
 
     switch (PARAM_ID_D_TYPE)
@@ -42,7 +47,7 @@ void XGenericParameterIDDescription::XappendDeviceAttribute (XDeviceGenericParam
             if (DEFAULT.isEmpty())
             {
                 const unsigned char zero = 0;
-                target.XaddDeviceAttr (&zero, 1);
+                target.XaddAttribute (X_BINARY, &zero, 1);
                 break;
             }
 
@@ -59,23 +64,23 @@ void XGenericParameterIDDescription::XappendDeviceAttribute (XDeviceGenericParam
             }
 
             if (bytes.getSize() > 0)
-                target.XaddDeviceAttr (static_cast<const unsigned char*> (bytes.getData()), (juce::uint32) bytes.getSize());
+                target.XaddAttribute (X_BINARY, bytes.getData(), (juce::uint32) bytes.getSize());
 
             break;
         }
 
-        case X_UINT8:   target.XaddDeviceAttr ((unsigned char) i); break;
-        case X_UINT16:  target.XaddDeviceAttr ((unsigned short) i); break;
-        case X_UINT32:  target.XaddDeviceAttr ((unsigned int) i); break;
-        case X_UINT64:  target.XaddDeviceAttr ((unsigned long long) XUtility::XatoullText (DEFAULT)); break;
-        case X_INT8:    target.XaddDeviceAttr ((signed char) i); break;
-        case X_INT16:   target.XaddDeviceAttr ((short) i); break;
-        case X_INT32:   target.XaddDeviceAttr ((int) i); break;
-        case X_INT64:   target.XaddDeviceAttr ((long long) XUtility::XatollText (DEFAULT)); break;
-        case X_DOUBLE:  target.XaddDeviceAttr (XUtility::XatofText (DEFAULT)); break;
-        case X_BOOL:    target.XaddDeviceAttr (i == 1); break;
-        case X_STRING:  target.XaddDeviceAttr (DEFAULT); break;
-        case X_FLOAT:   target.XaddDeviceAttr ((float) XUtility::XatofText (DEFAULT)); break;
+        case X_UINT8:   target.XaddValue ((unsigned char) i); break;
+        case X_UINT16:  target.XaddValue ((unsigned short) i); break;
+        case X_UINT32:  target.XaddValue ((unsigned int) i); break;
+        case X_UINT64:  target.XaddValue ((unsigned long long) XUtility::XatoullText (DEFAULT)); break;
+        case X_INT8:    target.XaddValue ((signed char) i); break;
+        case X_INT16:   target.XaddValue ((short) i); break;
+        case X_INT32:   target.XaddValue ((int) i); break;
+        case X_INT64:   target.XaddValue ((long long) XUtility::XatollText (DEFAULT)); break;
+        case X_DOUBLE:  target.XaddValue (XUtility::XatofText (DEFAULT)); break;
+        case X_BOOL:    target.XaddValue (i == 1); break;
+        case X_STRING:  target.XaddValue (DEFAULT); break;
+        case X_FLOAT:   target.XaddValue ((float) XUtility::XatofText (DEFAULT)); break;
         default:        break;
     }
 }

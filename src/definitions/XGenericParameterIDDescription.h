@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 class XDeviceGenericParameterID;
+class XGenericAttributeList;
 
 /** One value that identifies a controllable value (KEY_PARAM_ID) or a device
     (DEVICE_PARAM_ID) of a protocol or Lua driver: a number, a data type (the codes of
@@ -17,8 +18,11 @@ public:
         failed write. */
     bool XupdateXML (juce::OutputStream* stream, const juce::String& elementName) const;
 
-    /** Parses the default text by the data type and appends one device attribute of that
-        type; types outside 1 to 13 (and a byte list of separators only) add nothing. */
+    /** Parses the default text by the data type and appends one attribute of that type;
+        types outside 1 to 13 (and a byte list of separators only) add nothing. */
+    void XappendAttribute (XGenericAttributeList& target) const;
+
+    /** The same into a device's attributes. */
     void XappendDeviceAttribute (XDeviceGenericParameterID& target) const;
 
     int ID = -1;

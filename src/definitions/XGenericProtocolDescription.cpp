@@ -1,5 +1,7 @@
 #include "definitions/XGenericProtocolDescription.h"
 
+#include "ids/XGenericParameterID.h"
+
 #include "services/XLogger.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
@@ -304,4 +306,28 @@ bool XGenericProtocolDescription::XupdateXML (juce::OutputStream* stream) const
             return false;
 
     return true;
+}
+
+void XGenericProtocolDescription::XinitializeParameterIDData (XDSPGenericParameterID* parameter) const
+{
+    if (parameter == nullptr)
+        return;
+
+    parameter->XclearData();
+
+    for (auto* key : keyParameterIDs)
+        if (key != nullptr)
+            key->XappendAttribute (parameter->keyAttributes);
+}
+
+void XGenericProtocolDescription::XinitializeDeviceParameterIDData (XDeviceGenericParameterID* device) const
+{
+    if (device == nullptr)
+        return;
+
+    device->XDeviceGenericParameterID::XclearData();
+
+    for (auto* attribute : deviceParameterIDs)
+        if (attribute != nullptr)
+            attribute->XappendDeviceAttribute (*device);
 }

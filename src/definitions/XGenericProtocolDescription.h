@@ -7,6 +7,9 @@
 
 #include <juce_core/juce_core.h>
 
+class XDSPGenericParameterID;
+class XDeviceGenericParameterID;
+
 /** One entry of an outgoing message list (OUT_MESSAGE); -1 marks a number not given. */
 class XGenericOutgoingMessageDescription
 {
@@ -39,6 +42,14 @@ public:
     /** Writes the protocol attributes, ">" and the child elements into an open DEFINITION
         start tag (the end tag is the caller's); false at the first failed write. */
     bool XupdateXML (juce::OutputStream* stream) const;
+
+    /** Empties the parameter ID's attribute lists and gives it the protocol's key attributes
+        in order, each of its type with its default value. */
+    void XinitializeParameterIDData (XDSPGenericParameterID* parameter) const;
+
+    /** Empties the device attributes and gives them the protocol's device attributes in order,
+        each of its type with its default value. */
+    void XinitializeDeviceParameterIDData (XDeviceGenericParameterID* device) const;
 
     /** Frees messages, tables, parameter-ID entries and outgoing entries; the settings, the byte
         lists and the process list stay. */

@@ -48,3 +48,14 @@ void XDSPParameterID::XcopyFromIDObject (const XDSPParameterID* other)
     if (other != nullptr)
         descriptionName = other->descriptionName;
 }
+
+juce::String XDSPParameterID::xformatByDecimals (int decimals, int raw)
+{
+    switch (decimals)
+    {
+        case 1:  return juce::String::formatted ("%.1f", raw / 10.0);
+        case 2:  return juce::String::formatted ("%.2f", raw / 100.0);
+        case 3:  return juce::String::formatted ("%.3f", raw / 1000.0);
+        default: return juce::String (raw);
+    }
+}

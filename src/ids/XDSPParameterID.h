@@ -93,6 +93,10 @@ public:
     static constexpr juce::uint32 C_paramKeyNotComputed = 0xFFFFFFFFu;
 
 protected:
+    /** A raw value's display text by its decimals: divided by 10, 100 or 1000 and written with
+        1, 2 or 3 decimals; the integer for any other number of decimals. */
+    static juce::String xformatByDecimals (int decimals, int raw);
+
     /** Writes "\n<" + element, the base part, and "\n</" + element + ">": the whole element of
         a class whose element has no children. */
     bool xwriteElement (juce::OutputStream* stream, const char* elementName);

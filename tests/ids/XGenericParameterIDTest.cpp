@@ -1,4 +1,8 @@
+#include "definitions/XGenericLookupTables.h"
+#include "definitions/XGenericProtocolDescription.h"
+#include "ids/ParameterIDTestSupport.h"
 #include "ids/XGenericParameterID.h"
+#include "ids/images/ImageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -58,4 +62,217 @@ TEST (XGenericParameterIDTest, AttributesSitInSlotsOfFourBytes)
     EXPECT_EQ (id.keyAttributes.XgetCount(), 0);
     EXPECT_EQ (id.deviceAttributes.XgetCount(), 0);
     EXPECT_EQ (XDeviceGenericParameterID::C_paramTypeName[3], "Unsigend 16 bit Integer");
+}
+
+//==============================================================================
+namespace XGenericParameterIDXMLTestDetail
+{
+    /** The key attributes an element holding the given KEY_ATTR lines loads. */
+    juce::String keyBytesOf (const juce::String& children, XDSPGenericParameterID& id)
+    {
+        const auto element = ParameterIDTestSupport::parseElement ("<GENERIC_CONTROL IP=\"1.2.3.4\">" + children + "</GENERIC_CONTROL>");
+        EXPECT_TRUE (id.XloadDSPParamXML (element.get()));
+        return usedBytes (id.keyAttributes);
+    }
+}
+
+TEST (XGenericParameterIDTest, KeyAttributesOfEveryType)
+{
+    using namespace XGenericParameterIDXMLTestDetail;
+    using ParameterIDTestSupport::elementOf;
+
+    struct Case { const char* element; const char* bytes; const char* written; };
+    const Case cases[] = {
+        { "<KEY_ATTR T=\"2\" V=\"300\"/>", "2c 00 00 00", "\n<KEY_ATTR T=\"2\" V=\"44\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"1\" V=\"0A 1b  ff\"/>", "0a 1b ff 00", "\n<KEY_ATTR T=\"1\" V=\"0a 1b ff\" > </KEY_ATTR>" },
+        { "<key_attr T=\"12\" V=\"\"/>", "", "\n<KEY_ATTR T=\"12\" V=\"\" > </KEY_ATTR>" },
+        { "<Key_Attr t=\"2\" v=\"5\"/>", "", "\n<KEY_ATTR T=\"0\" V=\"\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"1\" V=\" \"/>", "", "\n<KEY_ATTR T=\"1\" V=\"\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"14\" V=\"5\"/>", "", "\n<KEY_ATTR T=\"14\" V=\"\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"3\" V=\"4660\"/>", "34 12 00 00", "\n<KEY_ATTR T=\"3\" V=\"4660\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"4\" V=\"-1\"/>", "ff ff ff ff", "\n<KEY_ATTR T=\"4\" V=\"4294967295\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"5\" V=\"18446744073709551615\"/>", "ff ff ff ff ff ff ff ff", "\n<KEY_ATTR T=\"5\" V=\"18446744073709551615\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"6\" V=\"-2\"/>", "fe 00 00 00", "\n<KEY_ATTR T=\"6\" V=\"-2\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"7\" V=\"-2\"/>", "fe ff 00 00", "\n<KEY_ATTR T=\"7\" V=\"-2\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"8\" V=\"-2\"/>", "fe ff ff ff", "\n<KEY_ATTR T=\"8\" V=\"-2\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"9\" V=\"-2\"/>", "fe ff ff ff ff ff ff ff", "\n<KEY_ATTR T=\"9\" V=\"-2\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"10\" V=\"2.0\"/>", "00 00 00 00 00 00 00 40", "\n<KEY_ATTR T=\"10\" V=\"2\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"10\" V=\"1234567\"/>", "00 00 00 00 87 d6 32 41", "\n<KEY_ATTR T=\"10\" V=\"1.23457e+06\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"11\" V=\"TRUE\"/>", "01 00 00 00", "\n<KEY_ATTR T=\"11\" V=\"TRUE\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"11\" V=\"1\"/>", "00 00 00 00", "\n<KEY_ATTR T=\"11\" V=\"FALSE\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"12\" V=\"a&amp;&lt;\"/>", "61 26 3c 00", "\n<KEY_ATTR T=\"12\" V=\"a&amp;&lt;\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"13\" V=\"0.25\"/>", "00 00 80 3e", "\n<KEY_ATTR T=\"13\" V=\"0.25\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"2\"/>", "00 00 00 00", "\n<KEY_ATTR T=\"2\" V=\"0\" > </KEY_ATTR>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        XDSPGenericParameterID id;
+        EXPECT_EQ (keyBytesOf (c.element, id), c.bytes) << c.element;
+        EXPECT_EQ (elementOf (id), "\n<GENERIC_CONTROL IP=\"1.2.3.4\">" + juce::String (c.written) + "\n</GENERIC_CONTROL>") << c.element;
+    }
+
+    // A long text grows the buffer in one request.
+    XDSPGenericParameterID longText;
+    keyBytesOf ("<KEY_ATTR T=\"12\" V=\"" + juce::String::repeatedString ("x", 300) + "\"/>", longText);
+    EXPECT_EQ (longText.keyAttributes.XgetValueLength (0), 300u);
+    EXPECT_GE (longText.keyAttributes.XgetCapacity(), 300u);
+
+    // Numbers are added by their own type, as the protocol descriptions need them.
+    XDSPGenericParameterID typed;
+    typed.XaddKeyAttr ((unsigned char) 5);
+    typed.XaddKeyAttr (-3.5);
+    typed.XaddKeyAttr ("name");
+    EXPECT_EQ (typed.keyAttributes.XgetType (0), X_UINT8);
+    EXPECT_EQ (typed.keyAttributes.XgetType (1), X_DOUBLE);
+    EXPECT_EQ (typed.keyAttributes.XvalueText (1), "-3.5");
+    EXPECT_EQ (typed.keyAttributes.XgetType (2), X_STRING);
+}
+
+TEST (XGenericParameterIDTest, KeysFollowTheKeyAttributesOnly)
+{
+    using ParameterIDTestSupport::elementOf;
+    XDSPGenericParameterID fresh;
+    EXPECT_EQ (elementOf (fresh), "\n<GENERIC_CONTROL IP=\"\">\n</GENERIC_CONTROL>");
+
+    XDSPGenericParameterID a, b;
+    const unsigned char channel[] = { 1, 2, 3 };
+
+    for (auto* id : { &a, &b })
+    {
+        id->XaddKeyAttr (channel, 3);
+        id->XaddKeyAttr (juce::String ("Default"));
+    }
+
+    a.IP = "10.1.2.3";
+    b.IP = "10.1.2.4";
+    EXPECT_EQ (a.XgenerateProxyKey(), b.XgenerateProxyKey());
+    EXPECT_EQ (a.XgenerateParamKey(), b.XgenerateParamKey());
+    EXPECT_EQ (a.XgetDevicePhysicalID(), 0x0F0000000A010203ull);
+    EXPECT_EQ (b.XgetDevicePhysicalID(), 0x0F0000000A010204ull);
+    EXPECT_TRUE (a.XisTheSame (&b));
+    EXPECT_FALSE (a.XisTheSameDevice (&b));
+
+    // The hashes of the used key bytes, padding included, as python3 folds them.
+    EXPECT_EQ (ImageTestSupport::python ("import hashlib; t=hashlib.md5(bytes.fromhex('010203004465666175 6c7400'.replace(' ',''))).hexdigest(); h=0; g=0\n"
+                                         "for c in t: h=(h*31+ord(c))%2**32; g=(g*101+ord(c))%2**64\n"
+                                         "print('%08X %016X' % (h, g))"),
+               juce::String::formatted ("%08X %016llX", a.XgenerateParamKey(), (unsigned long long) a.XgenerateProxyKey()));
+
+    a.IP = "no address";
+    a.XregenerateProxyKey();
+    EXPECT_EQ (a.XgetDevicePhysicalID(), 0x0F00000000000000ull);
+    a.XsetDevicePhysicalID (0xC0A80105);
+    EXPECT_EQ (a.IP, "192.168.1.5");
+    EXPECT_EQ (a.XgetDevicePhysicalID(), 0x0F000000C0A80105ull);
+
+    // Similar: the same protocol, messages and range.
+    a.PROTOCOL = b.PROTOCOL = 3;
+    a.READ_MSG_ID = b.READ_MSG_ID = 9;
+    EXPECT_TRUE (a.XisSimilarModuleParamType (&b));
+    b.DSP_DECIMAL = 1;
+    EXPECT_FALSE (a.XisSimilarModuleParamType (&b));
+}
+
+TEST (XGenericParameterIDTest, ValuesConvertThroughTheTableOrTheRange)
+{
+    XDSPGenericParameterID id;
+    id.DSP_DECIMAL = 2;
+    EXPECT_EQ (id.XconvertUIRawToUIString (1234), "12.34");
+    EXPECT_EQ (id.XconvertUIDoubleToUIRaw (5.0), 500);
+    id.DSP_MAX = 100;
+    EXPECT_EQ (id.XconvertDSPRawToUIString (10, 0, 50), "5");
+    EXPECT_EQ (id.XconvertDSPRawToUIString (10, 0, 55), "5");
+    EXPECT_EQ (id.XconvertDSPRawToUIString (10, 0, -55), "-5") << "truncated toward zero";
+    id.DSP_MAX = id.DSP_MIN = 7;
+    EXPECT_EQ (id.XconvertDSPRawToUIString (10, 3, 7), "3") << "an empty range gives the UI minimum";
+
+    XGenericValueTable table;
+    const auto element = ParameterIDTestSupport::parseElement ("<VALUE_TABLE TABLE_ID=\"1\" NUM_DECIMAL=\"1\">"
+                                                               "<ENTRY DSP=\"10\" UI=\"0\" DS=\"0.3\"/><ENTRY DSP=\"20\" UI=\"1\" DS=\"0.4\"/></VALUE_TABLE>");
+    table.XloadXML (element.get());
+    id.valueTable = &table;
+    EXPECT_EQ (id.XconvertUIDoubleToUIRaw (0.4), 1);
+    EXPECT_EQ (id.XconvertUIDoubleToUIRaw (0.45), 1);
+    EXPECT_EQ (id.XconvertUIDoubleToUIRaw (3.0), 300) << "no entry: the parameter's own decimals";
+    EXPECT_EQ (id.XconvertUIRawToUIString (1), "0.4");
+    EXPECT_EQ (id.XconvertUIRawToUIString (5), "");
+    EXPECT_EQ (id.XconvertDSPRawToUIString (10, 0, 20), "0.4");
+    EXPECT_EQ (id.XconvertDSPRawToUIString (10, 0, 30), "");
+}
+
+TEST (XGenericParameterIDTest, ElementsRoundTripWithMarkupInTheirTexts)
+{
+    XDSPGenericParameterID id;
+    id.IP = "10.0.0.9\"&<";
+    id.PERIODIC_READ = false;
+    id.DEVICE_PERM_ID = 7;
+    id.PROTOCOL = 900001;
+    id.WRITE_MSG_ID = 1;
+    id.WRITE_REPLY_ID = 2;
+    id.READ_MSG_ID = 3;
+    id.READ_REPLY_ID = 4;
+    id.DSP_MAX = 10;
+    id.DSP_MIN = -10;
+    id.DSP_DECIMAL = 1;
+    id.DSP_UNIT = "\"&<'>";
+    id.XsetParameterDescriptionName ("Zone <A>");
+    id.XaddKeyAttr (juce::String ("path/\"x\"&<"));
+    const unsigned char raw[] = { 0xDE, 0xAD };
+    id.XaddKeyAttr (raw, 2);
+    id.XaddDeviceAttr ((unsigned short) 0x1234);
+    id.XaddDeviceAttr (juce::String ("<dev>"));
+
+    EXPECT_EQ (ParameterIDTestSupport::elementOf (id),
+               "\n<GENERIC_CONTROL IP=\"10.0.0.9&quot;&amp;&lt;\" PERIODIC_READ=\"FALSE\" DEVICE_PERM_ID=\"7\" PROTOCOL=\"900001\""
+               " WRITE_MSG_ID=\"1\" WRITE_REPLY_ID=\"2\" READ_MSG_ID=\"3\" READ_REPLY_ID=\"4\" DSP_MAX=\"10\" DSP_MIN=\"-10\""
+               " DSP_DECIMAL=\"1\" DSP_UNIT=\"&quot;&amp;&lt;&apos;&gt;\" DESC_NAME=\"Zone &lt;A&gt;\">"
+               "\n<KEY_ATTR T=\"12\" V=\"path/&quot;x&quot;&amp;&lt;\" > </KEY_ATTR>\n<KEY_ATTR T=\"1\" V=\"de ad\" > </KEY_ATTR>"
+               "\n<DEV_ATTR  T=\"3\" V=\"4660\"> </DEV_ATTR>\n<DEV_ATTR  T=\"12\" V=\"&lt;dev&gt;\"> </DEV_ATTR>\n</GENERIC_CONTROL>");
+
+    ScopedTestFolder folder;
+    XDSPGenericParameterID back;
+    const auto file = ParameterIDTestSupport::writeAndReload (id, back, folder.child ("Generic.xml"));
+    EXPECT_EQ (xmllintXPath (file, "string(//GENERIC_CONTROL/KEY_ATTR[1]/@V)"), "path/\"x\"&<");
+    id.XgenerateProxyKey();
+    back.XgenerateProxyKey();
+    EXPECT_TRUE (back.XisTheSame (&id));
+    EXPECT_EQ (back.IP, id.IP);
+    EXPECT_EQ (back.DSP_UNIT, id.DSP_UNIT);
+    EXPECT_EQ (back.PROTOCOL, 900001);
+    EXPECT_FALSE (back.PERIODIC_READ);
+    EXPECT_EQ (usedBytes (back.deviceAttributes), usedBytes (id.deviceAttributes));
+    EXPECT_EQ (back.XgetParameterDescriptionName(), "Zone <A>");
+
+    XDSPGenericParameterID copy;
+    copy.XcopyFromIDObject (&back);
+    EXPECT_TRUE (copy.XisTheSame (&id));
+    EXPECT_EQ (usedBytes (copy.keyAttributes), usedBytes (id.keyAttributes));
+    EXPECT_EQ (usedBytes (copy.deviceAttributes), usedBytes (id.deviceAttributes));
+    juce::String text;
+    EXPECT_TRUE (copy.XreadKeyAttr (0, text));
+    EXPECT_EQ (text, "path/\"x\"&<");
+}
+
+TEST (XGenericParameterIDTest, ProtocolDescriptionsFillNewParameterIDs)
+{
+    XGenericProtocolDescription protocol;
+    const auto element = ParameterIDTestSupport::parseElement (
+        "<DEFINITION><KEY_PARAM_ID ID=\"1\" PARAM_ID_D_TYPE=\"2\" DEFAULT=\"7\"/><KEY_PARAM_ID ID=\"2\" PARAM_ID_D_TYPE=\"12\" DEFAULT=\"Zone\"/>"
+        "<KEY_PARAM_ID ID=\"3\" PARAM_ID_D_TYPE=\"1\" DEFAULT=\"0A 0B\"/><DEVICE_PARAM_ID ID=\"1\" PARAM_ID_D_TYPE=\"3\" DEFAULT=\"4660\"/></DEFINITION>");
+    protocol.XloadXML (element.get());
+
+    XDSPGenericParameterID id;
+    id.XaddKeyAttr (juce::String ("old"));
+    id.XaddDeviceAttr (1.0);
+    protocol.XinitializeParameterIDData (&id);
+    EXPECT_EQ (id.deviceAttributes.XgetCount(), 0) << "the whole ID is emptied first";
+    ASSERT_EQ (id.keyAttributes.XgetCount(), 3);
+    EXPECT_EQ (usedBytes (id.keyAttributes), "07 00 00 00 5a 6f 6e 65 0a 0b 00 00");
+    EXPECT_EQ (id.keyAttributes.XgetType (0), X_UINT8);
+
+    protocol.XinitializeDeviceParameterIDData (&id);
+    EXPECT_EQ (id.keyAttributes.XgetCount(), 3) << "the keys stay";
+    EXPECT_EQ (usedBytes (id.deviceAttributes), "34 12 00 00");
+    protocol.XinitializeParameterIDData (nullptr);
 }
