@@ -1,5 +1,6 @@
 #include "model/core/XObjectFactory.h"
 #include "model/core/XObjectModelRegistration.h"
+#include "model/dsp/XDSPRegistration.h"
 #include "model/project/XProjectRegistration.h"
 
 // One line per subsystem: each registers the classes of the object ID table that it owns.
@@ -8,6 +9,7 @@ const std::vector<XObjectRegistrationFunction>& XObjectRegistrations::XgetAll()
     static const std::vector<XObjectRegistrationFunction> all {
         XregisterObjectModelObjects,
         XregisterProjectAndSystemObjects,
+        XregisterDSPObjects,
     };
 
     return all;

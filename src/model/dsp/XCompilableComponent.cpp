@@ -1,0 +1,430 @@
+#include "model/dsp/XCompilableComponent.h"
+
+#include "definitions/XDSPModuleDefinition.h"
+#include "model/core/XObjectFactory.h"
+#include "model/dsp/XDSPTextRows.h"
+#include "resources/XResourceLibrary.h"
+#include "services/XListenerCalls.h"
+#include "services/XLiteral.h"
+#include "services/XLogger.h"
+#include "services/XUtility.h"
+#include "services/XXMLUtility.h"
+
+const juce::String XCompilableComponent::C_moduleDSPTypeTag (" DSP_TYPE=\"");
+const juce::String XCompilableComponent::C_spaceString (" ");
+XModuleParamCopyBuffer XCompilableComponent::C_globalModuleParamCopyBuffer;
+
+XCompilableComponent::~XCompilableComponent()
+{
+    for (auto& preset : presets)
+        preset.reset();
+
+    currentValues.reset();
+    editingAttributes.reset();
+}
+
+XDSPModuleDefinition* XCompilableComponent::XgetDSPModuleDefinition() const noexcept
+{
+    return dynamic_cast<XDSPModuleDefinition*> (definition);
+}
+
+XModulePreset* XCompilableComponent::XgetPreset (int slot) const noexcept
+{
+    return juce::isPositiveAndBelow (slot, XModulePreset::C_presetSlotCount) ? presets[(size_t) slot].get() : nullptr;
+}
+
+const juce::String& XCompilableComponent::XgetModuleDefinitionName()
+{
+    return XUtility::C_stringEmpty;
+}
+
+//==============================================================================
+void XCompilableComponent::XobjectInitialize()
+{
+    editingAttributes.reset();
+    dspType = QUELTO_DSP_PELORAND;
+    numFrequencyBands = 0;
+    currentValueInputCount = currentValueOutputCount = currentValueParameterCount = -1;
+    currentValues.reset();
+
+    for (auto& preset : presets)
+        preset.reset();
+
+    XModuleConnectivityComponent::XobjectInitialize();
+}
+
+void XCompilableComponent::XobjectClone (XBaseObject* target, bool deep)
+{
+    XModuleConnectivityComponent::XobjectClone (target, deep);
+    auto* copy = dynamic_cast<XCompilableComponent*> (target);
+
+    if (copy == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XCompilableComponent::XobjectClone: Invalid object type!");
+        return;
+    }
+
+    copy->dspType = dspType;
+    copy->numFrequencyBands = numFrequencyBands;
+
+    if (currentValues != nullptr)
+    {
+        copy->currentValues = XModulePreset::XcreatePreset (copy, 0);
+        currentValues->XobjectClone (copy->currentValues.get(), deep);
+    }
+    else
+    {
+        copy->currentValues.reset();
+    }
+
+    for (int slot = 0; slot < XModulePreset::C_presetSlotCount; ++slot)
+    {
+        if (auto& preset = presets[(size_t) slot])
+        {
+            copy->xcreateEmptyPreset ((juce::uint16) slot);
+            preset->XobjectClone (copy->presets[(size_t) slot].get(), deep);
+        }
+        else
+        {
+            copy->presets[(size_t) slot].reset();
+        }
+    }
+}
+
+//==============================================================================
+bool XCompilableComponent::XloadXMLAttribute (juce::XmlElement* element)
+{
+    XModuleConnectivityComponent::XloadXMLAttribute (element);
+    dspType = XXMLUtility::XreadInt (element, "DSP_TYPE");
+    return true;
+}
+
+bool XCompilableComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
+{
+    return XModuleConnectivityComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm)
+        && XXMLUtility::XappendTagValue (stream, C_moduleDSPTypeTag, juce::String (dspType));
+}
+
+bool XCompilableComponent::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
+{
+    if (! XModuleConnectivityComponent::XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm))
+        return false;
+
+    if (! storedPresets)
+        return true;
+
+    if (currentValues != nullptr && ! currentValues->XupdateXML (stream, true, touchPanelForm, panelFileForm))
+        return false;
+
+    for (auto& preset : presets)
+        if (preset != nullptr && ! preset->XupdateXML (stream, true, touchPanelForm, panelFileForm))
+            return false;
+
+    return editingAttributes == nullptr || editingAttributes->XupdateXML (stream, true, touchPanelForm, panelFileForm);
+}
+
+bool XCompilableComponent::XloadXML (juce::XmlElement* element)
+{
+    if (! XModuleConnectivityComponent::XloadXML (element))
+        return false;
+
+    for (auto* child : element->getChildIterator())
+    {
+        if (! XXMLUtility::XtagIs (child, "PRESET"))
+            continue;
+
+        auto preset = XModulePreset::XcreatePreset (this, 0);
+
+        if (! preset->XloadXML (child))
+        {
+            XLogger::Xlog (XLOG_ERROR, "XCompilableComponent->XloadXML: Error loading Preset data!");
+            return false;
+        }
+
+        const int id = preset->presetID;
+
+        // Projects of the first Pelorand generation kept the current values in slot 70.
+        if ((dspType == QUELTO_DSP_PELORAND && id == 70) || id == XModulePreset::C_currentValueID)
+        {
+            preset->presetID = XModulePreset::C_currentValueID;
+            currentValues = std::move (preset);
+        }
+        else if (juce::isPositiveAndBelow (id, XModulePreset::C_presetSlotCount))
+        {
+            presets[(size_t) id] = std::move (preset);
+        }
+        else
+        {
+            XLogger::Xlog (XLOG_ERROR, "XCompilableComponent->XloadXML: Invalid Preset id:" + juce::String (id));
+            return false;
+        }
+    }
+
+    if (currentValues != nullptr)
+        xrecordCurrentValueLayout();
+    else
+        xreGenerateCurrentValueList (true, false, 0);
+
+    for (auto* child : element->getChildIterator())
+    {
+        if (! XXMLUtility::XtagIs (child, "EDIT_ATTR"))
+            continue;
+
+        const auto id = child->hasAttribute ("DEF_ID") ? XXMLUtility::XreadInt (child, "DEF_ID") : C_noObjectID;
+
+        // Only editing attributes may stand here; another object's ID is refused, not built.
+        if (XObjectFactory::XisObjectOfFamily (id, { QueltoObjectFamily::attachment }))
+            editingAttributes = XObjectFactory::XcreateOwned<XComponentEditingAttributes> (id, this);
+        else
+            editingAttributes.reset();
+
+        if (editingAttributes == nullptr || ! editingAttributes->XloadXMLAttribute (child))
+        {
+            XLogger::Xlog (XLOG_ERROR, "XCompilableComponent->XloadXML: Error loading Editing Attriubte!");
+            editingAttributes.reset();
+            return false;
+        }
+    }
+
+    return true;
+}
+
+void XCompilableComponent::xrecordCurrentValueLayout()
+{
+    currentValueInputCount = juce::jmax (1, inputChannelCount);
+    currentValueOutputCount = outputChannelCount > 0 ? outputChannelCount : juce::jmax (1, numFrequencyBands);
+
+    if (auto* dsp = XgetDSPModuleDefinition())
+        currentValueParameterCount = dsp->parameterOrder.size();
+}
+
+bool XCompilableComponent::XreConstructIOPointsFromDefinition()
+{
+    const bool rebuilt = XModuleConnectivityComponent::XreConstructIOPointsFromDefinition();
+
+    if (rebuilt)
+    {
+        xreGenerateCurrentValueList (false, false, 0);
+
+        if (auto* dsp = XgetDSPModuleDefinition(); dsp != nullptr && dsp->definedParameters)
+        {
+            juce::String ignored;
+            XimportCurrentValueFromResource (dsp->name + "_Param_xml", ignored);
+        }
+    }
+
+    return rebuilt;
+}
+
+//==============================================================================
+void XCompilableComponent::xcreateEmptyPreset (juce::uint16 slot)
+{
+    if (slot >= XModulePreset::C_presetSlotCount)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XCompilableComponent::xcreateEmptyPreset: Invalid Preset ID:" + juce::String (slot));
+        return;
+    }
+
+    presets[slot] = XModulePreset::XcreatePreset (this, slot);
+}
+
+void XCompilableComponent::XnotifyCurrentValueUpdated (juce::uint32 key, bool allValues)
+{
+    XcallListenersLastFirst (currentValueListeners, [key, allValues] (XModuleComponentListener& l)
+                             { l.XcurrentValueUpdatedHandler (key, allValues); });
+    XpropagateParentModifiedState (true);
+}
+
+bool XCompilableComponent::XsetCurrentValueToParamCopyBuffer()
+{
+    auto* dsp = XgetDSPModuleDefinition();
+
+    if (dsp == nullptr || currentValues == nullptr)
+        return false;
+
+    auto& buffer = C_globalModuleParamCopyBuffer;
+    buffer.XclearValues();
+    buffer.moduleDefinitionName = dsp->name;
+    buffer.inputCount = inputChannelCount;
+    buffer.outputCount = outputChannelCount;
+    buffer.frequencyCount = numFrequencyBands;
+    buffer.XcopyPreset (currentValues.get());
+    return true;
+}
+
+//==============================================================================
+void XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool fromDevice, juce::uint64 deviceID)
+{
+    auto* dsp = XgetDSPModuleDefinition();
+
+    if (dsp == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XCompilableComponent::xreGenerateCurrentValueList: Module definition not found");
+        return;
+    }
+
+    const int groups = juce::jmax (1, inputChannelCount);
+    const int auxes = juce::jmax (1, outputChannelCount >= 1 ? outputChannelCount : numFrequencyBands);
+    const int parameterCount = dsp->parameterOrder.size();
+
+    const bool refresh = currentValues != nullptr && groups == currentValueInputCount && auxes == currentValueOutputCount
+                      && parameterCount == currentValueParameterCount;
+    const bool deviceMode = fromDevice && deviceID != 0;
+
+    std::unique_ptr<XModulePreset> previous;
+
+    if (! refresh)
+    {
+        previous = std::move (currentValues);
+        currentValues = XModulePreset::XcreatePreset (this, XModulePreset::C_currentValueID);
+    }
+
+    auto tail = [this] (int channel, int parameter)
+    {
+        return name + "(" + XgetModuleDefinitionName() + ")" + " Channel:" + juce::String (channel) + " Parameter ID:" + juce::String (parameter);
+    };
+
+    for (int g = 0; g <= groups; ++g)
+    {
+        for (int a = 0; a < auxes; ++a)
+        {
+            for (auto p8 : dsp->parameterOrder)
+            {
+                const int p = (int) p8;
+                auto* parameter = dsp->XgetParameterDefinition (p);
+
+                if (parameter == nullptr)
+                {
+                    XLogger::Xlog (XLOG_ERROR, "XCompilableComponent::xreGenerateCurrentValueList: Not able to locate parameter Definition for ID:"
+                                                   + juce::String (p));
+                    continue;
+                }
+
+                const int policy = parameter->duplicatePolicy;
+                const bool modulePass = (g == groups);
+
+                if (parameter->nonCurrentValue || policy < 1 || policy > 5)
+                    continue;
+
+                if ((policy == 1 && ! (modulePass && a == 0)) || (policy == 2 && ! (! modulePass && a == 0))
+                    || ((policy == 3 || policy == 4) && ! modulePass) || (policy == 5 && modulePass))
+                    continue;
+
+                const int channel = (policy == 1 || policy == 3) ? 255 : (policy == 4 ? 0 : g);
+                const auto moduleType = parameter->moduleType;
+                const auto key = XQueltoModuleValue::XmakeParamKey (moduleType, (juce::uint8) channel, (juce::uint8) a, (juce::uint8) p);
+                juce::var candidate = parameter->defaultValue;
+
+                if (refresh)
+                {
+                    if (! currentValues->XhasKey (key))
+                    {
+                        if (! currentValues->XsetValue (key, candidate))
+                            XLogger::Xlog (XLOG_ERROR, "XCompilableComponent::xreGenerateCurrentValueList: Error creating current value :" + tail (channel, p));
+                    }
+                    else if (reset)
+                    {
+                        if (! currentValues->XsetValue (key, candidate))
+                            XLogger::Xlog (XLOG_ERROR, "XCompilableComponent::xreGenerateCurrentValueList: Error resetting current value :" + tail (channel, p));
+                    }
+                    else if (deviceMode)
+                    {
+                        if (! currentValues->XsetValue (key, candidate))
+                            XLogger::Xlog (XLOG_ERROR, "XCompilableComponent::xreGenerateCurrentValueList: Error settinbg current value from proxy :" + tail (channel, p));
+                    }
+
+                    continue;
+                }
+
+                if (auto moved = previous != nullptr ? previous->XtakeValue (key) : nullptr)
+                {
+                    if (reset)
+                        moved->XsetValue (candidate);
+
+                    currentValues->XaddValue (std::move (moved));
+                }
+                else if (! currentValues->XsetValue (key, candidate))
+                {
+                    XLogger::Xlog (XLOG_ERROR, "XCompilableComponent::xreGenerateCurrentValueList: Error setting new parameter ID:" + juce::String (p));
+                }
+            }
+        }
+    }
+
+    if (refresh)
+        return;
+
+    previous.reset();
+    currentValueInputCount = groups;
+    currentValueOutputCount = auxes;
+    currentValueParameterCount = parameterCount;
+
+    for (auto& preset : presets)
+        if (preset != nullptr)
+            preset->XcleanupPresetValueSet (currentValues.get());
+}
+
+//==============================================================================
+const juce::String& XCompilableComponent::xinternalError (const char* code, juce::String& storage)
+{
+    storage = XLiteral::XgetLiteral (XDSPTextRows::internalError) + code + "\n";
+    return storage;
+}
+
+bool XCompilableComponent::xapplyParameterDocument (const juce::XmlElement& root, juce::String& errorText)
+{
+    auto* dsp = XgetDSPModuleDefinition();
+    for (auto* element : root.getChildIterator())
+    {
+        if (! XXMLUtility::XtagIs (element, "DSP_PARAMETER"))
+            continue;
+
+        if (XXMLUtility::XreadText (element, "DSP_DEF_NAME") != dsp->name
+            || XXMLUtility::XreadInt (element, "NUM_IN_GROUP") != inputChannelCount
+            || XXMLUtility::XreadInt (element, "NUM_OUT_GROUP") != outputChannelCount
+            || XXMLUtility::XreadInt (element, "NUM_AUX") != numFrequencyBands)
+        {
+            errorText = XLiteral::XgetLiteral (XDSPTextRows::parameterFileMismatch);
+            return false;
+        }
+
+        for (auto* child : element->getChildIterator())
+        {
+            if (! XXMLUtility::XtagIs (child, "PRESET"))
+                continue;
+
+            auto loaded = XModulePreset::XcreatePreset (this, 0);
+
+            if (loaded->XloadXML (child) && loaded->presetID == XModulePreset::C_currentValueID)
+            {
+                currentValues = std::move (loaded);
+                return true;
+            }
+        }
+    }
+
+    xinternalError ("DSP0010", errorText);
+    return false;
+}
+
+void XCompilableComponent::XimportCurrentValueFromResource (const juce::String& resourceName, juce::String& errorText)
+{
+    if (XgetDSPModuleDefinition() == nullptr || currentValues == nullptr)
+    {
+        xinternalError ("DSP0010", errorText);
+        return;
+    }
+
+    juce::String parseError;
+    const auto text = XResourceLibrary::XgetResourceText (resourceName).toStdString();
+    auto root = XXMLUtility::XparseXMLData (text.data(), text.size(), parseError);
+
+    if (root == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XCompilableComponent::XimportCurrentValueFromResource: Cannot Parse XML from resource:" + resourceName
+                                       + " *** Error : " + parseError);
+        return;
+    }
+
+    xapplyParameterDocument (*root, errorText);
+}

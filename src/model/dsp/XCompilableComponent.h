@@ -1,0 +1,209 @@
+#pragma once
+
+#include "ids/XDSPQueltoParameterID.h"
+#include "ids/XUniqueIOBufferID.h"
+#include "model/core/XEditingAttributes.h"
+#include "model/core/XModuleConnectivityComponent.h"
+#include "model/dsp/XCompilableIO.h"
+#include "model/dsp/XModuleComponentListener.h"
+#include "model/dsp/XModulePreset.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class XDSPModuleDefinition;
+
+/** The base of every module compiled into a device image: the DSP modules of a device's DSP
+    schematic and the blocks of the project's control-logic schematic. It holds the module's
+    current values and 200 preset slots, its editing attributes and the state of the two compile
+    steps every module goes through: sequencing by hop count and I/O-buffer assignment. The
+    module kinds allocate the buffers.
+
+    Message thread only. One compile runs at a time: the two allocators of the compile in progress
+    are class statics, held by an XIOBufferAllocatorScope. */
+class XCompilableComponent : public XModuleConnectivityComponent
+{
+public:
+    XCompilableComponent() = default;
+    ~XCompilableComponent() override;
+
+    //==============================================================================
+    void XobjectInitialize() override;
+    void XobjectClone (XBaseObject* target, bool deep) override;
+    bool XloadXML (juce::XmlElement* element) override;
+    bool XloadXMLAttribute (juce::XmlElement* element) override;
+
+    /** The connectivity part (attributes, ">", points with their links) and, with children, the
+        current values, the stored presets 0 to 199 and the editing attributes. The kinds write
+        the element's name before it and the end tag after it. */
+    bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
+    bool XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm) override;
+
+    /** Rebuilds the points, then the current values keeping those still valid, then takes the
+        built-in parameter set of definitions that have one. */
+    bool XreConstructIOPointsFromDefinition() override;
+
+    /** Whether the target can be reached downstream from this module; false means a loop. A
+        new pass mark for every check; modules already marked with it are not walked again.
+        The walk keeps its own stack, so long chains cost no call depth. */
+    bool XcheckLinkLoop (XComponent* target, bool flag, unsigned int passMark) override;
+
+    //==============================================================================
+    virtual bool XisSource()   { return false; }
+    virtual bool XisOutput()   { return false; }
+    bool XisFeedback()         { return XisSource() && XisOutput(); }
+    virtual const juce::String& XgetModuleDefinitionName();
+    virtual int XgetCoreNumber() { return 0; }
+
+    /** A new buffer for an output of the point type; the kind raises a (audio) or b (logic) to
+        the highest ID handed out. */
+    virtual juce::uint16 XgetNextIOBuffer (QueltoIOType type, juce::uint16& a, juce::uint16& b) = 0;
+    virtual void XreleaseIOBuffer (QueltoIOType type, juce::uint16 buffer) = 0;
+    virtual juce::uint16 XgetEmptyInputIOBuffer (QueltoIOType type, juce::uint16& a, juce::uint16& b) = 0;
+    virtual juce::uint16 XgetEmptyOutputIOBuffer (QueltoIOType type, juce::uint16& a, juce::uint16& b) = 0;
+
+    QueltoDSPType XgetDSPDeviceType() const noexcept { return (QueltoDSPType) dspType; }
+    virtual XVarnelProcessType XdetermineVarnelProcessType (QueltoValueDataType type) = 0;
+
+    /** Sequencing: the module takes one hop more than its highest connected input (1 for a
+        source) once every connected input carries a hop count, then asks the modules it feeds
+        to do the same. Returns whether the module and everything downstream are sequenced; a
+        module that cannot be sequenced yet is tried again when its next upstream module
+        finishes. The walk keeps its own stack. */
+    bool XcompileObject();
+
+    /** Assignment for the hop level: buffers for the unconnected inputs, then for the outputs
+        (carried along their links), then the release of what the inputs no longer need. */
+    virtual void XassignIOBuffer (juce::int32 hop, juce::uint16& a, juce::uint16& b);
+
+    /** Gives output buffers back once every reader has its own outputs, and asks the modules
+        upstream to do the same. */
+    virtual void XreleaseAllInputPointIOBuffers();
+
+    /** The module's editing attributes, made on first request by the kinds that have them. */
+    virtual XComponentEditingAttributes* XcreateEditingAttributes() { return nullptr; }
+
+    //==============================================================================
+    // Current values and presets.
+
+    /** Builds or refreshes the current-value set from the definition: one value for every
+        instance of every parameter by its duplicate policy. A rebuild (the shape changed)
+        keeps the values still valid and trims every preset to the new keys. No listener is
+        told. */
+    void xreGenerateCurrentValueList (bool reset, bool fromDevice, juce::uint64 deviceID);
+
+    /** Puts a new empty preset into the slot (0 to 199), freeing the one there. */
+    void xcreateEmptyPreset (juce::uint16 slot);
+
+    /** Replaces the current values with those of the named built-in parameter set, when it
+        matches the module's definition and shape. errorText is written only on failure. */
+    void XimportCurrentValueFromResource (const juce::String& resourceName, juce::String& errorText);
+
+    /** Copies the current values into the shared parameter copy buffer; false (the buffer kept)
+        without a DSP module definition or current values. */
+    bool XsetCurrentValueToParamCopyBuffer();
+
+    XModulePreset* XgetCurrentValues() const noexcept { return currentValues.get(); }
+    XModulePreset* XgetPreset (int slot) const noexcept;
+
+    /** The definition when it is a DSP module definition, else null. */
+    XDSPModuleDefinition* XgetDSPModuleDefinition() const noexcept;
+
+    /** The band count the current values and the parameter files use (NUM_FRQ of DSP modules). */
+    juce::int32 XgetFrequencyBandCount() const noexcept { return numFrequencyBands; }
+
+    void XaddModuleListener (XModuleComponentListener* listener)    { currentValueListeners.addIfNotAlreadyThere (listener); }
+    void XremoveModuleListener (XModuleComponentListener* listener) { currentValueListeners.removeAllInstancesOf (listener); }
+
+    /** Tells every module listener, last registered first, then marks the module modified. */
+    void XnotifyCurrentValueUpdated (juce::uint32 key, bool allValues);
+
+    //==============================================================================
+    // Compile state, set by the compile initialisation of the kinds before every compile.
+    juce::int32 hopCount = -1;
+    juce::int32 maxInputHopCount = 0;
+    bool inputHopCountKnown = false;
+    bool compiled = false;
+    bool readyForAssignment = false;
+    bool inputBuffersReleased = false;
+
+    /** 0 Pelorand family, 1 Varnel, 2 Brimcastel; DSP_TYPE. */
+    juce::int32 dspType = QUELTO_DSP_PELORAND;
+    juce::int32 numFrequencyBands = 0;
+
+    std::unique_ptr<XModulePreset> currentValues;
+    std::array<std::unique_ptr<XModulePreset>, XModulePreset::C_presetSlotCount> presets;
+    std::unique_ptr<XComponentEditingAttributes> editingAttributes;
+
+    /** The shape the current values were built for: inputs (at least 1), outputs or bands (at
+        least 1) and the definition's parameter count; -1 before the first build. */
+    juce::int32 currentValueInputCount = -1;
+    juce::int32 currentValueOutputCount = -1;
+    juce::int32 currentValueParameterCount = -1;
+
+    juce::Array<XModuleComponentListener*> currentValueListeners;
+    juce::uint32 linkLoopMark = 0;
+
+    //==============================================================================
+    static const juce::String C_moduleDSPTypeTag;
+    static const juce::String C_spaceString;
+
+    /** The allocators of the compile in progress (null between compiles). */
+    static XUniqueAudioIOBufferID* C_audioIOBufferSequencePtr;
+    static XUniqueLogicIOBufferID* C_logicIOBufferSequencePtr;
+
+    static XModuleParamCopyBuffer C_globalModuleParamCopyBuffer;
+
+protected:
+    /** Sequencing of this module alone (steps before its destinations are asked): the highest
+        hop count on its connected inputs, its own hop count on itself and its outputs, and the
+        compiled mark. False, nothing marked, while an input lacks its hop count. The feedback
+        module overrides it. */
+    virtual bool xsequenceOwnOutputs();
+
+    /** Whether the link-loop walk continues through this module; modules that may close a
+        loop answer false. */
+    virtual bool xlinkLoopWalksThrough() const { return true; }
+
+    /** One module's share of the release: its own outputs, its inputs' links, and the modules
+        upstream appended to be released after it. */
+    virtual void xreleaseOwnBuffers (std::vector<XCompilableComponent*>& upstream);
+
+    /** The compilable point at an index below the declared count, or null. */
+    XCompilableIO* xinputPoint (int index) const;
+    XCompilableIO* xoutputPoint (int index) const;
+
+    /** Records the shape the current values now stand for. */
+    void xrecordCurrentValueLayout();
+
+    /** Replaces the current values with the PRESET 1000 of the first DSP_PARAMETER element that
+        matches the module; the texts of the parameter files on failure. */
+    bool xapplyParameterDocument (const juce::XmlElement& root, juce::String& errorText);
+
+    static const juce::String& xinternalError (const char* code, juce::String& storage);
+
+private:
+    friend class XCompilableIO;
+    friend class XSequencingWalk;
+};
+
+/** Holds the two class-static allocators for one compile: set on construction when no other
+    compile holds them, cleared on every way out. A compile entered while another runs (from a
+    modal box's loop) finds XisHeld() false and must refuse. */
+class XIOBufferAllocatorScope
+{
+public:
+    XIOBufferAllocatorScope (XUniqueAudioIOBufferID* audio, XUniqueLogicIOBufferID* logic);
+    ~XIOBufferAllocatorScope();
+
+    bool XisHeld() const noexcept { return held; }
+
+    /** Clears both pointers early (an invalid sequence); the scope still releases nothing else. */
+    void XclearAllocators();
+
+private:
+    bool held = false;
+
+    JUCE_DECLARE_NON_COPYABLE (XIOBufferAllocatorScope)
+};
