@@ -2,6 +2,7 @@
 
 #include "ids/XDSPQueltoParameterID.h"
 #include "services/XLogger.h"
+#include "services/XUtility.h"
 
 namespace XDSPPelorandNetlistDetail
 {
@@ -83,9 +84,10 @@ void XDSPPelorandNetlist::XUpdateCacheFromBuffer (juce::uint32 size)
         if (moduleNameMap.count (key) > 0)
             continue;
 
+        // Eight bytes may cut a character, and the file may hold anything: decoded leniently.
         const auto* name = reinterpret_cast<const char*> (buffer.get() + names + 8 * i);
-        const auto length = (int) (std::find (name, name + 8, '\0') - name);
-        moduleNameMap[key] = juce::String::fromUTF8 (name, length);
+        const auto length = (size_t) (std::find (name, name + 8, '\0') - name);
+        moduleNameMap[key] = XUtility::XdecodeUTF8 (name, length);
     }
 }
 
