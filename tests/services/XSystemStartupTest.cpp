@@ -31,12 +31,7 @@ namespace
         {
             ::setenv ("HOME", previous.toRawUTF8(), 1);
             XSystemSetting::C_userInterfaceStartUp = nullptr;
-            auto& l = lookAndFeels();
-            l.generalLookAndFeel.reset();
-            l.tavlinLookAndFeel.reset();
-            l.tavlinSmallLabelLookAndFeel.reset();
-            l.tavlinMediumLabelLookAndFeel.reset();
-            l.tavlinLargeLabelLookAndFeel.reset();
+            XLookAndFeels::XdeleteLookAndFeels();
         }
 
         juce::String previous;

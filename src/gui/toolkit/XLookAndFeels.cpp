@@ -4,13 +4,44 @@
 
 XLookAndFeels XLookAndFeels::C_Singleton;
 
+namespace XLookAndFeelsDetail
+{
+    /** Deletes the look-and-feels when the framework shuts down, while it can still take
+        them: the singleton itself would only go after the framework, at the program's exit. */
+    struct DeletedWithTheFramework : public juce::DeletedAtShutdown
+    {
+        ~DeletedWithTheFramework() override
+        {
+            pending = nullptr;
+            XLookAndFeels::XdeleteLookAndFeels();
+        }
+
+        static inline DeletedWithTheFramework* pending = nullptr;
+    };
+}
+
 void XLookAndFeels::XinstallStartUpStep()
 {
     XSystemSetting::C_userInterfaceStartUp = &XLookAndFeels::XcreateLookAndFeels;
 }
 
+void XLookAndFeels::XdeleteLookAndFeels()
+{
+    auto& l = C_Singleton;
+    l.generalLookAndFeel.reset();
+    l.tavlinLookAndFeel.reset();
+    l.tavlinSmallLabelLookAndFeel.reset();
+    l.tavlinMediumLabelLookAndFeel.reset();
+    l.tavlinLargeLabelLookAndFeel.reset();
+}
+
 void XLookAndFeels::XcreateLookAndFeels()
 {
+    using XLookAndFeelsDetail::DeletedWithTheFramework;
+
+    if (DeletedWithTheFramework::pending == nullptr)
+        DeletedWithTheFramework::pending = new DeletedWithTheFramework();
+
     auto& l = C_Singleton;
     l.generalLookAndFeel = std::make_unique<XLookAndFeel>();
     l.tavlinLookAndFeel = std::make_unique<TavlinLookAndFeel>();

@@ -23,6 +23,10 @@ public:
     static void XinstallStartUpStep();
 
     /** Builds the five look-and-feels and applies the stored font and font-size class of the
-        current language; with no stored font, picks a preferred one and stores it. */
+        current language; with no stored font, picks a preferred one and stores it. They are
+        deleted when the framework shuts down, if not before. */
     static void XcreateLookAndFeels();
+
+    /** Deletes the five look-and-feels. */
+    static void XdeleteLookAndFeels();
 };
