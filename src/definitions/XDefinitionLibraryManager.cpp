@@ -79,6 +79,8 @@ juce::Array<XObjectDefinitionLibrary*> XDefinitionLibraryManager::xlibraries()
 //==============================================================================
 bool XDefinitionLibraryManager::XloadDefinitionLibraries (XURLFileLoader* driverLoader)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     using namespace XDefinitionLibraryManagerDetail;
     auto& m = C_Singleton;
     bool loaded = true;
@@ -121,6 +123,8 @@ bool XDefinitionLibraryManager::XloadDefinitionLibraries (XURLFileLoader* driver
 
 void XDefinitionLibraryManager::XcleanupLibraries()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     for (auto* library : C_Singleton.xlibraries())
         library->XcleanupLibraries();
 }

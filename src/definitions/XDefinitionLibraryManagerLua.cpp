@@ -50,6 +50,8 @@ void XLuaDriverDownloadListener::XfileDownloadCompleted (juce::String localFileN
 //==============================================================================
 void XDefinitionLibraryManager::XreloadDeviceAndDriverFromConfigFile()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     using namespace XDefinitionLibraryManagerLuaDetail;
 
     if (! XSystemSetting::C_classInitialized)
@@ -100,6 +102,8 @@ void XDefinitionLibraryManager::XreloadDeviceAndDriverFromConfigFile()
 
 bool XDefinitionLibraryManager::XreInstallSpecificLuaDriverDefinition (juce::uint32 driverID, juce::String& error)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (driverID == 0)
         return true;
 
@@ -128,6 +132,8 @@ bool XDefinitionLibraryManager::XreInstallSpecificLuaDriverDefinition (juce::uin
 
 void XDefinitionLibraryManager::XremoveLuaDeviceAndDriverID (juce::uint32 driverID)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (auto* driver = dynamic_cast<XLuaDeviceDriverDefinition*> (C_Singleton.luaDriverLibrary.XgetDefinition (driverID)))
         driver->removedMark = true;
 
@@ -189,6 +195,8 @@ juce::String XDefinitionLibraryManager::XgenerateLuaDriverDescription (const juc
 
 void XDefinitionLibraryManager::XreInstallCachedAndInstalledLuaDrivers()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     auto& m = C_Singleton;
 
     for (auto driverID : m.luaDriverLibrary.XgetDefinitionIDList())

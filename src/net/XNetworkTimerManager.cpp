@@ -46,6 +46,8 @@ XNetworkTimerManager* XNetworkTimerManager::XgetInstance()
 
 void XNetworkTimerManager::XshutdownInstance()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     XNetworkTimerManager* manager = nullptr;
 
     {
@@ -96,6 +98,8 @@ void XNetworkTimerManager::XunregisterTimerListener (XNetworkTimerListener* list
 
 void XNetworkTimerManager::timerCallback()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const juce::ScopedLock lock (listenerLock);
     watchdogCount = C_watchdogResetMs;
 

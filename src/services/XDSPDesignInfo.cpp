@@ -50,6 +50,8 @@ void XDSPDesignDesc::XloadImageDataFromFile()
 
 void XDSPDesignDesc::XclearCacheFiles()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (downloadPending)
         return;
 

@@ -3,8 +3,9 @@
 #include <juce_graphics/juce_graphics.h>
 
 /** One downloadable DSP design template. Shared: a reader that holds a pointer keeps the
-    template alive across a reload of the catalogue. The preview and the cache operations are
-    used on the message thread. */
+    template alive across a reload of the catalogue. Once listed, its preview and its cache
+    operations are used on the message thread; the load (at start-up, or on the version
+    checker's thread) fills the preview of a template before it lists it. */
 class XDSPDesignDesc : public juce::ReferenceCountedObject
 {
 public:

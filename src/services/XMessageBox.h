@@ -38,7 +38,8 @@ public:
 };
 
 /** The one way the program talks to the user outside its windows: message boxes, text input
-    and file choosers, with titles and captions in the current language. */
+    and file choosers, with titles and captions in the current language. Message thread only
+    (asserted), with or without a responder: other threads post to it. */
 class XMessageBox
 {
 public:
@@ -88,7 +89,7 @@ public:
     static void XaddDialogResultListener (XModalDialogResultListener* listener);
 
     /** Shows the content (not owned) in a modal window and returns at once. With a result type
-        above 0 the listeners hear the result when the window closes. */
+        above 0 the listeners hear the result when the window closes. Message thread only. */
     static void XdisplayModalDialog (juce::Component* content, const juce::String& title, bool resizable,
                                      bool escapeCloses, int resultType);
 

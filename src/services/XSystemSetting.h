@@ -125,7 +125,8 @@ public:
     //==============================================================================
     /** Prepares the program's environment once at start-up: names, the application data folder
         and its sub-folders, the settings file, the user interface's start-up step (the
-        look-and-feels with the fonts of the current language), and the two downloaded catalogues. */
+        look-and-feels with the fonts of the current language), and the two downloaded catalogues.
+        Message thread only. */
     static void XinitializeApplication();
 
     /** The application data folder the platform's rule gives for per-user settings. */

@@ -41,6 +41,8 @@ juce::File XSystemSetting::XgetApplicationDataFolder()
 
 void XSystemSetting::XinitializeApplication()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     using namespace XSystemSettingInitDetail;
 
     if (! C_classInitialized)

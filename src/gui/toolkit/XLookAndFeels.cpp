@@ -37,6 +37,8 @@ void XLookAndFeels::XdeleteLookAndFeels()
 
 void XLookAndFeels::XcreateLookAndFeels()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     using XLookAndFeelsDetail::DeletedWithTheFramework;
 
     if (DeletedWithTheFramework::pending == nullptr)

@@ -24,7 +24,7 @@ public:
 
     /** Builds the five look-and-feels and applies the stored font and font-size class of the
         current language; with no stored font, picks a preferred one and stores it. They are
-        deleted when the framework shuts down, if not before. */
+        deleted when the framework shuts down, if not before. Message thread only. */
     static void XcreateLookAndFeels();
 
     /** Deletes the five look-and-feels. */

@@ -17,6 +17,8 @@ namespace XMessageBoxRows
     bool showBlockingBox (XMessageBoxRequest::Kind kind, juce::MessageBoxIconType icon, int titleRow,
                           int firstButtonRow, int secondButtonRow, const juce::String& message)
     {
+        JUCE_ASSERT_MESSAGE_THREAD
+
         const auto title = XLabelText::XgetLabel (titleRow);
         const auto first = XLabelText::XgetLabel (firstButtonRow);
         const auto second = XLabelText::XgetLabel (secondButtonRow);
@@ -51,6 +53,8 @@ XMessageBoxResponder* XMessageBox::XgetResponder()
 
 void XMessageBox::XshowInfoMessage (const juce::String& message)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (auto* responder = XgetResponder())
     {
         XMessageBoxRequest request;
@@ -94,6 +98,8 @@ bool XMessageBox::XshowYesNoMessage (const juce::String& message)
 
 bool XMessageBox::XgetUserStringInput (const juce::String& title, const juce::String& message, juce::String& value, bool password)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (auto* responder = XgetResponder())
     {
         XMessageBoxRequest request;
@@ -129,6 +135,8 @@ bool XMessageBox::XgetUserStringInput (const juce::String& title, const juce::St
 bool XMessageBox::xbrowseForFile (bool forSaving, const juce::String& title, const juce::File& startFolder,
                                   const juce::String& pattern, bool warnAboutOverwriting, juce::File& result)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (auto* responder = XgetResponder())
     {
         XMessageBoxRequest request;
@@ -177,6 +185,8 @@ void XModalDialog::XaddDialogResultListener (XModalDialogResultListener* listene
 void XModalDialog::XdisplayModalDialog (juce::Component* content, const juce::String& title, bool resizable,
                                         bool escapeCloses, int resultType)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (auto* responder = XMessageBox::XgetResponder())
     {
         XMessageBoxRequest request;

@@ -19,6 +19,8 @@ XPhysicalDevice::XPhysicalDevice (XDeviceProxy* proxy) : deviceProxy (proxy)
 
 XPhysicalDevice::~XPhysicalDevice()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     XcallListenersLastFirst (statusListeners, [this] (XPhysicalDeviceStatusListener& l) { l.XdeviceDestroyedHandler (this); });
 }
 
@@ -55,6 +57,8 @@ int XPhysicalDevice::XgetNumIOPoints (juce::int32 ioType, juce::int32 ioBehavior
 
 void XPhysicalDevice::XsetDanteAuxDeviceProxy (XDanteDeviceProxy* aux)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     danteAuxProxy = aux;
     XcallListenersLastFirst (statusListeners, [this] (XPhysicalDeviceStatusListener& l) { l.XdeviceDanteComponentAddedHandler (this); });
 }

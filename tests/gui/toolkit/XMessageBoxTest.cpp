@@ -1,6 +1,9 @@
 #include "support/TestMessageBoxes.h"
+#include "support/TestPrograms.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -75,4 +78,24 @@ TEST (XMessageBoxTest, DialogResultsReachTheListenersLastRegisteredFirst)
 
     XModalDialog::C_callbackListener.remove (&a);
     XModalDialog::C_callbackListener.remove (&c);
+}
+
+// Run only as the child of the next test: a worker thread opens a message box.
+TEST (XMessageBoxTest, DISABLED_ABoxFromAWorkerThread)
+{
+    TestMessageBoxes boxes;
+    std::thread worker ([] { XMessageBox::XshowWarningMessage ("from a worker"); });
+    worker.join();
+}
+
+// The message thread contract runs: a box opened off the message thread is reported (and the
+// test runner fails any test whose output carries a framework assertion).
+TEST (XMessageBoxTest, ABoxOffTheMessageThreadIsReported)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    int exitCode = -1;
+    const auto output = runProgram ({ self.getFullPathName(), "--gtest_also_run_disabled_tests",
+                                      "--gtest_filter=XMessageBoxTest.DISABLED_ABoxFromAWorkerThread" }, exitCode);
+    EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << "the child ran";
+    EXPECT_TRUE (output.contains ("Assertion failure in XMessageBox.cpp")) << "the worker's box was reported";
 }
