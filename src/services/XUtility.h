@@ -68,6 +68,10 @@ public:
     static void XconvertStringToVarDataValue (juce::var& value, QueltoValueDataType type, const juce::String& text);
     static juce::String XconvertVarDataValueToString (const juce::var& value, QueltoValueDataType type);
 
+    /** A double as C's "%g" writes it in the classic locale: up to 6 significant digits, the
+        exponent form for large and small numbers (12.5, 100, 1.23457e+06). */
+    static juce::String XformatGeneralDouble (double value);
+
     // Hex display forms.
     static juce::String XconvertStringToHexDisplayStirng (const juce::String& text);
     static juce::String XconvertMemoryBlockToDisplayString (const juce::MemoryBlock& block);

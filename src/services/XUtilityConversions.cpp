@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <locale>
+#include <sstream>
 
 namespace XUtilityConversionsDetail
 {
@@ -368,6 +370,14 @@ void XUtility::XconvertStringToVarDataValue (juce::var& value, QueltoValueDataTy
         default:
             break;
     }
+}
+
+juce::String XUtility::XformatGeneralDouble (double value)
+{
+    std::ostringstream text;
+    text.imbue (std::locale::classic());
+    text << value;
+    return text.str();
 }
 
 juce::String XUtility::XconvertVarDataValueToString (const juce::var& value, QueltoValueDataType type)

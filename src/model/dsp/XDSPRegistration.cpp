@@ -2,6 +2,9 @@
 
 #include "model/core/XObjectFactory.h"
 #include "model/dsp/XCompilableIO.h"
+#include "model/dsp/XDSP3rdPartyControlList.h"
+#include "model/dsp/XDSPCompilableComponent.h"
+#include "model/dsp/XDSPComponentEditingAttributes.h"
 #include "model/dsp/XModulePreset.h"
 
 void XregisterDSPObjects()
@@ -21,4 +24,7 @@ void XregisterDSPObjects()
     XObjectFactory::XregisterClass<XCtlNumericLink> ("XCtlNumericLink");
     XObjectFactory::XregisterClass<XCtlByteStreamLink> ("XCtlByteStreamLink");
     XObjectFactory::XregisterClass<XModulePreset> ("XModulePreset");
+    XObjectFactory::XregisterClass<XDSP3rdPartyControlList> ("XDSP3rdPartyControlList");
+    XObjectFactory::XregisterClass<XDSPComponentEditingAttributes> ("XDSPComponentEditingAttributes");
+    XObjectFactory::XregisterClass<XDSPCompilableComponent> ("XDSPCompilableComponent");
 }

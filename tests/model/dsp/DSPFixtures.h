@@ -180,24 +180,24 @@ namespace DSPFixtures
                           "</DEFINITION>");
     }
 
-    /** A test with the compilable modules registered for the fixture's definition IDs and a
-        schematic to place them in. */
-    class CompilableTest : public ModelFixtures::LoggedModelTest
+    /** A test with the fixture's definitions and a schematic to place modules in; the modules
+        are the program's own DSP modules. */
+    class SchematicTest : public ModelFixtures::LoggedModelTest
     {
     protected:
         void SetUp() override
         {
             LoggedModelTest::SetUp();
             addCompilableDefinitions();
-            classes.replace ("XDSPCompilableComponent", [] (const void*) -> XBaseObject* { return new TestCompilable(); });
             classes.replace ("XSchematicContainer", [] (const void*) -> XBaseObject* { return new TestDocument(); });
             document = make<TestDocument> (ModelFixtures::documentID);
         }
 
         /** A module of the definition with the channel counts and its points, in the schematic. */
-        TestCompilable* add (QueltoObjectID id, int inputs = 1, int outputs = 1, const juce::String& moduleName = {})
+        template <typename ModuleClass>
+        ModuleClass* addModule (QueltoObjectID id, int inputs = 1, int outputs = 1, const juce::String& moduleName = {})
         {
-            auto module = XObjectFactory::XcreateOwned<TestCompilable> (id, document.get());
+            auto module = XObjectFactory::XcreateOwned<ModuleClass> (id, document.get());
 
             if (module == nullptr)
                 return nullptr;
@@ -218,5 +218,21 @@ namespace DSPFixtures
 
         ScopedClasses classes;
         std::unique_ptr<TestDocument> document;
+    };
+
+    /** The schematic test with the test's compilable modules registered for the fixture's IDs. */
+    class CompilableTest : public SchematicTest
+    {
+    protected:
+        void SetUp() override
+        {
+            SchematicTest::SetUp();
+            classes.replace ("XDSPCompilableComponent", [] (const void*) -> XBaseObject* { return new TestCompilable(); });
+        }
+
+        TestCompilable* add (QueltoObjectID id, int inputs = 1, int outputs = 1, const juce::String& moduleName = {})
+        {
+            return addModule<TestCompilable> (id, inputs, outputs, moduleName);
+        }
     };
 }

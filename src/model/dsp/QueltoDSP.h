@@ -1,0 +1,8 @@
+#pragma once
+
+// The DSP modules of a device's DSP schematic.
+
+#include "model/dsp/XDSP3rdPartyControlList.h"
+#include "model/dsp/XDSPCompilableComponent.h"
+#include "model/dsp/XDSPComponentEditingAttributes.h"
+#include "model/dsp/XDSPModuleComponent.h"
