@@ -51,24 +51,33 @@ namespace XDSP3rdPartyMessageFormatDetail
         return negative && digits && value != 0 ? -1 : value;
     }
 
-    /** The decimal text times 10^decimals, truncated toward zero, in exact decimal arithmetic. */
-    int scaledDecimal (const juce::String& text, int decimals)
+    /** The decimal text of count bytes (up to a zero byte) times 10^decimals, truncated toward
+        zero, in exact decimal arithmetic. The bytes come from a device and are read as ASCII. */
+    int scaledDecimal (const unsigned char* bytes, int count, int decimals)
     {
-        auto p = text.trimStart().getCharPointer();
+        const auto* end = bytes + count;
+        const auto* p = bytes;
+        auto isDigit = [&p, end] { return p < end && *p >= '0' && *p <= '9'; };
+
+        while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+            ++p;
+
         bool negative = false;
 
-        if (*p == '-' || *p == '+')
+        if (p < end && (*p == '-' || *p == '+'))
             negative = (*p++ == '-');
 
         juce::int64 value = 0;
 
-        while (juce::CharacterFunctions::isDigit (*p) && value < ((juce::int64) 1 << 40))
-            value = value * 10 + (*p++ - '0');
+        while (isDigit())
+        {
+            if (value < ((juce::int64) 1 << 40))
+                value = value * 10 + (*p - '0');
 
-        while (juce::CharacterFunctions::isDigit (*p))
             ++p;
+        }
 
-        const bool fraction = *p == '.';
+        const bool fraction = p < end && *p == '.';
 
         if (fraction)
             ++p;
@@ -77,7 +86,7 @@ namespace XDSP3rdPartyMessageFormatDetail
         {
             value *= 10;
 
-            if (fraction && juce::CharacterFunctions::isDigit (*p))
+            if (fraction && isDigit())
                 value += *p++ - '0';
         }
 
@@ -337,10 +346,9 @@ bool XDSP3rdPartyMessageFormat::XobtainValue (int format, const unsigned char* b
                 return true;
             }
 
-            const auto* c = reinterpret_cast<const char*> (bytes);
-            const auto text = juce::String::fromUTF8 (c, (int) (std::find (c, c + count, '\0') - c));
+            const auto length = (int) (std::find (bytes, bytes + count, (unsigned char) 0) - bytes);
             // With 0 (or more than 4) decimals this reads the leading integer, as C's atoi does.
-            value = XDSP3rdPartyMessageFormatDetail::scaledDecimal (text, (decimals >= 1 && decimals <= 4) ? decimals : 0);
+            value = XDSP3rdPartyMessageFormatDetail::scaledDecimal (bytes, length, (decimals >= 1 && decimals <= 4) ? decimals : 0);
             return true;
         }
 

@@ -77,10 +77,27 @@ namespace XUtilityFilesDetail
         if (length <= 0)
             return false;
 
+        // The archive's stated length only confirms what arrived: a crafted header must not
+        // decide how much is allocated.
+        juce::MemoryOutputStream content;
+        char chunk[65536];
+
+        while ((juce::int64) content.getDataSize() < length)
+        {
+            const auto wanted = (int) juce::jmin ((juce::int64) sizeof (chunk), length - (juce::int64) content.getDataSize());
+            const auto got = in->read (chunk, wanted);
+
+            if (got <= 0)
+                return false;
+
+            content.write (chunk, (size_t) got);
+        }
+
         if ((juce::int64) result.getSize() < length)
             result.setSize ((size_t) length, false);
 
-        return in->read (result.getData(), (size_t) length) == (int) length;
+        result.copyFrom (content.getData(), 0, content.getDataSize());
+        return true;
     }
 }
 

@@ -220,6 +220,8 @@ TEST (XDSP3rdPartyParameterIDTest, RepliesAgainstTheExpectedReply)
         { X3RDPARTY_VALUE_DECIMAL_TEXT, 2, juce::MemoryBlock ("0.29", 4), true, 29 },
         { X3RDPARTY_VALUE_DECIMAL_TEXT, 0, juce::MemoryBlock ("12.345", 6), true, 12 },
         { X3RDPARTY_VALUE_DECIMAL_TEXT, 1, juce::MemoryBlock ("-3.75\0" "9", 7), true, -37 },
+        { X3RDPARTY_VALUE_DECIMAL_TEXT, 0, bytes ({ 0xC3, '1' }), true, 0 },
+        { X3RDPARTY_VALUE_DECIMAL_TEXT, 0, bytes ({ ' ', '-', '7', 0xFF }), true, -7 },
         { 9, 0, bytes ({ 1 }), false, 99 },
     };
 

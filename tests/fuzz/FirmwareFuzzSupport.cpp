@@ -1,0 +1,20 @@
+// What the firmware loaders need of the services beyond the utilities the target compiles: the
+// log goes nowhere and the message table is empty (every message reads as its fallback text).
+#include "services/XLiteral.h"
+#include "services/XLogger.h"
+#include "services/XUtility.h"
+
+void XLogger::Xlog (XLogLevel, const char*) {}
+void XLogger::Xlog (XLogLevel, const juce::String&) {}
+
+juce::String XLiteral::C_Literal[XLiteral::C_numberOfRows * XTextTableLookup::C_numberOfLanguages];
+std::atomic<uint32_t> XLiteral::C_CurrentLanguage { 0 };
+const juce::String XLiteral::d_LiteralUnknownMessage ("*** Unknown Message ***");
+
+const juce::String XUtility::C_stringEmpty;
+const juce::String XUtility::C_signatureHashName ("FILE_HASH");
+const juce::String XUtility::C_signatureEmptyHash (juce::String::repeatedString ("0", 32));
+juce::uint32 XUtility::C_crcLookupTable[256] = {};
+std::atomic<bool> XUtility::C_crc32Initialized { false };
+
+bool XUtility::XcheckDeviceVersion (const juce::String&, const juce::String&) { return false; }

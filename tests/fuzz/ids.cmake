@@ -1,0 +1,17 @@
+# Fuzz targets of the parameter IDs and the firmware images.
+zudazev_add_fuzz_target(thirdparty_reply_fuzz SOURCES
+    ThirdPartyReplyFuzz.cpp
+    "${zudazev_src}/ids/XDSP3rdPartyMessageFormat.cpp"
+    "${zudazev_src}/services/XUtilityUTF8.cpp")
+
+# The firmware loaders with the utilities they read files through; the logger and the message
+# table are stood in for by FirmwareFuzzSupport.cpp.
+zudazev_add_fuzz_target(firmware_fuzz SOURCES
+    FirmwareFuzz.cpp
+    FirmwareFuzzSupport.cpp
+    "${zudazev_src}/ids/images/XQueltoFirmware.cpp"
+    "${zudazev_src}/ids/images/XVarnelFirmware.cpp"
+    "${zudazev_src}/ids/images/XVarnelRecoveryFirmware.cpp"
+    "${zudazev_src}/services/XUtilityHashes.cpp"
+    "${zudazev_src}/services/XUtilityFiles.cpp")
+target_link_libraries(firmware_fuzz PRIVATE juce::juce_cryptography)
