@@ -2,10 +2,7 @@
 
 #include "definitions/XDSPModuleDefinition.h"
 #include "model/core/XObjectFactory.h"
-#include "model/dsp/XDSPTextRows.h"
-#include "resources/XResourceLibrary.h"
 #include "services/XListenerCalls.h"
-#include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
@@ -364,67 +361,3 @@ void XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool fromDev
             preset->XcleanupPresetValueSet (currentValues.get());
 }
 
-//==============================================================================
-const juce::String& XCompilableComponent::xinternalError (const char* code, juce::String& storage)
-{
-    storage = XLiteral::XgetLiteral (XDSPTextRows::internalError) + code + "\n";
-    return storage;
-}
-
-bool XCompilableComponent::xapplyParameterDocument (const juce::XmlElement& root, juce::String& errorText)
-{
-    auto* dsp = XgetDSPModuleDefinition();
-    for (auto* element : root.getChildIterator())
-    {
-        if (! XXMLUtility::XtagIs (element, "DSP_PARAMETER"))
-            continue;
-
-        if (XXMLUtility::XreadText (element, "DSP_DEF_NAME") != dsp->name
-            || XXMLUtility::XreadInt (element, "NUM_IN_GROUP") != inputChannelCount
-            || XXMLUtility::XreadInt (element, "NUM_OUT_GROUP") != outputChannelCount
-            || XXMLUtility::XreadInt (element, "NUM_AUX") != numFrequencyBands)
-        {
-            errorText = XLiteral::XgetLiteral (XDSPTextRows::parameterFileMismatch);
-            return false;
-        }
-
-        for (auto* child : element->getChildIterator())
-        {
-            if (! XXMLUtility::XtagIs (child, "PRESET"))
-                continue;
-
-            auto loaded = XModulePreset::XcreatePreset (this, 0);
-
-            if (loaded->XloadXML (child) && loaded->presetID == XModulePreset::C_currentValueID)
-            {
-                currentValues = std::move (loaded);
-                return true;
-            }
-        }
-    }
-
-    xinternalError ("DSP0010", errorText);
-    return false;
-}
-
-void XCompilableComponent::XimportCurrentValueFromResource (const juce::String& resourceName, juce::String& errorText)
-{
-    if (XgetDSPModuleDefinition() == nullptr || currentValues == nullptr)
-    {
-        xinternalError ("DSP0010", errorText);
-        return;
-    }
-
-    juce::String parseError;
-    const auto text = XResourceLibrary::XgetResourceText (resourceName).toStdString();
-    auto root = XXMLUtility::XparseXMLData (text.data(), text.size(), parseError);
-
-    if (root == nullptr)
-    {
-        XLogger::Xlog (XLOG_ERROR, "XCompilableComponent::XimportCurrentValueFromResource: Cannot Parse XML from resource:" + resourceName
-                                       + " *** Error : " + parseError);
-        return;
-    }
-
-    xapplyParameterDocument (*root, errorText);
-}

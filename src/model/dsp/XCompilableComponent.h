@@ -100,6 +100,43 @@ public:
         matches the module's definition and shape. errorText is written only on failure. */
     void XimportCurrentValueFromResource (const juce::String& resourceName, juce::String& errorText);
 
+    /** Writes the current values into a parameter file (through a working file in the
+        application data folder); false and the error text of the failed step. */
+    bool XexportCurrentValueToFile (const juce::File& target, juce::String& errorText);
+
+    /** Replaces the current values with those of a parameter file of this definition and shape;
+        false and the error text (the values unchanged) otherwise. */
+    bool XimportCurrentValueFromFile (const juce::File& source, juce::String& errorText);
+
+    /** Copies preset slot source into slot target (0 to 199); an empty or missing source empties
+        the target. False only for a target out of range or one that could not be made. */
+    bool XcopyPreset (juce::uint16 source, juce::uint16 target);
+
+    /** Stores the current values in the slot (nothing to store for definitions without presets). */
+    bool XsetCurrentValueToPreset (juce::uint16 slot);
+
+    /** Sets one current value (adding it when absent) and tells the listeners that key. */
+    bool XsetCurrentValue (juce::uint8 moduleType, juce::uint8 channel, juce::uint8 aux, juce::uint8 parameterID, const juce::var& value);
+
+    /** Every current value back to its default (or the built-in set); the listeners are told. */
+    void XapplyDefaultValueToModule();
+
+    /** Resets the channel's values of the per-channel parameters that presets do not keep
+        (aux 0 only); the listeners are told. */
+    void XresetNoPresetValueParamToModule (juce::uint8 channel);
+
+    /** Adds the listable values of the slot to a list shared across modules, at their sorted
+        places, filling their display data once. The list owns nothing. */
+    void XfillModulePresetList (juce::Array<XModuleValue*>& list, juce::uint16 slot, const juce::String& groupName);
+
+    /** The range and unit of a parameter of a module definition (all 0 and empty when the
+        definition has no such DSP parameter). */
+    static void XgetModuleParameterRange (const XDSPModuleDefinition* definition, juce::uint8 parameterID, double& maximum,
+                                          double& minimum, int& rawMaximum, int& rawMinimum, juce::String& unit);
+
+    /** The number of limited-power parameters (phantom-power switches) that are on. */
+    int XcheckNumberOfLimitedPowerDSPParameter() const;
+
     /** Copies the current values into the shared parameter copy buffer; false (the buffer kept)
         without a DSP module definition or current values. */
     bool XsetCurrentValueToParamCopyBuffer();
