@@ -16,6 +16,10 @@ bool XUtility::XreplaceFileWithData (const juce::File& target, const void* data,
 {
     const auto staging = target.getSiblingFile ("temp_" + target.getFileName());
 
+    // Without its folder nothing can be staged (and the framework's writer would assert).
+    if (! target.getParentDirectory().isDirectory())
+        return false;
+
     if (data != nullptr && size > 0 && staging.replaceWithData (data, size) && XreplaceFile (staging, target))
         return true;
 
