@@ -2,6 +2,7 @@
 
 #include "definitions/XDSPModuleDefinition.h"
 #include "model/core/XObjectFactory.h"
+#include "net/proxies/XDSPProxyManager.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
@@ -267,6 +268,11 @@ void XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool fromDev
     const bool refresh = currentValues != nullptr && groups == currentValueInputCount && auxes == currentValueOutputCount
                       && parameterCount == currentValueParameterCount;
     const bool deviceMode = fromDevice && deviceID != 0;
+    const bool readDevice = deviceMode && ! reset;
+
+    XDSPQueltoParameterID address;
+    address.XsetModuleDefinitionName (dsp->name);
+    address.XsetDSPType (dspType);
 
     std::unique_ptr<XModulePreset> previous;
 
@@ -311,6 +317,23 @@ void XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool fromDev
                 const auto moduleType = parameter->moduleType;
                 const auto key = XQueltoModuleValue::XmakeParamKey (moduleType, (juce::uint8) channel, (juce::uint8) a, (juce::uint8) p);
                 juce::var candidate = parameter->defaultValue;
+
+                // Meters are never taken from the unit; a parameter without a proxy keeps its default.
+                if (readDevice && moduleType != 1)
+                {
+                    address.XsetProcessType (XdetermineVarnelProcessType ((QueltoValueDataType) parameter->valueType));
+                    address.XsetDevicePhysicalID (deviceID);
+                    address.XsetModulePermID (componentID);
+                    address.XsetDSPModType (moduleType);
+                    address.XsetDSPChannelID ((juce::uint8) channel);
+                    address.XsetDSPAuxID ((juce::uint8) a);
+                    address.XsetDSPParamID ((juce::uint8) p);
+                    address.XregenerateProxyKey();
+
+                    // The manager's lock is held for the lookup only; the value is read under the proxy's.
+                    if (auto* proxy = XDSPProxyManager::XgetInstance().XfindDSPProxy (deviceID, &address))
+                        candidate = proxy->XgetCachedValue();
+                }
 
                 if (refresh)
                 {

@@ -41,3 +41,17 @@ XDSPProxy* XDSPProxyManager::XfindDSPProxy (juce::uint64 deviceID, XDSPParameter
     const auto proxy = device->second.find (parameter->XgenerateProxyKey());
     return proxy != device->second.end() ? proxy->second.get() : nullptr;
 }
+
+XDSPProxy* XDSPProxyManager::XaddDSPProxy (juce::uint64 deviceID, XDSPParameterID* parameter, std::unique_ptr<XDSPProxy> proxy)
+{
+    if (parameter == nullptr || proxy == nullptr)
+        return nullptr;
+
+    const juce::ScopedLock lock (managerLock);
+    auto& held = deviceProxies[deviceID][parameter->XgenerateProxyKey()];
+
+    if (held == nullptr)
+        held = std::move (proxy);
+
+    return held.get();
+}

@@ -29,6 +29,10 @@ public:
         the caller uses it. */
     XDSPProxy* XfindDSPProxy (juce::uint64 deviceID, XDSPParameterID* parameter);
 
+    /** Holds the proxy for the unit under the parameter's proxy key and returns the proxy held
+        there; a proxy already held under that key stays (the new one is freed). */
+    XDSPProxy* XaddDSPProxy (juce::uint64 deviceID, XDSPParameterID* parameter, std::unique_ptr<XDSPProxy> proxy);
+
     /** Guards the proxy maps. */
     juce::CriticalSection managerLock;
 

@@ -1,5 +1,7 @@
 #include "model/dsp/DSPFixtures.h"
 
+#include "net/proxies/XDSPProxyManager.h"
+
 using namespace DSPFixtures;
 
 class XCurrentValueListTest : public CompilableTest
@@ -127,4 +129,53 @@ TEST_F (XCurrentValueListTest, DefinitionsWithBuiltInParametersWithoutTheirResou
     ASSERT_NE (module, nullptr);
     EXPECT_EQ ((int) valueOf (*module->XgetCurrentValues(), 1, 0, 0), 4);
     EXPECT_GE (countLog ("XCompilableComponent::XimportCurrentValueFromResource: Cannot Parse XML from resource:NoSuchSet_Param_xml *** Error : "), 1);
+}
+
+TEST_F (XCurrentValueListTest, RefreshFromTheUnitTakesTheProxiesValuesButNeverMeters)
+{
+    constexpr juce::uint64 unit = 0x0011223344556677ull;
+    auto* module = add (policyID, 2, 1);
+    module->dspType = QUELTO_DSP_VARNEL;
+    module->XgetCurrentValues()->XsetValue (0, 1, 0, 2, juce::var (9.0));
+
+    // A proxy for the address the refresh forms: the parameter key fields, the module's
+    // component ID, the unit and the process type of the value type.
+    const auto proxyFor = [&] (juce::uint8 moduleType, juce::uint8 channel, juce::uint8 parameter, const juce::var& value)
+    {
+        XDSPQueltoParameterID address;
+        address.XsetModuleDefinitionName ("Policies");
+        address.XsetDSPType (QUELTO_DSP_VARNEL);
+        address.XsetDevicePhysicalID (unit);
+        address.XsetModulePermID (module->componentID);
+        address.XsetDSPModType (moduleType);
+        address.XsetDSPChannelID (channel);
+        address.XsetDSPParamID (parameter);
+        address.XregenerateProxyKey();
+        auto* proxy = XDSPProxyManager::XgetInstance().XaddDSPProxy (unit, &address, std::make_unique<XDSPProxy>());
+        juce::var reported (value);
+        proxy->XupdateUIObject (reported);
+    };
+
+    proxyFor (0, 0, 2, juce::var (0.75));      // Channel, channel 0
+    proxyFor (1, 1, 6, juce::var (-20));       // the meter of channel 1
+
+    module->XgetCurrentValues()->XsetValue (1, 1, 0, 6, juce::var (3));
+    module->xreGenerateCurrentValueList (false, true, unit);
+
+    auto& values = *module->XgetCurrentValues();
+    EXPECT_EQ ((double) valueOf (values, 0, 0, 2), 0.75);
+    EXPECT_EQ ((double) valueOf (values, 1, 0, 2), 0.5);                  // no proxy: the default
+    EXPECT_EQ ((int) valueOf (values, 1, 0, 6, 1), 0);                     // a meter keeps its default
+    EXPECT_EQ ((int) valueOf (values, 255, 0, 1), 11);
+
+    // A reset takes the defaults, whatever the unit holds.
+    module->xreGenerateCurrentValueList (true, true, unit);
+    EXPECT_EQ ((double) valueOf (values, 0, 0, 2), 0.5);
+
+    // No unit: nothing is read.
+    values.XsetValue (0, 0, 0, 2, juce::var (0.25));
+    module->xreGenerateCurrentValueList (false, true, 0);
+    EXPECT_EQ ((double) valueOf (values, 0, 0, 2), 0.25);
+
+    XDSPProxyManager::XdeleteInstance();
 }
