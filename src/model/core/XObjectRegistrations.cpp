@@ -1,5 +1,6 @@
 #include "model/core/XObjectFactory.h"
 #include "model/core/XObjectModelRegistration.h"
+#include "model/devices/XDeviceRegistration.h"
 #include "model/dsp/XDSPRegistration.h"
 #include "model/project/XProjectRegistration.h"
 
@@ -10,6 +11,7 @@ const std::vector<XObjectRegistrationFunction>& XObjectRegistrations::XgetAll()
         XregisterObjectModelObjects,
         XregisterProjectAndSystemObjects,
         XregisterDSPObjects,
+        XregisterDeviceObjects,
     };
 
     return all;

@@ -18,6 +18,14 @@ enum QueltoResultStatus : int
     QUELTO_RESULT_ERROR = 2
 };
 
+/** Raises the status to the level; a status already above it stays (an error is never turned
+    into a warning). */
+inline void XraiseStatus (QueltoResultStatus& status, QueltoResultStatus level) noexcept
+{
+    if (status < level)
+        status = level;
+}
+
 /** How a device's compiled design compares with the design in its unit: 0 mapped unit without
     design comparison, 1 the unit holds the same design, 2 the design differs, 3 reached through
     its control IP only. */
@@ -134,6 +142,10 @@ public:
     juce::String controlDeviceIP;
     juce::uint64 controlDeviceID = 0;
     bool onlineFlag = false;
+
+    /** When set, loading the device from the project file maps it again to the unit of the
+        stored device ID; the card-slot devices set it when they are initialised. */
+    bool autoMapOnLoad = false;
     std::unique_ptr<XDeviceGenericParameterID> genericControlParameter;
 
     static const juce::String C_allowedXMLNode[9];

@@ -15,3 +15,13 @@ int XDeviceProxy::XgetNumIOPoints (juce::int32, juce::int32)
 {
     return 0;
 }
+
+bool XDeviceProxy::XsetProxyReadyStatus (QueltoDeviceReadyStatus status)
+{
+    if (readyStatus == status)
+        return false;
+
+    readyStatus = status;
+    sendActionMessage (C_actionText[C_proxyActionReadyStatus]);
+    return true;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ids/XDeviceID.h"
+#include "net/proxies/QueltoBaseProxy.h"
 
 #include <juce_core/juce_core.h>
 
@@ -12,12 +13,12 @@ using QueltoDeviceReadyStatus = juce::int32;
 /** The online counterpart of one unit on the network: its identity record, whether it is
     online and how ready it is, and the answers about its picture and I/O counts. This is the
     part the project devices rely on; the families add their protocols. */
-class XDeviceProxy
+class XDeviceProxy : public XBaseProxy
 {
 public:
     /** Takes ownership of the identity record (may be null). */
     explicit XDeviceProxy (XDeviceID* record = nullptr) : identity (record) {}
-    virtual ~XDeviceProxy() = default;
+    ~XDeviceProxy() override = default;
 
     /** Stores the online flag; true when it changed. */
     virtual bool XsetProxyOnlineStatus (bool online);
@@ -34,6 +35,10 @@ public:
 
     /** Number of points of a type and direction the unit has; 0 here. */
     virtual int XgetNumIOPoints (juce::int32 ioType, juce::int32 ioBehavior);
+
+    /** Stores the ready status; when it changed, tells the action listeners (C_actionText[1])
+        and answers true. */
+    bool XsetProxyReadyStatus (QueltoDeviceReadyStatus status);
 
     QueltoDeviceReadyStatus readyStatus = 0;
 

@@ -63,6 +63,71 @@ void XPhysicalDevice::XsetDanteAuxDeviceProxy (XDanteDeviceProxy* aux)
     XcallListenersLastFirst (statusListeners, [this] (XPhysicalDeviceStatusListener& l) { l.XdeviceDanteComponentAddedHandler (this); });
 }
 
+bool XPhysicalDevice::XisDanteCapable() const
+{
+    return dynamic_cast<const XDantePhysicalDevice*> (this) != nullptr || danteAuxProxy != nullptr;
+}
+
+bool XPhysicalDevice::XisUnitOnline() const
+{
+    return deviceProxy != nullptr ? deviceProxy->XgetProxyOnlineStatus() : onlineStatus;
+}
+
+void XPhysicalDevice::XsetReadyStatus (QueltoDeviceReadyStatus status)
+{
+    readyStatus = status;
+
+    if (deviceProxy != nullptr)
+        deviceProxy->XsetProxyReadyStatus (status);
+}
+
+//==============================================================================
+juce::String XPhysicalDevice::XgetDanteDeviceName()      { return danteState.deviceName; }
+juce::uint64 XPhysicalDevice::XgetDanteDeviceSRate()     { return danteState.samplingRate; }
+int XPhysicalDevice::XgetDanteNumOfInterface()           { return danteState.interfaceCount; }
+int XPhysicalDevice::XgetDanteNumOfInput()               { return danteState.receiveCount; }
+int XPhysicalDevice::XgetDanteNumOfOutput()              { return danteState.transmitCount; }
+
+namespace XPhysicalDeviceDante
+{
+    const juce::StringArray* reported (const std::optional<juce::StringArray>& list)
+    {
+        return list.has_value() ? &*list : nullptr;
+    }
+
+    const unsigned char* interfaceBytes (const unsigned char (&table)[XDanteUnitState::C_maxInterfaces][4], int interfaceNumber)
+    {
+        return juce::isPositiveAndBelow (interfaceNumber, XDanteUnitState::C_maxInterfaces) ? table[interfaceNumber] : nullptr;
+    }
+}
+
+const juce::StringArray* XPhysicalDevice::XgetDanteReceiveChannelNames()    { return XPhysicalDeviceDante::reported (danteState.receiveNames); }
+const juce::StringArray* XPhysicalDevice::XgetDanteTransmitChannelNames()   { return XPhysicalDeviceDante::reported (danteState.transmitNames); }
+const juce::StringArray* XPhysicalDevice::XgetDanteTransmitChannelLabels()  { return XPhysicalDeviceDante::reported (danteState.transmitLabels); }
+const juce::StringArray* XPhysicalDevice::XgetDanteReceiveConnectionNames() { return XPhysicalDeviceDante::reported (danteState.receiveConnections); }
+
+juce::String XPhysicalDevice::XgetDanteTransmitChannelName (int channel)
+{
+    auto* names = XgetDanteTransmitChannelNames();
+    return names != nullptr ? (*names)[channel] : juce::String();
+}
+
+const unsigned char* XPhysicalDevice::XgetDanteDeviceIp (int n)         { return XPhysicalDeviceDante::interfaceBytes (danteState.ip, n); }
+const unsigned char* XPhysicalDevice::XgetDanteDeviceSubnetMask (int n) { return XPhysicalDeviceDante::interfaceBytes (danteState.subnetMask, n); }
+const unsigned char* XPhysicalDevice::XgetDanteDeviceGateway (int n)    { return XPhysicalDeviceDante::interfaceBytes (danteState.gateway, n); }
+
+bool XPhysicalDevice::XgetDanteDeviceDHCP (int n)
+{
+    return juce::isPositiveAndBelow (n, XDanteUnitState::C_maxInterfaces) && danteState.dhcp[n];
+}
+
+bool XPhysicalDevice::XconfigSetDeviceTransmitChannelLabel (int, const juce::String&)                          { return false; }
+bool XPhysicalDevice::XconfigSetDeviceTransmitChannelMute (int, bool)                                          { return false; }
+bool XPhysicalDevice::XconfigSetDeviceReceiveChannelName (int, const juce::String&)                            { return false; }
+bool XPhysicalDevice::XconfigConnectDeviceReceiveChannel (int, const juce::String&, const juce::String&)       { return false; }
+bool XPhysicalDevice::XconfigClearDeviceReceiveChannel (int)                                                   { return false; }
+bool XPhysicalDevice::XconfigDeviceUnicastPerformance (juce::uint64, juce::uint64)                             { return false; }
+
 //==============================================================================
 XDantePhysicalDevice::XDantePhysicalDevice (XDeviceProxy* proxy) : XPhysicalDevice (proxy)
 {

@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 class XComponent;
 
 /** The events a live unit reports to the views and project devices that follow it. Every
@@ -55,6 +57,28 @@ public:
 /** The Dante proxy of a unit; the Dante integration defines it. */
 class XDanteDeviceProxy;
 
+/** What a unit last reported over Dante: its Dante name, interfaces, channel counts and the
+    per-channel texts. Until the Dante integration fills it, it stays as made: no name, no
+    channels and no channel texts (each list absent until reported). */
+struct XDanteUnitState
+{
+    static constexpr int C_maxInterfaces = 2;
+
+    juce::String deviceName;
+    juce::uint64 samplingRate = 0;
+    int interfaceCount = 0;
+    int receiveCount = 0;
+    int transmitCount = 0;
+    std::optional<juce::StringArray> receiveNames;
+    std::optional<juce::StringArray> transmitNames;
+    std::optional<juce::StringArray> transmitLabels;
+    std::optional<juce::StringArray> receiveConnections;
+    unsigned char ip[C_maxInterfaces][4] {};
+    unsigned char subnetMask[C_maxInterfaces][4] {};
+    unsigned char gateway[C_maxInterfaces][4] {};
+    bool dhcp[C_maxInterfaces] {};
+};
+
 /** One live unit on the network, wrapping its device proxy (not owned). Views and project
     devices follow it through the three listener lists, which hold each listener once. */
 class XPhysicalDevice : public XNamedComponent
@@ -77,6 +101,53 @@ public:
 
     /** Stores the Dante proxy of the unit's Dante module (null clears it). */
     void XsetDanteAuxDeviceProxy (XDanteDeviceProxy* aux);
+
+    /** A Dante unit, or a unit of the maker with an embedded Dante module. */
+    bool XisDanteCapable() const;
+
+    /** The proxy's online flag; the unit's own flag when it has no proxy. */
+    bool XisUnitOnline() const;
+
+    /** Sets the ready status of the unit and of its proxy (which tells its action listeners
+        when its status changed). */
+    void XsetReadyStatus (QueltoDeviceReadyStatus status);
+
+    //==============================================================================
+    // Dante: what the unit reported (empty until the Dante integration reports it) and the
+    // changes sent to it. A change answers whether it was handed to the unit's Dante proxy;
+    // a unit without one sends nothing and answers false.
+    virtual juce::String XgetDanteDeviceName();
+    virtual juce::uint64 XgetDanteDeviceSRate();
+    virtual int XgetDanteNumOfInterface();
+
+    /** Receive channels. */
+    virtual int XgetDanteNumOfInput();
+
+    /** Transmit channels. */
+    virtual int XgetDanteNumOfOutput();
+
+    /** Per-channel texts; null when the unit has not reported them. */
+    virtual const juce::StringArray* XgetDanteReceiveChannelNames();
+    virtual const juce::StringArray* XgetDanteTransmitChannelNames();
+    virtual const juce::StringArray* XgetDanteTransmitChannelLabels();
+    virtual const juce::StringArray* XgetDanteReceiveConnectionNames();
+    virtual juce::String XgetDanteTransmitChannelName (int channel);
+
+    /** Addressing of Dante interface 0 or 1 (four bytes, first octet first); null for another
+        interface. */
+    virtual const unsigned char* XgetDanteDeviceIp (int interfaceNumber);
+    virtual const unsigned char* XgetDanteDeviceSubnetMask (int interfaceNumber);
+    virtual const unsigned char* XgetDanteDeviceGateway (int interfaceNumber);
+    virtual bool XgetDanteDeviceDHCP (int interfaceNumber);
+
+    virtual bool XconfigSetDeviceTransmitChannelLabel (int channel, const juce::String& label);
+    virtual bool XconfigSetDeviceTransmitChannelMute (int channel, bool mute);
+    virtual bool XconfigSetDeviceReceiveChannelName (int channel, const juce::String& name);
+    virtual bool XconfigConnectDeviceReceiveChannel (int channel, const juce::String& sourceDevice, const juce::String& sourceChannel);
+    virtual bool XconfigClearDeviceReceiveChannel (int channel);
+    virtual bool XconfigDeviceUnicastPerformance (juce::uint64 latency, juce::uint64 performance);
+
+    XDanteUnitState danteState;
 
     /** The cached online flag (the proxy's flag when the unit was made; false without one). */
     bool onlineStatus = false;

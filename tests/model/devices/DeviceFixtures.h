@@ -1,0 +1,124 @@
+#pragma once
+
+// Live units and proxies that record what the device model asks of them, and the device tests'
+// fixture with the built-in definition libraries loaded.
+
+#include "definitions/XDefinitionLibraryManager.h"
+#include "model/devices/XVarnelBaseDevice.h"
+#include "model/project/ProjectFixtures.h"
+
+namespace DeviceFixtures
+{
+    /** A proxy with an identity record. */
+    class TestProxy : public XDeviceProxy
+    {
+    public:
+        explicit TestProxy (juce::uint64 id, const juce::String& unitName = {}) : XDeviceProxy (new XDeviceID())
+        {
+            auto* record = XgetDeviceIDObject();
+            record->deviceID = id;
+            record->deviceName = unitName.isNotEmpty() ? unitName : "Unit " + juce::String ((juce::int64) id);
+            record->deviceModelName = "Model " + juce::String ((juce::int64) id);
+            const unsigned char mac[6] = { 0x00, 0x1a, 0x2b, 0x3c, 0x4d, (unsigned char) id };
+            std::memcpy (record->deviceMac, mac, 6);
+        }
+
+        juce::String XgetDeviceImageName() override { return "unit_png"; }
+    };
+
+    /** A live Dante unit that records the Dante changes it is asked for ("mute 0 1", "label 2
+        Out", "name 1 In", "connect 0 Dev Ch", "clear 3") and answers with accept. */
+    template <typename UnitBase = XDantePhysicalDevice>
+    class RecordingDanteUnit : public UnitBase
+    {
+    public:
+        explicit RecordingDanteUnit (XDeviceProxy* proxy = nullptr) : UnitBase (proxy) {}
+
+        bool XconfigSetDeviceTransmitChannelMute (int c, bool mute) override   { return record ("mute " + juce::String (c) + (mute ? " 1" : " 0")); }
+        bool XconfigSetDeviceTransmitChannelLabel (int c, const juce::String& t) override { return record ("label " + juce::String (c) + " " + t); }
+        bool XconfigSetDeviceReceiveChannelName (int c, const juce::String& t) override   { return record ("name " + juce::String (c) + " " + t); }
+        bool XconfigClearDeviceReceiveChannel (int c) override                  { return record ("clear " + juce::String (c)); }
+
+        bool XconfigConnectDeviceReceiveChannel (int c, const juce::String& device, const juce::String& channel) override
+        {
+            return record ("connect " + juce::String (c) + " " + device + " " + channel);
+        }
+
+        /** Reports channel counts and names as the Dante integration would. */
+        void report (int receive, int transmit, juce::StringArray receiveNames = {}, juce::StringArray transmitNames = {},
+                     std::optional<juce::StringArray> transmitLabels = std::nullopt)
+        {
+            this->danteState.receiveCount = receive;
+            this->danteState.transmitCount = transmit;
+            this->danteState.receiveNames = receiveNames;
+            this->danteState.transmitNames = transmitNames;
+            this->danteState.transmitLabels = transmitLabels;
+        }
+
+        juce::StringArray calls;
+        bool accept = true;
+
+    private:
+        bool record (const juce::String& call)
+        {
+            calls.add (call.trimEnd());
+            return accept;
+        }
+    };
+
+    /** The device tests: their own folder, log and message-box answers, the built-in definition
+        libraries, and the live units they add under the physical device manager. */
+    class DeviceTest : public ProjectFixtures::ProjectTest
+    {
+    protected:
+        void SetUp() override
+        {
+            ProjectFixtures::ProjectTest::SetUp();
+            ASSERT_TRUE (XDefinitionLibraryManager::XloadDefinitionLibraries());
+            clearLog();
+        }
+
+        void TearDown() override
+        {
+            XPhysicalDeviceManager::XdeleteInstance();
+            ProjectFixtures::ProjectTest::TearDown();
+        }
+
+        /** A unit of the class under the manager, with its own proxy (online or not). */
+        template <typename UnitType>
+        UnitType* addUnit (juce::uint64 id, bool online = true, const juce::String& unitName = {})
+        {
+            proxies.add (new TestProxy (id, unitName));
+            proxies.getLast()->XsetProxyOnlineStatus (online);
+            auto* unit = new UnitType (proxies.getLast());
+            unit->XobjectInitialize();
+            XPhysicalDeviceManager::XgetInstance()->XaddPhysicalDevice (id, unit);
+            return unit;
+        }
+
+        /** A card-slot device of the class, built as the factory does but under any definition. */
+        template <typename DeviceType>
+        std::unique_ptr<DeviceType> cardDevice (QueltoObjectID definitionID, const XBaseObject* parent = nullptr, XPhysicalDevice* unit = nullptr)
+        {
+            auto device = std::make_unique<DeviceType> (unit);
+            device->objectID = definitionID;
+            device->parent = parent;
+            device->XobjectInitialize();
+            return device;
+        }
+
+        /** Gives a card-slot device a custom master card with Dante inputs and outputs. */
+        static void setDantePorts (XCardConnectivityComponent& device, int inputs, int outputs)
+        {
+            int in[12] {}, io[12] {}, out[12] {};
+            in[1] = inputs;
+            out[1] = outputs;
+            device.XsetCustomMasterCardConfig (in, io, out);
+        }
+
+        juce::OwnedArray<TestProxy> proxies;
+    };
+
+    constexpr QueltoObjectID varnelDSPDefinitionID = 702100;   // card slots, Dante option, CONF_MAP, CTL_MAP
+    constexpr QueltoObjectID pelorandDSPDefinitionID = 700800; // fixed master card, CONF_MAP
+}
