@@ -415,3 +415,54 @@ TEST (DanteConmonWindow, DuplicatesWithinTwoSecondsAreDeliveredOnce)
     EXPECT_EQ (conmon_message_window_add (window, &sender, 132, 0, nullptr, &later), 0);
     conmon_message_window_delete (window);
 }
+
+TEST_F (DanteConmonClientTest, MeteringChannelOfItsOwnDropsCopiesWithinTwoSeconds)
+{
+    // A client of its own whose channel mask adds metering (type 1): it opens a unicast channel.
+    conmon_client_config* config = conmon_client_config_new ("Meter");
+    aud_sockaddr_init (&config->server_address, AUD_FAMILY_INET, "127.0.0.1", (uint16_t) server.port);
+    config->channel_mask |= 1u << CONMON_CHANNEL_TYPE_METERING;
+    conmon_client* metering = nullptr;
+    ASSERT_EQ (conmon_client_new_dapi (instance, config, &metering), AUD_SUCCESS);
+    conmon_client_config_delete (config);
+    std::swap (client, metering);
+    conmon_client_set_context (client, this);
+    connect();
+
+    static int delivered = 0;
+    delivered = 0;
+    auto handler = [] (conmon_client*, uint16_t channel, uint16_t, const conmon_message_head*, const conmon_message_body_t*)
+    {
+        if (channel == CONMON_CHANNEL_TYPE_METERING)
+            ++delivered;
+    };
+    ASSERT_EQ (conmon_client_register_monitoring_messages (client, onResponse, nullptr, CONMON_CHANNEL_TYPE_METERING, CONMON_DIRECTION_REMOTE, handler),
+               AUD_SUCCESS);
+    const std::string registration = serverReceives();
+    const uint16_t port = conmon_channel_get_unicast_port (conmon_channels_get_channel (client->channels, CONMON_CHANNEL_TYPE_METERING));
+    ASSERT_NE (port, 0);
+    EXPECT_EQ (host16 (registration, 14), port);
+
+    std::string message (24 + 8, '\0');
+    message[3] = 32;
+    message[5] = 7;                 // sequence number 7
+    message[8] = 0x0A;              // another device
+    DanteTestUdpPeer device;
+    device.sendTo (port, message);
+    device.sendTo (port, message);  // the same message again, as from the second network
+    ASSERT_TRUE (host->runUntil ([&] { return delivered == 1; }));
+    for (int i = 0; i < 10; ++i)
+        host->turn (5);
+    EXPECT_EQ (delivered, 1);
+
+    clock.advanceMs (2000);
+    device.sendTo (port, message);
+    ASSERT_TRUE (host->runUntil ([&] { return delivered == 2; }));
+
+    message[3] = 31;                // a head size other than the datagram's: dropped
+    device.sendTo (port, message);
+    for (int i = 0; i < 10; ++i)
+        host->turn (5);
+    EXPECT_EQ (delivered, 2);
+    conmon_client_delete (metering);
+}

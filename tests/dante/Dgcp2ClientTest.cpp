@@ -156,3 +156,51 @@ TEST_F (DanteDgcp2ClientTest, EventWhileConnectingAndUnmatchedResponsesAreDroppe
     EXPECT_TRUE (events.empty());
     EXPECT_EQ (dgcp2_client_get_state (client), DGCP2_CLIENT_STATE_CONNECTING);
 }
+
+TEST (DanteDgcp2Client, PolledModeRunsItsKeepalivesFromTheProcessingCall)
+{
+    ScopedDanteClock clock;
+    DanteTestUdpPeer service;
+    aud_env* env = nullptr;
+    ASSERT_EQ (aud_env_new (0, &env), AUD_SUCCESS);
+    aud_socket_t socket = AUD_SOCKET_INVALID;
+    aud_sockaddr local {}, serviceAddress {};
+    aud_sockaddr_init (&local, AUD_FAMILY_INET, "127.0.0.1", 0);
+    ASSERT_EQ (aud_socket_bind_datagram (&socket, &local), AUD_SUCCESS);
+    aud_socket_set_blocking (socket, false);
+    aud_sockaddr_init (&serviceAddress, AUD_FAMILY_INET, "127.0.0.1", (uint16_t) service.port);
+    dgcp2_client* client = dgcp2_client_new (env, false, DGCP2_HEAD_TYPE_2, 1);
+    ASSERT_NE (client, nullptr);
+    static uint32_t lastFlags = 0;
+    lastFlags = 0;
+    dgcp2_client_set_event_cb (client, [] (dgcp2_client*, const dgcp2_client_event* event) { lastFlags = event->flags; });
+    ASSERT_EQ (dgcp2_client_initialise (client, nullptr, socket, true, false, &serviceAddress), AUD_SUCCESS);
+    const aud_utime send = { 10, 0 }, receive = { 31, 0 };
+    ASSERT_EQ (dgcp2_client_set_keepalives (client, 0x1001, &send, &receive), AUD_SUCCESS);
+
+    dgcp2_client_request* request = nullptr;
+    ASSERT_EQ (dgcp2_client_allocate_request (client, &request), AUD_SUCCESS);
+    dgcp2_message_init_request (dgcp2_client_request_get_message (request), 0x1001, DGCP2_OPCODE_CONNECT);
+    ASSERT_EQ (dgcp2_client_request_send (request), AUD_SUCCESS);
+    int clientPort = 0;
+    const std::string sent = service.receive (2000, &clientPort);
+    ASSERT_EQ (sent.size(), 20u);
+    service.sendTo (clientPort, serviceMessage (be16 (sent, 4), DGCP2_OPCODE_CONNECT, DGCP2_STATUS_RESPONSE));
+    aud_utime timeout {};
+    ASSERT_TRUE (DanteTestHost (nullptr).runUntil ([&] { dgcp2_client_process (client, &timeout); return dgcp2_client_get_state (client) == DGCP2_CLIENT_STATE_CONNECTED; }));
+
+    clock.advanceMs (10001);
+    ASSERT_EQ (dgcp2_client_process (client, &timeout), AUD_SUCCESS);
+    const std::string keepalive = service.receive (2000);
+    ASSERT_EQ (keepalive.size(), 20u);
+    EXPECT_EQ (be16 (keepalive, 6), DGCP2_OPCODE_KEEPALIVE);
+    EXPECT_GT (timeout.tv_sec * 1000 + timeout.tv_usec / 1000, 0);
+
+    clock.advanceMs (21000);
+    ASSERT_EQ (dgcp2_client_process (client, &timeout), AUD_SUCCESS);
+    EXPECT_EQ (dgcp2_client_get_state (client), DGCP2_CLIENT_STATE_DISCONNECTED);
+    EXPECT_EQ (lastFlags, DGCP2_CLIENT_EVENT_STATE_CHANGED | DGCP2_CLIENT_EVENT_CONNECTION_LOST);
+    dgcp2_client_delete (client);
+    aud_socket_close (&socket);
+    aud_env_delete (env);
+}
