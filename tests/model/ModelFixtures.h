@@ -311,6 +311,29 @@ namespace ModelFixtures
         return placed;
     }
 
+    /** Reads the drawing with the system's DXF reader and lists its entities, one per line:
+        type, then for texts the decoded text. */
+    inline juce::String readWithEzdxf (const juce::File& file, int& exitCode)
+    {
+        const char* script = R"PY(
+import sys, re, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+print("AUDIT", len(auditor.errors))
+for e in doc.modelspace():
+    if e.dxftype() == "MTEXT":
+        text = re.sub(r"\\U\+([0-9A-F]{4})", lambda m: chr(int(m.group(1), 16)), e.text)
+        print("MTEXT", text, "|", round(e.dxf.insert.x), round(e.dxf.insert.y))
+    elif e.dxftype() == "LWPOLYLINE":
+        pts = list(e.get_points("xy"))
+        print("LWPOLYLINE", len(pts), " ".join("%d,%d" % (p[0], p[1]) for p in pts))
+    else:
+        print(e.dxftype())
+)PY";
+
+        return runProgram ({ "/usr/bin/python3", "-c", script, file.getFullPathName() }, exitCode);
+    }
+
     /** Draws a link from an output point of one component to an input point of another. */
     inline XLink* linkPoints (XConnectivityComponent* from, int output, XConnectivityComponent* to, int input)
     {

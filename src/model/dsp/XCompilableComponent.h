@@ -73,6 +73,12 @@ public:
         finishes. The walk keeps its own stack. */
     bool XcompileObject();
 
+    /** The compile initialisation of the module's state, points and links: hop count -1, every
+        flag down (inputs known when the module declares none), points without buffers, links
+        released. A point list shorter or longer than declared is logged under the class name.
+        False when a point holds a link that is not a compilable one. */
+    bool XresetCompileState (const char* className);
+
     /** Assignment for the hop level: buffers for the unconnected inputs, then for the outputs
         (carried along their links), then the release of what the inputs no longer need. */
     virtual void XassignIOBuffer (juce::int32 hop, juce::uint16& a, juce::uint16& b);

@@ -40,6 +40,59 @@ XCompilableIO* XCompilableComponent::xoutputPoint (int index) const
     return (index < outputCount && juce::isPositiveAndBelow (index, outputPoints.size())) ? dynamic_cast<XCompilableIO*> (outputPoints[index]) : nullptr;
 }
 
+bool XCompilableComponent::XresetCompileState (const char* className)
+{
+    hopCount = -1;
+    maxInputHopCount = 0;
+    inputHopCountKnown = compiled = readyForAssignment = inputBuffersReleased = false;
+
+    const auto resetList = [className] (juce::Array<RUZ*>& list, int declared, const char* which)
+    {
+        if (list.size() != declared)
+            XLogger::Xlog (XLOG_ERROR, juce::String (className) + "::XcompileInitialization: " + which + " point array size invalid");
+
+        for (auto* entry : list)
+        {
+            auto* point = dynamic_cast<XCompilableIO*> (entry);
+
+            if (point == nullptr)
+                continue;
+
+            point->XresetCompileState();
+
+            for (auto* links : { &point->outputLinks, &point->inOutSourceLinks })
+            {
+                for (auto* held : *links)
+                {
+                    auto* link = dynamic_cast<XCompilableLink*> (held);
+
+                    if (link == nullptr)
+                    {
+                        XLogger::Xlog (XLOG_ERROR, "XCompilableIO::XcompileInitialization: Error initialize link object");
+                        return false;
+                    }
+
+                    link->linkReleased = true;
+                }
+            }
+        }
+
+        return true;
+    };
+
+    if (inputCount > 0)
+    {
+        if (! resetList (inputPoints, inputCount, "Input"))
+            return false;
+    }
+    else
+    {
+        inputHopCountKnown = true;
+    }
+
+    return outputCount <= 0 || resetList (outputPoints, outputCount, "Output");
+}
+
 bool XCompilableComponent::xsequenceOwnOutputs()
 {
     if (XisSource())

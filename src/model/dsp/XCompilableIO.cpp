@@ -179,6 +179,28 @@ bool XCompilableIO::XloadLinkElements (RUZ& point, const juce::XmlElement* eleme
     return true;
 }
 
+bool XCompilableIO::XwritePointMarker (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> p, QueltoIOType type,
+                                       QueltoIOBehavior direction, unsigned int colour)
+{
+    if (type == 0 || type == 14)
+        return XDxfDocWriter::XwriteFillRectangle (stream, handle, p, 13, 6, 0, colour);
+
+    if (direction != 0 && direction != 1)
+        return true;
+
+    if (type == 6 || type == 16)
+    {
+        if (direction == 0)
+            return XDxfDocWriter::XwriteFillRectangle (stream, handle, p, 9, 6, 0, colour)
+                && XDxfDocWriter::XwriteFillTriangle (stream, handle, { p.x + 9, p.y }, 4, 6, false, colour);
+
+        return XDxfDocWriter::XwriteFillTriangle (stream, handle, p, 4, 6, true, colour)
+            && XDxfDocWriter::XwriteFillRectangle (stream, handle, { p.x + 4, p.y }, 9, 6, 0, colour);
+    }
+
+    return XDxfDocWriter::XwriteFillTriangle (stream, handle, p, 13, 6, direction == 1, colour);
+}
+
 //==============================================================================
 void XCompilablePointKind::XobjectInitialize()
 {
@@ -205,24 +227,5 @@ bool XCompilablePointKind::XprintDXFAttribute (juce::FileOutputStream* stream, j
     if (! RUZ::XprintDXFAttribute (stream, anchor, frame, handle, colour))
         return false;
 
-    const unsigned int markerColour = connected ? 0xFFB8C4u : 0x93777Bu;
-    const auto p = *anchor;
-
-    if (kindType == 0)
-        return XDxfDocWriter::XwriteFillRectangle (stream, handle, p, 13, 6, 0, markerColour);
-
-    if (direction != 0 && direction != 1)
-        return true;
-
-    if (kindType == 6)
-    {
-        if (direction == 0)
-            return XDxfDocWriter::XwriteFillRectangle (stream, handle, p, 9, 6, 0, markerColour)
-                && XDxfDocWriter::XwriteFillTriangle (stream, handle, { p.x + 9, p.y }, 4, 6, false, markerColour);
-
-        return XDxfDocWriter::XwriteFillTriangle (stream, handle, p, 4, 6, true, markerColour)
-            && XDxfDocWriter::XwriteFillRectangle (stream, handle, { p.x + 4, p.y }, 9, 6, 0, markerColour);
-    }
-
-    return XDxfDocWriter::XwriteFillTriangle (stream, handle, p, 13, 6, direction == 1, markerColour);
+    return XwritePointMarker (stream, handle, *anchor, kindType, direction, connected ? 0xFFB8C4u : 0x93777Bu);
 }

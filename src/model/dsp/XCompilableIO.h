@@ -37,6 +37,12 @@ public:
         output and in-out points hold links. */
     static bool XloadLinkElements (RUZ& point, const juce::XmlElement* element, juce::StringRef linkElementName, const char* className);
 
+    /** The filled marker of a point in DXF drawings at its anchor: a 13 x 6 box for audio
+        points; for logic points a triangle pointing by direction; for control points a box
+        and a triangle; in-out logic and control points have none. */
+    static bool XwritePointMarker (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> anchor, QueltoIOType type,
+                                   QueltoIOBehavior direction, unsigned int colour);
+
     juce::int32 hopCount = -1;
     juce::uint16 bufferID = C_noBuffer;
     bool bufferReleased = true;

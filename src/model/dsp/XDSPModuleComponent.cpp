@@ -4,6 +4,7 @@
 #include "model/dsp/XDSPComponentEditingAttributes.h"
 #include "model/dsp/XDSPTextRows.h"
 #include "services/XLabelText.h"
+#include "services/XLiteral.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
@@ -299,6 +300,47 @@ void XDSPModuleComponent::xsetPointLabel (juce::Array<RUZ*>& list, int index, co
 
     point->label = newLabel.trim().isEmpty() ? juce::String() : newLabel;
     sendChangeMessage();
+}
+
+bool XDSPModuleComponent::xcheckDanteOutputLabel (const RUZ& changed, QueltoIOType comparedType, const juce::String& newLabel,
+                                                  juce::String& message) const
+{
+    if (newLabel.isEmpty())
+    {
+        message = XLiteral::XgetLiteral (XDSPTextRows::danteLabelEmpty);
+        return false;
+    }
+
+    for (auto* other : inputPoints)
+    {
+        if (other == nullptr || other == &changed || other->pointType != comparedType)
+            continue;
+
+        const auto& effective = other->label.isNotEmpty() ? other->label : other->baseLabel;
+
+        if (effective == newLabel)
+        {
+            message = XLiteral::XgetLiteral (XDSPTextRows::danteLabelDuplicate) + newLabel;
+            return false;
+        }
+    }
+
+    return true;
+}
+
+void XDSPModuleComponent::xhandLabelToDevice (RUZ& changed, QueltoIOType ioType, int number, XComponent* origin, juce::String& newLabel)
+{
+    auto* owner = XgetParentComponent();
+
+    if (owner == nullptr)
+        return;
+
+    RUZ deviceSide;
+    changed.XobjectClone (&deviceSide, false);
+    deviceSide.pointNumber = number;
+    deviceSide.direction = changed.direction == 0 ? 1 : 0;
+    deviceSide.pointType = ioType;
+    owner->XtriggerConnectivityComponentLabelChange (false, &deviceSide, origin, true, newLabel);
 }
 
 //==============================================================================

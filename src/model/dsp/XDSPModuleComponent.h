@@ -97,6 +97,15 @@ protected:
     /** The allocator of the point type, null (logged under the operation) for other types. */
     XUniqueIOBufferID* xallocatorFor (QueltoIOType type, const char* operation) const;
 
+    /** The rule of Dante output channels: a label may be neither empty nor the label (or, for
+        an unlabelled one, the base label) of another input point of the given point type. False
+        and the message row's text when refused. */
+    bool xcheckDanteOutputLabel (const RUZ& changed, QueltoIOType comparedType, const juce::String& newLabel, juce::String& message) const;
+
+    /** Tells the parent of a label as the device sees the channel: a point like the changed one,
+        numbered as given, of the I/O type and the other direction. */
+    void xhandLabelToDevice (RUZ& changed, QueltoIOType ioType, int number, XComponent* origin, juce::String& newLabel);
+
 private:
     void xsetPointLabel (juce::Array<RUZ*>& list, int index, const juce::String& newLabel);
 

@@ -5,6 +5,9 @@
 #include "model/dsp/XDSP3rdPartyControlList.h"
 #include "model/dsp/XDSPCompilableComponent.h"
 #include "model/dsp/XDSPComponentEditingAttributes.h"
+#include "model/dsp/XDSPIOModuleComponent.h"
+#include "model/dsp/XDSPPhysicalIO.h"
+#include "model/dsp/XDSPPhysicalIOCardComponent.h"
 #include "model/dsp/XModulePreset.h"
 
 void XregisterDSPObjects()
@@ -27,4 +30,20 @@ void XregisterDSPObjects()
     XObjectFactory::XregisterClass<XDSP3rdPartyControlList> ("XDSP3rdPartyControlList");
     XObjectFactory::XregisterClass<XDSPComponentEditingAttributes> ("XDSPComponentEditingAttributes");
     XObjectFactory::XregisterClass<XDSPCompilableComponent> ("XDSPCompilableComponent");
+    XObjectFactory::XregisterClass<XDSPAudioIOModuleComponent> ("XDSPAudioIOModuleComponent");
+    XObjectFactory::XregisterClass<XDSPNetworkIOModuleComponent> ("XDSPNetworkIOModuleComponent");
+    XObjectFactory::XregisterClass<XDSPLogicIOModuleComponent> ("XDSPLogicIOModuleComponent");
+    XObjectFactory::XregisterClass<XDSPControlIOModuleComponent> ("XDSPControlIOModuleComponent");
+    XObjectFactory::XregisterClass<XDSPPhysicalAudioIO> ("XDSPPhysicalAudioIO");
+    XObjectFactory::XregisterClass<XDSPPhysicalLogicIO> ("XDSPPhysicalLogicIO");
+    XObjectFactory::XregisterClass<XDSPPhysicalControlIO> ("XDSPPhysicalControlIO");
+    XObjectFactory::XregisterClass<XDSPAudioPhysicalIOCardComponent> ("XDSPAudioPhysicalIOCardComponent");
+    XObjectFactory::XregisterClass<XDSPControlPhysicalIOCardComponent> ("XDSPControlPhysicalIOCardComponent");
+    XObjectFactory::XregisterClass<XDSPLogicPhysicalIOCardComponent> ("XDSPLogicPhysicalIOCardComponent");
+    XObjectFactory::XregisterClass<XDSPRelayPhysicalOutputCardComponent> ("XDSPRelayPhysicalOutputCardComponent");
+    XObjectFactory::XregisterClass<XDSPSerialPhysicalIOCardComponent> ("XDSPSerialPhysicalIOCardComponent");
+    XObjectFactory::XregisterClass<XDSPNetworkPhysicalIOCardComponent> ("XDSPNetworkPhysicalIOCardComponent");
+    XObjectFactory::XregisterClass<XDSPNetworkLogicPhysicalIOCardComponent> ("XDSPNetworkLogicPhysicalIOCardComponent");
+    XObjectFactory::XregisterClass<XDSPNetworkControlPhysicalIOCardComponent> ("XDSPNetworkControlPhysicalIOCardComponent");
+    XObjectFactory::XregisterClass<XDSPTriggerActionIOCardComponent> ("XDSPTriggerActionIOCardComponent");
 }

@@ -83,24 +83,7 @@ namespace DSPFixtures
         }
 
         /** Resets the compile state as the kinds' compile initialisation does. */
-        void resetCompileState()
-        {
-            hopCount = -1;
-            maxInputHopCount = 0;
-            inputHopCountKnown = compiled = readyForAssignment = inputBuffersReleased = false;
-            inputHopCountKnown = (inputCount == 0);
-
-            for (auto* list : { &inputPoints, &outputPoints })
-                for (auto* point : *list)
-                    if (auto* p = dynamic_cast<XCompilableIO*> (point))
-                    {
-                        p->XresetCompileState();
-
-                        for (auto* link : p->outputLinks)
-                            if (auto* l = dynamic_cast<XCompilableLink*> (link))
-                                l->linkReleased = true;
-                    }
-        }
+        void resetCompileState() { XresetCompileState ("TestCompilable"); }
 
         juce::Array<juce::uint16> released;
     };
