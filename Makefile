@@ -6,12 +6,15 @@
 # and one for threads (not run by CI):
 #   make tsan  builds the tests with ThreadSanitizer in build/tsan and runs the whole suite
 #              TSAN_RUNS times (default 2); a race report or a failed test fails it
+# and one for speed (run once by CI, never failing on time):
+#   make bench builds optimised and runs the benchmarks of the hot paths; each prints its ratio
+#              to a floor measured in the same run (BENCH_ARGS: Google Benchmark's options)
 
 JOBS ?= $(shell nproc)
 TSAN_RUNS ?= 2
 CMAKE_GENERATOR := -G Ninja
 
-.PHONY: run test tsan deps check-includes build-run build-test build-tsan clean
+.PHONY: run test tsan bench deps check-includes build-run build-test build-tsan build-bench clean
 
 deps:
 	@scripts/install-deps
@@ -43,6 +46,16 @@ build-tsan: deps
 
 tsan: build-tsan
 	scripts/run-tsan build/tsan $(TSAN_RUNS)
+
+build-bench: deps
+	cmake -S . -B build/bench $(CMAKE_GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DZUDAZEV_BUILD_APP=OFF -DZUDAZEV_BUILD_TESTS=OFF -DZUDAZEV_BUILD_BENCH=ON -DZUDAZEV_SANITIZE=OFF
+	cmake --build build/bench --parallel $(JOBS) --target zudazev_bench
+
+BENCH_ARGS ?= --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+
+bench: build-bench
+	./build/bench/bench/zudazev_bench $(BENCH_ARGS)
 
 clean:
 	rm -rf build

@@ -1,0 +1,331 @@
+// Opening, reading, saving and exporting projects of 1,000 to 20,000 components, each against
+// the fastest known way to do the same work on the same bytes in this run.
+
+#include "support/BenchProjects.h"
+#include "support/BenchReport.h"
+
+#include "model/project/XProjectFile.h"
+#include "services/XDxfDocWriter.h"
+#include "services/XUtility.h"
+#include "services/XXMLUtility.h"
+
+#include <libxml/parser.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ProjectFileBench
+{
+    using BenchProjects::Corpus;
+
+    /** The corpus of the size, or null after marking the case failed. */
+    const Corpus* corpusOrSkip (benchmark::State& state, int size)
+    {
+        const auto* corpus = BenchProjects::get (size);
+
+        if (corpus == nullptr)
+            state.SkipWithError ("the project cannot be built");
+
+        return corpus;
+    }
+
+    /** Frees what an iteration made without timing it. */
+    template <typename T>
+    void freeUntimed (benchmark::State& state, T& owner)
+    {
+        state.PauseTiming();
+        owner.reset();
+        state.ResumeTiming();
+    }
+
+    /** The floor of a write: the bytes handed to the system in one write() call, no sync. */
+    bool writeOnce (const juce::File& file, const void* data, size_t size)
+    {
+        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+        if (fd < 0)
+            return false;
+
+        const bool written = ::write (fd, data, size) == (ssize_t) size;
+        return ::close (fd) == 0 && written;
+    }
+
+    void openProject (benchmark::State& state, const juce::File& file)
+    {
+        for (auto _ : state)
+        {
+            auto project = XProjectFile::XopenProjectFile (file);
+
+            if (project == nullptr)
+            {
+                state.SkipWithError ("the project does not open");
+                break;
+            }
+
+            freeUntimed (state, project);
+        }
+    }
+
+    void parseWithJuce (benchmark::State& state, const juce::MemoryBlock& bytes)
+    {
+        for (auto _ : state)
+        {
+            const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+            auto root = juce::XmlDocument (text).getDocumentElement();
+
+            if (root == nullptr)
+            {
+                state.SkipWithError ("juce::XmlDocument refuses the file");
+                break;
+            }
+
+            freeUntimed (state, root);
+        }
+
+        BenchReport::setBytes (state, bytes.getSize());
+    }
+
+    void parseWithLibxml2 (benchmark::State& state, const juce::MemoryBlock& bytes)
+    {
+        for (auto _ : state)
+        {
+            auto* document = xmlReadMemory (static_cast<const char*> (bytes.getData()), (int) bytes.getSize(), nullptr, nullptr, XML_PARSE_NONET);
+
+            if (document == nullptr)
+            {
+                state.SkipWithError ("libxml2 refuses the file");
+                break;
+            }
+
+            state.PauseTiming();
+            xmlFreeDoc (document);
+            state.ResumeTiming();
+        }
+
+        BenchReport::setBytes (state, bytes.getSize());
+    }
+
+    const std::string juceFloor = "juce::XmlDocument parse";
+    const std::string libxml2Floor = "libxml2 xmlReadMemory";
+    const std::string writeFloor = "one write() of the same bytes";
+
+    void registerOpen()
+    {
+        const auto& sizes = BenchProjects::sizes();
+
+        for (const auto* group : { "Open", "Open, every component named alike" })
+        {
+            const bool shared = std::string (group) != "Open";
+
+            BenchReport::add ({ group, "XProjectFile::XopenProjectFile", false, sizes, [shared] (benchmark::State& state, int size) {
+                if (const auto* corpus = corpusOrSkip (state, size))
+                    openProject (state, shared ? corpus->sharedNamesFile : corpus->file);
+            } });
+
+            BenchReport::add ({ group, juceFloor, true, sizes, [shared] (benchmark::State& state, int size) {
+                juce::MemoryBlock bytes;
+
+                if (const auto* corpus = corpusOrSkip (state, size))
+                    if ((shared ? corpus->sharedNamesFile : corpus->file).loadFileAsData (bytes))
+                        parseWithJuce (state, bytes);
+            } });
+
+            BenchReport::target (group, "XProjectFile::XopenProjectFile", juceFloor, 2.0, 1.1);
+        }
+
+        BenchReport::add ({ "Open", libxml2Floor, true, sizes, [] (benchmark::State& state, int size) {
+            if (const auto* corpus = corpusOrSkip (state, size))
+                parseWithLibxml2 (state, corpus->bytes);
+        } });
+    }
+
+    void registerReader()
+    {
+        const auto& sizes = BenchProjects::sizes();
+
+        BenchReport::add ({ "Reader", "XXMLUtility::XparseXMLData", false, sizes, [] (benchmark::State& state, int size) {
+            const auto* corpus = corpusOrSkip (state, size);
+
+            if (corpus == nullptr)
+                return;
+
+            for (auto _ : state)
+            {
+                juce::String error;
+                auto root = XXMLUtility::XparseXMLData (corpus->bytes.getData(), corpus->bytes.getSize(), error);
+
+                if (root == nullptr)
+                {
+                    const auto reason = ("the reader refuses the file: " + error).toStdString();
+                    state.SkipWithError (reason.c_str());
+                    break;
+                }
+
+                freeUntimed (state, root);
+            }
+
+            BenchReport::setBytes (state, corpus->bytes.getSize());
+        } });
+
+        BenchReport::add ({ "Reader", juceFloor, true, sizes, [] (benchmark::State& state, int size) {
+            if (const auto* corpus = corpusOrSkip (state, size))
+                parseWithJuce (state, corpus->bytes);
+        } });
+
+        BenchReport::add ({ "Reader", libxml2Floor, true, sizes, [] (benchmark::State& state, int size) {
+            if (const auto* corpus = corpusOrSkip (state, size))
+                parseWithLibxml2 (state, corpus->bytes);
+        } });
+
+        BenchReport::target ("Reader", "XXMLUtility::XparseXMLData", juceFloor, 1.5);
+    }
+
+    void registerSave()
+    {
+        const auto& sizes = BenchProjects::sizes();
+        const std::string floor = "juce::XmlElement::writeTo of the same tree";
+
+        // Each save rotates the backups of the previous one and copies it, as the program does.
+        BenchReport::add ({ "Save", "XProjectContainer::XsaveProjectXML", false, sizes, [] (benchmark::State& state, int size) {
+            const auto* corpus = corpusOrSkip (state, size);
+
+            if (corpus == nullptr)
+                return;
+
+            const auto target = BenchProjects::scratchFolder().getChildFile ("save").getChildFile (corpus->file.getFileName());
+            target.getParentDirectory().createDirectory();
+
+            for (auto _ : state)
+            {
+                if (! corpus->project->XsaveProjectXML (target))
+                {
+                    state.SkipWithError ("the save failed");
+                    break;
+                }
+            }
+
+            BenchReport::setBytes (state, corpus->bytes.getSize());
+        } });
+
+        BenchReport::add ({ "Save", floor, true, sizes, [] (benchmark::State& state, int size) {
+            const auto* corpus = corpusOrSkip (state, size);
+
+            if (corpus == nullptr)
+                return;
+
+            const auto tree = juce::parseXML (corpus->file);
+            const auto target = BenchProjects::scratchFolder().getChildFile ("floor.xml");
+
+            for (auto _ : state)
+            {
+                if (tree == nullptr || ! tree->writeTo (target))
+                {
+                    state.SkipWithError ("juce::XmlElement::writeTo failed");
+                    break;
+                }
+            }
+
+            BenchReport::setBytes (state, (size_t) target.getSize());
+        } });
+
+        BenchReport::target ("Save", "XProjectContainer::XsaveProjectXML", floor, 2.0);
+
+        // What a staged write of the project's bytes costs beyond handing them to the system:
+        // the temporary file, its sync, the rename and the folder's sync.
+        BenchReport::add ({ "Staged write", "XUtility::XreplaceFileWithData", false, sizes, [] (benchmark::State& state, int size) {
+            const auto* corpus = corpusOrSkip (state, size);
+
+            if (corpus == nullptr)
+                return;
+
+            const auto target = BenchProjects::scratchFolder().getChildFile ("staged.pjxml");
+
+            for (auto _ : state)
+            {
+                if (! XUtility::XreplaceFileWithData (target, corpus->bytes.getData(), corpus->bytes.getSize()))
+                {
+                    state.SkipWithError ("the staged write failed");
+                    break;
+                }
+            }
+
+            BenchReport::setBytes (state, corpus->bytes.getSize());
+        } });
+
+        BenchReport::add ({ "Staged write", writeFloor, true, sizes, [] (benchmark::State& state, int size) {
+            const auto* corpus = corpusOrSkip (state, size);
+
+            if (corpus == nullptr)
+                return;
+
+            const auto target = BenchProjects::scratchFolder().getChildFile ("written.pjxml");
+
+            for (auto _ : state)
+            {
+                if (! writeOnce (target, corpus->bytes.getData(), corpus->bytes.getSize()))
+                {
+                    state.SkipWithError ("write() failed");
+                    break;
+                }
+            }
+
+            BenchReport::setBytes (state, corpus->bytes.getSize());
+        } });
+    }
+
+    void registerDxf()
+    {
+        const auto& sizes = BenchProjects::sizes();
+
+        BenchReport::add ({ "DXF export", "XDxfDocWriter::XsaveDXF", false, sizes, [] (benchmark::State& state, int size) {
+            const auto* corpus = corpusOrSkip (state, size);
+
+            if (corpus == nullptr)
+                return;
+
+            const auto target = BenchProjects::scratchFolder().getChildFile ("Site.dxf");
+            juce::Array<XBaseContainer*> documents { corpus->project.get() };
+
+            for (auto _ : state)
+            {
+                if (! XDxfDocWriter::XsaveDXF (documents, target))
+                {
+                    state.SkipWithError ("the export failed");
+                    break;
+                }
+            }
+
+            BenchReport::setBytes (state, (size_t) target.getSize());
+        } });
+
+        BenchReport::add ({ "DXF export", writeFloor, true, sizes, [] (benchmark::State& state, int size) {
+            const auto* corpus = corpusOrSkip (state, size);
+
+            if (corpus == nullptr)
+                return;
+
+            const auto exported = BenchProjects::scratchFolder().getChildFile ("floor.dxf");
+            juce::Array<XBaseContainer*> documents { corpus->project.get() };
+            juce::MemoryBlock bytes;
+
+            if (! XDxfDocWriter::XsaveDXF (documents, exported) || ! exported.loadFileAsData (bytes))
+            {
+                state.SkipWithError ("the export failed");
+                return;
+            }
+
+            for (auto _ : state)
+            {
+                if (! writeOnce (exported, bytes.getData(), bytes.getSize()))
+                {
+                    state.SkipWithError ("write() failed");
+                    break;
+                }
+            }
+
+            BenchReport::setBytes (state, bytes.getSize());
+        } });
+    }
+
+    const bool registered = (registerOpen(), registerReader(), registerSave(), registerDxf(), true);
+}

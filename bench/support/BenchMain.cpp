@@ -1,0 +1,47 @@
+#include "support/BenchReport.h"
+#include "support/TestFolders.h"
+
+#include "gui/toolkit/XMessageBox.h"
+#include "services/XLogger.h"
+#include "services/XSystemSetting.h"
+
+#include <cstdio>
+
+namespace
+{
+    juce::JUCEApplicationBase* createNoApplication() { return nullptr; }
+
+    /** A benchmark must never wait for a person: every box is cancelled and reported. */
+    class CancelEveryBox : public XMessageBoxResponder
+    {
+    public:
+        int XrespondToBox (const XMessageBoxRequest& request, juce::String&) override
+        {
+            std::fprintf (stderr, "bench: a message box was cancelled: %s\n", request.message.toRawUTF8());
+            return 0;
+        }
+    };
+}
+
+// The cases run on the message thread of a live MessageManager, as the program's code does,
+// with the settings and the log in a scratch folder.
+int main (int argc, char** argv)
+{
+    juce::JUCEApplicationBase::createInstance = &createNoApplication;
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    ScopedTestFolder appData;
+    XSystemSetting::XsingletonInitialization();
+    XSystemSetting::C_Singleton.appDataFolder = appData.get().getFullPathName();
+    XSystemSetting::C_Singleton.logToFile = true;
+    XLogger::C_CurrentLogLevel = XLOG_ERROR;
+
+    CancelEveryBox boxes;
+    XMessageBox::XsetResponder (&boxes);
+
+    const int result = BenchReport::runAll (argc, argv);
+
+    XMessageBox::XsetResponder (nullptr);
+    XSystemSetting::C_Singleton.logToFile = false;
+    return result;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+/** Benchmarks of the hot paths report each measured case as a ratio to a floor measured in the
+    same run (the fastest known way to do the same work, e.g. a reference parser on the same
+    bytes), and the growth exponent between sizes, so that the figures compare across machines.
+
+    A benchmark file registers its cases from a static object:
+
+        static const bool registered = BenchReport::add ({ "Reader", "our parser", false, { 1000, 10000 },
+                                                           [] (benchmark::State& state, int size) { ... } });
+
+    and the targets the summary checks with BenchReport::target. Times are wall-clock. */
+namespace BenchReport
+{
+    using Body = std::function<void (benchmark::State& state, int size)>;
+
+    struct Case
+    {
+        std::string group;    // the work measured, e.g. "Open"
+        std::string name;     // how it is done, e.g. "XProjectFile::XopenProjectFile"
+        bool floor = false;   // true for the reference the other cases of the group are divided by
+        std::vector<int> sizes;
+        Body body;
+    };
+
+    /** Registers the case once per size, named group/name/size. Returns true. */
+    bool add (Case benchmarkCase);
+
+    /** A line of the summary: the measured case may take at most maxRatio times the floor at
+        every size and, when maxExponent is above 0, grow with at most that exponent between
+        its two largest sizes. Targets are reported, never enforced. Returns true. */
+    bool target (const std::string& group, const std::string& measured, const std::string& floor,
+                 double maxRatio, double maxExponent = 0);
+
+    /** Runs the registered benchmarks with the command line's options (Google Benchmark's own,
+        e.g. --benchmark_filter, --benchmark_repetitions) and prints the summary. Returns 1
+        when a case could not do its work (State::SkipWithError), never for its time. */
+    int runAll (int argc, char** argv);
+
+    /** Runs the function after the last benchmark, before the framework shuts down (to free
+        what the cases built once and kept). */
+    void atEnd (std::function<void()> cleanup);
+
+    /** Reports the bytes a case handles per iteration, shown as MB/s in the summary. */
+    void setBytes (benchmark::State& state, size_t bytesPerIteration);
+}
