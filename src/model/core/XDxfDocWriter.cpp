@@ -5,28 +5,91 @@
 #include "services/XLogger.h"
 #include "services/XUtility.h"
 
+#include <charconv>
+#include <cstring>
+
 XDxfDocWriter::XDxfState XDxfDocWriter::C_SingletonDXF;
+
+// Tokens go straight from the caller's bytes into the stream's buffer: one write of a line
+// feed and the token, no string built per token.
+namespace XDxfDocWriterDetail
+{
+    constexpr size_t shortToken = 62;
+
+    bool writeLineAndBytes (juce::OutputStream* stream, const char* bytes, size_t length)
+    {
+        if (stream == nullptr)
+            return false;
+
+        if (length > shortToken)
+            return stream->writeByte ('\n') && stream->write (bytes, length);
+
+        char line[shortToken + 1];
+        line[0] = '\n';
+        std::memcpy (line + 1, bytes, length);
+        return stream->write (line, length + 1);
+    }
+
+    /** Appends the MTEXT escape of one character ("\U+" and four hex digits) at out. */
+    char* appendEscaped (char* out, juce::juce_wchar c)
+    {
+        static const char digits[] = "0123456789ABCDEF";
+        const auto unit = (juce::uint32) c & 0xFFFFu;
+        *out++ = '\\'; *out++ = 'U'; *out++ = '+';
+
+        for (int shift = 12; shift >= 0; shift -= 4)
+            *out++ = digits[(unit >> shift) & 0xF];
+
+        return out;
+    }
+}
+
+bool XDxfDocWriter::XwriteToken (juce::OutputStream* stream, const char* token)
+{
+    return token != nullptr && XDxfDocWriterDetail::writeLineAndBytes (stream, token, std::strlen (token));
+}
 
 bool XDxfDocWriter::XwriteToken (juce::OutputStream* stream, const juce::String& token)
 {
-    if (stream == nullptr)
-        return false;
-
-    auto text = "\n" + token;
-    auto* utf8 = text.toRawUTF8();
-    return stream->write (utf8, strlen (utf8));
+    return XDxfDocWriterDetail::writeLineAndBytes (stream, token.toRawUTF8(), token.getNumBytesAsUTF8());
 }
 
 bool XDxfDocWriter::XwriteInt (juce::OutputStream* stream, int value)
 {
-    return XwriteToken (stream, juce::String (value));
+    char text[16];
+    const auto end = std::to_chars (text, text + sizeof (text), value).ptr;
+    return XDxfDocWriterDetail::writeLineAndBytes (stream, text, (size_t) (end - text));
 }
 
 bool XDxfDocWriter::XwriteFloat (juce::OutputStream* stream, float value)
 {
     char buffer[64];
-    std::snprintf (buffer, sizeof (buffer), "%g", (double) value);
-    return XwriteToken (stream, buffer);
+    const int length = std::snprintf (buffer, sizeof (buffer), "%g", (double) value);
+    return length > 0 && XDxfDocWriterDetail::writeLineAndBytes (stream, buffer, (size_t) length);
+}
+
+bool XDxfDocWriter::xwriteEscapedMText (juce::OutputStream* stream, const juce::String& text)
+{
+    if (stream == nullptr || ! stream->writeByte ('\n'))
+        return false;
+
+    char chunk[7 * 64];
+    char* out = chunk;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        if (out + 7 > chunk + sizeof (chunk))
+        {
+            if (! stream->write (chunk, (size_t) (out - chunk)))
+                return false;
+
+            out = chunk;
+        }
+
+        out = XDxfDocWriterDetail::appendEscaped (out, *p);
+    }
+
+    return out == chunk || stream->write (chunk, (size_t) (out - chunk));
 }
 
 bool XDxfDocWriter::XwriteEndsec (juce::OutputStream* stream)
@@ -64,21 +127,19 @@ bool XDxfDocWriter::XwriteRectangle (juce::OutputStream* stream, unsigned int& h
 {
     const int x = corner.x, y = corner.y, w = width, h = height, r = cornerRadius;
 
-    std::vector<juce::Point<int>> vertices;
-
-    if (r == 0)
-        vertices = { { x, y }, { x + w, y }, { x + w, y - h }, { x, y - h } };
-    else
-        vertices = { { x, y - r }, { x + r, y }, { x + w - r, y }, { x + w, y - r },
-                     { x + w, y - h + r }, { x + w - r, y - h }, { x + r, y - h }, { x, y - h + r } };
+    const juce::Point<int> square[] = { { x, y }, { x + w, y }, { x + w, y - h }, { x, y - h } };
+    const juce::Point<int> rounded[] = { { x, y - r }, { x + r, y }, { x + w - r, y }, { x + w, y - r },
+                                         { x + w, y - h + r }, { x + w - r, y - h }, { x + r, y - h }, { x, y - h + r } };
+    const auto* vertices = r == 0 ? square : rounded;
+    const size_t vertexCount = r == 0 ? 4 : 8;
 
     if (! (xwriteHead (stream, handle, "LWPOLYLINE", colour, colour != C_noColour, "AcDbPolyline")
-           && XwriteToken (stream, "90") && XwriteInt (stream, (int) vertices.size())
+           && XwriteToken (stream, "90") && XwriteInt (stream, (int) vertexCount)
            && XwriteToken (stream, "70") && XwriteToken (stream, "1")
            && XwriteToken (stream, "43") && XwriteToken (stream, "0.0")))
         return false;
 
-    for (size_t i = 0; i < vertices.size(); ++i)
+    for (size_t i = 0; i < vertexCount; ++i)
     {
         if (! (XwriteToken (stream, "10") && XwriteInt (stream, vertices[i].x)
                && XwriteToken (stream, "20") && XwriteInt (stream, vertices[i].y)))
@@ -94,12 +155,9 @@ bool XDxfDocWriter::XwriteRectangle (juce::OutputStream* stream, unsigned int& h
 
 juce::String XDxfDocWriter::XescapeMText (const juce::String& text)
 {
-    juce::String escaped;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        escaped << "\\U+" << juce::String::toHexString ((int) ((juce::uint32) *p & 0xFFFFu)).toUpperCase().paddedLeft ('0', 4);
-
-    return escaped;
+    juce::MemoryOutputStream out;
+    xwriteEscapedMText (&out, text);
+    return out.toString().substring (1);
 }
 
 bool XDxfDocWriter::XwriteString (juce::OutputStream* stream, unsigned int& handle, const juce::String& text, juce::Point<int> corner,
@@ -119,7 +177,7 @@ bool XDxfDocWriter::XwriteString (juce::OutputStream* stream, unsigned int& hand
         && XwriteToken (stream, "41") && XwriteInt (stream, width)
         && XwriteToken (stream, "71") && XwriteInt (stream, (int) alignment)
         && XwriteToken (stream, "72") && XwriteToken (stream, "1")
-        && XwriteToken (stream, "1") && XwriteToken (stream, XescapeMText (text))
+        && XwriteToken (stream, "1") && xwriteEscapedMText (stream, text)
         && XwriteToken (stream, "73") && XwriteToken (stream, "1")
         && XwriteToken (stream, "44") && XwriteToken (stream, "1.0");
 }
@@ -351,13 +409,13 @@ bool XDxfDocWriter::XsaveDXF (juce::Array<XBaseContainer*>& containers, juce::Fi
 
             auto pngFile = juce::File (state.outputFolder + state.drawingName + "_images").getChildFile (image->name + ".png");
 
-            if (pngFile.getParentDirectory().createDirectory() && ! pngFile.replaceWithData (bytes.getData(), bytes.getSize()))
+            if (pngFile.getParentDirectory().createDirectory() && ! XUtility::XreplaceFileWithData (pngFile, bytes.getData(), bytes.getSize()))
                 XLogger::Xlog (XLOG_ERROR, "XDxfDocWriter::XsaveDXF: Error writing image file " + pngFile.getFullPathName());
         }
 
         ok = ok && XwriteEndsec (&stream) && XwriteToken (&stream, "0") && XwriteToken (&stream, "EOF");
         state.images.clear();
-        stream.flush();
+        stream.flush();   // also syncs the file (POSIX) before the rename
         ok = ok && stream.getStatus().wasOk();
     }
 

@@ -49,7 +49,8 @@ public:
     static bool XwriteFloat (juce::OutputStream* stream, float value);
     static bool XwriteEndsec (juce::OutputStream* stream);
 
-    /** One token: a line feed and the text. */
+    /** One token: a line feed and the text, written straight into the stream. */
+    static bool XwriteToken (juce::OutputStream* stream, const char* token);
     static bool XwriteToken (juce::OutputStream* stream, const juce::String& token);
 
     static bool XwriteLine (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> start, juce::Point<int> end, unsigned int colour);
@@ -76,6 +77,9 @@ public:
     static constexpr unsigned int C_noColour = 0xFF000000;
 
 private:
+    /** A token of the text in MTEXT's escaped form, written without building it first. */
+    static bool xwriteEscapedMText (juce::OutputStream* stream, const juce::String& text);
+
     static bool xwriteHead (juce::OutputStream* stream, unsigned int& handle, const char* type, unsigned int colour,
                             bool colourGroup, const char* subclass);
     static bool xwriteTemplate (juce::OutputStream* stream, const juce::String& resourceName);
