@@ -165,13 +165,19 @@ public:
     //==============================================================================
     // Files.
     /** Moves source onto target in one step (a rename that replaces target), so that a reader
-        sees either the old or the new file, never none. Both must lie on the same file system. */
+        sees either the old or the new file, never none. Both must lie on the same file system.
+        The folder is synced after the rename, so the new name survives a power loss; every
+        staged write ends here, after syncing its temporary file (XwriteFileSynced). */
     static bool XreplaceFile (const juce::File& source, const juce::File& target);
 
     /** Writes the bytes to "temp_" + the target's name in the target's folder and moves that
         over the target (XreplaceFile): a failed write leaves the old file whole and no staging
         file behind. */
     static bool XreplaceFileWithData (const juce::File& target, const void* data, size_t size);
+
+    /** Replaces the file's content with the bytes and syncs them to the disk: the first half
+        of a staged write. False when any byte or the sync fails. */
+    static bool XwriteFileSynced (const juce::File& file, const void* data, size_t size);
 
     /** The file a relative name from outside (a downloaded list, an archive) names inside the
         folder. False for an absolute name, a ".." step or anything else that would lead out of

@@ -4,12 +4,43 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 bool XUtility::XreplaceFile (const juce::File& source, const juce::File& target)
 {
     if (! source.existsAsFile() || target.isDirectory())
         return false;
 
-    return std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+    if (std::rename (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        return false;
+
+    // The rename lives in the folder: until the folder is synced a power loss may undo it.
+    // A file system that cannot sync folders has nothing to lose here, so its refusal is no failure.
+    const int folder = ::open (target.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (folder >= 0)
+    {
+        ::fsync (folder);
+        ::close (folder);
+    }
+
+    return true;
+}
+
+bool XUtility::XwriteFileSynced (const juce::File& file, const void* data, size_t size)
+{
+    if (! file.getParentDirectory().isDirectory() || (file.exists() && ! file.deleteFile()))
+        return false;
+
+    // juce::FileOutputStream::flush() syncs the file on POSIX systems.
+    juce::FileOutputStream stream (file);
+
+    if (! stream.openedOk() || (size > 0 && ! stream.write (data, size)))
+        return false;
+
+    stream.flush();
+    return stream.getStatus().wasOk();
 }
 
 bool XUtility::XreplaceFileWithData (const juce::File& target, const void* data, size_t size)
@@ -20,7 +51,7 @@ bool XUtility::XreplaceFileWithData (const juce::File& target, const void* data,
     if (! target.getParentDirectory().isDirectory())
         return false;
 
-    if (data != nullptr && size > 0 && staging.replaceWithData (data, size) && XreplaceFile (staging, target))
+    if (data != nullptr && size > 0 && XwriteFileSynced (staging, data, size) && XreplaceFile (staging, target))
         return true;
 
     staging.deleteFile();

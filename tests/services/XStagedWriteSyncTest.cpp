@@ -1,0 +1,128 @@
+#include "services/ServicesTestSupport.h"
+#include "services/XDxfDocWriter.h"
+#include "services/XUtility.h"
+#include "services/XXMLUtility.h"
+
+#include "model/core/QueltoContainer.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <mutex>
+
+// Every staged write must survive a power loss: its temporary file reaches the disk before
+// the rename, and the folder after it. The calls are seen by standing in for the C library's
+// fsync and rename in this test program; outside a recording they only pass through.
+namespace XStagedWriteSyncRecorder
+{
+    std::mutex lock;
+    bool recording = false;
+    std::vector<std::string> events;
+
+    std::string pathOf (int fd)
+    {
+        char path[4096] = {};
+        const auto length = ::readlink (("/proc/self/fd/" + std::to_string (fd)).c_str(), path, sizeof (path) - 1);
+        return length > 0 ? std::string (path, (size_t) length) : std::string ("?");
+    }
+
+    void record (const std::string& event)
+    {
+        std::lock_guard<std::mutex> guard (lock);
+
+        if (recording)
+            events.push_back (event);
+    }
+
+    class Recording
+    {
+    public:
+        Recording()  { std::lock_guard<std::mutex> guard (lock); events.clear(); recording = true; }
+        ~Recording() { std::lock_guard<std::mutex> guard (lock); recording = false; }
+
+        std::vector<std::string> take()
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            recording = false;
+            return events;
+        }
+    };
+}
+
+extern "C" int fsync (int fd)
+{
+    static const auto next = reinterpret_cast<int (*) (int)> (dlsym (RTLD_NEXT, "fsync"));
+    XStagedWriteSyncRecorder::record ("sync " + XStagedWriteSyncRecorder::pathOf (fd));
+    return next (fd);
+}
+
+extern "C" int rename (const char* from, const char* to)
+{
+    static const auto next = reinterpret_cast<int (*) (const char*, const char*)> (dlsym (RTLD_NEXT, "rename"));
+    XStagedWriteSyncRecorder::record (std::string ("rename ") + from + " > " + to);
+    return next (from, to);
+}
+
+namespace
+{
+    /** The events in the folder, with the folder's path left out. */
+    std::vector<std::string> inFolder (const std::vector<std::string>& events, const juce::File& folder)
+    {
+        const auto prefix = folder.getFullPathName().toStdString();
+        std::vector<std::string> result;
+
+        for (auto event : events)
+        {
+            if (event.find (prefix) == std::string::npos)
+                continue;
+
+            for (size_t at; (at = event.find (prefix)) != std::string::npos;)
+                event.replace (at, prefix.size(), ".");
+
+            result.push_back (event);
+        }
+
+        return result;
+    }
+}
+
+using XStagedWriteSync = ServicesFixture;
+
+TEST_F (XStagedWriteSync, TheStagingFileIsSyncedBeforeTheRenameAndTheFolderAfterIt)
+{
+    using Events = std::vector<std::string>;
+    const auto target = folder.child ("list.xml");
+    XStagedWriteSyncRecorder::Recording recording;
+
+    ASSERT_TRUE (XUtility::XreplaceFileWithData (target, "new", 3));
+    EXPECT_EQ (inFolder (recording.take(), folder.get()),
+               (Events { "sync ./temp_list.xml", "rename ./temp_list.xml > ./list.xml", "sync ." }));
+
+    XStagedWriteSyncRecorder::Recording document;
+    ASSERT_TRUE (XXMLUtility::XwriteDocument (target, QUELTO_XML_TYPE_GENERAL, [] (juce::OutputStream*) { return true; }));
+    EXPECT_EQ (inFolder (document.take(), folder.get()),
+               (Events { "sync ./temp_list.xml", "rename ./temp_list.xml > ./list.xml", "sync ." }));
+
+    // The backup copy is a staged write too; moving the older generations down needs only
+    // the folder's sync.
+    folder.child ("list.xml_Backup_1").replaceWithText ("older");
+    XStagedWriteSyncRecorder::Recording backup;
+    XXMLUtility::XbackupFile (target);
+    EXPECT_EQ (inFolder (backup.take(), folder.get()),
+               (Events { "rename ./list.xml_Backup_1 > ./list.xml_Backup_2", "sync .",
+                         "sync ./list.xml_Backup_1.tmp", "rename ./list.xml_Backup_1.tmp > ./list.xml_Backup_1", "sync ." }));
+    EXPECT_EQ (folder.child ("list.xml_Backup_1").loadFileAsString(), target.loadFileAsString());
+}
+
+TEST_F (XStagedWriteSync, ADrawingIsSyncedBeforeItReplacesTheOldOne)
+{
+    using Events = std::vector<std::string>;
+    const auto target = folder.child ("plan.dxf");
+    XBaseContainer notADocument;
+    juce::Array<XBaseContainer*> containers { &notADocument };
+
+    XStagedWriteSyncRecorder::Recording recording;
+    ASSERT_TRUE (XDxfDocWriter::XsaveDXF (containers, target));
+    EXPECT_EQ (inFolder (recording.take(), folder.get()),
+               (Events { "sync ./.plan.dxf.tmp", "rename ./.plan.dxf.tmp > ./plan.dxf", "sync ." }));
+}
