@@ -14,7 +14,7 @@ namespace XSystemSettingFileDetail
         value cannot hold as it is. */
     juce::String valueText (const juce::String& text)
     {
-        if (text.containsAnyOf ("&<\""))
+        if (text.containsAnyOf ("&<\"\t\n\r"))
             return XXMLUtility::XconvertTextForXML (text);
 
         return text;

@@ -1,5 +1,7 @@
 #include "services/XUtility.h"
 
+#include <cstring>
+
 // UTF-8 checks for bytes from outside; no other part of the services is needed here.
 
 namespace XUtilityUTF8Detail
@@ -49,6 +51,21 @@ bool XUtility::XisValidUTF8 (const void* data, size_t size) noexcept
 
     while (i < size)
     {
+        // Runs of ASCII, the bulk of most files, are passed eight bytes at a time.
+        while (i + 8 <= size)
+        {
+            juce::uint64 block;
+            std::memcpy (&block, bytes + i, 8);
+
+            if ((block & 0x8080808080808080ull) != 0)
+                break;
+
+            i += 8;
+        }
+
+        if (i >= size)
+            break;
+
         juce::juce_wchar c = 0;
         const auto length = XUtilityUTF8Detail::decodeOne (bytes + i, size - i, c);
 

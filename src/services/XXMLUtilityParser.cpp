@@ -1,15 +1,22 @@
 #include "services/XXMLUtility.h"
+#include "services/XXMLUtilityDecoder.h"
 
 #include "services/XUtility.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // A small non-recursive XML parser that builds juce::XmlElement trees the way the framework's
 // own reader shapes them (text elements for non-blank text, CR LF read as LF, white-space-only
 // text dropped, the five entities matched ignoring case), but that checks its input first and
 // can neither loop nor read beyond its buffer. DOCTYPE declarations are skipped and their
-// entities never expanded.
+// entities never expanded. What it accepts reads as a standard reader reads it: nothing but
+// comments and processing instructions may follow the root and character references name XML
+// characters only; the input is first brought to UTF-8 (XXMLUtilityDecoder.cpp).
 namespace XXMLUtilityReaderDetail
 {
     class Parser
@@ -23,7 +30,6 @@ namespace XXMLUtilityReaderDetail
                 return {};
 
             std::unique_ptr<juce::XmlElement> root;
-            std::vector<juce::XmlElement*> open;
             std::string text;
 
             {
@@ -36,15 +42,15 @@ namespace XXMLUtilityReaderDetail
                 root.reset (element);
 
                 if (selfClosing)
-                    return root;
+                    return parseEpilog() ? std::move (root) : nullptr;
 
-                open.push_back (element);
+                open.push_back ({ element, 0 });
             }
 
             while (! open.empty())
             {
                 if (pos >= size)
-                    return fail ("end of input inside <" + open.back()->getTagName() + ">");
+                    return fail ("end of input inside <" + open.back().element->getTagName() + ">");
 
                 const auto c = data[pos];
 
@@ -52,12 +58,12 @@ namespace XXMLUtilityReaderDetail
                 {
                     if (startsWith ("</"))
                     {
-                        flushText (text, *open.back());
+                        flushText (text);
 
-                        if (! parseEndTag (*open.back()))
+                        if (! parseEndTag (*open.back().element))
                             return {};
 
-                        open.pop_back();
+                        close();
                     }
                     else if (startsWith ("<!--"))
                     {
@@ -66,13 +72,16 @@ namespace XXMLUtilityReaderDetail
                     }
                     else if (startsWith ("<![CDATA["))
                     {
-                        flushText (text, *open.back());
+                        flushText (text);
                         const auto start = pos + 9;
 
                         if (! skipPast (9, "]]>", "unterminated CDATA section"))
                             return {};
 
-                        open.back()->addChildElement (juce::XmlElement::createTextElement (makeString (data + start, pos - 3 - start)));
+                        // Line ends read as in text: CR LF and a lone CR become LF.
+                        std::string content;
+                        appendNormalisingLineEnds (content, data + start, pos - 3 - start);
+                        adopt (juce::XmlElement::createTextElement (makeString (reinterpret_cast<const unsigned char*> (content.data()), content.size())));
                     }
                     else if (startsWith ("<?"))
                     {
@@ -85,7 +94,7 @@ namespace XXMLUtilityReaderDetail
                     }
                     else
                     {
-                        flushText (text, *open.back());
+                        flushText (text);
 
                         if ((int) open.size() >= XXMLUtility::C_maximumNesting)
                             return fail ("elements nested deeper than " + juce::String (XXMLUtility::C_maximumNesting));
@@ -96,10 +105,10 @@ namespace XXMLUtilityReaderDetail
                         if (element == nullptr)
                             return {};
 
-                        open.back()->addChildElement (element);
+                        adopt (element);
 
                         if (! selfClosing)
-                            open.push_back (element);
+                            open.push_back ({ element, pending.size() });
                     }
                 }
                 else if (c == '&')
@@ -126,7 +135,14 @@ namespace XXMLUtilityReaderDetail
                 }
             }
 
-            return root;
+            return parseEpilog() ? std::move (root) : nullptr;
+        }
+
+        ~Parser()
+        {
+            // Children not yet handed to their parent (the parse stopped early) are freed here.
+            for (auto* child : pending)
+                delete child;
         }
 
         juce::String error;
@@ -135,6 +151,53 @@ namespace XXMLUtilityReaderDetail
         const unsigned char* data;
         size_t size;
         size_t pos = 0;
+
+        // Appending to a juce::XmlElement walks its whole child list, so the children of each
+        // open element wait in one stack and are linked in one pass when the element closes.
+        struct OpenElement
+        {
+            juce::XmlElement* element;
+            size_t firstPending;   // where its children start in pending
+        };
+
+        std::vector<OpenElement> open;
+        std::vector<juce::XmlElement*> pending;
+
+        void adopt (juce::XmlElement* child)
+        {
+            pending.push_back (child);
+        }
+
+        /** Hands the innermost open element its children, in document order. */
+        void close()
+        {
+            auto& closing = open.back();
+
+            for (auto i = pending.size(); i > closing.firstPending; --i)
+                closing.element->prependChildElement (pending[i - 1]);
+
+            pending.resize (closing.firstPending);
+            open.pop_back();
+        }
+
+        static void appendNormalisingLineEnds (std::string& out, const unsigned char* start, size_t length)
+        {
+            out.reserve (out.size() + length);
+
+            for (size_t i = 0; i < length; ++i)
+            {
+                if (start[i] != '\r')
+                {
+                    out.push_back ((char) start[i]);
+                    continue;
+                }
+
+                out.push_back ('\n');
+
+                if (i + 1 < length && start[i + 1] == '\n')
+                    ++i;
+            }
+        }
 
         std::unique_ptr<juce::XmlElement> fail (const juce::String& reason)
         {
@@ -227,21 +290,17 @@ namespace XXMLUtilityReaderDetail
             return false;
         }
 
-        bool parseProlog()
+        /** Moves past blanks, comments and processing instructions; false when one of them
+            is not closed. */
+        bool skipMiscellany (const char* unterminatedInstruction)
         {
             for (;;)
             {
                 skipSpace();
 
-                if (pos >= size)
-                {
-                    fail ("no root element");
-                    return false;
-                }
-
                 if (startsWith ("<?"))
                 {
-                    if (! skipPast (2, "?>", "unterminated declaration"))
+                    if (! skipPast (2, "?>", unterminatedInstruction))
                         return false;
                 }
                 else if (startsWith ("<!--"))
@@ -249,7 +308,27 @@ namespace XXMLUtilityReaderDetail
                     if (! skipPast (4, "-->", "unterminated comment"))
                         return false;
                 }
-                else if (startsWith ("<!DOCTYPE"))
+                else
+                {
+                    return true;
+                }
+            }
+        }
+
+        bool parseProlog()
+        {
+            for (;;)
+            {
+                if (! skipMiscellany ("unterminated declaration"))
+                    return false;
+
+                if (pos >= size)
+                {
+                    fail ("no root element");
+                    return false;
+                }
+
+                if (startsWith ("<!DOCTYPE"))
                 {
                     if (! skipDoctype())
                         return false;
@@ -266,38 +345,71 @@ namespace XXMLUtilityReaderDetail
             }
         }
 
-        static bool endsName (unsigned char c) noexcept
+        /** After the root: only blanks, comments and processing instructions. */
+        bool parseEpilog()
         {
-            return isSpace (c) || c == '/' || c == '>' || c == '=' || c == '<' || c == '"' || c == '\'' || c == 0;
-        }
+            if (! skipMiscellany ("unterminated processing instruction"))
+                return false;
 
-        bool readName (juce::String& name, const char* what)
-        {
-            const auto start = pos;
-
-            while (pos < size && ! endsName (data[pos]))
-                ++pos;
-
-            name = makeString (data + start, pos - start);
-
-            if (! juce::XmlElement::isValidXmlName (name))
+            if (pos < size)
             {
-                fail (juce::String ("invalid ") + what + " name \"" + name + "\"");
+                fail ("content after the root element");
                 return false;
             }
 
             return true;
         }
 
+        static bool endsName (unsigned char c) noexcept
+        {
+            return isSpace (c) || c == '/' || c == '>' || c == '=' || c == '<' || c == '"' || c == '\'' || c == 0;
+        }
+
+        // Files repeat a few tag and attribute names many times: each is checked and made
+        // into a string once per parse.
+        std::unordered_map<std::string_view, juce::String> tagNames;
+        std::unordered_map<std::string_view, juce::Identifier> attributeNames;
+
+        std::string_view readNameBytes()
+        {
+            const auto start = pos;
+
+            while (pos < size && ! endsName (data[pos]))
+                ++pos;
+
+            return { reinterpret_cast<const char*> (data + start), pos - start };
+        }
+
+        /** The checked name at pos from the cache, or null (and the reason) when it is no XML name. */
+        template <typename Name>
+        const Name* readName (std::unordered_map<std::string_view, Name>& cache, const char* what)
+        {
+            const auto bytes = readNameBytes();
+
+            if (auto known = cache.find (bytes); known != cache.end())
+                return &known->second;
+
+            const auto name = makeString (reinterpret_cast<const unsigned char*> (bytes.data()), bytes.size());
+
+            if (! juce::XmlElement::isValidXmlName (name))
+            {
+                fail (juce::String ("invalid ") + what + " name \"" + name + "\"");
+                return nullptr;
+            }
+
+            return &cache.emplace (bytes, Name (name)).first->second;
+        }
+
         juce::XmlElement* parseStartTag (bool& selfClosing)
         {
             ++pos; // '<'
-            juce::String tag;
+            const auto* tag = readName (tagNames, "element");
 
-            if (! readName (tag, "element"))
+            if (tag == nullptr)
                 return nullptr;
 
-            auto element = std::make_unique<juce::XmlElement> (tag);
+            auto element = std::make_unique<juce::XmlElement> (*tag);
+            juce::Array<const void*, juce::DummyCriticalSection, 16> seen;
 
             for (;;)
             {
@@ -305,7 +417,7 @@ namespace XXMLUtilityReaderDetail
 
                 if (pos >= size)
                 {
-                    fail ("end of input inside the tag <" + tag + ">");
+                    fail ("end of input inside the tag <" + *tag + ">");
                     return nullptr;
                 }
 
@@ -323,16 +435,16 @@ namespace XXMLUtilityReaderDetail
                     return element.release();
                 }
 
-                juce::String name;
+                const auto* name = readName (attributeNames, "attribute");
 
-                if (! readName (name, "attribute"))
+                if (name == nullptr)
                     return nullptr;
 
                 skipSpace();
 
                 if (pos >= size || data[pos] != '=')
                 {
-                    fail ("expected '=' after the attribute " + name);
+                    fail ("expected '=' after the attribute " + name->toString());
                     return nullptr;
                 }
 
@@ -341,80 +453,118 @@ namespace XXMLUtilityReaderDetail
 
                 if (pos >= size || (data[pos] != '"' && data[pos] != '\''))
                 {
-                    fail ("expected a quoted value for the attribute " + name);
+                    fail ("expected a quoted value for the attribute " + name->toString());
                     return nullptr;
                 }
 
-                const auto quote = data[pos++];
-                std::string value;
+                juce::String value;
 
-                for (;;)
+                if (! readAttributeValue (*name, value))
+                    return nullptr;
+
+                // The first of repeated attributes counts, as lookups would find it. Pooled
+                // names are equal exactly when their text pointers are.
+                const void* key = name->getCharPointer().getAddress();
+
+                if (! seen.contains (key))
                 {
-                    if (pos >= size)
-                    {
-                        fail ("unterminated value of the attribute " + name);
-                        return nullptr;
-                    }
+                    seen.add (key);
+                    element->setAttribute (*name, value);
+                }
+            }
+        }
 
-                    const auto c = data[pos];
+        /** The quoted value at pos; entities are read, everything else stays as written. */
+        bool readAttributeValue (const juce::Identifier& name, juce::String& value)
+        {
+            const auto quote = data[pos++];
+            const auto* start = data + pos;
+            const auto* close = static_cast<const unsigned char*> (std::memchr (start, quote, size - pos));
+            const auto length = close != nullptr ? (size_t) (close - start) : size - pos;
 
-                    if (c == quote)
-                    {
-                        ++pos;
-                        break;
-                    }
-
-                    if (c == 0)
-                    {
-                        fail ("NUL character in the attribute " + name);
-                        return nullptr;
-                    }
-
-                    if (c == '&')
-                    {
-                        if (! readEntity (value))
-                            return nullptr;
-                    }
-                    else
-                    {
-                        value.push_back ((char) c);
-                        ++pos;
-                    }
+            if (std::memchr (start, '&', length) == nullptr && std::memchr (start, 0, length) == nullptr)
+            {
+                if (close == nullptr)
+                {
+                    pos = size;
+                    fail ("unterminated value of the attribute " + name.toString());
+                    return false;
                 }
 
-                // The first of repeated attributes counts, as lookups would find it.
-                if (! element->hasAttribute (name))
-                    element->setAttribute (juce::Identifier (name), makeString (reinterpret_cast<const unsigned char*> (value.data()), value.size()));
+                value = makeString (start, length);
+                pos += length + 1;
+                return true;
+            }
+
+            std::string text;
+
+            for (;;)
+            {
+                if (pos >= size)
+                {
+                    fail ("unterminated value of the attribute " + name.toString());
+                    return false;
+                }
+
+                const auto c = data[pos];
+
+                if (c == quote)
+                {
+                    ++pos;
+                    value = makeString (reinterpret_cast<const unsigned char*> (text.data()), text.size());
+                    return true;
+                }
+
+                if (c == 0)
+                {
+                    fail ("NUL character in the attribute " + name.toString());
+                    return false;
+                }
+
+                if (c == '&')
+                {
+                    if (! readEntity (text))
+                        return false;
+                }
+                else
+                {
+                    text.push_back ((char) c);
+                    ++pos;
+                }
             }
         }
 
         bool parseEndTag (const juce::XmlElement& element)
         {
             pos += 2;
-            juce::String name;
-            const auto start = pos;
-
-            while (pos < size && ! endsName (data[pos]))
-                ++pos;
-
-            name = makeString (data + start, pos - start);
+            const auto name = readNameBytes();
             skipSpace();
 
             if (pos >= size || data[pos] != '>')
             {
-                fail ("malformed end tag </" + name + ">");
+                fail ("malformed end tag </" + makeString (reinterpret_cast<const unsigned char*> (name.data()), name.size()) + ">");
                 return false;
             }
 
             ++pos;
+            const auto& tag = element.getTagName();
 
-            if (name != element.getTagName())
+            if (name != std::string_view (tag.toRawUTF8(), tag.getNumBytesAsUTF8()))
             {
-                fail ("end tag </" + name + "> does not close <" + element.getTagName() + ">");
+                fail ("end tag </" + makeString (reinterpret_cast<const unsigned char*> (name.data()), name.size())
+                      + "> does not close <" + tag + ">");
                 return false;
             }
 
             return true;
+        }
+
+        /** The characters an XML document may hold: a reference to any other is refused as
+            the character itself would be. */
+        static bool isXmlCharacter (juce::int64 c) noexcept
+        {
+            return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xd7ff)
+                || (c >= 0xe000 && c <= 0xfffd) || (c >= 0x10000 && c <= 0x10ffff);
         }
 
         static void appendCodePoint (std::string& out, juce::juce_wchar c)
@@ -458,7 +608,7 @@ namespace XXMLUtilityReaderDetail
 
                 const auto value = hex ? (juce::int64) digits.getHexValue64() : digits.getLargeIntValue();
 
-                if (value <= 0 || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+                if (! isXmlCharacter (value))
                 {
                     fail ("character reference &" + name + "; out of range");
                     return false;
@@ -477,16 +627,20 @@ namespace XXMLUtilityReaderDetail
             return true;
         }
 
-        static void flushText (std::string& text, juce::XmlElement& parent)
+        void flushText (std::string& text)
         {
-            if (text.empty())
-                return;
+            // Blank runs between elements are dropped before any string is made of them.
+            const bool blank = std::all_of (text.begin(), text.end(), [] (char c) { return isSpace ((unsigned char) c); });
 
-            auto content = makeString (reinterpret_cast<const unsigned char*> (text.data()), text.size());
+            if (! blank)
+            {
+                auto content = makeString (reinterpret_cast<const unsigned char*> (text.data()), text.size());
+
+                if (content.containsNonWhitespaceChars())
+                    adopt (juce::XmlElement::createTextElement (content));
+            }
+
             text.clear();
-
-            if (content.containsNonWhitespaceChars())
-                parent.addChildElement (juce::XmlElement::createTextElement (content));
         }
     };
 }
@@ -503,21 +657,10 @@ std::unique_ptr<juce::XmlElement> XXMLUtility::XparseXMLData (const void* data, 
     }
 
     const auto* bytes = static_cast<const unsigned char*> (data);
-    juce::MemoryBlock converted;
+    std::string converted;
 
-    if (size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
-    {
-        // UTF-16 with a byte-order mark: the framework converts it; the result is checked below.
-        const auto text = juce::String::createStringFromData (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
-        converted.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        bytes = static_cast<const unsigned char*> (converted.getData());
-        size = converted.getSize();
-    }
-    else if (size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
-    {
-        bytes += 3;
-        size -= 3;
-    }
+    if (! XXMLUtilityReaderDetail::decodeToUTF8 (bytes, size, converted, error))
+        return {};
 
     if (size == 0 || ! XUtility::XisValidUTF8 (bytes, size))
     {

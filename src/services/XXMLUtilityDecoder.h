@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+
+namespace XXMLUtilityReaderDetail
+{
+    /** Brings the reader's input to UTF-8: a UTF-16 byte-order mark decodes it (surrogate
+        pairs as one character), a UTF-8 one is skipped, and a declared ISO-8859-1 or
+        windows-1252 encoding converts it and a declared US-ASCII one checks it. Any other
+        declared encoding is refused. bytes and size then point at the UTF-8 form (in storage
+        when converted); false and a reason in error on refusal. */
+    bool decodeToUTF8 (const unsigned char*& bytes, size_t& size, std::string& storage, juce::String& error);
+}
