@@ -21,7 +21,30 @@ bool XUniqueName::XisNameUsed (const juce::String& name) const
 
 void XUniqueName::XreleaseName (const juce::String& name)
 {
-    keys.erase (XnameKey (name));
+    if (keys.erase (XnameKey (name)) > 0)
+        ++releases;
+}
+
+void XUniqueName::XclearNames()
+{
+    keys.clear();
+    chainEnds.clear();
+    ++releases;
+}
+
+juce::String XUniqueName::XfirstFreeName (const juce::String& name)
+{
+    if (! XisNameUsed (name))
+        return name;
+
+    auto& end = chainEnds[name];
+    auto candidate = (end.releases == releases && end.candidate.isNotEmpty()) ? end.candidate : name;
+
+    while (XisNameUsed (candidate))
+        candidate = XgenerateName (candidate);
+
+    end = { candidate, releases };
+    return candidate;
 }
 
 juce::String XUniqueName::XgenerateName (const juce::String& name) const

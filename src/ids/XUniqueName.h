@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <unordered_map>
 #include <unordered_set>
 
 /** Keeps names unique without regard to letter case and derives a free name from a taken one.
@@ -21,17 +22,33 @@ public:
         its trailing number raised ("Gain 7" to "Gain 8") or "-1" appended. Registers nothing. */
     juce::String XgenerateName (const juce::String& name) const;
 
+    /** The first free name of the chain name, XgenerateName (name), ... : the name itself when
+        it is free. Registers nothing. Remembers where each chain ended, so that many copies of
+        one name cost one probe each instead of one per copy before them. */
+    juce::String XfirstFreeName (const juce::String& name);
+
     /** Unregisters the name; an unknown name is ignored. */
     void XreleaseName (const juce::String& name);
 
     /** Unregisters every name. */
-    void XclearNames() { keys.clear(); }
+    void XclearNames();
 
     /** The key of a name: key = key x 101 + code point over its upper-cased text. */
     static juce::uint64 XnameKey (const juce::String& name);
 
 private:
     std::unordered_set<juce::uint64> keys;
+
+    // Where a chain's last walk ended, valid while no name has been released since (names
+    // only added keep every earlier candidate of the chain taken).
+    struct ChainEnd
+    {
+        juce::String candidate;
+        juce::uint64 releases = 0;
+    };
+
+    std::unordered_map<juce::String, ChainEnd> chainEnds;
+    juce::uint64 releases = 0;
 
     JUCE_DECLARE_NON_COPYABLE (XUniqueName)
 };

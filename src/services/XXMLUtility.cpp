@@ -4,6 +4,9 @@
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <sys/stat.h>
 
 bool XXMLUtility::XappendText (juce::OutputStream* stream, const juce::String& text)
@@ -62,35 +65,53 @@ bool XXMLUtility::XwriteXMLFooter (juce::OutputStream* stream)
 
 juce::String XXMLUtility::XconvertTextForXML (const juce::String& text)
 {
-    const auto isUnwritable = [] (juce::juce_wchar c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; };
+    // Tab, line feed and carriage return go as references: standard readers turn them into
+    // blanks when they stand raw in an attribute value.
+    const auto replacement = [] (juce::juce_wchar c) -> const char*
+    {
+        switch (c)
+        {
+            case '&':  return "&amp;";
+            case '"':  return "&quot;";
+            case '\'': return "&apos;";
+            case '<':  return "&lt;";
+            case '>':  return "&gt;";
+            case '\t': return "&#9;";
+            case '\n': return "&#10;";
+            case '\r': return "&#13;";
+            default:   return c < 0x20 ? "" : nullptr;   // other control characters are left out
+        }
+    };
 
     auto p = text.getCharPointer();
-    bool hasUnwritable = false;
 
-    while (! p.isEmpty() && ! hasUnwritable)
-        hasUnwritable = isUnwritable (p.getAndAdvance());
+    while (! p.isEmpty() && replacement (*p) == nullptr)
+        ++p;
 
-    if (hasUnwritable)
+    if (p.isEmpty())
+        return text;
+
+    juce::String escaped;
+    escaped.preallocateBytes (text.getNumBytesAsUTF8() + 32);
+    auto start = text.getCharPointer();
+
+    while (! p.isEmpty())
     {
-        juce::String kept;
-        kept.preallocateBytes (text.getNumBytesAsUTF8());
+        const auto* entity = replacement (*p);
 
-        for (auto q = text.getCharPointer(); ! q.isEmpty();)
+        if (entity == nullptr)
         {
-            const auto c = q.getAndAdvance();
-
-            if (! isUnwritable (c))
-                kept += juce::String::charToString (c);
+            ++p;
+            continue;
         }
 
-        return XconvertTextForXML (kept);
+        escaped.appendCharPointer (start, p);
+        escaped += entity;
+        start = ++p;
     }
 
-    return text.replace (C_amp, C_XMLamp)
-               .replace (C_quot, C_XMLquot)
-               .replace (C_apos, C_XMLapos)
-               .replace (C_lt, C_XMLlt)
-               .replace (C_gt, C_XMLgt);
+    escaped.appendCharPointer (start, p);
+    return escaped;
 }
 
 bool XXMLUtility::XwriteDocument (const juce::File& file, QueltoXMLType type,
@@ -123,6 +144,7 @@ bool XXMLUtility::XwriteDocument (const juce::File& file, QueltoXMLType type,
                 && writeBody (stream.get())
                 && XwriteXMLFooter (stream.get());
 
+    // flush() also syncs the file (POSIX), before the rename makes it the target.
     if (written)
     {
         stream->flush();
@@ -141,7 +163,29 @@ bool XXMLUtility::XwriteDocument (const juce::File& file, QueltoXMLType type,
 //==============================================================================
 bool XXMLUtility::XtagIs (const juce::XmlElement* element, juce::StringRef tag) noexcept
 {
-    return element != nullptr && element->getTagName().equalsIgnoreCase (tag);
+    if (element == nullptr)
+        return false;
+
+    // ASCII compares without the case tables; from the first other character on, the
+    // framework's comparison decides as before.
+    auto a = element->getTagName().getCharPointer();
+    auto b = tag.text;
+
+    for (;; ++a, ++b)
+    {
+        const auto ca = *a, cb = *b;
+
+        if (ca >= 0x80 || cb >= 0x80)
+            return juce::CharacterFunctions::compareIgnoreCase (a, b) == 0;
+
+        const auto upper = [] (juce::juce_wchar c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; };
+
+        if (upper (ca) != upper (cb))
+            return false;
+
+        if (ca == 0)
+            return true;
+    }
 }
 
 juce::XmlElement* XXMLUtility::XfindFirstChild (const juce::XmlElement* parent, juce::StringRef tag) noexcept
@@ -158,20 +202,131 @@ juce::XmlElement* XXMLUtility::XfindFirstChild (const juce::XmlElement* parent, 
 
 juce::String XXMLUtility::XreadText (const juce::XmlElement* element, juce::StringRef name, const juce::String& absent)
 {
+    if (const juce::String* value = nullptr; XAttributeReadScope::XfindInActiveScope (element, name, value))
+        return value != nullptr ? *value : absent;
+
     return element != nullptr ? element->getStringAttribute (name, absent) : absent;
 }
 
 int XXMLUtility::XreadInt (const juce::XmlElement* element, juce::StringRef name, int absent)
 {
-    if (element == nullptr || ! element->hasAttribute (name))
+    if (const juce::String* value = nullptr; XAttributeReadScope::XfindInActiveScope (element, name, value))
+        return value != nullptr ? XUtility::XatoiText (*value) : absent;
+
+    if (element == nullptr)
         return absent;
 
-    return XUtility::XatoiText (element->getStringAttribute (name));
+    // One walk of the attributes for the usual case; only an empty value needs a second look.
+    const auto& text = element->getStringAttribute (name);
+
+    if (text.isEmpty() && ! element->hasAttribute (name))
+        return absent;
+
+    return XUtility::XatoiText (text);
 }
 
 bool XXMLUtility::XreadFlag (const juce::XmlElement* element, juce::StringRef name)
 {
+    if (const juce::String* value = nullptr; XAttributeReadScope::XfindInActiveScope (element, name, value))
+        return value != nullptr && *value == C_strue;
+
     return element != nullptr && element->getStringAttribute (name) == C_strue;
+}
+
+//==============================================================================
+namespace XXMLUtilityDetail
+{
+    thread_local XXMLUtility::XAttributeReadScope* activeReadScope = nullptr;
+}
+
+XXMLUtility::XAttributeReadScope::XAttributeReadScope (const juce::XmlElement* root)
+    : previous (XXMLUtilityDetail::activeReadScope)
+{
+    // The elements of the tree, found by a walk that needs no stack: down to the first
+    // child, else on to the next sibling of the nearest element that has one.
+    std::vector<const juce::XmlElement*> path;
+
+    for (auto* e = root; e != nullptr;)
+    {
+        members.push_back (e);
+
+        if (auto* child = e->getFirstChildElement())
+        {
+            path.push_back (e);
+            e = child;
+            continue;
+        }
+
+        e = e == root ? nullptr : e->getNextElement();
+
+        while (e == nullptr && ! path.empty())
+        {
+            auto* up = path.back();
+            path.pop_back();
+            e = up == root ? nullptr : up->getNextElement();
+        }
+    }
+
+    std::sort (members.begin(), members.end());
+    attributes.reserve (32);
+    XXMLUtilityDetail::activeReadScope = this;
+}
+
+XXMLUtility::XAttributeReadScope::~XAttributeReadScope()
+{
+    XXMLUtilityDetail::activeReadScope = previous;
+}
+
+bool XXMLUtility::XAttributeReadScope::XfindInActiveScope (const juce::XmlElement* element, juce::StringRef name,
+                                                          const juce::String*& value)
+{
+    auto* scope = XXMLUtilityDetail::activeReadScope;
+    return scope != nullptr && element != nullptr && scope->xfind (element, name, value);
+}
+
+bool XXMLUtility::XAttributeReadScope::xfind (const juce::XmlElement* element, juce::StringRef name, const juce::String*& value)
+{
+    if (element != indexed)
+    {
+        if (! std::binary_search (members.begin(), members.end(), element))
+            return false;
+
+        // Names are pooled, so a repeated name has the same text pointer; the first counts.
+        indexed = element;
+        attributes.clear();
+        cursor = 0;
+        const int count = element->getNumAttributes();
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto& attributeName = element->getAttributeName (i);
+            const auto* text = attributeName.toRawUTF8();
+            const bool repeated = std::any_of (attributes.begin(), attributes.end(), [text] (auto& a) { return a.name == text; });
+
+            if (! repeated)
+                attributes.push_back ({ text, std::strlen (text), &element->getAttributeValue (i) });
+        }
+    }
+
+    // Names are mostly read in the order they were written: the search starts after the last one found.
+    const auto* wanted = name.text.getAddress();
+    const auto length = std::strlen (wanted);
+    const auto n = attributes.size();
+
+    for (size_t k = 0, i = cursor; k < n; ++k, i = (i + 1 == n ? 0 : i + 1))
+    {
+        const auto& a = attributes[i];
+
+        if (a.length == length && a.name[0] == wanted[0] && std::memcmp (a.name, wanted, length) == 0)
+        {
+            cursor = i + 1 == n ? 0 : i + 1;
+            value = a.value;
+            return true;
+        }
+    }
+
+    value = nullptr;
+    return true;
 }
 
 //==============================================================================
@@ -181,12 +336,16 @@ int XXMLUtility::XretrieverQueltoXMLType (const juce::File& file, juce::String& 
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return QUELTO_XML_TYPE_UNKNOWN;
 
-    const auto root = XreadXMLFile (file);
+    return XretrieverQueltoXMLType (XreadXMLFile (file).get(), zidadidApp, appVersion, oem);
+}
 
-    if (root == nullptr || ! XtagIs (root.get(), "QUELTO"))
+int XXMLUtility::XretrieverQueltoXMLType (const juce::XmlElement* root, juce::String& zidadidApp,
+                                          juce::String& appVersion, QueltoOemID& oem)
+{
+    if (root == nullptr || ! XtagIs (root, "QUELTO"))
         return QUELTO_XML_TYPE_UNKNOWN;
 
-    const auto* header = XfindFirstChild (root.get(), "QUELTO_HEADER");
+    const auto* header = XfindFirstChild (root, "QUELTO_HEADER");
 
     if (header == nullptr)
         return QUELTO_XML_TYPE_UNKNOWN;
@@ -237,8 +396,9 @@ void XXMLUtility::XbackupFile (const juce::File& file)
     if (file.existsAsFile())
     {
         const juce::File staging (path + "_Backup_1.tmp");
+        juce::MemoryBlock content;
 
-        if (file.copyFileTo (staging))
+        if (file.loadFileAsData (content) && XUtility::XwriteFileSynced (staging, content.getData(), content.getSize()))
             XUtility::XreplaceFile (staging, backup1);
         else
             staging.deleteFile();

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 /** The common envelope of the program's XML files, the text pieces their writers build tags
     from, and the one reader for XML that comes from outside (project, settings, definition,
@@ -29,9 +30,10 @@ public:
     static bool XappendText (juce::OutputStream* stream, const juce::String& text);
 
     /** The text with ampersand, double quote, apostrophe, less-than and greater-than replaced
-        by their entities, for attribute values. Control characters that XML cannot carry
-        (below U+0020 except tab, line feed and carriage return) are left out, so a unit's
-        name can never make a file unreadable. */
+        by their entities and tab, line feed and carriage return by character references
+        (&#9; &#10; &#13;), for attribute values: every reader then reads them back as they
+        were. Control characters that XML cannot carry (below U+0020 otherwise) are left out,
+        so a unit's name can never make a file unreadable. */
     static juce::String XconvertTextForXML (const juce::String& text);
 
     /** Writes a whole document of the envelope: header, the body written by the given function,
@@ -67,6 +69,10 @@ public:
     /** The XML_TYPE of a file of the envelope (0 when it is not one, 99 when another
         application wrote it), with the header's application, version and edition. */
     static int XretrieverQueltoXMLType (const juce::File& file, juce::String& zidadidApp,
+                                       juce::String& appVersion, QueltoOemID& oem);
+
+    /** The same for a document already read (null: 0), so that a file is parsed once. */
+    static int XretrieverQueltoXMLType (const juce::XmlElement* root, juce::String& zidadidApp,
                                        juce::String& appVersion, QueltoOemID& oem);
 
     /** Rotates P_Backup_1 .. P_Backup_3 of a file about to be overwritten. */
@@ -107,6 +113,40 @@ public:
 
     /** Whether the attribute is exactly "TRUE", the form the writers give a switch that is on. */
     static bool XreadFlag (const juce::XmlElement* element, juce::StringRef name);
+
+    /** While one lives on a thread, XreadText, XreadInt and XreadFlag on the element given and
+        on its descendants look names up in an index of the element's attributes instead of the
+        framework's walk, which compares every name before the one asked for. A loader reads
+        most attributes of an element one after the other, so the index of the element read
+        last is kept. The tree must not change while the scope lives. */
+    class XAttributeReadScope
+    {
+    public:
+        explicit XAttributeReadScope (const juce::XmlElement* root);
+        ~XAttributeReadScope();
+
+        /** For an element under the root: true, with value the attribute's value or null when
+            the element has none of that name. False for any other element. */
+        static bool XfindInActiveScope (const juce::XmlElement* element, juce::StringRef name, const juce::String*& value);
+
+    private:
+        bool xfind (const juce::XmlElement* element, juce::StringRef name, const juce::String*& value);
+
+        XAttributeReadScope* previous;
+        std::vector<const juce::XmlElement*> members;   // sorted
+        const juce::XmlElement* indexed = nullptr;
+        struct Attribute
+        {
+            const char* name;
+            size_t length;
+            const juce::String* value;
+        };
+
+        std::vector<Attribute> attributes;
+        size_t cursor = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (XAttributeReadScope)
+    };
 
     //==============================================================================
     // Text pieces of the element writers.

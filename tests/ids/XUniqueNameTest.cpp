@@ -32,3 +32,43 @@ TEST (XUniqueNameTest, NamesAreComparedWithoutCaseAndReleased)
     EXPECT_FALSE (names.XisNameUsed ("Gain"));
     names.XreleaseName ("never registered");
 }
+
+TEST (XUniqueNameTest, FirstFreeNameIsTheEndOfTheProbeChainThroughAddsAndReleases)
+{
+    // The remembered chain ends must give what probing candidate by candidate gives, also
+    // after names in the middle of a chain are released and taken again.
+    XUniqueName remembered, probed;
+    juce::Random random (23);
+    juce::StringArray added;
+    const char* bases[] = { "Amp", "amp", "Amp 3", "Speaker_9", "Amp-2", "Mix" };
+
+    const auto probe = [&probed] (juce::String name)
+    {
+        while (probed.XisNameUsed (name))
+            name = probed.XgenerateName (name);
+
+        return name;
+    };
+
+    for (int step = 0; step < 1200; ++step)
+    {
+        if (added.size() > 0 && random.nextInt (4) == 0)
+        {
+            const auto name = added[random.nextInt (added.size())];
+            added.removeString (name);
+            remembered.XreleaseName (name);
+            probed.XreleaseName (name);
+            continue;
+        }
+
+        const juce::String base = bases[random.nextInt (juce::numElementsInArray (bases))];
+        const auto expected = probe (base);
+        ASSERT_EQ (remembered.XfirstFreeName (base), expected) << "step " << step;
+        remembered.XaddName (expected);
+        probed.XaddName (expected);
+        added.add (expected);
+    }
+
+    remembered.XclearNames();
+    EXPECT_EQ (remembered.XfirstFreeName ("Amp"), "Amp");
+}

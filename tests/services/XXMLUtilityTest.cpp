@@ -58,8 +58,11 @@ TEST (XXMLUtilityEscape, EachSpecialCharacterBecomesOneEntity)
 {
     EXPECT_EQ (XXMLUtility::XconvertTextForXML ("a&b\"c'd<e>f"), "a&amp;b&quot;c&apos;d&lt;e&gt;f");
     EXPECT_EQ (XXMLUtility::XconvertTextForXML ("&amp;"), "&amp;amp;");
-    const auto plain = juce::String::fromUTF8 ("line\n\ttab \xc3\xa9");
+    const auto plain = juce::String::fromUTF8 ("plain \xc3\xa9 text");
     EXPECT_EQ (XXMLUtility::XconvertTextForXML (plain), plain);
+
+    // Line ends and tabs go as references, which every reader reads back as they were.
+    EXPECT_EQ (XXMLUtility::XconvertTextForXML (juce::String::fromUTF8 ("a\r\nb\tc \xc3\xa9")), juce::String::fromUTF8 ("a&#13;&#10;b&#9;c \xc3\xa9"));
 
     // Control characters XML cannot carry are left out, so the written file stays readable.
     const auto withControls = juce::String::fromUTF8 ("Amp\x01 <1>\x1f\x7f");

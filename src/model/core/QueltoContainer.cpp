@@ -77,8 +77,13 @@ bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
     if (element == nullptr)
         return false;
 
+    juce::Array<juce::XmlElement*> editingElements;
+
     for (auto* childElement : element->getChildIterator())
     {
+        if (XXMLUtility::XtagIs (childElement, "EDIT_ATTR"))
+            editingElements.add (childElement);
+
         bool allowed = false;
 
         for (int i = 0; i < allowedChildElementNameCount && allowedChildElementNames != nullptr; ++i)
@@ -113,17 +118,25 @@ bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
 
         auto child = XObjectFactory::XcreateOwned (objectID, self);
 
-        if (child == nullptr || ! child->XloadXML (childElement))
+        if (child == nullptr)
+            return false;
+
+        bool loaded = false;
+
+        {
+            XXMLUtility::XAttributeReadScope attributeIndex (childElement);
+            loaded = child->XloadXML (childElement);
+        }
+
+        if (! loaded)
             return false;
 
         XaddChild (child.release());
     }
 
-    for (auto* childElement : element->getChildIterator())
+    // The editing attributes are read after every child, from the elements found on the way.
+    for (auto* childElement : editingElements)
     {
-        if (! XXMLUtility::XtagIs (childElement, "EDIT_ATTR"))
-            continue;
-
         auto attributes = std::make_unique<XContainerEditingAttributes>();
         attributes->objectID = 231001;
         attributes->XobjectInitialize();
@@ -473,13 +486,7 @@ bool XBaseContainer::XprintContainerDXF (juce::FileOutputStream* stream, juce::P
 
 juce::String XBaseContainer::XobtainAvailableName (juce::String name)
 {
-    if (nameRegistry == nullptr)
-        return name;
-
-    while (nameRegistry->XisNameUsed (name))
-        name = nameRegistry->XgenerateName (name);
-
-    return name;
+    return nameRegistry == nullptr ? name : nameRegistry->XfirstFreeName (name);
 }
 
 void XBaseContainer::XcontainerClone (XBaseContainer* target)

@@ -51,6 +51,10 @@ public:
     virtual void XclearContainer();
     virtual bool XcreateDefaultChild();
 
+    /** Told where a child's position or size changes other than by adding or removing it
+        (property edits, undo, editors), for containers that follow their children's extent. */
+    virtual void XchildMoved (XBaseObject*) {}
+
     /** Whether a child element with this DEF_ID may be built in this container. Model containers
         hold modules, components, containers and devices; views, proxies, editors, points, links,
         cards and attachments are refused, so a crafted file cannot make them stand here. */

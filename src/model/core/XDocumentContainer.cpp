@@ -2,13 +2,23 @@
 
 #include "model/core/XDxfDocWriter.h"
 #include "services/XLabelText.h"
+#include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
 #include "services/XXMLUtility.h"
 
 void XDocumentContainer::XaddChild (XBaseObject* child)
 {
     XUndoableContainer::XaddChild (child);
-    XresizeDocumentContainerBasedOnChild();
+
+    // A new child can only widen the edges; after a move the old edges may no longer hold.
+    if (childMovedSinceFit || child == nullptr)
+    {
+        XresizeDocumentContainerBasedOnChild();
+        return;
+    }
+
+    xfitChild (child);
+    xapplyFittedSize();
 }
 
 void XDocumentContainer::XremoveChild (XBaseObject* child)
@@ -17,20 +27,62 @@ void XDocumentContainer::XremoveChild (XBaseObject* child)
     XresizeDocumentContainerBasedOnChild();
 }
 
+void XDocumentContainer::XchildMoved (XBaseObject*)
+{
+    childMovedSinceFit = true;
+}
+
 void XDocumentContainer::XresizeDocumentContainerBasedOnChild()
 {
-    int right = 0, bottom = 0;
+    fittedRight = 0;
+    fittedBottom = 0;
+    childMovedSinceFit = false;
 
     for (auto* child : children)
+        xfitChild (child);
+
+    xapplyFittedSize();
+}
+
+void XDocumentContainer::xfitChild (XBaseObject* child)
+{
+    auto* sizable = dynamic_cast<XSizableComponent*> (child);
+
+    if (sizable == nullptr)
+        return;
+
+    // Edges are summed in 64 bits; a child whose edge and margin would pass the largest
+    // extent is moved back to it, so sizes, page frames and drawing offsets stay in range.
+    juce::int64 right = (juce::int64) sizable->x + sizable->width;
+    juce::int64 bottom = (juce::int64) sizable->y + sizable->height;
+    const auto inRange = [] (juce::int64 v) { return (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v); };
+
+    if (right + C_rightMargin > C_largestExtent || bottom + C_bottomMargin > C_largestExtent)
     {
-        if (auto* sizable = dynamic_cast<XSizableComponent*> (child))
+        if (right + C_rightMargin > C_largestExtent)
         {
-            right = juce::jmax (right, sizable->x + sizable->width);
-            bottom = juce::jmax (bottom, sizable->y + sizable->height);
+            sizable->x = inRange (C_largestExtent - C_rightMargin - sizable->width);
+            right = (juce::int64) sizable->x + sizable->width;
         }
+
+        if (bottom + C_bottomMargin > C_largestExtent)
+        {
+            sizable->y = inRange (C_largestExtent - C_bottomMargin - sizable->height);
+            bottom = (juce::int64) sizable->y + sizable->height;
+        }
+
+        XLogger::Xlog (XLOG_WARNING, "XDocumentContainer::XresizeDocumentContainerBasedOnChild: position of component ID " + juce::String ((int) child->componentID)
+                                         + " out of range, moved to X=" + juce::String (sizable->x) + " Y=" + juce::String (sizable->y));
     }
 
-    XsetContainerSize (juce::jmax (right + 300, minimumWidth), juce::jmax (bottom + 200, minimumHeight));
+    fittedRight = juce::jmax (fittedRight, right);
+    fittedBottom = juce::jmax (fittedBottom, bottom);
+}
+
+void XDocumentContainer::xapplyFittedSize()
+{
+    XsetContainerSize ((int) juce::jmax<juce::int64> (fittedRight + C_rightMargin, minimumWidth),
+                       (int) juce::jmax<juce::int64> (fittedBottom + C_bottomMargin, minimumHeight));
 }
 
 bool XDocumentContainer::XloadXMLAttribute (juce::XmlElement* element)

@@ -13,6 +13,7 @@ public:
     void XaddChild (XBaseObject* child) override;
     void XremoveChild (XBaseObject* child) override;
     using XBaseContainer::XremoveChild;
+    void XchildMoved (XBaseObject* child) override;
 
     bool XloadXMLAttribute (juce::XmlElement* element) override;
     bool XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm) override;
@@ -24,6 +25,15 @@ public:
 
     /** Fits the size to the children: right and bottom edges plus a margin, at least the minimum. */
     void XresizeDocumentContainerBasedOnChild();
+
+    /** Room kept right of and below the children. */
+    static constexpr int C_rightMargin = 300;
+    static constexpr int C_bottomMargin = 200;
+
+    /** The largest width and height a document takes: ample for any site (20,000 components
+        span about 40,000 units) and far enough from the integer limit for every sum made of
+        positions and sizes. Children beyond it are moved back when they are added. */
+    static constexpr int C_largestExtent = 1 << 24;
 
     /** True for the project document (the project model overrides it). */
     virtual bool XisProjectContainer() const { return false; }
@@ -40,4 +50,16 @@ public:
     juce::String date;
     juce::int32 minimumWidth = 700;
     juce::int32 minimumHeight = 700;
+
+private:
+    /** Brings a sizable child's position back into the range the size can follow (a crafted
+        file may place it near the integer limit) and widens the edges by it. */
+    void xfitChild (XBaseObject* child);
+    void xapplyFittedSize();
+
+    // The furthest right and bottom edges of the sizable children as last fitted. Adding only
+    // widens them, so loading n children costs n steps; a removal or a move fits them anew.
+    juce::int64 fittedRight = 0;
+    juce::int64 fittedBottom = 0;
+    bool childMovedSinceFit = false;
 };

@@ -181,6 +181,7 @@ bool XSizableComponent::XupdatePropertyAttributes (QueltoPropertyID property, ju
             else
                 height = juce::jlimit (10, 3000, (y + v <= limit) ? v : limit - y);
 
+            container->XchildMoved (this);
             break;
         }
 

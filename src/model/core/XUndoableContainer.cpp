@@ -275,6 +275,7 @@ void XUndoableContainer::XperformUndoAction()
                 if (live != nullptr)
                 {
                     step.object->XobjectClone (live, false);
+                    XchildMoved (live);
                     live->sendChangeMessage();
                 }
                 else

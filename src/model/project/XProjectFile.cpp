@@ -166,9 +166,13 @@ bool XProjectFile::XloadProjectXML (XProjectContainer& project, const juce::File
         return false;
     }
 
+    return xloadProjectDocument (project, file, XXMLUtility::XreadXMLFile (file).get());
+}
+
+bool XProjectFile::xloadProjectDocument (XProjectContainer& project, const juce::File& file, juce::XmlElement* root)
+{
     project.projectFilePath = file.getFullPathName();
-    auto root = XXMLUtility::XreadXMLFile (file);
-    auto* element = XXMLUtility::XfindFirstChild (root.get(), "PROJECT");
+    auto* element = XXMLUtility::XfindFirstChild (root, "PROJECT");
 
     if (element == nullptr)
     {
@@ -186,9 +190,11 @@ std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::F
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return {};
 
+    // The file is read once: the header checks and the load use the same document.
+    const auto root = XXMLUtility::XreadXMLFile (file);
     juce::String application, version;
     QueltoOemID edition = QUELTO_OEM_QUELTO;
-    const auto type = XXMLUtility::XretrieverQueltoXMLType (file, application, version, edition);
+    const auto type = XXMLUtility::XretrieverQueltoXMLType (root.get(), application, version, edition);
 
     if (type == QUELTO_XML_TYPE_FOREIGN_APPLICATION)
     {
@@ -226,7 +232,7 @@ std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::F
     if (project == nullptr)
         return {};
 
-    if (! XloadProjectXML (*project, file))
+    if (! xloadProjectDocument (*project, file, root.get()))
     {
         XMessageBox::XshowWarningMessage (literal (invalidProjectRow) + "\n\n");
         return {};

@@ -24,4 +24,8 @@ public:
     /** Reads the PROJECT element of a file into a project; false (logged) when the file or
         the element is missing or the project does not load. */
     static bool XloadProjectXML (XProjectContainer& project, const juce::File& file);
+
+private:
+    /** Loads the PROJECT element of a document read from the file. */
+    static bool xloadProjectDocument (XProjectContainer& project, const juce::File& file, juce::XmlElement* root);
 };

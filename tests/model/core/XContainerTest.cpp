@@ -125,6 +125,70 @@ TEST_F (XContainerTest, DocumentSizeFollowsItsChildren)
     EXPECT_EQ (document->containerWidth, 700);
 }
 
+TEST_F (XContainerTest, DocumentSizeAfterEachAddMoveAndUndoIsTheFitOfAllChildren)
+{
+    // Adding widens the size by the new child alone; a move in between must not be missed.
+    auto document = make<TestDocument> (documentID);
+    const auto expectFitted = [&document] (const char* step)
+    {
+        int right = 0, bottom = 0;
+
+        for (auto* child : document->children)
+            if (auto* sizable = dynamic_cast<XSizableComponent*> (child))
+                right = juce::jmax (right, sizable->x + sizable->width), bottom = juce::jmax (bottom, sizable->y + sizable->height);
+
+        EXPECT_EQ (document->containerWidth, juce::jmax (right + 300, 700)) << step;
+        EXPECT_EQ (document->containerHeight, juce::jmax (bottom + 200, 700)) << step;
+    };
+
+    const std::pair<int, int> places[] = { { 0, 0 }, { 1500, 200 }, { 300, 1900 }, { 20, 40 }, { 1490, 1910 } };
+    juce::Array<TestModule*> modules;
+
+    for (auto [x, y] : places)
+    {
+        auto* module = dynamic_cast<TestModule*> (XBaseObject::XcreateObject (moduleID, document.get(), nullptr));
+        module->x = x; module->y = y; module->width = 100; module->height = 60;
+        document->XaddChild (module);
+        modules.add (module);
+        expectFitted ("add");
+    }
+
+    // The furthest child moves in by a property edit; the next add fits the size to all again.
+    document->XpushUndoBufferStart();
+    document->XpushUndoBuffer (C_undoModified, modules[1]);
+    juce::var left (100);
+    ASSERT_TRUE (modules[1]->XupdatePropertyAttributes (3, left));
+    addModule (*document);
+    expectFitted ("move, then add");
+
+    document->XperformUndoAction();   // the added module goes
+    document->XperformUndoAction();   // the module moves back
+    EXPECT_EQ (modules[1]->x, 1500);
+    addModule (*document);
+    expectFitted ("undone move, then add");
+}
+
+TEST_F (XContainerTest, APositionNearTheIntegerLimitIsMovedBackWithALogLine)
+{
+    const auto element = juce::parseXML ("<SCHEMATIC><COMPONENT DEF_ID=\"1\" COMP_ID=\"1\" X=\"2147483600\" Y=\"2147483000\" WIDTH=\"100\" HEIGHT=\"90\"/>"
+                                         "<COMPONENT DEF_ID=\"1\" COMP_ID=\"2\" X=\"-2147483600\" WIDTH=\"-2147483600\"/></SCHEMATIC>");
+    auto document = make<TestDocument> (documentID);
+    clearLog();
+    ASSERT_TRUE (document->XloadXML (element.get()));
+    ASSERT_EQ (document->children.size(), 2);
+
+    const auto* far = dynamic_cast<TestModule*> (document->children[0]);
+    EXPECT_EQ (far->x, XDocumentContainer::C_largestExtent - 300 - 100);
+    EXPECT_EQ (far->y, XDocumentContainer::C_largestExtent - 200 - 90);
+    EXPECT_EQ (document->containerWidth, XDocumentContainer::C_largestExtent);
+    EXPECT_EQ (document->containerHeight, XDocumentContainer::C_largestExtent);
+    EXPECT_EQ (countLog ("position of component ID 1 out of range, moved to X=16776816 Y=16776926"), 1) << logLines().joinIntoString ("\n");
+
+    // Far to the left is no overflow and stays where it is.
+    EXPECT_EQ (dynamic_cast<TestModule*> (document->children[1])->x, -2147483600);
+    EXPECT_EQ (countLog ("out of range"), 1);
+}
+
 TEST_F (XContainerTest, PropertyRulesSnapAndClampPositions)
 {
     auto document = make<TestDocument> (documentID);

@@ -1,0 +1,95 @@
+#include "model/project/ProjectFixtures.h"
+
+#include "model/project/XProjectFile.h"
+#include "model/project/XProjectPresets.h"
+#include "model/project/XProjectSchedules.h"
+#include "services/XDxfDocWriter.h"
+#include "support/LargeProjects.h"
+
+using namespace ProjectFixtures;
+
+// Sites of the size installers reach, opened as the program opens them. These check what
+// comes back, never how long it takes (the benchmarks under bench/ measure that).
+class XLargeProjectTest : public ProjectTest
+{
+protected:
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        addSystemComponentDefinitions();
+    }
+
+    juce::File save (XProjectContainer& project, const juce::String& name)
+    {
+        auto file = folder.child (name);
+        EXPECT_TRUE (project.XsaveProjectXML (file));
+        return file;
+    }
+};
+
+TEST_F (XLargeProjectTest, TwentyThousandComponentsComeBackWithEveryCablePresetAndSchedule)
+{
+    auto built = LargeProjects::build (20000);
+    ASSERT_NE (built, nullptr);
+    const auto first = save (*built, "Site.pjxml");
+
+    auto loaded = XProjectFile::XopenProjectFile (first);
+    ASSERT_NE (loaded, nullptr);
+    EXPECT_TRUE (boxes.requests.empty());
+    EXPECT_EQ (loaded->children.size(), 20000);
+    EXPECT_EQ (LargeProjects::countConnectedSpeakers (*loaded), 10000);
+    EXPECT_EQ (loaded->XgetScheduler()->children.size(), 2000);
+    EXPECT_EQ (loaded->XgetPresetContainer()->XgetSlotName (199), "Preset 199");
+    EXPECT_EQ (loaded->containerWidth, built->containerWidth);
+    EXPECT_EQ (loaded->containerHeight, built->containerHeight);
+
+    // Component IDs and names as they were written.
+    EXPECT_EQ (loaded->XgetChildComponentName (19999), "Amp 10000");
+    EXPECT_EQ (loaded->XgetChildComponentName (20000), "Speaker 10000");
+
+    const auto again = folder.child ("again").getChildFile ("Site.pjxml");
+    ASSERT_TRUE (again.getParentDirectory().createDirectory());
+    ASSERT_TRUE (loaded->XsaveProjectXML (again));
+    EXPECT_TRUE (again.hasIdenticalContentTo (first));
+}
+
+TEST_F (XLargeProjectTest, ComponentsThatShareOneNameGetTheNamesOfTheProbeInFileOrder)
+{
+    auto built = LargeProjects::build (2000);
+    ASSERT_NE (built, nullptr);
+    LargeProjects::shareOneName (*built, "Amp");
+    const auto file = save (*built, "Shared.pjxml");
+
+    auto loaded = XProjectFile::XopenProjectFile (file);
+    ASSERT_NE (loaded, nullptr);
+    ASSERT_EQ (loaded->children.size(), 2000);
+
+    for (int i = 0; i < loaded->children.size(); ++i)
+        ASSERT_EQ (dynamic_cast<XSystemComponent*> (loaded->children[i])->name, i == 0 ? juce::String ("Amp") : "Amp-" + juce::String (i)) << i;
+
+    // A name freed in the middle of the chain is the next one handed out.
+    loaded->XremoveChild (loaded->children[500]);
+    EXPECT_EQ (loaded->XobtainAvailableName ("Amp"), "Amp-500");
+}
+
+TEST_F (XLargeProjectTest, AFileWithPositionsNearTheIntegerLimitOpensClampedAndExports)
+{
+    auto built = LargeProjects::build (4);
+    ASSERT_NE (built, nullptr);
+    const auto file = save (*built, "Far.pjxml");
+    const auto text = file.loadFileAsString();
+    ASSERT_TRUE (text.contains (" X=\"200\""));
+    ASSERT_TRUE (file.replaceWithText (text.replace (" X=\"200\"", " X=\"2147483640\" Y=\"2147483000\""), false, false, nullptr));
+
+    clearLog();
+    auto loaded = XProjectFile::XopenProjectFile (file);
+    ASSERT_NE (loaded, nullptr);
+    EXPECT_EQ (countLog ("out of range, moved to X=16776796 Y=16776926"), 1) << logLines().joinIntoString ("\n");
+
+    auto* speaker = dynamic_cast<XSystemComponent*> (loaded->children[1]);
+    EXPECT_EQ (speaker->x, XDocumentContainer::C_largestExtent - 300 - 120);
+    EXPECT_EQ (loaded->containerWidth, XDocumentContainer::C_largestExtent);
+
+    juce::Array<XBaseContainer*> documents { loaded.get() };
+    EXPECT_TRUE (XDxfDocWriter::XsaveDXF (documents, folder.child ("Far.dxf")));
+}
