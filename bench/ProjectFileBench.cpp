@@ -5,11 +5,13 @@
 #include "support/BenchReport.h"
 
 #include "model/project/XProjectFile.h"
-#include "services/XDxfDocWriter.h"
+#include "model/core/XDxfDocWriter.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
 #include <libxml/parser.h>
+
+#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -245,6 +247,29 @@ namespace ProjectFileBench
                 if (! XUtility::XreplaceFileWithData (target, corpus->bytes.getData(), corpus->bytes.getSize()))
                 {
                     state.SkipWithError ("the staged write failed");
+                    break;
+                }
+            }
+
+            BenchReport::setBytes (state, corpus->bytes.getSize());
+        } });
+
+        // The same staged write without its two syncs: the ratio to it is what the syncs cost.
+        BenchReport::add ({ "Staged write", "temporary file and rename, no sync", true, sizes, [] (benchmark::State& state, int size) {
+            const auto* corpus = corpusOrSkip (state, size);
+
+            if (corpus == nullptr)
+                return;
+
+            const auto staging = BenchProjects::scratchFolder().getChildFile ("temp_unsynced.pjxml");
+            const auto target = BenchProjects::scratchFolder().getChildFile ("unsynced.pjxml");
+
+            for (auto _ : state)
+            {
+                if (! writeOnce (staging, corpus->bytes.getData(), corpus->bytes.getSize())
+                    || std::rename (staging.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+                {
+                    state.SkipWithError ("the unsynced staged write failed");
                     break;
                 }
             }

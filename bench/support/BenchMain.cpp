@@ -1,7 +1,7 @@
 #include "support/BenchReport.h"
 #include "support/TestFolders.h"
 
-#include "gui/toolkit/XMessageBox.h"
+#include "services/XMessageBox.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
 

@@ -1,5 +1,5 @@
 #include "services/ServicesTestSupport.h"
-#include "services/XDxfDocWriter.h"
+#include "model/core/XDxfDocWriter.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 

@@ -105,10 +105,14 @@ TEST (XXMLReaderReference, VerdictsAndValuesAreThoseOfXmllint)
         }
 
         if (c.readsAttribute)
+        {
             EXPECT_EQ (root->getStringAttribute ("a").trimEnd(), xmllintXPath (file, "string(/*/@a)")) << c.name;
+        }
 
         if (c.readsText)
+        {
             EXPECT_EQ (root->getAllSubText().trimEnd(), xmllintXPath (file, "string(/*)")) << c.name;
+        }
     }
 }
 

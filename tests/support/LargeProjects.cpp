@@ -1,6 +1,7 @@
 #include "support/LargeProjects.h"
 
 #include "model/core/RUZ.h"
+#include "model/core/XObjectFactory.h"
 #include "model/project/QueltoSystem.h"
 #include "model/project/XProjectPresets.h"
 #include "model/project/XProjectSchedules.h"
@@ -14,8 +15,7 @@ namespace LargeProjectsDetail
 
     XSystemComponent* addComponent (XProjectContainer& project, QueltoObjectID id, const juce::String& name, int x, int y)
     {
-        std::unique_ptr<XBaseObject> object (XBaseObject::XcreateObject (id, &project, nullptr));
-        auto* component = dynamic_cast<XSystemComponent*> (object.get());
+        auto component = XObjectFactory::XcreateOwned<XSystemComponent> (id, &project);
 
         if (component == nullptr)
             return nullptr;
@@ -26,8 +26,9 @@ namespace LargeProjectsDetail
         component->y = y;
         component->width = 120;
         component->height = 90;
-        project.XaddChild (object.release());
-        return component;
+        auto* adopted = component.get();
+        project.XaddChild (component.release());
+        return adopted;
     }
 }
 
@@ -35,7 +36,7 @@ std::unique_ptr<XProjectContainer> LargeProjects::build (int components)
 {
     using namespace LargeProjectsDetail;
 
-    std::unique_ptr<XProjectContainer> project (dynamic_cast<XProjectContainer*> (XBaseObject::XcreateObject (130001, nullptr, nullptr)));
+    auto project = XObjectFactory::XcreateOwned<XProjectContainer> (130001, nullptr);
 
     if (project == nullptr)
         return {};
@@ -72,8 +73,7 @@ std::unique_ptr<XProjectContainer> LargeProjects::build (int components)
 
     for (int entry = 0; entry < components / 10; ++entry)
     {
-        std::unique_ptr<XBaseObject> object (XBaseObject::XcreateObject (scheduleID, scheduler, nullptr));
-        auto* schedule = dynamic_cast<XProjectScheduleComponent*> (object.get());
+        auto schedule = XObjectFactory::XcreateOwned<XProjectScheduleComponent> (scheduleID, scheduler);
 
         if (schedule == nullptr)
             return {};
@@ -82,7 +82,7 @@ std::unique_ptr<XProjectContainer> LargeProjects::build (int components)
         schedule->presetID = (juce::uint16) (entry % 200);
         schedule->startTime = 1741503900000 + (juce::int64) entry * 60000;
         schedule->XsetRecurringType (entry % 3);
-        scheduler->XaddChild (object.release());
+        scheduler->XaddChild (schedule.release());
     }
 
     project->XreConnectChildComponentLinks();

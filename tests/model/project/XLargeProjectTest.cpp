@@ -3,7 +3,7 @@
 #include "model/project/XProjectFile.h"
 #include "model/project/XProjectPresets.h"
 #include "model/project/XProjectSchedules.h"
-#include "services/XDxfDocWriter.h"
+#include "model/core/XDxfDocWriter.h"
 #include "support/LargeProjects.h"
 
 using namespace ProjectFixtures;
