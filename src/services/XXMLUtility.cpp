@@ -14,8 +14,9 @@ bool XXMLUtility::XappendText (juce::OutputStream* stream, const juce::String& t
     if (stream == nullptr)
         return false;
 
-    const auto size = text.getNumBytesAsUTF8();
-    return size == 0 || stream->write (text.toRawUTF8(), size);
+    const auto* bytes = text.toRawUTF8();
+    const auto size = std::strlen (bytes);
+    return size == 0 || stream->write (bytes, size);
 }
 
 bool XXMLUtility::XwriteXMLHeader (juce::OutputStream* stream, QueltoXMLType type)
@@ -38,9 +39,54 @@ juce::String XXMLUtility::XattributeText (juce::StringRef name, const juce::Stri
     return C_sspace + name + C_sequal + C_squot + value + C_squot;
 }
 
+namespace XXMLUtilityDetail
+{
+    struct Piece
+    {
+        const char* bytes;
+        size_t size;
+
+        Piece (const juce::String& text) : bytes (text.toRawUTF8()), size (std::strlen (bytes)) {}
+        Piece (juce::StringRef text) : bytes (text.text.getAddress()), size (std::strlen (bytes)) {}
+    };
+
+    /** The pieces joined in one write, as the element writers give each attribute, without
+        building a string of them first. */
+    bool writeJoined (juce::OutputStream* stream, std::initializer_list<Piece> pieces)
+    {
+        if (stream == nullptr)
+            return false;
+
+        size_t total = 0;
+
+        for (const auto& piece : pieces)
+            total += piece.size;
+
+        char local[512];
+        std::string large;
+        char* out = local;
+
+        if (total > sizeof (local))
+        {
+            large.resize (total);
+            out = large.data();
+        }
+
+        size_t at = 0;
+
+        for (const auto& piece : pieces)
+        {
+            std::memcpy (out + at, piece.bytes, piece.size);
+            at += piece.size;
+        }
+
+        return total == 0 || stream->write (out, total);
+    }
+}
+
 bool XXMLUtility::XappendAttribute (juce::OutputStream* stream, juce::StringRef name, const juce::String& value)
 {
-    return XappendText (stream, XattributeText (name, value));
+    return XXMLUtilityDetail::writeJoined (stream, { C_sspace, name, C_sequal, C_squot, value, C_squot });
 }
 
 bool XXMLUtility::XappendEscapedAttribute (juce::OutputStream* stream, juce::StringRef name, const juce::String& value)
@@ -50,7 +96,7 @@ bool XXMLUtility::XappendEscapedAttribute (juce::OutputStream* stream, juce::Str
 
 bool XXMLUtility::XappendTagValue (juce::OutputStream* stream, const juce::String& tag, const juce::String& value)
 {
-    return XappendText (stream, tag + value + C_squot);
+    return XXMLUtilityDetail::writeJoined (stream, { tag, value, C_squot });
 }
 
 bool XXMLUtility::XappendEscapedTagValue (juce::OutputStream* stream, const juce::String& tag, const juce::String& value)

@@ -175,12 +175,13 @@ bool XLink::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanel
     if (tagName.isNotEmpty() && ! XXMLUtility::XappendEscapedTagValue (stream, C_linkTagNameTag, tagName))
         return false;
 
+    // The tags of route points are only made for the points that are written.
     for (int k = 0; k < 6; ++k)
     {
-        if (! number (C_linkPointTag + juce::String (k) + C_linkXCoordTag, routeX[k]))
+        if (routeX[k] != 0 && ! number (C_linkPointTag + juce::String (k) + C_linkXCoordTag, routeX[k]))
             return false;
 
-        if (! number (C_linkPointTag + juce::String (k) + C_linkYCoordTag, routeY[k]))
+        if (routeY[k] != 0 && ! number (C_linkPointTag + juce::String (k) + C_linkYCoordTag, routeY[k]))
             return false;
     }
 

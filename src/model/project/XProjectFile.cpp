@@ -10,6 +10,8 @@
 #include "services/XSystemSetting.h"
 #include "services/XXMLUtility.h"
 
+#include <vector>
+
 namespace XProjectFileText
 {
     constexpr int invalidProjectRow = 2;
@@ -36,21 +38,26 @@ bool XProjectContainer::XsaveProjectXML (const juce::File& file)
     juce::String message;
     bool clean = true;
 
+    // Each child is cast once: a cast that fails walks the whole class tree, and most children
+    // of a large site are no devices.
+    std::vector<std::pair<XBaseObject*, XBaseDevice*>> deviceChildren;
+
     for (auto* child : children)
-    {
         if (auto* device = dynamic_cast<XBaseDevice*> (child))
+            deviceChildren.emplace_back (child, device);
+
+    for (auto [child, device] : deviceChildren)
+    {
+        QueltoResultStatus status = QUELTO_RESULT_OK;
+
+        if (! device->XvalidateDeviceForSave (status, message))
         {
-            QueltoResultStatus status = QUELTO_RESULT_OK;
+            clean = false;
 
-            if (! device->XvalidateDeviceForSave (status, message))
-            {
-                clean = false;
-
-                if (status == QUELTO_RESULT_ERROR)
-                    overall = QUELTO_RESULT_ERROR;
-                else if (status == QUELTO_RESULT_WARNING && overall != QUELTO_RESULT_ERROR)
-                    overall = QUELTO_RESULT_WARNING;
-            }
+            if (status == QUELTO_RESULT_ERROR)
+                overall = QUELTO_RESULT_ERROR;
+            else if (status == QUELTO_RESULT_WARNING && overall != QUELTO_RESULT_ERROR)
+                overall = QUELTO_RESULT_WARNING;
         }
     }
 
@@ -71,11 +78,9 @@ bool XProjectContainer::XsaveProjectXML (const juce::File& file)
     XDeviceCompileMaps maps;
     juce::Array<XBaseDevice*> devices;
 
-    for (auto* child : children)
+    for (auto [child, device] : deviceChildren)
     {
-        auto* device = dynamic_cast<XBaseDevice*> (child);
-
-        if (device == nullptr || dynamic_cast<XComponent*> (child) == nullptr)
+        if (dynamic_cast<XComponent*> (child) == nullptr)
             continue;
 
         const auto key = (short) child->componentID;
