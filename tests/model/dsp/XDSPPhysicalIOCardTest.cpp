@@ -7,7 +7,8 @@ using namespace DSPFixtures;
 
 namespace
 {
-    class RecordingSchematic : public TestDocument
+    /** A schematic that records the labels the cards hand to the device. */
+    class CardLabelSchematic : public TestDocument
     {
     public:
         bool XtriggerConnectivityComponentLabelChange (bool, XComponent* source, XComponent*, bool, juce::String& label) override
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         SchematicTest::SetUp();
-        classes.replace ("XSchematicContainer", [] (const void*) -> XBaseObject* { return new RecordingSchematic(); });
+        classes.replace ("XSchematicContainer", [] (const void*) -> XBaseObject* { return new CardLabelSchematic(); });
         document = make<TestDocument> (ModelFixtures::documentID);
 
         const auto card = [] (int id, const char* name, int type, bool input)
@@ -212,7 +213,7 @@ TEST_F (XDSPPhysicalIOCardTest, LabelsGoToTheDeviceNumberedAmongItsPoints)
     output->typeOrder = 1;
     juce::String label ("Zone");
     EXPECT_TRUE (output->XtriggerConnectivityComponentPostLabelChangeProcessing (false, output->inputPoints[2], nullptr, label));
-    EXPECT_EQ (dynamic_cast<RecordingSchematic*> (document.get())->handed, juce::StringArray { "1/4/10=Zone" });
+    EXPECT_EQ (dynamic_cast<CardLabelSchematic*> (document.get())->handed, juce::StringArray { "1/4/10=Zone" });
 
     // Dante output channels need a label, and one no other channel of the card carries.
     auto* dante = place (65524, 31, 4);
@@ -239,5 +240,5 @@ TEST_F (XDSPPhysicalIOCardTest, LabelsGoToTheDeviceNumberedAmongItsPoints)
     juce::String empty, message;
     EXPECT_TRUE (trigger->XtriggerConnectivityComponentCheckLabelName (false, trigger->inputPoints[0], nullptr, empty, message));
     EXPECT_TRUE (trigger->XtriggerConnectivityComponentPostLabelChangeProcessing (false, trigger->inputPoints[0], nullptr, label));
-    EXPECT_EQ (dynamic_cast<RecordingSchematic*> (document.get())->handed.size(), 1);
+    EXPECT_EQ (dynamic_cast<CardLabelSchematic*> (document.get())->handed.size(), 1);
 }
