@@ -88,6 +88,22 @@ namespace DSPFixtures
         juce::Array<juce::uint16> released;
     };
 
+    /** A schematic that records the labels its modules hand to the device: direction, point
+        type, number and label of each device-side point. */
+    class RecordingSchematic : public TestDocument
+    {
+    public:
+        bool XtriggerConnectivityComponentLabelChange (bool propagate, XComponent* source, XComponent*, bool byPosition, juce::String& label) override
+        {
+            auto* point = dynamic_cast<RUZ*> (source);
+            handed.add (juce::String (propagate ? "p " : "") + (byPosition ? "pos " : "") + juce::String (point->direction) + "/"
+                        + juce::String (point->pointType) + "/" + juce::String (point->pointNumber) + "=" + label);
+            return true;
+        }
+
+        juce::StringArray handed;
+    };
+
     /** Replaces the constructor of table classes while it lives. */
     class ScopedClasses
     {

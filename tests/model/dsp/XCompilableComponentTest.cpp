@@ -296,7 +296,9 @@ TEST_F (XCompilableComponentTest, LoadPlacesPresetsByIDAndRefusesForeignOrBadChi
         EXPECT_EQ (module->dspType, c.dspType);
 
         if (c.log != nullptr)
+        {
             EXPECT_EQ (countLog (c.log), 1) << c.log;
+        }
 
         if (! c.loads)
             continue;

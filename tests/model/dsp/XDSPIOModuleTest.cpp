@@ -7,24 +7,6 @@
 
 using namespace DSPFixtures;
 
-namespace
-{
-    /** A schematic that records the labels its modules hand to the device. */
-    class RecordingSchematic : public TestDocument
-    {
-    public:
-        bool XtriggerConnectivityComponentLabelChange (bool propagate, XComponent* source, XComponent*, bool byPosition, juce::String& label) override
-        {
-            auto* point = dynamic_cast<RUZ*> (source);
-            handed.add (juce::String (propagate ? "p " : "") + (byPosition ? "pos " : "") + juce::String (point->direction) + "/"
-                        + juce::String (point->pointType) + "/" + juce::String (point->pointNumber) + "=" + label);
-            return true;
-        }
-
-        juce::StringArray handed;
-    };
-}
-
 class XDSPIOModuleTest : public SchematicTest
 {
 protected:

@@ -5,30 +5,13 @@
 
 using namespace DSPFixtures;
 
-namespace
-{
-    /** A schematic that records the labels the cards hand to the device. */
-    class CardLabelSchematic : public TestDocument
-    {
-    public:
-        bool XtriggerConnectivityComponentLabelChange (bool, XComponent* source, XComponent*, bool, juce::String& label) override
-        {
-            auto* point = dynamic_cast<RUZ*> (source);
-            handed.add (juce::String (point->direction) + "/" + juce::String (point->pointType) + "/" + juce::String (point->pointNumber) + "=" + label);
-            return true;
-        }
-
-        juce::StringArray handed;
-    };
-}
-
 class XDSPPhysicalIOCardTest : public SchematicTest
 {
 protected:
     void SetUp() override
     {
         SchematicTest::SetUp();
-        classes.replace ("XSchematicContainer", [] (const void*) -> XBaseObject* { return new CardLabelSchematic(); });
+        classes.replace ("XSchematicContainer", [] (const void*) -> XBaseObject* { return new RecordingSchematic(); });
         document = make<TestDocument> (ModelFixtures::documentID);
 
         const auto card = [] (int id, const char* name, int type, bool input)
@@ -213,7 +196,7 @@ TEST_F (XDSPPhysicalIOCardTest, LabelsGoToTheDeviceNumberedAmongItsPoints)
     output->typeOrder = 1;
     juce::String label ("Zone");
     EXPECT_TRUE (output->XtriggerConnectivityComponentPostLabelChangeProcessing (false, output->inputPoints[2], nullptr, label));
-    EXPECT_EQ (dynamic_cast<CardLabelSchematic*> (document.get())->handed, juce::StringArray { "1/4/10=Zone" });
+    EXPECT_EQ (dynamic_cast<RecordingSchematic*> (document.get())->handed, juce::StringArray { "pos 1/4/10=Zone" });
 
     // Dante output channels need a label, and one no other channel of the card carries.
     auto* dante = place (65524, 31, 4);
@@ -240,5 +223,5 @@ TEST_F (XDSPPhysicalIOCardTest, LabelsGoToTheDeviceNumberedAmongItsPoints)
     juce::String empty, message;
     EXPECT_TRUE (trigger->XtriggerConnectivityComponentCheckLabelName (false, trigger->inputPoints[0], nullptr, empty, message));
     EXPECT_TRUE (trigger->XtriggerConnectivityComponentPostLabelChangeProcessing (false, trigger->inputPoints[0], nullptr, label));
-    EXPECT_EQ (dynamic_cast<CardLabelSchematic*> (document.get())->handed.size(), 1);
+    EXPECT_EQ (dynamic_cast<RecordingSchematic*> (document.get())->handed.size(), 1);
 }

@@ -77,7 +77,9 @@ TEST_F (XPresetOperationsTest, SlotsAreCreatedCopiedAndFilledFromCurrentValues)
         EXPECT_EQ (m->XcopyPreset ((juce::uint16) c.source, (juce::uint16) c.target), c.ok) << c.source << "->" << c.target;
 
         if (c.target < 200)
+        {
             EXPECT_EQ (m->XgetPreset (c.target) != nullptr, c.filled) << c.source << "->" << c.target;
+        }
     }
 
     auto* fixed = add (16, 1, 1);
