@@ -5,12 +5,15 @@
 #include "model/core/XConnectivityComponent.h"
 #include "model/core/XDxfDocWriter.h"
 #include "model/core/XEditingAttributes.h"
+#include "model/core/XLink.h"
 #include "model/core/XNamedComponent.h"
 #include "model/core/XObjectFactory.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
+
+#include <map>
 
 const juce::String XBaseContainer::C_containerWidthTag (" CONTAINER_WIDTH=\"");
 const juce::String XBaseContainer::C_containerHeightTag (" CONTAINER_HEIGHT=\"");
@@ -489,6 +492,39 @@ juce::String XBaseContainer::XobtainAvailableName (juce::String name)
     return nameRegistry == nullptr ? name : nameRegistry->XfirstFreeName (name);
 }
 
+namespace XContainerClone
+{
+    /** Points the links that start at the copies to the copies' new component IDs; each link
+        is changed once, so an ID that moved to another copy's old ID is not followed twice. */
+    void renumberLinks (const juce::Array<XBaseObject*>& copies, const std::map<juce::uint16, juce::uint16>& movedIDs)
+    {
+        auto moved = [&movedIDs] (juce::uint16 id)
+        {
+            auto it = movedIDs.find (id);
+            return it != movedIDs.end() ? it->second : id;
+        };
+
+        for (auto* copy : copies)
+        {
+            auto* component = dynamic_cast<XConnectivityComponent*> (copy);
+
+            if (component == nullptr)
+                continue;
+
+            for (auto* points : { &component->inputPoints, &component->outputPoints })
+                for (auto* point : *points)
+                    if (point != nullptr)
+                        for (auto* links : { &point->outputLinks, &point->inOutSourceLinks })
+                            for (auto* item : *links)
+                                if (auto* link = dynamic_cast<XLink*> (item))
+                                {
+                                    link->sourceComponentID = moved (link->sourceComponentID);
+                                    link->destinationComponentID = moved (link->destinationComponentID);
+                                }
+        }
+    }
+}
+
 void XBaseContainer::XcontainerClone (XBaseContainer* target)
 {
     if (target == nullptr)
@@ -501,6 +537,11 @@ void XBaseContainer::XcontainerClone (XBaseContainer* target)
 
     target->containerWidth = containerWidth;
     target->containerHeight = containerHeight;
+
+    // A copy keeps its component ID when the target has it free and gets a new one otherwise;
+    // the links between the copies then follow the new IDs.
+    std::map<juce::uint16, juce::uint16> movedIDs;
+    juce::Array<XBaseObject*> copies;
 
     for (auto* child : juce::Array<XBaseObject*> (children))
     {
@@ -520,8 +561,20 @@ void XBaseContainer::XcontainerClone (XBaseContainer* target)
         if (childContainer != nullptr && copyContainer != nullptr)
             childContainer->XcontainerClone (copyContainer);
 
+        const auto copiedID = copy->componentID;
+
+        if (copiedID != 0 && target->usedIDs.contains ((juce::int16) copiedID))
+            copy->componentID = 0;
+
+        copies.add (copy.get());
         target->XaddChild (copy.release());
+
+        if (copiedID != 0 && copies.getLast()->componentID != copiedID)
+            movedIDs[copiedID] = copies.getLast()->componentID;
     }
+
+    if (! movedIDs.empty())
+        XContainerClone::renumberLinks (copies, movedIDs);
 
     if (auto* targetComponent = dynamic_cast<XComponent*> (targetObject))
     {

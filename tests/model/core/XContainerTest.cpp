@@ -447,3 +447,48 @@ TEST_F (XContainerTest, SlotChecksAndMasterCardLimits)
     juce::var fits (256 - 16 + 1);
     EXPECT_TRUE (device->XupdatePropertyAttributes (101, fits));
 }
+
+TEST_F (XContainerTest, ACloneIntoAContainerWhoseIDsAreTakenGetsFreeIDsAndKeepsItsLinks)
+{
+    auto source = make<TestDocument> (documentID);
+    auto* a = addModule (*source, "A");
+    auto* b = addModule (*source, "B");
+    ASSERT_NE (linkPoints (a, 0, b, 0), nullptr);
+    ASSERT_EQ (a->componentID, 1);
+    ASSERT_EQ (b->componentID, 2);
+
+    // The target holds 2 but not 1: the copy of A keeps 1, the copy of B moves.
+    auto target = make<TestDocument> (documentID);
+    auto* gone = addModule (*target, "Gone");
+    auto* kept = addModule (*target, "Kept");
+    target->grouping = true;
+    target->XremoveChild (gone);
+    ASSERT_EQ (target->XgetChildComponent (2), kept);
+
+    clearLog();
+    source->XcontainerClone (target.get());
+    ASSERT_EQ (target->children.size(), 3);
+    EXPECT_EQ (countLog ("duplicate child compID"), 0) << logLines().joinIntoString ("\n");
+
+    auto* copyA = dynamic_cast<TestModule*> (target->children[1]);
+    auto* copyB = dynamic_cast<TestModule*> (target->children[2]);
+    ASSERT_TRUE (copyA != nullptr && copyB != nullptr);
+    EXPECT_EQ (copyA->componentID, 1);
+    EXPECT_NE (copyB->componentID, 2);
+    EXPECT_EQ (target->XgetChildComponent (copyB->componentID), copyB);
+    EXPECT_EQ (target->XgetChildComponent (2), kept);
+
+    // The copied link joins the two copies, not the child that held the ID before.
+    auto* link = dynamic_cast<XLink*> (copyB->inputPoints[0]->inputLink);
+    ASSERT_NE (link, nullptr);
+    EXPECT_EQ (link->sourceComponent, copyA);
+    EXPECT_EQ (link->destinationComponentID, copyB->componentID);
+    EXPECT_EQ (kept->inputPoints[0]->inputLink, nullptr);
+
+    // Into an empty container every copy keeps its ID.
+    auto empty = make<TestDocument> (documentID);
+    source->XcontainerClone (empty.get());
+    ASSERT_EQ (empty->children.size(), 2);
+    EXPECT_EQ (empty->children[0]->componentID, 1);
+    EXPECT_EQ (empty->children[1]->componentID, 2);
+}
