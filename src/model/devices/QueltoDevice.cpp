@@ -1,15 +1,49 @@
 #include "model/devices/QueltoDevice.h"
 
+#include "model/devices/XPelorandPanelDevices.h"
+#include "model/devices/XPelorandSMDevice.h"
+#include "model/devices/XVarnelBaseDevice.h"
 #include "services/XUtility.h"
+
+//==============================================================================
+// The device class tables: the child elements each device class accepts, the element names,
+// the web assets a site master uploads and the single texts.
 
 const juce::String XBaseDevice::C_allowedXMLNode[9] = {
     "SCHEMATIC", "MINI_PANEL", "TOUCH_PANEL", "PC_PANEL", "WEB_SERVER", "THIRD_PARTY_CONTROL", "SCHEDULER", "VARNEL_PANEL", "EXPANABLE_PANEL"
 };
 
+const juce::String XPelorandMiniDevice::C_allowedXMLNode[1] = { "MINI_PANEL" };
+const juce::String XPelorandPCDevice::C_allowedXMLNode[1] = { "PC_PANEL" };
+const juce::String XPelorandTouchDevice::C_allowedXMLNode[1] = { "TOUCH_PANEL" };
+const juce::String XPelorandSMDevice::C_allowedXMLNode[3] = { "WEB_SERVER", "SCHEDULER", "THIRD_PARTY_CONTROL" };
+
+const juce::String XPelorandMiniDevice::C_elementName ("PELPANEL_MINI_DEVICE");
+const juce::String XPelorandPCDevice::C_elementName ("PELPANEL_PC_DEVICE");
+const juce::String XPelorandTouchDevice::C_elementName ("PELPANEL_TOUCH_DEVICE");
+const juce::String XPelorandSMDevice::C_elementName ("PELORAND_SITE_MASTER_DEVICE");
+
+const juce::String XPelorandSMDevice::C_styleFileList[24] = {
+    "Dial10X.png", "Dial1X.png", "Dial5X.png", "DialDown.png", "DialUp.png", "HMeterMask.png", "HorizontalThumb.png", "Image.png",
+    "RotateThumb.png", "ToggleButtonOff.png", "ToggleButtonOn.png", "VerticalThumb.png", "VMeterMask.png", "XButton.css", "XHome.css",
+    "XImage.css", "XLabel.css", "XMeter.css", "XOption.css", "XPresetButton.css", "XRectangle.css", "XSlider.css", "XTextDial.css", "XLed.css"
+};
+
+const juce::String XPelorandSMDevice::C_javascriptFileList[11] = {
+    "XBaseCore.js", "XButton.js", "XImage.js", "XLabel.js", "XMeter.js", "XOption.js", "XPresetButton.js", "XRectangle.js",
+    "XSlider.js", "XTextDial.js", "XLed.js"
+};
+
+const juce::String XPelorandSMDevice::C_cgiFileList[5] = { "XDSPRead.php", "XDSPReadPage.php", "XDSPUpdate.php", "XDSPWrite.php", "XLogin.php" };
+
 const juce::String XBaseDevice::C_3rdPartyVendorName ("Unknown");
 const juce::String XBaseDevice::C_deviceDefaultImageName ("device_default_png");
 const juce::String XBaseDevice::C_deviceDefaultScreenName ("Page 1");
 const juce::String XBaseDevice::C_queltoVendorName ("Quelto");
+const juce::Array<juce::uint64> XBaseDevice::C_emptyAvailableList;
+const juce::StringArray XVarnelBaseDevice::C_emptyStringArray;
+
+//==============================================================================
 
 XBaseDevice::XBaseDevice (XPhysicalDevice* unit)
 {

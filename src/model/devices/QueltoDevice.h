@@ -154,6 +154,9 @@ public:
     static const juce::String C_deviceDefaultScreenName;
     static const juce::String C_queltoVendorName;
 
+    /** Stands in for a unit's lists of available settings when the device is mapped to none. */
+    static const juce::Array<juce::uint64> C_emptyAvailableList;
+
     /** The high byte of every control device ID. */
     static constexpr juce::uint64 C_controlDeviceIDBase = 0x0F00000000000000ULL;
 

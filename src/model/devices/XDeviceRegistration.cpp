@@ -2,6 +2,11 @@
 
 #include "model/core/XObjectFactory.h"
 #include "model/devices/X3rdPartyDevice.h"
+#include "model/devices/XPelorandPanelDevices.h"
+#include "model/devices/XPelorandSMDevice.h"
+#include "model/panels/XControlPanelWebContainer.h"
+#include "net/units/XPelorandPhysicalDevices.h"
+#include "net/units/XVarnelControlPhysicalDevices.h"
 
 void XregisterDeviceObjects()
 {
@@ -9,4 +14,27 @@ void XregisterDeviceObjects()
 
     // Devices are built with the live unit handed to the factory (or none).
     F::XregisterClassWithData<X3rdPartyDevice, XPhysicalDevice> ("X3rdPartyDevice");
+    F::XregisterClassWithData<XPelorandMiniDevice, XPhysicalDevice> ("XPelorandMiniDevice");
+    F::XregisterClassWithData<XPelorandPCDevice, XPhysicalDevice> ("XPelorandPCDevice");
+    F::XregisterClassWithData<XPelorandTouchDevice, XPhysicalDevice> ("XPelorandTouchDevice");
+    F::XregisterClassWithData<XPelorandSMDevice, XPhysicalDevice> ("XPelorandSMDevice");
+
+    // The panel documents the devices own.
+    F::XregisterClass<XControlPanelMiniContainer> ("XControlPanelMiniContainer");
+    F::XregisterClass<XControlPanelPCContainer> ("XControlPanelPCContainer");
+    F::XregisterClass<XControlPanelTouchContainer> ("XControlPanelTouchContainer");
+    F::XregisterClass<XControlPanelWebContainer> ("XControlPanelWebContainer");
+    F::XregisterClass<XVarnelControlPanelContainer> ("XVarnelControlPanelContainer");
+
+    // Live units, built with their device proxy.
+    F::XregisterClassWithData<XPhysicalDevice, XDeviceProxy> ("XPhysicalDevice");
+    F::XregisterClassWithData<XPelorandPhysicalDevice, XDeviceProxy> ("XPelorandPhysicalDevice");
+    F::XregisterClassWithData<XPelorandDSPPhysicalDevice, XDeviceProxy> ("XPelorandDSPPhysicalDevice");
+    F::XregisterClassWithData<XPelorandMiniPhysicalDevice, XDeviceProxy> ("XPelorandMiniPhysicalDevice");
+    F::XregisterClassWithData<XPelorandTouchPhysicalDevice, XDeviceProxy> ("XPelorandTouchPhysicalDevice");
+    F::XregisterClassWithData<XPelorandPCPhysicalDevice, XDeviceProxy> ("XPelorandPCPhysicalDevice");
+    F::XregisterClassWithData<XPelorandSMPhysicalDevice, XDeviceProxy> ("XPelorandSMPhysicalDevice");
+    F::XregisterClassWithData<XDantePhysicalDevice, XDeviceProxy> ("XDantePhysicalDevice");
+    F::XregisterClassWithData<XVarnelControlPhysicalDevice, XDeviceProxy> ("XVarnelControlPhysicalDevice");
+    F::XregisterClassWithData<XTavlinPhysicalDevice, XDeviceProxy> ("XTavlinPhysicalDevice");
 }

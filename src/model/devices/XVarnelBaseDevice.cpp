@@ -9,8 +9,6 @@
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
-const juce::StringArray XVarnelBaseDevice::C_emptyStringArray;
-
 namespace XVarnelBaseDeviceText
 {
     const juce::String mappedDeviceIDTag (" MAPPED_DEVICE_ID=\"");

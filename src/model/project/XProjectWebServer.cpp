@@ -1,6 +1,7 @@
 #include "model/project/XProjectWebServer.h"
 
 #include "model/core/XObjectFactory.h"
+#include "model/panels/XControlPanelWebContainer.h"
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"
 
@@ -23,16 +24,15 @@ XBrimcastelWebServerContainer::XBrimcastelWebServerContainer()
 
 bool XProjectWebServerContainer::XcreateDefaultChild()
 {
-    auto panel = XObjectFactory::XcreateOwned (130015, this);
-    auto* panelContainer = dynamic_cast<XBaseContainer*> (panel.get());
+    auto panel = XObjectFactory::XcreateOwned<XControlPanelWebContainer> (130015, this);
 
-    if (panelContainer == nullptr)
+    if (panel == nullptr)
     {
         XLogger::Xlog (XLOG_ERROR, "XProjectWebServerContainer::XcreateDefaultChild: Error creating child web panel");
         return false;
     }
 
-    panelContainer->containerType = XgetWebPanelContainerType (webPanelType);
+    panel->XsetWebPanelType (webPanelType);
     XaddChild (panel.release());
     return true;
 }

@@ -16,9 +16,6 @@ public:
 
     bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
 
-    /** The kind number a web panel of this container's panel type carries. */
-    static juce::int32 XgetWebPanelContainerType (juce::int32 panelType) noexcept { return panelType == 0 ? 4 : (panelType == 1 ? 8 : 0); }
-
     juce::String elementName { "WEB_SERVER" };
     juce::int32 webPanelType = 0;
 

@@ -26,6 +26,55 @@ namespace DeviceFixtures
         juce::String XgetDeviceImageName() override { return "unit_png"; }
     };
 
+    /** What a recording proxy heard: the remote commands it was asked to start ("13 mode0 a b")
+        with their values, and whether it takes them. */
+    struct CommandRecord
+    {
+        virtual ~CommandRecord() = default;
+
+        bool record (int mode, XProxyCommandType command, const juce::Array<juce::var>& values)
+        {
+            juce::StringArray parts { juce::String ((int) command), "mode" + juce::String (mode) };
+
+            for (auto& v : values)
+                parts.add (v.isObject() ? juce::String ("image") : v.toString());
+
+            commands.add (parts.joinIntoString (" "));
+            lastValues = values;
+            return accept;
+        }
+
+        juce::StringArray commands;
+        juce::Array<juce::var> lastValues;
+        bool accept = true;
+    };
+
+    /** A proxy of a family that records its remote commands; online from the start. */
+    template <typename ProxyBase>
+    class RecordingProxy : public ProxyBase,
+                           public CommandRecord
+    {
+    public:
+        explicit RecordingProxy (juce::uint64 id, const juce::String& unitName = {}) : ProxyBase (new XDeviceID())
+        {
+            auto* identity = this->XgetDeviceIDObject();
+            identity->deviceID = id;
+            identity->deviceName = unitName.isNotEmpty() ? unitName : "Unit " + juce::String ((juce::int64) id);
+            this->XsetProxyOnlineStatus (true);
+        }
+
+        bool XprocessRemoteCommand (int mode, XProxyCommandType command, const juce::Array<juce::var>& values) override
+        {
+            return record (mode, command, values);
+        }
+    };
+
+    /** The record of a recording proxy. */
+    inline CommandRecord& recordOf (XDeviceProxy* proxy)
+    {
+        return *dynamic_cast<CommandRecord*> (proxy);
+    }
+
     /** A live Dante unit that records the Dante changes it is asked for ("mute 0 1", "label 2
         Out", "name 1 In", "connect 0 Dev Ch", "clear 3") and answers with accept. */
     template <typename UnitBase = XDantePhysicalDevice>

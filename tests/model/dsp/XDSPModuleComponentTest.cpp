@@ -9,7 +9,7 @@ using namespace DSPFixtures;
 namespace
 {
     /** Records what a module tells its listeners. */
-    struct RecordingListener : XModuleComponentListener
+    struct ModuleRecordingListener : XModuleComponentListener
     {
         void XcurrentValueUpdatedHandler (juce::uint32 key, bool all) override { values.add (juce::String (key) + (all ? "*" : "")); }
         void XnumOfFrequencyBandUpdatedHandler (juce::uint32 count) override      { bands.add ((int) count); }
@@ -91,7 +91,7 @@ TEST_F (XDSPModuleComponentTest, PropertyEditsRebuildAndTellTheirListeners)
 {
     auto* geq = add (12, 2, 2);
     auto* fir = add (65, 1, 1);
-    RecordingListener listener;
+    ModuleRecordingListener listener;
 
     for (auto* m : { geq, fir })
     {
@@ -351,7 +351,7 @@ TEST_F (XDSPModuleComponentTest, CopyBufferPastesOnlyIntoTheSameDefinitionAndSha
     auto* same = add (12, 2, 1);
     auto* otherBands = add (12, 2, 1);
     otherBands->XsetBandCount (31);
-    RecordingListener listener;
+    ModuleRecordingListener listener;
     same->XaddModuleListener (&listener);
 
     source->XgetCurrentValues()->XsetValue (0, 1, 0, 0, juce::var (-5));

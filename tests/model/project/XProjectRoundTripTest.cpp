@@ -1,4 +1,5 @@
 #include "model/project/ProjectFixtures.h"
+#include "model/panels/XControlPanelWebContainer.h"
 
 #include "model/core/XDxfDocWriter.h"
 #include "services/XXMLUtility.h"
@@ -7,18 +8,6 @@ using namespace ProjectFixtures;
 
 namespace XProjectRoundTripHelpers
 {
-    /** A web page of a site master's web server, as far as the project file goes. */
-    class TestWebPanel : public XNamedContainer
-    {
-    public:
-        bool XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) override
-        {
-            return XXMLUtility::XappendText (stream, "\n<WEB_PANEL")
-                && XSizableComponent::XupdateXML (stream, a, b, c)
-                && XXMLUtility::XappendText (stream, "\n</WEB_PANEL>");
-        }
-    };
-
     const juce::String specialText = juce::String::fromUTF8 ("Q&A <\"main\"> 'hall' \xc3\xa9t\xc3\xa9");
 }
 
@@ -150,8 +139,6 @@ protected:
         project->XreConnectChildComponentLinks();
         return project;
     }
-
-    ScopedClassRegistration webPanel { "XControlPanelWebContainer", [] (const void*) -> XBaseObject* { return new TestWebPanel(); } };
 };
 
 TEST_F (XProjectRoundTripTest, WrittenCheckedLoadedAndWrittenAgainGivesTheSameBytes)
@@ -212,6 +199,7 @@ TEST_F (XProjectRoundTripTest, BrimcastelWebServerComesBackAsItself)
     EXPECT_EQ (server->webPanelType, 1);
     ASSERT_TRUE (server->XcreateDefaultChild());
     EXPECT_EQ (dynamic_cast<XBaseContainer*> (server->children[0])->containerType, 8);
+    EXPECT_EQ (dynamic_cast<XControlPanelWebContainer*> (server->children[0])->webPanelType, 1);
     EXPECT_NE (server->XgetNameRegistry(), nullptr);
 
     const auto text = elementText (*server);
@@ -230,6 +218,7 @@ TEST_F (XProjectRoundTripTest, BrimcastelWebServerComesBackAsItself)
     auto siteServer = make<XProjectWebServerContainer> (130014);
     ASSERT_TRUE (siteServer->XcreateDefaultChild());
     EXPECT_EQ (dynamic_cast<XBaseContainer*> (siteServer->children[0])->containerType, 4);
+    EXPECT_EQ (dynamic_cast<XControlPanelWebContainer*> (siteServer->children[0])->webPanelType, 0);
     EXPECT_TRUE (elementText (*siteServer).startsWith ("\n<WEB_SERVER DEF_ID=\"130014\""));
 
     auto previous = XObjectFactory::XregisterClass ("XControlPanelWebContainer", {});

@@ -1,0 +1,281 @@
+#include "model/panels/XControlPanelContainer.h"
+
+#include "ids/images/XPelorandPanelConfig.h"
+#include "resources/XResourceLibrary.h"
+#include "services/XLiteral.h"
+#include "services/XLogger.h"
+#include "services/XXMLUtility.h"
+
+const juce::String XControlPanelContainer::C_allowedXMLNode[1] = { "COMPONENT" };
+const juce::String XControlPanelContainer::C_defaultSizeNames[3] = { "800 x 600", "1000 x 750", "1200 x 900" };
+const juce::int32 XControlPanelContainer::C_defaultSizeWidths[3] = { 800, 1000, 1200 };
+const juce::int32 XControlPanelContainer::C_defaultSizeHeights[3] = { 600, 750, 900 };
+
+const juce::String XControlPanelTouchContainer::C_sizeNames[1] = { "800 x 430" };
+const juce::int32 XControlPanelTouchContainer::C_sizeWidths[1] = { 800 };
+const juce::int32 XControlPanelTouchContainer::C_sizeHeights[1] = { 430 };
+
+const juce::String XVarnelControlPanelContainer::C_sizeNames[10] = {
+    "Tavlin50 Landscape", "Tavlin80 Landscape", "Tavlin50 Portrait", "Tavlin80 Portrait", "360 x 640",
+    "800 x 480", "1024 x 620", "1024 x 768", "1920 x 1080", "1366 x 768"
+};
+const juce::int32 XVarnelControlPanelContainer::C_sizeWidths[10] = { 699, 963, 395, 601, 360, 800, 1024, 1024, 1920, 1366 };
+const juce::int32 XVarnelControlPanelContainer::C_sizeHeights[10] = { 395, 601, 699, 963, 640, 480, 620, 768, 1080, 768 };
+
+namespace XControlPanelText
+{
+    const juce::String passwordTag (" PASSWORD=\"");
+    const juce::String autoLogoutTag (" AUTO_LOGOUT=\"");
+    const juce::String timeoutLogoutTag (" TIMEOUT_LOGOUT=\"");
+    const juce::String timeoutHomeTag (" TIMEOUT_HOME=\"");
+    const juce::String timeoutTimeTag (" TIMEOUT_TIME=\"");
+    const juce::String backgroundColourTag (" BG_COLOR=\"");
+    const juce::String backgroundImageTag (" BG_IMAGE=\"");
+    const juce::String backgroundImageDataTag (" BG_IMAGE_DATA=\"");
+    const juce::String systemImageTag (" SYS=\"");
+    const juce::String trueText ("TRUE");
+    const juce::String defaultBackgroundColour ("transparentBlack");
+}
+
+XControlPanelContainer::XControlPanelContainer()
+{
+    allowedChildElementNames = C_allowedXMLNode;
+    allowedChildElementNameCount = 1;
+    containerType = 4;
+    xsetCanvas (800, 600, 3, C_defaultSizeNames, C_defaultSizeWidths, C_defaultSizeHeights);
+}
+
+void XControlPanelContainer::xsetCanvas (int w, int h, int sizeCount, const juce::String* names, const juce::int32* widths, const juce::int32* heights)
+{
+    containerWidth = w;
+    containerHeight = h;
+    allowedSizeCount = sizeCount;
+    allowedSizeNames = names;
+    allowedWidths = widths;
+    allowedHeights = heights;
+    sizeRestricted = true;
+}
+
+void XControlPanelContainer::XobjectInitialize()
+{
+    backgroundColourName = XControlPanelText::defaultBackgroundColour;
+    backgroundImageName = {};
+    systemImage = true;
+    imageReloadPending = false;
+    XNamedContainer::XobjectInitialize();
+}
+
+void XControlPanelContainer::XobjectClone (XBaseObject* target, bool deep)
+{
+    XNamedContainer::XobjectClone (target, deep);
+
+    auto* copy = dynamic_cast<XControlPanelContainer*> (target);
+
+    if (copy == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XControlPanelContainer::XobjectClone: Invalid object type!");
+        return;
+    }
+
+    copy->password = password;
+    copy->autoLogout = autoLogout;
+    copy->timeoutLogout = timeoutLogout;
+    copy->timeoutHome = timeoutHome;
+    copy->timeoutTime = timeoutTime;
+    copy->backgroundColourName = backgroundColourName;
+    copy->backgroundImageData = backgroundImageData;
+    copy->backgroundImageName = backgroundImageName;
+    copy->systemImage = systemImage;
+    copy->imageReloadPending = imageReloadPending;
+}
+
+bool XControlPanelContainer::XloadXMLAttribute (juce::XmlElement* element)
+{
+    XNamedContainer::XloadXMLAttribute (element);
+    password = XXMLUtility::XreadText (element, "PASSWORD");
+    autoLogout = XXMLUtility::XreadFlag (element, "AUTO_LOGOUT");
+    timeoutLogout = XXMLUtility::XreadFlag (element, "TIMEOUT_LOGOUT");
+    timeoutHome = XXMLUtility::XreadFlag (element, "TIMEOUT_HOME");
+    systemImage = XXMLUtility::XreadFlag (element, "SYS");
+    timeoutTime = XXMLUtility::XreadInt (element, "TIMEOUT_TIME", C_defaultTimeoutTime);
+    backgroundColourName = XXMLUtility::XreadText (element, "BG_COLOR", XControlPanelText::defaultBackgroundColour);
+    backgroundImageName = XXMLUtility::XreadText (element, "BG_IMAGE");
+    backgroundImageData.reset();
+    backgroundImageData.fromBase64Encoding (XXMLUtility::XreadText (element, "BG_IMAGE_DATA"));
+
+    if (password.isEmpty())
+        autoLogout = timeoutLogout = false;
+
+    return true;
+}
+
+bool XControlPanelContainer::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
+{
+    using namespace XControlPanelText;
+
+    if (! XNamedContainer::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
+        return false;
+
+    const bool hasPassword = password.isNotEmpty();
+    const bool dataFromResource = XResourceLibrary::XhasResource (backgroundImageName);
+
+    return (! hasPassword || XXMLUtility::XappendEscapedTagValue (stream, passwordTag, password))
+        && (! (hasPassword && autoLogout) || XXMLUtility::XappendTagValue (stream, autoLogoutTag, trueText))
+        && (! (hasPassword && timeoutLogout) || XXMLUtility::XappendTagValue (stream, timeoutLogoutTag, trueText))
+        && (! timeoutHome || XXMLUtility::XappendTagValue (stream, timeoutHomeTag, trueText))
+        && (timeoutTime == C_defaultTimeoutTime || XXMLUtility::XappendTagValue (stream, timeoutTimeTag, juce::String (timeoutTime)))
+        && (backgroundColourName.isEmpty() || XXMLUtility::XappendEscapedTagValue (stream, backgroundColourTag, backgroundColourName))
+        && (backgroundImageName.isEmpty() || XXMLUtility::XappendEscapedTagValue (stream, backgroundImageTag, backgroundImageName))
+        && (dataFromResource || backgroundImageData.isEmpty()
+            || XXMLUtility::XappendTagValue (stream, backgroundImageDataTag, backgroundImageData.toBase64Encoding()))
+        && (! systemImage || XXMLUtility::XappendTagValue (stream, systemImageTag, trueText));
+}
+
+bool XControlPanelContainer::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
+{
+    return XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
+        && XupdateContainerXML (stream, storedPresets, touchPanelForm, panelFileForm);
+}
+
+bool XControlPanelContainer::xwriteElement (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
+{
+    const auto elementName = XgetElementName();
+    return XXMLUtility::XappendText (stream, "\n<" + elementName)
+        && XControlPanelContainer::XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm)
+        && XXMLUtility::XappendText (stream, "\n</" + elementName + ">");
+}
+
+bool XControlPanelContainer::XallowComponentPaste (unsigned int pasteTargetMask)
+{
+    return pasteBit >= 0 && (pasteTargetMask & (1u << pasteBit)) != 0;
+}
+
+juce::Array<XControlPanelElement*> XControlPanelContainer::xgetElements() const
+{
+    juce::Array<XControlPanelElement*> elements;
+
+    for (auto* child : children)
+        if (auto* element = dynamic_cast<XControlPanelElement*> (child))
+            elements.add (element);
+
+    return elements;
+}
+
+bool XControlPanelContainer::XcompilePanel (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,
+                                            juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
+                                            juce::HashMap<short, QueltoDSPType>& dspTypes, QueltoResultStatus&, juce::String&)
+{
+    for (auto* element : xgetElements())
+        element->XupdateDSPParameterPhysicalDeviceID (deviceIDs, dspDeviceIDs, genericParameters, dspTypes);
+
+    return true;
+}
+
+void XControlPanelContainer::XgenerateImageList (XPelorandPanelImageConfig& images, QueltoResultStatus& status, juce::String& message)
+{
+    if (backgroundImageName.isNotEmpty() && ! backgroundImageData.isEmpty() && ! imageReloadPending)
+    {
+        backgroundImageName = images.XsetNextImage (&backgroundImageData);
+        systemImage = true;
+    }
+
+    for (auto* element : xgetElements())
+        element->XaddPanelImages (images, status, message);
+}
+
+void XControlPanelContainer::XreMapLuaDriver (QueltoObjectID driverID)
+{
+    for (auto* element : xgetElements())
+        element->XreMapLuaDriver (driverID);
+}
+
+bool XControlPanelContainer::xloadFromResource (const char* resourceName, const juce::String& className)
+{
+    const juce::String name (resourceName);
+    juce::String error;
+    const auto data = XResourceLibrary::XgetResource (name);
+    auto root = XXMLUtility::XparseXMLData (data.getData(), data.getSize(), error);
+
+    if (root == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, className + "->XloadContainerXMLFromResource: Cannot Parse XML from resource:" + name + " *** Error : " + error);
+        return false;
+    }
+
+    auto* element = XXMLUtility::XfindFirstChild (root.get(), XgetElementName());
+
+    if (element == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, className + "->XloadContainerXMLFromResource: Node NOT found:");
+        return false;
+    }
+
+    return XloadXML (element);
+}
+
+//==============================================================================
+XControlPanelMiniContainer::XControlPanelMiniContainer()
+{
+    pasteBit = 5;
+}
+
+bool XControlPanelMiniContainer::XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) { return xwriteElement (stream, a, b, c); }
+
+bool XControlPanelMiniContainer::XloadContainerXMLFromResource (const char* resourceName)
+{
+    return xloadFromResource (resourceName, "XControlPanelMiniContainer");
+}
+
+bool XControlPanelMiniContainer::XcompileMiniPanel (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,
+                                                    juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
+                                                    juce::HashMap<short, QueltoDSPType>& dspTypes, XPelorandMiniPanelConfig* table,
+                                                    QueltoResultStatus& status, juce::String& message)
+{
+    if (table == nullptr)
+    {
+        XraiseStatus (status, QUELTO_RESULT_ERROR);
+        message << XLiteral::XgetLiteral (71) << "MINI0001\n";
+        return false;
+    }
+
+    juce::Array<juce::uint64> dspDevices;
+
+    for (juce::HashMap<short, long long>::Iterator it (dspDeviceIDs); it.next();)
+        dspDevices.addIfNotAlreadyThere ((juce::uint64) it.getValue());
+
+    table->writePosition = 0;
+    table->usedLength = 0;
+    std::fill (std::begin (table->buffer), std::end (table->buffer), (unsigned char) 0xFF);
+
+    for (auto* element : xgetElements())
+        if (element->XisMiniPanelControl() && table->writePosition < XPelorandMiniPanelConfig::C_bufferSize)
+            element->XwriteMiniPanelRecords (deviceIDs, dspDeviceIDs, genericParameters, dspTypes, *table, dspDevices);
+
+    return true;
+}
+
+//==============================================================================
+XControlPanelPCContainer::XControlPanelPCContainer()
+{
+    pasteBit = 4;
+}
+
+bool XControlPanelPCContainer::XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) { return xwriteElement (stream, a, b, c); }
+
+//==============================================================================
+XControlPanelTouchContainer::XControlPanelTouchContainer()
+{
+    pasteBit = 3;
+    xsetCanvas (800, 430, 1, C_sizeNames, C_sizeWidths, C_sizeHeights);
+}
+
+bool XControlPanelTouchContainer::XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) { return xwriteElement (stream, a, b, c); }
+
+//==============================================================================
+XVarnelControlPanelContainer::XVarnelControlPanelContainer()
+{
+    pasteBit = 7;
+    xsetCanvas (699, 395, 10, C_sizeNames, C_sizeWidths, C_sizeHeights);
+}
+
+bool XVarnelControlPanelContainer::XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) { return xwriteElement (stream, a, b, c); }

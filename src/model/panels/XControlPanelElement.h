@@ -1,0 +1,46 @@
+#pragma once
+
+#include "model/devices/QueltoDevice.h"
+
+class XPelorandPanelImageConfig;
+class XPelorandMiniPanelConfig;
+
+/** What a panel document asks of the controls and drawing elements on it while a device is
+    compiled. The element kinds implement what applies to them; the defaults do nothing. */
+class XControlPanelElement
+{
+public:
+    virtual ~XControlPanelElement() = default;
+
+    /** Rebinds the element's DSP parameters to the units the four device maps give. */
+    virtual void XupdateDSPParameterPhysicalDeviceID (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,
+                                                      juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
+                                                      juce::HashMap<short, QueltoDSPType>& dspTypes)
+    {
+        juce::ignoreUnused (deviceIDs, dspDeviceIDs, genericParameters, dspTypes);
+    }
+
+    /** Adds the element's images to a device's image list, naming them as the list does; an
+        image named but without data raises the status to a warning and appends a line. */
+    virtual void XaddPanelImages (XPelorandPanelImageConfig& images, QueltoResultStatus& status, juce::String& message)
+    {
+        juce::ignoreUnused (images, status, message);
+    }
+
+    /** Mini-panel controls write one record per bound parameter into a mini-panel table. */
+    virtual bool XisMiniPanelControl() const { return false; }
+
+    /** Writes the element's records at the table's write position (all devices of the list
+        for a control that drives every DSP device), while the table has room. */
+    virtual void XwriteMiniPanelRecords (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,
+                                         juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
+                                         juce::HashMap<short, QueltoDSPType>& dspTypes, XPelorandMiniPanelConfig& table,
+                                         const juce::Array<juce::uint64>& dspDevices)
+    {
+        juce::ignoreUnused (deviceIDs, dspDeviceIDs, genericParameters, dspTypes, table, dspDevices);
+    }
+
+    /** A control whose first bound parameter belongs to a generic protocol or Lua driver moves
+        to the driver of that ID (and becomes a Lua-driver control). */
+    virtual void XreMapLuaDriver (QueltoObjectID driverID) { juce::ignoreUnused (driverID); }
+};

@@ -1,0 +1,3 @@
+<?php
+// Placeholder server script of the web control pages: XDSPRead.
+?>

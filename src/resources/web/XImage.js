@@ -1,0 +1,1 @@
+// Placeholder element script of the web control pages: XImage.
