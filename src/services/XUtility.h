@@ -189,13 +189,19 @@ public:
 
     /** Whether the bytes open as a zip archive with at least one entry. */
     static bool XisZipData (const void* data, size_t size);
+    /** Whether an archive entry's stored name is well-formed UTF-8. The framework keeps a name
+        as the archive gives it, and a malformed one is read past its end by every later string
+        operation, so nothing else may look at a name that fails this. */
+    static bool XhasValidZipEntryName (const juce::ZipFile::ZipEntry& entry);
     /** Extracts every entry into the folder (sub-folders created, existing files replaced).
         An archive with an entry that would land outside the folder (an absolute path, "..",
-        a symbolic link) is refused whole, with a log line, and nothing is extracted. */
+        a symbolic link) or whose name is not UTF-8 is refused whole, with a log line, and
+        nothing is extracted. */
     static bool XunzipBinaryData (const void* data, size_t size, const juce::File& folder);
     /** The first entry into result (enlarged to the entry's length when smaller). */
     static bool XunzipMemoryToMemory (const void* data, size_t size, juce::MemoryBlock& result);
-    /** The first entry stored under exactly that name into result. */
+    /** The first entry stored under exactly that name into result (entries with malformed
+        names are passed over). */
     static bool XunzipIndividualFileMemoryToMemory (const void* data, size_t size, const juce::String& name, juce::MemoryBlock& result);
 
     static constexpr unsigned int C_pelorandImageLimit = 2101262;

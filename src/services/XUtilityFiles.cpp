@@ -3,6 +3,7 @@
 #include "services/XLogger.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -153,6 +154,13 @@ bool XUtility::XunzipBinaryData (const void* data, size_t size, const juce::File
 
     for (int i = 0; i < zip->getNumEntries(); ++i)
     {
+        if (! XUtility::XhasValidZipEntryName (*zip->getEntry (i)))
+        {
+            XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: Archive entry " + juce::String (i)
+                                       + " has a name that is not UTF-8; nothing extracted");
+            return false;
+        }
+
         if (! XUtilityFilesDetail::staysInside (*zip->getEntry (i), folder))
         {
             XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: Archive entry \"" + zip->getEntry (i)->filename
@@ -172,6 +180,13 @@ bool XUtility::XunzipBinaryData (const void* data, size_t size, const juce::File
     return result.wasOk();
 }
 
+bool XUtility::XhasValidZipEntryName (const juce::ZipFile::ZipEntry& entry)
+{
+    // The stored bytes end at their terminator however malformed they are.
+    const auto* raw = entry.filename.toRawUTF8();
+    return XisValidUTF8 (raw, std::strlen (raw));
+}
+
 bool XUtility::XunzipMemoryToMemory (const void* data, size_t size, juce::MemoryBlock& result)
 {
     juce::MemoryInputStream stream (data, size, false);
@@ -188,7 +203,7 @@ bool XUtility::XunzipIndividualFileMemoryToMemory (const void* data, size_t size
         return false;
 
     for (int i = 0; i < zip->getNumEntries(); ++i)
-        if (zip->getEntry (i)->filename == name)
+        if (XUtility::XhasValidZipEntryName (*zip->getEntry (i)) && zip->getEntry (i)->filename == name)
             return XUtilityFilesDetail::readEntry (*zip, i, result);
 
     return false;

@@ -13,5 +13,6 @@ zudazev_add_fuzz_target(firmware_fuzz SOURCES
     "${zudazev_src}/ids/images/XVarnelFirmware.cpp"
     "${zudazev_src}/ids/images/XVarnelRecoveryFirmware.cpp"
     "${zudazev_src}/services/XUtilityHashes.cpp"
-    "${zudazev_src}/services/XUtilityFiles.cpp")
+    "${zudazev_src}/services/XUtilityFiles.cpp"
+    "${zudazev_src}/services/XUtilityUTF8.cpp")
 target_link_libraries(firmware_fuzz PRIVATE juce::juce_cryptography)

@@ -170,6 +170,9 @@ bool XVarnelFirmware::XisFirmwareIncludeCPUAndMain (juce::uint16 bootID, const j
 
     for (int i = 0; i < zip.getNumEntries(); ++i)
     {
+        if (! XUtility::XhasValidZipEntryName (*zip.getEntry (i)))
+            continue;
+
         const auto name = zip.getEntry (i)->filename;
 
         if (layout.cpu != nullptr && ! cpuFound && name.startsWith (*layout.cpu))
