@@ -171,6 +171,9 @@ public:
     bool readyForAssignment = false;
     bool inputBuffersReleased = false;
 
+    /** The module's number in the compiled design, given by the compile that placed it. */
+    juce::uint16 dynamicID = 0;
+
     /** 0 Pelorand family, 1 Varnel, 2 Brimcastel; DSP_TYPE. */
     juce::int32 dspType = QUELTO_DSP_PELORAND;
     juce::int32 numFrequencyBands = 0;
