@@ -1,7 +1,14 @@
 #include "model/dsp/XControlSchematicContainer.h"
 
+#include "model/core/XObjectFactory.h"
+#include "model/dsp/XCompilableComponent.h"
+#include "model/dsp/XDSPTextRows.h"
+#include "services/XLiteral.h"
+#include "services/XLogger.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
+
+#include <vector>
 
 const juce::String XControlSchematicContainer::C_allowedXMLNode[1] = { "COMPONENT" };
 const juce::String XControlSchematicContainer::C_maxIOBufferTag (" MAX_IO_BUF=\"");
@@ -86,4 +93,133 @@ bool XControlSchematicContainer::XupdateXMLAttribute (juce::FileOutputStream* st
         ids.add (juce::String (id));
 
     return XXMLUtility::XappendTagValue (stream, " INSTALLED_DRIVERS=\"", ids.joinIntoString (" "));
+}
+
+void XControlSchematicContainer::XaddChild (XBaseObject* child)
+{
+    if (auto* block = dynamic_cast<XCompilableComponent*> (child))
+        block->dspType = QUELTO_DSP_VARNEL;
+
+    XDocumentContainer::XaddChild (child);
+}
+
+bool XControlSchematicContainer::XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    constexpr QueltoObjectID controlSchematicEditorID = 220017;
+    panelType = 4;
+    auto editor = XObjectFactory::XcreateOwned<XBaseObject> (controlSchematicEditorID, owner);
+
+    if (editor == nullptr)
+        return false;
+
+    editor->viewObjectID = C_noObjectID;
+    editor->XobjectInitialize();
+    editors.add (editor.release());
+    return true;
+}
+
+bool XControlSchematicContainer::xpreCompileSchematic (juce::Array<XCompilableComponent*>& sequence, juce::uint16& blockCount,
+                                                       juce::uint16& pinCount, juce::uint16& audioCounter,
+                                                       juce::uint16& logicCounter, QueltoResultStatus& status, juce::String& message)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // Stage 1: every block with its definition counts itself and forgets the last compile.
+    blockCount = 0;
+    pinCount = 0;
+    juce::Array<XCompilableComponent*> blocks;
+
+    for (auto* child : children)
+    {
+        auto* block = dynamic_cast<XCompilableComponent*> (child);
+
+        if (block == nullptr)
+            continue;
+
+        if (block->XgetDSPModuleDefinition() == nullptr)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XCTLCompilableComponent::XcompileInitialization: Connot obtain module definition!");
+            continue;
+        }
+
+        const int in = block->inputChannelCount, out = block->outputChannelCount;
+        ++blockCount;
+        pinCount = (juce::uint16) (pinCount + (in != 0 ? in : out) + (out != 0 ? out : in) + 1);
+        block->XresetCompileState ("XCTLCompilableComponent");
+
+        if (block->inputChannelCount <= 0)
+            block->inputHopCountKnown = true;
+
+        blocks.add (block);
+    }
+
+    // Stage 2: hop counts along the links from the blocks that need no input.
+    for (auto* block : blocks)
+    {
+        bool anyConnected = false;
+
+        for (int i = 0; i < juce::jmin (block->inputChannelCount, block->inputPoints.size()) && ! anyConnected; ++i)
+            anyConnected = block->inputPoints[i] != nullptr && block->inputPoints[i]->connected;
+
+        if (block->XisSource() || block->inputChannelCount <= 0 || ! anyConnected)
+            block->XcompileObject();
+    }
+
+    // Stage 3: outputs go last; a feedback block stays where its inputs put it.
+    for (auto* block : blocks)
+        if (block->XisOutput() && ! block->XisFeedback())
+            block->hopCount = blockCount;
+
+    // Stage 4: hop level by hop level, each level in child order.
+    logicCounter = 0;
+    int sequenced = 0;
+
+    if (blockCount > 0 && ! children.isEmpty())
+    {
+        std::vector<std::vector<XCompilableComponent*>> levels ((size_t) blockCount + 1);
+
+        for (auto* block : blocks)
+            if (block->hopCount >= 1 && block->hopCount <= (int) blockCount)
+                levels[(size_t) block->hopCount].push_back (block);
+
+        for (int hop = 1; hop <= (int) blockCount && sequenced < (int) blockCount; ++hop)
+        {
+            for (auto* block : levels[(size_t) hop])
+            {
+                block->readyForAssignment = true;
+                sequence.add (block);
+                ++sequenced;
+                block->XassignIOBuffer (hop, audioCounter, logicCounter);
+            }
+        }
+    }
+
+    // Stage 5: every block must have found its place.
+    if (sequenced != (int) blockCount || sequence.size() != (int) blockCount)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XControlSchematicContainer::xpreCompileSchematic: Invalid Sequence!");
+        XCompilableComponent::C_audioIOBufferSequencePtr = nullptr;
+        XCompilableComponent::C_logicIOBufferSequencePtr = nullptr;
+        message << XLiteral::XgetLiteral (XDSPTextRows::internalError) << "CTL0002\n";
+        status = QUELTO_RESULT_ERROR;
+        return false;
+    }
+
+    // A pool that ran dry handed out 0xFFFF: the units cannot run that.
+    if (logicCounter == XUniqueIOBufferID::C_noBuffer)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XControlSchematicContainer::xpreCompileSchematic: Logic I/O buffer IDs exhausted!");
+        message << XLiteral::XgetLiteral (XDSPTextRows::internalError) << "CTL0003\n";
+        status = QUELTO_RESULT_ERROR;
+        return false;
+    }
+
+    return true;
+}
+
+void XControlSchematicContainer::XgetListOfLocallyInstalledLuaDriverID (juce::Array<juce::uint32>& list) const
+{
+    for (auto id : installedDriverIDs)
+        list.addIfNotAlreadyThere (id);
 }

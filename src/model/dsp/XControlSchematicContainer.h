@@ -1,10 +1,14 @@
 #pragma once
 
 #include "model/core/XDocumentContainer.h"
+#include "model/devices/QueltoDevice.h"
+
+class XCompilableComponent;
 
 /** The project's control-logic schematic: the document of the control-logic blocks, with the
-    highest logic I/O buffer and the drivers the last project compile found. This is its
-    document part: the element, its attributes and its children. */
+    highest logic I/O buffer and the drivers the last project compile found. It saves and loads
+    its element and puts its blocks into execution order with their logic buffers before the
+    project is saved or compiled. Message thread only. */
 class XControlSchematicContainer : public XDocumentContainer
 {
 public:
@@ -12,6 +16,11 @@ public:
     ~XControlSchematicContainer() override = default;
 
     bool XallowComponentPaste (unsigned int pasteTargetMask) override;
+
+    /** A control-logic block added here belongs to the Varnel family (DSP_TYPE 1). */
+    void XaddChild (XBaseObject* child) override;
+    using XBaseContainer::XremoveChild;
+    bool XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors) override;
     bool XloadXML (juce::XmlElement* element) override;
     bool XloadXMLAttribute (juce::XmlElement* element) override;
     bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
@@ -19,6 +28,18 @@ public:
 
     /** The control schematic belongs to no device. */
     juce::uint16 XgetAssociatedDeviceProjectID() override { return 0xFFFE; }
+
+    /** Sequences the blocks by signal flow (outputs last, feedback blocks where they fall) and
+        lets each take its logic buffers from the installed allocators, hop by hop. The logic
+        counter ends at the highest buffer handed out. False, with status 2 and a line in the
+        message, when a block finds no place (a loop no source reaches) or the buffers ran out.
+        The caller holds the allocators (XIOBufferAllocatorScope). */
+    bool xpreCompileSchematic (juce::Array<XCompilableComponent*>& sequence, juce::uint16& blockCount, juce::uint16& pinCount,
+                               juce::uint16& audioCounter, juce::uint16& logicCounter, QueltoResultStatus& status,
+                               juce::String& message);
+
+    /** Appends the IDs of INSTALLED_DRIVERS the list does not hold yet, in their order. */
+    void XgetListOfLocallyInstalledLuaDriverID (juce::Array<juce::uint32>& list) const;
 
     juce::int32 maxIOBuffer = 0;
     juce::Array<juce::uint32> installedDriverIDs;
