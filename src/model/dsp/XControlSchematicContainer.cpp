@@ -223,3 +223,22 @@ void XControlSchematicContainer::XgetListOfLocallyInstalledLuaDriverID (juce::Ar
     for (auto id : installedDriverIDs)
         list.addIfNotAlreadyThere (id);
 }
+
+bool XControlSchematicContainer::XpreCompileForProject (juce::Array<XCompilableComponent*>& sequence, juce::uint16& logicCounter,
+                                                       QueltoResultStatus& status, juce::String& message)
+{
+    XUniqueVarnelAudioIOBufferID audio (0, 1, 2);
+    XUniqueVarnelLogicIOBufferID logic (0, 1, 2);
+    XIOBufferAllocatorScope scope (&audio, &logic);
+
+    if (! scope.XisHeld())
+    {
+        XLogger::Xlog (XLOG_ERROR, "XControlSchematicContainer::XpreCompileForProject: Another compile is running. Abort!");
+        message << XLiteral::XgetLiteral (XDSPTextRows::internalError) << "CTL0002\n";
+        status = QUELTO_RESULT_ERROR;
+        return false;
+    }
+
+    juce::uint16 blocks = 0, pins = 0, audioCounter = 0;
+    return xpreCompileSchematic (sequence, blocks, pins, audioCounter, logicCounter, status, message);
+}

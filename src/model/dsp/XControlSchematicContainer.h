@@ -38,6 +38,12 @@ public:
                                juce::uint16& audioCounter, juce::uint16& logicCounter, QueltoResultStatus& status,
                                juce::String& message);
 
+    /** The pre-compile as the project's save and compile run it: fresh logic and audio
+        allocators of the control schematic (empty input 0, empty output 1, new buffers from 2)
+        held for the call. Refused (status 2, logged) while another compile holds them. */
+    bool XpreCompileForProject (juce::Array<XCompilableComponent*>& sequence, juce::uint16& logicCounter,
+                                QueltoResultStatus& status, juce::String& message);
+
     /** Appends the IDs of INSTALLED_DRIVERS the list does not hold yet, in their order. */
     void XgetListOfLocallyInstalledLuaDriverID (juce::Array<juce::uint32>& list) const;
 

@@ -2,6 +2,7 @@
 
 #include "model/core/XObjectFactory.h"
 #include "model/devices/QueltoDevice.h"
+#include "model/dsp/XControlSchematicContainer.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
@@ -58,6 +59,22 @@ bool XProjectContainer::XsaveProjectXML (const juce::File& file)
                 overall = QUELTO_RESULT_ERROR;
             else if (status == QUELTO_RESULT_WARNING && overall != QUELTO_RESULT_ERROR)
                 overall = QUELTO_RESULT_WARNING;
+        }
+    }
+
+    // The control-logic schematic must sequence: a loop fails the save like a device error.
+    if (auto* logic = XgetControlSchematic())
+    {
+        QueltoResultStatus status = QUELTO_RESULT_OK;
+        juce::Array<XCompilableComponent*> sequence;
+        juce::uint16 logicCounter = 0;
+
+        if (! logic->XpreCompileForProject (sequence, logicCounter, status, message))
+        {
+            clean = false;
+
+            if (status == QUELTO_RESULT_ERROR)
+                overall = QUELTO_RESULT_ERROR;
         }
     }
 

@@ -4,6 +4,7 @@
 
 #include "model/dsp/XControlSchematicContainer.h"
 #include "model/dsp/XDSPTextRows.h"
+#include "model/project/XProjectContainer.h"
 #include "services/XLiteral.h"
 
 namespace
@@ -179,4 +180,37 @@ TEST_F (ControlSchematicPreCompileTest, InstalledDriversAreAddedOnce)
     juce::Array<juce::uint32> list { 9, 1 };
     schematic->XgetListOfLocallyInstalledLuaDriverID (list);
     EXPECT_EQ (list, juce::Array<juce::uint32> ({ 9, 1, 7, 3 }));
+}
+
+TEST_F (ControlSchematicPreCompileTest, AProjectWhoseLogicCannotBeSequencedIsNotSaved)
+{
+    auto project = make<XProjectContainer> (130001);
+    ASSERT_NE (project, nullptr);
+    auto* logic = project->XgetControlSchematic();
+    auto addTo = [logic] (QueltoObjectID id)
+    {
+        auto block = XObjectFactory::XcreateOwned<TestBlock> (id, logic);
+        block->inputChannelCount = block->outputChannelCount = 1;
+        block->XreConstructIOPointsFromDefinition();
+        auto* placed = block.get();
+        logic->XaddChild (block.release());
+        return placed;
+    };
+
+    auto* a = addTo (passID);
+    auto* b = addTo (passID);
+    link (a, b);
+    const auto target = folder.child ("site.xml");
+    ASSERT_TRUE (project->XsaveProjectXML (target)) << logLines().joinIntoString ("\n");
+    EXPECT_EQ (XCompilableComponent::C_logicIOBufferSequencePtr, nullptr);
+
+    link (b, a);
+    target.replaceWithText ("previous");
+    boxes.answer (1);
+    EXPECT_FALSE (project->XsaveProjectXML (target));
+    ASSERT_EQ (boxes.requests.size(), 1u);
+    EXPECT_EQ (boxes.requests[0].kind, XMessageBoxRequest::Kind::warning);
+    EXPECT_TRUE (boxes.requests[0].message.contains ("CTL0002"));
+    EXPECT_EQ (target.loadFileAsString(), "previous");
+    EXPECT_EQ (XCompilableComponent::C_logicIOBufferSequencePtr, nullptr);
 }
