@@ -1,9 +1,11 @@
 #pragma once
 
 #include "model/core/XDocumentContainer.h"
+#include "model/devices/QueltoDevice.h"
 #include "model/project/XProjectPresets.h"
 
 #include <memory>
+#include <vector>
 
 class XProjectScheduleContainer;
 class XControlSchematicContainer;
@@ -58,6 +60,19 @@ public:
         still modified) when anything fails. */
     bool XsaveProjectXML (const juce::File& file);
 
+    /** Compiles the whole project before it goes online: the control devices first, then every
+        other device, each with the four device tables; then the scheduler file and the compiled
+        control-logic schematic file with their hashes, the backup check, and the push and
+        backup flags of the Varnel DSP devices. Per compiled device one entry is appended to
+        each array (the device, its name, its two flags and text, the first flag again, its
+        modified type, its push flag and backup flag). False at the first device or file that
+        fails; the arrays keep what came before, the message and status tell why. */
+    bool xcompileProject (juce::Array<XBaseDevice*>& devices, juce::Array<juce::String>& names, juce::Array<bool>& included,
+                          juce::Array<juce::String>& texts, juce::Array<bool>& onlineFlags, juce::Array<bool>& includedAgain,
+                          juce::Array<QueltoDSPNetlistModifiedType>& modifiedTypes, juce::Array<bool>& pushFlags,
+                          juce::Array<bool>& backupFlags, juce::String& backupMessage, bool& backupAllowed, juce::String& message,
+                          QueltoResultStatus& status);
+
     /** Whether the project file may be backed up to a unit: true unless it is missing or
         above the size limit; the message tells why. */
     bool XcheckProjectBackupFileSizeLimit (juce::String& message) const;
@@ -86,7 +101,24 @@ public:
     /** Backups of project files above this size are refused. */
     static constexpr juce::int64 C_maximumBackupFileSize = 52480000;
 
+    static const juce::String C_schedulerFileName;
+    static const juce::String C_controlSchematicFileName;
+
 private:
+    /** The children that are devices, each with its device side. */
+    std::vector<std::pair<XBaseObject*, XBaseDevice*>> xdeviceChildren() const;
+
+    /** The four device tables of a save or compile from the devices that are components, and
+        those devices in child order. */
+    void xfillDeviceMaps (const std::vector<std::pair<XBaseObject*, XBaseDevice*>>& deviceChildren, XDeviceCompileMaps& maps,
+                          juce::Array<XBaseDevice*>& devices) const;
+
+    /** Writes the scheduler file from the schedule entries; its hash, or false. */
+    bool xcompileScheduler (juce::String& hash);
+
+    /** Sequences the control-logic schematic and writes its compiled file; its hash, or false. */
+    bool xcompileControlSchematic (XDeviceCompileMaps& maps, juce::String& hash, juce::String& message, QueltoResultStatus& status);
+
     /** The child that handles 3rd-party control requests for a device component ID. */
     XDSPBaseDevice* xfind3rdPartyTarget (juce::uint16 deviceComponentID) const;
     void xtell3rdPartyConfigListeners();

@@ -33,12 +33,31 @@ namespace XProjectFileText
 }
 
 //==============================================================================
-bool XProjectContainer::XsaveProjectXML (const juce::File& file)
+void XProjectContainer::xfillDeviceMaps (const std::vector<std::pair<XBaseObject*, XBaseDevice*>>& deviceChildren,
+                                         XDeviceCompileMaps& maps, juce::Array<XBaseDevice*>& devices) const
 {
-    QueltoResultStatus overall = QUELTO_RESULT_OK;
-    juce::String message;
-    bool clean = true;
+    for (auto [child, device] : deviceChildren)
+    {
+        if (dynamic_cast<XComponent*> (child) == nullptr)
+            continue;
 
+        const auto key = (short) child->componentID;
+        const auto address = device->XisSupportControlMapping() ? (long long) device->controlDeviceID : (long long) device->mappedDeviceID;
+        maps.deviceIDs.set (key, address);
+
+        if (dynamic_cast<XDSPBaseDevice*> (child) != nullptr && device->XisDSPDevice())
+        {
+            maps.dspDeviceIDs.set (key, address);
+            maps.dspTypes.set (key, device->XgetDSPDeviceType());
+        }
+
+        maps.genericParameters.set (key, device->XgetGenericControlDeviceParameter());
+        devices.add (device);
+    }
+}
+
+std::vector<std::pair<XBaseObject*, XBaseDevice*>> XProjectContainer::xdeviceChildren() const
+{
     // Each child is cast once: a cast that fails walks the whole class tree, and most children
     // of a large site are no devices.
     std::vector<std::pair<XBaseObject*, XBaseDevice*>> deviceChildren;
@@ -46,6 +65,17 @@ bool XProjectContainer::XsaveProjectXML (const juce::File& file)
     for (auto* child : children)
         if (auto* device = dynamic_cast<XBaseDevice*> (child))
             deviceChildren.emplace_back (child, device);
+
+    return deviceChildren;
+}
+
+bool XProjectContainer::XsaveProjectXML (const juce::File& file)
+{
+    QueltoResultStatus overall = QUELTO_RESULT_OK;
+    juce::String message;
+    bool clean = true;
+
+    const auto deviceChildren = xdeviceChildren();
 
     for (auto [child, device] : deviceChildren)
     {
@@ -94,25 +124,7 @@ bool XProjectContainer::XsaveProjectXML (const juce::File& file)
 
     XDeviceCompileMaps maps;
     juce::Array<XBaseDevice*> devices;
-
-    for (auto [child, device] : deviceChildren)
-    {
-        if (dynamic_cast<XComponent*> (child) == nullptr)
-            continue;
-
-        const auto key = (short) child->componentID;
-        const auto address = device->XisSupportControlMapping() ? (long long) device->controlDeviceID : (long long) device->mappedDeviceID;
-        maps.deviceIDs.set (key, address);
-
-        if (dynamic_cast<XDSPBaseDevice*> (child) != nullptr && device->XisDSPDevice())
-        {
-            maps.dspDeviceIDs.set (key, address);
-            maps.dspTypes.set (key, device->XgetDSPDeviceType());
-        }
-
-        maps.genericParameters.set (key, device->XgetGenericControlDeviceParameter());
-        devices.add (device);
-    }
+    xfillDeviceMaps (deviceChildren, maps, devices);
 
     for (auto* device : devices)
         device->XsaveDevicePreProcessing (maps.deviceIDs, maps.dspDeviceIDs, maps.genericParameters, maps.dspTypes);

@@ -1,0 +1,152 @@
+#include "model/project/XProjectContainer.h"
+
+#include "model/core/XObjectIDTable.h"
+#include "model/devices/XVarnelBaseDevice.h"
+#include "model/dsp/XCompilableComponent.h"
+#include "model/dsp/XControlSchematicContainer.h"
+#include "model/project/XProjectSchedules.h"
+#include "services/XLogger.h"
+#include "services/XSystemSetting.h"
+#include "services/XUtility.h"
+#include "services/XXMLUtility.h"
+
+const juce::String XProjectContainer::C_schedulerFileName ("systemScheduler.conf");
+const juce::String XProjectContainer::C_controlSchematicFileName ("ProjectControlSchematic.xml");
+
+namespace
+{
+    /** The control devices compile first: the Varnel control device and its room-controller
+        kind, as the object table names the class of every device it builds. */
+    bool isControlDevice (const XBaseObject* object)
+    {
+        const auto* row = object != nullptr ? XObjectIDTable::XfindRow (object->objectID) : nullptr;
+
+        if (row == nullptr)
+            return false;
+
+        const juce::String className (row->className);
+        return className == "XVarnelControlDevice" || className == "XTundrikControlDevice";
+    }
+
+    juce::File applicationDataFile (const juce::String& name)
+    {
+        return juce::File (XSystemSetting::C_Singleton.appDataFolder + "/" + name);
+    }
+}
+
+bool XProjectContainer::xcompileProject (juce::Array<XBaseDevice*>& devices, juce::Array<juce::String>& names,
+                                         juce::Array<bool>& included, juce::Array<juce::String>& texts, juce::Array<bool>& onlineFlags,
+                                         juce::Array<bool>& includedAgain, juce::Array<QueltoDSPNetlistModifiedType>& modifiedTypes,
+                                         juce::Array<bool>& pushFlags, juce::Array<bool>& backupFlags, juce::String& backupMessage,
+                                         bool& backupAllowed, juce::String& message, QueltoResultStatus& status)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto deviceChildren = xdeviceChildren();
+    XDeviceCompileMaps maps;
+    juce::Array<XBaseDevice*> mapped;
+    xfillDeviceMaps (deviceChildren, maps, mapped);
+
+    // Two passes in child order: the control devices, then every other device.
+    for (const bool controlPass : { true, false })
+    {
+        for (auto [child, device] : deviceChildren)
+        {
+            if (isControlDevice (child) != controlPass)
+                continue;
+
+            bool first = false, second = false;
+            juce::String text;
+            auto modified = QUELTO_NETLIST_NOT_COMPARED;
+
+            if (! device->XcompileDevice (maps.deviceIDs, maps.dspDeviceIDs, maps.genericParameters, maps.dspTypes, first, text, second,
+                                          modified, message, status))
+                return false;
+
+            auto* named = dynamic_cast<XVarnelBaseDevice*> (device);
+            devices.add (device);
+            names.add (named != nullptr ? named->name : juce::String());
+            included.add (first);
+            texts.add (text);
+            onlineFlags.add (second);
+            includedAgain.add (first);
+            modifiedTypes.add (modified);
+            pushFlags.add (modified != QUELTO_NETLIST_SAME);
+            backupFlags.add (false);
+        }
+    }
+
+    juce::String schedulerHash, controlHash;
+
+    if (XgetScheduler() != nullptr && ! xcompileScheduler (schedulerHash))
+        return false;
+
+    if (XgetControlSchematic() != nullptr && ! xcompileControlSchematic (maps, controlHash, message, status))
+        return false;
+
+    backupAllowed = XcheckProjectBackupFileSizeLimit (backupMessage);
+    return true;
+}
+
+bool XProjectContainer::xcompileScheduler (juce::String& hash)
+{
+    const auto file = applicationDataFile (C_schedulerFileName);
+    juce::MemoryOutputStream text;
+    text << "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QUELTO>\n<SCHEDULE_LIST>\n";
+
+    for (auto* child : XgetScheduler()->children)
+        if (auto* entry = dynamic_cast<XProjectScheduleComponent*> (child))
+            entry->XgenerateScheduleConfigFile (&text);
+
+    text << "</SCHEDULE_LIST>\n</QUELTO>";
+
+    // Staged and renamed: a failed write leaves the previous file for the units.
+    if (! XUtility::XreplaceFileWithData (file, text.getData(), text.getDataSize()))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XProjectScheduleContainer::XcompileScheduler: Cannot create config files. Scheduler NOT saved!");
+        return false;
+    }
+
+    hash = XUtility::XgenerateFileHashCode (file);
+    return true;
+}
+
+bool XProjectContainer::xcompileControlSchematic (XDeviceCompileMaps&, juce::String& hash, juce::String& message,
+                                                  QueltoResultStatus& status)
+{
+    auto* logic = XgetControlSchematic();
+    juce::Array<XCompilableComponent*> sequence;
+    juce::uint16 logicCounter = 0;
+
+    if (! logic->XpreCompileForProject (sequence, logicCounter, status, message))
+        return false;
+
+    logic->maxIOBuffer = logicCounter;
+
+    const auto file = applicationDataFile (C_controlSchematicFileName);
+    enum class Stage { staging, body, done } stage = Stage::staging;
+
+    const bool written = XXMLUtility::XwriteDocument (file, QUELTO_XML_TYPE_DSP_SCHEMATIC, [logic, &stage] (juce::OutputStream* stream)
+    {
+        stage = Stage::body;
+        auto* fileStream = dynamic_cast<juce::FileOutputStream*> (stream);
+
+        if (fileStream == nullptr || ! logic->XupdateXML (fileStream, true, false, false))
+            return false;
+
+        stage = Stage::done;
+        return true;
+    });
+
+    if (! written)
+    {
+        XLogger::Xlog (XLOG_ERROR, stage == Stage::staging ? "XControlSchematicContainer::XsaveControlSchematicXML: Error creating temp file"
+                                 : stage == Stage::body    ? "XControlSchematicContainer::XsaveControlSchematicXML: Error writing schematic XML"
+                                                           : "XControlSchematicContainer::XsaveControlSchematicXML: Error copying temp file");
+        return false;
+    }
+
+    logic->XpropagateChildModifiedState (false);
+    hash = XUtility::XgenerateFileHashCode (file);
+    return true;
+}
