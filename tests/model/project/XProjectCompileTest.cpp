@@ -5,6 +5,7 @@
 #include "model/dsp/XControlSchematicContainer.h"
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectSchedules.h"
+#include "services/XUtility.h"
 #include "support/TestPrograms.h"
 
 namespace
