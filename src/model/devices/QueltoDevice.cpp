@@ -1,5 +1,7 @@
 #include "model/devices/QueltoDevice.h"
 
+#include "model/devices/XDanteDevice.h"
+#include "model/devices/XPelZidadidDevice.h"
 #include "model/devices/XPelorandPanelDevices.h"
 #include "model/devices/XPelorandSMDevice.h"
 #include "model/devices/XVarnelBaseDevice.h"
@@ -22,6 +24,9 @@ const juce::String XPelorandMiniDevice::C_elementName ("PELPANEL_MINI_DEVICE");
 const juce::String XPelorandPCDevice::C_elementName ("PELPANEL_PC_DEVICE");
 const juce::String XPelorandTouchDevice::C_elementName ("PELPANEL_TOUCH_DEVICE");
 const juce::String XPelorandSMDevice::C_elementName ("PELORAND_SITE_MASTER_DEVICE");
+const juce::String XPelZidadidDevice::C_elementName ("PELZIDADID_DEVICE");
+const juce::String XDanteDevice::C_elementName ("DANTE_DEVICE");
+const juce::String XGenericDevice::C_elementName ("GENERIC_DEVICE");
 
 const juce::String XPelorandSMDevice::C_styleFileList[24] = {
     "Dial10X.png", "Dial1X.png", "Dial5X.png", "DialDown.png", "DialUp.png", "HMeterMask.png", "HorizontalThumb.png", "Image.png",
@@ -40,7 +45,24 @@ const juce::String XBaseDevice::C_3rdPartyVendorName ("Unknown");
 const juce::String XBaseDevice::C_deviceDefaultImageName ("device_default_png");
 const juce::String XBaseDevice::C_deviceDefaultScreenName ("Page 1");
 const juce::String XBaseDevice::C_queltoVendorName ("Quelto");
+const juce::String XPelZidadidDevice::C_queltoVendorName ("Quelto");
+const juce::String XPelZidadidDevice::C_deviceDefaultImageName ("device_default_png");
 const juce::Array<juce::uint64> XBaseDevice::C_emptyAvailableList;
+
+// The logos of the Dante makers known by the eight bytes of their manufacturer identifier: the
+// name fills the bytes from the first one on (the rest zero), or, reversed, from the last one
+// backwards (the leading bytes zero).
+const XDanteDevice::XKnownVendorLogo XDanteDevice::C_danteKnownVendorLogo[9] = {
+    { "Quelto",   false, "device_quelto_png" },
+    { "Ashly",    true,  "device_ashley_png" },
+    { "Yamaha",   false, "device_yamaha_png" },
+    { "Bose",     true,  "device_bose_png" },
+    { "RDL",      false, "device_rdl_png" },
+    { "Ashly",    false, "device_ashley_png" },
+    { "Powersft", false, "device_powersoft_png" },
+    { "AtteroT",  false, "device_atterotech_png" },
+    { "KArray",   true,  "device_karray_png" }
+};
 const juce::StringArray XVarnelBaseDevice::C_emptyStringArray;
 
 //==============================================================================

@@ -9,6 +9,8 @@
 #include <memory>
 
 class XGenericParameterIDDescription;
+class XDSP3rdPartyConfigData;
+class XModuleValue;
 
 /** The result of a validate or compile step: 1 warning (the operation goes on), 2 error. */
 enum QueltoResultStatus : int
@@ -172,16 +174,40 @@ private:
     JUCE_DECLARE_NON_COPYABLE (XBaseDevice)
 };
 
-/** Implemented by the project devices that carry a DSP schematic. The project routes the 3rd-
-    party control requests of their schematics through it; the defaults are those of a device
-    that holds no DSP design. */
+/** Implemented by the project devices that carry a DSP schematic: design export and import,
+    module and parameter names and ranges, presets and the 3rd-party control configurations of
+    their schematics. The defaults are those of a device that holds no DSP design. */
 class XDSPBaseDevice
 {
 public:
     virtual ~XDSPBaseDevice() = default;
 
+    virtual bool XexportSchematic (const juce::File&) { return false; }
+
+    /** Replaces the device's design by the file's; false with the reason (the message is
+        replaced) when the file does not suit the device. */
+    virtual bool XimportSchematic (const juce::File&, juce::String& message) { juce::ignoreUnused (message); return false; }
+
+    virtual juce::String XgetDSPModuleName (juce::uint16) { return {}; }
+    virtual juce::String XgetDSPModuleParamName (juce::uint16, juce::uint8) { return {}; }
+    virtual void XgetDSPModuleParameterRange (juce::uint16, juce::uint8, double&, double&, int&, int&, juce::String&) {}
+
+    /** Applies a preset online (the unit recalls it) or offline (to the design). */
+    virtual bool XactivateDevicePreset (bool, juce::uint16, const juce::String&) { return true; }
+    virtual bool XhasPresetDefined (juce::uint16) { return false; }
+    virtual bool Xhas3rdPartyConfigDefined() { return false; }
+    virtual bool XsetCurrentValueToPreset (juce::uint16) { return false; }
+    virtual bool XcopyPresetValues (juce::uint16, juce::uint16) { return true; }
+    virtual bool XremovePresetValues (juce::uint16) { return true; }
+
     /** True when the name is free among the device's 3rd-party control names. */
     virtual bool Xcheck3rdPartyControlConfigName (juce::String&) { return false; }
+
+    /** Adds the device's number of 3rd-party control configurations to the count. */
+    virtual void Xcheck3rdPartyControlConfigCount (juce::uint32&) {}
+    virtual void Xregenerate3rdPartyControlNameChecker() {}
+    virtual void XfillDevice3rdPartyControlConfigList (juce::Array<XDSP3rdPartyConfigData*>&) {}
+    virtual void XfillDevicePresetList (juce::Array<XModuleValue*>&, juce::uint16) {}
     virtual juce::uint32 Xget3rdPartyControlConfigCount() { return 0; }
     virtual bool Xset3rdPartyControlConfig (int, juce::uint16, juce::String&) { return false; }
     virtual bool Xremove3rdPartyControlConfig (int, juce::uint16) { return false; }

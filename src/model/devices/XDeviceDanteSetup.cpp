@@ -2,6 +2,7 @@
 
 #include "model/core/XConnectivityComponent.h"
 #include "model/project/XSystemIO.h"
+#include "services/XLiteral.h"
 #include "services/XLogger.h"
 
 namespace XDeviceDanteSetupPorts
@@ -141,4 +142,29 @@ void XDeviceDanteSetup::XupdateNamesFromUnit (XConnectivityComponent& block, XPh
 
         port->label = XDeviceDanteSetupPorts::unlessBlank (text);
     }
+}
+
+bool XDeviceDanteSetup::XcheckOutputLabel (XConnectivityComponent& block, XComponent* source, const juce::String& newLabel, juce::String& message)
+{
+    auto* point = dynamic_cast<RUZ*> (source);
+
+    if (point == nullptr || point->pointType != 2 || point->direction != 1)
+        return true;
+
+    if (newLabel.isEmpty())
+    {
+        message = XLiteral::XgetLiteral (224);
+        return false;
+    }
+
+    for (auto* other : block.outputPoints)
+    {
+        if (other != nullptr && other != point && other->pointType == 2 && XDeviceDanteSetupPorts::shownLabel (*other) == newLabel)
+        {
+            message = XLiteral::XgetLiteral (225) + newLabel;
+            return false;
+        }
+    }
+
+    return true;
 }

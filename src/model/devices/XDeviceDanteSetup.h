@@ -29,6 +29,11 @@ public:
     static void XupdateNamesFromUnit (XConnectivityComponent& block, XPhysicalDevice* unit, int& inputs, int& outputs,
                                       bool preferLabels, const juce::String& logPrefix);
 
+    /** The rule for renaming a network audio output of a block: it needs a label, and one no
+        other network audio output of the block shows. False with the message for the user
+        when the label is refused; true for every other point. */
+    static bool XcheckOutputLabel (XConnectivityComponent& block, XComponent* point, const juce::String& newLabel, juce::String& message);
+
 private:
     static void xlogRefused (int refused, XConnectivityComponent& block, const juce::String& logPrefix, const char* what);
 };

@@ -2,6 +2,8 @@
 
 #include "model/core/XObjectFactory.h"
 #include "model/devices/X3rdPartyDevice.h"
+#include "model/devices/XDanteDevice.h"
+#include "model/devices/XPelZidadidDevice.h"
 #include "model/devices/XPelorandPanelDevices.h"
 #include "model/devices/XPelorandSMDevice.h"
 #include "model/panels/XControlPanelWebContainer.h"
@@ -18,6 +20,11 @@ void XregisterDeviceObjects()
     F::XregisterClassWithData<XPelorandPCDevice, XPhysicalDevice> ("XPelorandPCDevice");
     F::XregisterClassWithData<XPelorandTouchDevice, XPhysicalDevice> ("XPelorandTouchDevice");
     F::XregisterClassWithData<XPelorandSMDevice, XPhysicalDevice> ("XPelorandSMDevice");
+    F::XregisterClassWithData<XPelZidadidDevice, XPhysicalDevice> ("XPelZidadidDevice");
+    F::XregisterClassWithData<XDanteDevice, XPhysicalDevice> ("XDanteDevice");
+    F::XregisterClassWithData<XDanteConnectionDetailDevice, XPhysicalDevice> ("XDanteConnectionDetailDevice");
+    F::XregisterClassWithData<XDanteLuaDevice, XPhysicalDevice> ("XDanteLuaDevice");
+    F::XregisterClassWithData<XGenericDevice, XPhysicalDevice> ("XGenericDevice");
 
     // The panel documents the devices own.
     F::XregisterClass<XControlPanelMiniContainer> ("XControlPanelMiniContainer");

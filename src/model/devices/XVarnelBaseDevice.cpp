@@ -217,28 +217,8 @@ bool XVarnelBaseDevice::XpropagateChildModifiedState (bool newModified)
 bool XVarnelBaseDevice::XtriggerConnectivityComponentCheckLabelName (bool propagate, XComponent* source, XComponent* excluded,
                                                                      juce::String& newLabel, juce::String& message)
 {
-    auto* point = dynamic_cast<RUZ*> (source);
-
-    if (point != nullptr && point->pointType == 2 && point->direction == 1)
-    {
-        if (newLabel.isEmpty())
-        {
-            message = XLiteral::XgetLiteral (224);
-            return false;
-        }
-
-        for (auto* other : outputPoints)
-        {
-            if (other == nullptr || other == point || other->pointType != 2)
-                continue;
-
-            if ((other->label.isNotEmpty() ? other->label : other->baseLabel) == newLabel)
-            {
-                message = XLiteral::XgetLiteral (225) + newLabel;
-                return false;
-            }
-        }
-    }
+    if (! XDeviceDanteSetup::XcheckOutputLabel (*this, source, newLabel, message))
+        return false;
 
     return XCardConnectivityComponent::XtriggerConnectivityComponentCheckLabelName (propagate, source, excluded, newLabel, message);
 }

@@ -151,6 +151,14 @@ void XProjectContainer::XpresetModified (XBaseObject* presetList)
 }
 
 //==============================================================================
+void XProjectContainer::XfillProject3rdPartyControlConfigList (juce::Array<XDSP3rdPartyConfigData*>& list)
+{
+    for (auto* child : children)
+        if (auto* device = dynamic_cast<XBaseDevice*> (child))
+            if (auto* dsp = dynamic_cast<XDSPBaseDevice*> (child); dsp != nullptr && device->XisDSPDevice())
+                dsp->XfillDevice3rdPartyControlConfigList (list);
+}
+
 XDSPBaseDevice* XProjectContainer::xfind3rdPartyTarget (juce::uint16 deviceComponentID) const
 {
     for (auto* child : children)

@@ -10,6 +10,7 @@
 class XProjectScheduleContainer;
 class XControlSchematicContainer;
 class XDSPBaseDevice;
+class XDSP3rdPartyConfigData;
 
 /** Told when a 3rd-party control configuration of a device of the project changed. */
 class XProject3rdPartyConfigListener
@@ -76,6 +77,10 @@ public:
     /** Whether the project file may be backed up to a unit: true unless it is missing or
         above the size limit; the message tells why. */
     bool XcheckProjectBackupFileSizeLimit (juce::String& message) const;
+
+    /** Every DSP device of the project, in child order, adds its 3rd-party control
+        configurations to the list. */
+    void XfillProject3rdPartyControlConfigList (juce::Array<XDSP3rdPartyConfigData*>& list);
 
     void XaddProject3rdPartyConfigListener (XProject3rdPartyConfigListener* listener) { configListeners.addIfNotAlreadyThere (listener); }
 

@@ -1,5 +1,7 @@
 #include "net/units/QueltoPhysicalDevice.h"
 
+#include "ids/XDanteDeviceID.h"
+#include "model/devices/XDanteDevice.h"
 #include "services/XListenerCalls.h"
 
 const juce::String XPhysicalDevice::C_deviceDefaultImageName ("device_default_png");
@@ -133,6 +135,24 @@ XDantePhysicalDevice::XDantePhysicalDevice (XDeviceProxy* proxy) : XPhysicalDevi
 {
     width = 250;
     height = 120;
+}
+
+juce::String XDantePhysicalDevice::XgetDeviceImageName()
+{
+    auto* proxy = XgetDeviceProxy();
+
+    if (proxy == nullptr)
+        return C_deviceDefaultImageName;
+
+    if (auto* record = dynamic_cast<XDanteDeviceID*> (proxy->XgetDeviceIDObject()))
+    {
+        const auto logo = XDanteDevice::XgetKnownVendorLogo (record->danteManufacturerID);
+
+        if (logo.isNotEmpty())
+            return logo;
+    }
+
+    return proxy->XgetDeviceImageName();
 }
 
 //==============================================================================

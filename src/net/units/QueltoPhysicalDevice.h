@@ -172,6 +172,10 @@ public:
     explicit XDantePhysicalDevice (XDeviceProxy* proxy = nullptr);
 
     int XgetNetworkViewGUIObjectID() override { return 410007; }
+
+    /** The logo of the unit's maker when the program knows its Dante manufacturer identifier;
+        else the proxy's image; the default image without a proxy. */
+    juce::String XgetDeviceImageName() override;
 };
 
 /** Owns the live units and finds them by their 64-bit device ID. Look-ups and changes of the

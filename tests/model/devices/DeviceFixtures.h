@@ -10,10 +10,10 @@
 namespace DeviceFixtures
 {
     /** A proxy with an identity record. */
-    class TestProxy : public XDeviceProxy
+    class IdentityProxy : public XDeviceProxy
     {
     public:
-        explicit TestProxy (juce::uint64 id, const juce::String& unitName = {}) : XDeviceProxy (new XDeviceID())
+        explicit IdentityProxy (juce::uint64 id, const juce::String& unitName = {}) : XDeviceProxy (new XDeviceID())
         {
             auto* record = XgetDeviceIDObject();
             record->deviceID = id;
@@ -137,7 +137,7 @@ namespace DeviceFixtures
         template <typename UnitType>
         UnitType* addUnit (juce::uint64 id, bool online = true, const juce::String& unitName = {})
         {
-            proxies.add (new TestProxy (id, unitName));
+            proxies.add (new IdentityProxy (id, unitName));
             proxies.getLast()->XsetProxyOnlineStatus (online);
             auto* unit = new UnitType (proxies.getLast());
             unit->XobjectInitialize();
@@ -165,7 +165,7 @@ namespace DeviceFixtures
             device.XsetCustomMasterCardConfig (in, io, out);
         }
 
-        juce::OwnedArray<TestProxy> proxies;
+        juce::OwnedArray<IdentityProxy> proxies;
     };
 
     constexpr QueltoObjectID varnelDSPDefinitionID = 702100;   // card slots, Dante option, CONF_MAP, CTL_MAP

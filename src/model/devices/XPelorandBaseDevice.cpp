@@ -1,0 +1,305 @@
+#include "model/devices/XPelorandBaseDevice.h"
+
+#include "definitions/QueltoObjectDefinition.h"
+#include "model/core/XDxfDocWriter.h"
+#include "model/devices/XDeviceDanteSetup.h"
+#include "services/XLiteral.h"
+#include "services/XLogger.h"
+#include "services/XPropertyDataList.h"
+#include "services/XXMLUtility.h"
+
+XPelorandDeviceDefinition* XPelorandBaseDevice::XgetPelorandDefinition() const
+{
+    return dynamic_cast<XPelorandDeviceDefinition*> (definition);
+}
+
+void XPelorandBaseDevice::XobjectInitialize()
+{
+    XModuleConnectivityComponent::XobjectInitialize();
+    allowedInputTags = RUZ::C_DeviceAllowedInputIO;
+    allowedOutputTags = RUZ::C_DeviceAllowedOutputIO;
+    allowedInOutTags = RUZ::C_DeviceAllowedInputOutputIO;
+    allowedTagCount = 11;
+    width = 250;
+    height = 120;
+}
+
+void XPelorandBaseDevice::XobjectClone (XBaseObject* target, bool deep)
+{
+    if (dynamic_cast<XPelorandBaseDevice*> (target) == nullptr)
+        XLogger::Xlog (XLOG_ERROR, "XPelorandBaseDevice::XobjectClone: Invalid object type!");
+
+    // The mapping stays with the original.
+    XModuleConnectivityComponent::XobjectClone (target, deep);
+}
+
+bool XPelorandBaseDevice::XloadXMLAttribute (juce::XmlElement* element)
+{
+    XModuleConnectivityComponent::XloadXMLAttribute (element);
+    mappedDeviceID = XXMLUtility::XreadText (element, "MAPPED_DEVICE_ID").getLargeIntValue();
+    controlDeviceIP = XXMLUtility::XreadText (element, "MAPPED_CONTROL_IP");
+    controlDeviceID = XcomputeControlDeviceID (controlDeviceIP);
+    return true;
+}
+
+bool XPelorandBaseDevice::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
+{
+    return XModuleConnectivityComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm)
+        && (mappedDeviceID == 0 || XXMLUtility::XappendTagValue (stream, " MAPPED_DEVICE_ID=\"", juce::String (mappedDeviceID)))
+        && (controlDeviceIP.isEmpty() || XXMLUtility::XappendEscapedTagValue (stream, " MAPPED_CONTROL_IP=\"", controlDeviceIP));
+}
+
+bool XPelorandBaseDevice::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
+{
+    XModuleConnectivityComponent::XloadPropertyAttributes (list, editing, layout);
+
+    juce::String manufacturer = overrideManufacturer, model = overrideModel;
+    bool readOnly = false;
+
+    if (auto* device = XgetPelorandDefinition())
+    {
+        manufacturer = device->manufacturer;
+        model = device->description;
+        readOnly = true;
+
+        if (device->manufacturer == C_3rdPartyVendorName)
+        {
+            if (overrideManufacturer.isNotEmpty())
+                manufacturer = overrideManufacturer;
+
+            if (overrideModel.isNotEmpty())
+                model = overrideModel;
+
+            readOnly = false;
+        }
+    }
+
+    list.XaddPropertyData (20, readOnly, juce::var (manufacturer));
+    list.XaddPropertyData (42, readOnly, juce::var (model));
+    return true;
+}
+
+bool XPelorandBaseDevice::XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>* second,
+                                              unsigned int& handle, unsigned int colour)
+{
+    XModuleConnectivityComponent::XprintDXFAttribute (stream, origin, second, handle, colour);
+
+    if (origin != nullptr)
+        if (auto* image = XDxfDocWriter::XaddImage (XgetDeviceImageName(), handle))
+            XDxfDocWriter::XwriteImage (stream, handle, { origin->x + x + 3, origin->y - y - 19 }, width - 4, height, *image);
+
+    return true;
+}
+
+void XPelorandBaseDevice::XfillBOMList (XBOMData* data, bool add, bool& added, XBOMList& list, bool newItem, int& itemNumber, int& cableNumber)
+{
+    if (data == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XPelorandBaseDevice::XfillBOMList: null bomData");
+        return;
+    }
+
+    auto* device = XgetPelorandDefinition();
+    data->manufacturer = (device != nullptr && overrideManufacturer.isEmpty()) ? &device->manufacturer : &overrideManufacturer;
+    data->model = (device != nullptr && overrideModel.isEmpty()) ? &device->description : &overrideModel;
+    XModuleConnectivityComponent::XfillBOMList (data, add, added, list, newItem, itemNumber, cableNumber);
+}
+
+bool XPelorandBaseDevice::XpropagateChildModifiedState (bool newModified)
+{
+    XModuleConnectivityComponent::XpropagateChildModifiedState (newModified);
+
+    for (auto* child : children)
+        if (auto* component = dynamic_cast<XComponent*> (child))
+            component->XpropagateChildModifiedState (newModified);
+
+    return true;
+}
+
+bool XPelorandBaseDevice::XtriggerConnectivityComponentCheckLabelName (bool propagate, XComponent* source, XComponent* excluded,
+                                                                       juce::String& newLabel, juce::String& message)
+{
+    if (! XDeviceDanteSetup::XcheckOutputLabel (*this, source, newLabel, message))
+        return false;
+
+    return XModuleConnectivityComponent::XtriggerConnectivityComponentCheckLabelName (propagate, source, excluded, newLabel, message);
+}
+
+//==============================================================================
+juce::String XPelorandBaseDevice::XgetDeviceModel()
+{
+    if (auto* device = XgetPelorandDefinition())
+        return device->name;
+
+    return XBaseDevice::XgetDeviceModel();
+}
+
+juce::String XPelorandBaseDevice::XgetDevicePhysicalModelName()
+{
+    auto* device = XgetPelorandDefinition();
+    return device != nullptr ? device->physicalModel : juce::String();
+}
+
+juce::String XPelorandBaseDevice::XgetDevicePhysicalProcessorName()
+{
+    auto* device = XgetPelorandDefinition();
+    return device != nullptr ? device->processorName : juce::String();
+}
+
+bool XPelorandBaseDevice::XisDeviceFixedArchitecture()
+{
+    auto* device = XgetPelorandDefinition();
+    return device == nullptr || device->FIXED_ARCHI;
+}
+
+// Import answers the definition's export flag and export its import flag, as for card-slot devices.
+bool XPelorandBaseDevice::XisSupportImportDesign()
+{
+    auto* device = XgetPelorandDefinition();
+    return device != nullptr && device->EXPORT_DSG;
+}
+
+bool XPelorandBaseDevice::XisSupportExportDesign()
+{
+    auto* device = XgetPelorandDefinition();
+    return device != nullptr && device->IMPORT_DSG;
+}
+
+bool XPelorandBaseDevice::XisSupportConfigMapping()
+{
+    auto* device = XgetPelorandDefinition();
+    return device != nullptr && device->CONF_MAP;
+}
+
+bool XPelorandBaseDevice::XisSupportControlMapping()
+{
+    auto* device = XgetPelorandDefinition();
+    return device != nullptr && device->CTL_MAP;
+}
+
+QueltoDSPType XPelorandBaseDevice::XgetDSPDeviceType()
+{
+    auto* device = XgetPelorandDefinition();
+    return device != nullptr ? (QueltoDSPType) device->DSP_D_TYPE : QUELTO_DSP_PELORAND;
+}
+
+juce::String XPelorandBaseDevice::XgetDeviceVendor()
+{
+    auto* device = XgetPelorandDefinition();
+    return (device != nullptr && device->manufacturer.isNotEmpty()) ? device->manufacturer : C_queltoVendorName;
+}
+
+juce::String XPelorandBaseDevice::XgetDeviceImageName()
+{
+    if (mappedUnit != nullptr)
+        return mappedUnit->XgetDeviceImageName();
+
+    auto* device = XgetPelorandDefinition();
+    return (device != nullptr && device->image.isNotEmpty()) ? device->image : C_deviceDefaultImageName;
+}
+
+int XPelorandBaseDevice::XgetNumIOPoints (QueltoIOType ioType, QueltoIOBehavior ioBehavior)
+{
+    if (auto* device = XgetPelorandDefinition())
+    {
+        if (ioBehavior == 0 || ioBehavior == 1)
+        {
+            const bool in = ioBehavior == 0;
+
+            switch (ioType)
+            {
+                case 4: return in ? device->NUM_IN : device->NUM_OUT;
+                case 2: return in ? device->NUM_NET_IN : device->NUM_NET_OUT;
+                case 5: return in ? device->NUM_LOG_IN : device->NUM_LOG_OUT;
+                default: break;
+            }
+        }
+    }
+
+    return XBaseDevice::XgetNumIOPoints (ioType, ioBehavior);
+}
+
+namespace XPelorandBaseDeviceLimits
+{
+    template <typename Field>
+    juce::uint16 value (XPelorandDeviceDefinition* device, Field field)
+    {
+        return device != nullptr ? (juce::uint16) (device->*field) : (juce::uint16) 0;
+    }
+}
+
+juce::uint16 XPelorandBaseDevice::XgetDeviceMaxAudioIO()        { return XPelorandBaseDeviceLimits::value (XgetPelorandDefinition(), &XPelorandDeviceDefinition::maxIO); }
+juce::uint16 XPelorandBaseDevice::XgetDeviceMaxNetworkAudioIO() { return XPelorandBaseDeviceLimits::value (XgetPelorandDefinition(), &XPelorandDeviceDefinition::maxNetworkIO); }
+juce::uint16 XPelorandBaseDevice::XgetDeviceMaxLogicIO()        { return XPelorandBaseDeviceLimits::value (XgetPelorandDefinition(), &XPelorandDeviceDefinition::maxLogicIO); }
+juce::uint16 XPelorandBaseDevice::XgetDeviceMaxReservedIO()     { return XPelorandBaseDeviceLimits::value (XgetPelorandDefinition(), &XPelorandDeviceDefinition::maxReservedIO); }
+juce::uint16 XPelorandBaseDevice::XgetDeviceMaxHWChannel()      { return XPelorandBaseDeviceLimits::value (XgetPelorandDefinition(), &XPelorandDeviceDefinition::MAX_HW_CHNL); }
+juce::uint16 XPelorandBaseDevice::XgetDeviceHWModuleID()        { return XPelorandBaseDeviceLimits::value (XgetPelorandDefinition(), &XPelorandDeviceDefinition::hardwareModuleID); }
+juce::uint16 XPelorandBaseDevice::XgetDeviceMaxCPUChannel()     { return XPelorandBaseDeviceLimits::value (XgetPelorandDefinition(), &XPelorandDeviceDefinition::MAX_CPU_CHNL); }
+juce::uint16 XPelorandBaseDevice::XgetDeviceCPUModuleID()       { return XPelorandBaseDeviceLimits::value (XgetPelorandDefinition(), &XPelorandDeviceDefinition::cpuModuleID); }
+juce::uint16 XPelorandBaseDevice::XgetDeviceMaxSysChannel()     { return XPelorandBaseDeviceLimits::value (XgetPelorandDefinition(), &XPelorandDeviceDefinition::MAX_SYS_CHNL); }
+juce::uint16 XPelorandBaseDevice::XgetDeviceSysModuleID()       { return XPelorandBaseDeviceLimits::value (XgetPelorandDefinition(), &XPelorandDeviceDefinition::systemModuleID); }
+
+//==============================================================================
+bool XPelorandBaseDevice::XcheckConfigIPUsed (juce::String& address, juce::String& message)
+{
+    if (controlDeviceIP != address)
+        return false;
+
+    message = XLiteral::XgetLiteral (233) + address + XLiteral::XgetLiteral (234) + name + XLiteral::XgetLiteral (235);
+    return true;
+}
+
+bool XPelorandBaseDevice::XmapPhysicalDevice (juce::int64 deviceID)
+{
+    if (! XBaseDevice::XmapPhysicalDevice (deviceID))
+        return false;
+
+    XpropagateParentModifiedState (true);
+    return true;
+}
+
+bool XPelorandBaseDevice::XunMapPhysicalDevice()
+{
+    XBaseDevice::XunMapPhysicalDevice();
+    XpropagateParentModifiedState (true);
+    return true;
+}
+
+bool XPelorandBaseDevice::XsetControlDeviceID (const juce::String& ipAddress)
+{
+    XBaseDevice::XsetControlDeviceID (ipAddress);
+    XpropagateParentModifiedState (true);
+    return true;
+}
+
+bool XPelorandBaseDevice::XclearControlDeviceID()
+{
+    XBaseDevice::XclearControlDeviceID();
+    XpropagateParentModifiedState (true);
+    return true;
+}
+
+void XPelorandBaseDevice::XupdateDanteIONamesFromPhysicalDevice (int& inputs, int& outputs)
+{
+    XDeviceDanteSetup::XupdateNamesFromUnit (*this, mappedUnit, inputs, outputs, false, "XPelorandBaseDevice::XupdateDanteIONamesFromPhysicalDevice");
+}
+
+bool XPelorandBaseDevice::XpushProjectPreProcessing (QueltoResultStatus&, juce::String&)
+{
+    XDeviceDanteSetup::XmuteTransmitChannels (*this, mappedUnit, true, "XPelorandBaseDevice::XpushProjectPreProcessing");
+    return true;
+}
+
+bool XPelorandBaseDevice::XpushProjectToPhysicalDevice (juce::Array<XPhysicalDevice*>&, bool, bool skipDante, juce::String&)
+{
+    if (! skipDante)
+        XDeviceDanteSetup::XpushLabelsAndSubscriptions (*this, mappedUnit, "XPelorandBaseDevice::XpushProjectToPhysicalDevice");
+
+    return true;
+}
+
+bool XPelorandBaseDevice::XpushProjectPostProcessing (QueltoResultStatus&, juce::String&)
+{
+    XDeviceDanteSetup::XmuteTransmitChannels (*this, mappedUnit, false, "XPelorandBaseDevice::XpushProjectPostProcessing");
+    return true;
+}

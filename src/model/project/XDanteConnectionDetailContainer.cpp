@@ -1,0 +1,280 @@
+#include "model/project/XDanteConnectionDetailContainer.h"
+
+#include "model/core/XLink.h"
+#include "model/project/XSystemIO.h"
+#include "services/XListenerCalls.h"
+#include "services/XLogger.h"
+#include "services/XUtility.h"
+
+namespace XDanteDetailGrid
+{
+    /** What a device's unit reported; an unmapped device has no name, no channels, no texts. */
+    struct UnitView
+    {
+        explicit UnitView (const XDanteConnectionDetailDevice& device) : unit (device.mappedUnit) {}
+
+        juce::String name() const                   { return unit != nullptr ? unit->XgetDanteDeviceName() : juce::String(); }
+        int receiveCount() const                    { return unit != nullptr ? unit->XgetDanteNumOfInput() : 0; }
+        int transmitCount() const                   { return unit != nullptr ? unit->XgetDanteNumOfOutput() : 0; }
+        juce::String subscription (int i) const     { return text (unit != nullptr ? unit->XgetDanteReceiveConnectionNames() : nullptr, i); }
+        juce::String transmitName (int j) const     { return text (unit != nullptr ? unit->XgetDanteTransmitChannelNames() : nullptr, j); }
+        juce::String transmitLabel (int j) const    { return text (unit != nullptr ? unit->XgetDanteTransmitChannelLabels() : nullptr, j); }
+
+        /** Whether a subscription names this unit and its transmit channel j (name or label). */
+        bool matches (const juce::String& device, const juce::String& channel, int j) const
+        {
+            return device.isNotEmpty() && device == name() && (channel == transmitName (j) || channel == transmitLabel (j));
+        }
+
+        static juce::String text (const juce::StringArray* texts, int i) { return texts != nullptr ? (*texts)[i] : juce::String(); }
+
+        XPhysicalDevice* unit;
+    };
+
+    RUZ* pointAt (const juce::Array<RUZ*>& points, int index)
+    {
+        return juce::isPositiveAndBelow (index, points.size()) ? points[index] : nullptr;
+    }
+
+    /** Sets the point's own modified flag and tells its views. */
+    void mark (RUZ* point)
+    {
+        if (point != nullptr)
+        {
+            point->modified = true;
+            point->sendChangeMessage();
+        }
+    }
+
+    void tellPointListeners (RUZ* point, const std::function<void (RUZListener&)>& call)
+    {
+        if (dynamic_cast<XSystemDanteConnectionDetailIO*> (point) != nullptr)
+            XcallListenersLastFirst (point->listeners, [&call] (RUZListener& l) { call (l); });
+    }
+
+    /** Draws the link from transmit channel j of one device to receive channel i of another. */
+    void link (XDanteConnectionDetailDevice& transmitter, int j, XDanteConnectionDetailDevice& receiver, int i, bool checkExisting)
+    {
+        auto* output = pointAt (transmitter.outputPoints, j);
+
+        if (output == nullptr)
+            return;
+
+        if (checkExisting && output->XcheckLinkAlreadyExists (transmitter.componentID, j, receiver.componentID, i))
+            return;
+
+        if (auto* created = output->XcreateNewOutputLink (transmitter.componentID, j, receiver.componentID, i))
+            created->XreConnectLinks();
+
+        mark (pointAt (receiver.inputPoints, i));
+        mark (output);
+    }
+}
+
+juce::Array<XDanteConnectionDetailDevice*> XDanteConnectionDetailContainer::xgetDevices() const
+{
+    juce::Array<XDanteConnectionDetailDevice*> devices;
+
+    for (auto* child : children)
+        if (auto* device = dynamic_cast<XDanteConnectionDetailDevice*> (child))
+            devices.add (device);
+
+    return devices;
+}
+
+void XDanteConnectionDetailContainer::xlinkSubscriptions (XDanteConnectionDetailDevice& transmitter, XDanteConnectionDetailDevice& receiver,
+                                                          bool checkExisting)
+{
+    const XDanteDetailGrid::UnitView from (transmitter), to (receiver);
+
+    for (int i = 0; i < to.receiveCount(); ++i)
+    {
+        juce::String deviceName, channelName;
+        XUtility::XbreakDanteConnectionName (to.subscription (i), deviceName, channelName);
+
+        for (int j = 0; j < from.transmitCount(); ++j)
+            if (from.matches (deviceName, channelName, j))
+                XDanteDetailGrid::link (transmitter, j, receiver, i, checkExisting);
+    }
+}
+
+void XDanteConnectionDetailContainer::XaddChild (XBaseObject* child)
+{
+    XNamedContainer::XaddChild (child);
+
+    auto* added = dynamic_cast<XDanteConnectionDetailDevice*> (child);
+
+    if (added == nullptr)
+        return;
+
+    added->XaddConnectionListener (this);
+
+    const XDanteDetailGrid::UnitView unit (*added);
+    XLogger::Xlog (XLOG_ERROR, "Adding Device :" + unit.name() + " numIn:" + juce::String (unit.receiveCount())
+                                   + " numOut:" + juce::String (unit.transmitCount()));
+
+    for (int i = 0; i < unit.receiveCount(); ++i)
+    {
+        const auto subscription = unit.subscription (i);
+        XDanteDetailGrid::tellPointListeners (XDanteDetailGrid::pointAt (added->inputPoints, i),
+                                              [&subscription] (RUZListener& l) { l.RUZAddDanteConnectionName (subscription); });
+    }
+
+    for (auto* other : xgetDevices())
+    {
+        if (other == added)
+            continue;
+
+        xlinkSubscriptions (*added, *other, false);
+        xlinkSubscriptions (*other, *added, false);
+    }
+}
+
+void XDanteConnectionDetailContainer::XremoveChild (XBaseObject* child)
+{
+    if (auto* device = dynamic_cast<XDanteConnectionDetailDevice*> (child))
+        device->XremoveConnectionListener (this);
+
+    XNamedContainer::XremoveChild (child);
+}
+
+bool XDanteConnectionDetailContainer::xremoveLinksInto (XDanteConnectionDetailDevice& receiver, RUZ& point, const juce::String* subscription)
+{
+    juce::String deviceName, channelName;
+
+    if (subscription != nullptr)
+        XUtility::XbreakDanteConnectionName (*subscription, deviceName, channelName);
+
+    for (auto* other : xgetDevices())
+    {
+        if (other == &receiver || other->mappedUnit == nullptr)
+            continue;
+
+        const XDanteDetailGrid::UnitView transmitter (*other);
+
+        for (int j = 0; j < transmitter.transmitCount() && j < other->outputPoints.size(); ++j)
+        {
+            auto* output = other->outputPoints[j];
+
+            if (output == nullptr || output->outputLinks.isEmpty())
+                continue;
+
+            XLink* found = nullptr;
+
+            for (auto* item : output->outputLinks)
+                if (auto* existing = dynamic_cast<XLink*> (item); existing != nullptr && existing->destinationComponentID == receiver.componentID
+                                                                && XDanteDetailGrid::pointAt (receiver.inputPoints, existing->destinationIndex) == &point)
+                {
+                    found = existing;
+                    break;
+                }
+
+            if (found == nullptr)
+                continue;
+
+            // The subscription is drawn already: nothing to change.
+            if (subscription != nullptr && transmitter.matches (deviceName, channelName, j))
+                return true;
+
+            found->XdisconnectComponent();
+            output->XnotifyLinkDeleted (found, true);
+            output->XpropagateParentModifiedState (true);
+
+            if (! found->undoHold)
+                delete found;
+
+            XDanteDetailGrid::mark (&point);
+            XDanteDetailGrid::mark (output);
+        }
+    }
+
+    return false;
+}
+
+void XDanteConnectionDetailContainer::XdanteConnectionInputModifiedHandler (QueltoDanteConnectionChangeType type, XBaseDevice* device, int channel)
+{
+    auto* receiver = dynamic_cast<XDanteConnectionDetailDevice*> (device);
+
+    if (receiver == nullptr)
+        return;
+
+    if (type > C_danteReceiveConnectionSettled)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XDanteConnectionDetailContainer::XdanteConnectionInputModifiedHandler: Invalid event type:" + juce::String ((int) type));
+        return;
+    }
+
+    if (type != C_danteReceiveConnectionChanged && type != C_danteReceiveConnectionSettled)
+        return;
+
+    auto* point = XDanteDetailGrid::pointAt (receiver->inputPoints, channel);
+    XDanteDetailGrid::tellPointListeners (point, [] (RUZListener& l) { l.RUZClearDanteConnectionName(); });
+
+    if (point == nullptr)
+        return;
+
+    const auto subscription = XDanteDetailGrid::UnitView (*receiver).subscription (channel);
+    juce::String deviceName, channelName;
+    XUtility::XbreakDanteConnectionName (subscription, deviceName, channelName);
+
+    if (deviceName.isEmpty())
+    {
+        xremoveLinksInto (*receiver, *point, nullptr);
+        return;
+    }
+
+    // The point shows its subscription again, also when a link already draws it.
+    const bool drawn = xremoveLinksInto (*receiver, *point, &subscription);
+    XDanteDetailGrid::tellPointListeners (point, [&subscription] (RUZListener& l) { l.RUZAddDanteConnectionName (subscription); });
+
+    if (drawn)
+        return;
+
+    for (auto* transmitter : xgetDevices())
+    {
+        const XDanteDetailGrid::UnitView unit (*transmitter);
+
+        if (unit.name() != deviceName)
+            continue;
+
+        for (int j = 0; j < unit.transmitCount(); ++j)
+            if (unit.matches (deviceName, channelName, j))
+                XDanteDetailGrid::link (*transmitter, j, *receiver, channel, true);
+    }
+}
+
+void XDanteConnectionDetailContainer::XdanteConnectionOutputModifiedHandler (QueltoDanteConnectionChangeType type, XBaseDevice* device, int channel)
+{
+    auto* transmitter = dynamic_cast<XDanteConnectionDetailDevice*> (device);
+
+    if (transmitter == nullptr)
+        return;
+
+    if (type < C_danteTransmitNameChanged || type > C_danteTransmitEnableSettled)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XDanteConnectionDetailContainer::XdanteConnectionOutputModifiedHandler: Invalid event type:" + juce::String ((int) type));
+        return;
+    }
+
+    if (type != C_danteTransmitNameChanged)
+        return;
+
+    const XDanteDetailGrid::UnitView from (*transmitter);
+
+    for (auto* receiver : xgetDevices())
+    {
+        if (receiver == transmitter || receiver->mappedUnit == nullptr)
+            continue;
+
+        const XDanteDetailGrid::UnitView to (*receiver);
+
+        for (int i = 0; i < to.receiveCount(); ++i)
+        {
+            juce::String deviceName, channelName;
+            XUtility::XbreakDanteConnectionName (to.subscription (i), deviceName, channelName);
+
+            if (from.matches (deviceName, channelName, channel))
+                XDanteDetailGrid::link (*transmitter, channel, *receiver, i, true);
+        }
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/core/XUndoableContainer.h"
+#include "model/devices/XDanteDevice.h"
+
+/** The Dante view's channel grid: one connection detail device per live Dante unit, and one
+    link per subscription the units report, from the transmit channel of one device to the
+    receive channel subscribed to it. Not part of a project; never saved. */
+class XDanteConnectionDetailContainer : public XNamedContainer,
+                                        public XDanteConnectionListener
+{
+public:
+    XDanteConnectionDetailContainer() = default;
+    ~XDanteConnectionDetailContainer() override = default;
+
+    /** Adds the child; a detail device is followed and linked with the devices already here. */
+    void XaddChild (XBaseObject* child) override;
+
+    /** Stops following a detail device, then removes it. */
+    void XremoveChild (XBaseObject* child) override;
+    using XBaseContainer::XremoveChild;
+
+    void XdanteConnectionInputModifiedHandler (QueltoDanteConnectionChangeType type, XBaseDevice* device, int channel) override;
+    void XdanteConnectionOutputModifiedHandler (QueltoDanteConnectionChangeType type, XBaseDevice* device, int channel) override;
+
+private:
+    /** The detail devices among the children. */
+    juce::Array<XDanteConnectionDetailDevice*> xgetDevices() const;
+
+    /** Links every receive channel of the receiver subscribed to a transmit channel of the
+        transmitter (by its name or its label). */
+    void xlinkSubscriptions (XDanteConnectionDetailDevice& transmitter, XDanteConnectionDetailDevice& receiver, bool checkExisting);
+
+    /** Deletes the first link of every output of the other devices that ends at the point;
+        with a subscription, stops at a link that already draws it (true then). */
+    bool xremoveLinksInto (XDanteConnectionDetailDevice& receiver, RUZ& point, const juce::String* subscription);
+};

@@ -1,0 +1,266 @@
+#include "model/devices/DeviceFixtures.h"
+#include "model/devices/XDanteDevice.h"
+#include "model/project/XDanteConnectionDetailContainer.h"
+
+using namespace DeviceFixtures;
+
+namespace XDanteConnectionDetailTestHelpers
+{
+    /** Hears the channel events of detail devices ("in 3 2" = input change 3, channel 2). */
+    struct HeardEvents : public XDanteConnectionListener,
+                         public XDanteDetailListener
+    {
+        void XdanteConnectionInputModifiedHandler (QueltoDanteConnectionChangeType t, XBaseDevice*, int c) override  { heard ("in", t, c); }
+        void XdanteConnectionOutputModifiedHandler (QueltoDanteConnectionChangeType t, XBaseDevice*, int c) override { heard ("out", t, c); }
+        void XdanteDeviceDetailUpdatedHandler() override { events.add ("detail"); }
+
+        void heard (const char* side, int type, int channel)
+        {
+            events.add (juce::String (side) + " " + juce::String (type) + " " + juce::String (channel));
+
+            if (onHeard)
+                onHeard();
+        }
+
+        juce::StringArray events;
+        std::function<void()> onHeard;
+    };
+
+    /** Counts the change messages of a broadcaster. */
+    struct ChangeCounter : public juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    };
+
+    /** Remembers what a point shows as its subscription text. */
+    struct PointText : public RUZListener
+    {
+        void RUZNewInputAndOutputSourceLinkCreatedHandler (XBaseObject*, juce::uint16, int, juce::uint16, int) override {}
+        void RUZNewOutputSourceLinkCreatedHandler (XBaseObject*, juce::uint16, int, juce::uint16, int) override {}
+        void RUZInputAndOutputSourceLinkDeletedHandler (XBaseObject*) override {}
+        void RUZOutputSourceLinkDeletedHandler (XBaseObject*) override { ++deleted; }
+        void RUZClearDanteConnectionName() override { text.clear(); }
+        void RUZAddDanteConnectionName (const juce::String& t) override { text = text.isEmpty() ? t : text + "\n" + t; }
+
+        juce::String text;
+        int deleted = 0;
+    };
+}
+
+using namespace XDanteConnectionDetailTestHelpers;
+
+class XDanteConnectionDetailTest : public DeviceTest
+{
+protected:
+    /** A detail device for a live Dante unit, as the Dante view makes it. */
+    XDanteConnectionDetailDevice* addDetailDevice (XDanteConnectionDetailContainer& container, juce::uint64 id, const juce::String& danteName,
+                                                   int receive, int transmit, juce::StringArray transmitNames,
+                                                   juce::StringArray transmitLabels, juce::StringArray subscriptions)
+    {
+        auto* unit = addUnit<RecordingDanteUnit<>> (id, true, danteName);
+        unit->report (receive, transmit, {}, transmitNames, transmitLabels);
+        unit->danteState.deviceName = danteName;
+        unit->danteState.receiveConnections = subscriptions;
+
+        auto device = std::make_unique<XDanteConnectionDetailDevice> (unit);
+        device->objectID = 702000;
+        device->parent = container.XgetContainerObject();
+        device->XobjectInitialize();
+        device->viewObjectID = 420001;
+        int inputs = 0, outputs = 0;
+        device->XupdateDanteIONamesFromPhysicalDevice (inputs, outputs);
+        device->XsetNumOfDanteInputOutput (-1, inputs, outputs);
+        device->XsetName (danteName);
+        device->danteName = danteName;
+        auto* placed = device.get();
+        container.XaddChild (device.release());
+        return placed;
+    }
+
+    static juce::StringArray linksOf (XDanteConnectionDetailContainer& container)
+    {
+        juce::StringArray links;
+
+        for (auto* child : container.children)
+            if (auto* device = dynamic_cast<XDanteConnectionDetailDevice*> (child))
+                for (int j = 0; j < device->outputPoints.size(); ++j)
+                    for (auto* item : device->outputPoints[j]->outputLinks)
+                        if (auto* link = dynamic_cast<XLink*> (item))
+                            links.add (device->name + ":" + juce::String (j) + "->"
+                                       + dynamic_cast<XNamedComponent*> (link->destinationComponent)->name + ":" + juce::String (link->destinationIndex));
+
+        links.sort (true);
+        return links;
+    }
+};
+
+//==============================================================================
+TEST_F (XDanteConnectionDetailTest, ChannelEventsReachTheListenersWithTheirChangeTypes)
+{
+    XDanteConnectionDetailContainer container;
+    auto* device = addDetailDevice (container, 1, "Amp", 16, 8, {}, {}, {});
+    EXPECT_EQ (device->XgetNumIOPoints (13, 0), 16);
+    EXPECT_EQ (device->XgetNumIOPoints (13, 1), 8);
+    EXPECT_EQ (device->XgetNumIOPoints (9, 0), 0);
+    EXPECT_EQ (device->XgetNetworkViewGUIObjectID(), 410007);
+
+    HeardEvents heard;
+    ChangeCounter changes;
+    device->XaddConnectionListener (&heard);
+    device->XaddDetailListener (&heard);
+    device->addChangeListener (&changes);
+
+    struct Case { std::function<void()> event; const char* expected; int changeMessages; };
+    const Case cases[] = {
+        { [&] { device->XdeviceDanteTransmitNameChanged (false, 3, "x"); }, "out 7 3", 1 },
+        { [&] { device->XdeviceDanteTransmitNameChanged (true, 3, "x"); }, "out 12 3", 1 },
+        { [&] { device->XdeviceDanteTransmitLabelChanged (false, 1, "x"); }, "out 8 1", 1 },
+        { [&] { device->XdeviceDanteTransmitLabelChanged (true, 1, "x"); }, "out 13 1", 1 },
+        { [&] { device->XdeviceDanteTransmitEnabledChanged (false, 2, true); }, "out 11 2", 0 },
+        { [&] { device->XdeviceDanteTransmitEnabledChanged (true, 2, true); }, "out 15 2", 0 },
+        { [&] { device->XdeviceDanteTransmitMuteChanged (false, 0, true); }, "out 9 0", 1 },
+        { [&] { device->XdeviceDanteTransmitMuteChanged (true, 0, true); }, "out 14 0", 1 },
+        { [&] { device->XdeviceDanteTransmitSamplingChanged (4, 48000); }, "out 10 4", 0 },
+        { [&] { device->XdeviceDanteReceiveNameChanged (false, 5, "x"); }, "in 0 5", 1 },
+        { [&] { device->XdeviceDanteReceiveNameChanged (true, 5, "x"); }, "in 4 5", 1 },
+        { [&] { device->XdeviceDanteReceiveMuteChanged (false, 6, true); }, "in 1 6", 0 },
+        { [&] { device->XdeviceDanteReceiveMuteChanged (true, 6, true); }, "in 5 6", 0 },
+        { [&] { device->XdeviceDanteReceiveConnectionChanged (false, 7, ""); }, "in 3 7", 0 },
+        { [&] { device->XdeviceDanteReceiveConnectionChanged (true, 7, ""); }, "in 6 7", 0 },
+        { [&] { device->XdeviceDanteReceiveSamplingChanged (8, 96000); }, "in 2 8", 0 },
+        { [&] { device->XdeviceDanteDeviceDetailChangedHandler(); }, "detail", 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.expected);
+        heard.events.clear();
+        changes.count = 0;
+        c.event();
+        device->dispatchPendingMessages();
+        EXPECT_EQ (heard.events.joinIntoString ("|"), c.expected);
+        EXPECT_EQ (changes.count, c.changeMessages);
+    }
+
+    // A new identity renames the device.
+    device->XdeviceDanteIdentityChangedHandler ("Amp 2", "a", "b");
+    EXPECT_EQ (device->name, "Amp 2");
+
+    device->removeChangeListener (&changes);
+    device->XremoveConnectionListener (&heard);
+}
+
+TEST_F (XDanteConnectionDetailTest, AListenerThatLeavesDuringTheCallSkipsNobody)
+{
+    XDanteConnectionDetailContainer container;
+    auto* device = addDetailDevice (container, 2, "Box", 2, 2, {}, {}, {});
+    HeardEvents first, second, third;
+    device->XaddConnectionListener (&first);
+    device->XaddConnectionListener (&second);
+    device->XaddConnectionListener (&third);
+    third.onHeard = [&] { device->XremoveConnectionListener (&third); };
+    second.onHeard = [&] { device->XremoveConnectionListener (&first); device->XaddConnectionListener (&first); };
+
+    device->XdeviceDanteTransmitNameChanged (false, 0, "x");
+    EXPECT_EQ (third.events.size(), 1);
+    EXPECT_EQ (second.events.size(), 1);
+    EXPECT_EQ (first.events.size(), 1);
+
+    device->XdeviceDanteTransmitNameChanged (false, 1, "y");
+    EXPECT_EQ (third.events.size(), 1);
+    EXPECT_EQ (second.events.size(), 2);
+    EXPECT_EQ (first.events.size(), 2);
+}
+
+TEST_F (XDanteConnectionDetailTest, CloningFromAPlainDanteDeviceKeepsTheDanteName)
+{
+    XDanteDevice plain;
+    plain.objectID = 700057;
+    plain.XobjectInitialize();
+    XDanteConnectionDetailDevice copy;
+    copy.objectID = 702000;
+    copy.XobjectInitialize();
+    copy.danteName = "Kept";
+
+    clearLog();
+    plain.XobjectClone (&copy, true);
+    EXPECT_EQ (copy.danteName, "Kept");
+    EXPECT_EQ (countLog ("XDanteConnectionDetailDevice::XobjectClone: Invalid object type!"), 0);
+
+    XDanteConnectionDetailDevice source;
+    source.objectID = 702000;
+    source.XobjectInitialize();
+    source.danteName = "Source";
+    source.XobjectClone (&copy, true);
+    EXPECT_EQ (copy.danteName, "Source");
+
+    source.XobjectClone (&plain, true);
+    EXPECT_EQ (countLog ("XDanteConnectionDetailDevice::XobjectClone: Invalid object type!"), 1);
+}
+
+//==============================================================================
+TEST_F (XDanteConnectionDetailTest, TheGridLinksSubscriptionsByNameOrLabel)
+{
+    XDanteConnectionDetailContainer container;
+
+    // The first device's receive channel 2 subscribes to the second by the label of its channel 0.
+    auto* first = addDetailDevice (container, 10, "Desk", 3, 1, { "Tx" }, { "" }, { "", "", "Mic@Stage" });
+    auto* second = addDetailDevice (container, 11, "Stage", 0, 2, { "Ch1", "Ch2" }, { "Mic", "" }, {});
+    EXPECT_EQ (linksOf (container).joinIntoString ("|"), "Stage:0->Desk:2");
+    EXPECT_EQ (countLog ("Adding Device :Stage numIn:0 numOut:2"), 1);
+
+    // A transmit rename links receivers that already name the new name.
+    auto* third = addDetailDevice (container, 12, "Rec", 1, 0, {}, {}, { "New@Stage" });
+    EXPECT_EQ (linksOf (container).size(), 1);
+    dynamic_cast<RecordingDanteUnit<>*> (second->mappedUnit)->danteState.transmitNames = juce::StringArray { "Ch1", "New" };
+    second->XdeviceDanteTransmitNameChanged (false, 1, "New");
+    EXPECT_EQ (linksOf (container).joinIntoString ("|"), "Stage:0->Desk:2|Stage:1->Rec:0");
+
+    // A subscription that goes away deletes the link and clears the input's text.
+    PointText text;
+    first->inputPoints[2]->XaddListener (&text);
+    dynamic_cast<RecordingDanteUnit<>*> (first->mappedUnit)->danteState.receiveConnections = juce::StringArray { "", "", "" };
+    first->XdeviceDanteReceiveConnectionChanged (false, 2, "");
+    EXPECT_EQ (linksOf (container).joinIntoString ("|"), "Stage:1->Rec:0");
+    EXPECT_TRUE (text.text.isEmpty());
+
+    // A subscription to a device outside the grid only sets the text.
+    dynamic_cast<RecordingDanteUnit<>*> (first->mappedUnit)->danteState.receiveConnections = juce::StringArray { "", "", "X@Elsewhere" };
+    first->XdeviceDanteReceiveConnectionChanged (false, 2, "X@Elsewhere");
+    EXPECT_EQ (text.text, "X@Elsewhere");
+    EXPECT_EQ (linksOf (container).size(), 1);
+
+    // Back to the stage's channel: one link, also when told twice.
+    dynamic_cast<RecordingDanteUnit<>*> (first->mappedUnit)->danteState.receiveConnections = juce::StringArray { "", "", "New@Stage" };
+    first->XdeviceDanteReceiveConnectionChanged (true, 2, "New@Stage");
+    first->XdeviceDanteReceiveConnectionChanged (true, 2, "New@Stage");
+    EXPECT_EQ (linksOf (container).joinIntoString ("|"), "Stage:1->Desk:2|Stage:1->Rec:0");
+    EXPECT_EQ (text.text, "New@Stage");
+
+    // Event types beyond each side's range are logged and change nothing.
+    clearLog();
+    container.XdanteConnectionInputModifiedHandler ((QueltoDanteConnectionChangeType) 20, first, 0);
+    container.XdanteConnectionOutputModifiedHandler ((QueltoDanteConnectionChangeType) 3, first, 0);
+    EXPECT_EQ (countLog ("XDanteConnectionDetailContainer::XdanteConnectionInputModifiedHandler: Invalid event type:20"), 1);
+    EXPECT_EQ (countLog ("XDanteConnectionDetailContainer::XdanteConnectionOutputModifiedHandler: Invalid event type:3"), 1);
+    EXPECT_EQ (linksOf (container).size(), 2);
+
+    // Removing a device stops the container from following it.
+    third->undoHold = true;
+    container.XremoveChild (third);
+    std::unique_ptr<XDanteConnectionDetailDevice> removed (third);
+    EXPECT_FALSE (third->connectionListeners.contains (&container));
+    EXPECT_TRUE (first->connectionListeners.contains (&container));
+    first->inputPoints[2]->XremoveListener (&text);
+}
+
+TEST_F (XDanteConnectionDetailTest, ADeviceSubscribedToItselfIsLinkedAtTheNextChange)
+{
+    XDanteConnectionDetailContainer container;
+    auto* loop = addDetailDevice (container, 20, "Loop", 1, 1, { "Out" }, { "" }, { "Out@Loop" });
+    EXPECT_TRUE (linksOf (container).isEmpty());
+
+    loop->XdeviceDanteReceiveConnectionChanged (false, 0, "Out@Loop");
+    EXPECT_EQ (linksOf (container).joinIntoString ("|"), "Loop:0->Loop:0");
+}

@@ -1,0 +1,291 @@
+#include "model/devices/DeviceFixtures.h"
+#include "model/devices/XDanteDevice.h"
+#include "model/panels/XControlPanelContainer.h"
+#include "definitions/XLuaDeviceDriverDefinition.h"
+#include "ids/XDanteDeviceID.h"
+#include "services/XLabelText.h"
+#include "services/XLiteral.h"
+#include "resources/XResourceLibrary.h"
+
+using namespace DeviceFixtures;
+
+namespace XDanteDeviceTestHelpers
+{
+    constexpr QueltoObjectID danteID = 900001;           // protocol 2000000 with one device parameter
+    constexpr QueltoObjectID danteWithPanelID = 900002;  // CHILD names an embedded panel file
+    constexpr QueltoObjectID genericID = 701004;         // CHILD names a file of ThirdPartyControlScreen
+
+    /** A panel file of the common envelope with the given pages. */
+    juce::String panelFile (int xmlType, const juce::String& pages)
+    {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QUELTO>\n<QUELTO_HEADER XML_TYPE=\"" + juce::String (xmlType)
+             + "\"></QUELTO_HEADER>\n" + pages + "\n</QUELTO>\n";
+    }
+
+    juce::String page (const juce::String& pageName, const juce::String& children = {})
+    {
+        return "<VARNEL_PANEL DEF_ID=\"130020\" NAME=\"" + pageName + "\">" + children + "</VARNEL_PANEL>";
+    }
+
+    /** A child no factory row builds: its page fails to load. */
+    const juce::String brokenChild ("<COMPONENT DEF_ID=\"4999\"></COMPONENT>");
+}
+
+using namespace XDanteDeviceTestHelpers;
+
+class XDanteDeviceTest : public DeviceTest
+{
+protected:
+    // The project tests stand a site device in for the Dante device; here it is the real one.
+    ProjectFixtures::ScopedClassRegistration realDanteDevice { "XDanteDevice", [] (const void* unit) -> XBaseObject*
+                                                               { return new XDanteDevice (static_cast<XPhysicalDevice*> (const_cast<void*> (unit))); } };
+
+    juce::File screenFolder() const { return folder.child ("ThirdPartyControlScreen"); }
+
+    void writeScreenFile (const juce::String& name, const juce::String& text)
+    {
+        screenFolder().createDirectory();
+        screenFolder().getChildFile (name).replaceWithText (text);
+    }
+
+    XVarnelDeviceDefinition* definition (QueltoObjectID id)
+    {
+        return dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::C_Singleton.varnelDeviceLibrary.XgetDefinition ((juce::uint32) id));
+    }
+};
+
+//==============================================================================
+TEST_F (XDanteDeviceTest, TheDeviceParametersTravelWithTheProjectFile)
+{
+    auto device = make<XDanteDevice> (danteID);
+    ASSERT_NE (device, nullptr);
+    device->XsetNumOfDanteInputOutput (0, 2, 2);
+    device->XsetName ("Stage Box & \"Co\"");
+    auto* parameters = device->XgetGenericControlDeviceParameter();
+    ASSERT_NE (parameters, nullptr);
+    EXPECT_EQ (device->XgetGenericControlDeviceParamDescription()->size(), 1);
+    parameters->XreplaceDeviceAttr (0, juce::String ("Rack <A>"));
+
+    const auto text = elementText (*device);
+    EXPECT_TRUE (text.startsWith ("\n<DANTE_DEVICE DEF_ID=\"900001\"")) << text;
+    EXPECT_TRUE (text.contains ("DEV_ATTR")) << text;
+    EXPECT_TRUE (text.endsWith ("\n</DANTE_DEVICE>"));
+
+    auto reloaded = writeAndReload<XDanteDevice> (*device, danteID);
+    ASSERT_NE (reloaded, nullptr);
+    ASSERT_NE (reloaded->genericControlParameter, nullptr);
+    const auto saved = elementText (*reloaded);
+    EXPECT_TRUE (saved.contains ("Rack &lt;A&gt;")) << saved;
+    EXPECT_EQ (reloaded->outputPoints.size(), 2);
+
+    auto again = writeAndReload<XDanteDevice> (*reloaded, danteID, "again.xml");
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (elementText (*again), saved);
+
+    // A device whose definition names no protocol has no parameters and writes none.
+    auto plain = make<XDanteDevice> (700057);
+    EXPECT_EQ (plain->XgetGenericControlDeviceParameter(), nullptr);
+    EXPECT_EQ (plain->XgetGenericControlDeviceParamDescription(), nullptr);
+    EXPECT_FALSE (elementText (*plain).contains ("DEV_ATTR"));
+    EXPECT_EQ (plain->allowedChildElementNameCount, 9);
+}
+
+TEST_F (XDanteDeviceTest, DanteChannelCountsMakeTheMasterCard)
+{
+    auto device = make<XDanteDevice> (700057);
+    device->XsetNumOfDanteInputOutput (-1, 8, 8);
+    EXPECT_EQ (device->XgetNumIOPoints (2, 0), 8);
+    EXPECT_EQ (device->XgetNumIOPoints (2, 1), 8);
+    EXPECT_EQ (device->XgetNumIOPoints (9, 0), 0);
+
+    device->XsetNumOfDanteInputOutput (2, 4, 1);
+    EXPECT_EQ (device->XgetNumIOPoints (2, 0), 4);
+    EXPECT_EQ (device->XgetNumIOPoints (9, 0), 2);
+    EXPECT_TRUE (device->danteMaster);
+    EXPECT_EQ (device->XgetNetworkViewGUIObjectID(), 410007);
+    EXPECT_EQ (device->XgetDeviceVendor(), "Unknown");
+
+    // Without configuration mapping the device counts as online without a unit.
+    EXPECT_TRUE (device->XisOnline());
+}
+
+TEST_F (XDanteDeviceTest, NewDevicesTakeTheirPagesFromTheirPanelFile)
+{
+    // The Dante device finds its panel file among the embedded resources.
+    auto dante = make<XDanteDevice> (danteWithPanelID);
+    EXPECT_TRUE (dante->XcreateDefaultChild());
+    ASSERT_EQ (dante->children.size(), 1);
+    EXPECT_NE (dynamic_cast<XVarnelControlPanelContainer*> (dante->children[0]), nullptr);
+
+    // A generic device looks in the ThirdPartyControlScreen folder only.
+    auto* genericDefinition = definition (genericID);
+    ASSERT_NE (genericDefinition, nullptr);
+    genericDefinition->CHILD = "Panel_Dante_Device_xml";
+    auto onlyResource = make<XGenericDevice> (genericID);
+    EXPECT_FALSE (onlyResource->XcreateDefaultChild());
+    EXPECT_TRUE (onlyResource->children.isEmpty());
+
+    struct Case { const char* what; const char* child; juce::String file; int pages; bool result; const char* log; };
+    const Case cases[] = {
+        { "two pages", "Panels.xml", panelFile (4, page ("One") + page ("Two")), 2, true, nullptr },
+        { "wrong XML type", "Panels.xml", panelFile (3, page ("One")), 0, false, nullptr },
+        { "second page broken", "Panels.xml", panelFile (4, page ("One") + page ("Two", brokenChild)), 1, false,
+          "XGenericDevice::XcreateDefaultChild: Error loading panel. Aborted!" },
+        { "outside the folder", "../Panels.xml", {}, 0, false, nullptr },
+        { "a folder step", "sub/Panels.xml", {}, 0, false, nullptr },
+    };
+
+    folder.child ("Panels.xml").replaceWithText (panelFile (4, page ("Outside")));
+    screenFolder().getChildFile ("sub").createDirectory();
+    screenFolder().getChildFile ("sub").getChildFile ("Panels.xml").replaceWithText (panelFile (4, page ("Below")));
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        clearLog();
+
+        if (c.file.isNotEmpty())
+            writeScreenFile (c.child, c.file);
+
+        genericDefinition->CHILD = c.child;
+        auto device = make<XGenericDevice> (genericID);
+        EXPECT_EQ (device->XcreateDefaultChild(), c.result);
+        EXPECT_EQ (device->children.size(), c.pages);
+
+        if (c.log != nullptr)
+            EXPECT_EQ (countLog (c.log), 1);
+        else
+            EXPECT_EQ (countLog ("XcreateDefaultChild"), 0);
+    }
+
+    // The generic device writes its element without device parameters.
+    genericDefinition->CHILD = "Panels.xml";
+    writeScreenFile ("Panels.xml", panelFile (4, page ("One")));
+    auto generic = make<XGenericDevice> (genericID);
+    ASSERT_TRUE (generic->XcreateDefaultChild());
+    const auto text = elementText (*generic);
+    EXPECT_TRUE (text.startsWith ("\n<GENERIC_DEVICE DEF_ID=\"701004\"")) << text;
+    EXPECT_TRUE (text.contains ("<VARNEL_PANEL DEF_ID=\"130020\""));
+    EXPECT_FALSE (text.contains ("DEV_ATTR"));
+    auto reloaded = writeAndReload<XGenericDevice> (*generic, genericID);
+    ASSERT_NE (reloaded, nullptr);
+    EXPECT_EQ (reloaded->children.size(), 1);
+}
+
+TEST_F (XDanteDeviceTest, ALuaDriverDeviceTakesThePanelsOfItsDriverOnly)
+{
+    auto* withChild = definition (danteWithPanelID);
+    withChild->CTL_DRIVER_TYPE = 1;
+    withChild->CTL_PCOL = 4500100;
+
+    // No cached driver file: no panels, and CHILD is not looked at.
+    clearLog();
+    auto device = make<XDanteDevice> (danteWithPanelID);
+    EXPECT_FALSE (device->XcreateDefaultChild());
+    EXPECT_TRUE (device->children.isEmpty());
+
+    // The driver's cache file gives its LUA_PANEL pages.
+    const juce::File cache (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (4500100));
+    cache.getParentDirectory().createDirectory();
+    cache.replaceWithText (panelFile (15, "<LIBRARY><LUA_INTERFACE_DEF><LUA_PANEL DEF_ID=\"130020\" NAME=\"Driver Page\"></LUA_PANEL>"
+                                          "<LUA_PANEL DEF_ID=\"130020\" NAME=\"Second\"></LUA_PANEL></LUA_INTERFACE_DEF></LIBRARY>"));
+    auto driven = make<XDanteDevice> (danteWithPanelID);
+    EXPECT_TRUE (driven->XcreateDefaultChild());
+    ASSERT_EQ (driven->children.size(), 2);
+    EXPECT_EQ (dynamic_cast<XNamedComponent*> (driven->children[0])->name, "Driver Page");
+
+    // A driver ID outside the Lua range gives nothing, without a word.
+    withChild->CTL_PCOL = 3999999;
+    clearLog();
+    auto outside = make<XDanteDevice> (danteWithPanelID);
+    EXPECT_FALSE (outside->XcreateDefaultChild());
+    EXPECT_EQ (countLog ("XDanteDevice::XcreateDefaultChild"), 0);
+}
+
+TEST_F (XDanteDeviceTest, ThePushMutesEveryNetworkAudioOutputAndRegistersTheControlDriver)
+{
+    auto device = make<XDanteDevice> (danteID);
+    int in[12] {}, io[12] {}, out[12] {};
+    out[0] = 2;   // audio outputs before the Dante outputs
+    out[1] = 3;
+    out[2] = 1;
+    device->XsetCustomMasterCardConfig (in, io, out);
+    ASSERT_EQ (device->outputPoints.size(), 6);
+
+    auto* unit = addUnit<RecordingDanteUnit<>> (900);
+    unit->report (0, 3);
+    ASSERT_TRUE (device->XmapPhysicalDevice (900));
+
+    QueltoResultStatus status = QUELTO_RESULT_OK;
+    juce::String message;
+    juce::Array<XPhysicalDevice*> units;
+    EXPECT_TRUE (device->XpushProjectPreProcessing (status, message));
+    EXPECT_EQ (unit->calls.joinIntoString ("|"), "mute 0 1|mute 1 1|mute 2 1");
+
+    // Without a control address nothing is registered.
+    unit->calls.clear();
+    EXPECT_TRUE (device->XpushProjectToPhysicalDevice (units, false, true, message));
+    EXPECT_TRUE (message.isEmpty());
+
+    // With one, the generic control service is asked; it is not running, and the push says so.
+    device->XsetControlDeviceID ("10.0.0.40");
+    EXPECT_FALSE (device->XpushProjectToPhysicalDevice (units, false, true, message));
+    EXPECT_TRUE (message.contains ("10.0.0.40")) << message;
+    EXPECT_EQ (countLog ("XGenericDSPService::XregisterGenericProtocolProcessing"), 1);
+
+    EXPECT_TRUE (device->XpushProjectPostProcessing (status, message));
+    EXPECT_EQ (unit->calls.joinIntoString ("|"), "mute 0 0|mute 1 0|mute 2 0");
+}
+
+//==============================================================================
+TEST_F (XDanteDeviceTest, KnownVendorLogosAreFoundInTheirByteOrder)
+{
+    auto key = [] (const juce::String& name, bool reversed)
+    {
+        unsigned char bytes[8] {};
+
+        for (int i = 0; i < name.length(); ++i)
+            bytes[reversed ? 7 - i : i] = (unsigned char) name[i];
+
+        juce::uint64 value = 0;
+
+        for (auto b : bytes)
+            value = (value << 8) | b;
+
+        return value;
+    };
+
+    struct Case { const char* name; bool reversed; const char* logo; };
+    const Case cases[] = {
+        { "Quelto", false, "device_quelto_png" }, { "Quelto", true, "" },
+        { "Ashly", false, "device_ashley_png" }, { "Ashly", true, "device_ashley_png" },
+        { "Bose", true, "device_bose_png" }, { "Bose", false, "" },
+        { "KArray", true, "device_karray_png" }, { "KArray", false, "" },
+        { "Yamaha", false, "device_yamaha_png" }, { "Yamaha", true, "" },
+        { "RDL", false, "device_rdl_png" }, { "Powersft", false, "device_powersoft_png" },
+        { "AtteroT", false, "device_atterotech_png" }, { "AtteroT", true, "" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + (c.reversed ? " reversed" : ""));
+        EXPECT_EQ (XDanteDevice::XgetKnownVendorLogo (key (c.name, c.reversed)), c.logo);
+
+        if (juce::String (c.logo).isNotEmpty())
+            EXPECT_TRUE (XResourceLibrary::XhasResource (c.logo));
+    }
+
+    EXPECT_TRUE (XDanteDevice::XgetKnownVendorLogo (0).isEmpty());
+
+    // A live Dante unit shows its maker's logo, else what its proxy says; without a proxy the default.
+    auto* record = new XDanteDeviceID();
+    record->danteManufacturerID = key ("Bose", true);
+    IdentityProxy proxy (1);
+    proxy.XsetDeviceIDObject (record);
+    XDantePhysicalDevice known (&proxy);
+    EXPECT_EQ (known.XgetDeviceImageName(), "device_bose_png");
+    record->danteManufacturerID = key ("Nobody", false);
+    EXPECT_EQ (known.XgetDeviceImageName(), "unit_png");
+    XDantePhysicalDevice bare;
+    EXPECT_EQ (bare.XgetDeviceImageName(), "device_default_png");
+}
