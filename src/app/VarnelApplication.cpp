@@ -3,6 +3,7 @@
 #include "app/AppConstants.h"
 #include "app/ZidadidWindow.h"
 #include "app/Zudazev.h"
+#include "gui/schematic/XSchematicViewRegistration.h"
 #include "gui/toolkit/XLookAndFeels.h"
 
 VarnelApplication::VarnelApplication() = default;
@@ -18,6 +19,9 @@ void VarnelApplication::initialise (const juce::String&)
 {
     // The settings' start-up builds the look-and-feels through the GUI's step.
     XLookAndFeels::XinstallStartUpStep();
+
+    // The object model cannot name the views; the GUI registers them with the factory.
+    XregisterSchematicViews();
 
     // The new window is built before the old one (if any) goes.
     mainWindow = std::make_unique<ZidadidWindow>();

@@ -1,6 +1,8 @@
 #include "app/Zudazev.h"
 
 #include "app/ZudazevCommandTable.h"
+#include "gui/schematic/XGUIConstant.h"
+#include "gui/toolkit/XMouseMoveEventFilter.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 
@@ -32,6 +34,10 @@ Zudazev::Zudazev()
 Zudazev::~Zudazev()
 {
     stopTimer();
+
+    // The shared pin shapes, cursor and images, and the mouse-move filter, go with the program.
+    XGUIConstant::XreleaseConstant();
+    XMouseMoveEventFilter::XdeleteInstance();
 }
 
 bool Zudazev::XcheckAndPrepareToExitApplication()
@@ -42,7 +48,24 @@ bool Zudazev::XcheckAndPrepareToExitApplication()
 
 void Zudazev::timerCallback()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     stopTimer();
+
+    if (startupStage == 1)
+    {
+        startupStage = 2;
+        startTimer (100);
+        return;
+    }
+
+    if (startupStage == 2)
+    {
+        // Before any library, panel or view exists: they all read the shared look.
+        XGUIConstant::XinitializeConstant();
+        mainCanvasColour = XGUIConstant::C_varnelMainCanvasColour;
+        repaint();
+    }
+
     startupStage = 0;
 }
 

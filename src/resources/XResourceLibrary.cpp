@@ -35,6 +35,22 @@ juce::String XResourceLibrary::XgetResourceText (const juce::String& fileName)
     return {};
 }
 
+juce::MemoryBlock XResourceLibrary::XgetNamedResource (const juce::String& name)
+{
+    int size = 0;
+
+    if (auto* data = xfindResource (name, size))
+        return { data, (size_t) size };
+
+    const int underscore = name.lastIndexOfChar ('_');
+
+    if (underscore > 0)
+        if (auto* data = xfindResource (name.replaceSection (underscore, 1, "."), size))
+            return { data, (size_t) size };
+
+    return {};
+}
+
 bool XResourceLibrary::XhasResource (const juce::String& fileName)
 {
     int size = 0;

@@ -13,6 +13,10 @@ public:
     /** Text of the named resource read as UTF-8; empty when there is none. */
     static juce::String XgetResourceText (const juce::String& fileName);
 
+    /** Bytes of a resource named as the code names it: its file name ("StopCursor.png") or the
+        file name with the dot of its extension written as an underscore ("StopCursor_png"). */
+    static juce::MemoryBlock XgetNamedResource (const juce::String& name);
+
     /** Whether a resource of that name is embedded. */
     static bool XhasResource (const juce::String& fileName);
 

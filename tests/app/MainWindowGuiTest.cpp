@@ -3,7 +3,9 @@
 #include "app/VarnelApplication.h"
 #include "app/ZidadidWindow.h"
 #include "app/Zudazev.h"
+#include "gui/schematic/XGUIConstant.h"
 #include "support/TestFolders.h"
+#include "support/TestGui.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -75,12 +77,12 @@ TEST (MainWindowGui, ShowsTheTitledWindowWithItsMenuBarAndStartupText)
     EXPECT_EQ (controller->startupLabel->getText(), "Starting Application.\n\nPlease Wait... ");
     EXPECT_EQ (controller->startupLabel->getBounds(), controller->getLocalBounds());
 
-    // The first timer tick (50 ms after start) runs start-up stage 1; on a busy machine it may
-    // come after the pump above.
-    for (int waited = 0; controller->startupStage != 0 && waited < 5000; waited += 20)
-        pumpMessages (20);
-
-    EXPECT_EQ (controller->startupStage, 0);
+    // The timer ran start-up stage 1, then stage 2, which set up the program's look first; on a
+    // busy machine that may come after the pump above.
+    ASSERT_TRUE (pumpUntil ([controller] { return controller->startupStage == 0; }));
+    EXPECT_EQ (XGUIConstant::C_ctlLinkColour, juce::Colour (0xFF00008B));
+    ASSERT_NE (XGUIConstant::C_audioInputPath, nullptr);
+    EXPECT_EQ (controller->mainCanvasColour, juce::Colour (0xFFCBCBCB));
 
     // A screenshot of the real window shows something drawn.
     const auto snapshot = window.createComponentSnapshot (window.getLocalBounds());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gui/schematic/XSchematicViewRegistration.h"
 #include "support/TestMessageBoxes.h"
 
 #include <juce_events/juce_events.h>
@@ -30,6 +31,9 @@ int main (int argc, char** argv)
     // framework installs its X error handlers instead of Xlib's, which end the process on
     // the first harmless error.
     juce::JUCEApplicationBase::createInstance = &createNoApplication;
+
+    // The views register themselves as the program does at start.
+    XregisterSchematicViews();
 
     int result = 0;
     {

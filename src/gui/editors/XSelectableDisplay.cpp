@@ -1,0 +1,681 @@
+#include "gui/editors/XSelectableDisplay.h"
+
+#include "gui/schematic/XGUIConnectivityComponent.h"
+#include "gui/schematic/XGUIConstant.h"
+#include "gui/schematic/XGUIIO.h"
+#include "gui/schematic/XGUILink.h"
+#include "model/core/XConnectivityComponent.h"
+#include "model/core/XNamedComponent.h"
+#include "model/core/XUndoableContainer.h"
+#include "services/XLogger.h"
+
+XSelectableDisplay::XSelectableDisplay (XBaseContainer* container)
+    : modelContainer (container)
+{
+    objectID = C_noObjectID;
+    setMouseCursor (juce::MouseCursor::CrosshairCursor);
+    rubberBand.setStrokeFill (juce::FillType (juce::Colours::blue));
+    rubberBand.setStrokeThickness (1.0f);
+
+    if (modelContainer != nullptr)
+    {
+        modelContainer->XaddContainerListener (this);
+        modelContainer->XaddContainerRemovalListener (this);
+        containerWidth = modelContainer->containerWidth;
+        containerHeight = modelContainer->containerHeight;
+    }
+}
+
+XSelectableDisplay::~XSelectableDisplay()
+{
+    if (modelContainer != nullptr)
+    {
+        modelContainer->XremoveContainerListener (this);
+        modelContainer->XremoveContainerRemovalListener (this);
+        modelContainer = nullptr;
+    }
+
+    XMouseMoveEventFilter::XremoveListenerIfAny (this);
+    displayListeners.clear();
+    selectedComponents.clear();
+    selectedIOs.clear();
+    selectedLinks.clear();
+    selectedLinkEnds.clear();
+
+    // The views go while the canvas still stands whole, and tell it nothing on the way out.
+    destroyingViews = true;
+    auto views = children;
+    children.clear();
+    childIndex.clear();
+    usedIDs.clear();
+
+    for (auto* view : views)
+    {
+        if (auto* guiView = dynamic_cast<XGUIComponent*> (view))
+            guiView->XremoveGUIComponentListener (this);
+
+        delete view;
+    }
+
+    removeChildComponent (&rubberBand);
+}
+
+//==============================================================================
+void XSelectableDisplay::XsetContainerSize (int width, int height)
+{
+    XBaseContainer::XsetContainerSize (width, height);
+    setSize (width, height);
+}
+
+void XSelectableDisplay::XaddChild (XBaseObject* child)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (auto* view = dynamic_cast<XGUISizableComponent*> (child))
+    {
+        XBaseContainer::XaddChild (view);
+        view->setVisible (true);
+        addAndMakeVisible (view);
+        view->toFront (false);
+        view->XaddGUIComponentListener (this);
+
+        if (autoSelectNewComponent)
+            XguiComponentMultipleSelectRequestHandler (view);
+
+        return;
+    }
+
+    if (auto* link = dynamic_cast<XGUILink*> (child))
+    {
+        if (! hostLinkViews)
+            return;
+
+        addAndMakeVisible (link);
+        link->toFront (false);
+        link->XaddGUIComponentListener (this);
+
+        if (autoSelectNewComponent)
+        {
+            for (int i = 0; i < link->cornerCount; ++i)
+                link->cornerSelected[i] = true;
+
+            link->startSelected = link->endSelected = true;
+            XguiLinkStartEndSelectRequestHandler (link);
+            XguiLinkStartEndSelectRequestHandler (link);
+            XguiLinkMultipleSelectRequestHandler (link);
+        }
+
+        return;
+    }
+
+    XLogger::Xlog (XLOG_ERROR, "XBaseEditor::XaddChild: Invalid GUI component type to add! Skipped!");
+}
+
+void XSelectableDisplay::XremoveChild (XBaseObject* child)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (auto* view = dynamic_cast<XGUISizableComponent*> (child))
+    {
+        removeChildComponent (view);
+        view->XremoveGUIComponentListener (this);
+        XBaseContainer::XremoveChild (view);
+        return;
+    }
+
+    if (auto* link = dynamic_cast<XGUILink*> (child))
+    {
+        if (! hostLinkViews)
+            return;
+
+        removeChildComponent (link);
+        link->XremoveGUIComponentListener (this);
+        return;
+    }
+
+    XLogger::Xlog (XLOG_ERROR, "XBaseEditor::XremoveChild: Invalid GUI component type to remove! Skipped!");
+}
+
+XGUIComponent* XSelectableDisplay::xcreateViewFor (XBaseObject* child)
+{
+    if (child == nullptr || child->viewObjectID == C_noObjectID)
+        return nullptr;
+
+    auto* object = XBaseObject::XcreateObject (child->viewObjectID, static_cast<XComponent*> (this), child);
+    auto* view = dynamic_cast<XGUIComponent*> (object);
+
+    if (view == nullptr)
+    {
+        delete object;
+        return nullptr;
+    }
+
+    XaddChild (view);
+    return view;
+}
+
+void XSelectableDisplay::XinstantiateContainerGUIComponent()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (modelContainer == nullptr)
+        return;
+
+    for (int n = 0;; ++n)
+    {
+        XBaseObject* child = nullptr;
+
+        for (auto* candidate : modelContainer->children)
+            if (candidate != nullptr && candidate->displayOrder == n)
+            {
+                child = candidate;
+                break;
+            }
+
+        if (child == nullptr)
+            break;
+
+        auto* view = xcreateViewFor (child);
+
+        if (view == nullptr)
+            continue;
+
+        view->XinstantiateGUIChildObject();
+
+        if (auto* sizableView = dynamic_cast<XGUISizableComponent*> (view))
+        {
+            if (auto* sizable = dynamic_cast<XSizableComponent*> (sizableView->model))
+            {
+                sizableView->x = sizable->x;
+                sizableView->y = sizable->y;
+                sizableView->width = juce::jmax (sizable->width, sizableView->minimumWidth);
+                sizableView->height = juce::jmax (sizable->height, sizableView->minimumHeight);
+                sizableView->setBounds (sizableView->x, sizableView->y, sizableView->width, sizableView->height);
+            }
+            else
+            {
+                XLogger::Xlog (XLOG_ERROR, "XGUIComponent->XobtainSizePositionFromDataModel : Null data model");
+            }
+        }
+    }
+
+    bool anyFailed = false;
+
+    for (auto* child : children)
+    {
+        auto* box = dynamic_cast<XGUIConnectivityComponent*> (child);
+
+        if (box == nullptr)
+            continue;
+
+        auto* connectivity = dynamic_cast<XConnectivityComponent*> (box->model);
+        bool failed = false;
+
+        for (int side = 0; side < 2; ++side)
+        {
+            auto& points = side == 0 ? box->outputPoints : box->inputPoints;
+            const int modelCount = connectivity != nullptr ? (side == 0 ? connectivity->outputCount : connectivity->inputCount) : points.size();
+
+            for (int k = 0; k < modelCount && k < points.size(); ++k)
+            {
+                if (points[k] != nullptr && ! points[k]->XreConnectGUIIOLinks())
+                {
+                    XLogger::Xlog (XLOG_ERROR, juce::String (side == 0 ? "XGUIConnectivityComponent::XreConnectGUIComponentLinks: Error conencting GUI Output Point index:"
+                                                                       : "XGUIConnectivityComponent::XreConnectGUIComponentLinks: Error conencting Input Point index:")
+                                                   + juce::String (k));
+                    failed = true;
+                }
+            }
+        }
+
+        if (failed)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XSelectableDisplay::XreConnectGUIChildComponentLinks: Error connecting component ID:"
+                                           + juce::String ((int) box->XgetComponentID()) + " Component Name:" + box->XgetComponentName());
+            anyFailed = true;
+        }
+    }
+
+    if (anyFailed)
+        XLogger::Xlog (XLOG_WARNING, "XSelectableDisplay::XinstantiateContainerGUIComponent: Cannot re-connect some links!");
+}
+
+void XSelectableDisplay::XsetGUIContainerMode (QueltoGUIOperatingMode mode)
+{
+    guiOperatingMode = mode;
+
+    for (auto* child : children)
+        if (auto* view = dynamic_cast<XGUIComponent*> (child))
+            view->XsetGUIOperatingMode (mode, supportDragAndDrop);
+
+    repaint();
+}
+
+void XSelectableDisplay::XsetSupportDragAndDrop (bool support)
+{
+    supportDragAndDrop = support;
+}
+
+bool XSelectableDisplay::XprepareDisplayPopup (juce::PopupMenu*)
+{
+    return false;
+}
+
+void XSelectableDisplay::XperformDisplayPopupAction (int itemID)
+{
+    if (itemID != 0)
+        XLogger::Xlog (XLOG_ERROR, "XGUIComponent->XperformDisplayPopupAction : Invalid Popup menu action ID=" + juce::String (itemID));
+}
+
+void XSelectableDisplay::XpopupMenuCallback (int result, XSelectableDisplay* display)
+{
+    if (display != nullptr)
+        display->XperformDisplayPopupAction (result);
+}
+
+//==============================================================================
+void XSelectableDisplay::xnotifyDisplayListeners (const std::function<void (XSelectableDisplayListener&)>& f)
+{
+    for (int i = displayListeners.size(); --i >= 0;)
+    {
+        i = juce::jmin (i, displayListeners.size() - 1);
+
+        if (i < 0)
+            break;
+
+        if (auto* listener = displayListeners[i])
+            f (*listener);
+    }
+}
+
+void XSelectableDisplay::xsetDisplaySelected()
+{
+    xnotifyDisplayListeners ([this] (XSelectableDisplayListener& l) { l.XdisplaySelectedRequest (this); });
+}
+
+void XSelectableDisplay::XaddDisplayListener (XSelectableDisplayListener* listener)
+{
+    if (listener != nullptr)
+        displayListeners.addIfNotAlreadyThere (listener);
+}
+
+void XSelectableDisplay::XremoveDisplayListener (XSelectableDisplayListener* listener)
+{
+    displayListeners.removeFirstMatchingValue (listener);
+}
+
+void XSelectableDisplay::xdeSelectAll()
+{
+    auto components = selectedComponents;
+    selectedComponents.clear();
+
+    for (auto* view : components)
+        view->XsetSelectState (false);
+
+    // Deselecting a box reports its points; those reports find the lists already being emptied.
+    auto points = selectedIOs;
+    selectedIOs.clear();
+
+    for (auto* point : points)
+        point->XsetSelectState (false);
+
+    auto links = selectedLinks;
+    selectedLinks.clear();
+
+    for (auto* link : links)
+        link->XsetSelectState (false);
+
+    selectedIOs.clear();
+    selectedLinks.clear();
+    selectedLinkEnds.clear();
+}
+
+template <typename ViewType>
+void XSelectableDisplay::xselectionRequest (juce::Array<ViewType*>& list, XBaseObject* object, int kind, const char* operation)
+{
+    enum { deselect, single, multiple, toggle };
+
+    if (destroyingViews)
+        return;
+
+    auto* view = dynamic_cast<ViewType*> (object);
+
+    if (view == nullptr)
+    {
+        if (kind != single)
+            XLogger::Xlog (XLOG_ERROR, juce::String ("XBaseEditor::") + operation + ": Trying to handle non-GUI object. Skipped!");
+
+        return;
+    }
+
+    const bool selected = list.contains (view);
+
+    switch (kind)
+    {
+        case deselect:
+            if (selected)
+            {
+                view->XsetSelectState (false);
+                list.removeAllInstancesOf (view);
+            }
+            return;
+
+        case single:
+            if (selected)
+                return;
+
+            xdeSelectAll();
+            view->XsetSelectState (true);
+            list.add (view);
+            xsetDisplaySelected();
+            return;
+
+        case multiple:
+            if (selected)
+                return;
+
+            view->XsetSelectState (true);
+            list.add (view);
+            return;
+
+        case toggle:
+            if (selected)
+            {
+                view->XsetSelectState (false);
+                list.removeAllInstancesOf (view);
+            }
+            else
+            {
+                view->XsetSelectState (true);
+                list.add (view);
+            }
+
+            xsetDisplaySelected();
+            return;
+
+        default:
+            return;
+    }
+}
+
+void XSelectableDisplay::XguiComponentDeSelectRequestHandler (XBaseObject* v)      { xselectionRequest (selectedComponents, v, 0, "XguiComponentDeSelectRequestHandler"); }
+void XSelectableDisplay::XguiComponentSingleSelectRequestHandler (XBaseObject* v)  { xselectionRequest (selectedComponents, v, 1, "XguiComponentSingleSelectRequestHandler"); }
+void XSelectableDisplay::XguiComponentMultipleSelectRequestHandler (XBaseObject* v) { xselectionRequest (selectedComponents, v, 2, "XguiComponentMultipleSelectRequestHandler"); }
+void XSelectableDisplay::XguiComponentToggleSelectRequestHandler (XBaseObject* v)  { xselectionRequest (selectedComponents, v, 3, "XguiComponentToggleSelectRequestHandler"); }
+void XSelectableDisplay::XguiIODeSelectRequestHandler (XBaseObject* p)             { xselectionRequest (selectedIOs, p, 0, "XguiIODeSelectRequestHandler"); }
+void XSelectableDisplay::XguiIOSingleSelectRequestHandler (XBaseObject* p)         { xselectionRequest (selectedIOs, p, 1, "XguiIOSingleSelectRequestHandler"); }
+void XSelectableDisplay::XguiIOMultipleSelectRequestHandler (XBaseObject* p)       { xselectionRequest (selectedIOs, p, 2, "XguiIOMultipleSelectRequestHandler"); }
+void XSelectableDisplay::XguiIOToggleSelectRequestHandler (XBaseObject* p)         { xselectionRequest (selectedIOs, p, 3, "XguiIOToggleSelectRequestHandler"); }
+void XSelectableDisplay::XguiLinkDeSelectRequestHandler (XBaseObject* l)           { xselectionRequest (selectedLinks, l, 0, "XguiLinkDeSelectRequestHandler"); }
+void XSelectableDisplay::XguiLinkSingleSelectRequestHandler (XBaseObject* l)       { xselectionRequest (selectedLinks, l, 1, "XguiLinkSingleSelectRequestHandler"); }
+void XSelectableDisplay::XguiLinkMultipleSelectRequestHandler (XBaseObject* l)     { xselectionRequest (selectedLinks, l, 2, "XguiLinkMultipleSelectRequestHandler"); }
+void XSelectableDisplay::XguiLinkToggleSelectRequestHandler (XBaseObject* l)       { xselectionRequest (selectedLinks, l, 3, "XguiLinkToggleSelectRequestHandler"); }
+
+void XSelectableDisplay::XguiLinkStartEndSelectRequestHandler (XBaseObject* object)
+{
+    if (destroyingViews)
+        return;
+
+    if (auto* link = dynamic_cast<XGUILink*> (object))
+        selectedLinkEnds.addIfNotAlreadyThere (link);
+    else
+        XLogger::Xlog (XLOG_ERROR, "XBaseEditor::XguiLinkStartEndSelectRequestHandler: Trying to handle non-GUI object. Skipped!");
+}
+
+void XSelectableDisplay::XguiLinkStartEndDeSelectRequestHandler (XBaseObject* object)
+{
+    if (destroyingViews)
+        return;
+
+    if (auto* link = dynamic_cast<XGUILink*> (object))
+        selectedLinkEnds.removeAllInstancesOf (link);
+    else
+        XLogger::Xlog (XLOG_ERROR, "XBaseEditor::XguiLinkStartEndDeSelectRequestHandler: Trying to handle non-GUI object. Skipped!");
+}
+
+void XSelectableDisplay::XguiComponentClearSelectionHandler (XBaseObject* object)
+{
+    if (auto* view = dynamic_cast<XGUISizableComponent*> (object))
+        selectedComponents.removeAllInstancesOf (view);
+}
+
+void XSelectableDisplay::XguiComponentClearIOSelectionHandler (XBaseObject* object)
+{
+    if (auto* point = dynamic_cast<XGUIIO*> (object))
+        selectedIOs.removeAllInstancesOf (point);
+}
+
+void XSelectableDisplay::XguiComponentClearLinkSelectionHandler (XBaseObject* object)
+{
+    if (auto* link = dynamic_cast<XGUILink*> (object))
+    {
+        selectedLinks.removeAllInstancesOf (link);
+        selectedLinkEnds.removeAllInstancesOf (link);
+    }
+}
+
+void XSelectableDisplay::XguiAutoSelectNewlyCreatedComponentRequestHandler (bool autoSelect) { autoSelectNewComponent = autoSelect; }
+
+void XSelectableDisplay::XguiContainerMultiObjectUndo (bool start)
+{
+    if (auto* undoable = dynamic_cast<XUndoableContainer*> (modelContainer))
+    {
+        if (start)
+        {
+            undoable->XpushUndoBufferStart();
+            undoable->grouping = true;
+        }
+        else
+        {
+            undoable->grouping = false;
+        }
+    }
+}
+
+void XSelectableDisplay::XguiStartSelectRequestHandler() {}
+void XSelectableDisplay::XguiEndSelectRequestHandler() {}
+void XSelectableDisplay::XguiComponentDoubleClickRequestHandler (XBaseObject*) {}
+void XSelectableDisplay::XguiComponentSpecialActionRequestHandler (XBaseObject*, QueltoGUIAction) {}
+void XSelectableDisplay::XguiComponentDestroyChildEditorRequestHandler (XBaseObject*) {}
+void XSelectableDisplay::XguiComponentCheckChildEditorOpenedHandler (XBaseObject*, bool& opened) { opened = false; }
+void XSelectableDisplay::XguiComponentDanteConnectionRequestHandler (XBaseObject*, int, int) {}
+void XSelectableDisplay::XguiComponentDanteLocateIOObjectRequestHandler (XBaseObject*, int, int, XBaseObject*& found) { found = nullptr; }
+void XSelectableDisplay::XguiComponentParentContainerRepaintRequestHandler() { repaint(); }
+
+void XSelectableDisplay::XguiComponentParentSelectedComponentRequestHandler (juce::Array<XBaseObject*>& selected)
+{
+    for (auto* view : selectedComponents)
+        selected.addIfNotAlreadyThere (static_cast<XBaseObject*> (view));
+}
+
+void XSelectableDisplay::XguiComponentGainFocusRequestHandler() { xsetDisplaySelected(); }
+void XSelectableDisplay::XguiComponentStartMoveResizeRequestHandler() {}
+void XSelectableDisplay::XguiComponentEndMoveResizeRequestHandler() {}
+void XSelectableDisplay::XguiComponentDragRequestHandler (int, int, int, int) {}
+void XSelectableDisplay::XguiComponentDeleteRequestHandler() {}
+void XSelectableDisplay::XguiComponentCopyRequestHandler() {}
+void XSelectableDisplay::XguiComponentPasteRequestHandler() {}
+void XSelectableDisplay::XguiComponentMoveToTopRequestHandler() {}
+void XSelectableDisplay::XguiComponentMoveToBackRequestHandler() {}
+void XSelectableDisplay::XguiComponentCopyValueToPresetRequestHandler (unsigned short) {}
+void XSelectableDisplay::XguiComponentRemovePresetRequestHandler (unsigned short) {}
+
+//==============================================================================
+void XSelectableDisplay::XchildAddedHandler (XBaseObject* child)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (dynamic_cast<XSizableComponent*> (child) == nullptr)
+        return;
+
+    auto* view = xcreateViewFor (child);
+
+    if (view == nullptr)
+        return;
+
+    view->XsetGUIOperatingMode (guiOperatingMode, supportDragAndDrop);
+    view->XinstantiateGUIChildObject();
+
+    // A component that comes back (an undone delete) brings its own links along.
+    if (auto* box = dynamic_cast<XGUIConnectivityComponent*> (view))
+        for (auto* points : { &box->outputPoints, &box->inputPoints })
+            for (auto* point : *points)
+                if (point != nullptr)
+                    point->XreConnectGUIIOLinks();
+}
+
+void XSelectableDisplay::XchildRemovedHandler (XBaseObject* child)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (dynamic_cast<XComponent*> (child) == nullptr)
+        return;
+
+    auto* view = dynamic_cast<XGUIComponent*> (XgetChildComponent (child->componentID));
+
+    if (view == nullptr || view->model != child)
+        return;
+
+    XguiComponentDeSelectRequestHandler (view);
+    view->XunInstantiateGUIChildObject();
+
+    if (dynamic_cast<XGUISizableComponent*> (view) != nullptr)
+        view->XdisconnectGUIComponent();
+
+    XremoveChild (view);
+}
+
+void XSelectableDisplay::XcontainerSizeChangedHandler (int width, int height)
+{
+    setBounds (0, 0, width, height);
+}
+
+void XSelectableDisplay::XcontainerUndoOperationStart()
+{
+    xdeSelectAll();
+    autoSelectNewComponent = true;
+}
+
+void XSelectableDisplay::XcontainerUndoOperationEnd()
+{
+    autoSelectNewComponent = false;
+}
+
+void XSelectableDisplay::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    modified = true;
+    sendChangeMessage();
+}
+
+//==============================================================================
+void XSelectableDisplay::paint (juce::Graphics& g)
+{
+    if (showTileBackground && guiOperatingMode == QUELTO_GUI_DESIGN_MODE && ! printMode)
+    {
+        const auto& tile = blackTileBackground ? XGUIConstant::C_editorTileBlackImageData : XGUIConstant::C_editorTileImageData;
+
+        if (tile.isValid())
+        {
+            g.setTiledImageFill (tile, 0, 0, 1.0f);
+            g.fillRect (g.getClipBounds());
+        }
+    }
+    else if (showBackgroundColour && ! printMode)
+    {
+        g.setColour (backgroundColour);
+        g.fillRect (g.getClipBounds());
+    }
+
+    if (printMode && modelContainer != nullptr)
+    {
+        g.setColour (juce::Colours::white);
+        g.fillRect (g.getClipBounds());
+        g.setColour (juce::Colours::grey);
+        g.drawRoundedRectangle (0.0f, 0.0f, (float) modelContainer->containerWidth, (float) modelContainer->containerHeight, 0.0f, 5.0f);
+    }
+}
+
+void XSelectableDisplay::xsetRubberBand (int x, int y, int w, int h)
+{
+    rubberBand.XsetRectangle (x, y, w, h);
+}
+
+void XSelectableDisplay::mouseDown (const juce::MouseEvent& e)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    XMouseMoveEventFilter::XgetInstance()->XaddListener (this);
+
+    if (e.mods.isRightButtonDown())
+    {
+        juce::PopupMenu menu;
+
+        if (XprepareDisplayPopup (&menu))
+            menu.showMenuAsync (juce::PopupMenu::Options(), juce::ModalCallbackFunction::forComponent (XpopupMenuCallback, this));
+
+        return;
+    }
+
+    if (! e.mods.isLeftButtonDown())
+        return;
+
+    mouseDownPoint = e.mouseDownPosition.roundToInt();
+    xsetRubberBand (mouseDownPoint.x, mouseDownPoint.y, 1, 1);
+    addAndMakeVisible (rubberBand);
+    rubberBand.toFront (false);
+}
+
+void XSelectableDisplay::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! e.mods.isLeftButtonDown())
+        return;
+
+    const auto d = e.getOffsetFromDragStart();
+    XMouseMoveEventFilter::XgetInstance()->XpostEvent (QUELTO_MOUSE_EVENT_RUBBER_BAND, mouseDownPoint.x, mouseDownPoint.y, d.x, d.y);
+}
+
+void XSelectableDisplay::XmouseFilterEventHandler (QueltoMouseEventType type, int a, int b, int c, int d)
+{
+    if (type == QUELTO_MOUSE_EVENT_RUBBER_BAND)
+        xsetRubberBand (a, b, c, d);
+}
+
+void XSelectableDisplay::mouseUp (const juce::MouseEvent& e)
+{
+    XMouseMoveEventFilter::XremoveListenerIfAny (this);
+
+    if (! e.mods.isLeftButtonDown())
+        return;
+
+    const auto d = e.getOffsetFromDragStart();
+    removeChildComponent (&rubberBand);
+    xdeSelectAll();
+
+    if (std::abs (d.x) >= 10 && std::abs (d.y) >= 10)
+    {
+        const int left = juce::jmin (mouseDownPoint.x, mouseDownPoint.x + d.x), right = juce::jmax (mouseDownPoint.x, mouseDownPoint.x + d.x);
+        const int top = juce::jmin (mouseDownPoint.y, mouseDownPoint.y + d.y), bottom = juce::jmax (mouseDownPoint.y, mouseDownPoint.y + d.y);
+        const bool enclose = d.y > 0 || ! upwardBandSelectsTouched;
+        auto views = children;
+
+        for (auto* child : views)
+            if (auto* view = dynamic_cast<XGUIComponent*> (child))
+                view->XcheckMultipleSelect (left, top, right, bottom, enclose);
+    }
+
+    xsetDisplaySelected();
+}
+
+void XSelectableDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (wheel.isInertial)
+        return;
+
+    if ((e.mods.isCtrlDown() || e.mods.isCommandDown()) && wheel.deltaY != 0.0f)
+    {
+        const float step = wheel.deltaY > 0.0f ? 0.01f : -0.01f;
+        xnotifyDisplayListeners ([step] (XSelectableDisplayListener& l) { l.XdisplayZoomChangeRequest (step); });
+        return;
+    }
+
+    juce::Component::mouseWheelMove (e, wheel);
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "gui/schematic/XGUIComponentListener.h"
+#include "gui/schematic/XGUIThumb.h"
+#include "gui/toolkit/XMouseMoveEventFilter.h"
+#include "model/core/QueltoBaseComponent.h"
+#include "model/core/QueltoContainer.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class XGUIComponent;
+class XGUIIO;
+class XGUILink;
+class XGUISizableComponent;
+
+/** Told by a canvas that it became the active one or asks for a zoom step (the titled panels). */
+class XSelectableDisplayListener
+{
+public:
+    virtual ~XSelectableDisplayListener() = default;
+    virtual void XdisplaySelectedRequest (XBaseContainer* display) = 0;
+    virtual void XdisplayPresetModifiedRequest (unsigned short presetID) { juce::ignoreUnused (presetID); }
+    virtual void XdisplaySwipeRequest (int swipe) { juce::ignoreUnused (swipe); }
+    virtual void XdisplayZoomChangeRequest (float step) { juce::ignoreUnused (step); }
+};
+
+/** The canvas every editor draws on. It mirrors one model container: for every model child that
+    names a view it builds the view through the factory, keeps it as its own child (so views are
+    found by component ID) and follows the container's child events. It keeps the selection of
+    component, point and link views, answers the requests views send to their container, runs
+    the rubber band and paints the editor background. Everything runs on the message thread; the
+    model container must outlive the canvas. */
+class XSelectableDisplay : public XBaseContainer,
+                           public XComponent,
+                           public XGUIComponentListener,
+                           public XMouseFilterEventListener,
+                           public XContainerListener,
+                           public juce::Component,
+                           public juce::Button::Listener,
+                           public juce::DragAndDropContainer
+{
+public:
+    explicit XSelectableDisplay (XBaseContainer* modelContainer);
+    ~XSelectableDisplay() override;
+
+    void XsetContainerSize (int width, int height) override;
+    void XaddChild (XBaseObject* child) override;
+    void XremoveChild (XBaseObject* child) override;
+    using XBaseContainer::XremoveChild;
+
+    /** Builds the views of the model container's children in display order, then their links. */
+    virtual void XinstantiateContainerGUIComponent();
+    virtual void XsetGUIContainerMode (QueltoGUIOperatingMode mode);
+    virtual void XsetSupportDragAndDrop (bool support);
+    virtual bool XprepareDisplayPopup (juce::PopupMenu* menu);
+    virtual void XperformDisplayPopupAction (int itemID);
+
+    void XguiAutoSelectNewlyCreatedComponentRequestHandler (bool autoSelect) override;
+    void XguiContainerMultiObjectUndo (bool start) override;
+    void XguiStartSelectRequestHandler() override;
+    void XguiEndSelectRequestHandler() override;
+    void XguiComponentDeSelectRequestHandler (XBaseObject* view) override;
+    void XguiComponentSingleSelectRequestHandler (XBaseObject* view) override;
+    void XguiComponentMultipleSelectRequestHandler (XBaseObject* view) override;
+    void XguiComponentToggleSelectRequestHandler (XBaseObject* view) override;
+    void XguiIODeSelectRequestHandler (XBaseObject* point) override;
+    void XguiIOSingleSelectRequestHandler (XBaseObject* point) override;
+    void XguiIOMultipleSelectRequestHandler (XBaseObject* point) override;
+    void XguiIOToggleSelectRequestHandler (XBaseObject* point) override;
+    void XguiLinkDeSelectRequestHandler (XBaseObject* link) override;
+    void XguiLinkSingleSelectRequestHandler (XBaseObject* link) override;
+    void XguiLinkMultipleSelectRequestHandler (XBaseObject* link) override;
+    void XguiLinkToggleSelectRequestHandler (XBaseObject* link) override;
+    void XguiLinkStartEndSelectRequestHandler (XBaseObject* link) override;
+    void XguiLinkStartEndDeSelectRequestHandler (XBaseObject* link) override;
+    void XguiComponentClearSelectionHandler (XBaseObject* view) override;
+    void XguiComponentClearIOSelectionHandler (XBaseObject* point) override;
+    void XguiComponentClearLinkSelectionHandler (XBaseObject* link) override;
+    void XguiComponentDoubleClickRequestHandler (XBaseObject* view) override;
+    void XguiComponentSpecialActionRequestHandler (XBaseObject* view, QueltoGUIAction action) override;
+    void XguiComponentDestroyChildEditorRequestHandler (XBaseObject* view) override;
+    void XguiComponentCheckChildEditorOpenedHandler (XBaseObject* view, bool& opened) override;
+    void XguiComponentDanteConnectionRequestHandler (XBaseObject* view, int x, int y) override;
+    void XguiComponentDanteLocateIOObjectRequestHandler (XBaseObject* view, int x, int y, XBaseObject*& found) override;
+    void XguiComponentParentContainerRepaintRequestHandler() override;
+    void XguiComponentParentSelectedComponentRequestHandler (juce::Array<XBaseObject*>& selected) override;
+    void XguiComponentGainFocusRequestHandler() override;
+    void XguiComponentStartMoveResizeRequestHandler() override;
+    void XguiComponentEndMoveResizeRequestHandler() override;
+    void XguiComponentDragRequestHandler (int dx, int dy, int dw, int dh) override;
+    void XguiComponentDeleteRequestHandler() override;
+    void XguiComponentCopyRequestHandler() override;
+    void XguiComponentPasteRequestHandler() override;
+    void XguiComponentMoveToTopRequestHandler() override;
+    void XguiComponentMoveToBackRequestHandler() override;
+    void XguiComponentCopyValueToPresetRequestHandler (unsigned short presetNumber) override;
+    void XguiComponentRemovePresetRequestHandler (unsigned short presetNumber) override;
+
+    void XmouseFilterEventHandler (QueltoMouseEventType type, int a, int b, int c, int d) override;
+
+    void XchildAddedHandler (XBaseObject* child) override;
+    void XchildRemovedHandler (XBaseObject* child) override;
+    void XcontainerSizeChangedHandler (int width, int height) override;
+    void XcontainerUndoOperationStart() override;
+    void XcontainerUndoOperationEnd() override;
+
+    void paint (juce::Graphics& g) override;
+    void buttonClicked (juce::Button*) override {}
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    /** Deselects every view (marks and lists) without notifying anybody. */
+    void xdeSelectAll();
+
+    /** Tells the display listeners that this canvas is the active one. */
+    void xsetDisplaySelected();
+
+    void XaddDisplayListener (XSelectableDisplayListener* listener);
+    void XremoveDisplayListener (XSelectableDisplayListener* listener);
+
+    static void XpopupMenuCallback (int result, XSelectableDisplay* display);
+
+    XBaseContainer* modelContainer = nullptr;
+    QueltoGUIOperatingMode guiOperatingMode = QUELTO_GUI_DESIGN_MODE;
+    bool printMode = false;
+    bool supportDragAndDrop = true;
+    bool autoSelectNewComponent = false;
+    bool hostLinkViews = true;
+    juce::Array<XGUISizableComponent*> selectedComponents;
+    juce::Array<XGUIIO*> selectedIOs;
+    juce::Array<XGUILink*> selectedLinks;
+    juce::Array<XGUILink*> selectedLinkEnds;
+    bool showTileBackground = false;
+    bool blackTileBackground = false;
+    bool showBackgroundColour = false;
+    juce::Colour backgroundColour;
+    bool upwardBandSelectsTouched = true;
+    XGUIRectangle rubberBand;
+    juce::Point<int> mouseDownPoint;
+    juce::Array<XSelectableDisplayListener*> displayListeners;
+
+protected:
+    /** Calls f on every display listener, the last added first; removals during a call are safe. */
+    void xnotifyDisplayListeners (const std::function<void (XSelectableDisplayListener&)>& f);
+
+    /** Builds, adds and shows the view of a model child; null when the child has none. */
+    XGUIComponent* xcreateViewFor (XBaseObject* child);
+
+    /** Sets the rubber band's rectangle; its outline is redrawn only when a corner changed. */
+    void xsetRubberBand (int x, int y, int w, int h);
+
+private:
+    /** Set while the canvas deletes its views: requests from views going away are ignored. */
+    bool destroyingViews = false;
+
+    template <typename ViewType>
+    void xselectionRequest (juce::Array<ViewType*>& list, XBaseObject* object, int kind, const char* operation);
+};

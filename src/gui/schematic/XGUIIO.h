@@ -1,0 +1,152 @@
+#pragma once
+
+#include "gui/schematic/XGUIComponent.h"
+#include "gui/schematic/XGUIIOListener.h"
+#include "model/core/RUZ.h"
+
+class XBaseEditor;
+class XGUIConnectivityComponent;
+class XGUILink;
+
+/** The view of one I/O point of a component view: where connections are made. A point, or a
+    group of selected points of one side, is dragged onto a point of another component; the
+    drop asks the model point to make the link, the model reports it back and the start point's
+    view builds the link view. The view owns the link views that start at it, passes its
+    selection and mode on to its links, highlights a loop a refused drop would have closed and
+    reconnects its links after a load. */
+class XGUIIO : public XGUIComponent,
+               public RUZListener,
+               public juce::Component,
+               public juce::DragAndDropTarget,
+               public juce::DragAndDropContainer
+{
+public:
+    explicit XGUIIO (XComponent* model);
+    ~XGUIIO() override;
+
+    void XobjectInitialize() override;
+    void XobjectClone (XBaseObject* target, bool deep) override;
+    void XtriggerContainerAutoSelectNewComponent (bool autoSelect) override;
+    void XtriggerContainerMultiObjectUndo (bool start) override;
+    void XtriggerContainerSelect() override;
+    void XtriggerContainerToggleSelect() override;
+    void XtriggerContainerStartMultipleSelect() override;
+    void XtriggerContainerMulitpleSelect() override;
+    void XtriggerContainerEndMultipleSelect() override;
+    void XtriggerContainerDeSelect() override;
+    void XinstantiateGUIChildObject() override;
+    void XunInstantiateGUIChildObject() override;
+    void XrefreshGUIObject() override;
+    XComponent* XgetGUIContainerComponent() override;
+    void XsetGUIOperatingMode (QueltoGUIOperatingMode mode, bool editable) override;
+    void XsetSelectState (bool selected) override;
+    bool XcheckMultipleSelect (int left, int top, int right, int bottom, bool whole) override;
+    void XupdateToDataModel() override;
+    void XobtainDataFromModel() override;
+    void XdisconnectGUIComponent() override;
+
+    /** Whether this point accepts a link with the other (dragged or target) point. */
+    virtual bool XisDropOkay (const RUZ* other);
+
+    /** Whether points of the two model components may be wired (not the same component). */
+    virtual bool XisDropParentOkay (XBaseObject* draggedParent, XBaseObject* targetParent);
+
+    /** Asks the model to make the link between this destination and the dragged point. */
+    virtual void XhandleDropItem (XGUIIO* dragged);
+
+    void RUZNewInputAndOutputSourceLinkCreatedHandler (XBaseObject* link, juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex) override;
+    void RUZNewOutputSourceLinkCreatedHandler (XBaseObject* link, juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex) override;
+    void RUZInputAndOutputSourceLinkDeletedHandler (XBaseObject* link) override;
+    void RUZOutputSourceLinkDeletedHandler (XBaseObject* link) override;
+    void RUZClearDanteConnectionName() override {}
+    void RUZAddDanteConnectionName (const juce::String&) override {}
+
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+
+    void paint (juce::Graphics& g) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    bool hitTest (int px, int py) override;
+
+    /** Gathers the selected points of the pressed point's side into C_draggingPoints and sets
+        their drag offsets; false (logged) when the point cannot be dragged. */
+    bool XcollectDraggingPoints();
+
+    int XgetPointIndex() const;
+    void XgetContainerBasedPosition (int& cx, int& cy);
+    bool XcreateNewOutputLink (juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex);
+    void XaddOutputLink (XGUIComponent* link);
+    void XaddInOutSourceLink (XGUIComponent* link);
+    bool XisVerticalPositionUsed (int lane) const;
+    bool XisHorizontalPositionUsed (int lane) const;
+
+    /** Walks the links from this output point towards the target view, marking the visited
+        component views with the stamp, and shows the loop style on the links of the path found.
+        False when the path reaches the target. */
+    bool XhighlightLinkLoop (XGUIComponent* target, bool on, unsigned int stamp);
+
+    /** Attaches every link that starts here to its end point; false when one failed. */
+    bool XreConnectGUIIOLinks();
+
+    void XaddIOListener (XGUIIOListener* listener);
+    void XremoveIOListener (XGUIIOListener* listener);
+
+    /** The model as a point, or null. */
+    RUZ* XgetModelPoint() const;
+
+    /** The component view that holds the point, or null. */
+    XGUIConnectivityComponent* XgetParentView() const;
+
+    /** The editor the point lies on, or null. */
+    XBaseEditor* XgetGUIEditor();
+
+    /** Detaches a link view from this point without deleting it (it ends or starts elsewhere). */
+    bool XremoveOutputLink (XGUIComponent* link);
+    bool XremoveInOutSourceLink (XGUIComponent* link);
+    bool XremoveInOutDestLink (XGUIComponent* link);
+    void XremoveInputLink (XGUIComponent* link);
+
+    /** A strictly increasing loop-search stamp taken from the millisecond counter, so that two
+        searches within one millisecond never share a mark. */
+    static unsigned int XnextLoopStamp();
+
+    int width = 15, height = 10;
+    int x = 0, y = 0;
+    int layoutOrientation = 0;
+    juce::Array<XGUIIOListener*> ioListeners;
+    bool dropHighlight = false;
+    QueltoIOBehavior behaviour = 0;
+    int dragOffset = 0;   // index minus the anchor's index, written when a drag starts
+    juce::Array<XGUIComponent*> outputLinks;      // owned
+    XGUIComponent* inputLink = nullptr;           // not owned
+    juce::Array<XGUIComponent*> inOutSourceLinks; // owned
+    juce::Array<XGUIComponent*> inOutDestLinks;   // not owned
+
+    static bool C_draggingIO;
+    static juce::Array<XGUIIO*> C_draggingPoints;
+    static juce::Array<XGUIIO*> C_draggingDestPoints;
+
+protected:
+    /** The colour a pin family fills its shape with, by the precedence every family uses. */
+    juce::Colour xpinColour (juce::Colour plain, juce::Colour connected) const;
+
+    /** Fills the shape of the behaviour (input, output, input and output) in the pin colour;
+        false when the model is no point or the behaviour has no shape. */
+    bool xfillPinShape (juce::Graphics& g, const juce::Path* input, const juce::Path* output, const juce::Path* inputOutput,
+                        juce::Colour plain, juce::Colour connected);
+
+private:
+    /** Builds the view of a model link that starts here; null when it has none. */
+    XGUIComponent* xcreateLinkView (XBaseObject* link);
+    void xlinkCreated (XBaseObject* link, bool inOutForm);
+    void xlinkDeleted (XBaseObject* link, bool inOutForm);
+    bool xcreateNewInputAndOutputSourceLink (juce::uint16 sourceID, int sourceIndex, juce::uint16 destinationID, int destinationIndex);
+    /** The point view of the target's component at the target's index plus the offset, on the
+        target's side; null when out of range. */
+    XGUIIO* xdestinationFor (int offset, bool& refused);
+    void xsendIORequest (const std::function<void (XGUIIOListener&)>& request);
+    void xclearDropHighlights();
+};

@@ -1,0 +1,40 @@
+#include "gui/schematic/XSchematicViewRegistration.h"
+
+#include "gui/schematic/XGUISystemComponent.h"
+#include "gui/schematic/XGUISystemIO.h"
+#include "model/core/XObjectFactory.h"
+
+namespace
+{
+    /** The factory hands views their model as the data argument (an XBaseObject). */
+    template <typename View>
+    void registerView (const char* className)
+    {
+        XObjectFactory::XregisterClass (className, [] (const void* data) -> XBaseObject*
+        {
+            auto* object = static_cast<XBaseObject*> (const_cast<void*> (data));
+            return new View (dynamic_cast<XComponent*> (object));
+        });
+    }
+}
+
+void XregisterSchematicViews()
+{
+    registerView<XGUIIO> ("XGUIIO");
+    registerView<XGUILink> ("XGUILink");
+    registerView<XGUISystemComponent> ("XGUISystemComponent");
+    registerView<XGUISystemIO> ("XGUISystemIO");
+    registerView<XGUISystemAudioIO> ("XGUISystemAudioIO");
+    registerView<XGUISystemLogicIO> ("XGUISystemLogicIO");
+    registerView<XGUISystemControlIO> ("XGUISystemControlIO");
+    registerView<XGUISystemNetworkAudioIO> ("XGUISystemNetworkAudioIO");
+    registerView<XGUISystemNetworkLogicIO> ("XGUISystemNetworkLogicIO");
+    registerView<XGUISystemNetworkControlIO> ("XGUISystemNetworkControlIO");
+    registerView<XGUISystemRS232IO> ("XGUISystemRS232IO");
+    registerView<XGUISystemRS485IO> ("XGUISystemRS485IO");
+    registerView<XGUISystemPotIO> ("XGUISystemPotIO");
+    registerView<XGUISystemEthernetIO> ("XGUISystemEthernetIO");
+    registerView<XGUISystemUSBIO> ("XGUISystemUSBIO");
+    registerView<XGUISystemLink> ("XGUISystemLink");
+    registerView<XGUISystemNetworkLink> ("XGUISystemNetworkLink");
+}

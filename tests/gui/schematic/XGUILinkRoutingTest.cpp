@@ -1,0 +1,152 @@
+#include "gui/schematic/SchematicFixtures.h"
+
+using namespace SchematicFixtures;
+
+class XGUILinkRoutingTest : public SchematicTest
+{
+protected:
+    static juce::String cornersOf (const XGUILink* link)
+    {
+        juce::StringArray parts;
+
+        for (int i = 0; i < link->cornerCount; ++i)
+            parts.add ("(" + juce::String (link->cornerX[i]) + "," + juce::String (link->cornerY[i]) + ")");
+
+        return "kind " + juce::String (link->routeKind) + " " + parts.joinIntoString (" ");
+    }
+
+    /** Moves the selected boxes by a whole gesture, the way the editor applies a drag. */
+    void moveSelection (int dx, int dy)
+    {
+        editor->XguiComponentStartMoveResizeRequestHandler();
+        editor->XmouseFilterEventHandler (QUELTO_MOUSE_EVENT_MOVE_RESIZE, dx, dy, 0, 0);
+        editor->XguiComponentEndMoveResizeRequestHandler();
+    }
+};
+
+TEST_F (XGUILinkRoutingTest, ForwardLinksTakeTheFirstFreeLaneAndLevelOnesGoStraight)
+{
+    openEditor();
+    auto* a = addModule (0, 100, 0, 2);      // outputs attach at x 100, y 140 and 150
+    auto* b = addModule (400, 200, 2, 0);    // inputs attach at x 400, y 240 and 250
+    auto* c = addModule (400, 100, 1, 0);    // input level with a's first output
+
+    connect (a, 0, b, 0);
+    connect (a, 1, b, 1);
+    EXPECT_EQ (cornersOf (linkView (a, 0)), "kind 2 (130,140) (130,240)");
+    EXPECT_EQ (cornersOf (linkView (a, 1)), "kind 2 (140,150) (140,250)");
+
+    connect (a, 0, c, 0);
+    EXPECT_EQ (cornersOf (linkView (a, 0, 1)), "kind 1 ");
+    EXPECT_EQ (linkView (a, 0, 1)->startX, 100);
+    EXPECT_EQ (linkView (a, 0, 1)->endX, 400);
+
+    // The route is written into the model link at once.
+    auto* model = linkView (a, 0)->XgetModelLink();
+    EXPECT_EQ (model->linkType, 2);
+    EXPECT_EQ (model->routePointCount, 2);
+    EXPECT_EQ (model->routeX[0], 130);
+    EXPECT_EQ (model->routeY[1], 240);
+}
+
+TEST_F (XGUILinkRoutingTest, AMovedEndStraightensALevelLinkAndRestoresItsLaneAfterwards)
+{
+    openEditor();
+    auto* a = addModule (0, 100, 0, 1);
+    auto* b = addModule (400, 200, 1, 0);
+    connect (a, 0, b, 0);
+    auto* link = linkView (a, 0);
+    ASSERT_EQ (cornersOf (link), "kind 2 (130,140) (130,240)");
+
+    editor->XguiComponentSingleSelectRequestHandler (viewOf (b));
+    ASSERT_TRUE (editor->selectedLinkEnds.contains (link));
+
+    moveSelection (0, -100);
+    EXPECT_EQ (b->y, 100);
+    EXPECT_EQ (cornersOf (link), "kind 1 ");
+
+    moveSelection (0, 60);
+    EXPECT_EQ (b->y, 160);
+    EXPECT_EQ (cornersOf (link), "kind 2 (130,140) (130,200)");
+    EXPECT_EQ (link->XgetModelLink()->routeY[1], 200);
+}
+
+TEST_F (XGUILinkRoutingTest, BackwardAndInOutLinksAreRoutedAroundTheBoxes)
+{
+    openEditor();
+    auto* a = addModule (400, 100, 0, 1);    // output at 500, 140
+    auto* b = addModule (100, 300, 1, 0);    // input at 100, 340
+    connect (a, 0, b, 0);
+    EXPECT_EQ (cornersOf (linkView (a, 0)), "kind 3 (530,140) (530,170) (90,170) (90,340)");
+
+    // Above: the lane over the source's top, and the destination lane left of its inputs.
+    auto* high = addModule (100, 0, 1, 0);   // input at 100, 40
+    connect (a, 0, high, 0);
+    EXPECT_EQ (cornersOf (linkView (a, 0, 1)), "kind 3 (530,140) (530,90) (90,90) (90,40)");
+
+    // From an input-and-output point: one lane on the left side, also towards the right.
+    auto* io = addModule (100, 500, 0, 0);
+    io->addPoint (2, 0, "io");
+    io->sendSynchronousChangeMessage();
+    auto* right = addModule (400, 600, 1, 0);
+    ASSERT_NE (io->inputPoints[0]->XcreateNewInputAndOutputSourceLink (io->componentID, 0, right->componentID, 0), nullptr);
+    auto* inOut = dynamic_cast<XGUILink*> (inputView (io, 0)->inOutSourceLinks[0]);
+    ASSERT_NE (inOut, nullptr);
+    EXPECT_EQ (inOut->startKind, 1);
+    EXPECT_EQ (cornersOf (inOut), "kind 2 (60,540) (60,640)");
+}
+
+TEST_F (XGUILinkRoutingTest, RoutingEdgeCases)
+{
+    openEditor();
+    auto* a = addModule (0, 100, 0, 1);
+    auto* b = addModule (400, 200, 1, 0);
+    connect (a, 0, b, 0);
+    auto* link = linkView (a, 0);
+
+    // Corners off the grid are rounded to the nearest grid line on the next routing pass.
+    link->routeKind = 3;
+    link->cornerCount = 4;
+    const int xs[] = { 133, 137, 262, 268 }, ys[] = { 140, 175, 175, 240 };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        link->cornerX[i] = xs[i];
+        link->cornerY[i] = ys[i];
+    }
+
+    link->xautoRouteLink();
+    EXPECT_EQ (cornersOf (link), "kind 3 (130,140) (140,180) (260,180) (270,240)");
+
+    // An end index the destination no longer has: no routing, the shape stays, the error is logged.
+    clearLog();
+    link->XgetModelLink()->destinationIndex = 7;
+    link->xautoRouteLink();
+    EXPECT_EQ (cornersOf (link), "kind 3 (130,140) (140,180) (260,180) (270,240)");
+    EXPECT_EQ (countLog ("XGUIConnectivityComponent::XgetInputPointContainerPosition: Error getting input Point index:7"), 1);
+}
+
+TEST_F (XGUILinkRoutingTest, RoutesSurviveSavingAndReloading)
+{
+    auto* a = addModule (0, 100, 0, 2);
+    auto* b = addModule (400, 200, 2, 0);
+    auto* back = addModule (0, 400, 1, 0);
+    openEditor();
+    connect (a, 0, b, 0);
+    connect (a, 1, back, 0);
+    const auto forward = cornersOf (linkView (a, 0));
+    const auto backward = cornersOf (linkView (a, 1));
+    ASSERT_EQ (linkView (a, 1)->routeKind, 3);
+
+    auto xml = juce::parseXML (writeElement (*document));
+    ASSERT_NE (xml, nullptr);
+    editor.reset();
+    document = std::make_unique<GuiTestDocument>();
+    ASSERT_TRUE (document->XloadXML (xml.get()));
+    openEditor();
+
+    auto* reloadedA = document->children[0];
+    EXPECT_EQ (cornersOf (linkView (reloadedA, 0)), forward);
+    EXPECT_EQ (cornersOf (linkView (reloadedA, 1)), backward);
+    EXPECT_NE (linkView (reloadedA, 0)->XgetModelLink()->linkType, 0);
+}

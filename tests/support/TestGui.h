@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+/** Runs the message loop in short slices until the condition holds or the time is up. */
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
