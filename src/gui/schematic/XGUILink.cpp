@@ -422,6 +422,10 @@ bool XGUILink::XupdateStartPointPosition()
     if (sourceView == nullptr)
         return false;
 
+    // The point may have moved along its side since the link was attached.
+    if (auto* link = XgetModelLink())
+        sourcePointIndex = link->sourceIndex;
+
     int sx = 0, sy = 0;
     const bool found = startKind == 0 ? sourceView->XgetOutputPointContainerPosition (sourcePointIndex, sx, sy)
                                       : sourceView->XgetInputPointContainerPosition (sourcePointIndex, sx, sy);
@@ -447,6 +451,9 @@ bool XGUILink::XupdateEndPointPosition()
 {
     if (destinationView == nullptr)
         return false;
+
+    if (auto* link = XgetModelLink())
+        destinationPointIndex = link->destinationIndex;
 
     int ex = 0, ey = 0;
 

@@ -158,6 +158,21 @@ namespace SchematicFixtures
     /** A plain undoable schematic that holds the modules. */
     using GuiTestDocument = ModelFixtures::TestDocument;
 
+    /** A mouse event on a component at a local position, pressed at another. */
+    inline juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods,
+                                        juce::Point<float> downAt)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                 juce::MouseInputSource::defaultTiltY, &component, &component, now, downAt, now, 1, false };
+    }
+
+    inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
+    inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+    inline const juce::ModifierKeys leftWithCommand { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier };
+
     /** The fixture: constants, the module and point classes, a document and an editor on it. */
     class SchematicTest : public ModelFixtures::LoggedModelTest
     {
@@ -183,6 +198,8 @@ namespace SchematicFixtures
         /** Makes the document and the editor on it (with its views, when it has children). */
         void openEditor()
         {
+            document->containerWidth = 3000;
+            document->containerHeight = 2000;
             editor = std::make_unique<XBaseEditor> (document.get());
             editor->setSize (document->containerWidth, document->containerHeight);
             editor->XinstantiateContainerGUIComponent();

@@ -1,0 +1,290 @@
+#include "gui/schematic/SchematicFixtures.h"
+
+using namespace SchematicFixtures;
+
+namespace
+{
+    struct DisplayWitness : XSelectableDisplayListener
+    {
+        void XdisplaySelectedRequest (XBaseContainer*) override { ++selected; }
+        void XdisplayZoomChangeRequest (float step) override { zooms.add (step); }
+        int selected = 0;
+        juce::Array<float> zooms;
+    };
+}
+
+class XBaseEditorTest : public SchematicTest
+{
+protected:
+    void SetUp() override
+    {
+        SchematicTest::SetUp();
+        openEditor();
+        editor->XaddDisplayListener (&witness);
+    }
+
+    void TearDown() override
+    {
+        XSystemSetting::C_Singleton.editingSimplifyCount = 0;
+        SchematicTest::TearDown();
+    }
+
+    /** One whole move gesture with its steps delivered in order. */
+    void gesture (std::initializer_list<std::array<int, 4>> steps)
+    {
+        editor->XguiComponentStartMoveResizeRequestHandler();
+
+        for (auto& s : steps)
+        {
+            editor->XguiComponentDragRequestHandler (s[0], s[1], s[2], s[3]);
+
+            if (auto* filter = XMouseMoveEventFilter::C_Singleton; filter->XisEventPending())
+                filter->timerCallback();
+        }
+
+        editor->XguiComponentEndMoveResizeRequestHandler();
+    }
+
+    DisplayWitness witness;
+};
+
+TEST_F (XBaseEditorTest, SelectionRequests)
+{
+    auto* a = viewOf (addModule (0, 0, 0, 0));
+    auto* b = viewOf (addModule (200, 0, 0, 0));
+    auto* c = viewOf (addModule (400, 0, 0, 0));
+
+    editor->XguiComponentSingleSelectRequestHandler (a);
+    editor->XguiComponentMultipleSelectRequestHandler (b);
+    editor->XguiComponentMultipleSelectRequestHandler (c);
+    EXPECT_EQ (witness.selected, 1);
+
+    // A single select of a view already in the selection keeps it all and tells nobody.
+    editor->XguiComponentSingleSelectRequestHandler (b);
+    EXPECT_EQ (editor->selectedComponents.size(), 3);
+    EXPECT_EQ (witness.selected, 1);
+
+    // Toggling twice leaves the view selected again; each toggle tells the listeners.
+    editor->XguiComponentToggleSelectRequestHandler (b);
+    EXPECT_FALSE (b->selectState);
+    editor->XguiComponentToggleSelectRequestHandler (b);
+    EXPECT_TRUE (b->selectState);
+    EXPECT_EQ (witness.selected, 3);
+    EXPECT_EQ (editor->selectedComponents.getLast(), b);
+
+    // Thumbs lie on the canvas while a box is selected.
+    ASSERT_NE (a->thumbs[3], nullptr);
+    EXPECT_EQ (a->thumbs[3]->getParentComponent(), editor.get());
+
+    // Wrong kinds are refused with a logged error, or silently for a single select.
+    clearLog();
+    auto* point = editor->XgetChildComponent (a->XgetComponentID());
+    editor->XguiLinkDeSelectRequestHandler (point);
+    editor->XguiComponentSingleSelectRequestHandler (nullptr);
+    EXPECT_EQ (countLog ("XBaseEditor::XguiLinkDeSelectRequestHandler: Trying to handle non-GUI object. Skipped!"), 1);
+    EXPECT_EQ (logLines().size(), 1);
+
+    // The parent request hands over the selected views not yet in the list, in order.
+    juce::Array<XBaseObject*> dragged { c };
+    editor->XguiComponentParentSelectedComponentRequestHandler (dragged);
+    EXPECT_EQ (dragged, (juce::Array<XBaseObject*> { c, a, b }));
+
+    editor->xdeSelectAll();
+    EXPECT_TRUE (editor->selectedComponents.isEmpty());
+    EXPECT_EQ (a->thumbs[0], nullptr);
+}
+
+TEST_F (XBaseEditorTest, TheRubberBandEnclosesDownwardsAndTouchesUpwards)
+{
+    auto* a = viewOf (addModule (100, 100, 0, 0));
+    auto* b = viewOf (addModule (300, 100, 0, 0));
+
+    auto band = [this] (juce::Point<int> from, juce::Point<int> to)
+    {
+        const auto down = from.toFloat();
+        editor->mouseDown (mouseEvent (*editor, down, leftButton, down));
+        editor->mouseDrag (mouseEvent (*editor, to.toFloat(), leftButton, down));
+        XMouseMoveEventFilter::C_Singleton->timerCallback();
+        EXPECT_EQ (editor->rubberBand.x, from.x);
+        EXPECT_EQ (editor->rubberBand.width, to.x - from.x);
+        editor->mouseUp (mouseEvent (*editor, to.toFloat(), leftButton, down));
+        EXPECT_EQ (editor->rubberBand.getParentComponent(), nullptr);
+    };
+
+    // Downward: only what lies wholly inside (a), not what is half inside (b).
+    band ({ 50, 50 }, { 350, 200 });
+    EXPECT_EQ (editor->selectedComponents, (juce::Array<XGUISizableComponent*> { a }));
+
+    // Upward: what the band touches.
+    band ({ 50, 200 }, { 350, 50 });
+    EXPECT_EQ (editor->selectedComponents, (juce::Array<XGUISizableComponent*> { a, b }));
+
+    // Too small a band only clears the selection, and still makes the canvas the active one.
+    const int before = witness.selected;
+    band ({ 150, 0 }, { 159, 200 });
+    EXPECT_TRUE (editor->selectedComponents.isEmpty());
+    EXPECT_EQ (witness.selected, before + 1);
+}
+
+TEST_F (XBaseEditorTest, MovesAreClampedCutToTheGridAndUndoneInOneStep)
+{
+    auto* a = addModule (30, 100, 0, 0);
+    auto* b = addModule (200, 300, 0, 0);
+    editor->XguiComponentSingleSelectRequestHandler (viewOf (a));
+    editor->XguiComponentMultipleSelectRequestHandler (viewOf (b));
+
+    // Left edge at 30 dragged by -50: the selection stops at the edge; 7 units are no step.
+    gesture ({ { -7, 7, 0, 0 }, { -50, 19, 0, 0 } });
+    EXPECT_EQ (a->x, 0);
+    EXPECT_EQ (a->y, 110);
+    EXPECT_EQ (b->x, 170);
+    EXPECT_EQ (viewOf (b)->getPosition(), juce::Point<int> (170, 310));
+
+    // Growing in place: by the step, as far as the selection (0 to 270) fits the container.
+    const int W = document->containerWidth;
+    ASSERT_LT (W, 770);
+    gesture ({ { 0, 0, 500, 0 } });
+    EXPECT_EQ (a->width, 100 + (W - 270) / 10 * 10);
+    EXPECT_EQ (b->width, a->width);
+
+    // One undo restores the positions before the gesture.
+    document->XperformUndoAction();
+    document->XperformUndoAction();
+    ASSERT_TRUE (pumpUntil ([&] { return viewOf (a)->getPosition() == juce::Point<int> (30, 100); }));
+    EXPECT_EQ (b->x, 200);
+}
+
+TEST_F (XBaseEditorTest, ASelectionAtTheRightEdgeDoesNotGrowPastIt)
+{
+    auto* a = addModule (500, 0, 0, 0);
+    document->containerWidth = 600;
+    editor->XguiComponentSingleSelectRequestHandler (viewOf (a));
+    gesture ({ { 0, 0, 40, 0 } });
+    EXPECT_EQ (a->width, 100);
+    EXPECT_TRUE (document->XgetUndoBuffer().empty() || document->XgetUndoBuffer().back()->actionType != C_undoModified);
+}
+
+TEST_F (XBaseEditorTest, LargeSelectionsMoveAsOutlines)
+{
+    XSystemSetting::C_Singleton.editingSimplifyCount = 5;
+
+    for (int i = 0; i < 6; ++i)
+        editor->XguiComponentMultipleSelectRequestHandler (viewOf (addModule (i * 120, 0, 0, 0)));
+
+    editor->XguiComponentStartMoveResizeRequestHandler();
+    EXPECT_TRUE (editor->outlineMode);
+    EXPECT_EQ (editor->moveOutlines.size(), 6);
+    EXPECT_FALSE (editor->selectedComponents[0]->isVisible());
+    editor->XmouseFilterEventHandler (QUELTO_MOUSE_EVENT_MOVE_RESIZE, 10, 20, 0, 0);
+    EXPECT_EQ (editor->moveOutlines[1]->x, 130);
+    EXPECT_EQ (editor->moveOutlines[1]->y, 20);
+    editor->XguiComponentEndMoveResizeRequestHandler();
+    EXPECT_TRUE (editor->moveOutlines.isEmpty());
+    EXPECT_TRUE (editor->selectedComponents[0]->isVisible());
+    EXPECT_EQ (editor->selectedComponents[1]->x, 130);
+
+    // Five selected move themselves.
+    editor->XguiComponentDeSelectRequestHandler (editor->selectedComponents[0]);
+    editor->XguiComponentStartMoveResizeRequestHandler();
+    EXPECT_FALSE (editor->outlineMode);
+    editor->XguiComponentEndMoveResizeRequestHandler();
+}
+
+TEST_F (XBaseEditorTest, NonEditableModelsStayWhereTheyAre)
+{
+    auto* fixed = addModule (100, 100, 0, 0);
+    fixed->nonEditable = true;
+    auto* free = addModule (300, 100, 0, 0);
+    editor->XguiComponentSingleSelectRequestHandler (viewOf (fixed));
+    editor->XguiComponentMultipleSelectRequestHandler (viewOf (free));
+    gesture ({ { 20, 20, 0, 0 } });
+    EXPECT_EQ (fixed->x, 100);
+    EXPECT_EQ (free->x, 320);
+
+    // Deleting leaves it in place, deselected.
+    editor->XguiComponentDeleteRequestHandler();
+    EXPECT_EQ (document->children, (juce::Array<XBaseObject*> { fixed }));
+    EXPECT_TRUE (editor->selectedComponents.isEmpty());
+}
+
+TEST_F (XBaseEditorTest, DeletingBoxesAndLinksIsOneUndoStep)
+{
+    auto* a = addModule (0, 100, 0, 1);
+    auto* b = addModule (400, 100, 1, 1);
+    auto* c = addModule (700, 100, 1, 0);
+    connect (a, 0, b, 0);
+    connect (b, 0, c, 0);
+
+    // A selected link alone.
+    editor->XguiLinkSingleSelectRequestHandler (linkView (b, 0));
+    editor->XguiComponentDeleteRequestHandler();
+    EXPECT_TRUE (b->outputPoints[0]->outputLinks.isEmpty());
+    EXPECT_EQ (linkView (b, 0), nullptr);
+    document->XperformUndoAction();
+    ASSERT_NE (linkView (b, 0), nullptr);
+
+    // Two boxes and the link between them.
+    editor->XguiComponentSingleSelectRequestHandler (viewOf (a));
+    editor->XguiComponentMultipleSelectRequestHandler (viewOf (b));
+    editor->XguiLinkMultipleSelectRequestHandler (linkView (a, 0));
+    editor->XguiComponentDeleteRequestHandler();
+    EXPECT_EQ (document->children.size(), 1);
+    EXPECT_TRUE (editor->selectedLinks.isEmpty());
+
+    document->XperformUndoAction();
+    ASSERT_EQ (document->children.size(), 3);
+    ASSERT_NE (linkView (a, 0), nullptr);
+    EXPECT_EQ (linkView (a, 0)->destinationView, viewOf (b));
+    ASSERT_NE (linkView (b, 0), nullptr);
+    EXPECT_EQ (linkView (b, 0)->destinationView, viewOf (c));
+}
+
+TEST_F (XBaseEditorTest, StackingOrderAndCopyBuffer)
+{
+    auto* a = addModule (0, 0, 0, 0);
+    auto* b = addModule (100, 0, 0, 0);
+    auto* c = addModule (200, 0, 0, 0);
+    ASSERT_EQ (a->displayOrder, 0);
+
+    editor->XguiComponentSingleSelectRequestHandler (viewOf (a));
+    editor->XguiComponentMoveToTopRequestHandler();
+    EXPECT_EQ (a->displayOrder, 2);
+    EXPECT_EQ (b->displayOrder, 0);
+    EXPECT_EQ (c->displayOrder, 1);
+
+    editor->XguiComponentSingleSelectRequestHandler (viewOf (c));
+    editor->XguiComponentMoveToBackRequestHandler();
+    EXPECT_EQ (c->displayOrder, 0);
+    EXPECT_EQ (b->displayOrder, 1);
+    EXPECT_EQ (a->displayOrder, 2);
+
+    editor->XguiComponentMultipleSelectRequestHandler (viewOf (a));
+    editor->XguiComponentCopyRequestHandler();
+    ASSERT_EQ (XBaseEditor::C_globalCopyBuffer.size(), 2);
+    EXPECT_EQ (XBaseEditor::C_globalCopyBuffer[1]->x, 0);
+    EXPECT_EQ (XBaseEditor::C_globalCopyBuffer[1]->parent, nullptr);
+    XBaseEditor::C_globalCopyBuffer.clear();
+}
+
+TEST_F (XBaseEditorTest, ControlWheelAsksForZoomSteps)
+{
+    juce::MouseWheelDetails up { 0.0f, 0.5f, false, false, false };
+    const auto at = juce::Point<float> (10.0f, 10.0f);
+    editor->mouseWheelMove (mouseEvent (*editor, at, juce::ModifierKeys (juce::ModifierKeys::commandModifier), at), up);
+    up.deltaY = -0.5f;
+    editor->mouseWheelMove (mouseEvent (*editor, at, juce::ModifierKeys (juce::ModifierKeys::commandModifier), at), up);
+    EXPECT_EQ (witness.zooms, (juce::Array<float> { 0.01f, -0.01f }));
+}
+
+TEST_F (XBaseEditorTest, AnEditorDeletedInTheMiddleOfAGestureIsNeverCalledByTheFilter)
+{
+    editor->XguiComponentSingleSelectRequestHandler (viewOf (addModule (0, 0, 0, 0)));
+    editor->XguiComponentStartMoveResizeRequestHandler();
+    editor->XguiComponentDragRequestHandler (20, 20, 0, 0);
+    ASSERT_TRUE (XMouseMoveEventFilter::C_Singleton->XisEventPending());
+
+    editor->XremoveDisplayListener (&witness);
+    editor.reset();
+    XMouseMoveEventFilter::C_Singleton->timerCallback();   // would reach freed memory if still listed
+    EXPECT_TRUE (XMouseMoveEventFilter::C_Singleton->listeners.isEmpty());
+}

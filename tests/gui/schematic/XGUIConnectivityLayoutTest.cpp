@@ -1,0 +1,210 @@
+#include "gui/schematic/SchematicFixtures.h"
+
+using namespace SchematicFixtures;
+
+namespace
+{
+    /** A grid box as the Dante detail view lays its channels out: stacked rows and columns. */
+    class GridView : public XGUIConnectivityComponent
+    {
+    public:
+        explicit GridView (XComponent* model) : XGUIConnectivityComponent (model)
+        {
+            inputLayoutMode = outputLayoutMode = 5;
+            firstPointOffsetX = firstPointOffsetY = 10;
+            pointSizeMode = 3;
+        }
+    };
+
+    juce::Image paintOf (juce::Component& view)
+    {
+        juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+        juce::Graphics g (image);
+        view.paint (g);
+        return image;
+    }
+}
+
+class XGUIConnectivityLayoutTest : public SchematicTest
+{
+protected:
+    /** Takes the first input point off the model (as a smaller channel count does). */
+    static void dropFirstInput (GuiTestModule* module)
+    {
+        std::unique_ptr<RUZ> gone (module->inputPoints.removeAndReturn (0));
+        --module->inputCount;
+
+        for (int i = 0; i < module->inputPoints.size(); ++i)
+        {
+            module->inputPoints[i]->XsetPointIndex (i);
+
+            if (auto* link = dynamic_cast<XLink*> (module->inputPoints[i]->inputLink))
+                link->destinationIndex = i;
+        }
+
+        gone->XdisconnectComponent();
+    }
+};
+
+TEST_F (XGUIConnectivityLayoutTest, PointsAreLaidOutAlongTheEdgesAndSizeTheBox)
+{
+    openEditor();
+    auto* empty = addModule (0, 0, 0, 0);
+    auto* a = addModule (0, 200, 3, 2);
+    auto* view = viewOf (a);
+
+    // An empty box still reserves one row: 10 + 35 + 9 = 54, cut to 50.
+    EXPECT_EQ (viewOf (empty)->minimumHeight, 50);
+
+    EXPECT_EQ (view->inputPoints[0]->getBounds(), juce::Rectangle<int> (3, 35, 15, 10));
+    EXPECT_EQ (view->inputPoints[2]->getBounds(), juce::Rectangle<int> (3, 55, 15, 10));
+    EXPECT_EQ (view->outputPoints[1]->getBounds(), juce::Rectangle<int> (100 - 3 - 15, 45, 15, 10));
+    EXPECT_EQ (view->minimumHeight, 80);   // three inputs: 10 * 4 + 35 + 9 = 84, cut to 80
+}
+
+TEST_F (XGUIConnectivityLayoutTest, AChangedPointListKeepsTheViewsAndLinksOfThePointsThatStay)
+{
+    openEditor();
+    auto* a = addModule (0, 100, 0, 1);
+    auto* b = addModule (400, 300, 3, 0);
+    connect (a, 0, b, 2);
+    auto* view = viewOf (b);
+    const auto before = view->inputPoints;
+    auto* link = linkView (a, 0);
+    ASSERT_EQ (link->endY, 360);   // 300 + 35 + 20 + 10, snapped down
+
+    // A point added at the end: every existing view stays.
+    b->addPoint (0, 0, "in 4");
+    b->sendSynchronousChangeMessage();
+    ASSERT_EQ (view->inputPoints.size(), 4);
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (view->inputPoints[i], before[i]);
+
+    // The first point removed: the others keep their views, move up a row and take their
+    // links along.
+    dropFirstInput (b);
+    b->sendSynchronousChangeMessage();
+    ASSERT_EQ (view->inputPoints.size(), 3);
+    EXPECT_EQ (view->inputPoints[0], before[1]);
+    EXPECT_EQ (view->inputPoints[1], before[2]);
+    EXPECT_EQ (view->inputPoints[1]->getY(), 45);
+    EXPECT_EQ (view->inputPoints[1]->inputLink, link);
+    EXPECT_EQ (link->endY, 350);
+    EXPECT_EQ (link->XgetModelLink()->endY, link->endY);
+}
+
+TEST_F (XGUIConnectivityLayoutTest, AtMost256PointViewsPerSideAndNoneIsLostOnAStoppedRebuild)
+{
+    openEditor();
+    auto* a = addModule (0, 0, 300, 300);
+    auto* view = viewOf (a);
+    EXPECT_EQ (view->inputPoints.size(), 256);
+    EXPECT_EQ (view->outputPoints.size(), 256);
+    EXPECT_EQ (view->shownInputCount, 300);
+    EXPECT_EQ (view->getNumChildComponents(), 512);
+
+    // A rebuild that meets a hole in the model's list stops, logs, and deletes the views it did
+    // not reuse (the sanitizer run would report a lost one).
+    auto* b = addModule (0, 400, 20, 0);
+    auto* viewB = viewOf (b);
+    delete b->inputPoints[5];
+    b->inputPoints.set (5, nullptr);
+    b->sendSynchronousChangeMessage();
+    EXPECT_GE (countLog ("XGUIConnectivityComponent::xreConstructIOPoints: Datamodel array has nullpot"), 1);
+    EXPECT_GE (countLog ("XGUIConnectivityComponent::XobtainDataFromModel: Error reconstructing input array"), 1);
+    EXPECT_EQ (viewB->inputPoints.size(), 5);
+    EXPECT_EQ (viewB->shownInputCount, 20);   // left as it was
+
+    // With the hole filled the side is whole again.
+    b->inputPoints.set (5, dynamic_cast<RUZ*> (XBaseObject::XcreateObject (80000, b, nullptr)));
+    b->inputPoints[5]->XsetPointIndex (5);
+    b->sendSynchronousChangeMessage();
+    EXPECT_EQ (viewB->inputPoints.size(), 20);
+}
+
+TEST_F (XGUIConnectivityLayoutTest, APointWithoutAViewLeavesAGapInTheArrayButNotInTheLayout)
+{
+    auto* a = addModule (0, 0, 3, 0);
+    a->inputPoints[1]->viewObjectID = C_noObjectID;
+    openEditor();
+    auto* view = viewOf (a);
+    ASSERT_EQ (view->inputPoints.size(), 3);
+    EXPECT_EQ (view->inputPoints[1], nullptr);
+    EXPECT_EQ (view->inputPoints[2]->getY(), 45);
+}
+
+TEST_F (XGUIConnectivityLayoutTest, GridRowsAreFoundByPositionWithTheGapBelongingToNone)
+{
+    registrations.replace ("XGUIDSPModuleComponent", [] (const void* data) -> XBaseObject*
+    {
+        return new GridView (dynamic_cast<XComponent*> (static_cast<XBaseObject*> (const_cast<void*> (data))));
+    });
+    auto* a = addModule (0, 0, 3, 2);
+    openEditor();
+    auto* view = viewOf (a);
+
+    EXPECT_EQ (view->XgetInputPointAtPosition (9, 0), nullptr);
+    EXPECT_EQ (view->XgetInputPointAtPosition (10, 0), view->inputPoints[0]);
+    EXPECT_EQ (view->XgetInputPointAtPosition (22, 0), view->inputPoints[0]);
+    EXPECT_EQ (view->XgetInputPointAtPosition (23, 0), view->inputPoints[1]);
+    EXPECT_EQ (view->XgetInputPointAtPosition (49, 0), nullptr);   // past the last row
+    EXPECT_EQ (view->XgetOutputPointAtPosition (23, 0), view->outputPoints[1]);
+
+    // Stacked rows span the box; columns its height.
+    EXPECT_EQ (view->inputPoints[1]->getBounds(), juce::Rectangle<int> (0, 23, view->getWidth() - 10, 12));
+    EXPECT_EQ (view->outputPoints[1]->getBounds(), juce::Rectangle<int> (23, 0, 12, view->getHeight() - 10));
+}
+
+TEST_F (XGUIConnectivityLayoutTest, PhysicalChannelsGetABandAndLimeLabels)
+{
+    openEditor();
+    auto* a = addModule (0, 0, 6, 0);
+    a->width = 200;
+    a->sendSynchronousChangeMessage();
+    auto* view = viewOf (a);
+    view->physicalInputCount = 4;
+    ASSERT_EQ (view->getHeight(), 110);
+
+    auto image = paintOf (*view);
+    // The band: from x 18, from y 34, 10 x 4 + 2 = 42 high (the box would allow 72).
+    EXPECT_EQ (image.getPixelAt (150, 40), image.getPixelAt (150, 74));
+    EXPECT_NE (image.getPixelAt (150, 78), image.getPixelAt (150, 40));
+
+    auto hasColour = [&image] (juce::Rectangle<int> area, juce::Colour colour)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y) == colour)
+                    return true;
+
+        return false;
+    };
+
+    EXPECT_TRUE (hasColour ({ 18, 34, 60, 10 }, juce::Colours::lime));     // label 1, physical
+    EXPECT_FALSE (hasColour ({ 18, 74, 60, 10 }, juce::Colours::lime));    // label 5, not physical
+    EXPECT_TRUE (hasColour ({ 18, 74, 60, 10 }, juce::Colours::white));
+}
+
+TEST_F (XGUIConnectivityLayoutTest, SelectingABoxSelectsItsPointsAndTheRubberBandReachesPointsAndLinks)
+{
+    openEditor();
+    auto* a = addModule (0, 100, 1, 2);
+    auto* b = addModule (400, 100, 1, 0);
+    connect (a, 0, b, 0);
+
+    editor->XguiComponentSingleSelectRequestHandler (viewOf (a));
+    EXPECT_EQ (editor->selectedIOs.size(), 3);
+    EXPECT_TRUE (editor->selectedLinkEnds.contains (linkView (a, 0)));
+
+    editor->xdeSelectAll();
+    EXPECT_TRUE (editor->selectedIOs.isEmpty());
+    EXPECT_FALSE (outputView (a, 0)->selectState);
+
+    // A band that wholly holds b's input point but not the box catches the point alone.
+    auto* input = inputView (b, 0);
+    const int left = 400 + input->x - 2, top = 100 + input->y - 2;
+    EXPECT_TRUE (viewOf (b)->XcheckMultipleSelect (left, top, left + 20, top + 14, true));
+    EXPECT_TRUE (editor->selectedIOs.contains (input));
+    EXPECT_FALSE (editor->selectedComponents.contains (viewOf (b)));
+}
