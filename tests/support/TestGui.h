@@ -19,3 +19,11 @@ inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5
 
     return true;
 }
+
+/** Runs the message loop until everything posted before the call has been handled. */
+inline void drainMessageQueue()
+{
+    auto done = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([done] { *done = true; });
+    pumpUntil ([done] { return *done; });
+}
