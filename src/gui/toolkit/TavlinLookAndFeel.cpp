@@ -25,7 +25,9 @@ namespace TavlinLookAndFeelDetail
     }
 }
 
-TavlinLookAndFeel::TavlinLookAndFeel()
+TavlinLookAndFeel::TavlinLookAndFeel() : TavlinLookAndFeel (juce::Font::findAllTypefaceNames()) {}
+
+TavlinLookAndFeel::TavlinLookAndFeel (const juce::StringArray& installed)
 {
     const auto black = juce::Colour (0xff000000), white = juce::Colour (0xffffffff);
     const auto green = juce::Colour (C_green), darkGreen = juce::Colour (C_darkGreen);
@@ -57,7 +59,6 @@ TavlinLookAndFeel::TavlinLookAndFeel()
         XSystemSetting::XsingletonInitialization();
 
     const auto language = juce::jlimit (0, 6, XSystemSetting::C_Singleton.language);
-    const auto installed = juce::Font::findAllTypefaceNames();
 
     for (int choice = 0; choice < 3; ++choice)
     {

@@ -8,6 +8,10 @@ class TavlinLookAndFeel : public juce::LookAndFeel_V3
 {
 public:
     TavlinLookAndFeel();
+
+    /** Picks the font from the given installed typeface names (the default constructor asks the
+        system for them). */
+    explicit TavlinLookAndFeel (const juce::StringArray& installedTypefaces);
     ~TavlinLookAndFeel() override;
 
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;

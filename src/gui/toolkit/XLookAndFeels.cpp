@@ -51,9 +51,13 @@ void XLookAndFeels::XcreateLookAndFeels()
     l.tavlinMediumLabelLookAndFeel = std::make_unique<TavlinMediumLabelLookAndFeel>();
     l.tavlinLargeLabelLookAndFeel = std::make_unique<TavlinLargeLabelLookAndFeel>();
 
+    XapplyStoredFonts (*l.generalLookAndFeel);
+}
+
+void XLookAndFeels::XapplyStoredFonts (XLookAndFeel& lookAndFeel)
+{
     auto& s = XSystemSetting::C_Singleton;
     const auto language = s.language;
-    auto& lookAndFeel = *l.generalLookAndFeel;
 
     if (s.selectedFont[language].isNotEmpty())
     {

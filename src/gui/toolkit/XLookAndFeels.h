@@ -29,4 +29,8 @@ public:
 
     /** Deletes the five look-and-feels. */
     static void XdeleteLookAndFeels();
+
+    /** Applies the stored font and font-size class of the current language to the general
+        look-and-feel; with no stored font, picks a preferred one and stores it. */
+    static void XapplyStoredFonts (XLookAndFeel& lookAndFeel);
 };

@@ -16,7 +16,7 @@ namespace
         }
     };
 
-    juce::Image paintOf (juce::Component& view)
+    juce::Image paintedImageOf (juce::Component& view)
     {
         juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
         juce::Graphics g (image);
@@ -166,7 +166,7 @@ TEST_F (XGUIConnectivityLayoutTest, PhysicalChannelsGetABandAndLimeLabels)
     view->physicalInputCount = 4;
     ASSERT_EQ (view->getHeight(), 110);
 
-    auto image = paintOf (*view);
+    auto image = paintedImageOf (*view);
     // The band: from x 18, from y 34, 10 x 4 + 2 = 42 high (the box would allow 72).
     EXPECT_EQ (image.getPixelAt (150, 40), image.getPixelAt (150, 74));
     EXPECT_NE (image.getPixelAt (150, 78), image.getPixelAt (150, 40));

@@ -6,7 +6,7 @@
 
 namespace
 {
-    struct Recorder : XMouseFilterEventListener
+    struct FilterRecorder : XMouseFilterEventListener
     {
         void XmouseFilterEventHandler (QueltoMouseEventType type, int a, int b, int c, int d) override
         {
@@ -29,7 +29,7 @@ namespace
 
 TEST_F (FilterTest, TenPostsGiveOneDeliveryOfTheLastValues)
 {
-    Recorder r;
+    FilterRecorder r;
     filter.XaddListener (&r);
     filter.XaddListener (&r);   // once only
 
@@ -52,7 +52,7 @@ TEST_F (FilterTest, TenPostsGiveOneDeliveryOfTheLastValues)
 
 TEST_F (FilterTest, ACancelDropsThePendingEvent)
 {
-    Recorder r;
+    FilterRecorder r;
     filter.XaddListener (&r);
     filter.XpostEvent (QUELTO_MOUSE_EVENT_RUBBER_BAND, 1, 2, 3, 4);
     filter.XcancelEvent();
@@ -65,7 +65,7 @@ TEST_F (FilterTest, ACancelDropsThePendingEvent)
 
 TEST_F (FilterTest, AListenerLeavingDuringDeliveryDoesNotStopTheOthers)
 {
-    Recorder first, leaving, last;
+    FilterRecorder first, leaving, last;
     leaving.onCall = [&] { filter.XremoveListener (&leaving); };
     filter.XaddListener (&first);
     filter.XaddListener (&leaving);

@@ -6,7 +6,7 @@
 namespace
 {
     /** Records what a widget reports. */
-    struct Reports : XPropertyInputBoxListener
+    struct TextBoxReports : XPropertyInputBoxListener
     {
         void XpropertyDataChangedHandler (int id, juce::var& value) override { values.add (juce::String (id) + "=" + value.toString()); }
         juce::StringArray values;
@@ -45,11 +45,11 @@ namespace
     }
 
     template <typename Box>
-    struct Wired
+    struct WiredTextBox
     {
-        Wired() { box.propertyID = 3; box.listeners.add (&reports); }
+        WiredTextBox() { box.propertyID = 3; box.listeners.add (&reports); }
         Box box;
-        Reports reports;
+        TextBoxReports reports;
     };
 }
 
@@ -64,7 +64,7 @@ TEST (XPropertyTextBoxesTest, NumberBoxesUndoInvalidKeystrokes)
 
     for (const auto& c : int64Cases)
     {
-        Wired<XInt64InputTextBox> w;
+        WiredTextBox<XInt64InputTextBox> w;
         typeKeys (w.box, c.typed);
         EXPECT_EQ (w.box.editor.getText(), juce::String (c.left)) << c.typed;
     }
@@ -74,7 +74,7 @@ TEST (XPropertyTextBoxesTest, NumberBoxesUndoInvalidKeystrokes)
 
     for (const auto& c : int32Cases)
     {
-        Wired<XInt32InputTextBox> w;
+        WiredTextBox<XInt32InputTextBox> w;
         type (w.box, c.typed);   // pasted whole
         EXPECT_EQ (w.box.editor.getText(), juce::String (c.left)) << c.typed;
     }
@@ -82,7 +82,7 @@ TEST (XPropertyTextBoxesTest, NumberBoxesUndoInvalidKeystrokes)
 
 TEST (XPropertyTextBoxesTest, TheMarkerIsReplacedByTheFirstKeyAndEscapeBringsItBack)
 {
-    Wired<XInt32InputTextBox> w;
+    WiredTextBox<XInt32InputTextBox> w;
     w.box.severalObjects = true;
     w.box.sameValue = false;
     w.box.XsetValue (5);
@@ -106,7 +106,7 @@ TEST (XPropertyTextBoxesTest, TheMarkerIsReplacedByTheFirstKeyAndEscapeBringsItB
 
 TEST (XPropertyTextBoxesTest, TextBoxesReportChangedTextOnly)
 {
-    Wired<XStringInputTextBox> w;
+    WiredTextBox<XStringInputTextBox> w;
     w.box.XsetValue ("Hall");
     EXPECT_EQ (w.box.editor.getText(), "Hall");
     w.box.textEditorReturnKeyPressed (w.box.editor);
@@ -125,17 +125,17 @@ TEST (XPropertyTextBoxesTest, TextBoxesReportChangedTextOnly)
     EXPECT_EQ (w.box.editor.getText(), "Hall");
 
     // A multi-line box keeps Return for new lines and takes the text when the focus leaves.
-    Wired<XMultilineInputTextBox> lines;
+    WiredTextBox<XMultilineInputTextBox> lines;
     EXPECT_TRUE (lines.box.editor.getReturnKeyStartsNewLine());
     type (lines.box, "line 1\nline 2");
     lines.box.textEditorFocusLost (lines.box.editor);
     EXPECT_EQ (lines.reports.values, juce::StringArray { "3=line 1\nline 2" });
 
     // Date and time boxes never report.
-    Wired<XDateSelectorBox> date;
+    WiredTextBox<XDateSelectorBox> date;
     type (date.box, "2024-01-01");
     date.box.textEditorReturnKeyPressed (date.box.editor);
-    Wired<XTimeSelectorBox> time;
+    WiredTextBox<XTimeSelectorBox> time;
     type (time.box, "12:00");
     time.box.textEditorFocusLost (time.box.editor);
     EXPECT_TRUE (date.reports.values.isEmpty());
@@ -144,7 +144,7 @@ TEST (XPropertyTextBoxesTest, TextBoxesReportChangedTextOnly)
 
 TEST (XPropertyTextBoxesTest, AMaskedBoxShowsBulletsButReportsTheText)
 {
-    Wired<XStringInputTextBox> w;
+    WiredTextBox<XStringInputTextBox> w;
     w.box.XsetMasked (true);
     EXPECT_TRUE (w.box.XisMasked());
     EXPECT_EQ (w.box.editor.getPasswordCharacter(), (juce::juce_wchar) 0x2022);
@@ -154,7 +154,7 @@ TEST (XPropertyTextBoxesTest, AMaskedBoxShowsBulletsButReportsTheText)
 
     // Painted, the text is not there in clear: the masked box differs from a plain one until
     // it is unmasked.
-    Wired<XStringInputTextBox> plain;
+    WiredTextBox<XStringInputTextBox> plain;
     type (plain.box, "secret");
     w.box.editor.setSize (100, 20);
     plain.box.editor.setSize (100, 20);
@@ -166,7 +166,7 @@ TEST (XPropertyTextBoxesTest, AMaskedBoxShowsBulletsButReportsTheText)
 
 TEST (XPropertyTextBoxesTest, PlacementAndEnabling)
 {
-    Wired<XStringInputTextBox> w;
+    WiredTextBox<XStringInputTextBox> w;
     w.box.XsetSizeAndPosition (10, 20, 200, 24);
     EXPECT_EQ (w.box.editor.getBounds(), juce::Rectangle<int> (10, 20, 200, 24));
     w.box.XsetPosition (5, 6);

@@ -10,18 +10,18 @@
 
 namespace
 {
-    struct Reports : XPropertyInputBoxListener
+    struct WidgetReports : XPropertyInputBoxListener
     {
         void XpropertyDataChangedHandler (int id, juce::var& value) override { values.add (juce::String (id) + "=" + value.toString()); }
         juce::StringArray values;
     };
 
     template <typename Box>
-    struct Wired
+    struct WiredWidget
     {
-        Wired() { box.propertyID = 7; box.listeners.add (&reports); drainMessageQueue(); }
+        WiredWidget() { box.propertyID = 7; box.listeners.add (&reports); drainMessageQueue(); }
         Box box;
-        Reports reports;
+        WidgetReports reports;
     };
 
     /** The user picks the item at an index (the marker is 0). */
@@ -33,7 +33,7 @@ namespace
 
 TEST (XPropertyComboBoxesTest, OptionsAndChoices)
 {
-    Wired<XNumberComboBox> number;
+    WiredWidget<XNumberComboBox> number;
     number.box.XsetOptions ({ "Five", "Seven" }, { 5, 7 });
     ASSERT_EQ (number.box.combo.getNumItems(), 3);
     EXPECT_FALSE (number.box.combo.isItemEnabled (XBaseComboBox::C_markerID));
@@ -50,7 +50,7 @@ TEST (XPropertyComboBoxesTest, OptionsAndChoices)
     EXPECT_EQ (number.box.currentIndex, 0);
 
     // A name that is no option shows the marker and reports nothing.
-    Wired<XStringComboBox> text;
+    WiredWidget<XStringComboBox> text;
     text.box.XsetOptions ({ "Low", "High" }, { 1, 2 });
     text.box.XsetValue ("High");
     drainMessageQueue();
@@ -63,13 +63,13 @@ TEST (XPropertyComboBoxesTest, OptionsAndChoices)
 
 TEST (XPropertyComboBoxesTest, BooleanAndColourCombos)
 {
-    Wired<XBooleanComboBox> flag;
+    WiredWidget<XBooleanComboBox> flag;
     EXPECT_EQ (flag.box.combo.getText(), "False");
     pick (flag.box, 1);
     pick (flag.box, 1);
     EXPECT_EQ (flag.reports.values, juce::StringArray { "7=1" });
 
-    Wired<XColorComboBox> colour;
+    WiredWidget<XColorComboBox> colour;
     ASSERT_EQ (colour.box.optionNames.size(), 140);
     EXPECT_EQ (colour.box.optionNames[0], "DEFAULT");
     EXPECT_EQ (colour.box.optionNames[68], "LightGrey");
@@ -95,21 +95,21 @@ TEST (XPropertyComboBoxesTest, BooleanAndColourCombos)
 
 TEST (XPropertyButtonsTest, CheckBoxActionButtonAndList)
 {
-    Wired<XBooleanCheckBox> check;
+    WiredWidget<XBooleanCheckBox> check;
     check.box.XsetMultipleDataValue();
     EXPECT_EQ (check.box.toggle.getButtonText(), "<-->");
     check.box.toggle.setToggleState (true, juce::sendNotificationSync);
     EXPECT_EQ (check.reports.values, juce::StringArray { "7=1" });
     EXPECT_EQ (check.box.toggle.getButtonText(), "ON");
 
-    Wired<XBaseActionButton> action;
+    WiredWidget<XBaseActionButton> action;
     action.box.XsetValue ("Detail Config");
     action.box.button.triggerClick();
     action.box.button.triggerClick();
     drainMessageQueue();
     EXPECT_EQ (action.reports.values, (juce::StringArray { "7=Detail Config", "7=Detail Config" }));
 
-    Wired<XBaseActionList> list;
+    WiredWidget<XBaseActionList> list;
     list.box.keepLastRow = true;
     juce::Array<juce::var> one { "first" };
     list.box.XsetRows (&one);
@@ -140,7 +140,7 @@ TEST (XPropertyButtonsTest, FileBoxLayoutAndChoices)
     const auto image = folder.child ("logo.png");
     ASSERT_TRUE (image.replaceWithText ("png"));
     TestMessageBoxes boxes;
-    Wired<XFileSelectionBox> file;
+    WiredWidget<XFileSelectionBox> file;
 
     file.box.XsetSizeAndPosition (0, 0, 200, 40);
     EXPECT_EQ (file.box.fileName.getBounds(), juce::Rectangle<int> (0, 0, 200, 20));

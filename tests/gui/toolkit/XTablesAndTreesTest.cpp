@@ -8,7 +8,7 @@
 
 namespace
 {
-    struct Screen : XBaseTableScreen
+    struct CellScreen : XBaseTableScreen
     {
         bool XupdateStringValue (int row, int column, juce::String& text) override
         {
@@ -36,7 +36,7 @@ namespace
 
 TEST (XTableComponentsTest, CellsAskTheirScreenAndRollBackARefusal)
 {
-    Screen screen;
+    CellScreen screen;
     XComboBoxTableComponent combo (2, 3, &screen);
     juce::String texts[] = { "Mon", "", "Tue", "Never" };
     int ids[] = { 1, 2, 0, 9999 };
