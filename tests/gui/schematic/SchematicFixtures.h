@@ -17,8 +17,8 @@
 
 namespace SchematicFixtures
 {
-    constexpr QueltoObjectID moduleID = 1;         // a module: its view object ID is 500000
-    constexpr QueltoObjectID feedbackModuleID = 5; // a second module kind of the same class
+    constexpr QueltoObjectID testModuleID = 1;         // a module: its view object ID is 500000
+    constexpr QueltoObjectID testFeedbackModuleID = 5; // a second module kind of the same class
 
     /** A point whose links are plain links (view 500200). */
     class GuiTestPoint : public RUZ
@@ -206,7 +206,7 @@ namespace SchematicFixtures
         }
 
         /** A module placed in the document with the given points. */
-        GuiTestModule* addModule (int x, int y, int inputs, int outputs, QueltoObjectID id = moduleID, bool add = true)
+        GuiTestModule* addModule (int x, int y, int inputs, int outputs, QueltoObjectID id = testModuleID, bool add = true)
         {
             auto* module = dynamic_cast<GuiTestModule*> (XBaseObject::XcreateObject (id, document->XgetContainerObject(), nullptr));
 

@@ -73,7 +73,7 @@ TEST_F (XGUIViewLifeCycleTest, ViewsFollowModelChangesAdditionsAndRemovalsAndUnd
 TEST_F (XGUIViewLifeCycleTest, AViewOutlivesItsModelAndAModelOutlivesItsView)
 {
     openEditor();
-    auto* model = addModule (10, 10, 1, 1, moduleID, false);
+    auto* model = addModule (10, 10, 1, 1, testModuleID, false);
     std::unique_ptr<GuiTestModule> owned (model);
 
     // Model freed first: the view forgets it and keeps working without it.
@@ -97,7 +97,7 @@ TEST_F (XGUIViewLifeCycleTest, AViewOutlivesItsModelAndAModelOutlivesItsView)
     }
 
     // View freed first: the model no longer lists it.
-    auto second = std::unique_ptr<GuiTestModule> (addModule (10, 10, 1, 0, moduleID, false));
+    auto second = std::unique_ptr<GuiTestModule> (addModule (10, 10, 1, 0, testModuleID, false));
     {
         std::unique_ptr<XBaseObject> view (XBaseObject::XcreateObject (500000, editor.get(), second.get()));
         ASSERT_EQ (second->destroyedListeners.size(), 1);
