@@ -139,6 +139,12 @@ void XGUIConstant::XinitializeConstant()
 
 void XGUIConstant::XreleaseConstant()
 {
+    // Afterwards everything is as it was before start-up.
+   #define XGUICONSTANT_CLEAR_COLOUR(name, value) name = juce::Colour();
+    XGUICONSTANT_COLOURS (XGUICONSTANT_CLEAR_COLOUR)
+    XGUICONSTANT_LATE_COLOURS (XGUICONSTANT_CLEAR_COLOUR)
+   #undef XGUICONSTANT_CLEAR_COLOUR
+
    #define XGUICONSTANT_DELETE_PATH(name) delete name; name = nullptr;
     XGUICONSTANT_PATHS (XGUICONSTANT_DELETE_PATH)
    #undef XGUICONSTANT_DELETE_PATH

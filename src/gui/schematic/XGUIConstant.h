@@ -188,7 +188,7 @@ public:
         start of start-up stage 2, before any library, panel or view exists. */
     static void XinitializeConstant();
 
-    /** Deletes the paths and the cursor and drops the images (shut-down). */
+    /** Deletes the paths and the cursor, drops the images and clears the colours (shut-down). */
     static void XreleaseConstant();
 
     /** Where the images come from; the embedded resources unless a test replaces it. */

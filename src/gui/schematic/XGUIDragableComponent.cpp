@@ -1,5 +1,6 @@
 #include "gui/schematic/XGUIDragableComponent.h"
 
+#include "gui/editors/XBaseEditor.h"
 #include "gui/toolkit/XDragAndDropData.h"
 
 bool XGUIDragableComponent::C_draggingComponent = false;
@@ -133,7 +134,14 @@ void XGUIDragableComponent::xstartDraggingComponent()
     C_draggingComponents.add (this);
     xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentParentSelectedComponentRequestHandler (C_draggingComponents); });
     beginDragAutoRepeat (50);
+
+    // As for points: the canvas's container lets the drag reach other elements and editors.
+    juce::DragAndDropContainer* container = XgetGUIEditor();
+
+    if (container == nullptr)
+        container = this;
+
     juce::Image nothing (juce::Image::ARGB, 1, 1, true);
-    startDragging (juce::var (new XDragAndDropData (XDragAndDropData::C_kindComponents, &C_draggingComponents)), this,
-                   juce::ScaledImage (nothing, 1.0), false);
+    container->startDragging (juce::var (new XDragAndDropData (XDragAndDropData::C_kindComponents, &C_draggingComponents)), this,
+                              juce::ScaledImage (nothing, 1.0), false);
 }

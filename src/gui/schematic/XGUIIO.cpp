@@ -758,9 +758,17 @@ void XGUIIO::mouseDrag (const juce::MouseEvent& e)
         return;
 
     beginDragAutoRepeat (50);
+
+    // The drag runs in the canvas's container, so that it reaches the points of other boxes (a
+    // container keeps its drag image, and looks for targets, inside its own bounds).
+    juce::DragAndDropContainer* container = XgetGUIEditor();
+
+    if (container == nullptr)
+        container = this;
+
     juce::Image nothing (juce::Image::ARGB, 1, 1, true);
-    startDragging (juce::var (new XDragAndDropData (XDragAndDropData::C_kindIOPoints, &C_draggingPoints)), this,
-                   juce::ScaledImage (nothing, 1.0), false);
+    container->startDragging (juce::var (new XDragAndDropData (XDragAndDropData::C_kindIOPoints, &C_draggingPoints)), this,
+                              juce::ScaledImage (nothing, 1.0), false);
 }
 
 void XGUIIO::mouseUp (const juce::MouseEvent& e)

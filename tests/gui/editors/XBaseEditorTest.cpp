@@ -2,16 +2,13 @@
 
 using namespace SchematicFixtures;
 
-namespace
+struct XBaseEditorTestWitness : XSelectableDisplayListener
 {
-    struct DisplayWitness : XSelectableDisplayListener
-    {
-        void XdisplaySelectedRequest (XBaseContainer*) override { ++selected; }
-        void XdisplayZoomChangeRequest (float step) override { zooms.add (step); }
-        int selected = 0;
-        juce::Array<float> zooms;
-    };
-}
+    void XdisplaySelectedRequest (XBaseContainer*) override { ++selected; }
+    void XdisplayZoomChangeRequest (float step) override { zooms.add (step); }
+    int selected = 0;
+    juce::Array<float> zooms;
+};
 
 class XBaseEditorTest : public SchematicTest
 {
@@ -45,7 +42,7 @@ protected:
         editor->XguiComponentEndMoveResizeRequestHandler();
     }
 
-    DisplayWitness witness;
+    XBaseEditorTestWitness witness;
 };
 
 TEST_F (XBaseEditorTest, SelectionRequests)

@@ -3,17 +3,17 @@
 
 #include <gtest/gtest.h>
 
+struct ConstantTest : ::testing::Test
+{
+    void TearDown() override
+    {
+        XGUIConstant::XreleaseConstant();
+        XGUIConstant::C_resourceLoader = [] (const juce::String& name) { return XResourceLibrary::XgetNamedResource (name); };
+    }
+};
+
 namespace
 {
-    struct ConstantTest : ::testing::Test
-    {
-        void TearDown() override
-        {
-            XGUIConstant::XreleaseConstant();
-            XGUIConstant::C_resourceLoader = [] (const juce::String& name) { return XResourceLibrary::XgetNamedResource (name); };
-        }
-    };
-
     /** The outline of a path as text: M x,y for a move, L for a line, Q for a quadratic, C for a
         cubic (end point only), Z for a close. */
     juce::String outline (const juce::Path& path)

@@ -3,64 +3,61 @@
 
 #include <gtest/gtest.h>
 
-namespace
+struct LookAndFeelTest : ::testing::Test
 {
-    struct LookAndFeelTest : ::testing::Test
+    void SetUp() override
     {
-        void SetUp() override
-        {
-            if (! XSystemSetting::C_classInitialized)
-                XSystemSetting::XsingletonInitialization();
+        if (! XSystemSetting::C_classInitialized)
+            XSystemSetting::XsingletonInitialization();
 
-            saved = XSystemSetting::C_Singleton.language;
+        saved = XSystemSetting::C_Singleton.language;
+    }
+
+    void TearDown() override
+    {
+        auto& s = XSystemSetting::C_Singleton;
+        s.language = saved;
+
+        for (int n = 0; n < XSystemSetting::C_languageCount; ++n)
+        {
+            s.selectedFont[n] = {};
+            s.fontSize[n] = 1;
         }
 
-        void TearDown() override
-        {
-            auto& s = XSystemSetting::C_Singleton;
-            s.language = saved;
+        XLookAndFeel::XapplyFontSizeClass (1);
+    }
 
-            for (int n = 0; n < XSystemSetting::C_languageCount; ++n)
-            {
-                s.selectedFont[n] = {};
-                s.fontSize[n] = 1;
-            }
+    template <typename Paint>
+    static juce::Image paintInto (int w, int h, Paint&& paint)
+    {
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        juce::Graphics g (image);
+        paint (g);
+        return image;
+    }
 
-            XLookAndFeel::XapplyFontSizeClass (1);
-        }
+    static bool hasPixel (const juce::Image& image, juce::Colour colour)
+    {
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y) == colour)
+                    return true;
 
-        template <typename Paint>
-        static juce::Image paintInto (int w, int h, Paint&& paint)
-        {
-            juce::Image image (juce::Image::ARGB, w, h, true);
-            juce::Graphics g (image);
-            paint (g);
-            return image;
-        }
+        return false;
+    }
 
-        static bool hasPixel (const juce::Image& image, juce::Colour colour)
-        {
-            for (int y = 0; y < image.getHeight(); ++y)
-                for (int x = 0; x < image.getWidth(); ++x)
-                    if (image.getPixelAt (x, y) == colour)
-                        return true;
+    static bool same (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
 
-            return false;
-        }
+        return true;
+    }
 
-        static bool same (const juce::Image& a, const juce::Image& b)
-        {
-            for (int y = 0; y < a.getHeight(); ++y)
-                for (int x = 0; x < a.getWidth(); ++x)
-                    if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                        return false;
-
-            return true;
-        }
-
-        int saved = 0;
-    };
-}
+    int saved = 0;
+};
 
 TEST_F (LookAndFeelTest, StoredFontsAtStartUp)
 {

@@ -20,12 +20,13 @@ namespace
         std::function<void()> onCall;
     };
 
-    struct FilterTest : ::testing::Test
-    {
-        void TearDown() override { XMouseMoveEventFilter::XdeleteInstance(); }
-        XMouseMoveEventFilter& filter = *XMouseMoveEventFilter::XgetInstance();
-    };
 }
+
+struct FilterTest : ::testing::Test
+{
+    void TearDown() override { XMouseMoveEventFilter::XdeleteInstance(); }
+    XMouseMoveEventFilter& filter = *XMouseMoveEventFilter::XgetInstance();
+};
 
 TEST_F (FilterTest, TenPostsGiveOneDeliveryOfTheLastValues)
 {

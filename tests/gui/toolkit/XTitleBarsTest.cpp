@@ -18,19 +18,20 @@ namespace
         void XtitleZoomScaleChangedHandler (double scale) override { events.add ("zoom " + juce::String (scale, 2)); }
         juce::StringArray events;
     };
-
-    struct TitleBarTest : ::testing::Test
-    {
-        void SetUp() override { XGUIConstant::XinitializeConstant(); }
-        void TearDown() override { XGUIConstant::XreleaseConstant(); }
-
-        static juce::MouseEvent event (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods, juce::Point<float> down)
-        {
-            const auto now = juce::Time::getCurrentTime();
-            return { juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, down, now, 1, false };
-        }
-    };
 }
+
+
+struct TitleBarTest : ::testing::Test
+{
+    void SetUp() override { XGUIConstant::XinitializeConstant(); }
+    void TearDown() override { XGUIConstant::XreleaseConstant(); }
+
+    static juce::MouseEvent event (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods, juce::Point<float> down)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, down, now, 1, false };
+    }
+};
 
 TEST_F (TitleBarTest, ButtonsLineUpFromTheRightAndTheSliderFollows)
 {
