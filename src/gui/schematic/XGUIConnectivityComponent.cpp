@@ -475,30 +475,35 @@ void XGUIConnectivityComponent::XupdateToDataModel()
 }
 
 //==============================================================================
-void XGUIConnectivityComponent::XinstantiateGUIChildObject()
+void XGUIConnectivityComponent::xforEachPoint (bool shownOnly, const std::function<void (XGUIIO&, bool input)>& action)
 {
-    for (int side = 0; side < 2; ++side)
+    for (const bool input : { true, false })
     {
-        auto& points = side == 0 ? inputPoints : outputPoints;
-        const int count = juce::jmin (side == 0 ? shownInputCount : shownOutputCount, C_maxPointsPerSide, points.size());
+        auto& points = input ? inputPoints : outputPoints;
+        int count = juce::jmin (C_maxPointsPerSide, points.size());
+
+        if (shownOnly)
+            count = juce::jmin (count, input ? shownInputCount : shownOutputCount);
 
         for (int i = 0; i < count; ++i)
-        {
-            auto* point = points[i];
-
-            if (point == nullptr)
-                continue;
-
-            if (point->getParentComponent() != this)
-            {
-                point->setVisible (true);
-                addAndMakeVisible (point);
-                point->toFront (false);
-            }
-
-            point->XinstantiateGUIChildObject();
-        }
+            if (auto* point = points[i])
+                action (*point, input);
     }
+}
+
+void XGUIConnectivityComponent::XinstantiateGUIChildObject()
+{
+    xforEachPoint (true, [this] (XGUIIO& point, bool)
+    {
+        if (point.getParentComponent() != this)
+        {
+            point.setVisible (true);
+            addAndMakeVisible (point);
+            point.toFront (false);
+        }
+
+        point.XinstantiateGUIChildObject();
+    });
 
     XobtainDataFromModel();
     setBounds (x, y, width, height);
@@ -506,27 +511,17 @@ void XGUIConnectivityComponent::XinstantiateGUIChildObject()
 
 void XGUIConnectivityComponent::XunInstantiateGUIChildObject()
 {
-    for (int side = 0; side < 2; ++side)
+    xforEachPoint (true, [this] (XGUIIO& point, bool)
     {
-        auto& points = side == 0 ? inputPoints : outputPoints;
-        const int count = juce::jmin (side == 0 ? shownInputCount : shownOutputCount, C_maxPointsPerSide, points.size());
+        point.XunInstantiateGUIChildObject();
 
-        for (int i = 0; i < count; ++i)
+        if (point.getParentComponent() == this)
         {
-            auto* point = points[i];
-
-            if (point == nullptr)
-                continue;
-
-            point->XunInstantiateGUIChildObject();
-
-            if (point->getParentComponent() == this)
-            {
-                xsendRequest ([point] (XGUIComponentListener& l) { l.XguiComponentClearIOSelectionHandler (point); });
-                removeChildComponent (point);
-            }
+            auto* shown = &point;
+            xsendRequest ([shown] (XGUIComponentListener& l) { l.XguiComponentClearIOSelectionHandler (shown); });
+            removeChildComponent (shown);
         }
-    }
+    });
 
     xsetThumbVisible (false);
 }
@@ -543,31 +538,25 @@ void XGUIConnectivityComponent::XsetGUIOperatingMode (QueltoGUIOperatingMode mod
 {
     XGUISizableComponent::XsetGUIOperatingMode (mode, editable);
 
-    for (auto* points : { &inputPoints, &outputPoints })
-        for (int i = 0; i < points->size() && i < C_maxPointsPerSide; ++i)
-            if (auto* point = (*points)[i])
-                point->XsetGUIOperatingMode (mode, editable);
+    xforEachPoint (false, [mode, editable] (XGUIIO& point, bool) { point.XsetGUIOperatingMode (mode, editable); });
 }
 
 void XGUIConnectivityComponent::XdisconnectGUIComponent()
 {
-    for (auto* points : { &inputPoints, &outputPoints })
-        for (int i = 0; i < points->size() && i < C_maxPointsPerSide; ++i)
-            if (auto* point = (*points)[i])
-                point->XdisconnectGUIComponent();
+    xforEachPoint (false, [] (XGUIIO& point, bool) { point.XdisconnectGUIComponent(); });
 }
 
 void XGUIConnectivityComponent::xforwardPointSelection (bool select)
 {
-    for (auto* points : { &inputPoints, &outputPoints })
-        for (int i = 0; i < points->size() && i < C_maxPointsPerSide; ++i)
-            if (auto* point = (*points)[i])
-            {
-                if (select)
-                    xsendRequest ([point] (XGUIComponentListener& l) { l.XguiIOMultipleSelectRequestHandler (point); });
-                else
-                    xsendRequest ([point] (XGUIComponentListener& l) { l.XguiIODeSelectRequestHandler (point); });
-            }
+    xforEachPoint (false, [this, select] (XGUIIO& point, bool)
+    {
+        auto* p = &point;
+
+        if (select)
+            xsendRequest ([p] (XGUIComponentListener& l) { l.XguiIOMultipleSelectRequestHandler (p); });
+        else
+            xsendRequest ([p] (XGUIComponentListener& l) { l.XguiIODeSelectRequestHandler (p); });
+    });
 }
 
 void XGUIConnectivityComponent::XsetSelectState (bool selected)
@@ -584,29 +573,21 @@ bool XGUIConnectivityComponent::XcheckMultipleSelect (int left, int top, int rig
     const bool boxHit = XGUISizableComponent::XcheckMultipleSelect (left, top, right, bottom, whole);
     bool any = boxHit;
 
-    for (int side = 0; side < 2; ++side)
+    xforEachPoint (false, [&] (XGUIIO& view, bool input)
     {
-        auto& points = side == 0 ? inputPoints : outputPoints;
+        auto* point = &view;
 
-        for (int i = 0; i < points.size() && i < C_maxPointsPerSide; ++i)
+        if (boxHit || xrectangleHit (left, top, right, bottom, whole, x + point->x, y + point->y, point->width, point->height))
         {
-            auto* point = points[i];
-
-            if (point == nullptr)
-                continue;
-
-            if (boxHit || xrectangleHit (left, top, right, bottom, whole, x + point->x, y + point->y, point->width, point->height))
-            {
-                xsendRequest ([point] (XGUIComponentListener& l) { l.XguiIOMultipleSelectRequestHandler (point); });
-                any = true;
-            }
-
-            const bool inOut = point->XgetModelPoint() != nullptr ? point->XgetModelPoint()->direction == 2 : point->behaviour == 2;
-
-            if ((side == 1 || inOut) && point->XcheckMultipleSelect (left, top, right, bottom, whole))
-                any = true;
+            xsendRequest ([point] (XGUIComponentListener& l) { l.XguiIOMultipleSelectRequestHandler (point); });
+            any = true;
         }
-    }
+
+        const bool inOut = point->XgetModelPoint() != nullptr ? point->XgetModelPoint()->direction == 2 : point->behaviour == 2;
+
+        if ((! input || inOut) && point->XcheckMultipleSelect (left, top, right, bottom, whole))
+            any = true;
+    });
 
     return any;
 }

@@ -121,6 +121,9 @@ protected:
     juce::Point<int> xfirstPointSize() const;
 
 private:
+    /** Runs an action on each point view of both sides (inputs first), within the 256-view cap,
+        and when asked only on the shown ones. */
+    void xforEachPoint (bool shownOnly, const std::function<void (XGUIIO&, bool input)>& action);
     void xforwardPointSelection (bool select);
     void xrelayIORequest (const std::function<void (XGUIComponentListener&)>& request);
 };

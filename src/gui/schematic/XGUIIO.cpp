@@ -1,5 +1,7 @@
 #include "gui/schematic/XGUIIO.h"
 
+#include <algorithm>
+
 #include "gui/editors/XBaseEditor.h"
 #include "gui/schematic/XGUIConnectivityComponent.h"
 #include "gui/schematic/XGUIConstant.h"
@@ -450,50 +452,52 @@ void XGUIIO::XremoveInputLink (XGUIComponent* link)
 //==============================================================================
 bool XGUIIO::XisVerticalPositionUsed (int lane) const
 {
-    using namespace XGUIIODetail;
-
-    if (behaviour != 0 && behaviour != 2)
-    {
-        for (auto* list : { &outputLinks, &inOutSourceLinks })
-            for (auto* c : *list)
-                if (auto* link = asLink (c); link != nullptr && link->cornerCount >= 1 && link->cornerX[0] == lane)
-                    return true;
-
-        return false;
-    }
-
-    if (auto* link = asLink (inputLink); link != nullptr && link->cornerCount >= 2 && link->cornerX[link->cornerCount - 1] == lane)
-        return true;
-
-    for (auto* c : inOutDestLinks)
-        if (auto* link = asLink (c); link != nullptr && link->cornerCount >= 1 && link->cornerX[0] == lane)
-            return true;
-
-    return false;
+    return xisLaneUsed (lane, true);
 }
 
 bool XGUIIO::XisHorizontalPositionUsed (int lane) const
 {
+    return xisLaneUsed (lane, false);
+}
+
+bool XGUIIO::xisLaneUsed (int lane, bool vertical) const
+{
     using namespace XGUIIODetail;
 
-    if (behaviour != 0 && behaviour != 2)
+    // A link leaving this point: its first vertical, or its middle horizontal.
+    auto leaves = [lane, vertical] (XGUIComponent* c)
     {
-        for (auto* list : { &outputLinks, &inOutSourceLinks })
-            for (auto* c : *list)
-                if (auto* link = asLink (c); link != nullptr && link->cornerCount >= 4 && link->cornerY[1] == lane)
-                    return true;
+        auto* link = asLink (c);
 
-        return false;
-    }
+        if (link == nullptr)
+            return false;
 
-    if (auto* link = asLink (inputLink); link != nullptr && link->cornerCount >= 4 && link->cornerY[link->cornerCount - 2] == lane)
-        return true;
+        return vertical ? link->cornerCount >= 1 && link->cornerX[0] == lane
+                        : link->cornerCount >= 4 && link->cornerY[1] == lane;
+    };
 
-    for (auto* c : inOutDestLinks)
-        if (auto* link = asLink (c); link != nullptr && link->cornerCount >= 4 && link->cornerY[1] == lane)
-            return true;
+    // The link arriving here: its last vertical, or its last but one horizontal.
+    auto arrives = [lane, vertical] (XGUIComponent* c)
+    {
+        auto* link = asLink (c);
 
-    return false;
+        if (link == nullptr)
+            return false;
+
+        const int n = link->cornerCount;
+        return vertical ? n >= 2 && link->cornerX[n - 1] == lane
+                        : n >= 4 && link->cornerY[n - 2] == lane;
+    };
+
+    auto anyLeaves = [&leaves] (const juce::Array<XGUIComponent*>& list)
+    {
+        return std::any_of (list.begin(), list.end(), leaves);
+    };
+
+    if (behaviour != 0 && behaviour != 2)
+        return anyLeaves (outputLinks) || anyLeaves (inOutSourceLinks);
+
+    return arrives (inputLink) || anyLeaves (inOutDestLinks);
 }
 
 //==============================================================================

@@ -139,6 +139,7 @@ protected:
                         juce::Colour plain, juce::Colour connected);
 
 private:
+    bool xisLaneUsed (int lane, bool vertical) const;
     /** Builds the view of a model link that starts here; null when it has none. */
     XGUIComponent* xcreateLinkView (XBaseObject* link);
     void xlinkCreated (XBaseObject* link, bool inOutForm);

@@ -1227,6 +1227,11 @@ void XGUILink::XsetSelectState (bool selected)
         xsetThumbVisible (false);
     }
 
+    xselectStateChanged();
+}
+
+void XGUILink::xselectStateChanged()
+{
     repaint();
 }
 

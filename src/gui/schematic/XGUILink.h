@@ -129,6 +129,8 @@ protected:
     juce::Point<int> xtoCanvas (juce::Point<float> local) const;
     void xsendSingleSelect();
     void xsetStrokeStyle (juce::Colour colour, float thickness);
+    /** Shows a new select state; plain links repaint. */
+    virtual void xselectStateChanged();
 
 private:
     bool xisNearAnyEnd (int px, int py) const;

@@ -184,31 +184,8 @@ void XGUISystemLink::xupdateCableLabel()
     label->setBounds (juce::jmax (0, x), startY, w, 9);
 }
 
-void XGUISystemLink::XsetSelectState (bool selected)
+void XGUISystemLink::xselectStateChanged()
 {
-    if (selected == selectState)
-        return;
-
-    selectState = selected;
-
-    if (selected)
-    {
-        wholeLinkSelected = true;
-
-        for (int i = 0; i < cornerCount; ++i)
-            wholeLinkSelected = wholeLinkSelected && cornerSelected[i];
-
-        xsetThumbVisible (true);
-    }
-    else
-    {
-        for (auto& flag : cornerSelected)
-            flag = false;
-
-        wholeLinkSelected = false;
-        xsetThumbVisible (false);
-    }
-
     xapplyCableStyle();
 }
 

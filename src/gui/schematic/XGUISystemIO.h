@@ -59,7 +59,6 @@ public:
     ~XGUISystemLink() override;
 
     void XinstantiateGUIChildObject() override;
-    void XsetSelectState (bool selected) override;
     void XobtainDataFromModel() override;
     void XshowLinkLoop (bool on) override;
     void XupdatePathPosition() override;
@@ -77,6 +76,8 @@ protected:
 
     /** Highlighted and thick while the whole cable is selected, else the cable colour. */
     void xapplyCableStyle();
+
+    void xselectStateChanged() override;
 };
 
 /** A network cable: differs only in its default colour. */

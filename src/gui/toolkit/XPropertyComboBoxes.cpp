@@ -95,11 +95,8 @@ XBooleanComboBox::XBooleanComboBox()
 
 void XBooleanComboBox::XsetValue (bool value)
 {
-    if (XshowsDifferingValues())
-    {
-        XsetMultipleDataValue();
+    if (xshowDifferingValuesIfAny())
         return;
-    }
 
     if (value == currentValue && currentIndex != 0)
         return;
@@ -120,6 +117,20 @@ void XBooleanComboBox::xacceptInput (juce::ComboBox&)
         currentValue = value;
         xreportChange (value);
     }
+}
+
+void XBaseComboBox::xacceptChosenName (juce::String& currentName)
+{
+    if (currentIndex < 1 || currentIndex > optionNames.size())
+        return;
+
+    const auto& name = optionNames[currentIndex - 1];
+
+    if (name == C_differingValues || (name == currentName && ! XshowsDifferingValues()))
+        return;
+
+    currentName = name;
+    xreportChange (name);
 }
 
 //==============================================================================
@@ -165,11 +176,8 @@ XColorComboBox::XColorComboBox()
 
 void XColorComboBox::XsetValue (const juce::String& value)
 {
-    if (XshowsDifferingValues())
-    {
-        XsetMultipleDataValue();
+    if (xshowDifferingValuesIfAny())
         return;
-    }
 
     if (value.equalsIgnoreCase (currentName) && currentIndex != 0)
         return;
@@ -186,26 +194,14 @@ void XColorComboBox::XsetValue (const juce::String& value)
 
 void XColorComboBox::xacceptInput (juce::ComboBox&)
 {
-    if (currentIndex < 1 || currentIndex > optionNames.size())
-        return;
-
-    const auto& name = optionNames[currentIndex - 1];
-
-    if (name == C_differingValues || (name == currentName && ! XshowsDifferingValues()))
-        return;
-
-    currentName = name;
-    xreportChange (name);
+    xacceptChosenName (currentName);
 }
 
 //==============================================================================
 void XNumberComboBox::XsetValue (int id)
 {
-    if (XshowsDifferingValues())
-    {
-        XsetMultipleDataValue();
+    if (xshowDifferingValuesIfAny())
         return;
-    }
 
     if (id == currentID && currentIndex != 0)
         return;
@@ -237,11 +233,8 @@ void XNumberComboBox::xacceptInput (juce::ComboBox&)
 //==============================================================================
 void XStringComboBox::XsetValue (const juce::String& value)
 {
-    if (XshowsDifferingValues())
-    {
-        XsetMultipleDataValue();
+    if (xshowDifferingValuesIfAny())
         return;
-    }
 
     if (value == currentName && currentIndex != 0)
         return;
@@ -252,14 +245,5 @@ void XStringComboBox::XsetValue (const juce::String& value)
 
 void XStringComboBox::xacceptInput (juce::ComboBox&)
 {
-    if (currentIndex < 1 || currentIndex > optionNames.size())
-        return;
-
-    const auto& name = optionNames[currentIndex - 1];
-
-    if (name == C_differingValues || (name == currentName && ! XshowsDifferingValues()))
-        return;
-
-    currentName = name;
-    xreportChange (name);
+    xacceptChosenName (currentName);
 }

@@ -30,6 +30,10 @@ public:
 protected:
     virtual void xacceptInput (juce::ComboBox& source) = 0;
 
+    /** Takes the chosen option's name and reports it when it differs from the current name or
+        the objects differed. */
+    void xacceptChosenName (juce::String& currentName);
+
     /** Selects the item at an index (with the marker at 0) unless it is current. */
     void xselectIndex (int index);
 

@@ -85,11 +85,8 @@ void XBaseInputTextBox::XsetMultipleDataValue()
 
 void XBaseInputTextBox::XsetTextValue (const juce::String& text)
 {
-    if (XshowsDifferingValues())
-    {
-        XsetMultipleDataValue();
+    if (xshowDifferingValuesIfAny())
         return;
-    }
 
     xshowText (text);
 }
@@ -233,23 +230,24 @@ XInt32InputTextBox::XInt32InputTextBox()
     lowestValue = std::numeric_limits<juce::int32>::min();
 }
 
-void XInt32InputTextBox::XsetValue (juce::int32 value)
+template <typename Number>
+void XNumberInputTextBox::xshowNumber (Number value, Number& current, Number noValue)
 {
-    if (XshowsDifferingValues())
+    if (xshowDifferingValuesIfAny())
     {
-        XsetMultipleDataValue();
-        currentValue = C_noValue;
+        current = noValue;
         return;
     }
 
-    if (value == currentValue && currentValue != C_noValue)
+    if (value == current && current != noValue)
         return;
 
-    currentValue = value;
+    current = value;
     xshowText (juce::String (value));
 }
 
-void XInt32InputTextBox::xacceptInput (juce::TextEditor& source)
+template <typename Number>
+void XNumberInputTextBox::xacceptNumber (juce::TextEditor& source, Number& current)
 {
     const auto text = source.getText();
     juce::int64 value = 0;
@@ -257,40 +255,29 @@ void XInt32InputTextBox::xacceptInput (juce::TextEditor& source)
     if (text == C_differingValues || ! XparseNumber (text, value) || value > highestValue || value < lowestValue)
         return;
 
-    if ((juce::int32) value != currentValue || XshowsDifferingValues())
+    if ((Number) value != current || XshowsDifferingValues())
     {
-        currentValue = (juce::int32) value;
-        xreportChange ((int) currentValue);
+        current = (Number) value;
+        xreportChange (current);
     }
+}
+
+void XInt32InputTextBox::XsetValue (juce::int32 value)
+{
+    xshowNumber (value, currentValue, C_noValue);
+}
+
+void XInt32InputTextBox::xacceptInput (juce::TextEditor& source)
+{
+    xacceptNumber (source, currentValue);
 }
 
 void XInt64InputTextBox::XsetValue (juce::int64 value)
 {
-    if (XshowsDifferingValues())
-    {
-        XsetMultipleDataValue();
-        currentValue = C_noValue;
-        return;
-    }
-
-    if (value == currentValue && currentValue != C_noValue)
-        return;
-
-    currentValue = value;
-    xshowText (juce::String (value));
+    xshowNumber (value, currentValue, C_noValue);
 }
 
 void XInt64InputTextBox::xacceptInput (juce::TextEditor& source)
 {
-    const auto text = source.getText();
-    juce::int64 value = 0;
-
-    if (text == C_differingValues || ! XparseNumber (text, value))
-        return;
-
-    if (value != currentValue || XshowsDifferingValues())
-    {
-        currentValue = value;
-        xreportChange (value);
-    }
+    xacceptNumber (source, currentValue);
 }

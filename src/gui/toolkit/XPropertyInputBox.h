@@ -48,6 +48,16 @@ protected:
     /** Reports an edit to every listener, the last added first; a listener may leave meanwhile. */
     void xreportChange (juce::var value);
 
+    /** With differing values shows the marker and returns true. */
+    bool xshowDifferingValuesIfAny()
+    {
+        if (! XshowsDifferingValues())
+            return false;
+
+        XsetMultipleDataValue();
+        return true;
+    }
+
     /** Places the property UI at the stored bounds (widgets with children lay them out too). */
     virtual void xapplyBounds();
 };
@@ -141,6 +151,13 @@ public:
 
 protected:
     bool xvalidateInput (juce::String& candidate) override;
+
+    /** Shows a value, or the differing-values text (and no value) while that is shown. */
+    template <typename Number>
+    void xshowNumber (Number value, Number& current, Number noValue);
+    /** Takes a typed value within the range and reports it when it changed. */
+    template <typename Number>
+    void xacceptNumber (juce::TextEditor& source, Number& current);
 };
 
 /** A 32-bit integer: text outside the 32-bit range is refused while typing. */

@@ -253,6 +253,32 @@ namespace SchematicFixtures
             return point != nullptr && which < point->outputLinks.size() ? dynamic_cast<XGUILink*> (point->outputLinks[which]) : nullptr;
         }
 
+        /** A link's route kind and corners, as "kind K (x,y) (x,y) ...". */
+        static juce::String cornersOf (const XGUILink* link)
+        {
+            juce::StringArray parts;
+
+            for (int i = 0; i < link->cornerCount; ++i)
+                parts.add ("(" + juce::String (link->cornerX[i]) + "," + juce::String (link->cornerY[i]) + ")");
+
+            return "kind " + juce::String (link->routeKind) + " " + parts.joinIntoString (" ");
+        }
+
+        /** Gives a link view a route kind and its corners. */
+        static void setCorners (XGUILink* link, int kind, std::initializer_list<juce::Point<int>> corners)
+        {
+            link->routeKind = kind;
+            link->cornerCount = (int) corners.size();
+            int i = 0;
+
+            for (auto corner : corners)
+            {
+                link->cornerX[i] = corner.x;
+                link->cornerY[i] = corner.y;
+                ++i;
+            }
+        }
+
         /** A drag of the given point views (kind 8) as a target sees it. */
         static juce::DragAndDropTarget::SourceDetails pointDrag (XGUIIO* source)
         {

@@ -5,16 +5,6 @@ using namespace SchematicFixtures;
 class XGUILinkEditingTest : public SchematicTest
 {
 protected:
-    static juce::String cornersOf (const XGUILink* link)
-    {
-        juce::StringArray parts;
-
-        for (int i = 0; i < link->cornerCount; ++i)
-            parts.add ("(" + juce::String (link->cornerX[i]) + "," + juce::String (link->cornerY[i]) + ")");
-
-        return "kind " + juce::String (link->routeKind) + " " + parts.joinIntoString (" ");
-    }
-
     /** A press, drag and release on the link at canvas positions. */
     void press (XGUILink* link, juce::Point<int> at, juce::ModifierKeys mods = leftButton)
     {
@@ -186,15 +176,7 @@ TEST_F (XGUILinkEditingTest, CornersThatLineUpAreMergedWhenTheDragEnds)
     auto* b = addModule (400, 300, 1, 0);
     connect (a, 0, b, 0);
     auto* link = linkView (a, 0);
-    link->routeKind = 3;
-    link->cornerCount = 4;
-    const int xs[] = { 200, 200, 200, 200 }, ys[] = { 140, 200, 200, 340 };
-
-    for (int i = 0; i < 4; ++i)
-    {
-        link->cornerX[i] = xs[i];
-        link->cornerY[i] = ys[i];
-    }
+    setCorners (link, 3, { { 200, 140 }, { 200, 200 }, { 200, 200 }, { 200, 340 } });
 
     link->XstartMoveResize();
     link->XendMoveResize();

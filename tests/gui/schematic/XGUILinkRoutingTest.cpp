@@ -5,16 +5,6 @@ using namespace SchematicFixtures;
 class XGUILinkRoutingTest : public SchematicTest
 {
 protected:
-    static juce::String cornersOf (const XGUILink* link)
-    {
-        juce::StringArray parts;
-
-        for (int i = 0; i < link->cornerCount; ++i)
-            parts.add ("(" + juce::String (link->cornerX[i]) + "," + juce::String (link->cornerY[i]) + ")");
-
-        return "kind " + juce::String (link->routeKind) + " " + parts.joinIntoString (" ");
-    }
-
     /** Moves the selected boxes by a whole gesture, the way the editor applies a drag. */
     void moveSelection (int dx, int dy)
     {
@@ -105,15 +95,7 @@ TEST_F (XGUILinkRoutingTest, RoutingEdgeCases)
     auto* link = linkView (a, 0);
 
     // Corners off the grid are rounded to the nearest grid line on the next routing pass.
-    link->routeKind = 3;
-    link->cornerCount = 4;
-    const int xs[] = { 133, 137, 262, 268 }, ys[] = { 140, 175, 175, 240 };
-
-    for (int i = 0; i < 4; ++i)
-    {
-        link->cornerX[i] = xs[i];
-        link->cornerY[i] = ys[i];
-    }
+    setCorners (link, 3, { { 133, 140 }, { 137, 175 }, { 262, 175 }, { 268, 240 } });
 
     link->xautoRouteLink();
     EXPECT_EQ (cornersOf (link), "kind 3 (130,140) (140,180) (260,180) (270,240)");
