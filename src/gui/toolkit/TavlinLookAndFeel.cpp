@@ -79,6 +79,10 @@ TavlinLookAndFeel::~TavlinLookAndFeel() = default;
 
 juce::Font TavlinLookAndFeel::xfontOfHeight (float height) const
 {
+    // With none of the preferred fonts installed the default sans-serif face is used.
+    if (fontName.isEmpty())
+        return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, juce::Font::plain);
+
     return juce::Font (fontName, height, juce::Font::plain);
 }
 
