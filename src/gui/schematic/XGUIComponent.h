@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/schematic/XGUIComponentListener.h"
+#include "gui/toolkit/XListenerCall.h"
 #include "model/core/QueltoBaseComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -64,7 +65,7 @@ public:
     template <typename Request>
     void xsendRequest (Request&& request)
     {
-        listeners.call ([&request] (XGUIComponentListener& l) { request (l); });
+        XcallListeners (listeners, [&request] (XGUIComponentListener& l) { request (l); });
     }
 
     /** The model's component ID (views that are also framework components have a second,

@@ -1,5 +1,7 @@
 #include "gui/toolkit/XMouseMoveEventFilter.h"
 
+#include "gui/toolkit/XListenerCall.h"
+
 XMouseMoveEventFilter* XMouseMoveEventFilter::C_Singleton = nullptr;
 QueltoMouseEventType XMouseMoveEventFilter::C_mouseEventType = QUELTO_MOUSE_EVENT_NONE;
 
@@ -94,5 +96,5 @@ void XMouseMoveEventFilter::timerCallback()
     }
 
     // Outside the lock, so that listeners may post or cancel; the type is the latest post's.
-    listeners.call ([a, b, c, d] (XMouseFilterEventListener& l) { l.XmouseFilterEventHandler (C_mouseEventType, a, b, c, d); });
+    XcallListeners (listeners, [a, b, c, d] (XMouseFilterEventListener& l) { l.XmouseFilterEventHandler (C_mouseEventType, a, b, c, d); });
 }

@@ -1,5 +1,7 @@
 #include "gui/toolkit/XScrollWindow.h"
 
+#include "gui/toolkit/XListenerCall.h"
+
 XScrollWindow::XScrollWindow()
     : juce::Viewport (juce::String())
 {
@@ -18,13 +20,13 @@ void XScrollWindow::paint (juce::Graphics& g)
 void XScrollWindow::resized()
 {
     juce::Viewport::resized();
-    listeners.call ([this] (XScrollWindowListener& l) { l.XscrollWindowResizedHandler (this); });
+    XcallListeners (listeners, [this] (XScrollWindowListener& l) { l.XscrollWindowResizedHandler (this); });
 }
 
 void XScrollWindow::visibleAreaChanged (const juce::Rectangle<int>& area)
 {
     const int x = area.getX(), y = area.getY();
-    listeners.call ([this, x, y] (XScrollWindowListener& l) { l.XscrollPositionChangedHandler (this, x, y); });
+    XcallListeners (listeners, [this, x, y] (XScrollWindowListener& l) { l.XscrollPositionChangedHandler (this, x, y); });
 }
 
 void XWorkAreaWindow::paint (juce::Graphics& g)

@@ -1,6 +1,7 @@
 #include "gui/toolkit/XTitleBars.h"
 
 #include "gui/schematic/XGUIConstant.h"
+#include "gui/toolkit/XListenerCall.h"
 #include "gui/toolkit/XLookAndFeel.h"
 #include "services/XLabelText.h"
 #include "services/XLogger.h"
@@ -179,7 +180,7 @@ void XTitleBar::XhideSlider()
 
 void XTitleBar::xsendButtonAction (int index)
 {
-    listeners.call ([index] (XTitleBarListener& l) { l.XtitleButtonActionHandler (index); });
+    XcallListeners (listeners, [index] (XTitleBarListener& l) { l.XtitleButtonActionHandler (index); });
 }
 
 void XTitleBar::buttonClicked (juce::Button* button)
@@ -198,7 +199,7 @@ void XTitleBar::sliderValueChanged (juce::Slider* changed)
 {
     zoomScale = changed->getValue();
     const auto scale = zoomScale;
-    listeners.call ([scale] (XTitleBarListener& l) { l.XtitleZoomScaleChangedHandler (scale); });
+    XcallListeners (listeners, [scale] (XTitleBarListener& l) { l.XtitleZoomScaleChangedHandler (scale); });
 }
 
 void XTitleBar::XsetSliderScale (double scale)
@@ -214,10 +215,10 @@ void XTitleBar::mouseDown (const juce::MouseEvent& e)
     if (! e.mods.isLeftButtonDown())
         return;
 
-    listeners.call ([] (XTitleBarListener& l) { l.XtitleSelectedHandler(); });
+    XcallListeners (listeners, [] (XTitleBarListener& l) { l.XtitleSelectedHandler(); });
     selected = true;
     repaint();
-    listeners.call ([] (XTitleBarListener& l) { l.XtitleDragStartHandler(); });
+    XcallListeners (listeners, [] (XTitleBarListener& l) { l.XtitleDragStartHandler(); });
 }
 
 void XTitleBar::mouseDrag (const juce::MouseEvent& e)
@@ -226,13 +227,13 @@ void XTitleBar::mouseDrag (const juce::MouseEvent& e)
         return;
 
     const auto d = e.getOffsetFromDragStart();
-    listeners.call ([d] (XTitleBarListener& l) { l.XtitleDragEventHandler (d.x, d.y); });
+    XcallListeners (listeners, [d] (XTitleBarListener& l) { l.XtitleDragEventHandler (d.x, d.y); });
 }
 
 void XTitleBar::mouseUp (const juce::MouseEvent& e)
 {
     if (e.mods.isLeftButtonDown())
-        listeners.call ([] (XTitleBarListener& l) { l.XtitleDragEndHandler(); });
+        XcallListeners (listeners, [] (XTitleBarListener& l) { l.XtitleDragEndHandler(); });
 }
 
 void XTitleBar::paint (juce::Graphics& g)
@@ -419,7 +420,7 @@ void XProjectTitleBar::comboBoxChanged (juce::ComboBox*)
         return;
 
     currentPreset = (juce::uint16) (id - 1);
-    listeners.call ([id] (XTitleBarListener& l) { l.XtitleComboBoxActionHandler (id); });
+    XcallListeners (listeners, [id] (XTitleBarListener& l) { l.XtitleComboBoxActionHandler (id); });
 }
 
 void XProjectTitleBar::paint (juce::Graphics& g)
@@ -589,7 +590,7 @@ XTabSelectionTitleBar::XTabSelectionTitleBar (juce::Array<juce::String>& names, 
 void XTabSelectionTitleBar::currentTabChanged (int index, const juce::String& name)
 {
     currentIndex = index;
-    tabListeners.call ([index, &name] (XTabSelectionTitleBarListener& l) { l.XtitleBarSelectionChanged (index, name); });
+    XcallListeners (tabListeners, [index, &name] (XTabSelectionTitleBarListener& l) { l.XtitleBarSelectionChanged (index, name); });
 }
 
 void XTabSelectionTitleBar::paint (juce::Graphics& g)

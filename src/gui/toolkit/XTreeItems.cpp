@@ -1,6 +1,7 @@
 #include "gui/toolkit/XTreeItems.h"
 
 #include "gui/toolkit/XDragAndDropData.h"
+#include "gui/toolkit/XListenerCall.h"
 #include "gui/toolkit/XLookAndFeel.h"
 #include "services/XTooltips.h"
 
@@ -37,7 +38,7 @@ void XTreeBranchItem::itemDropped (const juce::DragAndDropTarget::SourceDetails&
         return;
 
     auto* payload = data->payload;
-    listeners.call ([insertIndex, payload] (XTreeItemListener& l) { l.XtreeDropped (insertIndex, payload); });
+    XcallListeners (listeners, [insertIndex, payload] (XTreeItemListener& l) { l.XtreeDropped (insertIndex, payload); });
 }
 
 void XTreeLeafItem::paintItem (juce::Graphics& g, int width, int height)
@@ -56,7 +57,7 @@ void XTreeLeafItem::itemSelectionChanged (bool isNowSelected)
 
     const int row = getRowNumberInTree();
     auto* data = payload;
-    listeners.call ([row, data] (XTreeItemListener& l) { l.XtreeItemSelected (row, data); });
+    XcallListeners (listeners, [row, data] (XTreeItemListener& l) { l.XtreeItemSelected (row, data); });
 }
 
 void XTreeLeafItem::itemDoubleClicked (const juce::MouseEvent&)
@@ -66,7 +67,7 @@ void XTreeLeafItem::itemDoubleClicked (const juce::MouseEvent&)
 
     const int row = getRowNumberInTree();
     auto* data = payload;
-    listeners.call ([this, row, data] (XTreeItemListener& l) { l.XtreeItemDoubleClicked (this, row, data); });
+    XcallListeners (listeners, [this, row, data] (XTreeItemListener& l) { l.XtreeItemDoubleClicked (this, row, data); });
 }
 
 juce::String XTreeLeafItem::getTooltip()
