@@ -1,8 +1,7 @@
 #pragma once
 
-// Schematic views on a real editor canvas over a real undoable container: a module class whose
-// loop check walks its own links (so it can refuse a drop), plain points and links, and the
-// GUI constants the views paint with.
+// Schematic views on a real editor canvas over a real undoable container, with the test module
+// and point classes and the GUI constants the views paint with.
 
 #include "gui/editors/XBaseEditor.h"
 #include "gui/schematic/XGUIConnectivityComponent.h"
@@ -11,149 +10,17 @@
 #include "gui/schematic/XGUILink.h"
 #include "gui/toolkit/XDragAndDropData.h"
 #include "model/ModelFixtures.h"
+#include "support/SchematicTestClasses.h"
 #include "support/TestGui.h"
-
-#include <set>
 
 namespace SchematicFixtures
 {
-    constexpr QueltoObjectID testModuleID = 1;         // a module: its view object ID is 500000
-    constexpr QueltoObjectID testFeedbackModuleID = 5; // a second module kind of the same class
-
-    /** A point whose links are plain links (view 500200). */
-    class GuiTestPoint : public RUZ
-    {
-    public:
-        QueltoObjectID XgetLinkObjectID() override { return 90000; }
-    };
-
-    /** A module with plain points; its loop check answers false when the source can be reached
-        downstream of it, unless it is a feedback module. */
-    class GuiTestModule : public XModuleConnectivityComponent
-    {
-    public:
-        void XobjectInitialize() override
-        {
-            XModuleConnectivityComponent::XobjectInitialize();
-            allowedInputTags = RUZ::C_DSPAllowedInputIO;
-            allowedOutputTags = RUZ::C_DSPAllowedOutputIO;
-            allowedInOutTags = RUZ::C_DSPAllowedInputOutputIO;
-            allowedTagCount = 9;
-        }
-
-        bool XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) override
-        {
-            return XXMLUtility::XappendText (stream, "\n<COMPONENT")
-                && XModuleConnectivityComponent::XupdateXML (stream, a, b, c)
-                && XXMLUtility::XappendText (stream, "\n</COMPONENT>");
-        }
-
-        RUZ* addPoint (int direction, int pointType = 0, const juce::String& label = {})
-        {
-            auto* point = dynamic_cast<RUZ*> (XBaseObject::XcreateObject (80000, this, nullptr));
-
-            if (point == nullptr)
-                return nullptr;
-
-            point->direction = direction;
-            point->pointType = pointType;
-            point->baseLabel = label;
-
-            if (direction == 1)
-            {
-                outputPoints.set (outputCount, point);
-                point->XsetPointIndex (outputCount++);
-            }
-            else
-            {
-                inputPoints.set (inputCount, point);
-                point->XsetPointIndex (inputCount++);
-            }
-
-            return point;
-        }
-
-        bool XcheckLinkLoop (XComponent* source, bool, unsigned int) override
-        {
-            if (feedback)
-                return true;
-
-            std::set<XComponent*> seen;
-            juce::Array<XComponent*> queue { this };
-
-            while (! queue.isEmpty())
-            {
-                auto* component = queue.removeAndReturn (queue.size() - 1);
-
-                if (component == source)
-                    return false;
-
-                if (! seen.insert (component).second)
-                    continue;
-
-                if (auto* c = dynamic_cast<XConnectivityComponent*> (component))
-                    for (auto* point : c->outputPoints)
-                        if (point != nullptr)
-                            for (auto* link : point->outputLinks)
-                                if (auto* l = dynamic_cast<XLink*> (link); l != nullptr && l->destinationComponent != nullptr)
-                                    queue.add (l->destinationComponent);
-            }
-
-            return true;
-        }
-
-        bool feedback = false;
-    };
-
-    /** The box of a test module, laid out as the module boxes are. */
-    class GuiTestModuleView : public XGUIModuleConnectivityComponent
-    {
-    public:
-        explicit GuiTestModuleView (XComponent* model) : XGUIModuleConnectivityComponent (model)
-        {
-            leastWidth = minimumWidth = 80;
-            leastHeight = minimumHeight = 50;
-            namedViewPaintStyle = 1;
-        }
-
-        void XobjectInitialize() override
-        {
-            XGUIConnectivityComponent::XobjectInitialize();
-            baseColour = XGUIConstant::C_dspModuleDefaultBaseColour;
-        }
-    };
-
-    /** Registers constructors for class names of the object ID table while it lives. */
-    class ScopedRegistrations
-    {
-    public:
-        ScopedRegistrations()
-        {
-            replace ("RUZ", [] (const void*) -> XBaseObject* { return new GuiTestPoint(); });
-            replace ("XDSPCompilableComponent", [] (const void*) -> XBaseObject* { return new GuiTestModule(); });
-            replace ("XGUIDSPModuleComponent", [] (const void* data) -> XBaseObject*
-            {
-                return new GuiTestModuleView (dynamic_cast<XComponent*> (static_cast<XBaseObject*> (const_cast<void*> (data))));
-            });
-        }
-
-        ~ScopedRegistrations()
-        {
-            for (auto& entry : previous)
-                XObjectFactory::XregisterClass (entry.first, entry.second);
-        }
-
-        void replace (const juce::String& className, XObjectFactory::XCreator creator)
-        {
-            auto old = XObjectFactory::XregisterClass (className, std::move (creator));
-
-            if (previous.count (className) == 0)
-                previous[className] = old;
-        }
-
-    private:
-        std::map<juce::String, XObjectFactory::XCreator> previous;
-    };
+    using SchematicTestClasses::testModuleID;
+    using SchematicTestClasses::testFeedbackModuleID;
+    using SchematicTestClasses::GuiTestPoint;
+    using SchematicTestClasses::GuiTestModule;
+    using SchematicTestClasses::GuiTestModuleView;
+    using SchematicTestClasses::ScopedRegistrations;
 
     /** A plain undoable schematic that holds the modules. */
     using GuiTestDocument = ModelFixtures::TestDocument;
