@@ -208,6 +208,13 @@ protected:
         module overrides it. */
     virtual bool xsequenceOwnOutputs();
 
+    /** The highest hop count on the connected inputs (0 for a source); false while one of them
+        has none yet, or a connected input is no input (logged). */
+    bool xfindInputHopCount();
+
+    /** Takes the hop count, gives it to the connected outputs and marks the module compiled. */
+    void xtakeHopCount (juce::int32 hop);
+
     /** Whether the link-loop walk continues through this module; modules that may close a
         loop answer false. */
     virtual bool xlinkLoopWalksThrough() const { return true; }

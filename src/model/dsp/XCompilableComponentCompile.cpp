@@ -93,50 +93,65 @@ bool XCompilableComponent::XresetCompileState (const char* className)
     return outputCount <= 0 || resetList (outputPoints, outputCount, "Output");
 }
 
-bool XCompilableComponent::xsequenceOwnOutputs()
+bool XCompilableComponent::xfindInputHopCount()
 {
     if (XisSource())
     {
         inputHopCountKnown = true;
         maxInputHopCount = 0;
+        return true;
     }
-    else if (! inputHopCountKnown)
+
+    if (inputHopCountKnown)
+        return true;
+
+    maxInputHopCount = 0;
+    inputHopCountKnown = true;
+
+    for (int i = 0; i < inputCount; ++i)
     {
-        maxInputHopCount = 0;
-        inputHopCountKnown = true;
+        auto* point = xinputPoint (i);
 
-        for (int i = 0; i < inputCount; ++i)
+        if (point == nullptr || ! point->connected)
+            continue;
+
+        if (point->direction != 0)
         {
-            auto* point = xinputPoint (i);
-
-            if (point == nullptr || ! point->connected)
-                continue;
-
-            if (point->direction != 0)
-            {
-                XLogger::Xlog (XLOG_ERROR, "XCompilableIO::XgetInputHopCount: Invalid IO point behaviour!");
-                inputHopCountKnown = false;
-                return false;
-            }
-
-            // The module upstream has not been sequenced yet.
-            if (point->hopCount < 0)
-            {
-                inputHopCountKnown = false;
-                return false;
-            }
-
-            maxInputHopCount = juce::jmax (maxInputHopCount, point->hopCount);
+            XLogger::Xlog (XLOG_ERROR, "XCompilableIO::XgetInputHopCount: Invalid IO point behaviour!");
+            inputHopCountKnown = false;
+            return false;
         }
+
+        // The module upstream has not been sequenced yet.
+        if (point->hopCount < 0)
+        {
+            inputHopCountKnown = false;
+            return false;
+        }
+
+        maxInputHopCount = juce::jmax (maxInputHopCount, point->hopCount);
     }
 
-    hopCount = maxInputHopCount + 1;
+    return true;
+}
+
+void XCompilableComponent::xtakeHopCount (juce::int32 hop)
+{
+    hopCount = hop;
 
     for (int i = 0; i < outputCount; ++i)
         if (auto* point = xoutputPoint (i); point != nullptr && point->connected)
             point->XsetOutputHopCount (hopCount);
 
     compiled = true;
+}
+
+bool XCompilableComponent::xsequenceOwnOutputs()
+{
+    if (! xfindInputHopCount())
+        return false;
+
+    xtakeHopCount (maxInputHopCount + 1);
     return true;
 }
 

@@ -1,7 +1,10 @@
 #include "model/dsp/XDSPRegistration.h"
 
 #include "model/core/XObjectFactory.h"
+#include "model/dsp/XAWDSPModuleComponent.h"
 #include "model/dsp/XCompilableIO.h"
+#include "model/dsp/XDSPActionTriggerCompilableComponent.h"
+#include "model/dsp/XDSPFeedbackModuleComponent.h"
 #include "model/dsp/XDSP3rdPartyControlList.h"
 #include "model/dsp/XDSPCompilableComponent.h"
 #include "model/dsp/XDSPComponentEditingAttributes.h"
@@ -30,6 +33,9 @@ void XregisterDSPObjects()
     XObjectFactory::XregisterClass<XDSP3rdPartyControlList> ("XDSP3rdPartyControlList");
     XObjectFactory::XregisterClass<XDSPComponentEditingAttributes> ("XDSPComponentEditingAttributes");
     XObjectFactory::XregisterClass<XDSPCompilableComponent> ("XDSPCompilableComponent");
+    XObjectFactory::XregisterClass<XDSPFeedbackModuleComponent> ("XDSPFeedbackModuleComponent");
+    XObjectFactory::XregisterClass<XDSPActionTriggerCompilableComponent> ("XDSPActionTriggerCompilableComponent");
+    XObjectFactory::XregisterClass<XAWDSPModuleComponent> ("XAWDSPModuleComponent");
     XObjectFactory::XregisterClass<XDSPAudioIOModuleComponent> ("XDSPAudioIOModuleComponent");
     XObjectFactory::XregisterClass<XDSPNetworkIOModuleComponent> ("XDSPNetworkIOModuleComponent");
     XObjectFactory::XregisterClass<XDSPLogicIOModuleComponent> ("XDSPLogicIOModuleComponent");

@@ -1,0 +1,5 @@
+#pragma once
+
+// The AW modules of Brimcastel DSP schematics.
+
+#include "model/dsp/XAWDSPModuleComponent.h"
