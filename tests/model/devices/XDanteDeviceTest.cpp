@@ -28,7 +28,7 @@ namespace XDanteDeviceTestHelpers
     }
 
     /** A child no factory row builds: its page fails to load. */
-    const juce::String brokenChild ("<COMPONENT DEF_ID=\"4999\"></COMPONENT>");
+    const juce::String brokenChild ("<COMPONENT DEF_ID=\"999\"></COMPONENT>");   // no object has this ID
 }
 
 using namespace XDanteDeviceTestHelpers;
