@@ -5,6 +5,7 @@
 #include "model/devices/XPelorandPanelDevices.h"
 #include "model/devices/XPelorandSMDevice.h"
 #include "model/devices/XVarnelBaseDevice.h"
+#include "services/XLogger.h"
 #include "services/XUtility.h"
 
 //==============================================================================
@@ -228,4 +229,47 @@ void XBaseDevice::XdeviceDestroyedHandler (XComponent* device)
 {
     if (device != nullptr && device == mappedUnit)
         XunMapPhysicalDevice();
+}
+
+//==============================================================================
+namespace XBaseDeviceDante
+{
+    /** The unit when it can answer for the interface; logs an interface number other than 0 and 1. */
+    XPhysicalDevice* addressed (XPhysicalDevice* unit, int interfaceNumber, const char* operation)
+    {
+        if (unit == nullptr)
+            return nullptr;
+
+        if (interfaceNumber != 0 && interfaceNumber != 1)
+        {
+            XLogger::Xlog (XLOG_ERROR, juce::String ("XBaseDevice->") + operation + ": Invalid interface Number " + juce::String (interfaceNumber));
+            return nullptr;
+        }
+
+        return unit->XisDanteCapable() ? unit : nullptr;
+    }
+}
+
+const unsigned char* XBaseDevice::XgetDanteDeviceIp (XPhysicalDevice* unit, int n)
+{
+    auto* u = XBaseDeviceDante::addressed (unit, n, "XgetDanteDeviceIp");
+    return u != nullptr ? u->XgetDanteDeviceIp (n) : nullptr;
+}
+
+const unsigned char* XBaseDevice::XgetDanteDeviceSubnetMask (XPhysicalDevice* unit, int n)
+{
+    auto* u = XBaseDeviceDante::addressed (unit, n, "XgetDanteDeviceSubnetMask");
+    return u != nullptr ? u->XgetDanteDeviceSubnetMask (n) : nullptr;
+}
+
+const unsigned char* XBaseDevice::XgetDanteDeviceGateway (XPhysicalDevice* unit, int n)
+{
+    auto* u = XBaseDeviceDante::addressed (unit, n, "XgetDanteDeviceGateway");
+    return u != nullptr ? u->XgetDanteDeviceGateway (n) : nullptr;
+}
+
+bool XBaseDevice::XgetDanteDeviceDHCP (XPhysicalDevice* unit, int n)
+{
+    auto* u = XBaseDeviceDante::addressed (unit, n, "XgetDanteDeviceDHCP");
+    return u != nullptr && u->XgetDanteDeviceDHCP (n);
 }

@@ -159,6 +159,13 @@ public:
     /** Stands in for a unit's lists of available settings when the device is mapped to none. */
     static const juce::Array<juce::uint64> C_emptyAvailableList;
 
+    /** The addressing of Dante interface 0 or 1 of a unit (four bytes, first octet first);
+        null without a unit, for a unit without Dante, and (logged) for another interface. */
+    static const unsigned char* XgetDanteDeviceIp (XPhysicalDevice* unit, int interfaceNumber);
+    static const unsigned char* XgetDanteDeviceSubnetMask (XPhysicalDevice* unit, int interfaceNumber);
+    static const unsigned char* XgetDanteDeviceGateway (XPhysicalDevice* unit, int interfaceNumber);
+    static bool XgetDanteDeviceDHCP (XPhysicalDevice* unit, int interfaceNumber);
+
     /** The high byte of every control device ID. */
     static constexpr juce::uint64 C_controlDeviceIDBase = 0x0F00000000000000ULL;
 

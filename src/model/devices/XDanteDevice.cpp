@@ -334,6 +334,17 @@ void XDanteConnectionDetailDevice::XobjectClone (XBaseObject* target, bool deep)
         XLogger::Xlog (XLOG_ERROR, "XDanteConnectionDetailDevice::XobjectClone: Invalid object type!");
 }
 
+bool XDanteConnectionDetailDevice::XconfigDeviceUnicastPerformance (XPhysicalDevice* unit, juce::uint64 latency, juce::uint64 performance)
+{
+    return unit != nullptr && unit->XisDanteCapable() && unit->XconfigDeviceUnicastPerformance (latency, performance);
+}
+
+bool XDanteConnectionDetailDevice::XconfigConnectDeviceReceiveChannel (XPhysicalDevice* unit, int channel, const juce::String& sourceDevice,
+                                                                       const juce::String& sourceChannel)
+{
+    return unit != nullptr && unit->XisDanteCapable() && unit->XconfigConnectDeviceReceiveChannel (channel, sourceDevice, sourceChannel);
+}
+
 void XDanteConnectionDetailDevice::XsetNumOfDanteInputOutput (int, int inputs, int outputs)
 {
     int in[XDeviceIOCard::C_kindCount] {}, inOut[XDeviceIOCard::C_kindCount] {}, out[XDeviceIOCard::C_kindCount] {};

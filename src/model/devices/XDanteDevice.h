@@ -157,6 +157,10 @@ public:
     void XaddDetailListener (XDanteDetailListener* listener) { detailListeners.addIfNotAlreadyThere (listener); }
     void XremoveDetailListener (XDanteDetailListener* listener) { detailListeners.removeFirstMatchingValue (listener); }
 
+    /** Dante settings sent to a unit; nothing for none or for a unit without Dante. */
+    static bool XconfigDeviceUnicastPerformance (XPhysicalDevice* unit, juce::uint64 latency, juce::uint64 performance);
+    static bool XconfigConnectDeviceReceiveChannel (XPhysicalDevice* unit, int channel, const juce::String& sourceDevice, const juce::String& sourceChannel);
+
     juce::String danteName;
     juce::Array<XDanteConnectionListener*> connectionListeners;
     juce::Array<XDanteDetailListener*> detailListeners;

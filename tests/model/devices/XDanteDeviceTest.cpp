@@ -289,3 +289,47 @@ TEST_F (XDanteDeviceTest, KnownVendorLogosAreFoundInTheirByteOrder)
     XDantePhysicalDevice bare;
     EXPECT_EQ (bare.XgetDeviceImageName(), "device_default_png");
 }
+
+TEST_F (XDanteDeviceTest, DanteAddressingAndSettingsGoToDanteUnitsOnly)
+{
+    auto* unit = addUnit<RecordingDanteUnit<>> (950);
+    const unsigned char secondary[4] = { 169, 254, 0, 2 };
+    std::memcpy (unit->danteState.ip[1], secondary, 4);
+    unit->danteState.dhcp[1] = true;
+
+    ASSERT_NE (XBaseDevice::XgetDanteDeviceIp (unit, 1), nullptr);
+    EXPECT_EQ (XBaseDevice::XgetDanteDeviceIp (unit, 1)[3], 2);
+    EXPECT_TRUE (XBaseDevice::XgetDanteDeviceDHCP (unit, 1));
+    EXPECT_FALSE (XBaseDevice::XgetDanteDeviceDHCP (unit, 0));
+
+    struct Case { const char* operation; std::function<bool()> isNone; };
+    const Case cases[] = {
+        { "XgetDanteDeviceIp", [&] { return XBaseDevice::XgetDanteDeviceIp (unit, 2) == nullptr; } },
+        { "XgetDanteDeviceSubnetMask", [&] { return XBaseDevice::XgetDanteDeviceSubnetMask (unit, 2) == nullptr; } },
+        { "XgetDanteDeviceGateway", [&] { return XBaseDevice::XgetDanteDeviceGateway (unit, 2) == nullptr; } },
+        { "XgetDanteDeviceDHCP", [&] { return ! XBaseDevice::XgetDanteDeviceDHCP (unit, 2); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.operation);
+        clearLog();
+        EXPECT_TRUE (c.isNone());
+        EXPECT_EQ (countLog ("XBaseDevice->" + juce::String (c.operation) + ": Invalid interface Number 2"), 1);
+    }
+
+    EXPECT_EQ (XBaseDevice::XgetDanteDeviceIp (nullptr, 0), nullptr);
+
+    EXPECT_TRUE (XDanteConnectionDetailDevice::XconfigConnectDeviceReceiveChannel (unit, 3, "Stage", "Mic"));
+    EXPECT_EQ (unit->calls.joinIntoString ("|"), "connect 3 Stage Mic");
+
+    struct PlainUnit : public RecordingDanteUnit<XPhysicalDevice>
+    {
+        using RecordingDanteUnit<XPhysicalDevice>::RecordingDanteUnit;
+    };
+
+    auto* plain = addUnit<PlainUnit> (951);
+    EXPECT_FALSE (XDanteConnectionDetailDevice::XconfigConnectDeviceReceiveChannel (plain, 3, "Stage", "Mic"));
+    EXPECT_TRUE (plain->calls.isEmpty());
+    EXPECT_EQ (XBaseDevice::XgetDanteDeviceIp (plain, 0), nullptr);
+}
