@@ -376,6 +376,28 @@ bool XBaseContainer::XcreateDefaultChild()
     return false;
 }
 
+juce::Array<XBaseObject*> XBaseContainer::XgetChildrenInDisplayOrder() const
+{
+    juce::Array<XBaseObject*> ordered;
+
+    for (int order = 0;; ++order)
+    {
+        XBaseObject* holder = nullptr;
+
+        for (auto* child : children)
+            if (child != nullptr && child->displayOrder == order)
+            {
+                holder = child;
+                break;
+            }
+
+        if (holder == nullptr)
+            return ordered;
+
+        ordered.add (holder);
+    }
+}
+
 void XBaseContainer::XreArrangeChildDisplayOrder()
 {
     const int n = children.size();

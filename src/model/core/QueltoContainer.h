@@ -61,6 +61,10 @@ public:
     virtual bool XacceptsChildObjectID (QueltoObjectID objectID) const;
 
     void XreArrangeChildDisplayOrder();
+
+    /** The children of display order 0, 1, 2 ... up to the first order no child holds (the
+        first child of each order). */
+    juce::Array<XBaseObject*> XgetChildrenInDisplayOrder() const;
     bool XreConnectChildComponentLinks();
     bool XprintContainerDXF (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>* second, unsigned int& handle);
     juce::String XobtainAvailableName (juce::String name);

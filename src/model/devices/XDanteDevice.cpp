@@ -231,20 +231,8 @@ bool XDanteDevice::XcreateDefaultChild()
 
 bool XDanteDevice::XcreateObjectControlPanel (XBaseObject* owner, juce::Array<XBaseObject*>& panels, juce::StringArray& names)
 {
-    for (int order = 0;; ++order)
+    for (auto* holder : XgetChildrenInDisplayOrder())
     {
-        XBaseObject* holder = nullptr;
-
-        for (auto* child : children)
-            if (child != nullptr && child->displayOrder == order)
-            {
-                holder = child;
-                break;
-            }
-
-        if (holder == nullptr)
-            return true;
-
         if (auto* panel = dynamic_cast<XVarnelControlPanelContainer*> (holder))
         {
             if (auto display = XObjectFactory::XcreateOwned (215000, owner, panel))
@@ -255,6 +243,8 @@ bool XDanteDevice::XcreateObjectControlPanel (XBaseObject* owner, juce::Array<XB
             }
         }
     }
+
+    return true;
 }
 
 //==============================================================================

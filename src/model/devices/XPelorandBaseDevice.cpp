@@ -3,6 +3,8 @@
 #include "definitions/QueltoObjectDefinition.h"
 #include "model/core/XDxfDocWriter.h"
 #include "model/devices/XDeviceDanteSetup.h"
+#include "model/devices/XDeviceEditors.h"
+#include "model/panels/XControlPanelWebContainer.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
@@ -302,4 +304,61 @@ bool XPelorandBaseDevice::XpushProjectPostProcessing (QueltoResultStatus&, juce:
 {
     XDeviceDanteSetup::XmuteTransmitChannels (*this, mappedUnit, false, "XPelorandBaseDevice::XpushProjectPostProcessing");
     return true;
+}
+
+//==============================================================================
+bool XPelorandBaseDevice::XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors)
+{
+    auto* first = children.isEmpty() ? nullptr : children[0];
+    panelType = 0;
+
+    auto pages = [&] (QueltoObjectID editorID, auto* kind)
+    {
+        panelType = 1;
+        XDeviceEditors::XcreatePageEditors (*this, [owner, editorID] (XBaseObject* child)
+        {
+            return XDeviceEditors::XcreateEditorOfKind<std::remove_pointer_t<decltype (kind)>> (editorID, owner, child);
+        }, editors);
+        return true;
+    };
+
+    if (auto* mini = dynamic_cast<XControlPanelMiniContainer*> (first))
+    {
+        if (auto* editor = XDeviceEditors::XcreateEditor (220005, owner, mini))
+            editors.add (editor);
+
+        return true;
+    }
+
+    if (dynamic_cast<XControlPanelPCContainer*> (first) != nullptr)     return pages (220004, (XControlPanelPCContainer*) nullptr);
+    if (dynamic_cast<XControlPanelTouchContainer*> (first) != nullptr)  return pages (220011, (XControlPanelTouchContainer*) nullptr);
+    if (dynamic_cast<XVarnelControlPanelContainer*> (first) != nullptr) return pages (220011, (XVarnelControlPanelContainer*) nullptr);
+
+    XLogger::Xlog (XLOG_ERROR, "XPelorandBaseDevice::XcreateObjectEditor: Not able to obtain child for device");
+    return false;
+}
+
+XBaseObject* XPelorandBaseDevice::XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child)
+{
+    if (child == nullptr || ! children.contains (child))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XPelorandBaseDevice->XcreateObjectEditorForChild: Child not found!");
+        return nullptr;
+    }
+
+    struct Kind { QueltoObjectID editorID; std::function<bool (XBaseObject*)> is; };
+    const Kind kinds[] = {
+        { 220005, [] (XBaseObject* c) { return dynamic_cast<XControlPanelMiniContainer*> (c) != nullptr; } },
+        { 220004, [] (XBaseObject* c) { return dynamic_cast<XControlPanelPCContainer*> (c) != nullptr; } },
+        { 220011, [] (XBaseObject* c) { return dynamic_cast<XControlPanelTouchContainer*> (c) != nullptr; } },
+        { 220013, [] (XBaseObject* c) { return dynamic_cast<XControlPanelWebContainer*> (c) != nullptr; } },
+        { 220011, [] (XBaseObject* c) { return dynamic_cast<XVarnelControlPanelContainer*> (c) != nullptr; } },
+    };
+
+    for (auto& kind : kinds)
+        if (kind.is (child))
+            return XDeviceEditors::XcreateEditor (kind.editorID, owner, dynamic_cast<XBaseContainer*> (child));
+
+    XLogger::Xlog (XLOG_ERROR, "XPelorandBaseDevice::XcreateObjectEditorForChild: Not able to obtain child for device");
+    return nullptr;
 }

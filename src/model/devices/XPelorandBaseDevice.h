@@ -72,6 +72,10 @@ public:
     bool XpushProjectToPhysicalDevice (juce::Array<XPhysicalDevice*>& units, bool fullLoad, bool skipDante, juce::String& message) override;
     bool XpushProjectPostProcessing (QueltoResultStatus& status, juce::String& message) override;
 
+    /** The editors of the device's documents, by the kind of its first child. */
+    bool XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors) override;
+    XBaseObject* XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child) override;
+
     /** The definition as a Pelorand definition, or null. */
     XPelorandDeviceDefinition* XgetPelorandDefinition() const;
 };

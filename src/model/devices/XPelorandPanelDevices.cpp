@@ -3,6 +3,7 @@
 #include "definitions/QueltoObjectDefinition.h"
 #include "model/core/XObjectFactory.h"
 #include "model/devices/XDeviceDanteSetup.h"
+#include "model/devices/XDeviceEditors.h"
 #include "model/panels/XControlPanelContainer.h"
 #include "model/panels/XControlPanelWebContainer.h"
 #include "net/proxies/XPelorandDeviceProxies.h"
@@ -445,4 +446,62 @@ bool XPelorandTouchDevice::XgenericPushProjectToPhysicalDevice (const juce::Stri
                                                                 XPelorandPanelImageConfig* images, juce::Array<XPhysicalDevice*>& units, juce::String& message)
 {
     return XPelorandPanelDevicesDetail::pushPanelConfig<XPelorandTouchPhysicalDevice, XPelorandTouchDeviceProxy> (deviceName, unit, config, images, units, message);
+}
+
+//==============================================================================
+bool XPelorandMiniDevice::XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors)
+{
+    panelType = 0;
+    auto* page = children.isEmpty() ? nullptr : dynamic_cast<XControlPanelMiniContainer*> (children[0]);
+
+    if (page == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XPelorandMiniDevice::XcreateObjectEditor: Not able to obtain mini panel for device");
+        return false;
+    }
+
+    if (auto* editor = XDeviceEditors::XcreateEditor (220005, owner, page))
+        editors.add (editor);
+
+    return true;
+}
+
+XBaseObject* XPelorandMiniDevice::XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child)
+{
+    auto* page = dynamic_cast<XControlPanelMiniContainer*> (child);
+
+    if (page == nullptr || ! children.contains (child))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XPelorandMiniDevice->XcreateObjectEditorForChild: Child not found!");
+        return nullptr;
+    }
+
+    return XDeviceEditors::XcreateEditor (220005, owner, page);
+}
+
+bool XPelorandPCDevice::XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors)
+{
+    panelType = 1;
+    XDeviceEditors::XcreatePageEditors (*this, [this, owner] (XBaseObject* child) { return xcreatePageEditor (owner, child); }, editors);
+    return true;
+}
+
+XBaseObject* XPelorandPCDevice::xcreatePageEditor (XBaseObject* owner, XBaseObject* child)
+{
+    return XDeviceEditors::XcreateEditorOfKind<XControlPanelPCContainer> (220004, owner, child);
+}
+
+XBaseObject* XPelorandTouchDevice::xcreatePageEditor (XBaseObject* owner, XBaseObject* child)
+{
+    return XDeviceEditors::XcreateEditorOfKind<XControlPanelTouchContainer> (220011, owner, child);
+}
+
+XBaseObject* XPelorandPCDevice::XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child)
+{
+    auto* editor = children.contains (child) ? xcreatePageEditor (owner, child) : nullptr;
+
+    if (editor == nullptr)
+        XLogger::Xlog (XLOG_ERROR, juce::String (xgetClassName()) + "->XcreateObjectEditorForChild: Child not found!");
+
+    return editor;
 }

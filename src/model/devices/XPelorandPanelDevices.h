@@ -17,6 +17,10 @@ public:
     /** The page of the definition's CHILD template; false (logged) without one. */
     bool XcreateDefaultChild() override;
 
+    /** The mini page's editor (one editor panel). */
+    bool XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors) override;
+    XBaseObject* XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child) override;
+
     bool XvalidateDeviceForSave (QueltoResultStatus& status, juce::String& message) override;
     bool XcompileDevice (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,
                          juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
@@ -56,6 +60,10 @@ public:
 
     /** One page named "Page 1". */
     bool XcreateDefaultChild() override;
+
+    /** One editor per page, in display order (a multi-page editor panel). */
+    bool XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors) override;
+    XBaseObject* XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child) override;
 
     void XsaveDevicePreProcessing (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,
                                    juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
@@ -98,6 +106,10 @@ protected:
 
     /** The generic push of this kind of panel. */
     virtual bool xstartPush (juce::Array<XPhysicalDevice*>& units, juce::String& message);
+
+    /** The editor of one page of this kind, or null for another child. */
+    virtual XBaseObject* xcreatePageEditor (XBaseObject* owner, XBaseObject* child);
+    virtual const char* xgetClassName() const { return "XPelorandPCDevice"; }
 };
 
 /** A Pelorand touch panel: as the PC panel, with the images of all its pages collected into
@@ -129,4 +141,6 @@ public:
 protected:
     bool xisSuitableUnit (XPhysicalDevice* unit) const override;
     bool xstartPush (juce::Array<XPhysicalDevice*>& units, juce::String& message) override;
+    XBaseObject* xcreatePageEditor (XBaseObject* owner, XBaseObject* child) override;
+    const char* xgetClassName() const override { return "XPelorandTouchDevice"; }
 };

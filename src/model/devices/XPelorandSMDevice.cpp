@@ -77,6 +77,26 @@ bool XPelorandSMDevice::XcreateDefaultChild()
     return true;
 }
 
+bool XPelorandSMDevice::XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors)
+{
+    if (auto* webServer = XgetWebServerContainer())
+        webServer->XcreateObjectEditor (owner, panelType, editors);
+
+    for (XBaseContainer* list : { (XBaseContainer*) XgetScheduleContainer(), (XBaseContainer*) XgetThirdPartyControlContainer() })
+    {
+        if (list == nullptr)
+            continue;
+
+        int listPanelType = 0;
+        juce::Array<XBaseObject*> listEditors;
+        list->XcreateObjectEditor (owner, listPanelType, listEditors);
+        editors.addArray (listEditors);
+    }
+
+    panelType = 2;
+    return true;
+}
+
 bool XPelorandSMDevice::XvalidateDeviceForSave (QueltoResultStatus&, juce::String&)
 {
     return true;

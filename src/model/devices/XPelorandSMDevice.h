@@ -25,6 +25,10 @@ public:
     bool XcreateDefaultChild() override;
 
     bool XvalidateDeviceForSave (QueltoResultStatus& status, juce::String& message) override;
+
+    /** The editors of the web pages, then of the schedule list, then of the 3rd-party control list. */
+    bool XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors) override;
+    XBaseObject* XcreateObjectEditorForChild (XBaseObject*, XBaseObject*) override { return nullptr; }
     bool XcompileDevice (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,
                          juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
                          juce::HashMap<short, QueltoDSPType>& dspTypes, bool& included, juce::String& target,

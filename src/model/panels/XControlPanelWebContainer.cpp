@@ -57,23 +57,11 @@ juce::Array<XSizableComponent*> XControlPanelWebContainer::xgetElementsInDisplay
     XreArrangeChildDisplayOrder();
     juce::Array<XSizableComponent*> ordered;
 
-    for (int order = 0;; ++order)
-    {
-        XBaseObject* holder = nullptr;
-
-        for (auto* child : children)
-            if (child != nullptr && child->displayOrder == order)
-            {
-                holder = child;
-                break;
-            }
-
-        if (holder == nullptr)
-            return ordered;
-
+    for (auto* holder : XgetChildrenInDisplayOrder())
         if (auto* element = dynamic_cast<XSizableComponent*> (holder))
             ordered.add (element);
-    }
+
+    return ordered;
 }
 
 namespace XWebPageText

@@ -1,5 +1,6 @@
 #include "model/project/XProjectSchedules.h"
 
+#include "model/devices/XDeviceEditors.h"
 #include "model/project/XProjectPresets.h"
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"
@@ -218,4 +219,14 @@ void XProjectScheduleContainer::XfillScheduleList (juce::Array<XProjectScheduleC
                 list.addSorted (startOrder, entry);
         }
     }
+}
+
+bool XProjectScheduleContainer::XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors)
+{
+    panelType = 3;
+
+    if (auto* editor = XDeviceEditors::XcreateEditor (220015, owner, this))
+        editors.add (editor);
+
+    return true;
 }

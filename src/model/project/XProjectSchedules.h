@@ -54,6 +54,9 @@ public:
 
     bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
 
+    /** The scheduler editor of the list (panel type 3). */
+    bool XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors) override;
+
     /** Inserts every entry into the list, sorted by name (exact) or by start time; the list is
         not emptied first and equal keys do not keep their child order. */
     void XfillScheduleList (juce::Array<XProjectScheduleComponent*>& list, bool byName);

@@ -1,6 +1,7 @@
 #include "model/project/XProjectThirdPartyControl.h"
 
 #include "ids/XUniqueName.h"
+#include "model/devices/XDeviceEditors.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"
@@ -163,4 +164,14 @@ void XProjectThirdPartyControlContainer::Xfill3rdPartyControlList (juce::Array<X
                 list.addSorted (deviceOrder, entry);
         }
     }
+}
+
+bool XProjectThirdPartyControlContainer::XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors)
+{
+    panelType = 0;
+
+    if (auto* editor = XDeviceEditors::XcreateEditor (220014, owner, this))
+        editors.add (editor);
+
+    return true;
 }

@@ -30,6 +30,9 @@ public:
 
     bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
 
+    /** The 3rd-party control editor of the list (panel type 0). */
+    bool XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors) override;
+
     /** Whether an entry for the parameter may be added; the reason for the user otherwise. */
     bool XaddControlParameterOkay (const XDSPQueltoParameterID* candidate, juce::String& message);
 

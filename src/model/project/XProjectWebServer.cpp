@@ -1,6 +1,7 @@
 #include "model/project/XProjectWebServer.h"
 
 #include "model/core/XObjectFactory.h"
+#include "model/devices/XDeviceEditors.h"
 #include "model/panels/XControlPanelWebContainer.h"
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"
@@ -43,4 +44,30 @@ bool XProjectWebServerContainer::XupdateXML (juce::FileOutputStream* stream, boo
         && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
         && XupdateContainerXML (stream, storedPresets, touchPanelForm, panelFileForm)
         && XXMLUtility::XappendText (stream, "\n</" + elementName + ">");
+}
+
+bool XProjectWebServerContainer::XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors)
+{
+    panelType = 1;
+
+    for (auto* child : children)
+    {
+        if (child == nullptr)
+            break;
+
+        if (auto* editor = XDeviceEditors::XcreateEditorOfKind<XControlPanelWebContainer> (220013, owner, child))
+            editors.add (editor);
+    }
+
+    return true;
+}
+
+XBaseObject* XProjectWebServerContainer::XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child)
+{
+    auto* editor = children.contains (child) ? XDeviceEditors::XcreateEditorOfKind<XControlPanelWebContainer> (220013, owner, child) : nullptr;
+
+    if (editor == nullptr)
+        XLogger::Xlog (XLOG_ERROR, "XProjectWebServerContainer->XcreateObjectEditorForChild: Child not found!");
+
+    return editor;
 }

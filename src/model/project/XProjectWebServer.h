@@ -16,6 +16,10 @@ public:
 
     bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
 
+    /** One editor per web panel, in child order (a multi-page editor panel). */
+    bool XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors) override;
+    XBaseObject* XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child) override;
+
     juce::String elementName { "WEB_SERVER" };
     juce::int32 webPanelType = 0;
 

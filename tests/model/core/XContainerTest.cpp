@@ -106,6 +106,30 @@ TEST_F (XContainerTest, DisplayOrdersAreRenumberedInTheirOrder)
     EXPECT_EQ (addModule (document)->displayOrder, 4);
 }
 
+TEST_F (XContainerTest, ChildrenInDisplayOrderStopAtTheFirstOrderNoChildHolds)
+{
+    TestDocument document;
+    document.XobjectInitialize();
+    const int orders[] = { 2, 0, 1, 1, 5 };
+
+    for (auto order : orders)
+    {
+        auto* module = dynamic_cast<TestModule*> (XBaseObject::XcreateObject (moduleID, &document, nullptr));
+        module->displayOrder = order;
+        document.XaddChild (module);
+    }
+
+    auto ordered = document.XgetChildrenInDisplayOrder();
+    ASSERT_EQ (ordered.size(), 3);
+    EXPECT_EQ (ordered[0], document.children[1]);
+    EXPECT_EQ (ordered[1], document.children[2]);   // the first child of order 1
+    EXPECT_EQ (ordered[2], document.children[0]);
+
+    TestDocument empty;
+    empty.XobjectInitialize();
+    EXPECT_TRUE (empty.XgetChildrenInDisplayOrder().isEmpty());
+}
+
 TEST_F (XContainerTest, DocumentSizeFollowsItsChildren)
 {
     auto document = make<TestDocument> (documentID);
