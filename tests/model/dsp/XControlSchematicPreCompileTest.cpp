@@ -7,76 +7,73 @@
 #include "model/project/XProjectContainer.h"
 #include "services/XLiteral.h"
 
-namespace
+/** A control-logic block of the test: logic points of the control schematic. */
+class ControlSchematicTestBlock : public DSPFixtures::TestCompilable
 {
-    /** A control-logic block of the test: logic points of the control schematic. */
-    class TestBlock : public DSPFixtures::TestCompilable
+public:
+    void XobjectInitialize() override
     {
-    public:
-        void XobjectInitialize() override
-        {
-            TestCompilable::XobjectInitialize();
-            allowedInputTags = RUZ::C_CTLAllowedInputIO;
-            allowedOutputTags = RUZ::C_CTLAllowedOutputIO;
-            allowedInOutTags = RUZ::C_CTLAllowedInputOutputIO;
-            allowedTagCount = 3;
-        }
-    };
+        TestCompilable::XobjectInitialize();
+        allowedInputTags = RUZ::C_CTLAllowedInputIO;
+        allowedOutputTags = RUZ::C_CTLAllowedOutputIO;
+        allowedInOutTags = RUZ::C_CTLAllowedInputOutputIO;
+        allowedTagCount = 3;
+    }
+};
 
-    constexpr QueltoObjectID startID = 20, passID = 21, endID = 22, loopbackID = 23;
+class ControlSchematicPreCompileTest : public ModelFixtures::LoggedModelTest
+{
+protected:
+    static constexpr QueltoObjectID startID = 20, passID = 21, endID = 22, loopbackID = 23;
 
-    class ControlSchematicPreCompileTest : public ModelFixtures::LoggedModelTest
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            LoggedModelTest::SetUp();
-            const juce::String counts = " IN_1_TO_64=\"TRUE\" OUT_1_TO_64=\"TRUE\"";
-            DSPFixtures::addDSPDefinition ("<DEFINITION ID=\"20\" NAME=\"Start\"><IO G_0_T_17_OUT=\"1\"" + counts + "/></DEFINITION>");
-            DSPFixtures::addDSPDefinition ("<DEFINITION ID=\"21\" NAME=\"Pass\"><IO G_1_T_17_IN=\"1\" G_1_T_17_OUT=\"1\"" + counts + "/></DEFINITION>");
-            DSPFixtures::addDSPDefinition ("<DEFINITION ID=\"22\" NAME=\"End\" IS_SIGNAL_OUTPUT=\"TRUE\"><IO G_1_T_17_IN=\"1\" G_1_T_17_OUT=\"1\"" + counts + "/></DEFINITION>");
-            DSPFixtures::addDSPDefinition ("<DEFINITION ID=\"23\" NAME=\"Loopback\" IS_SIGNAL_SOURCE=\"TRUE\" IS_SIGNAL_OUTPUT=\"TRUE\"><IO G_1_T_17_IN=\"1\" G_1_T_17_OUT=\"1\"" + counts + "/></DEFINITION>");
-            classes.replace ("XDSPCompilableComponent", [] (const void*) -> XBaseObject* { return new TestBlock(); });
-            schematic = make<XControlSchematicContainer> (130022);
-            ASSERT_NE (schematic, nullptr);
-        }
+        LoggedModelTest::SetUp();
+        const juce::String counts = " IN_1_TO_64=\"TRUE\" OUT_1_TO_64=\"TRUE\"";
+        DSPFixtures::addDSPDefinition ("<DEFINITION ID=\"20\" NAME=\"Start\"><IO G_0_T_17_OUT=\"1\"" + counts + "/></DEFINITION>");
+        DSPFixtures::addDSPDefinition ("<DEFINITION ID=\"21\" NAME=\"Pass\"><IO G_1_T_17_IN=\"1\" G_1_T_17_OUT=\"1\"" + counts + "/></DEFINITION>");
+        DSPFixtures::addDSPDefinition ("<DEFINITION ID=\"22\" NAME=\"End\" IS_SIGNAL_OUTPUT=\"TRUE\"><IO G_1_T_17_IN=\"1\" G_1_T_17_OUT=\"1\"" + counts + "/></DEFINITION>");
+        DSPFixtures::addDSPDefinition ("<DEFINITION ID=\"23\" NAME=\"Loopback\" IS_SIGNAL_SOURCE=\"TRUE\" IS_SIGNAL_OUTPUT=\"TRUE\"><IO G_1_T_17_IN=\"1\" G_1_T_17_OUT=\"1\"" + counts + "/></DEFINITION>");
+        classes.replace ("XDSPCompilableComponent", [] (const void*) -> XBaseObject* { return new ControlSchematicTestBlock(); });
+        schematic = make<XControlSchematicContainer> (130022);
+        ASSERT_NE (schematic, nullptr);
+    }
 
-        TestBlock* add (QueltoObjectID id, int inputs)
-        {
-            auto block = XObjectFactory::XcreateOwned<TestBlock> (id, schematic.get());
-            block->inputChannelCount = inputs;
-            block->outputChannelCount = 1;
-            block->XreConstructIOPointsFromDefinition();
-            auto* placed = block.get();
-            schematic->XaddChild (block.release());
-            return placed;
-        }
+    ControlSchematicTestBlock* add (QueltoObjectID id, int inputs)
+    {
+        auto block = XObjectFactory::XcreateOwned<ControlSchematicTestBlock> (id, schematic.get());
+        block->inputChannelCount = inputs;
+        block->outputChannelCount = 1;
+        block->XreConstructIOPointsFromDefinition();
+        auto* placed = block.get();
+        schematic->XaddChild (block.release());
+        return placed;
+    }
 
-        static void link (XConnectivityComponent* from, XConnectivityComponent* to)
-        {
-            ModelFixtures::linkPoints (from, 0, to, 0);
-        }
+    static void link (XConnectivityComponent* from, XConnectivityComponent* to)
+    {
+        ModelFixtures::linkPoints (from, 0, to, 0);
+    }
 
-        static int buffer (RUZ* point) { return dynamic_cast<XCompilableIO*> (point)->bufferID; }
+    static int buffer (RUZ* point) { return dynamic_cast<XCompilableIO*> (point)->bufferID; }
 
-        /** The pre-compile as the project runs it: control-schematic allocators from 2. */
-        bool preCompile()
-        {
-            XUniqueVarnelAudioIOBufferID audio (0, 1, 2);
-            XUniqueVarnelLogicIOBufferID logic (0, 1, 2);
-            XIOBufferAllocatorScope scope (&audio, &logic);
-            sequence.clear();
-            return schematic->xpreCompileSchematic (sequence, blocks, pins, audioCounter, logicCounter, status, message);
-        }
+    /** The pre-compile as the project runs it: control-schematic allocators from 2. */
+    bool preCompile()
+    {
+        XUniqueVarnelAudioIOBufferID audio (0, 1, 2);
+        XUniqueVarnelLogicIOBufferID logic (0, 1, 2);
+        XIOBufferAllocatorScope scope (&audio, &logic);
+        sequence.clear();
+        return schematic->xpreCompileSchematic (sequence, blocks, pins, audioCounter, logicCounter, status, message);
+    }
 
-        DSPFixtures::ScopedClasses classes;
-        std::unique_ptr<XControlSchematicContainer> schematic;
-        juce::Array<XCompilableComponent*> sequence;
-        juce::uint16 blocks = 99, pins = 99, audioCounter = 7, logicCounter = 99;
-        QueltoResultStatus status = QUELTO_RESULT_OK;
-        juce::String message;
-    };
-}
+    DSPFixtures::ScopedClasses classes;
+    std::unique_ptr<XControlSchematicContainer> schematic;
+    juce::Array<XCompilableComponent*> sequence;
+    juce::uint16 blocks = 99, pins = 99, audioCounter = 7, logicCounter = 99;
+    QueltoResultStatus status = QUELTO_RESULT_OK;
+    juce::String message;
+};
 
 TEST_F (ControlSchematicPreCompileTest, AnEmptySchematicSequencesNothing)
 {
@@ -156,7 +153,7 @@ TEST_F (ControlSchematicPreCompileTest, BlocksWithoutDefinitionAreLeftOutAndExha
     EXPECT_EQ (blocks, 1);
     EXPECT_EQ (countLog ("XCTLCompilableComponent::XcompileInitialization: Connot obtain module definition!"), 1);
 
-    struct Exhausted : public TestBlock
+    struct Exhausted : public ControlSchematicTestBlock
     {
         juce::uint16 XgetNextIOBuffer (QueltoIOType, juce::uint16&, juce::uint16& b) override { return b = 0xFFFF; }
     };
@@ -189,7 +186,7 @@ TEST_F (ControlSchematicPreCompileTest, AProjectWhoseLogicCannotBeSequencedIsNot
     auto* logic = project->XgetControlSchematic();
     auto addTo = [logic] (QueltoObjectID id)
     {
-        auto block = XObjectFactory::XcreateOwned<TestBlock> (id, logic);
+        auto block = XObjectFactory::XcreateOwned<ControlSchematicTestBlock> (id, logic);
         block->inputChannelCount = block->outputChannelCount = 1;
         block->XreConstructIOPointsFromDefinition();
         auto* placed = block.get();

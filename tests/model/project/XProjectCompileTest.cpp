@@ -8,83 +8,80 @@
 #include "services/XUtility.h"
 #include "support/TestPrograms.h"
 
-namespace
+/** A card-slot device whose compile is recorded and answers as set. */
+class RecordingCompileDevice : public XVarnelBaseDevice
 {
-    /** A card-slot device whose compile is recorded and answers as set. */
-    class RecordingCompileDevice : public XVarnelBaseDevice
+public:
+    using XVarnelBaseDevice::XVarnelBaseDevice;
+
+    bool XcompileDevice (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>&,
+                         juce::HashMap<short, XDeviceGenericParameterID*>&, juce::HashMap<short, QueltoDSPType>&, bool& included,
+                         juce::String& target, bool& online, QueltoDSPNetlistModifiedType& modifiedType, juce::String& message,
+                         QueltoResultStatus& status) override
     {
-    public:
-        using XVarnelBaseDevice::XVarnelBaseDevice;
+        order->add (name);
+        seenDevices = deviceIDs.size();
+        included = true;
+        target = "unit of " + name;
+        online = true;
+        modifiedType = answer;
 
-        bool XcompileDevice (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>&,
-                             juce::HashMap<short, XDeviceGenericParameterID*>&, juce::HashMap<short, QueltoDSPType>&, bool& included,
-                             juce::String& target, bool& online, QueltoDSPNetlistModifiedType& modifiedType, juce::String& message,
-                             QueltoResultStatus& status) override
+        if (fail)
         {
-            order->add (name);
-            seenDevices = deviceIDs.size();
-            included = true;
-            target = "unit of " + name;
-            online = true;
-            modifiedType = answer;
-
-            if (fail)
-            {
-                message << "cannot compile " << name << "\n";
-                status = QUELTO_RESULT_ERROR;
-            }
-
-            return ! fail;
+            message << "cannot compile " << name << "\n";
+            status = QUELTO_RESULT_ERROR;
         }
 
-        juce::StringArray* order = nullptr;
-        QueltoDSPNetlistModifiedType answer = QUELTO_NETLIST_DIFFERENT;
-        bool fail = false;
-        int seenDevices = 0;
-    };
+        return ! fail;
+    }
 
-    constexpr QueltoObjectID controlDeviceID = 700165;   // a Varnel control device in the object table
+    juce::StringArray* order = nullptr;
+    QueltoDSPNetlistModifiedType answer = QUELTO_NETLIST_DIFFERENT;
+    bool fail = false;
+    int seenDevices = 0;
+};
 
-    class ProjectCompileTest : public DeviceFixtures::DeviceTest
+class ProjectCompileTest : public DeviceFixtures::DeviceTest
+{
+protected:
+    static constexpr QueltoObjectID controlDeviceID = 700165;   // a Varnel control device in the object table
+
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            DeviceTest::SetUp();
-            project = make<XProjectContainer> (130001);
-            ASSERT_NE (project, nullptr);
-        }
+        DeviceTest::SetUp();
+        project = make<XProjectContainer> (130001);
+        ASSERT_NE (project, nullptr);
+    }
 
-        RecordingCompileDevice* addDevice (QueltoObjectID id, const juce::String& deviceName)
-        {
-            auto device = cardDevice<RecordingCompileDevice> (id, project.get());
-            device->XsetName (deviceName);
-            device->order = &order;
-            auto* placed = device.get();
-            project->XaddChild (device.release());
-            return placed;
-        }
+    RecordingCompileDevice* addDevice (QueltoObjectID id, const juce::String& deviceName)
+    {
+        auto device = cardDevice<RecordingCompileDevice> (id, project.get());
+        device->XsetName (deviceName);
+        device->order = &order;
+        auto* placed = device.get();
+        project->XaddChild (device.release());
+        return placed;
+    }
 
-        bool compile()
-        {
-            devices.clear();
-            return project->xcompileProject (devices, names, first, texts, second, third, modified, push, backup, backupMessage,
-                                             backupAllowed, message, status);
-        }
+    bool compile()
+    {
+        devices.clear();
+        return project->xcompileProject (devices, names, first, texts, second, third, modified, push, backup, backupMessage,
+                                         backupAllowed, message, status);
+    }
 
-        juce::File appFile (const juce::String& name) const { return folder.child (name); }
+    juce::File appFile (const juce::String& name) const { return folder.child (name); }
 
-        std::unique_ptr<XProjectContainer> project;
-        juce::StringArray order;
-        juce::Array<XBaseDevice*> devices;
-        juce::Array<juce::String> names, texts;
-        juce::Array<bool> first, second, third, push, backup;
-        juce::Array<QueltoDSPNetlistModifiedType> modified;
-        juce::String backupMessage, message;
-        bool backupAllowed = false;
-        QueltoResultStatus status = QUELTO_RESULT_OK;
-    };
-}
+    std::unique_ptr<XProjectContainer> project;
+    juce::StringArray order;
+    juce::Array<XBaseDevice*> devices;
+    juce::Array<juce::String> names, texts;
+    juce::Array<bool> first, second, third, push, backup;
+    juce::Array<QueltoDSPNetlistModifiedType> modified;
+    juce::String backupMessage, message;
+    bool backupAllowed = false;
+    QueltoResultStatus status = QUELTO_RESULT_OK;
+};
 
 TEST_F (ProjectCompileTest, ControlDevicesCompileFirstAndEveryDeviceReports)
 {
