@@ -1,5 +1,7 @@
 #include "model/core/XDocumentContainer.h"
 
+#include "model/core/XObjectFactory.h"
+
 #include "model/core/XDxfDocWriter.h"
 #include "services/XLabelText.h"
 #include "services/XLogger.h"
@@ -228,4 +230,17 @@ bool XDocumentContainer::XprintDXFAttribute (juce::FileOutputStream* stream, juc
         && W::XwriteString (stream, handle, number, { r - 240, y0 + 60 }, 235, 20, 8.0f, C_dxfMiddleLeft, black)
         && W::XwriteString (stream, handle, author, { r - 240, y0 + 40 }, 235, 20, 8.0f, C_dxfMiddleLeft, black)
         && W::XwriteString (stream, handle, date, { r - 240, y0 + 20 }, 235, 20, 8.0f, C_dxfMiddleLeft, black);
+}
+
+std::unique_ptr<XBaseObject> XDocumentContainer::xcreateEditor (QueltoObjectID editorID, XBaseObject* owner)
+{
+    auto editor = XObjectFactory::XcreateOwned<XBaseObject> (editorID, owner);
+
+    if (editor != nullptr)
+    {
+        editor->viewObjectID = C_noObjectID;
+        editor->XobjectInitialize();
+    }
+
+    return editor;
 }

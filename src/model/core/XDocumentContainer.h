@@ -45,6 +45,12 @@ public:
     /** Whether the object is the project document. */
     static bool XisProjectDocument (const XBaseObject* object);
 
+protected:
+    /** An editor of the ID for the owner, without view, initialised; null when the ID builds
+        nothing. */
+    static std::unique_ptr<XBaseObject> xcreateEditor (QueltoObjectID editorID, XBaseObject* owner);
+
+public:
     juce::String title;
     juce::String number;
     juce::String date;

@@ -79,6 +79,23 @@ public:
         False when a point holds a link that is not a compilable one. */
     bool XresetCompileState (const char* className);
 
+    /** Calls visit (module, hop) for the modules of hop levels 1 to levels, level by level and
+        each level in list order, while done() is false. The modules are sorted into their
+        levels once, so a long chain costs one pass, not one pass per level. */
+    template <typename Module, typename Visit, typename Done>
+    static void XvisitByHopLevel (const juce::Array<Module*>& modules, int levels, Visit&& visit, Done&& done)
+    {
+        std::vector<std::vector<Module*>> byLevel ((size_t) juce::jmax (0, levels) + 1);
+
+        for (auto* module : modules)
+            if (module->hopCount >= 1 && module->hopCount <= levels)
+                byLevel[(size_t) module->hopCount].push_back (module);
+
+        for (int hop = 1; hop <= levels && ! done(); ++hop)
+            for (auto* module : byLevel[(size_t) hop])
+                visit (*module, hop);
+    }
+
     /** Assignment for the hop level: buffers for the unconnected inputs, then for the outputs
         (carried along their links), then the release of what the inputs no longer need. */
     virtual void XassignIOBuffer (juce::int32 hop, juce::uint16& a, juce::uint16& b);

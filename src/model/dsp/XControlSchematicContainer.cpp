@@ -108,13 +108,11 @@ bool XControlSchematicContainer::XcreateObjectEditor (XBaseObject* owner, int& p
     JUCE_ASSERT_MESSAGE_THREAD
     constexpr QueltoObjectID controlSchematicEditorID = 220017;
     panelType = 4;
-    auto editor = XObjectFactory::XcreateOwned<XBaseObject> (controlSchematicEditorID, owner);
+    auto editor = xcreateEditor (controlSchematicEditorID, owner);
 
     if (editor == nullptr)
         return false;
 
-    editor->viewObjectID = C_noObjectID;
-    editor->XobjectInitialize();
     editors.add (editor.release());
     return true;
 }
@@ -176,24 +174,15 @@ bool XControlSchematicContainer::xpreCompileSchematic (juce::Array<XCompilableCo
     int sequenced = 0;
 
     if (blockCount > 0 && ! children.isEmpty())
-    {
-        std::vector<std::vector<XCompilableComponent*>> levels ((size_t) blockCount + 1);
-
-        for (auto* block : blocks)
-            if (block->hopCount >= 1 && block->hopCount <= (int) blockCount)
-                levels[(size_t) block->hopCount].push_back (block);
-
-        for (int hop = 1; hop <= (int) blockCount && sequenced < (int) blockCount; ++hop)
-        {
-            for (auto* block : levels[(size_t) hop])
-            {
-                block->readyForAssignment = true;
-                sequence.add (block);
-                ++sequenced;
-                block->XassignIOBuffer (hop, audioCounter, logicCounter);
-            }
-        }
-    }
+        XCompilableComponent::XvisitByHopLevel (blocks, (int) blockCount,
+                                                [&] (XCompilableComponent& block, int hop)
+                                                {
+                                                    block.readyForAssignment = true;
+                                                    sequence.add (&block);
+                                                    ++sequenced;
+                                                    block.XassignIOBuffer (hop, audioCounter, logicCounter);
+                                                },
+                                                [&] { return sequenced >= (int) blockCount; });
 
     // Stage 5: every block must have found its place.
     if (sequenced != (int) blockCount || sequence.size() != (int) blockCount)
