@@ -94,8 +94,6 @@ public:
     XDSPModuleDefinition* XgetCachedDefinition() const noexcept { return moduleDefinition; }
 
     juce::int32 coreNumber = 0;
-    /** The module's number in the compiled netlist, given by the schematic compiler. */
-    juce::uint16 dynamicModuleID = 0;
     juce::uint16 micPreampChannelCount = 0;
     juce::uint16 hardwareLogicOutputCount = 0;
     juce::uint32 mips = 0;

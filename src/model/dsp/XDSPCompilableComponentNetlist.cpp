@@ -353,7 +353,7 @@ bool XDSPCompilableComponent::XwriteNetlistParam (juce::uint32& parameterCount, 
                     }
                     else if (brimcastel != nullptr && dspType == QUELTO_DSP_BRIMCASTEL)
                     {
-                        const auto key = ((juce::uint64) (dynamicModuleID & 0x3FF) << 53) | ((juce::uint64) channel << 45)
+                        const auto key = ((juce::uint64) (dynamicID & 0x3FF) << 53) | ((juce::uint64) channel << 45)
                                        | ((juce::uint64) aux << 37) | ((juce::uint64) p << 29);
                         brimcastel->XwriteParameterTarget (target, xgenerateAliasString (dspTargetStart, name, channel, aux, *dsp, *parameter),
                                                            "0x" + juce::String::toHexString ((juce::int64) key).paddedLeft ('0', 16),
@@ -402,7 +402,7 @@ bool XDSPCompilableComponent::xwriteModuleIdentity (XDSPQueltoNetlist& netlist, 
 
     const auto put16 = [] (unsigned char* at, juce::uint16 v) { at[0] = (unsigned char) (v >> 8); at[1] = (unsigned char) v; };
     put16 (netlist.XgetPermIDSection() + 2 * netlist.permIDCount++, componentID);
-    put16 (netlist.XgetDynIDSection() + 2 * netlist.dynIDCount++, dynamicModuleID);
+    put16 (netlist.XgetDynIDSection() + 2 * netlist.dynIDCount++, dynamicID);
 
     if (auto* names = dynamic_cast<XDSPPelorandNetlist*> (&netlist); names != nullptr && dspType == QUELTO_DSP_PELORAND)
     {

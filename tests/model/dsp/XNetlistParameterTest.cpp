@@ -212,7 +212,7 @@ TEST_F (XNetlistParameterTest, BrimcastelTargetsAreJSONWithAliasKeyAndRange)
     XDSPBrimcastelNetlist netlist;
     netlist.XinitializeNetlistHeader (1, 3);
     auto* m = add (21, 1, 2, 2, "Lobby \"East\" \\ 1\nB");
-    m->dynamicModuleID = 0x401;
+    m->dynamicID = 0x401;
     m->coreNumber = 2;
     juce::uint32 parameters = 0, meters = 0;
     ASSERT_TRUE (m->XwriteNetlistParam (parameters, meters, &netlist));
