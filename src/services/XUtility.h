@@ -72,6 +72,9 @@ public:
         exponent form for large and small numbers (12.5, 100, 1.23457e+06). */
     static juce::String XformatGeneralDouble (double value);
 
+    /** The shortest decimal text that reads back as the same double ("140", "140.5", "1e+300"). */
+    static juce::String XformatShortestDouble (double value);
+
     // Hex display forms.
     static juce::String XconvertStringToHexDisplayStirng (const juce::String& text);
     static juce::String XconvertMemoryBlockToDisplayString (const juce::MemoryBlock& block);

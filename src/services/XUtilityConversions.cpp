@@ -1,5 +1,7 @@
 #include "services/XUtility.h"
 
+#include <charconv>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -378,6 +380,13 @@ juce::String XUtility::XformatGeneralDouble (double value)
     text.imbue (std::locale::classic());
     text << value;
     return text.str();
+}
+
+juce::String XUtility::XformatShortestDouble (double value)
+{
+    char text[32];
+    const auto result = std::to_chars (text, text + sizeof (text), value);
+    return juce::String (text, (size_t) (result.ptr - text));
 }
 
 juce::String XUtility::XconvertVarDataValueToString (const juce::var& value, QueltoValueDataType type)

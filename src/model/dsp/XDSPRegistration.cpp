@@ -12,6 +12,8 @@
 #include "model/dsp/XDSPPhysicalIO.h"
 #include "model/dsp/XDSPPhysicalIOCardComponent.h"
 #include "model/dsp/XModulePreset.h"
+#include "model/dsp/XBrimcastelSchematicContainer.h"
+#include "model/dsp/XSchematicContainer.h"
 
 void XregisterDSPObjects()
 {
@@ -52,4 +54,6 @@ void XregisterDSPObjects()
     XObjectFactory::XregisterClass<XDSPNetworkLogicPhysicalIOCardComponent> ("XDSPNetworkLogicPhysicalIOCardComponent");
     XObjectFactory::XregisterClass<XDSPNetworkControlPhysicalIOCardComponent> ("XDSPNetworkControlPhysicalIOCardComponent");
     XObjectFactory::XregisterClass<XDSPTriggerActionIOCardComponent> ("XDSPTriggerActionIOCardComponent");
+    XObjectFactory::XregisterClass<XSchematicContainer> ("XSchematicContainer");
+    XObjectFactory::XregisterClass<XBrimcastelSchematicContainer> ("XBrimcastelSchematicContainer");
 }
