@@ -231,6 +231,26 @@ bool XTCPServer::XsendMessageToConnection (int connectionID, const unsigned char
     return false;
 }
 
+bool XTCPServer::XsendMessageToAllConnections (const unsigned char* data, unsigned int length)
+{
+    const juce::ScopedLock lock (serverLock);
+
+    if (listenerSocket == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XTCPServer->XsendMessageToAllConnections: No socket to send on port " + juce::String (port));
+        return false;
+    }
+
+    if (length == 0 || data == nullptr)
+        return true;
+
+    for (auto* processor : processors)
+        if (! processor->XisStopped())
+            processor->XwriteToConnection (data, length);
+
+    return true;
+}
+
 void XTCPServer::XincomingTCPMessageHandler (int connectionID, juce::MemoryBlock& request, unsigned int length,
                                              juce::MemoryBlock& reply, unsigned int* replyLength, unsigned char* result)
 {

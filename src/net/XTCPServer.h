@@ -29,6 +29,11 @@ public:
         an unknown ID or a failed write, true at once for length 0. */
     bool XsendMessageToConnection (int connectionID, const unsigned char* data, unsigned int length);
 
+    /** Writes data on every connection still served (3 s writability wait per write); a
+        connection that times out or fails is skipped, the others still get the bytes. Logs
+        and returns false without a listening socket. */
+    bool XsendMessageToAllConnections (const unsigned char* data, unsigned int length);
+
     void XaddServerListener (XServerListener* listener);
     void XremoveServerListener (XServerListener* listener);
 

@@ -387,6 +387,21 @@ namespace XObjectIDTableData
         { "800502", "XCTLLTOB___CComponent", 500004, false, F::module },
         { "800503", "XCTLNTOL___CComponent", 500004, false, F::module },
         { "800504", "XCTLNTOB___CComponent", 500004, false, F::module },
+        { "800505", "XCTLNTOBS__CComponent", 500004, false, F::module },
+        { "800506", "XCTLBTOL___CComponent", 500004, false, F::module },
+        { "800507", "XCTLBTON___CComponent", 500004, false, F::module },
+        { "800508", "XCTLBSTON__CComponent", 500004, false, F::module },
+        { "800600", "XCTLLFB____CComponent", 500006, false, F::module },
+        { "800601", "XCTLNFB____CComponent", 500006, false, F::module },
+        { "800602", "XCTLBFB____CComponent", 500006, false, F::module },
+        { "800603", "XCTLLSTORE_CComponent", 500004, false, F::module },
+        { "800604", "XCTLNSTORE_CComponent", 500004, false, F::module },
+        { "800605", "XCTLBSTORE_CComponent", 500004, false, F::module },
+        { "800700", "XCTLUIBTN__CComponent", 500004, false, F::module },
+        { "800701", "XCTLUISLID_CComponent", 500004, false, F::module },
+        { "800702", "XCTLUIMBTN_CComponent", 500004, false, F::module },
+        { "800703", "XCTLUIRBTN_CComponent", 500004, false, F::module },
+        { "800800", "XCTLULUA___CComponent", 500004, false, F::module },
     };
 
     const std::vector<XRefusedObjectIDRow> refusedRows {

@@ -2,6 +2,7 @@
 #include "model/core/XObjectModelRegistration.h"
 #include "model/devices/XDeviceRegistration.h"
 #include "model/dsp/XDSPRegistration.h"
+#include "model/logic/XCTLRegistration.h"
 #include "model/project/XProjectRegistration.h"
 
 // One line per subsystem: each registers the classes of the object ID table that it owns.
@@ -12,6 +13,7 @@ const std::vector<XObjectRegistrationFunction>& XObjectRegistrations::XgetAll()
         XregisterProjectAndSystemObjects,
         XregisterDSPObjects,
         XregisterDeviceObjects,
+        XregisterControlLogicObjects,
     };
 
     return all;

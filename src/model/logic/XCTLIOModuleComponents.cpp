@@ -1,0 +1,177 @@
+#include "model/logic/XCTLIOModuleComponents.h"
+
+#include "model/logic/XCTLByteCodec.h"
+#include "net/proxies/XDSPProxy.h"
+
+#include <cmath>
+
+void XCTLLogicIOModuleComponent::XinitializeProcessControl()
+{
+    XcleanupProcessControl();
+    stateTarget = xtarget (9, 255, 0);
+    lastState = xasLogic (xstartValue (9, 255, 0));
+    xsetUpdatePending();
+}
+
+void XCTLLogicIOModuleComponent::XprocessControlModule (juce::var** values, bool* validFlags, bool* changedFlags, int,
+                                                        XCTLTargetList& targets, juce::StringArray& valueTexts)
+{
+    const juce::ScopedLock lock (blockMutex);
+    const XCTLEvaluation e { values, validFlags, changedFlags, targets, valueTexts };
+    auto* proxy = boundProxy.load();
+    const int c = xin (0), r = xout (0);
+    const auto deviceValue = [this] { return juce::var (lastState ? dspMaximum : dspMinimum); };
+
+    if (proxy != nullptr && c > 0 && e.XisValid (c) && e.XisChanged (c))
+    {
+        const bool s = xasLogic (e.Xvalue (c));
+
+        if (s != lastState)
+        {
+            lastState = s;
+            e.Xwrite (r, s);
+            e.Xappend (&stateTarget, xlogicText (s));
+        }
+
+        xsendToProxy (deviceValue());
+    }
+
+    if (proxy != nullptr && proxy->XisValueValid())
+    {
+        const bool previous = lastState;
+        lastState = xasInteger (proxy->XgetCachedValue()) != dspMinimum;
+        const bool wasValid = e.XisValid (r);
+        e.Xvalue (r) = lastState;
+
+        if (! wasValid || lastState != previous)
+        {
+            e.changed[r] = true;
+            e.Xappend (&stateTarget, xlogicText (lastState));
+        }
+
+        e.valid[r] = true;
+        xsendToProxy (deviceValue());
+    }
+
+    xfinishEvaluation();
+}
+
+//==============================================================================
+void XCTLNumericIOModuleComponent::XinitializeProcessControl()
+{
+    XcleanupProcessControl();
+    stateTarget = xtarget (9, 255, 0);
+    lastState = xasNumber (xstartValue (9, 255, 0));
+    xsetUpdatePending();
+}
+
+int XCTLNumericIOModuleComponent::XcontrolToRaw (double value) const
+{
+    const double uiWidth = uiMaximum - uiMinimum;
+
+    if (uiWidth == 0.0)
+        return dspMinimum;
+
+    const double dspWidth = (double) dspMaximum - (double) dspMinimum;
+    return XCTLByteCodec::XtoInt32 ((double) dspMinimum + std::trunc (dspWidth * (value - uiMinimum) / uiWidth));
+}
+
+double XCTLNumericIOModuleComponent::XrawToControl (int raw) const
+{
+    const double dspWidth = (double) dspMaximum - (double) dspMinimum;
+
+    if (dspWidth == 0.0)
+        return uiMinimum;
+
+    return uiMinimum + (uiMaximum - uiMinimum) * ((double) raw - (double) dspMinimum) / dspWidth;
+}
+
+void XCTLNumericIOModuleComponent::XprocessControlModule (juce::var** values, bool* validFlags, bool* changedFlags, int,
+                                                          XCTLTargetList& targets, juce::StringArray& valueTexts)
+{
+    const juce::ScopedLock lock (blockMutex);
+    const XCTLEvaluation e { values, validFlags, changedFlags, targets, valueTexts };
+    auto* proxy = boundProxy.load();
+    const int c = xin (0), r = xout (0);
+
+    if (proxy != nullptr && c > 0 && e.XisValid (c) && e.XisChanged (c))
+    {
+        const double v = xasNumber (e.Xvalue (c));
+
+        if (v != lastState)
+        {
+            lastState = v;
+            e.Xwrite (r, v);
+            e.Xappend (&stateTarget, xnumberText (v));
+        }
+
+        xsendToProxy (XcontrolToRaw (v));
+    }
+
+    if (proxy != nullptr && proxy->XisValueValid())
+    {
+        const double previous = lastState;
+        lastState = XrawToControl (xasInteger (proxy->XgetCachedValue()));
+        const bool wasValid = e.XisValid (r);
+        e.Xvalue (r) = lastState;
+
+        if (! wasValid || lastState != previous)
+        {
+            e.changed[r] = true;
+            e.Xappend (&stateTarget, xnumberText (lastState));
+        }
+
+        e.valid[r] = true;
+        xsendToProxy (XcontrolToRaw (lastState));
+    }
+
+    xfinishEvaluation();
+}
+
+//==============================================================================
+void XCTLBinaryIOModuleComponent::XinitializeProcessControl()
+{
+    XcleanupProcessControl();
+    stateTarget = xtarget (9, 255, 0);
+    xsetUpdatePending();
+}
+
+void XCTLBinaryIOModuleComponent::XcleanupProcessControl()
+{
+    const juce::ScopedLock lock (blockMutex);
+    lastState.reset();
+}
+
+void XCTLBinaryIOModuleComponent::XprocessControlModule (juce::var** values, bool* validFlags, bool* changedFlags, int,
+                                                         XCTLTargetList& targets, juce::StringArray& valueTexts)
+{
+    const juce::ScopedLock lock (blockMutex);
+    const XCTLEvaluation e { values, validFlags, changedFlags, targets, valueTexts };
+    auto* proxy = boundProxy.load();
+    const int c = xin (0), r = xout (0);
+
+    if (proxy != nullptr && c > 0 && e.XisValid (c) && e.XisChanged (c))
+    {
+        if (auto* bytes = xasBytes (e.Xvalue (c)))
+        {
+            lastState = *bytes;
+            e.Xappend (&stateTarget, xbinaryText (lastState));
+            e.Xwrite (r, lastState);
+            xsendToProxy (lastState);
+        }
+    }
+
+    if (proxy != nullptr && proxy->XisValueValid())
+    {
+        const auto reported = proxy->XgetCachedValue();
+
+        if (auto* bytes = xasBytes (reported))
+        {
+            lastState = *bytes;
+            e.Xwrite (r, lastState);
+            e.Xappend (&stateTarget, xbinaryText (lastState));
+        }
+    }
+
+    xfinishEvaluation();
+}

@@ -1,0 +1,67 @@
+#include "model/logic/XCTLRegistration.h"
+
+#include "model/core/XObjectFactory.h"
+#include "model/logic/QueltoCTL.h"
+
+void XregisterControlLogicObjects()
+{
+    XObjectFactory::XregisterClass<XCTLLogicIOModuleComponent> ("XCTLLogicIOModuleComponent");
+    XObjectFactory::XregisterClass<XCTLNumericIOModuleComponent> ("XCTLNumericIOModuleComponent");
+    XObjectFactory::XregisterClass<XCTLBinaryIOModuleComponent> ("XCTLBinaryIOModuleComponent");
+    XObjectFactory::XregisterClass<XCTLBTCPIN_CComponent> ("XCTLBTCPIN_CComponent");
+    XObjectFactory::XregisterClass<XCTLBTCPOUTCComponent> ("XCTLBTCPOUTCComponent");
+    XObjectFactory::XregisterClass<XCTLBUDPIN_CComponent> ("XCTLBUDPIN_CComponent");
+    XObjectFactory::XregisterClass<XCTLBUDPOUTCComponent> ("XCTLBUDPOUTCComponent");
+    XObjectFactory::XregisterClass<XCTLBUDPIO_CComponent> ("XCTLBUDPIO_CComponent");
+    XObjectFactory::XregisterClass<XCTLAND____CComponent> ("XCTLAND____CComponent");
+    XObjectFactory::XregisterClass<XCTLOR_____CComponent> ("XCTLOR_____CComponent");
+    XObjectFactory::XregisterClass<XCTLNOT____CComponent> ("XCTLNOT____CComponent");
+    XObjectFactory::XregisterClass<XCTLXOR____CComponent> ("XCTLXOR____CComponent");
+    XObjectFactory::XregisterClass<XCTLLDELAY_CComponent> ("XCTLLDELAY_CComponent");
+    XObjectFactory::XregisterClass<XCTLLTIMER_CComponent> ("XCTLLTIMER_CComponent");
+    XObjectFactory::XregisterClass<XCTLLTRIG__CComponent> ("XCTLLTRIG__CComponent");
+    XObjectFactory::XregisterClass<XCTLLFLICK_CComponent> ("XCTLLFLICK_CComponent");
+    XObjectFactory::XregisterClass<XCTLLFLIPF_CComponent> ("XCTLLFLIPF_CComponent");
+    XObjectFactory::XregisterClass<XCTLNCONST_CComponent> ("XCTLNCONST_CComponent");
+    XObjectFactory::XregisterClass<XCTLNRCONV_CComponent> ("XCTLNRCONV_CComponent");
+    XObjectFactory::XregisterClass<XCTLNIF____CComponent> ("XCTLNIF____CComponent");
+    XObjectFactory::XregisterClass<XCTLNDELAY_CComponent> ("XCTLNDELAY_CComponent");
+    XObjectFactory::XregisterClass<XCTLNADD___CComponent> ("XCTLNADD___CComponent");
+    XObjectFactory::XregisterClass<XCTLNSUB___CComponent> ("XCTLNSUB___CComponent");
+    XObjectFactory::XregisterClass<XCTLNMULT__CComponent> ("XCTLNMULT__CComponent");
+    XObjectFactory::XregisterClass<XCTLNDIV___CComponent> ("XCTLNDIV___CComponent");
+    XObjectFactory::XregisterClass<XCTLNINC___CComponent> ("XCTLNINC___CComponent");
+    XObjectFactory::XregisterClass<XCTLNBUFFERCComponent> ("XCTLNBUFFERCComponent");
+    XObjectFactory::XregisterClass<XCTLNINSEL_CComponent> ("XCTLNINSEL_CComponent");
+    XObjectFactory::XregisterClass<XCTLNOUTSELCComponent> ("XCTLNOUTSELCComponent");
+    XObjectFactory::XregisterClass<XCTLNQUEUE_CComponent> ("XCTLNQUEUE_CComponent");
+    XObjectFactory::XregisterClass<XCTLBCONST_CComponent> ("XCTLBCONST_CComponent");
+    XObjectFactory::XregisterClass<XCTLBEXTRA_CComponent> ("XCTLBEXTRA_CComponent");
+    XObjectFactory::XregisterClass<XCTLBCOMB__CComponent> ("XCTLBCOMB__CComponent");
+    XObjectFactory::XregisterClass<XCTLBIF____CComponent> ("XCTLBIF____CComponent");
+    XObjectFactory::XregisterClass<XCTLBEXVAR_CComponent> ("XCTLBEXVAR_CComponent");
+    XObjectFactory::XregisterClass<XCTLBDELAY_CComponent> ("XCTLBDELAY_CComponent");
+    XObjectFactory::XregisterClass<XCTLBBUFFERCComponent> ("XCTLBBUFFERCComponent");
+    XObjectFactory::XregisterClass<XCTLBINSEL_CComponent> ("XCTLBINSEL_CComponent");
+    XObjectFactory::XregisterClass<XCTLBOUTSELCComponent> ("XCTLBOUTSELCComponent");
+    XObjectFactory::XregisterClass<XCTLBQUEUE_CComponent> ("XCTLBQUEUE_CComponent");
+    XObjectFactory::XregisterClass<XCTLLTON___CComponent> ("XCTLLTON___CComponent");
+    XObjectFactory::XregisterClass<XCTLLTOB___CComponent> ("XCTLLTOB___CComponent");
+    XObjectFactory::XregisterClass<XCTLNTOL___CComponent> ("XCTLNTOL___CComponent");
+    XObjectFactory::XregisterClass<XCTLNTOB___CComponent> ("XCTLNTOB___CComponent");
+    XObjectFactory::XregisterClass<XCTLNTOBS__CComponent> ("XCTLNTOBS__CComponent");
+    XObjectFactory::XregisterClass<XCTLBTOL___CComponent> ("XCTLBTOL___CComponent");
+    XObjectFactory::XregisterClass<XCTLBTON___CComponent> ("XCTLBTON___CComponent");
+    XObjectFactory::XregisterClass<XCTLBSTON__CComponent> ("XCTLBSTON__CComponent");
+    XObjectFactory::XregisterClass<XCTLLFB____CComponent> ("XCTLLFB____CComponent");
+    XObjectFactory::XregisterClass<XCTLNFB____CComponent> ("XCTLNFB____CComponent");
+    XObjectFactory::XregisterClass<XCTLBFB____CComponent> ("XCTLBFB____CComponent");
+    XObjectFactory::XregisterClass<XCTLLSTORE_CComponent> ("XCTLLSTORE_CComponent");
+    XObjectFactory::XregisterClass<XCTLNSTORE_CComponent> ("XCTLNSTORE_CComponent");
+    XObjectFactory::XregisterClass<XCTLBSTORE_CComponent> ("XCTLBSTORE_CComponent");
+    XObjectFactory::XregisterClass<XCTLUIBTN__CComponent> ("XCTLUIBTN__CComponent");
+    XObjectFactory::XregisterClass<XCTLUISLID_CComponent> ("XCTLUISLID_CComponent");
+    XObjectFactory::XregisterClass<XCTLUIMBTN_CComponent> ("XCTLUIMBTN_CComponent");
+    XObjectFactory::XregisterClass<XCTLUIRBTN_CComponent> ("XCTLUIRBTN_CComponent");
+    XObjectFactory::XregisterClass<XCTLULUA___CComponent> ("XCTLULUA___CComponent");
+}

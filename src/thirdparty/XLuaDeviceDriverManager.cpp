@@ -1,0 +1,3 @@
+#include "thirdparty/XLuaDeviceDriverManager.h"
+
+juce::CriticalSection XLuaDeviceDriverManager::C_luaSingleThreadLock;

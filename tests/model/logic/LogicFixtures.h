@@ -1,0 +1,181 @@
+#pragma once
+
+// The control-logic blocks as the program builds them (factory, embedded definitions), a
+// driver that evaluates them pass by pass on the test's thread and a manual clock, so that
+// block behaviour is checked as inputs over passes and the change list they produce.
+
+#include "model/ModelFixtures.h"
+
+#include "definitions/XDefinitionLibraryManager.h"
+#include "model/dsp/XControlSchematicContainer.h"
+#include "model/logic/QueltoCTL.h"
+#include "model/logic/XCTLClock.h"
+#include "net/proxies/XDSPProxy.h"
+
+#include <initializer_list>
+#include <vector>
+
+namespace LogicFixtures
+{
+    /** Buffers the tests wire blocks to: inputs from 10 on, outputs from 100 on. */
+    constexpr int C_firstInput = 10;
+    constexpr int C_firstOutput = 100;
+
+    /** A byte block from hex text ("01ab"). */
+    inline juce::MemoryBlock bytes (const char* hex)
+    {
+        juce::MemoryBlock block;
+        block.loadFromHexString (hex);
+        return block;
+    }
+
+    inline juce::var bytesValue (const char* hex) { return juce::var (bytes (hex)); }
+
+    /** The embedded control-logic definitions, blocks made by the factory, a driver that runs
+        passes on the test's thread and a manual clock. */
+    class LogicTest : public ModelFixtures::LoggedModelTest
+    {
+    protected:
+        void SetUp() override
+        {
+            LoggedModelTest::SetUp();
+            XLogger::C_CurrentLogLevel = XLOG_WARNING;
+            auto& m = XDefinitionLibraryManager::C_Singleton;
+            ASSERT_TRUE (m.ioLibrary.XloadLibraryXML ("QueltoIOConf_xml"));
+            ASSERT_TRUE (m.linkLibrary.XloadLibraryXML ("QueltoLinkConf_xml"));
+            ASSERT_TRUE (m.containerLibrary.XloadLibraryXML ("QueltoContainerConf_xml"));
+            ASSERT_TRUE (m.ctlLibrary.XloadLibraryXML ("QueltoCTLComponentConf_xml"));
+        }
+
+        void TearDown() override
+        {
+            driver.XcloseEvaluation();
+            blocks.clear();
+            schematic.reset();
+            LoggedModelTest::TearDown();
+        }
+
+        /** A block placed in the test's control schematic (which numbers it), with its points. */
+        XCTLCompilableComponent* place (QueltoObjectID id, int channels = -1)
+        {
+            if (schematic == nullptr)
+                schematic = make<XControlSchematicContainer> (130022);
+
+            auto made = XObjectFactory::XcreateOwned<XCTLCompilableComponent> (id, schematic.get());
+
+            if (made == nullptr || schematic == nullptr)
+            {
+                ADD_FAILURE() << "no block for " << id;
+                return nullptr;
+            }
+
+            if (channels >= 0)
+                made->inputChannelCount = channels;
+
+            made->XreConstructIOPointsFromDefinition();
+            auto* placed = made.get();
+            schematic->XaddChild (made.release());
+            return placed;
+        }
+
+        /** A block of the ID with its points for the channel count (-1: the definition's first). */
+        template <typename T = XCTLCompilableComponent>
+        T* block (QueltoObjectID id, int channels = -1, juce::uint16 componentID = 5)
+        {
+            auto made = XObjectFactory::XcreateOwned<T> (id, nullptr);
+
+            if (made == nullptr)
+            {
+                ADD_FAILURE() << "no block for " << id;
+                return nullptr;
+            }
+
+            made->componentID = componentID;
+
+            if (channels >= 0)
+                made->inputChannelCount = channels;
+
+            made->XreConstructIOPointsFromDefinition();
+            auto* kept = made.get();
+            blocks.add (made.release());
+            return kept;
+        }
+
+        /** Wires input i to buffer C_firstInput + inputOffset + i and output j to C_firstOutput +
+            outputOffset + j, for every point the block has. */
+        static void wire (XCTLCompilableComponent& b, int inputOffset = 0, int outputOffset = 0)
+        {
+            for (int i = 0; i < b.XgetTableInputCount(); ++i)
+                b.bufferTable[i] = C_firstInput + inputOffset + i;
+
+            for (int j = 0; j < b.XgetTableOutputCount(); ++j)
+                b.bufferTable[64 + j] = C_firstOutput + outputOffset + j;
+        }
+
+        static int in (int i)  { return C_firstInput + i; }
+        static int out (int j) { return C_firstOutput + j; }
+
+        /** Opens the driver over the blocks made so far (a table of 300 buffers). */
+        bool open (int maxBuffer = 300, XCTLEvaluationDriver::XProxyResolver resolver = {})
+        {
+            juce::Array<XCTLModuleComponent*> list;
+
+            for (auto* b : blocks)
+                list.add (b);
+
+            return driver.XopenEvaluation (list, maxBuffer, std::move (resolver));
+        }
+
+        /** Sets buffers (valid and changed) and runs one pass; the change list of the pass with
+            each target shortened to what follows "/CTL/<name>/<component ID>/". */
+        juce::StringArray pass (std::initializer_list<std::pair<int, juce::var>> inputs = {})
+        {
+            for (auto& [buffer, value] : inputs)
+                driver.XsetBufferValue (buffer, value);
+
+            changes.clear();
+            fullChanges.clear();
+            EXPECT_TRUE (driver.XrunPass());
+            return changes;
+        }
+
+        juce::var value (int buffer) const { return driver.XgetBufferValue (buffer); }
+        bool valid (int buffer) const { return driver.XisBufferValid (buffer); }
+
+        /** The change list of the last pass with the full targets. */
+        juce::StringArray fullChanges;
+        juce::StringArray changes;
+
+        XCTLClock::XScopedManualClock clock;
+        XCTLEvaluationDriver driver { [this] (const XCTLTargetList& targets, const juce::StringArray& texts)
+        {
+            for (int i = 0; i < targets.size(); ++i)
+            {
+                const auto target = targets[i] != nullptr ? *targets[i] : juce::String ("null");
+                fullChanges.add (target + "=" + texts[i]);
+                changes.add (target.fromFirstOccurrenceOf ("/CTL/", false, false)
+                                   .fromFirstOccurrenceOf ("/", false, false)
+                                   .fromFirstOccurrenceOf ("/", false, false) + "=" + texts[i]);
+            }
+        } };
+
+        juce::OwnedArray<XCTLCompilableComponent> blocks;
+        std::unique_ptr<XControlSchematicContainer> schematic;
+    };
+
+    /** A proxy that records every value handed to it for the unit. */
+    class RecordingProxy : public XDSPProxy
+    {
+    public:
+        bool XupdateNetwork (juce::var& value, bool force) override
+        {
+            sent.add (value);
+            return XDSPProxy::XupdateNetwork (value, force);
+        }
+
+        /** The unit reports a value. */
+        void report (juce::var value) { XupdateUIObject (value); }
+
+        juce::Array<juce::var> sent;
+    };
+}
