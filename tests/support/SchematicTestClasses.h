@@ -50,13 +50,23 @@ namespace SchematicTestClasses
 
         RUZ* addPoint (int direction, int pointType = 0, const juce::String& label = {})
         {
-            auto* point = dynamic_cast<RUZ*> (XBaseObject::XcreateObject (80000, this, nullptr));
+            auto* point = addPointOfClass (80000, direction, label);
+
+            if (point != nullptr)
+                point->pointType = pointType;
+
+            return point;
+        }
+
+        /** A point of a model point class (object ID), which fixes its own point type. */
+        RUZ* addPointOfClass (QueltoObjectID pointID, int direction, const juce::String& label = {})
+        {
+            auto* point = dynamic_cast<RUZ*> (XBaseObject::XcreateObject (pointID, this, nullptr));
 
             if (point == nullptr)
                 return nullptr;
 
             point->direction = direction;
-            point->pointType = pointType;
             point->baseLabel = label;
 
             if (direction == 1)

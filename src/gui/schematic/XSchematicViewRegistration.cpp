@@ -1,5 +1,6 @@
 #include "gui/schematic/XSchematicViewRegistration.h"
 
+#include "gui/schematic/XGUIDSPIO.h"
 #include "gui/schematic/XGUISystemComponent.h"
 #include "gui/schematic/XGUISystemIO.h"
 #include "model/core/XObjectFactory.h"
@@ -22,6 +23,17 @@ void XregisterSchematicViews()
 {
     registerView<XGUIIO> ("XGUIIO");
     registerView<XGUILink> ("XGUILink");
+    registerView<XGUIDSPIO> ("XGUIDSPIO");
+    registerView<XGUIDSPLocalAudioIO> ("XGUIDSPLocalAudioIO");
+    registerView<XGUIDSPLocalLogicIO> ("XGUIDSPLocalLogicIO");
+    registerView<XGUIDSPLocalControlIO> ("XGUIDSPLocalControlIO");
+    registerView<XGUIDSPPhysicalAudioIO> ("XGUIDSPPhysicalAudioIO");
+    registerView<XGUIDSPPhysicalLogicIO> ("XGUIDSPPhysicalLogicIO");
+    registerView<XGUIDSPPhysicalControlIO> ("XGUIDSPPhysicalControlIO");
+    registerView<XGUIDSPLink> ("XGUIDSPLink");
+    registerView<XGUIDSPLocalAudioLink> ("XGUIDSPLocalAudioLink");
+    registerView<XGUIDSPLocalLogicLink> ("XGUIDSPLocalLogicLink");
+    registerView<XGUIDSPLocalControlLink> ("XGUIDSPLocalControlLink");
     registerView<XGUISystemComponent> ("XGUISystemComponent");
     registerView<XGUISystemIO> ("XGUISystemIO");
     registerView<XGUISystemAudioIO> ("XGUISystemAudioIO");
