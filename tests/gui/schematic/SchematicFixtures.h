@@ -11,6 +11,7 @@
 #include "gui/toolkit/XDragAndDropData.h"
 #include "model/ModelFixtures.h"
 #include "support/SchematicTestClasses.h"
+#include "support/TestImages.h"
 #include "support/TestGui.h"
 
 namespace SchematicFixtures

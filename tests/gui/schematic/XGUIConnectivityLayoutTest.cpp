@@ -171,19 +171,10 @@ TEST_F (XGUIConnectivityLayoutTest, PhysicalChannelsGetABandAndLimeLabels)
     EXPECT_EQ (image.getPixelAt (150, 40), image.getPixelAt (150, 74));
     EXPECT_NE (image.getPixelAt (150, 78), image.getPixelAt (150, 40));
 
-    auto hasColour = [&image] (juce::Rectangle<int> area, juce::Colour colour)
-    {
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-                if (image.getPixelAt (x, y) == colour)
-                    return true;
-
-        return false;
-    };
-
-    EXPECT_TRUE (hasColour ({ 18, 34, 60, 10 }, juce::Colours::lime));     // label 1, physical
-    EXPECT_FALSE (hasColour ({ 18, 74, 60, 10 }, juce::Colours::lime));    // label 5, not physical
-    EXPECT_TRUE (hasColour ({ 18, 74, 60, 10 }, juce::Colours::white));
+    using TestImages::hasColour;
+    EXPECT_TRUE (hasColour (image, juce::Colours::lime, { 18, 34, 60, 10 }));     // label 1, physical
+    EXPECT_FALSE (hasColour (image, juce::Colours::lime, { 18, 74, 60, 10 }));    // label 5, not physical
+    EXPECT_TRUE (hasColour (image, juce::Colours::white, { 18, 74, 60, 10 }));
 }
 
 TEST_F (XGUIConnectivityLayoutTest, SelectingABoxSelectsItsPointsAndTheRubberBandReachesPointsAndLinks)

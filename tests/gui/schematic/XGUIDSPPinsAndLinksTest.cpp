@@ -31,30 +31,7 @@ protected:
     /** A pin painted alone into an image of its size. */
     static juce::Image paintPin (XGUIIO& pin)
     {
-        juce::Image image (juce::Image::ARGB, pin.width, pin.height, true);
-        juce::Graphics g (image);
-        pin.paint (g);
-        return image;
-    }
-
-    static bool sameImage (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
-
-    static bool hasPixel (const juce::Image& image, std::function<bool (juce::Colour)> test)
-    {
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (test (image.getPixelAt (x, y)))
-                    return true;
-
-        return false;
+        return TestImages::paintInto (pin.width, pin.height, [&pin] (juce::Graphics& g) { pin.paint (g); });
     }
 
     /** A free-standing model point of a class, for the drop rules. */
@@ -123,10 +100,10 @@ TEST_F (XGUIDSPPinsAndLinksTest, LocalPinsShowTheirStateByColourAndTheirBehaviou
     a->inputPoints[1]->connected = true;
     a->inputPoints[2]->connected = true;
     const auto in = paintPin (*input), out = paintPin (*outputView (a, 0)), inOut = paintPin (*inputView (a, 1)), logic = paintPin (*inputView (a, 2));
-    EXPECT_FALSE (sameImage (in, out));
-    EXPECT_FALSE (sameImage (in, inOut));
-    EXPECT_FALSE (sameImage (out, inOut));
-    EXPECT_FALSE (sameImage (in, logic));
+    EXPECT_FALSE (TestImages::sameImage (in, out));
+    EXPECT_FALSE (TestImages::sameImage (in, inOut));
+    EXPECT_FALSE (TestImages::sameImage (out, inOut));
+    EXPECT_FALSE (TestImages::sameImage (in, logic));
 
     // A behaviour without a shape, and a pin without a model point, paint the red box.
     a->inputPoints[0]->direction = 5;
@@ -144,21 +121,21 @@ TEST_F (XGUIDSPPinsAndLinksTest, PhysicalPinsShowAnOutlinedShapeWithTheirLetter)
     a->outputPoints[0]->connected = true;
     const auto output = paintPin (*outputView (a, 0));
 
-    EXPECT_TRUE (hasPixel (output, [] (juce::Colour c) { return c == C::C_physicalIOConnectedColour; }));
+    EXPECT_TRUE (TestImages::hasPixel (output, [] (juce::Colour c) { return c == C::C_physicalIOConnectedColour; }));
     // The fill has no red: the light grey letter brings some; the thin black outline darkens the
     // left edge, which the letter leaves free.
-    EXPECT_TRUE (hasPixel (output, [] (juce::Colour c) { return c.getRed() > 0x40; })) << "the light grey letter";
+    EXPECT_TRUE (TestImages::hasPixel (output, [] (juce::Colour c) { return c.getRed() > 0x40; })) << "the light grey letter";
     EXPECT_LT (output.getPixelAt (0, 4).getBrightness(), C::C_physicalIOConnectedColour.getBrightness() - 0.05f) << "the black outline";
 
     // An in-out pin is drawn as an output, letter included; an input has its letter elsewhere.
     a->inputPoints[1]->connected = true;
-    EXPECT_TRUE (sameImage (paintPin (*inputView (a, 1)), output));
+    EXPECT_TRUE (TestImages::sameImage (paintPin (*inputView (a, 1)), output));
     a->inputPoints[0]->connected = true;
-    EXPECT_FALSE (sameImage (paintPin (*inputView (a, 0)), output));
+    EXPECT_FALSE (TestImages::sameImage (paintPin (*inputView (a, 0)), output));
 
     // Another kind, another letter.
     a->outputPoints[1]->connected = true;
-    EXPECT_FALSE (sameImage (paintPin (*outputView (a, 1)), output));
+    EXPECT_FALSE (TestImages::sameImage (paintPin (*outputView (a, 1)), output));
 
     XGUIDSPPhysicalLogicIO orphan (nullptr);
     EXPECT_EQ (paintPin (orphan).getPixelAt (7, 5), juce::Colour (juce::Colours::red));

@@ -1,5 +1,6 @@
 #include "gui/toolkit/XLookAndFeels.h"
 #include "services/XSystemSetting.h"
+#include "support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -25,35 +26,6 @@ struct LookAndFeelTest : ::testing::Test
         }
 
         XLookAndFeel::XapplyFontSizeClass (1);
-    }
-
-    template <typename Paint>
-    static juce::Image paintInto (int w, int h, Paint&& paint)
-    {
-        juce::Image image (juce::Image::ARGB, w, h, true);
-        juce::Graphics g (image);
-        paint (g);
-        return image;
-    }
-
-    static bool hasPixel (const juce::Image& image, juce::Colour colour)
-    {
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y) == colour)
-                    return true;
-
-        return false;
-    }
-
-    static bool same (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
     }
 
     int saved = 0;
@@ -111,41 +83,41 @@ TEST_F (LookAndFeelTest, TouchPanelFontsAndDrawing)
     juce::ToggleButton toggle ("MMMM");
     toggle.setSize (100, 40);
     toggle.setToggleState (true, juce::dontSendNotification);
-    auto on = paintInto (100, 40, [&] (juce::Graphics& g) { nothing.drawToggleButton (g, toggle, false, false); });
+    auto on = TestImages::paintInto (100, 40, [&] (juce::Graphics& g) { nothing.drawToggleButton (g, toggle, false, false); });
     EXPECT_EQ (on.getPixelAt (8, 20), juce::Colour (0xff1b4201));
     toggle.setToggleState (false, juce::dontSendNotification);
-    auto off = paintInto (100, 40, [&] (juce::Graphics& g) { nothing.drawToggleButton (g, toggle, false, false); });
+    auto off = TestImages::paintInto (100, 40, [&] (juce::Graphics& g) { nothing.drawToggleButton (g, toggle, false, false); });
     EXPECT_EQ (off.getPixelAt (8, 20), juce::Colour (0xff000000));
-    EXPECT_TRUE (hasPixel (off, juce::Colours::white));
+    EXPECT_TRUE (TestImages::hasColour (off, juce::Colours::white));
     toggle.setEnabled (false);
-    auto disabled = paintInto (100, 40, [&] (juce::Graphics& g) { nothing.drawToggleButton (g, toggle, false, false); });
-    EXPECT_TRUE (hasPixel (disabled, juce::Colour (0xff555555)));
-    EXPECT_FALSE (hasPixel (disabled, juce::Colours::white));
+    auto disabled = TestImages::paintInto (100, 40, [&] (juce::Graphics& g) { nothing.drawToggleButton (g, toggle, false, false); });
+    EXPECT_TRUE (TestImages::hasColour (disabled, juce::Colour (0xff555555)));
+    EXPECT_FALSE (TestImages::hasColour (disabled, juce::Colours::white));
 
     // Combo outlines: light green enabled, grey disabled; a disabled editor has no outline.
     juce::ComboBox box;
     box.setSize (200, 40);
-    auto enabledCombo = paintInto (200, 40, [&] (juce::Graphics& g) { nothing.drawComboBox (g, 200, 40, true, 160, 0, 40, 40, box); });
+    auto enabledCombo = TestImages::paintInto (200, 40, [&] (juce::Graphics& g) { nothing.drawComboBox (g, 200, 40, true, 160, 0, 40, 40, box); });
     EXPECT_EQ (enabledCombo.getPixelAt (0, 20), juce::Colour (0xff38a401));
     box.setEnabled (false);
-    auto disabledCombo = paintInto (200, 40, [&] (juce::Graphics& g) { nothing.drawComboBox (g, 200, 40, false, 160, 0, 40, 40, box); });
+    auto disabledCombo = TestImages::paintInto (200, 40, [&] (juce::Graphics& g) { nothing.drawComboBox (g, 200, 40, false, 160, 0, 40, 40, box); });
     EXPECT_EQ (disabledCombo.getPixelAt (0, 20), juce::Colour (0xff303030));
 
     juce::TextEditor editor;
     editor.setSize (100, 30);
     editor.setEnabled (false);
-    auto noOutline = paintInto (100, 30, [&] (juce::Graphics& g) { nothing.drawTextEditorOutline (g, 100, 30, editor); });
-    EXPECT_FALSE (hasPixel (noOutline, juce::Colour (0xff38a401)));
+    auto noOutline = TestImages::paintInto (100, 30, [&] (juce::Graphics& g) { nothing.drawTextEditorOutline (g, 100, 30, editor); });
+    EXPECT_FALSE (TestImages::hasColour (noOutline, juce::Colour (0xff38a401)));
     EXPECT_EQ (noOutline.getPixelAt (0, 15).getAlpha(), 0);
 
     // A ticked popup item looks like an unticked one.
     const juce::Rectangle<int> area (0, 0, 200, 30);
     auto item = [&] (bool ticked)
     {
-        return paintInto (200, 30, [&] (juce::Graphics& g)
+        return TestImages::paintInto (200, 30, [&] (juce::Graphics& g)
         {
             nothing.drawPopupMenuItem (g, area, false, true, false, ticked, false, "Item", {}, nullptr, nullptr);
         });
     };
-    EXPECT_TRUE (same (item (true), item (false)));
+    EXPECT_TRUE (TestImages::sameImage (item (true), item (false)));
 }

@@ -1,5 +1,6 @@
 #include "gui/toolkit/XPropertyInputBox.h"
 #include "support/TestGui.h"
+#include "support/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -24,24 +25,6 @@ namespace
     {
         for (auto c : keys)
             type (box, box.editor.getText() + juce::String::charToString (c));
-    }
-
-    juce::Image rendering (juce::Component& c)
-    {
-        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-        juce::Graphics g (image);
-        c.paintEntireComponent (g, false);
-        return image;
-    }
-
-    bool sameImage (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
     }
 
     template <typename Box>
@@ -158,10 +141,10 @@ TEST (XPropertyTextBoxesTest, AMaskedBoxShowsBulletsButReportsTheText)
     type (plain.box, "secret");
     w.box.editor.setSize (100, 20);
     plain.box.editor.setSize (100, 20);
-    EXPECT_FALSE (sameImage (rendering (w.box.editor), rendering (plain.box.editor)));
+    EXPECT_FALSE (TestImages::sameImage (TestImages::paintedImageOf (w.box.editor), TestImages::paintedImageOf (plain.box.editor)));
     w.box.XsetMasked (false);
     EXPECT_FALSE (w.box.XisMasked());
-    EXPECT_TRUE (sameImage (rendering (w.box.editor), rendering (plain.box.editor)));
+    EXPECT_TRUE (TestImages::sameImage (TestImages::paintedImageOf (w.box.editor), TestImages::paintedImageOf (plain.box.editor)));
 }
 
 TEST (XPropertyTextBoxesTest, PlacementAndEnabling)
