@@ -1,6 +1,7 @@
 #include "gui/schematic/XSchematicViewRegistration.h"
 
 #include "gui/schematic/XGUIDSPIO.h"
+#include "gui/schematic/XGUIDSPModuleComponent.h"
 #include "gui/schematic/XGUISystemComponent.h"
 #include "gui/schematic/XGUISystemIO.h"
 #include "model/core/XObjectFactory.h"
@@ -31,6 +32,11 @@ void XregisterSchematicViews()
     registerView<XGUIDSPPhysicalLogicIO> ("XGUIDSPPhysicalLogicIO");
     registerView<XGUIDSPPhysicalControlIO> ("XGUIDSPPhysicalControlIO");
     registerView<XGUIDSPLink> ("XGUIDSPLink");
+    registerView<XGUIDSPModuleComponent> ("XGUIDSPModuleComponent");
+    registerView<XGUIDSPIOModuleComponent> ("XGUIDSPIOModuleComponent");
+    registerView<XGUIDSPPhysicalIOCardComponent> ("XGUIDSPPhysicalIOCardComponent");
+    registerView<XGUIDSPFeedbackModuleComponent> ("XGUIDSPFeedbackModuleComponent");
+    registerView<XGUIAWDSPModuleComponent> ("XGUIAWDSPModuleComponent");
     registerView<XGUIDSPLocalAudioLink> ("XGUIDSPLocalAudioLink");
     registerView<XGUIDSPLocalLogicLink> ("XGUIDSPLocalLogicLink");
     registerView<XGUIDSPLocalControlLink> ("XGUIDSPLocalControlLink");
