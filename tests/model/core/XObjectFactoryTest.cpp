@@ -183,7 +183,14 @@ TEST_F (XObjectFactoryTest, RefusedAndUnlistedIDsGiveNullAndExactlyOneLogLine)
 
 TEST_F (XObjectFactoryTest, IDsOfClassesNotRegisteredYetAreRefusedAsUnknown)
 {
-    // Views are registered by their own subsystem, which has not registered here.
+    // Views are registered by their own subsystem: with that registration taken out (the test
+    // runner makes it, as the program does), the view ID is unknown.
+    struct TakenOut
+    {
+        ~TakenOut() { if (creator) XObjectFactory::XregisterClass ("XGUIDSPModuleComponent", creator); }
+        XObjectFactory::XCreator creator;
+    } takenOut { XObjectFactory::XregisterClass ("XGUIDSPModuleComponent", {}) };
+
     ASSERT_FALSE (XObjectFactory::XisClassRegistered ("XGUIDSPModuleComponent"));
     clearLog();
     EXPECT_EQ (XBaseObject::XcreateObject (500000, nullptr, nullptr), nullptr);
