@@ -10,6 +10,25 @@
 #include "services/XUtility.h"
 
 //==============================================================================
+void XGUIModuleConnectivityComponent::xreopenEditorAfterShapeEdit (QueltoPropertyID property)
+{
+    if (property != C_inputCountProperty && property != C_outputCountProperty && property != C_bandCountProperty)
+        return;
+
+    bool opened = false;
+    xsendRequest ([this, &opened] (XGUIComponentListener& l) { l.XguiComponentCheckChildEditorOpenedHandler (this, opened); });
+
+    if (opened)
+        xsendRequest ([this] (XGUIComponentListener& l) { l.XguiComponentDoubleClickRequestHandler (this); });
+}
+
+void XGUIModuleConnectivityComponent::xpaintFeedbackBar (juce::Graphics& g)
+{
+    g.setColour (juce::Colours::grey);
+    g.drawLine ((float) (width / 2), 20.0f, (float) (width / 2), (float) (height - 3), 10.0f);
+}
+
+//==============================================================================
 const juce::String& XGUINamedComponent::XgetComponentName()
 {
     if (auto* named = dynamic_cast<XNamedComponent*> (model))

@@ -134,4 +134,19 @@ class XGUIModuleConnectivityComponent : public XGUIConnectivityComponent
 public:
     explicit XGUIModuleConnectivityComponent (XComponent* model) : XGUIConnectivityComponent (model) {}
     ~XGUIModuleConnectivityComponent() override = default;
+
+    /** Whether the popup offers to delete or copy the box. */
+    virtual bool XallowDelete() { return true; }
+    virtual bool XallowCopy()   { return true; }
+
+    // Properties that change a module's shape: its input, output and band counts.
+    static constexpr QueltoPropertyID C_inputCountProperty = 10, C_outputCountProperty = 11, C_bandCountProperty = 12;
+
+protected:
+    /** After the model took a new shape, an open editor of the module is opened afresh (the
+        canvas is asked whether one is open, then sent the double click). */
+    void xreopenEditorAfterShapeEdit (QueltoPropertyID property);
+
+    /** The bar down the middle of a feedback module. */
+    void xpaintFeedbackBar (juce::Graphics& g);
 };

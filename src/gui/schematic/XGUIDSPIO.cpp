@@ -5,15 +5,6 @@
 
 using C = XGUIConstant;
 
-namespace XGUIDSPIODetail
-{
-    void paintNoModel (juce::Graphics& g, int width, int height)
-    {
-        g.setColour (juce::Colours::red);
-        g.fillRect (0, 0, width, height);
-    }
-}
-
 //==============================================================================
 XGUIDSPIO::XGUIDSPIO (XComponent* m) : XGUIIO (m)
 {
@@ -35,8 +26,7 @@ XGUIDSPLocalControlIO::XGUIDSPLocalControlIO (XComponent* m)
 
 void XGUIDSPLocalIO::paint (juce::Graphics& g)
 {
-    if (! xfillPinShape (g, inputShape, outputShape, inputOutputShape, C::C_localIOColour, C::C_localIOConnectedColour))
-        XGUIDSPIODetail::paintNoModel (g, width, height);
+    xpaintPinShape (g, inputShape, outputShape, inputOutputShape, C::C_localIOColour, C::C_localIOConnectedColour);
 }
 
 //==============================================================================
@@ -97,7 +87,7 @@ void XGUIDSPPhysicalIO::paint (juce::Graphics& g)
 
     if (point == nullptr)
     {
-        XGUIDSPIODetail::paintNoModel (g, width, height);
+        XGUIIO::paint (g);
         return;
     }
 
@@ -129,13 +119,10 @@ XGUIDSPLocalLink::XGUIDSPLocalLink (XComponent* m) : XGUIDSPLink (m)
 
 void XGUIDSPLocalLink::xselectStateChanged()
 {
-    if (wholeLinkSelected)
-        xsetStrokeStyle (C::C_highlightedLinkColour, 4.0f);
-    else
-        xsetStrokeStyle (C::C_localLinkColour, 1.0f);
+    xshowSelectionStyle (C::C_localLinkColour);
 }
 
 void XGUIDSPLocalLink::XshowLinkLoop (bool on)
 {
-    xsetStrokeStyle (on ? juce::Colours::red : C::C_localLinkColour, on ? 4.0f : 1.0f);
+    xshowLoopStyle (on, C::C_localLinkColour);
 }

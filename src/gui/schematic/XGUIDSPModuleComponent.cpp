@@ -465,16 +465,7 @@ bool XGUIDSPModuleComponent::XupdatePropertyAttributes (QueltoPropertyID propert
 
     if (model != nullptr && model->XupdatePropertyAttributes (property, value))
     {
-        // A new shape: an open editor of the module is opened afresh.
-        if (property == C_inputCountProperty || property == C_outputCountProperty || property == C_bandCountProperty)
-        {
-            bool opened = false;
-            xsendRequest ([this, &opened] (XGUIComponentListener& l) { l.XguiComponentCheckChildEditorOpenedHandler (this, opened); });
-
-            if (opened)
-                xsendRequest ([this] (XGUIComponentListener& l) { l.XguiComponentDoubleClickRequestHandler (this); });
-        }
-
+        xreopenEditorAfterShapeEdit (property);
         return true;
     }
 
@@ -584,8 +575,7 @@ void XGUIDSPIOModuleComponent::paint (juce::Graphics& g)
 void XGUIDSPFeedbackModuleComponent::paint (juce::Graphics& g)
 {
     XGUIDSPModuleComponent::paint (g);
-    g.setColour (juce::Colours::grey);
-    g.drawLine ((float) (width / 2), 20.0f, (float) (width / 2), (float) (height - 3), 10.0f);
+    xpaintFeedbackBar (g);
 }
 
 //==============================================================================

@@ -29,10 +29,6 @@ public:
     void XobtainDataFromModel() override;
     void paint (juce::Graphics& g) override;
 
-    /** Whether the popup offers to delete or copy the box. */
-    virtual bool XallowDelete() { return true; }
-    virtual bool XallowCopy()   { return true; }
-
     /** The answer of the new-preset dialog (dialog 1): the preset number it created. */
     void XmodalDialogResultCallback (int resultType, int result) override;
 
@@ -55,8 +51,7 @@ public:
     static constexpr int C_newPresetDialog = 1;
 
     // Property IDs with an action of their own.
-    static constexpr QueltoPropertyID C_inputCountProperty = 10, C_outputCountProperty = 11, C_bandCountProperty = 12,
-                                      C_loadCoefficientsProperty = 181, C_modifyConfigProperty = 211;
+    static constexpr QueltoPropertyID C_loadCoefficientsProperty = 181, C_modifyConfigProperty = 211;
 
     // Parameters the file loads write.
     static constexpr juce::uint8 C_firCoefficientParameter = 6, C_aecConfigParameter = 41;

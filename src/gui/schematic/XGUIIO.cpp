@@ -822,6 +822,13 @@ bool XGUIIO::xfillPinShape (juce::Graphics& g, const juce::Path* input, const ju
     return true;
 }
 
+void XGUIIO::xpaintPinShape (juce::Graphics& g, const juce::Path* input, const juce::Path* output, const juce::Path* inputOutput,
+                             juce::Colour plain, juce::Colour connected)
+{
+    if (! xfillPinShape (g, input, output, inputOutput, plain, connected))
+        XGUIIO::paint (g);
+}
+
 //==============================================================================
 bool XGUIIO::XisDropOkay (const RUZ* other)
 {

@@ -138,6 +138,10 @@ protected:
     bool xfillPinShape (juce::Graphics& g, const juce::Path* input, const juce::Path* output, const juce::Path* inputOutput,
                         juce::Colour plain, juce::Colour connected);
 
+    /** The shape of the behaviour in the pin colour, or the whole pin red when it has none. */
+    void xpaintPinShape (juce::Graphics& g, const juce::Path* input, const juce::Path* output, const juce::Path* inputOutput,
+                         juce::Colour plain, juce::Colour connected);
+
 private:
     bool xisLaneUsed (int lane, bool vertical) const;
     /** Builds the view of a model link that starts here; null when it has none. */

@@ -538,7 +538,20 @@ void XGUILink::XupdatePathPosition()
 
 void XGUILink::XshowLinkLoop (bool on)
 {
-    xsetStrokeStyle (on ? juce::Colours::red : juce::Colours::black, on ? 4.0f : 1.0f);
+    xshowLoopStyle (on, juce::Colours::black);
+}
+
+void XGUILink::xshowSelectionStyle (juce::Colour plain)
+{
+    if (selectState && wholeLinkSelected)
+        xsetStrokeStyle (XGUIConstant::C_highlightedLinkColour, 4.0f);
+    else
+        xsetStrokeStyle (plain, 1.0f);
+}
+
+void XGUILink::xshowLoopStyle (bool inLoop, juce::Colour plain)
+{
+    xsetStrokeStyle (inLoop ? juce::Colour (juce::Colours::red) : plain, inLoop ? 4.0f : 1.0f);
 }
 
 //==============================================================================

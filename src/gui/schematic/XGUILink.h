@@ -129,6 +129,12 @@ protected:
     juce::Point<int> xtoCanvas (juce::Point<float> local) const;
     void xsendSingleSelect();
     void xsetStrokeStyle (juce::Colour colour, float thickness);
+
+    /** Highlighted and 4 thick while the whole link is selected, else the plain colour 1 thick. */
+    void xshowSelectionStyle (juce::Colour plain);
+
+    /** Red and 4 thick while the link is part of a signal loop, else the plain colour 1 thick. */
+    void xshowLoopStyle (bool inLoop, juce::Colour plain);
     /** Shows a new select state; plain links repaint. */
     virtual void xselectStateChanged();
 

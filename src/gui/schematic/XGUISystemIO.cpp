@@ -95,10 +95,7 @@ XGUISystemNetworkLink::XGUISystemNetworkLink (XComponent* m)
 
 void XGUISystemLink::xapplyCableStyle()
 {
-    if (selectState && wholeLinkSelected)
-        xsetStrokeStyle (C::C_highlightedLinkColour, 4.0f);
-    else
-        xsetStrokeStyle (cableColour, 1.0f);
+    xshowSelectionStyle (cableColour);
 }
 
 void XGUISystemLink::XobtainDataFromModel()
@@ -191,8 +188,5 @@ void XGUISystemLink::xselectStateChanged()
 
 void XGUISystemLink::XshowLinkLoop (bool on)
 {
-    if (on)
-        xsetStrokeStyle (juce::Colours::red, 4.0f);
-    else
-        xsetStrokeStyle (cableColour, 1.0f);
+    xshowLoopStyle (on, cableColour);
 }
