@@ -4,6 +4,7 @@
 #include "model/devices/X3rdPartyDevice.h"
 #include "model/devices/XDanteDevice.h"
 #include "model/devices/XPelZidadidDevice.h"
+#include "model/devices/XPelorandDSPDevice.h"
 #include "model/devices/XPelorandPanelDevices.h"
 #include "model/devices/XPelorandSMDevice.h"
 #include "model/panels/XControlPanelWebContainer.h"
@@ -16,6 +17,7 @@ void XregisterDeviceObjects()
 
     // Devices are built with the live unit handed to the factory (or none).
     F::XregisterClassWithData<X3rdPartyDevice, XPhysicalDevice> ("X3rdPartyDevice");
+    F::XregisterClassWithData<XPelorandDSPDevice, XPhysicalDevice> ("XPelorandDSPDevice");
     F::XregisterClassWithData<XPelorandMiniDevice, XPhysicalDevice> ("XPelorandMiniDevice");
     F::XregisterClassWithData<XPelorandPCDevice, XPhysicalDevice> ("XPelorandPCDevice");
     F::XregisterClassWithData<XPelorandTouchDevice, XPhysicalDevice> ("XPelorandTouchDevice");

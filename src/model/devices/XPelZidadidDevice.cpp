@@ -2,9 +2,12 @@
 
 #include "definitions/QueltoObjectDefinition.h"
 #include "model/core/XObjectFactory.h"
+#include "model/devices/XDeviceSchematics.h"
+#include "model/devices/XPelorandDSPDevice.h"
 #include "model/devices/XPelorandPanelDevices.h"
 #include "model/devices/XPelorandSMDevice.h"
 #include "model/devices/XVarnelControlDevice.h"
+#include "model/dsp/XSchematicContainer.h"
 #include "model/panels/XControlPanelContainer.h"
 #include "model/panels/XWebPanelFiles.h"
 #include "model/project/QueltoProjectComponent.h"
@@ -20,7 +23,6 @@ XPelZidadidDevice::XPelZidadidDevice (XPhysicalDevice* unit) : XPelorandBaseDevi
 XPelZidadidDevice::~XPelZidadidDevice()
 {
     xdropImages();
-    thirdPartyConfigNames.XclearNames();
 }
 
 void XPelZidadidDevice::xdropImages()
@@ -46,10 +48,23 @@ bool XPelZidadidDevice::XloadXML (juce::XmlElement* element)
 {
     const bool loaded = XPelorandBaseDevice::XloadXML (element);
 
-    if (loaded && mappedDeviceID > 0)
+    if (! loaded)
+        return false;
+
+    if (mappedDeviceID > 0)
         XmapPhysicalDevice (mappedDeviceID);
 
-    return loaded;
+    xupdateSchematicPhysicalIO();
+    XrecountDesignConfigurations();
+    return true;
+}
+
+void XPelZidadidDevice::xupdateSchematicPhysicalIO()
+{
+    auto* device = XgetPelorandDefinition();
+
+    if (device != nullptr && XisDSPDevice())
+        XDeviceSchematics::XapplySetup (children, XDeviceSchematics::XsetupOf (*device));
 }
 
 bool XPelZidadidDevice::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
@@ -73,6 +88,21 @@ bool XPelZidadidDevice::XcreateDefaultChild()
 
     switch (XgetCompileType())
     {
+        case C_compileDSP:
+        {
+            auto schematic = XObjectFactory::XcreateOwned<XSchematicContainer> (130005, XgetContainerObject());
+
+            if (schematic == nullptr || device->CHILD.isEmpty() || ! schematic->XloadContainerXMLFromResource (device->CHILD.toRawUTF8()))
+            {
+                XLogger::Xlog (XLOG_ERROR, "XPelZidadidDevice::XcreateDefaultChild: Error creating child schematic");
+                return false;
+            }
+
+            XaddChild (schematic.release());
+            xupdateSchematicPhysicalIO();
+            return true;
+        }
+
         case C_compileTouch:
         {
             auto page = std::make_unique<XControlPanelTouchContainer>();
@@ -159,6 +189,14 @@ bool XPelZidadidDevice::XvalidateDeviceForSave (QueltoResultStatus& status, juce
         return false;
     }
 
+    return ! XisDSPDevice() || XDeviceSchematics::XvalidateAll (children, this, status, message);
+}
+
+bool XPelZidadidDevice::XretreveDataFromPhysicalDevice (QueltoResultStatus&, juce::String&)
+{
+    if (XisDSPDevice() && dynamic_cast<XPelorandDSPPhysicalDevice*> (mappedUnit) != nullptr && mappedUnit->XisUnitOnline())
+        XDeviceSchematics::XreadValuesFromUnit (children, (juce::uint64) mappedDeviceID);
+
     return true;
 }
 
@@ -192,20 +230,11 @@ void XPelZidadidDevice::XsaveDevicePreProcessing (juce::HashMap<short, long long
 bool XPelZidadidDevice::XcompileDevice (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,
                                         juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
                                         juce::HashMap<short, QueltoDSPType>& dspTypes, bool& included, juce::String& target,
-                                        bool& online, QueltoDSPNetlistModifiedType&, juce::String& message,
+                                        bool& online, QueltoDSPNetlistModifiedType& modifiedType, juce::String& message,
                                         QueltoResultStatus& status)
 {
-    if (mappedDeviceID == 0 || mappedUnit == nullptr)
-    {
-        included = false;
-        XraiseStatus (status, QUELTO_RESULT_WARNING);
+    if (XDeviceCompileStep::XtakePart (*this, true, included, target, status) == nullptr)
         return true;
-    }
-
-    included = true;
-    auto* proxy = mappedUnit->XgetDeviceProxy();
-    auto* record = proxy != nullptr ? proxy->XgetDeviceIDObject() : nullptr;
-    target = record != nullptr ? record->deviceName : juce::String();
 
     auto* project = dynamic_cast<XProjectContainer*> (XgetContainerProject());
 
@@ -224,10 +253,30 @@ bool XPelZidadidDevice::XcompileDevice (juce::HashMap<short, long long>& deviceI
     switch (XgetCompileType())
     {
         case C_compileDSP:
-            // The DSP design compiles through the schematic compiler, which this build does not
-            // have yet: the device is reported, not skipped.
-            XLogger::Xlog (XLOG_ERROR, "XPelZidadidDevice::XcompileDevice: DSP schematic compile not available for device " + name);
-            return internalError();
+        {
+            auto* unit = dynamic_cast<XPelorandDSPPhysicalDevice*> (mappedUnit);
+
+            if (unit == nullptr)
+            {
+                XraiseStatus (status, QUELTO_RESULT_ERROR);
+                return false;
+            }
+
+            if (! XPelorandDSPDevice::XcompileDesign (*this, children, name, unit, mappedDeviceID, netlistImage, presetImage, schematicImage,
+                                                      thirdPartyConfigImage, status, message))
+                return false;
+
+            if (unit->XisUnitOnline())
+            {
+                online = true;
+                modifiedType = netlistImage->XgetHashText() != unit->XgetPhysicalDeviceNetlistHash()
+                                       || schematicImage->XgetHashText() != unit->XgetPhysicalDeviceSchematicHash()
+                                   ? QUELTO_NETLIST_DIFFERENT
+                                   : QUELTO_NETLIST_SAME;
+            }
+
+            return true;
+        }
 
         case C_compileTouch:
         case C_compilePC:
@@ -359,9 +408,14 @@ bool XPelZidadidDevice::XpushProjectToPhysicalDevice (juce::Array<XPhysicalDevic
     switch (XgetCompileType())
     {
         case C_compileDSP:
-            // Nothing is compiled for a DSP console in this build (see the compile).
-            xdropImages();
-            return missing();
+            pushed = XPelorandDSPDevice::XgenericPushProjectToPhysicalDevice (name, children, mappedUnit, netlistImage.get(), presetImage.get(),
+                                                                              schematicImage.get(), thirdPartyConfigImage.get(), units,
+                                                                              fullLoad, message);
+            netlistImage = nullptr;
+            presetImage = nullptr;
+            schematicImage = nullptr;
+            thirdPartyConfigImage = nullptr;
+            break;
 
         case C_compileTouch:
         case C_compilePC:
@@ -448,40 +502,15 @@ bool XPelZidadidDevice::XpushProjectToPhysicalDevice (juce::Array<XPhysicalDevic
 //==============================================================================
 bool XPelZidadidDevice::XtriggerConnectivityComponentLabelChange (bool, XComponent* source, XComponent*, bool byOrdinal, juce::String& newLabel)
 {
-    auto* point = dynamic_cast<RUZ*> (source);
+    return XisDSPDevice() && XDeviceSchematics::XlabelPortFromSchematic (*this, source, byOrdinal, newLabel);
+}
 
-    if (! XisDSPDevice() || point == nullptr || (point->direction != 0 && point->direction != 1))
+bool XPelZidadidDevice::XtriggerConnectivityComponentPostLabelChangeProcessing (bool, XComponent* source, XComponent*, juce::String& newLabel)
+{
+    if (! XisDSPDevice())
         return false;
 
-    auto& list = point->direction == 0 ? inputPoints : outputPoints;
-    RUZ* target = nullptr;
-
-    if (byOrdinal)
-    {
-        int ordinal = 0;
-
-        for (auto* candidate : list)
-        {
-            if (candidate == nullptr || candidate->pointType != point->pointType)
-                continue;
-
-            if (ordinal++ == point->pointNumber)
-            {
-                target = candidate;
-                break;
-            }
-        }
-    }
-    else if (juce::isPositiveAndBelow (point->pointNumber, list.size()))
-    {
-        target = list[point->pointNumber];
-    }
-
-    if (target == nullptr)
-        return false;
-
-    target->label = newLabel.trim().isEmpty() ? juce::String() : newLabel;
-    sendChangeMessage();
+    XDeviceSchematics::XlabelSchematicFromPort (*this, children, source, newLabel);
     return true;
 }
 
@@ -507,14 +536,4 @@ bool XPelZidadidDevice::XpropagateParentRemove3rdPartyControlConfigRequest (int 
 {
     auto* p = XgetParentComponent();
     return XisDSPDevice() && p != nullptr && p->XpropagateParentRemove3rdPartyControlConfigRequest (index, componentID, moduleID);
-}
-
-bool XPelZidadidDevice::Xcheck3rdPartyControlConfigName (juce::String& controlName)
-{
-    return XisDSPDevice() && ! thirdPartyConfigNames.XisNameUsed (controlName);
-}
-
-juce::uint32 XPelZidadidDevice::Xget3rdPartyControlConfigCount()
-{
-    return XisDSPDevice() ? thirdPartyConfigCount : 0;
 }

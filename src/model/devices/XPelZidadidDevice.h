@@ -5,7 +5,7 @@
 #include "ids/images/XDSPQueltoPreset.h"
 #include "ids/images/XDSPQueltoSchematic.h"
 #include "ids/images/XPelorandPanelConfig.h"
-#include "ids/XUniqueName.h"
+#include "model/devices/XDeviceSchematics.h"
 #include "model/devices/XPelorandBaseDevice.h"
 
 /** The device of every unit of the older Pelorand definitions (console). One class stands for
@@ -14,7 +14,7 @@
     nothing of its own. Compile and push follow the kind, through the routines of the matching
     device classes. */
 class XPelZidadidDevice : public XPelorandBaseDevice,
-                          public XDSPBaseDevice
+                          public XSchematicDesignDevice
 {
 public:
     explicit XPelZidadidDevice (XPhysicalDevice* unit = nullptr);
@@ -52,6 +52,9 @@ public:
     bool XcreateDefaultChild() override;
 
     bool XvalidateDeviceForSave (QueltoResultStatus& status, juce::String& message) override;
+
+    /** A DSP console whose unit is online takes the unit's current values into its schematic. */
+    bool XretreveDataFromPhysicalDevice (QueltoResultStatus& status, juce::String& message) override;
     void XsaveDevicePreProcessing (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,
                                    juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
                                    juce::HashMap<short, QueltoDSPType>& dspTypes) override;
@@ -62,9 +65,12 @@ public:
                          QueltoResultStatus& status) override;
     bool XpushProjectToPhysicalDevice (juce::Array<XPhysicalDevice*>& units, bool fullLoad, bool skipDante, juce::String& message) override;
 
-    /** A point label changed in the schematic: the device block's point follows (DSP devices). */
+    /** A point label changed in the schematic: the device block's point follows; a port's label
+        reaches the schematic (DSP devices). */
     bool XtriggerConnectivityComponentLabelChange (bool propagate, XComponent* point, XComponent* excluded, bool byOrdinal,
                                                    juce::String& label) override;
+    bool XtriggerConnectivityComponentPostLabelChangeProcessing (bool propagate, XComponent* point, XComponent* excluded,
+                                                                 juce::String& label) override;
 
     /** The 3rd-party control requests of the schematic go to the project with this device's ID. */
     bool XpropagateParentCheck3rdPartyControlConfigNameRequest (juce::uint16 deviceComponentID, juce::String& controlName) override;
@@ -72,8 +78,6 @@ public:
     bool XpropagateParentSet3rdPartyControlConfigRequest (int index, juce::uint16 deviceComponentID, juce::uint16 moduleID, juce::String& controlName) override;
     bool XpropagateParentRemove3rdPartyControlConfigRequest (int index, juce::uint16 deviceComponentID, juce::uint16 moduleID) override;
 
-    bool Xcheck3rdPartyControlConfigName (juce::String& controlName) override;
-    juce::uint32 Xget3rdPartyControlConfigCount() override;
 
     // Images between a compile and the push that uses them.
     XDSPQueltoNetlist::Ptr netlistImage;
@@ -85,12 +89,17 @@ public:
     XPelorandPanelImageConfig::Ptr panelImageList;
     XPelorandWebFileListConfig::Ptr webFileList;
 
-    XUniqueName thirdPartyConfigNames;
-    juce::uint32 thirdPartyConfigCount = 0;
-
     static const juce::String C_elementName;
     static const juce::String C_queltoVendorName;
     static const juce::String C_deviceDefaultImageName;
+
+protected:
+    /** A DSP console holds a design of DSP type 0. */
+    bool xholdsDesign() override { return XisDSPDevice(); }
+    int xdesignDSPType() override { return QUELTO_DSP_PELORAND; }
+
+    /** A DSP console's schematics take the definition's channel counts, DSP type and processor figures. */
+    void xupdateSchematicPhysicalIO() override;
 
 private:
     void xdropImages();

@@ -4,6 +4,7 @@
 #include "model/core/XDxfDocWriter.h"
 #include "model/devices/XDeviceDanteSetup.h"
 #include "model/devices/XDeviceEditors.h"
+#include "model/dsp/XSchematicContainer.h"
 #include "model/panels/XControlPanelWebContainer.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
@@ -322,13 +323,19 @@ bool XPelorandBaseDevice::XcreateObjectEditor (XBaseObject* owner, int& panelTyp
         return true;
     };
 
-    if (auto* mini = dynamic_cast<XControlPanelMiniContainer*> (first))
+    auto single = [&] (QueltoObjectID editorID, XBaseContainer* document)
     {
-        if (auto* editor = XDeviceEditors::XcreateEditor (220005, owner, mini))
+        if (auto* editor = XDeviceEditors::XcreateEditor (editorID, owner, document))
             editors.add (editor);
 
         return true;
-    }
+    };
+
+    if (auto* schematic = dynamic_cast<XSchematicContainer*> (first))
+        return single (220001, schematic);
+
+    if (auto* mini = dynamic_cast<XControlPanelMiniContainer*> (first))
+        return single (220005, mini);
 
     if (dynamic_cast<XControlPanelPCContainer*> (first) != nullptr)     return pages (220004, (XControlPanelPCContainer*) nullptr);
     if (dynamic_cast<XControlPanelTouchContainer*> (first) != nullptr)  return pages (220011, (XControlPanelTouchContainer*) nullptr);
@@ -348,6 +355,7 @@ XBaseObject* XPelorandBaseDevice::XcreateObjectEditorForChild (XBaseObject* owne
 
     struct Kind { QueltoObjectID editorID; std::function<bool (XBaseObject*)> is; };
     const Kind kinds[] = {
+        { 220001, [] (XBaseObject* c) { return dynamic_cast<XSchematicContainer*> (c) != nullptr; } },
         { 220005, [] (XBaseObject* c) { return dynamic_cast<XControlPanelMiniContainer*> (c) != nullptr; } },
         { 220004, [] (XBaseObject* c) { return dynamic_cast<XControlPanelPCContainer*> (c) != nullptr; } },
         { 220011, [] (XBaseObject* c) { return dynamic_cast<XControlPanelTouchContainer*> (c) != nullptr; } },

@@ -21,6 +21,29 @@ bool XPelorandDevice::xwriteDeviceElement (const juce::String& elementName, juce
 }
 
 //==============================================================================
+XPhysicalDevice* XDeviceCompileStep::XtakePart (XBaseDevice& device, bool suitable, bool& included, juce::String& target,
+                                                QueltoResultStatus& status)
+{
+    if (device.mappedDeviceID == 0 || device.mappedUnit == nullptr || ! suitable)
+    {
+        included = false;
+        XraiseStatus (status, QUELTO_RESULT_WARNING);
+        return nullptr;
+    }
+
+    included = true;
+    target = XunitName (device.mappedUnit);
+    return device.mappedUnit;
+}
+
+juce::String XDeviceCompileStep::XunitName (XPhysicalDevice* unit)
+{
+    auto* proxy = unit != nullptr ? unit->XgetDeviceProxy() : nullptr;
+    auto* record = proxy != nullptr ? proxy->XgetDeviceIDObject() : nullptr;
+    return record != nullptr ? record->deviceName : juce::String();
+}
+
+//==============================================================================
 bool XDevicePushStep::XstartCommand (XBaseProxy* proxy, XPhysicalDevice* unit, XProxyCommandType command, const juce::Array<juce::var>& values,
                                      juce::Array<XPhysicalDevice*>& units, const juce::String& failureText, const juce::String& deviceName,
                                      juce::String& message)

@@ -34,6 +34,19 @@ public:
                                      juce::MemoryBlock& bytes, const juce::String& logPrefix);
 };
 
+/** The first step of every family compile: whether the device takes part in the push. */
+class XDeviceCompileStep
+{
+public:
+    /** The device's unit when the device is mapped (a mapped ID other than 0) to a unit that
+        suits it; included and the target (the unit's name) are set. Otherwise null: the device
+        is left out with a warning. */
+    static XPhysicalDevice* XtakePart (XBaseDevice& device, bool suitable, bool& included, juce::String& target, QueltoResultStatus& status);
+
+    /** NAME of the unit's identity record; empty without a proxy or record. */
+    static juce::String XunitName (XPhysicalDevice* unit);
+};
+
 /** The remote-command step every push routine ends with: a unit enters the list of units pushed
     to, and goes to ready status 3, only when its proxy took the command; otherwise the failure
     line with the device name is appended. */

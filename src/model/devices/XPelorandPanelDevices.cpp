@@ -13,24 +13,6 @@
 
 namespace XPelorandPanelDevicesDetail
 {
-    /** The device's unit when it is mapped to a unit of the wanted kind; the mapped flag, the
-        target name and the status as every device compile sets them. */
-    XPhysicalDevice* suitableUnit (XBaseDevice& device, bool suitable, bool& included, juce::String& target, QueltoResultStatus& status)
-    {
-        if (device.mappedDeviceID == 0 || device.mappedUnit == nullptr || ! suitable)
-        {
-            included = false;
-            XraiseStatus (status, QUELTO_RESULT_WARNING);
-            return nullptr;
-        }
-
-        included = true;
-        auto* proxy = device.mappedUnit->XgetDeviceProxy();
-        auto* record = proxy != nullptr ? proxy->XgetDeviceIDObject() : nullptr;
-        target = record != nullptr ? record->deviceName : juce::String();
-        return device.mappedUnit;
-    }
-
     /** Adds the images of the pages among the children; web pages alone when webOnly is set. */
     void collectImages (juce::Array<XBaseObject*>& children, XPelorandPanelImageConfig* images, QueltoResultStatus& status,
                         juce::String& message, bool webOnly)
@@ -92,7 +74,7 @@ bool XPelorandMiniDevice::XcompileDevice (juce::HashMap<short, long long>& devic
                                           bool& online, QueltoDSPNetlistModifiedType& modifiedType, juce::String& message,
                                           QueltoResultStatus& status)
 {
-    auto* unit = XPelorandPanelDevicesDetail::suitableUnit (*this, dynamic_cast<XPelorandMiniPhysicalDevice*> (mappedUnit) != nullptr,
+    auto* unit = XDeviceCompileStep::XtakePart (*this, dynamic_cast<XPelorandMiniPhysicalDevice*> (mappedUnit) != nullptr,
                                                             included, target, status);
 
     if (unit == nullptr)
@@ -275,7 +257,7 @@ bool XPelorandPCDevice::XcompileDevice (juce::HashMap<short, long long>& deviceI
                                         bool& online, QueltoDSPNetlistModifiedType& modifiedType, juce::String& message,
                                         QueltoResultStatus& status)
 {
-    auto* unit = XPelorandPanelDevicesDetail::suitableUnit (*this, xisSuitableUnit (mappedUnit), included, target, status);
+    auto* unit = XDeviceCompileStep::XtakePart (*this, xisSuitableUnit (mappedUnit), included, target, status);
 
     if (unit == nullptr)
         return true;

@@ -108,19 +108,10 @@ bool XPelorandSMDevice::XcompileDevice (juce::HashMap<short, long long>& deviceI
                                         bool& online, QueltoDSPNetlistModifiedType& modifiedType, juce::String& message,
                                         QueltoResultStatus& status)
 {
-    auto* unit = mappedDeviceID != 0 ? dynamic_cast<XPelorandSMPhysicalDevice*> (mappedUnit) : nullptr;
+    auto* unit = XDeviceCompileStep::XtakePart (*this, dynamic_cast<XPelorandSMPhysicalDevice*> (mappedUnit) != nullptr, included, target, status);
 
     if (unit == nullptr)
-    {
-        included = false;
-        XraiseStatus (status, QUELTO_RESULT_WARNING);
         return true;
-    }
-
-    included = true;
-    auto* proxy = unit->XgetDeviceProxy();
-    auto* record = proxy != nullptr ? proxy->XgetDeviceIDObject() : nullptr;
-    target = record != nullptr ? record->deviceName : juce::String();
 
     webFileList = new XPelorandWebFileListConfig();
     webFileList->deviceID = (juce::uint64) mappedDeviceID;

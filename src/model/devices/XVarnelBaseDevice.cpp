@@ -3,6 +3,7 @@
 #include "definitions/QueltoObjectDefinition.h"
 #include "model/core/XDxfDocWriter.h"
 #include "model/devices/XDeviceDanteSetup.h"
+#include "model/devices/XPelorandDevice.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
@@ -423,9 +424,7 @@ bool XVarnelBaseDevice::XcompileDevice (juce::HashMap<short, long long>&, juce::
     {
         modifiedType = QUELTO_NETLIST_NOT_COMPARED;
         online = mappedUnit->XisUnitOnline();
-        auto* proxy = mappedUnit->XgetDeviceProxy();
-        auto* record = proxy != nullptr ? proxy->XgetDeviceIDObject() : nullptr;
-        target = record != nullptr ? record->deviceName : juce::String();
+        target = XDeviceCompileStep::XunitName (mappedUnit);
     }
     else if (controlDeviceID != 0)
     {

@@ -159,6 +159,29 @@ void XProjectContainer::XfillProject3rdPartyControlConfigList (juce::Array<XDSP3
                 dsp->XfillDevice3rdPartyControlConfigList (list);
 }
 
+void XProjectContainer::XregenerateMissingPresetEntry()
+{
+    if (presetContainer == nullptr)
+        return;
+
+    for (juce::uint16 n = 0; n < XProjectPreset::C_slotCount; ++n)
+    {
+        if (presetContainer->XgetProjectPreset (n) != nullptr)
+            continue;
+
+        for (auto* child : children)
+        {
+            auto* dsp = dynamic_cast<XDSPBaseDevice*> (child);
+
+            if (dsp != nullptr && dsp->XhasPresetDefined (n))
+            {
+                presetContainer->XaddProjectPresetData (n, "Preset " + juce::String (n + 1), true);
+                break;
+            }
+        }
+    }
+}
+
 XDSPBaseDevice* XProjectContainer::xfind3rdPartyTarget (juce::uint16 deviceComponentID) const
 {
     for (auto* child : children)

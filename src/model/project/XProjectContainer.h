@@ -82,6 +82,10 @@ public:
         configurations to the list. */
     void XfillProject3rdPartyControlConfigList (juce::Array<XDSP3rdPartyConfigData*>& list);
 
+    /** Adds "Preset n+1" for every preset number a DSP device of the project defines and the
+        preset list does not hold (after a design import or a paste); nothing without a list. */
+    void XregenerateMissingPresetEntry();
+
     void XaddProject3rdPartyConfigListener (XProject3rdPartyConfigListener* listener) { configListeners.addIfNotAlreadyThere (listener); }
 
     XProjectPresetContainer* XgetPresetContainer() const noexcept { return presetContainer.get(); }

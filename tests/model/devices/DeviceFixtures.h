@@ -168,6 +168,22 @@ namespace DeviceFixtures
         juce::OwnedArray<IdentityProxy> proxies;
     };
 
+    /** The compile of a device with fresh outputs. */
+    struct Compile
+    {
+        XDeviceCompileMaps maps;
+        bool included = false, online = false;
+        juce::String target, message;
+        QueltoDSPNetlistModifiedType modified = (QueltoDSPNetlistModifiedType) 9;
+        QueltoResultStatus status = QUELTO_RESULT_OK;
+
+        bool run (XBaseDevice& device)
+        {
+            return device.XcompileDevice (maps.deviceIDs, maps.dspDeviceIDs, maps.genericParameters, maps.dspTypes,
+                                          included, target, online, modified, message, status);
+        }
+    };
+
     constexpr QueltoObjectID varnelDSPDefinitionID = 702100;   // card slots, Dante option, CONF_MAP, CTL_MAP
     constexpr QueltoObjectID pelorandDSPDefinitionID = 700800; // fixed master card, CONF_MAP
 }

@@ -272,7 +272,9 @@ TEST_F (XDanteDeviceTest, KnownVendorLogosAreFoundInTheirByteOrder)
         EXPECT_EQ (XDanteDevice::XgetKnownVendorLogo (key (c.name, c.reversed)), c.logo);
 
         if (juce::String (c.logo).isNotEmpty())
+        {
             EXPECT_TRUE (XResourceLibrary::XhasResource (c.logo));
+        }
     }
 
     EXPECT_TRUE (XDanteDevice::XgetKnownVendorLogo (0).isEmpty());

@@ -1,8 +1,10 @@
 #include "model/devices/DeviceFixtures.h"
 #include "model/devices/XPelZidadidDevice.h"
+#include "model/devices/XPelorandDSPDevice.h"
 #include "model/devices/XPelorandPanelDevices.h"
 #include "model/devices/XPelorandSMDevice.h"
 #include "model/panels/XControlPanelContainer.h"
+#include "model/dsp/XSchematicContainer.h"
 #include "model/panels/XControlPanelWebContainer.h"
 #include "model/project/XProjectSchedules.h"
 #include "model/project/XProjectThirdPartyControl.h"
@@ -40,6 +42,7 @@ namespace XDeviceEditorsTestHelpers
         ProjectFixtures::ScopedClassRegistration mini { "XMiniControlPanelEditor", create };
         ProjectFixtures::ScopedClassRegistration scheduler { "XSchedulerEditor", create };
         ProjectFixtures::ScopedClassRegistration thirdParty { "XSM3rdPartyControlEditor", create };
+        ProjectFixtures::ScopedClassRegistration schematic { "XSchematicEditor", create };
 
         static inline bool refuse = false;
     };
@@ -72,7 +75,9 @@ protected:
         EXPECT_NE (device, nullptr);
 
         if (withDefaultChild)
+        {
             EXPECT_TRUE (device->XcreateDefaultChild());
+        }
 
         auto* placed = device.get();
         project->XaddChild (device.release());
@@ -271,6 +276,7 @@ TEST_F (XDeviceEditorsTest, AConsoleOpensTheEditorsOfItsFirstChildsKind)
         { "site manager", 200004, false, 0, "" },
         { "Varnel control", 200005, true, 1, "220011" },
         { "Varnel DSP", 200006, false, 0, "" },
+        { "DSP", 200000, true, 0, "220001" },
     };
 
     for (auto& c : cases)
@@ -316,6 +322,34 @@ TEST_F (XDeviceEditorsTest, AConsoleOpensTheEditorsOfItsFirstChildsKind)
     ASSERT_NE (server, nullptr);
     ASSERT_FALSE (server->children.isEmpty());
     EXPECT_EQ (siteManager->XcreateObjectEditorForChild (owner.get(), server->children[0]), nullptr);
+}
+
+TEST_F (XDeviceEditorsTest, ADSPDeviceOpensItsSchematic)
+{
+    auto* device = placeDevice<XPelorandDSPDevice> (700800);
+    auto* schematic = dynamic_cast<XSchematicContainer*> (device->children[0]);
+    ASSERT_NE (schematic, nullptr);
+    schematic->XsetName ("Design");
+
+    int panelType = -1;
+    juce::Array<XBaseObject*> editors;
+    EXPECT_TRUE (device->XcreateObjectEditor (owner.get(), panelType, editors));
+    EXPECT_EQ (panelType, 0);
+    EXPECT_EQ (describe (editors).joinIntoString ("|"), "220001 Design");
+    EXPECT_EQ (describeOne (device->XcreateObjectEditorForChild (owner.get(), schematic)), "220001 Design");
+
+    auto stray = make<XSchematicContainer> (130005);
+    clearLog();
+    EXPECT_EQ (device->XcreateObjectEditorForChild (owner.get(), stray.get()), nullptr);
+    EXPECT_EQ (countLog ("XPelorandDSPDevice->XcreateObjectEditorForChild: Child not found!"), 1);
+
+    auto* empty = placeDevice<XPelorandDSPDevice> (700800, false);
+    editors.clear();
+    panelType = -1;
+    EXPECT_FALSE (empty->XcreateObjectEditor (owner.get(), panelType, editors));
+    EXPECT_EQ (panelType, 0);
+    EXPECT_TRUE (editors.isEmpty());
+    EXPECT_EQ (countLog ("XPelorandDSPDevice::XcreateObjectEditor: Not able to obtain schematic for device"), 1);
 }
 
 TEST_F (XDeviceEditorsTest, AnEditorTheFactoryCannotBuildIsLeftOut)

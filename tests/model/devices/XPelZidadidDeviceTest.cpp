@@ -114,7 +114,9 @@ TEST_F (XPelZidadidDeviceTest, EachCompileTypeHasItsChildCompileAndPush)
         }
 
         if (c.id == 200004)
+        {
             EXPECT_TRUE (message.contains ("Console")) << message;
+        }
 
         // The push took the images: a second one finds nothing compiled.
         if (c.pushed && juce::String (c.command).isNotEmpty())

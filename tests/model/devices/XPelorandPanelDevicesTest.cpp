@@ -12,22 +12,6 @@ using namespace DeviceFixtures;
 namespace XPelorandPanelDevicesTestHelpers
 {
     constexpr QueltoObjectID pcID = 700100, touchID = 700104, miniID = 700110;
-
-    /** The compile of a device with fresh outputs. */
-    struct Compile
-    {
-        XDeviceCompileMaps maps;
-        bool included = false, online = false;
-        juce::String target, message;
-        QueltoDSPNetlistModifiedType modified = (QueltoDSPNetlistModifiedType) 9;
-        QueltoResultStatus status = QUELTO_RESULT_OK;
-
-        bool run (XBaseDevice& device)
-        {
-            return device.XcompileDevice (maps.deviceIDs, maps.dspDeviceIDs, maps.genericParameters, maps.dspTypes,
-                                          included, target, online, modified, message, status);
-        }
-    };
 }
 
 using namespace XPelorandPanelDevicesTestHelpers;

@@ -211,7 +211,9 @@ TEST_F (XVarnelBaseDeviceTest, TheDrawingShowsTheMacLineOnlyForConfigMappedDevic
         auto d = device (c.id);
 
         if (c.map)
+        {
             ASSERT_TRUE (d->XmapPhysicalDevice (0x42));
+        }
 
         auto file = folder.child ("block.dxf");
         file.deleteFile();
@@ -226,7 +228,9 @@ TEST_F (XVarnelBaseDeviceTest, TheDrawingShowsTheMacLineOnlyForConfigMappedDevic
         EXPECT_EQ (text.contains (XDxfDocWriter::XescapeMText ("Mac : ")), c.line != nullptr);
 
         if (c.line != nullptr)
+        {
             EXPECT_TRUE (text.contains (XDxfDocWriter::XescapeMText (c.line))) << text;
+        }
     }
 
     EXPECT_EQ (unit->XgetDeviceImageName(), "unit_png");
@@ -293,7 +297,9 @@ TEST_F (XVarnelBaseDeviceTest, CompileDecidesWhetherTheDeviceTakesPart)
         auto d = device (c.id);
 
         if (c.unit != 0)
+        {
             ASSERT_TRUE (d->XmapPhysicalDevice (c.unit));
+        }
 
         if (juce::String (c.ip).isNotEmpty())
             d->XsetControlDeviceID (c.ip);

@@ -163,7 +163,7 @@ TEST_F (XProjectContainerTest, TheLoaderMatchesMembersInAnyCaseAndChildrenExactl
 TEST_F (XProjectContainerTest, AChildThatCannotBeBuiltFailsTheLoad)
 {
     const juce::String bodies[] = {
-        "<PELORAND_DEVICE DEF_ID=\"700000\" NAME=\"Family device not built\"/>",
+        "<PELORAND_DEVICE DEF_ID=\"699999\" NAME=\"An ID no class has\"/>",
         "<DANTE_DEVICE DEF_ID=\"2000001\"/>",
         "<COMPONENT DEF_ID=\"280004\"/>",   // a port cannot stand in a project
         "<SCHEDULER DEF_ID=\"130017\"><SCHEDULE_OBJECT DEF_ID=\"78103\" TYPE=\"7\"/></SCHEDULER>",
