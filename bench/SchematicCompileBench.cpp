@@ -13,6 +13,7 @@
 #include "model/dsp/XSchematicContainer.h"
 #include "model/project/XProjectContainer.h"
 #include "services/XXMLUtility.h"
+#include "support/TestMessageBoxes.h"
 
 #include <cstdio>
 #include <map>
@@ -72,7 +73,7 @@ namespace SchematicCompileBench
             schematic->dspType = QUELTO_DSP_VARNEL;
             schematic->numDSPCore = 3;
             const juce::uint32 memory[7] { 2000000, 0, 0, 0, 0, 0, 0 };
-            schematic->XsetDeviceResource (20 * 400, memory, 0, 0, { 0 });
+            schematic->XsetDeviceResource (12000, memory, 0, 0, { 0 });   // room for 1,000 modules of 20 MIPS on three cores
         }
 
         return schematic;
@@ -208,6 +209,8 @@ namespace SchematicCompileBench
                 }
 
                 BenchDevice device;
+                TestMessageBoxes boxes;   // a box the compile asks answers Ok instead of waiting for a user
+                boxes.defaultAnswer = 1;
 
                 for (auto _ : state)
                 {
@@ -215,6 +218,10 @@ namespace SchematicCompileBench
                     XDSPQueltoNetlist::Ptr netlist = new XDSPVarnelNetlist();
                     netlist->XinitializeNetlistHeader (0x00A1B2C3D4E5F601ULL, 3);
                     juce::ReferenceCountedObjectPtr<XDSPQueltoPreset> preset = new XDSPVarnelPreset();
+
+                    for (juce::uint16 slot = 0; slot < 4; ++slot)
+                        preset->XenablePreset (slot, "Scene " + juce::String (slot + 1), false);
+
                     XDSPVarnel3rdPartyControlConfig config;
                     QueltoResultStatus status = QUELTO_RESULT_OK;
                     juce::String message;
