@@ -1,6 +1,10 @@
 #include "model/dsp/XControlSchematicContainer.h"
 
+#include "ids/XGenericParameterID.h"
+#include "ids/images/XDSPBrimcastelNetlist.h"
+#include "ids/images/XDSPVarnelNetlist.h"
 #include "model/core/XObjectFactory.h"
+#include "model/logic/XCTLModuleComponent.h"
 #include "model/dsp/XCompilableComponent.h"
 #include "model/dsp/XDSPTextRows.h"
 #include "services/XLiteral.h"
@@ -230,4 +234,73 @@ bool XControlSchematicContainer::XpreCompileForProject (juce::Array<XCompilableC
 
     juce::uint16 blocks = 0, pins = 0, audioCounter = 0;
     return xpreCompileSchematic (sequence, blocks, pins, audioCounter, logicCounter, status, message);
+}
+
+bool XControlSchematicContainer::XgenerateNetlistParam (juce::uint32& parameterCount, juce::uint32& meterCount, XDSPQueltoNetlist* netlist,
+                                                       QueltoResultStatus& status, juce::String& message, const juce::String& deviceName)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto fail = [&status] { status = QUELTO_RESULT_ERROR; return false; };
+
+    // Brimcastel units run no control logic: their netlist has no place for its targets.
+    if (dynamic_cast<XDSPBrimcastelNetlist*> (netlist) != nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XControlSchematicContainer::XgenerateNetlistParam: control logic not supported on this device " + deviceName);
+        message << XLiteral::XgetLiteral (XDSPTextRows::deviceQuote) << deviceName << "\" control logic not supported on this device\n";
+        return fail();
+    }
+
+    auto* varnel = dynamic_cast<XDSPVarnelNetlist*> (netlist);
+
+    for (auto* child : children)
+    {
+        auto* block = dynamic_cast<XCTLCompilableComponent*> (child);
+
+        if (block == nullptr)
+            continue;
+
+        if (varnel == nullptr)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XCTLCompilableComponent::XwriteNetlistParam: Cannot obtain Module Definition. Netlist build failed");
+        }
+        else if (block->XwriteNetlistParam (*varnel, parameterCount, meterCount))
+        {
+            continue;
+        }
+
+        const auto parameterLimit = XCTLCompilableComponent::C_maximumNetlistParameters;
+        const auto meterLimit = XCTLCompilableComponent::C_maximumNetlistMeters;
+
+        if (parameterCount > parameterLimit)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XControlSchematicContainer::XgenerateNetlistParam: Parameter count exceed system limit. Count is:"
+                                       + juce::String (parameterCount));
+            message << XLiteral::XgetLiteral (XDSPTextRows::parameterCount) << juce::String (parameterCount) << "\n"
+                    << XLiteral::XgetLiteral (XDSPTextRows::reachedMaximum) << juce::String (parameterLimit) << "\n";
+        }
+        else if (meterCount > meterLimit)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XControlSchematicContainer::XgenerateNetlistParam: Meter count exceed system limit. Count is:"
+                                       + juce::String (meterCount));
+            message << XLiteral::XgetLiteral (XDSPTextRows::meterCount) << juce::String (meterCount) << "\n"
+                    << XLiteral::XgetLiteral (XDSPTextRows::reachedMaximum) << juce::String (meterLimit) << "\n";
+        }
+        else
+        {
+            XLogger::Xlog (XLOG_ERROR, "XControlSchematicContainer::XgenerateNetlistParam: Unknown compile error!");
+            message << XLiteral::XgetLiteral (XDSPTextRows::internalError) << "SCH0006\n";
+        }
+
+        return fail();
+    }
+
+    return true;
+}
+
+void XControlSchematicContainer::XdetermineGenericProtocol (juce::Array<QueltoObjectID>& protocols) const
+{
+    for (auto* child : children)
+        if (auto* bridge = dynamic_cast<XCTLIOModuleComponent*> (child))
+            if (auto* generic = dynamic_cast<XDSPGenericParameterID*> (bridge->XgetDSPParameter()))
+                protocols.addIfNotAlreadyThere ((QueltoObjectID) generic->PROTOCOL);
 }

@@ -4,6 +4,7 @@
 #include "model/devices/QueltoDevice.h"
 
 class XCompilableComponent;
+class XDSPQueltoNetlist;
 
 /** The project's control-logic schematic: the document of the control-logic blocks, with the
     highest logic I/O buffer and the drivers the last project compile found. It saves and loads
@@ -43,6 +44,16 @@ public:
         held for the call. Refused (status 2, logged) while another compile holds them. */
     bool XpreCompileForProject (juce::Array<XCompilableComponent*>& sequence, juce::uint16& logicCounter,
                                 QueltoResultStatus& status, juce::String& message);
+
+    /** Writes every block's parameters as control-logic targets into a Varnel netlist image.
+        The counts start where the caller's stand. False with status 2 and one message line
+        naming the limit reached (16,384 parameters, 2,048 meters), a refused block, or a
+        netlist of another family (Brimcastel units run no control logic). */
+    bool XgenerateNetlistParam (juce::uint32& parameterCount, juce::uint32& meterCount, XDSPQueltoNetlist* netlist,
+                                QueltoResultStatus& status, juce::String& message, const juce::String& deviceName = {});
+
+    /** Appends the protocol of every I/O block bound to a generic-protocol parameter, once. */
+    void XdetermineGenericProtocol (juce::Array<QueltoObjectID>& protocols) const;
 
     /** Appends the IDs of INSTALLED_DRIVERS the list does not hold yet, in their order. */
     void XgetListOfLocallyInstalledLuaDriverID (juce::Array<juce::uint32>& list) const;

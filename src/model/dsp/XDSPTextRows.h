@@ -4,6 +4,7 @@
 namespace XDSPTextRows
 {
     // Message table (XLiteral).
+    constexpr int deviceQuote = 12;              // "Device \""
     constexpr int internalError = 71;            // "Internal Error. Code="
     constexpr int parameterFileType = 291;       // "Invalid DSP parameter file type. ..."
     constexpr int parameterFileMismatch = 292;   // "Parameter data stored in the file does not patch ..."

@@ -185,10 +185,13 @@ public:
         buffer table from the points' buffers (at most 64 of each direction). */
     void XsetCompiledPosition (juce::uint16 position);
 
-    /** Writes every parameter of the definition that keeps a current value, per channel, as
-        its control-logic target and start value text into the netlist, counting them (and the
-        polled ones: module types 1, 5 and 9). False (logged) without a definition or when a
-        write fails; the caller checks the counts against the netlist's limits. */
+    /** Writes every parameter of the definition that keeps a current value as its control-
+        logic target and value text into the netlist: the channel passes (channel c, every aux)
+        then the module pass, each parameter where its duplicate policy places it. Counts them
+        and the polled ones (module types 1, 5 and 9) and stops, false, once more than
+        C_maximumNetlistParameters were counted before a parameter or more than
+        C_maximumNetlistMeters before a polled one; false (logged) too without a definition or
+        when the netlist is full. A parameter ID without its definition is logged and skipped. */
     bool XwriteNetlistParam (XDSPVarnelNetlist& netlist, juce::uint32& parameterCount, juce::uint32& polledCount);
 
     //==============================================================================
@@ -201,6 +204,10 @@ public:
     int XgetTableOutputCount() const noexcept { return juce::jlimit (0, C_maxPointsPerDirection, outputCount); }
 
     static constexpr int C_bufferTableSize = 128;
+
+    /** The limits of the control-logic parameters a device netlist takes. */
+    static constexpr juce::uint32 C_maximumNetlistParameters = 16384;
+    static constexpr juce::uint32 C_maximumNetlistMeters = 2048;
 
     /** Entry i: buffer of input point i; entry 64 + j: buffer of output point j. */
     juce::int32 bufferTable[C_bufferTableSize] {};

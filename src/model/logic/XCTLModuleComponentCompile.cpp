@@ -156,40 +156,69 @@ bool XCTLCompilableComponent::XwriteNetlistParam (XDSPVarnelNetlist& netlist, ju
         return false;
     }
 
-    const int channels = juce::jmax (inputChannelCount, 1);
+    // Channel passes c < N, then the module pass c = N; in each, the auxes a < A.
+    const int channels = juce::jmax (1, inputChannelCount);
+    const int auxes = juce::jmax (1, outputChannelCount);
 
-    for (auto id : dsp->parameterOrder)
+    for (int c = 0; c <= channels; ++c)
     {
-        auto* parameter = dsp->XgetParameterDefinition ((int) id);
+        const bool modulePass = c == channels;
 
-        if (parameter == nullptr || parameter->nonCurrentValue)
-            continue;
-
-        const bool perChannel = parameter->duplicatePolicy == 2;
-
-        for (int channel = 0; channel < (perChannel ? channels : 1); ++channel)
+        for (int a = 0; a < auxes; ++a)
         {
-            const int addressed = perChannel ? channel : 255;
-            juce::var value = parameter->defaultValue;
-
-            if (auto* values = XgetCurrentValues())
-                values->XgetValue (parameter->moduleType, (juce::uint8) addressed, 0, (juce::uint8) id, value);
-
-            auto text = XUtility::XconvertVarDataValueToString (value, (QueltoValueDataType) parameter->valueType);
-
-            if (text.isEmpty())
-                text = C_spaceString;
-
-            if (! netlist.XwriteParameterTarget (xtarget (parameter->moduleType, addressed, (int) id), text))
+            for (auto id : dsp->parameterOrder)
             {
-                XLogger::Xlog (XLOG_ERROR, "XCTLCompilableComponent::XwriteNetlistParam: Netlist parameter section full at " + name);
-                return false;
+                auto* parameter = dsp->XgetParameterDefinition ((int) id);
+
+                if (parameter == nullptr)
+                {
+                    XLogger::Xlog (XLOG_ERROR, "XCTLCompilableComponent::XwriteNetlistParam: Not able to locate parameter Definition for ID:"
+                                               + juce::String ((int) id));
+                    continue;
+                }
+
+                if (parameter->nonCurrentValue)
+                    continue;
+
+                int channel = 0;
+
+                switch (parameter->duplicatePolicy)
+                {
+                    case 1:  if (! modulePass || a != 0) continue; channel = 0xFF; break;   // MODULE
+                    case 2:  if (modulePass || a != 0) continue;   channel = c;    break;   // CHANNEL
+                    case 3:  if (! modulePass) continue;           channel = 0xFF; break;   // AUX
+                    case 4:  if (! modulePass) continue;           channel = 0;    break;   // AUX_CHNL0
+                    case 5:  if (modulePass) continue;             channel = c;    break;   // CHANNEL_AUX
+                    default: continue;                                                      // NONE
+                }
+
+                if (parameterCount++ > C_maximumNetlistParameters)
+                    return false;
+
+                juce::var value = parameter->defaultValue;
+
+                if (auto* values = XgetCurrentValues())
+                    values->XgetValue (parameter->moduleType, (juce::uint8) channel, (juce::uint8) a, (juce::uint8) id, value);
+
+                auto text = XUtility::XconvertVarDataValueToString (value, (QueltoValueDataType) parameter->valueType);
+
+                if (text.isEmpty())
+                    text = C_spaceString;
+
+                const auto target = XDSPQueltoParameterID::XgenerateProtocolTargetString (VARNEL_PROCESS_CTL, XgetModuleDefinitionName(), componentID,
+                                                                                          (juce::uint8) parameter->moduleType, (juce::uint8) channel,
+                                                                                          (juce::uint8) a, (juce::uint8) id);
+
+                if (! netlist.XwriteParameterTarget (target, text))
+                {
+                    XLogger::Xlog (XLOG_ERROR, "XCTLCompilableComponent::XwriteNetlistParam: Netlist parameter section full at " + name);
+                    return false;
+                }
+
+                if ((parameter->moduleType == 1 || parameter->moduleType == 5 || parameter->moduleType == 9)
+                    && polledCount++ > C_maximumNetlistMeters)
+                    return false;
             }
-
-            ++parameterCount;
-
-            if (parameter->moduleType == 1 || parameter->moduleType == 5 || parameter->moduleType == 9)
-                ++polledCount;
         }
     }
 
