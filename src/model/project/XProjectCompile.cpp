@@ -4,6 +4,8 @@
 #include "model/devices/XVarnelBaseDevice.h"
 #include "model/dsp/XCompilableComponent.h"
 #include "model/dsp/XControlSchematicContainer.h"
+#include "model/logic/XCTLModuleComponent.h"
+#include "ids/XGenericParameterID.h"
 #include "model/project/XProjectSchedules.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
@@ -111,7 +113,7 @@ bool XProjectContainer::xcompileScheduler (juce::String& hash)
     return true;
 }
 
-bool XProjectContainer::xcompileControlSchematic (XDeviceCompileMaps&, juce::String& hash, juce::String& message,
+bool XProjectContainer::xcompileControlSchematic (XDeviceCompileMaps& maps, juce::String& hash, juce::String& message,
                                                   QueltoResultStatus& status)
 {
     auto* logic = XgetControlSchematic();
@@ -121,7 +123,41 @@ bool XProjectContainer::xcompileControlSchematic (XDeviceCompileMaps&, juce::Str
     if (! logic->XpreCompileForProject (sequence, logicCounter, status, message))
         return false;
 
+    // The bridged parameters address the units the project's devices are mapped to now.
+    for (auto* module : sequence)
+    {
+        auto* bridge = dynamic_cast<XCTLIOModuleComponent*> (module);
+        auto* parameter = bridge != nullptr ? bridge->XgetDSPParameter() : nullptr;
+
+        if (parameter == nullptr)
+            continue;
+
+        const auto device = (short) parameter->XgetDeviceProjectPermID();
+
+        if (device == 0)
+            continue;
+
+        parameter->XsetDevicePhysicalID ((juce::uint64) maps.deviceIDs[device]);
+
+        if (auto* generic = dynamic_cast<XDSPGenericParameterID*> (parameter); generic != nullptr && maps.genericParameters.contains (device))
+            generic->XcopyFromDeviceIDObject (maps.genericParameters[device]);
+    }
+
+    // Execution order and buffer tables, as the units run the blocks.
+    juce::uint16 position = 0;
+
+    for (auto* module : sequence)
+        if (auto* block = dynamic_cast<XCTLCompilableComponent*> (module))
+            block->XsetCompiledPosition (position++);
+
     logic->maxIOBuffer = logicCounter;
+
+    juce::Array<QueltoObjectID> drivers;
+    logic->XdetermineGenericProtocol (drivers);
+    logic->installedDriverIDs.clearQuick();
+
+    for (auto id : drivers)
+        logic->installedDriverIDs.add ((juce::uint32) id);
 
     const auto file = applicationDataFile (C_controlSchematicFileName);
     enum class Stage { staging, body, done } stage = Stage::staging;

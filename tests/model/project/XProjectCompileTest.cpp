@@ -2,7 +2,9 @@
 
 #include "model/devices/DeviceFixtures.h"
 
+#include "model/dsp/DSPFixtures.h"
 #include "model/dsp/XControlSchematicContainer.h"
+#include "model/logic/XCTLModuleComponent.h"
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectSchedules.h"
 #include "services/XUtility.h"
@@ -159,4 +161,60 @@ TEST_F (ProjectCompileTest, AFolderThatCannotBeWrittenKeepsThePreviousFiles)
     EXPECT_FALSE (compile());
     EXPECT_EQ (countLog ("XControlSchematicContainer::XsaveControlSchematicXML: Error creating temp file"), 1);
     EXPECT_EQ (appFile ("ProjectControlSchematic.xml").loadFileAsString(), "previous");
+}
+
+/** A control-logic bridge block of a test definition. */
+class ProjectCompileTestBridge : public XCTLIOModuleComponent {};
+
+TEST_F (ProjectCompileTest, ControlLogicIsNumberedBoundToTheMappedUnitsAndListsItsDriversOnce)
+{
+    DSPFixtures::addDSPDefinition ("<DEFINITION ID=\"25\" NAME=\"BRIDGE_C\"><IO G_1_T_17_IN=\"1\" G_1_T_17_OUT=\"1\" IN_1_TO_64=\"TRUE\" OUT_1_TO_64=\"TRUE\"/></DEFINITION>");
+    DSPFixtures::ScopedClasses classes;
+    classes.replace ("XDSPCompilableComponent", [] (const void*) -> XBaseObject* { return new ProjectCompileTestBridge(); });
+
+    auto* dsp = addDevice (DeviceFixtures::varnelDSPDefinitionID, "Main DSP");
+    dsp->controlDeviceID = 0x1122;   // a device of control mapping is addressed by its control ID
+    auto* logic = project->XgetControlSchematic();
+    juce::Array<XCTLIOModuleComponent*> bridges;
+
+    for (int protocol : { 7, 0, 7 })
+    {
+        auto bridge = XObjectFactory::XcreateOwned<XCTLIOModuleComponent> (25, logic);
+        bridge->inputChannelCount = bridge->outputChannelCount = 1;
+        bridge->XreConstructIOPointsFromDefinition();
+
+        if (protocol != 0)
+        {
+            XDSPGenericParameterID parameter;
+            parameter.PROTOCOL = protocol;
+            bridge->XaddDSPParameter (&parameter);
+        }
+        else
+        {
+            XDSPQueltoParameterID parameter;
+            parameter.XsetDeviceProjectPermID (dsp->componentID);
+            bridge->XaddDSPParameter (&parameter);
+        }
+
+        bridges.add (bridge.get());
+        logic->XaddChild (bridge.release());
+    }
+
+    // The last block feeds the first: the first runs last, the others in child order.
+    ModelFixtures::linkPoints (bridges[2], 0, bridges[0], 0);
+    ASSERT_TRUE (compile()) << message;
+
+    EXPECT_EQ (bridges[1]->dynamicID, 0);
+    EXPECT_EQ (bridges[2]->dynamicID, 1);
+    EXPECT_EQ (bridges[0]->dynamicID, 2);
+    EXPECT_EQ (bridges[0]->XgetInputBuffer (0), 2);
+    EXPECT_EQ (bridges[2]->XgetOutputBuffer (0), 2);
+    EXPECT_EQ (logic->maxIOBuffer, 2);
+    EXPECT_EQ (bridges[1]->XgetDSPParameter()->XgetDevicePhysicalID(), 0x1122u);
+    EXPECT_EQ (logic->installedDriverIDs, juce::Array<juce::uint32> ({ 7 }));
+
+    const auto file = appFile ("ProjectControlSchematic.xml");
+    EXPECT_EQ (xmllintXPath (file, "string(/QUELTO/CTL_SCHEMATIC/@INSTALLED_DRIVERS)"), "7");
+    EXPECT_EQ (xmllintXPath (file, "string(/QUELTO/CTL_SCHEMATIC/@MAX_IO_BUF)"), "2");
+    EXPECT_EQ (xmllintXPath (file, "count(/QUELTO/CTL_SCHEMATIC/COMPONENT)"), "3");
 }
