@@ -38,7 +38,15 @@ namespace SchematicCanvasBench
         selected and a move gesture started. */
     struct Canvas
     {
+        /** The test classes stand in for the module, point and view rows only while the canvas
+            is built, so that the benchmarks run after this one build the real classes. */
         explicit Canvas (int boxes)
+        {
+            ScopedRegistrations registrations;
+            build (boxes);
+        }
+
+        void build (int boxes)
         {
             XregisterSchematicViews();
             XGUIConstant::XinitializeConstant();
@@ -115,7 +123,6 @@ namespace SchematicCanvasBench
             XGUIConstant::XreleaseConstant();
         }
 
-        ScopedRegistrations registrations;
         std::unique_ptr<BenchSchematic> document { std::make_unique<BenchSchematic>() };
         std::unique_ptr<XBaseEditor> editor;
         XMouseMoveEventFilter* filter = nullptr;

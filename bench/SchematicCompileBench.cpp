@@ -20,7 +20,9 @@
 
 namespace SchematicCompileBench
 {
-    constexpr QueltoObjectID sourceID = 30, gainID = 31, sinkID = 32;   // IDs the factory builds DSP modules for
+    // IDs the factory builds DSP modules for that the built-in module library leaves free, so that the
+    // built-in definitions another benchmark loads never take their place
+    constexpr QueltoObjectID sourceID = 22, gainID = 23, sinkID = 24;
 
     /** The module kinds of the designs: a source, a gain with a level and a mute, a sink. */
     bool addDefinitions()
@@ -29,11 +31,11 @@ namespace SchematicCompileBench
             const juce::String io = " IN_1_TO_64=\"TRUE\" OUT_1_TO_64=\"TRUE\"";
             const juce::String cost = "<DSP_VARNEL_MIPS MIPS_BASE=\"20\" MEM_BASE=\"4 0 0 0 0 0 0\"/>";
             const char* const texts[] = {
-                "<DEFINITION ID=\"30\" NAME=\"BenchIn\" IS_SIGNAL_SOURCE=\"TRUE\"><IO G_1_T_0_OUT=\"1\"%IO%/>%COST%</DEFINITION>",
-                "<DEFINITION ID=\"31\" NAME=\"BenchGain\"><IO G_1_T_0_IN=\"1\" G_1_T_0_OUT=\"1\"%IO%/>%COST%"
+                "<DEFINITION ID=\"22\" NAME=\"BenchIn\" IS_SIGNAL_SOURCE=\"TRUE\"><IO G_1_T_0_OUT=\"1\"%IO%/>%COST%</DEFINITION>",
+                "<DEFINITION ID=\"23\" NAME=\"BenchGain\"><IO G_1_T_0_IN=\"1\" G_1_T_0_OUT=\"1\"%IO%/>%COST%"
                 "<DSP_PARAMETER ID=\"0\" NAME=\"Level\" VT=\"0\" DEFAULT=\"-10\" D_MIN=\"-800\" D_MAX=\"120\" MODTYPE=\"0\" DUPLICATE_POLICY=\"CHANNEL\"/>"
                 "<DSP_PARAMETER ID=\"1\" NAME=\"Mute\" VT=\"0\" DEFAULT=\"0\" D_MIN=\"0\" D_MAX=\"1\" MODTYPE=\"0\" DUPLICATE_POLICY=\"MODULE\"/></DEFINITION>",
-                "<DEFINITION ID=\"32\" NAME=\"BenchOut\" IS_SIGNAL_OUTPUT=\"TRUE\"><IO G_1_T_0_IN=\"1\"%IO%/>%COST%</DEFINITION>",
+                "<DEFINITION ID=\"24\" NAME=\"BenchOut\" IS_SIGNAL_OUTPUT=\"TRUE\"><IO G_1_T_0_IN=\"1\"%IO%/>%COST%</DEFINITION>",
             };
 
             for (auto* text : texts)
