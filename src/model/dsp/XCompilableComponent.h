@@ -53,6 +53,10 @@ public:
     virtual bool XisSource()   { return false; }
     virtual bool XisOutput()   { return false; }
     bool XisFeedback()         { return XisSource() && XisOutput(); }
+
+    /** Kinds that join the sequence at hop level 1 besides their own hop count (a feedback
+        module's first half) answer true. */
+    virtual bool XsequencedAtFirstHop() const { return false; }
     virtual const juce::String& XgetModuleDefinitionName();
     virtual int XgetCoreNumber() { return 0; }
 
@@ -80,16 +84,22 @@ public:
     bool XresetCompileState (const char* className);
 
     /** Calls visit (module, hop) for the modules of hop levels 1 to levels, level by level and
-        each level in list order, while done() is false. The modules are sorted into their
-        levels once, so a long chain costs one pass, not one pass per level. */
+        each level in list order, while done() is false; a module sequenced at the first hop
+        as well is visited there too. The modules are sorted into their levels once, so a long
+        chain costs one pass, not one pass per level. */
     template <typename Module, typename Visit, typename Done>
     static void XvisitByHopLevel (const juce::Array<Module*>& modules, int levels, Visit&& visit, Done&& done)
     {
         std::vector<std::vector<Module*>> byLevel ((size_t) juce::jmax (0, levels) + 1);
 
         for (auto* module : modules)
+        {
+            if (levels >= 1 && module->hopCount != 1 && module->XsequencedAtFirstHop())
+                byLevel[1].push_back (module);
+
             if (module->hopCount >= 1 && module->hopCount <= levels)
                 byLevel[(size_t) module->hopCount].push_back (module);
+        }
 
         for (int hop = 1; hop <= levels && ! done(); ++hop)
             for (auto* module : byLevel[(size_t) hop])

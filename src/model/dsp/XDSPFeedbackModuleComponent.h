@@ -13,6 +13,9 @@ public:
     /** A loop through this module is no loop. */
     bool XcheckLinkLoop (XComponent*, bool, unsigned int) override { return true; }
 
+    /** The first half runs at hop 1, the second at the last hop, the module's own. */
+    bool XsequencedAtFirstHop() const override { return true; }
+
     /** Both halves are initialised and counted. */
     bool XcompileInitialization (juce::uint16& moduleCount, juce::uint16& pinCount) override;
     void XassignIOBuffer (juce::int32 hop, juce::uint16& a, juce::uint16& b) override;

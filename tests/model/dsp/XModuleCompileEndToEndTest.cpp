@@ -1,4 +1,6 @@
 #include "model/dsp/SchematicFixtures.h"
+#include "model/dsp/XDSPFeedbackModuleComponent.h"
+#include "ids/images/XDSPQuelto3rdPartyControlConfig.h"
 
 #include "services/XLiteral.h"
 
@@ -62,4 +64,55 @@ TEST_F (XModuleCompileEndToEndTest, ModulesCompileIntoTheImagesAndAnExhaustedBuf
     EXPECT_EQ (countLog ("XSchematicContainer::xpreCompileSchematic: I/O buffer IDs exhausted!"), 1);
     EXPECT_TRUE (message.contains (XLiteral::XgetLiteral (64))) << message;
     EXPECT_EQ (XCompilableComponent::C_audioIOBufferSequencePtr, nullptr);
+}
+
+TEST_F (XModuleCompileEndToEndTest, AFeedbackLoopCompilesOnThreeCoresWithItsHalvesOnTheFirstAndLastCore)
+{
+    addDSPDefinition ("<DEFINITION ID=\"64000\" NAME=\"AFB\" IS_SIGNAL_SOURCE=\"TRUE\" IS_SIGNAL_OUTPUT=\"TRUE\" TOTAL_LIMIT=\"1\">"
+                      "<IO G_1_T_0_IN=\"1\" G_1_T_0_OUT=\"1\" IN_1_TO_64=\"TRUE\"/></DEFINITION>");
+    setFamily (QUELTO_DSP_VARNEL, 3, 1000, { 100000, 0, 0, 0, 0, 0, 0 });
+
+    // The feedback module's output feeds a gain; the gain feeds the feedback input and a sink.
+    auto* feedback = dynamic_cast<XDSPFeedbackModuleComponent*> (add (64000));
+    ASSERT_NE (feedback, nullptr);
+    auto* gain = add (DSPFixtures::gainID);
+    auto* sink = add (DSPFixtures::sinkID);
+    connect (feedback, 0, gain, 0);
+    connect (gain, 0, feedback, 0);
+    connect (gain, 0, sink, 0);
+
+    const auto images = [this]
+    {
+        XDSPQueltoNetlist::Ptr netlist (new XDSPVarnelNetlist());
+        netlist->XinitializeNetlistHeader (1, 3);
+        juce::ReferenceCountedObjectPtr<XDSPQueltoPreset> preset (new XDSPVarnelPreset());
+        XDSPVarnel3rdPartyControlConfig config;
+        EXPECT_TRUE (compile (netlist.get(), preset.get(), &config)) << message;
+        return netlist;
+    };
+
+    const auto first = images();
+    const auto words = [&first] (juce::uint32 core)
+    {
+        juce::StringArray result;
+        const auto* block = first->XgetBuffer() + core * first->XgetBlockSize();
+
+        for (int at = 24; at < first->XgetNetlistPos (core); at += 2)
+            result.add (juce::String ((block[at] << 8) | block[at + 1]));
+
+        return result.joinIntoString (" ");
+    };
+
+    // Core 0: the first half (its output slot 128 writes 4098), then the gain reading it.
+    // Core 2: the second half reading the gain's buffer into slot 128, and the sink, an output
+    // moved to the last core, reading the same buffer. Core 1 runs nothing.
+    EXPECT_EQ (sink->coreNumber, 2);
+    EXPECT_EQ (words (0), "150 1 1 0 128 4098 2 1 1 0 4098 4099");
+    EXPECT_EQ (words (1), "");
+    EXPECT_EQ (words (2), "150 1 1 0 4099 128 5 1 0 0 4099 0");
+
+    // The same design compiles into the same bytes again.
+    const auto second = images();
+    EXPECT_EQ (juce::MemoryBlock (first->XgetBuffer(), (size_t) first->XgetBlockSize() * 3),
+               juce::MemoryBlock (second->XgetBuffer(), (size_t) second->XgetBlockSize() * 3));
 }
