@@ -1,6 +1,8 @@
 #include "model/dsp/SchematicFixtures.h"
 #include "model/dsp/XDSPFeedbackModuleComponent.h"
 #include "ids/images/XDSPQuelto3rdPartyControlConfig.h"
+#include "model/dsp/QueltoDSP.h"
+#include "model/project/XProjectContainer.h"
 
 #include "services/XLiteral.h"
 
@@ -115,4 +117,118 @@ TEST_F (XModuleCompileEndToEndTest, AFeedbackLoopCompilesOnThreeCoresWithItsHalv
     const auto second = images();
     EXPECT_EQ (juce::MemoryBlock (first->XgetBuffer(), (size_t) first->XgetBlockSize() * 3),
                juce::MemoryBlock (second->XgetBuffer(), (size_t) second->XgetBlockSize() * 3));
+}
+
+/** The built-in module library compiled through the schematic, as a device compiles it. */
+class XAuthoredDesignCompileTest : public ModelFixtures::LoggedModelTest
+{
+protected:
+    void SetUp() override
+    {
+        LoggedModelTest::SetUp();
+        ASSERT_TRUE (XDefinitionLibraryManager::C_Singleton.dspLibrary.XloadLibraryXML ("QueltoDSPComponentConf_xml"));
+        project = make<XProjectContainer> (130001);
+        schematic = make<XSchematicContainer> (schematicID, project.get());
+        ASSERT_NE (schematic, nullptr);
+        schematic->dspType = QUELTO_DSP_VARNEL;
+        schematic->numDSPCore = 3;
+        schematic->resourceUpdateNeeded = true;
+        const juce::uint32 memory[7] = { 100000, 100000, 100000, 100000, 100000, 100000, 100000 };
+        schematic->XsetDeviceResource (100000, memory, 0, 0, {});
+    }
+
+    template <typename T = XDSPCompilableComponent>
+    T* place (QueltoObjectID id, int inputs, int outputs = 0)
+    {
+        auto module = XObjectFactory::XcreateOwned<T> (id, schematic.get());
+
+        if (module == nullptr)
+        {
+            ADD_FAILURE() << "no module for " << id;
+            return nullptr;
+        }
+
+        module->dspType = QUELTO_DSP_VARNEL;
+        module->inputChannelCount = inputs;
+        module->outputChannelCount = outputs;
+        module->XreConstructIOPointsFromDefinition();
+        module->XsetName ("M" + juce::String (schematic->children.size() + 1));
+        auto* placed = module.get();
+        schematic->XaddChild (module.release());
+        return placed;
+    }
+
+    std::unique_ptr<XProjectContainer> project;
+    std::unique_ptr<XSchematicContainer> schematic;
+    TestDSPDevice device;
+};
+
+TEST_F (XAuthoredDesignCompileTest, InputEqualiserFeedbackAndOutputCompileIntoEveryImage)
+{
+    // Input -> equaliser -> output on two channels; the equaliser's first channel also feeds
+    // the reference feedback module, whose output stays open.
+    auto* input = place<XDSPIOModuleComponent> (116, 2);
+    auto* eq = place (13, 2);
+    auto* output = place<XDSPIOModuleComponent> (117, 2);
+    auto* feedback = place<XDSPFeedbackModuleComponent> (64000, 1, 1);
+    ASSERT_TRUE (input != nullptr && eq != nullptr && output != nullptr && feedback != nullptr);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        ASSERT_NE (ModelFixtures::linkPoints (input, c, eq, c), nullptr);
+        ASSERT_NE (ModelFixtures::linkPoints (eq, c, output, c), nullptr);
+    }
+
+    ASSERT_NE (ModelFixtures::linkPoints (eq, 0, feedback, 0), nullptr);
+
+    // A 3rd-party offer and a value stored into a project preset.
+    XUniqueName names;
+    juce::uint32 offers = 0;
+    ASSERT_TRUE (eq->Xset3rdPartyConfig (eq->XgetCurrentValues()->XgetValues().begin()->first, "EQ Gain", names, offers));
+    project->XgetPresetContainer()->XaddProjectPresetData (3, "Scene", false);
+    eq->XsetCurrentValueToPreset (3);
+
+    const auto compile = [this] (juce::String& message)
+    {
+        XDSPQueltoNetlist::Ptr netlist (new XDSPVarnelNetlist());
+        netlist->XinitializeNetlistHeader (7, 3);
+        juce::ReferenceCountedObjectPtr<XDSPQueltoPreset> preset (new XDSPVarnelPreset());
+        preset->XinitializePresetHeader (3);
+        preset->XenablePreset (3, "Scene", false);
+        XDSPVarnel3rdPartyControlConfig config;
+        QueltoResultStatus status = QUELTO_RESULT_OK;
+        const bool ok = schematic->XcompileSchematic (&device, netlist.get(), preset.get(), &config, status, message);
+        return std::make_tuple (ok, netlist, preset->XgetPresetDataSize (3), config.XgetNumOfConfig());
+    };
+
+    juce::String message;
+    const auto [ok, netlist, presetSize, configs] = compile (message);
+    ASSERT_TRUE (ok) << message << logLines().joinIntoString ("\n");
+    EXPECT_GT (presetSize, 0);
+    EXPECT_EQ (configs, 1);
+    EXPECT_EQ (output->coreNumber, 2);
+    const auto records = [&netlist = netlist] (juce::uint32 core)
+    {
+        juce::StringArray result;
+        const auto* block = netlist->XgetBuffer() + core * netlist->XgetBlockSize();
+
+        for (int at = 24; at < netlist->XgetNetlistPos (core); at += 2)
+            result.add (juce::String ((block[at] << 8) | block[at + 1]));
+
+        return result.joinIntoString (" ");
+    };
+
+    // Core 0: the input module (no card: each channel reads the empty input buffer) and the
+    // feedback's first half (its open output writes the empty output buffer); core 1: the
+    // equaliser with its band count; core 2: the output module and the feedback's second half
+    // reading the equaliser's first channel. Buffers crossing cores keep one number.
+    EXPECT_EQ (records (0), "116 2 2 0 4096 4098 4096 4099 150 1 1 0 128 4097");
+    EXPECT_EQ (records (1), "13 2 2 1 4098 4100 4099 4101");
+    EXPECT_EQ (records (2), "117 2 2 0 4100 4097 4101 4097 150 1 1 0 4100 128");
+
+    juce::String again;
+    const auto [ok2, netlist2, presetSize2, configs2] = compile (again);
+    ASSERT_TRUE (ok2) << again;
+    EXPECT_EQ (netlist->XgetHashText(), netlist2->XgetHashText());
+    EXPECT_EQ (presetSize, presetSize2);
 }
