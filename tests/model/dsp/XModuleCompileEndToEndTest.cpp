@@ -1,6 +1,7 @@
 #include "model/dsp/SchematicFixtures.h"
 #include "model/dsp/XDSPFeedbackModuleComponent.h"
 #include "ids/images/XDSPQuelto3rdPartyControlConfig.h"
+#include "ids/images/XDSPBrimcastelNetlist.h"
 #include "model/dsp/QueltoDSP.h"
 #include "model/project/XProjectContainer.h"
 
@@ -148,7 +149,7 @@ protected:
             return nullptr;
         }
 
-        module->dspType = QUELTO_DSP_VARNEL;
+        module->dspType = schematic->dspType;
         module->inputChannelCount = inputs;
         module->outputChannelCount = outputs;
         module->XreConstructIOPointsFromDefinition();
@@ -231,4 +232,60 @@ TEST_F (XAuthoredDesignCompileTest, InputEqualiserFeedbackAndOutputCompileIntoEv
     ASSERT_TRUE (ok2) << again;
     EXPECT_EQ (netlist->XgetHashText(), netlist2->XgetHashText());
     EXPECT_EQ (presetSize, presetSize2);
+}
+
+TEST_F (XAuthoredDesignCompileTest, OneCoreDesignsOfTheOtherFamiliesCompile)
+{
+    // Input -> level -> output and a meter on the level, two channels, one core. Pelorand
+    // modules read the device's physical channels (inputs from 0, outputs after the 8 analog
+    // and 8 network inputs) and number buffers after them; Brimcastel ones use the general pool.
+    struct Case { int type; const char* records; };
+    const Case cases[] = {
+        { QUELTO_DSP_PELORAND,   "3 2 2 0 0 34 1 35 5 2 2 0 34 36 35 37 2 2 0 0 36 37 4 2 2 0 36 16 37 17" },
+        { QUELTO_DSP_BRIMCASTEL, "3 2 2 0 4096 4098 4096 4099 5 2 2 0 4098 4100 4099 4101 2 2 0 0 4100 4101 4 2 2 0 4100 4097 4101 4097" },
+    };
+
+    device.audio = device.network = device.logic = 8;
+    const juce::uint32 memory[7] = { 100000, 100000, 100000, 100000, 100000, 100000, 100000 };
+
+    for (auto& c : cases)
+    {
+        schematic = make<XSchematicContainer> (schematicID, project.get());
+        schematic->dspType = c.type;
+        schematic->numDSPCore = 1;
+        schematic->resourceUpdateNeeded = true;
+        schematic->XsetDeviceResource (100000, memory, 0, 0, {});
+
+        auto* input = place<XDSPIOModuleComponent> (3, 2);
+        auto* level = place (5, 2, 2);
+        auto* meter = place (2, 2);
+        auto* output = place<XDSPIOModuleComponent> (4, 2);
+        ASSERT_TRUE (input != nullptr && level != nullptr && meter != nullptr && output != nullptr);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            ASSERT_NE (ModelFixtures::linkPoints (input, ch, level, ch), nullptr);
+            ASSERT_NE (ModelFixtures::linkPoints (level, ch, output, ch), nullptr);
+            ASSERT_NE (ModelFixtures::linkPoints (level, ch, meter, ch), nullptr);
+        }
+
+        const bool pelorand = c.type == QUELTO_DSP_PELORAND;
+        XDSPQueltoNetlist::Ptr netlist (pelorand ? static_cast<XDSPQueltoNetlist*> (new XDSPPelorandNetlist())
+                                                 : static_cast<XDSPQueltoNetlist*> (new XDSPBrimcastelNetlist()));
+        netlist->XinitializeNetlistHeader (7, 1);
+        juce::ReferenceCountedObjectPtr<XDSPQueltoPreset> preset (pelorand ? static_cast<XDSPQueltoPreset*> (new XDSPPelorandPreset())
+                                                                           : static_cast<XDSPQueltoPreset*> (new XDSPBrimcastelPreset()));
+        XDSPVarnel3rdPartyControlConfig config;
+        QueltoResultStatus status = QUELTO_RESULT_OK;
+        juce::String message;
+        ASSERT_TRUE (schematic->XcompileSchematic (&device, netlist.get(), preset.get(), &config, status, message)) << c.type << message;
+
+        juce::StringArray words;
+        const auto* block = netlist->XgetBuffer();
+
+        for (int at = 24; at < netlist->XgetNetlistPos (0); at += 2)
+            words.add (juce::String ((block[at] << 8) | block[at + 1]));
+
+        EXPECT_EQ (words.joinIntoString (" "), c.records) << c.type;
+    }
 }
