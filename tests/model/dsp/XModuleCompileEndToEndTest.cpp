@@ -232,6 +232,25 @@ TEST_F (XAuthoredDesignCompileTest, InputEqualiserFeedbackAndOutputCompileIntoEv
     ASSERT_TRUE (ok2) << again;
     EXPECT_EQ (netlist->XgetHashText(), netlist2->XgetHashText());
     EXPECT_EQ (presetSize, presetSize2);
+
+    // Saved with its values and read back into a fresh schematic, the design compiles into the
+    // same images.
+    const auto file = folder.child ("design.xml");
+    ASSERT_TRUE (schematic->XsaveSchematicXML (file, true));
+    auto original = std::move (schematic);
+    schematic = make<XSchematicContainer> (schematicID, project.get());
+    ASSERT_TRUE (schematic->XloadSchematicXML (file));
+    ASSERT_EQ (schematic->children.size(), original->children.size());
+    const juce::uint32 memory[7] = { 100000, 100000, 100000, 100000, 100000, 100000, 100000 };
+    schematic->resourceUpdateNeeded = true;
+    schematic->XsetDeviceResource (100000, memory, 0, 0, {});
+
+    juce::String reloaded;
+    const auto [ok3, netlist3, presetSize3, configs3] = compile (reloaded);
+    ASSERT_TRUE (ok3) << reloaded;
+    EXPECT_EQ (netlist3->XgetHashText(), netlist->XgetHashText());
+    EXPECT_EQ (presetSize3, presetSize);
+    EXPECT_EQ (configs3, 1);
 }
 
 TEST_F (XAuthoredDesignCompileTest, OneCoreDesignsOfTheOtherFamiliesCompile)
