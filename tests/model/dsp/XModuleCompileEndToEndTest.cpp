@@ -1,13 +1,27 @@
 #include "model/dsp/SchematicFixtures.h"
-#include "model/dsp/XDSPFeedbackModuleComponent.h"
-#include "ids/images/XDSPQuelto3rdPartyControlConfig.h"
+
 #include "ids/images/XDSPBrimcastelNetlist.h"
+#include "ids/images/XDSPQuelto3rdPartyControlConfig.h"
 #include "model/dsp/QueltoDSP.h"
 #include "model/project/XProjectContainer.h"
-
 #include "services/XLiteral.h"
 
 using namespace SchematicFixtures;
+
+namespace
+{
+    /** The 16-bit words of a core block's module records (after the 24-byte core header). */
+    juce::String recordWords (XDSPQueltoNetlist& netlist, juce::uint32 core)
+    {
+        juce::StringArray words;
+        const auto* block = netlist.XgetBuffer() + core * netlist.XgetBlockSize();
+
+        for (int at = 24; at < netlist.XgetNetlistPos (core); at += 2)
+            words.add (juce::String ((block[at] << 8) | block[at + 1]));
+
+        return words.joinIntoString (" ");
+    }
+}
 
 /** The schematic compile driving the program's own DSP modules. */
 class XModuleCompileEndToEndTest : public DSPSchematicTest
@@ -95,16 +109,7 @@ TEST_F (XModuleCompileEndToEndTest, AFeedbackLoopCompilesOnThreeCoresWithItsHalv
     };
 
     const auto first = images();
-    const auto words = [&first] (juce::uint32 core)
-    {
-        juce::StringArray result;
-        const auto* block = first->XgetBuffer() + core * first->XgetBlockSize();
-
-        for (int at = 24; at < first->XgetNetlistPos (core); at += 2)
-            result.add (juce::String ((block[at] << 8) | block[at + 1]));
-
-        return result.joinIntoString (" ");
-    };
+    const auto words = [&first] (juce::uint32 core) { return recordWords (*first, core); };
 
     // Core 0: the first half (its output slot 128 writes 4098), then the gain reading it.
     // Core 2: the second half reading the gain's buffer into slot 128, and the sink, an output
@@ -208,16 +213,7 @@ TEST_F (XAuthoredDesignCompileTest, InputEqualiserFeedbackAndOutputCompileIntoEv
     EXPECT_GT (presetSize, 0);
     EXPECT_EQ (configs, 1);
     EXPECT_EQ (output->coreNumber, 2);
-    const auto records = [&netlist = netlist] (juce::uint32 core)
-    {
-        juce::StringArray result;
-        const auto* block = netlist->XgetBuffer() + core * netlist->XgetBlockSize();
-
-        for (int at = 24; at < netlist->XgetNetlistPos (core); at += 2)
-            result.add (juce::String ((block[at] << 8) | block[at + 1]));
-
-        return result.joinIntoString (" ");
-    };
+    const auto records = [&netlist = netlist] (juce::uint32 core) { return recordWords (*netlist, core); };
 
     // Core 0: the input module (no card: each channel reads the empty input buffer) and the
     // feedback's first half (its open output writes the empty output buffer); core 1: the
@@ -299,12 +295,44 @@ TEST_F (XAuthoredDesignCompileTest, OneCoreDesignsOfTheOtherFamiliesCompile)
         juce::String message;
         ASSERT_TRUE (schematic->XcompileSchematic (&device, netlist.get(), preset.get(), &config, status, message)) << c.type << message;
 
-        juce::StringArray words;
-        const auto* block = netlist->XgetBuffer();
-
-        for (int at = 24; at < netlist->XgetNetlistPos (0); at += 2)
-            words.add (juce::String ((block[at] << 8) | block[at + 1]));
-
-        EXPECT_EQ (words.joinIntoString (" "), c.records) << c.type;
+        EXPECT_EQ (recordWords (*netlist, 0), c.records) << c.type;
     }
+}
+
+TEST_F (XAuthoredDesignCompileTest, CardChannelsReachTheIOModuleRecords)
+{
+    schematic->numDSPCore = 1;
+    schematic->XreplaceCardModuleToSchematic (65527, 1, 8);
+    schematic->XreplaceCardModuleToSchematic (65526, 2, 8);
+    XDSPPhysicalIOCardComponent* in = nullptr;
+    XDSPPhysicalIOCardComponent* out = nullptr;
+
+    for (auto* child : schematic->children)
+        if (auto* card = dynamic_cast<XDSPPhysicalIOCardComponent*> (child))
+            (card->inputCard ? in : out) = card;
+
+    ASSERT_TRUE (in != nullptr && out != nullptr);
+    auto* input = place<XDSPIOModuleComponent> (116, 2);
+    auto* output = place<XDSPIOModuleComponent> (117, 2);
+    ASSERT_TRUE (input != nullptr && output != nullptr);
+
+    // Input card channels 2 and 3 -> Varnel input -> Varnel output -> output card channels 5 and 6.
+    for (int c = 0; c < 2; ++c)
+    {
+        ASSERT_NE (ModelFixtures::linkPoints (in, c + 2, input, c), nullptr);
+        ASSERT_NE (ModelFixtures::linkPoints (input, c, output, c), nullptr);
+        ASSERT_NE (ModelFixtures::linkPoints (output, c, out, c + 5), nullptr);
+    }
+
+    XDSPQueltoNetlist::Ptr netlist (new XDSPVarnelNetlist());
+    netlist->XinitializeNetlistHeader (7, 1);
+    juce::ReferenceCountedObjectPtr<XDSPQueltoPreset> preset (new XDSPVarnelPreset());
+    XDSPVarnel3rdPartyControlConfig config;
+    QueltoResultStatus status = QUELTO_RESULT_OK;
+    juce::String message;
+    ASSERT_TRUE (schematic->XcompileSchematic (&device, netlist.get(), preset.get(), &config, status, message)) << message;
+
+    // Each physical entry is the buffer of the card channel at the other end: the input card
+    // in slot 1 numbers its channels from 0, the output card in slot 2 from 8.
+    EXPECT_EQ (recordWords (*netlist, 0), "116 2 2 0 2 4098 3 4099 117 2 2 0 4098 13 4099 14");
 }
