@@ -496,3 +496,43 @@ TEST_F (XPelorandDSPDeviceTest, TheDSPConsoleCompilesAndPushesItsSchematic)
     juce::String base ("P");
     EXPECT_FALSE (panel->XtriggerConnectivityComponentPostLabelChangeProcessing (false, nullptr, nullptr, base));
 }
+
+TEST_F (XPelorandDSPDeviceTest, TheProjectGathersTheOffersOfItsDSPDevicesSortedByDeviceAndModule)
+{
+    auto offer = [] (XDSPBaseDevice& device, XDSPCompilableComponent& module, juce::String name)
+    { EXPECT_TRUE (device.Xset3rdPartyControlConfig (0, module.componentID, name)) << name; };
+
+    auto* hall = placeDevice ("Hall");
+    auto* hallA = addLevel (*hall, "Level A");
+    auto* hallB = addLevel (*hall, "Level B");
+    placeDevice<XPelZidadidDevice> ("Desk", 200003);   // a panel console: no design, nothing offered
+    auto* console = placeDevice<XPelZidadidDevice> ("Console", XPelorandDSPDeviceTestHelpers::dspConsoleID);
+    auto* consoleLevel = addLevel (*console, "Console Level");
+    auto* foyer = placeDevice ("Foyer");   // a design without offers
+    addLevel (*foyer, "Unused");
+
+    offer (*hall, *hallA, "Hall A");
+    offer (*hall, *hallB, "Hall B");
+    offer (*console, *consoleLevel, "Console Gain");
+
+    juce::Array<XDSP3rdPartyConfigData*> list;
+    project->XfillProject3rdPartyControlConfigList (list);
+
+    juce::StringArray gathered;
+
+    for (auto* entry : list)
+        gathered.add (entry->name + " @ " + entry->deviceName.value_or ("?") + "/" + entry->moduleName.value_or ("?") + " #"
+                      + juce::String (entry->sequenceNo));
+
+    // Each device numbers its own offers; the list keeps them in device, then module order.
+    EXPECT_EQ (gathered.joinIntoString ("|"), "Console Gain @ Console/Console Level #1|Hall A @ Hall/Level A #1|Hall B @ Hall/Level B #2");
+    ASSERT_EQ (list.size(), 3);
+    EXPECT_EQ (list[0]->deviceID, dynamic_cast<XBaseObject*> (console)->componentID);
+    EXPECT_EQ (list[0]->moduleID, consoleLevel->componentID);
+    EXPECT_EQ (list[2]->deviceID, dynamic_cast<XBaseObject*> (hall)->componentID);
+    EXPECT_EQ (list[2]->moduleID, hallB->componentID);
+
+    // The list extends what the caller already holds.
+    project->XfillProject3rdPartyControlConfigList (list);
+    EXPECT_EQ (list.size(), 6);
+}
