@@ -58,6 +58,33 @@ TEST_F (XVarnelBaseDeviceTest, MappingAttributesRoundTripThroughTheProjectFile)
     }
 }
 
+TEST_F (XVarnelBaseDeviceTest, OnlyAMasterCardThatIsNotFixedIsWrittenWithTheDevice)
+{
+    constexpr QueltoObjectID genericThirdPartyID = 701005;   // custom master card
+
+    // The custom master card carries the device's own point counts and comes back with them.
+    auto custom = device (genericThirdPartyID);
+    setDantePorts (*custom, 3, 2);
+    const auto text = elementText (*custom);
+    EXPECT_TRUE (text.startsWith ("\n<THIRD_PARTY_DEVICE DEF_ID=\"701005\"")) << text;
+    EXPECT_EQ (text.indexOf ("<DEVICE_IO_CARD"), text.lastIndexOf ("<DEVICE_IO_CARD")) << text;
+    EXPECT_TRUE (text.contains ("<DEVICE_IO_CARD")) << text;
+
+    auto loaded = writeAndReload<X3rdPartyDevice> (*custom, genericThirdPartyID);
+    ASSERT_NE (loaded, nullptr);
+    EXPECT_EQ (loaded->XgetNumIOPoints (2, 0), 3);
+    EXPECT_EQ (loaded->XgetNumIOPoints (2, 1), 2);
+    auto again = writeAndReload<X3rdPartyDevice> (*loaded, genericThirdPartyID, "again.xml");
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (elementText (*again), elementText (*loaded));
+
+    // A fixed master card comes from the definition and is not written.
+    auto fixed = device (pelorandDSPDefinitionID);
+    ASSERT_NE (fixed->masterCard, nullptr);
+    EXPECT_FALSE (fixed->masterCard->XisConfigurable());
+    EXPECT_FALSE (elementText (*fixed).contains ("<DEVICE_IO_CARD")) << elementText (*fixed);
+}
+
 TEST_F (XVarnelBaseDeviceTest, AStoredUnitIsMappedOnLoadWhenItIsKnown)
 {
     auto project = make<XProjectContainer> (130001);
