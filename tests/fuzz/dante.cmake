@@ -44,3 +44,19 @@ zudazev_add_fuzz_target(dante_conmon_fuzz NO_JUCE SOURCES
 zudazev_add_fuzz_target(dante_dgcp2_fuzz NO_JUCE SOURCES
     DanteDgcp2Fuzz.cpp
     "${zudazev_src}/dante/libs/lib_dgcp2/dgcp2_message.cpp")
+
+zudazev_add_fuzz_target(dante_adverts_fuzz NO_JUCE SOURCES
+    DanteAdvertsFuzz.cpp
+    ${zudazev_dante_platform}
+    "${zudazev_src}/dante/platform_all/linux_gcc/platform_shared/aud_strings.cpp"
+    "${zudazev_src}/dante/dante_common/dc_utils.cpp"
+    "${zudazev_src}/dante/libs/lib_dante/text_util.cpp"
+    "${zudazev_src}/dante/libs/lib_dnssd/dt_txt.cpp"
+    "${zudazev_src}/dante/libs/lib_dante_adverts/dante_adverts.cpp"
+    "${zudazev_src}/dante/dante_browsing_api/db_via_advert.cpp")
+
+zudazev_add_fuzz_target(dante_sap_sdp_fuzz NO_JUCE SOURCES
+    DanteSapSdpFuzz.cpp
+    ${zudazev_dante_platform}
+    "${zudazev_src}/dante/libs/lib_dante/text_util.cpp"
+    "${zudazev_src}/dante/libs/lib_sap/sdp.cpp")

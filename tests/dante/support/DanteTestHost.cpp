@@ -171,3 +171,62 @@ void DanteTestUdpPeer::sendTo (int toPort, const std::string& bytes)
     address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
     ::sendto (fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*> (&address), sizeof (address));
 }
+
+namespace
+{
+    std::mutex g_capture_lock;
+    std::vector<std::pair<int, std::string>> g_capture_lines;
+
+    void captureLine (aud_log_t*, const char*, uint32_t level, const char* text, size_t length)
+    {
+        std::lock_guard<std::mutex> guard (g_capture_lock);
+        g_capture_lines.emplace_back ((int) level, std::string (text, length));
+    }
+}
+
+DanteLogCapture::DanteLogCapture (aud_log_t* capturedLog) : log (capturedLog)
+{
+    clear();
+
+    if (log != nullptr)
+    {
+        log->max_level = AUD_LOGLEVEL_VERBOSE;
+        log->callback_max = AUD_LOGLEVEL_VERBOSE;
+        log->callback = captureLine;
+    }
+}
+
+DanteLogCapture::~DanteLogCapture()
+{
+    if (log != nullptr)
+        log->callback = nullptr;
+}
+
+int DanteLogCapture::count (const std::string& text, int level) const
+{
+    std::lock_guard<std::mutex> guard (g_capture_lock);
+    int n = 0;
+
+    for (const auto& line : g_capture_lines)
+        if ((level < 0 || line.first == level) && line.second.find (text) != std::string::npos)
+            ++n;
+
+    return n;
+}
+
+std::string DanteLogCapture::all() const
+{
+    std::lock_guard<std::mutex> guard (g_capture_lock);
+    std::string text;
+
+    for (const auto& line : g_capture_lines)
+        text += std::to_string (line.first) + " " + line.second + (line.second.empty() || line.second.back() != '\n' ? "\n" : "");
+
+    return text;
+}
+
+void DanteLogCapture::clear()
+{
+    std::lock_guard<std::mutex> guard (g_capture_lock);
+    g_capture_lines.clear();
+}

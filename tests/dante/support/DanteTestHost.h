@@ -3,6 +3,9 @@
 #include "dante/dante_common/dc_runtime.h"
 
 #include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
 
 /** Drives a runtime as the host contract asks: zero the socket set, collect the sockets and the
     time-out, wait with poll on the read and write sets, hand the ready set back. */
@@ -63,3 +66,20 @@ inline std::string bytesOf (const std::initializer_list<int>& values)
 
     return text;
 }
+
+/** Collects the lines of a log (every level) while it lives, for the test to search. */
+class DanteLogCapture
+{
+public:
+    explicit DanteLogCapture (aud_log_t* log);
+    ~DanteLogCapture();
+
+    /** How many lines contain the text (at the level, or any level for -1). */
+    int count (const std::string& text, int level = -1) const;
+    bool contains (const std::string& text, int level = -1) const { return count (text, level) > 0; }
+    std::string all() const;
+    void clear();
+
+private:
+    aud_log_t* log;
+};
