@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace browse_network_test
 {
     struct Change
     {
@@ -23,6 +23,8 @@ namespace
 
     std::ostream& operator<< (std::ostream& out, const Change& c) { return out << c.type << ":" << c.name << ":" << c.change; }
 }
+
+using namespace browse_network_test;
 
 struct DanteBrowseNetworkTest : ::testing::Test
 {

@@ -12,7 +12,7 @@
 // DNS-SD browsing against a real mDNS daemon in a network namespace of the test's own, with
 // services published through the daemon.
 
-namespace
+namespace dnssd_browse_test
 {
     struct NodeEvent
     {
@@ -21,6 +21,8 @@ namespace
         db_node_change_t change;
     };
 }
+
+using namespace dnssd_browse_test;
 
 struct DanteDnssdBrowseTest : ::testing::Test
 {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace domain_lookup_test
 {
     struct Closed
     {
@@ -79,6 +79,8 @@ namespace
         return builder.bytes();
     }
 }
+
+using namespace domain_lookup_test;
 
 struct DanteDomainLookupTest : ::testing::Test
 {

@@ -270,6 +270,25 @@ int DanteMdnsPublisher::addService (const std::string& name, const std::string& 
     return nextHandle++;
 }
 
+int DanteMdnsPublisher::addAddress (const std::string& host, unsigned interfaceIndex, const std::string& address)
+{
+    AvahiEntryGroup* group = avahi_entry_group_new (client, nullptr, nullptr);
+    AvahiAddress parsed {};
+
+    if (group == nullptr || avahi_address_parse (address.c_str(), AVAHI_PROTO_INET, &parsed) == nullptr)
+        return 0;
+
+    if (avahi_entry_group_add_address (group, (AvahiIfIndex) interfaceIndex, AVAHI_PROTO_INET, AVAHI_PUBLISH_NO_REVERSE, host.c_str(), &parsed) < 0
+        || avahi_entry_group_commit (group) < 0)
+    {
+        avahi_entry_group_free (group);
+        return 0;
+    }
+
+    groups[nextHandle] = group;
+    return nextHandle++;
+}
+
 int DanteMdnsPublisher::addPointerOnly (const std::string& name, const std::string& type, unsigned interfaceIndex)
 {
     AvahiEntryGroup* group = avahi_entry_group_new (client, nullptr, nullptr);

@@ -46,6 +46,8 @@ public:
     /** One service instance; the handle removes it again. Interface 0 publishes everywhere. */
     int addService (const std::string& name, const std::string& type, unsigned interfaceIndex, uint16_t port, const std::vector<std::string>& txt,
                     const char* host = nullptr);
+    /** An IPv4 address record of a host name ("name.local") on one interface. */
+    int addAddress (const std::string& host, unsigned interfaceIndex, const std::string& address);
     /** A browse pointer to an instance that has no service record: it is found but never resolves. */
     int addPointerOnly (const std::string& name, const std::string& type, unsigned interfaceIndex);
     void remove (int handle);
