@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to the DGCP2 body readers as a received message, with offsets taken from
-// the input: every read stays inside the body.
+// Feeds arbitrary bytes to the DGCP2 body readers and the CMM body readers built on them as a
+// received message, with offsets taken from the input: every read stays inside the body.
 
+#include "dante/cmm/cmm_client.h"
 #include "dante/libs/lib_dgcp2/dgcp2.h"
 
 #include <cstddef>
@@ -35,6 +36,18 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
         if (dgcp2_heap_get_array16 (message, offset, &array) == AUD_SUCCESS && array.count > 0)
             (void) array.elements[2 * array.count - 1];
+
+        // The service's bodies: their top array at 0, nested arrays by the offsets they hold.
+        cmm_info info;
+        cmmp_read_info (message, 0, &info);
+        auto* options = static_cast<cmm_options*> (std::malloc (sizeof (cmm_options)));
+        cmmp_read_options (message, 0, options);
+        std::free (options);
+        auto* state = static_cast<cmm_state*> (std::malloc (sizeof (cmm_state)));
+        cmmp_read_state (message, 0, state);
+        std::free (state);
+        cmm_process process;
+        cmmp_read_process (message, offset, &process);
     }
 
     std::free (message);

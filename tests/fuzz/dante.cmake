@@ -43,7 +43,14 @@ zudazev_add_fuzz_target(dante_conmon_fuzz NO_JUCE SOURCES
 
 zudazev_add_fuzz_target(dante_dgcp2_fuzz NO_JUCE SOURCES
     DanteDgcp2Fuzz.cpp
-    "${zudazev_src}/dante/libs/lib_dgcp2/dgcp2_message.cpp")
+    ${zudazev_dante_platform}
+    "${zudazev_src}/dante/platform_all/linux_gcc/platform_shared/aud_strings.cpp"
+    "${zudazev_src}/dante/libs/lib_dgcp2/dgcp2_message.cpp"
+    "${zudazev_src}/dante/cmm/cmm_protocol.cpp")
+
+zudazev_add_fuzz_target(dante_tls_frame_fuzz NO_JUCE SOURCES
+    DanteTlsFrameFuzz.cpp
+    "${zudazev_src}/dante/libs/lib_tls_client/tls_frame.cpp")
 
 zudazev_add_fuzz_target(dante_adverts_fuzz NO_JUCE SOURCES
     DanteAdvertsFuzz.cpp
