@@ -67,3 +67,16 @@ zudazev_add_fuzz_target(dante_sap_sdp_fuzz NO_JUCE SOURCES
     ${zudazev_dante_platform}
     "${zudazev_src}/dante/libs/lib_dante/text_util.cpp"
     "${zudazev_src}/dante/libs/lib_sap/sdp.cpp")
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(JANSSON REQUIRED IMPORTED_TARGET jansson)
+zudazev_add_fuzz_target(dante_domain_list_fuzz NO_JUCE SOURCES
+    DanteDomainListFuzz.cpp
+    "${zudazev_src}/dante/platform_all/linux_gcc/platform_shared/aud_error_posix.cpp"
+    "${zudazev_src}/dante/dante_common/dante_access_control.cpp"
+    "${zudazev_src}/dante/dante_common/dante_domains.cpp"
+    "${zudazev_src}/dante/libs/lib_dante/text_util.cpp"
+    "${zudazev_src}/dante/lib_ddp/ddp_packet.cpp"
+    "${zudazev_src}/dante/lib_ddp/ddp_domain_list.cpp"
+    "${zudazev_src}/dante/dapi_core/ddh_domain_lists.cpp")
+target_link_libraries(dante_domain_list_fuzz PRIVATE PkgConfig::JANSSON)

@@ -1,7 +1,9 @@
 #pragma once
 
-// The domain handler: the stack's link to a Domain Manager. Nothing in this system supplies a
-// Domain Manager, so the handler stays idle, offers only the ad-hoc domain and keeps it current.
+// The domain handler: the stack's link to a Domain Manager. After the HTTPS login it opens a TLS
+// link, introduces itself with the token, follows the domains the Domain Manager offers and
+// carries DDP packets both ways. Nothing in the application starts the login, so the handler
+// stays idle there, offers only the ad-hoc domain and keeps it current.
 
 #include "dante/dante_common/dante_types.h"
 #include "dante/platform_all/linux_gcc/platform_shared/aud_env.h"
@@ -39,6 +41,14 @@ enum : uint32_t
 {
     DDH_IDLE = 0,
     DDH_ERROR = 2,
+    DDH_IDENTIFYING = 3,
+    DDH_IDENTIFIED = 4,
+    DDH_LOGGING_IN = 5,
+    DDH_ACQUIRING_ENDPOINTS = 7,
+    DDH_TLS_CONNECTING = 8,
+    DDH_HELLO_SENT = 9,
+    DDH_HANDSHAKING = 10,
+    DDH_RECEIVING_DOMAINS = 11,
     DDH_CONNECTED = 12,
 };
 
@@ -64,6 +74,15 @@ struct dante_domain_handler_settings
 
 struct dante_domain_handler;
 
+struct dante_domain_handler_event
+{
+    dante_domain_handler* handler;
+    uint32_t changes;
+    aud_error_t error;
+};
+
+typedef void (*dante_domain_handler_event_fn) (const dante_domain_handler_event* event);
+
 aud_error_t dante_domain_handler_new (aud_env* env, dapi* owner, const dante_domain_handler_callbacks* callbacks, const dante_domain_handler_settings* settings,
                                       dante_domain_handler** out);
 void dante_domain_handler_delete (dante_domain_handler* handler);
@@ -81,3 +100,12 @@ uint32_t dante_domain_handler_get_max_num_component_ids (const dante_domain_hand
 unsigned dante_domain_handler_get_available_domain_count (const dante_domain_handler* handler);
 const dante_domain_info_internal* dante_domain_handler_get_available_domain (const dante_domain_handler* handler, unsigned index);
 uint32_t dante_domain_handler_get_keepalive_seconds (const dante_domain_handler* handler);
+
+// Internal entry points: nothing in the application supplies a Domain Manager; these start the
+// link for tests and for a later front end.
+uint32_t dante_domain_handler_get_internal_state (const dante_domain_handler* handler);
+/** The authority the Domain Manager's certificates chain to, for the login and the TLS link. */
+aud_error_t dante_domain_handler_set_ca_certificate (dante_domain_handler* handler, const char* pem);
+aud_error_t dante_domain_handler_set_credentials (dante_domain_handler* handler, const char* user, const char* password);
+aud_error_t dante_domain_handler_start_identification (dante_domain_handler* handler, const char* base_url);
+void dante_domain_handler_set_event_callback (dante_domain_handler* handler, dante_domain_handler_event_fn callback);
