@@ -336,3 +336,38 @@ TEST_F (XAuthoredDesignCompileTest, CardChannelsReachTheIOModuleRecords)
     // in slot 1 numbers its channels from 0, the output card in slot 2 from 8.
     EXPECT_EQ (recordWords (*netlist, 0), "116 2 2 0 2 4098 3 4099 117 2 2 0 4098 13 4099 14");
 }
+
+TEST_F (XAuthoredDesignCompileTest, TheBuiltInActionTriggerRecallsItsPresetThroughTheCompile)
+{
+    schematic->numDSPCore = 1;
+    auto trigger = XObjectFactory::XcreateOwned<XDSPActionTriggerCompilableComponent> (65517, schematic.get());
+    ASSERT_NE (trigger, nullptr);
+    trigger->dspType = QUELTO_DSP_VARNEL;
+    trigger->inputChannelCount = 4;
+    trigger->XreConstructIOPointsFromDefinition();
+
+    // Channel 2 recalls preset 12 (its trigger settings are no generated current values).
+    trigger->XgetCurrentValues()->XsetValue (7, 2, 0, 7, 1);
+    trigger->XgetCurrentValues()->XsetValue (7, 2, 0, 8, 12);
+    schematic->XsetSystemComponent (XSchematicContainer::C_cpuSlot, std::move (trigger));
+    place<XDSPIOModuleComponent> (116, 1);
+
+    XDSPQueltoNetlist::Ptr netlist (new XDSPVarnelNetlist());
+    netlist->XinitializeNetlistHeader (7, 1);
+    juce::ReferenceCountedObjectPtr<XDSPQueltoPreset> preset (new XDSPVarnelPreset());
+    XDSPVarnel3rdPartyControlConfig config;
+    QueltoResultStatus status = QUELTO_RESULT_OK;
+    juce::String message;
+    ASSERT_TRUE (schematic->XcompileSchematic (&device, netlist.get(), preset.get(), &config, status, message)) << message;
+
+    const auto* section = dynamic_cast<XDSPVarnelNetlist*> (netlist.get())->XgetActionTriggerSection();
+    EXPECT_EQ (section[512], 0x01);
+    EXPECT_EQ (section[513], 0x00);
+    EXPECT_EQ (section[514], 0x0C);
+
+    for (int i = 515; i < 768; ++i)
+        ASSERT_EQ (section[i], 0xFF) << i;
+
+    for (int i : { 0, 256, 768 })
+        EXPECT_EQ (section[i], 0xFF) << i;
+}
