@@ -136,8 +136,14 @@ protected:
         project = make<XProjectContainer> (130001);
         schematic = make<XSchematicContainer> (schematicID, project.get());
         ASSERT_NE (schematic, nullptr);
-        schematic->dspType = QUELTO_DSP_VARNEL;
-        schematic->numDSPCore = 3;
+        setFamily (QUELTO_DSP_VARNEL, 3);
+    }
+
+    /** The family and cores of the schematic, with a processor that has room for any design here. */
+    void setFamily (int dspType, juce::uint32 cores)
+    {
+        schematic->dspType = dspType;
+        schematic->numDSPCore = cores;
         schematic->resourceUpdateNeeded = true;
         const juce::uint32 memory[7] = { 100000, 100000, 100000, 100000, 100000, 100000, 100000 };
         schematic->XsetDeviceResource (100000, memory, 0, 0, {});
@@ -162,6 +168,26 @@ protected:
         auto* placed = module.get();
         schematic->XaddChild (module.release());
         return placed;
+    }
+
+    /** Compiles the schematic into fresh images of its family for its cores; null when the
+        compile fails (the message says why). */
+    XDSPQueltoNetlist::Ptr compileFresh (juce::String& message)
+    {
+        XDSPQueltoNetlist::Ptr netlist;
+        juce::ReferenceCountedObjectPtr<XDSPQueltoPreset> preset;
+
+        switch (schematic->dspType)
+        {
+            case QUELTO_DSP_PELORAND:   netlist = new XDSPPelorandNetlist();   preset = new XDSPPelorandPreset();   break;
+            case QUELTO_DSP_BRIMCASTEL: netlist = new XDSPBrimcastelNetlist(); preset = new XDSPBrimcastelPreset(); break;
+            default:                    netlist = new XDSPVarnelNetlist();     preset = new XDSPVarnelPreset();     break;
+        }
+
+        netlist->XinitializeNetlistHeader (7, schematic->numDSPCore);
+        XDSPVarnel3rdPartyControlConfig config;
+        QueltoResultStatus status = QUELTO_RESULT_OK;
+        return schematic->XcompileSchematic (&device, netlist.get(), preset.get(), &config, status, message) ? netlist : nullptr;
     }
 
     std::unique_ptr<XProjectContainer> project;
@@ -237,9 +263,7 @@ TEST_F (XAuthoredDesignCompileTest, InputEqualiserFeedbackAndOutputCompileIntoEv
     schematic = make<XSchematicContainer> (schematicID, project.get());
     ASSERT_TRUE (schematic->XloadSchematicXML (file));
     ASSERT_EQ (schematic->children.size(), original->children.size());
-    const juce::uint32 memory[7] = { 100000, 100000, 100000, 100000, 100000, 100000, 100000 };
-    schematic->resourceUpdateNeeded = true;
-    schematic->XsetDeviceResource (100000, memory, 0, 0, {});
+    setFamily (QUELTO_DSP_VARNEL, 3);
 
     juce::String reloaded;
     const auto [ok3, netlist3, presetSize3, configs3] = compile (reloaded);
@@ -261,15 +285,11 @@ TEST_F (XAuthoredDesignCompileTest, OneCoreDesignsOfTheOtherFamiliesCompile)
     };
 
     device.audio = device.network = device.logic = 8;
-    const juce::uint32 memory[7] = { 100000, 100000, 100000, 100000, 100000, 100000, 100000 };
 
     for (auto& c : cases)
     {
         schematic = make<XSchematicContainer> (schematicID, project.get());
-        schematic->dspType = c.type;
-        schematic->numDSPCore = 1;
-        schematic->resourceUpdateNeeded = true;
-        schematic->XsetDeviceResource (100000, memory, 0, 0, {});
+        setFamily (c.type, 1);
 
         auto* input = place<XDSPIOModuleComponent> (3, 2);
         auto* level = place (5, 2, 2);
@@ -284,24 +304,16 @@ TEST_F (XAuthoredDesignCompileTest, OneCoreDesignsOfTheOtherFamiliesCompile)
             ASSERT_NE (ModelFixtures::linkPoints (level, ch, meter, ch), nullptr);
         }
 
-        const bool pelorand = c.type == QUELTO_DSP_PELORAND;
-        XDSPQueltoNetlist::Ptr netlist (pelorand ? static_cast<XDSPQueltoNetlist*> (new XDSPPelorandNetlist())
-                                                 : static_cast<XDSPQueltoNetlist*> (new XDSPBrimcastelNetlist()));
-        netlist->XinitializeNetlistHeader (7, 1);
-        juce::ReferenceCountedObjectPtr<XDSPQueltoPreset> preset (pelorand ? static_cast<XDSPQueltoPreset*> (new XDSPPelorandPreset())
-                                                                           : static_cast<XDSPQueltoPreset*> (new XDSPBrimcastelPreset()));
-        XDSPVarnel3rdPartyControlConfig config;
-        QueltoResultStatus status = QUELTO_RESULT_OK;
         juce::String message;
-        ASSERT_TRUE (schematic->XcompileSchematic (&device, netlist.get(), preset.get(), &config, status, message)) << c.type << message;
-
+        const auto netlist = compileFresh (message);
+        ASSERT_NE (netlist, nullptr) << c.type << message;
         EXPECT_EQ (recordWords (*netlist, 0), c.records) << c.type;
     }
 }
 
 TEST_F (XAuthoredDesignCompileTest, CardChannelsReachTheIOModuleRecords)
 {
-    schematic->numDSPCore = 1;
+    setFamily (QUELTO_DSP_VARNEL, 1);
     schematic->XreplaceCardModuleToSchematic (65527, 1, 8);
     schematic->XreplaceCardModuleToSchematic (65526, 2, 8);
     XDSPPhysicalIOCardComponent* in = nullptr;
@@ -324,13 +336,9 @@ TEST_F (XAuthoredDesignCompileTest, CardChannelsReachTheIOModuleRecords)
         ASSERT_NE (ModelFixtures::linkPoints (output, c, out, c + 5), nullptr);
     }
 
-    XDSPQueltoNetlist::Ptr netlist (new XDSPVarnelNetlist());
-    netlist->XinitializeNetlistHeader (7, 1);
-    juce::ReferenceCountedObjectPtr<XDSPQueltoPreset> preset (new XDSPVarnelPreset());
-    XDSPVarnel3rdPartyControlConfig config;
-    QueltoResultStatus status = QUELTO_RESULT_OK;
     juce::String message;
-    ASSERT_TRUE (schematic->XcompileSchematic (&device, netlist.get(), preset.get(), &config, status, message)) << message;
+    const auto netlist = compileFresh (message);
+    ASSERT_NE (netlist, nullptr) << message;
 
     // Each physical entry is the buffer of the card channel at the other end: the input card
     // in slot 1 numbers its channels from 0, the output card in slot 2 from 8.
@@ -339,7 +347,7 @@ TEST_F (XAuthoredDesignCompileTest, CardChannelsReachTheIOModuleRecords)
 
 TEST_F (XAuthoredDesignCompileTest, TheBuiltInActionTriggerRecallsItsPresetThroughTheCompile)
 {
-    schematic->numDSPCore = 1;
+    setFamily (QUELTO_DSP_VARNEL, 1);
     auto trigger = XObjectFactory::XcreateOwned<XDSPActionTriggerCompilableComponent> (65517, schematic.get());
     ASSERT_NE (trigger, nullptr);
     trigger->dspType = QUELTO_DSP_VARNEL;
@@ -352,13 +360,9 @@ TEST_F (XAuthoredDesignCompileTest, TheBuiltInActionTriggerRecallsItsPresetThrou
     schematic->XsetSystemComponent (XSchematicContainer::C_cpuSlot, std::move (trigger));
     place<XDSPIOModuleComponent> (116, 1);
 
-    XDSPQueltoNetlist::Ptr netlist (new XDSPVarnelNetlist());
-    netlist->XinitializeNetlistHeader (7, 1);
-    juce::ReferenceCountedObjectPtr<XDSPQueltoPreset> preset (new XDSPVarnelPreset());
-    XDSPVarnel3rdPartyControlConfig config;
-    QueltoResultStatus status = QUELTO_RESULT_OK;
     juce::String message;
-    ASSERT_TRUE (schematic->XcompileSchematic (&device, netlist.get(), preset.get(), &config, status, message)) << message;
+    const auto netlist = compileFresh (message);
+    ASSERT_NE (netlist, nullptr) << message;
 
     const auto* section = dynamic_cast<XDSPVarnelNetlist*> (netlist.get())->XgetActionTriggerSection();
     EXPECT_EQ (section[512], 0x01);
@@ -370,4 +374,30 @@ TEST_F (XAuthoredDesignCompileTest, TheBuiltInActionTriggerRecallsItsPresetThrou
 
     for (int i : { 0, 256, 768 })
         EXPECT_EQ (section[i], 0xFF) << i;
+}
+
+TEST_F (XAuthoredDesignCompileTest, LogicAndControlBuffersShareOneSpaceMarkedByBit15)
+{
+    // Logic input -> logic output on two channels, control input -> control output.
+    setFamily (QUELTO_DSP_VARNEL, 1);
+    auto* logicIn = place<XDSPIOModuleComponent> (118, 2);
+    auto* logicOut = place<XDSPIOModuleComponent> (119, 2);
+    auto* controlIn = place<XDSPIOModuleComponent> (122, 1);
+    auto* controlOut = place<XDSPIOModuleComponent> (123, 1);
+    ASSERT_TRUE (logicIn != nullptr && logicOut != nullptr && controlIn != nullptr && controlOut != nullptr);
+
+    for (int c = 0; c < 2; ++c)
+        ASSERT_NE (ModelFixtures::linkPoints (logicIn, c, logicOut, c), nullptr);
+
+    ASSERT_NE (ModelFixtures::linkPoints (controlIn, 0, controlOut, 0), nullptr);
+
+    juce::String message;
+    const auto netlist = compileFresh (message);
+    ASSERT_NE (netlist, nullptr) << message;
+
+    // Unlinked physical entries read the empty input (0x1000) and write the empty output
+    // (0x1001) buffer; the logic links take 0x1002 and 0x1003, the control link 0x1004; every
+    // entry carries bit 15.
+    EXPECT_EQ (recordWords (*netlist, 0), "118 2 2 0 36864 36866 36864 36867 122 1 1 0 36864 36868 "
+                                          "119 2 2 0 36866 36865 36867 36865 123 1 1 0 36868 36865");
 }
