@@ -1,4 +1,5 @@
 #include "dante/conmon/conmon_client_internal.h"
+#include "dante/conmon/conmon_domain.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +60,8 @@ namespace
             case DAPI_COMPONENT_EVENT_DOMAIN_CHANGING:
                 if (client->domain_state == CONMON_DOMAIN_STATE_ADHOC)
                     conmon_client_adhoc_on_domain_changing (client->adhoc);
+                else
+                    conmon_client_domain_on_domain_changing (client->domain);
 
                 clear_remote_state (client);
                 return;
@@ -68,17 +71,22 @@ namespace
                 const bool adhoc = dante_domain_uuid_equals (dapi_component_get_domain_uuid (component), &DANTE_DOMAIN_UUID_ADHOC);
                 conmon_channels_set_validate_interface_index (client->channels, adhoc);
                 conmon_client_adhoc_on_domain_changed (client->adhoc);
+                conmon_client_domain_on_domain_changed (client->domain);
                 conmon_channels_set_channel_enabled (client->channels, CONMON_CHANNEL_TYPE_SERIAL, adhoc);
                 conmon_channels_set_channel_enabled (client->channels, CONMON_CHANNEL_TYPE_VENDOR_BROADCAST, adhoc);
                 break;
             }
 
             case DAPI_COMPONENT_EVENT_DDM_CONNECTION_CHANGED:
-                // Without a Domain Manager back end only the clearing applies.
-                if (dapi_component_get_ddm_connection_state (component) != DAPI_DDM_CONNECTED && client->domain_state == CONMON_DOMAIN_STATE_MANAGED)
+            {
+                const bool up = dapi_component_get_ddm_connection_state (component) == DAPI_DDM_CONNECTED;
+                conmon_client_domain_on_ddm_connection (client->domain, up);
+
+                if (! up && client->domain_state == CONMON_DOMAIN_STATE_MANAGED)
                     clear_remote_state (client);
 
                 break;
+            }
 
             default:
                 break;
@@ -87,9 +95,9 @@ namespace
         update_domain_state (client);
     }
 
-    void on_recv_msg (const dapi_ddp_component__on_recv_msg*, void*)
+    void on_recv_msg (const dapi_ddp_component__on_recv_msg* record, void* context)
     {
-        // DDP messages belong to the Domain Manager back end, which this client does not have.
+        conmon_client_domain_on_recv_msg (static_cast<conmon_client*> (context)->domain, record);
     }
 
     void request_timer_fired (uint32_t, aud_timer_event* timer)
@@ -336,6 +344,12 @@ aud_error_t conmon_client_new_dapi (dapi* instance, const conmon_client_config* 
         return result;
     }
 
+    if (conmon_client_domain_new (client, &client->domain) != AUD_SUCCESS)
+    {
+        conmon_client_delete (client);
+        return AUD_ERR_NOMEMORY;
+    }
+
     update_domain_state (client);
     dapi_component_set_events_enable (client->component, 1);
     *out = client;
@@ -355,6 +369,7 @@ aud_error_t conmon_client_delete (conmon_client* client)
     if (client->request_timer != nullptr)
         aud_timer_event_remove (client->request_timer);
 
+    conmon_client_domain_delete (client->domain);
     std::free (client->requests);
     conmon_client_subscriptions_delete (client->rx_subscriptions);
     conmon_channels_delete (client->channels);
@@ -461,9 +476,8 @@ aud_error_t conmon_client_send_control_message (conmon_client* client, conmon_cl
         }
     }
 
-    // Requests in a managed domain go through the Domain Manager, which this client cannot reach.
     if (managed)
-        return AUD_ERR_INVALIDSTATE;
+        return conmon_client_domain_send_control_message (client->domain, callback, request_id, device_name, head_word, vendor_id, body, body_size, timeout);
 
     const aud_error_t result = conmon_client_adhoc_send_control_message (client->adhoc, callback, request_id, device_name, head_word, vendor_id, body,
                                                                         body_size, timeout);
@@ -511,10 +525,11 @@ aud_error_t conmon_client_register_monitoring_messages (conmon_client* client, c
         return AUD_SUCCESS;
     }
 
-    if (! use_local)
-        return AUD_ERR_INVALIDSTATE;
-
     const uint16_t port = handler != nullptr ? metering_port (client, channel_type) : 0;
+
+    if (! use_local)
+        return conmon_client_domain_register_monitoring_messages (client->domain, callback, request_id, channel_type, direction, port, handler != nullptr);
+
     const aud_error_t result = conmon_client_adhoc_register_monitoring_messages (client->adhoc, callback, request_id, channel_type, direction, port,
                                                                                 handler != nullptr);
     aud_log (conmon_client_log (client), AUD_LOGLEVEL_DEBUG, "%s: finished", function);
@@ -535,11 +550,13 @@ namespace
             return AUD_ERR_NOTINITIALISED;
         }
 
-        if (client->domain_state != CONMON_DOMAIN_STATE_ADHOC)
+        if (client->domain_state == CONMON_DOMAIN_STATE_UNSET)
             return AUD_ERR_INVALIDSTATE;
 
-        const aud_error_t result = conmon_client_adhoc_subscribe (client->adhoc, callback, request_id, channel_type, device_name,
-                                                                 subscribe ? metering_port (client, channel_type) : 0, subscribe);
+        const uint16_t port = subscribe ? metering_port (client, channel_type) : 0;
+        const aud_error_t result = client->domain_state == CONMON_DOMAIN_STATE_MANAGED
+                                     ? conmon_client_domain_subscribe (client->domain, callback, request_id, channel_type, device_name, port, subscribe)
+                                     : conmon_client_adhoc_subscribe (client->adhoc, callback, request_id, channel_type, device_name, port, subscribe);
         aud_log (conmon_client_log (client), AUD_LOGLEVEL_DEBUG, "%s: finished", function);
         return result;
     }
@@ -583,7 +600,7 @@ aud_error_t conmon_client_subscribe_global (conmon_client* client, conmon_client
         return AUD_SUCCESS;
 
     if (client->domain_state == CONMON_DOMAIN_STATE_MANAGED)
-        return AUD_ERR_INVALIDSTATE;
+        return conmon_client_domain_subscribe (client->domain, callback, request_id, channel_type, nullptr, 0, 1);
 
     const aud_error_t result = conmon_client_adhoc_subscribe (client->adhoc, callback, request_id, channel_type, nullptr, 0, 1);
     aud_log (conmon_client_log (client), AUD_LOGLEVEL_DEBUG, "%s: finished", function);

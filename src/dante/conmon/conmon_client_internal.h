@@ -36,6 +36,8 @@ struct conmon_client_adhoc
     conmon_client_local* local;
 };
 
+struct conmon_client_domain;
+
 struct conmon_client
 {
     aud_env* env;
@@ -46,6 +48,7 @@ struct conmon_client
     conmon_channels* channels;
     conmon_client_local* local;
     conmon_client_adhoc* adhoc;
+    conmon_client_domain* domain;  // the back end in a managed domain
     conmon_ipc_connect_response_data server;  // what the server told at connect and since
     aud_interface interfaces[CONMON_MAX_NETWORKS];
     uint32_t domain_state;

@@ -104,14 +104,7 @@ aud_error_t routing_domain_cancel_lookup (routing_domain* domain, uint32_t looku
 
 aud_error_t routing_domain_ddp_status_to_error (uint16_t status)
 {
-    switch (status)
-    {
-        case 2:
-        case 3: return AUD_ERR_INVALIDPARAMETER;
-        case 5: return AUD_ERR_INVALIDDATA;
-        case 6: return AUD_ERR_POLICY;
-        default: return AUD_ERR_SYSTEM;
-    }
+    return dapi_domain_lookup_refusal_to_error (status);
 }
 
 void routing_domain_handle_receive_msg (routing_domain* domain, const dapi_ddp_component__on_recv_msg* received)

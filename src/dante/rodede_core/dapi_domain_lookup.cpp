@@ -363,3 +363,15 @@ uint32_t dapi_domain_lookup_set_count (const dapi_domain_lookup_set* set)
 {
     return set != nullptr ? set->entries.count : 0;
 }
+
+aud_error_t dapi_domain_lookup_refusal_to_error (uint16_t status)
+{
+    switch (status)
+    {
+        case 2:
+        case 3: return AUD_ERR_INVALIDPARAMETER;
+        case 5: return AUD_ERR_INVALIDDATA;
+        case 6: return AUD_ERR_POLICY;
+        default: return AUD_ERR_SYSTEM;
+    }
+}

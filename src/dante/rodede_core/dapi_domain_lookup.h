@@ -65,5 +65,8 @@ aud_error_t dapi_domain_sdp_lookup_deregister_lookup (dapi_domain_sdp_lookup* se
 aud_error_t dapi_domain_sdp_lookup_send_deregister (dapi_domain_sdp_lookup* set, uint32_t lookup_id);
 aud_error_t dapi_domain_sdp_lookup_process_message (dapi_domain_sdp_lookup* set, const dapi_ddp_component__on_recv_msg* message);
 
+/** The error for a lookup the Domain Manager refused with the status. */
+aud_error_t dapi_domain_lookup_refusal_to_error (uint16_t status);
+
 /** The number of lookups registered in a set. */
 uint32_t dapi_domain_lookup_set_count (const dapi_domain_lookup_set* set);
