@@ -130,7 +130,7 @@ TEST_F (DanteDnssdBrowseTest, EverySixTypesIsAddedWithItsAdvertAndRemovedWhenItG
         db_browse_device* box = device ("stage-box");
         db_browse_channel* channel = box != nullptr ? db_browse_device_channel_with_id (box, 1) : nullptr;
         return box != nullptr && box->types.browse_types == (DB_BROWSE_TYPE_MEDIA_DEVICE | DB_BROWSE_TYPE_CONMON_DEVICE) && channel != nullptr
-            && channel->num_labels == 1 && device ("safe-box") != nullptr && device ("upgr-box") != nullptr && device ("via-box") != nullptr;
+            && channel->num_labels == 1 && std::string (channel->name) == "ch-one" && device ("safe-box") != nullptr && device ("upgr-box") != nullptr && device ("via-box") != nullptr;
     })) << capture->all();
 
     db_browse_device* box = device ("stage-box");
@@ -150,7 +150,8 @@ TEST_F (DanteDnssdBrowseTest, EverySixTypesIsAddedWithItsAdvertAndRemovedWhenItG
     EXPECT_EQ (box->types.networks[0], box->types.browse_types) << "everything was advertised on the pinned network";
     EXPECT_NE (std::string (box->host_name), "");
 
-    // The channel's own name comes from the advert with "default"; the other is a label of it.
+    // The channel's own name comes from the advert with "default" (whichever of the two resolves
+    // first); the other is a label of it.
     db_browse_channel* channel = db_browse_device_channel_with_id (box, 1);
     EXPECT_STREQ (channel->name, "ch-one");
     EXPECT_EQ (channel->formats.sample_rate, 48000u);
