@@ -9,6 +9,7 @@
 #include "dante/libs/lib_dante/byte_order.h"
 #include "dante/rodede_core/dapi_domain_lookup.h"
 
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <memory>
@@ -16,7 +17,7 @@
 #include <vector>
 #include <strings.h>
 
-namespace
+namespace conmon_domain_detail
 {
     constexpr uint16_t kOpConmonMonitoring2 = 0x2007;
 
@@ -36,6 +37,8 @@ namespace
         aud_utime deadline;
     };
 }
+
+using namespace conmon_domain_detail;
 
 struct conmon_client_domain
 {
@@ -215,7 +218,7 @@ namespace
             query.domain = *uuid;
 
         query.flags = 2;
-        std::strncpy (query.name, entry->name, sizeof query.name - 1);
+        std::snprintf (query.name, sizeof query.name, "%s", entry->name);
         const aud_error_t result = dapi_domain_lookup_register_lookup (domain->lookups, entry, lookup_on_device_record, lookup_on_closed, &query);
 
         if (result == AUD_SUCCESS)
@@ -433,7 +436,7 @@ aud_error_t conmon_client_domain_send_control_message (conmon_client_domain* dom
             return AUD_ERR_NOMEMORY;
 
         created->domain = domain;
-        std::strncpy (created->name, device_name, sizeof created->name - 1);
+        std::snprintf (created->name, sizeof created->name, "%s", device_name);
         const aud_error_t result = register_lookup (domain, created.get());
 
         if (result != AUD_SUCCESS)

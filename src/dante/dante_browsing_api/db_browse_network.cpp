@@ -139,13 +139,32 @@ namespace browse_network_impl
         std::free (sdp);
     }
 
+    /** The first device whose name is not below the name, case ignored (the devices are kept
+        in that order, so every advert finds its device in logarithmic time). */
+    uint32_t device_lower_bound (const db_browse_network* tree, const char* name)
+    {
+        uint32_t low = 0, high = tree->num_devices;
+
+        while (low < high)
+        {
+            const uint32_t middle = low + (high - low) / 2;
+
+            if (strcasecmp (tree->devices[middle]->name, name) < 0)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+
+        return low;
+    }
+
     int32_t find_device_index (const db_browse_network* tree, const char* name)
     {
-        for (uint32_t i = 0; name != nullptr && i < tree->num_devices; ++i)
-            if (std::strcmp (tree->devices[i]->name, name) == 0)
-                return (int32_t) i;
+        if (name == nullptr)
+            return -1;
 
-        return -1;
+        const uint32_t i = device_lower_bound (tree, name);
+        return i < tree->num_devices && std::strcmp (tree->devices[i]->name, name) == 0 ? (int32_t) i : -1;
     }
 
     /** Finds (case-insensitively) or creates a device. */
@@ -154,24 +173,13 @@ namespace browse_network_impl
         if (name == nullptr)
             return AUD_ERR_INVALIDPARAMETER;
 
-        uint32_t position = tree->num_devices;
+        const uint32_t position = device_lower_bound (tree, name);
 
-        for (uint32_t i = 0; i < tree->num_devices; ++i)
+        if (position < tree->num_devices && strcasecmp (tree->devices[position]->name, name) == 0)
         {
-            const int order = strcasecmp (tree->devices[i]->name, name);
-
-            if (order == 0)
-            {
-                *index = i;
-                *created = false;
-                return AUD_SUCCESS;
-            }
-
-            if (order > 0)
-            {
-                position = i;
-                break;
-            }
+            *index = position;
+            *created = false;
+            return AUD_SUCCESS;
         }
 
         if (! make_room (tree->devices, tree->num_devices, tree->device_capacity, kInitialDevices))

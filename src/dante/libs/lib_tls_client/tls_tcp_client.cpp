@@ -573,9 +573,9 @@ namespace Dante
 
 struct tls_tcp_client;
 
-namespace
+namespace Dante
 {
-    class EventListenerProxy : public Dante::ITlsTcpClientListener
+    class EventListenerProxy : public ITlsTcpClientListener
     {
     public:
         explicit EventListenerProxy (tls_tcp_client* h) : handle (h) {}
@@ -588,13 +588,13 @@ namespace
 struct tls_tcp_client
 {
     std::shared_ptr<Dante::TlsTcpClient> client;
-    std::shared_ptr<EventListenerProxy> proxy;
+    std::shared_ptr<Dante::EventListenerProxy> proxy;
     void* user = nullptr;
     tls_tcp_client_state_cb on_state = nullptr;
     tls_tcp_client_message_cb on_message = nullptr;
 };
 
-namespace
+namespace Dante
 {
     void EventListenerProxy::OnStateChanged (ClientState state)
     {
@@ -618,7 +618,7 @@ aud_error_t tls_tcp_client_new (aud_env*, uint32_t receive_sync, uint32_t send_s
     {
         auto handle = std::make_unique<tls_tcp_client>();
         handle->client = std::make_shared<Dante::TlsTcpClient> (receive_sync, send_sync);
-        handle->proxy = std::make_shared<EventListenerProxy> (handle.get());
+        handle->proxy = std::make_shared<Dante::EventListenerProxy> (handle.get());
         handle->client->impl->listener = handle->proxy;
         *out = handle.release();
         return AUD_SUCCESS;
