@@ -6,6 +6,7 @@
 #include "gui/toolkit/XLookAndFeel.h"
 #include "model/core/XConnectivityComponent.h"
 #include "model/core/XNamedComponent.h"
+#include "services/XLabelText.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
 
@@ -20,6 +21,41 @@ void XGUIModuleConnectivityComponent::xreopenEditorAfterShapeEdit (QueltoPropert
 
     if (opened)
         xsendRequest ([this] (XGUIComponentListener& l) { l.XguiComponentDoubleClickRequestHandler (this); });
+}
+
+void XGUIModuleConnectivityComponent::xsetModuleBoxLayout (int leastW, int leastH)
+{
+    leastWidth = minimumWidth = leastW;
+    leastHeight = minimumHeight = leastH;
+    maximumWidth = 300;
+    maximumHeight = 400;
+    extraHeight = 0;
+    inputLayoutMode = 3;
+    outputLayoutMode = 4;
+    firstPointOffsetX = 3;
+    firstPointOffsetY = 35;
+    pointSizeMode = 0;
+    namedViewPaintStyle = 1;
+}
+
+void XGUIModuleConnectivityComponent::xaddCopyAndDeleteItems (juce::PopupMenu& menu)
+{
+    constexpr int copyLabel = 87, deleteLabel = 89;
+    menu.addSeparator();
+    menu.addItem (C_copyItem, XLabelText::XgetLabel (copyLabel), XallowCopy());
+    menu.addItem (C_deleteItem, XLabelText::XgetLabel (deleteLabel), XallowDelete());
+}
+
+bool XGUIModuleConnectivityComponent::xperformCanvasItem (int itemID)
+{
+    switch (itemID)
+    {
+        case C_deleteItem:     xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentDeleteRequestHandler(); }); return true;
+        case C_copyItem:       xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentCopyRequestHandler(); }); return true;
+        case C_moveToTopItem:  xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentMoveToTopRequestHandler(); }); return true;
+        case C_moveToBackItem: xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentMoveToBackRequestHandler(); }); return true;
+        default:               return false;
+    }
 }
 
 void XGUIModuleConnectivityComponent::xpaintFeedbackBar (juce::Graphics& g)

@@ -142,7 +142,21 @@ public:
     // Properties that change a module's shape: its input, output and band counts.
     static constexpr QueltoPropertyID C_inputCountProperty = 10, C_outputCountProperty = 11, C_bandCountProperty = 12;
 
+    // Popup item IDs every module box uses alike.
+    static constexpr int C_deleteItem = 40, C_copyItem = 41, C_moveToTopItem = 42, C_moveToBackItem = 43;
+
 protected:
+    /** The layout every module box starts with: the least (and minimum) size given, at most
+        300 x 400, inputs down the left and outputs down the right edge from (3, 35) at a pitch
+        of 10, and the name in a bar across the top. */
+    void xsetModuleBoxLayout (int leastW, int leastH);
+
+    /** A separator, then "Copy" and "Delete", enabled as the box allows them. */
+    void xaddCopyAndDeleteItems (juce::PopupMenu& menu);
+
+    /** Sends the canvas the request of a copy, delete or restacking item; false for other IDs. */
+    bool xperformCanvasItem (int itemID);
+
     /** After the model took a new shape, an open editor of the module is opened afresh (the
         canvas is asked whether one is open, then sent the double click). */
     void xreopenEditorAfterShapeEdit (QueltoPropertyID property);

@@ -27,7 +27,7 @@ namespace XGUIDSPModuleRows
     // Labels.
     constexpr int savePresetLabel = 241, removeFromPresetLabel = 242, copyParametersLabel = 243, pasteParametersLabel = 244,
                   resetParametersLabel = 245, newPresetLabel = 299, removeThirdPartyLabel = 505, itemsLabel = 506,
-                  exportLabel = 737, importLabel = 738, copyLabel = 87, deleteLabel = 89, moveToTopLabel = 438,
+                  exportLabel = 737, importLabel = 738, moveToTopLabel = 438,
                   moveToBackLabel = 439, selectCoefficientFileLabel = 847, noPhysicalIOLabel = 240, activePhysicalIOLabel = 441;
 
     // Messages.
@@ -69,18 +69,8 @@ namespace XGUIDSPModuleDetail
 XGUIDSPModuleComponent::XGUIDSPModuleComponent (XComponent* m)
     : XGUIModuleConnectivityComponent (m)
 {
-    leastWidth = minimumWidth = 100;
-    leastHeight = minimumHeight = 50;
-    maximumWidth = 300;
-    maximumHeight = 400;
-    extraHeight = 0;
-    inputLayoutMode = 3;
-    outputLayoutMode = 4;
-    firstPointOffsetX = 3;
-    firstPointOffsetY = 35;
-    pointSizeMode = 0;
+    xsetModuleBoxLayout (100, 50);
     physicalInputCount = physicalOutputCount = 0;
-    namedViewPaintStyle = 1;
 }
 
 XGUIDSPModuleComponent::~XGUIDSPModuleComponent()
@@ -253,9 +243,7 @@ bool XGUIDSPModuleComponent::XpreparePopup (juce::PopupMenu* menu)
 
     if (editFlag)
     {
-        menu->addSeparator();
-        menu->addItem (C_copyItem, XLabelText::XgetLabel (copyLabel), XallowCopy());
-        menu->addItem (C_deleteItem, XLabelText::XgetLabel (deleteLabel), XallowDelete());
+        xaddCopyAndDeleteItems (*menu);
         menu->addSeparator();
         menu->addItem (C_moveToTopItem, XLabelText::XgetLabel (moveToTopLabel));
         menu->addItem (C_moveToBackItem, XLabelText::XgetLabel (moveToBackLabel));
@@ -268,14 +256,8 @@ void XGUIDSPModuleComponent::XperformPopupAction (int itemID)
 {
     using namespace XGUIDSPModuleRows;
 
-    switch (itemID)
-    {
-        case C_deleteItem:     xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentDeleteRequestHandler(); }); return;
-        case C_copyItem:       xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentCopyRequestHandler(); }); return;
-        case C_moveToTopItem:  xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentMoveToTopRequestHandler(); }); return;
-        case C_moveToBackItem: xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentMoveToBackRequestHandler(); }); return;
-        default: break;
-    }
+    if (xperformCanvasItem (itemID))
+        return;
 
     auto* module = xgetDSPModule();
 

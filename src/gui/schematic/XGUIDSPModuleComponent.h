@@ -44,7 +44,6 @@ public:
     int dspDeviceType = 0;
 
     // Popup item IDs.
-    static constexpr int C_deleteItem = 40, C_copyItem = 41, C_moveToTopItem = 42, C_moveToBackItem = 43;
     static constexpr int C_removeFromCurrentPresetItem = 80, C_removeThirdPartyItem = 81, C_copyParametersItem = 82,
                          C_pasteParametersItem = 83, C_resetParametersItem = 84, C_exportItem = 85, C_importItem = 86;
     static constexpr int C_firstPresetItem = 200, C_newPresetItem = 401;

@@ -13,16 +13,8 @@ namespace XGUISystemComponentRows
 XGUISystemComponent::XGUISystemComponent (XComponent* m)
     : XGUIModuleConnectivityComponent (m)
 {
-    leastWidth = minimumWidth = 80;
-    leastHeight = minimumHeight = 60;
-    maximumWidth = 300;
+    xsetModuleBoxLayout (80, 60);
     maximumHeight = 500;
-    namedViewPaintStyle = 1;
-    inputLayoutMode = 3;
-    outputLayoutMode = 4;
-    firstPointOffsetX = 3;
-    firstPointOffsetY = 35;
-    pointSizeMode = 0;
 }
 
 void XGUISystemComponent::XobjectInitialize()

@@ -1,5 +1,7 @@
 #include "gui/schematic/XSchematicViewRegistration.h"
 
+#include "gui/schematic/XGUICTLIO.h"
+#include "gui/schematic/XGUICTLModuleComponent.h"
 #include "gui/schematic/XGUIDSPIO.h"
 #include "gui/schematic/XGUIDSPModuleComponent.h"
 #include "gui/schematic/XGUISystemComponent.h"
@@ -40,6 +42,17 @@ void XregisterSchematicViews()
     registerView<XGUIDSPLocalAudioLink> ("XGUIDSPLocalAudioLink");
     registerView<XGUIDSPLocalLogicLink> ("XGUIDSPLocalLogicLink");
     registerView<XGUIDSPLocalControlLink> ("XGUIDSPLocalControlLink");
+    registerView<XGUICTLModuleComponent> ("XGUICTLModuleComponent");
+    registerView<XGUICTLIOModuleComponent> ("XGUICTLIOModuleComponent");
+    registerView<XGUICTLFeedbackModuleComponent> ("XGUICTLFeedbackModuleComponent");
+    registerView<XGUICTLIO> ("XGUICTLIO");
+    registerView<XGUICTLLogicIO> ("XGUICTLLogicIO");
+    registerView<XGUICTLNumericIO> ("XGUICTLNumericIO");
+    registerView<XGUICTLByteStreamIO> ("XGUICTLByteStreamIO");
+    registerView<XGUICTLLink> ("XGUICTLLink");
+    registerView<XGUICTLLogicLink> ("XGUICTLLogicLink");
+    registerView<XGUICTLNumericLink> ("XGUICTLNumericLink");
+    registerView<XGUICTLByteStreamLink> ("XGUICTLByteStreamLink");
     registerView<XGUISystemComponent> ("XGUISystemComponent");
     registerView<XGUISystemIO> ("XGUISystemIO");
     registerView<XGUISystemAudioIO> ("XGUISystemAudioIO");
