@@ -130,6 +130,9 @@ public:
     static juce::Array<XGUIIO*> C_draggingDestPoints;
 
 protected:
+    /** Calls every point listener (the holding box), last registered first. */
+    void xsendIORequest (const std::function<void (XGUIIOListener&)>& request);
+
     /** The colour a pin family fills its shape with, by the precedence every family uses. */
     juce::Colour xpinColour (juce::Colour plain, juce::Colour connected) const;
 
@@ -152,6 +155,5 @@ private:
     /** The point view of the target's component at the target's index plus the offset, on the
         target's side; null when out of range. */
     XGUIIO* xdestinationFor (int offset, bool& refused);
-    void xsendIORequest (const std::function<void (XGUIIOListener&)>& request);
     void xclearDropHighlights();
 };

@@ -5,6 +5,7 @@
 #include "gui/schematic/XGUIDSPIO.h"
 #include "gui/schematic/XGUIDSPModuleComponent.h"
 #include "gui/schematic/XGUISystemComponent.h"
+#include "gui/schematic/XGUISystemDanteConnectionDetail.h"
 #include "gui/schematic/XGUISystemIO.h"
 #include "model/core/XObjectFactory.h"
 
@@ -68,4 +69,6 @@ void XregisterSchematicViews()
     registerView<XGUISystemUSBIO> ("XGUISystemUSBIO");
     registerView<XGUISystemLink> ("XGUISystemLink");
     registerView<XGUISystemNetworkLink> ("XGUISystemNetworkLink");
+    registerView<XGUISystemDanteConnectionDetailIO> ("XGUISystemDanteConnectionDetailIO");
+    registerView<XGUISystemDanteConnectionDetailLink> ("XGUISystemDanteConnectionDetailLink");
 }

@@ -1,0 +1,359 @@
+#include "model/devices/DeviceFixtures.h"
+
+#include "gui/editors/XBaseEditor.h"
+#include "gui/schematic/SchematicFixtures.h"
+#include "gui/schematic/XGUIConstant.h"
+#include "gui/schematic/XGUISystemDanteConnectionDetail.h"
+#include "gui/toolkit/XMouseMoveEventFilter.h"
+#include "model/project/XDanteConnectionDetailContainer.h"
+#include "model/project/XSystemIO.h"
+#include "model/project/XSystemLink.h"
+
+namespace DanteDetailViews
+{
+    /** The box of a device in the detail grid: receive rows down the left, transmit columns
+        along the top, as the Dante view lays them out. */
+    class GridBox : public XGUIConnectivityComponent
+    {
+    public:
+        explicit GridBox (XComponent* model) : XGUIConnectivityComponent (model)
+        {
+            inputLayoutMode = outputLayoutMode = 5;
+            pointSizeMode = XGUISystemDanteConnectionDetailIO::C_grid;
+            firstPointOffsetX = 20;
+            firstPointOffsetY = 20;
+            minimumWidth = maximumWidth = 200;
+            minimumHeight = maximumHeight = 200;
+        }
+    };
+
+    /** A canvas that answers the grid's look-ups with what the test says is under a position. */
+    class LocatingEditor : public XBaseEditor
+    {
+    public:
+        using XBaseEditor::XBaseEditor;
+
+        void XguiComponentDanteLocateIOObjectRequestHandler (XBaseObject*, int x, int y, XBaseObject*& found) override
+        {
+            asked.add ({ x, y });
+            found = locate ? locate (x, y) : nullptr;
+        }
+
+        std::function<XBaseObject* (int, int)> locate;
+        juce::Array<juce::Point<int>> asked;
+    };
+
+    using Unit = DeviceFixtures::RecordingDanteUnit<>;
+}
+
+using namespace DanteDetailViews;
+
+class XGUIDanteConnectionDetailTest : public DeviceFixtures::DeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        DeviceFixtures::DeviceTest::SetUp();
+        XGUIConstant::XinitializeConstant();
+        previousBox = XObjectFactory::XregisterClass ("XDVDanteDetailGUIComponent", [] (const void* data) -> XBaseObject*
+        {
+            return new GridBox (dynamic_cast<XComponent*> (static_cast<XBaseObject*> (const_cast<void*> (data))));
+        });
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        container.reset();
+        XObjectFactory::XregisterClass ("XDVDanteDetailGUIComponent", previousBox);
+        XMouseMoveEventFilter::XdeleteInstance();
+        XGUIConstant::XreleaseConstant();
+        DeviceFixtures::DeviceTest::TearDown();
+    }
+
+    /** A detail device with a live unit (or none) at a place on the grid. */
+    XDanteConnectionDetailDevice* addDevice (juce::uint64 id, const juce::String& name, int x, juce::uint64 rate, bool withUnit = true)
+    {
+        Unit* unit = nullptr;
+
+        if (withUnit)
+        {
+            unit = addUnit<Unit> (id, true, name);
+            unit->report (2, 2, {}, { name + " tx1", name + " tx2" });
+            unit->danteState.deviceName = name;
+            unit->danteState.samplingRate = rate;
+            units.add (unit);
+        }
+
+        auto device = std::make_unique<XDanteConnectionDetailDevice> (unit);
+        device->objectID = 702000;
+        device->parent = container->XgetContainerObject();
+        device->XobjectInitialize();
+        device->viewObjectID = 420001;
+        device->XsetNumOfDanteInputOutput (-1, 2, 2);
+        device->XsetName (name);
+        device->x = x;
+        device->y = 100;
+        device->width = device->height = 200;
+        auto* placed = device.get();
+        container->XaddChild (device.release());
+        return placed;
+    }
+
+    void openEditor()
+    {
+        container->containerWidth = 2000;
+        container->containerHeight = 1000;
+        editor = std::make_unique<LocatingEditor> (container.get());
+        editor->setSize (2000, 1000);
+        editor->XinstantiateContainerGUIComponent();
+    }
+
+    XGUIConnectivityComponent* boxOf (XBaseObject* device) { return dynamic_cast<XGUIConnectivityComponent*> (editor->XgetChildComponent (device->componentID)); }
+    XGUISystemDanteConnectionDetailIO* receiveBar (XBaseObject* device, int i)  { return dynamic_cast<XGUISystemDanteConnectionDetailIO*> (boxOf (device)->inputPoints[i]); }
+    XGUISystemDanteConnectionDetailIO* transmitBar (XBaseObject* device, int i) { return dynamic_cast<XGUISystemDanteConnectionDetailIO*> (boxOf (device)->outputPoints[i]); }
+
+    static XSystemDanteConnectionDetailIO* channel (XGUIIO* view) { return dynamic_cast<XSystemDanteConnectionDetailIO*> (view->model); }
+
+    /** A press on a view at a local position with the buttons. */
+    static void press (juce::Component& view, juce::ModifierKeys mods = SchematicFixtures::leftButton)
+    {
+        view.mouseDown (SchematicFixtures::mouseEvent (view, { 3.0f, 3.0f }, mods, { 3.0f, 3.0f }));
+    }
+
+    std::unique_ptr<XDanteConnectionDetailContainer> container { std::make_unique<XDanteConnectionDetailContainer>() };
+    std::unique_ptr<LocatingEditor> editor;
+    juce::Array<Unit*> units;
+    XObjectFactory::XCreator previousBox;
+};
+
+TEST_F (XGUIDanteConnectionDetailTest, APressInTheGridSubscribesAfterTheSamplingRateCheck)
+{
+    struct Case { juce::uint64 transmitRate, receiveRate; bool receiverHasUnit; bool sent; int pendingAfter; };
+    const Case cases[] = {
+        { 48000, 48000, true,  true,  -2 },   // -2: the transmit column's x
+        { 0,     96000, true,  true,  -2 },   // a rate of 0 skips the check
+        { 48000, 96000, true,  false, -1 },   // mismatch: nothing sent, square removed
+        { 48000, 48000, false, false, -2 },   // no receiving unit: the square stays
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.transmitRate) + " " + juce::String (c.receiveRate) + (c.receiverHasUnit ? "" : " no unit"));
+        editor.reset();
+        container = std::make_unique<XDanteConnectionDetailContainer>();
+        units.clear();
+        XPhysicalDeviceManager::XdeleteInstance();
+        clearLog();
+        boxes.requests.clear();
+
+        auto* amp = addDevice (1, "Amp", 100, c.transmitRate);
+        auto* mixer = addDevice (2, "Mixer", 500, c.receiveRate, c.receiverHasUnit);
+        openEditor();
+
+        auto* row = receiveBar (mixer, 1);
+        auto* column = transmitBar (amp, 0);
+        ASSERT_NE (row, nullptr);
+        ASSERT_NE (column, nullptr);
+        EXPECT_EQ (row->layoutOrientation, XGUISystemDanteConnectionDetailIO::C_grid);
+        editor->locate = [column] (int, int) { return column; };
+        press (*row);
+
+        // The canvas is asked at the press position on the canvas.
+        ASSERT_EQ (editor->asked.size(), 1);
+        EXPECT_EQ (editor->asked[0], juce::Point<int> (boxOf (mixer)->x + row->x + 3, boxOf (mixer)->y + row->y + 3));
+
+        const int expectedPending = c.pendingAfter == -2 ? column->x : -1;
+        EXPECT_EQ (channel (row)->pendingSubscriptionMarker, expectedPending);
+        EXPECT_EQ (row->pendingSquare != nullptr, expectedPending >= 1);
+
+        if (c.receiverHasUnit)
+            EXPECT_EQ (units.getLast()->calls, c.sent ? juce::StringArray { "connect 1 Amp Amp tx1" } : juce::StringArray());
+
+        if (c.sent || ! c.receiverHasUnit)
+            EXPECT_TRUE (boxes.requests.empty());
+        else
+        {
+            EXPECT_EQ (countLog ("XGUISystemDanteConnectionDetailIO::XhandleDropItem: mismatch on sampling rate :48000->96000"), 1);
+            ASSERT_EQ (boxes.requests.size(), 1u);
+            EXPECT_EQ (boxes.requests[0].kind, XMessageBoxRequest::Kind::warning);
+            EXPECT_TRUE (boxes.requests[0].message.endsWith ("48000 -- 96000")) << boxes.requests[0].message;
+            EXPECT_EQ (channel (column)->pendingSubscriptionMarker, -1);
+        }
+    }
+}
+
+TEST_F (XGUIDanteConnectionDetailTest, PressesAndDropsThatFindNoChannelDoNothing)
+{
+    auto* amp = addDevice (1, "Amp", 100, 48000);
+    auto* mixer = addDevice (2, "Mixer", 500, 48000);
+    openEditor();
+    auto* row = receiveBar (mixer, 0);
+
+    // Between two columns: the canvas finds nothing.
+    press (*row);
+    EXPECT_EQ (editor->asked.size(), 1);
+    EXPECT_EQ (channel (row)->pendingSubscriptionMarker, -1);
+    EXPECT_TRUE (units[1]->calls.isEmpty());
+
+    // A point that is not a channel view.
+    XGUIIO stranger (nullptr);
+    row->XhandleDropItem (&stranger);
+    EXPECT_EQ (countLog ("XGUISystemDanteConnectionDetailIO::XhandleDropItem: Invalid IO point"), 1);
+
+    // A channel that belongs to no device.
+    XSystemDanteConnectionDetailIO loose;
+    loose.direction = 1;
+    XGUISystemDanteConnectionDetailIO looseView (&loose);
+    row->XhandleDropItem (&looseView);
+    EXPECT_EQ (countLog ("Error obtaining IO information. Dante Config Abort!"), 1);
+    EXPECT_TRUE (units[1]->calls.isEmpty());
+    juce::ignoreUnused (amp);
+}
+
+TEST_F (XGUIDanteConnectionDetailTest, LabelsAcceptOneSubscriptionShowItAndLeaveLinksToTheGrid)
+{
+    auto* amp = addDevice (1, "Amp", 100, 48000);
+    auto* mixer = addDevice (2, "Mixer", 500, 48000);
+
+    auto label = [] (RUZ* point, int orientation)
+    {
+        auto view = std::unique_ptr<XGUISystemDanteConnectionDetailIO> (dynamic_cast<XGUISystemDanteConnectionDetailIO*> (
+            XBaseObject::XcreateObject (501112, nullptr, point)));
+        view->layoutOrientation = orientation;
+        view->XobtainDataFromModel();
+        return view;
+    };
+
+    auto transmit = label (amp->outputPoints[0], XGUISystemDanteConnectionDetailIO::C_transmitLabel);
+    auto receive = label (mixer->inputPoints[0], XGUISystemDanteConnectionDetailIO::C_receiveLabel);
+    ASSERT_NE (transmit, nullptr);
+    ASSERT_NE (receive, nullptr);
+
+    EXPECT_TRUE (receive->XisDropOkay (amp->outputPoints[0]));
+    receive->RUZAddDanteConnectionName ("Amp tx1@Amp");
+    receive->RUZAddDanteConnectionName ("Amp tx2@Amp");
+    EXPECT_EQ (receive->getTooltip(), "Amp tx1@Amp\nAmp tx2@Amp");
+    EXPECT_EQ (transmit->getTooltip(), "");
+    EXPECT_FALSE (receive->XisDropOkay (amp->outputPoints[0]));
+    EXPECT_TRUE (transmit->XisDropOkay (mixer->inputPoints[0]));
+
+    // A subscribed receive label carries the grey arrow; hovered in the grid, labels turn red.
+    receive->setSize (20, 12);
+    receive->width = 20;
+    receive->height = 12;
+    EXPECT_TRUE (TestImages::hasColour (TestImages::paintInto (20, 12, [&] (juce::Graphics& g) { receive->paint (g); }), juce::Colours::lightgrey));
+    receive->RUZClearDanteConnectionName();
+    EXPECT_EQ (receive->getTooltip(), "");
+    EXPECT_TRUE (receive->XisDropOkay (amp->outputPoints[0]));
+
+    const auto image = [&transmit] { return TestImages::paintInto (transmit->width, transmit->height, [&] (juce::Graphics& g) { transmit->paint (g); }); };
+    EXPECT_FALSE (TestImages::hasColour (image(), juce::Colours::red));
+    XGUISystemDanteConnectionDetailIO::XsetHover (amp->outputPoints[0], true);
+    EXPECT_TRUE (TestImages::hasColour (image(), juce::Colours::red));
+    XGUISystemDanteConnectionDetailIO::XsetHover (amp->outputPoints[0], false);
+
+    // Labels build no subscription views: those live in the grid.
+    XSystemDanteConnectionDetailLink link;
+    transmit->RUZNewOutputSourceLinkCreatedHandler (&link, amp->componentID, 0, mixer->componentID, 0);
+    EXPECT_TRUE (transmit->outputLinks.isEmpty());
+}
+
+TEST_F (XGUIDanteConnectionDetailTest, ASubscriptionIsASquareAtTheCrossingThatAClickAsksToDrop)
+{
+    using C = XGUIConstant;
+    auto* amp = addDevice (1, "Amp", 100, 48000);
+    auto* mixer = addDevice (2, "Mixer", 500, 48000);
+    openEditor();
+
+    // A pending subscription, then the units report it and the container makes the link.
+    auto* row = receiveBar (mixer, 1);
+    auto* column = transmitBar (amp, 0);
+    editor->locate = [column] (int, int) { return column; };
+    press (*row);
+    ASSERT_NE (row->pendingSquare, nullptr);
+
+    ASSERT_NE (amp->outputPoints[0]->XcreateNewOutputLink (amp->componentID, 0, mixer->componentID, 1), nullptr);
+    ASSERT_EQ (column->outputLinks.size(), 1);
+    auto* square = dynamic_cast<XGUISystemDanteConnectionDetailLink*> (column->outputLinks[0]);
+    ASSERT_NE (square, nullptr);
+    EXPECT_EQ (row->pendingSquare, nullptr);
+    EXPECT_EQ (channel (row)->pendingSubscriptionMarker, -1);
+
+    const auto bounds = square->getPath().getBounds().toNearestInt();
+    EXPECT_EQ (bounds, juce::Rectangle<int> (boxOf (amp)->x + column->x, boxOf (mixer)->y + row->y, 12, 12));
+    EXPECT_EQ (square->getFill().colour, C::C_danteConnectionLinkColour);
+    EXPECT_TRUE (square->hitTest (0, 0));
+
+    // Hovering the square lights both channels.
+    square->mouseEnter (SchematicFixtures::mouseEvent (*square, {}, {}, {}));
+    EXPECT_TRUE (channel (column)->highlighted);
+    EXPECT_TRUE (channel (row)->highlighted);
+    square->mouseExit (SchematicFixtures::mouseEvent (*square, {}, {}, {}));
+    EXPECT_FALSE (channel (column)->highlighted);
+    EXPECT_FALSE (channel (row)->highlighted);
+
+    // A right click does nothing; a left click asks the receiving unit and shows it pending.
+    units[1]->calls.clear();
+    auto release = [square] (juce::ModifierKeys mods) { square->mouseUp (SchematicFixtures::mouseEvent (*square, { 2.0f, 2.0f }, mods, { 2.0f, 2.0f })); };
+    release (SchematicFixtures::rightButton);
+    EXPECT_TRUE (units[1]->calls.isEmpty());
+    release (SchematicFixtures::leftButton);
+    EXPECT_EQ (units[1]->calls, (juce::StringArray { "clear 1" }));
+    EXPECT_EQ (dynamic_cast<XSystemDanteConnectionDetailLink*> (square->model)->removalPending, 1);
+    EXPECT_EQ (square->getFill().colour, C::C_danteConnectionLinkInProgressColour);
+
+    // Selecting the whole square shows the selection colour.
+    for (int i = 0; i < square->cornerCount; ++i)
+        square->cornerSelected[i] = true;
+
+    square->XsetSelectState (true);
+    EXPECT_EQ (square->getFill().colour, C::C_highlightedLinkColour);
+    EXPECT_EQ (square->getStrokeType().getStrokeThickness(), 4.0f);
+    square->XsetSelectState (false);
+    EXPECT_EQ (square->getFill().colour, C::C_networkLinkColour);
+    EXPECT_EQ (square->getStrokeType().getStrokeThickness(), 1.0f);
+}
+
+TEST_F (XGUIDanteConnectionDetailTest, HoveringTheGridFollowsTheMouseThroughTheFilterAndEndsOnExit)
+{
+    auto* amp = addDevice (1, "Amp", 100, 48000);
+    auto* mixer = addDevice (2, "Mixer", 500, 48000);
+    openEditor();
+    auto* row = receiveBar (mixer, 0);
+    auto* first = transmitBar (amp, 0);
+    auto* second = transmitBar (amp, 1);
+    XBaseObject* under = first;
+    editor->locate = [&under] (int, int) { return under; };
+
+    row->mouseEnter (SchematicFixtures::mouseEvent (*row, { 5.0f, 5.0f }, {}, { 5.0f, 5.0f }));
+    EXPECT_TRUE (channel (row)->highlighted);
+    EXPECT_TRUE (channel (first)->highlighted);
+    EXPECT_EQ (row->hoveredPoint.getComponent(), first);
+
+    // Moves are posted to the filter, which delivers the last one.
+    row->mouseMove (SchematicFixtures::mouseEvent (*row, { 30.0f, 5.0f }, {}, { 30.0f, 5.0f }));
+    EXPECT_TRUE (XMouseMoveEventFilter::XgetInstance()->XisEventPending());
+    under = second;
+    XMouseMoveEventFilter::XgetInstance()->timerCallback();
+    EXPECT_FALSE (channel (first)->highlighted);
+    EXPECT_TRUE (channel (second)->highlighted);
+
+    under = nullptr;
+    row->XmouseFilterEventHandler (QUELTO_MOUSE_EVENT_MOVE_RESIZE, 1, 1, 0, 0);
+    EXPECT_FALSE (channel (second)->highlighted);
+    EXPECT_EQ (row->hoveredPoint.getComponent(), nullptr);
+
+    // Leaving cancels the pending move and clears every flag.
+    under = first;
+    row->XmouseFilterEventHandler (QUELTO_MOUSE_EVENT_MOVE_RESIZE, 1, 1, 0, 0);
+    row->mouseMove (SchematicFixtures::mouseEvent (*row, { 30.0f, 5.0f }, {}, { 30.0f, 5.0f }));
+    row->mouseExit (SchematicFixtures::mouseEvent (*row, { 30.0f, 5.0f }, {}, { 30.0f, 5.0f }));
+    EXPECT_FALSE (XMouseMoveEventFilter::XgetInstance()->XisEventPending());
+    EXPECT_FALSE (channel (row)->highlighted);
+    EXPECT_FALSE (channel (first)->highlighted);
+
+    // A hovered channel whose view goes away is forgotten, not called.
+    row->mouseEnter (SchematicFixtures::mouseEvent (*row, { 5.0f, 5.0f }, {}, { 5.0f, 5.0f }));
+    editor.reset();
+}
