@@ -118,6 +118,23 @@ void XGUISystemDanteConnectionDetailIO::XobtainDataFromModel()
     XGUIIO::XobtainDataFromModel();
 }
 
+void XGUISystemDanteConnectionDetailIO::XinstantiateGUIChildObject()
+{
+    if (layoutOrientation == C_grid)
+    {
+        XGUIIO::XinstantiateGUIChildObject();
+        return;
+    }
+
+    auto built = outputLinks;
+    built.addArray (inOutSourceLinks);
+    outputLinks.clear();
+    inOutSourceLinks.clear();
+
+    for (auto* link : built)
+        delete link;
+}
+
 bool XGUISystemDanteConnectionDetailIO::XisDropOkay (const RUZ* other)
 {
     if (! XGUIIO::XisDropOkay (other))

@@ -22,6 +22,10 @@ public:
     static constexpr int C_transmitLabel = 1, C_receiveLabel = 2, C_grid = 3;
 
     void XobtainDataFromModel() override;
+
+    /** Subscription views belong to the grid: a label drops those its initialisation built. */
+    void XinstantiateGUIChildObject() override;
+
     bool XisDropOkay (const RUZ* other) override;
 
     /** Asks the receiving device's unit to subscribe to the transmit channel, after the

@@ -19,12 +19,15 @@ namespace DanteDetailViews
         explicit GridBox (XComponent* model) : XGUIConnectivityComponent (model)
         {
             inputLayoutMode = outputLayoutMode = 5;
-            pointSizeMode = XGUISystemDanteConnectionDetailIO::C_grid;
+            pointSizeMode = nextMode;
             firstPointOffsetX = 20;
             firstPointOffsetY = 20;
             minimumWidth = maximumWidth = 200;
             minimumHeight = maximumHeight = 200;
         }
+
+        /** The point size mode of boxes made next: the grid, or a label strip. */
+        static inline int nextMode = XGUISystemDanteConnectionDetailIO::C_grid;
     };
 
     /** A canvas that answers the grid's look-ups with what the test says is under a position. */
@@ -66,6 +69,7 @@ protected:
         editor.reset();
         container.reset();
         XObjectFactory::XregisterClass ("XDVDanteDetailGUIComponent", previousBox);
+        GridBox::nextMode = XGUISystemDanteConnectionDetailIO::C_grid;
         XMouseMoveEventFilter::XdeleteInstance();
         XGUIConstant::XreleaseConstant();
         DeviceFixtures::DeviceTest::TearDown();
@@ -253,10 +257,23 @@ TEST_F (XGUIDanteConnectionDetailTest, LabelsAcceptOneSubscriptionShowItAndLeave
     EXPECT_TRUE (TestImages::hasColour (image(), juce::Colours::red));
     XGUISystemDanteConnectionDetailIO::XsetHover (amp->outputPoints[0], false);
 
-    // Labels build no subscription views: those live in the grid.
+    // Labels build no subscription views, neither for a new subscription nor for those that
+    // existed when the strip was opened: those live in the grid.
     XSystemDanteConnectionDetailLink link;
     transmit->RUZNewOutputSourceLinkCreatedHandler (&link, amp->componentID, 0, mixer->componentID, 0);
     EXPECT_TRUE (transmit->outputLinks.isEmpty());
+
+    ASSERT_NE (amp->outputPoints[1]->XcreateNewOutputLink (amp->componentID, 1, mixer->componentID, 1), nullptr);
+    GridBox::nextMode = XGUISystemDanteConnectionDetailIO::C_transmitLabel;
+    openEditor();
+    auto* strip = transmitBar (amp, 1);
+    ASSERT_NE (strip, nullptr);
+    EXPECT_EQ (strip->layoutOrientation, XGUISystemDanteConnectionDetailIO::C_transmitLabel);
+    EXPECT_TRUE (strip->outputLinks.isEmpty());
+
+    GridBox::nextMode = XGUISystemDanteConnectionDetailIO::C_grid;
+    openEditor();
+    EXPECT_EQ (transmitBar (amp, 1)->outputLinks.size(), 1);
 }
 
 TEST_F (XGUIDanteConnectionDetailTest, ASubscriptionIsASquareAtTheCrossingThatAClickAsksToDrop)
