@@ -308,4 +308,11 @@ TEST_F (DanteDomainManagerLinkTest, RefusedHandshakeAndRefusedLoginsEndInError)
     }
 
     EXPECT_TRUE (capture->contains ("cURL error:", AUD_LOGLEVEL_ERROR));
+
+    // An answer longer than 64 KiB is not read into memory: malformed.
+    g_events.clear();
+    ASSERT_EQ (dante_domain_handler_start_identification (handler, (https.url() + "/huge").c_str()), AUD_SUCCESS);
+    ASSERT_TRUE (host->runUntil ([&] { return dante_domain_handler_get_internal_state (handler) == DDH_ERROR; }, 8000));
+    ASSERT_FALSE (g_events.empty());
+    EXPECT_EQ (g_events.back().error, AUD_ERR_INVALIDDATA);
 }
