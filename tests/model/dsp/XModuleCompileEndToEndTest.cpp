@@ -374,6 +374,17 @@ TEST_F (XAuthoredDesignCompileTest, TheBuiltInActionTriggerRecallsItsPresetThrou
 
     for (int i : { 0, 256, 768 })
         EXPECT_EQ (section[i], 0xFF) << i;
+
+    // The settings are saved with the design: read back, it fills the same section.
+    const auto file = folder.child ("trigger.xml");
+    ASSERT_TRUE (schematic->XsaveSchematicXML (file, true));
+    schematic = make<XSchematicContainer> (schematicID, project.get());
+    ASSERT_TRUE (schematic->XloadSchematicXML (file));
+    setFamily (QUELTO_DSP_VARNEL, 1);
+    const auto reloaded = compileFresh (message);
+    ASSERT_NE (reloaded, nullptr) << message;
+    const auto* again = dynamic_cast<XDSPVarnelNetlist*> (reloaded.get())->XgetActionTriggerSection();
+    EXPECT_EQ (0, memcmp (section, again, 64 * 256));
 }
 
 TEST_F (XAuthoredDesignCompileTest, LogicAndControlBuffersShareOneSpaceMarkedByBit15)
