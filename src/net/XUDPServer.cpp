@@ -248,50 +248,65 @@ void XUDPServer::xrefillProcessor (XUDPProcessor& processor)
 
 void XUDPServer::XtimerCallback()
 {
-    const juce::ScopedLock lock (serverLock);
+    juce::Array<XUDPProcessor*> retired;
 
-    for (auto* processor : juce::Array<XUDPProcessor*> (processors))
     {
+        const juce::ScopedLock lock (serverLock);
+
+        for (auto* processor : juce::Array<XUDPProcessor*> (processors))
         {
-            const juce::ScopedLock processorLock (processor->processorLock);
-
-            if (processor->active && ! processor->busy)
             {
-                const int before = processor->idleTime;
-                processor->idleTime += 1000;
+                const juce::ScopedLock processorLock (processor->processorLock);
 
-                if (before >= 9001)
-                    processor->active = false;
+                if (processor->active && ! processor->busy)
+                {
+                    const int before = processor->idleTime;
+                    processor->idleTime += 1000;
+
+                    if (before >= 9001)
+                        processor->active = false;
+                }
+
+                if (processor->active || processor->busy)
+                    continue;
+
+                processor->stopped = true;
             }
 
-            if (processor->active || processor->busy)
-                continue;
-
-            processor->stopped = true;
+            processor->notify();
+            processors.removeFirstMatchingValue (processor);
+            retired.add (processor);
         }
-
-        processor->notify();
-        processors.removeFirstMatchingValue (processor);
-        XNetworkThreadCleanupManager::XretireThread (processor);
     }
+
+    // As in XstopServer: retired once the server's lock is let go.
+    for (auto* processor : retired)
+        XNetworkThreadCleanupManager::XretireThread (processor);
 }
 
 void XUDPServer::XstopServer()
 {
-    const juce::ScopedLock lock (serverLock);
+    juce::Array<XUDPProcessor*> retired;
 
-    if (socket == nullptr)
     {
-        XLogger::Xlog (XLOG_ERROR, "XUDPServer->XstopServer: No socket to stop on port " + juce::String (port));
-        return;
+        const juce::ScopedLock lock (serverLock);
+
+        if (socket == nullptr)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XUDPServer->XstopServer: No socket to stop on port " + juce::String (port));
+            return;
+        }
+
+        retired.swapWith (processors);
+        queue.clear();
+        stopRequested = true;
     }
 
-    for (auto* processor : processors)
+    // Retired outside the server's lock: once the clean-up manager has shut down, retiring
+    // stops the thread here, and a processor that finishes a message asks under that lock
+    // for the next one.
+    for (auto* processor : retired)
         XNetworkThreadCleanupManager::XretireThread (processor);
-
-    processors.clear();
-    queue.clear();
-    stopRequested = true;
 }
 
 bool XUDPServer::XsendMessage (const juce::String& IP, int remotePort, const unsigned char* data, unsigned int length)

@@ -197,6 +197,37 @@ TEST_F (XUDPServerTest, FloodKeepsThreadsAndQueueBoundedAndLogsTheDrops)
     ASSERT_TRUE (waitUntil ([&] { return listener.snapshot().back() == "after"; }));
 }
 
+TEST_F (XUDPServerTest, StoppingAfterShutDownLetsBusyProcessorsFinishAndEnd)
+{
+    // After the clean-up manager has shut down (as at the program's end) retired threads are
+    // stopped by whoever retires them. A processor that finishes its message asks the server
+    // for the next one, so the stop must not hold the server while it waits for them.
+    using namespace XUDPServerTestDetail;
+    XNetworkThreadCleanupManager::XshutdownInstance();
+    DatagramListener listener;
+    listener.hold();
+    RunningServer<XUDPControllerServer> running (&listener);
+    ASSERT_TRUE (running.ok);
+    auto& server = running.server;
+
+    TestUDPPeer peer;
+
+    for (int i = 0; i < XUDPServer::C_maximumProcessors + 4; ++i)
+        peer.sendTo (server.XgetPort(), "busy " + std::to_string (i));
+
+    ASSERT_TRUE (waitUntil ([&] { return server.XgetQueuedMessageCount() == 4; }));
+
+    const auto start = juce::Time::getMillisecondCounter();
+    std::thread stopper ([&] { server.XstopServer(); });
+    const bool handedOver = waitUntil ([&] { return server.XgetProcessorCount() == 0; });
+    listener.release();
+    stopper.join();
+
+    EXPECT_TRUE (handedOver);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);
+    EXPECT_EQ (logCount ("did not stop within"), 0);
+}
+
 TEST_F (XUDPServerTest, ManySmallDatagramsEachArriveOnceAndWhole)
 {
     using namespace XUDPServerTestDetail;
