@@ -28,20 +28,6 @@ void XCTLExtractorComponent::XcleanupProcessControl()
     lastInput.reset();
 }
 
-bool XCTLExtractorComponent::xwithinLimits (int parameter, juce::int64 value, const char* operation)
-{
-    auto* dsp = XgetDSPModuleDefinition();
-    auto* definition = dsp != nullptr ? dsp->XgetParameterDefinition (parameter) : nullptr;
-
-    if (definition == nullptr || (value >= definition->rawMinimum && value <= definition->rawMaximum))
-        return true;
-
-    XLogger::Xlog (XLOG_ERROR, juce::String (operation) + ": " + definition->name + " " + juce::String (value) + " of " + name
-                                   + " outside " + juce::String (definition->rawMinimum) + " to " + juce::String (definition->rawMaximum)
-                                   + ". Ignored!");
-    return false;
-}
-
 void XCTLExtractorComponent::XprocessControlModule (juce::var** values, bool* validFlags, bool* changedFlags, int,
                                                     XCTLTargetList& targets, juce::StringArray& valueTexts)
 {
@@ -52,7 +38,7 @@ void XCTLExtractorComponent::XprocessControlModule (juce::var** values, bool* va
 
     if (bytes != nullptr)
     {
-        const bool isNew = e.XisChanged (b) || *bytes != lastInput;
+        const bool isNew = e.XisChanged (b) || ! XCTLValues::XsameBytes (*bytes, lastInput);
 
         if (isNew)
         {
@@ -246,7 +232,7 @@ void XCTLBCOMB__CComponent::XprocessControlModule (juce::var** values, bool* val
         if (bytes == nullptr)
             continue;
 
-        if (e.XisChanged (b) || *bytes != lastParts[(size_t) c])
+        if (e.XisChanged (b) || ! XCTLValues::XsameBytes (*bytes, lastParts[(size_t) c]))
         {
             lastParts[(size_t) c] = *bytes;
             e.Xappend (inputTargets[c], xbinaryText (*bytes));
@@ -320,7 +306,7 @@ void XCTLBIF____CComponent::XprocessControlModule (juce::var** values, bool* val
 
             for (int c = 0; c < channels; ++c)
             {
-                const bool state = condition == 0 && constants[(size_t) c] == lastInput;
+                const bool state = condition == 0 && XCTLValues::XsameBytes (constants[(size_t) c], lastInput);
 
                 if (state)
                     condition = c + 1;

@@ -29,10 +29,6 @@ protected:
 
     /** The field of each channel, in channel order. */
     virtual void xcutFields (const juce::MemoryBlock& input, std::vector<juce::MemoryBlock>& fields) = 0;
-
-    /** A setting from the preset or the network within the definition's limits of the
-        parameter; false (logged with the operation) when outside. */
-    bool xwithinLimits (int parameter, juce::int64 value, const char* operation);
 };
 
 class XCTLBEXTRA_CComponent : public XCTLExtractorComponent

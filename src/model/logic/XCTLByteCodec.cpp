@@ -197,23 +197,29 @@ double XCTLByteCodec::XparseNumberText (const void* data, size_t size, int dataT
     if (digits == 0)
         return 0.0;
 
+    std::string text (bytes + numberStart, p - numberStart);
+
+    // The exponent is read here and written back held to four digits: longer exponents would
+    // overflow the framework's reader, and every double lies well within them.
     if (p < length && (bytes[p] == 'e' || bytes[p] == 'E'))
     {
         auto q = p + 1;
+        const bool negativeExponent = q < length && bytes[q] == '-';
 
         if (q < length && (bytes[q] == '+' || bytes[q] == '-'))
             ++q;
 
         if (q < length && isDigit (bytes[q]))
         {
-            while (q < length && isDigit (bytes[q]))
-                ++q;
+            int exponent = 0;
 
-            p = q;
+            for (; q < length && isDigit (bytes[q]); ++q)
+                exponent = juce::jmin (9999, exponent * 10 + (bytes[q] - '0'));
+
+            text += (negativeExponent ? "e-" : "e") + std::to_string (exponent);
         }
     }
 
-    const std::string text (bytes + numberStart, p - numberStart);
     juce::CharPointer_ASCII cursor (text.c_str());
     const auto parsed = juce::CharacterFunctions::readDoubleValue (cursor);
     return dataType == 3 ? (double) (float) parsed : parsed;

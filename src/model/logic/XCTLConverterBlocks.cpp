@@ -224,14 +224,19 @@ bool XCTLNTOBS__CComponent::XconvertValue (const juce::var& input, juce::var& ou
 
 void XCTLNTOBS__CComponent::xreadSettings()
 {
-    decimals = xasInteger (xstartValue (0, 255, 2));
-    byteCount = xasInteger (xstartValue (0, 255, 3));
+    const auto places = xasInteger (xstartValue (0, 255, 2));
+    const auto width = xasInteger (xstartValue (0, 255, 3));
+    decimals = xwithinLimits (2, places, "XCTLNTOBS__CComponent::XinitializeProcessControl") ? places : 0;
+    byteCount = xwithinLimits (3, width, "XCTLNTOBS__CComponent::XinitializeProcessControl") ? width : 0;
     leftJustify = xasLogic (xstartValue (0, 255, 4));
 }
 
 bool XCTLNTOBS__CComponent::xupdateSetting (int parameter, const juce::String& text)
 {
     const auto value = XUtility::XatoiText (text);
+
+    if ((parameter == 2 || parameter == 3) && ! xwithinLimits (parameter, value, "XCTLNTOBS__CComponent::XupdateModuleParamFromNetwork"))
+        return false;
 
     switch (parameter)
     {
@@ -246,7 +251,7 @@ bool XCTLNTOBS__CComponent::xupdateSetting (int parameter, const juce::String& t
 bool XCTLBTOL___CComponent::XconvertValue (const juce::var& input, juce::var& output)
 {
     const auto* bytes = input.getBinaryData();
-    output = bytes != nullptr && *bytes == constantBytes;
+    output = bytes != nullptr && XCTLValues::XsameBytes (*bytes, constantBytes);
     return true;
 }
 

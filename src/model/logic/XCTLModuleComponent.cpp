@@ -485,6 +485,20 @@ int XCTLCompilableComponent::xasInteger (const juce::var& value)
     return (int) value;
 }
 
+bool XCTLCompilableComponent::xwithinLimits (int parameter, juce::int64 value, const char* operation)
+{
+    auto* dsp = XgetDSPModuleDefinition();
+    auto* parameterDefinition = dsp != nullptr ? dsp->XgetParameterDefinition (parameter) : nullptr;
+
+    if (parameterDefinition == nullptr || (value >= parameterDefinition->rawMinimum && value <= parameterDefinition->rawMaximum))
+        return true;
+
+    XLogger::Xlog (XLOG_ERROR, juce::String (operation) + ": " + parameterDefinition->name + " " + juce::String (value) + " of " + name
+                                   + " outside " + juce::String (parameterDefinition->rawMinimum) + " to "
+                                   + juce::String (parameterDefinition->rawMaximum) + ". Ignored!");
+    return false;
+}
+
 bool XCTLCompilableComponent::xisOneText (const juce::String& text)
 {
     return text == XUtility::C_string1;

@@ -181,8 +181,8 @@ public:
         the definition is missing or the point lists disagree with the point counts. */
     bool XcompileInitialization();
 
-    /** After the buffers are assigned, in evaluation order: DYNAMIC_ID := position and the
-        buffer table from the points' buffers (at most 64 of each direction). */
+    /** After the buffers are assigned, in evaluation order: the dynamic ID (DYNAMIC_ID) := position
+        and the buffer table from the points' buffers (at most 64 of each direction). */
     void XsetCompiledPosition (juce::uint16 position);
 
     /** Writes every parameter of the definition that keeps a current value as its control-
@@ -211,7 +211,6 @@ public:
 
     /** Entry i: buffer of input point i; entry 64 + j: buffer of output point j. */
     juce::int32 bufferTable[C_bufferTableSize] {};
-    juce::uint16 dynamicID = 0;
     XDSPModuleDefinition* moduleDefinition = nullptr;
 
     static const juce::String C_dynamicIDTag;
@@ -246,6 +245,11 @@ protected:
 
     /** A copy of the value's bytes, or an empty block when it holds none. */
     static juce::MemoryBlock xbytesOf (const juce::var& value);
+
+    /** Whether a setting (from the preset or the network) lies within the limits the definition
+        gives the parameter; logged with the operation when it does not. Settings that size or
+        place what a block cuts or formats are refused outside them. */
+    bool xwithinLimits (int parameter, juce::int64 value, const char* operation);
 
     /** Whether any input point's buffer is reported changed. */
     bool xanyInputChanged (const bool* changedFlags) const noexcept;

@@ -3,6 +3,8 @@
 #include "model/logic/XCTLByteCodec.h"
 #include "services/XUtility.h"
 
+#include <cstring>
+
 namespace XCTLValues
 {
     namespace
@@ -45,7 +47,7 @@ namespace XCTLValues
             {
                 const auto* x = a.getBinaryData();
                 const auto* y = b.getBinaryData();
-                return x != nullptr && y != nullptr && *x == *y;
+                return x != nullptr && y != nullptr && XsameBytes (*x, *y);
             }
         }
 
@@ -95,6 +97,13 @@ namespace XCTLValues
         }
 
         return {};
+    }
+
+    bool XsameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b) noexcept
+    {
+        // Compared here rather than with the block's own ==, which hands empty blocks' null
+        // data to memcmp.
+        return a.getSize() == b.getSize() && (a.getSize() == 0 || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
     }
 
     juce::MemoryBlock XbytesFromHex (const juce::String& text)

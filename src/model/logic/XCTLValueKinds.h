@@ -29,6 +29,9 @@ namespace XCTLValues
         it holds none). */
     juce::var XfromStart (XCTLValueKind kind, const juce::var& start, bool integerLogic = false);
 
+    /** Same length and bytes (two empty blocks are the same). */
+    bool XsameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b) noexcept;
+
     /** The bytes of hex text: pairs of hex digits of either case, anything else skipped. */
     juce::MemoryBlock XbytesFromHex (const juce::String& text);
 

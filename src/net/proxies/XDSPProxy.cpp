@@ -1,5 +1,7 @@
 #include "net/proxies/XDSPProxy.h"
 
+#include "model/logic/XCTLValueKinds.h"
+
 bool XDSPProxy::XsetProxyOnlineStatus (bool online)
 {
     if (onlineFlag.exchange (online) == online)
@@ -47,7 +49,7 @@ bool XDSPProxy::XisSameValue (const juce::var& a, const juce::var& b)
     {
         const auto* x = a.getBinaryData();
         const auto* y = b.getBinaryData();
-        return x != nullptr && y != nullptr && *x == *y;
+        return x != nullptr && y != nullptr && XCTLValues::XsameBytes (*x, *y);
     }
 
     const auto kind = [] (const juce::var& v)
