@@ -14,6 +14,10 @@
     receive queue (copies, oldest first, bounded) and each evaluation puts out one piece. */
 class XCTLNetworkReceiverComponent : public XCTLCompilableComponent
 {
+public:
+    /** How many received pieces wait for an evaluation. */
+    int XgetQueuedCount() const { return receiveQueue.XgetSize(); }
+
 protected:
     explicit XCTLNetworkReceiverComponent (const char* ownerClass) : receiveQueue (ownerClass) {}
 
@@ -58,6 +62,9 @@ public:
     int XgetListeningPort() const;
     int XgetConnectionCount() const;
 
+    /** The block's server while it holds one (its owner ticks it with the network timer). */
+    XTCPServer* XgetServer() const noexcept { return server.get(); }
+
     juce::String txTarget, rxTarget;
     juce::MemoryBlock txBytes, rxBytes;
     int port = 1024;
@@ -91,6 +98,9 @@ public:
 
     void XgenericMessageHandler (QueltoControlTransportType transport, const juce::String& IP, int port,
                                  const unsigned char* data, unsigned int length) override;
+
+    /** The block's pool of connections while it holds one. */
+    XTCPControllerClient* XgetClient() const noexcept { return client.get(); }
 
     juce::String txTarget, rxTarget, connectingTarget, connectedTarget;
     juce::MemoryBlock txBytes, rxBytes;

@@ -17,6 +17,21 @@
 
 namespace LogicFixtures
 {
+    /** The object IDs of the block kinds, by definition name. */
+    constexpr QueltoObjectID C_lin = 800000, C_nin = 800001, C_btcpin = 800002, C_budpin = 800003, C_btcpout = 800004,
+                             C_budpout = 800005, C_bin = 800006, C_budpio = 800007;
+    constexpr QueltoObjectID C_and = 800100, C_or = 800101, C_not = 800102, C_xor = 800103, C_ldelay = 800104, C_ltimer = 800105,
+                             C_ltrig = 800106, C_lflick = 800107, C_lflipf = 800108;
+    constexpr QueltoObjectID C_nconst = 800300, C_nrconv = 800301, C_nif = 800302, C_ndelay = 800303, C_nadd = 800304, C_nsub = 800305,
+                             C_nmult = 800306, C_ndiv = 800307, C_ninc = 800309, C_nbuffer = 800311, C_ninsel = 800312,
+                             C_noutsel = 800313, C_nqueue = 800314;
+    constexpr QueltoObjectID C_bconst = 800400, C_bextra = 800401, C_bcomb = 800402, C_bif = 800403, C_bdelay = 800404,
+                             C_bbuffer = 800405, C_binsel = 800406, C_boutsel = 800407, C_bexvar = 800408, C_bqueue = 800409;
+    constexpr QueltoObjectID C_lton = 800501, C_ltob = 800502, C_ntol = 800503, C_ntob = 800504, C_ntobs = 800505, C_btol = 800506,
+                             C_bton = 800507, C_bston = 800508;
+    constexpr QueltoObjectID C_lfb = 800600, C_nfb = 800601, C_bfb = 800602, C_lstore = 800603, C_nstore = 800604, C_bstore = 800605;
+    constexpr QueltoObjectID C_uibtn = 800700, C_uislid = 800701, C_uimbtn = 800702, C_uirbtn = 800703, C_lua = 800800;
+
     /** Buffers the tests wire blocks to: inputs from 10 on, outputs from 100 on. */
     constexpr int C_firstInput = 10;
     constexpr int C_firstOutput = 100;
@@ -30,6 +45,9 @@ namespace LogicFixtures
     }
 
     inline juce::var bytesValue (const char* hex) { return juce::var (bytes (hex)); }
+
+    /** Settings sent as network updates: the tail of the target after the component ID, and the value. */
+    using Settings = std::initializer_list<std::pair<const char*, juce::var>>;
 
     /** The embedded control-logic definitions, blocks made by the factory, a driver that runs
         passes on the test's thread and a manual clock. */
@@ -99,6 +117,24 @@ namespace LogicFixtures
             auto* kept = made.get();
             blocks.add (made.release());
             return kept;
+        }
+
+        /** A block of the ID wired as wire() does, the driver opened over the blocks made so far
+            and each setting sent as a network update to "/CTL/<name>/5/" + prefix + its target. */
+        XCTLCompilableComponent* opened (QueltoObjectID id, int channels, Settings settings = {}, const char* prefix = "")
+        {
+            auto* b = block (id, channels);
+
+            if (b == nullptr)
+                return nullptr;
+
+            wire (*b);
+            EXPECT_TRUE (open());
+
+            for (auto& [target, text] : settings)
+                EXPECT_TRUE (driver.XupdateParameterFromNetwork (juce::String ("/CTL/") + b->XgetModuleDefinitionName() + "/5/" + prefix + target, text.toString()));
+
+            return b;
         }
 
         /** Wires input i to buffer C_firstInput + inputOffset + i and output j to C_firstOutput +

@@ -8,9 +8,6 @@ using namespace LogicFixtures;
 
 namespace
 {
-    constexpr QueltoObjectID C_and = 800100, C_not = 800102, C_nbuffer = 800311, C_lin = 800000, C_nin = 800001,
-                             C_lfb = 800600, C_lua = 800800;
-
     /** The value of one attribute of the file's root element, as xmllint reads it. */
     juce::String attributeOf (const juce::File& file, const juce::String& attribute)
     {
@@ -105,7 +102,7 @@ TEST_F (XCTLModuleComponentTest, TheNumberingStepGivesEvaluationOrderAndTheBuffe
     EXPECT_EQ (first->hopCount, 1);
     EXPECT_EQ (second->hopCount, 2);
 
-    juce::uint16 position = 0;
+    juce::Array<XCTLCompilableComponent*> sequence;
 
     for (int hop = 1; hop <= 2; ++hop)
         for (auto* b : { first, second })
@@ -113,8 +110,11 @@ TEST_F (XCTLModuleComponentTest, TheNumberingStepGivesEvaluationOrderAndTheBuffe
             {
                 b->readyForAssignment = true;
                 b->XassignIOBuffer (hop, audioMax, logicMax);
-                b->XsetCompiledPosition (position++);
+                sequence.add (b);
             }
+
+    for (int position = 0; position < sequence.size(); ++position)
+        sequence[position]->XsetCompiledPosition ((juce::uint16) position);
 
     EXPECT_EQ (first->dynamicID, 0);
     EXPECT_EQ (second->dynamicID, 1);

@@ -1,0 +1,98 @@
+#include "model/logic/LogicFixtures.h"
+
+using namespace LogicFixtures;
+
+/** The bridges with a proxy of the test's own bound by the driver. */
+class XCTLIOModuleComponentsTest : public LogicTest
+{
+protected:
+    XCTLIOModuleComponent* bridge (QueltoObjectID id)
+    {
+        auto* b = block<XCTLIOModuleComponent> (id);
+        wire (*b);
+        return b;
+    }
+
+    bool openWithProxy()
+    {
+        proxy.XsetProxyOnlineStatus (true);
+        return open (300, [this] (XCTLIOModuleComponent&) -> XDSPProxy* { return &proxy; });
+    }
+
+    RecordingProxy proxy;
+};
+
+TEST_F (XCTLIOModuleComponentsTest, LogicBridgeSendsTheRawRangeEndsAndFollowsTheDevice)
+{
+    auto* b = bridge (C_lin);
+    b->dspMinimum = 0;
+    b->dspMaximum = 1;
+    ASSERT_TRUE (openWithProxy());
+    EXPECT_EQ (b->XgetBoundProxy(), &proxy);
+
+    EXPECT_EQ (pass ({ { in (0), true } }), juce::StringArray ({ "9/255/0/0=1" }));
+    EXPECT_EQ (pass ({ { in (0), true } }), juce::StringArray());
+    ASSERT_EQ (proxy.sent.size(), 2);   // sent again; the proxy drops the equal value itself
+    EXPECT_EQ ((int) proxy.sent[1], 1);
+
+    proxy.report (5);
+    EXPECT_EQ (pass(), juce::StringArray());   // still true: already valid and unchanged
+    proxy.report (0);
+    EXPECT_EQ (pass(), juce::StringArray ({ "9/255/0/0=0" }));
+    EXPECT_FALSE ((bool) value (out (0)));
+
+    // Without a bound proxy nothing is written or sent.
+    driver.XcloseEvaluation();
+    proxy.sent.clear();
+    ASSERT_TRUE (open (300, [] (XCTLIOModuleComponent&) -> XDSPProxy* { return nullptr; }));
+    EXPECT_EQ (pass ({ { in (0), false } }), juce::StringArray());
+    EXPECT_TRUE (proxy.sent.isEmpty());
+}
+
+TEST_F (XCTLIOModuleComponentsTest, NumericBridgeMapsBetweenControlAndRawRanges)
+{
+    auto* b = dynamic_cast<XCTLNumericIOModuleComponent*> (bridge (C_nin));
+    ASSERT_NE (b, nullptr);
+    b->uiMinimum = 0.0;
+    b->uiMaximum = 100.0;
+    b->dspMinimum = 0;
+    b->dspMaximum = 1000;
+    ASSERT_TRUE (openWithProxy());
+
+    EXPECT_EQ (pass ({ { in (0), 25.0 } }), juce::StringArray ({ "9/255/0/0=25" }));
+    EXPECT_EQ ((int) proxy.sent.getLast(), 250);
+
+    proxy.report (500);
+    EXPECT_EQ (pass(), juce::StringArray ({ "9/255/0/0=50" }));
+    EXPECT_DOUBLE_EQ ((double) value (out (0)), 50.0);
+    EXPECT_EQ (pass(), juce::StringArray());
+
+    // A range of zero width maps to the other range's minimum instead of dividing by zero.
+    b->uiMaximum = b->uiMinimum = 7.0;
+    EXPECT_EQ (b->XcontrolToRaw (99.0), 0);
+    b->dspMaximum = b->dspMinimum = 3;
+    EXPECT_EQ (b->XrawToControl (500), 7.0);
+    b->dspMinimum = -2147483647;
+    b->dspMaximum = 2147483647;
+    b->uiMinimum = 0.0;
+    b->uiMaximum = 1.0;
+    EXPECT_EQ (b->XcontrolToRaw (1.0e9), 2147483647);
+}
+
+TEST_F (XCTLIOModuleComponentsTest, BinaryBridgeSendsBytesAndRepeatsWhatTheDeviceHolds)
+{
+    bridge (C_bin);
+    ASSERT_TRUE (openWithProxy());
+    EXPECT_EQ (pass ({ { in (0), bytesValue ("01ab") } }), juce::StringArray ({ "9/255/0/0=01ab" }));
+    ASSERT_EQ (proxy.sent.size(), 1);
+    EXPECT_EQ (proxy.sent[0].getBinaryData()->getSize(), 2u);
+
+    proxy.report (bytesValue ("ff"));
+    EXPECT_EQ (pass(), juce::StringArray ({ "9/255/0/0=ff" }));
+    EXPECT_EQ (pass(), juce::StringArray ({ "9/255/0/0=ff" }));
+
+    // An offline proxy is not written to.
+    proxy.XsetProxyOnlineStatus (false);
+    EXPECT_EQ (pass ({ { in (0), bytesValue ("02") } }), juce::StringArray ({ "9/255/0/0=02" }));
+    EXPECT_EQ (proxy.sent.size(), 1);
+}
