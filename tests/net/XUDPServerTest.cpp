@@ -182,7 +182,8 @@ TEST_F (XUDPServerTest, FloodKeepsThreadsAndQueueBoundedAndLogsTheDrops)
     EXPECT_LE (largestQueue, XUDPServer::C_maximumQueuedMessages);
     EXPECT_EQ (server.XgetProcessorCount(), XUDPServer::C_maximumProcessors);
     EXPECT_EQ (server.XgetQueuedMessageCount(), XUDPServer::C_maximumQueuedMessages);
-    EXPECT_EQ (listener.mostAtOnce(), XUDPServer::C_maximumProcessors);
+    // Each processor's thread reaches the listener in its own time on a loaded machine.
+    EXPECT_TRUE (waitUntil ([&] { return listener.mostAtOnce() == XUDPServer::C_maximumProcessors; }));
 
     // Released, the processors work the queue off. Only what the pool and the queue held
     // (and what still waited in the socket) is delivered; the rest was dropped.
