@@ -98,6 +98,13 @@ public:
     juce::uint16 permIDCount = 0;
     juce::uint16 dynIDCount = 0;
 
+    /** What the device runs for the whole project, one byte each (0 or 1), set after a
+        successful compile and read by the proxy when it loads the design: the web interface,
+        the scheduler and the controller (the control-logic schematic). */
+    juce::uint8 webOption = 0;
+    juce::uint8 scheduleOption = 0;
+    juce::uint8 controllerOption = 0;
+
     static constexpr juce::uint32 C_maxCores = 3;
     static constexpr juce::uint32 C_coreHeaderSize = 24;
 

@@ -2,6 +2,8 @@
 
 #include "ids/images/XDSPCardNetlist.h"
 
+#include <algorithm>
+
 /** The netlist image of a Varnel-family DSP device (and of the other card-based Varnel-family
     devices). Its parameter section holds text segments: a target, ":" and the data, joined by
     ";" and closed by one carriage return. A text segment ends its data with a zero byte; a
@@ -22,6 +24,18 @@ public:
 
     /** "DSP_paramDebug.txt": the ID sections, the action triggers and one line per segment. */
     void XdumpParamSection() override;
+
+    /** The option cards the push sends with the design: a count and 24 card object IDs, the
+        entries beyond the count 0. */
+    static constexpr int C_cardSlotCount = 24;
+    juce::uint32 cardCount = 0;
+    juce::uint32 cardIDs[C_cardSlotCount] = {};
+
+    void XclearCardConfigInfo() noexcept
+    {
+        cardCount = 0;
+        std::fill (std::begin (cardIDs), std::end (cardIDs), 0u);
+    }
 
 private:
     void xupdateDataSize() noexcept { dataSize = coreAreaSize + C_parameterSection + paramWritePos; }

@@ -189,6 +189,24 @@ void XControlPanelContainer::XreMapLuaDriver (QueltoObjectID driverID)
         element->XreMapLuaDriver (driverID);
 }
 
+void XControlPanelContainer::XdetermineLuaDriverProtocol (juce::Array<QueltoObjectID>& driverIDs)
+{
+    for (auto* element : xgetElements())
+        element->XdetermineLuaDriverProtocol (driverIDs);
+}
+
+void XControlPanelContainer::XdetermineGenericProtocol (juce::Array<QueltoObjectID>& protocolIDs)
+{
+    for (auto* element : xgetElements())
+        element->XdetermineGenericProtocol (protocolIDs);
+}
+
+void XControlPanelContainer::XupdateVarnelControlObjectTargetDeviceID (juce::uint16 componentID, juce::uint64 deviceID)
+{
+    for (auto* element : xgetElements())
+        element->XupdateVarnelControlObjectTargetDeviceID (componentID, deviceID);
+}
+
 bool XControlPanelContainer::xloadFromResource (const char* resourceName, const juce::String& className)
 {
     const juce::String name (resourceName);

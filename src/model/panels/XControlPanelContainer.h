@@ -39,6 +39,14 @@ public:
     /** Moves the controls bound to a generic-protocol or Lua-driver parameter to that driver. */
     void XreMapLuaDriver (QueltoObjectID driverID);
 
+    /** The Lua drivers and the 3rd-party protocols the page's controls use, each added to the
+        list once, in the order the controls name them. */
+    void XdetermineLuaDriverProtocol (juce::Array<QueltoObjectID>& driverIDs);
+    void XdetermineGenericProtocol (juce::Array<QueltoObjectID>& protocolIDs);
+
+    /** Retargets the page's controls bound to the maker's own DSP parameters to the device. */
+    void XupdateVarnelControlObjectTargetDeviceID (juce::uint16 componentID, juce::uint64 deviceID);
+
     /** The element name this kind is written as. */
     virtual juce::String XgetElementName() const = 0;
 

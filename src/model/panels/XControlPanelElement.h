@@ -43,4 +43,19 @@ public:
     /** A control whose first bound parameter belongs to a generic protocol or Lua driver moves
         to the driver of that ID (and becomes a Lua-driver control). */
     virtual void XreMapLuaDriver (QueltoObjectID driverID) { juce::ignoreUnused (driverID); }
+
+    /** A control bound to a Lua-driver parameter adds its driver's object ID to the list unless
+        it is there. */
+    virtual void XdetermineLuaDriverProtocol (juce::Array<QueltoObjectID>& driverIDs) { juce::ignoreUnused (driverIDs); }
+
+    /** A control bound to a 3rd-party protocol parameter adds the protocol's object ID to the
+        list unless it is there. */
+    virtual void XdetermineGenericProtocol (juce::Array<QueltoObjectID>& protocolIDs) { juce::ignoreUnused (protocolIDs); }
+
+    /** The controls bound to the maker's own DSP parameters (processor types 1 and 2) take the
+        device's component ID and device ID: they address that device from now on. */
+    virtual void XupdateVarnelControlObjectTargetDeviceID (juce::uint16 componentID, juce::uint64 deviceID)
+    {
+        juce::ignoreUnused (componentID, deviceID);
+    }
 };

@@ -1,0 +1,132 @@
+#include "model/panels/XVarnelPanelContainers.h"
+
+#include "model/devices/XDeviceEditors.h"
+#include "services/XLogger.h"
+#include "services/XPropertyDataList.h"
+#include "services/XXMLUtility.h"
+
+namespace XVarnelPanelText
+{
+    const juce::String busIDTag (" BUS_ID=\"");
+    const juce::String resourceTag (" RESOURCE=\"");
+}
+
+//==============================================================================
+ZorumPanelContainer::ZorumPanelContainer()
+{
+    pasteBit = 9;
+    containerType = 5;
+}
+
+bool ZorumPanelContainer::XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) { return xwriteElement (stream, a, b, c); }
+
+bool ZorumPanelContainer::XloadContainerXMLFromResource (const char* resourceName)
+{
+    return xloadFromResource (resourceName, "ZorumPanelContainer");
+}
+
+//==============================================================================
+TavlinLEDPanelContainer::TavlinLEDPanelContainer()
+{
+    containerType = 0;
+}
+
+bool TavlinLEDPanelContainer::XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) { return xwriteElement (stream, a, b, c); }
+
+bool TavlinLEDPanelContainer::XloadContainerXMLFromResource (const char* resourceName)
+{
+    return xloadFromResource (resourceName, "TavlinLEDPanelContainer");
+}
+
+//==============================================================================
+XControlPanelCANContainer::XControlPanelCANContainer()
+{
+    pasteBit = 5;
+}
+
+bool XControlPanelCANContainer::XloadXMLAttribute (juce::XmlElement* element)
+{
+    XControlPanelContainer::XloadXMLAttribute (element);
+    canBusID = (juce::uint8) XXMLUtility::XreadInt (element, "BUS_ID");
+    resourceName = XXMLUtility::XreadText (element, "RESOURCE");
+    return true;
+}
+
+bool XControlPanelCANContainer::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
+{
+    // The resource name is one of the program's own template names; escaped all the same, since
+    // a project file may carry any text in it.
+    return XControlPanelContainer::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm)
+        && XXMLUtility::XappendTagValue (stream, XVarnelPanelText::busIDTag, juce::String ((int) canBusID))
+        && XXMLUtility::XappendEscapedTagValue (stream, XVarnelPanelText::resourceTag, resourceName);
+}
+
+bool XControlPanelCANContainer::XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) { return xwriteElement (stream, a, b, c); }
+
+bool XControlPanelCANContainer::XloadContainerXMLFromResource (const char* name)
+{
+    return xloadFromResource (name, "XControlPanelCANContainer");
+}
+
+bool XControlPanelCANContainer::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
+{
+    XControlPanelContainer::XloadPropertyAttributes (list, editing, layout);
+    list.XremovePropertyData (70);
+    return true;
+}
+
+void XControlPanelCANContainer::XsetCANBusID (juce::uint8 busID)
+{
+    canBusID = busID;
+    nameSuffix = " (ID:" + juce::String ((int) busID) + ")";
+    name = name.replace (nameSuffix, {}) + nameSuffix;
+}
+
+//==============================================================================
+const juce::String XCANControllerContainer::C_allowedXMLNode[1] = { "CAN_PANEL" };
+
+XCANControllerContainer::XCANControllerContainer()
+{
+    allowedChildElementNames = C_allowedXMLNode;
+    allowedChildElementNameCount = 1;
+}
+
+bool XCANControllerContainer::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
+{
+    return XXMLUtility::XappendText (stream, "\n<CAN_CONTROLLER")
+        && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
+        && XupdateContainerXML (stream, storedPresets, touchPanelForm, panelFileForm)
+        && XXMLUtility::XappendText (stream, "\n</CAN_CONTROLLER>");
+}
+
+bool XCANControllerContainer::XcreateDefaultChild()
+{
+    XLogger::Xlog (XLOG_ERROR, "XCANControllerContainer::XcreateDefaultChild: CAN Controller does not support create default child");
+    return false;
+}
+
+bool XCANControllerContainer::XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors)
+{
+    panelType = 1;
+
+    for (auto* child : children)
+    {
+        if (child == nullptr)
+            break;
+
+        if (auto* editor = XDeviceEditors::XcreateEditorOfKind<XControlPanelCANContainer> (220019, owner, child))
+            editors.add (editor);
+    }
+
+    return true;
+}
+
+XBaseObject* XCANControllerContainer::XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child)
+{
+    auto* editor = children.contains (child) ? XDeviceEditors::XcreateEditorOfKind<XControlPanelCANContainer> (220019, owner, child) : nullptr;
+
+    if (editor == nullptr)
+        XLogger::Xlog (XLOG_ERROR, "XCANControllerContainer->XcreateObjectEditorForChild: Child not found!");
+
+    return editor;
+}
