@@ -4,7 +4,10 @@
 #include "model/devices/XPelZidadidDevice.h"
 #include "model/devices/XPelorandPanelDevices.h"
 #include "model/devices/XPelorandSMDevice.h"
+#include "model/devices/XTundrikControlDevice.h"
 #include "model/devices/XVarnelBaseDevice.h"
+#include "model/devices/XVarnelControlDevice.h"
+#include "model/devices/XZorumDevice.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
 
@@ -20,6 +23,10 @@ const juce::String XPelorandMiniDevice::C_allowedXMLNode[1] = { "MINI_PANEL" };
 const juce::String XPelorandPCDevice::C_allowedXMLNode[1] = { "PC_PANEL" };
 const juce::String XPelorandTouchDevice::C_allowedXMLNode[1] = { "TOUCH_PANEL" };
 const juce::String XPelorandSMDevice::C_allowedXMLNode[3] = { "WEB_SERVER", "SCHEDULER", "THIRD_PARTY_CONTROL" };
+const juce::String XVarnelControlDevice::C_allowedXMLNode[1] = { "VARNEL_PANEL" };
+const juce::String XTundrikControlDevice::C_allowedXMLNode[2] = { "TOUCH_LED_PANEL", "VARNEL_PANEL" };
+const juce::String XZorumDevice::C_allowedXMLNode[1] = { "ZORUM_PANEL" };
+const juce::String XQVTDorveDevice::C_allowedXMLNode[1] = { "ZORUM_PANEL" };
 
 const juce::String XPelorandMiniDevice::C_elementName ("PELPANEL_MINI_DEVICE");
 const juce::String XPelorandPCDevice::C_elementName ("PELPANEL_PC_DEVICE");
@@ -28,6 +35,21 @@ const juce::String XPelorandSMDevice::C_elementName ("PELORAND_SITE_MASTER_DEVIC
 const juce::String XPelZidadidDevice::C_elementName ("PELZIDADID_DEVICE");
 const juce::String XDanteDevice::C_elementName ("DANTE_DEVICE");
 const juce::String XGenericDevice::C_elementName ("GENERIC_DEVICE");
+const juce::String XVarnelControlDevice::C_elementName ("VARNEL_CONTROL_DEVICE");
+const juce::String XZorumDevice::C_elementName ("ZORUM_DEVICE");
+
+// The attributes the Varnel-family devices write, each opened by its prefix.
+const juce::String XVarnelControlDevice::C_passwordTag (" PASSWORD=\"");
+const juce::String XVarnelControlDevice::C_loadPasswordTag (" LOAD_PASSWORD=\"");
+const juce::String XVarnelControlDevice::C_displayScreenMenuTag (" SCREEN_MENU=\"");
+const juce::String XVarnelControlDevice::C_accessPasswordTag (" ACCESS_PASSWORD=\"");
+const juce::String XVarnelControlDevice::C_accessTimeoutTag (" ACCESS_TIMEOUT=\"");
+const juce::String XZorumDevice::C_passwordTag (" PASSWORD=\"");
+const juce::String XZorumDevice::C_ctrlPasswordTag (" CTRL_PASSWORD=\"");
+const juce::String XZorumDevice::C_qvtLogoNameTag (" LOGO=\"");
+const juce::String XZorumDevice::C_qvtLogoDataTag (" LOGO_DATA=\"");
+const juce::String XZorumDevice::C_initialLogoResource ("ZORUM_INIT_LOGO_png");
+const juce::String XZorumDevice::C_initialLogoName ("defaultLogo.png");
 
 const juce::String XPelorandSMDevice::C_styleFileList[24] = {
     "Dial10X.png", "Dial1X.png", "Dial5X.png", "DialDown.png", "DialUp.png", "HMeterMask.png", "HorizontalThumb.png", "Image.png",

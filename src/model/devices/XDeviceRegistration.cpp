@@ -7,9 +7,13 @@
 #include "model/devices/XPelorandDSPDevice.h"
 #include "model/devices/XPelorandPanelDevices.h"
 #include "model/devices/XPelorandSMDevice.h"
+#include "model/devices/XTundrikControlDevice.h"
+#include "model/devices/XZorumDevice.h"
 #include "model/panels/XControlPanelWebContainer.h"
+#include "model/panels/XVarnelPanelContainers.h"
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "net/units/XVarnelControlPhysicalDevices.h"
+#include "net/units/XVarnelFamilyPhysicalDevices.h"
 
 void XregisterDeviceObjects()
 {
@@ -27,6 +31,10 @@ void XregisterDeviceObjects()
     F::XregisterClassWithData<XDanteConnectionDetailDevice, XPhysicalDevice> ("XDanteConnectionDetailDevice");
     F::XregisterClassWithData<XDanteLuaDevice, XPhysicalDevice> ("XDanteLuaDevice");
     F::XregisterClassWithData<XGenericDevice, XPhysicalDevice> ("XGenericDevice");
+    F::XregisterClassWithData<XVarnelControlDevice, XPhysicalDevice> ("XVarnelControlDevice");
+    F::XregisterClassWithData<XTundrikControlDevice, XPhysicalDevice> ("XTundrikControlDevice");
+    F::XregisterClassWithData<XZorumDevice, XPhysicalDevice> ("XZorumDevice");
+    F::XregisterClassWithData<XQVTDorveDevice, XPhysicalDevice> ("XQVTDorveDevice");
 
     // The panel documents the devices own.
     F::XregisterClass<XControlPanelMiniContainer> ("XControlPanelMiniContainer");
@@ -34,6 +42,10 @@ void XregisterDeviceObjects()
     F::XregisterClass<XControlPanelTouchContainer> ("XControlPanelTouchContainer");
     F::XregisterClass<XControlPanelWebContainer> ("XControlPanelWebContainer");
     F::XregisterClass<XVarnelControlPanelContainer> ("XVarnelControlPanelContainer");
+    F::XregisterClass<ZorumPanelContainer> ("ZorumPanelContainer");
+    F::XregisterClass<TavlinLEDPanelContainer> ("TavlinLEDPanelContainer");
+    F::XregisterClass<XControlPanelCANContainer> ("XControlPanelCANContainer");
+    F::XregisterClass<XCANControllerContainer> ("XCANControllerContainer");
 
     // Live units, built with their device proxy.
     F::XregisterClassWithData<XPhysicalDevice, XDeviceProxy> ("XPhysicalDevice");
@@ -46,4 +58,9 @@ void XregisterDeviceObjects()
     F::XregisterClassWithData<XDantePhysicalDevice, XDeviceProxy> ("XDantePhysicalDevice");
     F::XregisterClassWithData<XVarnelControlPhysicalDevice, XDeviceProxy> ("XVarnelControlPhysicalDevice");
     F::XregisterClassWithData<XTavlinPhysicalDevice, XDeviceProxy> ("XTavlinPhysicalDevice");
+    F::XregisterClassWithData<XVarnelDSPPhysicalDevice, XDeviceProxy> ("XVarnelDSPPhysicalDevice");
+    F::XregisterClassWithData<XVarnelQVTIOPhysicalDevice, XDeviceProxy> ("XVarnelQVTIOPhysicalDevice");
+    F::XregisterClassWithData<XBrimcastelDSPPhysicalDevice, XDeviceProxy> ("XBrimcastelDSPPhysicalDevice");
+    F::XregisterClassWithData<XZorumPhysicalDevice, XDeviceProxy> ("XZorumPhysicalDevice");
+    F::XregisterClassWithData<XQVTDorvePhysicalDevice, XDeviceProxy> ("XQVTDorvePhysicalDevice");
 }

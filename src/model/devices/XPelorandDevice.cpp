@@ -71,10 +71,11 @@ juce::String XDevicePushStep::XlineFor (int literalRow, const juce::String& devi
 
 //==============================================================================
 XDeviceFileReadBack::Result XDeviceFileReadBack::XwriteAndReadBack (int xmlType, const std::function<bool (juce::FileOutputStream*)>& writeBody,
-                                                                    juce::MemoryBlock& bytes, const juce::String& logPrefix)
+                                                                    juce::MemoryBlock& bytes, const juce::String& logPrefix,
+                                                                    const juce::String& scratchName)
 {
     const juce::File folder (XSystemSetting::C_Singleton.appDataFolder);
-    juce::TemporaryFile scratch (folder.getChildFile ("temp_PanelDevice.xml"), 0);
+    juce::TemporaryFile scratch (folder.getChildFile (scratchName), 0);
     bool written = false;
 
     {

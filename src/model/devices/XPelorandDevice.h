@@ -29,9 +29,11 @@ class XDeviceFileReadBack
 public:
     enum class Result { done, notWritten, notReadable };
 
-    /** Writes the header, the body and the footer, then reads the file into bytes. */
+    /** Writes the header, the body and the footer, then reads the file into bytes. The scratch
+        file's name is made unique from the given one. */
     static Result XwriteAndReadBack (int xmlType, const std::function<bool (juce::FileOutputStream*)>& writeBody,
-                                     juce::MemoryBlock& bytes, const juce::String& logPrefix);
+                                     juce::MemoryBlock& bytes, const juce::String& logPrefix,
+                                     const juce::String& scratchName = "temp_PanelDevice.xml");
 };
 
 /** The first step of every family compile: whether the device takes part in the push. */

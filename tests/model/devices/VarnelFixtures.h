@@ -1,0 +1,136 @@
+#pragma once
+
+// What the Varnel-family device tests share: a control on a page that reports the drivers and
+// protocols it uses and records its rebinds, units with recording proxies of the family, and
+// the compile of a device with fresh outputs.
+
+#include "model/devices/DeviceFixtures.h"
+#include "model/panels/XControlPanelContainer.h"
+#include "services/XXMLUtility.h"
+
+namespace VarnelFixtures
+{
+    using namespace DeviceFixtures;
+
+    /** A control on a page, bound to a Lua driver and a 3rd-party protocol when they are set. */
+    class BindingControl : public XNamedComponent,
+                           public XControlPanelElement
+    {
+    public:
+        void XupdateDSPParameterPhysicalDeviceID (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>&,
+                                                  juce::HashMap<short, XDeviceGenericParameterID*>&, juce::HashMap<short, QueltoDSPType>&) override
+        {
+            boundDevice = deviceIDs.contains (targetComponent) ? deviceIDs[targetComponent] : 0;
+            ++rebinds;
+        }
+
+        void XdetermineLuaDriverProtocol (juce::Array<QueltoObjectID>& ids) override
+        {
+            if (luaDriver != 0)
+                ids.addIfNotAlreadyThere (luaDriver);
+        }
+
+        void XdetermineGenericProtocol (juce::Array<QueltoObjectID>& ids) override
+        {
+            if (protocol != 0)
+                ids.addIfNotAlreadyThere (protocol);
+        }
+
+        void XupdateVarnelControlObjectTargetDeviceID (juce::uint16 componentID, juce::uint64 deviceID) override
+        {
+            retargets.add (juce::String ((int) componentID) + ":" + juce::String ((juce::int64) deviceID));
+        }
+
+        bool XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) override
+        {
+            return XXMLUtility::XappendText (stream, "\n<COMPONENT")
+                && XNamedComponent::XupdateXML (stream, a, b, c)
+                && XXMLUtility::XappendText (stream, "\n</COMPONENT>");
+        }
+
+        QueltoObjectID luaDriver = 0;
+        QueltoObjectID protocol = 0;
+        short targetComponent = 0;
+        long long boundDevice = -1;
+        int rebinds = 0;
+        juce::StringArray retargets;
+    };
+
+    /** Places a control on the page. */
+    inline BindingControl* addControl (XControlPanelContainer& page, QueltoObjectID luaDriver = 0, QueltoObjectID protocol = 0)
+    {
+        auto* control = new BindingControl();
+        control->objectID = 112000;
+        control->parent = static_cast<XBaseObject*> (&page);
+        control->XobjectInitialize();
+        control->luaDriver = luaDriver;
+        control->protocol = protocol;
+        page.XaddChild (control);
+        return control;
+    }
+
+    /** The compile of a device with fresh outputs. */
+    struct VarnelCompile
+    {
+        XDeviceCompileMaps maps;
+        bool included = false, online = false;
+        juce::String target, message;
+        QueltoDSPNetlistModifiedType modified = (QueltoDSPNetlistModifiedType) 9;
+        QueltoResultStatus status = QUELTO_RESULT_OK;
+
+        bool run (XBaseDevice& device)
+        {
+            return device.XcompileDevice (maps.deviceIDs, maps.dspDeviceIDs, maps.genericParameters, maps.dspTypes,
+                                          included, target, online, modified, message, status);
+        }
+    };
+
+    /** The Varnel-family device tests: units of a kind with recording proxies of a kind. */
+    class VarnelDeviceTest : public DeviceTest
+    {
+    protected:
+        template <typename UnitType, typename ProxyType>
+        UnitType* addRecordingUnit (juce::uint64 id, const juce::String& unitName = {})
+        {
+            recordingProxies.add (new RecordingProxy<ProxyType> (id, unitName));
+            auto* unit = new UnitType (recordingProxies.getLast());
+            unit->XobjectInitialize();
+            XPhysicalDeviceManager::XgetInstance()->XaddPhysicalDevice (id, unit);
+            return unit;
+        }
+
+        /** A device of the ID built by the factory, with its default children, in the project. */
+        template <typename DeviceType>
+        DeviceType* placeDevice (XProjectContainer& project, QueltoObjectID id, const juce::String& deviceName)
+        {
+            auto device = XObjectFactory::XcreateOwned<DeviceType> (id, &project);
+            EXPECT_NE (device, nullptr);
+
+            if (device == nullptr)
+                return nullptr;
+
+            device->XcreateDefaultChild();
+            device->XsetName (deviceName);
+            auto* placed = device.get();
+            project.XaddChild (device.release());
+            return placed;
+        }
+
+        /** Files of the data folder other than the log. */
+        juce::StringArray dataFiles() const
+        {
+            juce::StringArray names;
+
+            for (auto& f : folder.get().findChildFiles (juce::File::findFiles, false))
+                if (f.getFileName() != "VarnelSystem.log")
+                    names.add (f.getFileName());
+
+            return names;
+        }
+
+        /** The commands a recording proxy heard. */
+        static juce::StringArray& commandsOf (XDeviceProxy* proxy) { return recordOf (proxy).commands; }
+
+        juce::OwnedArray<XDeviceProxy> recordingProxies;
+    };
+}
