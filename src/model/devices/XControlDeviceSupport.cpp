@@ -11,23 +11,6 @@
 
 #include <sys/stat.h>
 
-XPhysicalDevice* XControlDeviceSupport::XsuitableUnit (XBaseDevice& device, bool suitable, bool& included, juce::String& target,
-                                                       QueltoResultStatus& status)
-{
-    if (device.mappedDeviceID == 0 || device.mappedUnit == nullptr || ! suitable)
-    {
-        included = false;
-        XraiseStatus (status, QUELTO_RESULT_WARNING);
-        return nullptr;
-    }
-
-    included = true;
-    auto* proxy = device.mappedUnit->XgetDeviceProxy();
-    auto* record = proxy != nullptr ? proxy->XgetDeviceIDObject() : nullptr;
-    target = record != nullptr ? record->deviceName : juce::String();
-    return device.mappedUnit;
-}
-
 juce::StringArray XControlDeviceSupport::XsplitIDList (const juce::String& text)
 {
     juce::StringArray tokens;

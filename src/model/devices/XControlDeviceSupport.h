@@ -13,12 +13,6 @@ class XPelorandPanelConfig;
 class XControlDeviceSupport
 {
 public:
-    /** The device's unit when it is mapped to a unit of the wanted kind, with the mapped flag
-        and the unit's name set as every device compile sets them; otherwise null, the flag
-        false and a warning. */
-    static XPhysicalDevice* XsuitableUnit (XBaseDevice& device, bool suitable, bool& included, juce::String& target,
-                                           QueltoResultStatus& status);
-
     /** The text cut at every blank, line feed, carriage return and tab, each of them ending one
         token: two in a row, or one at either end, give an empty token (no quoting). Nothing for
         an empty text. */

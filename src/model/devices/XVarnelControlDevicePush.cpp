@@ -19,7 +19,7 @@ bool XVarnelControlDevice::XcompileDevice (juce::HashMap<short, long long>& devi
                       || dynamic_cast<XTavlinPhysicalDevice*> (mappedUnit) != nullptr;
 
     // An unmapped device still rebinds its pages: the project file keeps the bindings.
-    auto* unit = XControlDeviceSupport::XsuitableUnit (*this, ownKind, included, target, status);
+    auto* unit = XDeviceCompileStep::XtakePart (*this, ownKind, included, target, status);
     modifiedType = QUELTO_NETLIST_NOT_COMPARED;
     const auto pages = XgetPanelPages();
 

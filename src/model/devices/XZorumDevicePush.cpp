@@ -14,7 +14,7 @@ bool XZorumDevice::XcompileDevice (juce::HashMap<short, long long>& deviceIDs, j
                                    bool& online, QueltoDSPNetlistModifiedType& modifiedType, juce::String& message,
                                    QueltoResultStatus& status)
 {
-    auto* unit = XControlDeviceSupport::XsuitableUnit (*this, dynamic_cast<XZorumPhysicalDevice*> (mappedUnit) != nullptr,
+    auto* unit = XDeviceCompileStep::XtakePart (*this, dynamic_cast<XZorumPhysicalDevice*> (mappedUnit) != nullptr,
                                                        included, target, status);
 
     if (unit == nullptr)

@@ -1,8 +1,7 @@
 #pragma once
 
 // What the Varnel-family device tests share: a control on a page that reports the drivers and
-// protocols it uses and records its rebinds, units with recording proxies of the family, and
-// the compile of a device with fresh outputs.
+// protocols it uses and records its rebinds, and units with recording proxies of the family.
 
 #include "model/devices/DeviceFixtures.h"
 #include "model/panels/XControlPanelContainer.h"
@@ -68,22 +67,6 @@ namespace VarnelFixtures
         page.XaddChild (control);
         return control;
     }
-
-    /** The compile of a device with fresh outputs. */
-    struct VarnelCompile
-    {
-        XDeviceCompileMaps maps;
-        bool included = false, online = false;
-        juce::String target, message;
-        QueltoDSPNetlistModifiedType modified = (QueltoDSPNetlistModifiedType) 9;
-        QueltoResultStatus status = QUELTO_RESULT_OK;
-
-        bool run (XBaseDevice& device)
-        {
-            return device.XcompileDevice (maps.deviceIDs, maps.dspDeviceIDs, maps.genericParameters, maps.dspTypes,
-                                          included, target, online, modified, message, status);
-        }
-    };
 
     /** The Varnel-family device tests: units of a kind with recording proxies of a kind. */
     class VarnelDeviceTest : public DeviceTest

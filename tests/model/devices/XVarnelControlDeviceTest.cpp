@@ -190,7 +190,7 @@ TEST_F (XVarnelControlDeviceTest, CompileCollectsDriversAndPushSendsTheConfigura
     bound->targetComponent = 9;
 
     // Unmapped: a warning; the page is rebound all the same, the push refuses.
-    VarnelCompile unmapped;
+    Compile unmapped;
     unmapped.maps.deviceIDs.set (9, 1234);
     EXPECT_TRUE (unmapped.run (*device));
     EXPECT_FALSE (unmapped.included);
@@ -208,7 +208,7 @@ TEST_F (XVarnelControlDeviceTest, CompileCollectsDriversAndPushSendsTheConfigura
 
     auto* unit = addRecordingUnit<XVarnelControlPhysicalDevice, XVarnelControlDeviceProxy> (5100, "Desk Unit");
     ASSERT_TRUE (device->XmapPhysicalDevice (5100));
-    VarnelCompile mapped;
+    Compile mapped;
     EXPECT_TRUE (mapped.run (*device));
     EXPECT_TRUE (mapped.included && mapped.online);
     EXPECT_EQ (mapped.target, "Desk Unit");

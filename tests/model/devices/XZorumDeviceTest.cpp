@@ -169,7 +169,7 @@ TEST_F (XZorumDeviceTest, CompileRefusesAPasswordTheKeypadCannotEnterAndPushSend
     auto* unit = addRecordingUnit<XZorumPhysicalDevice, XZorumDeviceProxy> (6100, "Hall Unit");
     addRecordingUnit<XVarnelDSPPhysicalDevice, XVarnelDSPDeviceProxy> (6199);
     ASSERT_TRUE (device->XmapPhysicalDevice (6199));
-    VarnelCompile wrongKind;
+    Compile wrongKind;
     EXPECT_TRUE (wrongKind.run (*device));
     EXPECT_FALSE (wrongKind.included);
     EXPECT_EQ (wrongKind.status, QUELTO_RESULT_WARNING);
@@ -183,7 +183,7 @@ TEST_F (XZorumDeviceTest, CompileRefusesAPasswordTheKeypadCannotEnterAndPushSend
     // A project file's password of five digits: the compile refuses the device by name.
     ASSERT_TRUE (device->XmapPhysicalDevice (6100));
     device->password = "12345";
-    VarnelCompile refused;
+    Compile refused;
     refused.message = "earlier device\n";
     EXPECT_FALSE (refused.run (*device));
     EXPECT_EQ (refused.status, QUELTO_RESULT_ERROR);
@@ -192,7 +192,7 @@ TEST_F (XZorumDeviceTest, CompileRefusesAPasswordTheKeypadCannotEnterAndPushSend
     EXPECT_TRUE (refused.message.endsWith ("\n"));
 
     device->password = "1234";
-    VarnelCompile compile;
+    Compile compile;
     EXPECT_TRUE (compile.run (*device));
     EXPECT_TRUE (compile.included && compile.online);
     EXPECT_EQ (compile.target, "Hall Unit");
@@ -240,7 +240,7 @@ TEST_F (XZorumDeviceTest, ADorveLoadsFromItsOwnElementAndIsSavedAsAWallControlle
     // A Dorve unit is a wall controller by kind: the push goes as command 19.
     auto* unit = addRecordingUnit<XQVTDorvePhysicalDevice, XQVTDorveDeviceProxy> (6300);
     ASSERT_TRUE (dorve->XmapPhysicalDevice (6300));
-    VarnelCompile compile;
+    Compile compile;
     EXPECT_TRUE (compile.run (*dorve));
     EXPECT_TRUE (compile.included);
     juce::Array<XPhysicalDevice*> units;
