@@ -81,6 +81,12 @@ public:
     static juce::String XconvertByteToASCII (const juce::MemoryBlock& block);
     static bool XloadMemoryBlockWithHexString (const juce::String& text, juce::MemoryBlock& block);
 
+    /** Decodes the framework's base-64 text of a memory block (the byte count, a dot, then the
+        characters) into a block of exactly the expected size: only a count equal to it, and
+        exactly that many bytes' worth of characters, are taken; nothing is allocated from the
+        text's count. False (block untouched) for anything else. */
+    static bool XdecodeFixedSizeBase64 (const juce::String& text, size_t expectedSize, juce::MemoryBlock& block);
+
     // Fixed-width char fields.
     static void XfillCharArrayWithString (char* field, int size, const juce::String& text);
     static juce::String XcreateStringFromCharArray (const char* field, int size);

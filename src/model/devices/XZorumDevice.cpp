@@ -15,9 +15,6 @@
 namespace XZorumDeviceText
 {
     const juce::String installedDriversTag (" INSTALLED_DRIVERS=\"");
-
-    /** The characters of the framework's base-64 text, in the order of their values. */
-    const juce::String base64Characters (".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+");
 }
 
 XZorumDevice::XZorumDevice (XPhysicalDevice* unit) : XPelorandDevice (unit)
@@ -81,26 +78,7 @@ void XZorumDevice::XobjectClone (XBaseObject* target, bool deep)
 
 bool XZorumDevice::XdecodeLogoData (const juce::String& text, juce::MemoryBlock& bitmap)
 {
-    const int dot = text.indexOfChar ('.');
-
-    // The count comes first and must be the display's size; the text after the dot must carry
-    // exactly that many bytes (six bits per character, the last one partly used).
-    if (dot < 0 || text.substring (0, dot) != juce::String ((int) C_logoBitmapSize))
-        return false;
-
-    const auto characters = text.substring (dot + 1);
-
-    if (characters.length() != (int) ((C_logoBitmapSize * 8 + 5) / 6)
-        || ! characters.containsOnly (XZorumDeviceText::base64Characters))
-        return false;
-
-    juce::MemoryBlock decoded;
-
-    if (! decoded.fromBase64Encoding (text) || decoded.getSize() != C_logoBitmapSize)
-        return false;
-
-    bitmap = std::move (decoded);
-    return true;
+    return XUtility::XdecodeFixedSizeBase64 (text, C_logoBitmapSize, bitmap);
 }
 
 bool XZorumDevice::XloadXMLAttribute (juce::XmlElement* element)
