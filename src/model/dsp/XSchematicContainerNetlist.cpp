@@ -1,6 +1,7 @@
 #include "model/dsp/XSchematicContainer.h"
 
 #include "definitions/XDSPModuleDefinition.h"
+#include "ids/images/XDSPQueltoNetlist.h"
 #include "model/dsp/XDSPActionTriggerCompilableComponent.h"
 #include "model/dsp/XModulePreset.h"
 #include "model/dsp/XDSPTextRows.h"
