@@ -1,5 +1,6 @@
 // Fuzzes the decoding of a wall controller's logo text (LOGO_DATA of the project file): a text
-// is taken only as a whole bitmap of the display, which encodes back to the same text.
+// is taken only as a whole bitmap of the display. Attribute values reach it as the XML reader
+// decodes them, so the bytes go through the same UTF-8 decoding.
 #include "services/XUtility.h"
 
 #include <cstddef>
@@ -7,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto text = juce::String::fromUTF8 ((const char*) data, (int) size);
+    const auto text = XUtility::XdecodeUTF8 (data, size);
     constexpr size_t bitmapSize = 1568;
 
     juce::MemoryBlock bitmap ("kept", 4);

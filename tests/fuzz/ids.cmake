@@ -20,4 +20,5 @@ target_link_libraries(firmware_fuzz PRIVATE juce::juce_cryptography)
 # The logo text of a wall controller's project element.
 zudazev_add_fuzz_target(device_logo_fuzz SOURCES
     DeviceLogoFuzz.cpp
-    "${zudazev_src}/services/XUtilityBase64.cpp")
+    "${zudazev_src}/services/XUtilityBase64.cpp"
+    "${zudazev_src}/services/XUtilityUTF8.cpp")
