@@ -30,13 +30,14 @@ inline void XraiseStatus (QueltoResultStatus& status, QueltoResultStatus level) 
 
 /** How a device's compiled design compares with the design in its unit: 0 mapped unit without
     design comparison, 1 the unit holds the same design, 2 the design differs, 3 reached through
-    its control IP only. */
+    its control IP only, 4 the unit runs another sampling rate than the design. */
 enum QueltoDSPNetlistModifiedType : int
 {
     QUELTO_NETLIST_NOT_COMPARED = 0,
     QUELTO_NETLIST_SAME = 1,
     QUELTO_NETLIST_DIFFERENT = 2,
-    QUELTO_NETLIST_CONTROL_IP_ONLY = 3
+    QUELTO_NETLIST_CONTROL_IP_ONLY = 3,
+    QUELTO_NETLIST_SAMPLING_RATE_DIFFERENT = 4
 };
 
 /** The four tables of a save or compile, keyed by each device's 16-bit component ID: the

@@ -263,6 +263,14 @@ bool XPelorandDSPDevice::XgenericCompileDSPDevice (XBaseDevice* device, juce::Ar
         return false;
     }
 
+    return XcompileSchematicImages (device, children, deviceName, unit, netlist, presets, schematic, config, status, message);
+}
+
+bool XPelorandDSPDevice::XcompileSchematicImages (XBaseDevice* device, juce::Array<XBaseObject*>& children, const juce::String& deviceName,
+                                                  XPhysicalDevice* unit, XDSPQueltoNetlist* netlist, XDSPQueltoPreset* presets,
+                                                  XDSPQueltoSchematic* schematic, XDSPQuelto3rdPartyControlConfig* config,
+                                                  QueltoResultStatus& status, juce::String& message)
+{
     XSchematicContainer* design = XDeviceSchematics::XgetSchematics (children).getFirst();
 
     if (design == nullptr)
@@ -300,7 +308,7 @@ bool XPelorandDSPDevice::XgenericCompileDSPDevice (XBaseDevice* device, juce::Ar
 
     if (! scratch.getFile().existsAsFile())
     {
-        XLogger::Xlog (XLOG_ERROR, "XPelorandDSPDevice::XgenericPushProjectToPhysicalDevice: Schematic temp file not found. Abort!");
+        XLogger::Xlog (XLOG_ERROR, "XPelorandDSPDevice::XcompileSchematicImages: Schematic temp file not found. Abort!");
         message << XLiteral::XgetLiteral (71) << "DSP0001\n";
         XraiseStatus (status, QUELTO_RESULT_ERROR);
         return false;

@@ -81,6 +81,12 @@ public:
                                           XDSPQueltoSchematic* schematic, XDSPQuelto3rdPartyControlConfig* config,
                                           QueltoResultStatus& status, juce::String& message);
 
+    /** The same for a unit of any DSP family (the caller checks its kind). */
+    static bool XcompileSchematicImages (XBaseDevice* device, juce::Array<XBaseObject*>& children, const juce::String& deviceName,
+                                         XPhysicalDevice* unit, XDSPQueltoNetlist* netlist, XDSPQueltoPreset* presets,
+                                         XDSPQueltoSchematic* schematic, XDSPQuelto3rdPartyControlConfig* config,
+                                         QueltoResultStatus& status, juce::String& message);
+
     /** Starts command 14 (full load) or 13 with the four images and the device name on a
         Pelorand DSP unit's proxy. */
     static bool XgenericPushProjectToPhysicalDevice (const juce::String& deviceName, juce::Array<XBaseObject*>& children, XPhysicalDevice* unit,

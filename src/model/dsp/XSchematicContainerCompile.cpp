@@ -9,6 +9,7 @@
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
+#include "services/XUtility.h"
 
 #include <algorithm>
 
