@@ -8,6 +8,7 @@
 #include "model/devices/XPelorandPanelDevices.h"
 #include "model/devices/XPelorandSMDevice.h"
 #include "model/devices/XTundrikControlDevice.h"
+#include "model/devices/XVarnelDSPDevice.h"
 #include "model/devices/XZorumDevice.h"
 #include "model/panels/XControlPanelWebContainer.h"
 #include "model/panels/XVarnelPanelContainers.h"
@@ -35,6 +36,8 @@ void XregisterDeviceObjects()
     F::XregisterClassWithData<XTundrikControlDevice, XPhysicalDevice> ("XTundrikControlDevice");
     F::XregisterClassWithData<XZorumDevice, XPhysicalDevice> ("XZorumDevice");
     F::XregisterClassWithData<XQVTDorveDevice, XPhysicalDevice> ("XQVTDorveDevice");
+    F::XregisterClassWithData<XVarnelDSPDevice, XPhysicalDevice> ("XVarnelDSPDevice");
+    F::XregisterClassWithData<XVarnelQVTIODevice, XPhysicalDevice> ("XVarnelQVTIODevice");
 
     // The panel documents the devices own.
     F::XregisterClass<XControlPanelMiniContainer> ("XControlPanelMiniContainer");

@@ -1,7 +1,11 @@
 #include "model/project/XProjectContainer.h"
 
+#include "definitions/XVarnelDeviceDefinition.h"
 #include "model/core/XObjectFactory.h"
 #include "model/devices/QueltoDevice.h"
+#include "model/devices/XPelZidadidDevice.h"
+#include "model/devices/XPelorandSMDevice.h"
+#include "model/devices/XVarnelDSPDevice.h"
 #include "model/dsp/XControlSchematicContainer.h"
 #include "model/project/XProjectSchedules.h"
 #include "services/XLabelText.h"
@@ -357,6 +361,86 @@ bool XProjectContainer::XloadXML (juce::XmlElement* element)
         }
     }
 
+    // The served control devices are known by component ID in the file.
+    for (auto* child : children)
+        if (auto* dsp = dynamic_cast<XVarnelDSPDevice*> (child))
+            dsp->XreGenerateAssociatedControlDeviceObject();
+
     XpropagateChildModifiedState (false);
     return true;
+}
+
+//==============================================================================
+void XProjectContainer::XaddChild (XBaseObject* child)
+{
+    XDocumentContainer::XaddChild (child);
+
+    if (loading || child == nullptr)
+        return;
+
+    // A newly placed Varnel DSP device takes the scheduler and the controller when its model
+    // offers them and no other device has them (the scheduler not beside a site manager).
+    if (auto* dsp = dynamic_cast<XVarnelDSPDevice*> (child); dsp != nullptr && dsp->newlyCreated)
+    {
+        auto* device = dsp->XgetDeviceDefinition();
+        const bool schedule = device != nullptr && device->SCHEDULER && ! xoptionTakenBesides (0, dsp) && ! XcheckSiteManagerDeviceExists();
+        const bool control = device != nullptr && device->CONTROLLER && ! xoptionTakenBesides (1, dsp);
+
+        if (dsp->scheduleOption != schedule || dsp->controllerOption != control)
+        {
+            dsp->scheduleOption = schedule;
+            dsp->controllerOption = control;
+            dsp->XpropagateParentModifiedState (true);
+        }
+    }
+
+    // A site manager runs the project's scheduler from now on.
+    if (dynamic_cast<XPelorandSMDevice*> (child) != nullptr)
+        for (auto* other : children)
+            if (auto* dsp = dynamic_cast<XVarnelDSPDevice*> (other); dsp != nullptr && dsp->scheduleOption)
+            {
+                dsp->scheduleOption = false;
+                dsp->XpropagateParentModifiedState (true);
+            }
+}
+
+void XProjectContainer::XremoveChild (XBaseObject* child)
+{
+    // The DSP devices stop serving a control device that leaves the project.
+    if (auto* device = dynamic_cast<XBaseDevice*> (child))
+        for (auto* other : children)
+            if (auto* dsp = dynamic_cast<XVarnelDSPDevice*> (other); dsp != nullptr && other != child)
+                dsp->XremoveAssoicatedControlDevice (device);
+
+    XDocumentContainer::XremoveChild (child);
+}
+
+bool XProjectContainer::xoptionTakenBesides (int option, const XBaseObject* besides) const
+{
+    for (auto* child : children)
+        if (auto* dsp = dynamic_cast<XVarnelDSPDevice*> (child); dsp != nullptr && child != besides)
+            if (option == 0 ? dsp->scheduleOption : dsp->controllerOption)
+                return true;
+
+    return false;
+}
+
+bool XProjectContainer::XcheckProjectOptionComponentExists (int option) const
+{
+    return xoptionTakenBesides (option, nullptr);
+}
+
+bool XProjectContainer::XcheckSiteManagerDeviceExists() const
+{
+    for (auto* child : children)
+    {
+        if (dynamic_cast<XPelorandSMDevice*> (child) != nullptr)
+            return true;
+
+        if (auto* console = dynamic_cast<XPelZidadidDevice*> (child))
+            if (console->XgetCompileType() == XPelZidadidDevice::C_compileSiteManager)
+                return true;
+    }
+
+    return false;
 }

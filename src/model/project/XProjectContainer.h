@@ -86,6 +86,20 @@ public:
         preset list does not hold (after a design import or a paste); nothing without a list. */
     void XregenerateMissingPresetEntry();
 
+    /** A newly placed Varnel DSP device takes the scheduler and controller options its model
+        offers when no other device has them; a site manager takes the scheduler from them all. */
+    void XaddChild (XBaseObject* child) override;
+    using XDocumentContainer::XremoveChild;
+
+    /** The DSP devices stop serving a control device that is removed. */
+    void XremoveChild (XBaseObject* child) override;
+
+    /** Whether a Varnel DSP device of the project has the option on (0 scheduler, 1 controller). */
+    bool XcheckProjectOptionComponentExists (int option) const;
+
+    /** Whether the project holds a site manager (a site master, or a console unit of that kind). */
+    bool XcheckSiteManagerDeviceExists() const;
+
     void XaddProject3rdPartyConfigListener (XProject3rdPartyConfigListener* listener) { configListeners.addIfNotAlreadyThere (listener); }
 
     XProjectPresetContainer* XgetPresetContainer() const noexcept { return presetContainer.get(); }
@@ -114,6 +128,8 @@ public:
     static const juce::String C_controlSchematicFileName;
 
 private:
+    bool xoptionTakenBesides (int option, const XBaseObject* besides) const;
+
     /** The children that are devices, each with its device side. */
     std::vector<std::pair<XBaseObject*, XBaseDevice*>> xdeviceChildren() const;
 
