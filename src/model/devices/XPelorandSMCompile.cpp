@@ -84,9 +84,11 @@ bool XPelorandSMDevice::XgenericCompileWebPanels (XProjectContainer* project, ju
                                                   juce::HashMap<short, long long>& dspDeviceIDs,
                                                   juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
                                                   juce::HashMap<short, QueltoDSPType>& dspTypes, juce::Array<XBaseObject*>& webPanels,
-                                                  QueltoResultStatus& status, juce::String& message, const juce::File& webFolder)
+                                                  QueltoResultStatus& status, juce::String& message, const juce::File& webFolder,
+                                                  XWebPanelType panelType)
 {
     using namespace XPelorandSMCompileText;
+    const bool brimcastel = panelType == 1;
 
     // Pages whose file names cannot be used are refused before anything is written.
     const bool everyPageUsable = XWebPanelFiles::XcheckPageStems (webPanels, status, message);
@@ -146,16 +148,25 @@ bool XPelorandSMDevice::XgenericCompileWebPanels (XProjectContainer* project, ju
             continue;
 
         if (! page->XcompilePanel (deviceIDs, dspDeviceIDs, genericParameters, dspTypes, status, message)
-            || ! page->XgenerateContainerWebFiles (controlHash, pageIndex, 0, webFolder))
+            || ! page->XgenerateContainerWebFiles (controlHash, pageIndex, panelType, webFolder))
             return compileFailed (status, message, "\nError compiling web control page.");
 
         writtenStems.add (stem);
         writtenPages.add (page);
-        homeText << "<div><input class=\"XPageButton\" type=\"button\" value=\"" << escaped (page->name)
-                 << "\" onClick=\"" << escaped ("window.location='cgi/XLogin.php?PAGE=" + urlArgument (stem) + ".html'")
-                 << "\"></div>\n";
 
-        if (page->password.isNotEmpty())
+        // A Brimcastel unit opens its pages directly: it has no login script that would ask for
+        // a page's password, so the user is told which passwords it will not enforce.
+        const auto target = brimcastel ? urlArgument (stem) + ".html" : "cgi/XLogin.php?PAGE=" + urlArgument (stem) + ".html";
+        homeText << "<div><input class=\"XPageButton\" type=\"button\" value=\"" << escaped (page->name)
+                 << "\" onClick=\"" << escaped ("window.location='" + target + "'") << "\"></div>\n";
+
+        if (brimcastel && page->password.isNotEmpty())
+        {
+            XraiseStatus (status, QUELTO_RESULT_WARNING);
+            message << "Web page \"" << page->name << "\" has a password that the unit does not ask for.\n";
+        }
+
+        if (page->password.isNotEmpty() || brimcastel)
             passwordText << "<PAGE>\n  <PAGE_NAME>" << escaped (stem) << ".html</PAGE_NAME>\n  <PASSWORD>"
                          << escaped (page->password) << "</PASSWORD>\n</PAGE>\n";
     }
@@ -176,6 +187,9 @@ bool XPelorandSMDevice::XgenericCompileWebPanels (XProjectContainer* project, ju
         XLogger::Xlog (XLOG_ERROR, "XPelorandSMDevice::XgenericCompileWebPanels: Cannot generate web files. Web Panel NOT saved!");
         return false;
     }
+
+    if (brimcastel)
+        return everyPageUsable;
 
     // The project's DSP devices, for the unit to reach them; a file that cannot be written does
     // not fail the compile.

@@ -50,12 +50,15 @@ public:
 
     /** index.html, password.conf, webserver.conf and project.conf, and every usable web page of
         the list; a page whose file name cannot be used is refused (status 2, a line naming it)
-        and the result is false. */
+        and the result is false. For a Brimcastel unit (web panel type 1) the buttons open the
+        pages directly, every page has its password.conf entry, a page with a password the unit
+        does not enforce gives a warning line, and there is no project.conf. */
     static bool XgenericCompileWebPanels (XProjectContainer* project, juce::HashMap<short, long long>& deviceIDs,
                                           juce::HashMap<short, long long>& dspDeviceIDs,
                                           juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
                                           juce::HashMap<short, QueltoDSPType>& dspTypes, juce::Array<XBaseObject*>& webPanels,
-                                          QueltoResultStatus& status, juce::String& message, const juce::File& webFolder);
+                                          QueltoResultStatus& status, juce::String& message, const juce::File& webFolder,
+                                          XWebPanelType panelType = 0);
 
     /** scheduler.conf: one SCHEDULE line per schedule entry of the list. */
     static bool XgenericCompileScheduler (juce::Array<XBaseObject*>& schedules, QueltoResultStatus& status, juce::String& message,
