@@ -7,6 +7,7 @@
 #include "model/devices/XPelorandDSPDevice.h"
 #include "model/devices/XPelorandPanelDevices.h"
 #include "model/devices/XPelorandSMDevice.h"
+#include "model/devices/XBrimcastelDSPDevice.h"
 #include "model/devices/XTundrikControlDevice.h"
 #include "model/devices/XVarnelDSPDevice.h"
 #include "model/devices/XZorumDevice.h"
@@ -38,6 +39,7 @@ void XregisterDeviceObjects()
     F::XregisterClassWithData<XQVTDorveDevice, XPhysicalDevice> ("XQVTDorveDevice");
     F::XregisterClassWithData<XVarnelDSPDevice, XPhysicalDevice> ("XVarnelDSPDevice");
     F::XregisterClassWithData<XVarnelQVTIODevice, XPhysicalDevice> ("XVarnelQVTIODevice");
+    F::XregisterClassWithData<XBrimcastelDSPDevice, XPhysicalDevice> ("XBrimcastelDSPDevice");
 
     // The panel documents the devices own.
     F::XregisterClass<XControlPanelMiniContainer> ("XControlPanelMiniContainer");

@@ -622,7 +622,7 @@ bool XVarnelQVTIODevice::XcreateDefaultChild()
     return true;
 }
 
-void XVarnelQVTIODevice::XgetSystemModules (XDSPCompilableComponent*& hardware, XDSPCompilableComponent*& system, XDSPCompilableComponent*& cpu)
+void XVarnelDSPDevice::XgetSystemModules (XDSPCompilableComponent*& hardware, XDSPCompilableComponent*& system, XDSPCompilableComponent*& cpu)
 {
     hardware = system = cpu = nullptr;
 
@@ -840,15 +840,5 @@ bool XVarnelDSPDevice::XimportSchematic (const juce::File& file, juce::String& m
 
 bool XVarnelDSPDevice::XactivateDevicePreset (bool online, juce::uint16 preset, const juce::String& presetName)
 {
-    if (! online)
-    {
-        XDeviceSchematics::XapplyOfflinePreset (children, preset);
-        return true;
-    }
-
-    if (dynamic_cast<XVarnelDSPPhysicalDevice*> (mappedUnit) == nullptr)
-        return true;
-
-    auto* proxy = dynamic_cast<XVarnelDSPDeviceProxy*> (mappedUnit->XgetDeviceProxy());
-    return proxy != nullptr && proxy->XprocessRemoteCommand (0, C_proxyCommandRecallPreset, { juce::var ((int) preset), juce::var (presetName) });
+    return xactivatePreset<XVarnelDSPPhysicalDevice, XVarnelDSPDeviceProxy> (online, preset, presetName);
 }

@@ -127,6 +127,10 @@ public:
     /** The file of the served control devices' elements for a unit ID (it stays for the push). */
     static juce::File XgetTouchPanelConfigFile (juce::int64 unitID);
 
+    /** The hardware, system and CPU modules of the first schematic (null without one), for the
+        simple control views of wall plates and Brimcastel units. */
+    void XgetSystemModules (XDSPCompilableComponent*& hardware, XDSPCompilableComponent*& system, XDSPCompilableComponent*& cpu);
+
     //==============================================================================
     /** The schematic without its card modules (unless the model's cards are fixed) and the
         built-in controller, into a design file; an existing target is replaced only by a
@@ -198,14 +202,39 @@ protected:
     /** The card count and IDs the push sends: a fixed card list, else slot by slot. */
     void xgenerateDeviceCardConfigInfo (XDSPQueltoNetlist* netlist);
 
+    /** The netlist and preset images of the family, not yet initialised. */
+    virtual void xmakeFamilyImages();
+
     /** Fills the images for the mapped unit and compiles the design into them (dropped on
-        failure). The Brimcastel device makes its own image kinds. */
+        failure). */
     bool xcompileImages (XProjectContainer& project, XPhysicalDevice* unit, juce::HashMap<short, long long>& dspDeviceIDs,
                          juce::String& touchPanelHash, QueltoResultStatus& status, juce::String& message);
 
     /** The network GPIO tables and, for the project controller, the protocols and Lua drivers
         of the project's control logic, into a card netlist. */
     void xcompleteNetlistForPush();
+
+    /** Online the unit of the family recalls the preset through its proxy (true without such a
+        unit, false without its proxy); offline the schematics apply it. */
+    template <typename Unit, typename Proxy>
+    bool xactivatePreset (bool online, juce::uint16 preset, const juce::String& presetName)
+    {
+        if (! online)
+        {
+            XDeviceSchematics::XapplyOfflinePreset (children, preset);
+            return true;
+        }
+
+        if (dynamic_cast<Unit*> (mappedUnit) == nullptr)
+            return true;
+
+        auto* proxy = dynamic_cast<Proxy*> (mappedUnit->XgetDeviceProxy());
+        return proxy != nullptr && proxy->XprocessRemoteCommand (0, C_proxyCommandRecallPreset, { juce::var ((int) preset), juce::var (presetName) });
+    }
+
+    /** The project of a compile: with its preset list and the device's definition, else null
+        (status 2, logged). */
+    XProjectContainer* xgetProjectForCompile (QueltoResultStatus& status);
 
     /** The project up the parent chain, or null. */
     XProjectContainer* xgetProject();
@@ -229,7 +258,4 @@ public:
 
     /** The schematic of the model's template with the default Dante card module only. */
     bool XcreateDefaultChild() override;
-
-    /** The hardware, system and CPU modules of the schematic (null without one). */
-    void XgetSystemModules (XDSPCompilableComponent*& hardware, XDSPCompilableComponent*& system, XDSPCompilableComponent*& cpu);
 };

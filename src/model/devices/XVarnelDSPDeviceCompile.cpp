@@ -29,6 +29,18 @@ juce::File XVarnelDSPDevice::XgetTouchPanelConfigFile (juce::int64 unitID)
     return juce::File (XSystemSetting::C_Singleton.appDataFolder).getChildFile (juce::String (unitID) + "temp_TavlinConfig.xml");
 }
 
+XProjectContainer* XVarnelDSPDevice::xgetProjectForCompile (QueltoResultStatus& status)
+{
+    auto* project = xgetProject();
+
+    if (project != nullptr && project->XgetPresetContainer() != nullptr && XgetDeviceDefinition() != nullptr)
+        return project;
+
+    XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDevice::XcompileDevice: No project, preset list or definition for device " + name);
+    XraiseStatus (status, QUELTO_RESULT_ERROR);
+    return nullptr;
+}
+
 bool XVarnelDSPDevice::XcompileDevice (juce::HashMap<short, long long>&, juce::HashMap<short, long long>& dspDeviceIDs,
                                        juce::HashMap<short, XDeviceGenericParameterID*>&, juce::HashMap<short, QueltoDSPType>&,
                                        bool& included, juce::String& target, bool& online, QueltoDSPNetlistModifiedType& modifiedType,
@@ -39,14 +51,10 @@ bool XVarnelDSPDevice::XcompileDevice (juce::HashMap<short, long long>&, juce::H
     if (XDeviceCompileStep::XtakePart (*this, unit != nullptr, included, target, status) == nullptr)
         return true;
 
-    auto* project = xgetProject();
+    auto* project = xgetProjectForCompile (status);
 
-    if (project == nullptr || project->XgetPresetContainer() == nullptr || XgetDeviceDefinition() == nullptr)
-    {
-        XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDevice::XcompileDevice: No project, preset list or definition for device " + name);
-        XraiseStatus (status, QUELTO_RESULT_ERROR);
+    if (project == nullptr)
         return false;
-    }
 
     juce::String touchPanelHash;
 
@@ -85,6 +93,12 @@ bool XVarnelDSPDevice::XcompileDevice (juce::HashMap<short, long long>&, juce::H
     return true;
 }
 
+void XVarnelDSPDevice::xmakeFamilyImages()
+{
+    netlistImage = new XDSPVarnelNetlist();
+    presetImage = new XDSPVarnelPreset();
+}
+
 bool XVarnelDSPDevice::xcompileImages (XProjectContainer& project, XPhysicalDevice* unit, juce::HashMap<short, long long>& dspDeviceIDs,
                                        juce::String& touchPanelHash, QueltoResultStatus& status, juce::String& message)
 {
@@ -97,9 +111,8 @@ bool XVarnelDSPDevice::xcompileImages (XProjectContainer& project, XPhysicalDevi
     for (juce::HashMap<short, long long>::Iterator it (dspDeviceIDs); it.next();)
         groupIDs.add ((juce::int64) it.getValue());
 
-    netlistImage = new XDSPVarnelNetlist();
+    xmakeFamilyImages();
     netlistImage->XinitializeNetlistHeader (id, device->processor != nullptr ? (juce::uint32) juce::jmax (1, (int) device->processor->numberOfCores) : 1u);
-    presetImage = new XDSPVarnelPreset();
     presetImage->XinitializePresetHeader (id);
     schematicImage = new XDSPQueltoSchematic();
     schematicImage->XsetDeviceID (id, project.projectID, project.powerOnPreset);

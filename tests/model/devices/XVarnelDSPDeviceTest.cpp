@@ -4,6 +4,7 @@
 #include "model/devices/XPelorandSMDevice.h"
 #include "model/devices/XVarnelDSPDevice.h"
 #include "model/devices/XZorumDevice.h"
+#include "model/dsp/XControlSchematicContainer.h"
 #include "model/dsp/XSchematicContainer.h"
 #include "model/panels/XVarnelPanelContainers.h"
 #include "model/project/XProjectPresets.h"
@@ -16,7 +17,7 @@ using namespace VarnelFixtures;
 
 namespace XVarnelDSPDeviceTestData
 {
-    constexpr QueltoObjectID dspID = 702100, qvtID = 705000, siteMasterDefinitionID = 700070;
+    constexpr QueltoObjectID dspID = 702100, qvtID = 705000, siteMasterModelID = 700070;
 
     /** A device element of the generic model with a built-in controller, a CAN controller,
         served devices 12 and 7 and options. */
@@ -160,7 +161,7 @@ TEST_F (XVarnelDSPDeviceTest, TheProjectOptionsStayWithOneDevice)
     EXPECT_TRUE (second->controllerOption);
 
     // A site master takes the scheduler from every device, and it cannot be switched back on.
-    auto* siteMaster = placeDevice<XPelorandSMDevice> (*project, siteMasterDefinitionID, "Site");
+    auto* siteMaster = placeDevice<XPelorandSMDevice> (*project, siteMasterModelID, "Site");
     ASSERT_NE (siteMaster, nullptr);
     EXPECT_TRUE (project->XcheckSiteManagerDeviceExists());
     EXPECT_FALSE (first->scheduleOption || second->scheduleOption);
@@ -320,6 +321,11 @@ TEST_F (XVarnelDSPDeviceTest, PushSendsTheNetworkTablesAndConsumesTheImages)
     juce::Array<XPhysicalDevice*> units;
     juce::String message;
 
+    // The project controller takes the drivers of the control logic along.
+    ASSERT_TRUE (device->controllerOption);
+    ASSERT_NE (project->XgetControlSchematic(), nullptr);
+    project->XgetControlSchematic()->installedDriverIDs = { 5, 7 };
+
     Compile compile;
     ASSERT_TRUE (compile.run (*device)) << compile.message;
     juce::ReferenceCountedObjectPtr<XDSPQueltoNetlist> sentNetlist (device->netlistImage);
@@ -333,6 +339,8 @@ TEST_F (XVarnelDSPDeviceTest, PushSendsTheNetworkTablesAndConsumesTheImages)
     ASSERT_NE (card, nullptr);
     EXPECT_EQ (tableHex (card->XgetNetworkLogicTable(), 64), juce::String::repeatedString ("00", 64 * 12));
     EXPECT_EQ (tableHex (card->XgetNetworkControlTable(), 64), juce::String::repeatedString ("00", 64 * 12));
+    EXPECT_EQ (card->XgetLuaDriverList(), "5 7");
+    EXPECT_EQ (card->XgetGenericProtocolLength(), 0u);
 
     // The images went with the push; the force flag asks for command 14.
     message.clear();
@@ -418,4 +426,52 @@ TEST_F (XVarnelDSPDeviceTest, DesignExportAndImportKeepTheDevicesCardsAndRate)
     auto empty = make<XVarnelDSPDevice> (dspID);
     EXPECT_FALSE (empty->XexportSchematic (folder.child ("none.dspxml")));
     EXPECT_FALSE (folder.child ("none.dspxml").exists());
+}
+
+TEST_F (XVarnelDSPDeviceTest, TheNetworkLogicTableTakesTheFirst64ConnectedSources)
+{
+    auto project = projectWithPresets ({});
+    auto* device = placeDevice<XVarnelDSPDevice> (*project, dspID, "Rack");
+    auto* source = addSiteDevice (*project, "Source");
+    source->mappedDeviceID = 0x0102030405060708;
+
+    // 70 network logic inputs; the first three fed by the source's ports 5, 6 and 7.
+    for (int k = 0; k < 70; ++k)
+    {
+        auto* point = dynamic_cast<RUZ*> (XBaseObject::XcreateObject (RUZ::C_IOTypeToObjectID[3], device, nullptr));
+        ASSERT_NE (point, nullptr);
+        point->direction = 0;
+        device->inputPoints.set (device->inputCount++, point);
+        point->XsetPointIndex (device->inputCount - 1);
+    }
+
+    const int firstLogic = device->inputCount - 70;
+
+    for (int k = 0; k < 3; ++k)
+    {
+        source->addPort (3, 1, "Out " + juce::String (k));
+        source->outputPoints[k]->typeIndex = 5 + k;
+        ASSERT_NE (source->outputPoints[k]->XcreateNewOutputLink (source->componentID, k, device->componentID, firstLogic + k), nullptr);
+    }
+
+    project->XreConnectChildComponentLinks();
+    addRecordingUnit<XVarnelDSPPhysicalDevice, XVarnelDSPDeviceProxy> (7300);
+    ASSERT_TRUE (device->XmapPhysicalDevice (7300));
+    Compile compile;
+    ASSERT_TRUE (compile.run (*device)) << compile.message;
+    juce::ReferenceCountedObjectPtr<XDSPQueltoNetlist> sent (device->netlistImage);
+
+    clearLog();
+    juce::Array<XPhysicalDevice*> units;
+    juce::String message;
+    ASSERT_TRUE (device->XpushProjectToPhysicalDevice (units, false, true, message)) << message;
+    auto* card = dynamic_cast<XDSPCardNetlist*> (sent.get());
+    ASSERT_NE (card, nullptr);
+
+    // Big-endian device ID and point, entry by entry; the rest (0, 0).
+    EXPECT_EQ (tableHex (card->XgetNetworkLogicTable(), 4),
+               "010203040506070800000005" "010203040506070800000006" "010203040506070800000007" "000000000000000000000000");
+    EXPECT_EQ (tableHex (card->XgetNetworkLogicTable() + 3 * 12, 61), juce::String::repeatedString ("00", 61 * 12));
+    EXPECT_EQ (tableHex (card->XgetNetworkControlTable(), 64), juce::String::repeatedString ("00", 64 * 12));
+    EXPECT_EQ (countLog ("has more than 64 network logic or network control points"), 1);
 }
