@@ -11,6 +11,7 @@
 #include "model/project/XSystemIO.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
+#include "services/XLabelText.h"
 #include "services/XLiteral.h"
 
 using namespace VarnelFixtures;
