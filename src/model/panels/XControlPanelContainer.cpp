@@ -83,7 +83,12 @@ void XControlPanelContainer::XobjectClone (XBaseObject* target, bool deep)
     copy->timeoutHome = timeoutHome;
     copy->timeoutTime = timeoutTime;
     copy->backgroundColourName = backgroundColourName;
-    copy->backgroundImageData = backgroundImageData;
+    // The framework's copy of an empty block hands a null pointer to memcpy.
+    if (backgroundImageData.isEmpty())
+        copy->backgroundImageData.reset();
+    else
+        copy->backgroundImageData = backgroundImageData;
+
     copy->backgroundImageName = backgroundImageName;
     copy->systemImage = systemImage;
     copy->imageReloadPending = imageReloadPending;
