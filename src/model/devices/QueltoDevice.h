@@ -219,4 +219,10 @@ public:
     virtual juce::uint32 Xget3rdPartyControlConfigCount() { return 0; }
     virtual bool Xset3rdPartyControlConfig (int, juce::uint16, juce::String&) { return false; }
     virtual bool Xremove3rdPartyControlConfig (int, juce::uint16) { return false; }
+
+    /** Whether the device's unit runs the project scheduler and the project's control logic
+        (the schedule and controller options); the project compile pushes a unit whose roles
+        or role files differ from these. */
+    virtual bool XhasScheduleOption() { return false; }
+    virtual bool XhasControllerOption() { return false; }
 };

@@ -5,8 +5,10 @@
 #include "model/dsp/XCompilableComponent.h"
 #include "model/dsp/XControlSchematicContainer.h"
 #include "model/logic/XCTLModuleComponent.h"
-#include "ids/XGenericParameterID.h"
 #include "model/project/XProjectSchedules.h"
+#include "ids/XGenericParameterID.h"
+#include "ids/XVarnelDeviceID.h"
+#include "net/units/QueltoPhysicalDevice.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
@@ -17,9 +19,9 @@ const juce::String XProjectContainer::C_controlSchematicFileName ("ProjectContro
 
 namespace
 {
-    /** The control devices compile first: the Varnel control device and its room-controller
-        kind, as the object table names the class of every device it builds. */
-    bool isControlDevice (const XBaseObject* object)
+    /** True when the object table builds the object as one of the classes (the device and unit
+        classes of the families are told apart by the class the table names for their IDs). */
+    bool builtAs (const XBaseObject* object, std::initializer_list<const char*> classNames)
     {
         const auto* row = object != nullptr ? XObjectIDTable::XfindRow (object->objectID) : nullptr;
 
@@ -27,7 +29,18 @@ namespace
             return false;
 
         const juce::String className (row->className);
-        return className == "XVarnelControlDevice" || className == "XTundrikControlDevice";
+
+        for (auto* name : classNames)
+            if (className == name)
+                return true;
+
+        return false;
+    }
+
+    /** The control devices compile first: the Varnel control device and its room-controller kind. */
+    bool isControlDevice (const XBaseObject* object)
+    {
+        return builtAs (object, { "XVarnelControlDevice", "XTundrikControlDevice" });
     }
 
     juce::File applicationDataFile (const juce::String& name)
@@ -44,6 +57,7 @@ bool XProjectContainer::xcompileProject (juce::Array<XBaseDevice*>& devices, juc
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    const int firstCompiled = devices.size();
     const auto deviceChildren = xdeviceChildren();
     XDeviceCompileMaps maps;
     juce::Array<XBaseDevice*> mapped;
@@ -87,7 +101,45 @@ bool XProjectContainer::xcompileProject (juce::Array<XBaseDevice*>& devices, juc
         return false;
 
     backupAllowed = XcheckProjectBackupFileSizeLimit (backupMessage);
+    xcheckProjectOptions (devices, firstCompiled, schedulerHash, controlHash, backupAllowed, pushFlags, backupFlags);
     return true;
+}
+
+void XProjectContainer::xcheckProjectOptions (const juce::Array<XBaseDevice*>& devices, int first, const juce::String& schedulerHash,
+                                              const juce::String& controlHash, bool backupAllowed, juce::Array<bool>& pushFlags,
+                                              juce::Array<bool>& backupFlags)
+{
+    for (int i = first; i < devices.size(); ++i)
+    {
+        auto* device = devices[i];
+        auto* options = dynamic_cast<XDSPBaseDevice*> (device);
+
+        if (options == nullptr || ! builtAs (dynamic_cast<XBaseObject*> (device), { "XVarnelDSPDevice", "XVarnelQVTIODevice", "XBrimcastelDSPDevice" }))
+            continue;
+
+        const bool schedule = options->XhasScheduleOption();
+        const bool controller = options->XhasControllerOption();
+        auto* unit = device->mappedUnit;
+
+        if (! pushFlags[i] && device->mappedDeviceID != 0 && builtAs (unit, { "XVarnelDSPPhysicalDevice", "XVarnelQVTIOPhysicalDevice" }))
+        {
+            // A unit without a proxy or record runs neither role and holds no role file.
+            auto* proxy = unit->XgetDeviceProxy();
+            const auto* record = proxy != nullptr ? dynamic_cast<const XVarnelDeviceID*> (proxy->XgetDeviceIDObject()) : nullptr;
+            const bool unitSchedules = record != nullptr && record->schedulerEnabled;
+            const bool unitControls = record != nullptr && record->controllerEnabled;
+            const juce::String unitSchedulerHash = record != nullptr ? record->schedulerHash : juce::String();
+            const juce::String unitControlHash = record != nullptr ? record->controllerHash : juce::String();
+
+            if (schedule != unitSchedules || (schedule && schedulerHash != unitSchedulerHash)
+                || controller != unitControls || (controller && controlHash != unitControlHash))
+                pushFlags.set (i, true);
+        }
+
+        // The project backup goes to the scheduler master.
+        if (backupAllowed && schedule)
+            backupFlags.set (i, true);
+    }
 }
 
 bool XProjectContainer::xcompileScheduler (juce::String& hash)

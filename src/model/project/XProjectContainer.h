@@ -144,6 +144,13 @@ private:
     /** Sequences the control-logic schematic and writes its compiled file; its hash, or false. */
     bool xcompileControlSchematic (XDeviceCompileMaps& maps, juce::String& hash, juce::String& message, QueltoResultStatus& status);
 
+    /** Raises the push flag of a compiled Varnel DSP device whose unit runs other project roles
+        or holds other role files than the device's options ask for, and the backup flag of the
+        scheduler master when a backup is allowed. */
+    static void xcheckProjectOptions (const juce::Array<XBaseDevice*>& devices, int first, const juce::String& schedulerHash,
+                                      const juce::String& controlHash, bool backupAllowed, juce::Array<bool>& pushFlags,
+                                      juce::Array<bool>& backupFlags);
+
     /** The child that handles 3rd-party control requests for a device component ID. */
     XDSPBaseDevice* xfind3rdPartyTarget (juce::uint16 deviceComponentID) const;
     void xtell3rdPartyConfigListeners();

@@ -2,6 +2,7 @@
 
 #include "model/devices/DeviceFixtures.h"
 
+#include "ids/XVarnelDeviceID.h"
 #include "model/dsp/DSPFixtures.h"
 #include "model/dsp/XControlSchematicContainer.h"
 #include "model/logic/XCTLModuleComponent.h"
@@ -10,8 +11,10 @@
 #include "services/XUtility.h"
 #include "support/TestPrograms.h"
 
-/** A card-slot device whose compile is recorded and answers as set. */
-class RecordingCompileDevice : public XVarnelBaseDevice
+/** A card-slot device whose compile is recorded and answers as set, with the project options
+    of a DSP device. */
+class RecordingCompileDevice : public XVarnelBaseDevice,
+                               public XDSPBaseDevice
 {
 public:
     using XVarnelBaseDevice::XVarnelBaseDevice;
@@ -37,8 +40,12 @@ public:
         return ! fail;
     }
 
+    bool XhasScheduleOption() override { return scheduleOption; }
+    bool XhasControllerOption() override { return controllerOption; }
+
     juce::StringArray* order = nullptr;
     QueltoDSPNetlistModifiedType answer = QUELTO_NETLIST_DIFFERENT;
+    bool scheduleOption = false, controllerOption = false;
     bool fail = false;
     int seenDevices = 0;
 };
@@ -68,6 +75,14 @@ protected:
     bool compile()
     {
         devices.clear();
+        names.clear();
+        texts.clear();
+        first.clear();
+        second.clear();
+        third.clear();
+        push.clear();
+        backup.clear();
+        modified.clear();
         return project->xcompileProject (devices, names, first, texts, second, third, modified, push, backup, backupMessage,
                                          backupAllowed, message, status);
     }
@@ -217,4 +232,111 @@ TEST_F (ProjectCompileTest, ControlLogicIsNumberedBoundToTheMappedUnitsAndListsI
     EXPECT_EQ (xmllintXPath (file, "string(/QUELTO/CTL_SCHEMATIC/@INSTALLED_DRIVERS)"), "7");
     EXPECT_EQ (xmllintXPath (file, "string(/QUELTO/CTL_SCHEMATIC/@MAX_IO_BUF)"), "2");
     EXPECT_EQ (xmllintXPath (file, "count(/QUELTO/CTL_SCHEMATIC/COMPONENT)"), "3");
+}
+
+TEST_F (ProjectCompileTest, AVarnelDSPUnitIsPushedWhenItsProjectRolesDifferAndTheSchedulerMasterTakesTheBackup)
+{
+    constexpr juce::uint64 unitID = 0x0A0B0C0D;
+    constexpr QueltoObjectID varnelDSPUnit = 320008, varnelControlUnit = 320009;
+    auto* unit = addUnit<XPhysicalDevice> (unitID);
+    auto* dsp = addDevice (DeviceFixtures::varnelDSPDefinitionID, "Main DSP");
+    ASSERT_TRUE (dsp->XmapPhysicalDevice ((juce::int64) unitID));
+    dsp->answer = QUELTO_NETLIST_SAME;   // the unit already holds the design
+
+    // The role files as the compile writes them.
+    ASSERT_TRUE (compile()) << message;
+    const auto schedulerHash = XUtility::XgenerateFileHashCode (appFile ("systemScheduler.conf"));
+    const auto controlHash = XUtility::XgenerateFileHashCode (appFile ("ProjectControlSchematic.xml"));
+    ASSERT_TRUE (schedulerHash.isNotEmpty() && controlHash.isNotEmpty());
+
+    enum Record { none, stale, current };   // the unit's identity record: none, other hashes, the files' hashes
+
+    struct Row
+    {
+        const char* what;
+        bool schedule, controller;       // the device's options
+        bool unitSchedules, unitControls;
+        Record record;
+        QueltoObjectID unitClass;
+        QueltoDSPNetlistModifiedType answer;
+        bool push;
+    };
+
+    const Row rows[] = {
+        { "no roles on either side",                   false, false, false, false, current, varnelDSPUnit, QUELTO_NETLIST_SAME, false },
+        { "scheduler asked, the unit runs none",       true,  false, false, false, current, varnelDSPUnit, QUELTO_NETLIST_SAME, true },
+        { "scheduler on both sides, same file",        true,  false, true,  false, current, varnelDSPUnit, QUELTO_NETLIST_SAME, false },
+        { "scheduler on both sides, other file",       true,  false, true,  false, stale,   varnelDSPUnit, QUELTO_NETLIST_SAME, true },
+        { "the unit still runs a scheduler",           false, false, true,  false, stale,   varnelDSPUnit, QUELTO_NETLIST_SAME, true },
+        { "controller on both sides, same file",       false, true,  false, true,  current, varnelDSPUnit, QUELTO_NETLIST_SAME, false },
+        { "controller on both sides, other file",      false, true,  false, true,  stale,   varnelDSPUnit, QUELTO_NETLIST_SAME, true },
+        { "the unit still runs the control logic",     false, false, false, true,  current, varnelDSPUnit, QUELTO_NETLIST_SAME, true },
+        { "both roles on both sides, same files",      true,  true,  true,  true,  current, varnelDSPUnit, QUELTO_NETLIST_SAME, false },
+        { "a unit without record runs no role",        true,  false, true,  false, none,    varnelDSPUnit, QUELTO_NETLIST_SAME, true },
+        { "no role, a unit without record",            false, false, true,  true,  none,    varnelDSPUnit, QUELTO_NETLIST_SAME, false },
+        { "a unit of another kind is not compared",    true,  true,  false, false, current, varnelControlUnit, QUELTO_NETLIST_SAME, false },
+        { "a design push stays a push",                false, false, false, false, current, varnelDSPUnit, QUELTO_NETLIST_DIFFERENT, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        dsp->scheduleOption = row.schedule;
+        dsp->controllerOption = row.controller;
+        dsp->answer = row.answer;
+        unit->objectID = row.unitClass;
+
+        if (row.record == none)
+        {
+            proxies.getLast()->XsetDeviceIDObject (nullptr);
+        }
+        else
+        {
+            auto* record = new XVarnelDeviceID();
+            record->schedulerEnabled = row.unitSchedules;
+            record->controllerEnabled = row.unitControls;
+            record->schedulerHash = row.record == current ? schedulerHash : "0123456789abcdef0123456789abcdef";
+            record->controllerHash = row.record == current ? controlHash : "0123456789abcdef0123456789abcdef";
+            proxies.getLast()->XsetDeviceIDObject (record);
+        }
+
+        ASSERT_TRUE (compile()) << message;
+        ASSERT_EQ (push.size(), 1);
+        EXPECT_EQ (push[0], row.push);
+        EXPECT_EQ (backup[0], row.schedule);   // without a project file a backup is allowed
+    }
+
+    // Unmapped, the device's unit is not compared.
+    dsp->scheduleOption = true;
+    dsp->answer = QUELTO_NETLIST_SAME;
+    proxies.getLast()->XsetDeviceIDObject (nullptr);
+    unit->objectID = varnelDSPUnit;
+    dsp->XunMapPhysicalDevice();
+    ASSERT_TRUE (compile()) << message;
+    EXPECT_FALSE (push[0]);
+
+    // The scheduler master takes the backup only when the project file passes the size check.
+    project->projectFilePath = folder.child ("gone.qpj").getFullPathName();
+    ASSERT_TRUE (compile()) << message;
+    EXPECT_FALSE (backupAllowed);
+    EXPECT_FALSE (backup[0]);
+
+    const auto file = folder.child ("project.qpj");
+    ASSERT_TRUE (file.replaceWithText ("<QUELTO/>"));
+    project->projectFilePath = file.getFullPathName();
+    ASSERT_TRUE (compile()) << message;
+    EXPECT_TRUE (backupAllowed);
+    EXPECT_TRUE (backup[0]);
+
+    // Devices compiled by an earlier call keep their flags: only this call's devices are checked.
+    juce::Array<XBaseDevice*> earlier { nullptr };
+    devices = earlier;
+    names = { juce::String() };
+    texts = { juce::String() };
+    first = second = third = push = backup = { false };
+    modified = { QUELTO_NETLIST_SAME };
+    ASSERT_TRUE (project->xcompileProject (devices, names, first, texts, second, third, modified, push, backup, backupMessage,
+                                           backupAllowed, message, status)) << message;
+    EXPECT_EQ (devices.size(), 2);
+    EXPECT_EQ (backup, juce::Array<bool> ({ false, true }));
 }
