@@ -111,7 +111,7 @@ XBaseDevice::~XBaseDevice()
     xunregisterFromUnit (mappedUnit);
     mappedUnit = nullptr;
     mappedDeviceID = 0;
-    genericControlParameter.reset();
+    genericControlDeviceParameter.reset();
 }
 
 void XBaseDevice::xregisterWithUnit (XPhysicalDevice* unit)

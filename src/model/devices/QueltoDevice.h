@@ -94,7 +94,7 @@ public:
 
     /** The parameter record through which a generic-protocol or Lua-driver device is
         controlled (owned by the device); null for other devices. */
-    virtual XDeviceGenericParameterID* XgetGenericControlDeviceParameter() { return genericControlParameter.get(); }
+    virtual XDeviceGenericParameterID* XgetGenericControlDeviceParameter() { return genericControlDeviceParameter.get(); }
 
     /** The device-parameter descriptions of the device's protocol or driver, or null. */
     virtual const juce::OwnedArray<XGenericParameterIDDescription>* XgetGenericControlDeviceParamDescription() { return nullptr; }
@@ -144,12 +144,12 @@ public:
     XPhysicalDevice* mappedUnit = nullptr;
     juce::String controlDeviceIP;
     juce::uint64 controlDeviceID = 0;
-    bool onlineFlag = false;
+    bool lastOnlineState = false;   // the unit's online state as the Dante view last drew it
 
     /** When set, loading the device from the project file maps it again to the unit of the
         stored device ID; the card-slot devices set it when they are initialised. */
     bool autoMapOnLoad = false;
-    std::unique_ptr<XDeviceGenericParameterID> genericControlParameter;
+    std::unique_ptr<XDeviceGenericParameterID> genericControlDeviceParameter;
 
     static const juce::String C_allowedXMLNode[9];
     static const juce::String C_3rdPartyVendorName;

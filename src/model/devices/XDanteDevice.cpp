@@ -38,7 +38,7 @@ bool XDanteDevice::XupdateXML (juce::FileOutputStream* stream, bool storedPreset
 {
     return XXMLUtility::XappendText (stream, "\n<" + C_elementName)
         && XVarnelBaseDevice::XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm)
-        && (genericControlParameter == nullptr || genericControlParameter->XupdateDeviceParamXML (stream))
+        && (genericControlDeviceParameter == nullptr || genericControlDeviceParameter->XupdateDeviceParamXML (stream))
         && XXMLUtility::XappendText (stream, "\n</" + C_elementName + ">");
 }
 
@@ -71,8 +71,8 @@ bool XDanteDevice::XisOnline()
 //==============================================================================
 XDeviceGenericParameterID* XDanteDevice::XgetGenericControlDeviceParameter()
 {
-    if (genericControlParameter != nullptr)
-        return genericControlParameter.get();
+    if (genericControlDeviceParameter != nullptr)
+        return genericControlDeviceParameter.get();
 
     auto* device = XgetCardBasedDefinition();
 
@@ -85,8 +85,8 @@ XDeviceGenericParameterID* XDanteDevice::XgetGenericControlDeviceParameter()
 
         if (driver != nullptr && ! driver->deviceParameters.isEmpty())
         {
-            genericControlParameter = std::make_unique<XDeviceGenericParameterID>();
-            driver->XinitializeDeviceParameterIDData (genericControlParameter.get());
+            genericControlDeviceParameter = std::make_unique<XDeviceGenericParameterID>();
+            driver->XinitializeDeviceParameterIDData (genericControlDeviceParameter.get());
         }
     }
     else if (device->CTL_DRIVER_TYPE == 0)
@@ -95,12 +95,12 @@ XDeviceGenericParameterID* XDanteDevice::XgetGenericControlDeviceParameter()
 
         if (protocol != nullptr && ! protocol->protocol.deviceParameterIDs.isEmpty())
         {
-            genericControlParameter = std::make_unique<XDeviceGenericParameterID>();
-            protocol->protocol.XinitializeDeviceParameterIDData (genericControlParameter.get());
+            genericControlDeviceParameter = std::make_unique<XDeviceGenericParameterID>();
+            protocol->protocol.XinitializeDeviceParameterIDData (genericControlDeviceParameter.get());
         }
     }
 
-    return genericControlParameter.get();
+    return genericControlDeviceParameter.get();
 }
 
 const juce::OwnedArray<XGenericParameterIDDescription>* XDanteDevice::XgetGenericControlDeviceParamDescription()

@@ -73,7 +73,7 @@ TEST_F (XDanteDeviceTest, TheDeviceParametersTravelWithTheProjectFile)
 
     auto reloaded = writeAndReload<XDanteDevice> (*device, danteID);
     ASSERT_NE (reloaded, nullptr);
-    ASSERT_NE (reloaded->genericControlParameter, nullptr);
+    ASSERT_NE (reloaded->genericControlDeviceParameter, nullptr);
     const auto saved = elementText (*reloaded);
     EXPECT_TRUE (saved.contains ("Rack &lt;A&gt;")) << saved;
     EXPECT_EQ (reloaded->outputPoints.size(), 2);

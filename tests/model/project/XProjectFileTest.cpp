@@ -87,7 +87,7 @@ TEST_F (XProjectFileTest, DevicesAreHandedTheTablesOfTheProjectsDevicesWhileSavi
     plain->mappedDeviceID = 0x1234;
     dsp->dsp = true;
     dsp->mappedDeviceID = 0x55;
-    dsp->genericControlParameter = std::make_unique<XDeviceGenericParameterID>();
+    dsp->genericControlDeviceParameter = std::make_unique<XDeviceGenericParameterID>();
     controlled->controlMapped = true;
     controlled->mappedDeviceID = 0x99;
     controlled->XsetControlDeviceID ("10.0.0.5");
