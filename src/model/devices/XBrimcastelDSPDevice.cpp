@@ -159,16 +159,11 @@ bool XBrimcastelDSPDevice::xCompileWebPanels (juce::HashMap<short, long long>& d
 
 bool XBrimcastelDSPDevice::XpushProjectToPhysicalDevice (juce::Array<XPhysicalDevice*>& units, bool fullLoad, bool, juce::String& message)
 {
-    if (mappedDeviceID == 0 || mappedUnit == nullptr)
-    {
-        xdropImages();
-        message << XDevicePushStep::XnotMappedText (name);
-        return false;
-    }
+    juce::String projectPath;
 
-    xcompleteNetlistForPush();
-    auto* project = xgetProject();
-    const auto projectPath = project != nullptr ? project->projectFilePath : juce::String();
+    if (! xstartPush (message, projectPath))
+        return false;
+
     auto* unit = dynamic_cast<XBrimcastelDSPPhysicalDevice*> (mappedUnit);
 
     // These failures keep the images: a new mapping or design can still use them.

@@ -144,6 +144,9 @@ public:
     /** Online the unit recalls the preset (command 21); offline the schematics apply it. */
     bool XactivateDevicePreset (bool online, juce::uint16 preset, const juce::String& presetName) override;
 
+    bool XhasScheduleOption() override { return scheduleOption; }
+    bool XhasControllerOption() override { return controllerOption; }
+
     // The control devices (Varnel controllers) whose pages the unit serves; 0xFFFF stands for
     // the built-in controller and is then the first entry.
     void XaddAssociatedControlDevice (XBaseDevice* device);
@@ -213,6 +216,10 @@ protected:
     /** The network GPIO tables and, for the project controller, the protocols and Lua drivers
         of the project's control logic, into a card netlist. */
     void xcompleteNetlistForPush();
+
+    /** The start of every push of the family: an unmapped device drops its images and says so
+        (false); a mapped one completes its netlist and gives the project file's path. */
+    bool xstartPush (juce::String& message, juce::String& projectPath);
 
     /** Online the unit of the family recalls the preset through its proxy (true without such a
         unit, false without its proxy); offline the schematics apply it. */

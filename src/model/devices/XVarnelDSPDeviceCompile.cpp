@@ -308,7 +308,7 @@ void XVarnelDSPDevice::xcompleteNetlistForPush()
         netlist->XsetLuaDriverList (XControlDeviceSupport::XjoinIDs (drivers));
 }
 
-bool XVarnelDSPDevice::XpushProjectToPhysicalDevice (juce::Array<XPhysicalDevice*>& units, bool fullLoad, bool skipDante, juce::String& message)
+bool XVarnelDSPDevice::xstartPush (juce::String& message, juce::String& projectPath)
 {
     if (mappedDeviceID == 0 || mappedUnit == nullptr)
     {
@@ -319,7 +319,17 @@ bool XVarnelDSPDevice::XpushProjectToPhysicalDevice (juce::Array<XPhysicalDevice
 
     xcompleteNetlistForPush();
     auto* project = xgetProject();
-    const auto projectPath = project != nullptr ? project->projectFilePath : juce::String();
+    projectPath = project != nullptr ? project->projectFilePath : juce::String();
+    return true;
+}
+
+bool XVarnelDSPDevice::XpushProjectToPhysicalDevice (juce::Array<XPhysicalDevice*>& units, bool fullLoad, bool skipDante, juce::String& message)
+{
+    juce::String projectPath;
+
+    if (! xstartPush (message, projectPath))
+        return false;
+
     bool pushed = false;
 
     if (dynamic_cast<XVarnelDSPPhysicalDevice*> (mappedUnit) == nullptr)
