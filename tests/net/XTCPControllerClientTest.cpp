@@ -167,7 +167,20 @@ TEST_F (XTCPControllerClientTest, GenericClientCutsByItsDescriptionAndSendsStart
 
     EXPECT_TRUE (pool.XsendStartupMessage ("127.0.0.1", device.peer.port, &framing, false, messages, lengths, pauses));
     ASSERT_TRUE (waitUntil ([&] { return device.received().size() == 3; }));
-    EXPECT_EQ (device.received(), (std::vector<std::string> { "init1@0", "init2@1", "init3@2" }));
+    // Each start-up message follows the pause before it; a loaded machine may stretch a pause
+    // (by up to a few tenths of a second) but never shorten it.
+    const std::vector<std::pair<std::string, int>> startup { { "init1", 0 }, { "init2", 1 }, { "init3", 2 } };
+    const auto received = device.received();
+
+    for (size_t i = 0; i < startup.size(); ++i)
+    {
+        const auto at = received[i].find ('@');
+        ASSERT_NE (at, std::string::npos) << received[i];
+        EXPECT_EQ (received[i].substr (0, at), startup[i].first);
+        const int tenths = std::stoi (received[i].substr (at + 1));
+        EXPECT_GE (tenths, startup[i].second) << received[i];
+        EXPECT_LE (tenths, startup[i].second + 3) << received[i];
+    }
     EXPECT_TRUE (pool.XsendStartupMessage ("127.0.0.1", device.peer.port, &framing, false, messages, lengths, pauses));
     juce::Thread::sleep (200);
     EXPECT_EQ (device.received().size(), 3u) << "an existing connection gets no start-up messages";

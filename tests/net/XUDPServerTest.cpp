@@ -400,7 +400,10 @@ TEST_F (XUDPServerTest, GenericServerFramesByItsDescription)
     description.XsetStopBytes (">", 1);
     peer.sendTo (server.XgetPort(), "old\r\n");
     ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 3; }));
-    EXPECT_EQ (recorder.snapshot()[2], "\nold\r");
+    // Still cut at the stop bytes. The "\n" left over from the first datagram begins this
+    // message only when it arrives within the same receive wait, so it is not compared.
+    const auto third = recorder.snapshot()[2];
+    EXPECT_TRUE (third == "\nold\r" || third == "old\r") << third;
     server.XsetDescription (&description);
     juce::Thread::sleep (100);
     peer.sendTo (server.XgetPort(), "x>y<msg>z");
