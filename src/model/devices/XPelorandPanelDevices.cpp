@@ -224,12 +224,7 @@ bool XPelorandPCDevice::xcompilePages (juce::HashMap<short, long long>& deviceID
                                        juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
                                        juce::HashMap<short, QueltoDSPType>& dspTypes, QueltoResultStatus& status, juce::String& message)
 {
-    for (auto* child : children)
-        if (auto* page = dynamic_cast<XControlPanelContainer*> (child))
-            if (! page->XcompilePanel (deviceIDs, dspDeviceIDs, genericParameters, dspTypes, status, message))
-                return false;
-
-    return true;
+    return XControlPanelContainer::XcompilePanels (children, deviceIDs, dspDeviceIDs, genericParameters, dspTypes, status, message);
 }
 
 void XPelorandPCDevice::XsaveDevicePreProcessing (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,

@@ -166,6 +166,19 @@ juce::Array<XControlPanelElement*> XControlPanelContainer::xgetElements() const
     return elements;
 }
 
+bool XControlPanelContainer::XcompilePanels (const juce::Array<XBaseObject*>& children, juce::HashMap<short, long long>& deviceIDs,
+                                             juce::HashMap<short, long long>& dspDeviceIDs,
+                                             juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
+                                             juce::HashMap<short, QueltoDSPType>& dspTypes, QueltoResultStatus& status, juce::String& message)
+{
+    for (auto* child : children)
+        if (auto* page = dynamic_cast<XControlPanelContainer*> (child))
+            if (! page->XcompilePanel (deviceIDs, dspDeviceIDs, genericParameters, dspTypes, status, message))
+                return false;
+
+    return true;
+}
+
 bool XControlPanelContainer::XcompilePanel (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,
                                             juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
                                             juce::HashMap<short, QueltoDSPType>& dspTypes, QueltoResultStatus&, juce::String&)

@@ -32,6 +32,12 @@ public:
                                 juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
                                 juce::HashMap<short, QueltoDSPType>& dspTypes, QueltoResultStatus& status, juce::String& message);
 
+    /** Every page among a device's children rebinds its controls; false at the first failure. */
+    static bool XcompilePanels (const juce::Array<XBaseObject*>& children, juce::HashMap<short, long long>& deviceIDs,
+                                juce::HashMap<short, long long>& dspDeviceIDs,
+                                juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
+                                juce::HashMap<short, QueltoDSPType>& dspTypes, QueltoResultStatus& status, juce::String& message);
+
     /** Adds the background image and the images of the elements to a device's image list; an
         image without data warns (status 1 at least) and appends a line naming it. */
     void XgenerateImageList (XPelorandPanelImageConfig& images, QueltoResultStatus& status, juce::String& message);
