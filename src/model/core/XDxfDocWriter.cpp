@@ -281,6 +281,51 @@ bool XDxfDocWriter::XwriteFillTriangle (juce::OutputStream* stream, unsigned int
     return xwriteHatchTail (stream);
 }
 
+bool XDxfDocWriter::xwriteEllipseGeometry (juce::OutputStream* stream, juce::Point<int> corner, int width, int height)
+{
+    const float centreX = (float) ((double) corner.x + (double) width * 0.5);
+    const float centreY = (float) ((double) corner.y - (double) height * 0.5);
+    const bool wide = width > height;
+
+    // A box without extent has no ratio; it is written as a circle of that size.
+    const double longer = wide ? (double) width : (double) height;
+    const float ratio = longer != 0.0 ? (float) ((wide ? (double) height : (double) width) / longer) : 1.0f;
+
+    auto token = [stream] (const char* text) { return XwriteToken (stream, text); };
+
+    return token ("10") && XwriteFloat (stream, centreX) && token ("20") && XwriteFloat (stream, centreY)
+        && (wide ? (token ("11") && XwriteFloat (stream, centreX - (float) corner.x) && token ("21") && token ("0.0"))
+                 : (token ("11") && token ("0.0") && token ("21") && XwriteFloat (stream, (float) corner.y - centreY)))
+        && token ("40") && XwriteFloat (stream, ratio);
+}
+
+bool XDxfDocWriter::XwriteEllipse (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> corner, int width, int height,
+                                   unsigned int colour)
+{
+    return xwriteHead (stream, handle, "ELLIPSE", colour, true, "AcDbEllipse")
+        && xwriteEllipseGeometry (stream, corner, width, height)
+        && XwriteToken (stream, "41") && XwriteToken (stream, "0")
+        && XwriteToken (stream, "42") && XwriteToken (stream, "6.283185307179586");
+}
+
+bool XDxfDocWriter::XwriteFillEllipse (juce::OutputStream* stream, unsigned int& handle, unsigned int boundaryHandle, juce::Point<int> corner,
+                                       int width, int height, unsigned int colour)
+{
+    auto token = [stream] (const char* text) { return XwriteToken (stream, text); };
+
+    return xwriteHatchHead (stream, handle, colour, true, 1)
+        && token ("72") && token ("3")
+        && xwriteEllipseGeometry (stream, corner, width, height)
+        && token ("50") && token ("0.0") && token ("51") && token ("360") && token ("73") && token ("1")
+        && token ("97") && token ("1") && token ("330") && XwriteInt (stream, (int) boundaryHandle)
+        && token ("75") && token ("1") && token ("76") && token ("1")
+        && token ("98") && token ("1") && token ("10") && token ("0.0") && token ("20") && token ("0.0")
+        && token ("450") && token ("0") && token ("451") && token ("0") && token ("460") && token ("0.0")
+        && token ("461") && token ("0.0") && token ("452") && token ("0") && token ("462") && token ("1.0")
+        && token ("453") && token ("2") && token ("463") && token ("0.0") && token ("463") && token ("1.0")
+        && token ("470") && token ("LINEAR");
+}
+
 bool XDxfDocWriter::XwriteImage (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> corner, int width, int,
                                  ImageInfo image)
 {

@@ -66,6 +66,16 @@ public:
     static bool XwriteFillTriangle (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> corner, int width, int height,
                                     bool pointLeft, unsigned int colour);
 
+    /** The outline of the ellipse inscribed in the box, as an ELLIPSE entity under the current
+        handle; the major axis lies along the longer side (along y for a circle). */
+    static bool XwriteEllipse (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> corner, int width, int height,
+                               unsigned int colour);
+
+    /** The solid fill of the ellipse inscribed in the box, as a HATCH under the current handle
+        whose one elliptic edge names the ELLIPSE outlining it (boundaryHandle) as its source. */
+    static bool XwriteFillEllipse (juce::OutputStream* stream, unsigned int& handle, unsigned int boundaryHandle, juce::Point<int> corner,
+                                   int width, int height, unsigned int colour);
+
     /** A registered image placed in the box: shrunk to fit the width (never enlarged), centred
         across it and hanging from the top edge. The height is not used. */
     static bool XwriteImage (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> corner, int width, int height,
@@ -87,6 +97,9 @@ private:
     /** The groups that begin every solid fill, up to its count of boundary edges. */
     static bool xwriteHatchHead (juce::OutputStream* stream, unsigned int& handle, unsigned int colour,
                                  bool colourGroup, int edgeCount);
+
+    /** Centre, major-axis end (relative to the centre) and axis ratio of the ellipse in a box. */
+    static bool xwriteEllipseGeometry (juce::OutputStream* stream, juce::Point<int> corner, int width, int height);
 
     /** The groups that end every solid fill. */
     static bool xwriteHatchTail (juce::OutputStream* stream);

@@ -3,6 +3,7 @@
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "model/core/XObjectFactory.h"
 #include "model/devices/QueltoDevice.h"
+#include "model/devices/XDeviceSchematics.h"
 #include "model/devices/XPelZidadidDevice.h"
 #include "model/devices/XPelorandSMDevice.h"
 #include "model/devices/XVarnelDSPDevice.h"
@@ -198,6 +199,35 @@ XDSPBaseDevice* XProjectContainer::xfind3rdPartyTarget (juce::uint16 deviceCompo
     }
 
     return nullptr;
+}
+
+XSchematicDesignDevice* XProjectContainer::xfindDesignDevice (juce::uint16 deviceComponentID)
+{
+    return dynamic_cast<XSchematicDesignDevice*> (XgetChildComponent (deviceComponentID));
+}
+
+juce::String XProjectContainer::XgetProjectDeviceModuleName (juce::uint16 deviceComponentID, juce::uint16 moduleID)
+{
+    auto* device = xfindDesignDevice (deviceComponentID);
+    return device != nullptr ? device->XgetDSPModuleName (moduleID) : juce::String();
+}
+
+juce::String XProjectContainer::XgetProjectDeviceModuleParamName (juce::uint16 deviceComponentID, juce::uint16 moduleID, juce::uint8 parameterID)
+{
+    auto* device = xfindDesignDevice (deviceComponentID);
+    return device != nullptr ? device->XgetDSPModuleParamName (moduleID, parameterID) : juce::String();
+}
+
+void XProjectContainer::XgetProjectDeviceModuleParamRange (juce::uint16 deviceComponentID, juce::uint16 moduleID, juce::uint8 parameterID,
+                                                           double& minimum, double& maximum, int& rawMinimum, int& rawMaximum,
+                                                           juce::String& unit)
+{
+    minimum = maximum = 0.0;
+    rawMinimum = rawMaximum = 0;
+    unit = {};
+
+    if (auto* device = xfindDesignDevice (deviceComponentID))
+        device->XgetDSPModuleParameterRange (moduleID, parameterID, minimum, maximum, rawMinimum, rawMaximum, unit);
 }
 
 void XProjectContainer::xtell3rdPartyConfigListeners()

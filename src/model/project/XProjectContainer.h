@@ -10,6 +10,7 @@
 class XProjectScheduleContainer;
 class XControlSchematicContainer;
 class XDSPBaseDevice;
+class XSchematicDesignDevice;
 class XDSP3rdPartyConfigData;
 
 /** Told when a 3rd-party control configuration of a device of the project changed. */
@@ -100,6 +101,20 @@ public:
     /** Whether the project holds a site manager (a site master, or a console unit of that kind). */
     bool XcheckSiteManagerDeviceExists() const;
 
+    /** The name of a module of the project device with that component ID, from the DSP
+        devices that carry a design (Pelorand and Varnel DSP devices, consoles); empty for any
+        other child and for no child. */
+    juce::String XgetProjectDeviceModuleName (juce::uint16 deviceComponentID, juce::uint16 moduleID);
+
+    /** The name of a parameter of that module, from the same devices; empty otherwise. */
+    juce::String XgetProjectDeviceModuleParamName (juce::uint16 deviceComponentID, juce::uint16 moduleID, juce::uint8 parameterID);
+
+    /** The parameter's limits in display units (D_MIN and D_MAX scaled by its precision), its raw
+        limits and its unit, from the same devices. The outputs start at 0 and the empty unit, so
+        they read as such for a device or parameter the project cannot answer for. */
+    void XgetProjectDeviceModuleParamRange (juce::uint16 deviceComponentID, juce::uint16 moduleID, juce::uint8 parameterID,
+                                            double& minimum, double& maximum, int& rawMinimum, int& rawMaximum, juce::String& unit);
+
     void XaddProject3rdPartyConfigListener (XProject3rdPartyConfigListener* listener) { configListeners.addIfNotAlreadyThere (listener); }
 
     XProjectPresetContainer* XgetPresetContainer() const noexcept { return presetContainer.get(); }
@@ -153,6 +168,9 @@ private:
 
     /** The child that handles 3rd-party control requests for a device component ID. */
     XDSPBaseDevice* xfind3rdPartyTarget (juce::uint16 deviceComponentID) const;
+
+    /** The child with that component ID when it is a device that holds a DSP design. */
+    XSchematicDesignDevice* xfindDesignDevice (juce::uint16 deviceComponentID);
     void xtell3rdPartyConfigListeners();
 
     std::unique_ptr<XProjectPresetContainer> presetContainer;

@@ -203,3 +203,43 @@ TEST (XDxfDocWriterSave, EachPictureIsDefinedWithItsOwnSize)
     ASSERT_TRUE (folder.child ("plan_images/tall.png").loadFileAsData (written));
     EXPECT_EQ (written, tall);
 }
+
+TEST (XDxfDocWriterShapes, EllipsesLieAlongTheLongerSideAndTheirFillNamesTheOutline)
+{
+    struct Case { int width, height; const char* majorX; const char* majorY; const char* ratio; };
+    const Case cases[] = {
+        { 60, 40, "30", "0.0", "0.666667" },  // wide: the major axis along x
+        { 40, 60, "0.0", "30", "0.666667" },  // tall: along y
+        { 50, 50, "0.0", "25", "1" },         // a circle counts as tall
+        { 0, 0, "0.0", "0", "1" },            // no extent: a point, not a division by zero
+    };
+
+    for (auto& c : cases)
+    {
+        unsigned int handle = 70;
+        auto outline = tokensOf ([&] (juce::OutputStream& s) { return XDxfDocWriter::XwriteEllipse (&s, handle, { 10, 100 }, c.width, c.height, XDxfDocWriter::C_noColour); });
+        EXPECT_EQ (handle, 71u);
+        EXPECT_EQ (group (outline, "0"), "ELLIPSE");
+        EXPECT_EQ (group (outline, "5"), "70");
+        EXPECT_EQ (group (outline, "420"), juce::String ((int) XDxfDocWriter::C_noColour)) << "the colour group is always written";
+        EXPECT_EQ (group (outline, "10"), juce::String::formatted ("%g", 10.0 + c.width * 0.5));
+        EXPECT_EQ (group (outline, "20"), juce::String::formatted ("%g", 100.0 - c.height * 0.5));
+        EXPECT_EQ (group (outline, "11"), c.majorX) << c.width << "x" << c.height;
+        EXPECT_EQ (group (outline, "21"), c.majorY) << c.width << "x" << c.height;
+        EXPECT_EQ (group (outline, "40"), c.ratio) << c.width << "x" << c.height;
+        EXPECT_EQ (group (outline, "42"), "6.283185307179586");
+
+        auto fill = tokensOf ([&] (juce::OutputStream& s) { return XDxfDocWriter::XwriteFillEllipse (&s, handle, 70, { 10, 100 }, c.width, c.height, 0x00FF0000); });
+        EXPECT_EQ (handle, 72u);
+        EXPECT_EQ (group (fill, "0"), "HATCH");
+        EXPECT_EQ (group (fill, "5"), "71");
+        EXPECT_EQ (group (fill, "420"), juce::String (0x00FF0000));
+        EXPECT_EQ (group (fill, "93"), "1");
+        EXPECT_EQ (group (fill, "72"), "3");
+        EXPECT_EQ (group (fill, "11"), c.majorX);
+        EXPECT_EQ (group (fill, "40"), c.ratio);
+        EXPECT_EQ (group (fill, "97"), "1");
+        EXPECT_EQ (group (fill, "330"), "70");
+        EXPECT_EQ (group (fill, "470"), "LINEAR");
+    }
+}
