@@ -1,5 +1,7 @@
 #include "net/XTCPVarnelClient.h"
 
+#include "net/protocols/XVarnelMessage.h"
+
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 
@@ -362,51 +364,29 @@ bool XTCPVarnelClient::XsendMessage (juce::uint64 deviceID, const juce::String& 
 
 bool XTCPVarnelClient::XisBusyReply (const unsigned char* frame, unsigned int length)
 {
-    using namespace XTCPVarnelClientDetail;
-
-    if (frame == nullptr || length < 3 || frame[0] != esc || frame[length - 1] != cr)
+    if (XVarnelMessage::XobtainValidateCommandID (frame, length) != VARNEL_COMMAND_ERROR)
         return false;
 
-    static const char word[] = "Error ";
-    constexpr unsigned int wordLength = 6;
+    XVarnelNumericMessage reply;
 
-    if (length <= 1 + wordLength || std::memcmp (frame + 1, word, wordLength) != 0)
+    if (! reply.XinterpretMessageBuffer (frame, length))
         return false;
 
-    unsigned int position = 1 + wordLength;
+    const unsigned char* target = nullptr;
+    const unsigned char* data = nullptr;
+    juce::uint32 targetLength = 0, dataLength = 0;
 
-    // An optional message ID in angle brackets.
-    if (frame[position] == '<')
-    {
-        while (position < length && frame[position] != '>')
-            if (frame[position++] == '/')
-                return false;
-
-        if (position >= length)
-            return false;
-
-        ++position;
-    }
-
-    static const char target[] = "/Int/Error:";
-    constexpr unsigned int targetLength = 11;
-
-    if (position + targetLength > length || std::memcmp (frame + position, target, targetLength) != 0)
+    if (! reply.XinterpretNextSegment (target, targetLength, data, dataLength)
+        || XVarnelMessage::XdetermineTargetID (target, targetLength) != VARNEL_TARGET_ERROR)
         return false;
-
-    position += targetLength;
-    auto end = position;
-
-    while (end < length && frame[end] != ';' && frame[end] != cr)
-        ++end;
 
     // The code as text, up to its length or its first zero byte.
-    auto textEnd = position;
+    juce::uint32 textLength = 0;
 
-    while (textEnd < end && frame[textEnd] != 0)
-        ++textEnd;
+    while (textLength < dataLength && data[textLength] != 0)
+        ++textLength;
 
-    return end > position && textEnd - position == 2 && frame[position] == '1' && frame[position + 1] == '0';
+    return textLength == 2 && data[0] == '1' && data[1] == '0';
 }
 
 int XTCPVarnelClient::XsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& IP, int port, bool,
