@@ -1,6 +1,6 @@
 #include "dante/conmon/conmon_client_internal.h"
 #include "dante/conmon/vivavazo_messages/conmon_vivavazo.h"
-#include "dante/support/DanteTestHost.h"
+#include "dante/support/DanteFakeConmonServer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,53 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-    void putHost16 (std::string& m, size_t at, uint16_t v) { std::memcpy (&m[at], &v, 2); }
-    uint16_t host16 (const std::string& m, size_t at) { uint16_t v; std::memcpy (&v, m.data() + at, 2); return v; }
-
-    std::string ipcMessage (uint16_t version, size_t length, uint16_t opcode, uint16_t status, uint16_t seqnum)
-    {
-        std::string m (length, '\0');
-        putHost16 (m, 0, version);
-        putHost16 (m, 2, (uint16_t) length);
-        putHost16 (m, 4, seqnum);
-        putHost16 (m, 6, opcode);
-        putHost16 (m, 8, status);
-        return m;
-    }
-
-    /** A connect response in the newer layout: device "Console", instance 00 1d ... :3, one
-        network on the loopback interface. */
-    std::string connectResponse (uint16_t version, uint16_t seqnum, uint32_t interfaceIndex)
-    {
-        std::string m = ipcMessage (version, 324 + 36, CONMON_IPC_OP_CONNECT, CONMON_IPC_STATUS_RESPONSE, seqnum);
-        putHost16 (m, 10, 1);
-        std::memcpy (&m[12], "Console", 7);
-        std::memcpy (&m[300], "\x00\x1d\xc1\xff\xfe\x12\x34\x56", 8);
-        putHost16 (m, 308, 3);
-        putHost16 (m, 310, 1);
-        putHost16 (m, 312, 36);
-        putHost16 (m, 314, 324);
-        std::memcpy (&m[324], &interfaceIndex, 4);
-        m[344] = 127; m[347] = 1;
-        return m;
-    }
-
-    /** A subscription-change record (72 bytes) for a device with an instance id. */
-    std::string changeRecord (const std::string& device, uint8_t idByte, uint16_t rxStatus)
-    {
-        std::string r (72, '\0');
-        putHost16 (r, 0, 1);
-        putHost16 (r, 2, CONMON_CHANNEL_TYPE_STATUS);
-        std::memcpy (&r[4], device.data(), device.size());
-        r[36] = (char) idByte;
-        putHost16 (r, 44, 9);
-        putHost16 (r, 46, rxStatus);
-        return r;
-    }
-
-}
+using namespace DanteConmonIpc;
 
 struct DanteConmonResponses
 {
@@ -117,7 +71,7 @@ struct DanteConmonClientTest : ::testing::Test
     }
 
     ScopedDanteClock clock;
-    DanteTestUdpPeer server;
+    DanteFakeConmonServer server;
     int clientPort = 0;
     uint32_t loopbackIndex = 0;
     dapi* instance = nullptr;

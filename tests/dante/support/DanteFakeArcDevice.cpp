@@ -143,6 +143,34 @@ void DanteFakeArcDevice::reply (const std::string& bytes)
         socket.sendTo (stackPort, bytes);
 }
 
+unsigned DanteFakeArcDevice::firstAsked (const DanteArcRequest& request)
+{
+    const auto ranges = request.ranges();
+    return ranges.empty() ? 1 : (ranges[0].first != 0 ? ranges[0].first : ranges[0].second);
+}
+
+unsigned DanteFakeArcDevice::countAnswered (unsigned first, size_t available) const
+{
+    unsigned count = 0;
+
+    while (first + count <= available && count < perReply)
+        ++count;
+
+    return count;
+}
+
+uint16_t DanteFakeArcDevice::channelFormat (DanteArcWriter& out)
+{
+    const uint8_t format[8] = { 0, 0, 0xBB, 0x80, 0, 1, 0, 24 };  // 48 kHz, one encoding: 24
+    return out.heap (format, 8, 4);
+}
+
+void DanteFakeArcDevice::markMore (DanteArcWriter& out, unsigned first, unsigned count, size_t available)
+{
+    if (first + count <= available)
+        out.u16 (8, 0x8112);
+}
+
 std::string DanteFakeArcDevice::defaultReply (const DanteArcRequest& request)
 {
     const uint16_t opcode = request.opcode();
@@ -197,16 +225,10 @@ std::string DanteFakeArcDevice::defaultReply (const DanteArcRequest& request)
 
         case 0x3000:
         {
-            const auto ranges = request.ranges();
-            const unsigned first = ranges.empty() ? 1 : (ranges[0].first != 0 ? ranges[0].first : ranges[0].second);
-            unsigned count = 0;
-
-            while (first + count <= rx.size() && count < perReply)
-                ++count;
-
+            const unsigned first = firstAsked (request);
+            const unsigned count = countAnswered (first, rx.size());
             out.array ((uint8_t) count, 20);
-            const uint8_t format[8] = { 0, 0, 0xBB, 0x80, 0, 1, 0, 24 };  // 48 kHz, one encoding: 24
-            const uint16_t formatOffset = out.heap (format, 8, 4);
+            const uint16_t formatOffset = channelFormat (out);
 
             for (unsigned i = 0; i < count; ++i)
             {
@@ -224,8 +246,7 @@ std::string DanteFakeArcDevice::defaultReply (const DanteArcRequest& request)
                 }
             }
 
-            if (first + count <= rx.size())
-                out.u16 (8, 0x8112);
+            markMore (out, first, count, rx.size());
 
             break;
         }
@@ -244,10 +265,58 @@ std::string DanteFakeArcDevice::defaultReply (const DanteArcRequest& request)
             break;
         }
 
+        case 0x2000:
+        {
+            if (tx.empty())
+            {
+                out.array (0, 0);
+                break;
+            }
+
+            const unsigned first = firstAsked (request);
+            const unsigned count = countAnswered (first, tx.size());
+            out.array ((uint8_t) count, 8);
+            const uint16_t formatOffset = channelFormat (out);
+
+            for (unsigned i = 0; i < count; ++i)
+            {
+                const TxChannel& channel = tx[first + i - 1];
+                const size_t entry = 12 + 8 * i;
+                out.u16 (entry, (uint16_t) (first + i));
+                out.u16 (entry + 2, channel.flags);
+                out.u16 (entry + 4, formatOffset);
+                out.u16 (entry + 6, out.text (channel.name));
+            }
+
+            markMore (out, first, count, tx.size());
+
+            break;
+        }
+
         case 0x2010:
+        {
+            const unsigned first = firstAsked (request);
+            std::vector<const TxLabel*> answered;
+
+            for (const auto& label : labels)
+                if (label.id >= first)
+                    answered.push_back (&label);
+
+            out.array ((uint8_t) answered.size(), 6);
+
+            for (size_t i = 0; i < answered.size(); ++i)
+            {
+                const size_t entry = 12 + 6 * i;
+                out.u16 (entry, answered[i]->id);
+                out.u16 (entry + 2, answered[i]->channel);
+                out.u16 (entry + 4, out.text (answered[i]->name));
+            }
+
+            break;
+        }
+
         case 0x2200:
         case 0x3200:
-        case 0x2000:
             out.array (0, 0);
             break;
 

@@ -56,6 +56,21 @@ public:
         std::string txDevice;
     };
 
+    /** A transmit channel: its canonical name and the device's flags (0x2 enabled, 0x8 muted). */
+    struct TxChannel
+    {
+        std::string name;
+        uint16_t flags = 0x2;
+    };
+
+    /** A transmit label: its id (from 1), the id of the channel carrying it and its text. */
+    struct TxLabel
+    {
+        uint16_t id;
+        uint16_t channel;
+        std::string name;
+    };
+
     DanteFakeArcDevice();
 
     int port() const { return socket.port; }
@@ -83,6 +98,10 @@ public:
     uint16_t interfaces = 1;
     uint32_t nodeStatus = 0;
     std::vector<RxChannel> rx;
+    /** Answered to the transmit channel query when not empty (else an empty answer). */
+    std::vector<TxChannel> tx;
+    /** Answered to the label query, from the first id asked for. */
+    std::vector<TxLabel> labels;
     std::vector<std::pair<uint16_t, uint16_t>> availability { { 0x8205, 3 }, { 0x0310, 3 }, { 0x0210, 1 } };
     uint32_t txLatencyNs = 1500999;
     uint16_t txFpp = 16;
@@ -94,5 +113,14 @@ public:
     int stackPort = 0;
 
 private:
+    /** The first id a range query asks for. */
+    static unsigned firstAsked (const DanteArcRequest& request);
+    /** How many entries one answer from first holds. */
+    unsigned countAnswered (unsigned first, size_t available) const;
+    /** The channel format block (48 kHz, one encoding of 24) in the answer's heap. */
+    static uint16_t channelFormat (DanteArcWriter& out);
+    /** Marks an answer that a continuation follows. */
+    static void markMore (DanteArcWriter& out, unsigned first, unsigned count, size_t available);
+
     DanteTestUdpPeer socket;
 };

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "net/dante/XDanteListeners.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+struct dapi;
+struct dante_runtime;
+struct dante_domain_handler;
+
+/** The centre of the Dante integration. It starts and stops the Dante stack with the ConMon
+    processor, the route processor and the processing thread; keeps a processing record for
+    every Dante device the browse side reports, queues the work each new device needs and
+    removes devices that go away or stop answering; relays device changes to the network
+    listeners, CMM interface changes to the CMM listeners and fatal errors to the system error
+    listeners; and carries out the Dante commands of the device proxies.
+
+    The listener lists live on the message thread and are told there, in the order the changes
+    happened. The commands and queries may be called from any thread: they copy their
+    arguments and run on the processing thread, never waiting for it. */
+class XDanteBase : public XDanteProcessorListener
+{
+public:
+    static XDanteBase& XgetInstance();
+    static XDanteBase* XgetInstanceIfExists() noexcept { return C_Singleton.get(); }
+
+    ~XDanteBase() override;
+
+    // Listener lists (message thread).
+    void XaddNetworkListener (XDanteNetworkListener* listener);
+    void XremoveNetworkListener (XDanteNetworkListener* listener);
+    void XaddSystemErrorListener (XDanteSystemErrorListener* listener);
+    void XremoveSystemErrorListener (XDanteSystemErrorListener* listener);
+    void XaddCMMNetworkListener (XDanteCMMNetworkListener* listener);
+    void XremoveCMMNetworkListener (XDanteCMMNetworkListener* listener);
+
+    /** Starts the stack and the processing thread, registering controller (when given) as a
+        system error listener first. False when the Dante instance could not be made; the
+        listeners have then heard the fatal error. */
+    static bool XstartDanteProcessing (XDanteSystemErrorListener* controller = nullptr);
+
+    /** Stops the processing thread, unregisters controller (when given) and deletes the hub,
+        whose clean-up frees the stack. */
+    static void XstopDanteProcessing (XDanteSystemErrorListener* controller = nullptr);
+
+    /** A device reported added or modified by the browse side (processing thread). */
+    void xcheckForNewModifiedDevice (const juce::String& name);
+
+    /** Removes the device of that name: its requests and queued work, its keep-alive
+        subscription and routing handle, then its record; the network listeners hear that it is
+        offline. Any thread. */
+    void xcheckForRemoveDevice (const juce::String& name);
+
+    /** Asks the device for its interface statistics. Any thread. */
+    void XsendDeviceIfstatQuery (const juce::String& name);
+
+    // The Dante commands of the device proxies. Any thread; they never wait.
+    void XsendDeviceSoftReset (const juce::String& name);
+    void XsendDeviceIdentify (const juce::String& name);
+    void XsendDeviceIfstatClearError (const juce::String& name);
+    void XconfigClockingPerferredMaster (const juce::String& name, bool preferred);
+    void XconfigClockingSlaveOnly (const juce::String& name, bool enabled);
+    void XconfigSamplingRate (const juce::String& name, juce::uint64 rate);
+    void XconfigEncodingFormat (const juce::String& name, juce::uint64 encoding);
+    void XconfigDeviceInterfaceDynamic (const juce::String& name, int interfaceNumber);
+    /** The addresses as the numbers of dotted addresses (first octet most significant). */
+    void XconfigDeviceInterfaceStatic (const juce::String& name, int interfaceNumber, juce::uint32 address, juce::uint32 subnet,
+                                       juce::uint32 dns, juce::uint32 gateway);
+    void XconfigDeviceUnicastPerformance (const juce::String& name, juce::uint64 latencyMicroseconds, juce::uint64 framesPerPacket);
+    void XconfigConnectDeviceReceiveChannel (const juce::String& name, juce::uint32 channel, const juce::String& transmitDevice,
+                                             const juce::String& transmitChannel);
+    void XconfigClearDeviceReceiveChannel (const juce::String& name, juce::uint32 channel);
+    void XconfigSetDeviceReceiveChannelName (const juce::String& name, juce::uint32 channel, const juce::String& channelName);
+    void XconfigSetDeviceTransmitChannelLabel (const juce::String& name, juce::uint32 channel, const juce::String& oldLabel,
+                                               const juce::String& newLabel);
+    void XconfigSetDeviceReceiveChannelMute (const juce::String& name, juce::uint32 channel, bool muted);
+    void XconfigSetDeviceTransmitChannelMute (const juce::String& name, juce::uint32 channel, bool muted);
+    void XconfigSetDeviceTransmitChannelEnable (const juce::String& name, juce::uint32 channel, bool enabled);
+    void XconfigSetDeviceName (const juce::String& name, const juce::String& newName);
+
+    // XDanteProcessorListener (processing thread).
+    void XdanteConMonInitConnectionFailedHandler (const juce::String& text) override;
+    void XdanteConMonKeepAliveRegistrationStatusHandler (XDanteProcessDevice* record, bool registered) override;
+    void XdanteDeviceNodeDetectedHandler (const juce::String& name, juce::uint32 change) override;
+    void XdanteChannelNodeDetectedHandler (const juce::String&, juce::uint32) override {}
+    void XdanteLabelNodeDetectedHandler (const juce::String&, juce::uint32) override {}
+    void XdanteDeviceKeepAliveMessageDetectedHandler (XDanteProcessDevice* record, juce::uint16 receiveStatus) override;
+    void XdanteDeviceRoutingOpenHandler (XDanteProcessDevice* record, bool open) override;
+    void XdanteDevicePingResultHandler (XDanteProcessDevice* record, bool success) override;
+    void XdanteDeviceRequestTimeOutHandler (XDanteProcessDevice* record, QueltoDanteRequestType type) override;
+    void XdanteConmonReceiveChannelChangedHandler (XDanteProcessDevice* record) override;
+    void XdanteConmonReceiveFlowChangedHandler (XDanteProcessDevice* record) override;
+    void XdanteConmonTransmitChannelChangedHandler (XDanteProcessDevice* record) override;
+    void XdanteConmonTransmitLabelChangedHandler (XDanteProcessDevice* record) override;
+    void XdanteConmonPropertyChangedHandler (XDanteProcessDevice* record) override;
+    void XdeviceIdentityUpdateHandler (XDanteProcessDevice* record) override;
+    void XdeviceInterfaceUpdateHandler (XDanteProcessDevice* record, int n) override;
+    void XdeviceInterfaceOnlineStatusUpdateHandler (XDanteProcessDevice* record, int n, bool online, juce::uint32 linkSpeed) override;
+    void XdeviceInterfaceDetailUpdateHandler (XDanteProcessDevice* record, int n) override;
+    void XdeviceVersionUpdateHandler (XDanteProcessDevice* record) override;
+    void XdeviceSamplingRateUpdateHandler (XDanteProcessDevice* record) override;
+    void XdeviceEncodingUpdateHandler (XDanteProcessDevice* record) override;
+    void XdeviceClockingDetailUpdateHandler (XDanteProcessDevice* record) override;
+    void XdeviceClockingStateUpdateHandler (XDanteProcessDevice* record, int n) override;
+    void XdeviceIfstatUpdateHandler (XDanteProcessDevice* record, int n) override;
+    void XdeviceUnicastLatencyUpdateHandler (XDanteProcessDevice* record) override;
+    void XdeviceNumberOfDanteIOUpdateHandler (XDanteProcessDevice* record, int inputs, int outputs) override;
+    void XdeviceDanteTransmitChannelNameChangedHandler (XDanteProcessDevice* record, int n) override;
+    void XdeviceDanteTransmitChannelInfoChangedHandler (XDanteProcessDevice* record, int n) override;
+    void XdeviceDanteReceiveChannelNameChangedHandler (XDanteProcessDevice* record, int n) override;
+    void XdeviceDanteReceiveChannelConnectionChangedHandler (XDanteProcessDevice* record, int n) override;
+    void XdeviceDanteReceiveChannelInfoChangedHandler (XDanteProcessDevice* record, int n) override;
+    void XdanteCMMCurrentPrimaryInterfaceUpdated (const juce::String& name) override;
+    void XdanteCMMAvailableNetworkInterfaceUpdated (const juce::StringArray& names) override;
+
+    /** The text of a keep-alive receive status. */
+    static juce::String XreceiveStatusText (juce::uint16 status);
+
+    /** Default receive-channel names: entry i is i + 1 with at least two digits. */
+    static const std::array<juce::String, 128> C_defaultChannelName;
+
+    /** Where the local ConMon and CMM services listen (loopback); tests point them elsewhere. */
+    static int C_conmonServerPort;
+    static int C_cmmServerPort;
+    /** How long the stop waits for the processing thread. */
+    static int C_stopWaitMs;
+
+    dapi* dapiHandle = nullptr;
+    dante_runtime* runtime = nullptr;
+    dante_domain_handler* domainHandler = nullptr;
+
+private:
+    XDanteBase() = default;
+
+    /** The start proper, on the hub. */
+    bool xstart();
+    /** The clean-up of the destructor: every handle closed before the stack is freed. */
+    void xcleanupDante();
+    void xremoveDevice (const juce::String& name);
+
+    /** Tells the network listeners on the message thread. */
+    static void xtellNetworkListeners (std::function<void (XDanteNetworkListener&)> call);
+    static void xtellSystemErrorListeners (QueltoDanteErrorType type, const juce::String& text);
+
+    /** Runs command on the processing thread with the device's record, or logs notFound
+        followed by the name when the device has none. */
+    static void xwithRecord (const juce::String& name, const juce::String& notFound, std::function<void (XDanteProcessDevice&)> command);
+
+    juce::Array<XDanteNetworkListener*> networkListeners;
+    juce::Array<XDanteSystemErrorListener*> systemErrorListeners;
+    juce::Array<XDanteCMMNetworkListener*> cmmListeners;
+    /** The stack could not be freed (the processing thread did not end); it is left alone. */
+    bool stackAbandoned = false;
+
+    static std::unique_ptr<XDanteBase> C_Singleton;
+
+    JUCE_DECLARE_NON_COPYABLE (XDanteBase)
+};

@@ -1,0 +1,271 @@
+// The Dante commands of the hub: each finds the device's record on the processing thread and
+// sends a ConMon control or query, or asks the route processor.
+
+#include "net/dante/XDanteBase.h"
+#include "net/dante/XDanteBrowseProcessor.h"
+#include "net/dante/XDanteConmonProcessor.h"
+#include "net/dante/XDanteProcessDevice.h"
+#include "net/dante/XDanteRouteProcessor.h"
+
+#include <arpa/inet.h>
+
+void XDanteBase::xwithRecord (const juce::String& name, const juce::String& notFound, std::function<void (XDanteProcessDevice&)> command)
+{
+    XDanteBrowseProcessor::XrunOnProcessingThread ([name, notFound, command = std::move (command)]
+    {
+        auto* record = XDanteProcessDeviceList::XgetInstance().XgetProcessDevice (name);
+
+        if (record == nullptr)
+        {
+            XLogger::Xlog (XLOG_ERROR, notFound + name);
+            return;
+        }
+
+        command (*record);
+    });
+}
+
+namespace
+{
+    /** A channel beyond the 128 the integration keeps (and names) is refused before anything is sent. */
+    bool xchannelInRange (const char* command, juce::uint32 channel)
+    {
+        if (channel < (juce::uint32) MAX_DANTE_CHANNELS)
+            return true;
+
+        XLogger::Xlog (XLOG_ERROR, juce::String ("XDanteBase::") + command + ": Invalid channel number :" + juce::String (channel));
+        return false;
+    }
+
+    /** Sends a control body built by fill to the record's device. */
+    template <typename Fill, typename Size>
+    void xsendControl (XDanteProcessDevice& record, Fill&& fill, Size&& size)
+    {
+        juce::uint8 body[64] {};
+        fill (body);
+        XDanteConmonProcessor::XgetInstance().xsendConMonControlMessage (&record, body, size (body));
+    }
+}
+
+void XDanteBase::XsendDeviceIfstatQuery (const juce::String& name)
+{
+    xwithRecord (name, "XDanteBase::XsendDeviceIfstatQuery: Cannot obtain destination device :", [] (XDanteProcessDevice& record)
+    {
+        xsendControl (record, [] (juce::uint8* body) { conmon_vivavazo_init_ifstats_control (body, 0); },
+                      [] (const juce::uint8*) { return conmon_vivavazo_ifstats_control_get_size(); });
+    });
+}
+
+void XDanteBase::XsendDeviceSoftReset (const juce::String& name)
+{
+    xwithRecord (name, "XDanteBase::XsendDeviceSoftReset: Cannot obtain destination device :",
+                 [] (XDanteProcessDevice& record) { XDanteConmonProcessor::XgetInstance().XsendDeviceSoftReset (&record); });
+}
+
+void XDanteBase::XsendDeviceIdentify (const juce::String& name)
+{
+    xwithRecord (name, "XDanteBase::XsendDeviceIdentify: Cannot obtain destination device :",
+                 [] (XDanteProcessDevice& record) { XDanteConmonProcessor::XgetInstance().XsendQueryMessage (&record, 0x0063); });
+}
+
+void XDanteBase::XsendDeviceIfstatClearError (const juce::String& name)
+{
+    xwithRecord (name, "XDanteBase::XsendDeviceIfstatClearError: Cannot obtain destination device :", [] (XDanteProcessDevice& record)
+    {
+        xsendControl (record, [] (juce::uint8* body)
+        {
+            conmon_vivavazo_init_ifstats_control (body, 0);
+            conmon_vivavazo_ifstats_control_set_clear_errors (body);
+        }, [] (const juce::uint8*) { return conmon_vivavazo_ifstats_control_get_size(); });
+    });
+}
+
+void XDanteBase::XconfigClockingPerferredMaster (const juce::String& name, bool preferred)
+{
+    xwithRecord (name, "XDanteBase::XconfigClockingPerferredMaster: Cannot obtain destination device :", [preferred] (XDanteProcessDevice& record)
+    {
+        xsendControl (record, [preferred] (juce::uint8* body)
+        {
+            conmon_vivavazo_init_clocking_control (body, 0);
+            conmon_vivavazo_clocking_control_set_preferred (body, preferred ? 1 : 0);
+        }, [] (const juce::uint8*) { return conmon_vivavazo_clocking_control_get_size(); });
+    });
+}
+
+void XDanteBase::XconfigClockingSlaveOnly (const juce::String& name, bool enabled)
+{
+    xwithRecord (name, "XDanteBase::XconfigClockingSlaveOnly: Cannot obtain destination device :", [enabled] (XDanteProcessDevice& record)
+    {
+        xsendControl (record, [enabled] (juce::uint8* body)
+        {
+            conmon_vivavazo_init_clocking_control (body, 0);
+            conmon_vivavazo_clocking_control_set_slave_only_enabled (body, enabled ? 1 : 0);
+        }, [] (const juce::uint8*) { return conmon_vivavazo_clocking_control_get_size(); });
+    });
+}
+
+void XDanteBase::XconfigSamplingRate (const juce::String& name, juce::uint64 rate)
+{
+    xwithRecord (name, "XDanteBase::XconfigSamplingRate: Cannot obtain destination device :", [rate] (XDanteProcessDevice& record)
+    {
+        xsendControl (record, [rate] (juce::uint8* body)
+        {
+            conmon_vivavazo_init_srate_control (body, 0);
+            conmon_vivavazo_srate_control_set_rate (body, (juce::uint32) rate);
+        }, [] (const juce::uint8*) { return conmon_vivavazo_srate_control_get_size(); });
+    });
+}
+
+void XDanteBase::XconfigEncodingFormat (const juce::String& name, juce::uint64 encoding)
+{
+    xwithRecord (name, "XDanteBase::XconfigEncodingFormat: Cannot obtain destination device :", [encoding] (XDanteProcessDevice& record)
+    {
+        xsendControl (record, [encoding] (juce::uint8* body)
+        {
+            conmon_vivavazo_init_enc_control (body, 0);
+            conmon_vivavazo_enc_control_set_encoding (body, (juce::uint16) encoding);
+        }, [] (const juce::uint8*) { return conmon_vivavazo_enc_control_get_size(); });
+    });
+}
+
+void XDanteBase::XconfigDeviceInterfaceDynamic (const juce::String& name, int interfaceNumber)
+{
+    xwithRecord (name, "XDanteBase::XconfigDeviceInterfaceDynamic: Cannot obtain destination device :", [interfaceNumber] (XDanteProcessDevice& record)
+    {
+        juce::uint8 body[64] {};
+        conmon_vivavazo_init_interface_control (body, 0);
+        conmon_vivavazo_interface_control_set_interface_address_dynamic (body, (juce::uint16) interfaceNumber);
+        XDanteConmonProcessor::XgetInstance().xsendControlThenSoftReset (&record, body, conmon_vivavazo_interface_control_get_size (body));
+    });
+}
+
+void XDanteBase::XconfigDeviceInterfaceStatic (const juce::String& name, int interfaceNumber, juce::uint32 address, juce::uint32 subnet,
+                                                juce::uint32 dns, juce::uint32 gateway)
+{
+    xwithRecord (name, "XDanteBase::XconfigDeviceInterfaceStatic: Cannot obtain destination device :",
+                 [interfaceNumber, address, subnet, dns, gateway] (XDanteProcessDevice& record)
+    {
+        juce::uint8 body[64] {};
+        conmon_vivavazo_init_interface_control (body, 0);
+        conmon_vivavazo_interface_control_set_interface_address_static (body, (juce::uint16) interfaceNumber, htonl (address), htonl (subnet),
+                                                                        htonl (dns), htonl (gateway));
+        XDanteConmonProcessor::XgetInstance().xsendControlThenSoftReset (&record, body, conmon_vivavazo_interface_control_get_size (body));
+    });
+}
+
+void XDanteBase::XconfigDeviceUnicastPerformance (const juce::String& name, juce::uint64 latencyMicroseconds, juce::uint64 framesPerPacket)
+{
+    xwithRecord (name, "XDanteBase::XconfigDeviceUnicastPerformance: Cannot obtain destination device :",
+                 [latencyMicroseconds, framesPerPacket] (XDanteProcessDevice& record)
+                 {
+                     XDanteRouteProcessor::XgetInstance().XsetDanteUnicastPerformance (&record, (juce::uint32) latencyMicroseconds,
+                                                                                       (juce::uint16) framesPerPacket);
+                 });
+}
+
+void XDanteBase::XconfigConnectDeviceReceiveChannel (const juce::String& name, juce::uint32 channel, const juce::String& transmitDevice,
+                                                     const juce::String& transmitChannel)
+{
+    if (! xchannelInRange ("XconfigConnectDeviceReceiveChannel", channel))
+        return;
+
+    // The device is named first; the channel number follows it in the not-found line.
+    XDanteBrowseProcessor::XrunOnProcessingThread ([name, channel, transmitDevice, transmitChannel]
+    {
+        auto* record = XDanteProcessDeviceList::XgetInstance().XgetProcessDevice (name);
+
+        if (record == nullptr)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XDanteBase::XconfigConnectDeviceReceiveChannel: Cannot obtain destination device :" + name + " Or Channel Number:"
+                                           + juce::String (channel));
+            return;
+        }
+
+        XDanteRouteProcessor::XgetInstance().XsubscribeReceiveChannel (record, channel, transmitDevice, transmitChannel);
+    });
+}
+
+void XDanteBase::XconfigClearDeviceReceiveChannel (const juce::String& name, juce::uint32 channel)
+{
+    if (! xchannelInRange ("XconfigClearDeviceReceiveChannel", channel))
+        return;
+
+    XDanteBrowseProcessor::XrunOnProcessingThread ([name, channel]
+    {
+        auto* record = XDanteProcessDeviceList::XgetInstance().XgetProcessDevice (name);
+
+        if (record == nullptr)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XDanteBase::XconfigClearDeviceReceiveChannel: Cannot obtain destination device :" + name + " Or Channel Number:"
+                                           + juce::String (channel));
+            return;
+        }
+
+        XDanteRouteProcessor::XgetInstance().XunSubscribeReceiveChannel (record, channel);
+    });
+}
+
+void XDanteBase::XconfigSetDeviceReceiveChannelName (const juce::String& name, juce::uint32 channel, const juce::String& channelName)
+{
+    if (! xchannelInRange ("XconfigSetDeviceReceiveChannelName", channel))
+        return;
+
+    // Clearing a name gives the channel its default name on the device.
+    const auto wanted = channelName.isEmpty() ? C_defaultChannelName[channel] : channelName;
+    xwithRecord (name, "XDanteBase::XconfigSetDeviceReceiveChannelName: Cannot obtain dante device:", [channel, wanted] (XDanteProcessDevice& record)
+                 { XDanteRouteProcessor::XgetInstance().XsetReceiveChannelName (&record, channel, wanted); });
+}
+
+void XDanteBase::XconfigSetDeviceTransmitChannelLabel (const juce::String& name, juce::uint32 channel, const juce::String& oldLabel,
+                                                       const juce::String& newLabel)
+{
+    if (! xchannelInRange ("XconfigSetDeviceTransmitChannelLabel", channel))
+        return;
+
+    xwithRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelLabel: Cannot obtain dante device:", [channel, oldLabel, newLabel] (XDanteProcessDevice& record)
+                 { XDanteRouteProcessor::XgetInstance().XsetTransmitChannelLabel (&record, channel, oldLabel, newLabel); });
+}
+
+void XDanteBase::XconfigSetDeviceReceiveChannelMute (const juce::String& name, juce::uint32 channel, bool muted)
+{
+    if (! xchannelInRange ("XconfigSetDeviceReceiveChannelMute", channel))
+        return;
+
+    xwithRecord (name, "XDanteBase::XconfigSetDeviceReceiveChannelMute: Cannot obtain dante device:", [channel, muted] (XDanteProcessDevice& record)
+                 { XDanteRouteProcessor::XgetInstance().XsetReceiveChannelMute (&record, channel, muted); });
+}
+
+void XDanteBase::XconfigSetDeviceTransmitChannelMute (const juce::String& name, juce::uint32 channel, bool muted)
+{
+    if (! xchannelInRange ("XconfigSetDeviceTransmitChannelMute", channel))
+        return;
+
+    xwithRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelMute: Cannot obtain dante device:", [channel, muted] (XDanteProcessDevice& record)
+                 { XDanteRouteProcessor::XgetInstance().XsetTransmitChannelMute (&record, channel, muted); });
+}
+
+void XDanteBase::XconfigSetDeviceTransmitChannelEnable (const juce::String& name, juce::uint32 channel, bool enabled)
+{
+    if (! xchannelInRange ("XconfigSetDeviceTransmitChannelEnable", channel))
+        return;
+
+    xwithRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelEnable: Cannot obtain dante device:", [channel, enabled] (XDanteProcessDevice& record)
+                 { XDanteRouteProcessor::XgetInstance().XsetTransmitChannelEnable (&record, channel, enabled); });
+}
+
+void XDanteBase::XconfigSetDeviceName (const juce::String& name, const juce::String& newName)
+{
+    xwithRecord (name, "XDanteBase::XconfigSetDeviceName: Cannot obtain dante device:", [name, newName] (XDanteProcessDevice& record)
+    {
+        XDanteRouteProcessor::XgetInstance().XsetDanteDeviceName (&record, newName);
+        XLogger::Xlog (XLOG_ERROR, "XDanteBase::XconfigSetDeviceName: Device Renamed to :" + newName);
+        record.routingOpenPending = false;
+        record.routingOpen = false;
+        record.routingOpenWaitSeconds = 0;
+        record.routingOpenRetriesLeft = 5;
+
+        // The device comes back under its new name as a new record.
+        if (auto* hub = XgetInstanceIfExists())
+            hub->xremoveDevice (name);
+    });
+}

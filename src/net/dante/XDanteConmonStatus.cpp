@@ -1,0 +1,346 @@
+// The status and change messages Dante devices send over ConMon, decoded into their records.
+
+#include "net/dante/XDanteBrowseProcessor.h"
+#include "net/dante/XDanteConmonProcessor.h"
+#include "net/dante/XDanteProcessDevice.h"
+#include "net/dante/XDanteText.h"
+
+namespace
+{
+    /** Tells the ConMon processor's listeners, as every decoder does for a changed group. */
+    template <typename Function>
+    void xtell (Function&& function)
+    {
+        if (auto* processor = XDanteConmonProcessor::XgetInstanceIfExists())
+            processor->XnotifyListeners (function);
+    }
+
+    /** Stores a differing value; true when it changed. */
+    template <typename T, typename V>
+    bool xstore (T& field, const V& value)
+    {
+        if (field == (T) value)
+            return false;
+
+        field = (T) value;
+        return true;
+    }
+
+    /** Eight identifier bytes as one number, the first byte least significant; 0 when absent. */
+    juce::uint64 xidentifier (const juce::uint8* bytes)
+    {
+        juce::uint64 value = 0;
+
+        for (int i = 8; bytes != nullptr && --i >= 0;)
+            value = (value << 8) | bytes[i];
+
+        return value;
+    }
+
+    juce::String xversionText (conmon_vivavazo_body body, bool firmware)
+    {
+        conmon_vivavazo_version version {};
+        uint32_t build = 0;
+
+        if (firmware)
+            conmon_vivavazo_versions_status_get_dante_firmware_version_build (body, &version, &build);
+        else
+            conmon_vivavazo_versions_status_get_dante_software_version_build (body, &version, &build);
+
+        return juce::String (version.major) + "." + juce::String (version.minor) + "." + juce::String (version.patch) + "." + juce::String (build);
+    }
+
+    /** The available rates or encodings of a status body, widened to 64 bits. */
+    template <typename Count, typename At>
+    juce::Array<juce::uint64> xavailable (conmon_vivavazo_body body, Count count, At at)
+    {
+        juce::Array<juce::uint64> list;
+
+        for (unsigned k = 0; k < count (body); ++k)
+            list.add ((juce::uint64) at (body, k));
+
+        return list;
+    }
+}
+
+void XDanteConmonProcessor::XdanteConmonMonitoringHandler (conmon_client* client, juce::uint16, juce::uint16, const conmon_message_head* head,
+                                                           const conmon_message_body_t* body)
+{
+    if (head == nullptr || body == nullptr)
+        return;
+
+    dante_instance_id sender {};
+    conmon_message_head_get_instance_id (head, &sender);
+    const auto name = XdanteText (conmon_client_device_name_for_instance_id (client, &sender), DANTE_NAME_LENGTH);
+    auto* record = XDanteProcessDeviceList::XgetInstance().XgetProcessDevice (name);
+
+    if (record == nullptr)
+        return;
+
+    XdecodeStatusMessage (head, conmon_vivavazo_body { body, conmon_message_head_get_body_size (head) }, record);
+}
+
+void XDanteConmonProcessor::XdecodeStatusMessage (const conmon_message_head* head, conmon_vivavazo_body body, XDanteProcessDevice* record)
+{
+    using Decoder = void (*) (const conmon_message_head*, conmon_vivavazo_body, XDanteProcessDevice*);
+
+    struct Row
+    {
+        juce::uint16 type;
+        Decoder decoder;
+    };
+
+    static const Row rows[] {
+        { 0x0011, xhandleINTERFACE_STATUS },   { 0x0020, xhandleCLOCKING_STATUS }, { 0x0040, xhandleIFSTATS_STATUS },
+        { 0x0060, xhandleVERSION_STATUS },     { 0x0062, nullptr },                { 0x0080, xhandleSRATE_STATUS },
+        { 0x0082, xhandleENC_STATUS },         { 0x00C0, xhandleMANF_VERSIONS_STATUS }, { 0x0100, nullptr },
+        { 0x0101, xhandleTX_CHANNEL_CHANGE },  { 0x0102, xhandleRX_CHANNEL_CHANGE }, { 0x0103, xhandleTX_LABEL_CHANGE },
+        { 0x0105, xhandleRX_FLOW_CHANGE },     { 0x0106, xhandleTX_PROPERTY_CHANGE },
+    };
+
+    if (record == nullptr)
+        return;
+
+    const auto type = conmon_vivavazo_message_get_type (body);
+    (void) conmon_vivavazo_message_get_version (body);
+
+    for (const auto& row : rows)
+    {
+        if (row.type == type)
+        {
+            if (row.decoder != nullptr)
+                row.decoder (head, body, record);
+
+            return;
+        }
+    }
+}
+
+//==============================================================================
+void XDanteConmonProcessor::xhandleINTERFACE_STATUS (const conmon_message_head*, conmon_vivavazo_body body, XDanteProcessDevice* record)
+{
+    const int count = conmon_vivavazo_interface_status_num_interfaces (body);
+    const juce::uint8* firstInterface = conmon_vivavazo_interface_status_interface_at_index (body, 0);
+    juce::int64 macID = 0;
+
+    if (firstInterface != nullptr)
+    {
+        const auto* mac = conmon_vivavazo_interface_get_mac_address (firstInterface);
+
+        for (int b = 0; b < 6; ++b)
+            macID = (macID << 8) | mac[b];
+
+        XLogger::Xlog (XLOG_DEBUG, "Interface Update - Device Name: \"" + record->danteDeviceName + "\" ID: \"" + juce::String (macID)
+                                       + "\" Number of Interfaces: \"" + juce::String (count) + "\"");
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        const juce::uint8* iface = conmon_vivavazo_interface_status_interface_at_index (body, (unsigned) i);
+
+        if (iface == nullptr)
+            continue;
+
+        const auto flags = conmon_vivavazo_interface_get_flags (iface);
+        const auto* mac = conmon_vivavazo_interface_get_mac_address (iface);
+        const auto ip = conmon_vivavazo_interface_get_ip_address (iface);
+        const auto netmask = conmon_vivavazo_interface_get_netmask (iface);
+        const auto dns = conmon_vivavazo_interface_get_dns_server (iface);
+        const auto gateway = conmon_vivavazo_interface_get_gateway (iface);
+        const auto speed = conmon_vivavazo_interface_get_link_speed (iface);
+
+        if (firstInterface != nullptr)
+        {
+            if (record->deviceID <= 0xFFFFFFFFFFFFll)
+            {
+                if (record->deviceID != macID)
+                    XLogger::Xlog (XLOG_ERROR, "XDanteConmonProcessor->xhandleINTERFACE_STATUS: Already has a different Mac address for device:"
+                                                   + record->danteDeviceName);
+            }
+            else
+            {
+                XDanteProcessDeviceList::XgetInstance().XchangeProcessDeviceID (record->danteDeviceName, macID);
+            }
+        }
+
+        bool changed = xstore (record->numInterfaces, count);
+        changed = record->XsetDanteDeviceInterfaceMac (i, mac) || changed;
+        changed = record->XsetDanteDeviceInterfaceIP (i, ip) || changed;
+
+        if (changed)
+        {
+            xtell ([&] (XDanteProcessorListener& listener) { listener.XdeviceInterfaceUpdateHandler (record, i); });
+
+            if (i == 0 && ! record->routingOpen)
+                XDanteBrowseProcessor::XgetInstance().XaddBackgroundRoutingQueryList (record, DANTE_ROUTING_OPEN_DEVICE);
+        }
+
+        xtell ([&] (XDanteProcessorListener& listener) { listener.XdeviceInterfaceOnlineStatusUpdateHandler (record, i, (flags & 0x0001) != 0, speed); });
+
+        bool detail = record->XsetDanteDeviceInterfaceSubnet (i, netmask);
+        detail = record->XsetDanteDeviceInterfaceGateway (i, gateway) || detail;
+        detail = record->XsetDanteDeviceInterfaceDNS (i, dns) || detail;
+        detail = record->XsetDanteDeviceInterfaceDHCP (i, (flags & 0x0002) == 0) || detail;
+
+        if (detail)
+            xtell ([&] (XDanteProcessorListener& listener) { listener.XdeviceInterfaceDetailUpdateHandler (record, i); });
+    }
+}
+
+void XDanteConmonProcessor::xhandleCLOCKING_STATUS (const conmon_message_head*, conmon_vivavazo_body body, XDanteProcessDevice* record)
+{
+    bool changed = xstore (record->clockServoState, (QueltoDanteClockServoState) conmon_vivavazo_clocking_status_get_servo_state (body));
+    changed = xstore (record->clockPreferred, conmon_vivavazo_clocking_status_is_clock_preferred (body) != 0) || changed;
+    changed = xstore (record->clockDrift, (juce::int32) conmon_vivavazo_clocking_status_get_drift (body)) || changed;
+    changed = xstore (record->clockMaxDrift, (juce::int32) conmon_vivavazo_clocking_status_get_max_drift (body)) || changed;
+    changed = xstore (record->clockCapabilities, conmon_vivavazo_clocking_status_get_capabilities (body)) || changed;
+
+    if (changed)
+        xtell ([&] (XDanteProcessorListener& listener) { listener.XdeviceClockingDetailUpdateHandler (record); });
+
+    for (unsigned p = 0; p < conmon_vivavazo_clocking_status_num_ports (body); ++p)
+    {
+        const juce::uint8* port = conmon_vivavazo_clocking_status_port_at_index (body, p);
+
+        if (port == nullptr)
+            continue;
+
+        const int n = (int) p;
+
+        if (record->XsetDanteDeviceClockState (n, (QueltoDanteClockState) conmon_vivavazo_port_status_get_port_state (port)))
+            xtell ([&] (XDanteProcessorListener& listener) { listener.XdeviceClockingStateUpdateHandler (record, n); });
+    }
+}
+
+void XDanteConmonProcessor::xhandleIFSTATS_STATUS (const conmon_message_head*, conmon_vivavazo_body body, XDanteProcessDevice* record)
+{
+    for (unsigned i = 0; i < conmon_vivavazo_ifstats_status_num_interfaces (body); ++i)
+    {
+        const juce::uint8* stats = conmon_vivavazo_ifstats_status_interface_port_at_index (body, i, 0);
+
+        if (stats == nullptr)
+            continue;
+
+        const int n = (int) i;
+        // As the device's own arithmetic: the product wraps in 32 bits before the division.
+        const juce::uint32 txUtil = (juce::uint32) (conmon_vivavazo_ifstats_get_tx_util (stats) * 8u) / 1024u;
+        const juce::uint32 rxUtil = (juce::uint32) (conmon_vivavazo_ifstats_get_rx_util (stats) * 8u) / 1024u;
+
+        bool changed = record->XsetDanteDevieIfTxUtil (n, txUtil);
+        changed = record->XsetDanteDevieIfRxUtil (n, rxUtil) || changed;
+        changed = record->XsetDanteDevieIfTxError (n, conmon_vivavazo_ifstats_get_tx_errors (stats)) || changed;
+        changed = record->XsetDanteDevieIfRxError (n, conmon_vivavazo_ifstats_get_rx_errors (stats)) || changed;
+        changed = record->XsetDanteDevieIfFlags (n, conmon_vivavazo_ifstats_get_flags (stats)) || changed;
+
+        if (changed)
+            xtell ([&] (XDanteProcessorListener& listener) { listener.XdeviceIfstatUpdateHandler (record, n); });
+    }
+}
+
+void XDanteConmonProcessor::xhandleVERSION_STATUS (const conmon_message_head*, conmon_vivavazo_body body, XDanteProcessDevice* record)
+{
+    bool changed = xstore (record->danteModelName, XdanteText (conmon_vivavazo_versions_status_get_dante_model_name (body)));
+    changed = xstore (record->softwareVersion, xversionText (body, false)) || changed;
+    changed = xstore (record->firmwareVersion, xversionText (body, true)) || changed;
+    changed = xstore (record->capabilityFlags, conmon_vivavazo_versions_status_get_capability_flags (body)) || changed;
+
+    if (changed)
+        xtell ([&] (XDanteProcessorListener& listener) { listener.XdeviceVersionUpdateHandler (record); });
+}
+
+void XDanteConmonProcessor::xhandleSRATE_STATUS (const conmon_message_head*, conmon_vivavazo_body body, XDanteProcessDevice* record)
+{
+    bool changed = xstore (record->sampleRate, (juce::uint64) conmon_vivavazo_srate_get_current (body));
+    const auto available = xavailable (body, conmon_vivavazo_srate_get_available_count, conmon_vivavazo_srate_get_available);
+    changed = xstore (record->availableSampleRates, available) || changed;
+
+    if (changed)
+        xtell ([&] (XDanteProcessorListener& listener) { listener.XdeviceSamplingRateUpdateHandler (record); });
+}
+
+void XDanteConmonProcessor::xhandleENC_STATUS (const conmon_message_head*, conmon_vivavazo_body body, XDanteProcessDevice* record)
+{
+    bool changed = xstore (record->encoding, (juce::uint64) conmon_vivavazo_enc_get_current (body));
+    const auto available = xavailable (body, conmon_vivavazo_enc_get_available_count, conmon_vivavazo_enc_get_available);
+    changed = xstore (record->availableEncodings, available) || changed;
+
+    if (changed)
+        xtell ([&] (XDanteProcessorListener& listener) { listener.XdeviceEncodingUpdateHandler (record); });
+}
+
+void XDanteConmonProcessor::xhandleMANF_VERSIONS_STATUS (const conmon_message_head*, conmon_vivavazo_body body, XDanteProcessDevice* record)
+{
+    const char* manufacturer = conmon_vivavazo_manf_versions_status_get_manufacturer_name (body);
+    const char* model = conmon_vivavazo_manf_versions_status_get_model_name (body);
+    const auto version = conmon_vivavazo_manf_versions_status_get_model_version (body);
+    const auto versionText = juce::String ((version >> 24) & 0xFF) + "." + juce::String ((version >> 16) & 0xFF) + "." + juce::String (version & 0xFFFF);
+
+    bool changed = xstore (record->manufacturerName, XdanteText (manufacturer));
+    changed = xstore (record->modelName, XdanteText (model)) || changed;
+    changed = xstore (record->modelVersion, versionText) || changed;
+    changed = xstore (record->manufacturerID, xidentifier (conmon_vivavazo_manf_versions_status_get_manufacturer (body))) || changed;
+    changed = xstore (record->modelID, xidentifier (conmon_vivavazo_manf_versions_status_get_model_id (body))) || changed;
+
+    if (changed)
+        xtell ([&] (XDanteProcessorListener& listener) { listener.XdeviceIdentityUpdateHandler (record); });
+
+    if (manufacturer == nullptr)
+        XLogger::Xlog (XLOG_WARNING, "Null Manufacturer detected for Device:" + record->danteDeviceName);
+
+    if (model == nullptr)
+        XLogger::Xlog (XLOG_WARNING, "Null Product Type detected for Device:" + record->danteDeviceName);
+
+    record->identityKnown = true;
+    record->nextIdentityQueryTime = 0;
+
+    auto& processor = XDanteBrowseProcessor::XgetInstance();
+    processor.XaddBackgroundQueryList (record, 0x0061);
+    processor.XaddBackgroundQueryList (record, 0x0013);
+}
+
+//==============================================================================
+namespace
+{
+    /** Relays a change notice when the record has a routing handle; logs the text otherwise. */
+    template <typename Function>
+    void xrelayChange (XDanteProcessDevice* record, const char* missingText, Function&& function)
+    {
+        if (record->routingDevice == nullptr)
+        {
+            XLogger::Xlog (XLOG_ERROR, missingText + record->danteDeviceName);
+            return;
+        }
+
+        xtell (function);
+    }
+}
+
+void XDanteConmonProcessor::xhandleTX_CHANNEL_CHANGE (const conmon_message_head*, conmon_vivavazo_body, XDanteProcessDevice* record)
+{
+    xrelayChange (record, "XDanteConmonProcessor->xhandleTX_CHANNEL_CHANGE: Route Device Not Connected :",
+                  [&] (XDanteProcessorListener& listener) { listener.XdanteConmonTransmitChannelChangedHandler (record); });
+}
+
+void XDanteConmonProcessor::xhandleRX_CHANNEL_CHANGE (const conmon_message_head*, conmon_vivavazo_body, XDanteProcessDevice* record)
+{
+    xrelayChange (record, "XDanteConmonProcessor->xhandleRX_CHANNEL_CHANGE: Route Device Not Connected :",
+                  [&] (XDanteProcessorListener& listener) { listener.XdanteConmonReceiveChannelChangedHandler (record); });
+}
+
+void XDanteConmonProcessor::xhandleTX_LABEL_CHANGE (const conmon_message_head*, conmon_vivavazo_body, XDanteProcessDevice* record)
+{
+    xrelayChange (record, "XDanteConmonProcessor->xhandleTX_LABEL_CHANGE: Route Device Not Connected :",
+                  [&] (XDanteProcessorListener& listener) { listener.XdanteConmonTransmitLabelChangedHandler (record); });
+}
+
+void XDanteConmonProcessor::xhandleRX_FLOW_CHANGE (const conmon_message_head*, conmon_vivavazo_body, XDanteProcessDevice* record)
+{
+    xrelayChange (record, "XDanteConmonProcessor->xhandleRX_FLOW_CHANGE: Route Device Not Connected :",
+                  [&] (XDanteProcessorListener& listener) { listener.XdanteConmonReceiveFlowChangedHandler (record); });
+}
+
+void XDanteConmonProcessor::xhandleTX_PROPERTY_CHANGE (const conmon_message_head*, conmon_vivavazo_body, XDanteProcessDevice* record)
+{
+    xrelayChange (record, "XDanteConmonProcessor->xhandleTX_PROPERTY_CHANGE: Route Device Not Connected :",
+                  [&] (XDanteProcessorListener& listener) { listener.XdanteConmonPropertyChangedHandler (record); });
+}

@@ -1,0 +1,296 @@
+#pragma once
+
+#include "model/logic/XCTLClock.h"
+#include "net/dante/XDanteTypes.h"
+#include "services/XLogger.h"
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class XDanteProcessDevice;
+
+/** The outstanding requests of one side of the Dante integration (ConMon or routing): 100
+    entries, each with the identifier the stack gave the request, its device record, the ticks
+    left before it times out and its kind.
+
+    Requests are paced at least 50 ms apart and need a free entry. Nothing here ever sleeps: a
+    request that cannot be reserved at once waits in a first-in first-out list that the
+    processing thread tries every cycle, and is dropped with its caller's text when it has
+    waited 10 s. Lives on the Dante processing thread. */
+template <typename RequestID>
+class XDanteRequestTable
+{
+public:
+    static constexpr int C_size = 100;
+    static constexpr juce::int64 C_pacingMs = 50;
+    static constexpr juce::int64 C_giveUpMs = 10000;
+
+    /** Makes the stack call of a reserved request; the index names its entry. */
+    using Sender = std::function<void (int index)>;
+
+    struct Expired
+    {
+        XDanteProcessDevice* record;
+        QueltoDanteRequestType type;
+        RequestID id;
+    };
+
+    /** notFoundText starts the line logged when a result names no entry. */
+    explicit XDanteRequestTable (const char* notFoundText) : notFound (notFoundText)
+    {
+        ids.fill (RequestID {});
+        records.fill (nullptr);
+        timeOuts.fill (-1);
+        types.fill (DANTE_REQUEST_NONE);
+    }
+
+    /** Reserves an entry and calls send now when nothing waits, the pacing slot has come and
+        an entry is free; otherwise the request waits. A request still waiting after 10 s is
+        dropped: failText is logged and onDropped (when given) runs. A follow-up of a request
+        being sent goes to the front, so that it leaves right after. */
+    void XsubmitRequest (XDanteProcessDevice* record, QueltoDanteRequestType type, int ticks, Sender send, const juce::String& failText,
+                         std::function<void()> onDropped = {}, bool atFront = false)
+    {
+        Waiting item { record, type, ticks, std::move (send), failText, std::move (onDropped), XCTLClock::XnowMs() };
+
+        if (waiting.empty())
+        {
+            const int index = xreserve (record, type, ticks);
+
+            if (index >= 0)
+            {
+                item.send (index);
+                return;
+            }
+        }
+
+        if (atFront)
+            waiting.push_front (std::move (item));
+        else
+            waiting.push_back (std::move (item));
+    }
+
+    /** One pass of the processing thread: drops what waited too long and sends what can go. */
+    void XprocessWaiting()
+    {
+        while (! waiting.empty())
+        {
+            if (XCTLClock::XnowMs() - waiting.front().submittedMs >= C_giveUpMs)
+            {
+                Waiting dropped = std::move (waiting.front());
+                waiting.pop_front();
+                XLogger::Xlog (XLOG_ERROR, dropped.failText);
+
+                if (dropped.onDropped)
+                    dropped.onDropped();
+
+                continue;
+            }
+
+            Waiting& head = waiting.front();
+            const int index = xreserve (head.record, head.type, head.ticks);
+
+            if (index < 0)
+                return;
+
+            Waiting ready = std::move (head);
+            waiting.pop_front();
+            ready.send (index);
+        }
+    }
+
+    /** When the head of the waiting list can next be tried (its pacing slot, or its give-up
+        time when no entry is free); -1 when nothing waits. */
+    juce::int64 XnextWaitingDueMs() const
+    {
+        if (waiting.empty())
+            return -1;
+
+        const auto giveUp = waiting.front().submittedMs + C_giveUpMs;
+        return xfindFreeEntry() >= 0 ? juce::jmin (lastRequestTime + C_pacingMs, giveUp) : giveUp;
+    }
+
+    /** Whether a request made now would be sent at once. */
+    bool XcanReserveNow() const
+    {
+        return waiting.empty() && xpacingSlotDue() && xfindFreeEntry() >= 0;
+    }
+
+    /** Reserves an entry now when the pacing slot has come and one is free; -1 otherwise. */
+    int xreserve (XDanteProcessDevice* record, QueltoDanteRequestType type, int ticks)
+    {
+        if (! xpacingSlotDue())
+            return -1;
+
+        const int index = xfindFreeEntry();
+
+        if (index < 0)
+            return -1;
+
+        if (index == requestCount)
+            ++requestCount;
+
+        records[(size_t) index] = record;
+        types[(size_t) index] = type;
+        timeOuts[(size_t) index] = ticks;
+        ids[(size_t) index] = RequestID {};
+        lastRequestTime = XCTLClock::XnowMs();
+        return index;
+    }
+
+    /** The slot in which the stack stores the identifier of the request of an entry. */
+    RequestID* XidSlot (int index) { return &ids[(size_t) index]; }
+    RequestID XgetID (int index) const { return ids[(size_t) index]; }
+    XDanteProcessDevice* XgetRecord (int index) const { return records[(size_t) index]; }
+    QueltoDanteRequestType XgetType (int index) const { return types[(size_t) index]; }
+
+    /** Frees an entry whose request was not made after all. */
+    void XreleaseEntry (int index)
+    {
+        xfree ((size_t) index);
+
+        if (index == requestCount - 1)
+            --requestCount;
+    }
+
+    /** Frees the entry of a request whose result arrived. False (logged) when no entry holds
+        the identifier; record then stays untouched. */
+    bool xclearOutstandingRequest (RequestID id, XDanteProcessDevice*& record)
+    {
+        const int limit = juce::jmin (requestCount, C_size);
+
+        for (int i = 0; i < limit; ++i)
+        {
+            if (ids[(size_t) i] == id && id != RequestID {})
+            {
+                record = records[(size_t) i];
+                XreleaseEntry (i);
+                return true;
+            }
+        }
+
+        XLogger::Xlog (XLOG_ERROR, notFound + "0x" + juce::String::toHexString ((juce::pointer_sized_int) id));
+        return false;
+    }
+
+    /** One tick: every request in use counts down; those already at 0 expire and are freed.
+        The expired ones in table order. */
+    std::vector<Expired> xcheckRequestTimeOuts()
+    {
+        std::vector<Expired> expired;
+        int highestInUse = -1;
+
+        for (int i = 0; i < juce::jmin (requestCount, C_size); ++i)
+        {
+            const auto n = (size_t) i;
+
+            if (types[n] != DANTE_REQUEST_NONE && timeOuts[n] >= 0)
+            {
+                if (timeOuts[n] == 0)
+                {
+                    expired.push_back ({ records[n], types[n], ids[n] });
+                    xfree (n);
+                    continue;
+                }
+
+                --timeOuts[n];
+            }
+
+            if (types[n] != DANTE_REQUEST_NONE)
+                highestInUse = i;
+        }
+
+        requestCount = highestInUse + 1;
+        return expired;
+    }
+
+    /** Forgets the record everywhere: its entries are freed without notice and its waiting
+        requests are dropped without being sent. */
+    void xclearDeviceRequests (XDanteProcessDevice* record)
+    {
+        if (record == nullptr)
+            return;
+
+        for (auto it = waiting.begin(); it != waiting.end();)
+            it = it->record == record ? waiting.erase (it) : std::next (it);
+
+        if (requestCount == 0)
+            return;
+
+        int highestKept = -1;
+
+        for (int i = 0; i < juce::jmin (requestCount, C_size); ++i)
+        {
+            const auto n = (size_t) i;
+
+            if (types[n] != DANTE_REQUEST_NONE && records[n] == record)
+                xfree (n);
+            else if (types[n] != DANTE_REQUEST_NONE)
+                highestKept = i;
+        }
+
+        requestCount = highestKept + 1;
+    }
+
+    int XgetRequestCount() const noexcept { return requestCount; }
+    int XgetWaitingCount() const noexcept { return (int) waiting.size(); }
+
+    /** Whether a waiting request belongs to the record. */
+    bool XisWaiting (const XDanteProcessDevice* record) const
+    {
+        for (const auto& item : waiting)
+            if (item.record == record)
+                return true;
+
+        return false;
+    }
+
+private:
+    struct Waiting
+    {
+        XDanteProcessDevice* record;
+        QueltoDanteRequestType type;
+        int ticks;
+        Sender send;
+        juce::String failText;
+        std::function<void()> onDropped;
+        juce::int64 submittedMs;
+    };
+
+    bool xpacingSlotDue() const { return XCTLClock::XnowMs() >= lastRequestTime + C_pacingMs || lastRequestTime == 0; }
+
+    /** The entry a reservation takes: the next never-used one while fewer than 100 were counted,
+        else the first free one. */
+    int xfindFreeEntry() const
+    {
+        if (requestCount < C_size)
+            return requestCount;
+
+        for (int i = 0; i < C_size; ++i)
+            if (ids[(size_t) i] == RequestID {} && types[(size_t) i] == DANTE_REQUEST_NONE)
+                return i;
+
+        return -1;
+    }
+
+    void xfree (size_t n)
+    {
+        ids[n] = RequestID {};
+        records[n] = nullptr;
+        timeOuts[n] = -1;
+        types[n] = DANTE_REQUEST_NONE;
+    }
+
+    const juce::String notFound;
+    std::array<RequestID, C_size> ids;
+    std::array<XDanteProcessDevice*, C_size> records;
+    std::array<juce::int32, C_size> timeOuts;
+    std::array<QueltoDanteRequestType, C_size> types;
+    int requestCount = 0;
+    juce::int64 lastRequestTime = 0;
+    std::deque<Waiting> waiting;
+
+    JUCE_DECLARE_NON_COPYABLE (XDanteRequestTable)
+};

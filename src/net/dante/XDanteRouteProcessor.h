@@ -1,0 +1,117 @@
+#pragma once
+
+#include "dante/dante_routing_api/dr_routing.h"
+#include "net/dante/XDanteListeners.h"
+#include "net/dante/XDanteRequestTable.h"
+
+#include <deque>
+#include <memory>
+
+class XDanteProcessDevice;
+
+/** The routing side of the Dante integration: one routing handle per device, opened, followed,
+    confirmed by a capability query and pinged; the device's channels read back into its record
+    (a background update of the seven routing components, and single components when ConMon
+    says they changed); and the channel and device operations of the control commands. Every
+    request takes an entry of its own table. Runs on the Dante processing thread. */
+class XDanteRouteProcessor
+{
+public:
+    static XDanteRouteProcessor& XgetInstance();
+    static XDanteRouteProcessor* XgetInstanceIfExists() noexcept { return C_Singleton.get(); }
+
+    /** Clean-up: closes every routing handle still open, deletes the routing device set and
+        the processor. */
+    static void XdeleteInstance();
+
+    void XaddListener (XDanteProcessorListener* listener);
+    void XremoveListener (XDanteProcessorListener* listener);
+
+    // Routing handle.
+    void XopenDevice (XDanteProcessDevice* record);
+    /** Closes the record's routing handle, if any; its channel arrays go with it. */
+    void XcloseDevice (XDanteProcessDevice* record);
+    static void XdanteRoutingDeviceChangedHandler (dr_device* device, uint32_t changes);
+    void XupdateAllChannelInfo (XDanteProcessDevice* record);
+    void XsendRoutingCapabilitiesQurey (XDanteProcessDevice* record);
+    static void XdanteRoutingCapabilitiesResultHandler (dr_device* device, dr_request_id_t requestID, aud_error_t result);
+
+    // Pings.
+    void XpingDevice (XDanteProcessDevice* record, bool retry);
+    static void XdanteRoutingPingResultHandler (dr_device* device, dr_request_id_t requestID, aud_error_t result);
+
+    // Component updates.
+    void XsendNextBackgroundUpdateChannelCommand();
+    void XupdateTransmitChannelInfo (XDanteProcessDevice* record);
+    void XupdateReceiveChannelInfo (XDanteProcessDevice* record);
+    void XupdateTransmitLabel (XDanteProcessDevice* record);
+    void XupdateReceiveChannelFlow (XDanteProcessDevice* record);
+    void XupdatePropertyInfo (XDanteProcessDevice* record);
+    static void XdanteRoutingComponentUpdateResultHandler (dr_device* device, dr_request_id_t requestID, aud_error_t result);
+
+    // Channel and device operations of the control commands.
+    void XsubscribeReceiveChannel (XDanteProcessDevice* record, juce::uint32 channel, const juce::String& transmitDevice,
+                                   const juce::String& transmitChannel);
+    void XunSubscribeReceiveChannel (XDanteProcessDevice* record, juce::uint32 channel);
+    void XsetReceiveChannelName (XDanteProcessDevice* record, juce::uint32 channel, const juce::String& name);
+    void XsetTransmitChannelLabel (XDanteProcessDevice* record, juce::uint32 channel, const juce::String& oldLabel, const juce::String& newLabel);
+    void XsetReceiveChannelMute (XDanteProcessDevice* record, juce::uint32 channel, bool mute);
+    void XsetTransmitChannelMute (XDanteProcessDevice* record, juce::uint32 channel, bool mute);
+    void XsetTransmitChannelEnable (XDanteProcessDevice* record, juce::uint32 channel, bool enable);
+    void XsetDanteUnicastPerformance (XDanteProcessDevice* record, juce::uint32 latencyMicroseconds, juce::uint16 framesPerPacket);
+    void XsetDanteDeviceName (XDanteProcessDevice* record, const juce::String& newName);
+    static void XdanteRoutingChannelSubscribeResultHandler (dr_device* device, dr_request_id_t requestID, aud_error_t result);
+    static void XdanteRoutingChannelOperationResultHandler (dr_device* device, dr_request_id_t requestID, aud_error_t result);
+
+    void xcheckRequestTimeOuts();
+    /** Forgets the record: its entries, its waiting requests and its place in the update list. */
+    void xclearDeviceRequests (XDanteProcessDevice* record);
+    void XprocessWaitingRequests() { table.XprocessWaiting(); }
+    juce::int64 XnextWaitingDueMs() const { return table.XnextWaitingDueMs(); }
+
+    int XgetUpdateListSize() const noexcept { return (int) updateDevices.size(); }
+    int XgetOutstandingRequests() const noexcept { return table.XgetRequestCount(); }
+    int XgetWaitingRequests() const noexcept { return table.XgetWaitingCount(); }
+
+    static constexpr int C_pingTicks = 2;
+    static constexpr int C_subscribeTicks = 30;
+    static constexpr int C_capabilityTicks = 30;
+    static constexpr int C_updateTicks = 10;
+    static constexpr int C_operationTicks = 10;
+
+    dapi* dapiHandle = nullptr;
+    dr_devices* routingDevices = nullptr;
+
+private:
+    XDanteRouteProcessor();
+
+    template <typename Function>
+    void xnotify (Function&& function);
+
+    template <typename Function>
+    static void xnotifyIfAny (Function&& function);
+
+    /** The record of a request whose result arrived (its entry freed), or null. */
+    static XDanteProcessDevice* xrecordOfResult (dr_request_id_t requestID, bool& found);
+
+    void xupdateComponentOnRequest (XDanteProcessDevice* record, juce::uint32 component, const char* operation);
+    void xreadChannels (XDanteProcessDevice* record);
+    void xfinishBackgroundUpdate (XDanteProcessDevice* record);
+
+    /** Runs one channel request after its checks: the channel against the count, then an entry,
+        then the channel array. */
+    template <typename Call>
+    void xchannelOperation (XDanteProcessDevice* record, juce::uint32 channel, bool transmit, QueltoDanteRequestType type, int ticks,
+                            const char* operation, Call&& call);
+
+    XDanteRequestTable<dr_request_id_t> table { "XDanteRouteProcessor->xclearOutstandingRequest: *** NOT FOUND ID:" };
+    juce::Array<XDanteProcessorListener*> listeners;
+    std::deque<XDanteProcessDevice*> updateDevices;
+    std::deque<juce::uint16> updateComponents;
+    /** The record whose background update step waits for an entry. */
+    XDanteProcessDevice* backgroundWaiting = nullptr;
+
+    static std::unique_ptr<XDanteRouteProcessor> C_Singleton;
+
+    JUCE_DECLARE_NON_COPYABLE (XDanteRouteProcessor)
+};

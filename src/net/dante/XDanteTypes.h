@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Interfaces per Dante device (numbers 0 and 1) and transmit or receive channels per device
+    (indices 0 to 127) that the integration keeps. */
+constexpr int MAX_DANTE_INTERFACES = 2;
+constexpr int MAX_DANTE_CHANNELS = 128;
+
+/** The kind of an outstanding request in the ConMon and routing request tables. */
+enum QueltoDanteRequestType : juce::int32
+{
+    DANTE_REQUEST_NONE = 0,
+    DANTE_REQUEST_CONMON = 1,
+    DANTE_REQUEST_CONMON_KEEPALIVE = 2,
+    DANTE_REQUEST_ROUTING = 3,
+    DANTE_REQUEST_PING = 4,
+    DANTE_REQUEST_CHANNEL_SUBSCRIBE = 5,
+    DANTE_REQUEST_CAPABILITY = 6,
+    DANTE_REQUEST_ROUTING_UPDATE = 7,
+    DANTE_REQUEST_CHANNEL_OPERATION = 8
+};
+
+/** A routing action queued on the processing thread to run a little later. */
+enum QueltoDanteRoutingRequestType : juce::int32
+{
+    DANTE_ROUTING_QUERY_CAPABILITIES = 0,
+    DANTE_ROUTING_OPEN_DEVICE = 1
+};
+
+/** Errors reported to the system error listeners. */
+enum QueltoDanteErrorType : juce::int32
+{
+    DANTE_ERROR_FATAL = 1
+};
+
+/** ConMon clock port and clock servo states, kept as the clocking status carries them. */
+using QueltoDanteClockState = juce::int32;
+using QueltoDanteClockServoState = juce::int32;
+
+/** The servo state of a device nothing has been heard from ("NONE"). */
+constexpr QueltoDanteClockServoState C_danteServoStateNone = 6;

@@ -1,0 +1,186 @@
+#include "net/dante/DanteRunningFixture.h"
+
+#include <cstring>
+
+/** Status messages of a device "amp", their bodies laid out byte by byte, sent by the fake
+    ConMon service through the real client to the running integration. */
+class XDanteConmonStatusTest : public DanteRunningFixture
+{
+protected:
+    void SetUp() override
+    {
+        DanteRunningFixture::SetUp();
+        start();
+
+        if (HasFatalFailure())
+            return;
+
+        browseReports ("amp");
+        // The keep-alive subscription and the identity query reach the service.
+        ASSERT_TRUE (pumpUntil ([&] { return ! conmon.controlBodiesTo ("amp").empty(); })) << logText();
+        network.lines.clear();
+    }
+
+    /** Sends the body and waits until the listeners have heard as many lines as expected. */
+    void status (const std::string& body, size_t lines)
+    {
+        network.lines.clear();
+        conmon.sendStatus ("amp", body);
+        ASSERT_TRUE (pumpUntil ([&] { return network.lines.size() >= lines; }, 3000)) << logText();
+        pumpFor (50);
+    }
+
+    /** The value an IPv4 field keeps: the four bytes as they stand in the message. */
+    static juce::uint32 raw (const char* bytes)
+    {
+        juce::uint32 value = 0;
+        std::memcpy (&value, bytes, 4);
+        return value;
+    }
+
+    static std::string hex (juce::uint32 value) { return juce::String::toHexString ((juce::int64) value).toStdString(); }
+
+    /** An interface status of three interfaces: 0 online by DHCP, 1 online static, 2 offline. */
+    static std::string interfaces (uint8_t lastMacByte)
+    {
+        DanteBodyWriter body (0x0738, 0x0011, 12 + 3 * 28);
+        body.u16 (8, 3);
+        const uint16_t flags[3] = { 0x0001, 0x0003, 0x0000 };
+
+        for (size_t i = 0; i < 3; ++i)
+        {
+            const size_t at = 12 + 28 * i;
+            body.u32 (at, 1000).u16 (at + 4, flags[i]);
+            body.bytes (at + 6, std::string ("\x00\x1d\xc1\x12\x34", 5) + (char) (lastMacByte + i));
+            body.bytes (at + 12, std::string ("\x0a\x00\x00", 3) + (char) (20 + i));
+            body.bytes (at + 16, "\xff\xff\xff\x00").bytes (at + 20, std::string ("\x0a\x00\x00\x01", 4)).bytes (at + 24, std::string ("\x0a\x00\x00\xfe", 4));
+        }
+
+        return body.data();
+    }
+};
+
+TEST_F (XDanteConmonStatusTest, TheInterfaceStatusGivesTheMacIDAndStoresTwoInterfaces)
+{
+    EXPECT_GE (readRecord ("amp", [] (XDanteProcessDevice& r) { return r.deviceID; }), XDanteProcessDeviceList::C_firstPlaceholderID);
+
+    status (interfaces (0x56), 7);
+    const juce::int64 macID = 0x001dc1123456ll;
+    const auto mask = hex (raw ("\xff\xff\xff\x00")), gateway = hex (raw ("\x0a\x00\x00\xfe")), dns = hex (raw ("\x0a\x00\x00\x01"));
+    EXPECT_EQ (network.lines, (std::vector<std::string> {
+                                  "interface amp 127793247318 3 0 001dc1123456 " + hex (raw ("\x0a\x00\x00\x14")),
+                                  "interface online amp 127793247318 0 1 1000",
+                                  "interface detail amp 0 " + mask + " " + gateway + " " + dns + " dhcp",
+                                  "interface amp 127793247318 3 1 001dc1123457 " + hex (raw ("\x0a\x00\x00\x15")),
+                                  "interface online amp 127793247318 1 1 1000",
+                                  "interface detail amp 1 " + mask + " " + gateway + " " + dns + " static",
+                                  "interface online amp 127793247318 2 0 1000",
+                              }));
+    EXPECT_EQ (readRecord ("amp", [] (XDanteProcessDevice& r) { return r.deviceID; }), macID);
+    EXPECT_EQ (readRecord ("amp", [] (XDanteProcessDevice& r) { return r.numInterfaces; }), 3);
+
+    for (const char* setter : { "XsetDanteDeviceInterfaceMac", "XsetDanteDeviceInterfaceIP", "XsetDanteDeviceInterfaceSubnet", "XsetDanteDeviceInterfaceGateway",
+                                "XsetDanteDeviceInterfaceDNS", "XsetDanteDeviceInterfaceDHCP" })
+        EXPECT_TRUE (logText().contains ("XDanteProcessDevice->" + juce::String (setter) + ": Invalid interface Number 2")) << setter;
+
+    EXPECT_TRUE (logText().contains ("Interface Update - Device Name: \"amp\" ID: \"127793247318\" Number of Interfaces: \"3\""));
+
+    // The same message again: only the online reports.
+    status (interfaces (0x56), 3);
+    EXPECT_EQ (linesStartingWith (network.lines, "interface online").size(), 3u);
+    EXPECT_EQ (network.lines.size(), 3u);
+
+    // Another MAC on interface 0 keeps the ID it has.
+    status (interfaces (0x60), 3);
+    EXPECT_TRUE (logText().contains ("XDanteConmonProcessor->xhandleINTERFACE_STATUS: Already has a different Mac address for device:amp"));
+    EXPECT_EQ (readRecord ("amp", [] (XDanteProcessDevice& r) { return r.deviceID; }), macID);
+    EXPECT_EQ (readRecord ("amp", [] (XDanteProcessDevice& r) { return r.interfaceMac[0][5]; }), 0x60);
+}
+
+TEST_F (XDanteConmonStatusTest, StatusBodiesFillTheRecordAndTellOnlyWhatChanged)
+{
+    struct Case
+    {
+        const char* what;
+        std::string body;
+        std::vector<std::string> told;
+    };
+
+    // Version 0x0200 statistics: records of 24 bytes from offset 12; 125,000 is stored as 976.
+    DanteBodyWriter ifstats (0x0200, 0x0040, 12 + 2 * 24);
+    ifstats.u16 (8, 2).u32 (12, 125000).u32 (16, 800).u32 (20, 3).u32 (24, 4).u16 (30, 0x11);
+    ifstats.u32 (36, 1024).u16 (54, 1);
+
+    DanteBodyWriter versions (0x070C, 0x0060, 80);
+    versions.u32 (8, 0x04020003).u32 (12, 0x01000002).u32 (28, 0xABCD).u32 (40, 7).u32 (44, 9).bytes (64, std::string ("DM-1\0", 5));
+
+    DanteBodyWriter rates (0x0738, 0x0080, 24);
+    rates.u16 (8, 16).u16 (10, 2).u32 (12, 48000).u32 (16, 48000).u32 (20, 96000);
+    DanteBodyWriter reordered (0x0738, 0x0080, 24);
+    reordered.u16 (8, 16).u16 (10, 2).u32 (12, 48000).u32 (16, 96000).u32 (20, 48000);
+
+    DanteBodyWriter encodings (0x0738, 0x0082, 28);
+    encodings.u16 (8, 16).u16 (10, 3).u32 (12, 24).u32 (16, 16).u32 (20, 24).u32 (24, 32);
+
+    // Version 0x0400 clocking: ports from 48, an extension block with capabilities and maximum drift.
+    DanteBodyWriter clocking (0x0400, 0x0020, 68);
+    clocking.u16 (10, 3).u8 (14, 1).u32 (16, (uint32_t) -12).u16 (44, 3).u16 (46, 60);
+    clocking.u16 (48, 9).u16 (52, 6).u16 (56, 4).u16 (60, 0x0008).u32 (64, 250);
+
+    const std::vector<Case> cases {
+        { "ifstats", ifstats.data(), { "ifstat amp 0 3d000000003 600000004 17", "ifstat amp 1 800000000 0 1" } },
+        { "versions", versions.data(), { "version amp DM-1 4.2.3.7 1.0.2.9 abcd" } },
+        { "versions again", versions.data(), {} },
+        { "rates", rates.data(), { "rate amp 48000 [48000,96000]" } },
+        { "rates reordered", reordered.data(), { "rate amp 48000 [96000,48000]" } },
+        { "encodings", encodings.data(), { "encoding amp 24 [16,24,32]" } },
+        { "clocking", clocking.data(), { "clocking amp 3 preferred -12 250 8", "clock state amp 0 9", "clock state amp 1 6" } },
+        { "clocking again", clocking.data(), {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        status (c.body, c.told.size());
+        EXPECT_EQ (network.lines, c.told);
+    }
+
+    EXPECT_TRUE (logText().contains ("XDanteProcessDevice->XsetDanteDeviceClockState: Invalid interface Number 2"));
+    EXPECT_EQ (readRecord ("amp", [] (XDanteProcessDevice& r) { return r.ifTxUtil[0]; }), 976u);
+
+    // A type of no interest and a change notice without routing handle.
+    status (DanteBodyWriter (0x0738, 0x0062, 8).data(), 0);
+    status (DanteBodyWriter (0x0738, 0x0101, 8).data(), 0);
+    EXPECT_TRUE (network.lines.empty());
+    EXPECT_TRUE (logText().contains ("XDanteConmonProcessor->xhandleTX_CHANNEL_CHANGE: Route Device Not Connected :amp"));
+
+    // Messages of a device without record are dropped.
+    conmon.sendStatus ("stranger", rates.data());
+    pumpFor (100);
+    EXPECT_TRUE (network.lines.empty());
+}
+
+TEST_F (XDanteConmonStatusTest, TheIdentityWithoutNamesIsStillKnownAndAsksForMore)
+{
+    DanteBodyWriter identity (0x0704, 0x00C0, 312);
+    identity.bytes (8, "\x01\x02\x03\x04\x05\x06\x07\x08").bytes (16, "\x11\x12\x13\x14\x15\x16\x17\x18").u32 (308, 0x01020003);
+    const auto before = conmon.controlBodiesTo ("amp").size();
+
+    status (identity.data(), 1);
+    EXPECT_EQ (network.lines, (std::vector<std::string> { "identity amp  807060504030201  1817161514131211 1.2.3" }));
+    EXPECT_TRUE (logText().contains ("Null Manufacturer detected for Device:amp"));
+    EXPECT_TRUE (logText().contains ("Null Product Type detected for Device:amp"));
+    EXPECT_TRUE (readRecord ("amp", [] (XDanteProcessDevice& r) { return r.identityKnown; }));
+
+    // Then the queries 0x0061 and 0x0013 leave, in that order.
+    ASSERT_TRUE (pumpUntil ([&] { return conmon.controlBodiesTo ("amp").size() >= before + 2; })) << logText();
+    const auto bodies = conmon.controlBodiesTo ("amp");
+    EXPECT_EQ (bodies[before], bytesOf ({ 0x07, 0x38, 0x00, 0x61, 0x00, 0x0f, 0x42, 0x40 }));
+    EXPECT_EQ (bodies[before + 1], bytesOf ({ 0x07, 0x38, 0x00, 0x13, 0x00, 0x0f, 0x42, 0x40 }));
+
+    // Named at version 0x0701: the names are taken.
+    DanteBodyWriter named (0x0701, 0x00C0, 312);
+    named.bytes (52, std::string ("Maker\0", 6)).bytes (180, std::string ("Box 8\0", 6));
+    status (named.data(), 1);
+    EXPECT_EQ (network.lines, (std::vector<std::string> { "identity amp Maker 0 Box 8 0 0.0.0" }));
+}

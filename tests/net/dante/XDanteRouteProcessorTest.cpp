@@ -1,0 +1,399 @@
+#include "dante/dante_routing_api/dr_routing.h"
+#include "dante/dapi_core/dapi.h"
+#include "dante/support/DanteFakeArcDevice.h"
+#include "net/dante/DanteIntegrationSupport.h"
+#include "net/dante/XDanteBrowseProcessor.h"
+#include "net/dante/XDanteConmonProcessor.h"
+#include "net/dante/XDanteRouteProcessor.h"
+
+#include <arpa/inet.h>
+
+/** The route processor against a fake routing device on loopback. The test's thread drives the
+    stack (no processing thread runs) on a clock of its own for the pacing and the ticks. */
+class XDanteRouteProcessorTest : public NetFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetFixture::SetUp();
+        XLogger::C_CurrentLogLevel = XLOG_DEBUG;
+        ASSERT_EQ (dapi_new (&instance), AUD_SUCCESS);
+        host = std::make_unique<DanteTestHost> (dapi_get_runtime (instance));
+        route = &XDanteRouteProcessor::XgetInstance();
+        ASSERT_EQ (dr_devices_new_dapi (instance, &route->routingDevices), AUD_SUCCESS);
+        dr_devices_set_request_limit (route->routingDevices, 100);
+        route->XaddListener (&recorder);
+        record = XDanteProcessDeviceList::XgetInstance().XcreateProcessDevice ("fake-box");
+        fake.tx = { { "01" }, { "02", 0x2 | 0x8 }, { "03", 0 } };
+        fake.txChannels = 3;
+    }
+
+    void TearDown() override
+    {
+        XDanteRouteProcessor::XdeleteInstance();
+        XDanteConmonProcessor::XdeleteInstance();
+        XDanteBrowseProcessor::XdeleteInstance();
+        XDanteProcessDeviceList::XteardownInstance();
+        host.reset();
+
+        if (instance != nullptr)
+            dapi_delete (instance);
+
+        NetFixture::TearDown();
+    }
+
+    /** Opens the record's handle at the fake's address; the handle reports itself resolved. */
+    void open()
+    {
+        dr_device_open_config config {};
+        config.name = "fake-box";
+        config.num_addresses = 1;
+        aud_sockaddr_init_inet (&config.addresses[0], htonl (INADDR_LOOPBACK), (uint16_t) fake.port());
+        ASSERT_EQ (dr_device_open_with_config (route->routingDevices, &config, &record->routingDevice), AUD_SUCCESS);
+        dr_device_set_changed_callback (record->routingDevice, XDanteRouteProcessor::XdanteRoutingDeviceChangedHandler);
+        record->routingOpenPending = true;
+        ASSERT_TRUE (run ([&] { return dr_device_get_state (record->routingDevice) == DR_PUBLIC_STATE_RESOLVED; }));
+    }
+
+    /** Opens, confirms with the capability query and reads all seven components. */
+    void activate()
+    {
+        open();
+        route->XsendRoutingCapabilitiesQurey (record);
+        ASSERT_TRUE (run ([&] { return recorder.count ("open fake-box ok") == 1; }));
+        ASSERT_EQ (dr_device_get_state (record->routingDevice), DR_PUBLIC_STATE_ACTIVE);
+        ASSERT_EQ (route->XgetUpdateListSize(), 1);
+
+        while (route->XgetUpdateListSize() > 0)
+        {
+            clock.XadvanceMs (50);
+            route->XsendNextBackgroundUpdateChannelCommand();
+            ASSERT_TRUE (run ([&] { return idle(); })) << logText();
+        }
+
+        recorder.clear();
+        fake.requests.clear();
+    }
+
+    /** Turns the stack (and the fake) until the condition holds. */
+    bool run (const std::function<bool()>& condition, int timeoutMs = 5000)
+    {
+        return host->runUntil ([&]
+        {
+            fake.pump();
+            clock.XadvanceMs (10);
+            route->XprocessWaitingRequests();
+            return condition();
+        }, timeoutMs);
+    }
+
+    /** Nothing outstanding and nothing waiting. */
+    bool idle() const { return route->XgetOutstandingRequests() == 0 && route->XgetWaitingRequests() == 0; }
+
+    /** Lets the stack and the fake exchange whatever is in flight. */
+    void settle()
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            fake.pump();
+            host->turn (2);
+        }
+    }
+
+    std::vector<uint16_t> opcodesSent() const
+    {
+        std::vector<uint16_t> opcodes;
+
+        for (const auto& request : fake.requests)
+            opcodes.push_back (request.opcode());
+
+        return opcodes;
+    }
+
+    XCTLClock::XScopedManualClock clock { 1000000 };
+    dapi* instance = nullptr;
+    std::unique_ptr<DanteTestHost> host;
+    XDanteRouteProcessor* route = nullptr;
+    XDanteProcessDevice* record = nullptr;
+    DanteFakeArcDevice fake;
+    RecordingProcessorListener recorder;
+};
+
+TEST_F (XDanteRouteProcessorTest, AResolvedHandleIsConfirmedAndAnActiveOneReadsEveryChannel)
+{
+    open();
+    EXPECT_EQ (XDanteBrowseProcessor::XgetInstance().XgetQueuedRoutingActions(), 1) << "the capability query waits on the processing thread";
+
+    route->XsendRoutingCapabilitiesQurey (record);
+    ASSERT_TRUE (run ([&] { return recorder.count ("open fake-box ok") == 1; }));
+    EXPECT_EQ (record->numRxChannels, 8);
+    EXPECT_EQ (record->numTxChannels, 3);
+
+    // Seven components, one per idle pass, then the channels, counts and latency once.
+    for (int step = 0; step < 7; ++step)
+    {
+        EXPECT_EQ (route->XgetUpdateListSize(), 1);
+        clock.XadvanceMs (50);
+        route->XsendNextBackgroundUpdateChannelCommand();
+        ASSERT_TRUE (run ([&] { return idle(); })) << step;
+    }
+
+    EXPECT_EQ (route->XgetUpdateListSize(), 0);
+    const auto lines = recorder.lines();
+    EXPECT_GE (std::count (lines.begin(), lines.end(), "io fake-box 8 3"), 1);
+    EXPECT_EQ (recorder.count ("rx name fake-box 7"), 1);
+    EXPECT_EQ (recorder.count ("rx name fake-box 8"), 0);
+    EXPECT_EQ (recorder.count ("tx name fake-box 2"), 1);
+    EXPECT_EQ (recorder.count ("tx info fake-box 1"), 1);
+    EXPECT_EQ (recorder.count ("latency fake-box"), 1);
+    EXPECT_EQ (record->rxChannelName[0], "in-1");
+    EXPECT_EQ (record->rxChannelSampleRate[0], 48000);
+    EXPECT_EQ (record->txChannelName[1], "02");
+    EXPECT_TRUE (record->txChannelEnable[0]);
+    EXPECT_FALSE (record->txChannelMute[0]);
+    EXPECT_TRUE (record->txChannelMute[1]);
+    EXPECT_FALSE (record->txChannelEnable[2]);
+    EXPECT_EQ (record->unicastLatency[1], 16u);
+
+    // A second read of unchanged channels tells nothing.
+    recorder.clear();
+    route->XupdateReceiveChannelInfo (record);
+    ASSERT_TRUE (run ([&] { return idle(); }));
+    EXPECT_EQ (recorder.lines(), (std::vector<std::string> { "io fake-box 8 3" }));
+}
+
+TEST_F (XDanteRouteProcessorTest, SubscribingSendsThePairAndTheNextReadShowsIt)
+{
+    activate();
+    route->XsubscribeReceiveChannel (record, 3, "amp", "01");
+    ASSERT_TRUE (run ([&] { return fake.requests.size() == 1 && idle(); }));
+
+    // Header, reserved array of one 20-byte entry {channel 4, channel name, device name}, names.
+    std::string expected = bytesOf ({ 0x28, 0x09, 0x00, 0x27, 0, 0, 0x30, 0x10, 0x00, 0x00, 0x01, 0x01, 0x00, 0x04, 0x00, 0x20, 0x00, 0x23 });
+    expected += std::string (14, '\0') + std::string ("01\0amp\0", 7);
+    std::string sent = fake.requests[0].bytes;
+    sent[4] = sent[5] = 0;
+    EXPECT_EQ (sent, expected);
+
+    route->XupdateReceiveChannelInfo (record);
+    ASSERT_TRUE (run ([&] { return recorder.count ("rx connection fake-box 3") == 1; }));
+    EXPECT_EQ (record->rxChannelConnection[3], "01@amp");
+
+    // Unsubscribing sends no names.
+    fake.requests.clear();
+    clock.XadvanceMs (50);
+    route->XunSubscribeReceiveChannel (record, 3);
+    ASSERT_TRUE (run ([&] { return ! fake.requests.empty() && idle(); }));
+    EXPECT_EQ (fake.requests[0].opcode(), 0x3014);
+}
+
+TEST_F (XDanteRouteProcessorTest, ChannelOperationsCheckTheChannelAgainstTheDevice)
+{
+    activate();
+
+    struct Case
+    {
+        const char* operation;
+        std::function<void()> call;
+        const char* refusal;
+    };
+
+    const std::vector<Case> cases {
+        { "subscribe", [&] { route->XsubscribeReceiveChannel (record, 8, "amp", "01"); },
+          "XDanteRouteProcessor->XsubscribeReceiveChannel: Channel number :8 over device max rx channels :8" },
+        { "unsubscribe", [&] { route->XunSubscribeReceiveChannel (record, 8); },
+          "XDanteRouteProcessor->XunSubscribeReceiveChannel: Channel number :8 over device max rx channels :8" },
+        { "rx name", [&] { route->XsetReceiveChannelName (record, 9, "x"); },
+          "XDanteRouteProcessor->XsetReceiveChannelName: Channel number :9 over device max rx channels :8" },
+        { "rx mute", [&] { route->XsetReceiveChannelMute (record, 8, true); },
+          "XDanteRouteProcessor->XsetReceiveChannelMute: Channel number :8 over device max rx channels :8" },
+        { "tx mute", [&] { route->XsetTransmitChannelMute (record, 3, true); },
+          "XDanteRouteProcessor->XsetTransmitChannelMute: Channel number :3 over device max tx channels :3" },
+        { "tx enable", [&] { route->XsetTransmitChannelEnable (record, 3, true); },
+          "XDanteRouteProcessor->XsetTransmitChannelEnable: Channel number :3 over device max tx channels :3" },
+        { "tx label", [&] { route->XsetTransmitChannelLabel (record, 3, "", "Vox"); },
+          "XDanteRouteProcessor->XsetTransmitChannelLabel: Channel number :3 over device max tx channels :3" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.operation);
+        c.call();
+        EXPECT_TRUE (logText().contains (c.refusal)) << logText();
+    }
+
+    settle();
+    EXPECT_TRUE (fake.requests.empty());
+    EXPECT_EQ (route->XgetOutstandingRequests(), 0) << "no entry was taken";
+
+    // In range, each operation makes its one request.
+    clock.XadvanceMs (50);
+    route->XsetReceiveChannelMute (record, 7, true);
+    clock.XadvanceMs (50);
+    route->XsetTransmitChannelEnable (record, 2, true);
+    clock.XadvanceMs (50);
+    route->XsetReceiveChannelName (record, 0, "Vox");
+    ASSERT_TRUE (run ([&] { return fake.requests.size() == 3 && route->XgetWaitingRequests() == 0; })) << ::testing::PrintToString (opcodesSent());
+    EXPECT_EQ (opcodesSent(), (std::vector<uint16_t> { 0x3031, 0x2020, 0x3001 }));
+}
+
+TEST_F (XDanteRouteProcessorTest, ALabelChangeRemovesTheOldOneAndAddsTheNewOne)
+{
+    fake.labels = { { 1, 2, "Vox" } };
+    activate();
+    ASSERT_EQ (record->txChannelLabel[1], "Vox");
+
+    struct Case
+    {
+        juce::uint32 channel;
+        const char* from;
+        const char* to;
+        std::vector<std::string> sent;
+    };
+
+    const std::vector<Case> cases {
+        { 0, "", "Lead", { "Lead" } },
+        { 1, "Vox", "Bass", { "", "Bass" } },   // the removal names the label by its id
+        { 2, "", "", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.from) + " -> " + c.to);
+        fake.requests.clear();
+        route->XsetTransmitChannelLabel (record, c.channel, c.from, c.to);
+        run ([&] { return idle() && fake.requests.size() >= c.sent.size(); }, 1000);
+        settle();
+        ASSERT_EQ (fake.requests.size(), c.sent.size()) << ::testing::PrintToString (opcodesSent()) << logText();
+
+        for (size_t i = 0; i < c.sent.size(); ++i)
+        {
+            EXPECT_EQ (fake.requests[i].opcode(), 0x2011);
+            EXPECT_EQ (fake.requests[i].bytes.find ("Vox"), std::string::npos) << i;
+
+            if (! c.sent[i].empty())
+            {
+                EXPECT_NE (fake.requests[i].bytes.find (c.sent[i]), std::string::npos) << i;
+            }
+        }
+    }
+
+    // A removal the stack refuses (no such label) is the one error logged when nothing is added.
+    fake.requests.clear();
+    route->XsetTransmitChannelLabel (record, 2, "Ghost", "");
+    run ([&] { return idle(); }, 1000);
+    settle();
+    EXPECT_TRUE (fake.requests.empty());
+    EXPECT_TRUE (logText().contains ("XDanteRouteProcessor->XsetTransmitChannelLabel: Error:")) << logText();
+}
+
+TEST_F (XDanteRouteProcessorTest, PingsWithoutAHandleTimeOutAndOneTickReportsARecordOnce)
+{
+    auto* silent = XDanteProcessDeviceList::XgetInstance().XcreateProcessDevice ("silent");
+    route->XpingDevice (silent, false);
+    EXPECT_TRUE (silent->pingPending);
+    EXPECT_EQ (silent->pingRetriesLeft, 10);
+
+    route->xcheckRequestTimeOuts();
+    route->xcheckRequestTimeOuts();
+    EXPECT_TRUE (recorder.lines().empty());
+    route->xcheckRequestTimeOuts();
+    EXPECT_EQ (recorder.lines(), (std::vector<std::string> { "timeout silent 4" })) << "a count of 2 runs out at the third tick";
+
+    // A retry counts down; a fresh ping after a result starts again at 10.
+    route->XpingDevice (silent, true);
+    EXPECT_EQ (silent->pingRetriesLeft, 9);
+    run ([&] { return route->XgetWaitingRequests() == 0; });
+    silent->pingPending = false;
+    route->XpingDevice (silent, true);
+    EXPECT_EQ (silent->pingRetriesLeft, 10);
+    run ([&] { return route->XgetWaitingRequests() == 0; });
+    EXPECT_EQ (route->XgetOutstandingRequests(), 2);
+
+    // Both pings run out in the same tick: the record is reported once.
+    recorder.clear();
+
+    for (int tick = 0; tick < 3; ++tick)
+        route->xcheckRequestTimeOuts();
+
+    EXPECT_EQ (recorder.lines(), (std::vector<std::string> { "timeout silent 4" }));
+    EXPECT_EQ (route->XgetOutstandingRequests(), 0);
+
+    // Unicast latency needs a handle: refused, nothing taken.
+    route->XsetDanteUnicastPerformance (silent, 1000, 16);
+    EXPECT_TRUE (logText().contains ("XDanteRouteProcessor->XsetDanteUnicastPerformance: Route Device Not Connected :silent"));
+    EXPECT_EQ (route->XgetOutstandingRequests(), 0);
+    EXPECT_EQ (route->XgetWaitingRequests(), 0);
+}
+
+TEST_F (XDanteRouteProcessorTest, StateChangesOnlyCountWithTheirFlagAndAReactivationRestartsTheUpdate)
+{
+    activate();
+    auto& processor = XDanteBrowseProcessor::XgetInstance();
+    const int queued = processor.XgetQueuedRoutingActions();
+
+    // Without the state flag nothing happens.
+    XDanteRouteProcessor::XdanteRoutingDeviceChangedHandler (record->routingDevice, DR_CHANGE_RXCHANNELS);
+    EXPECT_EQ (route->XgetUpdateListSize(), 0);
+    EXPECT_EQ (processor.XgetQueuedRoutingActions(), queued);
+
+    // Reported active again: the update starts over from component 0, keeping its single place.
+    XDanteRouteProcessor::XdanteRoutingDeviceChangedHandler (record->routingDevice, DR_CHANGE_STATE);
+    EXPECT_EQ (route->XgetUpdateListSize(), 1);
+    clock.XadvanceMs (50);
+    route->XsendNextBackgroundUpdateChannelCommand();
+    ASSERT_TRUE (run ([&] { return idle(); }));
+    XDanteRouteProcessor::XdanteRoutingDeviceChangedHandler (record->routingDevice, DR_CHANGE_STATE);
+    EXPECT_EQ (route->XgetUpdateListSize(), 1);
+
+    int steps = 0;
+
+    while (route->XgetUpdateListSize() > 0 && steps < 20)
+    {
+        clock.XadvanceMs (50);
+        route->XsendNextBackgroundUpdateChannelCommand();
+        ASSERT_TRUE (run ([&] { return idle(); }));
+        ++steps;
+    }
+
+    EXPECT_EQ (steps, 7) << "all seven components again";
+
+    // An error state is only logged.
+    dr_device_set_state (record->routingDevice, DR_DEVICE_STATE_ERROR, AUD_ERR_SYSTEM, "testing");
+    XDanteRouteProcessor::XdanteRoutingDeviceChangedHandler (record->routingDevice, DR_CHANGE_STATE);
+    EXPECT_TRUE (logText().contains ("XDanteRouteProcessor->XdanteRoutingDeviceStatusChangedHandler:Device has entered the ERROR state: action='testing)'"));
+    EXPECT_EQ (processor.XgetQueuedRoutingActions(), queued);
+    EXPECT_EQ (route->XgetUpdateListSize(), 0);
+}
+
+TEST_F (XDanteRouteProcessorTest, AFailedBackgroundStepIsTriedAgainAndAFailedReadChangesNothing)
+{
+    open();
+    route->XupdateAllChannelInfo (record);
+    ASSERT_EQ (route->XgetUpdateListSize(), 1);
+
+    // The handle is not active yet: the stack refuses, the step stays where it is.
+    route->XsendNextBackgroundUpdateChannelCommand();
+    clock.XadvanceMs (50);
+    route->XsendNextBackgroundUpdateChannelCommand();
+    EXPECT_EQ (countOccurrences (logText(), "XDanteRouteProcessor->XsendNextBackgroundUpdateChannelCommand: Error updating component 0 for device:fake-box :"), 2);
+    EXPECT_EQ (route->XgetUpdateListSize(), 1);
+
+    // A read the device refuses tells nothing.
+    route->XsendRoutingCapabilitiesQurey (record);
+    ASSERT_TRUE (run ([&] { return recorder.count ("open fake-box ok") == 1; }));
+    recorder.clear();
+    fake.override = [] (const DanteArcRequest& request, DanteFakeArcDevice& device)
+    {
+        if (request.opcode() != 0x3000)
+            return false;
+
+        device.reply (DanteArcWriter (device.version, request.seqnum(), request.opcode(), 0x0012).bytes());
+        return true;
+    };
+    fake.requests.clear();
+    route->XupdateReceiveChannelInfo (record);
+    ASSERT_TRUE (run ([&] { return ! fake.requests.empty(); }));
+    settle();
+    EXPECT_TRUE (recorder.lines().empty());
+}
