@@ -6,15 +6,17 @@
 # and one for threads (not run by CI):
 #   make tsan  builds the tests with ThreadSanitizer in build/tsan and runs the whole suite
 #              TSAN_RUNS times (default 2); a race report or a failed test fails it
-# and one for speed (run once by CI, never failing on time):
+# and one for speed (never failing on time):
 #   make bench builds optimised and runs the benchmarks of the hot paths; each prints its ratio
 #              to a floor measured in the same run (BENCH_ARGS: Google Benchmark's options)
+#   make bench-smoke runs every benchmark case once in the sanitized test build (what CI runs:
+#              each case must do its work; no second, optimised build)
 
 JOBS ?= $(shell nproc)
 TSAN_RUNS ?= 2
 CMAKE_GENERATOR := -G Ninja
 
-.PHONY: run test tsan bench deps check-includes build-run build-test build-tsan build-bench clean
+.PHONY: run test tsan bench bench-smoke deps check-includes build-run build-test build-tsan build-bench clean
 
 deps:
 	@scripts/install-deps
@@ -30,9 +32,10 @@ build-run: deps
 run: build-run
 	./build/run/zudazev $(ARGS)
 
+# The sanitized test build also builds the benchmark program, for bench-smoke.
 build-test: deps
 	cmake -S . -B build/test $(CMAKE_GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
-	      -DZUDAZEV_BUILD_APP=OFF -DZUDAZEV_SANITIZE=ON
+	      -DZUDAZEV_BUILD_APP=OFF -DZUDAZEV_SANITIZE=ON -DZUDAZEV_BUILD_BENCH=ON
 	cmake --build build/test --parallel $(JOBS)
 
 test: check-includes build-test
@@ -56,6 +59,9 @@ BENCH_ARGS ?= --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
 bench: build-bench
 	./build/bench/bench/zudazev_bench $(BENCH_ARGS)
+
+bench-smoke: build-test
+	scripts/run-bench-smoke build/test
 
 clean:
 	rm -rf build

@@ -1,6 +1,7 @@
 #include "support/BenchReport.h"
 #include "support/TestFolders.h"
 
+#include "definitions/XDefinitionLibraryManager.h"
 #include "services/XMessageBox.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
@@ -41,6 +42,8 @@ int main (int argc, char** argv)
 
     const int result = BenchReport::runAll (argc, argv);
 
+    // The definitions the cases loaded go before the framework's leak check, as at the program's end.
+    XDefinitionLibraryManager::XcleanupLibraries();
     XMessageBox::XsetResponder (nullptr);
     XSystemSetting::C_Singleton.logToFile = false;
     return result;

@@ -304,6 +304,10 @@ int BenchReport::runAll (int argc, char** argv)
 
     std::printf ("\nRatios to the floor measured in this run (median when repeated), and growth exponents\n");
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    std::printf ("(a sanitized build: the cases show that they do their work; their times and ratios are not measurements)\n");
+#endif
+
     for (const auto& group : groups)
     {
         bool ran = false;

@@ -6,6 +6,7 @@
 #include "gui/schematic/XGUIConstant.h"
 #include "support/TestFolders.h"
 #include "support/TestGui.h"
+#include "support/TestProcess.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -35,6 +36,9 @@ namespace
         std::unique_ptr<VarnelApplication> app;
     };
 }
+
+// A test quits the application, which stops the message loop for good.
+ZUDAZEV_TEST_OWN_PROCESS (MainWindowGui);
 
 TEST (MainWindowGui, ShowsTheTitledWindowWithItsMenuBarAndStartupText)
 {

@@ -15,7 +15,6 @@ zudazev_add_fuzz_target(firmware_fuzz SOURCES
     "${zudazev_src}/services/XUtilityHashes.cpp"
     "${zudazev_src}/services/XUtilityFiles.cpp"
     "${zudazev_src}/services/XUtilityUTF8.cpp")
-target_link_libraries(firmware_fuzz PRIVATE juce::juce_cryptography)
 
 # The logo text of a wall controller's project element.
 zudazev_add_fuzz_target(device_logo_fuzz SOURCES

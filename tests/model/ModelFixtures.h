@@ -14,6 +14,7 @@
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
 #include "services/XXMLUtility.h"
+#include "support/TestDefinitions.h"
 #include "support/TestFolders.h"
 #include "support/TestPrograms.h"
 #include "support/TestMessageBoxes.h"
@@ -341,7 +342,8 @@ for e in doc.modelspace():
     }
 
     /** A test with its own folder as the application data folder, its log there and its own
-        message-box answers; the definitions it adds are dropped at the end. */
+        message-box answers; the definitions it adds are dropped at the end (the shared built-in
+        libraries stay for the next test while nobody changed them). */
     class LoggedModelTest : public ::testing::Test
     {
     protected:
@@ -361,7 +363,7 @@ for e in doc.modelspace():
             XSystemSetting::C_Singleton.logToFile = false;
             XLogger::XforgetLogFile();
             XSystemSetting::C_Singleton.appDataFolder = {};
-            XDefinitionLibraryManager::XcleanupLibraries();
+            TestDefinitions::release();
         }
 
         juce::StringArray logLines() const

@@ -1,5 +1,6 @@
 #include "net/XNetworkTimerManager.h"
 #include "net/NetTestSupport.h"
+#include "support/TestProcess.h"
 
 #include <juce_events/juce_events.h>
 
@@ -44,6 +45,9 @@ namespace XNetworkTimerManagerTestDetail
         char id;
     };
 }
+
+// Each test shuts the tick and the clean-up thread down, which is final for the process.
+ZUDAZEV_TEST_OWN_PROCESS (XNetworkTimerManagerTest);
 
 /** These tests use the real tick, so they do not take NetFixture's manual ticking. */
 class XNetworkTimerManagerTest : public ServicesFixture

@@ -2,6 +2,7 @@
 
 #include "gui/schematic/XSchematicViewRegistration.h"
 #include "support/TestMessageBoxes.h"
+#include "support/TestProcess.h"
 
 #include <juce_events/juce_events.h>
 
@@ -24,6 +25,9 @@ namespace
 // Every test runs on the message thread of a live MessageManager, as the program's code does.
 int main (int argc, char** argv)
 {
+    if (TestProcess::answerListRequest (argc, argv))
+        return 0;
+
     ::testing::InitGoogleTest (&argc, argv);
     pinWindowSystemLibraries();
 

@@ -123,7 +123,7 @@ namespace DeviceFixtures
         void SetUp() override
         {
             ProjectFixtures::ProjectTest::SetUp();
-            ASSERT_TRUE (XDefinitionLibraryManager::XloadDefinitionLibraries());
+            ASSERT_TRUE (TestDefinitions::useBuiltIn());
             clearLog();
         }
 

@@ -48,8 +48,10 @@ protected:
         screenFolder().getChildFile (name).replaceWithText (text);
     }
 
+    /** A built-in definition the test may change (the libraries load afresh for the next test). */
     XVarnelDeviceDefinition* definition (QueltoObjectID id)
     {
+        TestDefinitions::markChanged();
         return dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::C_Singleton.varnelDeviceLibrary.XgetDefinition ((juce::uint32) id));
     }
 };

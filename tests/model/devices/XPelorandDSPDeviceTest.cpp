@@ -240,6 +240,7 @@ TEST_F (XPelorandDSPDeviceTest, CompileRefusals)
     // A module the processor does not run: the lines go after what earlier devices reported.
     ASSERT_TRUE (device->XmapPhysicalDevice (11));
     auto* level = addLevel (*device, "Gain \"A\"");
+    TestDefinitions::markChanged();
     level->XgetDSPModuleDefinition()->supportedProcessors = "(OTHER_PROCESSOR)";
     Compile unsupported;
     unsupported.message = "Earlier line\n";

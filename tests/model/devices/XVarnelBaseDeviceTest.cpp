@@ -154,6 +154,7 @@ TEST_F (XVarnelBaseDeviceTest, ManufacturerAndModelRowsFollowTheDefinitionsVendo
 {
     auto* unknownVendor = dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::C_Singleton.varnelDeviceLibrary.XgetDefinition (900001u));
     ASSERT_NE (unknownVendor, nullptr);
+    TestDefinitions::markChanged();
     unknownVendor->manufacturer = "Unknown";
 
     struct Case { const char* what; QueltoObjectID id; const char* overrideManufacturer; const char* overrideModel;

@@ -86,6 +86,7 @@ TEST_F (XVarnelDSPDeviceBlockTest, CardSlotsKeepTheSchematicsCardModulesInStep)
 
     // A fixed architecture takes no network card modules by hook.
     device->xpostDanteCardSlotChangedAction (9999999, 0);
+    TestDefinitions::markChanged();
     device->XgetDeviceDefinition()->FIXED_ARCHI = true;
     device->xpostDanteCardSlotChangedAction (65525, 16);
     EXPECT_FALSE (modules().contains ("DEF_ID=\"65525\"")) << modules();

@@ -294,6 +294,7 @@ TEST_F (XVarnelDSPDeviceTest, CompileComparesWithTheUnitAndFillsTheCardList)
 
     // A fixed card list goes as it is, unless it is longer than the image holds.
     auto* definition = device->XgetDeviceDefinition();
+    TestDefinitions::markChanged();
     definition->hardcodedCards = true;
     definition->hardcodedCardList = { 11, 12, 13 };
     Compile fixed;
