@@ -100,8 +100,9 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
 
                     auto* socket = connection->socket.get();
 
-                    // Nothing more can arrive on a socket the peer has closed.
-                    if (socket == nullptr || ! socket->isConnected())
+                    // Nothing more can arrive on a socket the peer has closed; a connection
+                    // made inactive (its pool is stopping) gives up its wait at once.
+                    if (socket == nullptr || ! socket->isConnected() || ! connection->active)
                     {
                         readError = true;
                         break;

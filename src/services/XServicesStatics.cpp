@@ -154,6 +154,9 @@ const juce::String XSystemSetting::C_swReleaseNote =
     "- None.\n";
 
 juce::CriticalSection XSystemSetting::C_saveLock;
+juce::CriticalSection XSystemSetting::C_logonLock;
+const juce::String XSystemSetting::C_defaultBrimcastelLogon ("username=admin&password=hubnorek");
+juce::String XSystemSetting::C_brimcastelLogon (C_defaultBrimcastelLogon);
 XSystemSetting XSystemSetting::C_Singleton;
 bool XSystemSetting::C_classInitialized = false;
 std::function<void()> XSystemSetting::C_userInterfaceStartUp;

@@ -43,6 +43,7 @@ void XSystemSetting::XsingletonInitialization()
 
     s.editingSimplifyCount = 0;
     s.offlineTolerance = 3;
+    XsetBrimcastelLogon (C_defaultBrimcastelLogon);
     s.eulaVersion = 0;
     s.dspPeriodicRead = 0;
     s.dsp3rdPartyPeriodicRead = 5;

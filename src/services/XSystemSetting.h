@@ -87,6 +87,13 @@ public:
     juce::Array<unsigned int> installedLuaDrivers;
     juce::File browseFolder;
 
+    /** The logon form a Brimcastel unit is sent (BRIMCASTEL_LOGON). It holds a password: it is
+        never logged, and a settings file that stores it is readable by its owner alone.
+        Network threads read it, so it is reached only through these two. */
+    static juce::String XgetBrimcastelLogon();
+    static void XsetBrimcastelLogon (const juce::String& logon);
+    static const juce::String C_defaultBrimcastelLogon;
+
     //==============================================================================
     static XSystemSetting C_Singleton;
     static bool C_classInitialized;
@@ -160,6 +167,8 @@ public:
 
 private:
     static juce::CriticalSection C_saveLock;
+    static juce::CriticalSection C_logonLock;
+    static juce::String C_brimcastelLogon;
 
     JUCE_DECLARE_NON_COPYABLE (XSystemSetting)
 };

@@ -61,6 +61,9 @@ bool XSystemSetting::XupdateSystemSettingXMLAttribute (juce::OutputStream* strea
 
     attributes.add (XXMLUtility::XattributeText ("ZIDADID_EDITING_SIMPLIFY_COUNT", juce::String (editingSimplifyCount)));
     attributes.add (XXMLUtility::XattributeText ("OFFLINE_TORANCE", juce::String (offlineTolerance)));
+
+    if (const auto logon = XgetBrimcastelLogon(); logon != C_defaultBrimcastelLogon)
+        attributes.add (XXMLUtility::XattributeText ("BRIMCASTEL_LOGON", XXMLUtility::XconvertTextForXML (logon)));
     addSwitch ("FULL_PARAM_READ", fullParamRead);
     attributes.add (XXMLUtility::XattributeText ("DSP_PERIODIC_READ", juce::String (dspPeriodicRead)));
     attributes.add (XXMLUtility::XattributeText ("DSP_3RD_PARTY_PERIODIC_READ", juce::String (dsp3rdPartyPeriodicRead)));
@@ -140,7 +143,7 @@ void XSystemSetting::XsaveSystemXML()
             && s.XupdateSystemSettingXMLAttribute (stream)
             && XXMLUtility::XappendText (stream, ">")
             && XXMLUtility::XappendText (stream, "\n</SYSTEM_SETTINGS>\n");
-    });
+    }, XgetBrimcastelLogon() != C_defaultBrimcastelLogon);
 
     if (saved)
         s.settingsModified = false;
@@ -173,6 +176,7 @@ void XSystemSetting::XloadSystemSettingXMLAttribute (const juce::XmlElement* ele
     s.eulaVersion = XXMLUtility::XreadInt (element, "EULA_VERSIOIN", 0);
     s.editingSimplifyCount = XXMLUtility::XreadInt (element, "ZIDADID_EDITING_SIMPLIFY_COUNT", 0);
     s.offlineTolerance = XXMLUtility::XreadInt (element, "OFFLINE_TORANCE", 3);
+    XsetBrimcastelLogon (element->getStringAttribute ("BRIMCASTEL_LOGON", C_defaultBrimcastelLogon));
     s.fullParamRead = XXMLUtility::XreadFlag (element, "FULL_PARAM_READ");
     s.dspPeriodicRead = XXMLUtility::XreadInt (element, "DSP_PERIODIC_READ", 0);
     s.dsp3rdPartyPeriodicRead = XXMLUtility::XreadInt (element, "DSP_3RD_PARTY_PERIODIC_READ", 5);
@@ -219,4 +223,17 @@ void XSystemSetting::XloadSystemSettingXMLAttribute (const juce::XmlElement* ele
                                    + juce::String (s.region) + " is out of range; the default region is used");
         s.region = 1;
     }
+}
+
+//==============================================================================
+juce::String XSystemSetting::XgetBrimcastelLogon()
+{
+    const juce::ScopedLock lock (C_logonLock);
+    return C_brimcastelLogon;
+}
+
+void XSystemSetting::XsetBrimcastelLogon (const juce::String& logon)
+{
+    const juce::ScopedLock lock (C_logonLock);
+    C_brimcastelLogon = logon;
 }

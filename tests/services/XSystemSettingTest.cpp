@@ -5,6 +5,8 @@
 #include "services/XXMLUtility.h"
 #include "services/ServicesTestSupport.h"
 
+#include <sys/stat.h>
+
 #include <thread>
 
 namespace
@@ -268,4 +270,30 @@ TEST_F (XSystemSettingTest, SavesFromTwoThreadsNeverMix)
     testDataFolder().getChildFile ("services/Settings-fresh.xml").loadFileAsData (golden);
     EXPECT_EQ (file.loadFileAsString(), golden.toString());
     EXPECT_FALSE (folder.child ("temp_Settings.xml").exists());
+}
+
+TEST_F (XSystemSettingTest, BrimcastelLogonIsStoredOnlyWhenChangedAndOnlyForItsOwner)
+{
+    // The default form is not written; a changed one is, escaped, in a file only its owner reads.
+    EXPECT_EQ (XSystemSetting::XgetBrimcastelLogon(), XSystemSetting::C_defaultBrimcastelLogon);
+    auto element = saveAndRead();
+    ASSERT_NE (element, nullptr);
+    EXPECT_FALSE (XXMLUtility::XfindFirstChild (element.get(), "SYSTEM_SETTINGS")->hasAttribute ("BRIMCASTEL_LOGON"));
+
+    XSystemSetting::XsetBrimcastelLogon ("username=admin&password=a\"<b>");
+    element = saveAndRead();
+    ASSERT_NE (element, nullptr);
+    const auto file = XSystemSetting::XgetSettingsFile();
+    EXPECT_TRUE (xmllintAccepts (file));
+
+    struct stat status {};
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_EQ (status.st_mode & 0777, 0600);
+
+    XSystemSetting::XsingletonInitialization();
+    XSystemSetting::XsetBrimcastelLogon (XSystemSetting::C_defaultBrimcastelLogon);
+    XSystemSetting::XloadSystemSettingXMLAttribute (XXMLUtility::XfindFirstChild (element.get(), "SYSTEM_SETTINGS"));
+    EXPECT_EQ (XSystemSetting::XgetBrimcastelLogon(), "username=admin&password=a\"<b>");
+    EXPECT_FALSE (logText().contains ("password=a"));
+    XSystemSetting::XsetBrimcastelLogon (XSystemSetting::C_defaultBrimcastelLogon);
 }

@@ -1,41 +1,21 @@
 #include "dante/support/DanteTlsTestServer.h"
 
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-
-#include <arpa/inet.h>
 #include <chrono>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-DanteTlsTestServer::DanteTlsTestServer (const std::string& certificateFile, const std::string& keyFile, bool doHandshake)
-    : handshake (doHandshake)
+DanteTlsTestServer::DanteTlsTestServer (const std::string& certificateFile, const std::string& keyFile, bool handshake)
 {
-    SSL_CTX* ctx = SSL_CTX_new (TLS_server_method());
-    SSL_CTX_use_certificate_chain_file (ctx, certificateFile.c_str());
-    SSL_CTX_use_PrivateKey_file (ctx, keyFile.c_str(), SSL_FILETYPE_PEM);
-    context = ctx;
-
-    listener = ::socket (AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof address);
-    ::listen (listener, 4);
-    socklen_t length = sizeof address;
-    ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length);
-    port = ntohs (address.sin_port);
-    thread = std::thread ([this] { run(); });
+    TestStreamAcceptor::Options options;
+    options.certificateFile = certificateFile;
+    options.keyFile = keyFile;
+    options.handshake = handshake;
+    options.oneAtATime = true;
+    acceptor = std::make_unique<TestStreamAcceptor> (options, [this] (TestStream& stream) { serve (stream); });
+    port = acceptor->port;
 }
 
 DanteTlsTestServer::~DanteTlsTestServer()
 {
-    stopping = true;
-    thread.join();
-    ::close (listener);
-    SSL_CTX_free (static_cast<SSL_CTX*> (context));
+    acceptor.reset();
 }
 
 void DanteTlsTestServer::send (const std::string& bytes)
@@ -65,79 +45,37 @@ bool DanteTlsTestServer::waitForReceived (size_t bytes, int timeoutMs) const
     return false;
 }
 
-void DanteTlsTestServer::run()
+void DanteTlsTestServer::serve (TestStream& stream)
 {
-    while (! stopping)
     {
-        pollfd waiting { listener, POLLIN, 0 };
+        const std::lock_guard<std::mutex> lock (mutex);
+        incoming.clear();
+    }
 
-        if (::poll (&waiting, 1, 20) <= 0)
-            continue;
+    closed = stream.handshakeFailed;
 
-        const int fd = ::accept (listener, nullptr, nullptr);
-
-        if (fd < 0)
-            continue;
+    while (! closed)
+    {
+        std::string pending;
 
         {
             const std::lock_guard<std::mutex> lock (mutex);
-            incoming.clear();
+            pending.swap (outgoing);
         }
 
-        closed = false;
-        ++accepted;
-        SSL* ssl = nullptr;
+        if (! pending.empty() && stream.ssl != nullptr)
+            stream.write (pending);
 
-        if (handshake)
+        char buffer[4096];
+        const int n = stream.read (buffer, sizeof buffer, 10);
+
+        if (n < 0)
+            closed = true;
+        else if (n > 0)
         {
-            ssl = SSL_new (static_cast<SSL_CTX*> (context));
-            SSL_set_fd (ssl, fd);
-
-            if (SSL_accept (ssl) != 1)
-            {
-                SSL_free (ssl);
-                ::close (fd);
-                closed = true;
-                continue;
-            }
+            const std::lock_guard<std::mutex> lock (mutex);
+            incoming.append (buffer, (size_t) n);
         }
-
-        while (! stopping && ! closed)
-        {
-            std::string pending;
-
-            {
-                const std::lock_guard<std::mutex> lock (mutex);
-                pending.swap (outgoing);
-            }
-
-            if (! pending.empty() && ssl != nullptr)
-                SSL_write (ssl, pending.data(), (int) pending.size());
-
-            pollfd readable { fd, POLLIN, 0 };
-
-            if ((ssl != nullptr && SSL_pending (ssl) > 0) || ::poll (&readable, 1, 10) > 0)
-            {
-                char buffer[4096];
-                const int n = ssl != nullptr ? SSL_read (ssl, buffer, sizeof buffer) : (int) ::read (fd, buffer, sizeof buffer);
-
-                if (n <= 0)
-                    closed = true;
-                else
-                {
-                    const std::lock_guard<std::mutex> lock (mutex);
-                    incoming.append (buffer, (size_t) n);
-                }
-            }
-        }
-
-        if (ssl != nullptr)
-        {
-            SSL_shutdown (ssl);
-            SSL_free (ssl);
-        }
-
-        ::close (fd);
     }
 }
 

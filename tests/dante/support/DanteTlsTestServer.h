@@ -1,6 +1,9 @@
 #pragma once
 
+#include "support/TestStreamAcceptor.h"
+
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,24 +23,19 @@ public:
     /** Everything received so far on the current connection. */
     std::string received() const;
     bool waitForReceived (size_t bytes, int timeoutMs = 3000) const;
-    int connections() const { return accepted.load(); }
+    int connections() const { return acceptor->accepted.load(); }
     /** Whether the current connection has been closed by the peer. */
     bool peerClosed() const { return closed.load(); }
 
     int port = 0;
 
 private:
-    void run();
+    void serve (TestStream& stream);
 
-    int listener = -1;
-    bool handshake;
-    void* context = nullptr;
-    std::atomic<bool> stopping { false };
-    std::atomic<int> accepted { 0 };
     std::atomic<bool> closed { false };
     mutable std::mutex mutex;
     std::string incoming, outgoing;
-    std::thread thread;
+    std::unique_ptr<TestStreamAcceptor> acceptor;
 };
 
 /** A frame of the TLS link: big-endian sync word, type and length, then the payload. */

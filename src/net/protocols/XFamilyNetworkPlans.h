@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Where a family service listens and where it sends: the ports of this PC and of the units,
+    the address that stands for "every unit" and the time budgets. The defaults are the
+    families' own numbers; tests give ephemeral ports and loopback addresses instead.
+
+    XstartService takes a plan and writes back the ports its servers bound (a port of 0 asks
+    for any free one). */
+
+/** The Pelorand family: three UDP servers of this PC, units' TCP port 10001 and UDP port
+    10002. */
+struct XPelorandNetworkPlan
+{
+    /** This PC's UDP servers; index 1 (10006) passes only DSP datagrams of wanted units. */
+    int serverPorts[3] = { 10002, 10006, 10003 };
+    int unitTCPPort = 10001;
+    int unitUDPPort = 10002;
+    /** Destination of broadcasts. */
+    juce::String broadcastIP { "255.255.255.255" };
+    /** How long a request waits for its reply, and the pause before a busy unit is asked again. */
+    int replyBudgetMs = 55000;
+    int busyWaitMs = 2000;
+};
+
+/** The Varnel family: this PC's UDP server on 19153, units' UDP port 19153, control port 19150
+    and update port 19151. */
+struct XVarnelNetworkPlan
+{
+    int serverPort = 19153;
+    int unitUDPPort = 19153;
+    /** The control and update ports this PC names as its own, and the control port on which a
+        unit's keep-alive answer counts. */
+    int controlPort = 19150;
+    int updatePort = 19151;
+    juce::String broadcastIP { "255.255.255.255" };
+    /** Broadcast address used on every listed local interface; empty: each interface's own. */
+    juce::String interfaceBroadcastIP;
+    int replyBudgetMs = 55000;
+    int busyWaitMs = 5000;
+};
+
+/** The Brimcastel family: HTTPS on port 443. */
+struct XBrimcastelNetworkPlan
+{
+    int unitPort = 443;
+    int connectTimeoutMs = 10000;
+    int replyBudgetMs = 55000;
+};

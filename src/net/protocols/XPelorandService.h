@@ -1,0 +1,260 @@
+#pragma once
+
+#include "net/QueltoBaseNetwork.h"
+#include "net/XDeviceServiceListeners.h"
+#include "net/protocols/XFamilyNetworkPlans.h"
+#include "net/protocols/XPelorandMessage.h"
+#include "net/protocols/XServiceListenerList.h"
+
+#include <atomic>
+#include <memory>
+#include <set>
+
+class XTCPClient;
+class XTCPServer;
+class XUDPClient;
+class XUDPPelorandServer;
+
+/** Kind of a segmented transfer. */
+enum XPelorandCommandSequenceType : int
+{
+    PELORAND_SEQUENCE_READ = 0,
+    PELORAND_SEQUENCE_LOAD = 1
+};
+
+/** Kind of data a transfer moves; the begin message's load-type byte is always 0. */
+enum XPelorandDataLoadType : int
+{
+    PELORAND_LOAD_DEFAULT = 0
+};
+
+/** Bulk loads the PC accepts in its panel role, and their steps. */
+enum XPelorandBulkLoadType : int
+{
+    PELORAND_BULK_NETLIST = 0,
+    PELORAND_BULK_SCHEMATIC = 1,
+    PELORAND_BULK_FIRMWARE = 2,
+    PELORAND_BULK_PRESET = 3,
+    PELORAND_BULK_FILE = 4,
+    PELORAND_BULK_MINI_PANEL = 5,
+    PELORAND_BULK_KIND_COUNT = 6
+};
+
+enum XPelorandBulkLoadAction : int
+{
+    PELORAND_BULK_START = 0,
+    PELORAND_BULK_SEGMENT = 1,
+    PELORAND_BULK_END = 2
+};
+
+/** The program's endpoint for the Pelorand family: it receives every Pelorand datagram on its
+    three UDP ports and reports heartbeats, identities, notices and DSP values to its listeners;
+    answers identity requests and UDP tests for the PC; and runs the request/reply commands and
+    segmented transfers the proxies send to units over TCP, each on the caller's thread.
+
+    One instance exists between XstartService and XshutdownService (XgetInstance is null
+    otherwise). The operations may be called from any thread; listeners are called from the
+    datagram processor threads, concurrently, and from the transferring threads for progress. */
+class XPelorandService : public juce::Thread,
+                         public XServerListener,
+                         public XMessageFilterListener
+{
+public:
+    ~XPelorandService() override;
+
+    //==============================================================================
+    /** Start-up: creates the pools and the three UDP servers on the plan's ports (writing back
+        the ports bound; failedPorts receives those that could not be opened), prepares the PC's
+        heartbeat and identity answer from the system device record, and starts the service
+        thread. The caller then registers the listeners and sends the identity request. False
+        when the service runs already. */
+    static bool XstartService (XPelorandNetworkPlan& plan, XDeviceID* systemDevice, juce::Array<int>& failedPorts);
+
+    /** Shut-down: stops the servers, ends the thread (10 s limit) and every request in flight,
+        stops the pools and deletes the service. */
+    static void XshutdownService();
+
+    /** The running service, or null. */
+    static XPelorandService* XgetInstance() noexcept { return C_Singleton.load(); }
+
+    /** Stops the servers and ends the run loop within a second (not the pools). */
+    static void XstopService();
+
+    //==============================================================================
+    void XaddDeviceServiceListener (XPelorandDeviceServiceListener* listener) { deviceListeners.Xadd (listener); }
+    void XremoveDeviceServiceListener (XPelorandDeviceServiceListener* listener) { deviceListeners.Xremove (listener); }
+    void XaddDSPServiceListener (XPelorandDSPServiceListener* listener) { dspListeners.Xadd (listener); }
+    void XremoveDSPServiceListener (XPelorandDSPServiceListener* listener) { dspListeners.Xremove (listener); }
+
+    /** The set of units whose DSP datagrams on the filtered port are wanted. */
+    void XaddInterestedDSPBroadcastDeviceID (juce::int64 deviceID);
+    void XremoveInterestedDSPBroadcastDeviceID (juce::int64 deviceID);
+
+    //==============================================================================
+    // UDP.
+
+    /** Broadcasts the identity request (command 14); units answer with their identity. */
+    static void XsendDeviceInfoRequest();
+
+    /** Sends the UDP test answer to the unit (a broadcast without one); false without a client. */
+    bool XsendDeviceUDPTestResponse (XDeviceID* device);
+
+    /** One datagram to the unit (its address and MAC), or a broadcast without one. */
+    bool xudpSendCommand (XDeviceID* device, XPelorandMessage& message);
+
+    /** A broadcast leaves through the default interface and once more through every local
+        interface; a datagram to one unit once through every local interface. */
+    bool xudpSendCommandToAllInterfaces (XDeviceID* device, XPelorandMessage& message);
+
+    //==============================================================================
+    // TCP request and reply. Each returns true on a valid reply with result 0; a busy unit is
+    // asked once more after a pause.
+
+    /** The reply message's buffer decides how many bytes are awaited: give it the exact size of
+        the unit's reply. */
+    bool xtcpSendCommandAndGetReply (XDeviceID* device, XPelorandMessage& request, XPelorandMessage& reply);
+    bool xtcpSendCommand (XDeviceID* device, XPelorandMessage& request);
+    bool xtcpSendExtendedMessageCommandAndGetReply (XDeviceID* device, XPelorandMessage& request, XPelorandMessage& reply);
+
+    bool XsendNetlistInfoRequest (XDeviceID* device, juce::uint32& size, juce::String& hash);
+    bool XsendSchematicInfoRequest (XDeviceID* device, juce::uint32& size, juce::String& hash);
+    /** Seventy entries each: enable byte (0 = the preset exists), name and hash. */
+    bool XsendPresetInfoRequest (XDeviceID* device, juce::uint8* enables, juce::String* names, juce::String* hashes);
+    bool XreadFileInfoFromDevice (XDeviceID* device, const juce::String& path, juce::String& hash, juce::uint32& size);
+    bool XreadDeviceRTClock (XDeviceID* device, juce::String& clock);
+    bool XloadNetlistInfoToDevice (XDeviceID* device, juce::uint32 size, const juce::String& hash);
+    bool XloadSchematicInfoToDevice (XDeviceID* device, juce::uint32 size, const juce::String& hash);
+    bool XloadPCPanelConfigToDevice (XDeviceID* device, const juce::String& name, const void* data, juce::uint32 size);
+    bool XloadPCImageFileToDevice (XDeviceID* device, const juce::String& name, const void* data, juce::uint32 size);
+    bool XsendRemoteResetRequest (XDeviceID* device, bool alsoByUDP);
+    bool xtcpSendSimpleCPUActionCommandMessage (XDeviceID* device, juce::uint16 command, juce::uint8 action);
+    bool XsendDeviceNetlistRunRequest (XDeviceID* device);
+    bool XsendDeviceNameChangeRequest (XDeviceID* device, const juce::String& name);
+
+    //==============================================================================
+    // Segmented transfers: begin, one exchange per segment, end. Progress goes to the device
+    // listeners after every segment.
+
+    /** For a load the buffer holds the data; for a read it receives it and must hold the total
+        size. The data message carries the segment command and item number. */
+    bool xtcpSendCommandSequenceAndGetReply (XDeviceID* device, XPelorandCommandSequenceType type,
+                                             juce::uint16 beginCommand, juce::uint16 endCommand,
+                                             XPelorandDataLoadType loadType, juce::uint16 segmentSize,
+                                             XPelorandCPUDataLoadMessage& dataMessage, unsigned char* buffer,
+                                             juce::uint32 totalSize, bool exactSizeReplies, int labelRow);
+
+    bool XloadFileToDevice (XDeviceID* device, const juce::String& path, const juce::String& hash, const unsigned char* data, juce::uint32 size);
+    bool XreadNetlistFromDevice (XDeviceID* device, unsigned char* buffer, juce::uint32 size);
+    bool XloadNetlistToDevice (XDeviceID* device, const unsigned char* buffer, juce::uint32 size);
+    bool XreadSchematicFromDevice (XDeviceID* device, unsigned char* buffer, juce::uint32 size);
+    bool XloadSchematicToDevice (XDeviceID* device, const unsigned char* buffer, juce::uint32 size);
+    bool Xread3rdPartyConfigFromDevice (XDeviceID* device, unsigned char* buffer, juce::uint32 size);
+    bool Xload3rdPartyConfigToDevice (XDeviceID* device, const unsigned char* buffer, juce::uint32 size);
+    bool XreadMiniPanelConfigFromDevice (XDeviceID* device, unsigned char* buffer, juce::uint32 size);
+    bool XreadPresetDataFromDevice (XDeviceID* device, juce::uint16 preset, unsigned char* buffer, juce::uint32 size);
+    bool XreadFirmwareFromDevice (XDeviceID* device, unsigned char* buffer, juce::uint32 size, juce::uint16 segmentSize = 512);
+    bool XreadZipFirmwareFromDevice (XDeviceID* device, unsigned char* buffer, juce::uint32 size, juce::uint16 segmentSize = 4096);
+
+    //==============================================================================
+    // The PC-panel role: units address this PC as a panel over TCP. Off unless switched on.
+
+    /** Opens the role's TCP server on the port (0: any; the port bound is written back). */
+    bool XenablePCPanelRole (int& port);
+
+    /** The role's TCP server (null while the role is off); its tick retires closed connections. */
+    XTCPServer* XgetPanelServer() const noexcept { return tcpServer.get(); }
+
+    /** Receiving state of a bulk-load kind (tests and diagnostics). */
+    bool XisReceivingBulkLoad (XPelorandBulkLoadType kind) const;
+
+    static const juce::String C_receivingBulkLoadFileName[PELORAND_BULK_KIND_COUNT];
+
+    //==============================================================================
+    void run() override;
+
+    void XtcpConnectionCreatedHandler (XTCPProcessor* processor, int port) override;
+    void XtcpConnectionRemovedHandler (XTCPProcessor* processor, int port) override;
+    void XtcpMessageHandler (int connectionID, juce::MemoryBlock& request, unsigned int length,
+                             juce::MemoryBlock& reply, unsigned int* replyLength, unsigned char* result) override;
+    void XudpMessageHandler (juce::MemoryBlock& message, unsigned int length, unsigned char* result) override;
+    void XcheckMessageFilter (XNetworkProtocol protocol, const unsigned char* message, unsigned int length, bool* drop) override;
+
+    /** The pools, for the proxies' own sends (command 41 goes without a reply) and the tick. */
+    XTCPClient* XgetTCPClient() const noexcept { return tcpClient.get(); }
+    XUDPClient* XgetUDPClient() const noexcept { return udpClient.get(); }
+
+    /** Ports the UDP servers listen on (0 for one that failed). */
+    int XgetServerPort (int index) const;
+
+    static constexpr int C_serverCount = 3;
+    static constexpr int C_busyRetries = 1;
+    static constexpr int C_maximumSegments = 65535;
+
+private:
+    XPelorandService (const XPelorandNetworkPlan& plan);
+
+    /** One exchange with the busy rule; name begins every log line. */
+    bool xexchange (const juce::String& name, XDeviceID* device, XPelorandMessage& request, juce::uint32 total,
+                    unsigned char* reply, juce::uint32 replyLength, const juce::String& writeFailure);
+    void xstamp (XDeviceID* device, XPelorandMessage& message, juce::uint8 transport) const;
+    bool xsingleExchange (XDeviceID* device, XPelorandCPUMessage& request, XPelorandMessage& reply, const juce::String& failure);
+    /** Netlist and schematic size and hash (the two share their payload). */
+    bool xreadSizeAndHash (XDeviceID* device, juce::uint16 command, juce::uint32& size, juce::String& hash, const juce::String& failure);
+    bool xwriteSizeAndHash (XDeviceID* device, juce::uint16 command, juce::uint32 size, const juce::String& hash, const juce::String& failure);
+    bool xloadPCData (XDeviceID* device, juce::uint16 command, const juce::String& name, const void* data,
+                      juce::uint32 size, const juce::String& failure);
+    bool xtransfer (XDeviceID* device, XPelorandCommandSequenceType type, juce::uint16 beginCommand, juce::uint16 endCommand,
+                    juce::uint16 segmentSize, XPelorandCPUDataLoadMessage& dataMessage, XPelorandCPUMessage& beginMessage,
+                    unsigned char* buffer, juce::uint32 totalSize, bool exactSizeReplies, int labelRow,
+                    const juce::String& logPrefix);
+    void xreportProgress (juce::uint64 deviceID, juce::uint32 segment, juce::uint32 count, int labelRow);
+
+    void xsendSystemDeviceInfo();
+    void xsendSystemHeartBeat();
+    unsigned char xhandleUDPCPUMessage (const unsigned char* frame, juce::uint32 length);
+    void xreportDSPMultiWrite (const unsigned char* frame, juce::uint32 length, XPelorandDSPReadMessage* lastAddress);
+    bool xsendDatagram (const juce::String& destination, const unsigned char* data, juce::uint32 size, const juce::String& interfaceIP);
+
+    // PC-panel role.
+    unsigned char xhandleTCPCPUMessage (int connectionID, unsigned char* request, juce::uint32 frameSize,
+                                        juce::MemoryBlock& reply, unsigned int& replyLength);
+    unsigned char xhandleBulkDataLoadMessage (XPelorandBulkLoadType kind, XPelorandBulkLoadAction action,
+                                              const unsigned char* request, juce::uint32 frameSize, int connectionID);
+    unsigned char xhandleTCPPCConfigMessage (unsigned char* request, juce::uint32 frameSize, juce::MemoryBlock& reply, unsigned int& replyLength);
+    void xfinishReply (XPelorandMessage& message, const unsigned char* request, juce::uint8 result,
+                       juce::MemoryBlock& reply, unsigned int& replyLength) const;
+
+    static std::atomic<XPelorandService*> C_Singleton;
+
+    XPelorandNetworkPlan plan;
+    XDeviceID* systemDevice = nullptr;
+    std::atomic<bool> heartbeatEnabled { false };
+    std::atomic<bool> stopRequested { false };
+    std::atomic<bool> pcPanelRole { false };
+    std::atomic<bool> deviceInfoReplyEnabled { false };
+    std::unique_ptr<XTCPServer> tcpServer;
+    std::unique_ptr<XTCPClient> tcpClient;
+    std::unique_ptr<XUDPPelorandServer> udpServers[C_serverCount];
+    std::unique_ptr<XUDPClient> udpClient;
+    XServiceListenerList<XPelorandDeviceServiceListener> deviceListeners;
+    XServiceListenerList<XPelorandDSPServiceListener> dspListeners;
+    juce::CriticalSection interestLock;
+    std::set<juce::int64> interestedDeviceIDs;
+    XPelorandCPUCommandMessage heartbeatMessage;
+    XPelorandCPUDeviceInfoMessage deviceInfoMessage;
+    juce::CriticalSection sendLock;
+    juce::uint32 lastStatusFlags = 0;
+
+    /** Bulk loads of the panel role; a load belongs to the connection that started it. */
+    juce::CriticalSection bulkLock;
+    bool receiving[PELORAND_BULK_KIND_COUNT] = {};
+    int receivingConnection[PELORAND_BULK_KIND_COUNT] = {};
+    std::unique_ptr<juce::FileOutputStream> receiveStreams[PELORAND_BULK_KIND_COUNT];
+    juce::uint16 expectedSequence[PELORAND_BULK_KIND_COUNT] = {};
+    std::atomic<int> nextConnectionID { 1 };
+
+    /** Exchanges under way; shut-down waits for them to end before the service goes. */
+    std::atomic<int> exchangesInFlight { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (XPelorandService)
+};

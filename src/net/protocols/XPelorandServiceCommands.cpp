@@ -1,0 +1,345 @@
+#include "net/protocols/XPelorandService.h"
+
+#include "ids/XDeviceID.h"
+#include "net/XTCPClient.h"
+#include "services/XLogger.h"
+
+// The request/reply exchange over the TCP pool and the commands of one exchange each.
+
+bool XPelorandService::xexchange (const juce::String& name, XDeviceID* device, XPelorandMessage& request, juce::uint32 total,
+                                  unsigned char* reply, juce::uint32 replyLength, const juce::String& writeFailure)
+{
+    const auto prefix = "XPelorandService->" + name + ": ";
+    ++exchangesInFlight;
+    const juce::ScopeGuard done { [this] { --exchangesInFlight; } };
+
+    // Sends the request and checks the reply's frame: the result code, or -1 on failure.
+    const auto attempt = [&]() -> int
+    {
+        if (tcpClient == nullptr)
+        {
+            XLogger::Xlog (XLOG_ERROR, prefix + writeFailure);
+            return -1;
+        }
+
+        const int received = tcpClient->XsendMessageAndGetReply (device->deviceIPString, plan.unitTCPPort, true, request.XgetBuffer(),
+                                                                 total, reply, replyLength, false, false, 0);
+
+        if (received <= 0)
+        {
+            XLogger::Xlog (XLOG_ERROR, prefix + writeFailure);
+            return -1;
+        }
+
+        // The whole frame must have arrived, not only as much as the buffer holds.
+        const auto announced = received > 17 ? XPelorandFrame::XannouncedLength (reply, (juce::uint32) received) : 0u;
+
+        if (received <= 17 || replyLength <= 19 || announced + 2 > replyLength || announced + 2 > (juce::uint32) received
+            || ! XPelorandMessage::XvalidateMessageCRC (reply, (juce::uint32) received))
+        {
+            XLogger::Xlog (XLOG_ERROR, prefix + "Error in message length:" + juce::String (announced) + " Larger than available buffer:"
+                                           + juce::String (replyLength) + " Or wrong CRC code");
+            return -1;
+        }
+
+        return reply[XPelorandFrame::C_resultOffset];
+    };
+
+    const auto busyPause = [&]
+    {
+        XLogger::Xlog (XLOG_WARNING, prefix + "Device Busy waiting to retry");
+        juce::Thread::sleep (plan.busyWaitMs);
+    };
+
+    for (int round = 0; round <= C_busyRetries; ++round)
+    {
+        const int code = attempt();
+
+        if (code == 0)
+            return true;
+
+        if (code < 0)
+            return false;
+
+        if (code != XPelorandFrame::C_resultBusy)
+        {
+            XLogger::Xlog (XLOG_ERROR, prefix + "Error in reply result code :" + juce::String (code));
+            return false;
+        }
+
+        busyPause();
+    }
+
+    XLogger::Xlog (XLOG_WARNING, prefix + "Failed after all retry");
+    return false;
+}
+
+bool XPelorandService::xtcpSendCommandAndGetReply (XDeviceID* device, XPelorandMessage& request, XPelorandMessage& reply)
+{
+    if (device == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XPelorandService->xtcpSendCommandAndGetReply: Null device to send to! Operation aborted!");
+        return false;
+    }
+
+    xstamp (device, request, XPelorandFrame::C_transportTCP);
+    request.XupdateMessageLengthAndCRC();
+    const auto total = request.XgetFrameSize();
+
+    if (request.XgetBuffer() == nullptr || request.XgetBufferLength() < total)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XPelorandService->xtcpSendCommandAndGetReply: Outgoing message length too large");
+        return false;
+    }
+
+    return xexchange ("xtcpSendCommandAndGetReply", device, request, total, reply.XgetBuffer(), reply.XgetBufferLength(),
+                      "Error writing TCP message to remote. Checking whether need to retry...");
+}
+
+bool XPelorandService::xtcpSendCommand (XDeviceID* device, XPelorandMessage& request)
+{
+    if (device == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XPelorandService->xtcpSendCommand: Null device to send to! Operation aborted!");
+        return false;
+    }
+
+    xstamp (device, request, XPelorandFrame::C_transportTCP);
+    request.XupdateMessageLengthAndCRC();
+    const auto total = juce::jmin (request.XgetBufferLength(), request.XgetFrameSize());
+
+    XPelorandCPUCommandMessage reply;
+    reply.XinitializeMessage();
+    return xexchange ("xtcpSendCommand", device, request, total, reply.XgetBuffer(), reply.XgetBufferLength(),
+                      "Error writing TCP message to remote");
+}
+
+bool XPelorandService::xtcpSendExtendedMessageCommandAndGetReply (XDeviceID* device, XPelorandMessage& request, XPelorandMessage& reply)
+{
+    if (device == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XPelorandService->xtcpSendExtendedMessageCommandAndGetReply: Null device to send to! Operation aborted!");
+        return false;
+    }
+
+    xstamp (device, request, XPelorandFrame::C_transportTCP);
+    request.XupdateExtendedMessageLengthAndCRC();
+    const auto total = request.XgetFrameSize();
+
+    if (request.XgetBuffer() == nullptr || total == 0 || request.XgetBufferLength() < total)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XPelorandService->xtcpSendExtendedMessageCommandAndGetReply: Outgoing message length too large");
+        return false;
+    }
+
+    return xexchange ("xtcpSendExtendedMessageCommandAndGetReply", device, request, total, reply.XgetBuffer(), reply.XgetBufferLength(),
+                      "Error writing TCP message to remote. Checking whether need to retry...");
+}
+
+//==============================================================================
+bool XPelorandService::xsingleExchange (XDeviceID* device, XPelorandCPUMessage& request, XPelorandMessage& reply, const juce::String& failure)
+{
+    if (tcpClient != nullptr && xtcpSendCommandAndGetReply (device, request, reply))
+        return true;
+
+    XLogger::Xlog (XLOG_ERROR, failure);
+    return false;
+}
+
+bool XPelorandService::xreadSizeAndHash (XDeviceID* device, juce::uint16 command, juce::uint32& size, juce::String& hash,
+                                         const juce::String& failure)
+{
+    XPelorandCPUCommandMessage request;
+    request.XinitializeMessage();
+    request.XloadCommand (command, 0, 0);
+    XPelorandCPUNetlistInfoMessage reply;
+    reply.XinitializeMessage();
+
+    if (! xsingleExchange (device, request, reply, failure))
+        return false;
+
+    size = reply.XgetPayload().XgetUInt32 (XPelorandCPUNetlistInfoPayload::C_sizeOffset);
+    hash = reply.XgetPayload().XgetText (XPelorandCPUNetlistInfoPayload::C_hashOffset, XPelorandCPUNetlistInfoPayload::C_hashWidth);
+    return true;
+}
+
+bool XPelorandService::xwriteSizeAndHash (XDeviceID* device, juce::uint16 command, juce::uint32 size, const juce::String& hash,
+                                          const juce::String& failure)
+{
+    XPelorandCPUNetlistInfoMessage request;
+    request.XinitializeMessage();
+    request.XloadCommand (command, 0, 0);
+    request.XgetPayload().XsetUInt32 (XPelorandCPUNetlistInfoPayload::C_sizeOffset, size);
+    request.XgetPayload().XsetText (XPelorandCPUNetlistInfoPayload::C_hashOffset, XPelorandCPUNetlistInfoPayload::C_hashWidth, hash);
+    XPelorandCPUCommandMessage reply;
+    reply.XinitializeMessage();
+    return xsingleExchange (device, request, reply, failure);
+}
+
+bool XPelorandService::XsendNetlistInfoRequest (XDeviceID* device, juce::uint32& size, juce::String& hash)
+{
+    return xreadSizeAndHash (device, PELORAND_CPU_NETLIST_INFO_READ, size, hash,
+                             "XPelorandService->XsendNetlistInfoRequest: Error sending Netlist Info Request to device!");
+}
+
+bool XPelorandService::XsendSchematicInfoRequest (XDeviceID* device, juce::uint32& size, juce::String& hash)
+{
+    return xreadSizeAndHash (device, PELORAND_CPU_SCHEMATIC_INFO_READ, size, hash,
+                             "XPelorandService->XsendSchematicInfoRequest: Error sending Schematic Info Request to device!");
+}
+
+bool XPelorandService::XsendPresetInfoRequest (XDeviceID* device, juce::uint8* enables, juce::String* names, juce::String* hashes)
+{
+    XPelorandCPUPresetInfoMultiRequestMessage request;
+    request.XinitializeMessage();
+    XPelorandCPUPresetInfoMultiResponseMessage reply;
+    reply.XinitializeMessage();
+
+    for (juce::uint16 start = 0; start < XPelorandCPUPresetInfoMultiMessage::C_presetCount; start += 10)
+    {
+        request.XloadMultiCommand (start);
+
+        if (tcpClient == nullptr || ! xtcpSendCommandAndGetReply (device, request, reply))
+        {
+            XLogger::Xlog (XLOG_ERROR, "XPelorandService->XsendPresetInfoRequest: Error sending Preset Info Request to device!");
+            return false;
+        }
+
+        reply.XreadPresetInfo (start, enables, names, hashes);
+    }
+
+    return true;
+}
+
+bool XPelorandService::XreadFileInfoFromDevice (XDeviceID* device, const juce::String& path, juce::String& hash, juce::uint32& size)
+{
+    XPelorandCPUFileInfoReadMessage request;
+    request.XinitializeMessage();
+    request.XloadCommand (PELORAND_CPU_FILE_INFO_READ, 0, 0);
+    request.XgetPayload().XsetText (0, XPelorandCPUFileInfoReadPayload::C_pathWidth, path);
+    XPelorandCPUFileInfoMessage reply;
+    reply.XinitializeMessage();
+
+    if (! xsingleExchange (device, request, reply, "XPelorandService->XreadFileInfoFromDevice: Error sending File Info Request to device!"))
+        return false;
+
+    hash = reply.XgetPayload().XgetText (XPelorandCPUFileInfoPayload::C_hashOffset, XPelorandCPUFileInfoPayload::C_hashWidth);
+    size = reply.XgetPayload().XgetUInt32 (XPelorandCPUFileInfoPayload::C_sizeOffset);
+    return true;
+}
+
+bool XPelorandService::XreadDeviceRTClock (XDeviceID* device, juce::String& clock)
+{
+    XPelorandCPUCommandMessage request;
+    request.XinitializeMessage();
+    request.XloadCommand (PELORAND_CPU_RTC_READ, 0, 0);
+    XPelorandCPURTCMessage reply;
+    reply.XinitializeMessage();
+
+    if (! xsingleExchange (device, request, reply, "XPelorandService->XreadDeviceRTClock: Error sending read RTC Request to device!"))
+        return false;
+
+    clock = reply.XgetPayload().XgetText (0, XPelorandCPURTCPayload::C_clockWidth);
+    return true;
+}
+
+bool XPelorandService::XloadNetlistInfoToDevice (XDeviceID* device, juce::uint32 size, const juce::String& hash)
+{
+    return xwriteSizeAndHash (device, PELORAND_CPU_NETLIST_INFO_WRITE, size, hash,
+                              "XPelorandService->XloadNetlistInfoToDevice: Error sending Netlist Info Load Request to device!");
+}
+
+bool XPelorandService::XloadSchematicInfoToDevice (XDeviceID* device, juce::uint32 size, const juce::String& hash)
+{
+    return xwriteSizeAndHash (device, PELORAND_CPU_SCHEMATIC_INFO_WRITE, size, hash,
+                              "XPelorandService->XloadSchematicInfoToDevice: Error sending Schematic Info Load Request to device!");
+}
+
+bool XPelorandService::XsendDeviceNetlistRunRequest (XDeviceID* device)
+{
+    XPelorandCPUCommandMessage request;
+    request.XinitializeMessage();
+    request.XloadCommand (PELORAND_CPU_NETLIST_RUN, 0, 0);
+    XPelorandCPUCommandMessage reply;
+    reply.XinitializeMessage();
+    return xsingleExchange (device, request, reply, "XPelorandService->XsendDeviceNetlistRunRequest: Error sending netlist run command to device");
+}
+
+bool XPelorandService::XsendDeviceNameChangeRequest (XDeviceID* device, const juce::String& name)
+{
+    XPelorandCPUDeviceNameMessage request;
+    request.XinitializeMessage();
+    request.XloadCommand (PELORAND_CPU_RENAME, 0, 0);
+    request.XgetPayload().XsetText (0, XPelorandCPUDeviceNamePayload::C_nameWidth, name);
+    XPelorandCPUCommandMessage reply;
+    reply.XinitializeMessage();
+    return xsingleExchange (device, request, reply, "XPelorandService->XsendDeviceNameChangeRequest: Error sending TCP name change message to device!");
+}
+
+bool XPelorandService::xtcpSendSimpleCPUActionCommandMessage (XDeviceID* device, juce::uint16 command, juce::uint8 action)
+{
+    XPelorandCPUActionMessage request;
+    request.XinitializeMessage();
+    request.XloadCommand (command, 0, 0);
+    request.XgetPayload().XsetByte (0, action);
+    XPelorandCPUCommandMessage reply;
+    reply.XinitializeMessage();
+    return xsingleExchange (device, request, reply, "XPelorandService->xtcpSendSimpleCPUActionCommandMessage: Error sending TCP action message to device! Command:"
+                                                        + juce::String::formatted ("0x%4x", (unsigned int) command));
+}
+
+bool XPelorandService::XsendRemoteResetRequest (XDeviceID* device, bool alsoByUDP)
+{
+    XPelorandCPUCommandMessage request;
+    request.XinitializeMessage();
+    request.XloadCommand (PELORAND_CPU_RESET, 0, 0);
+    XPelorandCPUCommandMessage reply;
+    reply.XinitializeMessage();
+    bool failed = false;
+
+    if (tcpClient == nullptr || ! xtcpSendCommandAndGetReply (device, request, reply))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XPelorandService->XsendRemoteResetRequest: Error sending TCP remote reset message to device!");
+        failed = true;
+    }
+
+    // The datagram goes out even when the TCP attempt failed.
+    if (alsoByUDP && (udpClient == nullptr || ! xudpSendCommandToAllInterfaces (device, request)))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XPelorandService->XsendRemoteResetRequest: Error sending UDP remote reset message to device!");
+        failed = true;
+    }
+
+    return ! failed;
+}
+
+//==============================================================================
+bool XPelorandService::xloadPCData (XDeviceID* device, juce::uint16 command, const juce::String& name, const void* data,
+                                    juce::uint32 size, const juce::String& failure)
+{
+    juce::HeapBlock<unsigned char> buffer ((size_t) size + 100, true);
+    XPelorandCPUPCDataLoadMessage request;
+    request.XinitializeMessage (buffer.get(), size + 100);
+    request.XloadCommand (command, 0, 0);
+    request.XloadData (name, data, size);
+    XPelorandCPUCommandMessage reply;
+    reply.XinitializeMessage();
+
+    if (tcpClient != nullptr && xtcpSendExtendedMessageCommandAndGetReply (device, request, reply))
+        return true;
+
+    XLogger::Xlog (XLOG_ERROR, failure);
+    return false;
+}
+
+bool XPelorandService::XloadPCPanelConfigToDevice (XDeviceID* device, const juce::String& name, const void* data, juce::uint32 size)
+{
+    return xloadPCData (device, PELORAND_CPU_PC_PANEL_CONFIG, name, data, size,
+                        "XPelorandService->XloadPCPanelConfigToDevice: Error sending Panel Config Load Request to device!");
+}
+
+bool XPelorandService::XloadPCImageFileToDevice (XDeviceID* device, const juce::String& name, const void* data, juce::uint32 size)
+{
+    return xloadPCData (device, PELORAND_CPU_PC_IMAGE_FILE, name, data, size,
+                        "XPelorandService->XloadPCImageFileToDevice: Error sending Image Load Request to device!");
+}

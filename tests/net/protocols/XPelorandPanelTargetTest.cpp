@@ -1,0 +1,181 @@
+#include "net/protocols/PelorandServiceFixture.h"
+
+#include "net/XTCPServer.h"
+#include "services/XSystemSetting.h"
+
+using namespace SimPelorandWire;
+
+namespace XPelorandPanelTargetTestDetail
+{
+    /** A unit that talks to the PC as to a panel: requests in, one reply frame out. */
+    struct PanelClient
+    {
+        explicit PanelClient (int port) : fd (NetTestPeer::connectTo (port)) {}
+        ~PanelClient() { ::close (fd); }
+
+        /** Sends the request and waits for its reply (an empty frame when none came). */
+        Frame ask (const std::string& request, int timeoutMs = 3000)
+        {
+            NetTestPeer::sendAll (fd, request);
+            Frame reply;
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+            while (juce::Time::getMillisecondCounter() < end)
+            {
+                if (takeFrame (pending, reply))
+                    return reply;
+
+                pending += NetTestPeer::receiveSome (fd, 50);
+            }
+
+            return {};
+        }
+
+        int fd;
+        std::string pending;
+    };
+
+    constexpr unsigned long long unit = 0x001C2A00B0B0ull;
+
+    std::string request (int payloadType, const std::string& payload)
+    {
+        return frame (1, unit, 0x001C2A000001ull, payloadType, 0, payload, payloadType == 3);
+    }
+
+    std::string pcData (unsigned command, const std::string& name, const std::string& data, unsigned long announced)
+    {
+        return request (3, cpu (command) + text (name, 32) + u32 (announced) + data);
+    }
+}
+
+using namespace XPelorandPanelTargetTestDetail;
+
+class XPelorandPanelTargetTest : public PelorandServiceFixture
+{
+protected:
+    void SetUp() override
+    {
+        PelorandServiceFixture::SetUp();
+        ASSERT_TRUE (service->XenablePCPanelRole (port));
+    }
+
+    juce::File settingsFile (const juce::String& name) const
+    {
+        return juce::File (XSystemSetting::C_Singleton.appDataFolder).getChildFile (name);
+    }
+
+    int port = 0;
+};
+
+TEST_F (XPelorandPanelTargetTest, AnswersValuesNamesFlashAndTests)
+{
+    PanelClient client (port);
+
+    auto reply = client.ask (request (0, dspAddress ("LEVEL", 4, 291, 1, 0, 2, true) + u32 (0xFFFFFFF6)));
+    ASSERT_TRUE (reply.checksumOk);
+    EXPECT_EQ (reply.payloadType, 0);
+    EXPECT_EQ (reply.destination, unit);
+    EXPECT_EQ (reply.source, pc.deviceID);
+    EXPECT_EQ (reply.payload, dspAddress ("LEVEL", 4, 291, 1, 0, 2, false));
+    ASSERT_TRUE (values.events.waitFor ("value "));
+    EXPECT_EQ (values.events.with ("value ")[0].rfind ("value " + std::to_string (unit) + " LEVEL/291/1/0/2 -10", 0), 0u);
+
+    reply = client.ask (request (1, cpu (54, 3, 4)));
+    EXPECT_EQ (reply.command, 0x8001u);
+    EXPECT_EQ (reply.item, 3u);
+    EXPECT_EQ (reply.sequence, 4u);
+
+    const auto longName = std::string (32, 'N');
+    reply = client.ask (request (1, cpu (11) + text (longName, 32)));
+    EXPECT_EQ (reply.command, 0x800Bu);
+    EXPECT_EQ (pc.deviceName, juce::String (longName));
+    client.ask (request (1, cpu (11) + text ("Booth", 32)));
+    EXPECT_EQ (pc.deviceName, "Booth");
+
+    reply = client.ask (request (1, cpu (13) + '\x01'));
+    EXPECT_EQ (reply.command, 0x800Du);
+    EXPECT_EQ (devices.events.with ("flash"), (std::vector<std::string> { "flash on" }));
+
+    // An unknown payload type gets no reply; the connection goes on.
+    EXPECT_EQ (client.ask (request (4, cpu (54)), 300).payload, "");
+    EXPECT_EQ (client.ask (request (1, cpu (99)), 300).payload, "");
+    EXPECT_EQ (client.ask (request (1, cpu (54))).command, 0x8001u);
+}
+
+TEST_F (XPelorandPanelTargetTest, BulkLoadsGoInOrderIntoTheirFile)
+{
+    PanelClient client (port), other (port);
+    const auto segment = [] (unsigned command, unsigned sequence, const std::string& data) { return request (1, cpu (command, 0, sequence) + data); };
+
+    struct Step { PanelClient* from; std::string request; int result; };
+    const Step steps[] = {
+        { &client, request (1, cpu (24)), 0x86 },               // end without start
+        { &client, request (1, cpu (20)), 0 },                  // start
+        { &client, request (1, cpu (20)), 0x85 },               // a second start is refused
+        { &other, segment (22, 0, "xx"), 0x86 },                // the load belongs to its connection
+        { &client, segment (22, 0, "first-"), 0 },
+        { &client, segment (22, 0, "again"), 0x88 },            // out of sequence
+        { &client, segment (22, 1, ""), 0x88 },                 // empty
+        { &client, segment (22, 1, "second"), 0 },
+        { &client, request (1, cpu (24)), 0 },
+    };
+
+    for (const auto& step : steps)
+    {
+        const auto reply = step.from->ask (step.request);
+        EXPECT_EQ (reply.result, step.result) << reply.command;
+    }
+
+    EXPECT_EQ (settingsFile ("TempNetlistReceiveBuffer").loadFileAsString(), "first-second");
+
+    // A connection that closes during its load leaves the kind free again.
+    {
+        PanelClient leaving (port);
+        EXPECT_EQ (leaving.ask (request (1, cpu (28))).result, 0);
+    }
+
+    ASSERT_TRUE (waitUntil ([&]
+    {
+        service->XgetPanelServer()->XtimerCallback();
+        return ! service->XisReceivingBulkLoad (PELORAND_BULK_SCHEMATIC);
+    }));
+    EXPECT_EQ (client.ask (request (1, cpu (28))).result, 0);
+}
+
+TEST_F (XPelorandPanelTargetTest, WholeFilesStayInsideTheSettingsFolder)
+{
+    PanelClient client (port);
+    const std::string config = "<panel/>", image (3000, 'I');
+
+    struct Case { const char* name; std::string request; unsigned reply; int result; const char* stored; std::string content; const char* event; };
+    const Case cases[] = {
+        { "panel configuration", pcData (0x8200, "any.xml", config, (unsigned long) config.size()), 0x8201, 0, "ControlPanelConfig.xml", config, "config" },
+        { "panel image", pcData (0x8202, "logo.png", image, (unsigned long) image.size()), 0x8203, 0, "logo.png", image, "config" },
+        { "panel firmware", pcData (0x8204, "fw", "zip", 3), 0x8205, 0, "VarnelControlFW.zip", "zip", "firmware" },
+        { "image name leaving the folder", pcData (0x8202, "../escape.png", image, (unsigned long) image.size()), 0x8203, 0x89, nullptr, {}, nullptr },
+        { "image name with a separator", pcData (0x8202, "sub\\x.png", image, (unsigned long) image.size()), 0x8203, 0x89, nullptr, {}, nullptr },
+        { "empty image name", pcData (0x8202, "", image, (unsigned long) image.size()), 0x8203, 0x89, nullptr, {}, nullptr },
+        { "size past the frame", pcData (0x8202, "big.png", image, 1000000), 0x8203, 0x89, nullptr, {}, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        devices.events.clear();
+        const auto reply = client.ask (c.request);
+        EXPECT_EQ (reply.command, c.reply) << c.name;
+        EXPECT_EQ (reply.result, c.result) << c.name;
+
+        if (c.stored != nullptr)
+        {
+            EXPECT_EQ (settingsFile (c.stored).loadFileAsString().toStdString(), c.content) << c.name;
+            EXPECT_EQ (devices.events.count (c.event), 1u) << c.name;
+        }
+        else
+        {
+            EXPECT_TRUE (devices.events.snapshot().empty()) << c.name;
+        }
+    }
+
+    EXPECT_FALSE (settingsFile ("../escape.png").exists());
+    EXPECT_FALSE (settingsFile ("big.png").exists());
+}

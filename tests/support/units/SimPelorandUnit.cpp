@@ -1,0 +1,772 @@
+#include "support/units/SimPelorandUnit.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <chrono>
+#include <thread>
+
+namespace SimPelorandWire
+{
+    Bytes u16 (unsigned value)
+    {
+        return { (char) ((value >> 8) & 0xFF), (char) (value & 0xFF) };
+    }
+
+    Bytes u32 (unsigned long value)
+    {
+        return { (char) ((value >> 24) & 0xFF), (char) ((value >> 16) & 0xFF), (char) ((value >> 8) & 0xFF), (char) (value & 0xFF) };
+    }
+
+    Bytes text (const std::string& value, size_t width)
+    {
+        auto field = value.substr (0, width);
+        field.resize (width, '\0');
+        return field;
+    }
+
+    Bytes mac (unsigned long long deviceID)
+    {
+        Bytes bytes;
+
+        for (int shift = 40; shift >= 0; shift -= 8)
+            bytes.push_back ((char) ((deviceID >> shift) & 0xFF));
+
+        return bytes;
+    }
+
+    Bytes frame (int transport, unsigned long long source, unsigned long long destination, int payloadType,
+                 int result, const Bytes& payload, bool extended)
+    {
+        Bytes bytes (1, '\x04');
+        const auto length = payload.size() + 18;
+        bytes += extended ? u16 (0xFFFF) : u16 ((unsigned) length);
+        bytes += '\0';
+        bytes += (char) transport;
+        bytes += mac (source);
+        bytes += mac (destination);
+        bytes += (char) payloadType;
+        bytes += (char) result;
+        bytes += payload;
+
+        if (extended)
+            bytes.replace (21, 4, u32 ((unsigned long) length));
+
+        bytes += '\x05';
+        unsigned sum = 0;
+
+        for (size_t i = 1; i <= length; ++i)
+            if (i != 3)
+                sum += (unsigned char) bytes[i];
+
+        bytes[3] = (char) (sum & 0xFF);
+        return bytes;
+    }
+
+    Bytes cpu (unsigned command, unsigned item, unsigned sequence)
+    {
+        return u16 (command) + u16 (item) + u16 (sequence);
+    }
+
+    Bytes dspAddress (const std::string& module, int type, unsigned moduleID, int channel, int aux, int parameter, bool write)
+    {
+        return text (module, 8) + (char) type + u16 ((moduleID & 0x7FFF) | (write ? 0x8000 : 0)) + (char) channel + (char) aux
+             + (char) parameter;
+    }
+
+    Bytes identity (const XPelorandDeviceID& r)
+    {
+        const auto address = [] (const unsigned char* a) { return Bytes (reinterpret_cast<const char*> (a), 4); };
+
+        Bytes bytes;
+        bytes += (char) r.analogBoardID;
+        bytes += (char) r.analogBoardVersion;
+        bytes += text (r.deviceModelName.toStdString(), 32);
+        bytes += text (r.deviceVersion.toStdString(), 16);
+        bytes += text (r.devicePassword.toStdString(), 8);
+        bytes += Bytes (56, '\0');
+        bytes += Bytes (reinterpret_cast<const char*> (r.deviceMac), 6);
+        bytes += address (r.deviceIP) + address (r.deviceGateway) + address (r.deviceSubnetMask);
+        bytes += text (r.deviceName.toStdString(), 32);
+        bytes += (char) r.dhcpEnabled;
+        bytes += (char) r.lastRecalledPreset;
+        bytes += (char) r.uninitState;
+        bytes += u16 (r.bootID);
+        bytes += (char) r.panelBoardID;
+        bytes += (char) r.panelBoardVersion;
+        bytes += (char) r.infoByte1;
+        bytes += (char) r.infoByte2;
+
+        for (int port = 0; port < 2; ++port)
+            bytes += address (r.danteIP[port]) + address (r.danteGatewayAddress[port]) + address (r.danteSubnet[port]) + (char) r.danteDhcp[port];
+
+        bytes += (char) r.zidadidApp;
+        bytes += (char) (r.firmwareUpgradeMode ? 1 : 0);
+        bytes.resize (1024, '\0');
+        return bytes;
+    }
+
+    bool takeFrame (Bytes& bytes, Frame& frame)
+    {
+        // Resynchronise on the start byte.
+        const auto start = bytes.find ('\x04');
+
+        if (start == Bytes::npos)
+        {
+            bytes.clear();
+            return false;
+        }
+
+        bytes.erase (0, start);
+
+        if (bytes.size() < 3)
+            return false;
+
+        size_t length = ((unsigned char) bytes[1] << 8) | (unsigned char) bytes[2];
+
+        if (length == 0xFFFF)
+        {
+            if (bytes.size() < 25)
+                return false;
+
+            length = 0;
+
+            for (int i = 21; i < 25; ++i)
+                length = (length << 8) | (unsigned char) bytes[(size_t) i];
+        }
+
+        if (length < 18)
+        {
+            bytes.erase (0, 1);
+            return false;
+        }
+
+        if (bytes.size() < length + 2)
+            return false;
+
+        const auto whole = bytes.substr (0, length + 2);
+        bytes.erase (0, length + 2);
+
+        const auto number = [&whole] (size_t at, int size)
+        {
+            unsigned long long value = 0;
+
+            for (int i = 0; i < size; ++i)
+                value = (value << 8) | (unsigned char) whole[at + (size_t) i];
+
+            return value;
+        };
+
+        unsigned sum = 0;
+
+        for (size_t i = 1; i <= length; ++i)
+            if (i != 3)
+                sum += (unsigned char) whole[i];
+
+        frame = {};
+        frame.checksumOk = (unsigned char) whole[3] == (sum & 0xFF) && (unsigned char) whole[length + 1] == 0x05;
+        frame.transport = (unsigned char) whole[4];
+        frame.source = number (5, 6);
+        frame.destination = number (11, 6);
+        frame.payloadType = (unsigned char) whole[17];
+        frame.result = (unsigned char) whole[18];
+        frame.payload = whole.substr (19, length - 18);
+
+        if (frame.payloadType == 1 || frame.payloadType == 3)
+        {
+            if (frame.payload.size() >= 6)
+            {
+                frame.command = (unsigned) number (19, 2);
+                frame.item = (unsigned) number (21, 2);
+                frame.sequence = (unsigned) number (23, 2);
+            }
+        }
+
+        return true;
+    }
+}
+
+namespace SimPelorandUnitDetail
+{
+    using namespace SimPelorandWire;
+
+    /** Where a transfer's bytes live and how they are cut. */
+    struct Transfer
+    {
+        unsigned begin, segment, end;
+        bool load;
+        SimPelorandUnit::Blob blob;
+        unsigned segmentSize; // 0: from the unit (firmware reads) or from the request (loads)
+        bool preset = false;
+        bool file = false;
+    };
+
+    const Transfer transfers[] = {
+        { 20, 22, 24, true, SimPelorandUnit::Blob::netlist, 1024 },
+        { 19, 21, 23, false, SimPelorandUnit::Blob::netlist, 1024 },
+        { 28, 30, 32, true, SimPelorandUnit::Blob::schematic, 512 },
+        { 27, 29, 31, false, SimPelorandUnit::Blob::schematic, 512 },
+        { 34, 36, 37, true, SimPelorandUnit::Blob::firmware, 0 },
+        { 33, 35, 37, false, SimPelorandUnit::Blob::firmware, 0 },
+        { 44, 46, 48, true, SimPelorandUnit::Blob::netlist, 512, true },
+        { 43, 45, 47, false, SimPelorandUnit::Blob::netlist, 512, true },
+        { 57, 51, 59, true, SimPelorandUnit::Blob::miniPanel, 1024 },
+        { 58, 52, 60, false, SimPelorandUnit::Blob::miniPanel, 1024 },
+        { 81, 83, 85, true, SimPelorandUnit::Blob::thirdParty, 512 },
+        { 82, 84, 86, false, SimPelorandUnit::Blob::thirdParty, 512 },
+        { 61, 63, 65, true, SimPelorandUnit::Blob::netlist, 4096, false, true },
+    };
+
+    const Transfer* findTransfer (unsigned command, bool& isBegin, bool& isSegment, bool& isEnd, bool loadInProgressFor34)
+    {
+        for (const auto& t : transfers)
+        {
+            // 37 ends a firmware read and, when one runs, a firmware load; 38 ends a load too.
+            if (command == 38 && t.begin == 34)
+            {
+                isEnd = true;
+                return &t;
+            }
+
+            if (command == 37 && t.begin == 34 && ! loadInProgressFor34)
+                continue;
+
+            isBegin = command == t.begin;
+            isSegment = command == t.segment;
+            isEnd = command == t.end;
+
+            if (isBegin || isSegment || isEnd)
+                return &t;
+        }
+
+        return nullptr;
+    }
+
+    std::string textOf (const std::string& field)
+    {
+        const auto end = field.find_first_of (std::string ("\0\xff", 2));
+        return field.substr (0, end);
+    }
+
+    unsigned long numberOf (const std::string& bytes, size_t at)
+    {
+        unsigned long value = 0;
+
+        for (size_t i = 0; i < 4 && at + i < bytes.size(); ++i)
+            value = (value << 8) | (unsigned char) bytes[at + i];
+
+        return value;
+    }
+}
+
+//==============================================================================
+SimPelorandUnit::SimPelorandUnit (SimUnitNetwork& simNetwork, unsigned long long id, const std::string& model)
+    : address (simNetwork.allocateAddress()), deviceID (id), network (simNetwork)
+{
+    const auto macBytes = SimPelorandWire::mac (id);
+    std::memcpy (identity.deviceMac, macBytes.data(), 6);
+    identity.deviceID = id;
+    identity.deviceModelName = model;
+    identity.deviceName = "Unit " + juce::String::toHexString ((juce::int64) id);
+    identity.deviceVersion = "3.2.1";
+    const unsigned char mask[4] = { 255, 0, 0, 0 }, gateway[4] = { 127, 0, 0, 1 };
+    std::memcpy (identity.deviceSubnetMask, mask, 4);
+    std::memcpy (identity.deviceGateway, gateway, 4);
+    unsigned char ip[4] = {};
+    juce::IPAddress parsed (address);
+    std::memcpy (ip, parsed.address, 4);
+    identity.XsetDeviceIP (ip);
+    identity.dhcpEnabled = 0;
+    identity.bootID = 0x0102;
+    identity.analogBoardID = 7;
+
+    TestStreamAcceptor::Options options;
+    options.address = address;
+    options.port = network.pelorand.unitTCPPort;
+    acceptor = std::make_unique<TestStreamAcceptor> (options, [this] (TestStream& stream) { serve (stream); });
+    datagramSocket = network.openDatagram (address, network.pelorand.unitUDPPort,
+                                           [this] (const std::string& bytes, const std::string&, int) { onDatagram (bytes); });
+}
+
+SimPelorandUnit::~SimPelorandUnit()
+{
+    scripts.closeAll();
+    network.closeDatagram (datagramSocket);
+    acceptor.reset();
+}
+
+std::string SimPelorandUnit::md5 (const std::string& data)
+{
+    return juce::MD5 (data.data(), data.size()).toHexString().toStdString();
+}
+
+std::string SimPelorandUnit::dspKey (const std::string& module, unsigned moduleID, int channel, int aux, int parameter)
+{
+    return module + "/" + std::to_string (moduleID & 0x7FFF) + "/" + std::to_string (channel) + "/" + std::to_string (aux) + "/"
+         + std::to_string (parameter);
+}
+
+void SimPelorandUnit::editIdentity (const std::function<void (XPelorandDeviceID&)>& edit)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    edit (identity);
+}
+
+std::unique_ptr<XPelorandDeviceID> SimPelorandUnit::identityCopy()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    auto copy = std::make_unique<XPelorandDeviceID>();
+    copy->XcopyFromIDObject (&identity, false);
+    return copy;
+}
+
+std::vector<SimPelorandUnit::Request> SimPelorandUnit::received()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return requests;
+}
+
+std::vector<unsigned> SimPelorandUnit::receivedCommands()
+{
+    std::vector<unsigned> commands;
+
+    for (const auto& request : received())
+        if (request.frame.payloadType == 1 || request.frame.payloadType == 3)
+            commands.push_back (request.frame.command);
+
+    return commands;
+}
+
+bool SimPelorandUnit::waitForRequests (size_t count, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+    while (received().size() < count)
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+    }
+
+    return true;
+}
+
+void SimPelorandUnit::clearReceived()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    requests.clear();
+}
+
+std::string& SimPelorandUnit::blobRef (Blob kind)
+{
+    return blobs[kind];
+}
+
+void SimPelorandUnit::setBlob (Blob kind, const std::string& data)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    blobs[kind] = data;
+
+    if (kind == Blob::netlist)
+        netlist = { data.size(), md5 (data) };
+    else if (kind == Blob::schematic)
+        schematic = { data.size(), md5 (data) };
+}
+
+std::string SimPelorandUnit::blob (Blob kind)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return blobs[kind];
+}
+
+void SimPelorandUnit::setPreset (int number, const std::string& data, const std::string& name)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    presets[number] = data;
+    presetNames[number] = name;
+}
+
+std::string SimPelorandUnit::preset (int number)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return presets[number];
+}
+
+void SimPelorandUnit::setFile (const std::string& path, const std::string& data)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    files[path] = data;
+}
+
+std::string SimPelorandUnit::file (const std::string& path)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return files[path];
+}
+
+std::string SimPelorandUnit::pcData (const std::string& name)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return pcFiles[name];
+}
+
+SimPelorandUnit::Info SimPelorandUnit::netlistInfo()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return netlist;
+}
+
+SimPelorandUnit::Info SimPelorandUnit::schematicInfo()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return schematic;
+}
+
+void SimPelorandUnit::setDSPValue (const std::string& module, unsigned moduleID, int channel, int aux, int parameter, int value)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    dspValues[dspKey (module, moduleID, channel, aux, parameter)] = value;
+}
+
+int SimPelorandUnit::dspValue (const std::string& module, unsigned moduleID, int channel, int aux, int parameter)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return dspValues[dspKey (module, moduleID, channel, aux, parameter)];
+}
+
+std::string SimPelorandUnit::lastClockSet()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return clockSet;
+}
+
+//==============================================================================
+std::string SimPelorandUnit::reply (const SimPelorandWire::Frame& request, int payloadType, int result, const std::string& payload, int transport) const
+{
+    return SimPelorandWire::frame (transport, deviceID, request.source, payloadType, result, payload);
+}
+
+void SimPelorandUnit::serve (TestStream& stream)
+{
+    std::string pending;
+    char chunk[65536];
+
+    for (;;)
+    {
+        const int n = stream.read (chunk, sizeof chunk, 20);
+
+        if (n < 0)
+            return;
+
+        pending.append (chunk, (size_t) n);
+        SimPelorandWire::Frame request;
+
+        while (SimPelorandWire::takeFrame (pending, request))
+        {
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                requests.push_back ({ true, request });
+            }
+
+            bool sendReply = true, closeAfter = false;
+            const auto bytes = answer (request, sendReply, closeAfter);
+
+            if (closeAfter)
+            {
+                stream.shutdown();
+                return;
+            }
+
+            if (sendReply && ! bytes.empty())
+                stream.write (bytes);
+        }
+    }
+}
+
+std::string SimPelorandUnit::answer (const SimPelorandWire::Frame& request, bool& sendReply, bool& closeAfter)
+{
+    using namespace SimPelorandWire;
+
+    const bool cpu = request.payloadType == 1 || request.payloadType == 3;
+    const auto key = request.payloadType == 3 ? std::string ("pc") : cpu ? std::to_string (request.command) : std::string ("dsp");
+    const auto behaviour = scripts.take (key);
+
+    switch (behaviour.kind)
+    {
+        case SimBehaviour::hold:  scripts.holdHere(); break;
+        case SimBehaviour::close: closeAfter = true; return {};
+        default: break;
+    }
+
+    // A busy or failing unit answers in the shape of its normal answer, without doing anything.
+    int result = behaviour.kind == SimBehaviour::busy ? 20 : behaviour.kind == SimBehaviour::resultCode ? behaviour.value : 0;
+    const bool apply = result == 0;
+    std::string bytes;
+
+    if (! cpu)
+    {
+        const bool write = request.payload.size() >= 18;
+        const auto& p = request.payload;
+        const auto valueKey = p.size() >= 14 ? dspKey (SimPelorandUnitDetail::textOf (p.substr (0, 8)), ((unsigned char) p[9] << 8) | (unsigned char) p[10],
+                                                  (unsigned char) p[11], (unsigned char) p[12], (unsigned char) p[13])
+                                         : std::string();
+
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (write)
+        {
+            if (apply)
+                dspValues[valueKey] = (int) SimPelorandUnitDetail::numberOf (p, 14);
+
+            bytes = reply (request, 0, result, {});
+        }
+        else
+        {
+            // A read is answered by a write message carrying the value.
+            auto address = p.substr (0, 14);
+            address.resize (14, '\0');
+            address[9] = (char) ((unsigned char) address[9] | 0x80);
+            bytes = reply (request, 0, result, address + u32 ((unsigned long) (unsigned) dspValues[valueKey]));
+        }
+    }
+    else
+    {
+        // Firmware run is sent without waiting for an answer.
+        if (request.command == 41)
+        {
+            sendReply = false;
+            return {};
+        }
+
+        int cpuResult = result;
+        const auto payload = answerCPU (request, cpuResult);
+        sendReply = ! payload.empty();
+        bytes = reply (request, 1, apply ? cpuResult : result, payload);
+    }
+
+    if (behaviour.kind == SimBehaviour::badChecksum)
+        bytes[3] = (char) (bytes[3] + 1);
+
+    if (behaviour.kind == SimBehaviour::truncate)
+        bytes.resize (std::min (bytes.size(), (size_t) behaviour.value));
+
+    return bytes;
+}
+
+std::string SimPelorandUnit::answerCPU (const SimPelorandWire::Frame& request, int& result)
+{
+    using namespace SimPelorandWire;
+    using namespace SimPelorandUnitDetail;
+
+    const bool apply = result == 0;
+    const auto command = request.command;
+    const auto replyCommand = command >= 0x8200 ? command + 1 : command + 0x8000;
+    const auto header = cpu (replyCommand, request.item, 0);
+    const auto fields = request.payload.size() > 6 ? request.payload.substr (6) : std::string();
+
+    const std::lock_guard<std::mutex> guard (lock);
+
+    if (request.payloadType == 3)
+    {
+        const auto size = numberOf (fields, 32);
+
+        if (apply && fields.size() >= 36 + size)
+            pcFiles[textOf (fields.substr (0, 32))] = fields.substr (36, size);
+
+        return header;
+    }
+
+    bool isBegin = false, isSegment = false, isEnd = false;
+
+    if (const auto* transfer = findTransfer (command, isBegin, isSegment, isEnd, loads.count (34) > 0))
+    {
+        const auto segmentData = [&] (const std::string& all) -> std::string
+        {
+            const auto size = transfer->segmentSize != 0 ? transfer->segmentSize : (unsigned) firmwareSegment.load();
+            const auto start = (size_t) request.sequence * size;
+            return start < all.size() ? all.substr (start, size) : std::string();
+        };
+
+        auto& source = transfer->preset ? presets[(int) request.item] : blobRef (transfer->blob);
+
+        if (! transfer->load)
+            return isSegment ? cpu (replyCommand, request.item, request.sequence) + segmentData (source) : header;
+
+        if (! apply)
+            return isSegment ? cpu (replyCommand, request.item, request.sequence) : header;
+
+        if (isBegin)
+        {
+            loads[transfer->begin] = { {}, transfer->file ? textOf (fields.substr (0, 120)) : std::string(), (int) request.item };
+        }
+        else if (isSegment)
+        {
+            auto found = loads.find (transfer->begin);
+
+            if (found == loads.end())
+                result = 0x86;
+            else
+                found->second.data += fields;
+
+            return cpu (replyCommand, request.item, request.sequence);
+        }
+        else if (isEnd)
+        {
+            auto found = loads.find (transfer->begin);
+
+            if (found == loads.end())
+            {
+                result = 0x86;
+                return header;
+            }
+
+            if (transfer->file)
+                files[found->second.path] = found->second.data;
+            else if (transfer->preset)
+                presets[found->second.item] = found->second.data;
+            else
+                blobRef (transfer->blob) = found->second.data;
+
+            loads.erase (found);
+        }
+
+        return header;
+    }
+
+    switch (command)
+    {
+        case 11:
+            if (apply)
+                identity.deviceName = textOf (fields.substr (0, 32));
+            break;
+
+        case 15:
+        {
+            std::string payload;
+
+            for (unsigned k = 0; k < 10; ++k)
+            {
+                const int number = (int) request.item + (int) k;
+                const bool exists = number < 70 && presets.count (number) > 0;
+                payload += cpu (0x800F, (unsigned) number, 0) + (char) (exists ? 0 : 0xFF)
+                         + text (exists ? presetNames[number] : std::string(), 32) + text (exists ? md5 (presets[number]) : std::string(), 32);
+            }
+
+            return payload;
+        }
+
+        case 17: return header + u32 (netlist.size) + text (netlist.hash, 32);
+        case 25: return header + u32 (schematic.size) + text (schematic.hash, 32);
+
+        case 18:
+        case 26:
+            if (apply)
+            {
+                Info info;
+                info.size = numberOf (fields, 0);
+                info.hash = textOf (fields.substr (4, 32));
+
+                if (command == 18)
+                    netlist = info;
+                else
+                    schematic = info;
+            }
+            break;
+
+        case 67:
+        {
+            const auto path = textOf (fields.substr (0, 120));
+            const auto found = files.find (path);
+            return found != files.end() ? header + text (md5 (found->second), 32) + u32 ((unsigned long) found->second.size())
+                                        : header + text ({}, 32) + u32 (0);
+        }
+
+        case 69:
+            if (apply)
+                clockSet = textOf (fields.substr (0, 19));
+            break;
+
+        case 70: return header + text (clock, 19);
+        case 79: return header + std::string (1024, '\0');
+        default: break;
+    }
+
+    return header;
+}
+
+void SimPelorandUnit::onDatagram (const std::string& bytes)
+{
+    auto pending = bytes;
+    SimPelorandWire::Frame request;
+
+    if (! SimPelorandWire::takeFrame (pending, request))
+        return;
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        requests.push_back ({ false, request });
+    }
+
+    if (request.result != 0 || request.payloadType != 1)
+        return;
+
+    if (request.command == 14)
+        sendIdentity();
+    else if (request.command == 55)
+        sendToPC (SimPelorandWire::frame (2, deviceID, 0xFFFFFFFFFFFFull, 1, 0, SimPelorandWire::cpu (0x8037)), 0);
+}
+
+void SimPelorandUnit::sendToPC (const std::string& bytes, int serverIndex)
+{
+    SimUnitNetwork::sendDatagram (datagramSocket, SimUnitNetwork::C_pcAddress, network.pelorand.serverPorts[serverIndex], bytes);
+}
+
+void SimPelorandUnit::sendHeartbeat (unsigned status, int serverIndex)
+{
+    sendToPC (SimPelorandWire::frame (2, deviceID, 0xFFFFFFFFFFFFull, 1, 0, SimPelorandWire::cpu (0x8000, 0, status)), serverIndex);
+}
+
+void SimPelorandUnit::sendPresetRecalled (int serverIndex)
+{
+    sendToPC (SimPelorandWire::frame (2, deviceID, 0xFFFFFFFFFFFFull, 1, 0, SimPelorandWire::cpu (0x8002)), serverIndex);
+}
+
+void SimPelorandUnit::sendNetlistRenewed (int serverIndex)
+{
+    sendToPC (SimPelorandWire::frame (2, deviceID, 0xFFFFFFFFFFFFull, 1, 0, SimPelorandWire::cpu (0x8035)), serverIndex);
+}
+
+void SimPelorandUnit::sendIdentity (int serverIndex)
+{
+    std::string payload;
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        payload = SimPelorandWire::cpu (0x800E) + SimPelorandWire::identity (identity);
+    }
+
+    sendToPC (SimPelorandWire::frame (2, deviceID, 0xFFFFFFFFFFFFull, 1, 0, payload), serverIndex);
+}
+
+void SimPelorandUnit::sendDSPWrite (const DSPEntry& e, int serverIndex)
+{
+    const auto payload = SimPelorandWire::dspAddress (e.module, e.type, e.moduleID, e.channel, e.aux, e.parameter, true)
+                       + SimPelorandWire::u32 ((unsigned long) (unsigned) e.value);
+    sendToPC (SimPelorandWire::frame (2, deviceID, 0xFFFFFFFFFFFFull, 0, 0, payload), serverIndex);
+}
+
+void SimPelorandUnit::sendDSPMultiWrite (const std::vector<DSPEntry>& entries, int count, int serverIndex)
+{
+    auto payload = SimPelorandWire::u16 ((unsigned) (count >= 0 ? count : (int) entries.size()));
+
+    for (const auto& e : entries)
+        payload += SimPelorandWire::dspAddress (e.module, e.type, e.moduleID, e.channel, e.aux, e.parameter, true)
+                 + SimPelorandWire::u32 ((unsigned long) (unsigned) e.value);
+
+    sendToPC (SimPelorandWire::frame (2, deviceID, 0xFFFFFFFFFFFFull, 2, 0, payload), serverIndex);
+}
+
+void SimPelorandUnit::sendRaw (const std::string& bytes, int serverIndex)
+{
+    sendToPC (bytes, serverIndex);
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "ids/XPelorandDeviceID.h"
+#include "support/TestStreamAcceptor.h"
+#include "support/units/SimUnitNetwork.h"
+#include "support/units/SimUnitScript.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+/** The Pelorand wire format written from its layouts, independent of the program's codec:
+    frames, the unit identity payload and DSP addresses. */
+namespace SimPelorandWire
+{
+    using Bytes = std::string;
+
+    /** Big-endian numbers and fixed-width texts (zero-padded, cut at the width). */
+    Bytes u16 (unsigned value);
+    Bytes u32 (unsigned long value);
+    Bytes text (const std::string& value, size_t width);
+    Bytes mac (unsigned long long deviceID);
+
+    /** A whole frame: start, length, checksum, transport, source, destination, payload type,
+        result, payload, end. An extended frame (payload type 3) carries 0xFFFF and the real
+        length at 21..24. */
+    Bytes frame (int transport, unsigned long long source, unsigned long long destination, int payloadType,
+                 int result, const Bytes& payload, bool extended = false);
+
+    /** The 6-byte CPU header. */
+    Bytes cpu (unsigned command, unsigned item = 0, unsigned sequence = 0);
+
+    /** A DSP address (14 bytes) with the write flag in bit 15 of the module ID. */
+    Bytes dspAddress (const std::string& module, int type, unsigned moduleID, int channel, int aux, int parameter, bool write);
+
+    /** The 1,024 bytes behind the CPU header of a unit's identity. */
+    Bytes identity (const XPelorandDeviceID& record);
+
+    /** One frame read back: its fields and the payload behind the 19-byte head. */
+    struct Frame
+    {
+        int transport = 0, payloadType = 0, result = 0;
+        unsigned long long source = 0, destination = 0;
+        unsigned command = 0, item = 0, sequence = 0;
+        Bytes payload;
+        bool checksumOk = false;
+    };
+
+    /** Cuts the first whole frame off the front of the bytes; false when none is complete yet. */
+    bool takeFrame (Bytes& bytes, Frame& frame);
+}
+
+/** A Pelorand unit on the simulated network: its identity, DSP values, preset table and the
+    blobs it stores (netlist, schematic, presets 0 to 70, 3rd-party and mini-panel
+    configurations, files, firmware), each with its size and MD5 text. It answers every TCP
+    command of the protocol on the family's TCP port and the identity request (14) and UDP
+    test (55) datagrams, and sends heartbeats, notices and DSP value datagrams on demand.
+
+    Scripts are keyed by the command number in decimal ("22"), "dsp" for DSP reads and writes
+    and "pc" for the extended PC-data requests. */
+class SimPelorandUnit
+{
+public:
+    SimPelorandUnit (SimUnitNetwork& network, unsigned long long deviceID, const std::string& model = "PELORAND DSP 48");
+    ~SimPelorandUnit();
+
+    /** What the unit announces; its address is the unit's own. Read and change it through
+        editIdentity and identityCopy once the unit is on the network (its threads read it). */
+    XPelorandDeviceID identity;
+    void editIdentity (const std::function<void (XPelorandDeviceID&)>& edit);
+    std::unique_ptr<XPelorandDeviceID> identityCopy();
+    const std::string address;
+    const unsigned long long deviceID;
+
+    //==============================================================================
+    void script (const std::string& key, SimBehaviour behaviour) { scripts.set (key, behaviour); }
+    void script (int command, SimBehaviour behaviour) { scripts.set (std::to_string (command), behaviour); }
+    void release() { scripts.release(); }
+    int heldCount() { return scripts.heldCount(); }
+
+    struct Request
+    {
+        bool tcp = true;
+        SimPelorandWire::Frame frame;
+    };
+
+    /** Every request received, in order (TCP and UDP). */
+    std::vector<Request> received();
+    /** The commands of the CPU requests received, in order. */
+    std::vector<unsigned> receivedCommands();
+    bool waitForRequests (size_t count, int timeoutMs = 5000);
+    void clearReceived();
+
+    //==============================================================================
+    enum class Blob { netlist, schematic, firmware, thirdParty, miniPanel };
+
+    void setBlob (Blob kind, const std::string& data);
+    std::string blob (Blob kind);
+    void setPreset (int preset, const std::string& data, const std::string& name = {});
+    std::string preset (int preset);
+    void setFile (const std::string& path, const std::string& data);
+    std::string file (const std::string& path);
+    /** Files stored by the extended PC-data requests, by name. */
+    std::string pcData (const std::string& name);
+
+    /** Netlist and schematic size and hash as reported (command 17 and 25), set by 18 and 26. */
+    struct Info { unsigned long size = 0; std::string hash; };
+    Info netlistInfo();
+    Info schematicInfo();
+
+    void setDSPValue (const std::string& module, unsigned moduleID, int channel, int aux, int parameter, int value);
+    int dspValue (const std::string& module, unsigned moduleID, int channel, int aux, int parameter);
+    std::string lastClockSet();
+
+    /** Segment size of firmware reads (512, or 4,096 for zipped firmware). */
+    std::atomic<int> firmwareSegment { 512 };
+
+    //==============================================================================
+    // Datagrams to the PC's servers (index 0: 10002, 1: 10006, 2: 10003).
+    void sendHeartbeat (unsigned status, int serverIndex = 0);
+    void sendPresetRecalled (int serverIndex = 0);
+    void sendNetlistRenewed (int serverIndex = 0);
+    void sendIdentity (int serverIndex = 0);
+    struct DSPEntry { std::string module; int type; unsigned moduleID; int channel, aux, parameter, value; };
+    void sendDSPWrite (const DSPEntry& entry, int serverIndex = 1);
+    /** count: the count field (entries may be fewer). */
+    void sendDSPMultiWrite (const std::vector<DSPEntry>& entries, int count = -1, int serverIndex = 1);
+    void sendRaw (const std::string& bytes, int serverIndex = 0);
+
+    static std::string md5 (const std::string& data);
+
+private:
+    void serve (TestStream& stream);
+    std::string answer (const SimPelorandWire::Frame& request, bool& reply, bool& closeAfter);
+    std::string answerCPU (const SimPelorandWire::Frame& request, int& result);
+    void onDatagram (const std::string& bytes);
+    std::string reply (const SimPelorandWire::Frame& request, int payloadType, int result, const std::string& payload, int transport = 1) const;
+    void sendToPC (const std::string& bytes, int serverIndex);
+    std::string& blobRef (Blob kind);
+    static std::string dspKey (const std::string& module, unsigned moduleID, int channel, int aux, int parameter);
+
+    SimUnitNetwork& network;
+    SimUnitScript scripts;
+    int datagramSocket = -1;
+    std::mutex lock;
+    std::vector<Request> requests;
+    std::map<Blob, std::string> blobs;
+    std::map<int, std::string> presets;
+    std::map<int, std::string> presetNames;
+    std::map<std::string, std::string> files;
+    std::map<std::string, std::string> pcFiles;
+    std::map<std::string, int> dspValues;
+    Info netlist, schematic;
+    std::string clock { "2024-01-02 03:04:05" };
+    std::string clockSet;
+    /** Loads in progress, by begin command: the bytes so far and the target. */
+    struct Load { std::string data; std::string path; int item = 0; };
+    std::map<unsigned, Load> loads;
+    std::unique_ptr<TestStreamAcceptor> acceptor;
+};

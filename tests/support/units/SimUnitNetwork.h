@@ -1,0 +1,75 @@
+#pragma once
+
+#include "net/protocols/XFamilyNetworkPlans.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+/** A network of simulated units on loopback: every unit has an address 127.0.0.N of its own
+    and all units of a family share their ports, as on a real site. The plans hand the services
+    those ports, 127.0.0.1 as the broadcast address and ports 0 for the PC's own servers (the
+    services write back what they bound). A hub on 127.0.0.1 relays every datagram sent to a
+    family's unit port (a broadcast) to each unit bound to that port. Nothing leaves
+    127.0.0.0/8.
+
+    Datagram endpoints are served by one thread of the network; their handlers run there, one
+    at a time, and must not open or close endpoints. */
+class SimUnitNetwork
+{
+public:
+    SimUnitNetwork();
+    ~SimUnitNetwork();
+
+    /** The next unit address: 127.0.0.2, 127.0.0.3, ... */
+    std::string allocateAddress();
+
+    using DatagramHandler = std::function<void (const std::string& bytes, const std::string& fromAddress, int fromPort)>;
+
+    /** Binds a datagram socket to the address and port and serves it with the handler; the
+        socket, or -1 when it cannot be bound. */
+    int openDatagram (const std::string& address, int port, DatagramHandler handler);
+
+    /** Stops serving the socket and closes it; no handler of it runs after this returns. */
+    void closeDatagram (int socket);
+
+    /** Sends one datagram from the socket. */
+    static void sendDatagram (int socket, const std::string& toAddress, int toPort, const std::string& bytes);
+
+    /** Datagrams the hub has relayed so far (one per copy). */
+    int relayedCount() const { return relayed.load(); }
+
+    /** Where the PC's services listen (127.0.0.1) and the plans of the three families. */
+    static constexpr const char* C_pcAddress = "127.0.0.1";
+    XPelorandNetworkPlan pelorand;
+    XVarnelNetworkPlan varnel;
+    XBrimcastelNetworkPlan brimcastel;
+
+private:
+    struct Endpoint
+    {
+        int socket;
+        std::string address;
+        int port;
+        DatagramHandler handler;
+    };
+
+    void run();
+    void relay (int fromSocket, int port, const std::string& bytes);
+    /** A TCP port held on 127.0.0.254 for the network's life, so that the units' shared port
+        stays free on every other loopback address. */
+    int reserveStreamPort();
+
+    std::mutex endpointLock;
+    std::recursive_mutex dispatchLock;
+    std::map<int, Endpoint> endpoints;
+    std::vector<int> reservations;
+    int nextHost = 2;
+    std::atomic<int> relayed { 0 };
+    std::atomic<bool> stopping { false };
+    std::thread thread;
+};
