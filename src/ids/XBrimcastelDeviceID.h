@@ -17,6 +17,7 @@ public:
     bool XupdateDeviceIDXMLAttribute (juce::OutputStream* stream) override;
     bool XisTheSameID (const XDeviceID* other) const override;
     void XcopyFromIDObject (const XDeviceID* other, bool identityOnly) override;
+    std::unique_ptr<XDeviceID> XcloneDeviceID() const override { return xcloneAs<XBrimcastelDeviceID>(); }
 
     //==============================================================================
     juce::uint32 netlistSize = 0;

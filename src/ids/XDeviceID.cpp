@@ -127,6 +127,19 @@ const juce::String& XDeviceID::XgetDeviceVersion() const
     return deviceVersion;
 }
 
+std::unique_ptr<XDeviceID> XDeviceID::XcloneDeviceID() const
+{
+    return xcloneAs<XDeviceID>();
+}
+
+void XDeviceID::xcopyRunTimeState (const XDeviceID& other)
+{
+    statusFlags = other.statusFlags;
+    localStatusFlags = other.localStatusFlags;
+    localProgressText = other.localProgressText;
+    localProgressFraction = other.localProgressFraction;
+}
+
 //==============================================================================
 void XDeviceID::XsetDeviceIP (const unsigned char* address)
 {

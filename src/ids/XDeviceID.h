@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 
 /** What the program knows about one networked unit independently of any project: its device
     ID, names, version, MAC and IPv4 settings and the hashes of the presets stored in it. Each
@@ -48,6 +49,11 @@ public:
     /** The unit's version text. */
     virtual const juce::String& XgetDeviceVersion() const;
 
+    /** A record of the same class holding everything this one holds, run-time state
+        included: what readers outside a device proxy take instead of a pointer into the
+        proxy's record. */
+    virtual std::unique_ptr<XDeviceID> XcloneDeviceID() const;
+
     /** Sets the IP address (first octet first) with its text and recomputes the broadcast
         address from it and the subnet mask. */
     void XsetDeviceIP (const unsigned char* address);
@@ -86,6 +92,18 @@ public:
     double localProgressFraction = 0.0;
 
 protected:
+    /** The clone of a family record: a new Record with every field copied. */
+    template <typename Record>
+    std::unique_ptr<XDeviceID> xcloneAs() const
+    {
+        auto copy = std::make_unique<Record>();
+        copy->XcopyFromIDObject (this, false);
+        copy->xcopyRunTimeState (*this);
+        return copy;
+    }
+
+    /** Copies the device proxies' run-time state (status flags, local status and progress). */
+    void xcopyRunTimeState (const XDeviceID& other);
 
     /** The element framing shared by every record: "\n<NAME", the attributes, ">\n</NAME>". */
     bool xupdateElement (juce::OutputStream* stream, const char* elementName);

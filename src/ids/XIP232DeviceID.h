@@ -28,6 +28,7 @@ public:
     bool XupdateDeviceIDXMLAttribute (juce::OutputStream* stream) override;
     bool XisTheSameID (const XDeviceID* other) const override;
     void XcopyFromIDObject (const XDeviceID* other, bool identityOnly) override;
+    std::unique_ptr<XDeviceID> XcloneDeviceID() const override { return xcloneAs<XIP232DeviceID>(); }
 
     /** The adaptor's version text (set by discovery, never read from XML). */
     const juce::String& XgetDeviceVersion() const override;

@@ -23,6 +23,7 @@ public:
     bool XupdateDeviceIDXMLAttribute (juce::OutputStream* stream) override;
     bool XisTheSameID (const XDeviceID* other) const override;
     void XcopyFromIDObject (const XDeviceID* other, bool identityOnly) override;
+    std::unique_ptr<XDeviceID> XcloneDeviceID() const override { return xcloneAs<XPelorandDeviceID>(); }
 
     /** Stores the netlist hash; the caller sets netlistSize itself. */
     void XsetDeviceNetlistHash (const juce::String& hash);

@@ -70,6 +70,7 @@ public:
     bool XupdateDeviceIDXMLAttribute (juce::OutputStream* stream) override;
     bool XisTheSameID (const XDeviceID* other) const override;
     void XcopyFromIDObject (const XDeviceID* other, bool identityOnly) override;
+    std::unique_ptr<XDeviceID> XcloneDeviceID() const override { return xcloneAs<XVarnelDeviceID>(); }
 
     /** The main-board part of cardVersion[0]: the text before the first "-" (all of it when
         there is none). */

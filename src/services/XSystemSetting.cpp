@@ -47,6 +47,7 @@ void XSystemSetting::XsingletonInitialization()
     s.eulaVersion = 0;
     s.dspPeriodicRead = 0;
     s.dsp3rdPartyPeriodicRead = 5;
+    s.ip232ConfigCode = C_defaultIP232ConfigCode;
     s.fullParamRead = true;
     s.region = 1;
     s.softwareVersion = C_programVersion;
@@ -115,3 +116,5 @@ void XSystemSetting::XremoveLocallyInstalledLuaDriverID (unsigned int driverID)
     C_Singleton.settingsModified = true;
     XsaveSystemXML();
 }
+
+const juce::String XSystemSetting::C_defaultIP232ConfigCode ("Q232CF");

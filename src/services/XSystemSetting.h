@@ -70,6 +70,8 @@ public:
     bool fullParamRead = false;
     int dspPeriodicRead = 0;
     int dsp3rdPartyPeriodicRead = 0;
+    /** The six-character code IP232 adaptors accept a configuration with (IP232_CONFIG_CODE). */
+    juce::String ip232ConfigCode;
     static constexpr int C_languageCount = 7;
     static constexpr int C_regionCount = 8;
     juce::String selectedFont[C_languageCount];
@@ -106,6 +108,8 @@ public:
     static const juce::String C_usbConnectionTypeName[3];
     static juce::StringArray C_defaultFontArray;
     static const juce::String C_swReleaseNote;
+    /** Our own placeholder: the adaptors' real code is not known here; users set theirs. */
+    static const juce::String C_defaultIP232ConfigCode;
 
     /** The program's own version text. */
     static const char* const C_programVersion;

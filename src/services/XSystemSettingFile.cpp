@@ -67,6 +67,7 @@ bool XSystemSetting::XupdateSystemSettingXMLAttribute (juce::OutputStream* strea
     addSwitch ("FULL_PARAM_READ", fullParamRead);
     attributes.add (XXMLUtility::XattributeText ("DSP_PERIODIC_READ", juce::String (dspPeriodicRead)));
     attributes.add (XXMLUtility::XattributeText ("DSP_3RD_PARTY_PERIODIC_READ", juce::String (dsp3rdPartyPeriodicRead)));
+    attributes.add (XXMLUtility::XattributeText ("IP232_CONFIG_CODE", ip232ConfigCode));
 
     for (int n = 0; n < C_languageCount; ++n)
     {
@@ -180,6 +181,7 @@ void XSystemSetting::XloadSystemSettingXMLAttribute (const juce::XmlElement* ele
     s.fullParamRead = XXMLUtility::XreadFlag (element, "FULL_PARAM_READ");
     s.dspPeriodicRead = XXMLUtility::XreadInt (element, "DSP_PERIODIC_READ", 0);
     s.dsp3rdPartyPeriodicRead = XXMLUtility::XreadInt (element, "DSP_3RD_PARTY_PERIODIC_READ", 5);
+    s.ip232ConfigCode = element->getStringAttribute ("IP232_CONFIG_CODE", C_defaultIP232ConfigCode).substring (0, 6);
 
     for (int n = 0; n < C_languageCount; ++n)
     {

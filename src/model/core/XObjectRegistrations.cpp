@@ -4,6 +4,7 @@
 #include "model/dsp/XDSPRegistration.h"
 #include "model/logic/XCTLRegistration.h"
 #include "model/project/XProjectRegistration.h"
+#include "net/proxies/XProxyRegistration.h"
 
 // One line per subsystem: each registers the classes of the object ID table that it owns.
 const std::vector<XObjectRegistrationFunction>& XObjectRegistrations::XgetAll()
@@ -14,6 +15,7 @@ const std::vector<XObjectRegistrationFunction>& XObjectRegistrations::XgetAll()
         XregisterDSPObjects,
         XregisterDeviceObjects,
         XregisterControlLogicObjects,
+        XregisterProxyObjects,
     };
 
     return all;

@@ -101,7 +101,7 @@ XBaseDevice::XBaseDevice (XPhysicalDevice* unit)
         mappedUnit = unit;
 
         if (auto* proxy = unit->XgetDeviceProxy())
-            if (auto* record = proxy->XgetDeviceIDObject())
+            if (auto record = proxy->XgetDeviceIDSnapshot())
                 mappedDeviceID = (juce::int64) record->deviceID;
     }
 }
@@ -146,7 +146,7 @@ juce::String XBaseDevice::XgetDeviceModel()
 {
     if (mappedUnit != nullptr)
         if (auto* proxy = mappedUnit->XgetDeviceProxy())
-            if (auto* record = proxy->XgetDeviceIDObject())
+            if (auto record = proxy->XgetDeviceIDSnapshot())
                 return record->deviceModelName;
 
     return {};

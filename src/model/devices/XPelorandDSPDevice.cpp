@@ -294,8 +294,7 @@ bool XPelorandDSPDevice::XcompileSchematicImages (XBaseDevice* device, juce::Arr
 
     // A scratch file of a name unique to this compile, gone on every path.
     auto* proxy = unit->XgetDeviceProxy();
-    auto* record = proxy != nullptr ? proxy->XgetDeviceIDObject() : nullptr;
-    const auto unitID = record != nullptr ? (juce::int64) record->deviceID : (juce::int64) 0;
+    const auto unitID = proxy != nullptr ? (juce::int64) proxy->XgetDeviceIDNumber() : (juce::int64) 0;
     juce::TemporaryFile scratch (juce::File (XSystemSetting::C_Singleton.appDataFolder).getChildFile (juce::String (unitID) + "temp_Schematic.xml"), 0);
 
     if (! design->XsaveSchematicXML (scratch.getFile(), false))

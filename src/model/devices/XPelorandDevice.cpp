@@ -39,8 +39,7 @@ XPhysicalDevice* XDeviceCompileStep::XtakePart (XBaseDevice& device, bool suitab
 juce::String XDeviceCompileStep::XunitName (XPhysicalDevice* unit)
 {
     auto* proxy = unit != nullptr ? unit->XgetDeviceProxy() : nullptr;
-    auto* record = proxy != nullptr ? proxy->XgetDeviceIDObject() : nullptr;
-    return record != nullptr ? record->deviceName : juce::String();
+    return proxy != nullptr ? proxy->XgetDeviceName() : juce::String();
 }
 
 //==============================================================================

@@ -138,7 +138,7 @@ bool XVarnelBaseDevice::XprintDXFAttribute (juce::FileOutputStream* stream, juce
         if (mappedUnit != nullptr)
         {
             auto* proxy = mappedUnit->XgetDeviceProxy();
-            auto* record = proxy != nullptr ? proxy->XgetDeviceIDObject() : nullptr;
+            const auto record = proxy != nullptr ? proxy->XgetDeviceIDSnapshot() : nullptr;
             text = "Mac : " + (record != nullptr ? XUtility::XconvertMacAddressToString (record->deviceMac) : juce::String());
             textColour = 0x5A5A5A;
         }

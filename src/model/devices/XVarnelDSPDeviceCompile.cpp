@@ -175,8 +175,7 @@ bool XVarnelDSPDevice::XgenericCompileDSPDevice (XBaseDevice* device, juce::Arra
 
     // The served control devices' elements, in one file the push leaves to the unit's proxy.
     auto* proxy = unit->XgetDeviceProxy();
-    auto* record = proxy != nullptr ? proxy->XgetDeviceIDObject() : nullptr;
-    const auto file = XgetTouchPanelConfigFile (record != nullptr ? (juce::int64) record->deviceID : 0);
+    const auto file = XgetTouchPanelConfigFile (proxy != nullptr ? (juce::int64) proxy->XgetDeviceIDNumber() : 0);
 
     const bool written = XXMLUtility::XwriteDocument (file, QUELTO_XML_TYPE_GENERAL, [&controlDevices] (juce::OutputStream* stream)
     {

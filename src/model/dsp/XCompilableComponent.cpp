@@ -331,7 +331,7 @@ void XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool fromDev
                     address.XregenerateProxyKey();
 
                     // The manager's lock is held for the lookup only; the value is read under the proxy's.
-                    if (auto* proxy = XDSPProxyManager::XgetInstance().XfindDSPProxy (deviceID, &address))
+                    if (auto proxy = XDSPProxyManager::XgetInstance().XfindDSPProxy (deviceID, &address))
                         candidate = proxy->XgetCachedValue();
                 }
 

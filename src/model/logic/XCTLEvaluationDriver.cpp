@@ -90,10 +90,11 @@ bool XCTLEvaluationDriver::XopenEvaluation (const juce::Array<XCTLModuleComponen
     }
 
     if (! resolver)
-        resolver = [] (XCTLIOModuleComponent& bridge) -> XDSPProxy*
+        resolver = [] (XCTLIOModuleComponent& bridge) -> XDSPProxyHold
         {
             auto* parameter = bridge.XgetDSPParameter();
-            return parameter != nullptr ? XDSPProxyManager::XgetInstance().XfindDSPProxy (parameter->XgetDevicePhysicalID(), parameter) : nullptr;
+            return parameter != nullptr ? XDSPProxyManager::XgetInstance().XfindDSPProxy (parameter->XgetDevicePhysicalID(), parameter)
+                                        : XDSPProxyHold();
         };
 
     for (auto* block : order)
@@ -142,7 +143,7 @@ void XCTLEvaluationDriver::XcloseEvaluation()
         block->XcleanupProcessControl();
 
         if (auto* bridge = dynamic_cast<XCTLIOModuleComponent*> (block))
-            bridge->XbindProxy (nullptr);
+            bridge->XbindProxy ({});
     }
 
     {

@@ -28,8 +28,8 @@ public:
     /** The targets and value texts of one pass; called on the thread that ran the pass. */
     using XChangeCallback = std::function<void (const XCTLTargetList& targets, const juce::StringArray& valueTexts)>;
 
-    /** The proxy of a bridge's parameter, or null. */
-    using XProxyResolver = std::function<XDSPProxy* (XCTLIOModuleComponent& bridge)>;
+    /** The proxy of a bridge's parameter (counted), or empty. */
+    using XProxyResolver = std::function<XDSPProxyHold (XCTLIOModuleComponent& bridge)>;
 
     explicit XCTLEvaluationDriver (XChangeCallback onChanges);
     ~XCTLEvaluationDriver() override;

@@ -615,6 +615,12 @@ bool XCTLIOModuleComponent::XupdateXMLAttribute (juce::FileOutputStream* stream,
         && XXMLUtility::XappendTagValue (stream, C_dspMinTag, juce::String (dspMinimum));
 }
 
+void XCTLIOModuleComponent::XbindProxy (XDSPProxyHold proxy)
+{
+    boundProxy = proxy.get();
+    std::swap (boundHold, proxy);   // the previous proxy's use goes with the argument
+}
+
 void XCTLIOModuleComponent::xsendToProxy (juce::var value)
 {
     if (auto* proxy = boundProxy.load(); proxy != nullptr && proxy->XgetProxyOnlineStatus())

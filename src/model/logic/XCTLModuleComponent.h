@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/proxies/XDSPProxy.h"
+
 #include "ids/XDSPQueltoParameterID.h"
 #include "model/dsp/XCompilableComponent.h"
 
@@ -8,7 +10,6 @@
 
 class XDSPModuleDefinition;
 class XDSPParameterID;
-class XDSPProxy;
 class XDSPVarnelNetlist;
 
 /** The change list of one evaluation pass: pointers to the blocks' own target strings (null
@@ -303,8 +304,9 @@ public:
     /** Evaluated in every pass: it follows the device. */
     bool XneedToProcessModule (bool*) override { return true; }
 
-    /** The driver binds the proxy of the bridged parameter before the first pass (null unbinds). */
-    void XbindProxy (XDSPProxy* proxy) noexcept { boundProxy = proxy; }
+    /** The driver binds the proxy of the bridged parameter before the first pass and unbinds
+        it (empty) after the last, while no pass runs; the bridge holds a use of it meanwhile. */
+    void XbindProxy (XDSPProxyHold proxy);
     XDSPProxy* XgetBoundProxy() const noexcept { return boundProxy.load(); }
 
     static constexpr juce::int32 C_unsetMax = 2147483647;
@@ -327,4 +329,5 @@ protected:
     void xsendToProxy (juce::var value);
 
     std::atomic<XDSPProxy*> boundProxy { nullptr };
+    XDSPProxyHold boundHold;
 };

@@ -125,7 +125,8 @@ void XProjectContainer::xcheckProjectOptions (const juce::Array<XBaseDevice*>& d
         {
             // A unit without a proxy or record runs neither role and holds no role file.
             auto* proxy = unit->XgetDeviceProxy();
-            const auto* record = proxy != nullptr ? dynamic_cast<const XVarnelDeviceID*> (proxy->XgetDeviceIDObject()) : nullptr;
+            const auto snapshot = proxy != nullptr ? proxy->XgetDeviceIDSnapshot() : nullptr;
+            const auto* record = dynamic_cast<const XVarnelDeviceID*> (snapshot.get());
             const bool unitSchedules = record != nullptr && record->schedulerEnabled;
             const bool unitControls = record != nullptr && record->controllerEnabled;
             const juce::String unitSchedulerHash = record != nullptr ? record->schedulerHash : juce::String();

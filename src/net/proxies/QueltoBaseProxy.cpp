@@ -1,11 +1,101 @@
 #include "net/proxies/QueltoBaseProxy.h"
 
+#include "net/proxies/XProxyProcessorPool.h"
+#include "services/XLogger.h"
+
 const juce::String XBaseProxy::C_actionText[C_proxyActionCount] = {
     "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z",
     "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P"
 };
 
-bool XBaseProxy::XprocessRemoteCommand (int, XProxyCommandType, const juce::Array<juce::var>&)
+// Pending action messages hold weak references and are dropped; a pending change message is
+// cancelled with the broadcaster. Both must go on the message thread (xdeleteOnMessageThread).
+XBaseProxy::~XBaseProxy() = default;
+
+void XBaseProxy::XobjectInitialize()
 {
+    XBaseObject::XobjectInitialize();
+    displayOrder = -1;
+    viewObjectID = C_noObjectID;
+    undoHold = false;
+    onlineFlag = false;
+}
+
+void XBaseProxy::XobjectClone (XBaseObject*, bool)
+{
+    XLogger::Xlog (XLOG_ERROR, "XBaseProxy::XobjectClone: Does NOT support object clone for Proxy!");
+}
+
+bool XBaseProxy::XprocessRemoteCommand (int mode, XProxyCommandType command, const juce::Array<juce::var>& values)
+{
+    if (mode == C_proxyModeSynchronous)
+        return XperformRemoteCommand (command, values);
+
+    if (mode != C_proxyModeAsynchronous)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBaseProxy->XprocessRemoteCommand: Invalid proxy command mode! command operation aborted!");
+        return false;
+    }
+
+    auto* processor = XProxyProcessorPool::XgetInstance().XgetProcessor();
+
+    if (processor == nullptr || ! processor->XstartCommand (this, command, values))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBaseProxy->XprocessRemoteCommand: Cannot create processor. command operation aborted!");
+        return false;
+    }
+
+    return true;
+}
+
+bool XBaseProxy::XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values)
+{
+    XLogger::Xlog (XLOG_ERROR, "XBaseProxy->XperformRemoteCommand: unknown command with " + juce::String (values.size())
+                                   + " argument :" + juce::String ((int) command));
     return false;
+}
+
+bool XBaseProxy::XsetProxyOnlineStatus (bool online)
+{
+    return onlineFlag.exchange (online) != online;
+}
+
+void XBaseProxy::XsendAction (XProxyActionType type)
+{
+    if (type >= 0 && type < C_proxyActionCount)
+        sendActionMessage (C_actionText[type]);
+}
+
+void XBaseProxy::XsendActionMessage (XProxyActionType type, int n)
+{
+    if (type >= 0 && type < C_proxyActionCount)
+        sendActionMessage (C_actionText[type] + "@" + juce::String (n));
+}
+
+void XBaseProxy::XreleaseProxy()
+{
+    // A count never goes below 0: a release at 0 (a user that gave back more than it took)
+    // leaves it there.
+    int count = useCount.load();
+
+    while (! useCount.compare_exchange_weak (count, count > 1 ? count - 1 : 0))
+    {
+    }
+
+    if (count <= 1)
+        xuseCountDroppedToZero();
+}
+
+void XBaseProxy::xdeleteOnMessageThread()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm == nullptr || mm->isThisTheMessageThread())
+    {
+        delete this;
+        return;
+    }
+
+    if (! juce::MessageManager::callAsync ([this] { delete this; }))
+        delete this;
 }

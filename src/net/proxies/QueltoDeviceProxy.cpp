@@ -1,14 +1,131 @@
 #include "net/proxies/QueltoDeviceProxy.h"
 
+#include "ids/XVarnelDeviceID.h"
+#include "services/XLogger.h"
+#include "services/XSystemSetting.h"
+#include "services/XUtility.h"
+
+#include <cstring>
+
 const juce::String XDeviceProxy::C_defaultDeviceImageName ("device_default_png");
 
-bool XDeviceProxy::XsetProxyOnlineStatus (bool online)
+XDeviceProxy::XDeviceProxy (XDeviceID* record) : identity (record)
 {
-    if (onlineFlag == online)
+}
+
+XDeviceProxy::~XDeviceProxy()
+{
+    XNetworkTimerManager::XunregisterTimerListener (this);
+}
+
+void XDeviceProxy::XobjectInitialize()
+{
+    XBaseProxy::XobjectInitialize();
+
+    const juce::ScopedLock sl (stateLock);
+    heartbeatCountdown = -1;
+    readyStatus = 0;
+}
+
+//==============================================================================
+bool XDeviceProxy::XcheckAndUpdateDeviceID (XDeviceID* fresh)
+{
+    if (fresh == nullptr)
         return false;
 
-    onlineFlag = online;
+    bool idChanged = false, nameChanged = false;
+
+    {
+        const juce::ScopedLock sl (stateLock);
+
+        if (identity == nullptr || identity->XisTheSameID (fresh))
+            return false;
+
+        idChanged = identity->deviceID != fresh->deviceID;
+        nameChanged = identity->deviceName != fresh->deviceName;
+        identity->XcopyFromIDObject (fresh, true);
+    }
+
+    if (idChanged)
+        XsendAction (C_proxyActionIdentityChanged);
+
+    if (nameChanged)
+        XsendAction (C_proxyActionNameChanged);
+
     return true;
+}
+
+juce::String XDeviceProxy::XgetDeviceModelDescription()
+{
+    // The record keeps the model name; its description text belongs to the model's definition,
+    // which the families answer from.
+    const juce::ScopedLock sl (stateLock);
+    return identity != nullptr ? identity->deviceModelName : juce::String();
+}
+
+std::optional<XMacAddressBytes> XDeviceProxy::XgetDeviceMacAddress()
+{
+    const juce::ScopedLock sl (stateLock);
+
+    if (identity == nullptr)
+        return std::nullopt;
+
+    XMacAddressBytes mac;
+    std::memcpy (mac.data(), identity->deviceMac, mac.size());
+    return mac;
+}
+
+juce::String XDeviceProxy::XgetDeviceIPAddressString()
+{
+    const juce::ScopedLock sl (stateLock);
+    return identity != nullptr ? identity->deviceIPString : juce::String();
+}
+
+namespace
+{
+    XIPv4AddressBytes copyAddress (const unsigned char* bytes)
+    {
+        XIPv4AddressBytes address;
+        std::memcpy (address.data(), bytes, address.size());
+        return address;
+    }
+}
+
+std::optional<XIPv4AddressBytes> XDeviceProxy::XgetDeviceIPAddress()
+{
+    const juce::ScopedLock sl (stateLock);
+    return identity != nullptr ? std::optional (copyAddress (identity->deviceIP)) : std::nullopt;
+}
+
+std::optional<XIPv4AddressBytes> XDeviceProxy::XgetDeviceSubnetMaskAddress()
+{
+    const juce::ScopedLock sl (stateLock);
+    return identity != nullptr ? std::optional (copyAddress (identity->deviceSubnetMask)) : std::nullopt;
+}
+
+std::optional<XIPv4AddressBytes> XDeviceProxy::XgetDeviceGatewayAddress()
+{
+    const juce::ScopedLock sl (stateLock);
+    return identity != nullptr ? std::optional (copyAddress (identity->deviceGateway)) : std::nullopt;
+}
+
+bool XDeviceProxy::XgetDeviceDHCPEnableFlag()
+{
+    const juce::ScopedLock sl (stateLock);
+    return identity != nullptr && identity->dhcpEnabled != 0;
+}
+
+juce::String XDeviceProxy::XgetDeviceSerialNumber()
+{
+    const juce::ScopedLock sl (stateLock);
+    auto* record = dynamic_cast<const XVarnelDeviceID*> (identity.get());
+    return record != nullptr ? record->serialNumber : juce::String();
+}
+
+juce::String XDeviceProxy::XgetDeviceVersionString()
+{
+    const juce::ScopedLock sl (stateLock);
+    return identity != nullptr ? identity->XgetDeviceVersion() : juce::String();
 }
 
 int XDeviceProxy::XgetNumIOPoints (juce::int32, juce::int32)
@@ -16,12 +133,334 @@ int XDeviceProxy::XgetNumIOPoints (juce::int32, juce::int32)
     return 0;
 }
 
-bool XDeviceProxy::XsetProxyReadyStatus (QueltoDeviceReadyStatus status)
+//==============================================================================
+void XDeviceProxy::XsetDeviceOnlineStatus (bool online)
 {
-    if (readyStatus == status)
+    xchangeOnlineStatus (online);
+}
+
+bool XDeviceProxy::xchangeOnlineStatus (bool online)
+{
+    bool changed = false;
+
+    {
+        const juce::ScopedLock sl (stateLock);
+        changed = XsetProxyOnlineStatus (online);
+
+        if (online)
+            heartbeatCountdown = baseTimeout + XSystemSetting::C_Singleton.offlineTolerance;
+        else if (changed)
+            heartbeatCountdown = -1;
+    }
+
+    if (! changed)
         return false;
 
-    readyStatus = status;
-    sendActionMessage (C_actionText[C_proxyActionReadyStatus]);
+    xwriteHeartbeatMonitor (online ? XHEARTBEAT_ONLINE : XHEARTBEAT_OFFLINE);
+    XLogger::Xlog (XLOG_DEBUG, "XDeviceProxy->XsetDeviceOnlineStatus: Device " + juce::String (XgetDeviceIDNumber())
+                                   + (online ? " Go ONLINE" : " Go OFFLINE"));
+    xfollowOnlineStateWithTimer();
     return true;
+}
+
+void XDeviceProxy::XtimerCallback()
+{
+    bool expired = false, missed = false;
+
+    {
+        const juce::ScopedLock sl (stateLock);
+
+        if (onlineFlag)
+        {
+            const int count = heartbeatCountdown;
+            heartbeatCountdown = count - 1;
+            expired = count <= 0;
+            missed = ! expired && heartbeatCountdown < baseTimeout + XSystemSetting::C_Singleton.offlineTolerance - 1;
+        }
+    }
+
+    if (expired)
+        XsetDeviceOnlineStatus (false);
+    else if (! XgetProxyOnlineStatus())
+        xfollowOnlineStateWithTimer();   // an offline proxy has nothing to count
+
+    if (missed && XLogger::C_heartbeatMonitor && XgetProxyOnlineStatus())
+        xwriteHeartbeatMonitor (XHEARTBEAT_MISSED);
+}
+
+bool XDeviceProxy::XsetDeviceIDStatusFlag (juce::uint32 flags)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+
+        if (identity == nullptr || identity->statusFlags == flags)
+            return false;
+
+        identity->statusFlags = flags;
+    }
+
+    XsendAction (C_proxyActionStatusFlags);
+    return true;
+}
+
+//==============================================================================
+void XDeviceProxy::XsetDeviceID (juce::int64 id)
+{
+    const juce::ScopedLock sl (stateLock);
+
+    if (identity == nullptr)
+        return;
+
+    const auto old = (juce::int64) identity->deviceID;
+
+    if (old != 0 && old != id)
+        XLogger::Xlog (XLOG_WARNING, "XDeviceProxy->XsetDeviceID: Overriding Deivce ID Old " + juce::String (old) + ", New "
+                                         + juce::String (id) + " for device \"" + identity->deviceName + "\"");
+
+    identity->deviceID = (juce::uint64) id;
+}
+
+void XDeviceProxy::XupdateDeviceIDLocalProgress (bool started, bool stepDone, const juce::String& text, double fraction)
+{
+    (void) started;
+
+    {
+        const juce::ScopedLock sl (stateLock);
+
+        if (identity == nullptr)
+            return;
+
+        if (stepDone)
+        {
+            if (stepTotal > 0)
+                ++stepIndex;
+
+            if (stepTotal > 0 && stepIndex < stepTotal)
+            {
+                identity->localStatusFlags |= QUELTO_LOCAL_STATUS_IN_PROGRESS;
+                identity->localProgressText = text;
+                identity->localProgressFraction = (double) stepIndex / (double) stepTotal;
+            }
+            else
+            {
+                identity->localStatusFlags &= ~(juce::uint32) QUELTO_LOCAL_STATUS_IN_PROGRESS;
+                identity->localProgressFraction = 0.0;
+                identity->localProgressText = {};
+            }
+        }
+        else
+        {
+            identity->localProgressFraction = stepTotal > 0 ? ((double) stepIndex + fraction) / (double) stepTotal : fraction;
+            identity->localStatusFlags |= QUELTO_LOCAL_STATUS_IN_PROGRESS;
+            identity->localProgressText = text;
+        }
+    }
+
+    XsendAction (C_proxyActionLocalStatus);
+}
+
+void XDeviceProxy::XupdateDeviceIDLocalStatusFlag (juce::uint32 flag, bool set)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+
+        if (identity == nullptr)
+            return;
+
+        if (set)
+            identity->localStatusFlags |= flag;
+        else
+            identity->localStatusFlags &= ~flag;
+    }
+
+    XsendAction (C_proxyActionLocalStatus);
+}
+
+void XDeviceProxy::XbeginProgressPlan (int totalSteps)
+{
+    const juce::ScopedLock sl (stateLock);
+    multiStepBusy = true;
+    stepTotal = juce::jmax (0, totalSteps);
+    stepIndex = 0;
+}
+
+void XDeviceProxy::XendProgressPlan()
+{
+    const juce::ScopedLock sl (stateLock);
+    multiStepBusy = false;
+    stepTotal = 0;
+    stepIndex = 0;
+}
+
+bool XDeviceProxy::XisMultiStepBusy() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return multiStepBusy;
+}
+
+int XDeviceProxy::XgetStepTotal() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return stepTotal;
+}
+
+int XDeviceProxy::XgetStepIndex() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return stepIndex;
+}
+
+//==============================================================================
+std::unique_ptr<XDeviceID> XDeviceProxy::XgetDeviceIDSnapshot() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return identity != nullptr ? identity->XcloneDeviceID() : nullptr;
+}
+
+juce::uint64 XDeviceProxy::XgetDeviceIDNumber() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return identity != nullptr ? identity->deviceID : 0;
+}
+
+juce::String XDeviceProxy::XgetDeviceName() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return identity != nullptr ? identity->deviceName : juce::String();
+}
+
+void XDeviceProxy::XsetDeviceIDObject (XDeviceID* record)
+{
+    const juce::ScopedLock sl (stateLock);
+    identity.reset (record);
+}
+
+QueltoDeviceReadyStatus XDeviceProxy::XgetReadyStatus() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return readyStatus;
+}
+
+bool XDeviceProxy::XsetProxyReadyStatus (QueltoDeviceReadyStatus status)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+
+        if (readyStatus == status)
+            return false;
+
+        readyStatus = status;
+    }
+
+    XsendAction (C_proxyActionReadyStatus);
+    return true;
+}
+
+int XDeviceProxy::XgetHeartbeatCountdown() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return heartbeatCountdown;
+}
+
+int XDeviceProxy::XgetBaseTimeout() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return baseTimeout;
+}
+
+void XDeviceProxy::XsetBaseTimeout (int ticks)
+{
+    const juce::ScopedLock sl (stateLock);
+    baseTimeout = ticks;
+}
+
+void XDeviceProxy::XreloadHeartbeatCountdown()
+{
+    const juce::ScopedLock sl (stateLock);
+    heartbeatCountdown = baseTimeout + XSystemSetting::C_Singleton.offlineTolerance;
+}
+
+//==============================================================================
+void XDeviceProxy::XadoptByManager()
+{
+    XretainProxy();
+}
+
+void XDeviceProxy::XretireProxy()
+{
+    retired = true;
+    XreleaseProxy();
+}
+
+void XDeviceProxy::xuseCountDroppedToZero()
+{
+    if (retired.load() && ! deleting.exchange (true))
+        xdeleteOnMessageThread();
+}
+
+bool XDeviceProxy::xstartOnlineCheckProcess()
+{
+    const juce::ScopedLock sl (onlineActionLock);
+
+    if (onlineActionBusy)
+    {
+        XLogger::Xlog (XLOG_WARNING, "XDeviceProxy->xstartOnlineCheckProcess: --- Online checking already in progress! Skip this one.");
+        return false;
+    }
+
+    onlineActionBusy = true;
+    return true;
+}
+
+void XDeviceProxy::xendOnlineCheckProcess()
+{
+    const juce::ScopedLock sl (onlineActionLock);
+    onlineActionBusy = false;
+}
+
+void XDeviceProxy::xfollowOnlineStateWithTimer()
+{
+    // Registration changes run on the message thread, where the tick runs: a service thread
+    // never waits for the tick's listener lock, and a late call still follows the newest state.
+    const auto apply = [] (XDeviceProxy& proxy)
+    {
+        if (proxy.XgetProxyOnlineStatus())
+            XNetworkTimerManager::XregisterTimerListener (&proxy);
+        else
+            XNetworkTimerManager::XunregisterTimerListener (&proxy);
+    };
+
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm == nullptr || mm->isThisTheMessageThread())
+    {
+        apply (*this);
+        return;
+    }
+
+    XProxyHold<XDeviceProxy> hold (this);
+
+    if (! juce::MessageManager::callAsync ([hold, apply] { apply (*hold); }))
+        apply (*this);
+}
+
+void XDeviceProxy::xwriteHeartbeatMonitor (int kind)
+{
+    if (! XLogger::C_heartbeatMonitor)
+        return;
+
+    juce::String name, mac, ip;
+
+    {
+        const juce::ScopedLock sl (stateLock);
+
+        if (identity != nullptr)
+        {
+            name = identity->deviceName;
+            mac = XUtility::XconvertMacAddressToString (identity->deviceMac).toUpperCase();
+            ip = identity->deviceIPString;
+        }
+    }
+
+    XLogger::XheartbeatMonitor ((XHeartBeatMonitorType) kind, name, mac, ip);
 }

@@ -1,52 +1,183 @@
 #pragma once
 
-#include "ids/XDeviceID.h"
+#include "ids/QueltoID.h"
+#include "net/XNetworkTimerManager.h"
 #include "net/proxies/QueltoBaseProxy.h"
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <memory>
+#include <optional>
 
-/** Readiness of a unit as the device families define it; 0 until a family sets it. */
+/** Readiness of a unit: 0 not yet examined, 1 ready, 2 reading or loading its configuration
+    failed, 3 the unit holds no design. Every change is broadcast as action "b". */
 using QueltoDeviceReadyStatus = juce::int32;
 
-/** The online counterpart of one unit on the network: its identity record, whether it is
-    online and how ready it is, and the answers about its picture and I/O counts. This is the
-    part the project devices rely on; the families add their protocols. */
-class XDeviceProxy : public XBaseProxy
+using XMacAddressBytes = std::array<unsigned char, 6>;
+using XIPv4AddressBytes = std::array<unsigned char, 4>;
+
+/** The online counterpart of one unit on the network: it owns the unit's identity record,
+    follows the unit's heartbeats (the unit goes offline when base timeout + OFFLINE_TORANCE
+    network ticks pass without a report), carries its ready status and the local progress of
+    multi-step operations, and answers the identity and address questions of the views.
+
+    Threads: reports arrive on the family services' threads, the tick and the views run on the
+    message thread, commands on pool threads. One state lock guards the online flag's
+    transitions, the countdown, the ready status, the progress plan and the identity record;
+    readers outside the proxy take a copy of the record (XgetDeviceIDSnapshot) instead of a
+    pointer into it. Action and change messages are posted, never sent under the lock. */
+class XDeviceProxy : public XBaseProxy,
+                     public XNetworkTimerListener
 {
 public:
     /** Takes ownership of the identity record (may be null). */
-    explicit XDeviceProxy (XDeviceID* record = nullptr) : identity (record) {}
-    ~XDeviceProxy() override = default;
+    explicit XDeviceProxy (XDeviceID* record = nullptr);
+    ~XDeviceProxy() override;
 
-    /** Stores the online flag; true when it changed. */
-    virtual bool XsetProxyOnlineStatus (bool online);
-    bool XgetProxyOnlineStatus() const noexcept { return onlineFlag; }
+    /** Countdown -1, ready status 0, offline, display order -1, no view. */
+    void XobjectInitialize() override;
 
-    /** The unit's identity record, or null. */
-    XDeviceID* XgetDeviceIDObject() const noexcept { return identity.get(); }
+    //==============================================================================
+    /** Takes a fresh report of the unit: when the stored record describes another state it
+        becomes a copy of the fresh one (identity part), with "a" when the 64-bit ID changed and
+        "d" when the name changed. True when the record changed. */
+    virtual bool XcheckAndUpdateDeviceID (XDeviceID* fresh);
 
-    /** Replaces the identity record (the old one is deleted). */
-    void XsetDeviceIDObject (XDeviceID* record) { identity.reset (record); }
+    virtual juce::String XgetDeviceModelDescription();
+    virtual bool XisWanBasedDevice() { return false; }
 
+    /** Copies of the record's addresses; empty without a record (or, for kinds that answer
+        from another interface, without that interface). */
+    virtual std::optional<XMacAddressBytes> XgetDeviceMacAddress();
+    virtual juce::String XgetDeviceIPAddressString();
+    virtual std::optional<XIPv4AddressBytes> XgetDeviceIPAddress();
+    virtual std::optional<XIPv4AddressBytes> XgetDeviceSubnetMaskAddress();
+    virtual std::optional<XIPv4AddressBytes> XgetDeviceGatewayAddress();
+    virtual bool XgetDeviceDHCPEnableFlag();
+
+    /** 410000, the generic network-view tile. */
     virtual int XgetNetworkViewGUIObjectID() { return 410000; }
     virtual juce::String XgetDeviceImageName() { return C_defaultDeviceImageName; }
+
+    /** The serial number of a Varnel-family record, else empty. */
+    virtual juce::String XgetDeviceSerialNumber();
+    virtual juce::String XgetDeviceVersionString();
+    virtual juce::String XgetDeviceFullVersionString() { return XgetDeviceVersionString(); }
 
     /** Number of points of a type and direction the unit has; 0 here. */
     virtual int XgetNumIOPoints (juce::int32 ioType, juce::int32 ioBehavior);
 
-    /** Stores the ready status; when it changed, tells the action listeners (C_actionText[1])
-        and answers true. */
+    /** A report (true) or the end of the countdown (false): brings the unit online (logged,
+        registered with the network tick) or offline (logged, unregistered, countdown -1); while
+        online every report reloads the countdown. */
+    virtual void XsetDeviceOnlineStatus (bool online);
+    virtual void XsetDeviceAsWanBased (bool) {}
+
+    /** Stores the status flags the unit reports; "e" and true when they changed. */
+    virtual bool XsetDeviceIDStatusFlag (juce::uint32 flags);
+
+    /** The heartbeat tick while the unit is online (message thread). */
+    void XtimerCallback() override;
+
+    //==============================================================================
+    /** Replaces the record's 64-bit device ID (a change of a known non-zero ID is logged). */
+    void XsetDeviceID (juce::int64 id);
+
+    /** Progress of a multi-step operation: a finished step advances the plan; otherwise the
+        fraction is placed inside the current step. Announced by "f". */
+    void XupdateDeviceIDLocalProgress (bool started, bool stepDone, const juce::String& text, double fraction);
+
+    /** Sets or clears one local status bit; "f" in either case. */
+    void XupdateDeviceIDLocalStatusFlag (juce::uint32 flag, bool set);
+
+    /** Starts a progress plan of the given steps (busy flag set, index 0); ends it. */
+    void XbeginProgressPlan (int totalSteps);
+    void XendProgressPlan();
+    bool XisMultiStepBusy() const;
+    int XgetStepTotal() const;
+    int XgetStepIndex() const;
+
+    //==============================================================================
+    /** A copy of the identity record (of its own class, run-time state included), or null. */
+    std::unique_ptr<XDeviceID> XgetDeviceIDSnapshot() const;
+
+    /** The record's 64-bit device ID, 0 without a record. */
+    juce::uint64 XgetDeviceIDNumber() const;
+
+    /** The record's name, empty without a record. */
+    juce::String XgetDeviceName() const;
+
+    /** The record itself, for the proxy's own family code and its tests: read or change it
+        only while holding XgetStateLock(). */
+    XDeviceID* XgetDeviceIDObject() const noexcept { return identity.get(); }
+
+    /** Replaces the identity record (the old one is deleted). */
+    void XsetDeviceIDObject (XDeviceID* record);
+
+    juce::CriticalSection& XgetStateLock() const noexcept { return stateLock; }
+
+    QueltoDeviceReadyStatus XgetReadyStatus() const;
+
+    /** Stores the ready status; when it changed, "b" and true. */
     bool XsetProxyReadyStatus (QueltoDeviceReadyStatus status);
 
-    QueltoDeviceReadyStatus readyStatus = 0;
+    int XgetHeartbeatCountdown() const;
+    int XgetBaseTimeout() const;
+    void XsetBaseTimeout (int ticks);
+
+    /** Reloads the countdown with base timeout + OFFLINE_TORANCE (WAN units, whose timeout
+        changed). */
+    void XreloadHeartbeatCountdown();
 
     static const juce::String C_defaultDeviceImageName;
 
+protected:
+    /** Deletes the proxy on the message thread once its manager retired it and the last
+        command let go of it. */
+    void xuseCountDroppedToZero() override;
+
+public:
+    /** The manager's side of the lifetime: the manager holds one use while the proxy is in
+        its map (XadoptByManager) and gives it back when it removes the proxy (XretireProxy);
+        from then on the last release deletes the proxy on the message thread. */
+    void XadoptByManager();
+    void XretireProxy();
+
+    /** Marks the proxy retired without giving a use back (the caller's hold gives it). */
+    void XmarkRetired() noexcept { retired = true; }
+
+protected:
+    /** The transition itself; true when the online state changed. */
+    bool xchangeOnlineStatus (bool online);
+
+    /** One online check at a time: false (logged) when one runs already. */
+    bool xstartOnlineCheckProcess();
+    void xendOnlineCheckProcess();
+
+    /** Registers with the network tick or unregisters, following the online flag (never
+        under the state lock: the tick holds its own lock while it calls the proxies). */
+    void xfollowOnlineStateWithTimer();
+
+    /** The heartbeat monitor line of a kind, with name, upper-case MAC text and IP text. */
+    void xwriteHeartbeatMonitor (int kind);
+
+    mutable juce::CriticalSection stateLock;
+
 private:
     std::unique_ptr<XDeviceID> identity;
-    bool onlineFlag = false;
+    int heartbeatCountdown = -1;
+    int baseTimeout = 0;
+    QueltoDeviceReadyStatus readyStatus = 0;
+    bool multiStepBusy = false;
+    int stepTotal = 0;
+    int stepIndex = 0;
+
+    juce::CriticalSection onlineActionLock;
+    bool onlineActionBusy = false;
+
+    std::atomic<bool> retired { false };
+    std::atomic<bool> deleting { false };
 
     JUCE_DECLARE_NON_COPYABLE (XDeviceProxy)
 };

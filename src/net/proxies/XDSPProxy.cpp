@@ -1,46 +1,174 @@
 #include "net/proxies/XDSPProxy.h"
 
 #include "model/logic/XCTLValueKinds.h"
+#include "net/proxies/XProxyClock.h"
+#include "net/proxies/XProxyProcessorPool.h"
+#include "services/XLogger.h"
+
+std::atomic<bool> XDSPProxy::C_needDSPProxyCleanup { false };
+
+XDSPProxy::XDSPProxy() = default;
+XDSPProxy::~XDSPProxy() = default;
+
+void XDSPProxy::XobjectInitialize()
+{
+    XBaseProxy::XobjectInitialize();
+
+    const juce::ScopedLock sl (proxyLock);
+    proxyState = C_stateIdle;
+    cachedValue = 0;
+    valueValid = false;
+    parameterID.reset();
+}
+
+bool XDSPProxy::XprocessRemoteCommand (int, XProxyCommandType, const juce::Array<juce::var>&)
+{
+    XLogger::Xlog (XLOG_ERROR, "XDSPProxy->XprocessRemoteCommand: DSPProxy does not support this calling method!");
+    return false;
+}
+
+bool XDSPProxy::XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values)
+{
+    if (! values.isEmpty())
+        return XBaseProxy::XperformRemoteCommand (command, values);
+
+    if (command == C_proxyCommandDSPWrite)
+    {
+        xDSPWrite();
+        return true;
+    }
+
+    if (command == C_proxyCommandDSPRead)
+    {
+        xDSPRead();
+        return true;
+    }
+
+    XLogger::Xlog (XLOG_ERROR, "XDSPProxy->XperformRemoteCommand: DSPProxy does not support this calling method!");
+    return false;
+}
 
 bool XDSPProxy::XsetProxyOnlineStatus (bool online)
 {
-    if (onlineFlag.exchange (online) == online)
+    if (! XBaseProxy::XsetProxyOnlineStatus (online))
         return false;
 
     if (! online)
         valueValid = false;
 
+    sendChangeMessage();
     return true;
 }
 
-juce::var XDSPProxy::XgetCachedValue() const
+void XDSPProxy::XinitializeDSPProxyObject (XDSPParameterID*)
 {
-    const juce::ScopedLock lock (proxyLock);
-    return cachedValue;
+    useCount = 0;
+}
+
+//==============================================================================
+bool XDSPProxy::XupdateNetwork (juce::var& value, bool force, int delay)
+{
+    writeDelay = (delay >= C_defaultWriteDelayMs && delay <= C_maxWriteDelayMs) ? delay : -1;
+    return XupdateNetwork (value, force);
 }
 
 bool XDSPProxy::XupdateNetwork (juce::var& value, bool force)
 {
-    const juce::ScopedLock lock (proxyLock);
+    {
+        const juce::ScopedLock sl (proxyLock);
 
-    if (! force && XisSameValue (value, cachedValue))
-        return true;
+        if (! force && XisSameValue (value, cachedValue))
+            return true;
 
-    cachedValue = value;
+        switch (proxyState)
+        {
+            case C_stateIdle:
+            case C_stateWriting:
+                cachedValue = value;
+                proxyState = C_stateWritePending;
+                break;
+
+            case C_stateWritePending:
+                cachedValue = value;   // the pending write carries it
+                return true;
+
+            default:
+                return true;           // a unit value is being announced: dropped
+        }
+    }
+
+    if (! xstartPoolCommand (C_proxyCommandDSPWrite))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XDSPProxy->XupdateNetwork: Cannot get processor.");
+        return false;
+    }
+
     return true;
 }
 
 bool XDSPProxy::XupdateUIObject (juce::var& value)
 {
+    const juce::ScopedLock sl (proxyLock);
+
+    if (XisSameValue (value, cachedValue))
+        return true;
+
+    if (proxyState == C_stateUIUpdate)
     {
-        const juce::ScopedLock lock (proxyLock);
         cachedValue = value;
     }
+    else if (proxyState == C_stateIdle)
+    {
+        cachedValue = value;
+        proxyState = C_stateUIUpdate;
 
-    if (onlineFlag)
-        valueValid = true;
+        {
+            const juce::ScopedUnlock su (proxyLock);
+            sendChangeMessage();
+        }
+
+        // A user value that arrived meanwhile was dropped, as it is in state 2.
+        proxyState = C_stateIdle;
+    }
 
     return true;
+}
+
+void XDSPProxy::XobtainDSPWriteCommandString (juce::var, juce::String& text)
+{
+    XLogger::Xlog (XLOG_ERROR, "XDSPProxy::XobtainDSPWriteCommandString: obtain string method not defined yet!");
+    text = {};
+}
+
+void XDSPProxy::XobtainDSPReadCommandString (juce::String& text)
+{
+    XLogger::Xlog (XLOG_ERROR, "XDSPProxy::XobtainDSPReadCommandString: obtain string method not defined yet!");
+    text = {};
+}
+
+void XDSPProxy::XreadProxyDSPValueFromNetwork()
+{
+    if (! xstartPoolCommand (C_proxyCommandDSPRead))
+        XLogger::Xlog (XLOG_ERROR, "XDSPProxy->XreadProxyDSPValueFromNetwork: Cannot get processor.");
+}
+
+//==============================================================================
+juce::var XDSPProxy::XgetCachedValue() const
+{
+    const juce::ScopedLock sl (proxyLock);
+    return cachedValue;
+}
+
+void XDSPProxy::XsetValueValid()
+{
+    if (! valueValid.exchange (true))
+        sendChangeMessage();
+}
+
+int XDSPProxy::XgetProxyState() const
+{
+    const juce::ScopedLock sl (proxyLock);
+    return proxyState;
 }
 
 bool XDSPProxy::XisSameValue (const juce::var& a, const juce::var& b)
@@ -63,4 +191,78 @@ bool XDSPProxy::XisSameValue (const juce::var& a, const juce::var& b)
         return false;
 
     return k == 0 || a == b;
+}
+
+//==============================================================================
+bool XDSPProxy::xrunWriteCycle (const std::function<bool (const juce::var& value)>& send)
+{
+    // The whole delay, not what is left of it, as the units expect.
+    const int delay = writeDelay.load();
+    const int distance = delay > C_defaultWriteDelayMs ? delay : C_defaultWriteDelayMs;
+
+    if (lastWriteTime.load() + distance > XProxyClock::XnowMs())
+        XProxyClock::XsleepMs (distance);
+
+    lastWriteTime = XProxyClock::XnowMs();
+    juce::var value;
+
+    {
+        const juce::ScopedLock sl (proxyLock);
+
+        if (proxyState != C_stateWritePending)
+            return true;   // another thread already carried the value
+
+        value = cachedValue;
+        proxyState = C_stateWriting;
+    }
+
+    bool sent = false;
+
+    {
+        const juce::ScopedLock sl (sendLock);
+        sent = send (value);
+    }
+
+    if (sent)
+        XProxyClock::XsleepMs (C_writePauseMs);
+
+    xendWriteState();
+    return sent;
+}
+
+void XDSPProxy::xfinishRead (juce::var value)
+{
+    XupdateUIObject (value);
+    XsetProxyOnlineStatus (true);
+    XsetValueValid();
+    xendWriteState();
+}
+
+void XDSPProxy::xendWriteState()
+{
+    bool ended = false;
+
+    {
+        const juce::ScopedLock sl (proxyLock);
+
+        if (proxyState == C_stateIdle || proxyState == C_stateWriting)
+        {
+            proxyState = C_stateIdle;
+            ended = true;
+        }
+    }
+
+    if (ended)
+        sendChangeMessage();
+}
+
+void XDSPProxy::xuseCountDroppedToZero()
+{
+    C_needDSPProxyCleanup = true;
+}
+
+bool XDSPProxy::xstartPoolCommand (XProxyCommandType command)
+{
+    auto* processor = XProxyProcessorPool::XgetInstance().XgetProcessor();
+    return processor != nullptr && processor->XstartCommand (this, command, {});
 }

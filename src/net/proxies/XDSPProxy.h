@@ -1,55 +1,160 @@
 #pragma once
 
+#include "ids/XDSPParameterID.h"
+#include "net/proxies/QueltoDeviceProxy.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
-/** The online copy of one parameter of one unit: whether the unit is online, whether it has
-    reported the value since, and the value itself. Controls and control-logic bridges write
-    through XupdateNetwork; the family services store what the unit reports through
-    XupdateUIObject. The device families derive their proxies from it and add the messages
-    that carry a value to the unit.
+/** The online counterpart of one parameter of one unit. The base owns the value path every
+    kind shares:
 
-    The value is guarded by proxyLock; the two flags may be read from any thread. */
-class XDSPProxy
+    - user to unit (XupdateNetwork, message thread): an equal value is dropped; otherwise it
+      becomes the cached value and a pool thread writes it (command 100). While a write is
+      pending later values only replace the cached value, so a burst ends in one or a few
+      messages carrying the newest value; writes start at least 100 ms (or the control's
+      101-2000 ms delay) apart and are followed by a 200 ms pause during which unit values are
+      ignored, so a periodic read of the old value does not make the control jump back;
+    - unit to user (XupdateUIObject, any thread): the value is cached and a change message sent;
+    - reads (XreadProxyDSPValueFromNetwork): a pool thread asks the unit (command 101).
+
+    The kind's xDSPWrite / xDSPRead carry the family's message. Users hold a use of the proxy
+    (XProxyHold); at 0 uses the manager's next tick deletes it. proxyLock guards proxyState and
+    cachedValue and is never held while sending, sleeping or broadcasting. */
+class XDSPProxy : public XBaseProxy
 {
 public:
-    XDSPProxy() = default;
-    virtual ~XDSPProxy() = default;
+    XDSPProxy();
+    ~XDSPProxy() override;
 
-    /** Stores the online flag; going offline forgets that the unit reported the value. True
-        when the flag changed. */
-    virtual bool XsetProxyOnlineStatus (bool online);
-    bool XgetProxyOnlineStatus() const noexcept { return onlineFlag.load(); }
+    /** State 0, value integer 0, not valid, no parameter, offline. */
+    void XobjectInitialize() override;
 
-    /** Whether the unit has reported the value since the proxy went online. */
-    bool XisValueValid() const noexcept { return valueValid.load(); }
+    /** DSP proxies are driven through XupdateNetwork and reads only: refused (logged). */
+    bool XprocessRemoteCommand (int mode, XProxyCommandType command, const juce::Array<juce::var>& values) override;
 
-    /** A copy of the cached value, taken under the proxy's lock. */
-    juce::var XgetCachedValue() const;
+    /** 100 runs xDSPWrite, 101 xDSPRead (true whatever they report); others are refused. */
+    bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values) override;
 
-    /** The user-to-unit entry. Without force, a value of the same type that equals the cached
-        one is dropped; otherwise it becomes the cached value. True when the value was taken or
-        dropped as equal. The families send the taken value to the unit. */
+    /** Going offline forgets that the unit confirmed the value; a change is announced. */
+    bool XsetProxyOnlineStatus (bool online) override;
+
+    //==============================================================================
+    /** Copies the parameter address (kinds check its class). The base only resets the uses. */
+    virtual void XinitializeDSPProxyObject (XDSPParameterID* parameter);
+
+    /** A copy of the unit's identity record, looked up (counted) in its family's manager at
+        each call; null when no manager knows the unit. The proxy keeps no pointer into it. */
+    virtual std::unique_ptr<XDeviceID> XgetDeviceIDCache() { return nullptr; }
+
+    /** Nothing is cached any more; kept for the removal paths that call it. */
+    virtual void XclearDeviceIDCache() {}
+
+    /** The user-to-unit entry. */
     virtual bool XupdateNetwork (juce::var& value, bool force);
 
-    /** The unit-to-user entry: the value the unit reported becomes the cached value, and while
-        the proxy is online it counts as reported. Always true. */
+    /** As above with the control's delay between writes: 100-2000 ms is kept, anything else
+        means the default. */
+    bool XupdateNetwork (juce::var& value, bool force, int delay);
+
+    /** The unit-to-user entry; always true. */
     virtual bool XupdateUIObject (juce::var& value);
+
+    /** The text of the message that would write the value / read the parameter. */
+    virtual void XobtainDSPWriteCommandString (juce::var value, juce::String& text);
+    virtual void XobtainDSPReadCommandString (juce::String& text);
+
+    /** Starts a read on a pool thread (command 101). */
+    void XreadProxyDSPValueFromNetwork();
+
+    //==============================================================================
+    juce::var XgetCachedValue() const;
+    bool XisValueValid() const noexcept { return valueValid.load(); }
+
+    /** Marks the value as confirmed by the unit; the first time announces a change. */
+    void XsetValueValid();
+
+    int XgetProxyState() const;
+    int XgetWriteDelay() const noexcept { return writeDelay.load(); }
+
+    /** The proxy's own parameter address (null before XinitializeDSPProxyObject). */
+    XDSPParameterID* XgetParameterID() const noexcept { return parameterID.get(); }
 
     /** Whether two values have the same type and content (bytes compared for binary values);
         an integer 1 and a double 1.0 differ. */
     static bool XisSameValue (const juce::var& a, const juce::var& b);
 
+    /** Raised whenever some proxy's use count drops to 0; the manager's tick collects. */
+    static std::atomic<bool> C_needDSPProxyCleanup;
+
+    static constexpr int C_defaultWriteDelayMs = 100;
+    static constexpr int C_maxWriteDelayMs = 2000;
+    static constexpr int C_writePauseMs = 200;
+
+    enum XProxyState : int
+    {
+        C_stateIdle = 0,
+        C_stateWritePending = 1,
+        C_stateUIUpdate = 2,
+        C_stateWriting = 3
+    };
+
     mutable juce::CriticalSection proxyLock;
 
 protected:
+    virtual bool xDSPWrite() = 0;
+    virtual bool xDSPRead() = 0;
+
+    /** The timing frame of every write: waits the delay, takes the pending value (state 3),
+        runs send with it under the send lock, pauses 200 ms and ends the cycle. A failed send
+        ends the cycle too, so unit values flow again. */
+    bool xrunWriteCycle (const std::function<bool (const juce::var& value)>& send);
+
+    /** The end of a successful read: the value, online, valid, and the write state back to idle. */
+    void xfinishRead (juce::var value);
+
+    /** Back to idle from 0 or 3, announcing the end of the cycle; other states stay. */
+    void xendWriteState();
+
+    /** Makes the proxy's own copy of the parameter when it is an IDType: the copy, or null
+        (nothing changed) for another kind. */
+    template <typename IDType>
+    IDType* xtakeParameterCopy (XDSPParameterID* parameter)
+    {
+        auto* typed = dynamic_cast<IDType*> (parameter);
+
+        if (typed == nullptr)
+            return nullptr;
+
+        auto copy = std::make_unique<IDType>();
+        copy->XcopyFromIDObject (typed);
+        auto* raw = copy.get();
+        parameterID = std::move (copy);
+        return raw;
+    }
+
+    void xuseCountDroppedToZero() override;
+
+    /** Holds one message exchange of this proxy at a time. */
+    juce::CriticalSection sendLock;
+
+    std::unique_ptr<XDSPParameterID> parameterID;
+
     /** Guarded by proxyLock. */
+    int proxyState = C_stateIdle;
     juce::var cachedValue { 0 };
 
 private:
-    std::atomic<bool> onlineFlag { false };
+    bool xstartPoolCommand (XProxyCommandType command);
+
     std::atomic<bool> valueValid { false };
+    std::atomic<int> writeDelay { -1 };
+    std::atomic<juce::int64> lastWriteTime { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (XDSPProxy)
 };
+
+using XDSPProxyHold = XProxyHold<XDSPProxy>;

@@ -1,47 +1,147 @@
 #pragma once
 
-#include "net/proxies/XDSPProxy.h"
+#include "net/XDeviceServiceListeners.h"
+#include "net/XNetworkTimerManager.h"
+#include "net/proxies/XDSPQueltoProxy.h"
+#include "net/proxies/XProxySingleton.h"
+#include "thirdparty/X3rdPartyService.h"
 
 #include <map>
 #include <memory>
 
 class XDSPParameterID;
+class XDSPGenericParameterID;
+class XDSP3rdPartyParameterID;
+class XDSPQueltoParameterID;
 
-/** The process-wide registry of DSP proxies: per unit, the proxies by the parameter's proxy
-    key. Users that find C_Singleton null create it with XgetInstance. Lookups never create a
-    proxy; the device families add the creation with their proxy kinds. */
-class XDSPProxyManager
+/** The process-wide registry of DSP proxies: the one proxy of a (unit, parameter) pair, made
+    of the parameter's kind on first request; values the family services report go into it;
+    per Varnel unit the targets subscribed for pushed updates; periodic reads of 3rd-party
+    parameters; and the clean-up of proxies nothing uses.
+
+    Lifetime: every proxy handed out is counted (XgetDSPProxyObject raises the use for the
+    caller; callbacks raise it under the manager lock before using a looked-up proxy). A proxy
+    whose count dropped to 0 is unmapped by the next tick and deleted there, on the message
+    thread; a command queued for it holds a use, so it runs first. */
+class XDSPProxyManager : public XVarnelDSPServiceListener,
+                         public XPelorandDSPServiceListener,
+                         public XBrimcastelDSPServiceListener,
+                         public X3rdPartyDSPServiceListener,
+                         public XDSPQueltoProxyListener,
+                         public XNetworkTimerListener,
+                         public XProxySingleton<XDSPProxyManager>
 {
 public:
-    XDSPProxyManager() = default;
-    ~XDSPProxyManager() = default;
+    ~XDSPProxyManager() override;
 
-    /** The manager, created on first use. */
-    static XDSPProxyManager& XgetInstance();
+    //==============================================================================
+    /** The unit's proxy of the parameter, created when missing; null for a parameter of no
+        known kind. The caller receives one use of it and gives it back (XreleaseProxy, or
+        adopt it: XDSPProxyHold::XadoptUse). The parameter stays the caller's. */
+    XDSPProxy* XgetDSPProxyObject (juce::uint64 deviceID, XDSPParameterID* parameter);
 
-    /** Deletes the manager and every proxy it holds (shut-down). */
-    static void XdeleteInstance();
+    /** The same as a hold. */
+    XDSPProxyHold XgetDSPProxy (juce::uint64 deviceID, XDSPParameterID* parameter)
+    {
+        return XDSPProxyHold::XadoptUse (XgetDSPProxyObject (deviceID, parameter));
+    }
 
-    /** Whether the unit holds a proxy under the parameter's proxy key. */
+    /** The unit's proxy of the parameter (counted) without creating one. */
+    XDSPProxyHold XfindDSPProxy (juce::uint64 deviceID, XDSPParameterID* parameter);
+
     bool XhasDSPProxy (juce::uint64 deviceID, XDSPParameterID* parameter);
 
-    /** The unit's proxy under the parameter's proxy key, or null. The lock is released before
-        the caller uses it. */
-    XDSPProxy* XfindDSPProxy (juce::uint64 deviceID, XDSPParameterID* parameter);
+    /** A unit value for the proxy whose key is the hash of the target text; nothing when there
+        is none. */
+    void XupdateDSPProxyValueFromNetwork (juce::uint64 deviceID, const juce::String& target, const juce::String& value);
 
-    /** Holds the proxy for the unit under the parameter's proxy key and returns the proxy held
-        there; a proxy already held under that key stays (the new one is freed). */
-    XDSPProxy* XaddDSPProxy (juce::uint64 deviceID, XDSPParameterID* parameter, std::unique_ptr<XDSPProxy> proxy);
+    /** A unit value for the parameter's proxy, created when missing. */
+    void XupdateDSPProxyValueFromNetwork (XDSPParameterID* parameter, const juce::String& value);
 
-    /** Guards the proxy maps. */
+    /** The proxies of the unit in use whose parameter must be read from the unit (counted). */
+    juce::Array<XDSPProxyHold> XgetAllDSPProxyParametersForDevice (juce::uint64 deviceID);
+
+    void XupdateDSPProxyOnlineStatus (juce::uint64 deviceID, bool online);
+
+    /** Before a unit's device proxy goes away. The DSP proxies look the unit up at each
+        exchange and keep nothing of it, so there is nothing left to drop; kept for the
+        removal paths. */
+    void XclearAllProxyObjectDeviceIDCache (juce::uint64 deviceID);
+
+    /** Rebuilds the value types of the control-logic block parameters. */
+    void XconstructParamDataTypeCache();
+
+    /** The value type of a control-logic parameter (0 when unknown). */
+    juce::int32 XgetParamDataType (const juce::String& definitionName, juce::uint8 parameterID) const;
+
+    /** Turns the periodic 3rd-party reads on or off, reloading the countdown. */
+    void XsetPeriodicReadEnabled (bool enabled);
+
+    /** How many proxies the unit has (0 without an entry). */
+    int XgetProxyCount (juce::uint64 deviceID) const;
+    bool XhasDeviceEntry (juce::uint64 deviceID) const;
+
+    /** A copy of the unit's subscribed targets. */
+    juce::StringArray XgetSubscriptionList (juce::uint64 deviceID) const;
+
+    //==============================================================================
+    void XDSPVarnelDataUpdated (juce::int64 deviceID, juce::int64 targetKey, const juce::String& value) override;
+    void XObtainStartupSubscriptionList (juce::int64 deviceID, juce::Array<juce::String*>& targets) override;
+    void XDSPBrimcastelDataUpdated (juce::int64 deviceID, juce::String& target, juce::String& value) override;
+    void XDSPPelorandDataUpdated (juce::uint64 deviceID, XDSPQueltoParameterID* parameter, juce::int32 value) override;
+    void XDSPQueryInterestedInDevice (juce::uint64 deviceID, bool& interested) override;
+
+    /** The 3rd-party service accepted a read of the parameter. */
+    void XDSP3rdPartyDataUpdated (XDSP3rdPartyParameterID* parameter, const juce::MemoryBlock& reply) override;
+
+    /** The generic service decoded a value; create makes the proxy when there is none. */
+    void XDSPGenericDataUpdated (XDSPGenericParameterID* parameter, juce::var& value, bool create);
+
+    /** As the generic callback; proxy receives the proxy found or created, counted for the
+        caller (null otherwise). */
+    void XLuaDeviceDriverDataUpdated (XDSPGenericParameterID* parameter, juce::var& value, bool create, XDSPProxy*& proxy);
+
+    /** The proxy's confirmed value, else the empty text. */
+    void XLuaDeviceDriverDataGetState (XDSPGenericParameterID* parameter, juce::var& value);
+    void XLuaDeviceDriverZidadidLogUpdated (const juce::String&) {}
+
+    void XDSPSubscriptionStateChangedHandler (juce::uint64 deviceID, const juce::String* target, bool subscribed) override;
+
+    /** Clean-up and periodic reads (network tick, message thread). */
+    void XtimerCallback() override;
+
+    /** Guards the maps. */
     juce::CriticalSection managerLock;
 
-    static XDSPProxyManager* C_Singleton;
-
 private:
-    std::map<juce::uint64, std::map<juce::int64, std::unique_ptr<XDSPProxy>>> deviceProxies;
+    friend class XProxySingleton<XDSPProxyManager>;
+    XDSPProxyManager();
 
-    static juce::CriticalSection C_createLock;
+    struct Unit
+    {
+        std::map<juce::int64, XDSPProxy*> proxies;        // owned
+        std::map<juce::int64, XDSPProxy*> namedProxies;   // the same objects, by local name hash
+        juce::Array<const juce::String*> subscriptions;   // targets inside the proxies' parameters
+    };
+
+    /** The proxy under the key in the unit's maps (lock held), or null. */
+    XDSPProxy* xfindLocked (juce::uint64 deviceID, juce::int64 key) const;
+
+    /** Builds the proxy of the parameter's kind, initialised, with its first online state. */
+    std::unique_ptr<XDSPProxy> xcreateProxy (juce::uint64 deviceID, XDSPParameterID* parameter);
+
+    /** A text value into the proxy (typed for own-family proxies), then online and valid. */
+    static void xdeliverValue (XDSPProxy& proxy, const juce::String& text);
+    static void xdeliverValue (XDSPProxy& proxy, juce::var value);
+
+    void xcleanUp();
+    void xperiodicReads();
+    int xreadPeriod() const;
+
+    std::map<juce::uint64, Unit> units;
+    std::map<juce::int64, juce::int32> paramDataTypeCache;
+    std::atomic<bool> periodicReadEnabled { false };
+    int periodicReadCountdown = 5000;
 
     JUCE_DECLARE_NON_COPYABLE (XDSPProxyManager)
 };

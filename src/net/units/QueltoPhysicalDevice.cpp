@@ -15,7 +15,7 @@ XPhysicalDevice::XPhysicalDevice (XDeviceProxy* proxy) : deviceProxy (proxy)
     if (deviceProxy != nullptr)
     {
         onlineStatus = deviceProxy->XgetProxyOnlineStatus();
-        readyStatus = deviceProxy->readyStatus;
+        readyStatus = deviceProxy->XgetReadyStatus();
     }
 }
 
@@ -32,8 +32,7 @@ void XPhysicalDevice::XobjectInitialize()
 
     if (deviceProxy != nullptr)
     {
-        auto* record = deviceProxy->XgetDeviceIDObject();
-        XsetName (record != nullptr ? record->deviceName : juce::String());
+        XsetName (deviceProxy->XgetDeviceName());
     }
 }
 
@@ -144,7 +143,9 @@ juce::String XDantePhysicalDevice::XgetDeviceImageName()
     if (proxy == nullptr)
         return C_deviceDefaultImageName;
 
-    if (auto* record = dynamic_cast<XDanteDeviceID*> (proxy->XgetDeviceIDObject()))
+    const auto snapshot = proxy->XgetDeviceIDSnapshot();
+
+    if (auto* record = dynamic_cast<XDanteDeviceID*> (snapshot.get()))
     {
         const auto logo = XDanteDevice::XgetKnownVendorLogo (record->danteManufacturerID);
 

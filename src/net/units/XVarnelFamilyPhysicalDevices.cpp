@@ -15,8 +15,7 @@ juce::String XVarnelDSPPhysicalDevice::XgetPhysicalDevicePresetHash (int slot)
 juce::uint64 XVarnelDSPPhysicalDevice::XgetPhysicalDeviceID() const
 {
     auto* proxy = XgetDeviceProxy();
-    auto* record = proxy != nullptr ? proxy->XgetDeviceIDObject() : nullptr;
-    return record != nullptr ? record->deviceID : 0;
+    return proxy != nullptr ? proxy->XgetDeviceIDNumber() : 0;
 }
 
 bool XBrimcastelDSPPhysicalDevice::XloadDeviceNetlistSchematic (XDSPQueltoNetlist* netlist, XDSPQueltoPreset* presets,

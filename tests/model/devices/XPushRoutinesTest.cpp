@@ -103,7 +103,7 @@ TEST_F (XPushRoutinesTest, EachRoutineStartsItsCommandOnlyOnItsOwnKindOfUnit)
         EXPECT_EQ (commandsOf (proxy.get()).joinIntoString ("|"), r.command);
         EXPECT_EQ (units.size(), 1);
         EXPECT_EQ (unit->readyStatus, 3);
-        EXPECT_EQ (proxy->readyStatus, 3);
+        EXPECT_EQ (proxy->XgetReadyStatus(), 3);
         EXPECT_TRUE (message.isEmpty()) << message;
 
         // Refused by the proxy: not listed, not ready, the failure line.

@@ -151,7 +151,7 @@ TEST_F (XCurrentValueListTest, RefreshFromTheUnitTakesTheProxiesValuesButNeverMe
         address.XsetDSPChannelID (channel);
         address.XsetDSPParamID (parameter);
         address.XregenerateProxyKey();
-        auto* proxy = XDSPProxyManager::XgetInstance().XaddDSPProxy (unit, &address, std::make_unique<XDSPProxy>());
+        auto proxy = XDSPProxyManager::XgetInstance().XgetDSPProxy (unit, &address);
         juce::var reported (value);
         proxy->XupdateUIObject (reported);
     };

@@ -203,15 +203,22 @@ namespace LogicFixtures
     class RecordingProxy : public XDSPProxy
     {
     public:
-        bool XupdateNetwork (juce::var& value, bool force) override
+        /** Records and keeps the value; nothing goes to a pool thread. */
+        bool XupdateNetwork (juce::var& value, bool) override
         {
             sent.add (value);
-            return XDSPProxy::XupdateNetwork (value, force);
+            const juce::ScopedLock sl (proxyLock);
+            cachedValue = value;
+            return true;
         }
 
         /** The unit reports a value. */
         void report (juce::var value) { XupdateUIObject (value); }
 
         juce::Array<juce::var> sent;
+
+    protected:
+        bool xDSPWrite() override { return true; }
+        bool xDSPRead() override { return true; }
     };
 }

@@ -16,7 +16,7 @@ protected:
     bool openWithProxy()
     {
         proxy.XsetProxyOnlineStatus (true);
-        return open (300, [this] (XCTLIOModuleComponent&) -> XDSPProxy* { return &proxy; });
+        return open (300, [this] (XCTLIOModuleComponent&) { return XDSPProxyHold (&proxy); });
     }
 
     RecordingProxy proxy;
@@ -44,7 +44,7 @@ TEST_F (XCTLIOModuleComponentsTest, LogicBridgeSendsTheRawRangeEndsAndFollowsThe
     // Without a bound proxy nothing is written or sent.
     driver.XcloseEvaluation();
     proxy.sent.clear();
-    ASSERT_TRUE (open (300, [] (XCTLIOModuleComponent&) -> XDSPProxy* { return nullptr; }));
+    ASSERT_TRUE (open (300, [] (XCTLIOModuleComponent&) { return XDSPProxyHold(); }));
     EXPECT_EQ (pass ({ { in (0), false } }), juce::StringArray());
     EXPECT_TRUE (proxy.sent.isEmpty());
 }

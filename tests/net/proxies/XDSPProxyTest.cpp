@@ -1,17 +1,66 @@
+#include "ids/XDSPBrimcastelParameterID.h"
 #include "ids/XDSPQueltoParameterID.h"
+#include "ids/XDSP3rdPartyParameterID.h"
+#include "ids/XGenericParameterID.h"
+#include "model/core/XObjectFactory.h"
+#include "net/proxies/XDSP3rdPartyProxy.h"
+#include "net/proxies/ProxyTestSupport.h"
 #include "net/proxies/XDSPProxyManager.h"
-
-#include <gtest/gtest.h>
+#include "net/proxies/XProxyClock.h"
 
 #include <thread>
 
-TEST (XDSPProxyTest, UserValuesEqualInTypeAndContentAreDroppedUnlessForced)
+namespace
 {
-    XDSPProxy proxy;
-    juce::var one (1);
-    EXPECT_TRUE (proxy.XupdateNetwork (one, false));
-    EXPECT_TRUE (XDSPProxy::XisSameValue (proxy.XgetCachedValue(), juce::var (1)));
+    /** A DSP proxy whose sends are recorded with the manual clock's time, and fail on request. */
+    class PacedProxy : public XDSPProxy
+    {
+    public:
+        bool xDSPWrite() override
+        {
+            return xrunWriteCycle ([this] (const juce::var& value)
+            {
+                const juce::ScopedLock sl (recordLock);
+                sends.add (juce::String (XProxyClock::XnowMs() - start) + "=" + value.toString());
+                return ! failSends.load();
+            });
+        }
 
+        bool xDSPRead() override
+        {
+            xfinishRead (juce::var (77));
+            return true;
+        }
+
+        juce::StringArray copySends() const { const juce::ScopedLock sl (recordLock); return sends; }
+
+        juce::int64 start = 0;
+        std::atomic<bool> failSends { false };
+
+    private:
+        juce::CriticalSection recordLock;
+        juce::StringArray sends;
+    };
+}
+
+/** The value path every DSP proxy shares: dropping equal values, merging bursts, the pacing of
+    writes on the manual clock and the unit values a write hides. */
+class XDSPProxyTest : public ProxyFixture
+{
+protected:
+    /** Advances the manual clock in steps of 10 ms, letting the sleepers run between steps. */
+    void advance (XProxyClock::XScopedManualClock& clock, int ms)
+    {
+        for (int i = 0; i < ms; i += 10)
+        {
+            clock.XadvanceMs (10);
+            juce::Thread::sleep (1);
+        }
+    }
+};
+
+TEST_F (XDSPProxyTest, EqualValuesOfTheSameTypeAreDroppedUnlessForced)
+{
     struct Case { juce::var a, b; bool same; };
     const juce::MemoryBlock ab ("ab", 2), ac ("ac", 2);
     const Case cases[] = {
@@ -22,67 +71,376 @@ TEST (XDSPProxyTest, UserValuesEqualInTypeAndContentAreDroppedUnlessForced)
     for (auto& c : cases)
         EXPECT_EQ (XDSPProxy::XisSameValue (c.a, c.b), c.same) << c.a.toString() << " / " << c.b.toString();
 
-    juce::var asDouble (1.0);
-    proxy.XupdateNetwork (asDouble, false);
-    EXPECT_TRUE (proxy.XgetCachedValue().isDouble());
+    XProxyClock::XScopedManualClock clock;
+    PacedProxy proxy;
+    proxy.XobjectInitialize();
+
+    juce::var zero (0), zeroDouble (0.0);
+    EXPECT_TRUE (proxy.XupdateNetwork (zero, false));   // equal to the initial integer 0
+    EXPECT_EQ (proxy.XgetProxyState(), XDSPProxy::C_stateIdle);
+    EXPECT_TRUE (proxy.XupdateNetwork (zeroDouble, false));
+    EXPECT_EQ (proxy.XgetProxyState(), XDSPProxy::C_stateWritePending);
+
+    advance (clock, 400);
+    ASSERT_TRUE (waitUntil ([&] { return proxy.XgetProxyState() == XDSPProxy::C_stateIdle; }));
+    juce::var same (0.0);
+    EXPECT_TRUE (proxy.XupdateNetwork (same, true));    // forced: written again
+    EXPECT_EQ (proxy.XgetProxyState(), XDSPProxy::C_stateWritePending);
+    advance (clock, 400);
+    ASSERT_TRUE (waitUntil ([&] { return proxy.copySends().size() == 2; }));
 }
 
-TEST (XDSPProxyTest, ReportedValuesCountOnlyWhileOnlineAndOfflineForgetsThem)
+TEST_F (XDSPProxyTest, ABurstIsWrittenEveryHundredMillisecondsWithTheNewestValue)
 {
-    XDSPProxy proxy;
-    juce::var five (5);
-    proxy.XupdateUIObject (five);
-    EXPECT_FALSE (proxy.XisValueValid());
+    XProxyClock::XScopedManualClock clock;
+    PacedProxy proxy;
+    proxy.XobjectInitialize();
+    proxy.start = clock.XnowMs();
 
-    EXPECT_TRUE (proxy.XsetProxyOnlineStatus (true));
-    EXPECT_FALSE (proxy.XsetProxyOnlineStatus (true));
-    proxy.XupdateUIObject (five);
-    EXPECT_TRUE (proxy.XisValueValid());
-    EXPECT_EQ ((int) proxy.XgetCachedValue(), 5);
-
-    EXPECT_TRUE (proxy.XsetProxyOnlineStatus (false));
-    EXPECT_FALSE (proxy.XisValueValid());
-}
-
-TEST (XDSPProxyTest, ValueIsReadWhileAnotherThreadWritesIt)
-{
-    XDSPProxy proxy;
-    proxy.XsetProxyOnlineStatus (true);
-
-    std::thread writer ([&proxy]
+    // One value every 10 ms for a second.
+    for (int i = 1; i <= 100; ++i)
     {
-        for (int i = 0; i < 2000; ++i)
-        {
-            juce::var v (juce::String ("value ") + juce::String (i));
-            proxy.XupdateUIObject (v);
-        }
-    });
+        juce::var v (i);
+        proxy.XupdateNetwork (v, false);
+        clock.XadvanceMs (10);
+        juce::Thread::sleep (2);
 
-    for (int i = 0; i < 2000; ++i)
-    {
-        const auto seen = proxy.XgetCachedValue();
-        EXPECT_TRUE (seen.isString() || seen.isInt());
+        // While a write is pending or running, a unit value changes nothing.
+        juce::var unit (-1);
+        proxy.XupdateUIObject (unit);
+        EXPECT_NE ((int) proxy.XgetCachedValue(), -1);
     }
 
-    writer.join();
-    EXPECT_EQ (proxy.XgetCachedValue().toString(), "value 1999");
+    advance (clock, 600);
+    ASSERT_TRUE (waitUntil ([&] { return proxy.XgetProxyState() == XDSPProxy::C_stateIdle; }));
+
+    const auto sends = proxy.copySends();
+    ASSERT_GE (sends.size(), 3);
+    juce::int64 previous = -1000;
+
+    for (auto& send : sends)
+    {
+        const auto at = send.upToFirstOccurrenceOf ("=", false, false).getLargeIntValue();
+        EXPECT_GE (at - previous, 100) << sends.joinIntoString (" ");
+        previous = at;
+    }
+
+    // A burst ends with the newest value.
+    EXPECT_TRUE (sends[sends.size() - 1].endsWith ("=100")) << sends.joinIntoString (" ");
+    EXPECT_LE (sends.size(), 12);
 }
 
-TEST (XDSPProxyTest, ManagerIsCreatedOnFirstUseAndFindsNoProxyItDidNotMake)
+TEST_F (XDSPProxyTest, UnitValuesFlowWhenIdleAndAfterAFailedSend)
 {
-    XDSPProxyManager::XdeleteInstance();
-    EXPECT_EQ (XDSPProxyManager::C_Singleton, nullptr);
+    XProxyClock::XScopedManualClock clock;
+    PacedProxy proxy;
+    proxy.XobjectInitialize();
+    ProxyEventRecorder events (proxy);
 
-    auto& manager = XDSPProxyManager::XgetInstance();
-    EXPECT_EQ (&manager, XDSPProxyManager::C_Singleton);
-    EXPECT_EQ (&XDSPProxyManager::XgetInstance(), &manager);
+    juce::var reported (5);
+    proxy.XupdateUIObject (reported);
+    EXPECT_EQ ((int) proxy.XgetCachedValue(), 5);
+    ASSERT_TRUE (pumpUntil ([&] { return events.changes == 1; }));
 
-    XDSPQueltoParameterID parameter;
-    parameter.XsetModuleDefinitionName ("GAIN");
-    EXPECT_FALSE (manager.XhasDSPProxy (7, &parameter));
-    EXPECT_EQ (manager.XfindDSPProxy (7, &parameter), nullptr);
-    EXPECT_EQ (manager.XfindDSPProxy (7, nullptr), nullptr);
+    // A failed send ends the cycle: the next unit value is taken again.
+    proxy.failSends = true;
+    juce::var user (9);
+    proxy.XupdateNetwork (user, false);
+    advance (clock, 300);
+    ASSERT_TRUE (waitUntil ([&] { return proxy.copySends().size() == 1 && proxy.XgetProxyState() == XDSPProxy::C_stateIdle; }));
 
-    XDSPProxyManager::XdeleteInstance();
-    EXPECT_EQ (XDSPProxyManager::C_Singleton, nullptr);
+    juce::var later (6);
+    proxy.XupdateUIObject (later);
+    EXPECT_EQ ((int) proxy.XgetCachedValue(), 6);
+}
+
+TEST_F (XDSPProxyTest, TheControlsDelayIsKeptOnlyWithinItsRange)
+{
+    PacedProxy proxy;
+    proxy.XobjectInitialize();
+    struct Case { int delay, kept; };
+    const Case cases[] = { { 100, 100 }, { 2000, 2000 }, { 2001, -1 }, { 99, -1 }, { 500, 500 } };
+
+    for (auto& c : cases)
+    {
+        juce::var v (0);   // equal: dropped, but the delay is stored all the same
+        proxy.XupdateNetwork (v, false, c.delay);
+        EXPECT_EQ (proxy.XgetWriteDelay(), c.kept) << c.delay;
+    }
+}
+
+TEST_F (XDSPProxyTest, OnlineChangesAndTheRefusedEntryPoints)
+{
+    PacedProxy proxy;
+    proxy.XobjectInitialize();
+    ProxyEventRecorder events (proxy);
+
+    EXPECT_TRUE (proxy.XsetProxyOnlineStatus (true));
+    proxy.XsetValueValid();
+    EXPECT_TRUE (proxy.XisValueValid());
+    EXPECT_TRUE (proxy.XsetProxyOnlineStatus (false));
+    EXPECT_FALSE (proxy.XsetProxyOnlineStatus (false));
+    EXPECT_FALSE (proxy.XisValueValid());
+    ASSERT_TRUE (pumpUntil ([&] { return events.changes >= 1; }));
+
+    EXPECT_FALSE (proxy.XprocessRemoteCommand (1, C_proxyCommandDSPWrite, {}));
+    EXPECT_EQ (logCount ("XDSPProxy->XprocessRemoteCommand: DSPProxy does not support this calling method!"), 1);
+    EXPECT_FALSE (proxy.XperformRemoteCommand (C_proxyCommandReset, {}));
+    EXPECT_EQ (logCount ("XDSPProxy->XperformRemoteCommand: DSPProxy does not support this calling method!"), 1);
+
+    // Command 100 reports true whatever the write did.
+    proxy.failSends = true;
+    EXPECT_TRUE (proxy.XperformRemoteCommand (C_proxyCommandDSPWrite, {}));
+
+    juce::String text ("left");
+    proxy.XobtainDSPReadCommandString (text);
+    EXPECT_TRUE (text.isEmpty());
+}
+
+//==============================================================================
+/** The DSP proxy manager: one counted proxy per (unit, key), deliveries, clean-up. */
+class XDSPProxyManagerTest : public ProxyFixture
+{
+protected:
+    void TearDown() override
+    {
+        XDSPProxyManager::XdeleteInstance();
+        ProxyFixture::TearDown();
+    }
+
+    XDSPProxyManager& manager() { return XDSPProxyManager::XgetInstance(); }
+
+    static XDSPQueltoParameterID varnelParameter (juce::uint64 unit, juce::uint8 moduleType, juce::uint8 parameter)
+    {
+        XDSPQueltoParameterID address;
+        address.XsetModuleDefinitionName ("GAIN");
+        address.XsetDSPType (QUELTO_DSP_VARNEL);
+        address.XsetDevicePhysicalID (unit);
+        address.XsetModulePermID (4);
+        address.XsetDSPModType (moduleType);
+        address.XsetDSPParamID (parameter);
+        address.XregenerateProxyKey();
+        return address;
+    }
+};
+
+TEST_F (XDSPProxyManagerTest, RacingRequestsForOneParameterGetOneCountedProxy)
+{
+    auto address = varnelParameter (70, 0, 2);
+    std::atomic<XDSPProxy*> got[8] {};
+    std::vector<std::thread> threads;
+
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back ([&, i]
+        {
+            auto copy = varnelParameter (70, 0, 2);
+            got[i] = manager().XgetDSPProxyObject (70, &copy);
+        });
+
+    for (auto& t : threads)
+        t.join();
+
+    for (auto& p : got)
+        EXPECT_EQ (p.load(), got[0].load());
+
+    ASSERT_NE (got[0].load(), nullptr);
+    EXPECT_EQ (got[0].load()->XgetUseCount(), 8);
+    EXPECT_EQ (manager().XgetProxyCount (70), 1);
+    EXPECT_EQ (dynamic_cast<XDSPQueltoProxy*> (got[0].load())->objectID, 310001);
+    EXPECT_TRUE (manager().XhasDSPProxy (70, &address));
+
+    for (auto& p : got)
+        p.load()->XreleaseProxy();
+
+    // Collected at the next tick after the last user let go, not before.
+    EXPECT_TRUE (XDSPProxy::C_needDSPProxyCleanup.load());
+    EXPECT_EQ (manager().XgetProxyCount (70), 1);
+    manager().XtimerCallback();
+    EXPECT_FALSE (manager().XhasDSPProxy (70, &address));
+    EXPECT_FALSE (manager().XhasDeviceEntry (70));
+}
+
+namespace
+{
+    /** A 3rd-party proxy whose reads wait at a gate and which reports its deletion. */
+    class GatedReadProxy : public XDSP3rdPartyProxy
+    {
+    public:
+        ~GatedReadProxy() override { deleted = true; }
+
+        bool xDSPRead() override
+        {
+            gate.pass();
+            ++reads;
+            return true;
+        }
+
+        static TestGate gate;
+        static std::atomic<bool> deleted;
+        static std::atomic<int> reads;
+    };
+
+    TestGate GatedReadProxy::gate;
+    std::atomic<bool> GatedReadProxy::deleted { false };
+    std::atomic<int> GatedReadProxy::reads { 0 };
+}
+
+TEST_F (XDSPProxyManagerTest, AReleasedProxyWithAReadQueuedIsCollectedOnlyAfterTheReadRan)
+{
+    const auto previous = XObjectFactory::XregisterClass ("XDSP3rdPartyProxy", [] (const void*) -> XBaseObject* { return new GatedReadProxy(); });
+
+    XDSP3rdPartyParameterID parameter;
+    parameter.XsetDevicePhysicalID (0x0002000000000005ull);
+    auto proxy = manager().XgetDSPProxy (parameter.XgetDevicePhysicalID(), &parameter);
+    ASSERT_NE (dynamic_cast<GatedReadProxy*> (proxy.get()), nullptr);
+    EXPECT_EQ (proxy->objectID, 310002);
+
+    proxy->XreadProxyDSPValueFromNetwork();
+    ASSERT_TRUE (waitUntil ([&] { return GatedReadProxy::gate.waiting.load() == 1; }));
+    proxy.reset();
+
+    manager().XtimerCallback();
+    EXPECT_TRUE (manager().XhasDSPProxy (parameter.XgetDevicePhysicalID(), &parameter));   // the read holds it
+    EXPECT_FALSE (GatedReadProxy::deleted.load());
+
+    GatedReadProxy::gate.open();
+    ASSERT_TRUE (waitUntil ([&] { return XDSPProxy::C_needDSPProxyCleanup.load(); }));
+    manager().XtimerCallback();
+    EXPECT_EQ (GatedReadProxy::reads.load(), 1);
+    EXPECT_TRUE (GatedReadProxy::deleted.load());
+    EXPECT_FALSE (manager().XhasDeviceEntry (parameter.XgetDevicePhysicalID()));
+
+    XObjectFactory::XregisterClass ("XDSP3rdPartyProxy", previous);
+}
+
+TEST_F (XDSPProxyManagerTest, UnitValuesReachTheProxyOfTheirKeyAndCreateNothing)
+{
+    auto address = varnelParameter (72, 0, 5);
+    auto proxy = manager().XgetDSPProxy (72, &address);
+    ProxyEventRecorder events (*proxy);
+    const auto key = address.XgenerateProxyKey();
+
+    manager().XDSPVarnelDataUpdated (72, key, "-12");
+    EXPECT_EQ (proxy->XgetCachedValue(), juce::var (-12));
+    EXPECT_TRUE (proxy->XgetProxyOnlineStatus());
+    EXPECT_TRUE (proxy->XisValueValid());
+
+    manager().XDSPVarnelDataUpdated (72, key + 1, "3");   // no proxy under that key
+    manager().XDSPVarnelDataUpdated (99, key, "3");       // no such unit
+    EXPECT_EQ (manager().XgetProxyCount (72), 1);
+    EXPECT_FALSE (manager().XhasDeviceEntry (99));
+    ASSERT_TRUE (pumpUntil ([&] { return events.changes >= 1; }));
+
+    bool interested = true;
+    manager().XDSPQueryInterestedInDevice (99, interested);
+    EXPECT_FALSE (interested);
+    manager().XDSPQueryInterestedInDevice (72, interested);
+    EXPECT_TRUE (interested);
+
+    manager().XupdateDSPProxyOnlineStatus (72, false);
+    EXPECT_FALSE (proxy->XgetProxyOnlineStatus());
+    EXPECT_FALSE (proxy->XisValueValid());
+}
+
+TEST_F (XDSPProxyManagerTest, GenericValuesCreateTheirProxyOnlyWhenAsked)
+{
+    XDSPGenericParameterID parameter;
+    parameter.XsetDevicePhysicalID (0x0F000000C0A80114ull);
+    juce::var value (42);
+
+    manager().XDSPGenericDataUpdated (&parameter, value, false);
+    EXPECT_FALSE (manager().XhasDSPProxy (parameter.XgetDevicePhysicalID(), &parameter));
+
+    manager().XDSPGenericDataUpdated (&parameter, value, true);
+    auto proxy = manager().XfindDSPProxy (parameter.XgetDevicePhysicalID(), &parameter);
+    ASSERT_TRUE (proxy);
+    EXPECT_EQ (proxy->XgetCachedValue(), juce::var (42));
+    EXPECT_TRUE (proxy->XisValueValid());
+    EXPECT_TRUE (proxy->XgetProxyOnlineStatus());
+
+    juce::var state;
+    manager().XLuaDeviceDriverDataGetState (&parameter, state);
+    EXPECT_EQ (state, juce::var (42));
+
+    XDSPGenericParameterID unknown;
+    unknown.XsetDevicePhysicalID (5);
+    manager().XLuaDeviceDriverDataGetState (&unknown, state);
+    EXPECT_EQ (state, juce::var (juce::String()));
+
+    manager().XDSPGenericDataUpdated (nullptr, value, true);
+    EXPECT_EQ (logCount ("XDSPProxyManager->XDSPGenericDataUpdated: Generic Parameter Parameter ID not valid"), 1);
+}
+
+TEST_F (XDSPProxyManagerTest, SubscriptionsAreListedOnceAndLeaveWithTheirProxy)
+{
+    auto meter = varnelParameter (73, 1, 0);   // module type 1: read periodically
+    auto proxy = manager().XgetDSPProxy (73, &meter);
+    auto* own = dynamic_cast<XDSPQueltoProxy*> (proxy.get());
+    ASSERT_NE (own, nullptr);
+    EXPECT_TRUE (own->XhasProxyListener (&manager()));
+
+    const auto* target = &own->XgetQueltoParameterID()->XgetControlString();
+    manager().XDSPSubscriptionStateChangedHandler (73, target, true);
+    manager().XDSPSubscriptionStateChangedHandler (73, target, true);
+    EXPECT_EQ (manager().XgetSubscriptionList (73), juce::StringArray (*target));
+
+    juce::Array<juce::String*> startup;
+    manager().XObtainStartupSubscriptionList (73, startup);
+    EXPECT_EQ (startup.size(), 1);
+
+    const juce::String other ("/DSP/none");
+    manager().XDSPSubscriptionStateChangedHandler (73, &other, false);
+    EXPECT_EQ (logCount ("XDSPProxyManager::XDSPSubscriptionStateChangedHandler: Cannot locate target to unsubscribe"), 1);
+    manager().XDSPSubscriptionStateChangedHandler (74, &other, true);
+    EXPECT_EQ (logCount ("XDSPProxyManager::XDSPSubscriptionStateChangedHandler: Cannot locate device subscription list"), 1);
+
+    proxy.reset();
+    manager().XtimerCallback();
+    EXPECT_FALSE (manager().XhasDeviceEntry (73));
+    EXPECT_TRUE (manager().XgetSubscriptionList (73).isEmpty());
+}
+
+TEST_F (XDSPProxyManagerTest, LocalBrimcastelProxiesAreFoundByTheirNameToo)
+{
+    XDSPBrimcastelLocalParameterID local;
+    local.localText1 = "Volume";
+    local.XdecodeParameterFromControlString ("/awdsp/Mixer/Gain/0");
+
+    auto proxy = manager().XgetDSPProxy (0, &local);
+    ASSERT_TRUE (proxy);
+    EXPECT_EQ (proxy->objectID, 310005);
+    EXPECT_TRUE (proxy->XgetProxyOnlineStatus());   // a local value lives in the program
+
+    manager().XupdateDSPProxyValueFromNetwork (0, "Volume", "17");
+    EXPECT_EQ (proxy->XgetCachedValue(), juce::var (17));
+
+    // Its writes send nothing and leave the write pending for good.
+    juce::var user (3);
+    proxy->XupdateNetwork (user, false);
+    ASSERT_TRUE (waitUntil ([&] { return logCount ("XDSPBrimcastelLocalProxy->xDSPWrite: Unexpected DSP write for local proxy.") == 1; }));
+    EXPECT_EQ (proxy->XgetProxyState(), XDSPProxy::C_stateWritePending);
+}
+
+TEST_F (XDSPProxyManagerTest, PeriodicReadsRunOnlyWhenEnabledAndSet)
+{
+    struct Case { int seconds; int ticks; int reads; };
+    const Case cases[] = { { 0, 3, 0 }, { 1, 3, 3 }, { 2, 4, 2 } };
+    const juce::uint64 thirdPartyUnit = 0x0001000000000001ull;   // byte 6 set
+
+    for (auto& c : cases)
+    {
+        XLogger::XforgetLogFile();
+        settings().dsp3rdPartyPeriodicRead = c.seconds;
+        auto parameter = varnelParameter (thirdPartyUnit, 0, 9);
+        auto proxy = manager().XgetDSPProxy (thirdPartyUnit, &parameter);
+        manager().XsetPeriodicReadEnabled (true);
+
+        for (int i = 0; i < c.ticks; ++i)
+            manager().XtimerCallback();
+
+        ASSERT_TRUE (waitUntil ([&] { return logCount ("XDSPQueltoProxy->xDSPRead: Null device ID object") == c.reads; }));
+        XProxyProcessorPool::XdeleteInstance();
+        EXPECT_EQ (logCount ("XDSPQueltoProxy->xDSPRead: Null device ID object"), c.reads) << c.seconds;
+        manager().XsetPeriodicReadEnabled (false);
+    }
 }

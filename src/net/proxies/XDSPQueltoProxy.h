@@ -1,0 +1,58 @@
+#pragma once
+
+#include "net/proxies/XDSPProxy.h"
+
+class XDSPQueltoParameterID;
+
+/** Told when a proxy's push subscription starts or stops (the DSP proxy manager keeps each
+    Varnel unit's list of subscribed targets with it). */
+class XDSPQueltoProxyListener
+{
+public:
+    virtual ~XDSPQueltoProxyListener() = default;
+    virtual void XDSPSubscriptionStateChangedHandler (juce::uint64 deviceID, const juce::String* target, bool subscribed) = 0;
+};
+
+/** The DSP proxy of a parameter of the program's own DSP families: Pelorand units (binary DSP
+    frames), Varnel units (text commands to DSP, control-logic and DSP_BIN targets) and text
+    targets of Brimcastel units. The unit's identity is looked up at each exchange in the
+    manager of its family, counted; nothing of it is kept. */
+class XDSPQueltoProxy : public XDSPProxy
+{
+public:
+    XDSPQueltoProxy();
+    ~XDSPQueltoProxy() override;
+
+    /** Copies the address (an own-family one only, else logged) and takes the value type of
+        control-logic parameters from the manager's cache. */
+    void XinitializeDSPProxyObject (XDSPParameterID* parameter) override;
+
+    /** A copy of the unit's record: Pelorand manager, then Varnel; for Brimcastel targets the
+        Brimcastel manager. Null when none knows the unit. */
+    std::unique_ptr<XDeviceID> XgetDeviceIDCache() override;
+
+    /** The unit's device proxy, counted (empty when no manager knows the unit). */
+    XProxyHold<XDeviceProxy> XfindDeviceProxy() const;
+
+    XDSPQueltoParameterID* XgetQueltoParameterID() const;
+
+    juce::int32 XgetValueDataType() const noexcept { return valueDataType; }
+
+    void XaddProxyListener (XDSPQueltoProxyListener* listener);
+    void XremoveProxyListener (XDSPQueltoProxyListener* listener);
+    bool XhasProxyListener (XDSPQueltoProxyListener* listener) const;
+
+    /** Bound controls that want the unit to push this value. */
+    std::atomic<int> subscriptionCount { 0 };
+
+protected:
+    bool xDSPWrite() override;
+    bool xDSPRead() override;
+
+private:
+    juce::int32 valueDataType = 0;
+    juce::Array<XDSPQueltoProxyListener*> proxyListeners;
+    juce::CriticalSection listenerLock;
+
+    JUCE_DECLARE_NON_COPYABLE (XDSPQueltoProxy)
+};

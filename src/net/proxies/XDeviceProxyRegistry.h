@@ -1,0 +1,202 @@
+#pragma once
+
+#include "net/proxies/QueltoDeviceProxy.h"
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+/** What every device proxy manager keeps: its proxies by 64-bit device ID under one lock, and
+    the proxy listeners told about additions and removals.
+
+    Lifetime: the registry holds one use of each proxy it maps. A lookup hands out a counted
+    reference taken under the lock. Removal unmaps at once and gives the registry's use back;
+    the removed-listener calls then run on the message thread in a posted call that holds the
+    proxy, and the proxy is deleted there when its last user lets go. Additions are announced
+    the same way, so listeners hear of a unit's removal before the addition that replaces it,
+    and no service thread ever waits for the message thread. */
+template <typename ProxyType>
+class XDeviceProxyRegistry
+{
+public:
+    using Hold = XProxyHold<ProxyType>;
+
+    XDeviceProxyRegistry() = default;
+
+    /** Gives up every proxy (listeners are not told). */
+    ~XDeviceProxyRegistry()
+    {
+        std::map<juce::uint64, ProxyType*> held;
+
+        {
+            const juce::ScopedLock sl (lock);
+            held.swap (proxies);
+        }
+
+        for (auto& entry : held)
+            entry.second->XretireProxy();
+    }
+
+    juce::CriticalSection& XgetLock() const noexcept { return lock; }
+
+    /** The proxy of the unit, counted; empty when there is none. */
+    Hold XfindProxy (juce::uint64 deviceID) const
+    {
+        const juce::ScopedLock sl (lock);
+        const auto found = proxies.find (deviceID);
+        return found != proxies.end() ? Hold (found->second) : Hold();
+    }
+
+    /** Maps the new proxy under the ID, taking the registry's use of it. A different proxy
+        that was mapped there is unmapped and handed back (counted) for the caller to announce
+        as removed: a duplicate ID never leaves a proxy that nobody owns. */
+    Hold XputProxy (juce::uint64 deviceID, ProxyType* proxy)
+    {
+        proxy->XadoptByManager();
+        Hold displaced;
+
+        {
+            const juce::ScopedLock sl (lock);
+            auto& slot = proxies[deviceID];
+
+            if (slot != nullptr && slot != proxy)
+                displaced = Hold::XadoptUse (slot);   // the registry's use moves to the caller's hold
+
+            slot = proxy;
+        }
+
+        return displaced;
+    }
+
+    /** Unmaps the unit's proxy and hands it back counted (empty when none). */
+    Hold XtakeProxy (juce::uint64 deviceID)
+    {
+        const juce::ScopedLock sl (lock);
+        const auto found = proxies.find (deviceID);
+
+        if (found == proxies.end())
+            return {};
+
+        auto proxy = Hold::XadoptUse (found->second);
+        proxies.erase (found);
+        return proxy;
+    }
+
+    /** Counted references to every mapped proxy. */
+    juce::Array<Hold> XgetAllProxies() const
+    {
+        juce::Array<Hold> all;
+        const juce::ScopedLock sl (lock);
+
+        for (auto& entry : proxies)
+            all.add (Hold (entry.second));
+
+        return all;
+    }
+
+    int XgetProxyCount() const
+    {
+        const juce::ScopedLock sl (lock);
+        return (int) proxies.size();
+    }
+
+    //==============================================================================
+    void XaddAddListener (XProxyListener* listener)    { listeners->add (listener, true); }
+    void XaddRemoveListener (XProxyListener* listener) { listeners->add (listener, false); }
+
+    /** Takes the listener out of both lists. */
+    void XremoveListener (XProxyListener* listener)    { listeners->remove (listener); }
+
+    /** Posts the announcement of a new proxy: the added-listeners (last registered first),
+        then `then` (the proxy's first online report), on the message thread. */
+    void XannounceAdded (Hold proxy, std::function<void (ProxyType&)> then = {})
+    {
+        auto lists = listeners;
+        xpost ([lists, proxy, then]
+        {
+            lists->call (proxy.get(), true);
+
+            if (then)
+                then (*proxy);
+        });
+    }
+
+    /** Posts the announcement of a removed proxy (already unmapped, held by the caller's
+        hold) and retires it: the removed-listeners run on the message thread, and the proxy is
+        deleted there once the announcement and every command have let go of it. */
+    void XannounceRemovedAndRetire (Hold proxy)
+    {
+        if (! proxy)
+            return;
+
+        // The caller's hold carries the registry's former use into the call; its release there
+        // (or that of the last running command) deletes the proxy.
+        proxy->XmarkRetired();
+        auto lists = listeners;
+        xpost ([lists, proxy] { lists->call (proxy.get(), false); });
+    }
+
+private:
+    struct Listeners
+    {
+        void add (XProxyListener* listener, bool added)
+        {
+            const juce::ScopedLock sl (listLock);
+            (added ? addList : removeList).addIfNotAlreadyThere (listener);
+        }
+
+        void remove (XProxyListener* listener)
+        {
+            const juce::ScopedLock sl (listLock);
+            addList.removeAllInstancesOf (listener);
+            removeList.removeAllInstancesOf (listener);
+        }
+
+        void call (ProxyType* proxy, bool added)
+        {
+            juce::Array<XProxyListener*> listed;
+
+            {
+                const juce::ScopedLock sl (listLock);
+                listed = added ? addList : removeList;
+            }
+
+            for (int i = listed.size(); --i >= 0;)
+            {
+                auto* listener = listed.getUnchecked (i);
+                bool stillListed = false;
+
+                {
+                    const juce::ScopedLock sl (listLock);
+                    stillListed = (added ? addList : removeList).contains (listener);
+                }
+
+                if (stillListed)
+                {
+                    if (added)
+                        listener->XproxyAddedHandler (proxy);
+                    else
+                        listener->XproxyRemovedHandler (proxy);
+                }
+            }
+        }
+
+        juce::CriticalSection listLock;
+        juce::Array<XProxyListener*> addList, removeList;
+    };
+
+    /** Runs the call on the message thread, after everything posted before it. */
+    static void xpost (std::function<void()> call)
+    {
+        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr || ! juce::MessageManager::callAsync (call))
+            call();
+    }
+
+    mutable juce::CriticalSection lock;
+    std::map<juce::uint64, ProxyType*> proxies;
+    std::shared_ptr<Listeners> listeners = std::make_shared<Listeners>();
+
+    JUCE_DECLARE_NON_COPYABLE (XDeviceProxyRegistry)
+};

@@ -1,0 +1,294 @@
+#include "net/proxies/XPelorandDeviceProxies.h"
+
+#include "definitions/XDeviceModelDefinition.h"
+#include "definitions/XVarnelDeviceDefinition.h"
+#include "ids/XPelorandDeviceID.h"
+#include "services/XUtility.h"
+
+#include <cstring>
+
+namespace
+{
+    XIPv4AddressBytes bytesOf (const unsigned char* address)
+    {
+        XIPv4AddressBytes bytes;
+        std::memcpy (bytes.data(), address, bytes.size());
+        return bytes;
+    }
+
+    /** Port 1 or 2 of the unit's Dante interfaces as an index, or -1. */
+    int danteIndex (int port)
+    {
+        return port == 1 || port == 2 ? port - 1 : -1;
+    }
+}
+
+XPelorandDeviceProxy::XPelorandDeviceProxy (XDeviceID* record) : XDeviceProxy (record)
+{
+}
+
+XPelorandDeviceProxy::~XPelorandDeviceProxy() = default;
+
+void XPelorandDeviceProxy::XobjectInitialize()
+{
+    XDeviceProxy::XobjectInitialize();
+    fullVersionText = {};
+    tcpTestState = 0;
+    udpTestState = 0;
+    loopTestRunning = false;
+
+    const juce::ScopedLock sl (usbLock);
+    usbProgressText = {};
+    usbProgressFraction = 0.0;
+    usbUpgradeRunning = false;
+    usbAbortRequest = false;
+}
+
+bool XPelorandDeviceProxy::XsetProxyOnlineStatus (bool online)
+{
+    if (! XBaseProxy::XsetProxyOnlineStatus (online))
+        return false;
+
+    XsendAction (C_proxyActionOnlineStatus);
+    return true;
+}
+
+void XPelorandDeviceProxy::XsetDeviceOnlineStatus (bool online)
+{
+    if (xchangeOnlineStatus (online))
+        XprocessRemoteCommand (C_proxyModeAsynchronous, online ? C_proxyCommandOnlineAction : C_proxyCommandOfflineAction, {});
+}
+
+bool XPelorandDeviceProxy::XcheckAndUpdateDeviceID (XDeviceID* fresh)
+{
+    bool upgradingChanged = false;
+
+    {
+        const juce::ScopedLock sl (stateLock);
+        auto* stored = dynamic_cast<XPelorandDeviceID*> (XgetDeviceIDObject());
+        auto* reported = dynamic_cast<XPelorandDeviceID*> (fresh);
+        upgradingChanged = stored != nullptr && reported != nullptr && stored->firmwareUpgrading != reported->firmwareUpgrading;
+    }
+
+    const bool changed = XDeviceProxy::XcheckAndUpdateDeviceID (fresh);
+
+    if (changed)
+        XupdateDeviceFirmwareStatus();
+
+    if (upgradingChanged)
+        XsendAction (C_proxyActionFirmwareState);
+
+    return changed;
+}
+
+juce::String XPelorandDeviceProxy::XgetDeviceModelDescription()
+{
+    if (auto* definition = definitionCache.load())
+        return definition->description;
+
+    return XDeviceProxy::XgetDeviceModelDescription();
+}
+
+int XPelorandDeviceProxy::XgetNetworkViewGUIObjectID()
+{
+    auto* definition = definitionCache.load();
+    return definition != nullptr && definition->deviceModel != nullptr ? definition->deviceModel->networkViewObjectID : 410000;
+}
+
+juce::String XPelorandDeviceProxy::XgetDeviceImageName()
+{
+    if (auto* definition = definitionCache.load())
+        return definition->image;
+
+    return C_defaultDeviceImageName;
+}
+
+int XPelorandDeviceProxy::XgetNumIOPoints (juce::int32 ioType, juce::int32 ioBehavior)
+{
+    auto* definition = definitionCache.load();
+
+    if (definition == nullptr || (ioBehavior != 0 && ioBehavior != 1))
+        return 0;
+
+    const bool input = ioBehavior == 0;
+
+    switch (ioType)
+    {
+        case 2:  return input ? definition->NUM_NET_IN : definition->NUM_NET_OUT;
+        case 4:  return input ? definition->NUM_IN : definition->NUM_OUT;
+        case 5:  return input ? definition->NUM_LOG_IN : definition->NUM_LOG_OUT;
+        default: return 0;
+    }
+}
+
+juce::String XPelorandDeviceProxy::XgetDeviceFullVersionString()
+{
+    return xwithPelorandRecord<juce::String> ({}, [this] (XPelorandDeviceID& r)
+    {
+        fullVersionText = "Digital(" + r.deviceVersion + ") Analog(" + juce::String ((unsigned) r.analogBoardID) + ":"
+                        + juce::String ((unsigned) r.analogBoardVersion) + ") Panel(" + juce::String ((unsigned) r.panelBoardID) + ":"
+                        + juce::String ((unsigned) r.panelBoardVersion) + ")";
+        return fullVersionText;
+    });
+}
+
+bool XPelorandDeviceProxy::XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values)
+{
+    const int count = values.size();
+
+    if (command == C_proxyCommandOnlineAction && count <= 1)
+    {
+        XsetProxyReadyStatus (1);
+        return true;
+    }
+
+    if (command == C_proxyCommandOfflineAction && count == 0)
+        return true;
+
+    if (command == C_proxyCommandUDPLoopTestStop && count == 0)
+    {
+        loopTestRunning = false;
+        udpTestState = 0;
+        XsendAction (C_proxyActionUDPTest);
+        return true;
+    }
+
+    return XDeviceProxy::XperformRemoteCommand (command, values);
+}
+
+//==============================================================================
+int XPelorandDeviceProxy::XgetMajorVersion (const juce::String& version)
+{
+    int end = 0;
+
+    while (end < version.length() && ! XUtility::C_versionSeparatorChar.containsChar (version[end]))
+        ++end;
+
+    return version.substring (0, end).getIntValue();
+}
+
+void XPelorandDeviceProxy::XupdateDeviceFirmwareStatus()
+{
+    auto* definition = definitionCache.load();
+    juce::String unitVersion;
+
+    {
+        const juce::ScopedLock sl (stateLock);
+
+        if (definition == nullptr || XgetDeviceIDObject() == nullptr)
+            return;
+
+        unitVersion = XgetDeviceIDObject()->deviceVersion;
+    }
+
+    const auto reference = definition->deviceModel != nullptr ? definition->deviceModel->cpuFirmwareVersion : juce::String();
+    bool outdated = false, incompatible = false;
+
+    if (! XUtility::XcheckDeviceVersion (reference, unitVersion))
+    {
+        if (unitVersion.isEmpty() || XgetMajorVersion (reference) > XgetMajorVersion (unitVersion))
+            incompatible = true;
+        else
+            outdated = true;
+    }
+
+    XupdateDeviceIDLocalStatusFlag (QUELTO_LOCAL_STATUS_FIRMWARE_OUTDATED, outdated);
+    XupdateDeviceIDLocalStatusFlag (QUELTO_LOCAL_STATUS_FIRMWARE_INCOMPATIBLE, incompatible);
+}
+
+juce::String XPelorandDeviceProxy::XgetDevicePassword()
+{
+    return xwithPelorandRecord<juce::String> ({}, [] (XPelorandDeviceID& r) { return r.devicePassword; });
+}
+
+juce::String XPelorandDeviceProxy::XgetDeviceLocalPassword()
+{
+    return xwithPelorandRecord<juce::String> ({}, [] (XPelorandDeviceID& r) { return r.localPassword; });
+}
+
+bool XPelorandDeviceProxy::XisDeviceHasPassword()
+{
+    return xwithPelorandRecord (false, [] (XPelorandDeviceID& r) { return r.devicePassword.isNotEmpty(); });
+}
+
+bool XPelorandDeviceProxy::XisDevicePasswordValid()
+{
+    return xwithPelorandRecord (false, [] (XPelorandDeviceID& r)
+    {
+        return r.devicePassword.isEmpty() || r.localPassword == r.devicePassword;
+    });
+}
+
+bool XPelorandDeviceProxy::XloginToDevice (const juce::String& password, bool force)
+{
+    return xwithPelorandRecord (false, [&] (XPelorandDeviceID& r)
+    {
+        r.localPassword = password;
+        return force || r.devicePassword.isEmpty() || r.devicePassword == password;
+    });
+}
+
+bool XPelorandDeviceProxy::XisFirmwareUpgrading()
+{
+    return xwithPelorandRecord (false, [] (XPelorandDeviceID& r) { return r.firmwareUpgrading; });
+}
+
+std::optional<XIPv4AddressBytes> XPelorandDeviceProxy::XgetDeviceDanteIPAddress (int port)
+{
+    return xwithPelorandRecord<std::optional<XIPv4AddressBytes>> (std::nullopt, [port] (XPelorandDeviceID& r)
+    {
+        const int i = danteIndex (port);
+        return i < 0 ? std::nullopt : std::optional (bytesOf (r.danteIP[i]));
+    });
+}
+
+std::optional<XIPv4AddressBytes> XPelorandDeviceProxy::XgetDeviceDanteSubnetMaskAddress (int port)
+{
+    return xwithPelorandRecord<std::optional<XIPv4AddressBytes>> (std::nullopt, [port] (XPelorandDeviceID& r)
+    {
+        const int i = danteIndex (port);
+        return i < 0 ? std::nullopt : std::optional (bytesOf (r.danteSubnet[i]));
+    });
+}
+
+std::optional<XIPv4AddressBytes> XPelorandDeviceProxy::XgetDeviceDanteGatewayAddress (int port)
+{
+    return xwithPelorandRecord<std::optional<XIPv4AddressBytes>> (std::nullopt, [port] (XPelorandDeviceID& r)
+    {
+        const int i = danteIndex (port);
+        return i < 0 ? std::nullopt : std::optional (bytesOf (r.danteGatewayAddress[i]));
+    });
+}
+
+bool XPelorandDeviceProxy::XgetDeviceDanteDHCPEnableFlag (int port)
+{
+    return xwithPelorandRecord (false, [port] (XPelorandDeviceID& r)
+    {
+        const int i = danteIndex (port);
+        return i >= 0 && r.danteDhcp[i] != 0;
+    });
+}
+
+std::optional<XIPv4AddressBytes> XPelorandDeviceProxy::XgetDeviceDNSIP()
+{
+    return xwithPelorandRecord<std::optional<XIPv4AddressBytes>> (std::nullopt, [] (XPelorandDeviceID& r)
+    {
+        return std::optional (bytesOf (r.dnsServerIP));
+    });
+}
+
+bool XPelorandDeviceProxy::XgetDeviceNTPEnabled()
+{
+    return xwithPelorandRecord (false, [] (XPelorandDeviceID& r) { return r.ntpEnabled; });
+}
+
+juce::String XPelorandDeviceProxy::XgetDeviceTimeZone()
+{
+    return xwithPelorandRecord<juce::String> ({}, [] (XPelorandDeviceID& r) { return r.timeZone; });
+}
+
+void XPelorandDeviceProxy::XsetDeviceDefinitionCache (XVarnelDeviceDefinition* definition)
+{
+    definitionCache = definition;
+    XupdateDeviceFirmwareStatus();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "net/XDeviceServiceListeners.h"
+#include "net/proxies/XDeviceProxyRegistry.h"
+#include "net/proxies/XPelorandDeviceProxies.h"
+#include "net/proxies/XProxySingleton.h"
+
+#include <functional>
+#include <map>
+
+/** Owns the proxies of every unit the Pelorand service finds: heartbeats keep known units
+    online and make unknown ones ask for their identity (at the 1st, 2nd, 4th ... 128th heartbeat,
+    then every 128th); an identity report creates the proxy of the class the unit's model names
+    (or updates the existing one, replacing it when an offline unit changed model); progress,
+    preset recalls, netlist renewals and UDP test replies go to the proxies. The physical device
+    manager hears of additions and removals on the message thread, a removal before the
+    addition that replaces it. */
+class XPelorandDeviceProxyManager : public XPelorandDeviceServiceListener,
+                                    public XProxySingleton<XPelorandDeviceProxyManager>
+{
+public:
+    ~XPelorandDeviceProxyManager() override;
+
+    void XDeviceHeartBeatReceived (juce::uint64 deviceID, juce::uint16 statusFlags) override;
+    void XDeviceLocalProgressUpdate (juce::uint64 deviceID, bool started, bool stepDone, const juce::String& text, double fraction) override;
+    void XDeviceInfoReceived (juce::uint64 deviceID, XDeviceID* record, bool online) override;
+    void XDevicePresetRecalled (juce::uint64 deviceID) override;
+    void XDeviceNetlistRenewed (juce::uint64 deviceID) override;
+    void XConfigReLoadReceived() override {}
+    void XAndroidFirmwareLoadReceived() override {}
+    void XDeviceFlashActionReceived (bool) override {}
+    void XDeviceUDPTestResultReceived (juce::uint64 deviceID) override;
+
+    /** Removes the unit's proxy: unmapped at once, announced to the removed-listeners on the
+        message thread and deleted there once nothing uses it. Unknown IDs are logged. */
+    void xremoveDeviceProxy (juce::int64 deviceID);
+
+    /** The unit's proxy (counted) by ID or by name. */
+    XProxyHold<XPelorandDeviceProxy> XfindDeviceProxy (juce::uint64 deviceID) const { return registry.XfindProxy (deviceID); }
+    XProxyHold<XPelorandDeviceProxy> XfindDeviceProxyByName (const juce::String& name) const;
+
+    XDeviceProxyRegistry<XPelorandDeviceProxy>& XgetRegistry() noexcept { return registry; }
+
+    /** How many heartbeats the unit sent without a proxy (0 when none are counted). */
+    int XgetHeartbeatCount (juce::uint64 deviceID) const;
+
+    /** Sends the family's device-information request to every unit; the main controller
+        installs the Pelorand service's. */
+    static std::function<bool()> C_sendDeviceInfoRequest;
+
+private:
+    friend class XProxySingleton<XPelorandDeviceProxyManager>;
+    XPelorandDeviceProxyManager() = default;
+
+    /** Builds, maps and announces the proxy of a reported unit; false when its model is unknown. */
+    void xcreateDeviceProxy (juce::uint64 deviceID, XDeviceID* record, bool online);
+
+    XDeviceProxyRegistry<XPelorandDeviceProxy> registry;
+
+    // Guarded by the registry's lock.
+    std::map<int, XPelorandDeviceProxy*> nameMap;
+    std::map<juce::uint64, int> heartbeatCounts;
+
+    JUCE_DECLARE_NON_COPYABLE (XPelorandDeviceProxyManager)
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/logic/XCTLClock.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+/** The time the proxies pace by: write delays and pauses, retries, boot-loader and USB time-outs.
+    It reads the program's one millisecond clock (XCTLClock), so a test that installs a manual
+    clock drives every pause by advancing it, never by waiting on the wall. */
+class XProxyClock
+{
+public:
+    XProxyClock() = delete;
+
+    /** Milliseconds of the installed clock. */
+    static juce::int64 XnowMs() { return XCTLClock::XnowMs(); }
+
+    /** Waits until the clock has moved ms forward. A pool or service thread asked to end stops
+        waiting at once: the result is false then, true after the full wait. */
+    static bool XsleepMs (int ms);
+
+    /** Whether the calling thread is a juce::Thread that was asked to end. */
+    static bool XshouldExit();
+
+    /** A clock that moves only when told to, installed for its lifetime; every advance wakes
+        the sleepers at once. */
+    class XScopedManualClock : public XCTLClock::XSource
+    {
+    public:
+        explicit XScopedManualClock (juce::int64 startMs = 1000000);
+        ~XScopedManualClock() override;
+
+        juce::int64 XnowMs() override { return now.load(); }
+        void XadvanceMs (juce::int64 ms);
+
+    private:
+        std::atomic<juce::int64> now;
+    };
+
+    /** How many sleeps wait on a manual clock now. */
+    static int XgetSleeperCount() noexcept { return C_sleepers.load(); }
+
+private:
+    // Guards the installed manual clock against its removal while a sleeper reads it.
+    static std::mutex C_mutex;
+    static std::condition_variable C_moved;
+    static XScopedManualClock* C_manual;
+    static std::atomic<int> C_sleepers;
+};

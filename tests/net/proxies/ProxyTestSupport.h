@@ -1,0 +1,138 @@
+#pragma once
+
+#include "net/NetTestSupport.h"
+#include "net/proxies/QueltoDeviceProxy.h"
+#include "net/proxies/XDSPProxy.h"
+#include "net/proxies/XProxyProcessorPool.h"
+#include "support/TestGui.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+/** Delivers what is posted so far (a few rounds of the loop). */
+inline void pumpMessages (int ms = 30)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** Records the action messages and change broadcasts of a proxy, in order. */
+class ProxyEventRecorder : public juce::ActionListener,
+                           public juce::ChangeListener
+{
+public:
+    explicit ProxyEventRecorder (XBaseProxy& p) : proxy (p)
+    {
+        proxy.addActionListener (this);
+        proxy.addChangeListener (this);
+    }
+
+    ~ProxyEventRecorder() override
+    {
+        proxy.removeActionListener (this);
+        proxy.removeChangeListener (this);
+    }
+
+    void actionListenerCallback (const juce::String& message) override { actions.add (message); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++changes; }
+
+    int count (const juce::String& action) const
+    {
+        int n = 0;
+
+        for (auto& a : actions)
+            n += a == action ? 1 : 0;
+
+        return n;
+    }
+
+    XBaseProxy& proxy;
+    juce::StringArray actions;
+    int changes = 0;
+};
+
+/** A gate commands wait at until the test opens it. */
+class TestGate
+{
+public:
+    void open()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            isOpen = true;
+        }
+
+        condition.notify_all();
+    }
+
+    /** Waits for the gate (at most 5 s); counts the waiters. */
+    void pass()
+    {
+        ++waiting;
+        std::unique_lock<std::mutex> lock (mutex);
+        condition.wait_for (lock, std::chrono::seconds (5), [this] { return isOpen; });
+        --waiting;
+    }
+
+    std::atomic<int> waiting { 0 };
+
+private:
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool isOpen = false;
+};
+
+/** A device proxy whose executor records the commands it runs (number, argument count and
+    the arguments as text) and the thread that ran each, optionally stopping at a gate first. */
+class RecordingCommandProxy : public XDeviceProxy
+{
+public:
+    explicit RecordingCommandProxy (XDeviceID* record = new XDeviceID()) : XDeviceProxy (record) {}
+
+    bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values) override
+    {
+        if (gate != nullptr)
+            gate->pass();
+
+        juce::String line (juce::String ((int) command) + "/" + juce::String (values.size()));
+
+        for (auto& v : values)
+            line << " " << v.toString();
+
+        const juce::ScopedLock sl (recordLock);
+        commands.add (line);
+        threads.add (juce::Thread::getCurrentThread());
+        events.add ("run " + juce::String ((int) command));
+        return command != 99;
+    }
+
+    void XpreppareProxyObjectForAsyncProcessing() override { const juce::ScopedLock sl (recordLock); events.add ("prepare"); }
+    void XfinishProxyObjectForAsyncProcessing() override  { const juce::ScopedLock sl (recordLock); events.add ("finish"); }
+
+    int commandCount() const { const juce::ScopedLock sl (recordLock); return commands.size(); }
+
+    juce::StringArray copyCommands() const { const juce::ScopedLock sl (recordLock); return commands; }
+    juce::StringArray copyEvents() const { const juce::ScopedLock sl (recordLock); return events; }
+    juce::Array<juce::Thread*> copyThreads() const { const juce::ScopedLock sl (recordLock); return threads; }
+
+    TestGate* gate = nullptr;
+
+private:
+    juce::CriticalSection recordLock;
+    juce::StringArray commands, events;
+    juce::Array<juce::Thread*> threads;
+};
+
+/** Net fixture whose pool and proxy singletons go at the end of each test. */
+class ProxyFixture : public NetFixture
+{
+protected:
+    void TearDown() override
+    {
+        XProxyProcessorPool::XdeleteInstance();
+        pumpMessages();
+        NetFixture::TearDown();
+    }
+};

@@ -1,0 +1,136 @@
+#include "ids/XDSP3rdPartyParameterID.h"
+#include "net/XTCPClient.h"
+#include "net/XUDPClient.h"
+#include "net/proxies/ProxyTestSupport.h"
+#include "net/proxies/XDSP3rdPartyProxy.h"
+#include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XProxyClock.h"
+
+namespace
+{
+    /** A 3rd-party parameter with the write image given as decimal byte values. */
+    std::unique_ptr<XDSP3rdPartyParameterID> parameterWith (const juce::String& writeBytes, int format, int start, int length, int decimals = 0)
+    {
+        auto p = std::make_unique<XDSP3rdPartyParameterID>();
+        bool changed = false;
+        p->XsetStringFormat (3, changed);
+        p->XsetWriteRawString (writeBytes, changed);
+        p->XsetValueFormat (format);
+        p->XsetDecimals (decimals);
+        p->WRITE_VALUE_START = start;
+        p->WRITE_VALUE_LENGTH = length;
+        return p;
+    }
+
+    juce::String bytesOf (const juce::MemoryBlock& block)
+    {
+        juce::StringArray parts;
+
+        for (size_t i = 0; i < block.getSize(); ++i)
+            parts.add (juce::String ((int) (juce::uint8) block[i]));
+
+        return parts.joinIntoString (" ");
+    }
+}
+
+/** The 3rd-party proxy: the value in the write image, the sends over loopback peers, the reads
+    and the test processor. */
+class XDSP3rdPartyProxyTest : public ProxyFixture
+{
+protected:
+    void TearDown() override
+    {
+        X3rdPartyService::XsetClients (nullptr, nullptr);
+        XDSPProxyManager::XdeleteInstance();
+        ProxyFixture::TearDown();
+    }
+};
+
+TEST_F (XDSP3rdPartyProxyTest, TheValueTakesItsFormatsPlaceInTheWriteImage)
+{
+    struct Case { const char* image; int format, start, length, decimals, value; const char* expected; };
+    const Case cases[] = {
+        { "1 0 0 0 0 2", 1, 2, 4, 0, 42, "1 48 48 52 50 2" },                 // "0042"
+        { "1 0 0 0 0 2", 1, 2, 4, 1, 425, "1 52 50 46 53 2" },                // 42.5 as %04.1f: "42.5"
+        { "9 0 0 0 0", 2, 2, 4, 0, -2, "9 255 255 255 254" },
+        { "9 0 0", 3, 2, 2, 0, 0x1234, "9 18 52" },
+        { "9 0", 4, 2, 1, 0, 200, "9 200" },
+        { "9 0 0", 5, 2, 2, 0, 100, "9 33 36" },                              // 100 = 1 x 96 + 4
+        { "9 0 0", 2, 2, 2, 0, 7, "9 0 0" },                                  // a length format 2 cannot take
+        { "9 0 0", 1, 3, 4, 0, 7, "9 0 0" },                                  // does not fit
+        { "9 0 0", 0, 2, 1, 0, 7, "9 0 0" } };
+
+    for (auto& c : cases)
+    {
+        auto parameter = parameterWith (c.image, c.format, c.start, c.length, c.decimals);
+        EXPECT_EQ (bytesOf (XDSP3rdPartyProxy::XbuildWriteMessage (*parameter, c.value)), c.expected)
+            << c.image << " format " << c.format << " value " << c.value;
+    }
+}
+
+TEST_F (XDSP3rdPartyProxyTest, WritesReachAUDPPeerAndReadsMatchTheAnswerOfATCPPeer)
+{
+    XProxyClock::XScopedManualClock clock;
+    XUDPClient udp;
+    udp.XstartClient();
+    XTCPClient tcp;
+    X3rdPartyService::XsetClients (&tcp, &udp);
+
+    juce::DatagramSocket peer (false);
+    ASSERT_TRUE (peer.bindToPort (0, "127.0.0.1"));
+
+    auto parameter = parameterWith ("1 0 0 0 0 2", 1, 2, 4);
+    parameter->IP = "127.0.0.1";
+    parameter->PORT = peer.getBoundPort();
+    parameter->TRANSPORT = 1;
+    parameter->XsetDevicePhysicalID (0x0003000000000001ull);
+    bool changed = false;
+    parameter->XsetReadEnable (false, changed);
+
+    auto proxy = XDSPProxyManager::XgetInstance().XgetDSPProxy (parameter->XgetDevicePhysicalID(), parameter.get());
+    ASSERT_TRUE (proxy);
+    EXPECT_TRUE (proxy->XisValueValid());   // cannot be read: valid at once
+    EXPECT_TRUE (proxy->XgetProxyOnlineStatus());
+
+    juce::var value (42);
+    proxy->XupdateNetwork (value, false);
+    clock.XadvanceMs (300);
+
+    char received[64] = {};
+    ASSERT_EQ (peer.waitUntilReady (true, 3000), 1);
+    const int n = peer.read (received, sizeof (received), false);
+    EXPECT_EQ (bytesOf (juce::MemoryBlock (received, (size_t) juce::jmax (0, n))), "1 48 48 52 50 2");
+
+    // A UDP parameter that must be read refuses every read.
+    parameter->XsetReadEnable (true, changed);
+    XDSP3rdPartyProxy reader;
+    reader.XinitializeDSPProxyObject (parameter.get());
+    EXPECT_TRUE (reader.XperformRemoteCommand (C_proxyCommandDSPRead, {}));   // 101 answers true; the log tells
+    EXPECT_EQ (logCount ("Does not support NON-TCP Read."), 1);
+
+    udp.XstopClient();
+}
+
+TEST_F (XDSP3rdPartyProxyTest, TheConnectionTestHandsItsResultOverAsACopy)
+{
+    XTCPClient tcp;
+    X3rdPartyService::XsetClients (&tcp, nullptr);
+    juce::StreamingSocket listener;
+    ASSERT_TRUE (listener.createListener (0, "127.0.0.1"));
+
+    struct Case { juce::String ip; int port; int status; };
+    const Case cases[] = { { "127.0.0.1", listener.getBoundPort(), 2 }, { "127.0.0.1", 0, 3 }, { "", 80, 3 }, { "0.0.0.0", 80, 3 } };
+
+    for (auto& c : cases)
+    {
+        XDSP3rdPartyParameterID parameter;
+        parameter.IP = c.ip;
+        parameter.PORT = c.port;
+        int status = 0;
+        XDSP3rdPartyTestProcessor test (C_3rdPartyTestConnection, parameter, [&status] (const XDSP3rdPartyTestProcessor::XResult& r) { status = r.testStatus; });
+        test.startThread();
+        ASSERT_TRUE (pumpUntil ([&] { return status != 0; }, 5000));
+        EXPECT_EQ (status, c.status) << c.ip << ":" << c.port;
+        EXPECT_EQ (parameter.testStatus, 0);   // the screen's parameter is not touched
+    }
+}

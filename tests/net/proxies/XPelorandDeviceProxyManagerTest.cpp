@@ -1,0 +1,189 @@
+#include "definitions/XDefinitionLibraryManager.h"
+#include "ids/XPelorandDeviceID.h"
+#include "model/core/XObjectFactory.h"
+#include "net/proxies/ProxyTestSupport.h"
+#include "net/proxies/XPelorandDeviceProxyManager.h"
+
+#include <thread>
+
+namespace
+{
+    class ListenerLog : public XProxyListener
+    {
+    public:
+        void XproxyAddedHandler (XBaseProxy* p) override   { lines.add ("added " + kind (p)); proxies.add (p); }
+        void XproxyRemovedHandler (XBaseProxy* p) override { lines.add ("removed " + kind (p)); proxies.add (p); }
+        void XproxyUpdatedHandler (XBaseProxy*) override   {}
+
+        static juce::String kind (XBaseProxy* p)
+        {
+            return dynamic_cast<XPelorandDSPDeviceProxy*> (p) != nullptr ? "dsp" : "other";
+        }
+
+        juce::StringArray lines;
+        juce::Array<XBaseProxy*> proxies;
+    };
+
+    /** A Pelorand proxy of another class, built for the second test model. */
+    class OtherModelProxy : public XPelorandDeviceProxy
+    {
+    public:
+        using XPelorandDeviceProxy::XPelorandDeviceProxy;
+    };
+}
+
+/** The owner of the Pelorand-family proxies, driven as the family service drives it. */
+class XPelorandDeviceProxyManagerTest : public ProxyFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProxyFixture::SetUp();
+        ASSERT_TRUE (XDefinitionLibraryManager::XloadDefinitionLibraries());
+        XPelorandDeviceProxyManager::C_sendDeviceInfoRequest = [this] { ++infoRequests; return true; };
+        manager().XgetRegistry().XaddAddListener (&log);
+        manager().XgetRegistry().XaddRemoveListener (&log);
+    }
+
+    void TearDown() override
+    {
+        XPelorandDeviceProxyManager::XdeleteInstance();
+        XPelorandDeviceProxyManager::C_sendDeviceInfoRequest = {};
+        XProxyProcessorPool::XdeleteInstance();
+        pumpMessages();
+        XDefinitionLibraryManager::XcleanupLibraries();
+        ProxyFixture::TearDown();
+    }
+
+    XPelorandDeviceProxyManager& manager() { return XPelorandDeviceProxyManager::XgetInstance(); }
+
+    static std::unique_ptr<XPelorandDeviceID> unit (juce::uint64 id, const juce::String& name, const juce::String& model = "GENERIC_PELORAND_DSP_UNIT")
+    {
+        auto r = std::make_unique<XPelorandDeviceID>();
+        r->deviceID = id;
+        r->deviceName = name;
+        r->deviceModelName = model;
+        return r;
+    }
+
+    ListenerLog log;
+    std::atomic<int> infoRequests { 0 };
+};
+
+TEST_F (XPelorandDeviceProxyManagerTest, UnknownUnitsAreAskedForTheirIdentityAtPowersOfTwoThenEvery128th)
+{
+    juce::Array<int> askedAt;
+
+    for (int beat = 1; beat <= 640; ++beat)
+    {
+        const int before = infoRequests;
+        manager().XDeviceHeartBeatReceived (500, 0);
+
+        if (infoRequests != before)
+            askedAt.add (beat);
+    }
+
+    EXPECT_EQ (askedAt, juce::Array<int> ({ 1, 2, 4, 8, 16, 32, 64, 128, 256, 384, 512, 640 }));
+    EXPECT_EQ (logCount ("XPelorandDeviceProxyManager::XDeviceHeartBeatReceived: *** Sending missed device info request!"), 8);
+    EXPECT_EQ (manager().XgetHeartbeatCount (500), 640);
+}
+
+TEST_F (XPelorandDeviceProxyManagerTest, ABusyOfflineUnitIsAskedAgainUntilItsHeartbeatsComeWithoutTheBusyBit)
+{
+    auto cached = unit (600, "Rack A");
+    manager().XDeviceInfoReceived (600, cached.get(), false);   // the cached device list
+    ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 1; }));
+    auto proxy = manager().XfindDeviceProxy (600);
+    ASSERT_TRUE (proxy);
+    EXPECT_EQ (proxy->objectID, 300002);
+    EXPECT_FALSE (proxy->XgetProxyOnlineStatus());
+
+    manager().XDeviceHeartBeatReceived (600, 0x0001);
+    EXPECT_FALSE (proxy->XgetProxyOnlineStatus());
+    EXPECT_EQ (infoRequests.load(), 1);
+
+    manager().XDeviceHeartBeatReceived (600, 0x0010);
+    EXPECT_TRUE (proxy->XgetProxyOnlineStatus());
+    EXPECT_EQ (proxy->XgetDeviceIDSnapshot()->statusFlags, 0x0010u);
+    EXPECT_EQ (manager().XgetHeartbeatCount (600), 0);
+
+    // Online now, the busy bit no longer matters.
+    manager().XDeviceHeartBeatReceived (600, 0x0001);
+    EXPECT_EQ (infoRequests.load(), 1);
+}
+
+TEST_F (XPelorandDeviceProxyManagerTest, AnOfflineUnitThatChangedModelIsRemovedBeforeItsNewProxyIsAdded)
+{
+    const auto previous = XObjectFactory::XregisterClass ("XVarnelDSPDeviceProxy", [] (const void* data) -> XBaseObject*
+                                                          { return new OtherModelProxy (static_cast<XDeviceID*> (const_cast<void*> (data))); });
+
+    auto first = unit (700, "Stage");
+    manager().XDeviceInfoReceived (700, first.get(), false);
+    ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 1; }));
+    auto* old = manager().XfindDeviceProxy (700).get();
+
+    auto changed = unit (700, "Stage", "GENERIC_VARNEL_DSP");
+    manager().XDeviceInfoReceived (700, changed.get(), true);
+    ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 3; }));
+    EXPECT_EQ (log.lines, juce::StringArray ({ "added dsp", "removed dsp", "added other" }));
+    EXPECT_EQ (log.proxies[1], old);
+
+    auto now = manager().XfindDeviceProxy (700);
+    EXPECT_NE (dynamic_cast<OtherModelProxy*> (now.get()), nullptr);
+    EXPECT_EQ (manager().XfindDeviceProxyByName ("Stage").get(), now.get());
+    ASSERT_TRUE (pumpUntil ([&] { return now->XgetProxyOnlineStatus(); }));
+
+    // Online, a different model only updates the record.
+    auto again = unit (700, "Stage", "GENERIC_PELORAND_DSP_UNIT");
+    manager().XDeviceInfoReceived (700, again.get(), true);
+    pumpMessages (50);
+    EXPECT_EQ (log.lines.size(), 3);
+    EXPECT_EQ (now->XgetDeviceIDSnapshot()->deviceModelName, "GENERIC_PELORAND_DSP_UNIT");
+
+    XObjectFactory::XregisterClass ("XVarnelDSPDeviceProxy", previous);
+}
+
+TEST_F (XPelorandDeviceProxyManagerTest, AWorkersIdentityReportReturnsWhileTheMessageThreadIsBlocked)
+{
+    std::atomic<bool> returned { false };
+    auto report = unit (800, "Balcony");
+
+    std::thread service ([&] { manager().XDeviceInfoReceived (800, report.get(), true); returned = true; });
+
+    // The message thread (this one) does not run the loop while it waits.
+    EXPECT_TRUE (waitUntil ([&] { return returned.load(); }));
+    service.join();
+    EXPECT_TRUE (log.lines.isEmpty());
+
+    ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 1; }));
+    auto proxy = manager().XfindDeviceProxy (800);
+    ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyOnlineStatus() && proxy->XgetReadyStatus() == 1; }));
+}
+
+TEST_F (XPelorandDeviceProxyManagerTest, UnknownModelsDuplicateNamesAndRemovals)
+{
+    auto unknown = unit (900, "Mystery", "NO_SUCH_MODEL");
+    manager().XDeviceInfoReceived (900, unknown.get(), true);
+    EXPECT_FALSE (manager().XfindDeviceProxy (900));
+    EXPECT_EQ (logCount ("XPelorandDeviceProxyManager::XDeviceInfoReceived: Unknown device model proxy object NOT created! Device Name=\"Mystery\" device Model \"NO_SUCH_MODEL\""), 1);
+
+    // Two units of one name: both stay by ID, the second holds the name.
+    auto a = unit (901, "Twin"), b = unit (902, "Twin");
+    manager().XDeviceInfoReceived (901, a.get(), false);
+    manager().XDeviceInfoReceived (902, b.get(), false);
+    EXPECT_EQ (logCount ("try to add in duplicate device Name \"902\" device Name \"Twin\""), 1);
+    EXPECT_TRUE (manager().XfindDeviceProxy (901));
+    EXPECT_EQ (manager().XfindDeviceProxyByName ("Twin").get(), manager().XfindDeviceProxy (902).get());
+
+    manager().xremoveDeviceProxy (902);
+    ASSERT_TRUE (pumpUntil ([&] { return log.lines.contains ("removed dsp"); }));
+    EXPECT_FALSE (manager().XfindDeviceProxyByName ("Twin"));
+    manager().xremoveDeviceProxy (902);
+    EXPECT_EQ (logCount ("XPelorandDeviceProxyManager::xremoveDeviceProxy: Cannot find Pelorand Device Proxy to delete"), 1);
+
+    // Progress of an unknown unit is logged; of a known one it reaches the record.
+    manager().XDeviceLocalProgressUpdate (902, true, false, "Loading", 0.5);
+    EXPECT_EQ (logCount ("XPelorandDeviceProxyManager::XDeviceLocalProgressUpdate: Error locating device proxy object"), 1);
+    manager().XDeviceLocalProgressUpdate (901, true, false, "Loading", 0.5);
+    EXPECT_EQ (manager().XfindDeviceProxy (901)->XgetDeviceIDSnapshot()->localProgressText, "Loading");
+}

@@ -1,0 +1,247 @@
+#include "net/proxies/ProxyTestSupport.h"
+#include "net/proxies/XDeviceProxyRegistry.h"
+
+/** Remote commands: the modes, the hooks around a pooled command, the argument slots and the
+    base executor's refusals. */
+class XProxyDispatchTest : public ProxyFixture {};
+
+TEST_F (XProxyDispatchTest, ModeOneRunsOnTheCallersThreadWithoutHooksAndModeZeroBetweenThemOnAWorker)
+{
+    RecordingCommandProxy proxy;
+    EXPECT_TRUE (proxy.XprocessRemoteCommand (1, C_proxyCommandSetTimeZone, { true, "Europe/Rome", 3 }));
+    EXPECT_FALSE (proxy.XprocessRemoteCommand (1, (XProxyCommandType) 99, {}));   // the executor's result comes back
+    EXPECT_EQ (proxy.copyCommands(), juce::StringArray ({ "27/3 1 Europe/Rome 3", "99/0" }));
+    EXPECT_EQ (proxy.copyEvents(), juce::StringArray ({ "run 27", "run 99" }));
+    EXPECT_EQ (proxy.copyThreads()[0], nullptr);   // the test's own (message) thread
+
+    TestGate gate;
+    proxy.gate = &gate;
+    juce::Array<juce::var> ten;
+
+    for (int i = 1; i <= 10; ++i)
+        ten.add (i * 11);
+
+    EXPECT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandReadAllValues, ten));
+    EXPECT_EQ (proxy.commandCount(), 2);   // answered before the executor ran
+    gate.open();
+    ASSERT_TRUE (waitUntil ([&] { return proxy.copyEvents().size() == 5; }));
+
+    EXPECT_EQ (proxy.copyCommands()[2], "15/10 11 22 33 44 55 66 77 88 99 110");
+    EXPECT_EQ (proxy.copyEvents(), juce::StringArray ({ "run 27", "run 99", "prepare", "run 15", "finish" }));
+    EXPECT_EQ (proxy.copyThreads()[2]->getThreadName(), "Proxy_Processor");
+}
+
+TEST_F (XProxyDispatchTest, RefusalsAreLoggedAndRunNothing)
+{
+    RecordingCommandProxy proxy;
+    EXPECT_FALSE (proxy.XprocessRemoteCommand (2, C_proxyCommandReset, {}));
+    EXPECT_EQ (logCount ("XBaseProxy->XprocessRemoteCommand: Invalid proxy command mode! command operation aborted!"), 1);
+    EXPECT_EQ (XProxyProcessorPool::C_Singleton.load(), nullptr);   // the pool was not even made
+
+    // Eleven arguments reach a worker, which runs the hooks but no executor.
+    juce::Array<juce::var> eleven;
+
+    for (int i = 0; i < 11; ++i)
+        eleven.add (i);
+
+    EXPECT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandReset, eleven));
+    ASSERT_TRUE (waitUntil ([&] { return proxy.copyEvents().size() == 2; }));
+    EXPECT_EQ (proxy.copyEvents(), juce::StringArray ({ "prepare", "finish" }));
+    EXPECT_EQ (logCount ("XProxyProcessor->run: Invalid number of argument :11 Operation Skipped"), 1);
+
+    // A (command, count) no family knows ends in the base executor.
+    XDeviceProxy plain (new XDeviceID());
+    struct Case { XProxyCommandType command; int count; const char* line; };
+    const Case cases[] = {
+        { C_proxyCommandOfflineAction, 2, "XBaseProxy->XperformRemoteCommand: unknown command with 2 argument :7" },
+        { C_proxyCommandDSPWrite, 0, "XBaseProxy->XperformRemoteCommand: unknown command with 0 argument :100" },
+        { C_proxyCommandRecallPreset, 10, "XBaseProxy->XperformRemoteCommand: unknown command with 10 argument :21" } };
+
+    for (auto& c : cases)
+    {
+        juce::Array<juce::var> values;
+        values.resize (c.count);
+        EXPECT_FALSE (plain.XprocessRemoteCommand (1, c.command, values));
+        EXPECT_EQ (logCount (c.line), 1) << c.line;
+    }
+
+    // Proxies are not cloned.
+    XDeviceProxy target (new XDeviceID());
+    target.componentID = 7;
+    plain.XobjectClone (&target, true);
+    EXPECT_EQ (target.componentID, 7);
+    EXPECT_EQ (logCount ("XBaseProxy::XobjectClone: Does NOT support object clone for Proxy!"), 1);
+}
+
+TEST_F (XProxyDispatchTest, ActionMessagesCarryTheirLetterAndNumber)
+{
+    XDeviceProxy proxy (new XDeviceID());
+    ProxyEventRecorder events (proxy);
+
+    proxy.XsendActionMessage (C_proxyActionTxNameConfirmed, 5);
+    proxy.XsendActionMessage (C_proxyActionIdentityChanged, -3);
+    proxy.XsendAction (C_proxyActionNewPhysicalDevices);
+    proxy.XsendAction (C_proxyActionIP232Online);
+    ASSERT_TRUE (pumpUntil ([&] { return events.actions.size() == 4; }));
+    EXPECT_EQ (events.actions, juce::StringArray ({ "E@5", "a@-3", "P", "O" }));
+
+    EXPECT_FALSE (proxy.XsetProxyOnlineStatus (false));   // unchanged
+    EXPECT_TRUE (proxy.XsetProxyOnlineStatus (true));
+    EXPECT_FALSE (proxy.XsetProxyOnlineStatus (true));
+}
+
+//==============================================================================
+/** The pool: reuse of the oldest idle processor whose thread ended, the idle countdown, and
+    shut-down waiting for running commands. */
+class XProxyProcessorPoolTest : public ProxyFixture
+{
+protected:
+    XProxyProcessorPool& pool() { return XProxyProcessorPool::XgetInstance(); }
+
+    void tick (int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            pool().XtimerCallback();
+    }
+};
+
+TEST_F (XProxyProcessorPoolTest, TheOldestIdleProcessorIsReusedOnlyAfterATickSawItFinish)
+{
+    RecordingCommandProxy proxy;
+    TestGate gate;
+    proxy.gate = &gate;
+
+    ASSERT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandReset, {}));
+    ASSERT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandSetName, { "x" }));
+    ASSERT_TRUE (waitUntil ([&] { return gate.waiting.load() == 2; }));
+    EXPECT_EQ (pool().XgetBusyCount(), 2);
+    gate.open();
+    ASSERT_TRUE (waitUntil ([&] { return proxy.commandCount() == 2; }));
+
+    const auto threads = proxy.copyThreads();
+    EXPECT_NE (threads[0], threads[1]);
+
+    // Finished but not yet seen by a tick: still busy, so a request now makes a new thread.
+    ASSERT_TRUE (waitUntil ([&] { return ! threads[0]->isThreadRunning() && ! threads[1]->isThreadRunning(); }));
+    EXPECT_EQ (pool().XgetIdleCount(), 0);
+    ASSERT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandMute, { true }));
+    ASSERT_TRUE (waitUntil ([&] { return proxy.commandCount() == 3; }));
+    const auto third = proxy.copyThreads()[2];
+    EXPECT_NE (third, threads[0]);
+    EXPECT_NE (third, threads[1]);
+    ASSERT_TRUE (waitUntil ([&] { return ! third->isThreadRunning(); }));
+
+    tick();
+    EXPECT_EQ (pool().XgetIdleCount(), 3);
+    EXPECT_EQ (pool().XgetBusyCount(), 0);
+
+    // Which of the first two was handed out first is the order they entered the busy list.
+    ASSERT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandFlashPanel, { false }));
+    ASSERT_TRUE (waitUntil ([&] { return proxy.commandCount() == 4; }));
+    const auto reused = proxy.copyThreads()[3];
+    EXPECT_TRUE (reused == threads[0] || reused == threads[1]);
+    EXPECT_EQ (pool().XgetIdleCount(), 2);
+}
+
+TEST_F (XProxyProcessorPoolTest, AnIdleProcessorIsDeletedAtTheThirtiethTickNotTheTwentyNinth)
+{
+    RecordingCommandProxy proxy;
+    ASSERT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandReset, {}));
+    ASSERT_TRUE (waitUntil ([&] { return proxy.commandCount() == 1 && ! proxy.copyThreads()[0]->isThreadRunning(); }));
+
+    tick();   // enters the idle list, not aged in this tick
+    EXPECT_EQ (pool().XgetIdleCount(), 1);
+    tick (29);
+    EXPECT_EQ (pool().XgetIdleCount(), 1);
+    tick();
+    EXPECT_EQ (pool().XgetIdleCount(), 0);
+}
+
+TEST_F (XProxyProcessorPoolTest, ShutDownWaitsForTheRunningCommand)
+{
+    RecordingCommandProxy proxy;
+    TestGate gate;
+    proxy.gate = &gate;
+    ASSERT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandReset, {}));
+    ASSERT_TRUE (waitUntil ([&] { return gate.waiting.load() == 1; }));
+
+    std::thread opener ([&gate] { juce::Thread::sleep (300); gate.open(); });
+    XProxyProcessorPool::XdeleteInstance();
+    EXPECT_EQ (proxy.commandCount(), 1);   // it ran to its end before the pool went
+    EXPECT_EQ (XProxyProcessorPool::C_Singleton.load(), nullptr);
+    opener.join();
+}
+
+//==============================================================================
+namespace
+{
+    /** A proxy that reports its own deletion. */
+    class WatchedProxy : public RecordingCommandProxy
+    {
+    public:
+        explicit WatchedProxy (std::atomic<bool>& deletedFlag) : deleted (deletedFlag) {}
+        ~WatchedProxy() override { deleted = true; }
+        std::atomic<bool>& deleted;
+    };
+
+    class ListenerLog : public XProxyListener
+    {
+    public:
+        void XproxyAddedHandler (XBaseProxy* p) override   { lines.add ("added " + juce::String ((juce::pointer_sized_int) p)); }
+        void XproxyRemovedHandler (XBaseProxy* p) override { lines.add ("removed " + juce::String ((juce::pointer_sized_int) p)); }
+        void XproxyUpdatedHandler (XBaseProxy*) override   {}
+        juce::StringArray lines;
+    };
+}
+
+TEST_F (XProxyProcessorPoolTest, ARemovedProxyWithACommandQueuedGoesOnlyAfterTheCommandRan)
+{
+    std::atomic<bool> deleted { false };
+    auto* proxy = new WatchedProxy (deleted);
+    TestGate gate;
+    proxy->gate = &gate;
+
+    {
+        XDeviceProxyRegistry<XDeviceProxy> registry;
+        ListenerLog log;
+        registry.XaddRemoveListener (&log);
+        EXPECT_FALSE (registry.XputProxy (5, proxy));
+
+        ASSERT_TRUE (proxy->XprocessRemoteCommand (0, C_proxyCommandClearUserData, {}));
+        ASSERT_TRUE (waitUntil ([&] { return gate.waiting.load() == 1; }));
+
+        registry.XannounceRemovedAndRetire (registry.XtakeProxy (5));
+        EXPECT_FALSE (registry.XfindProxy (5));
+        ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 1; }));
+        EXPECT_EQ (log.lines[0], "removed " + juce::String ((juce::pointer_sized_int) (XBaseProxy*) proxy));
+        pumpMessages (50);
+        EXPECT_FALSE (deleted.load());   // the command still holds it
+
+        gate.open();
+        ASSERT_TRUE (pumpUntil ([&] { return deleted.load(); }));
+    }
+}
+
+TEST_F (XProxyProcessorPoolTest, ADuplicateIDHandsTheDisplacedProxyBackInsteadOfOrphaningIt)
+{
+    std::atomic<bool> firstDeleted { false }, secondDeleted { false };
+    XDeviceProxyRegistry<XDeviceProxy> registry;
+    ListenerLog log;
+    registry.XaddAddListener (&log);
+    registry.XaddRemoveListener (&log);
+
+    auto* first = new WatchedProxy (firstDeleted);
+    auto* second = new WatchedProxy (secondDeleted);
+    registry.XannounceAdded (XProxyHold<XDeviceProxy> (first));
+    EXPECT_FALSE (registry.XputProxy (9, first));
+    auto displaced = registry.XputProxy (9, second);
+    ASSERT_EQ (displaced.get(), first);
+    registry.XannounceRemovedAndRetire (std::move (displaced));
+    registry.XannounceAdded (XProxyHold<XDeviceProxy> (second));
+
+    ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 3 && firstDeleted.load(); }));
+    const auto id = [] (XDeviceProxy* p) { return juce::String ((juce::pointer_sized_int) (XBaseProxy*) p); };
+    EXPECT_EQ (log.lines.joinIntoString (","), "added " + id (first) + ",removed " + id (first) + ",added " + id (second));
+    EXPECT_EQ (registry.XfindProxy (9).get(), second);
+    EXPECT_FALSE (secondDeleted.load());
+}
