@@ -36,7 +36,8 @@ namespace ProxyWriteBench
         auto p = std::make_unique<XDSP3rdPartyParameterID>();
         bool changed = false;
         p->XsetStringFormat (3, changed);
-        p->XsetWriteRawString ("2 0 0 0 0 3", changed);
+        // One unit (the address and port), 64 parameters: the last byte tells them apart.
+        p->XsetWriteRawString ("2 0 0 0 0 3 " + juce::String (index), changed);
         p->XsetReadEnable (false, changed);
         p->XsetValueFormat (1);
         p->WRITE_VALUE_START = 2;
@@ -44,7 +45,7 @@ namespace ProxyWriteBench
         p->IP = "127.0.0.1";
         p->PORT = sink().socket.getBoundPort();
         p->TRANSPORT = 1;
-        p->XsetDevicePhysicalID (0x0001000000000000ull + (juce::uint64) index);
+        p->XregenerateProxyKey();
         return p;
     }
 
@@ -67,6 +68,9 @@ namespace ProxyWriteBench
                 parameters.push_back (parameter (i));
                 proxies.push_back (XDSPProxyManager::XgetInstance().XgetDSPProxy (parameters.back()->XgetDevicePhysicalID(), parameters.back().get()));
             }
+
+            if (XDSPProxyManager::XgetInstance().XgetProxyCount (parameters.front()->XgetDevicePhysicalID()) != C_proxies)
+                state.SkipWithError ("the parameters did not make 64 proxies");
 
             int value = 0;
 

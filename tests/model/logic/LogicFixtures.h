@@ -212,8 +212,12 @@ namespace LogicFixtures
             return true;
         }
 
-        /** The unit reports a value. */
-        void report (juce::var value) { XupdateUIObject (value); }
+        /** The unit reports a value (delivered as the proxy manager delivers one). */
+        void report (juce::var value)
+        {
+            XupdateUIObject (value);
+            XsetValueValid();
+        }
 
         juce::Array<juce::var> sent;
 

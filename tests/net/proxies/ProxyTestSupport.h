@@ -125,6 +125,20 @@ private:
     juce::Array<juce::Thread*> threads;
 };
 
+/** Records what a proxy manager tells its listeners: the proxies added and removed, and one
+    line per call ("added " or "removed " and the tag the test gives each proxy). */
+class ProxyListenerLog : public XProxyListener
+{
+public:
+    void XproxyAddedHandler (XBaseProxy* p) override   { added.add (p); lines.add ("added " + tag (p)); }
+    void XproxyRemovedHandler (XBaseProxy* p) override { removed.add (p); lines.add ("removed " + tag (p)); }
+    void XproxyUpdatedHandler (XBaseProxy*) override   {}
+
+    std::function<juce::String (XBaseProxy*)> tag = [] (XBaseProxy* p) { return juce::String ((juce::pointer_sized_int) p); };
+    juce::Array<XBaseProxy*> added, removed;
+    juce::StringArray lines;
+};
+
 /** Net fixture whose pool and proxy singletons go at the end of each test. */
 class ProxyFixture : public NetFixture
 {

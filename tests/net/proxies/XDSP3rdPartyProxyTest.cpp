@@ -6,7 +6,7 @@
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XProxyClock.h"
 
-namespace
+namespace XDSP3rdPartyProxyTestDetail
 {
     /** A 3rd-party parameter with the write image given as decimal byte values. */
     std::unique_ptr<XDSP3rdPartyParameterID> parameterWith (const juce::String& writeBytes, int format, int start, int length, int decimals = 0)
@@ -33,6 +33,8 @@ namespace
     }
 }
 
+using namespace XDSP3rdPartyProxyTestDetail;
+
 /** The 3rd-party proxy: the value in the write image, the sends over loopback peers, the reads
     and the test processor. */
 class XDSP3rdPartyProxyTest : public ProxyFixture
@@ -40,6 +42,8 @@ class XDSP3rdPartyProxyTest : public ProxyFixture
 protected:
     void TearDown() override
     {
+        // As at shut-down: running commands end before the proxies go.
+        XProxyProcessorPool::XdeleteInstance();
         X3rdPartyService::XsetClients (nullptr, nullptr);
         XDSPProxyManager::XdeleteInstance();
         ProxyFixture::TearDown();
@@ -83,7 +87,7 @@ TEST_F (XDSP3rdPartyProxyTest, WritesReachAUDPPeerAndReadsMatchTheAnswerOfATCPPe
     parameter->IP = "127.0.0.1";
     parameter->PORT = peer.getBoundPort();
     parameter->TRANSPORT = 1;
-    parameter->XsetDevicePhysicalID (0x0003000000000001ull);
+    parameter->XregenerateProxyKey();
     bool changed = false;
     parameter->XsetReadEnable (false, changed);
 
@@ -108,6 +112,8 @@ TEST_F (XDSP3rdPartyProxyTest, WritesReachAUDPPeerAndReadsMatchTheAnswerOfATCPPe
     EXPECT_TRUE (reader.XperformRemoteCommand (C_proxyCommandDSPRead, {}));   // 101 answers true; the log tells
     EXPECT_EQ (logCount ("Does not support NON-TCP Read."), 1);
 
+    XProxyProcessorPool::XdeleteInstance();
+    X3rdPartyService::XsetClients (nullptr, nullptr);
     udp.XstopClient();
 }
 

@@ -10,7 +10,7 @@
 
 #include <thread>
 
-namespace
+namespace XDSPProxyTestDetail
 {
     /** A DSP proxy whose sends are recorded with the manual clock's time, and fail on request. */
     class PacedProxy : public XDSPProxy
@@ -42,6 +42,8 @@ namespace
         juce::StringArray sends;
     };
 }
+
+using namespace XDSPProxyTestDetail;
 
 /** The value path every DSP proxy shares: dropping equal values, merging bursts, the pacing of
     writes on the manual clock and the unit values a write hides. */
@@ -204,6 +206,8 @@ class XDSPProxyManagerTest : public ProxyFixture
 protected:
     void TearDown() override
     {
+        // As at shut-down: running commands end before the proxies go.
+        XProxyProcessorPool::XdeleteInstance();
         XDSPProxyManager::XdeleteInstance();
         ProxyFixture::TearDown();
     }
@@ -260,7 +264,7 @@ TEST_F (XDSPProxyManagerTest, RacingRequestsForOneParameterGetOneCountedProxy)
     EXPECT_FALSE (manager().XhasDeviceEntry (70));
 }
 
-namespace
+namespace XDSPProxyTestDetail
 {
     /** A 3rd-party proxy whose reads wait at a gate and which reports its deletion. */
     class GatedReadProxy : public XDSP3rdPartyProxy
@@ -289,15 +293,21 @@ TEST_F (XDSPProxyManagerTest, AReleasedProxyWithAReadQueuedIsCollectedOnlyAfterT
 {
     const auto previous = XObjectFactory::XregisterClass ("XDSP3rdPartyProxy", [] (const void*) -> XBaseObject* { return new GatedReadProxy(); });
 
+    // A 3rd-party unit's ID comes from the address and port the key is made with.
     XDSP3rdPartyParameterID parameter;
-    parameter.XsetDevicePhysicalID (0x0002000000000005ull);
+    parameter.IP = "10.1.2.3";
+    parameter.PORT = 5000;
+    parameter.XregenerateProxyKey();
     auto proxy = manager().XgetDSPProxy (parameter.XgetDevicePhysicalID(), &parameter);
     ASSERT_NE (dynamic_cast<GatedReadProxy*> (proxy.get()), nullptr);
     EXPECT_EQ (proxy->objectID, 310002);
 
     proxy->XreadProxyDSPValueFromNetwork();
     ASSERT_TRUE (waitUntil ([&] { return GatedReadProxy::gate.waiting.load() == 1; }));
+    auto* raw = proxy.get();
+    EXPECT_EQ (raw->XgetUseCount(), 2);   // the test's and the read's
     proxy.reset();
+    EXPECT_EQ (raw->XgetUseCount(), 1);
 
     manager().XtimerCallback();
     EXPECT_TRUE (manager().XhasDSPProxy (parameter.XgetDevicePhysicalID(), &parameter));   // the read holds it

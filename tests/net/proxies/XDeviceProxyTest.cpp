@@ -25,7 +25,7 @@ protected:
     }
 };
 
-namespace
+namespace XDeviceProxyTestDetail
 {
     /** A Pelorand proxy that counts its online and offline actions. */
     class CountingPelorandProxy : public XPelorandDeviceProxy
@@ -46,6 +46,8 @@ namespace
         std::atomic<int> onlineActions { 0 }, offlineActions { 0 };
     };
 }
+
+using namespace XDeviceProxyTestDetail;
 
 TEST_F (XDeviceProxyTest, AUnitFallingSilentGoesOfflineAtTheFourthTickWithOneActionPerTransition)
 {
@@ -104,7 +106,7 @@ TEST_F (XDeviceProxyTest, TheHeartbeatMonitorMissesFromTheSecondSilentTick)
     XLogger::XheartbeatMonitorStop();
 
     const auto text = monitorFile.loadFileAsString();
-    EXPECT_EQ (countOccurrences (text, " ONLINE Lobby - "), 1);
+    EXPECT_EQ (countOccurrences (text, " ONLINE  Lobby - "), 1);
     EXPECT_EQ (countOccurrences (text, " OFFLINE"), 1);
     EXPECT_EQ (countOccurrences (text, " MISSED "), 2);
 }

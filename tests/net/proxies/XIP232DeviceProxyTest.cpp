@@ -3,17 +3,8 @@
 #include "net/proxies/ProxyTestSupport.h"
 #include "net/proxies/XIP232DeviceProxy.h"
 
-namespace
+namespace XIP232DeviceProxyTestDetail
 {
-    class ListenerLog : public XProxyListener
-    {
-    public:
-        void XproxyAddedHandler (XBaseProxy* p) override   { added.add (p); }
-        void XproxyRemovedHandler (XBaseProxy* p) override { removed.add (p); }
-        void XproxyUpdatedHandler (XBaseProxy*) override   {}
-        juce::Array<XBaseProxy*> added, removed;
-    };
-
     std::unique_ptr<XIP232DeviceID> adaptor (const juce::String& name)
     {
         auto r = std::make_unique<XIP232DeviceID>();
@@ -60,6 +51,8 @@ namespace
     };
 }
 
+using namespace XIP232DeviceProxyTestDetail;
+
 /** The IP232 adaptors: one proxy per adaptor, online while replies come, the configuration
     datagram of command 22. */
 class XIP232DeviceProxyTest : public ProxyFixture
@@ -85,7 +78,7 @@ protected:
 
 TEST_F (XIP232DeviceProxyTest, RepliesCreateOneProxyThatFollowsThem)
 {
-    ListenerLog log;
+    ProxyListenerLog log;
     manager().XgetRegistry().XaddAddListener (&log);
     manager().XgetRegistry().XaddRemoveListener (&log);
 

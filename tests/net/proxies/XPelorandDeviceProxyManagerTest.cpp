@@ -6,24 +6,8 @@
 
 #include <thread>
 
-namespace
+namespace XPelorandDeviceProxyManagerTestDetail
 {
-    class ListenerLog : public XProxyListener
-    {
-    public:
-        void XproxyAddedHandler (XBaseProxy* p) override   { lines.add ("added " + kind (p)); proxies.add (p); }
-        void XproxyRemovedHandler (XBaseProxy* p) override { lines.add ("removed " + kind (p)); proxies.add (p); }
-        void XproxyUpdatedHandler (XBaseProxy*) override   {}
-
-        static juce::String kind (XBaseProxy* p)
-        {
-            return dynamic_cast<XPelorandDSPDeviceProxy*> (p) != nullptr ? "dsp" : "other";
-        }
-
-        juce::StringArray lines;
-        juce::Array<XBaseProxy*> proxies;
-    };
-
     /** A Pelorand proxy of another class, built for the second test model. */
     class OtherModelProxy : public XPelorandDeviceProxy
     {
@@ -31,6 +15,8 @@ namespace
         using XPelorandDeviceProxy::XPelorandDeviceProxy;
     };
 }
+
+using namespace XPelorandDeviceProxyManagerTestDetail;
 
 /** The owner of the Pelorand-family proxies, driven as the family service drives it. */
 class XPelorandDeviceProxyManagerTest : public ProxyFixture
@@ -41,6 +27,7 @@ protected:
         ProxyFixture::SetUp();
         ASSERT_TRUE (XDefinitionLibraryManager::XloadDefinitionLibraries());
         XPelorandDeviceProxyManager::C_sendDeviceInfoRequest = [this] { ++infoRequests; return true; };
+        log.tag = [] (XBaseProxy* p) { return juce::String (dynamic_cast<XPelorandDSPDeviceProxy*> (p) != nullptr ? "dsp" : "other"); };
         manager().XgetRegistry().XaddAddListener (&log);
         manager().XgetRegistry().XaddRemoveListener (&log);
     }
@@ -66,7 +53,7 @@ protected:
         return r;
     }
 
-    ListenerLog log;
+    ProxyListenerLog log;
     std::atomic<int> infoRequests { 0 };
 };
 
@@ -126,7 +113,7 @@ TEST_F (XPelorandDeviceProxyManagerTest, AnOfflineUnitThatChangedModelIsRemovedB
     manager().XDeviceInfoReceived (700, changed.get(), true);
     ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 3; }));
     EXPECT_EQ (log.lines, juce::StringArray ({ "added dsp", "removed dsp", "added other" }));
-    EXPECT_EQ (log.proxies[1], old);
+    EXPECT_EQ (log.removed[0], old);
 
     auto now = manager().XfindDeviceProxy (700);
     EXPECT_NE (dynamic_cast<OtherModelProxy*> (now.get()), nullptr);

@@ -173,7 +173,7 @@ TEST_F (XProxyProcessorPoolTest, ShutDownWaitsForTheRunningCommand)
 }
 
 //==============================================================================
-namespace
+namespace XProxyProcessorPoolTestDetail
 {
     /** A proxy that reports its own deletion. */
     class WatchedProxy : public RecordingCommandProxy
@@ -183,16 +183,9 @@ namespace
         ~WatchedProxy() override { deleted = true; }
         std::atomic<bool>& deleted;
     };
-
-    class ListenerLog : public XProxyListener
-    {
-    public:
-        void XproxyAddedHandler (XBaseProxy* p) override   { lines.add ("added " + juce::String ((juce::pointer_sized_int) p)); }
-        void XproxyRemovedHandler (XBaseProxy* p) override { lines.add ("removed " + juce::String ((juce::pointer_sized_int) p)); }
-        void XproxyUpdatedHandler (XBaseProxy*) override   {}
-        juce::StringArray lines;
-    };
 }
+
+using namespace XProxyProcessorPoolTestDetail;
 
 TEST_F (XProxyProcessorPoolTest, ARemovedProxyWithACommandQueuedGoesOnlyAfterTheCommandRan)
 {
@@ -203,7 +196,7 @@ TEST_F (XProxyProcessorPoolTest, ARemovedProxyWithACommandQueuedGoesOnlyAfterThe
 
     {
         XDeviceProxyRegistry<XDeviceProxy> registry;
-        ListenerLog log;
+        ProxyListenerLog log;
         registry.XaddRemoveListener (&log);
         EXPECT_FALSE (registry.XputProxy (5, proxy));
 
@@ -226,7 +219,7 @@ TEST_F (XProxyProcessorPoolTest, ADuplicateIDHandsTheDisplacedProxyBackInsteadOf
 {
     std::atomic<bool> firstDeleted { false }, secondDeleted { false };
     XDeviceProxyRegistry<XDeviceProxy> registry;
-    ListenerLog log;
+    ProxyListenerLog log;
     registry.XaddAddListener (&log);
     registry.XaddRemoveListener (&log);
 

@@ -4,7 +4,7 @@
 #include "net/SerialTestSupport.h"
 
 
-namespace
+namespace XSerialDialogueTestDetail
 {
     using SerialPortTestDetail::TerminalPair;
 
@@ -28,6 +28,8 @@ namespace
         return block;
     }
 }
+
+using namespace XSerialDialogueTestDetail;
 
 class XSerialDialogueTest : public ProxyFixture {};
 
