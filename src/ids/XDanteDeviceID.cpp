@@ -171,6 +171,21 @@ bool XDanteDeviceID::XisTheSameID (const XDeviceID* other) const
     return true;
 }
 
+std::unique_ptr<XDeviceID> XDanteDeviceID::XcloneDeviceID() const
+{
+    auto copy = xcloneAs<XDanteDeviceID>();
+    auto& d = static_cast<XDanteDeviceID&> (*copy);
+    d.danteManufacturerID = danteManufacturerID;
+    d.danteModelID = danteModelID;
+    std::memcpy (d.danteMac, danteMac, sizeof (danteMac));
+    std::memcpy (d.danteIP, danteIP, sizeof (danteIP));
+    std::memcpy (d.danteSubnet, danteSubnet, sizeof (danteSubnet));
+    std::memcpy (d.danteGatewayAddress, danteGatewayAddress, sizeof (danteGatewayAddress));
+    std::memcpy (d.danteDnsServer, danteDnsServer, sizeof (danteDnsServer));
+    std::memcpy (d.danteDhcp, danteDhcp, sizeof (danteDhcp));
+    return copy;
+}
+
 void XDanteDeviceID::XcopyFromIDObject (const XDeviceID* other, bool identityOnly)
 {
     XDeviceID::XcopyFromIDObject (other, identityOnly);

@@ -23,7 +23,8 @@ public:
     bool XupdateDeviceIDXMLAttribute (juce::OutputStream* stream) override;
     bool XisTheSameID (const XDeviceID* other) const override;
     void XcopyFromIDObject (const XDeviceID* other, bool identityOnly) override;
-    std::unique_ptr<XDeviceID> XcloneDeviceID() const override { return xcloneAs<XDanteDeviceID>(); }
+    /** Everything, the manufacturer and model IDs and every interface included. */
+    std::unique_ptr<XDeviceID> XcloneDeviceID() const override;
 
     /** The six MAC bytes of interface 0 or 1 (whatever the interface count); null, with a log
         line, for any other number. */

@@ -125,6 +125,13 @@ private:
     juce::Array<juce::Thread*> threads;
 };
 
+/** Declared right after a proxy that lives on the test's stack: lets every pooled command end
+    before the proxy goes (the pool holds uses, which a stack object cannot honour). */
+struct CommandsFinishFirst
+{
+    ~CommandsFinishFirst() { XProxyProcessorPool::XdeleteInstance(); }
+};
+
 /** Records what a proxy manager tells its listeners: the proxies added and removed, and one
     line per call ("added " or "removed " and the tag the test gives each proxy). */
 class ProxyListenerLog : public XProxyListener

@@ -75,6 +75,7 @@ TEST_F (XDSPProxyTest, EqualValuesOfTheSameTypeAreDroppedUnlessForced)
 
     XProxyClock::XScopedManualClock clock;
     PacedProxy proxy;
+    CommandsFinishFirst finish;
     proxy.XobjectInitialize();
 
     juce::var zero (0), zeroDouble (0.0);
@@ -96,6 +97,7 @@ TEST_F (XDSPProxyTest, ABurstIsWrittenEveryHundredMillisecondsWithTheNewestValue
 {
     XProxyClock::XScopedManualClock clock;
     PacedProxy proxy;
+    CommandsFinishFirst finish;
     proxy.XobjectInitialize();
     proxy.start = clock.XnowMs();
 
@@ -136,6 +138,7 @@ TEST_F (XDSPProxyTest, UnitValuesFlowWhenIdleAndAfterAFailedSend)
 {
     XProxyClock::XScopedManualClock clock;
     PacedProxy proxy;
+    CommandsFinishFirst finish;
     proxy.XobjectInitialize();
     ProxyEventRecorder events (proxy);
 
@@ -159,6 +162,7 @@ TEST_F (XDSPProxyTest, UnitValuesFlowWhenIdleAndAfterAFailedSend)
 TEST_F (XDSPProxyTest, TheControlsDelayIsKeptOnlyWithinItsRange)
 {
     PacedProxy proxy;
+    CommandsFinishFirst finish;
     proxy.XobjectInitialize();
     struct Case { int delay, kept; };
     const Case cases[] = { { 100, 100 }, { 2000, 2000 }, { 2001, -1 }, { 99, -1 }, { 500, 500 } };
@@ -174,6 +178,7 @@ TEST_F (XDSPProxyTest, TheControlsDelayIsKeptOnlyWithinItsRange)
 TEST_F (XDSPProxyTest, OnlineChangesAndTheRefusedEntryPoints)
 {
     PacedProxy proxy;
+    CommandsFinishFirst finish;
     proxy.XobjectInitialize();
     ProxyEventRecorder events (proxy);
 

@@ -52,6 +52,7 @@ using namespace XDeviceProxyTestDetail;
 TEST_F (XDeviceProxyTest, AUnitFallingSilentGoesOfflineAtTheFourthTickWithOneActionPerTransition)
 {
     CountingPelorandProxy proxy (record (41, "Hall"));
+    CommandsFinishFirst finish;
     proxy.XobjectInitialize();
     ProxyEventRecorder events (proxy);
 

@@ -8,6 +8,7 @@ class XProxyDispatchTest : public ProxyFixture {};
 TEST_F (XProxyDispatchTest, ModeOneRunsOnTheCallersThreadWithoutHooksAndModeZeroBetweenThemOnAWorker)
 {
     RecordingCommandProxy proxy;
+    CommandsFinishFirst finish;
     EXPECT_TRUE (proxy.XprocessRemoteCommand (1, C_proxyCommandSetTimeZone, { true, "Europe/Rome", 3 }));
     EXPECT_FALSE (proxy.XprocessRemoteCommand (1, (XProxyCommandType) 99, {}));   // the executor's result comes back
     EXPECT_EQ (proxy.copyCommands(), juce::StringArray ({ "27/3 1 Europe/Rome 3", "99/0" }));
@@ -34,6 +35,7 @@ TEST_F (XProxyDispatchTest, ModeOneRunsOnTheCallersThreadWithoutHooksAndModeZero
 TEST_F (XProxyDispatchTest, RefusalsAreLoggedAndRunNothing)
 {
     RecordingCommandProxy proxy;
+    CommandsFinishFirst finish;
     EXPECT_FALSE (proxy.XprocessRemoteCommand (2, C_proxyCommandReset, {}));
     EXPECT_EQ (logCount ("XBaseProxy->XprocessRemoteCommand: Invalid proxy command mode! command operation aborted!"), 1);
     EXPECT_EQ (XProxyProcessorPool::C_Singleton.load(), nullptr);   // the pool was not even made
@@ -108,6 +110,7 @@ protected:
 TEST_F (XProxyProcessorPoolTest, TheOldestIdleProcessorIsReusedOnlyAfterATickSawItFinish)
 {
     RecordingCommandProxy proxy;
+    CommandsFinishFirst finish;
     TestGate gate;
     proxy.gate = &gate;
 
@@ -146,6 +149,7 @@ TEST_F (XProxyProcessorPoolTest, TheOldestIdleProcessorIsReusedOnlyAfterATickSaw
 TEST_F (XProxyProcessorPoolTest, AnIdleProcessorIsDeletedAtTheThirtiethTickNotTheTwentyNinth)
 {
     RecordingCommandProxy proxy;
+    CommandsFinishFirst finish;
     ASSERT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandReset, {}));
     ASSERT_TRUE (waitUntil ([&] { return proxy.commandCount() == 1 && ! proxy.copyThreads()[0]->isThreadRunning(); }));
 
@@ -160,6 +164,7 @@ TEST_F (XProxyProcessorPoolTest, AnIdleProcessorIsDeletedAtTheThirtiethTickNotTh
 TEST_F (XProxyProcessorPoolTest, ShutDownWaitsForTheRunningCommand)
 {
     RecordingCommandProxy proxy;
+    CommandsFinishFirst finish;
     TestGate gate;
     proxy.gate = &gate;
     ASSERT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandReset, {}));
