@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/NetTestSupport.h"
+#include "model/core/XObjectFactory.h"
 #include "net/proxies/QueltoDeviceProxy.h"
 #include "net/proxies/XDSPProxy.h"
 #include "net/proxies/XProxyProcessorPool.h"
@@ -130,6 +131,17 @@ private:
 struct CommandsFinishFirst
 {
     ~CommandsFinishFirst() { XProxyProcessorPool::XdeleteInstance(); }
+};
+
+/** Replaces the factory's constructor of a class for the test's lifetime. */
+struct ScopedFactoryClass
+{
+    ScopedFactoryClass (const juce::String& name, XObjectFactory::XCreator creator)
+        : className (name), previous (XObjectFactory::XregisterClass (name, std::move (creator))) {}
+    ~ScopedFactoryClass() { XObjectFactory::XregisterClass (className, previous); }
+
+    juce::String className;
+    XObjectFactory::XCreator previous;
 };
 
 /** Records what a proxy manager tells its listeners: the proxies added and removed, and one

@@ -296,7 +296,7 @@ namespace XDSPProxyTestDetail
 
 TEST_F (XDSPProxyManagerTest, AReleasedProxyWithAReadQueuedIsCollectedOnlyAfterTheReadRan)
 {
-    const auto previous = XObjectFactory::XregisterClass ("XDSP3rdPartyProxy", [] (const void*) -> XBaseObject* { return new GatedReadProxy(); });
+    const ScopedFactoryClass gated ("XDSP3rdPartyProxy", [] (const void*) -> XBaseObject* { return new GatedReadProxy(); });
 
     // A 3rd-party unit's ID comes from the address and port the key is made with.
     XDSP3rdPartyParameterID parameter;
@@ -318,14 +318,13 @@ TEST_F (XDSPProxyManagerTest, AReleasedProxyWithAReadQueuedIsCollectedOnlyAfterT
     EXPECT_TRUE (manager().XhasDSPProxy (parameter.XgetDevicePhysicalID(), &parameter));   // the read holds it
     EXPECT_FALSE (GatedReadProxy::deleted.load());
 
+    XDSPProxy::C_needDSPProxyCleanup = false;
     GatedReadProxy::gate.open();
     ASSERT_TRUE (waitUntil ([&] { return XDSPProxy::C_needDSPProxyCleanup.load(); }));
     manager().XtimerCallback();
     EXPECT_EQ (GatedReadProxy::reads.load(), 1);
     EXPECT_TRUE (GatedReadProxy::deleted.load());
     EXPECT_FALSE (manager().XhasDeviceEntry (parameter.XgetDevicePhysicalID()));
-
-    XObjectFactory::XregisterClass ("XDSP3rdPartyProxy", previous);
 }
 
 TEST_F (XDSPProxyManagerTest, UnitValuesReachTheProxyOfTheirKeyAndCreateNothing)

@@ -101,8 +101,8 @@ TEST_F (XPelorandDeviceProxyManagerTest, ABusyOfflineUnitIsAskedAgainUntilItsHea
 
 TEST_F (XPelorandDeviceProxyManagerTest, AnOfflineUnitThatChangedModelIsRemovedBeforeItsNewProxyIsAdded)
 {
-    const auto previous = XObjectFactory::XregisterClass ("XVarnelDSPDeviceProxy", [] (const void* data) -> XBaseObject*
-                                                          { return new OtherModelProxy (static_cast<XDeviceID*> (const_cast<void*> (data))); });
+    const ScopedFactoryClass other ("XVarnelDSPDeviceProxy", [] (const void* data) -> XBaseObject*
+                                    { return new OtherModelProxy (static_cast<XDeviceID*> (const_cast<void*> (data))); });
 
     auto first = unit (700, "Stage");
     manager().XDeviceInfoReceived (700, first.get(), false);
@@ -126,8 +126,6 @@ TEST_F (XPelorandDeviceProxyManagerTest, AnOfflineUnitThatChangedModelIsRemovedB
     pumpMessages (50);
     EXPECT_EQ (log.lines.size(), 3);
     EXPECT_EQ (now->XgetDeviceIDSnapshot()->deviceModelName, "GENERIC_PELORAND_DSP_UNIT");
-
-    XObjectFactory::XregisterClass ("XVarnelDSPDeviceProxy", previous);
 }
 
 TEST_F (XPelorandDeviceProxyManagerTest, AWorkersIdentityReportReturnsWhileTheMessageThreadIsBlocked)
