@@ -67,7 +67,10 @@ bool XSystemSetting::XupdateSystemSettingXMLAttribute (juce::OutputStream* strea
     addSwitch ("FULL_PARAM_READ", fullParamRead);
     attributes.add (XXMLUtility::XattributeText ("DSP_PERIODIC_READ", juce::String (dspPeriodicRead)));
     attributes.add (XXMLUtility::XattributeText ("DSP_3RD_PARTY_PERIODIC_READ", juce::String (dsp3rdPartyPeriodicRead)));
-    attributes.add (XXMLUtility::XattributeText ("IP232_CONFIG_CODE", ip232ConfigCode));
+
+    // Written only once the user set a code of their own: a default file keeps its form.
+    if (ip232ConfigCode != C_defaultIP232ConfigCode)
+        attributes.add (XXMLUtility::XattributeText ("IP232_CONFIG_CODE", valueText (ip232ConfigCode)));
 
     for (int n = 0; n < C_languageCount; ++n)
     {

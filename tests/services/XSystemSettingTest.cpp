@@ -152,6 +152,7 @@ TEST_F (XSystemSettingTest, EveryStoredMemberComesBack)
     s.installedLuaDrivers.addArray ({ 12u, 34u });
     s.pelorandBrandTree = "(Pelorand->Amps)(Pelorand->DSP)";
     s.ctlTree = "(Logic->Timers)";
+    s.ip232ConfigCode = "AB12&Z";
 
     const auto element = saveAndRead();
     ASSERT_NE (element, nullptr);
@@ -163,6 +164,7 @@ TEST_F (XSystemSettingTest, EveryStoredMemberComesBack)
     EXPECT_TRUE (text.contains (" SELECTED_FONT_5=\"Font &quot;Quoted&quot; &amp; &lt;Co&gt;\" FONT_SIZE_5=\"4\""));
     EXPECT_TRUE (text.contains (" SYSTEM_PELORAND_BRAND_TREE=\"(Pelorand->Amps)(Pelorand->DSP)\""));
     EXPECT_TRUE (text.contains (" INSTALLED_DRIVERS=\"12 34\""));
+    EXPECT_TRUE (text.contains (" IP232_CONFIG_CODE=\"AB12&amp;Z\""));
     EXPECT_TRUE (xmllintAccepts (XSystemSetting::XgetSettingsFile()));
 
     const auto before = XSystemSetting::XgetSettingsFile().loadFileAsString();
@@ -175,6 +177,7 @@ TEST_F (XSystemSettingTest, EveryStoredMemberComesBack)
     EXPECT_TRUE (s.recentProjects[0].isEmpty());
     EXPECT_EQ (s.selectedFont[5], "Font \"Quoted\" & <Co>");
     EXPECT_EQ (s.region, 6);
+    EXPECT_EQ (s.ip232ConfigCode, "AB12&Z");
 }
 
 TEST_F (XSystemSettingTest, AllSwitchesOffWritesOnlyTheAlwaysAttributes)
