@@ -96,7 +96,8 @@ int XTCPVarnelClientConnection::xreadNextMessage (juce::MemoryBlock& frame, unsi
         return -1;
     };
 
-    const auto mustStop = [&] (int waited) { return waited >= timeoutMs || threadShouldExit() || closed; };
+    // A connection made inactive (its pool is stopping) gives up its wait at once.
+    const auto mustStop = [&] (int waited) { return waited >= timeoutMs || threadShouldExit() || closed || ! active; };
 
     const auto find = [this] (unsigned char wanted, size_t from)
     {

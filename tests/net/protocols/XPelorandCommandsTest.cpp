@@ -24,7 +24,8 @@ namespace XPelorandCommandsTestDetail
     }
 }
 
-using namespace XPelorandCommandsTestDetail;
+namespace XPelorandCommandsTestDetail
+{
 
 class XPelorandCommandsTest : public PelorandServiceFixture {};
 
@@ -245,3 +246,4 @@ TEST_F (XPelorandCommandsTest, ShutDownEndsARequestThatWaits)
     EXPECT_LT (seconds, 3.0);
     unit.release();
 }
+} // namespace XPelorandCommandsTestDetail

@@ -3,10 +3,10 @@
 #include "net/XTCPServer.h"
 #include "services/XSystemSetting.h"
 
-using namespace SimPelorandWire;
-
 namespace XPelorandPanelTargetTestDetail
 {
+    using namespace SimPelorandWire;
+
     /** A unit that talks to the PC as to a panel: requests in, one reply frame out. */
     struct PanelClient
     {
@@ -48,7 +48,9 @@ namespace XPelorandPanelTargetTestDetail
     }
 }
 
-using namespace XPelorandPanelTargetTestDetail;
+namespace XPelorandPanelTargetTestDetail
+{
+using namespace SimPelorandWire;
 
 class XPelorandPanelTargetTest : public PelorandServiceFixture
 {
@@ -179,3 +181,4 @@ TEST_F (XPelorandPanelTargetTest, WholeFilesStayInsideTheSettingsFolder)
     EXPECT_FALSE (settingsFile ("../escape.png").exists());
     EXPECT_FALSE (settingsFile ("big.png").exists());
 }
+} // namespace XPelorandPanelTargetTestDetail

@@ -16,6 +16,8 @@ namespace XPelorandServiceTestDetail
     }
 }
 
+namespace XPelorandServiceTestDetail
+{
 using namespace SimPelorandWire;
 
 class XPelorandServiceTest : public PelorandServiceFixture {};
@@ -123,14 +125,19 @@ TEST_F (XPelorandServiceTest, UnitDatagramsReachTheListeners)
     unit.clearReceived();
     unit.sendRaw (frame (2, unit.deviceID, ~0ull, 1, 0, cpu (55)));
     unit.sendRaw (frame (2, unit.deviceID, ~0ull, 1, 0, cpu (14)));
-    ASSERT_TRUE (unit.waitForRequests (2));
-
+    // The identity may come once per interface: wait for both kinds, not for a count.
     std::set<unsigned> answers;
+    const auto bothAnswered = [&]
+    {
+        answers.clear();
 
-    for (const auto& request : unit.received())
-        answers.insert (request.frame.command);
+        for (const auto& request : unit.received())
+            answers.insert (request.frame.command);
 
-    EXPECT_EQ (answers, (std::set<unsigned> { 0x8037, 0x800E }));
+        return answers == std::set<unsigned> { 0x8037, 0x800E };
+    };
+
+    EXPECT_TRUE (waitUntil (bothAnswered)) << answers.size();
 }
 
 TEST_F (XPelorandServiceTest, BroadcastsLeaveThroughEveryInterface)
@@ -292,3 +299,4 @@ TEST_F (XPelorandServiceTest, HeartbeatFloodWhileListenersChange)
 
     EXPECT_TRUE (devices.events.waitFor ("heartbeat ", 800)) << devices.events.count ("heartbeat ");
 }
+} // namespace XPelorandServiceTestDetail

@@ -54,8 +54,8 @@ namespace XVarnelMessageTestDetail
     }
 }
 
-using XVarnelMessageTestDetail::Segment;
-
+namespace XVarnelMessageTestDetail
+{
 class XVarnelMessageTest : public NetFixture {};
 
 TEST_F (XVarnelMessageTest, BuildsTheFramesUnitsRead)
@@ -281,3 +281,4 @@ TEST_F (XVarnelMessageTest, ReusedMessagesStayBoundedAndSegmentsCapped)
     EXPECT_EQ (subscribe.XaddSegment (VARNEL_COMMAND_SUBSCRIBE, "/t/255", ""), 0);
     EXPECT_EQ (XVarnelMessageTestDetail::built (subscribe), before);
 }
+} // namespace XVarnelMessageTestDetail

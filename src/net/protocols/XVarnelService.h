@@ -1,0 +1,276 @@
+#pragma once
+
+#include "net/QueltoBaseNetwork.h"
+#include "net/XDeviceServiceListeners.h"
+#include "net/protocols/XFamilyNetworkPlans.h"
+#include "net/protocols/XServiceListenerList.h"
+#include "net/protocols/XVarnelMessage.h"
+
+#include "ids/XUniqueID.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+class XTCPServer;
+class XVarnelDeviceID;
+class XTCPVarnelClient;
+class XUDPClient;
+class XUDPVarnelServer;
+
+/** Kinds of firmware a Varnel unit can be told to take (one decimal digit). */
+enum QueltoVarnelFWUpgradeType : int
+{
+    VARNEL_FW_UPGRADE_FIRST = 0,
+    VARNEL_FW_UPGRADE_LAST = 8
+};
+
+/** Requests that reach this PC when it answers as a Varnel unit. Nothing in the program
+    implements it yet; replies are filled into the message given (already "Ok", user flag 1), and
+    a listener that answers clears the reply's user flag. */
+class XVarnelControlCommandListener
+{
+public:
+    virtual ~XVarnelControlCommandListener() = default;
+
+    virtual void XcontrolRequestReceived (QueltoVarnelCommandID command, const unsigned char* target, juce::uint32 targetLength,
+                                          const unsigned char* data, juce::uint32 dataLength, XVarnelMessage* reply) = 0;
+    virtual void XfileInfoRequestReceived (const unsigned char* target, juce::uint32 targetLength, XVarnelMessage* reply) = 0;
+    virtual void XfileUploadReceived (const unsigned char* target, juce::uint32 pathLength, const unsigned char* data,
+                                      juce::uint32 dataLength, const juce::uint32* range, XVarnelMessage* reply) = 0;
+    virtual void XfileDownloadRequestReceived (const unsigned char* target, juce::uint32 pathLength, const unsigned char* data,
+                                               juce::uint32 dataLength, const juce::uint32* range, XVarnelMessage* reply) = 0;
+    virtual void XfileDeleteRequestReceived (const unsigned char* target, juce::uint32 targetLength, XVarnelMessage* reply) = 0;
+    virtual void XresetRequestReceived() = 0;
+    virtual void XethernetSetupReceived (const unsigned char* ip, const unsigned char* gateway, const unsigned char* subnet,
+                                         bool dhcp, const unsigned char* dns) = 0;
+    virtual void XupdateConnectionCreated (juce::uint32 connectionID) = 0;
+    virtual void XupdateConnectionRemoved (juce::uint32 connectionID) = 0;
+    virtual void XprojectGroupCleared() = 0;
+    virtual void XprojectGroupDevicesAdded (const juce::uint64* deviceIDs, juce::uint32 count) = 0;
+    virtual void XupdateMessageReceived (juce::uint32 connectionID, QueltoVarnelCommandID command, const unsigned char* target,
+                                         juce::uint32 targetLength, const unsigned char* data, juce::uint32 dataLength) = 0;
+};
+
+/** Carries out an accepted reset of the PC unit role, 5 s after its "Ok" left. */
+class XVarnelResetProcessor : public juce::Thread
+{
+public:
+    XVarnelResetProcessor() : juce::Thread ("Varnel Device Reset Thread") {}
+    ~XVarnelResetProcessor() override;
+
+    void run() override;
+
+    std::atomic<XServiceListenerList<XVarnelControlCommandListener>*> listeners { nullptr };
+    std::atomic<int> delayMs { 5000 };
+};
+
+/** The network service of the Varnel family: discovers units by their heartbeats on UDP
+    (asking each new one for its identity over its control port), keeps an update connection to
+    every identified unit and hands the values it pushes to the DSP listeners, and runs the
+    commands and transfers the proxies send over the units' control connections, each on the
+    caller's thread.
+
+    One instance exists between XstartService and XshutdownService (XgetInstance is null
+    otherwise). Listeners are called concurrently from the UDP processor and connection
+    threads. */
+class XVarnelService : public juce::Thread,
+                       public XServerListener,
+                       public XVarnelProtocolListener,
+                       public XMessageFilterListener
+{
+public:
+    ~XVarnelService() override;
+
+    //==============================================================================
+    /** Start-up: creates the control and update pools (with the bare keep-alive), the UDP
+        client and the UDP server on the plan's port (writing back the port bound; failedPorts
+        receives it when it cannot be opened), prepares the PC's own messages from the system
+        device record and starts the service thread. The caller then registers the listeners.
+        False when the service runs already. */
+    static bool XstartService (XVarnelNetworkPlan& plan, XDeviceID* systemDevice, juce::Array<int>& failedPorts);
+
+    /** Shut-down: XstopService, XstopClient, the thread ended; the service is deleted. */
+    static void XshutdownService();
+
+    static XVarnelService* XgetInstance() noexcept { return C_Singleton.load(); }
+
+    /** Stops the servers and worker threads (a last heartbeat when it was on). */
+    static void XstopService();
+
+    /** Stops and deletes the pools and the UDP client; requests in flight end. */
+    static void XstopClient();
+
+    void XaddDeviceServiceListener (XVarnelDeviceServiceListener* l) { deviceListeners.Xadd (l); }
+    void XremoveDeviceServiceListener (XVarnelDeviceServiceListener* l) { deviceListeners.Xremove (l); }
+    void XaddDSPServiceListener (XVarnelDSPServiceListener* l) { dspListeners.Xadd (l); }
+    void XremoveDSPServiceListener (XVarnelDSPServiceListener* l) { dspListeners.Xremove (l); }
+    void XaddControlCommandListener (XVarnelControlCommandListener* l) { controlListeners.Xadd (l); }
+    void XremoveControlCommandListener (XVarnelControlCommandListener* l) { controlListeners.Xremove (l); }
+
+    //==============================================================================
+    // Transport of one request. The unit must be an XVarnelDeviceID record.
+
+    /** Request and reply on the unit's control connection; true when the reply is "Ok". */
+    bool xtcpSendControlCommandAndGetReply (XDeviceID* device, XVarnelMessage& message, juce::MemoryBlock& reply, juce::uint32& replyLength);
+    bool xtcpSendControlCommandNoReply (XDeviceID* device, XVarnelMessage& message);
+    /** On the unit's update connection (made first when missing), without reply. */
+    bool xtcpSendUpdateAysncCommand (XDeviceID* device, XVarnelMessage& message);
+
+    bool XsendTCPCommand (XDeviceID* device, QueltoVarnelCommandID command, const juce::String& target, const juce::String& value);
+    bool XsendTCPStringCommand (XDeviceID* device, QueltoVarnelCommandID command, const juce::String& target, const juce::String& value);
+    bool XsendTCPBinaryCommand (XDeviceID* device, QueltoVarnelCommandID command, const juce::String& target, const void* data, juce::int32 length);
+    bool XsendTCPStringCommandNoReply (XDeviceID* device, QueltoVarnelCommandID command, const juce::String& target, const juce::String& value);
+
+    //==============================================================================
+    // Unit commands.
+    bool XsendDeviceInfoRequest (XDeviceID* device);
+    bool XsendDeviceFirmwareUpgradeSetRequest (XDeviceID* device, int kind);
+    bool XsendDeviceFirmwareUpgradeRunRequest (XDeviceID* device);
+    bool XsendDevicePowerOnPresetRequest (XDeviceID* device, juce::uint16 preset);
+    bool XremoveDevicePreset (XDeviceID* device, const juce::Array<juce::uint16>& presets);
+    bool XsetDeviceConfigInfo (XDeviceID* device, const juce::String& projectID, const juce::String& netlistHash, juce::uint32 netlistSize,
+                               const juce::String& schematicHash, juce::uint32 schematicSize);
+    bool XreadDeviceConfigInfo (XDeviceID* device, juce::String& projectID, juce::String& netlistHash, juce::uint32& netlistSize,
+                                juce::String& schematicHash, juce::uint32& schematicSize);
+    bool XreadDeviceRTClock (XDeviceID* device, juce::String& clock);
+    bool XsendDSPWrite (XDeviceID* device, const juce::String& target, juce::int32 value);
+    bool XsendCTLRead (XDeviceID* device, const juce::String& target, juce::int64 targetHash, juce::String& value);
+    bool XobtainDSPWriteCommandString (XDeviceID* device, const juce::String& target, juce::int32 value, juce::String& text);
+    bool XobtainDSPReadCommandString (XDeviceID* device, const juce::String& target, juce::String& text);
+    /** Lists longer than one message holds go in several messages. */
+    bool XsendDSPSubscriptionMessage (XDeviceID* device, const juce::StringArray& targets);
+    bool XsendDSPUnsubscriptionMessage (XDeviceID* device, const juce::StringArray& targets);
+    bool XdisconnectRemoteDevice (XDeviceID* device, bool releaseControlConnection, bool unused = false);
+    void XreconnectRemoteDeviceUpdateConnection (XDeviceID* device);
+
+    //==============================================================================
+    // Transfers with progress reports.
+    bool XloadDeviceNetlist (XDeviceID* device, const void* data, juce::uint32 length);
+    bool XloadDeviceSchematic (XDeviceID* device, const void* data, juce::uint32 length);
+    bool XloadDevice3rdPartyConfig (XDeviceID* device, const void* data, juce::uint32 length);
+    bool XloadDeviceCardConfigInfo (XDeviceID* device, const void* data, juce::uint32 length);
+    bool XreadDeviceNetlist (XDeviceID* device, void* buffer, juce::uint32 capacity);
+    bool XreadDevice3rdPartyConfig (XDeviceID* device, void* buffer, juce::uint32 capacity);
+    /** Presets 0 to 199 (others are refused). */
+    bool XreadDevicePresetData (XDeviceID* device, juce::uint16 preset, void* buffer, juce::uint32 capacity);
+    bool XreadDeviceCurrentDSPValue (XDeviceID* device, void* buffer, juce::uint32& length);
+    /** 200 entries each: flag (0 present, 0xFF absent), size, name, hash. */
+    bool XreadDevicePresetInfo (XDeviceID* device, juce::uint8* flags, juce::int32* sizes, juce::String* names, juce::String* hashes,
+                                juce::uint16 unused = 0);
+    bool XloadDeviceFile (XDeviceID* device, const juce::String& path, const void* data, juce::uint32 total);
+    bool XreadDeviceFile (XDeviceID* device, const juce::String& path, void* buffer, juce::uint32 total);
+    bool XreadDeviceFileInfo (XDeviceID* device, const juce::String& path, juce::uint32& size, juce::String& hash);
+    bool XdeleteDeviceFile (XDeviceID* device, const juce::String& path);
+
+    //==============================================================================
+    // Discovery and the PC's own messages.
+    bool xcheckUDPSourceMac (const unsigned char* text, juce::uint32 length, juce::uint64& deviceID) const;
+    bool xudpSendBroadcastCommand (XVarnelMessage& message);
+    bool xudpSendBroadcastCommandToAllInterfaces (XVarnelMessage& message);
+    void xupdateSystemHeartBeatAndKeepAliveMessage();
+    void XupdateSystemDeviceInfoMessage();
+    void xhandleDeviceInfoReplyMessage (XVarnelMessage& reply);
+    void xupdateGroupDeviceOnlineStatus (juce::uint64 deviceID, const juce::String& IP);
+    void XclearAllGroupDevices();
+    /** The seconds a project-group member stays online (-1 offline); absent: -2. */
+    int XgetGroupDeviceCountdown (juce::uint64 deviceID) const;
+
+    /** Opens the unit's update connection when it has none: true when one was started. */
+    bool xcheckAndCreateUpdateTCPConnection (juce::uint64 deviceID, const juce::String& IP, int updatePort);
+
+    /** Read by the Varnel DSP proxies; set at start-up. */
+    std::atomic<bool> proxyRefreshSwitch { false };
+
+    //==============================================================================
+    // The PC unit role (off unless switched on): servers on a control and an update port.
+
+    /** Opens the role's servers (port 0: any; the ports bound are written back). */
+    bool XenableUnitRole (int& controlPort, int& updatePort);
+
+    void run() override;
+
+    void XtcpConnectionCreatedHandler (XTCPProcessor* processor, int port) override;
+    void XtcpConnectionRemovedHandler (XTCPProcessor* processor, int port) override;
+    void XtcpMessageHandler (int connectionID, juce::MemoryBlock& request, unsigned int length,
+                             juce::MemoryBlock& reply, unsigned int* replyLength, unsigned char* result) override;
+    void XudpMessageHandler (juce::MemoryBlock& message, unsigned int length, unsigned char* result) override;
+    void XvarnelMessageHandler (juce::uint64 deviceID, const juce::String& IP, int port, juce::MemoryBlock& data, unsigned int length) override;
+    void XcheckMessageFilter (XNetworkProtocol, const unsigned char*, unsigned int, bool*) override {}
+
+    int XgetServerPort() const;
+
+    static constexpr juce::uint32 C_fileSegmentSize = 1048576;
+    static constexpr int C_presetSlots = 200;
+    static const juce::String C_broadcastAddress;
+
+private:
+    explicit XVarnelService (const XVarnelNetworkPlan& plan);
+
+    XVarnelDeviceID* xunit (XDeviceID* device, const juce::String& nullLine) const;
+    bool xsendSegments (XDeviceID* device, XVarnelMessage& message, const juce::String& failure);
+    bool xsendTargets (XDeviceID* device, QueltoVarnelCommandID command, const juce::StringArray& targets, const juce::String& name);
+    void xreportProgress (juce::uint64 deviceID, bool start, bool done, int labelRow, double fraction);
+    bool xupload (XDeviceID* device, const juce::String& target, const void* data, juce::uint32 length, int labelRow);
+    bool xdownload (XDeviceID* device, QueltoSystemTargetID target, void* buffer, juce::uint32& length, bool presize,
+                    int labelRow, const juce::String& name, const juce::String& badSegment);
+    bool xreadFirstSegment (XVarnelMessage& reader, const juce::MemoryBlock& reply, juce::uint32 replyLength,
+                            const unsigned char*& target, juce::uint32& targetLength, const unsigned char*& data, juce::uint32& dataLength);
+
+    // The branches of a datagram: the message read past its head, and its bytes.
+    void xhandleHeartBeatMessage (XVarnelMessage& message, const unsigned char* bytes, juce::uint32 length);
+    void xhandleUDPRunMessage (XVarnelMessage& message, const unsigned char* bytes, juce::uint32 length);
+    void xhandleUDPResetMessage (XVarnelMessage& message, const unsigned char* bytes, juce::uint32 length);
+    void xhandleUDPEthernetMessage (XVarnelMessage& message, const unsigned char* bytes, juce::uint32 length);
+    bool xcheckDestination (const unsigned char* data, juce::uint32 length) const;
+    void xunsubscribeAll (XVarnelDeviceID& unit);
+    bool xisUpdateConnection (XTCPProcessor* processor, int port) const;
+    void xreplyError (int code, juce::MemoryBlock& reply, unsigned int* replyLength);
+    static void xcopyReply (const XVarnelMessage& message, juce::MemoryBlock& reply, unsigned int* replyLength);
+
+    static std::atomic<XVarnelService*> C_Singleton;
+
+    XVarnelNetworkPlan plan;
+    XDeviceID* systemDevice = nullptr;
+    juce::String systemMacText;
+    std::atomic<bool> heartbeatActive { false };
+    std::atomic<bool> stopRequested { false };
+    std::atomic<bool> unitRoleEnabled { false };
+    std::atomic<bool> autoDeviceInfoRequest { true };
+    std::atomic<bool> heartbeatAllowed { false };
+    std::unique_ptr<XTCPServer> unitServers[2];
+    std::atomic<int> unitRoleUpdatePort { -1 };
+    std::unique_ptr<XTCPVarnelClient> controlPool, updatePool, sparePool;
+    std::unique_ptr<XUDPVarnelServer> udpServer;
+    std::unique_ptr<XUDPClient> udpClient;
+
+    /** Update-port connections of the unit role; guarded by connectionLock. */
+    juce::CriticalSection connectionLock;
+    XUnique32BitID updateConnectionIDs;
+    std::map<juce::int32, XTCPProcessor*> updateConnections;
+
+    std::atomic<bool> deviceFilterEnabled { false };
+    juce::Array<juce::uint64> allowedDeviceIDs;
+    XServiceListenerList<XVarnelDeviceServiceListener> deviceListeners;
+    XServiceListenerList<XVarnelDSPServiceListener> dspListeners;
+    XServiceListenerList<XVarnelControlCommandListener> controlListeners;
+
+    XVarnelNumericMessage keepAliveMessage;
+    XVarnelNumericMessage keepAliveReplyMessage;
+    XVarnelStringMessage deviceInfoRequestMessage;
+    XVarnelStringMessage systemDeviceInfoMessage;
+    XVarnelStringMessage heartbeatMessage;
+    juce::CriticalSection statusLock;
+    juce::int32 lastHeartbeatStatus = -1;
+    std::atomic<bool> resetPending { false };
+    XVarnelResetProcessor resetProcessor;
+
+    mutable juce::CriticalSection groupLock;
+    std::map<juce::uint64, juce::String> groupDeviceIPs;
+    std::map<juce::uint64, int> groupDeviceCountdown;
+
+    juce::CriticalSection workerLock;
+    juce::OwnedArray<juce::Thread> workerThreads;
+
+    JUCE_DECLARE_NON_COPYABLE (XVarnelService)
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "net/protocols/FamilyServiceFixture.h"
+#include "net/protocols/XVarnelService.h"
+#include "support/units/RecordingServiceListeners.h"
+#include "support/units/SimVarnelUnit.h"
+
+/** A running Varnel service on a simulated network (see FamilyServiceFixture). A busy unit is
+    asked again after 300 ms. */
+class VarnelServiceFixture : public FamilyServiceFixture<XVarnelService, SimVarnelUnit, XVarnelDeviceID,
+                                                         RecordingVarnelDeviceListener, RecordingVarnelDSPListener,
+                                                         &SimUnitNetwork::varnel>
+{
+protected:
+    void adjustPlan (SimUnitNetwork& net) override { net.varnel.busyWaitMs = 300; }
+
+    /** A record addressing the unit as the proxies do. */
+    static std::unique_ptr<XVarnelDeviceID> recordOf (SimVarnelUnit& unit)
+    {
+        auto record = std::make_unique<XVarnelDeviceID>();
+        record->XcopyFromIDObject (&unit.identity, false);
+        record->deviceIPString = unit.address;
+        return record;
+    }
+
+    /** Hands the service one datagram as its server's processor does. */
+    void deliver (const std::string& bytes)
+    {
+        juce::MemoryBlock block (bytes.data(), bytes.size());
+        service->XudpMessageHandler (block, (unsigned int) bytes.size(), nullptr);
+    }
+};

@@ -1,0 +1,190 @@
+#include "net/protocols/VarnelServiceFixture.h"
+
+#include "net/XTCPVarnelClient.h"
+
+namespace XVarnelServiceTestDetail
+{
+    using SimVarnelWire::encode;
+
+    const std::string pcMac = "00-1C-2A-00-00-01";
+
+    std::string keyOf (const std::string& target)
+    {
+        return std::to_string (juce::String (target).hashCode64());
+    }
+
+    std::string heartbeat (const std::string& source, const std::vector<SimVarnelWire::Segment>& rest)
+    {
+        std::vector<SimVarnelWire::Segment> segments { { "/Int/SrcMac", source } };
+        segments.insert (segments.end(), rest.begin(), rest.end());
+        return encode ("HeartBeat", segments);
+    }
+}
+
+namespace XVarnelServiceTestDetail
+{
+using SimVarnelWire::encode;
+
+class XVarnelServiceTest : public VarnelServiceFixture {};
+
+TEST_F (XVarnelServiceTest, HeartbeatLeadsToIdentityUpdateConnectionAndPushedValues)
+{
+    auto& unit = addUnit (0x001C2A0B0001ull);
+    const auto id = std::to_string (unit.deviceID);
+    const std::string level = "/DSP/LEVEL/3/0/1/0/2", logic = "/CTL/GATE/4/0/0/0/1";
+    values.setTargets ({ level, logic });
+
+    unit.status = 5;
+    unit.sendHeartbeat (5);
+    ASSERT_TRUE (devices.events.waitFor ("online " + id));
+    // (The control connection's own keep-alive answers bring further online counts.)
+    auto events = devices.events.snapshot();
+    events.resize (4);
+    EXPECT_EQ (events,
+               (std::vector<std::string> { "heartbeat " + id, "new " + id + " VARNEL DSP 16 " + unit.address + " 127.0.0.1 255.0.0.0 fixed",
+                                           "info " + id, "online " + id + " 5" }));
+
+    // The identity came from "DevInfo" on the unit's control port.
+    EXPECT_EQ (unit.receivedWords ("control"), (std::vector<std::string> { "DevInfo" }));
+    const auto request = unit.received()[0].message.segments;
+    EXPECT_EQ (request, (std::vector<SimVarnelWire::Segment> { { "/Int/SrcMac", pcMac }, { "/Int/DestMac", "00-00-00-00-00-00" } }));
+    const auto record = devices.lastRecord();
+    ASSERT_NE (record, nullptr);
+    EXPECT_EQ (record->deviceID, unit.deviceID);
+    EXPECT_EQ (record->deviceIPString, juce::String (unit.address));
+    EXPECT_EQ (record->deviceBroadcastString, "127.255.255.255");
+    EXPECT_EQ (record->controlPort, network->varnel.controlPort);
+    EXPECT_EQ (record->updatePort, network->varnel.updatePort);
+    EXPECT_EQ (record->deviceModelName, "VARNEL DSP 16");
+    EXPECT_EQ (record->deviceVersion, unit.identity.deviceVersion);
+    EXPECT_EQ (record->serialNumber, unit.identity.serialNumber);
+    EXPECT_EQ (record->samplingRate, 48000);
+
+    // The update connection opens with the subscriptions; a subscribed value set on the unit
+    // comes back as a pushed value keyed by its target.
+    ASSERT_TRUE (waitUntil ([&] { return unit.subscriptions().size() == 2; }));
+    EXPECT_EQ (unit.subscriptions(), (std::vector<std::string> { level, logic }));
+    unit.setValue (level, "-12");
+    unit.setValue (logic, "on", true);
+    ASSERT_TRUE (values.events.waitFor ("value ", 2));
+    EXPECT_EQ (values.events.with ("value "), (std::vector<std::string> { "value " + id + " " + keyOf (level) + " -12",
+                                                                          "value " + id + " " + keyOf (logic) + " on" }));
+    EXPECT_EQ (devices.events.count ("allow " + id), 2u);
+}
+
+TEST_F (XVarnelServiceTest, HeartbeatsThatDoNotCount)
+{
+    const std::string unit = "00-1C-2A-0B-00-02", id = std::to_string (0x001C2A0B0002ull);
+    const std::vector<SimVarnelWire::Segment> address { { "/Sys/Ip", "127.0.0.9" }, { "/Sys/CtrlPort", "19150" } };
+
+    struct Case { const char* name; std::string datagram; std::vector<std::string> events; };
+    auto withDestination = [&] (const std::string& destination, std::vector<SimVarnelWire::Segment> rest)
+    {
+        rest.insert (rest.begin(), { "/Int/DestMac", destination });
+        return heartbeat (unit, rest);
+    };
+
+    devices.answerNewUnit = false;
+    devices.answerRequestInfo = false;
+
+    const Case cases[] = {
+        { "to all", withDestination ("00-00-00-00-00-00", { address[0], address[1], { "/Sys/Status", "3" } }), { "heartbeat " + id, "online " + id + " 3" } },
+        { "to the PC", withDestination (pcMac, address), { "heartbeat " + id, "online " + id + " 0" } },
+        { "to another unit", withDestination ("00-1C-2A-99-99-99", address), {} },
+        { "the PC's own", heartbeat (pcMac, { { "/Int/DestMac", "00-00-00-00-00-00" }, address[0], address[1] }), {} },
+        { "without address", withDestination ("00-00-00-00-00-00", { address[1] }), {} },
+        { "control port 0", withDestination ("00-00-00-00-00-00", { address[0], { "/Sys/CtrlPort", "0" } }), {} },
+        { "status before the destination", heartbeat (unit, { { "/Sys/Status", "7" }, { "/Int/DestMac", "00-00-00-00-00-00" }, address[0], address[1] }),
+          { "heartbeat " + id, "online " + id + " 0" } },
+        { "source not a MAC", heartbeat ("nonsense", { { "/Int/DestMac", "00-00-00-00-00-00" }, address[0], address[1] }), {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        devices.events.clear();
+        deliver (c.datagram);
+        EXPECT_EQ (devices.events.snapshot(), c.events) << c.name;
+    }
+
+    // A repeat the manager calls ignorable ends there.
+    devices.answerIgnore = true;
+    devices.events.clear();
+    deliver (cases[0].datagram);
+    EXPECT_EQ (devices.events.snapshot(), (std::vector<std::string> { "heartbeat " + id }));
+}
+
+TEST_F (XVarnelServiceTest, BadDatagramsAreLoggedAndGoNoFurther)
+{
+    struct Case { const char* name; std::string bytes; const char* logged; };
+    const Case cases[] = {
+        { "unterminated message ID", "\x1bHeartBeat <12/Int/SrcMac:x\r", "XVarnelService->XudpMessageHandler: Error processing heartbeat message" },
+        { "no stop byte", "\x1bHeartBeat /Int/SrcMac:x", "XVarnelService->XudpMessageHandler: Invalid command. Skipping message" },
+        { "unknown word", "\x1bHeartbeat /Int/SrcMac:x\r", "XVarnelService->XudpMessageHandler: Invalid command. Skipping message" },
+        { "segment without colon", std::string ("\x1bHeartBeat /Int/SrcMac;/Int/DestMac:00-00-00-00-00-00") + '\0' + "\r",
+          "XVarnelMessage::XinterpretNextSegment: Found target without data separator" },
+        { "not a UDP command", "\x1bSet /Dev/Mute:1\r", "XVarnelService->XudpMessageHandler: Unexpected Message Command for UDP:9" },
+        { "reset to another unit", encode ("Reset", { { "/Int/SrcMac", "00-1C-2A-0B-00-03" }, { "/Int/DestMac", "00-1C-2A-99-99-99" } }),
+          "XVarnelService->XudpMessageHandler: Error processing UDP device reset message" },
+        { "ethernet setup with a bad address", encode ("SetEthernet", { { "/Int/SrcMac", "00-1C-2A-0B-00-03" }, { "/Int/DestMac", pcMac }, { "/Sys/Ip", "10.0.0.300" } }),
+          "XVarnelService->XudpMessageHandler: Error processing UDP device ethernet setup message" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto before = logCount (c.logged);
+        deliver (c.bytes);
+        EXPECT_EQ (logCount (c.logged), before + 1) << c.name;
+    }
+
+    EXPECT_TRUE (devices.events.snapshot().empty());
+}
+
+TEST_F (XVarnelServiceTest, UDPTestsAnsweredBothWays)
+{
+    auto& unit = addUnit (0x001C2A0B0004ull);
+
+    // The unit asks the PC: the PC answers by broadcast with the unit as destination.
+    unit.sendDatagram (encode ("Run", { { "/Int/SrcMac", SimVarnelWire::macText (unit.deviceID) }, { "/Int/DestMac", pcMac }, { "/Int/UdpTest", "1" } }));
+    ASSERT_TRUE (unit.waitForRequests ("udp", 1));
+    const auto answer = unit.received()[0].message;
+    EXPECT_EQ (answer.word, "Run");
+    EXPECT_EQ (answer.segments, (std::vector<SimVarnelWire::Segment> { { "/Int/SrcMac", pcMac }, { "/Int/DestMac", SimVarnelWire::macText (unit.deviceID) },
+                                                                      { "/Int/UdpTestResp", "1" } }));
+
+    // The unit answers a test of the PC's.
+    deliver (encode ("Run", { { "/Int/SrcMac", SimVarnelWire::macText (unit.deviceID) }, { "/Int/DestMac", pcMac }, { "/Int/UdpTestResp", "1" } }));
+    EXPECT_EQ (devices.events.count ("udptest " + std::to_string (unit.deviceID)), 1u);
+}
+
+TEST_F (XVarnelServiceTest, KeepAliveAnswersOpenUpdateConnections)
+{
+    auto& unit = addUnit (0x001C2A0B0005ull);
+    const auto keepAlive = [&] (unsigned long long id, int port, int status)
+    {
+        auto bytes = encode ("KeepAlive", { { "/Sys/UpdatePort", std::to_string (network->varnel.updatePort) }, { "/Sys/Status", std::to_string (status) } });
+        juce::MemoryBlock block (bytes.data(), bytes.size());
+        service->XvarnelMessageHandler (id, unit.address, port, block, (unsigned int) bytes.size());
+    };
+
+    struct Case { const char* name; unsigned long long id; int port; int status; bool online; int connections; };
+    const Case cases[] = {
+        { "status 32: no update connection", unit.deviceID, network->varnel.controlPort, 32, true, 0 },
+        { "unit 99: never", 99, network->varnel.controlPort, 0, true, 0 },
+        { "on the update port: ignored", unit.deviceID, network->varnel.updatePort, 0, false, 0 },
+        { "on the control port", unit.deviceID, network->varnel.controlPort, 0, true, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        devices.events.clear();
+        keepAlive (c.id, c.port, c.status);
+        EXPECT_EQ (devices.events.count ("online "), c.online ? 1u : 0u) << c.name;
+        juce::Thread::sleep (100);
+        EXPECT_EQ (unit.updateConnectionCount(), c.connections) << c.name;
+    }
+
+    // Without subscription targets the connection opens with the bare keep-alive.
+    ASSERT_TRUE (unit.waitForRequests ("update", 1));
+    EXPECT_EQ (unit.receivedWords ("update", true)[0], "KeepAlive");
+}
+} // namespace XVarnelServiceTestDetail

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "ids/XVarnelDeviceID.h"
+#include "support/TestStreamAcceptor.h"
+#include "support/units/SimUnitNetwork.h"
+#include "support/units/SimUnitScript.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+/** The Varnel wire format written from its description, independent of the program's codec:
+    ESC, word, blank, segments joined by ";", CR; string data ends in a NUL, binary data is byte
+    stuffed and XORed with 0x0D. */
+namespace SimVarnelWire
+{
+    enum class Coding { numeric, text, binary };
+
+    struct Segment
+    {
+        std::string target, data;
+        bool operator== (const Segment&) const = default;
+    };
+
+    /** The coding a command word's segments use. */
+    Coding codingOf (const std::string& word);
+
+    std::string encode (const std::string& word, const std::vector<Segment>& segments);
+    std::string encode (const std::string& word, const std::vector<Segment>& segments, Coding coding);
+
+    std::string stuff (const std::string& data);
+    std::string unstuff (const std::string& coded);
+
+    struct Message
+    {
+        std::string word;
+        std::vector<Segment> segments;
+    };
+
+    /** Reads one whole message (ESC .. CR); false when it is not one. */
+    bool decode (const std::string& bytes, Message& message);
+
+    /** Cuts the first whole message (ESC .. CR) off the front of the bytes. */
+    bool takeMessage (std::string& bytes, std::string& message);
+
+    /** The MAC text of a 48-bit device ID, upper case, "-" between the pairs. */
+    std::string macText (unsigned long long deviceID);
+}
+
+/** A Varnel unit on the simulated network: it sends heartbeats on demand, answers the UDP test,
+    and on its control port DevInfo, KeepAlive, Get/Set(Str), Upload/Download of its /Dev blobs,
+    the current values and the preset table, the file commands with ranges and the firmware run;
+    on its update port it records subscriptions and pushes "Update"/"UpdateStr" when a subscribed
+    value is set.
+
+    Scripts are keyed by the command word ("Download") or by a target path ("/Dev/Netlist"); a
+    target's script wins over its command's. */
+class SimVarnelUnit
+{
+public:
+    SimVarnelUnit (SimUnitNetwork& network, unsigned long long deviceID, const std::string& model = "VARNEL DSP 16");
+    ~SimVarnelUnit();
+
+    XVarnelDeviceID identity;
+    const std::string address;
+    const unsigned long long deviceID;
+
+    void script (const std::string& key, SimBehaviour behaviour) { scripts.set (key, behaviour); }
+    void release() { scripts.release(); }
+    int heldCount() { return scripts.heldCount(); }
+
+    struct Request
+    {
+        /** "control", "update" or "udp". */
+        std::string channel;
+        SimVarnelWire::Message message;
+    };
+
+    std::vector<Request> received();
+    /** The words of the requests received on one channel; the keep-alives the PC's connections
+        send by themselves are left out unless asked for. */
+    std::vector<std::string> receivedWords (const std::string& channel, bool withKeepAlives = false);
+    bool waitForRequests (const std::string& channel, size_t count, int timeoutMs = 5000);
+    void clearReceived();
+
+    //==============================================================================
+    /** Values read by Get/GetStr and written by Set/SetStr, by target. */
+    void setValue (const std::string& target, const std::string& value, bool pushAsString = false);
+    std::string value (const std::string& target);
+
+    /** Blobs of Upload/Download ("/Dev/Netlist", "/Dev/CurrentValue", "/Dev/Preset/3"...). */
+    void setBlob (const std::string& target, const std::string& data);
+    std::string blob (const std::string& target);
+    void setFile (const std::string& path, const std::string& data);
+    std::string file (const std::string& path);
+    /** The preset table answered for /Dev/PresetInfo: slot, size, name, hash. */
+    struct Preset { int slot; unsigned long size; std::string name, hash; };
+    void setPresetTable (const std::vector<Preset>& presets);
+
+    /** The targets subscribed on the update connections, in order. */
+    std::vector<std::string> subscriptions();
+    int updateConnectionCount() const { return updateConnections.load(); }
+
+    /** Status answered to keep-alives. */
+    std::atomic<unsigned> status { 0 };
+
+    //==============================================================================
+    /** A heartbeat to the PC; the source and destination MAC texts may be replaced. */
+    void sendHeartbeat (unsigned heartbeatStatus = 0, const std::string& destination = "00-00-00-00-00-00", const std::string& source = {});
+    /** Any message to the PC's UDP server. */
+    void sendDatagram (const std::string& bytes);
+    /** Pushes a message on every update connection. */
+    void push (const std::string& bytes);
+
+private:
+    void serveControl (TestStream& stream);
+    void serveUpdate (TestStream& stream);
+    void onDatagram (const std::string& bytes);
+    std::string answer (const SimVarnelWire::Message& request, bool& reply, bool& closeAfter, int& truncate);
+    std::string deviceInfo (const std::string& requester);
+    void record (const std::string& channel, const SimVarnelWire::Message& message);
+    void pushValue (const std::string& target, const std::string& value, bool asString);
+
+    SimUnitNetwork& network;
+    SimUnitScript scripts;
+    int datagramSocket = -1;
+    std::mutex lock;
+    std::vector<Request> requests;
+    std::map<std::string, std::string> values, blobs, files;
+    std::vector<Preset> presets;
+    std::vector<std::string> subscribed;
+    std::vector<TestStream*> updateStreams;
+    std::mutex updateLock;
+    std::atomic<int> updateConnections { 0 };
+    std::unique_ptr<TestStreamAcceptor> control, update;
+};
