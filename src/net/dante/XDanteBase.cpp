@@ -110,6 +110,12 @@ bool XDanteBase::XstartDanteProcessing (XDanteSystemErrorListener* controller)
 
 bool XDanteBase::xstart()
 {
+    if (dapiHandle != nullptr)
+    {
+        XLogger::Xlog (XLOG_WARNING, "XDanteBase->XstartDanteProcessing: Dante processing runs already");
+        return true;
+    }
+
     XDanteProcessDeviceList::XgetInstance();
     auto& processor = XDanteBrowseProcessor::XgetInstance();
     auto& conmon = XDanteConmonProcessor::XgetInstance();
@@ -166,8 +172,8 @@ bool XDanteBase::xstart()
 
     if (conmon.cmmClient != nullptr)
     {
-        cmm_client_init (conmon.cmmClient, "Conmon Manager Client");
         cmm_client_set_port (conmon.cmmClient, (uint16_t) C_cmmServerPort);
+        cmm_client_init (conmon.cmmClient, "Conmon Manager Client");
         cmm_client_set_context (conmon.cmmClient, instance);
         cmm_client_set_event_cb (conmon.cmmClient, XDanteConmonProcessor::XdanteCMMCallback);
         cmm_client_connect (conmon.cmmClient);

@@ -28,7 +28,7 @@ void XDanteBase::xwithRecord (const juce::String& name, const juce::String& notF
 namespace
 {
     /** A channel beyond the 128 the integration keeps (and names) is refused before anything is sent. */
-    bool xchannelInRange (const char* command, juce::uint32 channel)
+    bool xcommandChannelInRange (const char* command, juce::uint32 channel)
     {
         if (channel < (juce::uint32) MAX_DANTE_CHANNELS)
             return true;
@@ -166,7 +166,7 @@ void XDanteBase::XconfigDeviceUnicastPerformance (const juce::String& name, juce
 void XDanteBase::XconfigConnectDeviceReceiveChannel (const juce::String& name, juce::uint32 channel, const juce::String& transmitDevice,
                                                      const juce::String& transmitChannel)
 {
-    if (! xchannelInRange ("XconfigConnectDeviceReceiveChannel", channel))
+    if (! xcommandChannelInRange ("XconfigConnectDeviceReceiveChannel", channel))
         return;
 
     // The device is named first; the channel number follows it in the not-found line.
@@ -187,7 +187,7 @@ void XDanteBase::XconfigConnectDeviceReceiveChannel (const juce::String& name, j
 
 void XDanteBase::XconfigClearDeviceReceiveChannel (const juce::String& name, juce::uint32 channel)
 {
-    if (! xchannelInRange ("XconfigClearDeviceReceiveChannel", channel))
+    if (! xcommandChannelInRange ("XconfigClearDeviceReceiveChannel", channel))
         return;
 
     XDanteBrowseProcessor::XrunOnProcessingThread ([name, channel]
@@ -207,7 +207,7 @@ void XDanteBase::XconfigClearDeviceReceiveChannel (const juce::String& name, juc
 
 void XDanteBase::XconfigSetDeviceReceiveChannelName (const juce::String& name, juce::uint32 channel, const juce::String& channelName)
 {
-    if (! xchannelInRange ("XconfigSetDeviceReceiveChannelName", channel))
+    if (! xcommandChannelInRange ("XconfigSetDeviceReceiveChannelName", channel))
         return;
 
     // Clearing a name gives the channel its default name on the device.
@@ -219,7 +219,7 @@ void XDanteBase::XconfigSetDeviceReceiveChannelName (const juce::String& name, j
 void XDanteBase::XconfigSetDeviceTransmitChannelLabel (const juce::String& name, juce::uint32 channel, const juce::String& oldLabel,
                                                        const juce::String& newLabel)
 {
-    if (! xchannelInRange ("XconfigSetDeviceTransmitChannelLabel", channel))
+    if (! xcommandChannelInRange ("XconfigSetDeviceTransmitChannelLabel", channel))
         return;
 
     xwithRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelLabel: Cannot obtain dante device:", [channel, oldLabel, newLabel] (XDanteProcessDevice& record)
@@ -228,7 +228,7 @@ void XDanteBase::XconfigSetDeviceTransmitChannelLabel (const juce::String& name,
 
 void XDanteBase::XconfigSetDeviceReceiveChannelMute (const juce::String& name, juce::uint32 channel, bool muted)
 {
-    if (! xchannelInRange ("XconfigSetDeviceReceiveChannelMute", channel))
+    if (! xcommandChannelInRange ("XconfigSetDeviceReceiveChannelMute", channel))
         return;
 
     xwithRecord (name, "XDanteBase::XconfigSetDeviceReceiveChannelMute: Cannot obtain dante device:", [channel, muted] (XDanteProcessDevice& record)
@@ -237,7 +237,7 @@ void XDanteBase::XconfigSetDeviceReceiveChannelMute (const juce::String& name, j
 
 void XDanteBase::XconfigSetDeviceTransmitChannelMute (const juce::String& name, juce::uint32 channel, bool muted)
 {
-    if (! xchannelInRange ("XconfigSetDeviceTransmitChannelMute", channel))
+    if (! xcommandChannelInRange ("XconfigSetDeviceTransmitChannelMute", channel))
         return;
 
     xwithRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelMute: Cannot obtain dante device:", [channel, muted] (XDanteProcessDevice& record)
@@ -246,7 +246,7 @@ void XDanteBase::XconfigSetDeviceTransmitChannelMute (const juce::String& name, 
 
 void XDanteBase::XconfigSetDeviceTransmitChannelEnable (const juce::String& name, juce::uint32 channel, bool enabled)
 {
-    if (! xchannelInRange ("XconfigSetDeviceTransmitChannelEnable", channel))
+    if (! xcommandChannelInRange ("XconfigSetDeviceTransmitChannelEnable", channel))
         return;
 
     xwithRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelEnable: Cannot obtain dante device:", [channel, enabled] (XDanteProcessDevice& record)

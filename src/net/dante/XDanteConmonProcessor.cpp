@@ -385,6 +385,24 @@ void XDanteConmonProcessor::XdanteConmonKeepAliveHandler (conmon_client*, unsign
 }
 
 //==============================================================================
+void XDanteConmonProcessor::XdanteConmonMonitoringHandler (conmon_client* client, juce::uint16, juce::uint16, const conmon_message_head* head,
+                                                           const conmon_message_body_t* body)
+{
+    if (head == nullptr || body == nullptr)
+        return;
+
+    dante_instance_id sender {};
+    conmon_message_head_get_instance_id (head, &sender);
+    const auto name = XdanteText (conmon_client_device_name_for_instance_id (client, &sender), DANTE_NAME_LENGTH);
+    auto* record = XDanteProcessDeviceList::XgetInstance().XgetProcessDevice (name);
+
+    if (record == nullptr)
+        return;
+
+    XdecodeStatusMessage (head, conmon_vivavazo_body { body, conmon_message_head_get_body_size (head) }, record);
+}
+
+//==============================================================================
 void XDanteConmonProcessor::XdanteCMMCallback (cmm_client* client, const cmm_client_event_info_t* eventInfo)
 {
     auto* processor = XgetInstanceIfExists();

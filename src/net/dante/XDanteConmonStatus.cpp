@@ -15,17 +15,6 @@ namespace
             processor->XnotifyListeners (function);
     }
 
-    /** Stores a differing value; true when it changed. */
-    template <typename T, typename V>
-    bool xstore (T& field, const V& value)
-    {
-        if (field == (T) value)
-            return false;
-
-        field = (T) value;
-        return true;
-    }
-
     /** Eight identifier bytes as one number, the first byte least significant; 0 when absent. */
     juce::uint64 xidentifier (const juce::uint8* bytes)
     {
@@ -61,23 +50,6 @@ namespace
 
         return list;
     }
-}
-
-void XDanteConmonProcessor::XdanteConmonMonitoringHandler (conmon_client* client, juce::uint16, juce::uint16, const conmon_message_head* head,
-                                                           const conmon_message_body_t* body)
-{
-    if (head == nullptr || body == nullptr)
-        return;
-
-    dante_instance_id sender {};
-    conmon_message_head_get_instance_id (head, &sender);
-    const auto name = XdanteText (conmon_client_device_name_for_instance_id (client, &sender), DANTE_NAME_LENGTH);
-    auto* record = XDanteProcessDeviceList::XgetInstance().XgetProcessDevice (name);
-
-    if (record == nullptr)
-        return;
-
-    XdecodeStatusMessage (head, conmon_vivavazo_body { body, conmon_message_head_get_body_size (head) }, record);
 }
 
 void XDanteConmonProcessor::XdecodeStatusMessage (const conmon_message_head* head, conmon_vivavazo_body body, XDanteProcessDevice* record)
@@ -163,7 +135,7 @@ void XDanteConmonProcessor::xhandleINTERFACE_STATUS (const conmon_message_head*,
             }
         }
 
-        bool changed = xstore (record->numInterfaces, count);
+        bool changed = XdanteStore (record->numInterfaces, count);
         changed = record->XsetDanteDeviceInterfaceMac (i, mac) || changed;
         changed = record->XsetDanteDeviceInterfaceIP (i, ip) || changed;
 
@@ -189,11 +161,11 @@ void XDanteConmonProcessor::xhandleINTERFACE_STATUS (const conmon_message_head*,
 
 void XDanteConmonProcessor::xhandleCLOCKING_STATUS (const conmon_message_head*, conmon_vivavazo_body body, XDanteProcessDevice* record)
 {
-    bool changed = xstore (record->clockServoState, (QueltoDanteClockServoState) conmon_vivavazo_clocking_status_get_servo_state (body));
-    changed = xstore (record->clockPreferred, conmon_vivavazo_clocking_status_is_clock_preferred (body) != 0) || changed;
-    changed = xstore (record->clockDrift, (juce::int32) conmon_vivavazo_clocking_status_get_drift (body)) || changed;
-    changed = xstore (record->clockMaxDrift, (juce::int32) conmon_vivavazo_clocking_status_get_max_drift (body)) || changed;
-    changed = xstore (record->clockCapabilities, conmon_vivavazo_clocking_status_get_capabilities (body)) || changed;
+    bool changed = XdanteStore (record->clockServoState, (QueltoDanteClockServoState) conmon_vivavazo_clocking_status_get_servo_state (body));
+    changed = XdanteStore (record->clockPreferred, conmon_vivavazo_clocking_status_is_clock_preferred (body) != 0) || changed;
+    changed = XdanteStore (record->clockDrift, (juce::int32) conmon_vivavazo_clocking_status_get_drift (body)) || changed;
+    changed = XdanteStore (record->clockMaxDrift, (juce::int32) conmon_vivavazo_clocking_status_get_max_drift (body)) || changed;
+    changed = XdanteStore (record->clockCapabilities, conmon_vivavazo_clocking_status_get_capabilities (body)) || changed;
 
     if (changed)
         xtell ([&] (XDanteProcessorListener& listener) { listener.XdeviceClockingDetailUpdateHandler (record); });
@@ -239,10 +211,10 @@ void XDanteConmonProcessor::xhandleIFSTATS_STATUS (const conmon_message_head*, c
 
 void XDanteConmonProcessor::xhandleVERSION_STATUS (const conmon_message_head*, conmon_vivavazo_body body, XDanteProcessDevice* record)
 {
-    bool changed = xstore (record->danteModelName, XdanteText (conmon_vivavazo_versions_status_get_dante_model_name (body)));
-    changed = xstore (record->softwareVersion, xversionText (body, false)) || changed;
-    changed = xstore (record->firmwareVersion, xversionText (body, true)) || changed;
-    changed = xstore (record->capabilityFlags, conmon_vivavazo_versions_status_get_capability_flags (body)) || changed;
+    bool changed = XdanteStore (record->danteModelName, XdanteText (conmon_vivavazo_versions_status_get_dante_model_name (body)));
+    changed = XdanteStore (record->softwareVersion, xversionText (body, false)) || changed;
+    changed = XdanteStore (record->firmwareVersion, xversionText (body, true)) || changed;
+    changed = XdanteStore (record->capabilityFlags, conmon_vivavazo_versions_status_get_capability_flags (body)) || changed;
 
     if (changed)
         xtell ([&] (XDanteProcessorListener& listener) { listener.XdeviceVersionUpdateHandler (record); });
@@ -250,9 +222,9 @@ void XDanteConmonProcessor::xhandleVERSION_STATUS (const conmon_message_head*, c
 
 void XDanteConmonProcessor::xhandleSRATE_STATUS (const conmon_message_head*, conmon_vivavazo_body body, XDanteProcessDevice* record)
 {
-    bool changed = xstore (record->sampleRate, (juce::uint64) conmon_vivavazo_srate_get_current (body));
+    bool changed = XdanteStore (record->sampleRate, (juce::uint64) conmon_vivavazo_srate_get_current (body));
     const auto available = xavailable (body, conmon_vivavazo_srate_get_available_count, conmon_vivavazo_srate_get_available);
-    changed = xstore (record->availableSampleRates, available) || changed;
+    changed = XdanteStore (record->availableSampleRates, available) || changed;
 
     if (changed)
         xtell ([&] (XDanteProcessorListener& listener) { listener.XdeviceSamplingRateUpdateHandler (record); });
@@ -260,9 +232,9 @@ void XDanteConmonProcessor::xhandleSRATE_STATUS (const conmon_message_head*, con
 
 void XDanteConmonProcessor::xhandleENC_STATUS (const conmon_message_head*, conmon_vivavazo_body body, XDanteProcessDevice* record)
 {
-    bool changed = xstore (record->encoding, (juce::uint64) conmon_vivavazo_enc_get_current (body));
+    bool changed = XdanteStore (record->encoding, (juce::uint64) conmon_vivavazo_enc_get_current (body));
     const auto available = xavailable (body, conmon_vivavazo_enc_get_available_count, conmon_vivavazo_enc_get_available);
-    changed = xstore (record->availableEncodings, available) || changed;
+    changed = XdanteStore (record->availableEncodings, available) || changed;
 
     if (changed)
         xtell ([&] (XDanteProcessorListener& listener) { listener.XdeviceEncodingUpdateHandler (record); });
@@ -275,11 +247,11 @@ void XDanteConmonProcessor::xhandleMANF_VERSIONS_STATUS (const conmon_message_he
     const auto version = conmon_vivavazo_manf_versions_status_get_model_version (body);
     const auto versionText = juce::String ((version >> 24) & 0xFF) + "." + juce::String ((version >> 16) & 0xFF) + "." + juce::String (version & 0xFFFF);
 
-    bool changed = xstore (record->manufacturerName, XdanteText (manufacturer));
-    changed = xstore (record->modelName, XdanteText (model)) || changed;
-    changed = xstore (record->modelVersion, versionText) || changed;
-    changed = xstore (record->manufacturerID, xidentifier (conmon_vivavazo_manf_versions_status_get_manufacturer (body))) || changed;
-    changed = xstore (record->modelID, xidentifier (conmon_vivavazo_manf_versions_status_get_model_id (body))) || changed;
+    bool changed = XdanteStore (record->manufacturerName, XdanteText (manufacturer));
+    changed = XdanteStore (record->modelName, XdanteText (model)) || changed;
+    changed = XdanteStore (record->modelVersion, versionText) || changed;
+    changed = XdanteStore (record->manufacturerID, xidentifier (conmon_vivavazo_manf_versions_status_get_manufacturer (body))) || changed;
+    changed = XdanteStore (record->modelID, xidentifier (conmon_vivavazo_manf_versions_status_get_model_id (body))) || changed;
 
     if (changed)
         xtell ([&] (XDanteProcessorListener& listener) { listener.XdeviceIdentityUpdateHandler (record); });

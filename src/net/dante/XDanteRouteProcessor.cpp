@@ -746,10 +746,12 @@ void XDanteRouteProcessor::xcheckRequestTimeOuts()
         if (expired.record->pendingUpdateRequestID == expired.id)
             expired.record->pendingUpdateRequestID = nullptr;
 
-        const bool listed = std::any_of (reports.begin(), reports.end(), [&] (const auto& report) { return report.first == expired.record; });
+        const auto listed = std::find_if (reports.begin(), reports.end(), [&] (const auto& report) { return report.first == expired.record; });
 
-        if (! listed)
+        if (listed == reports.end())
             reports.emplace_back (expired.record, expired.type);
+        else if (expired.type == DANTE_REQUEST_PING)
+            listed->second = DANTE_REQUEST_PING;   // the ping's time-out drives its retries: it is never hidden
     }
 
     for (const auto& [record, type] : reports)

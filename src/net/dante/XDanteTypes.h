@@ -40,3 +40,14 @@ using QueltoDanteClockServoState = juce::int32;
 
 /** The servo state of a device nothing has been heard from ("NONE"). */
 constexpr QueltoDanteClockServoState C_danteServoStateNone = 6;
+
+/** Stores a differing value; true when it changed (every report compares before it stores). */
+template <typename T, typename V>
+bool XdanteStore (T& field, const V& value)
+{
+    if (field == (T) value)
+        return false;
+
+    field = (T) value;
+    return true;
+}

@@ -190,6 +190,19 @@ private:
     }
 };
 
+/** Errors the hub reports, one line each, on the message thread. */
+class RecordingSystemErrorListener : public XDanteSystemErrorListener
+{
+public:
+    void XdanteSystemErrorHandler (QueltoDanteErrorType type, const juce::String& text) override
+    {
+        JUCE_ASSERT_MESSAGE_THREAD
+        lines.push_back (juce::String ((int) type).toStdString() + " " + text.toStdString());
+    }
+
+    std::vector<std::string> lines;
+};
+
 /** The lines of the listener that begin with the prefix. */
 inline std::vector<std::string> linesStartingWith (const std::vector<std::string>& lines, const std::string& prefix)
 {

@@ -10,19 +10,6 @@
 
 #include <atomic>
 
-/** Errors the hub reports, one line each, on the message thread. */
-class RecordingSystemErrorListener : public XDanteSystemErrorListener
-{
-public:
-    void XdanteSystemErrorHandler (QueltoDanteErrorType type, const juce::String& text) override
-    {
-        JUCE_ASSERT_MESSAGE_THREAD
-        lines.push_back (juce::String ((int) type).toStdString() + " " + text.toStdString());
-    }
-
-    std::vector<std::string> lines;
-};
-
 /** The Dante integration running as in the program: the stack on its processing thread, the
     local ConMon service played by a fake on loopback, listeners on the message thread (this
     test's thread), which pumps the fakes and the message loop while it waits. */

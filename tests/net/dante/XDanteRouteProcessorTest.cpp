@@ -326,6 +326,29 @@ TEST_F (XDanteRouteProcessorTest, PingsWithoutAHandleTimeOutAndOneTickReportsARe
     EXPECT_EQ (route->XgetWaitingRequests(), 0);
 }
 
+TEST_F (XDanteRouteProcessorTest, APingExpiringWithAnotherRequestOfItsDeviceIsStillReportedAsAPing)
+{
+    activate();
+    fake.answering = false;
+
+    // An update (10 ticks) and, eight ticks later, a ping (2 ticks): both run out in the 11th tick,
+    // the update at the lower entry. The ping's time-out is what retries it: it is reported.
+    route->XupdateReceiveChannelInfo (record);
+    ASSERT_TRUE (run ([&] { return route->XgetWaitingRequests() == 0 && route->XgetOutstandingRequests() == 1; }));
+
+    for (int tick = 0; tick < 8; ++tick)
+        route->xcheckRequestTimeOuts();
+
+    route->XpingDevice (record, false);
+    ASSERT_TRUE (run ([&] { return route->XgetWaitingRequests() == 0 && route->XgetOutstandingRequests() == 2; }));
+    recorder.clear();
+
+    for (int tick = 0; tick < 3; ++tick)
+        route->xcheckRequestTimeOuts();
+
+    EXPECT_EQ (recorder.lines(), (std::vector<std::string> { "timeout fake-box 4" }));
+}
+
 TEST_F (XDanteRouteProcessorTest, StateChangesOnlyCountWithTheirFlagAndAReactivationRestartsTheUpdate)
 {
     activate();
