@@ -282,6 +282,8 @@ struct XPelorandCPUFileInfoPayload : XPelorandCPUPayload
 struct XPelorandCPUEthernetInfoPayload : XPelorandCPUPayload
 {
     XPelorandCPUEthernetInfoPayload() : XPelorandCPUPayload (45) {}
+    /** Main port, Dante port 1, Dante port 2: address, gateway, mask (4 each), DHCP byte. */
+    static constexpr juce::uint32 C_portSize = 13;
 };
 
 /** Enable byte (0 = the preset exists), name (32) at 1, MD5 text (32) at 33. */
@@ -299,6 +301,7 @@ struct XPelorandCPUPresetEnableMaskPayload : XPelorandCPUPayload
 struct XPelorandCPUDeviceTimeZoneSetupPayload : XPelorandCPUPayload
 {
     XPelorandCPUDeviceTimeZoneSetupPayload() : XPelorandCPUPayload (87) {}
+    static constexpr juce::uint32 C_ntpOffset = 0, C_timeZoneOffset = 1, C_timeZoneWidth = 80;
 };
 
 struct XPelorandCPUFileInfoReadPayload : XPelorandCPUPayload
@@ -345,6 +348,7 @@ struct XPelorandCPUDeviceInfoPayload : XPelorandCPUPayload
 struct XPelorandCPUDeviceHalvikInfoPayload : XPelorandCPUPayload
 {
     XPelorandCPUDeviceHalvikInfoPayload() : XPelorandCPUPayload (1030) {}
+    static constexpr juce::uint32 C_ntpOffset = 0, C_timeZoneOffset = 1, C_timeZoneWidth = 80, C_dnsOffset = 81;
 };
 
 /** One segment of a transfer behind the header. Besides its position it carries three values

@@ -182,6 +182,8 @@ public:
     /** The pools, for the proxies' own sends (command 41 goes without a reply) and the tick. */
     XTCPClient* XgetTCPClient() const noexcept { return tcpClient.get(); }
     XUDPClient* XgetUDPClient() const noexcept { return udpClient.get(); }
+    /** The units' UDP port of the network plan. */
+    int XgetUnitUDPPort() const noexcept { return plan.unitUDPPort; }
 
     /** Ports the UDP servers listen on (0 for one that failed). */
     int XgetServerPort (int index) const;

@@ -3,6 +3,7 @@
 #include "definitions/XDeviceModelDefinition.h"
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "ids/XPelorandDeviceID.h"
+#include "ids/XQueltoNetworkConfig.h"
 #include "services/XUtility.h"
 
 #include <cstring>
@@ -33,9 +34,19 @@ void XPelorandDeviceProxy::XobjectInitialize()
 {
     XDeviceProxy::XobjectInitialize();
     fullVersionText = {};
-    tcpTestState = 0;
-    udpTestState = 0;
+    tcpTestState = C_testIdle;
+    udpTestState = C_testIdle;
+    udpTestTickCount = -1;
     loopTestRunning = false;
+    udpTestsSent = udpTestsReceived = udpTestsLost = 0;
+
+    for (auto& bucket : responseHistogram)
+        bucket = 0;
+
+    {
+        const juce::ScopedLock sl (loopInterfaceLock);
+        loopTestInterface = {};
+    }
 
     const juce::ScopedLock sl (usbLock);
     usbProgressText = {};
@@ -145,12 +156,82 @@ bool XPelorandDeviceProxy::XperformRemoteCommand (XProxyCommandType command, con
     if (command == C_proxyCommandOfflineAction && count == 0)
         return true;
 
-    if (command == C_proxyCommandUDPLoopTestStop && count == 0)
+    if (count == 0)
     {
-        loopTestRunning = false;
-        udpTestState = 0;
-        XsendAction (C_proxyActionUDPTest);
-        return true;
+        switch (command)
+        {
+            case C_proxyCommandReset:          return xremoteResetDevice();
+            case C_proxyCommandClearUserData:  return xperformClearAllUserData();
+            case C_proxyCommandSyncClock:      return xsyncDeviceRealTimeClock();
+
+            case C_proxyCommandTCPTest:
+            {
+                const bool passed = xperformTCPTest();
+                XsendAction (C_proxyActionTCPTest);
+                return passed;
+            }
+
+            case C_proxyCommandUDPTest:
+            {
+                const bool sent = xperformUDPTest();
+                XsendAction (C_proxyActionUDPTest);
+                return sent;
+            }
+
+            case C_proxyCommandUDPLoopTestStop:
+                // The counters and histogram stay for display.
+                loopTestRunning = false;
+                udpTestState = C_testIdle;
+                XsendAction (C_proxyActionUDPTest);
+                return true;
+
+            default: break;
+        }
+    }
+    else if (count == 1)
+    {
+        const auto& value = values.getReference (0);
+
+        switch (command)
+        {
+            case C_proxyCommandSetName:     return xsetDeviceName (value.toString());
+            case C_proxyCommandFlashPanel:  return xflashDeviceFrontPanel ((bool) value);
+            case C_proxyCommandMute:        return xmuteDevice ((bool) value);
+            case C_proxyCommandSetPassword: return xsetDevicePassword (value.toString());
+            case C_proxyCommandSetDNS:      return xsetDNSIP ((juce::uint32) (juce::int64) value);
+
+            case C_proxyCommandSetNetwork:
+                if (auto* configuration = dynamic_cast<XQueltoNetworkConfig*> (value.getObject()))
+                    return xsetDeviceEthernet (configuration);
+
+                return false;
+
+            case C_proxyCommandUDPLoopTestStart:
+            {
+                loopTestRunning = true;
+                udpTestsSent = udpTestsReceived = udpTestsLost = 0;
+
+                for (auto& bucket : responseHistogram)
+                    bucket = 0;
+
+                const auto interfaceName = value.toString();
+
+                {
+                    const juce::ScopedLock sl (loopInterfaceLock);
+                    loopTestInterface = interfaceName;
+                }
+
+                const bool sent = xperformUDPTestOnInterface (interfaceName);
+                XsendAction (C_proxyActionUDPTest);
+                return sent;
+            }
+
+            default: break;
+        }
+    }
+    else if (count == 2 && command == C_proxyCommandSetTimeZone)
+    {
+        return xsetTimeZone ((bool) values.getReference (0), values.getReference (1).toString());
     }
 
     return XDeviceProxy::XperformRemoteCommand (command, values);

@@ -2,8 +2,11 @@
 
 #include "net/proxies/QueltoDeviceProxy.h"
 
+#include <array>
+
 class XVarnelDeviceDefinition;
 class XPelorandDeviceID;
+class XQueltoNetworkConfig;
 
 /** The online counterpart of one of the maker's network units: used as it is for Pelorand
     units that need nothing more, and the base of every other proxy of the maker's units. It
@@ -39,6 +42,10 @@ public:
 
     bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values) override;
 
+    /** The heartbeat tick, then the UDP tests' second: a single test fails after 62 silent
+        seconds, a loop cycle counts a loss at its fifth and the loop sends its next request. */
+    void XtimerCallback() override;
+
     //==============================================================================
     /** Firmware flags 0x4 (older but compatible) and 0x8 (not compatible) against the model's
         reference version; each flag change announces "f". */
@@ -69,6 +76,56 @@ public:
     /** The major number of a version text: the digits before the first separator. */
     static int XgetMajorVersion (const juce::String& version);
 
+    //==============================================================================
+    // Commands to the unit through the Pelorand service; each returns true on success.
+    virtual bool xremoteResetDevice();
+    /** Erases the unit's user data (CPU 73); the ready status ends at 3 whatever the outcome. */
+    virtual bool xperformClearAllUserData();
+    /** TCP test state 1, then 2 (passed) or 3 (failed) after the request (CPU 54). */
+    virtual bool xperformTCPTest();
+    /** One UDP test request (CPU 55) through every interface; the reply or the time-out decides. */
+    virtual bool xperformUDPTest();
+    /** One cycle of the loop test: a UDP test request through the named local interface (any
+        interface when the name is not one of this computer's). */
+    virtual bool xperformUDPTestOnInterface (const juce::String& interfaceName);
+    virtual bool xsetDeviceName (const juce::String& name);
+    /** The new password, cut to its first 8 UTF-8 bytes. */
+    virtual bool xsetDevicePassword (const juce::String& password);
+    /** Main port, Dante port 1 and 2: address, gateway, mask and DHCP flag each (no DNS). */
+    virtual bool xsetDeviceEthernet (XQueltoNetworkConfig* configuration);
+    virtual bool xflashDeviceFrontPanel (bool on);
+    virtual bool xmuteDevice (bool on);
+    virtual bool xsendUDPTestResponse();
+    /** Sets the unit's clock to this computer's, reads it back and flags it 0x2 (not within
+        30 s) and 0x10 (ahead). */
+    virtual bool xsyncDeviceRealTimeClock();
+    /** The DNS server, first address byte in the most significant bits. */
+    virtual bool xsetDNSIP (juce::uint32 address);
+    /** NTP use and time zone, then reads them back from the unit. */
+    virtual bool xsetTimeZone (bool ntpEnabled, const juce::String& zone);
+    /** Reads DNS server, NTP use and time zone from the unit into the record; "k" on a change. */
+    virtual bool xcheckDNSTimeZoneFromDevice();
+
+    //==============================================================================
+    // Network tests, read by the set-up views.
+    enum XTestState { C_testIdle = 0, C_testRunning = 1, C_testPassed = 2, C_testFailed = 3 };
+    static constexpr int C_histogramSize = 13;
+
+    int XgetTCPTestState() const noexcept { return tcpTestState.load(); }
+    int XgetUDPTestState() const noexcept { return udpTestState.load(); }
+    bool XisLoopTestRunning() const noexcept { return loopTestRunning.load(); }
+    int XgetUDPTestsSent() const noexcept { return udpTestsSent.load(); }
+    int XgetUDPTestsReceived() const noexcept { return udpTestsReceived.load(); }
+    int XgetUDPTestsLost() const noexcept { return udpTestsLost.load(); }
+    std::array<int, C_histogramSize> XgetResponseHistogram() const;
+
+    /** The unit answered a UDP test: the loop test counts the reply against its outstanding
+        request (none outstanding: ignored), a single test has passed. */
+    void XhandleUDPTestReply();
+
+    /** The histogram bucket of a reply delay in milliseconds. */
+    static int XgetHistogramIndex (juce::int64 delayMs);
+
 protected:
     /** Runs f with the record when it is a Pelorand one, under the state lock. */
     template <typename Result, typename Function>
@@ -85,10 +142,22 @@ protected:
     std::atomic<XVarnelDeviceDefinition*> definitionCache { nullptr };
     juce::String fullVersionText;
 
-    // Network test state of the UDP tests.
+    /** A copy of the record when it is a Pelorand one, else null. */
+    std::unique_ptr<XPelorandDeviceID> xgetPelorandSnapshot() const;
+
+    /** Sends one UDP test request; false (state 3, logged) without a UDP client. */
+    bool xsendUDPTestRequest (const juce::String* interfaceName);
+
+    // Network tests: shared by the command, tick and reply threads, each value read and written whole.
     std::atomic<int> tcpTestState { 0 };
     std::atomic<int> udpTestState { 0 };
+    std::atomic<int> udpTestTickCount { -1 };
     std::atomic<bool> loopTestRunning { false };
+    std::atomic<juce::int64> lastUDPSendTime { 0 };
+    std::atomic<int> udpTestsSent { 0 }, udpTestsReceived { 0 }, udpTestsLost { 0 };
+    std::array<std::atomic<int>, C_histogramSize> responseHistogram {};
+    juce::CriticalSection loopInterfaceLock;
+    juce::String loopTestInterface;
 
     // USB upgrade status, read by the USB upgrade dialog.
     juce::CriticalSection usbLock;

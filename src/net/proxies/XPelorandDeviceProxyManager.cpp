@@ -212,5 +212,6 @@ void XPelorandDeviceProxyManager::XDeviceNetlistRenewed (juce::uint64 deviceID)
 
 void XPelorandDeviceProxyManager::XDeviceUDPTestResultReceived (juce::uint64 deviceID)
 {
-    (void) deviceID;   // the network tests answer here once the family service carries them
+    if (auto proxy = registry.XfindProxy (deviceID))
+        proxy->XhandleUDPTestReply();
 }

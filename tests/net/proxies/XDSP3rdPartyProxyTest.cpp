@@ -98,10 +98,17 @@ TEST_F (XDSP3rdPartyProxyTest, WritesReachAUDPPeerAndReadsMatchTheAnswerOfATCPPe
 
     juce::var value (42);
     proxy->XupdateNetwork (value, false);
-    clock.XadvanceMs (300);
+    // The write's pause starts on a pool thread: the clock moves until the datagram is there.
+    int ready = 0;
+
+    for (int step = 0; step < 500 && ready != 1; ++step)
+    {
+        clock.XadvanceMs (10);
+        ready = peer.waitUntilReady (true, 10);
+    }
 
     char received[64] = {};
-    ASSERT_EQ (peer.waitUntilReady (true, 3000), 1);
+    ASSERT_EQ (ready, 1);
     const int n = peer.read (received, sizeof (received), false);
     EXPECT_EQ (bytesOf (juce::MemoryBlock (received, (size_t) juce::jmax (0, n))), "1 48 48 52 50 2");
 

@@ -59,6 +59,24 @@ protected:
             juce::Thread::sleep (1);
         }
     }
+
+    /** Keeps advancing the clock in 10 ms steps until the condition holds (at most 10 s of
+        wall time): a pool thread that starts its pause late still sees the clock move. */
+    bool advanceUntil (XProxyClock::XScopedManualClock& clock, const std::function<bool()>& done)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 10000;
+
+        while (! done())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            clock.XadvanceMs (10);
+            juce::Thread::sleep (1);
+        }
+
+        return true;
+    }
 };
 
 TEST_F (XDSPProxyTest, EqualValuesOfTheSameTypeAreDroppedUnlessForced)
@@ -84,13 +102,11 @@ TEST_F (XDSPProxyTest, EqualValuesOfTheSameTypeAreDroppedUnlessForced)
     EXPECT_TRUE (proxy.XupdateNetwork (zeroDouble, false));
     EXPECT_EQ (proxy.XgetProxyState(), XDSPProxy::C_stateWritePending);
 
-    advance (clock, 400);
-    ASSERT_TRUE (waitUntil ([&] { return proxy.XgetProxyState() == XDSPProxy::C_stateIdle; }));
+    ASSERT_TRUE (advanceUntil (clock, [&] { return proxy.XgetProxyState() == XDSPProxy::C_stateIdle; }));
     juce::var same (0.0);
     EXPECT_TRUE (proxy.XupdateNetwork (same, true));    // forced: written again
     EXPECT_EQ (proxy.XgetProxyState(), XDSPProxy::C_stateWritePending);
-    advance (clock, 400);
-    ASSERT_TRUE (waitUntil ([&] { return proxy.copySends().size() == 2; }));
+    ASSERT_TRUE (advanceUntil (clock, [&] { return proxy.copySends().size() == 2; }));
 }
 
 TEST_F (XDSPProxyTest, ABurstIsWrittenEveryHundredMillisecondsWithTheNewestValue)
@@ -115,8 +131,7 @@ TEST_F (XDSPProxyTest, ABurstIsWrittenEveryHundredMillisecondsWithTheNewestValue
         EXPECT_NE ((int) proxy.XgetCachedValue(), -1);
     }
 
-    advance (clock, 600);
-    ASSERT_TRUE (waitUntil ([&] { return proxy.XgetProxyState() == XDSPProxy::C_stateIdle; }));
+    ASSERT_TRUE (advanceUntil (clock, [&] { return proxy.XgetProxyState() == XDSPProxy::C_stateIdle; }));
 
     const auto sends = proxy.copySends();
     ASSERT_GE (sends.size(), 3);
@@ -151,8 +166,7 @@ TEST_F (XDSPProxyTest, UnitValuesFlowWhenIdleAndAfterAFailedSend)
     proxy.failSends = true;
     juce::var user (9);
     proxy.XupdateNetwork (user, false);
-    advance (clock, 300);
-    ASSERT_TRUE (waitUntil ([&] { return proxy.copySends().size() == 1 && proxy.XgetProxyState() == XDSPProxy::C_stateIdle; }));
+    ASSERT_TRUE (advanceUntil (clock, [&] { return proxy.copySends().size() == 1 && proxy.XgetProxyState() == XDSPProxy::C_stateIdle; }));
 
     juce::var later (6);
     proxy.XupdateUIObject (later);

@@ -172,3 +172,18 @@ TEST_F (XPelorandDeviceProxyManagerTest, UnknownModelsDuplicateNamesAndRemovals)
     manager().XDeviceLocalProgressUpdate (901, true, false, "Loading", 0.5);
     EXPECT_EQ (manager().XfindDeviceProxy (901)->XgetDeviceIDSnapshot()->localProgressText, "Loading");
 }
+
+TEST_F (XPelorandDeviceProxyManagerTest, UDPTestRepliesReachTheUnitsProxy)
+{
+    auto a = unit (910, "Stage"), b = unit (911, "Foyer");
+    manager().XDeviceInfoReceived (910, a.get(), false);
+    manager().XDeviceInfoReceived (911, b.get(), false);
+    auto stage = manager().XfindDeviceProxy (910);
+    auto foyer = manager().XfindDeviceProxy (911);
+    ASSERT_TRUE (stage && foyer);
+
+    manager().XDeviceUDPTestResultReceived (910);
+    manager().XDeviceUDPTestResultReceived (912);   // a unit without a proxy: nothing to do
+    EXPECT_EQ (stage->XgetUDPTestState(), XPelorandDeviceProxy::C_testPassed);
+    EXPECT_EQ (foyer->XgetUDPTestState(), XPelorandDeviceProxy::C_testIdle);
+}

@@ -440,6 +440,18 @@ std::string SimPelorandUnit::lastClockSet()
     return clockSet;
 }
 
+void SimPelorandUnit::setClock (const std::string& text)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    clock = text;
+}
+
+SimPelorandUnit::NetworkTime SimPelorandUnit::networkTime()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return time;
+}
+
 //==============================================================================
 std::string SimPelorandUnit::reply (const SimPelorandWire::Frame& request, int payloadType, int result, const std::string& payload, int transport) const
 {
@@ -687,7 +699,28 @@ std::string SimPelorandUnit::answerCPU (const SimPelorandWire::Frame& request, i
             break;
 
         case 70: return header + text (clock, 19);
-        case 79: return header + std::string (1024, '\0');
+
+        case 76:
+            if (apply)
+                time.dns = fields.substr (0, 4);
+            break;
+
+        case 77:
+            if (apply)
+            {
+                time.ntp = ! fields.empty() && fields[0] == 1;
+                time.zone = textOf (fields.substr (1, 80));
+            }
+            break;
+
+        case 79:
+        {
+            // NTP flag, time zone (80), DNS server (4), then text fields the PC does not read.
+            auto payload = std::string (1, (char) (time.ntp ? 1 : 0)) + text (time.zone, 80) + time.dns;
+            payload.resize (1024, '\0');
+            return header + payload;
+        }
+
         default: break;
     }
 

@@ -114,6 +114,12 @@ public:
     void setDSPValue (const std::string& module, unsigned moduleID, int channel, int aux, int parameter, int value);
     int dspValue (const std::string& module, unsigned moduleID, int channel, int aux, int parameter);
     std::string lastClockSet();
+    /** The clock the unit reports (command 70). */
+    void setClock (const std::string& text);
+
+    /** DNS server, NTP use and time zone as set by commands 76 and 77 and read by 79. */
+    struct NetworkTime { std::string dns = std::string (4, '\0'); bool ntp = false; std::string zone; };
+    NetworkTime networkTime();
 
     /** Segment size of firmware reads (512, or 4,096 for zipped firmware). */
     std::atomic<int> firmwareSegment { 512 };
@@ -156,6 +162,7 @@ private:
     Info netlist, schematic;
     std::string clock { "2024-01-02 03:04:05" };
     std::string clockSet;
+    NetworkTime time;
     /** Loads in progress, by begin command: the bytes so far and the target. */
     struct Load { std::string data; std::string path; int item = 0; };
     std::map<unsigned, Load> loads;
