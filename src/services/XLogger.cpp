@@ -101,6 +101,39 @@ void XLogger::Xlog (XLogLevel level, const juce::String& text)
         xappendToFile (*C_logFilePtr, line);
 }
 
+juce::String XLogger::XoutsideText (const juce::String& text)
+{
+    const auto needsEscape = [] (juce::juce_wchar c) { return (c < 0x20 && c != '\t') || c == 0x7f || (c >= 0x80 && c < 0xa0) || c == 0x2028 || c == 0x2029; };
+    auto p = text.getCharPointer();
+
+    while (! p.isEmpty() && ! needsEscape (*p))
+        ++p;
+
+    if (p.isEmpty())
+        return text;
+
+    juce::String escaped;
+    escaped.preallocateBytes (text.getNumBytesAsUTF8() + 16);
+
+    for (auto q = text.getCharPointer(); ! q.isEmpty(); ++q)
+    {
+        const auto c = *q;
+
+        if (! needsEscape (c))
+            escaped += juce::String::charToString (c);
+        else if (c == '\n')
+            escaped += "\\n";
+        else if (c == '\r')
+            escaped += "\\r";
+        else if (c < 0x100)
+            escaped += "\\x" + juce::String::toHexString ((int) c).paddedLeft ('0', 2);
+        else
+            escaped += "\\u" + juce::String::toHexString ((int) c);
+    }
+
+    return escaped;
+}
+
 //==============================================================================
 juce::String XLogger::XformatCaptureRecord (const juce::String& timeStamp, juce::uint32 index,
                                             const juce::String& address, int port, int type,

@@ -49,6 +49,11 @@ public:
     static void Xlog (XLogLevel level, const char* text);
     static void Xlog (XLogLevel level, const juce::String& text);
 
+    /** Text from outside (a script, a unit, a file) as a log line may carry it: every control
+        character but the tab (line breaks included) and every Unicode line separator written
+        as an escape such as \n or \x1b, so that outside text never starts a line of its own. */
+    static juce::String XoutsideText (const juce::String& text);
+
     /** Appends one capture record while the capture is on. */
     static void XnetworkCapture (const juce::String& address, int port, XNetworkCaptureType type,
                                  const unsigned char* data, unsigned int length);

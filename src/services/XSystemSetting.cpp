@@ -49,6 +49,11 @@ void XSystemSetting::XsingletonInitialization()
     s.dsp3rdPartyPeriodicRead = 5;
     s.ip232ConfigCode = C_defaultIP232ConfigCode;
     s.fullParamRead = true;
+    s.luaMemoryBudgetMB = C_defaultLuaMemoryBudgetMB;
+
+    for (int kind = 0; kind < C_archiveKindCount; ++kind)
+        s.archiveLimitMB[kind] = C_defaultArchiveLimitMB[kind];
+
     s.region = 1;
     s.softwareVersion = C_programVersion;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/XArchiveKind.h"
 #include "services/XDSPDesignInfo.h"
 #include "services/XDeviceFirmwareInfo.h"
 
@@ -88,6 +89,21 @@ public:
     juce::String luaDriverListVersion;
     juce::Array<unsigned int> installedLuaDrivers;
     juce::File browseFolder;
+    /** The most all Lua states of the process hold together, in MiB (LUA_MEMORY_BUDGET_MB);
+        read by the threads that run scripts. */
+    std::atomic<int> luaMemoryBudgetMB { C_defaultLuaMemoryBudgetMB };
+    static constexpr int C_defaultLuaMemoryBudgetMB = 256;
+
+    /** The most an archive of each kind (XArchiveKind) unpacks to, in MiB, any one entry and
+        all together (FIRMWARE_ARCHIVE_LIMIT_MB ...); read by the download threads. */
+    static constexpr int C_archiveKindCount = 5;
+    static const char* const C_archiveLimitKeys[C_archiveKindCount];
+    /** Well above the largest real file of each kind: firmware bundles of several boards, a
+        driver with its panel pages, the help of one language, a design template, the program's
+        installer. */
+    static constexpr int C_defaultArchiveLimitMB[C_archiveKindCount] = { 256, 32, 512, 256, 2048 };
+    std::atomic<int> archiveLimitMB[C_archiveKindCount] { C_defaultArchiveLimitMB[0], C_defaultArchiveLimitMB[1], C_defaultArchiveLimitMB[2],
+                                                          C_defaultArchiveLimitMB[3], C_defaultArchiveLimitMB[4] };
 
     /** The logon form a Brimcastel unit is sent (BRIMCASTEL_LOGON). It holds a password: it is
         never logged, and a settings file that stores it is readable by its owner alone.

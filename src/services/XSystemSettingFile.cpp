@@ -21,6 +21,9 @@ namespace XSystemSettingFileDetail
     }
 }
 
+const char* const XSystemSetting::C_archiveLimitKeys[C_archiveKindCount] = {
+    "FIRMWARE_ARCHIVE_LIMIT_MB", "DRIVER_ARCHIVE_LIMIT_MB", "HELP_ARCHIVE_LIMIT_MB", "TEMPLATE_ARCHIVE_LIMIT_MB", "SOFTWARE_ARCHIVE_LIMIT_MB" };
+
 juce::File XSystemSetting::XgetSettingsFile()
 {
     return juce::File (C_Singleton.appDataFolder + "/" + XSystemSettingFileDetail::settingsFileName);
@@ -102,6 +105,13 @@ bool XSystemSetting::XupdateSystemSettingXMLAttribute (juce::OutputStream* strea
     }
 
     addSwitch ("ADVANCE_PROPERTY", advanceProperty);
+
+    if (luaMemoryBudgetMB != C_defaultLuaMemoryBudgetMB)
+        attributes.add (XXMLUtility::XattributeText ("LUA_MEMORY_BUDGET_MB", juce::String (luaMemoryBudgetMB.load())));
+
+    for (int kind = 0; kind < C_archiveKindCount; ++kind)
+        if (archiveLimitMB[kind] != C_defaultArchiveLimitMB[kind])
+            attributes.add (XXMLUtility::XattributeText (C_archiveLimitKeys[kind], juce::String (archiveLimitMB[kind].load())));
 
     const std::pair<const char*, const juce::String*> trees[] = {
         { "SYSTEM_PELORAND_BRAND_TREE", &pelorandBrandTree },
@@ -213,6 +223,24 @@ void XSystemSetting::XloadSystemSettingXMLAttribute (const juce::XmlElement* ele
     s.dspTree = element->getStringAttribute ("DSP_TREE");
     s.controlTree = element->getStringAttribute ("CONTROL_TREE");
     s.ctlTree = element->getStringAttribute ("CTL_TREE");
+
+    // Sizes in MiB; one that is not a size falls back to its default.
+    const auto readSize = [element] (const char* key, std::atomic<int>& size, int fallback)
+    {
+        size = XXMLUtility::XreadInt (element, key, fallback);
+
+        if (size < 1)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XSystemSetting->XloadSystemSettingXMLAttribute: " + juce::String (key) + " "
+                                       + juce::String (size.load()) + " is not a size; the default is used");
+            size = fallback;
+        }
+    };
+
+    readSize ("LUA_MEMORY_BUDGET_MB", s.luaMemoryBudgetMB, C_defaultLuaMemoryBudgetMB);
+
+    for (int kind = 0; kind < C_archiveKindCount; ++kind)
+        readSize (C_archiveLimitKeys[kind], s.archiveLimitMB[kind], C_defaultArchiveLimitMB[kind]);
 
     // Both index tables; a value from an edited file outside them falls back to the default.
     if (s.language < 0 || s.language >= C_languageCount)

@@ -1,74 +1,87 @@
 #include "thirdparty/XLuaSandbox.h"
 
 #include "services/XLogger.h"
+#include "services/XSystemSetting.h"
+#include "services/XUtility.h"
+#include "thirdparty/XLuaBoundedLibrary.h"
 
 #include <lua.hpp>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
-namespace
+static_assert (LUA_EXTRASPACE >= sizeof (void*), "the sandbox keeps its address in the state's extra space");
+
+std::atomic<size_t> XLuaSandbox::C_sharedMemoryInUse { 0 };
+
+namespace XLuaSandboxDetail
 {
-    /** The sandbox whose state this is, kept in the state's registry. */
-    const char* const C_sandboxKey = "zudazev.sandbox";
+    /** Registry key of the time limit's message. */
+    const char C_limitMessageKey = 0;
 
-    XLuaSandbox* xsandboxOf (lua_State* L)
-    {
-        lua_getfield (L, LUA_REGISTRYINDEX, C_sandboxKey);
-        auto* sandbox = static_cast<XLuaSandbox*> (lua_touserdata (L, -1));
-        lua_pop (L, 1);
-        return sandbox;
-    }
+    /** The longest text print writes on one log line. */
+    constexpr size_t C_printLimitBytes = 4096;
 
-    juce::int64 xnowMs()
+    double xnowMs()
     {
-        return (juce::int64) juce::Time::getMillisecondCounterHiRes();
+        return juce::Time::getMillisecondCounterHiRes();
     }
 }
 
-XLuaSandbox::XLuaSandbox (const juce::String& name) : logName (name)
+using namespace XLuaSandboxDetail;
+
+//==============================================================================
+XLuaSandbox::XLuaSandbox (const juce::String& name) : XLuaSandbox (name, XOptions()) {}
+
+XLuaSandbox::XLuaSandbox (const juce::String& name, XOptions chosen)
+    : options (chosen), logName (name), limitText (XgetTimeLimitText())
 {
+    memory.limit = options.memoryLimitBytes;
     state = lua_newstate (&XLuaSandbox::xallocate, &memory);
 
     if (state == nullptr)
     {
-        XLogger::Xlog (XLOG_ERROR, "XLuaSandbox::XLuaSandbox: Cannot create Lua state for " + logName);
+        XLogger::Xlog (XLOG_ERROR, "XLuaSandbox::XLuaSandbox: Cannot create Lua state for " + logName + ": not enough memory");
         return;
     }
 
-    lua_pushlightuserdata (state, this);
-    lua_setfield (state, LUA_REGISTRYINDEX, C_sandboxKey);
+    *static_cast<XLuaSandbox**> (lua_getextraspace (state)) = this;
 
-    static const luaL_Reg libraries[] = {
-        { "_G", luaopen_base }, { LUA_STRLIBNAME, luaopen_string }, { LUA_TABLIBNAME, luaopen_table },
-        { LUA_MATHLIBNAME, luaopen_math }, { LUA_UTF8LIBNAME, luaopen_utf8 }, { LUA_COLIBNAME, luaopen_coroutine } };
+    // Opening the libraries allocates, so it runs protected: with the shared budget spent it
+    // fails here instead of ending the program.
+    lua_pushcfunction (state, &XLuaSandbox::xopenLibraries);
 
-    for (auto& library : libraries)
+    if (lua_pcall (state, 0, 0, 0) != LUA_OK)
     {
-        luaL_requiref (state, library.name, library.func, 1);
-        lua_pop (state, 1);
+        XLogger::Xlog (XLOG_ERROR, "XLuaSandbox::XLuaSandbox: Cannot create Lua state for " + logName + ": "
+                                   + XgetErrorText (LUA_ERRMEM));
+        lua_close (state);
+        state = nullptr;
+        return;
     }
-
-    for (const auto* removed : { "dofile", "loadfile" })
-    {
-        lua_pushnil (state);
-        lua_setglobal (state, removed);
-    }
-
-    lua_pushcfunction (state, &XLuaSandbox::xprint);
-    lua_setglobal (state, "print");
-
-    lua_getglobal (state, "load");
-    lua_pushcclosure (state, &XLuaSandbox::xloadTextOnly, 1);
-    lua_setglobal (state, "load");
 
     lua_sethook (state, &XLuaSandbox::xhook, LUA_MASKCOUNT, C_hookInstructionCount);
     lua_settop (state, 0);
+    memory.refused = XMemory::none;
 }
 
 XLuaSandbox::~XLuaSandbox()
 {
     if (state != nullptr)
         lua_close (state);
+}
+
+XLuaSandbox* XLuaSandbox::XgetSandbox (lua_State* L) noexcept
+{
+    return L != nullptr ? *static_cast<XLuaSandbox**> (lua_getextraspace (L)) : nullptr;
+}
+
+//==============================================================================
+size_t XLuaSandbox::XgetSharedMemoryBudget() noexcept
+{
+    const int megabytes = XSystemSetting::C_Singleton.luaMemoryBudgetMB.load (std::memory_order_relaxed);
+    return (size_t) (megabytes > 0 ? megabytes : XSystemSetting::C_defaultLuaMemoryBudgetMB) << 20;
 }
 
 void* XLuaSandbox::xallocate (void* userData, void* block, size_t oldSize, size_t newSize)
@@ -80,81 +93,280 @@ void* XLuaSandbox::xallocate (void* userData, void* block, size_t oldSize, size_
     {
         std::free (block);
         accounting.used -= previous;
+        C_sharedMemoryInUse -= previous;
         return nullptr;
     }
 
-    if (newSize > previous && accounting.used - previous + newSize > accounting.limit)
+    if (newSize <= previous)
+    {
+        // Shrinking never fails: Lua relies on it.
+        auto* resized = std::realloc (block, newSize);
+
+        if (resized == nullptr)
+            return block;
+
+        accounting.used -= previous - newSize;
+        C_sharedMemoryInUse -= previous - newSize;
+        return resized;
+    }
+
+    const size_t growth = newSize - previous;
+
+    if (accounting.used + growth > accounting.limit)
+    {
+        accounting.refused = XMemory::own;
         return nullptr;
+    }
+
+    // Reserve in the shared budget first, so that two states growing at once cannot both
+    // take its last bytes.
+    if (C_sharedMemoryInUse.fetch_add (growth) + growth > XgetSharedMemoryBudget())
+    {
+        C_sharedMemoryInUse -= growth;
+        accounting.refused = XMemory::shared;
+        return nullptr;
+    }
 
     auto* resized = std::realloc (block, newSize);
 
-    if (resized != nullptr)
-        accounting.used = accounting.used - previous + newSize;
+    if (resized == nullptr)
+    {
+        C_sharedMemoryInUse -= growth;
+        return nullptr;
+    }
 
+    accounting.used += growth;
     return resized;
+}
+
+//==============================================================================
+int XLuaSandbox::xopenLibraries (lua_State* L)
+{
+    auto* sandbox = XgetSandbox (L);
+
+    static const luaL_Reg libraries[] = {
+        { "_G", luaopen_base }, { LUA_STRLIBNAME, luaopen_string }, { LUA_TABLIBNAME, luaopen_table },
+        { LUA_MATHLIBNAME, luaopen_math }, { LUA_UTF8LIBNAME, luaopen_utf8 }, { LUA_COLIBNAME, luaopen_coroutine } };
+
+    for (auto& library : libraries)
+    {
+        luaL_requiref (L, library.name, library.func, 1);
+        lua_pop (L, 1);
+    }
+
+    if (sandbox->options.timeFunctions)
+    {
+        lua_pushcfunction (L, luaopen_os);
+        lua_call (L, 0, 1);
+        lua_createtable (L, 0, 4);
+
+        for (const auto* name : { "clock", "time", "date", "difftime" })
+        {
+            lua_getfield (L, -2, name);
+            lua_setfield (L, -2, name);
+        }
+
+        lua_setglobal (L, "os");
+        lua_pop (L, 1);
+    }
+
+    for (const auto* removed : { "dofile", "loadfile" })
+    {
+        lua_pushnil (L);
+        lua_setglobal (L, removed);
+    }
+
+    lua_pushcfunction (L, &XLuaSandbox::xprint);
+    lua_setglobal (L, "print");
+
+    XLuaBoundedLibrary::XinstallBaseFunctions (L);
+    XLuaBoundedLibrary::XinstallPatternFunctions (L);
+    XLuaBoundedLibrary::XinstallTableFunctions (L);
+
+    lua_pushstring (L, sandbox->limitText.toRawUTF8());
+    lua_rawsetp (L, LUA_REGISTRYINDEX, &C_limitMessageKey);
+    return 0;
+}
+
+//==============================================================================
+juce::String XLuaSandbox::XgetTimeLimitText() const
+{
+    return "script stopped: it ran longer than the limit of " + juce::String (options.timeLimitMs) + " ms";
+}
+
+bool XLuaSandbox::xpastDeadline() const noexcept
+{
+    return callDepth > 0 && hostDepth == 0 && deadlineMs != 0 && xnowMs() > deadlineMs;
+}
+
+void XLuaSandbox::xraiseTimeLimit (lua_State* L)
+{
+    lua_rawgetp (L, LUA_REGISTRYINDEX, &C_limitMessageKey);
+    lua_error (L);
+    std::abort();   // lua_error does not return
 }
 
 void XLuaSandbox::xhook (lua_State* L, lua_Debug*)
 {
-    auto* sandbox = xsandboxOf (L);
+    auto* sandbox = XgetSandbox (L);
 
-    if (sandbox != nullptr && sandbox->deadlineMs != 0 && xnowMs() > sandbox->deadlineMs)
+    // Once reached, the limit is raised at every hook until the call returns, whatever the
+    // script catches on the way.
+    if (sandbox != nullptr && sandbox->callDepth > 0 && (sandbox->limitReached || sandbox->xpastDeadline()))
     {
-        sandbox->deadlineMs = 0;
-        luaL_error (L, "script stopped: it ran longer than the limit of %d ms", C_timeLimitMs);
+        sandbox->limitReached = true;
+        xraiseTimeLimit (L);
     }
 }
 
+void XLuaSandbox::XcheckTimeLimit (lua_State* L, const char* where)
+{
+    auto* sandbox = XgetSandbox (L);
+
+    if (sandbox == nullptr || sandbox->callDepth == 0 || ! (sandbox->limitReached || sandbox->xpastDeadline()))
+        return;
+
+    sandbox->limitReached = true;
+
+    if (where == nullptr)
+        xraiseTimeLimit (L);
+
+    lua_rawgetp (L, LUA_REGISTRYINDEX, &C_limitMessageKey);
+    lua_pushfstring (L, "%s (in %s)", lua_tostring (L, -1), where);
+    lua_error (L);
+}
+
+XLuaSandbox::XHostTime::XHostTime (lua_State* L) noexcept : sandbox (XgetSandbox (L))
+{
+    if (sandbox != nullptr && sandbox->hostDepth++ == 0)
+        startMs = xnowMs();
+}
+
+XLuaSandbox::XHostTime::~XHostTime()
+{
+    if (sandbox != nullptr && --sandbox->hostDepth == 0 && sandbox->deadlineMs != 0)
+        sandbox->deadlineMs += xnowMs() - startMs;
+}
+
+//==============================================================================
 int XLuaSandbox::xprint (lua_State* L)
 {
-    auto* sandbox = xsandboxOf (L);
-    juce::StringArray parts;
+    // The text is put together in Lua (a __tostring may raise an error) before anything of
+    // ours is made.
+    const int count = lua_gettop (L);
+    luaL_Buffer buffer;
+    luaL_buffinit (L, &buffer);
 
-    for (int i = 1, n = lua_gettop (L); i <= n; ++i)
+    for (int i = 1; i <= count; ++i)
     {
-        size_t length = 0;
-        const char* text = luaL_tolstring (L, i, &length);
-        parts.add (juce::String::fromUTF8 (text, (int) length));
-        lua_pop (L, 1);
+        if (i > 1)
+            luaL_addchar (&buffer, '\t');
+
+        luaL_tolstring (L, i, nullptr);
+        luaL_addvalue (&buffer);
     }
 
-    XLogger::Xlog (XLOG_DEBUG, (sandbox != nullptr ? sandbox->logName : juce::String()) + ": " + parts.joinIntoString ("\t"));
+    luaL_pushresult (&buffer);
+    size_t length = 0;
+    const char* text = lua_tolstring (L, -1, &length);
+    auto* sandbox = XgetSandbox (L);
+
+    if (XLogger::C_CurrentLogLevel.load() >= XLOG_DEBUG)
+    {
+        auto line = XUtility::XdecodeUTF8 (text, juce::jmin (length, C_printLimitBytes));
+
+        if (length > C_printLimitBytes)
+            line << " [" << (juce::int64) (length - C_printLimitBytes) << " more bytes]";
+
+        XLogger::Xlog (XLOG_DEBUG, (sandbox != nullptr ? sandbox->logName : juce::String()) + ": " + XLogger::XoutsideText (line));
+    }
+
     return 0;
 }
 
-int XLuaSandbox::xloadTextOnly (lua_State* L)
-{
-    // load (chunk [, chunkname [, mode [, env]]]) with the mode always "t".
-    const int given = lua_gettop (L);
-    lua_pushvalue (L, lua_upvalueindex (1));
-    lua_pushvalue (L, 1);
-    given >= 2 ? lua_pushvalue (L, 2) : lua_pushnil (L);
-    lua_pushliteral (L, "t");
-    const int arguments = given >= 4 ? 4 : 3;
-
-    if (given >= 4)
-        lua_pushvalue (L, 4);
-
-    lua_call (L, arguments, LUA_MULTRET);
-    return lua_gettop (L) - given;
-}
-
+//==============================================================================
 int XLuaSandbox::XloadText (const char* text, size_t length, const char* chunkName)
 {
+    if (state == nullptr)
+        return LUA_ERRMEM;
+
     return luaL_loadbufferx (state, text, length, chunkName, "t");
 }
 
-int XLuaSandbox::XprotectedCall (int arguments, int results)
+int XLuaSandbox::XprotectedCall (int arguments, int results, int messageHandler)
 {
-    deadlineMs = xnowMs() + C_timeLimitMs;
-    const int status = lua_pcall (state, arguments, results, 0);
-    deadlineMs = 0;
+    if (state == nullptr)
+        return LUA_ERRMEM;
 
-    if (status == LUA_ERRMEM)
+    const bool outermost = callDepth == 0;
+
+    if (outermost)
     {
-        lua_pop (state, 1);
-        lua_pushfstring (state, "not enough memory: the script's state is limited to %d MiB", (int) (C_memoryLimitBytes >> 20));
+        limitReached = false;
+        memory.refused = XMemory::none;
+        deadlineMs = xnowMs() + options.timeLimitMs;
     }
 
+    ++callDepth;
+    const int status = lua_pcall (state, arguments, results, messageHandler);
+    --callDepth;
+
+    if (outermost)
+        deadlineMs = 0;
+
     return status;
+}
+
+juce::String XLuaSandbox::XgetErrorText (int status) const
+{
+    if (status == LUA_ERRMEM && memory.refused == XMemory::shared)
+        return "not enough memory: all scripts together are limited to " + juce::String ((juce::int64) (XgetSharedMemoryBudget() >> 20)) + " MiB";
+
+    if (status == LUA_ERRMEM && memory.refused == XMemory::own)
+        return "not enough memory: the script's state is limited to " + juce::String ((juce::int64) (memory.limit >> 20)) + " MiB";
+
+    juce::String text;
+
+    if (state != nullptr && lua_gettop (state) > 0)
+        XgetValueText (state, -1, text);
+
+    return text.isNotEmpty() || status != LUA_ERRMEM ? text : juce::String ("not enough memory");
+}
+
+bool XLuaSandbox::XgetValueText (lua_State* L, int index, juce::String& text)
+{
+    switch (lua_type (L, index))
+    {
+        case LUA_TSTRING:
+        {
+            size_t length = 0;
+            const char* bytes = lua_tolstring (L, index, &length);
+            text = XUtility::XdecodeUTF8 (bytes, length);
+            return true;
+        }
+
+        case LUA_TNUMBER:
+        {
+            // Lua's own number form, written here so that nothing is allocated in the state.
+            char digits[64];
+
+            if (lua_isinteger (L, index))
+            {
+                std::snprintf (digits, sizeof (digits), LUA_INTEGER_FMT, (LUAI_UACINT) lua_tointeger (L, index));
+            }
+            else
+            {
+                const int length = std::snprintf (digits, sizeof (digits), LUA_NUMBER_FMT, (LUAI_UACNUMBER) lua_tonumber (L, index));
+
+                if (digits[std::strspn (digits, "-0123456789")] == '\0' && length + 2 < (int) sizeof (digits))
+                    std::strcat (digits, ".0");
+            }
+
+            text = digits;
+            return true;
+        }
+
+        default:
+            return false;
+    }
 }

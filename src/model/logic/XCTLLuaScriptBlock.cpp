@@ -13,14 +13,6 @@ const char* const XCTLULUA___CComponent::C_failureResult = "Error : Expecting sc
 
 namespace
 {
-    /** The error value on top of the stack as text (empty when it is neither string nor number). */
-    juce::String xerrorText (lua_State* L)
-    {
-        juce::String text;
-        XCTLULUA___CComponent::xgetStringFromStack (L, text);
-        return text;
-    }
-
     /** Holds the drivers' Lua lock for the run when it is free; never waits for it. */
     struct XTryLuaLock
     {
@@ -96,7 +88,9 @@ void XCTLULUA___CComponent::XinitializeProcessControl()
     scriptText = XUtility::XreplaceEscapedCRtoStringCR (xstartValue (0, 255, 0).toString());
     scriptError = false;
     lastDebugText = {};
-    sandbox = std::make_unique<XLuaSandbox> (XgetModuleDefinitionName() + " " + juce::String (componentID) + " print");
+    sandboxName = XgetModuleDefinitionName() + " " + juce::String (componentID) + " print";
+    sandbox = std::make_unique<XLuaSandbox> (sandboxName);
+    initialised = true;
     xsetUpdatePending();
 }
 
@@ -111,18 +105,13 @@ void XCTLULUA___CComponent::XcleanupProcessControl()
     scriptError = false;
     inputNames.clear();
     outputNames.clear();
+    initialised = false;
     sandbox.reset();
 }
 
 void XCTLULUA___CComponent::xgetStringFromStack (lua_State* L, juce::String& text)
 {
-    if (lua_type (L, -1) == LUA_TSTRING || lua_type (L, -1) == LUA_TNUMBER)
-    {
-        size_t length = 0;
-        const char* bytes = lua_tolstring (L, -1, &length);
-        text = juce::String::fromUTF8 (bytes, (int) length);
-    }
-
+    XLuaSandbox::XgetValueText (L, -1, text);
     lua_pop (L, 1);
 }
 
@@ -132,9 +121,75 @@ void XCTLULUA___CComponent::xfail (const XCTLEvaluation& e, const juce::String& 
     scriptError = true;
     e.Xappend (&errorTarget, XUtility::C_string1);
     e.Xappend (&debugTarget, message);
+    xendRun();
+}
 
-    if (sandbox != nullptr && sandbox->XgetState() != nullptr)
+void XCTLULUA___CComponent::xendRun()
+{
+    if (sandbox == nullptr)
+        return;
+
+    if (sandbox->XgetState() != nullptr)
         lua_settop (sandbox->XgetState(), 0);
+
+    // A state that reached a memory limit may hold it in its globals: the next run starts
+    // with a fresh one, and the memory goes back to the other scripts now.
+    if (sandbox->XgetState() == nullptr || sandbox->XhitMemoryLimit())
+        sandbox.reset();
+}
+
+int XCTLULUA___CComponent::xrunProtected (lua_State* L)
+{
+    // Arguments: the loaded chunk and the block. Everything that can raise an error in the
+    // state (a full memory, a metamethod) happens here, inside the protected call.
+    auto& block = *static_cast<XCTLULUA___CComponent*> (lua_touserdata (L, 2));
+    lua_settop (L, 1);
+    lua_createtable (L, 0, (int) block.lastInputs.size());
+
+    for (int k = 0; k < (int) block.lastInputs.size(); ++k)
+    {
+        const auto& value = block.lastInputs[(size_t) k];
+
+        switch (block.xinputType (k))
+        {
+            case 17: lua_pushboolean (L, (bool) value ? 1 : 0); break;
+            case 18: lua_pushnumber (L, (double) value); break;
+            default:
+            {
+                const auto* bytes = value.getBinaryData();
+                lua_pushlstring (L, bytes != nullptr ? static_cast<const char*> (bytes->getData()) : "", bytes != nullptr ? bytes->getSize() : 0);
+                break;
+            }
+        }
+
+        lua_setfield (L, -2, block.inputNames.getReference (k).toRawUTF8());
+    }
+
+    lua_call (L, 1, 2);
+
+    // Results: the table, the debug message as text, then each output's raw field, so that
+    // reading them afterwards neither converts nor calls anything.
+    if (lua_gettop (L) != 2)
+        block.resultFailure = "Table or debug string not found!";
+    else if (! lua_istable (L, 1))
+        block.resultFailure = "Table not found!";
+    else if (lua_type (L, 2) != LUA_TSTRING && lua_type (L, 2) != LUA_TNUMBER)
+        block.resultFailure = "Debug string not found!";
+
+    if (block.resultFailure != nullptr)
+        return 0;
+
+    lua_tolstring (L, 2, nullptr);
+    const int outputs = juce::jmin ((int) block.lastOutputs.size(), block.XgetTableOutputCount());
+    luaL_checkstack (L, outputs, "too many outputs");
+
+    for (int k = 0; k < outputs; ++k)
+    {
+        lua_pushstring (L, block.outputNames.getReference (k).toRawUTF8());
+        lua_rawget (L, 1);
+    }
+
+    return lua_gettop (L);
 }
 
 void XCTLULUA___CComponent::XprocessControlModule (juce::var** values, bool* validFlags, bool* changedFlags, int,
@@ -170,85 +225,69 @@ void XCTLULUA___CComponent::XprocessControlModule (juce::var** values, bool* val
         anyInput = true;
     }
 
-    if (! anyInput || sandbox == nullptr || sandbox->XgetState() == nullptr)
+    if (! anyInput || ! initialised)
     {
         xfinishEvaluation();
         return;
     }
 
     const XTryLuaLock luaLock;
+
+    if (sandbox == nullptr)
+        sandbox = std::make_unique<XLuaSandbox> (sandboxName);
+
     auto* L = sandbox->XgetState();
+
+    if (L == nullptr)
+        return xfail (e, C_failureCall + sandbox->XgetErrorText (LUA_ERRMEM));
 
     if (lua_gettop (L) != 0)
         return xfail (e, C_failureStack);
 
     const auto script = scriptText.toStdString();
     const auto text = script.substr (0, script.find ('\0'));
+    const int loaded = sandbox->XloadText (text.c_str(), text.size(), text.c_str());
 
-    if (sandbox->XloadText (text.c_str(), text.size(), text.c_str()) != LUA_OK)
-        return xfail (e, C_failureLoad + xerrorText (L));
+    if (loaded != LUA_OK)
+        return xfail (e, C_failureLoad + sandbox->XgetErrorText (loaded));
 
-    lua_newtable (L);
+    lua_pushcfunction (L, &XCTLULUA___CComponent::xrunProtected);
+    lua_insert (L, 1);
+    lua_pushlightuserdata (L, this);
+    resultFailure = nullptr;
+    const int status = sandbox->XprotectedCall (2, LUA_MULTRET);
 
-    for (int k = 0; k < (int) lastInputs.size(); ++k)
-    {
-        const auto& value = lastInputs[(size_t) k];
+    if (status != LUA_OK)
+        return xfail (e, C_failureCall + sandbox->XgetErrorText (status));
 
-        switch (xinputType (k))
-        {
-            case 17: lua_pushboolean (L, (bool) value ? 1 : 0); break;
-            case 18: lua_pushnumber (L, (double) value); break;
-            default:
-            {
-                const auto* bytes = value.getBinaryData();
-                lua_pushlstring (L, bytes != nullptr ? static_cast<const char*> (bytes->getData()) : "", bytes != nullptr ? bytes->getSize() : 0);
-                break;
-            }
-        }
-
-        lua_setfield (L, -2, inputNames[k].toRawUTF8());
-    }
-
-    if (sandbox->XprotectedCall (1, 2) != LUA_OK)
-        return xfail (e, C_failureCall + xerrorText (L));
-
-    if (lua_gettop (L) != 2)
-        return xfail (e, juce::String (C_failureResult) + "Table or debug string not found!");
-
-    if (! lua_istable (L, 1))
-        return xfail (e, juce::String (C_failureResult) + "Table not found!");
-
-    if (lua_type (L, 2) != LUA_TSTRING && lua_type (L, 2) != LUA_TNUMBER)
-        return xfail (e, juce::String (C_failureResult) + "Debug string not found!");
+    if (resultFailure != nullptr)
+        return xfail (e, juce::String (C_failureResult) + resultFailure);
 
     juce::String debugText;
-    xgetStringFromStack (L, debugText);
+    XLuaSandbox::XgetValueText (L, 2, debugText);
     debugText = XUtility::XreplaceEscapedCRtoStringCR (debugText);
 
-    for (int k = 0; k < (int) lastOutputs.size() && k < XgetTableOutputCount(); ++k)
+    for (int k = 0; k + 3 <= lua_gettop (L); ++k)
     {
-        lua_pushstring (L, outputNames[k].toRawUTF8());
-        lua_gettable (L, 1);
+        const int slot = k + 3;
         const auto type = xoutputType (k);
-        const int luaType = lua_type (L, -1);
+        const int luaType = lua_type (L, slot);
         juce::var value;
 
         if (type == 17 && luaType == LUA_TBOOLEAN)
         {
-            value = lua_toboolean (L, -1) != 0;
+            value = lua_toboolean (L, slot) != 0;
         }
         else if (type == 18 && luaType == LUA_TNUMBER)
         {
-            value = (double) lua_tonumber (L, -1);
+            value = (double) lua_tonumber (L, slot);
         }
         else if (type == 19 && luaType == LUA_TSTRING)
         {
             size_t length = 0;
-            const char* bytes = lua_tolstring (L, -1, &length);
+            const char* bytes = lua_tolstring (L, slot, &length);
             value = juce::MemoryBlock (bytes, length);
         }
-
-        lua_pop (L, 1);
 
         if (value.isVoid())
             continue;
@@ -263,7 +302,7 @@ void XCTLULUA___CComponent::XprocessControlModule (juce::var** values, bool* val
         }
     }
 
-    lua_settop (L, 0);
+    xendRun();
 
     if (scriptError)
     {

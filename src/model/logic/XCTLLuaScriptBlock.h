@@ -11,8 +11,10 @@ struct lua_State;
 /** The Lua script block: when an input changes, the user's script runs with a table of all the
     input values (keyed "1_Logic", "2_Numeric", "3_Binary" ... by point number and kind) and
     returns a table of output values keyed the same way and a debug message. The block's own
-    sandboxed state (made at initialisation, closed at clean-up) runs it; a script that fails
-    to load or run, or returns the wrong things, reports Script Error "1" with the reason. */
+    sandboxed state (made at initialisation, closed at clean-up, made again after it reached a
+    memory limit) runs it; a script that fails to load or run, or returns the wrong things,
+    reports Script Error "1" with the reason. The state is touched only inside protected calls
+    (outputs are read raw), so no script ends the program or holds the block's lock for good. */
 class XCTLULUA___CComponent : public XCTLCompilableUserDefinedComponent
 {
 public:
@@ -25,7 +27,8 @@ public:
                                 XCTLTargetList& targets, juce::StringArray& valueTexts) override;
     void XupdateModuleParamFromNetwork (juce::uint8 channel, juce::uint8 aux, juce::uint8 parameter, juce::String& valueText) override;
 
-    /** Pops the top of the stack; a string or number becomes the text (numbers in Lua's form). */
+    /** Pops the top of the stack; a string or number becomes the text (numbers in Lua's form),
+        read without converting anything in the state. */
     static void xgetStringFromStack (lua_State* L, juce::String& text);
 
     /** The key of a point: its 1-based number and its kind. */
@@ -53,5 +56,16 @@ private:
     /** Ends a failed run: the message becomes the debug text and both are reported. */
     void xfail (const XCTLEvaluation& e, const juce::String& message);
 
+    /** Empties the stack after a run; drops a state that reached a memory limit. */
+    void xendRun();
+
+    /** The protected part of a run (lua_CFunction): inputs in, script called, results out. */
+    static int xrunProtected (lua_State* L);
+
+    /** Made at initialisation and again after a state was dropped. */
     std::unique_ptr<XLuaSandbox> sandbox;
+    juce::String sandboxName;
+    bool initialised = false;
+    /** Set by the protected part when the results are not a table and a debug message. */
+    const char* resultFailure = nullptr;
 };

@@ -1,7 +1,10 @@
 #include "model/logic/LogicFixtures.h"
 
+#include "support/TestChild.h"
 #include "thirdparty/XLuaDeviceDriverManager.h"
+#include "thirdparty/XLuaSandbox.h"
 
+#include <mutex>
 #include <thread>
 
 using namespace LogicFixtures;
@@ -168,4 +171,143 @@ TEST_F (XCTLLuaScriptBlockTest, TheScriptRunsWhileTheDriversHoldTheirLuaLock)
     EXPECT_EQ (pass ({ { in (0), true } }), juce::StringArray ({ "9/255/0/2=ran" }));
     release = true;
     holder.join();
+}
+
+namespace
+{
+    struct HostileBlockCase
+    {
+        const char* script;
+        const char* debugStart;
+        const char* debugPart;
+    };
+
+    /** Results and failures a script can craft against the block itself. */
+    const HostileBlockCase C_hostileBlockCases[] = {
+        // The outputs are read raw: a metamethod of the returned table is never called.
+        { "return setmetatable({}, { __index = function() error('boom') end }), 'read raw'", "read raw", "" },
+        { "return setmetatable({}, { __index = function() while true do end end }), 'read raw'", "read raw", "" },
+        { "return setmetatable({}, { __index = { ['1_Logic'] = true } }), 'read raw'", "read raw", "" },
+        { "return {}, setmetatable({}, { __tostring = function() while true do end end })",
+          "Error : Expecting script to return a table and a debug string!\nDebug string not found!", "" },
+        { "return {}, 2^53", "9.007199254741e+15", "" },
+        // A memory limit reached and held in a global, then a number raised.
+        { "X = {} pcall(function() local i = 0 while true do i = i + 1 X[i] = i end end) error(1.5)",
+          "Error : Lua pcall error detected in Script!\n\nScript aborted!\n", "1.5" },
+        { "X = {} local i = 0 while true do i = i + 1 X[i] = i end",
+          "Error : Lua pcall error detected in Script!\n\nScript aborted!\n", "not enough memory: the script's state is limited to 64 MiB" },
+        // A caught time limit still ends the run.
+        { "while true do pcall(function() while true do end end) end", "Error : Lua pcall error detected in Script!", "ran longer than the limit of 1000 ms" },
+        { "setmetatable({}, { __gc = function() while true do end end })", "Error : Lua pcall error detected in Script!", "__gc is not allowed" },
+    };
+}
+
+/** Each case in a child process with a time limit: a regression hangs or aborts there. */
+class XCTLLuaScriptBlockHostileTest : public XCTLLuaScriptBlockTest
+{
+protected:
+    void runHostileCases()
+    {
+        script ({ 1, 0, 0 }, { 1, 0, 0 }, C_echo);
+
+        for (const auto& c : C_hostileBlockCases)
+        {
+            TestChild::say (c.script);
+            TestChild::limitTime (30);
+            replaceScript (c.script);
+            const auto debug = debugOf (pass ({ { in (0), true } }));
+            EXPECT_TRUE (debug.startsWith (c.debugStart) && debug.contains (c.debugPart)) << c.script << " -> " << debug;
+            EXPECT_FALSE (valid (out (0))) << c.script;
+
+            // A state that reached its limit was dropped: its memory is back, the next run works.
+            EXPECT_LT (XLuaSandbox::XgetSharedMemoryInUse(), (size_t) 4 << 20) << c.script;
+            replaceScript ("return {}, 'next'");
+            EXPECT_EQ (debugOf (pass ({ { in (0), false } })), "next") << c.script;
+        }
+    }
+
+    void runSharedBudget()
+    {
+        XSystemSetting::C_Singleton.luaMemoryBudgetMB = 40;
+        const juce::String hold = "X = string.rep('x', 16 * 1024 * 1024) collectgarbage() return {}, 'held ' .. #X";
+
+        // Blocks 5 and 6, each with one logic input (buffers in (0) and in (1)).
+        for (int n = 0; n < 2; ++n)
+        {
+            auto* b = block<XCTLULUA___CComponent> (C_lua, -1, (juce::uint16) (5 + n));
+            b->userInputCounts[17] = 1;
+            b->XreConstructIOPointsFromDefinition();
+            b->XgetCurrentValues()->XsetValue (0, 255, 0, 0, hold);
+            wire (*b, n, n);
+        }
+
+        EXPECT_TRUE (open());
+        pass();
+        EXPECT_EQ (debugOf (pass ({ { in (0), true } })), "held 16777216");
+
+        // Beside the first block's 16 MiB the second's 32 (the string and its buffer) do not fit.
+        const auto refused = debugOf (pass ({ { in (1), true } }));
+        EXPECT_TRUE (refused.endsWith ("not enough memory: all scripts together are limited to 40 MiB")) << refused;
+
+        // Once the first lets go, the second runs.
+        EXPECT_TRUE (driver.XupdateParameterFromNetwork ("/CTL/ULUA___C/5/0/255/0/0", "X = nil collectgarbage() return {}, 'freed'"));
+        EXPECT_EQ (debugOf (pass ({ { in (0), false } })), "freed");
+        EXPECT_EQ (debugOf (pass ({ { in (1), false } })), "held 16777216");
+        XSystemSetting::C_Singleton.luaMemoryBudgetMB = XSystemSetting::C_defaultLuaMemoryBudgetMB;
+    }
+};
+
+TEST_F (XCTLLuaScriptBlockHostileTest, CraftedResultsLimitsAndFinalisersEndAsScriptErrors)
+{
+    EXPECT_IN_CHILD_PROCESS (300, runHostileCases());
+}
+
+TEST_F (XCTLLuaScriptBlockHostileTest, AllScriptBlocksTogetherKeepToTheSharedBudget)
+{
+    EXPECT_IN_CHILD_PROCESS (120, runSharedBudget());
+}
+
+TEST_F (XCTLLuaScriptBlockTest, TheDriversThreadRunsScriptsWhileUpdatesArriveAndClosesThemOnce)
+{
+    auto* b = script ({ 1, 1, 0 }, { 0, 1, 0 }, "local t = ... return { ['1_Numeric'] = t['2_Numeric'] * 2 }, ''");
+    driver.XcloseEvaluation();
+
+    std::mutex mutex;
+    int reports = 0;
+    XCTLEvaluationDriver threaded ([&] (const XCTLTargetList& targets, const juce::StringArray&)
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        reports += targets.size();
+    });
+
+    ASSERT_TRUE (threaded.XopenEvaluation ({ b }, 300));
+    threaded.XstartThread (2);
+    const auto target = "/CTL/ULUA___C/" + juce::String (b->componentID) + "/0/255/0/0";
+
+    // Scripts replaced, memory limits reached (the state dropped and made again) and inputs set
+    // from this thread while the driver's thread runs them.
+    for (int i = 0; i < 40; ++i)
+    {
+        const auto text = i % 20 == 19 ? juce::String ("X = {} local i = 0 while true do i = i + 1 X[i] = i end")
+                                      : "local t = ... return { ['1_Numeric'] = t['2_Numeric'] * " + juce::String (i) + " }, 'run " + juce::String (i) + "'";
+        EXPECT_TRUE (threaded.XupdateParameterFromNetwork (target, text));
+        threaded.XsetBufferValue (in (1), (double) i);
+        threaded.XrequestPass();
+        juce::Thread::yield();
+    }
+
+    threaded.XsetBufferValue (in (1), 21.0);
+    EXPECT_TRUE (threaded.XupdateParameterFromNetwork (target, "local t = ... return { ['1_Numeric'] = t['2_Numeric'] * 2 }, 'last'"));
+    threaded.XrequestPass();
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+    while (! (threaded.XisBufferValid (out (0)) && (double) threaded.XgetBufferValue (out (0)) == 42.0)
+           && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (2);
+
+    EXPECT_EQ ((double) threaded.XgetBufferValue (out (0)), 42.0);
+    threaded.XcloseEvaluation();
+
+    std::lock_guard<std::mutex> lock (mutex);
+    EXPECT_GT (reports, 0);
 }
