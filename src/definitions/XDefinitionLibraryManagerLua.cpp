@@ -248,7 +248,7 @@ int XDefinitionLibraryManager::XqueueOfficialLuaDriverDownloads (XURLFileLoader&
         const auto localFile = XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driverID);
         const bool zip = url.getSubPath().endsWithIgnoreCase (".zip");
 
-        if (loader.XaddFileToLoader (localFile, zip ? folder.getFullPathName() : juce::String(), url.toString (true), zip))
+        if (loader.XaddFileToLoader (localFile, zip ? folder.getFullPathName() : juce::String(), url.toString (true), zip, XArchiveKind::driver))
         {
             driver->downloadRequested = true;
             ++queued;

@@ -44,12 +44,14 @@ void XSoftwareLoader::run()
             folder = destinationFolder;
         }
 
+        // The program's own installer: fetched only from a server that proves who it is.
         juce::MemoryBlock body;
-        const auto succeeded = XURLFetcher::XfetchURL (juce::URL (url), body)
+        const auto succeeded = url.startsWithIgnoreCase ("https://")
+                            && XURLFetcher::XfetchURL (juce::URL (url), body, nullptr, (size_t) XUtility::XgetArchiveLimit (XArchiveKind::software))
                             && body.getSize() > 0
                             && XUtility::XisZipData (body.getData(), body.getSize())
                             && juce::File::isAbsolutePath (folder)
-                            && XUtility::XunzipBinaryData (body.getData(), body.getSize(), juce::File (folder));
+                            && XUtility::XunzipBinaryData (body.getData(), body.getSize(), juce::File (folder), XArchiveKind::software);
         body.reset();
         xcallListeners ([succeeded] (XSoftwareLoaderListener& l) { l.XsoftwareDownloadCompleted (succeeded); });
 

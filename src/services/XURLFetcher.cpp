@@ -14,6 +14,7 @@ namespace XURLFetcherDetail
     {
         juce::MemoryBlock* body = nullptr;
         juce::Thread* thread = nullptr;
+        size_t largest = XURLFetcher::C_maximumBodySize;
         bool tooLarge = false;
     };
 
@@ -22,7 +23,7 @@ namespace XURLFetcherDetail
         auto& transfer = *static_cast<Transfer*> (user);
         const auto bytes = size * count;
 
-        if (transfer.body->getSize() + bytes > XURLFetcher::C_maximumBodySize)
+        if (transfer.body->getSize() + bytes > transfer.largest)
         {
             transfer.tooLarge = true;
             return 0;
@@ -45,7 +46,7 @@ void XURLFetcher::XinitializeCurl()
     std::call_once (initialized, [] { curl_global_init (CURL_GLOBAL_DEFAULT); });
 }
 
-bool XURLFetcher::XfetchURL (const juce::URL& url, juce::MemoryBlock& body, juce::Thread* thread)
+bool XURLFetcher::XfetchURL (const juce::URL& url, juce::MemoryBlock& body, juce::Thread* thread, size_t largestBody)
 {
     using namespace XURLFetcherDetail;
 
@@ -65,13 +66,14 @@ bool XURLFetcher::XfetchURL (const juce::URL& url, juce::MemoryBlock& body, juce
     if (curl == nullptr)
         return false;
 
-    Transfer transfer { &body, thread };
+    Transfer transfer { &body, thread, largestBody };
     char errorText[CURL_ERROR_SIZE] = {};
     const auto caFile = C_certificateAuthorityFile;
 
     curl_easy_setopt (curl.get(), CURLOPT_URL, address.toRawUTF8());
     curl_easy_setopt (curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt (curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A verified address never hands its body over to an unverified one.
+    curl_easy_setopt (curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, address.startsWithIgnoreCase ("https://") ? "https" : "http,https");
     curl_easy_setopt (curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt (curl.get(), CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt (curl.get(), CURLOPT_SSL_VERIFYPEER, 1L);
@@ -95,7 +97,7 @@ bool XURLFetcher::XfetchURL (const juce::URL& url, juce::MemoryBlock& body, juce
 
     if (result != CURLE_OK)
     {
-        const juce::String reason = transfer.tooLarge ? juce::String ("body too large")
+        const juce::String reason = transfer.tooLarge ? "body larger than " + juce::String ((juce::int64) transfer.largest) + " bytes"
                                                       : juce::String (errorText[0] != 0 ? errorText : curl_easy_strerror (result));
         XLogger::Xlog (XLOG_ERROR, "XURLFetcher->XfetchURL: " + address + ": " + reason);
         body.reset();

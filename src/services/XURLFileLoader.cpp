@@ -1,5 +1,6 @@
 #include "services/XURLFileLoader.h"
 
+#include "services/XLogger.h"
 #include "services/XURLFetcher.h"
 #include "services/XUtility.h"
 
@@ -16,14 +17,14 @@ XURLFileLoader::~XURLFileLoader()
 }
 
 bool XURLFileLoader::XaddFileToLoader (const juce::String& localFileName, const juce::String& unzipFolder,
-                                       const juce::String& url, bool unzip)
+                                       const juce::String& url, bool unzip, XArchiveKind kind)
 {
     const juce::ScopedLock sl (lock);
 
     if (queue.contains (localFileName))
         return false;
 
-    queue.set (localFileName, { localFileName, unzipFolder, url, unzip });
+    queue.set (localFileName, { localFileName, unzipFolder, url, unzip, kind });
     return true;
 }
 
@@ -56,16 +57,23 @@ void XURLFileLoader::run()
 
 bool XURLFileLoader::xdownload (const Entry& entry)
 {
+    if (! entry.url.startsWithIgnoreCase ("https://"))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XURLFileLoader->xdownload: " + entry.localFileName + " not fetched, its address is not an https address: "
+                                   + XLogger::XoutsideText (entry.url));
+        return false;
+    }
+
     juce::MemoryBlock body;
 
-    if (! XURLFetcher::XfetchURL (juce::URL (entry.url), body) || body.getSize() == 0)
+    if (! XURLFetcher::XfetchURL (juce::URL (entry.url), body, nullptr, (size_t) XUtility::XgetArchiveLimit (entry.kind)) || body.getSize() == 0)
         return false;
 
     const auto isZip = XUtility::XisZipData (body.getData(), body.getSize());
 
     if (entry.unzip)
         return isZip && juce::File::isAbsolutePath (entry.unzipFolder)
-            && XUtility::XunzipBinaryData (body.getData(), body.getSize(), juce::File (entry.unzipFolder));
+            && XUtility::XunzipBinaryData (body.getData(), body.getSize(), juce::File (entry.unzipFolder), entry.kind);
 
     if (! juce::File::isAbsolutePath (entry.localFileName))
         return false;

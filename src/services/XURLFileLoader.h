@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/XArchiveKind.h"
 #include "services/XDownloadThread.h"
 
 #include <juce_core/juce_core.h>
@@ -16,17 +17,20 @@ public:
 
 /** A download thread with its own queue ("URL Loader Thread"). A plain entry is stored as
     its local file (through a staging file, so a failed download keeps the old file); a zip
-    entry is unpacked into its folder. Users queue entries, then call XstartLoader(). */
+    entry is unpacked into its folder. What it fetches is installed or run (drivers, firmware,
+    templates, help), so only https addresses are fetched, and each entry is held to the size
+    limit of its archive kind. Users queue entries, then call XstartLoader(). */
 class XURLFileLoader : public XDownloadThread<XURLFileLoaderListener>
 {
 public:
     XURLFileLoader();
     ~XURLFileLoader() override;
 
-    /** Queues a file: local file name, unzip folder, address, whether it is a zip archive.
-        False when the same local file name is already queued and not yet taken. */
+    /** Queues a file: local file name, unzip folder, address, whether it is a zip archive,
+        and what kind of archive it is (its size limit). False when the same local file name is
+        already queued and not yet taken. */
     bool XaddFileToLoader (const juce::String& localFileName, const juce::String& unzipFolder,
-                           const juce::String& url, bool unzip);
+                           const juce::String& url, bool unzip, XArchiveKind kind = XArchiveKind::designTemplate);
 
     void run() override;
 
@@ -35,6 +39,7 @@ private:
     {
         juce::String localFileName, unzipFolder, url;
         bool unzip = false;
+        XArchiveKind kind = XArchiveKind::designTemplate;
     };
 
     bool xdownload (const Entry& entry);

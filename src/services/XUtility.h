@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/QueltoServiceTypes.h"
+#include "services/XArchiveKind.h"
 
 #include <juce_core/juce_core.h>
 
@@ -185,8 +186,12 @@ public:
     static bool XreplaceFileWithData (const juce::File& target, const void* data, size_t size);
 
     /** Replaces the file's content with the bytes and syncs them to the disk: the first half
-        of a staged write. False when any byte or the sync fails. */
-    static bool XwriteFileSynced (const juce::File& file, const void* data, size_t size);
+        of a staged write. False when any byte or the sync fails. With ownerOnly (a file that
+        holds passwords) the new file is readable by its owner only from its first byte. */
+    static bool XwriteFileSynced (const juce::File& file, const void* data, size_t size, bool ownerOnly = false);
+
+    /** Whether only the file's owner may read it (no group or other permission). */
+    static bool XisOwnerOnly (const juce::File& file);
 
     /** The file a relative name from outside (a downloaded list, an archive) names inside the
         folder. False for an absolute name, a ".." step or anything else that would lead out of
@@ -202,16 +207,27 @@ public:
         as the archive gives it, and a malformed one is read past its end by every later string
         operation, so nothing else may look at a name that fails this. */
     static bool XhasValidZipEntryName (const juce::ZipFile::ZipEntry& entry);
+
+    /** The most an archive of the kind unpacks to, in bytes, any one entry and all together
+        (the setting of its kind). */
+    static juce::int64 XgetArchiveLimit (XArchiveKind kind);
+
     /** Extracts every entry into the folder (sub-folders created, existing files replaced).
         An archive with an entry that would land outside the folder (an absolute path, "..",
         a symbolic link) or whose name is not UTF-8 is refused whole, with a log line, and
-        nothing is extracted. */
-    static bool XunzipBinaryData (const void* data, size_t size, const juce::File& folder);
-    /** The first entry into result (enlarged to the entry's length when smaller). */
-    static bool XunzipMemoryToMemory (const void* data, size_t size, juce::MemoryBlock& result);
+        nothing is extracted. So is one that unpacks to more than its kind's limit: reading
+        stops there. Entries are unpacked beside the folder's files first and moved in only
+        when all are whole, so a refused archive leaves the folder as it was. */
+    static bool XunzipBinaryData (const void* data, size_t size, const juce::File& folder,
+                                  XArchiveKind kind = XArchiveKind::designTemplate);
+    /** The first entry into result (enlarged to the entry's length when smaller). An entry
+        larger than its kind's limit is refused (logged) before it is read. */
+    static bool XunzipMemoryToMemory (const void* data, size_t size, juce::MemoryBlock& result,
+                                      XArchiveKind kind = XArchiveKind::firmware);
     /** The first entry stored under exactly that name into result (entries with malformed
-        names are passed over). */
-    static bool XunzipIndividualFileMemoryToMemory (const void* data, size_t size, const juce::String& name, juce::MemoryBlock& result);
+        names are passed over); held to the kind's limit as above. */
+    static bool XunzipIndividualFileMemoryToMemory (const void* data, size_t size, const juce::String& name, juce::MemoryBlock& result,
+                                                    XArchiveKind kind = XArchiveKind::firmware);
 
     static constexpr unsigned int C_pelorandImageLimit = 2101262;
     /** Reads record count, record length and model ID bytes from a Pelorand USB firmware text. */

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool XUtility::XreplaceFile (const juce::File& source, const juce::File& target)
@@ -29,10 +30,21 @@ bool XUtility::XreplaceFile (const juce::File& source, const juce::File& target)
     return true;
 }
 
-bool XUtility::XwriteFileSynced (const juce::File& file, const void* data, size_t size)
+bool XUtility::XwriteFileSynced (const juce::File& file, const void* data, size_t size, bool ownerOnly)
 {
     if (! file.getParentDirectory().isDirectory() || (file.exists() && ! file.deleteFile()))
         return false;
+
+    // Made with its mode before any byte is in it; the stream below then writes into it.
+    if (ownerOnly)
+    {
+        const int made = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+
+        if (made < 0)
+            return false;
+
+        ::close (made);
+    }
 
     // juce::FileOutputStream::flush() syncs the file on POSIX systems.
     juce::FileOutputStream stream (file);
@@ -42,6 +54,12 @@ bool XUtility::XwriteFileSynced (const juce::File& file, const void* data, size_
 
     stream.flush();
     return stream.getStatus().wasOk();
+}
+
+bool XUtility::XisOwnerOnly (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 bool XUtility::XreplaceFileWithData (const juce::File& target, const void* data, size_t size)
@@ -86,6 +104,14 @@ bool XUtility::XresolveInsideFolder (const juce::File& folder, const juce::Strin
 //==============================================================================
 namespace XUtilityFilesDetail
 {
+    const char* const kindNames[] = { "firmware", "driver", "help", "design template", "software" };
+
+    juce::String limitText (XArchiveKind kind)
+    {
+        return juce::String ("the ") + kindNames[(int) kind] + " archive limit of "
+             + juce::String (XUtility::XgetArchiveLimit (kind) >> 20) + " MiB";
+    }
+
     std::unique_ptr<juce::ZipFile> openArchive (const void* data, size_t size, juce::MemoryInputStream& stream)
     {
         if (data == nullptr || size == 0)
@@ -101,38 +127,131 @@ namespace XUtilityFilesDetail
         return ! entry.isSymbolicLink && XUtility::XresolveInsideFolder (folder, entry.filename, target);
     }
 
-    bool readEntry (juce::ZipFile& zip, int index, juce::MemoryBlock& result)
+    /** Copies an entry's stream to the output, stopping with false as soon as more arrives
+        than the entry states or than the budget left. */
+    bool copyEntry (juce::InputStream& in, juce::OutputStream& out, juce::int64 stated, juce::int64& budget)
     {
+        char chunk[65536];
+        juce::int64 copied = 0;
+
+        for (;;)
+        {
+            const auto got = in.read (chunk, (int) sizeof (chunk));
+
+            if (got <= 0)
+                return copied == stated;
+
+            copied += got;
+            budget -= got;
+
+            if (copied > stated || budget < 0 || ! out.write (chunk, (size_t) got))
+                return false;
+        }
+    }
+
+    bool readEntry (juce::ZipFile& zip, int index, juce::MemoryBlock& result, XArchiveKind kind, const char* caller)
+    {
+        const auto& entry = *zip.getEntry (index);
+        const auto length = entry.uncompressedSize;
+
+        if (length > XUtility::XgetArchiveLimit (kind))
+        {
+            XLogger::Xlog (XLOG_ERROR, juce::String ("XUtility->") + caller + ": Archive entry \"" + entry.filename + "\" unpacks to "
+                                       + juce::String (length) + " bytes, more than " + limitText (kind) + "; not read");
+            return false;
+        }
+
         std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
 
-        if (in == nullptr)
-            return false;
-
-        const auto length = zip.getEntry (index)->uncompressedSize;
-
-        if (length <= 0)
+        if (in == nullptr || length <= 0)
             return false;
 
         // The archive's stated length only confirms what arrived: a crafted header must not
-        // decide how much is allocated.
-        juce::MemoryOutputStream content;
-        char chunk[65536];
+        // decide how much is allocated, and reading stops once more arrives than it states.
+        juce::MemoryBlock content;
+        auto budget = length;
 
-        while ((juce::int64) content.getDataSize() < length)
         {
-            const auto wanted = (int) juce::jmin ((juce::int64) sizeof (chunk), length - (juce::int64) content.getDataSize());
-            const auto got = in->read (chunk, wanted);
+            juce::MemoryOutputStream out (content, false);
 
-            if (got <= 0)
+            if (! copyEntry (*in, out, length, budget))
                 return false;
+        }
 
-            content.write (chunk, (size_t) got);
+        if (result.getSize() == 0)
+        {
+            result.swapWith (content);
+            return true;
         }
 
         if ((juce::int64) result.getSize() < length)
             result.setSize ((size_t) length, false);
 
-        result.copyFrom (content.getData(), 0, content.getDataSize());
+        result.copyFrom (content.getData(), 0, content.getSize());
+        return true;
+    }
+
+    /** Moves every file of the staging folder to the same place under the folder. */
+    bool moveInto (const juce::File& staging, const juce::File& folder)
+    {
+        for (const auto& file : staging.findChildFiles (juce::File::findFiles, true))
+        {
+            const auto target = folder.getChildFile (file.getRelativePathFrom (staging));
+
+            if (! target.getParentDirectory().createDirectory() || ! XUtility::XreplaceFile (file, target))
+            {
+                XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: Cannot put " + target.getFullPathName() + " in place");
+                return false;
+            }
+        }
+
+        return true;
+    }
+
+    bool unpackInto (juce::ZipFile& zip, const juce::File& staging, XArchiveKind kind)
+    {
+        auto budget = XUtility::XgetArchiveLimit (kind);
+
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+        {
+            const auto& entry = *zip.getEntry (i);
+            juce::File target;
+
+            if (! XUtility::XresolveInsideFolder (staging, entry.filename, target))
+                return false;
+
+            if (entry.filename.endsWithChar ('/') || entry.filename.endsWithChar ('\\'))
+            {
+                if (! target.createDirectory())
+                    return false;
+
+                continue;
+            }
+
+            std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
+
+            if (in == nullptr || ! target.getParentDirectory().createDirectory())
+                return false;
+
+            juce::FileOutputStream out (target);
+
+            if (! out.openedOk())
+                return false;
+
+            if (! copyEntry (*in, out, entry.uncompressedSize, budget))
+            {
+                XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: Archive entry \"" + entry.filename
+                                           + (budget < 0 ? "\" goes past " + limitText (kind) : juce::String ("\" is not what its header states"))
+                                           + "; nothing extracted");
+                return false;
+            }
+
+            out.flush();
+
+            if (out.getStatus().failed())
+                return false;
+        }
+
         return true;
     }
 }
@@ -144,27 +263,42 @@ bool XUtility::XisZipData (const void* data, size_t size)
     return zip != nullptr && zip->getNumEntries() > 0;
 }
 
-bool XUtility::XunzipBinaryData (const void* data, size_t size, const juce::File& folder)
+bool XUtility::XunzipBinaryData (const void* data, size_t size, const juce::File& folder, XArchiveKind kind)
 {
+    using namespace XUtilityFilesDetail;
+
     juce::MemoryInputStream stream (data, size, false);
-    const auto zip = XUtilityFilesDetail::openArchive (data, size, stream);
+    const auto zip = openArchive (data, size, stream);
 
     if (zip == nullptr || zip->getNumEntries() == 0)
         return false;
 
+    juce::int64 stated = 0;
+
     for (int i = 0; i < zip->getNumEntries(); ++i)
     {
-        if (! XUtility::XhasValidZipEntryName (*zip->getEntry (i)))
+        const auto& entry = *zip->getEntry (i);
+
+        if (! XUtility::XhasValidZipEntryName (entry))
         {
             XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: Archive entry " + juce::String (i)
                                        + " has a name that is not UTF-8; nothing extracted");
             return false;
         }
 
-        if (! XUtilityFilesDetail::staysInside (*zip->getEntry (i), folder))
+        if (! staysInside (entry, folder))
         {
-            XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: Archive entry \"" + zip->getEntry (i)->filename
+            XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: Archive entry \"" + entry.filename
                                        + "\" would leave " + folder.getFullPathName() + "; nothing extracted");
+            return false;
+        }
+
+        stated += juce::jmax ((juce::int64) 0, entry.uncompressedSize);
+
+        if (stated > XgetArchiveLimit (kind))
+        {
+            XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: The archive for " + folder.getFullPathName()
+                                       + " unpacks to more than " + limitText (kind) + " (at entry \"" + entry.filename + "\"); nothing extracted");
             return false;
         }
     }
@@ -172,12 +306,12 @@ bool XUtility::XunzipBinaryData (const void* data, size_t size, const juce::File
     if (! folder.createDirectory())
         return false;
 
-    const auto result = zip->uncompressTo (folder, true);
-
-    if (result.failed())
-        XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: " + result.getErrorMessage());
-
-    return result.wasOk();
+    // A staging folder of its own inside the folder: the same disk for the moves, and nothing
+    // written anywhere else.
+    const auto staging = folder.getChildFile (".unpacking-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+    bool unpacked = staging.createDirectory() && unpackInto (*zip, staging, kind) && moveInto (staging, folder);
+    staging.deleteRecursively();
+    return unpacked;
 }
 
 bool XUtility::XhasValidZipEntryName (const juce::ZipFile::ZipEntry& entry)
@@ -187,14 +321,15 @@ bool XUtility::XhasValidZipEntryName (const juce::ZipFile::ZipEntry& entry)
     return XisValidUTF8 (raw, std::strlen (raw));
 }
 
-bool XUtility::XunzipMemoryToMemory (const void* data, size_t size, juce::MemoryBlock& result)
+bool XUtility::XunzipMemoryToMemory (const void* data, size_t size, juce::MemoryBlock& result, XArchiveKind kind)
 {
     juce::MemoryInputStream stream (data, size, false);
     const auto zip = XUtilityFilesDetail::openArchive (data, size, stream);
-    return zip != nullptr && zip->getNumEntries() > 0 && XUtilityFilesDetail::readEntry (*zip, 0, result);
+    return zip != nullptr && zip->getNumEntries() > 0 && XUtilityFilesDetail::readEntry (*zip, 0, result, kind, "XunzipMemoryToMemory");
 }
 
-bool XUtility::XunzipIndividualFileMemoryToMemory (const void* data, size_t size, const juce::String& name, juce::MemoryBlock& result)
+bool XUtility::XunzipIndividualFileMemoryToMemory (const void* data, size_t size, const juce::String& name, juce::MemoryBlock& result,
+                                                   XArchiveKind kind)
 {
     juce::MemoryInputStream stream (data, size, false);
     const auto zip = XUtilityFilesDetail::openArchive (data, size, stream);
@@ -204,7 +339,7 @@ bool XUtility::XunzipIndividualFileMemoryToMemory (const void* data, size_t size
 
     for (int i = 0; i < zip->getNumEntries(); ++i)
         if (XUtility::XhasValidZipEntryName (*zip->getEntry (i)) && zip->getEntry (i)->filename == name)
-            return XUtilityFilesDetail::readEntry (*zip, i, result);
+            return XUtilityFilesDetail::readEntry (*zip, i, result, kind, "XunzipIndividualFileMemoryToMemory");
 
     return false;
 }

@@ -1,5 +1,6 @@
-// What the firmware loaders need of the services beyond the utilities the target compiles: the
-// log goes nowhere and the message table is empty (every message reads as its fallback text).
+// What the firmware loaders and archive readers need of the services beyond the utilities the
+// targets compile: the log goes nowhere, the message table is empty (every message reads as its
+// fallback text) and every archive kind is limited to 1 MiB, so that a bomb stops early.
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
@@ -18,3 +19,5 @@ juce::uint32 XUtility::C_crcLookupTable[256] = {};
 std::atomic<bool> XUtility::C_crc32Initialized { false };
 
 bool XUtility::XcheckDeviceVersion (const juce::String&, const juce::String&) { return false; }
+
+juce::int64 XUtility::XgetArchiveLimit (XArchiveKind) { return 1 << 20; }

@@ -21,3 +21,11 @@ zudazev_add_fuzz_target(device_logo_fuzz SOURCES
     DeviceLogoFuzz.cpp
     "${zudazev_src}/services/XUtilityBase64.cpp"
     "${zudazev_src}/services/XUtilityUTF8.cpp")
+
+# The archive readers (entries to memory, nested, and a whole archive into a folder) against
+# bombs and lying headers.
+zudazev_add_fuzz_target(archive_fuzz SOURCES
+    ArchiveFuzz.cpp
+    FirmwareFuzzSupport.cpp
+    "${zudazev_src}/services/XUtilityFiles.cpp"
+    "${zudazev_src}/services/XUtilityUTF8.cpp")

@@ -57,11 +57,14 @@ namespace HttpsTestSupport
     /** The loopback HTTPS server over a folder, on an ephemeral port. */
     struct TestServer
     {
+        /** Without a certificate the server speaks plain http. */
         TestServer (const juce::File& root, const juce::File& certificate, const juce::File& key)
+            : scheme (certificate == juce::File() ? "http" : "https")
         {
             const auto script = sourceFolder().getChildFile ("tests/services/support/https_test_server.py");
+            const auto plain = certificate == juce::File();
             started = process.start ({ "/usr/bin/python3", script.getFullPathName(), root.getFullPathName(),
-                                       certificate.getFullPathName(), key.getFullPathName(), "120" },
+                                       plain ? juce::String ("-") : certificate.getFullPathName(), plain ? juce::String ("-") : key.getFullPathName(), "120" },
                                      juce::ChildProcess::wantStdOut);
 
             juce::String line;
@@ -75,8 +78,9 @@ namespace HttpsTestSupport
 
         ~TestServer() { process.kill(); }
 
-        juce::String url (const juce::String& path) const { return "https://127.0.0.1:" + juce::String (port) + "/" + path; }
+        juce::String url (const juce::String& path) const { return scheme + "://127.0.0.1:" + juce::String (port) + "/" + path; }
 
+        juce::String scheme;
         juce::ChildProcess process;
         bool started = false;
         int port = 0;

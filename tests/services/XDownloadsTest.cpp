@@ -8,6 +8,8 @@
 #include "services/ServicesTestSupport.h"
 
 #include <mutex>
+#include <tuple>
+#include <vector>
 
 namespace XDownloadsTestSupport
 {
@@ -101,6 +103,28 @@ protected:
 
     void serve (const juce::String& name, const juce::String& text) { served.getChildFile (name).replaceWithText (text); }
 
+    /** Driver entries (local file name in the cache folder, address, whether to unpack there)
+        fetched by a fresh loader; the listener's calls, sorted. */
+    juce::StringArray loadDrivers (const std::vector<std::tuple<juce::String, juce::String, bool>>& entries)
+    {
+        cache.createDirectory();
+        RecordingListener listener;
+        XURLFileLoader loader;
+        loader.pauseMs = 10;
+        loader.XaddDownloadListener (&listener);
+
+        for (const auto& [name, url, unzip] : entries)
+            EXPECT_TRUE (loader.XaddFileToLoader (cache.getChildFile (name).getFullPathName(), unzip ? cache.getFullPathName() : juce::String(),
+                                                  url, unzip, XArchiveKind::driver));
+
+        loader.XstartLoader();
+        auto calls = listener.waitFor ((int) entries.size());
+        calls.sort (false);
+        EXPECT_TRUE (loader.waitForThreadToExit (5000));
+        loader.XremoveDownloadListener (&listener);
+        return calls;
+    }
+
     void serveVersions (const juce::String& software, const juce::String& firmware, const juce::String& templates, const juce::String& lua)
     {
         serve ("version.xml", "<VARNEL_ZIDADID_VERSION ZIDADID_SOFTWARE_VERSION=\"" + software + "\" FIRMWARE_FILE_VERSION=\"" + firmware
@@ -118,6 +142,7 @@ protected:
     }
 
     juce::File served { folder.child ("served") };
+    juce::File cache { folder.child ("cache") };
     TestCertificates certificates { makeFolder (folder.child ("certificates")) };
     std::unique_ptr<TestServer> server;
     juce::Array<juce::URL> saved;
@@ -284,4 +309,48 @@ TEST_F (XDownloadsTest, SoftwareLoader)
     EXPECT_EQ (listener.waitFor (2).joinIntoString ("|"), "release ok|release failed");
     EXPECT_EQ (other.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     loader.XremoveDownloadListener (&listener);
+}
+
+TEST_F (XDownloadsTest, AnHttpsAddressNeverFollowsARedirectToPlainHttp)
+{
+    serve ("version.xml", "<VARNEL_ZIDADID_VERSION/>");
+    TestServer plain (served, {}, {});
+    ASSERT_TRUE (plain.started && plain.port > 0);
+    const auto plainURL = plain.url ("version.xml");
+    const auto redirectTo = [this] (const juce::String& target) { return server->url ("redirect?to=" + juce::URL::addEscapeChars (target, true)); };
+
+    // Lists may come over http; a verified address hands over only to another verified one.
+    juce::MemoryBlock body;
+    EXPECT_TRUE (XURLFetcher::XfetchURL (juce::URL (plainURL), body));
+    EXPECT_TRUE (XURLFetcher::XfetchURL (juce::URL (redirectTo (server->url ("version.xml"))), body));
+    EXPECT_EQ (body.toString(), "<VARNEL_ZIDADID_VERSION/>");
+    EXPECT_FALSE (XURLFetcher::XfetchURL (juce::URL (redirectTo (plainURL)), body));
+    EXPECT_EQ (body.getSize(), 0u);
+    EXPECT_TRUE (logText().contains ("XURLFetcher->XfetchURL: " + redirectTo (plainURL))) << logText();
+
+    // What is installed or run comes from https addresses only, redirected or not.
+    EXPECT_EQ (loadDrivers ({ { "plain.lua", plainURL, false }, { "redirected.lua", redirectTo (plainURL), false } }).joinIntoString ("|"),
+               "plain.lua failed|redirected.lua failed");
+    EXPECT_EQ (cache.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_TRUE (logText().contains ("XURLFileLoader->xdownload: " + cache.getChildFile ("plain.lua").getFullPathName()
+                                     + " not fetched, its address is not an https address: " + plainURL));
+}
+
+TEST_F (XDownloadsTest, ADownloadedBombStopsAtItsKindsLimitAndWritesNothing)
+{
+    settings().archiveLimitMB[(int) XArchiveKind::driver] = 2;
+    juce::ZipFile::Builder builder;
+    builder.addEntry (new juce::MemoryInputStream (juce::MemoryBlock (8 << 20, true), true), 9, "drivers/bomb.lua", juce::Time());
+    juce::MemoryOutputStream bomb;
+    builder.writeToStream (bomb, nullptr);
+    ASSERT_LT (bomb.getDataSize(), (size_t) 64 * 1024);
+    served.getChildFile ("bomb.zip").replaceWithData (bomb.getData(), bomb.getDataSize());
+    served.getChildFile ("large.bin").replaceWithData (juce::MemoryBlock (3 << 20, true).getData(), 3 << 20);
+
+    EXPECT_EQ (loadDrivers ({ { "bomb.lua", server->url ("bomb.zip"), true }, { "large.lua", server->url ("large.bin"), false } }).joinIntoString ("|"),
+               "bomb.lua failed|large.lua failed");
+    EXPECT_EQ (cache.findChildFiles (juce::File::findFilesAndDirectories, true).size(), 0);
+    EXPECT_TRUE (logText().contains ("unpacks to more than the driver archive limit of 2 MiB (at entry \"drivers/bomb.lua\")")) << logText();
+    EXPECT_TRUE (logText().contains (server->url ("large.bin") + ": body larger than 2097152 bytes")) << logText();
+    settings().archiveLimitMB[(int) XArchiveKind::driver] = XSystemSetting::C_defaultArchiveLimitMB[(int) XArchiveKind::driver];
 }

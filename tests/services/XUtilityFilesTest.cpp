@@ -1,5 +1,8 @@
 #include "services/XUtility.h"
 #include "services/ServicesTestSupport.h"
+#include "support/TestChild.h"
+
+#include <functional>
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -290,4 +293,142 @@ TEST (XUtilityFirmware, DisplayBitmapFromPNG)
     XUtility::XloadPNGImageDataToBitmap ("not an image", 12, bitmap, 0, 0);
     ASSERT_EQ (bitmap.getSize(), 1568u);
     EXPECT_TRUE (bitmap.matches (juce::MemoryBlock (1568, true).getData(), 1568));
+}
+
+namespace
+{
+    /** An archive of entries of the given sizes, every byte zero (a bomb when large). */
+    juce::MemoryBlock zerosZip (const std::vector<std::pair<juce::String, size_t>>& entries)
+    {
+        juce::ZipFile::Builder builder;
+
+        for (const auto& [name, size] : entries)
+        {
+            juce::MemoryBlock zeros (size, true);
+            builder.addEntry (new juce::MemoryInputStream (zeros, true), 9, name, juce::Time());
+        }
+
+        juce::MemoryOutputStream out;
+        builder.writeToStream (out, nullptr);
+        return out.getMemoryBlock();
+    }
+
+    /** The archive with the n-th entry's stated (uncompressed) size changed in both headers. */
+    juce::MemoryBlock statedAs (juce::MemoryBlock zip, int n, juce::uint32 size)
+    {
+        auto* bytes = static_cast<juce::uint8*> (zip.getData());
+        int locals = 0, centrals = 0;
+
+        for (size_t i = 0; i + 4 <= zip.getSize(); ++i)
+        {
+            const bool local = bytes[i] == 'P' && bytes[i + 1] == 'K' && bytes[i + 2] == 3 && bytes[i + 3] == 4;
+            const bool central = bytes[i] == 'P' && bytes[i + 1] == 'K' && bytes[i + 2] == 1 && bytes[i + 3] == 2;
+
+            if ((local && locals++ == n) || (central && centrals++ == n))
+                for (int k = 0; k < 4; ++k)
+                    bytes[i + (local ? 22 : 24) + (size_t) k] = (juce::uint8) (size >> (8 * k));
+        }
+
+        return zip;
+    }
+
+    juce::int64 bytesUnder (const juce::File& folder)
+    {
+        juce::int64 total = 0;
+
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+            total += file.getSize();
+
+        return total;
+    }
+
+    void unpackBombs (const juce::File& folder, const std::function<juce::String()>& logText)
+    {
+        auto& limits = XSystemSetting::C_Singleton.archiveLimitMB;
+        limits[(int) XArchiveKind::driver] = 4;
+        limits[(int) XArchiveKind::firmware] = 4;
+        constexpr size_t mebibyte = 1 << 20;
+
+        const auto target = folder.getChildFile ("cache");
+        target.createDirectory();
+        target.getChildFile ("keep.lua").replaceWithText ("old driver");
+
+        struct Case { const char* name; juce::MemoryBlock zip; };
+        const Case refused[] = {
+            { "one entry of 8 MiB", zerosZip ({ { "big.lua", 8 * mebibyte } }) },
+            { "three entries of 2 MiB", zerosZip ({ { "a.lua", 2 * mebibyte }, { "keep.lua", 2 * mebibyte }, { "c.lua", 2 * mebibyte } }) },
+            { "an entry that states 1 KiB and holds 8 MiB", statedAs (zerosZip ({ { "small.lua", 1024 }, { "keep.lua", 8 * mebibyte } }), 1, 1024) },
+            { "an entry that states 4 GiB", statedAs (zerosZip ({ { "keep.lua", 10 } }), 0, 0xFFFFFFF0u) },
+        };
+
+        for (const auto& c : refused)
+        {
+            TestChild::say (c.name);
+            EXPECT_FALSE (XUtility::XunzipBinaryData (c.zip.getData(), c.zip.getSize(), target, XArchiveKind::driver)) << c.name;
+
+            // Nothing half-written: the folder holds its one old file, and no staging folder.
+            EXPECT_EQ (target.getChildFile ("keep.lua").loadFileAsString(), "old driver") << c.name;
+            EXPECT_EQ (target.findChildFiles (juce::File::findFilesAndDirectories, true, "*", juce::File::FollowSymlinks::no).size(), 1) << c.name;
+
+            // In memory, the same archive is refused before its large entry is read.
+            juce::MemoryBlock first;
+            XUtility::XunzipIndividualFileMemoryToMemory (c.zip.getData(), c.zip.getSize(), "keep.lua", first, XArchiveKind::firmware);
+            EXPECT_LE (first.getSize(), 4 * mebibyte) << c.name;
+        }
+
+        const auto log = logText();
+        EXPECT_TRUE (log.contains ("XUtility->XunzipBinaryData: The archive for " + target.getFullPathName()
+                                   + " unpacks to more than the driver archive limit of 4 MiB (at entry \"big.lua\"); nothing extracted")) << log;
+        EXPECT_TRUE (log.contains ("Archive entry \"keep.lua\" goes past the driver archive limit of 4 MiB; nothing extracted")
+                     || log.contains ("Archive entry \"keep.lua\" is not what its header states; nothing extracted")) << log;
+        EXPECT_TRUE (log.contains ("XUtility->XunzipIndividualFileMemoryToMemory: Archive entry \"keep.lua\" unpacks to 4294967280 bytes, "
+                                   "more than the firmware archive limit of 4 MiB; not read")) << log;
+
+        juce::MemoryBlock image;
+        const auto bomb = zerosZip ({ { "image.bin", 8 * mebibyte } });
+        EXPECT_FALSE (XUtility::XunzipMemoryToMemory (bomb.getData(), bomb.getSize(), image));
+        EXPECT_EQ (image.getSize(), 0u);
+
+        // An archive within the limit replaces the old file and adds its own.
+        const auto fits = zerosZip ({ { "keep.lua", 3 * mebibyte }, { "sub/new.lua", 512 * 1024 } });
+        EXPECT_TRUE (XUtility::XunzipBinaryData (fits.getData(), fits.getSize(), target, XArchiveKind::driver));
+        EXPECT_EQ (target.getChildFile ("keep.lua").getSize(), (juce::int64) (3 * mebibyte));
+        EXPECT_EQ (bytesUnder (target), (juce::int64) (3 * mebibyte + 512 * 1024));
+        EXPECT_EQ (target.findChildFiles (juce::File::findDirectories, false).size(), 1) << "sub only, no staging folder left";
+    }
+}
+
+TEST_F (XUtilityFiles, ArchivesStopAtTheLimitOfTheirKindAndLeaveNothingHalfWritten)
+{
+    enableLog();
+    EXPECT_IN_CHILD_PROCESS (120, unpackBombs (folder.get(), [this] { return logText(); }));
+}
+
+TEST_F (XUtilityFiles, ArchiveLimitsAreSettingsWithDefaultsAboveRealFiles)
+{
+    const std::pair<XArchiveKind, int> defaults[] = {
+        { XArchiveKind::firmware, 256 }, { XArchiveKind::driver, 32 }, { XArchiveKind::help, 512 },
+        { XArchiveKind::designTemplate, 256 }, { XArchiveKind::software, 2048 } };
+
+    for (const auto& [kind, megabytes] : defaults)
+        EXPECT_EQ (XUtility::XgetArchiveLimit (kind), (juce::int64) megabytes << 20);
+
+    settings().archiveLimitMB[(int) XArchiveKind::help] = 1024;
+    XSystemSetting::XsaveSystemXML();
+    const auto saved = XSystemSetting::XgetSettingsFile().loadFileAsString();
+    EXPECT_TRUE (saved.contains ("HELP_ARCHIVE_LIMIT_MB=\"1024\"")) << saved;
+    EXPECT_FALSE (saved.contains ("FIRMWARE_ARCHIVE_LIMIT_MB")) << "defaults are not written";
+
+    XSystemSetting::XsingletonInitialization();
+    EXPECT_EQ (XUtility::XgetArchiveLimit (XArchiveKind::help), (juce::int64) 512 << 20);
+    const auto element = juce::parseXML (saved);
+    ASSERT_NE (element, nullptr);
+    XSystemSetting::XloadSystemSettingXMLAttribute (element->getChildByName ("SYSTEM_SETTINGS"));
+    EXPECT_EQ (XUtility::XgetArchiveLimit (XArchiveKind::help), (juce::int64) 1024 << 20);
+
+    juce::XmlElement broken ("SYSTEM_SETTINGS");
+    broken.setAttribute ("DRIVER_ARCHIVE_LIMIT_MB", "0");
+    XSystemSetting::XloadSystemSettingXMLAttribute (&broken);
+    EXPECT_EQ (XUtility::XgetArchiveLimit (XArchiveKind::driver), (juce::int64) 32 << 20);
+    XSystemSetting::XsingletonInitialization();
 }

@@ -17,6 +17,15 @@ bool XQueltoFirmware::xreadWholeFile (const juce::File& file, juce::MemoryBlock&
         return false;
 
     const auto length = stream.getTotalLength();
+    const auto limit = XUtility::XgetArchiveLimit (XArchiveKind::firmware);
+
+    if (length > limit)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XQueltoFirmware::xreadWholeFile: " + file.getFullPathName() + " holds " + juce::String (length)
+                                   + " bytes, more than the firmware archive limit of " + juce::String (limit >> 20) + " MiB");
+        return false;
+    }
+
     juce::MemoryBlock content;
 
     if (length > 0 && stream.readIntoMemoryBlock (content, (ssize_t) length) != (size_t) length)

@@ -56,7 +56,8 @@ protected:
     /** Whether the path names an existing file (not a folder). */
     static bool xisReadableFilePath (const juce::File& file);
 
-    /** The whole file into block; false when it cannot be opened or fewer bytes arrive. */
+    /** The whole file into block; false when it cannot be opened, fewer bytes arrive or it is
+        larger than the firmware archive limit (logged, naming the file). */
     static bool xreadWholeFile (const juce::File& file, juce::MemoryBlock& block);
 
     /** "0x" and a trailer field's characters up to a zero byte. */

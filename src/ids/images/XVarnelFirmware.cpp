@@ -1,6 +1,7 @@
 #include "ids/images/XVarnelFirmware.h"
 
 #include "services/XLiteral.h"
+#include "services/XLogger.h"
 #include "services/XUtility.h"
 
 const juce::String XVarnelFirmware::C_cpuFWPrefix ("varnel_unified_v");
@@ -105,8 +106,12 @@ bool XVarnelFirmware::XloadFirmwareFile (int type, const juce::File& file, juce:
 
     juce::MemoryBlock image;
 
-    if (! XUtility::XunzipMemoryToMemory (data.getData(), data.getSize(), image) || image.getSize() < XVarnelFirmwareDetail::minimumImage)
+    if (! XUtility::XunzipMemoryToMemory (data.getData(), data.getSize(), image, XArchiveKind::firmware)
+        || image.getSize() < XVarnelFirmwareDetail::minimumImage)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelFirmware::XloadFirmwareFile: No firmware image could be unpacked from " + file.getFullPathName());
         return false;
+    }
 
     unzippedImage.swapWith (image);
 
@@ -220,9 +225,16 @@ bool XVarnelFirmware::XloadFirmwareIncludeCPUAndMain (juce::uint16 bootID, int, 
     if (! xfindBundleLayout (bootID, layout) || ! xreadWholeFile (file, bundle))
         return false;
 
-    if (! XUtility::XunzipIndividualFileMemoryToMemory (bundle.getData(), bundle.getSize(), *layout.cpu + cpuVersion + C_zipSubfix, cpuEntry)
-        || ! XUtility::XunzipMemoryToMemory (cpuEntry.getData(), cpuEntry.getSize(), image) || image.getSize() < minimumImage)
+    // The CPU entry is an archive of its own: each level is held to the firmware limit.
+    if (! XUtility::XunzipIndividualFileMemoryToMemory (bundle.getData(), bundle.getSize(), *layout.cpu + cpuVersion + C_zipSubfix, cpuEntry,
+                                                        XArchiveKind::firmware)
+        || ! XUtility::XunzipMemoryToMemory (cpuEntry.getData(), cpuEntry.getSize(), image, XArchiveKind::firmware)
+        || image.getSize() < minimumImage)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelFirmware::XloadFirmwareIncludeCPUAndMain: No CPU firmware image could be unpacked from "
+                                   + file.getFullPathName());
         return false;
+    }
 
     unzippedImage.swapWith (image);
 
@@ -250,7 +262,7 @@ bool XVarnelFirmware::XloadFirmwareIncludeCPUAndMain (juce::uint16 bootID, int, 
     {
         juce::MemoryBlock content;
 
-        if (! XUtility::XunzipIndividualFileMemoryToMemory (bundle.getData(), bundle.getSize(), name, content))
+        if (! XUtility::XunzipIndividualFileMemoryToMemory (bundle.getData(), bundle.getSize(), name, content, XArchiveKind::firmware))
             return false;
 
         target.swapWith (content);

@@ -2,6 +2,9 @@
 
 #include "ids/images/XVarnelFirmware.h"
 #include "services/XLiteral.h"
+#include "support/TestChild.h"
+
+#include <functional>
 
 using namespace ImageTestSupport;
 
@@ -334,4 +337,84 @@ TEST_F (XFirmwareTest, RecoveryFilesAndTheNetworkRecoveryImage)
                        { folder.get().getFullPathName() }),
                "True True b'three' b'four' None ['recovery.xfw'] True True");
     EXPECT_EQ (bytesOf (folder.child ("recovery.zip")), juce::MemoryBlock (whole.XgetData(), whole.XgetSize()));
+}
+
+namespace XFirmwareTestDetail
+{
+    /** Archive bombs and an oversized file, small against a firmware limit of 4 MiB. */
+    void writeBombs (const juce::File& folder)
+    {
+        const auto script = R"PY(
+import os, struct, sys, zipfile, zlib
+os.chdir(sys.argv[1])
+
+def archive(entries):
+    name = 'tmp.zip'
+    with zipfile.ZipFile(name, 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        for entry, data in entries:
+            z.writestr(entry, data)
+    data = open(name, 'rb').read()
+    os.remove(name)
+    return data
+
+def image(boot, content):
+    body = struct.pack('>I', len(content) + 2) + struct.pack('>H', boot) + content
+    return struct.pack('>I', zlib.crc32(body) & 0xffffffff) + body
+
+eight = b'\0' * (8 << 20)
+open('bomb.xfw', 'wb').write(archive([('a.img', eight)]))
+open('bundle_cpu_bomb.zip', 'wb').write(archive([('brevo_v2.zip', archive([('cpu.img', eight)]))]))
+open('bundle_entry_bomb.zip', 'wb').write(archive([('brevo_v2.zip', eight)]))
+open('large.xfw', 'wb').write(os.urandom(5 << 20))
+open('three.xfw', 'wb').write(archive([('a.img', image(0x5021, b'x' * (3 << 20)))]))
+)PY";
+
+        python (script, { folder.getFullPathName() });
+    }
+
+    void loadBombs (const juce::File& folder, const std::function<juce::String()>& logText)
+    {
+        XSystemSetting::C_Singleton.archiveLimitMB[(int) XArchiveKind::firmware] = 4;
+        writeBombs (folder);
+
+        for (const auto* file : { "bomb.xfw", "large.xfw" })
+        {
+            TestChild::say (file);
+            XVarnelFirmware firmware;
+            juce::String error;
+            EXPECT_FALSE (firmware.XloadFirmwareFile (QUELTO_FIRMWARE_VARNEL, folder.getChildFile (file), error)) << file;
+            EXPECT_EQ (firmware.unzippedImage.getSize(), 0u) << file;
+        }
+
+        for (const auto* file : { "bundle_cpu_bomb.zip", "bundle_entry_bomb.zip" })
+        {
+            TestChild::say (file);
+            XVarnelFirmware firmware;
+            juce::String error;
+            EXPECT_TRUE (firmware.XisFirmwareIncludeCPUAndMain (0x7106, folder.getChildFile (file), error)) << file;
+            EXPECT_FALSE (firmware.XloadFirmwareIncludeCPUAndMain (0x7106, 0, QUELTO_VARNEL_UPGRADE_BUNDLE, folder.getChildFile (file))) << file;
+            EXPECT_EQ (firmware.XgetSize(), 0u) << file;
+        }
+
+        // Each refusal names the file and the limit.
+        const auto log = logText();
+        EXPECT_TRUE (log.contains ("Archive entry \"a.img\" unpacks to 8388608 bytes, more than the firmware archive limit of 4 MiB")) << log;
+        EXPECT_TRUE (log.contains ("No firmware image could be unpacked from " + folder.getChildFile ("bomb.xfw").getFullPathName()));
+        EXPECT_TRUE (log.contains (folder.getChildFile ("large.xfw").getFullPathName() + " holds 5242880 bytes, more than the firmware archive limit of 4 MiB"));
+        EXPECT_TRUE (log.contains ("Archive entry \"cpu.img\" unpacks to 8388608 bytes"));
+        EXPECT_TRUE (log.contains ("Archive entry \"brevo_v2.zip\" unpacks to 8388608 bytes"));
+        EXPECT_TRUE (log.contains ("No CPU firmware image could be unpacked from " + folder.getChildFile ("bundle_cpu_bomb.zip").getFullPathName()));
+
+        // A real image below the limit still loads.
+        XVarnelFirmware three;
+        juce::String error;
+        EXPECT_TRUE (three.XloadFirmwareFile (QUELTO_FIRMWARE_VARNEL, folder.getChildFile ("three.xfw"), error)) << error;
+        EXPECT_EQ (three.unzippedImage.getSize(), (size_t) (3 << 20) + 10);
+    }
+}
+
+TEST_F (XFirmwareTest, ArchiveBombsStopAtTheFirmwareLimitAndNameTheirFile)
+{
+    enableLog();
+    EXPECT_IN_CHILD_PROCESS (120, XFirmwareTestDetail::loadBombs (folder.get(), [this] { return logText(); }));
 }
