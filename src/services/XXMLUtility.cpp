@@ -444,7 +444,9 @@ void XXMLUtility::XbackupFile (const juce::File& file)
         const juce::File staging (path + "_Backup_1.tmp");
         juce::MemoryBlock content;
 
-        if (file.loadFileAsData (content) && XUtility::XwriteFileSynced (staging, content.getData(), content.getSize()))
+        // A backup keeps the file's secrecy: a project that holds passwords stays the owner's.
+        if (file.loadFileAsData (content)
+            && XUtility::XwriteFileSynced (staging, content.getData(), content.getSize(), XUtility::XisOwnerOnly (file)))
             XUtility::XreplaceFile (staging, backup1);
         else
             staging.deleteFile();

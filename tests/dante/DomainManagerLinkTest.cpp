@@ -316,3 +316,17 @@ TEST_F (DanteDomainManagerLinkTest, RefusedHandshakeAndRefusedLoginsEndInError)
     ASSERT_FALSE (g_events.empty());
     EXPECT_EQ (g_events.back().error, AUD_ERR_INVALIDDATA);
 }
+
+TEST_F (DanteDomainManagerLinkTest, AMalformedLoginAnswerIsLoggedByItsSizeAndKindOnly)
+{
+    // The answer holds the token bare, where the JSON reader's own error text would quote it.
+    ASSERT_EQ (dante_domain_handler_set_credentials (handler, "installer", "p&ss word"), AUD_SUCCESS);
+    ASSERT_EQ (dante_domain_handler_start_identification (handler, (https.url() + "/broken").c_str()), AUD_SUCCESS);
+    ASSERT_TRUE (internalStateReaches (DDH_ERROR));
+    ASSERT_FALSE (g_events.empty());
+    EXPECT_EQ (g_events.back().error, AUD_ERR_INVALIDDATA);
+
+    EXPECT_TRUE (capture->contains (" bytes that are not JSON (invalid syntax)", AUD_LOGLEVEL_ERROR));
+    EXPECT_FALSE (capture->contains ("secret"));
+    EXPECT_FALSE (capture->contains ("near"));
+}

@@ -435,7 +435,8 @@ namespace
 
         if (message == nullptr)
         {
-            std::fprintf (stderr, "%s: Error in server response : on line %d : %s\n", function, error.line, error.text);
+            std::fprintf (stderr, "%s: Error in server response : %zu bytes that are not JSON (%s)\n", function, length,
+                          dapi_auth__json_error_kind (&error));
             return;
         }
 

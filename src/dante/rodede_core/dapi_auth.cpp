@@ -327,14 +327,35 @@ namespace
     };
 
     using Json = std::unique_ptr<json_t, JsonRef>;
+}
 
+const char* dapi_auth__json_error_kind (const json_error_t* error)
+{
+    switch (error != nullptr ? json_error_code (error) : json_error_unknown)
+    {
+        case json_error_out_of_memory: return "out of memory";
+        case json_error_stack_overflow: return "nested too deeply";
+        case json_error_invalid_utf8: return "invalid UTF-8";
+        case json_error_premature_end_of_input: return "ends early";
+        case json_error_end_of_input_expected: return "text after the end";
+        case json_error_invalid_syntax: return "invalid syntax";
+        case json_error_null_character: return "zero byte";
+        case json_error_numeric_overflow: return "number out of range";
+        case json_error_duplicate_key: return "duplicate key";
+        default: return "unreadable";
+    }
+}
+
+namespace
+{
     Json parse (dapi_auth* login, const std::string& body, const char* function)
     {
         json_error_t error {};
         Json document (json_loadb (body.data(), body.size(), 0, &error));
 
         if (document == nullptr)
-            aud_log (log_of (login), AUD_LOGLEVEL_ERROR, "%s: Error in server response: on line %d: %s\n", function, error.line, error.text);
+            aud_log (log_of (login), AUD_LOGLEVEL_ERROR, "%s: Error in server response: %zu bytes that are not JSON (%s)\n", function,
+                     body.size(), dapi_auth__json_error_kind (&error));
 
         return document;
     }
@@ -494,9 +515,10 @@ namespace
             {
                 if (json_t* error = json_object_get (document.get(), "error"); json_is_string (error))
                 {
-                    aud_log (log_of (login), AUD_LOGLEVEL_ERROR, "%s: Error returned from server: %s\n", function, json_string_value (error));
+                    // Only the code: the rest of the answer's text is the server's, not ours to log.
                     int code = 0;
                     str2int (&code, json_string_value (error), 10);
+                    aud_log (log_of (login), AUD_LOGLEVEL_ERROR, "%s: Error returned from server: code %d\n", function, code);
 
                     if (code == 400 || code == 401 || code == 404)
                         result = DAPI_AUTH_RESULT_UNAUTHORISED;

@@ -63,6 +63,11 @@ aud_error_t dapi_auth__get_device_port (const dapi_auth* login, uint16_t* port);
 aud_error_t dapi_auth__get_service_ip (const dapi_auth* login, const char** text);
 aud_error_t dapi_auth__get_graphql_url (const dapi_auth* login, const char** text, size_t* length);
 void dapi_auth__handle_socket_event (uint32_t status, int socket, uint32_t kind, void* user);
+
+/* The kind of a JSON reader's error ("invalid syntax", "ends early" ...) for a log line: the
+   reader's own text may quote the answer, which can hold a token, so it is never logged. */
+struct json_error_t;
+const char* dapi_auth__json_error_kind (const struct json_error_t* error);
 void dapi_auth__timer_fired (uint32_t reason, aud_timer_event* timer);
 
 // Internal entry points (no operation of the application starts these).

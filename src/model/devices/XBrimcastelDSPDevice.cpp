@@ -197,20 +197,14 @@ bool XBrimcastelDSPDevice::XpushProjectToPhysicalDevice (juce::Array<XPhysicalDe
     for (auto& script : C_javascriptFileList)
         webFileList->XaddResourceNameToList (script, "javascript/" + script);
 
+    // The pages the compile wrote, under the names it gave them.
     if (auto* server = XgetWebServerContainer())
     {
-        int k = 0;
-
-        for (auto* child : server->children)
+        for (const auto& pageFile : XWebPanelFiles::XgetPageFiles (server->children))
         {
-            auto* page = dynamic_cast<XControlPanelWebContainer*> (child);
-
-            if (page == nullptr)
-                continue;
-
-            const auto pageFile = XWebPanelFiles::XgetPageFileStem (page->name) + ".html";
-            const auto script = "XObjectList_" + juce::String (k++) + ".js";
-            webFileList->XaddFileNameToList (web.getChildFile (pageFile).getFullPathName(), pageFile);
+            const auto html = pageFile.stem + ".html";
+            const auto script = "XObjectList_" + juce::String (pageFile.index) + ".js";
+            webFileList->XaddFileNameToList (web.getChildFile (html).getFullPathName(), html);
             webFileList->XaddFileNameToList (web.getChildFile ("javascript").getChildFile (script).getFullPathName(), "javascript/" + script);
         }
     }

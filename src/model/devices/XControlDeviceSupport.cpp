@@ -191,13 +191,14 @@ bool XControlDeviceSupport::XwriteDesignFile (const juce::File& target, QueltoXM
         return false;
     }
 
+    // A design holds the device's and its pages' passwords: only the user may read the file.
     bool bodyFailed = false;
     const bool written = XXMLUtility::XwriteDocument (target, type, [&] (juce::OutputStream* stream)
     {
         auto* fileStream = dynamic_cast<juce::FileOutputStream*> (stream);
         bodyFailed = fileStream == nullptr || ! writeBody (fileStream);
         return ! bodyFailed;
-    });
+    }, true);
 
     if (! written)
         XLogger::Xlog (XLOG_ERROR, logPrefix + (bodyFailed ? ": Error writing panel XML" : ": Error copying temp file"));

@@ -92,7 +92,6 @@ bool XPelorandSMDevice::XgenericCompileWebPanels (XProjectContainer* project, ju
 
     // Pages whose file names cannot be used are refused before anything is written.
     const bool everyPageUsable = XWebPanelFiles::XcheckPageStems (webPanels, status, message);
-    juce::StringArray writtenStems;
 
     if (! XWebPanelFiles::XprepareFolder (webFolder))
     {
@@ -102,7 +101,7 @@ bool XPelorandSMDevice::XgenericCompileWebPanels (XProjectContainer* project, ju
 
     XStagedTextFile home (webFolder.getChildFile ("index.html"));
     XStagedTextFile bindings (webFolder.getChildFile ("webserver.conf"));
-    XStagedTextFile passwords (webFolder.getChildFile ("password.conf"));
+    XStagedTextFile passwords (webFolder.getChildFile ("password.conf"), true);
 
     if (home.XgetStream() == nullptr || bindings.XgetStream() == nullptr || passwords.XgetStream() == nullptr)
     {
@@ -135,23 +134,15 @@ bool XPelorandSMDevice::XgenericCompileWebPanels (XProjectContainer* project, ju
     int pageIndex = 0;
     juce::Array<XControlPanelWebContainer*> writtenPages;
 
-    for (auto* child : webPanels)
+    for (const auto& pageFile : XWebPanelFiles::XgetPageFiles (webPanels))
     {
-        auto* page = dynamic_cast<XControlPanelWebContainer*> (child);
-
-        if (page == nullptr)
-            continue;
-
-        const auto stem = XWebPanelFiles::XgetPageFileStem (page->name);
-
-        if (! XWebPanelFiles::XisUsablePageStem (stem) || writtenStems.contains (stem))
-            continue;
+        auto* page = pageFile.page;
+        const auto& stem = pageFile.stem;
 
         if (! page->XcompilePanel (deviceIDs, dspDeviceIDs, genericParameters, dspTypes, status, message)
             || ! page->XgenerateContainerWebFiles (controlHash, pageIndex, panelType, webFolder))
             return compileFailed (status, message, "\nError compiling web control page.");
 
-        writtenStems.add (stem);
         writtenPages.add (page);
 
         // A Brimcastel unit opens its pages directly: it has no login script that would ask for

@@ -201,18 +201,12 @@ bool XPelorandSMDevice::XgenericPushProjectToPhysicalDevice (const juce::String&
     for (auto& resource : C_cgiFileList)
         webFiles->XaddResourceNameToList (resource, "cgi/" + resource);
 
-    int pageIndex = 0;
-
-    for (auto* child : pages)
+    // The pages the compile wrote, under the names it gave them.
+    for (const auto& pageFile : XWebPanelFiles::XgetPageFiles (pages))
     {
-        auto* page = dynamic_cast<XControlPanelWebContainer*> (child);
-
-        if (page == nullptr)
-            continue;
-
-        const auto pageFile = XWebPanelFiles::XgetPageFileStem (page->name) + ".html";
-        const auto script = "XObjectList_" + juce::String (pageIndex++) + ".js";
-        webFiles->XaddFileNameToList (webFolder.getChildFile (pageFile).getFullPathName(), pageFile);
+        const auto html = pageFile.stem + ".html";
+        const auto script = "XObjectList_" + juce::String (pageFile.index) + ".js";
+        webFiles->XaddFileNameToList (webFolder.getChildFile (html).getFullPathName(), html);
         webFiles->XaddFileNameToList (webFolder.getChildFile ("javascript").getChildFile (script).getFullPathName(), "javascript/" + script);
     }
 

@@ -5,9 +5,38 @@
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 
-XStagedTextFile::XStagedTextFile (const juce::File& targetFile)
-    : target (targetFile), scratch (targetFile, juce::TemporaryFile::useHiddenFile)
+#include <atomic>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace XWebPanelFilesDetail
 {
+    /** A short hidden name beside the target, unique in this process and among processes. */
+    juce::File scratchFor (const juce::File& target)
+    {
+        static std::atomic<juce::uint32> counter { 0 };
+        return target.getSiblingFile (".scratch-" + juce::String ((int) ::getpid()) + "-" + juce::String (++counter));
+    }
+
+    constexpr int largestFileNameBytes = 255;
+}
+
+XStagedTextFile::XStagedTextFile (const juce::File& targetFile, bool ownerOnly)
+    : target (targetFile), scratch (targetFile, XWebPanelFilesDetail::scratchFor (targetFile))
+{
+    // The mode is set before the first byte, and the rename keeps it.
+    if (ownerOnly)
+    {
+        const int made = ::open (scratch.getFile().getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+
+        if (made < 0)
+            return;
+
+        ::close (made);
+    }
+
     stream = std::make_unique<juce::FileOutputStream> (scratch.getFile(), 32768);
 
     if (stream->failedToOpen())
@@ -51,16 +80,24 @@ juce::String XWebPanelFiles::XgetPageFileStem (const juce::String& pageName)
     return pageName.replaceCharacter (' ', '_');
 }
 
-bool XWebPanelFiles::XisUsablePageStem (const juce::String& stem)
+juce::String XWebPanelFiles::XgetPageStemProblem (const juce::String& stem)
 {
+    const juce::String unusable ("cannot be used as a file name.");
+
     if (stem.isEmpty() || stem.startsWithChar ('.') || stem.containsAnyOf ("/\\"))
-        return false;
+        return unusable;
 
     for (auto c : stem)
         if (c < 0x20 || c == 0x7F)
-            return false;
+            return unusable;
 
-    return true;
+    if (stem.equalsIgnoreCase ("index"))
+        return "would replace the home page (index.html).";
+
+    if ((int) (stem + ".html").getNumBytesAsUTF8() > XWebPanelFilesDetail::largestFileNameBytes)
+        return "has a name too long for a file name (at most " + juce::String (XWebPanelFilesDetail::largestFileNameBytes - 5) + " bytes).";
+
+    return {};
 }
 
 bool XWebPanelFiles::XcheckPageStems (const juce::Array<XBaseObject*>& pages, QueltoResultStatus& status, juce::String& message)
@@ -76,13 +113,12 @@ bool XWebPanelFiles::XcheckPageStems (const juce::Array<XBaseObject*>& pages, Qu
             continue;
 
         const auto stem = XgetPageFileStem (page->name);
-        const bool taken = stems.contains (stem);
+        const auto problem = stems.contains (stem) ? juce::String ("has the same file name as another web page.") : XgetPageStemProblem (stem);
 
-        if (! XisUsablePageStem (stem) || taken)
+        if (problem.isNotEmpty())
         {
             XraiseStatus (status, QUELTO_RESULT_ERROR);
-            message << "\nWeb page \"" << page->name << "\" "
-                    << (taken ? "has the same file name as another web page." : "cannot be used as a file name.");
+            message << "\nWeb page \"" << page->name << "\" " << problem;
             usable = false;
         }
 
@@ -90,6 +126,29 @@ bool XWebPanelFiles::XcheckPageStems (const juce::Array<XBaseObject*>& pages, Qu
     }
 
     return usable;
+}
+
+std::vector<XWebPanelFiles::XPageFile> XWebPanelFiles::XgetPageFiles (const juce::Array<XBaseObject*>& pages)
+{
+    std::vector<XPageFile> files;
+    juce::StringArray stems;
+
+    for (auto* object : pages)
+    {
+        auto* page = dynamic_cast<XControlPanelWebContainer*> (object);
+
+        if (page == nullptr)
+            continue;
+
+        const auto stem = XgetPageFileStem (page->name);
+
+        if (XisUsablePageStem (stem) && ! stems.contains (stem))
+            files.push_back ({ page, stem, (int) files.size() });
+
+        stems.add (stem);
+    }
+
+    return files;
 }
 
 bool XWebPanelFiles::XprepareFolder (const juce::File& folder)

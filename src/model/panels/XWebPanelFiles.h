@@ -2,13 +2,16 @@
 
 #include "model/devices/QueltoDevice.h"
 
-/** A text file written through a scratch file beside it (a name unique to this use) that
-    replaces the file in one rename only when every byte was written; otherwise the old file
-    stays and the scratch file is deleted. */
+class XControlPanelWebContainer;
+
+/** A text file written through a scratch file beside it (a short hidden name unique to this
+    use, whatever the target's length) that replaces the file in one rename only when every
+    byte was written; otherwise the old file stays and the scratch file is deleted. With
+    ownerOnly (files that hold passwords) only the user may read it, from its first byte. */
 class XStagedTextFile
 {
 public:
-    explicit XStagedTextFile (const juce::File& target);
+    explicit XStagedTextFile (const juce::File& target, bool ownerOnly = false);
     ~XStagedTextFile();
 
     /** The stream to write to; null when the scratch file could not be opened. */
@@ -45,14 +48,30 @@ public:
         underscore. */
     static juce::String XgetPageFileStem (const juce::String& pageName);
 
-    /** Whether a stem can name a file of the web folder: not empty, no "/", "\" or control
-        character, not starting with ".". */
-    static bool XisUsablePageStem (const juce::String& stem);
+    /** Why a stem cannot name a page file of the web folder, or empty when it can. It cannot
+        when it is empty, holds "/", "\" or a control character, starts with ".", is "index"
+        (the home page's file, in any case) or makes a file name longer than 255 bytes. */
+    static juce::String XgetPageStemProblem (const juce::String& stem);
+    static bool XisUsablePageStem (const juce::String& stem) { return XgetPageStemProblem (stem).isEmpty(); }
 
     /** Checks the stems of the web pages among the objects: a stem that cannot name a file, or
         that another page already has, refuses that page with status 2 and a line naming it.
         True when every page can be written. */
     static bool XcheckPageStems (const juce::Array<XBaseObject*>& pages, QueltoResultStatus& status, juce::String& message);
+
+    /** A web page as its files are named: the page, its file stem and its number among the
+        pages that get files (the number of its object-list script). */
+    struct XPageFile
+    {
+        XControlPanelWebContainer* page;
+        juce::String stem;
+        int index;
+    };
+
+    /** The web pages among the objects that get files, in order: those whose stem is usable
+        and not taken by an earlier page. The compile writes exactly these and a push lists
+        exactly these, so a push never names a file outside the web folder. */
+    static std::vector<XPageFile> XgetPageFiles (const juce::Array<XBaseObject*>& pages);
 
     /** Makes the folder (and its parents); false when it is not a folder afterwards. */
     static bool XprepareFolder (const juce::File& folder);

@@ -130,7 +130,8 @@ bool XProjectContainer::XsaveProjectXML (const juce::File& file)
         device->XsaveDevicePreProcessing (maps.deviceIDs, maps.dspDeviceIDs, maps.genericParameters, maps.dspTypes);
 
     // The document is written beside the target and renamed over it, so the old file stays
-    // whole until the new one is complete.
+    // whole until the new one is complete. Projects hold device and page passwords: only the
+    // user may read the file.
     enum class Stage { notStarted, body, done } stage = Stage::notStarted;
 
     const bool written = XXMLUtility::XwriteDocument (file, QUELTO_XML_TYPE_GENERAL, [this, &stage] (juce::OutputStream* stream)
@@ -143,7 +144,7 @@ bool XProjectContainer::XsaveProjectXML (const juce::File& file)
 
         stage = Stage::done;
         return true;
-    });
+    }, true);
 
     if (! written)
     {

@@ -4,6 +4,7 @@
 Arguments: certificate, key, service port, user, password, token, seconds to live.
 GET / answers the API versions; POST /dapi/v2/login trades the form's user name and password
 for the token and the service endpoint (401 otherwise); GET /dapi/v2/endpoints needs the token.
+Under /broken the same login answers malformed JSON that holds the token bare.
 Prints the port it listens on, then serves until its time is up.
 """
 import json
@@ -29,7 +30,7 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.write(data)
 
     def do_GET(self):
-        if self.path == "/":
+        if self.path == "/" or self.path == "/broken":
             self.reply(200, ["v3", "v2", "v1"])
         elif self.path == "/dapi/v2/endpoints":
             if self.headers.get("Authorization") == "Bearer " + token:
@@ -44,7 +45,14 @@ class Handler(BaseHTTPRequestHandler):
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
         form = urllib.parse.parse_qs(self.rfile.read(length).decode())
-        if self.path == "/dapi/v2/login" and form.get("username") == [user] and form.get("password") == [password]:
+        if self.path == "/broken/dapi/v2/login" and form.get("username") == [user] and form.get("password") == [password]:
+            data = ('{"authToken": ' + token + ', "servicePort": ' + service_port + '}').encode()
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+        elif self.path == "/dapi/v2/login" and form.get("username") == [user] and form.get("password") == [password]:
             self.reply(200, {"authToken": token, "servicePort": int(service_port), "serviceProtocolVersions": [3, 2], "devicePort": 8100})
         else:
             self.reply(401, {"error": "401"})

@@ -10,6 +10,8 @@
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
 #include "services/XLiteral.h"
 
+#include <sys/stat.h>
+
 using namespace VarnelFixtures;
 
 namespace XBrimcastelDSPDeviceTestData
@@ -195,4 +197,35 @@ TEST_F (XBrimcastelDSPDeviceTest, ABrimcastelAndASiteMasterEachPushOnlyTheirOwnF
         EXPECT_FALSE (juce::File (source).isAChildOf (ownFolder)) << source;
         EXPECT_FALSE (source.contains ("Stage_Page")) << source;
     }
+}
+
+TEST_F (XBrimcastelDSPDeviceTest, APushListsThePagesAsTheCompileNamedThemAndNothingOutsideItsFolder)
+{
+    auto project = make<XProjectContainer> (130001);
+    auto* device = placeDevice<XBrimcastelDSPDevice> (*project, brimcastelID, "Stage");
+    dynamic_cast<XControlPanelWebContainer*> (device->XgetWebServerContainer()->children[0])->XsetName ("Main Hall");
+    auto* second = addPage (*device, "Lobby", "1234");
+    addPage (*device, "Bar");
+    addRecordingUnit<XBrimcastelDSPPhysicalDevice, XBrimcastelDSPDeviceProxy> (8400, "Stage Unit");
+    ASSERT_TRUE (device->XmapPhysicalDevice (8400));
+
+    Compile compile;
+    ASSERT_TRUE (compile.run (*device)) << compile.message;
+
+    struct stat info {};
+    ASSERT_EQ (::stat (device->XgetWebFolder().getChildFile ("password.conf").getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+
+    // Renamed after the compile so as to name a file outside the folder.
+    second->XsetName ("../../../../etc/passwd");
+    juce::Array<XPhysicalDevice*> units;
+    juce::String message;
+    ASSERT_TRUE (device->XpushProjectToPhysicalDevice (units, false, false, message)) << message;
+
+    const auto web = device->XgetWebFolder();
+    EXPECT_EQ (device->webFileList->fileTargets.joinIntoString (","),
+               "index.html,Main_Hall.html,javascript/XObjectList_0.js,Bar.html,javascript/XObjectList_1.js");
+
+    for (auto& source : device->webFileList->fileSources)
+        EXPECT_TRUE (juce::File (source).isAChildOf (web)) << source;
 }

@@ -7,6 +7,8 @@
 #include "services/XSystemSetting.h"
 #include "resources/XResourceLibrary.h"
 
+#include <sys/stat.h>
+
 using namespace DeviceFixtures;
 using namespace ProjectFixtures;
 
@@ -372,4 +374,60 @@ TEST_F (XPelorandSMDeviceTest, EmptyListsAndMissingChildren)
     auto r = compile (*site);
     EXPECT_FALSE (r.compiled);
     EXPECT_TRUE (r.message.isEmpty()) << r.message;
+}
+
+TEST_F (XPelorandSMDeviceTest, PageNamesOfTheHomePageOrTooLongAreRefusedByNameAndPushesListOnlyCheckedFiles)
+{
+    const juce::String longest = juce::String::repeatedString ("L", 245);
+    const juce::String tooLong = juce::String::repeatedString ("T", 251);
+    auto* site = addSiteMaster ("Site", 0x5500, { "Main Hall", "index", longest, tooLong, "Lobby" });
+    page (*site, 0)->password = "secret";
+
+    auto r = compile (*site);
+    EXPECT_FALSE (r.compiled);
+    EXPECT_EQ (r.status, QUELTO_RESULT_ERROR);
+    EXPECT_TRUE (r.message.contains ("Web page \"index\" would replace the home page (index.html).")) << r.message;
+    EXPECT_EQ (XWebPanelFiles::XgetPageStemProblem ("INDEX"), "would replace the home page (index.html).");
+    EXPECT_TRUE (r.message.contains ("Web page \"" + tooLong + "\" has a name too long for a file name (at most 250 bytes).")) << r.message;
+    EXPECT_FALSE (r.message.contains ("Web page \"" + longest + "\"")) << r.message;
+
+    // The home page stays the home page; a 245-character page is written; nothing else is left.
+    EXPECT_TRUE (read (*site, "index.html").contains ("Web Control Home"));
+    EXPECT_TRUE (site->XgetWebFolder().getChildFile (longest + ".html").existsAsFile());
+    EXPECT_TRUE (read (*site, "javascript/XObjectList_2.js").startsWith ("var G_pageIndex = 2;")) << "Lobby is the third page written";
+
+    for (auto& f : site->XgetWebFolder().findChildFiles (juce::File::findFiles, true))
+        EXPECT_FALSE (f.getFileName().startsWithChar ('.')) << f.getFullPathName();
+
+    // The files that hold page passwords are the user's only.
+    struct stat info {};
+    ASSERT_EQ (::stat (site->XgetWebFolder().getChildFile ("password.conf").getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+    EXPECT_TRUE (read (*site, "password.conf").contains ("<PASSWORD>secret</PASSWORD>"));
+
+    // A push lists the pages as the compile named them, even after a page was renamed to leave
+    // the folder: every source lies in the device's folder and no target climbs out.
+    for (int i : { 1, 3 })
+        page (*site, i)->XsetName ("Room " + juce::String (i));
+
+    ASSERT_TRUE (compile (*site).compiled);
+    page (*site, 4)->XsetName ("../../../etc/passwd");
+    page (*site, 1)->XsetName ("index");
+
+    juce::Array<XPhysicalDevice*> units;
+    juce::String message;
+    ASSERT_TRUE (site->XpushProjectToPhysicalDevice (units, false, false, message)) << message;
+    const auto& list = *site->webFileList;
+    const auto own = site->XgetWebFolder().getFullPathName() + "/";
+
+    for (int i = 0; i < list.fileSources.size(); ++i)
+    {
+        EXPECT_TRUE (list.fileSources[i].startsWith (own)) << list.fileSources[i];
+        EXPECT_TRUE (juce::File (list.fileSources[i]).isAChildOf (site->XgetWebFolder())) << list.fileSources[i];
+        EXPECT_FALSE (list.fileTargets[i].contains ("etc/passwd")) << list.fileTargets[i];
+    }
+
+    EXPECT_EQ (list.fileTargets.joinIntoString (","), "../conf/project.conf,../conf/webserver.conf,../conf/translator.conf,../conf/scheduler.conf,"
+                                                      "index.html,../conf/password.conf,Main_Hall.html,javascript/XObjectList_0.js,"
+                                                      + longest + ".html,javascript/XObjectList_1.js,Room_3.html,javascript/XObjectList_2.js");
 }

@@ -8,6 +8,8 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <sys/stat.h>
+
 using namespace VarnelFixtures;
 
 namespace XVarnelControlDeviceTestData
@@ -270,6 +272,11 @@ TEST_F (XVarnelControlDeviceTest, DesignExportReplacesOnlyWithACompleteFile)
     ASSERT_TRUE (device->XexportUniversalControlDesign (target));
     const auto text = target.loadFileAsString();
     EXPECT_TRUE (text.contains ("XML_TYPE=\"3\"")) << text;
+
+    // A design holds passwords: the user's only.
+    struct stat info {};
+    ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
     EXPECT_EQ (text.indexOf ("<VARNEL_PANEL"), text.lastIndexOf ("<VARNEL_PANEL"));
     EXPECT_FALSE (text.contains ("<VARNEL_CONTROL_DEVICE"));
     int exitCode = -1;

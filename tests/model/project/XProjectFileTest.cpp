@@ -332,3 +332,29 @@ TEST_F (XProjectFileTest, PasswordAndNameAreCheckedAfterLoading)
         }
     }
 }
+
+TEST_F (XProjectFileTest, ProjectFilesAndTheirBackupsAreReadableByTheUserOnly)
+{
+    // Projects hold device and page passwords.
+    const auto modeOf = [] (const juce::File& file)
+    {
+        struct stat info {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 0777) : -1;
+    };
+
+    auto project = make<XProjectContainer> (130001);
+    addSiteDevice (*project, "Rack");
+    const auto target = folder.child ("Secret.pjxml");
+    ASSERT_TRUE (target.replaceWithText ("a project of an older version"));
+    ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0644), 0);
+
+    ASSERT_TRUE (project->XsaveProjectXML (target));
+    EXPECT_EQ (modeOf (target), 0600);
+    EXPECT_EQ (modeOf (folder.child ("Secret.pjxml_Backup_1")), 0644) << "a backup keeps the mode of the file it copies";
+
+    ASSERT_TRUE (project->XsaveProjectXML (target));
+    EXPECT_EQ (modeOf (target), 0600);
+    EXPECT_EQ (modeOf (folder.child ("Secret.pjxml_Backup_1")), 0600);
+    EXPECT_EQ (modeOf (folder.child ("Secret.pjxml_Backup_2")), 0644);
+    EXPECT_EQ (folder.child ("Secret.pjxml_Backup_2").loadFileAsString(), "a project of an older version");
+}
