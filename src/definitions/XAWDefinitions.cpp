@@ -130,7 +130,7 @@ bool XAWSuperModuleDefinition::XloadSuperModuleControlList()
     // The name comes from the user's file; it must not lead the path out of the folder.
     if (! XgetControlListFile (file))
     {
-        XLogger::Xlog (XLOG_ERROR, "XAWSuperModuleDefinition::XloadSuperModuleControlList: Control list name leaves its folder : " + name);
+        XLogger::Xlog (XLOG_ERROR, "XAWSuperModuleDefinition::XloadSuperModuleControlList: Control list name leaves its folder : " + XLogger::XoutsideText (name));
         return false;
     }
 
@@ -182,7 +182,7 @@ bool XAWSuperModuleDefinition::XloadSuperModuleControlList()
 
         if (subModuleIndex.contains (hash))
         {
-            XLogger::Xlog (XLOG_ERROR, "XAWSuperModuleDefinition::XaddSubModule: Duplicate sub module name : " + subModule->name);
+            XLogger::Xlog (XLOG_ERROR, "XAWSuperModuleDefinition::XaddSubModule: Duplicate sub module name : " + XLogger::XoutsideText (subModule->name));
             continue;
         }
 
@@ -207,7 +207,7 @@ bool XAWSuperModuleDefinition::XloadSuperModuleControlList()
 
                 if (added->controlIndex.contains (controlHash))
                 {
-                    XLogger::Xlog (XLOG_ERROR, "XAWSubModuleDefinition::XaddControl: Duplicate control name : " + control->name);
+                    XLogger::Xlog (XLOG_ERROR, "XAWSubModuleDefinition::XaddControl: Duplicate control name : " + XLogger::XoutsideText (control->name));
                     continue;
                 }
 

@@ -139,7 +139,7 @@ XObjectDefinition* XDefinitionLibraryManager::XgetDefinition (const juce::String
         if (auto* definition = library->XgetDefinition (definitionName))
             return definition;
 
-    XLogger::Xlog (XLOG_WARNING, "XDefinitionLibraryManager->XgetDefinition: Definition Name not found: " + definitionName);
+    XLogger::Xlog (XLOG_WARNING, "XDefinitionLibraryManager->XgetDefinition: Definition Name not found: " + XLogger::XoutsideText (definitionName));
     return nullptr;
 }
 

@@ -99,7 +99,7 @@ void XGenericStringToValueTable::XloadXML (const juce::XmlElement* element)
 
         if (textHashToValue.contains (hash) || valueToText.contains (value))
         {
-            XLogger::Xlog (XLOG_ERROR, "XGenericStringToValueTable::XloadXML: Duplicate table entry:" + text + " : " + juce::String (value));
+            XLogger::Xlog (XLOG_ERROR, "XGenericStringToValueTable::XloadXML: Duplicate table entry:" + XLogger::XoutsideText (text) + " : " + juce::String (value));
             continue;
         }
 

@@ -229,3 +229,26 @@ TEST_F (XLoggerTest, ThreadedLoggingWhileCaptureStartsAndStops)
         ++expected;
     }
 }
+
+TEST_F (XLoggerTest, OutsideTextNeverStartsALineOfItsOwn)
+{
+    struct Case { juce::String outside, logged; };
+    const Case cases[] = {
+        { "plain text, tabs\tstay", "plain text, tabs\tstay" },
+        { "a\n2024-01-01 00:00:00.000 *ERROR  * forged", "a\\n2024-01-01 00:00:00.000 *ERROR  * forged" },
+        { "cr\rlf\r\n", "cr\\rlf\\r\\n" },
+        { juce::String ("nul") + juce::String::charToString (0x01) + "\x1b[31m\x7f", "nul\\x01\\x1b[31m\\x7f" },
+        { juce::String::fromUTF8 ("caf\xc3\xa9 \xc2\x85 \xe2\x80\xa8 \xe2\x80\xa9"), juce::String::fromUTF8 ("caf\xc3\xa9 \\x85 \\u2028 \\u2029") },
+    };
+
+    enableLog();
+
+    for (const auto& c : cases)
+        EXPECT_EQ (XLogger::XoutsideText (c.outside), c.logged) << c.outside;
+
+    // A line with outside text in it stays one line.
+    XLogger::Xlog (XLOG_ERROR, "XLoggerTest: device " + XLogger::XoutsideText (cases[1].outside));
+    const auto lines = juce::StringArray::fromLines (folder.child ("VarnelSystem.log").loadFileAsString().trimEnd());
+    ASSERT_EQ (lines.size(), 1);
+    EXPECT_TRUE (lines[0].endsWith ("*ERROR  * XLoggerTest: device a\\n2024-01-01 00:00:00.000 *ERROR  * forged"));
+}

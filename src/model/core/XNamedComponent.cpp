@@ -68,14 +68,14 @@ bool XNamedComponent::XreplaceName (const juce::String& newName)
     {
         if (registry->XisNameUsed (newName))
         {
-            XLogger::Xlog (XLOG_ERROR, "XNamedComponent::XreplaceName: Cannot use name :" + newName + " in container");
+            XLogger::Xlog (XLOG_ERROR, "XNamedComponent::XreplaceName: Cannot use name :" + XLogger::XoutsideText (newName) + " in container");
             return false;
         }
 
         if (! registry->XisNameUsed (name))
         {
             // Nothing registered yet: leave the registry as it was rather than keep a name nobody holds.
-            XLogger::Xlog (XLOG_ERROR, "XNamedComponent::XreplaceName: Cannot release name :" + name + " in container");
+            XLogger::Xlog (XLOG_ERROR, "XNamedComponent::XreplaceName: Cannot release name :" + XLogger::XoutsideText (name) + " in container");
             return false;
         }
 

@@ -48,7 +48,7 @@ bool XCTLEvaluationDriver::XopenEvaluation (const juce::Array<XCTLModuleComponen
         {
             if (entry < 0 || entry > C_largestBuffer)
             {
-                XLogger::Xlog (XLOG_ERROR, "XCTLEvaluationDriver::XopenEvaluation: Block " + compilable->name + " ("
+                XLogger::Xlog (XLOG_ERROR, "XCTLEvaluationDriver::XopenEvaluation: Block " + XLogger::XoutsideText (compilable->name) + " ("
                                                + compilable->XgetModuleDefinitionName() + " " + juce::String (compilable->componentID)
                                                + ") names logic buffer " + juce::String (entry) + " outside 0 to "
                                                + juce::String (C_largestBuffer) + ". Evaluation not started");

@@ -263,7 +263,7 @@ void XCTLModuleComponent::xclampPointCountsToTable()
         }
     }
 
-    XLogger::Xlog (XLOG_ERROR, "XCTLModuleComponent::XloadXML: Block " + name + " (" + XgetModuleDefinitionName() + ") with " + before
+    XLogger::Xlog (XLOG_ERROR, "XCTLModuleComponent::XloadXML: Block " + XLogger::XoutsideText (name) + " (" + XgetModuleDefinitionName() + ") with " + before
                                    + " exceeds the " + juce::String (C_maxPointsPerDirection) + " points per direction a block can have; reduced to "
                                    + juce::String (inputCount) + " input and " + juce::String (outputCount) + " output points");
 }
@@ -493,7 +493,7 @@ bool XCTLCompilableComponent::xwithinLimits (int parameter, juce::int64 value, c
     if (parameterDefinition == nullptr || (value >= parameterDefinition->rawMinimum && value <= parameterDefinition->rawMaximum))
         return true;
 
-    XLogger::Xlog (XLOG_ERROR, juce::String (operation) + ": " + parameterDefinition->name + " " + juce::String (value) + " of " + name
+    XLogger::Xlog (XLOG_ERROR, juce::String (operation) + ": " + parameterDefinition->name + " " + juce::String (value) + " of " + XLogger::XoutsideText (name)
                                    + " outside " + juce::String (parameterDefinition->rawMinimum) + " to "
                                    + juce::String (parameterDefinition->rawMaximum) + ". Ignored!");
     return false;
