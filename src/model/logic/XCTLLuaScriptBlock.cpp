@@ -132,9 +132,9 @@ void XCTLULUA___CComponent::xendRun()
     if (sandbox->XgetState() != nullptr)
         lua_settop (sandbox->XgetState(), 0);
 
-    // A state that reached a memory limit may hold it in its globals: the next run starts
-    // with a fresh one, and the memory goes back to the other scripts now.
-    if (sandbox->XgetState() == nullptr || sandbox->XhitMemoryLimit())
+    // A state that reached a limit may hold what it filled in its globals: the next run
+    // starts with a fresh one, and the memory goes back to the other scripts now.
+    if (sandbox->XgetState() == nullptr || sandbox->XhitMemoryLimit() || sandbox->XhitTimeLimit())
         sandbox.reset();
 }
 

@@ -11,7 +11,7 @@ struct lua_State;
 /** The Lua script block: when an input changes, the user's script runs with a table of all the
     input values (keyed "1_Logic", "2_Numeric", "3_Binary" ... by point number and kind) and
     returns a table of output values keyed the same way and a debug message. The block's own
-    sandboxed state (made at initialisation, closed at clean-up, made again after it reached a
+    sandboxed state (made at initialisation, closed at clean-up, made again after it reached its time or
     memory limit) runs it; a script that fails to load or run, or returns the wrong things,
     reports Script Error "1" with the reason. The state is touched only inside protected calls
     (outputs are read raw), so no script ends the program or holds the block's lock for good. */
@@ -56,7 +56,7 @@ private:
     /** Ends a failed run: the message becomes the debug text and both are reported. */
     void xfail (const XCTLEvaluation& e, const juce::String& message);
 
-    /** Empties the stack after a run; drops a state that reached a memory limit. */
+    /** Empties the stack after a run; drops a state that reached its time or memory limit. */
     void xendRun();
 
     /** The protected part of a run (lua_CFunction): inputs in, script called, results out. */

@@ -191,10 +191,11 @@ namespace
         { "return {}, setmetatable({}, { __tostring = function() while true do end end })",
           "Error : Expecting script to return a table and a debug string!\nDebug string not found!", "" },
         { "return {}, 2^53", "9.007199254741e+15", "" },
-        // A memory limit reached and held in a global, then a number raised.
-        { "X = {} pcall(function() local i = 0 while true do i = i + 1 X[i] = i end end) error(1.5)",
+        // A memory limit reached and held in a global, then a number raised. Each step doubles
+        // what is held, so the memory limit comes long before the time limit on a busy machine.
+        { "X = { 'x' } pcall(function() local i = 1 while true do i = i + 1 X[i] = X[i - 1] .. X[i - 1] end end) error(1.5)",
           "Error : Lua pcall error detected in Script!\n\nScript aborted!\n", "1.5" },
-        { "X = {} local i = 0 while true do i = i + 1 X[i] = i end",
+        { "X = { 'x' } local i = 1 while true do i = i + 1 X[i] = X[i - 1] .. X[i - 1] end",
           "Error : Lua pcall error detected in Script!\n\nScript aborted!\n", "not enough memory: the script's state is limited to 64 MiB" },
         // A caught time limit still ends the run.
         { "while true do pcall(function() while true do end end) end", "Error : Lua pcall error detected in Script!", "ran longer than the limit of 1000 ms" },
