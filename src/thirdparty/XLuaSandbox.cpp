@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 static_assert (LUA_EXTRASPACE >= sizeof (void*), "the sandbox keeps its address in the state's extra space");
 
@@ -23,9 +24,13 @@ namespace XLuaSandboxDetail
     /** The longest text print writes on one log line. */
     constexpr size_t C_printLimitBytes = 4096;
 
+    /** The running thread's processor time: a script's work costs the same on a busy machine,
+        where wall time would stop it early, and a script cannot wait without a host function. */
     double xnowMs()
     {
-        return juce::Time::getMillisecondCounterHiRes();
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
     }
 }
 

@@ -38,7 +38,7 @@ public:
     {
         /** os.clock, os.time, os.date and os.difftime (nothing else of os). */
         bool timeFunctions = false;
-        /** The longest a protected call may run, time in host functions not counted. */
+        /** The most processor time a protected call may use, time in host functions not counted. */
         int timeLimitMs = C_timeLimitMs;
         /** The most this state may hold (the shared budget applies as well). */
         size_t memoryLimitBytes = C_memoryLimitBytes;
