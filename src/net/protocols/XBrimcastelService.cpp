@@ -1,0 +1,236 @@
+#include "net/protocols/XBrimcastelService.h"
+
+#include "ids/XBrimcastelDeviceID.h"
+#include "net/QueltoBaseNetwork.h"
+#include "net/protocols/XBrimcastelMessage.h"
+#include "services/XLogger.h"
+#include "services/XSystemSetting.h"
+
+std::atomic<XBrimcastelService*> XBrimcastelService::C_Singleton { nullptr };
+
+const juce::String XBrimcastelService::C_httpPrefix ("https://");
+const juce::String XBrimcastelService::C_httpHeader;
+const juce::String XBrimcastelService::C_httpLogonHeader ("Content-Type: application/x-www-form-urlencoded");
+const juce::String XBrimcastelService::C_textPlainContent ("Content-Type: text/plain");
+const juce::String XBrimcastelService::C_binaryContent ("Content-Type: application/octet-stream");
+const juce::String XBrimcastelService::C_httpGetCmd ("GET");
+const juce::String XBrimcastelService::C_httpPostCmd ("POST");
+
+XBrimcastelService::XBrimcastelService (const XBrimcastelNetworkPlan& networkPlan)
+    : juce::Thread ("Brimcastel Network Service"), plan (networkPlan)
+{
+}
+
+XBrimcastelService::~XBrimcastelService() = default;
+
+bool XBrimcastelService::XstartService (XBrimcastelNetworkPlan& networkPlan, XDeviceID*, juce::Array<int>&)
+{
+    if (C_Singleton.load() != nullptr)
+        return false;
+
+    C_Singleton = new XBrimcastelService (networkPlan);
+    return true;
+}
+
+void XBrimcastelService::XshutdownService()
+{
+    auto* service = C_Singleton.load();
+
+    if (service == nullptr)
+        return;
+
+    service->streamGate = false;
+    XNetworkUtility::XstopThread (*service, 10000);
+    C_Singleton = nullptr;
+
+    std::vector<std::shared_ptr<XBrimcastelConnection>> connections;
+
+    {
+        const juce::ScopedLock lock (service->serviceLock);
+
+        for (auto* table : { &service->httpConnections, &service->sseConnections })
+        {
+            for (auto& entry : *table)
+                connections.push_back (entry.second);
+
+            table->clear();
+        }
+    }
+
+    // Streams end and no connection a caller still holds reports to the deleted service.
+    for (auto& connection : connections)
+    {
+        connection->XremoveListener (service);
+        connection->XstopAsyncRequest();
+        XNetworkUtility::XstopThread (*connection, 10000);
+    }
+
+    delete service;
+}
+
+//==============================================================================
+juce::String XBrimcastelService::XgetBaseURL (const juce::String& address) const
+{
+    return C_httpPrefix + address + ":" + juce::String (plan.unitPort);
+}
+
+std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetConnection (ConnectionTable& table, juce::uint64 deviceID,
+                                                                           const juce::String& address, const char* failure)
+{
+    std::shared_ptr<XBrimcastelConnection> connection;
+    bool created = false;
+
+    {
+        const juce::ScopedLock lock (serviceLock);
+        auto& slot = table[deviceID];
+
+        if (slot == nullptr)
+        {
+            slot = std::make_shared<XBrimcastelConnection>();
+            slot->deviceID = deviceID;
+            slot->XsetTimeouts (plan.connectTimeoutMs, plan.replyBudgetMs);
+            slot->XaddListener (this);
+            created = true;
+        }
+
+        connection = slot;
+    }
+
+    if (created && ! xlogonClientConnection (connection.get(), address))
+        XLogger::Xlog (XLOG_ERROR, failure);
+
+    return connection;
+}
+
+std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetHTTPClientConnection (juce::uint64 deviceID, const juce::String& address)
+{
+    return xgetConnection (httpConnections, deviceID, address, "XBrimcastelService::xgetHTTPClientConnection: Failed to logon to the device");
+}
+
+std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetSSEClientConnection (juce::uint64 deviceID, const juce::String& address)
+{
+    return xgetConnection (sseConnections, deviceID, address, "XBrimcastelService::xgetSSEClientConnection: Failed to logon to the device");
+}
+
+bool XBrimcastelService::xlogonClientConnection (XBrimcastelConnection* connection, const juce::String& address)
+{
+    if (connection == nullptr)
+        return false;
+
+    int status = 0;
+    connection->XsendURLRequest (XgetBaseURL (address) + XBrimcastelMessage::C_logonPrefix, C_httpPostCmd, C_httpLogonHeader,
+                                 XSystemSetting::XgetBrimcastelLogon(), status);
+    connection->loggedOn = status == 200;
+    return status == 200;
+}
+
+XBrimcastelDeviceID* XBrimcastelService::xunit (XDeviceID* device, const char* operation) const
+{
+    auto* unit = dynamic_cast<XBrimcastelDeviceID*> (device);
+
+    if (unit == nullptr)
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::" + juce::String (operation) + ": Not a Brimcastel device. Operation aborted!");
+
+    return unit;
+}
+
+juce::String XBrimcastelService::xsend (juce::uint64 deviceID, const juce::String& address, const juce::String& path,
+                                        const juce::String& method, const juce::String& header, const void* body,
+                                        size_t length, int& status)
+{
+    auto connection = xgetHTTPClientConnection (deviceID, address);
+
+    // A logon the unit did not accept is tried again before the next request, and once more
+    // when the unit no longer knows the session.
+    if (! connection->loggedOn)
+        xlogonClientConnection (connection.get(), address);
+
+    const auto url = XgetBaseURL (address) + path;
+    auto reply = connection->XsendURLRequest (url, method, header, body, length, status);
+
+    if (status == 401 && xlogonClientConnection (connection.get(), address))
+        reply = connection->XsendURLRequest (url, method, header, body, length, status);
+
+    return reply;
+}
+
+juce::String XBrimcastelService::XsendRequest (XDeviceID* device, const juce::String& path, const juce::String& method,
+                                               const juce::String& header, const juce::String& body, int& status)
+{
+    status = 400;
+    auto* unit = xunit (device, "XsendRequest");
+
+    if (unit == nullptr)
+        return {};
+
+    return xsend (unit->deviceID, unit->deviceIPString, path, method, header, body.toRawUTF8(), body.getNumBytesAsUTF8(), status);
+}
+
+bool XBrimcastelService::XsendDSPWrite (XDeviceID* device, const juce::String& target, juce::String value, int& status)
+{
+    XsendRequest (device, XBrimcastelMessage::C_apiPrefix, C_httpPostCmd, C_httpHeader, XBrimcastelMessage::XbuildSetAction (target, value), status);
+    return status == 200;
+}
+
+bool XBrimcastelService::XsendDSPRead (XDeviceID* device, const juce::String& target, juce::String& reply, int& status)
+{
+    reply = XsendRequest (device, XBrimcastelMessage::C_apiPrefix, C_httpPostCmd, C_httpHeader, XBrimcastelMessage::XbuildGetAction (target), status);
+    return status == 200;
+}
+
+bool XBrimcastelService::XsendPresetRecall (XDeviceID* device, int preset, int& status)
+{
+    XsendRequest (device, XBrimcastelMessage::C_apiPrefix, C_httpPostCmd, C_httpHeader,
+                  XBrimcastelMessage::XbuildPresetRecallAction (juce::String (preset)), status);
+    return status == 200;
+}
+
+bool XBrimcastelService::XreadDeviceCurrentValue (XDeviceID* device, juce::String& reply, int& status)
+{
+    reply = XsendRequest (device, XBrimcastelMessage::C_currentValueCommand, C_httpGetCmd, C_httpHeader, {}, status);
+
+    if (status == 200)
+        XLogger::Xlog (XLOG_ERROR, "Current Value returned \n" + reply);
+
+    return status == 200;
+}
+
+bool XBrimcastelService::XloadDeviceTextFile (XDeviceID* device, const juce::String& path, const juce::String& text, int& status)
+{
+    XsendRequest (device, XBrimcastelMessage::C_filesPrefix + path, C_httpPostCmd, C_textPlainContent, text, status);
+    return status == 200;
+}
+
+bool XBrimcastelService::XloadDeviceBinaryFile (XDeviceID* device, const juce::String& path, const void* data, juce::uint32 length, int& status)
+{
+    auto* unit = xunit (device, "XloadDeviceBinaryFile");
+
+    if (unit == nullptr)
+        return false;
+
+    xsend (unit->deviceID, unit->deviceIPString, XBrimcastelMessage::C_filesPrefix + path, C_httpPostCmd, C_binaryContent, data, length, status);
+    return status == 200;
+}
+
+void XBrimcastelService::XdisconnectRemoteDevice (XDeviceID* device)
+{
+    auto* unit = xunit (device, "XdisconnectRemoteDevice");
+
+    if (unit == nullptr)
+        return;
+
+    const juce::ScopedLock lock (serviceLock);
+    auto request = xgetHTTPClientConnection (unit->deviceID, unit->deviceIPString);
+    httpConnections.erase (unit->deviceID);
+    request->XremoveListener (this);
+    request->XstopAsyncRequest();
+    XNetworkUtility::XstopThread (*request, 10000);
+
+    // The stream connection stays: the next cycle that finds the unit starts it again.
+    xgetSSEClientConnection (unit->deviceID, unit->deviceIPString)->XstopAsyncRequest();
+}
+
+void XBrimcastelService::XURLCompleted (int, juce::uint64, const juce::String&, bool, int, bool&, const juce::String&)
+{
+    XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XURLCompleted: Error unexpected call to XURLCompleted method for XBrimcastelService.");
+}

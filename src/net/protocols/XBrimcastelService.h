@@ -1,0 +1,168 @@
+#pragma once
+
+#include "net/XDeviceServiceListeners.h"
+#include "net/XURLCurlClientConnection.h"
+#include "net/protocols/XFamilyNetworkPlans.h"
+#include "net/protocols/XServiceListenerList.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <vector>
+
+class XDeviceID;
+class XBrimcastelDeviceID;
+
+/** Where the Brimcastel service learns which units are on the network: records of the
+    framework's service discovery (description "<kind>-<MAC>-<host>", last-seen time). */
+class XBrimcastelServiceSource
+{
+public:
+    virtual ~XBrimcastelServiceSource() = default;
+
+    /** A copy of the services detected so far, taken under the source's own lock. */
+    virtual std::vector<juce::NetworkServiceDiscovery::Service> XgetServices() = 0;
+};
+
+/** One HTTPS connection to a Brimcastel unit, with its logon state. Shared: a connection
+    taken out of the service's tables lives on while a caller still uses it. */
+class XBrimcastelConnection : public XURLCurlClientConnection
+{
+public:
+    /** Set once a logon was answered with 200; cleared when a request is refused with 401. */
+    std::atomic<bool> loggedOn { false };
+};
+
+/** The network service of the Brimcastel family: per unit one logged-on HTTPS connection for
+    requests and one for its event stream, a synchronous command interface for the proxies, and
+    the listeners of what units report.
+
+    One instance exists between XstartService and XshutdownService (XgetInstance is null
+    otherwise). Discovery cycles and event streams run only once a source of detected services
+    is given (XsetServiceSource); the program gives none. Listeners are called concurrently from
+    the service thread and the stream threads. */
+class XBrimcastelService : public juce::Thread,
+                           public XURLConnectionListener
+{
+public:
+    ~XBrimcastelService() override;
+
+    /** Creates the service (its thread is not started). False when it runs already. The
+        family has no server of the PC's: failedPorts stays as it is. */
+    static bool XstartService (XBrimcastelNetworkPlan& plan, XDeviceID* systemDevice, juce::Array<int>& failedPorts);
+
+    /** Stops the thread and every connection (streams end) and deletes the service. */
+    static void XshutdownService();
+
+    static XBrimcastelService* XgetInstance() noexcept { return C_Singleton.load(); }
+
+    void XaddDeviceServiceListener (XBrimcastelDeviceServiceListener* l) { deviceListeners.Xadd (l); }
+    void XremoveDeviceServiceListener (XBrimcastelDeviceServiceListener* l) { deviceListeners.Xremove (l); }
+    void XaddDSPServiceListener (XBrimcastelDSPServiceListener* l) { dspListeners.Xadd (l); }
+    void XremoveDSPServiceListener (XBrimcastelDSPServiceListener* l) { dspListeners.Xremove (l); }
+
+    //==============================================================================
+    /** The unit's request connection, made and logged on at first use. A failed logon is
+        logged; the connection is returned all the same and logs on again before its next
+        request. */
+    std::shared_ptr<XBrimcastelConnection> xgetHTTPClientConnection (juce::uint64 deviceID, const juce::String& address);
+    /** The same for the unit's event-stream connection. */
+    std::shared_ptr<XBrimcastelConnection> xgetSSEClientConnection (juce::uint64 deviceID, const juce::String& address);
+    /** POST of the logon form to the unit's "/auth"; true on 200. */
+    bool xlogonClientConnection (XBrimcastelConnection* connection, const juce::String& address);
+
+    /** "https://" + address + ":" + the unit port. */
+    juce::String XgetBaseURL (const juce::String& address) const;
+
+    /** One request on the unit's request connection: logs on first when the connection is not
+        logged on, and once more (then repeats the request) when the unit answers 401. The
+        response body; status 400 when the transfer failed. */
+    juce::String XsendRequest (XDeviceID* device, const juce::String& path, const juce::String& method,
+                               const juce::String& header, const juce::String& body, int& status);
+
+    bool XsendDSPWrite (XDeviceID* device, const juce::String& target, juce::String value, int& status);
+    bool XsendDSPRead (XDeviceID* device, const juce::String& target, juce::String& reply, int& status);
+    bool XsendPresetRecall (XDeviceID* device, int preset, int& status);
+    bool XreadDeviceCurrentValue (XDeviceID* device, juce::String& reply, int& status);
+    bool XloadDeviceTextFile (XDeviceID* device, const juce::String& path, const juce::String& text, int& status);
+    bool XloadDeviceBinaryFile (XDeviceID* device, const juce::String& path, const void* data, juce::uint32 length, int& status);
+
+    /** Drops the unit's request connection (a caller still using it keeps it until done) and
+        ends its event stream. */
+    void XdisconnectRemoteDevice (XDeviceID* device);
+
+    //==============================================================================
+    // Discovery and event streams.
+
+    /** Gives the detected-service list and lets event streams start. */
+    void XsetServiceSource (std::unique_ptr<XBrimcastelServiceSource> source);
+
+    /** One discovery cycle at the given wall-clock time in milliseconds. */
+    void XrunDiscoveryCycle (juce::int64 nowMs);
+
+    /** Makes sure the unit's event stream runs; started tells whether it was started now. */
+    bool xcheckSSEClientConnection (juce::uint64 deviceID, const juce::String& host, bool& started);
+
+    /** Reads an identity reply and tells the device listeners; false when it gave no unit. */
+    bool xhandleDeviceInfoReplyMessage (const juce::String& body);
+
+    /** The MAC and host in a service description; the device ID from the MAC (0 when it does
+        not parse). */
+    static juce::uint64 XparseServiceDescription (const juce::String& description, juce::String& host);
+
+    void run() override;
+
+    void XURLCompleted (int clientNumber, juce::uint64 deviceID, const juce::String& URL, bool isGet,
+                        int status, bool& isJSON, const juce::String& body) override;
+    void XHTTPAsyncMessageHandler (int connectionNumber, juce::uint64 deviceID, int tag, const juce::String& data) override;
+
+    static const juce::String C_httpPrefix;
+    static const juce::String C_httpHeader;
+    static const juce::String C_httpLogonHeader;
+    static const juce::String C_textPlainContent;
+    static const juce::String C_binaryContent;
+    static const juce::String C_httpGetCmd;
+    static const juce::String C_httpPostCmd;
+
+    /** Stream data of a unit kept while an event is cut short, at most this many bytes. */
+    static constexpr int C_maxEventRemainder = 1 << 20;
+
+private:
+    explicit XBrimcastelService (const XBrimcastelNetworkPlan& plan);
+
+    using ConnectionTable = std::map<juce::uint64, std::shared_ptr<XBrimcastelConnection>>;
+
+    std::shared_ptr<XBrimcastelConnection> xgetConnection (ConnectionTable& table, juce::uint64 deviceID,
+                                                           const juce::String& address, const char* failure);
+    juce::String xsend (juce::uint64 deviceID, const juce::String& address, const juce::String& path, const juce::String& method,
+                        const juce::String& header, const void* body, size_t length, int& status);
+    /** The unit record, or null (logged) for another family. */
+    XBrimcastelDeviceID* xunit (XDeviceID* device, const char* operation) const;
+    void xrequestDeviceInfo (juce::uint64 deviceID, const juce::String& host);
+    /** Hands one event's JSON text on; false when it does not parse (logged unless keep is
+        set: the last event of the data is cut short and waits for the rest). */
+    bool xhandleEvent (juce::uint64 deviceID, const juce::String& text, bool last, bool& keep);
+
+    static std::atomic<XBrimcastelService*> C_Singleton;
+
+    XBrimcastelNetworkPlan plan;
+    std::unique_ptr<XBrimcastelServiceSource> serviceDiscovery;
+    std::atomic<bool> streamGate { false };
+    XServiceListenerList<XBrimcastelDeviceServiceListener> deviceListeners;
+    XServiceListenerList<XBrimcastelDSPServiceListener> dspListeners;
+
+    /** Guards the two tables; held for a whole discovery cycle. */
+    juce::CriticalSection serviceLock;
+    ConnectionTable httpConnections, sseConnections;
+
+    /** The detected services of the last cycle. */
+    std::vector<juce::NetworkServiceDiscovery::Service> detectedServices;
+
+    /** Cut events per unit, joined with the unit's next stream data. */
+    juce::CriticalSection remainderLock;
+    std::map<juce::uint64, juce::String> eventRemainders;
+
+    JUCE_DECLARE_NON_COPYABLE (XBrimcastelService)
+};

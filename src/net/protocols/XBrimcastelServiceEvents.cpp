@@ -1,0 +1,400 @@
+#include "net/protocols/XBrimcastelService.h"
+
+#include "ids/XBrimcastelDeviceID.h"
+#include "net/XTCPClient.h"
+#include "net/protocols/XBrimcastelMessage.h"
+#include "services/XLogger.h"
+#include "services/XUtility.h"
+
+#include <jansson.h>
+
+namespace XBrimcastelServiceDetail
+{
+    /** Received text holds one character per byte: the bytes again. */
+    std::string bytesOf (const juce::String& text)
+    {
+        std::string bytes;
+        bytes.reserve ((size_t) text.length());
+
+        for (auto c : text)
+            bytes.push_back ((char) (unsigned char) c);
+
+        return bytes;
+    }
+
+    struct JSON
+    {
+        ~JSON() { json_decref (value); }
+        json_t* value = nullptr;
+        json_error_t error {};
+    };
+
+    /** Parses a unit's JSON text. A text the unit sent as one quoted JSON string is read
+        inside its quotes; a text that does not parse is tried once more with its outer quotes
+        and escaped quotes taken off. */
+    bool parse (const juce::String& text, JSON& json)
+    {
+        auto bytes = bytesOf (text);
+        json.value = json_loadb (bytes.data(), bytes.size(), JSON_DECODE_ANY, &json.error);
+
+        if (json.value != nullptr && json_is_string (json.value))
+        {
+            const std::string inner (json_string_value (json.value), json_string_length (json.value));
+            json_decref (json.value);
+            json.value = json_loadb (inner.data(), inner.size(), 0, &json.error);
+        }
+
+        if (json.value == nullptr)
+        {
+            bytes = bytesOf (XUtility::XunescapeString (text));
+            json.value = json_loadb (bytes.data(), bytes.size(), 0, &json.error);
+        }
+
+        return json.value != nullptr;
+    }
+
+    juce::String keyText (const char* key)
+    {
+        return XUtility::XdecodeUTF8 (key, std::strlen (key));
+    }
+
+    juce::uint64 idOfMac (const unsigned char* mac)
+    {
+        juce::uint64 id = 0;
+
+        for (int i = 0; i < 6; ++i)
+            id = (id << 8) | mac[i];
+
+        return id;
+    }
+}
+
+//==============================================================================
+juce::uint64 XBrimcastelService::XparseServiceDescription (const juce::String& description, juce::String& host)
+{
+    const int dash = description.indexOfChar ('-');
+    unsigned char mac[6] = {};
+    XUtility::XconvertStringToMacAddress (description.substring (dash + 1, dash + 18), mac);
+    host = description.substring (dash + 19);
+    return XBrimcastelServiceDetail::idOfMac (mac);
+}
+
+void XBrimcastelService::XsetServiceSource (std::unique_ptr<XBrimcastelServiceSource> source)
+{
+    const juce::ScopedLock lock (serviceLock);
+    serviceDiscovery = std::move (source);
+    streamGate = serviceDiscovery != nullptr;
+}
+
+void XBrimcastelService::run()
+{
+    try
+    {
+        for (int sleeps = 0; ! threadShouldExit();)
+        {
+            juce::Thread::sleep (50);
+
+            if (++sleeps == 21)
+            {
+                sleeps = 0;
+                XrunDiscoveryCycle (juce::Time::currentTimeMillis());
+            }
+        }
+    }
+    catch (...)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService->run: Exception detected! Skipping...");
+    }
+}
+
+void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
+{
+    const juce::ScopedLock lock (serviceLock);
+
+    if (! threadShouldExit() && serviceDiscovery != nullptr)
+        detectedServices = serviceDiscovery->XgetServices();
+
+    for (const auto& service : detectedServices)
+    {
+        if (service.lastSeen.toMilliseconds() + 1000 <= nowMs)
+            continue;
+
+        juce::String host;
+        const auto deviceID = XparseServiceDescription (service.description, host);
+
+        deviceListeners.Xcall ([&] (XBrimcastelDeviceServiceListener& l)
+        {
+            bool known = false;
+            l.XDeviceHeartBeatReceived (deviceID, known);
+        });
+
+        bool started = false;
+
+        if (xcheckSSEClientConnection (deviceID, host, started) && started)
+            xrequestDeviceInfo (deviceID, host);
+
+        deviceListeners.Xcall ([&] (XBrimcastelDeviceServiceListener& l) { l.XupdateDeviceOnlineCount (deviceID); });
+    }
+}
+
+bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const juce::String& host, bool& started)
+{
+    started = false;
+    const auto connection = xgetSSEClientConnection (deviceID, host);
+
+    if (connection == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::xcheckSSEClientConnection: Error getting sse connection client.");
+        return false;
+    }
+
+    if (connection->isThreadRunning())
+        return true;
+
+    if (streamGate && XTCPClient::XtestTCPConnection (host, plan.unitPort))
+    {
+        if (! connection->loggedOn)
+            xlogonClientConnection (connection.get(), host);
+
+        {
+            // A new stream starts with nothing left of the previous one.
+            const juce::ScopedLock remainders (remainderLock);
+            eventRemainders.erase (deviceID);
+        }
+
+        connection->XsendAsyncURLRequest (XgetBaseURL (host) + XBrimcastelMessage::C_ssePrefix, C_httpGetCmd, C_httpHeader, {});
+        started = true;
+        return true;
+    }
+
+    XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::xcheckSSEClientConnection: Error connecting to " + host + " http service!");
+    return false;
+}
+
+void XBrimcastelService::xrequestDeviceInfo (juce::uint64 deviceID, const juce::String& host)
+{
+    int status = 400;
+    const auto body = xsend (deviceID, host, XBrimcastelMessage::C_deviceInfoCommand, C_httpGetCmd, C_httpHeader, "", 0, status);
+
+    if (status != 200)
+        return;
+
+    XLogger::Xlog (XLOG_ERROR, "DeviceInfo returned:\n" + body);
+    xhandleDeviceInfoReplyMessage (body);
+}
+
+bool XBrimcastelService::xhandleDeviceInfoReplyMessage (const juce::String& body)
+{
+    using namespace XBrimcastelServiceDetail;
+    JSON json;
+
+    if (! parse (body, json))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::xhandleDeviceInfoReplyMessage: invalid data format: " + juce::String (json.error.text));
+        return false;
+    }
+
+    XBrimcastelDeviceID record;
+    juce::String address;
+    auto* info = json_object_get (json.value, XBrimcastelMessage::C_deviceInfoCommand.toRawUTF8());
+    const char* key = nullptr;
+    json_t* value = nullptr;
+
+    json_object_foreach (info, key, value)
+    {
+        const auto text = XBrimcastelMessage::XvalueText (value);
+        unsigned char bytes[6] = {};
+
+        switch (XBrimcastelMessage::XdetermineTargetID (keyText (key)))
+        {
+            case BRIMCASTEL_TARGET_IP:
+                if (XUtility::XconvertStringToIPAddress (text, bytes))
+                {
+                    record.XsetDeviceIP (bytes);
+                    address = text;
+                }
+                break;
+
+            case BRIMCASTEL_TARGET_GATEWAY:
+                if (XUtility::XconvertStringToIPAddress (text, bytes))
+                    std::memcpy (record.deviceGateway, bytes, 4);
+                break;
+
+            case BRIMCASTEL_TARGET_SUBNET:
+                if (XUtility::XconvertStringToIPAddress (text, bytes))
+                {
+                    std::memcpy (record.deviceSubnetMask, bytes, 4);
+
+                    for (int i = 0; i < 4; ++i)
+                        record.deviceBroadcast[i] = (unsigned char) ((record.deviceIP[i] & bytes[i]) | (unsigned char) ~bytes[i]);
+
+                    record.deviceBroadcastString = XUtility::XconvertIpAddressToString (record.deviceBroadcast);
+                }
+                break;
+
+            case BRIMCASTEL_TARGET_DHCP:
+                record.dhcpEnabled = text == "true" ? 1 : 0;
+                break;
+
+            case BRIMCASTEL_TARGET_MAC:
+                if (XUtility::XconvertStringToMacAddress (text, bytes))
+                {
+                    std::memcpy (record.deviceMac, bytes, 6);
+                    record.deviceID = idOfMac (bytes);
+                }
+                break;
+
+            case BRIMCASTEL_TARGET_DANTE_MAC_1:
+                if (XUtility::XconvertStringToMacAddress (text, bytes))
+                    std::memcpy (record.danteMac[0], bytes, 6);
+                break;
+
+            case BRIMCASTEL_TARGET_MODEL_NAME: record.deviceModelName = text; break;
+            case BRIMCASTEL_TARGET_NAME:       record.deviceName = text; break;
+            default: break;
+        }
+    }
+
+    if (record.deviceID == 0 || address.isEmpty())
+        return false;
+
+    deviceListeners.Xcall ([&] (XBrimcastelDeviceServiceListener& l) { l.XDeviceInfoReceived (record.deviceID, &record, true); });
+    return true;
+}
+
+//==============================================================================
+void XBrimcastelService::XHTTPAsyncMessageHandler (int, juce::uint64 deviceID, int, const juce::String& data)
+{
+    const auto& prefix = XBrimcastelMessage::C_sseReplyPrefix;
+    juce::String text;
+
+    {
+        // An event cut at the end of the previous data goes on in this one.
+        const juce::ScopedLock lock (remainderLock);
+        const auto remainder = eventRemainders.find (deviceID);
+
+        if (remainder != eventRemainders.end())
+        {
+            if (data.startsWith (prefix))
+                XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XHTTPAsyncMessageHandler: incomplete sse event dropped");
+            else
+                text = remainder->second;
+
+            eventRemainders.erase (remainder);
+        }
+    }
+
+    text += data;
+
+    if (! text.startsWith (prefix))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XHTTPAsyncMessageHandler: invalid sse data format: NOT starting with: " + prefix);
+        return;
+    }
+
+    for (int position = 0;;)
+    {
+        const int start = text.indexOf (position, prefix);
+
+        if (start < 0)
+            break;
+
+        const int next = text.indexOf (start + XBrimcastelMessage::C_sseReplyPrefixLen, prefix);
+        const int end = next < 0 ? text.length() : next;
+        bool keep = false;
+
+        if (! xhandleEvent (deviceID, text.substring (start + XBrimcastelMessage::C_sseReplyPrefixLen, end), next < 0, keep))
+        {
+            if (keep)
+            {
+                const juce::ScopedLock lock (remainderLock);
+                eventRemainders[deviceID] = text.substring (start);
+            }
+
+            break;
+        }
+
+        position = end;
+    }
+}
+
+bool XBrimcastelService::xhandleEvent (juce::uint64 deviceID, const juce::String& text, bool last, bool& keep)
+{
+    using namespace XBrimcastelServiceDetail;
+    JSON json;
+
+    if (! parse (text, json))
+    {
+        // The last event of the data may go on in the next data; a cut one is kept, up to a limit.
+        if (last && json_error_code (&json.error) == json_error_premature_end_of_input)
+        {
+            if (text.length() + XBrimcastelMessage::C_sseReplyPrefixLen <= C_maxEventRemainder)
+            {
+                keep = true;
+                return false;
+            }
+
+            XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XHTTPAsyncMessageHandler: sse event longer than "
+                                           + juce::String (C_maxEventRemainder) + " bytes dropped");
+            return false;
+        }
+
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XHTTPAsyncMessageHandler: invalid data format: " + juce::String (json.error.text));
+        return false;
+    }
+
+    bool carriesStatus = false;
+    const char* key = nullptr;
+    json_t* value = nullptr;
+    const auto startsWith = [] (const juce::String& name, std::initializer_list<const juce::String*> prefixes)
+    {
+        for (auto* p : prefixes)
+            if (name.startsWith (*p))
+                return true;
+
+        return false;
+    };
+
+    json_object_foreach (json.value, key, value)
+    {
+        const auto name = keyText (key);
+
+        if (startsWith (name, { &XBrimcastelMessage::C_targetAWDSPPrefix, &XBrimcastelMessage::C_targetXDSPPrefix,
+                                &XBrimcastelMessage::C_targetAppPlugInPrefix, &XBrimcastelMessage::C_targetRemoteVarnelPrefix }))
+        {
+            dspListeners.Xcall ([&] (XBrimcastelDSPServiceListener& l)
+            {
+                auto target = name;
+                auto valueText = XBrimcastelMessage::XvalueText (value);
+                l.XDSPBrimcastelDataUpdated ((juce::int64) deviceID, target, valueText);
+            });
+        }
+        else if (startsWith (name, { &XBrimcastelMessage::C_targetInternalPrefix, &XBrimcastelMessage::C_targetDevicePrefix }))
+        {
+            deviceListeners.Xcall ([&] (XBrimcastelDeviceServiceListener& l)
+            {
+                auto target = name;
+                auto valueText = XBrimcastelMessage::XvalueText (value);
+                l.XDeviceParameterUpdated (deviceID, target, valueText);
+            });
+        }
+        else if (name.startsWith (XBrimcastelMessage::C_targetStatus))
+        {
+            carriesStatus = true;
+        }
+    }
+
+    if (carriesStatus)
+    {
+        auto* status = json_object_get (json.value, XBrimcastelMessage::C_targetStatus.toRawUTF8());
+
+        if (json_is_integer (status) && json_integer_value (status) >= -2147483648LL && json_integer_value (status) <= 0xFFFFFFFFLL)
+        {
+            const auto flags = (juce::uint32) json_integer_value (status);
+            XLogger::Xlog (XLOG_ERROR, "*** Status flag received :" + juce::String (flags));
+            deviceListeners.Xcall ([&] (XBrimcastelDeviceServiceListener& l) { l.XupdateDeviceStatus (deviceID, flags); });
+        }
+    }
+
+    return true;
+}

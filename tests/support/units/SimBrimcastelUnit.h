@@ -1,0 +1,95 @@
+#pragma once
+
+#include "support/TestStreamAcceptor.h"
+#include "support/units/SimUnitNetwork.h"
+#include "support/units/SimUnitScript.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+/** A Brimcastel unit on the simulated network: HTTPS on the family's unit port with a
+    self-signed certificate (on the tests' own TLS acceptor). POST /auth with the logon form sets
+    a session cookie; any other request without a valid session gets 401. It answers
+    /system/device.info and /system/device.currentvalue, reads the /api actions with jansson
+    (set, get, command), stores /files/<path> uploads and keeps /sse streams open for events
+    sent on demand.
+
+    Scripts are keyed by the request path ("/api", "/auth", "/files/a.bin"); statuses with
+    SimBehaviour::status. */
+class SimBrimcastelUnit
+{
+public:
+    SimBrimcastelUnit (SimUnitNetwork& network, unsigned long long deviceID, const std::string& model = "BRIMCASTEL AMP 4");
+    ~SimBrimcastelUnit();
+
+    const std::string address;
+    const unsigned long long deviceID;
+    /** The logon form the unit accepts. */
+    std::string logon = "username=admin&password=hubnorek";
+
+    /** "00:1C:2A:..." of the device ID. */
+    std::string macText() const;
+    /** What service discovery reports of the unit: "<kind>-<MAC>-<address>". */
+    std::string description() const;
+
+    void script (const std::string& path, SimBehaviour behaviour) { scripts.set (path, behaviour); }
+    void release() { scripts.release(); }
+    int heldCount() { return scripts.heldCount(); }
+
+    struct Request
+    {
+        std::string method, path, contentType, body;
+        bool withSession = false;
+        /** /api bodies: whether jansson read them as JSON. */
+        bool validJSON = false;
+    };
+
+    std::vector<Request> received();
+    /** The "METHOD path" of each request so far. */
+    std::vector<std::string> receivedLines();
+    bool waitForRequests (size_t count, int timeoutMs = 5000);
+    void clearReceived();
+
+    /** The properties of the identity reply, in order (name, JSON value text). */
+    void setInfo (const std::vector<std::pair<std::string, std::string>>& properties);
+    /** Values of /api set and get and of the current-value reply (JSON value texts). */
+    void setValue (const std::string& target, const std::string& json);
+    std::string value (const std::string& target);
+    std::string file (const std::string& path);
+
+    /** Forgets every session: the next request gets 401. */
+    void expireSessions();
+
+    /** Streams open on /sse now. */
+    int streamCount();
+    bool waitForStream (int timeoutMs = 5000);
+    /** One event on every open stream. */
+    void sendEvent (const std::string& json);
+    /** Raw bytes on every open stream (parts of events). */
+    void sendStreamBytes (const std::string& bytes);
+
+private:
+    void serve (TestStream& stream);
+    std::string answer (const Request& request, bool& keepStream);
+    static std::string response (int status, const std::string& body, const std::string& extraHeaders = {});
+
+    SimUnitNetwork& network;
+    SimUnitScript scripts;
+    std::mutex lock;
+    std::vector<Request> requests;
+    std::vector<std::pair<std::string, std::string>> info;
+    std::map<std::string, std::string> values, files;
+    std::set<std::string> sessions;
+    int nextSession = 1;
+    /** Bytes waiting for each open stream; its handler thread writes them. */
+    std::map<int, std::string> outboxes;
+    int nextStream = 1;
+    std::atomic<bool> stopping { false };
+    std::unique_ptr<TestStreamAcceptor> acceptor;
+};
