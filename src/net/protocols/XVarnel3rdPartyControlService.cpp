@@ -120,6 +120,11 @@ void XVarnel3rdPartyControlService::XtcpMessageHandler (int connectionID, juce::
     if (answered > C_replyCapacity)
     {
         XLogger::Xlog (XLOG_ERROR, "XVarnel3rdPartyControlService::XtcpMessageHandler: reply message larger than provided buffer");
+
+        // Nothing goes out: the processor's reply block may still hold an earlier answer.
+        if (replyLength != nullptr)
+            *replyLength = 0;
+
         return;
     }
 

@@ -1,0 +1,135 @@
+#include "net/protocols/VarnelServiceFixture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace XVarnelUnitRoleTestDetail
+{
+    using SimVarnelWire::encode;
+
+    /** Plays the PC-side application of the unit role: answers Get of /Dev/Gain, records the rest. */
+    struct Application : XVarnelControlCommandListener
+    {
+        static std::string text (const unsigned char* bytes, juce::uint32 length)
+        {
+            return bytes != nullptr ? std::string (reinterpret_cast<const char*> (bytes), length) : std::string();
+        }
+
+        void XcontrolRequestReceived (QueltoVarnelCommandID, const unsigned char* target, juce::uint32 targetLength,
+                                      const unsigned char* data, juce::uint32 dataLength, XVarnelMessage* reply) override
+        {
+            const auto name = text (target, targetLength);
+            events.add ("request " + name + "=" + text (data, dataLength));
+
+            if (name == "/Dev/Gain")
+            {
+                reply->XaddSegment (VARNEL_COMMAND_OK, "/Dev/Gain", "5");
+                reply->userFlag = 0;
+            }
+        }
+
+        void XfileInfoRequestReceived (const unsigned char* target, juce::uint32 length, XVarnelMessage*) override { events.add ("fileinfo " + text (target, length)); }
+        void XfileUploadReceived (const unsigned char* target, juce::uint32 pathLength, const unsigned char* data, juce::uint32 dataLength,
+                                  const juce::uint32* range, XVarnelMessage* reply) override
+        {
+            events.add ("upload " + text (target, pathLength) + " " + std::to_string (range[0]) + "-" + std::to_string (range[1]) + "/"
+                        + std::to_string (range[2]) + " " + text (data, dataLength));
+            reply->userFlag = 0;
+        }
+        void XfileDownloadRequestReceived (const unsigned char*, juce::uint32, const unsigned char*, juce::uint32, const juce::uint32*, XVarnelMessage*) override {}
+        void XfileDeleteRequestReceived (const unsigned char*, juce::uint32, XVarnelMessage*) override {}
+        void XresetRequestReceived() override { events.add ("reset"); }
+        void XethernetSetupReceived (const unsigned char*, const unsigned char*, const unsigned char*, bool, const unsigned char*) override {}
+        void XupdateConnectionCreated (juce::uint32 id) override { events.add ("update+ " + std::to_string (id)); }
+        void XupdateConnectionRemoved (juce::uint32 id) override { events.add ("update- " + std::to_string (id)); }
+        void XprojectGroupCleared() override { events.add ("group cleared"); }
+        void XprojectGroupDevicesAdded (const juce::uint64*, juce::uint32 count) override { events.add ("group added " + std::to_string (count)); }
+
+        void XupdateMessageReceived (juce::uint32 id, QueltoVarnelCommandID, const unsigned char* target, juce::uint32 targetLength,
+                                     const unsigned char* data, juce::uint32 dataLength) override
+        {
+            events.add ("pushed " + std::to_string (id) + " " + text (target, targetLength) + "=" + text (data, dataLength));
+        }
+
+        RecordingEvents events;
+    };
+
+class XVarnelUnitRoleTest : public VarnelServiceFixture
+{
+protected:
+    void SetUp() override
+    {
+        VarnelServiceFixture::SetUp();
+        service->XaddControlCommandListener (&application);
+        ASSERT_TRUE (service->XenableUnitRole (controlPort, updatePort));
+        ASSERT_GT (controlPort, 0);
+        ASSERT_GT (updatePort, 0);
+    }
+
+    void TearDown() override
+    {
+        if (service != nullptr)
+            service->XremoveControlCommandListener (&application);
+
+        VarnelServiceFixture::TearDown();
+    }
+
+    /** One request on a fresh control connection; the reply read by the tests' own decoder. */
+    SimVarnelWire::Message ask (const std::string& request)
+    {
+        const int fd = NetTestPeer::connectTo (controlPort);
+        NetTestPeer::sendAll (fd, request);
+        const auto bytes = NetTestPeer::receiveSome (fd, 2000);
+        ::close (fd);
+        SimVarnelWire::Message reply;
+        SimVarnelWire::decode (bytes, reply);
+        return reply;
+    }
+
+    Application application;
+    int controlPort = 0, updatePort = 0;
+};
+
+TEST_F (XVarnelUnitRoleTest, ControlRequestsAreAnswered)
+{
+    using Segments = std::vector<SimVarnelWire::Segment>;
+    struct Case { const char* name; std::string request; const char* word; Segments segments; };
+    const Case cases[] = {
+        { "answered get", encode ("Get", { { "/Dev/Gain", "0" } }), "Ok", { { "/Dev/Gain", "5" } } },
+        { "nobody answers", encode ("Get", { { "/Dev/Other", "0" } }), "Error", { { "/Int/Error", "1" } } },
+        { "segment without colon", std::string ("\x1bGet /Dev/Gain\r"), "Error", { { "/Int/Error", "1" } } },
+        { "TCP test", encode ("Set", { { "/Int/TcpTest", "1" } }), "Ok", {} },
+        { "not a TCP command", encode ("HeartBeat", { { "/Int/SrcMac", "00-1C-2A-00-00-09" } }), "Error", { { "/Int/Error", "2" } } },
+        { "file upload with range", encode ("UploadFile", { { "/Files/a.txt[0 4 4]", "abcd" } }), "Ok", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto reply = ask (c.request);
+        EXPECT_EQ (reply.word, c.word) << c.name;
+        EXPECT_EQ (reply.segments, c.segments) << c.name;
+    }
+
+    EXPECT_EQ (application.events.count ("request /Dev/Gain=0"), 1u);
+    EXPECT_EQ (application.events.with ("upload "), (std::vector<std::string> { "upload /Files/a.txt 0-4/4 abcd" }));
+    EXPECT_EQ (ask (encode ("KeepAlive", {})).word, "KeepAlive");
+    // The PC's identity: the MAC of the system record among its segments.
+    const auto identity = ask (encode ("DevInfo", {}));
+    EXPECT_EQ (identity.word, "Ok");
+    EXPECT_TRUE (std::any_of (identity.segments.begin(), identity.segments.end(),
+                              [] (const SimVarnelWire::Segment& s) { return s.data.find ("00-1C-2A-00-00-01") != std::string::npos; }));
+}
+
+TEST_F (XVarnelUnitRoleTest, UpdateConnectionsCarryPushedValues)
+{
+    const int fd = NetTestPeer::connectTo (updatePort);
+    ASSERT_TRUE (application.events.waitFor ("update+ "));
+    const auto id = application.events.with ("update+ ")[0].substr (8);
+
+    NetTestPeer::sendAll (fd, encode ("Update", { { "/Dev/Gain", "7" }, { "/Dev/Mute", "1" } }));
+    ASSERT_TRUE (application.events.waitFor ("pushed ", 2));
+    EXPECT_EQ (application.events.with ("pushed "), (std::vector<std::string> { "pushed " + id + " /Dev/Gain=7", "pushed " + id + " /Dev/Mute=1" }));
+    EXPECT_EQ (NetTestPeer::receiveSome (fd, 200), "");
+    ::close (fd);
+}
+} // namespace XVarnelUnitRoleTestDetail
