@@ -51,6 +51,10 @@ public:
     virtual void XclearContainer();
     virtual bool XcreateDefaultChild();
 
+    /** Asked of the owner of control panels: whether Varnel-family control elements may be
+        placed on its panels. */
+    virtual bool XisSupportVarnelControlElement() { return false; }
+
     /** Told where a child's position or size changes other than by adding or removing it
         (property edits, undo, editors), for containers that follow their children's extent. */
     virtual void XchildMoved (XBaseObject*) {}

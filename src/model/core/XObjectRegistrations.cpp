@@ -3,6 +3,7 @@
 #include "model/devices/XDeviceRegistration.h"
 #include "model/dsp/XDSPRegistration.h"
 #include "model/logic/XCTLRegistration.h"
+#include "model/panels/XPanelRegistration.h"
 #include "model/project/XProjectRegistration.h"
 #include "net/proxies/XProxyRegistration.h"
 
@@ -16,6 +17,7 @@ const std::vector<XObjectRegistrationFunction>& XObjectRegistrations::XgetAll()
         XregisterDeviceObjects,
         XregisterControlLogicObjects,
         XregisterProxyObjects,
+        XregisterPanelElementObjects,
     };
 
     return all;

@@ -8,6 +8,8 @@
 #include "model/devices/XVarnelBaseDevice.h"
 #include "model/devices/XVarnelControlDevice.h"
 #include "model/devices/XZorumDevice.h"
+#include "definitions/XPelorandDeviceDefinition.h"
+#include "definitions/XVarnelDeviceDefinition.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
 
@@ -294,4 +296,18 @@ bool XBaseDevice::XgetDanteDeviceDHCP (XPhysicalDevice* unit, int n)
 {
     auto* u = XBaseDeviceDante::addressed (unit, n, "XgetDanteDeviceDHCP");
     return u != nullptr && u->XgetDanteDeviceDHCP (n);
+}
+
+bool XBaseDevice::XisSupportVarnelControlElement()
+{
+    auto* component = dynamic_cast<XComponent*> (this);
+    auto* definition = component != nullptr ? component->definition : nullptr;
+
+    if (auto* pelorand = dynamic_cast<XPelorandDeviceDefinition*> (definition))
+        return pelorand->VARNEL_CTL;
+
+    if (auto* varnel = dynamic_cast<XVarnelDeviceDefinition*> (definition))
+        return varnel->VARNEL_CTL;
+
+    return false;
 }

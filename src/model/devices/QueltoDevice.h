@@ -87,6 +87,10 @@ public:
     virtual bool XclearControlDeviceID();
 
     virtual bool XisDSPDevice() { return false; }
+
+    /** Panels of a Pelorand or Varnel device take Varnel-family controls when the device's
+        definition says so (VARNEL_CTL). */
+    bool XisSupportVarnelControlElement() override;
     virtual bool XisSupportImportDesign() { return false; }
     virtual bool XisSupportExportDesign() { return false; }
     virtual bool XisSupportConfigMapping() { return false; }

@@ -1,6 +1,12 @@
 #include "model/panels/XControlPanelContainer.h"
 
+#include "definitions/XPelorandDeviceDefinition.h"
+#include "definitions/XVarnelDeviceDefinition.h"
 #include "ids/images/XPelorandPanelConfig.h"
+#include "model/devices/XDeviceEditors.h"
+#include "model/panels/XPanelImageFiles.h"
+#include "services/XPropertyDataList.h"
+#include "services/XUtility.h"
 #include "resources/XResourceLibrary.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
@@ -92,6 +98,7 @@ void XControlPanelContainer::XobjectClone (XBaseObject* target, bool deep)
     copy->backgroundImageName = backgroundImageName;
     copy->systemImage = systemImage;
     copy->imageReloadPending = imageReloadPending;
+    copy->backgroundNameChosen = backgroundNameChosen;
 }
 
 bool XControlPanelContainer::XloadXMLAttribute (juce::XmlElement* element)
@@ -107,6 +114,7 @@ bool XControlPanelContainer::XloadXMLAttribute (juce::XmlElement* element)
     backgroundImageName = XXMLUtility::XreadText (element, "BG_IMAGE");
     backgroundImageData.reset();
     backgroundImageData.fromBase64Encoding (XXMLUtility::XreadText (element, "BG_IMAGE_DATA"));
+    backgroundNameChosen = false;
 
     if (password.isEmpty())
         autoLogout = timeoutLogout = false;
@@ -250,6 +258,154 @@ bool XControlPanelContainer::xloadFromResource (const char* resourceName, const 
 }
 
 //==============================================================================
+// Property rows.
+
+bool XControlPanelContainer::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
+{
+    XNamedContainer::XloadPropertyAttributes (list, editing, layout);
+
+    // A page is not moved, sized, coloured or renamed through its rows.
+    for (auto row : { 0, 1, 3, 4, 5, 6, 7, 8, 9, 22 })
+        list.XremovePropertyData (row);
+
+    const bool readOnly = XgetLayoutReadOnly (editing, layout);
+    const bool hasPassword = password.isNotEmpty();
+    list.XaddPropertyData (70, readOnly, password);
+
+    if (hasPassword)
+    {
+        list.XaddPropertyData (152, readOnly, autoLogout);
+        list.XaddPropertyData (153, readOnly, timeoutLogout);
+    }
+
+    if ((hasPassword && timeoutLogout) || timeoutHome)
+        list.XaddPropertyData (209, readOnly, juce::var (timeoutTime));
+
+    list.XaddPropertyData (201, readOnly, timeoutHome);
+    return true;
+}
+
+bool XControlPanelContainer::XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value)
+{
+    if (XNamedContainer::XupdatePropertyAttributes (property, value))
+        return true;
+
+    switch (property)
+    {
+        case 70:
+            password = value.toString();
+
+            if (password.isEmpty())
+                autoLogout = timeoutLogout = false;
+            break;
+
+        case 152: autoLogout = (bool) value; break;
+        case 153: timeoutLogout = (bool) value; break;
+        case 201: timeoutHome = (bool) value; break;
+        case 209: timeoutTime = (int) value < 1 ? C_defaultTimeoutTime : (int) value; break;
+        default:  return false;
+    }
+
+    XpropagateParentModifiedState (true);
+    return true;
+}
+
+void XControlPanelContainer::xaddBackgroundRows (XPropertyDataList& list, bool editing, bool layout)
+{
+    const bool readOnly = XgetLayoutReadOnly (editing, layout);
+    list.XaddPropertyData (154, readOnly, backgroundColourName);
+    list.XaddPropertyData (155, readOnly, backgroundImageName);
+}
+
+bool XControlPanelContainer::xupdateBackgroundRow (QueltoPropertyID property, juce::var& value)
+{
+    const auto text = value.toString();
+
+    if (property == 155)
+    {
+        backgroundImageName = text;
+        backgroundNameChosen = true;
+
+        if (text.isEmpty())
+        {
+            backgroundImageData.reset();
+            imageReloadPending = false;
+        }
+        else
+        {
+            imageReloadPending = true;
+        }
+    }
+    else if (property == 154)
+    {
+        backgroundColourName = text == XUtility::C_defaultColourName ? juce::String() : text;
+    }
+    else
+    {
+        return false;
+    }
+
+    XcallListeners (listeners, [this] (XContainerListener& l) { l.XcontainerBackgroundChangedHandler (backgroundColourName, backgroundImageName); });
+    XpropagateParentModifiedState (true);
+    return true;
+}
+
+//==============================================================================
+// Editors, display and background pictures.
+
+bool XControlPanelContainer::XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors)
+{
+    panelType = 0;
+
+    if (auto* editor = XDeviceEditors::XcreateEditor (220008, owner, this))
+        editors.add (editor);
+
+    return true;
+}
+
+XBaseObject* XControlPanelContainer::XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child)
+{
+    if (! children.contains (child))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XControlPanelContainer->XcreateObjectEditorForChild: Child not found!");
+        return nullptr;
+    }
+
+    return XDeviceEditors::XcreateEditor (220008, owner, this);
+}
+
+XBaseObject* XControlPanelContainer::XcreateControlDisplay (XBaseObject* owner)
+{
+    return XDeviceEditors::XcreateEditor (215000, owner, this);
+}
+
+bool XControlPanelContainer::XloadBackgroundImageDataFromImageName (juce::String& message)
+{
+    if (! XPanelImageFiles::XloadImageByName (backgroundImageName, backgroundNameChosen, backgroundImageData, message))
+        return false;
+
+    imageReloadPending = false;
+    return true;
+}
+
+bool XControlPanelContainer::XloadBackgroundImageDataFromFile (const juce::String& path, juce::String& message)
+{
+    return XPanelImageFiles::XloadImageFileByName (path, backgroundNameChosen, backgroundImageData, message);
+}
+
+bool XControlPanelContainer::XisSupportVarnelControlElement (XBaseObject* owner)
+{
+    auto* container = dynamic_cast<XBaseContainer*> (owner);
+    return container != nullptr && container->XisSupportVarnelControlElement();
+}
+
+void XControlPanelContainer::XreMapDriverProtocol (const std::map<juce::uint16, QueltoObjectID>& driverIDs)
+{
+    for (auto* element : xgetElements())
+        element->XreMapDriverProtocol (driverIDs);
+}
+
+//==============================================================================
 XControlPanelMiniContainer::XControlPanelMiniContainer()
 {
     pasteBit = 5;
@@ -260,6 +416,13 @@ bool XControlPanelMiniContainer::XupdateXML (juce::FileOutputStream* stream, boo
 bool XControlPanelMiniContainer::XloadContainerXMLFromResource (const char* resourceName)
 {
     return xloadFromResource (resourceName, "XControlPanelMiniContainer");
+}
+
+bool XControlPanelMiniContainer::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
+{
+    XControlPanelContainer::XloadPropertyAttributes (list, editing, layout);
+    list.XremovePropertyData (70);
+    return true;
 }
 
 bool XControlPanelMiniContainer::XcompileMiniPanel (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,
@@ -283,9 +446,26 @@ bool XControlPanelMiniContainer::XcompileMiniPanel (juce::HashMap<short, long lo
     table->usedLength = 0;
     std::fill (std::begin (table->buffer), std::end (table->buffer), (unsigned char) 0xFF);
 
+    bool allFitted = true;
+
     for (auto* element : xgetElements())
-        if (element->XisMiniPanelControl() && table->writePosition < XPelorandMiniPanelConfig::C_bufferSize)
-            element->XwriteMiniPanelRecords (deviceIDs, dspDeviceIDs, genericParameters, dspTypes, *table, dspDevices);
+    {
+        if (! element->XisMiniPanelControl())
+            continue;
+
+        // A control met after the table is full is not processed at all.
+        if (table->writePosition >= XPelorandMiniPanelConfig::C_bufferSize
+            || ! element->XwriteMiniPanelRecords (deviceIDs, dspDeviceIDs, genericParameters, dspTypes, *table, dspDevices))
+            allFitted = false;
+    }
+
+    // A unit handed a cut-down table would drive only some of the controls the user placed.
+    if (! allFitted)
+    {
+        XraiseStatus (status, QUELTO_RESULT_ERROR);
+        message << XLiteral::XgetLiteral (76) << "\n";
+        return false;
+    }
 
     return true;
 }
@@ -315,3 +495,48 @@ XVarnelControlPanelContainer::XVarnelControlPanelContainer()
 }
 
 bool XVarnelControlPanelContainer::XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) { return xwriteElement (stream, a, b, c); }
+
+bool XVarnelControlPanelContainer::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
+{
+    XControlPanelContainer::XloadPropertyAttributes (list, editing, layout);
+    xaddBackgroundRows (list, editing, layout);
+    return true;
+}
+
+bool XVarnelControlPanelContainer::XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value)
+{
+    return XControlPanelContainer::XupdatePropertyAttributes (property, value) || xupdateBackgroundRow (property, value);
+}
+
+//==============================================================================
+const juce::String XControlPanelLuaContainer::C_sizeNames[10] = {
+    "Tavlin50 Landscape", "Tavlin80 Landscape", "Tavlin50 Portrait", "Tavlin80 Portrait", "360 x 640",
+    "800 x 480", "1024 x 620", "1024 x 768", "1920 x 1080", "1366 x 768"
+};
+const juce::int32 XControlPanelLuaContainer::C_sizeWidths[10] = { 656, 963, 369, 601, 360, 800, 1024, 1024, 1920, 1366 };
+const juce::int32 XControlPanelLuaContainer::C_sizeHeights[10] = { 369, 601, 656, 963, 640, 480, 620, 768, 1080, 768 };
+
+XControlPanelLuaContainer::XControlPanelLuaContainer()
+{
+    pasteBit = 7;
+    containerType = 6;
+    xsetCanvas (656, 369, 10, C_sizeNames, C_sizeWidths, C_sizeHeights);
+}
+
+bool XControlPanelLuaContainer::XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) { return xwriteElement (stream, a, b, c); }
+
+bool XControlPanelLuaContainer::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
+{
+    XControlPanelContainer::XloadPropertyAttributes (list, editing, layout);
+    xaddBackgroundRows (list, editing, layout);
+
+    for (auto row : { 70, 152, 153, 201 })
+        list.XremovePropertyData (row);
+
+    return true;
+}
+
+bool XControlPanelLuaContainer::XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value)
+{
+    return XControlPanelContainer::XupdatePropertyAttributes (property, value) || xupdateBackgroundRow (property, value);
+}

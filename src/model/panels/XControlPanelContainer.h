@@ -27,6 +27,29 @@ public:
     /** True exactly when the kind's bit of the pasted object's mask is set. */
     bool XallowComponentPaste (unsigned int pasteTargetMask) override;
 
+    /** The password, logout and time-out rows (a panel's layout rows are not offered). */
+    bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
+    bool XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value) override;
+
+    /** The panel editor (a single page) and the run-time display, through the factory. */
+    bool XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors) override;
+    XBaseObject* XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child) override;
+    virtual XBaseObject* XcreateControlDisplay (XBaseObject* owner);
+
+    /** The background picture for its name: the working folder, the settings folder, then the
+        embedded resource (a name read from a file only inside those); clears the reload flag. */
+    bool XloadBackgroundImageDataFromImageName (juce::String& message);
+
+    /** The background picture from a file, 2 MiB at most. */
+    bool XloadBackgroundImageDataFromFile (const juce::String& path, juce::String& message);
+
+    /** Whether the owner of a panel (device, Lua driver document or web-server container) lets
+        Varnel-family control elements onto its panels; false for none. */
+    static bool XisSupportVarnelControlElement (XBaseObject* owner);
+
+    /** Controls bound to generic protocols of remapped devices take the new driver IDs. */
+    void XreMapDriverProtocol (const std::map<juce::uint16, QueltoObjectID>& driverIDs);
+
     /** Lets every element rebind its DSP parameters to the units of the maps; true. */
     virtual bool XcompilePanel (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,
                                 juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
@@ -67,6 +90,9 @@ public:
     bool timeoutHome = false;
     juce::int32 timeoutTime = 120;
 
+    /** The background name was chosen by the user in this session, not read from a file. */
+    bool backgroundNameChosen = false;
+
     static constexpr juce::int32 C_defaultTimeoutTime = 120;
     static const juce::String C_allowedXMLNode[1];
     static const juce::String C_defaultSizeNames[3];
@@ -87,6 +113,10 @@ protected:
     /** The elements of the page, in child order. */
     juce::Array<XControlPanelElement*> xgetElements() const;
 
+    /** The background rows of the Lua and Varnel kinds (154 colour, 155 picture). */
+    void xaddBackgroundRows (XPropertyDataList& list, bool editing, bool layout);
+    bool xupdateBackgroundRow (QueltoPropertyID property, juce::var& value);
+
     int pasteBit = -1;
 };
 
@@ -98,6 +128,7 @@ public:
 
     bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
     bool XloadContainerXMLFromResource (const char* resourceName) override;
+    bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
     juce::String XgetElementName() const override { return "MINI_PANEL"; }
 
     /** Refills the table with 0xFF and writes the records of the mini controls; false (status 2,
@@ -140,7 +171,26 @@ public:
     XVarnelControlPanelContainer();
 
     bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
+    bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
+    bool XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value) override;
     juce::String XgetElementName() const override { return "VARNEL_PANEL"; }
+
+    static const juce::String C_sizeNames[10];
+    static const juce::int32 C_sizeWidths[10];
+    static const juce::int32 C_sizeHeights[10];
+};
+
+/** The panel of a Lua driver document: 656 x 369 with the ten touch-panel sizes, its background
+    edited on the panel itself (no password rows). */
+class XControlPanelLuaContainer : public XControlPanelContainer
+{
+public:
+    XControlPanelLuaContainer();
+
+    bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
+    bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
+    bool XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value) override;
+    juce::String XgetElementName() const override { return "LUA_PANEL"; }
 
     static const juce::String C_sizeNames[10];
     static const juce::int32 C_sizeWidths[10];

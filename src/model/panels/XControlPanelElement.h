@@ -2,6 +2,8 @@
 
 #include "model/devices/QueltoDevice.h"
 
+#include <map>
+
 class XPelorandPanelImageConfig;
 class XPelorandMiniPanelConfig;
 
@@ -27,17 +29,27 @@ public:
         juce::ignoreUnused (images, status, message);
     }
 
+    /** Puts one picture of an element into a device's image list: the picture takes the name
+        the list gives it and counts as a device image. A picture with a name but no data is not
+        put in; it raises the status to a warning and appends "Empty Image detected. Image
+        name:", the name and a line feed instead. With addEmpty, a picture without a name is
+        put in even when it holds no data (image elements and page buttons). */
+    static void XaddPanelImage (XPelorandPanelImageConfig& images, juce::MemoryBlock& data, juce::String& name, bool& systemImage,
+                                bool addEmpty, QueltoResultStatus& status, juce::String& message);
+
     /** Mini-panel controls write one record per bound parameter into a mini-panel table. */
     virtual bool XisMiniPanelControl() const { return false; }
 
     /** Writes the element's records at the table's write position (all devices of the list
-        for a control that drives every DSP device), while the table has room. */
-    virtual void XwriteMiniPanelRecords (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,
+        for a control that drives every DSP device), while the table has room; false when a
+        record found no room. */
+    virtual bool XwriteMiniPanelRecords (juce::HashMap<short, long long>& deviceIDs, juce::HashMap<short, long long>& dspDeviceIDs,
                                          juce::HashMap<short, XDeviceGenericParameterID*>& genericParameters,
                                          juce::HashMap<short, QueltoDSPType>& dspTypes, XPelorandMiniPanelConfig& table,
                                          const juce::Array<juce::uint64>& dspDevices)
     {
         juce::ignoreUnused (deviceIDs, dspDeviceIDs, genericParameters, dspTypes, table, dspDevices);
+        return true;
     }
 
     /** A control whose first bound parameter belongs to a generic protocol or Lua driver moves
@@ -51,6 +63,11 @@ public:
     /** A control bound to a 3rd-party protocol parameter adds the protocol's object ID to the
         list unless it is there. */
     virtual void XdetermineGenericProtocol (juce::Array<QueltoObjectID>& protocolIDs) { juce::ignoreUnused (protocolIDs); }
+
+    /** After project devices took other Lua driver IDs (device component ID to new ID): a
+        control whose first parameter belongs to a generic protocol or Lua driver of a remapped
+        device takes the new ID as its protocol. */
+    virtual void XreMapDriverProtocol (const std::map<juce::uint16, QueltoObjectID>& driverIDs) { juce::ignoreUnused (driverIDs); }
 
     /** The controls bound to the maker's own DSP parameters (processor types 1 and 2) take the
         device's component ID and device ID: they address that device from now on. */

@@ -1,5 +1,6 @@
 #include "model/panels/XVarnelPanelContainers.h"
 
+#include "model/core/XObjectFactory.h"
 #include "model/devices/XDeviceEditors.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
@@ -25,6 +26,16 @@ bool ZorumPanelContainer::XloadContainerXMLFromResource (const char* resourceNam
     return xloadFromResource (resourceName, "ZorumPanelContainer");
 }
 
+bool ZorumPanelContainer::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
+{
+    XControlPanelContainer::XloadPropertyAttributes (list, editing, layout);
+
+    for (auto row : { 70, 152, 153 })
+        list.XremovePropertyData (row);
+
+    return true;
+}
+
 //==============================================================================
 TavlinLEDPanelContainer::TavlinLEDPanelContainer()
 {
@@ -42,6 +53,18 @@ bool TavlinLEDPanelContainer::XloadContainerXMLFromResource (const char* resourc
 XControlPanelCANContainer::XControlPanelCANContainer()
 {
     pasteBit = 5;
+}
+
+void XControlPanelCANContainer::XobjectClone (XBaseObject* target, bool deep)
+{
+    XControlPanelContainer::XobjectClone (target, deep);
+
+    if (auto* copy = dynamic_cast<XControlPanelCANContainer*> (target))
+    {
+        copy->canBusID = canBusID;
+        copy->resourceName = resourceName;
+        copy->nameSuffix = nameSuffix;
+    }
 }
 
 bool XControlPanelCANContainer::XloadXMLAttribute (juce::XmlElement* element)
@@ -103,6 +126,34 @@ bool XCANControllerContainer::XcreateDefaultChild()
 {
     XLogger::Xlog (XLOG_ERROR, "XCANControllerContainer::XcreateDefaultChild: CAN Controller does not support create default child");
     return false;
+}
+
+XControlPanelCANContainer* XCANControllerContainer::XcreateSpecificChild (const juce::String& resourceName, const juce::String& panelName,
+                                                                         juce::uint8 busID)
+{
+    if (busID <= 15)
+    {
+        auto panel = XObjectFactory::XcreateOwned<XControlPanelCANContainer> (130024, this);
+
+        if (panel != nullptr)
+        {
+            panel->viewObjectID = C_noObjectID;
+
+            if (panel->XloadContainerXMLFromResource (resourceName.toRawUTF8()))
+            {
+                panel->name = panelName;
+                panel->XsetCANBusID (busID);
+                panel->resourceName = resourceName;
+                auto* added = panel.get();
+                XaddChild (panel.release());
+                return added;
+            }
+        }
+    }
+
+    XLogger::Xlog (XLOG_ERROR, "XCANControllerContainer::XcreateSpecificChild: Error creating child web panel :" + resourceName
+                                   + " ID :" + juce::String ((int) busID));
+    return nullptr;
 }
 
 bool XCANControllerContainer::XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors)

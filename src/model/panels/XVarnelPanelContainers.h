@@ -12,6 +12,9 @@ public:
 
     bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
     bool XloadContainerXMLFromResource (const char* resourceName) override;
+
+    /** The panel rows without the password and logout rows. */
+    bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
     juce::String XgetElementName() const override { return "ZORUM_PANEL"; }
 };
 
@@ -38,6 +41,8 @@ class XControlPanelCANContainer : public XControlPanelContainer
 public:
     XControlPanelCANContainer();
 
+    /** Besides the panel, the bus ID, the resource and the name suffix. */
+    void XobjectClone (XBaseObject* target, bool deep) override;
     bool XloadXMLAttribute (juce::XmlElement* element) override;
     bool XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm) override;
     bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
@@ -49,6 +54,11 @@ public:
 
     /** Stores the bus ID and makes the name end in " (ID:<bus ID>)" once. */
     void XsetCANBusID (juce::uint8 busID);
+
+    /** The compile step of a CAN panel: nothing to build. */
+    virtual bool XcompileCANPanel (juce::HashMap<short, long long>&, juce::HashMap<short, long long>&,
+                                   juce::HashMap<short, XDeviceGenericParameterID*>&, juce::HashMap<short, QueltoDSPType>&,
+                                   QueltoResultStatus&, juce::String&) { return true; }
 
     juce::uint8 canBusID = 0;
     juce::String resourceName;
@@ -67,6 +77,11 @@ public:
 
     /** Refused (logged): panels come from their templates. */
     bool XcreateDefaultChild() override;
+
+    /** A panel made from the template resource for a wall controller on bus ID 0 to 15,
+        named after it, added to the controller; null (logged) for another bus ID or a
+        template that does not load. */
+    XControlPanelCANContainer* XcreateSpecificChild (const juce::String& resourceName, const juce::String& panelName, juce::uint8 busID);
 
     /** One editor per CAN panel, in child order (a multi-page editor panel). */
     bool XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors) override;

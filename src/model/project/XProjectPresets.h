@@ -95,4 +95,7 @@ public:
 private:
     /** Slot n refers to the name of the preset whose ID is n; null when none. */
     const juce::String* slots[XProjectPreset::C_slotCount] {};
+
+    // Listeners that outlive the list (the controls of a project being deleted) know it is gone.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (XProjectPresetContainer)
 };

@@ -14,6 +14,9 @@ public:
         container); false (logged) when the page cannot be made. */
     bool XcreateDefaultChild() override;
 
+    /** Web pages take every kind of control element. */
+    bool XisSupportVarnelControlElement() override { return true; }
+
     bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
 
     /** One editor per web panel, in child order (a multi-page editor panel). */

@@ -75,7 +75,7 @@ namespace VarnelFixtures
         template <typename UnitType, typename ProxyType>
         UnitType* addRecordingUnit (juce::uint64 id, const juce::String& unitName = {})
         {
-            recordingProxies.add (new RecordingProxy<ProxyType> (id, unitName));
+            recordingProxies.add (new DeviceFixtures::RecordingProxy<ProxyType> (id, unitName));
             auto* unit = new UnitType (recordingProxies.getLast());
             unit->XobjectInitialize();
             XPhysicalDeviceManager::XgetInstance()->XaddPhysicalDevice (id, unit);

@@ -216,7 +216,8 @@ TEST_F (XPelorandPanelDevicesTest, AMiniPanelCompilesItsTableAndSendsItsXMLAsThe
     Compile compile;
     EXPECT_TRUE (compile.run (*mini));
     ASSERT_NE (mini->miniPanelConfig, nullptr);
-    EXPECT_EQ (mini->miniPanelConfig->writePosition, 0u);
+    // The generic panel's four keys and knob, unbound: a record of 0xFF each.
+    EXPECT_EQ (mini->miniPanelConfig->writePosition, 5u * 64);
     EXPECT_EQ (mini->miniPanelConfig->buffer[0], 0xFF);
 
     juce::Array<XPhysicalDevice*> units;

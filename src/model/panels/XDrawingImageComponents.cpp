@@ -1,0 +1,292 @@
+#include "model/panels/XDrawingComponents.h"
+
+#include "model/core/XDxfDocWriter.h"
+#include "model/panels/XPanelImageFiles.h"
+#include "resources/XResourceLibrary.h"
+#include "services/XLogger.h"
+#include "services/XPropertyDataList.h"
+#include "services/XUtility.h"
+#include "services/XXMLUtility.h"
+
+// The drawing elements that carry a picture: the image element and the page buttons. The
+// picture's bytes travel inside the document unless its name is an embedded resource.
+
+namespace XDrawingImageDetail
+{
+    constexpr juce::uint32 imageElementMask = 0x0D9;
+
+    bool pictureWritesData (const juce::String& name, const juce::MemoryBlock& data)
+    {
+        return ! data.isEmpty() && ! XResourceLibrary::XhasResource (name);
+    }
+
+    void readPicture (juce::XmlElement* element, juce::String& name, juce::MemoryBlock& data, bool& systemImage)
+    {
+        name = XXMLUtility::XreadText (element, "IMAGE");
+        data.reset();
+        data.fromBase64Encoding (XXMLUtility::XreadText (element, "IMAGE_DATA"));
+        systemImage = XXMLUtility::XreadFlag (element, "SYS");
+    }
+
+    bool writePicture (juce::FileOutputStream* stream, const juce::String& name, const juce::MemoryBlock& data, bool systemImage)
+    {
+        return (name.isEmpty() || XXMLUtility::XappendEscapedTagValue (stream, XDrawingImageComponent::C_imageTag, name))
+            && (! pictureWritesData (name, data) || XXMLUtility::XappendTagValue (stream, XDrawingImageComponent::C_imageDataTag, data.toBase64Encoding()))
+            && (! systemImage || XXMLUtility::XappendTagValue (stream, XDrawingImageComponent::C_systemImageTag, "TRUE"));
+    }
+}
+
+using namespace XDrawingImageDetail;
+
+//==============================================================================
+const juce::String XDrawingImageComponent::C_imageTag (" IMAGE=\"");
+const juce::String XDrawingImageComponent::C_imageDataTag (" IMAGE_DATA=\"");
+const juce::String XDrawingImageComponent::C_systemImageTag (" SYS=\"");
+
+void XDrawingImageComponent::XobjectInitialize()
+{
+    imageName = {};
+    systemImage = true;
+    imageReloadPending = false;
+    imageNameChosen = false;
+    XExpandableComponent::XobjectInitialize();
+    pasteTargetMask |= imageElementMask;
+    width = 60;
+    height = 60;
+}
+
+void XDrawingImageComponent::XobjectClone (XBaseObject* target, bool deep)
+{
+    XExpandableComponent::XobjectClone (target, deep);
+
+    auto* copy = dynamic_cast<XDrawingImageComponent*> (target);
+
+    if (copy == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XDrawingImageComponent::XobjectClone: Invalid object type!");
+        return;
+    }
+
+    copy->imageName = imageName;
+
+    if (copy != this)
+    {
+        if (imageData.isEmpty())
+            copy->imageData.reset();
+        else
+            copy->imageData = imageData;
+    }
+
+    copy->systemImage = systemImage;
+    copy->imageReloadPending = imageReloadPending;
+    copy->imageNameChosen = imageNameChosen;
+}
+
+bool XDrawingImageComponent::XloadXMLAttribute (juce::XmlElement* element)
+{
+    XExpandableComponent::XloadXMLAttribute (element);
+    readPicture (element, imageName, imageData, systemImage);
+    imageNameChosen = false;
+    return true;
+}
+
+bool XDrawingImageComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
+{
+    return XExpandableComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm)
+        && writePicture (stream, imageName, imageData, systemImage);
+}
+
+bool XDrawingImageComponent::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
+{
+    XSizableComponent::XloadPropertyAttributes (list, editing, layout);
+    list.XaddPropertyData (31, xrowReadOnly (editing, layout), imageName);
+    return true;
+}
+
+bool XDrawingImageComponent::XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value)
+{
+    if (XSizableComponent::XupdatePropertyAttributes (property, value))
+        return true;
+
+    if (property != 31)
+        return false;
+
+    imageName = value.toString();
+    imageNameChosen = true;
+
+    if (imageName.isEmpty())
+    {
+        imageData.reset();
+        imageReloadPending = false;
+    }
+    else
+    {
+        imageReloadPending = true;
+    }
+
+    XpropagateParentModifiedState (true);
+    return true;
+}
+
+bool XDrawingImageComponent::XloadImageDataFromFile (const juce::String& fileName, juce::String& error)
+{
+    return XPanelImageFiles::XloadImageFileByName (fileName, imageNameChosen, imageData, error);
+}
+
+bool XDrawingImageComponent::XloadImageDataFromName (juce::String& error)
+{
+    if (! XPanelImageFiles::XloadImageByName (imageName, imageNameChosen, imageData, error))
+        return false;
+
+    imageReloadPending = false;
+    return true;
+}
+
+void XDrawingImageComponent::XaddPanelImages (XPelorandPanelImageConfig& images, QueltoResultStatus& status, juce::String& message)
+{
+    XaddPanelImage (images, imageData, imageName, systemImage, true, status, message);
+}
+
+bool XDrawingImageComponent::XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>*,
+                                                 unsigned int& handle, unsigned int)
+{
+    // The export writes the picture beside the drawing under the name of the image file.
+    auto* image = XDxfDocWriter::XaddImage (XUtility::XgetFileName (juce::File::getCurrentWorkingDirectory().getChildFile (imageName)) + ".png", handle);
+    image->data = &imageData;
+    return XDxfDocWriter::XwriteImage (stream, handle, xdxfCorner (origin), width, height, *image);
+}
+
+//==============================================================================
+const juce::String XDrawingPageButtonComponent::C_buttonTypeTag (" BUTTON_TYPE=\"");
+const juce::String XDrawingPageButtonComponent::C_pageNameTag (" PAGE_NAME=\"");
+const juce::String XDrawingPageButtonComponent::C_buttonLabelTag (" NAME=\"");
+
+void XDrawingPageButtonComponent::XobjectInitialize()
+{
+    buttonType = 1;
+    pageName = buttonLabel = imageName = {};
+    systemImage = true;
+    imageReloadPending = false;
+    imageNameChosen = false;
+    XExpandableComponent::XobjectInitialize();
+    pasteTargetMask |= imageElementMask;
+    width = 80;
+    height = 40;
+}
+
+void XDrawingPageButtonComponent::XobjectClone (XBaseObject* target, bool deep)
+{
+    XExpandableComponent::XobjectClone (target, deep);
+
+    // The copy keeps its own kind, picture bytes and device-image flag.
+    if (auto* copy = dynamic_cast<XDrawingPageButtonComponent*> (target))
+    {
+        copy->pageName = pageName;
+        copy->buttonLabel = buttonLabel;
+        copy->imageName = imageName;
+        copy->imageNameChosen = imageNameChosen;
+    }
+    else
+    {
+        XLogger::Xlog (XLOG_ERROR, "XDrawingPageButtonComponent::XobjectClone: Invalid object type!");
+    }
+}
+
+bool XDrawingPageButtonComponent::XloadXMLAttribute (juce::XmlElement* element)
+{
+    XExpandableComponent::XloadXMLAttribute (element);
+    readPicture (element, imageName, imageData, systemImage);
+    imageNameChosen = false;
+    buttonType = element->hasAttribute ("BUTTON_TYPE") ? XXMLUtility::XreadInt (element, "BUTTON_TYPE") : 1;
+    pageName = XXMLUtility::XreadText (element, "PAGE_NAME");
+    buttonLabel = XXMLUtility::XreadText (element, "NAME");
+    return true;
+}
+
+bool XDrawingPageButtonComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
+{
+    return XExpandableComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm)
+        && (buttonType == 0 || XXMLUtility::XappendTagValue (stream, C_buttonTypeTag, juce::String (buttonType)))
+        && (pageName.isEmpty() || XXMLUtility::XappendEscapedTagValue (stream, C_pageNameTag, pageName))
+        && (buttonLabel.isEmpty() || XXMLUtility::XappendEscapedTagValue (stream, C_buttonLabelTag, buttonLabel))
+        && writePicture (stream, imageName, imageData, systemImage);
+}
+
+bool XDrawingPageButtonComponent::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
+{
+    XSizableComponent::XloadPropertyAttributes (list, editing, layout);
+    const bool readOnly = xrowReadOnly (editing, layout);
+    list.XaddPropertyData (85, readOnly, juce::var (buttonType));
+    list.XaddPropertyData (21, readOnly, pageName);
+
+    if (buttonType == 1)
+        list.XaddPropertyData (83, readOnly, buttonLabel);
+    else if (buttonType == 2)
+        list.XaddPropertyData (84, readOnly, imageName);
+
+    return true;
+}
+
+bool XDrawingPageButtonComponent::XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value)
+{
+    if (XSizableComponent::XupdatePropertyAttributes (property, value))
+        return true;
+
+    switch (property)
+    {
+        case 85:
+            if ((int) value == buttonType)
+                return false;
+
+            buttonType = (int) value;
+            break;
+
+        case 21: pageName = value.toString(); break;
+        case 83: buttonLabel = value.toString(); break;
+
+        case 84:
+            imageName = value.toString();
+            imageNameChosen = true;
+            imageReloadPending = true;
+            break;
+
+        default:
+            return false;
+    }
+
+    XpropagateParentModifiedState (true);
+    return true;
+}
+
+bool XDrawingPageButtonComponent::XloadImageDataFromFile (const juce::String& fileName, juce::String& error)
+{
+    return XPanelImageFiles::XloadImageFileByName (fileName, imageNameChosen, imageData, error);
+}
+
+bool XDrawingPageButtonComponent::XloadImageDataFromName (juce::String& error)
+{
+    if (! XPanelImageFiles::XloadImageByName (imageName, imageNameChosen, imageData, error))
+        return false;
+
+    imageReloadPending = false;
+    return true;
+}
+
+void XDrawingPageButtonComponent::XaddPanelImages (XPelorandPanelImageConfig& images, QueltoResultStatus& status, juce::String& message)
+{
+    XaddPanelImage (images, imageData, imageName, systemImage, true, status, message);
+}
+
+bool XDrawingPageLogoutButtonComponent::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
+{
+    XDrawingPageButtonComponent::XloadPropertyAttributes (list, editing, layout);
+    list.XremovePropertyData (21);
+    return true;
+}
+
+bool XDrawingPanelLogoutButtonComponent::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
+{
+    XDrawingPageButtonComponent::XloadPropertyAttributes (list, editing, layout);
+    list.XremovePropertyData (21);
+    return true;
+}

@@ -1,0 +1,420 @@
+#include "model/panels/XExpandableControlPanelContainer.h"
+
+#include "definitions/XAWDefinitions.h"
+#include "definitions/XParameterDefinition.h"
+#include "ids/XDSPBrimcastelParameterID.h"
+#include "ids/XDSPQueltoParameterID.h"
+#include "model/core/XObjectFactory.h"
+#include "model/dsp/XCompilableComponent.h"
+#include "model/dsp/XDSPModuleComponent.h"
+#include "model/panels/XControlGraphComponent.h"
+#include "model/panels/XDrawingComponents.h"
+#include "model/panels/XPanelImageFiles.h"
+#include "resources/XResourceLibrary.h"
+#include "services/XLogger.h"
+#include "services/XSystemSetting.h"
+#include "services/XXMLUtility.h"
+
+/** What one expansion call gives every element. */
+struct XExpandableControlPanelContainer::XExpansion
+{
+    int inputCount, outputCount, bandCount, channelOffset, connectedInputs, connectedOutputs;
+    juce::StringArray inputLabels, outputLabels;
+    bool hasInputLabels, hasOutputLabels;
+};
+
+namespace XExpansionDetail
+{
+    juce::StringArray copyLabels (const XExpandableControlPanelContainer::XLabelArray* labels)
+    {
+        juce::StringArray copy;
+
+        if (labels != nullptr)
+            for (auto* label : *labels)
+                copy.add (label != nullptr ? *label : juce::String());
+
+        return copy;
+    }
+
+    /** The first occurrence of the marker that no letter or digit touches, or -1. */
+    int findWholeWord (const juce::String& text, const juce::String& marker)
+    {
+        for (int at = text.indexOf (marker); at >= 0; at = text.indexOf (at + 1, marker))
+        {
+            const int after = at + marker.length();
+            const bool freeBefore = at == 0 || ! juce::CharacterFunctions::isLetterOrDigit (text[at - 1]);
+            const bool freeAfter = after >= text.length() || ! juce::CharacterFunctions::isLetterOrDigit (text[after]);
+
+            if (freeBefore && freeAfter)
+                return at;
+        }
+
+        return -1;
+    }
+
+    /** The template with its marker replaced, or the label itself when one is given. */
+    bool substitute (const juce::String& pattern, const juce::String& marker, int number, const juce::StringArray* labels, juce::String& shown)
+    {
+        const int at = findWholeWord (pattern, marker);
+
+        if (at < 0)
+            return false;
+
+        if (labels != nullptr && number - 1 < labels->size() && (*labels)[number - 1].isNotEmpty())
+            shown = (*labels)[number - 1];
+        else
+            shown = pattern.replaceSection (at, marker.length(), juce::String (number));
+
+        return true;
+    }
+
+    /** The shown text of a label instance at grid position (row, index); false for none. */
+    bool labelText (const juce::String& pattern, int row, int index, int perRow, const XExpandableControlPanelContainer::XExpansion& e,
+                    juce::String& shown)
+    {
+        if (pattern == XDrawingLabelComponent::C_frequencyStringSubtitudeString)
+        {
+            const int entry = perRow == 31 ? index : perRow == 15 ? 2 * index + 1 : perRow == 10 ? 3 * index + 2 : 0;
+            shown = XDSPModuleComponent::C_GEQFrequencyLabelString[(size_t) juce::jlimit (0, 30, entry)];
+            return true;
+        }
+
+        // Each marker rewrites the text from the template; the last one that applies decides.
+        bool set = false;
+        set = substitute (pattern, XDrawingLabelComponent::C_inputSubstitudeString, row + 1, &e.inputLabels, shown) || set;
+        set = substitute (pattern, XDrawingLabelComponent::C_outputSubstitudeString, index + 1, &e.outputLabels, shown) || set;
+        set = substitute (pattern, XDrawingLabelComponent::C_frequencySubstitudeString, index + 1, nullptr, shown) || set;
+        return set;
+    }
+
+    void setDynamicNames (XExpandableComponent& element, bool hasLabels, const juce::StringArray& labels)
+    {
+        element.hasDynamicNames = true;
+        element.dynamicNames.clear();
+
+        if (hasLabels)
+            element.dynamicNames.addArray (labels);
+
+        element.sendChangeMessage();
+    }
+}
+
+using namespace XExpansionDetail;
+
+XExpandableControlPanelContainer::XExpandableControlPanelContainer() = default;
+
+bool XExpandableControlPanelContainer::XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c)
+{
+    return xwriteElement (stream, a, b, c);
+}
+
+bool XExpandableControlPanelContainer::XloadContainerXMLFromResource (const char* resourceName)
+{
+    const juce::String name (resourceName);
+    juce::MemoryBlock text;
+
+    if (XResourceLibrary::XhasResource (name))
+    {
+        text = XResourceLibrary::XgetResource (name);
+    }
+    else
+    {
+        // AW super-module panels are files of the user's data folder, found by the module name.
+        const auto folder = XSystemSetting::C_Singleton.appDataFolder + "/" + XAWSuperModuleDefinition::C_schematicBinaryDirectory;
+        const auto path = folder + "/" + name;
+
+        if (! XPanelImageFiles::XisSafeImageName (name) || ! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+        {
+            XLogger::Xlog (XLOG_WARNING, "XExpandableControlPanelContainer::xcheckAWSuperModulePanelResource: Panel file not found : " + name);
+            return false;
+        }
+
+        if (! juce::File (path).loadFileAsData (text) || text.isEmpty())
+            return false;
+    }
+
+    juce::String error;
+    auto root = XXMLUtility::XparseXMLData (text.getData(), text.getSize(), error);
+
+    if (root == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XExpandableControlPanelContainer->XloadContainerXMLFromResource: Cannot Parse XML from resource:" + name
+                                       + " *** Error : " + error);
+        return false;
+    }
+
+    auto* element = XXMLUtility::XfindFirstChild (root.get(), "EXPANABLE_PANEL");
+
+    if (element == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XExpandableControlPanelContainer->XloadContainerXMLFromResource: Node NOT found:");
+        return false;
+    }
+
+    return XloadXML (element);
+}
+
+//==============================================================================
+void XExpandableControlPanelContainer::XexpandMultiChannelControlElements (int inputCount, int outputCount, int bandCount, int channelOffset,
+                                                                           const XLabelArray* inputLabels, const XLabelArray* outputLabels,
+                                                                           int connectedInputs, int connectedOutputs,
+                                                                           juce::Array<XCompilableComponent*>& modules)
+{
+    moduleList = modules;
+
+    XExpansion expansion { inputCount, outputCount, bandCount, channelOffset, connectedInputs, connectedOutputs,
+                           copyLabels (inputLabels), copyLabels (outputLabels), inputLabels != nullptr, outputLabels != nullptr };
+
+    if (inputCount == lastInputCount && outputCount == lastOutputCount && bandCount == lastBandCount
+        && expansion.inputLabels == lastInputLabels && expansion.outputLabels == lastOutputLabels)
+        return;
+
+    // An expansion is a view of the module, not an edit: nothing of it goes into the undo list.
+    const bool wasLoading = loading;
+    loading = true;
+
+    for (auto* child : juce::Array<XBaseObject*> (children))
+        if (auto* element = dynamic_cast<XExpandableComponent*> (child); element != nullptr && element->generatedCopy)
+            XremoveChild (child);
+
+    XreArrangeChildDisplayOrder();
+
+    for (auto* child : juce::Array<XBaseObject*> (children))
+        xexpandElement (child, expansion);
+
+    loading = wasLoading;
+    lastInputCount = inputCount;
+    lastOutputCount = outputCount;
+    lastBandCount = bandCount;
+    lastInputLabels = expansion.inputLabels;
+    lastOutputLabels = expansion.outputLabels;
+
+    int right = 0, bottom = 0;
+
+    for (auto* child : children)
+    {
+        if (auto* sizable = dynamic_cast<XSizableComponent*> (child))
+        {
+            right = juce::jmax (right, sizable->x + sizable->width);
+            bottom = juce::jmax (bottom, sizable->y + sizable->height);
+        }
+    }
+
+    XsetContainerSize (right + 10, bottom + 10);
+}
+
+void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, const XExpansion& e)
+{
+    auto* element = dynamic_cast<XExpandableComponent*> (object);
+
+    if (element == nullptr)
+        return;
+
+    auto* control = dynamic_cast<XControlBaseComponent*> (element);
+    XCompilableComponent* module = nullptr;
+    juce::uint16 deviceProjectID = 0, moduleID = 0;
+    QueltoDSPType dspType = QUELTO_DSP_PELORAND;
+
+    if (control != nullptr)
+    {
+        if (moduleList.size() == 1)
+        {
+            module = moduleList.getFirst();
+        }
+        else
+        {
+            const auto wanted = control->XgetFirstParameter() != nullptr ? control->XgetFirstParameter()->XgetModuleDefinitionName() : juce::String();
+
+            for (auto* candidate : moduleList)
+            {
+                if (candidate != nullptr && candidate->XgetModuleDefinitionName() == wanted)
+                {
+                    module = candidate;
+                    break;
+                }
+            }
+        }
+
+        if (module != nullptr)
+        {
+            deviceProjectID = module->XgetAssociatedDeviceProjectID();
+            moduleID = module->componentID;
+            dspType = module->XgetDSPDeviceType();
+        }
+
+        control->XupdateQueltoDSPParameterDSPDeviceType (dspType);
+    }
+
+    const int x0 = element->x, y0 = element->y;
+    const int horizontalPitch = element->width + element->multiXOffset;
+    const int verticalPitch = element->height + element->multiYOffset;
+    const bool auxAddressing = control != nullptr && control->useAux && (e.inputCount > 0 || e.outputCount > 0 || e.bandCount > 0);
+
+    // The maximum and the names follow the counts and labels before any copy is made.
+    auto limitToDefinition = [control] (int value)
+    {
+        return control->definitionCache != nullptr ? juce::jmin (value, control->definitionCache->rawMaximum) : value;
+    };
+
+    if (e.inputCount > 0 && element->maxFromInputs)
+    {
+        if (control != nullptr)
+            control->controlMax = limitToDefinition (element->dynamicMaxOffset + e.inputCount - 1);
+
+        if (element->namesFromInputLabels)
+            setDynamicNames (*element, e.hasInputLabels, e.inputLabels);
+    }
+    else if (e.outputCount > 0 && element->maxFromOutputs)
+    {
+        if (control != nullptr)
+            control->controlMax = limitToDefinition (element->dynamicMaxOffset + e.outputCount - 1);
+
+        if (element->namesFromOutputLabels)
+            setDynamicNames (*element, e.hasOutputLabels, e.outputLabels);
+    }
+    else if (control != nullptr && e.bandCount > 0 && element->maxFromBands)
+    {
+        control->controlMax = limitToDefinition (element->dynamicMaxOffset + e.bandCount - 1);
+    }
+
+    const bool inputWise = element->perInput && e.inputCount > 0;
+    const bool outputWise = element->perOutput && (e.inputCount > 0 || e.outputCount > 0);
+    const bool bandWise = element->perFrequency && e.bandCount > 0;
+    const bool cardWise = element->perCard;
+    const bool vertical = element->verticalDirection;
+    int rows = 1, perRow = 1;
+    bool swapped = false;
+
+    if (inputWise && outputWise)      { rows = e.inputCount; perRow = e.outputCount; swapped = vertical; }
+    else if (inputWise && bandWise)   { rows = e.inputCount; perRow = e.bandCount; swapped = vertical; }
+    else if (inputWise)               { rows = e.inputCount; perRow = 1; swapped = vertical; }
+    else if (outputWise)              { perRow = e.outputCount > 0 ? e.outputCount : e.inputCount; swapped = ! vertical; }
+    else if (bandWise)                { perRow = e.bandCount; swapped = ! vertical; }
+
+    if (perRow < 1)
+        return;
+
+    const bool expanding = inputWise || outputWise || bandWise || cardWise;
+    auto* parentObject = element->parent;
+
+    for (int r = 0; r < rows; ++r)
+    {
+        for (int k = 0; k < perRow; ++k)
+        {
+            if (expanding && control != nullptr && control->XgetParameterCount() > 1)
+            {
+                // The template stands for every position of its grid.
+                XLogger::Xlog (XLOG_ERROR, "XExpandableControlPanelContainer->XexpandMultiChannelControlElements: Cannot expand object with more than 1 DSP parameters");
+                continue;
+            }
+
+            XExpandableComponent* instance = element;
+            std::unique_ptr<XExpandableComponent> copy;
+
+            if (r != 0 || k != 0)
+            {
+                copy = XObjectFactory::XcreateOwned<XExpandableComponent> (element->objectID, parentObject);
+
+                if (copy == nullptr)
+                {
+                    XLogger::Xlog (XLOG_ERROR, "XExpandableControlPanelContainer->XexpandMultiChannelControlElements: Error creating object, skipping this object");
+                    continue;
+                }
+
+                element->XobjectClone (copy.get(), true);
+                copy->componentID = 0;
+                copy->displayOrder = -1;
+                copy->generatedCopy = true;
+                instance = copy.get();
+            }
+
+            if (auto* label = dynamic_cast<XDrawingLabelComponent*> (instance); label != nullptr && label->dynamicLabelText.isNotEmpty())
+                if (labelText (label->dynamicLabelText, r, k, perRow, e, label->labelText))
+                    label->sendChangeMessage();
+
+            auto* instanceControl = dynamic_cast<XControlBaseComponent*> (instance);
+
+            if (instanceControl != nullptr)
+            {
+                if (auto* graph = dynamic_cast<XControlGraphComponent*> (instanceControl))
+                    graph->XsetNumberOfFrequencyBand ((juce::uint8) e.bandCount);
+
+                instanceControl->XsetDSPParameterModuleID (moduleID);
+                instanceControl->XsetDSPParameterDeviceProjectID (deviceProjectID);
+
+                auto* own = dynamic_cast<XDSPQueltoParameterID*> (instanceControl->XgetFirstParameter());
+
+                if (expanding && dspType == QUELTO_DSP_PELORAND)
+                {
+                    if (e.connectedInputs >= 1 && e.connectedInputs != e.inputCount && r >= e.connectedInputs)
+                        instanceControl->onlineDisable = true;
+                    else
+                        instanceControl->onlineDisable = e.connectedOutputs > 0 && e.connectedOutputs != e.outputCount && k >= e.connectedOutputs;
+                }
+                else if (! expanding && (instanceControl->bindingType == QUELTO_CONTROL_DSP || instanceControl->bindingType == QUELTO_CONTROL_BRIMCASTEL)
+                         && own != nullptr && own->XgetDSPType() == QUELTO_DSP_PELORAND && e.connectedOutputs > 0)
+                {
+                    const int channel = own->XgetDSPChannelID();
+                    instanceControl->onlineDisable = ! (e.connectedOutputs == e.outputCount || channel == 255) && channel >= e.connectedOutputs;
+                }
+            }
+
+            if (expanding)
+            {
+                instance->x = swapped ? x0 + k * horizontalPitch : x0 + r * horizontalPitch;
+                instance->y = swapped ? y0 + r * verticalPitch : y0 + k * verticalPitch;
+
+                if (instanceControl != nullptr)
+                {
+                    int channel = -1, aux = -1, brimcastelChannel = -1;
+
+                    if (auxAddressing && (inputWise || cardWise || (outputWise && bandWise)))
+                        channel = r, aux = k, brimcastelChannel = r;
+                    else if (auxAddressing && bandWise)
+                        aux = k, brimcastelChannel = k;
+                    else if (auxAddressing && outputWise)
+                        aux = k;
+                    else if (! auxAddressing)
+                        channel = brimcastelChannel = perRow * r + e.channelOffset + k;
+
+                    if (channel >= 0)
+                        instanceControl->XsetDSPParameterChannelID ((juce::uint8) channel);
+
+                    if (aux >= 0)
+                        instanceControl->XsetDSPParameterAuxID ((juce::uint8) aux);
+
+                    if (brimcastelChannel >= 0)
+                    {
+                        for (auto* each : instanceControl->parameters)
+                        {
+                            if (auto* brimcastel = dynamic_cast<XDSPBrimcastelParameterID*> (each);
+                                brimcastel != nullptr && brimcastel->awDescription.offset != (juce::uint8) brimcastelChannel)
+                            {
+                                brimcastel->awDescription.offset = (juce::uint8) brimcastelChannel;
+                                brimcastel->XupdateBrimcastelControlString();
+                            }
+                        }
+                    }
+
+                    instanceControl->parameterKeys.clear();
+
+                    for (auto* each : instanceControl->parameters)
+                        instanceControl->parameterKeys.insert (each->XregenerateParamKey());
+                }
+
+                if (copy != nullptr)
+                    XaddChild (copy.release());
+            }
+
+            if (instanceControl != nullptr)
+            {
+                instanceControl->xdetachAllDSPProxy();
+                instanceControl->dataValueMode = QUELTO_CONTROL_OFFLINE;
+                instanceControl->xattachOfflineDSPModule (module);
+                instanceControl->XcurrentValueUpdatedHandler (0, true);
+                instanceControl->xupdateToolTips();
+                instanceControl->XnotifyOnlineStatus (true);
+            }
+        }
+    }
+}

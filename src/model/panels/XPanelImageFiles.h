@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Where the pictures of panels and their elements come from. A picture name read from a
+    project or panel file may only name a file inside the current working folder or the settings
+    folder, or an embedded resource: an absolute path or a ".." step there would let a crafted
+    file carry any local file into a project and on to the units. A name the user chose in this
+    session (the property sheet, a file chooser) is loaded wherever it points. */
+class XPanelImageFiles
+{
+public:
+    /** Files above this size are refused. */
+    static constexpr juce::int64 C_maximumImageSize = 2097152;
+
+    /** A relative name without ".." steps, drive letters or leading separators. */
+    static bool XisSafeImageName (const juce::String& name);
+
+    /** Reads a whole picture file: false with "Image File Not Found:", "Image File larger than
+        2M image size limit, size =" or "Error opening image file :" (and the name as given,
+        or the size) when it cannot; the data stays as it was then. */
+    static bool XloadImageFile (const juce::File& file, const juce::String& shownName, juce::MemoryBlock& data, juce::String& error);
+
+    /** One loader's step: the name taken from the current working folder, when the name may be
+        loaded at all (chosen by the user, or a safe name); a refused name reports "Image File
+        Not Found:" and the name. */
+    static bool XloadImageFileByName (const juce::String& name, bool chosenByUser, juce::MemoryBlock& data, juce::String& error);
+
+    /** The whole chain the views and the panel run for a picture name: the current working
+        folder, then the settings folder, then the embedded resource of the name. False with
+        "No image name specified. Please retry." for no name, and with "Image File Not Found:"
+        and the settings-folder path when nothing holds the picture. */
+    static bool XloadImageByName (const juce::String& name, bool chosenByUser, juce::MemoryBlock& data, juce::String& error);
+};

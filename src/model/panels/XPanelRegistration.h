@@ -1,0 +1,5 @@
+#pragma once
+
+/** Registers the control elements, the drawing elements and the panel documents of the Lua
+    drivers and the module windows. */
+void XregisterPanelElementObjects();

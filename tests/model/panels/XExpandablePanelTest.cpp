@@ -1,0 +1,264 @@
+#include "model/panels/PanelFixtures.h"
+
+#include "definitions/XParameterDefinition.h"
+#include "model/panels/XControlDialComponent.h"
+#include "model/panels/XControlGraphComponent.h"
+#include "model/panels/XDrawingComponents.h"
+#include "model/panels/XExpandableControlPanelContainer.h"
+#include "resources/XResourceLibrary.h"
+
+using namespace PanelFixtures;
+
+class XExpandablePanelTest : public PanelTest
+{
+protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        window = make<XExpandableControlPanelContainer> (130021);
+        modules.add (gain);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        PanelTest::TearDown();
+    }
+
+    /** Loads a template from the text of its EXPANABLE_PANEL element's children. */
+    void loadTemplate (const juce::String& components)
+    {
+        auto xml = juce::parseXML ("<EXPANABLE_PANEL DEF_ID=\"130021\">" + components + "</EXPANABLE_PANEL>");
+        ASSERT_NE (xml, nullptr);
+        ASSERT_TRUE (window->XloadXML (xml.get()));
+    }
+
+    void expand (int inputs, int outputs, int bands, int offset = 0, const XExpandableControlPanelContainer::XLabelArray* inputLabels = nullptr,
+                 const XExpandableControlPanelContainer::XLabelArray* outputLabels = nullptr, int connectedInputs = 0, int connectedOutputs = 0)
+    {
+        window->XexpandMultiChannelControlElements (inputs, outputs, bands, offset, inputLabels, outputLabels, connectedInputs, connectedOutputs, modules);
+    }
+
+    /** The controls of the window, each as "x,y ch/aux". */
+    juce::StringArray controls() const
+    {
+        juce::StringArray found;
+
+        for (auto* child : window->children)
+            if (auto* control = dynamic_cast<XControlBaseComponent*> (child); control != nullptr && control->XgetFirstParameter() != nullptr)
+                found.add (juce::String (control->x) + "," + juce::String (control->y) + " " + juce::String ((int) control->XgetFirstParameter()->XgetDSPChannelID())
+                           + "/" + juce::String ((int) control->XgetFirstParameter()->XgetDSPAuxID()));
+
+        return found;
+    }
+
+    juce::StringArray labels() const
+    {
+        juce::StringArray found;
+
+        for (auto* child : window->children)
+            if (auto* label = dynamic_cast<XDrawingLabelComponent*> (child))
+                found.add (label->labelText);
+
+        return found;
+    }
+
+    static juce::String binding (int parameterID = 0)
+    {
+        return "<DSP_CONTROL MOD_DEF_NAME=\"Level__0\" CHNL_ID=\"0\" AUX_ID=\"0\" PARAM_ID=\"" + juce::String (parameterID) + "\"/>";
+    }
+
+    std::unique_ptr<XExpandableControlPanelContainer> window;
+    juce::Array<XCompilableComponent*> modules;
+};
+
+TEST_F (XExpandablePanelTest, AMixerGridRunsInputsAcrossAndOutputsDown)
+{
+    loadTemplate ("<COMPONENT DEF_ID=\"112009\" X=\"80\" Y=\"65\" WIDTH=\"50\" HEIGHT=\"30\" USE_AUX=\"TRUE\" PER_INPUT=\"TRUE\" PER_OUTPUT=\"TRUE\""
+                  " CHANNEL_DIRECTION=\"Horizontal\" MULTI_X_OFFSET=\"10\" MULTI_Y_OFFSET=\"10\">" + binding() + "</COMPONENT>");
+    expand (4, 2, 0, 5);
+
+    EXPECT_EQ (controls(), juce::StringArray ({ "80,65 0/0", "80,105 0/1", "140,65 1/0", "140,105 1/1",
+                                                "200,65 2/0", "200,105 2/1", "260,65 3/0", "260,105 3/1" }));
+
+    // Every instance is attached offline to the module, its keys following its address.
+    for (auto* child : window->children)
+    {
+        auto* control = dynamic_cast<XControlBaseComponent*> (child);
+        EXPECT_EQ (control->attachedModule, gain);
+        EXPECT_EQ (control->dataValueMode, QUELTO_CONTROL_OFFLINE);
+        EXPECT_EQ (control->XgetFirstParameter()->XgetModulePermID(), gain->componentID);
+        EXPECT_EQ (control->parameterKeys.count (control->XgetFirstParameter()->XgenerateParamKey()), 1u);
+    }
+
+    // The size is 10 beyond the right-most and lowest edges.
+    EXPECT_EQ (window->containerWidth, 260 + 50 + 10);
+    EXPECT_EQ (window->containerHeight, 105 + 30 + 10);
+}
+
+TEST_F (XExpandablePanelTest, WithoutAuxAddressingTheChannelNumbersRunOn)
+{
+    loadTemplate ("<COMPONENT DEF_ID=\"112009\" X=\"0\" Y=\"0\" WIDTH=\"10\" HEIGHT=\"10\" PER_INPUT=\"TRUE\" PER_OUTPUT=\"TRUE\">" + binding() + "</COMPONENT>");
+    expand (4, 2, 0, 3);
+
+    juce::StringArray channels;
+
+    for (auto& c : controls())
+        channels.add (c.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf ("/", false, false));
+
+    EXPECT_EQ (channels, juce::StringArray ({ "3", "4", "5", "6", "7", "8", "9", "10" })) << "2r + k + 3";
+}
+
+TEST_F (XExpandablePanelTest, TheGridFollowsTheCountsOfItsKind)
+{
+    struct Case { const char* flags; int inputs, outputs, bands; int instances; };
+    const Case cases[] = {
+        { "PER_OUTPUT=\"TRUE\"", 3, 0, 0, 3 },                        // outputs default to the inputs
+        { "PER_INPUT=\"TRUE\" PER_OUTPUT=\"TRUE\"", 3, 0, 0, 1 },     // no outputs: untouched
+        { "PER_INPUT=\"TRUE\" PER_FREQUENCY=\"TRUE\"", 2, 0, 5, 10 },
+        { "PER_FREQUENCY=\"TRUE\"", 2, 2, 0, 1 },
+        { "PER_CARD=\"TRUE\"", 2, 2, 0, 1 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.flags);
+        window = make<XExpandableControlPanelContainer> (130021);
+        loadTemplate ("<COMPONENT DEF_ID=\"112009\" X=\"5\" Y=\"5\" WIDTH=\"10\" HEIGHT=\"10\" " + juce::String (c.flags) + ">" + binding() + "</COMPONENT>");
+        expand (c.inputs, c.outputs, c.bands, 7);
+        EXPECT_EQ (controls().size(), c.instances);
+    }
+
+    // A card element keeps one instance, addressed at the channel offset.
+    EXPECT_EQ (controls(), juce::StringArray ({ "5,5 7/0" }));
+}
+
+TEST_F (XExpandablePanelTest, LabelsTakeTheirNumberOrTheModulesLabel)
+{
+    loadTemplate ("<COMPONENT DEF_ID=\"112100\" X=\"0\" Y=\"0\" WIDTH=\"40\" HEIGHT=\"20\" PER_OUTPUT=\"TRUE\" DYNAMIC_LABEL_TEXT=\"Output #o\"/>"
+                  "<COMPONENT DEF_ID=\"112100\" X=\"0\" Y=\"100\" WIDTH=\"40\" HEIGHT=\"20\" PER_OUTPUT=\"TRUE\" LABEL_TEXT=\"#output\" DYNAMIC_LABEL_TEXT=\"#output\"/>");
+
+    const juce::String named ("Left"), empty;
+    XExpandableControlPanelContainer::XLabelArray outputs { &named, nullptr, &empty };
+    expand (1, 3, 0, 0, nullptr, &outputs);
+
+    EXPECT_EQ (labels(), juce::StringArray ({ "Left", "#output", "Output 2", "Output 3", "#output", "#output" }))
+        << "a marker inside a word is no marker";
+
+    // The graphic equaliser's bands show their centre frequencies.
+    struct Case { int bands; juce::StringArray expected; };
+    const Case cases[] = {
+        { 15, { "25", "40", "63", "100", "160", "250", "400", "630", "1K", "1.6K", "2.5K", "4K", "6.3K", "10K", "16K" } },
+        { 31, {} },
+        { 8, { "20", "20", "20", "20", "20", "20", "20", "20" } },
+    };
+
+    for (auto& c : cases)
+    {
+        window = make<XExpandableControlPanelContainer> (130021);
+        loadTemplate ("<COMPONENT DEF_ID=\"112100\" X=\"0\" Y=\"0\" WIDTH=\"20\" HEIGHT=\"20\" PER_FREQUENCY=\"TRUE\" DYNAMIC_LABEL_TEXT=\"#GEQFrequency\"/>");
+        expand (1, 1, c.bands);
+        const auto shown = labels();
+        ASSERT_EQ (shown.size(), c.bands);
+
+        if (! c.expected.isEmpty())
+            EXPECT_EQ (shown, c.expected) << c.bands;
+        else
+            EXPECT_TRUE (shown[0] == "20" && shown[30] == "20K" && shown[17] == "1K");
+    }
+}
+
+TEST_F (XExpandablePanelTest, ANewExpansionReplacesTheCopiesOfTheLastOne)
+{
+    loadTemplate ("<COMPONENT DEF_ID=\"112100\" X=\"0\" Y=\"0\" WIDTH=\"20\" HEIGHT=\"20\" PER_INPUT=\"TRUE\" DYNAMIC_LABEL_TEXT=\"In #i\"/>"
+                  "<COMPONENT DEF_ID=\"112009\" X=\"30\" Y=\"0\" WIDTH=\"20\" HEIGHT=\"20\" PER_INPUT=\"TRUE\">" + binding() + "</COMPONENT>");
+    const auto undoEntries = window->XgetUndoBuffer().size();
+    expand (8, 0, 0);
+    EXPECT_EQ (window->children.size(), 16);
+
+    // The same counts and labels again: nothing but the module list changes.
+    juce::Array<XCompilableComponent*> none;
+    auto* firstCopy = window->children[2];
+    window->XexpandMultiChannelControlElements (8, 0, 0, 9, nullptr, nullptr, 5, 5, none);
+    EXPECT_EQ (window->children[2], firstCopy);
+    EXPECT_TRUE (window->moduleList.isEmpty());
+
+    expand (4, 0, 0);
+    EXPECT_EQ (window->children.size(), 8);
+    EXPECT_EQ (labels(), juce::StringArray ({ "In 1", "In 2", "In 3", "In 4" }));
+
+    // The two templates come first, with display orders 0 and 1; the copies follow.
+    EXPECT_FALSE (dynamic_cast<XExpandableComponent*> (window->children[0])->generatedCopy);
+    EXPECT_FALSE (dynamic_cast<XExpandableComponent*> (window->children[1])->generatedCopy);
+    EXPECT_EQ (window->children[0]->displayOrder, 0);
+    EXPECT_EQ (window->children[1]->displayOrder, 1);
+
+    for (int i = 2; i < window->children.size(); ++i)
+        EXPECT_GE (window->children[i]->displayOrder, 2);
+
+    EXPECT_EQ (window->XgetUndoBuffer().size(), undoEntries) << "an expansion is no edit";
+}
+
+TEST_F (XExpandablePanelTest, MaximaAndNamesFollowTheCounts)
+{
+    loadTemplate ("<COMPONENT DEF_ID=\"112009\" X=\"0\" Y=\"0\" WIDTH=\"20\" HEIGHT=\"20\" DYN_INPUT_MAX=\"TRUE\" DYN_MAX_OFFSET=\"1\" DYN_INPUT_LABEL=\"TRUE\">"
+                  + binding (1) + "</COMPONENT>"
+                  "<COMPONENT DEF_ID=\"112009\" X=\"0\" Y=\"40\" WIDTH=\"20\" HEIGHT=\"20\" DYN_FREQ_MAX=\"TRUE\" DYN_MAX_OFFSET=\"1000\">" + binding() + "</COMPONENT>");
+
+    const juce::String a ("Mic A"), b ("Mic B");
+    XExpandableControlPanelContainer::XLabelArray inputs { &a, &b, nullptr };
+    expand (8, 0, 4, 0, &inputs);
+
+    auto* selector = dynamic_cast<XControlBaseComponent*> (window->children[0]);
+    EXPECT_EQ (selector->controlMax, 1) << "8 from the inputs, limited by D_MAX 1 of the mute";
+    EXPECT_TRUE (selector->hasDynamicNames);
+    EXPECT_EQ (selector->dynamicNames, juce::StringArray ({ "Mic A", "Mic B", "" }));
+
+    auto* bands = dynamic_cast<XControlBaseComponent*> (window->children[1]);
+    EXPECT_EQ (bands->controlMax, juce::jmin (1000 + 4 - 1, bands->definitionCache->rawMaximum));
+}
+
+TEST_F (XExpandablePanelTest, AControlOfSeveralBindingsStaysOneInstanceAndSaysSoPerPosition)
+{
+    loadTemplate ("<COMPONENT DEF_ID=\"112009\" X=\"0\" Y=\"0\" WIDTH=\"20\" HEIGHT=\"20\" PER_INPUT=\"TRUE\">" + binding() + binding (2) + "</COMPONENT>");
+    clearLog();
+    expand (3, 0, 0);
+    EXPECT_EQ (window->children.size(), 1);
+    EXPECT_EQ (countLog ("Cannot expand object with more than 1 DSP parameters"), 3);
+}
+
+TEST_F (XExpandablePanelTest, TemplatesComeFromTheResourcesOrTheSuperModuleFolder)
+{
+    ASSERT_TRUE (window->XloadContainerXMLFromResource ("Quelto_MatrixM0_xml"));
+    expand (4, 2, 0);
+
+    int crosspoints = 0;
+
+    for (auto* child : window->children)
+        if (auto* control = dynamic_cast<XControlBaseComponent*> (child); control != nullptr && control->useAux && control->perInput)
+            ++crosspoints;
+
+    EXPECT_EQ (crosspoints, 8);
+    EXPECT_TRUE (elementText (*window).startsWith ("\n<EXPANABLE_PANEL"));
+
+    clearLog();
+    auto other = make<XExpandableControlPanelContainer> (130021);
+    EXPECT_FALSE (other->XloadContainerXMLFromResource ("Quelto_NoSuchModule_xml"));
+    EXPECT_EQ (countLog ("xcheckAWSuperModulePanelResource: Panel file not found : Quelto_NoSuchModule_xml"), 1);
+    EXPECT_FALSE (other->XloadContainerXMLFromResource ("../../etc/passwd"));
+
+    // Every generated template is what the definitions give today, and each one loads.
+    int exitCode = -1;
+    const auto output = runProgram ({ "/usr/bin/python3", sourceFolder().getChildFile ("scripts/make-module-panels").getFullPathName(), "--check" }, exitCode);
+    EXPECT_EQ (exitCode, 0) << output;
+
+    for (auto& name : XResourceLibrary::XgetResourceNames())
+    {
+        if (! name.startsWith ("Quelto_") || ! name.endsWith ("_xml") || name.contains ("Conf"))
+            continue;
+
+        auto panel = make<XExpandableControlPanelContainer> (130021);
+        EXPECT_TRUE (panel->XloadContainerXMLFromResource (name.toRawUTF8())) << name;
+        panel->XexpandMultiChannelControlElements (2, 2, 8, 0, nullptr, nullptr, 0, 0, modules);
+    }
+}
