@@ -5,6 +5,7 @@
 #include "model/panels/XControlPanelElement.h"
 
 #include <array>
+#include <functional>
 #include <set>
 
 class XCompilableComponent;
@@ -272,6 +273,10 @@ public:
     XCompilableComponent* rememberedModule = nullptr;
     bool offlineAttached = false;
     juce::Array<XDSPProxy*> proxies;
+
+    /** Where the control obtains the counted proxy of a unit and parameter: the proxy manager
+        when empty (a test hands in a source that refuses some). */
+    std::function<XDSPProxy* (juce::int64 unit, XDSPParameterID* parameter)> proxySource;
     bool onlineAvailable = true;
     bool subscribed = false;
     juce::Array<XControlComponentListener*> controlListeners;
@@ -336,6 +341,9 @@ protected:
     /** Attaches one proxy per bound parameter: of the units the parameters name, or (with a
         device) of that unit after re-targeting the parameters to it. */
     bool xattachProxies (const juce::int64* newDevice, XDeviceGenericParameterID* deviceRecord, const char* noProxy, const char* noParameter);
+
+    /** The counted proxy of a unit and parameter, from the proxy source; null when refused. */
+    XDSPProxy* xobtainProxy (juce::int64 unit, XDSPParameterID* parameter);
 
     /** Makes the control a listener of a proxy the manager counted for it. */
     void xholdProxy (XDSPProxy* proxy);

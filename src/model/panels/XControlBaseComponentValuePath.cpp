@@ -235,6 +235,14 @@ void XControlBaseComponent::XcurrentValueUpdatedHandler (juce::uint32 key, bool 
 //==============================================================================
 // Online: the DSP proxies.
 
+XDSPProxy* XControlBaseComponent::xobtainProxy (juce::int64 unit, XDSPParameterID* parameter)
+{
+    if (parameter == nullptr)
+        return nullptr;
+
+    return proxySource ? proxySource (unit, parameter) : XDSPProxyManager::XgetInstance().XgetDSPProxyObject (unit, parameter);
+}
+
 void XControlBaseComponent::xholdProxy (XDSPProxy* proxy)
 {
     proxy->addChangeListener (this);
@@ -289,7 +297,6 @@ bool XControlBaseComponent::xattachProxies (const juce::int64* newDevice, XDevic
     }
 
     bool available = ! toAllDevices;
-    auto& manager = XDSPProxyManager::XgetInstance();
 
     for (auto* parameter : parameters)
     {
@@ -310,7 +317,7 @@ bool XControlBaseComponent::xattachProxies (const juce::int64* newDevice, XDevic
         }
 
         const auto unit = newDevice != nullptr ? *newDevice : (parameter != nullptr ? (juce::int64) parameter->XgetDevicePhysicalID() : 0);
-        auto* proxy = parameter != nullptr ? manager.XgetDSPProxyObject (unit, parameter) : nullptr;
+        auto* proxy = parameter != nullptr ? xobtainProxy (unit, parameter) : nullptr;
 
         if (proxy == nullptr)
         {

@@ -261,7 +261,6 @@ bool XControlGraphComponent::xattachBandProxies (const juce::int64* newDevice)
 {
     xdetachAllDSPProxy();
 
-    auto& manager = XDSPProxyManager::XgetInstance();
     bool available = true;
 
     for (int t = 0; t < C_typeCount; ++t)
@@ -278,7 +277,7 @@ bool XControlGraphComponent::xattachBandProxies (const juce::int64* newDevice)
                 }
 
                 const auto unit = newDevice != nullptr ? *newDevice : (binding != nullptr ? (juce::int64) binding->XgetDevicePhysicalID() : 0);
-                auto* proxy = binding != nullptr ? manager.XgetDSPProxyObject (unit, binding) : nullptr;
+                auto* proxy = binding != nullptr ? xobtainProxy (unit, binding) : nullptr;
 
                 if (proxy == nullptr)
                 {

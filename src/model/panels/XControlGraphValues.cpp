@@ -9,6 +9,7 @@
 #include "services/XLogger.h"
 
 #include <cmath>
+#include <cstring>
 
 // The band values of a response graph: online from the band proxies, offline from the attached
 // module's current values, and the band edits of the graph views.
@@ -44,7 +45,11 @@ bool XControlGraphComponent::xupdateBandValue (int t, int k, int b, const juce::
         const auto* bytes = value.getBinaryData();
         const juce::MemoryBlock incoming = bytes != nullptr ? *bytes : juce::MemoryBlock();
 
-        if (incoming == band.data)
+        // Two empty blocks hold no bytes to compare (the framework's comparison would read a null pointer).
+        const bool same = incoming.getSize() == band.data.getSize()
+                              && (incoming.isEmpty() || std::memcmp (incoming.getData(), band.data.getData(), incoming.getSize()) == 0);
+
+        if (same)
             return false;
 
         band.data = incoming;
@@ -127,33 +132,26 @@ void XControlGraphComponent::changeListenerCallback (juce::ChangeBroadcaster* so
         XnotifyOnlineStatus (available);
     }
 
-    if (proxy->parameterID == nullptr)
-    {
-        xfullOnlineRefresh();
-        return;
-    }
-
-    const auto key = proxy->parameterID->XgenerateParamKey();
+    // The band of the proxy: one proxy serves a unit's key, so a key several band bindings
+    // share (the FIR types, graph types 8 and 9) reaches the first of them.
     const auto value = valueOf (proxy);
 
     for (int t = 0; t < C_typeCount; ++t)
     {
-        if (graphBindings[(size_t) t] == nullptr || keySets[t].count (key) == 0)
+        if (graphBindings[(size_t) t] == nullptr)
             continue;
 
-        // A key several band bindings share (the FIR types) reaches the first of them.
         for (int k = 0; k < C_kindCount; ++k)
         {
-            for (int b = 0; b < bandBindings[t][k].size() && b < C_bandCount; ++b)
-            {
-                if (bandBindings[t][k][b]->XgenerateParamKey() != key)
-                    continue;
+            const int b = bandProxies[t][k].indexOf (proxy);
 
-                if (xupdateBandValue (t, k, b, value, true))
-                    xnotifyGraphListeners ((juce::uint32) t);
+            if (b < 0 || b >= C_bandCount)
+                continue;
 
-                return;
-            }
+            if (xupdateBandValue (t, k, b, value, true))
+                xnotifyGraphListeners ((juce::uint32) t);
+
+            return;
         }
     }
 }

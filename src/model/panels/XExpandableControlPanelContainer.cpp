@@ -241,6 +241,13 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
             moduleID = module->componentID;
             dspType = module->XgetDSPDeviceType();
         }
+        else
+        {
+            // Not sent to a module 0 of the device: the control stays unattached and disabled.
+            const auto* first = control->XgetFirstParameter();
+            XLogger::Xlog (XLOG_WARNING, "XExpandableControlPanelContainer::xexpandElement: Module not found for control of "
+                                             + (first != nullptr ? first->XgetModuleDefinitionName() : juce::String ("no binding")));
+        }
 
         control->XupdateQueltoDSPParameterDSPDeviceType (dspType);
     }
@@ -339,8 +346,15 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
                 if (auto* graph = dynamic_cast<XControlGraphComponent*> (instanceControl))
                     graph->XsetNumberOfFrequencyBand ((juce::uint8) e.bandCount);
 
-                instanceControl->XsetDSPParameterModuleID (moduleID);
-                instanceControl->XsetDSPParameterDeviceProjectID (deviceProjectID);
+                if (module != nullptr)
+                {
+                    instanceControl->XsetDSPParameterModuleID (moduleID);
+                    instanceControl->XsetDSPParameterDeviceProjectID (deviceProjectID);
+                }
+                else
+                {
+                    instanceControl->onlineDisable = true;
+                }
 
                 auto* own = dynamic_cast<XDSPQueltoParameterID*> (instanceControl->XgetFirstParameter());
 
@@ -413,7 +427,7 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
                 instanceControl->xattachOfflineDSPModule (module);
                 instanceControl->XcurrentValueUpdatedHandler (0, true);
                 instanceControl->xupdateToolTips();
-                instanceControl->XnotifyOnlineStatus (true);
+                instanceControl->XnotifyOnlineStatus (module != nullptr);
             }
         }
     }

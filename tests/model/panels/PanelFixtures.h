@@ -35,7 +35,8 @@ namespace PanelFixtures
         int valueChanges = 0;
     };
 
-    /** A proxy that records the values written to it and the reads asked of it. */
+    /** A proxy that records the values written to it and the reads asked of it; nothing
+        leaves for a unit. */
     class PanelRecordingDSPProxy : public XDSPProxy
     {
     public:
@@ -43,7 +44,7 @@ namespace PanelFixtures
         {
             written.add (value);
             forced.add (force);
-            return XDSPProxy::XupdateNetwork (value, force);
+            return true;
         }
 
         juce::Array<juce::var> written;
@@ -51,6 +52,7 @@ namespace PanelFixtures
         int reads = 0;
 
     protected:
+        bool xDSPWrite() override { return true; }
         bool xDSPRead() override { ++reads; return true; }
     };
 
@@ -73,6 +75,7 @@ namespace PanelFixtures
         void TearDown() override
         {
             project.reset();
+            recordingProxies.clear();
             XDSPProxyManager::XdeleteInstance();
             XDSPProxy::C_needDSPProxyCleanup = false;
             VarnelDeviceTest::TearDown();
@@ -87,7 +90,8 @@ namespace PanelFixtures
             5: D 0..2, MAP_STR "Off" "Low" "High";
             6: NON_CURRENT_VALUE_PARAM;
             7: D 0..100 step 1, PRECISION 1, unit "dB";
-            8: D 0..2, D_STEP 0, MAP_STR "Off" "Low" "High". */
+            8: D 0..2, D_STEP 0, MAP_STR "Off" "Low" "High";
+            9: D -200..200 step 1. */
         static void addTestModuleDefinition()
         {
             juce::String mapTexts;
@@ -107,6 +111,7 @@ namespace PanelFixtures
                 "<DSP_PARAMETER ID=\"5\" NAME=\"Mode\" VT=\"0\" DEFAULT=\"1\" D_MIN=\"0\" D_MAX=\"2\" D_STEP=\"1\" MAP_STR=\"TRUE\" STR_0=\"Off\" STR_1=\"Low\" STR_2=\"High\"/>"
                 "<DSP_PARAMETER ID=\"7\" NAME=\"Trim\" VT=\"0\" DEFAULT=\"0\" D_MIN=\"0\" D_MAX=\"100\" D_STEP=\"1\" PRECISION=\"1\" UNIT=\"dB\"/>"
                 "<DSP_PARAMETER ID=\"8\" NAME=\"Choice\" VT=\"0\" DEFAULT=\"0\" D_MIN=\"0\" D_MAX=\"2\" D_STEP=\"0\" MAP_STR=\"TRUE\" STR_0=\"Off\" STR_1=\"Low\" STR_2=\"High\"/>"
+                "<DSP_PARAMETER ID=\"9\" NAME=\"Wide\" VT=\"0\" DEFAULT=\"0\" D_MIN=\"-200\" D_MAX=\"200\" D_STEP=\"1\"/>"
                 "<DSP_PARAMETER ID=\"6\" NAME=\"Status\" VT=\"0\" DEFAULT=\"0\" D_MIN=\"0\" D_MAX=\"1\" D_STEP=\"1\" NON_CURRENT_VALUE_PARAM=\"TRUE\"/>"
                 "</DEFINITION>";
 
@@ -249,6 +254,24 @@ namespace PanelFixtures
             return control;
         }
 
+        /** Hands the control the test's recording proxies in place of the manager's, one use
+            counted per request as the manager counts; the proxies live until the project went. */
+        void recordInto (XControlBaseComponent& control, std::function<PanelRecordingDSPProxy* (juce::int64 unit)> pick)
+        {
+            control.proxySource = [pick] (juce::int64 unit, XDSPParameterID*) -> XDSPProxy*
+            {
+                auto* proxy = pick (unit);
+
+                if (proxy != nullptr)
+                    proxy->XretainProxy();
+
+                return proxy;
+            };
+        }
+
+        PanelRecordingDSPProxy* newRecordingProxy() { return recordingProxies.add (new PanelRecordingDSPProxy()); }
+
+        juce::OwnedArray<PanelRecordingDSPProxy> recordingProxies;
         std::unique_ptr<XProjectContainer> project;
         XPelorandDSPDevice* device = nullptr;
         XDSPCompilableComponent* gain = nullptr;

@@ -318,12 +318,20 @@ TEST_F (XControlBaseComponentTest, ProxiesAreSharedCountedAndReleased)
     bindGain (*first);
     bindGain (*second);
 
-    // The unit's proxy of the parameter is there before the controls ask for it.
-    auto recording = std::make_unique<PanelRecordingDSPProxy>();
-    auto* proxy = recording.get();
-    auto& manager = XDSPProxyManager::XgetInstance();
-    manager.XaddDSPProxy (0, first->parameters[0], std::move (recording));
+    // The manager hands both controls the one proxy of the unit's parameter, counted twice.
+    ASSERT_TRUE (first->xremapAllDSPProxy());
+    ASSERT_TRUE (second->xremapAllDSPProxy());
+    ASSERT_EQ (first->proxies.size(), 1);
+    ASSERT_NE (first->proxies[0], nullptr);
+    EXPECT_EQ (first->proxies[0], second->proxies[0]);
+    EXPECT_EQ (first->proxies[0]->XgetUseCount(), 2);
+    first->xdetachAllDSPProxy();
+    second->xdetachAllDSPProxy();
 
+    // The value path, through a proxy that records what would go to the unit.
+    auto* proxy = newRecordingProxy();
+    recordInto (*first, [proxy] (juce::int64) { return proxy; });
+    recordInto (*second, [proxy] (juce::int64) { return proxy; });
     ASSERT_TRUE (first->xremapAllDSPProxy());
     ASSERT_TRUE (second->xremapAllDSPProxy());
     ASSERT_EQ (first->proxies.size(), 1);
@@ -344,6 +352,7 @@ TEST_F (XControlBaseComponentTest, ProxiesAreSharedCountedAndReleased)
     proxy->XsetProxyOnlineStatus (true);
     juce::var reported (-35);
     proxy->XupdateUIObject (reported);
+    proxy->XsetValueValid();
     second->changeListenerCallback (proxy);
     EXPECT_EQ (second->displayRawValue, -35);
     EXPECT_TRUE (second->onlineAvailable);
@@ -390,12 +399,19 @@ TEST_F (XControlBaseComponentTest, AvailabilityOnlineFollowsTheProxies)
             p->XsetDevicePhysicalID ((juce::uint64) (1000 + round * 10 + unit));
             p->XregenerateProxyKey();
             control->parameters.add (p);
-            auto proxy = std::make_unique<PanelRecordingDSPProxy>();
+            auto* proxy = newRecordingProxy();
             proxy->XsetProxyOnlineStatus (unit == 0 ? c.firstOnline : c.secondOnline);
             juce::var value (3);
             proxy->XupdateUIObject (value);
-            made.add (XDSPProxyManager::XgetInstance().XaddDSPProxy (p->XgetDevicePhysicalID(), p, std::move (proxy)));
+            proxy->XsetValueValid();
+            made.add (proxy);
         }
+
+        recordInto (*control, [made, round] (juce::int64 unit) -> PanelRecordingDSPProxy*
+        {
+            const auto index = unit - (1000 + round * 10);
+            return index == 0 || index == 1 ? dynamic_cast<PanelRecordingDSPProxy*> (made[(int) index]) : nullptr;
+        });
 
         ASSERT_TRUE (control->xremapAllDSPProxy());
         EXPECT_EQ (control->onlineAvailable, c.available);

@@ -249,7 +249,9 @@ TEST_F (XControlElementXmlTest, InitialValuesWriteNothingOfTheirOwn)
 
         for (auto* name : { "MAX=", "MIN=", "STEP=", "VALUE=", "SHOW_UNIT=", "NET_DELAY=", "THIRD_PARTY=", "TO_ALL_DEVICES=",
                             "THRESHOLD=", "NUM_LED=", "LED_ID=", "BUTTON_MIN_HOLD_TIME=", "CTL_REMAP" })
+        {
             EXPECT_FALSE (text.contains (juce::String (" ") + name)) << c.id << ": " << text;
+        }
 
         if (juce::String (c.onlyOwn).isNotEmpty())
             EXPECT_TRUE (text.contains (c.onlyOwn)) << text;

@@ -227,6 +227,40 @@ TEST_F (XExpandablePanelTest, AControlOfSeveralBindingsStaysOneInstanceAndSaysSo
     EXPECT_EQ (countLog ("Cannot expand object with more than 1 DSP parameters"), 3);
 }
 
+TEST_F (XExpandablePanelTest, AControlWhoseModuleIsMissingIsLoggedLeftUnattachedAndDisabled)
+{
+    auto* other = addModule (*device, 6, "Other");
+    ASSERT_NE (other, nullptr);
+    modules.add (other);
+
+    loadTemplate ("<COMPONENT DEF_ID=\"112000\" X=\"0\" Y=\"0\" WIDTH=\"20\" HEIGHT=\"20\">" + binding() + "</COMPONENT>"
+                  "<COMPONENT DEF_ID=\"112000\" X=\"0\" Y=\"40\" WIDTH=\"20\" HEIGHT=\"20\">"
+                  "<DSP_CONTROL MOD_DEF_NAME=\"Absent_0\" MOD_ID=\"9\" CHNL_ID=\"0\" AUX_ID=\"0\" PARAM_ID=\"0\"/></COMPONENT>");
+    clearLog();
+    expand (1, 0, 0);
+
+    struct Case { int y; bool attached; bool disabled; int moduleID; };
+    const Case cases[] = { { 0, true, false, (int) gain->componentID }, { 40, false, true, 9 } };
+    ASSERT_EQ (window->children.size(), 2);
+
+    for (auto& c : cases)
+    {
+        for (auto* child : window->children)
+        {
+            auto* control = dynamic_cast<XControlBaseComponent*> (child);
+
+            if (control == nullptr || control->y != c.y)
+                continue;
+
+            EXPECT_EQ (control->attachedModule != nullptr, c.attached) << c.y;
+            EXPECT_EQ (control->onlineDisable, c.disabled) << c.y;
+            EXPECT_EQ ((int) control->XgetFirstParameter()->XgetModulePermID(), c.moduleID) << "not re-addressed to module 0: " << c.y;
+        }
+    }
+
+    EXPECT_EQ (countLog ("Module not found for control of Absent_0"), 1);
+}
+
 TEST_F (XExpandablePanelTest, TemplatesComeFromTheResourcesOrTheSuperModuleFolder)
 {
     ASSERT_TRUE (window->XloadContainerXMLFromResource ("Quelto_MatrixM0_xml"));
