@@ -276,17 +276,17 @@ void XDanteBase::XdanteDeviceNodeDetectedHandler (const juce::String& name, juce
     switch (change)
     {
         case 0:
-            XLogger::Xlog (XLOG_ERROR, "******* node added  detected for device:" + name);
+            XLogger::Xlog (XLOG_ERROR, "******* node added  detected for device:" + XLogger::XoutsideText (name));
             xcheckForNewModifiedDevice (name);
             break;
 
         case 1:
-            XLogger::Xlog (XLOG_ERROR, "******* node modified detected for device:" + name);
+            XLogger::Xlog (XLOG_ERROR, "******* node modified detected for device:" + XLogger::XoutsideText (name));
             xcheckForNewModifiedDevice (name);
             break;
 
         case 2:
-            XLogger::Xlog (XLOG_ERROR, "******* node remove detected for device:" + name);
+            XLogger::Xlog (XLOG_ERROR, "******* node remove detected for device:" + XLogger::XoutsideText (name));
             xremoveDevice (name);
             break;
 
@@ -425,7 +425,7 @@ void XDanteBase::XdanteDeviceKeepAliveMessageDetectedHandler (XDanteProcessDevic
 
         default:
             XLogger::Xlog (XLOG_DEBUG, "XDanteBase->XdanteDeviceKeepAliveMessageDetectedHandler: --> NODE UNKNOWN STATUS Detected name:\""
-                                           + record->danteDeviceName + "\" Status:\"" + XreceiveStatusText (receiveStatus) + "\"");
+                                           + XLogger::XoutsideText (record->danteDeviceName) + "\" Status:\"" + XreceiveStatusText (receiveStatus) + "\"");
     }
 }
 
@@ -457,7 +457,7 @@ void XDanteBase::XdanteDevicePingResultHandler (XDanteProcessDevice* record, boo
     if (success)
     {
         record->pingConfirmed = true;
-        XLogger::Xlog (XLOG_DEBUG, "XDanteBase::XdanteDevicePingResultHandler: Ping result okay for Device: " + name);
+        XLogger::Xlog (XLOG_DEBUG, "XDanteBase::XdanteDevicePingResultHandler: Ping result okay for Device: " + XLogger::XoutsideText (name));
         xtellNetworkListeners ([name] (XDanteNetworkListener& listener) { listener.XdeviceOnlineStatusUpdateHandler (name, true); });
         return;
     }
@@ -468,7 +468,7 @@ void XDanteBase::XdanteDevicePingResultHandler (XDanteProcessDevice* record, boo
     record->routingOpenPending = false;
     record->routingOpen = false;
     record->routingOpenWaitSeconds = 0;
-    XLogger::Xlog (XLOG_ERROR, "XDanteBase::XdanteDevicePingResultHandler: PING request failure for device:" + name);
+    XLogger::Xlog (XLOG_ERROR, "XDanteBase::XdanteDevicePingResultHandler: PING request failure for device:" + XLogger::XoutsideText (name));
     xremoveDevice (name);
 }
 

@@ -17,7 +17,7 @@ void XDanteBase::xwithRecord (const juce::String& name, const juce::String& notF
 
         if (record == nullptr)
         {
-            XLogger::Xlog (XLOG_ERROR, notFound + name);
+            XLogger::Xlog (XLOG_ERROR, notFound + XLogger::XoutsideText (name));
             return;
         }
 
@@ -176,7 +176,7 @@ void XDanteBase::XconfigConnectDeviceReceiveChannel (const juce::String& name, j
 
         if (record == nullptr)
         {
-            XLogger::Xlog (XLOG_ERROR, "XDanteBase::XconfigConnectDeviceReceiveChannel: Cannot obtain destination device :" + name + " Or Channel Number:"
+            XLogger::Xlog (XLOG_ERROR, "XDanteBase::XconfigConnectDeviceReceiveChannel: Cannot obtain destination device :" + XLogger::XoutsideText (name) + " Or Channel Number:"
                                            + juce::String (channel));
             return;
         }
@@ -196,7 +196,7 @@ void XDanteBase::XconfigClearDeviceReceiveChannel (const juce::String& name, juc
 
         if (record == nullptr)
         {
-            XLogger::Xlog (XLOG_ERROR, "XDanteBase::XconfigClearDeviceReceiveChannel: Cannot obtain destination device :" + name + " Or Channel Number:"
+            XLogger::Xlog (XLOG_ERROR, "XDanteBase::XconfigClearDeviceReceiveChannel: Cannot obtain destination device :" + XLogger::XoutsideText (name) + " Or Channel Number:"
                                            + juce::String (channel));
             return;
         }
@@ -258,7 +258,7 @@ void XDanteBase::XconfigSetDeviceName (const juce::String& name, const juce::Str
     xwithRecord (name, "XDanteBase::XconfigSetDeviceName: Cannot obtain dante device:", [name, newName] (XDanteProcessDevice& record)
     {
         XDanteRouteProcessor::XgetInstance().XsetDanteDeviceName (&record, newName);
-        XLogger::Xlog (XLOG_ERROR, "XDanteBase::XconfigSetDeviceName: Device Renamed to :" + newName);
+        XLogger::Xlog (XLOG_ERROR, "XDanteBase::XconfigSetDeviceName: Device Renamed to :" + XLogger::XoutsideText (newName));
         record.routingOpenPending = false;
         record.routingOpen = false;
         record.routingOpenWaitSeconds = 0;

@@ -455,7 +455,7 @@ void XDanteBrowseProcessor::XdanteBrowseNodeChangedHandler (void*, const db_node
     const juce::String name = XdanteText (db_browse_device_get_name (device), DANTE_NAME_LENGTH);
     const auto browseTypes = db_browse_device_get_browse_types (device);
 
-    XLogger::Xlog (XLOG_DEBUG, "XDanteBrowseProcessor->XdanteBrowseNodeChangedHandler: Device:" + name + "->" + typeName + " Changed type: "
+    XLogger::Xlog (XLOG_DEBUG, "XDanteBrowseProcessor->XdanteBrowseNodeChangedHandler: Device:" + XLogger::XoutsideText (name) + "->" + typeName + " Changed type: "
                                    + changeName);
 
     if (node->type == DB_NODE_TYPE_CHANNEL || node->type == DB_NODE_TYPE_LABEL)

@@ -102,7 +102,7 @@ void XDanteConmonProcessor::xhandleINTERFACE_STATUS (const conmon_message_head*,
         for (int b = 0; b < 6; ++b)
             macID = (macID << 8) | mac[b];
 
-        XLogger::Xlog (XLOG_DEBUG, "Interface Update - Device Name: \"" + record->danteDeviceName + "\" ID: \"" + juce::String (macID)
+        XLogger::Xlog (XLOG_DEBUG, "Interface Update - Device Name: \"" + XLogger::XoutsideText (record->danteDeviceName) + "\" ID: \"" + juce::String (macID)
                                        + "\" Number of Interfaces: \"" + juce::String (count) + "\"");
     }
 
@@ -127,7 +127,7 @@ void XDanteConmonProcessor::xhandleINTERFACE_STATUS (const conmon_message_head*,
             {
                 if (record->deviceID != macID)
                     XLogger::Xlog (XLOG_ERROR, "XDanteConmonProcessor->xhandleINTERFACE_STATUS: Already has a different Mac address for device:"
-                                                   + record->danteDeviceName);
+                                                   + XLogger::XoutsideText (record->danteDeviceName));
             }
             else
             {
@@ -257,10 +257,10 @@ void XDanteConmonProcessor::xhandleMANF_VERSIONS_STATUS (const conmon_message_he
         xtell ([&] (XDanteProcessorListener& listener) { listener.XdeviceIdentityUpdateHandler (record); });
 
     if (manufacturer == nullptr)
-        XLogger::Xlog (XLOG_WARNING, "Null Manufacturer detected for Device:" + record->danteDeviceName);
+        XLogger::Xlog (XLOG_WARNING, "Null Manufacturer detected for Device:" + XLogger::XoutsideText (record->danteDeviceName));
 
     if (model == nullptr)
-        XLogger::Xlog (XLOG_WARNING, "Null Product Type detected for Device:" + record->danteDeviceName);
+        XLogger::Xlog (XLOG_WARNING, "Null Product Type detected for Device:" + XLogger::XoutsideText (record->danteDeviceName));
 
     record->identityKnown = true;
     record->nextIdentityQueryTime = 0;
@@ -279,7 +279,7 @@ namespace
     {
         if (record->routingDevice == nullptr)
         {
-            XLogger::Xlog (XLOG_ERROR, missingText + record->danteDeviceName);
+            XLogger::Xlog (XLOG_ERROR, missingText + XLogger::XoutsideText (record->danteDeviceName));
             return;
         }
 

@@ -208,7 +208,7 @@ XDanteProcessDevice* XDanteProcessDeviceList::XcreateProcessDevice (const juce::
 
     if (byName.count (hash) > 0 || byID.count (id) > 0)
     {
-        XLogger::Xlog (XLOG_ERROR, "XDanteProcessDeviceList->XcreateProcessDevice: Device name " + name + " or Device ID:" + juce::String (id)
+        XLogger::Xlog (XLOG_ERROR, "XDanteProcessDeviceList->XcreateProcessDevice: Device name " + XLogger::XoutsideText (name) + " or Device ID:" + juce::String (id)
                                        + " already exists!");
         // The drawn ID stays free for the next creation.
         if (id >= C_firstPlaceholderID)
@@ -217,7 +217,7 @@ XDanteProcessDevice* XDanteProcessDeviceList::XcreateProcessDevice (const juce::
         return nullptr;
     }
 
-    XLogger::Xlog (XLOG_ERROR, "**** Creating Process Device name:" + name + " ID:" + juce::String (id));
+    XLogger::Xlog (XLOG_ERROR, "**** Creating Process Device name:" + XLogger::XoutsideText (name) + " ID:" + juce::String (id));
     auto record = std::make_unique<XDanteProcessDevice> (name);
     record->deviceID = id;
     auto* created = record.get();
@@ -244,7 +244,7 @@ void XDanteProcessDeviceList::XdestroyProcessDevice (const juce::String& name)
 
     if (found == byName.end())
     {
-        XLogger::Xlog (XLOG_ERROR, "XDanteProcessDeviceList->XdestroyProcessDevice: Device Name not found :" + name);
+        XLogger::Xlog (XLOG_ERROR, "XDanteProcessDeviceList->XdestroyProcessDevice: Device Name not found :" + XLogger::XoutsideText (name));
         return;
     }
 
@@ -266,7 +266,7 @@ void XDanteProcessDeviceList::XchangeProcessDeviceID (const juce::String& name, 
 
     if (record == nullptr)
     {
-        XLogger::Xlog (XLOG_ERROR, "XDanteProcessDeviceList->XchangeProcessDeviceID: Device Name not found :" + name);
+        XLogger::Xlog (XLOG_ERROR, "XDanteProcessDeviceList->XchangeProcessDeviceID: Device Name not found :" + XLogger::XoutsideText (name));
         return;
     }
 

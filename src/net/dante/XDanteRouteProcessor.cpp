@@ -108,7 +108,7 @@ void XDanteRouteProcessor::XopenDevice (XDanteProcessDevice* record)
         return;
     }
 
-    XLogger::Xlog (XLOG_ERROR, "XDanteRouteProcessor->XopenDevice: Cannot Open device:\"" + record->danteDeviceName + "\"");
+    XLogger::Xlog (XLOG_ERROR, "XDanteRouteProcessor->XopenDevice: Cannot Open device:\"" + XLogger::XoutsideText (record->danteDeviceName) + "\"");
 }
 
 void XDanteRouteProcessor::XcloseDevice (XDanteProcessDevice* record)
@@ -172,7 +172,7 @@ void XDanteRouteProcessor::XupdateAllChannelInfo (XDanteProcessDevice* record)
 
     if (record->routingDevice == nullptr)
     {
-        XLogger::Xlog (XLOG_ERROR, "XDanteRouteProcessor->XupdateAllChannelInfo: Route Device Not Connected :" + record->danteDeviceName);
+        XLogger::Xlog (XLOG_ERROR, "XDanteRouteProcessor->XupdateAllChannelInfo: Route Device Not Connected :" + XLogger::XoutsideText (record->danteDeviceName));
         return;
     }
 
@@ -222,7 +222,7 @@ void XDanteRouteProcessor::XdanteRoutingCapabilitiesResultHandler (dr_device*, d
 
     if (result != AUD_SUCCESS)
         XLogger::Xlog (XLOG_ERROR, "XDanteRouteProcessor->XdanteRoutingCapabilitiesResultHandler: Error reading devie Capability for Device:"
-                                       + record->danteDeviceName);
+                                       + XLogger::XoutsideText (record->danteDeviceName));
 
     xnotifyIfAny ([&] (XDanteProcessorListener& listener) { listener.XdanteDeviceRoutingOpenHandler (record, result == AUD_SUCCESS); });
 }
@@ -249,7 +249,7 @@ void XDanteRouteProcessor::XpingDevice (XDanteProcessDevice* record, bool retry)
         const auto result = dr_device_ping (record->routingDevice, XdanteRoutingPingResultHandler, table.XidSlot (index));
 
         if (result != AUD_SUCCESS)
-            XLogger::Xlog (XLOG_ERROR, "XDanteRouteProcessor->XpingDevice: Cannot Ping device:\"" + record->danteDeviceName + " Reason:"
+            XLogger::Xlog (XLOG_ERROR, "XDanteRouteProcessor->XpingDevice: Cannot Ping device:\"" + XLogger::XoutsideText (record->danteDeviceName) + " Reason:"
                                            + XdanteErrorText (result));
     }, "XDanteRouteProcessor->XpingDevice: Too many outstanding requests! Abort!");
 }
@@ -314,7 +314,7 @@ void XDanteRouteProcessor::XsendNextBackgroundUpdateChannelCommand()
                                            ? "XDanteRouteProcessor->XsendNextBackgroundUpdateChannelCommand: Error updating component " + juce::String (component)
                                                  + " for UNKNOWN device :" + text
                                            : "XDanteRouteProcessor->XsendNextBackgroundUpdateChannelCommand: Error updating component " + juce::String (component)
-                                                 + " for device:" + record->danteDeviceName + " :" + text);
+                                                 + " for device:" + XLogger::XoutsideText (record->danteDeviceName) + " :" + text);
             return;
         }
 
@@ -354,7 +354,7 @@ void XDanteRouteProcessor::xupdateComponentOnRequest (XDanteProcessDevice* recor
 
     if (record->routingDevice == nullptr)
     {
-        XLogger::Xlog (XLOG_ERROR, prefix + "Route Device Not Connected :" + record->danteDeviceName);
+        XLogger::Xlog (XLOG_ERROR, prefix + "Route Device Not Connected :" + XLogger::XoutsideText (record->danteDeviceName));
         return;
     }
 
@@ -660,7 +660,7 @@ void XDanteRouteProcessor::XsetDanteUnicastPerformance (XDanteProcessDevice* rec
     // The stack takes no null handle: without one the request is refused here.
     if (record->routingDevice == nullptr)
     {
-        XLogger::Xlog (XLOG_ERROR, "XDanteRouteProcessor->XsetDanteUnicastPerformance: Route Device Not Connected :" + record->danteDeviceName);
+        XLogger::Xlog (XLOG_ERROR, "XDanteRouteProcessor->XsetDanteUnicastPerformance: Route Device Not Connected :" + XLogger::XoutsideText (record->danteDeviceName));
         return;
     }
 
@@ -668,7 +668,7 @@ void XDanteRouteProcessor::XsetDanteUnicastPerformance (XDanteProcessDevice* rec
     {
         if (record->routingDevice == nullptr)
         {
-            XLogger::Xlog (XLOG_ERROR, "XDanteRouteProcessor->XsetDanteUnicastPerformance: Route Device Not Connected :" + record->danteDeviceName);
+            XLogger::Xlog (XLOG_ERROR, "XDanteRouteProcessor->XsetDanteUnicastPerformance: Route Device Not Connected :" + XLogger::XoutsideText (record->danteDeviceName));
             table.XreleaseEntry (index);
             return;
         }
@@ -714,7 +714,7 @@ void XDanteRouteProcessor::XdanteRoutingChannelSubscribeResultHandler (dr_device
 
     if (result != AUD_SUCCESS)
         XLogger::Xlog (XLOG_ERROR, "XDanteRouteProcessor->XdanteRoutingChannelSubscribeResultHandler: Error Subscribe Channel for Device:"
-                                       + record->danteDeviceName);
+                                       + XLogger::XoutsideText (record->danteDeviceName));
 }
 
 void XDanteRouteProcessor::XdanteRoutingChannelOperationResultHandler (dr_device*, dr_request_id_t requestID, aud_error_t result)
@@ -730,7 +730,7 @@ void XDanteRouteProcessor::XdanteRoutingChannelOperationResultHandler (dr_device
 
     if (result != AUD_SUCCESS)
         XLogger::Xlog (XLOG_ERROR, "XDanteRouteProcessor->XdanteRoutingChannelOperationResultHandler: Error Subscribe Channel for Device:"
-                                       + record->danteDeviceName);
+                                       + XLogger::XoutsideText (record->danteDeviceName));
 }
 
 //==============================================================================

@@ -108,7 +108,8 @@ void XPelorandDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDe
     if (definition == nullptr)
     {
         XLogger::Xlog (XLOG_ERROR, "XPelorandDeviceProxyManager::XDeviceInfoReceived: Unknown device model proxy object NOT created! Device Name=\""
-                                       + record->deviceName + "\" device Model \"" + record->deviceModelName + "\"");
+                                       + XLogger::XoutsideText (record->deviceName) + "\" device Model \""
+                                       + XLogger::XoutsideText (record->deviceModelName) + "\"");
         return;
     }
 
@@ -151,7 +152,7 @@ void XPelorandDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDe
 
             if (slot != nullptr && slot != proxy)
                 XLogger::Xlog (XLOG_ERROR, "XPelorandDeviceProxyManager::xaddDeviceProxy: try to add in duplicate device Name \""
-                                               + juce::String (deviceID) + "\" device Name \"" + name + "\"");
+                                               + juce::String (deviceID) + "\" device Name \"" + XLogger::XoutsideText (name) + "\"");
 
             slot = proxy;
         }
@@ -164,7 +165,7 @@ void XPelorandDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDe
     if (displaced)
     {
         XLogger::Xlog (XLOG_ERROR, "XPelorandDeviceProxyManager::xaddDeviceProxy: try to add in duplicate device ID \""
-                                       + juce::String (deviceID) + "\" device Name \"" + name + "\"");
+                                       + juce::String (deviceID) + "\" device Name \"" + XLogger::XoutsideText (name) + "\"");
         registry.XannounceRemovedAndRetire (std::move (displaced));
     }
 

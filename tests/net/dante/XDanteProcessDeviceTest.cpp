@@ -60,6 +60,13 @@ TEST_F (XDanteProcessDeviceTest, PlaceholderIDsReturnToTheGeneratorMacDerivedOne
     EXPECT_TRUE (logText().contains ("XDanteProcessDeviceList->XdestroyProcessDevice: Device Name not found :ghost"));
     EXPECT_TRUE (logText().contains ("XDanteProcessDeviceList->XchangeProcessDeviceID: Device Name not found :ghost"));
     EXPECT_EQ (list().XgetProcessDeviceByID (7), nullptr);
+
+    // A name from the network reaches the log escaped: its line break starts no line of its own.
+    ASSERT_NE (list().XcreateProcessDevice ("amp\n2026-01-01 *ERROR* forged\x1b[2J"), nullptr);
+    list().XdestroyProcessDevice ("gh\rost\nforged");
+    EXPECT_TRUE (logText().contains ("**** Creating Process Device name:amp\\n2026-01-01 *ERROR* forged\\x1b[2J ID:")) << logText();
+    EXPECT_TRUE (logText().contains ("XDanteProcessDeviceList->XdestroyProcessDevice: Device Name not found :gh\\rost\\nforged"));
+    EXPECT_FALSE (logText().contains ("\nforged") || logText().contains ("\n2026-01-01") || logText().contains ("\x1b"));
 }
 
 TEST_F (XDanteProcessDeviceTest, NamesAreKeyedByTheirHashSoAnEqualHashIsTheSameEntry)

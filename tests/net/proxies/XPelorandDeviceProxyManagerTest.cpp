@@ -147,22 +147,26 @@ TEST_F (XPelorandDeviceProxyManagerTest, AWorkersIdentityReportReturnsWhileTheMe
 
 TEST_F (XPelorandDeviceProxyManagerTest, UnknownModelsDuplicateNamesAndRemovals)
 {
-    auto unknown = unit (900, "Mystery", "NO_SUCH_MODEL");
+    // Names a unit reports reach the log escaped: a line break in them starts no forged line.
+    auto unknown = unit (900, "Mystery\n2026-01-01 *ERROR* forged", "NO_SUCH\rMODEL");
     manager().XDeviceInfoReceived (900, unknown.get(), true);
     EXPECT_FALSE (manager().XfindDeviceProxy (900));
-    EXPECT_EQ (logCount ("XPelorandDeviceProxyManager::XDeviceInfoReceived: Unknown device model proxy object NOT created! Device Name=\"Mystery\" device Model \"NO_SUCH_MODEL\""), 1);
+    EXPECT_EQ (logCount ("XPelorandDeviceProxyManager::XDeviceInfoReceived: Unknown device model proxy object NOT created! "
+                         "Device Name=\"Mystery\\n2026-01-01 *ERROR* forged\" device Model \"NO_SUCH\\rMODEL\""), 1);
 
     // Two units of one name: both stay by ID, the second holds the name.
-    auto a = unit (901, "Twin"), b = unit (902, "Twin");
+    auto a = unit (901, "Twin\nforged"), b = unit (902, "Twin\nforged");
     manager().XDeviceInfoReceived (901, a.get(), false);
     manager().XDeviceInfoReceived (902, b.get(), false);
-    EXPECT_EQ (logCount ("try to add in duplicate device Name \"902\" device Name \"Twin\""), 1);
+    EXPECT_EQ (logCount ("try to add in duplicate device Name \"902\" device Name \"Twin\\nforged\""), 1);
+    EXPECT_EQ (logCount ("\nforged"), 0);
+    EXPECT_EQ (logCount ("\n2026-01-01"), 0);
     EXPECT_TRUE (manager().XfindDeviceProxy (901));
-    EXPECT_EQ (manager().XfindDeviceProxyByName ("Twin").get(), manager().XfindDeviceProxy (902).get());
+    EXPECT_EQ (manager().XfindDeviceProxyByName ("Twin\nforged").get(), manager().XfindDeviceProxy (902).get());
 
     manager().xremoveDeviceProxy (902);
     ASSERT_TRUE (pumpUntil ([&] { return log.lines.contains ("removed dsp"); }));
-    EXPECT_FALSE (manager().XfindDeviceProxyByName ("Twin"));
+    EXPECT_FALSE (manager().XfindDeviceProxyByName ("Twin\nforged"));
     manager().xremoveDeviceProxy (902);
     EXPECT_EQ (logCount ("XPelorandDeviceProxyManager::xremoveDeviceProxy: Cannot find Pelorand Device Proxy to delete"), 1);
 
