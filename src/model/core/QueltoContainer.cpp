@@ -13,7 +13,9 @@
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 const juce::String XBaseContainer::C_containerWidthTag (" CONTAINER_WIDTH=\"");
 const juce::String XBaseContainer::C_containerHeightTag (" CONTAINER_HEIGHT=\"");
@@ -408,26 +410,24 @@ void XBaseContainer::XreArrangeChildDisplayOrder()
         return;
     }
 
-    int m = 0;
+    // Children with a place are numbered 0, 1, ... in their order (equal places in list
+    // order); one without a place (negative) stays out of the numbering, moved up by n.
+    // Sorted once: removing many children renumbers after each of them.
+    std::vector<XBaseObject*> placed;
+    placed.reserve ((size_t) n);
 
     for (auto* child : children)
     {
-        m = juce::jmax (m, child->displayOrder);
-        child->displayOrder += n;
+        if (child->displayOrder >= 0)
+            placed.push_back (child);
+        else
+            child->displayOrder += n;
     }
 
-    for (int i = 0; i < n; ++i)
-    {
-        XBaseObject* lowest = nullptr;
+    std::stable_sort (placed.begin(), placed.end(), [] (const XBaseObject* a, const XBaseObject* b) { return a->displayOrder < b->displayOrder; });
 
-        for (auto* child : children)
-            if (child->displayOrder >= n && child->displayOrder <= m + n
-                && (lowest == nullptr || child->displayOrder < lowest->displayOrder))
-                lowest = child;
-
-        if (lowest != nullptr)
-            lowest->displayOrder = i;
-    }
+    for (size_t i = 0; i < placed.size(); ++i)
+        placed[i]->displayOrder = (int) i;
 
     highestDisplayOrder = n - 1;
 }

@@ -106,6 +106,22 @@ TEST_F (XContainerTest, DisplayOrdersAreRenumberedInTheirOrder)
     EXPECT_EQ (addModule (document)->displayOrder, 4);
 }
 
+TEST_F (XContainerTest, AChildWithoutAPlaceStaysOutOfTheNumbering)
+{
+    TestDocument document;
+    document.XobjectInitialize();
+
+    for (int i = 0; i < 3; ++i)
+        addModule (document);
+
+    document.children[1]->displayOrder = -1;
+    document.children[2]->displayOrder = 7;
+    document.XreArrangeChildDisplayOrder();
+    EXPECT_EQ (document.children[0]->displayOrder, 0);
+    EXPECT_EQ (document.children[1]->displayOrder, 2);   // -1 moved up by the count
+    EXPECT_EQ (document.children[2]->displayOrder, 1);
+}
+
 TEST_F (XContainerTest, ChildrenInDisplayOrderStopAtTheFirstOrderNoChildHolds)
 {
     TestDocument document;
