@@ -2,6 +2,7 @@
 
 #include "ids/XGenericParameterID.h"
 #include "ids/images/XPelorandPanelConfig.h"
+#include "model/devices/XVarnelDSPDevice.h"
 #include "model/panels/XControlButtonComponent.h"
 #include "model/panels/XControlFixedPanelComponents.h"
 #include "model/panels/XControlIndicatorComponents.h"
@@ -342,6 +343,25 @@ TEST_F (XPanelContainersTest, MiniTemplatesNumberTheirButtonsFirst)
 
     EXPECT_EQ (presetButtons, 70);
     EXPECT_EQ (updates, 1);
+}
+
+TEST_F (XPanelContainersTest, ADeepDeviceCloneCopiesItsCANPanels)
+{
+    auto* rack = placeDevice<XVarnelDSPDevice> (*project, 702100, "Rack");
+    ASSERT_NE (rack, nullptr);
+    ASSERT_NE (rack->canController, nullptr);
+    ASSERT_NE (rack->canController->XcreateSpecificChild ("CAN_S4K1_xml", "Lobby", 3), nullptr);
+
+    auto copy = make<XVarnelDSPDevice> (702100, project.get());
+    rack->XobjectClone (copy.get(), true);
+    ASSERT_NE (copy->canController, nullptr);
+    ASSERT_EQ (copy->canController->children.size(), 1);
+    auto* panel = dynamic_cast<XControlPanelCANContainer*> (copy->canController->children[0]);
+    ASSERT_NE (panel, nullptr);
+    EXPECT_NE (panel, rack->canController->children[0]);
+    EXPECT_EQ (panel->name, "Lobby (ID:3)");
+    EXPECT_EQ (panel->children.size(), dynamic_cast<XBaseContainer*> (rack->canController->children[0])->children.size());
+    EXPECT_GT (panel->children.size(), 0);
 }
 
 TEST_F (XPanelContainersTest, CANPanelsComeFromTheirTemplatesForBusIDsUpToFifteen)
