@@ -9,7 +9,7 @@ namespace juce { class Component; }
 /** What a message box, file chooser or dialog asks of the user. */
 struct XMessageBoxRequest
 {
-    enum class Kind { info, okCancel, yesCancel, warning, yesNo, textInput, openFile, saveFile, dialog };
+    enum class Kind { info, okCancel, yesCancel, warning, yesNo, textInput, openFile, saveFile, chooseFolder, dialog };
 
     Kind kind = Kind::info;
     juce::String title;
@@ -22,6 +22,7 @@ struct XMessageBoxRequest
     bool warnAboutOverwriting = false; // save chooser
     juce::Component* content = nullptr; // dialogs
     int resultType = 0;                // dialogs
+    int cancelResult = 0;              // dialogs: the result of a window closed by its button or Escape
 };
 
 /** Answers the boxes in place of the user (tests, scripted runs). Installed with
@@ -46,6 +47,10 @@ public:
     /** Information box; returns at once. */
     static void XshowInfoMessage (const juce::String& message);
 
+    /** Warning box ("Warning Detected.", Ok and Cancel) that returns at once; the answer is
+        not used. */
+    static void XshowWarningMessageAsync (const juce::String& message);
+
     /** Blocking boxes; true for the first button. */
     static bool XshowOkCancelMessage (const juce::String& message);
     static bool XshowYesCancelMessage (const juce::String& message);
@@ -61,6 +66,9 @@ public:
     /** Lets the user pick a file to save to; false when cancelled. */
     static bool XbrowseForFileToSave (const juce::String& title, const juce::File& startFolder, const juce::String& pattern,
                                       bool warnAboutOverwriting, juce::File& result);
+
+    /** Lets the user pick a folder; false when cancelled. */
+    static bool XbrowseForDirectory (const juce::String& title, const juce::File& startFolder, juce::File& result);
 
     /** Installs a responder (null removes it); returns the one it replaces. */
     static XMessageBoxResponder* XsetResponder (XMessageBoxResponder* responder);
@@ -89,9 +97,11 @@ public:
     static void XaddDialogResultListener (XModalDialogResultListener* listener);
 
     /** Shows the content (not owned) in a modal window and returns at once. With a result type
-        above 0 the listeners hear the result when the window closes. Message thread only. */
+        above 0 the listeners hear the result when the window closes. A window closed by its
+        close button, or by Escape when that closes it, ends with the cancel result. Message
+        thread only. */
     static void XdisplayModalDialog (juce::Component* content, const juce::String& title, bool resizable,
-                                     bool escapeCloses, int resultType);
+                                     bool escapeCloses, int resultType, int cancelResult = 0);
 
     /** Tells every listener, last registered first. */
     static void XdialogExitCallback (int result, int resultType);

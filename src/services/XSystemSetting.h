@@ -67,10 +67,11 @@ public:
     juce::StringArray localInterfaces;
     bool advanceProperty = false;
     int editingSimplifyCount = 0;
-    int offlineTolerance = 0;
+    // Read by the network threads (proxies count down, the DSP proxy manager polls).
+    std::atomic<int> offlineTolerance { 0 };
     bool fullParamRead = false;
     int dspPeriodicRead = 0;
-    int dsp3rdPartyPeriodicRead = 0;
+    std::atomic<int> dsp3rdPartyPeriodicRead { 0 };
     /** The six-character code IP232 adaptors accept a configuration with (IP232_CONFIG_CODE). */
     juce::String ip232ConfigCode;
     static constexpr int C_languageCount = 7;

@@ -63,13 +63,13 @@ bool XSystemSetting::XupdateSystemSettingXMLAttribute (juce::OutputStream* strea
         attributes.add (XXMLUtility::XattributeText ("EULA_VERSIOIN", juce::String (eulaVersion)));
 
     attributes.add (XXMLUtility::XattributeText ("ZIDADID_EDITING_SIMPLIFY_COUNT", juce::String (editingSimplifyCount)));
-    attributes.add (XXMLUtility::XattributeText ("OFFLINE_TORANCE", juce::String (offlineTolerance)));
+    attributes.add (XXMLUtility::XattributeText ("OFFLINE_TORANCE", juce::String (offlineTolerance.load())));
 
     if (const auto logon = XgetBrimcastelLogon(); logon != C_defaultBrimcastelLogon)
         attributes.add (XXMLUtility::XattributeText ("BRIMCASTEL_LOGON", XXMLUtility::XconvertTextForXML (logon)));
     addSwitch ("FULL_PARAM_READ", fullParamRead);
     attributes.add (XXMLUtility::XattributeText ("DSP_PERIODIC_READ", juce::String (dspPeriodicRead)));
-    attributes.add (XXMLUtility::XattributeText ("DSP_3RD_PARTY_PERIODIC_READ", juce::String (dsp3rdPartyPeriodicRead)));
+    attributes.add (XXMLUtility::XattributeText ("DSP_3RD_PARTY_PERIODIC_READ", juce::String (dsp3rdPartyPeriodicRead.load())));
 
     // Written only once the user set a code of their own: a default file keeps its form.
     if (ip232ConfigCode != C_defaultIP232ConfigCode)

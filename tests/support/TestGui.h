@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
@@ -26,4 +26,12 @@ inline void drainMessageQueue()
     auto done = std::make_shared<bool> (false);
     juce::MessageManager::callAsync ([done] { *done = true; });
     pumpUntil ([done] { return *done; });
+}
+
+/** Clicks a button as the framework does (the click arrives as a posted message) and waits
+    until it has been handled. */
+inline void clickNow (juce::Button& button)
+{
+    button.triggerClick();
+    drainMessageQueue();
 }

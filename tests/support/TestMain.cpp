@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dialogs/XBaseDialog.h"
 #include "gui/schematic/XSchematicViewRegistration.h"
 #include "support/TestMessageBoxes.h"
 #include "support/TestProcess.h"
@@ -46,6 +47,9 @@ int main (int argc, char** argv)
         // No test may wait for a person: boxes that a test does not answer itself are cancelled.
         TestMessageBoxes unansweredBoxes;
         result = RUN_ALL_TESTS();
+
+        // The dialogs a test built go before the framework does, as at the program's end.
+        XBaseDialog::XdeleteAllDialogs();
     }
     return result;
 }

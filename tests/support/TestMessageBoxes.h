@@ -6,7 +6,7 @@
 
 /** Answers message boxes, file choosers and dialogs in place of the user while it lives, and
     keeps what they asked. Answers are taken from the queue; when it is empty the default answer
-    is given (0: Cancel/No). */
+    is given (0: Cancel/No; a dialog ends with its cancel result). */
 class TestMessageBoxes : public XMessageBoxResponder
 {
 public:
@@ -18,7 +18,7 @@ public:
         requests.push_back (request);
 
         if (answers.empty())
-            return defaultAnswer;
+            return request.kind == XMessageBoxRequest::Kind::dialog ? request.cancelResult : defaultAnswer;
 
         auto answer = answers.front();
         answers.pop_front();

@@ -2,6 +2,7 @@
 
 #include "definitions/XAWDefinitions.h"
 #include "definitions/XDSPModuleDefinition.h"
+#include "dialogs/XZidadidNewPresetDialog.h"
 #include "gui/editors/XSelectableDisplay.h"
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/toolkit/XLookAndFeel.h"
@@ -345,11 +346,12 @@ void XGUIDSPModuleComponent::XperformPopupAction (int itemID)
     }
 }
 
-void XGUIDSPModuleComponent::xshowNewPresetDialog (XProjectPresetContainer&, int slotCount)
+void XGUIDSPModuleComponent::xshowNewPresetDialog (XProjectPresetContainer& presets, int slotCount)
 {
-    // The new-preset dialog comes with the program's dialogs; until then nothing is shown and
-    // the box waits for a dialog result as it would.
-    XLogger::Xlog (XLOG_WARNING, "XGUIDSPModuleComponent: the new-preset dialog is not available (" + juce::String (slotCount) + " slots)");
+    constexpr XLabelTextID createNewPresetRow = 307, newPresetTopLineRow = 309;
+    auto* dialog = XZidadidNewPresetDialog::XgetInstance();
+    dialog->XsetupDialog (&presets, (unsigned int) slotCount, XLabelText::XgetLabel (newPresetTopLineRow));
+    dialog->XshowDialog (XLabelText::XgetLabel (createNewPresetRow), true, true, C_newPresetDialog);
 }
 
 void XGUIDSPModuleComponent::XmodalDialogResultCallback (int resultType, int result)

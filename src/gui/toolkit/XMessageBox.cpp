@@ -14,8 +14,10 @@ namespace XMessageBoxRows
         return current;
     }
 
-    bool showBlockingBox (XMessageBoxRequest::Kind kind, juce::MessageBoxIconType icon, int titleRow,
-                          int firstButtonRow, int secondButtonRow, const juce::String& message)
+    /** A two-button box: the responder's answer when one is installed (true for the first
+        button), else the box itself, blocking or (async) returning at once with false. */
+    bool showTwoButtonBox (XMessageBoxRequest::Kind kind, juce::MessageBoxIconType icon, int titleRow,
+                           int firstButtonRow, int secondButtonRow, const juce::String& message, bool async)
     {
         JUCE_ASSERT_MESSAGE_THREAD
 
@@ -35,7 +37,19 @@ namespace XMessageBoxRows
             return responder->XrespondToBox (request, reply) != 0;
         }
 
+        if (async)
+        {
+            juce::AlertWindow::showOkCancelBox (icon, title, message, first, second, nullptr, juce::ModalCallbackFunction::create ([] (int) {}));
+            return false;
+        }
+
         return juce::AlertWindow::showOkCancelBox (icon, title, message, first, second, nullptr, nullptr);
+    }
+
+    bool showBlockingBox (XMessageBoxRequest::Kind kind, juce::MessageBoxIconType icon, int titleRow,
+                          int firstButtonRow, int secondButtonRow, const juce::String& message)
+    {
+        return showTwoButtonBox (kind, icon, titleRow, firstButtonRow, secondButtonRow, message, false);
     }
 }
 
@@ -70,6 +84,12 @@ void XMessageBox::XshowInfoMessage (const juce::String& message)
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon,
                                             XLabelText::XgetLabel (XMessageBoxRows::information), message,
                                             XLabelText::XgetLabel (XMessageBoxRows::ok));
+}
+
+void XMessageBox::XshowWarningMessageAsync (const juce::String& message)
+{
+    XMessageBoxRows::showTwoButtonBox (XMessageBoxRequest::Kind::warning, juce::MessageBoxIconType::WarningIcon,
+                                       XMessageBoxRows::warning, XMessageBoxRows::ok, XMessageBoxRows::cancel, message, true);
 }
 
 bool XMessageBox::XshowOkCancelMessage (const juce::String& message)
@@ -174,6 +194,35 @@ bool XMessageBox::XbrowseForFileToSave (const juce::String& title, const juce::F
     return xbrowseForFile (true, title, startFolder, pattern, warnAboutOverwriting, result);
 }
 
+bool XMessageBox::XbrowseForDirectory (const juce::String& title, const juce::File& startFolder, juce::File& result)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (auto* responder = XgetResponder())
+    {
+        XMessageBoxRequest request;
+        request.kind = XMessageBoxRequest::Kind::chooseFolder;
+        request.title = title;
+        request.startFolder = startFolder;
+        request.pattern = "*";
+        juce::String reply;
+
+        if (responder->XrespondToBox (request, reply) == 0 || reply.isEmpty())
+            return false;
+
+        result = juce::File (reply);
+        return true;
+    }
+
+    juce::FileChooser chooser (title, startFolder, "*");
+
+    if (! chooser.browseForDirectory() || chooser.getResult().getFullPathName().isEmpty())
+        return false;
+
+    result = chooser.getResult();
+    return true;
+}
+
 juce::ListenerList<XModalDialogResultListener> XModalDialog::C_callbackListener;
 
 void XModalDialog::XaddDialogResultListener (XModalDialogResultListener* listener)
@@ -182,8 +231,39 @@ void XModalDialog::XaddDialogResultListener (XModalDialogResultListener* listene
         C_callbackListener.add (listener);
 }
 
+namespace
+{
+    /** The window of a modal dialog: closing it by its close button, or by Escape when allowed,
+        ends the modal state with the dialog's cancel result rather than the framework's 0. */
+    class XModalDialogWindow : public juce::DialogWindow
+    {
+    public:
+        XModalDialogWindow (const juce::String& title, bool escapeCloses, int cancel)
+            : juce::DialogWindow (title, juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                                  escapeCloses, true),
+              escapeEnds (escapeCloses), cancelResult (cancel)
+        {
+        }
+
+        void closeButtonPressed() override { exitModalState (cancelResult); }
+
+        bool escapeKeyPressed() override
+        {
+            if (! escapeEnds)
+                return false;
+
+            exitModalState (cancelResult);
+            return true;
+        }
+
+    private:
+        const bool escapeEnds;
+        const int cancelResult;
+    };
+}
+
 void XModalDialog::XdisplayModalDialog (juce::Component* content, const juce::String& title, bool resizable,
-                                        bool escapeCloses, int resultType)
+                                        bool escapeCloses, int resultType, int cancelResult)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -194,6 +274,7 @@ void XModalDialog::XdisplayModalDialog (juce::Component* content, const juce::St
         request.title = title;
         request.content = content;
         request.resultType = resultType;
+        request.cancelResult = cancelResult;
         juce::String reply;
         const int result = responder->XrespondToBox (request, reply);
 
@@ -204,17 +285,14 @@ void XModalDialog::XdisplayModalDialog (juce::Component* content, const juce::St
         return;
     }
 
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = title;
-    options.content.setNonOwned (content);
-    options.escapeKeyTriggersCloseButton = escapeCloses;
-    options.useNativeTitleBar = true;
-    options.resizable = resizable;
-    options.useBottomRightCornerResizer = false;
+    auto* window = new XModalDialogWindow (title, escapeCloses, cancelResult);
+    window->setContentNonOwned (content, true);
+    window->centreAroundComponent (nullptr, window->getWidth(), window->getHeight());
+    window->setResizable (resizable, false);
+    window->setUsingNativeTitleBar (true);
+    window->enterModalState (true, nullptr, true);
 
-    auto* window = options.launchAsync();
-
-    if (window != nullptr && resultType > 0)
+    if (resultType > 0)
         juce::ModalComponentManager::getInstance()->attachCallback (window, juce::ModalCallbackFunction::create (XdialogExitCallback, resultType));
 
     if (content != nullptr)

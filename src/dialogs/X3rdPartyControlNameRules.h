@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The rules of 3rd-party control names that the dialogs check before they ask the model: no
+    equals sign, double quote or space, and at most 32 characters. */
+namespace X3rdPartyControlNameRules
+{
+    constexpr int C_maximumLength = 32;
+
+    /** True when the name keeps the rules; otherwise the refusal message (in the current
+        language) is given. */
+    bool XcheckName (const juce::String& name, juce::String& refusal);
+}

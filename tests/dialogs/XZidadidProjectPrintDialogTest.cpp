@@ -1,0 +1,161 @@
+#include "dialogs/XZidadidProjectPrintDialog.h"
+#include "dialogs/support/DSPProjectFixture.h"
+
+// The drawing export: which drawings are offered, the format and save-mode widgets, and the DXF
+// files read back by an independent reader.
+
+class XZidadidProjectPrintDialogTest : public DSPProjectFixture
+{
+protected:
+    void SetUp() override
+    {
+        DSPProjectFixture::SetUp();
+        project->XsetName ("Hall");
+        dialog = XZidadidProjectPrintDialog::XgetInstance();
+    }
+
+    XZidadidProjectPrintScreen& screen() { return *XZidadidProjectPrintDialog::C_PrintScreen; }
+
+    static void choose (juce::ComboBox& box, int id) { box.setSelectedId (id, juce::sendNotificationSync); }
+
+    /** The entity lines the reader finds in a drawing, after its audit line. */
+    static juce::String entitiesOf (const juce::File& file)
+    {
+        int exitCode = -1;
+        const auto output = ModelFixtures::readWithEzdxf (file, exitCode);
+        EXPECT_EQ (exitCode, 0) << output;
+        EXPECT_TRUE (output.startsWith ("AUDIT 0")) << output;
+        return output;
+    }
+
+    XZidadidProjectPrintDialog* dialog = nullptr;
+};
+
+TEST_F (XZidadidProjectPrintDialogTest, TheProjectAndEachSchematicAreOffered)
+{
+    dialog->XsetupDialog (project.get());
+    ASSERT_EQ (screen().drawingToggles.size(), 1);
+    EXPECT_EQ (screen().drawingToggles[0]->getButtonText(), "Hall - Project Overview");
+
+    placeDSPDevice ("A");
+    placeDSPDevice ("B");
+    dialog->XsetupDialog (project.get());
+    juce::StringArray texts;
+
+    for (auto* toggle : screen().drawingToggles)
+        texts.add (toggle->getButtonText());
+
+    EXPECT_EQ (texts, (juce::StringArray { "Hall - Project Overview", "A - Schematic Design", "B - Schematic Design" }));
+    EXPECT_EQ (screen().drawingNames, (juce::StringArray { "Hall", "A", "B" }));
+    EXPECT_EQ (screen().getHeight(), 150 + 45 + 40 * 2 + 50);
+
+    // Unticking every drawing turns the export off; one tick turns it on again.
+    for (auto* toggle : screen().drawingToggles)
+        toggle->setToggleState (false, juce::sendNotificationSync);
+
+    EXPECT_FALSE (screen().exportButton.isEnabled());
+    screen().drawingToggles[1]->setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (screen().exportButton.isEnabled());
+
+    // "Ok" forgets the drawings.
+    clickNow (dialog->okButton);
+    EXPECT_TRUE (screen().printContainers.isEmpty());
+    EXPECT_EQ (screen().project, nullptr);
+}
+
+TEST_F (XZidadidProjectPrintDialogTest, TheSaveModeBelongsToDXF)
+{
+    drainMessageQueue();
+    auto& s = screen();
+    EXPECT_EQ (s.formatBox.getSelectedId(), XZidadidProjectPrintScreen::C_jpeg);
+    EXPECT_FALSE (s.saveModeBox.isVisible());
+    EXPECT_EQ (s.exportButton.getButtonText(), "Export to JPEG files");
+
+    choose (s.formatBox, XZidadidProjectPrintScreen::C_dxf);
+    EXPECT_TRUE (s.saveModeBox.isVisible());
+    EXPECT_EQ (s.exportButton.getButtonText(), "Export to AutoCAD dxf File");
+    choose (s.saveModeBox, XZidadidProjectPrintScreen::C_singleFile);
+    EXPECT_EQ (s.noteLabel.getText(), "Selected drawings will be saved to a single .dxf file.");
+    choose (s.formatBox, XZidadidProjectPrintScreen::C_jpeg);
+    EXPECT_FALSE (s.saveModeBox.isVisible());
+    EXPECT_EQ (s.noteLabel.getText(), "Selected drawings will be saved as separated files inside the selected directory.");
+}
+
+TEST_F (XZidadidProjectPrintDialogTest, DXFDrawingsGoToOneFileOrOneEach)
+{
+    placeDSPDevice ("Amp/Left");
+    placeDSPDevice ("Mixer");
+    dialog->XsetupDialog (project.get());
+    drainMessageQueue();
+    auto& s = screen();
+    choose (s.formatBox, XZidadidProjectPrintScreen::C_dxf);
+
+    // One file each, in the chosen folder; "/" in a drawing's name becomes ":".
+    const auto out = folder.child ("drawings");
+    ASSERT_TRUE (out.createDirectory());
+    choose (s.saveModeBox, XZidadidProjectPrintScreen::C_separateFiles);
+    boxes.answer (1, out.getFullPathName());
+    clickNow (s.exportButton);
+    ASSERT_GE (boxes.requests.size(), 2u);
+    EXPECT_EQ (boxes.requests[0].kind, XMessageBoxRequest::Kind::chooseFolder);
+    EXPECT_EQ (boxes.requests[0].title, "Choose a directory to save files ...");
+    EXPECT_EQ (boxes.requests.back().message, "Successfully saved DXF files to Directory:\n\n" + out.getFullPathName());
+
+    for (auto name : { "Hall.dxf", "Amp:Left.dxf", "Mixer.dxf" })
+    {
+        ASSERT_TRUE (out.getChildFile (name).existsAsFile()) << name;
+        entitiesOf (out.getChildFile (name));
+    }
+
+    EXPECT_TRUE (entitiesOf (out.getChildFile ("Mixer.dxf")).contains ("Level"));
+
+    // Again into the same folder: asked first; "No" writes nothing.
+    const auto before = out.getChildFile ("Mixer.dxf").getLastModificationTime();
+    boxes.requests.clear();
+    boxes.answer (1, out.getFullPathName());
+    boxes.answer (0);
+    clickNow (s.exportButton);
+    ASSERT_EQ (boxes.requests.size(), 2u);
+    EXPECT_TRUE (boxes.requests[1].message.startsWith ("The following files already exists in the directory\n\n\"Mixer.dxf\"\n"));
+    EXPECT_EQ (out.getChildFile ("Mixer.dxf").getLastModificationTime(), before);
+
+    // All drawings into one file.
+    const auto single = folder.child ("all.dxf");
+    choose (s.saveModeBox, XZidadidProjectPrintScreen::C_singleFile);
+    boxes.requests.clear();
+    boxes.answer (1, single.getFullPathName());
+    clickNow (s.exportButton);
+    ASSERT_EQ (boxes.requests.size(), 2u);
+    EXPECT_EQ (boxes.requests[0].kind, XMessageBoxRequest::Kind::saveFile);
+    EXPECT_EQ (boxes.requests[0].pattern, "*.dxf");
+    EXPECT_EQ (boxes.requests[1].message, "Successfully saved DXF to file:\n\n" + single.getFullPathName());
+    const auto all = entitiesOf (single);
+    EXPECT_TRUE (all.contains ("Hall"));
+    EXPECT_TRUE (all.contains ("Mixer"));
+}
+
+TEST_F (XZidadidProjectPrintDialogTest, DrawingsThatCannotBeWrittenAreNamedAndNoSuccessIsTold)
+{
+    placeDSPDevice ("Mixer");
+    dialog->XsetupDialog (project.get());
+    drainMessageQueue();
+    auto& s = screen();
+    choose (s.formatBox, XZidadidProjectPrintScreen::C_dxf);
+    choose (s.saveModeBox, XZidadidProjectPrintScreen::C_separateFiles);
+
+    // A "folder" below a plain file cannot hold anything.
+    const auto blocker = folder.child ("plain.txt");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    boxes.answer (1, blocker.getChildFile ("out").getFullPathName());
+    clickNow (s.exportButton);
+    ASSERT_GE (boxes.requests.size(), 2u);
+    EXPECT_EQ (boxes.requests.back().title, "Warning Detected.");
+    EXPECT_TRUE (boxes.requests.back().message.contains ("Hall")) << boxes.requests.back().message;
+    EXPECT_TRUE (boxes.requests.back().message.contains ("Mixer"));
+
+    // A cancelled chooser ends quietly.
+    boxes.requests.clear();
+    boxes.answer (0);
+    clickNow (s.exportButton);
+    EXPECT_EQ (boxes.requests.size(), 1u);
+}
