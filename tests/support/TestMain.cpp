@@ -13,6 +13,13 @@ namespace
 {
     juce::JUCEApplicationBase* createNoApplication() { return nullptr; }
 
+    /** Dialogs are singletons that keep what they held; each test starts without any, so that
+        no test sees the state (or the pointers into the objects) of the one before. */
+    struct DialogCleaner : ::testing::EmptyTestEventListener
+    {
+        void OnTestEnd (const ::testing::TestInfo&) override { XBaseDialog::XdeleteAllDialogs(); }
+    };
+
     // The framework opens the X libraries at run time and closes them at shut-down, after
     // which the leak checker can no longer name the code behind their one-off allocations.
     // Keeping them loaded lets its suppression list recognise them.
@@ -46,6 +53,7 @@ int main (int argc, char** argv)
 
         // No test may wait for a person: boxes that a test does not answer itself are cancelled.
         TestMessageBoxes unansweredBoxes;
+        ::testing::UnitTest::GetInstance()->listeners().Append (new DialogCleaner());
         result = RUN_ALL_TESTS();
 
         // The dialogs a test built go before the framework does, as at the program's end.
