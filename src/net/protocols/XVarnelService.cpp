@@ -930,7 +930,7 @@ void XVarnelService::xhandleDeviceInfoReplyMessage (XVarnelMessage& reply)
 //==============================================================================
 void XVarnelService::xupdateGroupDeviceOnlineStatus (juce::uint64 deviceID, const juce::String& IP)
 {
-    const auto tolerance = XSystemSetting::C_Singleton.offlineTolerance;
+    const int tolerance = XSystemSetting::C_Singleton.offlineTolerance;
     const juce::ScopedLock lock (groupLock);
 
     if (auto found = groupDeviceCountdown.find (deviceID); found != groupDeviceCountdown.end())
