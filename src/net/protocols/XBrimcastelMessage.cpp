@@ -1,5 +1,6 @@
 #include "net/protocols/XBrimcastelMessage.h"
 
+#include "services/XLogger.h"
 #include "services/XUtility.h"
 
 #include <jansson.h>
@@ -161,4 +162,110 @@ juce::String XBrimcastelMessage::XvalueText (const void* jsonValue)
     const auto result = text != nullptr ? XUtility::XdecodeUTF8 (text, strlen (text)) : juce::String();
     free (text);
     return result;
+}
+
+//==============================================================================
+namespace
+{
+    /** Received text holds one character per byte: the bytes again. */
+    std::string bytesOf (const juce::String& text)
+    {
+        std::string bytes;
+        bytes.reserve ((size_t) text.length());
+
+        for (auto c : text)
+            bytes.push_back ((char) (unsigned char) c);
+
+        return bytes;
+    }
+}
+
+XBrimcastelJSON::XBrimcastelJSON (const juce::String& text)
+{
+    json_error_t error {};
+    auto bytes = bytesOf (text);
+    value = json_loadb (bytes.data(), bytes.size(), JSON_DECODE_ANY, &error);
+
+    if (value != nullptr && json_is_string (value))
+    {
+        const std::string inner (json_string_value (value), json_string_length (value));
+        json_decref (value);
+        value = json_loadb (inner.data(), inner.size(), 0, &error);
+    }
+
+    if (value == nullptr)
+    {
+        bytes = bytesOf (XUtility::XunescapeString (text));
+        value = json_loadb (bytes.data(), bytes.size(), 0, &error);
+    }
+
+    if (value == nullptr)
+    {
+        errorText = XUtility::XdecodeUTF8 (error.text, std::strlen (error.text));
+        cutShort = json_error_code (&error) == json_error_premature_end_of_input;
+    }
+}
+
+XBrimcastelJSON::~XBrimcastelJSON()
+{
+    json_decref (value);
+}
+
+void XBrimcastelEventStream::XappendData (const juce::String& data, const std::function<void (XBrimcastelJSON&)>& onEvent)
+{
+    const auto& prefix = XBrimcastelMessage::C_sseReplyPrefix;
+    juce::String text;
+
+    // An event cut at the end of the previous data goes on in this one.
+    if (remainder.isNotEmpty())
+    {
+        if (data.startsWith (prefix))
+            XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XHTTPAsyncMessageHandler: incomplete sse event dropped");
+        else
+            text = remainder;
+
+        remainder = {};
+    }
+
+    text += data;
+
+    if (! text.startsWith (prefix))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XHTTPAsyncMessageHandler: invalid sse data format: NOT starting with: " + prefix);
+        return;
+    }
+
+    for (int position = 0;;)
+    {
+        const int start = text.indexOf (position, prefix);
+
+        if (start < 0)
+            return;
+
+        const int next = text.indexOf (start + XBrimcastelMessage::C_sseReplyPrefixLen, prefix);
+        const int end = next < 0 ? text.length() : next;
+        XBrimcastelJSON event (text.substring (start + XBrimcastelMessage::C_sseReplyPrefixLen, end));
+
+        if (event.value == nullptr)
+        {
+            if (next >= 0 || ! event.cutShort)
+            {
+                XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XHTTPAsyncMessageHandler: invalid data format: " + event.errorText);
+                return;
+            }
+
+            if (end - start > C_maxRemainder)
+            {
+                XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XHTTPAsyncMessageHandler: sse event longer than "
+                                               + juce::String (C_maxRemainder) + " bytes dropped");
+                return;
+            }
+
+            remainder = text.substring (start);
+            return;
+        }
+
+        onEvent (event);
+        position = end;
+    }
 }

@@ -2,7 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <unordered_map>
+
+struct json_t;
 
 /** The system targets of Brimcastel units (0-63). Only some are acted on. */
 enum QueltoBrimcastelTargetID : int
@@ -71,4 +74,39 @@ public:
 
     /** Whether the text is exactly one JSON scalar. */
     static bool XisJSONScalar (const juce::String& text);
+};
+
+/** A JSON document a unit sent (received text: one character per byte). A text sent as one
+    quoted JSON string is read inside its quotes; a text that does not parse is tried once more
+    with its outer quotes and escaped quotes taken off. */
+class XBrimcastelJSON
+{
+public:
+    explicit XBrimcastelJSON (const juce::String& text);
+    ~XBrimcastelJSON();
+
+    /** Null when the text did not parse. */
+    json_t* value = nullptr;
+    juce::String errorText;
+    /** The text ended inside the document. */
+    bool cutShort = false;
+
+    JUCE_DECLARE_NON_COPYABLE (XBrimcastelJSON)
+};
+
+/** The server-sent events of one unit's stream: each event is the prefix
+    "event: sse-message\ndata: " and one JSON object up to the next prefix. An event cut at the
+    end of the data waits (up to C_maxRemainder bytes) for the rest in the next data; data that
+    does not begin with the prefix and continues nothing is dropped, and an event that does not
+    parse drops the rest of its data (both logged). Used by one thread at a time. */
+class XBrimcastelEventStream
+{
+public:
+    /** Adds received data and hands on every whole event, in order. */
+    void XappendData (const juce::String& data, const std::function<void (XBrimcastelJSON&)>& onEvent);
+
+    static constexpr int C_maxRemainder = 1 << 20;
+
+private:
+    juce::String remainder;
 };

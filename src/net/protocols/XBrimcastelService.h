@@ -14,6 +14,8 @@
 
 class XDeviceID;
 class XBrimcastelDeviceID;
+class XBrimcastelEventStream;
+class XBrimcastelJSON;
 
 /** Where the Brimcastel service learns which units are on the network: records of the
     framework's service discovery (description "<kind>-<MAC>-<host>", last-seen time). */
@@ -126,9 +128,6 @@ public:
     static const juce::String C_httpGetCmd;
     static const juce::String C_httpPostCmd;
 
-    /** Stream data of a unit kept while an event is cut short, at most this many bytes. */
-    static constexpr int C_maxEventRemainder = 1 << 20;
-
 private:
     explicit XBrimcastelService (const XBrimcastelNetworkPlan& plan);
 
@@ -141,9 +140,8 @@ private:
     /** The unit record, or null (logged) for another family. */
     XBrimcastelDeviceID* xunit (XDeviceID* device, const char* operation) const;
     void xrequestDeviceInfo (juce::uint64 deviceID, const juce::String& host);
-    /** Hands one event's JSON text on; false when it does not parse (logged unless keep is
-        set: the last event of the data is cut short and waits for the rest). */
-    bool xhandleEvent (juce::uint64 deviceID, const juce::String& text, bool last, bool& keep);
+    /** Hands the values of one event to the listeners by their targets' classes. */
+    void xdeliverEvent (juce::uint64 deviceID, XBrimcastelJSON& event);
 
     static std::atomic<XBrimcastelService*> C_Singleton;
 
@@ -160,9 +158,9 @@ private:
     /** The detected services of the last cycle. */
     std::vector<juce::NetworkServiceDiscovery::Service> detectedServices;
 
-    /** Cut events per unit, joined with the unit's next stream data. */
-    juce::CriticalSection remainderLock;
-    std::map<juce::uint64, juce::String> eventRemainders;
+    /** The event stream of each unit (a cut event waits there for the rest). */
+    juce::CriticalSection streamLock;
+    std::map<juce::uint64, std::shared_ptr<XBrimcastelEventStream>> eventStreams;
 
     JUCE_DECLARE_NON_COPYABLE (XBrimcastelService)
 };

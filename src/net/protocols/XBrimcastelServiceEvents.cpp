@@ -10,49 +10,6 @@
 
 namespace XBrimcastelServiceDetail
 {
-    /** Received text holds one character per byte: the bytes again. */
-    std::string bytesOf (const juce::String& text)
-    {
-        std::string bytes;
-        bytes.reserve ((size_t) text.length());
-
-        for (auto c : text)
-            bytes.push_back ((char) (unsigned char) c);
-
-        return bytes;
-    }
-
-    struct JSON
-    {
-        ~JSON() { json_decref (value); }
-        json_t* value = nullptr;
-        json_error_t error {};
-    };
-
-    /** Parses a unit's JSON text. A text the unit sent as one quoted JSON string is read
-        inside its quotes; a text that does not parse is tried once more with its outer quotes
-        and escaped quotes taken off. */
-    bool parse (const juce::String& text, JSON& json)
-    {
-        auto bytes = bytesOf (text);
-        json.value = json_loadb (bytes.data(), bytes.size(), JSON_DECODE_ANY, &json.error);
-
-        if (json.value != nullptr && json_is_string (json.value))
-        {
-            const std::string inner (json_string_value (json.value), json_string_length (json.value));
-            json_decref (json.value);
-            json.value = json_loadb (inner.data(), inner.size(), 0, &json.error);
-        }
-
-        if (json.value == nullptr)
-        {
-            bytes = bytesOf (XUtility::XunescapeString (text));
-            json.value = json_loadb (bytes.data(), bytes.size(), 0, &json.error);
-        }
-
-        return json.value != nullptr;
-    }
-
     juce::String keyText (const char* key)
     {
         return XUtility::XdecodeUTF8 (key, std::strlen (key));
@@ -158,8 +115,8 @@ bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const
 
         {
             // A new stream starts with nothing left of the previous one.
-            const juce::ScopedLock remainders (remainderLock);
-            eventRemainders.erase (deviceID);
+            const juce::ScopedLock streams (streamLock);
+            eventStreams.erase (deviceID);
         }
 
         connection->XsendAsyncURLRequest (XgetBaseURL (host) + XBrimcastelMessage::C_ssePrefix, C_httpGetCmd, C_httpHeader, {});
@@ -186,11 +143,11 @@ void XBrimcastelService::xrequestDeviceInfo (juce::uint64 deviceID, const juce::
 bool XBrimcastelService::xhandleDeviceInfoReplyMessage (const juce::String& body)
 {
     using namespace XBrimcastelServiceDetail;
-    JSON json;
+    XBrimcastelJSON json (body);
 
-    if (! parse (body, json))
+    if (json.value == nullptr)
     {
-        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::xhandleDeviceInfoReplyMessage: invalid data format: " + juce::String (json.error.text));
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::xhandleDeviceInfoReplyMessage: invalid data format: " + json.errorText);
         return false;
     }
 
@@ -265,84 +222,24 @@ bool XBrimcastelService::xhandleDeviceInfoReplyMessage (const juce::String& body
 //==============================================================================
 void XBrimcastelService::XHTTPAsyncMessageHandler (int, juce::uint64 deviceID, int, const juce::String& data)
 {
-    const auto& prefix = XBrimcastelMessage::C_sseReplyPrefix;
-    juce::String text;
+    std::shared_ptr<XBrimcastelEventStream> stream;
 
     {
-        // An event cut at the end of the previous data goes on in this one.
-        const juce::ScopedLock lock (remainderLock);
-        const auto remainder = eventRemainders.find (deviceID);
+        const juce::ScopedLock lock (streamLock);
+        auto& slot = eventStreams[deviceID];
 
-        if (remainder != eventRemainders.end())
-        {
-            if (data.startsWith (prefix))
-                XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XHTTPAsyncMessageHandler: incomplete sse event dropped");
-            else
-                text = remainder->second;
+        if (slot == nullptr)
+            slot = std::make_shared<XBrimcastelEventStream>();
 
-            eventRemainders.erase (remainder);
-        }
+        stream = slot;
     }
 
-    text += data;
-
-    if (! text.startsWith (prefix))
-    {
-        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XHTTPAsyncMessageHandler: invalid sse data format: NOT starting with: " + prefix);
-        return;
-    }
-
-    for (int position = 0;;)
-    {
-        const int start = text.indexOf (position, prefix);
-
-        if (start < 0)
-            break;
-
-        const int next = text.indexOf (start + XBrimcastelMessage::C_sseReplyPrefixLen, prefix);
-        const int end = next < 0 ? text.length() : next;
-        bool keep = false;
-
-        if (! xhandleEvent (deviceID, text.substring (start + XBrimcastelMessage::C_sseReplyPrefixLen, end), next < 0, keep))
-        {
-            if (keep)
-            {
-                const juce::ScopedLock lock (remainderLock);
-                eventRemainders[deviceID] = text.substring (start);
-            }
-
-            break;
-        }
-
-        position = end;
-    }
+    stream->XappendData (data, [this, deviceID] (XBrimcastelJSON& event) { xdeliverEvent (deviceID, event); });
 }
 
-bool XBrimcastelService::xhandleEvent (juce::uint64 deviceID, const juce::String& text, bool last, bool& keep)
+void XBrimcastelService::xdeliverEvent (juce::uint64 deviceID, XBrimcastelJSON& json)
 {
     using namespace XBrimcastelServiceDetail;
-    JSON json;
-
-    if (! parse (text, json))
-    {
-        // The last event of the data may go on in the next data; a cut one is kept, up to a limit.
-        if (last && json_error_code (&json.error) == json_error_premature_end_of_input)
-        {
-            if (text.length() + XBrimcastelMessage::C_sseReplyPrefixLen <= C_maxEventRemainder)
-            {
-                keep = true;
-                return false;
-            }
-
-            XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XHTTPAsyncMessageHandler: sse event longer than "
-                                           + juce::String (C_maxEventRemainder) + " bytes dropped");
-            return false;
-        }
-
-        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XHTTPAsyncMessageHandler: invalid data format: " + juce::String (json.error.text));
-        return false;
-    }
-
     bool carriesStatus = false;
     const char* key = nullptr;
     json_t* value = nullptr;
@@ -395,6 +292,4 @@ bool XBrimcastelService::xhandleEvent (juce::uint64 deviceID, const juce::String
             deviceListeners.Xcall ([&] (XBrimcastelDeviceServiceListener& l) { l.XupdateDeviceStatus (deviceID, flags); });
         }
     }
-
-    return true;
 }
