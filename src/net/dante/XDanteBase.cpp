@@ -9,6 +9,8 @@
 #include "net/dante/XDanteText.h"
 #include "services/XListenerCalls.h"
 
+#include <juce_events/juce_events.h>
+
 #include <arpa/inet.h>
 
 #include <map>
