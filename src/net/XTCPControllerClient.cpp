@@ -124,8 +124,12 @@ XTCPLuaClient::~XTCPLuaClient() = default;
 
 void XTCPLuaClient::XaddLuaListener (XLuaNetworkListener* listener)
 {
-    const juce::ScopedLock lock (poolLock);
-    XNetworkUtility::XaddListenerOnce (luaListeners, listener);
+    luaListeners.add (listener);
+}
+
+void XTCPLuaClient::XremoveLuaListener (XLuaNetworkListener* listener)
+{
+    luaListeners.remove (listener);
 }
 
 bool XTCPLuaClient::XsendMessage (const void* data, unsigned int length)
@@ -143,7 +147,7 @@ void XTCPLuaClient::XgenericMessageHandler (QueltoControlTransportType, const ju
 {
     const auto id = (int) clientID;
 
-    XcallListenersLastFirst (luaListeners, [&] (XLuaNetworkListener& listener)
+    luaListeners.callLastFirst ([&] (XLuaNetworkListener& listener)
     {
         listener.XtcpLuaClientMessageHandler (id, data, (int) length);
     });

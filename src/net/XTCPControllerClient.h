@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/XTCPReaderPool.h"
+#include "services/XListenerCalls.h"
 
 /** A pooled connection with a reader thread that treats every chunk one socket read returns
     (at most 1024 bytes) as a message and hands it to the pool. Used by the control-logic and
@@ -55,6 +56,7 @@ public:
     ~XTCPLuaClient() override;
 
     void XaddLuaListener (XLuaNetworkListener* listener);
+    void XremoveLuaListener (XLuaNetworkListener* listener);
 
     bool XsendMessage (const void* data, unsigned int length);
     bool XisConnected();
@@ -68,5 +70,5 @@ public:
     const bool closeWhenIdle;
 
 private:
-    juce::Array<XLuaNetworkListener*> luaListeners;
+    XSharedListenerList<XLuaNetworkListener> luaListeners;
 };

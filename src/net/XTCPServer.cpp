@@ -43,8 +43,7 @@ XTCPServer::XTCPServer (int listenPort, XNetworkProtocol serverProtocol, bool& o
 
 XTCPServer::~XTCPServer()
 {
-    XNetworkUtility::XstopThread (*this, 10000);
-    link->Xdetach();
+    xstopServing();
 
     // Processors still listed (XstopServer not called) are stopped here; none is deleted
     // while its thread runs.
@@ -54,14 +53,20 @@ XTCPServer::~XTCPServer()
     processors.clear();
 }
 
+void XTCPServer::xstopServing()
+{
+    XNetworkUtility::XstopThread (*this, 10000);
+    link->Xdetach();
+}
+
 void XTCPServer::XaddServerListener (XServerListener* listener)
 {
-    XNetworkUtility::XaddListenerOnce (serverListeners, listener);
+    serverListeners.add (listener);
 }
 
 void XTCPServer::XremoveServerListener (XServerListener* listener)
 {
-    serverListeners.removeFirstMatchingValue (listener);
+    serverListeners.remove (listener);
 }
 
 int XTCPServer::XgetProcessorCount() const
@@ -142,7 +147,7 @@ XTCPProcessor* XTCPServer::xcreateProcessor (XStreamSocket* socket)
     const juce::ScopedLock lock (serverLock);
     processors.add (processor);
 
-    XcallListenersLastFirst (serverListeners, [&] (XServerListener& listener)
+    serverListeners.callLastFirst ([&] (XServerListener& listener)
     {
         listener.XtcpConnectionCreatedHandler (processor, port);
     });
@@ -159,7 +164,7 @@ void XTCPServer::xremoveProcessor (XTCPProcessor* processor)
         processors.removeFirstMatchingValue (processor);
     }
 
-    XcallListenersLastFirst (serverListeners, [&] (XServerListener& listener)
+    serverListeners.callLastFirst ([&] (XServerListener& listener)
     {
         listener.XtcpConnectionRemovedHandler (processor, port);
     });
@@ -254,7 +259,7 @@ bool XTCPServer::XsendMessageToAllConnections (const unsigned char* data, unsign
 void XTCPServer::XincomingTCPMessageHandler (int connectionID, juce::MemoryBlock& request, unsigned int length,
                                              juce::MemoryBlock& reply, unsigned int* replyLength, unsigned char* result)
 {
-    XcallListenersLastFirst (serverListeners, [&] (XServerListener& listener)
+    serverListeners.callLastFirst ([&] (XServerListener& listener)
     {
         listener.XtcpMessageHandler (connectionID, request, length, reply, replyLength, result);
     });
@@ -273,17 +278,17 @@ XTCPLuaServer::XTCPLuaServer (int listenPort, bool& ok)
 
 XTCPLuaServer::~XTCPLuaServer()
 {
-    XNetworkUtility::XstopThread (*this, 10000);
+    xstopServing();
 }
 
 void XTCPLuaServer::XaddLuaListener (XLuaNetworkListener* listener)
 {
-    XNetworkUtility::XaddListenerOnce (luaListeners, listener);
+    luaListeners.add (listener);
 }
 
 void XTCPLuaServer::XremoveLuaListener (XLuaNetworkListener* listener)
 {
-    luaListeners.removeFirstMatchingValue (listener);
+    luaListeners.remove (listener);
 }
 
 void XTCPLuaServer::XincomingTCPMessageHandler (int connectionID, juce::MemoryBlock& request, unsigned int length,
@@ -291,7 +296,7 @@ void XTCPLuaServer::XincomingTCPMessageHandler (int connectionID, juce::MemoryBl
 {
     const auto id = (int) serverID.load();
 
-    XcallListenersLastFirst (luaListeners, [&] (XLuaNetworkListener& listener)
+    luaListeners.callLastFirst ([&] (XLuaNetworkListener& listener)
     {
         listener.XtcpLuaMessageHandler (id, connectionID, request, length);
     });
@@ -306,7 +311,7 @@ XTCPProcessor* XTCPLuaServer::xcreateProcessor (XStreamSocket* socket)
     const auto id = (int) serverID.load();
     const int connection = processor->connectionID;
 
-    XcallListenersLastFirst (luaListeners, [&] (XLuaNetworkListener& listener)
+    luaListeners.callLastFirst ([&] (XLuaNetworkListener& listener)
     {
         listener.XtcpLuaConnectionCreatedHandler (id, connection, processor, port);
     });
@@ -320,7 +325,7 @@ void XTCPLuaServer::xprocessorRemoved (XTCPProcessor* processor)
     const int connection = processor->connectionID;
     const auto id = (int) serverID.load();
 
-    XcallListenersLastFirst (luaListeners, [&] (XLuaNetworkListener& listener)
+    luaListeners.callLastFirst ([&] (XLuaNetworkListener& listener)
     {
         listener.XtcpLuaConnectionRemovedHandler (id, connection, processor, port);
     });

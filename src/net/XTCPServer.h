@@ -3,6 +3,7 @@
 #include "ids/XUniqueID.h"
 #include "net/XNetworkTimerManager.h"
 #include "net/XTCPProcessor.h"
+#include "services/XListenerCalls.h"
 
 /** Listens on one TCP port, accepts connections on its own thread and gives each a connection
     processor of its protocol's framing. Every message goes to the registered server listeners
@@ -62,12 +63,18 @@ protected:
     /** Called by xremoveProcessor after the server listeners, before the thread is retired. */
     virtual void xprocessorRemoved (XTCPProcessor*) {}
 
+    /** Ends the accept thread and detaches the processors' link (waiting for deliveries in
+        progress): from then on no processor reaches this server's handlers. Each server class
+        calls it first in its destructor, before its own members and handlers go. */
+    void xstopServing();
+
     int port;
     const XTCPProcessor::Link link;
     std::unique_ptr<XStreamSocket> listenerSocket;
     const XNetworkProtocol protocol;
     juce::Array<XTCPProcessor*> processors;
-    juce::Array<XServerListener*> serverListeners;
+    /** Changed by other threads while the accept, processor and tick threads walk it. */
+    XSharedListenerList<XServerListener> serverListeners;
     juce::CriticalSection serverLock;
     std::atomic<bool> stopRequested { true };
 };
@@ -96,5 +103,5 @@ protected:
 
 private:
     XUnique32BitID connectionIDs;
-    juce::Array<XLuaNetworkListener*> luaListeners;
+    XSharedListenerList<XLuaNetworkListener> luaListeners;
 };

@@ -38,7 +38,7 @@ XUDPPelorandServer::XUDPPelorandServer (int port, bool& ok)
 
 XUDPPelorandServer::~XUDPPelorandServer()
 {
-    XNetworkUtility::XstopThread (*this, 10000);
+    xstopServing();
 }
 
 void XUDPPelorandServer::run()
@@ -88,7 +88,7 @@ XUDPVarnelServer::XUDPVarnelServer (int port, bool& ok)
 
 XUDPVarnelServer::~XUDPVarnelServer()
 {
-    XNetworkUtility::XstopThread (*this, 10000);
+    xstopServing();
 }
 
 void XUDPVarnelServer::run()
@@ -162,7 +162,7 @@ XUDPIP232Server::XUDPIP232Server (int port, bool& ok)
 
 XUDPIP232Server::~XUDPIP232Server()
 {
-    XNetworkUtility::XstopThread (*this, 10000);
+    xstopServing();
 }
 
 void XUDPIP232Server::run()
@@ -192,7 +192,7 @@ XUDPControllerServer::XUDPControllerServer (const juce::String& name, const juce
 
 XUDPControllerServer::~XUDPControllerServer()
 {
-    XNetworkUtility::XstopThread (*this, 10000);
+    xstopServing();
 }
 
 void XUDPControllerServer::run()
@@ -227,19 +227,24 @@ XUDPLuaServer::XUDPLuaServer (int port, bool& ok)
 
 XUDPLuaServer::~XUDPLuaServer()
 {
-    XNetworkUtility::XstopThread (*this, 10000);
+    xstopServing();
 }
 
 void XUDPLuaServer::XaddLuaListener (XLuaNetworkListener* listener)
 {
-    XNetworkUtility::XaddListenerOnce (luaListeners, listener);
+    luaListeners.add (listener);
+}
+
+void XUDPLuaServer::XremoveLuaListener (XLuaNetworkListener* listener)
+{
+    luaListeners.remove (listener);
 }
 
 void XUDPLuaServer::XincomingUDPMessageHandler (juce::MemoryBlock& message, unsigned int length, unsigned char*)
 {
     const auto id = (int) serverID.load();
 
-    XcallListenersLastFirst (luaListeners, [&] (XLuaNetworkListener& listener)
+    luaListeners.callLastFirst ([&] (XLuaNetworkListener& listener)
     {
         listener.XudpLuaMessageHandler (id, message, length);
     });
@@ -254,7 +259,7 @@ XUDPGenericServer::XUDPGenericServer (int port, bool& ok)
 
 XUDPGenericServer::~XUDPGenericServer()
 {
-    XNetworkUtility::XstopThread (*this, 10000);
+    xstopServing();
 }
 
 void XUDPGenericServer::xreplaceFraming (const std::function<void (Framing&)>& change)
@@ -290,7 +295,12 @@ void XUDPGenericServer::XsetDescription (const XGenericProtocolDescription* desc
 
 void XUDPGenericServer::XaddGenericListener (XGenericProtocolListener* listener)
 {
-    XNetworkUtility::XaddListenerOnce (genericListeners, listener);
+    genericListeners.add (listener);
+}
+
+void XUDPGenericServer::XremoveGenericListener (XGenericProtocolListener* listener)
+{
+    genericListeners.remove (listener);
 }
 
 int XUDPGenericServer::xappendDatagram()
@@ -314,7 +324,7 @@ void XUDPGenericServer::xdeliver (const juce::MemoryBlock& message)
     const auto& peerLabel = round->peerLabel;
     XUDPProtocolServersDetail::capture (peerLabel, port, XCAPTURE_RECEIVE, bytes, (int) length);
 
-    XcallListenersLastFirst (genericListeners, [&] (XGenericProtocolListener& listener)
+    genericListeners.callLastFirst ([&] (XGenericProtocolListener& listener)
     {
         listener.XgenericMessageHandler (QueltoControlTransportType::UDP, peerLabel, port, bytes, length);
     });

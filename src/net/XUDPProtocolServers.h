@@ -66,6 +66,7 @@ public:
     ~XUDPLuaServer() override;
 
     void XaddLuaListener (XLuaNetworkListener* listener);
+    void XremoveLuaListener (XLuaNetworkListener* listener);
     void XincomingUDPMessageHandler (juce::MemoryBlock& message, unsigned int length, unsigned char* result) override;
 
     std::atomic<juce::uint32> serverID { 0 };
@@ -73,7 +74,7 @@ public:
     static const juce::String C_serverName;
 
 private:
-    juce::Array<XLuaNetworkListener*> luaListeners;
+    XSharedListenerList<XLuaNetworkListener> luaListeners;
 };
 
 /** Datagrams of a 3rd-party device, framed by its protocol description and delivered directly
@@ -91,6 +92,7 @@ public:
     void XsetPeerLabel (const juce::String& label);
     void XsetDescription (const XGenericProtocolDescription* description);
     void XaddGenericListener (XGenericProtocolListener* listener);
+    void XremoveGenericListener (XGenericProtocolListener* listener);
 
     void run() override;
 
@@ -125,5 +127,5 @@ private:
     std::shared_ptr<const Framing> framing;
     /** The receive thread's copy for the current round. */
     std::shared_ptr<const Framing> round;
-    juce::Array<XGenericProtocolListener*> genericListeners;
+    XSharedListenerList<XGenericProtocolListener> genericListeners;
 };

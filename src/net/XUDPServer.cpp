@@ -100,8 +100,7 @@ XUDPServer::XUDPServer (const juce::String& threadName, int listenPort, bool& ok
 
 XUDPServer::~XUDPServer()
 {
-    XNetworkUtility::XstopThread (*this, 10000);
-    link->Xdetach();
+    xstopServing();
 
     for (auto* processor : processors)
         XNetworkThreadCleanupManager::XretireThread (processor);
@@ -109,19 +108,30 @@ XUDPServer::~XUDPServer()
     processors.clear();
 }
 
+void XUDPServer::xstopServing()
+{
+    XNetworkUtility::XstopThread (*this, 10000);
+    link->Xdetach();
+}
+
 void XUDPServer::XaddServerListener (XServerListener* listener)
 {
-    XNetworkUtility::XaddListenerOnce (serverListeners, listener);
+    serverListeners.add (listener);
 }
 
 void XUDPServer::XremoveServerListener (XServerListener* listener)
 {
-    serverListeners.removeFirstMatchingValue (listener);
+    serverListeners.remove (listener);
 }
 
 void XUDPServer::XaddFilterListener (XMessageFilterListener* listener)
 {
-    XNetworkUtility::XaddListenerOnce (filterListeners, listener);
+    filterListeners.add (listener);
+}
+
+void XUDPServer::XremoveFilterListener (XMessageFilterListener* listener)
+{
+    filterListeners.remove (listener);
 }
 
 int XUDPServer::XgetProcessorCount() const
@@ -187,7 +197,7 @@ bool XUDPServer::xshouldDrop (XNetworkProtocol protocol, const unsigned char* da
     bool drop = false;
 
     if (filterEnabled)
-        XcallListenersLastFirst (filterListeners, [&] (XMessageFilterListener& listener)
+        filterListeners.callLastFirst ([&] (XMessageFilterListener& listener)
         {
             listener.XcheckMessageFilter (protocol, data, length, &drop);
         });
@@ -350,7 +360,7 @@ bool XUDPServer::XsendMessage (const juce::String& IP, int remotePort, const uns
 
 void XUDPServer::XincomingUDPMessageHandler (juce::MemoryBlock& message, unsigned int length, unsigned char* result)
 {
-    XcallListenersLastFirst (serverListeners, [&] (XServerListener& listener)
+    serverListeners.callLastFirst ([&] (XServerListener& listener)
     {
         listener.XudpMessageHandler (message, length, result);
     });

@@ -3,6 +3,7 @@
 #include "net/QueltoBaseNetwork.h"
 #include "net/XNetworkTimerManager.h"
 #include "net/XSocketIO.h"
+#include "services/XListenerCalls.h"
 
 #include <atomic>
 #include <deque>
@@ -66,6 +67,7 @@ public:
     void XaddServerListener (XServerListener* listener);
     void XremoveServerListener (XServerListener* listener);
     void XaddFilterListener (XMessageFilterListener* listener);
+    void XremoveFilterListener (XMessageFilterListener* listener);
 
     /** Whether the filter listeners are asked before messages are handed on. */
     std::atomic<bool> filterEnabled { false };
@@ -105,12 +107,18 @@ protected:
     /** Asks the filter listeners whether to drop the message. */
     bool xshouldDrop (XNetworkProtocol protocol, const unsigned char* data, unsigned int length);
 
+    /** Ends the receive thread and detaches the processors' link (waiting for deliveries in
+        progress): from then on no processor reaches this server's handlers. Each server class
+        calls it first in its destructor, before its own members and handlers go. */
+    void xstopServing();
+
     int port;
     std::unique_ptr<XDatagramSocket> socket;
     std::atomic<bool> stopRequested { true };
     juce::CriticalSection serverLock;
-    juce::Array<XServerListener*> serverListeners;
-    juce::Array<XMessageFilterListener*> filterListeners;
+    /** Changed by other threads while the receive and processor threads walk them. */
+    XSharedListenerList<XServerListener> serverListeners;
+    XSharedListenerList<XMessageFilterListener> filterListeners;
 
 private:
     struct QueuedMessage

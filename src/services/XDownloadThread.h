@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/XListenerCalls.h"
+
 #include <juce_core/juce_core.h>
 
 /** What the download threads share: their lock, their listener list (told newest first, on
@@ -35,19 +37,10 @@ public:
         startThread();
     }
 
-    void XaddDownloadListener (ListenerType* listener)
-    {
-        const juce::ScopedLock sl (lock);
+    void XaddDownloadListener (ListenerType* listener) { listeners.add (listener); }
 
-        if (listener != nullptr)
-            listeners.addIfNotAlreadyThere (listener);
-    }
-
-    void XremoveDownloadListener (ListenerType* listener)
-    {
-        const juce::ScopedLock sl (lock);
-        listeners.removeFirstMatchingValue (listener);
-    }
+    /** Once this returns, the listener is not called again, nor still being called. */
+    void XremoveDownloadListener (ListenerType* listener) { listeners.remove (listener); }
 
     /** Pause between two downloads. */
     int pauseMs = 500;
@@ -55,50 +48,27 @@ public:
 protected:
     /** Calls every listener, the most recently added first, over a copy of the list taken
         at the start; a listener removed meanwhile is skipped and one added meanwhile is
-        first called next time. The lock is not held during a call, so a listener may queue
-        more work or change the list. */
+        first called next time. No lock is held during a call, so a listener may queue more
+        work or change the list. */
     template <typename Call>
     void xcallListeners (Call&& call)
     {
-        juce::Array<ListenerType*> listed;
-
-        {
-            const juce::ScopedLock sl (lock);
-            listed = listeners;
-        }
-
-        for (int i = listed.size(); --i >= 0;)
-        {
-            auto* listener = listed.getUnchecked (i);
-
-            {
-                const juce::ScopedLock sl (lock);
-
-                if (! listeners.contains (listener))
-                    continue;
-            }
-
-            call (*listener);
-        }
+        listeners.callLastFirst (std::forward<Call> (call));
     }
 
     /** Drops the listeners and waits for the run to end (a download in progress is finished). */
     void xshutDown()
     {
-        {
-            const juce::ScopedLock sl (lock);
-            listeners.clear();
-        }
-
+        listeners.clear();
         waitForThreadToExit (-1);
     }
 
-    /** Guards the queued work, the listeners and the ending flag. */
+    /** Guards the queued work and the ending flag. */
     juce::CriticalSection lock;
     /** Set under lock by a run that found no more work and is about to end. */
     bool finishing = false;
 
 private:
     juce::CriticalSection startLock;
-    juce::Array<ListenerType*> listeners;
+    XSharedListenerList<ListenerType> listeners;
 };

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <thread>
+
 namespace XListenerCallsTestSupport
 {
     /** A named listener that, when called, may add or remove one listener of the list. */
@@ -35,7 +39,25 @@ namespace XListenerCallsTestSupport
         juce::Array<TestListener*> list;
     };
 
-    /** The download threads' own walk over their locked list. */
+    /** The list that threads share. */
+    struct SharedWalk : ListenerWalk
+    {
+        void add (TestListener* l) override { list.add (l); }
+        void remove (TestListener* l) override { list.remove (l); }
+        void clear() override { list.clear(); }
+        void walk (const std::function<void (TestListener&)>& f) override { list.callLastFirst (f); }
+
+        juce::Array<TestListener*> listed() override
+        {
+            juce::Array<TestListener*> inOrder;
+            list.callLastFirst ([&] (TestListener& l) { inOrder.insert (0, &l); });
+            return inOrder;
+        }
+
+        XSharedListenerList<TestListener> list;
+    };
+
+    /** The download threads' walk over their shared list. */
     struct DownloadThreadWalk : ListenerWalk, XDownloadThread<TestListener>
     {
         DownloadThreadWalk() : XDownloadThread ("TestListener walk") {}
@@ -59,7 +81,8 @@ namespace XListenerCallsTestSupport
 using namespace XListenerCallsTestSupport;
 
 // Listeners A, B, C registered in that order (called C, B, A); one of them changes the list
-// while it is called. Both walks (the shared helper and the download threads') behave alike.
+// while it is called. The walks (the helper over a plain array, the list threads share and the
+// download threads') behave alike.
 TEST (XListenerCalls, ChangesDuringTheWalkNeitherRepeatNorCallTheRemoved)
 {
     enum class Change { none, removeSelf, remove, add, clear };
@@ -77,15 +100,18 @@ TEST (XListenerCalls, ChangesDuringTheWalkNeitherRepeatNorCallTheRemoved)
         { "C clears the list",                     'C', Change::clear,      '-', "C",   "" },
     };
 
-    for (int kind = 0; kind < 2; ++kind)
+    for (int kind = 0; kind < 3; ++kind)
     {
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (juce::String (kind == 0 ? "helper: " : "download thread: ") + c.what);
+            const char* kinds[] = { "helper: ", "shared list: ", "download thread: " };
+            SCOPED_TRACE (juce::String (kinds[kind]) + c.what);
             std::unique_ptr<ListenerWalk> walk;
 
             if (kind == 0)
                 walk = std::make_unique<HelperWalk>();
+            else if (kind == 1)
+                walk = std::make_unique<SharedWalk>();
             else
                 walk = std::make_unique<DownloadThreadWalk>();
 
@@ -144,4 +170,66 @@ TEST (XListenerCalls, AnEmptyListOrAnEmptySlotCallsNobody)
     list.add (&a);
     XcallListenersLastFirst (list, [&] (TestListener&) { ++calls; });
     EXPECT_EQ (calls, 1);
+}
+
+// A removal from one thread while another thread is inside the listener's call returns only
+// after that call has ended, so the listener may be deleted at once; its own thread may take it
+// off during its call without waiting for itself.
+TEST (XListenerCalls, ARemovalWaitsForTheCallInProgressOnAnotherThread)
+{
+    XSharedListenerList<TestListener> list;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool inCall = false, mayEnd = false;
+    std::atomic<bool> removing { false }, removed { false };
+    bool removedBeforeTheCallEnded = true;
+
+    TestListener blocking { "B", {} };
+    blocking.whenCalled = [&]
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        inCall = true;
+        changed.notify_all();
+        changed.wait (lock, [&] { return mayEnd; });
+        removedBeforeTheCallEnded = removed;
+    };
+    list.add (&blocking);
+
+    std::thread walker ([&] { list.callLastFirst ([] (TestListener& l) { l.whenCalled(); }); });
+
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        changed.wait (lock, [&] { return inCall; });
+    }
+
+    std::thread remover ([&]
+    {
+        removing = true;
+        list.remove (&blocking);
+        removed = true;
+    });
+
+    // The remover has had every chance to return early before the call is let go.
+    while (! removing)
+        std::this_thread::yield();
+    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        mayEnd = true;
+    }
+    changed.notify_all();
+
+    walker.join();
+    remover.join();
+    EXPECT_FALSE (removedBeforeTheCallEnded);
+    EXPECT_TRUE (removed);
+    EXPECT_EQ (list.size(), 0);
+
+    // A listener that takes itself off during its own call is not kept waiting.
+    TestListener self { "S", {} };
+    self.whenCalled = [&] { list.remove (&self); };
+    list.add (&self);
+    list.callLastFirst ([] (TestListener& l) { l.whenCalled(); });
+    EXPECT_FALSE (list.contains (&self));
 }
