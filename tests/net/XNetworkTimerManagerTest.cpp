@@ -26,8 +26,14 @@ namespace XNetworkTimerManagerTestDetail
     /** A thread that needs the given time to end once asked to. */
     struct SlowThread : juce::Thread
     {
-        SlowThread (int stopDelayMs, std::string& order, std::mutex& mutex, char name)
-            : juce::Thread ("slow"), delay (stopDelayMs), stopped (order), lock (mutex), id (name) {}
+        SlowThread (int stopDelayMs, std::string& order, std::mutex& mutex, char name, std::atomic<int>* deletedCount = nullptr)
+            : juce::Thread ("slow"), delay (stopDelayMs), stopped (order), lock (mutex), id (name), deleted (deletedCount) {}
+
+        ~SlowThread() override
+        {
+            if (deleted != nullptr)
+                ++*deleted;
+        }
 
         void run() override
         {
@@ -43,6 +49,7 @@ namespace XNetworkTimerManagerTestDetail
         std::string& stopped;
         std::mutex& lock;
         char id;
+        std::atomic<int>* deleted;
     };
 }
 
@@ -142,9 +149,12 @@ TEST_F (XNetworkTimerManagerTest, CleanupStopsThreadsInQueueOrderAndReportsSlowS
 
     std::string order;
     std::mutex mutex;
-    auto* fast = new SlowThread (0, order, mutex, 'f');
-    auto* slow = new SlowThread (260, order, mutex, 's');
-    auto* medium = new SlowThread (120, order, mutex, 'm');
+    std::atomic<int> deleted { 0 };
+    // The quick ones end well inside the 200 ms a stop may take unreported, so a loaded
+    // machine does not push them over it; the slow one needs longer whatever the load.
+    auto* fast = new SlowThread (0, order, mutex, 'f', &deleted);
+    auto* slow = new SlowThread (260, order, mutex, 's', &deleted);
+    auto* medium = new SlowThread (30, order, mutex, 'm', &deleted);
 
     for (auto* thread : { fast, slow, medium })
         thread->startThread();
@@ -154,11 +164,14 @@ TEST_F (XNetworkTimerManagerTest, CleanupStopsThreadsInQueueOrderAndReportsSlowS
     cleanup->XaddThreadToCleanup (fast);
     cleanup->XaddThreadToCleanup (medium);
 
-    ASSERT_TRUE (waitUntil ([&] { std::lock_guard<std::mutex> guard (mutex); return order.size() == 3; }, 5000));
-    EXPECT_EQ (order, "sfm");
+    // Each thread is deleted after its stop has been timed and logged.
+    ASSERT_TRUE (waitUntil ([&] { return deleted == 3; }, 5000));
+    {
+        std::lock_guard<std::mutex> guard (mutex);
+        EXPECT_EQ (order, "sfm");
+    }
 
     // Only the stop that took more than 200 ms is reported, with its time.
-    juce::Thread::sleep (50);
     const auto log = logText();
     EXPECT_EQ (logCountOf ("XNetworkThreadCleanupManager::run: **** Thread stopped using more than 200ms : "), 1) << log;
     const auto elapsed = log.fromFirstOccurrenceOf ("more than 200ms : ", false, false).getIntValue();

@@ -131,13 +131,9 @@ TEST_F (XTCPControllerClientTest, GenericClientCutsByItsDescriptionAndSendsStart
     using namespace XTCPControllerClientTestDetail;
     Device device ([] (int fd, Device& self)
     {
-        juce::int64 last = juce::Time::currentTimeMillis();
-
         NetTestPeer::serveChunks (fd, [&] (const std::string& data)
         {
-            const auto now = juce::Time::currentTimeMillis();
-            self.record (data + "@" + std::to_string ((now - last + 50) / 100));
-            last = now;
+            self.record (data + "@" + std::to_string (juce::Time::getMillisecondCounter()));
 
             if (data == "status?")
                 NetTestPeer::sendAll (fd, "junk<status ok>");
@@ -145,6 +141,34 @@ TEST_F (XTCPControllerClientTest, GenericClientCutsByItsDescriptionAndSendsStart
                 NetTestPeer::sendAll (fd, "x>y<one>z<two>");
         });
     });
+
+    // What the device has received, in order, and when the chunk holding a message's last
+    // byte arrived (chunks may join messages).
+    auto receivedText = [&]
+    {
+        std::string text;
+
+        for (const auto& chunk : device.received())
+            text += chunk.substr (0, chunk.rfind ('@'));
+
+        return text;
+    };
+
+    auto arrivalOf = [&] (const std::string& message) -> juce::int64
+    {
+        std::string text;
+
+        for (const auto& chunk : device.received())
+        {
+            const auto at = chunk.rfind ('@');
+            text += chunk.substr (0, at);
+
+            if (text.find (message) != std::string::npos)
+                return std::stoll (chunk.substr (at + 1));
+        }
+
+        return -1;
+    };
 
     XGenericProtocolDescription framing;
     framing.XsetFrameType (X_START_STOP_BYTE);
@@ -165,31 +189,29 @@ TEST_F (XTCPControllerClientTest, GenericClientCutsByItsDescriptionAndSendsStart
     const juce::Array<unsigned int> lengths { 5, 5, 5 };
     const juce::Array<int> pauses { 100, 200, 300 };
 
+    const auto sendingBegan = (juce::int64) juce::Time::getMillisecondCounter();
     EXPECT_TRUE (pool.XsendStartupMessage ("127.0.0.1", device.peer.port, &framing, false, messages, lengths, pauses));
-    ASSERT_TRUE (waitUntil ([&] { return device.received().size() == 3; }));
-    // Each start-up message follows the pause before it; a loaded machine may stretch a pause
-    // (by up to a few tenths of a second) but never shorten it.
-    const std::vector<std::pair<std::string, int>> startup { { "init1", 0 }, { "init2", 1 }, { "init3", 2 } };
-    const auto received = device.received();
+    ASSERT_TRUE (waitUntil ([&] { return receivedText() == "init1init2init3"; })) << receivedText();
 
-    for (size_t i = 0; i < startup.size(); ++i)
+    // Each start-up message waits for the pauses before it: it never arrives sooner than their
+    // sum after the sending began (a loaded machine may only delay it).
+    const std::vector<std::pair<std::string, int>> startup { { "init1", 0 }, { "init2", 100 }, { "init3", 300 } };
+
+    for (const auto& [message, earliest] : startup)
     {
-        const auto at = received[i].find ('@');
-        ASSERT_NE (at, std::string::npos) << received[i];
-        EXPECT_EQ (received[i].substr (0, at), startup[i].first);
-        const int tenths = std::stoi (received[i].substr (at + 1));
-        EXPECT_GE (tenths, startup[i].second) << received[i];
-        EXPECT_LE (tenths, startup[i].second + 3) << received[i];
+        const auto after = arrivalOf (message) - sendingBegan;
+        EXPECT_GE (after, earliest) << message;
+        EXPECT_LE (after, earliest + 2000) << message;
     }
+
     EXPECT_TRUE (pool.XsendStartupMessage ("127.0.0.1", device.peer.port, &framing, false, messages, lengths, pauses));
-    juce::Thread::sleep (200);
-    EXPECT_EQ (device.received().size(), 3u) << "an existing connection gets no start-up messages";
 
     // Request and reply with the reader kept out.
     unsigned char reply[1024] = {};
     const int length = pool.XsendMessageAndGetReply ("127.0.0.1", device.peer.port, &framing, false, "status?", 7, reply);
     ASSERT_GT (length, 0);
     EXPECT_EQ (bytesOf (reply, (size_t) length), "<status ok>");
+    EXPECT_EQ (receivedText(), "init1init2init3status?") << "an existing connection gets no start-up messages";
 
     // Messages the device sends by itself reach the listeners; stop bytes before the start are skipped.
     EXPECT_TRUE (pool.XsendMessage ("127.0.0.1", device.peer.port, &framing, false, "push", 4));

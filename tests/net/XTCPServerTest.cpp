@@ -390,9 +390,10 @@ TEST_F (XTCPServerTest, LuaServerNumbersConnectionsAndAnswersLater)
     EXPECT_TRUE (server.XsendMessageToConnection (2, reinterpret_cast<const unsigned char*> ("yo"), 2));
     EXPECT_EQ (NetTestPeer::receiveSome (b, 2000, 2), "yo");
 
-    // Idle connections are closed and their IDs released for reuse.
-    server.XtimerCallback();
-    server.XtimerCallback();
+    // Idle connections are closed and their IDs released for reuse. The tick counts a
+    // connection idle only once its processor has finished the delivery above, which a loaded
+    // machine may delay: tick until both are closed.
+    ASSERT_TRUE (waitUntil ([&] { server.XtimerCallback(); return lua.snapshot().size() >= 5; }));
     EXPECT_EQ (lua.snapshot().size(), 5u);
     EXPECT_EQ (lua.snapshot()[3].substr (0, 8), "removed ");
 

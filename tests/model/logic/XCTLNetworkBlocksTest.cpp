@@ -193,8 +193,21 @@ TEST_F (XCTLNetworkBlocksTest, UDPServerPutsOutOneDatagramPerEvaluationAndAFlood
     pass();
     EXPECT_EQ (value (out (0)).getBinaryData()->getSize(), 1024u);
 
-    // A flood: what the block cannot keep is dropped and counted, not held.
-    for (int n = 0; n < 3000; ++n)
+    // A flood: what the block cannot keep is dropped and counted, not held. It goes out in
+    // bursts the receive thread takes in whole until the queue is full (a slow receiver would
+    // otherwise leave the surplus to the system's socket buffer), then all at once.
+    int sent = 0;
+
+    while (sent < 3000 && countLog ("receive queue full") == 0)
+    {
+        for (int n = 0; n < 32; ++n, ++sent)
+            peer.sendTo (port, "flood");
+
+        const int expected = std::min (sent, (int) XCTLReceiveQueue::C_capacity);
+        waitUntil ([&] { return server->XgetQueuedCount() >= expected || countLog ("receive queue full") >= 1; }, 2000);
+    }
+
+    for (; sent < 3000; ++sent)
         peer.sendTo (port, "flood");
 
     ASSERT_TRUE (waitUntil ([&] { return countLog ("receive queue full") >= 1; }, 10000));
