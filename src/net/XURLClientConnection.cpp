@@ -4,6 +4,8 @@
 #include "net/QueltoBaseNetwork.h"
 #include "services/XUtility.h"
 
+#include <algorithm>
+
 XURLClientConnection::XURLClientConnection()
     : juce::Thread ("URL Connection Thread")
 {
@@ -49,15 +51,16 @@ bool XURLClientConnection::XqueueRequest (const juce::String& URL, bool isGet, c
 {
     {
         const juce::ScopedLock lock (requestLock);
-        const auto key = URL.hashCode64();
+        // Keyed by the whole text: different URLs are different requests, whatever their hashes.
+        const bool queued = std::any_of (pending.begin(), pending.end(), [&] (const PendingRequest& r) { return r.URL == URL; });
 
-        if (pending.count (key) > 0 || (inFlight && *inFlight == key))
+        if (queued || (inFlight && *inFlight == URL))
             return false;
 
         if (isGet)
-            pending[key] = { URL, true, {}, {}, {} };
+            pending.push_back ({ URL, true, {}, {}, {} });
         else
-            pending[key] = { URL, false, command, headers, body };
+            pending.push_back ({ URL, false, command, headers, body });
     }
 
     // A thread that is just ending after an empty queue is waited for and started again.
@@ -140,9 +143,9 @@ void XURLClientConnection::run()
                 return;
             }
 
-            inFlight = pending.begin()->first;
-            request = pending.begin()->second;
-            pending.erase (pending.begin());
+            request = std::move (pending.front());
+            pending.pop_front();
+            inFlight = request.URL;
         }
 
         int status = 0;

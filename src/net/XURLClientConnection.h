@@ -2,7 +2,7 @@
 
 #include "net/XURLCurlClientConnection.h"
 
-#include <map>
+#include <deque>
 #include <optional>
 
 /** A background request queue on the framework's URL streams: the owner queues requests, the
@@ -14,10 +14,9 @@ public:
     XURLClientConnection();
     ~XURLClientConnection() override;
 
-    /** Queues a request; false when a request for the same URL is already queued or being
-        performed. A GET is
-        queued with empty command, headers and body; otherwise the command replaces POST when
-        not empty. */
+    /** Queues a request behind those already queued; false when a request for the same URL
+        text is already queued or being performed. A GET is queued with empty command, headers
+        and body; otherwise the command replaces POST when not empty. */
     bool XqueueRequest (const juce::String& URL, bool isGet, const juce::String& command,
                         const juce::String& headers, const juce::String& body);
 
@@ -52,9 +51,10 @@ private:
     juce::String xperform (const PendingRequest& request, int& status);
 
     mutable juce::CriticalSection requestLock;
-    std::map<juce::int64, PendingRequest> pending;
-    /** The key of the request the thread is performing, taken off the queue. */
-    std::optional<juce::int64> inFlight;
+    /** Oldest first. */
+    std::deque<PendingRequest> pending;
+    /** The URL of the request the thread is performing, taken off the queue. */
+    std::optional<juce::String> inFlight;
     juce::var lastBackgroundReplyJSON;
     bool running = false;
     std::atomic<int> connectTimeoutMs { XURLCurlClientConnection::C_defaultConnectTimeoutMs };

@@ -272,20 +272,60 @@ TEST_F (XURLCurlClientConnectionTest, BackgroundQueueReportsEachRequestOnce)
     EXPECT_TRUE (client.XqueueRequest (server.url ("/nolength"), true, {}, {}, {}));
     EXPECT_TRUE (client.XqueueRequest (server.url ("/status/404"), true, {}, {}, {}));
 
+    // Performed in the order queued.
     ASSERT_TRUE (waitUntil ([&] { return recorder.results().size() == 4; }, 10000));
-    auto results = recorder.results();
-    std::sort (results.begin(), results.end());
-    EXPECT_EQ (results, (std::vector<std::string> {
+    EXPECT_EQ (recorder.results(), (std::vector<std::string> {
         "12 GET 200 json /json {\"value\": 7, \"name\": \"unit\"}",
+        "12 SEND 200 text /echo PATCH text/plain 3 abc",
         "12 GET 200 text /nolength ",
         "12 GET 404 text /404 page 404",
-        "12 SEND 200 text /echo PATCH text/plain 3 abc",
     }));
 
     ASSERT_TRUE (waitUntil ([&] { return ! client.isThreadRunning(); }));
     EXPECT_TRUE (client.XqueueRequest (server.url ("/json"), true, {}, {}, {})) << "a new request starts the thread again";
     ASSERT_TRUE (waitUntil ([&] { return recorder.results().size() == 5; }, 5000));
     EXPECT_EQ ((int) client.XgetLastBackgroundReplyJSON()["value"], 7);
+}
+
+// Two different URLs whose 64-bit string hashes are equal are two requests, both fetched in
+// the order queued. The pair: a Thue-Morse word of 2,048 letters and its complement behind the
+// same prefix (their hashes differ by a multiple of a product of eleven even factors, hence by
+// 0 modulo 2^64).
+TEST_F (XURLCurlClientConnectionTest, BackgroundQueueKeysRequestsByTheirWholeURL)
+{
+    using namespace XURLCurlClientConnectionTestDetail;
+    TestHTTPServer server ("http");
+    server.scheme = "http";
+    ASSERT_GT (server.port, 0);
+
+    std::string word, complement;
+
+    for (int i = 0; i < 2048; ++i)
+    {
+        const bool odd = (juce::countNumberOfBits ((juce::uint32) i) % 2) != 0;
+        word += odd ? 'b' : 'a';
+        complement += odd ? 'a' : 'b';
+    }
+
+    const auto wordURL = server.url ("/status/200/" + juce::String (word));
+    const auto complementURL = server.url ("/status/200/" + juce::String (complement));
+    ASSERT_NE (wordURL, complementURL);
+    ASSERT_EQ (wordURL.hashCode64(), complementURL.hashCode64());
+
+    StreamRecorder recorder;
+    XURLClientConnection client;
+    client.clientID = 4;
+    client.XaddListener (&recorder);
+
+    EXPECT_TRUE (client.XqueueRequest (complementURL, true, {}, {}, {}));
+    EXPECT_TRUE (client.XqueueRequest (wordURL, true, {}, {}, {})) << "a different URL with the same hash";
+    EXPECT_FALSE (client.XqueueRequest (wordURL, true, {}, {}, {})) << "the same URL is pending already";
+    EXPECT_TRUE (client.XqueueRequest (server.url ("/status/201"), true, {}, {}, {}));
+
+    ASSERT_TRUE (waitUntil ([&] { return recorder.results().size() == 3; }, 10000));
+    EXPECT_EQ (recorder.results(), (std::vector<std::string> { "4 GET 200 text /" + complement + " page 200",
+                                                               "4 GET 200 text /" + word + " page 200",
+                                                               "4 GET 201 text /201 page 201" }));
 }
 
 TEST_F (XURLCurlClientConnectionTest, BackgroundQueueRefusesAURLWhileItIsBeingFetched)
