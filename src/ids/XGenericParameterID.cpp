@@ -135,7 +135,7 @@ bool XGenericAttributeList::XreadText (juce::uint32 index, juce::String& text) c
     if ((int) index >= count || types[(int) index] != X_STRING)
         return false;
 
-    text = juce::String::fromUTF8 (reinterpret_cast<const char*> (XgetValue ((int) index)), (int) lengths[(int) index]);
+    text = XUtility::XdecodeUTF8 (XgetValue ((int) index), (size_t) lengths[(int) index]);
     return true;
 }
 
@@ -225,7 +225,7 @@ juce::String XGenericAttributeList::XvalueText (int index) const
         case X_INT32:  return juce::String ((int) (juce::int32) bits);
         case X_INT64:  return juce::String ((juce::int64) bits);
         case X_BOOL:   return bits != 0 ? XXMLUtility::C_strue : XXMLUtility::C_sfalse;
-        case X_STRING: return juce::String::fromUTF8 (reinterpret_cast<const char*> (value), (int) length);
+        case X_STRING: return XUtility::XdecodeUTF8 (value, (size_t) length);
 
         case X_DOUBLE:
         {

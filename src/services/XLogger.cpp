@@ -4,6 +4,7 @@
 #include "services/XUtility.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace XLoggerDetail
 {
@@ -73,7 +74,7 @@ void XLogger::Xlog (XLogLevel level, const char* text)
     if (level > current || current == XLOG_TUNING)
         return;
 
-    Xlog (level, juce::String::fromUTF8 (text != nullptr ? text : ""));
+    Xlog (level, text != nullptr ? XUtility::XdecodeUTF8 (text, std::strlen (text)) : juce::String());
 }
 
 void XLogger::Xlog (XLogLevel level, const juce::String& text)
@@ -148,7 +149,7 @@ juce::String XLogger::XformatCaptureRecord (const juce::String& timeStamp, juce:
         const auto size = std::snprintf (nullptr, 0, captureHeaders[type], (int) index, address.toRawUTF8(), port, (int) length);
         std::string header ((size_t) juce::jmax (0, size) + 1, '\0');
         std::snprintf (header.data(), header.size(), captureHeaders[type], (int) index, address.toRawUTF8(), port, (int) length);
-        record << juce::String::fromUTF8 (header.data(), juce::jmax (0, size));
+        record << XUtility::XdecodeUTF8 (header.data(), (size_t) juce::jmax (0, size));
     }
 
     if (data == nullptr)

@@ -1,6 +1,7 @@
 #include "services/XTextTableLoader.h"
 
 #include "resources/XResourceLibrary.h"
+#include "services/XUtility.h"
 
 #include <string>
 #include <vector>
@@ -53,7 +54,7 @@ bool XTextTableLoader::XparseTable (const juce::MemoryBlock& fileData, int numbe
     auto* const data = static_cast<const char*> (fileData.getData());
     const auto size = fileData.getSize();
 
-    if (! juce::CharPointer_UTF8::isValidString (data, (int) size))
+    if (! XUtility::XisValidUTF8 (data, size))
     {
         errorText = "XTextTableLoader->XparseTable: the file is not valid UTF-8";
         return false;
@@ -119,7 +120,7 @@ bool XTextTableLoader::XparseTable (const juce::MemoryBlock& fileData, int numbe
             if (! xdecodeField (fieldStarts[f], fieldEnd, decoded, reason))
                 return fail ("row " + juce::String (expectedRow) + ": " + reason);
 
-            parsed.push_back (juce::String::fromUTF8 (decoded.data(), (int) decoded.size()));
+            parsed.push_back (XUtility::XdecodeUTF8 (decoded.data(), decoded.size()));
         }
     }
 

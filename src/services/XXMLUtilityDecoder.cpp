@@ -1,5 +1,7 @@
 #include "services/XXMLUtilityDecoder.h"
 
+#include "services/XUtility.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -127,7 +129,7 @@ namespace XXMLUtilityReaderDetail
         if (close == std::string::npos)
             return {};
 
-        return juce::String::fromUTF8 (declaration.data() + i, (int) (close - i));
+        return XUtility::XdecodeUTF8 (declaration.data() + i, close - i);
     }
 
     Encoding encodingKind (const juce::String& name)

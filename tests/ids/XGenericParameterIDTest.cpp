@@ -129,6 +129,39 @@ TEST (XGenericParameterIDTest, KeyAttributesOfEveryType)
     EXPECT_EQ (typed.keyAttributes.XgetType (2), X_STRING);
 }
 
+// A text attribute holds bytes from outside (device replies, files): malformed UTF-8 reads as
+// replacement characters, and nothing past the attribute's own bytes is read.
+TEST (XGenericParameterIDTest, TextAttributesOfMalformedBytesReadAsReplacementCharacters)
+{
+    const auto r = juce::String::charToString ((juce::juce_wchar) 0xfffd);
+    struct Case { const char* what; std::string bytes; juce::String text; };
+    const Case cases[] = {
+        { "well formed", "caf\xc3\xa9", juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9")) },
+        { "lead byte at the end", "ab\xc3", "ab" + r },
+        { "three-byte form cut short", "x\xe2\x82", "x" + r + r },
+        { "overlong form", "\xc0\xafz", r + r + "z" },
+        { "surrogate", "\xed\xa0\x80", r + r + r },
+        { "lone continuation byte", "\x80q", r + "q" },
+        { "four-byte form cut short, then a letter", "\xf0\x9f\x98" "a", r + r + r + "a" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        XGenericAttributeList list;
+        list.XaddAttribute (X_UINT8, "\x07", 1);
+        list.XaddAttribute (X_STRING, c.bytes.data(), (juce::uint32) c.bytes.size());
+        list.XaddAttribute (X_STRING, "\xe2\x82\xac", 3);
+
+        juce::String text;
+        ASSERT_TRUE (list.XreadText (1, text));
+        EXPECT_EQ (text, c.text);
+        EXPECT_EQ (list.XvalueText (1), c.text);
+        EXPECT_TRUE (list.XreadText (2, text));
+        EXPECT_EQ (text, juce::String::charToString ((juce::juce_wchar) 0x20ac)) << "the next attribute is untouched";
+    }
+}
+
 TEST (XGenericParameterIDTest, KeysFollowTheKeyAttributesOnly)
 {
     using ParameterIDTestSupport::elementOf;

@@ -50,6 +50,9 @@ TEST (XTextTableLoader, RefusesABrokenFileAndKeepsTheCells)
         { "unknown escape", "0\ta\\qb\tb\n1\ta\tb\n", "line 1: row 0: unknown escape \\q" },
         { "lone backslash", "0\ta\tb\n1\ta\tb\\\n", "line 2: row 1: a field ends in a lone backslash" },
         { "invalid UTF-8", "0\ta\xff\tb\n1\ta\tb\n", "the file is not valid UTF-8" },
+        { "overlong form", "0\ta\xc0\xaf\tb\n1\ta\tb\n", "the file is not valid UTF-8" },
+        { "surrogate", "0\ta\tb\n1\ta\xed\xa0\x80\tb\n", "the file is not valid UTF-8" },
+        { "lead byte at the end", "0\ta\tb\n1\ta\tb\xc3", "the file is not valid UTF-8" },
     };
 
     for (const auto& c : cases)

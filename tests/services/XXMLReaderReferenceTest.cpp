@@ -59,6 +59,8 @@ namespace XXMLReaderReferenceCases
             { "windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r a=\"\x80 \x91q\x92 \x9f!\">\x85 \xe9</r>", true, true },
             { "windows-1252 undefined byte", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r a=\"\x81\"/>" },
             { "encoding nobody knows", "<?xml version=\"1.0\" encoding=\"x-no-such-encoding\"?><r/>" },
+            { "encoding name of malformed bytes", "<?xml version=\"1.0\" encoding=\"UTF-8\xc3\"?><r/>" },
+            { "encoding name cut by its lead byte", "<?xml version=\"1.0\" encoding=\"\xe2\x82\"?><r/>" },
             { "UTF-16 declared on single bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r/>" },
             { "US-ASCII declared, other bytes", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><r>\xc3\xa9</r>" },
 
