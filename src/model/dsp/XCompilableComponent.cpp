@@ -374,6 +374,27 @@ void XCompilableComponent::xreGenerateCurrentValueList (bool reset, bool fromDev
     if (refresh)
         return;
 
+    // Values the list does not generate (non-current-value parameters, such as a channel's
+    // trigger settings) belong to their channel, not to the list: they stay while their channel does.
+    if (previous != nullptr)
+    {
+        juce::Array<juce::int32> kept;
+
+        for (const auto& entry : previous->XgetValues())
+        {
+            const auto key = (juce::uint32) entry.first;
+            const int channel = (int) ((key >> 16) & 0xff);
+            auto* parameter = dsp->XgetParameterDefinition ((int) (key & 0xff));
+
+            if (parameter != nullptr && parameter->nonCurrentValue && (channel < groups || channel == 255)
+                && ! currentValues->XhasKey (entry.first))
+                kept.add (entry.first);
+        }
+
+        for (auto key : kept)
+            currentValues->XaddValue (previous->XtakeValue (key));
+    }
+
     previous.reset();
     currentValueInputCount = groups;
     currentValueOutputCount = auxes;

@@ -156,6 +156,53 @@ TEST_F (XSpecialModulesTest, ActionTriggerChannelsFillTheirRecordsOfTheSection)
     EXPECT_FALSE (trigger->XwriteActionTriggerSection (nullptr));
 }
 
+// A channel's trigger settings are its own, not the current-value list's: changing the channel
+// count rebuilds the list and keeps the settings of the channels that stay.
+TEST_F (XSpecialModulesTest, ActionTriggerSettingsStayThroughAChannelCountChange)
+{
+    auto* trigger = addModule<XDSPActionTriggerCompilableComponent> (65517, 4, 0, "CPU");
+    ASSERT_NE (trigger, nullptr);
+    trigger->dspType = 1;
+    trigger->XsetCurrentValue (7, 1, 0, 7, juce::var (1));
+    trigger->XsetCurrentValue (7, 1, 0, 8, juce::var (12));
+    trigger->XsetCurrentValue (7, 3, 0, 7, juce::var (1));
+    trigger->XsetCurrentValue (7, 3, 0, 8, juce::var (40));
+
+    auto records = [&]
+    {
+        XDSPVarnelNetlist netlist;
+        netlist.XinitializeNetlistHeader (1, 1);
+        EXPECT_TRUE (trigger->XwriteActionTriggerSection (&netlist));
+        juce::String text;
+
+        for (int c = 0; c < 4; ++c)
+        {
+            const auto* record = netlist.XgetActionTriggerSection() + 256 * c;
+            text << (c > 0 ? " " : "") << juce::String::toHexString (record, 3, 0);
+        }
+
+        return text;
+    };
+
+    EXPECT_EQ (records(), "ffffff 01000c ffffff 010028");
+
+    struct Step { int channels; const char* records; };
+    const Step steps[] = {
+        { 6, "ffffff 01000c ffffff 010028" },   // more channels: all kept
+        { 2, "ffffff 01000c ffffff ffffff" },   // channel 3 is gone, channel 1 stays
+        { 4, "ffffff 01000c ffffff ffffff" },   // a channel added again starts without a trigger
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.channels);
+        juce::var count (step.channels);
+        ASSERT_TRUE (trigger->XupdatePropertyAttributes (10, count));
+        EXPECT_EQ (trigger->inputChannelCount, step.channels);
+        EXPECT_EQ (records(), step.records);
+    }
+}
+
 TEST_F (XSpecialModulesTest, AWModulesWriteOneTargetPerControlElement)
 {
     auto awModule = std::make_unique<XAWDSPModuleDefinition>();
