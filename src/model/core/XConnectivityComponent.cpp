@@ -398,13 +398,13 @@ bool XConnectivityComponent::XprintDXF (juce::FileOutputStream* stream, juce::Po
     for (int pass = 0; pass < 2; ++pass)
     {
         auto& list = pass == 0 ? inputPoints : outputPoints;
-        const int left = pass == 0 ? origin->x + x + 2 : origin->x + x + width - 15;
+        const int left = XdxfPointOf (*origin, pass == 0 ? 2 : (juce::int64) width - 15, 0).x;
 
         for (int i = 0; i < list.size() && i < C_maxPointsVisited; ++i)
         {
             if (auto* point = list[i])
             {
-                juce::Point<int> anchor (left, origin->y - y - 37 - 10 * i);
+                juce::Point<int> anchor (left, XdxfPointOf (*origin, 0, 37 + 10 * i).y);
 
                 if (! point->XprintDXF (stream, &anchor, &frame, handle))
                     return false;

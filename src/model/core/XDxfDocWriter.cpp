@@ -125,11 +125,13 @@ bool XDxfDocWriter::XwriteLine (juce::OutputStream* stream, unsigned int& handle
 bool XDxfDocWriter::XwriteRectangle (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> corner, int width, int height,
                                      unsigned short cornerRadius, unsigned int colour)
 {
-    const int x = corner.x, y = corner.y, w = width, h = height, r = cornerRadius;
+    // Summed in 64 bits: a corner and a size from a crafted file may each be near the int limits.
+    const juce::int64 x = corner.x, y = corner.y, w = width, h = height, r = cornerRadius;
+    const auto at = [] (juce::int64 px, juce::int64 py) { return juce::Point<int> (XcoordinateOf (px), XcoordinateOf (py)); };
 
-    const juce::Point<int> square[] = { { x, y }, { x + w, y }, { x + w, y - h }, { x, y - h } };
-    const juce::Point<int> rounded[] = { { x, y - r }, { x + r, y }, { x + w - r, y }, { x + w, y - r },
-                                         { x + w, y - h + r }, { x + w - r, y - h }, { x + r, y - h }, { x, y - h + r } };
+    const juce::Point<int> square[] = { at (x, y), at (x + w, y), at (x + w, y - h), at (x, y - h) };
+    const juce::Point<int> rounded[] = { at (x, y - r), at (x + r, y), at (x + w - r, y), at (x + w, y - r),
+                                         at (x + w, y - h + r), at (x + w - r, y - h), at (x + r, y - h), at (x, y - h + r) };
     const auto* vertices = r == 0 ? square : rounded;
     const size_t vertexCount = r == 0 ? 4 : 8;
 
@@ -163,16 +165,16 @@ juce::String XDxfDocWriter::XescapeMText (const juce::String& text)
 bool XDxfDocWriter::XwriteString (juce::OutputStream* stream, unsigned int& handle, const juce::String& text, juce::Point<int> corner,
                                   int width, int height, float textHeight, QueltoDXFStringAlignment alignment, unsigned int colour)
 {
-    int insertionX = corner.x;
+    juce::int64 insertionX = corner.x;
 
     if (alignment == C_dxfMiddleCentre)
-        insertionX = corner.x + width / 2;
+        insertionX = (juce::int64) corner.x + width / 2;
     else if (alignment == C_dxfMiddleRight)
-        insertionX = corner.x + width;
+        insertionX = (juce::int64) corner.x + width;
 
     return xwriteHead (stream, handle, "MTEXT", colour, colour != C_noColour, "AcDbMText")
-        && XwriteToken (stream, "10") && XwriteInt (stream, insertionX)
-        && XwriteToken (stream, "20") && XwriteInt (stream, corner.y - height / 2)
+        && XwriteToken (stream, "10") && XwriteInt (stream, XcoordinateOf (insertionX))
+        && XwriteToken (stream, "20") && XwriteInt (stream, XcoordinateOf ((juce::int64) corner.y - height / 2))
         && XwriteToken (stream, "40") && XwriteFloat (stream, textHeight)
         && XwriteToken (stream, "41") && XwriteInt (stream, width)
         && XwriteToken (stream, "71") && XwriteInt (stream, (int) alignment)
@@ -185,13 +187,14 @@ bool XDxfDocWriter::XwriteString (juce::OutputStream* stream, unsigned int& hand
 bool XDxfDocWriter::XwriteFillRectangle (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> corner, int width, int height,
                                          unsigned short cornerRadius, unsigned int colour)
 {
-    const int x = corner.x, y = corner.y, w = width, h = height, r = cornerRadius;
+    const juce::int64 x = corner.x, y = corner.y, w = width, h = height, r = cornerRadius;
+    const auto at = [] (juce::int64 px, juce::int64 py) { return juce::Point<int> (XcoordinateOf (px), XcoordinateOf (py)); };
 
     const juce::Point<int> p[12] = {
-        { x + r, y - r },         { x + r, y },             { x + w - r, y },
-        { x + w - r, y - r },     { x + w, y - r },         { x + w, y - h + r },
-        { x + w - r, y - h + r }, { x + w - r, y - h },     { x + r, y - h },
-        { x + r, y - h + r },     { x, y - h + r },         { x, y - r }
+        at (x + r, y - r),         at (x + r, y),             at (x + w - r, y),
+        at (x + w - r, y - r),     at (x + w, y - r),         at (x + w, y - h + r),
+        at (x + w - r, y - h + r), at (x + w - r, y - h),     at (x + r, y - h),
+        at (x + r, y - h + r),     at (x, y - h + r),         at (x, y - r)
     };
 
     auto token = [stream] (const char* text) { return XwriteToken (stream, text); };
@@ -257,7 +260,7 @@ bool XDxfDocWriter::XwriteFillTriangle (juce::OutputStream* stream, unsigned int
                                         bool pointLeft, unsigned int colour)
 {
     const float x = (float) corner.x, y = (float) corner.y;
-    const float right = (float) (corner.x + width), bottom = (float) (corner.y - height);
+    const float right = (float) ((double) corner.x + width), bottom = (float) ((double) corner.y - height);
     const float apexY = (float) ((double) corner.y + (double) height * -0.5);
 
     const juce::Point<float> v[4] = {

@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <limits>
+
 class XBaseContainer;
 
 /** MTEXT attachment points used by the drawings. */
@@ -46,6 +48,15 @@ public:
     static ImageInfo* XaddImage (const juce::String& name, unsigned int& handle);
 
     static bool XwriteInt (juce::OutputStream* stream, int value);
+
+    /** A drawing coordinate summed in 64 bits (a position plus an origin), held within
+        +-2^30 so that the few units a writer adds to it stay within int. */
+    static int XcoordinateOf (juce::int64 value) noexcept
+    {
+        return (int) juce::jlimit<juce::int64> (-C_coordinateLimit, C_coordinateLimit, value);
+    }
+
+    static constexpr juce::int64 C_coordinateLimit = juce::int64 (1) << 30;
     static bool XwriteFloat (juce::OutputStream* stream, float value);
     static bool XwriteEndsec (juce::OutputStream* stream);
 

@@ -3,6 +3,7 @@
 #include "model/core/QueltoContainer.h"
 #include "model/core/RUZ.h"
 #include "model/core/XConnectivityComponent.h"
+#include "model/core/XDocumentContainer.h"
 #include "model/core/XDxfDocWriter.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
@@ -137,6 +138,30 @@ bool XLink::XloadXMLAttribute (juce::XmlElement* element)
         if (routeX[k] != 0 || routeY[k] != 0)
             hasRoutePoints = true;
     }
+
+    // Points beyond the largest drawing extent are brought back to it, as component positions
+    // are, so moving, fitting and drawing the link stays in range.
+    bool clamped = false;
+
+    auto clamp = [&clamped] (juce::int32& value)
+    {
+        const auto limited = juce::jlimit (-XDocumentContainer::C_largestExtent, XDocumentContainer::C_largestExtent, value);
+        clamped = clamped || limited != value;
+        value = limited;
+    };
+
+    for (auto* value : { &startX, &startY, &endX, &endY })
+        clamp (*value);
+
+    for (int k = 0; k < 6; ++k)
+    {
+        clamp (routeX[k]);
+        clamp (routeY[k]);
+    }
+
+    if (clamped)
+        XLogger::Xlog (XLOG_WARNING, "XLink::XloadXMLAttribute: a point of link ID " + juce::String ((int) componentID) + " out of range, brought within "
+                                         + juce::String (XDocumentContainer::C_largestExtent));
 
     return true;
 }
@@ -321,8 +346,8 @@ bool XLink::XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>
         return false;
 
     for (auto& v : vertices)
-        if (! (W::XwriteToken (stream, "10") && W::XwriteInt (stream, v.x + origin.x)
-               && W::XwriteToken (stream, "20") && W::XwriteInt (stream, origin.y - v.y)))
+        if (! (W::XwriteToken (stream, "10") && W::XwriteInt (stream, W::XcoordinateOf ((juce::int64) v.x + origin.x))
+               && W::XwriteToken (stream, "20") && W::XwriteInt (stream, W::XcoordinateOf ((juce::int64) origin.y - v.y))))
             return false;
 
     return true;

@@ -127,7 +127,7 @@ bool XNamedComponent::XprintDXFAttribute (juce::FileOutputStream* stream, juce::
         if (container->separateDrawing)
             return true;
 
-    const juce::Point<int> q (origin->x + x + 3, origin->y - y - 2);
+    const auto q = XdxfPointOf (*origin, 3, 2);
 
     return XDxfDocWriter::XwriteFillRectangle (stream, handle, q, width - 6, 15, 4, XgetColourValue (objectColourName))
         && XDxfDocWriter::XwriteString (stream, handle, name, q, width - 6, 15, (float) (fontSize / 2),

@@ -223,13 +223,18 @@ juce::uint32 XSizableComponent::XgetColourValue (const juce::String& colourName)
     return XUtility::XgetDXFColourOfName (colourName);
 }
 
+juce::Point<int> XSizableComponent::XdxfPointOf (const juce::Point<int>& origin, juce::int64 dx, juce::int64 dy) const noexcept
+{
+    return { XDxfDocWriter::XcoordinateOf ((juce::int64) origin.x + x + dx), XDxfDocWriter::XcoordinateOf ((juce::int64) origin.y - y - dy) };
+}
+
 bool XSizableComponent::XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>*,
                                             unsigned int& handle, unsigned int)
 {
     if (origin == nullptr)
         return false;
 
-    const juce::Point<int> p (origin->x + x, origin->y - y);
+    const auto p = XdxfPointOf (*origin, 0, 0);
     const auto outline = XgetColourValue (borderColourName);
 
     auto box = [&] (unsigned int fill)

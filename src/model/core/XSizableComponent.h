@@ -23,6 +23,11 @@ public:
     bool XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>* second,
                              unsigned int& handle, unsigned int colour) override;
     void XtriggerSizableComponentDataModelUpdatedCallback() override;
+
+    /** The drawing point (dx, dy) inside this component's corner in an export with the given
+        origin (y grows downwards here and upwards in the drawing), summed in 64 bits so that
+        positions from crafted files cannot overflow. */
+    juce::Point<int> XdxfPointOf (const juce::Point<int>& origin, juce::int64 dx, juce::int64 dy) const noexcept;
     XComponent* XgetContainerComponent() override;
 
     /** Writes the element's part of a generated web control page (web pages subsystem). */

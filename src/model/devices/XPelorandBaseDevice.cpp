@@ -89,7 +89,7 @@ bool XPelorandBaseDevice::XprintDXFAttribute (juce::FileOutputStream* stream, ju
 
     if (origin != nullptr)
         if (auto* image = XDxfDocWriter::XaddImage (XgetDeviceImageName(), handle))
-            XDxfDocWriter::XwriteImage (stream, handle, { origin->x + x + 3, origin->y - y - 19 }, width - 4, height, *image);
+            XDxfDocWriter::XwriteImage (stream, handle, XdxfPointOf (*origin, 3, 19), width - 4, height, *image);
 
     return true;
 }

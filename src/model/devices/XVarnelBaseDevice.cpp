@@ -128,7 +128,7 @@ bool XVarnelBaseDevice::XprintDXFAttribute (juce::FileOutputStream* stream, juce
         return true;
 
     if (auto* image = XDxfDocWriter::XaddImage (XgetDeviceImageName(), handle))
-        XDxfDocWriter::XwriteImage (stream, handle, { x + origin->x + 3, origin->y - y - 19 }, width - 4, height, *image);
+        XDxfDocWriter::XwriteImage (stream, handle, XdxfPointOf (*origin, 3, 19), width - 4, height, *image);
 
     if (XisSupportConfigMapping())
     {
@@ -143,7 +143,7 @@ bool XVarnelBaseDevice::XprintDXFAttribute (juce::FileOutputStream* stream, juce
             textColour = 0x5A5A5A;
         }
 
-        XDxfDocWriter::XwriteString (stream, handle, text, { x + origin->x + 3, origin->y - (y + height) + 12 },
+        XDxfDocWriter::XwriteString (stream, handle, text, XdxfPointOf (*origin, 3, (juce::int64) height - 12),
                                      width - 6, 10, 5.0f, C_dxfMiddleCentre, textColour);
     }
 

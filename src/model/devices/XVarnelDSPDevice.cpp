@@ -374,8 +374,9 @@ bool XVarnelDSPDevice::XprintDXFAttribute (juce::FileOutputStream* stream, juce:
     if (origin == nullptr || device == nullptr)
         return true;
 
-    const int left = origin->x + x + (width - 90) / 2;
-    const int bottom = origin->y - (y + height);
+    const auto corner = XdxfPointOf (*origin, ((juce::int64) width - 90) / 2, height);
+    const int left = corner.x;
+    const int bottom = corner.y;
     int top = bottom + 29;
 
     auto badge = [&] (const juce::String& caption)

@@ -49,9 +49,9 @@ bool XDSPIOModuleComponent::XprintDXFAttribute (juce::FileOutputStream* stream, 
     if (active <= 0 || origin == nullptr)
         return true;
 
-    if (! XDxfDocWriter::XwriteString (stream, handle, "Active Physical IO", { origin->x + x, origin->y - y - 25 }, width, 6, 5.0f,
+    if (! XDxfDocWriter::XwriteString (stream, handle, "Active Physical IO", XdxfPointOf (*origin, 0, 25), width, 6, 5.0f,
                                        C_dxfMiddleCentre, 0x00EE33)
-        || ! XDxfDocWriter::XwriteFillRectangle (stream, handle, { origin->x + x + 16, origin->y - y - 35 }, width - 32, 10 * active - 1, 3,
+        || ! XDxfDocWriter::XwriteFillRectangle (stream, handle, XdxfPointOf (*origin, 16, 35), width - 32, 10 * active - 1, 3,
                                                  0x6F6F6F))
         return false;
 

@@ -55,7 +55,7 @@ bool XSystemComponent::XprintDXFAttribute (juce::FileOutputStream* stream, juce:
         return true;
 
     if (auto* image = XDxfDocWriter::XaddImage (XgetPictureName(), handle))
-        XDxfDocWriter::XwriteImage (stream, handle, { origin->x + x + 3, origin->y - y - 19 }, width - 4, height, *image);
+        XDxfDocWriter::XwriteImage (stream, handle, XdxfPointOf (*origin, 3, 19), width - 4, height, *image);
 
     return true;
 }

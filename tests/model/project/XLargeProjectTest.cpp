@@ -93,3 +93,94 @@ TEST_F (XLargeProjectTest, AFileWithPositionsNearTheIntegerLimitOpensClampedAndE
     juce::Array<XBaseContainer*> documents { loaded.get() };
     EXPECT_TRUE (XDxfDocWriter::XsaveDXF (documents, folder.child ("Far.dxf")));
 }
+
+// Crafted files whose component corners or cable points sit at the integer extremes open, save,
+// reopen and export without an overflow anywhere (the sanitizers stop the program on one).
+// Cable points and corners past the far edges are brought within the largest extent (a
+// warning each); a corner far to the left or top stays where it is.
+TEST_F (XLargeProjectTest, PositionsAtTheIntegerExtremesOpenSaveAndExportInRange)
+{
+    auto built = LargeProjects::build (4);
+    ASSERT_NE (built, nullptr);
+    const auto original = save (*built, "Extreme.pjxml");
+    const auto document = juce::parseXML (original);
+    ASSERT_NE (document, nullptr);
+
+    const juce::String lowest ("-2147483648"), highest ("2147483647");
+    const juce::StringArray routeTags { "P0X", "P0Y", "P1X", "P1Y", "P2X", "P2Y", "P3X", "P3Y", "P4X", "P4Y", "P5X", "P5Y" };
+
+    struct Case
+    {
+        const char* what;
+        const char* element;   // "component" or "cable"
+        bool broughtIn;
+        std::vector<std::pair<juce::String, juce::String>> attributes;
+    };
+
+    std::vector<Case> cases {
+        { "component at the lowest corner", "component", false, { { "X", lowest }, { "Y", lowest } } },
+        { "component Y lowest only", "component", false, { { "Y", lowest } } },
+        { "component at the highest corner", "component", true, { { "X", highest }, { "Y", highest } } },
+        { "component of the largest size at the lowest corner", "component", false, { { "X", lowest }, { "Y", lowest }, { "WIDTH", highest }, { "HEIGHT", highest } } },
+        { "cable ends at the extremes", "cable", true, { { "SX", lowest }, { "SY", highest }, { "EX", highest }, { "EY", lowest } } },
+        { "cable ends at the other extremes", "cable", true, { { "SX", highest }, { "SY", lowest }, { "EX", lowest }, { "EY", highest } } },
+    };
+
+    Case routed { "six route points at the extremes", "cable", true, { { "T", "4" } } };
+
+    for (int k = 0; k < routeTags.size(); ++k)
+        routed.attributes.push_back ({ routeTags[k], k % 3 == 0 ? lowest : highest });
+
+    cases.push_back (routed);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto crafted = std::make_unique<juce::XmlElement> (*document);
+        juce::XmlElement* target = nullptr;
+
+        std::function<void (juce::XmlElement&)> find = [&] (juce::XmlElement& e)
+        {
+            for (auto* child : e.getChildIterator())
+            {
+                const bool fits = juce::String (c.element) == "cable" ? child->getTagName().endsWith ("_LNK") : child->getStringAttribute ("X") == "200";
+
+                if (target == nullptr && fits)
+                    target = child;
+
+                find (*child);
+            }
+        };
+
+        find (*crafted);
+        ASSERT_NE (target, nullptr) << crafted->toString().substring (0, 2000);
+
+        for (const auto& [name, value] : c.attributes)
+            target->setAttribute (name, value);
+
+        const auto file = folder.child ("Crafted.pjxml");
+        ASSERT_TRUE (crafted->writeTo (file));
+
+        clearLog();
+        auto loaded = XProjectFile::XopenProjectFile (file);
+        ASSERT_NE (loaded, nullptr);
+        EXPECT_EQ (countLog ("out of range") >= 1, c.broughtIn) << logLines().joinIntoString ("\n");
+
+        juce::Array<XBaseContainer*> documents { loaded.get() };
+        EXPECT_TRUE (XDxfDocWriter::XsaveDXF (documents, folder.child ("Crafted.dxf")));
+
+        const auto again = folder.child ("Again.pjxml");
+        ASSERT_TRUE (loaded->XsaveProjectXML (again));
+        auto reopened = XProjectFile::XopenProjectFile (again);
+        ASSERT_NE (reopened, nullptr);
+        documents = { reopened.get() };
+        EXPECT_TRUE (XDxfDocWriter::XsaveDXF (documents, folder.child ("Again.dxf")));
+
+        // What was brought in is saved as such.
+        if (c.broughtIn)
+        {
+            const auto saved = again.loadFileAsString();
+            EXPECT_FALSE (saved.contains (lowest) || saved.contains (highest));
+        }
+    }
+}
