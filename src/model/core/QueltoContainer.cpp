@@ -113,6 +113,14 @@ bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
         if (objectID == C_noObjectID)
             continue;
 
+        // Component numbers are 16 bits: a number outside them would be cut and the cables
+        // naming it would no longer connect, so such a file is refused.
+        if (childElement->hasAttribute ("COMP_ID") && ! juce::isPositiveAndBelow (XXMLUtility::XreadInt (childElement, "COMP_ID"), 65536))
+        {
+            XLogger::Xlog (XLOG_ERROR, "XBaseContainer->XloadContainerXML: Component ID out of range:" + childElement->getStringAttribute ("COMP_ID"));
+            return false;
+        }
+
         QueltoObjectFamily family;
 
         if (XObjectFactory::XgetObjectFamily (objectID, family) && ! XacceptsChildObjectID (objectID))

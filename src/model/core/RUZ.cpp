@@ -153,6 +153,14 @@ bool RUZ::XloadXMLAttribute (juce::XmlElement* element)
     {
         auto value = XUtility::XatoiText (element->getStringAttribute ("IO"));
 
+        // Only in, out and in/out exist; another direction would lose the point's cables and
+        // be written back as in/out, so the point is refused.
+        if (value != 99 && (value < 0 || value > 2))
+        {
+            XLogger::Xlog (XLOG_ERROR, "RUZ::XloadXMLAttribute: Invalid direction IO=" + element->getStringAttribute ("IO") + " of point " + juce::String (pointNumber));
+            return false;
+        }
+
         if (value != 99)
             direction = value;
     }

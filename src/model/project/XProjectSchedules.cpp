@@ -3,6 +3,7 @@
 #include "model/devices/XDeviceEditors.h"
 #include "model/project/XProjectPresets.h"
 #include "services/XLogger.h"
+#include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
 #include <ctime>
@@ -83,9 +84,20 @@ bool XProjectScheduleComponent::XloadXMLAttribute (juce::XmlElement* element)
 {
     XNamedComponent::XloadXMLAttribute (element);
     presetID = XProjectPreset::XreadPresetID (element, "PRESET_ID", XProjectPreset::C_invalidPresetID);
+
     startTime = XXMLUtility::XreadText (element, "DATETIME").getLargeIntValue();
     recurringType = XXMLUtility::XreadInt (element, "TYPE");
     endTime = XXMLUtility::XreadText (element, "END_DATE").getLargeIntValue();
+
+    // An entry without a valid preset is written without its times and type; one whose preset
+    // number cannot be read would lose them, so it is refused.
+    if (element != nullptr && element->hasAttribute ("PRESET_ID")
+        && ! juce::isPositiveAndBelow (XUtility::XatoiText (element->getStringAttribute ("PRESET_ID")), 65536))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XProjectScheduleComponent::XloadXMLAttribute: Invalid preset ID:" + element->getStringAttribute ("PRESET_ID")
+                                       + " in schedule " + name);
+        return false;
+    }
 
     // The recurrence names the line of the configuration file; there is no name to give a
     // value outside the table, so such an entry is refused rather than read past the table.

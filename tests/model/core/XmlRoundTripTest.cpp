@@ -282,6 +282,40 @@ TEST_F (XmlRoundTripTest, CraftedFilesWithForeignObjectsAreRefusedWithoutBuildin
     XObjectFactory::XregisterClass ("XSchematicEditor", previousEditor);
 }
 
+// Values a document cannot keep refuse the file with a logged reason instead of changing on
+// the next save: a component number outside 16 bits (it would be cut and its cables lost) and a
+// point direction other than in, out or in/out (written back as in/out, its cables lost).
+TEST_F (XmlRoundTripTest, ComponentNumbersAndPointDirectionsADocumentCannotKeepAreRefused)
+{
+    struct Case { const char* component; bool loads; const char* refusal; };
+    const char* number = "XBaseContainer->XloadContainerXML: Component ID out of range:";
+    const char* direction = "RUZ::XloadXMLAttribute: Invalid direction IO=";
+    const Case cases[] = {
+        { "<COMPONENT DEF_ID=\"1\" COMP_ID=\"65535\"/>", true, "" },
+        { "<COMPONENT DEF_ID=\"1\" COMP_ID=\"0\"/>", true, "" },
+        { "<COMPONENT DEF_ID=\"1\" COMP_ID=\"70002\"/>", false, number },
+        { "<COMPONENT DEF_ID=\"1\" COMP_ID=\"65536\"/>", false, number },
+        { "<COMPONENT DEF_ID=\"1\" COMP_ID=\"-1\"/>", false, number },
+        { "<COMPONENT DEF_ID=\"1\" COMP_ID=\"-2147483648\"/>", false, number },
+        { "<COMPONENT DEF_ID=\"1\"><LA_OUT DEF_ID=\"280000\" IO=\"2\"/></COMPONENT>", true, "" },
+        { "<COMPONENT DEF_ID=\"1\"><LA_OUT DEF_ID=\"280000\" IO=\"99\"/></COMPONENT>", true, "" },
+        { "<COMPONENT DEF_ID=\"1\"><LA_OUT DEF_ID=\"280000\" IO=\"3\"/></COMPONENT>", false, direction },
+        { "<COMPONENT DEF_ID=\"1\"><LA_OUT DEF_ID=\"280000\" IO=\"-1\"/></COMPONENT>", false, direction },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto xml = juce::parseXML ("<SCHEMATIC DEF_ID=\"130005\">" + juce::String (c.component) + "</SCHEMATIC>");
+        ASSERT_NE (xml, nullptr);
+        auto document = make<TestDocument> (documentID);
+        clearLog();
+        EXPECT_EQ (document->XloadXML (xml.get()), c.loads) << c.component;
+
+        for (const auto* refusal : { number, direction })
+            EXPECT_EQ (countLog (refusal), juce::String (refusal) == c.refusal ? 1 : 0) << c.component << "\n" << logLines().joinIntoString ("\n");
+    }
+}
+
 TEST_F (XmlRoundTripTest, SkippedElementsAndLegacyIDsAreHandledAsFilesExpect)
 {
     auto xml = juce::parseXML (juce::String (

@@ -92,13 +92,19 @@ TEST_F (XProjectSchedulesTest, RecurrenceChangesGiveAOneDaySpanOnlyWhenLeavingOn
 
 TEST_F (XProjectSchedulesTest, EntriesFromFilesAndARecurrenceOutsideTheTableIsRefused)
 {
-    struct Case { juce::String element; bool loads; int preset; juce::int64 start, end; int type; };
+    struct Case { juce::String element; bool loads; int preset; juce::int64 start, end; int type; const char* refusal = ""; };
+    const char* recurrence = "XProjectScheduleComponent::XloadXMLAttribute: Invalid recurring type:";
+    const char* preset = "XProjectScheduleComponent::XloadXMLAttribute: Invalid preset ID:";
     const Case cases[] = {
         { "<SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"A\" PRESET_ID=\"7\" DATETIME=\"-5000\" END_DATE=\"99\" TYPE=\"3\"/>", true, 7, -5000, 99, 3 },
         { "<SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"A\"/>", true, 200, 0, 0, 0 },
-        { "<SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"A\" PRESET_ID=\"2\" TYPE=\"5\"/>", false, 2, 0, 0, 0 },
-        { "<SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"A\" PRESET_ID=\"2\" TYPE=\"-1\"/>", false, 2, 0, 0, 0 },
-        { "<SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"A\" PRESET_ID=\"2\" TYPE=\"2147483648\"/>", false, 2, 0, 0, 0 },
+        { "<SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"A\" PRESET_ID=\"65535\" DATETIME=\"5\" TYPE=\"1\"/>", true, 65535, 5, 0, 1 },
+        { "<SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"A\" PRESET_ID=\"2\" TYPE=\"5\"/>", false, 2, 0, 0, 0, recurrence },
+        { "<SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"A\" PRESET_ID=\"2\" TYPE=\"-1\"/>", false, 2, 0, 0, 0, recurrence },
+        { "<SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"A\" PRESET_ID=\"2\" TYPE=\"2147483648\"/>", false, 2, 0, 0, 0, recurrence },
+        // A preset number that cannot be kept would lose the times and type on save.
+        { "<SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"A\" PRESET_ID=\"65536\" DATETIME=\"5\" END_DATE=\"9\" TYPE=\"1\"/>", false, 200, 5, 9, 1, preset },
+        { "<SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"A\" PRESET_ID=\"-3\" DATETIME=\"5\" TYPE=\"1\"/>", false, 200, 5, 0, 1, preset },
     };
 
     for (const auto& c : cases)
@@ -111,7 +117,9 @@ TEST_F (XProjectSchedulesTest, EntriesFromFilesAndARecurrenceOutsideTheTableIsRe
         EXPECT_EQ (entry->startTime, c.start) << c.element;
         EXPECT_EQ (entry->endTime, c.end) << c.element;
         EXPECT_EQ (entry->recurringType, c.type) << c.element;
-        EXPECT_EQ (countLog ("XProjectScheduleComponent::XloadXMLAttribute: Invalid recurring type:"), c.loads ? 0 : 1) << c.element;
+
+        for (const auto* refusal : { recurrence, preset })
+            EXPECT_EQ (countLog (refusal), juce::String (refusal) == c.refusal ? 1 : 0) << c.element;
     }
 
     // A refused entry fails its list's load.
