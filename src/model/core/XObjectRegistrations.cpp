@@ -5,6 +5,7 @@
 #include "model/logic/XCTLRegistration.h"
 #include "model/panels/XPanelRegistration.h"
 #include "model/project/XProjectRegistration.h"
+#include "net/dante/XDanteRegistration.h"
 #include "net/proxies/XProxyRegistration.h"
 
 // One line per subsystem: each registers the classes of the object ID table that it owns.
@@ -18,6 +19,7 @@ const std::vector<XObjectRegistrationFunction>& XObjectRegistrations::XgetAll()
         XregisterControlLogicObjects,
         XregisterProxyObjects,
         XregisterPanelElementObjects,
+        XregisterDanteObjects,
     };
 
     return all;

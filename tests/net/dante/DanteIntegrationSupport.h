@@ -1,9 +1,11 @@
 #pragma once
 
 #include "net/NetTestSupport.h"
+#include "net/dante/XDanteDeviceProxy.h"
 #include "net/dante/XDanteListeners.h"
 #include "net/dante/XDanteProcessDevice.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -202,6 +204,16 @@ public:
 
     std::vector<std::string> lines;
 };
+
+/** A proxy of the named device with its channel counts, as its manager makes one. */
+inline std::unique_ptr<XDanteDeviceProxy> makeDanteProxy (const juce::String& name, int inputs, int outputs)
+{
+    auto* identity = new XDanteDeviceID();
+    identity->deviceName = name;
+    identity->danteNumOfInput = inputs;
+    identity->danteNumOfOutput = outputs;
+    return std::make_unique<XDanteDeviceProxy> (identity);
+}
 
 /** The lines of the listener that begin with the prefix. */
 inline std::vector<std::string> linesStartingWith (const std::vector<std::string>& lines, const std::string& prefix)

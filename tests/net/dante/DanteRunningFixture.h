@@ -2,6 +2,7 @@
 
 #include "dante/support/DanteFakeArcDevice.h"
 #include "dante/support/DanteFakeConmonServer.h"
+#include "model/logic/XCTLClock.h"
 #include "net/dante/DanteIntegrationSupport.h"
 #include "net/dante/XDanteBase.h"
 #include "net/dante/XDanteBrowseProcessor.h"
@@ -109,6 +110,19 @@ protected:
     void browseReports (const juce::String& name)
     {
         onProcessingThread ([name] { XDanteBase::XgetInstance().XdanteDeviceNodeDetectedHandler (name, 0); });
+    }
+
+    /** Starts the integration with device "amp" reported by the browse side, and waits until
+        its keep-alive subscription and identity query reached the ConMon service. */
+    void startWithAmp()
+    {
+        start();
+
+        if (HasFatalFailure())
+            return;
+
+        browseReports ("amp");
+        ASSERT_TRUE (pumpUntil ([&] { return ! conmon.controlBodiesTo ("amp").empty(); })) << logText();
     }
 
     /** Puts the integration's clock in the test's hands from now until the integration stopped,

@@ -10,13 +10,11 @@ protected:
         DanteRunningFixture::SetUp();
         // The stack's own time stands still: none of its request time-outs frees a table entry.
         stackClock = std::make_unique<ScopedDanteClock>();
-        start();
+        startWithAmp();
 
         if (HasFatalFailure())
             return;
 
-        browseReports ("amp");
-        ASSERT_TRUE (pumpUntil ([&] { return ! conmon.controlBodiesTo ("amp").empty(); }));
         hub = &XDanteBase::XgetInstance();
     }
 
@@ -174,10 +172,8 @@ TEST_F (XDanteBaseCommandsTest, StoppingAndStartingAgainWithWorkStillQueued)
         EXPECT_TRUE (logText().contains ("XDanteBase->XstopDanteProcessing: Stopping Dante Network Protocol ..."));
 
         conmon.requests.clear();
-        start();
+        startWithAmp();
         ASSERT_FALSE (HasFatalFailure());
-        browseReports ("amp");
-        ASSERT_TRUE (pumpUntil ([&] { return ! conmon.controlBodiesTo ("amp").empty(); }));
         hub = &XDanteBase::XgetInstance();
     }
 

@@ -10,14 +10,11 @@ protected:
     void SetUp() override
     {
         DanteRunningFixture::SetUp();
-        start();
+        startWithAmp();
 
         if (HasFatalFailure())
             return;
 
-        browseReports ("amp");
-        // The keep-alive subscription and the identity query reach the service.
-        ASSERT_TRUE (pumpUntil ([&] { return ! conmon.controlBodiesTo ("amp").empty(); })) << logText();
         network.lines.clear();
     }
 

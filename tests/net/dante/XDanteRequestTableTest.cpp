@@ -1,4 +1,5 @@
 #include "net/NetTestSupport.h"
+#include "model/logic/XCTLClock.h"
 #include "net/dante/XDanteProcessDevice.h"
 #include "net/dante/XDanteRequestTable.h"
 

@@ -3,7 +3,9 @@
 #include "dante/support/DanteFakeArcDevice.h"
 #include "net/dante/DanteIntegrationSupport.h"
 #include "net/dante/XDanteBrowseProcessor.h"
+#include "net/dante/XDanteBase.h"
 #include "net/dante/XDanteConmonProcessor.h"
+#include "net/dante/XDanteDeviceProxy.h"
 #include "net/dante/XDanteRouteProcessor.h"
 
 #include <arpa/inet.h>
@@ -419,4 +421,95 @@ TEST_F (XDanteRouteProcessorTest, AFailedBackgroundStepIsTriedAgainAndAFailedRea
     ASSERT_TRUE (run ([&] { return ! fake.requests.empty(); }));
     settle();
     EXPECT_TRUE (recorder.lines().empty());
+}
+
+//==============================================================================
+/** The proxy's channel and name commands carried through the hub to the fake device. */
+class XDanteProxyCommandsTest : public XDanteRouteProcessorTest
+{
+protected:
+    void SetUp() override
+    {
+        XDanteRouteProcessorTest::SetUp();
+        proxy = makeDanteProxy ("fake-box", 8, 3);
+    }
+
+    void TearDown() override
+    {
+        proxy.reset();
+        XDanteBase::XstopDanteProcessing();
+        XDanteRouteProcessorTest::TearDown();
+    }
+
+    std::unique_ptr<XDanteDeviceProxy> proxy;
+};
+
+TEST_F (XDanteProxyCommandsTest, ChannelCommandsStoreThePendingValueAndAskTheDeviceOnce)
+{
+    activate();
+
+    // Subscribe receive channel 3: stored and pending at once, sent once.
+    proxy->XconfigConnectDeviceReceiveChannel (3, "amp", "01");
+    EXPECT_EQ (proxy->receiveConnectionNames[3], "01@amp");
+    EXPECT_EQ (proxy->channelPendingChanges[3], XDanteDeviceProxy::PENDING_RX_CONNECTION);
+    ASSERT_TRUE (run ([&] { return fake.requests.size() == 1; }));
+    EXPECT_EQ (fake.requests[0].opcode(), 0x3010);
+    proxy->XconfigConnectDeviceReceiveChannel (3, "amp", "01");
+    settle();
+    EXPECT_EQ (fake.requests.size(), 1u) << "the same request again sends nothing";
+
+    // Clearing a channel without subscription does nothing; with one it unsubscribes.
+    proxy->XconfigClearDeviceReceiveChannel (2);
+    settle();
+    EXPECT_EQ (fake.requests.size(), 1u);
+    proxy->XconfigClearDeviceReceiveChannel (3);
+    EXPECT_TRUE (proxy->receiveConnectionNames[3].isEmpty());
+    ASSERT_TRUE (run ([&] { return fake.requests.size() == 2; }));
+    EXPECT_EQ (fake.requests[1].opcode(), 0x3014);
+
+    // An empty receive name asks the device for the channel's default name: 06 for channel 5.
+    proxy->XconfigSetDeviceReceiveChannelName (5, "");
+    settle();
+    EXPECT_EQ (fake.requests.size(), 2u) << "already empty here: nothing to ask";
+    proxy->receiveChannelNames[5] = "Vox";
+    proxy->XconfigSetDeviceReceiveChannelName (5, "");
+    ASSERT_TRUE (run ([&] { return fake.requests.size() == 3; }));
+    EXPECT_EQ (fake.requests[2].opcode(), 0x3001);
+    EXPECT_NE (fake.requests[2].bytes.find (std::string ("06\0", 3)), std::string::npos);
+    EXPECT_EQ (proxy->channelPendingChanges[5], XDanteDeviceProxy::PENDING_RX_NAME);
+
+    // A channel beyond the 128 kept is refused before anything changes or leaves.
+    proxy->XconfigSetDeviceTransmitChannelMute (128, false);
+    proxy->XconfigSetDeviceReceiveChannelMute (300, false);
+    settle();
+    EXPECT_EQ (fake.requests.size(), 3u);
+    EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XconfigSetDeviceTransmitChannelMute: Invalid channel number :128"));
+    EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XconfigSetDeviceReceiveChannelMute: Invalid channel number :300"));
+
+    // Without an identity record nothing happens at all.
+    XDanteDeviceProxy bare (nullptr);
+    bare.XconfigSetDeviceTransmitChannelMute (1, false);
+    EXPECT_TRUE (bare.transmitChannelMuteStates[1]);
+    EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XconfigSetDeviceTransmitChannelMute: Error getting Dante Device name."));
+}
+
+TEST_F (XDanteProxyCommandsTest, RenamingTheDeviceClosesItsHandleAndForgetsItsRecord)
+{
+    activate();
+    RecordingNetworkListener network;
+    XDanteBase::XgetInstance().XaddNetworkListener (&network);
+
+    proxy->XconfigSetDeviceName ("fake-box-2");
+    EXPECT_TRUE (logText().contains ("XDanteBase::XconfigSetDeviceName: Device Renamed to :fake-box-2"));
+    EXPECT_EQ (XDanteProcessDeviceList::XgetInstance().XgetProcessDevice ("fake-box"), nullptr);
+    EXPECT_EQ (network.lines, (std::vector<std::string> { "online fake-box 0" }));
+    EXPECT_EQ (proxy->XgetDeviceName(), "fake-box") << "the proxy keeps its name until the device is found again";
+    ASSERT_TRUE (run ([&] { return ! fake.requests.empty(); }));
+    EXPECT_EQ (fake.requests[0].opcode(), 0x1001) << "the rename request";
+    EXPECT_NE (fake.requests[0].bytes.find ("fake-box-2"), std::string::npos);
+
+    // Unknown now: a command logs the hub's line.
+    proxy->XconfigDeviceUnicastPerformance (1000, 16);
+    EXPECT_TRUE (logText().contains ("XDanteBase::XconfigDeviceUnicastPerformance: Cannot obtain destination device :fake-box"));
+    XDanteBase::XgetInstance().XremoveNetworkListener (&network);
 }

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "ids/XDanteDeviceID.h"
+#include "net/dante/XDanteTypes.h"
+#include "net/proxies/QueltoDeviceProxy.h"
+
+#include <array>
+#include <functional>
+
+/** The live counterpart of one Dante device: its identity record (XDanteDeviceID) plus what the
+    Dante integration last reported of its interfaces, clocking, unicast latency and 128
+    transmit and 128 receive channels. Updates that change something are announced as action
+    messages ("v@3" ...) that the physical-device layer reads back through the getters. The
+    commands ask the device for changes; channel settings are stored at once and marked pending
+    until the device reports them back.
+
+    The proxy lives on the message thread: its manager applies every report there, and the
+    commands hand their requests to the Dante processing thread without waiting. */
+class XDanteDeviceProxy : public XDeviceProxy
+{
+public:
+    /** Takes ownership of the identity record (an XDanteDeviceID in practice). */
+    explicit XDanteDeviceProxy (XDeviceID* identity);
+    ~XDanteDeviceProxy() override;
+
+    // XDeviceProxy
+    bool XsetProxyOnlineStatus (bool online) override;
+    std::optional<XMacAddressBytes> XgetDeviceMacAddress() override;
+    std::optional<XIPv4AddressBytes> XgetDeviceIPAddress() override;
+    bool XgetDeviceDHCPEnableFlag() override;
+    int XgetNetworkViewGUIObjectID() override { return 410007; }
+    juce::String XgetDeviceImageName() override { return C_defaultDanteDeviceImageName; }
+    int XgetNumIOPoints (juce::int32 ioType, juce::int32 ioBehavior) override;
+    /** The Dante tick: while online and asked to, one interface-statistics query. */
+    void XtimerCallback() override;
+
+    // Counts of the identity record (0 without a Dante identity).
+    int XgetDanteNumOfInterface();
+    int XgetDanteNumOfInput();
+    int XgetDanteNumOfOutput();
+
+    // Interface getters, for interface 0 or 1.
+    juce::uint32 XgetDanteInterfaceSpeed (int n);
+    const unsigned char* XgetDanteDeviceIp (int n);
+    const unsigned char* XgetDanteDeviceSubnetMask (int n);
+    const unsigned char* XgetDanteDeviceGateway (int n);
+    bool XgetDanteDeviceDHCP (int n);
+    const unsigned char* XgetDanteDeviceMac (int n);
+
+    // Channel getters: 0 <= n < 128 and below the identity's count for the direction.
+    const juce::String& XgetDanteTransmitChannelName (int n);
+    const juce::String& XgetDanteTransmitChannelLabel (int n);
+    int XgetDanteTransmitChannelSamplingRate (int n);
+    bool XgetDanteTransmitChannelMuteState (int n);
+    bool XgetDanteTransmitChannelEnableState (int n);
+    const juce::String& XgetDanteReceiveChannelName (int n);
+    int XgetDanteReceiveChannelSamplingRate (int n);
+    bool XgetDanteReceiveChannelMuteState (int n);
+    const juce::String& XgetDanteReceiveConnectionName (int n);
+
+    /** Asks for the interface statistics on every tick while online (the Dante network set-up
+        screen turns it on while it is shown). */
+    void XenableDanteIfstatPeriodicQuery (bool enable) { ifstatPeriodicQuery = enable; }
+
+    // Updates from the Dante reports (message thread, through the manager).
+    void XdeviceIdentityUpdate (const juce::String& name, const juce::String& manufacturerName, juce::uint64 manufacturerID,
+                                const juce::String& modelName, juce::uint64 modelID, const juce::String& modelVersion);
+    void XdeviceInterfaceUpdateHandler (int numInterfaces, int n, const juce::uint8* mac, juce::uint32 address);
+    void XdeviceInterfaceOnlineStatusUpdateHandler (int n, bool online, juce::uint32 linkSpeed);
+    void XdeviceInterfaceDetailUpdate (int n, juce::uint32 subnet, juce::uint32 gateway, juce::uint32 dns, bool dhcp);
+    void XdeviceVersionUpdate (const juce::String& danteModelName, const juce::String& softwareVersion, const juce::String& firmwareVersion,
+                               juce::uint32 capabilityMask);
+    void XdeviceSamplingRateUpdate (juce::uint64 rate, const juce::Array<juce::uint64>& available);
+    void XdeviceEncodingUpdate (juce::uint64 encoding, const juce::Array<juce::uint64>& available);
+    void XdeviceClockingDetailUpdate (QueltoDanteClockServoState servo, bool preferredMaster, int drift, int maxDrift, juce::uint16 capabilities);
+    void XdeviceClockingStateUpdate (int n, QueltoDanteClockState state);
+    void XdeviceIfstatUpdate (int n, juce::uint64 transmit, juce::uint64 receive, juce::uint16 flags);
+    void XdeviceUnicastLatencyUpdate (juce::uint64 latency, juce::uint64 framesPerPacket, juce::uint64 minimum);
+    void XdeviceDanteTransmitChannelNameChanged (int n, const juce::String& name, const juce::String& label);
+    void XdeviceDanteTransmitChannelInfoChanged (int n, int sampleRate, bool enabled, bool muted);
+    void XdeviceDanteReceiveChannelNameChanged (int n, const juce::String& name);
+    void XdeviceDanteReceiveChannelConnectionChanged (int n, const juce::String& subscription);
+    void XdeviceDanteReceiveChannelInfoChanged (int n, int sampleRate, bool muted);
+
+    // Commands (message thread); none waits for the device.
+    void XsendDeviceSoftReset();
+    void XsendDeviceIdentify();
+    void XsendDeviceIfstatClearError();
+    void XconfigDeviceClockingPerferredMaster (bool preferred);
+    void XconfigDeviceClockingSlaveOnly (bool enabled);
+    void XconfigDeviceSamplingRate (juce::uint64 rate);
+    void XconfigDeviceEncodingFormat (juce::uint64 encoding);
+    void XconfigDeviceInterfaceDynamic (int interfaceNumber);
+    /** Addresses as the numbers of dotted addresses (first octet most significant). */
+    void XconfigDeviceInterfaceStatic (int interfaceNumber, int address, int subnet, int dns, int gateway);
+    void XconfigDeviceUnicastPerformance (juce::uint64 latencyMicroseconds, juce::uint64 framesPerPacket);
+    void XconfigConnectDeviceReceiveChannel (unsigned channel, const juce::String& transmitDevice, const juce::String& transmitChannel);
+    void XconfigClearDeviceReceiveChannel (unsigned channel);
+    void XconfigSetDeviceReceiveChannelName (unsigned channel, const juce::String& name);
+    void XconfigSetDeviceTransmitChannelLabel (unsigned channel, const juce::String& label);
+    void XconfigSetDeviceReceiveChannelMute (unsigned channel, bool muted);
+    void XconfigSetDeviceTransmitChannelMute (unsigned channel, bool muted);
+    void XconfigSetDeviceTransmitChannelEnable (unsigned channel, bool enabled);
+    void XconfigSetDeviceName (const juce::String& newName);
+
+    /** Bits of channelPendingChanges: requested here, not yet reported back by the device. */
+    enum : juce::uint16
+    {
+        PENDING_TX_LABEL = 0x0002,
+        PENDING_TX_ENABLE = 0x0004,
+        PENDING_TX_MUTE = 0x0008,
+        PENDING_RX_NAME = 0x0020,
+        PENDING_RX_MUTE = 0x0040,
+        PENDING_RX_CONNECTION = 0x0080
+    };
+
+    template <typename T>
+    using PerInterface = std::array<T, MAX_DANTE_INTERFACES>;
+    template <typename T>
+    using PerChannel = std::array<T, MAX_DANTE_CHANNELS>;
+
+    // Kept for the manager.
+    bool ioCountsReceived = false;
+    bool identityReceived = false;
+    bool addAnnounced = false;
+
+    bool ifstatPeriodicQuery = false;
+    PerInterface<bool> interfaceOnline {};
+    juce::uint64 deviceUnicastLatency = 0;
+    juce::uint64 deviceLatencyFPP = 0;
+    juce::uint64 deviceLatencyMin = 0;
+    PerInterface<QueltoDanteClockState> deviceClockStates {};
+    PerInterface<juce::String> deviceClockStateNames;
+    QueltoDanteClockServoState deviceClockServoState = C_danteServoStateNone;
+    juce::String deviceClockServoStateName;
+    juce::int32 deviceClockDrift = 0;
+    juce::int32 deviceClockMaxDrift = 0;
+    juce::uint16 deviceClockCapabilityFlag = 0;
+    PerInterface<juce::uint32> interfaceTxUtil {};
+    PerInterface<juce::uint32> interfaceRxUtil {};
+    PerInterface<juce::uint32> interfaceTxError {};
+    PerInterface<juce::uint32> interfaceRxError {};
+    PerInterface<juce::uint16> interfaceFlags {};
+    PerInterface<juce::uint32> interfaceSpeed {};
+    PerChannel<juce::String> transmitChannelNames;
+    PerChannel<juce::String> transmitChannelLabels;
+    PerChannel<int> transmitChannelSamplingRates {};
+    PerChannel<bool> transmitChannelEnableStates {};
+    PerChannel<bool> transmitChannelMuteStates;
+    PerChannel<juce::String> receiveChannelNames;
+    PerChannel<juce::String> receiveConnectionNames;
+    PerChannel<int> receiveChannelSamplingRates {};
+    PerChannel<bool> receiveChannelMuteStates;
+    PerChannel<juce::uint16> channelPendingChanges {};
+
+    /** "device_dante_png", the embedded picture of a Dante device. */
+    static const juce::String C_defaultDanteDeviceImageName;
+
+private:
+    /** The identity record as a Dante one, or null. */
+    XDanteDeviceID* xdante() const;
+
+    /** Runs the store on the identity record under the state lock; the details event when it
+        changed something. */
+    void xstoreDetails (const std::function<bool (XDanteDeviceID&)>& store);
+
+    /** The Dante device name, or empty (logged for the command) without an identity record. */
+    bool xcommandName (const char* command, juce::String& name) const;
+
+    /** Whether n is an interface the device has (0 or 1, below its interface count); logs the
+        text, n and ". Aborted!" otherwise. */
+    bool xacceptInterface (int n, const char* text);
+    bool xvalidInterfaceGetter (int n, const char* text) const;
+    bool xvalidChannel (int n, bool transmit, const char* text) const;
+
+    /** The channel step of a command: false when the channel is refused or already has the
+        value; otherwise the value is stored and marked pending. */
+    template <typename T>
+    bool xrequestChannelValue (unsigned channel, PerChannel<T>& field, const T& value, juce::uint16 pendingBit, const char* command);
+
+    /** Stores a reported channel value: the change event when it differs, the confirmation
+        event when it repeats a pending value. */
+    template <typename T>
+    void xreportChannelValue (int n, PerChannel<T>& field, const T& value, XProxyActionType changed, juce::uint16 pendingBit,
+                              XProxyActionType confirmed);
+
+    JUCE_DECLARE_NON_COPYABLE (XDanteDeviceProxy)
+};

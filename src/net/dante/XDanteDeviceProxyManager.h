@@ -1,0 +1,117 @@
+#pragma once
+
+#include "ids/XUniqueID.h"
+#include "net/dante/XDanteListeners.h"
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class XBaseProxy;
+class XDanteDeviceProxy;
+class XProxyListener;
+
+/** The owner of every Dante device proxy. As the hub's network listener it finds the proxy of
+    each reported device name (creating one for the first online, identity, interface or
+    interface-online report), keys it by its device ID once the real (MAC-derived) ID is known,
+    applies the report to it, and tells its proxy listeners when a proxy has its identity and
+    channel counts (added, once) and when one is deleted (removed).
+
+    It lives on the message thread: reports that arrive on another thread are copied and
+    applied there in order. The maps are locked for the heartbeat monitor's walk. */
+class XDanteDeviceProxyManager : public XDanteNetworkListener
+{
+public:
+    static XDanteDeviceProxyManager& XgetInstance();
+    static XDanteDeviceProxyManager* XgetInstanceIfExists() noexcept { return C_Singleton.get(); }
+
+    /** Deletes the manager and with it every proxy (no listener is told). */
+    static void XdeleteInstance();
+
+    ~XDanteDeviceProxyManager() override;
+
+    void XaddProxyAddedListener (XProxyListener* listener);
+    void XremoveProxyAddedListener (XProxyListener* listener);
+    void XaddProxyRemovedListener (XProxyListener* listener);
+    void XremoveProxyRemovedListener (XProxyListener* listener);
+
+    /** Removes the proxy of a real device ID when it is offline: the removed-listeners hear of
+        it, then it is deleted. True exactly then. */
+    bool XremoveOfflineProxy (juce::uint64 deviceID);
+
+    XDanteDeviceProxy* XgetProxyByName (const juce::String& name) const;
+    XDanteDeviceProxy* XgetProxyByDeviceID (juce::int64 deviceID) const;
+
+    /** Calls f with every proxy keyed by a real ID, under the manager's lock. */
+    void XforEachKeyedProxy (const std::function<void (juce::int64, XDanteDeviceProxy&)>& f) const;
+
+    // XDanteNetworkListener
+    void XdeviceOnlineStatusUpdateHandler (const juce::String& name, bool online) override;
+    void XdeviceIdentityUpdateHandler (const juce::String& name, const juce::String& manufacturerName, juce::uint64 manufacturerID,
+                                       const juce::String& modelName, juce::uint64 modelID, const juce::String& modelVersion) override;
+    void XdeviceInterfaceUpdateHandler (const juce::String& name, juce::int64 deviceID, int numInterfaces, int interfaceNumber,
+                                        const juce::uint8* mac, juce::uint32 address) override;
+    void XdeviceInterfaceOnlineStatusUpdateHandler (const juce::String& name, juce::int64 deviceID, int interfaceNumber, bool online,
+                                                    juce::uint32 linkSpeed) override;
+    void XdeviceInterfaceDetailUpdateHandler (const juce::String& name, int interfaceNumber, juce::uint32 subnet, juce::uint32 gateway,
+                                              juce::uint32 dns, bool dhcp) override;
+    void XdeviceVersionUpdateHandler (const juce::String& name, const juce::String& danteModelName, const juce::String& softwareVersion,
+                                      const juce::String& firmwareVersion, juce::uint32 capabilityFlags) override;
+    void XdeviceSamplingRateUpdateHandler (const juce::String& name, juce::uint64 rate, const juce::Array<juce::uint64>& available) override;
+    void XdeviceEncodingUpdateHandler (const juce::String& name, juce::uint64 encoding, const juce::Array<juce::uint64>& available) override;
+    void XdeviceClockingDetailUpdateHandler (const juce::String& name, QueltoDanteClockServoState servo, bool preferred, int drift, int maxDrift,
+                                             juce::uint16 capabilities) override;
+    void XdeviceClockingStateUpdateHandler (const juce::String& name, int interfaceNumber, QueltoDanteClockState state) override;
+    void XdeviceIfstatUpdateHandler (const juce::String& name, int interfaceNumber, juce::uint64 transmit, juce::uint64 receive,
+                                     juce::uint16 flags) override;
+    void XdeviceUnicastLatencyUpdateHandler (const juce::String& name, juce::uint64 latency, juce::uint64 framesPerPacket,
+                                             juce::uint64 minimum) override;
+    void XdeviceNumberOfDanteIOUpdateHandler (const juce::String& name, int inputs, int outputs) override;
+    void XdeviceDanteTransmitChannelNameChangedHandler (const juce::String& name, int channel, const juce::String& channelName,
+                                                        const juce::String& label) override;
+    void XdeviceDanteTransmitChannelInfoChangedHandler (const juce::String& name, int channel, int sampleRate, bool enabled, bool muted) override;
+    void XdeviceDanteReceiveChannelNameChangedHandler (const juce::String& name, int channel, const juce::String& channelName) override;
+    void XdeviceDanteReceiveChannelConnectionChangedHandler (const juce::String& name, int channel, const juce::String& subscription) override;
+    void XdeviceDanteReceiveChannelInfoChangedHandler (const juce::String& name, int channel, int sampleRate, bool muted) override;
+
+    /** IDs at or above this are placeholders, never entered in the ID map. */
+    static constexpr juce::int64 C_firstPlaceholderID = 0x1000000000000ll;
+
+private:
+    XDanteDeviceProxyManager();
+
+    XDanteDeviceProxy* xfindByName (const juce::String& name) const;
+    XDanteDeviceProxy* xfindByID (juce::int64 deviceID) const;
+
+    /** Builds a proxy with a placeholder ID for the name (identity applied first when given)
+        and enters it; the announce flag says whether it must be announced. */
+    XDanteDeviceProxy* xcreateDeviceProxy (const juce::String& name, bool& announce, const std::function<void (XDanteDeviceProxy&)>& before = {});
+    void xaddDeviceProxy (juce::int64 deviceID, const juce::String& name, XDanteDeviceProxy* proxy, bool& announce);
+    /** Gives the proxy the reported real ID (its placeholder released, a stale real ID dropped). */
+    void xrekey (XDanteDeviceProxy* proxy, juce::int64 deviceID, const juce::String& name, bool& announce);
+    void xrename (XDanteDeviceProxy* proxy, const juce::String& name);
+    void xkeepOverwritten (XDanteDeviceProxy* proxy);
+    static bool xannounceDue (XDanteDeviceProxy& proxy);
+    void xannounce (XDanteDeviceProxy* proxy);
+    void xremoveDeviceProxy (juce::int64 deviceID);
+
+    /** Applies a report on the message thread: at once there, else as a posted copy. */
+    static void xonMessageThread (std::function<void (XDanteDeviceProxyManager&)> apply);
+
+    /** Applies a report that only updates an existing proxy (unknown names ignored, or logged). */
+    void xupdate (const juce::String& name, const char* unknownText, const std::function<void (XDanteDeviceProxy&)>& update);
+
+    mutable juce::CriticalSection managerLock;
+    std::unordered_map<juce::int64, XDanteDeviceProxy*> proxiesByDeviceID;
+    std::unordered_map<juce::uint64, XDanteDeviceProxy*> proxiesByNameHash;
+    /** Proxies a newer one replaced in a map: still owned, deleted with the manager. */
+    std::vector<XDanteDeviceProxy*> overwritten;
+    juce::Array<XProxyListener*> proxyAddedListeners;
+    juce::Array<XProxyListener*> proxyRemovedListeners;
+    XUnique64BitID placeholderIDs;
+
+    static std::unique_ptr<XDanteDeviceProxyManager> C_Singleton;
+
+    JUCE_DECLARE_NON_COPYABLE (XDanteDeviceProxyManager)
+};
