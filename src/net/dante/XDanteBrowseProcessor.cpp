@@ -14,10 +14,110 @@
 
 #include <sys/select.h>
 
+#include <deque>
+#include <memory>
+#include <mutex>
+
 std::unique_ptr<XDanteBrowseProcessor> XDanteBrowseProcessor::C_Singleton;
 std::atomic<juce::Thread::ThreadID> XDanteBrowseProcessor::C_threadID { nullptr };
 bool XDanteBrowseProcessor::C_socketChanged = false;
 bool XDanteBrowseProcessor::C_processedBrowserEvent = false;
+
+namespace
+{
+    /** Work for the message thread in one first-in first-out list that one posted message drains
+        a batch at a time: a burst of reports (a full channel refresh is hundreds per device)
+        costs a few messages, and the framework's own queue, which costs its length to pop, stays
+        short. */
+    class XMessageThreadWork
+    {
+    public:
+        static XMessageThreadWork& XgetInstance()
+        {
+            static XMessageThreadWork instance;
+            return instance;
+        }
+
+        void Xadd (std::function<void()> work)
+        {
+            {
+                const std::lock_guard<std::mutex> hold (lock);
+                pending.push_back (std::move (work));
+
+                if (posted)
+                    return;
+
+                posted = true;
+            }
+
+            xpost();
+        }
+
+    private:
+        static constexpr int C_batch = 64;
+
+        /** Held by the posted message: dropped unrun (the message loop ended), it forgets the
+            waiting work, as the loop would have forgotten each posted piece. */
+        struct XPostedDrain
+        {
+            ~XPostedDrain()
+            {
+                if (! ran)
+                    XgetInstance().xdropped();
+            }
+
+            bool ran = false;
+        };
+
+        void xpost()
+        {
+            auto drain = std::make_shared<XPostedDrain>();
+            juce::MessageManager::callAsync ([drain]
+            {
+                drain->ran = true;
+                XgetInstance().xdrain();
+            });
+        }
+
+        void xdrain()
+        {
+            for (int i = 0; i < C_batch; ++i)
+            {
+                std::function<void()> next;
+
+                {
+                    const std::lock_guard<std::mutex> hold (lock);
+
+                    if (pending.empty())
+                    {
+                        posted = false;
+                        return;
+                    }
+
+                    next = std::move (pending.front());
+                    pending.pop_front();
+                }
+
+                next();
+            }
+
+            // The rest after what this batch posted in turn.
+            xpost();
+        }
+
+        void xdropped()
+        {
+            std::deque<std::function<void()>> forgotten;
+            const std::lock_guard<std::mutex> hold (lock);
+            forgotten.swap (pending);
+            posted = false;
+        }
+
+        std::mutex lock;
+        std::deque<std::function<void()>> pending;
+        bool posted = false;
+    };
+}
 
 void XrunOnMessageThread (std::function<void()> work)
 {
@@ -29,7 +129,7 @@ void XrunOnMessageThread (std::function<void()> work)
     if (manager->isThisTheMessageThread())
         work();
     else
-        juce::MessageManager::callAsync (std::move (work));
+        XMessageThreadWork::XgetInstance().Xadd (std::move (work));
 }
 
 XDanteBrowseProcessor::XDanteBrowseProcessor() : juce::Thread ("Dante Processing Thread")
