@@ -66,6 +66,23 @@ namespace TestChild
     };
 }
 
+/** Hostile scripts' rows are measured against limits in processor time and C stack depth that
+    hold for the normal and address-checked builds; under ThreadSanitizer the same script runs
+    many times slower in larger frames, and these rows start no threads of their own to check. */
+#if defined(__SANITIZE_THREAD__)
+    #define TEST_CHILD_UNDER_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+    #if __has_feature(thread_sanitizer)
+        #define TEST_CHILD_UNDER_THREAD_SANITIZER 1
+    #endif
+#endif
+
+#if defined(TEST_CHILD_UNDER_THREAD_SANITIZER)
+    #define SKIP_HOSTILE_SCRIPTS_UNDER_THREAD_SANITIZER() GTEST_SKIP() << "script limits are measured in the other builds"
+#else
+    #define SKIP_HOSTILE_SCRIPTS_UNDER_THREAD_SANITIZER() static_cast<void> (0)
+#endif
+
 #define EXPECT_IN_CHILD_PROCESS(seconds, statement)                                          \
     do                                                                                       \
     {                                                                                        \

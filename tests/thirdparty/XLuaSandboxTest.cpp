@@ -211,6 +211,7 @@ class XLuaSandboxTest : public ServicesFixture
 
 TEST_F (XLuaSandboxTest, HostileScriptsEndWithTheirReasonAndTheStateGoesOn)
 {
+    SKIP_HOSTILE_SCRIPTS_UNDER_THREAD_SANITIZER();
     EXPECT_IN_CHILD_PROCESS (240, runHostileCases());
 }
 

@@ -260,6 +260,7 @@ protected:
 
 TEST_F (XCTLLuaScriptBlockHostileTest, CraftedResultsLimitsAndFinalisersEndAsScriptErrors)
 {
+    SKIP_HOSTILE_SCRIPTS_UNDER_THREAD_SANITIZER();
     EXPECT_IN_CHILD_PROCESS (300, runHostileCases());
 }
 
@@ -297,14 +298,18 @@ TEST_F (XCTLLuaScriptBlockTest, TheDriversThreadRunsScriptsWhileUpdatesArriveAnd
         juce::Thread::yield();
     }
 
-    threaded.XsetBufferValue (in (1), 21.0);
+    // A script runs when an input changes: the input is set again until a pass has run the
+    // last script with it (the driver's thread may take the input before the new script).
     EXPECT_TRUE (threaded.XupdateParameterFromNetwork (target, "local t = ... return { ['1_Numeric'] = t['2_Numeric'] * 2 }, 'last'"));
-    threaded.XrequestPass();
     const auto deadline = juce::Time::getMillisecondCounter() + 60000;
 
     while (! (threaded.XisBufferValid (out (0)) && (double) threaded.XgetBufferValue (out (0)) == 42.0)
            && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (2);
+    {
+        threaded.XsetBufferValue (in (1), 21.0);
+        threaded.XrequestPass();
+        juce::Thread::sleep (20);
+    }
 
     EXPECT_EQ ((double) threaded.XgetBufferValue (out (0)), 42.0);
     threaded.XcloseEvaluation();
