@@ -39,10 +39,16 @@ function(zudazev_write_entry name filter labels)
     zudazev_quoted(q_env "${ENVIRONMENT}")
     zudazev_quoted(q_fail "${FAIL_REGEX}")
     zudazev_quoted(q_labels "${labels}")
+    set(lock "")
+    if("gui" IN_LIST labels)
+        # Window tests share one display: two at once take the keyboard focus from each
+        # other's windows, and keys typed into one land where the other left its caret.
+        set(lock " RESOURCE_LOCK display")
+    endif()
     string(APPEND script
         "add_test(${q_name} ${q_exe} ${q_filter} ${q_report})\n"
         "set_tests_properties(${q_name} PROPERTIES LABELS ${q_labels} TIMEOUT ${TIMEOUT} "
-        "ENVIRONMENT ${q_env} FAIL_REGULAR_EXPRESSION ${q_fail})\n")
+        "ENVIRONMENT ${q_env} FAIL_REGULAR_EXPRESSION ${q_fail}${lock})\n")
     set(script "${script}" PARENT_SCOPE)
 endfunction()
 
