@@ -2,6 +2,7 @@
 #include "support/TestFolders.h"
 
 #include "definitions/XDefinitionLibraryManager.h"
+#include "net/XNetworkTimerManager.h"
 #include "services/XMessageBox.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
@@ -42,7 +43,10 @@ int main (int argc, char** argv)
 
     const int result = BenchReport::runAll (argc, argv);
 
-    // The definitions the cases loaded go before the framework's leak check, as at the program's end.
+    // The network timer and clean-up threads the cases started and the definitions they loaded go
+    // before the framework's leak check, as at the program's end.
+    XNetworkTimerManager::XshutdownInstance();
+    XNetworkThreadCleanupManager::XshutdownInstance();
     XDefinitionLibraryManager::XcleanupLibraries();
     XMessageBox::XsetResponder (nullptr);
     XSystemSetting::C_Singleton.logToFile = false;

@@ -8,6 +8,7 @@
 
 void XLogger::Xlog (XLogLevel, const char*) {}
 void XLogger::Xlog (XLogLevel, const juce::String&) {}
+juce::String XLogger::XoutsideText (const juce::String& text) { return text; }
 
 std::unique_ptr<XDanteConmonProcessor> XDanteConmonProcessor::C_Singleton;
 std::unique_ptr<XDanteBrowseProcessor> XDanteBrowseProcessor::C_Singleton;
