@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ids/images/XDSPPelorandNetlist.h"
 #include "net/proxies/QueltoDeviceProxy.h"
 
 #include <array>
@@ -7,6 +8,7 @@
 class XVarnelDeviceDefinition;
 class XPelorandDeviceID;
 class XQueltoNetworkConfig;
+class XDSPProxy;
 
 /** The online counterpart of one of the maker's network units: used as it is for Pelorand
     units that need nothing more, and the base of every other proxy of the maker's units. It
@@ -174,7 +176,44 @@ protected:
 class XPelorandDSPDeviceProxy : public XPelorandDeviceProxy
 {
 public:
-    using XPelorandDeviceProxy::XPelorandDeviceProxy;
+    explicit XPelorandDSPDeviceProxy (XDeviceID* record = nullptr);
+    ~XPelorandDSPDeviceProxy() override;
+
+    /** 7 marks the unit's DSP proxies offline, 15 reads every current value, 21 (preset,
+        unused) recalls a preset; the rest as a Pelorand unit. */
+    bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values) override;
+
+    /** The unit tick, then the periodic value read every DSP_PERIODIC_READ seconds (+2), from a
+        random start so that units do not read at the same second. */
+    void XtimerCallback() override;
+
+    /** Reads every current value of the unit in one transfer and hands each to its DSP proxy
+        (created when missing, kept for the unit's life); a read already running answers true
+        at once. */
+    bool XupdateAllDSPValueFromNetwork();
+
+    /** Asks the unit to recall the preset (the low 16 bits of the number). */
+    bool xrecallPreset (juce::int64 preset);
+
+    /** The netlist the unit holds, as last read or loaded. */
+    XDSPPelorandNetlist& XgetNetlistImage() noexcept { return *netlist; }
+
+    int XgetPeriodicReadCountdown() const noexcept { return periodicReadCountdown.load(); }
+    bool XisReadingValues() const noexcept { return valueReadRunning.load(); }
+    int XgetRegisteredDSPProxyCount() const;
+
+    /** Bytes of the unit's current values (one preset slot) and where the value words start. */
+    static constexpr juce::uint32 C_currentValueSize = 20992, C_valueOffset = 4608, C_currentValueSlot = 70;
+
+private:
+    /** -(R mod n) for a fresh non-negative random R. */
+    static int xrandomStart (int n);
+
+    juce::CriticalSection dspLock;
+    juce::ReferenceCountedObjectPtr<XDSPPelorandNetlist> netlist;
+    juce::Array<XDSPProxy*> registeredDSPProxies;
+    std::atomic<int> periodicReadCountdown { 0 };
+    std::atomic<bool> valueReadRunning { false };
 };
 
 class XPelorandMiniDeviceProxy : public XPelorandDeviceProxy

@@ -201,7 +201,10 @@ void XPelorandDeviceProxyManager::xremoveDeviceProxy (juce::int64 deviceID)
 
 void XPelorandDeviceProxyManager::XDevicePresetRecalled (juce::uint64 deviceID)
 {
-    (void) deviceID;   // the DSP units read their values back once their family code is in place
+    // The recalled values are read back on a pool thread, never on the service's.
+    if (auto proxy = registry.XfindProxy (deviceID))
+        if (dynamic_cast<XPelorandDSPDeviceProxy*> (proxy.get()) != nullptr)
+            proxy->XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandReadAllValues, {});
 }
 
 void XPelorandDeviceProxyManager::XDeviceNetlistRenewed (juce::uint64 deviceID)

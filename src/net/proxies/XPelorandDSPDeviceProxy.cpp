@@ -1,0 +1,204 @@
+#include "net/proxies/XPelorandDeviceProxies.h"
+
+#include "ids/XDSPQueltoParameterID.h"
+#include "ids/XPelorandDeviceID.h"
+#include "net/protocols/XPelorandService.h"
+#include "net/proxies/XDSPProxyManager.h"
+#include "services/XLogger.h"
+#include "services/XSystemSetting.h"
+
+#include <limits>
+
+namespace
+{
+    /** Label row of the current-value transfer's progress text. */
+    constexpr int readingCurrentValueLabel = 256;
+
+    juce::int32 readBigEndianWord (const unsigned char* at)
+    {
+        return (juce::int32) (((juce::uint32) at[0] << 24) | ((juce::uint32) at[1] << 16) | ((juce::uint32) at[2] << 8) | (juce::uint32) at[3]);
+    }
+}
+
+XPelorandDSPDeviceProxy::XPelorandDSPDeviceProxy (XDeviceID* record)
+    : XPelorandDeviceProxy (record), netlist (new XDSPPelorandNetlist())
+{
+    const int interval = XSystemSetting::C_Singleton.dspPeriodicRead;
+    periodicReadCountdown = interval >= 1 ? xrandomStart (interval) : 0;
+}
+
+XPelorandDSPDeviceProxy::~XPelorandDSPDeviceProxy()
+{
+    // The values this unit's reads created keep their proxies until the unit goes.
+    const juce::ScopedLock sl (dspLock);
+
+    for (auto* proxy : registeredDSPProxies)
+        proxy->XreleaseProxy();
+
+    registeredDSPProxies.clear();
+}
+
+int XPelorandDSPDeviceProxy::xrandomStart (int n)
+{
+    return n > 0 ? -(juce::Random::getSystemRandom().nextInt (std::numeric_limits<int>::max()) % n) : 0;
+}
+
+int XPelorandDSPDeviceProxy::XgetRegisteredDSPProxyCount() const
+{
+    const juce::ScopedLock sl (dspLock);
+    return registeredDSPProxies.size();
+}
+
+bool XPelorandDSPDeviceProxy::XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values)
+{
+    const int count = values.size();
+
+    if (count == 0 && command == C_proxyCommandOfflineAction)
+    {
+        XDSPProxyManager::XgetInstance().XupdateDSPProxyOnlineStatus (XgetDeviceIDNumber(), false);
+        return true;
+    }
+
+    if (count == 0 && command == C_proxyCommandReadAllValues)
+        return XupdateAllDSPValueFromNetwork();
+
+    if (count == 2 && command == C_proxyCommandRecallPreset)
+        return xrecallPreset ((juce::int64) values.getReference (0));
+
+    return XPelorandDeviceProxy::XperformRemoteCommand (command, values);
+}
+
+bool XPelorandDSPDeviceProxy::xrecallPreset (juce::int64 preset)
+{
+    auto record = XgetDeviceIDSnapshot();
+    auto* service = XPelorandService::XgetInstance();
+    XPelorandCPUCommandMessage request, reply;
+    request.XinitializeMessage();
+    request.XloadCommand (PELORAND_CPU_PRESET_RECALL, (juce::uint16) (preset & 0xFFFF), 0);
+    reply.XinitializeMessage();
+
+    if (record != nullptr && service != nullptr && service->XgetTCPClient() != nullptr
+        && service->xtcpSendCommandAndGetReply (record.get(), request, reply))
+        return true;
+
+    XLogger::Xlog (XLOG_ERROR, "XPelorandService->XsendDevicePresetRecallRequest: Error sending TCP preset recall message to device!");
+    return false;
+}
+
+void XPelorandDSPDeviceProxy::XtimerCallback()
+{
+    XPelorandDeviceProxy::XtimerCallback();
+
+    const int interval = XSystemSetting::C_Singleton.dspPeriodicRead;
+    const int countdown = periodicReadCountdown.load();
+
+    if (interval > 0 && XgetHeartbeatCountdown() > 0)
+    {
+        periodicReadCountdown = countdown + 1;
+
+        if (countdown > interval)
+        {
+            periodicReadCountdown = 0;
+
+            if (! XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandReadAllValues, {}))
+                XLogger::Xlog (XLOG_ERROR, "XPelorandDSPDeviceProxy::timerCallback: Error trying to sync DSP data!");
+        }
+    }
+    else if (countdown > 0)
+    {
+        periodicReadCountdown = xrandomStart (interval > 0 ? interval : 60);
+    }
+}
+
+bool XPelorandDSPDeviceProxy::XupdateAllDSPValueFromNetwork()
+{
+    if (valueReadRunning.exchange (true))
+        return true;
+
+    const bool ownPlan = ! XisMultiStepBusy();
+
+    if (ownPlan)
+        XbeginProgressPlan (1);
+
+    // A plan of the caller's (a design download) stays the caller's to end.
+    const auto finish = [this, ownPlan] (bool result)
+    {
+        if (ownPlan)
+            XendProgressPlan();
+
+        valueReadRunning = false;
+        return result;
+    };
+
+    auto record = XgetDeviceIDSnapshot();
+    auto* service = XPelorandService::XgetInstance();
+
+    if (record == nullptr || service == nullptr)
+        return finish (false);
+
+    juce::HeapBlock<unsigned char> values (C_currentValueSize, true);
+    XPelorandCPUPresetLoadMessage message;
+    message.XinitializeMessage();
+    message.XloadCommand (PELORAND_CPU_PRESET_READ_SEGMENT, (juce::uint16) C_currentValueSlot, 0);
+
+    if (! service->xtcpSendCommandSequenceAndGetReply (record.get(), PELORAND_SEQUENCE_READ, PELORAND_CPU_PRESET_READ_BEGIN,
+                                                       PELORAND_CPU_PRESET_READ_END, PELORAND_LOAD_DEFAULT, 512, message,
+                                                       values.get(), C_currentValueSize, true, readingCurrentValueLabel))
+        return finish (false);
+
+    juce::uint32 coreSizes = 0;
+
+    for (juce::uint32 core = 0; core < netlist->XgetCoreCount(); ++core)
+        coreSizes += netlist->XgetModuleCount (core);
+
+    if (netlist->XgetCoreCount() == 0 || netlist->XgetBuffer() == nullptr || coreSizes == 0)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XPelorandDSPDeviceProxy->xapplyDeviceCurrentValueToDSPProxy: Invalid Netlist Data");
+        return finish (false);
+    }
+
+    if (values[0] != 0x00)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XPelorandDSPDeviceProxy->xapplyDeviceCurrentValueToDSPProxy: Current Preset Value not enabled");
+        return finish (false);
+    }
+
+    auto& manager = XDSPProxyManager::XgetInstance();
+    const auto unitID = record->deviceID;
+
+    for (juce::uint32 n = 0; n < XDSPPelorandNetlist::C_maxEntries; ++n)
+    {
+        XDSPQueltoParameterID parameter;
+        juce::uint32 index = n;
+
+        if (! netlist->XobtainParamIDFromIndex (index, parameter))
+            break;
+
+        juce::var value ((int) readBigEndianWord (values.get() + C_valueOffset + 4 * n));
+
+        if (! manager.XhasDSPProxy (unitID, &parameter))
+        {
+            auto* created = manager.XgetDSPProxyObject (unitID, &parameter);
+
+            if (created == nullptr)
+                continue;
+
+            // The use handed out stays with the unit's list; a proxy listed already gives it back.
+            const juce::ScopedLock sl (dspLock);
+
+            if (registeredDSPProxies.contains (created))
+                created->XreleaseProxy();
+            else
+                registeredDSPProxies.add (created);
+        }
+
+        if (auto proxy = manager.XgetDSPProxy (parameter.XgetDevicePhysicalID(), &parameter))
+        {
+            proxy->XupdateUIObject (value);
+            proxy->XsetProxyOnlineStatus (true);
+            proxy->XsetValueValid();
+        }
+    }
+
+    return finish (true);
+}
