@@ -294,10 +294,11 @@ void XDSP3rdPartyTestProcessor::xreadTest (XResult& result)
         return;
     }
 
-    result.sent = request;
+    // Blocks move into the result: copy-assigning an empty juce::MemoryBlock copies from a null pointer.
+    result.sent = std::move (request);
     juce::MemoryBlock reply;
 
-    if (! exchangeForAnswer (*client, *parameter, request, true, reply))
+    if (! exchangeForAnswer (*client, *parameter, result.sent, true, reply))
     {
         XLogger::Xlog (XLOG_ERROR, "X3rdPartyService->XsendDSPTestReadCommand: Error sending DSP Test read command. Send Aborted!");
         return;
@@ -305,7 +306,7 @@ void XDSP3rdPartyTestProcessor::xreadTest (XResult& result)
 
     int value = 0;
     parameter->XinterpretReadResultString (reply, value);
-    result.received = reply;
+    result.received = std::move (reply);
 }
 
 void XDSP3rdPartyTestProcessor::xwriteTest (XResult& result)
@@ -315,7 +316,8 @@ void XDSP3rdPartyTestProcessor::xwriteTest (XResult& result)
     if (parameter->XgetCheckSumType() != 0)
         parameter->xgenerateCheckSum (message);
 
-    result.sent = message;
+    result.sent = std::move (message);
+    const auto& sent = result.sent;
 
     if (parameter->TRANSPORT == 0)
     {
@@ -329,7 +331,7 @@ void XDSP3rdPartyTestProcessor::xwriteTest (XResult& result)
 
         const bool endDetection = parameter->XgetEndByteType() != 0;
         juce::MemoryBlock reply (endDetection ? 100 : 0, true);
-        const int got = client->XsendMessageAndGetReply (parameter->IP, parameter->PORT, true, message.getData(), (unsigned int) message.getSize(),
+        const int got = client->XsendMessageAndGetReply (parameter->IP, parameter->PORT, true, sent.getData(), (unsigned int) sent.getSize(),
                                                          reply.getData(), (unsigned int) reply.getSize(), true, endDetection,
                                                          parameter->XgetMessageFormat().endByte);
 
@@ -341,7 +343,7 @@ void XDSP3rdPartyTestProcessor::xwriteTest (XResult& result)
         }
 
         reply.setSize ((size_t) got);
-        result.received = reply;
+        result.received = std::move (reply);
     }
     else if (parameter->TRANSPORT == 1)
     {
@@ -353,7 +355,7 @@ void XDSP3rdPartyTestProcessor::xwriteTest (XResult& result)
             return;
         }
 
-        if (client->XsendMessage (parameter->IP, parameter->PORT, 0, message.getData(), (unsigned int) message.getSize()) != 1)
+        if (client->XsendMessage (parameter->IP, parameter->PORT, 0, sent.getData(), (unsigned int) sent.getSize()) != 1)
         {
             XLogger::Xlog (XLOG_ERROR, "XPelorandService->xudpSendCommand: Error writing 3rd party UDP message to remote");
             XLogger::Xlog (XLOG_ERROR, "X3rdPartyService->XsendDSPTestWriteCommand: Error sending UDP DSP Test write command. Send Aborted!");

@@ -5,6 +5,10 @@
 #include "net/proxies/XDSP3rdPartyProxy.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XProxyClock.h"
+#include "support/TestStreamAcceptor.h"
+
+#include <mutex>
+#include <optional>
 
 namespace XDSP3rdPartyProxyTestDetail
 {
@@ -121,6 +125,7 @@ TEST_F (XDSP3rdPartyProxyTest, WritesReachAUDPPeerAndReadsMatchTheAnswerOfATCPPe
 
     XProxyProcessorPool::XdeleteInstance();
     X3rdPartyService::XsetClients (nullptr, nullptr);
+    tcp.XstopClient();
     udp.XstopClient();
 }
 
@@ -146,4 +151,103 @@ TEST_F (XDSP3rdPartyProxyTest, TheConnectionTestHandsItsResultOverAsACopy)
         EXPECT_EQ (status, c.status) << c.ip << ":" << c.port;
         EXPECT_EQ (parameter.testStatus, 0);   // the screen's parameter is not touched
     }
+}
+
+TEST_F (XDSP3rdPartyProxyTest, WriteAndReadTestsHandOverTheBytesSentAndReceived)
+{
+    // A TCP peer that answers each request with the case's answer (nothing: stays silent).
+    std::mutex peerLock;
+    std::string answer, requests;
+    TestStreamAcceptor peer ({}, [&] (TestStream& stream)
+    {
+        char buffer[64];
+
+        for (;;)
+        {
+            const int n = stream.read (buffer, sizeof (buffer), 2000);
+
+            if (n < 0)
+                return;
+
+            if (n == 0)
+                continue;
+
+            std::string reply;
+            {
+                std::lock_guard<std::mutex> lock (peerLock);
+                requests.append (buffer, (size_t) n);
+                reply = answer;
+            }
+
+            if (! reply.empty())
+                stream.write (reply);
+        }
+    });
+    ASSERT_TRUE (peer.ok);
+
+    juce::DatagramSocket datagramPeer (false);
+    ASSERT_TRUE (datagramPeer.bindToPort (0, "127.0.0.1"));
+
+    XUDPClient udp;
+    udp.XstartClient();
+    XTCPClient tcp;
+    tcp.XstartClient();
+    X3rdPartyService::XsetClients (&tcp, &udp);
+
+    struct Case { Quelto3rdPartyTestType type; int transport, endType; const char* image; std::string answer; const char* sent, * received; };
+    const Case cases[] = {
+        { C_3rdPartyTestWrite, 0, X3RDPARTY_END_NONE,   "1 2 3", "",      "1 2 3",    "" },         // no end byte: no reply awaited
+        { C_3rdPartyTestWrite, 0, X3RDPARTY_END_CUSTOM, "1 2 3", "OK!",   "1 2 3 33", "79 75 33" },
+        { C_3rdPartyTestWrite, 1, X3RDPARTY_END_NONE,   "4 5",   "",      "4 5",      "" },         // a datagram: no reply
+        { C_3rdPartyTestWrite, 0, X3RDPARTY_END_NONE,   "",      "",      "",         "" },         // an empty image
+        { C_3rdPartyTestRead,  0, X3RDPARTY_END_CUSTOM, "7 8",   "V=9!",  "7 8 33",   "86 61 57 33" } };
+
+    for (auto& c : cases)
+    {
+        {
+            std::lock_guard<std::mutex> lock (peerLock);
+            answer = c.answer;
+            requests.clear();
+        }
+
+        XDSP3rdPartyParameterID parameter;
+        bool changed = false;
+        parameter.XsetStringFormat (3, changed);
+        parameter.XsetEndByteType (c.endType, changed);
+        parameter.XsetEndBytesCustom ('!', changed);
+        parameter.XsetWriteRawString (c.type == C_3rdPartyTestWrite ? c.image : "", changed);
+        parameter.XsetReadRawString (c.type == C_3rdPartyTestRead ? c.image : "", changed);
+        parameter.XsetReadResultRawString (c.type == C_3rdPartyTestRead ? "86 61 0 33" : "", changed);
+        parameter.IP = "127.0.0.1";
+        parameter.PORT = c.transport == 0 ? peer.port : datagramPeer.getBoundPort();
+        parameter.TRANSPORT = c.transport;
+
+        std::optional<XDSP3rdPartyTestProcessor::XResult> result;
+        XDSP3rdPartyTestProcessor test (c.type, parameter, [&] (const XDSP3rdPartyTestProcessor::XResult& r) { result.emplace (r); });
+        test.startThread();
+        ASSERT_TRUE (pumpUntil ([&] { return result.has_value(); }, 8000)) << c.image;
+        EXPECT_EQ (bytesOf (result->sent), c.sent) << c.image;
+        EXPECT_EQ (bytesOf (result->received), c.received) << c.image;
+
+        if (c.transport == 0)
+        {
+            const auto peerGot = [&]
+            {
+                std::lock_guard<std::mutex> lock (peerLock);
+                return bytesOf (juce::MemoryBlock (requests.data(), requests.size()));
+            };
+            EXPECT_TRUE (pumpUntil ([&] { return peerGot() == c.sent; }, 2000)) << peerGot() << " for " << c.image;
+        }
+        else
+        {
+            char received[16] = {};
+            ASSERT_EQ (datagramPeer.waitUntilReady (true, 2000), 1);
+            const int n = datagramPeer.read (received, sizeof (received), false);
+            EXPECT_EQ (bytesOf (juce::MemoryBlock (received, (size_t) juce::jmax (0, n))), c.sent);
+        }
+    }
+
+    X3rdPartyService::XsetClients (nullptr, nullptr);
+    tcp.XstopClient();
+    udp.XstopClient();
 }
