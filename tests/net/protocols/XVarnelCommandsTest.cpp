@@ -20,16 +20,27 @@ namespace XVarnelCommandsTestDetail
         return bytes;
     }
 
-    /** The last request the unit received on its control port. */
+    /** The last request the unit received on its control port, keep-alives aside: the pool
+        sends those on its own timer, so one may come after the request a test looks for. */
     SimVarnelWire::Message lastControl (SimVarnelUnit& unit)
     {
         SimVarnelWire::Message last;
 
         for (const auto& request : unit.received())
-            if (request.channel == "control")
+            if (request.channel == "control" && request.message.word != "KeepAlive")
                 last = request.message;
 
         return last;
+    }
+
+    /** Nothing reached the unit but the pool's keep-alives. */
+    bool nothingButKeepAlives (SimVarnelUnit& unit)
+    {
+        for (const auto& request : unit.received())
+            if (request.message.word != "KeepAlive")
+                return false;
+
+        return true;
     }
 }
 
@@ -99,7 +110,7 @@ TEST_F (XVarnelCommandsTest, CommandsReachTheUnitAndReadItsAnswers)
     unit.clearReceived();
     EXPECT_FALSE (service->XsendTCPCommand (&other, VARNEL_COMMAND_SET, "/Dev/Mute", "1"));
     EXPECT_EQ (logCount ("XVarnelService::xtcpSendControlCommandAndGetReply: Null device to send to! Operation aborted!"), 1);
-    EXPECT_TRUE (unit.received().empty());
+    EXPECT_TRUE (nothingButKeepAlives (unit));
 }
 
 TEST_F (XVarnelCommandsTest, BusyUnitIsAskedAgainErrorsFail)
@@ -190,7 +201,7 @@ TEST_F (XVarnelCommandsTest, FilesMoveInMebibyteSegmentsWithProgress)
     // Nothing to move: nothing sent, success.
     unit.clearReceived();
     EXPECT_TRUE (service->XloadDeviceFile (record.get(), "/root/empty", nullptr, 0));
-    EXPECT_TRUE (unit.received().empty());
+    EXPECT_TRUE (nothingButKeepAlives (unit));
     EXPECT_TRUE (service->XdeleteDeviceFile (record.get(), "/root/backup.zip"));
     EXPECT_EQ (unit.file ("/root/backup.zip"), "");
 }

@@ -2,6 +2,8 @@
 
 #include "net/XTCPVarnelClient.h"
 
+#include <algorithm>
+
 namespace XVarnelServiceTestDetail
 {
     using SimVarnelWire::encode;
@@ -36,17 +38,36 @@ TEST_F (XVarnelServiceTest, HeartbeatLeadsToIdentityUpdateConnectionAndPushedVal
 
     unit.status = 5;
     unit.sendHeartbeat (5);
-    ASSERT_TRUE (devices.events.waitFor ("online " + id));
-    // (The control connection's own keep-alive answers bring further online counts.)
-    auto events = devices.events.snapshot();
-    events.resize (4);
+    // The heartbeat counts the unit online once its identity is in. The control connection's
+    // keep-alive answers count it online too and open the update connection ("allow"), on the
+    // pool's reader, so those may come before the identity: the order is checked without them,
+    // then an online count after the identity.
+    const auto onlineAfterInfo = [&]
+    {
+        const auto events = devices.events.snapshot();
+        const auto info = std::find (events.begin(), events.end(), "info " + id);
+        return std::find (info, events.end(), "online " + id + " 5") != events.end();
+    };
+    ASSERT_TRUE (waitUntil (onlineAfterInfo));
+    std::vector<std::string> events;
+
+    for (const auto& event : devices.events.snapshot())
+        if (event.rfind ("online ", 0) != 0 && event.rfind ("allow ", 0) != 0)
+            events.push_back (event);
+
+    events.resize (3);
     EXPECT_EQ (events,
                (std::vector<std::string> { "heartbeat " + id, "new " + id + " VARNEL DSP 16 " + unit.address + " 127.0.0.1 255.0.0.0 fixed",
-                                           "info " + id, "online " + id + " 5" }));
+                                           "info " + id }));
 
     // The identity came from "DevInfo" on the unit's control port.
     EXPECT_EQ (unit.receivedWords ("control"), (std::vector<std::string> { "DevInfo" }));
-    const auto request = unit.received()[0].message.segments;
+    std::vector<SimVarnelWire::Segment> request;
+
+    for (const auto& received : unit.received())
+        if (received.message.word == "DevInfo")
+            request = received.message.segments;
+
     EXPECT_EQ (request, (std::vector<SimVarnelWire::Segment> { { "/Int/SrcMac", pcMac }, { "/Int/DestMac", "00-00-00-00-00-00" } }));
     const auto record = devices.lastRecord();
     ASSERT_NE (record, nullptr);
