@@ -1,6 +1,7 @@
 #include "definitions/XGenericParameterIDDescription.h"
 #include "dialogs/XZidadidDeviceIPMappingDialog.h"
 #include "services/ServicesTestSupport.h"
+#include "support/TestGui.h"
 #include "support/TestMessageBoxes.h"
 
 // The control IP and the typed device parameters: shown and read by type, normalised on

@@ -1,5 +1,6 @@
 #include "dialogs/XZidadidDocumentDataDialog.h"
 #include "model/project/ProjectFixtures.h"
+#include "support/TestGui.h"
 
 // The project and document data: the groups shown, and only changed values written back, each
 // changed object marked modified.

@@ -1,5 +1,6 @@
 #include "dialogs/XZidadidGoOnlineDialog.h"
 #include "services/ServicesTestSupport.h"
+#include "support/TestGui.h"
 #include "support/TestMessageBoxes.h"
 
 // The go-online rows: per kind and state the load toggle and the remark, the backup line, and

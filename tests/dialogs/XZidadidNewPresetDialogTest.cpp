@@ -1,6 +1,7 @@
 #include "dialogs/XZidadidNewPresetDialog.h"
 #include "model/project/ProjectFixtures.h"
 #include "model/project/XProjectPresets.h"
+#include "support/TestGui.h"
 
 // The new-preset rules with the project's real preset list: the free numbers offered, the
 // refused entries, and the result that names the preset created.

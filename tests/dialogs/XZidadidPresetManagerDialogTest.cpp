@@ -2,6 +2,7 @@
 #include "dialogs/XZidadidPresetDetailDialog.h"
 #include "dialogs/XZidadidPresetManagerDialog.h"
 #include "dialogs/support/DSPProjectFixture.h"
+#include "support/TestGui.h"
 
 // The preset manager on a project whose DSP devices hold the preset values: renaming, muting,
 // deleting and copying reach the list and the devices, and refusals change nothing.

@@ -1,5 +1,6 @@
 #include "dialogs/XZidadidProjectPasswordDialog.h"
 #include "model/project/ProjectFixtures.h"
+#include "support/TestGui.h"
 
 // The project password: its KEY text, the screen's states, and every refusal leaving the KEY.
 

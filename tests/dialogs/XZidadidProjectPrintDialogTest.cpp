@@ -1,5 +1,6 @@
 #include "dialogs/XZidadidProjectPrintDialog.h"
 #include "dialogs/support/DSPProjectFixture.h"
+#include "support/TestGui.h"
 
 // The drawing export: which drawings are offered, the format and save-mode widgets, and the DXF
 // files read back by an independent reader.

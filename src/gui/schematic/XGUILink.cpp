@@ -2,6 +2,7 @@
 
 #include "gui/editors/XBaseEditor.h"
 #include "gui/schematic/XGUIConnectivityComponent.h"
+#include "gui/schematic/XGUIConstant.h"
 #include "gui/schematic/XGUIIO.h"
 #include "model/core/XConnectivityComponent.h"
 #include "model/core/XLink.h"

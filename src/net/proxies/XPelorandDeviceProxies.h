@@ -128,6 +128,15 @@ public:
     /** The histogram bucket of a reply delay in milliseconds. */
     static int XgetHistogramIndex (juce::int64 delayMs);
 
+    // USB upgrade status: written by the USB dialogues on a pool thread, read by the USB upgrade
+    // dialog on the message thread (text and fraction under the lock), the abort request
+    // raised by that dialog.
+    juce::CriticalSection usbLock;
+    juce::String usbProgressText;
+    double usbProgressFraction = 0.0;
+    std::atomic<bool> usbUpgradeRunning { false };
+    std::atomic<bool> usbAbortRequest { false };
+
 protected:
     /** Runs f with the record when it is a Pelorand one, under the state lock. */
     template <typename Result, typename Function>
@@ -160,13 +169,6 @@ protected:
     std::array<std::atomic<int>, C_histogramSize> responseHistogram {};
     juce::CriticalSection loopInterfaceLock;
     juce::String loopTestInterface;
-
-    // USB upgrade status, read by the USB upgrade dialog.
-    juce::CriticalSection usbLock;
-    juce::String usbProgressText;
-    double usbProgressFraction = 0.0;
-    std::atomic<bool> usbUpgradeRunning { false };
-    std::atomic<bool> usbAbortRequest { false };
 };
 
 /** The other Pelorand-family kinds: DSP units, mini panels, touch and PC panels and site
