@@ -5,6 +5,8 @@
 class XDeviceID;
 class XBrimcastelDeviceID;
 class XDSPQueltoParameterID;
+class XDSPGenericParameterID;
+class XIP232DeviceID;
 
 /** How the family services report what units send to the proxy managers. Records and
     parameters passed in are temporaries, valid only during the call. Every service calls its
@@ -103,4 +105,30 @@ public:
     virtual ~XBrimcastelDSPServiceListener() = default;
 
     virtual void XDSPBrimcastelDataUpdated (juce::int64 deviceID, juce::String& target, juce::String& value) = 0;
+};
+
+/** Implemented by the DSP proxy manager: values received for parameters of 3rd-party devices
+    run through a protocol description. Called on the thread that received the data or sent
+    the command, never under a service lock. */
+class XGenericDSPServiceListener
+{
+public:
+    virtual ~XGenericDSPServiceListener() = default;
+
+    /** The parameter (the service's, changing with the next message: copy what you keep) has
+        received the value. createProxyIfNeeded is the processing proxy's wish, false for
+        command replies and the amplifier series' own messages. */
+    virtual void XDSPGenericDataUpdated (XDSPGenericParameterID* parameter, juce::var& value, bool createProxyIfNeeded) = 0;
+};
+
+/** Implemented by the IP232 adaptor proxy manager; called on the discovery server's delivering
+    thread. */
+class XIP232DeviceServiceListener
+{
+public:
+    virtual ~XIP232DeviceServiceListener() = default;
+
+    /** One discovery reply: the adaptor's 48-bit ID (its MAC) and its decoded record, valid
+        during the call only. */
+    virtual void XIP232DeviceInfoReceived (juce::uint64 deviceID, XIP232DeviceID* record, bool online) = 0;
 };

@@ -335,6 +335,11 @@ bool XDatagramSocket::setReusePort (bool enable)
     return handle >= 0 && XSocketIODetail::setIntOption (handle, SOL_SOCKET, SO_REUSEPORT, enable ? 1 : 0);
 }
 
+bool XDatagramSocket::setBroadcast (bool enable)
+{
+    return handle >= 0 && XSocketIODetail::setIntOption (handle, SOL_SOCKET, SO_BROADCAST, enable ? 1 : 0);
+}
+
 bool XDatagramSocket::bindToPort (int port, const juce::String& localAddress)
 {
     if (handle < 0 || port < 0 || port > 65535)

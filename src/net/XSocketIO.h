@@ -78,6 +78,9 @@ public:
     /** Sets SO_REUSEPORT (several sockets may share the local port). */
     bool setReusePort (bool enable);
 
+    /** Sets SO_BROADCAST (datagrams to broadcast addresses). */
+    bool setBroadcast (bool enable);
+
     /** Binds to the port (0 = any free port) on the local address (empty = all). */
     bool bindToPort (int port, const juce::String& localAddress);
     int getBoundPort() const noexcept;

@@ -319,6 +319,12 @@ void XUDPServer::XstopServer()
         XNetworkThreadCleanupManager::XretireThread (processor);
 }
 
+bool XUDPServer::XenableBroadcast()
+{
+    const juce::ScopedLock lock (serverLock);
+    return socket != nullptr && socket->setBroadcast (true);
+}
+
 bool XUDPServer::XsendMessage (const juce::String& IP, int remotePort, const unsigned char* data, unsigned int length)
 {
     const auto peer = IP + ":" + juce::String (remotePort);

@@ -61,6 +61,9 @@ public:
         stays open until the server is deleted. */
     void XstopServer();
 
+    /** Lets XsendMessage reach broadcast addresses; false without a socket. */
+    bool XenableBroadcast();
+
     /** One datagram of at most 2048 bytes from the server's socket. */
     bool XsendMessage (const juce::String& IP, int port, const unsigned char* data, unsigned int length);
 

@@ -128,7 +128,7 @@ TEST_F (XIP232DeviceProxyTest, RepliesCreateOneProxyThatFollowsThem)
     EXPECT_EQ (logCount ("XIP232DeviceProxyManager::XremoveOfflineProxy: Device Not found!"), 1);
 }
 
-TEST_F (XIP232DeviceProxyTest, TheConfigurationDatagramCarriesTheRecordLeastSignificantByteFirst)
+TEST_F (XIP232DeviceProxyTest, TheConfigurationDatagramCarriesTheRecordInTheReplyLayout)
 {
     LoopbackReceiver adaptorPort;
     XUDPClient client;
@@ -161,8 +161,8 @@ TEST_F (XIP232DeviceProxyTest, TheConfigurationDatagramCarriesTheRecordLeastSign
 
     const juce::uint8 expected[40] = {
         0x00, 0xA0, 0xB0, 0xC0, 0xD0, 0xE0,   'Q', '2', '3', '2', 'C', 'F',
-        20, 1, 168, 192,   0xA1, 0x0F,   7, 0, 0, 10,   0x50, 0xC3,   1, 0, 0, 10,   2,
-        0x00, 0xC2, 0x01, 0x03,   0x34, 0x12,   1,   0, 255, 255, 255 };
+        192, 168, 1, 20,   0xA1, 0x0F,   10, 0, 0, 7,   0x50, 0xC3,   10, 0, 0, 1,   2,
+        0x00, 0xC2, 0x01, 0x03,   0x34, 0x12,   1,   255, 255, 255, 0 };
     EXPECT_EQ (got[0], juce::MemoryBlock (expected, sizeof (expected)));
     EXPECT_EQ (got[1].toString(), XIP232Service::C_discoverRequest);
 
