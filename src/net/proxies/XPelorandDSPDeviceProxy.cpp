@@ -21,7 +21,8 @@ namespace
 }
 
 XPelorandDSPDeviceProxy::XPelorandDSPDeviceProxy (XDeviceID* record)
-    : XPelorandDeviceProxy (record), netlist (new XDSPPelorandNetlist())
+    : XPelorandDeviceProxy (record), netlist (new XDSPPelorandNetlist()), schematic (new XDSPQueltoSchematic()),
+      presets (new XDSPPelorandPreset()), thirdPartyConfig (new XDSPPelorand3rdPartyControlConfig())
 {
     const int interval = XSystemSetting::C_Singleton.dspPeriodicRead;
     periodicReadCountdown = interval >= 1 ? xrandomStart (interval) : 0;
@@ -52,6 +53,18 @@ int XPelorandDSPDeviceProxy::XgetRegisteredDSPProxyCount() const
 bool XPelorandDSPDeviceProxy::XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values)
 {
     const int count = values.size();
+
+    if (count == 0 && command == C_proxyCommandOnlineAction)
+        return xrunOnlineAction();
+
+    if (count == 0 && command == C_proxyCommandRecheckOnline)
+    {
+        if (! xcheckDSPDeviceOnlineAction (false, true, true))
+            return false;
+
+        XsetProxyReadyStatus (1);
+        return true;
+    }
 
     if (count == 0 && command == C_proxyCommandOfflineAction)
     {
@@ -146,6 +159,7 @@ bool XPelorandDSPDeviceProxy::XupdateAllDSPValueFromNetwork()
                                                        values.get(), C_currentValueSize, true, readingCurrentValueLabel))
         return finish (false);
 
+    const juce::ScopedLock dl (designLock);
     juce::uint32 coreSizes = 0;
 
     for (juce::uint32 core = 0; core < netlist->XgetCoreCount(); ++core)

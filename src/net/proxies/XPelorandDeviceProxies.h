@@ -1,6 +1,9 @@
 #pragma once
 
 #include "ids/images/XDSPPelorandNetlist.h"
+#include "ids/images/XDSPPelorandPreset.h"
+#include "ids/images/XDSPQuelto3rdPartyControlConfig.h"
+#include "ids/images/XDSPQueltoSchematic.h"
 #include "net/proxies/QueltoDeviceProxy.h"
 
 #include <array>
@@ -181,9 +184,23 @@ public:
     explicit XPelorandDSPDeviceProxy (XDeviceID* record = nullptr);
     ~XPelorandDSPDeviceProxy() override;
 
-    /** 7 marks the unit's DSP proxies offline, 15 reads every current value, 21 (preset,
-        unused) recalls a preset; the rest as a Pelorand unit. */
+    /** 6 marks the unit's DSP proxies online and runs the online check (three tries, 5 s
+        apart), 7 marks them offline, 8 runs one online check, 15 reads every current value,
+        21 (preset, unused) recalls a preset; the rest as a Pelorand unit. A passed check makes
+        the unit ready. */
     bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values) override;
+
+    /** Also sets the design images up for the unit and loads them from its cache files; a
+        cached netlist or schematic that does not match the record's hash empties that hash, so
+        the next online check reads it from the unit. */
+    void XsetDeviceDefinitionCache (XVarnelDeviceDefinition* definition) override;
+
+    /** Compares the design the unit reports with the images and reads only what differs
+        (netlist, schematic, each preset slot); forceRead reads netlist and schematic anyway,
+        readValues reads every current value after, updateCache keeps the record and the cache
+        files in step. "i" when the design or the presets changed. A check while one runs
+        answers true at once. */
+    bool xcheckDSPDeviceOnlineAction (bool forceRead, bool readValues, bool updateCache);
 
     /** The unit tick, then the periodic value read every DSP_PERIODIC_READ seconds (+2), from a
         random start so that units do not read at the same second. */
@@ -197,8 +214,13 @@ public:
     /** Asks the unit to recall the preset (the low 16 bits of the number). */
     bool xrecallPreset (juce::int64 preset);
 
-    /** The netlist the unit holds, as last read or loaded. */
+    /** The design the unit holds, as last read or loaded; change the images only while
+        holding XgetDesignLock(). */
     XDSPPelorandNetlist& XgetNetlistImage() noexcept { return *netlist; }
+    XDSPQueltoSchematic& XgetSchematicImage() noexcept { return *schematic; }
+    XDSPPelorandPreset& XgetPresetImage() noexcept { return *presets; }
+    XDSPPelorand3rdPartyControlConfig& XgetThirdPartyConfigImage() noexcept { return *thirdPartyConfig; }
+    juce::CriticalSection& XgetDesignLock() noexcept { return designLock; }
 
     int XgetPeriodicReadCountdown() const noexcept { return periodicReadCountdown.load(); }
     bool XisReadingValues() const noexcept { return valueReadRunning.load(); }
@@ -211,8 +233,20 @@ private:
     /** -(R mod n) for a fresh non-negative random R. */
     static int xrandomStart (int n);
 
+    /** The online action: the check, tried three times 5 s apart. */
+    bool xrunOnlineAction();
+    bool xcheckDesign (XPelorandDeviceID& record, bool forceRead, bool updateCache, bool& designChanged, bool& presetsChanged);
+    bool xcheckPresets (XPelorandDeviceID& record, bool updateCache, bool& presetsChanged);
+    /** The images get the unit's ID (the netlist one core) when they have none yet. */
+    void xprepareImages (juce::uint64 unitID);
+
     juce::CriticalSection dspLock;
+    /** Held by whatever reads or changes the design images (checks, value reads, downloads). */
+    juce::CriticalSection designLock;
     juce::ReferenceCountedObjectPtr<XDSPPelorandNetlist> netlist;
+    XDSPQueltoSchematic::Ptr schematic;
+    juce::ReferenceCountedObjectPtr<XDSPPelorandPreset> presets;
+    juce::ReferenceCountedObjectPtr<XDSPPelorand3rdPartyControlConfig> thirdPartyConfig;
     juce::Array<XDSPProxy*> registeredDSPProxies;
     std::atomic<int> periodicReadCountdown { 0 };
     std::atomic<bool> valueReadRunning { false };

@@ -3,6 +3,9 @@
 #include "net/proxies/ProxyTestSupport.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XPelorandDeviceProxies.h"
+#include "net/proxies/XProxyClock.h"
+
+#include <thread>
 
 namespace XPelorandDSPDeviceProxyTestDetail
 {
@@ -46,6 +49,29 @@ namespace XPelorandDSPDeviceProxyTestDetail
 
         return slot;
     }
+
+    /** A preset slot as the PC builds it: enabled, named, its values, its hash in its header. */
+    std::string presetSlot (juce::uint64 unitID, juce::uint16 slot, const std::vector<juce::int32>& values)
+    {
+        XDSPPelorandPreset image;
+        image.XinitializePresetHeader (unitID);
+        image.XenablePreset (slot, "P" + juce::String (slot), false);
+
+        for (auto value : values)
+            image.XwriteNextPresetValue (slot, value);
+
+        image.XgenerateHash (slot);
+        juce::uint32 size = 0;
+        auto* bytes = image.XgetFilledPresetBuffer (slot, size);
+        return std::string (reinterpret_cast<const char*> (bytes), size);
+    }
+
+    std::string fileText (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return data.getSize() == 0 ? std::string() : std::string (static_cast<const char*> (data.getData()), data.getSize());
+    }
 }
 
 using namespace XPelorandDSPDeviceProxyTestDetail;
@@ -82,6 +108,55 @@ protected:
         return parameter;
     }
 
+    /** The unit holds a design: a netlist of three entries, a schematic, presets in slots 0
+        and 2 and its current values. */
+    void giveUnitADesign()
+    {
+        XDSPPelorandNetlist unitNetlist;
+        fillNetlist (unitNetlist, unit->deviceID, { { 4, 0, 0, 1, 2 }, { 4, 1, 0, 1, 2 }, { 9, 0, 3, 7, 5 } });
+        unit->setBlob (SimPelorandUnit::Blob::netlist, std::string (reinterpret_cast<const char*> (unitNetlist.XgetBuffer()), unitNetlist.XgetCapacity()));
+        unit->setInfo (SimPelorandUnit::Blob::netlist, { 4096, unitNetlist.XgenerateHash().toStdString() });
+        unit->setBlob (SimPelorandUnit::Blob::schematic, schematicText);
+        unit->setInfo (SimPelorandUnit::Blob::schematic, { (unsigned long) schematicText.size(), SimPelorandUnit::md5 (schematicText) });
+        unit->setPreset (0, presetSlot (unit->deviceID, 0, { 1, 2 }));
+        unit->setPreset (2, presetSlot (unit->deviceID, 2, { 3 }));
+        unit->setPreset (70, currentValues ({ 11, 22, 33 }));
+    }
+
+    /** The items of the unit's preset reads (70: the current values), in order. */
+    std::vector<unsigned> presetReads()
+    {
+        std::vector<unsigned> items;
+
+        for (auto& request : unit->received())
+            if (request.frame.command == 43)
+                items.push_back (request.frame.item);
+
+        return items;
+    }
+
+    int requestsOf (unsigned command)
+    {
+        int n = 0;
+
+        for (auto c : unit->receivedCommands())
+            n += c == command ? 1 : 0;
+
+        return n;
+    }
+
+    std::unique_ptr<XPelorandDeviceID> record()
+    {
+        auto copy = proxy->XgetDeviceIDSnapshot();
+        return std::unique_ptr<XPelorandDeviceID> (dynamic_cast<XPelorandDeviceID*> (copy.release()));
+    }
+
+    juce::File cacheFile (const char* suffix)
+    {
+        return juce::File (settings().appDataFolder).getChildFile (juce::String (unit->deviceID) + suffix);
+    }
+
+    const std::string schematicText { "<SCHEMATIC NAME=\"hall\"><MODULE ID=\"4\"/></SCHEMATIC>" };
     SimPelorandUnit* unit = nullptr;
     std::unique_ptr<XPelorandDSPDeviceProxy> proxy;
 };
@@ -227,4 +302,145 @@ TEST_F (XPelorandDSPDeviceProxyTest, PeriodicReadsStartStaggeredAndRunEveryInter
     proxy->XtimerCallback();
     EXPECT_LE (proxy->XgetPeriodicReadCountdown(), 0);
     EXPECT_GT (proxy->XgetPeriodicReadCountdown(), -60);
+}
+
+TEST_F (XPelorandDSPDeviceProxyTest, OnlineChecksReadOnlyWhatDiffersAndKeepRecordAndCacheFilesInStep)
+{
+    giveUnitADesign();
+    ProxyEventRecorder events (*proxy);
+
+    // First check: everything differs from the empty images.
+    EXPECT_TRUE (proxy->XperformRemoteCommand (C_proxyCommandRecheckOnline, {}));
+    pumpMessages();
+    EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+    EXPECT_EQ (events.count ("i"), 1);
+    EXPECT_EQ (requestsOf (19), 1);   // netlist read
+    EXPECT_EQ (requestsOf (27), 1);   // schematic read
+    EXPECT_EQ (presetReads(), (std::vector<unsigned> { 0, 2, 70 }));
+
+    auto first = record();
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->netlistHash, juce::String (unit->netlistInfo().hash));
+    EXPECT_EQ (first->netlistSize, 4096u);
+    EXPECT_EQ (first->schematicHash, juce::String (SimPelorandUnit::md5 (schematicText)));
+    EXPECT_EQ (first->schematicSize, (juce::uint32) schematicText.size());
+    const std::map<juce::uint16, juce::String> bothPresets { { 0, SimPelorandUnit::presetHash (unit->preset (0)) },
+                                                             { 2, SimPelorandUnit::presetHash (unit->preset (2)) } };
+    EXPECT_EQ (first->presetHashes, bothPresets);
+    EXPECT_EQ (proxy->XgetRegisteredDSPProxyCount(), 3);
+
+    // The cache files hold what the unit holds.
+    EXPECT_EQ (fileText (cacheFile ("_Schematic.xml")), schematicText);
+    EXPECT_EQ (fileText (cacheFile ("_Netlist.dat")).substr (0, 4096), unit->blob (SimPelorandUnit::Blob::netlist).substr (0, 4096));
+    const auto presetFile = fileText (cacheFile ("_Preset.dat"));
+    ASSERT_EQ (presetFile.size(), (size_t) 70 * XDSPPelorandPreset::C_slotSize);
+    EXPECT_EQ (presetFile.substr (2 * XDSPPelorandPreset::C_slotSize, XDSPPelorandPreset::C_slotSize), unit->preset (2));
+
+    // Nothing changed: only the preset table and the values are read, no "i".
+    unit->clearReceived();
+    EXPECT_TRUE (proxy->XperformRemoteCommand (C_proxyCommandRecheckOnline, {}));
+    pumpMessages();
+    EXPECT_EQ (requestsOf (19) + requestsOf (27), 0);
+    EXPECT_EQ (requestsOf (15), 7);
+    EXPECT_EQ (presetReads(), std::vector<unsigned> { 70 });
+    EXPECT_EQ (events.count ("i"), 1);
+
+    // Preset 0 changed, preset 2 is gone: 0 is read again, 2 cleared; then the unit reports a
+    // slot without a hash: the image slot is cleared, not read.
+    struct Step { std::function<void()> onUnit; std::vector<unsigned> reads; std::map<juce::uint16, juce::String> hashes; bool slot0, slot2; };
+    const Step steps[] = {
+        { [this] { unit->setPreset (0, presetSlot (unit->deviceID, 0, { 5, 6 })); unit->removePreset (2); },
+          { 0, 70 }, { { 0, juce::String (SimPelorandUnit::presetHash (presetSlot (unit->deviceID, 0, { 5, 6 }))) } }, true, false },
+        { [this] { auto slot = presetSlot (unit->deviceID, 0, { 7 }); std::fill_n (slot.begin() + 33, 32, '\0'); unit->setPreset (0, slot); },
+          { 70 }, {}, false, false } };
+
+    for (auto& step : steps)
+    {
+        step.onUnit();
+        unit->clearReceived();
+        EXPECT_TRUE (proxy->XperformRemoteCommand (C_proxyCommandRecheckOnline, {}));
+        pumpMessages();
+        EXPECT_EQ (presetReads(), step.reads);
+        EXPECT_EQ (record()->presetHashes, step.hashes);
+        EXPECT_EQ (proxy->XgetPresetImage().XhasPreset (0), step.slot0);
+        EXPECT_EQ (proxy->XgetPresetImage().XhasPreset (2), step.slot2);
+    }
+
+    EXPECT_EQ (events.count ("i"), 3);
+    EXPECT_EQ ((unsigned char) fileText (cacheFile ("_Preset.dat"))[2 * XDSPPelorandPreset::C_slotSize], 0xFF);
+
+    // A new proxy of the unit takes the design from the cache files; a netlist cache that does
+    // not match the record empties the record's netlist hash, so the next check reads it.
+    struct Cache { juce::String netlistHash; int mismatches; };
+    const Cache caches[] = { { first->netlistHash, 0 }, { "0123456789abcdef0123456789abcdef", 1 } };
+
+    for (auto& c : caches)
+    {
+        auto copy = record();
+        copy->netlistHash = c.netlistHash;
+        const int before = logCount ("netlist local cache and hash mismatch");
+        XPelorandDSPDeviceProxy fresh (copy.release());
+        fresh.XobjectInitialize();
+        fresh.XsetDeviceDefinitionCache (nullptr);
+        EXPECT_EQ (logCount ("netlist local cache and hash mismatch") - before, c.mismatches);
+        EXPECT_EQ (logCount ("schematic local cache and hash mismatch"), 0);
+        EXPECT_EQ (fresh.XgetNetlistImage().XgetHashText(), first->netlistHash);
+        EXPECT_EQ (std::string (reinterpret_cast<const char*> (fresh.XgetSchematicImage().XgetBuffer()), fresh.XgetSchematicImage().XgetBufferSize()), schematicText);
+        EXPECT_FALSE (fresh.XgetPresetImage().XhasPreset (0));
+        auto kept = fresh.XgetDeviceIDSnapshot();
+        EXPECT_EQ (dynamic_cast<XPelorandDeviceID&> (*kept).netlistHash, c.mismatches == 0 ? first->netlistHash : juce::String());
+    }
+}
+
+TEST_F (XPelorandDSPDeviceProxyTest, OnlineChecksThatFailSetTheReadyStatusAndTheOnlineActionTriesThreeTimes)
+{
+    giveUnitADesign();
+
+    struct Case { std::function<void()> onUnit; int readyStatus; const char* logged; };
+    const Case cases[] = {
+        { [this] { unit->script (17, SimBehaviour::result (5)); }, 2, "error reading Netlist or Schematic info!" },
+        { [this] { unit->script (19, SimBehaviour::result (5)); }, 2, "error reading Netlist Data from Device!" },
+        { [this] { unit->script (27, SimBehaviour::result (5)); }, 2, "error reading Schematic Data from Device!" },
+        { [this] { unit->script (15, SimBehaviour::result (5)); }, 0, "error reading preset info!" },
+        { [this] { unit->setInfo (SimPelorandUnit::Blob::schematic, { 0xFFFFFFFFul, {} }); }, 3, nullptr } };
+
+    for (auto& c : cases)
+    {
+        proxy->XsetProxyReadyStatus (0);
+        c.onUnit();
+        EXPECT_FALSE (proxy->XperformRemoteCommand (C_proxyCommandRecheckOnline, {}));
+        EXPECT_EQ (proxy->XgetReadyStatus(), c.readyStatus);
+
+        if (c.logged != nullptr)
+        {
+            EXPECT_EQ (logCount (c.logged), 1) << c.logged;
+        }
+    }
+
+    // No design on the unit: nothing is read, and the online action tries three times, 5 s
+    // apart, then gives up.
+    unit->clearReceived();
+    XProxyClock::XScopedManualClock clock;
+    std::atomic<int> result { -1 };
+    std::thread action ([&] { result = proxy->XperformRemoteCommand (C_proxyCommandOnlineAction, {}) ? 1 : 0; });
+
+    while (result.load() < 0)
+    {
+        if (XProxyClock::XgetSleeperCount() > 0)
+            clock.XadvanceMs (5000);
+
+        juce::Thread::sleep (1);
+    }
+
+    action.join();
+    EXPECT_EQ (result.load(), 0);
+    EXPECT_EQ (requestsOf (17), 3);
+    EXPECT_EQ (requestsOf (19) + requestsOf (27) + requestsOf (15) + requestsOf (43), 0);
+    EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+    EXPECT_EQ (logCount ("Online Full Read action failed after all retry."), 1);
+
+    // The unit holds a design again: the next try passes and the unit is ready.
+    unit->setInfo (SimPelorandUnit::Blob::schematic, { (unsigned long) schematicText.size(), SimPelorandUnit::md5 (schematicText) });
+    EXPECT_TRUE (proxy->XperformRemoteCommand (C_proxyCommandOnlineAction, {}));
+    EXPECT_EQ (proxy->XgetReadyStatus(), 1);
 }

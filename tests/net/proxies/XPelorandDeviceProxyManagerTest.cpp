@@ -142,7 +142,8 @@ TEST_F (XPelorandDeviceProxyManagerTest, AWorkersIdentityReportReturnsWhileTheMe
 
     ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 1; }));
     auto proxy = manager().XfindDeviceProxy (800);
-    ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyOnlineStatus() && proxy->XgetReadyStatus() == 1; }));
+    // The online action ran: with no unit on the network to answer, its check fails (ready 2).
+    ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyOnlineStatus() && proxy->XgetReadyStatus() == 2; }));
 }
 
 TEST_F (XPelorandDeviceProxyManagerTest, UnknownModelsDuplicateNamesAndRemovals)

@@ -299,6 +299,16 @@ std::string SimPelorandUnit::md5 (const std::string& data)
     return juce::MD5 (data.data(), data.size()).toHexString().toStdString();
 }
 
+std::string SimPelorandUnit::presetHash (const std::string& slot)
+{
+    constexpr size_t slotSize = 20992, hashOffset = 33, hashSize = 32;
+
+    if (slot.size() == slotSize && slot[0] == '\0')
+        return slot.substr (hashOffset, hashSize);
+
+    return md5 (slot);
+}
+
 std::string SimPelorandUnit::dspKey (const std::string& module, unsigned moduleID, int channel, int aux, int parameter)
 {
     return module + "/" + std::to_string (moduleID & 0x7FFF) + "/" + std::to_string (channel) + "/" + std::to_string (aux) + "/"
@@ -392,6 +402,13 @@ std::string SimPelorandUnit::preset (int number)
     return presets[number];
 }
 
+void SimPelorandUnit::removePreset (int number)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    presets.erase (number);
+    presetNames.erase (number);
+}
+
 void SimPelorandUnit::setFile (const std::string& path, const std::string& data)
 {
     const std::lock_guard<std::mutex> guard (lock);
@@ -408,6 +425,12 @@ std::string SimPelorandUnit::pcData (const std::string& name)
 {
     const std::lock_guard<std::mutex> guard (lock);
     return pcFiles[name];
+}
+
+void SimPelorandUnit::setInfo (Blob kind, const Info& info)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    (kind == Blob::netlist ? netlist : schematic) = info;
 }
 
 SimPelorandUnit::Info SimPelorandUnit::netlistInfo()
@@ -661,7 +684,7 @@ std::string SimPelorandUnit::answerCPU (const SimPelorandWire::Frame& request, i
                 const int number = (int) request.item + (int) k;
                 const bool exists = number < 70 && presets.count (number) > 0;
                 payload += cpu (0x800F, (unsigned) number, 0) + (char) (exists ? 0 : 0xFF)
-                         + text (exists ? presetNames[number] : std::string(), 32) + text (exists ? md5 (presets[number]) : std::string(), 32);
+                         + text (exists ? presetNames[number] : std::string(), 32) + text (exists ? presetHash (presets[number]) : std::string(), 32);
             }
 
             return payload;

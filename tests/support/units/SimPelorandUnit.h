@@ -99,8 +99,11 @@ public:
 
     void setBlob (Blob kind, const std::string& data);
     std::string blob (Blob kind);
+    /** A whole slot in the family's layout (20,992 bytes, byte 0 = 0x00) is reported with the
+        hash text its header carries, as the PC wrote it; other data with its MD5 text. */
     void setPreset (int preset, const std::string& data, const std::string& name = {});
     std::string preset (int preset);
+    void removePreset (int preset);
     void setFile (const std::string& path, const std::string& data);
     std::string file (const std::string& path);
     /** Files stored by the extended PC-data requests, by name. */
@@ -110,6 +113,8 @@ public:
     struct Info { unsigned long size = 0; std::string hash; };
     Info netlistInfo();
     Info schematicInfo();
+    /** What the unit reports of its netlist or schematic (size 0xFFFFFFFF: it holds none). */
+    void setInfo (Blob kind, const Info& info);
 
     void setDSPValue (const std::string& module, unsigned moduleID, int channel, int aux, int parameter, int value);
     int dspValue (const std::string& module, unsigned moduleID, int channel, int aux, int parameter);
@@ -137,6 +142,8 @@ public:
     void sendRaw (const std::string& bytes, int serverIndex = 0);
 
     static std::string md5 (const std::string& data);
+    /** The hash text the unit reports for a preset slot's data. */
+    static std::string presetHash (const std::string& slot);
 
 private:
     void serve (TestStream& stream);

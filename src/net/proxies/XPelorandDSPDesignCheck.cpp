@@ -1,0 +1,305 @@
+#include "net/proxies/XPelorandDeviceProxies.h"
+
+#include "definitions/XDeviceModelDefinition.h"
+#include "definitions/XVarnelDeviceDefinition.h"
+#include "ids/XPelorandDeviceID.h"
+#include "net/protocols/XPelorandService.h"
+#include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XProxyClock.h"
+#include "services/XLogger.h"
+
+namespace
+{
+    constexpr juce::uint32 C_noDesign = 0xFFFFFFFF;
+    constexpr int C_onlineTries = 3;
+    constexpr int C_onlineRetryMs = 5000;
+    constexpr juce::uint8 C_noPreset = 0xFF;
+
+    const juce::String C_cacheLog ("XPelorandDSPDeviceProxy::XsetDeviceDefinitionCache: ");
+    const juce::String C_checkLog ("XPelorandDSPDeviceProxy->xcheckDSPDeviceOnlineAction: ");
+
+    /** Ends the online check in every outcome. */
+    struct XOnlineCheckScope
+    {
+        std::function<void()> end;
+        ~XOnlineCheckScope() { end(); }
+    };
+}
+
+void XPelorandDSPDeviceProxy::xprepareImages (juce::uint64 unitID)
+{
+    if (netlist->XgetBuffer() == nullptr || netlist->XgetDeviceID() != unitID)
+        netlist->XinitializeNetlistHeader (unitID, 1);
+
+    if (schematic->XgetDeviceID() != unitID)
+        schematic->XsetDeviceID (unitID, {}, 1000);
+
+    if (presets->XgetSlotCount() == 0 || presets->XgetDeviceID() != unitID)
+        presets->XinitializePresetHeader (unitID);
+
+    thirdPartyConfig->deviceID = unitID;
+}
+
+void XPelorandDSPDeviceProxy::XsetDeviceDefinitionCache (XVarnelDeviceDefinition* definition)
+{
+    XPelorandDeviceProxy::XsetDeviceDefinitionCache (definition);
+    auto record = xgetPelorandSnapshot();
+
+    if (record == nullptr)
+        return;
+
+    const auto unitID = record->deviceID;
+    const juce::ScopedLock dl (designLock);
+
+    if (definition != nullptr && definition->processor != nullptr && definition->processor->numberOfCores != 1)
+        XLogger::Xlog (XLOG_ERROR, "XDSPPelorandNetlist::XinitializeNetlistHeader: number of core must be 1");
+    else
+        netlist->XinitializeNetlistHeader (unitID, 1);
+
+    const bool netlistMatches = netlist->XloadFromCacheFile() && netlist->XgenerateHash() == record->netlistHash;
+
+    schematic->XsetDeviceID (unitID, {}, 1000);
+    const bool schematicMatches = schematic->XloadFromCacheFile() && schematic->XgenerateHash() == record->schematicHash
+                                  && schematic->XgetBufferSize() == record->schematicSize;
+
+    presets->XinitializePresetHeader (unitID);
+
+    if (! presets->XloadFromCacheFile())
+        XLogger::Xlog (XLOG_ERROR, C_cacheLog + "Error loading preset local cache");
+
+    presets->XgenerateAllHash();
+    thirdPartyConfig->deviceID = unitID;
+
+    if (! netlistMatches)
+    {
+        XLogger::Xlog (XLOG_ERROR, C_cacheLog + "netlist local cache and hash mismatch");
+        XLogger::Xlog (XLOG_ERROR, C_cacheLog + "clearing device ID hash value");
+    }
+
+    if (! schematicMatches)
+    {
+        XLogger::Xlog (XLOG_ERROR, C_cacheLog + "schematic local cache and hash mismatch");
+        XLogger::Xlog (XLOG_ERROR, C_cacheLog + "clearing device ID schematic hash value");
+    }
+
+    // An emptied hash makes the next online check read that part from the unit.
+    xwithPelorandRecord (0, [&] (XPelorandDeviceID& r)
+    {
+        if (! netlistMatches)
+            r.XsetDeviceNetlistHash ({});
+
+        if (! schematicMatches)
+            r.XsetDeviceSchematicHash ({});
+
+        return 0;
+    });
+}
+
+bool XPelorandDSPDeviceProxy::xrunOnlineAction()
+{
+    XDSPProxyManager::XgetInstance().XupdateDSPProxyOnlineStatus (XgetDeviceIDNumber(), true);
+
+    for (int attempt = 1; attempt <= C_onlineTries; ++attempt)
+    {
+        if (xcheckDSPDeviceOnlineAction (false, true, true))
+        {
+            XsetProxyReadyStatus (1);
+            return true;
+        }
+
+        if (! XProxyClock::XsleepMs (C_onlineRetryMs))
+            return false;
+    }
+
+    XLogger::Xlog (XLOG_ERROR, "XPelorandDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry.");
+    return false;
+}
+
+bool XPelorandDSPDeviceProxy::xcheckDSPDeviceOnlineAction (bool forceRead, bool readValues, bool updateCache)
+{
+    if (! xstartOnlineCheckProcess())
+        return true;
+
+    XOnlineCheckScope scope { [this] { xendOnlineCheckProcess(); } };
+    auto record = xgetPelorandSnapshot();
+
+    if (record == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, C_checkLog + "Invalid Device ID object");
+        return false;
+    }
+
+    bool designChanged = false, presetsChanged = false;
+
+    {
+        const juce::ScopedLock dl (designLock);
+        xprepareImages (record->deviceID);
+
+        if (! xcheckDesign (*record, forceRead, updateCache, designChanged, presetsChanged))
+            return false;
+    }
+
+    if (readValues && ! XupdateAllDSPValueFromNetwork())
+    {
+        XLogger::Xlog (XLOG_ERROR, C_checkLog + "error reading or applying Current Value from Device!");
+        return false;
+    }
+
+    if (designChanged || presetsChanged)
+        XsendAction (C_proxyActionDesignFiles);
+
+    return true;
+}
+
+bool XPelorandDSPDeviceProxy::xcheckDesign (XPelorandDeviceID& record, bool forceRead, bool updateCache, bool& designChanged, bool& presetsChanged)
+{
+    auto* service = XPelorandService::XgetInstance();
+    juce::uint32 netlistSize = 0, schematicSize = 0;
+    juce::String netlistHash, schematicHash;
+
+    if (service == nullptr || ! service->XsendNetlistInfoRequest (&record, netlistSize, netlistHash)
+        || ! service->XsendSchematicInfoRequest (&record, schematicSize, schematicHash))
+    {
+        XLogger::Xlog (XLOG_ERROR, C_checkLog + "error reading Netlist or Schematic info!");
+        XsetProxyReadyStatus (2);
+        return false;
+    }
+
+    if (netlistSize == C_noDesign || schematicSize == C_noDesign)
+    {
+        XLogger::Xlog (XLOG_INFO, C_checkLog + "Empty Netlist and Schematic");
+        XsetProxyReadyStatus (3);
+        return false;
+    }
+
+    // Each change goes into the proxy's record too, so a failure later keeps what was read.
+    const auto updateRecord = [this, &record] (const std::function<void (XPelorandDeviceID&)>& change)
+    {
+        change (record);
+        xwithPelorandRecord (0, [&] (XPelorandDeviceID& r) { change (r); return 0; });
+    };
+
+    if (forceRead || netlistHash != record.netlistHash)
+    {
+        if (! service->XreadNetlistFromDevice (&record, netlist->XgetBuffer(), netlist->XgetCapacity()))
+        {
+            XLogger::Xlog (XLOG_ERROR, C_checkLog + "error reading Netlist Data from Device!");
+            XsetProxyReadyStatus (2);
+            return false;
+        }
+
+        netlist->XUpdateCacheFromBuffer (netlist->XgetCapacity());
+        netlist->XgenerateHash();
+
+        if (updateCache)
+        {
+            updateRecord ([this] (XPelorandDeviceID& r)
+            {
+                r.XsetDeviceNetlistHash (netlist->XgetHashText());
+                r.netlistSize = XDSPPelorandNetlist::C_blockSize;
+            });
+
+            if (! netlist->XwriteToCacheFile())
+                XLogger::Xlog (XLOG_ERROR, C_checkLog + "error writing Netlist to cache file!");
+
+            designChanged = true;
+        }
+    }
+
+    if (forceRead || schematicSize != record.schematicSize || schematicHash != record.schematicHash)
+    {
+        auto* buffer = schematic->XcreateSchematicBuffer (schematicSize);
+
+        if (! service->XreadSchematicFromDevice (&record, buffer, schematicSize) || (updateCache && ! schematic->XwriteToCacheFile()))
+        {
+            XLogger::Xlog (XLOG_ERROR, C_checkLog + "error reading Schematic Data from Device!");
+            XsetProxyReadyStatus (2);
+            return false;
+        }
+
+        schematic->XgenerateHash();
+
+        if (updateCache)
+        {
+            updateRecord ([this, schematicSize] (XPelorandDeviceID& r)
+            {
+                r.XsetDeviceSchematicHash (schematic->XgetHashText());
+                r.schematicSize = schematicSize;
+            });
+
+            if (! schematic->XwriteToCacheFile())
+            {
+                XLogger::Xlog (XLOG_ERROR, C_checkLog + "error writing Schematic to cache file!");
+                return false;
+            }
+
+            designChanged = true;
+        }
+    }
+
+    return xcheckPresets (record, updateCache, presetsChanged);
+}
+
+bool XPelorandDSPDeviceProxy::xcheckPresets (XPelorandDeviceID& record, bool updateCache, bool& presetsChanged)
+{
+    constexpr int count = XPelorandCPUPresetInfoMultiMessage::C_presetCount;
+    juce::uint8 status[count] = {};
+    juce::String names[count], unitHashes[count];
+    auto* service = XPelorandService::XgetInstance();
+
+    if (service == nullptr || ! service->XsendPresetInfoRequest (&record, status, names, unitHashes))
+    {
+        XLogger::Xlog (XLOG_ERROR, C_checkLog + "error reading preset info!");
+        return false;
+    }
+
+    for (juce::uint16 slot = 0; slot < count; ++slot)
+    {
+        if (status[slot] != C_noPreset)
+        {
+            if (unitHashes[slot] == presets->XgetHash (slot))
+                continue;
+
+            if (unitHashes[slot].isNotEmpty())
+            {
+                juce::uint32 size = 0;
+                auto* buffer = presets->XgetEntirePresetBuffer (slot, size);
+
+                if (buffer == nullptr || ! service->XreadPresetDataFromDevice (&record, slot, buffer, size))
+                {
+                    XLogger::Xlog (XLOG_ERROR, C_checkLog + "error reading preset data!");
+                    return false;
+                }
+
+                presets->XgenerateHash (slot);
+                presetsChanged = true;
+            }
+            else if (presets->XgetHash (slot).isNotEmpty())
+            {
+                presets->XclearPreset (slot);
+                presetsChanged = true;
+            }
+        }
+        else if (presets->XhasPreset (slot))
+        {
+            presets->XclearPreset (slot);
+            presetsChanged = true;
+        }
+    }
+
+    if (presetsChanged && updateCache)
+        presets->XwriteToCacheFile();
+
+    xwithPelorandRecord (0, [&] (XPelorandDeviceID& r)
+    {
+        r.presetHashes.clear();
+
+        for (juce::uint16 slot = 0; slot < count; ++slot)
+            if (presets->XhasPreset (slot) && unitHashes[slot].isNotEmpty())
+                r.XsetDevicePresetHash (slot, unitHashes[slot]);
+
+        return 0;
+    });
+
+    return true;
+}
