@@ -92,6 +92,8 @@ private:
     std::vector<int> wireLengths;
     unsigned char wireBuffer[C_bufferSize] = {};
     int wireLength = 0;
+    /** A refused STR_FORMAT is logged once per message. */
+    bool formatRefusedLogged = false;
 
     JUCE_DECLARE_NON_COPYABLE (XGenericMessage)
 };
