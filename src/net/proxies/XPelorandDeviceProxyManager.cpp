@@ -4,10 +4,15 @@
 #include "definitions/XDeviceModelDefinition.h"
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "ids/XPelorandDeviceID.h"
+#include "net/protocols/XPelorandService.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "services/XLogger.h"
 
-std::function<bool()> XPelorandDeviceProxyManager::C_sendDeviceInfoRequest;
+std::function<bool()> XPelorandDeviceProxyManager::C_sendDeviceInfoRequest = []
+{
+    XPelorandService::XsendDeviceInfoRequest();
+    return true;
+};
 
 XPelorandDeviceProxyManager::~XPelorandDeviceProxyManager() = default;
 

@@ -44,8 +44,8 @@ public:
     /** How many heartbeats the unit sent without a proxy (0 when none are counted). */
     int XgetHeartbeatCount (juce::uint64 deviceID) const;
 
-    /** Sends the family's device-information request to every unit; the main controller
-        installs the Pelorand service's. */
+    /** Sends the family's device-information request to every unit: the Pelorand service's
+        (tests put their own in and restore it). */
     static std::function<bool()> C_sendDeviceInfoRequest;
 
 private:

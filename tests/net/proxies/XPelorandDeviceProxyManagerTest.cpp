@@ -26,6 +26,7 @@ protected:
     {
         ProxyFixture::SetUp();
         ASSERT_TRUE (XDefinitionLibraryManager::XloadDefinitionLibraries());
+        serviceRequest = XPelorandDeviceProxyManager::C_sendDeviceInfoRequest;
         XPelorandDeviceProxyManager::C_sendDeviceInfoRequest = [this] { ++infoRequests; return true; };
         log.tag = [] (XBaseProxy* p) { return juce::String (dynamic_cast<XPelorandDSPDeviceProxy*> (p) != nullptr ? "dsp" : "other"); };
         manager().XgetRegistry().XaddAddListener (&log);
@@ -35,7 +36,7 @@ protected:
     void TearDown() override
     {
         XPelorandDeviceProxyManager::XdeleteInstance();
-        XPelorandDeviceProxyManager::C_sendDeviceInfoRequest = {};
+        XPelorandDeviceProxyManager::C_sendDeviceInfoRequest = serviceRequest;
         XProxyProcessorPool::XdeleteInstance();
         pumpMessages();
         XDefinitionLibraryManager::XcleanupLibraries();
@@ -55,6 +56,7 @@ protected:
 
     ProxyListenerLog log;
     std::atomic<int> infoRequests { 0 };
+    std::function<bool()> serviceRequest;
 };
 
 TEST_F (XPelorandDeviceProxyManagerTest, UnknownUnitsAreAskedForTheirIdentityAtPowersOfTwoThenEvery128th)
