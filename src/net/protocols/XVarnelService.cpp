@@ -441,6 +441,27 @@ bool XVarnelService::xudpSendBroadcastCommandToAllInterfaces (XVarnelMessage& me
     return true;
 }
 
+bool XVarnelService::xudpSendBroadcastCommandToSpecificInterface (XVarnelMessage& message, const juce::String& interfaceIP)
+{
+    if (message.XgetBuffer() == nullptr || message.XgetLength() == 0)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelService::xudpSendBroadcastCommandToSpecificInterfaces: empty message. Abort!");
+        return false;
+    }
+
+    if (udpClient == nullptr)
+        return false;
+
+    const auto from = XSystemSetting::C_Singleton.localInterfaces.contains (interfaceIP) ? interfaceIP : XUDPClientConnection::C_emptyInterfaceIP;
+    const auto to = plan.interfaceBroadcastIP.isNotEmpty() ? plan.interfaceBroadcastIP : plan.broadcastIP;
+
+    if (udpClient->XsendMessageToInterface (to, from, plan.unitUDPPort, message.XgetBuffer(), message.XgetLength()) == 1)
+        return true;
+
+    XLogger::Xlog (XLOG_ERROR, "XVarnelService::xudpSendBroadcastCommandToSpecificInterfaces: *** Error writing UDP message to interface :" + interfaceIP);
+    return false;
+}
+
 bool XVarnelService::xcheckUDPSourceMac (const unsigned char* text, juce::uint32 length, juce::uint64& deviceID) const
 {
     if (text == nullptr)

@@ -151,6 +151,7 @@ public:
     bool XloadDevice3rdPartyConfig (XDeviceID* device, const void* data, juce::uint32 length);
     bool XloadDeviceCardConfigInfo (XDeviceID* device, const void* data, juce::uint32 length);
     bool XreadDeviceNetlist (XDeviceID* device, void* buffer, juce::uint32 capacity);
+    bool XreadDeviceSchematic (XDeviceID* device, void* buffer, juce::uint32 capacity);
     bool XreadDevice3rdPartyConfig (XDeviceID* device, void* buffer, juce::uint32 capacity);
     /** Presets 0 to 199 (others are refused). */
     bool XreadDevicePresetData (XDeviceID* device, juce::uint16 preset, void* buffer, juce::uint32 capacity);
@@ -168,6 +169,12 @@ public:
     bool xcheckUDPSourceMac (const unsigned char* text, juce::uint32 length, juce::uint64& deviceID) const;
     bool xudpSendBroadcastCommand (XVarnelMessage& message);
     bool xudpSendBroadcastCommandToAllInterfaces (XVarnelMessage& message);
+    /** Through the local interface when it is one of the listed local interfaces, else the
+        default one. */
+    bool xudpSendBroadcastCommandToSpecificInterface (XVarnelMessage& message, const juce::String& interfaceIP);
+
+    /** The PC's MAC text as the family's messages carry it ("00-1C-2A-..."). */
+    const juce::String& XgetSystemMacText() const noexcept { return systemMacText; }
     void xupdateSystemHeartBeatAndKeepAliveMessage();
     void XupdateSystemDeviceInfoMessage();
     void xhandleDeviceInfoReplyMessage (XVarnelMessage& reply);

@@ -10,7 +10,7 @@
 namespace XVarnelServiceTransfersDetail
 {
     // Label rows of the progress texts.
-    constexpr int readingCurrentValue = 256, loadingNetlist = 257, readingNetlist = 258, loadingSchematic = 259,
+    constexpr int readingCurrentValue = 256, loadingNetlist = 257, readingNetlist = 258, loadingSchematic = 259, readingSchematic = 260,
                   readingPreset = 262, loadingFile = 281, readingFile = 282, reading3rdParty = 488, loading3rdParty = 489,
                   loadingCardConfig = 832;
 
@@ -121,6 +121,12 @@ bool XVarnelService::XreadDeviceNetlist (XDeviceID* device, void* buffer, juce::
 {
     return xdownload (device, VARNEL_TARGET_NETLIST, buffer, capacity, true, XVarnelServiceTransfersDetail::readingNetlist, "XreadDeviceNetlist",
                       "XVarnelService->XreadDeviceNetlist: Error reading back Netlist data");
+}
+
+bool XVarnelService::XreadDeviceSchematic (XDeviceID* device, void* buffer, juce::uint32 capacity)
+{
+    return xdownload (device, VARNEL_TARGET_SCHEMATIC, buffer, capacity, true, XVarnelServiceTransfersDetail::readingSchematic,
+                      "XreadDeviceSchematic", "XVarnelService->XreadDeviceSchematic: Error reading back Schematic data");
 }
 
 bool XVarnelService::XreadDevice3rdPartyConfig (XDeviceID* device, void* buffer, juce::uint32 capacity)

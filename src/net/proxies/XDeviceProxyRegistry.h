@@ -123,6 +123,20 @@ public:
         });
     }
 
+    /** Posts the announcement of a proxy whose unit reported again: the added-listeners'
+        update call (last registered first), then `then`, on the message thread. */
+    void XannounceUpdated (Hold proxy, std::function<void (ProxyType&)> then = {})
+    {
+        auto lists = listeners;
+        xpost ([lists, proxy, then]
+        {
+            lists->callUpdated (proxy.get());
+
+            if (then)
+                then (*proxy);
+        });
+    }
+
     /** Posts the announcement of a removed proxy (already unmapped, held by the caller's
         hold) and retires it: the removed-listeners run on the message thread, and the proxy is
         deleted there once the announcement and every command have let go of it. */
@@ -154,13 +168,31 @@ private:
             removeList.removeAllInstancesOf (listener);
         }
 
+        void callUpdated (ProxyType* proxy)
+        {
+            walk (true, [proxy] (XProxyListener& l) { l.XproxyUpdatedHandler (proxy); });
+        }
+
         void call (ProxyType* proxy, bool added)
+        {
+            walk (added, [proxy, added] (XProxyListener& l)
+            {
+                if (added)
+                    l.XproxyAddedHandler (proxy);
+                else
+                    l.XproxyRemovedHandler (proxy);
+            });
+        }
+
+        /** Calls every listener of one list, last registered first, that is still listed. */
+        template <typename Function>
+        void walk (bool addedList, Function&& f)
         {
             juce::Array<XProxyListener*> listed;
 
             {
                 const juce::ScopedLock sl (listLock);
-                listed = added ? addList : removeList;
+                listed = addedList ? addList : removeList;
             }
 
             for (int i = listed.size(); --i >= 0;)
@@ -170,16 +202,11 @@ private:
 
                 {
                     const juce::ScopedLock sl (listLock);
-                    stillListed = (added ? addList : removeList).contains (listener);
+                    stillListed = (addedList ? addList : removeList).contains (listener);
                 }
 
                 if (stillListed)
-                {
-                    if (added)
-                        listener->XproxyAddedHandler (proxy);
-                    else
-                        listener->XproxyRemovedHandler (proxy);
-                }
+                    f (*listener);
             }
         }
 

@@ -4,10 +4,10 @@
 #include "ids/XPelorandDeviceID.h"
 #include "net/protocols/XPelorandService.h"
 #include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XPeriodicValueRead.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
 
-#include <limits>
 
 namespace
 {
@@ -25,7 +25,7 @@ XPelorandDSPDeviceProxy::XPelorandDSPDeviceProxy (XDeviceID* record)
       presets (new XDSPPelorandPreset()), thirdPartyConfig (new XDSPPelorand3rdPartyControlConfig())
 {
     const int interval = XSystemSetting::C_Singleton.dspPeriodicRead;
-    periodicReadCountdown = interval >= 1 ? xrandomStart (interval) : 0;
+    periodicReadCountdown = XPeriodicValueRead::XrandomStart (interval);
 }
 
 XPelorandDSPDeviceProxy::~XPelorandDSPDeviceProxy()
@@ -37,11 +37,6 @@ XPelorandDSPDeviceProxy::~XPelorandDSPDeviceProxy()
         proxy->XreleaseProxy();
 
     registeredDSPProxies.clear();
-}
-
-int XPelorandDSPDeviceProxy::xrandomStart (int n)
-{
-    return n > 0 ? -(juce::Random::getSystemRandom().nextInt (std::numeric_limits<int>::max()) % n) : 0;
 }
 
 int XPelorandDSPDeviceProxy::XgetRegisteredDSPProxyCount() const
@@ -102,25 +97,9 @@ void XPelorandDSPDeviceProxy::XtimerCallback()
 {
     XPelorandDeviceProxy::XtimerCallback();
 
-    const int interval = XSystemSetting::C_Singleton.dspPeriodicRead;
-    const int countdown = periodicReadCountdown.load();
-
-    if (interval > 0 && XgetHeartbeatCountdown() > 0)
-    {
-        periodicReadCountdown = countdown + 1;
-
-        if (countdown > interval)
-        {
-            periodicReadCountdown = 0;
-
-            if (! XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandReadAllValues, {}))
-                XLogger::Xlog (XLOG_ERROR, "XPelorandDSPDeviceProxy::timerCallback: Error trying to sync DSP data!");
-        }
-    }
-    else if (countdown > 0)
-    {
-        periodicReadCountdown = xrandomStart (interval > 0 ? interval : 60);
-    }
+    if (XPeriodicValueRead::Xtick (periodicReadCountdown, XSystemSetting::C_Singleton.dspPeriodicRead, XgetHeartbeatCountdown() > 0)
+        && ! XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandReadAllValues, {}))
+        XLogger::Xlog (XLOG_ERROR, "XPelorandDSPDeviceProxy::timerCallback: Error trying to sync DSP data!");
 }
 
 bool XPelorandDSPDeviceProxy::XupdateAllDSPValueFromNetwork()

@@ -230,9 +230,6 @@ public:
     static constexpr juce::uint32 C_currentValueSize = 20992, C_valueOffset = 4608, C_currentValueSlot = 70;
 
 private:
-    /** -(R mod n) for a fresh non-negative random R. */
-    static int xrandomStart (int n);
-
     /** The online action: the check, tried three times 5 s apart. */
     bool xrunOnlineAction();
     bool xcheckDesign (XPelorandDeviceID& record, bool forceRead, bool updateCache, bool& designChanged, bool& presetsChanged);

@@ -1,21 +1,21 @@
 #pragma once
 
-#include "net/proxies/QueltoDeviceProxy.h"
+#include "net/proxies/XVarnelDeviceProxy.h"
 
 /** The proxy of a Varnel control unit: command 19 loads its panel configuration (image and
     device name) once the family protocol is in place. */
-class XVarnelControlDeviceProxy : public XDeviceProxy
+class XVarnelControlDeviceProxy : public XVarnelDeviceProxy
 {
 public:
-    using XDeviceProxy::XDeviceProxy;
+    using XVarnelDeviceProxy::XVarnelDeviceProxy;
     int XgetNetworkViewGUIObjectID() override { return 410009; }
 };
 
 /** The proxy of a Varnel-family touch panel: command 19 with the image, the driver list text
     and the device name. */
-class XTavlinDeviceProxy : public XDeviceProxy
+class XTavlinDeviceProxy : public XVarnelDeviceProxy
 {
 public:
-    using XDeviceProxy::XDeviceProxy;
+    using XVarnelDeviceProxy::XVarnelDeviceProxy;
     int XgetNetworkViewGUIObjectID() override { return 410009; }
 };

@@ -1,23 +1,80 @@
 #pragma once
 
+#include "net/XDeviceServiceListeners.h"
 #include "net/proxies/XDeviceProxyRegistry.h"
 #include "net/proxies/XProxySingleton.h"
+#include "net/proxies/XVarnelDeviceProxy.h"
 
-/** The owner of the Varnel-family unit proxies: its proxies by device ID under one lock,
-    handed out counted. The family's service callbacks complete it. */
-class XVarnelDeviceProxyManager : public XProxySingleton<XVarnelDeviceProxyManager>
+#include <map>
+
+/** Owns the proxies of every unit the Varnel service finds: it filters repeated heartbeats
+    (two within 100 ms, or a clock that stepped back less than 5 s, are one), lets a known unit
+    be asked for its identity at most every 10,001 ms, makes a first record from a new unit's
+    heartbeat, creates on an identity report the proxy of the class the unit's model names (or
+    updates the existing one, replacing it when an offline unit changed model), and hands status
+    words, progress, failed identity requests and UDP test replies to the proxies. The physical
+    device manager hears of additions, updates and removals on the message thread, a removal
+    before the addition that replaces it. */
+class XVarnelDeviceProxyManager : public XVarnelDeviceServiceListener,
+                                  public XProxySingleton<XVarnelDeviceProxyManager>
 {
 public:
-    /** The unit's proxy (counted), or empty. */
-    XProxyHold<XDeviceProxy> XfindDeviceProxy (juce::uint64 deviceID) const { return registry.XfindProxy (deviceID); }
+    ~XVarnelDeviceProxyManager() override;
 
-    XDeviceProxyRegistry<XDeviceProxy>& XgetRegistry() noexcept { return registry; }
+    void XDeviceHeartBeatReceived (juce::uint64 deviceID, bool& duplicate, bool& newUnit, bool& requestInfo) override;
+    void XNewDeviceHeartBeatReceived (juce::uint64 deviceID, const juce::String& model, const juce::String& IP,
+                                      const juce::String& gateway, const juce::String& subnet, bool dhcp) override;
+    void XUpdateDeviceIPConfigAfterFailed (juce::uint64 deviceID, const juce::String& IP, const juce::String& gateway,
+                                           const juce::String& subnet, bool dhcp) override;
+    void XupdateDeviceOnlineCount (juce::uint64 deviceID, juce::uint32 status) override;
+    void XDeviceLocalProgressUpdate (juce::uint64 deviceID, bool started, bool stepDone, const juce::String& text, double fraction) override;
+    /** online: the unit answered; wan: reached over a WAN (base timeout 10). */
+    void XDeviceInfoReceived (juce::uint64 deviceID, XDeviceID* record, bool online, bool wan) override;
+    void XDevicePresetRecalled (juce::uint64) override {}
+    void XDeviceNetlistRenewed (juce::uint64) override {}
+    void XConfigReLoadReceived() override {}
+    void XAndroidFirmwareLoadReceived() override {}
+    void XDeviceFlashActionReceived (bool) override {}
+    void XDeviceUDPTestResultReceived (juce::uint64 deviceID) override;
+
+    /** Returns once a current-value read of the unit that runs has ended. */
+    void XDeviceCheckDSPAllowUpdate (juce::uint64 deviceID) override;
+
+    /** Removes the unit's proxy: unmapped at once, announced to the removed-listeners on the
+        message thread and deleted there once nothing uses it. Unknown IDs are logged. */
+    void xremoveDeviceProxy (juce::int64 deviceID);
+
+    /** The unit's proxy (counted), or empty. */
+    XProxyHold<XVarnelDeviceProxy> XfindDeviceProxy (juce::uint64 deviceID) const { return registry.XfindProxy (deviceID); }
+    XProxyHold<XVarnelDeviceProxy> XfindDeviceProxyByName (const juce::String& name) const;
+
+    XDeviceProxyRegistry<XVarnelDeviceProxy>& XgetRegistry() noexcept { return registry; }
+
+    /** How many units' heartbeat times are kept. */
+    int XgetHeartbeatTimeCount() const;
+
+    /** Heartbeat times unseen this long are dropped (any host may send heartbeats). */
+    static constexpr juce::int64 C_heartbeatForgetMs = 60000;
+    static constexpr juce::int64 C_infoRequestIntervalMs = 10001;
+    static constexpr int C_wanBaseTimeout = 10;
 
 private:
     friend class XProxySingleton<XVarnelDeviceProxyManager>;
     XVarnelDeviceProxyManager() = default;
 
-    XDeviceProxyRegistry<XDeviceProxy> registry;
+    /** Builds, maps and announces the proxy of a reported unit. */
+    void xcreateDeviceProxy (juce::uint64 deviceID, XDeviceID* record, bool online, bool wan);
+
+    /** The identity report's last steps on the message thread: the online action again when
+        the unit's last configuration read failed, then the online state. */
+    static void xfollowReport (XVarnelDeviceProxy& proxy, bool online);
+
+    XDeviceProxyRegistry<XVarnelDeviceProxy> registry;
+
+    // Guarded by the registry's lock.
+    std::map<int, XVarnelDeviceProxy*> nameMap;
+    std::map<juce::uint64, juce::int64> heartbeatTimes;
+    juce::int64 lastPruneTime = 0;
 
     JUCE_DECLARE_NON_COPYABLE (XVarnelDeviceProxyManager)
 };

@@ -1,17 +1,124 @@
 #pragma once
 
-#include "net/proxies/QueltoDeviceProxy.h"
+#include "ids/images/XDSPCardPreset.h"
+#include "ids/images/XDSPQuelto3rdPartyControlConfig.h"
+#include "ids/images/XDSPQueltoSchematic.h"
+#include "ids/images/XDSPVarnelNetlist.h"
+#include "net/proxies/XVarnelDeviceProxy.h"
 
-/** The proxy of a Varnel DSP unit: commands 13 and 14 load a design (the netlist, schematic,
-    preset and 3rd-party configuration images, whether the unit serves touch-panel designs, the
-    device name and the project file path; 13 leaves out what the unit already holds), 21
-    recalls a preset. The family protocol carries them out; until it is in place the proxy is
-    the kind the device model tells apart. */
-class XVarnelDSPDeviceProxy : public XDeviceProxy
+#include <set>
+
+class XDSPProxy;
+
+/** The proxy of a Varnel DSP unit. It keeps images of the design the unit holds (netlist,
+    schematic, presets, 3rd-party configuration) with their cache files; when the unit comes
+    online it checks its clock, files, configuration and preset table against them and reads
+    what differs; it reads every current value into the DSP proxies (once at a time; the unit's
+    pushed values wait for a running read), re-reads periodically, reads its resource usage,
+    recalls presets, changes the sampling rate and copies diagnostic files. One design lock
+    keeps the online check, the value read and a design download of the unit apart. */
+class XVarnelDSPDeviceProxy : public XVarnelDeviceProxy
 {
 public:
-    using XDeviceProxy::XDeviceProxy;
-    int XgetNetworkViewGUIObjectID() override { return 410008; }
+    explicit XVarnelDSPDeviceProxy (XDeviceID* record = nullptr);
+    ~XVarnelDSPDeviceProxy() override;
+
+    /** 6 online (up to three checks, 5 s apart), 7 offline, 15 read values, 21 recall preset,
+        31/37/38 unit files into local files, 32 resource usage, 36 sampling rate. */
+    bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values) override;
+
+    /** The base word; a falling bit 0x20 re-reads files and values, a falling bit 0x80 drops
+        both connections. */
+    bool XsetDeviceIDStatusFlag (juce::uint32 flags) override;
+
+    /** The unit tick, then the periodic value read every DSP_PERIODIC_READ seconds. */
+    void XtimerCallback() override;
+
+    /** Adds the main-board version check (local bit 0x20). */
+    void XupdateDeviceFirmwareStatus() override;
+
+    /** Also gives the images their unit and loads their cache files; a cache that does not
+        match the record's hash empties that hash, so the next check reads it again. */
+    void XsetDeviceDefinitionCache (XVarnelDeviceDefinition* definition) override;
+
+    /** "Run /Dev/ClearData"; on "Ok" the local presets are cleared too. */
+    bool xperformClearAllUserData() override;
+
+    //==============================================================================
+    /** Reads every current value of the unit and hands it to its DSP proxy (created when
+        missing and kept for the unit's life); a read already running answers true at once. */
+    bool XupdateAllDSPValueFromNetwork();
+
+    /** Applies a current-value buffer (target:value pairs) to the DSP proxies. */
+    bool xapplyDeviceCurrentValueToDSPProxy (unsigned char* data, unsigned int length);
+
+    /** The online check: clock, unit files, configuration, scheduler and controller state,
+        netlist and schematic when they differ, presets, then the current values. */
+    bool xcheckDSPDeviceOnlineAction (bool forceNetlistRead, bool readCurrentValues, bool updateCache);
+
+    /** Refreshes the file-available flags and the backup and touch-configuration hashes. */
+    void xcheckDSPDeviceConfigFileStatus (bool& changed);
+
+    /** Returns once a running current-value read has ended. */
+    void XwaitForValueRead() { const juce::ScopedLock sl (valueReadLock); }
+    juce::CriticalSection& XgetValueReadLock() noexcept { return valueReadLock; }
+
+    bool XisReadingValues() const noexcept { return valueReadBusy.load(); }
+    int XgetHeldDSPProxyCount() const;
+    int XgetPeriodicReadCounter() const noexcept { return periodicReadCounter.load(); }
+
+    bool XisReportAvailable() const noexcept { return reportAvailable.load(); }
+    bool XisProjectBackupAvailable() const noexcept { return projectBackupAvailable.load(); }
+    bool XisTouchConfigAvailable() const noexcept { return touchConfigAvailable.load(); }
+
+    /** The design images; read or change them only while holding XgetDesignLock(). */
+    XDSPVarnelNetlist& XgetNetlistCache() noexcept { return *netlistCache; }
+    XDSPQueltoSchematic& XgetSchematicCache() noexcept { return *schematicCache; }
+    XDSPVarnelPreset& XgetPresetCache() noexcept { return *presetCache; }
+    XDSPVarnel3rdPartyControlConfig& XgetThirdPartyConfigCache() noexcept { return *thirdPartyConfigCache; }
+    juce::CriticalSection& XgetDesignLock() noexcept { return designLock; }
+
+    static const juce::String C_diagnosticFileName;
+    static const juce::String C_projectBackupFileName;
+    static const juce::String C_tavlinConfigFileName;
+    static constexpr juce::uint32 C_currentValueSize = 1048576;
+
+    /** Pause after a failed online check. */
+    static std::atomic<int> C_onlineRetryPauseMs;
+    /** Pause between clearing the unit and sending a new sampling rate. */
+    static std::atomic<int> C_samplingRatePauseMs;
+
+private:
+    bool xreadResourceUsage();
+    bool xsetSamplingRate (int rate);
+    bool xrecallPreset (juce::int64 preset);
+    bool xonlineAction();
+    void xfollowStatusChange (bool resync, bool release);
+    bool xofflineAction();
+
+    /** "Get" of one enable target on the control connection, then the hash of its file. */
+    void xreadEnabledFileState (const juce::String& target, const juce::String& path, const juce::String& name, bool& enabled, juce::String& hash);
+    /** The rest of the online check, with the design lock held. */
+    bool xcheckOnline (XVarnelDeviceID& unit, bool forceNetlistRead, bool readCurrentValues, bool updateCache);
+    bool xreadPresets (XVarnelDeviceID& unit, bool updateCache, bool& presetsChanged);
+
+    std::atomic<bool> valueReadBusy { false };
+    juce::CriticalSection valueReadLock;
+    juce::CriticalSection designLock;
+
+    juce::ReferenceCountedObjectPtr<XDSPVarnelNetlist> netlistCache;
+    juce::ReferenceCountedObjectPtr<XDSPQueltoSchematic> schematicCache;
+    juce::ReferenceCountedObjectPtr<XDSPVarnel3rdPartyControlConfig> thirdPartyConfigCache;
+    juce::ReferenceCountedObjectPtr<XDSPVarnelPreset> presetCache;
+
+    /** DSP proxies this unit's value reads created; each holds one use. */
+    mutable juce::CriticalSection heldDSPProxyLock;
+    std::set<XDSPProxy*> heldDSPProxies;
+
+    std::atomic<int> periodicReadCounter { 0 };
+    std::atomic<bool> reportAvailable { false };
+    std::atomic<bool> projectBackupAvailable { false };
+    std::atomic<bool> touchConfigAvailable { false };
 };
 
 /** The proxy of a QVT I/O wall plate with its own DSP: a Varnel DSP unit. */
@@ -34,10 +141,10 @@ public:
 
 /** The proxy of a Zorum wall controller: command 19 loads the panel configuration image, the
     Lua drivers of the driver list text and the device name. */
-class XZorumDeviceProxy : public XDeviceProxy
+class XZorumDeviceProxy : public XVarnelDeviceProxy
 {
 public:
-    using XDeviceProxy::XDeviceProxy;
+    using XVarnelDeviceProxy::XVarnelDeviceProxy;
     int XgetNetworkViewGUIObjectID() override { return 410011; }
 };
 

@@ -151,7 +151,7 @@ class ProxyListenerLog : public XProxyListener
 public:
     void XproxyAddedHandler (XBaseProxy* p) override   { added.add (p); lines.add ("added " + tag (p)); }
     void XproxyRemovedHandler (XBaseProxy* p) override { removed.add (p); lines.add ("removed " + tag (p)); }
-    void XproxyUpdatedHandler (XBaseProxy*) override   {}
+    void XproxyUpdatedHandler (XBaseProxy* p) override { lines.add ("updated " + tag (p)); }
 
     std::function<juce::String (XBaseProxy*)> tag = [] (XBaseProxy* p) { return juce::String ((juce::pointer_sized_int) p); };
     juce::Array<XBaseProxy*> added, removed;

@@ -1,0 +1,774 @@
+#include "net/proxies/XVarnelFamilyDeviceProxies.h"
+
+#include "definitions/XDeviceModelDefinition.h"
+#include "definitions/XVarnelDeviceDefinition.h"
+#include "ids/XDSPQueltoParameterID.h"
+#include "ids/XVarnelDeviceID.h"
+#include "net/protocols/XVarnelService.h"
+#include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XPeriodicValueRead.h"
+#include "net/proxies/XProxyClock.h"
+#include "services/XLabelText.h"
+#include "services/XLogger.h"
+#include "services/XSystemSetting.h"
+#include "services/XUtility.h"
+
+const juce::String XVarnelDSPDeviceProxy::C_diagnosticFileName ("/root/report");
+const juce::String XVarnelDSPDeviceProxy::C_projectBackupFileName ("/root/data/ProjectFileBackup.xml");
+const juce::String XVarnelDSPDeviceProxy::C_tavlinConfigFileName ("/root/data/TavlinConfig.xml");
+std::atomic<int> XVarnelDSPDeviceProxy::C_onlineRetryPauseMs { 5000 };
+std::atomic<int> XVarnelDSPDeviceProxy::C_samplingRatePauseMs { 3000 };
+
+namespace
+{
+    constexpr juce::uint32 invalidSize = 0xFFFFFFFF;
+    constexpr juce::uint16 noPowerOnPreset = 1000;
+
+    /** The eight resource targets, in the order of the record's resource fields. */
+    const char* const resourceTargets[XVarnelDeviceID::C_resourceCount] = {
+        "/CPU/DMDA/Used/1", "/CPU/DMDA/Used/2", "/CPU/PMDA/Used/1", "/CPU/PMDA/Used/2",
+        "/CPU/ExtMem/Used/1", "/CPU/ExtMem/Used/2", "/CPU/Temperature", "/CPU/DspErr/Write"
+    };
+
+    /** The order the unit is asked in. */
+    const int resourceRequestOrder[XVarnelDeviceID::C_resourceCount] = { 2, 3, 0, 1, 4, 5, 6, 7 };
+
+    juce::String textOf (const unsigned char* data, juce::uint32 length)
+    {
+        return data != nullptr ? XUtility::XdecodeUTF8 (data, length) : juce::String();
+    }
+
+    /** The segments of a "Get" reply by target text. */
+    std::map<juce::String, juce::String> readReply (const juce::MemoryBlock& reply, juce::uint32 length)
+    {
+        std::map<juce::String, juce::String> values;
+        XVarnelNumericMessage answer;
+
+        if (! answer.XinterpretMessageBuffer (reply.getData(), length))
+            return values;
+
+        const unsigned char* target = nullptr;
+        const unsigned char* data = nullptr;
+        juce::uint32 targetLength = 0, dataLength = 0;
+
+        while (answer.XinterpretNextSegment (target, targetLength, data, dataLength))
+            values[textOf (target, targetLength)] = textOf (data, dataLength);
+
+        return values;
+    }
+}
+
+//==============================================================================
+XVarnelDSPDeviceProxy::XVarnelDSPDeviceProxy (XDeviceID* record)
+    : XVarnelDeviceProxy (record),
+      netlistCache (new XDSPVarnelNetlist()),
+      schematicCache (new XDSPQueltoSchematic()),
+      thirdPartyConfigCache (new XDSPVarnel3rdPartyControlConfig()),
+      presetCache (new XDSPVarnelPreset())
+{
+    schematicCache->XsetDeviceID (0, {}, noPowerOnPreset);
+    const int interval = XSystemSetting::C_Singleton.dspPeriodicRead;
+    periodicReadCounter = XPeriodicValueRead::XrandomStart (interval);
+}
+
+XVarnelDSPDeviceProxy::~XVarnelDSPDeviceProxy()
+{
+    // The proxies this unit's reads created are let go once each; the DSP proxy manager
+    // collects those nobody else uses on its next tick.
+    const juce::ScopedLock sl (heldDSPProxyLock);
+
+    for (auto* proxy : heldDSPProxies)
+        proxy->XreleaseProxy();
+
+    heldDSPProxies.clear();
+}
+
+int XVarnelDSPDeviceProxy::XgetHeldDSPProxyCount() const
+{
+    const juce::ScopedLock sl (heldDSPProxyLock);
+    return (int) heldDSPProxies.size();
+}
+
+//==============================================================================
+bool XVarnelDSPDeviceProxy::XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values)
+{
+    const int count = values.size();
+
+    if (count == 0)
+    {
+        switch (command)
+        {
+            case C_proxyCommandOnlineAction:   return xonlineAction();
+            case C_proxyCommandOfflineAction:  return xofflineAction();
+            case C_proxyCommandReadAllValues:  return XupdateAllDSPValueFromNetwork();
+            case C_proxyCommandReadResources:  return xreadResourceUsage();
+            default: break;
+        }
+    }
+    else if (count == 1)
+    {
+        const auto& value = values.getReference (0);
+
+        switch (command)
+        {
+            case C_proxyCommandReadDiagnostic:    return xreadDeviceFileToLocalFile (C_diagnosticFileName, value.toString(), false);
+            case C_proxyCommandReadProjectBackup: return xreadDeviceFileToLocalFile (C_projectBackupFileName, value.toString(), true);
+            case C_proxyCommandReadTouchConfig:   return xreadDeviceFileToLocalFile (C_tavlinConfigFileName, value.toString(), false);
+            case C_proxyCommandSetSamplingRate:   return xsetSamplingRate ((int) value);
+
+            case C_proxyCommandReadAllValues:
+                // The unit's status word fell: bit 1 re-reads files and values, bit 2 drops both connections.
+                xfollowStatusChange (((int) value & 1) != 0, ((int) value & 2) != 0);
+                return true;
+            default: break;
+        }
+    }
+    else if (count == 2 && command == C_proxyCommandRecallPreset)
+    {
+        return xrecallPreset ((juce::int64) values.getReference (0));
+    }
+
+    return XVarnelDeviceProxy::XperformRemoteCommand (command, values);
+}
+
+bool XVarnelDSPDeviceProxy::xonlineAction()
+{
+    XDSPProxyManager::XgetInstance().XupdateDSPProxyOnlineStatus (XgetDeviceIDNumber(), true);
+
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (xcheckDSPDeviceOnlineAction (false, true, true))
+        {
+            XsetProxyReadyStatus (1);
+            return true;
+        }
+
+        if (! XProxyClock::XsleepMs (C_onlineRetryPauseMs.load()))
+            break;
+    }
+
+    XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry.");
+    return false;
+}
+
+bool XVarnelDSPDeviceProxy::xofflineAction()
+{
+    XDSPProxyManager::XgetInstance().XupdateDSPProxyOnlineStatus (XgetDeviceIDNumber(), false);
+    auto record = xgetVarnelSnapshot();
+    auto* service = XVarnelService::XgetInstance();
+    const bool disconnected = record != nullptr && service != nullptr && service->XdisconnectRemoteDevice (record.get(), true);
+    XsetDeviceIDStatusFlag (0);
+    reportAvailable = false;
+    logFileAvailable = false;
+
+    if (! disconnected)
+        XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->XperformRemoteCommand: Error performing device offline action");
+
+    return disconnected;
+}
+
+bool XVarnelDSPDeviceProxy::xrecallPreset (juce::int64 preset)
+{
+    auto record = xgetVarnelSnapshot();
+    auto* service = XVarnelService::XgetInstance();
+    return record != nullptr && service != nullptr
+        && service->XsendTCPCommand (record.get(), VARNEL_COMMAND_SET, "/Dev/CurrentPreset", juce::String ((juce::uint64) (juce::uint32) preset));
+}
+
+bool XVarnelDSPDeviceProxy::xperformClearAllUserData()
+{
+    if (! XVarnelDeviceProxy::xperformClearAllUserData())
+        return false;
+
+    const juce::ScopedLock sl (designLock);
+    presetCache->XclearAllPreset();
+    return true;
+}
+
+bool XVarnelDSPDeviceProxy::xsetSamplingRate (int rate)
+{
+    if (! xperformClearAllUserData() || ! XProxyClock::XsleepMs (C_samplingRatePauseMs.load()))
+        return false;
+
+    auto record = xgetVarnelSnapshot();
+    auto* service = XVarnelService::XgetInstance();
+    XVarnelNumericMessage message;
+    message.XinitializeMessage (VARNEL_COMMAND_SET);
+    message.XaddSegment (VARNEL_COMMAND_SET, "/Dev/SamplingRate", juce::String (rate));
+
+    if (record != nullptr && service != nullptr && service->xtcpSendControlCommandNoReply (record.get(), message))
+        return true;
+
+    XLogger::Xlog (XLOG_ERROR, "XVarnelService->XsendTCPCommandNoReply: Error sending message");
+    return false;
+}
+
+bool XVarnelDSPDeviceProxy::xreadResourceUsage()
+{
+    auto record = xgetVarnelSnapshot();
+    auto* service = XVarnelService::XgetInstance();
+
+    if (record == nullptr || service == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelService::XreadDeviceResourceInfo: Null device to send to! Operation aborted!");
+        XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->XperformRemoteCommand: Error reading device usage info");
+        return false;
+    }
+
+    XVarnelNumericMessage request;
+    request.XinitializeMessage (VARNEL_COMMAND_GET);
+
+    for (auto index : resourceRequestOrder)
+        request.XaddSegment (VARNEL_COMMAND_GET, resourceTargets[index], "0");
+
+    juce::MemoryBlock reply (1024);
+    juce::uint32 replyLength = 0;
+
+    if (! service->xtcpSendControlCommandAndGetReply (record.get(), request, reply, replyLength))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelService->XreadDeviceResourceInfo: Error writing TCP message to remote. Checking whether need to retry...");
+        XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->XperformRemoteCommand: Error reading device usage info");
+        return false;
+    }
+
+    const auto values = readReply (reply, replyLength);
+
+    xwithVarnelRecord<bool> (false, [&values] (XVarnelDeviceID& r)
+    {
+        for (int i = 0; i < XVarnelDeviceID::C_resourceCount; ++i)
+        {
+            const auto found = values.find (resourceTargets[i]);
+            r.resourceUsage[i] = found != values.end() ? found->second.getIntValue() : 0;
+        }
+
+        return true;
+    });
+
+    XsendAction (C_proxyActionStatusFlags);
+    return true;
+}
+
+//==============================================================================
+bool XVarnelDSPDeviceProxy::XsetDeviceIDStatusFlag (juce::uint32 flags)
+{
+    juce::uint32 previous = 0;
+
+    {
+        const juce::ScopedLock sl (stateLock);
+
+        if (XgetDeviceIDObject() != nullptr)
+            previous = XgetDeviceIDObject()->statusFlags;
+    }
+
+    if (! XVarnelDeviceProxy::XsetDeviceIDStatusFlag (flags))
+        return false;
+
+    const bool resync = (previous & 0x20) != 0 && (flags & 0x20) == 0;
+    const bool release = (previous & 0x80) != 0 && (flags & 0x80) == 0;
+
+    if (! resync && ! release)
+        return true;
+
+    // The reactions talk to the unit: they run on a pool thread, never on the service's.
+    XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandReadAllValues, { (resync ? 1 : 0) | (release ? 2 : 0) });
+    return true;
+}
+
+void XVarnelDSPDeviceProxy::xfollowStatusChange (bool resync, bool release)
+{
+    auto record = xgetVarnelSnapshot();
+    auto* service = XVarnelService::XgetInstance();
+
+    if (record == nullptr || service == nullptr)
+        return;
+
+    if (resync)
+    {
+        service->XdisconnectRemoteDevice (record.get(), false);
+        bool changed = false;
+        xcheckDSPDeviceConfigFileStatus (changed);
+        service->XreconnectRemoteDeviceUpdateConnection (record.get());
+
+        if (changed)
+            XsendAction (C_proxyActionDesignFiles);
+
+        XupdateAllDSPValueFromNetwork();
+    }
+
+    if (release)
+        service->XdisconnectRemoteDevice (record.get(), true);
+}
+
+void XVarnelDSPDeviceProxy::XtimerCallback()
+{
+    XVarnelDeviceProxy::XtimerCallback();
+
+    if (XPeriodicValueRead::Xtick (periodicReadCounter, XSystemSetting::C_Singleton.dspPeriodicRead, XgetHeartbeatCountdown() > 0)
+        && ! XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandReadAllValues, {}))
+        XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy::timerCallback: Error trying to sync DSP data!");
+}
+
+void XVarnelDSPDeviceProxy::XupdateDeviceFirmwareStatus()
+{
+    XVarnelDeviceProxy::XupdateDeviceFirmwareStatus();
+
+    auto* definition = definitionCache.load();
+    auto record = xgetVarnelSnapshot();
+
+    if (definition == nullptr || record == nullptr)
+        return;
+
+    const auto required = definition->deviceModel != nullptr ? definition->deviceModel->mainBoardFirmwareVersion : juce::String();
+    XupdateDeviceIDLocalStatusFlag (QUELTO_LOCAL_STATUS_MAINBOARD_OUTDATED,
+                                    ! XUtility::XcheckDeviceVersion (required, record->XextractMainBoardVersionFromVersionString()));
+}
+
+void XVarnelDSPDeviceProxy::XsetDeviceDefinitionCache (XVarnelDeviceDefinition* definition)
+{
+    XVarnelDeviceProxy::XsetDeviceDefinitionCache (definition);
+
+    auto record = xgetVarnelSnapshot();
+
+    if (record == nullptr)
+        return;
+
+    const auto unitID = record->deviceID;
+    const auto cores = definition != nullptr && definition->processor != nullptr ? definition->processor->numberOfCores : 1;
+    bool netlistStale = false, schematicStale = false;
+
+    {
+        const juce::ScopedLock sl (designLock);
+
+        if (cores > (int) XDSPQueltoNetlist::C_maxCores)
+            XLogger::Xlog (XLOG_ERROR, "XDSPVarnelNetlist::XinitializeNetlistHeader: exceed max number of core");
+        else
+            netlistCache->XinitializeNetlistHeader (unitID, (juce::uint32) cores);
+
+        netlistStale = ! netlistCache->XloadFromCacheFile() || netlistCache->XgenerateHash() != record->netlistHash;
+
+        schematicCache->XsetDeviceID (unitID, {}, noPowerOnPreset);
+        schematicStale = ! schematicCache->XloadFromCacheFile() || schematicCache->XgenerateHash() != record->schematicHash
+                      || schematicCache->XgetBufferSize() != record->schematicSize;
+
+        presetCache->XinitializePresetHeader (unitID);
+
+        if (! presetCache->XloadFromCacheFile())
+            XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy::XsetDeviceDefinitionCache: Error loading preset local cache");
+
+        presetCache->XgenerateAllHash();
+        thirdPartyConfigCache->deviceID = unitID;
+    }
+
+    if (netlistStale)
+    {
+        XLogger::Xlog (XLOG_WARNING, "XVarnelDSPDeviceProxy::XsetDeviceDefinitionCache: netlist local cache and hash mismatch. Device : "
+                                         + XLogger::XoutsideText (record->deviceName));
+        XLogger::Xlog (XLOG_WARNING, "XVarnelDSPDeviceProxy::XsetDeviceDefinitionCache: clearing device ID netlist hash value");
+    }
+
+    if (schematicStale)
+    {
+        XLogger::Xlog (XLOG_WARNING, "XVarnelDSPDeviceProxy::XsetDeviceDefinitionCache: schematic local cache and hash mismatch. Device : "
+                                         + XLogger::XoutsideText (record->deviceName));
+        XLogger::Xlog (XLOG_WARNING, "XVarnelDSPDeviceProxy::XsetDeviceDefinitionCache: clearing device ID schematic hash value");
+    }
+
+    // An emptied hash makes the next online check read that part again.
+    xwithVarnelRecord<bool> (false, [=] (XVarnelDeviceID& r)
+    {
+        if (netlistStale)
+            r.netlistHash = {};
+
+        if (schematicStale)
+            r.schematicHash = {};
+
+        return true;
+    });
+}
+
+//==============================================================================
+bool XVarnelDSPDeviceProxy::XupdateAllDSPValueFromNetwork()
+{
+    if (valueReadBusy.exchange (true))
+        return true;
+
+    const juce::ScopedLock valueSl (valueReadLock);
+    const juce::ScopedLock designSl (designLock);
+    const auto unitID = XgetDeviceIDNumber();
+    const auto wanted = XDSPProxyManager::XgetInstance().XgetAllDSPProxyParametersForDevice (unitID);
+    const bool ownPlan = ! XisMultiStepBusy();
+
+    if (ownPlan)
+        XbeginProgressPlan (1);
+
+    bool result = true;
+    auto* service = XVarnelService::XgetInstance();
+
+    if (service != nullptr || ! wanted.isEmpty())
+    {
+        auto record = xgetVarnelSnapshot();
+        juce::HeapBlock<unsigned char> buffer (C_currentValueSize, true);
+        juce::uint32 length = C_currentValueSize;
+
+        result = record != nullptr && service != nullptr && service->XreadDeviceCurrentDSPValue (record.get(), buffer.get(), length)
+              && xapplyDeviceCurrentValueToDSPProxy (buffer.get(), length);
+    }
+
+    if (ownPlan)
+        XendProgressPlan();
+
+    valueReadBusy = false;
+    return result;
+}
+
+bool XVarnelDSPDeviceProxy::xapplyDeviceCurrentValueToDSPProxy (unsigned char* data, unsigned int length)
+{
+    auto& manager = XDSPProxyManager::XgetInstance();
+    const auto unitID = XgetDeviceIDNumber();
+
+    XDSPQueltoParameterID parameter;
+    parameter.XsetDevicePhysicalID (unitID);
+    parameter.XsetDSPType (QUELTO_DSP_VARNEL);
+    parameter.XregenerateProxyKey();
+
+    unsigned int position = 0;
+    unsigned char* target = nullptr;
+    unsigned char* value = nullptr;
+    unsigned int targetLength = 0, valueLength = 0;
+
+    while (XUtility::XobtainNextTargetDataPairFromBuffer (data, length, position, target, targetLength, value, valueLength))
+    {
+        if (target == nullptr || targetLength == 0 || ! parameter.XdecodeParameterFromControlString (textOf (target, targetLength)))
+            continue;
+
+        parameter.XregenerateProxyKey();
+
+        if (! manager.XhasDSPProxy (unitID, &parameter))
+        {
+            if (auto* created = manager.XgetDSPProxyObject (unitID, &parameter))
+            {
+                // The use handed out stays with the unit's list; a proxy listed already gives it back.
+                const juce::ScopedLock sl (heldDSPProxyLock);
+
+                if (! heldDSPProxies.insert (created).second)
+                    created->XreleaseProxy();
+            }
+        }
+
+        manager.XupdateDSPProxyValueFromNetwork (&parameter, textOf (value, valueLength));
+    }
+
+    return true;
+}
+
+//==============================================================================
+void XVarnelDSPDeviceProxy::xreadEnabledFileState (const juce::String& target, const juce::String& path, const juce::String& name,
+                                                   bool& enabled, juce::String& hash)
+{
+    enabled = false;
+    hash = {};
+    auto record = xgetVarnelSnapshot();
+    auto* service = XVarnelService::XgetInstance();
+
+    if (record == nullptr || service == nullptr)
+        return;
+
+    XVarnelNumericMessage request;
+    request.XinitializeMessage (VARNEL_COMMAND_GET);
+    request.XaddSegment (VARNEL_COMMAND_GET, target, "0");
+    juce::MemoryBlock reply (1024);
+    juce::uint32 replyLength = 0;
+
+    if (! service->xtcpSendControlCommandAndGetReply (record.get(), request, reply, replyLength))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelService->" + name + ": Error writing TCP message to remote. Checking whether need to retry...");
+        return;
+    }
+
+    const auto values = readReply (reply, replyLength);
+    const auto found = values.find (target);
+    enabled = found != values.end() && found->second == "1";
+
+    if (! enabled)
+        return;
+
+    juce::uint32 size = 0;
+
+    if (! service->XreadDeviceFileInfo (record.get(), path, size, hash))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelService->" + name + ": Error reading file hash");
+        enabled = false;
+        hash = {};
+    }
+}
+
+void XVarnelDSPDeviceProxy::xcheckDSPDeviceConfigFileStatus (bool& changed)
+{
+    auto record = xgetVarnelSnapshot();
+    auto* service = XVarnelService::XgetInstance();
+
+    const auto available = [&] (const juce::String& path, juce::String* hash)
+    {
+        juce::uint32 size = 0;
+        juce::String text;
+        const bool there = record != nullptr && service != nullptr && service->XreadDeviceFileInfo (record.get(), path, size, text) && size != 0;
+
+        if (hash != nullptr)
+            *hash = text;
+
+        return there;
+    };
+
+    juce::String backupHash, touchHash;
+    const auto mode = C_varnelDeviceProxyMode.load();
+
+    if (mode == 0)
+    {
+        reportAvailable = logFileAvailable = projectBackupAvailable = false;
+    }
+    else
+    {
+        reportAvailable = available (C_diagnosticFileName, nullptr);
+        logFileAvailable = mode == 1 && available (C_logfileFileName, nullptr);
+        projectBackupAvailable = mode == 1 && available (C_projectBackupFileName, &backupHash);
+    }
+
+    touchConfigAvailable = available (C_tavlinConfigFileName, &touchHash);
+
+    if (xwithVarnelRecord<bool> (false, [&] (XVarnelDeviceID& r)
+        {
+            if (r.projectBackupHash == backupHash && r.touchConfigHash == touchHash)
+                return false;
+
+            r.projectBackupHash = backupHash;
+            r.touchConfigHash = touchHash;
+            return true;
+        }))
+        changed = true;
+}
+
+bool XVarnelDSPDeviceProxy::xcheckDSPDeviceOnlineAction (bool forceNetlistRead, bool readCurrentValues, bool updateCache)
+{
+    if (! xstartOnlineCheckProcess())
+        return true;
+
+    struct EndCheck
+    {
+        XVarnelDSPDeviceProxy& proxy;
+        ~EndCheck() { proxy.xendOnlineCheckProcess(); }
+    } endCheck { *this };
+
+    auto record = xgetVarnelSnapshot();
+
+    if (record == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: Invalid Device ID object");
+        return false;
+    }
+
+    const juce::ScopedLock sl (designLock);
+    return xcheckOnline (*record, forceNetlistRead, readCurrentValues, updateCache);
+}
+
+bool XVarnelDSPDeviceProxy::xcheckOnline (XVarnelDeviceID& unit, bool forceNetlistRead, bool readCurrentValues, bool updateCache)
+{
+    auto* service = XVarnelService::XgetInstance();
+
+    if (service == nullptr)
+        return false;
+
+    juce::String clock;
+    const bool clockRead = service->XreadDeviceRTClock (&unit, clock);
+    XupdateClockStatus (clockRead, clock);
+
+    bool changed = false;
+    xcheckDSPDeviceConfigFileStatus (changed);
+
+    juce::String projectID, netlistHash, schematicHash;
+    juce::uint32 netlistSize = 0, schematicSize = 0;
+
+    if (! service->XreadDeviceConfigInfo (&unit, projectID, netlistHash, netlistSize, schematicHash, schematicSize)
+        || netlistSize == invalidSize || schematicSize == invalidSize)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: error reading device config!");
+        XsetProxyReadyStatus (2);
+        return false;
+    }
+
+    bool schedulerEnabled = false, controllerEnabled = false;
+    juce::String schedulerHash, controllerHash;
+    xreadEnabledFileState ("/Dev/Scheduler/Enable", "/root/data/scheduler.conf", "XreadDeviceSchedulerInfo", schedulerEnabled, schedulerHash);
+    xreadEnabledFileState ("/Dev/Controller/Enable", "/root/data/ProjectControlSchematic.xml", "XreadDeviceControllerInfo",
+                           controllerEnabled, controllerHash);
+
+    const auto announce = [this] (bool anything)
+    {
+        if (anything)
+            XsendAction (C_proxyActionDesignFiles);
+    };
+
+    const auto store = [this] (auto&& f) { xwithVarnelRecord<bool> (false, [&f] (XVarnelDeviceID& r) { f (r); return true; }); };
+
+    if (schedulerEnabled != unit.schedulerEnabled || schedulerHash != unit.schedulerHash
+        || controllerEnabled != unit.controllerEnabled || controllerHash != unit.controllerHash)
+    {
+        store ([&] (XVarnelDeviceID& r)
+        {
+            r.schedulerEnabled = schedulerEnabled;
+            r.schedulerHash = schedulerHash;
+            r.controllerEnabled = controllerEnabled;
+            r.controllerHash = controllerHash;
+        });
+        changed = true;
+    }
+
+    if (netlistSize > 0 && netlistHash.isNotEmpty() && (forceNetlistRead || netlistHash != unit.netlistHash))
+    {
+
+        if (netlistCache->XgetBuffer() == nullptr || netlistSize > netlistCache->XgetCapacity()
+            || ! service->XreadDeviceNetlist (&unit, netlistCache->XgetBuffer(), netlistCache->XgetCapacity()))
+        {
+            XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: error reading Netlist Data from Device!");
+            announce (changed);
+            return false;
+        }
+
+        netlistCache->XUpdateCacheFromBuffer (netlistSize);
+        const auto hash = netlistCache->XgenerateHash();
+
+        if (updateCache)
+        {
+            store ([&] (XVarnelDeviceID& r) { r.netlistHash = hash; r.netlistSize = netlistSize; });
+            changed = true;
+
+            if (! netlistCache->XwriteToCacheFile())
+                XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: error writing Netlist to cache file!");
+        }
+    }
+
+    store ([&] (XVarnelDeviceID& r) { r.netlistHash = netlistHash; });
+
+    if (schematicSize > 0 && schematicHash.isNotEmpty()
+        && (forceNetlistRead || schematicSize != unit.schematicSize || schematicHash != unit.schematicHash))
+    {
+        auto* buffer = schematicCache->XcreateSchematicBuffer (schematicSize);
+
+        if (! service->XreadDeviceSchematic (&unit, buffer, schematicSize))
+        {
+            XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: error reading Schematic Data from Device!");
+            announce (changed);
+            return false;
+        }
+
+        const auto hash = schematicCache->XgenerateHash();
+
+        if (updateCache)
+        {
+            store ([&] (XVarnelDeviceID& r) { r.schematicHash = hash; r.schematicSize = schematicSize; });
+            changed = true;
+
+            if (! schematicCache->XwriteToCacheFile())
+            {
+                XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: error writing Schematic to cache file!");
+                announce (changed);
+                return false;
+            }
+        }
+    }
+
+    if (netlistSize == 0 || netlistHash.isEmpty() || schematicSize == 0 || schematicHash.isEmpty())
+    {
+        XLogger::Xlog (XLOG_DEBUG, "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: detected empty device!");
+        presetCache->XclearAllPreset();
+
+        if (updateCache)
+            presetCache->XwriteToCacheFile();
+
+        XsetProxyReadyStatus (3);
+        announce (changed);
+        return false;
+    }
+
+    bool presetsChanged = false;
+
+    if (! xreadPresets (unit, updateCache, presetsChanged))
+    {
+        announce (changed || presetsChanged);
+        return false;
+    }
+
+    if (readCurrentValues && ! XupdateAllDSPValueFromNetwork())
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: error reading or applying Current Value from Device!");
+        announce (changed || presetsChanged);
+        return false;
+    }
+
+    announce (changed || presetsChanged);
+    return true;
+}
+
+bool XVarnelDSPDeviceProxy::xreadPresets (XVarnelDeviceID& unit, bool updateCache, bool& presetsChanged)
+{
+    auto* service = XVarnelService::XgetInstance();
+    constexpr int slots = XVarnelService::C_presetSlots;
+    juce::HeapBlock<juce::uint8> flags (slots, true);
+    juce::HeapBlock<juce::int32> sizes (slots, true);
+    std::vector<juce::String> names ((size_t) slots), hashes ((size_t) slots);
+
+    if (service == nullptr || ! service->XreadDevicePresetInfo (&unit, flags.get(), sizes.get(), names.data(), hashes.data()))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: error reading preset info!");
+        return false;
+    }
+
+    for (int slot = 0; slot < slots; ++slot)
+    {
+        const auto s = (juce::uint16) slot;
+
+        if (flags[slot] == 0 && sizes[slot] > 0)
+        {
+            if (presetCache->XgetHash (s) == hashes[(size_t) slot])
+                continue;
+
+
+            presetsChanged = true;
+
+            if (hashes[(size_t) slot].isEmpty())
+            {
+                presetCache->XclearPreset (s);
+                continue;
+            }
+
+            juce::uint32 capacity = 0;
+            auto* buffer = presetCache->XgetEntirePresetBuffer (s, capacity);
+
+            if (buffer == nullptr || ! service->XreadDevicePresetData (&unit, s, buffer, capacity))
+            {
+                XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: error reading preset data!");
+                return false;
+            }
+
+            // The unit's size is the slot as it travels: header and data.
+            presetCache->XupdatePresetDataSize (s, juce::jmax (0, sizes[slot] - (int) XDSPCardPreset::C_headerSize));
+            presetCache->XgenerateHash (s);
+        }
+        else if (presetCache->XhasPreset (s) && presetCache->xgetFilledSize (s) > 0)
+        {
+            presetCache->XclearPreset (s);
+            presetsChanged = true;
+        }
+    }
+
+    if (presetsChanged && updateCache)
+        presetCache->XwriteToCacheFile();
+
+    std::map<juce::uint16, juce::String> unitHashes;
+
+    for (int slot = 0; slot < slots; ++slot)
+        if (presetCache->XgetPresetDataSize ((juce::uint16) slot) > 0 && hashes[(size_t) slot].isNotEmpty())
+            unitHashes[(juce::uint16) slot] = hashes[(size_t) slot];
+
+    xwithVarnelRecord<bool> (false, [&unitHashes] (XVarnelDeviceID& r) { r.presetHashes = unitHashes; return true; });
+    return true;
+}

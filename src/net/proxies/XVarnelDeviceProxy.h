@@ -1,0 +1,146 @@
+#pragma once
+
+#include "net/proxies/XPelorandDeviceProxies.h"
+
+#include <array>
+#include <atomic>
+
+class XVarnelDeviceID;
+class XQueltoFirmware;
+
+/** The online counterpart of one Varnel-family unit: the common commands of the maker's units
+    carried out as Varnel text commands over the unit's control connection (UDP broadcasts where
+    the unit must be reached by its MAC address), the Varnel identity details (option cards, two
+    Dante interfaces, DNS, NTP, time zone, WAN flag), the I/O counts its cards give and the
+    reading of unit files into local files. The base of every other Varnel-family proxy. */
+class XVarnelDeviceProxy : public XPelorandDeviceProxy
+{
+public:
+    explicit XVarnelDeviceProxy (XDeviceID* record = nullptr);
+    ~XVarnelDeviceProxy() override;
+
+    /** 0 reset, 6 ready, 16 clear user data (then disconnected and offline), 25 clock sync, 40
+        clock read, 23 network firmware, 24 USB firmware, 43 and 45 unit logs into local files;
+        3 to 7 arguments: the base runs and the answer is false. */
+    bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values) override;
+
+    /** "c" twice when the flag changed. */
+    bool XsetProxyOnlineStatus (bool online) override;
+
+    /** The base update, with the card definition IDs taken from the model's card table (a
+        changed card configuration announces "k") and the I/O counts rebuilt. */
+    bool XcheckAndUpdateDeviceID (XDeviceID* fresh) override;
+
+    bool XisWanBasedDevice() override;
+    void XsetDeviceAsWanBased (bool on) override;
+
+    /** "CPU (version) Main Board (main-board version)". */
+    juce::String XgetDeviceFullVersionString() override;
+    int XgetNumIOPoints (juce::int32 ioType, juce::int32 ioBehavior) override;
+
+    /** Stores the unit status word ("e"); bit 0x40 follows into the firmware-upgrading flag,
+        and a falling bit 0x100 re-reads the identity. */
+    bool XsetDeviceIDStatusFlag (juce::uint32 flags) override;
+
+    juce::String XgetDevicePassword() override;
+    juce::String XgetDeviceLocalPassword() override;
+    bool XisDeviceHasPassword() override;
+    bool XisDevicePasswordValid() override;
+    bool XloginToDevice (const juce::String& password, bool force) override;
+    bool XisFirmwareUpgrading() override;
+
+    std::optional<XMacAddressBytes> XgetDeviceDanteMacAddress (int port);
+    std::optional<XIPv4AddressBytes> XgetDeviceDanteIPAddress (int port) override;
+    std::optional<XIPv4AddressBytes> XgetDeviceDanteSubnetMaskAddress (int port) override;
+    std::optional<XIPv4AddressBytes> XgetDeviceDanteGatewayAddress (int port) override;
+    bool XgetDeviceDanteDHCPEnableFlag (int port) override;
+    std::optional<XIPv4AddressBytes> XgetDeviceDNSIP() override;
+    bool XgetDeviceNTPEnabled() override;
+    juce::String XgetDeviceTimeZone() override;
+
+    /** The model's definition, the firmware status, then the I/O counts of its cards. */
+    void XsetDeviceDefinitionCache (XVarnelDeviceDefinition* definition) override;
+
+    /** Rebuilds the I/O counts from the cards of a card-configurable model: the sums over the
+        option slots, or the Dante card's counts when it has one. */
+    void XreconstructCachedIOPoints();
+
+    //==============================================================================
+    // Commands to the unit; each returns true on success.
+    bool xremoteResetDevice() override;
+    /** "Run /Dev/ClearData"; the ready status becomes 3 once the unit accepted. */
+    bool xperformClearAllUserData() override;
+    bool xperformTCPTest() override;
+    bool xperformUDPTest() override;
+    bool xperformUDPTestOnInterface (const juce::String& interfaceName) override;
+    bool xsetDeviceName (const juce::String& name) override;
+    bool xsetDevicePassword (const juce::String& password) override;
+    bool xsetDeviceEthernet (XQueltoNetworkConfig* configuration) override;
+    bool xflashDeviceFrontPanel (bool on) override;
+    bool xmuteDevice (bool on) override;
+    bool xsyncDeviceRealTimeClock() override;
+    bool xsetDNSIP (juce::uint32 address) override;
+    bool xsetTimeZone (bool ntpEnabled, const juce::String& zone) override;
+    /** Reads the unit's clock into the record ("o"). */
+    bool xreadDeviceRealTimeClock();
+
+    /** Uploads the image to the unit's firmware path, reads it back, compares and starts the
+        upgrade (types 3 and 4). */
+    virtual bool xloadDeviceFirmware (XQueltoFirmware* firmware);
+
+    /** The USB recovery upgrade of a Varnel image. */
+    virtual bool xloadDeviceUSBFirmware (XQueltoFirmware* firmware);
+
+    /** Copies a file of the unit into a local file through a temp file beside it (unzipped
+        when asked and the data is a zip archive); false for an empty or oversized file. */
+    bool xreadDeviceFileToLocalFile (const juce::String& devicePath, const juce::String& localPath, bool unzip);
+
+    //==============================================================================
+    /** Sets the unit's clock bits (0x02 not within 30 s, 0x10 ahead) from its clock text, or
+        0x02 alone when it could not be read; two "f". */
+    void XupdateClockStatus (bool read, const juce::String& clock);
+
+    /** A copy of the record when it is a Varnel one, else null. */
+    std::unique_ptr<XVarnelDeviceID> xgetVarnelSnapshot() const;
+
+    /** When the manager last let an identity request for this unit through (manager only). */
+    std::atomic<juce::int64> lastInfoRequestTime { 0 };
+
+    std::atomic<bool> logFileAvailable { false };
+    juce::String deviceFirmwarePath { "/root/tmp/Firmware.zip" };
+
+    /** Set to 1 by the start-up when it starts the family's proxy manager. */
+    static std::atomic<juce::uint8> C_varnelDeviceProxyMode;
+    static const juce::String C_logfileFileName;
+    static const juce::String C_diagnosticZipFileName;
+
+    /** The largest unit file read into a local file. */
+    static constexpr juce::uint32 C_maxDeviceFileSize = 256u * 1024u * 1024u;
+
+    /** The card definition ID of a card the model's table does not know. */
+    static constexpr juce::int32 C_unknownCardDefinition = 9999999;
+
+    /** The model's card definition ID for each card the record reports. */
+    static void XfillCardDefinitionIDs (XVarnelDeviceID& record, XVarnelDeviceDefinition* definition);
+
+protected:
+    /** Runs f with the record when it is a Varnel one, under the state lock. */
+    template <typename Result, typename Function>
+    Result xwithVarnelRecord (Result fallback, Function&& f)
+    {
+        const juce::ScopedLock sl (stateLock);
+
+        if (auto* record = dynamic_cast<XVarnelDeviceID*> (XgetDeviceIDObject()))
+            return f (*record);
+
+        return fallback;
+    }
+
+    /** A UDP message to the unit by its MAC: the PC's and the unit's MAC texts first, then the
+        segments given. */
+    bool xbroadcastToUnit (int command, const juce::StringArray& targets, const juce::StringArray& data, bool allInterfaces,
+                           const juce::String& interfaceName = {});
+
+    /** Guarded by stateLock. */
+    std::array<std::array<juce::int32, 3>, 21> ioPointCounts {};
+};

@@ -1,0 +1,332 @@
+#include "net/proxies/XVarnelDeviceProxyManager.h"
+
+#include "definitions/XDefinitionLibraryManager.h"
+#include "definitions/XDeviceModelDefinition.h"
+#include "definitions/XVarnelDeviceDefinition.h"
+#include "ids/XVarnelDeviceID.h"
+#include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XProxyClock.h"
+#include "net/proxies/XVarnelFamilyDeviceProxies.h"
+#include "services/XLogger.h"
+#include "services/XUtility.h"
+
+#include <cstring>
+
+namespace
+{
+    juce::String dottedText (const unsigned char* address)
+    {
+        return juce::String (address[0]) + "." + juce::String (address[1]) + "." + juce::String (address[2]) + "." + juce::String (address[3]);
+    }
+
+    /** Stores the texts that read as addresses: IP, gateway, mask (with the broadcast address),
+        then the DHCP flag. */
+    void storeAddresses (XDeviceID& record, const juce::String& ip, const juce::String& gateway, const juce::String& subnet, bool dhcp)
+    {
+        unsigned char bytes[4] = {};
+
+        if (XUtility::XconvertStringToIPAddress (ip, bytes))
+            record.XsetDeviceIP (bytes);
+
+        if (XUtility::XconvertStringToIPAddress (gateway, bytes))
+            std::memcpy (record.deviceGateway, bytes, 4);
+
+        if (XUtility::XconvertStringToIPAddress (subnet, bytes))
+        {
+            std::memcpy (record.deviceSubnetMask, bytes, 4);
+            unsigned char address[4];
+            std::memcpy (address, record.deviceIP, 4);
+            record.XsetDeviceIP (address);   // recomputes the broadcast address with the new mask
+        }
+
+        record.dhcpEnabled = dhcp ? 1 : 0;
+    }
+}
+
+XVarnelDeviceProxyManager::~XVarnelDeviceProxyManager() = default;
+
+XProxyHold<XVarnelDeviceProxy> XVarnelDeviceProxyManager::XfindDeviceProxyByName (const juce::String& name) const
+{
+    const juce::ScopedLock sl (registry.XgetLock());
+    const auto found = nameMap.find (name.hashCode());
+    return found != nameMap.end() ? XProxyHold<XVarnelDeviceProxy> (found->second) : XProxyHold<XVarnelDeviceProxy>();
+}
+
+int XVarnelDeviceProxyManager::XgetHeartbeatTimeCount() const
+{
+    const juce::ScopedLock sl (registry.XgetLock());
+    return (int) heartbeatTimes.size();
+}
+
+//==============================================================================
+void XVarnelDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 deviceID, bool& duplicate, bool& newUnit, bool& requestInfo)
+{
+    const auto now = XProxyClock::XnowMs();
+
+    {
+        const juce::ScopedLock sl (registry.XgetLock());
+        const auto found = heartbeatTimes.find (deviceID);
+
+        if (found != heartbeatTimes.end())
+        {
+            const auto since = now - found->second;
+
+            if (since >= -4999 && since <= 99)
+            {
+                duplicate = true;
+                newUnit = requestInfo = false;
+                return;
+            }
+        }
+
+        duplicate = false;
+        heartbeatTimes[deviceID] = now;
+
+        if (std::abs (now - lastPruneTime) >= C_heartbeatForgetMs)
+        {
+            lastPruneTime = now;
+
+            for (auto it = heartbeatTimes.begin(); it != heartbeatTimes.end();)
+                it = std::abs (now - it->second) >= C_heartbeatForgetMs ? heartbeatTimes.erase (it) : std::next (it);
+        }
+    }
+
+    auto proxy = registry.XfindProxy (deviceID);
+
+    if (! proxy)
+    {
+        newUnit = requestInfo = true;
+        return;
+    }
+
+    newUnit = false;
+    requestInfo = now - proxy->lastInfoRequestTime.load() >= C_infoRequestIntervalMs;
+
+    if (requestInfo)
+        proxy->lastInfoRequestTime = now;
+}
+
+void XVarnelDeviceProxyManager::XNewDeviceHeartBeatReceived (juce::uint64 deviceID, const juce::String& model, const juce::String& IP,
+                                                             const juce::String& gateway, const juce::String& subnet, bool dhcp)
+{
+    if (model.isEmpty())
+        return;
+
+    XVarnelDeviceID record;
+    record.deviceID = deviceID;
+    record.deviceModelName = model;
+
+    for (int i = 0; i < 6; ++i)
+        record.deviceMac[i] = (unsigned char) (deviceID >> (8 * (5 - i)));
+
+    storeAddresses (record, IP, gateway, subnet, dhcp);
+    XDeviceInfoReceived (deviceID, &record, false, false);
+}
+
+void XVarnelDeviceProxyManager::XUpdateDeviceIPConfigAfterFailed (juce::uint64 deviceID, const juce::String& IP, const juce::String& gateway,
+                                                                  const juce::String& subnet, bool dhcp)
+{
+    auto proxy = registry.XfindProxy (deviceID);
+
+    if (! proxy)
+        return;
+
+    bool changed = false;
+
+    {
+        const juce::ScopedLock sl (proxy->XgetStateLock());
+
+        if (auto* record = dynamic_cast<XVarnelDeviceID*> (proxy->XgetDeviceIDObject()))
+        {
+            const bool same = IP == record->deviceIPString && gateway == dottedText (record->deviceGateway)
+                           && subnet == dottedText (record->deviceSubnetMask) && dhcp == (record->dhcpEnabled != 0);
+
+            if (! same)
+            {
+                storeAddresses (*record, IP, gateway, subnet, dhcp);
+                changed = true;
+            }
+        }
+    }
+
+    if (changed)
+        proxy->XsendAction (C_proxyActionIdentityChanged);
+
+    proxy->XsetProxyReadyStatus (2);
+}
+
+void XVarnelDeviceProxyManager::XupdateDeviceOnlineCount (juce::uint64 deviceID, juce::uint32 status)
+{
+    if (auto proxy = registry.XfindProxy (deviceID))
+    {
+        proxy->XsetDeviceOnlineStatus (true);
+        proxy->XsetDeviceIDStatusFlag (status);
+    }
+}
+
+void XVarnelDeviceProxyManager::XDeviceLocalProgressUpdate (juce::uint64 deviceID, bool started, bool stepDone,
+                                                            const juce::String& text, double fraction)
+{
+    if (auto proxy = registry.XfindProxy (deviceID))
+        proxy->XupdateDeviceIDLocalProgress (started, stepDone, text, fraction);
+    else
+        XLogger::Xlog (XLOG_ERROR, "XVarnelDeviceProxyManager::XDeviceLocalProgressUpdate: Error locating device proxy object");
+}
+
+//==============================================================================
+void XVarnelDeviceProxyManager::XDeviceInfoReceived (juce::uint64 deviceID, XDeviceID* record, bool online, bool wan)
+{
+    if (record == nullptr)
+        return;
+
+    if (auto* varnel = dynamic_cast<XVarnelDeviceID*> (record))
+        varnel->wanBased = wan;
+
+    if (auto proxy = registry.XfindProxy (deviceID))
+    {
+        const auto known = proxy->XgetDeviceIDSnapshot();
+        const bool sameModel = known != nullptr && known->deviceModelName == record->deviceModelName;
+
+        if (proxy->XgetProxyOnlineStatus() || sameModel)
+        {
+            if (wan)
+            {
+                proxy->XsetBaseTimeout (C_wanBaseTimeout);
+                proxy->XreloadHeartbeatCountdown();
+            }
+
+            proxy->XcheckAndUpdateDeviceID (record);
+            registry.XannounceUpdated (proxy, [online] (XVarnelDeviceProxy& p) { xfollowReport (p, online); });
+            return;
+        }
+
+        // An offline unit that changed its model gets a proxy of its new model's class.
+        xremoveDeviceProxy ((juce::int64) deviceID);
+    }
+
+    xcreateDeviceProxy (deviceID, record, online, wan);
+}
+
+void XVarnelDeviceProxyManager::xfollowReport (XVarnelDeviceProxy& proxy, bool online)
+{
+    if (online && proxy.XgetProxyOnlineStatus() && proxy.XgetReadyStatus() == 2)
+        proxy.XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandOnlineAction, {});
+
+    proxy.XsetDeviceOnlineStatus (online);
+}
+
+void XVarnelDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDeviceID* record, bool online, bool wan)
+{
+    auto* definition = dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::XgetDefinition (record->deviceModelName));
+
+    if (definition == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelDeviceProxyManager::XDeviceInfoReceived: Unknown device model proxy object NOT created! Device Name=\""
+                                       + XLogger::XoutsideText (record->deviceName) + "\" device Model \""
+                                       + XLogger::XoutsideText (record->deviceModelName) + "\"");
+        return;
+    }
+
+    // A unit whose ID reads negative could never be mapped, so it would belong to nobody.
+    if ((juce::int64) deviceID < 0)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelDeviceProxyManager::XDeviceInfoReceived: Invalid device ID " + juce::String ((juce::int64) deviceID));
+        return;
+    }
+
+    auto* copy = new XVarnelDeviceID();
+    copy->XcopyFromIDObject (record, false);
+    XVarnelDeviceProxy::XfillCardDefinitionIDs (*copy, definition);
+
+    const auto proxyID = definition->deviceModel != nullptr ? definition->deviceModel->proxyObjectID : 0;
+    std::unique_ptr<XBaseObject> object (XBaseObject::XcreateObject ((QueltoObjectID) proxyID, nullptr, copy));
+    auto* proxy = dynamic_cast<XVarnelDeviceProxy*> (object.get());
+
+    if (proxy == nullptr)
+    {
+        if (object == nullptr)
+            delete copy;   // the factory built nothing, so nothing owns the record
+
+        return;
+    }
+
+    object.release();
+    auto hold = XProxyHold<XVarnelDeviceProxy> (proxy);
+    proxy->XsetDeviceDefinitionCache (definition);
+
+    if (wan)
+    {
+        proxy->XsetBaseTimeout (C_wanBaseTimeout);
+        proxy->XreloadHeartbeatCountdown();
+    }
+
+    const auto name = record->deviceName;
+    XProxyHold<XVarnelDeviceProxy> displaced;
+
+    {
+        const juce::ScopedLock sl (registry.XgetLock());
+        displaced = registry.XputProxy (deviceID, proxy);
+
+        if (displaced)
+            for (auto it = nameMap.begin(); it != nameMap.end();)
+                it = it->second == displaced.get() ? nameMap.erase (it) : std::next (it);
+
+        if (name.isNotEmpty())
+        {
+            auto& slot = nameMap[name.hashCode()];
+
+            if (slot != nullptr && slot != proxy)
+                XLogger::Xlog (XLOG_ERROR, "XVarnelDeviceProxyManager::xaddDeviceProxy: try to add in duplicate device Name for ID \""
+                                               + juce::String ((juce::int64) deviceID) + "\" device Name \"" + XLogger::XoutsideText (name) + "\"");
+
+            slot = proxy;
+        }
+    }
+
+    // A duplicate ID: the proxy it replaces is announced as removed and let go, never orphaned.
+    if (displaced)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelDeviceProxyManager::xaddDeviceProxy: try to add in duplicate device ID \""
+                                       + juce::String (deviceID) + "\" device Name \"" + XLogger::XoutsideText (name) + "\"");
+        registry.XannounceRemovedAndRetire (std::move (displaced));
+    }
+
+    registry.XannounceAdded (hold, [online] (XVarnelDeviceProxy& p) { xfollowReport (p, online); });
+}
+
+void XVarnelDeviceProxyManager::xremoveDeviceProxy (juce::int64 deviceID)
+{
+    XProxyHold<XVarnelDeviceProxy> proxy;
+
+    {
+        const juce::ScopedLock sl (registry.XgetLock());
+        proxy = registry.XtakeProxy ((juce::uint64) deviceID);
+
+        if (proxy)
+            for (auto it = nameMap.begin(); it != nameMap.end();)
+                it = it->second == proxy.get() ? nameMap.erase (it) : std::next (it);
+    }
+
+    if (! proxy)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelDeviceProxyManager::xremoveDeviceProxy: Cannot find Pelorand Device Proxy to delete");
+        return;
+    }
+
+    registry.XannounceRemovedAndRetire (std::move (proxy));
+    XDSPProxyManager::XgetInstance().XclearAllProxyObjectDeviceIDCache ((juce::uint64) deviceID);
+}
+
+//==============================================================================
+void XVarnelDeviceProxyManager::XDeviceUDPTestResultReceived (juce::uint64 deviceID)
+{
+    if (auto proxy = registry.XfindProxy (deviceID))
+        proxy->XhandleUDPTestReply();
+}
+
+void XVarnelDeviceProxyManager::XDeviceCheckDSPAllowUpdate (juce::uint64 deviceID)
+{
+    if (auto proxy = registry.XfindProxy (deviceID))
+        if (auto* dsp = dynamic_cast<XVarnelDSPDeviceProxy*> (proxy.get()))
+            dsp->XwaitForValueRead();
+}

@@ -1,0 +1,252 @@
+#include "ids/XVarnelDeviceID.h"
+#include "net/proxies/ProxyTestSupport.h"
+#include "net/proxies/XProxyClock.h"
+#include "net/proxies/XVarnelDeviceProxyManager.h"
+#include "net/proxies/XVarnelFamilyDeviceProxies.h"
+#include "support/TestDefinitions.h"
+
+#include <thread>
+
+/** The owner of the Varnel-family proxies, driven as the family service drives it, on the
+    manual clock. */
+class XVarnelDeviceProxyManagerTest : public ProxyFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProxyFixture::SetUp();
+        ASSERT_TRUE (TestDefinitions::useBuiltIn());
+        clock = std::make_unique<XProxyClock::XScopedManualClock>();
+        log.tag = [] (XBaseProxy* p) { return juce::String (dynamic_cast<XVarnelDSPDeviceProxy*> (p) != nullptr ? "dsp" : "other"); };
+        manager().XgetRegistry().XaddAddListener (&log);
+        manager().XgetRegistry().XaddRemoveListener (&log);
+    }
+
+    void TearDown() override
+    {
+        XVarnelDeviceProxyManager::XdeleteInstance();
+        XProxyProcessorPool::XdeleteInstance();
+        pumpMessages();
+        clock.reset();
+        TestDefinitions::release();
+        ProxyFixture::TearDown();
+    }
+
+    XVarnelDeviceProxyManager& manager() { return XVarnelDeviceProxyManager::XgetInstance(); }
+
+    static std::unique_ptr<XVarnelDeviceID> unit (juce::uint64 id, const juce::String& name, const juce::String& model = "GENERIC_VARNEL_DSP")
+    {
+        auto r = std::make_unique<XVarnelDeviceID>();
+        r->deviceID = id;
+        r->deviceName = name;
+        r->deviceModelName = model;
+        return r;
+    }
+
+    struct Heartbeat { bool duplicate = false, newUnit = false, requestInfo = false; };
+
+    Heartbeat heartbeat (juce::uint64 id)
+    {
+        Heartbeat h;
+        manager().XDeviceHeartBeatReceived (id, h.duplicate, h.newUnit, h.requestInfo);
+        return h;
+    }
+
+    std::unique_ptr<XProxyClock::XScopedManualClock> clock;
+    ProxyListenerLog log;
+};
+
+TEST_F (XVarnelDeviceProxyManagerTest, HeartbeatsCloserThan100msOrLessThan5sBackAreRepeats)
+{
+    struct Case { juce::int64 stepMs; bool duplicate; };
+    const Case cases[] = { { 99, true }, { 100, false }, { -4999, true }, { -5000, false }, { 0, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stepMs);
+        const juce::uint64 id = 0x001C2A0A0000ull + (juce::uint64) (c.stepMs + 10000);
+        EXPECT_FALSE (heartbeat (id).duplicate);
+        clock->XadvanceMs (c.stepMs);
+        const auto second = heartbeat (id);
+        EXPECT_EQ (second.duplicate, c.duplicate);
+        // Without a proxy every counted heartbeat is a new unit to be asked.
+        EXPECT_EQ (second.newUnit, ! c.duplicate);
+        EXPECT_EQ (second.requestInfo, ! c.duplicate);
+    }
+
+    // Times unseen for a minute are forgotten (any host may send heartbeats).
+    EXPECT_EQ (manager().XgetHeartbeatTimeCount(), 5);
+    clock->XadvanceMs (2 * XVarnelDeviceProxyManager::C_heartbeatForgetMs);
+    heartbeat (0x001C2A0B0001ull);
+    EXPECT_EQ (manager().XgetHeartbeatTimeCount(), 1);
+}
+
+TEST_F (XVarnelDeviceProxyManagerTest, AKnownUnitIsAskedForItsIdentityAgainAfter10001msNotBefore)
+{
+    // Two units asked at the same moment; a heartbeat 1 ms apart would be a repeat, so each
+    // unit shows one side of the limit.
+    auto early = unit (0x001C2A0A0101ull, "Rack");
+    auto late = unit (0x001C2A0A0102ull, "Desk");
+
+    for (auto* record : { early.get(), late.get() })
+    {
+        manager().XDeviceInfoReceived (record->deviceID, record, true, false);
+        ASSERT_TRUE (manager().XfindDeviceProxy (record->deviceID));
+        const auto first = heartbeat (record->deviceID);
+        EXPECT_FALSE (first.newUnit);
+        EXPECT_TRUE (first.requestInfo);   // a new proxy's last request is at time 0
+    }
+
+    clock->XadvanceMs (10000);
+    EXPECT_FALSE (heartbeat (early->deviceID).requestInfo);
+    clock->XadvanceMs (1);
+    EXPECT_TRUE (heartbeat (late->deviceID).requestInfo);
+    clock->XadvanceMs (200);
+    EXPECT_FALSE (heartbeat (late->deviceID).requestInfo);
+    EXPECT_TRUE (heartbeat (early->deviceID).requestInfo);
+}
+
+TEST_F (XVarnelDeviceProxyManagerTest, ANewUnitsHeartbeatMakesAnOfflineProxyWithItsAddresses)
+{
+    manager().XNewDeviceHeartBeatReceived (0x001C2A0A0201ull, "", "10.0.0.5", "10.0.0.1", "255.255.255.0", false);
+    EXPECT_FALSE (manager().XfindDeviceProxy (0x001C2A0A0201ull));   // an empty model makes nothing
+
+    manager().XNewDeviceHeartBeatReceived (0x001C2A0A0202ull, "NO_SUCH_MODEL", "10.0.0.5", "10.0.0.1", "255.255.255.0", false);
+    EXPECT_FALSE (manager().XfindDeviceProxy (0x001C2A0A0202ull));
+    EXPECT_EQ (logCount ("Unknown device model proxy object NOT created! Device Name=\"\" device Model \"NO_SUCH_MODEL\""), 1);
+
+    manager().XNewDeviceHeartBeatReceived (0x001C2A0A0203ull, "GENERIC_VARNEL_DSP", "10.0.0.5", "10.0.0.1", "255.255.0.0", true);
+    auto proxy = manager().XfindDeviceProxy (0x001C2A0A0203ull);
+    ASSERT_TRUE (proxy);
+    EXPECT_NE (dynamic_cast<XVarnelDSPDeviceProxy*> (proxy.get()), nullptr);
+    auto record = proxy->XgetDeviceIDSnapshot();
+    EXPECT_EQ (record->deviceIPString, "10.0.0.5");
+    EXPECT_EQ (record->deviceBroadcastString, "10.0.255.255");
+    EXPECT_EQ (record->dhcpEnabled, 1);
+    const unsigned char mac[6] = { 0x00, 0x1C, 0x2A, 0x0A, 0x02, 0x03 };
+    EXPECT_EQ (std::memcmp (record->deviceMac, mac, 6), 0);
+    ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 1; }));
+    EXPECT_FALSE (proxy->XgetProxyOnlineStatus());
+
+    // A mask that does not read keeps the default mask and its broadcast address.
+    manager().XNewDeviceHeartBeatReceived (0x001C2A0A0204ull, "GENERIC_VARNEL_DSP", "10.0.0.6", "10.0.0.1", "255.0.x", false);
+    auto second = manager().XfindDeviceProxy (0x001C2A0A0204ull);
+    ASSERT_TRUE (second);
+    XDeviceID defaults;
+    EXPECT_EQ (std::memcmp (second->XgetDeviceIDSnapshot()->deviceSubnetMask, defaults.deviceSubnetMask, 4), 0);
+}
+
+TEST_F (XVarnelDeviceProxyManagerTest, ReportsUpdateKnownUnitsAndReplaceAnOfflineUnitThatChangedModel)
+{
+    auto record = unit (0x001C2A0A0301ull, "Rack");
+    manager().XDeviceInfoReceived (record->deviceID, record.get(), false, false);
+    manager().XDeviceInfoReceived (record->deviceID, record.get(), false, false);
+    ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 2; }));
+    EXPECT_EQ (log.lines, juce::StringArray ({ "added dsp", "updated dsp" }));
+    EXPECT_EQ (manager().XgetRegistry().XgetProxyCount(), 1);
+
+    // Offline and of another model: the old proxy is removed before the new one is added.
+    auto changed = unit (record->deviceID, "Rack", "GENERIC_ZORUM_WALL_CONTROLLER");
+    auto* old = manager().XfindDeviceProxy (record->deviceID).get();
+    manager().XDeviceInfoReceived (record->deviceID, changed.get(), false, false);
+    ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 4; }));
+    EXPECT_EQ (log.lines[2], "removed dsp");
+    EXPECT_EQ (log.lines[3], "added other");
+    EXPECT_NE (manager().XfindDeviceProxy (record->deviceID).get(), old);
+
+    // Online, a model change only updates the record of the proxy there is.
+    auto proxy = manager().XfindDeviceProxy (record->deviceID);
+    proxy->XsetDeviceOnlineStatus (true);
+    manager().XDeviceInfoReceived (record->deviceID, record.get(), true, false);
+    ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 5; }));
+    EXPECT_EQ (log.lines[4], "updated other");
+    EXPECT_EQ (manager().XfindDeviceProxy (record->deviceID).get(), proxy.get());
+    EXPECT_EQ (proxy->XgetDeviceIDSnapshot()->deviceModelName, "GENERIC_VARNEL_DSP");
+    proxy->XsetDeviceOnlineStatus (false);
+}
+
+TEST_F (XVarnelDeviceProxyManagerTest, WanReportsNamesDuplicatesAndRemovals)
+{
+    auto wan = unit (0x001C2A0A0401ull, "Remote");
+    manager().XDeviceInfoReceived (wan->deviceID, wan.get(), true, true);
+    auto remote = manager().XfindDeviceProxy (wan->deviceID);
+    ASSERT_TRUE (remote);
+    EXPECT_EQ (remote->XgetBaseTimeout(), XVarnelDeviceProxyManager::C_wanBaseTimeout);
+    EXPECT_TRUE (remote->XisWanBasedDevice());
+    EXPECT_TRUE (wan->wanBased);   // the caller's record is marked
+
+    // Two units with one name: the second takes the name; both keep their IDs.
+    auto twin = unit (0x001C2A0A0402ull, "Remote");
+    manager().XDeviceInfoReceived (twin->deviceID, twin.get(), false, false);
+    EXPECT_EQ (logCount ("try to add in duplicate device Name for ID \"" + juce::String ((juce::int64) twin->deviceID) + "\""), 1);
+    EXPECT_EQ (manager().XfindDeviceProxyByName ("Remote")->XgetDeviceIDNumber(), twin->deviceID);
+    EXPECT_EQ (manager().XgetRegistry().XgetProxyCount(), 2);
+
+    manager().xremoveDeviceProxy ((juce::int64) twin->deviceID);
+    EXPECT_FALSE (manager().XfindDeviceProxyByName ("Remote"));
+    manager().xremoveDeviceProxy (0x001C2A0A04FFll);
+    EXPECT_EQ (logCount ("XVarnelDeviceProxyManager::xremoveDeviceProxy: Cannot find Pelorand Device Proxy to delete"), 1);
+    ASSERT_TRUE (pumpUntil ([&] { return log.removed.size() == 1; }));
+    EXPECT_EQ (manager().XgetRegistry().XgetProxyCount(), 1);
+}
+
+TEST_F (XVarnelDeviceProxyManagerTest, AFailedIdentityRequestMarksTheUnitNotReadyAndStoresDifferingAddresses)
+{
+    auto record = unit (0x001C2A0A0501ull, "Rack");
+    const unsigned char ip[4] = { 10, 1, 1, 9 };
+    record->XsetDeviceIP (ip);
+    const unsigned char gateway[4] = { 10, 1, 1, 1 };
+    std::memcpy (record->deviceGateway, gateway, 4);
+    const unsigned char mask[4] = { 255, 255, 255, 0 };
+    std::memcpy (record->deviceSubnetMask, mask, 4);
+    record->dhcpEnabled = 0;
+    manager().XDeviceInfoReceived (record->deviceID, record.get(), false, false);
+    auto proxy = manager().XfindDeviceProxy (record->deviceID);
+    ASSERT_TRUE (proxy);
+    ProxyEventRecorder events (*proxy);
+
+    // The same four settings: only the ready status ("b").
+    manager().XUpdateDeviceIPConfigAfterFailed (record->deviceID, "10.1.1.9", "10.1.1.1", "255.255.255.0", false);
+    EXPECT_EQ (proxy->XgetReadyStatus(), 2);
+    manager().XUpdateDeviceIPConfigAfterFailed (record->deviceID, "10.1.1.9", "10.1.1.1", "255.255.255.0", false);
+    pumpUntil ([&] { return events.actions.size() >= 1; });
+    pumpMessages();
+    EXPECT_EQ (events.actions, juce::StringArray ({ "b" }));
+
+    manager().XUpdateDeviceIPConfigAfterFailed (record->deviceID, "10.1.2.9", "10.1.2.1", "255.255.0.0", true);
+    ASSERT_TRUE (pumpUntil ([&] { return events.count ("a") == 1; }));
+    auto stored = proxy->XgetDeviceIDSnapshot();
+    EXPECT_EQ (stored->deviceIPString, "10.1.2.9");
+    EXPECT_EQ (stored->deviceBroadcastString, "10.1.255.255");
+    EXPECT_EQ (stored->dhcpEnabled, 1);
+}
+
+TEST_F (XVarnelDeviceProxyManagerTest, PushedValuesWaitForTheUnitsRunningValueRead)
+{
+    auto record = unit (0x001C2A0A0601ull, "Rack");
+    manager().XDeviceInfoReceived (record->deviceID, record.get(), false, false);
+    auto proxy = manager().XfindDeviceProxy (record->deviceID);
+    auto* dsp = dynamic_cast<XVarnelDSPDeviceProxy*> (proxy.get());
+    ASSERT_NE (dsp, nullptr);
+
+    std::atomic<bool> released { false }, passed { false };
+    std::thread checker;
+
+    {
+        // Holding the read's lock stands for a read in progress.
+        const juce::ScopedLock reading (dsp->XgetValueReadLock());
+        checker = std::thread ([&]
+        {
+            manager().XDeviceCheckDSPAllowUpdate (record->deviceID);
+            passed = released.load();
+        });
+        juce::Thread::sleep (50);
+        released = true;
+    }
+
+    checker.join();
+    EXPECT_TRUE (passed);
+
+    // Units without a DSP proxy, or unknown, pass at once.
+    manager().XDeviceCheckDSPAllowUpdate (0x001C2A0A06FFull);
+}

@@ -1,0 +1,427 @@
+#include "definitions/XDefinitionLibraryManager.h"
+#include "definitions/XVarnelDeviceDefinition.h"
+#include "ids/XDSPQueltoParameterID.h"
+#include "ids/XQueltoNetworkConfig.h"
+#include "ids/images/XQueltoFirmware.h"
+#include "net/protocols/VarnelServiceFixture.h"
+#include "net/proxies/ProxyTestSupport.h"
+#include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XProxyClock.h"
+#include "net/proxies/XVarnelFamilyDeviceProxies.h"
+#include "services/XUtility.h"
+#include "support/TestDefinitions.h"
+
+namespace XVarnelDeviceProxyTestDetail
+{
+    using SimVarnelWire::Segment;
+
+    /** The control requests since the last clear, keep-alives left out. */
+    std::vector<SimVarnelWire::Message> controlRequests (SimVarnelUnit& unit)
+    {
+        std::vector<SimVarnelWire::Message> found;
+
+        for (auto& r : unit.received())
+            if (r.channel == "control" && r.message.word != "KeepAlive")
+                found.push_back (r.message);
+
+        return found;
+    }
+
+    /** "Word first-target" of every control request. */
+    std::vector<std::string> requestLines (SimVarnelUnit& unit)
+    {
+        std::vector<std::string> lines;
+
+        for (auto& m : controlRequests (unit))
+            lines.push_back (m.word + " " + (m.segments.empty() ? std::string() : m.segments[0].target));
+
+        return lines;
+    }
+
+    std::string presetPath (int slot)
+    {
+        return XVarnelMessage::XgetSystemTargetString ((QueltoSystemTargetID) (VARNEL_TARGET_PRESET_1 + slot)).toStdString();
+    }
+
+    /** A firmware image of given bytes. */
+    struct TestFirmware : XQueltoFirmware
+    {
+        void setBytes (const std::string& bytes) { data.replaceAll (bytes.data(), bytes.size()); }
+    };
+
+    std::string varnelClockText (juce::int64 offsetMs)
+    {
+        return juce::Time (juce::Time::currentTimeMillis() + offsetMs).formatted (XUtility::C_timeFormat).toStdString();
+    }
+}
+
+namespace XVarnelDeviceProxyTestDetail
+{
+
+/** The Varnel proxies against a simulated unit through the running service. */
+class XVarnelDeviceProxyTest : public VarnelServiceFixture
+{
+protected:
+    void SetUp() override
+    {
+        VarnelServiceFixture::SetUp();
+        ASSERT_TRUE (TestDefinitions::useBuiltIn());
+        savedMode = XVarnelDeviceProxy::C_varnelDeviceProxyMode.load();
+        XVarnelDeviceProxy::C_varnelDeviceProxyMode = 1;
+        XVarnelDSPDeviceProxy::C_onlineRetryPauseMs = 0;
+        XVarnelDSPDeviceProxy::C_samplingRatePauseMs = 0;
+        unit = &addUnit (0x001C2A0C0A01ull);
+        unit->identity.deviceModelName = "GENERIC_VARNEL_DSP";
+        proxy = std::make_unique<XVarnelDSPDeviceProxy> (recordOf (*unit).release());
+        proxy->XobjectInitialize();
+        proxy->XsetDeviceDefinitionCache (definition());
+    }
+
+    void TearDown() override
+    {
+        XProxyProcessorPool::XdeleteInstance();
+        pumpMessages();
+        proxy.reset();
+        XDSPProxyManager::XdeleteInstance();
+        XVarnelDeviceProxy::C_varnelDeviceProxyMode = savedMode;
+        XVarnelDSPDeviceProxy::C_onlineRetryPauseMs = 5000;
+        XVarnelDSPDeviceProxy::C_samplingRatePauseMs = 3000;
+        TestDefinitions::release();
+        VarnelServiceFixture::TearDown();
+    }
+
+    static XVarnelDeviceDefinition* definition (const juce::String& name = "GENERIC_VARNEL_DSP")
+    {
+        return dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::XgetDefinition (name));
+    }
+
+    bool run (XProxyCommandType command, juce::Array<juce::var> values = {})
+    {
+        return proxy->XperformRemoteCommand (command, values);
+    }
+
+    /** A design on the unit: netlist and schematic blobs with their config info, one preset. */
+    void giveUnitADesign()
+    {
+        // The hashes the unit reports are those its images compute for the bytes it holds.
+        XDSPVarnelNetlist netlist;
+        netlist.XinitializeNetlistHeader (unit->deviceID, (juce::uint32) definition()->processor->numberOfCores);
+        auto netlistBytes = std::string (netlist.XgetCoreAreaSize(), '\0');
+        netlistBytes[1] = 1;
+        std::memcpy (netlist.XgetBuffer(), netlistBytes.data(), netlistBytes.size());
+        netlist.XUpdateCacheFromBuffer ((juce::uint32) netlistBytes.size());
+        unit->setBlob ("/Dev/Netlist", netlistBytes);
+        unit->setValue ("/Dev/Netlist/Hash", netlist.XgenerateHash().toStdString());
+        unit->setValue ("/Dev/Netlist/Size", std::to_string (netlistBytes.size()));
+
+        const std::string schematic = "<SCHEMATIC>rack</SCHEMATIC>";
+        unit->setBlob ("/Dev/Schematic", schematic);
+        unit->setValue ("/Dev/Schematic/Hash", XUtility::XgenerateHashText (schematic.data(), schematic.size()).toStdString());
+        unit->setValue ("/Dev/Schematic/Size", std::to_string (schematic.size()));
+        unit->setValue ("/Sys/Clock", varnelClockText (0));
+
+        XDSPVarnelPreset presets;
+        presets.XinitializePresetHeader (unit->deviceID);
+        presets.XenablePreset (3, "Evening", false);
+        presets.XwriteNextPresetValue (3, "/DSP/GAIN/1/12/0/0/1/0", -6);
+        juce::uint32 size = presets.xgetFilledSize (3);
+        auto* bytes = presets.XgetFilledPresetBuffer (3, size);
+        unit->setBlob (presetPath (3), std::string ((const char*) bytes, size));
+        unit->setPresetTable ({ { 3, (unsigned long) size, "Evening", presets.XgenerateHash (3).toStdString() } });
+    }
+
+    SimVarnelUnit* unit = nullptr;
+    std::unique_ptr<XVarnelDSPDeviceProxy> proxy;
+    juce::uint8 savedMode = 0;
+};
+
+TEST_F (XVarnelDeviceProxyTest, SettingsCommandsReachTheUnitAsVarnelCommands)
+{
+    XQueltoNetworkConfig::Ptr network (new XQueltoNetworkConfig());
+    const unsigned char ip[4] = { 192, 168, 1, 20 }, dns[4] = { 8, 8, 4, 4 };
+    std::memcpy (network->ipAddress, ip, 4);
+    std::memcpy (network->dnsServer, dns, 4);
+    network->dhcpEnabled = 1;
+
+    struct Case { XProxyCommandType command; juce::Array<juce::var> values; std::vector<std::string> lines; std::vector<Segment> segments; };
+    const Case cases[] = {
+        { C_proxyCommandSetName, { "Hall A" }, { "SetStr /Dev/Name", "DevInfo /Int/SrcMac" }, { { "/Dev/Name", "Hall A" } } },
+        { C_proxyCommandSetPassword, { "secret" }, { "SetStr /Dev/Password" }, { { "/Dev/Password", "secret" } } },
+        { C_proxyCommandFlashPanel, { true }, { "Set /Dev/Flash" }, { { "/Dev/Flash", "1" } } },
+        { C_proxyCommandMute, { false }, { "Set /Dev/Mute" }, { { "/Dev/Mute", "0" } } },
+        { C_proxyCommandSetDNS, { (juce::int64) 0xC0A80114 }, { "SetStr /Sys/DNSIp" }, { { "/Sys/DNSIp", "192.168.1.20" } } },
+        { C_proxyCommandSetTimeZone, { true, "Europe/Rome" }, { "SetStr /Sys/TimeZone", "Set /Sys/NTPEnable" }, { { "/Sys/NTPEnable", "1" } } },
+        { C_proxyCommandTCPTest, {}, { "Run /Int/TcpTest" }, { { "/Int/TcpTest", "1" } } },
+        { C_proxyCommandSetNetwork, { juce::var (network.get()) }, { "Upload /Sys/NetworkConfig", "DevInfo /Int/SrcMac" }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.command);
+        unit->clearReceived();
+        EXPECT_TRUE (run (c.command, c.values));
+        EXPECT_EQ (requestLines (*unit), c.lines);
+
+        if (! c.segments.empty())
+        {
+            // The segments of the last command that carries them.
+            auto requests = controlRequests (*unit);
+            auto last = std::find_if (requests.rbegin(), requests.rend(), [&] (auto& m) { return ! m.segments.empty() && m.segments[0].target == c.segments[0].target; });
+            ASSERT_NE (last, requests.rend());
+            EXPECT_EQ (last->segments, c.segments);
+        }
+    }
+
+    // The network record: address, gateway, mask, DHCP flag and DNS server in 17 bytes.
+    const auto config = unit->blob ("/Sys/NetworkConfig");
+    ASSERT_EQ (config.size(), 17u);
+    EXPECT_EQ ((unsigned char) config[0], 192);
+    EXPECT_EQ ((unsigned char) config[12], 1);
+    EXPECT_EQ ((unsigned char) config[16], 4);
+    EXPECT_EQ (proxy->XgetTCPTestState(), XPelorandDeviceProxy::C_testPassed);
+
+    // A unit that refuses the zone keeps its NTP setting.
+    unit->clearReceived();
+    unit->script ("/Sys/TimeZone", SimBehaviour::result (1));
+    EXPECT_FALSE (run (C_proxyCommandSetTimeZone, { false, "Nowhere" }));
+    EXPECT_EQ (requestLines (*unit), (std::vector<std::string> { "SetStr /Sys/TimeZone" }));
+}
+
+TEST_F (XVarnelDeviceProxyTest, ClearingUserDataMarksTheUnitEmptyOnlyWhenItAccepted)
+{
+    giveUnitADesign();
+    ASSERT_TRUE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+    ASSERT_TRUE (proxy->XgetPresetCache().XhasPreset (3));
+    proxy->XsetProxyReadyStatus (1);
+    proxy->XsetProxyOnlineStatus (true);
+
+    // Refused: nothing changes here.
+    unit->script ("/Dev/ClearData", SimBehaviour::result (1));
+    EXPECT_FALSE (run (C_proxyCommandClearUserData));
+    EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+    EXPECT_TRUE (proxy->XgetPresetCache().XhasPreset (3));
+    EXPECT_TRUE (proxy->XgetProxyOnlineStatus());
+
+    // Accepted: empty, presets gone, offline.
+    EXPECT_TRUE (run (C_proxyCommandClearUserData));
+    EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+    EXPECT_FALSE (proxy->XgetPresetCache().XhasPreset (3));
+    EXPECT_FALSE (proxy->XgetProxyOnlineStatus());
+}
+
+TEST_F (XVarnelDeviceProxyTest, TheOnlineCheckReadsOnlyWhatDiffers)
+{
+    giveUnitADesign();
+
+    // First sight: everything is read and cached.
+    ASSERT_TRUE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+    auto lines = requestLines (*unit);
+    for (const auto* part : { "Download /Dev/Netlist", "Download /Dev/Schematic", "Download /Dev/PresetInfo" })
+        EXPECT_NE (std::find (lines.begin(), lines.end(), part), lines.end()) << part;
+    EXPECT_NE (std::find (lines.begin(), lines.end(), "Download " + presetPath (3)), lines.end());
+    auto record = proxy->xgetVarnelSnapshot();
+    EXPECT_EQ (record->netlistHash.toStdString(), unit->value ("/Dev/Netlist/Hash"));
+    EXPECT_EQ (record->presetHashes.size(), 1u);
+    EXPECT_TRUE (proxy->XisTouchConfigAvailable() == false);
+
+    // Unchanged unit: clock, file infos, configuration, scheduler and controller, preset table.
+    unit->clearReceived();
+    ASSERT_TRUE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+    const std::vector<std::string> unchanged = {
+        "GetStr /Sys/Clock", "GetFileInfo /root/report", "GetFileInfo " + XVarnelDeviceProxy::C_logfileFileName.toStdString(),
+        "GetFileInfo /root/data/ProjectFileBackup.xml", "GetFileInfo /root/data/TavlinConfig.xml", "GetStr /Dev/ProjectID",
+        "Get /Dev/Scheduler/Enable", "Get /Dev/Controller/Enable", "Download /Dev/PresetInfo"
+    };
+    EXPECT_EQ (requestLines (*unit), unchanged);
+
+    // The cache files bring a new proxy of the unit to the same state: nothing is read again.
+    auto second = std::make_unique<XVarnelDSPDeviceProxy> (proxy->XgetDeviceIDSnapshot().release());
+    second->XobjectInitialize();
+    second->XsetDeviceDefinitionCache (definition());
+    unit->clearReceived();
+    ASSERT_TRUE (second->xcheckDSPDeviceOnlineAction (false, false, true));
+    EXPECT_EQ (requestLines (*unit), unchanged);
+
+    // Forced: the netlist and schematic are read although they match.
+    unit->clearReceived();
+    ASSERT_TRUE (second->xcheckDSPDeviceOnlineAction (true, false, false));
+    lines = requestLines (*unit);
+    EXPECT_NE (std::find (lines.begin(), lines.end(), "Download /Dev/Netlist"), lines.end());
+}
+
+TEST_F (XVarnelDeviceProxyTest, EmptyAndUnreadableUnitsFailTheCheckWithTheirStatus)
+{
+    struct Case { std::string netlistSize, schematicSize; int status; };
+    const Case cases[] = { { "0", "0", 3 }, { "4294967295", "10", 2 }, { "10", "4294967295", 2 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.netlistSize + " " + c.schematicSize);
+        giveUnitADesign();
+        ASSERT_TRUE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+        proxy->XsetProxyReadyStatus (1);
+        unit->setValue ("/Dev/Netlist/Size", c.netlistSize);
+        unit->setValue ("/Dev/Schematic/Size", c.schematicSize);
+        EXPECT_FALSE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+        EXPECT_EQ (proxy->XgetReadyStatus(), c.status);
+        EXPECT_EQ (proxy->XgetPresetCache().XhasPreset (3), c.status != 3);
+    }
+
+    // The online action tries three times, then gives up.
+    EXPECT_FALSE (run (C_proxyCommandOnlineAction));
+    EXPECT_EQ (logCount ("Online Full Read action failed after all retry."), 1);
+}
+
+TEST_F (XVarnelDeviceProxyTest, CurrentValuesReachTheDSPProxiesAndNewProxiesAreHeldOnce)
+{
+    unsigned char buffer[512] = {};
+    unsigned int position = 0;
+    const juce::String first ("/DSP/GAIN/1/12/0/0/1/0"), second ("/DSP/GAIN/1/12/0/0/2/0");
+    ASSERT_TRUE (XUtility::XaddNextTargetNumericDataToBuffer (buffer, sizeof (buffer), position, first, -12));
+    ASSERT_TRUE (XUtility::XaddNextTargetNumericDataToBuffer (buffer, sizeof (buffer), position, second, 7));
+    unit->setBlob ("/Dev/CurrentValue", std::string ((const char*) buffer, position));
+
+    ASSERT_TRUE (run (C_proxyCommandReadAllValues));
+    EXPECT_EQ (proxy->XgetHeldDSPProxyCount(), 2);
+    auto& manager = XDSPProxyManager::XgetInstance();
+    EXPECT_EQ (manager.XgetProxyCount (unit->deviceID), 2);
+
+    XDSPQueltoParameterID parameter;
+    parameter.XsetDevicePhysicalID (unit->deviceID);
+    parameter.XsetDSPType (QUELTO_DSP_VARNEL);
+    ASSERT_TRUE (parameter.XdecodeParameterFromControlString (first));
+    parameter.XregenerateProxyKey();
+    auto dsp = manager.XfindDSPProxy (unit->deviceID, &parameter);
+    ASSERT_TRUE (dsp);
+    EXPECT_EQ ((int) dsp->XgetCachedValue(), -12);
+    const int usesAfterFirstRead = dsp->XgetUseCount();
+
+    // A second read updates the values and holds nothing more.
+    ASSERT_TRUE (run (C_proxyCommandReadAllValues));
+    EXPECT_EQ (proxy->XgetHeldDSPProxyCount(), 2);
+    EXPECT_EQ (dsp->XgetUseCount(), usesAfterFirstRead);
+
+    // The unit's proxy going away lets each held proxy go once.
+    proxy.reset();
+    EXPECT_EQ (dsp->XgetUseCount(), usesAfterFirstRead - 1);
+}
+
+TEST_F (XVarnelDeviceProxyTest, PresetsResourcesAndSamplingRate)
+{
+    EXPECT_TRUE (run (C_proxyCommandRecallPreset, { 4, 0 }));
+    EXPECT_EQ (unit->value ("/Dev/CurrentPreset"), "4");
+
+    const char* targets[] = { "/CPU/DMDA/Used/1", "/CPU/DMDA/Used/2", "/CPU/PMDA/Used/1", "/CPU/PMDA/Used/2",
+                              "/CPU/ExtMem/Used/1", "/CPU/ExtMem/Used/2", "/CPU/Temperature", "/CPU/DspErr/Write" };
+
+    for (int i = 0; i < 7; ++i)   // the write-error count is left unanswered
+        unit->setValue (targets[i], std::to_string (10 + i));
+
+    unit->clearReceived();
+    EXPECT_TRUE (run (C_proxyCommandReadResources));
+    auto requests = controlRequests (*unit);
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_EQ (requests[0].segments[0].target, "/CPU/PMDA/Used/1");
+    auto record = proxy->xgetVarnelSnapshot();
+    const int expected[XVarnelDeviceID::C_resourceCount] = { 10, 11, 12, 13, 14, 15, 16, 0 };
+    EXPECT_TRUE (std::equal (std::begin (expected), std::end (expected), record->resourceUsage));
+
+    // A new rate clears the unit first; a refused clear sends no rate.
+    unit->script ("/Dev/ClearData", SimBehaviour::result (1));
+    EXPECT_FALSE (run (C_proxyCommandSetSamplingRate, { 96000 }));
+    EXPECT_EQ (unit->value ("/Dev/SamplingRate"), "");
+    EXPECT_TRUE (run (C_proxyCommandSetSamplingRate, { -1 }));
+    ASSERT_TRUE (pumpUntil ([&] { return unit->value ("/Dev/SamplingRate") == "-1"; }));
+}
+
+TEST_F (XVarnelDeviceProxyTest, ClockStatusPasswordsAndTheStatusWord)
+{
+    struct Case { juce::int64 offsetMs; bool differs, ahead; };
+    const Case cases[] = { { -31000, true, false }, { 31000, true, true }, { 5000, false, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.offsetMs);
+        unit->setValue ("/Sys/Clock", varnelClockText (c.offsetMs));
+        juce::String clock;
+        ASSERT_TRUE (service->XreadDeviceRTClock (recordOf (*unit).get(), clock));
+        proxy->XupdateClockStatus (true, clock);
+        const auto flags = proxy->XgetDeviceIDSnapshot()->localStatusFlags;
+        EXPECT_EQ ((flags & QUELTO_LOCAL_STATUS_CLOCK_DIFFERS) != 0, c.differs);
+        EXPECT_EQ ((flags & QUELTO_LOCAL_STATUS_CLOCK_AHEAD) != 0, c.ahead);
+    }
+
+    EXPECT_TRUE (run (C_proxyCommandReadClock));
+    {
+        const juce::ScopedLock sl (proxy->XgetStateLock());
+        EXPECT_EQ (dynamic_cast<XVarnelDeviceID*> (proxy->XgetDeviceIDObject())->realTimeClockText.toStdString(), unit->value ("/Sys/Clock"));
+    }
+
+    // Passwords are checked here; a wrong one is kept as the local one.
+    proxy->XgetStateLock().enter();
+    dynamic_cast<XVarnelDeviceID*> (proxy->XgetDeviceIDObject())->devicePassword = "right";
+    proxy->XgetStateLock().exit();
+    EXPECT_TRUE (proxy->XisDeviceHasPassword());
+    EXPECT_FALSE (proxy->XloginToDevice ("wrong", false));
+    EXPECT_EQ (proxy->XgetDeviceLocalPassword(), "wrong");
+    EXPECT_FALSE (proxy->XisDevicePasswordValid());
+    EXPECT_TRUE (proxy->XloginToDevice ("wrong", true));
+    EXPECT_TRUE (proxy->XloginToDevice ("right", false));
+    EXPECT_TRUE (proxy->XisDevicePasswordValid());
+
+    // Bit 0x40 is the firmware upgrade; a falling 0x100 asks for the identity again.
+    ProxyEventRecorder events (*proxy);
+    EXPECT_TRUE (proxy->XsetDeviceIDStatusFlag (0x140));
+    EXPECT_TRUE (proxy->XisFirmwareUpgrading());
+    EXPECT_FALSE (proxy->XsetDeviceIDStatusFlag (0x140));
+    unit->clearReceived();
+    EXPECT_TRUE (proxy->XsetDeviceIDStatusFlag (0));
+    EXPECT_FALSE (proxy->XisFirmwareUpgrading());
+    EXPECT_EQ (requestLines (*unit), (std::vector<std::string> { "DevInfo /Int/SrcMac" }));
+
+    // One online change, two announcements.
+    EXPECT_TRUE (proxy->XsetProxyOnlineStatus (true));
+    EXPECT_FALSE (proxy->XsetProxyOnlineStatus (true));
+    ASSERT_TRUE (pumpUntil ([&] { return events.count ("c") == 2; }));
+}
+
+TEST_F (XVarnelDeviceProxyTest, UnitFilesAndFirmware)
+{
+    const auto local = folder.get().getChildFile ("report.txt");
+    ASSERT_TRUE (local.replaceWithText ("old"));
+
+    // An empty unit file leaves the local file alone.
+    unit->setFile ("/root/report", "");
+    EXPECT_FALSE (run (C_proxyCommandReadDiagnostic, { local.getFullPathName() }));
+    EXPECT_EQ (local.loadFileAsString(), "old");
+
+    std::string report ("line 1\n");
+    report += std::string (1, '\0') + "\xFF" + "end";
+    unit->setFile ("/root/report", report);
+    EXPECT_TRUE (run (C_proxyCommandReadDiagnostic, { local.getFullPathName() }));
+    juce::MemoryBlock written;
+    ASSERT_TRUE (local.loadFileAsData (written));
+    EXPECT_EQ (std::string ((const char*) written.getData(), written.getSize()), report);
+    EXPECT_EQ (folder.get().findChildFiles (juce::File::findFiles, false, "temp_*").size(), 0);
+
+    // Firmware: uploaded, read back, then run.
+    juce::ReferenceCountedObjectPtr<TestFirmware> firmware (new TestFirmware());
+    firmware->firmwareType = QUELTO_FIRMWARE_VARNEL;
+    const std::string image (3000, '\x5A');
+    firmware->setBytes (image);
+    unit->clearReceived();
+    EXPECT_TRUE (run (C_proxyCommandFirmware, { juce::var (firmware.get()) }));
+    EXPECT_EQ (unit->file ("/root/tmp/Firmware.zip"), image);
+    // The run goes without waiting for an answer.
+    EXPECT_TRUE (pumpUntil ([&] { auto lines = requestLines (*unit); return ! lines.empty() && lines.back() == "Run /Dev/FirmwareRun"; }));
+
+    // Other firmware kinds, and USB upgrades of them, are refused.
+    firmware->firmwareType = QUELTO_FIRMWARE_PELORAND;
+    EXPECT_FALSE (run (C_proxyCommandFirmware, { juce::var (firmware.get()) }));
+    EXPECT_FALSE (run (C_proxyCommandUSBFirmware, { juce::var (firmware.get()) }));
+    EXPECT_FALSE (run (C_proxyCommandUSBFirmware, { "not firmware" }));
+
+    // Three to seven arguments are never carried out here.
+    EXPECT_FALSE (run (C_proxyCommandSetTimeZone, { true, "UTC", 1 }));
+}
+}
