@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ids/images/XDSPPelorandNetlist.h"
+#include "net/proxies/XPelorandDeviceProxies.h"
+
+#include <string>
+#include <vector>
+
+/** A Pelorand DSP unit's design as the unit holds it, for the proxy tests. */
+namespace PelorandDesign
+{
+    /** One netlist entry: module, channel, aux, parameter number and module type. */
+    struct NetlistEntry { juce::uint16 module, channel, aux, parameter; juce::uint8 type; };
+
+    inline void writeBigEndian16 (unsigned char* at, juce::uint16 value)
+    {
+        at[0] = (unsigned char) (value >> 8);
+        at[1] = (unsigned char) value;
+    }
+
+    /** The unit's netlist as read from it: one core holding the entries. */
+    inline void fillNetlist (XDSPPelorandNetlist& netlist, juce::uint64 unitID, const std::vector<NetlistEntry>& entries)
+    {
+        netlist.XinitializeNetlistHeader (unitID, 1);
+        netlist.XsetHeaderNumOfModule (0, (juce::uint16) entries.size());
+        auto* base = netlist.XgetBuffer() + XDSPPelorandNetlist::C_blockSize;
+
+        for (size_t n = 0; n < entries.size(); ++n)
+        {
+            writeBigEndian16 (base + XDSPPelorandNetlist::C_moduleNumberSection + 2 * n, entries[n].module);
+            writeBigEndian16 (base + XDSPPelorandNetlist::C_channelSection + 2 * n, entries[n].channel);
+            writeBigEndian16 (base + XDSPPelorandNetlist::C_auxSection + 2 * n, entries[n].aux);
+            writeBigEndian16 (base + XDSPPelorandNetlist::C_parameterNumberSection + 2 * n, entries[n].parameter);
+            base[XDSPPelorandNetlist::C_moduleTypeSection + n] = entries[n].type;
+        }
+
+        netlist.XUpdateCacheFromBuffer (netlist.XgetCapacity());
+    }
+
+    /** Current values in the preset-slot layout: enabled byte, then big-endian value words. */
+    inline std::string currentValues (const std::vector<juce::int32>& values, char enabled = 0)
+    {
+        std::string slot (XPelorandDSPDeviceProxy::C_currentValueSize, '\0');
+        slot[0] = enabled;
+
+        for (size_t n = 0; n < values.size(); ++n)
+            for (int b = 0; b < 4; ++b)
+                slot[XPelorandDSPDeviceProxy::C_valueOffset + 4 * n + (size_t) b] = (char) ((juce::uint32) values[n] >> (24 - 8 * b));
+
+        return slot;
+    }
+}
