@@ -239,7 +239,9 @@ TEST_F (XBrimcastelServiceTest, StreamDataTable)
         EXPECT_EQ (heard, c.heard) << c.name;
 
         if (c.logged != nullptr)
+        {
             EXPECT_GE (logCount (c.logged), before + 1) << c.name;
+        }
 
         // Nothing of the case is left to join the next one.
         stream (unit, prefix + "{}");

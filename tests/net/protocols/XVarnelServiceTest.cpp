@@ -3,6 +3,8 @@
 #include "net/XTCPVarnelClient.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace XVarnelServiceTestDetail
 {
@@ -207,5 +209,85 @@ TEST_F (XVarnelServiceTest, KeepAliveAnswersOpenUpdateConnections)
     // Without subscription targets the connection opens with the bare keep-alive.
     ASSERT_TRUE (unit.waitForRequests ("update", 1));
     EXPECT_EQ (unit.receivedWords ("update", true)[0], "KeepAlive");
+}
+
+TEST_F (XVarnelServiceTest, HeartbeatFloodWhileListenersChange)
+{
+    std::vector<SimVarnelUnit*> flooding;
+
+    for (int i = 0; i < 4; ++i)
+        flooding.push_back (&addUnit (0x001C2A0B1000ull + (unsigned long long) i));
+
+    // Listeners come and go while the processors call them, for as long as the flood lasts.
+    RecordingVarnelDeviceListener extra[4];
+    {
+        std::atomic<int> running { 8 }, sent { 0 };
+        std::vector<std::thread> senders;
+
+        for (int t = 0; t < 8; ++t)
+            senders.emplace_back ([&, t]
+            {
+                // A unit heartbeat every millisecond per thread, yet never more than 128 unheard:
+                // the server queues 256 and drops beyond that by design (logged), which a loaded
+                // machine would reach; this way every heartbeat must arrive.
+                for (int n = 0; n < 200; ++n)
+                {
+                    waitUntil ([&] { return sent - (int) devices.events.count ("heartbeat ") < 128; });
+                    ++sent;
+                    flooding[(size_t) (t % 4)]->sendHeartbeat ((unsigned) (n % 2 == 0 ? 0 : 2));
+                    juce::Thread::sleep (1);
+                }
+
+                --running;
+            });
+
+        for (int round = 0; running > 0; ++round)
+        {
+            auto& listener = extra[round % 4];
+
+            if (round % 2 == 0)
+                service->XaddDeviceServiceListener (&listener);
+            else
+                service->XremoveDeviceServiceListener (&listener);
+
+            juce::Thread::yield();
+        }
+
+        for (auto& listener : extra)
+            service->XremoveDeviceServiceListener (&listener);
+
+        for (auto& sender : senders)
+            sender.join();
+    }
+
+    EXPECT_TRUE (devices.events.waitFor ("heartbeat ", 1600)) << devices.events.count ("heartbeat ");
+
+    // Every unit was asked who it is and counted online; the listeners that were listed at
+    // times heard some of it.
+    for (auto* unit : flooding)
+    {
+        const auto id = std::to_string (unit->deviceID);
+        EXPECT_TRUE (devices.events.waitFor ("info " + id)) << id;
+        EXPECT_TRUE (devices.events.waitFor ("online " + id)) << id;
+        EXPECT_GE (unit->receivedWords ("control").size(), 1u) << id;
+    }
+
+    size_t heardByExtras = 0;
+
+    for (auto& listener : extra)
+        heardByExtras += listener.events.count ("heartbeat ");
+
+    EXPECT_GT (heardByExtras, 0u);
+
+    // Removed listeners hear nothing more: a later heartbeat reaches the fixture's listener only.
+    const auto before = devices.events.count ("heartbeat ");
+    flooding[0]->sendHeartbeat (0);
+    ASSERT_TRUE (devices.events.waitFor ("heartbeat ", before + 1));
+    size_t heardAfter = 0;
+
+    for (auto& listener : extra)
+        heardAfter += listener.events.count ("heartbeat ");
+
+    EXPECT_EQ (heardAfter, heardByExtras);
 }
 } // namespace XVarnelServiceTestDetail
