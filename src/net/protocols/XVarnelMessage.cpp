@@ -91,7 +91,7 @@ std::unique_ptr<XVarnelMessage> XVarnelMessage::XcreateMessageForCommand (Quelto
 
 bool XVarnelMessage::XinitializeMessage (QueltoVarnelCommandID newCommand)
 {
-    const juce::ScopedLock scoped (lock);
+    const std::lock_guard<std::recursive_mutex> scoped (lock);
     XVarnelTargetTable::XgetInstance();
     return xinitialize (newCommand);
 }
@@ -120,7 +120,7 @@ bool XVarnelMessage::xinitialize (QueltoVarnelCommandID newCommand)
 
 void XVarnelMessage::XresetMessage (QueltoVarnelCommandID resetCommand)
 {
-    const juce::ScopedLock scoped (lock);
+    const std::lock_guard<std::recursive_mutex> scoped (lock);
 
     if (resetCommand != command)
     {
@@ -165,7 +165,7 @@ void XVarnelMessage::xappend (const void* bytes, juce::uint32 count)
 juce::uint8 XVarnelMessage::XaddSegment (QueltoVarnelCommandID segmentCommand, const void* target, juce::uint32 targetLength,
                                          const void* data, juce::uint32 dataLength)
 {
-    const juce::ScopedLock scoped (lock);
+    const std::lock_guard<std::recursive_mutex> scoped (lock);
 
     if (buffer == nullptr || ! XvalidateMessageCommandType (segmentCommand))
         return 0;
@@ -204,7 +204,7 @@ juce::uint8 XVarnelMessage::XaddSegment (QueltoVarnelCommandID segmentCommand, c
 
 juce::String XVarnelMessage::XgetTextWithoutFrame() const
 {
-    const juce::ScopedLock scoped (lock);
+    const std::lock_guard<std::recursive_mutex> scoped (lock);
 
     if (length < 3)
         return {};
@@ -247,7 +247,7 @@ QueltoVarnelCommandID XVarnelMessage::XobtainValidateCommandID (const void* rece
 
 bool XVarnelMessage::XinterpretMessageBuffer (const void* received, juce::uint32 receivedLength)
 {
-    const juce::ScopedLock scoped (lock);
+    const std::lock_guard<std::recursive_mutex> scoped (lock);
 
     parseSource = static_cast<const unsigned char*> (received);
     parseLength = receivedLength;
@@ -283,7 +283,7 @@ bool XVarnelMessage::XinterpretMessageBuffer (const void* received, juce::uint32
 bool XVarnelMessage::XinterpretNextSegment (const unsigned char*& target, juce::uint32& targetLength,
                                             const unsigned char*& data, juce::uint32& dataLength)
 {
-    const juce::ScopedLock scoped (lock);
+    const std::lock_guard<std::recursive_mutex> scoped (lock);
 
     target = nullptr;
     data = nullptr;
@@ -335,9 +335,16 @@ bool XVarnelMessage::XinterpretNextSegment (const unsigned char*& target, juce::
 juce::int64 XVarnelMessage::XcalculateTargetHash (const void* path, juce::uint32 pathLength) noexcept
 {
     const auto* bytes = static_cast<const unsigned char*> (path);
+    const auto length = (juce::uint32) strnlen (static_cast<const char*> (path), pathLength);
     juce::uint64 hash = 0;
+    juce::uint32 i = 0;
 
-    for (juce::uint32 i = 0; i < pathLength && bytes[i] != 0; ++i)
+    // Four bytes a step (h * 101^4 + the four bytes' own sum, the same value modulo 2^64): one
+    // multiply in the chain instead of four, for every target of every pushed value.
+    for (; i + 4 <= length; i += 4)
+        hash = hash * 104060401u + bytes[i] * 1030301u + bytes[i + 1] * 10201u + bytes[i + 2] * 101u + bytes[i + 3];
+
+    for (; i < length; ++i)
         hash = hash * 101 + bytes[i];
 
     return (juce::int64) hash;

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <mutex>
 
 /** The command words of Varnel messages; the value is the row of the word table. 0 means no
     valid command. */
@@ -195,7 +196,9 @@ protected:
     void xensureCapacity (juce::uint32 count);
     void xappend (const void* bytes, juce::uint32 count);
 
-    juce::CriticalSection lock;
+    // Not juce::CriticalSection: its priority-inheriting mutex takes the slow generic lock path,
+    // a third of the time of reading a pushed-value message segment by segment.
+    mutable std::recursive_mutex lock;
     juce::HeapBlock<unsigned char> buffer;
     juce::uint32 length = 0;
     juce::uint32 capacity = 0;

@@ -227,6 +227,24 @@ TEST_F (XVarnelMessageTest, TargetTableAndFileRanges)
     XVarnelMessage::XdetermineTargetID ("/Sys/Ip", 7, hash);
     EXPECT_EQ (hash, juce::String ("/Sys/Ip").hashCode64());
 
+    // Pushed values are keyed by h = h * 101 + byte up to the length or a NUL, wrapping: every
+    // length around the four-byte steps, a NUL inside, bytes above 0x7F, a long path.
+    const auto reference = [] (const std::string& bytes, size_t length)
+    {
+        juce::uint64 h = 0;
+
+        for (size_t i = 0; i < length && bytes[i] != 0; ++i)
+            h = h * 101 + (unsigned char) bytes[i];
+
+        return (juce::int64) h;
+    };
+    const std::string paths[] = { "/DSP/LEVEL/3/0/1/0/2", std::string ("/Sys/Clock\0junk", 15), "\xff\xfe/\x80\x81\x82\x83\x84",
+                                  std::string (200, '\xf7') };
+
+    for (const auto& path : paths)
+        for (size_t length = 0; length <= path.size(); ++length)
+            EXPECT_EQ (XVarnelMessage::XcalculateTargetHash (path.data(), (juce::uint32) length), reference (path, length)) << path << " " << length;
+
     struct Range { std::string target; bool valid; juce::uint32 pathLength; };
     const Range ranges[] = {
         { "/root/a.bin[0 1048576 2000000]", true, 11 },
