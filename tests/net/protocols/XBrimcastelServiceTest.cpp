@@ -10,8 +10,9 @@ namespace XBrimcastelServiceTestDetail
 class XBrimcastelServiceTest : public BrimcastelServiceFixture
 {
 protected:
-    /** One discovery cycle with the units seen just now; waits for their streams. */
-    void discover (TestServiceSource& source, std::vector<SimBrimcastelUnit*> seen)
+    /** One discovery cycle with the units seen just now; waits for their streams. The time
+        the units were seen, for later cycles of the test's own clock. */
+    juce::int64 discover (TestServiceSource& source, std::vector<SimBrimcastelUnit*> seen)
     {
         const auto now = juce::Time::currentTimeMillis();
         std::vector<juce::NetworkServiceDiscovery::Service> list;
@@ -23,7 +24,9 @@ protected:
         service->XrunDiscoveryCycle (now);
 
         for (auto* unit : seen)
-            ASSERT_TRUE (unit->waitForStream()) << unit->address;
+            EXPECT_TRUE (unit->waitForStream()) << unit->address;
+
+        return now;
     }
 
     void stream (juce::uint64 id, const std::string& data)
@@ -155,7 +158,7 @@ TEST_F (XBrimcastelServiceTest, DiscoveryReportsUnitsReadsIdentitiesAndOpensStre
     auto& source = useSource();
     const auto id = std::to_string (unit.deviceID);
 
-    discover (source, { &unit });
+    const auto seen = discover (source, { &unit });
     EXPECT_EQ (devices.events.snapshot(), (std::vector<std::string> { "heartbeat " + id, "info " + id, "online " + id }));
 
     const auto record = devices.lastRecord();
@@ -169,9 +172,10 @@ TEST_F (XBrimcastelServiceTest, DiscoveryReportsUnitsReadsIdentitiesAndOpensStre
     EXPECT_EQ (record->deviceName, "Stage left");
     EXPECT_EQ (XUtility::XconvertMacAddressToString (record->danteMac[0]), "00-1D-C1-00-00-07");
 
-    // Next cycle: the stream runs, so no second identity request.
+    // Next cycle, half a second later (a slow first cycle must not age the record past the
+    // second after which it is skipped): the stream runs, so no second identity request.
     devices.events.clear();
-    service->XrunDiscoveryCycle (juce::Time::currentTimeMillis());
+    service->XrunDiscoveryCycle (seen + 500);
     EXPECT_EQ (devices.events.snapshot(), (std::vector<std::string> { "heartbeat " + id, "online " + id }));
 
     // A record last seen a second ago is skipped; an unreachable unit is still reported.
