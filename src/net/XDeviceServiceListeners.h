@@ -7,6 +7,7 @@ class XBrimcastelDeviceID;
 class XDSPQueltoParameterID;
 class XDSPGenericParameterID;
 class XIP232DeviceID;
+class XDSPProxy;
 
 /** How the family services report what units send to the proxy managers. Records and
     parameters passed in are temporaries, valid only during the call. Every service calls its
@@ -131,4 +132,27 @@ public:
     /** One discovery reply: the adaptor's 48-bit ID (its MAC) and its decoded record, valid
         during the call only. */
     virtual void XIP232DeviceInfoReceived (juce::uint64 deviceID, XIP232DeviceID* record, bool online) = 0;
+};
+
+//==============================================================================
+/** Events of the Lua device drivers: a driver pushes a value of one of its user-interface
+    parameters, asks for one, or its console text changed. Implemented by the Lua driver manager
+    (which relays every call to its own listeners, the last added first), the DSP proxy manager
+    and the driver editor. Calls come from whichever thread runs the driver's script, with the
+    process-wide Lua lock held; the parameter is a temporary valid during the call. */
+class XLuaDeviceDriverListener
+{
+public:
+    virtual ~XLuaDeviceDriverListener() = default;
+
+    /** A new value of the parameter; a listener that keeps a proxy for it updates it (creating
+        it first when create is true) and returns it in proxy with one use counted for the
+        caller. */
+    virtual void XLuaDeviceDriverDataUpdated (XDSPGenericParameterID* parameter, juce::var& value, bool create, XDSPProxy*& proxy) = 0;
+
+    /** A listener that knows the parameter's current value writes it into value. */
+    virtual void XLuaDeviceDriverDataGetState (XDSPGenericParameterID* parameter, juce::var& value) = 0;
+
+    /** The driver's whole console text after a change. */
+    virtual void XLuaDeviceDriverZidadidLogUpdated (const juce::String& text) = 0;
 };

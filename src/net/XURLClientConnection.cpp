@@ -77,50 +77,72 @@ bool XURLClientConnection::XqueueRequest (const juce::String& URL, bool isGet, c
     return true;
 }
 
-juce::String XURLClientConnection::xperform (const PendingRequest& request, int& status)
+juce::MemoryBlock XURLClientConnection::XperformRequest (const juce::String& URL, bool isGet, const juce::String& command,
+                                                        const juce::String& headers, const juce::String& body, int& status)
 {
     status = 0;
-    auto url = juce::URL (request.URL);
+    auto url = juce::URL (URL);
 
-    if (! request.isGet)
-        url = url.withPOSTData (request.body);
+    if (! isGet)
+        url = url.withPOSTData (body);
 
     // An empty command leaves the stream's own choice (GET, or POST with a body).
-    const auto options = juce::URL::InputStreamOptions (request.isGet ? juce::URL::ParameterHandling::inAddress
-                                                                      : juce::URL::ParameterHandling::inPostData)
+    const auto options = juce::URL::InputStreamOptions (isGet ? juce::URL::ParameterHandling::inAddress
+                                                              : juce::URL::ParameterHandling::inPostData)
                              .withConnectionTimeoutMs (connectTimeoutMs.load())
                              .withStatusCode (&status)
-                             .withExtraHeaders (request.headers)
-                             .withHttpRequestCmd (request.isGet ? juce::String() : request.command);
+                             .withExtraHeaders (headers)
+                             .withHttpRequestCmd (isGet ? juce::String() : command);
 
     const auto stream = url.createInputStream (options);
 
     if (stream == nullptr)
         return {};
 
-    // Read what the response declares, as it arrives: a large declared length allocates
-    // nothing up front, and the total time-out bounds a peer that trickles.
+    // Read what the response declares (or, without a length, up to its end) as it arrives:
+    // a large declared length allocates nothing up front, the total time-out bounds a peer
+    // that trickles and the size limit one that never stops.
     const auto declared = stream->getTotalLength();
+    const auto limit = (juce::int64) XURLCurlClientConnection::C_maximumReplyBytes;
 
-    if (declared <= 0)
+    if (declared > limit)
         return {};
 
     juce::MemoryOutputStream received;
     const auto deadline = XNetworkUtility::XnowMs() + totalTimeoutMs.load();
     char chunk[8192];
 
-    while (received.getDataSize() < (size_t) declared && XNetworkUtility::XnowMs() < deadline && ! threadShouldExit())
+    while ((declared < 0 || received.getDataSize() < (size_t) declared) && XNetworkUtility::XnowMs() < deadline && ! threadShouldExit())
     {
-        const auto wanted = (int) juce::jmin ((juce::int64) sizeof (chunk), declared - (juce::int64) received.getDataSize());
-        const int count = stream->read (chunk, wanted);
+        const auto remaining = (declared < 0 ? limit + 1 : declared) - (juce::int64) received.getDataSize();
+        const int count = stream->read (chunk, (int) juce::jmin ((juce::int64) sizeof (chunk), remaining));
 
         if (count <= 0)
             break;
 
         received.write (chunk, (size_t) count);
+
+        if ((juce::int64) received.getDataSize() > limit)
+            return {};
     }
 
-    return XURLCurlClientConnection::XbytesToText (received.getData(), received.getDataSize());
+    return received.getMemoryBlock();
+}
+
+bool XURLClientConnection::XparseReplyJSON (const juce::MemoryBlock& reply, juce::var& json)
+{
+    const auto text = XUtility::XdecodeUTF8 (reply.getData(), reply.getSize());
+
+    if (reply.isEmpty())
+        return false;
+
+    juce::var parsed;
+
+    if (! juce::JSON::parse (XUtility::XunescapeString (text), parsed).wasOk())
+        return false;
+
+    json = parsed;
+    return true;
 }
 
 void XURLClientConnection::run()
@@ -149,14 +171,18 @@ void XURLClientConnection::run()
         }
 
         int status = 0;
-        const auto body = xperform (request, status);
+        const auto reply = XperformRequest (request.URL, request.isGet, request.command, request.headers, request.body, status);
+        const auto body = XURLCurlClientConnection::XbytesToText (reply.getData(), reply.getSize());
         juce::var json;
-        bool isJSON = body.isNotEmpty() && juce::JSON::parse (XUtility::XunescapeString (body), json).wasOk();
+        bool isJSON = XparseReplyJSON (reply, json);
 
         // Performed: the same URL may be asked for again, also by a listener from its call.
         {
             const juce::ScopedLock lock (requestLock);
-            lastBackgroundReplyJSON = json;
+
+            if (isJSON)
+                lastBackgroundReplyJSON = json;
+
             inFlight.reset();
         }
 
@@ -166,6 +192,7 @@ void XURLClientConnection::run()
 
             XcallListenersLastFirst (listeners, [&] (XURLConnectionListener& listener)
             {
+                listener.XURLCompletedData (number, request.URL, request.isGet, status, isJSON, reply);
                 listener.XURLCompleted (number, 0, request.URL, request.isGet, status, isJSON, body);
             });
         }

@@ -31,6 +31,17 @@ public:
 
     void run() override;
 
+    /** Performs one request on the calling thread: the reply's bytes as received (the declared
+        length, or up to the end when none is declared; at most
+        XURLCurlClientConnection::C_maximumReplyBytes, a longer reply gives nothing) and the
+        server's status (0 without a response). */
+    juce::MemoryBlock XperformRequest (const juce::String& URL, bool isGet, const juce::String& command,
+                                       const juce::String& headers, const juce::String& body, int& status);
+
+    /** Parses a reply as the JSON the clients keep: its UTF-8 text, unescaped, whose top
+        level is an object or array (white space alone parses to nothing). */
+    static bool XparseReplyJSON (const juce::MemoryBlock& reply, juce::var& json);
+
     /** Number passed back as the first argument of XURLCompleted. */
     std::atomic<int> clientID { 0 };
 
@@ -47,8 +58,6 @@ private:
         juce::String body;
     };
 
-    /** Performs one request: the body text and the status. */
-    juce::String xperform (const PendingRequest& request, int& status);
 
     mutable juce::CriticalSection requestLock;
     /** Oldest first. */

@@ -169,18 +169,43 @@ size_t XURLCurlClientConnection::XcurlWriteFunction (char* data, size_t size, si
     if (connection != nullptr && bytes > 0)
     {
         const juce::ScopedLock lock (connection->transferLock);
+
+        // Beyond the limit the transfer fails instead of holding without bound.
+        if (connection->receiveBuffer.getSize() + bytes > C_maximumReplyBytes)
+            return 0;
+
         connection->receiveBuffer.append (data, bytes);
     }
 
     return bytes;
 }
 
-juce::String XURLCurlClientConnection::xtakeReceivedText()
+juce::MemoryBlock XURLCurlClientConnection::xtakeReceivedData()
 {
     const juce::ScopedLock lock (transferLock);
-    const auto text = XbytesToText (receiveBuffer.getData(), receiveBuffer.getSize());
-    receiveBuffer.reset();
-    return text;
+    juce::MemoryBlock data;
+    data.swapWith (receiveBuffer);
+    return data;
+}
+
+void XURLCurlClientConnection::XsetCredentials (const juce::String& userAndPassword)
+{
+    using namespace XURLCurlClientConnectionDetail;
+    const juce::ScopedLock lock (transferLock);
+    credentials = userAndPassword;
+
+    if (easyHandle == nullptr)
+        return;
+
+    if (credentials.isEmpty())
+    {
+        curl_easy_setopt (easy (easyHandle), CURLOPT_HTTPAUTH, (long) CURLAUTH_NONE);
+        curl_easy_setopt (easy (easyHandle), CURLOPT_USERPWD, nullptr);
+        return;
+    }
+
+    curl_easy_setopt (easy (easyHandle), CURLOPT_HTTPAUTH, (long) CURLAUTH_BASIC);
+    curl_easy_setopt (easy (easyHandle), CURLOPT_USERPWD, credentials.toRawUTF8());
 }
 
 void XURLCurlClientConnection::xprepareTransfer (const juce::String& URL, const juce::String& method, const juce::String& header,
@@ -232,24 +257,32 @@ juce::String XURLCurlClientConnection::XsendURLRequest (const juce::String& URL,
 juce::String XURLCurlClientConnection::XsendURLRequest (const juce::String& URL, const juce::String& method, const juce::String& header,
                                                         const void* body, size_t bodyLength, int& status)
 {
+    juce::MemoryBlock reply;
+    XsendURLRequestData (URL, method, header, body, bodyLength, status, reply);
+    return XbytesToText (reply.getData(), reply.getSize());
+}
+
+void XURLCurlClientConnection::XsendURLRequestData (const juce::String& URL, const juce::String& method, const juce::String& header,
+                                                    const void* body, size_t bodyLength, int& status, juce::MemoryBlock& reply)
+{
     using namespace XURLCurlClientConnectionDetail;
 
     const juce::ScopedLock lock (transferLock);
     status = 400;
+    reply.reset();
 
     if (activeTransfers.load() != 0 || easyHandle == nullptr)
-        return {};
+        return;
 
     xprepareTransfer (URL, method, header, body, bodyLength, false);
     const auto outcome = curl_easy_perform (easy (easyHandle));
-    juce::String text;
 
     if (outcome == CURLE_OK)
     {
         long code = 0;
         curl_easy_getinfo (easy (easyHandle), CURLINFO_RESPONSE_CODE, &code);
         status = (int) code;
-        text = XbytesToText (receiveBuffer.getData(), receiveBuffer.getSize());
+        reply.swapWith (receiveBuffer);
     }
     else
     {
@@ -258,7 +291,6 @@ juce::String XURLCurlClientConnection::XsendURLRequest (const juce::String& URL,
     }
 
     receiveBuffer.reset();
-    return text;
 }
 
 void XURLCurlClientConnection::XsendAsyncURLRequest (const juce::String& URL, const juce::String& method, const juce::String& header,
@@ -306,9 +338,10 @@ void XURLCurlClientConnection::run()
         curl_multi_perform (multi (multiHandle), &stillRunning);
         activeTransfers = stillRunning;
 
-        const auto text = xtakeReceivedText();
+        const auto data = xtakeReceivedData();
+        const auto text = XbytesToText (data.getData(), data.getSize());
 
-        if (text.isNotEmpty())
+        if (! data.isEmpty())
         {
             const int number = connectionID;
             const auto unit = deviceID.load();
@@ -316,7 +349,10 @@ void XURLCurlClientConnection::run()
 
             XcallListenersLastFirst (listeners, [&] (XURLConnectionListener& listener)
             {
-                listener.XHTTPAsyncMessageHandler (number, unit, 0, text);
+                listener.XHTTPAsyncDataHandler (number, unit, data);
+
+                if (text.isNotEmpty())
+                    listener.XHTTPAsyncMessageHandler (number, unit, 0, text);
             });
         }
 

@@ -14,6 +14,19 @@ public:
     virtual void XURLCompleted (int clientNumber, juce::uint64 deviceID, const juce::String& URL, bool isGet,
                                 int status, bool& isJSON, const juce::String& body) = 0;
     virtual void XHTTPAsyncMessageHandler (int connectionNumber, juce::uint64 deviceID, int tag, const juce::String& data) = 0;
+
+    /** The same events with the bytes exactly as received (zeros and UTF-8 intact); called just
+        before the text forms. Listeners that read bytes override these. */
+    virtual void XURLCompletedData (int clientNumber, const juce::String& URL, bool isGet, int status, bool isJSON,
+                                    const juce::MemoryBlock& body)
+    {
+        juce::ignoreUnused (clientNumber, URL, isGet, status, isJSON, body);
+    }
+
+    virtual void XHTTPAsyncDataHandler (int connectionNumber, juce::uint64 deviceID, const juce::MemoryBlock& data)
+    {
+        juce::ignoreUnused (connectionNumber, deviceID, data);
+    }
 };
 
 //==============================================================================
@@ -44,6 +57,14 @@ public:
     /** The same with a binary body. */
     juce::String XsendURLRequest (const juce::String& URL, const juce::String& method, const juce::String& header,
                                   const void* body, size_t bodyLength, int& status);
+
+    /** The same with the reply's bytes exactly as received (at most C_maximumReplyBytes; a
+        larger reply fails). */
+    void XsendURLRequestData (const juce::String& URL, const juce::String& method, const juce::String& header,
+                              const void* body, size_t bodyLength, int& status, juce::MemoryBlock& reply);
+
+    /** HTTP Basic credentials ("user:password") for every later request; empty: none. */
+    void XsetCredentials (const juce::String& userAndPassword);
 
     /** Starts the stream on the connection's thread and returns at once. */
     void XsendAsyncURLRequest (const juce::String& URL, const juce::String& method, const juce::String& header,
@@ -76,18 +97,21 @@ public:
 
     static constexpr int C_defaultConnectTimeoutMs = 10000;
     static constexpr int C_defaultTotalTimeoutMs = 60000;
+    /** A synchronous reply, or what a stream holds unread, is never kept beyond this. */
+    static constexpr size_t C_maximumReplyBytes = 16u * 1024u * 1024u;
 
 private:
     /** Sets method, URL, header and body on the transfer handle (under transferLock). */
     void xprepareTransfer (const juce::String& URL, const juce::String& method, const juce::String& header,
                            const void* body, size_t bodyLength, bool streaming);
-    juce::String xtakeReceivedText();
+    juce::MemoryBlock xtakeReceivedData();
 
     void* easyHandle = nullptr;
     void* multiHandle = nullptr;
     void* headerList = nullptr;
     juce::MemoryBlock receiveBuffer;
     juce::MemoryBlock requestBody;
+    juce::String credentials;
     juce::HeapBlock<char> errorText;
     std::atomic<bool> running { false };
     std::atomic<int> activeTransfers { 0 };

@@ -272,12 +272,12 @@ TEST_F (XURLCurlClientConnectionTest, BackgroundQueueReportsEachRequestOnce)
     EXPECT_TRUE (client.XqueueRequest (server.url ("/nolength"), true, {}, {}, {}));
     EXPECT_TRUE (client.XqueueRequest (server.url ("/status/404"), true, {}, {}, {}));
 
-    // Performed in the order queued.
+    // Performed in the order queued; a body without a declared length is read to its end.
     ASSERT_TRUE (waitUntil ([&] { return recorder.results().size() == 4; }, 10000));
     EXPECT_EQ (recorder.results(), (std::vector<std::string> {
         "12 GET 200 json /json {\"value\": 7, \"name\": \"unit\"}",
         "12 SEND 200 text /echo PATCH text/plain 3 abc",
-        "12 GET 200 text /nolength ",
+        "12 GET 200 json /nolength {\"value\": 8}",
         "12 GET 404 text /404 page 404",
     }));
 

@@ -27,6 +27,7 @@ class XDSPProxyManager : public XVarnelDSPServiceListener,
                          public XPelorandDSPServiceListener,
                          public XBrimcastelDSPServiceListener,
                          public X3rdPartyDSPServiceListener,
+                         public XLuaDeviceDriverListener,
                          public XDSPQueltoProxyListener,
                          public XNetworkTimerListener,
                          public XProxySingleton<XDSPProxyManager>
@@ -99,11 +100,11 @@ public:
 
     /** As the generic callback; proxy receives the proxy found or created, counted for the
         caller (null otherwise). */
-    void XLuaDeviceDriverDataUpdated (XDSPGenericParameterID* parameter, juce::var& value, bool create, XDSPProxy*& proxy);
+    void XLuaDeviceDriverDataUpdated (XDSPGenericParameterID* parameter, juce::var& value, bool create, XDSPProxy*& proxy) override;
 
     /** The proxy's confirmed value, else the empty text. */
-    void XLuaDeviceDriverDataGetState (XDSPGenericParameterID* parameter, juce::var& value);
-    void XLuaDeviceDriverZidadidLogUpdated (const juce::String&) {}
+    void XLuaDeviceDriverDataGetState (XDSPGenericParameterID* parameter, juce::var& value) override;
+    void XLuaDeviceDriverZidadidLogUpdated (const juce::String&) override {}
 
     void XDSPSubscriptionStateChangedHandler (juce::uint64 deviceID, const juce::String* target, bool subscribed) override;
 
