@@ -742,14 +742,14 @@ void XLuaDeviceDriverProcessor::xpurge (int family, int objectID)
     }), events.end());
 }
 
-void XLuaDeviceDriverProcessor::xaddClosing (std::function<void()> closing)
+template <typename Server>
+void XLuaDeviceDriverProcessor::xstopAndDelete (Server* server)
 {
-    {
-        const juce::ScopedLock lock (queueLock);
-        closings.push_back (std::move (closing));
-    }
-
-    wakeEvent.signal();
+    // Network threads only queue events and never wait for the Lua lock, so stopping them
+    // here ends promptly; the port is free when the close answers.
+    server->XstopServer();
+    XNetworkUtility::XstopThread (*server, 120000);
+    delete server;
 }
 
 void XLuaDeviceDriverProcessor::XcloseTCPServer (int serverID)
@@ -769,12 +769,7 @@ void XLuaDeviceDriverProcessor::XcloseTCPServer (int serverID)
     server->XremoveLuaListener (this);
     xpurge (1, serverID);
 
-    xaddClosing ([server]
-    {
-        server->XstopServer();
-        XNetworkUtility::XstopThread (*server, 120000);
-        delete server;
-    });
+    xstopAndDelete (server);
 }
 
 void XLuaDeviceDriverProcessor::XcloseTCPClient (int clientID)
@@ -794,12 +789,9 @@ void XLuaDeviceDriverProcessor::XcloseTCPClient (int clientID)
     client->XremoveLuaListener (this);
     xpurge (2, clientID);
 
-    xaddClosing ([client]
-    {
-        client->XmarkAllConnectionsInactive();
-        client->XstopClient();
-        delete client;
-    });
+    client->XmarkAllConnectionsInactive();
+    client->XstopClient();
+    delete client;
 }
 
 void XLuaDeviceDriverProcessor::XcloseUDPServer (int serverID)
@@ -819,12 +811,7 @@ void XLuaDeviceDriverProcessor::XcloseUDPServer (int serverID)
     server->XremoveLuaListener (this);
     xpurge (3, serverID);
 
-    xaddClosing ([server]
-    {
-        server->XstopServer();
-        XNetworkUtility::XstopThread (*server, 120000);
-        delete server;
-    });
+    xstopAndDelete (server);
 }
 
 void XLuaDeviceDriverProcessor::XcloseURLClient (int clientID)
@@ -882,12 +869,8 @@ void XLuaDeviceDriverProcessor::xdetachAll()
 
     if (udpClient != nullptr)
     {
-        auto* client = udpClient.release();
-        xaddClosing ([client]
-        {
-            client->XstopClient();
-            delete client;
-        });
+        udpClient->XstopClient();
+        udpClient.reset();
     }
 
     while (! urlClients.empty())
@@ -897,33 +880,10 @@ void XLuaDeviceDriverProcessor::xdetachAll()
         XcloseHTTPClient (httpClients.begin()->first);
 }
 
-void XLuaDeviceDriverProcessor::xrunClosings()
-{
-    for (;;)
-    {
-        std::vector<std::function<void()>> taken;
-
-        {
-            const juce::ScopedLock lock (queueLock);
-            taken.swap (closings);
-        }
-
-        if (taken.empty())
-            return;
-
-        for (auto& closing : taken)
-            closing();
-    }
-}
-
 void XLuaDeviceDriverProcessor::xcleanupAllServersAndClients()
 {
-    {
-        const juce::ScopedLock lua (XLuaDeviceDriverManager::C_luaSingleThreadLock);
-        xdetachAll();
-    }
-
-    xrunClosings();
+    const juce::ScopedLock lua (XLuaDeviceDriverManager::C_luaSingleThreadLock);
+    xdetachAll();
 }
 
 //==============================================================================
@@ -954,7 +914,6 @@ void XLuaDeviceDriverProcessor::run()
 
             if (! taken)
             {
-                xrunClosings();
                 wakeEvent.wait (50);
                 continue;
             }
@@ -976,8 +935,6 @@ void XLuaDeviceDriverProcessor::run()
             {
                 XdeliverEvent (event);
             }
-
-            xrunClosings();
 
             const juce::ScopedLock lock (queueLock);
             delivering = false;
@@ -1028,7 +985,7 @@ bool XLuaDeviceDriverProcessor::XwaitUntilIdle (int timeoutMs) const
         {
             const juce::ScopedLock lock (queueLock);
 
-            if (events.empty() && ! delivering && closings.empty())
+            if (events.empty() && ! delivering)
                 return true;
         }
 

@@ -35,11 +35,11 @@ class XURLClientConnection;
     object is still listed).
 
     The tables of network objects are read and changed only under the Lua lock. Closing an
-    object takes it out of its table and off its listener list there; stopping its threads and
-    deleting it happen afterwards on this thread without the Lua lock (or, for URL and HTTP
-    clients, through the network clean-up). Removal sets the stop flag; the thread then closes
-    every object, closes the Lua state under the lock, gives back the proxy uses and ends; the
-    network clean-up deletes the processor. */
+    object takes it out of its table and off its listener list, drops its queued events and
+    stops it: its threads never wait for the Lua lock, so they end promptly (URL and HTTP
+    clients, whose requests may run to their time-out, go to the network clean-up instead).
+    Removal sets the stop flag; the thread then closes every object and the Lua state under the
+    lock, gives back the proxy uses and ends; the network clean-up deletes the processor. */
 class XLuaDeviceDriverProcessor : public XLuaNetworkListener,
                                   public XURLConnectionListener,
                                   public juce::Thread,
@@ -155,8 +155,9 @@ public:
     std::map<int, XURLClientEntry> urlClients;
     std::map<int, XURLCurlClientConnection*> httpClients;
 
-    /** Takes the object off the table (Lua lock held) and queues its stop and deletion on the
-        processor's thread. */
+    /** Takes the object off the table and off its listener list, stops it and deletes it (Lua
+        lock held; URL and HTTP clients, whose requests may take their time-out, go to the
+        network clean-up instead). */
     void XcloseTCPServer (int serverID);
     void XcloseTCPClient (int clientID);
     void XcloseUDPServer (int serverID);
@@ -194,13 +195,12 @@ private:
         the console. Lua lock held. */
     void xcallScript (const char* name, const char* unknownErrorText, int (*push) (lua_State*, const void*), const void* context);
     void xreportFailure (int status, const char* unknownErrorText);
-    /** Takes every object off its table (Lua lock held) for closing. */
+    /** Closes every object (Lua lock held). */
     void xdetachAll();
     /** Drops the queued events of a closed object (family: its kind of object). */
     void xpurge (int family, int objectID);
-    void xaddClosing (std::function<void()> closing);
-    /** Runs the queued closings (without the Lua lock). */
-    void xrunClosings();
+    template <typename Server>
+    static void xstopAndDelete (Server* server);
     void xshutDown();
     bool xisListed (const XEvent& event) const;
 
@@ -236,7 +236,6 @@ private:
     bool delivering = false;
     bool floodLogged = false;
     juce::WaitableEvent wakeEvent;
-    std::vector<std::function<void()>> closings;
 
     JUCE_DECLARE_NON_COPYABLE (XLuaDeviceDriverProcessor)
 };
