@@ -363,7 +363,10 @@ TEST_F (XLuaDeviceDriverManagerTest, InterfaceValuesReachTheListenersAndEachProx
     EXPECT_EQ (listener.useCount ("Volume"), 1);
     EXPECT_EQ (listener.useCount ("Mute"), 1);
     XLuaDeviceDriverManager::XclearAllLuaDeviceDriverProcessing();
-    EXPECT_TRUE (pumpUntil ([&] { return listener.useCount ("Volume") == 0 && listener.useCount ("Mute") == 0; }));
+    // (The proxies are deleted with the listener: only once the driver's thread is gone.)
+    EXPECT_TRUE (pumpUntil ([&] { return XLuaDeviceDriverProcessor::XgetLiveCount() == 0; }, 30000));
+    EXPECT_EQ (listener.useCount ("Volume"), 0);
+    EXPECT_EQ (listener.useCount ("Mute"), 0);
     manager().XremoveListener (&listener);
 }
 
