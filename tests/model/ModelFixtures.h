@@ -53,7 +53,7 @@ namespace ModelFixtures
 
         bool XloadXML (juce::XmlElement* element) override
         {
-            return RUZ::XloadXML (element) && xloadLinkElements (element, "TLNK");
+            return RUZ::XloadXML (element) && XloadLinkElements (element, "TLNK", "RUZ");
         }
     };
 

@@ -8,6 +8,7 @@
 #include "model/core/XLink.h"
 #include "model/core/XNamedComponent.h"
 #include "model/core/XObjectFactory.h"
+#include "model/core/XObjectIDTable.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
@@ -67,6 +68,12 @@ bool XBaseContainer::XacceptsChildObjectID (QueltoObjectID objectID) const
 
     return family == QueltoObjectFamily::module || family == QueltoObjectFamily::component
         || family == QueltoObjectFamily::container || family == QueltoObjectFamily::device;
+}
+
+bool XBaseContainer::XisChildOfClass (QueltoObjectID objectID, const char* className)
+{
+    const auto* row = XObjectIDTable::XfindRow (objectID);
+    return row == nullptr || juce::String (row->className) == className;
 }
 
 bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)

@@ -64,6 +64,10 @@ public:
         cards and attachments are refused, so a crafted file cannot make them stand here. */
     virtual bool XacceptsChildObjectID (QueltoObjectID objectID) const;
 
+    /** For containers of one class of child: true for the IDs of that class, and for IDs the
+        object table does not list (the factory refuses and logs those). */
+    static bool XisChildOfClass (QueltoObjectID objectID, const char* className);
+
     void XreArrangeChildDisplayOrder();
 
     /** The children of display order 0, 1, 2 ... up to the first order no child holds (the

@@ -66,8 +66,10 @@ RUZ::~RUZ()
 {
     auto owned = outputLinks;
     owned.addArray (inOutSourceLinks);
+    owned.addArray (heldLinks);
     outputLinks.clear();
     inOutSourceLinks.clear();
+    heldLinks.clear();
 
     for (auto* link : owned)
         delete link;
@@ -135,6 +137,7 @@ void RUZ::XobjectClone (XBaseObject* target, bool deep)
 
     copyLinks (outputLinks, point->outputLinks);
     copyLinks (inOutSourceLinks, point->inOutSourceLinks);
+    copyLinks (heldLinks, point->heldLinks);
 }
 
 bool RUZ::XloadXMLAttribute (juce::XmlElement* element)
@@ -178,9 +181,6 @@ bool RUZ::XloadXML (juce::XmlElement* element)
     if (! XloadXMLAttribute (element))
         return false;
 
-    if (direction != 1 && direction != 2)
-        return true;
-
     for (auto* child : element->getChildIterator())
     {
         if (! XXMLUtility::XtagIs (child, "LNK"))
@@ -194,7 +194,7 @@ bool RUZ::XloadXML (juce::XmlElement* element)
             return false;
         }
 
-        if (! xadoptLink (link, direction != 1))
+        if (direction == 0 ? ! xholdLink (link) : ! xadoptLink (link, direction != 1))
         {
             XLogger::Xlog (XLOG_ERROR, "RUZ::XloadXML: Error Adding OLD Link for point #" + juce::String (pointNumber));
             return false;
@@ -204,37 +204,62 @@ bool RUZ::XloadXML (juce::XmlElement* element)
     return true;
 }
 
-bool RUZ::xloadLinkElements (juce::XmlElement* element, const juce::String& linkElementName)
+bool RUZ::XloadLinkElements (const juce::XmlElement* element, juce::StringRef linkElementName, const juce::String& className, const char* noun)
 {
-    if (element == nullptr || (direction != 1 && direction != 2))
+    if (element == nullptr)
         return true;
 
     for (auto* child : element->getChildIterator())
     {
-        if (child->getTagName() != linkElementName || ! child->hasAttribute ("DEF_ID"))
+        if (! XXMLUtility::XtagIs (child, linkElementName) || ! child->hasAttribute ("DEF_ID"))
             continue;
 
         const auto linkID = XXMLUtility::XreadInt (child, "DEF_ID");
 
+        if (linkID == C_noObjectID)
+            continue;
+
+        // Only links may hang on a point; another object's ID means a damaged file.
         if (! XObjectFactory::XisObjectOfFamily (linkID, { QueltoObjectFamily::link }))
         {
-            XLogger::Xlog (XLOG_ERROR, "RUZ::XloadXML: Not a link object ID:" + juce::String (linkID));
+            XLogger::Xlog (XLOG_ERROR, className + "::XloadXML: Not a " + noun + " object ID:" + juce::String (linkID));
             return false;
         }
 
         auto link = XObjectFactory::XcreateOwned<XLink> (linkID, this);
 
         if (link == nullptr || ! link->XloadXML (child))
+            return false;
+
+        if (direction == 0 ? ! xholdLink (link) : ! xadoptLink (link, direction != 1))
         {
-            XLogger::Xlog (XLOG_ERROR, "RUZ::XloadXML: Error loading Link for point #" + juce::String (pointNumber));
+            XLogger::Xlog (XLOG_ERROR, className + "::XloadXML: Error Adding Link.");
             return false;
         }
-
-        if (! xadoptLink (link, direction != 1))
-            return false;
     }
 
     return true;
+}
+
+bool RUZ::xholdLink (std::unique_ptr<XLink>& link)
+{
+    if (link == nullptr)
+        return false;
+
+    XLogger::Xlog (XLOG_WARNING, "RUZ::XloadXML: a link from component " + juce::String ((int) link->sourceComponentID) + " output "
+                                     + juce::String (link->sourceIndex) + " to component " + juce::String ((int) link->destinationComponentID)
+                                     + " input " + juce::String (link->destinationIndex)
+                                     + " under an input point is kept as the file holds it; it connects nothing");
+    heldLinks.add (link.release());
+    return true;
+}
+
+void RUZ::XwriteLinkElements (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
+{
+    for (auto* links : { &outputLinks, &inOutSourceLinks, &heldLinks })
+        for (auto* link : *links)
+            if (link != nullptr)
+                link->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
 }
 
 juce::String RUZ::XgetElementName() const
@@ -253,14 +278,7 @@ bool RUZ::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool t
     if (! XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm))
         return false;
 
-    for (auto* link : outputLinks)
-        if (link != nullptr)
-            link->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
-
-    for (auto* link : inOutSourceLinks)
-        if (link != nullptr)
-            link->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
-
+    XwriteLinkElements (stream, storedPresets, touchPanelForm, panelFileForm);
     return XXMLUtility::XappendText (stream, "\n</" + elementName + ">");
 }
 

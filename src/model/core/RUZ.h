@@ -100,6 +100,11 @@ public:
     XComponent* inputLink = nullptr;
     juce::Array<XComponent*> inOutSourceLinks;
     juce::Array<XComponent*> inOutDestLinks;
+
+    /** Links a file holds under an input point (older versions wrote a cable's copy there). A
+        cable belongs to its source's output point, so these connect and draw nothing; they are
+        kept and written back, so that a save does not drop what the file held. */
+    juce::Array<XComponent*> heldLinks;
     juce::Array<RUZListener*> listeners;
     juce::String label;
     juce::String baseLabel;
@@ -136,10 +141,21 @@ public:
     static const juce::String C_ioGroupTypeTag;
     static const juce::String C_ioGroupIndexTag;
 
+    /** Reads the link child elements of the given name (letter case ignored; without a DEF_ID,
+        or with 9999999, skipped): each must name a link object, anything else fails the load,
+        logged under the class name as not a `noun` object ID. Links under an output or in/out
+        point are added to it, those under an input point are held. Point kinds call it for
+        their own link element names. */
+    bool XloadLinkElements (const juce::XmlElement* element, juce::StringRef linkElementName, const juce::String& className,
+                            const char* noun = "link");
+
+    /** Writes the point's links, then the links it holds, as child elements; a link that
+        cannot be written does not stop its point. */
+    void XwriteLinkElements (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm);
+
 protected:
-    /** Reads the link child elements of the given name: each must name a link by its DEF_ID;
-        anything else fails the load. Point kinds call it for their own link element names. */
-    bool xloadLinkElements (juce::XmlElement* element, const juce::String& linkElementName);
+    /** Keeps a link read under an input point (logged as kept, not connected). */
+    bool xholdLink (std::unique_ptr<XLink>& link);
 
     void xpushUndo (int action, XComponent* link);
 

@@ -117,6 +117,19 @@ bool XLink::XloadXMLAttribute (juce::XmlElement* element)
     XComponent::XloadXMLAttribute (element);
 
     behavior = XXMLUtility::XreadInt (element, "B");
+
+    // Component numbers are 16 bits: a number outside them would be cut, connecting the link
+    // to another component or to none, so such a link is refused.
+    for (const auto* tag : { "SRCID", "DSTID" })
+    {
+        if (! juce::isPositiveAndBelow (XXMLUtility::XreadInt (element, tag), 65536))
+        {
+            XLogger::Xlog (XLOG_ERROR, juce::String ("XLink::XloadXMLAttribute: Component ID out of range:") + tag + "="
+                                           + (element != nullptr ? element->getStringAttribute (tag) : juce::String()));
+            return false;
+        }
+    }
+
     sourceComponentID = (juce::uint16) XXMLUtility::XreadInt (element, "SRCID");
     destinationComponentID = (juce::uint16) XXMLUtility::XreadInt (element, "DSTID");
     sourceIndex = XXMLUtility::XreadInt (element, "SRCIDX");

@@ -1,6 +1,7 @@
 #include "model/core/XSizableComponent.h"
 
 #include "model/core/QueltoContainer.h"
+#include "model/core/XDocumentContainer.h"
 #include "model/core/XDxfDocWriter.h"
 #include "model/core/XUndoableContainer.h"
 #include "services/XLogger.h"
@@ -82,6 +83,20 @@ bool XSizableComponent::XloadXMLAttribute (juce::XmlElement* element)
     y = XXMLUtility::XreadInt (element, "Y");
     width = XXMLUtility::XreadInt (element, "WIDTH");
     height = XXMLUtility::XreadInt (element, "HEIGHT");
+
+    // A size is never negative nor larger than a drawing; one outside that is brought within
+    // it (as positions are), so the sums of edges and margins stay in range.
+    const auto limitedWidth = juce::jlimit (0, XDocumentContainer::C_largestExtent, width);
+    const auto limitedHeight = juce::jlimit (0, XDocumentContainer::C_largestExtent, height);
+
+    if (limitedWidth != width || limitedHeight != height)
+    {
+        XLogger::Xlog (XLOG_WARNING, "XSizableComponent::XloadXMLAttribute: size of component ID " + juce::String ((int) componentID) + " out of range ("
+                                         + juce::String (width) + " x " + juce::String (height) + "), brought within 0.."
+                                         + juce::String (XDocumentContainer::C_largestExtent));
+        width = limitedWidth;
+        height = limitedHeight;
+    }
     objectColourName = XXMLUtility::XreadText (element, "COMP_COLOR", C_blackColourName);
     borderColourName = XXMLUtility::XreadText (element, "BORDER_COLOR", C_darkGreyColourName);
     textColourName = XXMLUtility::XreadText (element, "TEXT_COLOR", C_whiteColourName);

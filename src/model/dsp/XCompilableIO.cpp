@@ -128,55 +128,8 @@ bool XCompilableIO::XwritePointElement (RUZ& point, juce::FileOutputStream* stre
     if (! point.XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm))
         return false;
 
-    // A link that cannot be written does not stop its point.
-    for (auto* link : point.outputLinks)
-        if (link != nullptr)
-            link->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
-
-    for (auto* link : point.inOutSourceLinks)
-        if (link != nullptr)
-            link->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
-
+    point.XwriteLinkElements (stream, storedPresets, touchPanelForm, panelFileForm);
     return XXMLUtility::XappendText (stream, "</" + name + ">");
-}
-
-bool XCompilableIO::XloadLinkElements (RUZ& point, const juce::XmlElement* element, juce::StringRef linkElementName, const char* className)
-{
-    if (element == nullptr || (point.direction != 1 && point.direction != 2))
-        return true;
-
-    for (auto* child : element->getChildIterator())
-    {
-        if (! XXMLUtility::XtagIs (child, linkElementName) || ! child->hasAttribute ("DEF_ID"))
-            continue;
-
-        const auto linkID = XXMLUtility::XreadInt (child, "DEF_ID");
-
-        if (linkID == C_noObjectID)
-            continue;
-
-        // Only links may hang on a point; another object's ID means a damaged file.
-        if (! XObjectFactory::XisObjectOfFamily (linkID, { QueltoObjectFamily::link }))
-        {
-            XLogger::Xlog (XLOG_ERROR, juce::String (className) + "::XloadXML: Not a link object ID:" + juce::String (linkID));
-            return false;
-        }
-
-        auto link = XObjectFactory::XcreateOwned<XLink> (linkID, &point);
-
-        if (link == nullptr || ! link->XloadXML (child))
-            return false;
-
-        if (! (point.direction == 1 ? point.XaddOutputLink (link.get()) : point.XaddInOutSourceLink (link.get())))
-        {
-            XLogger::Xlog (XLOG_ERROR, juce::String (className) + "::XloadXML: Error Adding OLD Link.");
-            return false;
-        }
-
-        link.release();
-    }
-
-    return true;
 }
 
 bool XCompilableIO::XwritePointMarker (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> p, QueltoIOType type,
@@ -213,7 +166,7 @@ bool XCompilablePointKind::XloadXML (juce::XmlElement* element)
     if (! RUZ::XloadXML (element))
         return false;
 
-    return XloadLinkElements (*this, element, juce::String (C_IOTypeElementPrefix[kindType]) + "_LNK", className);
+    return XloadLinkElements (element, juce::String (C_IOTypeElementPrefix[kindType]) + "_LNK", className);
 }
 
 bool XCompilablePointKind::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)

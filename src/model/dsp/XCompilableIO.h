@@ -32,11 +32,6 @@ public:
         start tag, the links of the point, and the end tag right after them. */
     static bool XwritePointElement (RUZ& point, juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm);
 
-    /** Reads the link elements a point's element holds under the kind's link element name (tag
-        compared ignoring case); children without a DEF_ID, or with 9999999, are skipped. Only
-        output and in-out points hold links. */
-    static bool XloadLinkElements (RUZ& point, const juce::XmlElement* element, juce::StringRef linkElementName, const char* className);
-
     /** The filled marker of a point in DXF drawings at its anchor: a 13 x 6 box for audio
         points; for logic points a triangle pointing by direction; for control points a box
         and a triangle; in-out logic and control points have none. */

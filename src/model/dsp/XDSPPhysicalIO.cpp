@@ -10,7 +10,7 @@ void XDSPPhysicalIO::XobjectInitialize()
 
 bool XDSPPhysicalIO::XloadXML (juce::XmlElement* element)
 {
-    return RUZ::XloadXML (element) && XCompilableIO::XloadLinkElements (*this, element, linkElementName, className);
+    return RUZ::XloadXML (element) && XloadLinkElements (element, linkElementName, className);
 }
 
 bool XDSPPhysicalIO::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)

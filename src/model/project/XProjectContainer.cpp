@@ -326,10 +326,37 @@ bool XProjectContainer::XupdateXML (juce::FileOutputStream* stream, bool storedP
         && XXMLUtility::XappendText (stream, "\n</PROJECT>");
 }
 
+bool XProjectContainer::XacceptsChildObjectID (QueltoObjectID objectID) const
+{
+    QueltoObjectFamily family;
+
+    if (XObjectFactory::XgetObjectFamily (objectID, family) && family == QueltoObjectFamily::container)
+        return false;
+
+    return XDocumentContainer::XacceptsChildObjectID (objectID);
+}
+
 bool XProjectContainer::XloadXML (juce::XmlElement* element)
 {
     if (element == nullptr)
         return false;
+
+    // One preset list is read; a second one, or presets of the older loose form beside the
+    // list, would be dropped on the next save, so such a file is refused.
+    int presetLists = 0, loosePresets = 0;
+
+    for (auto* child : element->getChildIterator())
+    {
+        presetLists += XXMLUtility::XtagIs (child, "PROJECT_PRESET_LIST") ? 1 : 0;
+        loosePresets += XXMLUtility::XtagIs (child, "PROJECT_PRESET") ? 1 : 0;
+    }
+
+    if (presetLists > 1 || (presetLists == 1 && loosePresets > 0))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XProjectContainer::XloadXML: " + juce::String (presetLists) + " preset lists and "
+                                       + juce::String (loosePresets) + " presets outside them; one list is read");
+        return false;
+    }
 
     loading = true;
 

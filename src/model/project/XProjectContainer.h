@@ -33,6 +33,10 @@ public:
     ~XProjectContainer() override;
 
     bool XallowComponentPaste (unsigned int pasteTargetMask) override;
+
+    /** Components and devices only: the project's documents are read by their own elements,
+        so a document (or another project) among the components would not come back. */
+    bool XacceptsChildObjectID (QueltoObjectID objectID) const override;
     bool XpropagateChildModifiedState (bool modified) override;
     bool XloadXMLAttribute (juce::XmlElement* element) override;
     bool XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm) override;

@@ -60,6 +60,16 @@ bool XProjectPreset::XloadXMLAttribute (juce::XmlElement* element)
     name = XXMLUtility::XreadText (element, "NAME");
     presetID = XreadPresetID (element, "ID", C_invalidPresetID);
     noMute = XXMLUtility::XreadFlag (element, "NOMUTE");
+
+    // A preset without a valid ID is written without its ID and name; one whose ID cannot be
+    // read (outside 0..65535, or the number that marks no preset) would lose them, so it is
+    // refused. A preset element without an ID loads as one without a valid ID (logged).
+    if (presetID == C_invalidPresetID && element != nullptr && element->hasAttribute ("ID"))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XProjectPreset::XloadXMLAttribute: Invalid preset ID:" + element->getStringAttribute ("ID") + " of preset " + name);
+        return false;
+    }
+
     return true;
 }
 
@@ -237,6 +247,11 @@ void XProjectPresetContainer::xregeneratePresetOptionNameIDList()
             optionIDs.add ((int) preset->presetID + 1);
         }
     }
+}
+
+bool XProjectPresetContainer::XacceptsChildObjectID (QueltoObjectID objectID) const
+{
+    return XisChildOfClass (objectID, "XProjectPreset");
 }
 
 bool XProjectPresetContainer::XloadXML (juce::XmlElement* element)

@@ -61,6 +61,9 @@ public:
     bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
     bool XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm) override;
 
+    /** Presets only. */
+    bool XacceptsChildObjectID (QueltoObjectID objectID) const override;
+
     /** Creates and adds a preset; false (logged) for an ID of 200 or more, an empty name, or
         an ID or name (exact) already used. */
     bool XaddProjectPresetData (juce::uint16 presetID, const juce::String& presetName, bool presetNoMute);

@@ -197,6 +197,28 @@ bool XProjectScheduleContainer::XupdateXML (juce::FileOutputStream* stream, bool
         && XXMLUtility::XappendText (stream, "\n</SCHEDULER>");
 }
 
+bool XProjectScheduleContainer::XloadXML (juce::XmlElement* element)
+{
+    if (element != nullptr)
+    {
+        for (auto* child : element->getChildIterator())
+        {
+            if (XXMLUtility::XtagIs (child, "PROJECT_PRESET") || XXMLUtility::XtagIs (child, "PROJECT_PRESET_LIST"))
+            {
+                XLogger::Xlog (XLOG_ERROR, "XProjectScheduleContainer::XloadXML: A preset inside the scheduler:" + child->getTagName());
+                return false;
+            }
+        }
+    }
+
+    return XNamedContainer::XloadXML (element);
+}
+
+bool XProjectScheduleContainer::XacceptsChildObjectID (QueltoObjectID objectID) const
+{
+    return XisChildOfClass (objectID, "XProjectScheduleComponent");
+}
+
 namespace XProjectSchedulesSort
 {
     struct ByName

@@ -54,6 +54,13 @@ public:
 
     bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
 
+    /** Refuses (logged) a list that holds presets: they belong to the project's preset list
+        and would not be read back from here. */
+    bool XloadXML (juce::XmlElement* element) override;
+
+    /** Schedule entries only. */
+    bool XacceptsChildObjectID (QueltoObjectID objectID) const override;
+
     /** The scheduler editor of the list (panel type 3). */
     bool XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors) override;
 

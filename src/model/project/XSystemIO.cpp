@@ -28,41 +28,8 @@ bool XSystemIO::XloadXML (juce::XmlElement* element)
     if (! RUZ::XloadXML (element))
         return false;
 
-    if (kindPrefix.isEmpty() || (direction != 1 && direction != 2))
-        return true;
-
-    const auto cableTag = XgetCableTag();
-
-    for (auto* child : element->getChildIterator())
-    {
-        if (! XXMLUtility::XtagIs (child, cableTag) || ! child->hasAttribute ("DEF_ID"))
-            continue;
-
-        const auto cableID = XXMLUtility::XreadInt (child, "DEF_ID");
-
-        if (cableID == C_noObjectID)
-            continue;
-
-        // Only a cable may hang on a port: anything else would be used as one later.
-        if (! XObjectFactory::XisObjectOfFamily (cableID, { QueltoObjectFamily::link }))
-        {
-            XLogger::Xlog (XLOG_ERROR, xgetClassName() + "::XloadXML: Not a cable object ID:" + juce::String (cableID));
-            return false;
-        }
-
-        auto cable = XObjectFactory::XcreateOwned<XLink> (cableID, this);
-
-        if (cable == nullptr || ! cable->XloadXML (child))
-            return false;
-
-        if (! xadoptLink (cable, direction != 1))
-        {
-            XLogger::Xlog (XLOG_ERROR, xgetClassName() + (kindPointType == 13 ? "::XloadXML: Error Adding Link." : "::XloadXML: Error Adding OLD Link."));
-            return false;
-        }
-    }
-
-    return true;
+    // Only a cable may hang on a port: anything else would be used as one later.
+    return kindPrefix.isEmpty() || XloadLinkElements (element, XgetCableTag(), xgetClassName(), "cable");
 }
 
 bool XSystemIO::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
@@ -75,14 +42,7 @@ bool XSystemIO::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, 
     if (! XXMLUtility::XappendText (stream, "\n<" + elementName) || ! XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm))
         return false;
 
-    for (auto* cable : outputLinks)
-        if (cable != nullptr)
-            cable->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
-
-    for (auto* cable : inOutSourceLinks)
-        if (cable != nullptr)
-            cable->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
-
+    XwriteLinkElements (stream, storedPresets, touchPanelForm, panelFileForm);
     return XXMLUtility::XappendText (stream, (network ? "\n</" : "</") + elementName + ">");
 }
 

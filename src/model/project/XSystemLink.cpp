@@ -39,7 +39,9 @@ void XSystemLink::XobjectClone (XBaseObject* target, bool deep)
 
 bool XSystemLink::XloadXMLAttribute (juce::XmlElement* element)
 {
-    XLink::XloadXMLAttribute (element);
+    if (! XLink::XloadXMLAttribute (element))
+        return false;
+
     cableID = XXMLUtility::XreadText (element, "CABLE");
     cableType = XXMLUtility::XreadText (element, "CABLE_TYPE");
     cableLength = XXMLUtility::XreadText (element, "CABLE_LENGTH");

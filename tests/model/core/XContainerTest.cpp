@@ -224,9 +224,11 @@ TEST_F (XContainerTest, APositionNearTheIntegerLimitIsMovedBackWithALogLine)
     EXPECT_EQ (document->containerHeight, XDocumentContainer::C_largestExtent);
     EXPECT_EQ (countLog ("position of component ID 1 out of range, moved to X=16776816 Y=16776926"), 1) << logLines().joinIntoString ("\n");
 
-    // Far to the left is no overflow and stays where it is.
+    // Far to the left is no overflow and stays where it is; a negative size is none.
     EXPECT_EQ (dynamic_cast<TestModule*> (document->children[1])->x, -2147483600);
-    EXPECT_EQ (countLog ("out of range"), 1);
+    EXPECT_EQ (dynamic_cast<TestModule*> (document->children[1])->width, 0);
+    EXPECT_EQ (countLog ("size of component ID 2 out of range (-2147483600 x 0), brought within 0..16777216"), 1);
+    EXPECT_EQ (countLog ("out of range"), 2);
 }
 
 TEST_F (XContainerTest, PropertyRulesSnapAndClampPositions)

@@ -73,21 +73,26 @@ protected:
                                + " slot " + juce::String (point->cardSlot) + (point->connected ? " connected" : "")
                                + (point->inputLink != nullptr ? " fed" : ""));
 
-                    for (auto* held : point->outputLinks)
-                    {
-                        auto* link = dynamic_cast<XLink*> (held);
-                        lines.add ("    " + juce::String ((int) link->sourceComponentID) + ":" + juce::String (link->sourceIndex) + "->"
-                                   + juce::String ((int) link->destinationComponentID) + ":" + juce::String (link->destinationIndex)
-                                   + " T" + juce::String (link->linkType) + " S" + juce::String (link->startX) + "," + juce::String (link->startY)
-                                   + " P0 " + juce::String (link->routeX[0]) + "," + juce::String (link->routeY[0])
-                                   + (link->isTag ? " tag " + link->tagName : juce::String())
-                                   + (link->destinationComponent != nullptr ? " attached" : ""));
-                    }
+                    for (auto* link : point->outputLinks)
+                        lines.add ("    " + describeLink (*dynamic_cast<XLink*> (link)));
+
+                    for (auto* held : point->heldLinks)
+                        lines.add ("    held " + describeLink (*dynamic_cast<XLink*> (held)));
                 }
             }
         }
 
         return lines.joinIntoString ("\n");
+    }
+
+    static juce::String describeLink (const XLink& link)
+    {
+        return juce::String ((int) link.sourceComponentID) + ":" + juce::String (link.sourceIndex) + "->"
+             + juce::String ((int) link.destinationComponentID) + ":" + juce::String (link.destinationIndex)
+             + " T" + juce::String (link.linkType) + " S" + juce::String (link.startX) + "," + juce::String (link.startY)
+             + " P0 " + juce::String (link.routeX[0]) + "," + juce::String (link.routeY[0])
+             + (link.isTag ? " tag " + link.tagName : juce::String())
+             + (link.destinationComponent != nullptr ? " attached" : "");
     }
 
     /** Writes the document, checks it with xmllint, reads it back and compares. */
@@ -129,6 +134,7 @@ TEST_F (XLegacyFormTest, ASchematicOfPointElementsLoadsIntoTheDefinitionsPointsW
                "4 Gain B in 3 out 2 offsets 1 done\n"
                "  LA_IN #0 [] [Fixed] g0/0 slot -1\n"
                "  LA_IN #1 [] [Old base] g1/0 slot -1 connected fed\n"
+               "    held 9:0->4:1 T0 S0,0 P0 0,0\n"
                "  LA_IN #2 [] [In 2] g1/1 slot -1 connected fed\n"
                "  LA_OUT #0 [] [Out 1] g2/0 slot -1\n"
                "  LA_OUT #1 [Out '2'] [Out 2] g2/1 slot -1");
@@ -140,6 +146,8 @@ TEST_F (XLegacyFormTest, ASchematicOfPointElementsLoadsIntoTheDefinitionsPointsW
     EXPECT_EQ (outputLink (a, 0, 0)->parent, a->outputPoints[0]);
     EXPECT_EQ (countLog ("RUZ::XremoveDuplicateOutputLinks: Detected duplicate links! Removing duplicates"), 1)
         << "the repeated LNK is dropped; the first of the two stays";
+    EXPECT_EQ (countLog ("RUZ::XloadXML: a link from component 9 output 0 to component 4 input 1 under an input point is kept as the file holds it; it connects nothing"), 1)
+        << "the copy of a cable under an input point is kept, not connected";
 
     roundTrip (*document, documentID);
 }

@@ -89,16 +89,19 @@ TEST_F (XCompilableIOTest, PointElementHoldsItsLinksAndClosesWithoutLineFeed)
     EXPECT_EQ (dynamic_cast<XLink*> (reloaded->outputLinks[0])->destinationComponentID, sink->componentID);
 }
 
-TEST_F (XCompilableIOTest, LinkChildrenAreReadOnlyOnOutputAndInOutPointsAndOnlyWhenTheyAreLinks)
+TEST_F (XCompilableIOTest, LinkChildrenAreConnectedOnOutputAndInOutPointsHeldOnInputsAndReadOnlyWhenTheyAreLinks)
 {
-    struct Case { const char* xml; int direction; bool loads; int outputLinks; int inOutLinks; };
+    // An input point keeps the links a file holds under it (they connect nothing) and writes
+    // them back, so a save does not drop them.
+    struct Case { const char* xml; int direction; bool loads; int outputLinks; int inOutLinks; int heldLinks; };
     const Case cases[] = {
-        { "<LA_IN IO=\"0\"><LA_LNK DEF_ID=\"290000\"/><LA_LNK DEF_ID=\"290000\"/></LA_IN>", 0, true, 0, 0 },
-        { "<LA_OUT IO=\"1\"><la_lnk DEF_ID=\"290000\"/><LA_LNK DEF_ID=\"290000\"/></LA_OUT>", 1, true, 2, 0 },
-        { "<LA_INOUT IO=\"2\"><LA_LNK DEF_ID=\"290000\"/></LA_INOUT>", 2, true, 0, 1 },
-        { "<LA_OUT IO=\"1\"><LA_LNK/><LA_LNK DEF_ID=\"9999999\"/></LA_OUT>", 1, true, 0, 0 },
-        { "<LA_OUT IO=\"1\"><LA_LNK DEF_ID=\"2\"/></LA_OUT>", 1, false, 0, 0 },
-        { "<LA_OUT IO=\"1\"><LA_LNK DEF_ID=\"230000\"/></LA_OUT>", 1, false, 0, 0 },
+        { "<LA_IN IO=\"0\"><LA_LNK DEF_ID=\"290000\" SRCID=\"7\"/><LA_LNK DEF_ID=\"290000\"/></LA_IN>", 0, true, 0, 0, 2 },
+        { "<LA_OUT IO=\"1\"><la_lnk DEF_ID=\"290000\"/><LA_LNK DEF_ID=\"290000\"/></LA_OUT>", 1, true, 2, 0, 0 },
+        { "<LA_INOUT IO=\"2\"><LA_LNK DEF_ID=\"290000\"/></LA_INOUT>", 2, true, 0, 1, 0 },
+        { "<LA_OUT IO=\"1\"><LA_LNK/><LA_LNK DEF_ID=\"9999999\"/></LA_OUT>", 1, true, 0, 0, 0 },
+        { "<LA_OUT IO=\"1\"><LA_LNK DEF_ID=\"2\"/></LA_OUT>", 1, false, 0, 0, 0 },
+        { "<LA_OUT IO=\"1\"><LA_LNK DEF_ID=\"230000\"/></LA_OUT>", 1, false, 0, 0, 0 },
+        { "<LA_IN IO=\"0\"><LA_LNK DEF_ID=\"230000\"/></LA_IN>", 0, false, 0, 0, 0 },
     };
 
     for (auto& c : cases)
@@ -109,11 +112,24 @@ TEST_F (XCompilableIOTest, LinkChildrenAreReadOnlyOnOutputAndInOutPointsAndOnlyW
         EXPECT_EQ (p->direction, c.direction);
         EXPECT_EQ (p->outputLinks.size(), c.outputLinks) << c.xml;
         EXPECT_EQ (p->inOutSourceLinks.size(), c.inOutLinks) << c.xml;
+        EXPECT_EQ (p->heldLinks.size(), c.heldLinks) << c.xml;
+
+        if (c.heldLinks == 0)
+            continue;
+
+        EXPECT_FALSE (p->connected);
+        EXPECT_EQ (p->inputLink, nullptr);
+        const auto text = writeElement (*p).loadFileAsString();
+        EXPECT_EQ (text.indexOf ("<LA_LNK DEF_ID=\"290000\" SRCID=\"7\""), text.indexOf ("<LA_LNK")) << text;
+        auto reloaded = point<XLocalAudioIO> (280000, 0);
+        ASSERT_TRUE (reloaded->XloadXML (juce::parseXML (text).get()));
+        EXPECT_EQ (reloaded->heldLinks.size(), c.heldLinks);
+        EXPECT_EQ (writeElement (*reloaded).loadFileAsString(), text);
     }
 
     // Another object's ID where a link belongs is refused before anything is built.
-    EXPECT_EQ (countLog ("XLocalAudioIO::XloadXML: Not a link object ID:"), 2);
-    EXPECT_EQ (countLog ("XLocalAudioIO::XloadXML: Not a link object ID:230000"), 1);
+    EXPECT_EQ (countLog ("XLocalAudioIO::XloadXML: Not a link object ID:"), 3);
+    EXPECT_EQ (countLog ("XLocalAudioIO::XloadXML: Not a link object ID:230000"), 2);
 }
 
 TEST_F (XCompilableIOTest, HopCountsAndBuffersTravelAlongLinksToConnectedInputs)

@@ -205,4 +205,23 @@ namespace ProjectFixtures
 
         ScopedClassRegistration siteDevice { "XDanteDevice", [] (const void*) -> XBaseObject* { return new TestSiteDevice(); } };
     };
+
+    /** Projects of the system components (amplifiers and speakers of support/LargeProjects.h),
+        saved into the test's folder as the program saves them. */
+    class SiteProjectTest : public ProjectTest
+    {
+    protected:
+        void SetUp() override
+        {
+            ProjectTest::SetUp();
+            addSystemComponentDefinitions();
+        }
+
+        juce::File save (XProjectContainer& project, const juce::String& name)
+        {
+            auto file = folder.child (name);
+            EXPECT_TRUE (project.XsaveProjectXML (file));
+            return file;
+        }
+    };
 }

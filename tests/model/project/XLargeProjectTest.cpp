@@ -10,21 +10,8 @@ using namespace ProjectFixtures;
 
 // Sites of the size installers reach, opened as the program opens them. These check what
 // comes back, never how long it takes (the benchmarks under bench/ measure that).
-class XLargeProjectTest : public ProjectTest
+class XLargeProjectTest : public SiteProjectTest
 {
-protected:
-    void SetUp() override
-    {
-        ProjectTest::SetUp();
-        addSystemComponentDefinitions();
-    }
-
-    juce::File save (XProjectContainer& project, const juce::String& name)
-    {
-        auto file = folder.child (name);
-        EXPECT_TRUE (project.XsaveProjectXML (file));
-        return file;
-    }
 };
 
 TEST_F (XLargeProjectTest, TwentyThousandComponentsComeBackWithEveryCablePresetAndSchedule)
@@ -96,7 +83,7 @@ TEST_F (XLargeProjectTest, AFileWithPositionsNearTheIntegerLimitOpensClampedAndE
 
 // Crafted files whose component corners or cable points sit at the integer extremes open, save,
 // reopen and export without an overflow anywhere (the sanitizers stop the program on one).
-// Cable points and corners past the far edges are brought within the largest extent (a
+// Cable points, corners past the far edges and sizes are brought within the largest extent (a
 // warning each); a corner far to the left or top stays where it is.
 TEST_F (XLargeProjectTest, PositionsAtTheIntegerExtremesOpenSaveAndExportInRange)
 {
@@ -121,7 +108,8 @@ TEST_F (XLargeProjectTest, PositionsAtTheIntegerExtremesOpenSaveAndExportInRange
         { "component at the lowest corner", "component", false, { { "X", lowest }, { "Y", lowest } } },
         { "component Y lowest only", "component", false, { { "Y", lowest } } },
         { "component at the highest corner", "component", true, { { "X", highest }, { "Y", highest } } },
-        { "component of the largest size at the lowest corner", "component", false, { { "X", lowest }, { "Y", lowest }, { "WIDTH", highest }, { "HEIGHT", highest } } },
+        { "component of the largest size at the lowest corner", "component", true, { { "X", lowest }, { "Y", lowest }, { "WIDTH", highest }, { "HEIGHT", highest } } },
+        { "component of the lowest size", "component", true, { { "WIDTH", lowest }, { "HEIGHT", lowest } } },
         { "cable ends at the extremes", "cable", true, { { "SX", lowest }, { "SY", highest }, { "EX", highest }, { "EY", lowest } } },
         { "cable ends at the other extremes", "cable", true, { { "SX", highest }, { "SY", lowest }, { "EX", lowest }, { "EY", highest } } },
     };
@@ -176,11 +164,14 @@ TEST_F (XLargeProjectTest, PositionsAtTheIntegerExtremesOpenSaveAndExportInRange
         documents = { reopened.get() };
         EXPECT_TRUE (XDxfDocWriter::XsaveDXF (documents, folder.child ("Again.dxf")));
 
-        // What was brought in is saved as such.
+        // What was brought in is saved as such; a corner far to the left or top stays.
         if (c.broughtIn)
         {
             const auto saved = again.loadFileAsString();
-            EXPECT_FALSE (saved.contains (lowest) || saved.contains (highest));
+
+            for (const auto& [name, value] : c.attributes)
+                if (value == lowest || value == highest)
+                    EXPECT_EQ (saved.contains (" " + name + "=\"" + value + "\""), (name == "X" || name == "Y") && value == lowest) << name << "=" << value;
         }
     }
 }

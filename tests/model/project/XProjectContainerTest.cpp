@@ -109,6 +109,7 @@ TEST_F (XProjectContainerTest, TheLoaderMatchesMembersInAnyCaseAndChildrenExactl
     struct Case
     {
         juce::String body;
+        bool loads;
         int children;
         juce::StringArray presets;
         juce::StringArray schedules;
@@ -118,24 +119,27 @@ TEST_F (XProjectContainerTest, TheLoaderMatchesMembersInAnyCaseAndChildrenExactl
     const Case cases[] = {
         // A device element in lower case is skipped; an unknown element too.
         { "<dante_device DEF_ID=\"701002\" NAME=\"x\"/><DANTE_DEVICE DEF_ID=\"701002\" NAME=\"Rack\"/><THIRD_PARTY_DEVICE DEF_ID=\"701005\"/>",
-          1, {}, {}, 0 },
-        // A list and bare presets: only the list.
+          true, 1, {}, {}, 0 },
+        // A list in any letter case.
+        { "<project_preset_list DEF_ID=\"78100\"><PROJECT_PRESET DEF_ID=\"78101\" ID=\"1\" NAME=\"Listed\"/></project_preset_list>",
+          true, 0, { "Listed" }, {}, 0 },
+        // A list and bare presets: the bare ones would be lost, so the file is refused.
         { "<project_preset_list DEF_ID=\"78100\"><PROJECT_PRESET DEF_ID=\"78101\" ID=\"1\" NAME=\"Listed\"/></project_preset_list>"
           "<PROJECT_PRESET DEF_ID=\"78101\" ID=\"2\" NAME=\"Bare\"/>",
-          0, { "Listed" }, {}, 0 },
+          false, 0, {}, {}, 0 },
         // Bare presets only when there is no list.
         { "<PROJECT_PRESET DEF_ID=\"78101\" ID=\"2\" NAME=\"Bare\"/><Project_Preset DEF_ID=\"78101\" ID=\"3\" NAME=\"Old\"/>",
-          0, { "Bare", "Old" }, {}, 0 },
+          true, 0, { "Bare", "Old" }, {}, 0 },
         // The last SCHEDULER and the last CTL_SCHEMATIC win.
         { "<SCHEDULER DEF_ID=\"130017\"><SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"First\"/></SCHEDULER>"
           "<scheduler DEF_ID=\"130017\"><SCHEDULE_OBJECT DEF_ID=\"78103\" NAME=\"Second\"/></scheduler>"
           "<CTL_SCHEMATIC DEF_ID=\"130022\" MAX_IO_BUF=\"5\"/><ctl_schematic DEF_ID=\"130022\" MAX_IO_BUF=\"9\"/>",
-          0, {}, { "Second" }, 9 },
+          true, 0, {}, { "Second" }, 9 },
     };
 
     for (const auto& c : cases)
     {
-        auto project = loadProject ("<PROJECT DEF_ID=\"130001\" NAME=\"P\">" + c.body + "</PROJECT>");
+        auto project = loadProject ("<PROJECT DEF_ID=\"130001\" NAME=\"P\">" + c.body + "</PROJECT>", c.loads);
         EXPECT_EQ (project->children.size(), c.children) << c.body;
 
         juce::StringArray presets, schedules;

@@ -130,15 +130,13 @@ TEST_F (XProjectPresetsTest, PresetElementsFromFilesAndHowTheyAreWrittenBack)
                           "<PROJECT_PRESET DEF_ID=\"78101\" COMP_ID=\"1\" ID=\"3\" NAME=\"A &amp; B &lt;&quot;x&apos;&gt;\" NOMUTE=\"TRUE\"/>"
                           "<PROJECT_PRESET DEF_ID=\"78101\" COMP_ID=\"2\" NAME=\"No ID\"/>"
                           "<PROJECT_PRESET DEF_ID=\"78101\" COMP_ID=\"3\" ID=\"4\" NAME=\"Quiet\"/>"
-                          "<PROJECT_PRESET DEF_ID=\"78101\" COMP_ID=\"4\" ID=\"65540\" NAME=\"Wrapped\"/>"
                           "<COMPONENT DEF_ID=\"78101\" ID=\"9\" NAME=\"Not a preset element\"/>"
                           "</PROJECT_PRESET_LIST>");
 
-    ASSERT_EQ (list->children.size(), 4);
+    ASSERT_EQ (list->children.size(), 3);
     auto* special = dynamic_cast<XProjectPreset*> (list->children[0]);
     auto* noID = dynamic_cast<XProjectPreset*> (list->children[1]);
     auto* quiet = dynamic_cast<XProjectPreset*> (list->children[2]);
-    auto* wrapped = dynamic_cast<XProjectPreset*> (list->children[3]);
 
     EXPECT_EQ (special->name, "A & B <\"x'>");
     EXPECT_EQ (list->XgetSlotName (3), special->name);
@@ -146,17 +144,26 @@ TEST_F (XProjectPresetsTest, PresetElementsFromFilesAndHowTheyAreWrittenBack)
     EXPECT_FALSE (quiet->noMute);
     EXPECT_TRUE (special->noMute);
 
-    // A number beyond 16 bits does not wrap onto slot 4: it is a preset without a valid ID.
-    EXPECT_EQ (wrapped->presetID, 200);
     EXPECT_EQ (list->XgetSlotName (4), "Quiet");
     EXPECT_EQ (list->lastOfflinePreset, 3);
-    EXPECT_EQ (list->optionIDs, (juce::Array<int> { 201, 4, 201, 5, 201 }));
+    EXPECT_EQ (list->optionIDs, (juce::Array<int> { 201, 4, 201, 5 }));
+
+    // An ID that cannot be read would be written back without the preset's ID and name (a
+    // number beyond 16 bits must not wrap onto slot 4 either): the list is refused.
+    for (const char* id : { "65540", "-1", "200" })
+    {
+        clearLog();
+        loadList ("<PROJECT_PRESET_LIST DEF_ID=\"78100\"><PROJECT_PRESET DEF_ID=\"78101\" ID=\"" + juce::String (id) + "\" NAME=\"Wrapped\"/>"
+                  "</PROJECT_PRESET_LIST>", false);
+        EXPECT_EQ (countLog ("XProjectPreset::XloadXMLAttribute: Invalid preset ID:" + juce::String (id) + " of preset Wrapped"), 1) << id;
+    }
+
 
     // A preset without a valid ID is written with its component attributes only and cannot be removed.
     EXPECT_EQ (elementText (*noID), "\n<PROJECT_PRESET DEF_ID=\"78101\" COMP_ID=\"2\" DISPLAY_ORDER=\"1\">\n</PROJECT_PRESET>");
     clearLog();
     list->XremoveChild (noID);
-    EXPECT_EQ (list->children.size(), 4);
+    EXPECT_EQ (list->children.size(), 3);
     EXPECT_EQ (countLog ("XProjectPresetContainer::XremoveChild: Invalid preset ID"), 1);
 
     // Written back and read again, every text comes back unchanged.
