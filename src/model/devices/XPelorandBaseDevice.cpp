@@ -3,6 +3,7 @@
 #include "definitions/QueltoObjectDefinition.h"
 #include "model/core/XDxfDocWriter.h"
 #include "model/devices/XDeviceDanteSetup.h"
+#include "model/devices/XDeviceDefinitionFlags.h"
 #include "model/devices/XDeviceEditors.h"
 #include "model/dsp/XSchematicContainer.h"
 #include "model/panels/XControlPanelWebContainer.h"
@@ -149,42 +150,12 @@ juce::String XPelorandBaseDevice::XgetDevicePhysicalProcessorName()
     return device != nullptr ? device->processorName : juce::String();
 }
 
-bool XPelorandBaseDevice::XisDeviceFixedArchitecture()
-{
-    auto* device = XgetPelorandDefinition();
-    return device == nullptr || device->FIXED_ARCHI;
-}
-
-// Import answers the definition's export flag and export its import flag, as for card-slot devices.
-bool XPelorandBaseDevice::XisSupportImportDesign()
-{
-    auto* device = XgetPelorandDefinition();
-    return device != nullptr && device->EXPORT_DSG;
-}
-
-bool XPelorandBaseDevice::XisSupportExportDesign()
-{
-    auto* device = XgetPelorandDefinition();
-    return device != nullptr && device->IMPORT_DSG;
-}
-
-bool XPelorandBaseDevice::XisSupportConfigMapping()
-{
-    auto* device = XgetPelorandDefinition();
-    return device != nullptr && device->CONF_MAP;
-}
-
-bool XPelorandBaseDevice::XisSupportControlMapping()
-{
-    auto* device = XgetPelorandDefinition();
-    return device != nullptr && device->CTL_MAP;
-}
-
-QueltoDSPType XPelorandBaseDevice::XgetDSPDeviceType()
-{
-    auto* device = XgetPelorandDefinition();
-    return device != nullptr ? (QueltoDSPType) device->DSP_D_TYPE : QUELTO_DSP_PELORAND;
-}
+bool XPelorandBaseDevice::XisDeviceFixedArchitecture() { return XDeviceDefinitionFlags::fixedArchitecture (XgetPelorandDefinition()); }
+bool XPelorandBaseDevice::XisSupportImportDesign()     { return XDeviceDefinitionFlags::supportsImportDesign (XgetPelorandDefinition()); }
+bool XPelorandBaseDevice::XisSupportExportDesign()     { return XDeviceDefinitionFlags::supportsExportDesign (XgetPelorandDefinition()); }
+bool XPelorandBaseDevice::XisSupportConfigMapping()    { return XDeviceDefinitionFlags::supportsConfigMapping (XgetPelorandDefinition()); }
+bool XPelorandBaseDevice::XisSupportControlMapping()   { return XDeviceDefinitionFlags::supportsControlMapping (XgetPelorandDefinition()); }
+QueltoDSPType XPelorandBaseDevice::XgetDSPDeviceType() { return XDeviceDefinitionFlags::dspType (XgetPelorandDefinition()); }
 
 juce::String XPelorandBaseDevice::XgetDeviceVendor()
 {
@@ -194,11 +165,7 @@ juce::String XPelorandBaseDevice::XgetDeviceVendor()
 
 juce::String XPelorandBaseDevice::XgetDeviceImageName()
 {
-    if (mappedUnit != nullptr)
-        return mappedUnit->XgetDeviceImageName();
-
-    auto* device = XgetPelorandDefinition();
-    return (device != nullptr && device->image.isNotEmpty()) ? device->image : C_deviceDefaultImageName;
+    return XDeviceDefinitionFlags::imageName (mappedUnit, XgetPelorandDefinition());
 }
 
 int XPelorandBaseDevice::XgetNumIOPoints (QueltoIOType ioType, QueltoIOBehavior ioBehavior)
@@ -222,25 +189,16 @@ int XPelorandBaseDevice::XgetNumIOPoints (QueltoIOType ioType, QueltoIOBehavior 
     return XBaseDevice::XgetNumIOPoints (ioType, ioBehavior);
 }
 
-namespace XPelorandBaseDeviceLimits
-{
-    template <typename Field>
-    juce::uint16 value (XPelorandDeviceDefinition* device, Field field)
-    {
-        return device != nullptr ? (juce::uint16) (device->*field) : (juce::uint16) 0;
-    }
-}
-
-juce::uint16 XPelorandBaseDevice::XgetDeviceMaxAudioIO()        { return XPelorandBaseDeviceLimits::value (XgetPelorandDefinition(), &XPelorandDeviceDefinition::maxIO); }
-juce::uint16 XPelorandBaseDevice::XgetDeviceMaxNetworkAudioIO() { return XPelorandBaseDeviceLimits::value (XgetPelorandDefinition(), &XPelorandDeviceDefinition::maxNetworkIO); }
-juce::uint16 XPelorandBaseDevice::XgetDeviceMaxLogicIO()        { return XPelorandBaseDeviceLimits::value (XgetPelorandDefinition(), &XPelorandDeviceDefinition::maxLogicIO); }
-juce::uint16 XPelorandBaseDevice::XgetDeviceMaxReservedIO()     { return XPelorandBaseDeviceLimits::value (XgetPelorandDefinition(), &XPelorandDeviceDefinition::maxReservedIO); }
-juce::uint16 XPelorandBaseDevice::XgetDeviceMaxHWChannel()      { return XPelorandBaseDeviceLimits::value (XgetPelorandDefinition(), &XPelorandDeviceDefinition::MAX_HW_CHNL); }
-juce::uint16 XPelorandBaseDevice::XgetDeviceHWModuleID()        { return XPelorandBaseDeviceLimits::value (XgetPelorandDefinition(), &XPelorandDeviceDefinition::hardwareModuleID); }
-juce::uint16 XPelorandBaseDevice::XgetDeviceMaxCPUChannel()     { return XPelorandBaseDeviceLimits::value (XgetPelorandDefinition(), &XPelorandDeviceDefinition::MAX_CPU_CHNL); }
-juce::uint16 XPelorandBaseDevice::XgetDeviceCPUModuleID()       { return XPelorandBaseDeviceLimits::value (XgetPelorandDefinition(), &XPelorandDeviceDefinition::cpuModuleID); }
-juce::uint16 XPelorandBaseDevice::XgetDeviceMaxSysChannel()     { return XPelorandBaseDeviceLimits::value (XgetPelorandDefinition(), &XPelorandDeviceDefinition::MAX_SYS_CHNL); }
-juce::uint16 XPelorandBaseDevice::XgetDeviceSysModuleID()       { return XPelorandBaseDeviceLimits::value (XgetPelorandDefinition(), &XPelorandDeviceDefinition::systemModuleID); }
+juce::uint16 XPelorandBaseDevice::XgetDeviceMaxAudioIO()        { return XDeviceDefinitionFlags::limit (XgetPelorandDefinition(), &XPelorandDeviceDefinition::maxIO); }
+juce::uint16 XPelorandBaseDevice::XgetDeviceMaxNetworkAudioIO() { return XDeviceDefinitionFlags::limit (XgetPelorandDefinition(), &XPelorandDeviceDefinition::maxNetworkIO); }
+juce::uint16 XPelorandBaseDevice::XgetDeviceMaxLogicIO()        { return XDeviceDefinitionFlags::limit (XgetPelorandDefinition(), &XPelorandDeviceDefinition::maxLogicIO); }
+juce::uint16 XPelorandBaseDevice::XgetDeviceMaxReservedIO()     { return XDeviceDefinitionFlags::limit (XgetPelorandDefinition(), &XPelorandDeviceDefinition::maxReservedIO); }
+juce::uint16 XPelorandBaseDevice::XgetDeviceMaxHWChannel()      { return XDeviceDefinitionFlags::limit (XgetPelorandDefinition(), &XPelorandDeviceDefinition::MAX_HW_CHNL); }
+juce::uint16 XPelorandBaseDevice::XgetDeviceHWModuleID()        { return XDeviceDefinitionFlags::limit (XgetPelorandDefinition(), &XPelorandDeviceDefinition::hardwareModuleID); }
+juce::uint16 XPelorandBaseDevice::XgetDeviceMaxCPUChannel()     { return XDeviceDefinitionFlags::limit (XgetPelorandDefinition(), &XPelorandDeviceDefinition::MAX_CPU_CHNL); }
+juce::uint16 XPelorandBaseDevice::XgetDeviceCPUModuleID()       { return XDeviceDefinitionFlags::limit (XgetPelorandDefinition(), &XPelorandDeviceDefinition::cpuModuleID); }
+juce::uint16 XPelorandBaseDevice::XgetDeviceMaxSysChannel()     { return XDeviceDefinitionFlags::limit (XgetPelorandDefinition(), &XPelorandDeviceDefinition::MAX_SYS_CHNL); }
+juce::uint16 XPelorandBaseDevice::XgetDeviceSysModuleID()       { return XDeviceDefinitionFlags::limit (XgetPelorandDefinition(), &XPelorandDeviceDefinition::systemModuleID); }
 
 //==============================================================================
 bool XPelorandBaseDevice::XcheckConfigIPUsed (juce::String& address, juce::String& message)

@@ -18,7 +18,7 @@
 const juce::String XPelorandDSPDevice::C_elementName ("PELORAND_DEVICE");
 const juce::String XPelorandDSPDevice::C_allowedXMLNode[1] = { "SCHEMATIC" };
 
-XPelorandDSPDevice::XPelorandDSPDevice (XPhysicalDevice* unit) : XPelorandDevice (unit)
+XPelorandDSPDevice::XPelorandDSPDevice (XPhysicalDevice* unit) : XSchematicChildDevice (unit)
 {
     allowedChildElementNames = C_allowedXMLNode;
     allowedChildElementNameCount = 1;
@@ -84,39 +84,9 @@ bool XPelorandDSPDevice::XcreateDefaultChild()
 }
 
 //==============================================================================
-bool XPelorandDSPDevice::XpropagateParentCheck3rdPartyControlConfigNameRequest (juce::uint16, juce::String& controlName)
-{
-    auto* p = XgetParentComponent();
-    return p != nullptr && p->XpropagateParentCheck3rdPartyControlConfigNameRequest (componentID, controlName);
-}
-
-int XPelorandDSPDevice::XpropagateParentCheck3rdPartyControlConfigCountRequest (juce::uint16)
-{
-    auto* p = XgetParentComponent();
-    return p != nullptr ? p->XpropagateParentCheck3rdPartyControlConfigCountRequest (componentID) : 0;
-}
-
-bool XPelorandDSPDevice::XpropagateParentSet3rdPartyControlConfigRequest (int index, juce::uint16, juce::uint16 moduleID, juce::String& controlName)
-{
-    auto* p = XgetParentComponent();
-    return p != nullptr && p->XpropagateParentSet3rdPartyControlConfigRequest (index, componentID, moduleID, controlName);
-}
-
-bool XPelorandDSPDevice::XpropagateParentRemove3rdPartyControlConfigRequest (int index, juce::uint16, juce::uint16 moduleID)
-{
-    auto* p = XgetParentComponent();
-    return p != nullptr && p->XpropagateParentRemove3rdPartyControlConfigRequest (index, componentID, moduleID);
-}
-
 bool XPelorandDSPDevice::XtriggerConnectivityComponentLabelChange (bool, XComponent* point, XComponent*, bool byOrdinal, juce::String& label)
 {
     return XDeviceSchematics::XlabelPortFromSchematic (*this, point, byOrdinal, label);
-}
-
-bool XPelorandDSPDevice::XtriggerConnectivityComponentPostLabelChangeProcessing (bool, XComponent* point, XComponent*, juce::String& label)
-{
-    XDeviceSchematics::XlabelSchematicFromPort (*this, children, point, label);
-    return true;
 }
 
 //==============================================================================
@@ -131,36 +101,6 @@ bool XPelorandDSPDevice::XretreveDataFromPhysicalDevice (QueltoResultStatus&, ju
         XDeviceSchematics::XreadValuesFromUnit (children, (juce::uint64) mappedDeviceID);
 
     return true;
-}
-
-bool XPelorandDSPDevice::XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors)
-{
-    panelType = 0;
-    auto* schematic = XDeviceSchematics::XgetFirstSchematic (children);
-
-    if (schematic == nullptr)
-    {
-        XLogger::Xlog (XLOG_ERROR, "XPelorandDSPDevice::XcreateObjectEditor: Not able to obtain schematic for device");
-        return false;
-    }
-
-    if (auto* editor = XDeviceEditors::XcreateEditor (220001, owner, schematic))
-        editors.add (editor);
-
-    return true;
-}
-
-XBaseObject* XPelorandDSPDevice::XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child)
-{
-    auto* schematic = children.contains (child) ? dynamic_cast<XSchematicContainer*> (child) : nullptr;
-
-    if (schematic == nullptr)
-    {
-        XLogger::Xlog (XLOG_ERROR, "XPelorandDSPDevice->XcreateObjectEditorForChild: Child not found!");
-        return nullptr;
-    }
-
-    return XDeviceEditors::XcreateEditor (220001, owner, schematic);
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include "ids/images/XDSPQueltoSchematic.h"
 #include "model/devices/XDeviceSchematics.h"
 #include "model/devices/XPelorandDevice.h"
+#include "model/devices/XSchematicChildDevice.h"
 
 class XProjectContainer;
 
@@ -16,7 +17,7 @@ class XProjectContainer;
     tells whether the mapped unit already holds that design; its push hands them to the unit
     (remote command 13, or 14 for a full load). The design operations of a DSP device go to the
     schematic. */
-class XPelorandDSPDevice : public XPelorandDevice,
+class XPelorandDSPDevice : public XSchematicChildDevice<XPelorandDevice>,
                            public XSchematicDesignDevice
 {
 public:
@@ -31,18 +32,10 @@ public:
     /** PELORAND_DEVICE. */
     bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
 
-    /** The 3rd-party control requests of the schematic go to the project with this device's ID. */
-    bool XpropagateParentCheck3rdPartyControlConfigNameRequest (juce::uint16 deviceComponentID, juce::String& controlName) override;
-    int XpropagateParentCheck3rdPartyControlConfigCountRequest (juce::uint16 deviceComponentID) override;
-    bool XpropagateParentSet3rdPartyControlConfigRequest (int index, juce::uint16 deviceComponentID, juce::uint16 moduleID, juce::String& controlName) override;
-    bool XpropagateParentRemove3rdPartyControlConfigRequest (int index, juce::uint16 deviceComponentID, juce::uint16 moduleID) override;
-
-    /** A label of the schematic's physical I/O reaches the block's port; a port's label reaches
-        the schematic. */
+    /** A label of the schematic's physical I/O reaches the block's port (a port's label reaches
+        the schematic, as for every schematic device). */
     bool XtriggerConnectivityComponentLabelChange (bool propagate, XComponent* point, XComponent* excluded, bool byOrdinal,
                                                    juce::String& label) override;
-    bool XtriggerConnectivityComponentPostLabelChangeProcessing (bool propagate, XComponent* point, XComponent* excluded,
-                                                                 juce::String& label) override;
 
     //==============================================================================
     bool XisDSPDevice() override { return true; }
@@ -60,9 +53,6 @@ public:
                          QueltoResultStatus& status) override;
     bool XpushProjectToPhysicalDevice (juce::Array<XPhysicalDevice*>& units, bool fullLoad, bool skipDante, juce::String& message) override;
 
-    /** The schematic's editor (one editor panel). */
-    bool XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors) override;
-    XBaseObject* XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child) override;
 
     //==============================================================================
     /** The device's part of compiling its design: fresh images for the mapped unit (presets of
@@ -104,6 +94,7 @@ public:
     static const juce::String C_allowedXMLNode[1];
 
 protected:
+    juce::String xgetSchematicDeviceClassName() const override { return "XPelorandDSPDevice"; }
     bool xholdsDesign() override { return true; }
 
     /** The definition's DSP type; none without a definition. */

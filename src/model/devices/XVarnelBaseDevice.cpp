@@ -3,6 +3,7 @@
 #include "definitions/QueltoObjectDefinition.h"
 #include "model/core/XDxfDocWriter.h"
 #include "model/devices/XDeviceDanteSetup.h"
+#include "model/devices/XDeviceDefinitionFlags.h"
 #include "model/devices/XPelorandDevice.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
@@ -245,11 +246,11 @@ juce::String XVarnelBaseDevice::XgetDevicePhysicalProcessorName()
     return device != nullptr ? device->PROCESSOR : juce::String();
 }
 
-bool XVarnelBaseDevice::XisDeviceFixedArchitecture()
-{
-    auto* device = XgetDeviceDefinition();
-    return device == nullptr || device->FIXED_ARCHI;
-}
+bool XVarnelBaseDevice::XisDeviceFixedArchitecture() { return XDeviceDefinitionFlags::fixedArchitecture (XgetDeviceDefinition()); }
+bool XVarnelBaseDevice::XisSupportImportDesign()     { return XDeviceDefinitionFlags::supportsImportDesign (XgetDeviceDefinition()); }
+bool XVarnelBaseDevice::XisSupportExportDesign()     { return XDeviceDefinitionFlags::supportsExportDesign (XgetDeviceDefinition()); }
+bool XVarnelBaseDevice::XisSupportControlMapping()   { return XDeviceDefinitionFlags::supportsControlMapping (XgetDeviceDefinition()); }
+QueltoDSPType XVarnelBaseDevice::XgetDSPDeviceType() { return XDeviceDefinitionFlags::dspType (XgetDeviceDefinition()); }
 
 bool XVarnelBaseDevice::XisDeviceFixedModules()
 {
@@ -257,36 +258,11 @@ bool XVarnelBaseDevice::XisDeviceFixedModules()
     return device != nullptr && device->FIXED_MODS;
 }
 
-// Import answers the definition's export flag and export its import flag; the built-in
-// definitions set both alike.
-bool XVarnelBaseDevice::XisSupportImportDesign()
-{
-    auto* device = XgetDeviceDefinition();
-    return device != nullptr && device->EXPORT_DSG;
-}
-
-bool XVarnelBaseDevice::XisSupportExportDesign()
-{
-    auto* device = XgetDeviceDefinition();
-    return device != nullptr && device->IMPORT_DSG;
-}
-
+// A device with a Dante card fitted takes part in the configuration mapping as well.
 bool XVarnelBaseDevice::XisSupportConfigMapping()
 {
     auto* device = XgetDeviceDefinition();
-    return device != nullptr && (device->CONF_MAP || (device->DANTE_OPTION_AVAILABLE && danteCard != nullptr));
-}
-
-bool XVarnelBaseDevice::XisSupportControlMapping()
-{
-    auto* device = XgetDeviceDefinition();
-    return device != nullptr && device->CTL_MAP;
-}
-
-QueltoDSPType XVarnelBaseDevice::XgetDSPDeviceType()
-{
-    auto* device = XgetDeviceDefinition();
-    return device != nullptr ? (QueltoDSPType) device->DSP_D_TYPE : QUELTO_DSP_PELORAND;
+    return XDeviceDefinitionFlags::supportsConfigMapping (device) || (device != nullptr && device->DANTE_OPTION_AVAILABLE && danteCard != nullptr);
 }
 
 int XVarnelBaseDevice::XgetNetworkViewGUIObjectID()
@@ -307,11 +283,7 @@ int XVarnelBaseDevice::XgetNetworkViewGUIObjectID()
 
 juce::String XVarnelBaseDevice::XgetDeviceImageName()
 {
-    if (mappedUnit != nullptr)
-        return mappedUnit->XgetDeviceImageName();
-
-    auto* device = XgetDeviceDefinition();
-    return (device != nullptr && device->image.isNotEmpty()) ? device->image : C_deviceDefaultImageName;
+    return XDeviceDefinitionFlags::imageName (mappedUnit, XgetDeviceDefinition());
 }
 
 int XVarnelBaseDevice::XgetNumIOPoints (QueltoIOType ioType, QueltoIOBehavior ioBehavior)
@@ -324,31 +296,24 @@ int XVarnelBaseDevice::XgetNumIOPoints (QueltoIOType ioType, QueltoIOBehavior io
 
 namespace XVarnelBaseDeviceLimits
 {
-    template <typename Field>
-    juce::uint16 processorValue (XVarnelDeviceDefinition* device, Field field)
+    const XDeviceProcessorDefinition* processorOf (const XVarnelDeviceDefinition* device)
     {
-        return (device != nullptr && device->processor != nullptr) ? device->processor->*field : (juce::uint16) 0;
-    }
-
-    template <typename Field>
-    juce::uint16 deviceValue (XVarnelDeviceDefinition* device, Field field)
-    {
-        return device != nullptr ? device->*field : (juce::uint16) 0;
+        return device != nullptr ? device->processor : nullptr;
     }
 }
 
-juce::uint16 XVarnelBaseDevice::XgetDeviceMaxAudioIO()        { return XVarnelBaseDeviceLimits::processorValue (XgetDeviceDefinition(), &XDeviceProcessorDefinition::maxAudioIO); }
-juce::uint16 XVarnelBaseDevice::XgetDeviceMaxNetworkAudioIO() { return XVarnelBaseDeviceLimits::processorValue (XgetDeviceDefinition(), &XDeviceProcessorDefinition::maxNetworkIO); }
-juce::uint16 XVarnelBaseDevice::XgetDeviceMaxLogicIO()        { return XVarnelBaseDeviceLimits::processorValue (XgetDeviceDefinition(), &XDeviceProcessorDefinition::maxLogicIO); }
-juce::uint16 XVarnelBaseDevice::XgetDeviceMaxControlIO()      { return XVarnelBaseDeviceLimits::processorValue (XgetDeviceDefinition(), &XDeviceProcessorDefinition::maxControlIO); }
-juce::uint16 XVarnelBaseDevice::XgetDeviceMaxTriggerIO()      { return XVarnelBaseDeviceLimits::processorValue (XgetDeviceDefinition(), &XDeviceProcessorDefinition::maxTriggerIO); }
-juce::uint16 XVarnelBaseDevice::XgetDeviceMaxReservedIO()     { return XVarnelBaseDeviceLimits::processorValue (XgetDeviceDefinition(), &XDeviceProcessorDefinition::maxReservedIO); }
-juce::uint16 XVarnelBaseDevice::XgetDeviceHWModuleID()        { return XVarnelBaseDeviceLimits::processorValue (XgetDeviceDefinition(), &XDeviceProcessorDefinition::hardwareModuleID); }
-juce::uint16 XVarnelBaseDevice::XgetDeviceCPUModuleID()       { return XVarnelBaseDeviceLimits::processorValue (XgetDeviceDefinition(), &XDeviceProcessorDefinition::cpuModuleID); }
-juce::uint16 XVarnelBaseDevice::XgetDeviceSysModuleID()       { return XVarnelBaseDeviceLimits::processorValue (XgetDeviceDefinition(), &XDeviceProcessorDefinition::systemModuleID); }
-juce::uint16 XVarnelBaseDevice::XgetDeviceMaxHWChannel()      { return XVarnelBaseDeviceLimits::deviceValue (XgetDeviceDefinition(), &XVarnelDeviceDefinition::MAX_HW_CHNL); }
-juce::uint16 XVarnelBaseDevice::XgetDeviceMaxCPUChannel()     { return XVarnelBaseDeviceLimits::deviceValue (XgetDeviceDefinition(), &XVarnelDeviceDefinition::MAX_CPU_CHNL); }
-juce::uint16 XVarnelBaseDevice::XgetDeviceMaxSysChannel()     { return XVarnelBaseDeviceLimits::deviceValue (XgetDeviceDefinition(), &XVarnelDeviceDefinition::MAX_SYS_CHNL); }
+juce::uint16 XVarnelBaseDevice::XgetDeviceMaxAudioIO()        { return XDeviceDefinitionFlags::limit (XVarnelBaseDeviceLimits::processorOf (XgetDeviceDefinition()), &XDeviceProcessorDefinition::maxAudioIO); }
+juce::uint16 XVarnelBaseDevice::XgetDeviceMaxNetworkAudioIO() { return XDeviceDefinitionFlags::limit (XVarnelBaseDeviceLimits::processorOf (XgetDeviceDefinition()), &XDeviceProcessorDefinition::maxNetworkIO); }
+juce::uint16 XVarnelBaseDevice::XgetDeviceMaxLogicIO()        { return XDeviceDefinitionFlags::limit (XVarnelBaseDeviceLimits::processorOf (XgetDeviceDefinition()), &XDeviceProcessorDefinition::maxLogicIO); }
+juce::uint16 XVarnelBaseDevice::XgetDeviceMaxControlIO()      { return XDeviceDefinitionFlags::limit (XVarnelBaseDeviceLimits::processorOf (XgetDeviceDefinition()), &XDeviceProcessorDefinition::maxControlIO); }
+juce::uint16 XVarnelBaseDevice::XgetDeviceMaxTriggerIO()      { return XDeviceDefinitionFlags::limit (XVarnelBaseDeviceLimits::processorOf (XgetDeviceDefinition()), &XDeviceProcessorDefinition::maxTriggerIO); }
+juce::uint16 XVarnelBaseDevice::XgetDeviceMaxReservedIO()     { return XDeviceDefinitionFlags::limit (XVarnelBaseDeviceLimits::processorOf (XgetDeviceDefinition()), &XDeviceProcessorDefinition::maxReservedIO); }
+juce::uint16 XVarnelBaseDevice::XgetDeviceHWModuleID()        { return XDeviceDefinitionFlags::limit (XVarnelBaseDeviceLimits::processorOf (XgetDeviceDefinition()), &XDeviceProcessorDefinition::hardwareModuleID); }
+juce::uint16 XVarnelBaseDevice::XgetDeviceCPUModuleID()       { return XDeviceDefinitionFlags::limit (XVarnelBaseDeviceLimits::processorOf (XgetDeviceDefinition()), &XDeviceProcessorDefinition::cpuModuleID); }
+juce::uint16 XVarnelBaseDevice::XgetDeviceSysModuleID()       { return XDeviceDefinitionFlags::limit (XVarnelBaseDeviceLimits::processorOf (XgetDeviceDefinition()), &XDeviceProcessorDefinition::systemModuleID); }
+juce::uint16 XVarnelBaseDevice::XgetDeviceMaxHWChannel()      { return XDeviceDefinitionFlags::limit (XgetDeviceDefinition(), &XVarnelDeviceDefinition::MAX_HW_CHNL); }
+juce::uint16 XVarnelBaseDevice::XgetDeviceMaxCPUChannel()     { return XDeviceDefinitionFlags::limit (XgetDeviceDefinition(), &XVarnelDeviceDefinition::MAX_CPU_CHNL); }
+juce::uint16 XVarnelBaseDevice::XgetDeviceMaxSysChannel()     { return XDeviceDefinitionFlags::limit (XgetDeviceDefinition(), &XVarnelDeviceDefinition::MAX_SYS_CHNL); }
 
 //==============================================================================
 bool XVarnelBaseDevice::XcheckConfigIPUsed (juce::String& address, juce::String& message)

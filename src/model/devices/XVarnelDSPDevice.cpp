@@ -56,7 +56,7 @@ namespace XVarnelDSPDeviceText
     }
 }
 
-XVarnelDSPDevice::XVarnelDSPDevice (XPhysicalDevice* unit) : XVarnelDevice (unit)
+XVarnelDSPDevice::XVarnelDSPDevice (XPhysicalDevice* unit) : XSchematicChildDevice (unit)
 {
     allowedChildElementNames = C_allowedXMLNode;
     allowedChildElementNameCount = 1;
@@ -396,30 +396,6 @@ bool XVarnelDSPDevice::XprintDXFAttribute (juce::FileOutputStream* stream, juce:
 }
 
 //==============================================================================
-bool XVarnelDSPDevice::XpropagateParentCheck3rdPartyControlConfigNameRequest (juce::uint16, juce::String& controlName)
-{
-    auto* p = XgetParentComponent();
-    return p != nullptr && p->XpropagateParentCheck3rdPartyControlConfigNameRequest (componentID, controlName);
-}
-
-int XVarnelDSPDevice::XpropagateParentCheck3rdPartyControlConfigCountRequest (juce::uint16)
-{
-    auto* p = XgetParentComponent();
-    return p != nullptr ? p->XpropagateParentCheck3rdPartyControlConfigCountRequest (componentID) : 0;
-}
-
-bool XVarnelDSPDevice::XpropagateParentSet3rdPartyControlConfigRequest (int index, juce::uint16, juce::uint16 moduleID, juce::String& controlName)
-{
-    auto* p = XgetParentComponent();
-    return p != nullptr && p->XpropagateParentSet3rdPartyControlConfigRequest (index, componentID, moduleID, controlName);
-}
-
-bool XVarnelDSPDevice::XpropagateParentRemove3rdPartyControlConfigRequest (int index, juce::uint16, juce::uint16 moduleID)
-{
-    auto* p = XgetParentComponent();
-    return p != nullptr && p->XpropagateParentRemove3rdPartyControlConfigRequest (index, componentID, moduleID);
-}
-
 bool XVarnelDSPDevice::XpropagateChildModifiedState (bool modified)
 {
     XVarnelDevice::XpropagateChildModifiedState (modified);
@@ -436,12 +412,6 @@ bool XVarnelDSPDevice::XtriggerConnectivityComponentLabelChange (bool, XComponen
         return false;
 
     sendChangeMessage();
-    return true;
-}
-
-bool XVarnelDSPDevice::XtriggerConnectivityComponentPostLabelChangeProcessing (bool, XComponent* point, XComponent*, juce::String& label)
-{
-    XDeviceSchematics::XlabelSchematicFromPort (*this, children, point, label);
     return true;
 }
 
@@ -647,36 +617,6 @@ bool XVarnelDSPDevice::XretreveDataFromPhysicalDevice (QueltoResultStatus&, juce
         XDeviceSchematics::XreadValuesFromUnit (children, (juce::uint64) mappedDeviceID);
 
     return true;
-}
-
-bool XVarnelDSPDevice::XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors)
-{
-    panelType = 0;
-    auto* schematic = xgetSchematic();
-
-    if (schematic == nullptr)
-    {
-        XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDevice::XcreateObjectEditor: Not able to obtain schematic for device");
-        return false;
-    }
-
-    if (auto* editor = XDeviceEditors::XcreateEditor (220001, owner, schematic))
-        editors.add (editor);
-
-    return true;
-}
-
-XBaseObject* XVarnelDSPDevice::XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child)
-{
-    auto* schematic = children.contains (child) ? dynamic_cast<XSchematicContainer*> (child) : nullptr;
-
-    if (schematic == nullptr)
-    {
-        XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDevice->XcreateObjectEditorForChild: Child not found!");
-        return nullptr;
-    }
-
-    return XDeviceEditors::XcreateEditor (220001, owner, schematic);
 }
 
 //==============================================================================

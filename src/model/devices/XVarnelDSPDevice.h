@@ -6,6 +6,7 @@
 #include "ids/images/XDSPQueltoSchematic.h"
 #include "model/devices/XDeviceSchematics.h"
 #include "model/devices/XPelorandDevice.h"
+#include "model/devices/XSchematicChildDevice.h"
 
 class XCANControllerContainer;
 class XDSPCompilableComponent;
@@ -28,7 +29,7 @@ public:
     turns the schematic, the project's presets and the served pages into the images the unit
     needs and tells whether the unit holds them already; its push hands them to the unit with the
     network GPIO tables, protocols and driver list of the project controller. */
-class XVarnelDSPDevice : public XVarnelDevice,
+class XVarnelDSPDevice : public XSchematicChildDevice<XVarnelDevice>,
                          public XSchematicDesignDevice
 {
 public:
@@ -64,16 +65,12 @@ public:
     bool XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>* second,
                              unsigned int& handle, unsigned int colour) override;
 
-    bool XpropagateParentCheck3rdPartyControlConfigNameRequest (juce::uint16 deviceComponentID, juce::String& controlName) override;
-    int XpropagateParentCheck3rdPartyControlConfigCountRequest (juce::uint16 deviceComponentID) override;
-    bool XpropagateParentSet3rdPartyControlConfigRequest (int index, juce::uint16 deviceComponentID, juce::uint16 moduleID, juce::String& controlName) override;
-    bool XpropagateParentRemove3rdPartyControlConfigRequest (int index, juce::uint16 deviceComponentID, juce::uint16 moduleID) override;
     bool XpropagateChildModifiedState (bool modified) override;
 
+    /** A label of the schematic's physical I/O reaches the block's port, and the device's
+        views are told. */
     bool XtriggerConnectivityComponentLabelChange (bool propagate, XComponent* point, XComponent* excluded, bool byOrdinal,
                                                    juce::String& label) override;
-    bool XtriggerConnectivityComponentPostLabelChangeProcessing (bool propagate, XComponent* point, XComponent* excluded,
-                                                                 juce::String& label) override;
 
     /** SAMPLING_RATE of the first schematic; 0 without one. */
     QueltoDSPSamplingRate XgetComponentSamplingRate() override { return XgetSchematicSamplingRate(); }
@@ -97,8 +94,6 @@ public:
 
     bool XvalidateDeviceForSave (QueltoResultStatus& status, juce::String& message) override;
     bool XretreveDataFromPhysicalDevice (QueltoResultStatus& status, juce::String& message) override;
-    bool XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors) override;
-    XBaseObject* XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child) override;
 
     //==============================================================================
     /** Fresh images of the design for the mapped unit (presets of the project's slots 0-199, the
@@ -183,6 +178,7 @@ public:
     static const juce::String C_tavlinAssocTag;
 
 protected:
+    juce::String xgetSchematicDeviceClassName() const override { return "XVarnelDSPDevice"; }
     bool xholdsDesign() override { return true; }
     int xdesignDSPType() override { return QUELTO_DSP_VARNEL; }
     void xupdateSchematicPhysicalIO() override;

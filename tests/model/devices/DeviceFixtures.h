@@ -168,6 +168,60 @@ namespace DeviceFixtures
         juce::OwnedArray<IdentityProxy> proxies;
     };
 
+    /** Device tests with units of a kind that record what their proxies are asked, and devices
+        placed in a project as the program places them. */
+    class RecordingUnitTest : public DeviceTest
+    {
+    protected:
+        /** A unit of the kind with a recording proxy of the kind, under the manager. */
+        template <typename UnitType, typename ProxyType>
+        UnitType* addRecordingUnit (juce::uint64 id, const juce::String& unitName = {})
+        {
+            recordingProxies.add (new RecordingProxy<ProxyType> (id, unitName));
+            auto* unit = new UnitType (recordingProxies.getLast());
+            unit->XobjectInitialize();
+            XPhysicalDeviceManager::XgetInstance()->XaddPhysicalDevice (id, unit);
+            return unit;
+        }
+
+        /** A device of the ID built by the factory, with its default children, in the project
+            (their creation checked when defaultChildExpected). */
+        template <typename DeviceType>
+        DeviceType* placeDevice (XProjectContainer& project, QueltoObjectID id, const juce::String& deviceName)
+        {
+            auto device = XObjectFactory::XcreateOwned<DeviceType> (id, &project);
+            EXPECT_NE (device, nullptr);
+
+            if (device == nullptr)
+                return nullptr;
+
+            const bool created = device->XcreateDefaultChild();
+            EXPECT_TRUE (created || ! defaultChildExpected) << deviceName;
+            device->XsetName (deviceName);
+            auto* placed = device.get();
+            project.XaddChild (device.release());
+            return placed;
+        }
+
+        /** Files of the data folder other than the log. */
+        juce::StringArray dataFiles() const
+        {
+            juce::StringArray names;
+
+            for (auto& f : folder.get().findChildFiles (juce::File::findFiles, false))
+                if (f.getFileName() != "VarnelSystem.log")
+                    names.add (f.getFileName());
+
+            return names;
+        }
+
+        /** The commands a recording proxy heard. */
+        static juce::StringArray& commandsOf (XDeviceProxy* proxy) { return recordOf (proxy).commands; }
+
+        juce::OwnedArray<XDeviceProxy> recordingProxies;
+        bool defaultChildExpected = false;
+    };
+
     /** The compile of a device with fresh outputs. */
     struct Compile
     {

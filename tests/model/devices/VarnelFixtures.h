@@ -69,51 +69,5 @@ namespace VarnelFixtures
     }
 
     /** The Varnel-family device tests: units of a kind with recording proxies of a kind. */
-    class VarnelDeviceTest : public DeviceTest
-    {
-    protected:
-        template <typename UnitType, typename ProxyType>
-        UnitType* addRecordingUnit (juce::uint64 id, const juce::String& unitName = {})
-        {
-            recordingProxies.add (new DeviceFixtures::RecordingProxy<ProxyType> (id, unitName));
-            auto* unit = new UnitType (recordingProxies.getLast());
-            unit->XobjectInitialize();
-            XPhysicalDeviceManager::XgetInstance()->XaddPhysicalDevice (id, unit);
-            return unit;
-        }
-
-        /** A device of the ID built by the factory, with its default children, in the project. */
-        template <typename DeviceType>
-        DeviceType* placeDevice (XProjectContainer& project, QueltoObjectID id, const juce::String& deviceName)
-        {
-            auto device = XObjectFactory::XcreateOwned<DeviceType> (id, &project);
-            EXPECT_NE (device, nullptr);
-
-            if (device == nullptr)
-                return nullptr;
-
-            device->XcreateDefaultChild();
-            device->XsetName (deviceName);
-            auto* placed = device.get();
-            project.XaddChild (device.release());
-            return placed;
-        }
-
-        /** Files of the data folder other than the log. */
-        juce::StringArray dataFiles() const
-        {
-            juce::StringArray names;
-
-            for (auto& f : folder.get().findChildFiles (juce::File::findFiles, false))
-                if (f.getFileName() != "VarnelSystem.log")
-                    names.add (f.getFileName());
-
-            return names;
-        }
-
-        /** The commands a recording proxy heard. */
-        static juce::StringArray& commandsOf (XDeviceProxy* proxy) { return recordOf (proxy).commands; }
-
-        juce::OwnedArray<XDeviceProxy> recordingProxies;
-    };
+    using VarnelDeviceTest = RecordingUnitTest;
 }

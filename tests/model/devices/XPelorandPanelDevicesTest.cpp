@@ -16,46 +16,10 @@ namespace XPelorandPanelDevicesTestHelpers
 
 using namespace XPelorandPanelDevicesTestHelpers;
 
-class XPelorandPanelDevicesTest : public DeviceTest
+class XPelorandPanelDevicesTest : public RecordingUnitTest
 {
 protected:
-    /** A device of the ID built by the factory, with its default page, in a project. */
-    template <typename DeviceType>
-    DeviceType* placeDevice (XProjectContainer& project, QueltoObjectID id, const juce::String& deviceName)
-    {
-        auto device = XObjectFactory::XcreateOwned<DeviceType> (id, &project);
-        EXPECT_NE (device, nullptr);
-        EXPECT_TRUE (device->XcreateDefaultChild());
-        device->XsetName (deviceName);
-        auto* placed = device.get();
-        project.XaddChild (device.release());
-        return placed;
-    }
-
-    /** A unit of the kind with a recording proxy of the kind, under the manager. */
-    template <typename UnitType, typename ProxyType>
-    UnitType* addRecordingUnit (juce::uint64 id, const juce::String& unitName = {})
-    {
-        recordingProxies.add (new RecordingProxy<ProxyType> (id, unitName));
-        auto* unit = new UnitType (recordingProxies.getLast());
-        unit->XobjectInitialize();
-        XPhysicalDeviceManager::XgetInstance()->XaddPhysicalDevice (id, unit);
-        return unit;
-    }
-
-    /** Files of the data folder other than the log. */
-    juce::StringArray dataFiles() const
-    {
-        juce::StringArray names;
-
-        for (auto& f : folder.get().findChildFiles (juce::File::findFiles, false))
-            if (f.getFileName() != "VarnelSystem.log")
-                names.add (f.getFileName());
-
-        return names;
-    }
-
-    juce::OwnedArray<XDeviceProxy> recordingProxies;
+    XPelorandPanelDevicesTest() { defaultChildExpected = true; }
 };
 
 TEST_F (XPelorandPanelDevicesTest, NewDevicesStartWithTheirPagesAndRoundTrip)
