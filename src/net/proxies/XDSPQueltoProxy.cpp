@@ -1,6 +1,7 @@
 #include "net/proxies/XDSPQueltoProxy.h"
 
 #include "ids/XDSPQueltoParameterID.h"
+#include "net/protocols/XVarnelService.h"
 #include "net/proxies/XBrimcastelDeviceProxyManager.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XPelorandDeviceProxyManager.h"
@@ -82,7 +83,7 @@ bool XDSPQueltoProxy::XhasProxyListener (XDSPQueltoProxyListener* listener) cons
 
 bool XDSPQueltoProxy::xDSPWrite()
 {
-    return xrunWriteCycle ([this] (const juce::var&)
+    return xrunWriteCycle ([this] (const juce::var& value)
     {
         auto record = XgetDeviceIDCache();
 
@@ -92,7 +93,14 @@ bool XDSPQueltoProxy::xDSPWrite()
             return false;
         }
 
-        // The family services carry the message; without them nothing reaches the unit.
+        // A Varnel unit takes the value as a "Set" of the parameter's target.
+        auto* parameter = XgetQueltoParameterID();
+
+        if (parameter->XgetDSPType() == QUELTO_DSP_VARNEL)
+            if (auto* varnel = XVarnelService::XgetInstance())
+                return varnel->XsendDSPWrite (record.get(), parameter->XgetControlString(), (juce::int32) (int) value);
+
+        // The other family services carry their messages elsewhere; nothing reaches the unit here.
         XLogger::Xlog (XLOG_ERROR, "XDSPQueltoProxy->xDSPWrite: no family service to send through");
         return false;
     });

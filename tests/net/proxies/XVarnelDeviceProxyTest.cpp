@@ -7,6 +7,7 @@
 #include "net/proxies/ProxyTestSupport.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XProxyClock.h"
+#include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "services/XUtility.h"
 #include "support/TestDefinitions.h"
@@ -423,5 +424,30 @@ TEST_F (XVarnelDeviceProxyTest, UnitFilesAndFirmware)
 
     // Three to seven arguments are never carried out here.
     EXPECT_FALSE (run (C_proxyCommandSetTimeZone, { true, "UTC", 1 }));
+}
+
+TEST_F (XVarnelDeviceProxyTest, AParameterMovedOnlineReachesTheUnitAsASet)
+{
+    // The unit known to the family's manager, as discovery leaves it.
+    auto record = recordOf (*unit);
+    XVarnelDeviceProxyManager::XgetInstance().XDeviceInfoReceived (unit->deviceID, record.get(), false, false);
+
+    XDSPQueltoParameterID parameter;
+    parameter.XsetDevicePhysicalID (unit->deviceID);
+    parameter.XsetDSPType (QUELTO_DSP_VARNEL);
+    ASSERT_TRUE (parameter.XdecodeParameterFromControlString ("/DSP/GAIN/7/2/1/0/3"));
+    parameter.XregenerateProxyKey();
+    auto dsp = XDSPProxyManager::XgetInstance().XgetDSPProxy (unit->deviceID, &parameter);
+    ASSERT_TRUE (dsp);
+    dsp->XsetProxyOnlineStatus (true);
+
+    juce::var moved (-17);
+    dsp->XupdateNetwork (moved, true);
+    EXPECT_TRUE (pumpUntil ([&] { return unit->value ("/DSP/GAIN/7/2/1/0/3") == "-17"; }));
+
+    // The write cycle ends before the unit's proxy goes.
+    ASSERT_TRUE (pumpUntil ([&] { return dsp->XgetProxyState() == XDSPProxy::C_stateIdle; }));
+    dsp.reset();
+    XVarnelDeviceProxyManager::XdeleteInstance();
 }
 }
