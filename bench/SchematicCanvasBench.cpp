@@ -6,6 +6,8 @@
 #include "support/SchematicTestClasses.h"
 
 #include "gui/editors/XBaseEditor.h"
+#include "gui/panels/XComponentSelectionPanel.h"
+#include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/schematic/XSchematicViewRegistration.h"
 #include "gui/toolkit/XMouseMoveEventFilter.h"
@@ -119,6 +121,8 @@ namespace SchematicCanvasBench
 
             editor.reset();
             document.reset();
+            XComponentSelectionPanel::XdeleteInstance();
+            XObjectPropertyPanel::XdeleteInstance();
             XMouseMoveEventFilter::XdeleteInstance();
             XGUIConstant::XreleaseConstant();
         }

@@ -3,6 +3,9 @@
 #include "app/AppConstants.h"
 #include "app/ZidadidWindow.h"
 #include "app/Zudazev.h"
+#include "gui/editors/XEditorRegistration.h"
+#include "gui/panels/XComponentSelectionPanel.h"
+#include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/schematic/XSchematicViewRegistration.h"
 #include "gui/toolkit/XLookAndFeels.h"
 
@@ -22,6 +25,7 @@ void VarnelApplication::initialise (const juce::String&)
 
     // The object model cannot name the views; the GUI registers them with the factory.
     XregisterSchematicViews();
+    XregisterEditors();
 
     // The new window is built before the old one (if any) goes.
     mainWindow = std::make_unique<ZidadidWindow>();
@@ -37,6 +41,10 @@ void VarnelApplication::initialise (const juce::String&)
 void VarnelApplication::shutdown()
 {
     mainWindow.reset();
+
+    // The side panels are made by the first editor that needs them.
+    XComponentSelectionPanel::XdeleteInstance();
+    XObjectPropertyPanel::XdeleteInstance();
 }
 
 juce::File VarnelApplication::xresolveCandidate (const juce::String& candidate)

@@ -110,6 +110,12 @@ public:
         folder. Returns the number queued. */
     static int XqueueOfficialLuaDriverDownloads (XURLFileLoader& loader);
 
+    /** Queues the download of one driver into its cache file: only an HTTPS address with a host
+        is fetched (the loader verifies the server), a zip archive is unpacked inside the cache
+        folder. Marks the download requested; false (logged) when the address is refused or the
+        driver is queued already. The caller starts the loader. */
+    static bool XqueueLuaDriverDownload (XURLFileLoader& loader, XLuaDeviceDriverDefinition& driver);
+
     /** What a finished driver download leads to, on the message thread. */
     static void XluaDriverDownloadCompleted (const juce::String& localFileName, bool succeeded);
 

@@ -230,29 +230,8 @@ int XDefinitionLibraryManager::XqueueOfficialLuaDriverDownloads (XURLFileLoader&
     {
         auto* driver = dynamic_cast<XLuaDeviceDriverDefinition*> (C_Singleton.luaDriverLibrary.XgetDefinition (driverID));
 
-        if (driver == nullptr || driver->downloadRequested || driver->DL_URL.isEmpty())
-            continue;
-
-        // Driver code runs in the program, so it comes only from servers that prove who they are.
-        const juce::URL url (driver->DL_URL);
-
-        if (! url.getScheme().equalsIgnoreCase ("https") || url.getDomain().isEmpty())
-        {
-            XLogger::Xlog (XLOG_ERROR, "XDefinitionLibraryManager->XqueueOfficialLuaDriverDownloads: Driver " + juce::String (driverID)
-                                           + " not downloaded, its address is not an HTTPS address: " + driver->DL_URL);
-            continue;
-        }
-
-        const juce::File folder (XLuaDeviceDriverDefinition::XgetLuaDriverCachedDirectory());
-        folder.createDirectory();
-        const auto localFile = XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driverID);
-        const bool zip = url.getSubPath().endsWithIgnoreCase (".zip");
-
-        if (loader.XaddFileToLoader (localFile, zip ? folder.getFullPathName() : juce::String(), url.toString (true), zip, XArchiveKind::driver))
-        {
-            driver->downloadRequested = true;
+        if (driver != nullptr && ! driver->downloadRequested && driver->DL_URL.isNotEmpty() && XqueueLuaDriverDownload (loader, *driver))
             ++queued;
-        }
     }
 
     if (queued > 0)
@@ -262,6 +241,36 @@ int XDefinitionLibraryManager::XqueueOfficialLuaDriverDownloads (XURLFileLoader&
     }
 
     return queued;
+}
+
+bool XDefinitionLibraryManager::XqueueLuaDriverDownload (XURLFileLoader& loader, XLuaDeviceDriverDefinition& driver)
+{
+    if (XSystemSetting::C_Singleton.appDataFolder.isEmpty())
+    {
+        XLogger::Xlog (XLOG_ERROR, "XDefinitionLibraryManager->XqueueLuaDriverDownload: No application data folder, no driver downloaded");
+        return false;
+    }
+
+    // Driver code runs in the program, so it comes only from servers that prove who they are.
+    const juce::URL url (driver.DL_URL);
+
+    if (! url.getScheme().equalsIgnoreCase ("https") || url.getDomain().isEmpty())
+    {
+        XLogger::Xlog (XLOG_ERROR, "XDefinitionLibraryManager->XqueueLuaDriverDownload: Driver " + juce::String (driver.ID)
+                                       + " not downloaded, its address is not an HTTPS address: " + driver.DL_URL);
+        return false;
+    }
+
+    const juce::File folder (XLuaDeviceDriverDefinition::XgetLuaDriverCachedDirectory());
+    folder.createDirectory();
+    const auto localFile = XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driver.ID);
+    const bool zip = url.getSubPath().endsWithIgnoreCase (".zip");
+
+    if (! loader.XaddFileToLoader (localFile, zip ? folder.getFullPathName() : juce::String(), url.toString (true), zip, XArchiveKind::driver))
+        return false;
+
+    driver.downloadRequested = true;
+    return true;
 }
 
 void XDefinitionLibraryManager::XluaDriverDownloadCompleted (const juce::String& localFileName, bool succeeded)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/XBaseDialog.h"
+#include "gui/editors/XEditorRegistration.h"
+#include "gui/panels/XComponentSelectionPanel.h"
+#include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/schematic/XSchematicViewRegistration.h"
 #include "support/TestMessageBoxes.h"
 #include "support/TestProcess.h"
@@ -44,8 +47,9 @@ int main (int argc, char** argv)
     // the first harmless error.
     juce::JUCEApplicationBase::createInstance = &createNoApplication;
 
-    // The views register themselves as the program does at start.
+    // The views and editors register themselves as the program does at start.
     XregisterSchematicViews();
+    XregisterEditors();
 
     int result = 0;
     {
@@ -58,6 +62,9 @@ int main (int argc, char** argv)
 
         // The dialogs a test built go before the framework does, as at the program's end.
         XBaseDialog::XdeleteAllDialogs();
+        // The side panels that an editor made on first use go before the framework does.
+        XComponentSelectionPanel::XdeleteInstance();
+        XObjectPropertyPanel::XdeleteInstance();
     }
     return result;
 }

@@ -1,5 +1,8 @@
 #include "gui/editors/XBaseEditor.h"
 
+#include "gui/editors/XComponentSelectionDisplay.h"
+#include "gui/panels/XComponentSelectionPanel.h"
+#include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/schematic/XGUIConnectivityComponent.h"
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/schematic/XGUIIO.h"
@@ -7,11 +10,10 @@
 #include "model/core/XLink.h"
 #include "model/core/XUndoableContainer.h"
 #include "model/project/XProjectContainer.h"
+#include "services/XLabelText.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
 
-juce::OwnedArray<XSizableComponent> XBaseEditor::C_globalCopyBuffer;
-int XBaseEditor::C_nextPasteOffset = 1;
 
 XBaseEditor::XBaseEditor (XBaseContainer* container)
     : XSelectableDisplay (container)
@@ -41,6 +43,38 @@ XBaseEditor::~XBaseEditor()
 {
     XMouseMoveEventFilter::XremoveListenerIfAny (this);
     moveOutlines.clear();
+    editorListeners.clear();
+}
+
+void XBaseEditor::XinstantiateContainerGUIComponent()
+{
+    XSelectableDisplay::XinstantiateContainerGUIComponent();
+    xupdatePropertyEditor (editingState);
+}
+
+void XBaseEditor::XaddEditorListener (XEditorListener* listener)
+{
+    if (listener != nullptr)
+        editorListeners.addIfNotAlreadyThere (listener);
+}
+
+void XBaseEditor::XremoveEditorListener (XEditorListener* listener)
+{
+    editorListeners.removeFirstMatchingValue (listener);
+}
+
+void XBaseEditor::xnotifyEditorListeners (const std::function<void (XEditorListener&)>& f)
+{
+    for (int i = editorListeners.size(); --i >= 0;)
+    {
+        i = juce::jmin (i, editorListeners.size() - 1);
+
+        if (i < 0)
+            break;
+
+        if (auto* listener = editorListeners[i])
+            f (*listener);
+    }
 }
 
 void XBaseEditor::XsetEditingState (bool editable)
@@ -64,6 +98,7 @@ bool XBaseEditor::xisMovable (XGUISizableComponent* view) const
 void XBaseEditor::XcontainerSizeChangedHandler (int width, int height)
 {
     setBounds (0, 0, width, height);
+    xnotifyEditorListeners ([width, height] (XEditorListener& l) { l.XeditorResized (width, height); });
 }
 
 bool XBaseEditor::XdropOrPasteComponentToContainer (XSizableComponent* component)
@@ -74,8 +109,190 @@ bool XBaseEditor::XdropOrPasteComponentToContainer (XSizableComponent* component
         return false;
     }
 
-    modelContainer->XaddChild (component);
+    return modelContainer->XaddChild (component);
+}
+
+void XBaseEditor::xkeepOnPage (XSizableComponent& component) const
+{
+    if (modelContainer == nullptr)
+        return;
+
+    const int W = modelContainer->containerWidth, H = modelContainer->containerHeight;
+    bool moved = false;
+
+    if (component.x + component.width > W)
+    {
+        component.x = W - component.width;
+        moved = true;
+
+        if (component.y + component.height > H)
+            component.y = H - component.height;
+    }
+    else if (component.y + component.height > H)
+    {
+        component.y = H - component.height;
+        moved = true;
+    }
+
+    if (moved)
+    {
+        component.x = xgrid (component.x);
+        component.y = xgrid (component.y);
+    }
+}
+
+void XBaseEditor::xbeginDrop()
+{
+    xsetDisplaySelected();
+    xdeSelectAll();
+    autoSelectNewComponent = true;
+}
+
+void XBaseEditor::xendDrop()
+{
+    autoSelectNewComponent = false;
+    xupdatePropertyEditor (editingState);
+
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+bool XBaseEditor::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
+{
+    if (auto* named = dynamic_cast<XNamedContainer*> (modelContainer))
+        return static_cast<XNamedComponent*> (named)->XloadPropertyAttributes (list, editing, layout);
+
     return true;
+}
+
+bool XBaseEditor::XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value)
+{
+    if (auto* named = dynamic_cast<XNamedContainer*> (modelContainer))
+        return static_cast<XNamedComponent*> (named)->XupdatePropertyAttributes (property, value);
+
+    return false;
+}
+
+void XBaseEditor::XguiEndSelectRequestHandler()
+{
+    xupdatePropertyEditor (editingState);
+}
+
+void XBaseEditor::mouseUp (const juce::MouseEvent& e)
+{
+    XSelectableDisplay::mouseUp (e);
+    xupdatePropertyEditor (editingState);
+
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+//==============================================================================
+void XBaseEditor::xupdatePropertyEditor (bool)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    XObjectPropertyPanel::XgetInstance();
+    auto* palettePanel = XComponentSelectionPanel::XgetInstance();
+
+    // The property display of the sheet takes the selection once the sheet is there; until
+    // then only the palette follows the editor.
+    if (modelContainer != nullptr && palettePanel->selectionDisplay != nullptr)
+        palettePanel->selectionDisplay->XsetSelectionTree ((QueltoSelectionPanelTreeItems) modelContainer->containerType);
+}
+
+//==============================================================================
+bool XBaseEditor::isInterestedInDragSource (const SourceDetails&)
+{
+    return false;
+}
+
+void XBaseEditor::itemDropped (const SourceDetails&) {}
+
+void XBaseEditor::itemDragMove (const SourceDetails& details)
+{
+    const auto at = details.localPosition;
+    xnotifyEditorListeners ([at] (XEditorListener& l) { l.XeditorDragAndDropMousePosition (at.x, at.y); });
+}
+
+//==============================================================================
+bool XBaseEditor::keyPressed (const juce::KeyPress& key)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const int code = key.getKeyCode();
+
+    if (code == juce::KeyPress::escapeKey)
+    {
+        xdeSelectAll();
+        return true;
+    }
+
+    // Every key stops here; a read-only editor acts on none but Escape.
+    if (! editingState)
+        return true;
+
+    if (code == juce::KeyPress::upKey)         xkeyboardMove (0, -10);
+    else if (code == juce::KeyPress::downKey)  xkeyboardMove (0, 10);
+    else if (code == juce::KeyPress::leftKey)  xkeyboardMove (-10, 0);
+    else if (code == juce::KeyPress::rightKey) xkeyboardMove (10, 0);
+    else if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
+        XguiComponentDeleteRequestHandler();
+    else if (key.getModifiers().getRawFlags() == juce::ModifierKeys::commandModifier)
+    {
+        // Letters compare without case: bit 5 cleared.
+        switch (code & ~32)
+        {
+            case 'C': XcopySelectedDataModelComponents(); break;
+            case 'V': XpasteSelectedDataModelComponents(); break;
+            case 'X': XcopySelectedDataModelComponents(); XguiComponentDeleteRequestHandler(); break;
+            case 'Z': xundo(); break;
+            default: break;
+        }
+    }
+
+    return true;
+}
+
+void XBaseEditor::xkeyboardMove (int dx, int dy)
+{
+    XguiComponentStartMoveResizeRequestHandler();
+    const auto& b = moveBounds;
+    const bool room = (dy < 0 && b.top >= 10) || (dy > 0 && b.bottom + 10 <= b.height)
+                   || (dx < 0 && b.left >= 10) || (dx > 0 && b.right + 10 <= b.width);
+
+    if (room)
+        XmouseFilterEventHandler (QUELTO_MOUSE_EVENT_MOVE_RESIZE, dx, dy, 0, 0);
+
+    XguiComponentEndMoveResizeRequestHandler();
+}
+
+void XBaseEditor::xundo()
+{
+    if (auto* undoable = dynamic_cast<XUndoableContainer*> (modelContainer))
+        undoable->XperformUndoAction();
+}
+
+//==============================================================================
+bool XBaseEditor::XprepareDisplayPopup (juce::PopupMenu* menu)
+{
+    if (! editingState || menu == nullptr)
+        return true;
+
+    menu->addItem (C_pasteMenuItem, XLabelText::XgetLabel (88), ! C_globalCopyBuffer.isEmpty());
+    menu->addSeparator();
+
+    auto* undoable = dynamic_cast<XUndoableContainer*> (modelContainer);
+    menu->addItem (C_undoMenuItem, XLabelText::XgetLabel (526), undoable != nullptr && undoable->XcanUndo());
+    return true;
+}
+
+void XBaseEditor::XperformDisplayPopupAction (int itemID)
+{
+    if (itemID == C_undoMenuItem)
+        xundo();
+    else if (itemID == C_pasteMenuItem)
+        XguiComponentPasteRequestHandler();
+    else
+        XSelectableDisplay::XperformDisplayPopupAction (itemID);
 }
 
 //==============================================================================
@@ -321,6 +538,7 @@ void XBaseEditor::XguiComponentEndMoveResizeRequestHandler()
     moveOutlines.clear();
     outlineMode = false;
     lastMoveOffset[0] = lastMoveOffset[1] = lastMoveOffset[2] = lastMoveOffset[3] = 0;
+    xupdatePropertyEditor (editingState);
     XMouseMoveEventFilter::XremoveListenerIfAny (this);
 }
 
@@ -381,52 +599,17 @@ void XBaseEditor::XguiComponentDeleteRequestHandler()
         if (component == nullptr || component->nonEditable || ! component->XallowDelete())
             continue;
 
+        // The host closes the child editors of the component.
         const auto id = view->XgetComponentID();
         selectedComponents.removeAllInstancesOf (view);
         modelContainer->XremoveChild (id);
+        xnotifyEditorListeners ([id] (XEditorListener& l) { l.XeditComponentRemoveRequest (id); });
     }
 
     xdeSelectAll();
 
     if (undoable != nullptr)
         undoable->grouping = false;
-}
-
-void XBaseEditor::XguiComponentCopyRequestHandler()
-{
-    XcopySelectedDataModelComponents();
-}
-
-void XBaseEditor::XcopySelectedDataModelComponents()
-{
-    C_globalCopyBuffer.clear();
-    C_nextPasteOffset = 1;
-
-    for (auto* view : selectedComponents)
-    {
-        auto* sizable = dynamic_cast<XSizableComponent*> (view->model);
-
-        if (sizable == nullptr || ! sizable->XallowCopy())
-            continue;
-
-        auto* object = XBaseObject::XcreateObject (sizable->objectID, nullptr, nullptr);
-        auto* clone = dynamic_cast<XSizableComponent*> (object);
-
-        if (clone == nullptr)
-            delete object;
-        else
-        {
-            sizable->XobjectClone (clone, true);
-
-            auto* sourceContainer = dynamic_cast<XBaseContainer*> (sizable);
-            auto* cloneContainer = dynamic_cast<XBaseContainer*> (clone);
-
-            if (sourceContainer != nullptr && cloneContainer != nullptr)
-                sourceContainer->XcontainerClone (cloneContainer);
-        }
-
-        C_globalCopyBuffer.add (clone);
-    }
 }
 
 void XBaseEditor::XguiComponentMoveToTopRequestHandler()

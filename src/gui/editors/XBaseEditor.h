@@ -1,14 +1,18 @@
 #pragma once
 
+#include "gui/editors/XEditorListener.h"
 #include "gui/editors/XSelectableDisplay.h"
 
 class XProjectContainer;
 class XSizableComponent;
 
-/** The editor on which boxes, points and links lie: a canvas that moves, resizes and deletes
-    its selection, restacks it and copies it. Moves arrive as drag requests from the views, are
-    clamped to the container, cut to the 10-unit grid and coalesced by the mouse-move filter; the
-    first applied step of a gesture records one undo step. */
+/** The base of every editor: a canvas that may change its model container. It moves, resizes,
+    deletes and restacks its selection, copies and pastes through one buffer shared by every
+    editor, asks its host panel for child editors, takes keys, a Paste/Undo menu and drops, and
+    refreshes the property sheet and the palette from its selection. Moves arrive as drag
+    requests from the views, are clamped to the container, cut to the 10-unit grid and
+    coalesced by the mouse-move filter; the first applied step of a gesture records one undo
+    group. While the editing state is clear the editor is read-only (Escape still deselects). */
 class XBaseEditor : public XSelectableDisplay,
                     public juce::DragAndDropTarget
 {
@@ -16,32 +20,67 @@ public:
     explicit XBaseEditor (XBaseContainer* modelContainer);
     ~XBaseEditor() override;
 
+    void XinstantiateContainerGUIComponent() override;
     void XsetSupportDragAndDrop (bool support) override;
+    bool XprepareDisplayPopup (juce::PopupMenu* menu) override;
+    void XperformDisplayPopupAction (int itemID) override;
 
+    void XguiEndSelectRequestHandler() override;
+    void XguiComponentDoubleClickRequestHandler (XBaseObject* view) override;
+    void XguiComponentSpecialActionRequestHandler (XBaseObject* view, QueltoGUIAction action) override;
+    void XguiComponentDestroyChildEditorRequestHandler (XBaseObject* view) override;
+    void XguiComponentCheckChildEditorOpenedHandler (XBaseObject* view, bool& opened) override;
     void XguiComponentStartMoveResizeRequestHandler() override;
     void XguiComponentEndMoveResizeRequestHandler() override;
     void XguiComponentDragRequestHandler (int dx, int dy, int dw, int dh) override;
     void XguiComponentDeleteRequestHandler() override;
     void XguiComponentCopyRequestHandler() override;
+    void XguiComponentPasteRequestHandler() override;
     void XguiComponentMoveToTopRequestHandler() override;
     void XguiComponentMoveToBackRequestHandler() override;
     void XmouseFilterEventHandler (QueltoMouseEventType type, int a, int b, int c, int d) override;
     void XcontainerSizeChangedHandler (int width, int height) override;
+    void mouseUp (const juce::MouseEvent& e) override;
 
     virtual void XsetEditingState (bool editable);
 
-    /** Inserts a new model object (a drop or a paste); the container takes it. */
+    /** Inserts a new model object made by a drop or a paste: true when the container took it;
+        on false the caller still owns it. Editors that take drops add their own checks. */
     virtual bool XdropOrPasteComponentToContainer (XSizableComponent* component);
 
-    bool isInterestedInDragSource (const SourceDetails&) override { return false; }
-    void itemDropped (const SourceDetails&) override {}
+    /** The editor's own property rows: those of its model container when it is a named one. */
+    bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
+    bool XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value) override;
 
-    /** Stores detached clones of the selected copyable components in the shared copy buffer. */
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+    void itemDragMove (const SourceDetails& details) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    /** Stores detached clones of the selected copyable components in the shared copy buffer
+        (3rd-party control configurations of modules are never copied). */
     void XcopySelectedDataModelComponents();
+
+    /** Clones the copy buffer into the model container with a growing offset, rebuilds the
+        links among the copies, records one undo group and selects what was pasted. */
+    void XpasteSelectedDataModelComponents();
+
+    /** Hands the selection to the property sheet and the container's tree kind to the palette. */
+    void xupdatePropertyEditor (bool editing);
+
+    /** Marks the views whose models hold values of the preset (1000 unmarks them all). */
+    void XsetEditorComponentPresetHighlightState (juce::uint16 presetID);
+
+    /** Marks the views whose models carry 3rd-party control configurations. */
+    void XsetEditorComponent3rdPartyControlConfigHighlightState();
+
+    void XaddEditorListener (XEditorListener* listener);
+    void XremoveEditorListener (XEditorListener* listener);
 
     bool zoomable = false;
     XProjectContainer* projectContainer = nullptr;
     bool editingState = true;
+    juce::Array<XEditorListener*> editorListeners;
     juce::OwnedArray<XGUIRectangle> moveOutlines;
     bool outlineMode = false;
     int lastMoveOffset[4] {};
@@ -57,11 +96,42 @@ public:
     /** 0 idle, 1 a move started and nothing moved yet, 2 moving. */
     int moveState = 0;
 
+    /** Detached clones shared by every editor (null entries where the factory made none). */
     static juce::OwnedArray<XSizableComponent> C_globalCopyBuffer;
     static int C_nextPasteOffset;
+
+    /** Menu items of the canvas popup. */
+    static constexpr int C_pasteMenuItem = 44;
+    static constexpr int C_undoMenuItem = 45;
+
+    /** Component IDs of the editors that belong to no component. */
+    static constexpr juce::uint16 C_schedulerComponentID = 65535;
+    static constexpr juce::uint16 C_controlSchematicComponentID = 65534;
+
+protected:
+    /** Calls f on every editor listener, the last added first; removals during a call are safe. */
+    void xnotifyEditorListeners (const std::function<void (XEditorListener&)>& f);
+
+    /** The place of a new component on the page: moved left and up until it fits the
+        container, both coordinates cut to the grid only when one of them moved. */
+    void xkeepOnPage (XSizableComponent& component) const;
+
+    /** The start and end of a drop that creates objects: the canvas becomes the active one,
+        the selection is cleared and what is created gets selected; the end refreshes the
+        property sheet and takes the keyboard focus. */
+    void xbeginDrop();
+    void xendDrop();
+
+    /** A coordinate of a drop cut to the 10-unit grid toward zero. */
+    static int xgrid (int value) { return value / 10 * 10; }
 
 private:
     void xapplyMoveStep (int dx, int dy, int dw, int dh);
     void xfollowLinkEnds();
     bool xisMovable (XGUISizableComponent* view) const;
+    void xkeyboardMove (int dx, int dy);
+    void xundo();
+
+    /** The paste offset for the buffer's entries and whether links among them were lost. */
+    juce::Point<int> xpasteOffset() const;
 };

@@ -5,6 +5,7 @@
 #include "gui/schematic/XGUIIO.h"
 #include "gui/schematic/XGUILink.h"
 #include "model/core/XConnectivityComponent.h"
+#include "model/core/XObjectFactory.h"
 #include "model/core/XNamedComponent.h"
 #include "model/core/XUndoableContainer.h"
 #include "services/XLogger.h"
@@ -67,13 +68,15 @@ void XSelectableDisplay::XsetContainerSize (int width, int height)
     setSize (width, height);
 }
 
-void XSelectableDisplay::XaddChild (XBaseObject* child)
+bool XSelectableDisplay::XaddChild (XBaseObject* child)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
     if (auto* view = dynamic_cast<XGUISizableComponent*> (child))
     {
-        XBaseContainer::XaddChild (view);
+        if (! XBaseContainer::XaddChild (view))
+            return false;
+
         view->setVisible (true);
         addAndMakeVisible (view);
         view->toFront (false);
@@ -82,13 +85,13 @@ void XSelectableDisplay::XaddChild (XBaseObject* child)
         if (autoSelectNewComponent)
             XguiComponentMultipleSelectRequestHandler (view);
 
-        return;
+        return true;
     }
 
     if (auto* link = dynamic_cast<XGUILink*> (child))
     {
         if (! hostLinkViews)
-            return;
+            return false;
 
         addAndMakeVisible (link);
         link->toFront (false);
@@ -105,10 +108,19 @@ void XSelectableDisplay::XaddChild (XBaseObject* child)
             XguiLinkMultipleSelectRequestHandler (link);
         }
 
-        return;
+        return true;
     }
 
     XLogger::Xlog (XLOG_ERROR, "XBaseEditor::XaddChild: Invalid GUI component type to add! Skipped!");
+    return false;
+}
+
+bool XSelectableDisplay::XacceptsChildObjectID (QueltoObjectID objectID) const
+{
+    // The canvas holds the views of the model's children (IDs the table does not list are
+    // left to the factory, as in a model container).
+    QueltoObjectFamily family;
+    return ! XObjectFactory::XgetObjectFamily (objectID, family) || family == QueltoObjectFamily::view;
 }
 
 void XSelectableDisplay::XremoveChild (XBaseObject* child)
@@ -161,20 +173,9 @@ void XSelectableDisplay::XinstantiateContainerGUIComponent()
     if (modelContainer == nullptr)
         return;
 
-    for (int n = 0;; ++n)
+    // Views by display order: a child whose order is negative, taken, or beyond a gap gets none.
+    for (auto* child : modelContainer->XgetChildrenInDisplayOrder())
     {
-        XBaseObject* child = nullptr;
-
-        for (auto* candidate : modelContainer->children)
-            if (candidate != nullptr && candidate->displayOrder == n)
-            {
-                child = candidate;
-                break;
-            }
-
-        if (child == nullptr)
-            break;
-
         auto* view = xcreateViewFor (child);
 
         if (view == nullptr)
@@ -497,8 +498,6 @@ void XSelectableDisplay::XguiComponentCopyRequestHandler() {}
 void XSelectableDisplay::XguiComponentPasteRequestHandler() {}
 void XSelectableDisplay::XguiComponentMoveToTopRequestHandler() {}
 void XSelectableDisplay::XguiComponentMoveToBackRequestHandler() {}
-void XSelectableDisplay::XguiComponentCopyValueToPresetRequestHandler (unsigned short) {}
-void XSelectableDisplay::XguiComponentRemovePresetRequestHandler (unsigned short) {}
 
 //==============================================================================
 void XSelectableDisplay::XchildAddedHandler (XBaseObject* child)

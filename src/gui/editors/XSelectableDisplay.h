@@ -44,9 +44,10 @@ public:
     ~XSelectableDisplay() override;
 
     void XsetContainerSize (int width, int height) override;
-    void XaddChild (XBaseObject* child) override;
+    bool XaddChild (XBaseObject* child) override;
     void XremoveChild (XBaseObject* child) override;
     using XBaseContainer::XremoveChild;
+    bool XacceptsChildObjectID (QueltoObjectID objectID) const override;
 
     /** Builds the views of the model container's children in display order, then their links. */
     virtual void XinstantiateContainerGUIComponent();

@@ -5,7 +5,7 @@
 #include "gui/toolkit/XLookAndFeel.h"
 #include "services/XTooltips.h"
 
-const juce::Colour XTreeBranchItem::C_textColour[4] = { juce::Colours::black, juce::Colours::black, juce::Colours::black, juce::Colours::black };
+juce::Colour XTreeBranchItem::C_textColour[4] = { juce::Colours::black, juce::Colours::black, juce::Colours::black, juce::Colours::black };
 const float XTreeBranchItem::C_textHeight[4] = { 0.9f, 0.8f, 0.8f, 0.7f };
 
 namespace XTreeItemDetail

@@ -27,11 +27,14 @@ public:
     void itemDropped (const juce::DragAndDropTarget::SourceDetails& details, int insertIndex) override;
 
     juce::String name;
+    /** The sort key of the branch among its siblings. */
+    int displayOrder = 0;
     int level = 0;
     bool acceptsDrops = false;
     juce::ListenerList<XTreeItemListener> listeners;
 
-    static const juce::Colour C_textColour[4];
+    /** Text colours by level; the palette and the page list set them to the selection colours. */
+    static juce::Colour C_textColour[4];
     static const float C_textHeight[4];
 };
 

@@ -148,10 +148,10 @@ bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
             loaded = child->XloadXML (childElement);
         }
 
-        if (! loaded)
+        if (! loaded || ! XaddChild (child.get()))
             return false;
 
-        XaddChild (child.release());
+        child.release();
     }
 
     // The editing attributes are read after every child, from the elements found on the way.
@@ -251,12 +251,51 @@ void XBaseContainer::XsetContainerSize (int width, int height)
     XcallListeners (listeners, [width, height] (XContainerListener& l) { l.XcontainerSizeChangedHandler (width, height); });
 }
 
-void XBaseContainer::XaddChild (XBaseObject* child)
+bool XBaseContainer::XaddChild (XBaseObject* child)
 {
     if (child == nullptr)
     {
         XLogger::Xlog (XLOG_ERROR, "XBaseContainer::XaddChild: trying to add null child");
-        return;
+        return false;
+    }
+
+    if (! XacceptsChildObjectID (child->objectID))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBaseContainer::XaddChild: Object ID not allowed in this container:" + juce::String (child->objectID));
+        return false;
+    }
+
+    // A child without an ID takes a released one first, then the next unused one; with all
+    // 65,534 taken it is refused before anything of the container changes.
+    juce::uint16 freeID = 0;
+    juce::int16 releasedKey = 0;
+
+    if (child->componentID == 0)
+    {
+        for (juce::HashMap<juce::int16, juce::uint16>::Iterator it (releasedIDs); it.next();)
+        {
+            if (it.getValue() != 0)
+            {
+                freeID = it.getValue();
+                releasedKey = it.getKey();
+                break;
+            }
+        }
+
+        for (juce::uint32 id = nextID; freeID == 0 && id < 65535; ++id)
+            if (! usedIDs.contains ((juce::int16) id))
+                freeID = (juce::uint16) id;
+
+        // IDs below the last one handed out may have come free without being released.
+        for (juce::uint32 id = 1; freeID == 0 && id < nextID; ++id)
+            if (! usedIDs.contains ((juce::int16) id))
+                freeID = (juce::uint16) id;
+
+        if (freeID == 0)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XBaseContainer::XaddChild: No free component ID left. Child not added");
+            return false;
+        }
     }
 
     if (nameRegistry != nullptr)
@@ -288,38 +327,15 @@ void XBaseContainer::XaddChild (XBaseObject* child)
     }
     else
     {
-        bool assigned = false;
+        if (releasedIDs.contains (releasedKey) && releasedIDs[releasedKey] == freeID)
+            releasedIDs.remove (releasedKey);
 
-        for (juce::HashMap<juce::int16, juce::uint16>::Iterator it (releasedIDs); it.next();)
-        {
-            if (it.getValue() == 0)
-                continue;
+        usedIDs.set ((juce::int16) freeID, child);
 
-            const auto id = it.getValue();
-            releasedIDs.remove (it.getKey());
-            usedIDs.set ((juce::int16) id, child);
+        if (freeID > nextID)
+            nextID = freeID;
 
-            if (id > nextID)
-                nextID = id;
-
-            child->componentID = id;
-            assigned = true;
-            break;
-        }
-
-        if (! assigned)
-        {
-            for (juce::uint32 id = nextID; id < 65535; ++id)
-            {
-                if (! usedIDs.contains ((juce::int16) id))
-                {
-                    usedIDs.set ((juce::int16) id, child);
-                    nextID = (juce::uint16) id;
-                    child->componentID = (juce::uint16) id;
-                    break;
-                }
-            }
-        }
+        child->componentID = freeID;
     }
 
     const auto indexKey = (juce::int16) child->componentID;
@@ -337,6 +353,7 @@ void XBaseContainer::XaddChild (XBaseObject* child)
         highestDisplayOrder = child->displayOrder;
 
     XcallListeners (listeners, [child] (XContainerListener& l) { l.XchildAddedHandler (child); });
+    return true;
 }
 
 void XBaseContainer::XremoveChild (XBaseObject* child)
@@ -395,24 +412,30 @@ bool XBaseContainer::XcreateDefaultChild()
 
 juce::Array<XBaseObject*> XBaseContainer::XgetChildrenInDisplayOrder() const
 {
+    // The first child of each order, then the orders from 0 up to the first missing one.
+    std::map<juce::int32, XBaseObject*> firstOfOrder;
+
+    for (auto* child : children)
+        if (child != nullptr && child->displayOrder >= 0)
+            firstOfOrder.emplace (child->displayOrder, child);
+
     juce::Array<XBaseObject*> ordered;
 
-    for (int order = 0;; ++order)
-    {
-        XBaseObject* holder = nullptr;
+    for (auto it = firstOfOrder.begin(); it != firstOfOrder.end() && it->first == ordered.size(); ++it)
+        ordered.add (it->second);
 
-        for (auto* child : children)
-            if (child != nullptr && child->displayOrder == order)
-            {
-                holder = child;
-                break;
-            }
+    return ordered;
+}
 
-        if (holder == nullptr)
-            return ordered;
+std::unique_ptr<XBaseObject> XBaseContainer::XcreateEditorObject (QueltoObjectID editorID, XBaseObject* owner, XBaseContainer* document)
+{
+    // The data pointer is the document as an XBaseContainer, whatever class holds it.
+    auto editor = XObjectFactory::XcreateOwned (editorID, owner, static_cast<const void*> (document));
 
-        ordered.add (holder);
-    }
+    if (editor != nullptr)
+        editor->viewObjectID = C_noObjectID;
+
+    return editor;
 }
 
 void XBaseContainer::XreArrangeChildDisplayOrder()
@@ -603,8 +626,10 @@ void XBaseContainer::XcontainerClone (XBaseContainer* target)
         if (copiedID != 0 && target->usedIDs.contains ((juce::int16) copiedID))
             copy->componentID = 0;
 
-        copies.add (copy.get());
-        target->XaddChild (copy.release());
+        if (! target->XaddChild (copy.get()))
+            continue;
+
+        copies.add (copy.release());
 
         if (copiedID != 0 && copies.getLast()->componentID != copiedID)
             movedIDs[copiedID] = copies.getLast()->componentID;

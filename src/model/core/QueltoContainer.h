@@ -45,7 +45,11 @@ public:
     virtual XBaseObject* XgetChildComponent (juce::uint16 componentID);
     virtual const juce::String& XgetChildComponentName (juce::uint16 componentID);
     virtual void XsetContainerSize (int width, int height);
-    virtual void XaddChild (XBaseObject* child);
+    /** Adds the child, which the container owns from then on: a free component ID when it has
+        none, a unique name, the next display order, then the listeners hear of it. False (the
+        caller keeps the child) for null, an object ID the container does not hold, or no free
+        component ID. */
+    virtual bool XaddChild (XBaseObject* child);
     virtual void XremoveChild (XBaseObject* child);
     virtual void XremoveChild (juce::uint16 componentID);
     virtual void XclearContainer();
@@ -69,6 +73,12 @@ public:
     static bool XisChildOfClass (QueltoObjectID objectID, const char* className);
 
     void XreArrangeChildDisplayOrder();
+
+    /** The editor of a document, built through the factory with the requesting object as
+        parent and the document as its data (every editor class takes its document that way),
+        initialised, without a view of its own; null when the ID builds nothing (the editor
+        classes register themselves beside the views). */
+    static std::unique_ptr<XBaseObject> XcreateEditorObject (QueltoObjectID editorID, XBaseObject* owner, XBaseContainer* document);
 
     /** The children of display order 0, 1, 2 ... up to the first order no child holds (the
         first child of each order). */

@@ -8,19 +8,21 @@
 #include "services/XPropertyDataList.h"
 #include "services/XXMLUtility.h"
 
-void XDocumentContainer::XaddChild (XBaseObject* child)
+bool XDocumentContainer::XaddChild (XBaseObject* child)
 {
-    XUndoableContainer::XaddChild (child);
+    if (! XUndoableContainer::XaddChild (child))
+        return false;
 
     // A new child can only widen the edges; after a move the old edges may no longer hold.
-    if (childMovedSinceFit || child == nullptr)
+    if (childMovedSinceFit)
     {
         XresizeDocumentContainerBasedOnChild();
-        return;
+        return true;
     }
 
     xfitChild (child);
     xapplyFittedSize();
+    return true;
 }
 
 void XDocumentContainer::XremoveChild (XBaseObject* child)
@@ -234,13 +236,5 @@ bool XDocumentContainer::XprintDXFAttribute (juce::FileOutputStream* stream, juc
 
 std::unique_ptr<XBaseObject> XDocumentContainer::xcreateEditor (QueltoObjectID editorID, XBaseObject* owner)
 {
-    auto editor = XObjectFactory::XcreateOwned<XBaseObject> (editorID, owner);
-
-    if (editor != nullptr)
-    {
-        editor->viewObjectID = C_noObjectID;
-        editor->XobjectInitialize();
-    }
-
-    return editor;
+    return XcreateEditorObject (editorID, owner, this);
 }

@@ -10,7 +10,7 @@ public:
     XDocumentContainer() = default;
     ~XDocumentContainer() override = default;
 
-    void XaddChild (XBaseObject* child) override;
+    bool XaddChild (XBaseObject* child) override;
     void XremoveChild (XBaseObject* child) override;
     using XBaseContainer::XremoveChild;
     void XchildMoved (XBaseObject* child) override;
@@ -48,7 +48,7 @@ public:
 protected:
     /** An editor of the ID for the owner, without view, initialised; null when the ID builds
         nothing. */
-    static std::unique_ptr<XBaseObject> xcreateEditor (QueltoObjectID editorID, XBaseObject* owner);
+    std::unique_ptr<XBaseObject> xcreateEditor (QueltoObjectID editorID, XBaseObject* owner);
 
 public:
     juce::String title;

@@ -17,10 +17,13 @@ XNamedContainer::~XNamedContainer()
         delete child;
 }
 
-void XNamedContainer::XaddChild (XBaseObject* child)
+bool XNamedContainer::XaddChild (XBaseObject* child)
 {
-    XBaseContainer::XaddChild (child);
+    if (! XBaseContainer::XaddChild (child))
+        return false;
+
     XpropagateParentModifiedState (true);
+    return true;
 }
 
 void XNamedContainer::XremoveChild (XBaseObject* child)
@@ -56,12 +59,15 @@ XUndoableContainer::~XUndoableContainer()
     undoing = false;
 }
 
-void XUndoableContainer::XaddChild (XBaseObject* child)
+bool XUndoableContainer::XaddChild (XBaseObject* child)
 {
-    XBaseContainer::XaddChild (child);
+    if (! XBaseContainer::XaddChild (child))
+        return false;
+
     XpropagateParentModifiedState (true);
     XpushUndoBufferStart();
     XpushUndoBuffer (C_undoAdded, child);
+    return true;
 }
 
 void XUndoableContainer::xremoveChildRecorded (XBaseObject* child)
@@ -90,6 +96,17 @@ void XUndoableContainer::XclearContainer()
     XclearUndoBuffer();
 }
 
+bool XUndoableContainer::XcanUndo()
+{
+    if (undoBuffer.size() == 1 && (undoBuffer.front() == nullptr || undoBuffer.front()->actionType == C_undoGroupStart))
+    {
+        delete undoBuffer.front();
+        undoBuffer.clear();
+    }
+
+    return ! undoBuffer.empty();
+}
+
 void XUndoableContainer::XpushUndoBufferStart()
 {
     if (loading || undoing || grouping)
@@ -98,7 +115,7 @@ void XUndoableContainer::XpushUndoBufferStart()
     if (! undoBuffer.empty() && undoBuffer.back() != nullptr && undoBuffer.back()->actionType == C_undoGroupStart)
         return;
 
-    undoBuffer.push_back (new XUndoEntry { C_undoGroupStart, nullptr, false });
+    undoBuffer.push_back (new XUndoEntry { C_undoGroupStart, nullptr, false, containerWidth, containerHeight });
 }
 
 void XUndoableContainer::XpushUndoBuffer (QueltoUndoActionType action, XBaseObject* object)
@@ -218,6 +235,7 @@ void XUndoableContainer::XperformUndoAction()
     };
 
     juce::Array<Step> components, links;
+    juce::int32 groupWidth = 0, groupHeight = 0;
 
     while (! undoBuffer.empty())
     {
@@ -231,7 +249,11 @@ void XUndoableContainer::XperformUndoAction()
         }
 
         if (entry->actionType == C_undoGroupStart)
+        {
+            groupWidth = entry->containerWidth;
+            groupHeight = entry->containerHeight;
             break;
+        }
 
         undoBuffer.pop_back();
         auto* object = entry->object;
@@ -393,6 +415,10 @@ void XUndoableContainer::XperformUndoAction()
         else if (step.action != C_undoModified && step.action != C_undoRemoved)
             XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XperformUndoAction: Invalid Action:" + juce::String ((int) step.action));
     }
+
+    // The page comes back to the size it had before the group, whatever the changes did to it.
+    if (groupWidth > 0 && groupHeight > 0)
+        XsetContainerSize (groupWidth, groupHeight);
 
     XcallListeners (listeners, [] (XContainerListener& l) { l.XcontainerUndoOperationEnd(); });
     undoing = false;

@@ -16,7 +16,7 @@ public:
     XNamedContainer() = default;
     ~XNamedContainer() override;
 
-    void XaddChild (XBaseObject* child) override;
+    bool XaddChild (XBaseObject* child) override;
     void XremoveChild (XBaseObject* child) override;
     using XBaseContainer::XremoveChild;
 
@@ -32,12 +32,15 @@ enum QueltoUndoActionType
     C_undoGroupStart = 4
 };
 
-/** One recorded change; owned entries own their object. */
+/** One recorded change; owned entries own their object. A group start keeps the size the
+    container had when the group opened, which an undo of the group puts back. */
 struct XUndoEntry
 {
     QueltoUndoActionType actionType = C_undoGroupStart;
     XBaseObject* object = nullptr;
     bool owned = false;
+    juce::int32 containerWidth = 0;
+    juce::int32 containerHeight = 0;
 };
 
 /** A named container with an undo buffer: additions, removals, link changes and snapshots of
@@ -49,7 +52,7 @@ public:
     XUndoableContainer() = default;
     ~XUndoableContainer() override;
 
-    void XaddChild (XBaseObject* child) override;
+    bool XaddChild (XBaseObject* child) override;
     void XremoveChild (XBaseObject* child) override;
     using XBaseContainer::XremoveChild;
     void XclearContainer() override;
@@ -57,6 +60,10 @@ public:
     void XpushUndoBufferStart();
     void XpushUndoBuffer (QueltoUndoActionType action, XBaseObject* object);
     void XperformUndoAction();
+
+    /** Whether an undo has anything to revert. A buffer that holds nothing but one group-start
+        marker (a group opened and left empty) loses the marker and answers false. */
+    bool XcanUndo();
     void XclearUndoBuffer();
 
     /** The recorded entries, oldest first (read-only view for tests and diagnostics). */

@@ -1,15 +1,9 @@
 #include "model/devices/XDeviceEditors.h"
 
-#include "model/core/XObjectFactory.h"
 
 XBaseObject* XDeviceEditors::XcreateEditor (QueltoObjectID editorID, XBaseObject* owner, XBaseContainer* document)
 {
-    auto editor = XObjectFactory::XcreateOwned (editorID, owner, document);
-
-    if (editor != nullptr)
-        editor->viewObjectID = C_noObjectID;
-
-    return editor.release();
+    return XBaseContainer::XcreateEditorObject (editorID, owner, document).release();
 }
 
 void XDeviceEditors::XcreatePageEditors (const XBaseContainer& device, const std::function<XBaseObject* (XBaseObject*)>& makeEditor,

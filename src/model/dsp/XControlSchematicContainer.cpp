@@ -99,12 +99,12 @@ bool XControlSchematicContainer::XupdateXMLAttribute (juce::FileOutputStream* st
     return XXMLUtility::XappendTagValue (stream, " INSTALLED_DRIVERS=\"", ids.joinIntoString (" "));
 }
 
-void XControlSchematicContainer::XaddChild (XBaseObject* child)
+bool XControlSchematicContainer::XaddChild (XBaseObject* child)
 {
     if (auto* block = dynamic_cast<XCompilableComponent*> (child))
         block->dspType = QUELTO_DSP_VARNEL;
 
-    XDocumentContainer::XaddChild (child);
+    return XDocumentContainer::XaddChild (child);
 }
 
 bool XControlSchematicContainer::XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors)

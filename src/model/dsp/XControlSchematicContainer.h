@@ -19,7 +19,7 @@ public:
     bool XallowComponentPaste (unsigned int pasteTargetMask) override;
 
     /** A control-logic block added here belongs to the Varnel family (DSP_TYPE 1). */
-    void XaddChild (XBaseObject* child) override;
+    bool XaddChild (XBaseObject* child) override;
     using XBaseContainer::XremoveChild;
     bool XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors) override;
     bool XloadXML (juce::XmlElement* element) override;

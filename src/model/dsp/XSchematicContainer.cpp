@@ -175,20 +175,18 @@ const juce::String& XSchematicContainer::XgetChildComponentName (juce::uint16 id
 }
 
 //==============================================================================
-void XSchematicContainer::XaddChild (XBaseObject* child)
+bool XSchematicContainer::XaddChild (XBaseObject* child)
 {
     if (child == nullptr)
-    {
-        XDocumentContainer::XaddChild (child);
-        return;
-    }
+        return XDocumentContainer::XaddChild (child);
 
     auto* module = dynamic_cast<XDSPModuleComponent*> (child);
 
     if (module != nullptr)
         module->dspType = dspType;
 
-    XDocumentContainer::XaddChild (child);
+    if (! XDocumentContainer::XaddChild (child))
+        return false;
 
     if (module != nullptr)
     {
@@ -200,24 +198,25 @@ void XSchematicContainer::XaddChild (XBaseObject* child)
         compilable->XcalculateModuleResource (maxMIPSPerCore, maxMemoryPerCore.data(), samplingRate);
 
     resourceUpdateNeeded = true;
+
+    return true;
 }
 
 void XSchematicContainer::XremoveChild (XBaseObject* child)
 {
     auto* module = dynamic_cast<XDSPModuleComponent*> (child);
 
-    // The device drops the module's 3rd-party control configurations while it is still placed.
-    if (module != nullptr)
-        module->XpropagateParentRemove3rdPartyControlConfigRequest (-1, 0, module->componentID);
-
-    XDocumentContainer::XremoveChild (child);
-
+    // The device drops the module's 3rd-party control configurations while it is still placed;
+    // the schematic stops listening before the removal, which may delete the module (an undone
+    // addition).
     if (module != nullptr)
     {
+        module->XpropagateParentRemove3rdPartyControlConfigRequest (-1, 0, module->componentID);
         module->XremoveModuleListener (this);
         module->XremoveResourceListener (this);
     }
 
+    XDocumentContainer::XremoveChild (child);
     resourceUpdateNeeded = true;
 }
 

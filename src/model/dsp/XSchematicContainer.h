@@ -53,7 +53,7 @@ public:
     bool XallowComponentPaste (unsigned int pasteTargetMask) override;
     XBaseObject* XgetChildComponent (juce::uint16 componentID) override;
     const juce::String& XgetChildComponentName (juce::uint16 componentID) override;
-    void XaddChild (XBaseObject* child) override;
+    bool XaddChild (XBaseObject* child) override;
     void XremoveChild (XBaseObject* child) override;
     using XBaseContainer::XremoveChild;
     bool XpropagateChildModifiedState (bool modified) override;

@@ -206,7 +206,10 @@ bool XSchematicContainer::XloadContainerAWJsonFromDataBuffer (const unsigned cha
         module->width = 100;
         module->height = 60;
         module->XsetName (moduleName);
-        owner.XaddChild (module.release());
+        if (! owner.XaddChild (module.get()))
+            return false;
+
+        module.release();
     }
 
     return true;

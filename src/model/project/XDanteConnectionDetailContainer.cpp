@@ -98,14 +98,15 @@ void XDanteConnectionDetailContainer::xlinkSubscriptions (XDanteConnectionDetail
     }
 }
 
-void XDanteConnectionDetailContainer::XaddChild (XBaseObject* child)
+bool XDanteConnectionDetailContainer::XaddChild (XBaseObject* child)
 {
-    XNamedContainer::XaddChild (child);
+    if (! XNamedContainer::XaddChild (child))
+        return false;
 
     auto* added = dynamic_cast<XDanteConnectionDetailDevice*> (child);
 
     if (added == nullptr)
-        return;
+        return true;
 
     added->XaddConnectionListener (this);
 
@@ -128,6 +129,8 @@ void XDanteConnectionDetailContainer::XaddChild (XBaseObject* child)
         xlinkSubscriptions (*added, *other, false);
         xlinkSubscriptions (*other, *added, false);
     }
+
+    return true;
 }
 
 void XDanteConnectionDetailContainer::XremoveChild (XBaseObject* child)

@@ -14,7 +14,7 @@ public:
     ~XDanteConnectionDetailContainer() override = default;
 
     /** Adds the child; a detail device is followed and linked with the devices already here. */
-    void XaddChild (XBaseObject* child) override;
+    bool XaddChild (XBaseObject* child) override;
 
     /** Stops following a detail device, then removes it. */
     void XremoveChild (XBaseObject* child) override;

@@ -428,12 +428,13 @@ bool XProjectContainer::XloadXML (juce::XmlElement* element)
 }
 
 //==============================================================================
-void XProjectContainer::XaddChild (XBaseObject* child)
+bool XProjectContainer::XaddChild (XBaseObject* child)
 {
-    XDocumentContainer::XaddChild (child);
+    if (! XDocumentContainer::XaddChild (child))
+        return false;
 
-    if (loading || child == nullptr)
-        return;
+    if (loading)
+        return true;
 
     // A newly placed Varnel DSP device takes the scheduler and the controller when its model
     // offers them and no other device has them (the scheduler not beside a site manager).
@@ -459,6 +460,8 @@ void XProjectContainer::XaddChild (XBaseObject* child)
                 dsp->scheduleOption = false;
                 dsp->XpropagateParentModifiedState (true);
             }
+
+    return true;
 }
 
 void XProjectContainer::XremoveChild (XBaseObject* child)

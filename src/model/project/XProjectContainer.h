@@ -93,7 +93,7 @@ public:
 
     /** A newly placed Varnel DSP device takes the scheduler and controller options its model
         offers when no other device has them; a site manager takes the scheduler from them all. */
-    void XaddChild (XBaseObject* child) override;
+    bool XaddChild (XBaseObject* child) override;
     using XDocumentContainer::XremoveChild;
 
     /** The DSP devices stop serving a control device that is removed. */

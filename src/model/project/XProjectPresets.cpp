@@ -124,9 +124,11 @@ const juce::String& XProjectPresetContainer::XgetSlotName (juce::uint16 presetID
     return *slots[presetID];
 }
 
-void XProjectPresetContainer::XaddChild (XBaseObject* child)
+bool XProjectPresetContainer::XaddChild (XBaseObject* child)
 {
-    XBaseContainer::XaddChild (child);
+    if (! XBaseContainer::XaddChild (child))
+        return false;
+
     XpropagateParentModifiedState (true);
 
     if (auto* preset = dynamic_cast<XProjectPreset*> (child))
@@ -136,6 +138,8 @@ void XProjectPresetContainer::XaddChild (XBaseObject* child)
         else
             slots[preset->presetID] = &preset->name;
     }
+
+    return true;
 }
 
 void XProjectPresetContainer::XremoveChild (XBaseObject* child)

@@ -52,7 +52,7 @@ public:
     ~XProjectPresetContainer() override;
 
     bool XallowComponentPaste (unsigned int pasteTargetMask) override;
-    void XaddChild (XBaseObject* child) override;
+    bool XaddChild (XBaseObject* child) override;
     void XremoveChild (XBaseObject* child) override;
     using XBaseContainer::XremoveChild;
 

@@ -4,6 +4,8 @@
 // and point classes and the GUI constants the views paint with.
 
 #include "gui/editors/XBaseEditor.h"
+#include "gui/panels/XComponentSelectionPanel.h"
+#include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/schematic/XGUIConnectivityComponent.h"
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/schematic/XGUIIO.h"
@@ -58,6 +60,9 @@ namespace SchematicFixtures
         {
             editor.reset();
             document.reset();
+            XComponentSelectionPanel::XdeleteInstance();
+            XObjectPropertyPanel::XdeleteInstance();
+            XBaseEditor::C_globalCopyBuffer.clear();
             XMouseMoveEventFilter::XdeleteInstance();
             XGUIConstant::XreleaseConstant();
             LoggedModelTest::TearDown();

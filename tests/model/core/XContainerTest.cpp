@@ -534,3 +534,62 @@ TEST_F (XContainerTest, ACloneIntoAContainerWhoseIDsAreTakenGetsFreeIDsAndKeepsI
     EXPECT_EQ (empty->children[0]->componentID, 1);
     EXPECT_EQ (empty->children[1]->componentID, 2);
 }
+
+TEST_F (XContainerTest, AChildTheContainerDoesNotTakeIsRefusedAndStaysTheCallersToFree)
+{
+    auto document = make<TestDocument> (documentID);
+
+    struct Case { const char* name; std::function<XBaseObject* ()> make; const char* log; };
+    const Case cases[] = {
+        { "null", [] { return nullptr; }, "XBaseContainer::XaddChild: trying to add null child" },
+        { "a view in a model container", []
+          {
+              auto* view = new XComponent();
+              view->objectID = 500000;
+              return view;
+          }, "XBaseContainer::XaddChild: Object ID not allowed in this container:500000" },
+        { "no component ID left", [&]
+          {
+              // Every ID is taken by the time the child arrives.
+              for (int id = 1; id < 65535; ++id)
+                  document->usedIDs.set ((juce::int16) id, document.get());
+
+              return XBaseObject::XcreateObject (moduleID, document.get(), nullptr);
+          }, "XBaseContainer::XaddChild: No free component ID left. Child not added" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        clearLog();
+        std::unique_ptr<XBaseObject> child (c.make());
+
+        const auto before = document->children.size();
+        const auto undoBefore = document->XgetUndoBuffer().size();
+        EXPECT_FALSE (document->XaddChild (child.get()));
+        EXPECT_EQ (document->children.size(), before);
+        EXPECT_EQ (document->XgetUndoBuffer().size(), undoBefore);
+        EXPECT_EQ (countLog (c.log), 1) << logLines().joinIntoString ("\n");
+    }
+
+    // A child that was taken is the container's.
+    document->usedIDs.clear();
+    auto* module = XBaseObject::XcreateObject (moduleID, document.get(), nullptr);
+    EXPECT_TRUE (document->XaddChild (module));
+    EXPECT_EQ (module->componentID, 1);
+}
+
+TEST_F (XContainerTest, AFileWhoseChildTheContainerRefusesDoesNotLoadAndLeaksNothing)
+{
+    // The second child needs an ID when none is left.
+    auto xml = juce::parseXML ("<SCHEMATIC><COMPONENT DEF_ID=\"1\" COMP_ID=\"1\"/><COMPONENT DEF_ID=\"1\" COMP_ID=\"0\"/></SCHEMATIC>");
+    auto document = make<TestDocument> (documentID);
+
+    for (int id = 1; id < 65535; ++id)
+        document->usedIDs.set ((juce::int16) id, document.get());
+
+    document->usedIDs.remove ((juce::int16) 1);
+    clearLog();
+    EXPECT_FALSE (document->XloadXML (xml.get()));
+    EXPECT_EQ (document->children.size(), 1);
+}

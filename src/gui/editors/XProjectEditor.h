@@ -1,0 +1,23 @@
+#pragma once
+
+#include "gui/editors/XDocumentEditor.h"
+
+/** The editor of the project drawing: devices and system components from the palette, each set
+    up as it lands (points, default children); a dropped card-based device opens the option-card
+    dialog, or the design-template dialog when templates fit its model. The editor passes the
+    project's change messages on through its own broadcaster and recalls project presets. */
+class XProjectEditor : public XDocumentEditor
+{
+public:
+    explicit XProjectEditor (XBaseContainer* project);
+    ~XProjectEditor() override;
+
+    bool XdropOrPasteComponentToContainer (XSizableComponent* component) override;
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+    void XmodalDialogResultCallback (int dialogID, int result) override;
+
+    /** Recalls a preset on every DSP device of the project; false when one of them failed (the
+        others are still asked) or when the container is no project. */
+    static bool XprojectActivatePreset (XBaseContainer* project, bool online, juce::uint16 presetID, const juce::String& presetName);
+};

@@ -1,0 +1,304 @@
+#include "gui/editors/DocumentEditorFixtures.h"
+
+#include "model/dsp/XDSPModuleComponent.h"
+
+using namespace DocumentEditorFixtures;
+
+class XSchematicEditorTest : public DocumentEditorTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentEditorTest::SetUp();
+        device = placeDevice<XVarnelDSPDevice> (*project, varnelDSPID, "Rack");
+        ASSERT_NE (device, nullptr);
+        schematic = schematicOf (*device);
+        ASSERT_NE (schematic, nullptr);
+        editor = openSchematic (*device);
+        ASSERT_NE (editor, nullptr);
+        gain = moduleDefinition (gainModuleID);
+        ASSERT_NE (gain, nullptr);
+        saved = { gain->limited, gain->totalLimit, gain->perCoreLimit[1], gain->exclusiveModuleIDs, gain->supportedProcessors, gain->excludedSamplingRates };
+    }
+
+    void TearDown() override
+    {
+        // The definitions are the libraries' own: put them back.
+        gain->limited = saved.limited;
+        gain->totalLimit = saved.total;
+        gain->perCoreLimit[1] = saved.perCore;
+        gain->exclusiveModuleIDs = saved.exclusive;
+        gain->supportedProcessors = saved.processors;
+        gain->excludedSamplingRates = saved.rates;
+        DocumentEditorTest::TearDown();
+    }
+
+    /** Drops the module definition at a point; true when a module was added. */
+    bool dropModule (XDSPModuleDefinition* definition, juce::Point<int> at = { 400, 400 })
+    {
+        const auto before = schematic->children.size();
+        editor->itemDropped (drop (QUELTO_DRAG_DSP_MODULE, definition, at));
+        return schematic->children.size() == before + 1;
+    }
+
+    XVarnelDSPDevice* device = nullptr;
+    XSchematicContainer* schematic = nullptr;
+    XSchematicEditor* editor = nullptr;
+    XDSPModuleDefinition* gain = nullptr;
+    TestMessageBoxes boxes;
+
+    struct Saved
+    {
+        bool limited; juce::int32 total; juce::int32 perCore; juce::Array<juce::int32> exclusive;
+        juce::String processors, rates;
+    } saved;
+};
+
+TEST_F (XSchematicEditorTest, TheDeviceBuildsTheEditorOnItsSchematicWithItsViews)
+{
+    EXPECT_EQ (editor->modelContainer, schematic);
+    EXPECT_EQ (editor->objectID, 220001);
+    EXPECT_TRUE (editor->zoomable);
+    EXPECT_TRUE (editor->showTitleBlock);
+    EXPECT_EQ (editor->projectContainer, project.get());
+
+    // Every child with a view has one on the canvas.
+    int withViews = 0;
+
+    for (auto* child : schematic->XgetChildrenInDisplayOrder())
+        if (child->viewObjectID != C_noObjectID)
+        {
+            ++withViews;
+            EXPECT_NE (editor->XgetChildComponent (child->componentID), nullptr) << child->objectID;
+        }
+
+    EXPECT_EQ (editor->children.size(), withViews);
+
+    // The palette shows the DSP tree of the schematic.
+    EXPECT_EQ ((int) XComponentSelectionPanel::C_Singleton->selectionDisplay->currentKind, 2);
+}
+
+TEST_F (XSchematicEditorTest, CountLimitsAndExclusiveTypesRefuseWithTheirMessages)
+{
+    struct Case
+    {
+        const char* name;
+        juce::int32 total, perCore;
+        juce::uint32 cores;
+        int placed;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { "total 4, per core 2, one core", 4, 2, 1, 2, "has reached the maximum: 2 for this design." },
+        { "total 4, per core 2, three cores", 4, 2, 3, 4, "has reached the maximum: 4 for this design." },
+        { "no total, per core 3, two cores", 0, 3, 2, 6, "has reached the maximum: 6 for this design." },
+        { "both 0: none at all", 0, 0, 1, 0, "has reached the maximum: 0 for this design." },
+        // The limit is a 32-bit figure: 70,000 is written whole.
+        { "above 16 bits", 70000, 0, 1, -1, nullptr },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        for (auto* child : juce::Array<XBaseObject*> (schematic->children))
+            if (child->objectID == gainModuleID)
+                schematic->XremoveChild (child);
+
+        gain->limited = true;
+        gain->totalLimit = c.total;
+        gain->perCoreLimit[1] = c.perCore;
+        schematic->numDSPCore = c.cores;
+        boxes.requests.clear();
+        int placed = 0;
+
+        while (placed < 10 && dropModule (gain))
+            ++placed;
+
+        if (c.placed < 0)
+        {
+            EXPECT_EQ (placed, 10);
+            continue;
+        }
+
+        EXPECT_EQ (placed, c.placed);
+        ASSERT_FALSE (boxes.requests.empty());
+        EXPECT_EQ (boxes.requests.back().kind, XMessageBoxRequest::Kind::info);
+        EXPECT_EQ (boxes.requests.back().message, "DSP module type \"" + gain->name + "\" " + juce::String (c.message));
+    }
+
+    // A type that excludes itself stands once; the second is refused naming it twice.
+    gain->limited = false;
+
+    for (auto* child : juce::Array<XBaseObject*> (schematic->children))
+        if (child->objectID == gainModuleID)
+            schematic->XremoveChild (child);
+
+    gain->exclusiveModuleIDs = { (juce::int32) gainModuleID };
+    EXPECT_TRUE (dropModule (gain));
+    EXPECT_FALSE (dropModule (gain));
+    EXPECT_EQ (boxes.requests.back().message,
+               "DSP module type \"" + gain->name + "\" cannot co-exists with module type \"" + gain->name + "\" for this design.");
+}
+
+TEST_F (XSchematicEditorTest, AModuleTheProcessorOrRateDoesNotSuitIsPlacedMarkedAndTold)
+{
+    gain->supportedProcessors = "OTHER_PROCESSOR";
+    ASSERT_TRUE (dropModule (gain));
+    auto* module = dynamic_cast<XDSPModuleComponent*> (schematic->children.getLast());
+    EXPECT_FALSE (module->valid);
+    EXPECT_TRUE (boxes.requests.back().message.startsWith ("DSP module type \"" + gain->name + "\" is not supported by device model \"GENERIC_VARNEL_DSP\""))
+        << boxes.requests.back().message;
+
+    gain->supportedProcessors = {};
+    gain->excludedSamplingRates = juce::String (schematic->samplingRate);
+    ASSERT_TRUE (dropModule (gain));
+    EXPECT_TRUE (boxes.requests.back().message.contains ("is not supported for device sampling rate : "))
+        << boxes.requests.back().message;
+    EXPECT_FALSE (dynamic_cast<XDSPModuleComponent*> (schematic->children.getLast())->valid);
+}
+
+TEST_F (XSchematicEditorTest, DropsLandOnTheGridInsideThePage)
+{
+    struct Case { juce::Point<int> at; juce::Point<int> expect; };
+    const Case cases[] = {
+        { { -7, 27 }, { 0, 20 } },
+        { { 347, 263 }, { 340, 260 } },
+    };
+
+    for (auto& c : cases)
+    {
+        ASSERT_TRUE (dropModule (gain, c.at));
+        auto* module = dynamic_cast<XSizableComponent*> (schematic->children.getLast());
+        EXPECT_EQ (juce::Point<int> (module->x, module->y), c.expect);
+        EXPECT_EQ (editor->selectedComponents.size(), 1);
+        EXPECT_EQ (editor->selectedComponents[0]->model, module);
+    }
+
+    // A component past the right or bottom edge of the page is pulled back onto it and, only
+    // then, onto the grid.
+    struct Place { juce::Rectangle<int> at; juce::Point<int> expect; };
+    const int W = schematic->containerWidth, H = schematic->containerHeight;
+    const Place places[] = {
+        { { W - 104, 100, 105, 40 }, { (W - 105) / 10 * 10, 100 } },
+        { { 205, H - 10, 100, 30 }, { 200, (H - 30) / 10 * 10 } },
+        { { 205, 105, 100, 30 }, { 205, 105 } },
+    };
+
+    for (auto& p : places)
+    {
+        auto placed = XObjectFactory::XcreateOwned<XSizableComponent> (gainModuleID, schematic);
+        placed->x = p.at.getX();
+        placed->y = p.at.getY();
+        placed->width = p.at.getWidth();
+        placed->height = p.at.getHeight();
+        auto* raw = placed.get();
+        ASSERT_TRUE (editor->XdropOrPasteComponentToContainer (placed.release()));
+        EXPECT_EQ (juce::Point<int> (raw->x, raw->y), p.expect) << p.at.toString();
+    }
+}
+
+TEST_F (XSchematicEditorTest, AFixedModuleDeviceTakesNoModuleAndKeepsItsOwn)
+{
+    auto* plate = placeDevice<XVarnelDSPDevice> (*project, qvtID, "Plate");
+    ASSERT_NE (plate, nullptr);
+    auto* fixedEditor = openSchematic (*plate);
+    ASSERT_NE (fixedEditor, nullptr);
+    auto* fixedSchematic = schematicOf (*plate);
+
+    // No palette tree for it.
+    EXPECT_EQ (fixedSchematic->containerType, 0);
+    EXPECT_EQ ((int) XComponentSelectionPanel::C_Singleton->selectionDisplay->currentKind, 0);
+
+    const auto before = fixedSchematic->children.size();
+    fixedEditor->itemDropped (drop (QUELTO_DRAG_DSP_MODULE, gain, { 300, 300 }));
+    EXPECT_EQ (fixedSchematic->children.size(), before);
+    EXPECT_EQ (boxes.requests.back().message, "This device is a fixed architecture device, you cannot add/delete modules into/from the design.");
+
+    // A pasted module is refused the same way; deleting a selected module too.
+    ASSERT_TRUE (dropModule (gain));
+    editor->XguiComponentSingleSelectRequestHandler (editor->XgetChildComponent (schematic->children.getLast()->componentID));
+    editor->XcopySelectedDataModelComponents();
+    fixedEditor->XpasteSelectedDataModelComponents();
+    EXPECT_EQ (fixedSchematic->children.size(), before);
+
+    auto* anyView = dynamic_cast<XGUISizableComponent*> (fixedEditor->children.getFirst());
+    ASSERT_NE (anyView, nullptr);
+    fixedEditor->XguiComponentSingleSelectRequestHandler (anyView);
+    boxes.requests.clear();
+    fixedEditor->XguiComponentDeleteRequestHandler();
+    EXPECT_EQ (fixedSchematic->children.size(), before);
+    ASSERT_EQ (boxes.requests.size(), 1u);
+}
+
+TEST_F (XSchematicEditorTest, CopiesLeaveThirdPartyConfigurationsBehindAndPastedLinksFollowTheCopies)
+{
+    ASSERT_TRUE (dropModule (gain, { 200, 200 }));
+    ASSERT_TRUE (dropModule (gain, { 600, 200 }));
+    auto* a = dynamic_cast<XDSPModuleComponent*> (schematic->children[schematic->children.size() - 2]);
+    auto* b = dynamic_cast<XDSPModuleComponent*> (schematic->children.getLast());
+    ASSERT_GT (a->outputCount, 0);
+    ASSERT_GT (b->inputCount, 0);
+    ASSERT_NE (a->outputPoints[0]->XcreateNewOutputLink (a->componentID, 0, b->componentID, 0), nullptr);
+
+    a->thirdPartyList = XDSP3rdPartyControlList::XcreateList (a, 1);
+    a->thirdPartyList->xaddConfig (std::make_unique<XDSP3rdPartyConfigData>());
+    ASSERT_EQ (a->thirdPartyList->XgetConfigCount(), 1);
+
+    editor->xdeSelectAll();
+    editor->XguiComponentMultipleSelectRequestHandler (editor->XgetChildComponent (a->componentID));
+    editor->XguiComponentMultipleSelectRequestHandler (editor->XgetChildComponent (b->componentID));
+    editor->XcopySelectedDataModelComponents();
+    editor->XpasteSelectedDataModelComponents();
+
+    auto* a2 = dynamic_cast<XDSPModuleComponent*> (schematic->children[schematic->children.size() - 2]);
+    auto* b2 = dynamic_cast<XDSPModuleComponent*> (schematic->children.getLast());
+    ASSERT_NE (a2, a);
+    EXPECT_TRUE (a2->thirdPartyList == nullptr || a2->thirdPartyList->XgetConfigCount() == 0);
+    // Two modules side by side: the copies land one row height lower.
+    EXPECT_EQ (juce::Point<int> (a2->x, a2->y), juce::Point<int> (a->x, a->y + a->height + 10));
+    ASSERT_EQ (a2->outputPoints[0]->outputLinks.size(), 1);
+    EXPECT_EQ (dynamic_cast<XLink*> (a2->outputPoints[0]->outputLinks[0])->destinationComponent, b2);
+}
+
+TEST_F (XSchematicEditorTest, AnUndoneGestureLeavesTheSavedProjectByteForByte)
+{
+    ASSERT_TRUE (dropModule (gain, { 200, 200 }));
+    const auto file = folder.child ("project.pjx");
+    ASSERT_TRUE (project->XsaveProjectXML (file));
+    juce::MemoryBlock before;
+    file.loadFileAsData (before);
+
+    auto* view = editor->XgetChildComponent (schematic->children.getLast()->componentID);
+    auto gestures = std::vector<std::pair<const char*, std::function<void()>>> {
+        { "filtered move", [&]
+          {
+              editor->XguiComponentSingleSelectRequestHandler (view);
+              editor->XguiComponentStartMoveResizeRequestHandler();
+              editor->XguiComponentDragRequestHandler (40, 30, 0, 0);
+              XMouseMoveEventFilter::C_Singleton->timerCallback();
+              editor->XguiComponentDragRequestHandler (60, 30, 0, 0);
+              XMouseMoveEventFilter::C_Singleton->timerCallback();
+              editor->XguiComponentEndMoveResizeRequestHandler();
+          } },
+        { "arrow", [&] { editor->XguiComponentSingleSelectRequestHandler (view); editor->keyPressed (EditorFixtures::key (juce::KeyPress::rightKey)); } },
+        { "paste", [&] { editor->XguiComponentSingleSelectRequestHandler (view); editor->XcopySelectedDataModelComponents(); editor->XpasteSelectedDataModelComponents(); } },
+        { "delete", [&] { editor->XguiComponentSingleSelectRequestHandler (view); editor->keyPressed (EditorFixtures::key (juce::KeyPress::deleteKey)); } },
+        { "drop", [&] { dropModule (gain, { 800, 800 }); } },
+    };
+
+
+    for (auto& [name, gesture] : gestures)
+    {
+        SCOPED_TRACE (name);
+        gesture();
+        editor->keyPressed (EditorFixtures::key ('z', EditorFixtures::command));
+        ASSERT_TRUE (project->XsaveProjectXML (file));
+        juce::MemoryBlock after;
+        file.loadFileAsData (after);
+        EXPECT_EQ (after, before);
+
+        view = editor->XgetChildComponent (schematic->children.getLast()->componentID);
+    }
+}
