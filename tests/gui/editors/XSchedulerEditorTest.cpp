@@ -1,0 +1,210 @@
+#include "gui/editors/DocumentEditorFixtures.h"
+#include "gui/editors/XSchedulerEditor.h"
+
+#include "model/project/XProjectPresets.h"
+#include "model/project/XProjectSchedules.h"
+
+using namespace DocumentEditorFixtures;
+
+class XSchedulerEditorTest : public DocumentEditorTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentEditorTest::SetUp();
+        schedule = project->XgetScheduler();
+        ASSERT_NE (schedule, nullptr);
+        auto* presets = project->XgetPresetContainer();
+        ASSERT_TRUE (presets->XaddProjectPresetData (4, "Morning", false));
+        ASSERT_TRUE (presets->XaddProjectPresetData (5, "Evening", false));
+        morning = presets->XgetProjectPreset (4);
+
+        auto made = XBaseContainer::XcreateEditorObject (220015, project.get(), schedule);
+        editor = dynamic_cast<XSchedulerEditor*> (made.get());
+        ASSERT_NE (editor, nullptr);
+        editors.add (made.release());
+        table = &editor->table;
+    }
+
+    /** Drops a preset from the palette; the new entry or null. */
+    XProjectScheduleComponent* dropPreset (XProjectPreset* preset)
+    {
+        const auto before = schedule->children.size();
+        editor->itemDropped (drop (QUELTO_DRAG_PRESET, preset, { 50, 50 }));
+        return schedule->children.size() == before + 1 ? dynamic_cast<XProjectScheduleComponent*> (schedule->children.getLast()) : nullptr;
+    }
+
+    /** The combo of a cell as the table makes it, with its selected ID and whether it is on. */
+    std::pair<int, bool> combo (int row, int column)
+    {
+        std::unique_ptr<juce::Component> cell (table->refreshComponentForCell (row, column, false, nullptr));
+        auto* box = dynamic_cast<XComboBoxTableComponent*> (cell.get());
+        EXPECT_NE (box, nullptr);
+        return box != nullptr ? std::pair<int, bool> { box->combo.getSelectedId(), box->combo.isEnabled() } : std::pair<int, bool> {};
+    }
+
+    int rowOf (XProjectScheduleComponent* entry) const { return table->rows.indexOf (entry); }
+
+    XProjectScheduleContainer* schedule = nullptr;
+    XSchedulerEditor* editor = nullptr;
+    XSchedulerTable* table = nullptr;
+    XProjectPreset* morning = nullptr;
+    TestMessageBoxes boxes;
+};
+
+TEST_F (XSchedulerEditorTest, ADroppedPresetBecomesAOneTimeEntryWhoseEndDoesNotApply)
+{
+    EXPECT_TRUE (editor->isInterestedInDragSource (drop (QUELTO_DRAG_PRESET, morning, {})));
+    EXPECT_FALSE (editor->isInterestedInDragSource (drop (QUELTO_DRAG_DEVICE, morning, {})));
+
+    auto* entry = dropPreset (morning);
+    ASSERT_NE (entry, nullptr);
+    EXPECT_TRUE (entry->name.startsWith ("Schedule_")) << entry->name;
+    EXPECT_EQ (entry->presetID, 4);
+    EXPECT_EQ (entry->recurringType, 0);
+    ASSERT_EQ (table->rows.size(), 1);
+
+    // Recurrence "One Time"; every end column shows "N/A" and cannot be changed.
+    EXPECT_EQ (combo (0, 10), std::make_pair (1, true));
+
+    for (int column = 11; column <= 15; ++column)
+        EXPECT_EQ (combo (0, column), std::make_pair (XBaseTableComponent::C_unselectableID, false)) << column;
+
+    // A second drop gives a name of its own.
+    auto* second = dropPreset (morning);
+    ASSERT_NE (second, nullptr);
+    EXPECT_NE (second->name, entry->name);
+
+    // Nothing but a preset is taken, and nothing while read-only.
+    EXPECT_EQ (dropPreset (nullptr), nullptr);
+    editor->editingState = false;
+    EXPECT_EQ (dropPreset (morning), nullptr);
+}
+
+TEST_F (XSchedulerEditorTest, DateChoicesRebuildTheTimeAndTheRecurrenceOpensTheEnd)
+{
+    auto* entry = dropPreset (morning);
+    ASSERT_NE (entry, nullptr);
+    entry->startTime = juce::Time (2026, 3, 10, 8, 15, 0, 0, true).toMilliseconds();   // 10 Apr 2026 08:15
+    table->XupdateScreen();
+    const auto local = [] (juce::int64 ms) { return juce::Time (ms).formatted ("%Y-%m-%d %H:%M"); };
+
+    struct Case { const char* name; int column, id; const char* start; int shown; };
+    const Case cases[] = {
+        { "year", 5, 2030, "2030-04-10 08:15", 2030 },
+        { "month", 6, 6, "2030-06-10 08:15", 6 },
+        // 31 June is 1 July: the day rolls over as picked, and the row shows the 1st.
+        { "day past the month", 7, 31, "2030-07-01 08:15", 1 },
+        { "hour 0 is ID 1", 8, 1, "2030-07-01 00:15", 1 },
+        { "minute 59 is ID 60", 9, 60, "2030-07-01 00:59", 60 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (table->XupdateComboBoxValue (rowOf (entry), c.column, c.id));
+        EXPECT_EQ (local (entry->startTime), c.start);
+        EXPECT_EQ (combo (rowOf (entry), c.column).first, c.shown);
+    }
+
+    // Daily: the end applies from one day after the start; weekly keeps that end.
+    ASSERT_TRUE (table->XupdateComboBoxValue (rowOf (entry), 10, 2));
+    EXPECT_EQ (entry->endTime, entry->startTime + XProjectScheduleComponent::C_oneDayMilliseconds);
+    EXPECT_EQ (combo (rowOf (entry), 13), std::make_pair (2, true));   // day 2
+    const auto end = entry->endTime;
+    ASSERT_TRUE (table->XupdateComboBoxValue (rowOf (entry), 10, 3));
+    EXPECT_EQ (entry->endTime, end);
+
+    // The end date takes choices too.
+    ASSERT_TRUE (table->XupdateComboBoxValue (rowOf (entry), 11, 2031));
+    EXPECT_EQ (local (entry->endTime), "2031-07-02 00:59");
+
+    // A year outside the choices has no selection; bad rows and columns are refused.
+    entry->startTime = juce::Time (2070, 0, 1, 0, 0, 0, 0, true).toMilliseconds();
+    EXPECT_EQ (combo (rowOf (entry), 5).first, 0);
+    EXPECT_FALSE (table->XupdateComboBoxValue (7, 5, 2030));
+    EXPECT_FALSE (table->XupdateComboBoxValue (rowOf (entry), 4, 2030));
+}
+
+TEST_F (XSchedulerEditorTest, SortedByDateAChangedStartMovesItsRow)
+{
+    auto* first = dropPreset (morning);
+    auto* second = dropPreset (morning);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    first->startTime = juce::Time (2026, 0, 1, 10, 0, 0, 0, true).toMilliseconds();
+    second->startTime = juce::Time (2027, 0, 1, 10, 0, 0, 0, true).toMilliseconds();
+
+    table->sortByName = false;
+    table->XupdateScreen();
+    EXPECT_EQ (rowOf (first), 0);
+
+    ASSERT_TRUE (table->XupdateComboBoxValue (rowOf (first), 5, 2028));
+    EXPECT_EQ (rowOf (first), 1);
+    EXPECT_EQ (rowOf (second), 0);
+}
+
+TEST_F (XSchedulerEditorTest, RenamesAndDeletesAskAndRefuseAsTheUserExpects)
+{
+    auto* entry = dropPreset (morning);
+    auto* other = dropPreset (morning);
+    ASSERT_NE (entry, nullptr);
+    ASSERT_NE (other, nullptr);
+    table->XupdateScreen();
+
+    struct Case { const char* name; juce::String text; bool accepted; const char* box; juce::String after; };
+    const juce::String longName ("A_schedule_name_longer_than_thirty_two_characters");
+    const Case cases[] = {
+        { "unchanged", entry->name, true, nullptr, entry->name },
+        { "empty", "", false, "", entry->name },
+        { "invalid characters", "Open Doors", false, "", entry->name },
+        { "used by another entry", other->name, false, "", entry->name },
+        { "longer than 32 characters", longName, true, nullptr, longName },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        boxes.requests.clear();
+        auto text = c.text;
+        EXPECT_EQ (table->XupdateStringValue (rowOf (entry), 2, text), c.accepted);
+        EXPECT_EQ (entry->name, c.after);
+        EXPECT_EQ (boxes.requests.size(), c.box != nullptr ? 1u : 0u);
+    }
+
+    // Each invalid character is named once in the refusal.
+    boxes.requests.clear();
+    juce::String bad ("a b=c\"d e=");
+    EXPECT_FALSE (table->XupdateStringValue (rowOf (entry), 2, bad));
+    ASSERT_EQ (boxes.requests.size(), 1u);
+    EXPECT_TRUE (boxes.requests[0].message.endsWith ("=\" ")) << boxes.requests[0].message;
+
+    // A delete answered No keeps the entry, Yes removes it; other actions do nothing.
+    boxes.answer (0);
+    EXPECT_FALSE (table->XperformAction (rowOf (entry), 16, QUELTO_TABLE_DELETE));
+    EXPECT_EQ (schedule->children.size(), 2);
+    EXPECT_TRUE (table->XperformAction (rowOf (entry), 16, QUELTO_TABLE_EDIT));
+    EXPECT_EQ (schedule->children.size(), 2);
+    boxes.answer (1);
+    EXPECT_TRUE (table->XperformAction (rowOf (entry), 16, QUELTO_TABLE_DELETE));
+    EXPECT_EQ (schedule->children.size(), 1);
+    EXPECT_EQ (table->rows.size(), 1);
+}
+
+TEST_F (XSchedulerEditorTest, TheTableGrowsWithItsRowsAndTheDocumentNeverBelow400)
+{
+    struct Case { int entries, table, document; };
+    const Case cases[] = { { 0, 110, 400 }, { 10, 330, 400 }, { 14, 418, 418 } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.entries);
+
+        while (schedule->children.size() < c.entries)
+            ASSERT_NE (dropPreset (morning), nullptr);
+
+        table->XupdateScreen();
+        EXPECT_EQ (table->getHeight(), c.table);
+        EXPECT_EQ (schedule->containerHeight, c.document);
+    }
+}
