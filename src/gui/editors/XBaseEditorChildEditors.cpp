@@ -1,5 +1,6 @@
 #include "gui/editors/XBaseEditor.h"
 
+#include "definitions/XObjectDefinition.h"
 #include "gui/schematic/XGUIDSPModuleComponent.h"
 #include "model/devices/XBrimcastelDSPDevice.h"
 #include "model/devices/XDanteDevice.h"
