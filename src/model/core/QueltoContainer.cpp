@@ -268,19 +268,12 @@ bool XBaseContainer::XaddChild (XBaseObject* child)
     // A child without an ID takes a released one first, then the next unused one; with all
     // 65,534 taken it is refused before anything of the container changes.
     juce::uint16 freeID = 0;
-    juce::int16 releasedKey = 0;
 
     if (child->componentID == 0)
     {
-        for (juce::HashMap<juce::int16, juce::uint16>::Iterator it (releasedIDs); it.next();)
-        {
-            if (it.getValue() != 0)
-            {
-                freeID = it.getValue();
-                releasedKey = it.getKey();
-                break;
-            }
-        }
+        // Taken out of the released IDs at once: nothing below refuses the child after this.
+        if (juce::int16 releasedKey = 0; ! releasedIDs.takeFirstNonZero (releasedKey, freeID))
+            freeID = 0;
 
         for (juce::uint32 id = nextID; freeID == 0 && id < 65535; ++id)
             if (! usedIDs.contains ((juce::int16) id))
@@ -327,9 +320,6 @@ bool XBaseContainer::XaddChild (XBaseObject* child)
     }
     else
     {
-        if (releasedIDs.contains (releasedKey) && releasedIDs[releasedKey] == freeID)
-            releasedIDs.remove (releasedKey);
-
         usedIDs.set ((juce::int16) freeID, child);
 
         if (freeID > nextID)

@@ -2,6 +2,7 @@
 
 #include "model/core/QueltoBaseObject.h"
 #include "model/core/XObjectIDTable.h"
+#include "model/core/XReleasedIDTable.h"
 
 #include <memory>
 
@@ -122,7 +123,7 @@ public:
     bool separateDrawing = false;
     juce::HashMap<juce::int16, XBaseObject*> childIndex { 101 };
     juce::HashMap<juce::int16, XBaseObject*> usedIDs { 101 };
-    juce::HashMap<juce::int16, juce::uint16> releasedIDs { 101 };
+    XReleasedIDTable releasedIDs;
     juce::uint16 nextID = 1;
     juce::Array<XContainerListener*> removalListeners;
 
