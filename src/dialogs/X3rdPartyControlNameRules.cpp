@@ -1,5 +1,7 @@
 #include "dialogs/X3rdPartyControlNameRules.h"
 
+#include "model/dsp/XDSP3rdPartyControlList.h"
+#include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XUtility.h"
 
@@ -26,4 +28,9 @@ bool X3rdPartyControlNameRules::XcheckName (const juce::String& name, juce::Stri
     }
 
     return true;
+}
+
+juce::String X3rdPartyDataTypeName (int type)
+{
+    return juce::isPositiveAndBelow (type, 4) ? XLabelText::XgetLabel (XDSP3rdPartyConfigData::C_typeNameID[type]) : juce::String();
 }

@@ -12,3 +12,6 @@ namespace X3rdPartyControlNameRules
         language) is given. */
     bool XcheckName (const juce::String& name, juce::String& refusal);
 }
+
+/** The label of a 3rd-party data type: "None", "Boolean", "String", "Number"; empty otherwise. */
+juce::String X3rdPartyDataTypeName (int type);

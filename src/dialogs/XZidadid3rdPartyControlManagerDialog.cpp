@@ -13,7 +13,6 @@ namespace ControlManagerText
 {
     constexpr XLabelTextID yesRow = 81, noRow = 82, deleteRow = 89, capabilityRow = 159, readWriteRow = 503, readOnlyRow = 504,
                            notApplicableRow = 551, exportRow = 565;
-    constexpr XLabelTextID typeRows[4] = { 453, 492, 491, 490 };
     constexpr int proceedLiteral = 36, emptyNameLiteral = 90, nameUsedLiteral = 155, setFailedLiteral = 152, removeFailedLiteral = 153,
                   helpLiteral = 183, noRowsLiteral = 184, removingLiteral = 185;
 
@@ -24,11 +23,6 @@ namespace ControlManagerText
         { 474, 60, 40, true }, { 475, 60, 40, true }, { 495, 60, 40, true }, { 496, 60, 40, true }, { 497, 60, 40, true },
         { 498, 60, 40, true },
     };
-}
-
-juce::String X3rdPartyDataTypeName (int type)
-{
-    return juce::isPositiveAndBelow (type, 4) ? XLabelText::XgetLabel (ControlManagerText::typeRows[type]) : juce::String();
 }
 
 const juce::String XZidadid3rdPartyControlManagerScreen::C_excelTemplateName ("ThirdParty_Excel_xlsx");

@@ -69,5 +69,3 @@ private:
     XZidadid3rdPartyControlManagerDialog();
 };
 
-/** The label of a 3rd-party data type: "None", "Boolean", "String", "Number"; empty otherwise. */
-juce::String X3rdPartyDataTypeName (int type);

@@ -30,57 +30,17 @@ XZidadidDeviceIPMappingScreen::XZidadidDeviceIPMappingScreen()
 
 XZidadidDeviceIPMappingScreen::~XZidadidDeviceIPMappingScreen() = default;
 
-int XZidadidDeviceIPMappingScreen::xrowCount() const
-{
-    return descriptions != nullptr ? descriptions->size() : 0;
-}
-
 void XZidadidDeviceIPMappingScreen::XsetupScreen (const juce::String& ip, XDeviceGenericParameterID* parameters,
                                                   juce::Array<XGenericParameterIDDescription*>* newDescriptions)
 {
-    descriptions = newDescriptions;
     ipAddressText = ip;
     parameterID = parameters;
 
     if (parameters != nullptr)
         editedParameterID.XcopyFromDeviceIDObject (parameters);
 
-    const int n = xrowCount();
-
-    for (int i = 0; i < n; ++i)
-    {
-        if (i >= valueEditors.size())
-        {
-            auto* name = nameLabels.add (new juce::Label());
-            auto* type = typeLabels.add (new juce::Label());
-            auto* value = valueEditors.add (new XTextEditor());
-            XBaseDialog::XsetupCaption (*name, {}, juce::Justification::centredRight);
-            XBaseDialog::XsetupCaption (*type, {}, juce::Justification::centredLeft);
-            XBaseDialog::XsetupTextBox (*value, XLookAndFeel::C_fontSizeLarge);
-            value->addListener (this);
-            addAndMakeVisible (name);
-            addAndMakeVisible (type);
-            addAndMakeVisible (value);
-        }
-
-        auto* description = (*descriptions)[i];
-        const int type = description != nullptr ? description->PARAM_ID_D_TYPE : 0;
-        nameLabels[i]->setText ((description != nullptr ? description->NAME : juce::String()) + " :", juce::dontSendNotification);
-        typeLabels[i]->setText (juce::isPositiveAndBelow (type, (int) X_PARAM_TYPE_MAX) ? XDeviceGenericParameterID::C_paramTypeName[type]
-                                                                                         : juce::String(),
-                                juce::dontSendNotification);
-    }
-
-    while (valueEditors.size() > n)
-    {
-        removeChildComponent (nameLabels.getLast());
-        removeChildComponent (typeLabels.getLast());
-        removeChildComponent (valueEditors.getLast());
-        nameLabels.removeLast();
-        typeLabels.removeLast();
-        valueEditors.removeLast();
-    }
-
+    rows.Xrebuild (*this, this, newDescriptions != nullptr ? *newDescriptions : juce::Array<XGenericParameterIDDescription*>());
+    const int n = rows.XgetCount();
     resized();
     repaint();
     xreloadValueToScreen();
@@ -91,14 +51,7 @@ void XZidadidDeviceIPMappingScreen::XsetupScreen (const juce::String& ip, XDevic
 void XZidadidDeviceIPMappingScreen::xreloadValueToScreen()
 {
     ipEditor.setText (ipAddressText, juce::dontSendNotification);
-
-    for (int i = 0; i < valueEditors.size(); ++i)
-    {
-        auto* description = (*descriptions)[i];
-        const int type = description != nullptr ? description->PARAM_ID_D_TYPE : 0;
-        valueEditors[i]->setText (XGenericAttributeText::XshowAttribute (editedParameterID.deviceAttributes, i, type),
-                                  juce::dontSendNotification);
-    }
+    rows.XshowValues (editedParameterID.deviceAttributes);
 }
 
 void XZidadidDeviceIPMappingScreen::xapplyEditor (juce::TextEditor& editor)
@@ -115,10 +68,9 @@ void XZidadidDeviceIPMappingScreen::xapplyEditor (juce::TextEditor& editor)
                 XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (IPMappingText::invalidIPLiteral));
         }
     }
-    else if (const int row = valueEditors.indexOf (static_cast<XTextEditor*> (&editor)); row >= 0)
+    else
     {
-        if (auto* description = (*descriptions)[row])
-            XGenericAttributeText::XapplyAttributeText (editedParameterID.deviceAttributes, row, description->PARAM_ID_D_TYPE, text);
+        rows.XapplyEditor (editor, editedParameterID.deviceAttributes);
     }
 
     xreloadValueToScreen();
@@ -136,7 +88,7 @@ void XZidadidDeviceIPMappingScreen::paint (juce::Graphics& g)
     g.drawText (XLabelText::XgetLabel (IPMappingText::enterIPRow), 55, 12, 500, 15, juce::Justification::centredLeft, true);
 
     if (hasParameters)
-        XBaseDialog::XpaintGroupBox (g, getWidth(), 75, 25 * valueEditors.size() + 30, XLabelText::XgetLabel (IPMappingText::deviceParametersRow));
+        XBaseDialog::XpaintGroupBox (g, getWidth(), 75, 25 * rows.XgetCount() + 30, XLabelText::XgetLabel (IPMappingText::deviceParametersRow));
 }
 
 void XZidadidDeviceIPMappingScreen::resized()
@@ -145,13 +97,7 @@ void XZidadidDeviceIPMappingScreen::resized()
     ipLabel.setBounds (70, 30, 100, 20);
     ipEditor.setBounds (175, 30, w - 245, 20);
 
-    for (int i = 0; i < valueEditors.size(); ++i)
-    {
-        const int y = 95 + 25 * i;
-        nameLabels[i]->setBounds (70, y, 100, 20);
-        typeLabels[i]->setBounds (175, y, 150, 20);
-        valueEditors[i]->setBounds (345, y, w - 415, 20);
-    }
+    rows.Xlayout (95, w - 415);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/XBaseDialog.h"
+#include "dialogs/XGenericAttributeRows.h"
 #include "gui/toolkit/XLabels.h"
 #include "gui/toolkit/XScrollWindow.h"
 #include "ids/XGenericParameterID.h"
@@ -29,19 +30,16 @@ public:
     void textEditorFocusLost (juce::TextEditor& editor) override;
     void textEditorEscapeKeyPressed (juce::TextEditor&) override { xreloadValueToScreen(); }
 
-    juce::Array<XGenericParameterIDDescription*>* descriptions = nullptr; // not owned
     juce::String ipAddressText;
     XDeviceGenericParameterID* parameterID = nullptr; // not owned
     XDeviceGenericParameterID editedParameterID;
     bool hasParameters = false;
     juce::Label ipLabel;
     XTextEditor ipEditor;
-    juce::OwnedArray<juce::Label> nameLabels, typeLabels;
-    juce::OwnedArray<XTextEditor> valueEditors;
+    XGenericAttributeRows rows;
 
 private:
     void xapplyEditor (juce::TextEditor& editor);
-    int xrowCount() const;
 };
 
 class XZidadidDeviceIPMappingDialog : public XBaseDialog,

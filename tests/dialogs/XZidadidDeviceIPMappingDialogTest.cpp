@@ -56,13 +56,13 @@ TEST_F (XZidadidDeviceIPMappingDialogTest, ValuesAreShownAndReadByTheirType)
 {
     auto& s = screen();
     EXPECT_EQ (s.getHeight(), 105 + 25 * 6);
-    EXPECT_EQ (s.nameLabels[0]->getText(), "Serial :");
-    EXPECT_EQ (s.typeLabels[1]->getText(), "Unsigned 8 bit Integer");
-    EXPECT_EQ (s.valueEditors[0]->getText(), "0a ff 00");
-    EXPECT_EQ (s.valueEditors[2]->getText(), "-2");
-    EXPECT_EQ (s.valueEditors[3]->getText(), "1.5");
-    EXPECT_EQ (s.valueEditors[5]->getText(), "1");
-    EXPECT_EQ (s.valueEditors[1]->getY(), 120);
+    EXPECT_EQ (s.rows.nameLabels[0]->getText(), "Serial :");
+    EXPECT_EQ (s.rows.typeLabels[1]->getText(), "Unsigned 8 bit Integer");
+    EXPECT_EQ (s.rows.valueEditors[0]->getText(), "0a ff 00");
+    EXPECT_EQ (s.rows.valueEditors[2]->getText(), "-2");
+    EXPECT_EQ (s.rows.valueEditors[3]->getText(), "1.5");
+    EXPECT_EQ (s.rows.valueEditors[5]->getText(), "1");
+    EXPECT_EQ (s.rows.valueEditors[1]->getY(), 120);
 
     const struct { int row; const char* typed; const char* shown; } cases[] = {
         { 0, "1 2 ff", "01 02 ff" }, { 0, "", "01 02 ff" }, { 0, "zz 1g", "00 01" },
@@ -74,14 +74,14 @@ TEST_F (XZidadidDeviceIPMappingDialogTest, ValuesAreShownAndReadByTheirType)
     };
 
     for (auto& c : cases)
-        EXPECT_EQ (commit (*s.valueEditors[c.row], c.typed), c.shown) << c.row << " \"" << c.typed << '"';
+        EXPECT_EQ (commit (*s.rows.valueEditors[c.row], c.typed), c.shown) << c.row << " \"" << c.typed << '"';
 
-    EXPECT_EQ (commit (*s.valueEditors[3], "x"), juce::String (0.0)) << "unreadable numbers read as 0";
+    EXPECT_EQ (commit (*s.rows.valueEditors[3], "x"), juce::String (0.0)) << "unreadable numbers read as 0";
 
     // Escape puts the stored value back.
-    s.valueEditors[4]->setText ("typed");
-    s.textEditorEscapeKeyPressed (*s.valueEditors[4]);
-    EXPECT_EQ (s.valueEditors[4]->getText(), "Right channel");
+    s.rows.valueEditors[4]->setText ("typed");
+    s.textEditorEscapeKeyPressed (*s.rows.valueEditors[4]);
+    EXPECT_EQ (s.rows.valueEditors[4]->getText(), "Right channel");
 
     // Nothing reached the caller before Ok; Ok writes every edited value, Cancel none.
     EXPECT_EQ (parameters.deviceAttributes.XvalueText (1), "7");
@@ -113,11 +113,11 @@ TEST_F (XZidadidDeviceIPMappingDialogTest, OnlyUsableAddressesAreTaken)
     // A description whose type the attribute does not have shows nothing and takes nothing.
     descriptions[1]->PARAM_ID_D_TYPE = X_UINT16;
     dialog->XsetupDialog ("10.1.2.3", &parameters, &descriptions);
-    EXPECT_EQ (s.valueEditors[1]->getText(), "");
-    EXPECT_EQ (commit (*s.valueEditors[1], "9"), "");
+    EXPECT_EQ (s.rows.valueEditors[1]->getText(), "");
+    EXPECT_EQ (commit (*s.rows.valueEditors[1], "9"), "");
 
     // Without descriptions only the address group is left.
     dialog->XsetupDialog ("10.1.2.3", &parameters, nullptr);
     EXPECT_EQ (s.getHeight(), 65);
-    EXPECT_TRUE (s.valueEditors.isEmpty());
+    EXPECT_TRUE (s.rows.valueEditors.isEmpty());
 }

@@ -40,6 +40,9 @@ struct XDSP3rdPartyConfigData
 
     static const juce::String C_3rdPartyNameTag;
     static const juce::String C_endQuote;
+
+    /** The label rows naming the 3rd-party data types 0 to 3: none, boolean, string, number. */
+    static constexpr juce::int32 C_typeNameID[4] = { 453, 492, 491, 490 };
 };
 
 /** The order of gathered offers: device name, module name, channel, aux, parameter ID. An
