@@ -119,7 +119,7 @@ TEST_F (XSpecialModulesTest, FeedbackClosesALoopAndCompilesInTwoHalves)
     EXPECT_GE (countLog ("Invalid core number :2"), 1);
 }
 
-TEST_F (XSpecialModulesTest, ActionTriggerChannelsFillTheirRecordsOfTheSection)
+TEST_F (XSpecialModulesTest, ActionTriggerChannelsFillTheirOwnRecords)
 {
     auto* trigger = addModule<XDSPActionTriggerCompilableComponent> (65517, 4, 0, "CPU");
     ASSERT_NE (trigger, nullptr);
@@ -186,20 +186,20 @@ TEST_F (XSpecialModulesTest, ActionTriggerSettingsStayThroughAChannelCountChange
 
     EXPECT_EQ (records(), "ffffff 01000c ffffff 010028");
 
-    struct Step { int channels; const char* records; };
-    const Step steps[] = {
+    struct CountChange { int channels; const char* records; };
+    const CountChange changes[] = {
         { 6, "ffffff 01000c ffffff 010028" },   // more channels: all kept
         { 2, "ffffff 01000c ffffff ffffff" },   // channel 3 is gone, channel 1 stays
         { 4, "ffffff 01000c ffffff ffffff" },   // a channel added again starts without a trigger
     };
 
-    for (const auto& step : steps)
+    for (const auto& change : changes)
     {
-        SCOPED_TRACE (step.channels);
-        juce::var count (step.channels);
+        SCOPED_TRACE (change.channels);
+        juce::var count (change.channels);
         ASSERT_TRUE (trigger->XupdatePropertyAttributes (10, count));
-        EXPECT_EQ (trigger->inputChannelCount, step.channels);
-        EXPECT_EQ (records(), step.records);
+        EXPECT_EQ (trigger->inputChannelCount, change.channels);
+        EXPECT_EQ (records(), change.records);
     }
 }
 
