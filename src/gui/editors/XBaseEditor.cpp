@@ -23,20 +23,7 @@ XBaseEditor::XBaseEditor (XBaseContainer* container)
     backgroundColour = XGUIConstant::C_editorColour;
     setWantsKeyboardFocus (true);
 
-    // The project that holds the container, directly or several levels up.
-    for (auto* object = dynamic_cast<XBaseObject*> (container); object != nullptr;)
-    {
-        if (auto* project = dynamic_cast<XProjectContainer*> (object))
-        {
-            projectContainer = project;
-            break;
-        }
-
-        if (dynamic_cast<XComponent*> (object) == nullptr)
-            break;
-
-        object = const_cast<XBaseObject*> (object->parent);
-    }
+    projectContainer = XProjectContainer::XgetEnclosingProject (dynamic_cast<XBaseObject*> (container));
 }
 
 XBaseEditor::~XBaseEditor()

@@ -24,23 +24,6 @@ namespace
         auto* view = dynamic_cast<XGUISizableComponent*> (object);
         return view != nullptr ? view->model : nullptr;
     }
-
-    /** The project that holds an object, directly or further up; null when none does. */
-    XProjectContainer* projectOf (XBaseObject* object)
-    {
-        for (auto* o = object; o != nullptr;)
-        {
-            if (auto* project = dynamic_cast<XProjectContainer*> (o))
-                return project;
-
-            if (dynamic_cast<XComponent*> (o) == nullptr)
-                return nullptr;
-
-            o = const_cast<XBaseObject*> (o->parent);
-        }
-
-        return nullptr;
-    }
 }
 
 //==============================================================================
@@ -120,7 +103,7 @@ void XBaseEditor::XguiComponentSpecialActionRequestHandler (XBaseObject* object,
     if (auto* model = dynamic_cast<XSizableComponent*> (viewModel (object)))
     {
         const auto id = static_cast<XGUISizableComponent*> (object)->XgetComponentID();
-        auto* project = projectOf (model);
+        auto* project = XProjectContainer::XgetEnclosingProject (model);
         XBaseContainer* container = nullptr;
         juce::uint16 componentID = id;
         auto kind = QUELTO_CONTAINER_COMPONENT_SELF;

@@ -111,6 +111,28 @@ namespace
         item.setOpenness (open ? juce::TreeViewItem::Openness::opennessOpen : juce::TreeViewItem::Openness::opennessClosed);
     }
 
+    /** Calls visit for the branches of the first three levels under parent, each after the
+        branches below it, with its path of names joined by "->": the order and form in which
+        the open branches are remembered. */
+    void visitBranchesDeepestFirst (XTreeBranchItem& parent, const juce::String& parentPath, int level,
+                                    const std::function<void (XTreeBranchItem&, const juce::String&)>& visit)
+    {
+        for (int i = 0; i < parent.getNumSubItems(); ++i)
+        {
+            auto* branch = childBranch (parent, i);
+
+            if (branch == nullptr)
+                continue;
+
+            const auto path = level == 1 ? branch->name : parentPath + "->" + branch->name;
+
+            if (level < 3)
+                visitBranchesDeepestFirst (*branch, path, level + 1, visit);
+
+            visit (*branch, path);
+        }
+    }
+
     /** Takes every child off a branch without deleting it (the search results are borrowed). */
     void detachChildren (XTreeBranchItem& branch)
     {
@@ -471,72 +493,21 @@ void XComponentSelectionDisplay::xobtainBranchOpenState (XTreeBranchItem* root, 
 {
     text = {};
 
-    if (root == nullptr)
-        return;
-
-    for (int i = 0; i < root->getNumSubItems(); ++i)
-    {
-        auto* b1 = childBranch (*root, i);
-
-        if (b1 == nullptr)
-            continue;
-
-        const auto path1 = b1->name;
-
-        for (int j = 0; j < b1->getNumSubItems(); ++j)
+    if (root != nullptr)
+        visitBranchesDeepestFirst (*root, {}, 1, [&text] (XTreeBranchItem& branch, const juce::String& path)
         {
-            auto* b2 = childBranch (*b1, j);
-
-            if (b2 == nullptr)
-                continue;
-
-            const auto path2 = path1 + "->" + b2->name;
-
-            for (int k = 0; k < b2->getNumSubItems(); ++k)
-                if (auto* b3 = childBranch (*b2, k); b3 != nullptr && explicitlyOpen (*b3))
-                    text << "(" << path2 << "->" << b3->name << ")";
-
-            if (explicitlyOpen (*b2))
-                text << "(" << path2 << ")";
-        }
-
-        if (explicitlyOpen (*b1))
-            text << "(" << path1 << ")";
-    }
+            if (explicitlyOpen (branch))
+                text << "(" << path << ")";
+        });
 }
 
 void XComponentSelectionDisplay::xinitializeBranchOpenState (XTreeBranchItem* root, const juce::String& text)
 {
-    if (root == nullptr || text.isEmpty())
-        return;
-
-    for (int i = 0; i < root->getNumSubItems(); ++i)
-    {
-        auto* b1 = childBranch (*root, i);
-
-        if (b1 == nullptr)
-            continue;
-
-        const auto path1 = b1->name;
-
-        for (int j = 0; j < b1->getNumSubItems(); ++j)
+    if (root != nullptr && text.isNotEmpty())
+        visitBranchesDeepestFirst (*root, {}, 1, [&text] (XTreeBranchItem& branch, const juce::String& path)
         {
-            auto* b2 = childBranch (*b1, j);
-
-            if (b2 == nullptr)
-                continue;
-
-            const auto path2 = path1 + "->" + b2->name;
-
-            for (int k = 0; k < b2->getNumSubItems(); ++k)
-                if (auto* b3 = childBranch (*b2, k))
-                    setOpen (*b3, text.contains ("(" + path2 + "->" + b3->name + ")"));
-
-            setOpen (*b2, text.contains ("(" + path2 + ")"));
-        }
-
-        setOpen (*b1, text.contains ("(" + path1 + ")"));
-    }
+            setOpen (branch, text.contains ("(" + path + ")"));
+        });
 }
 
 void XComponentSelectionDisplay::XrecordBranchOpenStates()

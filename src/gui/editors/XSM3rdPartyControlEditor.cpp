@@ -216,10 +216,7 @@ XSM3rdPartyControlEditor::XSM3rdPartyControlEditor (XBaseContainer* container)
     : XListEditor (container, table, "XSM3rdPartyControlEditor")
 {
     auto* list = dynamic_cast<XProjectThirdPartyControlContainer*> (container);
-    XProjectContainer* project = nullptr;
-
-    for (auto* o = list != nullptr ? static_cast<XBaseObject*> (list) : nullptr; o != nullptr && project == nullptr; o = const_cast<XBaseObject*> (o->parent))
-        project = dynamic_cast<XProjectContainer*> (o);
+    auto* project = XProjectContainer::XgetEnclosingProject (list);
 
     if (project != nullptr)
     {

@@ -390,10 +390,7 @@ XSchedulerEditor::XSchedulerEditor (XBaseContainer* container)
     : XListEditor (container, table, "XSchedulerEditor")
 {
     auto* schedule = dynamic_cast<XProjectScheduleContainer*> (container);
-    XProjectContainer* project = nullptr;
-
-    for (auto* o = schedule != nullptr ? static_cast<XBaseObject*> (schedule) : nullptr; o != nullptr && project == nullptr; o = const_cast<XBaseObject*> (o->parent))
-        project = dynamic_cast<XProjectContainer*> (o);
+    auto* project = XProjectContainer::XgetEnclosingProject (schedule);
 
     if (project != nullptr)
     {

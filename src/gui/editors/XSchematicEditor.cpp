@@ -234,14 +234,8 @@ bool XSchematicEditor::XdropOrPasteComponentToContainer (XSizableComponent* comp
 
         if (dynamic_cast<XVarnelDSPDevice*> (owner) != nullptr || dynamic_cast<XPelorandDSPDevice*> (owner) != nullptr)
         {
-            for (auto* o = owner; o != nullptr; o = const_cast<XBaseObject*> (o->parent))
-            {
-                if (auto* project = dynamic_cast<XProjectContainer*> (o))
-                {
-                    project->XregenerateMissingPresetEntry();
-                    break;
-                }
-            }
+            if (auto* project = XProjectContainer::XgetEnclosingProject (owner))
+                project->XregenerateMissingPresetEntry();
         }
     }
 

@@ -97,11 +97,7 @@ XDSPModuleComponent* XGUIDSPModuleComponent::xgetDSPModule() const
 
 XProjectContainer* XGUIDSPModuleComponent::xgetProject() const
 {
-    for (auto* object = model != nullptr ? model->parent : nullptr; object != nullptr; object = object->parent)
-        if (auto* project = dynamic_cast<const XProjectContainer*> (object))
-            return const_cast<XProjectContainer*> (project);
-
-    return nullptr;
+    return XProjectContainer::XgetEnclosingProject (model != nullptr ? model->parent : nullptr);
 }
 
 bool XGUIDSPModuleComponent::xisOnlySelected() const

@@ -33,25 +33,16 @@ void XControlPresetButtonComponent::XobjectInitialize()
     height = 40;
 
     // The nearest project above the button, through components only.
-    const XBaseObject* current = this;
-
-    while (current != nullptr && dynamic_cast<const XComponent*> (current) != nullptr)
+    if (auto* project = XProjectContainer::XgetEnclosingProject (this))
     {
-        if (auto* project = dynamic_cast<const XProjectContainer*> (current))
+        if (auto* list = project->XgetPresetContainer())
         {
-            if (auto* list = project->XgetPresetContainer())
-            {
-                if (list != registeredList.get())
-                    xleavePresetList();
+            if (list != registeredList.get())
+                xleavePresetList();
 
-                list->XaddListener (this);
-                registeredList = list;
-            }
-
-            return;
+            list->XaddListener (this);
+            registeredList = list;
         }
-
-        current = current->parent;
     }
 }
 

@@ -28,6 +28,20 @@ namespace XProjectContainerText
     constexpr int lastPowerOffValueRow = 696;
 }
 
+XProjectContainer* XProjectContainer::XgetEnclosingProject (const XBaseObject* object)
+{
+    for (auto* current = object; current != nullptr; current = current->parent)
+    {
+        if (auto* project = dynamic_cast<const XProjectContainer*> (current))
+            return const_cast<XProjectContainer*> (project);
+
+        if (dynamic_cast<const XComponent*> (current) == nullptr)
+            return nullptr;
+    }
+
+    return nullptr;
+}
+
 XProjectContainer::XProjectContainer()
 {
     allowedChildElementNames = C_allowedXMLNode;

@@ -32,6 +32,10 @@ public:
     XProjectContainer();
     ~XProjectContainer() override;
 
+    /** The project that holds an object, the object itself or further up through components;
+        null when none does. */
+    static XProjectContainer* XgetEnclosingProject (const XBaseObject* object);
+
     bool XallowComponentPaste (unsigned int pasteTargetMask) override;
 
     /** Components and devices only: the project's documents are read by their own elements,
