@@ -57,7 +57,9 @@ protected:
         EXPECT_NE (processor, nullptr);
 
         if (processor != nullptr)
+        {
             EXPECT_TRUE (processor->XwaitUntilIdle (10000));
+        }
 
         return processor;
     }

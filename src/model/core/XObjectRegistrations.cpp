@@ -7,6 +7,7 @@
 #include "model/project/XProjectRegistration.h"
 #include "net/dante/XDanteRegistration.h"
 #include "net/proxies/XProxyRegistration.h"
+#include "thirdparty/XThirdPartyRegistration.h"
 
 // One line per subsystem: each registers the classes of the object ID table that it owns.
 const std::vector<XObjectRegistrationFunction>& XObjectRegistrations::XgetAll()
@@ -20,6 +21,7 @@ const std::vector<XObjectRegistrationFunction>& XObjectRegistrations::XgetAll()
         XregisterProxyObjects,
         XregisterPanelElementObjects,
         XregisterDanteObjects,
+        XregisterThirdPartyObjects,
     };
 
     return all;
