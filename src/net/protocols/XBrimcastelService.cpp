@@ -203,12 +203,24 @@ bool XBrimcastelService::XloadDeviceTextFile (XDeviceID* device, const juce::Str
 
 bool XBrimcastelService::XloadDeviceBinaryFile (XDeviceID* device, const juce::String& path, const void* data, juce::uint32 length, int& status)
 {
-    auto* unit = xunit (device, "XloadDeviceBinaryFile");
+    return xloadDeviceFile (device, path, C_binaryContent, data, length, status, "XloadDeviceBinaryFile");
+}
+
+bool XBrimcastelService::XloadDeviceTextFile (XDeviceID* device, const juce::String& path, const void* data, juce::uint32 length, int& status)
+{
+    return xloadDeviceFile (device, path, C_textPlainContent, data, length, status, "XloadDeviceTextFile");
+}
+
+bool XBrimcastelService::xloadDeviceFile (XDeviceID* device, const juce::String& path, const juce::String& contentType, const void* data,
+                                          juce::uint32 length, int& status, const char* operation)
+{
+    status = 400;
+    auto* unit = xunit (device, operation);
 
     if (unit == nullptr)
         return false;
 
-    xsend (unit->deviceID, unit->deviceIPString, XBrimcastelMessage::C_filesPrefix + path, C_httpPostCmd, C_binaryContent, data, length, status);
+    xsend (unit->deviceID, unit->deviceIPString, XBrimcastelMessage::C_filesPrefix + path, C_httpPostCmd, contentType, data, length, status);
     return status == 200;
 }
 

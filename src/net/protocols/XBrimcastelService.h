@@ -90,6 +90,8 @@ public:
     bool XreadDeviceCurrentValue (XDeviceID* device, juce::String& reply, int& status);
     bool XloadDeviceTextFile (XDeviceID* device, const juce::String& path, const juce::String& text, int& status);
     bool XloadDeviceBinaryFile (XDeviceID* device, const juce::String& path, const void* data, juce::uint32 length, int& status);
+    /** A text file sent as the bytes it holds (text/plain). */
+    bool XloadDeviceTextFile (XDeviceID* device, const juce::String& path, const void* data, juce::uint32 length, int& status);
 
     /** Drops the unit's request connection (a caller still using it keeps it until done) and
         ends its event stream. */
@@ -137,6 +139,8 @@ private:
                                                            const juce::String& address, const char* failure);
     juce::String xsend (juce::uint64 deviceID, const juce::String& address, const juce::String& path, const juce::String& method,
                         const juce::String& header, const void* body, size_t length, int& status);
+    bool xloadDeviceFile (XDeviceID* device, const juce::String& path, const juce::String& contentType, const void* data,
+                          juce::uint32 length, int& status, const char* operation);
     /** The unit record, or null (logged) for another family. */
     XBrimcastelDeviceID* xunit (XDeviceID* device, const char* operation) const;
     void xrequestDeviceInfo (juce::uint64 deviceID, const juce::String& host);

@@ -1,23 +1,51 @@
 #pragma once
 
+#include "net/XDeviceServiceListeners.h"
 #include "net/proxies/XDeviceProxyRegistry.h"
 #include "net/proxies/XProxySingleton.h"
+#include "net/proxies/XVarnelFamilyDeviceProxies.h"
 
-/** The owner of the Brimcastel-family unit proxies: its proxies by device ID under one lock,
-    handed out counted. The family's service callbacks complete it. */
-class XBrimcastelDeviceProxyManager : public XProxySingleton<XBrimcastelDeviceProxyManager>
+/** Owns the proxies of every Brimcastel unit the family's service reports: an identity record
+    (from the unit's reply, or a first one made from a new unit's heartbeat) creates the proxy of
+    the class its model names, or updates the known one (replacing it when an offline unit
+    changed model); heartbeats tell whether a unit is known, online counts and status flags go
+    to the proxies. The physical device manager hears of additions, updates and removals on the
+    message thread, a removal before the addition that replaces it. */
+class XBrimcastelDeviceProxyManager : public XBrimcastelDeviceServiceListener,
+                                      public XProxySingleton<XBrimcastelDeviceProxyManager>
 {
 public:
-    /** The unit's proxy (counted), or empty. */
-    XProxyHold<XDeviceProxy> XfindDeviceProxy (juce::uint64 deviceID) const { return registry.XfindProxy (deviceID); }
+    ~XBrimcastelDeviceProxyManager() override;
 
-    XDeviceProxyRegistry<XDeviceProxy>& XgetRegistry() noexcept { return registry; }
+    /** known: false when the unit has no proxy yet. */
+    void XDeviceHeartBeatReceived (juce::uint64 deviceID, bool& known) override;
+    void XNewDeviceHeartBeatReceived (juce::uint64 deviceID, const juce::String& model, const juce::String& IP,
+                                      const juce::String& gateway, const juce::String& subnet, bool dhcp) override;
+    void XupdateDeviceOnlineCount (juce::uint64 deviceID) override;
+    void XupdateDeviceStatus (juce::uint64 deviceID, juce::uint32 statusFlags) override;
+    /** online: the unit answered (a heartbeat's first record passes false). */
+    void XDeviceInfoReceived (juce::uint64 deviceID, XBrimcastelDeviceID* record, bool online) override;
+    /** Values reach the DSP proxies through the DSP proxy manager's own listener. */
+    void XDeviceParameterUpdated (juce::uint64, juce::String&, juce::String&) override {}
+
+    /** Removes the unit's proxy: unmapped at once, announced to the removed-listeners on the
+        message thread and deleted there once nothing uses it. Unknown IDs are logged. */
+    void xremoveDeviceProxy (juce::int64 deviceID);
+
+    /** The unit's proxy (counted), or empty. */
+    XProxyHold<XBrimcastelDeviceProxy> XfindDeviceProxy (juce::uint64 deviceID) const { return registry.XfindProxy (deviceID); }
+    XProxyHold<XBrimcastelDeviceProxy> XfindDeviceProxyByName (const juce::String& name) const { return registry.XfindProxyByName (name); }
+
+    XDeviceProxyRegistry<XBrimcastelDeviceProxy>& XgetRegistry() noexcept { return registry; }
 
 private:
     friend class XProxySingleton<XBrimcastelDeviceProxyManager>;
     XBrimcastelDeviceProxyManager() = default;
 
-    XDeviceProxyRegistry<XDeviceProxy> registry;
+    /** Builds, maps and announces the proxy of a reported unit. */
+    void xcreateDeviceProxy (juce::uint64 deviceID, XBrimcastelDeviceID& record, bool online);
+
+    XDeviceProxyRegistry<XBrimcastelDeviceProxy> registry;
 
     JUCE_DECLARE_NON_COPYABLE (XBrimcastelDeviceProxyManager)
 };

@@ -8,8 +8,8 @@
 #include <map>
 #include <memory>
 
-/** What every device proxy manager keeps: its proxies by 64-bit device ID under one lock, and
-    the proxy listeners told about additions and removals.
+/** What every device proxy manager keeps: its proxies by 64-bit device ID (and by unit name)
+    under one lock, and the proxy listeners told about additions and removals.
 
     Lifetime: the registry holds one use of each proxy it maps. A lookup hands out a counted
     reference taken under the lock. Removal unmaps at once and gives the registry's use back;
@@ -62,12 +62,37 @@ public:
             auto& slot = proxies[deviceID];
 
             if (slot != nullptr && slot != proxy)
+            {
                 displaced = Hold::XadoptUse (slot);   // the registry's use moves to the caller's hold
+                xforgetNames (displaced.get());
+            }
 
             slot = proxy;
         }
 
         return displaced;
+    }
+
+    /** Enters a mapped proxy under the unit's name (keyed by the name's hash); an empty name
+        is not entered. True when the name was another proxy's, which loses it. */
+    bool XnameProxy (const juce::String& name, ProxyType* proxy)
+    {
+        if (name.isEmpty())
+            return false;
+
+        const juce::ScopedLock sl (lock);
+        auto& slot = names[name.hashCode()];
+        const bool taken = slot != nullptr && slot != proxy;
+        slot = proxy;
+        return taken;
+    }
+
+    /** The proxy entered under the name, counted; empty when there is none. */
+    Hold XfindProxyByName (const juce::String& name) const
+    {
+        const juce::ScopedLock sl (lock);
+        const auto found = names.find (name.hashCode());
+        return found != names.end() ? Hold (found->second) : Hold();
     }
 
     /** Unmaps the unit's proxy and hands it back counted (empty when none). */
@@ -81,6 +106,7 @@ public:
 
         auto proxy = Hold::XadoptUse (found->second);
         proxies.erase (found);
+        xforgetNames (proxy.get());
         return proxy;
     }
 
@@ -221,8 +247,17 @@ private:
             call();
     }
 
+    /** Drops every name entry of the proxy (lock held). */
+    void xforgetNames (ProxyType* proxy)
+    {
+        for (auto it = names.begin(); it != names.end();)
+            it = it->second == proxy ? names.erase (it) : std::next (it);
+    }
+
     mutable juce::CriticalSection lock;
     std::map<juce::uint64, ProxyType*> proxies;
+    /** Names by hash; the same proxies as the ID map, not counted again. */
+    std::map<int, ProxyType*> names;
     std::shared_ptr<Listeners> listeners = std::make_shared<Listeners>();
 
     JUCE_DECLARE_NON_COPYABLE (XDeviceProxyRegistry)

@@ -6,6 +6,7 @@
 #include "ids/XVarnelDeviceID.h"
 #include "net/protocols/XVarnelService.h"
 #include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XDesignCaches.h"
 #include "net/proxies/XPeriodicValueRead.h"
 #include "net/proxies/XProxyClock.h"
 #include "services/XLabelText.h"
@@ -22,7 +23,6 @@ std::atomic<int> XVarnelDSPDeviceProxy::C_samplingRatePauseMs { 3000 };
 namespace
 {
     constexpr juce::uint32 invalidSize = 0xFFFFFFFF;
-    constexpr juce::uint16 noPowerOnPreset = 1000;
 
     /** The eight resource targets, in the order of the record's resource fields. */
     const char* const resourceTargets[XVarnelDeviceID::C_resourceCount] = {
@@ -66,27 +66,16 @@ XVarnelDSPDeviceProxy::XVarnelDSPDeviceProxy (XDeviceID* record)
       thirdPartyConfigCache (new XDSPVarnel3rdPartyControlConfig()),
       presetCache (new XDSPVarnelPreset())
 {
-    schematicCache->XsetDeviceID (0, {}, noPowerOnPreset);
+    schematicCache->XsetDeviceID (0, {}, XDesignCaches::C_noPowerOnPreset);
     const int interval = XSystemSetting::C_Singleton.dspPeriodicRead;
     periodicReadCounter = XPeriodicValueRead::XrandomStart (interval);
 }
 
-XVarnelDSPDeviceProxy::~XVarnelDSPDeviceProxy()
-{
-    // The proxies this unit's reads created are let go once each; the DSP proxy manager
-    // collects those nobody else uses on its next tick.
-    const juce::ScopedLock sl (heldDSPProxyLock);
-
-    for (auto* proxy : heldDSPProxies)
-        proxy->XreleaseProxy();
-
-    heldDSPProxies.clear();
-}
+XVarnelDSPDeviceProxy::~XVarnelDSPDeviceProxy() = default;
 
 int XVarnelDSPDeviceProxy::XgetHeldDSPProxyCount() const
 {
-    const juce::ScopedLock sl (heldDSPProxyLock);
-    return (int) heldDSPProxies.size();
+    return heldDSPProxies.XgetCount();
 }
 
 //==============================================================================
@@ -332,54 +321,22 @@ void XVarnelDSPDeviceProxy::XsetDeviceDefinitionCache (XVarnelDeviceDefinition* 
     if (record == nullptr)
         return;
 
-    const auto unitID = record->deviceID;
-    const auto cores = definition != nullptr && definition->processor != nullptr ? definition->processor->numberOfCores : 1;
-    bool netlistStale = false, schematicStale = false;
+    XDesignCaches::XResult caches;
 
     {
         const juce::ScopedLock sl (designLock);
-
-        if (cores > (int) XDSPQueltoNetlist::C_maxCores)
-            XLogger::Xlog (XLOG_ERROR, "XDSPVarnelNetlist::XinitializeNetlistHeader: exceed max number of core");
-        else
-            netlistCache->XinitializeNetlistHeader (unitID, (juce::uint32) cores);
-
-        netlistStale = ! netlistCache->XloadFromCacheFile() || netlistCache->XgenerateHash() != record->netlistHash;
-
-        schematicCache->XsetDeviceID (unitID, {}, noPowerOnPreset);
-        schematicStale = ! schematicCache->XloadFromCacheFile() || schematicCache->XgenerateHash() != record->schematicHash
-                      || schematicCache->XgetBufferSize() != record->schematicSize;
-
-        presetCache->XinitializePresetHeader (unitID);
-
-        if (! presetCache->XloadFromCacheFile())
-            XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy::XsetDeviceDefinitionCache: Error loading preset local cache");
-
-        presetCache->XgenerateAllHash();
-        thirdPartyConfigCache->deviceID = unitID;
-    }
-
-    if (netlistStale)
-    {
-        XLogger::Xlog (XLOG_WARNING, "XVarnelDSPDeviceProxy::XsetDeviceDefinitionCache: netlist local cache and hash mismatch. Device : "
-                                         + XLogger::XoutsideText (record->deviceName));
-        XLogger::Xlog (XLOG_WARNING, "XVarnelDSPDeviceProxy::XsetDeviceDefinitionCache: clearing device ID netlist hash value");
-    }
-
-    if (schematicStale)
-    {
-        XLogger::Xlog (XLOG_WARNING, "XVarnelDSPDeviceProxy::XsetDeviceDefinitionCache: schematic local cache and hash mismatch. Device : "
-                                         + XLogger::XoutsideText (record->deviceName));
-        XLogger::Xlog (XLOG_WARNING, "XVarnelDSPDeviceProxy::XsetDeviceDefinitionCache: clearing device ID schematic hash value");
+        caches = XDesignCaches::XloadAndCheck (*netlistCache, *schematicCache, *presetCache, definition,
+                                               XDesignCaches::XreportedOf (*record, "XDSPVarnelNetlist"), "XVarnelDSPDeviceProxy");
+        thirdPartyConfigCache->deviceID = record->deviceID;
     }
 
     // An emptied hash makes the next online check read that part again.
     xwithVarnelRecord<bool> (false, [=] (XVarnelDeviceID& r)
     {
-        if (netlistStale)
+        if (caches.netlistStale)
             r.netlistHash = {};
 
-        if (schematicStale)
+        if (caches.schematicStale)
             r.schematicHash = {};
 
         return true;
@@ -423,7 +380,6 @@ bool XVarnelDSPDeviceProxy::XupdateAllDSPValueFromNetwork()
 
 bool XVarnelDSPDeviceProxy::xapplyDeviceCurrentValueToDSPProxy (unsigned char* data, unsigned int length)
 {
-    auto& manager = XDSPProxyManager::XgetInstance();
     const auto unitID = XgetDeviceIDNumber();
 
     XDSPQueltoParameterID parameter;
@@ -442,20 +398,7 @@ bool XVarnelDSPDeviceProxy::xapplyDeviceCurrentValueToDSPProxy (unsigned char* d
             continue;
 
         parameter.XregenerateProxyKey();
-
-        if (! manager.XhasDSPProxy (unitID, &parameter))
-        {
-            if (auto* created = manager.XgetDSPProxyObject (unitID, &parameter))
-            {
-                // The use handed out stays with the unit's list; a proxy listed already gives it back.
-                const juce::ScopedLock sl (heldDSPProxyLock);
-
-                if (! heldDSPProxies.insert (created).second)
-                    created->XreleaseProxy();
-            }
-        }
-
-        manager.XupdateDSPProxyValueFromNetwork (&parameter, textOf (value, valueLength));
+        heldDSPProxies.XapplyValue (unitID, parameter, textOf (value, valueLength));
     }
 
     return true;

@@ -5,6 +5,7 @@
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "ids/XVarnelDeviceID.h"
 #include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XHeartbeatRecord.h"
 #include "net/proxies/XProxyClock.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "services/XLogger.h"
@@ -18,39 +19,9 @@ namespace
     {
         return juce::String (address[0]) + "." + juce::String (address[1]) + "." + juce::String (address[2]) + "." + juce::String (address[3]);
     }
-
-    /** Stores the texts that read as addresses: IP, gateway, mask (with the broadcast address),
-        then the DHCP flag. */
-    void storeAddresses (XDeviceID& record, const juce::String& ip, const juce::String& gateway, const juce::String& subnet, bool dhcp)
-    {
-        unsigned char bytes[4] = {};
-
-        if (XUtility::XconvertStringToIPAddress (ip, bytes))
-            record.XsetDeviceIP (bytes);
-
-        if (XUtility::XconvertStringToIPAddress (gateway, bytes))
-            std::memcpy (record.deviceGateway, bytes, 4);
-
-        if (XUtility::XconvertStringToIPAddress (subnet, bytes))
-        {
-            std::memcpy (record.deviceSubnetMask, bytes, 4);
-            unsigned char address[4];
-            std::memcpy (address, record.deviceIP, 4);
-            record.XsetDeviceIP (address);   // recomputes the broadcast address with the new mask
-        }
-
-        record.dhcpEnabled = dhcp ? 1 : 0;
-    }
 }
 
 XVarnelDeviceProxyManager::~XVarnelDeviceProxyManager() = default;
-
-XProxyHold<XVarnelDeviceProxy> XVarnelDeviceProxyManager::XfindDeviceProxyByName (const juce::String& name) const
-{
-    const juce::ScopedLock sl (registry.XgetLock());
-    const auto found = nameMap.find (name.hashCode());
-    return found != nameMap.end() ? XProxyHold<XVarnelDeviceProxy> (found->second) : XProxyHold<XVarnelDeviceProxy>();
-}
 
 int XVarnelDeviceProxyManager::XgetHeartbeatTimeCount() const
 {
@@ -113,13 +84,7 @@ void XVarnelDeviceProxyManager::XNewDeviceHeartBeatReceived (juce::uint64 device
         return;
 
     XVarnelDeviceID record;
-    record.deviceID = deviceID;
-    record.deviceModelName = model;
-
-    for (int i = 0; i < 6; ++i)
-        record.deviceMac[i] = (unsigned char) (deviceID >> (8 * (5 - i)));
-
-    storeAddresses (record, IP, gateway, subnet, dhcp);
+    XHeartbeatRecord::XfillFromHeartbeat (record, deviceID, model, IP, gateway, subnet, dhcp);
     XDeviceInfoReceived (deviceID, &record, false, false);
 }
 
@@ -143,7 +108,7 @@ void XVarnelDeviceProxyManager::XUpdateDeviceIPConfigAfterFailed (juce::uint64 d
 
             if (! same)
             {
-                storeAddresses (*record, IP, gateway, subnet, dhcp);
+                XHeartbeatRecord::XstoreAddresses (*record, IP, gateway, subnet, dhcp);
                 changed = true;
             }
         }
@@ -267,20 +232,9 @@ void XVarnelDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDevi
         const juce::ScopedLock sl (registry.XgetLock());
         displaced = registry.XputProxy (deviceID, proxy);
 
-        if (displaced)
-            for (auto it = nameMap.begin(); it != nameMap.end();)
-                it = it->second == displaced.get() ? nameMap.erase (it) : std::next (it);
-
-        if (name.isNotEmpty())
-        {
-            auto& slot = nameMap[name.hashCode()];
-
-            if (slot != nullptr && slot != proxy)
-                XLogger::Xlog (XLOG_ERROR, "XVarnelDeviceProxyManager::xaddDeviceProxy: try to add in duplicate device Name for ID \""
-                                               + juce::String ((juce::int64) deviceID) + "\" device Name \"" + XLogger::XoutsideText (name) + "\"");
-
-            slot = proxy;
-        }
+        if (registry.XnameProxy (name, proxy))
+            XLogger::Xlog (XLOG_ERROR, "XVarnelDeviceProxyManager::xaddDeviceProxy: try to add in duplicate device Name for ID \""
+                                           + juce::String ((juce::int64) deviceID) + "\" device Name \"" + XLogger::XoutsideText (name) + "\"");
     }
 
     // A duplicate ID: the proxy it replaces is announced as removed and let go, never orphaned.
@@ -296,16 +250,7 @@ void XVarnelDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDevi
 
 void XVarnelDeviceProxyManager::xremoveDeviceProxy (juce::int64 deviceID)
 {
-    XProxyHold<XVarnelDeviceProxy> proxy;
-
-    {
-        const juce::ScopedLock sl (registry.XgetLock());
-        proxy = registry.XtakeProxy ((juce::uint64) deviceID);
-
-        if (proxy)
-            for (auto it = nameMap.begin(); it != nameMap.end();)
-                it = it->second == proxy.get() ? nameMap.erase (it) : std::next (it);
-    }
+    auto proxy = registry.XtakeProxy ((juce::uint64) deviceID);
 
     if (! proxy)
     {

@@ -46,7 +46,7 @@ public:
 
     /** The unit's proxy (counted), or empty. */
     XProxyHold<XVarnelDeviceProxy> XfindDeviceProxy (juce::uint64 deviceID) const { return registry.XfindProxy (deviceID); }
-    XProxyHold<XVarnelDeviceProxy> XfindDeviceProxyByName (const juce::String& name) const;
+    XProxyHold<XVarnelDeviceProxy> XfindDeviceProxyByName (const juce::String& name) const { return registry.XfindProxyByName (name); }
 
     XDeviceProxyRegistry<XVarnelDeviceProxy>& XgetRegistry() noexcept { return registry; }
 
@@ -72,7 +72,6 @@ private:
     XDeviceProxyRegistry<XVarnelDeviceProxy> registry;
 
     // Guarded by the registry's lock.
-    std::map<int, XVarnelDeviceProxy*> nameMap;
     std::map<juce::uint64, juce::int64> heartbeatTimes;
     juce::int64 lastPruneTime = 0;
 

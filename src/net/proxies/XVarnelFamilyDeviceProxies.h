@@ -1,14 +1,18 @@
 #pragma once
 
+#include "ids/XBrimcastelDeviceID.h"
+#include "ids/images/XDSPBrimcastelNetlist.h"
 #include "ids/images/XDSPCardPreset.h"
 #include "ids/images/XDSPQuelto3rdPartyControlConfig.h"
 #include "ids/images/XDSPQueltoSchematic.h"
 #include "ids/images/XDSPVarnelNetlist.h"
+#include "net/proxies/XConcurrentDownloadGate.h"
+#include "net/proxies/XHeldDSPProxies.h"
 #include "net/proxies/XVarnelDeviceProxy.h"
 
-#include <set>
-
 class XDSPProxy;
+class XPelorandWebFileListConfig;
+class XPelorandPanelImageConfig;
 
 /** The proxy of a Varnel DSP unit. It keeps images of the design the unit holds (netlist,
     schematic, presets, 3rd-party configuration) with their cache files; when the unit comes
@@ -111,9 +115,7 @@ private:
     juce::ReferenceCountedObjectPtr<XDSPVarnel3rdPartyControlConfig> thirdPartyConfigCache;
     juce::ReferenceCountedObjectPtr<XDSPVarnelPreset> presetCache;
 
-    /** DSP proxies this unit's value reads created; each holds one use. */
-    mutable juce::CriticalSection heldDSPProxyLock;
-    std::set<XDSPProxy*> heldDSPProxies;
+    XHeldDSPProxies heldDSPProxies;
 
     std::atomic<int> periodicReadCounter { 0 };
     std::atomic<bool> reportAvailable { false };
@@ -129,14 +131,118 @@ public:
     int XgetNetworkViewGUIObjectID() override { return 410012; }
 };
 
-/** The proxy of a Brimcastel DSP unit: commands 13 and 14 upload the web files, resources and
-    panel images of a design download (the DSP images travel along and are not sent), 21
-    recalls a preset over HTTPS. The upload waits for the family service. */
-class XBrimcastelDSPDeviceProxy : public XDeviceProxy
+/** The base of the Brimcastel-family unit proxies: the model's definition, the first Dante
+    interface's addresses, and the online action (6) or offline action (7) queued whenever the
+    online state changes. */
+class XBrimcastelDeviceProxy : public XDeviceProxy
 {
 public:
-    using XDeviceProxy::XDeviceProxy;
+    explicit XBrimcastelDeviceProxy (XDeviceID* record = nullptr) : XDeviceProxy (record) {}
+
+    virtual void XsetDeviceDefinitionCache (XVarnelDeviceDefinition* definition) { deviceDefinition = definition; }
+    XVarnelDeviceDefinition* XgetDeviceDefinition() const noexcept { return deviceDefinition.load(); }
+
+    /** Queues command 6 when the unit came online, 7 when it went offline. */
+    void XsetDeviceOnlineStatus (bool online) override;
+
+    /** "c" when the flag changed. */
+    bool XsetProxyOnlineStatus (bool online) override;
+
+    /** Copies of the first Dante interface's addresses; empty without a Brimcastel record. */
+    std::optional<XMacAddressBytes> XgetDeviceDante1MacAddress() const;
+    std::optional<XIPv4AddressBytes> XgetDeviceDante1IPAddress() const;
+    std::optional<XIPv4AddressBytes> XgetDeviceDante1SubnetMaskAddress() const;
+    std::optional<XIPv4AddressBytes> XgetDeviceDante1GatewayAddress() const;
+    bool XgetDeviceDante1DHCPEnableFlag() const;
+
+    /** A copy of the record when it is a Brimcastel one, else null. */
+    std::unique_ptr<XBrimcastelDeviceID> xgetBrimcastelSnapshot() const;
+
+protected:
+    std::atomic<XVarnelDeviceDefinition*> deviceDefinition { nullptr };
+};
+
+/** The proxy of a Brimcastel DSP unit. It keeps images of the design last pushed (with their
+    cache files), reads every current value into the DSP proxies when the unit comes online
+    (up to three tries, 5 s apart) and when the unit ends loading, recalls presets over HTTPS,
+    and carries out design downloads: the web files, embedded resources and panel images of the
+    design go to the unit's file endpoint (the DSP images travel along and are not sent). At most
+    fifty downloads run at once in the program. One design lock keeps a value read, the online
+    read and a download of the unit apart. */
+class XBrimcastelDSPDeviceProxy : public XBrimcastelDeviceProxy
+{
+public:
+    explicit XBrimcastelDSPDeviceProxy (XDeviceID* record = nullptr);
+    ~XBrimcastelDSPDeviceProxy() override;
+
     int XgetNetworkViewGUIObjectID() override { return 410013; }
+
+    /** 6 online, 7 offline, 15 follow a status change (one argument), 21 recall preset (two
+        arguments: the second is sent), 13/14 download a design (nine arguments). */
+    bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values) override;
+
+    /** Stores the flags ("e"); a falling bit 0x20 (the unit ended loading) reconnects and reads
+        every value again, a falling bit 0x80 drops the connections, both on a pool thread. */
+    bool XsetDeviceIDStatusFlag (juce::uint32 flags) override;
+
+    /** Also gives the images their unit and loads their cache files; a cache that does not
+        match the record's hash empties that hash. */
+    void XsetDeviceDefinitionCache (XVarnelDeviceDefinition* definition) override;
+
+    /** Reads every current value and hands each to its DSP proxy; a read already running
+        answers true at once. */
+    bool XupdateAllDSPValueFromNetwork();
+
+    /** One read and apply of every current value (the flags change nothing here). */
+    bool xcheckDSPDeviceOnlineAction (bool forceNetlistRead, bool readCurrentValues, bool updateCache);
+
+    /** Applies the unit's current-value reply (JSON, possibly sent as one JSON string); false
+        only when it is not JSON. */
+    bool xapplyDeviceCurrentValueToDSPProxy (const juce::String& text);
+
+    /** Uploads the design's web files (as their bytes, text/plain), embedded resources and panel
+        images; true when every upload succeeded. */
+    bool xloadDeviceNetlistPresetSchematic (XDSPQueltoNetlist* netlist, XDSPQueltoPreset* presets, XDSPQueltoSchematic* schematic,
+                                            XDSPQuelto3rdPartyControlConfig* config, XPelorandWebFileListConfig* files,
+                                            XPelorandPanelImageConfig* images, bool hasPanels, const juce::String& deviceName,
+                                            const juce::String& projectPath, bool fullLoad);
+
+    int XgetHeldDSPProxyCount() const { return heldDSPProxies.XgetCount(); }
+    bool XisReadingValues() const noexcept { return valueReadBusy.load(); }
+
+    /** The design images; read or change them only while holding XgetDesignLock(). */
+    XDSPBrimcastelNetlist& XgetNetlistCache() noexcept { return *netlistCache; }
+    XDSPQueltoSchematic& XgetSchematicCache() noexcept { return *schematicCache; }
+    XDSPBrimcastelPreset& XgetPresetCache() noexcept { return *presetCache; }
+    XDSPVarnel3rdPartyControlConfig& XgetThirdPartyConfigCache() noexcept { return *thirdPartyConfigCache; }
+    juce::CriticalSection& XgetDesignLock() noexcept { return designLock; }
+
+    /** The program-wide gate of Brimcastel design downloads. */
+    static XConcurrentDownloadGate C_downloadGate;
+
+    /** Pause after a failed online read. */
+    static std::atomic<int> C_onlineRetryPauseMs;
+
+private:
+    bool xonlineAction();
+    bool xrecallPreset (const juce::String& argument);
+    bool xdownloadDesign (const juce::Array<juce::var>& values, bool fullLoad);
+    bool xreadAndApplyValues();
+    void xfollowStatusChange (bool resync, bool release);
+
+    /** One upload step done: the plan advances ("f"). */
+    void xstepDone();
+
+    std::atomic<bool> valueReadBusy { false };
+    juce::CriticalSection valueReadLock;
+    juce::CriticalSection designLock;
+
+    juce::ReferenceCountedObjectPtr<XDSPBrimcastelNetlist> netlistCache;
+    juce::ReferenceCountedObjectPtr<XDSPQueltoSchematic> schematicCache;
+    juce::ReferenceCountedObjectPtr<XDSPVarnel3rdPartyControlConfig> thirdPartyConfigCache;
+    juce::ReferenceCountedObjectPtr<XDSPBrimcastelPreset> presetCache;
+
+    XHeldDSPProxies heldDSPProxies;
 };
 
 /** The proxy of a Zorum wall controller: command 19 loads the panel configuration image, the

@@ -159,6 +159,12 @@ std::string SimBrimcastelUnit::value (const std::string& target)
     return values[target];
 }
 
+void SimBrimcastelUnit::setRawReply (const std::string& path, const std::string& body)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    rawReplies[path] = body;
+}
+
 std::string SimBrimcastelUnit::file (const std::string& path)
 {
     const std::lock_guard<std::mutex> guard (lock);
@@ -345,6 +351,9 @@ std::string SimBrimcastelUnit::answer (const Request& request, bool& keepStream)
 
     if (! request.withSession)
         return response (401, {});
+
+    if (request.method == "GET" && rawReplies.count (request.path) != 0)
+        return response (200, rawReplies[request.path]);
 
     if (request.path == "/system/device.info" || request.path == "/system/device.currentvalue")
     {

@@ -61,6 +61,8 @@ public:
     /** Values of /api set and get and of the current-value reply (JSON value texts). */
     void setValue (const std::string& target, const std::string& json);
     std::string value (const std::string& target);
+    /** A body the unit sends as it stands for GET of the path (a session still needed). */
+    void setRawReply (const std::string& path, const std::string& body);
     std::string file (const std::string& path);
 
     /** Forgets every session: the next request gets 401. */
@@ -84,7 +86,7 @@ private:
     std::mutex lock;
     std::vector<Request> requests;
     std::vector<std::pair<std::string, std::string>> info;
-    std::map<std::string, std::string> values, files;
+    std::map<std::string, std::string> values, files, rawReplies;
     std::set<std::string> sessions;
     int nextSession = 1;
     /** Bytes waiting for each open stream; its handler thread writes them. */

@@ -1,0 +1,485 @@
+#include "net/proxies/XVarnelFamilyDeviceProxies.h"
+
+#include "definitions/XDeviceModelDefinition.h"
+#include "definitions/XVarnelDeviceDefinition.h"
+#include "ids/XDSPBrimcastelParameterID.h"
+#include "ids/XDSPQueltoParameterID.h"
+#include "ids/images/XDSPQueltoNetlist.h"
+#include "ids/images/XDSPQueltoPreset.h"
+#include "ids/images/XPelorandPanelConfig.h"
+#include "net/protocols/XBrimcastelMessage.h"
+#include "net/protocols/XBrimcastelService.h"
+#include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XDesignCaches.h"
+#include "net/proxies/XProxyClock.h"
+#include "resources/XResourceLibrary.h"
+#include "services/XLogger.h"
+#include "services/XUtility.h"
+
+#include <jansson.h>
+
+XConcurrentDownloadGate XBrimcastelDSPDeviceProxy::C_downloadGate;
+std::atomic<int> XBrimcastelDSPDeviceProxy::C_onlineRetryPauseMs { 5000 };
+
+namespace
+{
+    constexpr juce::uint32 loadingBit = 0x20;
+    constexpr juce::uint32 releaseBit = 0x80;
+
+    /** Follow-up bits of command 15 with one argument. */
+    constexpr int resyncFollowUp = 1;
+    constexpr int releaseFollowUp = 2;
+
+    template <typename Bytes, size_t N>
+    std::optional<Bytes> bytesOf (const unsigned char (&source)[N])
+    {
+        Bytes bytes {};
+        std::copy (source, source + N, bytes.begin());
+        return bytes;
+    }
+}
+
+//==============================================================================
+void XBrimcastelDeviceProxy::XsetDeviceOnlineStatus (bool online)
+{
+    if (xchangeOnlineStatus (online))
+        XprocessRemoteCommand (C_proxyModeAsynchronous, online ? C_proxyCommandOnlineAction : C_proxyCommandOfflineAction, {});
+}
+
+bool XBrimcastelDeviceProxy::XsetProxyOnlineStatus (bool online)
+{
+    if (! XBaseProxy::XsetProxyOnlineStatus (online))
+        return false;
+
+    XsendAction (C_proxyActionOnlineStatus);
+    return true;
+}
+
+std::unique_ptr<XBrimcastelDeviceID> XBrimcastelDeviceProxy::xgetBrimcastelSnapshot() const
+{
+    auto snapshot = XgetDeviceIDSnapshot();
+
+    if (dynamic_cast<XBrimcastelDeviceID*> (snapshot.get()) == nullptr)
+        return nullptr;
+
+    return std::unique_ptr<XBrimcastelDeviceID> (static_cast<XBrimcastelDeviceID*> (snapshot.release()));
+}
+
+std::optional<XMacAddressBytes> XBrimcastelDeviceProxy::XgetDeviceDante1MacAddress() const
+{
+    auto record = xgetBrimcastelSnapshot();
+    return record != nullptr ? bytesOf<XMacAddressBytes> (record->danteMac[0]) : std::nullopt;
+}
+
+std::optional<XIPv4AddressBytes> XBrimcastelDeviceProxy::XgetDeviceDante1IPAddress() const
+{
+    auto record = xgetBrimcastelSnapshot();
+    return record != nullptr ? bytesOf<XIPv4AddressBytes> (record->danteIP[0]) : std::nullopt;
+}
+
+std::optional<XIPv4AddressBytes> XBrimcastelDeviceProxy::XgetDeviceDante1SubnetMaskAddress() const
+{
+    auto record = xgetBrimcastelSnapshot();
+    return record != nullptr ? bytesOf<XIPv4AddressBytes> (record->danteSubnet[0]) : std::nullopt;
+}
+
+std::optional<XIPv4AddressBytes> XBrimcastelDeviceProxy::XgetDeviceDante1GatewayAddress() const
+{
+    auto record = xgetBrimcastelSnapshot();
+    return record != nullptr ? bytesOf<XIPv4AddressBytes> (record->danteGatewayAddress[0]) : std::nullopt;
+}
+
+bool XBrimcastelDeviceProxy::XgetDeviceDante1DHCPEnableFlag() const
+{
+    auto record = xgetBrimcastelSnapshot();
+    return record != nullptr && record->danteDhcp[0] != 0;
+}
+
+//==============================================================================
+XBrimcastelDSPDeviceProxy::XBrimcastelDSPDeviceProxy (XDeviceID* record)
+    : XBrimcastelDeviceProxy (record),
+      netlistCache (new XDSPBrimcastelNetlist()),
+      schematicCache (new XDSPQueltoSchematic()),
+      thirdPartyConfigCache (new XDSPVarnel3rdPartyControlConfig()),
+      presetCache (new XDSPBrimcastelPreset())
+{
+    schematicCache->XsetDeviceID (0, {}, XDesignCaches::C_noPowerOnPreset);
+}
+
+XBrimcastelDSPDeviceProxy::~XBrimcastelDSPDeviceProxy() = default;
+
+bool XBrimcastelDSPDeviceProxy::XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values)
+{
+    const int count = values.size();
+
+    if (count == 0 && command == C_proxyCommandOnlineAction)
+        return xonlineAction();
+
+    if (count == 0 && command == C_proxyCommandOfflineAction)
+    {
+        XDSPProxyManager::XgetInstance().XupdateDSPProxyOnlineStatus (XgetDeviceIDNumber(), false);
+        return true;
+    }
+
+    if (count == 1 && command == C_proxyCommandReadAllValues)
+    {
+        const int followUp = (int) values.getReference (0);
+        xfollowStatusChange ((followUp & resyncFollowUp) != 0, (followUp & releaseFollowUp) != 0);
+        return true;
+    }
+
+    if (count == 2 && command == C_proxyCommandRecallPreset)
+        return xrecallPreset (values.getReference (1).toString());
+
+    if (count == 9 && (command == C_proxyCommandLoadDesign || command == C_proxyCommandForceLoadDesign))
+        return xdownloadDesign (values, command == C_proxyCommandForceLoadDesign);
+
+    XBaseProxy::XperformRemoteCommand (command, values);
+    return false;
+}
+
+bool XBrimcastelDSPDeviceProxy::xonlineAction()
+{
+    XDSPProxyManager::XgetInstance().XupdateDSPProxyOnlineStatus (XgetDeviceIDNumber(), true);
+
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (xcheckDSPDeviceOnlineAction (false, false, false))
+        {
+            XsetProxyReadyStatus (1);
+            return true;
+        }
+
+        if (! XProxyClock::XsleepMs (C_onlineRetryPauseMs.load()))
+            break;
+    }
+
+    XLogger::Xlog (XLOG_ERROR, "XBrimcastelDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry.");
+    return false;
+}
+
+bool XBrimcastelDSPDeviceProxy::xrecallPreset (const juce::String& argument)
+{
+    auto record = xgetBrimcastelSnapshot();
+    auto* service = XBrimcastelService::XgetInstance();
+
+    if (record == nullptr)
+        return false;
+
+    if (service == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XsendDevicePresetRecall: Error getting connection client.");
+        return false;
+    }
+
+    // The argument is escaped for JSON where the body is built.
+    int status = 0;
+    service->XsendRequest (record.get(), XBrimcastelMessage::C_apiPrefix, XBrimcastelService::C_httpPostCmd, XBrimcastelService::C_httpHeader,
+                           XBrimcastelMessage::XbuildPresetRecallAction (argument), status);
+    return status == 200;
+}
+
+//==============================================================================
+bool XBrimcastelDSPDeviceProxy::XsetDeviceIDStatusFlag (juce::uint32 flags)
+{
+    juce::uint32 before = 0;
+
+    {
+        const juce::ScopedLock sl (stateLock);
+
+        if (auto* record = XgetDeviceIDObject())
+            before = record->statusFlags;
+
+        if (! XBrimcastelDeviceProxy::XsetDeviceIDStatusFlag (flags))
+            return false;
+    }
+
+    const bool resync = (before & loadingBit) != 0 && (flags & loadingBit) == 0;
+    const bool release = (before & releaseBit) != 0 && (flags & releaseBit) == 0;
+
+    // The reports arrive on the service thread, which must not wait for the unit's answers.
+    if (resync || release)
+        XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandReadAllValues,
+                               { juce::var ((resync ? resyncFollowUp : 0) | (release ? releaseFollowUp : 0)) });
+
+    return true;
+}
+
+void XBrimcastelDSPDeviceProxy::xfollowStatusChange (bool resync, bool release)
+{
+    auto record = xgetBrimcastelSnapshot();
+    auto* service = XBrimcastelService::XgetInstance();
+
+    if (record == nullptr || service == nullptr)
+        return;
+
+    if (resync)
+    {
+        service->XdisconnectRemoteDevice (record.get());
+        bool started = false;
+        service->xcheckSSEClientConnection (record->deviceID, record->deviceIPString, started);
+        XupdateAllDSPValueFromNetwork();
+    }
+    else if (release)
+    {
+        service->XdisconnectRemoteDevice (record.get());
+    }
+}
+
+//==============================================================================
+void XBrimcastelDSPDeviceProxy::XsetDeviceDefinitionCache (XVarnelDeviceDefinition* definition)
+{
+    XBrimcastelDeviceProxy::XsetDeviceDefinitionCache (definition);
+
+    auto record = xgetBrimcastelSnapshot();
+
+    if (record == nullptr)
+        return;
+
+    XDesignCaches::XResult caches;
+
+    {
+        const juce::ScopedLock sl (designLock);
+        caches = XDesignCaches::XloadAndCheck (*netlistCache, *schematicCache, *presetCache, definition,
+                                               XDesignCaches::XreportedOf (*record, "XDSPBrimcastelNetlist"), "XBrimcastelDSPDeviceProxy");
+        thirdPartyConfigCache->deviceID = record->deviceID;
+    }
+
+    if (! caches.netlistStale && ! caches.schematicStale)
+        return;
+
+    const juce::ScopedLock sl (stateLock);
+
+    if (auto* stored = dynamic_cast<XBrimcastelDeviceID*> (XgetDeviceIDObject()))
+    {
+        if (caches.netlistStale)
+            stored->netlistHash = {};
+
+        if (caches.schematicStale)
+            stored->schematicHash = {};
+    }
+}
+
+//==============================================================================
+bool XBrimcastelDSPDeviceProxy::XupdateAllDSPValueFromNetwork()
+{
+    if (valueReadBusy.exchange (true))
+        return true;
+
+    bool result = false;
+
+    {
+        const juce::ScopedLock sl (valueReadLock);
+        XDSPProxyManager::XgetInstance().XgetAllDSPProxyParametersForDevice (XgetDeviceIDNumber());
+        result = xreadAndApplyValues();
+    }
+
+    if (! result)
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelDSPDeviceProxy->XupdateAllDSPValueFromNetwork: error reading current value from device.!");
+
+    valueReadBusy = false;
+    return result;
+}
+
+bool XBrimcastelDSPDeviceProxy::xcheckDSPDeviceOnlineAction (bool, bool, bool)
+{
+    if (xgetBrimcastelSnapshot() == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: Invalid device ID");
+        return false;
+    }
+
+    if (xreadAndApplyValues())
+        return true;
+
+    XLogger::Xlog (XLOG_ERROR, "XBrimcastelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: error reading current value from device.!");
+    return false;
+}
+
+bool XBrimcastelDSPDeviceProxy::xreadAndApplyValues()
+{
+    auto record = xgetBrimcastelSnapshot();
+    auto* service = XBrimcastelService::XgetInstance();
+
+    if (record == nullptr || service == nullptr)
+        return false;
+
+    const juce::ScopedLock sl (designLock);
+    juce::String text;
+    int status = 0;
+    return service->XreadDeviceCurrentValue (record.get(), text, status) && xapplyDeviceCurrentValueToDSPProxy (text);
+}
+
+bool XBrimcastelDSPDeviceProxy::xapplyDeviceCurrentValueToDSPProxy (const juce::String& text)
+{
+    const auto unitID = XgetDeviceIDNumber();
+    XBrimcastelJSON document (XUtility::XunescapeString (text));
+
+    if (document.value == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelDSPDeviceProxy->xapplyDeviceCurrentValueToDSPProxy: invalid current value format: "
+                                       + XLogger::XoutsideText (document.errorText));
+        return false;
+    }
+
+    auto* values = json_is_object (document.value) ? json_object_get (document.value, XBrimcastelMessage::C_currentValueCommand.toRawUTF8())
+                                                   : nullptr;
+
+    if (values == nullptr || ! json_is_object (values))
+        return true;
+
+    XDSPBrimcastelParameterID awParameter;
+    awParameter.XsetDevicePhysicalID (unitID);
+
+    XDSPQueltoParameterID textParameter;
+    textParameter.XsetDevicePhysicalID (unitID);
+    textParameter.XsetDSPType (QUELTO_DSP_BRIMCASTEL);
+
+    const char* key = nullptr;
+    json_t* value = nullptr;
+
+    json_object_foreach (values, key, value)
+    {
+        const auto target = XUtility::XdecodeUTF8 (key, strlen (key));
+        XDSPParameterID* parameter = nullptr;
+
+        if (target.startsWith (XBrimcastelMessage::C_targetAWDSPPrefix))
+        {
+            if (awParameter.XdecodeParameterFromControlString (target))
+                parameter = &awParameter;
+        }
+        else if (textParameter.XdecodeParameterFromControlString (target))
+        {
+            parameter = &textParameter;
+        }
+
+        if (parameter == nullptr)
+            continue;
+
+        parameter->XregenerateProxyKey();
+        heldDSPProxies.XapplyValue (unitID, *parameter, XBrimcastelMessage::XvalueText (value));
+    }
+
+    return true;
+}
+
+//==============================================================================
+bool XBrimcastelDSPDeviceProxy::xdownloadDesign (const juce::Array<juce::var>& values, bool fullLoad)
+{
+    auto* netlist = dynamic_cast<XDSPQueltoNetlist*> (values[0].getObject());
+    auto* schematic = dynamic_cast<XDSPQueltoSchematic*> (values[1].getObject());
+    auto* presets = dynamic_cast<XDSPQueltoPreset*> (values[2].getObject());
+    auto* config = dynamic_cast<XDSPQuelto3rdPartyControlConfig*> (values[3].getObject());
+    auto* files = dynamic_cast<XPelorandWebFileListConfig*> (values[4].getObject());
+    auto* images = dynamic_cast<XPelorandPanelImageConfig*> (values[5].getObject());
+
+    if (netlist == nullptr || schematic == nullptr || presets == nullptr || config == nullptr || files == nullptr || images == nullptr)
+        return false;
+
+    bool result = false;
+
+    {
+        const XConcurrentDownloadGate::XScope admitted (C_downloadGate);
+        result = xloadDeviceNetlistPresetSchematic (netlist, presets, schematic, config, files, images, (bool) values[6],
+                                                    values[7].toString(), values[8].toString(), fullLoad);
+    }
+
+    XupdateDeviceIDLocalStatusFlag (QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED, ! result);
+    return result;
+}
+
+void XBrimcastelDSPDeviceProxy::xstepDone()
+{
+    XupdateDeviceIDLocalProgress (true, true, {}, 0.0);
+}
+
+bool XBrimcastelDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNetlist*, XDSPQueltoPreset*, XDSPQueltoSchematic*,
+                                                                   XDSPQuelto3rdPartyControlConfig*, XPelorandWebFileListConfig* files,
+                                                                   XPelorandPanelImageConfig* images, bool, const juce::String&,
+                                                                   const juce::String&, bool)
+{
+    auto record = xgetBrimcastelSnapshot();
+
+    if (record == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelDSPDeviceProxy->xloadDeviceNetlistPresetSchematic: Invalid device ID");
+        return false;
+    }
+
+    auto* service = XBrimcastelService::XgetInstance();
+    const juce::ScopedLock designSl (designLock);
+    const int fileCount = files != nullptr ? juce::jmin (files->fileSources.size(), files->fileTargets.size()) : 0;
+    const int resourceCount = files != nullptr ? juce::jmin (files->resourceNames.size(), files->resourceTargets.size()) : 0;
+    const int imageCount = images != nullptr ? images->XgetImages().size() : 0;
+    XbeginProgressPlan (fileCount + resourceCount + imageCount);
+
+    const auto upload = [&] (const juce::String& path, const void* data, size_t size, bool text)
+    {
+        int status = 0;
+
+        if (service == nullptr)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XloadDeviceFile: Error getting connection client.");
+            return false;
+        }
+
+        const bool sent = text ? service->XloadDeviceTextFile (record.get(), path, data, (juce::uint32) size, status)
+                               : service->XloadDeviceBinaryFile (record.get(), path, data, (juce::uint32) size, status);
+
+        if (sent)
+            xstepDone();
+
+        return sent;
+    };
+
+    bool ok = true;
+
+    // Web files go as the bytes they hold: nothing is cut at a zero byte or re-encoded.
+    for (int i = 0; ok && i < fileCount; ++i)
+    {
+        const auto& source = files->fileSources[i];
+        const juce::File file (juce::File::isAbsolutePath (source) ? juce::File (source) : juce::File());
+
+        if (source.isEmpty() || ! file.existsAsFile())
+            continue;
+
+        juce::MemoryBlock bytes;
+
+        if (! file.loadFileAsData (bytes))
+            continue;
+
+        ok = upload ("/" + files->fileTargets[i], bytes.getData(), bytes.getSize(), true);
+    }
+
+    for (int i = 0; ok && i < resourceCount; ++i)
+    {
+        const auto bytes = XResourceLibrary::XgetNamedResource (XUtility::XconvertFileNameToResourceName (files->resourceNames[i]));
+        ok = upload ("/" + files->resourceTargets[i], bytes.getData(), bytes.getSize(), false);
+    }
+
+    for (int i = 0; ok && i < imageCount; ++i)
+    {
+        const auto* image = images->XgetImages()[i];
+
+        if (image == nullptr || image->getSize() == 0)
+            continue;
+
+        ok = upload ("/images/PanelImage_" + juce::String (i + 1) + ".img", image->getData(), image->getSize(), false);
+    }
+
+    // The plan and the record's busy flag end cleared however the download ended.
+    const bool unfinished = XgetStepIndex() < XgetStepTotal();
+    XendProgressPlan();
+
+    if (unfinished)
+        XupdateDeviceIDLocalStatusFlag (QUELTO_LOCAL_STATUS_IN_PROGRESS, false);
+
+    if (! ok)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelDSPDeviceProxy::xloadDeviceNetlistPresetSchematic: error loading files to device!");
+        return false;
+    }
+
+    XsetProxyReadyStatus (1);
+    return true;
+}

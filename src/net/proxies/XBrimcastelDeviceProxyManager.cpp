@@ -1,0 +1,135 @@
+#include "net/proxies/XBrimcastelDeviceProxyManager.h"
+
+#include "definitions/XDefinitionLibraryManager.h"
+#include "definitions/XDeviceModelDefinition.h"
+#include "definitions/XVarnelDeviceDefinition.h"
+#include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XHeartbeatRecord.h"
+#include "services/XLogger.h"
+
+XBrimcastelDeviceProxyManager::~XBrimcastelDeviceProxyManager() = default;
+
+void XBrimcastelDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 deviceID, bool& known)
+{
+    known = (bool) registry.XfindProxy (deviceID);
+}
+
+void XBrimcastelDeviceProxyManager::XNewDeviceHeartBeatReceived (juce::uint64 deviceID, const juce::String& model, const juce::String& IP,
+                                                                 const juce::String& gateway, const juce::String& subnet, bool dhcp)
+{
+    if (model.isEmpty())
+        return;
+
+    XBrimcastelDeviceID record;
+    XHeartbeatRecord::XfillFromHeartbeat (record, deviceID, model, IP, gateway, subnet, dhcp);
+    XDeviceInfoReceived (deviceID, &record, false);
+}
+
+void XBrimcastelDeviceProxyManager::XupdateDeviceOnlineCount (juce::uint64 deviceID)
+{
+    if (auto proxy = registry.XfindProxy (deviceID))
+        proxy->XsetDeviceOnlineStatus (true);
+}
+
+void XBrimcastelDeviceProxyManager::XupdateDeviceStatus (juce::uint64 deviceID, juce::uint32 statusFlags)
+{
+    if (auto proxy = registry.XfindProxy (deviceID))
+        proxy->XsetDeviceIDStatusFlag (statusFlags);
+}
+
+//==============================================================================
+void XBrimcastelDeviceProxyManager::XDeviceInfoReceived (juce::uint64 deviceID, XBrimcastelDeviceID* record, bool online)
+{
+    if (record == nullptr)
+        return;
+
+    if (auto proxy = registry.XfindProxy (deviceID))
+    {
+        const auto known = proxy->XgetDeviceIDSnapshot();
+        const bool sameModel = known != nullptr && known->deviceModelName == record->deviceModelName;
+
+        if (proxy->XgetProxyOnlineStatus() || sameModel)
+        {
+            proxy->XcheckAndUpdateDeviceID (record);
+            registry.XannounceUpdated (proxy, [online] (XBrimcastelDeviceProxy& p) { p.XsetDeviceOnlineStatus (online); });
+            return;
+        }
+
+        // An offline unit that changed its model gets a proxy of its new model's class.
+        xremoveDeviceProxy ((juce::int64) deviceID);
+    }
+
+    xcreateDeviceProxy (deviceID, *record, online);
+}
+
+void XBrimcastelDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XBrimcastelDeviceID& record, bool online)
+{
+    auto* definition = dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::XgetDefinition (record.deviceModelName));
+
+    if (definition == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelDeviceProxyManager::XDeviceInfoReceived: Unknown device model proxy object NOT created! Device Name=\""
+                                       + XLogger::XoutsideText (record.deviceName) + "\" device Model \""
+                                       + XLogger::XoutsideText (record.deviceModelName) + "\"");
+        return;
+    }
+
+    auto* copy = new XBrimcastelDeviceID();
+    copy->XcopyFromIDObject (&record, false);
+
+    const auto proxyID = definition->deviceModel != nullptr ? definition->deviceModel->proxyObjectID : 0;
+    std::unique_ptr<XBaseObject> object (XBaseObject::XcreateObject ((QueltoObjectID) proxyID, nullptr, copy));
+    auto* proxy = dynamic_cast<XBrimcastelDeviceProxy*> (object.get());
+
+    if (proxy == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelDeviceProxyManager::XDeviceInfoReceived: no proxy class for the model \""
+                                       + XLogger::XoutsideText (record.deviceModelName) + "\"");
+
+        if (object == nullptr)
+            delete copy;   // the factory built nothing, so nothing owns the record
+
+        return;
+    }
+
+    object.release();
+    auto hold = XProxyHold<XBrimcastelDeviceProxy> (proxy);
+    proxy->XsetDeviceDefinitionCache (definition);
+
+    const auto name = record.deviceName;
+    XProxyHold<XBrimcastelDeviceProxy> displaced;
+
+    {
+        const juce::ScopedLock sl (registry.XgetLock());
+        displaced = registry.XputProxy (deviceID, proxy);
+
+        if (registry.XnameProxy (name, proxy))
+            XLogger::Xlog (XLOG_ERROR, "XBrimcastelDeviceProxyManager::xaddDeviceProxy: try to add in duplicate device Name\""
+                                           + juce::String (deviceID) + "\" device Name \"" + XLogger::XoutsideText (name) + "\"");
+    }
+
+    // A duplicate ID: the proxy it replaces is announced as removed and let go, never orphaned.
+    if (displaced)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelDeviceProxyManager::xaddDeviceProxy: try to add in duplicate device ID\""
+                                       + juce::String (deviceID) + "\" device Name \"" + XLogger::XoutsideText (name) + "\"");
+        registry.XannounceRemovedAndRetire (std::move (displaced));
+    }
+
+    registry.XannounceAdded (hold, [online] (XBrimcastelDeviceProxy& p) { p.XsetDeviceOnlineStatus (online); });
+}
+
+void XBrimcastelDeviceProxyManager::xremoveDeviceProxy (juce::int64 deviceID)
+{
+    auto proxy = registry.XtakeProxy ((juce::uint64) deviceID);
+
+    if (! proxy)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelDeviceProxyManager::xremoveDeviceProxy: Cannot find Brimcastel Device Proxy to delete "
+                                       + juce::String (deviceID));
+        return;
+    }
+
+    registry.XannounceRemovedAndRetire (std::move (proxy));
+    XDSPProxyManager::XgetInstance().XclearAllProxyObjectDeviceIDCache ((juce::uint64) deviceID);
+}

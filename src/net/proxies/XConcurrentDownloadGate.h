@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <mutex>
+
+/** Admits at most C_maxRunning design downloads of one family at once; a download that finds
+    the gate full polls every 20 ms until a place is free. */
+class XConcurrentDownloadGate
+{
+public:
+    static constexpr int C_maxRunning = 50;
+    static constexpr int C_pollMs = 20;
+
+    /** Waits for a place and takes it (the 20 ms pause follows the successful try too). */
+    void XstartConcurrentProcessing()
+    {
+        for (;;)
+        {
+            bool admitted = false;
+
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+
+                if (running < C_maxRunning)
+                {
+                    ++running;
+                    admitted = true;
+                }
+            }
+
+            juce::Thread::sleep (C_pollMs);
+
+            if (admitted)
+                return;
+        }
+    }
+
+    void XreleaseConcurrentProcessing()
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (running > 0)
+            --running;
+    }
+
+    int XgetRunning() const
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return running;
+    }
+
+    /** Holds a place for one scope. */
+    struct XScope
+    {
+        explicit XScope (XConcurrentDownloadGate& g) : gate (g) { gate.XstartConcurrentProcessing(); }
+        ~XScope() { gate.XreleaseConcurrentProcessing(); }
+        XConcurrentDownloadGate& gate;
+    };
+
+private:
+    mutable std::mutex lock;
+    int running = 0;
+};

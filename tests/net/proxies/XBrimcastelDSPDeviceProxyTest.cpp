@@ -1,0 +1,296 @@
+#include "definitions/XDefinitionLibraryManager.h"
+#include "definitions/XVarnelDeviceDefinition.h"
+#include "ids/XDSPBrimcastelParameterID.h"
+#include "ids/XDSPQueltoParameterID.h"
+#include "ids/images/XPelorandPanelConfig.h"
+#include "net/protocols/BrimcastelServiceFixture.h"
+#include "net/proxies/ProxyTestSupport.h"
+#include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XVarnelFamilyDeviceProxies.h"
+#include "resources/XResourceLibrary.h"
+#include "support/TestDefinitions.h"
+
+#include <jansson.h>
+
+#include <thread>
+
+namespace XBrimcastelDSPDeviceProxyTestDetail
+{
+
+/** The Brimcastel DSP proxy against a simulated unit (HTTPS, self-signed) through the running
+    service. */
+class XBrimcastelDSPDeviceProxyTest : public BrimcastelServiceFixture
+{
+protected:
+    void SetUp() override
+    {
+        BrimcastelServiceFixture::SetUp();
+        ASSERT_TRUE (TestDefinitions::useBuiltIn());
+        XBrimcastelDSPDeviceProxy::C_onlineRetryPauseMs = 0;
+        unit = &addUnit (0x001C2A0D0A01ull);
+        auto record = recordOf (*unit);
+        record->deviceModelName = "GENERIC_BRIMCASTEL_DSP";
+        record->deviceName = "Stage";
+        proxy = std::make_unique<XBrimcastelDSPDeviceProxy> (record.release());
+        proxy->XobjectInitialize();
+        proxy->XsetDeviceDefinitionCache (dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::XgetDefinition ("GENERIC_BRIMCASTEL_DSP")));
+    }
+
+    void TearDown() override
+    {
+        XProxyProcessorPool::XdeleteInstance();
+        pumpMessages();
+        proxy.reset();
+        XDSPProxyManager::XdeleteInstance();
+        XBrimcastelDSPDeviceProxy::C_onlineRetryPauseMs = 5000;
+        TestDefinitions::release();
+        BrimcastelServiceFixture::TearDown();
+    }
+
+    bool run (XProxyCommandType command, juce::Array<juce::var> values = {})
+    {
+        return proxy->XperformRemoteCommand (command, values);
+    }
+
+    /** The value the unit's DSP proxy of the target holds ("none" without a proxy). */
+    juce::String heldValue (const juce::String& target)
+    {
+        auto& manager = XDSPProxyManager::XgetInstance();
+
+        if (target.startsWith ("/awdsp/"))
+        {
+            XDSPBrimcastelParameterID parameter;
+            parameter.XsetDevicePhysicalID (unit->deviceID);
+            parameter.XdecodeParameterFromControlString (target);
+            parameter.XregenerateProxyKey();
+            auto found = manager.XfindDSPProxy (unit->deviceID, &parameter);
+            return found ? found->XgetCachedValue().toString() : "none";
+        }
+
+        XDSPQueltoParameterID parameter;
+        parameter.XsetDevicePhysicalID (unit->deviceID);
+        parameter.XsetDSPType (QUELTO_DSP_BRIMCASTEL);
+        parameter.XdecodeParameterFromControlString (target);
+        parameter.XregenerateProxyKey();
+        auto found = manager.XfindDSPProxy (unit->deviceID, &parameter);
+        return found ? found->XgetCachedValue().toString() : "none";
+    }
+
+    juce::uint32 localFlags() const { return proxy->XgetDeviceIDSnapshot()->localStatusFlags; }
+
+    int countRequests (const std::string& line)
+    {
+        int n = 0;
+
+        for (auto& l : unit->receivedLines())
+            n += l == line ? 1 : 0;
+
+        return n;
+    }
+
+    SimBrimcastelUnit* unit = nullptr;
+    std::unique_ptr<XBrimcastelDSPDeviceProxy> proxy;
+};
+
+TEST_F (XBrimcastelDSPDeviceProxyTest, CurrentValueRepliesOfEveryFormReachTheDSPProxies)
+{
+    struct Case { const char* name; std::string reply; bool result; const char* target; const char* value; };
+    const Case cases[] = {
+        { "object", R"({"/system/device.currentvalue":{"/awdsp/Mixer/gain/0":-6,"/DSP/GAIN/1/12/0/0/1/0":"-3","bad key":1}})",
+          true, "/awdsp/Mixer/gain/0", "-6" },
+        { "string literal", R"("{\"/system/device.currentvalue\":{\"/awdsp/Mixer/mute/1\":1}}")", true, "/awdsp/Mixer/mute/1", "1" },
+        { "empty in a string literal", R"("{\"/system/device.currentvalue\":{}}")", true, "/awdsp/Mixer/level/2", "none" },
+        { "member is a number", R"({"/system/device.currentvalue":12})", true, "/awdsp/Mixer/level/2", "none" },
+        { "not JSON", "current values follow", false, "/awdsp/Mixer/level/2", "none" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (proxy->xapplyDeviceCurrentValueToDSPProxy (c.reply), c.result);
+        EXPECT_EQ (heldValue (c.target), c.value);
+    }
+
+    EXPECT_EQ (heldValue ("/DSP/GAIN/1/12/0/0/1/0"), "-3");
+    EXPECT_EQ (proxy->XgetHeldDSPProxyCount(), 3);
+    EXPECT_EQ (logCount ("invalid current value format: "), 1);
+}
+
+TEST_F (XBrimcastelDSPDeviceProxyTest, ValuesAreReadOverHTTPSAndAProxyIsHeldOnce)
+{
+    unit->setValue ("/awdsp/Mixer/gain/0", "-12");
+    EXPECT_TRUE (proxy->XupdateAllDSPValueFromNetwork());
+    EXPECT_EQ (heldValue ("/awdsp/Mixer/gain/0"), "-12");
+
+    unit->setValue ("/awdsp/Mixer/gain/0", "\"-4\"");
+    EXPECT_TRUE (proxy->XupdateAllDSPValueFromNetwork());
+    EXPECT_EQ (heldValue ("/awdsp/Mixer/gain/0"), "-4");
+    EXPECT_EQ (proxy->XgetHeldDSPProxyCount(), 1);
+
+    // A unit that does not answer: false and logged; the next call reads again.
+    unit->script ("/system/device.currentvalue", SimBehaviour::status (500));
+    EXPECT_FALSE (proxy->XupdateAllDSPValueFromNetwork());
+    EXPECT_EQ (logCount ("XupdateAllDSPValueFromNetwork: error reading current value from device.!"), 1);
+    unit->clearReceived();
+    EXPECT_TRUE (proxy->XupdateAllDSPValueFromNetwork());
+    EXPECT_EQ (countRequests ("GET /system/device.currentvalue"), 1);
+}
+
+TEST_F (XBrimcastelDSPDeviceProxyTest, OnlineActionTriesThreeTimesAndMakesTheUnitReady)
+{
+    ProxyEventRecorder events (*proxy);
+
+    // Two failed reads, then one that answers.
+    unit->script ("/system/device.currentvalue", SimBehaviour::status (500, 2));
+    EXPECT_TRUE (run (C_proxyCommandOnlineAction));
+    EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+    EXPECT_EQ (countRequests ("GET /system/device.currentvalue"), 3);
+    ASSERT_TRUE (pumpUntil ([&] { return events.count ("b") == 1; }));
+
+    // Three failures leave the ready status as it was.
+    proxy->XsetProxyReadyStatus (0);
+    unit->script ("/system/device.currentvalue", SimBehaviour::status (500, 3));
+    EXPECT_FALSE (run (C_proxyCommandOnlineAction));
+    EXPECT_EQ (proxy->XgetReadyStatus(), 0);
+    EXPECT_EQ (logCount ("Online Full Read action failed after all retry."), 1);
+
+    EXPECT_TRUE (run (C_proxyCommandOfflineAction));
+    EXPECT_FALSE (run ((XProxyCommandType) 99));
+}
+
+TEST_F (XBrimcastelDSPDeviceProxyTest, PresetRecallSendsTheSecondArgumentAsJSON)
+{
+    EXPECT_TRUE (run (C_proxyCommandRecallPreset, { 7, "Eve\"ning\\1" }));
+    auto requests = unit->received();
+    ASSERT_FALSE (requests.empty());
+    const auto& sent = requests.back();
+    EXPECT_EQ (sent.method + " " + sent.path, "POST /api");
+    ASSERT_TRUE (sent.validJSON) << sent.body;
+
+    json_error_t error;
+    auto* body = json_loads (sent.body.c_str(), 0, &error);
+    ASSERT_NE (body, nullptr);
+    EXPECT_STREQ (json_string_value (json_object_get (body, "action")), "command");
+    EXPECT_STREQ (json_string_value (json_array_get (json_object_get (body, "arguments"), 0)), "Eve\"ning\\1");
+    EXPECT_EQ (json_array_size (json_object_get (body, "resource")), 1u);
+    json_decref (body);
+
+    // Only 200 counts.
+    unit->script ("/api", SimBehaviour::status (201));
+    EXPECT_FALSE (run (C_proxyCommandRecallPreset, { 7, "Evening" }));
+}
+
+TEST_F (XBrimcastelDSPDeviceProxyTest, StatusFlagsFallingFromLoadingReconnectAndReadAgain)
+{
+    useSource();
+    ProxyEventRecorder events (*proxy);
+    EXPECT_TRUE (proxy->XsetDeviceIDStatusFlag (0x20));
+    EXPECT_FALSE (proxy->XsetDeviceIDStatusFlag (0x20));
+    unit->clearReceived();
+
+    EXPECT_TRUE (proxy->XsetDeviceIDStatusFlag (0));
+    ASSERT_TRUE (unit->waitForStream());
+    ASSERT_TRUE (pumpUntil ([&] { return countRequests ("GET /system/device.currentvalue") == 1; }));
+
+    // Bit 0x80 falling only drops the connections: no read follows.
+    EXPECT_TRUE (proxy->XsetDeviceIDStatusFlag (0x80));
+    XProxyProcessorPool::XdeleteInstance();
+    unit->clearReceived();
+    EXPECT_TRUE (proxy->XsetDeviceIDStatusFlag (0));
+    XProxyProcessorPool::XdeleteInstance();
+    EXPECT_EQ (countRequests ("GET /system/device.currentvalue"), 0);
+    pumpMessages();
+    EXPECT_EQ (events.count ("e"), 4);
+}
+
+TEST_F (XBrimcastelDSPDeviceProxyTest, ADesignDownloadSendsFilesAsTheirBytesResourcesAndPanelImages)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto page = folder.getFile().getChildFile ("index.html");
+    const std::string pageBytes ("<p>a\0b\xff\xfe</p>", 13);
+    ASSERT_TRUE (page.replaceWithData (pageBytes.data(), pageBytes.size()));
+
+    XPelorandWebFileListConfig::Ptr files (new XPelorandWebFileListConfig());
+    files->XaddFileNameToList (page.getFullPathName(), "web/index.html");
+    files->XaddFileNameToList (folder.getFile().getChildFile ("missing.js").getFullPathName(), "web/missing.js");
+    files->XaddResourceNameToList ("LeftArrowIcon.png", "web/left.png");
+    files->resourceTargets.add ("web/unpaired.png");   // a target without a source is not sent
+
+    juce::MemoryBlock empty, first ("img1", 4), second ("img2!", 5);
+    XPelorandPanelImageConfig::Ptr images (new XPelorandPanelImageConfig());
+    images->XsetNextImage (&empty);
+    images->XsetNextImage (&first);
+    images->XsetNextImage (&second);
+
+    juce::ReferenceCountedObjectPtr<XDSPBrimcastelNetlist> netlist (new XDSPBrimcastelNetlist());
+    juce::ReferenceCountedObjectPtr<XDSPQueltoSchematic> schematic (new XDSPQueltoSchematic());
+    juce::ReferenceCountedObjectPtr<XDSPBrimcastelPreset> presets (new XDSPBrimcastelPreset());
+    juce::ReferenceCountedObjectPtr<XDSPVarnel3rdPartyControlConfig> config (new XDSPVarnel3rdPartyControlConfig());
+    const auto arguments = [&] (juce::var filesArgument)
+    {
+        return juce::Array<juce::var> { juce::var (netlist.get()), juce::var (schematic.get()), juce::var (presets.get()), juce::var (config.get()),
+                                        filesArgument, juce::var (images.get()), true, "Stage", "/tmp/project" };
+    };
+
+    // A missing or wrong object: nothing is sent.
+    EXPECT_FALSE (run (C_proxyCommandLoadDesign, arguments (juce::var (images.get()))));
+    EXPECT_TRUE (unit->receivedLines().empty());
+
+    ProxyEventRecorder events (*proxy);
+    EXPECT_TRUE (run (C_proxyCommandForceLoadDesign, arguments (juce::var (files.get()))));
+    EXPECT_EQ (unit->file ("/web/index.html"), pageBytes);
+    EXPECT_EQ (unit->file ("/web/left.png").size(), XResourceLibrary::XgetNamedResource ("LeftArrowIcon_png").getSize());
+    EXPECT_EQ (unit->file ("/images/PanelImage_2.img"), "img1");
+    EXPECT_EQ (unit->file ("/images/PanelImage_3.img"), "img2!");
+
+    std::vector<std::string> uploads;
+
+    for (auto& r : unit->received())
+        if (r.path.rfind ("/files/", 0) == 0)
+            uploads.push_back (r.path + " " + r.contentType);
+
+    EXPECT_EQ (uploads, (std::vector<std::string> { "/files/web/index.html text/plain", "/files/web/left.png application/octet-stream",
+                                                     "/files/images/PanelImage_2.img application/octet-stream",
+                                                     "/files/images/PanelImage_3.img application/octet-stream" }));
+
+    // Skipped entries leave the plan short, yet the busy flags end cleared.
+    EXPECT_FALSE (proxy->XisMultiStepBusy());
+    EXPECT_EQ (localFlags() & (QUELTO_LOCAL_STATUS_IN_PROGRESS | QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED), 0u);
+    EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+
+    // A refused upload ends the download and marks it failed.
+    unit->script ("/files/web/left.png", SimBehaviour::status (500));
+    EXPECT_FALSE (run (C_proxyCommandLoadDesign, arguments (juce::var (files.get()))));
+    EXPECT_EQ (logCount ("error loading files to device!"), 1);
+    EXPECT_FALSE (proxy->XisMultiStepBusy());
+    EXPECT_EQ (localFlags() & (QUELTO_LOCAL_STATUS_IN_PROGRESS | QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED), (juce::uint32) QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED);
+    ASSERT_TRUE (pumpUntil ([&] { return events.count ("f") >= 4; }));
+}
+
+TEST_F (XBrimcastelDSPDeviceProxyTest, TheFiftyFirstDownloadWaitsForAPlace)
+{
+    XConcurrentDownloadGate gate;
+
+    for (int i = 0; i < XConcurrentDownloadGate::C_maxRunning; ++i)
+        gate.XstartConcurrentProcessing();
+
+    std::atomic<bool> admitted { false };
+    std::thread late ([&] { gate.XstartConcurrentProcessing(); admitted = true; });
+    juce::Thread::sleep (200);
+    EXPECT_FALSE (admitted.load());
+    EXPECT_EQ (gate.XgetRunning(), 50);
+
+    gate.XreleaseConcurrentProcessing();
+    late.join();
+    EXPECT_TRUE (admitted.load());
+    EXPECT_EQ (gate.XgetRunning(), 50);
+
+    // Releasing more than were taken never goes below zero.
+    for (int i = 0; i < 60; ++i)
+        gate.XreleaseConcurrentProcessing();
+
+    EXPECT_EQ (gate.XgetRunning(), 0);
+}
+
+} // namespace XBrimcastelDSPDeviceProxyTestDetail
