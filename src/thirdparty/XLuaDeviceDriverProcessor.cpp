@@ -30,9 +30,12 @@ namespace
         const void* context;
     };
 
+    /** Entered as a plain C function with the call as its one (light) argument: no closure is
+        made per call. */
     int xenterScript (lua_State* L)
     {
-        const auto* call = static_cast<const XScriptCall*> (lua_touserdata (L, lua_upvalueindex (1)));
+        const auto* call = static_cast<const XScriptCall*> (lua_touserdata (L, 1));
+        lua_settop (L, 0);
         lua_getglobal (L, call->name);
         const int arguments = call->push (L, call->context);
         lua_call (L, arguments, 0);
@@ -345,9 +348,9 @@ void XLuaDeviceDriverProcessor::xstartLocked (int id)
 
     const XInitializationArguments arguments { id, &deviceIP, &deviceParameters, &parameterNames };
     const XScriptCall call { "LuaDriverInitialization", &xpushInitializationArguments, &arguments };
+    lua_pushcfunction (L, &xenterScript);
     lua_pushlightuserdata (L, const_cast<XScriptCall*> (&call));
-    lua_pushcclosure (L, &xenterScript, 1);
-    status = sandbox->XprotectedCall (0, 0);
+    status = sandbox->XprotectedCall (1, 0);
 
     if (status != LUA_OK)
     {
@@ -411,9 +414,9 @@ void XLuaDeviceDriverProcessor::xcallScript (const char* name, const char* unkno
         return;
 
     const XScriptCall call { name, push, context };
+    lua_pushcfunction (L, &xenterScript);
     lua_pushlightuserdata (L, const_cast<XScriptCall*> (&call));
-    lua_pushcclosure (L, &xenterScript, 1);
-    const int status = sandbox->XprotectedCall (0, 0);
+    const int status = sandbox->XprotectedCall (1, 0);
 
     if (status == LUA_OK)
         return;

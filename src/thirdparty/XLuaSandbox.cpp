@@ -199,9 +199,21 @@ juce::String XLuaSandbox::XgetTimeLimitText() const
     return "script stopped: it ran longer than the limit of " + juce::String (options.timeLimitMs) + " ms";
 }
 
-bool XLuaSandbox::xpastDeadline() const noexcept
+bool XLuaSandbox::xpastDeadline() noexcept
 {
-    return callDepth > 0 && hostDepth == 0 && deadlineMs != 0 && xnowMs() > deadlineMs;
+    if (callDepth == 0 || hostDepth != 0)
+        return false;
+
+    // The clock starts at the first check of a call (the first hook, a few thousand
+    // instructions in, or a C loop's check): reading a thread's processor time is a system
+    // call, and most calls (a callback of a few lines) end before they are ever checked.
+    if (deadlineMs == 0)
+    {
+        deadlineMs = xnowMs() + options.timeLimitMs;
+        return false;
+    }
+
+    return xnowMs() > deadlineMs;
 }
 
 void XLuaSandbox::xraiseTimeLimit (lua_State* L)
@@ -243,13 +255,14 @@ void XLuaSandbox::XcheckTimeLimit (lua_State* L, const char* where)
 
 XLuaSandbox::XHostTime::XHostTime (lua_State* L) noexcept : sandbox (XgetSandbox (L))
 {
-    if (sandbox != nullptr && sandbox->hostDepth++ == 0)
+    // Before the call's clock started there is nothing to hold still.
+    if (sandbox != nullptr && sandbox->hostDepth++ == 0 && sandbox->deadlineMs != 0)
         startMs = xnowMs();
 }
 
 XLuaSandbox::XHostTime::~XHostTime()
 {
-    if (sandbox != nullptr && --sandbox->hostDepth == 0 && sandbox->deadlineMs != 0)
+    if (sandbox != nullptr && --sandbox->hostDepth == 0 && sandbox->deadlineMs != 0 && startMs != 0)
         sandbox->deadlineMs += xnowMs() - startMs;
 }
 
@@ -309,7 +322,7 @@ int XLuaSandbox::XprotectedCall (int arguments, int results, int messageHandler)
     {
         limitReached = false;
         memory.refused = XMemory::none;
-        deadlineMs = xnowMs() + options.timeLimitMs;
+        deadlineMs = 0;
     }
 
     ++callDepth;

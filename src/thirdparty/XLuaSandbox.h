@@ -123,7 +123,7 @@ private:
 
     /** Raises the limit's error (made once, so raising it needs no memory). */
     [[noreturn]] static void xraiseTimeLimit (lua_State* L);
-    bool xpastDeadline() const noexcept;
+    bool xpastDeadline() noexcept;
 
     static std::atomic<size_t> C_sharedMemoryInUse;
 
@@ -133,6 +133,7 @@ private:
     juce::String logName;
     /** Made before the state, so that pushing it allocates nothing of ours. */
     juce::String limitText;
+    /** 0 until the running call is first checked; then the processor time it must end by. */
     double deadlineMs = 0;
     int callDepth = 0;
     int hostDepth = 0;
