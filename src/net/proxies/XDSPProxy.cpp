@@ -205,6 +205,7 @@ bool XDSPProxy::xrunWriteCycle (const std::function<bool (const juce::var& value
 
     lastWriteTime = XProxyClock::XnowMs();
     juce::var value;
+    int cycle = 0;
 
     {
         const juce::ScopedLock sl (proxyLock);
@@ -214,6 +215,7 @@ bool XDSPProxy::xrunWriteCycle (const std::function<bool (const juce::var& value
 
         value = cachedValue;
         proxyState = C_stateWriting;
+        cycle = ++writeCycle;
     }
 
     bool sent = false;
@@ -226,7 +228,9 @@ bool XDSPProxy::xrunWriteCycle (const std::function<bool (const juce::var& value
     if (sent)
         XProxyClock::XsleepMs (C_writePauseMs);
 
-    xendWriteState();
+    // The next cycle may write (100 ms after this one) while this one still pauses (200 ms):
+    // this end leaves that write's state alone.
+    xendWriteState (cycle);
     return sent;
 }
 
@@ -238,14 +242,14 @@ void XDSPProxy::xfinishRead (juce::var value)
     xendWriteState();
 }
 
-void XDSPProxy::xendWriteState()
+void XDSPProxy::xendWriteState (int cycle)
 {
     bool ended = false;
 
     {
         const juce::ScopedLock sl (proxyLock);
 
-        if (proxyState == C_stateIdle || proxyState == C_stateWriting)
+        if (proxyState == C_stateIdle || (proxyState == C_stateWriting && (cycle == 0 || cycle == writeCycle)))
         {
             proxyState = C_stateIdle;
             ended = true;

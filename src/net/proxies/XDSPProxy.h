@@ -116,8 +116,9 @@ protected:
     /** The end of a successful read: the value, online, valid, and the write state back to idle. */
     void xfinishRead (juce::var value);
 
-    /** Back to idle from 0 or 3, announcing the end of the cycle; other states stay. */
-    void xendWriteState();
+    /** Back to idle from 0 or 3, announcing the end of the cycle; other states stay. A write
+        cycle passes its number and ends only its own write (0: whatever write runs). */
+    void xendWriteState (int cycle = 0);
 
     /** Makes the proxy's own copy of the parameter when it is an IDType: the copy, or null
         (nothing changed) for another kind. */
@@ -145,6 +146,8 @@ protected:
 
     /** Guarded by proxyLock. */
     int proxyState = C_stateIdle;
+    /** The write cycle that set the writing state last (proxy lock). */
+    int writeCycle = 0;
     juce::var cachedValue { 0 };
 
 private:
