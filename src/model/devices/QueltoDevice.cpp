@@ -12,6 +12,7 @@
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
+#include "net/units/XPhysicalDeviceManager.h"
 
 //==============================================================================
 // The device class tables: the child elements each device class accepts, the element names,

@@ -13,6 +13,7 @@
 #include "model/devices/XZorumDevice.h"
 #include "model/panels/XControlPanelWebContainer.h"
 #include "model/panels/XVarnelPanelContainers.h"
+#include "net/units/XIP232PhysicalDevice.h"
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "net/units/XVarnelControlPhysicalDevices.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
@@ -61,6 +62,7 @@ void XregisterDeviceObjects()
     F::XregisterClassWithData<XPelorandPCPhysicalDevice, XDeviceProxy> ("XPelorandPCPhysicalDevice");
     F::XregisterClassWithData<XPelorandSMPhysicalDevice, XDeviceProxy> ("XPelorandSMPhysicalDevice");
     F::XregisterClassWithData<XDantePhysicalDevice, XDeviceProxy> ("XDantePhysicalDevice");
+    F::XregisterClassWithData<XIP232PhysicalDevice, XDeviceProxy> ("XIP232PhysicalDevice");
     F::XregisterClassWithData<XVarnelControlPhysicalDevice, XDeviceProxy> ("XVarnelControlPhysicalDevice");
     F::XregisterClassWithData<XTavlinPhysicalDevice, XDeviceProxy> ("XTavlinPhysicalDevice");
     F::XregisterClassWithData<XVarnelDSPPhysicalDevice, XDeviceProxy> ("XVarnelDSPPhysicalDevice");

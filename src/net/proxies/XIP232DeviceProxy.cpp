@@ -70,23 +70,24 @@ void XIP232DeviceProxyManager::xapplyReport (XIP232DeviceProxy& proxy, bool onli
     proxy.XsetProxyReadyStatus (online ? 1 : 0);
 }
 
-void XIP232DeviceProxyManager::XremoveOfflineProxy (juce::uint64 deviceID)
+bool XIP232DeviceProxyManager::XremoveOfflineProxy (juce::uint64 deviceID)
 {
     auto proxy = registry.XfindProxy (deviceID);
 
     if (! proxy)
     {
         XLogger::Xlog (XLOG_WARNING, "XIP232DeviceProxyManager::XremoveOfflineProxy: Device Not found! Device ID:" + juce::String (deviceID));
-        return;
+        return false;
     }
 
     if (proxy->XgetProxyOnlineStatus())
     {
         XLogger::Xlog (XLOG_WARNING, "XIP232DeviceProxyManager::XremoveOfflineProxy: Device is ONLINE! Device ID:" + juce::String (deviceID));
-        return;
+        return false;
     }
 
     xremoveDeviceProxy (deviceID);
+    return true;
 }
 
 void XIP232DeviceProxyManager::xremoveDeviceProxy (juce::uint64 deviceID)

@@ -35,7 +35,7 @@ public:
     void XIP232DeviceInfoReceived (juce::uint64 deviceID, XIP232DeviceID* record, bool online) override;
 
     /** The user removes an adaptor that is offline; an online or unknown one stays (logged). */
-    void XremoveOfflineProxy (juce::uint64 deviceID);
+    bool XremoveOfflineProxy (juce::uint64 deviceID);
 
     XDeviceProxyRegistry<XIP232DeviceProxy>& XgetRegistry() noexcept { return registry; }
 

@@ -2,20 +2,23 @@
 
 #include "ids/XDanteDeviceID.h"
 #include "model/devices/XDanteDevice.h"
-#include "services/XListenerCalls.h"
+#include "services/XLogger.h"
+#include "services/XUtility.h"
 
 const juce::String XPhysicalDevice::C_deviceDefaultImageName ("device_default_png");
 const juce::String XPhysicalDevice::C_3rdPartyVendorName ("Unknown");
+const juce::Array<juce::uint64> XPhysicalDevice::C_emptyAvailableList;
 
 XPhysicalDevice::XPhysicalDevice (XDeviceProxy* proxy) : deviceProxy (proxy)
 {
     width = 200;
     height = 300;
 
-    if (deviceProxy != nullptr)
+    if (proxy != nullptr)
     {
-        onlineStatus = deviceProxy->XgetProxyOnlineStatus();
-        readyStatus = deviceProxy->XgetReadyStatus();
+        xfollow (proxy);
+        onlineStatus = proxy->XgetProxyOnlineStatus();
+        readyStatus = proxy->XgetReadyStatus();
     }
 }
 
@@ -23,22 +26,53 @@ XPhysicalDevice::~XPhysicalDevice()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    XcallListenersLastFirst (statusListeners, [this] (XPhysicalDeviceStatusListener& l) { l.XdeviceDestroyedHandler (this); });
+    xtellStatusListeners ([this] (XPhysicalDeviceStatusListener& l) { l.XdeviceDestroyedHandler (this); });
+
+    xleave (deviceProxy.get());
+    xleave (danteAuxProxy.get());
+    deviceProxy.reset();
+    danteAuxProxy.reset();
+
+    statusListeners.clear();
+    danteListeners.clear();
+    danteDetailListeners.clear();
+}
+
+void XPhysicalDevice::xfollow (XBaseProxy* proxy)
+{
+    if (proxy == nullptr)
+        return;
+
+    proxy->addChangeListener (this);
+    proxy->addActionListener (this);   // the broadcaster takes its own lock; a listener is held once
+}
+
+void XPhysicalDevice::xleave (XBaseProxy* proxy)
+{
+    if (proxy == nullptr)
+        return;
+
+    proxy->removeChangeListener (this);
+    proxy->removeActionListener (this);
 }
 
 void XPhysicalDevice::XobjectInitialize()
 {
     XNamedComponent::XobjectInitialize();
 
-    if (deviceProxy != nullptr)
-    {
-        XsetName (deviceProxy->XgetDeviceName());
-    }
+    if (auto* proxy = XgetDeviceProxy())
+        XsetName (proxy->XgetDeviceName());
+}
+
+void XPhysicalDevice::XobjectClone (XBaseObject*, bool)
+{
+    XLogger::Xlog (XLOG_ERROR, "XPhysicalDevice::XobjectClone: Does NOT support object clone for Physical Device!");
 }
 
 int XPhysicalDevice::XgetNetworkViewGUIObjectID()
 {
-    return deviceProxy != nullptr ? deviceProxy->XgetNetworkViewGUIObjectID() : 410000;
+    auto* proxy = XgetDeviceProxy();
+    return proxy != nullptr ? proxy->XgetNetworkViewGUIObjectID() : 410000;
 }
 
 juce::String XPhysicalDevice::XgetDeviceVendor()
@@ -48,38 +82,340 @@ juce::String XPhysicalDevice::XgetDeviceVendor()
 
 juce::String XPhysicalDevice::XgetDeviceImageName()
 {
-    return deviceProxy != nullptr ? deviceProxy->XgetDeviceImageName() : C_deviceDefaultImageName;
+    auto* proxy = XgetDeviceProxy();
+    return proxy != nullptr ? proxy->XgetDeviceImageName() : C_deviceDefaultImageName;
+}
+
+juce::String XPhysicalDevice::XgetDeviceSerialNumber()
+{
+    auto* proxy = XgetDeviceProxy();
+    return proxy != nullptr ? proxy->XgetDeviceSerialNumber() : juce::String();
+}
+
+juce::String XPhysicalDevice::XgetDeviceVersionString()
+{
+    auto* proxy = XgetDeviceProxy();
+    return proxy != nullptr ? proxy->XgetDeviceVersionString() : juce::String();
+}
+
+juce::String XPhysicalDevice::XgetDeviceFullVersionString()
+{
+    auto* proxy = XgetDeviceProxy();
+    return proxy != nullptr ? proxy->XgetDeviceFullVersionString() : juce::String();
 }
 
 int XPhysicalDevice::XgetNumIOPoints (juce::int32 ioType, juce::int32 ioBehavior)
 {
-    return deviceProxy != nullptr ? deviceProxy->XgetNumIOPoints (ioType, ioBehavior) : 0;
+    auto* proxy = XgetDeviceProxy();
+    return proxy != nullptr ? proxy->XgetNumIOPoints (ioType, ioBehavior) : 0;
 }
 
 void XPhysicalDevice::XsetDanteAuxDeviceProxy (XDanteDeviceProxy* aux)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    danteAuxProxy = aux;
-    XcallListenersLastFirst (statusListeners, [this] (XPhysicalDeviceStatusListener& l) { l.XdeviceDanteComponentAddedHandler (this); });
+    if (aux != danteAuxProxy.get())
+    {
+        xleave (danteAuxProxy.get());
+        danteAuxProxy = XProxyHold<XDanteDeviceProxy> (aux);
+        xfollow (aux);
+    }
+
+    xtellStatusListeners ([this] (XPhysicalDeviceStatusListener& l) { l.XdeviceDanteComponentAddedHandler (this); });
 }
 
 bool XPhysicalDevice::XisDanteCapable() const
 {
-    return dynamic_cast<const XDantePhysicalDevice*> (this) != nullptr || danteAuxProxy != nullptr;
+    return dynamic_cast<const XDantePhysicalDevice*> (this) != nullptr || danteAuxProxy;
 }
 
 bool XPhysicalDevice::XisUnitOnline() const
 {
-    return deviceProxy != nullptr ? deviceProxy->XgetProxyOnlineStatus() : onlineStatus;
+    auto* proxy = XgetDeviceProxy();
+    return proxy != nullptr ? proxy->XgetProxyOnlineStatus() : onlineStatus;
 }
 
 void XPhysicalDevice::XsetReadyStatus (QueltoDeviceReadyStatus status)
 {
     readyStatus = status;
 
-    if (deviceProxy != nullptr)
-        deviceProxy->XsetProxyReadyStatus (status);
+    if (auto* proxy = XgetDeviceProxy())
+        proxy->XsetProxyReadyStatus (status);
+}
+
+//==============================================================================
+void XPhysicalDevice::actionListenerCallback (const juce::String& text)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto* proxy = XgetDeviceProxy();
+
+    if (proxy == nullptr || xhandleUnitAction (*proxy, text))
+        return;
+
+    auto* dante = dynamic_cast<XDanteDeviceProxy*> (proxy);
+
+    if (dante == nullptr)
+        dante = XgetDanteAuxDeviceProxy();
+
+    if (dante != nullptr && ! xhandleDanteAction (*dante, text))
+        XComponent::actionListenerCallback (text);
+}
+
+namespace XPhysicalDeviceActions
+{
+    /** The event of a bare letter; C_proxyActionCount for any other text. */
+    int letterOf (const juce::String& text)
+    {
+        for (int i = 0; i < C_proxyActionCount; ++i)
+            if (text == XBaseProxy::C_actionText[i])
+                return i;
+
+        return C_proxyActionCount;
+    }
+}
+
+bool XPhysicalDevice::xhandleUnitAction (XDeviceProxy& proxy, const juce::String& text)
+{
+    switch (XPhysicalDeviceActions::letterOf (text))
+    {
+        case C_proxyActionIdentityChanged:
+        case C_proxyActionFirmwareState:
+        case C_proxyActionExtendedInfo:
+            sendChangeMessage();
+            return true;
+
+        case C_proxyActionReadyStatus:
+        {
+            const auto status = proxy.XgetReadyStatus();
+
+            if (status != readyStatus)
+            {
+                readyStatus = status;
+                xtellStatusListeners ([this, status] (XPhysicalDeviceStatusListener& l) { l.XdeviceReadyStatusChangedHandler (this, status); });
+            }
+
+            return true;
+        }
+
+        case C_proxyActionOnlineStatus:
+        case C_proxyActionIP232Online:
+        {
+            const bool online = proxy.XgetProxyOnlineStatus();
+
+            if (online != onlineStatus)
+            {
+                onlineStatus = online;
+                xtellStatusListeners ([this, online] (XPhysicalDeviceStatusListener& l) { l.XdeviceOnlineStatusChangedHandler (this, online); });
+            }
+
+            return true;
+        }
+
+        case C_proxyActionNameChanged:
+        {
+            const auto newName = proxy.XgetDeviceName();
+
+            if (newName != name)
+                XsetName (newName);
+
+            sendChangeMessage();
+            return true;
+        }
+
+        case C_proxyActionStatusFlags:
+            xtellStatusListeners ([this] (XPhysicalDeviceStatusListener& l) { l.XdeviceStatusFlagChangedHandler (this); });
+            return true;
+
+        case C_proxyActionLocalStatus:
+            xtellStatusListeners ([this] (XPhysicalDeviceStatusListener& l) { l.XdeviceLocalStatusFlagChangedHandler (this); });
+            return true;
+
+        case C_proxyActionTCPTest:
+        case C_proxyActionUDPTest:
+            xtellStatusListeners ([this] (XPhysicalDeviceStatusListener& l) { l.XdeviceNetworkTestResultChangedHandler (this); });
+            return true;
+
+        case C_proxyActionDesignFiles:
+            return true;   // the manager rewrites the device list
+
+        default:
+            return false;
+    }
+}
+
+bool XPhysicalDevice::xhandleDanteAction (XDanteDeviceProxy& dante, const juce::String& text)
+{
+    auto tellDante = [this] (auto&& f) { XcallListenersLastFirst (danteListeners, f); };
+    auto tellDetail = [this] { XcallListenersLastFirst (danteDetailListeners, [] (XPhysicalDanteDeviceStatusListener& l) { l.XdeviceDanteDeviceDetailChangedHandler(); }); };
+
+    // The bare letters first; at most the two interfaces the proxy keeps are walked.
+    const auto interfaces = [&dante] { return juce::jlimit (0, (int) MAX_DANTE_INTERFACES, dante.XgetDanteNumOfInterface()); };
+
+    switch (XPhysicalDeviceActions::letterOf (text))
+    {
+        case C_proxyActionDanteIdentity:
+        {
+            juce::String name, vendor, model;
+            const auto record = dante.XgetDeviceIDSnapshot();
+
+            if (auto* id = dynamic_cast<XDanteDeviceID*> (record.get()))
+            {
+                name = id->deviceName;
+                vendor = id->danteVendor;
+                model = id->danteProductType;
+            }
+
+            tellDante ([&] (XPhysicalDanteDeviceStatusListener& l) { l.XdeviceDanteIdentityChangedHandler (name, vendor, model); });
+            return true;
+        }
+
+        case C_proxyActionDanteOnline:
+        {
+            const bool online = dante.XgetProxyOnlineStatus();
+            tellDante ([this, online] (XPhysicalDanteDeviceStatusListener& l) { l.XdeviceDanteDeviceOnlineStatusChangedHandler (this, online); });
+            sendChangeMessage();
+            return true;
+        }
+
+        case C_proxyActionDanteInterfaces:
+        {
+            const int count = interfaces();
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto* mac = dante.XgetDanteDeviceMac (i);
+                const auto* ip = dante.XgetDanteDeviceIp (i);
+                tellDante ([&] (XPhysicalDanteDeviceStatusListener& l) { l.XdeviceDanteInterfaceChangedHandler (count, i, mac, ip); });
+            }
+
+            return true;
+        }
+
+        case C_proxyActionDanteLink:
+        {
+            const int count = interfaces();
+
+            for (int i = 0; i < count; ++i)
+            {
+                const bool online = dante.interfaceOnline[(size_t) i];
+                const int speed = (int) dante.XgetDanteInterfaceSpeed (i);
+                tellDante ([&] (XPhysicalDanteDeviceStatusListener& l) { l.XdeviceDanteInterfaceOnlineStatusChangedHandler (i, online, speed); });
+            }
+
+            sendChangeMessage();
+            return true;
+        }
+
+        case C_proxyActionDanteDetails:
+        case C_proxyActionDanteLatency:
+        case C_proxyActionDanteClocking:
+            tellDetail();
+            return true;
+
+        case C_proxyActionDanteChannelCount:
+        {
+            const int inputs = dante.XgetDanteNumOfInput(), outputs = dante.XgetDanteNumOfOutput();
+            tellDante ([&] (XPhysicalDanteDeviceStatusListener& l) { l.XdeviceDanteNumberIOChangedHandler (inputs, outputs); });
+            return true;
+        }
+
+        default:
+            break;
+    }
+
+    // The per-channel and per-interface letters: "name@n".
+    juce::String name;
+    int n = 0;
+    XUtility::XbreakActionEventString (text, name, n);
+    const auto event = XPhysicalDeviceActions::letterOf (name);
+
+    switch (event)
+    {
+        case C_proxyActionTxName:
+        case C_proxyActionTxNameConfirmed:
+        {
+            const auto value = dante.XgetDanteTransmitChannelName (n);
+            const bool requested = event == C_proxyActionTxNameConfirmed;
+            tellDante ([&] (XPhysicalDanteDeviceStatusListener& l) { l.XdeviceDanteTransmitNameChanged (requested, n, value); });
+            return true;
+        }
+
+        case C_proxyActionTxLabel:
+        case C_proxyActionTxLabelConfirmed:
+        {
+            const auto value = dante.XgetDanteTransmitChannelLabel (n);
+            const bool requested = event == C_proxyActionTxLabelConfirmed;
+            tellDante ([&] (XPhysicalDanteDeviceStatusListener& l) { l.XdeviceDanteTransmitLabelChanged (requested, n, value); });
+            return true;
+        }
+
+        case C_proxyActionTxSampling:
+        {
+            const int rate = dante.XgetDanteTransmitChannelSamplingRate (n);
+            tellDante ([&] (XPhysicalDanteDeviceStatusListener& l) { l.XdeviceDanteTransmitSamplingChanged (n, rate); });
+            return true;
+        }
+
+        case C_proxyActionTxMute:
+        case C_proxyActionTxMuteConfirmed:
+        {
+            const bool muted = dante.XgetDanteTransmitChannelMuteState (n);
+            const bool requested = event == C_proxyActionTxMuteConfirmed;
+            tellDante ([&] (XPhysicalDanteDeviceStatusListener& l) { l.XdeviceDanteTransmitMuteChanged (requested, n, muted); });
+            return true;
+        }
+
+        case C_proxyActionTxEnable:
+        case C_proxyActionTxEnableConfirmed:
+        {
+            const bool enabled = dante.XgetDanteTransmitChannelEnableState (n);
+            const bool requested = event == C_proxyActionTxEnableConfirmed;
+            tellDante ([&] (XPhysicalDanteDeviceStatusListener& l) { l.XdeviceDanteTransmitEnabledChanged (requested, n, enabled); });
+            return true;
+        }
+
+        case C_proxyActionRxName:
+        case C_proxyActionRxNameConfirmed:
+        {
+            const auto value = dante.XgetDanteReceiveChannelName (n);
+            const bool requested = event == C_proxyActionRxNameConfirmed;
+            tellDante ([&] (XPhysicalDanteDeviceStatusListener& l) { l.XdeviceDanteReceiveNameChanged (requested, n, value); });
+            return true;
+        }
+
+        case C_proxyActionRxSampling:
+        {
+            const int rate = dante.XgetDanteReceiveChannelSamplingRate (n);
+            tellDante ([&] (XPhysicalDanteDeviceStatusListener& l) { l.XdeviceDanteReceiveSamplingChanged (n, rate); });
+            return true;
+        }
+
+        case C_proxyActionRxMute:
+        case C_proxyActionRxMuteConfirmed:
+        {
+            const bool muted = dante.XgetDanteReceiveChannelMuteState (n);
+            const bool requested = event == C_proxyActionRxMuteConfirmed;
+            tellDante ([&] (XPhysicalDanteDeviceStatusListener& l) { l.XdeviceDanteReceiveMuteChanged (requested, n, muted); });
+            return true;
+        }
+
+        case C_proxyActionRxSubscription:
+        case C_proxyActionRxSubscriptionConfirmed:
+        {
+            const auto value = dante.XgetDanteReceiveConnectionName (n);
+            const bool requested = event == C_proxyActionRxSubscriptionConfirmed;
+            tellDante ([&] (XPhysicalDanteDeviceStatusListener& l) { l.XdeviceDanteReceiveConnectionChanged (requested, n, value); });
+            return true;
+        }
+
+        case C_proxyActionDanteInterfaceStats:
+            tellDetail();
+            return true;
+
+        default:
+            return false;
+    }
 }
 
 //==============================================================================
@@ -154,81 +490,4 @@ juce::String XDantePhysicalDevice::XgetDeviceImageName()
     }
 
     return proxy->XgetDeviceImageName();
-}
-
-//==============================================================================
-namespace QueltoPhysicalDeviceManager
-{
-    std::unique_ptr<XPhysicalDeviceManager>& instance()
-    {
-        static std::unique_ptr<XPhysicalDeviceManager> manager;
-        return manager;
-    }
-}
-
-XPhysicalDeviceManager* XPhysicalDeviceManager::XgetInstance()
-{
-    auto& manager = QueltoPhysicalDeviceManager::instance();
-
-    if (manager == nullptr)
-        manager.reset (new XPhysicalDeviceManager());
-
-    return manager.get();
-}
-
-void XPhysicalDeviceManager::XdeleteInstance()
-{
-    QueltoPhysicalDeviceManager::instance().reset();
-}
-
-XPhysicalDeviceManager::~XPhysicalDeviceManager()
-{
-    juce::Array<XPhysicalDevice*> owned;
-
-    {
-        const juce::ScopedLock lock (deviceLock);
-
-        for (juce::HashMap<juce::uint64, XPhysicalDevice*>::Iterator it (devices); it.next();)
-            owned.add (it.getValue());
-
-        devices.clear();
-    }
-
-    for (auto* device : owned)
-        delete device;
-}
-
-XPhysicalDevice* XPhysicalDeviceManager::XgetDevice (juce::uint64 deviceID)
-{
-    const juce::ScopedLock lock (deviceLock);
-    return devices.contains (deviceID) ? devices[deviceID] : nullptr;
-}
-
-void XPhysicalDeviceManager::XaddPhysicalDevice (juce::uint64 deviceID, XPhysicalDevice* device)
-{
-    if (device == nullptr)
-        return;
-
-    XremovePhysicalDevice (deviceID);
-
-    const juce::ScopedLock lock (deviceLock);
-    devices.set (deviceID, device);
-}
-
-void XPhysicalDeviceManager::XremovePhysicalDevice (juce::uint64 deviceID)
-{
-    XPhysicalDevice* removed = nullptr;
-
-    {
-        const juce::ScopedLock lock (deviceLock);
-
-        if (devices.contains (deviceID))
-        {
-            removed = devices[deviceID];
-            devices.remove (deviceID);
-        }
-    }
-
-    // Deleted outside the lock: its listeners run while it goes.
-    delete removed;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "model/core/XNamedComponent.h"
+#include "net/dante/XDanteDeviceProxy.h"
 #include "net/proxies/QueltoDeviceProxy.h"
+#include "services/XListenerCalls.h"
 
 #include <juce_core/juce_core.h>
 
@@ -54,9 +56,6 @@ public:
     virtual void XdeviceDanteIfstatChanged (int) {}
 };
 
-/** The Dante proxy of a unit; the Dante integration defines it. */
-class XDanteDeviceProxy;
-
 /** What a unit last reported over Dante: its Dante name, interfaces, channel counts and the
     per-channel texts. Until the Dante integration fills it, it stays as made: no name, no
     channels and no channel texts (each list absent until reported). */
@@ -79,27 +78,43 @@ struct XDanteUnitState
     bool dhcp[C_maxInterfaces] {};
 };
 
-/** One live unit on the network, wrapping its device proxy (not owned). Views and project
-    devices follow it through the three listener lists, which hold each listener once. */
+/** One live unit on the network, wrapping its device proxy and, for a unit of the maker whose
+    Dante interface is a Dante device of its own, that device's proxy (the auxiliary). Both are
+    owned by their proxy managers; the unit holds one counted use of each, so neither is deleted
+    under it. It turns the proxies' action messages into calls on its three listener lists
+    (status, Dante, Dante detail), which hold each listener once and are called last registered
+    first. It lives on the message thread, where the proxies' messages arrive. */
 class XPhysicalDevice : public XNamedComponent
 {
 public:
     explicit XPhysicalDevice (XDeviceProxy* proxy = nullptr);
 
-    /** Tells every status listener that the unit goes away. */
+    /** Tells every status listener that the unit goes away, then leaves its proxies. */
     ~XPhysicalDevice() override;
 
+    /** Names the unit after the proxy's identity record. */
     void XobjectInitialize() override;
+
+    /** Live units are not copied: logged, the target stays as it is. */
+    void XobjectClone (XBaseObject* target, bool deep) override;
+
+    /** The proxies' events: unit letters first, then the Dante letters of the Dante proxy (the
+        unit's own when it is a Dante device, else the auxiliary). */
+    void actionListenerCallback (const juce::String& text) override;
 
     virtual int XgetNetworkViewGUIObjectID();
     virtual juce::String XgetDeviceVendor();
     virtual juce::String XgetDeviceImageName();
+    virtual juce::String XgetDeviceSerialNumber();
+    virtual juce::String XgetDeviceVersionString();
+    virtual juce::String XgetDeviceFullVersionString();
     virtual int XgetNumIOPoints (juce::int32 ioType, juce::int32 ioBehavior);
 
-    XDeviceProxy* XgetDeviceProxy() const noexcept { return deviceProxy; }
-    XDanteDeviceProxy* XgetDanteAuxDeviceProxy() const noexcept { return danteAuxProxy; }
+    XDeviceProxy* XgetDeviceProxy() const noexcept { return deviceProxy.get(); }
+    XDanteDeviceProxy* XgetDanteAuxDeviceProxy() const noexcept { return danteAuxProxy.get(); }
 
-    /** Stores the Dante proxy of the unit's Dante module (null clears it). */
+    /** Leaves the previous auxiliary proxy, follows the new one (null clears it) and tells the
+        status listeners XdeviceDanteComponentAddedHandler, also when it was cleared. */
     void XsetDanteAuxDeviceProxy (XDanteDeviceProxy* aux);
 
     /** A Dante unit, or a unit of the maker with an embedded Dante module. */
@@ -149,7 +164,8 @@ public:
 
     XDanteUnitState danteState;
 
-    /** The cached online flag (the proxy's flag when the unit was made; false without one). */
+    /** The cached online flag and ready status (the proxy's when the unit was made; offline
+        and 0 without one); "c"/"O" and "b" tell the listeners only when they change. */
     bool onlineStatus = false;
     QueltoDeviceReadyStatus readyStatus = 0;
 
@@ -159,10 +175,25 @@ public:
 
     static const juce::String C_deviceDefaultImageName;
     static const juce::String C_3rdPartyVendorName;
+    static const juce::Array<juce::uint64> C_emptyAvailableList;
+
+protected:
+    /** The status listeners, last registered first (a listener may leave during its call). */
+    template <typename Function>
+    void xtellStatusListeners (Function&& f) { XcallListenersLastFirst (statusListeners, f); }
 
 private:
-    XDeviceProxy* deviceProxy = nullptr;
-    XDanteDeviceProxy* danteAuxProxy = nullptr;
+    /** The unit letters of the proxy; false when the text is none of them. */
+    bool xhandleUnitAction (XDeviceProxy& proxy, const juce::String& text);
+
+    /** The Dante letters of the Dante proxy; false when the text is none of them. */
+    bool xhandleDanteAction (XDanteDeviceProxy& dante, const juce::String& text);
+
+    void xfollow (XBaseProxy* proxy);
+    void xleave (XBaseProxy* proxy);
+
+    XProxyHold<XDeviceProxy> deviceProxy;
+    XProxyHold<XDanteDeviceProxy> danteAuxProxy;
 };
 
 /** A live Dante unit. */
@@ -176,34 +207,4 @@ public:
     /** The logo of the unit's maker when the program knows its Dante manufacturer identifier;
         else the proxy's image; the default image without a proxy. */
     juce::String XgetDeviceImageName() override;
-};
-
-/** Owns the live units and finds them by their 64-bit device ID. Look-ups and changes of the
-    map are made under its lock; the units themselves live on the message thread. */
-class XPhysicalDeviceManager
-{
-public:
-    /** The manager, created on first use. */
-    static XPhysicalDeviceManager* XgetInstance();
-
-    /** Deletes the manager and every unit it owns (program end). */
-    static void XdeleteInstance();
-
-    /** The unit with that device ID, or null. */
-    XPhysicalDevice* XgetDevice (juce::uint64 deviceID);
-
-    /** Takes ownership of a unit under its device ID; a unit already held under that ID is
-        deleted first. */
-    void XaddPhysicalDevice (juce::uint64 deviceID, XPhysicalDevice* device);
-
-    /** Deletes the unit held under that device ID, if any. */
-    void XremovePhysicalDevice (juce::uint64 deviceID);
-
-    ~XPhysicalDeviceManager();
-
-private:
-    XPhysicalDeviceManager() = default;
-
-    juce::CriticalSection deviceLock;
-    juce::HashMap<juce::uint64, XPhysicalDevice*> devices { 101 };
 };

@@ -1,17 +1,19 @@
 #pragma once
 
-#include "net/units/QueltoPhysicalDevice.h"
+#include "net/units/XVarnelFamilyPhysicalDevices.h"
 
 /** A live Varnel control unit. */
-class XVarnelControlPhysicalDevice : public XPhysicalDevice
+class XVarnelControlPhysicalDevice : public XPelorandPhysicalDevice
 {
 public:
-    using XPhysicalDevice::XPhysicalDevice;
+    using XPelorandPhysicalDevice::XPelorandPhysicalDevice;
+    int XgetNetworkViewGUIObjectID() override { return 410009; }
 };
 
 /** A live touch panel of the Varnel family. */
-class XTavlinPhysicalDevice : public XPhysicalDevice
+class XTavlinPhysicalDevice : public XVarnelPhysicalDevice
 {
 public:
-    using XPhysicalDevice::XPhysicalDevice;
+    using XVarnelPhysicalDevice::XVarnelPhysicalDevice;
+    int XgetNetworkViewGUIObjectID() override { return 410009; }
 };

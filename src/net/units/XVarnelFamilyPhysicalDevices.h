@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/units/QueltoPhysicalDevice.h"
+#include "net/units/XPelorandPhysicalDevices.h"
 
 class XDSPQueltoNetlist;
 class XDSPQueltoPreset;
@@ -9,13 +9,20 @@ class XDSPQuelto3rdPartyControlConfig;
 class XPelorandWebFileListConfig;
 class XPelorandPanelImageConfig;
 
+/** A live unit of the Varnel family: a unit of the maker, never built on its own. */
+class XVarnelPhysicalDevice : public XPelorandPhysicalDevice
+{
+public:
+    using XPelorandPhysicalDevice::XPelorandPhysicalDevice;
+};
+
 /** A live Varnel DSP unit: what its proxy last reported of the design it holds (the netlist,
     schematic, preset and touch-panel file hashes and the sampling rate it runs), kept as plain
     state until the family protocol fills it. */
-class XVarnelDSPPhysicalDevice : public XPhysicalDevice
+class XVarnelDSPPhysicalDevice : public XVarnelPhysicalDevice
 {
 public:
-    using XPhysicalDevice::XPhysicalDevice;
+    using XVarnelPhysicalDevice::XVarnelPhysicalDevice;
 
     static constexpr int C_presetSlotCount = 200;
 
@@ -69,10 +76,10 @@ public:
 };
 
 /** A live Zorum wall controller. */
-class XZorumPhysicalDevice : public XPhysicalDevice
+class XZorumPhysicalDevice : public XVarnelPhysicalDevice
 {
 public:
-    using XPhysicalDevice::XPhysicalDevice;
+    using XVarnelPhysicalDevice::XVarnelPhysicalDevice;
     int XgetNetworkViewGUIObjectID() override { return 410011; }
 };
 

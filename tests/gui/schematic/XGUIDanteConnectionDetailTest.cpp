@@ -8,6 +8,7 @@
 #include "model/project/XDanteConnectionDetailContainer.h"
 #include "model/project/XSystemIO.h"
 #include "model/project/XSystemLink.h"
+#include "net/units/XPhysicalDeviceManager.h"
 
 namespace DanteDetailViews
 {

@@ -6,6 +6,7 @@
 #include "definitions/XDefinitionLibraryManager.h"
 #include "model/devices/XVarnelBaseDevice.h"
 #include "model/project/ProjectFixtures.h"
+#include "net/units/XPhysicalDeviceManager.h"
 
 namespace DeviceFixtures
 {

@@ -1,4 +1,6 @@
 #include "model/project/ProjectFixtures.h"
+#include "net/dante/XDanteDeviceProxy.h"
+#include "net/units/XPhysicalDeviceManager.h"
 
 using namespace ProjectFixtures;
 
@@ -85,7 +87,8 @@ TEST_F (XBaseDeviceTest, MappingFollowsTheUnitsListenerListsAndTheLookUp)
     auto* plain = addUnit (100);
     auto* dante = addUnit<XDantePhysicalDevice> (200);
     auto* module = addUnit (300);
-    module->XsetDanteAuxDeviceProxy (reinterpret_cast<XDanteDeviceProxy*> (module));   // any non-null Dante proxy
+    XDanteDeviceProxy moduleDante (new XDanteDeviceID());
+    module->XsetDanteAuxDeviceProxy (&moduleDante);
 
     auto device = newDevice();
     ASSERT_TRUE (device->XmapPhysicalDevice (100));
@@ -118,6 +121,7 @@ TEST_F (XBaseDeviceTest, MappingFollowsTheUnitsListenerListsAndTheLookUp)
     device->mappedDeviceID = 12345;
     EXPECT_TRUE (device->XunMapPhysicalDevice());
     EXPECT_EQ (device->mappedDeviceID, 0);
+    module->XsetDanteAuxDeviceProxy (nullptr);   // the module's proxy goes before the unit
 }
 
 TEST_F (XBaseDeviceTest, OnlineNeedsAMappedUnitWithAnOnlineProxy)

@@ -6,6 +6,7 @@
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "net/units/XVarnelControlPhysicalDevices.h"
 #include "services/XLiteral.h"
+#include "net/units/XPhysicalDeviceManager.h"
 
 using namespace DeviceFixtures;
 

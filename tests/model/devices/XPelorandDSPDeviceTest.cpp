@@ -9,6 +9,7 @@
 #include "net/proxies/XPelorandDeviceProxies.h"
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "services/XLiteral.h"
+#include "net/units/XPhysicalDeviceManager.h"
 
 using namespace DeviceFixtures;
 

@@ -8,6 +8,7 @@
 #include "resources/XResourceLibrary.h"
 
 #include <sys/stat.h>
+#include "net/units/XPhysicalDeviceManager.h"
 
 using namespace DeviceFixtures;
 using namespace ProjectFixtures;

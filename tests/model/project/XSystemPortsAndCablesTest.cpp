@@ -2,6 +2,7 @@
 
 #include "services/XPropertyDataList.h"
 #include "model/project/QueltoSystem.h"
+#include "net/units/XPhysicalDeviceManager.h"
 
 using namespace ProjectFixtures;
 
