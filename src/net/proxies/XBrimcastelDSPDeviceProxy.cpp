@@ -376,16 +376,11 @@ bool XBrimcastelDSPDeviceProxy::xdownloadDesign (const juce::Array<juce::var>& v
     if (netlist == nullptr || schematic == nullptr || presets == nullptr || config == nullptr || files == nullptr || images == nullptr)
         return false;
 
-    bool result = false;
-
+    return C_downloadGate.XrunDownload (*this, [&]
     {
-        const XConcurrentDownloadGate::XScope admitted (C_downloadGate);
-        result = xloadDeviceNetlistPresetSchematic (netlist, presets, schematic, config, files, images, (bool) values[6],
-                                                    values[7].toString(), values[8].toString(), fullLoad);
-    }
-
-    XupdateDeviceIDLocalStatusFlag (QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED, ! result);
-    return result;
+        return xloadDeviceNetlistPresetSchematic (netlist, presets, schematic, config, files, images, (bool) values[6],
+                                                  values[7].toString(), values[8].toString(), fullLoad);
+    });
 }
 
 void XBrimcastelDSPDeviceProxy::xstepDone()

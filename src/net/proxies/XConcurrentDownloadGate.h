@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/proxies/QueltoDeviceProxy.h"
+
 #include <juce_core/juce_core.h>
 
 #include <mutex>
@@ -57,6 +59,22 @@ public:
         ~XScope() { gate.XreleaseConcurrentProcessing(); }
         XConcurrentDownloadGate& gate;
     };
+
+    /** Runs a design download once admitted; its result sets or clears the unit's
+        download-failed bit ("f"). */
+    template <typename Download>
+    bool XrunDownload (XDeviceProxy& proxy, Download&& download)
+    {
+        bool result = false;
+
+        {
+            const XScope admitted (*this);
+            result = download();
+        }
+
+        proxy.XupdateDeviceIDLocalStatusFlag (QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED, ! result);
+        return result;
+    }
 
 private:
     mutable std::mutex lock;

@@ -116,6 +116,10 @@ bool XVarnelDSPDeviceProxy::XperformRemoteCommand (XProxyCommandType command, co
     {
         return xrecallPreset ((juce::int64) values.getReference (0));
     }
+    else if (count == 7 && (command == C_proxyCommandLoadDesign || command == C_proxyCommandForceLoadDesign))
+    {
+        return xdownloadDesign (values, command == C_proxyCommandForceLoadDesign);
+    }
 
     return XVarnelDeviceProxy::XperformRemoteCommand (command, values);
 }

@@ -60,6 +60,22 @@ public:
         netlist and schematic when they differ, presets, then the current values. */
     bool xcheckDSPDeviceOnlineAction (bool forceNetlistRead, bool readCurrentValues, bool updateCache);
 
+    /** Pushes a compiled design: netlist and schematic (unless the unit holds them already,
+        for a download that is not forced), the changed preset slots (slots the design lacks
+        are removed), the 3rd-party configuration, the unit files that go with the design,
+        scheduler and controller switches, power-on preset and name; then verifies the unit
+        against the design, saves the images to their cache files, restarts the netlist and
+        reads the current values back. */
+    bool xloadDeviceNetlistPresetSchematic (XDSPQueltoNetlist* netlist, XDSPQueltoPreset* presets, XDSPQueltoSchematic* schematic,
+                                            XDSPQuelto3rdPartyControlConfig* config, bool touchConfig, const juce::String& name,
+                                            const juce::String& projectText, bool force);
+
+    /** The program-wide gate of Varnel design downloads. */
+    static XConcurrentDownloadGate C_downloadGate;
+
+    /** The largest project group list a unit takes. */
+    static constexpr int C_maxProjectGroups = 256;
+
     /** Refreshes the file-available flags and the backup and touch-configuration hashes. */
     void xcheckDSPDeviceConfigFileStatus (bool& changed);
 
@@ -99,6 +115,13 @@ private:
     bool xonlineAction();
     void xfollowStatusChange (bool resync, bool release);
     bool xofflineAction();
+    bool xdownloadDesign (const juce::Array<juce::var>& values, bool force);
+    /** The unit files of a download (steps after the 3rd-party configuration). */
+    bool xloadDesignFiles (XVarnelDeviceID& unit, XDSPQueltoNetlist& netlist, XDSPQueltoSchematic& schematic, bool touchConfig,
+                           const juce::String& projectText);
+    /** The unit against the design after a download, then the images into their cache files. */
+    bool xverifyDesign (XVarnelDeviceID& unit, bool needNetlist, XDSPQueltoNetlist& netlist, XDSPQueltoSchematic& schematic,
+                        XDSPQueltoPreset& presets, XDSPQuelto3rdPartyControlConfig& config);
 
     /** "Get" of one enable target on the control connection, then the hash of its file. */
     void xreadEnabledFileState (const juce::String& target, const juce::String& path, const juce::String& name, bool& enabled, juce::String& hash);

@@ -451,3 +451,144 @@ TEST_F (XVarnelDeviceProxyTest, AParameterMovedOnlineReachesTheUnitAsASet)
     XVarnelDeviceProxyManager::XdeleteInstance();
 }
 }
+
+namespace XVarnelDeviceProxyTestDetail
+{
+
+/** A compiled design for the unit: netlist, schematic with one project group, preset slot 3,
+    no 3rd-party configuration. */
+struct TestDesign
+{
+    explicit TestDesign (juce::uint64 unitID, XVarnelDeviceDefinition* definition)
+    {
+        netlist->XinitializeNetlistHeader (unitID, (juce::uint32) definition->processor->numberOfCores);
+        netlist->XgetBuffer()[1] = 7;
+        netlist->XUpdateCacheFromBuffer (netlist->XgetCoreAreaSize());
+        schematic->XsetDeviceID (unitID, "PRJ-42", 3);
+        const std::string text = "<SCHEMATIC>stage</SCHEMATIC>";
+        std::memcpy (schematic->XcreateSchematicBuffer ((juce::uint32) text.size()), text.data(), text.size());
+        schematic->XgenerateHash();
+        schematic->XsetProjectGroupID ({ 0x0102030405060708ll });
+        presets->XinitializePresetHeader (unitID);
+        presets->XenablePreset (3, "Evening", false);
+        presets->XwriteNextPresetValue (3, "/DSP/GAIN/1/12/0/0/1/0", -6);
+        presets->XgenerateHash (3);
+    }
+
+    juce::Array<juce::var> arguments (const juce::String& name = "Stage Rack") const
+    {
+        return { juce::var (netlist.get()), juce::var (schematic.get()), juce::var (presets.get()), juce::var (config.get()), false, name, "" };
+    }
+
+    juce::ReferenceCountedObjectPtr<XDSPVarnelNetlist> netlist { new XDSPVarnelNetlist() };
+    juce::ReferenceCountedObjectPtr<XDSPQueltoSchematic> schematic { new XDSPQueltoSchematic() };
+    juce::ReferenceCountedObjectPtr<XDSPVarnelPreset> presets { new XDSPVarnelPreset() };
+    juce::ReferenceCountedObjectPtr<XDSPVarnel3rdPartyControlConfig> config { new XDSPVarnel3rdPartyControlConfig() };
+};
+
+/** The unit's preset table as it holds the design's slot 3 after a download. */
+void reportPresetOf (SimVarnelUnit& unit, TestDesign& design)
+{
+    unsigned char values[64] = {};
+    unsigned int position = 0;
+    XUtility::XaddNextTargetNumericDataToBuffer (values, sizeof (values), position, "/DSP/GAIN/1/12/0/0/1/0", -6);
+    unit.setBlob ("/Dev/CurrentValue", std::string ((const char*) values, position));
+
+    juce::uint32 size = design.presets->xgetFilledSize (3);
+    design.presets->XgetFilledPresetBuffer (3, size);
+    unit.setPresetTable ({ { 3, (unsigned long) size, "Evening", design.presets->XgetHash (3).toStdString() } });
+}
+
+std::vector<std::string>::difference_type positionOf (const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find (lines.begin(), lines.end(), line) - lines.begin();
+}
+
+TEST_F (XVarnelDeviceProxyTest, AForcedDownloadSendsTheDesignInOrderAndVerifiesIt)
+{
+    unit->setValue ("/Sys/Clock", varnelClockText (0));
+    TestDesign design (unit->deviceID, definition());
+    reportPresetOf (*unit, design);
+
+    ASSERT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments())) << logText();
+    const auto lines = requestLines (*unit);
+    const std::vector<std::string> order = {
+        "Run /Dev/NetlistInit", "SetStr /Dev/ProjectID", "Upload /Dev/Netlist", "Upload /Dev/Schematic", "Upload " + presetPath (3),
+        "Upload /Dev/3rdPartyConfig", "ProjectGroup /Dev/GroupID", "Set /Dev/Scheduler/Enable", "Set /Dev/Controller/Enable",
+        "Download /Dev/Netlist", "Set /Dev/PowerOnPreset", "SetStr /Dev/Name", "Run /Dev/NetlistRun"
+    };
+
+    for (size_t i = 1; i < order.size(); ++i)
+    {
+        SCOPED_TRACE (order[i]);
+        ASSERT_LT (positionOf (lines, order[i]), (std::ptrdiff_t) lines.size());
+        EXPECT_LT (positionOf (lines, order[i - 1]), positionOf (lines, order[i]));
+    }
+
+    EXPECT_EQ (unit->blob ("/Dev/Schematic"), "<SCHEMATIC>stage</SCHEMATIC>");
+    std::string groups;
+
+    for (auto& m : controlRequests (*unit))
+        if (m.word == "ProjectGroup" && ! m.segments.empty())
+            groups = m.segments[0].data;
+
+    EXPECT_EQ (groups, std::string ("\x01\x02\x03\x04\x05\x06\x07\x08", 8));
+    EXPECT_EQ (unit->value ("/Dev/Name"), "Stage Rack");
+    EXPECT_EQ (unit->value ("/Dev/ProjectID"), "PRJ-42");
+
+    // The record and the caches now hold the design.
+    auto record = proxy->xgetVarnelSnapshot();
+    EXPECT_EQ (record->netlistHash, design.netlist->XgenerateHash());
+    EXPECT_EQ (record->schematicHash, design.schematic->XgetHashText());
+    EXPECT_EQ (record->localStatusFlags & (QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED | QUELTO_LOCAL_STATUS_IN_PROGRESS), 0u);
+    EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+    EXPECT_FALSE (proxy->XisMultiStepBusy());
+
+    // The same design again, not forced: the unit holds it, so only presets, files and
+    // settings would go, and no slot changed.
+    unit->clearReceived();
+    ASSERT_TRUE (run (C_proxyCommandLoadDesign, design.arguments()));
+    const auto again = requestLines (*unit);
+
+    for (const auto* absent : { "Run /Dev/NetlistInit", "Upload /Dev/Netlist", "Upload /Dev/Schematic", "Run /Dev/NetlistRun" })
+        EXPECT_EQ (positionOf (again, absent), (std::ptrdiff_t) again.size()) << absent;
+
+    EXPECT_EQ (positionOf (again, "Upload " + presetPath (3)), (std::ptrdiff_t) again.size());
+    EXPECT_LT (positionOf (again, "SetStr /Dev/Name"), (std::ptrdiff_t) again.size());
+}
+
+TEST_F (XVarnelDeviceProxyTest, AFailedDownloadSaysWhereAndMarksTheUnit)
+{
+    unit->setValue ("/Sys/Clock", varnelClockText (0));
+
+    struct Case { const char* name; std::function<void (TestDesign&)> change; const char* logged; bool anythingSent; };
+    const Case cases[] = {
+        { "preset missing on the unit", [] (TestDesign&) {}, "Preset:3 verification error!", true },
+        { "no project group", [] (TestDesign& d) { d.schematic->XsetProjectGroupID ({}); }, "error updating empty device group ID!", true },
+        { "more than 256 project groups",
+          [] (TestDesign& d) { juce::Array<juce::int64> groups; for (int i = 0; i < 257; ++i) groups.add (i + 1); d.schematic->XsetProjectGroupID (groups); },
+          "More than 256 project groups.", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TestDesign design (unit->deviceID, definition());
+        c.change (design);
+        unit->setPresetTable ({});
+        unit->clearReceived();
+
+        EXPECT_FALSE (run (C_proxyCommandForceLoadDesign, design.arguments()));
+        EXPECT_EQ (logCount (c.logged), 1);
+        EXPECT_EQ (requestLines (*unit).empty(), ! c.anythingSent);
+        EXPECT_EQ (proxy->xgetVarnelSnapshot()->localStatusFlags & (QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED | QUELTO_LOCAL_STATUS_IN_PROGRESS),
+                   (juce::uint32) QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED);
+        EXPECT_FALSE (proxy->XisMultiStepBusy());
+    }
+
+    // Images of the wrong kind are refused.
+    EXPECT_FALSE (run (C_proxyCommandLoadDesign, { 1, 2, 3, 4, false, "x", "" }));
+    EXPECT_EQ (logCount ("Null netlist, preset, schematic or config passed in!"), 1);
+}
+
+} // namespace XVarnelDeviceProxyTestDetail
