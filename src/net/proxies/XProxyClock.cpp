@@ -1,9 +1,10 @@
 #include "net/proxies/XProxyClock.h"
 
 #include <chrono>
+#include <limits>
 
 std::mutex XProxyClock::C_mutex;
-std::condition_variable XProxyClock::C_moved;
+XProxyClock::XSleeperList XProxyClock::C_due;
 XProxyClock::XScopedManualClock* XProxyClock::C_manual = nullptr;
 std::atomic<int> XProxyClock::C_sleepers { 0 };
 
@@ -27,10 +28,18 @@ bool XProxyClock::XsleepMs (int ms)
         if (C_manual != nullptr)
         {
             const auto deadline = C_manual->XnowMs() + juce::jmax (0, ms);
+            XSleeper sleeper;
+            auto entry = C_due.emplace (deadline, &sleeper);
+            sleeper.listed = true;
             ++C_sleepers;
 
+            // Woken by the advance that reaches the deadline; the slices only look at the
+            // thread's exit request.
             while (C_manual != nullptr && C_manual->XnowMs() < deadline && ! XshouldExit())
-                C_moved.wait_for (lock, std::chrono::milliseconds (C_sliceMs));
+                sleeper.due.wait_for (lock, std::chrono::milliseconds (C_sliceMs));
+
+            if (sleeper.listed)
+                C_due.erase (entry);
 
             --C_sleepers;
             return ! XshouldExit();
@@ -59,21 +68,28 @@ XProxyClock::XScopedManualClock::XScopedManualClock (juce::int64 startMs) : now 
 
 XProxyClock::XScopedManualClock::~XScopedManualClock()
 {
-    {
-        const std::lock_guard<std::mutex> lock (C_mutex);
-        C_manual = nullptr;
-        XCTLClock::XsetSource (nullptr);
-    }
-
-    C_moved.notify_all();
+    const std::lock_guard<std::mutex> lock (C_mutex);
+    C_manual = nullptr;
+    XCTLClock::XsetSource (nullptr);
+    xwakeDue (std::numeric_limits<juce::int64>::max());
 }
 
 void XProxyClock::XScopedManualClock::XadvanceMs (juce::int64 ms)
 {
+    const std::lock_guard<std::mutex> lock (C_mutex);
+    now += ms;
+    xwakeDue (now.load());
+}
+
+void XProxyClock::xwakeDue (juce::int64 deadline)
+{
+    const auto end = C_due.upper_bound (deadline);
+
+    for (auto i = C_due.begin(); i != end; ++i)
     {
-        const std::lock_guard<std::mutex> lock (C_mutex);
-        now += ms;
+        i->second->listed = false;
+        i->second->due.notify_one();
     }
 
-    C_moved.notify_all();
+    C_due.erase (C_due.begin(), end);
 }

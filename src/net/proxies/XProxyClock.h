@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 
 /** The time the proxies pace by: write delays and pauses, retries, boot-loader and USB time-outs.
@@ -26,8 +27,8 @@ public:
     /** Whether the calling thread is a juce::Thread that was asked to end. */
     static bool XshouldExit();
 
-    /** A clock that moves only when told to, installed for its lifetime; every advance wakes
-        the sleepers at once. */
+    /** A clock that moves only when told to, installed for its lifetime; an advance wakes the
+        sleepers whose time has come, and only those. */
     class XScopedManualClock : public XCTLClock::XSource
     {
     public:
@@ -45,9 +46,22 @@ public:
     static int XgetSleeperCount() noexcept { return C_sleepers.load(); }
 
 private:
-    // Guards the installed manual clock against its removal while a sleeper reads it.
+    /** A sleep waiting on the manual clock, listed by its deadline until an advance reaches it. */
+    struct XSleeper
+    {
+        std::condition_variable due;
+        bool listed = false;
+    };
+
+    using XSleeperList = std::multimap<juce::int64, XSleeper*>;
+
+    /** Wakes and unlists the sleepers due by deadline (all of them when the clock goes). */
+    static void xwakeDue (juce::int64 deadline);
+
+    // Guards the installed manual clock against its removal while a sleeper reads it, and the
+    // list of sleepers.
     static std::mutex C_mutex;
-    static std::condition_variable C_moved;
+    static XSleeperList C_due;
     static XScopedManualClock* C_manual;
     static std::atomic<int> C_sleepers;
 };

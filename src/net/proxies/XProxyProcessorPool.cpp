@@ -7,13 +7,13 @@ std::atomic<XProxyProcessorPool*> XProxyProcessorPool::C_Singleton { nullptr };
 juce::CriticalSection XProxyProcessorPool::C_createLock;
 
 //==============================================================================
-XProxyProcessor::XProxyProcessor() : juce::Thread ("Proxy_Processor")
+XProxyProcessor::XProxyProcessor (XProxyProcessorPool& owner) : juce::Thread ("Proxy_Processor"), pool (owner)
 {
 }
 
 XProxyProcessor::~XProxyProcessor()
 {
-    XNetworkUtility::XstopThread (*this, XProxyProcessorPool::C_stopLimitMs);
+    xstop();
 }
 
 bool XProxyProcessor::XstartCommand (XBaseProxy* target, XProxyCommandType commandNumber, const juce::Array<juce::var>& values)
@@ -21,57 +21,92 @@ bool XProxyProcessor::XstartCommand (XBaseProxy* target, XProxyCommandType comma
     if (target != nullptr)
         target->XretainProxy();
 
-    proxy = target;
-    command = commandNumber;
-    argumentCount = values.size();
-
-    for (int i = 0; i < XBaseProxy::C_maxCommandValues; ++i)
-        arguments[i] = i < values.size() ? values.getReference (i) : juce::var();
-
     busy = true;
 
-    if (startThread())
+    {
+        const std::lock_guard<std::mutex> guard (workMutex);
+        proxy = target;
+        command = commandNumber;
+        arguments = values;
+        hasWork = true;
+    }
+
+    workArrived.notify_one();
+
+    // The thread starts with the first command and then stays, parked between commands.
+    if (isThreadRunning() || startThread())
         return true;
 
-    proxy = nullptr;
-    busy = false;
+    {
+        const std::lock_guard<std::mutex> guard (workMutex);
+        proxy = nullptr;
+        arguments.clear();
+        hasWork = false;
+    }
 
     if (target != nullptr)
         target->XreleaseProxy();
 
+    // Not started: back to the idle list, where the next request tries again.
+    pool.xprocessorFinished (this);
     return false;
 }
 
 void XProxyProcessor::run()
 {
-    busy = true;
+    for (;;)
+    {
+        XBaseProxy* target = nullptr;
+        XProxyCommandType commandNumber = C_proxyCommandReset;
+        juce::Array<juce::var> values;
 
-    if (auto* target = proxy)
+        {
+            std::unique_lock<std::mutex> guard (workMutex);
+            workArrived.wait (guard, [this] { return hasWork || stopRequested; });
+
+            // A stop comes only to a processor in no list, so no command can be waiting then.
+            if (! hasWork)
+                return;
+
+            target = std::exchange (proxy, nullptr);
+            commandNumber = command;
+            values.swapWith (arguments);
+            hasWork = false;
+        }
+
+        xrunCommand (target, commandNumber, values);
+    }
+}
+
+void XProxyProcessor::xrunCommand (XBaseProxy* target, XProxyCommandType commandNumber, const juce::Array<juce::var>& values)
+{
+    if (target != nullptr)
     {
         target->XpreppareProxyObjectForAsyncProcessing();
 
-        if (argumentCount >= 0 && argumentCount <= XBaseProxy::C_maxCommandValues)
-        {
-            juce::Array<juce::var> values;
-
-            for (int i = 0; i < argumentCount; ++i)
-                values.add (arguments[i]);
-
-            target->XperformRemoteCommand (command, values);
-        }
+        if (values.size() <= XBaseProxy::C_maxCommandValues)
+            target->XperformRemoteCommand (commandNumber, values);
         else
-        {
-            XLogger::Xlog (XLOG_ERROR, "XProxyProcessor->run: Invalid number of argument :" + juce::String (argumentCount) + " Operation Skipped");
-        }
+            XLogger::Xlog (XLOG_ERROR, "XProxyProcessor->run: Invalid number of argument :" + juce::String (values.size()) + " Operation Skipped");
 
         target->XfinishProxyObjectForAsyncProcessing();
 
         // The last touch of the proxy: its owner may delete it from here on.
-        proxy = nullptr;
         target->XreleaseProxy();
     }
 
-    busy = false;
+    pool.xprocessorFinished (this);
+}
+
+bool XProxyProcessor::xstop()
+{
+    {
+        const std::lock_guard<std::mutex> guard (workMutex);
+        stopRequested = true;
+    }
+
+    workArrived.notify_one();
+    return XNetworkUtility::XstopThread (*this, XProxyProcessorPool::C_stopLimitMs);
 }
 
 //==============================================================================
@@ -127,20 +162,7 @@ void XProxyProcessorPool::XdeleteInstance()
 XProxyProcessor* XProxyProcessorPool::XgetProcessor()
 {
     const juce::ScopedLock sl (lock);
-    XProxyProcessor* processor = nullptr;
-
-    // A processor is reused only once its previous thread has ended, so its start cannot be lost.
-    for (int i = 0; i < idleList.size(); ++i)
-    {
-        if (! idleList.getUnchecked (i)->isThreadRunning())
-        {
-            processor = idleList.removeAndReturn (i);
-            break;
-        }
-    }
-
-    if (processor == nullptr)
-        processor = new XProxyProcessor();
+    auto* processor = idleList.isEmpty() ? new XProxyProcessor (*this) : idleList.removeAndReturn (0);
 
     processor->busy = true;
     processor->idleCountdown = C_idleLimitMs;
@@ -148,14 +170,20 @@ XProxyProcessor* XProxyProcessorPool::XgetProcessor()
     return processor;
 }
 
+void XProxyProcessorPool::xprocessorFinished (XProxyProcessor* processor)
+{
+    const juce::ScopedLock sl (lock);
+    busyList.removeFirstMatchingValue (processor);
+    processor->idleCountdown = C_idleLimitMs;
+    idleList.add (processor);
+    // From here on the processor's thread touches the pool no more: a drain may end and delete it.
+    processor->busy = false;
+    commandEnded.signal();
+}
+
 void XProxyProcessorPool::XtimerCallback()
 {
     const juce::ScopedLock sl (lock);
-    juce::Array<XProxyProcessor*> finished;
-
-    for (auto* processor : busyList)
-        if (! processor->XisBusy())
-            finished.add (processor);
 
     for (int i = idleList.size(); --i >= 0;)
     {
@@ -168,13 +196,6 @@ void XProxyProcessorPool::XtimerCallback()
             idleList.remove (i);
             xstopAndDelete (processor);
         }
-    }
-
-    for (auto* processor : finished)
-    {
-        busyList.removeFirstMatchingValue (processor);
-        processor->idleCountdown = C_idleLimitMs;
-        idleList.add (processor);
     }
 }
 
@@ -194,40 +215,31 @@ void XProxyProcessorPool::xdrain()
 {
     for (;;)
     {
-        juce::Array<XProxyProcessor*> running;
-
         {
             const juce::ScopedLock sl (lock);
+            bool running = false;
 
             for (auto* processor : busyList)
             {
-                if (processor->XisBusy())
-                {
-                    // Long waits inside commands check this and end early.
-                    processor->signalThreadShouldExit();
-                    running.add (processor);
-                }
+                // Long waits inside commands check this and end early.
+                processor->signalThreadShouldExit();
+                running = true;
             }
+
+            if (! running)
+                break;
         }
 
-        if (running.isEmpty())
-            break;
-
         // The lock is not held while waiting: a running command may ask for a processor.
-        for (auto* processor : running)
-            processor->waitForThreadToExit (C_tickMs);
-
-        XtimerCallback();
+        commandEnded.wait (C_tickMs);
     }
-
-    XtimerCallback();
 }
 
 void XProxyProcessorPool::xstopAndDelete (XProxyProcessor* processor)
 {
-    // An idle processor's thread has ended; one that would not end in time is left alive
+    // An idle processor's thread is parked; one that would not end in time is left alive
     // rather than deleted while it runs.
-    if (XNetworkUtility::XstopThread (*processor, C_stopLimitMs))
+    if (processor->xstop())
         delete processor;
     else
         XLogger::Xlog (XLOG_ERROR, "XProxyProcessorPool: a processor did not end in time and is kept");

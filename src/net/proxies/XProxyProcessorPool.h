@@ -6,33 +6,52 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
-/** One worker of the proxy processor pool: a thread that runs one remote command of one proxy
-    per start, between the proxy's prepare and finish hooks. It holds a use of the proxy from
-    the hand-off until the finish hook has run, so the proxy outlives the command however its
-    owner lets go of it meanwhile. Owned and deleted by the pool only. */
+class XProxyProcessorPool;
+
+/** One worker of the proxy processor pool: a thread that runs remote commands of proxies, one
+    at a time, each between the proxy's prepare and finish hooks, and waits parked between them.
+    It holds a use of the proxy from the hand-off until the finish hook has run, so the proxy
+    outlives the command however its owner lets go of it meanwhile. Owned and deleted by the
+    pool only. */
 class XProxyProcessor : public juce::Thread
 {
 public:
-    XProxyProcessor();
+    explicit XProxyProcessor (XProxyProcessorPool& owner);
     ~XProxyProcessor() override;
 
     /** Fills the processor (a use of the proxy, the command, copies of the arguments) and
-        starts its thread. False when the thread could not start (the use is given back). */
+        wakes its thread (started on the first command). False when the thread could not start
+        (the use is given back). */
     bool XstartCommand (XBaseProxy* proxy, XProxyCommandType command, const juce::Array<juce::var>& values);
 
     void run() override;
 
-    /** True from hand-out until the end of the run. */
+    /** True from hand-out until the command's end. */
     bool XisBusy() const noexcept { return busy.load(); }
 
 private:
     friend class XProxyProcessorPool;
 
+    /** Runs the command taken over from the hand-off, then gives the processor back. */
+    void xrunCommand (XBaseProxy* target, XProxyCommandType commandNumber, const juce::Array<juce::var>& values);
+
+    /** Ends the parked thread; the pool calls it only once the processor is in no list. */
+    bool xstop();
+
+    XProxyProcessorPool& pool;
+
+    // The hand-off: filled by the handing thread, taken by the processor's thread.
+    std::mutex workMutex;
+    std::condition_variable workArrived;
     XBaseProxy* proxy = nullptr;
     XProxyCommandType command = C_proxyCommandReset;
-    int argumentCount = 0;
-    juce::var arguments[XBaseProxy::C_maxCommandValues];
+    juce::Array<juce::var> arguments;
+    bool hasWork = false;
+    bool stopRequested = false;
+
     /** Milliseconds left in the idle list; guarded by the pool's lock. */
     int idleCountdown = -1;
     std::atomic<bool> busy { false };
@@ -42,9 +61,10 @@ private:
 
 //==============================================================================
 /** The process-wide pool of threads that run the proxies' asynchronous commands and the DSP
-    proxies' writes and reads. Finished processors are kept for reuse (the one idle longest
-    first) and deleted at the 30th network tick of idleness. There is no upper bound: when all
-    are busy, a request creates a new thread. */
+    proxies' writes and reads. A processor whose command ended enters the idle list at once, its
+    thread parked, and is reused from there (the one idle longest first); it is deleted at the
+    30th network tick of idleness. There is no upper bound: when all are busy, a request creates
+    a new thread. */
 class XProxyProcessorPool : public XNetworkTimerListener
 {
 public:
@@ -58,11 +78,10 @@ public:
     static void XdeleteInstance();
 
     /** A processor ready to be filled and started (XProxyProcessor::XstartCommand): the
-        oldest idle one whose thread has ended, else a new one. Any thread. */
+        oldest idle one, else a new one. Any thread. */
     XProxyProcessor* XgetProcessor();
 
-    /** The network tick: finished processors enter the idle list; idle ones age and the
-        expired are deleted. */
+    /** The network tick: idle processors age and the expired are deleted. */
     void XtimerCallback() override;
 
     int XgetBusyCount() const;
@@ -77,6 +96,11 @@ public:
 private:
     XProxyProcessorPool();
 
+    friend class XProxyProcessor;
+
+    /** A processor's command has ended: from the busy list to the end of the idle list. */
+    void xprocessorFinished (XProxyProcessor* processor);
+
     /** Waits in steps of at most a second until no command runs. */
     void xdrain();
 
@@ -85,6 +109,7 @@ private:
     juce::CriticalSection lock;
     juce::Array<XProxyProcessor*> busyList;
     juce::Array<XProxyProcessor*> idleList;
+    juce::WaitableEvent commandEnded;
 
     static juce::CriticalSection C_createLock;
 

@@ -99,13 +99,20 @@ TEST_F (XDSPProxyTest, EqualValuesOfTheSameTypeAreDroppedUnlessForced)
     juce::var zero (0), zeroDouble (0.0);
     EXPECT_TRUE (proxy.XupdateNetwork (zero, false));   // equal to the initial integer 0
     EXPECT_EQ (proxy.XgetProxyState(), XDSPProxy::C_stateIdle);
+    // A write under way: pending, or already writing when a parked pool thread took it at once.
+    const auto writeStarted = [&proxy]
+    {
+        const auto state = proxy.XgetProxyState();
+        return state == XDSPProxy::C_stateWritePending || state == XDSPProxy::C_stateWriting;
+    };
+
     EXPECT_TRUE (proxy.XupdateNetwork (zeroDouble, false));
-    EXPECT_EQ (proxy.XgetProxyState(), XDSPProxy::C_stateWritePending);
+    EXPECT_TRUE (writeStarted());
 
     ASSERT_TRUE (advanceUntil (clock, [&] { return proxy.XgetProxyState() == XDSPProxy::C_stateIdle; }));
     juce::var same (0.0);
     EXPECT_TRUE (proxy.XupdateNetwork (same, true));    // forced: written again
-    EXPECT_EQ (proxy.XgetProxyState(), XDSPProxy::C_stateWritePending);
+    EXPECT_TRUE (writeStarted());
     ASSERT_TRUE (advanceUntil (clock, [&] { return proxy.copySends().size() == 2; }));
 }
 

@@ -93,8 +93,8 @@ TEST_F (XProxyDispatchTest, ActionMessagesCarryTheirLetterAndNumber)
 }
 
 //==============================================================================
-/** The pool: reuse of the oldest idle processor whose thread ended, the idle countdown, and
-    shut-down waiting for running commands. */
+/** The pool: a finished processor parks its thread in the idle list at once, the oldest idle
+    one is reused, the idle countdown, and shut-down waiting for running commands. */
 class XProxyProcessorPoolTest : public ProxyFixture
 {
 protected:
@@ -107,43 +107,51 @@ protected:
     }
 };
 
-TEST_F (XProxyProcessorPoolTest, TheOldestIdleProcessorIsReusedOnlyAfterATickSawItFinish)
+TEST_F (XProxyProcessorPoolTest, AFinishedProcessorParksInTheIdleListAndTheOldestIdleOneIsReused)
 {
-    RecordingCommandProxy proxy;
+    // Two proxies with gates of their own, so the test decides which command ends first.
+    RecordingCommandProxy first, second;
     CommandsFinishFirst finish;
-    TestGate gate;
-    proxy.gate = &gate;
+    TestGate firstGate, secondGate;
+    first.gate = &firstGate;
+    second.gate = &secondGate;
 
-    ASSERT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandReset, {}));
-    ASSERT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandSetName, { "x" }));
-    ASSERT_TRUE (waitUntil ([&] { return gate.waiting.load() == 2; }));
+    ASSERT_TRUE (first.XprocessRemoteCommand (0, C_proxyCommandReset, {}));
+    ASSERT_TRUE (second.XprocessRemoteCommand (0, C_proxyCommandSetName, { "x" }));
+    ASSERT_TRUE (waitUntil ([&] { return firstGate.waiting.load() == 1 && secondGate.waiting.load() == 1; }));
     EXPECT_EQ (pool().XgetBusyCount(), 2);
-    gate.open();
-    ASSERT_TRUE (waitUntil ([&] { return proxy.commandCount() == 2; }));
-
-    const auto threads = proxy.copyThreads();
-    EXPECT_NE (threads[0], threads[1]);
-
-    // Finished but not yet seen by a tick: still busy, so a request now makes a new thread.
-    ASSERT_TRUE (waitUntil ([&] { return ! threads[0]->isThreadRunning() && ! threads[1]->isThreadRunning(); }));
     EXPECT_EQ (pool().XgetIdleCount(), 0);
-    ASSERT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandMute, { true }));
-    ASSERT_TRUE (waitUntil ([&] { return proxy.commandCount() == 3; }));
-    const auto third = proxy.copyThreads()[2];
-    EXPECT_NE (third, threads[0]);
-    EXPECT_NE (third, threads[1]);
-    ASSERT_TRUE (waitUntil ([&] { return ! third->isThreadRunning(); }));
 
-    tick();
-    EXPECT_EQ (pool().XgetIdleCount(), 3);
+    // No tick needed: an ended command hands its processor back, the thread stays parked.
+    secondGate.open();
+    ASSERT_TRUE (waitUntil ([&] { return pool().XgetIdleCount() == 1; }));
+    firstGate.open();
+    ASSERT_TRUE (waitUntil ([&] { return pool().XgetIdleCount() == 2; }));
     EXPECT_EQ (pool().XgetBusyCount(), 0);
 
-    // Which of the first two was handed out first is the order they entered the busy list.
-    ASSERT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandFlashPanel, { false }));
-    ASSERT_TRUE (waitUntil ([&] { return proxy.commandCount() == 4; }));
-    const auto reused = proxy.copyThreads()[3];
-    EXPECT_TRUE (reused == threads[0] || reused == threads[1]);
-    EXPECT_EQ (pool().XgetIdleCount(), 2);
+    const auto firstThread = first.copyThreads()[0];
+    const auto secondThread = second.copyThreads()[0];
+    ASSERT_NE (firstThread, secondThread);
+    EXPECT_TRUE (firstThread->isThreadRunning());
+    EXPECT_TRUE (secondThread->isThreadRunning());
+
+    // The one idle longest (the second proxy's) first, then the other; no new thread. Each
+    // command's arguments are its own, not the previous command's of that thread.
+    ASSERT_TRUE (first.XprocessRemoteCommand (0, C_proxyCommandMute, { true }));
+    ASSERT_TRUE (waitUntil ([&] { return first.commandCount() == 2 && pool().XgetIdleCount() == 2; }));
+    ASSERT_TRUE (first.XprocessRemoteCommand (0, C_proxyCommandClearUserData, {}));
+    ASSERT_TRUE (waitUntil ([&] { return first.commandCount() == 3 && pool().XgetIdleCount() == 2; }));
+
+    const auto threads = first.copyThreads();
+    EXPECT_EQ (threads[1], secondThread);
+    EXPECT_EQ (threads[2], firstThread);
+
+    const auto commands = first.copyCommands();
+    EXPECT_EQ (commands[1], juce::String ((int) C_proxyCommandMute) + "/1 1");
+    EXPECT_EQ (commands[2], juce::String ((int) C_proxyCommandClearUserData) + "/0");
+    EXPECT_EQ (first.copyEvents().joinIntoString (","),
+               "prepare,run 0,finish,prepare,run " + juce::String ((int) C_proxyCommandMute) + ",finish,prepare,run "
+                   + juce::String ((int) C_proxyCommandClearUserData) + ",finish");
 }
 
 TEST_F (XProxyProcessorPoolTest, AnIdleProcessorIsDeletedAtTheThirtiethTickNotTheTwentyNinth)
@@ -151,14 +159,16 @@ TEST_F (XProxyProcessorPoolTest, AnIdleProcessorIsDeletedAtTheThirtiethTickNotTh
     RecordingCommandProxy proxy;
     CommandsFinishFirst finish;
     ASSERT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandReset, {}));
-    ASSERT_TRUE (waitUntil ([&] { return proxy.commandCount() == 1 && ! proxy.copyThreads()[0]->isThreadRunning(); }));
+    ASSERT_TRUE (waitUntil ([&] { return proxy.commandCount() == 1 && pool().XgetIdleCount() == 1; }));
 
-    tick();   // enters the idle list, not aged in this tick
-    EXPECT_EQ (pool().XgetIdleCount(), 1);
     tick (29);
     EXPECT_EQ (pool().XgetIdleCount(), 1);
     tick();
     EXPECT_EQ (pool().XgetIdleCount(), 0);
+
+    // A command after that gets a processor of its own again.
+    ASSERT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandMute, { false }));
+    ASSERT_TRUE (waitUntil ([&] { return proxy.commandCount() == 2 && pool().XgetIdleCount() == 1; }));
 }
 
 TEST_F (XProxyProcessorPoolTest, ShutDownWaitsForTheRunningCommand)
