@@ -4,6 +4,31 @@
 file(GLOB_RECURSE zudazev_resource_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/resources/*")
 list(FILTER zudazev_resource_files EXCLUDE REGEX "\\.(cpp|h|hpp|md)$")
 list(FILTER zudazev_resource_files EXCLUDE REGEX "/\\.[^/]*$")
+list(FILTER zudazev_resource_files EXCLUDE REGEX "/web/core/")
+
+# The two core scripts of the web control pages share most of their code: each is built from the
+# shared piece and the piece of its kind of unit.
+set(zudazev_web_core_dir "${CMAKE_SOURCE_DIR}/src/resources/web/core")
+set(zudazev_generated_web "${CMAKE_BINARY_DIR}/generated/web")
+file(MAKE_DIRECTORY "${zudazev_generated_web}")
+foreach(web_core IN ITEMS "XBaseCore:XCoreSiteMaster" "XBrimcastelBaseCore:XCoreBrimcastel")
+    string(REPLACE ":" ";" web_core_parts "${web_core}")
+    list(GET web_core_parts 0 web_core_name)
+    list(GET web_core_parts 1 web_core_piece)
+    add_custom_command(OUTPUT "${zudazev_generated_web}/${web_core_name}.js"
+        COMMAND "${CMAKE_COMMAND}" "-DOUTPUT=${zudazev_generated_web}/${web_core_name}.js"
+                "-DINPUTS=${zudazev_web_core_dir}/XCoreShared.js|${zudazev_web_core_dir}/${web_core_piece}.js"
+                -P "${CMAKE_SOURCE_DIR}/cmake/ConcatFiles.cmake"
+        DEPENDS "${zudazev_web_core_dir}/XCoreShared.js" "${zudazev_web_core_dir}/${web_core_piece}.js"
+        VERBATIM)
+    # The embedding checks its files when it is configured: the first build finds them there.
+    if(NOT EXISTS "${zudazev_generated_web}/${web_core_name}.js")
+        execute_process(COMMAND "${CMAKE_COMMAND}" "-DOUTPUT=${zudazev_generated_web}/${web_core_name}.js"
+                        "-DINPUTS=${zudazev_web_core_dir}/XCoreShared.js|${zudazev_web_core_dir}/${web_core_piece}.js"
+                        -P "${CMAKE_SOURCE_DIR}/cmake/ConcatFiles.cmake")
+    endif()
+    list(APPEND zudazev_resource_files "${zudazev_generated_web}/${web_core_name}.js")
+endforeach()
 
 set(zudazev_resource_names "")
 foreach(resource_file IN LISTS zudazev_resource_files)

@@ -44,6 +44,9 @@ function(zudazev_write_entry name filter labels)
         # Window tests share one display: two at once take the keyboard focus from each
         # other's windows, and keys typed into one land where the other left its caret.
         set(lock " RESOURCE_LOCK display")
+    elseif(name MATCHES "Browser")
+        # A headless browser takes several cores while its pages load: one at a time.
+        set(lock " RESOURCE_LOCK browser")
     endif()
     string(APPEND script
         "add_test(${q_name} ${q_exe} ${q_filter} ${q_report})\n"

@@ -59,6 +59,10 @@ public:
     /** The text for a JSON string value: double quote, backslash and control characters
         escaped, everything else (UTF-8 included) as it is. */
     static juce::String XconvertTextForJSON (const juce::String& text);
+    /** The text for a string in double quotes inside a script (also inside an HTML script
+        element): as for JSON, and U+2028, U+2029 and "<" as \u escapes, so that no text can end
+        the string, the line or the script element. */
+    static juce::String XconvertTextForJSString (const juce::String& text);
     static juce::String XreplaceEscapedCRtoStringCR (const juce::String& text);
     static juce::String XconvertLabelStringToWebLabelString (const juce::String& text);
     static juce::String XconvertFileNameToResourceName (const juce::String& name);

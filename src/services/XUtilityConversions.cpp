@@ -305,6 +305,13 @@ juce::String XUtility::XconvertTextForJSON (const juce::String& text)
     return result;
 }
 
+juce::String XUtility::XconvertTextForJSString (const juce::String& text)
+{
+    return XconvertTextForJSON (text).replace (juce::String::charToString (0x2028), "\\u2028")
+                                     .replace (juce::String::charToString (0x2029), "\\u2029")
+                                     .replace ("<", "\\u003c");
+}
+
 juce::String XUtility::XreplaceEscapedCRtoStringCR (const juce::String& text)
 {
     return text.replace (C_escapedCr, C_cr);

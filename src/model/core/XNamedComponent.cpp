@@ -6,6 +6,7 @@
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
+#include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
 const juce::String XNamedComponent::C_compNameTag (" NAME=\"");
@@ -146,8 +147,12 @@ void XNamedComponent::XfillBOMList (XBOMData* data, bool add, bool& added, XBOML
     XComponent::XfillBOMList (data, add, added, list, newItem, itemNumber, cableNumber);
 }
 
-bool XNamedComponent::XgenerateWebFiles (juce::FileOutputStream*, juce::FileOutputStream*,
-                                         juce::HashMap<int, juce::HashMap<int, int>*>&, int&, int&)
+bool XNamedComponent::XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script,
+                                         XWebControlHash&, int&, int&)
 {
+    if (! XwriteWebCommonLines (page, script))
+        return false;
+
+    XwriteWebText (script, "objLabel:" + XwebString (XUtility::XconvertLabelStringToWebLabelString (name)) + ",\n");
     return true;
 }

@@ -19,7 +19,7 @@ public:
                              unsigned int& handle, unsigned int colour) override;
     void XfillBOMList (XBOMData* data, bool add, bool& added, XBOMList& list, bool newItem, int& itemNumber, int& cableNumber) override;
     bool XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script,
-                            juce::HashMap<int, juce::HashMap<int, int>*>& map, int& first, int& second) override;
+                            XWebControlHash& map, int& first, int& second) override;
 
     /** Sets the name without any check (before the component joins a container). */
     void XsetName (const juce::String& newName) { name = newName; }

@@ -290,13 +290,47 @@ XComponent* XSizableComponent::XgetContainerComponent()
     return XgetParentComponent();
 }
 
-bool XSizableComponent::XgenerateWebFiles (juce::FileOutputStream*, juce::FileOutputStream*,
-                                           juce::HashMap<int, juce::HashMap<int, int>*>&, int&, int&)
+bool XSizableComponent::XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script,
+                                           XWebControlHash&, int&, int&)
 {
+    return XwriteWebCommonLines (page, script);
+}
+
+void XSizableComponent::XwriteWebText (juce::FileOutputStream* stream, const juce::String& text)
+{
+    if (stream != nullptr)
+        stream->writeText (text, false, false, nullptr);
+}
+
+juce::String XSizableComponent::XwebString (const juce::String& text)
+{
+    return "\"" + XUtility::XconvertTextForJSString (text) + "\"";
+}
+
+void XSizableComponent::XwriteWebObjectHead (juce::FileOutputStream* script, int& objectCounter, const juce::String& typeWord) const
+{
+    const auto slot = objectCounter++;
+    XwriteWebText (script, "G_objectList[" + juce::String (slot) + "] =\n{\n");
+    XwriteWebText (script, "objType:" + XwebString (typeWord) + ", objName:\"X_" + juce::String (componentID) + "\", \n");
+}
+
+bool XSizableComponent::XwriteWebCommonLines (juce::FileOutputStream* page, juce::FileOutputStream* script) const
+{
+    if (page == nullptr || script == nullptr || definition == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XSizableComponent::XgenerateWebFiles: null file stream! Abort!");
+        return false;
+    }
+
+    // 64-bit sum: a crafted Y near the limit must not wrap.
+    XwriteWebText (script, "x:" + juce::String (x) + ", y:" + juce::String ((juce::int64) y + 30) + ", width:" + juce::String (width)
+                               + ", height:" + juce::String (height) + ",\n");
+    XwriteWebText (script, "fontSize:" + juce::String (fontSize) + ", objColor:" + XwebString (objectColourName)
+                               + ", borderColor:" + XwebString (borderColourName) + ", textColor:" + XwebString (textColourName) + ",\n");
     return true;
 }
 
-bool XSizableComponent::XgenerateWebConfigFiles (juce::FileOutputStream*, juce::HashMap<int, juce::HashMap<int, int>*>&)
+bool XSizableComponent::XgenerateWebConfigFiles (juce::FileOutputStream*, XWebControlHash&)
 {
     return true;
 }

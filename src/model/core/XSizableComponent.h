@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/core/QueltoBaseComponent.h"
+#include "model/core/XWebControlHash.h"
 
 /** A component that occupies a rectangle in its container: position, size, three colour names
     and a font size, with their XML attributes, property rules and DXF figure. For a component
@@ -30,10 +31,29 @@ public:
     juce::Point<int> XdxfPointOf (const juce::Point<int>& origin, juce::int64 dx, juce::int64 dy) const noexcept;
     XComponent* XgetContainerComponent() override;
 
-    /** Writes the element's part of a generated web control page (web pages subsystem). */
+    /** Writes the element's markup into a generated web page and its object into the page's
+        object-list script, recording its bound parameters in the control hash. The plain sized
+        element writes only its common lines; false when they cannot be written. */
     virtual bool XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script,
-                                    juce::HashMap<int, juce::HashMap<int, int>*>& map, int& first, int& second);
-    virtual bool XgenerateWebConfigFiles (juce::FileOutputStream* stream, juce::HashMap<int, juce::HashMap<int, int>*>& map);
+                                    XWebControlHash& controlHash, int& pageIndex, int& objectCounter);
+    /** Writes the element's binding lines into the web server's configuration; none here. */
+    virtual bool XgenerateWebConfigFiles (juce::FileOutputStream* stream, XWebControlHash& controlHash);
+
+    /** Opens the element's script object in the next slot of the page's object list (the
+        counter advances): its head and its type line with the element's name X_<component ID>. */
+    void XwriteWebObjectHead (juce::FileOutputStream* script, int& objectCounter, const juce::String& typeWord) const;
+
+    /** The two lines every script object holds: position (below the page's 30-pixel header) and
+        size, then font size and colours. False, logged and nothing written, without both streams
+        or without a definition. */
+    bool XwriteWebCommonLines (juce::FileOutputStream* page, juce::FileOutputStream* script) const;
+
+    /** A text of the element inside double quotes in a script object, escaped so that it stays
+        one string whatever it holds. */
+    static juce::String XwebString (const juce::String& text);
+
+    /** Appends UTF-8 text to a generated web file (nothing for a missing stream). */
+    static void XwriteWebText (juce::FileOutputStream* stream, const juce::String& text);
 
     void XgetComponentColourName (juce::String& objectColour, juce::String& borderColour, juce::String& textColour) const;
 

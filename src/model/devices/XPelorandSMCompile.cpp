@@ -3,6 +3,7 @@
 
 #include "model/devices/XPelorandSMDevice.h"
 
+#include "model/panels/XControlPresetComponents.h"
 #include "model/panels/XWebPanelFiles.h"
 #include "model/project/QueltoProjectComponent.h"
 #include "services/XLogger.h"
@@ -55,20 +56,6 @@ namespace XPelorandSMCompileText
     }
 }
 
-void XPelorandSMDevice::xcleanupControlHash (XWebControlHash& controlHash)
-{
-    for (XWebControlHash::Iterator it (controlHash); it.next();)
-    {
-        if (auto* inner = it.getValue())
-        {
-            inner->clear();
-            delete inner;
-        }
-    }
-
-    controlHash.clear();
-}
-
 void XPelorandSMDevice::XgenericGenerateImageList (juce::Array<XBaseObject*>& pages, XPelorandPanelImageConfig* images,
                                                    QueltoResultStatus& status, juce::String& message)
 {
@@ -110,11 +97,6 @@ bool XPelorandSMDevice::XgenericCompileWebPanels (XProjectContainer* project, ju
     }
 
     XWebControlHash controlHash;
-    struct HashCleanup
-    {
-        XWebControlHash& hash;
-        ~HashCleanup() { xcleanupControlHash (hash); }
-    } cleanup { controlHash };
 
     const auto brand = escaped (XOem::C_oemName[(int) XOem::C_CurrentOEM]);
     juce::String homeText, passwordText ("<QUELTO>\n");
@@ -145,6 +127,13 @@ bool XPelorandSMDevice::XgenericCompileWebPanels (XProjectContainer* project, ju
 
         writtenPages.add (page);
 
+        // The site master's pages have no text box kind: such a box stays empty there.
+        if (! brimcastel && page->XholdsElementOfClass<XControlTextBoxComponent>())
+        {
+            XraiseStatus (status, QUELTO_RESULT_WARNING);
+            message << "Web page \"" << page->name << "\" holds a text box, which a site master's web page cannot show.\n";
+        }
+
         // A Brimcastel unit opens its pages directly: it has no login script that would ask for
         // a page's password, so the user is told which passwords it will not enforce.
         const auto target = brimcastel ? urlArgument (stem) + ".html" : "cgi/XLogin.php?PAGE=" + urlArgument (stem) + ".html";
@@ -157,9 +146,10 @@ bool XPelorandSMDevice::XgenericCompileWebPanels (XProjectContainer* project, ju
             message << "Web page \"" << page->name << "\" has a password that the unit does not ask for.\n";
         }
 
-        if (page->password.isNotEmpty() || brimcastel)
-            passwordText << "<PAGE>\n  <PAGE_NAME>" << escaped (stem) << ".html</PAGE_NAME>\n  <PASSWORD>"
-                         << escaped (page->password) << "</PASSWORD>\n</PAGE>\n";
+        // Every page with the number of its object list, so that the server scripts find the
+        // pages a binding line names and let only a session that unlocked one of them at it.
+        passwordText << "<PAGE>\n  <PAGE_NAME>" << escaped (stem) << ".html</PAGE_NAME>\n  <PASSWORD>"
+                     << escaped (page->password) << "</PASSWORD>\n  <PAGE_INDEX>" << (pageIndex - 1) << "</PAGE_INDEX>\n</PAGE>\n";
     }
 
     homeText << "</div>\n</body>\n" << "</html>\n";

@@ -79,9 +79,6 @@ public:
                                                      XPelorandWebFileListConfig* webFiles, XPelorandPanelImageConfig* images,
                                                      juce::Array<XPhysicalDevice*>& units, juce::String& message, const juce::File& webFolder);
 
-    /** Frees the inner maps and empties the control hash. */
-    static void xcleanupControlHash (XWebControlHash& controlHash);
-
     XPelorandWebFileListConfig::Ptr webFileList;
     XPelorandPanelImageConfig::Ptr panelImageList;
 

@@ -81,8 +81,17 @@ public:
     /** Web control pages: the common lines and the control's script fields, and its binding
         lines (XControlWebOutput.cpp). */
     bool XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script,
-                            juce::HashMap<int, juce::HashMap<int, int>*>& controlHash, int& pageIndex, int& objectCounter) override;
-    bool XgenerateWebConfigFiles (juce::FileOutputStream* stream, juce::HashMap<int, juce::HashMap<int, int>*>& controlHash) override;
+                            XWebControlHash& controlHash, int& pageIndex, int& objectCounter) override;
+    bool XgenerateWebConfigFiles (juce::FileOutputStream* stream, XWebControlHash& controlHash) override;
+
+    /** The fields every control's script object holds after the common lines: its bound
+        parameters (how the page addresses them), range, step, unit and precision, with the
+        page recorded for each parameter in the control hash. The last field ends without a
+        comma or a line feed. False when the common lines fail. */
+    bool XwriteWebControlFields (juce::FileOutputStream* page, juce::FileOutputStream* script, XWebControlHash& controlHash, int pageIndex);
+
+    /** The control hash key of a bound parameter: its unit's physical ID, ":", its proxy key. */
+    static juce::String XgetWebControlKey (XDSPParameterID& parameter);
 
     /** Besides the names, a control target takes MAX, MIN and STEP (not VALUE). */
     void XcloneDynamicDisplayNames (XBaseObject* target) override;

@@ -16,7 +16,7 @@ public:
     bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
     bool XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value) override;
     bool XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script,
-                            juce::HashMap<int, juce::HashMap<int, int>*>& controlHash, int& pageIndex, int& objectCounter) override;
+                            XWebControlHash& controlHash, int& pageIndex, int& objectCounter) override;
 
     /** The button picture and then the on picture go into a device's image list. */
     void XaddPanelImages (XPelorandPanelImageConfig& images, QueltoResultStatus& status, juce::String& message) override;

@@ -14,7 +14,7 @@ public:
     bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
     bool XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value) override;
     bool XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script,
-                            juce::HashMap<int, juce::HashMap<int, int>*>& controlHash, int& pageIndex, int& objectCounter) override;
+                            XWebControlHash& controlHash, int& pageIndex, int& objectCounter) override;
 
     /** Whether the lamp is lit at the control's display raw value. */
     bool XisLit() const noexcept { return invert ? displayRawValue < threshold : displayRawValue >= threshold; }
@@ -40,7 +40,7 @@ public:
     bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
     bool XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value) override;
     bool XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script,
-                            juce::HashMap<int, juce::HashMap<int, int>*>& controlHash, int& pageIndex, int& objectCounter) override;
+                            XWebControlHash& controlHash, int& pageIndex, int& objectCounter) override;
 
     static constexpr juce::int32 C_maximumSegments = 32;
 

@@ -5,9 +5,6 @@
 /** The web server a page is generated for: 0 a site master, 1 a Brimcastel DSP device. */
 using XWebPanelType = juce::int32;
 
-/** Per bound DSP parameter (the hash of "device ID:proxy key"), the pages it stands on. */
-using XWebControlHash = juce::HashMap<int, juce::HashMap<int, int>*>;
-
 /** One web control page: a panel whose elements become an HTML page, its object-list script and
     the DSP binding lines of the web server's configuration. PANEL_TYPE says which kind of unit
     serves it (0 a site master, 1 a Brimcastel device). */
@@ -33,6 +30,17 @@ public:
 
     /** Writes the DSP binding lines of the page's elements, in display order. */
     bool XgenerateContainerWebConfigFiles (juce::FileOutputStream* stream, XWebControlHash& controlHash);
+
+    /** Whether an element of the class stands on the page. */
+    template <typename Element>
+    bool XholdsElementOfClass() const
+    {
+        for (auto* child : children)
+            if (dynamic_cast<const Element*> (child) != nullptr)
+                return true;
+
+        return false;
+    }
 
     juce::int32 webPanelType = 0;
 

@@ -17,7 +17,7 @@ public:
     bool XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm) override;
     bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
     bool XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script,
-                            juce::HashMap<int, juce::HashMap<int, int>*>& controlHash, int& pageIndex, int& objectCounter) override;
+                            XWebControlHash& controlHash, int& pageIndex, int& objectCounter) override;
 
     /** The preset list changed: the name follows the preset of the button's ID. A button that
         is no longer part of the list's project leaves the list instead. */
@@ -55,7 +55,7 @@ public:
     void XobjectInitialize() override;
     void XobjectClone (XBaseObject* target, bool deep) override;
     bool XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script,
-                            juce::HashMap<int, juce::HashMap<int, int>*>& controlHash, int& pageIndex, int& objectCounter) override;
+                            XWebControlHash& controlHash, int& pageIndex, int& objectCounter) override;
 };
 
 /** The control-logic text box: how its view formats a block's value (TEXT_VT), presents text and

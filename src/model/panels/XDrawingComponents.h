@@ -50,7 +50,7 @@ public:
     bool XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>* second,
                              unsigned int& handle, unsigned int colour) override;
     bool XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script,
-                            juce::HashMap<int, juce::HashMap<int, int>*>& controlHash, int& pageIndex, int& objectCounter) override;
+                            XWebControlHash& controlHash, int& pageIndex, int& objectCounter) override;
 
     static const juce::String C_elliLineThicknessTag;
     static const juce::String C_elliFillTag;
@@ -64,7 +64,7 @@ public:
     bool XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>* second,
                              unsigned int& handle, unsigned int colour) override;
     bool XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script,
-                            juce::HashMap<int, juce::HashMap<int, int>*>& controlHash, int& pageIndex, int& objectCounter) override;
+                            XWebControlHash& controlHash, int& pageIndex, int& objectCounter) override;
 
     static const juce::String C_rectLineThicknessTag;
     static const juce::String C_rectFillTag;
@@ -83,7 +83,7 @@ public:
     bool XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>* second,
                              unsigned int& handle, unsigned int colour) override;
     bool XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script,
-                            juce::HashMap<int, juce::HashMap<int, int>*>& controlHash, int& pageIndex, int& objectCounter) override;
+                            XWebControlHash& controlHash, int& pageIndex, int& objectCounter) override;
 
     juce::int32 lineThickness = 1;   // LINE_THICKNESS
     juce::int32 lineType = 1;        // LINE_TYPE
@@ -106,7 +106,7 @@ public:
     bool XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>* second,
                              unsigned int& handle, unsigned int colour) override;
     bool XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script,
-                            juce::HashMap<int, juce::HashMap<int, int>*>& controlHash, int& pageIndex, int& objectCounter) override;
+                            XWebControlHash& controlHash, int& pageIndex, int& objectCounter) override;
 
     juce::String labelText;          // LABEL_TEXT
     juce::String dynamicLabelText;   // DYNAMIC_LABEL_TEXT
@@ -129,6 +129,9 @@ public:
     bool XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm) override;
     bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
     bool XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value) override;
+    /** Web pages have no browser kind: the element writes nothing there (logged). */
+    bool XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script,
+                            XWebControlHash& controlHash, int& pageIndex, int& objectCounter) override;
 
     juce::String homeURL;            // WEB_URL
     bool showMenuBar = false;        // WEB_MENU
@@ -156,7 +159,7 @@ public:
     bool XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* origin, juce::Point<int>* second,
                              unsigned int& handle, unsigned int colour) override;
     bool XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script,
-                            juce::HashMap<int, juce::HashMap<int, int>*>& controlHash, int& pageIndex, int& objectCounter) override;
+                            XWebControlHash& controlHash, int& pageIndex, int& objectCounter) override;
     void XaddPanelImages (XPelorandPanelImageConfig& images, QueltoResultStatus& status, juce::String& message) override;
 
     /** Reads the named file into the picture (2 MiB at most); a name read from a file, not
@@ -189,7 +192,7 @@ public:
     bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
     bool XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value) override;
     bool XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script,
-                            juce::HashMap<int, juce::HashMap<int, int>*>& controlHash, int& pageIndex, int& objectCounter) override;
+                            XWebControlHash& controlHash, int& pageIndex, int& objectCounter) override;
     void XaddPanelImages (XPelorandPanelImageConfig& images, QueltoResultStatus& status, juce::String& message) override;
 
     bool XloadImageDataFromFile (const juce::String& fileName, juce::String& error);

@@ -1,42 +1,113 @@
 #include "model/panels/XDrawingComponents.h"
 
-// What the drawing elements write into generated web control pages. Each kind's markup and
-// script object build on the common lines of every sized element.
+#include "model/panels/XWebPanelFiles.h"
+#include "services/XLogger.h"
+#include "services/XUtility.h"
 
-using XControlHash = juce::HashMap<int, juce::HashMap<int, int>*>;
+// What the drawing elements write into generated web control pages: one script object each on
+// the common lines, and a div the element scripts position and style.
 
-bool XDrawingEllipseComponent::XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script, XControlHash& controlHash,
-                                                  int& pageIndex, int& objectCounter)
+namespace XDrawingWebText
 {
-    return XSizableComponent::XgenerateWebFiles (page, script, controlHash, pageIndex, objectCounter);
+    /** The whole script object and markup of a drawing element: head, common lines, the kind's
+        field lines, end; then the comment and the div lines. False when the common lines fail
+        (the head stays written, nothing else is). */
+    bool writeObject (const XSizableComponent& element, juce::FileOutputStream* page, juce::FileOutputStream* script, int& objectCounter,
+                      const juce::String& typeWord, const juce::String& fields, const juce::String& displayWord, const juce::String& markup)
+    {
+        element.XwriteWebObjectHead (script, objectCounter, typeWord);
+
+        if (! element.XwriteWebCommonLines (page, script))
+            return false;
+
+        XSizableComponent::XwriteWebText (script, fields);
+        XSizableComponent::XwriteWebText (script, "\n};\n");
+        XSizableComponent::XwriteWebText (page, "   <!-- " + displayWord + " -->\n");
+        XSizableComponent::XwriteWebText (page, markup);
+        return true;
+    }
+
+    /** A div of one part, closed on the same line. */
+    juce::String part (const char* cssClass, juce::uint16 id, const char* suffix, bool blankBeforeEnd = true)
+    {
+        return juce::String ("   <div class=\"") + cssClass + "\" id=\"X_" + juce::String (id) + suffix + "\"" + (blankBeforeEnd ? " " : "") + "></div>\n";
+    }
+
+    /** An outer box, left open. */
+    juce::String box (const char* cssClass, juce::uint16 id)
+    {
+        return juce::String ("   <div class=\"") + cssClass + "\" id=\"X_" + juce::String (id) + "_Obj\" >\n";
+    }
+
+    juce::String label (const juce::String& text)
+    {
+        return XSizableComponent::XwebString (XUtility::XconvertLabelStringToWebLabelString (text));
+    }
 }
 
-bool XDrawingRectangleComponent::XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script, XControlHash& controlHash,
-                                                    int& pageIndex, int& objectCounter)
+bool XDrawingEllipseComponent::XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script, XWebControlHash&,
+                                                  int&, int& objectCounter)
 {
-    return XSizableComponent::XgenerateWebFiles (page, script, controlHash, pageIndex, objectCounter);
+    using namespace XDrawingWebText;
+    return writeObject (*this, page, script, objectCounter, fillArea ? "SolidEllipse" : "Ellipse",
+                        "lineThickness:" + juce::String (lineThickness) + ", halfWidth:" + juce::String (width / 2)
+                            + ", halfHeight:" + juce::String (height / 2) + "\n",
+                        "Ellipse", part ("XEllipseObject", componentID, "_Obj"));
 }
 
-bool XDrawingLineComponent::XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script, XControlHash& controlHash,
-                                               int& pageIndex, int& objectCounter)
+bool XDrawingRectangleComponent::XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script, XWebControlHash&,
+                                                    int&, int& objectCounter)
 {
-    return XSizableComponent::XgenerateWebFiles (page, script, controlHash, pageIndex, objectCounter);
+    using namespace XDrawingWebText;
+    return writeObject (*this, page, script, objectCounter, fillArea ? "SolidRectangle" : "Rectangle",
+                        "lineThickness:" + juce::String (lineThickness) + "\n", "Rectangle", part ("XRectangleObject", componentID, "_Obj"));
 }
 
-bool XDrawingLabelComponent::XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script, XControlHash& controlHash,
-                                                int& pageIndex, int& objectCounter)
+bool XDrawingLineComponent::XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script, XWebControlHash&,
+                                               int&, int& objectCounter)
 {
-    return XSizableComponent::XgenerateWebFiles (page, script, controlHash, pageIndex, objectCounter);
+    using namespace XDrawingWebText;
+    return writeObject (*this, page, script, objectCounter, "Line", "lineThickness:" + juce::String (lineThickness) + "\n", "Line",
+                        part ("XLineObject", componentID, "_Obj"));
 }
 
-bool XDrawingImageComponent::XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script, XControlHash& controlHash,
-                                                int& pageIndex, int& objectCounter)
+bool XDrawingLabelComponent::XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script, XWebControlHash&,
+                                                int&, int& objectCounter)
 {
-    return XSizableComponent::XgenerateWebFiles (page, script, controlHash, pageIndex, objectCounter);
+    using namespace XDrawingWebText;
+    const auto text = label (labelText);
+    return writeObject (*this, page, script, objectCounter, "Label", "objLabel:" + text + ", labelText:" + text, "Label",
+                        box ("XLabelObject", componentID) + part ("XLabelName", componentID, "_Name", false) + "   </div>\n");
 }
 
-bool XDrawingPageButtonComponent::XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script, XControlHash& controlHash,
-                                                     int& pageIndex, int& objectCounter)
+bool XDrawingImageComponent::XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script, XWebControlHash&,
+                                                int&, int& objectCounter)
 {
-    return XSizableComponent::XgenerateWebFiles (page, script, controlHash, pageIndex, objectCounter);
+    using namespace XDrawingWebText;
+    return writeObject (*this, page, script, objectCounter, "Image", "image:" + XwebString (imageName) + "\n", "Image",
+                        part ("XImageObject", componentID, "_Obj"));
+}
+
+bool XDrawingPageButtonComponent::XgenerateWebFiles (juce::FileOutputStream* page, juce::FileOutputStream* script, XWebControlHash&,
+                                                     int&, int& objectCounter)
+{
+    using namespace XDrawingWebText;
+    const juce::String typeWord = buttonType == 1 ? "PageButton" : buttonType == 2 ? "PageImageButton" : "";
+    juce::String fields;
+
+    if (buttonType == 2)
+        fields << "image:" << XwebString (imageName) << ", ";
+
+    fields << "objLabel:" << label (buttonLabel) << ", page:" << XwebString (XWebPanelFiles::XgetPageFileStem (pageName) + ".html") << "\n";
+
+    return writeObject (*this, page, script, objectCounter, typeWord, fields, "Page Button",
+                        box ("XButtonObject", componentID) + part ("XButtonName", componentID, "_Name", false)
+                            + part ("XButtonAction", componentID, "_Action", false) + "   </div>\n");
+}
+
+bool XDrawingWebBrowserComponent::XgenerateWebFiles (juce::FileOutputStream*, juce::FileOutputStream*, XWebControlHash&, int&, int&)
+{
+    XLogger::Xlog (XLOG_WARNING, "XDrawingWebBrowserComponent::XgenerateWebFiles: a web page cannot show a web browser element (X_"
+                                   + juce::String (componentID) + "); it is left out of the page");
+    return true;
 }

@@ -1,3 +1,65 @@
 <?php
-// Placeholder server script of the web control pages: XDSPUpdate.
-?>
+// The event stream of a page: a named pipe of its own that the unit feeds with value and heartbeat
+// lines, each sent on as one event. The pipe is removed when the stream ends, so its name serves
+// the next page.
+require_once __DIR__ . '/XLogin.php';
+
+// Values of every page pass here: a browser that may reach no page gets none.
+$indexes = array();
+foreach (xreadPages() as $entry)
+    $indexes[] = $entry['index'];
+if (count($indexes) > 0 && !xmayReachPages($indexes))
+    xrefuse(403, 'Forbidden');
+session_write_close();
+
+header('Content-Type: text/event-stream');
+header('Cache-Control: no-cache');
+
+$folder = __DIR__ . '/../../tmp/pipe/';
+$free = array();
+for ($n = 0; $n <= 100; $n++)
+    if (!file_exists($folder . 'pipe' . $n))
+        $free[] = $n;
+
+$pipe = count($free) > 0 ? $folder . 'pipe' . $free[array_rand($free)] : null;
+$mask = umask(0);
+$made = $pipe !== null && @posix_mkfifo($pipe, 0666);
+umask($mask);
+if (!$made)
+{
+    echo "unable to create fifo";
+    exit;
+}
+register_shutdown_function(function () use ($pipe) { @unlink($pipe); });
+
+$fifo = @fopen($pipe, 'r+');
+if ($fifo === false)
+{
+    echo "unable to open the fifo";
+    exit;
+}
+
+// A comment line every quarter second shows whether the browser is still there.
+ignore_user_abort(true);
+while (true)
+{
+    $read = array($fifo);
+    $none = null;
+    $ready = @stream_select($read, $none, $none, 0, 250000);
+    if ($ready === false)
+        break;
+    if ($ready > 0)
+    {
+        $line = fgets($fifo);
+        if ($line === false)
+            break;
+        echo "data: " . rtrim($line, "\r\n") . "\n\n";
+    }
+    else
+        echo ": \n\n";
+    @ob_flush();
+    flush();
+    if (connection_aborted())
+        break;
+}
+fclose($fifo);

@@ -169,7 +169,9 @@ TEST_F (XPelorandSMDeviceTest, ASiteMasterCompilesItsPagesAndConfigurationFiles)
                "<div><input class=\"XPageButton\" type=\"button\" value=\"Lobby\" onClick=\"window.location=&apos;cgi/XLogin.php?PAGE=Lobby.html&apos;\"></div>\n"
                "</div>\n</body>\n</html>\n");
     EXPECT_EQ (read (*site, "password.conf"),
-               "<QUELTO>\n<PAGE>\n  <PAGE_NAME>Main_Hall.html</PAGE_NAME>\n  <PASSWORD>se&lt;cr&gt;et&amp;&quot;1&quot;</PASSWORD>\n</PAGE>\n</QUELTO>");
+               "<QUELTO>\n<PAGE>\n  <PAGE_NAME>Main_Hall.html</PAGE_NAME>\n  <PASSWORD>se&lt;cr&gt;et&amp;&quot;1&quot;</PASSWORD>\n"
+               "  <PAGE_INDEX>0</PAGE_INDEX>\n</PAGE>\n<PAGE>\n  <PAGE_NAME>Lobby.html</PAGE_NAME>\n  <PASSWORD></PASSWORD>\n"
+               "  <PAGE_INDEX>1</PAGE_INDEX>\n</PAGE>\n</QUELTO>");
     EXPECT_EQ (read (*site, "webserver.conf"), "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QUELTO>\n<DSP_DATA>\n</DSP_DATA>\n</QUELTO>");
     EXPECT_EQ (read (*site, "project.conf"),
                "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QUELTO>\n<PROJECT NAME=\"Grand &quot;Hotel&quot; &amp; Spa\">\n"

@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""A client of the unit's server scripts for the tests (run under php -S).
+
+usage: php_client.py request <base URL> <cookie jar> GET|POST <path> [form data]
+       php_client.py streams <base URL> <pipe folder> <rounds> <streams per round>
+
+request prints one JSON object: status, location and body (redirects are not followed; the jar
+keeps the session between calls). streams opens the event stream several times at once per round,
+feeds a line into every pipe that appears, reads it back as an event, leaves, and waits until the
+pipes are gone; it prints how many streams got a pipe and an event, and what was left.
+"""
+import http.client
+import http.cookiejar
+import json
+import os
+import socket
+import sys
+import threading
+import time
+import urllib.error
+import urllib.parse
+import urllib.request
+
+
+class NoRedirect(urllib.request.HTTPRedirectHandler):
+    def redirect_request(self, *arguments):
+        return None
+
+
+def request(base, jar_path, method, path, data=None):
+    jar = http.cookiejar.LWPCookieJar(jar_path)
+    if os.path.exists(jar_path):
+        jar.load(ignore_discard=True)
+    opener = urllib.request.build_opener(NoRedirect, urllib.request.HTTPCookieProcessor(jar))
+    body = data.encode() if data is not None else None
+    req = urllib.request.Request(base + path, data=body, method=method)
+    try:
+        with opener.open(req, timeout=20) as answer:
+            status, location, text = answer.status, answer.headers.get("Location", ""), answer.read().decode()
+    except urllib.error.HTTPError as error:
+        status, location, text = error.code, error.headers.get("Location", ""), error.read().decode()
+    jar.save(ignore_discard=True)
+    print(json.dumps({"status": status, "location": location, "body": text}))
+
+
+def one_stream(base, results, index, opened):
+    url = urllib.parse.urlsplit(base)
+    connection = socket.create_connection((url.hostname, url.port), timeout=10)
+    connection.sendall(b"GET /cgi/XDSPUpdate.php HTTP/1.1\r\nHost: x\r\nAccept: text/event-stream\r\n\r\n")
+    opened.set()
+    received = b""
+    deadline = time.time() + 10
+    while time.time() < deadline and b"data: " not in received:
+        try:
+            chunk = connection.recv(4096)
+        except socket.timeout:
+            break
+        if not chunk:
+            break
+        received += chunk
+    results[index] = b"data: <DSP_DATA>" in received
+    connection.close()
+
+
+def streams(base, folder, rounds, per_round):
+    served = events = 0
+    for _ in range(rounds):
+        results = [False] * per_round
+        threads = []
+        for i in range(per_round):
+            opened = threading.Event()
+            t = threading.Thread(target=one_stream, args=(base, results, i, opened))
+            t.start()
+            opened.wait(5)
+            threads.append(t)
+        deadline = time.time() + 10
+        while time.time() < deadline and len(os.listdir(folder)) < per_round:
+            time.sleep(0.05)
+        pipes = os.listdir(folder)
+        served += len(pipes)
+        for name in pipes:
+            fd = os.open(os.path.join(folder, name), os.O_WRONLY | os.O_NONBLOCK)
+            os.write(fd, b"<DSP_DATA><HEARTBEAT DEV=\"0x1\"></HEARTBEAT></DSP_DATA>\n")
+            os.close(fd)
+        for t in threads:
+            t.join(15)
+        events += sum(results)
+        deadline = time.time() + 10
+        while time.time() < deadline and os.listdir(folder):
+            time.sleep(0.05)
+    print(json.dumps({"served": served, "events": events, "left": len(os.listdir(folder))}))
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "request":
+        request(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6] if len(sys.argv) > 6 else None)
+    else:
+        streams(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]))
