@@ -3,6 +3,7 @@
 #include "gui/editors/XComponentSelectionDisplay.h"
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
+#include "gui/sheet/XObjectPropertyDisplay.h"
 #include "gui/schematic/XGUIConnectivityComponent.h"
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/schematic/XGUIIO.h"
@@ -28,6 +29,7 @@ XBaseEditor::XBaseEditor (XBaseContainer* container)
 
 XBaseEditor::~XBaseEditor()
 {
+    XObjectPropertyDisplay::XforgetEditor (this);
     XMouseMoveEventFilter::XremoveListenerIfAny (this);
     moveOutlines.clear();
     editorListeners.clear();
@@ -178,13 +180,53 @@ void XBaseEditor::mouseUp (const juce::MouseEvent& e)
 void XBaseEditor::xupdatePropertyEditor (bool)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    XObjectPropertyPanel::XgetInstance();
+    auto* sheet = XObjectPropertyPanel::XgetInstance()->propertyDisplay;
     auto* palettePanel = XComponentSelectionPanel::XgetInstance();
 
-    // The property display of the sheet takes the selection once the sheet is there; until
-    // then only the palette follows the editor.
     if (modelContainer != nullptr && palettePanel->selectionDisplay != nullptr)
         palettePanel->selectionDisplay->XsetSelectionTree ((QueltoSelectionPanelTreeItems) modelContainer->containerType);
+
+    if (sheet == nullptr)
+        return;
+
+    // One source of properties: the component views, else the link views, else the point views,
+    // else the editor's own container.
+    sheet->sourceEditor = this;
+    sheet->undoContainer = dynamic_cast<XUndoableContainer*> (modelContainer);
+    sheet->selectedComponentViews.clearQuick();
+    sheet->selectedLinkViews.clearQuick();
+    sheet->selectedIOViews.clearQuick();
+    sheet->editor = nullptr;
+
+    if (! selectedComponents.isEmpty())
+        sheet->selectedComponentViews.addArray (selectedComponents);
+    else if (! selectedLinks.isEmpty())
+        sheet->selectedLinkViews.addArray (selectedLinks);
+    else if (! selectedIOs.isEmpty())
+        sheet->selectedIOViews.addArray (selectedIOs);
+    else
+        sheet->editor = this;
+
+    sheet->editingState = editingState;
+    sheet->supportDragAndDrop = supportDragAndDrop;
+    sheet->propertyList.XclearAll();
+    sheet->groupVisible.fill (false);
+    sheet->propertyShown.fill (false);
+
+    auto load = [sheet] (XBaseObject* view)
+    {
+        if (view != nullptr)
+            view->XloadPropertyAttributes (sheet->propertyList, sheet->editingState, sheet->supportDragAndDrop);
+    };
+
+    for (auto* view : sheet->selectedComponentViews) load (view);
+    for (auto* view : sheet->selectedLinkViews) load (view);
+    for (auto* view : sheet->selectedIOViews) load (view);
+
+    if (sheet->editor != nullptr)
+        XloadPropertyAttributes (sheet->propertyList, editingState, supportDragAndDrop);
+
+    sheet->xshowPropertyList();
 }
 
 //==============================================================================

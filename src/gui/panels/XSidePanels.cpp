@@ -1,6 +1,7 @@
 #include "gui/editors/XComponentSelectionDisplay.h"
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
+#include "gui/sheet/XObjectPropertyDisplay.h"
 
 namespace
 {
@@ -25,10 +26,17 @@ XObjectPropertyPanel::XObjectPropertyPanel()
 {
     jassert (C_Singleton == nullptr);
     C_Singleton = this;
+    propertyDisplay = new XObjectPropertyDisplay();
+    scrollWindow.setViewedComponent (propertyDisplay, true);
+    scrollWindow.setScrollBarsShown (true, false);
+    addAndMakeVisible (scrollWindow);
 }
 
 XObjectPropertyPanel::~XObjectPropertyPanel()
 {
+    scrollWindow.setViewedComponent (nullptr);
+    propertyDisplay = nullptr;
+
     if (C_Singleton == this)
         C_Singleton = nullptr;
 }
@@ -47,6 +55,18 @@ void XObjectPropertyPanel::XdeleteInstance()
 void XObjectPropertyPanel::xminimizePanel (bool minimiseIt)
 {
     minimise (*this, minimiseIt, QUELTO_TOP_LEVEL_PROPERTY_PANEL);
+}
+
+void XObjectPropertyPanel::resized()
+{
+    scrollWindow.setBounds (getLocalBounds());
+
+    if (propertyDisplay == nullptr)
+        return;
+
+    propertyDisplay->sheetWidth = juce::jmax (getWidth(), 200);
+    propertyDisplay->visibleHeight = getHeight();
+    propertyDisplay->xrepositionAttributes();
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "gui/schematic/XGUIIO.h"
+#include "gui/sheet/XObjectPropertyDisplay.h"
 
 #include <algorithm>
 
@@ -33,6 +34,8 @@ XGUIIO::XGUIIO (XComponent* m)
 
 XGUIIO::~XGUIIO()
 {
+    XObjectPropertyDisplay::XforgetView (this);
+
     // No drag state may keep a deleted point.
     C_draggingPoints.removeAllInstancesOf (this);
     C_draggingDestPoints.removeAllInstancesOf (this);

@@ -1,4 +1,5 @@
 #include "gui/schematic/XGUILink.h"
+#include "gui/sheet/XObjectPropertyDisplay.h"
 
 #include "gui/editors/XBaseEditor.h"
 #include "gui/schematic/XGUIConnectivityComponent.h"
@@ -56,6 +57,8 @@ XGUILink::XGUILink (XComponent* m)
 
 XGUILink::~XGUILink()
 {
+    XObjectPropertyDisplay::XforgetView (this);
+
     // A link deleted in the middle of a corner or split drag ends that drag.
     if (C_dragStateOwner == this)
     {

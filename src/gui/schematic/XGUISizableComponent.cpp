@@ -1,4 +1,5 @@
 #include "gui/schematic/XGUISizableComponent.h"
+#include "gui/sheet/XObjectPropertyDisplay.h"
 
 #include "gui/editors/XBaseEditor.h"
 #include "gui/schematic/XGUIConstant.h"
@@ -13,6 +14,8 @@ XGUISizableComponent::XGUISizableComponent (XComponent* m)
 
 XGUISizableComponent::~XGUISizableComponent()
 {
+    XObjectPropertyDisplay::XforgetView (this);
+
     for (auto& thumb : thumbs)
         thumb.reset();
 }

@@ -127,7 +127,7 @@ void XFileSelectionBox::buttonClicked (juce::Button* button)
     auto& folder = XSystemSetting::C_Singleton.browseFolder;
     juce::File chosen;
 
-    if (! XMessageBox::XbrowseForFileToOpen (XLiteral::XgetLiteral (XPropertyButtonRows::chooseFileLiteral), folder, "*.png", chosen))
+    if (! XMessageBox::XbrowseForFileToOpen (XLiteral::XgetLiteral (XPropertyButtonRows::chooseFileLiteral), folder, "*" + fileExtension, chosen))
         return;
 
     folder = chosen.getParentDirectory();
@@ -267,7 +267,8 @@ void XBasePercentageBar::XsetEnable (bool enabled)
 
 void XBasePercentageBar::XsetValue (double percent)
 {
-    bar.setTextToDisplay (juce::String::formatted ("%4.2f", percent) + "%");
+    text = juce::String::formatted ("%4.2f", percent) + "%";
+    bar.setTextToDisplay (text);
     progress = percent >= 100.0 ? 0.9999 : percent / 100.0;
 
     const auto colour = (alarmLevel > 0.0 && progress >= alarmLevel) ? juce::Colours::red

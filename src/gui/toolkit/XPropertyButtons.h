@@ -50,6 +50,9 @@ public:
     juce::TextButton selectButton, clearButton;
     juce::String currentPath;
 
+    /** The extension the chooser offers (".png" unless the sheet names another). */
+    juce::String fileExtension { ".png" };
+
 protected:
     void xapplyBounds() override;
 };
@@ -118,6 +121,7 @@ public:
     void XsetValue (double percent);
 
     double progress = 0.0;
+    juce::String text;
     double warningLevel = 0.0;
     double alarmLevel = 0.0;
     juce::ProgressBar bar { progress };
