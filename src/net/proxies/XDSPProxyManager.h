@@ -27,6 +27,7 @@ class XDSPProxyManager : public XVarnelDSPServiceListener,
                          public XPelorandDSPServiceListener,
                          public XBrimcastelDSPServiceListener,
                          public X3rdPartyDSPServiceListener,
+                         public XGenericDSPServiceListener,
                          public XLuaDeviceDriverListener,
                          public XDSPQueltoProxyListener,
                          public XNetworkTimerListener,
@@ -96,7 +97,7 @@ public:
     void XDSP3rdPartyDataUpdated (XDSP3rdPartyParameterID* parameter, const juce::MemoryBlock& reply) override;
 
     /** The generic service decoded a value; create makes the proxy when there is none. */
-    void XDSPGenericDataUpdated (XDSPGenericParameterID* parameter, juce::var& value, bool create);
+    void XDSPGenericDataUpdated (XDSPGenericParameterID* parameter, juce::var& value, bool create) override;
 
     /** As the generic callback; proxy receives the proxy found or created, counted for the
         caller (null otherwise). */
