@@ -361,15 +361,27 @@ int XDatagramSocket::waitUntilReady (bool forReading, int timeoutMs)
 
 int XDatagramSocket::read (void* destination, int maximum)
 {
+    return read (destination, maximum, nullptr);
+}
+
+int XDatagramSocket::read (void* destination, int maximum, juce::uint32* sender)
+{
     if (handle < 0 || ! bound || destination == nullptr || maximum <= 0)
         return -1;
 
     for (;;)
     {
-        const auto count = ::recv (handle, destination, (size_t) maximum, MSG_DONTWAIT);
+        sockaddr_storage from {};
+        socklen_t fromLength = sizeof (from);
+        const auto count = ::recvfrom (handle, destination, (size_t) maximum, MSG_DONTWAIT, reinterpret_cast<sockaddr*> (&from), &fromLength);
 
         if (count >= 0)
+        {
+            if (sender != nullptr)
+                *sender = from.ss_family == AF_INET ? ntohl (reinterpret_cast<const sockaddr_in*> (&from)->sin_addr.s_addr) : 0u;
+
             return (int) count;
+        }
 
         if (errno == EINTR)
             continue;

@@ -92,6 +92,10 @@ public:
         its size, 0 when none is waiting, -1 on an error. */
     int read (void* destination, int maximum);
 
+    /** The same, telling the sender's IPv4 address (first octet most significant; 0 when not
+        IPv4) when sender is given. */
+    int read (void* destination, int maximum, juce::uint32* sender);
+
     /** Sends one datagram; the count sent, 0 when the socket cannot take it now, -1 on an
         error (an address that does not resolve is an error). */
     int write (const juce::String& host, int port, const void* source, int count);

@@ -251,7 +251,7 @@ int XTCPGenericClient::XsendMessageAndGetReply (const juce::String& IP, int port
             connection->XcloseConnection();
             XLogger::Xlog (XLOG_ERROR, "XTCPGenericClientConnection->XsendMessageAndGetReply: Send Failure: Abort Read!");
         }
-        else if (reply == nullptr || (result = connection->xreadMessage (reply, C_replyBudgetMs)) < 0)
+        else if (reply == nullptr || (result = connection->xreadMessage (reply, replyBudgetMs.load())) < 0)
         {
             result = -1;
             connection->XcloseConnection();

@@ -70,6 +70,8 @@ public:
                                  bool closeWhenIdle, const void* request, unsigned int length, unsigned char* reply);
 
     static constexpr int C_replyBudgetMs = 10000;
+    /** How long a reply may take (ms); settable. */
+    std::atomic<int> replyBudgetMs { C_replyBudgetMs };
 
 private:
     XTCPGenericClientConnection* xgetConnection (const juce::String& IP, int port, const XGenericProtocolDescription* description,

@@ -3,6 +3,7 @@
 #include "definitions/XGenericProtocolDescription.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
+#include "services/XUtility.h"
 
 const juce::String XUDPPelorandServer::C_serverName ("Pelorand_UDP");
 const juce::String XUDPVarnelServer::C_serverName ("Varnel_UDP");
@@ -253,7 +254,7 @@ void XUDPLuaServer::XincomingUDPMessageHandler (juce::MemoryBlock& message, unsi
 //==============================================================================
 XUDPGenericServer::XUDPGenericServer (int port, bool& ok)
     : XUDPServer (XUDPProtocolServersDetail::threadName (port), port, ok),
-      framing (std::make_shared<const Framing> (Framing { X_FRAME_TYPE_NONE, {}, {}, {} }))
+      framing (std::make_shared<const Framing> (Framing { X_FRAME_TYPE_NONE, {}, {}, {}, 0 }))
 {
 }
 
@@ -272,7 +273,11 @@ void XUDPGenericServer::xreplaceFraming (const std::function<void (Framing&)>& c
 
 void XUDPGenericServer::XsetPeerLabel (const juce::String& label)
 {
-    xreplaceFraming ([&] (Framing& f) { f.peerLabel = label; });
+    xreplaceFraming ([&] (Framing& f)
+    {
+        f.peerLabel = label;
+        f.expectedSender = XUtility::XconvertStringToIPAddress (label);
+    });
 }
 
 void XUDPGenericServer::XsetDescription (const XGenericProtocolDescription* description)
@@ -311,7 +316,26 @@ int XUDPGenericServer::xappendDatagram()
         return 0;
     }
 
-    const int received = juce::jmax (0, xreceive (buffer + heldBytes, C_bufferSize - heldBytes));
+    juce::uint32 sender = 0;
+    const int received = juce::jmax (0, xreceive (buffer + heldBytes, C_bufferSize - heldBytes, nullptr, &sender));
+
+    // Only the registered device is heard: anyone else could forge its values.
+    if (received > 0 && round->expectedSender != 0 && sender != round->expectedSender)
+    {
+        const auto now = juce::Time::getApproximateMillisecondCounter();
+
+        if (now - lastForeignLog >= 1000 || lastForeignLog == 0)
+        {
+            lastForeignLog = juce::jmax (1u, now);
+            const unsigned char from[4] = { (unsigned char) (sender >> 24), (unsigned char) (sender >> 16), (unsigned char) (sender >> 8),
+                                            (unsigned char) sender };
+            XLogger::Xlog (XLOG_WARNING, "XUDPGenericServer->run: Dropped datagram from " + XUtility::XconvertIpAddressToString (from)
+                                             + ", not the registered device " + round->peerLabel);
+        }
+
+        return 0;
+    }
+
     heldBytes += received;
     return received;
 }

@@ -85,7 +85,9 @@ public:
     XUDPGenericServer (int port, bool& ok);
     ~XUDPGenericServer() override;
 
-    /** The label and the framing may be set before or while the thread runs. The server keeps
+    /** The peer label is the registered device's IP: when it is an IPv4 address, datagrams
+        from any other sender are dropped (logged at most once a second).
+        The label and the framing may be set before or while the thread runs. The server keeps
         a copy of the description's framing (frame type, start and stop bytes) taken at the
         call: the receive thread never reads a description that another thread may edit, and
         a changed description takes effect when it is set again. */
@@ -107,6 +109,8 @@ private:
         juce::MemoryBlock startBytes;
         juce::MemoryBlock stopBytes;
         juce::String peerLabel;
+        /** The peer label's address (first octet most significant); 0 takes every sender. */
+        juce::uint32 expectedSender;
     };
 
     void xreplaceFraming (const std::function<void (Framing&)>& change);
@@ -123,6 +127,7 @@ private:
 
     unsigned char buffer[C_bufferSize] = {};
     int heldBytes = 0;
+    juce::uint32 lastForeignLog = 0;
     /** Guarded by the server lock. */
     std::shared_ptr<const Framing> framing;
     /** The receive thread's copy for the current round. */

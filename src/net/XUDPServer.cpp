@@ -173,7 +173,7 @@ void XUDPServer::xrunReceiveLoop (const juce::String& className, const std::func
     XNetworkTimerManager::XunregisterTimerListener (this);
 }
 
-int XUDPServer::xreceive (void* destination, int maximum, bool* waitError)
+int XUDPServer::xreceive (void* destination, int maximum, bool* waitError, juce::uint32* sender)
 {
     const int ready = socket != nullptr && socket->isOpen() ? socket->waitUntilReady (true, C_waitMs) : -1;
 
@@ -189,7 +189,7 @@ int XUDPServer::xreceive (void* destination, int maximum, bool* waitError)
     if (ready == 0)
         return 0;
 
-    return socket->read (destination, maximum);
+    return socket->read (destination, maximum, sender);
 }
 
 bool XUDPServer::xshouldDrop (XNetworkProtocol protocol, const unsigned char* data, unsigned int length)

@@ -105,7 +105,7 @@ protected:
 
     /** Waits up to 20 ms for a datagram and reads it (at most maximum bytes): its size, 0
         when none came, -1 after a socket error (waitError tells which step failed). */
-    int xreceive (void* destination, int maximum, bool* waitError = nullptr);
+    int xreceive (void* destination, int maximum, bool* waitError = nullptr, juce::uint32* sender = nullptr);
 
     /** Asks the filter listeners whether to drop the message. */
     bool xshouldDrop (XNetworkProtocol protocol, const unsigned char* data, unsigned int length);

@@ -154,7 +154,6 @@ private:
     void xregisterPeriodicMessage (QueltoControlTransportType transport, const juce::String& ip, int port, juce::uint32 key,
                                    const XGenericProtocolDescription* description, XDeviceGenericParameterID* deviceParameters,
                                    int localPort);
-    bool xsendStartup (juce::uint32 tcpKey, const juce::String& ip, const XGenericProtocolDescription* description);
     void xsendPeriodic (bool tcp);
     void xcycle();
     void xcleanup();

@@ -380,7 +380,7 @@ TEST_F (XUDPServerTest, GenericServerFramesByItsDescription)
     bool ok = false;
     XUDPGenericServer server (0, ok);
     ASSERT_TRUE (ok);
-    server.XsetPeerLabel ("10.1.2.3");
+    server.XsetPeerLabel ("127.0.0.1");
     server.XsetDescription (&description);
     server.XaddGenericListener (&recorder);
     server.startThread();
@@ -390,7 +390,7 @@ TEST_F (XUDPServerTest, GenericServerFramesByItsDescription)
     ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 2; }));
     EXPECT_EQ (recorder.snapshot(), (std::vector<std::string> { "abc\r", "\ndef\r" }));
     EXPECT_EQ (recorder.lastTransport, QueltoControlTransportType::UDP);
-    EXPECT_EQ (recorder.lastIP, "10.1.2.3");
+    EXPECT_EQ (recorder.lastIP, "127.0.0.1");
     EXPECT_EQ (recorder.lastPort, server.XgetPort());
 
     // The server frames by its own copy: editing the description changes nothing until it is
@@ -410,6 +410,17 @@ TEST_F (XUDPServerTest, GenericServerFramesByItsDescription)
     ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 4; }));
     EXPECT_EQ (recorder.snapshot()[3], "<msg>");
 
+    // Only the registered device is heard: a datagram from another sender is dropped.
+    server.XsetPeerLabel ("127.0.0.9");
+    juce::Thread::sleep (100);
+    peer.sendTo (server.XgetPort(), "<forged>");
+    juce::Thread::sleep (200);
+    server.XsetPeerLabel ("127.0.0.1");
+    juce::Thread::sleep (100);
+    peer.sendTo (server.XgetPort(), "<real>");
+    ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 5; }));
+    EXPECT_EQ (recorder.snapshot()[4], "<real>");
+
     // A framing the server does not read neither spins nor delivers.
     description.XsetFrameType (X_FIXED_LENGTH);
     server.XsetDescription (&description);
@@ -420,8 +431,8 @@ TEST_F (XUDPServerTest, GenericServerFramesByItsDescription)
     server.XsetDescription (&description);
     juce::Thread::sleep (100);
     peer.sendTo (server.XgetPort(), "whole datagram");
-    ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 5; }));
-    EXPECT_EQ (recorder.snapshot()[4], "whole datagram");
+    ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 6; }));
+    EXPECT_EQ (recorder.snapshot()[5], "whole datagram");
 
     server.XstopServer();
     XNetworkUtility::XstopThread (server, 2000);
