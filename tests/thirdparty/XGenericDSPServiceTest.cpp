@@ -1,0 +1,343 @@
+#include "definitions/DefinitionsTestSupport.h"
+#include "definitions/XGenericProtocolDescription.h"
+#include "ids/XGenericParameterID.h"
+#include "net/NetTestSupport.h"
+#include "net/XTCPGenericClient.h"
+#include "support/units/SimGenericDevice.h"
+#include "thirdparty/XGenericDSPService.h"
+
+namespace XGenericDSPServiceTestDetail
+{
+    /** The amplifier protocol the tests speak: start-up greeting and login, three periodic polls,
+        set and get commands and the value message the device answers and pushes (text over TCP,
+        CR-terminated). */
+    juce::String ampProtocol (int remotePort, const juce::String& extra = {})
+    {
+        const juce::String text ("FIELD_D_TYPE=\"30\" WRITE_TERM=\"TRUE\" TERM_BYTE=\"0d\"");
+        const auto fixed = [] (int id, const char* word, bool validate = false)
+        {
+            return "<FIELD ID=\"" + juce::String (id) + "\" FIELD_D_TYPE=\"30\" WIDTH=\"" + juce::String ((int) strlen (word)) + "\" DEFINED_V=\""
+                 + juce::String (word) + "\"" + (validate ? " VALIDATE=\"TRUE\"" : "") + "/>";
+        };
+        const juce::String key ("<FIELD ID=\"1\" FIELD_D_TYPE=\"33\" WIDTH=\"2\" IS_KEY=\"TRUE\" PARAM_NUM=\"0\"/>");
+        const juce::String number ("<FIELD ID=\"3\" FIELD_D_TYPE=\"35\" IS_VALUE=\"TRUE\" TERM_BYTE=\"0d\" WRITE_TERM=\"TRUE\" READ_TERM=\"TRUE\"/>");
+
+        return "<DEFINITION TRANSPORT=\"0\" REMOTE_PORT=\"" + juce::String (remotePort) + "\" TCP_KEEP=\"TRUE\" FRAME_TYPE=\"2\" STOP_BYTES=\"0d\""
+               " PROCESS_MESSAGE_ID_LIST=\"12\" " + extra + ">"
+               "<KEY_PARAM_ID ID=\"0\" PARAM_ID_D_TYPE=\"2\" NAME=\"Channel\" DEFAULT=\"1\"/>"
+               "<MSG ID=\"1\" NAME=\"Hello\"><FIELD ID=\"0\" " + text + " DEFINED_V=\"HELLO\"/></MSG>"
+               "<MSG ID=\"2\" NAME=\"Login\"><FIELD ID=\"0\" " + text + " DEFINED_V=\"LOGIN\"/></MSG>"
+               "<MSG ID=\"3\" NAME=\"PollA\"><FIELD ID=\"0\" " + text + " DEFINED_V=\"PA\"/></MSG>"
+               "<MSG ID=\"4\" NAME=\"PollB\"><FIELD ID=\"0\" " + text + " DEFINED_V=\"PB\"/></MSG>"
+               "<MSG ID=\"5\" NAME=\"Once\"><FIELD ID=\"0\" " + text + " DEFINED_V=\"PO\"/></MSG>"
+               "<MSG ID=\"10\" NAME=\"Set\">" + fixed (0, "SET") + key + fixed (2, "=") + number
+             + "<FIELD ID=\"4\" FIELD_D_TYPE=\"0\" WIDTH=\"1\" DEFINED_V=\"0d\"/></MSG>"
+               "<MSG ID=\"11\" NAME=\"Get\">" + fixed (0, "GET") + key + "<FIELD ID=\"2\" FIELD_D_TYPE=\"0\" WIDTH=\"1\" DEFINED_V=\"0d\"/></MSG>"
+               "<MSG ID=\"12\" NAME=\"Value\">" + fixed (0, "VAL", true) + key + fixed (2, "=", true) + number
+             + "<PROCESS_PROXY ID=\"0\" KEY_FIELDS=\"1\" VALUE_FIELD=\"3\" CREATE_PROXY_IF_NEEDED=\"TRUE\"/></MSG>"
+               "<TCP_START_MESSAGE><OUT_MESSAGE MESSAGE_ID=\"1\" MSG_SEND_GAP=\"150\"/><OUT_MESSAGE MESSAGE_ID=\"2\" MSG_SEND_GAP=\"150\"/></TCP_START_MESSAGE>"
+               "<TCP_PERIODIC_MESSAGE><OUT_MESSAGE MESSAGE_ID=\"3\" PERIODIC_TIME=\"1000\"/>"
+               "<OUT_MESSAGE MESSAGE_ID=\"4\" PERIODIC_TIME=\"1000\" MSG_START_OFFSET=\"500\"/>"
+               "<OUT_MESSAGE MESSAGE_ID=\"5\" PERIODIC_TIME=\"-1\" MSG_START_OFFSET=\"1000\"/></TCP_PERIODIC_MESSAGE>"
+               "</DEFINITION>";
+    }
+
+    struct Update
+    {
+        juce::String key;
+        juce::String value;
+        bool create;
+        juce::uint64 device;
+    };
+
+    struct RecordingGenericListener : XGenericDSPServiceListener
+    {
+        void XDSPGenericDataUpdated (XDSPGenericParameterID* parameter, juce::var& value, bool create) override
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            updates.push_back ({ parameter->keyAttributes.XvalueText (0), value.toString(), create, parameter->XgetDevicePhysicalID() });
+        }
+
+        std::vector<Update> snapshot()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            return updates;
+        }
+
+        std::mutex mutex;
+        std::vector<Update> updates;
+    };
+}
+
+class XGenericDSPServiceTest : public DefinitionsFixture
+{
+protected:
+    void SetUp() override
+    {
+        DefinitionsFixture::SetUp();
+        // The tests tick the TCP pool themselves (clear-all does); no automatic tick.
+        XNetworkTimerManager::XshutdownInstance();
+        XGenericDSPService::C_replyTimeoutMs = 400;
+        ASSERT_TRUE (XGenericDSPService::XstartService (false));
+        XGenericDSPService::XaddDSPServiceListener (&listener);
+    }
+
+    void TearDown() override
+    {
+        XGenericDSPService::XremoveDSPServiceListener (&listener);
+        XGenericDSPService::XshutdownService();
+        XGenericDSPService::C_replyTimeoutMs = XTCPGenericClient::C_replyBudgetMs;
+        // Links let go are retired to the clean-up thread: it ends with the test, so no
+        // network thread outlives it.
+        XNetworkThreadCleanupManager::XshutdownInstance();
+        DefinitionsFixture::TearDown();
+    }
+
+    XGenericProtocolDescription& protocol (const juce::String& text)
+    {
+        protocols.push_back (std::make_unique<XGenericProtocolDescription>());
+        auto element = parse (text);
+        protocols.back()->XloadXML (element.get());
+        return *protocols.back();
+    }
+
+    bool registerDevice (const XGenericProtocolDescription& d, juce::String& error)
+    {
+        return XGenericDSPService::XregisterGenericProtocolProcessing ("127.0.0.1", &d, nullptr, error);
+    }
+
+    static std::unique_ptr<XDSPGenericParameterID> parameterFor (int channel)
+    {
+        auto p = std::make_unique<XDSPGenericParameterID>();
+        p->IP = "127.0.0.1";
+        p->XaddKeyAttr ((unsigned char) channel);
+        return p;
+    }
+
+    XGenericDSPServiceTestDetail::RecordingGenericListener listener;
+    std::vector<std::unique_ptr<XGenericProtocolDescription>> protocols;
+};
+
+TEST_F (XGenericDSPServiceTest, RegistrationTable)
+{
+    using namespace XGenericDSPServiceTestDetail;
+    SimGenericDevice device;
+    auto& amp = protocol (ampProtocol (device.tcpPort));
+    juce::String error;
+
+    // The link opens with the start-up messages, the gap between them (the second cannot
+    // arrive before the gap has passed since sending began).
+    const auto began = device.nowMs();
+    ASSERT_TRUE (registerDevice (amp, error)) << error;
+    ASSERT_TRUE (waitUntil ([&] { return device.received().size() == 2; }));
+    const auto first = device.received();
+    EXPECT_EQ (first[0].bytes, "HELLO\r");
+    EXPECT_EQ (first[1].bytes, "LOGIN\r");
+    EXPECT_GE (first[1].atMs - began, 145);
+
+    // The same protocol again: true, nothing sent. Another protocol on the same link: refused.
+    EXPECT_TRUE (registerDevice (amp, error));
+    auto& other = protocol (ampProtocol (device.tcpPort));
+    EXPECT_FALSE (registerDevice (other, error));
+    EXPECT_EQ (error, "Another control protocol has been registered to the same IP address. Protocol registration aborted. "
+                      "Control may not work on device IP:127.0.0.1");
+    EXPECT_EQ (countLog ("XGenericDSPService::XregisterGenericProtocolProcessing: *** multiple TCP protocol registered to same IP address:127.0.0.1:"
+                         + juce::String (device.tcpPort)), 1);
+
+    // A local UDP server's port twice without clearing: refused.
+    auto& udp = protocol ("<DEFINITION TRANSPORT=\"1\" REMOTE_PORT=\"" + juce::String (device.udpPort) + "\" NEED_UDP_SERVER=\"TRUE\"/>");
+    EXPECT_TRUE (registerDevice (udp, error));
+    EXPECT_FALSE (registerDevice (udp, error));
+    EXPECT_EQ (error, "Cannot start UDP server at IP port:127.0.0.1:0");
+    EXPECT_EQ (countLog ("XGenericDSPService::xstartUDPServer: *** UDP port already used0"), 1);
+
+    // Nothing listens: the start-up fails, and nothing of the device stays registered.
+    error = "kept";
+    EXPECT_FALSE (XGenericDSPService::XregisterGenericProtocolProcessing ("127.0.0.1", nullptr, nullptr, error));
+    EXPECT_EQ (error, "kept");
+    auto& dead = protocol (ampProtocol (NetTestPeer::closedPort()));
+    EXPECT_FALSE (registerDevice (dead, error));
+    EXPECT_TRUE (error.startsWith ("Cannot connect to the device at 127.0.0.1:" + juce::String (dead.REMOTE_PORT) + "\n This could be because"));
+    auto parameter = parameterFor (1);
+    juce::var value (3);
+    EXPECT_FALSE (XGenericDSPService::XsendDSPTCPCommand (&dead, dead.messages[10], nullptr, parameter.get(), nullptr, value));
+    EXPECT_EQ (countLog ("Protocol not registered yet, skipping TCP out message!"), 1);
+}
+
+TEST_F (XGenericDSPServiceTest, PeriodicMessagesFollowTheirPeriodsAndOffsets)
+{
+    using namespace XGenericDSPServiceTestDetail;
+    SimGenericDevice device;
+    auto& amp = protocol (ampProtocol (device.tcpPort));
+    juce::String error;
+    ASSERT_TRUE (registerDevice (amp, error));
+    ASSERT_TRUE (waitUntil ([&] { return device.received().size() == 2; }));
+
+    // 1000 ms: the first cycle, then every 5th; offset 500: the 3rd; once after 1000: the 6th.
+    const int totalAfterCycle[] = { 2, 3, 3, 4, 4, 4, 6, 6, 7, 7, 7, 8 };
+
+    for (int cycle = 1; cycle <= 11; ++cycle)
+    {
+        XGenericDSPService::XrunCycle();
+        ASSERT_TRUE (waitUntil ([&] { return (int) device.received().size() >= totalAfterCycle[cycle]; })) << "cycle " << cycle;
+    }
+
+    juce::Thread::sleep (100);
+    const auto sent = device.receivedBytes();
+    EXPECT_EQ (sent, (std::vector<std::string> { "HELLO\r", "LOGIN\r", "PA\r", "PB\r", "PA\r", "PO\r", "PB\r", "PA\r" }));
+}
+
+TEST_F (XGenericDSPServiceTest, CommandsRepliesAndPushedValuesReachTheListeners)
+{
+    using namespace XGenericDSPServiceTestDetail;
+    SimGenericDevice device ([] (const std::string& m)
+    {
+        return m == "GET01\r" ? std::string ("VAL01=25\r") : std::string();
+    });
+    auto& amp = protocol (ampProtocol (device.tcpPort));
+    juce::String error;
+    ASSERT_TRUE (registerDevice (amp, error));
+
+    // A write goes out; a read's reply reaches the listener (no proxy wish).
+    auto channel1 = parameterFor (1);
+    juce::var value (-12), none;
+    ASSERT_TRUE (XGenericDSPService::XsendDSPTCPCommand (&amp, amp.messages[10], nullptr, channel1.get(), nullptr, value));
+    ASSERT_TRUE (XGenericDSPService::XsendDSPTCPCommand (&amp, amp.messages[11], amp.messages[12], channel1.get(), nullptr, none));
+    ASSERT_TRUE (waitUntil ([&] { return device.received().size() == 4; }));
+    EXPECT_EQ (device.received()[2].bytes, "SET01=-12\r");
+    auto updates = listener.snapshot();
+    ASSERT_EQ (updates.size(), 1u);
+    EXPECT_EQ (updates[0].key, "1");
+    EXPECT_EQ (updates[0].value, "25");
+    EXPECT_FALSE (updates[0].create);
+    EXPECT_EQ (updates[0].device, 0x0F0000007F000001ull);
+
+    // What the device sends of itself is matched against the processing messages.
+    ASSERT_TRUE (device.push ("NOISE\rVAL02=7\r"));
+    ASSERT_TRUE (waitUntil ([&] { return listener.snapshot().size() == 2; }));
+    updates = listener.snapshot();
+    EXPECT_EQ (updates[1].key, "2");
+    EXPECT_EQ (updates[1].value, "7");
+    EXPECT_TRUE (updates[1].create);
+
+    // No reply in time: false, logged, and the link closed (the device sees it go).
+    auto channel5 = parameterFor (5);
+    EXPECT_FALSE (XGenericDSPService::XsendDSPTCPCommand (&amp, amp.messages[11], amp.messages[12], channel5.get(), nullptr, none));
+    EXPECT_EQ (countLog ("XTCPGenericClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!"), 1);
+    EXPECT_EQ (countLog ("XGenericDSPService->XsendDSPTCPCommand: Error reading back message. Aborted!"), 1);
+    EXPECT_TRUE (waitUntil ([&] { return ! device.push ("VAL01=1\r"); }));
+    EXPECT_EQ (listener.snapshot().size(), 2u);
+}
+
+TEST_F (XGenericDSPServiceTest, UDPDeviceWithItsOwnServerHearsOnlyTheDevice)
+{
+    using namespace XGenericDSPServiceTestDetail;
+    SimGenericDevice device;
+    auto& udp = protocol ("<DEFINITION TRANSPORT=\"1\" REMOTE_PORT=\"" + juce::String (device.udpPort) + "\" NEED_UDP_SERVER=\"TRUE\" FRAME_TYPE=\"4\""
+                          " PROCESS_MESSAGE_ID_LIST=\"1\"><KEY_PARAM_ID ID=\"0\" PARAM_ID_D_TYPE=\"2\" NAME=\"Channel\" DEFAULT=\"0\"/>"
+                          "<MSG ID=\"1\" NAME=\"Value\"><FIELD ID=\"0\" FIELD_D_TYPE=\"10\" IS_KEY=\"TRUE\" PARAM_NUM=\"0\"/>"
+                          "<FIELD ID=\"1\" FIELD_D_TYPE=\"15\" IS_VALUE=\"TRUE\"/><PROCESS_PROXY ID=\"0\" KEY_FIELDS=\"0\" VALUE_FIELD=\"1\"/></MSG>"
+                          "<MSG ID=\"2\" NAME=\"Poll\"><FIELD ID=\"0\" FIELD_D_TYPE=\"0\" WIDTH=\"1\" DEFINED_V=\"50\"/>"
+                          "<FIELD ID=\"1\" FIELD_D_TYPE=\"11\" IS_DYNAMIC_UDP_PORT=\"TRUE\"/></MSG>"
+                          "<UDP_PERIODIC_MESSAGE><OUT_MESSAGE MESSAGE_ID=\"2\" PERIODIC_TIME=\"200\"/></UDP_PERIODIC_MESSAGE></DEFINITION>");
+    juce::String error;
+    ASSERT_TRUE (registerDevice (udp, error)) << error;
+
+    // The periodic poll leaves from the server's own port, which it names.
+    XGenericDSPService::XrunCycle();
+    ASSERT_TRUE (waitUntil ([&] { return device.datagrams().size() == 1; }));
+    const auto poll = device.datagrams()[0];
+    const int serverPort = poll.second;
+    EXPECT_EQ (poll.first, std::string ("\x50", 1) + (char) (serverPort >> 8) + (char) (serverPort & 0xFF));
+
+    // A command leaves from there too.
+    auto channel = parameterFor (4);
+    juce::var value (0x0102);
+    ASSERT_TRUE (XGenericDSPService::XsendDSPUDPCommand (&udp, udp.messages[1], channel.get(), nullptr, value));
+    ASSERT_TRUE (waitUntil ([&] { return device.datagrams().size() == 2; }));
+    EXPECT_EQ (device.datagrams()[1], std::make_pair (std::string ("\x04\x01\x02", 3), serverPort));
+
+    // The device's datagrams are read; another sender's are dropped.
+    SimGenericDevice::sendDatagram (serverPort, std::string ("\x07\xff\xfe", 3), "127.0.0.2");
+    SimGenericDevice::sendDatagram (serverPort, std::string ("\x03\x00\x09", 3));
+    ASSERT_TRUE (waitUntil ([&] { return listener.snapshot().size() == 1; }));
+    juce::Thread::sleep (100);
+    const auto updates = listener.snapshot();
+    ASSERT_EQ (updates.size(), 1u);
+    EXPECT_EQ (updates[0].key, "3");
+    EXPECT_EQ (updates[0].value, "9");
+}
+
+TEST_F (XGenericDSPServiceTest, ClearAllEndsCommandsReceptionAndPeriodicSends)
+{
+    using namespace XGenericDSPServiceTestDetail;
+    SimGenericDevice device;
+    auto& amp = protocol (ampProtocol (device.tcpPort));
+    juce::String error;
+    ASSERT_TRUE (registerDevice (amp, error));
+    ASSERT_TRUE (waitUntil ([&] { return device.received().size() == 2; }));
+
+    XGenericDSPService::XclearAllGenericProtocolProcessing();
+    XGenericDSPService::XcheckAndCleanupProcessingList();
+
+    auto channel = parameterFor (1);
+    juce::var value (1);
+    EXPECT_FALSE (XGenericDSPService::XsendDSPTCPCommand (&amp, amp.messages[10], nullptr, channel.get(), nullptr, value));
+    EXPECT_EQ (countLog ("XGenericDSPService->XsendDSPTCPCommand: Protocol not registered yet, skipping TCP out message!"), 1);
+    for (int cycle = 0; cycle < 6; ++cycle)
+        XGenericDSPService::XrunCycle();
+
+    juce::Thread::sleep (200);
+    EXPECT_EQ (device.received().size(), 2u);
+    EXPECT_TRUE (listener.snapshot().empty());
+
+    // Registered again, it works again.
+    ASSERT_TRUE (registerDevice (amp, error));
+    XGenericDSPService::XrunCycle();
+    ASSERT_TRUE (waitUntil ([&] { return device.receivedBytes().back() == "PA\r"; }));
+}
+
+TEST_F (XGenericDSPServiceTest, AmplifierSeriesMessagesSetKeysAndReportValues)
+{
+    using namespace XGenericDSPServiceTestDetail;
+    SimGenericDevice device ({}, false);
+    auto& mv = protocol ("<DEFINITION TRANSPORT=\"0\" REMOTE_PORT=\"" + juce::String (device.tcpPort) + "\" TCP_KEEP=\"TRUE\" FRAME_TYPE=\"4\" MV_SPECIAL_HANDLE=\"TRUE\">"
+                         "<KEY_PARAM_ID ID=\"0\" PARAM_ID_D_TYPE=\"1\" NAME=\"Command\" DEFAULT=\"00 00 00 00\"/>"
+                         "<KEY_PARAM_ID ID=\"1\" PARAM_ID_D_TYPE=\"2\" NAME=\"Aux\" DEFAULT=\"0\"/>"
+                         "<KEY_PARAM_ID ID=\"2\" PARAM_ID_D_TYPE=\"2\" NAME=\"Column\" DEFAULT=\"0\"/>"
+                         "<KEY_PARAM_ID ID=\"3\" PARAM_ID_D_TYPE=\"2\" NAME=\"IO\" DEFAULT=\"0\"/>"
+                         "<KEY_PARAM_ID ID=\"4\" PARAM_ID_D_TYPE=\"2\" NAME=\"Channel\" DEFAULT=\"0\"/></DEFINITION>");
+    juce::String error;
+    ASSERT_TRUE (registerDevice (mv, error)) << error;
+    ASSERT_TRUE (waitUntil ([&] { return device.push (std::string()); }));
+
+    struct Case { std::string bytes; const char* value; };
+    const Case cases[] = {
+        { std::string ("\x01\x00\x00\x10\x41\x1f\x02\x1f", 8), "33" },                // stops at tag 2
+        { std::string ("\x01\x00\x00\x12\x21\x20\x20\x1f", 8), "9216" },
+        { std::string ("\x01\x00\x00\x05\x61\x62\x63\x64\x65\x66\x0b\x25\x1f", 13), "" },   // key bytes and aux, no value yet
+        { std::string ("\x02\x00\x00\x10\x41\x1f", 6), nullptr },                     // not this protocol's message
+        { std::string ("\x01\x00\x00", 3), nullptr },                                 // too short
+        { std::string ("\x01\x00\x00\x12\x21", 5), nullptr },                         // an item past the data
+    };
+
+    size_t expected = 0;
+
+    for (auto& c : cases)
+    {
+        ASSERT_TRUE (device.push (c.bytes));
+        juce::Thread::sleep (60);
+
+        if (c.value != nullptr)
+        {
+            ++expected;
+            ASSERT_TRUE (waitUntil ([&] { return listener.snapshot().size() == expected; }));
+            EXPECT_EQ (listener.snapshot().back().value, c.value);
+            EXPECT_FALSE (listener.snapshot().back().create);
+        }
+    }
+
+    juce::Thread::sleep (150);
+    EXPECT_EQ (listener.snapshot().size(), expected);
+    EXPECT_EQ (listener.snapshot()[2].key, "61 62 63 64 65 66");
+}
