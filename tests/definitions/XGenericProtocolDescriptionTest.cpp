@@ -1,4 +1,5 @@
 #include "definitions/DefinitionsTestSupport.h"
+#include "definitions/XGUIBuilderMessageField.h"
 #include "ids/XGenericParameterID.h"
 
 class XGenericProtocolDescriptionTest : public DefinitionsFixture
@@ -287,4 +288,33 @@ TEST_F (XGenericProtocolDescriptionTest, ParameterIDEntriesAndDeviceAttributes)
         EXPECT_EQ (image.deviceAttributes.XgetType (0), c.attributeType);
         EXPECT_EQ (juce::String::toHexString (image.deviceAttributes.XgetValue (0), (int) image.deviceAttributes.XgetValueLength (0)), c.hex);
     }
+}
+
+TEST_F (XGenericProtocolDescriptionTest, FieldDataTypeLabelsOfTheBuilder)
+{
+    // The value types in their offered order; the amplifier series' types and the unknown
+    // type have no label.
+    const std::pair<int, const char*> labels[] = {
+        { 0, "Binary Data" }, { 10, "uint8" }, { 11, "uint16" }, { 12, "uint32" }, { 13, "uint64" }, { 14, "int8" },
+        { 15, "int16" }, { 16, "int32" }, { 17, "int64" }, { 18, "double" }, { 19, "float" },
+        { 20, "boolean (True/False)" }, { 21, "boolean (Yes/No)" }, { 22, "boolean (On/off)" }, { 30, "ASCII" },
+        { 31, "Quoted ASCII" }, { 32, "Double Quoted ASCII" }, { 33, "ASCII (Hex Byte)" }, { 34, "ASCII (Double)" },
+        { 35, "ASCII (int32)" }, { 100, "CheckSum" }, { 40, "" }, { 41, "" }, { 42, "" }, { 1000, "" }
+    };
+
+    for (int i = 0; i < (int) std::size (labels); ++i)
+    {
+        EXPECT_EQ (XGUIBuilderMessageField::XgetDataTypeName (labels[i].first), labels[i].second) << labels[i].first;
+
+        if (i < 20)
+        {
+            EXPECT_EQ (XGUIBuilderMessageField::C_valueDataTypeName[i], labels[i].second);
+            EXPECT_EQ (XGUIBuilderMessageField::C_valueDataTypeCode[i], labels[i].first);
+        }
+    }
+
+    EXPECT_EQ (XGUIBuilderMessageField::C_valueDataTypeName.size(), 20);
+    EXPECT_EQ (XGUIBuilderMessageField::C_checksumDataTypeName, juce::StringArray ("CheckSum"));
+    EXPECT_EQ (XGUIBuilderMessageField::C_hardcodeDataTypeName, juce::StringArray ("Binary Data", "ASCII"));
+    EXPECT_EQ (XGUIBuilderMessageField::C_hardcodeDataTypeCode, juce::Array<int> (0, 30));
 }
