@@ -149,7 +149,7 @@ bool XDSP3rdPartyProxy::xDSPWrite()
 
         if (parameter->TRANSPORT == 0)
         {
-            if (auto* client = X3rdPartyService::XgetTCPClient())
+            if (auto client = X3rdPartyService::XgetTCPClient())
             {
                 sent = client->XsendMessageAndGetReply (parameter->IP, parameter->PORT, ! parameter->TCP_KEEP, image.getData(),
                                                         (unsigned int) image.getSize(), nullptr, 0, true, false, 0) >= 0;
@@ -163,7 +163,7 @@ bool XDSP3rdPartyProxy::xDSPWrite()
         }
         else if (parameter->TRANSPORT == 1)
         {
-            auto* client = X3rdPartyService::XgetUDPClient();
+            auto client = X3rdPartyService::XgetUDPClient();
             XUtility::XdumpBuffer ("sending UDP DSP write:", image.getData(), (unsigned int) image.getSize());
             sent = client != nullptr && client->XsendMessage (parameter->IP, parameter->PORT, 0, image.getData(), (unsigned int) image.getSize()) == 1;
 
@@ -207,7 +207,7 @@ bool XDSP3rdPartyProxy::xDSPRead()
 
     {
         const juce::ScopedLock sl (sendLock);
-        auto* client = X3rdPartyService::XgetTCPClient();
+        auto client = X3rdPartyService::XgetTCPClient();
 
         if (parameter->TRANSPORT != 0)
         {
@@ -286,7 +286,7 @@ void XDSP3rdPartyTestProcessor::xreadTest (XResult& result)
         return;
     }
 
-    auto* client = X3rdPartyService::XgetTCPClient();
+    auto client = X3rdPartyService::XgetTCPClient();
 
     if (client == nullptr)
     {
@@ -321,7 +321,7 @@ void XDSP3rdPartyTestProcessor::xwriteTest (XResult& result)
 
     if (parameter->TRANSPORT == 0)
     {
-        auto* client = X3rdPartyService::XgetTCPClient();
+        auto client = X3rdPartyService::XgetTCPClient();
 
         if (client == nullptr)
         {
@@ -347,7 +347,7 @@ void XDSP3rdPartyTestProcessor::xwriteTest (XResult& result)
     }
     else if (parameter->TRANSPORT == 1)
     {
-        auto* client = X3rdPartyService::XgetUDPClient();
+        auto client = X3rdPartyService::XgetUDPClient();
 
         if (client == nullptr)
         {
