@@ -1,11 +1,18 @@
 #include "model/devices/DeviceFixtures.h"
 #include "model/devices/XDanteDevice.h"
 #include "model/panels/XControlPanelContainer.h"
+#include "definitions/XGenericProtocolDefinition.h"
 #include "definitions/XLuaDeviceDriverDefinition.h"
+#include "ids/XGenericParameterID.h"
+#include "net/NetTestSupport.h"
 #include "ids/XDanteDeviceID.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "resources/XResourceLibrary.h"
+#include "support/units/SimGenericDevice.h"
+#include "thirdparty/XGenericDSPService.h"
+
+#include <mutex>
 
 using namespace DeviceFixtures;
 
@@ -237,6 +244,68 @@ TEST_F (XDanteDeviceTest, ThePushMutesEveryNetworkAudioOutputAndRegistersTheCont
 
     EXPECT_TRUE (device->XpushProjectPostProcessing (status, message));
     EXPECT_EQ (unit->calls.joinIntoString ("|"), "mute 0 0|mute 1 0|mute 2 0");
+}
+
+TEST_F (XDanteDeviceTest, APushedControlDeviceIsRegisteredAndControlledOverItsLink)
+{
+    // The device behind the control address answers a mute query and reports of itself.
+    SimGenericDevice controlled ([] (const std::string& m) { return m == "GETMUTE 1\r" ? std::string ("MUTE 1 OFF\r") : std::string(); });
+    TestDefinitions::markChanged();
+    auto* protocol = dynamic_cast<XGenericProtocolDefinition*> (XDefinitionLibraryManager::XgetDefinition ((juce::uint32) 2000000));
+    ASSERT_NE (protocol, nullptr);
+    protocol->protocol.REMOTE_PORT = controlled.tcpPort;
+
+    struct Values : XGenericDSPServiceListener
+    {
+        void XDSPGenericDataUpdated (XDSPGenericParameterID* parameter, juce::var& value, bool) override
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            seen.add (parameter->keyAttributes.XvalueText (0) + "=" + value.toString());
+        }
+
+        juce::StringArray snapshot()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            return seen;
+        }
+
+        std::mutex mutex;
+        juce::StringArray seen;
+    } values;
+
+    // No automatic tick: the test drives the service's cycles.
+    XNetworkTimerManager::XshutdownInstance();
+    ASSERT_TRUE (XGenericDSPService::XstartService (false));
+    XGenericDSPService::XaddDSPServiceListener (&values);
+
+    // Going online: the push registers the device, and its link opens.
+    auto device = make<XDanteDevice> (danteID);
+    device->XsetControlDeviceID ("127.0.0.1");
+    juce::Array<XPhysicalDevice*> units;
+    juce::String message;
+    XGenericDSPService::XclearAllGenericProtocolProcessing();
+    EXPECT_TRUE (device->XpushProjectToPhysicalDevice (units, false, true, message)) << message;
+    EXPECT_TRUE (waitUntil ([&] { return controlled.connections() == 1; }));
+
+    // The periodic query goes out at the first cycle; the answer and what the device reports of
+    // itself reach the listener.
+    XGenericDSPService::XrunCycle();
+    EXPECT_TRUE (waitUntil ([&] { return values.snapshot().contains ("1=0"); })) << values.snapshot().joinIntoString ("|");
+    ASSERT_TRUE (controlled.push ("MUTE 3 ON\r"));
+    EXPECT_TRUE (waitUntil ([&] { return values.snapshot().contains ("3=1"); })) << values.snapshot().joinIntoString ("|");
+
+    // A parameter write reaches the device in the protocol's words.
+    XDSPGenericParameterID channel2;
+    channel2.IP = "127.0.0.1";
+    channel2.XaddKeyAttr ((juce::int32) 2);
+    juce::var on (1);
+    EXPECT_TRUE (XGenericDSPService::XsendDSPTCPCommand (&protocol->protocol, protocol->protocol.messages[1], nullptr, &channel2, nullptr, on));
+    EXPECT_TRUE (waitUntil ([&] { return controlled.receivedBytes().size() == 2; }));
+    EXPECT_EQ (controlled.receivedBytes(), (std::vector<std::string> { "GETMUTE 1\r", "MUTE 2 ON\r" }));
+
+    XGenericDSPService::XremoveDSPServiceListener (&values);
+    XGenericDSPService::XshutdownService();
+    XNetworkThreadCleanupManager::XshutdownInstance();
 }
 
 //==============================================================================
