@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 /** Calls f on every listener of the list, last registered first. A listener may add or remove
@@ -24,6 +25,74 @@ void XcallListenersLastFirst (juce::Array<ListenerType*>& list, Function&& f)
         if (listener != nullptr && list.contains (listener))
             f (*listener);
     }
+}
+
+/** A listener list of one thread for objects that many listeners follow (a DSP module followed
+    by every control of an expanded mixer window): adding, removing and the still-listed check
+    of a walk take constant time, where an array search made each of them grow with the list
+    and so made filling or notifying a window of n controls take n * n steps. A listener is
+    listed once; walks call last registered first, with the walk rules of XcallListenersLastFirst. */
+template <typename ListenerType>
+class XListenerArray
+{
+public:
+    /** Lists a listener not listed yet; false for null or one already listed. */
+    bool add (ListenerType* listener)
+    {
+        if (listener == nullptr || ! positions.emplace (listener, slots.size()).second)
+            return false;
+
+        slots.push_back (listener);
+        return true;
+    }
+
+    void remove (ListenerType* listener)
+    {
+        auto found = positions.find (listener);
+
+        if (found == positions.end())
+            return;
+
+        slots[found->second] = nullptr;
+        positions.erase (found);
+
+        // The emptied slots are dropped once they are the majority, keeping the order.
+        if (positions.size() * 2 < slots.size())
+            compact();
+    }
+
+    bool contains (ListenerType* listener) const   { return listener != nullptr && positions.count (listener) > 0; }
+    int size() const                               { return (int) positions.size(); }
+    bool isEmpty() const                           { return positions.empty(); }
+    void clear()                                   { slots.clear(); positions.clear(); }
+
+    template <typename Function>
+    void callLastFirst (Function&& f)
+    {
+        const std::vector<ListenerType*> listed (slots);
+
+        for (auto i = listed.size(); i-- > 0;)
+            if (auto* listener = listed[i]; listener != nullptr && contains (listener))
+                f (*listener);
+    }
+
+private:
+    void compact()
+    {
+        slots.erase (std::remove (slots.begin(), slots.end(), nullptr), slots.end());
+
+        for (size_t i = 0; i < slots.size(); ++i)
+            positions[slots[i]] = i;
+    }
+
+    std::vector<ListenerType*> slots;
+    std::unordered_map<ListenerType*, size_t> positions;
+};
+
+template <typename ListenerType, typename Function>
+void XcallListenersLastFirst (XListenerArray<ListenerType>& list, Function&& f)
+{
+    list.callLastFirst (std::forward<Function> (f));
 }
 
 /** A listener list that several threads use: one thread adds and removes listeners while others

@@ -39,6 +39,24 @@ namespace XListenerCallsTestSupport
         juce::Array<TestListener*> list;
     };
 
+    /** The list with constant-time membership. */
+    struct IndexedWalk : ListenerWalk
+    {
+        void add (TestListener* l) override { list.add (l); }
+        void remove (TestListener* l) override { list.remove (l); }
+        void clear() override { list.clear(); }
+        void walk (const std::function<void (TestListener&)>& f) override { XcallListenersLastFirst (list, f); }
+
+        juce::Array<TestListener*> listed() override
+        {
+            juce::Array<TestListener*> inOrder;
+            list.callLastFirst ([&] (TestListener& l) { inOrder.insert (0, &l); });
+            return inOrder;
+        }
+
+        XListenerArray<TestListener> list;
+    };
+
     /** The list that threads share. */
     struct SharedWalk : ListenerWalk
     {
@@ -100,11 +118,11 @@ TEST (XListenerCalls, ChangesDuringTheWalkNeitherRepeatNorCallTheRemoved)
         { "C clears the list",                     'C', Change::clear,      '-', "C",   "" },
     };
 
-    for (int kind = 0; kind < 3; ++kind)
+    for (int kind = 0; kind < 4; ++kind)
     {
         for (const auto& c : cases)
         {
-            const char* kinds[] = { "helper: ", "shared list: ", "download thread: " };
+            const char* kinds[] = { "helper: ", "shared list: ", "download thread: ", "indexed list: " };
             SCOPED_TRACE (juce::String (kinds[kind]) + c.what);
             std::unique_ptr<ListenerWalk> walk;
 
@@ -112,8 +130,10 @@ TEST (XListenerCalls, ChangesDuringTheWalkNeitherRepeatNorCallTheRemoved)
                 walk = std::make_unique<HelperWalk>();
             else if (kind == 1)
                 walk = std::make_unique<SharedWalk>();
-            else
+            else if (kind == 2)
                 walk = std::make_unique<DownloadThreadWalk>();
+            else
+                walk = std::make_unique<IndexedWalk>();
 
             TestListener a { "A", {} }, b { "B", {} }, cc { "C", {} }, d { "D", {} };
             TestListener* byName[] = { &a, &b, &cc, &d };
@@ -170,6 +190,40 @@ TEST (XListenerCalls, AnEmptyListOrAnEmptySlotCallsNobody)
     list.add (&a);
     XcallListenersLastFirst (list, [&] (TestListener&) { ++calls; });
     EXPECT_EQ (calls, 1);
+}
+
+// A module followed by a thousand controls: taking most of them off keeps the others in their
+// order, a listener comes back last, and one listed twice is called once.
+TEST (XListenerCalls, TheIndexedListKeepsTheOrderThroughManyRemovals)
+{
+    std::vector<TestListener> listeners (1000);
+    XListenerArray<TestListener> list;
+
+    for (auto& l : listeners)
+        EXPECT_TRUE (list.add (&l));
+
+    EXPECT_FALSE (list.add (&listeners[5]));
+    EXPECT_FALSE (list.add (nullptr));
+
+    for (size_t i = 0; i < listeners.size(); ++i)
+        if (i % 10 != 0)
+            list.remove (&listeners[i]);
+
+    list.remove (&listeners[0]);
+    list.add (&listeners[0]);
+
+    std::vector<TestListener*> called;
+    list.callLastFirst ([&] (TestListener& l) { called.push_back (&l); });
+
+    ASSERT_EQ (called.size(), 100u);
+    EXPECT_EQ (list.size(), 100);
+    EXPECT_EQ (called.front(), &listeners[0]);
+
+    for (size_t k = 1; k < called.size(); ++k)
+        EXPECT_EQ (called[k], &listeners[1000 - 10 * k]) << k;
+
+    EXPECT_TRUE (list.contains (&listeners[990]));
+    EXPECT_FALSE (list.contains (&listeners[991]));
 }
 
 // A removal from one thread while another thread is inside the listener's call returns only

@@ -303,12 +303,12 @@ XComponent* XComponent::XgetContainerProject()
 void XComponent::XaddDestroyedListener (XComponentDestroyedListener* listener)
 {
     if (listener != nullptr)
-        destroyedListeners.addIfNotAlreadyThere (listener);
+        destroyedListeners.add (listener);
 }
 
 void XComponent::XremoveDestroyedListener (XComponentDestroyedListener* listener)
 {
-    destroyedListeners.removeAllInstancesOf (listener);
+    destroyedListeners.remove (listener);
 }
 
 bool XComponent::xshowWarningMessage (const juce::String& text)

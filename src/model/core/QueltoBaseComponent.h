@@ -2,6 +2,7 @@
 
 #include "model/core/QueltoBaseObject.h"
 #include "model/core/XBOMData.h"
+#include "services/XListenerCalls.h"
 
 #include <juce_events/juce_events.h>
 
@@ -76,7 +77,7 @@ public:
     juce::String overrideModel;
     juce::String overrideManufacturer;
     bool nonEditable = false;
-    juce::Array<XComponentDestroyedListener*> destroyedListeners;
+    XListenerArray<XComponentDestroyedListener> destroyedListeners;
 
     static const juce::String C_blackColourName;
     static const juce::String C_whiteColourName;

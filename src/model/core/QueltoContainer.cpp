@@ -369,7 +369,12 @@ void XBaseContainer::XremoveChild (XBaseObject* child)
     if (! releasedIDs.contains (key))
         releasedIDs.set (key, child->componentID);
 
-    childIndex.removeValue (child);
+    // Looked up by its ID first; the walk over the whole index finds a child whose ID changed.
+    if (childIndex.contains (key) && childIndex[key] == child)
+        childIndex.remove (key);
+    else
+        childIndex.removeValue (child);
+
     children.removeAllInstancesOf (child);
 
     XreArrangeChildDisplayOrder();
@@ -452,7 +457,34 @@ void XBaseContainer::XreArrangeChildDisplayOrder()
             child->displayOrder += n;
     }
 
-    std::stable_sort (placed.begin(), placed.end(), [] (const XBaseObject* a, const XBaseObject* b) { return a->displayOrder < b->displayOrder; });
+    // Places are mostly 0 .. n - 1 already: counted into buckets in list order (a stable sort
+    // in linear time: a window losing thousands of elements renumbers after each of them).
+    int highestPlace = -1;
+
+    for (auto* child : placed)
+        highestPlace = std::max (highestPlace, (int) child->displayOrder);
+
+    if (highestPlace < 4 * n + 16)
+    {
+        std::vector<size_t> firstOfPlace ((size_t) highestPlace + 2, 0);
+
+        for (auto* child : placed)
+            ++firstOfPlace[(size_t) child->displayOrder + 1];
+
+        for (size_t i = 1; i < firstOfPlace.size(); ++i)
+            firstOfPlace[i] += firstOfPlace[i - 1];
+
+        std::vector<XBaseObject*> inOrder (placed.size());
+
+        for (auto* child : placed)
+            inOrder[firstOfPlace[(size_t) child->displayOrder]++] = child;
+
+        placed.swap (inOrder);
+    }
+    else
+    {
+        std::stable_sort (placed.begin(), placed.end(), [] (const XBaseObject* a, const XBaseObject* b) { return a->displayOrder < b->displayOrder; });
+    }
 
     for (size_t i = 0; i < placed.size(); ++i)
         placed[i]->displayOrder = (int) i;

@@ -7,6 +7,7 @@
 #include "model/dsp/XCompilableIO.h"
 #include "model/dsp/XModuleComponentListener.h"
 #include "model/dsp/XModulePreset.h"
+#include "services/XListenerCalls.h"
 
 #include <array>
 #include <memory>
@@ -183,8 +184,8 @@ public:
     /** The band count the current values and the parameter files use (NUM_FRQ of DSP modules). */
     juce::int32 XgetFrequencyBandCount() const noexcept { return numFrequencyBands; }
 
-    void XaddModuleListener (XModuleComponentListener* listener)    { currentValueListeners.addIfNotAlreadyThere (listener); }
-    void XremoveModuleListener (XModuleComponentListener* listener) { currentValueListeners.removeAllInstancesOf (listener); }
+    void XaddModuleListener (XModuleComponentListener* listener)    { currentValueListeners.add (listener); }
+    void XremoveModuleListener (XModuleComponentListener* listener) { currentValueListeners.remove (listener); }
 
     /** Tells every module listener, last registered first, then marks the module modified. */
     void XnotifyCurrentValueUpdated (juce::uint32 key, bool allValues);
@@ -215,7 +216,7 @@ public:
     juce::int32 currentValueOutputCount = -1;
     juce::int32 currentValueParameterCount = -1;
 
-    juce::Array<XModuleComponentListener*> currentValueListeners;
+    XListenerArray<XModuleComponentListener> currentValueListeners;
     juce::uint32 linkLoopMark = 0;
 
     //==============================================================================

@@ -85,25 +85,47 @@ TEST_F (XContainerTest, RenameKeepsTheRegistryInStepAndAFailedRenameRegistersNot
     EXPECT_EQ (countLog ("XNamedComponent::XreplaceName: Error container is null"), 1);
 }
 
+// Equal places keep their list order; places far apart (a file's) renumber as close ones do.
 TEST_F (XContainerTest, DisplayOrdersAreRenumberedInTheirOrder)
+{
+    const std::vector<int> placesOf[] = { { 4, 9, 9, 2 }, { 400000, 900000, 900000, 200000 } };
+
+    for (const auto& places : placesOf)
+    {
+        SCOPED_TRACE (places[0]);
+        TestDocument document;
+        document.XobjectInitialize();
+
+        for (auto place : places)
+        {
+            auto* module = dynamic_cast<TestModule*> (XBaseObject::XcreateObject (moduleID, &document, nullptr));
+            module->displayOrder = place;
+            document.XaddChild (module);
+        }
+
+        document.XreArrangeChildDisplayOrder();
+        EXPECT_EQ (document.children[0]->displayOrder, 1);
+        EXPECT_EQ (document.children[1]->displayOrder, 2);
+        EXPECT_EQ (document.children[2]->displayOrder, 3);
+        EXPECT_EQ (document.children[3]->displayOrder, 0);
+        EXPECT_EQ (addModule (document)->displayOrder, 4);
+    }
+}
+
+// A child given another ID after it was added is still taken out of the lookup when removed.
+TEST_F (XContainerTest, ARemovedChildLeavesTheLookupEvenAfterItsIDChanged)
 {
     TestDocument document;
     document.XobjectInitialize();
-    const int orders[] = { 4, 9, 9, 2 };
+    auto* first = addModule (document);
+    auto* second = addModule (document);
+    const auto firstID = first->componentID;
+    first->componentID = 900;
 
-    for (auto order : orders)
-    {
-        auto* module = dynamic_cast<TestModule*> (XBaseObject::XcreateObject (moduleID, &document, nullptr));
-        module->displayOrder = order;
-        document.XaddChild (module);
-    }
-
-    document.XreArrangeChildDisplayOrder();
-    EXPECT_EQ (document.children[0]->displayOrder, 1);
-    EXPECT_EQ (document.children[1]->displayOrder, 2);
-    EXPECT_EQ (document.children[2]->displayOrder, 3);
-    EXPECT_EQ (document.children[3]->displayOrder, 0);
-    EXPECT_EQ (addModule (document)->displayOrder, 4);
+    document.XremoveChild (first);
+    EXPECT_EQ (document.XgetChildComponent (firstID), nullptr);
+    EXPECT_EQ (document.XgetChildComponent (second->componentID), second);
+    EXPECT_EQ (second->displayOrder, 0);
 }
 
 TEST_F (XContainerTest, AChildWithoutAPlaceStaysOutOfTheNumbering)
