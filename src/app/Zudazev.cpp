@@ -1,21 +1,48 @@
 #include "app/Zudazev.h"
 
-#include "app/ZudazevCommandTable.h"
+#include "gui/panels/XComponentSelectionPanel.h"
+#include "gui/panels/XObjectPropertyPanel.h"
+#include "gui/panels/XViewPanels.h"
 #include "gui/schematic/XGUIConstant.h"
-#include "gui/toolkit/XMouseMoveEventFilter.h"
+#include "gui/toolkit/XLookAndFeels.h"
+#include "model/project/XProjectContainer.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
+#include "services/XLogger.h"
+#include "services/XOem.h"
+#include "services/XSystemSetting.h"
 
 #include <csignal>
+
+namespace
+{
+    constexpr int startingTextRow = 20;
+    constexpr int stripButtonWidth = 80;
+    constexpr int stripHeight = 22;
+    constexpr int collapsedPanelWidth = 20;
+}
+
+std::unique_ptr<XVersionChecker> Zudazev::C_versionChecker;
 
 Zudazev::Zudazev()
 {
     // Writing to a socket the peer closed must report an error, not end the program.
     std::signal (SIGPIPE, SIG_IGN);
 
+    XOem::C_CurrentOEM = (QueltoOemID) 1;
+    XSystemSetting::XinitializeApplication();
+
+    // Read after the settings file: the region is fixed for this edition (not saved by this).
+    XSystemSetting::C_Singleton.region = 1;
+
+    XLogger::Xlog (XLOG_INFO, "Zudazev->Zudazev: Starting ZYB System");
+
+    if (auto* look = XLookAndFeels::C_Singleton.generalLookAndFeel.get())
+        juce::LookAndFeel::setDefaultLookAndFeel (look);
+
     startupLabel = std::make_unique<juce::Label> ("Startup", juce::String());
-    startupLabel->setFont (juce::Font (32.0f));
-    startupLabel->setText (XLiteral::XgetLiteral (20), juce::dontSendNotification);
+    startupLabel->setFont (juce::Font (XLookAndFeel::C_fontSizeHuge));
+    startupLabel->setText (XLiteral::XgetLiteral (startingTextRow), juce::dontSendNotification);
     startupLabel->setJustificationType (juce::Justification::centred);
     addAndMakeVisible (*startupLabel);
 
@@ -27,46 +54,11 @@ Zudazev::Zudazev()
     startupStage = 1;
     startTimer (50);
 
+    urlFileLoader.XremoveDownloadListener (this);
+    urlFileLoader.XaddDownloadListener (this);
+
     deviceTreeRefreshPending = false;
     pendingProjectPath = {};
-}
-
-Zudazev::~Zudazev()
-{
-    stopTimer();
-
-    // The shared pin shapes, cursor and images, and the mouse-move filter, go with the program.
-    XGUIConstant::XreleaseConstant();
-    XMouseMoveEventFilter::XdeleteInstance();
-}
-
-bool Zudazev::XcheckAndPrepareToExitApplication()
-{
-    // Nothing can refuse the exit yet: there is no project and no device operation.
-    return true;
-}
-
-void Zudazev::timerCallback()
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    stopTimer();
-
-    if (startupStage == 1)
-    {
-        startupStage = 2;
-        startTimer (100);
-        return;
-    }
-
-    if (startupStage == 2)
-    {
-        // Before any library, panel or view exists: they all read the shared look.
-        XGUIConstant::XinitializeConstant();
-        mainCanvasColour = XGUIConstant::C_varnelMainCanvasColour;
-        repaint();
-    }
-
-    startupStage = 0;
 }
 
 void Zudazev::paint (juce::Graphics& g)
@@ -79,50 +71,69 @@ void Zudazev::resized()
     const auto w = getWidth();
     const auto h = getHeight();
 
+    // The menu strip: the view buttons from the right, the project label left of them, the
+    // capture stop in the middle.
+    auto x = w - 1;
+
+    if (danteViewButton != nullptr)
+    {
+        x = w - (stripButtonWidth + 1);
+        danteViewButton->setBounds (x, 1, stripButtonWidth, stripHeight);
+    }
+
+    if (networkViewButton != nullptr)
+    {
+        x -= stripButtonWidth;
+        networkViewButton->setBounds (x, 1, stripButtonWidth, stripHeight);
+    }
+
+    if (projectViewButton != nullptr)
+    {
+        x -= stripButtonWidth;
+        projectViewButton->setBounds (x, 1, stripButtonWidth, stripHeight);
+    }
+
+    if (projectInfoLabel != nullptr)
+        projectInfoLabel->setBounds (x - 220, 1, 200, stripHeight);
+
+    if (stopCaptureButton != nullptr)
+        stopCaptureButton->setBounds ((w - 150) / 2, 1, 150, stripHeight);
+
+    if (networkViewPanel != nullptr)
+        networkViewPanel->setBounds (0, 0, w, h);
+
+    if (danteViewPanel != nullptr)
+        danteViewPanel->setBounds (0, 0, w, h);
+
+    const auto left = leftPanelCollapsed ? collapsedPanelWidth : leftPanelWidth;
+    const auto right = rightPanelCollapsed ? collapsedPanelWidth : rightPanelWidth;
+
+    if (componentSelectionPanel != nullptr)
+        componentSelectionPanel->setBounds (0, 0, left, h);
+
+    if (objectPropertyPanel != nullptr)
+        objectPropertyPanel->setBounds (w - right, 0, right, h);
+
+    if (projectEditorPanel != nullptr)
+        projectEditorPanel->XsetSizeAndPosition (left, 0, w - left - right, h);
+
     if (startupLabel != nullptr)
         startupLabel->setBounds (0, 0, w, h);
 }
 
-void Zudazev::buttonClicked (juce::Button*)
+void Zudazev::buttonClicked (juce::Button* b)
 {
+    if (b != nullptr && b == networkViewButton.get())
+        xnetworkViewSelected();
+    else if (b != nullptr && b == projectViewButton.get())
+        xprojectViewSelected();
+    else if (b != nullptr && b == danteViewButton.get())
+        xdanteViewSelected();
+    else if (b != nullptr && b == stopCaptureButton.get())
+    {
+        stopCaptureButton->setVisible (false);
+        XLogger::C_networkCapture = false;
+    }
+
     juce::Component::unfocusAllComponents();
-}
-
-juce::StringArray Zudazev::getMenuBarNames()
-{
-    juce::StringArray names;
-
-    for (const XLabelTextID row : { 2, 3, 5, 4, 680, 841, 775, 6 })
-        names.add (XLabelText::XgetLabel (row));
-
-    return names;
-}
-
-juce::PopupMenu Zudazev::getMenuForIndex (int, const juce::String&)
-{
-    return {};
-}
-
-void Zudazev::menuItemSelected (int, int)
-{
-}
-
-juce::ApplicationCommandTarget* Zudazev::getNextCommandTarget()
-{
-    return nullptr;
-}
-
-void Zudazev::getAllCommands (juce::Array<juce::CommandID>& commands)
-{
-    ZudazevCommandTable::getAllCommands (commands);
-}
-
-void Zudazev::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& info)
-{
-    ZudazevCommandTable::getCommandInfo (commandID, info, { currentView, xhasProject() });
-}
-
-bool Zudazev::perform (const juce::ApplicationCommandTarget::InvocationInfo&)
-{
-    return false;
 }

@@ -1,10 +1,37 @@
 #pragma once
 
+#include "gui/editors/XEditorListener.h"
+#include "gui/panels/XPanelListener.h"
+#include "net/dante/XDanteListeners.h"
+#include "services/XMessageBox.h"
+#include "services/XURLFileLoader.h"
+#include "services/XVersionChecker.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The main controller: content of the main window, model of its menu bar and target of
-    its commands. It drives the staged start-up from its timer. */
-class Zudazev : public juce::Timer,
+#include <functional>
+#include <memory>
+
+class XComponentSelectionPanel;
+class XDanteConnectionViewPanel;
+class XNetworkViewPanel;
+class XObjectPropertyPanel;
+class XProjectContainer;
+class XProjectEditorPanel;
+
+/** The main controller: content of the main window, model of its menu bar and target of its
+    commands. Its timer runs the start-up in stages on the message thread (stage 1 the network
+    interfaces and the computer's own record, stage 2 the libraries, panels, services and the
+    first view, stage 3 the quit after the Exit command); it owns the one project document, the
+    three views and their panels, and takes the system down in order when it is deleted. */
+class Zudazev : public XNetworkViewPanelListener,
+                public XPanelListener,
+                public XTopLevelPanelResizeListener,
+                public XModalDialogResultListener,
+                public XURLFileLoaderListener,
+                public XDanteSystemErrorListener,
+                public XVersionCheckerListener,
+                public juce::Timer,
                 public juce::Component,
                 public juce::MenuBarModel,
                 public juce::Button::Listener,
@@ -14,17 +41,29 @@ public:
     Zudazev();
     ~Zudazev() override;
 
-    /** Whether the program may end now; true once the exit has been prepared. */
-    bool XcheckAndPrepareToExitApplication();
+    //==============================================================================
+    // Listeners of the panels, dialogs and background threads.
+    void XcreateNewProjectHandler (juce::Array<juce::int64>& deviceIDs) override;
+    void XpanelSaveHandler (juce::Component* panel) override;
+    void XpanelCloseHandler (juce::Component* panel) override;
+    void XpanelSelectedRequestHandler (juce::Component* panel) override;
+    void XpanelPresetModifiedRequestHandler (juce::uint16 presetID) override;
+    void XmodalDialogResultCallback (int dialogID, int result) override;
+    void XfileDownloadCompleted (juce::String localFileName, bool succeeded) override;
+    void XdanteSystemErrorHandler (QueltoDanteErrorType type, const juce::String& text) override;
+    void XtopLevelPanelResizedHandler (QueltoTopLevelPanelType panel) override;
+    void XsoftwareVersionModifiedHandler (bool softwareNew, bool firmwareListChanged, juce::String& version,
+                                          juce::String& helpVersion, juce::String& downloadURL, juce::String& releaseNote) override;
+    void XluaDriverModifiedHandler (juce::String& note) override;
 
-    // juce::Timer
+    // juce::Timer: the start-up stages and the quit.
     void timerCallback() override;
 
     // juce::Component
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // juce::Button::Listener
+    // juce::Button::Listener: the view buttons and the capture stop.
     void buttonClicked (juce::Button* b) override;
 
     // juce::MenuBarModel
@@ -38,9 +77,49 @@ public:
     void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& info) override;
     bool perform (const juce::ApplicationCommandTarget::InvocationInfo& info) override;
 
+    //==============================================================================
+    /** Whether the program may end now: refuses while the project is online, closes the project
+        with its save prompt and covers the window with the shutting-down label. */
+    bool XcheckAndPrepareToExitApplication();
+
+    // The project document.
+    bool xsaveProject();
+    bool xsaveAsProject();
+    bool xcloseProject();
+    void xnewProject();
+    void xopenProject();
+    void xopenProject (juce::String& path);
+
+    // The views.
+    void xnetworkViewSelected();
+    void xprojectViewSelected();
+    void xdanteViewSelected();
+
+    //==============================================================================
+    /** The IPv4 addresses of the computer's interfaces as text, each once, without 127.0.0.1,
+        0.0.0.0 and multicast addresses, in the order given. */
+    static juce::StringArray XfilterInterfaceAddresses (const juce::Array<juce::IPAddress>& addresses);
+
+    /** Where stage 1 reads the computer's addresses from (tests put in their own list). */
+    static std::function<juce::Array<juce::IPAddress>()> C_interfaceQuery;
+
+    /** The start-up dialog's result type, and the language dialog's. */
+    static constexpr int C_startupDialogID = 3;
+    static constexpr int C_languageDialogID = 2;
+
+    //==============================================================================
     juce::ApplicationCommandManager* commandManager = nullptr; // not owned
+    std::unique_ptr<XNetworkViewPanel> networkViewPanel;
+    std::unique_ptr<XProjectEditorPanel> projectEditorPanel;
+    std::unique_ptr<XDanteConnectionViewPanel> danteViewPanel;
+    std::unique_ptr<juce::TextButton> danteViewButton;
     int startupStage = 1;
     std::unique_ptr<juce::Label> startupLabel;
+    std::unique_ptr<juce::Label> exitLabel;
+    std::unique_ptr<juce::TextButton> networkViewButton;
+    std::unique_ptr<juce::TextButton> projectViewButton;
+    std::unique_ptr<juce::Label> projectInfoLabel;
+    std::unique_ptr<juce::TextButton> stopCaptureButton;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     int currentView = 0;
     int leftPanelWidth = 250;
@@ -48,16 +127,61 @@ public:
     int rightPanelWidth = 250;
     bool rightPanelCollapsed = false;
     juce::String pendingProjectPath;
+    std::unique_ptr<XProjectContainer> projectContainer;
     bool startupInProgress = false;
+    XURLFileLoader urlFileLoader;
     bool deviceTreeRefreshPending = false;
-    juce::Component* menuBarComponent = nullptr; // not owned
+    XComponentSelectionPanel* componentSelectionPanel = nullptr; // the process-wide panel
+    XObjectPropertyPanel* objectPropertyPanel = nullptr;         // the process-wide panel
+    juce::Component* menuBarComponent = nullptr;                 // not owned
     juce::Colour mainCanvasColour; // transparent until the GUI constants are set up
 
+    /** The folder the file choosers start in; the chosen file's folder afterwards. */
+    juce::File lastUsedFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    /** Whether stage 2 started the online side (services, managers, Dante), which the
+        destructor then stops. */
+    bool servicesStarted = false;
+
+    /** The result type of the dialog this controller registered for; 0 for none. Result types
+        collide across the program, so only this one is acted on. */
+    int awaitedDialogType = 0;
+
+    /** Dante errors reported while stage 2 runs, shown once it has finished. */
+    juce::Array<std::pair<QueltoDanteErrorType, juce::String>> heldDanteErrors;
+
+    /** The version checker thread of the program; started by stage 2 when online. */
+    static std::unique_ptr<XVersionChecker> C_versionChecker;
+
     /** True while a project document is open. */
-    bool xhasProject() const noexcept { return projectOpen; }
+    bool xhasProject() const noexcept { return projectContainer != nullptr; }
 
 private:
-    bool projectOpen = false;
+    // Start-up (ZudazevStartup.cpp).
+    void xrunStartupStage1();
+    void xrunStartupStage2();
+    void xloadDefinitionLibraries();
+    void xbuildPanels();
+    void xopenFirstView();
+    void xshowHeldDanteErrors();
+
+    // Online side (ZudazevNetwork.cpp).
+    void xstartNetworkServices();
+    void xstartDante();
+    void xstopNetworkServices();
+    void xstopDante();
+
+    // Projects (ZudazevProjects.cpp).
+    void xshowProjectPanel (const juce::String& name, bool showSaveButton);
+    void xafterProjectSaved();
+
+    // Views (ZudazevViews.cpp).
+    void xapplyView (int view);
+
+    void xtakeDownPanels();
+
+    /** Registers for the result of a dialog of that type, shown next. */
+    void xawaitDialogResult (int type);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Zudazev)
 };

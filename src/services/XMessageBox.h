@@ -9,7 +9,7 @@ namespace juce { class Component; }
 /** What a message box, file chooser or dialog asks of the user. */
 struct XMessageBoxRequest
 {
-    enum class Kind { info, okCancel, yesCancel, warning, yesNo, textInput, openFile, saveFile, chooseFolder, dialog };
+    enum class Kind { info, okCancel, yesCancel, warning, yesNo, textInput, openFile, saveFile, chooseFolder, dialog, yesNoCancel };
 
     Kind kind = Kind::info;
     juce::String title;
@@ -56,6 +56,10 @@ public:
     static bool XshowYesCancelMessage (const juce::String& message);
     static bool XshowWarningMessage (const juce::String& message);
     static bool XshowYesNoMessage (const juce::String& message);
+
+    /** The save question ("Please Select", Yes, No, Cancel): 1 Yes, 2 No, 0 Cancel. A responder
+        answers with the same numbers. */
+    static int XshowYesNoCancelMessage (const juce::String& message);
 
     /** Asks for one line of text; on Ok the value receives it and the result is true. */
     static bool XgetUserStringInput (const juce::String& title, const juce::String& message, juce::String& value, bool password);

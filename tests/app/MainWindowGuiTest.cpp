@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/AppFixtures.h"
 #include "app/VarnelApplication.h"
 #include "app/ZidadidWindow.h"
 #include "app/Zudazev.h"
@@ -17,23 +18,21 @@ namespace
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
 
-    /** Runs the real application object the way program entry does, minus the process exit. */
+    /** Runs the real application object the way program entry does, minus the process exit:
+        settings in a folder of its own, no network interface, offline work accepted. */
     struct RunningApplication
     {
         RunningApplication()
         {
-            app = std::make_unique<VarnelApplication>();
-            app->initialise ({});
-        }
-
-        ~RunningApplication()
-        {
-            app->shutdown();
+            started.boxes.answer (1);
+            started.start();
+            app = started.app.get();
         }
 
         ZidadidWindow& window() { return *app->XgetMainWindow(); }
 
-        std::unique_ptr<VarnelApplication> app;
+        AppFixtures::StartedApplication started;
+        VarnelApplication* app = nullptr;
     };
 }
 

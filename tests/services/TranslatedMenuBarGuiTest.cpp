@@ -40,6 +40,11 @@ namespace TranslatedMenuBarCheck
             XSystemSetting::XinitializeApplication();
             juce::LookAndFeel::setDefaultLookAndFeel (XLookAndFeels::C_Singleton.generalLookAndFeel.get());
 
+            // No network interface and no offline work: the start-up stops after its first
+            // stage, so the test never reaches the network.
+            previousQuery = Zudazev::C_interfaceQuery;
+            Zudazev::C_interfaceQuery = [] { return juce::Array<juce::IPAddress>(); };
+
             app = std::make_unique<VarnelApplication>();
             app->initialise ({});
             juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
@@ -49,6 +54,7 @@ namespace TranslatedMenuBarCheck
         {
             app->shutdown();
             app.reset();
+            Zudazev::C_interfaceQuery = previousQuery;
             juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
             XLookAndFeels::C_Singleton.generalLookAndFeel.reset();
             XTextTables::XsetCurrentLanguage (0);
@@ -65,6 +71,7 @@ namespace TranslatedMenuBarCheck
         ScopedTestFolder folder;
         juce::String previousHome;
         std::unique_ptr<VarnelApplication> app;
+        std::function<juce::Array<juce::IPAddress>()> previousQuery;
     };
 
     /** Characters of `text` that the font draws with its placeholder for missing characters. */

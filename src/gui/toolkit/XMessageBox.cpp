@@ -116,6 +116,32 @@ bool XMessageBox::XshowYesNoMessage (const juce::String& message)
                                              XMessageBoxRows::pleaseSelect, XMessageBoxRows::yes, XMessageBoxRows::no, message);
 }
 
+int XMessageBox::XshowYesNoCancelMessage (const juce::String& message)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    using namespace XMessageBoxRows;
+
+    const auto title = XLabelText::XgetLabel (pleaseSelect);
+    const auto first = XLabelText::XgetLabel (yes);
+    const auto second = XLabelText::XgetLabel (no);
+    const auto third = XLabelText::XgetLabel (cancel);
+
+    if (auto* responder = XgetResponder())
+    {
+        XMessageBoxRequest request;
+        request.kind = XMessageBoxRequest::Kind::yesNoCancel;
+        request.title = title;
+        request.message = message;
+        request.buttons.addArray ({ first, second, third });
+        juce::String reply;
+        const auto answer = responder->XrespondToBox (request, reply);
+        return answer == 1 || answer == 2 ? answer : 0;
+    }
+
+    return juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, title, message, first, second, third,
+                                                  nullptr, nullptr);
+}
+
 bool XMessageBox::XgetUserStringInput (const juce::String& title, const juce::String& message, juce::String& value, bool password)
 {
     JUCE_ASSERT_MESSAGE_THREAD

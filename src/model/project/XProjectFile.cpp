@@ -257,7 +257,10 @@ std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::F
 
     if (converting || version != XSystemSetting::C_Singleton.softwareVersion)
     {
-        const juce::File backup (file.getFullPathName() + "_" + (version.isEmpty() ? juce::String ("UnknownVersion") : version));
+        // The version text comes from the file: only its plain characters name the backup, so
+        // it stays beside the file ("../x" would have left the folder).
+        const auto plain = version.retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-");
+        const juce::File backup (file.getFullPathName() + "_" + (plain.isEmpty() ? juce::String ("UnknownVersion") : plain));
         backup.deleteFile();
         file.copyFileTo (backup);
     }

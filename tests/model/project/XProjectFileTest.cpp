@@ -260,6 +260,10 @@ TEST_F (XProjectFileTest, OlderFilesAreCopiedAndOldApplicationFilesNeedConsent)
         { "XML_TYPE=\"4\" XML_ZIDADID_APP=\"PelZidadid\" XML_APP_VERSION=\"4.11.2\" XML_OEM_ID=\"7\"", 1, true, "_4.11.2", true },
         { "XML_TYPE=\"4\" XML_OEM_ID=\"8\"", 1, true, "_UnknownVersion", true },
         { "XML_TYPE=\"4\" XML_ZIDADID_APP=\"PelZidadid\" XML_APP_VERSION=\"1.0\"", 0, false, {}, true },
+        // A version text from the file names the backup only by its plain characters: it
+        // stays beside the file.
+        { "XML_TYPE=\"4\" XML_ZIDADID_APP=\"VarnelZidadid\" XML_APP_VERSION=\"../x\" XML_OEM_ID=\"0\"", 1, true, "_..x", false },
+        { "XML_TYPE=\"4\" XML_ZIDADID_APP=\"VarnelZidadid\" XML_APP_VERSION=\"/\" XML_OEM_ID=\"0\"", 1, true, "_UnknownVersion", false },
     };
 
     for (const auto& c : cases)

@@ -1,0 +1,146 @@
+#include "app/Zudazev.h"
+
+#include "definitions/XDefinitionLibraryManager.h"
+#include "dialogs/XBaseDialog.h"
+#include "gui/editors/XBaseEditor.h"
+#include "gui/panels/XComponentSelectionPanel.h"
+#include "gui/panels/XObjectPropertyPanel.h"
+#include "gui/panels/XViewPanels.h"
+#include "gui/schematic/XGUIConstant.h"
+#include "gui/toolkit/XLookAndFeels.h"
+#include "gui/toolkit/XMouseMoveEventFilter.h"
+#include "model/project/XProjectContainer.h"
+#include "net/XNetworkTimerManager.h"
+#include "net/dante/XDanteDeviceProxyManager.h"
+#include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XIP232DeviceProxy.h"
+#include "net/proxies/XPelorandDeviceProxyManager.h"
+#include "net/proxies/XProxyProcessorPool.h"
+#include "net/proxies/XVarnelDeviceProxyManager.h"
+#include "net/units/QueltoPhysicalDevice.h"
+#include "services/XDSPDesignInfo.h"
+#include "services/XDeviceFirmwareInfo.h"
+#include "services/XLiteral.h"
+#include "services/XLogger.h"
+#include "services/XSystemSetting.h"
+#include "thirdparty/XLuaDeviceDriverManager.h"
+
+namespace
+{
+    constexpr int onlineProjectRow = 167;
+    constexpr int shuttingDownRow = 21;
+}
+
+bool Zudazev::XcheckAndPrepareToExitApplication()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (projectEditorPanel != nullptr && projectEditorPanel->online)
+    {
+        XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (onlineProjectRow));
+        return false;
+    }
+
+    if (projectContainer != nullptr && ! xcloseProject())
+        return false;
+
+    exitLabel = std::make_unique<juce::Label> ("Shutdown", juce::String());
+    exitLabel->setColour (juce::Label::backgroundColourId, juce::Colours::black.withAlpha ((juce::uint8) 0x99));
+    exitLabel->setColour (juce::Label::textColourId, juce::Colours::white);
+    exitLabel->setFont (juce::Font (XLookAndFeel::C_fontSizeHuge));
+    exitLabel->setText (XLiteral::XgetLiteral (shuttingDownRow), juce::dontSendNotification);
+    exitLabel->setJustificationType (juce::Justification::centred);
+    exitLabel->setBounds (0, 0, getWidth(), getHeight());
+    addAndMakeVisible (*exitLabel);
+    exitLabel->toFront (false);
+    return true;
+}
+
+void Zudazev::xtakeDownPanels()
+{
+    if (networkViewPanel != nullptr)
+        networkViewPanel->XremoveListener (this);
+
+    networkViewPanel.reset();
+    danteViewPanel.reset();
+    projectEditorPanel.reset();
+
+    // The palette keeps its tree states in the settings saved below.
+    if (auto* palette = XComponentSelectionPanel::C_Singleton)
+        palette->XremoveResizeListener (this);
+
+    if (auto* properties = XObjectPropertyPanel::C_Singleton)
+        properties->XremoveResizeListener (this);
+
+    XComponentSelectionPanel::XdeleteInstance();
+    XObjectPropertyPanel::XdeleteInstance();
+    componentSelectionPanel = nullptr;
+    objectPropertyPanel = nullptr;
+
+    networkViewButton.reset();
+    projectViewButton.reset();
+    danteViewButton.reset();
+    stopCaptureButton.reset();
+    projectInfoLabel.reset();
+    startupLabel.reset();
+    exitLabel.reset();
+    tooltipWindow.reset();
+}
+
+Zudazev::~Zudazev()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    stopTimer();
+
+    // Threads that call this object go first: the version checker and the driver downloads.
+    if (C_versionChecker != nullptr)
+    {
+        C_versionChecker->XshutDown (this);
+        C_versionChecker.reset();
+    }
+
+    urlFileLoader.XremoveDownloadListener (this);
+    urlFileLoader.stopThread (10000);
+
+    // Every thread stops before what it reaches is freed: the services and Dante first.
+    if (servicesStarted)
+    {
+        xstopNetworkServices();
+        xstopDante();
+    }
+
+    xtakeDownPanels();
+
+    XPhysicalDeviceManager::XdeleteInstance();
+    XProxyProcessorPool::XdeleteInstance();
+    XIP232DeviceProxyManager::XdeleteInstance();
+    XDanteDeviceProxyManager::XdeleteInstance();
+    XPelorandDeviceProxyManager::XdeleteInstance();
+    XVarnelDeviceProxyManager::XdeleteInstance();
+    XDSPProxyManager::XdeleteInstance();
+    XLuaDeviceDriverManager::XdeleteInstance();
+
+    XNetworkTimerManager::XshutdownInstance();
+    XNetworkThreadCleanupManager::XshutdownInstance();
+
+    // The project (closed by an approved exit) and the copies go before the GUI's shared
+    // resources and the libraries their objects refer to.
+    projectContainer.reset();
+    XBaseEditor::C_globalCopyBuffer.clear();
+
+    XGUIConstant::XreleaseConstant();
+    XBaseDialog::XdeleteAllDialogs();
+
+    XSystemSetting::XsaveSystemXML();
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    XLookAndFeels::XdeleteLookAndFeels();
+    XDeviceFirmwareInfo::XcleanupList();
+    XDSPDesignInfo::XcleanupList();
+
+    XDefinitionLibraryManager::XcleanupLibraries();
+    XMouseMoveEventFilter::XdeleteInstance();
+
+    deviceTreeRefreshPending = false;
+    XLogger::Xlog (XLOG_INFO, "Zudazev->~Zudazev: Exiting Zudazev Application");
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "app/VarnelApplication.h"
+#include "app/ZidadidWindow.h"
+#include "app/Zudazev.h"
+#include "services/XSystemSetting.h"
+#include "support/TestFolders.h"
+#include "support/TestGui.h"
+#include "support/TestMessageBoxes.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+
+namespace AppFixtures
+{
+    /** The real application object, started the way program entry starts it, in a home folder
+        of the test's own (settings, device files) and with the computer's interfaces the test
+        gives (none by default: the program works offline once the question is answered Yes).
+        Boxes and dialogs are answered by `boxes`. */
+    struct StartedApplication
+    {
+        explicit StartedApplication (const juce::String& settingsAttributes = "DISPLAY_STARTUP=\"FALSE\"",
+                                     juce::Array<juce::IPAddress> interfaces = {})
+            : previousHome (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+        {
+            ::setenv ("HOME", home.get().getFullPathName().toRawUTF8(), 1);
+            const auto settingsFolder = home.child (".ZYB/ZYB");
+            settingsFolder.createDirectory();
+            settingsFolder.getChildFile ("Settings.xml")
+                .replaceWithText ("<QUELTO><QUELTO_HEADER XML_TYPE=\"4\"/><SYSTEM_SETTINGS " + settingsAttributes + "/></QUELTO>");
+
+            previousQuery = Zudazev::C_interfaceQuery;
+            Zudazev::C_interfaceQuery = [interfaces] { return interfaces; };
+            XSystemSetting::XsingletonInitialization();
+        }
+
+        ~StartedApplication()
+        {
+            stop();
+            Zudazev::C_interfaceQuery = previousQuery;
+            ::setenv ("HOME", previousHome.toRawUTF8(), 1);
+        }
+
+        /** Builds the window; a project path is handed over as the system hands one. */
+        void start (const juce::String& projectPath = {})
+        {
+            app = std::make_unique<VarnelApplication>();
+            app->initialise ({});
+
+            if (projectPath.isNotEmpty())
+                app->anotherInstanceStarted (projectPath);
+        }
+
+        void stop()
+        {
+            if (app != nullptr)
+                app->shutdown();
+
+            app.reset();
+        }
+
+        /** Waits until stage 2 has finished (the panels exist and nothing is pending). */
+        bool waitForStartup (int timeoutMs = 20000)
+        {
+            return pumpUntil ([this] { return controller().networkViewPanel != nullptr && ! controller().startupInProgress
+                                              && controller().startupStage == 0; }, timeoutMs);
+        }
+
+        ZidadidWindow& window() { return *app->XgetMainWindow(); }
+        Zudazev& controller() { return *window().XgetController(); }
+
+        /** The settings file as written at the program's end or by a save of the settings. */
+        juce::File settingsFile() const { return home.child (".ZYB/ZYB/Settings.xml"); }
+
+        ScopedTestFolder home;
+        ScopedTestFolder work;
+        TestMessageBoxes boxes;
+        std::unique_ptr<VarnelApplication> app;
+
+    private:
+        juce::String previousHome;
+        std::function<juce::Array<juce::IPAddress>()> previousQuery;
+    };
+
+    /** Real mouse events for a component, through its window's peer. */
+    struct Mouse
+    {
+        /** Moves onto the component, presses and releases. */
+        void click (juce::Component& target, bool paced = true) { click (target, target.getLocalBounds().getCentre(), paced); }
+
+        /** paced: the message loop runs between move, press and release, as it does under a
+            person's hand (a pop-up menu follows the mouse on its timer); a menu bar opens its
+            menu on the press and wants the release at once. */
+        void click (juce::Component& target, juce::Point<int> local, bool paced = true)
+        {
+            // A menu's window goes away as soon as its item is chosen.
+            juce::Component::SafePointer<juce::Component> top (target.getTopLevelComponent());
+            const auto at = top->getLocalPoint (&target, local).toFloat();
+            send (top, at, {});
+            if (paced) pause();
+            send (top, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+            if (paced) pause();
+            send (top, at, {});
+            drainMessageQueue();
+        }
+
+        void moveOnto (juce::Component& target)
+        {
+            juce::Component::SafePointer<juce::Component> top (target.getTopLevelComponent());
+            send (top, top->getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat(), {});
+        }
+
+        static void pause() { pumpUntil ([] { return false; }, 60); }
+
+        void send (juce::Component* top, juce::Point<float> at, juce::ModifierKeys mods)
+        {
+            if (top == nullptr || top->getPeer() == nullptr)
+                return;
+
+            time = juce::jmax (time + 20, juce::Time::currentTimeMillis());
+            top->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        }
+
+        juce::int64 time = juce::Time::currentTimeMillis();
+    };
+
+    /** Whether a pop-up menu item is the highlighted one (what Return would choose). */
+    inline bool isHighlighted (juce::Component& item)
+    {
+        auto* handler = item.getAccessibilityHandler();
+        return handler != nullptr && handler->getCurrentState().isFocused();
+    }
+
+    /** The item of an open pop-up menu whose text is given, or null. */
+    inline juce::Component* findMenuItem (const juce::String& text)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing())
+                for (auto* child : window->getChildren())
+                    if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
+                        return child;
+
+        return nullptr;
+    }
+}

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include "app/AppFixtures.h"
+#include "gui/panels/XViewPanels.h"
+#include "model/project/XProjectContainer.h"
+#include "services/XLiteral.h"
+#include "services/XXMLUtility.h"
+#include "support/TestProcess.h"
+
+using AppFixtures::StartedApplication;
+
+namespace
+{
+    /** A small project file as this program writes it. */
+    juce::File writeFixture (const juce::File& file)
+    {
+        const juce::String text = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QUELTO>\n"
+                                  "  <QUELTO_HEADER XML_TYPE=\"4\" XML_ZIDADID_APP=\"VarnelZidadid\" XML_APP_VERSION=\""
+                                + juce::String (XSystemSetting::C_programVersion) + "\" XML_OEM_ID=\"1\"></QUELTO_HEADER>\n"
+                                  "  <PROJECT DEF_ID=\"130001\" NAME=\"hall\" PROJECT_ID=\"fixture-id\" COMPANY_NAME=\"Acme &amp; Sons\""
+                                  " AUTHOR=\"R. Vale\" DESC=\"Main hall\"/>\n</QUELTO>\n";
+        file.replaceWithText (text);
+        return file;
+    }
+
+    juce::StringPairArray projectAttributes (const juce::File& file)
+    {
+        juce::StringPairArray attributes;
+        const auto root = juce::parseXML (file);
+
+        if (auto* project = root != nullptr ? root->getChildByName ("PROJECT") : nullptr)
+            for (int i = 0; i < project->getNumAttributes(); ++i)
+                attributes.set (project->getAttributeName (i), project->getAttributeValue (i));
+
+        return attributes;
+    }
+
+    /** Starts offline with the fixture handed over as the system hands over a file. */
+    void startWithFixture (StartedApplication& started, const juce::File& fixture)
+    {
+        started.boxes.answer (1);
+        started.start (fixture.getFullPathName());
+        ASSERT_TRUE (started.waitForStartup());
+    }
+
+    juce::Colour pixelOf (juce::Component& top, juce::Component& button)
+    {
+        const auto snapshot = top.createComponentSnapshot (top.getLocalBounds());
+        const auto at = top.getLocalPoint (&button, juce::Point<int> (4, button.getHeight() / 2));
+        return snapshot.getPixelAt (at.x, at.y);
+    }
+
+    bool near (juce::Colour a, juce::Colour b, int tolerance)
+    {
+        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+    }
+}
+
+// The program is started and ended for real in each test.
+ZUDAZEV_TEST_OWN_PROCESS (ZudazevProjectGui);
+
+TEST (ZudazevProjectGui, AHandedOverProjectOpensAndIsSavedUnderANewNameFromTheFileMenu)
+{
+    StartedApplication started;
+    const auto fixture = writeFixture (started.work.child ("hall.pjxml"));
+    startWithFixture (started, fixture);
+    auto& controller = started.controller();
+    auto& window = started.window();
+
+    // The project view shows the project.
+    ASSERT_NE (controller.projectContainer, nullptr);
+    EXPECT_EQ (controller.currentView, 2);
+    EXPECT_EQ (controller.projectEditorPanel->XgetPanelName(), "hall");
+    EXPECT_TRUE (controller.projectEditorPanel->isVisible());
+    EXPECT_TRUE (controller.projectViewButton->isVisible());
+    EXPECT_TRUE (controller.projectInfoLabel->isVisible());
+    EXPECT_FALSE (controller.networkViewPanel->isVisible());
+
+    // The view buttons as drawn: the project view's grey, the network view's light grey.
+    auto* strip = controller.menuBarComponent;
+    EXPECT_TRUE (near (pixelOf (*strip, *controller.projectViewButton), juce::Colours::grey, 40));
+    EXPECT_TRUE (near (pixelOf (*strip, *controller.networkViewButton), juce::Colours::lightgrey, 40));
+
+    // File, then "Save Project As", with the mouse; the chooser is given a new file.
+    const auto saved = started.work.child ("Foyer.pjxml");
+    started.boxes.answer (1, saved.getFullPathName());
+    AppFixtures::Mouse mouse;
+    auto* bar = dynamic_cast<juce::MenuBarComponent*> (window.getMenuBarComponent());
+    ASSERT_NE (bar, nullptr);
+    const juce::Point<float> fileMenu (12.0f, (float) bar->getHeight() / 2.0f);
+    mouse.click (*bar, fileMenu.toInt(), false);
+
+    juce::Component* item = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] { return (item = AppFixtures::findMenuItem ("Save Project As")) != nullptr; }));
+    // The mouse onto the item highlights it; Return chooses it.
+    mouse.moveOnto (*item);
+    auto* menuWindow = item->getParentComponent();
+    ASSERT_TRUE (pumpUntil ([&] { return AppFixtures::isHighlighted (*item); }, 3000));
+    menuWindow->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([&] { return saved.existsAsFile(); }));
+    drainMessageQueue();
+
+    ASSERT_FALSE (started.boxes.requests.empty());
+    const auto& chooser = started.boxes.requests.back();
+    EXPECT_EQ (chooser.kind, XMessageBoxRequest::Kind::saveFile);
+    EXPECT_EQ (chooser.pattern, "*.pjxml");
+    EXPECT_EQ (chooser.title, XLiteral::XgetLiteral (5));
+
+    // An independent reader takes the file.
+    juce::ChildProcess xmllint;
+    ASSERT_TRUE (xmllint.start (juce::StringArray { "xmllint", "--noout", saved.getFullPathName() }));
+    const auto lintOutput = xmllint.readAllProcessOutput();
+    EXPECT_EQ (xmllint.getExitCode(), 0u) << lintOutput;
+
+    // The fixture's project, renamed, with a new ID; the name in the title; first recent file.
+    auto before = projectAttributes (fixture);
+    auto after = projectAttributes (saved);
+    EXPECT_EQ (after["NAME"], "Foyer");
+    EXPECT_NE (after["PROJECT_ID"], "fixture-id");
+    EXPECT_TRUE (after["PROJECT_ID"].isNotEmpty());
+
+    for (const auto& key : before.getAllKeys())
+        if (key != "NAME" && key != "PROJECT_ID")
+            EXPECT_EQ (after[key], before[key]) << key;
+
+    EXPECT_EQ (controller.projectEditorPanel->XgetPanelName(), "Foyer");
+    EXPECT_FALSE (controller.projectContainer->modified);
+    EXPECT_EQ (XSystemSetting::C_Singleton.recentProjects[0], saved.getFullPathName());
+    EXPECT_TRUE (started.settingsFile().loadFileAsString().contains ("RECENT_0=\"" + saved.getFullPathName() + "\""));
+
+    // Opened again from the recent list and saved again: the same bytes.
+    const auto firstBytes = saved.loadFileAsString();
+    controller.commandManager->invokeDirectly (8194, false);
+    ASSERT_NE (controller.projectContainer, nullptr);
+    EXPECT_EQ (controller.projectContainer->name, "Foyer");
+    controller.commandManager->invokeDirectly (8225, false);
+    EXPECT_EQ (saved.loadFileAsString(), firstBytes);
+
+    // Closing the window ends the program: the saved project needs no question.
+    const auto boxesBefore = started.boxes.requests.size();
+    window.closeButtonPressed();
+    EXPECT_EQ (started.boxes.requests.size(), boxesBefore);
+    ASSERT_NE (controller.exitLabel, nullptr);
+    EXPECT_TRUE (controller.exitLabel->isVisible());
+    EXPECT_TRUE (pumpUntil ([&] { return window.XisExitApproved(); }));
+}
+
+TEST (ZudazevProjectGui, ClosingAModifiedProjectAsksAndCancelKeepsIt)
+{
+    // The save question: Yes saves (to its file) and closes, No closes, Cancel keeps the project.
+    struct Case { int answer; bool closed; bool saved; };
+    const Case cases[] = { { 1, true, true }, { 2, true, false }, { 0, false, false } };
+
+    StartedApplication started;
+    const auto fixture = writeFixture (started.work.child ("hall.pjxml"));
+    startWithFixture (started, fixture);
+    auto& controller = started.controller();
+
+    for (const auto& c : cases)
+    {
+        if (controller.projectContainer == nullptr)
+        {
+            auto path = fixture.getFullPathName();
+            controller.xopenProject (path);
+        }
+
+        ASSERT_NE (controller.projectContainer, nullptr);
+        controller.projectContainer->description = "changed " + juce::String (c.answer);
+        controller.projectContainer->XpropagateParentModifiedState (true);
+        const auto fileBefore = fixture.loadFileAsString();
+
+        started.boxes.requests.clear();
+        started.boxes.answer (c.answer);
+        EXPECT_EQ (controller.xcloseProject(), c.closed) << c.answer;
+
+        ASSERT_EQ (started.boxes.requests.size(), 1u);
+        EXPECT_EQ (started.boxes.requests[0].kind, XMessageBoxRequest::Kind::yesNoCancel);
+        EXPECT_EQ (started.boxes.requests[0].message, XLiteral::XgetLiteral (16));
+        EXPECT_EQ (controller.projectContainer == nullptr, c.closed) << c.answer;
+        EXPECT_EQ (controller.projectEditorPanel == nullptr, c.closed) << c.answer;
+        EXPECT_EQ (controller.currentView, c.closed ? 0 : 2) << c.answer;
+        EXPECT_EQ (fixture.loadFileAsString() != fileBefore, c.saved) << c.answer;
+    }
+
+    // The exit check asks the same question; Cancel refuses the exit.
+    started.boxes.answer (0);
+    EXPECT_FALSE (controller.XcheckAndPrepareToExitApplication());
+    EXPECT_NE (controller.projectContainer, nullptr);
+    EXPECT_EQ (controller.exitLabel, nullptr);
+}
+
+TEST (ZudazevProjectGui, AFailedSaveKeepsTheOldFileAndTheProjectAndSaysSo)
+{
+    StartedApplication started;
+    auto locked = started.work.child ("locked");
+    ASSERT_TRUE (locked.createDirectory());
+    const auto fixture = writeFixture (locked.getChildFile ("hall.pjxml"));
+    startWithFixture (started, fixture);
+    auto& controller = started.controller();
+    ASSERT_NE (controller.projectContainer, nullptr);
+
+    const auto original = fixture.loadFileAsString();
+    controller.projectContainer->description = "unsaved work";
+    controller.projectContainer->XpropagateParentModifiedState (true);
+
+    // The staging file's place is taken (a folder): the write cannot start. Tests run as any
+    // user, so a folder without write permission would not stop every one of them.
+    const auto staging = locked.getChildFile ("temp_hall.pjxml");
+    ASSERT_TRUE (staging.createDirectory());
+    started.boxes.requests.clear();
+    EXPECT_FALSE (controller.xsaveProject());
+
+    ASSERT_FALSE (started.boxes.requests.empty());
+    EXPECT_EQ (started.boxes.requests.back().kind, XMessageBoxRequest::Kind::warning);
+    EXPECT_EQ (started.boxes.requests.back().message, XLiteral::XgetLiteral (6));
+    EXPECT_EQ (fixture.loadFileAsString(), original);
+    ASSERT_NE (controller.projectContainer, nullptr);
+    EXPECT_TRUE (controller.projectContainer->modified);
+    EXPECT_EQ (controller.projectContainer->description, "unsaved work");
+
+    // Closing then: Yes tries to save, fails, and the project stays open.
+    started.boxes.answer (1);
+    EXPECT_FALSE (controller.xcloseProject());
+    EXPECT_NE (controller.projectContainer, nullptr);
+    EXPECT_EQ (fixture.loadFileAsString(), original);
+
+    // Refused files leave no project and say why: another program's file, then no project file.
+    struct Case { const char* text; juce::String message; };
+    const Case cases[] = {
+        { "<QUELTO><QUELTO_HEADER XML_TYPE=\"4\" XML_ZIDADID_APP=\"OtherTool\"/><PROJECT/></QUELTO>", XLiteral::XgetLiteral (78) + "OtherTool" },
+        { "<QUELTO><QUELTO_HEADER XML_TYPE=\"2\" XML_ZIDADID_APP=\"VarnelZidadid\"/></QUELTO>", XLiteral::XgetLiteral (2) },
+    };
+
+    started.boxes.answer (2); // drop the unsaved project first
+    for (const auto& c : cases)
+    {
+        const auto file = started.work.child ("refused.pjxml");
+        ASSERT_TRUE (file.replaceWithText (c.text));
+        started.boxes.requests.clear();
+        auto path = file.getFullPathName();
+        controller.xopenProject (path);
+        EXPECT_EQ (controller.projectContainer, nullptr) << c.text;
+        ASSERT_FALSE (started.boxes.requests.empty()) << c.text;
+        EXPECT_EQ (started.boxes.requests.back().message, c.message) << c.text;
+        EXPECT_EQ (controller.currentView, 0) << c.text;
+    }
+}

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "app/AppFixtures.h"
+#include "gui/panels/XComponentSelectionPanel.h"
+#include "gui/panels/XObjectPropertyPanel.h"
+#include "gui/panels/XViewPanels.h"
+#include "gui/schematic/XGUIConstant.h"
+#include "model/project/XProjectContainer.h"
+#include "net/protocols/XPelorandService.h"
+#include "net/protocols/XVarnelService.h"
+#include "services/XLabelText.h"
+#include "services/XLiteral.h"
+#include "support/TestProcess.h"
+
+using AppFixtures::StartedApplication;
+
+namespace
+{
+    int countBoxes (const TestMessageBoxes& boxes, XMessageBoxRequest::Kind kind)
+    {
+        return (int) std::count_if (boxes.requests.begin(), boxes.requests.end(), [kind] (const auto& r) { return r.kind == kind; });
+    }
+}
+
+// The program is started and ended for real in each test.
+ZUDAZEV_TEST_OWN_PROCESS (ZudazevStartupGui);
+
+TEST (ZudazevStartupGui, WithoutInterfacesDecliningOfflineWorkStopsTheStartUp)
+{
+    StartedApplication started;
+    started.boxes.answer (0); // No to offline work
+    started.start();
+    auto& controller = started.controller();
+
+    ASSERT_TRUE (pumpUntil ([&] { return started.boxes.requests.size() >= 2; }));
+    pumpUntil ([] { return false; }, 400); // nothing else follows
+
+    ASSERT_EQ (started.boxes.requests.size(), 2u);
+    EXPECT_EQ (started.boxes.requests[0].kind, XMessageBoxRequest::Kind::yesNo);
+    EXPECT_EQ (started.boxes.requests[0].message, XLiteral::XgetLiteral (230));
+    EXPECT_EQ (started.boxes.requests[1].kind, XMessageBoxRequest::Kind::okCancel);
+    EXPECT_EQ (started.boxes.requests[1].message, XLiteral::XgetLiteral (24));
+
+    // The window keeps its start-up text; nothing of stage 2 was built.
+    EXPECT_EQ (controller.startupStage, 0);
+    ASSERT_NE (controller.startupLabel, nullptr);
+    EXPECT_EQ (controller.networkViewPanel, nullptr);
+    EXPECT_TRUE (XSystemSetting::C_Singleton.noNetworkInterface);
+
+    // The program stays responsive: closing the window ends it.
+    started.window().closeButtonPressed();
+    EXPECT_TRUE (pumpUntil ([&] { return started.window().XisExitApproved(); }));
+}
+
+TEST (ZudazevStartupGui, OfflineStartBuildsThePanelsAndShowsTheNetworkViewWithoutServices)
+{
+    StartedApplication started;
+    started.boxes.answer (1);
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto& controller = started.controller();
+
+    EXPECT_TRUE (XSystemSetting::C_Singleton.noNetworkInterface);
+    EXPECT_EQ (controller.startupLabel, nullptr);
+    EXPECT_EQ (controller.mainCanvasColour, juce::Colour (0xFFCBCBCB));
+    EXPECT_EQ (controller.currentView, 0);
+
+    // The interface line says there is none.
+    EXPECT_EQ (controller.networkViewPanel->interfaceLabel.getText(), XLabelText::XgetLabel (176) + "No interface detected.");
+    EXPECT_TRUE (controller.networkViewPanel->isVisible());
+    EXPECT_FALSE (controller.danteViewPanel->isVisible());
+    EXPECT_FALSE (controller.componentSelectionPanel->isVisible());
+
+    // The menu strip: network and Dante buttons, no project button or label while no project.
+    EXPECT_EQ (controller.networkViewButton->getParentComponent(), controller.menuBarComponent);
+    EXPECT_TRUE (controller.networkViewButton->isVisible());
+    EXPECT_TRUE (controller.danteViewButton->isVisible());
+    EXPECT_FALSE (controller.projectViewButton->isVisible());
+    EXPECT_FALSE (controller.projectInfoLabel->isVisible());
+    EXPECT_FALSE (controller.stopCaptureButton->isVisible());
+    const auto w = controller.getWidth();
+    EXPECT_EQ (controller.danteViewButton->getBounds(), juce::Rectangle<int> (w - 81, 1, 80, 22));
+    EXPECT_EQ (controller.networkViewButton->getBounds(), juce::Rectangle<int> (w - 161, 1, 80, 22));
+    EXPECT_EQ (controller.stopCaptureButton->getBounds(), juce::Rectangle<int> ((w - 150) / 2, 1, 150, 22));
+
+    // Offline: no family service runs.
+    EXPECT_EQ (XPelorandService::XgetInstance(), nullptr);
+    EXPECT_EQ (XVarnelService::XgetInstance(), nullptr);
+    EXPECT_EQ (Zudazev::C_versionChecker, nullptr);
+}
+
+TEST (ZudazevStartupGui, StartupChoicesLeadToTheirViewsAndUnknownResultsToTheNetworkView)
+{
+    // Results of the start-up dialog: 1 new project, 2 open (chooser cancelled), 3 network view,
+    // 4 Dante view, 0 a closed dialog, 7 an unknown value (the start-up must not hang).
+    struct Case { int result; int view; bool project; };
+    const Case cases[] = { { 1, 2, true }, { 2, 0, false }, { 3, 0, false }, { 4, 1, false }, { 0, 0, false }, { 7, 0, false } };
+
+    for (const auto& c : cases)
+    {
+        StartedApplication started ("DISPLAY_STARTUP=\"TRUE\"");
+        started.boxes.answer (1);        // offline work
+        started.boxes.answer (c.result); // the start-up dialog
+        started.start();
+        ASSERT_TRUE (started.waitForStartup()) << c.result;
+        auto& controller = started.controller();
+
+        const auto dialogs = countBoxes (started.boxes, XMessageBoxRequest::Kind::dialog);
+        EXPECT_EQ (dialogs, 1) << c.result;
+        EXPECT_EQ (started.boxes.requests[1].resultType, 3);
+        EXPECT_EQ (controller.currentView, c.view) << c.result;
+        EXPECT_EQ (controller.projectContainer != nullptr, c.project) << c.result;
+        EXPECT_EQ (countBoxes (started.boxes, XMessageBoxRequest::Kind::openFile), c.result == 2 ? 1 : 0) << c.result;
+
+        if (c.project)
+        {
+            EXPECT_TRUE (controller.projectEditorPanel->isVisible());
+            EXPECT_EQ (controller.projectEditorPanel->XgetPanelName(), "New Project");
+            EXPECT_TRUE (controller.projectViewButton->isVisible());
+            EXPECT_TRUE (controller.componentSelectionPanel->isVisible());
+        }
+
+        started.stop();
+    }
+}
+
+TEST (ZudazevStartupGui, ALanguageChangeRunsStageOneAgainAndForeignResultsAreIgnored)
+{
+    StartedApplication started ("DISPLAY_STARTUP=\"TRUE\"");
+    started.boxes.answer (1); // offline work
+    started.boxes.answer (3); // start in the network view
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto& controller = started.controller();
+    EXPECT_FALSE (XModalDialog::C_callbackListener.contains (&controller));
+
+    // Waiting for the start-up dialog, another part's dialog that uses the language dialog's
+    // number ends the registration and changes nothing.
+    controller.awaitedDialogType = 3;
+    XModalDialog::XaddDialogResultListener (&controller);
+    XModalDialog::XdialogExitCallback (1, 2);
+    EXPECT_EQ (controller.startupStage, 0);
+    EXPECT_EQ (controller.awaitedDialogType, 0);
+    EXPECT_FALSE (XModalDialog::C_callbackListener.contains (&controller));
+    EXPECT_EQ (controller.currentView, 0);
+
+    // The language dialog's own result runs stage 1 again: the offline question and the
+    // start-up dialog come back; Exit there ends the program.
+    controller.awaitedDialogType = 2;
+    XModalDialog::XaddDialogResultListener (&controller);
+    const auto before = started.boxes.requests.size();
+    started.boxes.answer (1);
+    started.boxes.answer (-1);
+    XModalDialog::XdialogExitCallback (0, 2);
+    EXPECT_EQ (controller.startupStage, 1);
+
+    ASSERT_TRUE (pumpUntil ([&] { return started.window().XisExitApproved(); }));
+    ASSERT_EQ (started.boxes.requests.size(), before + 2);
+    EXPECT_EQ (started.boxes.requests[before].message, XLiteral::XgetLiteral (230));
+    EXPECT_EQ (started.boxes.requests[before + 1].kind, XMessageBoxRequest::Kind::dialog);
+    EXPECT_EQ (started.boxes.requests[before + 1].resultType, 3);
+}
+
+TEST (ZudazevStartupGui, ViewSwitchesShowTheirPanelsAndMarkTheirButton)
+{
+    StartedApplication started;
+    started.boxes.answer (1);
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto& c = started.controller();
+    AppFixtures::Mouse mouse;
+
+    auto look = [] (juce::TextButton* b) { return b->findColour (juce::TextButton::buttonColourId); };
+
+    // Without a project the project view shows the side panels only.
+    c.xprojectViewSelected();
+    EXPECT_EQ (c.currentView, 2);
+    EXPECT_TRUE (c.componentSelectionPanel->isVisible());
+    EXPECT_TRUE (c.objectPropertyPanel->isVisible());
+    EXPECT_FALSE (c.projectViewButton->isVisible());
+    EXPECT_FALSE (c.networkViewPanel->isVisible());
+
+    // The strip's buttons, clicked with the mouse.
+    mouse.click (*c.danteViewButton);
+    EXPECT_EQ (c.currentView, 1);
+    EXPECT_TRUE (c.danteViewPanel->isVisible());
+    EXPECT_FALSE (c.componentSelectionPanel->isVisible());
+    EXPECT_EQ (look (c.danteViewButton.get()), juce::Colours::grey);
+    EXPECT_EQ (look (c.networkViewButton.get()), juce::Colours::lightgrey);
+
+    mouse.click (*c.networkViewButton);
+    EXPECT_EQ (c.currentView, 0);
+    EXPECT_TRUE (c.networkViewPanel->isVisible());
+    EXPECT_FALSE (c.danteViewPanel->isVisible());
+    EXPECT_EQ (look (c.networkViewButton.get()), juce::Colours::grey);
+    EXPECT_EQ (look (c.danteViewButton.get()), juce::Colours::lightgrey);
+    EXPECT_EQ (c.networkViewButton->findColour (juce::TextButton::textColourOffId), juce::Colours::black);
+    EXPECT_EQ (c.danteViewButton->findColour (juce::TextButton::textColourOffId), juce::Colours::darkgrey);
+
+    // The View commands do the same.
+    c.commandManager->invokeDirectly (8304, false);
+    EXPECT_EQ (c.currentView, 1);
+    c.commandManager->invokeDirectly (8303, false);
+    EXPECT_EQ (c.currentView, 0);
+}
