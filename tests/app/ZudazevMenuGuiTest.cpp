@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "app/AppFixtures.h"
+#include "model/project/XProjectContainer.h"
+#include "services/XLabelText.h"
+#include "services/XLiteral.h"
+#include "services/XLogger.h"
+#include "thirdparty/XLuaDeviceDriverManager.h"
+#include "support/TestProcess.h"
+
+#include <thread>
+
+using AppFixtures::StartedApplication;
+
+namespace
+{
+    /** The texts of a menu's items, submenus as "name>" followed by their items in brackets. */
+    juce::String describe (const juce::PopupMenu& menu)
+    {
+        juce::StringArray parts;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+
+            if (item.isSeparator)
+                parts.add ("-");
+            else if (item.subMenu != nullptr)
+                parts.add (item.text + ">[" + describe (*item.subMenu) + "]");
+            else
+                parts.add (item.text + (item.isEnabled ? "" : "(off)"));
+        }
+
+        return parts.joinIntoString ("|");
+    }
+
+    juce::Array<int> commandsOf (const juce::PopupMenu& menu)
+    {
+        juce::Array<int> ids;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (it.getItem().itemID != 0)
+                ids.add (it.getItem().itemID);
+
+        return ids;
+    }
+}
+
+// The program is started and ended for real in each test.
+ZUDAZEV_TEST_OWN_PROCESS (ZudazevMenuGui);
+
+TEST (ZudazevMenuGui, MenusFollowTheProjectTheRecentFilesAndTheToolSwitches)
+{
+    StartedApplication started;
+    started.boxes.answer (1);
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto& c = started.controller();
+
+    // Recent files: a missing file and a folder are left out, the others keep their commands.
+    auto& recent = XSystemSetting::C_Singleton.recentProjects;
+    const auto kept = started.work.child ("kept.pjxml");
+    kept.replaceWithText ("x");
+    const auto folder = started.work.child ("folder.pjxml");
+    folder.createDirectory();
+    recent[0] = started.work.child ("gone.pjxml").getFullPathName();
+    recent[1] = folder.getFullPathName();
+    recent[3] = kept.getFullPathName();
+
+    const auto file = c.getMenuForIndex (0, {});
+    EXPECT_EQ (commandsOf (file), juce::Array<int> ({ 8192, 8193, 8197, 8225, 8226, 8227, 8229 }));
+    EXPECT_TRUE (describe (file).contains (XLabelText::XgetLabel (954) + ">[" + kept.getFullPathName() + "]"));
+    // Without a project the project commands are off.
+    EXPECT_TRUE (describe (file).contains (XLabelText::XgetLabel (10) + "(off)"));
+
+    // Device management and the Lua editor without a project, then with one.
+    EXPECT_TRUE (describe (c.getMenuForIndex (4, {})).contains (XLabelText::XgetLabel (752)));
+    EXPECT_FALSE (describe (c.getMenuForIndex (4, {})).contains ("Advanced (Recovery/Diagnostics)"));
+    EXPECT_EQ (commandsOf (c.getMenuForIndex (5, {})), juce::Array<int> ({ 8464 }));
+
+    XSystemSetting::C_Singleton.showAdvancedMenu = true;
+    const auto advanced = describe (c.getMenuForIndex (4, {}));
+    EXPECT_TRUE (advanced.contains ("Advanced (Recovery/Diagnostics)>[VESKA>"));
+    EXPECT_FALSE (advanced.contains ("Dorve"));
+    XSystemSetting::C_Singleton.superUser = true;
+    EXPECT_TRUE (describe (c.getMenuForIndex (4, {})).contains ("Dorve>"));
+    XSystemSetting::C_Singleton.superUser = false;
+    XSystemSetting::C_Singleton.showAdvancedMenu = false;
+
+    c.xnewProject();
+    ASSERT_NE (c.projectContainer, nullptr);
+    const auto notice = XLabelText::XgetLabel (683) + "(off)";
+    EXPECT_EQ (describe (c.getMenuForIndex (4, {})), notice);
+    EXPECT_EQ (describe (c.getMenuForIndex (5, {})), notice);
+    EXPECT_FALSE (describe (c.getMenuForIndex (0, {})).contains (XLabelText::XgetLabel (10) + "(off)"));
+
+    // Troubleshooting reads its switches at each opening; the Lua debug command flips its own.
+    const auto lua = XLuaDeviceDriverManager::C_queltoDarevivoLogMode.load();
+    EXPECT_TRUE (describe (c.getMenuForIndex (6, {})).startsWith (XLabelText::XgetLabel (770) + XLabelText::XgetLabel (774)));
+    c.commandManager->invokeDirectly (8482, false);
+    EXPECT_NE (XLuaDeviceDriverManager::C_queltoDarevivoLogMode.load(), lua);
+    EXPECT_TRUE (describe (c.getMenuForIndex (6, {})).endsWith (lua ? "Turn ON Lua Debug Logging" : "Turn OFF Lua Debug Logging"));
+    c.commandManager->invokeDirectly (8482, false);
+
+    // The bar lists eight menus; the help menu exists only as the hidden ninth.
+    EXPECT_EQ (c.getMenuBarNames().size(), 8);
+    EXPECT_EQ (commandsOf (c.getMenuForIndex (8, {})), juce::Array<int> ({ 8515 }));
+}
+
+TEST (ZudazevMenuGui, DanteErrorsDuringStartUpWaitAndCancelRunsExit)
+{
+    StartedApplication started;
+    started.boxes.answer (1);
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto& c = started.controller();
+
+    // Reported from another thread while stage 2 runs: held, never waited for.
+    c.startupInProgress = true;
+    std::thread browse ([&c] { c.XdanteSystemErrorHandler (DANTE_ERROR_FATAL, "first"); });
+    browse.join();
+    drainMessageQueue();
+    const auto before = started.boxes.requests.size();
+    EXPECT_EQ (c.heldDanteErrors.size(), 1);
+
+    // Once the start-up is over the next report shows both, in order; Ok goes on, Cancel exits.
+    c.startupInProgress = false;
+    started.boxes.answer (1);
+    started.boxes.answer (0);
+    std::thread later ([&c] { c.XdanteSystemErrorHandler (DANTE_ERROR_FATAL, "second"); });
+    later.join();
+    drainMessageQueue();
+
+    ASSERT_EQ (started.boxes.requests.size(), before + 2);
+    EXPECT_EQ (started.boxes.requests[before].message, "first");
+    EXPECT_EQ (started.boxes.requests[before + 1].message, "second");
+    EXPECT_TRUE (c.heldDanteErrors.isEmpty());
+
+    // Exit: the exit check passed, stage 3 quits through the window.
+    EXPECT_NE (c.exitLabel, nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return started.window().XisExitApproved(); }));
+}
