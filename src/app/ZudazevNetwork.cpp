@@ -12,7 +12,6 @@
 #include "net/proxies/XPelorandDeviceProxyManager.h"
 #include "net/proxies/XProxyProcessorPool.h"
 #include "net/proxies/XVarnelDeviceProxyManager.h"
-#include "net/units/QueltoPhysicalDevice.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"

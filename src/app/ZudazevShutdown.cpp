@@ -17,7 +17,7 @@
 #include "net/proxies/XPelorandDeviceProxyManager.h"
 #include "net/proxies/XProxyProcessorPool.h"
 #include "net/proxies/XVarnelDeviceProxyManager.h"
-#include "net/units/QueltoPhysicalDevice.h"
+#include "net/units/XPhysicalDeviceManager.h"
 #include "services/XDSPDesignInfo.h"
 #include "services/XDeviceFirmwareInfo.h"
 #include "services/XLiteral.h"
