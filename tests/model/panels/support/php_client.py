@@ -45,11 +45,11 @@ def request(base, jar_path, method, path, data=None):
 
 def one_stream(base, results, index, opened):
     url = urllib.parse.urlsplit(base)
-    connection = socket.create_connection((url.hostname, url.port), timeout=10)
+    connection = socket.create_connection((url.hostname, url.port), timeout=30)
     connection.sendall(b"GET /cgi/XDSPUpdate.php HTTP/1.1\r\nHost: x\r\nAccept: text/event-stream\r\n\r\n")
     opened.set()
     received = b""
-    deadline = time.time() + 10
+    deadline = time.time() + 30
     while time.time() < deadline and b"data: " not in received:
         try:
             chunk = connection.recv(4096)
@@ -60,6 +60,19 @@ def one_stream(base, results, index, opened):
         received += chunk
     results[index] = b"data: <DSP_DATA>" in received
     connection.close()
+
+
+def feed(folder, name):
+    """Writes one unit line into a stream's pipe; false while the stream has not opened it yet."""
+    try:
+        fd = os.open(os.path.join(folder, name), os.O_WRONLY | os.O_NONBLOCK)
+    except OSError:
+        return False
+    try:
+        os.write(fd, b"<DSP_DATA><HEARTBEAT DEV=\"0x1\"></HEARTBEAT></DSP_DATA>\n")
+    finally:
+        os.close(fd)
+    return True
 
 
 def streams(base, folder, rounds, per_round):
@@ -73,17 +86,18 @@ def streams(base, folder, rounds, per_round):
             t.start()
             opened.wait(5)
             threads.append(t)
-        deadline = time.time() + 10
-        while time.time() < deadline and len(os.listdir(folder)) < per_round:
+        # Every pipe that appears is fed once, until every stream has read its event: on a
+        # loaded machine a stream's pipe may appear seconds after the others.
+        fed = set()
+        deadline = time.time() + 30
+        while time.time() < deadline and any(t.is_alive() for t in threads):
+            for name in os.listdir(folder):
+                if name not in fed and feed(folder, name):
+                    fed.add(name)
             time.sleep(0.05)
-        pipes = os.listdir(folder)
-        served += len(pipes)
-        for name in pipes:
-            fd = os.open(os.path.join(folder, name), os.O_WRONLY | os.O_NONBLOCK)
-            os.write(fd, b"<DSP_DATA><HEARTBEAT DEV=\"0x1\"></HEARTBEAT></DSP_DATA>\n")
-            os.close(fd)
         for t in threads:
-            t.join(15)
+            t.join(5)
+        served += len(fed)
         events += sum(results)
         deadline = time.time() + 10
         while time.time() < deadline and os.listdir(folder):
