@@ -1,0 +1,314 @@
+#include "net/units/PhysicalDeviceTestSupport.h"
+
+#include "definitions/XDefinitionLibraryManager.h"
+#include "definitions/XVarnelDeviceDefinition.h"
+#include "ids/XBrimcastelDeviceID.h"
+#include "ids/XIP232DeviceID.h"
+#include "ids/XPelorandDeviceID.h"
+#include "ids/XVarnelDeviceID.h"
+#include "net/dante/XDanteDeviceProxyManager.h"
+#include "net/proxies/XIP232DeviceProxy.h"
+#include "net/proxies/XPelorandDeviceProxyManager.h"
+#include "net/proxies/XVarnelControlDeviceProxies.h"
+#include "net/proxies/XVarnelDeviceProxyManager.h"
+#include "net/proxies/XVarnelFamilyDeviceProxies.h"
+
+#include <thread>
+
+namespace
+{
+    const unsigned char C_unitMac[6] { 0x00, 0x1C, 0x2A, 0x00, 0x00, 0x42 };
+    const juce::String C_unitMacText ("00-1C-2A-00-00-42");
+
+    /** The manager driven by proxies the test owns (and, where named, the family managers). */
+    class XPhysicalDeviceManagerTest : public ProxyFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            ProxyFixture::SetUp();
+            manager().XaddDeviceAddedListener (&events);
+            manager().XaddDeviceRemovedListener (&events);
+            manager().XsetDeviceListSwitch (false);
+        }
+
+        void TearDown() override
+        {
+            XPhysicalDeviceManager::XdeleteInstance();
+            XPelorandDeviceProxyManager::XdeleteInstance();
+            XVarnelDeviceProxyManager::XdeleteInstance();
+            XIP232DeviceProxyManager::XdeleteInstance();
+            XDanteDeviceProxyManager::XdeleteInstance();
+            pumpMessages();
+            proxies.clear();
+            ProxyFixture::TearDown();
+        }
+
+        static XPhysicalDeviceManager& manager() { return *XPhysicalDeviceManager::XgetInstance(); }
+
+        /** A proxy of the class over a record of the type, with the definition when asked. */
+        template <typename ProxyType, typename RecordType>
+        ProxyType* proxyOf (juce::uint64 id, const juce::String& name, bool withDefinition = true,
+                            const std::function<void (RecordType&)>& fill = {})
+        {
+            auto* record = new RecordType();
+            record->deviceID = id;
+            record->deviceName = name;
+
+            if (fill)
+                fill (*record);
+
+            auto* proxy = new ProxyType (record);
+            proxies.add (proxy);
+
+            if constexpr (std::is_base_of_v<XPelorandDeviceProxy, ProxyType>)
+                if (withDefinition)
+                    proxy->XsetDeviceDefinitionCache (&definition);
+
+            return proxy;
+        }
+
+        XDanteDeviceProxy* danteProxy (const juce::String& name, juce::uint64 id, const juce::String& productType = {},
+                                       const unsigned char* mac = nullptr)
+        {
+            auto* proxy = newDanteProxy (name, id, productType);
+            proxies.add (proxy);
+
+            if (mac != nullptr)
+                proxy->XdeviceInterfaceUpdateHandler (1, 0, mac, 0);
+
+            return proxy;
+        }
+
+        UnitEventLog events;
+        XVarnelDeviceDefinition definition;
+        juce::OwnedArray<XDeviceProxy> proxies;   // outlive the manager's units
+    };
+
+    juce::String classOf (XPhysicalDevice* unit)
+    {
+        return unit == nullptr ? "none" : juce::String ((int) unit->objectID);
+    }
+}
+
+TEST_F (XPhysicalDeviceManagerTest, EachProxyClassBecomesItsUnitAndRefusalsLeaveNothing)
+{
+    using P = XPelorandDeviceID;
+    using V = XVarnelDeviceID;
+
+    struct Case { XDeviceProxy* proxy; const char* expected; };
+    const std::vector<Case> cases {
+        { proxyOf<XIP232DeviceProxy, XIP232DeviceID> (1, "ip232"),              "320010" },
+        { proxyOf<XPelorandDSPDeviceProxy, P> (2, "dsp"),                       "320002" },
+        { proxyOf<XPelorandMiniDeviceProxy, P> (3, "mini"),                     "320003" },
+        { proxyOf<XPelorandTouchDeviceProxy, P> (4, "touch"),                   "320004" },
+        { proxyOf<XPelorandPCDeviceProxy, P> (5, "pc"),                         "320005" },
+        { proxyOf<XPelorandSMDeviceProxy, P> (6, "sm"),                         "320006" },
+        { proxyOf<XVarnelQVTIODeviceProxy, V> (7, "qvt-io"),                    "320013" },
+        { proxyOf<XVarnelDSPDeviceProxy, V> (8, "varnel-dsp"),                  "320008" },
+        { proxyOf<XVarnelControlDeviceProxy, V> (9, "control"),                 "320009" },
+        { proxyOf<XTavlinDeviceProxy, V> (10, "tavlin"),                        "320011" },
+        { proxyOf<XQVTDorveDeviceProxy, V> (11, "dorve"),                       "320014" },
+        { proxyOf<XZorumDeviceProxy, V> (12, "zorum"),                          "320012" },
+        { proxyOf<XBrimcastelDSPDeviceProxy, XBrimcastelDeviceID> (13, "brim"), "320015" },
+        { danteProxy ("desk", 14),                                              "320007" },
+        // Refused: no definition, or a class no unit is made for.
+        { proxyOf<XPelorandDSPDeviceProxy, P> (20, "no-definition", false),     "none" },
+        { proxyOf<XZorumDeviceProxy, V> (21, "no-definition", false),           "none" },
+        { proxyOf<XDeviceProxy, XDeviceID> (22, "plain"),                       "none" },
+    };
+
+    for (auto& c : cases)
+        manager().XproxyAddedHandler (c.proxy);
+
+    manager().XproxyAddedHandler (nullptr);
+
+    for (auto& c : cases)
+    {
+        auto* unit = manager().XgetDevice (c.proxy->XgetDeviceIDNumber());
+        EXPECT_EQ (classOf (unit), c.expected) << c.proxy->XgetDeviceName();
+
+        if (unit != nullptr)
+            EXPECT_EQ (unit->name, c.proxy->XgetDeviceName());
+    }
+
+    EXPECT_EQ (logCount ("XPhysicalDeviceManager::XproxyAddedHandler: Pelorand DSP Device Definition is null. Abort Adding Device!"), 1);
+    EXPECT_EQ (logCount ("XPhysicalDeviceManager::XproxyAddedHandler: Zorum Device Definition is null. Abort Adding Device!"), 1);
+    EXPECT_EQ (logCount ("XPhysicalDeviceManager::XproxyAddedHandler: Unexpected Proxy Type \"" + juce::String ((int) cases.back().proxy->objectID)
+                         + "\". Abort Adding Device!"), 1);
+    EXPECT_EQ (logCount ("XPhysicalDeviceManager::XproxyAddedHandler: Null Device Proxy object to add. Abort Adding Device!"), 1);
+
+    // New units are announced on the message thread, in the order they were added.
+    EXPECT_TRUE (events.lines.isEmpty());
+    pumpMessages();
+    EXPECT_EQ (events.lines.joinIntoString ("|"), "added ip232|added dsp|added mini|added touch|added pc|added sm|added qvt-io|added varnel-dsp"
+                                                  "|added control|added tavlin|added dorve|added zorum|added brim|added desk");
+
+    // A second unit under a known ID: logged, the first one stays.
+    auto* first = manager().XgetDevice (2);
+    manager().XproxyAddedHandler (proxyOf<XPelorandDSPDeviceProxy, P> (2, "again"));
+    EXPECT_EQ (manager().XgetDevice (2), first);
+    EXPECT_EQ (logCount ("XPhysicalDeviceManager::XaddDevice: try to add in duplicate device"), 1);
+
+    // Look-ups.
+    juce::Array<juce::int64> ids { 99 };
+    EXPECT_FALSE (manager().XgetDeviceListForModel ("NO_SUCH_MODEL", ids));
+    EXPECT_EQ (ids, juce::Array<juce::int64> { 99 });
+    EXPECT_FALSE (manager().XcheckAvailableDeviceName ("dsp"));
+    EXPECT_TRUE (manager().XcheckAvailableDeviceName ("DSP"));
+
+    // Removal: the removed-listeners, then the unit's status listeners as it goes.
+    UnitEventLog unitEvents;
+    first->statusListeners.add (&unitEvents);
+    events.lines.clear();
+    manager().XproxyRemovedHandler (cases[1].proxy);
+    EXPECT_EQ (events.lines.joinIntoString ("|"), "removed dsp");
+    EXPECT_EQ (unitEvents.lines.joinIntoString ("|"), "destroyed");
+    EXPECT_EQ (manager().XgetDevice (2), nullptr);
+}
+
+TEST_F (XPhysicalDeviceManagerTest, DanteModulesAndMacNamedDevicesPairWithTheirUnitsInEitherOrder)
+{
+    const unsigned char moduleMac[6] { 0x00, 0x1D, 0xC1, 0x00, 0x00, 0x07 };
+    auto withDanteMac = [&moduleMac] (XVarnelDeviceID& r) { std::memcpy (r.danteMac[0], moduleMac, 6); };
+    auto withOwnMac = [] (auto& r) { std::memcpy (r.deviceMac, C_unitMac, 6); };
+
+    // A module of the maker seen before its unit waits; no unit of its own.
+    auto* module = danteProxy ("module", 100, "Varnel Module", moduleMac);
+    manager().XproxyAddedHandler (module);
+    EXPECT_EQ (manager().XgetDevice (100), nullptr);
+
+    auto* varnel = proxyOf<XVarnelDSPDeviceProxy, XVarnelDeviceID> (101, "rack", true, withDanteMac);
+    manager().XproxyAddedHandler (varnel);
+    EXPECT_EQ (manager().XgetDevice (101)->XgetDanteAuxDeviceProxy(), module);
+    EXPECT_TRUE (events.lines.contains ("dante-added rack"));
+
+    // A Dante device named after a MAC: a Varnel unit of that MAC does not take it, a Pelorand
+    // DSP unit does; a second device of the same name is dropped from the waiting list.
+    auto* macNamed = danteProxy (C_unitMacText.toLowerCase(), 200);
+    auto* sameName = danteProxy (C_unitMacText, 201);
+    manager().XproxyAddedHandler (macNamed);
+    manager().XproxyAddedHandler (sameName);
+    auto* varnelWithMac = proxyOf<XVarnelDSPDeviceProxy, XVarnelDeviceID> (202, "varnel-mac", true, withOwnMac);
+    manager().XproxyAddedHandler (varnelWithMac);
+    EXPECT_EQ (manager().XgetDevice (202)->XgetDanteAuxDeviceProxy(), nullptr);
+
+    // Pairing on update: the unit's MAC becomes known after it was added.
+    auto* pelorand = proxyOf<XPelorandDSPDeviceProxy, XPelorandDeviceID> (203, "amp");
+    manager().XproxyAddedHandler (pelorand);
+    EXPECT_EQ (manager().XgetDevice (203)->XgetDanteAuxDeviceProxy(), nullptr);
+    std::memcpy (pelorand->XgetDeviceIDObject()->deviceMac, C_unitMac, 6);
+    events.lines.clear();
+    manager().XproxyUpdatedHandler (pelorand);
+    EXPECT_EQ (manager().XgetDevice (203)->XgetDanteAuxDeviceProxy(), macNamed);
+    EXPECT_EQ (events.lines.joinIntoString ("|"), "dante-added amp");
+    EXPECT_EQ (sameName->XgetUseCount(), 0);   // not waiting any more
+
+    // A Dante device that arrives after its unit joins it at once.
+    auto* lateUnit = proxyOf<XPelorandDSPDeviceProxy, XPelorandDeviceID> (204, "late", true, [] (XPelorandDeviceID& r)
+                                                                           { std::memcpy (r.deviceMac, C_unitMac, 6); r.deviceMac[5] = 0x99; });
+    manager().XproxyAddedHandler (lateUnit);
+    auto* early = danteProxy ("00-1C-2A-00-00-99", 205);
+    manager().XproxyAddedHandler (early);
+    EXPECT_EQ (manager().XgetDevice (204)->XgetDanteAuxDeviceProxy(), early);
+
+    // The module's events reach its unit's Dante listeners.
+    UnitEventLog danteEvents;
+    manager().XgetDevice (203)->danteListeners.add (&danteEvents);
+    macNamed->XsetProxyOnlineStatus (true);
+    macNamed->XsendAction (C_proxyActionDanteOnline);
+    pumpMessages();
+    EXPECT_TRUE (danteEvents.lines.contains ("dante-online 1"));
+
+    // A Dante proxy that goes leaves its unit.
+    manager().XproxyRemovedHandler (macNamed);
+    EXPECT_EQ (manager().XgetDevice (203)->XgetDanteAuxDeviceProxy(), nullptr);
+    EXPECT_EQ (macNamed->XgetUseCount(), 0);
+
+    // An update for a unit the manager does not hold.
+    manager().XproxyUpdatedHandler (proxyOf<XPelorandDSPDeviceProxy, XPelorandDeviceID> (999, "stranger"));
+    EXPECT_EQ (logCount ("XPhysicalDeviceManager::XproxyUpdatedHandler: Null Device Proxy object to update. Abort operation!"), 1);
+}
+
+TEST_F (XPhysicalDeviceManagerTest, OfflineUnitsAreRemovedThroughTheirFamilyManager)
+{
+    ASSERT_TRUE (XDefinitionLibraryManager::XloadDefinitionLibraries());
+    auto& family = XPelorandDeviceProxyManager::XgetInstance();
+    family.XgetRegistry().XaddAddListener (&manager());
+    family.XgetRegistry().XaddRemoveListener (&manager());
+
+    auto record = std::make_unique<XPelorandDeviceID>();
+    record->deviceID = 0x001C2A000042ull;
+    record->deviceName = "amp";
+    record->deviceModelName = "GENERIC_PELORAND_DSP_UNIT";
+    family.XDeviceInfoReceived (record->deviceID, record.get(), true);
+    pumpMessages();
+    ASSERT_NE (manager().XgetDevice (record->deviceID), nullptr);
+
+    const juce::String id (record->deviceID);
+    EXPECT_FALSE (manager().XremoveOfflinePhysicalDevice (record->deviceID));
+    EXPECT_EQ (logCount ("XPelorandDeviceProxyManager::XremoveOfflineProxy: Device is ONLINE! Device ID:" + id), 1);
+
+    for (auto* other : { "XVarnelDeviceProxyManager", "XDanteDeviceProxyManager", "XIP232DeviceProxyManager" })
+        EXPECT_EQ (logCount (juce::String (other) + "::XremoveOfflineProxy: Device Not found! Device ID:" + id), 1) << other;
+
+    family.XfindDeviceProxy (record->deviceID)->XsetProxyOnlineStatus (false);
+    EXPECT_TRUE (manager().XremoveOfflinePhysicalDevice (record->deviceID));
+    pumpMessages();
+    EXPECT_EQ (manager().XgetDevice (record->deviceID), nullptr);
+    EXPECT_TRUE (events.lines.contains ("removed amp"));
+    family.XgetRegistry().XremoveListener (&manager());
+    XDefinitionLibraryManager::XcleanupLibraries();
+}
+
+TEST_F (XPhysicalDeviceManagerTest, ReportsFromManyThreadsReachTheUnitsOnTheMessageThread)
+{
+    constexpr int threads = 8, perThread = 25;
+    juce::Array<XDeviceProxy*> made;
+
+    for (int i = 0; i < threads * perThread; ++i)
+        made.add (proxyOf<XPelorandDSPDeviceProxy, XPelorandDeviceID> ((juce::uint64) (1000 + i), "unit " + juce::String (i)));
+
+    // Each thread adds its proxies, updates them, and removes every other one, never waiting
+    // for the message thread; the test's listeners assert that they are called there.
+    std::vector<std::thread> workers;
+
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back ([&, t]
+        {
+            for (int i = t * perThread; i < (t + 1) * perThread; ++i)
+            {
+                manager().XproxyAddedHandler (made[i]);
+                manager().XproxyUpdatedHandler (made[i]);
+
+                if (i % 2 == 0)
+                    manager().XproxyRemovedHandler (made[i]);
+
+                manager().XgetDevice ((juce::uint64) (1000 + i));   // look-ups from any thread
+            }
+        });
+
+    for (auto& w : workers)
+        w.join();
+
+    ASSERT_TRUE (pumpUntil ([&] { return manager().XgetDevice (1000 + threads * perThread - 1) != nullptr; }));
+    pumpMessages();
+
+    int held = 0;
+
+    for (int i = 0; i < threads * perThread; ++i)
+        held += manager().XgetDevice ((juce::uint64) (1000 + i)) != nullptr ? 1 : 0;
+
+    EXPECT_EQ (held, threads * perThread / 2);
+
+    // Every unit removed was told to the removed-listeners; every unit kept was announced.
+    int removed = 0;
+
+    for (auto& line : events.lines)
+        removed += line.startsWith ("removed ") ? 1 : 0;
+
+    EXPECT_EQ (removed, threads * perThread / 2);
+
+    for (int i = 1; i < threads * perThread; i += 2)
+        EXPECT_TRUE (events.lines.contains ("added unit " + juce::String (i))) << i;
+}
