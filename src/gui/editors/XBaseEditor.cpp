@@ -1,5 +1,6 @@
 #include "gui/editors/XBaseEditor.h"
 
+#include "definitions/XObjectDefinition.h"
 #include "gui/editors/XComponentSelectionDisplay.h"
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
@@ -9,6 +10,8 @@
 #include "gui/schematic/XGUIIO.h"
 #include "gui/schematic/XGUILink.h"
 #include "model/core/XLink.h"
+#include "model/core/XNamedComponent.h"
+#include "model/core/XObjectFactory.h"
 #include "model/core/XUndoableContainer.h"
 #include "model/project/XProjectContainer.h"
 #include "services/XLabelText.h"
@@ -144,6 +147,30 @@ void XBaseEditor::xendDrop()
 
     if (isShowing())
         grabKeyboardFocus();
+}
+
+XSizableComponent* XBaseEditor::xdropNewComponent (XObjectDefinition& definition, juce::Point<int> where)
+{
+    auto object = XObjectFactory::XcreateOwned (definition.ID, modelContainer != nullptr ? modelContainer->XgetContainerObject() : nullptr);
+    auto* component = dynamic_cast<XSizableComponent*> (object.get());
+
+    if (component == nullptr)
+        return nullptr;
+
+    xbeginDrop();
+
+    if (auto* named = dynamic_cast<XNamedComponent*> (component))
+        named->XsetName (definition.name);
+
+    component->x = xgrid (where.x);
+    component->y = xgrid (where.y);
+    const bool placed = XdropOrPasteComponentToContainer (component);
+
+    if (placed)
+        object.release();
+
+    xendDrop();
+    return placed ? component : nullptr;
 }
 
 bool XBaseEditor::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)

@@ -4,6 +4,7 @@
 #include "gui/editors/XSelectableDisplay.h"
 
 class XProjectContainer;
+class XObjectDefinition;
 class XSizableComponent;
 
 /** The base of every editor: a canvas that may change its model container. It moves, resizes,
@@ -121,6 +122,11 @@ protected:
         property sheet and takes the keyboard focus. */
     void xbeginDrop();
     void xendDrop();
+
+    /** A drop of a palette entry: the definition's component, named after it, at the drop
+        point cut to the grid, dropped into the container between xbeginDrop and xendDrop;
+        the placed component, or null when none could be made or placed. */
+    XSizableComponent* xdropNewComponent (XObjectDefinition& definition, juce::Point<int> where);
 
     /** A coordinate of a drop cut to the 10-unit grid toward zero. */
     static int xgrid (int value) { return value / 10 * 10; }

@@ -370,31 +370,8 @@ void XComponentSelectionDisplay::xcreateTopLevelDeviceItems (XTreeBranchItem* br
                 continue;
         }
 
-        juce::String label1, label2;
-        int order1 = 0, order2 = 0;
-        xlookUpCategories (primary, secondary, label1, order1, label2, order2);
-
-        if (excluded.contains (primary))
-            continue;
-
-        auto* parentBranch = branch;
-
-        if (label1.isNotEmpty())
-            parentBranch = branchNamed (*parentBranch, label1, 1, order1);
-
-        if (label2.isNotEmpty())
-            parentBranch = branchNamed (*parentBranch, label2, 2, order2);
-
-        auto* leaf = xmakeLeaf (definition, dragKind, false);
-        parentBranch->addSubItem (leaf);
-        xcheckTreeLeafLuaProtocolStatus (leaf);
-
-        if (searchLeaves)
-        {
-            auto* searchLeaf = xmakeLeaf (definition, dragKind, true);
-            searchList.add (searchLeaf);
-            xcheckTreeLeafLuaProtocolStatus (searchLeaf);
-        }
+        if (! excluded.contains (primary))
+            xplaceLeaf (*branch, definition, dragKind, primary, secondary, searchLeaves ? &searchList : nullptr);
     }
 }
 
@@ -428,24 +405,32 @@ void XComponentSelectionDisplay::xcreateCategoryDeviceItems (XTreeBranchItem* br
                 continue;
         }
 
-        juce::String label1, label2;
-        int order1 = 0, order2 = 0;
-        xlookUpCategories (definition->category1, definition->category2, label1, order1, label2, order2);
+        xplaceLeaf (*branch, definition, dragKind, definition->category1, definition->category2, &searchList);
+    }
+}
 
-        auto* parentBranch = branch;
+void XComponentSelectionDisplay::xplaceLeaf (XTreeBranchItem& branch, XObjectDefinition* definition, int dragKind,
+                                             const juce::String& primary, const juce::String& secondary, LeafList* searchList)
+{
+    juce::String label1, label2;
+    int order1 = 0, order2 = 0;
+    xlookUpCategories (primary, secondary, label1, order1, label2, order2);
+    auto* parentBranch = &branch;
 
-        if (label1.isNotEmpty())
-            parentBranch = branchNamed (*parentBranch, label1, 1, order1);
+    if (label1.isNotEmpty())
+        parentBranch = branchNamed (*parentBranch, label1, 1, order1);
 
-        if (label2.isNotEmpty())
-            parentBranch = branchNamed (*parentBranch, label2, 2, order2);
+    if (label2.isNotEmpty())
+        parentBranch = branchNamed (*parentBranch, label2, 2, order2);
 
-        auto* leaf = xmakeLeaf (definition, dragKind, false);
-        parentBranch->addSubItem (leaf);
-        xcheckTreeLeafLuaProtocolStatus (leaf);
+    auto* leaf = xmakeLeaf (definition, dragKind, false);
+    parentBranch->addSubItem (leaf);
+    xcheckTreeLeafLuaProtocolStatus (leaf);
 
+    if (searchList != nullptr)
+    {
         auto* searchLeaf = xmakeLeaf (definition, dragKind, true);
-        searchList.add (searchLeaf);
+        searchList->add (searchLeaf);
         xcheckTreeLeafLuaProtocolStatus (searchLeaf);
     }
 }

@@ -148,6 +148,11 @@ private:
     void xfillPresetPlace (XTreeBranchItem& place, bool panelBranch, XProjectPresetContainer* presets);
     XTreeLeafItem* xmakeLeaf (XObjectDefinition* definition, int dragKind, bool searchName);
 
+    /** Hangs the definition's leaf under the branches its two categories name (made as needed)
+        and, given a search list, its search leaf there. */
+    void xplaceLeaf (XTreeBranchItem& branch, XObjectDefinition* definition, int dragKind,
+                     const juce::String& primary, const juce::String& secondary, LeafList* searchList);
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (XComponentSelectionDisplay)
     /** Made on the message thread; the loader thread copies it to post completions. */
     juce::WeakReference<XComponentSelectionDisplay> selfReference;

@@ -2,7 +2,6 @@
 
 #include "definitions/XDefinitionLibraryManager.h"
 #include "gui/toolkit/XDragAndDropData.h"
-#include "model/core/XObjectFactory.h"
 #include "model/logic/XCTLModuleComponent.h"
 #include "services/XLogger.h"
 
@@ -39,23 +38,7 @@ void XControlSchematicEditor::itemDropped (const SourceDetails& details)
     if (! fits)
         return;
 
-    auto component = XObjectFactory::XcreateOwned<XSizableComponent> (definition->ID, modelContainer != nullptr ? modelContainer->XgetContainerObject() : nullptr);
-
-    if (component == nullptr)
-        return;
-
-    xbeginDrop();
-
-    if (auto* named = dynamic_cast<XNamedComponent*> (component.get()))
-        named->XsetName (definition->name);
-
-    component->x = xgrid (details.localPosition.x);
-    component->y = xgrid (details.localPosition.y);
-
-    if (XdropOrPasteComponentToContainer (component.get()))
-        component.release();
-
-    xendDrop();
+    xdropNewComponent (*definition, details.localPosition);
 }
 
 bool XControlSchematicEditor::XdropOrPasteComponentToContainer (XSizableComponent* component)

@@ -4,7 +4,6 @@
 #include "dialogs/XZidadidDesignTemplateSelectionDialog.h"
 #include "dialogs/setup/XDeviceCardConfigDialog.h"
 #include "gui/toolkit/XDragAndDropData.h"
-#include "model/core/XObjectFactory.h"
 #include "model/devices/XBrimcastelDSPDevice.h"
 #include "model/devices/XPelZidadidDevice.h"
 #include "model/devices/XPelorandDSPDevice.h"
@@ -71,30 +70,7 @@ void XProjectEditor::itemDropped (const SourceDetails& details)
         return;
     }
 
-    auto object = XObjectFactory::XcreateOwned (definition->ID, modelContainer != nullptr ? modelContainer->XgetContainerObject() : nullptr);
-    auto* component = dynamic_cast<XSizableComponent*> (object.get());
-
-    if (component == nullptr)
-        return;
-
-    xbeginDrop();
-
-    if (auto* named = dynamic_cast<XNamedComponent*> (component))
-        named->XsetName (definition->name);
-
-    component->x = xgrid (details.localPosition.x);
-    component->y = xgrid (details.localPosition.y);
-    const bool placed = XdropOrPasteComponentToContainer (component);
-
-    if (placed)
-        object.release();
-
-    xendDrop();
-
-    if (! placed)
-        return;
-
-    auto* device = dynamic_cast<XVarnelDevice*> (component);
+    auto* device = dynamic_cast<XVarnelDevice*> (xdropNewComponent (*definition, details.localPosition));
 
     if (device == nullptr)
         return;

@@ -4,7 +4,6 @@
 #include "gui/toolkit/XDragAndDropData.h"
 #include "model/core/XCardConnectivityComponent.h"
 #include "model/core/XDeviceIOCard.h"
-#include "model/core/XObjectFactory.h"
 #include "model/devices/XPelorandDSPDevice.h"
 #include "model/devices/XVarnelDSPDevice.h"
 #include "model/dsp/XDSPIOModuleComponent.h"
@@ -123,23 +122,7 @@ void XSchematicEditor::itemDropped (const SourceDetails& details)
     if (! fits)
         return;
 
-    auto component = XObjectFactory::XcreateOwned<XSizableComponent> (definition->ID, modelContainer != nullptr ? modelContainer->XgetContainerObject() : nullptr);
-
-    if (component == nullptr)
-        return;
-
-    xbeginDrop();
-
-    if (auto* named = dynamic_cast<XNamedComponent*> (component.get()))
-        named->XsetName (definition->name);
-
-    component->x = xgrid (details.localPosition.x);
-    component->y = xgrid (details.localPosition.y);
-
-    if (XdropOrPasteComponentToContainer (component.get()))
-        component.release();
-
-    xendDrop();
+    xdropNewComponent (*definition, details.localPosition);
 }
 
 //==============================================================================
