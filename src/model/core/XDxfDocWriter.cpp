@@ -284,15 +284,18 @@ bool XDxfDocWriter::XwriteFillTriangle (juce::OutputStream* stream, unsigned int
     return xwriteHatchTail (stream);
 }
 
+bool XDxfDocWriter::xhasEllipseArea (int width, int height)
+{
+    // An ELLIPSE needs an axis ratio above 0: readers refuse a whole drawing over one that has none.
+    return width > 0 && height > 0;
+}
+
 bool XDxfDocWriter::xwriteEllipseGeometry (juce::OutputStream* stream, juce::Point<int> corner, int width, int height)
 {
     const float centreX = (float) ((double) corner.x + (double) width * 0.5);
     const float centreY = (float) ((double) corner.y - (double) height * 0.5);
     const bool wide = width > height;
-
-    // A box without extent has no ratio; it is written as a circle of that size.
-    const double longer = wide ? (double) width : (double) height;
-    const float ratio = longer != 0.0 ? (float) ((wide ? (double) height : (double) width) / longer) : 1.0f;
+    const float ratio = (float) ((wide ? (double) height : (double) width) / (wide ? (double) width : (double) height));
 
     auto token = [stream] (const char* text) { return XwriteToken (stream, text); };
 
@@ -305,6 +308,9 @@ bool XDxfDocWriter::xwriteEllipseGeometry (juce::OutputStream* stream, juce::Poi
 bool XDxfDocWriter::XwriteEllipse (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> corner, int width, int height,
                                    unsigned int colour)
 {
+    if (! xhasEllipseArea (width, height))
+        return true;
+
     return xwriteHead (stream, handle, "ELLIPSE", colour, true, "AcDbEllipse")
         && xwriteEllipseGeometry (stream, corner, width, height)
         && XwriteToken (stream, "41") && XwriteToken (stream, "0")
@@ -314,6 +320,9 @@ bool XDxfDocWriter::XwriteEllipse (juce::OutputStream* stream, unsigned int& han
 bool XDxfDocWriter::XwriteFillEllipse (juce::OutputStream* stream, unsigned int& handle, unsigned int boundaryHandle, juce::Point<int> corner,
                                        int width, int height, unsigned int colour)
 {
+    if (! xhasEllipseArea (width, height))
+        return true;
+
     auto token = [stream] (const char* text) { return XwriteToken (stream, text); };
 
     return xwriteHatchHead (stream, handle, colour, true, 1)

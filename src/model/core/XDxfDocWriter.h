@@ -78,12 +78,14 @@ public:
                                     bool pointLeft, unsigned int colour);
 
     /** The outline of the ellipse inscribed in the box, as an ELLIPSE entity under the current
-        handle; the major axis lies along the longer side (along y for a circle). */
+        handle; the major axis lies along the longer side (along y for a circle). A box without
+        width or height writes nothing and takes no handle (true). */
     static bool XwriteEllipse (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> corner, int width, int height,
                                unsigned int colour);
 
     /** The solid fill of the ellipse inscribed in the box, as a HATCH under the current handle
-        whose one elliptic edge names the ELLIPSE outlining it (boundaryHandle) as its source. */
+        whose one elliptic edge names the ELLIPSE outlining it (boundaryHandle) as its source. A box
+        without width or height writes nothing and takes no handle (true). */
     static bool XwriteFillEllipse (juce::OutputStream* stream, unsigned int& handle, unsigned int boundaryHandle, juce::Point<int> corner,
                                    int width, int height, unsigned int colour);
 
@@ -108,6 +110,8 @@ private:
     /** The groups that begin every solid fill, up to its count of boundary edges. */
     static bool xwriteHatchHead (juce::OutputStream* stream, unsigned int& handle, unsigned int colour,
                                  bool colourGroup, int edgeCount);
+
+    static bool xhasEllipseArea (int width, int height);
 
     /** Centre, major-axis end (relative to the centre) and axis ratio of the ellipse in a box. */
     static bool xwriteEllipseGeometry (juce::OutputStream* stream, juce::Point<int> corner, int width, int height);

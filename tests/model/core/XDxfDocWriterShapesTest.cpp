@@ -206,40 +206,60 @@ TEST (XDxfDocWriterSave, EachPictureIsDefinedWithItsOwnSize)
 
 TEST (XDxfDocWriterShapes, EllipsesLieAlongTheLongerSideAndTheirFillNamesTheOutline)
 {
-    struct Case { int width, height; const char* majorX; const char* majorY; const char* ratio; };
+    struct Case { int x, y, width, height; const char* centreX; const char* centreY; const char* majorX; const char* majorY; const char* ratio; };
     const Case cases[] = {
-        { 60, 40, "30", "0.0", "0.666667" },  // wide: the major axis along x
-        { 40, 60, "0.0", "30", "0.666667" },  // tall: along y
-        { 50, 50, "0.0", "25", "1" },         // a circle counts as tall
-        { 0, 0, "0.0", "0", "1" },            // no extent: a point, not a division by zero
+        { 100, 500, 300, 200, "250", "400", "150", "0.0", "0.666667" },  // wide: the major axis along x
+        { 100, 500, 200, 300, "200", "350", "0.0", "150", "0.666667" },  // tall: along y
+        { 100, 500, 100, 100, "150", "450", "0.0", "50", "1" },          // a circle counts as tall
+        { 0, 0, 7, 3, "3.5", "-1.5", "3.5", "0.0", "0.428571" },         // odd sizes: half units
     };
 
     for (auto& c : cases)
     {
         unsigned int handle = 70;
-        auto outline = tokensOf ([&] (juce::OutputStream& s) { return XDxfDocWriter::XwriteEllipse (&s, handle, { 10, 100 }, c.width, c.height, XDxfDocWriter::C_noColour); });
+        auto outline = tokensOf ([&] (juce::OutputStream& s) { return XDxfDocWriter::XwriteEllipse (&s, handle, { c.x, c.y }, c.width, c.height, XDxfDocWriter::C_noColour); });
         EXPECT_EQ (handle, 71u);
         EXPECT_EQ (group (outline, "0"), "ELLIPSE");
         EXPECT_EQ (group (outline, "5"), "70");
-        EXPECT_EQ (group (outline, "420"), juce::String ((int) XDxfDocWriter::C_noColour)) << "the colour group is always written";
-        EXPECT_EQ (group (outline, "10"), juce::String::formatted ("%g", 10.0 + c.width * 0.5));
-        EXPECT_EQ (group (outline, "20"), juce::String::formatted ("%g", 100.0 - c.height * 0.5));
+        EXPECT_EQ (group (outline, "420"), "-16777216") << "the colour group is always written";
+        EXPECT_EQ (group (outline, "10"), c.centreX) << c.width << "x" << c.height;
+        EXPECT_EQ (group (outline, "20"), c.centreY) << c.width << "x" << c.height;
         EXPECT_EQ (group (outline, "11"), c.majorX) << c.width << "x" << c.height;
         EXPECT_EQ (group (outline, "21"), c.majorY) << c.width << "x" << c.height;
         EXPECT_EQ (group (outline, "40"), c.ratio) << c.width << "x" << c.height;
+        EXPECT_EQ (group (outline, "41"), "0");
         EXPECT_EQ (group (outline, "42"), "6.283185307179586");
 
-        auto fill = tokensOf ([&] (juce::OutputStream& s) { return XDxfDocWriter::XwriteFillEllipse (&s, handle, 70, { 10, 100 }, c.width, c.height, 0x00FF0000); });
+        auto fill = tokensOf ([&] (juce::OutputStream& s) { return XDxfDocWriter::XwriteFillEllipse (&s, handle, 70, { c.x, c.y }, c.width, c.height, 0x00FF0000); });
         EXPECT_EQ (handle, 72u);
         EXPECT_EQ (group (fill, "0"), "HATCH");
         EXPECT_EQ (group (fill, "5"), "71");
         EXPECT_EQ (group (fill, "420"), juce::String (0x00FF0000));
         EXPECT_EQ (group (fill, "93"), "1");
         EXPECT_EQ (group (fill, "72"), "3");
+        EXPECT_EQ (group (fill, "10", 1), c.centreX) << "after the elevation point";
+        EXPECT_EQ (group (fill, "20", 1), c.centreY);
         EXPECT_EQ (group (fill, "11"), c.majorX);
+        EXPECT_EQ (group (fill, "21"), c.majorY);
         EXPECT_EQ (group (fill, "40"), c.ratio);
+        EXPECT_EQ (group (fill, "51"), "360");
         EXPECT_EQ (group (fill, "97"), "1");
         EXPECT_EQ (group (fill, "330"), "70");
         EXPECT_EQ (group (fill, "470"), "LINEAR");
+    }
+}
+
+TEST (XDxfDocWriterShapes, AnEllipseWithoutAreaWritesNothing)
+{
+    // A DXF ellipse needs an axis ratio above 0: a box without width or height (or turned
+    // inside out) has none, and a reader would refuse the whole drawing for it.
+    const juce::Point<int> sizes[] = { { 0, 0 }, { 0, 50 }, { 40, 0 }, { -10, 20 }, { 20, -10 } };
+
+    for (auto size : sizes)
+    {
+        unsigned int handle = 70;
+        EXPECT_TRUE (tokensOf ([&] (juce::OutputStream& s) { return XDxfDocWriter::XwriteEllipse (&s, handle, { 10, 100 }, size.x, size.y, 0); }).isEmpty()) << size.toString();
+        EXPECT_TRUE (tokensOf ([&] (juce::OutputStream& s) { return XDxfDocWriter::XwriteFillEllipse (&s, handle, 69, { 10, 100 }, size.x, size.y, 0); }).isEmpty()) << size.toString();
+        EXPECT_EQ (handle, 70u) << "no handle taken for " << size.toString();
     }
 }
