@@ -12,7 +12,11 @@
 #include "net/proxies/XVarnelControlDeviceProxies.h"
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
+#include "support/TestDefinitions.h"
+#include "support/TestFolders.h"
+#include "support/TestPrograms.h"
 
+#include <sys/stat.h>
 #include <thread>
 
 namespace
@@ -34,14 +38,20 @@ namespace
 
         void TearDown() override
         {
+            deleteManagers();
+            proxies.clear();
+            ProxyFixture::TearDown();
+        }
+
+        /** The manager and the family managers go, as at program end. */
+        static void deleteManagers()
+        {
             XPhysicalDeviceManager::XdeleteInstance();
             XPelorandDeviceProxyManager::XdeleteInstance();
             XVarnelDeviceProxyManager::XdeleteInstance();
             XIP232DeviceProxyManager::XdeleteInstance();
             XDanteDeviceProxyManager::XdeleteInstance();
             pumpMessages();
-            proxies.clear();
-            ProxyFixture::TearDown();
         }
 
         static XPhysicalDeviceManager& manager() { return *XPhysicalDeviceManager::XgetInstance(); }
@@ -311,4 +321,209 @@ TEST_F (XPhysicalDeviceManagerTest, ReportsFromManyThreadsReachTheUnitsOnTheMess
 
     for (int i = 1; i < threads * perThread; i += 2)
         EXPECT_TRUE (events.lines.contains ("added unit " + juce::String (i))) << i;
+}
+
+//==============================================================================
+namespace
+{
+    /** The device list written by the manager and read back at start-up through the family
+        managers, which recreate the units offline. */
+    class XDeviceListFileTest : public XPhysicalDeviceManagerTest
+    {
+    protected:
+        void SetUp() override
+        {
+            // The list lives in the application data folder under the home folder: the test's own.
+            previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+            ::setenv ("HOME", home.get().getFullPathName().toRawUTF8(), 1);
+            XPhysicalDeviceManagerTest::SetUp();
+            list = XPhysicalDeviceManager::XgetDeviceListFile();
+            ASSERT_TRUE (list.getFullPathName().startsWith (home.get().getFullPathName())) << list.getFullPathName();
+            ASSERT_TRUE (list.getParentDirectory().createDirectory());
+            ASSERT_TRUE (TestDefinitions::useBuiltIn());
+            listen();
+        }
+
+        void TearDown() override
+        {
+            XPhysicalDeviceManagerTest::TearDown();
+            TestDefinitions::release();
+            ::setenv ("HOME", previousHome.toRawUTF8(), 1);
+        }
+
+        /** The manager hears the family managers, as at start-up. */
+        void listen()
+        {
+            auto* m = &manager();
+            XPelorandDeviceProxyManager::XgetInstance().XgetRegistry().XaddAddListener (m);
+            XPelorandDeviceProxyManager::XgetInstance().XgetRegistry().XaddRemoveListener (m);
+            XVarnelDeviceProxyManager::XgetInstance().XgetRegistry().XaddAddListener (m);
+            XVarnelDeviceProxyManager::XgetInstance().XgetRegistry().XaddRemoveListener (m);
+            XIP232DeviceProxyManager::XgetInstance().XgetRegistry().XaddAddListener (m);
+            XIP232DeviceProxyManager::XgetInstance().XgetRegistry().XaddRemoveListener (m);
+            XDanteDeviceProxyManager::XgetInstance().XaddProxyAddedListener (m);
+            XDanteDeviceProxyManager::XgetInstance().XaddProxyRemovedListener (m);
+            m->XaddDeviceAddedListener (&events);
+            m->XaddDeviceRemovedListener (&events);
+            m->XsetDeviceListSwitch (true);
+        }
+
+        /** Everything goes, as at program end, then comes back empty and listening. */
+        void restart()
+        {
+            deleteManagers();
+            events.lines.clear();
+            listen();
+        }
+
+        /** Units as the families report them: a Pelorand DSP unit (password kept), a Varnel DSP
+            unit and an IP232 adaptor. */
+        void reportUnits()
+        {
+            XPelorandDeviceID pelorand;
+            pelorand.deviceID = 0x001C2A000042ull;
+            pelorand.deviceName = "Amp <&> \"1\"";
+            pelorand.deviceModelName = "GENERIC_PELORAND_DSP_UNIT";
+            XPelorandDeviceProxyManager::XgetInstance().XDeviceInfoReceived (pelorand.deviceID, &pelorand, true);
+
+            XVarnelDeviceID varnel;
+            varnel.deviceID = 0x001C2A0A0203ull;
+            varnel.deviceName = "Rack";
+            varnel.deviceModelName = "GENERIC_VARNEL_DSP";
+            XVarnelDeviceProxyManager::XgetInstance().XDeviceInfoReceived (varnel.deviceID, &varnel, true, false);
+
+            XIP232DeviceID ip232;
+            ip232.deviceID = 0x0050C2000001ull;
+            ip232.deviceName = "Serial";
+            XIP232DeviceProxyManager::XgetInstance().XIP232DeviceInfoReceived (ip232.deviceID, &ip232, true);
+            pumpMessages();
+        }
+
+        static juce::String python (const juce::String& script, const juce::File& file)
+        {
+            int exitCode = -1;
+            const auto out = runProgram ({ "/usr/bin/python3", "-c", script, file.getFullPathName() }, exitCode);
+            return exitCode == 0 ? out.trim() : "exit " + juce::String (exitCode) + ": " + out;
+        }
+
+        ScopedTestFolder home;
+        juce::String previousHome;
+        juce::File list;   // in the test's own application data folder, known once SetUp ran
+    };
+
+    const char* const C_tagsOfList = "import sys, xml.etree.ElementTree as E\n"
+                                     "r = E.parse(sys.argv[1]).getroot()\n"
+                                     "print(r.tag, ' '.join(c.tag + ':' + c.get('NAME', c.get('DEVICE_NAME', '?')) for d in r.iter('DEVICES') for c in d))";
+}
+
+TEST_F (XDeviceListFileTest, UnitsAreWrittenOwnerOnlyAndComeBackOfflineAtTheNextStart)
+{
+    // An older list readable by everyone is replaced by an owner-only one.
+    ASSERT_TRUE (list.replaceWithText ("<QUELTO><DEVICES/></QUELTO>"));
+    ASSERT_EQ (::chmod (list.getFullPathName().toRawUTF8(), 0644), 0);
+    reportUnits();
+    ASSERT_EQ (events.lines.size(), 3) << events.lines.joinIntoString ("|");
+    manager().XflushDeviceList();
+
+    ASSERT_TRUE (list.existsAsFile());
+    EXPECT_TRUE (xmllintAccepts (list)) << list.loadFileAsString();
+    struct stat info {};
+    ASSERT_EQ (::stat (list.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u);
+
+    const auto tags = python (C_tagsOfList, list);
+    EXPECT_TRUE (tags.startsWith ("QUELTO ")) << tags;
+
+    for (auto* element : { "DEVICE_PELORAND", "DEVICE_VARNEL", "DEVICE_IP232" })
+        EXPECT_TRUE (tags.contains (element)) << tags;
+
+    const auto written = list.loadFileAsString();
+    EXPECT_FALSE (list.getSiblingFile ("temp_Devices.xml").exists());
+
+    // The next start: the units are back, offline, and the file holds them again.
+    restart();
+    manager().XloadDeviceListXML();
+    pumpMessages();
+
+    for (auto id : { 0x001C2A000042ull, 0x001C2A0A0203ull, 0x0050C2000001ull })
+    {
+        auto* unit = manager().XgetDevice (id);
+        ASSERT_NE (unit, nullptr) << id;
+        EXPECT_FALSE (unit->XisUnitOnline()) << id;
+    }
+
+    EXPECT_EQ (manager().XgetDevice (0x001C2A000042ull)->name, "Amp <&> \"1\"");
+    manager().XflushDeviceList();
+    EXPECT_EQ (python (C_tagsOfList, list), tags);
+}
+
+TEST_F (XDeviceListFileTest, LowerCaseTagsAndDanteRecordsAreRead)
+{
+    // A Dante device with two interfaces and two Pelorand records (one of a Varnel control
+    // unit, which reports itself elsewhere), written by their own writers, tags in lower case.
+    XDanteDeviceID dante;
+    dante.deviceID = 77;
+    dante.deviceName = "desk";
+    dante.danteVendor = "Maker";
+    dante.danteProductType = "Console";
+    dante.danteNumOfInput = 8;
+    dante.danteNumOfOutput = 4;
+    dante.danteNumOfInterface = 2;
+    dante.danteMac[0][5] = 1;
+    dante.danteMac[1][5] = 2;
+
+    XPelorandDeviceID amp, control;
+    amp.deviceID = 66;
+    amp.deviceName = "amp";
+    amp.deviceModelName = "GENERIC_PELORAND_DSP_UNIT";
+    control.deviceID = 67;
+    control.deviceName = "old control";
+    control.deviceModelName = "VARNEL_CONTROL";
+
+    juce::MemoryOutputStream records;
+    ASSERT_TRUE (dante.XupdateDeviceIDXML (&records) && amp.XupdateDeviceIDXML (&records) && control.XupdateDeviceIDXML (&records));
+    const auto body = records.toString().replace ("DEVICE_DANTE", "device_dante").replace ("DEVICE_PELORAND", "device_pelorand");
+    ASSERT_TRUE (body.contains ("<device_dante"));
+    ASSERT_TRUE (list.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quelto>\n<devices>" + body + "</devices>\n</quelto>\n"));
+
+    manager().XloadDeviceListXML();
+    pumpMessages();
+
+    EXPECT_NE (manager().XgetDevice (66), nullptr) << logText();
+    EXPECT_EQ (manager().XgetDevice (67), nullptr);
+    auto* desk = XDanteDeviceProxyManager::XgetInstance().XgetProxyByName ("desk");
+    ASSERT_NE (desk, nullptr) << logText();
+    EXPECT_EQ (desk->XgetDanteNumOfInterface(), 2);
+    EXPECT_FALSE (desk->XgetProxyOnlineStatus());
+}
+
+TEST_F (XDeviceListFileTest, BadFilesAndFailedWritesLoseNothing)
+{
+    // A corrupt or hostile list: logged, nothing restored, the file left as it was.
+    const juce::StringArray bad {
+        "<QUELTO><DEVICES><DEVICE_PELORAND DEVICE_ID=\"5\"",
+        "<!DOCTYPE q [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]><QUELTO><DEVICES>&b;</DEVICES></QUELTO>",
+        juce::String::repeatedString ("<a>", 5000),
+    };
+
+    for (auto& text : bad)
+    {
+        ASSERT_TRUE (list.replaceWithText (text));
+        manager().XloadDeviceListXML();
+        pumpMessages();
+        EXPECT_EQ (list.loadFileAsString(), text);
+        EXPECT_TRUE (events.lines.isEmpty());
+    }
+
+    EXPECT_GE (logCount ("XPhysicalDeviceManager::XloadDeviceListXML: Cannot read device list file"), 2);
+
+    // A write that cannot stage its file (a folder in the way; permissions do not stop root)
+    // keeps the old list.
+    const juce::String old ("<QUELTO><DEVICES/></QUELTO>");
+    ASSERT_TRUE (list.replaceWithText (old));
+    ASSERT_TRUE (list.getSiblingFile ("temp_Devices.xml").createDirectory());
+    reportUnits();
+    manager().XflushDeviceList();
+    EXPECT_EQ (list.loadFileAsString(), old);
+    EXPECT_GE (logCount ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot write device list file"), 1);
 }
