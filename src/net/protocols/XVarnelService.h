@@ -19,7 +19,7 @@ class XUDPClient;
 class XUDPVarnelServer;
 
 /** Kinds of firmware a Varnel unit can be told to take (one decimal digit). */
-enum QueltoVarnelFWUpgradeType : int
+enum QueltoVarnelFWUpgradeKindRange : int
 {
     VARNEL_FW_UPGRADE_FIRST = 0,
     VARNEL_FW_UPGRADE_LAST = 8

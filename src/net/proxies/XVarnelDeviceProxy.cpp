@@ -636,21 +636,28 @@ bool XVarnelDeviceProxy::xloadDeviceFirmware (XQueltoFirmware* firmware)
         || ! call.service->XreadDeviceFile (call.record.get(), deviceFirmwarePath, readBack.get(), size))
         return finish (refuse ("error loading device firmware!"));
 
-    for (juce::uint32 i = 0; i < size; ++i)
-    {
-        if (readBack[i] != firmware->XgetData()[i])
-        {
-            XLogger::Xlog (XLOG_ERROR, "XVarnelDeviceProxy::xloadDeviceFirmware: Validation error at positoin :" + juce::String (i) + " value:"
-                                           + juce::String ((int) firmware->XgetData()[i]) + " device value:" + juce::String ((int) readBack[i]));
-            return finish (false);
-        }
-    }
+    if (! xcompareFirmwareCopy (firmware->XgetData(), readBack.get(), size, "XVarnelDeviceProxy::xloadDeviceFirmware: Validation error at positoin :"))
+        return finish (false);
 
     if (! call.service->XsendDeviceFirmwareUpgradeRunRequest (call.record.get()))
         return finish (refuse ("error sending upgrade run command!"));
 
     finish (true);
     XsendAction (C_proxyActionFirmwareState);
+    return true;
+}
+
+bool XVarnelDeviceProxy::xcompareFirmwareCopy (const unsigned char* image, const unsigned char* copy, juce::uint32 size, const juce::String& logPrefix)
+{
+    for (juce::uint32 i = 0; i < size; ++i)
+    {
+        if (copy[i] != image[i])
+        {
+            XLogger::Xlog (XLOG_ERROR, logPrefix + juce::String (i) + " value:" + juce::String ((int) image[i]) + " device value:" + juce::String ((int) copy[i]));
+            return false;
+        }
+    }
+
     return true;
 }
 

@@ -136,6 +136,10 @@ protected:
         return fallback;
     }
 
+    /** True when the unit's copy equals the image; the first differing byte is logged after
+        the prefix with both values. */
+    static bool xcompareFirmwareCopy (const unsigned char* image, const unsigned char* copy, juce::uint32 size, const juce::String& logPrefix);
+
     /** A UDP message to the unit by its MAC: the PC's and the unit's MAC texts first, then the
         segments given. */
     bool xbroadcastToUnit (int command, const juce::StringArray& targets, const juce::StringArray& data, bool allInterfaces,

@@ -45,6 +45,11 @@ public:
         match the record's hash empties that hash, so the next check reads it again. */
     void XsetDeviceDefinitionCache (XVarnelDeviceDefinition* definition) override;
 
+    /** A Varnel firmware package: its images copied to the unit's temporary folder, each read
+        back and compared, then the unit told which upgrade to run. Other packages go to the
+        unit's own upgrade. */
+    bool xloadDeviceFirmware (XQueltoFirmware* firmware) override;
+
     /** "Run /Dev/ClearData"; on "Ok" the local presets are cleared too. */
     bool xperformClearAllUserData() override;
 

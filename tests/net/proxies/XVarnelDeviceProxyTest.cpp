@@ -3,6 +3,7 @@
 #include "ids/XDSPQueltoParameterID.h"
 #include "ids/XQueltoNetworkConfig.h"
 #include "ids/images/XQueltoFirmware.h"
+#include "ids/images/XVarnelFirmware.h"
 #include "net/protocols/VarnelServiceFixture.h"
 #include "net/proxies/ProxyTestSupport.h"
 #include "net/proxies/XDSPProxyManager.h"
@@ -589,6 +590,160 @@ TEST_F (XVarnelDeviceProxyTest, AFailedDownloadSaysWhereAndMarksTheUnit)
     // Images of the wrong kind are refused.
     EXPECT_FALSE (run (C_proxyCommandLoadDesign, { 1, 2, 3, 4, false, "x", "" }));
     EXPECT_EQ (logCount ("Null netlist, preset, schematic or config passed in!"), 1);
+}
+
+} // namespace XVarnelDeviceProxyTestDetail
+
+namespace XVarnelDeviceProxyTestDetail
+{
+
+struct TestVarnelFirmware : XVarnelFirmware
+{
+    void setBytes (const std::string& bytes) { data.replaceAll (bytes.data(), bytes.size()); }
+};
+
+/** The unit paths written with UploadFile since the last clear, each once, in order. */
+std::vector<std::string> uploadedPaths (SimVarnelUnit& unit)
+{
+    std::vector<std::string> paths;
+
+    for (auto& m : controlRequests (unit))
+        if (m.word == "UploadFile" && ! m.segments.empty())
+        {
+            const auto path = m.segments[0].target.substr (0, m.segments[0].target.rfind ('['));
+
+            if (std::find (paths.begin(), paths.end(), path) == paths.end())
+                paths.push_back (path);
+        }
+
+    return paths;
+}
+
+TEST_F (XVarnelDeviceProxyTest, VarnelFirmwarePackagesAreCopiedComparedAndStarted)
+{
+    const std::string cpu (2000, '\x11'), mainBoard (700, '\x55'), card (300, '\x33'), allCards (40, '\x44');
+    const std::string cpuPath = "/root/tmp/Firmware.zip", mainPath = "/root/tmp/board/mainboard.xfw";
+
+    // Model 0x5020 takes network main-board upgrades from main-board version 6.0 on.
+    auto* model = definition()->deviceModel;
+    ASSERT_NE (model, nullptr);
+    TestDefinitions::markChanged();
+    const auto savedBootID = model->bootID;
+
+    struct Case
+    {
+        const char* name;
+        juce::uint16 bootID;
+        const char* unitVersion;   // the unit's CPU version: from 4.1.0 on it takes the upgrade kind
+        const char* unitMainBoard; // the unit's main-board version
+        int type;
+        std::string cpu, mainBoard, card;
+        const char* damaged;       // a unit path the unit stores wrongly at byte 0
+        bool result;
+        std::vector<std::pair<std::string, std::string>> copied;
+        const char* start;         // "SetStr <kind>", "Run" or nothing sent
+        const char* logged;
+    };
+
+    const Case cases[] = {
+        { "CPU image", 0x4001, "4.2.0", "6.1-1.0", QUELTO_VARNEL_UPGRADE_XFW, cpu, "", "", nullptr, true, { { cpuPath, cpu } }, "SetStr 1", nullptr },
+        { "bundle for a model without network main-board upgrade", 0x4001, "4.2.0", "6.1-1.0", QUELTO_VARNEL_UPGRADE_BUNDLE, allCards, mainBoard, "", nullptr, true,
+          { { cpuPath, allCards } }, "SetStr 1", nullptr },
+        { "bundle with a new main board", 0x5020, "4.2.0", "6.1-1.0", QUELTO_VARNEL_UPGRADE_BUNDLE, cpu, mainBoard, "", nullptr, true,
+          { { cpuPath, cpu }, { mainPath, mainBoard } }, "SetStr 2", nullptr },
+        { "bundle whose main board the unit runs", 0x5020, "4.2.0", "6.2-1.0", QUELTO_VARNEL_UPGRADE_BUNDLE, cpu, mainBoard, "", nullptr, true,
+          { { cpuPath, cpu } }, "SetStr 1", nullptr },
+        { "bundle on a main board too old for network upgrade", 0x5020, "4.2.0", "5.9-1.0", QUELTO_VARNEL_UPGRADE_BUNDLE, cpu, mainBoard, "", nullptr, true,
+          { { cpuPath, cpu } }, "SetStr 1", nullptr },
+        { "main board only", 0x5021, "4.2.0", "4.1-1.0", QUELTO_VARNEL_UPGRADE_NETWORK_MAIN, "", mainBoard, "", nullptr, true,
+          { { mainPath, mainBoard } }, "SetStr 0", nullptr },
+        { "main board only, already there", 0x5021, "4.2.0", "6.2-1.0", QUELTO_VARNEL_UPGRADE_NETWORK_MAIN, "", mainBoard, "", nullptr, true,
+          {}, "SetStr 0", nullptr },
+        { "older unit: main board copied, CPU run", 0x5020, "4.0.9", "6.1-1.0", QUELTO_VARNEL_UPGRADE_BUNDLE, cpu, mainBoard, "", nullptr, true,
+          { { cpuPath, cpu }, { mainPath, mainBoard } }, "Run", nullptr },
+        { "I/O card image", 0x4001, "4.2.0", "6.1-1.0", QUELTO_VARNEL_UPGRADE_NETWORK_MAIN_ONLY, "", "", card, nullptr, true,
+          { { "/root/tmp/board/io-fp.xfw", card } }, "SetStr 3", nullptr },
+        { "all I/O cards", 0x4001, "4.2.0", "6.1-1.0", QUELTO_VARNEL_UPGRADE_PLAIN_ZIP, allCards, "", "", nullptr, true,
+          { { "/root/tmp/board/io.zip", allCards } }, "SetStr 7", nullptr },
+        { "main board read back wrong at byte 0", 0x5020, "4.2.0", "6.1-1.0", QUELTO_VARNEL_UPGRADE_BUNDLE, cpu, mainBoard, "", mainPath.c_str(), false,
+          { { cpuPath, cpu } }, nullptr, "Main board Validation error at positoin :0 value:85 device value:170" },
+        { "empty I/O card image", 0x4001, "4.2.0", "6.1-1.0", QUELTO_VARNEL_UPGRADE_NETWORK_MAIN_ONLY, "", "", "", nullptr, false, {}, nullptr,
+          "Invalid Front Panel or IO card firmware buffer size!" },
+        { "empty all-cards image", 0x4001, "4.2.0", "6.1-1.0", QUELTO_VARNEL_UPGRADE_PLAIN_ZIP, "", "", "", nullptr, false, {}, nullptr,
+          "Invalid All IO card firmware buffer size!" },
+        { "empty CPU image", 0x4001, "4.2.0", "6.1-1.0", QUELTO_VARNEL_UPGRADE_XFW, "", "", "", nullptr, false, {}, nullptr, "Invalid CPU firmware buffer size!" },
+        { "empty main-board image when one is due", 0x5020, "4.2.0", "6.1-1.0", QUELTO_VARNEL_UPGRADE_BUNDLE, cpu, "", "", nullptr, false, {}, nullptr,
+          "Invalid main board firmware buffer size!" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        model->bootID = c.bootID;
+
+        {
+            const juce::ScopedLock sl (proxy->XgetStateLock());
+            auto* record = dynamic_cast<XVarnelDeviceID*> (proxy->XgetDeviceIDObject());
+            ASSERT_NE (record, nullptr);
+            record->deviceVersion = c.unitVersion;
+            record->cardVersion[0] = c.unitMainBoard;
+        }
+
+        juce::ReferenceCountedObjectPtr<TestVarnelFirmware> firmware (new TestVarnelFirmware());
+        firmware->upgradeType = c.type;
+        firmware->setBytes (c.cpu);
+        firmware->mainBoardImage.replaceAll (c.mainBoard.data(), c.mainBoard.size());
+        firmware->mainBoardVersion = "6.2";
+        firmware->frontPanelImage.replaceAll (c.card.data(), c.card.size());
+
+        if (c.damaged != nullptr)
+            unit->damageStoredFile (c.damaged);
+
+        unit->setValue ("/Dev/FirmwareRun", "");
+        unit->clearReceived();
+        const auto logged = juce::String ("XVarnelDSPDeviceProxy::xloadDeviceFirmware: ") + (c.logged != nullptr ? c.logged : "");
+        const int loggedBefore = logCount (logged);
+
+        EXPECT_EQ (run (C_proxyCommandFirmware, { juce::var (firmware.get()) }), c.result);
+
+        std::vector<std::string> paths;
+
+        for (const auto& [path, bytes] : c.copied)
+        {
+            paths.push_back (path);
+            EXPECT_TRUE (unit->file (path) == bytes) << path << ": " << unit->file (path).size() << " bytes, first " << (int) (unsigned char) unit->file (path)[0];
+        }
+
+        if (c.damaged != nullptr)
+            paths.push_back (c.damaged);
+
+        EXPECT_EQ (uploadedPaths (*unit), paths);
+
+        if (c.logged != nullptr)
+            EXPECT_EQ (logCount (logged), loggedBefore + 1);
+
+        const std::string start = c.start == nullptr ? "" : c.start;
+
+        if (start.rfind ("SetStr ", 0) == 0)
+        {
+            EXPECT_TRUE (pumpUntil ([&] { return unit->value ("/Dev/FirmwareRun") == start.substr (7); }));
+        }
+        else if (start == "Run")
+        {
+            ASSERT_TRUE (pumpUntil ([&] { auto lines = requestLines (*unit); return ! lines.empty() && lines.back() == "Run /Dev/FirmwareRun"; }));
+            EXPECT_EQ (controlRequests (*unit).back().segments[0].data, cpuPath);
+        }
+
+        // Nothing else reaches the firmware-run target (a failed package starts nothing).
+        for (const auto& line : requestLines (*unit))
+            if (line.find ("/Dev/FirmwareRun") != std::string::npos)
+                EXPECT_EQ (line, start == "Run" ? "Run /Dev/FirmwareRun" : "SetStr /Dev/FirmwareRun");
+
+        if (start.empty())
+            EXPECT_EQ (unit->value ("/Dev/FirmwareRun"), "");
+    }
+
+    model->bootID = savedBootID;
 }
 
 } // namespace XVarnelDeviceProxyTestDetail

@@ -353,6 +353,12 @@ std::string SimVarnelUnit::file (const std::string& path)
     return files[path];
 }
 
+void SimVarnelUnit::damageStoredFile (const std::string& path)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    damagedFiles.insert (path);
+}
+
 void SimVarnelUnit::setPresetTable (const std::vector<Preset>& table)
 {
     const std::lock_guard<std::mutex> guard (lock);
@@ -556,10 +562,17 @@ std::string SimVarnelUnit::answer (const SimVarnelWire::Message& request, bool& 
     const auto coding = SimVarnelWire::codingOf (word);
     const auto firstTarget = request.segments.empty() ? std::string() : request.segments[0].target;
 
-    // Firmware runs are sent without waiting for an answer.
+    // Firmware runs are sent without waiting for an answer; the unit keeps the upgrade kind it was told.
     if (firstTarget == "/Dev/FirmwareRun")
     {
         reply = false;
+
+        if (word == "SetStr")
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            values[firstTarget] = request.segments[0].data;
+        }
+
         return {};
     }
 
@@ -658,8 +671,15 @@ std::string SimVarnelUnit::answer (const SimVarnelWire::Message& request, bool& 
 
                 if (word == "UploadFile")
                 {
+                    // A file written from its start is a new file of the announced size.
+                    if (start == 0)
+                        content.assign (total, '\0');
+
                     content.resize (std::max (content.size(), (size_t) end));
                     content.replace (start, segment.data.size(), segment.data);
+
+                    if (start == 0 && ! content.empty() && damagedFiles.count (path) != 0)
+                        content[0] = (char) ~content[0];
                 }
                 else
                 {

@@ -96,6 +96,8 @@ public:
     std::string blob (const std::string& target);
     void setFile (const std::string& path, const std::string& data);
     std::string file (const std::string& path);
+    /** The unit stores every later write of this file with its first byte changed (a faulty flash). */
+    void damageStoredFile (const std::string& path);
     /** The preset table answered for /Dev/PresetInfo: slot, size, name, hash. */
     struct Preset { int slot; unsigned long size; std::string name, hash; };
     void setPresetTable (const std::vector<Preset>& presets);
@@ -130,6 +132,7 @@ private:
     std::mutex lock;
     std::vector<Request> requests;
     std::map<std::string, std::string> values, blobs, files;
+    std::set<std::string> damagedFiles;
     std::vector<Preset> presets;
     std::vector<std::string> subscribed;
     std::vector<TestStream*> updateStreams;
