@@ -1,8 +1,14 @@
 #include "services/XXMLUtility.h"
 
 #include "services/XLogger.h"
+#include "services/XUtility.h"
 
-// The logged entry points of the reader; the parser itself is in XXMLUtilityParser.cpp.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+// The logged entry points of the reader and the attribute readers; the parser itself is in
+// XXMLUtilityParser.cpp.
 
 std::unique_ptr<juce::XmlElement> XXMLUtility::XreadXMLData (const void* data, size_t size, const juce::String& sourceName)
 {
@@ -34,4 +40,173 @@ std::unique_ptr<juce::XmlElement> XXMLUtility::XreadXMLFile (const juce::File& f
     }
 
     return XreadXMLData (content.getData(), content.getSize(), file.getFullPathName());
+}
+
+//==============================================================================
+bool XXMLUtility::XtagIs (const juce::XmlElement* element, juce::StringRef tag) noexcept
+{
+    if (element == nullptr)
+        return false;
+
+    // ASCII compares without the case tables; from the first other character on, the
+    // framework's comparison decides as before.
+    auto a = element->getTagName().getCharPointer();
+    auto b = tag.text;
+
+    for (;; ++a, ++b)
+    {
+        const auto ca = *a, cb = *b;
+
+        if (ca >= 0x80 || cb >= 0x80)
+            return juce::CharacterFunctions::compareIgnoreCase (a, b) == 0;
+
+        const auto upper = [] (juce::juce_wchar c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; };
+
+        if (upper (ca) != upper (cb))
+            return false;
+
+        if (ca == 0)
+            return true;
+    }
+}
+
+juce::XmlElement* XXMLUtility::XfindFirstChild (const juce::XmlElement* parent, juce::StringRef tag) noexcept
+{
+    if (parent == nullptr)
+        return nullptr;
+
+    for (auto* child = parent->getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        if (XtagIs (child, tag))
+            return child;
+
+    return nullptr;
+}
+
+juce::String XXMLUtility::XreadText (const juce::XmlElement* element, juce::StringRef name, const juce::String& absent)
+{
+    if (const juce::String* value = nullptr; XAttributeReadScope::XfindInActiveScope (element, name, value))
+        return value != nullptr ? *value : absent;
+
+    return element != nullptr ? element->getStringAttribute (name, absent) : absent;
+}
+
+int XXMLUtility::XreadInt (const juce::XmlElement* element, juce::StringRef name, int absent)
+{
+    if (const juce::String* value = nullptr; XAttributeReadScope::XfindInActiveScope (element, name, value))
+        return value != nullptr ? XUtility::XatoiText (*value) : absent;
+
+    if (element == nullptr)
+        return absent;
+
+    // One walk of the attributes for the usual case; only an empty value needs a second look.
+    const auto& text = element->getStringAttribute (name);
+
+    if (text.isEmpty() && ! element->hasAttribute (name))
+        return absent;
+
+    return XUtility::XatoiText (text);
+}
+
+bool XXMLUtility::XreadFlag (const juce::XmlElement* element, juce::StringRef name)
+{
+    if (const juce::String* value = nullptr; XAttributeReadScope::XfindInActiveScope (element, name, value))
+        return value != nullptr && *value == C_strue;
+
+    return element != nullptr && element->getStringAttribute (name) == C_strue;
+}
+
+//==============================================================================
+namespace XXMLUtilityDetail
+{
+    thread_local XXMLUtility::XAttributeReadScope* activeReadScope = nullptr;
+}
+
+XXMLUtility::XAttributeReadScope::XAttributeReadScope (const juce::XmlElement* root)
+    : previous (XXMLUtilityDetail::activeReadScope)
+{
+    // The elements of the tree, found by a walk that needs no stack: down to the first
+    // child, else on to the next sibling of the nearest element that has one.
+    std::vector<const juce::XmlElement*> path;
+
+    for (auto* e = root; e != nullptr;)
+    {
+        members.push_back (e);
+
+        if (auto* child = e->getFirstChildElement())
+        {
+            path.push_back (e);
+            e = child;
+            continue;
+        }
+
+        e = e == root ? nullptr : e->getNextElement();
+
+        while (e == nullptr && ! path.empty())
+        {
+            auto* up = path.back();
+            path.pop_back();
+            e = up == root ? nullptr : up->getNextElement();
+        }
+    }
+
+    std::sort (members.begin(), members.end());
+    attributes.reserve (32);
+    XXMLUtilityDetail::activeReadScope = this;
+}
+
+XXMLUtility::XAttributeReadScope::~XAttributeReadScope()
+{
+    XXMLUtilityDetail::activeReadScope = previous;
+}
+
+bool XXMLUtility::XAttributeReadScope::XfindInActiveScope (const juce::XmlElement* element, juce::StringRef name,
+                                                          const juce::String*& value)
+{
+    auto* scope = XXMLUtilityDetail::activeReadScope;
+    return scope != nullptr && element != nullptr && scope->xfind (element, name, value);
+}
+
+bool XXMLUtility::XAttributeReadScope::xfind (const juce::XmlElement* element, juce::StringRef name, const juce::String*& value)
+{
+    if (element != indexed)
+    {
+        if (! std::binary_search (members.begin(), members.end(), element))
+            return false;
+
+        // Names are pooled, so a repeated name has the same text pointer; the first counts.
+        indexed = element;
+        attributes.clear();
+        cursor = 0;
+        const int count = element->getNumAttributes();
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto& attributeName = element->getAttributeName (i);
+            const auto* text = attributeName.toRawUTF8();
+            const bool repeated = std::any_of (attributes.begin(), attributes.end(), [text] (auto& a) { return a.name == text; });
+
+            if (! repeated)
+                attributes.push_back ({ text, std::strlen (text), &element->getAttributeValue (i) });
+        }
+    }
+
+    // Names are mostly read in the order they were written: the search starts after the last one found.
+    const auto* wanted = name.text.getAddress();
+    const auto length = std::strlen (wanted);
+    const auto n = attributes.size();
+
+    for (size_t k = 0, i = cursor; k < n; ++k, i = (i + 1 == n ? 0 : i + 1))
+    {
+        const auto& a = attributes[i];
+
+        if (a.length == length && a.name[0] == wanted[0] && std::memcmp (a.name, wanted, length) == 0)
+        {
+            cursor = i + 1 == n ? 0 : i + 1;
+            value = a.value;
+            return true;
+        }
+    }
+
+    value = nullptr;
+    return true;
 }

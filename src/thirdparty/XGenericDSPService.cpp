@@ -646,7 +646,8 @@ void XGenericDSPService::XgenericMessageHandler (QueltoControlTransportType tran
 
     if (description->MV_SPECIAL_HANDLE)
     {
-        xprocessQueltoMVMessage (parameter, data, length);
+        XGenericMessage::XprocessMVMessage (parameter, data, length,
+                                            [parameter] (juce::var& value) { xnotify (parameter, value, false); });
     }
     else
     {
@@ -674,63 +675,6 @@ void XGenericDSPService::XgenericMessageHandler (QueltoControlTransportType tran
     }
 
     list->busy = false;
-}
-
-void XGenericDSPService::xprocessQueltoMVMessage (XDSPGenericParameterID* parameter, const unsigned char* data, unsigned int length)
-{
-    if (data == nullptr || length < 4 || data[0] != 0x01)
-        return;
-
-    juce::var current;
-    auto& keys = parameter->keyAttributes;
-
-    for (unsigned int offset = 3; offset < length;)
-    {
-        const int tag = data[offset];
-        const unsigned int payload = tag >= 3 && tag <= 7 ? (unsigned int) tag + 1
-                                   : tag >= 8 && tag <= 12 ? 1u
-                                   : tag >= 16 && tag <= 24 ? (unsigned int) tag - 15
-                                   : 0u;
-
-        if (tag == 2)
-            return;
-
-        // An item that would run past the data ends the message.
-        if (payload > length - offset - 1)
-            return;
-
-        const auto* item = data + offset + 1;
-
-        if (tag >= 3 && tag <= 7)
-        {
-            parameter->XreplaceKeyAttr (0, item, payload);
-        }
-        else if (tag >= 9 && tag <= 12)
-        {
-            static constexpr int attributeOfTag[] = { 3, 4, 1, 2 };
-            const int index = attributeOfTag[tag - 9];
-            const unsigned char byte = (unsigned char) (item[0] - 0x20);
-
-            if (index < keys.XgetCount() && keys.XgetType (index) == X_UINT8)
-                keys.XreplaceAttribute ((juce::uint32) index, X_UINT8, &byte, 1);
-        }
-        else if (tag >= 16 && tag <= 24)
-        {
-            juce::uint32 number = 0;
-
-            for (unsigned int k = 0; k < payload; ++k)
-                number = number * 96u + (juce::uint32) (item[k] - 0x20);
-
-            current = (int) number;
-        }
-        else if (tag == 31)
-        {
-            parameter->XregenerateProxyKey();
-            xnotify (parameter, current, false);
-        }
-
-        offset += 1 + payload;
-    }
 }
 
 //==============================================================================

@@ -157,7 +157,6 @@ private:
     void xsendPeriodic (bool tcp);
     void xcycle();
     void xcleanup();
-    void xprocessQueltoMVMessage (XDSPGenericParameterID* parameter, const unsigned char* data, unsigned int length);
     bool xsendTCP (const XGenericProtocolDescription* description, const XGenericMessageDescription* outMessage,
                    const XGenericMessageDescription* replyMessage, XDSPGenericParameterID* parameter,
                    juce::Array<juce::var*>* values, juce::var& value);

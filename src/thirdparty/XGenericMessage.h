@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <vector>
 
 class XDSPGenericParameterID;
@@ -66,6 +67,14 @@ public:
     /** A held value as a parameter value; result is left alone for types without one. */
     static void xreadDataValue (int type, int decimals, const XGenericStringToValueTable* table, const unsigned char* data,
                                 unsigned int length, juce::var& result);
+
+    /** Reads a multi-value message of the amplifier series (01, two bytes, then tagged items:
+        3-7 a device key of tag+1 bytes, 8-12 one byte (9-12 a key byte minus 0x20), 16-24 a number of tag-15
+        base-96 digits, 31 reports the last number, 2 ends). Each report regenerates the
+        parameter's proxy key and calls notify with the value; an item that would run past the
+        data ends the message there. */
+    static void XprocessMVMessage (XDSPGenericParameterID* parameter, const unsigned char* data, unsigned int length,
+                                   const std::function<void (juce::var&)>& notify);
 
     /** The held-value size of a type: 1, 2, 4 or 8; 0 for any size (binary and text) or none. */
     static int xheldSize (int type) noexcept;

@@ -6,10 +6,23 @@
 #include <cstdint>
 #include <unistd.h>
 
+namespace
+{
+    /** The loaders read files: each input is written to one temp file of this process, removed
+        when the fuzzer exits. */
+    struct InputFile
+    {
+        ~InputFile() { file.deleteFile(); }
+
+        const juce::File file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                    .getChildFile ("firmware_fuzz_" + juce::String ((int) ::getpid()) + ".bin");
+    };
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                 .getChildFile ("firmware_fuzz_" + juce::String ((int) ::getpid()) + ".bin");
+    static const InputFile input;
+    const auto& file = input.file;
 
     if (! file.replaceWithData (data, size) && size > 0)
         return 0;

@@ -13,10 +13,6 @@ std::atomic<uint32_t> XLiteral::C_CurrentLanguage { 0 };
 const juce::String XLiteral::d_LiteralUnknownMessage ("*** Unknown Message ***");
 
 const juce::String XUtility::C_stringEmpty;
-const juce::String XUtility::C_signatureHashName ("FILE_HASH");
-const juce::String XUtility::C_signatureEmptyHash (juce::String::repeatedString ("0", 32));
-juce::uint32 XUtility::C_crcLookupTable[256] = {};
-std::atomic<bool> XUtility::C_crc32Initialized { false };
 
 bool XUtility::XcheckDeviceVersion (const juce::String&, const juce::String&) { return false; }
 

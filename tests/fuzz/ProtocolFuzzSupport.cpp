@@ -5,6 +5,7 @@
 
 void XLogger::Xlog (XLogLevel, const char*) {}
 void XLogger::Xlog (XLogLevel, const juce::String&) {}
+juce::String XLogger::XoutsideText (const juce::String& text) { return text; }
 
 const juce::String XUtility::C_stringEmpty;
 const juce::String XUtility::C_string0 = "0";
@@ -18,3 +19,5 @@ const juce::String XUtility::C_cr = "\r";
 const juce::String XUtility::C_escapedCr = "\\r";
 const juce::String XUtility::C_validDoubleChar = "0123456789.-";
 const juce::String XUtility::C_decimalChar = ".";
+const juce::String XUtility::C_ctlTargetPrefix = "/CTL";
+const juce::String XUtility::C_d_bTargetPrefix = "/D_B";

@@ -9,6 +9,7 @@ zudazev_add_fuzz_target(thirdparty_reply_fuzz SOURCES
 zudazev_add_fuzz_target(firmware_fuzz SOURCES
     FirmwareFuzz.cpp
     FirmwareFuzzSupport.cpp
+    HashFuzzSupport.cpp
     "${zudazev_src}/ids/images/XQueltoFirmware.cpp"
     "${zudazev_src}/ids/images/XVarnelFirmware.cpp"
     "${zudazev_src}/ids/images/XVarnelRecoveryFirmware.cpp"
@@ -27,5 +28,6 @@ zudazev_add_fuzz_target(device_logo_fuzz SOURCES
 zudazev_add_fuzz_target(archive_fuzz SOURCES
     ArchiveFuzz.cpp
     FirmwareFuzzSupport.cpp
+    HashFuzzSupport.cpp
     "${zudazev_src}/services/XUtilityFiles.cpp"
     "${zudazev_src}/services/XUtilityUTF8.cpp")
