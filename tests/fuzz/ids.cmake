@@ -5,7 +5,7 @@ zudazev_add_fuzz_target(thirdparty_reply_fuzz SOURCES
     "${zudazev_src}/services/XUtilityUTF8.cpp")
 
 # The firmware loaders with the utilities they read files through; the logger and the message
-# table are stood in for by FirmwareFuzzSupport.cpp.
+# table are stood in for by FirmwareFuzzSupport.cpp, the hash statics by HashFuzzSupport.cpp.
 zudazev_add_fuzz_target(firmware_fuzz SOURCES
     FirmwareFuzz.cpp
     FirmwareFuzzSupport.cpp
