@@ -1,5 +1,6 @@
 #include "model/devices/DeviceFixtures.h"
 #include "model/devices/XPelorandSMDevice.h"
+#include "model/panels/XControlPresetComponents.h"
 #include "model/panels/XWebPanelFiles.h"
 #include "net/proxies/XPelorandDeviceProxies.h"
 #include "net/units/XPelorandPhysicalDevices.h"
@@ -201,6 +202,39 @@ TEST_F (XPelorandSMDeviceTest, ASiteMasterCompilesItsPagesAndConfigurationFiles)
     // Nothing is left beside the files.
     for (auto& f : site->XgetWebFolder().findChildFiles (juce::File::findFiles, true))
         EXPECT_FALSE (f.getFileName().contains ("temp")) << f.getFullPathName();
+}
+
+TEST_F (XPelorandSMDeviceTest, APageWithATextBoxCompilesWithAWarningNamingThatPage)
+{
+    // A site master's pages cannot show a text box: the compile goes on and warns, by page.
+    auto* site = addSiteMaster ("Site", 0x5100, { "Main Hall", "Lobby", "Bar" });
+    XControlTextBoxComponent* boxes[3] = {};
+
+    for (int index : { 1, 2 })
+    {
+        auto box = XObjectFactory::XcreateOwned<XControlTextBoxComponent> (116004, page (*site, index));
+        ASSERT_NE (box, nullptr);
+        boxes[index] = box.get();
+        ASSERT_TRUE (page (*site, index)->XaddChild (box.release()));
+    }
+
+    auto r = compile (*site);
+    ASSERT_TRUE (r.compiled) << r.message;
+    EXPECT_EQ (r.status, QUELTO_RESULT_WARNING) << r.message;
+    EXPECT_TRUE (r.message.contains ("Web page \"Lobby\" holds a text box, which a site master's web page cannot show.")) << r.message;
+    EXPECT_TRUE (r.message.contains ("Web page \"Bar\" holds a text box")) << r.message;
+    EXPECT_FALSE (r.message.contains ("Main Hall")) << r.message;
+
+    for (auto* file : { "Main_Hall.html", "Lobby.html", "Bar.html", "javascript/XObjectList_1.js" })
+        EXPECT_TRUE (site->XgetWebFolder().getChildFile (file).existsAsFile()) << file;
+
+    // Without the boxes (the page's undo buffer keeps them) the same site compiles clean.
+    for (int index : { 1, 2 })
+        page (*site, index)->XremoveChild (boxes[index]);
+
+    r = compile (*site);
+    ASSERT_TRUE (r.compiled) << r.message;
+    EXPECT_EQ (r.status, QUELTO_RESULT_OK) << r.message;
 }
 
 TEST_F (XPelorandSMDeviceTest, ThePushListsTheFilesOfItsOwnFolderThenTheAssetsThenThePages)
