@@ -153,6 +153,25 @@ public:
     /** The version checker thread of the program; started by stage 2 when online. */
     static std::unique_ptr<XVersionChecker> C_versionChecker;
 
+    /** One report of the version checker, as it was made. */
+    struct XVersionReport
+    {
+        bool softwareNew = false;
+        bool firmwareNew = false;
+        juce::String version, helpVersion, downloadURL, versionNote;
+    };
+
+    /** Weighs a version report against the settings (message thread): remembers the version,
+        flags a new help file, and shows the new-software dialog when the user is to hear of it. */
+    static void XtakeVersionReport (const XVersionReport& report);
+
+    /** The new-software dialog for the last report kept in XVersionStatics (argument unused). */
+    static void* XdisplayVersionDialog (void*);
+
+    /** The notice of new official Lua drivers, followed by the text a juce::String pointer
+        gives (none when null). */
+    static void* XdisplayLuaDriverDialog (void* driverText);
+
     /** True while a project document is open. */
     bool xhasProject() const noexcept { return projectContainer != nullptr; }
 

@@ -4,6 +4,7 @@
 #include "net/dante/XDanteBase.h"
 #include "net/dante/XDanteDeviceProxyManager.h"
 #include "net/protocols/XBrimcastelService.h"
+#include "net/proxies/XBrimcastelDeviceProxyManager.h"
 #include "net/protocols/XFamilyNetworkPlans.h"
 #include "net/protocols/XPelorandService.h"
 #include "net/protocols/XVarnelService.h"
@@ -12,9 +13,11 @@
 #include "net/proxies/XPelorandDeviceProxyManager.h"
 #include "net/proxies/XProxyProcessorPool.h"
 #include "net/proxies/XVarnelDeviceProxyManager.h"
+#include "net/units/XPhysicalDeviceManager.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
+#include "thirdparty/X3rdPartyService.h"
 #include "thirdparty/XGenericDSPService.h"
 #include "thirdparty/XIP232Service.h"
 #include "thirdparty/XLuaDeviceDriverManager.h"
@@ -36,6 +39,16 @@ namespace
             text << "    " << port << "\n";
 
         XMessageBox::XshowWarningMessage (text + XLiteral::XgetLiteral (portNoticeTailRow));
+    }
+
+    /** Calls f with each family registry whose proxies become units on the network view. */
+    template <typename Function>
+    void forEachUnitSource (Function&& f)
+    {
+        f (XPelorandDeviceProxyManager::XgetInstance().XgetRegistry());
+        f (XVarnelDeviceProxyManager::XgetInstance().XgetRegistry());
+        f (XIP232DeviceProxyManager::XgetInstance().XgetRegistry());
+        f (XBrimcastelDeviceProxyManager::XgetInstance().XgetRegistry());
     }
 }
 
@@ -59,7 +72,17 @@ void Zudazev::xstartNetworkServices()
 
     // A failed IP232 port is not reported: its adaptors are rare.
     XIP232Service::XstartService();
+    X3rdPartyService::XstartService();
     XGenericDSPService::XstartService();
+
+    // The Brimcastel service has no thread of its own here: it serves the proxies' requests and
+    // hands on what units report.
+    {
+        XBrimcastelNetworkPlan plan;
+        juce::Array<int> failed;
+        XBrimcastelService::XstartService (plan, systemDevice, failed);
+    }
+
     servicesStarted = true;
 
     // The proxy managers hear their services.
@@ -71,6 +94,24 @@ void Zudazev::xstartNetworkServices()
 
     if (auto* varnel = XVarnelService::XgetInstance())
         varnel->XaddDeviceServiceListener (&XVarnelDeviceProxyManager::XgetInstance());
+
+    if (auto* brimcastel = XBrimcastelService::XgetInstance())
+        brimcastel->XaddDeviceServiceListener (&XBrimcastelDeviceProxyManager::XgetInstance());
+
+    // Units follow the proxies (added and removed); from now on every change of the units
+    // rewrites the device list, and the units it remembers come back offline.
+    auto* units = XPhysicalDeviceManager::XgetInstance();
+    XDanteDeviceProxyManager::XgetInstance().XaddProxyAddedListener (units);
+    XDanteDeviceProxyManager::XgetInstance().XaddProxyRemovedListener (units);
+
+    forEachUnitSource ([units] (auto& registry)
+    {
+        registry.XaddAddListener (units);
+        registry.XaddRemoveListener (units);
+    });
+
+    units->XsetDeviceListSwitch (true);
+    units->XloadDeviceListXML();
 
     // The DSP proxy manager routes parameter values of every family.
     auto& dsp = XDSPProxyManager::XgetInstance();
@@ -86,6 +127,7 @@ void Zudazev::xstartNetworkServices()
     if (auto* pelorand = XPelorandService::XgetInstance())
         pelorand->XaddDSPServiceListener (&dsp);
 
+    XGenericDSPService::XaddDSPServiceListener (&dsp);
     XLuaDeviceDriverManager::XgetInstance()->XaddListener (&dsp);
     XNetworkTimerManager::XgetInstance()->XaddTimerListener (&dsp);
 }
@@ -108,23 +150,42 @@ void Zudazev::xstopNetworkServices()
         if (auto* manager = XDanteDeviceProxyManager::XgetInstanceIfExists())
             dante->XremoveNetworkListener (manager);
 
-    auto& dsp = XDSPProxyManager::XgetInstance();
-
     if (auto* pelorand = XPelorandService::XgetInstance())
-    {
         pelorand->XremoveDeviceServiceListener (&XPelorandDeviceProxyManager::XgetInstance());
-        pelorand->XremoveDSPServiceListener (&dsp);
-    }
 
     if (auto* varnel = XVarnelService::XgetInstance())
-    {
         varnel->XremoveDeviceServiceListener (&XVarnelDeviceProxyManager::XgetInstance());
-        varnel->XremoveDSPServiceListener (&dsp);
+
+    if (auto* brimcastel = XBrimcastelService::XgetInstance())
+        brimcastel->XremoveDeviceServiceListener (&XBrimcastelDeviceProxyManager::XgetInstance());
+
+    // The last change of the units reaches the device list before the units stop following.
+    if (auto* units = XPhysicalDeviceManager::XgetInstanceIfExists())
+    {
+        units->XflushDeviceList();
+        units->XsetDeviceListSwitch (false);
+
+        if (auto* dante = XDanteDeviceProxyManager::XgetInstanceIfExists())
+        {
+            dante->XremoveProxyAddedListener (units);
+            dante->XremoveProxyRemovedListener (units);
+        }
+
+        forEachUnitSource ([units] (auto& registry) { registry.XremoveListener (units); });
     }
+
+    auto& dsp = XDSPProxyManager::XgetInstance();
 
     if (auto* brimcastel = XBrimcastelService::XgetInstance())
         brimcastel->XremoveDSPServiceListener (&dsp);
 
+    if (auto* varnel = XVarnelService::XgetInstance())
+        varnel->XremoveDSPServiceListener (&dsp);
+
+    if (auto* pelorand = XPelorandService::XgetInstance())
+        pelorand->XremoveDSPServiceListener (&dsp);
+
+    XGenericDSPService::XremoveDSPServiceListener (&dsp);
     XLuaDeviceDriverManager::XgetInstance()->XremoveListener (&dsp);
 
     if (auto* timer = XNetworkTimerManager::XgetInstance())
@@ -134,7 +195,9 @@ void Zudazev::xstopNetworkServices()
     XPelorandService::XshutdownService();
     XVarnelService::XshutdownService();
     XIP232Service::XshutdownService();
+    X3rdPartyService::XshutdownService();
     XGenericDSPService::XshutdownService();
+    XBrimcastelService::XshutdownService();
     servicesStarted = false;
 }
 

@@ -2,15 +2,24 @@
 
 #include "definitions/XDefinitionLibraryManager.h"
 #include "dialogs/XZidadidLanguageSetupDialog.h"
+#include "dialogs/XZidadidNewSWDetectedDialog.h"
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/panels/XViewPanels.h"
+#include "services/XLabelText.h"
+#include "services/XLiteral.h"
 #include "services/XLogger.h"
+#include "services/XOem.h"
 #include "services/XSystemSetting.h"
 
 namespace
 {
     constexpr int startupExit = -1;
+    constexpr int newDriversRow = 439;
+    constexpr int danteFatalHeadRow = 112;
+    constexpr int danteFatalTailRow = 113;
+    constexpr int danteWarningRow = 114;
+    constexpr int versionDialogTitleRow = 739;
 }
 
 void Zudazev::xawaitDialogResult (int type)
@@ -103,10 +112,15 @@ void Zudazev::xshowHeldDanteErrors()
         XLogger::Xlog (XLOG_ERROR, "Zudazev->XdanteSystemErrorHandler: " + error.second);
 
         if (error.first != DANTE_ERROR_FATAL)
+        {
+            XMessageBox::XshowWarningMessageAsync (XLiteral::XgetLiteral (danteWarningRow) + error.second);
             continue;
+        }
 
         // Ok continues without Dante; Cancel runs Exit.
-        if (! XMessageBox::XshowOkCancelMessage (error.second))
+        const auto question = XLiteral::XgetLiteral (danteFatalHeadRow) + error.second + XLiteral::XgetLiteral (danteFatalTailRow);
+
+        if (! XMessageBox::XshowOkCancelMessage (question))
         {
             juce::ApplicationCommandTarget::InvocationInfo exit (8229);
             perform (exit);
@@ -132,15 +146,99 @@ void Zudazev::XfileDownloadCompleted (juce::String localFileName, bool succeeded
     });
 }
 
-void Zudazev::XsoftwareVersionModifiedHandler (bool softwareNew, bool, juce::String& version, juce::String&, juce::String&, juce::String&)
+void Zudazev::XsoftwareVersionModifiedHandler (bool softwareNew, bool firmwareNew, juce::String& version, juce::String& helpVersion,
+                                               juce::String& downloadURL, juce::String& versionNote)
 {
-    if (softwareNew)
-        XLogger::Xlog (XLOG_INFO, "Zudazev->XsoftwareVersionModifiedHandler: new version " + XLogger::XoutsideText (version));
+    // The checker's thread: the settings and the dialog belong to the message thread, and the
+    // checker never waits for it (the program's end stops the checker from there).
+    juce::Component::SafePointer<Zudazev> self (this);
+    XVersionReport report { softwareNew, firmwareNew, version, helpVersion, downloadURL, versionNote };
+
+    juce::MessageManager::callAsync ([self, report]
+    {
+        if (self != nullptr)
+            XtakeVersionReport (report);
+    });
 }
 
-void Zudazev::XluaDriverModifiedHandler (juce::String&)
+void Zudazev::XtakeVersionReport (const XVersionReport& report)
 {
-    XLogger::Xlog (XLOG_INFO, "Zudazev->XluaDriverModifiedHandler: official driver list changed");
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto& settings = XSystemSetting::C_Singleton;
+    const auto language = juce::jlimit (0, XSystemSetting::C_languageCount - 1, settings.language);
+
+    // Each comparison is with the values stored before this report.
+    const bool versionChanged = report.version != settings.lastDetectedSoftwareVersion;
+    const bool displayWanted = settings.displayNewVersionMessage;
+    bool show = report.firmwareNew || (report.softwareNew && (versionChanged || displayWanted));
+
+    const auto helpName = XOem::C_oemHelpFileLocalName[XOem::XcurrentIndex() * XOem::C_languageCount + language];
+    const auto helpFile = XSystemSetting::XgetApplicationDataFolder().getChildFile (helpName);
+    const bool helpNew = helpName.isEmpty() || ! helpFile.existsAsFile()
+                         || report.helpVersion != settings.lastDetectedHelpVersion[language];
+
+    if (helpNew)
+    {
+        settings.helpUpdatePending = true;
+        settings.pendingHelpVersion = report.helpVersion;
+        show = show || displayWanted;
+    }
+
+    if (versionChanged)
+        settings.displayNewVersionMessage = true;
+
+    if (show)
+    {
+        XVersionStatics::C_version = report.version;
+        XVersionStatics::C_helpVersion = report.helpVersion;
+        XVersionStatics::C_versionNote = report.versionNote;
+        XVersionStatics::C_downloadURL = report.downloadURL;
+        XVersionStatics::C_swChanged = report.softwareNew;
+        XVersionStatics::C_fwChanged = report.firmwareNew;
+        XVersionStatics::C_helpChanged = helpNew;
+        XdisplayVersionDialog (nullptr);
+    }
+
+    if (versionChanged)
+    {
+        settings.lastDetectedSoftwareVersion = report.version;
+        settings.settingsModified = true;
+        XSystemSetting::XsaveSystemXML();
+    }
+}
+
+void Zudazev::XluaDriverModifiedHandler (juce::String& note)
+{
+    // The reload changes the libraries the palette and editors read: it runs on their thread.
+    juce::Component::SafePointer<Zudazev> self (this);
+
+    juce::MessageManager::callAsync ([self, text = note]() mutable
+    {
+        if (self == nullptr)
+            return;
+
+        XDefinitionLibraryManager::XreloadDeviceAndDriverFromConfigFile();
+        XdisplayLuaDriverDialog (&text);
+    });
+}
+
+void* Zudazev::XdisplayVersionDialog (void*)
+{
+    auto* dialog = XZidadidNewSWDetectedDialog::XgetInstance();
+    dialog->XsetUpDialog (XVersionStatics::C_swChanged, XVersionStatics::C_fwChanged, XVersionStatics::C_helpChanged, XVersionStatics::C_helpVersion);
+    XModalDialog::XdisplayModalDialog (dialog, XLabelText::XgetLabel (versionDialogTitleRow), true, false, 0);
+    return nullptr;
+}
+
+void* Zudazev::XdisplayLuaDriverDialog (void* driverText)
+{
+    auto message = XLiteral::XgetLiteral (newDriversRow);
+
+    if (driverText != nullptr)
+        message += *static_cast<juce::String*> (driverText);
+
+    XMessageBox::XshowInfoMessage (message);
+    return nullptr;
 }
 
 void Zudazev::XcreateNewProjectHandler (juce::Array<juce::int64>&)

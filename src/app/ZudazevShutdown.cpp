@@ -12,6 +12,7 @@
 #include "model/project/XProjectContainer.h"
 #include "net/XNetworkTimerManager.h"
 #include "net/dante/XDanteDeviceProxyManager.h"
+#include "net/proxies/XBrimcastelDeviceProxyManager.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XIP232DeviceProxy.h"
 #include "net/proxies/XPelorandDeviceProxyManager.h"
@@ -117,6 +118,7 @@ Zudazev::~Zudazev()
     XDanteDeviceProxyManager::XdeleteInstance();
     XPelorandDeviceProxyManager::XdeleteInstance();
     XVarnelDeviceProxyManager::XdeleteInstance();
+    XBrimcastelDeviceProxyManager::XdeleteInstance();
     XDSPProxyManager::XdeleteInstance();
     XLuaDeviceDriverManager::XdeleteInstance();
 

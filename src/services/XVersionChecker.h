@@ -19,6 +19,20 @@ public:
     virtual void XluaDriverModifiedHandler (juce::String& note) = 0;
 };
 
+/** The last version report shown to the user, for the new-software dialog: written by the
+    program's version listener on the checker's thread before it hands the dialog to the message
+    thread (and waits for it), read there. Kept until the next report; never cleared. */
+struct XVersionStatics
+{
+    static inline juce::String C_version;
+    static inline juce::String C_helpVersion;
+    static inline juce::String C_versionNote;
+    static inline juce::String C_downloadURL;
+    static inline bool C_swChanged = false;
+    static inline bool C_fwChanged = false;
+    static inline bool C_helpChanged = false;
+};
+
 /** Once per run, on its own thread ("Version Checker Thread"), fetches the software version
     list and, when their announced versions differ from the loaded ones, the firmware,
     design-template and official Lua-driver lists; stores them in the application data folder,

@@ -117,23 +117,31 @@ TEST (ZudazevMenuGui, DanteErrorsDuringStartUpWaitAndCancelRunsExit)
 
     // Reported from another thread while stage 2 runs: held, never waited for.
     c.startupInProgress = true;
-    std::thread browse ([&c] { c.XdanteSystemErrorHandler (DANTE_ERROR_FATAL, "first"); });
+    std::thread browse ([&c]
+    {
+        c.XdanteSystemErrorHandler ((QueltoDanteErrorType) 2, "warned");
+        c.XdanteSystemErrorHandler (DANTE_ERROR_FATAL, "first");
+    });
     browse.join();
     drainMessageQueue();
     const auto before = started.boxes.requests.size();
-    EXPECT_EQ (c.heldDanteErrors.size(), 1);
+    EXPECT_EQ (c.heldDanteErrors.size(), 2);
 
     // Once the start-up is over the next report shows both, in order; Ok goes on, Cancel exits.
     c.startupInProgress = false;
+    started.boxes.answer (1); // the warning (its answer is not used)
     started.boxes.answer (1);
     started.boxes.answer (0);
     std::thread later ([&c] { c.XdanteSystemErrorHandler (DANTE_ERROR_FATAL, "second"); });
     later.join();
     drainMessageQueue();
 
-    ASSERT_EQ (started.boxes.requests.size(), before + 2);
-    EXPECT_EQ (started.boxes.requests[before].message, "first");
-    EXPECT_EQ (started.boxes.requests[before + 1].message, "second");
+    // A warning only tells; a fatal error asks whether to go on.
+    ASSERT_EQ (started.boxes.requests.size(), before + 3);
+    EXPECT_EQ (started.boxes.requests[before].message, XLiteral::XgetLiteral (114) + "warned");
+    EXPECT_EQ (started.boxes.requests[before].kind, XMessageBoxRequest::Kind::warning);
+    EXPECT_EQ (started.boxes.requests[before + 1].message, XLiteral::XgetLiteral (112) + "first" + XLiteral::XgetLiteral (113));
+    EXPECT_EQ (started.boxes.requests[before + 2].message, XLiteral::XgetLiteral (112) + "second" + XLiteral::XgetLiteral (113));
     EXPECT_TRUE (c.heldDanteErrors.isEmpty());
 
     // Exit: the exit check passed, stage 3 quits through the window.

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include "app/AppFixtures.h"
+#include "dante/support/DanteTestNetwork.h"
+#include "ids/XDanteDeviceID.h"
+#include "ids/XIP232DeviceID.h"
+#include "ids/XPelorandDeviceID.h"
+#include "ids/XVarnelDeviceID.h"
+#include "net/dante/XDanteBase.h"
+#include "net/dante/XDanteDeviceProxyManager.h"
+#include "net/protocols/XBrimcastelService.h"
+#include "net/protocols/XPelorandService.h"
+#include "net/protocols/XVarnelService.h"
+#include "net/proxies/XVarnelDeviceProxyManager.h"
+#include "net/units/XPhysicalDeviceManager.h"
+#include "services/XLiteral.h"
+#include "support/TestProcess.h"
+#include "thirdparty/X3rdPartyService.h"
+#include "thirdparty/XGenericDSPService.h"
+#include "thirdparty/XIP232Service.h"
+
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+
+using AppFixtures::StartedApplication;
+
+namespace
+{
+    /** The names of the process's threads, each with its count. */
+    std::multiset<std::string> threadNames()
+    {
+        std::multiset<std::string> names;
+
+        if (auto* dir = ::opendir ("/proc/self/task"))
+        {
+            while (auto* entry = ::readdir (dir))
+            {
+                if (entry->d_name[0] == '.')
+                    continue;
+
+                std::ifstream comm (std::string ("/proc/self/task/") + entry->d_name + "/comm");
+                std::string name;
+                std::getline (comm, name);
+                names.insert (name);
+            }
+
+            ::closedir (dir);
+        }
+
+        return names;
+    }
+
+    /** Threads running now that were not running in `before`. */
+    std::string extraThreads (const std::multiset<std::string>& before)
+    {
+        auto now = threadNames();
+
+        for (const auto& name : before)
+            if (auto found = now.find (name); found != now.end())
+                now.erase (found);
+
+        std::string list;
+
+        for (const auto& name : now)
+            list += name + "; ";
+
+        return list;
+    }
+
+    /** A UDP port of every address held by another program (no address reuse). */
+    struct TakenPort
+    {
+        explicit TakenPort (int port) : fd (::socket (AF_INET, SOCK_DGRAM, 0))
+        {
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_port = htons ((uint16_t) port);
+            address.sin_addr.s_addr = htonl (INADDR_ANY);
+            bound = fd >= 0 && ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+        }
+
+        ~TakenPort()
+        {
+            if (fd >= 0)
+                ::close (fd);
+        }
+
+        int fd;
+        bool bound = false;
+    };
+
+    /** The device list the program remembers from its last run, as the records write it: a
+        Pelorand DSP unit, a Varnel control unit among the Pelorand records (it reports itself
+        as a Varnel unit), a Varnel unit reached over the WAN, a Dante device with two
+        interfaces, an IP232 adaptor and a Pelorand record of a model nobody knows. */
+    bool writeDeviceList (const juce::File& file)
+    {
+        XPelorandDeviceID amp, control, unknown;
+        amp.deviceID = 0x001C2A000066ull;
+        amp.deviceName = "amp";
+        amp.deviceModelName = "GENERIC_PELORAND_DSP_UNIT";
+        control.deviceID = 0x001C2A000067ull;
+        control.deviceName = "old control";
+        control.deviceModelName = "VARNEL_CONTROL";
+        unknown.deviceID = 0x001C2A000068ull;
+        unknown.deviceName = "stranger";
+        unknown.deviceModelName = "NO_SUCH_MODEL";
+
+        XVarnelDeviceID rack;
+        rack.deviceID = 0x001C2A0A0203ull;
+        rack.deviceName = "rack";
+        rack.deviceModelName = "GENERIC_VARNEL_DSP";
+        rack.wanBased = true;
+
+        XDanteDeviceID desk;
+        desk.deviceID = 77;
+        desk.deviceName = "desk";
+        desk.danteVendor = "Maker";
+        desk.danteProductType = "Console";
+        desk.danteNumOfInput = 8;
+        desk.danteNumOfOutput = 4;
+        desk.danteNumOfInterface = 2;
+        desk.danteMac[0][5] = 1;
+        desk.danteMac[1][5] = 2;
+
+        XIP232DeviceID serial;
+        serial.deviceID = 0x0050C2000001ull;
+        serial.deviceName = "serial";
+
+        juce::MemoryOutputStream records;
+
+        if (! (amp.XupdateDeviceIDXML (&records) && control.XupdateDeviceIDXML (&records) && rack.XupdateDeviceIDXML (&records)
+               && desk.XupdateDeviceIDXML (&records) && serial.XupdateDeviceIDXML (&records) && unknown.XupdateDeviceIDXML (&records)))
+            return false;
+
+        return file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QUELTO>\n<DEVICES>" + records.toString()
+                                     + "</DEVICES>\n</QUELTO>\n");
+    }
+}
+
+// Enters a network namespace of its own (per process) and starts the services for real.
+ZUDAZEV_TEST_OWN_PROCESS (ZudazevOnlineGui);
+
+TEST (ZudazevOnlineGui, OnlineStartRunsTheServicesRestoresRememberedUnitsAndQuittingLeavesNoThread)
+{
+    DANTE_REQUIRE_PRIVATE_NETWORK();
+
+    if (::testing::Test::IsSkipped())
+        return;
+
+    // The framework's own timer thread lives as long as the message loop: it is started first.
+    struct Tick : juce::Timer { void timerCallback() override { stopTimer(); } } tick;
+    tick.startTimer (1);
+    ASSERT_TRUE (pumpUntil ([] { return threadNames().count ("JUCE Timer") > 0; }, 20000));
+    tick.stopTimer();
+    const auto before = threadNames();
+
+    {
+        TakenPort taken (19153);
+        ASSERT_TRUE (taken.bound);
+
+        StartedApplication started ("DISPLAY_STARTUP=\"FALSE\"", { juce::IPAddress ("10.77.0.1") });
+        ASSERT_TRUE (writeDeviceList (started.home.child (".ZYB/ZYB/Devices.xml")));
+        started.start();
+        ASSERT_TRUE (started.waitForStartup (60000));
+        auto& controller = started.controller();
+
+        EXPECT_FALSE (XSystemSetting::C_Singleton.noNetworkInterface);
+        EXPECT_TRUE (controller.servicesStarted);
+        EXPECT_NE (XPelorandService::XgetInstance(), nullptr);
+        EXPECT_NE (XVarnelService::XgetInstance(), nullptr);
+        EXPECT_NE (XBrimcastelService::XgetInstance(), nullptr);
+
+        // The Varnel port is taken: one notice, the port on its own line after four blanks; the
+        // Pelorand ports opened, so nothing else is shown.
+        int notices = 0;
+
+        for (const auto& request : started.boxes.requests)
+        {
+            if (request.message.startsWith (XLiteral::XgetLiteral (116)))
+            {
+                ++notices;
+                EXPECT_EQ (request.message, XLiteral::XgetLiteral (116) + "    19153\n" + XLiteral::XgetLiteral (117));
+            }
+        }
+
+        EXPECT_EQ (notices, 1);
+
+        // The remembered units are back, offline; the control unit's Pelorand record and the
+        // unknown model make none; the WAN unit stays WAN-based.
+        auto* units = XPhysicalDeviceManager::XgetInstanceIfExists();
+        ASSERT_NE (units, nullptr);
+        EXPECT_TRUE (units->XgetDeviceListSwitch());
+
+        for (auto id : { 0x001C2A000066ull, 0x001C2A0A0203ull, 0x0050C2000001ull })
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return units->XgetDevice (id) != nullptr; }, 20000)) << std::hex << id;
+            EXPECT_FALSE (units->XgetDevice (id)->XisUnitOnline()) << std::hex << id;
+        }
+
+        EXPECT_EQ (units->XgetDevice (0x001C2A000067ull), nullptr);
+        EXPECT_EQ (units->XgetDevice (0x001C2A000068ull), nullptr);
+
+        auto rack = XVarnelDeviceProxyManager::XgetInstance().XfindDeviceProxy (0x001C2A0A0203ull);
+        ASSERT_TRUE (rack);
+        EXPECT_TRUE (rack->XisWanBasedDevice());
+        rack.reset();
+
+        auto* desk = XDanteDeviceProxyManager::XgetInstance().XgetProxyByName ("desk");
+        ASSERT_NE (desk, nullptr);
+        EXPECT_EQ (desk->XgetDanteNumOfInterface(), 2);
+        EXPECT_FALSE (desk->XgetProxyOnlineStatus());
+
+        // Quitting through the window's close button.
+        started.window().closeButtonPressed();
+        ASSERT_TRUE (pumpUntil ([&] { return started.window().XisExitApproved(); }));
+        started.stop();
+
+        // Every service is gone, and the device list still holds the remembered units.
+        EXPECT_EQ (XPelorandService::XgetInstance(), nullptr);
+        EXPECT_EQ (XVarnelService::XgetInstance(), nullptr);
+        EXPECT_EQ (XBrimcastelService::XgetInstance(), nullptr);
+        EXPECT_EQ (XDanteBase::XgetInstanceIfExists(), nullptr);
+        EXPECT_EQ (XPhysicalDeviceManager::XgetInstanceIfExists(), nullptr);
+
+        const auto list = started.home.child (".ZYB/ZYB/Devices.xml").loadFileAsString();
+
+        for (auto* name : { "\"amp\"", "\"rack\"", "\"serial\"" })
+            EXPECT_TRUE (list.contains (name)) << name << "\n" << list;
+    }
+
+    // No thread of the online run outlives it (stopping waits for each, so a short grace is
+    // only for threads that were told to end and are leaving).
+    std::string extra;
+    EXPECT_TRUE (pumpUntil ([&] { extra = extraThreads (before); return extra.empty(); }, 20000)) << extra;
+}
