@@ -148,11 +148,14 @@ void XTCPConnectionPool::XmarkAllConnectionsInactive()
 
 void XTCPConnectionPool::XstartClient()
 {
-    const juce::ScopedLock lock (poolLock);
+    {
+        const juce::ScopedLock lock (poolLock);
+        running = true;
+    }
 
+    // Outside the pool's lock: the timer calls XtimerCallback holding its own list's lock, and
+    // that callback takes the pool's lock.
     XNetworkTimerManager::XregisterTimerListener (this);
-
-    running = true;
 }
 
 XTCPPooledConnection* XTCPConnectionPool::xfind (const juce::String& key) const

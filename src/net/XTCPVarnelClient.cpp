@@ -312,10 +312,13 @@ XTCPVarnelClient::~XTCPVarnelClient() = default;
 
 void XTCPVarnelClient::XstartClient (const void* keepAlive, unsigned int keepAliveSize, bool isAsynchronous)
 {
-    const juce::ScopedLock lock (poolLock);
-    keepAliveMessage = keepAlive;
-    keepAliveLength = keepAlive != nullptr ? keepAliveSize : 0;
-    asynchronous = isAsynchronous;
+    {
+        const juce::ScopedLock lock (poolLock);
+        keepAliveMessage = keepAlive;
+        keepAliveLength = keepAlive != nullptr ? keepAliveSize : 0;
+        asynchronous = isAsynchronous;
+    }
+
     XTCPConnectionPool::XstartClient();
 }
 

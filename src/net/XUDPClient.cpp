@@ -90,11 +90,14 @@ XUDPClient::~XUDPClient()
 
 void XUDPClient::XstartClient()
 {
-    const juce::ScopedLock lock (poolLock);
+    {
+        const juce::ScopedLock lock (poolLock);
+        running = true;
+    }
 
+    // Outside the pool's lock: the timer calls XtimerCallback holding its own list's lock, and
+    // that callback takes the pool's lock.
     XNetworkTimerManager::XregisterTimerListener (this);
-
-    running = true;
 }
 
 int XUDPClient::XgetConnectionCount() const
