@@ -11,8 +11,7 @@
 
 namespace ControlManagerText
 {
-    constexpr XLabelTextID yesRow = 81, noRow = 82, deleteRow = 89, capabilityRow = 159, readWriteRow = 503, readOnlyRow = 504,
-                           notApplicableRow = 551, exportRow = 565;
+    constexpr XLabelTextID deleteRow = 89, exportRow = 565;
     constexpr int proceedLiteral = 36, emptyNameLiteral = 90, nameUsedLiteral = 155, setFailedLiteral = 152, removeFailedLiteral = 153,
                   helpLiteral = 183, noRowsLiteral = 184, removingLiteral = 185;
 
@@ -89,31 +88,9 @@ bool XZidadid3rdPartyControlManagerScreen::XgetCellText (int row, int columnID, 
         return false;
     }
 
-    auto& r = *rows[row];
-    auto* previous = row > 0 ? rows[row - 1] : nullptr;
-    const bool sameDevice = previous != nullptr && previous->deviceName == r.deviceName;
-    const bool sameModule = sameDevice && previous->moduleName == r.moduleName;
-    const auto yesNo = [] (bool flag) { return XLabelText::XgetLabel (flag ? ControlManagerText::yesRow : ControlManagerText::noRow); };
-
-    switch (columnID)
-    {
-        case device:          text = sameDevice ? juce::String() : r.deviceName.value_or (juce::String()); break;
-        case items:           text = juce::String ((int) r.sequenceNo); break;
-        case module:          text = sameModule ? juce::String() : r.moduleName.value_or (juce::String()); break;
-        case inputChannel:    text = r.channel >= 255 ? XLabelText::XgetLabel (ControlManagerText::notApplicableRow) : juce::String (r.channel + 1); break;
-        case channelBand:     text = r.aux < 0 ? XLabelText::XgetLabel (ControlManagerText::notApplicableRow) : juce::String (r.aux + 1); break;
-        case parameter:       text = r.parameterName.value_or (juce::String()); break;
-        case controlName:
-        case remove:          break;
-        case dataType:        text = X3rdPartyDataTypeName (r.thirdType); break;
-        case capability:      text = XLabelText::XgetLabel (r.isModuleType1 ? ControlManagerText::readOnlyRow : ControlManagerText::readWriteRow); break;
-        case controlMax:      text = r.maxText; break;
-        case controlMin:      text = r.minText; break;
-        case maxRaw:          text = juce::String (r.maxValue); break;
-        case minRaw:          text = juce::String (r.minValue); break;
-        case supportToggle:   text = yesNo (r.thirdToggle); break;
-        default:              text = yesNo (r.thirdInc); break;
-    }
+    // The table shows the texts the workbook gets; the control name is edited in its own cell.
+    if (columnID != controlName && columnID != remove)
+        text = XMSExcel3rdPartyDocWriter::XgetRowTexts (rows, row)[columnID < controlName ? columnID - 1 : columnID - 2];
 
     return true;
 }

@@ -1,6 +1,8 @@
 #include "dialogs/XZidadidBOMDialog.h"
 #include "model/project/ProjectFixtures.h"
 #include "model/project/XSystemLink.h"
+#include "support/TestMessageBoxes.h"
+#include "support/TestWorkbook.h"
 
 // The bill-of-materials table on a project of devices and cables: one row per connected input,
 // the device columns on the first row of a device, cable columns only for a numbered cable.
@@ -107,4 +109,47 @@ TEST_F (XZidadidBOMDialogTest, CellsOutsideTheTableAreLoggedNotDrawn)
     XZidadidBOMDialog::XsetupDialog (nullptr);
     EXPECT_EQ (screen.getNumRows(), 0);
     EXPECT_FALSE (screen.exportButton.isEnabled());
+}
+
+TEST_F (XZidadidBOMDialogTest, TheExportButtonWritesTheTableAsAWorkbook)
+{
+    // One amplifier fed by two cables (items 2 and 3 of 29's example), a spare without input.
+    auto* source = addSiteDevice (*project, "Source");
+    auto* sink = addSiteDevice (*project, "Sink & <Co>");
+    addSiteDevice (*project, "Spare");
+
+    for (int i = 0; i < 2; ++i)
+    {
+        source->addPort (4, 1, "Out");
+        sink->addPort (4, 0, "In");
+        auto* cable = dynamic_cast<XSystemLink*> (source->outputPoints[i]->XcreateNewOutputLink (source->componentID, i, sink->componentID, i));
+        ASSERT_NE (cable, nullptr);
+        cable->cableType = "CAT6";
+        cable->cableID = "C" + juce::String (i + 1);
+        cable->cableLength = juce::String (10 * (i + 1)) + " m";
+    }
+
+    XZidadidBOMDialog::XsetupDialog (project.get());
+    auto& screen = *XZidadidBOMDialog::C_BOMScreen;
+    const auto target = folder.child ("bom.xlsx");
+    TestMessageBoxes boxes;
+    boxes.answer (1, target.getFullPathName());
+    screen.buttonClicked (&screen.exportButton);
+
+    ASSERT_EQ (boxes.requests.size(), 2u);
+    EXPECT_EQ (boxes.requests[1].message, "Successfully saved BOM to file:\n\n" + target.getFullPathName());
+    const auto book = TestWorkbook::readWorkbook (target);
+    EXPECT_EQ (book.sheet (0)["dimension"].toString(), "A1:G11");
+    EXPECT_EQ (book.rowTexts (0, 8, "ABFG"), (juce::StringArray { "1", "Source", "None", "<none>" }));
+    EXPECT_EQ (book.rowTexts (0, 9, "ABFG"), (juce::StringArray { "2", "Sink & <Co>", "Input 1(Audio)", "Cable 1" }));
+    EXPECT_EQ (book.rowTexts (0, 10, "ABFG"), (juce::StringArray { "<none>", "<none>", "Input 2(Audio)", "Cable 2" }));
+    EXPECT_EQ (book.rowTexts (0, 11, "ABFG"), (juce::StringArray { "3", "Spare", "None", "<none>" }));
+    EXPECT_EQ (book.rowTexts (1, 8, "ABCD"), (juce::StringArray { "1", "CAT6", "C1", "10 m" }));
+    EXPECT_EQ (book.rowTexts (1, 9, "ABCD"), (juce::StringArray { "2", "CAT6", "C2", "20 m" }));
+    EXPECT_EQ (book.sheet (1)["dimension"].toString(), "A1:E9");
+
+    // Without a project the button does nothing.
+    XZidadidBOMDialog::XsetupDialog (nullptr);
+    screen.buttonClicked (&screen.exportButton);
+    EXPECT_EQ (boxes.requests.size(), 2u);
 }
