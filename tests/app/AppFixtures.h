@@ -115,12 +115,11 @@ namespace AppFixtures
 
         void send (juce::Component* top, juce::Point<float> at, juce::ModifierKeys mods)
         {
-            if (top == nullptr || top->getPeer() == nullptr)
+            if (top == nullptr)
                 return;
 
             time = juce::jmax (time + 20, juce::Time::currentTimeMillis());
-            top->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+            sendMouseEvent (*top, at, mods, time);
         }
 
         juce::int64 time = juce::Time::currentTimeMillis();

@@ -35,3 +35,21 @@ inline void clickNow (juce::Button& button)
     button.triggerClick();
     drainMessageQueue();
 }
+
+/** Sends one mouse event to a window's peer at a position in the window, as the X server would.
+    The server's pointer is moved there first and the buttons are recorded as held, as a real
+    press records them: the framework asks the server where the pointer is (a button checks it to
+    know whether the mouse is still over it), and the server's own pointer events then report the
+    same place and buttons instead of ending a press far from where it began. */
+inline void sendMouseEvent (juce::Component& top, juce::Point<float> at, juce::ModifierKeys mods, juce::int64 time)
+{
+    auto* peer = top.getPeer();
+
+    if (peer == nullptr)
+        return;
+
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (mods.withOnlyMouseButtons().getRawFlags());
+    juce::Desktop::setMousePosition (top.localPointToGlobal (at).roundToInt());
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
+                            juce::MouseInputSource::defaultOrientation, time);
+}

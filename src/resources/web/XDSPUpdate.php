@@ -21,11 +21,19 @@ for ($n = 0; $n <= 100; $n++)
     if (!file_exists($folder . 'pipe' . $n))
         $free[] = $n;
 
-$pipe = count($free) > 0 ? $folder . 'pipe' . $free[array_rand($free)] : null;
+// Streams starting together may pick the same free name: making the pipe fails for all but one of
+// them, and the others go on to the next free name.
+shuffle($free);
+$pipe = null;
 $mask = umask(0);
-$made = $pipe !== null && @posix_mkfifo($pipe, 0666);
+foreach ($free as $n)
+    if (@posix_mkfifo($folder . 'pipe' . $n, 0666))
+    {
+        $pipe = $folder . 'pipe' . $n;
+        break;
+    }
 umask($mask);
-if (!$made)
+if ($pipe === null)
 {
     echo "unable to create fifo";
     exit;

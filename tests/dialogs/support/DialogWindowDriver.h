@@ -185,8 +185,7 @@ private:
     void mouse (juce::Component& top, juce::Point<float> at, juce::ModifierKeys mods)
     {
         time += 20;
-        top.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                         juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        sendMouseEvent (top, at, mods, time);
     }
 
     XMessageBoxResponder* previous = nullptr;

@@ -21,8 +21,7 @@ protected:
     void mouse (juce::Point<int> at, juce::ModifierKeys mods)
     {
         time += 20;
-        window->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
-                                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        sendMouseEvent (*window, at.toFloat(), mods, time);
     }
 
     /** The centre of a point view in window coordinates. */

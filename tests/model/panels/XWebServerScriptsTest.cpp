@@ -169,12 +169,20 @@ TEST_F (XWebServerScriptsTest, TheLoginOpensPagesByTheirPasswords)
 
 TEST_F (XWebServerScriptsTest, EventStreamsGiveTheirPipesBack)
 {
-    // 102 streams, at most 17 at a time: every one gets a pipe and its events, none is left.
-    int exitCode = -1;
-    auto output = runProgram ({ "/usr/bin/python3", client().getFullPathName(), "streams", base(), pipes().getFullPathName(), "6", "17" }, exitCode);
-    ASSERT_EQ (exitCode, 0) << output;
-    auto result = juce::JSON::parse (output);
-    EXPECT_EQ ((int) result["served"], 102) << output;
-    EXPECT_EQ ((int) result["events"], 102) << output;
-    EXPECT_EQ ((int) result["left"], 0) << output;
+    // Streams asked for at the same moment each get a pipe of their own and their events, and none
+    // is left. With most names taken, the streams contend for the few names that remain.
+    struct Case { const char* rounds; const char* perRound; const char* taken; };
+
+    for (auto c : { Case { "6", "17", "0" }, Case { "10", "16", "84" } })
+    {
+        int exitCode = -1;
+        auto output = runProgram ({ "/usr/bin/python3", client().getFullPathName(), "streams", base(), pipes().getFullPathName(), c.rounds,
+                                    c.perRound, c.taken },
+                                  exitCode);
+        ASSERT_EQ (exitCode, 0) << output;
+        auto result = juce::JSON::parse (output);
+        const int expected = juce::String (c.rounds).getIntValue() * juce::String (c.perRound).getIntValue();
+        EXPECT_EQ ((int) result["events"], expected) << c.taken << " taken: " << output;
+        EXPECT_EQ ((int) result["left"], 0) << c.taken << " taken: " << output;
+    }
 }

@@ -2,12 +2,14 @@
 """A client of the unit's server scripts for the tests (run under php -S).
 
 usage: php_client.py request <base URL> <cookie jar> GET|POST <path> [form data]
-       php_client.py streams <base URL> <pipe folder> <rounds> <streams per round>
+       php_client.py streams <base URL> <pipe folder> <rounds> <streams per round> [taken names]
 
 request prints one JSON object: status, location and body (redirects are not followed; the jar
 keeps the session between calls). streams opens the event stream several times at once per round,
 feeds a line into every pipe that appears, reads it back as an event, leaves, and waits until the
-pipes are gone; it prints how many streams got a pipe and an event, and what was left.
+pipes are gone; it prints how many streams got an event (so a pipe of their own), and what was left. With taken
+names, pipe0 ... pipe<taken - 1> are held by other files meanwhile, so the streams of a round must
+share the few names left.
 """
 import http.client
 import http.cookiejar
@@ -43,11 +45,11 @@ def request(base, jar_path, method, path, data=None):
     print(json.dumps({"status": status, "location": location, "body": text}))
 
 
-def one_stream(base, results, index, opened):
+def one_stream(base, results, index, start):
     url = urllib.parse.urlsplit(base)
     connection = socket.create_connection((url.hostname, url.port), timeout=30)
+    start.wait(30)
     connection.sendall(b"GET /cgi/XDSPUpdate.php HTTP/1.1\r\nHost: x\r\nAccept: text/event-stream\r\n\r\n")
-    opened.set()
     received = b""
     deadline = time.time() + 30
     while time.time() < deadline and b"data: " not in received:
@@ -75,38 +77,42 @@ def feed(folder, name):
     return True
 
 
-def streams(base, folder, rounds, per_round):
-    served = events = 0
+def streams(base, folder, rounds, per_round, taken=0):
+    held = set("pipe%d" % n for n in range(taken))
+    for name in held:
+        open(os.path.join(folder, name), "w").close()
+    events = 0
     for _ in range(rounds):
         results = [False] * per_round
         threads = []
+        # Every stream connects first and then all ask at once, so their scripts look for a free
+        # name at the same moment.
+        start = threading.Barrier(per_round)
         for i in range(per_round):
-            opened = threading.Event()
-            t = threading.Thread(target=one_stream, args=(base, results, i, opened))
+            t = threading.Thread(target=one_stream, args=(base, results, i, start))
             t.start()
-            opened.wait(5)
             threads.append(t)
-        # Every pipe that appears is fed once, until every stream has read its event: on a
-        # loaded machine a stream's pipe may appear seconds after the others.
-        fed = set()
+        # Every pipe present is fed again and again until every stream has read its event: on a
+        # loaded machine a stream may start seconds after the others, under a name an earlier
+        # stream of the round has already given back.
         deadline = time.time() + 30
         while time.time() < deadline and any(t.is_alive() for t in threads):
-            for name in os.listdir(folder):
-                if name not in fed and feed(folder, name):
-                    fed.add(name)
+            for name in set(os.listdir(folder)) - held:
+                feed(folder, name)
             time.sleep(0.05)
         for t in threads:
             t.join(5)
-        served += len(fed)
         events += sum(results)
         deadline = time.time() + 10
-        while time.time() < deadline and os.listdir(folder):
+        while time.time() < deadline and set(os.listdir(folder)) - held:
             time.sleep(0.05)
-    print(json.dumps({"served": served, "events": events, "left": len(os.listdir(folder))}))
+    for name in held:
+        os.remove(os.path.join(folder, name))
+    print(json.dumps({"events": events, "left": len(os.listdir(folder))}))
 
 
 if __name__ == "__main__":
     if sys.argv[1] == "request":
         request(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6] if len(sys.argv) > 6 else None)
     else:
-        streams(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]))
+        streams(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6]) if len(sys.argv) > 6 else 0)
