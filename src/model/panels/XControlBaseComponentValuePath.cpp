@@ -613,7 +613,19 @@ void XControlBaseComponent::XsubscribeVarnelDSPValueUpdate (bool subscribe)
     if (! periodicBroadcast || subscribe == subscribed || dataValueMode != QUELTO_CONTROL_ONLINE)
         return;
 
-    // The pushed-value subscription counts of the own-family proxies and the messages to the
-    // unit come with those proxies; until then only the state is kept.
+    // Only the Varnel proxies of periodic modules are pushed by their units.
+    for (auto* proxy : proxies)
+    {
+        auto* own = dynamic_cast<XDSPQueltoProxy*> (proxy);
+
+        if (own == nullptr || ! XDSPQueltoProxy::XisPeriodicVarnel (own->XgetParameterID()))
+            continue;
+
+        if (subscribe)
+            own->XaddValueSubscriber();
+        else
+            own->XremoveValueSubscriber();
+    }
+
     subscribed = subscribe;
 }

@@ -215,6 +215,11 @@ void XPelorandService::xsendSystemDeviceInfo()
 }
 
 //==============================================================================
+void XPelorandService::XreportDSPValue (juce::uint64 deviceID, XDSPQueltoParameterID* parameter, juce::int32 value)
+{
+    dspListeners.Xcall ([&] (XPelorandDSPServiceListener& l) { l.XDSPPelorandDataUpdated (deviceID, parameter, value); });
+}
+
 void XPelorandService::XaddInterestedDSPBroadcastDeviceID (juce::int64 deviceID)
 {
     const juce::ScopedLock lock (interestLock);

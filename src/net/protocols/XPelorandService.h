@@ -87,6 +87,10 @@ public:
     void XremoveDSPServiceListener (XPelorandDSPServiceListener* listener) { dspListeners.Xremove (listener); }
 
     /** The set of units whose DSP datagrams on the filtered port are wanted. */
+    /** Tells every DSP listener, the last registered first, a value of the unit (a value the
+        proxies read themselves reaches the listeners as a broadcast one does). */
+    void XreportDSPValue (juce::uint64 deviceID, XDSPQueltoParameterID* parameter, juce::int32 value);
+
     void XaddInterestedDSPBroadcastDeviceID (juce::int64 deviceID);
     void XremoveInterestedDSPBroadcastDeviceID (juce::int64 deviceID);
 

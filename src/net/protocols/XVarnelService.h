@@ -136,6 +136,9 @@ public:
     bool XreadDeviceRTClock (XDeviceID* device, juce::String& clock);
     bool XsendDSPWrite (XDeviceID* device, const juce::String& target, juce::int32 value);
     bool XsendCTLRead (XDeviceID* device, const juce::String& target, juce::int64 targetHash, juce::String& value);
+    /** "Get" of a DSP target: the integer the answer's first segment starts with (0 without
+        data); false unless that segment is the target asked (its hash) in an "Ok" reply. */
+    bool XsendDSPRead (XDeviceID* device, const juce::String& target, juce::int64 targetHash, juce::int32& value);
     bool XobtainDSPWriteCommandString (XDeviceID* device, const juce::String& target, juce::int32 value, juce::String& text);
     bool XobtainDSPReadCommandString (XDeviceID* device, const juce::String& target, juce::String& text);
     /** Lists longer than one message holds go in several messages. */
@@ -216,6 +219,10 @@ private:
 
     XVarnelDeviceID* xunit (XDeviceID* device, const juce::String& nullLine) const;
     bool xsendSegments (XDeviceID* device, XVarnelMessage& message, const juce::String& failure);
+    /** One request of command for the target and its answer's first segment's data; false
+        unless the answer is "Ok" for that very target. */
+    bool xreadTarget (XDeviceID* device, XVarnelMessage& request, QueltoVarnelCommandID command, const juce::String& target,
+                      juce::int64 targetHash, const juce::String& nullLine, juce::String& value);
     bool xsendTargets (XDeviceID* device, QueltoVarnelCommandID command, const juce::StringArray& targets, const juce::String& name);
     void xreportProgress (juce::uint64 deviceID, bool start, bool done, int labelRow, double fraction);
     bool xupload (XDeviceID* device, const juce::String& target, const void* data, juce::uint32 length, int labelRow);

@@ -310,14 +310,14 @@ bool XVarnelService::XsendDSPWrite (XDeviceID* device, const juce::String& targe
     return XsendTCPCommand (device, VARNEL_COMMAND_SET, target, juce::String (value));
 }
 
-bool XVarnelService::XsendCTLRead (XDeviceID* device, const juce::String& target, juce::int64 targetHash, juce::String& value)
+bool XVarnelService::xreadTarget (XDeviceID* device, XVarnelMessage& request, QueltoVarnelCommandID command, const juce::String& target,
+                                  juce::int64 targetHash, const juce::String& nullLine, juce::String& value)
 {
-    if (xunit (device, "XVarnelService::XsendCTLRead: Null device to send to! Operation aborted!") == nullptr)
+    if (xunit (device, nullLine) == nullptr)
         return false;
 
-    XVarnelStringMessage request;
-    request.XinitializeMessage (VARNEL_COMMAND_GET_STR);
-    request.XaddSegment (VARNEL_COMMAND_GET_STR, target, {});
+    request.XinitializeMessage (command);
+    request.XaddSegment (command, target, {});
     juce::MemoryBlock reply (1024);
     juce::uint32 replyLength = 0;
 
@@ -327,17 +327,36 @@ bool XVarnelService::XsendCTLRead (XDeviceID* device, const juce::String& target
         return false;
     }
 
-    XVarnelStringMessage answer;
     const unsigned char* replyTarget = nullptr;
     const unsigned char* data = nullptr;
     juce::uint32 targetLength = 0, dataLength = 0;
 
     // Only the answer for the target asked counts.
-    if (! xreadFirstSegment (answer, reply, replyLength, replyTarget, targetLength, data, dataLength)
+    if (! xreadFirstSegment (request, reply, replyLength, replyTarget, targetLength, data, dataLength)
         || XVarnelMessage::XcalculateTargetHash (replyTarget, targetLength) != targetHash)
         return false;
 
     value = data != nullptr ? XUtility::XdecodeUTF8 (data, dataLength) : juce::String();
+    return true;
+}
+
+bool XVarnelService::XsendCTLRead (XDeviceID* device, const juce::String& target, juce::int64 targetHash, juce::String& value)
+{
+    XVarnelStringMessage request;
+    return xreadTarget (device, request, VARNEL_COMMAND_GET_STR, target, targetHash,
+                        "XVarnelService::XsendCTLRead: Null device to send to! Operation aborted!", value);
+}
+
+bool XVarnelService::XsendDSPRead (XDeviceID* device, const juce::String& target, juce::int64 targetHash, juce::int32& value)
+{
+    XVarnelNumericMessage request;
+    juce::String text;
+
+    if (! xreadTarget (device, request, VARNEL_COMMAND_GET, target, targetHash,
+                       "XVarnelService::XsendDSPRead: Null device to send to! Operation aborted!", text))
+        return false;
+
+    value = XUtility::XatoiText (text);
     return true;
 }
 

@@ -19,6 +19,15 @@ public:
     void XobtainDSPWriteCommandString (juce::var value, juce::String& text) override;
     void XobtainDSPReadCommandString (juce::String& text) override;
 
+    /** Sets a control string's value on a Brimcastel unit ("set" action); false when the unit
+        did not take it. */
+    static bool XsendValueText (XDeviceID& record, const juce::String& controlString, const juce::String& value);
+
+    /** A control string's value from a Brimcastel unit ("get" action): the property of that
+        name in the unit's answer, empty when absent. False when the record is not a Brimcastel
+        one, there is no answer or it is not JSON (logged). */
+    static bool XreadValueText (XDeviceID& record, const juce::String& controlString, juce::String& value);
+
 protected:
     bool xDSPWrite() override;
     bool xDSPRead() override;
@@ -36,7 +45,7 @@ public:
     void XinitializeDSPProxyObject (XDSPParameterID* parameter) override;
 
 protected:
-    /** Nothing is sent: logged, true, the write state untouched. */
+    /** Nothing is sent (logged); the write ends, so values the program puts in flow again. */
     bool xDSPWrite() override;
     bool xDSPRead() override;
 };

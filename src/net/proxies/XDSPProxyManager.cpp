@@ -6,6 +6,8 @@
 #include "ids/XDSPBrimcastelParameterID.h"
 #include "ids/XDSPQueltoParameterID.h"
 #include "ids/XGenericParameterID.h"
+#include "net/protocols/XPelorandService.h"
+#include "net/protocols/XVarnelService.h"
 #include "net/proxies/XBrimcastelDeviceProxyManager.h"
 #include "net/proxies/XDSPBrimcastelProxies.h"
 #include "net/proxies/XDSPGenericProxy.h"
@@ -22,13 +24,6 @@ namespace
     juce::int64 nameHash (const juce::String& text)
     {
         return text.hashCode64();
-    }
-
-    /** A Varnel DSP parameter of a module type that is read periodically (1 or 9). */
-    bool isPeriodicVarnel (XDSPParameterID* parameter)
-    {
-        auto* own = dynamic_cast<XDSPQueltoParameterID*> (parameter);
-        return own != nullptr && own->XgetDSPType() == QUELTO_DSP_VARNEL && (own->XgetDSPModType() & ~8) == 1;
     }
 
     template <typename Manager>
@@ -88,7 +83,7 @@ XDSPProxy* XDSPProxyManager::XgetDSPProxyObject (juce::uint64 deviceID, XDSPPara
 
     {
         const juce::ScopedLock sl (managerLock);
-        units.try_emplace (deviceID);
+        xunitEntry (deviceID, parameter);
 
         if (auto* proxy = xfindLocked (deviceID, key))
         {
@@ -104,7 +99,7 @@ XDSPProxy* XDSPProxyManager::XgetDSPProxyObject (juce::uint64 deviceID, XDSPPara
         return nullptr;
 
     const juce::ScopedLock sl (managerLock);
-    auto& unit = units[deviceID];
+    auto& unit = xunitEntry (deviceID, parameter);
 
     // Another caller may have made the same proxy meanwhile: one proxy per key.
     if (auto* existing = xfindLocked (deviceID, key))
@@ -116,7 +111,7 @@ XDSPProxy* XDSPProxyManager::XgetDSPProxyObject (juce::uint64 deviceID, XDSPPara
     auto* proxy = created.release();
     unit.proxies[key] = proxy;
 
-    if (isPeriodicVarnel (parameter))
+    if (XDSPQueltoProxy::XisPeriodicVarnel (parameter))
         if (auto* own = dynamic_cast<XDSPQueltoProxy*> (proxy))
             own->XaddProxyListener (this);
 
@@ -126,6 +121,28 @@ XDSPProxy* XDSPProxyManager::XgetDSPProxyObject (juce::uint64 deviceID, XDSPPara
 
     proxy->XretainProxy();
     return proxy;
+}
+
+XDSPProxyManager::Unit& XDSPProxyManager::xunitEntry (juce::uint64 deviceID, XDSPParameterID* parameter)
+{
+    const auto [entry, made] = units.try_emplace (deviceID);
+
+    // The Pelorand service passes on only the value broadcasts of units the program watches.
+    if (auto* own = dynamic_cast<XDSPQueltoParameterID*> (parameter); made && own != nullptr && own->XgetDSPType() == QUELTO_DSP_PELORAND)
+        xsetBroadcastInterest (deviceID, true);
+
+    return entry->second;
+}
+
+void XDSPProxyManager::xsetBroadcastInterest (juce::uint64 deviceID, bool interested)
+{
+    if (auto* service = XPelorandService::XgetInstance())
+    {
+        if (interested)
+            service->XaddInterestedDSPBroadcastDeviceID ((juce::int64) deviceID);
+        else
+            service->XremoveInterestedDSPBroadcastDeviceID ((juce::int64) deviceID);
+    }
 }
 
 std::unique_ptr<XDSPProxy> XDSPProxyManager::xcreateProxy (juce::uint64 deviceID, XDSPParameterID* parameter)
@@ -548,6 +565,15 @@ void XDSPProxyManager::xcleanUp()
 {
     juce::Array<XDSPProxy*> collected;
 
+    // Per unit, the pushed targets of its collected Varnel proxies and one of them to find the unit.
+    struct Unsubscription
+    {
+        XDSPQueltoProxy* proxy;
+        juce::StringArray targets;
+    };
+
+    std::vector<Unsubscription> unsubscriptions;
+
     {
         const juce::ScopedLock sl (managerLock);
         XDSPProxy::C_needDSPProxyCleanup = false;
@@ -555,6 +581,7 @@ void XDSPProxyManager::xcleanUp()
         for (auto unit = units.begin(); unit != units.end();)
         {
             auto& entry = unit->second;
+            Unsubscription unsubscription { nullptr, {} };
 
             for (auto it = entry.proxies.begin(); it != entry.proxies.end();)
             {
@@ -572,19 +599,37 @@ void XDSPProxyManager::xcleanUp()
 
                 if (auto* own = dynamic_cast<XDSPQueltoProxy*> (proxy))
                 {
-                    if (auto* parameter = own->XgetQueltoParameterID())
+                    auto* parameter = own->XgetQueltoParameterID();
+                    own->XremoveProxyListener (this);
+
+                    if (parameter != nullptr)
                         entry.subscriptions.removeAllInstancesOf (&parameter->XgetControlString());
 
-                    own->XremoveProxyListener (this);
+                    if (XDSPQueltoProxy::XisPeriodicVarnel (parameter))
+                    {
+                        unsubscription.proxy = own;
+                        unsubscription.targets.add (parameter->XgetControlString());
+                    }
                 }
 
                 collected.add (proxy);
                 it = entry.proxies.erase (it);
             }
 
-            unit = entry.proxies.empty() ? units.erase (unit) : std::next (unit);
+            if (unsubscription.proxy != nullptr)
+                unsubscriptions.push_back (std::move (unsubscription));
+
+            const bool empty = entry.proxies.empty();
+            xsetBroadcastInterest (unit->first, ! empty);
+            unit = empty ? units.erase (unit) : std::next (unit);
         }
     }
+
+    // The unit's record is looked up outside the lock; the collected proxies still live.
+    if (auto* varnel = XVarnelService::XgetInstance())
+        for (auto& unsubscription : unsubscriptions)
+            if (auto record = unsubscription.proxy->XgetDeviceIDCache())
+                varnel->XsendDSPUnsubscriptionMessage (record.get(), unsubscription.targets);
 
     // The tick runs on the message thread, where proxies are deleted.
     for (auto* proxy : collected)

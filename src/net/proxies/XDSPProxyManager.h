@@ -126,6 +126,11 @@ private:
         juce::Array<const juce::String*> subscriptions;   // targets inside the proxies' parameters
     };
 
+    /** The unit's entry (lock held), made when missing; a new unit of a Pelorand parameter is
+        registered for the value broadcasts. */
+    Unit& xunitEntry (juce::uint64 deviceID, XDSPParameterID* parameter);
+    static void xsetBroadcastInterest (juce::uint64 deviceID, bool interested);
+
     /** The proxy under the key in the unit's maps (lock held), or null. */
     XDSPProxy* xfindLocked (juce::uint64 deviceID, juce::int64 key) const;
 

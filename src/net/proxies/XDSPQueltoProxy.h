@@ -36,7 +36,22 @@ public:
 
     XDSPQueltoParameterID* XgetQueltoParameterID() const;
 
+    /** A Varnel DSP parameter of a module type its unit pushes on subscription (1 or 9). */
+    static bool XisPeriodicVarnel (XDSPParameterID* parameter);
+
     juce::int32 XgetValueDataType() const noexcept { return valueDataType; }
+
+    /** The text of the message that would write the value (read the parameter): a Pelorand
+        frame as hexadecimal digits, a Varnel command as its text; empty without a unit. */
+    void XobtainDSPWriteCommandString (juce::var value, juce::String& text) override;
+    void XobtainDSPReadCommandString (juce::String& text) override;
+
+    /** A bound control starts wanting the unit to push this value: the first one asks the unit
+        (when it is known) and tells the listeners, the others are counted. */
+    void XaddValueSubscriber();
+
+    /** A bound control stops: the last one tells the unit and the listeners. */
+    void XremoveValueSubscriber();
 
     void XaddProxyListener (XDSPQueltoProxyListener* listener);
     void XremoveProxyListener (XDSPQueltoProxyListener* listener);
@@ -50,6 +65,12 @@ protected:
     bool xDSPRead() override;
 
 private:
+    bool xsendValue (XDeviceID& record, XDSPQueltoParameterID& parameter, const juce::var& value);
+    bool xreadValue (XDeviceID& record, XDSPQueltoParameterID& parameter, juce::var& value);
+    void xannounceSubscription (bool subscribed);
+    /** The write text (with a value) or the read text (without). */
+    void xobtainCommandString (const juce::var* value, juce::String& text);
+
     juce::int32 valueDataType = 0;
     juce::Array<XDSPQueltoProxyListener*> proxyListeners;
     juce::CriticalSection listenerLock;

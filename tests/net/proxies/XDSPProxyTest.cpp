@@ -449,11 +449,13 @@ TEST_F (XDSPProxyManagerTest, LocalBrimcastelProxiesAreFoundByTheirNameToo)
     manager().XupdateDSPProxyValueFromNetwork (0, "Volume", "17");
     EXPECT_EQ (proxy->XgetCachedValue(), juce::var (17));
 
-    // Its writes send nothing and leave the write pending for good.
+    // Its writes send nothing and end at once, so values the program puts in are taken again.
     juce::var user (3);
     proxy->XupdateNetwork (user, false);
     ASSERT_TRUE (waitUntil ([&] { return logCount ("XDSPBrimcastelLocalProxy->xDSPWrite: Unexpected DSP write for local proxy.") == 1; }));
-    EXPECT_EQ (proxy->XgetProxyState(), XDSPProxy::C_stateWritePending);
+    ASSERT_TRUE (waitUntil ([&] { return proxy->XgetProxyState() == XDSPProxy::C_stateIdle; }));
+    manager().XupdateDSPProxyValueFromNetwork (0, "Volume", "21");
+    EXPECT_EQ (proxy->XgetCachedValue(), juce::var (21));
 }
 
 TEST_F (XDSPProxyManagerTest, PeriodicReadsRunOnlyWhenEnabledAndSet)

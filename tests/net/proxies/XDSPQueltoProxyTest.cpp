@@ -1,0 +1,348 @@
+#include "ids/XDSPQueltoParameterID.h"
+#include "net/protocols/PelorandServiceFixture.h"
+#include "net/protocols/VarnelServiceFixture.h"
+#include "net/proxies/ProxyTestSupport.h"
+#include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XPelorandDeviceProxyManager.h"
+#include "net/proxies/XVarnelDeviceProxyManager.h"
+#include "support/TestDefinitions.h"
+
+namespace XDSPQueltoProxyTestDetail
+{
+    /** A Pelorand parameter: module, permanent ID, channel, aux and parameter of the address. */
+    XDSPQueltoParameterID pelorandParameter (juce::uint64 unitID, const char* module, juce::uint16 moduleID, int channel, int aux, int number)
+    {
+        XDSPQueltoParameterID parameter;
+        parameter.XsetDevicePhysicalID (unitID);
+        parameter.XsetDSPType (QUELTO_DSP_PELORAND);
+        parameter.XsetModuleDefinitionName (juce::String (module));
+        parameter.XsetModulePermID (moduleID);
+        parameter.XsetDSPModType (4);
+        parameter.XsetDSPChannelID ((juce::uint8) channel);
+        parameter.XsetDSPAuxID ((juce::uint8) aux);
+        parameter.XsetDSPParamID ((juce::uint8) number);
+        parameter.XregenerateProxyKey();
+        return parameter;
+    }
+
+    /** A Varnel parameter named by its target text. */
+    XDSPQueltoParameterID varnelParameter (juce::uint64 unitID, const juce::String& target)
+    {
+        XDSPQueltoParameterID parameter;
+        parameter.XsetDevicePhysicalID (unitID);
+        parameter.XsetDSPType (QUELTO_DSP_VARNEL);
+        EXPECT_TRUE (parameter.XdecodeParameterFromControlString (target));
+        parameter.XregenerateProxyKey();
+        return parameter;
+    }
+
+    XDSPProxyManager& manager() { return XDSPProxyManager::XgetInstance(); }
+
+    /** Lower-case hexadecimal digits of bytes, two per byte. */
+    std::string hexOf (const std::string& bytes)
+    {
+        static const char digits[] = "0123456789abcdef";
+        std::string text;
+
+        for (unsigned char c : bytes)
+        {
+            text += digits[c >> 4];
+            text += digits[c & 15];
+        }
+
+        return text;
+    }
+}
+
+using namespace XDSPQueltoProxyTestDetail;
+
+//==============================================================================
+/** Own-family DSP proxies of a Pelorand unit against a simulated unit through the running
+    service: the unit is known to the Pelorand device proxy manager as discovery leaves it, the
+    DSP proxy manager listens to the service as at start-up. */
+class XDSPQueltoPelorandTest : public PelorandServiceFixture
+{
+protected:
+    void SetUp() override
+    {
+        PelorandServiceFixture::SetUp();
+        ASSERT_TRUE (TestDefinitions::useBuiltIn());
+        unit = &addUnit (0x001C2A000501ull);
+        service->XaddDSPServiceListener (&manager());
+        auto record = recordOf (*unit);
+        record->deviceModelName = "GENERIC_PELORAND_DSP_UNIT";
+        XPelorandDeviceProxyManager::XgetInstance().XDeviceInfoReceived (unit->deviceID, record.get(), false);
+        ASSERT_TRUE (pumpUntil ([this] { return (bool) XPelorandDeviceProxyManager::XgetInstance().XfindDeviceProxy (unit->deviceID); }));
+    }
+
+    void TearDown() override
+    {
+        XProxyProcessorPool::XdeleteInstance();
+        service->XremoveDSPServiceListener (&manager());
+        XDSPProxyManager::XdeleteInstance();
+        XPelorandDeviceProxyManager::XdeleteInstance();
+        pumpMessages();
+        TestDefinitions::release();
+        PelorandServiceFixture::TearDown();
+    }
+
+    SimPelorandUnit* unit = nullptr;
+};
+
+TEST_F (XDSPQueltoPelorandTest, AValueIsWrittenToTheUnitAndReadBackToEveryListener)
+{
+    auto parameter = pelorandParameter (unit->deviceID, "GAIN____", 12, 1, 0, 3);
+    auto proxy = manager().XgetDSPProxy (unit->deviceID, &parameter);
+    ASSERT_TRUE (proxy);
+    EXPECT_FALSE (proxy->XgetProxyOnlineStatus());   // as its unit's proxy
+
+    juce::var moved (-1234);
+    proxy->XupdateNetwork (moved, false);
+    ASSERT_TRUE (pumpUntil ([&] { return unit->dspValue ("GAIN____", 12, 1, 0, 3) == -1234; }));
+    ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyState() == XDSPProxy::C_stateIdle; }));
+
+    // The unit's own value comes back to the proxy and, as a pushed one, to every DSP listener.
+    unit->setDSPValue ("GAIN____", 12, 1, 0, 3, 77);
+    proxy->XreadProxyDSPValueFromNetwork();
+    ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetCachedValue() == juce::var (77) && proxy->XisValueValid(); }));
+    EXPECT_TRUE (values.events.waitFor ("value " + std::to_string (unit->deviceID) + " GAIN____/12/1/0/3 77"));
+    EXPECT_EQ (proxy->XgetProxyState(), XDSPProxy::C_stateIdle);
+}
+
+TEST_F (XDSPQueltoPelorandTest, AFailedExchangeIsLoggedAndChangesNothing)
+{
+    auto parameter = pelorandParameter (unit->deviceID, "GAIN____", 12, 1, 0, 3);
+    auto proxy = manager().XgetDSPProxy (unit->deviceID, &parameter);
+    ASSERT_TRUE (proxy);
+
+    // A refused write ends its cycle: the unit's values reach the proxy again.
+    unit->script ("dsp", SimBehaviour::result (5));
+    juce::var moved (9);
+    proxy->XupdateNetwork (moved, false);
+    ASSERT_TRUE (pumpUntil ([&] { return logCount ("XDSPQueltoProxy->xDSPWrite: Error sending Pelorand DSP write command") == 1; }));
+    EXPECT_EQ (logCount ("XPelorandService->XsendDSPWriteCommand: Error sending DSP write command. Send Aborted!"), 1);
+    ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyState() == XDSPProxy::C_stateIdle; }));
+    EXPECT_EQ (unit->dspValue ("GAIN____", 12, 1, 0, 3), 0);
+
+    // A lost connection during a read leaves the value as it was.
+    unit->script ("dsp", SimBehaviour::closeConnection());
+    proxy->XreadProxyDSPValueFromNetwork();
+    ASSERT_TRUE (pumpUntil ([&] { return logCount ("XDSPQueltoProxy->xDSPRead: Error sending Pelorand DSP read command") == 1; }));
+    EXPECT_EQ (logCount ("XPelorandService->XsendDSPReadCommand: Error sending DSP read command. Send Aborted!"), 1);
+    EXPECT_EQ (proxy->XgetCachedValue(), juce::var (9));
+    EXPECT_FALSE (proxy->XisValueValid());
+}
+
+TEST_F (XDSPQueltoPelorandTest, CommandTextsAreTheWholeFramesInHexadecimal)
+{
+    auto parameter = pelorandParameter (unit->deviceID, "GAIN____", 12, 1, 0, 3);
+    auto proxy = manager().XgetDSPProxy (unit->deviceID, &parameter);
+    ASSERT_TRUE (proxy);
+
+    // The frames as the wire format describes them, from the PC's system device, by TCP.
+    using namespace SimPelorandWire;
+    const auto address = dspAddress ("GAIN____", 4, 12, 1, 0, 3, false);
+    const auto readFrame = frame (1, pc.deviceID, unit->deviceID, 0, 0, address);
+    const auto writeFrame = frame (1, pc.deviceID, unit->deviceID, 0, 0, dspAddress ("GAIN____", 4, 12, 1, 0, 3, true) + u32 ((unsigned long) (juce::uint32) -6));
+
+    juce::String text ("old");
+    proxy->XobtainDSPReadCommandString (text);
+    EXPECT_EQ (text.toStdString(), hexOf (readFrame));
+    EXPECT_TRUE (text.startsWith ("04") && text.endsWith ("05"));
+    proxy->XobtainDSPWriteCommandString (juce::var (-6), text);
+    EXPECT_EQ (text.toStdString(), hexOf (writeFrame));
+
+    // Without its unit the proxy has no text to show.
+    XPelorandDeviceProxyManager::XdeleteInstance();
+    proxy->XobtainDSPWriteCommandString (juce::var (1), text);
+    EXPECT_TRUE (text.isEmpty());
+    EXPECT_EQ (logCount ("XDSPQueltoProxy->XobtainDSPWriteCommandString: Null device ID object or Null parameter ID."), 1);
+}
+
+TEST_F (XDSPQueltoPelorandTest, OnlyUnitsWithProxiesHaveTheirBroadcastsPassedOn)
+{
+    // Whether the service's filter drops a unit's value broadcast.
+    const auto dropped = [this] (juce::uint64 unitID)
+    {
+        using namespace SimPelorandWire;
+        const auto frameBytes = frame (2, unitID, 0xFFFFFFFFFFFFull, 0, 0, dspAddress ("GAIN____", 4, 12, 1, 0, 3, true) + u32 (5));
+        bool drop = false;
+        service->XcheckMessageFilter (XNetworkProtocol::Pelorand, reinterpret_cast<const unsigned char*> (frameBytes.data()),
+                                      (unsigned int) frameBytes.size(), &drop);
+        return drop;
+    };
+
+    EXPECT_TRUE (dropped (unit->deviceID));
+
+    // The unit's first proxy makes its broadcasts pass: they reach the proxy.
+    auto parameter = pelorandParameter (unit->deviceID, "GAIN____", 12, 1, 0, 3);
+    auto proxy = manager().XgetDSPProxy (unit->deviceID, &parameter);
+    ASSERT_TRUE (proxy);
+    EXPECT_FALSE (dropped (unit->deviceID));
+    unit->sendDSPWrite ({ "GAIN____", 4, 12, 1, 0, 3, 2 });
+    ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetCachedValue() == juce::var (2); }));
+    EXPECT_TRUE (proxy->XisValueValid());
+
+    // A Varnel parameter of another unit does not make that unit's broadcasts wanted.
+    const juce::uint64 varnelUnit = 0x001C2A0C0C01ull;
+    auto varnel = varnelParameter (varnelUnit, "/DSP/GAIN/7/2/1/0/3");
+    auto varnelProxy = manager().XgetDSPProxy (varnelUnit, &varnel);
+    EXPECT_TRUE (manager().XhasDeviceEntry (varnelUnit));
+    EXPECT_TRUE (dropped (varnelUnit));
+
+    // The unit's last proxy gone, its broadcasts are dropped again.
+    proxy = {};
+    manager().XtimerCallback();
+    EXPECT_FALSE (manager().XhasDeviceEntry (unit->deviceID));
+    EXPECT_TRUE (dropped (unit->deviceID));
+}
+
+//==============================================================================
+/** Own-family DSP proxies of a Varnel unit: text targets of each process type, and the pushed
+    values a unit sends for the targets its bound controls subscribed. */
+class XDSPQueltoVarnelTest : public VarnelServiceFixture
+{
+protected:
+    void SetUp() override
+    {
+        VarnelServiceFixture::SetUp();
+        ASSERT_TRUE (TestDefinitions::useBuiltIn());
+        unit = &addUnit (0x001C2A0C0B01ull);
+        service->XaddDSPServiceListener (&manager());
+        auto record = recordOf (*unit);
+        record->deviceModelName = "GENERIC_VARNEL_DSP";
+        XVarnelDeviceProxyManager::XgetInstance().XDeviceInfoReceived (unit->deviceID, record.get(), false, false);
+        ASSERT_TRUE (pumpUntil ([this] { return (bool) XVarnelDeviceProxyManager::XgetInstance().XfindDeviceProxy (unit->deviceID); }));
+    }
+
+    void TearDown() override
+    {
+        XProxyProcessorPool::XdeleteInstance();
+        service->XremoveDSPServiceListener (&manager());
+        XDSPProxyManager::XdeleteInstance();
+        XVarnelDeviceProxyManager::XdeleteInstance();
+        pumpMessages();
+        TestDefinitions::release();
+        VarnelServiceFixture::TearDown();
+    }
+
+    /** The targets of the update-connection requests of one word, in order. */
+    std::vector<std::string> updateTargets (const std::string& word)
+    {
+        std::vector<std::string> targets;
+
+        for (auto& r : unit->received())
+            if (r.channel == "update" && r.message.word == word)
+                for (auto& segment : r.message.segments)
+                    targets.push_back (segment.target);
+
+        return targets;
+    }
+
+    SimVarnelUnit* unit = nullptr;
+};
+
+TEST_F (XDSPQueltoVarnelTest, EachProcessTypeIsWrittenAndReadBackWithItsCommand)
+{
+    struct Case { const char* target; juce::var written; const char* unitText; const char* unitValue; juce::var read; };
+    const Case cases[] = {
+        { "/DSP/GAIN/7/2/1/0/3", juce::var (-17), "-17", "25", juce::var (25) },
+        { "/CTL/LOGIC/3/2/0/0/1", juce::var (5), "5", "8", juce::var (8) },     // value type 0 without a block definition
+        { "/D_B/TABLE/4/2/0/0/2", juce::var (12), "12", "40", juce::var (40) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.target);
+        auto parameter = varnelParameter (unit->deviceID, c.target);
+        auto proxy = manager().XgetDSPProxy (unit->deviceID, &parameter);
+        ASSERT_TRUE (proxy);
+
+        auto value = c.written;
+        proxy->XupdateNetwork (value, false);
+        ASSERT_TRUE (pumpUntil ([&] { return unit->value (c.target) == c.unitText; }));
+        ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyState() == XDSPProxy::C_stateIdle; }));
+
+        unit->setValue (c.target, c.unitValue);
+        proxy->XreadProxyDSPValueFromNetwork();
+        ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetCachedValue() == c.read; }));
+        EXPECT_TRUE (proxy->XisValueValid());
+    }
+
+    // The words the unit saw: "Set"/"Get" for DSP targets, "SetStr"/"GetStr" for the others.
+    std::vector<std::string> words;
+
+    for (auto& r : unit->received())
+        if (r.channel == "control" && r.message.word != "KeepAlive" && r.message.word != "DevInfo")
+            words.push_back (r.message.word);
+
+    EXPECT_EQ (words, (std::vector<std::string> { "Set", "Get", "SetStr", "GetStr", "SetStr", "GetStr" }));
+}
+
+TEST_F (XDSPQueltoVarnelTest, SubscribedTargetsArePushedByTheUnitUntilTheLastControlLetsGo)
+{
+    const juce::String target ("/DSP/GAIN/7/1/1/0/3");   // module type 1: pushed on subscription
+    auto parameter = varnelParameter (unit->deviceID, target);
+    auto proxy = manager().XgetDSPProxy (unit->deviceID, &parameter);
+    ASSERT_TRUE (proxy);
+    auto* own = dynamic_cast<XDSPQueltoProxy*> (proxy.get());
+    ASSERT_NE (own, nullptr);
+
+    // Two controls bind: the unit is asked once, the manager lists the target once.
+    own->XaddValueSubscriber();
+    own->XaddValueSubscriber();
+    ASSERT_TRUE (pumpUntil ([&] { return unit->subscriptions().size() == 1; }));
+    EXPECT_EQ (manager().XgetSubscriptionList (unit->deviceID), juce::StringArray (target));
+    EXPECT_EQ (updateTargets ("Subscribe"), std::vector<std::string> { target.toStdString() });
+
+    // A value the unit pushes reaches the proxy (the dial's road back).
+    unit->setValue (target.toStdString(), "-30");
+    ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetCachedValue() == juce::var (-30); }));
+    EXPECT_TRUE (proxy->XisValueValid());
+
+    // The first control lets go: nothing is sent; the last one unsubscribes.
+    own->XremoveValueSubscriber();
+    EXPECT_EQ (manager().XgetSubscriptionList (unit->deviceID).size(), 1);
+    own->XremoveValueSubscriber();
+    ASSERT_TRUE (pumpUntil ([&] { return unit->subscriptions().empty(); }));
+    EXPECT_TRUE (manager().XgetSubscriptionList (unit->deviceID).isEmpty());
+    EXPECT_EQ (updateTargets ("Unsubscribe"), std::vector<std::string> { target.toStdString() });
+    EXPECT_EQ (own->subscriptionCount.load(), 0);
+
+    // A parameter of another module type is not the manager's to follow.
+    auto other = varnelParameter (unit->deviceID, "/DSP/GAIN/7/2/1/0/4");
+    auto plain = manager().XgetDSPProxy (unit->deviceID, &other);
+    EXPECT_FALSE (dynamic_cast<XDSPQueltoProxy*> (plain.get())->XhasProxyListener (&manager()));
+    EXPECT_TRUE (own->XhasProxyListener (&manager()));
+}
+
+TEST_F (XDSPQueltoVarnelTest, TheCleanUpUnsubscribesTheTargetsOfTheProxiesItDeletes)
+{
+    const juce::String first ("/DSP/GAIN/7/1/1/0/3"), second ("/DSP/GAIN/7/9/1/0/4"), kept ("/DSP/GAIN/8/1/1/0/3");
+    auto a = varnelParameter (unit->deviceID, first), b = varnelParameter (unit->deviceID, second), c = varnelParameter (unit->deviceID, kept);
+    auto proxyA = manager().XgetDSPProxy (unit->deviceID, &a);
+    auto proxyB = manager().XgetDSPProxy (unit->deviceID, &b);
+    auto proxyC = manager().XgetDSPProxy (unit->deviceID, &c);
+
+    for (auto* proxy : { proxyA.get(), proxyB.get(), proxyC.get() })
+        dynamic_cast<XDSPQueltoProxy*> (proxy)->XaddValueSubscriber();
+
+    ASSERT_TRUE (pumpUntil ([&] { return unit->subscriptions().size() == 3; }));
+
+    // Two proxies let go: one message names both targets; the third stays subscribed.
+    proxyA = {};
+    proxyB = {};
+    manager().XtimerCallback();
+    ASSERT_TRUE (pumpUntil ([&] { return unit->subscriptions().size() == 1; }));
+    EXPECT_EQ (unit->subscriptions(), std::vector<std::string> { kept.toStdString() });
+    EXPECT_EQ (manager().XgetSubscriptionList (unit->deviceID), juce::StringArray (kept));
+    EXPECT_EQ (manager().XgetProxyCount (unit->deviceID), 1);
+
+    int unsubscribeMessages = 0;
+
+    for (auto& r : unit->received())
+        unsubscribeMessages += r.channel == "update" && r.message.word == "Unsubscribe" ? 1 : 0;
+
+    EXPECT_EQ (unsubscribeMessages, 1);
+    EXPECT_EQ (updateTargets ("Unsubscribe"), (std::vector<std::string> { first.toStdString(), second.toStdString() }));
+}
