@@ -76,8 +76,8 @@ const juce::String XPelZidadidDevice::C_deviceDefaultImageName ("device_default_
 const juce::Array<juce::uint64> XBaseDevice::C_emptyAvailableList;
 
 // The logos of the Dante makers known by the eight bytes of their manufacturer identifier: the
-// name fills the bytes from the first one on (the rest zero), or, reversed, from the last one
-// backwards (the leading bytes zero).
+// name fills the bytes from the lowest one up (the rest zero), or, reversed, from the highest one
+// down (the low bytes zero).
 const XDanteDevice::XKnownVendorLogo XDanteDevice::C_danteKnownVendorLogo[9] = {
     { "Quelto",   false, "device_quelto_png" },
     { "Ashly",    true,  "device_ashley_png" },
@@ -275,22 +275,22 @@ namespace XBaseDeviceDante
     }
 }
 
-const unsigned char* XBaseDevice::XgetDanteDeviceIp (XPhysicalDevice* unit, int n)
+std::optional<XIPv4AddressBytes> XBaseDevice::XgetDanteDeviceIp (XPhysicalDevice* unit, int n)
 {
     auto* u = XBaseDeviceDante::addressed (unit, n, "XgetDanteDeviceIp");
-    return u != nullptr ? u->XgetDanteDeviceIp (n) : nullptr;
+    return u != nullptr ? u->XgetDanteDeviceIp (n) : std::nullopt;
 }
 
-const unsigned char* XBaseDevice::XgetDanteDeviceSubnetMask (XPhysicalDevice* unit, int n)
+std::optional<XIPv4AddressBytes> XBaseDevice::XgetDanteDeviceSubnetMask (XPhysicalDevice* unit, int n)
 {
     auto* u = XBaseDeviceDante::addressed (unit, n, "XgetDanteDeviceSubnetMask");
-    return u != nullptr ? u->XgetDanteDeviceSubnetMask (n) : nullptr;
+    return u != nullptr ? u->XgetDanteDeviceSubnetMask (n) : std::nullopt;
 }
 
-const unsigned char* XBaseDevice::XgetDanteDeviceGateway (XPhysicalDevice* unit, int n)
+std::optional<XIPv4AddressBytes> XBaseDevice::XgetDanteDeviceGateway (XPhysicalDevice* unit, int n)
 {
     auto* u = XBaseDeviceDante::addressed (unit, n, "XgetDanteDeviceGateway");
-    return u != nullptr ? u->XgetDanteDeviceGateway (n) : nullptr;
+    return u != nullptr ? u->XgetDanteDeviceGateway (n) : std::nullopt;
 }
 
 bool XBaseDevice::XgetDanteDeviceDHCP (XPhysicalDevice* unit, int n)

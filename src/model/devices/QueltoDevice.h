@@ -165,10 +165,10 @@ public:
     static const juce::Array<juce::uint64> C_emptyAvailableList;
 
     /** The addressing of Dante interface 0 or 1 of a unit (four bytes, first octet first);
-        null without a unit, for a unit without Dante, and (logged) for another interface. */
-    static const unsigned char* XgetDanteDeviceIp (XPhysicalDevice* unit, int interfaceNumber);
-    static const unsigned char* XgetDanteDeviceSubnetMask (XPhysicalDevice* unit, int interfaceNumber);
-    static const unsigned char* XgetDanteDeviceGateway (XPhysicalDevice* unit, int interfaceNumber);
+        none without a unit, for a unit without Dante, and (logged) for another interface. */
+    static std::optional<XIPv4AddressBytes> XgetDanteDeviceIp (XPhysicalDevice* unit, int interfaceNumber);
+    static std::optional<XIPv4AddressBytes> XgetDanteDeviceSubnetMask (XPhysicalDevice* unit, int interfaceNumber);
+    static std::optional<XIPv4AddressBytes> XgetDanteDeviceGateway (XPhysicalDevice* unit, int interfaceNumber);
     static bool XgetDanteDeviceDHCP (XPhysicalDevice* unit, int interfaceNumber);
 
     /** The high byte of every control device ID. */

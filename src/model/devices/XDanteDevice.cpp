@@ -295,10 +295,11 @@ juce::String XDanteDevice::XgetKnownVendorLogo (juce::uint64 manufacturerID)
         for (int i = 0; i < name.length() && i < 8; ++i)
             key[row.reversed ? 7 - i : i] = (unsigned char) name[i];
 
+        // The first byte is the lowest of the 64-bit value.
         juce::uint64 value = 0;
 
-        for (auto byte : key)
-            value = (value << 8) | byte;
+        for (int b = 7; b >= 0; --b)
+            value = (value << 8) | key[b];
 
         if (value == manufacturerID)
             return row.logo;

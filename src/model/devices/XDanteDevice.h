@@ -72,7 +72,7 @@ public:
     struct XKnownVendorLogo
     {
         const char* identifier;   // the name the eight bytes spell
-        bool reversed;            // spelled from the last byte backwards
+        bool reversed;            // spelled from the highest byte down (else from the lowest up)
         const char* logo;         // image resource
     };
 

@@ -64,14 +64,14 @@ void XDeviceDanteSetup::XpushLabelsAndSubscriptions (XConnectivityComponent& blo
     // Transmit side: labels of the output ports, then empty labels for the unit's other channels.
     const auto outputs = XDeviceDanteSetupPorts::ports (block.outputPoints);
     const int transmitChannels = unit->XgetDanteNumOfOutput();
-    const auto* transmitNames = unit->XgetDanteTransmitChannelNames();
+    const auto transmitNames = unit->XgetDanteTransmitChannelNames();
     int k = 0;
 
     for (; k < outputs.size() && k < transmitChannels; ++k)
     {
         const auto label = XDeviceDanteSetupPorts::shownLabel (*outputs[k]);
 
-        if (label.isNotEmpty() && (transmitNames == nullptr || label != (*transmitNames)[k]))
+        if (label.isNotEmpty() && (! transmitNames.has_value() || label != (*transmitNames)[k]))
             count (unit->XconfigSetDeviceTransmitChannelLabel (k, label));
     }
 
@@ -82,14 +82,14 @@ void XDeviceDanteSetup::XpushLabelsAndSubscriptions (XConnectivityComponent& blo
     // lose their subscriptions.
     const auto inputs = XDeviceDanteSetupPorts::ports (block.inputPoints);
     const int receiveChannels = unit->XgetDanteNumOfInput();
-    const auto* receiveNames = unit->XgetDanteReceiveChannelNames();
+    const auto receiveNames = unit->XgetDanteReceiveChannelNames();
     k = 0;
 
     for (; k < inputs.size() && k < receiveChannels; ++k)
     {
         const auto label = XDeviceDanteSetupPorts::shownLabel (*inputs[k]);
 
-        if (label.isNotEmpty() && (receiveNames == nullptr || label != (*receiveNames)[k]))
+        if (label.isNotEmpty() && (! receiveNames.has_value() || label != (*receiveNames)[k]))
             count (unit->XconfigSetDeviceReceiveChannelName (k, label));
 
         juce::String sourceUnit, sourceChannel;
@@ -118,16 +118,16 @@ void XDeviceDanteSetup::XupdateNamesFromUnit (XConnectivityComponent& block, XPh
 
     inputs = unit->XgetDanteNumOfInput();
 
-    if (const auto* names = unit->XgetDanteReceiveChannelNames())
+    if (const auto names = unit->XgetDanteReceiveChannelNames())
         for (auto* port : XDeviceDanteSetupPorts::ports (block.inputPoints))
             if (juce::isPositiveAndBelow (port->danteIndex, inputs))
                 port->label = XDeviceDanteSetupPorts::unlessBlank ((*names)[port->danteIndex]);
 
     outputs = unit->XgetDanteNumOfOutput();
-    const auto* names = unit->XgetDanteTransmitChannelNames();
-    const auto* labels = unit->XgetDanteTransmitChannelLabels();
+    const auto names = unit->XgetDanteTransmitChannelNames();
+    const auto labels = unit->XgetDanteTransmitChannelLabels();
 
-    if (names == nullptr || (preferLabels && labels == nullptr))
+    if (! names.has_value() || (preferLabels && ! labels.has_value()))
         return;
 
     for (auto* port : XDeviceDanteSetupPorts::ports (block.outputPoints))

@@ -11,14 +11,20 @@ namespace XDanteDetailGrid
     /** What a device's unit reported; an unmapped device has no name, no channels, no texts. */
     struct UnitView
     {
-        explicit UnitView (const XDanteConnectionDetailDevice& device) : unit (device.mappedUnit) {}
+        explicit UnitView (const XDanteConnectionDetailDevice& device)
+            : unit (device.mappedUnit),
+              subscriptions (unit != nullptr ? unit->XgetDanteReceiveConnectionNames() : std::nullopt),
+              transmitNames (unit != nullptr ? unit->XgetDanteTransmitChannelNames() : std::nullopt),
+              transmitLabels (unit != nullptr ? unit->XgetDanteTransmitChannelLabels() : std::nullopt)
+        {
+        }
 
         juce::String name() const                   { return unit != nullptr ? unit->XgetDanteDeviceName() : juce::String(); }
         int receiveCount() const                    { return unit != nullptr ? unit->XgetDanteNumOfInput() : 0; }
         int transmitCount() const                   { return unit != nullptr ? unit->XgetDanteNumOfOutput() : 0; }
-        juce::String subscription (int i) const     { return text (unit != nullptr ? unit->XgetDanteReceiveConnectionNames() : nullptr, i); }
-        juce::String transmitName (int j) const     { return text (unit != nullptr ? unit->XgetDanteTransmitChannelNames() : nullptr, j); }
-        juce::String transmitLabel (int j) const    { return text (unit != nullptr ? unit->XgetDanteTransmitChannelLabels() : nullptr, j); }
+        juce::String subscription (int i) const     { return text (subscriptions, i); }
+        juce::String transmitName (int j) const     { return text (transmitNames, j); }
+        juce::String transmitLabel (int j) const    { return text (transmitLabels, j); }
 
         /** Whether a subscription names this unit and its transmit channel j (name or label). */
         bool matches (const juce::String& device, const juce::String& channel, int j) const
@@ -26,9 +32,11 @@ namespace XDanteDetailGrid
             return device.isNotEmpty() && device == name() && (channel == transmitName (j) || channel == transmitLabel (j));
         }
 
-        static juce::String text (const juce::StringArray* texts, int i) { return texts != nullptr ? (*texts)[i] : juce::String(); }
+        static juce::String text (const std::optional<juce::StringArray>& texts, int i) { return texts.has_value() ? (*texts)[i] : juce::String(); }
 
+        // Copies taken once: a grid walk asks for every channel of every device.
         XPhysicalDevice* unit;
+        std::optional<juce::StringArray> subscriptions, transmitNames, transmitLabels;
     };
 
     RUZ* pointAt (const juce::Array<RUZ*>& points, int index)

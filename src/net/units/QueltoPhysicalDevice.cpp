@@ -419,75 +419,8 @@ bool XPhysicalDevice::xhandleDanteAction (XDanteDeviceProxy& dante, const juce::
 }
 
 //==============================================================================
-juce::String XPhysicalDevice::XgetDanteDeviceName()      { return danteState.deviceName; }
-juce::uint64 XPhysicalDevice::XgetDanteDeviceSRate()     { return danteState.samplingRate; }
-int XPhysicalDevice::XgetDanteNumOfInterface()           { return danteState.interfaceCount; }
-int XPhysicalDevice::XgetDanteNumOfInput()               { return danteState.receiveCount; }
-int XPhysicalDevice::XgetDanteNumOfOutput()              { return danteState.transmitCount; }
-
-namespace XPhysicalDeviceDante
-{
-    const juce::StringArray* reported (const std::optional<juce::StringArray>& list)
-    {
-        return list.has_value() ? &*list : nullptr;
-    }
-
-    const unsigned char* interfaceBytes (const unsigned char (&table)[XDanteUnitState::C_maxInterfaces][4], int interfaceNumber)
-    {
-        return juce::isPositiveAndBelow (interfaceNumber, XDanteUnitState::C_maxInterfaces) ? table[interfaceNumber] : nullptr;
-    }
-}
-
-const juce::StringArray* XPhysicalDevice::XgetDanteReceiveChannelNames()    { return XPhysicalDeviceDante::reported (danteState.receiveNames); }
-const juce::StringArray* XPhysicalDevice::XgetDanteTransmitChannelNames()   { return XPhysicalDeviceDante::reported (danteState.transmitNames); }
-const juce::StringArray* XPhysicalDevice::XgetDanteTransmitChannelLabels()  { return XPhysicalDeviceDante::reported (danteState.transmitLabels); }
-const juce::StringArray* XPhysicalDevice::XgetDanteReceiveConnectionNames() { return XPhysicalDeviceDante::reported (danteState.receiveConnections); }
-
-juce::String XPhysicalDevice::XgetDanteTransmitChannelName (int channel)
-{
-    auto* names = XgetDanteTransmitChannelNames();
-    return names != nullptr ? (*names)[channel] : juce::String();
-}
-
-const unsigned char* XPhysicalDevice::XgetDanteDeviceIp (int n)         { return XPhysicalDeviceDante::interfaceBytes (danteState.ip, n); }
-const unsigned char* XPhysicalDevice::XgetDanteDeviceSubnetMask (int n) { return XPhysicalDeviceDante::interfaceBytes (danteState.subnetMask, n); }
-const unsigned char* XPhysicalDevice::XgetDanteDeviceGateway (int n)    { return XPhysicalDeviceDante::interfaceBytes (danteState.gateway, n); }
-
-bool XPhysicalDevice::XgetDanteDeviceDHCP (int n)
-{
-    return juce::isPositiveAndBelow (n, XDanteUnitState::C_maxInterfaces) && danteState.dhcp[n];
-}
-
-bool XPhysicalDevice::XconfigSetDeviceTransmitChannelLabel (int, const juce::String&)                          { return false; }
-bool XPhysicalDevice::XconfigSetDeviceTransmitChannelMute (int, bool)                                          { return false; }
-bool XPhysicalDevice::XconfigSetDeviceReceiveChannelName (int, const juce::String&)                            { return false; }
-bool XPhysicalDevice::XconfigConnectDeviceReceiveChannel (int, const juce::String&, const juce::String&)       { return false; }
-bool XPhysicalDevice::XconfigClearDeviceReceiveChannel (int)                                                   { return false; }
-bool XPhysicalDevice::XconfigDeviceUnicastPerformance (juce::uint64, juce::uint64)                             { return false; }
-
-//==============================================================================
 XDantePhysicalDevice::XDantePhysicalDevice (XDeviceProxy* proxy) : XPhysicalDevice (proxy)
 {
     width = 250;
     height = 120;
-}
-
-juce::String XDantePhysicalDevice::XgetDeviceImageName()
-{
-    auto* proxy = XgetDeviceProxy();
-
-    if (proxy == nullptr)
-        return C_deviceDefaultImageName;
-
-    const auto snapshot = proxy->XgetDeviceIDSnapshot();
-
-    if (auto* record = dynamic_cast<XDanteDeviceID*> (snapshot.get()))
-    {
-        const auto logo = XDanteDevice::XgetKnownVendorLogo (record->danteManufacturerID);
-
-        if (logo.isNotEmpty())
-            return logo;
-    }
-
-    return proxy->XgetDeviceImageName();
 }

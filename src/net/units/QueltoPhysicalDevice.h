@@ -7,9 +7,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <optional>
 
 class XComponent;
+class XDanteBase;
 
 /** The events a live unit reports to the views and project devices that follow it. Every
     operation does nothing by default; listeners override what they need. Called on the
@@ -54,28 +56,6 @@ public:
     virtual void XdeviceDanteUnicastLatencyChanged() {}
     virtual void XdeviceDanteClockingStatusChanged() {}
     virtual void XdeviceDanteIfstatChanged (int) {}
-};
-
-/** What a unit last reported over Dante: its Dante name, interfaces, channel counts and the
-    per-channel texts. Until the Dante integration fills it, it stays as made: no name, no
-    channels and no channel texts (each list absent until reported). */
-struct XDanteUnitState
-{
-    static constexpr int C_maxInterfaces = 2;
-
-    juce::String deviceName;
-    juce::uint64 samplingRate = 0;
-    int interfaceCount = 0;
-    int receiveCount = 0;
-    int transmitCount = 0;
-    std::optional<juce::StringArray> receiveNames;
-    std::optional<juce::StringArray> transmitNames;
-    std::optional<juce::StringArray> transmitLabels;
-    std::optional<juce::StringArray> receiveConnections;
-    unsigned char ip[C_maxInterfaces][4] {};
-    unsigned char subnetMask[C_maxInterfaces][4] {};
-    unsigned char gateway[C_maxInterfaces][4] {};
-    bool dhcp[C_maxInterfaces] {};
 };
 
 /** One live unit on the network, wrapping its device proxy and, for a unit of the maker whose
@@ -128,11 +108,28 @@ public:
     void XsetReadyStatus (QueltoDeviceReadyStatus status);
 
     //==============================================================================
-    // Dante: what the unit reported (empty until the Dante integration reports it) and the
-    // changes sent to it. A change answers whether it was handed to the unit's Dante proxy;
-    // a unit without one sends nothing and answers false.
+    // Dante. Every unit answers for a Dante device: for a unit of the maker its Dante auxiliary,
+    // for a Dante unit its own proxy. Without one the getters give their empty values and the
+    // commands send nothing and answer false. Message thread only (where the Dante integration
+    // alone writes the Dante proxy); values are copies.
+
+    /** The Dante device the operations address; null without one. */
+    virtual XDanteDeviceProxy* XgetDanteSource() const;
+
+    // Values of the Dante device's identity record.
     virtual juce::String XgetDanteDeviceName();
+    virtual juce::String XgetDanteDeviceVendor();
+    virtual juce::String XgetDanteDeviceProductType();
+    virtual juce::String XgetDanteDeviceProductVersion();
+    virtual juce::String XgetDanteDeviceModelName();
+    virtual juce::String XgetDanteDeviceSWVersion();
+    virtual juce::String XgetDanteDeviceFWVersion();
     virtual juce::uint64 XgetDanteDeviceSRate();
+    virtual juce::Array<juce::uint64> XgetDanteDeviceAvailableSRate();
+    virtual juce::uint64 XgetDanteDeviceEnc();
+    virtual juce::Array<juce::uint64> XgetDanteDeviceAvailabeEnc();
+    virtual juce::uint32 XgetDanteDeviceCapability();
+    virtual bool XgetDanteDeviceClockPreferredMaster();
     virtual int XgetDanteNumOfInterface();
 
     /** Receive channels. */
@@ -141,28 +138,78 @@ public:
     /** Transmit channels. */
     virtual int XgetDanteNumOfOutput();
 
-    /** Per-channel texts; null when the unit has not reported them. */
-    virtual const juce::StringArray* XgetDanteReceiveChannelNames();
-    virtual const juce::StringArray* XgetDanteTransmitChannelNames();
-    virtual const juce::StringArray* XgetDanteTransmitChannelLabels();
-    virtual const juce::StringArray* XgetDanteReceiveConnectionNames();
-    virtual juce::String XgetDanteTransmitChannelName (int channel);
+    // Live state of the Dante device.
+    virtual juce::uint64 XgetDanteDeviceUnicastLatency();
+    virtual juce::uint64 XgetDanteDeviceLatencyFPP();
+    virtual juce::uint64 XgetDanteDeviceLatencyMin();
+    virtual QueltoDanteClockServoState XgetDanteDeviceClockServoState();
+    virtual juce::String XgetDanteDeviceClockServoStateName();
+    virtual int XgetDanteDeviceClockDrift();
+    virtual int XgetDanteDeviceClockMaxDrift();
+    virtual juce::uint16 XgetDanteDeviceClockCapabilityFlag();
 
-    /** Addressing of Dante interface 0 or 1 (four bytes, first octet first); null for another
-        interface. */
-    virtual const unsigned char* XgetDanteDeviceIp (int interfaceNumber);
-    virtual const unsigned char* XgetDanteDeviceSubnetMask (int interfaceNumber);
-    virtual const unsigned char* XgetDanteDeviceGateway (int interfaceNumber);
+    // Interface 0 or 1; another number is logged (with a Dante device) and gives the empty value.
+    virtual QueltoDanteClockState XgetDanteDeviceClockState (int interfaceNumber);
+    virtual juce::String XgetDanteDeviceClockStateName (int interfaceNumber);
+    virtual bool XgetDanteInterfaceOnline (int interfaceNumber);
+    virtual std::optional<XIPv4AddressBytes> XgetDanteDeviceIp (int interfaceNumber);
+    virtual std::optional<XIPv4AddressBytes> XgetDanteDeviceSubnetMask (int interfaceNumber);
+    virtual std::optional<XIPv4AddressBytes> XgetDanteDeviceGateway (int interfaceNumber);
+    virtual std::optional<XIPv4AddressBytes> XgetDanteDeviceDNS (int interfaceNumber);
     virtual bool XgetDanteDeviceDHCP (int interfaceNumber);
+    virtual std::optional<XMacAddressBytes> XgetDanteDeviceMac (int interfaceNumber);
+    virtual int XgetDanteInterfaceSpeed (int interfaceNumber);
+    virtual juce::uint32 XgetDanteInterfaceTxUtil (int interfaceNumber);
+    virtual juce::uint32 XgetDanteInterfaceTxError (int interfaceNumber);
+    virtual juce::uint32 XgetDanteInterfaceRxUtil (int interfaceNumber);
+    virtual juce::uint32 XgetDanteInterfaceRxError (int interfaceNumber);
+    virtual juce::uint16 XgetDanteInterfaceFlags (int interfaceNumber);
 
-    virtual bool XconfigSetDeviceTransmitChannelLabel (int channel, const juce::String& label);
-    virtual bool XconfigSetDeviceTransmitChannelMute (int channel, bool mute);
-    virtual bool XconfigSetDeviceReceiveChannelName (int channel, const juce::String& name);
+    // The Dante device's per-channel arrays (every channel it can have); none without a device.
+    virtual std::optional<juce::StringArray> XgetDanteTransmitChannelNames();
+    virtual std::optional<juce::StringArray> XgetDanteTransmitChannelLabels();
+    virtual std::optional<juce::Array<bool>> XgetDanteTransmitChannelMuteStates();
+    virtual std::optional<juce::Array<bool>> XgetDanteTransmitChannelEnableStates();
+    virtual std::optional<juce::Array<int>> XgetDanteTransmitChannelSamplingRates();
+    virtual std::optional<juce::StringArray> XgetDanteReceiveChannelNames();
+    virtual std::optional<juce::StringArray> XgetDanteReceiveConnectionNames();
+    virtual std::optional<juce::Array<bool>> XgetDanteReceiveChannelMuteStates();
+    virtual std::optional<juce::Array<int>> XgetDanteReceiveChannelSamplingRates();
+
+    // One channel, checked by the Dante device.
+    virtual juce::String XgetDanteTransmitChannelName (int channel);
+    virtual juce::String XgetDanteTransmitChannelLabel (int channel);
+    virtual bool XgetDanteTransmitChannelMuteState (int channel);
+    virtual bool XgetDanteTransmitChannelEnableState (int channel);
+    virtual int XgetDanteTransmitChannelSamplingRate (int channel);
+    virtual juce::String XgetDanteReceiveChannelName (int channel);
+    virtual juce::String XgetDanteReceiveConnectionName (int channel);
+    virtual bool XgetDanteReceiveChannelMuteState (int channel);
+    virtual int XgetDanteReceiveChannelSamplingRate (int channel);
+
+    // Commands: handed to the Dante device (true) without waiting for it.
+    virtual bool XenableDanteIfstatPeriodicQuery (bool on);
+    virtual bool XcleanupAndDisconnectDevice();
+    virtual bool XsendDeviceSoftReset();
+    virtual bool XsendDeviceIdentify();
+    virtual bool XsendDeviceIfstatQuery();
+    virtual bool XsendDeviceIfstatClearError();
+    virtual bool XconfigDeviceClockingPerferredMaster (bool preferred);
+    virtual bool XconfigDeviceClockingSlaveOnly (bool slaveOnly);
+    virtual bool XconfigDeviceSamplingRate (juce::uint64 rate);
+    virtual bool XconfigDeviceEncodingFormat (juce::uint64 encoding);
+    virtual bool XconfigDeviceInterfaceDynamic (int interfaceNumber);
+    /** Four IPv4 values in host order, passed on in this order. */
+    virtual bool XconfigDeviceInterfaceStatic (int interfaceNumber, int address, int subnet, int dns, int gateway);
+    virtual bool XconfigDeviceUnicastPerformance (juce::uint64 latency, juce::uint64 framesPerPacket);
     virtual bool XconfigConnectDeviceReceiveChannel (int channel, const juce::String& sourceDevice, const juce::String& sourceChannel);
     virtual bool XconfigClearDeviceReceiveChannel (int channel);
-    virtual bool XconfigDeviceUnicastPerformance (juce::uint64 latency, juce::uint64 performance);
-
-    XDanteUnitState danteState;
+    virtual bool XconfigSetDeviceReceiveChannelName (int channel, const juce::String& name);
+    virtual bool XconfigSetDeviceTransmitChannelLabel (int channel, const juce::String& label);
+    virtual bool XconfigSetDeviceReceiveChannelMute (int channel, bool mute);
+    virtual bool XconfigSetDeviceTransmitChannelMute (int channel, bool mute);
+    virtual bool XconfigSetDeviceTransmitChannelEnable (int channel, bool enable);
+    virtual bool XconfigSetDeviceName (const juce::String& name);
 
     /** The cached online flag and ready status (the proxy's when the unit was made; offline
         and 0 without one); "c"/"O" and "b" tell the listeners only when they change. */
@@ -178,6 +225,9 @@ public:
     static const juce::Array<juce::uint64> C_emptyAvailableList;
 
 protected:
+    /** The class named in the interface-number log lines. */
+    virtual const char* xdanteLogClass() const { return "XPhysicalDevice"; }
+
     /** The status listeners, last registered first (a listener may leave during its call). */
     template <typename Function>
     void xtellStatusListeners (Function&& f) { XcallListenersLastFirst (statusListeners, f); }
@@ -188,6 +238,25 @@ private:
 
     /** The Dante letters of the Dante proxy; false when the text is none of them. */
     bool xhandleDanteAction (XDanteDeviceProxy& dante, const juce::String& text);
+
+    /** The value read from the Dante device's identity record, or the value without one. */
+    template <typename T, typename Read>
+    T xfromRecord (T without, Read&& read) const;
+
+    /** The value read from the Dante device, or the value without one. */
+    template <typename T, typename Read>
+    T xfromSource (T without, Read&& read) const;
+
+    /** The value read for interface 0 or 1; another number is logged with the getter's name. */
+    template <typename T, typename Read>
+    T xfromInterface (int n, const char* getter, const char* logClass, T without, Read&& read) const;
+
+    /** Runs the command on the Dante device; false without one. */
+    template <typename Command>
+    bool xcommand (Command&& command);
+
+    /** A command the Dante hub sends to the Dante device by its name; logged without a name. */
+    bool xhubCommand (const char* command, const std::function<void (XDanteBase&, const juce::String&)>& send);
 
     void xfollow (XBaseProxy* proxy);
     void xleave (XBaseProxy* proxy);
@@ -204,7 +273,18 @@ public:
 
     int XgetNetworkViewGUIObjectID() override { return 410007; }
 
+    /** Its own proxy, when that is a Dante proxy. */
+    XDanteDeviceProxy* XgetDanteSource() const override;
+
+    /** The Dante record's vendor; "Unknown" without a Dante proxy, empty without its record. */
+    juce::String XgetDeviceVendor() override;
+    juce::String XgetDeviceVersionString() override { return XgetDanteDeviceProductVersion(); }
+    juce::String XgetDeviceFullVersionString() override { return XgetDanteDeviceProductVersion(); }
+
     /** The logo of the unit's maker when the program knows its Dante manufacturer identifier;
         else the proxy's image; the default image without a proxy. */
     juce::String XgetDeviceImageName() override;
+
+protected:
+    const char* xdanteLogClass() const override { return "XDanteDevice"; }
 };

@@ -85,8 +85,8 @@ protected:
         {
             unit = addUnit<Unit> (id, true, name);
             unit->report (2, 2, {}, { name + " tx1", name + " tx2" });
-            unit->danteState.deviceName = name;
-            unit->danteState.samplingRate = rate;
+            unit->danteRecord().deviceName = name;
+            unit->danteRecord().danteSRate = rate;
             units.add (unit);
         }
 

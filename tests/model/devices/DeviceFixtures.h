@@ -6,6 +6,7 @@
 #include "definitions/XDefinitionLibraryManager.h"
 #include "model/devices/XVarnelBaseDevice.h"
 #include "model/project/ProjectFixtures.h"
+#include "net/dante/XDanteDeviceProxy.h"
 #include "net/units/XPhysicalDeviceManager.h"
 
 namespace DeviceFixtures
@@ -94,17 +95,39 @@ namespace DeviceFixtures
             return record ("connect " + juce::String (c) + " " + device + " " + channel);
         }
 
-        /** Reports channel counts and names as the Dante integration would. */
+        /** Reports channel counts and names as the Dante integration would, through a Dante
+            device of the test's own that stands for the unit's (see danteRecord()). */
         void report (int receive, int transmit, juce::StringArray receiveNames = {}, juce::StringArray transmitNames = {},
-                     std::optional<juce::StringArray> transmitLabels = std::nullopt)
+                     juce::StringArray transmitLabels = {})
         {
-            this->danteState.receiveCount = receive;
-            this->danteState.transmitCount = transmit;
-            this->danteState.receiveNames = receiveNames;
-            this->danteState.transmitNames = transmitNames;
-            this->danteState.transmitLabels = transmitLabels;
+            danteRecord().danteNumOfInput = receive;
+            danteRecord().danteNumOfOutput = transmit;
+            copyInto (dante->receiveChannelNames, receiveNames);
+            copyInto (dante->transmitChannelNames, transmitNames);
+            copyInto (dante->transmitChannelLabels, transmitLabels);
         }
 
+        /** The Dante device's identity record (made on first use), for names, rates and counts. */
+        XDanteDeviceID& danteRecord()
+        {
+            if (dante == nullptr)
+                dante = std::make_unique<XDanteDeviceProxy> (new XDanteDeviceID());
+
+            return *dynamic_cast<XDanteDeviceID*> (dante->XgetDeviceIDObject());
+        }
+
+        /** The Dante device, once reported or given a record; the unit's own rule before. */
+        XDanteDeviceProxy* XgetDanteSource() const override { return dante != nullptr ? dante.get() : UnitBase::XgetDanteSource(); }
+
+        /** Sets the Dante device's channel texts from the first channel on (the rest empty). */
+        template <typename Field>
+        static void copyInto (Field& field, const juce::StringArray& texts)
+        {
+            for (size_t i = 0; i < field.size(); ++i)
+                field[i] = texts[(int) i];
+        }
+
+        std::unique_ptr<XDanteDeviceProxy> dante;
         juce::StringArray calls;
         bool accept = true;
 

@@ -53,6 +53,14 @@ using namespace XDanteConnectionDetailTestHelpers;
 class XDanteConnectionDetailTest : public DeviceTest
 {
 protected:
+    /** The unit of a detail device reports new channel texts. */
+    static void reportTexts (XDanteConnectionDetailDevice* device, XDanteDeviceProxy::PerChannel<juce::String> XDanteDeviceProxy::*field,
+                             const juce::StringArray& texts)
+    {
+        auto* unit = dynamic_cast<RecordingDanteUnit<>*> (device->mappedUnit);
+        unit->copyInto ((*unit->dante).*field, texts);
+    }
+
     /** A detail device for a live Dante unit, as the Dante view makes it. */
     XDanteConnectionDetailDevice* addDetailDevice (XDanteConnectionDetailContainer& container, juce::uint64 id, const juce::String& danteName,
                                                    int receive, int transmit, juce::StringArray transmitNames,
@@ -60,8 +68,8 @@ protected:
     {
         auto* unit = addUnit<RecordingDanteUnit<>> (id, true, danteName);
         unit->report (receive, transmit, {}, transmitNames, transmitLabels);
-        unit->danteState.deviceName = danteName;
-        unit->danteState.receiveConnections = subscriptions;
+        unit->danteRecord().deviceName = danteName;
+        unit->copyInto (unit->dante->receiveConnectionNames, subscriptions);
 
         auto device = std::make_unique<XDanteConnectionDetailDevice> (unit);
         device->objectID = 702000;
@@ -213,26 +221,26 @@ TEST_F (XDanteConnectionDetailTest, TheGridLinksSubscriptionsByNameOrLabel)
     // A transmit rename links receivers that already name the new name.
     auto* third = addDetailDevice (container, 12, "Rec", 1, 0, {}, {}, { "New@Stage" });
     EXPECT_EQ (linksOf (container).size(), 1);
-    dynamic_cast<RecordingDanteUnit<>*> (second->mappedUnit)->danteState.transmitNames = juce::StringArray { "Ch1", "New" };
+    reportTexts (second, &XDanteDeviceProxy::transmitChannelNames, { "Ch1", "New" });
     second->XdeviceDanteTransmitNameChanged (false, 1, "New");
     EXPECT_EQ (linksOf (container).joinIntoString ("|"), "Stage:0->Desk:2|Stage:1->Rec:0");
 
     // A subscription that goes away deletes the link and clears the input's text.
     PointText text;
     first->inputPoints[2]->XaddListener (&text);
-    dynamic_cast<RecordingDanteUnit<>*> (first->mappedUnit)->danteState.receiveConnections = juce::StringArray { "", "", "" };
+    reportTexts (first, &XDanteDeviceProxy::receiveConnectionNames, { "", "", "" });
     first->XdeviceDanteReceiveConnectionChanged (false, 2, "");
     EXPECT_EQ (linksOf (container).joinIntoString ("|"), "Stage:1->Rec:0");
     EXPECT_TRUE (text.text.isEmpty());
 
     // A subscription to a device outside the grid only sets the text.
-    dynamic_cast<RecordingDanteUnit<>*> (first->mappedUnit)->danteState.receiveConnections = juce::StringArray { "", "", "X@Elsewhere" };
+    reportTexts (first, &XDanteDeviceProxy::receiveConnectionNames, { "", "", "X@Elsewhere" });
     first->XdeviceDanteReceiveConnectionChanged (false, 2, "X@Elsewhere");
     EXPECT_EQ (text.text, "X@Elsewhere");
     EXPECT_EQ (linksOf (container).size(), 1);
 
     // Back to the stage's channel: one link, also when told twice.
-    dynamic_cast<RecordingDanteUnit<>*> (first->mappedUnit)->danteState.receiveConnections = juce::StringArray { "", "", "New@Stage" };
+    reportTexts (first, &XDanteDeviceProxy::receiveConnectionNames, { "", "", "New@Stage" });
     first->XdeviceDanteReceiveConnectionChanged (true, 2, "New@Stage");
     first->XdeviceDanteReceiveConnectionChanged (true, 2, "New@Stage");
     EXPECT_EQ (linksOf (container).joinIntoString ("|"), "Stage:1->Desk:2|Stage:1->Rec:0");

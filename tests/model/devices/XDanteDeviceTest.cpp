@@ -311,36 +311,24 @@ TEST_F (XDanteDeviceTest, APushedControlDeviceIsRegisteredAndControlledOverItsLi
 //==============================================================================
 TEST_F (XDanteDeviceTest, KnownVendorLogosAreFoundInTheirByteOrder)
 {
-    auto key = [] (const juce::String& name, bool reversed)
-    {
-        unsigned char bytes[8] {};
-
-        for (int i = 0; i < name.length(); ++i)
-            bytes[reversed ? 7 - i : i] = (unsigned char) name[i];
-
-        juce::uint64 value = 0;
-
-        for (auto b : bytes)
-            value = (value << 8) | b;
-
-        return value;
-    };
-
-    struct Case { const char* name; bool reversed; const char* logo; };
+    // The makers' eight-letter identifiers read as 64-bit numbers, some with the first letter in
+    // the lowest byte and some in the highest.
+    struct Case { juce::uint64 id; const char* logo; };
     const Case cases[] = {
-        { "Quelto", false, "device_quelto_png" }, { "Quelto", true, "" },
-        { "Ashly", false, "device_ashley_png" }, { "Ashly", true, "device_ashley_png" },
-        { "Bose", true, "device_bose_png" }, { "Bose", false, "" },
-        { "KArray", true, "device_karray_png" }, { "KArray", false, "" },
-        { "Yamaha", false, "device_yamaha_png" }, { "Yamaha", true, "" },
-        { "RDL", false, "device_rdl_png" }, { "Powersft", false, "device_powersoft_png" },
-        { "AtteroT", false, "device_atterotech_png" }, { "AtteroT", true, "" },
+        { 0x00006F746C657551ull, "device_quelto_png" },   { 0x5175656C746F0000ull, "" },
+        { 0x4173686C79000000ull, "device_ashley_png" },   { 0x000000796C687341ull, "device_ashley_png" },
+        { 0x00006168616D6159ull, "device_yamaha_png" },   { 0x59616D6168610000ull, "" },
+        { 0x426F736500000000ull, "device_bose_png" },     { 0x0000000065736F42ull, "" },
+        { 0x00000000004C4452ull, "device_rdl_png" },
+        { 0x7466737265776F50ull, "device_powersoft_png" },
+        { 0x00546F7265747441ull, "device_atterotech_png" },
+        { 0x4B41727261790000ull, "device_karray_png" },   { 0x0000797261724B41ull, "" },
     };
 
     for (auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.name) + (c.reversed ? " reversed" : ""));
-        EXPECT_EQ (XDanteDevice::XgetKnownVendorLogo (key (c.name, c.reversed)), c.logo);
+        SCOPED_TRACE (juce::String::toHexString ((juce::int64) c.id));
+        EXPECT_EQ (XDanteDevice::XgetKnownVendorLogo (c.id), c.logo);
 
         if (juce::String (c.logo).isNotEmpty())
         {
@@ -352,12 +340,12 @@ TEST_F (XDanteDeviceTest, KnownVendorLogosAreFoundInTheirByteOrder)
 
     // A live Dante unit shows its maker's logo, else what its proxy says; without a proxy the default.
     auto* record = new XDanteDeviceID();
-    record->danteManufacturerID = key ("Bose", true);
+    record->danteManufacturerID = 0x426F736500000000ull;   // Bose
     IdentityProxy proxy (1);
     proxy.XsetDeviceIDObject (record);
     XDantePhysicalDevice known (&proxy);
     EXPECT_EQ (known.XgetDeviceImageName(), "device_bose_png");
-    record->danteManufacturerID = key ("Nobody", false);
+    record->danteManufacturerID = 0x4E6F626F64790000ull;   // no maker known
     EXPECT_EQ (known.XgetDeviceImageName(), "unit_png");
     XDantePhysicalDevice bare;
     EXPECT_EQ (bare.XgetDeviceImageName(), "device_default_png");
@@ -367,19 +355,19 @@ TEST_F (XDanteDeviceTest, DanteAddressingAndSettingsGoToDanteUnitsOnly)
 {
     auto* unit = addUnit<RecordingDanteUnit<>> (950);
     const unsigned char secondary[4] = { 169, 254, 0, 2 };
-    std::memcpy (unit->danteState.ip[1], secondary, 4);
-    unit->danteState.dhcp[1] = true;
+    std::memcpy (unit->danteRecord().danteIP[1], secondary, 4);
+    unit->danteRecord().danteDhcp[1] = true;
 
-    ASSERT_NE (XBaseDevice::XgetDanteDeviceIp (unit, 1), nullptr);
-    EXPECT_EQ (XBaseDevice::XgetDanteDeviceIp (unit, 1)[3], 2);
+    ASSERT_TRUE (XBaseDevice::XgetDanteDeviceIp (unit, 1).has_value());
+    EXPECT_EQ ((*XBaseDevice::XgetDanteDeviceIp (unit, 1))[3], 2);
     EXPECT_TRUE (XBaseDevice::XgetDanteDeviceDHCP (unit, 1));
     EXPECT_FALSE (XBaseDevice::XgetDanteDeviceDHCP (unit, 0));
 
     struct Case { const char* operation; std::function<bool()> isNone; };
     const Case cases[] = {
-        { "XgetDanteDeviceIp", [&] { return XBaseDevice::XgetDanteDeviceIp (unit, 2) == nullptr; } },
-        { "XgetDanteDeviceSubnetMask", [&] { return XBaseDevice::XgetDanteDeviceSubnetMask (unit, 2) == nullptr; } },
-        { "XgetDanteDeviceGateway", [&] { return XBaseDevice::XgetDanteDeviceGateway (unit, 2) == nullptr; } },
+        { "XgetDanteDeviceIp", [&] { return ! XBaseDevice::XgetDanteDeviceIp (unit, 2).has_value(); } },
+        { "XgetDanteDeviceSubnetMask", [&] { return ! XBaseDevice::XgetDanteDeviceSubnetMask (unit, 2).has_value(); } },
+        { "XgetDanteDeviceGateway", [&] { return ! XBaseDevice::XgetDanteDeviceGateway (unit, 2).has_value(); } },
         { "XgetDanteDeviceDHCP", [&] { return ! XBaseDevice::XgetDanteDeviceDHCP (unit, 2); } },
     };
 
@@ -391,7 +379,7 @@ TEST_F (XDanteDeviceTest, DanteAddressingAndSettingsGoToDanteUnitsOnly)
         EXPECT_EQ (countLog ("XBaseDevice->" + juce::String (c.operation) + ": Invalid interface Number 2"), 1);
     }
 
-    EXPECT_EQ (XBaseDevice::XgetDanteDeviceIp (nullptr, 0), nullptr);
+    EXPECT_FALSE (XBaseDevice::XgetDanteDeviceIp (nullptr, 0).has_value());
 
     EXPECT_TRUE (XDanteConnectionDetailDevice::XconfigConnectDeviceReceiveChannel (unit, 3, "Stage", "Mic"));
     EXPECT_EQ (unit->calls.joinIntoString ("|"), "connect 3 Stage Mic");
@@ -404,5 +392,5 @@ TEST_F (XDanteDeviceTest, DanteAddressingAndSettingsGoToDanteUnitsOnly)
     auto* plain = addUnit<PlainUnit> (951);
     EXPECT_FALSE (XDanteConnectionDetailDevice::XconfigConnectDeviceReceiveChannel (plain, 3, "Stage", "Mic"));
     EXPECT_TRUE (plain->calls.isEmpty());
-    EXPECT_EQ (XBaseDevice::XgetDanteDeviceIp (plain, 0), nullptr);
+    EXPECT_FALSE (XBaseDevice::XgetDanteDeviceIp (plain, 0).has_value());
 }

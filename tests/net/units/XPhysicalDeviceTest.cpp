@@ -16,6 +16,12 @@ namespace
             ProxyFixture::TearDown();
         }
 
+        void clearLog()
+        {
+            folder.child ("VarnelSystem.log").deleteFile();
+            XLogger::XforgetLogFile();
+        }
+
         /** A unit over a Pelorand proxy (no Dante of its own) with a Dante auxiliary when asked. */
         XPhysicalDevice& makeUnit (bool withAux)
         {
@@ -210,8 +216,8 @@ TEST_F (XPhysicalDeviceTest, ClassesAnswerTheirTilesVendorsAndImages)
 {
     XDeviceProxy plain (new XDeviceID());
     auto dantePlain = std::unique_ptr<XDanteDeviceProxy> (newDanteProxy ("x"));
-    // The maker's own Dante manufacturer identifier: its name's bytes, first byte highest.
-    const juce::uint64 makerID = 0x5175656C746F0000ull;   // "Quelto"
+    // The maker's own Dante manufacturer identifier: its name's letters, the first one lowest.
+    const juce::uint64 makerID = 0x00006F746C657551ull;
 
     struct Case { QueltoObjectID id; XDeviceProxy* proxy; int tile; juce::String vendor; };
     const std::vector<Case> cases {
@@ -273,4 +279,277 @@ TEST_F (XPhysicalDeviceTest, USBLettersOfTheMakersProxiesReachTheStatusList)
     other.actionListenerCallback ("l");
     EXPECT_TRUE (status.lines.isEmpty());
     other.statusListeners.clear();
+}
+
+namespace
+{
+    juce::String bytesText (const std::optional<XIPv4AddressBytes>& b) { return b ? juce::String::formatted ("%d.%d.%d.%d", (*b)[0], (*b)[1], (*b)[2], (*b)[3]) : "none"; }
+    juce::String bytesText (const std::optional<XMacAddressBytes>& b)  { return b ? juce::String::toHexString (b->data(), 6, 0) : "none"; }
+
+    template <typename T>
+    juce::String listText (const std::optional<T>& list, int index)
+    {
+        if (! list)
+            return "none";
+
+        const auto value = (*list)[index];
+
+        if constexpr (std::is_same_v<std::decay_t<decltype (value)>, bool>)
+            return juce::String (list->size()) + ":" + juce::String ((int) value);
+        else
+            return juce::String (list->size()) + ":" + juce::String (value);
+    }
+
+    juce::String numbersText (const juce::Array<juce::uint64>& list)
+    {
+        juce::StringArray texts;
+
+        for (auto v : list)
+            texts.add (juce::String ((juce::int64) v));
+
+        return "[" + texts.joinIntoString (",") + "]";
+    }
+}
+
+TEST_F (XPhysicalDeviceTest, DanteValuesComeFromTheAuxiliaryOrTheDanteUnitsOwnProxy)
+{
+    fillDante();
+    {
+        const juce::ScopedLock lock (dante->XgetStateLock());
+        auto& r = *dynamic_cast<XDanteDeviceID*> (dante->XgetDeviceIDObject());
+        r.danteVendor = "Vendor";
+        r.danteProductType = "Type";
+        r.danteProductVersion = "PV 2";
+        r.danteModelName = "Model";
+        r.danteSWVersion = "SW 3";
+        r.danteFWVersion = "FW 4";
+        r.danteSRate = 48000;
+        r.danteAvailableSRate = { 44100, 48000 };
+        r.danteEnc = 24;
+        r.danteAvailableEnc = { 16, 24, 32 };
+        r.danteCapability = 0x31;
+        r.danteClockPreferredMaster = true;
+        r.danteNumOfInput = 8;
+        r.danteNumOfOutput = 6;
+        const unsigned char mask[4] { 255, 255, 0, 0 }, gateway[4] { 10, 1, 0, 254 }, dns[4] { 10, 1, 0, 53 };
+        std::memcpy (r.danteSubnet[1], mask, 4);
+        std::memcpy (r.danteGatewayAddress[1], gateway, 4);
+        std::memcpy (r.danteDnsServer[1], dns, 4);
+        r.danteDhcp[1] = true;
+    }
+    dante->deviceUnicastLatency = 1000;
+    dante->deviceLatencyFPP = 16;
+    dante->deviceLatencyMin = 250;
+    dante->deviceClockServoState = 2;
+    dante->deviceClockServoStateName = "Locked";
+    dante->deviceClockDrift = -5;
+    dante->deviceClockMaxDrift = 9;
+    dante->deviceClockCapabilityFlag = 7;
+    dante->deviceClockStates[1] = 3;
+    dante->deviceClockStateNames[1] = "Follower";
+    dante->interfaceOnline[1] = true;
+    dante->interfaceSpeed[1] = 100;
+    dante->interfaceTxUtil[1] = 11;
+    dante->interfaceTxError[1] = 12;
+    dante->interfaceRxUtil[1] = 13;
+    dante->interfaceRxError[1] = 14;
+    dante->interfaceFlags[1] = 15;
+
+    using Get = std::function<juce::String (XPhysicalDevice&)>;
+    struct Case { const char* name; Get get; juce::String without, with; };
+    const std::vector<Case> cases {
+        { "name",          [] (XPhysicalDevice& u) { return u.XgetDanteDeviceName(); },            "", "amp-1" },
+        { "vendor",        [] (XPhysicalDevice& u) { return u.XgetDanteDeviceVendor(); },          "", "Vendor" },
+        { "type",          [] (XPhysicalDevice& u) { return u.XgetDanteDeviceProductType(); },     "", "Type" },
+        { "product",       [] (XPhysicalDevice& u) { return u.XgetDanteDeviceProductVersion(); },  "", "PV 2" },
+        { "model",         [] (XPhysicalDevice& u) { return u.XgetDanteDeviceModelName(); },       "", "Model" },
+        { "software",      [] (XPhysicalDevice& u) { return u.XgetDanteDeviceSWVersion(); },       "", "SW 3" },
+        { "firmware",      [] (XPhysicalDevice& u) { return u.XgetDanteDeviceFWVersion(); },       "", "FW 4" },
+        { "rate",          [] (XPhysicalDevice& u) { return juce::String ((juce::int64) u.XgetDanteDeviceSRate()); }, "0", "48000" },
+        { "rates",         [] (XPhysicalDevice& u) { return numbersText (u.XgetDanteDeviceAvailableSRate()); }, "[]", "[44100,48000]" },
+        { "encoding",      [] (XPhysicalDevice& u) { return juce::String ((juce::int64) u.XgetDanteDeviceEnc()); }, "0", "24" },
+        { "encodings",     [] (XPhysicalDevice& u) { return numbersText (u.XgetDanteDeviceAvailabeEnc()); }, "[]", "[16,24,32]" },
+        { "capability",    [] (XPhysicalDevice& u) { return juce::String ((int) u.XgetDanteDeviceCapability()); }, "0", "49" },
+        { "preferred",     [] (XPhysicalDevice& u) { return juce::String ((int) u.XgetDanteDeviceClockPreferredMaster()); }, "0", "1" },
+        { "interfaces",    [] (XPhysicalDevice& u) { return juce::String (u.XgetDanteNumOfInterface()); }, "0", "2" },
+        { "inputs",        [] (XPhysicalDevice& u) { return juce::String (u.XgetDanteNumOfInput()); },     "0", "8" },
+        { "outputs",       [] (XPhysicalDevice& u) { return juce::String (u.XgetDanteNumOfOutput()); },    "0", "6" },
+        { "latency",       [] (XPhysicalDevice& u) { return juce::String ((juce::int64) u.XgetDanteDeviceUnicastLatency()); }, "0", "1000" },
+        { "fpp",           [] (XPhysicalDevice& u) { return juce::String ((juce::int64) u.XgetDanteDeviceLatencyFPP()); },     "0", "16" },
+        { "minimum",       [] (XPhysicalDevice& u) { return juce::String ((juce::int64) u.XgetDanteDeviceLatencyMin()); },     "0", "250" },
+        { "servo",         [] (XPhysicalDevice& u) { return juce::String (u.XgetDanteDeviceClockServoState()); },  "6", "2" },
+        { "servo name",    [] (XPhysicalDevice& u) { return u.XgetDanteDeviceClockServoStateName(); },              "", "Locked" },
+        { "drift",         [] (XPhysicalDevice& u) { return juce::String (u.XgetDanteDeviceClockDrift()); },       "0", "-5" },
+        { "max drift",     [] (XPhysicalDevice& u) { return juce::String (u.XgetDanteDeviceClockMaxDrift()); },    "0", "9" },
+        { "clock flags",   [] (XPhysicalDevice& u) { return juce::String (u.XgetDanteDeviceClockCapabilityFlag()); }, "0", "7" },
+        { "clock 1",       [] (XPhysicalDevice& u) { return juce::String (u.XgetDanteDeviceClockState (1)); },     "0", "3" },
+        { "clock name 1",  [] (XPhysicalDevice& u) { return u.XgetDanteDeviceClockStateName (1); },                "", "Follower" },
+        { "online 1",      [] (XPhysicalDevice& u) { return juce::String ((int) u.XgetDanteInterfaceOnline (1)); }, "0", "1" },
+        { "ip 0",          [] (XPhysicalDevice& u) { return bytesText (u.XgetDanteDeviceIp (0)); },         "none", "192.168.1.10" },
+        { "mask 1",        [] (XPhysicalDevice& u) { return bytesText (u.XgetDanteDeviceSubnetMask (1)); }, "none", "255.255.0.0" },
+        { "gateway 1",     [] (XPhysicalDevice& u) { return bytesText (u.XgetDanteDeviceGateway (1)); },    "none", "10.1.0.254" },
+        { "dns 1",         [] (XPhysicalDevice& u) { return bytesText (u.XgetDanteDeviceDNS (1)); },        "none", "10.1.0.53" },
+        { "dhcp 1",        [] (XPhysicalDevice& u) { return juce::String ((int) u.XgetDanteDeviceDHCP (1)); }, "0", "1" },
+        { "mac 1",         [] (XPhysicalDevice& u) { return bytesText (u.XgetDanteDeviceMac (1)); },        "none", "001c2a000011" },
+        { "speed 1",       [] (XPhysicalDevice& u) { return juce::String (u.XgetDanteInterfaceSpeed (1)); },  "0", "100" },
+        { "tx util 1",     [] (XPhysicalDevice& u) { return juce::String ((int) u.XgetDanteInterfaceTxUtil (1)); },  "0", "11" },
+        { "tx error 1",    [] (XPhysicalDevice& u) { return juce::String ((int) u.XgetDanteInterfaceTxError (1)); }, "0", "12" },
+        { "rx util 1",     [] (XPhysicalDevice& u) { return juce::String ((int) u.XgetDanteInterfaceRxUtil (1)); },  "0", "13" },
+        { "rx error 1",    [] (XPhysicalDevice& u) { return juce::String ((int) u.XgetDanteInterfaceRxError (1)); }, "0", "14" },
+        { "if flags 1",    [] (XPhysicalDevice& u) { return juce::String ((int) u.XgetDanteInterfaceFlags (1)); },   "0", "15" },
+        { "tx names",      [] (XPhysicalDevice& u) { return listText (u.XgetDanteTransmitChannelNames(), 3); },         "none", "128:Out 3" },
+        { "tx labels",     [] (XPhysicalDevice& u) { return listText (u.XgetDanteTransmitChannelLabels(), 3); },        "none", "128:Label 3" },
+        { "tx mutes",      [] (XPhysicalDevice& u) { return listText (u.XgetDanteTransmitChannelMuteStates(), 3); },    "none", "128:0" },
+        { "tx enables",    [] (XPhysicalDevice& u) { return listText (u.XgetDanteTransmitChannelEnableStates(), 3); },  "none", "128:1" },
+        { "tx rates",      [] (XPhysicalDevice& u) { return listText (u.XgetDanteTransmitChannelSamplingRates(), 3); }, "none", "128:48000" },
+        { "rx names",      [] (XPhysicalDevice& u) { return listText (u.XgetDanteReceiveChannelNames(), 3); },          "none", "128:In 3" },
+        { "rx links",      [] (XPhysicalDevice& u) { return listText (u.XgetDanteReceiveConnectionNames(), 3); },       "none", "128:Out 1@desk" },
+        { "rx mutes",      [] (XPhysicalDevice& u) { return listText (u.XgetDanteReceiveChannelMuteStates(), 3); },     "none", "128:1" },
+        { "rx rates",      [] (XPhysicalDevice& u) { return listText (u.XgetDanteReceiveChannelSamplingRates(), 3); },  "none", "128:96000" },
+        { "tx name 3",     [] (XPhysicalDevice& u) { return u.XgetDanteTransmitChannelName (3); },                      "", "Out 3" },
+        { "tx label 3",    [] (XPhysicalDevice& u) { return u.XgetDanteTransmitChannelLabel (3); },                     "", "Label 3" },
+        { "tx mute 5",     [] (XPhysicalDevice& u) { return juce::String ((int) u.XgetDanteTransmitChannelMuteState (3)); },   "1", "0" },
+        { "tx enable 3",   [] (XPhysicalDevice& u) { return juce::String ((int) u.XgetDanteTransmitChannelEnableState (3)); }, "0", "1" },
+        { "tx rate 3",     [] (XPhysicalDevice& u) { return juce::String (u.XgetDanteTransmitChannelSamplingRate (3)); },      "0", "48000" },
+        { "rx name 3",     [] (XPhysicalDevice& u) { return u.XgetDanteReceiveChannelName (3); },                       "", "In 3" },
+        { "rx link 3",     [] (XPhysicalDevice& u) { return u.XgetDanteReceiveConnectionName (3); },                    "", "Out 1@desk" },
+        { "rx mute 3",     [] (XPhysicalDevice& u) { return juce::String ((int) u.XgetDanteReceiveChannelMuteState (3)); },    "1", "1" },
+        { "rx rate 3",     [] (XPhysicalDevice& u) { return juce::String (u.XgetDanteReceiveChannelSamplingRate (3)); },       "0", "96000" },
+    };
+
+    // A unit of the maker before and after its auxiliary is attached, and a Dante unit over
+    // the same Dante proxy.
+    auto& maker = makeUnit (false);
+    XDantePhysicalDevice danteUnit (dante.get());
+
+    for (auto& c : cases)
+        EXPECT_EQ (c.get (maker), c.without) << c.name;
+
+    maker.XsetDanteAuxDeviceProxy (dante.get());
+
+    for (auto& c : cases)
+    {
+        EXPECT_EQ (c.get (maker), c.with) << c.name;
+        EXPECT_EQ (c.get (danteUnit), c.with) << c.name;
+    }
+
+    EXPECT_EQ (logCount ("Invalid"), 0);
+
+    // The Dante unit's own answers: vendor and versions from the Dante record.
+    EXPECT_EQ (danteUnit.XgetDeviceVendor(), "Vendor");
+    EXPECT_EQ (danteUnit.XgetDeviceVersionString(), "PV 2");
+    EXPECT_EQ (danteUnit.XgetDeviceFullVersionString(), "PV 2");
+}
+
+TEST_F (XPhysicalDeviceTest, DanteInterfaceNumbersOutsideZeroAndOneAreLoggedByClass)
+{
+    auto& maker = makeUnit (true);
+    XDantePhysicalDevice danteUnit (dante.get());
+    XDantePhysicalDevice noSource;
+
+    using Ask = std::function<void (XPhysicalDevice&, int)>;
+    struct Case { const char* getter; Ask ask; bool sameTextOnBoth; };
+    const std::vector<Case> cases {
+        { "XgetDanteDeviceClockState",     [] (XPhysicalDevice& u, int n) { EXPECT_EQ (u.XgetDanteDeviceClockState (n), 0); }, true },
+        { "XgetDanteDeviceClockStateName", [] (XPhysicalDevice& u, int n) { EXPECT_TRUE (u.XgetDanteDeviceClockStateName (n).isEmpty()); }, true },
+        { "XgetDanteInterfaceOnline",      [] (XPhysicalDevice& u, int n) { EXPECT_FALSE (u.XgetDanteInterfaceOnline (n)); }, false },
+        { "XgetDanteDeviceIp",             [] (XPhysicalDevice& u, int n) { EXPECT_FALSE (u.XgetDanteDeviceIp (n).has_value()); }, false },
+        { "XgetDanteDeviceSubnetMask",     [] (XPhysicalDevice& u, int n) { EXPECT_FALSE (u.XgetDanteDeviceSubnetMask (n).has_value()); }, false },
+        { "XgetDanteDeviceGateway",        [] (XPhysicalDevice& u, int n) { EXPECT_FALSE (u.XgetDanteDeviceGateway (n).has_value()); }, false },
+        { "XgetDanteDeviceDNS",            [] (XPhysicalDevice& u, int n) { EXPECT_FALSE (u.XgetDanteDeviceDNS (n).has_value()); }, false },
+        { "XgetDanteDeviceDHCP",           [] (XPhysicalDevice& u, int n) { EXPECT_FALSE (u.XgetDanteDeviceDHCP (n)); }, false },
+        { "XgetDanteDeviceMac",            [] (XPhysicalDevice& u, int n) { EXPECT_FALSE (u.XgetDanteDeviceMac (n).has_value()); }, false },
+        { "XgetDanteInterfaceSpeed",       [] (XPhysicalDevice& u, int n) { EXPECT_EQ (u.XgetDanteInterfaceSpeed (n), 0); }, false },
+        { "XgetDanteInterfaceTxUtil",      [] (XPhysicalDevice& u, int n) { EXPECT_EQ (u.XgetDanteInterfaceTxUtil (n), 0u); }, false },
+        { "XgetDanteInterfaceTxError",     [] (XPhysicalDevice& u, int n) { EXPECT_EQ (u.XgetDanteInterfaceTxError (n), 0u); }, false },
+        { "XgetDanteInterfaceRxUtil",      [] (XPhysicalDevice& u, int n) { EXPECT_EQ (u.XgetDanteInterfaceRxUtil (n), 0u); }, false },
+        { "XgetDanteInterfaceRxError",     [] (XPhysicalDevice& u, int n) { EXPECT_EQ (u.XgetDanteInterfaceRxError (n), 0u); }, false },
+        { "XgetDanteInterfaceFlags",       [] (XPhysicalDevice& u, int n) { EXPECT_EQ (u.XgetDanteInterfaceFlags (n), 0); }, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.getter);
+        clearLog();
+
+        for (int n : { 2, -1 })
+        {
+            c.ask (maker, n);
+            c.ask (danteUnit, n);
+            c.ask (noSource, n);   // no Dante device: nothing to log
+        }
+
+        const juce::String text = juce::String ("->") + c.getter + ": Invalid interface Number ";
+        EXPECT_EQ (logCount ("XPhysicalDevice" + text + "2"), c.sameTextOnBoth ? 2 : 1);
+        EXPECT_EQ (logCount ("XPhysicalDevice" + text + "-1"), c.sameTextOnBoth ? 2 : 1);
+        EXPECT_EQ (logCount ("XDanteDevice" + text + "2"), c.sameTextOnBoth ? 0 : 1);
+        EXPECT_EQ (logCount ("Invalid interface Number"), 4);
+    }
+}
+
+TEST_F (XPhysicalDeviceTest, DanteCommandsReachTheDanteDeviceOrSendNothing)
+{
+    fillDante();
+    auto& maker = makeUnit (false);
+
+    // Without a Dante device nothing is handed on.
+    EXPECT_FALSE (maker.XconfigSetDeviceTransmitChannelLabel (3, "Front"));
+    EXPECT_FALSE (maker.XconfigSetDeviceReceiveChannelMute (3, false));
+    EXPECT_FALSE (maker.XenableDanteIfstatPeriodicQuery (true));
+    EXPECT_FALSE (maker.XcleanupAndDisconnectDevice());
+
+    // Channel settings go to the Dante proxy, which holds them as requested.
+    maker.XsetDanteAuxDeviceProxy (dante.get());
+    EXPECT_TRUE (maker.XconfigSetDeviceTransmitChannelLabel (3, "Front"));
+    EXPECT_TRUE (maker.XconfigSetDeviceTransmitChannelMute (3, true));
+    EXPECT_TRUE (maker.XconfigSetDeviceTransmitChannelEnable (3, false));
+    EXPECT_TRUE (maker.XconfigSetDeviceReceiveChannelName (3, "Vocal"));
+    EXPECT_TRUE (maker.XconfigSetDeviceReceiveChannelMute (3, false));
+    EXPECT_TRUE (maker.XconfigConnectDeviceReceiveChannel (3, "desk", "Out 2"));
+    EXPECT_TRUE (maker.XenableDanteIfstatPeriodicQuery (true));
+
+    EXPECT_EQ (dante->transmitChannelLabels[3], "Front");
+    EXPECT_TRUE (dante->transmitChannelMuteStates[3]);
+    EXPECT_FALSE (dante->transmitChannelEnableStates[3]);
+    EXPECT_EQ (dante->receiveChannelNames[3], "Vocal");
+    EXPECT_FALSE (dante->receiveChannelMuteStates[3]);
+    EXPECT_EQ (dante->receiveConnectionNames[3], "Out 2@desk");
+    EXPECT_TRUE (dante->ifstatPeriodicQuery);
+    const auto pending = XDanteDeviceProxy::PENDING_TX_LABEL | XDanteDeviceProxy::PENDING_TX_MUTE | XDanteDeviceProxy::PENDING_TX_ENABLE
+                       | XDanteDeviceProxy::PENDING_RX_NAME | XDanteDeviceProxy::PENDING_RX_MUTE | XDanteDeviceProxy::PENDING_RX_CONNECTION;
+    EXPECT_EQ (dante->channelPendingChanges[3], pending);
+
+    // A Dante device without a Dante identity cannot be named: logged, nothing sent.
+    auto nameless = std::make_unique<XDanteDeviceProxy> (new XDeviceID());
+    XDantePhysicalDevice unit (nameless.get());
+    EXPECT_TRUE (unit.XcleanupAndDisconnectDevice());
+    EXPECT_TRUE (unit.XsendDeviceIfstatQuery());
+    EXPECT_EQ (logCount ("XDanteDeviceProxy->XcleanupAndDisconnectDevice: Error getting Dante Device name."), 1);
+    EXPECT_EQ (logCount ("XDanteDeviceProxy->XsendDeviceIfstatQuery: Error getting Dante Device name."), 1);
+    EXPECT_EQ (unit.XgetDeviceVendor(), "");
+    EXPECT_EQ (XDantePhysicalDevice().XgetDeviceVendor(), "Unknown");
+}
+
+TEST_F (XPhysicalDeviceTest, DanteUnitsShowTheLogoOfAKnownManufacturer)
+{
+    struct Case { juce::uint64 manufacturer; const char* image; };
+    const Case cases[] {
+        { 0x00006168616D6159ull, "device_yamaha_png" },
+        { 0x7466737265776F50ull, "device_powersoft_png" },
+        { 0x4173686C79000000ull, "device_ashley_png" },
+        { 0x000000796C687341ull, "device_ashley_png" },
+        { 0x1234ull, "device_dante_png" },   // not known: the proxy's image
+        { 0, "device_dante_png" },
+    };
+
+    for (auto& c : cases)
+    {
+        dante->XdeviceIdentityUpdate ("x", "Maker", c.manufacturer, "Amp", 1, "1");
+        XDantePhysicalDevice unit (dante.get());
+        EXPECT_EQ (unit.XgetDeviceImageName(), c.image) << juce::String::toHexString ((juce::int64) c.manufacturer);
+    }
+
+    XDeviceProxy plain (new XDeviceID());
+    EXPECT_EQ (XDantePhysicalDevice (&plain).XgetDeviceImageName(), plain.XgetDeviceImageName());
+    EXPECT_EQ (XDantePhysicalDevice (&plain).XgetDeviceVendor(), "Unknown");
 }
