@@ -287,6 +287,27 @@ bool XDSPQueltoNetlist::XloadFromCacheFile()
     return true;
 }
 
+bool XDSPQueltoNetlist::XloadFromMemoryBuffer (const void* data, juce::uint32 length)
+{
+    if (deviceID == 0)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XDSPQueltoNetlist->XloadFromMemoryBuffer: Cannot load, device ID 0");
+        return false;
+    }
+
+    XreAllocateMemory (coreCount);
+
+    if (buffer == nullptr || data == nullptr || length < coreAreaSize || length > capacity)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XDSPQueltoNetlist->XloadFromMemoryBuffer: data less than netlist size or larger than buffer.");
+        return false;
+    }
+
+    std::memcpy (buffer.get(), data, length);
+    XUpdateCacheFromBuffer (length);
+    return true;
+}
+
 //==============================================================================
 void XDSPQueltoNetlist::xdumpRows (std::string& text, const unsigned char* bytes, juce::uint32 count,
                                    std::string (*tail) (const unsigned char* row))

@@ -74,6 +74,11 @@ public:
         buffer (the image then stays as it was). */
     bool XloadFromCacheFile();
 
+    /** Bytes of a netlist (a built-in design) into the buffer of the current core count: false
+        for device ID 0 or data shorter than the core area or longer than the buffer (the image
+        then stays as it was). */
+    bool XloadFromMemoryBuffer (const void* data, juce::uint32 length);
+
     //==============================================================================
     juce::uint64 XgetDeviceID() const noexcept { return deviceID; }
     const juce::String& XgetHashText() const noexcept { return hashText; }

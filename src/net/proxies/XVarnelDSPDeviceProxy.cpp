@@ -9,6 +9,7 @@
 #include "net/proxies/XDesignCaches.h"
 #include "net/proxies/XPeriodicValueRead.h"
 #include "net/proxies/XProxyClock.h"
+#include "net/proxies/XVarnelReplyValues.h"
 #include "services/XLabelText.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
@@ -36,25 +37,6 @@ namespace
     juce::String textOf (const unsigned char* data, juce::uint32 length)
     {
         return data != nullptr ? XUtility::XdecodeUTF8 (data, length) : juce::String();
-    }
-
-    /** The segments of a "Get" reply by target text. */
-    std::map<juce::String, juce::String> readReply (const juce::MemoryBlock& reply, juce::uint32 length)
-    {
-        std::map<juce::String, juce::String> values;
-        XVarnelNumericMessage answer;
-
-        if (! answer.XinterpretMessageBuffer (reply.getData(), length))
-            return values;
-
-        const unsigned char* target = nullptr;
-        const unsigned char* data = nullptr;
-        juce::uint32 targetLength = 0, dataLength = 0;
-
-        while (answer.XinterpretNextSegment (target, targetLength, data, dataLength))
-            values[textOf (target, targetLength)] = textOf (data, dataLength);
-
-        return values;
     }
 }
 
@@ -224,7 +206,7 @@ bool XVarnelDSPDeviceProxy::xreadResourceUsage()
         return false;
     }
 
-    const auto values = readReply (reply, replyLength);
+    const auto values = XreadVarnelReplyValues<XVarnelNumericMessage> (reply, replyLength);
 
     xwithVarnelRecord<bool> (false, [&values] (XVarnelDeviceID& r)
     {
@@ -432,7 +414,7 @@ void XVarnelDSPDeviceProxy::xreadEnabledFileState (const juce::String& target, c
         return;
     }
 
-    const auto values = readReply (reply, replyLength);
+    const auto values = XreadVarnelReplyValues<XVarnelNumericMessage> (reply, replyLength);
     const auto found = values.find (target);
     enabled = found != values.end() && found->second == "1";
 

@@ -14,15 +14,6 @@ namespace XVarnelDSPFirmwareDetail
 {
     const juce::String firmwarePrefix ("XVarnelDSPDeviceProxy::xloadDeviceFirmware: ");
 
-    /** One image for the unit's temporary folder. */
-    struct FirmwareCopy
-    {
-        juce::String path;
-        const unsigned char* data;
-        juce::uint32 size;
-        bool mainBoard;
-    };
-
     bool hasBytes (const void* data, size_t size) { return data != nullptr && size != 0; }
 }
 
@@ -52,7 +43,8 @@ bool XVarnelDSPDeviceProxy::xloadDeviceFirmware (XQueltoFirmware* firmware)
     const auto cpuSize = (juce::uint32) package->XgetSize();
 
     // Every image is checked before anything is sent.
-    std::vector<FirmwareCopy> copies;
+    const auto cpuMismatch = firmwarePrefix + "CPU FW Validation error at positoin :";
+    std::vector<XFirmwareCopy> copies;
     int kind = type;
 
     if (type == QUELTO_VARNEL_UPGRADE_PLAIN_ZIP)
@@ -60,7 +52,7 @@ bool XVarnelDSPDeviceProxy::xloadDeviceFirmware (XQueltoFirmware* firmware)
         if (! hasBytes (cpuData, cpuSize))
             return refuse ("Invalid All IO card firmware buffer size!");
 
-        copies.push_back ({ "/root/tmp/board/io.zip", cpuData, cpuSize, false });
+        copies.push_back ({ "/root/tmp/board/io.zip", cpuData, cpuSize, cpuMismatch });
     }
     else if (type == QUELTO_VARNEL_UPGRADE_NETWORK_MAIN_ONLY)
     {
@@ -69,7 +61,7 @@ bool XVarnelDSPDeviceProxy::xloadDeviceFirmware (XQueltoFirmware* firmware)
         if (! hasBytes (image.getData(), image.getSize()))
             return refuse ("Invalid Front Panel or IO card firmware buffer size!");
 
-        copies.push_back ({ "/root/tmp/board/io-fp.xfw", static_cast<const unsigned char*> (image.getData()), (juce::uint32) image.getSize(), false });
+        copies.push_back ({ "/root/tmp/board/io-fp.xfw", static_cast<const unsigned char*> (image.getData()), (juce::uint32) image.getSize(), cpuMismatch });
     }
     else
     {
@@ -77,7 +69,7 @@ bool XVarnelDSPDeviceProxy::xloadDeviceFirmware (XQueltoFirmware* firmware)
             return refuse ("Invalid CPU firmware buffer size!");
 
         if (cpu)
-            copies.push_back ({ deviceFirmwarePath, cpuData, cpuSize, false });
+            copies.push_back ({ deviceFirmwarePath, cpuData, cpuSize, cpuMismatch });
 
         const bool mainDue = mainCapable && (type == QUELTO_VARNEL_UPGRADE_NETWORK_MAIN || type == QUELTO_VARNEL_UPGRADE_BUNDLE)
                           && unitMainBoard != package->mainBoardVersion;
@@ -89,7 +81,8 @@ bool XVarnelDSPDeviceProxy::xloadDeviceFirmware (XQueltoFirmware* firmware)
             if (! hasBytes (image.getData(), image.getSize()))
                 return refuse ("Invalid main board firmware buffer size!");
 
-            copies.push_back ({ "/root/tmp/board/mainboard.xfw", static_cast<const unsigned char*> (image.getData()), (juce::uint32) image.getSize(), true });
+            copies.push_back ({ "/root/tmp/board/mainboard.xfw", static_cast<const unsigned char*> (image.getData()), (juce::uint32) image.getSize(),
+                                firmwarePrefix + "Main board Validation error at positoin :" });
         }
 
         if (cpu)
@@ -97,27 +90,15 @@ bool XVarnelDSPDeviceProxy::xloadDeviceFirmware (XQueltoFirmware* firmware)
     }
 
     XbeginProgressPlan (2 * (int) copies.size());
-    std::vector<juce::HeapBlock<unsigned char>> readBack (copies.size());
+
+    if (! xcopyAndVerifyFirmware (copies, firmwarePrefix + "error loading device firmware!"))
+        return false;
 
     const auto fail = [this, &refuse] (const juce::String& why)
     {
         XendProgressPlan();
-        return why.isEmpty() ? false : refuse (why);
+        return refuse (why);
     };
-
-    for (size_t i = 0; i < copies.size(); ++i)
-    {
-        readBack[i].calloc (copies[i].size);
-
-        if (! service->XloadDeviceFile (unit.get(), copies[i].path, copies[i].data, copies[i].size)
-            || ! service->XreadDeviceFile (unit.get(), copies[i].path, readBack[i].get(), copies[i].size))
-            return fail ("error loading device firmware!");
-    }
-
-    for (size_t i = 0; i < copies.size(); ++i)
-        if (! xcompareFirmwareCopy (copies[i].data, readBack[i].get(), copies[i].size,
-                                    firmwarePrefix + (copies[i].mainBoard ? "Main board" : "CPU FW") + " Validation error at positoin :"))
-            return fail ({});
 
     if (selectKind)
     {

@@ -647,6 +647,58 @@ bool XVarnelDeviceProxy::xloadDeviceFirmware (XQueltoFirmware* firmware)
     return true;
 }
 
+bool XVarnelDeviceProxy::xcopyAndVerifyFirmware (const std::vector<XFirmwareCopy>& copies, const juce::String& loadErrorText)
+{
+    auto unit = xgetVarnelSnapshot();
+    auto* service = XVarnelService::XgetInstance();
+    std::vector<juce::HeapBlock<unsigned char>> readBack (copies.size());
+
+    const auto fail = [this] (const juce::String& text)
+    {
+        if (text.isNotEmpty())
+            XLogger::Xlog (XLOG_ERROR, text);
+
+        XendProgressPlan();
+        return false;
+    };
+
+    for (size_t i = 0; i < copies.size(); ++i)
+    {
+        readBack[i].calloc (copies[i].size);
+
+        if (unit == nullptr || service == nullptr || ! service->XloadDeviceFile (unit.get(), copies[i].path, copies[i].data, copies[i].size)
+            || ! service->XreadDeviceFile (unit.get(), copies[i].path, readBack[i].get(), copies[i].size))
+            return fail (loadErrorText);
+    }
+
+    for (size_t i = 0; i < copies.size(); ++i)
+        if (! xcompareFirmwareCopy (copies[i].data, readBack[i].get(), copies[i].size, copies[i].mismatchText))
+            return fail ({});
+
+    return true;
+}
+
+bool XVarnelDeviceProxy::xrunFirmwareUpgrade (const std::vector<XFirmwareCopy>& copies, int kind, const juce::String& logPrefix)
+{
+    XbeginProgressPlan (2 * (int) copies.size());
+
+    if (! xcopyAndVerifyFirmware (copies, logPrefix + "error loading device firmware!"))
+        return false;
+
+    auto unit = xgetVarnelSnapshot();
+    auto* service = XVarnelService::XgetInstance();
+
+    if (unit == nullptr || service == nullptr || ! service->XsendDeviceFirmwareUpgradeSetRequest (unit.get(), kind))
+    {
+        XLogger::Xlog (XLOG_ERROR, logPrefix + "error sending upgrade SETSTR command!");
+        XendProgressPlan();
+        return false;
+    }
+
+    XsendAction (C_proxyActionFirmwareState);
+    return true;
+}
+
 bool XVarnelDeviceProxy::xcompareFirmwareCopy (const unsigned char* image, const unsigned char* copy, juce::uint32 size, const juce::String& logPrefix)
 {
     for (juce::uint32 i = 0; i < size; ++i)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <vector>
 
 class XVarnelDeviceID;
 class XQueltoFirmware;
@@ -138,6 +139,24 @@ protected:
 
     /** True when the unit's copy equals the image; the first differing byte is logged after
         the prefix with both values. */
+    /** One firmware image for the unit's temporary folder, with the log text of a mismatch. */
+    struct XFirmwareCopy
+    {
+        juce::String path;
+        const unsigned char* data;
+        juce::uint32 size;
+        juce::String mismatchText;
+    };
+
+    /** Copies every image to its unit path and reads each back (a failure logs loadErrorText),
+        then compares each copy with its image (a mismatch logs its text, the position and both
+        bytes). On failure the progress plan ends. */
+    bool xcopyAndVerifyFirmware (const std::vector<XFirmwareCopy>& copies, const juce::String& loadErrorText);
+
+    /** The images copied and verified (a progress plan of two steps per image), then the unit
+        told the upgrade kind; failures are logged with the prefix and end the plan. */
+    bool xrunFirmwareUpgrade (const std::vector<XFirmwareCopy>& copies, int kind, const juce::String& logPrefix);
+
     static bool xcompareFirmwareCopy (const unsigned char* image, const unsigned char* copy, juce::uint32 size, const juce::String& logPrefix);
 
     /** A UDP message to the unit by its MAC: the PC's and the unit's MAC texts first, then the

@@ -63,7 +63,7 @@ public:
 
     /** The online check: clock, unit files, configuration, scheduler and controller state,
         netlist and schematic when they differ, presets, then the current values. */
-    bool xcheckDSPDeviceOnlineAction (bool forceNetlistRead, bool readCurrentValues, bool updateCache);
+    virtual bool xcheckDSPDeviceOnlineAction (bool forceNetlistRead, bool readCurrentValues, bool updateCache);
 
     /** Pushes a compiled design: netlist and schematic (unless the unit holds them already,
         for a download that is not forced), the changed preset slots (slots the design lacks
@@ -71,9 +71,9 @@ public:
         scheduler and controller switches, power-on preset and name; then verifies the unit
         against the design, saves the images to their cache files, restarts the netlist and
         reads the current values back. */
-    bool xloadDeviceNetlistPresetSchematic (XDSPQueltoNetlist* netlist, XDSPQueltoPreset* presets, XDSPQueltoSchematic* schematic,
-                                            XDSPQuelto3rdPartyControlConfig* config, bool touchConfig, const juce::String& name,
-                                            const juce::String& projectText, bool force);
+    virtual bool xloadDeviceNetlistPresetSchematic (XDSPQueltoNetlist* netlist, XDSPQueltoPreset* presets, XDSPQueltoSchematic* schematic,
+                                                    XDSPQuelto3rdPartyControlConfig* config, bool touchConfig, const juce::String& name,
+                                                    const juce::String& projectText, bool force);
 
     /** The program-wide gate of Varnel design downloads. */
     static XConcurrentDownloadGate C_downloadGate;
@@ -151,12 +151,66 @@ private:
     std::atomic<bool> touchConfigAvailable { false };
 };
 
-/** The proxy of a QVT I/O wall plate with its own DSP: a Varnel DSP unit. */
+/** The proxy of a wall-plate I/O unit or amplifier running a fixed design that the program
+    carries per model (a built-in netlist and schematic). A unit found empty gets its built-in
+    design back, a unit running another design is marked (local bit 0x80); a design download
+    sends the netlist, 3rd-party configuration and name, never presets. Bluetooth, USB and
+    amplifier state are read with commands 41, 42 and 44 and at each online check of the models
+    that have them. */
 class XVarnelQVTIODeviceProxy : public XVarnelDSPDeviceProxy
 {
 public:
-    using XVarnelDSPDeviceProxy::XVarnelDSPDeviceProxy;
+    explicit XVarnelQVTIODeviceProxy (XDeviceID* record = nullptr);
+    ~XVarnelQVTIODeviceProxy() override;
+
     int XgetNetworkViewGUIObjectID() override { return 410012; }
+
+    /** 41 Bluetooth, 42 USB, 44 amplifier state; the rest as a Varnel DSP unit. */
+    bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values) override;
+
+    /** Also picks the model's built-in design and feature flags by the unit's model name. */
+    void XsetDeviceDefinitionCache (XVarnelDeviceDefinition* definition) override;
+
+    bool xcheckDSPDeviceOnlineAction (bool forceNetlistRead, bool readCurrentValues, bool updateCache) override;
+
+    /** Netlist with its configuration info (unless the unit holds it, for a download that is
+        not forced), 3rd-party configuration, verification, name, netlist run and value read. */
+    bool xloadDeviceNetlistPresetSchematic (XDSPQueltoNetlist* netlist, XDSPQueltoPreset* presets, XDSPQueltoSchematic* schematic,
+                                            XDSPQuelto3rdPartyControlConfig* config, bool touchConfig, const juce::String& name,
+                                            const juce::String& projectText, bool force) override;
+
+    /** A Varnel package: the CPU package always, the main-board and front-panel images when
+        their versions differ from the unit's, each copied, read back and compared; then the
+        upgrade kind (1, 2, 4 or 6). */
+    bool xloadDeviceFirmware (XQueltoFirmware* firmware) override;
+
+    bool XhasBluetooth() const noexcept { return hasBluetooth.load(); }
+    bool XhasUSB() const noexcept { return hasUSB.load(); }
+    bool XhasAmplifier() const noexcept { return hasAmplifier.load(); }
+    bool XhasBuiltInDesign() const noexcept { return hasBuiltInDesign.load(); }
+
+    /** The model's built-in design; read them only while holding XgetDesignLock(). */
+    XDSPVarnelNetlist& XgetBuiltInNetlist() noexcept { return builtInNetlist; }
+    XDSPQueltoSchematic& XgetBuiltInSchematic() noexcept { return builtInSchematic; }
+
+    /** Names of the embedded resources of every model's built-in design. */
+    static juce::StringArray XgetBuiltInResourceNames();
+
+private:
+    bool xreadDeviceBluetoothInfo();
+    bool xreadDeviceUSBInfo();
+    bool xreadDeviceAmpInfo();
+
+    /** The check itself, with the design lock held. */
+    bool xcheckQVTOnline (XVarnelDeviceID& unit, bool forceNetlistRead, bool readCurrentValues, bool updateCache);
+    bool xreloadDefaultNetlistSchematic (XVarnelDeviceID& unit);
+
+    XDSPVarnelNetlist builtInNetlist;
+    XDSPQueltoSchematic builtInSchematic;
+    juce::String builtInNetlistHash, builtInSchematicHash;
+    juce::uint32 builtInNetlistSize = 0, builtInSchematicSize = 0;
+
+    std::atomic<bool> hasBluetooth { false }, hasUSB { false }, hasAmplifier { false }, hasBuiltInDesign { true };
 };
 
 /** The base of the Brimcastel-family unit proxies: the model's definition, the first Dante
@@ -287,4 +341,9 @@ class XQVTDorveDeviceProxy : public XZorumDeviceProxy
 {
 public:
     using XZorumDeviceProxy::XZorumDeviceProxy;
+
+    /** A Varnel package: the CPU package and, when the main-board version differs from the
+        unit's, the main-board image, each copied, read back and compared; then upgrade kind 2
+        (with main board) or 1. Other packages go to the unit's own upgrade. */
+    bool xloadDeviceFirmware (XQueltoFirmware* firmware) override;
 };

@@ -6,6 +6,7 @@
 #include "ids/images/XVarnelFirmware.h"
 #include "net/protocols/VarnelServiceFixture.h"
 #include "net/proxies/ProxyTestSupport.h"
+#include "net/proxies/VarnelProxyTestSupport.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XProxyClock.h"
 #include "net/proxies/XVarnelDeviceProxyManager.h"
@@ -17,28 +18,7 @@ namespace XVarnelDeviceProxyTestDetail
 {
     using SimVarnelWire::Segment;
 
-    /** The control requests since the last clear, keep-alives left out. */
-    std::vector<SimVarnelWire::Message> controlRequests (SimVarnelUnit& unit)
-    {
-        std::vector<SimVarnelWire::Message> found;
-
-        for (auto& r : unit.received())
-            if (r.channel == "control" && r.message.word != "KeepAlive")
-                found.push_back (r.message);
-
-        return found;
-    }
-
-    /** "Word first-target" of every control request. */
-    std::vector<std::string> requestLines (SimVarnelUnit& unit)
-    {
-        std::vector<std::string> lines;
-
-        for (auto& m : controlRequests (unit))
-            lines.push_back (m.word + " " + (m.segments.empty() ? std::string() : m.segments[0].target));
-
-        return lines;
-    }
+    using namespace VarnelProxyTestSupport;
 
     std::string presetPath (int slot)
     {
@@ -500,11 +480,6 @@ void reportPresetOf (SimVarnelUnit& unit, TestDesign& design)
     unit.setPresetTable ({ { 3, (unsigned long) size, "Evening", design.presets->XgetHash (3).toStdString() } });
 }
 
-std::vector<std::string>::difference_type positionOf (const std::vector<std::string>& lines, const std::string& line)
-{
-    return std::find (lines.begin(), lines.end(), line) - lines.begin();
-}
-
 TEST_F (XVarnelDeviceProxyTest, AForcedDownloadSendsTheDesignInOrderAndVerifiesIt)
 {
     unit->setValue ("/Sys/Clock", varnelClockText (0));
@@ -596,28 +571,6 @@ TEST_F (XVarnelDeviceProxyTest, AFailedDownloadSaysWhereAndMarksTheUnit)
 
 namespace XVarnelDeviceProxyTestDetail
 {
-
-struct TestVarnelFirmware : XVarnelFirmware
-{
-    void setBytes (const std::string& bytes) { data.replaceAll (bytes.data(), bytes.size()); }
-};
-
-/** The unit paths written with UploadFile since the last clear, each once, in order. */
-std::vector<std::string> uploadedPaths (SimVarnelUnit& unit)
-{
-    std::vector<std::string> paths;
-
-    for (auto& m : controlRequests (unit))
-        if (m.word == "UploadFile" && ! m.segments.empty())
-        {
-            const auto path = m.segments[0].target.substr (0, m.segments[0].target.rfind ('['));
-
-            if (std::find (paths.begin(), paths.end(), path) == paths.end())
-                paths.push_back (path);
-        }
-
-    return paths;
-}
 
 TEST_F (XVarnelDeviceProxyTest, VarnelFirmwarePackagesAreCopiedComparedAndStarted)
 {
