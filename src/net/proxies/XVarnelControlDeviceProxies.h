@@ -16,6 +16,10 @@ public:
 class XTavlinDeviceProxy : public XVarnelDeviceProxy
 {
 public:
-    using XVarnelDeviceProxy::XVarnelDeviceProxy;
+    /** Its network firmware goes to "/./Firmware.zip". */
+    explicit XTavlinDeviceProxy (XDeviceID* record = nullptr);
     int XgetNetworkViewGUIObjectID() override { return 410009; }
+
+    /** 6 online (ready 1) and 7 offline send nothing; 19 panel configuration (three arguments). */
+    bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values) override;
 };

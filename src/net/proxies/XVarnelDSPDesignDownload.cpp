@@ -1,6 +1,5 @@
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 
-#include "definitions/XLuaDeviceDriverDefinition.h"
 #include "ids/XVarnelDeviceID.h"
 #include "net/protocols/XVarnelService.h"
 #include "services/XLabelText.h"
@@ -292,20 +291,7 @@ bool XVarnelDSPDeviceProxy::xloadDesignFiles (XVarnelDeviceID& unit, XDSPQueltoN
         }
 
         if (cardNetlist != nullptr)
-        {
-            for (auto& token : juce::StringArray::fromTokens (cardNetlist->XgetLuaDriverList(), " \n\r\t", {}))
-            {
-                const auto driverID = (juce::uint32) token.getIntValue();
-                juce::MemoryBlock bytes;
-
-                if (token.isEmpty() || ! juce::File (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driverID)).loadFileAsData (bytes))
-                    continue;
-
-                if (! service.XloadDeviceFile (&unit, juce::String (luaDriverFolder) + "/" + XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileName (driverID),
-                                               bytes.getData(), (juce::uint32) bytes.getSize()))
-                    XLogger::Xlog (XLOG_ERROR, logPrefix + "error updating Lua device driver definition!");
-            }
-        }
+            xuploadLuaDrivers (service, unit, cardNetlist->XgetLuaDriverList(), luaDriverFolder, logPrefix + "error updating Lua device driver definition!");
     }
 
     if (! service.XsendTCPCommand (&unit, VARNEL_COMMAND_SET, "/Dev/Scheduler/Enable", scheduler ? "1" : "0")

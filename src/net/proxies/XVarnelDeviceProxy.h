@@ -8,6 +8,7 @@
 
 class XVarnelDeviceID;
 class XQueltoFirmware;
+class XVarnelService;
 
 /** The online counterpart of one Varnel-family unit: the common commands of the maker's units
     carried out as Varnel text commands over the unit's control connection (UDP broadcasts where
@@ -139,6 +140,24 @@ protected:
 
     /** True when the unit's copy equals the image; the first differing byte is logged after
         the prefix with both values. */
+    /** Unit paths and log prefix of a panel configuration push (command 19). */
+    struct XPanelPushPaths
+    {
+        juce::String panelConfig, genericProtocol, luaDriverFolder, logPrefix;
+    };
+
+    /** Command 19: the panel configuration, the generic-protocol definition (deleted on the unit
+        when empty), the listed Lua driver cache files, the local cache, the name, then the
+        netlist run; ready status 1 on success, 2 on failure. False and nothing else when the
+        first argument is not a panel configuration. */
+    bool xloadDevicePanelConfig (const juce::Array<juce::var>& values, const XPanelPushPaths& paths);
+
+    /** Uploads the local cache file of every Lua driver listed (decimal IDs between blanks, line
+        ends or tabs) into the unit folder; a file missing here is skipped, a refused upload is
+        logged and the rest go on. */
+    static void xuploadLuaDrivers (XVarnelService& service, XVarnelDeviceID& unit, const juce::String& driverList,
+                                   const juce::String& folder, const juce::String& failureText);
+
     /** One firmware image for the unit's temporary folder, with the log text of a mismatch. */
     struct XFirmwareCopy
     {

@@ -328,12 +328,19 @@ private:
 };
 
 /** The proxy of a Zorum wall controller: command 19 loads the panel configuration image, the
-    Lua drivers of the driver list text and the device name. */
+    generic-protocol definition, the Lua drivers of the driver list text and the device name;
+    coming online it learns whether the unit's runtime log can be fetched. */
 class XZorumDeviceProxy : public XVarnelDeviceProxy
 {
 public:
     using XVarnelDeviceProxy::XVarnelDeviceProxy;
     int XgetNetworkViewGUIObjectID() override { return 410011; }
+
+    /** 6 online (log file check, ready 1), 7 offline, 19 panel configuration (three arguments). */
+    bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values) override;
+
+    /** The runtime log counts as available when the unit reports it with a size (mode 1 only). */
+    void xcheckZorumDeviceOnlineAction();
 };
 
 /** The proxy of a QVT Dorve wall plate: a wall controller's. */
