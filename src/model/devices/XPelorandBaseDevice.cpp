@@ -201,45 +201,6 @@ juce::uint16 XPelorandBaseDevice::XgetDeviceMaxSysChannel()     { return XDevice
 juce::uint16 XPelorandBaseDevice::XgetDeviceSysModuleID()       { return XDeviceDefinitionFlags::limit (XgetPelorandDefinition(), &XPelorandDeviceDefinition::systemModuleID); }
 
 //==============================================================================
-bool XPelorandBaseDevice::XcheckConfigIPUsed (juce::String& address, juce::String& message)
-{
-    if (controlDeviceIP != address)
-        return false;
-
-    message = XLiteral::XgetLiteral (233) + address + XLiteral::XgetLiteral (234) + name + XLiteral::XgetLiteral (235);
-    return true;
-}
-
-bool XPelorandBaseDevice::XmapPhysicalDevice (juce::int64 deviceID)
-{
-    if (! XBaseDevice::XmapPhysicalDevice (deviceID))
-        return false;
-
-    XpropagateParentModifiedState (true);
-    return true;
-}
-
-bool XPelorandBaseDevice::XunMapPhysicalDevice()
-{
-    XBaseDevice::XunMapPhysicalDevice();
-    XpropagateParentModifiedState (true);
-    return true;
-}
-
-bool XPelorandBaseDevice::XsetControlDeviceID (const juce::String& ipAddress)
-{
-    XBaseDevice::XsetControlDeviceID (ipAddress);
-    XpropagateParentModifiedState (true);
-    return true;
-}
-
-bool XPelorandBaseDevice::XclearControlDeviceID()
-{
-    XBaseDevice::XclearControlDeviceID();
-    XpropagateParentModifiedState (true);
-    return true;
-}
-
 void XPelorandBaseDevice::XupdateDanteIONamesFromPhysicalDevice (int& inputs, int& outputs)
 {
     XDeviceDanteSetup::XupdateNamesFromUnit (*this, mappedUnit, inputs, outputs, false, "XPelorandBaseDevice::XupdateDanteIONamesFromPhysicalDevice");

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/core/XModuleConnectivityComponent.h"
-#include "model/devices/QueltoDevice.h"
+#include "model/devices/XMappedUnitDevice.h"
 
 class XPelorandDeviceDefinition;
 
@@ -10,11 +10,10 @@ class XPelorandDeviceDefinition;
     falling back to the mapped unit, keeps the mapping in the project file, fills its property
     rows, drawing and bill-of-materials row, checks its Dante output labels and sets up the
     Dante channels of a mapped Dante-capable unit around a push. */
-class XPelorandBaseDevice : public XModuleConnectivityComponent,
-                            public XBaseDevice
+class XPelorandBaseDevice : public XMappedUnitDevice<XModuleConnectivityComponent>
 {
 public:
-    explicit XPelorandBaseDevice (XPhysicalDevice* unit = nullptr) : XBaseDevice (unit) {}
+    explicit XPelorandBaseDevice (XPhysicalDevice* unit = nullptr) : XMappedUnitDevice (unit) {}
     ~XPelorandBaseDevice() override = default;
 
     //==============================================================================
@@ -60,11 +59,6 @@ public:
     juce::uint16 XgetDeviceMaxSysChannel() override;
     juce::uint16 XgetDeviceSysModuleID() override;
 
-    bool XcheckConfigIPUsed (juce::String& address, juce::String& message) override;
-    bool XmapPhysicalDevice (juce::int64 deviceID) override;
-    bool XunMapPhysicalDevice() override;
-    bool XsetControlDeviceID (const juce::String& ipAddress) override;
-    bool XclearControlDeviceID() override;
     void XupdateDanteIONamesFromPhysicalDevice (int& inputs, int& outputs) override;
 
     /** The Dante step of a push: mute, labels and subscriptions (unless skipDante), unmute. */

@@ -316,45 +316,6 @@ juce::uint16 XVarnelBaseDevice::XgetDeviceMaxCPUChannel()     { return XDeviceDe
 juce::uint16 XVarnelBaseDevice::XgetDeviceMaxSysChannel()     { return XDeviceDefinitionFlags::limit (XgetDeviceDefinition(), &XVarnelDeviceDefinition::MAX_SYS_CHNL); }
 
 //==============================================================================
-bool XVarnelBaseDevice::XcheckConfigIPUsed (juce::String& address, juce::String& message)
-{
-    if (controlDeviceIP != address)
-        return false;
-
-    message = XLiteral::XgetLiteral (233) + address + XLiteral::XgetLiteral (234) + name + XLiteral::XgetLiteral (235);
-    return true;
-}
-
-bool XVarnelBaseDevice::XmapPhysicalDevice (juce::int64 deviceID)
-{
-    if (! XBaseDevice::XmapPhysicalDevice (deviceID))
-        return false;
-
-    XpropagateParentModifiedState (true);
-    return true;
-}
-
-bool XVarnelBaseDevice::XunMapPhysicalDevice()
-{
-    XBaseDevice::XunMapPhysicalDevice();
-    XpropagateParentModifiedState (true);
-    return true;
-}
-
-bool XVarnelBaseDevice::XsetControlDeviceID (const juce::String& ipAddress)
-{
-    XBaseDevice::XsetControlDeviceID (ipAddress);
-    XpropagateParentModifiedState (true);
-    return true;
-}
-
-bool XVarnelBaseDevice::XclearControlDeviceID()
-{
-    XBaseDevice::XclearControlDeviceID();
-    XpropagateParentModifiedState (true);
-    return true;
-}
-
 void XVarnelBaseDevice::XupdateDanteIONamesFromPhysicalDevice (int& inputs, int& outputs)
 {
     XDeviceDanteSetup::XupdateNamesFromUnit (*this, mappedUnit, inputs, outputs, true, "XVarnelBaseDevice::XupdateDanteIONamesFromPhysicalDevice");

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/core/XCardConnectivityComponent.h"
-#include "model/devices/QueltoDevice.h"
+#include "model/devices/XMappedUnitDevice.h"
 
 class XCardBasedDeviceDefinition;
 
@@ -11,11 +11,10 @@ class XCardBasedDeviceDefinition;
     queries from its definition, keeps the mapping in the project file, fills its property rows,
     its DXF block and its bill-of-materials row, and sets up the Dante channels of a mapped
     Dante-capable unit around a push. The family classes construct both bases. */
-class XVarnelBaseDevice : public XCardConnectivityComponent,
-                          public XBaseDevice
+class XVarnelBaseDevice : public XMappedUnitDevice<XCardConnectivityComponent>
 {
 public:
-    explicit XVarnelBaseDevice (XPhysicalDevice* unit = nullptr) : XBaseDevice (unit) {}
+    explicit XVarnelBaseDevice (XPhysicalDevice* unit = nullptr) : XMappedUnitDevice (unit) {}
     ~XVarnelBaseDevice() override = default;
 
     //==============================================================================
@@ -74,14 +73,6 @@ public:
     juce::uint16 XgetDeviceCPUModuleID() override;
     juce::uint16 XgetDeviceMaxSysChannel() override;
     juce::uint16 XgetDeviceSysModuleID() override;
-
-    bool XcheckConfigIPUsed (juce::String& address, juce::String& message) override;
-
-    /** Mapping and control-IP changes also mark the device modified. */
-    bool XmapPhysicalDevice (juce::int64 deviceID) override;
-    bool XunMapPhysicalDevice() override;
-    bool XsetControlDeviceID (const juce::String& ipAddress) override;
-    bool XclearControlDeviceID() override;
 
     void XupdateDanteIONamesFromPhysicalDevice (int& inputs, int& outputs) override;
 
