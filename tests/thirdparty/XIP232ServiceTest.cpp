@@ -190,7 +190,9 @@ TEST_F (XIP232ServiceTest, DiscoveryAtOnceThenEveryTwentyCyclesAndRepliesFromSix
         ASSERT_EQ (got.size(), cycle == 1 || cycle == 21 ? 1u : 0u) << "cycle " << cycle;
 
         if (! got.empty())
+        {
             EXPECT_EQ (got[0], XIP232Service::C_discoverRequest.toStdString());
+        }
     }
 
     // Sixteen adaptors answer from the IP232 port of addresses of their own: every reply
