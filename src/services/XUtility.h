@@ -207,10 +207,6 @@ public:
 
     /** Whether the bytes open as a zip archive with at least one entry. */
     static bool XisZipData (const void* data, size_t size);
-    /** Whether an archive entry's stored name is well-formed UTF-8. The framework keeps a name
-        as the archive gives it, and a malformed one is read past its end by every later string
-        operation, so nothing else may look at a name that fails this. */
-    static bool XhasValidZipEntryName (const juce::ZipFile::ZipEntry& entry);
 
     /** The most an archive of the kind unpacks to, in bytes, any one entry and all together
         (the setting of its kind). */

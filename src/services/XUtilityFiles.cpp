@@ -1,4 +1,5 @@
 #include "services/XUtility.h"
+#include "services/XZipArchive.h"
 
 #include "services/XLogger.h"
 
@@ -112,16 +113,18 @@ namespace XUtilityFilesDetail
              + juce::String (XUtility::XgetArchiveLimit (kind) >> 20) + " MiB";
     }
 
-    std::unique_ptr<juce::ZipFile> openArchive (const void* data, size_t size, juce::MemoryInputStream& stream)
+    std::unique_ptr<XZipArchive> openArchive (const void* data, size_t size)
     {
-        if (data == nullptr || size == 0)
+        auto zip = std::make_unique<XZipArchive>();
+
+        if (data == nullptr || size == 0 || ! zip->XreadFromMemory (data, size))
             return {};
 
-        return std::make_unique<juce::ZipFile> (stream);
+        return zip;
     }
 
     /** Whether an entry's stored name stays inside the folder it is extracted into. */
-    bool staysInside (const juce::ZipFile::ZipEntry& entry, const juce::File& folder)
+    bool staysInside (const XZipArchive::Entry& entry, const juce::File& folder)
     {
         juce::File target;
         return ! entry.isSymbolicLink && XUtility::XresolveInsideFolder (folder, entry.filename, target);
@@ -149,9 +152,9 @@ namespace XUtilityFilesDetail
         }
     }
 
-    bool readEntry (juce::ZipFile& zip, int index, juce::MemoryBlock& result, XArchiveKind kind, const char* caller)
+    bool readEntry (const XZipArchive& zip, int index, juce::MemoryBlock& result, XArchiveKind kind, const char* caller)
     {
-        const auto& entry = *zip.getEntry (index);
+        const auto& entry = *zip.XgetEntry (index);
         const auto length = entry.uncompressedSize;
 
         if (length > XUtility::XgetArchiveLimit (kind))
@@ -161,7 +164,7 @@ namespace XUtilityFilesDetail
             return false;
         }
 
-        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+        auto in = zip.XcreateStreamForEntry (index);
 
         if (in == nullptr || length <= 0)
             return false;
@@ -208,13 +211,13 @@ namespace XUtilityFilesDetail
         return true;
     }
 
-    bool unpackInto (juce::ZipFile& zip, const juce::File& staging, XArchiveKind kind)
+    bool unpackInto (const XZipArchive& zip, const juce::File& staging, XArchiveKind kind)
     {
         auto budget = XUtility::XgetArchiveLimit (kind);
 
-        for (int i = 0; i < zip.getNumEntries(); ++i)
+        for (int i = 0; i < zip.XgetNumEntries(); ++i)
         {
-            const auto& entry = *zip.getEntry (i);
+            const auto& entry = *zip.XgetEntry (i);
             juce::File target;
 
             if (! XUtility::XresolveInsideFolder (staging, entry.filename, target))
@@ -228,7 +231,7 @@ namespace XUtilityFilesDetail
                 continue;
             }
 
-            std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
+            auto in = zip.XcreateStreamForEntry (i);
 
             if (in == nullptr || ! target.getParentDirectory().createDirectory())
                 return false;
@@ -258,28 +261,26 @@ namespace XUtilityFilesDetail
 
 bool XUtility::XisZipData (const void* data, size_t size)
 {
-    juce::MemoryInputStream stream (data, size, false);
-    const auto zip = XUtilityFilesDetail::openArchive (data, size, stream);
-    return zip != nullptr && zip->getNumEntries() > 0;
+    const auto zip = XUtilityFilesDetail::openArchive (data, size);
+    return zip != nullptr && zip->XgetNumEntries() > 0;
 }
 
 bool XUtility::XunzipBinaryData (const void* data, size_t size, const juce::File& folder, XArchiveKind kind)
 {
     using namespace XUtilityFilesDetail;
 
-    juce::MemoryInputStream stream (data, size, false);
-    const auto zip = openArchive (data, size, stream);
+    const auto zip = openArchive (data, size);
 
-    if (zip == nullptr || zip->getNumEntries() == 0)
+    if (zip == nullptr || zip->XgetNumEntries() == 0)
         return false;
 
     juce::int64 stated = 0;
 
-    for (int i = 0; i < zip->getNumEntries(); ++i)
+    for (int i = 0; i < zip->XgetNumEntries(); ++i)
     {
-        const auto& entry = *zip->getEntry (i);
+        const auto& entry = *zip->XgetEntry (i);
 
-        if (! XUtility::XhasValidZipEntryName (entry))
+        if (! entry.validName)
         {
             XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: Archive entry " + juce::String (i)
                                        + " has a name that is not UTF-8; nothing extracted");
@@ -314,31 +315,22 @@ bool XUtility::XunzipBinaryData (const void* data, size_t size, const juce::File
     return unpacked;
 }
 
-bool XUtility::XhasValidZipEntryName (const juce::ZipFile::ZipEntry& entry)
-{
-    // The stored bytes end at their terminator however malformed they are.
-    const auto* raw = entry.filename.toRawUTF8();
-    return XisValidUTF8 (raw, std::strlen (raw));
-}
-
 bool XUtility::XunzipMemoryToMemory (const void* data, size_t size, juce::MemoryBlock& result, XArchiveKind kind)
 {
-    juce::MemoryInputStream stream (data, size, false);
-    const auto zip = XUtilityFilesDetail::openArchive (data, size, stream);
-    return zip != nullptr && zip->getNumEntries() > 0 && XUtilityFilesDetail::readEntry (*zip, 0, result, kind, "XunzipMemoryToMemory");
+    const auto zip = XUtilityFilesDetail::openArchive (data, size);
+    return zip != nullptr && zip->XgetNumEntries() > 0 && XUtilityFilesDetail::readEntry (*zip, 0, result, kind, "XunzipMemoryToMemory");
 }
 
 bool XUtility::XunzipIndividualFileMemoryToMemory (const void* data, size_t size, const juce::String& name, juce::MemoryBlock& result,
                                                    XArchiveKind kind)
 {
-    juce::MemoryInputStream stream (data, size, false);
-    const auto zip = XUtilityFilesDetail::openArchive (data, size, stream);
+    const auto zip = XUtilityFilesDetail::openArchive (data, size);
 
     if (zip == nullptr)
         return false;
 
-    for (int i = 0; i < zip->getNumEntries(); ++i)
-        if (XUtility::XhasValidZipEntryName (*zip->getEntry (i)) && zip->getEntry (i)->filename == name)
+    for (int i = 0; i < zip->XgetNumEntries(); ++i)
+        if (zip->XgetEntry (i)->validName && zip->XgetEntry (i)->filename == name)
             return XUtilityFilesDetail::readEntry (*zip, i, result, kind, "XunzipIndividualFileMemoryToMemory");
 
     return false;

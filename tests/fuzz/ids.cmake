@@ -15,6 +15,7 @@ zudazev_add_fuzz_target(firmware_fuzz SOURCES
     "${zudazev_src}/ids/images/XVarnelRecoveryFirmware.cpp"
     "${zudazev_src}/services/XUtilityHashes.cpp"
     "${zudazev_src}/services/XUtilityFiles.cpp"
+    "${zudazev_src}/services/XZipArchive.cpp"
     "${zudazev_src}/services/XUtilityUTF8.cpp")
 
 # The logo text of a wall controller's project element.
@@ -30,4 +31,5 @@ zudazev_add_fuzz_target(archive_fuzz SOURCES
     FirmwareFuzzSupport.cpp
     HashFuzzSupport.cpp
     "${zudazev_src}/services/XUtilityFiles.cpp"
+    "${zudazev_src}/services/XZipArchive.cpp"
     "${zudazev_src}/services/XUtilityUTF8.cpp")

@@ -3,6 +3,7 @@
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
+#include "services/XZipArchive.h"
 
 const juce::String XVarnelFirmware::C_cpuFWPrefix ("varnel_unified_v");
 const juce::String XVarnelFirmware::C_tarnFWPrefix ("varnel_tarn_main_v");
@@ -170,15 +171,16 @@ bool XVarnelFirmware::XisFirmwareIncludeCPUAndMain (juce::uint16 bootID, const j
         return false;
     }
 
-    juce::ZipFile zip (file);
+    XZipArchive zip;
+    zip.XreadDirectoryOfFile (file);
     bool cpuFound = false, mainFound = false, frontFound = false;
 
-    for (int i = 0; i < zip.getNumEntries(); ++i)
+    for (int i = 0; i < zip.XgetNumEntries(); ++i)
     {
-        if (! XUtility::XhasValidZipEntryName (*zip.getEntry (i)))
+        if (! zip.XgetEntry (i)->validName)
             continue;
 
-        const auto name = zip.getEntry (i)->filename;
+        const auto name = zip.XgetEntry (i)->filename;
 
         if (layout.cpu != nullptr && ! cpuFound && name.startsWith (*layout.cpu))
         {
