@@ -43,6 +43,17 @@ TEST (MainWindowGui, ShowsTheTitledWindowWithItsMenuBarAndStartupText)
 {
     RunningApplication running;
     auto& window = running.window();
+
+    // The start-up text covers the window until the start-up's second stage, which a loaded
+    // machine may reach while the messages below are pumped.
+    {
+        auto* controller = window.XgetController();
+        ASSERT_NE (controller, nullptr);
+        ASSERT_NE (controller->startupLabel, nullptr);
+        EXPECT_EQ (controller->startupLabel->getText(), "Starting Application.\n\nPlease Wait... ");
+        EXPECT_EQ (controller->startupLabel->getBounds(), controller->getLocalBounds());
+    }
+
     pumpMessages (200);
 
     EXPECT_TRUE (window.isVisible());
@@ -75,10 +86,6 @@ TEST (MainWindowGui, ShowsTheTitledWindowWithItsMenuBarAndStartupText)
     EXPECT_NE (commands.getCommandForID (8192), nullptr);
     EXPECT_NE (commands.getCommandForID (8516), nullptr);
     EXPECT_NE (commands.getCommandForID (juce::StandardApplicationCommandIDs::quit), nullptr);
-
-    ASSERT_NE (controller->startupLabel, nullptr);
-    EXPECT_EQ (controller->startupLabel->getText(), "Starting Application.\n\nPlease Wait... ");
-    EXPECT_EQ (controller->startupLabel->getBounds(), controller->getLocalBounds());
 
     // The timer ran start-up stage 1, then stage 2, which set up the program's look first; on a
     // busy machine that may come after the pump above.

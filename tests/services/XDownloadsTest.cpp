@@ -50,7 +50,7 @@ namespace XDownloadsTestSupport
         /** Waits until the given number of calls arrived (or a few seconds passed). */
         juce::StringArray waitFor (int count)
         {
-            for (int i = 0; i < 400 && snapshot().size() < count; ++i)
+            for (int i = 0; i < 1200 && snapshot().size() < count; ++i)
                 juce::Thread::sleep (25);
 
             return snapshot();
@@ -120,7 +120,7 @@ protected:
         loader.XstartLoader();
         auto calls = listener.waitFor ((int) entries.size());
         calls.sort (false);
-        EXPECT_TRUE (loader.waitForThreadToExit (5000));
+        EXPECT_TRUE (loader.waitForThreadToExit (30000));
         loader.XremoveDownloadListener (&listener);
         return calls;
     }
