@@ -199,6 +199,10 @@ private:
 
     void xtakeDownPanels();
 
+    // Troubleshooting tools (ZudazevTools.cpp).
+    void xstartHeartbeatMonitor();
+    void xstartNetworkMessageCapture();
+
     /** Registers for the result of a dialog of that type, shown next. */
     void xawaitDialogResult (int type);
 

@@ -314,7 +314,7 @@ bool Zudazev::perform (const juce::ApplicationCommandTarget::InvocationInfo& inf
             }
             else
             {
-                XLogger::Xlog (XLOG_INFO, "Zudazev->xstartNetworkMessageCapture: not available yet");
+                xstartNetworkMessageCapture();
             }
             return true;
 
@@ -322,7 +322,7 @@ bool Zudazev::perform (const juce::ApplicationCommandTarget::InvocationInfo& inf
             if (XLogger::C_heartbeatMonitor)
                 XLogger::XheartbeatMonitorStop();
             else
-                XLogger::Xlog (XLOG_INFO, "Zudazev->xstartHeartbeatMonitor: not available yet");
+                xstartHeartbeatMonitor();
             return true;
 
         case luaDebug:

@@ -3,6 +3,7 @@
 #include "definitions/XDefinitionLibraryManager.h"
 #include "dialogs/XBaseDialog.h"
 #include "gui/editors/XBaseEditor.h"
+#include "gui/editors/XComponentSelectionDisplay.h"
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/panels/XViewPanels.h"
@@ -66,9 +67,14 @@ void Zudazev::xtakeDownPanels()
     danteViewPanel.reset();
     projectEditorPanel.reset();
 
-    // The palette keeps its tree states in the settings saved below.
+    // The palette keeps its tree states in the settings saved below, for the next start.
     if (auto* palette = XComponentSelectionPanel::C_Singleton)
+    {
         palette->XremoveResizeListener (this);
+
+        if (auto* display = palette->selectionDisplay.get())
+            display->XrecordBranchOpenStates();
+    }
 
     if (auto* properties = XObjectPropertyPanel::C_Singleton)
         properties->XremoveResizeListener (this);

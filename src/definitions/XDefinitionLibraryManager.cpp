@@ -3,6 +3,8 @@
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"
 
+#include <juce_events/juce_events.h>
+
 #include <vector>
 
 XDefinitionLibraryManager XDefinitionLibraryManager::C_Singleton;
