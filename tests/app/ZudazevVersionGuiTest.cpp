@@ -87,7 +87,9 @@ TEST (ZudazevVersionGui, ReportsShowTheDialogOnlyWhenTheUserIsToHearOfThem)
         ASSERT_NE (help, XSystemSetting::XgetApplicationDataFolder()) << "the edition has a help file";
 
         if (juce::String (c.help) != "missing")
+        {
             ASSERT_TRUE (help.create().wasOk());
+        }
 
         Zudazev::XVersionReport report;
         report.softwareNew = c.softwareNew;
