@@ -1,8 +1,12 @@
+#include "ids/XDSPBrimcastelParameterID.h"
 #include "ids/XDSPQueltoParameterID.h"
+#include "net/protocols/BrimcastelServiceFixture.h"
 #include "net/protocols/PelorandServiceFixture.h"
 #include "net/protocols/VarnelServiceFixture.h"
 #include "net/proxies/ProxyTestSupport.h"
+#include "net/proxies/XBrimcastelDeviceProxyManager.h"
 #include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/proxies/XPelorandDeviceProxyManager.h"
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "support/TestDefinitions.h"
@@ -345,4 +349,105 @@ TEST_F (XDSPQueltoVarnelTest, TheCleanUpUnsubscribesTheTargetsOfTheProxiesItDele
 
     EXPECT_EQ (unsubscribeMessages, 1);
     EXPECT_EQ (updateTargets ("Unsubscribe"), (std::vector<std::string> { first.toStdString(), second.toStdString() }));
+}
+
+//==============================================================================
+/** DSP proxies of Brimcastel units (named by their control string, and own-family text targets)
+    against a simulated unit through the running service (HTTPS). */
+class XDSPBrimcastelProxyTest : public BrimcastelServiceFixture
+{
+protected:
+    void SetUp() override
+    {
+        BrimcastelServiceFixture::SetUp();
+        ASSERT_TRUE (TestDefinitions::useBuiltIn());
+        XBrimcastelDSPDeviceProxy::C_onlineRetryPauseMs = 0;
+        unit = &addUnit (0x001C2A0D0B01ull);
+        auto record = recordOf (*unit);
+        record->deviceModelName = "GENERIC_BRIMCASTEL_DSP";
+        XBrimcastelDeviceProxyManager::XgetInstance().XDeviceInfoReceived (unit->deviceID, record.get(), false);
+        ASSERT_TRUE (pumpUntil ([this] { return (bool) XBrimcastelDeviceProxyManager::XgetInstance().XfindDeviceProxy (unit->deviceID); }));
+    }
+
+    void TearDown() override
+    {
+        XProxyProcessorPool::XdeleteInstance();
+        XDSPProxyManager::XdeleteInstance();
+        XBrimcastelDeviceProxyManager::XdeleteInstance();
+        pumpMessages();
+        XBrimcastelDSPDeviceProxy::C_onlineRetryPauseMs = 5000;
+        TestDefinitions::release();
+        BrimcastelServiceFixture::TearDown();
+    }
+
+    SimBrimcastelUnit* unit = nullptr;
+};
+
+TEST_F (XDSPBrimcastelProxyTest, BothKindsOfParameterAreSetAndReadOnTheUnit)
+{
+    XDSPBrimcastelParameterID named;
+    named.XsetDevicePhysicalID (unit->deviceID);
+    ASSERT_TRUE (named.XdecodeParameterFromControlString ("/awdsp/Mixer/Gain/0"));
+    named.XregenerateProxyKey();
+
+    XDSPQueltoParameterID text;
+    text.XsetDevicePhysicalID (unit->deviceID);
+    text.XsetDSPType (QUELTO_DSP_BRIMCASTEL);
+    ASSERT_TRUE (text.XdecodeParameterFromControlString ("/DSP/GAIN/7/2/1/0/3"));
+    text.XregenerateProxyKey();
+
+    struct Case { XDSPParameterID* parameter; const char* target; juce::var written; const char* unitJSON; juce::var read; };
+    const Case cases[] = {
+        { &named, "/awdsp/Mixer/Gain/0", juce::var (-12), "4", juce::var ("4") },   // this family reads text back
+        { &text, "/DSP/GAIN/7/2/1/0/3", juce::var (6), "-3", juce::var (-3) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.target);
+        auto proxy = manager().XgetDSPProxy (unit->deviceID, c.parameter);
+        ASSERT_TRUE (proxy);
+
+        auto value = c.written;
+        proxy->XupdateNetwork (value, false);
+        ASSERT_TRUE (pumpUntil ([&] { return unit->value (c.target) == c.written.toString().toStdString(); }));
+        ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetProxyState() == XDSPProxy::C_stateIdle; }));
+
+        unit->setValue (c.target, c.unitJSON);
+        proxy->XreadProxyDSPValueFromNetwork();
+        ASSERT_TRUE (pumpUntil ([&] { return XDSPProxy::XisSameValue (proxy->XgetCachedValue(), c.read); }));
+        EXPECT_TRUE (proxy->XisValueValid());
+    }
+
+    // The "get" bodies named the control strings as JSON strings.
+    int gets = 0;
+
+    for (auto& r : unit->received())
+        gets += r.path == "/api" && r.validJSON && r.body.find ("\"get\"") != std::string::npos ? 1 : 0;
+
+    EXPECT_EQ (gets, 2);
+}
+
+TEST_F (XDSPBrimcastelProxyTest, AnswersWithoutTheValueOrNotJSON)
+{
+    XDSPBrimcastelParameterID named;
+    named.XsetDevicePhysicalID (unit->deviceID);
+    ASSERT_TRUE (named.XdecodeParameterFromControlString ("/awdsp/Mixer/Mute/1"));
+    named.XregenerateProxyKey();
+    auto proxy = manager().XgetDSPProxy (unit->deviceID, &named);
+    ASSERT_TRUE (proxy);
+
+    // The unit does not know the control string: an empty text, announced like any value.
+    ProxyEventRecorder events (*proxy);
+    proxy->XreadProxyDSPValueFromNetwork();
+    ASSERT_TRUE (pumpUntil ([&] { return proxy->XisValueValid() && events.changes >= 1; }));
+    EXPECT_EQ (proxy->XgetCachedValue(), juce::var (juce::String()));
+
+    // An answer that is not JSON is logged with the parser's text and changes nothing.
+    unit->setRawReply ("/api", "{\"/awdsp/Mixer/Mute/1\": ");
+    auto before = proxy->XgetCachedValue();
+    proxy->XreadProxyDSPValueFromNetwork();
+    ASSERT_TRUE (pumpUntil ([&] { return logCount ("XDSPBrimcastelProxy->xDSPRead: Error sending Brimcastel DSP read command") == 1; }));
+    EXPECT_EQ (logCount ("XBrimcastelDSPDeviceProxy->XsendDSPRead: invalid value format: "), 1);
+    EXPECT_TRUE (XDSPProxy::XisSameValue (proxy->XgetCachedValue(), before));
 }

@@ -352,7 +352,7 @@ std::string SimBrimcastelUnit::answer (const Request& request, bool& keepStream)
     if (! request.withSession)
         return response (401, {});
 
-    if (request.method == "GET" && rawReplies.count (request.path) != 0)
+    if (rawReplies.count (request.path) != 0)
         return response (200, rawReplies[request.path]);
 
     if (request.path == "/system/device.info" || request.path == "/system/device.currentvalue")

@@ -61,7 +61,7 @@ public:
     /** Values of /api set and get and of the current-value reply (JSON value texts). */
     void setValue (const std::string& target, const std::string& json);
     std::string value (const std::string& target);
-    /** A body the unit sends as it stands for GET of the path (a session still needed). */
+    /** A body the unit sends as it stands for any request of the path (a session still needed). */
     void setRawReply (const std::string& path, const std::string& body);
     std::string file (const std::string& path);
 
