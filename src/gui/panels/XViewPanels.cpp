@@ -6,21 +6,13 @@
 
 namespace
 {
-    constexpr int networkViewTitleRow = 0;
     constexpr int danteViewTitleRow = 167;
     constexpr int interfaceLineRow = 176;
-
-    std::unique_ptr<XTitleBar> plainTitleBar (int labelRow)
-    {
-        auto bar = std::make_unique<XTitleBar>();
-        bar->title = XLabelText::XgetLabel (labelRow);
-        return bar;
-    }
 }
 
 //==============================================================================
 XNetworkViewPanel::XNetworkViewPanel()
-    : XBaseTitleBarPanel (plainTitleBar (networkViewTitleRow))
+    : XBaseTitleBarPanel (nullptr, 3)
 {
     XLogger::Xlog (XLOG_INFO, "XNetworkViewPanel->XNetworkViewPanel: not available yet");
     interfaceLabel.setJustificationType (juce::Justification::centredLeft);
@@ -45,13 +37,14 @@ juce::String XNetworkViewPanel::XinterfaceLine (const juce::StringArray& address
 void XNetworkViewPanel::resized()
 {
     XBaseTitleBarPanel::resized();
-    interfaceLabel.setBounds (xcontentArea().removeFromTop (24).reduced (4, 0));
+    interfaceLabel.setBounds (getLocalBounds().removeFromTop (24).reduced (4, 0));
 }
 
 //==============================================================================
 XDanteConnectionViewPanel::XDanteConnectionViewPanel()
-    : XBaseTitleBarPanel (plainTitleBar (danteViewTitleRow))
+    : XBaseTitleBarPanel (nullptr, 0)
 {
+    XsetPanelName (XLabelText::XgetLabel (danteViewTitleRow));
     XLogger::Xlog (XLOG_INFO, "XDanteConnectionViewPanel->XDanteConnectionViewPanel: not available yet");
 }
 
@@ -59,26 +52,11 @@ XDanteConnectionViewPanel::~XDanteConnectionViewPanel() = default;
 
 //==============================================================================
 XProjectEditorPanel::XProjectEditorPanel()
-    : XBaseTitleBarPanel (std::make_unique<XProjectTitleBar>())
+    : XEditorPanel (nullptr, 1)
 {
-    addAndMakeVisible (viewport);
 }
 
-XProjectEditorPanel::~XProjectEditorPanel()
-{
-    // The editor goes before the viewport that shows it.
-    viewport.setViewedComponent (nullptr, false);
-    editor.reset();
-}
-
-void XProjectEditorPanel::XsetEditor (XBaseEditor* newEditor)
-{
-    viewport.setViewedComponent (nullptr, false);
-    editor.reset (newEditor);
-
-    if (editor != nullptr)
-        viewport.setViewedComponent (editor.get(), false);
-}
+XProjectEditorPanel::~XProjectEditorPanel() = default;
 
 void XProjectEditorPanel::xgoOnline (bool goOnline, bool)
 {
@@ -90,10 +68,4 @@ void XProjectEditorPanel::xgoOnline (bool goOnline, bool)
 
     online = false;
     XgetProjectTitleBar()->XsetOnlineState (false);
-}
-
-void XProjectEditorPanel::resized()
-{
-    XBaseTitleBarPanel::resized();
-    viewport.setBounds (xcontentArea());
 }

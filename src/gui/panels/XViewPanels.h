@@ -1,11 +1,12 @@
 #pragma once
 
-#include "gui/panels/XBaseTitleBarPanel.h"
+#include "gui/panels/XEditorPanel.h"
 
 class XBaseEditor;
 
-/** The network view: the units found on the network. Until its display lands it is a titled
-    panel with its interface line; it keeps its listeners for the new-project request. */
+/** The network view: the units found on the network. Until its display lands it is a panel
+    without a title bar showing its interface line; it keeps its listeners for the new-project
+    request. */
 class XNetworkViewPanel : public XBaseTitleBarPanel
 {
 public:
@@ -33,28 +34,18 @@ public:
     ~XDanteConnectionViewPanel() override;
 };
 
-/** The project view: the project's title bar (name, save and close buttons, design or online
-    mode) over the project's editor. */
-class XProjectEditorPanel : public XBaseTitleBarPanel
+/** The project window: the project's title bar (name, save and close buttons, preset picker,
+    design or online mode) over the project's editor, which opens the child editor panels. */
+class XProjectEditorPanel : public XEditorPanel
 {
 public:
     XProjectEditorPanel();
     ~XProjectEditorPanel() override;
-
-    /** Takes the editor (owned) and shows it below the title bar. */
-    virtual void XsetEditor (XBaseEditor* editor);
-    XBaseEditor* XgetEditor() const noexcept { return editor.get(); }
 
     /** With false the panel leaves online mode. */
     void xgoOnline (bool goOnline, bool ask);
 
     XProjectTitleBar* XgetProjectTitleBar() const { return static_cast<XProjectTitleBar*> (titleBar.get()); }
 
-    void resized() override;
-
     bool online = false;
-
-private:
-    std::unique_ptr<XBaseEditor> editor;
-    juce::Viewport viewport;
 };

@@ -1,0 +1,515 @@
+#include "gui/panels/XEditorPanel.h"
+
+#include "gui/editors/XBaseEditor.h"
+#include "gui/editors/XSchematicEditor.h"
+#include "model/core/XEditingAttributes.h"
+#include "model/core/XUndoableContainer.h"
+#include "model/devices/QueltoDevice.h"
+#include "model/dsp/XControlSchematicContainer.h"
+#include "model/project/XProjectContainer.h"
+#include "model/project/XProjectPresets.h"
+#include "model/project/XProjectSchedules.h"
+#include "services/XLogger.h"
+#include "services/XSystemSetting.h"
+
+XEditorPanel::XEditorPanel (XBaseTitleBarPanel* parent, QueltoTitleBarTypes type)
+    : XBaseTitleBarPanel (parent, type)
+{
+}
+
+XEditorPanel::~XEditorPanel()
+{
+    if (editor != nullptr)
+    {
+        editor->XremoveEditorListener (this);
+        editor->XremoveDisplayListener (this);
+        editor->removeChangeListener (this);
+    }
+
+    for (juce::HashMap<int, XEditorPanel*>::Iterator i (childEditorPanels); i.next();)
+        delete i.getValue();
+
+    childEditorPanels.clear();
+    childEditorContainers.clear();
+
+    if (editor != nullptr && contentComponent != nullptr)
+        contentComponent->removeChildComponent (editor);
+
+    if (ownsEditor)
+        delete editor;
+
+    editor = nullptr;
+}
+
+//==============================================================================
+void XEditorPanel::XsetEditor (XBaseEditor* newEditor)
+{
+    if (newEditor == nullptr || contentComponent == nullptr)
+        return;
+
+    contentComponent->removeAllChildren();
+    newEditor->XinstantiateContainerGUIComponent();
+    xenableEditor (newEditor);
+}
+
+void XEditorPanel::xenableEditor (XBaseEditor* newEditor)
+{
+    if (newEditor == nullptr || contentComponent == nullptr || newEditor == editor)
+        return;
+
+    if (auto* previous = editor)
+    {
+        XclearEditor();
+
+        if (ownsEditor)
+            delete previous;
+    }
+
+    editor = newEditor;
+    editor->XaddEditorListener (this);
+    editor->XaddDisplayListener (this);
+    editor->addChangeListener (this);
+    editor->xupdatePropertyEditor (editor->editingState);
+
+    if (titleBar != nullptr)
+    {
+        if (editor->zoomable)
+            titleBar->XshowSlider();
+        else
+            titleBar->XhideSlider();
+    }
+
+    contentComponent->addAndMakeVisible (editor);
+
+    if (auto* container = editor->modelContainer)
+        editor->setBounds (0, 0, container->containerWidth, container->containerHeight);
+
+    xlayOutEditor (XgetTitleBarZoom());
+}
+
+void XEditorPanel::XclearEditor()
+{
+    if (contentComponent == nullptr || editor == nullptr)
+        return;
+
+    if (editor->getParentComponent() == contentComponent)
+        contentComponent->removeChildComponent (editor);
+
+    editor->xdeSelectAll();
+    editor->XremoveEditorListener (this);
+    editor->XremoveDisplayListener (this);
+    editor->removeChangeListener (this);
+    editor = nullptr;
+}
+
+//==============================================================================
+void XEditorPanel::XpanelCloseHandler (juce::Component* child)
+{
+    if (auto* panel = dynamic_cast<XBaseTitleBarPanel*> (child))
+        panel->XhidePanel();
+
+    openChildCount = juce::jmax (0, openChildCount - 1);
+}
+
+void XEditorPanel::XpanelSelectedRequestHandler (juce::Component* child)
+{
+    xtellListeners ([child] (XPanelListener& l) { l.XpanelSelectedRequestHandler (child); });
+}
+
+void XEditorPanel::XpanelPresetModifiedRequestHandler (juce::uint16 presetID)
+{
+    xtellListeners ([presetID] (XPanelListener& l) { l.XpanelPresetModifiedRequestHandler (presetID); });
+}
+
+//==============================================================================
+void XEditorPanel::xchildDeviceOf (XBaseContainer* container, juce::int64& deviceID, XDeviceGenericParameterID*& parameter, bool update) const
+{
+    if (auto* device = dynamic_cast<XBaseDevice*> (container))
+    {
+        deviceID = device->mappedDeviceID;
+        parameter = device->XgetGenericControlDeviceParameter();
+        return;
+    }
+
+    if (update)
+    {
+        // Changed modes reach other children without a unit of their own.
+        deviceID = 0;
+        parameter = nullptr;
+        return;
+    }
+
+    deviceID = mappedDeviceID;
+    parameter = genericParameter;
+}
+
+void XEditorPanel::XeditContainerRequest (juce::uint16 componentID, QueltoContainerComponentType kind, XBaseContainer* container, int)
+{
+    if (container == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XEditorPanel::XeditContainerRequest: Cannot edit child container component.");
+        return;
+    }
+
+    juce::Point<int> place (10, 10);
+
+    if (auto* sizable = dynamic_cast<XSizableComponent*> (container))
+        place = juce::Point<int> (sizable->x + 30, sizable->y + 30) - (scrollWindow != nullptr ? scrollWindow->getViewPosition() : juce::Point<int>());
+
+    const int key = XchildKey (kind, componentID);
+    XEditorPanel* child = childEditorPanels.contains (key) ? childEditorPanels[key] : nullptr;
+
+    if (child != nullptr)
+    {
+        child->XupdateMaximumPanelSize();
+    }
+    else
+    {
+        if (editor == nullptr)
+            return;
+
+        int panelType = -1;
+        juce::Array<XBaseObject*> editors;
+
+        if (! container->XcreateObjectEditor (editor, panelType, editors))
+            return;
+
+        // Only the first editor is hosted here; panels of several pages are not built yet.
+        auto* first = editors.isEmpty() ? nullptr : dynamic_cast<XBaseEditor*> (editors.getFirst());
+
+        for (int i = 1; i < editors.size(); ++i)
+            delete editors[i];
+
+        if (first == nullptr && ! editors.isEmpty())
+            delete editors.getFirst();
+
+        if (panelType != 1 && panelType != 5 && first == nullptr)
+            return;
+
+        const double zoom = XgetTitleBarZoom();
+        const int h = XtitleBarHeight (titleBarType);
+
+        if (container->XgetEditingAttributes() == nullptr)
+        {
+            auto attributes = std::make_unique<XContainerEditingAttributes>();
+            attributes->objectID = 231001;
+            attributes->XobjectInitialize();
+            attributes->viewObjectID = 9999999;
+            attributes->x = (int) (place.x * zoom);
+            attributes->y = h + (int) ((place.y - h) * zoom);
+            attributes->width = juce::jmin (container->containerWidth, 380) + 20;
+            attributes->height = juce::jmin (container->containerHeight, 400);
+            attributes->scale = 1.0;
+            container->XsetEditingAttributes (std::move (attributes));
+        }
+
+        if (panelType != 0 && panelType != 3 && panelType != 4)
+        {
+            delete first;
+            XLogger::Xlog (XLOG_ERROR, panelType == 1 || panelType == 2 || panelType == 5
+                                           ? "XEditorPanel::XcreateChildEditorPanel: multi-page panels are not available yet"
+                                           : "XEditorPanel::XcreateChildEditorPanel: Invalid panelType");
+            return;
+        }
+
+        // Editors the containers make have built their views already.
+        child = new XEditorPanel (this, 0);
+        child->xenableEditor (first);
+
+        if (auto* schematicEditor = dynamic_cast<XSchematicEditor*> (first))
+            if (auto* device = dynamic_cast<XBaseDevice*> (container); device != nullptr && panelType == 0)
+            {
+                auto model = device->XgetDevicePhysicalModelName();
+                auto processor = device->XgetDevicePhysicalProcessorName();
+                schematicEditor->XsetEditingDeviceModelName (model, processor);
+                schematicEditor->XsetSupportDragAndDrop (XSystemSetting::C_Singleton.superUser || ! device->XisDeviceFixedArchitecture());
+            }
+
+        childEditorPanels.set (key, child);
+        childEditorContainers.set (key, container);
+
+        auto* attributes = container->XgetEditingAttributes();
+        addAndMakeVisible (child);
+        child->XsetSizeAndPosition (attributes->x, attributes->y, attributes->width, attributes->height);
+        child->XsetContentZoomScale ((float) attributes->scale);
+        child->editingAttributes = attributes;
+        child->XaddPanelListener (this);
+
+        juce::int64 deviceID = 0;
+        XDeviceGenericParameterID* parameter = nullptr;
+        xchildDeviceOf (container, deviceID, parameter, false);
+        child->XsetPanelOperatingMode (operatingMode, deviceID, parameter);
+        child->XsynchronizePanel3rdPartyControlDataFromNetwork();
+
+        if (auto* project = editor->projectContainer)
+            if (auto* presets = project->XgetPresetContainer())
+                child->XsetPanelComponentPresetHighlightState (operatingMode == 1 ? presets->lastOnlinePreset : presets->lastOfflinePreset);
+
+        child->XsetPanelComponent3rdPartyControlConfigHighlightState();
+    }
+
+    juce::String title;
+
+    if (dynamic_cast<XProjectScheduleContainer*> (container) != nullptr)
+        title = "Project Schedule Editor";
+    else if (dynamic_cast<XControlSchematicContainer*> (container) != nullptr)
+        title = "Project Controller Editor";
+    else if (auto* named = dynamic_cast<XNamedComponent*> (container))
+        title = named->name;
+
+    child->XsetPanelName (title);
+    child->XshowPanel();
+    ++openChildCount;
+}
+
+bool XEditorPanel::XdeleteChildEditorPanel (int key)
+{
+    if (! childEditorPanels.contains (key) || ! childEditorContainers.contains (key))
+        return false;
+
+    auto* child = childEditorPanels[key];
+
+    if (child != nullptr && child->getParentComponent() == this)
+        removeChildComponent (child);
+
+    childEditorPanels.remove (key);
+    childEditorContainers.remove (key);
+    delete child;
+    return true;
+}
+
+void XEditorPanel::XdestroyContainerEditorRequest (juce::uint16 componentID, XBaseContainer*)
+{
+    XdeleteChildEditorPanel (XchildKey (QUELTO_CONTAINER_COMPONENT_SELF, componentID));
+    XdeleteChildEditorPanel (XchildKey (QUELTO_CONTAINER_COMPONENT_HELD, componentID));
+}
+
+void XEditorPanel::XeditComponentRemoveRequest (juce::uint16 componentID)
+{
+    const bool own = XdeleteChildEditorPanel (XchildKey (QUELTO_CONTAINER_COMPONENT_SELF, componentID));
+    const bool held = XdeleteChildEditorPanel (XchildKey (QUELTO_CONTAINER_COMPONENT_HELD, componentID));
+
+    if (! own && ! held)
+        XLogger::Xlog (XLOG_DEBUG, "XEditorPanel::XeditComponentRemoveRequest: component editing panel not found. ID:" + juce::String (componentID));
+}
+
+void XEditorPanel::XeditorResized (int width, int height)
+{
+    if (contentComponent == nullptr || scrollWindow == nullptr)
+        return;
+
+    if (contentComponent->getWidth() == width && contentComponent->getHeight() == height)
+        return;
+
+    const auto view = scrollWindow->getViewPosition();
+    contentComponent->setBounds (0, 0, width, height);
+    scrollWindow->setViewPosition (view);
+}
+
+void XEditorPanel::XeditorDragAndDropMousePosition (int x, int y)
+{
+    if (scrollWindow == nullptr || contentComponent == nullptr)
+        return;
+
+    const double z = XgetTitleBarZoom();
+    auto view = scrollWindow->getViewPosition();
+    const int vw = scrollWindow->getViewWidth(), vh = scrollWindow->getViewHeight();
+    const int cw = contentComponent->getWidth(), ch = contentComponent->getHeight();
+
+    auto step = [] (int& v, int visible, int content, double at)
+    {
+        if (v >= 1 && at - v <= 19)
+            v -= 20;
+        else if (v + visible < content && v + visible - 20 < at)
+            v += 20;
+
+        v = juce::jlimit (0, juce::jmax (0, content - visible), v);
+    };
+
+    step (view.x, vw, cw, x * z);
+    step (view.y, vh, ch, y * z);
+    scrollWindow->setViewPosition (view);
+}
+
+void XEditorPanel::XpageChangeRequestHandler (const juce::String& page)
+{
+    if (page == "Quelto_MicPrePanel")
+        if (auto* schematicEditor = dynamic_cast<XSchematicEditor*> (editor))
+            schematicEditor->XeditMicPreParameters();
+}
+
+//==============================================================================
+void XEditorPanel::XtitleButtonActionHandler (int button)
+{
+    switch (button)
+    {
+        case QUELTO_TITLE_BUTTON_SAVE:
+            xtellListeners ([this] (XPanelListener& l) { l.XpanelSaveHandler (this); });
+
+            if (editor != nullptr)
+                if (auto* named = dynamic_cast<XNamedContainer*> (editor->modelContainer))
+                    named->modified = false;
+            break;
+
+        case QUELTO_TITLE_BUTTON_MUTE:
+        case QUELTO_TITLE_BUTTON_UNMUTE:
+            if (isChild)
+                XLogger::Xlog (XLOG_ERROR, "XEditorPanel::XtitleButtonActionHandler: Unexpected title bar button ID:" + juce::String (button));
+            break;
+
+        case QUELTO_TITLE_BUTTON_RESOURCE:
+            // The device resource panel opens with the child control panels.
+            XLogger::Xlog (XLOG_INFO, "XEditorPanel::XtitleButtonActionHandler: device resource monitor not available yet");
+            break;
+
+        default:
+            XBaseTitleBarPanel::XtitleButtonActionHandler (button);
+            break;
+    }
+}
+
+bool XEditorPanel::xisShownUpwards() const
+{
+    for (auto* panel = static_cast<const XBaseTitleBarPanel*> (this); panel != nullptr; panel = panel->parentPanel)
+        if (panel->hidden)
+            return false;
+
+    return true;
+}
+
+void XEditorPanel::XshowPanel()
+{
+    XBaseTitleBarPanel::XshowPanel();
+}
+
+void XEditorPanel::XhidePanel()
+{
+    XBaseTitleBarPanel::XhidePanel();
+}
+
+juce::Array<XBaseTitleBarPanel*> XEditorPanel::xchildPanels() const
+{
+    juce::Array<XBaseTitleBarPanel*> panels;
+
+    for (juce::HashMap<int, XEditorPanel*>::Iterator i (childEditorPanels); i.next();)
+        if (i.getValue() != nullptr)
+            panels.add (i.getValue());
+
+    return panels;
+}
+
+void XEditorPanel::XsetPanelSelected (XBaseTitleBarPanel* panel)
+{
+    XsetSelectState (panel == this);
+
+    for (auto* child : xchildPanels())
+        child->XsetPanelSelected (panel);
+
+    if (panel != this && editor != nullptr)
+        editor->xdeSelectAll();
+}
+
+void XEditorPanel::XsetPanelComponentPresetHighlightState (unsigned short presetID)
+{
+    if (editor != nullptr)
+        editor->XsetEditorComponentPresetHighlightState (presetID);
+
+    for (auto* child : xchildPanels())
+        child->XsetPanelComponentPresetHighlightState (presetID);
+}
+
+void XEditorPanel::XsetPanelComponent3rdPartyControlConfigHighlightState()
+{
+    if (editor != nullptr)
+        editor->XsetEditorComponent3rdPartyControlConfigHighlightState();
+
+    for (auto* child : xchildPanels())
+        child->XsetPanelComponent3rdPartyControlConfigHighlightState();
+}
+
+void XEditorPanel::XsetPanelOperatingMode (QueltoGUIOperatingMode mode, juce::int64 deviceID, XDeviceGenericParameterID* parameter)
+{
+    XBaseTitleBarPanel::XsetPanelOperatingMode (mode, deviceID, parameter);
+
+    if (dynamic_cast<XSchematicEditor*> (editor) != nullptr && titleBar != nullptr)
+    {
+        if (mode == QUELTO_GUI_DESIGN_MODE)
+            titleBar->XhideButton (QUELTO_TITLE_BUTTON_RESOURCE);
+        else
+            titleBar->XshowButton (QUELTO_TITLE_BUTTON_RESOURCE);
+
+        titleBar->resized();
+    }
+
+    if (editor != nullptr)
+    {
+        editor->XsetGUIContainerMode (mode);
+        editor->XsetEditingState (mode == QUELTO_GUI_DESIGN_MODE);
+    }
+
+    for (juce::HashMap<int, XEditorPanel*>::Iterator i (childEditorPanels); i.next();)
+    {
+        juce::int64 childDevice = 0;
+        XDeviceGenericParameterID* childParameter = nullptr;
+        xchildDeviceOf (childEditorContainers[i.getKey()], childDevice, childParameter, true);
+
+        if (i.getValue() != nullptr)
+            i.getValue()->XsetPanelOperatingMode (mode, childDevice, childParameter);
+    }
+}
+
+void XEditorPanel::XsynchronizePanel3rdPartyControlDataFromNetwork()
+{
+    for (auto* child : xchildPanels())
+        child->XsynchronizePanel3rdPartyControlDataFromNetwork();
+}
+
+void XEditorPanel::XsetContentModified()
+{
+    if (editor != nullptr)
+        if (auto* named = dynamic_cast<XNamedContainer*> (editor->modelContainer))
+            named->XpropagateParentModifiedState (true);
+}
+
+void XEditorPanel::xlayOutEditor (double zoom)
+{
+    if (editor == nullptr || scrollWindow == nullptr || contentComponent == nullptr || editor->modelContainer == nullptr)
+        return;
+
+    const auto view = scrollWindow->getViewPosition();
+    const int w = editor->modelContainer->containerWidth, h = editor->modelContainer->containerHeight;
+    editor->setTransform (juce::AffineTransform::scale ((float) zoom, (float) zoom));
+    editor->setBounds (0, 0, w, h);
+    contentComponent->setBounds (0, 0, (int) (w * zoom), (int) (h * zoom));
+    scrollWindow->setViewPosition (view);
+}
+
+void XEditorPanel::XsetContentZoomScale (float scale)
+{
+    xlayOutEditor (scale);
+    XBaseTitleBarPanel::XsetContentZoomScale (scale);
+}
+
+void XEditorPanel::resized()
+{
+    const double zoom = XgetTitleBarZoom();
+    XBaseTitleBarPanel::resized();
+    xlayOutEditor (zoom);
+
+    for (auto* child : xchildPanels())
+    {
+        child->XupdateMaximumPanelSize();
+
+        if (tileMode && child->isVisible())
+            child->XrepositionTilePanel();
+    }
+}
+
+bool XEditorPanel::XisAnyChildPanelMaximized() const
+{
+    for (auto* child : xchildPanels())
+        if (child->maximized)
+            return true;
+
+    return false;
+}

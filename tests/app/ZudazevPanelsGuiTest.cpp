@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "app/AppFixtures.h"
+#include "gui/editors/XBaseEditor.h"
+#include "gui/panels/XViewPanels.h"
+#include "model/core/XEditingAttributes.h"
+#include "model/project/XProjectContainer.h"
+#include "model/project/XProjectSchedules.h"
+#include "support/TestProcess.h"
+
+using AppFixtures::Mouse;
+using AppFixtures::StartedApplication;
+
+namespace
+{
+    juce::File writeProject (const juce::File& file)
+    {
+        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QUELTO>\n"
+                              "  <QUELTO_HEADER XML_TYPE=\"4\" XML_ZIDADID_APP=\"VarnelZidadid\" XML_APP_VERSION=\""
+                              + juce::String (XSystemSetting::C_programVersion) + "\" XML_OEM_ID=\"1\"></QUELTO_HEADER>\n"
+                              "  <PROJECT DEF_ID=\"130001\" NAME=\"hall\" PROJECT_ID=\"fixture-id\"/>\n</QUELTO>\n");
+        return file;
+    }
+
+    void startWithProject (StartedApplication& started)
+    {
+        started.boxes.answer (1);
+        started.start (writeProject (started.work.child ("hall.pjxml")).getFullPathName());
+        ASSERT_TRUE (started.waitForStartup());
+        ASSERT_NE (started.controller().projectEditorPanel, nullptr);
+    }
+
+    /** A click with the real pointer placed on the button first: a pointer left elsewhere may
+        report itself between press and release and take the button's hover away. */
+    void click (Mouse& mouse, juce::Component& target)
+    {
+        juce::Desktop::setMousePosition (target.getScreenBounds().getCentre());
+        drainMessageQueue();
+        mouse.click (target);
+    }
+
+    /** Presses on a point of a component, drags by steps to another point of it, releases. */
+    void drag (Mouse& mouse, juce::Component& target, juce::Point<int> from, juce::Point<int> to)
+    {
+        auto* top = target.getTopLevelComponent();
+        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+        const auto start = top->getLocalPoint (&target, from).toFloat();
+        const auto end = top->getLocalPoint (&target, to).toFloat();
+        mouse.send (top, start, {});
+        mouse.send (top, start, left);
+
+        for (int step = 1; step <= 5; ++step)
+        {
+            mouse.send (top, start + (end - start) * (float) step / 5.0f, left);
+            drainMessageQueue();
+        }
+
+        mouse.send (top, end, {});
+        drainMessageQueue();
+    }
+}
+
+// The program is started and ended for real in each test.
+ZUDAZEV_TEST_OWN_PROCESS (ZudazevPanelsGui);
+
+TEST (ZudazevPanelsGui, TheProjectWindowsCloseButtonClosesTheProject)
+{
+    StartedApplication started;
+    startWithProject (started);
+    auto& controller = started.controller();
+    auto* bar = controller.projectEditorPanel->XgetProjectTitleBar();
+    ASSERT_NE (bar->closeButton, nullptr);
+    ASSERT_TRUE (bar->closeButton->isShowing());
+
+    Mouse mouse;
+    click (mouse, *bar->closeButton);
+    ASSERT_TRUE (pumpUntil ([&] { return controller.projectEditorPanel == nullptr; }));
+    EXPECT_EQ (controller.projectContainer, nullptr);
+    EXPECT_TRUE (controller.networkViewPanel->isVisible());
+}
+
+TEST (ZudazevPanelsGui, AChildEditorPanelIsDraggedMaximisedRestoredAndClosedWithTheMouse)
+{
+    StartedApplication started;
+    startWithProject (started);
+    auto& controller = started.controller();
+    auto& panel = *controller.projectEditorPanel;
+    auto* schedule = controller.projectContainer->XgetScheduler();
+    ASSERT_NE (schedule, nullptr);
+
+    panel.XeditContainerRequest (XBaseEditor::C_schedulerComponentID, QUELTO_CONTAINER_COMPONENT_SELF, schedule, 0);
+    const auto key = XEditorPanel::XchildKey (QUELTO_CONTAINER_COMPONENT_SELF, XBaseEditor::C_schedulerComponentID);
+    ASSERT_TRUE (panel.childEditorPanels.contains (key));
+    auto* child = panel.childEditorPanels[key];
+    EXPECT_EQ (child->XgetPanelName(), "Project Schedule Editor");
+    ASSERT_TRUE (pumpUntil ([&] { return child->isShowing(); }));
+    controller.projectContainer->modified = false;
+
+    // A drag of (47, 33) on the title bar moves the panel by (40, 30) and keeps the place.
+    const auto before = child->getPosition();
+    auto* bar = child->XgetTitleBar();
+    Mouse mouse;
+    drag (mouse, *bar, { 30, 7 }, { 77, 40 });
+    EXPECT_EQ (child->getPosition(), before + juce::Point<int> (40, 30));
+    EXPECT_EQ (juce::Point<int> (child->editingAttributes->x, child->editingAttributes->y), before + juce::Point<int> (40, 30));
+    EXPECT_FALSE (child->dragging);
+    EXPECT_TRUE (child->selected);
+    EXPECT_TRUE (controller.projectContainer->modified);
+
+    // Maximise fills the project window below its title bar; resume brings the place back.
+    click (mouse, *bar->buttons[QUELTO_TITLE_BUTTON_MAXIMIZE]);
+    ASSERT_TRUE (pumpUntil ([&] { return child->maximized; }));
+    EXPECT_EQ (child->getBounds(), juce::Rectangle<int> (2, 32, panel.getWidth() - 4, panel.getHeight() - 34));
+    click (mouse, *bar->buttons[QUELTO_TITLE_BUTTON_RESUME]);
+    ASSERT_TRUE (pumpUntil ([&] { return ! child->maximized; }));
+    EXPECT_EQ (child->getPosition(), before + juce::Point<int> (40, 30));
+
+    // Close hides the panel; it is still there for the next opening.
+    click (mouse, *bar->buttons[QUELTO_TITLE_BUTTON_CLOSE]);
+    ASSERT_TRUE (pumpUntil ([&] { return child->hidden; }));
+    EXPECT_FALSE (child->isVisible());
+    EXPECT_EQ (panel.openChildCount, 0);
+    EXPECT_NE (controller.projectEditorPanel, nullptr);
+}
