@@ -30,15 +30,6 @@ namespace
         ASSERT_NE (started.controller().projectEditorPanel, nullptr);
     }
 
-    /** A click with the real pointer placed on the button first: a pointer left elsewhere may
-        report itself between press and release and take the button's hover away. */
-    void click (Mouse& mouse, juce::Component& target)
-    {
-        juce::Desktop::setMousePosition (target.getScreenBounds().getCentre());
-        drainMessageQueue();
-        mouse.click (target);
-    }
-
     /** Presses on a point of a component, drags by steps to another point of it, releases. */
     void drag (Mouse& mouse, juce::Component& target, juce::Point<int> from, juce::Point<int> to)
     {
@@ -73,7 +64,7 @@ TEST (ZudazevPanelsGui, TheProjectWindowsCloseButtonClosesTheProject)
     ASSERT_TRUE (bar->closeButton->isShowing());
 
     Mouse mouse;
-    click (mouse, *bar->closeButton);
+    mouse.click (*bar->closeButton);
     ASSERT_TRUE (pumpUntil ([&] { return controller.projectEditorPanel == nullptr; }));
     EXPECT_EQ (controller.projectContainer, nullptr);
     EXPECT_TRUE (controller.networkViewPanel->isVisible());
@@ -108,15 +99,15 @@ TEST (ZudazevPanelsGui, AChildEditorPanelIsDraggedMaximisedRestoredAndClosedWith
     EXPECT_TRUE (controller.projectContainer->modified);
 
     // Maximise fills the project window below its title bar; resume brings the place back.
-    click (mouse, *bar->buttons[QUELTO_TITLE_BUTTON_MAXIMIZE]);
+    mouse.click (*bar->buttons[QUELTO_TITLE_BUTTON_MAXIMIZE]);
     ASSERT_TRUE (pumpUntil ([&] { return child->maximized; }));
     EXPECT_EQ (child->getBounds(), juce::Rectangle<int> (2, 32, panel.getWidth() - 4, panel.getHeight() - 34));
-    click (mouse, *bar->buttons[QUELTO_TITLE_BUTTON_RESUME]);
+    mouse.click (*bar->buttons[QUELTO_TITLE_BUTTON_RESUME]);
     ASSERT_TRUE (pumpUntil ([&] { return ! child->maximized; }));
     EXPECT_EQ (child->getPosition(), before + juce::Point<int> (40, 30));
 
     // Close hides the panel; it is still there for the next opening.
-    click (mouse, *bar->buttons[QUELTO_TITLE_BUTTON_CLOSE]);
+    mouse.click (*bar->buttons[QUELTO_TITLE_BUTTON_CLOSE]);
     ASSERT_TRUE (pumpUntil ([&] { return child->hidden; }));
     EXPECT_FALSE (child->isVisible());
     EXPECT_EQ (panel.openChildCount, 0);
