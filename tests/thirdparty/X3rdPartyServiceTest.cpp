@@ -4,25 +4,30 @@
 #include "support/units/SimGenericDevice.h"
 #include "thirdparty/X3rdPartyService.h"
 
+#include <algorithm>
 #include <dirent.h>
+#include <set>
+#include <string>
 
 namespace X3rdPartyServiceTestDetail
 {
-    /** The threads of this process. */
-    int threadCount()
+    /** The IDs of this process's threads. */
+    std::set<std::string> threadIds()
     {
         auto* folder = ::opendir ("/proc/self/task");
-        int count = 0;
+        std::set<std::string> ids;
 
         while (auto* entry = folder != nullptr ? ::readdir (folder) : nullptr)
             if (entry->d_name[0] != '.')
-                ++count;
+                ids.insert (entry->d_name);
 
         if (folder != nullptr)
             ::closedir (folder);
 
-        return count;
+        return ids;
     }
+
+    int threadCount() { return (int) threadIds().size(); }
 }
 
 class X3rdPartyServiceTest : public NetFixture
@@ -42,10 +47,16 @@ TEST_F (X3rdPartyServiceTest, RunsItsThreadAndCountedClientsBetweenStartAndShutd
     EXPECT_EQ (X3rdPartyService::XgetTCPClient(), nullptr);
 
     // The service's own thread idles beside the clients (which have none until they connect).
-    const int before = threadCount();
+    const auto idsBeforeStart = threadIds();
+    const int before = (int) idsBeforeStart.size();
     ASSERT_TRUE (X3rdPartyService::XstartService());
     EXPECT_FALSE (X3rdPartyService::XstartService());
     EXPECT_TRUE (waitUntil ([&] { return threadCount() == before + 1; })) << threadCount() - before;
+    std::set<std::string> started; // the service's own thread
+    for (const auto& id : threadIds())
+        if (idsBeforeStart.count (id) == 0)
+            started.insert (id);
+    ASSERT_FALSE (started.empty());
 
     auto tcp = X3rdPartyService::XgetTCPClient();
     auto udp = X3rdPartyService::XgetUDPClient();
@@ -66,10 +77,13 @@ TEST_F (X3rdPartyServiceTest, RunsItsThreadAndCountedClientsBetweenStartAndShutd
 
     // Shut-down ends the thread and stops the clients; a client still held stays valid for
     // its holder, whose sends now fail, and goes with it.
-    const int running = threadCount();
+    // (Other threads may come and go meanwhile, such as the one that retires the clients'.)
     X3rdPartyService::XshutdownService();
     EXPECT_FALSE (X3rdPartyService::XisRunning());
-    EXPECT_LE (threadCount(), running - 1);
+    EXPECT_TRUE (waitUntil ([&] {
+        const auto now = threadIds();
+        return std::none_of (started.begin(), started.end(), [&] (const auto& id) { return now.count (id) > 0; });
+    }));
     EXPECT_EQ (X3rdPartyService::XgetTCPClient(), nullptr);
     EXPECT_EQ (X3rdPartyService::XgetUDPClient(), nullptr);
     EXPECT_FALSE (tcp->XsendMessage ("127.0.0.1", device.tcpPort, false, "LATE\r", 5));
