@@ -128,7 +128,9 @@ double XUtility::XatofText (const juce::String& text)
     if (! (juce::CharacterFunctions::isDigit (*p) || (*p == '.' && juce::CharacterFunctions::isDigit (p[1]))))
         return 0.0;
 
-    return juce::CharacterFunctions::readDoubleValue (start);
+    // The C library's reader: the framework's overflows on a long exponent ("1e45645678956").
+    const auto digits = juce::String (start).toStdString();
+    return std::strtod (digits.c_str(), nullptr);
 }
 
 juce::StringArray XUtility::XsplitTokens (const juce::String& text, bool quotes)
