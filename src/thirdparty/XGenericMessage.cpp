@@ -340,7 +340,7 @@ void XGenericMessage::xloadDataValue (const XDSPGenericParameterID* parameter, i
         case X_FIELD_UINT8: case X_FIELD_INT8: case X_FIELD_ASCII_HEX_BYTE: case X_FIELD_MV_BYTE:
             put ((juce::uint8) i); break;
         case X_FIELD_MV_DEVICE_ID:
-            put ((juce::uint8) (i - 1)); break;
+            put ((juce::uint8) ((juce::uint64) i - 1u)); break; // the low byte, also for the lowest value
         case X_FIELD_UINT16: case X_FIELD_INT16:
             put ((juce::uint16) i); break;
         case X_FIELD_UINT32: case X_FIELD_INT32: case X_FIELD_BOOL_TRUE_FALSE: case X_FIELD_BOOL_YES_NO: case X_FIELD_BOOL_ON_OFF:
