@@ -2,6 +2,7 @@
 
 #include "app/AppFixtures.h"
 #include "dante/support/DanteTestNetwork.h"
+#include "ids/IdentityTestSupport.h"
 #include "ids/XDanteDeviceID.h"
 #include "ids/XIP232DeviceID.h"
 #include "ids/XPelorandDeviceID.h"
@@ -132,14 +133,7 @@ namespace
         serial.deviceID = 0x0050C2000001ull;
         serial.deviceName = "serial";
 
-        juce::MemoryOutputStream records;
-
-        if (! (amp.XupdateDeviceIDXML (&records) && control.XupdateDeviceIDXML (&records) && rack.XupdateDeviceIDXML (&records)
-               && desk.XupdateDeviceIDXML (&records) && serial.XupdateDeviceIDXML (&records) && unknown.XupdateDeviceIDXML (&records)))
-            return false;
-
-        return file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QUELTO>\n<DEVICES>" + records.toString()
-                                     + "</DEVICES>\n</QUELTO>\n");
+        return IdentityTestSupport::writeDeviceList (file, { &amp, &control, &rack, &desk, &serial, &unknown }).existsAsFile();
     }
 }
 

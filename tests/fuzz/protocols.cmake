@@ -4,6 +4,7 @@ zudazev_add_fuzz_target(pelorand_frame_fuzz SOURCES
     PelorandFrameFuzz.cpp
     PelorandFrameFuzzSupport.cpp
     XmlWriterFuzzSupport.cpp
+    "${zudazev_src}/services/XXMLUtilityTexts.cpp"
     ProtocolFuzzSupport.cpp
     "${zudazev_src}/net/protocols/XPelorandMessage.cpp"
     "${zudazev_src}/net/protocols/XPelorandMessageRecords.cpp"

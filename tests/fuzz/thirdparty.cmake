@@ -5,6 +5,7 @@ zudazev_add_fuzz_target(generic_codec_fuzz SOURCES
     GenericCodecFuzz.cpp
     ProtocolFuzzSupport.cpp
     XmlWriterFuzzSupport.cpp
+    "${zudazev_src}/services/XXMLUtilityTexts.cpp"
     HashFuzzSupport.cpp
     "${zudazev_src}/thirdparty/XGenericMessage.cpp"
     "${zudazev_src}/definitions/XGenericProtocolDescription.cpp"
