@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestFolders.h"
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -47,6 +49,7 @@ namespace TestChild
             }
 
             std::fflush (nullptr);
+            removeLiveTestFolders();
             std::_Exit (failures() == 0 ? 0 : 1);
         }
 

@@ -1,6 +1,8 @@
 #include "support/TestFolders.h"
 
 #include <cstdlib>
+#include <mutex>
+#include <set>
 
 namespace TestFoldersDetail
 {
@@ -16,16 +18,42 @@ namespace TestFoldersDetail
 
         return juce::File (pattern);
     }
+
+    std::mutex liveLock;
+
+    std::set<juce::String>& liveFolders()
+    {
+        static std::set<juce::String> folders;
+        return folders;
+    }
 }
 
 ScopedTestFolder::ScopedTestFolder()
     : folder (TestFoldersDetail::makeUniqueFolder())
 {
+    const std::lock_guard<std::mutex> hold (TestFoldersDetail::liveLock);
+    TestFoldersDetail::liveFolders().insert (folder.getFullPathName());
 }
 
 ScopedTestFolder::~ScopedTestFolder()
 {
+    {
+        const std::lock_guard<std::mutex> hold (TestFoldersDetail::liveLock);
+        TestFoldersDetail::liveFolders().erase (folder.getFullPathName());
+    }
+
     folder.deleteRecursively();
+}
+
+void removeLiveTestFolders()
+{
+    const std::lock_guard<std::mutex> hold (TestFoldersDetail::liveLock);
+
+    for (const auto& path : TestFoldersDetail::liveFolders())
+        if (path.isNotEmpty())
+            juce::File (path).deleteRecursively();
+
+    TestFoldersDetail::liveFolders().clear();
 }
 
 juce::File sourceFolder()

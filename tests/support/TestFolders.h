@@ -2,7 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-/** A fresh folder under the system's temporary folder, deleted with the object. */
+/** A fresh folder under the system's temporary folder, deleted with the object, or by
+    removeLiveTestFolders() in a process that ends without running destructors. */
 class ScopedTestFolder
 {
 public:
@@ -15,6 +16,10 @@ public:
 private:
     juce::File folder;
 };
+
+/** Deletes the folders of every ScopedTestFolder still alive in this process. A test's child
+    process (TestChild::Run) ends by _Exit, so its fixtures' folders would outlive it. */
+void removeLiveTestFolders();
 
 /** The root of the source tree (from ZUDAZEV_SOURCE_DIR, set by the test runner). */
 juce::File sourceFolder();
