@@ -1,5 +1,7 @@
 #include "dialogs/XGenericAttributeText.h"
 
+#include "services/XUtility.h"
+
 namespace AttributeBits
 {
     bool attributeOfType (const XGenericAttributeList& attributes, int index, int type)
@@ -150,7 +152,7 @@ void XGenericAttributeText::XapplyAttributeText (XGenericAttributeList& attribut
 
         case X_DOUBLE:
         {
-            const double value = text.getDoubleValue();
+            const double value = XUtility::XatofText (text);
             juce::uint64 bits;
             std::memcpy (&bits, &value, sizeof (bits));
             AttributeBits::storeBits (attributes, index, type, bits, 8);
@@ -159,7 +161,7 @@ void XGenericAttributeText::XapplyAttributeText (XGenericAttributeList& attribut
 
         case X_FLOAT:
         {
-            const float value = (float) text.getDoubleValue();
+            const float value = (float) XUtility::XatofText (text);
             juce::uint32 bits;
             std::memcpy (&bits, &value, sizeof (bits));
             AttributeBits::storeBits (attributes, index, type, bits, 4);

@@ -211,7 +211,7 @@ void XZidadidGenericControlScreen::xapplyEditor (juce::TextEditor& editor)
     {
         if (XUtility::XisDoubleNumberString (text))
         {
-            const auto value = (juce::int32) std::floor (text.getDoubleValue() + 0.5);
+            const auto value = (juce::int32) std::floor (XUtility::XatofText (text) + 0.5);
             const bool isMax = &editor == &maxEditor;
             auto& bound = isMax ? editedParameter.DSP_MAX : editedParameter.DSP_MIN;
 

@@ -128,8 +128,33 @@ double XUtility::XatofText (const juce::String& text)
     if (! (juce::CharacterFunctions::isDigit (*p) || (*p == '.' && juce::CharacterFunctions::isDigit (p[1]))))
         return 0.0;
 
+    // The decimal number at the start, and no more: the C library's reader would also take
+    // hexadecimal ("0x1A") where the program has always read 0.
+    const auto skipDigits = [&p] { while (juce::CharacterFunctions::isDigit (*p)) ++p; };
+    skipDigits();
+
+    if (*p == '.')
+    {
+        ++p;
+        skipDigits();
+    }
+
+    if (*p == 'e' || *p == 'E')
+    {
+        auto exponent = p + 1;
+
+        if (*exponent == '-' || *exponent == '+')
+            ++exponent;
+
+        if (juce::CharacterFunctions::isDigit (*exponent))
+        {
+            p = exponent;
+            skipDigits();
+        }
+    }
+
     // The C library's reader: the framework's overflows on a long exponent ("1e45645678956").
-    const auto digits = juce::String (start).toStdString();
+    const auto digits = juce::String (start, p).toStdString();
     return std::strtod (digits.c_str(), nullptr);
 }
 
@@ -360,11 +385,8 @@ void XUtility::XconvertStringToVarDataValue (juce::var& value, QueltoValueDataTy
             break;
 
         case QUELTO_VALUE_DOUBLE:
-        {
-            auto p = text.getCharPointer();
-            value = juce::CharacterFunctions::readDoubleValue (p);
+            value = XatofText (text);
             break;
-        }
 
         case QUELTO_VALUE_STRING:
             value = text;

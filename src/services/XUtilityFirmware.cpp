@@ -179,9 +179,9 @@ bool XUtility::XloadFIRCoefficientFromFile (const juce::File& file, juce::Memory
             continue;
         }
 
+        // Plain ASCII here: bytes from 0x80 up dropped the number above.
         const std::string number (reinterpret_cast<const char*> (bytes + start), i - start);
-        auto p = juce::CharPointer_ASCII (number.c_str());
-        values.push_back ((float) juce::CharacterFunctions::readDoubleValue (p));
+        values.push_back ((float) XUtility::XatofText (juce::String (number.c_str())));
         ++i;
     }
 

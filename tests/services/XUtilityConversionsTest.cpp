@@ -144,6 +144,7 @@ TEST (XUtilityConversions, WideNumbersFollowTheCLibrary)
         { "1.5", 1.5 }, { "  -2.25e2 dB", -225.0 }, { ".5", 0.5 }, { "+3", 3.0 }, { "inf", 0.0 }, { "nan", 0.0 },
         { "-.x", 0.0 }, { "", 0.0 }, { "111112267e45645678956", std::numeric_limits<double>::infinity() },
         { "-1e45645678956", -std::numeric_limits<double>::infinity() }, { "1e-45645678956", 0.0 }, { "2.5e3x", 2500.0 },
+        { "0x1A", 0.0 }, { "1e", 1.0 }, { "1e+", 1.0 }, { "7.e2", 700.0 }, { "-0.5E-1", -0.05 },
     };
 
     for (const auto& [text, value] : reals)

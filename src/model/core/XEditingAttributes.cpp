@@ -1,5 +1,6 @@
 #include "model/core/XEditingAttributes.h"
 
+#include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
 const juce::String XComponentEditingAttributes::C_editorXTag (" X=\"");
@@ -14,7 +15,7 @@ bool XComponentEditingAttributes::XloadXMLAttribute (juce::XmlElement* element)
     y = XXMLUtility::XreadInt (element, "Y");
     width = XXMLUtility::XreadInt (element, "WIDTH");
     height = XXMLUtility::XreadInt (element, "HEIGHT");
-    scale = (element != nullptr && element->hasAttribute ("SCALE")) ? element->getStringAttribute ("SCALE").getDoubleValue() : 1.0;
+    scale = (element != nullptr && element->hasAttribute ("SCALE")) ? XUtility::XatofText (element->getStringAttribute ("SCALE")) : 1.0;
     return true;
 }
 

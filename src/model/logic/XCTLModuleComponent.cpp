@@ -48,9 +48,7 @@ namespace
         if (element == nullptr || ! element->hasAttribute (name))
             return absent;
 
-        auto text = element->getStringAttribute (name);
-        auto cursor = text.getCharPointer();
-        return juce::CharacterFunctions::readDoubleValue (cursor);
+        return XUtility::XatofText (element->getStringAttribute (name));
     }
 }
 

@@ -195,7 +195,7 @@ bool XControlBaseComponent::XupdatePropertyAttributes (QueltoPropertyID property
         if (! XUtility::XisDoubleNumberString (text))
             return false;
 
-        const int raw = XconvertDisplayDoubleToDisplayRawValueWithoutMaxMinCheck (text.getDoubleValue());
+        const int raw = XconvertDisplayDoubleToDisplayRawValueWithoutMaxMinCheck (XUtility::XatofText (text));
 
         if (raw == field)
             return false;
@@ -409,7 +409,7 @@ bool XControlBaseComponent::xupdateActionValueRow (QueltoPropertyID property, ju
         if (! XUtility::XisDoubleNumberString (value.toString()))
             return true;
 
-        const int raw = XconvertDisplayDoubleToDisplayRawValue (value.toString().getDoubleValue());
+        const int raw = XconvertDisplayDoubleToDisplayRawValue (XUtility::XatofText (value.toString()));
         changed = raw != actionValue;
         actionValue = raw;
         return true;

@@ -169,8 +169,8 @@ bool XControlDialComponent::XloadXMLAttribute (juce::XmlElement* element)
     railColour = XXMLUtility::XreadText (element, "RAIL_COLOR");
     noTextInput = XXMLUtility::XreadFlag (element, "NO_TEXT_INPUT");
     remapOn = XXMLUtility::XreadFlag (element, "CTL_REMAP");
-    remapMax = element->hasAttribute ("CTL_REMAP_MAX") ? XXMLUtility::XreadText (element, "CTL_REMAP_MAX").getDoubleValue() : 1.0;
-    remapMin = XXMLUtility::XreadText (element, "CTL_REMAP_MIN").getDoubleValue();
+    remapMax = element->hasAttribute ("CTL_REMAP_MAX") ? XUtility::XatofText (XXMLUtility::XreadText (element, "CTL_REMAP_MAX")) : 1.0;
+    remapMin = XUtility::XatofText (XXMLUtility::XreadText (element, "CTL_REMAP_MIN"));
     remapDecimals = XXMLUtility::XreadInt (element, "CTL_REMAP_DEC");
     remapUnit = XXMLUtility::XreadText (element, "CTL_REMAP_UNIT");
     legacyDefinitionName = XXMLUtility::XreadText (element, "DEF_NAME");
@@ -326,7 +326,7 @@ bool XControlDialComponent::XupdatePropertyAttributes (QueltoPropertyID property
         case 26:
             if (XUtility::XisDoubleNumberString (text))
             {
-                const int raw = XconvertDisplayDoubleToDisplayRawValue (text.getDoubleValue());
+                const int raw = XconvertDisplayDoubleToDisplayRawValue (XUtility::XatofText (text));
                 changed = raw != actionValue;
                 actionValue = raw;
             }
@@ -380,8 +380,8 @@ bool XControlDialComponent::XupdatePropertyAttributes (QueltoPropertyID property
 
         case 169:
         {
-            const double number = text.getDoubleValue();
-            changed = number != remapMax && number > remapMin;
+            const double number = XUtility::XatofText (text);
+            changed = std::isfinite (number) && number != remapMax && number > remapMin;
 
             if (changed)
                 remapMax = number;
@@ -390,8 +390,8 @@ bool XControlDialComponent::XupdatePropertyAttributes (QueltoPropertyID property
 
         case 170:
         {
-            const double number = text.getDoubleValue();
-            changed = number != remapMin && number < remapMax;
+            const double number = XUtility::XatofText (text);
+            changed = std::isfinite (number) && number != remapMin && number < remapMax;
 
             if (changed)
                 remapMin = number;

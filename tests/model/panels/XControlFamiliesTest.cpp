@@ -65,6 +65,12 @@ TEST_F (XControlFamiliesTest, ADialRemapsItsNumbersOntoTheParameterRange)
     EXPECT_TRUE (edit (*dial, 169, "120abc"));
     EXPECT_DOUBLE_EQ (dial->remapMax, 120.0);
 
+    // A bound too large for a number is refused, and reading it overflows nothing.
+    EXPECT_FALSE (edit (*dial, 169, "111112267e45645678956"));
+    EXPECT_FALSE (edit (*dial, 170, "-1e45645678956"));
+    EXPECT_DOUBLE_EQ (dial->remapMax, 120.0);
+    EXPECT_DOUBLE_EQ (dial->remapMin, 0.0);
+
     // "DEFAULT" clears a colour, which is then not written.
     dial->dialType = 9;
     EXPECT_TRUE (edit (*dial, 93, "Gold"));
