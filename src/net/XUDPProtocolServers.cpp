@@ -319,8 +319,16 @@ int XUDPGenericServer::xappendDatagram()
     juce::uint32 sender = 0;
     const int received = juce::jmax (0, xreceive (buffer + heldBytes, C_bufferSize - heldBytes, nullptr, &sender));
 
-    // Only the registered device is heard: anyone else could forge its values.
-    if (received > 0 && round->expectedSender != 0 && sender != round->expectedSender)
+    // Only the registered device is heard: anyone else could forge its values. The label is
+    // the one set now, not at the round's start: a new label holds for the next datagram.
+    std::shared_ptr<const Framing> current;
+
+    {
+        const juce::ScopedLock lock (serverLock);
+        current = framing;
+    }
+
+    if (received > 0 && current->expectedSender != 0 && sender != current->expectedSender)
     {
         const auto now = juce::Time::getApproximateMillisecondCounter();
 
@@ -330,7 +338,7 @@ int XUDPGenericServer::xappendDatagram()
             const unsigned char from[4] = { (unsigned char) (sender >> 24), (unsigned char) (sender >> 16), (unsigned char) (sender >> 8),
                                             (unsigned char) sender };
             XLogger::Xlog (XLOG_WARNING, "XUDPGenericServer->run: Dropped datagram from " + XUtility::XconvertIpAddressToString (from)
-                                             + ", not the registered device " + round->peerLabel);
+                                             + ", not the registered device " + current->peerLabel);
         }
 
         return 0;

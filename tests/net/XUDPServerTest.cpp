@@ -411,12 +411,11 @@ TEST_F (XUDPServerTest, GenericServerFramesByItsDescription)
     EXPECT_EQ (recorder.snapshot()[3], "<msg>");
 
     // Only the registered device is heard: a datagram from another sender is dropped.
+    // A new label holds for the next datagram, also while the server waits for one.
     server.XsetPeerLabel ("127.0.0.9");
-    juce::Thread::sleep (100);
     peer.sendTo (server.XgetPort(), "<forged>");
-    juce::Thread::sleep (200);
+    ASSERT_TRUE (waitUntil ([&] { return logCount ("Dropped datagram from 127.0.0.1, not the registered device 127.0.0.9") == 1; }));
     server.XsetPeerLabel ("127.0.0.1");
-    juce::Thread::sleep (100);
     peer.sendTo (server.XgetPort(), "<real>");
     ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 5; }));
     EXPECT_EQ (recorder.snapshot()[4], "<real>");
