@@ -1,11 +1,13 @@
 #pragma once
 
+
 #include "services/QueltoServiceTypes.h"
 #include "services/XArchiveKind.h"
 
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 
 /** The program's static helpers: addresses, texts, typed values, hex forms, fixed-width
     fields and time stamps. No instances and no state apart from constant texts.
@@ -217,9 +219,14 @@ public:
         a symbolic link) or whose name is not UTF-8 is refused whole, with a log line, and
         nothing is extracted. So is one that unpacks to more than its kind's limit: reading
         stops there. Entries are unpacked beside the folder's files first and moved in only
-        when all are whole, so a refused archive leaves the folder as it was. */
+        when all are whole and match the checksums of the archive's directory, so a refused or
+        damaged archive leaves the folder as it was. With requiredEntries, an archive that lacks
+        one of them is refused and only those entries are taken; checkStaged (when given) looks
+        at the unpacked files in their staging folder and refuses them with false. */
     static bool XunzipBinaryData (const void* data, size_t size, const juce::File& folder,
-                                  XArchiveKind kind = XArchiveKind::designTemplate);
+                                  XArchiveKind kind = XArchiveKind::designTemplate,
+                                  const juce::StringArray& requiredEntries = {},
+                                  const std::function<bool (const juce::File&)>& checkStaged = nullptr);
     /** The first entry into result (enlarged to the entry's length when smaller). An entry
         larger than its kind's limit is refused (logged) before it is read. */
     static bool XunzipMemoryToMemory (const void* data, size_t size, juce::MemoryBlock& result,

@@ -132,7 +132,8 @@ namespace XUtilityFilesDetail
 
     /** Copies an entry's stream to the output, stopping with false as soon as more arrives
         than the entry states or than the budget left. */
-    bool copyEntry (juce::InputStream& in, juce::OutputStream& out, juce::int64 stated, juce::int64& budget)
+    bool copyEntry (juce::InputStream& in, juce::OutputStream& out, juce::int64 stated, juce::int64& budget,
+                    juce::uint32* crc = nullptr)
     {
         char chunk[65536];
         juce::int64 copied = 0;
@@ -149,6 +150,9 @@ namespace XUtilityFilesDetail
 
             if (copied > stated || budget < 0 || ! out.write (chunk, (size_t) got))
                 return false;
+
+            if (crc != nullptr)
+                *crc = XUtility::XcalculateCRC32 (*crc, reinterpret_cast<const unsigned char*> (chunk), got);
         }
     }
 
@@ -174,11 +178,21 @@ namespace XUtilityFilesDetail
         juce::MemoryBlock content;
         auto budget = length;
 
+        juce::uint32 crc = 0xFFFFFFFFu;
+        XUtility::XinitializeCRC32Table (0xEDB88320u);
+
         {
             juce::MemoryOutputStream out (content, false);
 
-            if (! copyEntry (*in, out, length, budget))
+            if (! copyEntry (*in, out, length, budget, &crc))
                 return false;
+        }
+
+        if (~crc != entry.crc32)
+        {
+            XLogger::Xlog (XLOG_ERROR, juce::String ("XUtility->") + caller + ": Archive entry \"" + entry.filename
+                                       + "\" does not match its checksum; not read");
+            return false;
         }
 
         if (result.getSize() == 0)
@@ -211,14 +225,18 @@ namespace XUtilityFilesDetail
         return true;
     }
 
-    bool unpackInto (const XZipArchive& zip, const juce::File& staging, XArchiveKind kind)
+    bool unpackInto (const XZipArchive& zip, const juce::File& staging, XArchiveKind kind, const juce::StringArray& onlyEntries)
     {
         auto budget = XUtility::XgetArchiveLimit (kind);
+        XUtility::XinitializeCRC32Table (0xEDB88320u);
 
         for (int i = 0; i < zip.XgetNumEntries(); ++i)
         {
             const auto& entry = *zip.XgetEntry (i);
             juce::File target;
+
+            if (! onlyEntries.isEmpty() && ! onlyEntries.contains (entry.filename))
+                continue;
 
             if (! XUtility::XresolveInsideFolder (staging, entry.filename, target))
                 return false;
@@ -241,11 +259,22 @@ namespace XUtilityFilesDetail
             if (! out.openedOk())
                 return false;
 
-            if (! copyEntry (*in, out, entry.uncompressedSize, budget))
+            juce::uint32 crc = 0xFFFFFFFFu;
+
+            if (! copyEntry (*in, out, entry.uncompressedSize, budget, &crc))
             {
                 XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: Archive entry \"" + entry.filename
                                            + (budget < 0 ? "\" goes past " + limitText (kind) : juce::String ("\" is not what its header states"))
                                            + "; nothing extracted");
+                return false;
+            }
+
+            // The directory's record says what the entry held: damaged bytes that still inflate
+            // are caught here, before anything is moved into place.
+            if (~crc != entry.crc32)
+            {
+                XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: Archive entry \"" + entry.filename
+                                           + "\" does not match its checksum; nothing extracted");
                 return false;
             }
 
@@ -265,7 +294,8 @@ bool XUtility::XisZipData (const void* data, size_t size)
     return zip != nullptr && zip->XgetNumEntries() > 0;
 }
 
-bool XUtility::XunzipBinaryData (const void* data, size_t size, const juce::File& folder, XArchiveKind kind)
+bool XUtility::XunzipBinaryData (const void* data, size_t size, const juce::File& folder, XArchiveKind kind,
+                                 const juce::StringArray& requiredEntries, const std::function<bool (const juce::File&)>& checkStaged)
 {
     using namespace XUtilityFilesDetail;
 
@@ -273,6 +303,21 @@ bool XUtility::XunzipBinaryData (const void* data, size_t size, const juce::File
 
     if (zip == nullptr || zip->XgetNumEntries() == 0)
         return false;
+
+    for (auto& required : requiredEntries)
+    {
+        bool found = false;
+
+        for (int i = 0; i < zip->XgetNumEntries() && ! found; ++i)
+            found = zip->XgetEntry (i)->validName && zip->XgetEntry (i)->filename == required;
+
+        if (! found)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: The archive for " + folder.getFullPathName() + " lacks \""
+                                       + XLogger::XoutsideText (required) + "\"; nothing extracted");
+            return false;
+        }
+    }
 
     juce::int64 stated = 0;
 
@@ -310,7 +355,8 @@ bool XUtility::XunzipBinaryData (const void* data, size_t size, const juce::File
     // A staging folder of its own inside the folder: the same disk for the moves, and nothing
     // written anywhere else.
     const auto staging = folder.getChildFile (".unpacking-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-    bool unpacked = staging.createDirectory() && unpackInto (*zip, staging, kind) && moveInto (staging, folder);
+    bool unpacked = staging.createDirectory() && unpackInto (*zip, staging, kind, requiredEntries)
+                 && (checkStaged == nullptr || checkStaged (staging)) && moveInto (staging, folder);
     staging.deleteRecursively();
     return unpacked;
 }

@@ -137,6 +137,7 @@ bool XZipArchive::xreadDirectory (const juce::uint8* bytes, size_t size, juce::i
         entry.validName = XUtility::XisValidUTF8 (name, nameLength) && std::memchr (name, 0, nameLength) == nullptr;
         entry.filename = XUtility::XdecodeUTF8 (name, nameLength);
         entry.method = (int) u16 (header + 10);
+        entry.crc32 = u32 (header + 16);
         entry.compressedSize = u32 (header + 20);
         entry.uncompressedSize = u32 (header + 24);
         entry.localHeaderOffset = u32 (header + 42);

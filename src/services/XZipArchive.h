@@ -24,6 +24,8 @@ public:
         bool isSymbolicLink = false;
         juce::int64 compressedSize = 0;
         juce::int64 uncompressedSize = 0;
+        /** The CRC-32 of the uncompressed bytes as the directory records it. */
+        juce::uint32 crc32 = 0;
 
     private:
         friend class XZipArchive;

@@ -9,12 +9,12 @@
 namespace
 {
     /** A zip archive of the given (stored name, content) entries. */
-    juce::MemoryBlock makeZip (const std::vector<std::pair<juce::String, juce::String>>& entries)
+    juce::MemoryBlock makeZip (const std::vector<std::pair<juce::String, juce::String>>& entries, int level = 9)
     {
         juce::ZipFile::Builder builder;
 
         for (const auto& [name, content] : entries)
-            builder.addEntry (new juce::MemoryInputStream (content.toRawUTF8(), content.getNumBytesAsUTF8(), true), 9, name, juce::Time::getCurrentTime());
+            builder.addEntry (new juce::MemoryInputStream (content.toRawUTF8(), content.getNumBytesAsUTF8(), true), level, name, juce::Time::getCurrentTime());
 
         juce::MemoryOutputStream out;
         builder.writeToStream (out, nullptr);
@@ -106,6 +106,63 @@ TEST_F (XUtilityFiles, ZipEntriesNeverLeaveTheirFolder)
     builder.writeToStream (out, nullptr);
     EXPECT_FALSE (XUtility::XunzipBinaryData (out.getData(), out.getDataSize(), target));
     EXPECT_FALSE (target.getChildFile ("link").exists());
+}
+
+TEST_F (XUtilityFiles, DamagedOrIncompleteArchivesChangeNothing)
+{
+    enableLog();
+    const auto target = folder.child ("cache");
+    ASSERT_TRUE (target.createDirectory());
+    ASSERT_TRUE (target.getChildFile ("Lua_4000001.xml").replaceWithText ("installed"));
+
+    // Stored entries: a changed byte still unpacks, only its checksum tells.
+    auto damaged = makeZip ({ { "Lua_4000001.xml", "new driver" }, { "notes.txt", "text" } }, 0);
+    auto* bytes = static_cast<char*> (damaged.getData());
+    const auto at = std::string (bytes, damaged.getSize()).find ("new driver");
+    ASSERT_NE (at, std::string::npos);
+    bytes[at] = 'N';
+
+    const auto good = makeZip ({ { "Lua_4000001.xml", "new driver" }, { "Lua_4000002.xml", "another driver" } });
+    const auto other = makeZip ({ { "Lua_4000002.xml", "another driver" } });
+
+    struct Case { const char* name; const juce::MemoryBlock* zip; juce::StringArray required; bool acceptStaged; const char* logged; };
+    const Case refused[] = {
+        { "checksum", &damaged, {}, true, "Archive entry \"Lua_4000001.xml\" does not match its checksum; nothing extracted" },
+        { "required entry missing", &other, { "Lua_4000001.xml" }, true, "lacks \"Lua_4000001.xml\"; nothing extracted" },
+        { "refused when staged", &good, { "Lua_4000001.xml" }, false, nullptr },
+    };
+
+    for (auto& c : refused)
+    {
+        juce::StringArray staged;
+        const auto check = [&] (const juce::File& staging)
+        {
+            for (auto& f : staging.findChildFiles (juce::File::findFiles, true))
+                staged.add (f.getRelativePathFrom (staging));
+
+            return c.acceptStaged;
+        };
+
+        EXPECT_FALSE (XUtility::XunzipBinaryData (c.zip->getData(), c.zip->getSize(), target, XArchiveKind::driver, c.required, check)) << c.name;
+        EXPECT_EQ (target.getChildFile ("Lua_4000001.xml").loadFileAsString(), "installed") << c.name;
+        EXPECT_EQ (target.findChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false).size(), 1) << c.name;
+        EXPECT_EQ (target.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1) << c.name << ": no staging folder left";
+
+        if (c.logged != nullptr)
+            EXPECT_TRUE (logText().contains (c.logged)) << c.name << "\n" << logText();
+        else
+            EXPECT_EQ (staged, juce::StringArray { "Lua_4000001.xml" }) << "only the required entry is taken";
+    }
+
+    // Read into memory: a damaged entry is refused there too.
+    juce::MemoryBlock read;
+    EXPECT_FALSE (XUtility::XunzipIndividualFileMemoryToMemory (damaged.getData(), damaged.getSize(), "Lua_4000001.xml", read, XArchiveKind::driver));
+    EXPECT_TRUE (logText().contains ("does not match its checksum; not read")) << logText();
+
+    // A good archive: only the required entry lands, the other driver's file is not taken.
+    ASSERT_TRUE (XUtility::XunzipBinaryData (good.getData(), good.getSize(), target, XArchiveKind::driver, { "Lua_4000001.xml" }));
+    EXPECT_EQ (target.getChildFile ("Lua_4000001.xml").loadFileAsString(), "new driver");
+    EXPECT_FALSE (target.getChildFile ("Lua_4000002.xml").exists());
 }
 
 TEST (XUtilityFirmware, PelorandTrailer)

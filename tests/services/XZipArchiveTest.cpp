@@ -18,6 +18,22 @@ namespace
         unsigned int madeBy = 20;
     };
 
+    /** The CRC-32 of zip records, bit by bit. */
+    juce::uint32 crc32Of (const std::string& bytes)
+    {
+        juce::uint32 crc = 0xffffffffu;
+
+        for (unsigned char b : bytes)
+        {
+            crc ^= b;
+
+            for (int k = 0; k < 8; ++k)
+                crc = (crc >> 1) ^ ((crc & 1u) != 0 ? 0xedb88320u : 0u);
+        }
+
+        return ~crc;
+    }
+
     /** A zip archive of stored entries written byte by byte, so that names can hold any bytes. */
     std::string rawZip (const std::vector<RawEntry>& entries)
     {
@@ -26,7 +42,7 @@ namespace
         for (const auto& e : entries)
         {
             const auto offset = (juce::uint32) out.size();
-            const juce::uint32 crc = 0;   // not checked by the readers
+            const auto crc = crc32Of (e.content);
             put32 (out, 0x04034b50); put16 (out, 20); put16 (out, 0); put16 (out, 0); put32 (out, 0);
             put32 (out, crc); put32 (out, (juce::uint32) e.content.size()); put32 (out, (juce::uint32) e.content.size());
             put16 (out, (unsigned int) e.name.size()); put16 (out, 0);
