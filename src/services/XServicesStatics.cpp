@@ -156,7 +156,9 @@ const juce::String XSystemSetting::C_swReleaseNote =
 juce::CriticalSection XSystemSetting::C_saveLock;
 juce::CriticalSection XSystemSetting::C_logonLock;
 const juce::String XSystemSetting::C_defaultBrimcastelLogon ("username=admin&password=hubnorek");
+const juce::String XSystemSetting::C_defaultBrimcastelPresetResource ("/system/preset.recall");
 juce::String XSystemSetting::C_brimcastelLogon (C_defaultBrimcastelLogon);
+juce::String XSystemSetting::C_brimcastelPresetResource (C_defaultBrimcastelPresetResource);
 XSystemSetting XSystemSetting::C_Singleton;
 bool XSystemSetting::C_classInitialized = false;
 std::function<void()> XSystemSetting::C_userInterfaceStartUp;

@@ -48,6 +48,9 @@ void XSystemSetting::XsingletonInitialization()
     s.dspPeriodicRead = 0;
     s.dsp3rdPartyPeriodicRead = 5;
     s.ip232ConfigCode = C_defaultIP232ConfigCode;
+    s.cpuBoardEraseCode = C_defaultCPUBoardEraseCode;
+    s.bootLoaderEraseCode = C_defaultBootLoaderEraseCode;
+    XsetBrimcastelPresetResource (C_defaultBrimcastelPresetResource);
     s.fullParamRead = true;
     s.luaMemoryBudgetMB = C_defaultLuaMemoryBudgetMB;
 

@@ -74,6 +74,15 @@ public:
     std::atomic<int> dsp3rdPartyPeriodicRead { 0 };
     /** The six-character code IP232 adaptors accept a configuration with (IP232_CONFIG_CODE). */
     juce::String ip232ConfigCode;
+
+    /** The 32-bit codes a Varnel CPU board's recovery program (VARNEL_CPU_ERASE_CODE) and the
+        wall plates' boot loader (VARNEL_BOOT_ERASE_CODE) take before they erase their flash;
+        sent least significant byte first. Read by the USB upgrade threads. */
+    std::atomic<juce::uint32> cpuBoardEraseCode { C_defaultCPUBoardEraseCode };
+    std::atomic<juce::uint32> bootLoaderEraseCode { C_defaultBootLoaderEraseCode };
+    /** Our own placeholders: the units' real codes are not known here; users set theirs. */
+    static constexpr juce::uint32 C_defaultCPUBoardEraseCode = 0x45524331;
+    static constexpr juce::uint32 C_defaultBootLoaderEraseCode = 0x45524C32;
     static constexpr int C_languageCount = 7;
     static constexpr int C_regionCount = 8;
     juce::String selectedFont[C_languageCount];
@@ -112,6 +121,13 @@ public:
     static juce::String XgetBrimcastelLogon();
     static void XsetBrimcastelLogon (const juce::String& logon);
     static const juce::String C_defaultBrimcastelLogon;
+
+    /** The resource a Brimcastel unit is asked to recall a preset with
+        (BRIMCASTEL_PRESET_RESOURCE); read by network threads, so reached only through these. */
+    static juce::String XgetBrimcastelPresetResource();
+    static void XsetBrimcastelPresetResource (const juce::String& resource);
+    /** Our own placeholder, the name the family's message texts give the preset recall. */
+    static const juce::String C_defaultBrimcastelPresetResource;
 
     //==============================================================================
     static XSystemSetting C_Singleton;
@@ -190,6 +206,7 @@ private:
     static juce::CriticalSection C_saveLock;
     static juce::CriticalSection C_logonLock;
     static juce::String C_brimcastelLogon;
+    static juce::String C_brimcastelPresetResource;
 
     JUCE_DECLARE_NON_COPYABLE (XSystemSetting)
 };

@@ -75,6 +75,18 @@ bool XSystemSetting::XupdateSystemSettingXMLAttribute (juce::OutputStream* strea
     if (ip232ConfigCode != C_defaultIP232ConfigCode)
         attributes.add (XXMLUtility::XattributeText ("IP232_CONFIG_CODE", valueText (ip232ConfigCode)));
 
+    const auto addCode = [&attributes] (const char* name, juce::uint32 code, juce::uint32 fallback)
+    {
+        if (code != fallback)
+            attributes.add (XXMLUtility::XattributeText (name, "0x" + juce::String::toHexString ((juce::int64) code).paddedLeft ('0', 8).toUpperCase()));
+    };
+
+    addCode ("VARNEL_CPU_ERASE_CODE", cpuBoardEraseCode, C_defaultCPUBoardEraseCode);
+    addCode ("VARNEL_BOOT_ERASE_CODE", bootLoaderEraseCode, C_defaultBootLoaderEraseCode);
+
+    if (const auto resource = XgetBrimcastelPresetResource(); resource != C_defaultBrimcastelPresetResource)
+        attributes.add (XXMLUtility::XattributeText ("BRIMCASTEL_PRESET_RESOURCE", XXMLUtility::XconvertTextForXML (resource)));
+
     for (int n = 0; n < C_languageCount; ++n)
     {
         if (selectedFont[n].isNotEmpty())
@@ -196,6 +208,22 @@ void XSystemSetting::XloadSystemSettingXMLAttribute (const juce::XmlElement* ele
     s.dsp3rdPartyPeriodicRead = XXMLUtility::XreadInt (element, "DSP_3RD_PARTY_PERIODIC_READ", 5);
     s.ip232ConfigCode = element->getStringAttribute ("IP232_CONFIG_CODE", C_defaultIP232ConfigCode).substring (0, 6);
 
+    // Codes are hexadecimal ("0x" first); anything else keeps the default.
+    const auto readCode = [element] (const char* name, juce::uint32 fallback)
+    {
+        const auto text = element->getStringAttribute (name).trim();
+        const auto digits = text.startsWithIgnoreCase ("0x") ? text.substring (2) : juce::String();
+
+        if (digits.isEmpty() || digits.length() > 8 || ! digits.containsOnly ("0123456789abcdefABCDEF"))
+            return fallback;
+
+        return (juce::uint32) digits.getHexValue32();
+    };
+
+    s.cpuBoardEraseCode = readCode ("VARNEL_CPU_ERASE_CODE", C_defaultCPUBoardEraseCode);
+    s.bootLoaderEraseCode = readCode ("VARNEL_BOOT_ERASE_CODE", C_defaultBootLoaderEraseCode);
+    XsetBrimcastelPresetResource (element->getStringAttribute ("BRIMCASTEL_PRESET_RESOURCE", C_defaultBrimcastelPresetResource));
+
     for (int n = 0; n < C_languageCount; ++n)
     {
         s.selectedFont[n] = element->getStringAttribute ("SELECTED_FONT_" + juce::String (n));
@@ -269,4 +297,16 @@ void XSystemSetting::XsetBrimcastelLogon (const juce::String& logon)
 {
     const juce::ScopedLock lock (C_logonLock);
     C_brimcastelLogon = logon;
+}
+
+juce::String XSystemSetting::XgetBrimcastelPresetResource()
+{
+    const juce::ScopedLock lock (C_logonLock);
+    return C_brimcastelPresetResource;
+}
+
+void XSystemSetting::XsetBrimcastelPresetResource (const juce::String& resource)
+{
+    const juce::ScopedLock lock (C_logonLock);
+    C_brimcastelPresetResource = resource;
 }

@@ -153,6 +153,9 @@ TEST_F (XSystemSettingTest, EveryStoredMemberComesBack)
     s.pelorandBrandTree = "(Pelorand->Amps)(Pelorand->DSP)";
     s.ctlTree = "(Logic->Timers)";
     s.ip232ConfigCode = "AB12&Z";
+    s.cpuBoardEraseCode = 0x0000A5F0u;
+    s.bootLoaderEraseCode = 0xFFFFFFFFu;
+    XSystemSetting::XsetBrimcastelPresetResource ("/recall \"A&B\"");
 
     const auto element = saveAndRead();
     ASSERT_NE (element, nullptr);
@@ -165,6 +168,8 @@ TEST_F (XSystemSettingTest, EveryStoredMemberComesBack)
     EXPECT_TRUE (text.contains (" SYSTEM_PELORAND_BRAND_TREE=\"(Pelorand->Amps)(Pelorand->DSP)\""));
     EXPECT_TRUE (text.contains (" INSTALLED_DRIVERS=\"12 34\""));
     EXPECT_TRUE (text.contains (" IP232_CONFIG_CODE=\"AB12&amp;Z\""));
+    EXPECT_TRUE (text.contains (" VARNEL_CPU_ERASE_CODE=\"0x0000A5F0\" VARNEL_BOOT_ERASE_CODE=\"0xFFFFFFFF\""));
+    EXPECT_TRUE (text.contains (" BRIMCASTEL_PRESET_RESOURCE=\"/recall &quot;A&amp;B&quot;\""));
     EXPECT_TRUE (xmllintAccepts (XSystemSetting::XgetSettingsFile()));
 
     const auto before = XSystemSetting::XgetSettingsFile().loadFileAsString();
@@ -178,6 +183,10 @@ TEST_F (XSystemSettingTest, EveryStoredMemberComesBack)
     EXPECT_EQ (s.selectedFont[5], "Font \"Quoted\" & <Co>");
     EXPECT_EQ (s.region, 6);
     EXPECT_EQ (s.ip232ConfigCode, "AB12&Z");
+    EXPECT_EQ (s.cpuBoardEraseCode.load(), 0x0000A5F0u);
+    EXPECT_EQ (s.bootLoaderEraseCode.load(), 0xFFFFFFFFu);
+    EXPECT_EQ (XSystemSetting::XgetBrimcastelPresetResource(), "/recall \"A&B\"");
+    XSystemSetting::XsingletonInitialization();
 }
 
 TEST_F (XSystemSettingTest, AllSwitchesOffWritesOnlyTheAlwaysAttributes)
@@ -212,6 +221,12 @@ TEST_F (XSystemSettingTest, ReadingRules)
         { "RECENT_3=\"/x\"", [] { return settings().recentProjects[3] == "/x" && settings().recentProjects[0].isEmpty(); }, "recent place 3 alone" },
         { "LANGUAGE=\"9\" REGION=\"-2\"", [] { return settings().language == 0 && settings().region == 1; }, "indices outside their tables" },
         { "LANGUAGE=\"6\" REGION=\"7\" FONT_SIZE_6=\"9\"", [] { return settings().language == 6 && settings().region == 7 && settings().fontSize[6] == 9; }, "last entries" },
+        { "VARNEL_CPU_ERASE_CODE=\"0x1a2B3c4D\" VARNEL_BOOT_ERASE_CODE=\"12\"",
+          [] { return settings().cpuBoardEraseCode == 0x1A2B3C4Du && settings().bootLoaderEraseCode == XSystemSetting::C_defaultBootLoaderEraseCode; },
+          "erase codes: hexadecimal, else the default" },
+        { "VARNEL_CPU_ERASE_CODE=\"0x123456789\" VARNEL_BOOT_ERASE_CODE=\"0xG1\"",
+          [] { return settings().cpuBoardEraseCode == XSystemSetting::C_defaultCPUBoardEraseCode
+                      && settings().bootLoaderEraseCode == XSystemSetting::C_defaultBootLoaderEraseCode; }, "erase codes too long or not hexadecimal" },
     };
 
     for (const auto& c : cases)

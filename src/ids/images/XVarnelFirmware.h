@@ -76,10 +76,22 @@ private:
     static bool xcheckImage (const juce::MemoryBlock& image, juce::String& error);
 };
 
-/** Kinds of Varnel-family recovery. */
+/** The board or mode a USB operation of a Varnel-family unit addresses. */
 enum QueltoVarnelRecoveryType : int
 {
-    QUELTO_VARNEL_RECOVERY_DSP = 3
+    QUELTO_VARNEL_RECOVERY_PELORAND_DIAGNOSTIC = 1,
+    QUELTO_VARNEL_RECOVERY_MAIN_BOARD = 2,
+    QUELTO_VARNEL_RECOVERY_DSP = 3,              // the CPU board
+    QUELTO_VARNEL_RECOVERY_IO_BOARDS = 4,
+    QUELTO_VARNEL_RECOVERY_FRONT_PANEL = 5,
+    QUELTO_VARNEL_RECOVERY_BOOT = 6,             // boot into the recovery system
+    QUELTO_VARNEL_RECOVERY_QUICK_TEST = 7,       // boot into the quick diagnostic test
+    QUELTO_VARNEL_RECOVERY_FULL_TEST = 8,        // boot into the full diagnostic test
+    QUELTO_VARNEL_RECOVERY_DORVE = 9,
+    QUELTO_VARNEL_RECOVERY_BLUETOOTH_PLATE = 10,
+    QUELTO_VARNEL_RECOVERY_USB_PLATE = 11,
+    QUELTO_VARNEL_RECOVERY_XLR_PLATE = 12,
+    QUELTO_VARNEL_RECOVERY_AMPLIFIER = 13
 };
 
 /** A recovery file of a Varnel-family unit: a CRC-32, the boot ID, and one payload or four
@@ -100,6 +112,12 @@ public:
 
     /** The image a Rudez network module takes: the payload itself. */
     bool XprepareRudezNetworkRecoveryBuffer();
+
+    /** Marks a wall plate's USB image (part 1) with its boot ID, little-endian at byte 0x42000;
+        false (logged) when the image does not reach past that offset. */
+    bool XreplaceDorveFirmwareInfo (juce::uint16 bootID);
+
+    static constexpr juce::uint32 C_bootIDOffset = 270336;
 
     /** The image a Varnel unit takes: parts 3 and 4 with their lengths and a CRC-32, written as
         "recovery.xfw" and packed alone into "recovery.zip" (deflated, level 9), which is then

@@ -81,6 +81,20 @@ bool XVarnelRecoveryFirmware::XloadDataFromFirmwareFile (int type, const juce::F
     return true;
 }
 
+bool XVarnelRecoveryFirmware::XreplaceDorveFirmwareInfo (juce::uint16 bootID)
+{
+    if (part1.getSize() <= C_bootIDOffset)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelRecoveryFirmware::XreplaceDorveFirmwareInfo: Invalid data buffer : BootID segment not exists");
+        return false;
+    }
+
+    auto* bytes = static_cast<unsigned char*> (part1.getData());
+    bytes[C_bootIDOffset] = (unsigned char) (bootID & 0xFF);
+    bytes[C_bootIDOffset + 1] = (unsigned char) (bootID >> 8);
+    return true;
+}
+
 bool XVarnelRecoveryFirmware::XprepareRudezNetworkRecoveryBuffer()
 {
     if (part1.getSize() == 0)

@@ -1,6 +1,7 @@
 #include "net/protocols/XBrimcastelMessage.h"
 
 #include "services/XLogger.h"
+#include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 
 #include <jansson.h>
@@ -135,7 +136,8 @@ juce::String XBrimcastelMessage::XbuildGetAction (const juce::String& target)
 
 juce::String XBrimcastelMessage::XbuildPresetRecallAction (const juce::String& argument)
 {
-    return C_presetRecallActionPrefix + "\"resource\":[" + quoted (XgetSystemTargetString (BRIMCASTEL_TARGET_PRESET_RECALL))
+    // The units' recall resource is a setting; its default is the family's own preset-recall text.
+    return C_presetRecallActionPrefix + "\"resource\":[" + quoted (XSystemSetting::XgetBrimcastelPresetResource())
            + "],\n\"arguments\":[" + quoted (argument) + "]" + C_presetRecallActionSuffix;
 }
 

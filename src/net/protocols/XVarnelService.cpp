@@ -828,17 +828,15 @@ void XVarnelService::xhandleUDPEthernetMessage (XVarnelMessage& message, const u
 }
 
 //==============================================================================
-void XVarnelService::xhandleDeviceInfoReplyMessage (XVarnelMessage& reply)
+XVarnelService::XDeviceInfoReading XVarnelService::xreadDeviceInfoReply (XVarnelMessage& reply, XVarnelDeviceID& record) const
 {
     using namespace XVarnelServiceDetail;
 
     const unsigned char* target = nullptr;
     const unsigned char* data = nullptr;
     juce::uint32 targetLength = 0, dataLength = 0;
-    juce::uint64 deviceID = 0;
-    bool sourceChecked = false, destinationChecked = false, destinationOk = false;
-    juce::String ipText;
-    XVarnelDeviceID record;
+    bool sourceChecked = false, destinationChecked = false;
+    XDeviceInfoReading reading;
 
     while (reply.XinterpretNextSegment (target, targetLength, data, dataLength))
     {
@@ -852,7 +850,7 @@ void XVarnelService::xhandleDeviceInfoReplyMessage (XVarnelMessage& reply)
         {
             sourceChecked = true;
 
-            if (! xcheckUDPSourceMac (data, dataLength, deviceID))
+            if (! xcheckUDPSourceMac (data, dataLength, reading.unitID))
                 break;
 
             continue;
@@ -861,10 +859,11 @@ void XVarnelService::xhandleDeviceInfoReplyMessage (XVarnelMessage& reply)
         if (row == VARNEL_TARGET_DEST_MAC && ! destinationChecked)
         {
             destinationChecked = true;
-            destinationOk = xcheckDestination (data, dataLength);
+            reading.addressedToPC = xcheckDestination (data, dataLength);
 
-            if (! destinationOk)
-                return;
+            // An answer meant for another PC is not read further.
+            if (! reading.addressedToPC)
+                break;
 
             continue;
         }
@@ -874,7 +873,7 @@ void XVarnelService::xhandleDeviceInfoReplyMessage (XVarnelMessage& reply)
         switch (row)
         {
             case VARNEL_TARGET_IP:
-                ipText = text;
+                reading.ipText = text;
 
                 if (XUtility::XconvertStringToIPAddress (text, bytes))
                     record.XsetDeviceIP (bytes);
@@ -897,19 +896,20 @@ void XVarnelService::xhandleDeviceInfoReplyMessage (XVarnelMessage& reply)
                 break;
 
             case VARNEL_TARGET_DHCP:        record.dhcpEnabled = isOne (data, dataLength) ? 1 : 0; break;
-            case VARNEL_TARGET_CTRL_PORT:   record.controlPort = numberOf (data, dataLength); break;
-            case VARNEL_TARGET_UPDATE_PORT: record.updatePort = numberOf (data, dataLength); break;
+            // A port of 0 leaves the one the record holds.
+            case VARNEL_TARGET_CTRL_PORT:   if (const int port = numberOf (data, dataLength); port != 0) record.controlPort = port; break;
+            case VARNEL_TARGET_UPDATE_PORT: if (const int port = numberOf (data, dataLength); port != 0) record.updatePort = port; break;
 
             case VARNEL_TARGET_MAC:
                 if (XUtility::XconvertStringToMacAddress (text, bytes))
                 {
                     std::memcpy (record.deviceMac, bytes, 6);
-                    deviceID = 0;
+                    reading.unitID = 0;
 
                     for (int i = 0; i < 6; ++i)
-                        deviceID = (deviceID << 8) | bytes[i];
+                        reading.unitID = (reading.unitID << 8) | bytes[i];
 
-                    record.deviceID = deviceID;
+                    reading.macID = reading.unitID;
                 }
                 break;
 
@@ -938,14 +938,57 @@ void XVarnelService::xhandleDeviceInfoReplyMessage (XVarnelMessage& reply)
         }
     }
 
-    if (! destinationOk || deviceID == 0 || ipText.isEmpty() || record.controlPort == 0 || record.updatePort == 0)
+    return reading;
+}
+
+bool XVarnelService::XDeviceInfoReading::XisComplete (const XVarnelDeviceID& record) const noexcept
+{
+    return addressedToPC && unitID != 0 && ipText.isNotEmpty() && record.controlPort != 0 && record.updatePort != 0;
+}
+
+void XVarnelService::xhandleDeviceInfoReplyMessage (XVarnelMessage& reply)
+{
+    XVarnelDeviceID record;
+    const auto reading = xreadDeviceInfoReply (reply, record);
+
+    if (! reading.XisComplete (record))
         return;
 
-    if (record.deviceID == 0)
-        record.deviceID = deviceID;
+    record.deviceID = reading.macID != 0 ? reading.macID : reading.unitID;
 
-    deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l) { l.XDeviceInfoReceived (deviceID, &record, true, false); });
-    xcheckAndCreateUpdateTCPConnection (deviceID, ipText, record.updatePort);
+    deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l) { l.XDeviceInfoReceived (reading.unitID, &record, true, false); });
+    xcheckAndCreateUpdateTCPConnection (reading.unitID, reading.ipText, record.updatePort);
+}
+
+bool XVarnelService::XsendWanDeviceInfoQueryRequest (XVarnelDeviceID& record, juce::uint64 expectedID)
+{
+    juce::MemoryBlock reply (1024);
+    juce::uint32 replyLength = 0;
+
+    // A unit across a WAN is reached on the family's control port, whatever its record names.
+    const int received = controlPool != nullptr
+                             ? controlPool->XsendMessageAndGetReply (record.deviceID, record.deviceIPString, plan.controlPort, true,
+                                                                     deviceInfoRequestMessage.XgetBuffer(), deviceInfoRequestMessage.XgetLength(),
+                                                                     reply, replyLength)
+                             : -1;
+
+    XVarnelStringMessage answer;
+
+    if (received <= 0 || ! answer.XinterpretMessageBuffer (reply.getData(), replyLength))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelService::XsendWanDeviceInfoQueryRequest: Error getting device info from device");
+        return false;
+    }
+
+    const auto reading = xreadDeviceInfoReply (answer, record);
+
+    // Only the unit the proxy stands for is announced; a probe learns its real ID from the record.
+    if (! reading.XisComplete (record) || reading.unitID != expectedID)
+        return true;
+
+    deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l) { l.XDeviceInfoReceived (reading.unitID, &record, true, true); });
+    xcheckAndCreateUpdateTCPConnection (reading.unitID, reading.ipText, record.updatePort);
+    return true;
 }
 
 //==============================================================================

@@ -181,6 +181,12 @@ public:
     void xupdateSystemHeartBeatAndKeepAliveMessage();
     void XupdateSystemDeviceInfoMessage();
     void xhandleDeviceInfoReplyMessage (XVarnelMessage& reply);
+
+    /** Asks the unit at the record's address for its identity on the family's control port
+        (whatever port the record names) and reads the answer into the record. When the answer
+        is addressed to the PC, complete and comes from the unit expected, the device listeners
+        hear of a WAN unit and its update connection is opened. False when no answer was read. */
+    bool XsendWanDeviceInfoQueryRequest (XVarnelDeviceID& record, juce::uint64 expectedID);
     void xupdateGroupDeviceOnlineStatus (juce::uint64 deviceID, const juce::String& IP);
     void XclearAllGroupDevices();
     /** The seconds a project-group member stays online (-1 offline); absent: -2. */
@@ -218,6 +224,20 @@ private:
     explicit XVarnelService (const XVarnelNetworkPlan& plan);
 
     XVarnelDeviceID* xunit (XDeviceID* device, const juce::String& nullLine) const;
+
+    /** What an identity answer said of itself, its fields read into a record. */
+    struct XDeviceInfoReading
+    {
+        /** The answer's source MAC, replaced by its "/Sys/Mac"; macID is that of "/Sys/Mac" alone. */
+        juce::uint64 unitID = 0, macID = 0;
+        juce::String ipText;
+        /** The destination named the PC or every unit (reading stops at any other). */
+        bool addressedToPC = false;
+
+        bool XisComplete (const XVarnelDeviceID& record) const noexcept;
+    };
+
+    XDeviceInfoReading xreadDeviceInfoReply (XVarnelMessage& reply, XVarnelDeviceID& record) const;
     bool xsendSegments (XDeviceID* device, XVarnelMessage& message, const juce::String& failure);
     /** One request of command for the target and its answer's first segment's data; false
         unless the answer is "Ok" for that very target. */

@@ -25,6 +25,7 @@ void XregisterProxyObjects()
     F::XregisterClassWithData<XIP232DeviceProxy, XDeviceID> ("XIP232DeviceProxy");
     F::XregisterClassWithData<XVarnelDSPDeviceProxy, XDeviceID> ("XVarnelDSPDeviceProxy");
     F::XregisterClassWithData<XVarnelControlDeviceProxy, XDeviceID> ("XVarnelControlDeviceProxy");
+    F::XregisterClassWithData<XVarnelWanDeviceProxy, XDeviceID> ("XVarnelWanDeviceProxy");
     F::XregisterClassWithData<XTavlinDeviceProxy, XDeviceID> ("XTavlinDeviceProxy");
     F::XregisterClassWithData<XZorumDeviceProxy, XDeviceID> ("XZorumDeviceProxy");
     F::XregisterClassWithData<XVarnelQVTIODeviceProxy, XDeviceID> ("XVarnelQVTIODeviceProxy");

@@ -9,9 +9,10 @@
 #include <memory>
 
 /** The serial side of a boot-loader conversation (USB firmware upgrades and recoveries): the
-    port with its two streams, and a receive buffer that keeps everything the unit sent since it
-    was last emptied, so a prompt split across reads is still found. Waiting runs in 20 ms
-    cycles of the proxy clock and stops early for the caller's abort flag or when the pool
+    port with its two streams, and a receive buffer that keeps what the unit sent since it was
+    last emptied (the newest 32 KiB: a full buffer drops its oldest bytes, so a prompt is seen
+    however much came before it), so a prompt split across reads is still found. Waiting runs in
+    20 ms cycles of the proxy clock and stops early for the caller's abort flag or when the pool
     thread is asked to end. */
 class XSerialDialogue
 {
@@ -29,7 +30,7 @@ public:
     /** Opens the port and its streams; false (nothing kept) when the port cannot be opened. */
     bool XopenPort (const juce::String& path, const XSerialPortConfig& config);
 
-    /** Stops the streams and closes the port. */
+    /** Lets the bytes written so far reach the line, stops the streams and closes the port. */
     void XclosePort();
 
     bool XisOpen() const noexcept { return port != nullptr; }
@@ -50,10 +51,15 @@ public:
     /** Moves what the input stream holds into the receive buffer. */
     void XcollectInput();
 
+    /** When the receive buffer holds the pattern, removes everything up to and including its
+        first occurrence and answers true. */
+    bool XtakeThrough (const juce::MemoryBlock& pattern);
+
     const juce::MemoryBlock& XgetReceived() const noexcept { return received; }
 
     static constexpr int C_cycleMs = 20;
-    static constexpr size_t C_receiveLimit = 512;
+    static constexpr size_t C_receiveLimit = 32768;
+    static constexpr int C_flushLimitMs = 2000;
 
 private:
     std::unique_ptr<XSerialPort> port;

@@ -85,6 +85,7 @@ bool XVarnelDeviceProxy::XperformRemoteCommand (XProxyCommandType command, const
             case C_proxyCommandReset:     return xremoteResetDevice();
             case C_proxyCommandSyncClock: return xsyncDeviceRealTimeClock();
             case C_proxyCommandReadClock: xreadDeviceRealTimeClock(); return true;
+            case C_proxyCommandWanQuery:  return xqueryWanDeviceInfo();
 
             case C_proxyCommandOnlineAction:
                 XsetProxyReadyStatus (1);
@@ -143,8 +144,40 @@ bool XVarnelDeviceProxy::XperformRemoteCommand (XProxyCommandType command, const
             default: break;
         }
     }
+    else if (count == 2 && command == C_proxyCommandRecoveryBoot)
+    {
+        return xbootDeviceIntoRecoveryMode (values.getReference (0).toString(), (int) values.getReference (1));
+    }
 
     return XPelorandDeviceProxy::XperformRemoteCommand (command, values);
+}
+
+bool XVarnelDeviceProxy::xqueryWanDeviceInfo()
+{
+    auto record = xgetVarnelSnapshot();
+
+    if (record == nullptr)
+        return false;
+
+    const auto deviceID = record->deviceID;
+
+    // The query runs on a copy: the record is not held locked while the unit is waited for.
+    if (auto* service = XVarnelService::XgetInstance())
+        service->XsendWanDeviceInfoQueryRequest (*record, deviceID);
+    else
+        XLogger::Xlog (XLOG_ERROR, "XVarnelService::XsendWanDeviceInfoQueryRequest: Error getting device info from device");
+
+    xwithVarnelRecord<bool> (false, [&record] (XVarnelDeviceID& held)
+    {
+        held.XcopyFromIDObject (record.get(), true);
+        return true;
+    });
+
+    // A probe's owner reads what the unit said from the record, answered or not.
+    if (deviceID == C_wanProbeDeviceID)
+        sendChangeMessage();
+
+    return true;
 }
 
 bool XVarnelDeviceProxy::XsetProxyOnlineStatus (bool online)
@@ -754,9 +787,4 @@ bool XVarnelDeviceProxy::xreadDeviceFileToLocalFile (const juce::String& deviceP
     return true;
 }
 
-bool XVarnelDeviceProxy::xloadDeviceUSBFirmware (XQueltoFirmware*)
-{
-    // The serial recovery dialogues of Varnel boards are not part of this program yet.
-    XLogger::Xlog (XLOG_ERROR, "XVarnelDeviceProxy::xloadDeviceUSBFirmware: USB recovery upgrade is not available");
-    return false;
-}
+

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class XVarnelDeviceID;
@@ -21,8 +22,8 @@ public:
     explicit XVarnelDeviceProxy (XDeviceID* record = nullptr);
     ~XVarnelDeviceProxy() override;
 
-    /** 0 reset, 6 ready, 16 clear user data (then disconnected and offline), 25 clock sync, 40
-        clock read, 23 network firmware, 24 USB firmware, 43 and 45 unit logs into local files;
+    /** 0 reset, 6 ready, 16 clear user data (then disconnected and offline), 25 clock sync, 39
+        WAN query, 40 clock read, 23 network firmware, 24 USB firmware, 43 and 45 unit logs into local files;
         3 to 7 arguments: the base runs and the answer is false. */
     bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values) override;
 
@@ -83,6 +84,15 @@ public:
     bool xsyncDeviceRealTimeClock() override;
     bool xsetDNSIP (juce::uint32 address) override;
     bool xsetTimeZone (bool ntpEnabled, const juce::String& zone) override;
+    /** Command 39: asks the unit at the record's address for its identity and reads the answer
+        into the record; the manager hears of it as a WAN unit when the answer comes from this
+        very unit. A probe (device ID C_wanProbeDeviceID) announces a change whatever happened.
+        False only without a Varnel record. */
+    bool xqueryWanDeviceInfo();
+
+    /** The device ID of a proxy that asks an address which unit answers there. */
+    static constexpr juce::uint64 C_wanProbeDeviceID = 99;
+
     /** Reads the unit's clock into the record ("o"). */
     bool xreadDeviceRealTimeClock();
 
@@ -90,8 +100,39 @@ public:
         upgrade (types 3 and 4). */
     virtual bool xloadDeviceFirmware (XQueltoFirmware* firmware);
 
-    /** The USB recovery upgrade of a Varnel image. */
+    /** The USB recovery of a Varnel unit's board by the recovery firmware's type (2 main board,
+        3 CPU board, 4 I/O boards, 5 front panel) over the serial port the firmware names; one
+        at a time per proxy, with the record's firmware-upgrading flag raised throughout. */
     virtual bool xloadDeviceUSBFirmware (XQueltoFirmware* firmware);
+
+    //==============================================================================
+    // USB serial recovery: each dialogue runs on its pool thread in 20 ms passes of the proxy
+    // clock, reports through the USB progress text and fraction with "l" (step), "m" (done) and
+    // "n" (failed), honours the USB abort request on every pass and closes the port however it
+    // ends.
+
+    /** Queues command 30: boot the unit on the serial port into its recovery system (6) or a
+        diagnostic test (7 quick, 8 full). */
+    bool XbootDeviceIntoRecoveryMode (const juce::String& portName, int recoveryType);
+
+    /** Command 30: waits (without a time limit) for the boot loader's prompt after the user
+        power-cycles the unit, then starts the recovery system or the diagnostic test. */
+    bool xbootDeviceIntoRecoveryMode (const juce::String& portName, int recoveryType);
+
+    /** Rewrites a CPU board's flash: the recovery program through the boot ROM, then the
+        33,554,432-byte image in 2,048 blocks, then the recovery system started. */
+    bool xprocessVarnelUSBDSPFirmwareUpgrade (const juce::String& portName, const juce::MemoryBlock& program, const juce::MemoryBlock& image);
+
+    /** Loads a main board (2), the I/O boards (4) or the front panel (5): the image's blocks of
+        4,098 bytes, each asked for by the board. */
+    bool xprocessVarnelUSBMainIOFirmwareUpgrade (int recoveryType, const juce::String& portName, const juce::MemoryBlock& image,
+                                                 juce::uint8 idByte1, juce::uint8 idByte2);
+
+    /** Writes a wall plate's, amplifier's or Dorve plate's 33,554,432-byte flash image through its
+        boot loader in 4,096 blocks. */
+    bool xprocessDorveUSBFirmwareUpgrade (const juce::String& portName, const juce::MemoryBlock& image);
+
+    static constexpr juce::uint32 C_usbFlashImageSize = 33554432;
 
     /** Copies a file of the unit into a local file through a temp file beside it (unzipped
         when asked and the data is a zip archive); false for an empty or oversized file. */
@@ -182,6 +223,11 @@ protected:
         segments given. */
     bool xbroadcastToUnit (int command, const juce::StringArray& targets, const juce::StringArray& data, bool allInterfaces,
                            const juce::String& interfaceName = {});
+
+    /** A USB load around its dialogue: refused (logged with the prefix) while another runs on
+        this proxy or without a Varnel record; otherwise the running flag and the record's
+        firmware-upgrading flag are raised, "j" is sent, the dialogue runs and both flags drop. */
+    bool xrunUSBLoad (const juce::String& logPrefix, const std::function<bool()>& dialogue);
 
     /** Guarded by stateLock. */
     std::array<std::array<juce::int32, 3>, 21> ioPointCounts {};

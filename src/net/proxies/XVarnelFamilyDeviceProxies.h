@@ -184,6 +184,10 @@ public:
         upgrade kind (1, 2, 4 or 6). */
     bool xloadDeviceFirmware (XQueltoFirmware* firmware) override;
 
+    /** A recovery image of a wall plate or amplifier (types 10 to 13) marked with its kind's
+        boot ID and written through the boot loader. */
+    bool xloadDeviceUSBFirmware (XQueltoFirmware* firmware) override;
+
     bool XhasBluetooth() const noexcept { return hasBluetooth.load(); }
     bool XhasUSB() const noexcept { return hasUSB.load(); }
     bool XhasAmplifier() const noexcept { return hasAmplifier.load(); }
@@ -353,4 +357,8 @@ public:
         unit's, the main-board image, each copied, read back and compared; then upgrade kind 2
         (with main board) or 1. Other packages go to the unit's own upgrade. */
     bool xloadDeviceFirmware (XQueltoFirmware* firmware) override;
+
+    /** A recovery image of any type marked with the Dorve boot ID 0x6120 and written through
+        the boot loader. */
+    bool xloadDeviceUSBFirmware (XQueltoFirmware* firmware) override;
 };

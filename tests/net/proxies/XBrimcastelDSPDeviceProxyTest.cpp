@@ -8,6 +8,7 @@
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "resources/XResourceLibrary.h"
+#include "services/XSystemSetting.h"
 #include "support/TestDefinitions.h"
 
 #include <jansson.h>
@@ -173,6 +174,18 @@ TEST_F (XBrimcastelDSPDeviceProxyTest, PresetRecallSendsTheSecondArgumentAsJSON)
     EXPECT_STREQ (json_string_value (json_object_get (body, "action")), "command");
     EXPECT_STREQ (json_string_value (json_array_get (json_object_get (body, "arguments"), 0)), "Eve\"ning\\1");
     EXPECT_EQ (json_array_size (json_object_get (body, "resource")), 1u);
+    EXPECT_STREQ (json_string_value (json_array_get (json_object_get (body, "resource"), 0)), "/system/preset.recall");
+    json_decref (body);
+
+    // The resource is the user's setting when there is one.
+    XSystemSetting::XsetBrimcastelPresetResource ("/site/recall \"main\"");
+    EXPECT_TRUE (run (C_proxyCommandRecallPreset, { 7, "Evening" }));
+    XSystemSetting::XsetBrimcastelPresetResource (XSystemSetting::C_defaultBrimcastelPresetResource);
+    const auto custom = unit->received().back();
+    ASSERT_TRUE (custom.validJSON) << custom.body;
+    body = json_loads (custom.body.c_str(), 0, &error);
+    ASSERT_NE (body, nullptr);
+    EXPECT_STREQ (json_string_value (json_array_get (json_object_get (body, "resource"), 0)), "/site/recall \"main\"");
     json_decref (body);
 
     // Only 200 counts.

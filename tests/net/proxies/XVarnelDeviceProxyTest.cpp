@@ -4,8 +4,8 @@
 #include "ids/XQueltoNetworkConfig.h"
 #include "ids/images/XQueltoFirmware.h"
 #include "ids/images/XVarnelFirmware.h"
-#include "net/protocols/VarnelServiceFixture.h"
 #include "net/proxies/ProxyTestSupport.h"
+#include "net/proxies/VarnelProxyFixture.h"
 #include "net/proxies/VarnelProxyTestSupport.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XProxyClock.h"
@@ -41,40 +41,15 @@ namespace XVarnelDeviceProxyTestDetail
 {
 
 /** The Varnel proxies against a simulated unit through the running service. */
-class XVarnelDeviceProxyTest : public VarnelServiceFixture
+class XVarnelDeviceProxyTest : public VarnelProxyFixture<XVarnelDSPDeviceProxy>
 {
 protected:
+    XVarnelDeviceProxyTest() : VarnelProxyFixture (0x001C2A0C0A01ull, "GENERIC_VARNEL_DSP") {}
+
     void SetUp() override
     {
-        VarnelServiceFixture::SetUp();
-        ASSERT_TRUE (TestDefinitions::useBuiltIn());
-        savedMode = XVarnelDeviceProxy::C_varnelDeviceProxyMode.load();
-        XVarnelDeviceProxy::C_varnelDeviceProxyMode = 1;
-        XVarnelDSPDeviceProxy::C_onlineRetryPauseMs = 0;
-        XVarnelDSPDeviceProxy::C_samplingRatePauseMs = 0;
-        unit = &addUnit (0x001C2A0C0A01ull);
-        unit->identity.deviceModelName = "GENERIC_VARNEL_DSP";
-        proxy = std::make_unique<XVarnelDSPDeviceProxy> (recordOf (*unit).release());
-        proxy->XobjectInitialize();
-        proxy->XsetDeviceDefinitionCache (definition());
-    }
-
-    void TearDown() override
-    {
-        XProxyProcessorPool::XdeleteInstance();
-        pumpMessages();
-        proxy.reset();
-        XDSPProxyManager::XdeleteInstance();
-        XVarnelDeviceProxy::C_varnelDeviceProxyMode = savedMode;
-        XVarnelDSPDeviceProxy::C_onlineRetryPauseMs = 5000;
-        XVarnelDSPDeviceProxy::C_samplingRatePauseMs = 3000;
-        TestDefinitions::release();
-        VarnelServiceFixture::TearDown();
-    }
-
-    static XVarnelDeviceDefinition* definition (const juce::String& name = "GENERIC_VARNEL_DSP")
-    {
-        return dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::XgetDefinition (name));
+        VarnelProxyFixture::SetUp();
+        makeProxy ("GENERIC_VARNEL_DSP");
     }
 
     bool run (XProxyCommandType command, juce::Array<juce::var> values = {})
@@ -112,9 +87,6 @@ protected:
         unit->setPresetTable ({ { 3, (unsigned long) size, "Evening", presets.XgenerateHash (3).toStdString() } });
     }
 
-    SimVarnelUnit* unit = nullptr;
-    std::unique_ptr<XVarnelDSPDeviceProxy> proxy;
-    juce::uint8 savedMode = 0;
 };
 
 TEST_F (XVarnelDeviceProxyTest, SettingsCommandsReachTheUnitAsVarnelCommands)

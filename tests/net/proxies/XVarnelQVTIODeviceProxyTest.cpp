@@ -3,8 +3,8 @@
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "ids/images/XDSPVarnelNetlist.h"
 #include "ids/images/XVarnelFirmware.h"
-#include "net/protocols/VarnelServiceFixture.h"
 #include "net/proxies/ProxyTestSupport.h"
+#include "net/proxies/VarnelProxyFixture.h"
 #include "net/proxies/VarnelProxyTestSupport.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XProxyProcessorPool.h"
@@ -22,16 +22,14 @@ std::string bytesOf (const juce::MemoryBlock& block)
     return std::string (static_cast<const char*> (block.getData()), block.getSize());
 }
 
-class XVarnelQVTIODeviceProxyTest : public VarnelServiceFixture
+class XVarnelQVTIODeviceProxyTest : public VarnelProxyFixture<XVarnelQVTIODeviceProxy>
 {
 protected:
+    XVarnelQVTIODeviceProxyTest() : VarnelProxyFixture (0x001C2A0C0B01ull, "GENERIC_QVT_IO") {}
+
     void SetUp() override
     {
-        VarnelServiceFixture::SetUp();
-        ASSERT_TRUE (TestDefinitions::useBuiltIn());
-        savedMode = XVarnelDeviceProxy::C_varnelDeviceProxyMode.load();
-        XVarnelDeviceProxy::C_varnelDeviceProxyMode = 1;
-        unit = &addUnit (0x001C2A0C0B01ull);
+        VarnelProxyFixture::SetUp();
 
         // One current value for every read of them.
         unsigned char values[64] = {};
@@ -40,38 +38,9 @@ protected:
         unit->setBlob ("/Dev/CurrentValue", std::string ((const char*) values, position));
     }
 
-    void TearDown() override
-    {
-        XProxyProcessorPool::XdeleteInstance();
-        pumpMessages();
-        proxy.reset();
-        XDSPProxyManager::XdeleteInstance();
-        XVarnelDeviceProxy::C_varnelDeviceProxyMode = savedMode;
-        TestDefinitions::release();
-        VarnelServiceFixture::TearDown();
-    }
-
-    static XVarnelDeviceDefinition* definition()
-    {
-        return dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::XgetDefinition ("GENERIC_QVT_IO"));
-    }
-
-    void makeProxy (const juce::String& model)
-    {
-        proxy.reset();
-        unit->identity.deviceModelName = model;
-        proxy = std::make_unique<XVarnelQVTIODeviceProxy> (recordOf (*unit).release());
-        proxy->XobjectInitialize();
-        proxy->XsetDeviceDefinitionCache (definition());
-    }
-
     std::unique_ptr<XVarnelDeviceID> record() const { return proxy->xgetVarnelSnapshot(); }
 
     juce::uint32 localFlags() const { return record()->localStatusFlags; }
-
-    SimVarnelUnit* unit = nullptr;
-    std::unique_ptr<XVarnelQVTIODeviceProxy> proxy;
-    juce::uint8 savedMode = 0;
 };
 
 TEST_F (XVarnelQVTIODeviceProxyTest, TheModelNameChoosesTheBuiltInDesignAndFeatures)

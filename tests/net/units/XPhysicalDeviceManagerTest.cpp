@@ -116,7 +116,7 @@ TEST_F (XPhysicalDeviceManagerTest, EachProxyClassBecomesItsUnitAndRefusalsLeave
         { proxyOf<XPelorandSMDeviceProxy, P> (6, "sm"),                         "320006" },
         { proxyOf<XVarnelQVTIODeviceProxy, V> (7, "qvt-io"),                    "320013" },
         { proxyOf<XVarnelDSPDeviceProxy, V> (8, "varnel-dsp"),                  "320008" },
-        { proxyOf<XVarnelControlDeviceProxy, V> (9, "control"),                 "320009" },
+        { proxyOf<XVarnelControlDeviceProxy, P> (9, "control"),                 "320009" },
         { proxyOf<XTavlinDeviceProxy, V> (10, "tavlin"),                        "320011" },
         { proxyOf<XQVTDorveDeviceProxy, V> (11, "dorve"),                       "320014" },
         { proxyOf<XZorumDeviceProxy, V> (12, "zorum"),                          "320012" },

@@ -169,7 +169,8 @@ struct RecordingVarnelDeviceListener : XVarnelDeviceServiceListener
                     + juce::String (fraction, 4).toStdString());
     }
 
-    void XDeviceInfoReceived (juce::uint64 id, XDeviceID* record, bool, bool) override
+    /** "info <id>", with " wan" for a unit reached over a WAN. */
+    void XDeviceInfoReceived (juce::uint64 id, XDeviceID* record, bool, bool wan) override
     {
         if (auto* varnel = dynamic_cast<XVarnelDeviceID*> (record))
         {
@@ -179,7 +180,7 @@ struct RecordingVarnelDeviceListener : XVarnelDeviceServiceListener
             records.push_back (copy);
         }
 
-        events.add ("info " + std::to_string (id));
+        events.add ("info " + std::to_string (id) + (wan ? " wan" : ""));
     }
 
     void XDevicePresetRecalled (juce::uint64) override {}

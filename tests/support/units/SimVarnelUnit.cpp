@@ -2,6 +2,7 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -550,7 +551,25 @@ std::string SimVarnelUnit::deviceInfo (const std::string& requester)
     if (id.thirdPartyControl)
         segments.push_back ({ "/Dev/3rdPartyCtl", "1" });
 
+    const std::lock_guard<std::mutex> guard (lock);
+
+    for (const auto& [target, data] : infoSegments)
+    {
+        auto found = std::find_if (segments.begin(), segments.end(), [&target] (const Segment& s) { return s.target == target; });
+
+        if (found != segments.end())
+            found->data = data;
+        else
+            segments.push_back ({ target, data });
+    }
+
     return SimVarnelWire::encode ("Ok", segments, SimVarnelWire::Coding::text);
+}
+
+void SimVarnelUnit::setInfoSegment (const std::string& target, const std::string& data)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    infoSegments[target] = data;
 }
 
 std::string SimVarnelUnit::answer (const SimVarnelWire::Message& request, bool& reply, bool& closeAfter, int& truncate)

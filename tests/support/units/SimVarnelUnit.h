@@ -106,6 +106,9 @@ public:
     std::vector<std::string> subscriptions();
     int updateConnectionCount() const { return updateConnections.load(); }
 
+    /** Replaces the data of a segment of the identity answer (DevInfo), or adds the segment. */
+    void setInfoSegment (const std::string& target, const std::string& data);
+
     /** Status answered to keep-alives. */
     std::atomic<unsigned> status { 0 };
 
@@ -131,7 +134,7 @@ private:
     int datagramSocket = -1;
     std::mutex lock;
     std::vector<Request> requests;
-    std::map<std::string, std::string> values, blobs, files;
+    std::map<std::string, std::string> values, blobs, files, infoSegments;
     std::set<std::string> damagedFiles;
     std::vector<Preset> presets;
     std::vector<std::string> subscribed;
