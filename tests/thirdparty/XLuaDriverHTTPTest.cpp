@@ -182,11 +182,12 @@ TEST_F (XLuaDriverHTTPTest, ServerSentEventsArriveInPiecesAndTheClientTakesNoSec
     ASSERT_EQ (run ("XZidadidLog (PID, XHTTPClientSetup (PID))"), "1.0");
 
     // While the stream runs, the client neither sends a blocking request nor starts another one.
-    EXPECT_EQ (run ("local started = XHTTPSendBackgroundRequest (PID, 1, '" + url ("_/events") + "', 'GET', '', '')\n"
-                    "local r, s = XHTTPSendRequest (PID, 1, '" + url ("bytes.bin") + "', 'GET', '', '')\n"
-                    "local again = XHTTPSendBackgroundRequest (PID, 1, '" + url ("bytes.bin") + "', 'GET', '', '')\n"
-                    "XZidadidLog (PID, string.format ('%s %d %d %s', tostring (started), #r, s, tostring (again)))"),
-               "true 0 400 false");
+    // The stream's first piece may already follow the script's line on a slow machine.
+    const auto answer = run ("local started = XHTTPSendBackgroundRequest (PID, 1, '" + url ("_/events") + "', 'GET', '', '')\n"
+                             "local r, s = XHTTPSendRequest (PID, 1, '" + url ("bytes.bin") + "', 'GET', '', '')\n"
+                             "local again = XHTTPSendBackgroundRequest (PID, 1, '" + url ("bytes.bin") + "', 'GET', '', '')\n"
+                             "XZidadidLog (PID, string.format ('%s %d %d %s', tostring (started), #r, s, tostring (again)))");
+    EXPECT_TRUE (answer == "true 0 400 false" || answer.startsWith ("true 0 400 falsehttp 1 [")) << answer;
 
     ASSERT_TRUE (waitForConsole (processor, "piece 3", 15000));
 
