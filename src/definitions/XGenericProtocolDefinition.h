@@ -25,6 +25,12 @@ public:
     /** Empties both lists, then lists every message's ID and DESC in the message table's order. */
     void XgetMessageDescriptionList (juce::Array<juce::int32>& messageIDs, juce::StringArray& descriptions) const;
 
+    /** Whether a definition ID lies in the range of protocol definitions. */
+    static bool XisProtocolID (juce::int64 id) noexcept { return id >= C_firstProtocolID && id <= C_lastProtocolID; }
+
+    static constexpr juce::int64 C_firstProtocolID = 2000000;
+    static constexpr juce::int64 C_lastProtocolID = 3999999;
+
     XGenericProtocolDescription protocol;
     /** A user-made protocol (CUSTOM="TRUE"). */
     bool custom = false;

@@ -194,7 +194,8 @@ bool XDSPProxy::XisSameValue (const juce::var& a, const juce::var& b)
 }
 
 //==============================================================================
-bool XDSPProxy::xrunWriteCycle (const std::function<bool (const juce::var& value)>& send)
+bool XDSPProxy::xrunWriteCycle (const std::function<bool (const juce::var& value)>& send,
+                                const std::function<void()>& beforeSend)
 {
     // The whole delay, not what is left of it, as the units expect.
     const int delay = writeDelay.load();
@@ -217,6 +218,9 @@ bool XDSPProxy::xrunWriteCycle (const std::function<bool (const juce::var& value
         proxyState = C_stateWriting;
         cycle = ++writeCycle;
     }
+
+    if (beforeSend)
+        beforeSend();
 
     bool sent = false;
 

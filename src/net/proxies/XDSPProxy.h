@@ -110,8 +110,10 @@ protected:
 
     /** The timing frame of every write: waits the delay, takes the pending value (state 3),
         runs send with it under the send lock, pauses 200 ms and ends the cycle. A failed send
-        ends the cycle too, so unit values flow again. */
-    bool xrunWriteCycle (const std::function<bool (const juce::var& value)>& send);
+        ends the cycle too, so unit values flow again. beforeSend runs between taking the value
+        and the send lock (work that takes other proxies' locks, which must not nest in it). */
+    bool xrunWriteCycle (const std::function<bool (const juce::var& value)>& send,
+                         const std::function<void()>& beforeSend = {});
 
     /** The end of a successful read: the value, online, valid, and the write state back to idle. */
     void xfinishRead (juce::var value);
