@@ -51,6 +51,8 @@ public:
 
     int firmwareType = QUELTO_FIRMWARE_NONE;
     juce::String serialPortName;
+    /** The file of an image handed to a proxy unread: the proxy loads it before the transfer. */
+    juce::File sourceFile;
 
 protected:
     /** Whether the path names an existing file (not a folder). */

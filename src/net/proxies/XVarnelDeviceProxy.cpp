@@ -50,6 +50,22 @@ namespace
         std::memcpy (bytes.data(), source, N);
         return bytes;
     }
+
+    /** An image handed over unread carries its file: it is read now, before the transfer. False
+        (logged) when that leaves nothing to send. */
+    bool loadUnreadFirmware (XQueltoFirmware& firmware)
+    {
+        if (firmware.XgetSize() > 0 || firmware.sourceFile == juce::File())
+            return true;
+
+        juce::String error;
+
+        if (firmware.XloadFirmwareFile (firmware.firmwareType, firmware.sourceFile, error) && firmware.XgetSize() > 0)
+            return true;
+
+        XLogger::Xlog (XLOG_ERROR, "XVarnelDeviceProxy::XperformRemoteCommand: no firmware image to send " + error);
+        return false;
+    }
 }
 
 //==============================================================================
@@ -117,7 +133,7 @@ bool XVarnelDeviceProxy::XperformRemoteCommand (XProxyCommandType command, const
         {
             case C_proxyCommandFirmware:
                 if (auto* firmware = dynamic_cast<XQueltoFirmware*> (value.getObject()))
-                    return xloadDeviceFirmware (firmware);
+                    return loadUnreadFirmware (*firmware) && xloadDeviceFirmware (firmware);
 
                 return false;
 

@@ -224,6 +224,20 @@ public:
     static const juce::String C_3rdPartyVendorName;
     static const juce::Array<juce::uint64> C_emptyAvailableList;
 
+    /** A value of the proxy's identity record when the record is a Record, read under the
+        proxy's state lock (the proxy's threads replace the record's fields); the value without
+        one, or without a proxy. */
+    template <typename Record, typename T, typename Read>
+    static T XreadIdentity (const XDeviceProxy* proxy, T without, Read&& read)
+    {
+        if (proxy == nullptr)
+            return without;
+
+        const juce::ScopedLock lock (proxy->XgetStateLock());
+        auto* record = dynamic_cast<Record*> (proxy->XgetDeviceIDObject());
+        return record != nullptr ? T (read (*record)) : without;
+    }
+
 protected:
     /** The class named in the interface-number log lines. */
     virtual const char* xdanteLogClass() const { return "XPhysicalDevice"; }

@@ -49,14 +49,7 @@ XDanteDeviceProxy* XPhysicalDevice::XgetDanteSource() const
 template <typename T, typename Read>
 T XPhysicalDevice::xfromRecord (T without, Read&& read) const
 {
-    auto* source = XgetDanteSource();
-
-    if (source == nullptr)
-        return without;
-
-    const juce::ScopedLock lock (source->XgetStateLock());
-    auto* record = dynamic_cast<XDanteDeviceID*> (source->XgetDeviceIDObject());
-    return record != nullptr ? T (read (*record)) : without;
+    return XreadIdentity<XDanteDeviceID> (XgetDanteSource(), without, std::forward<Read> (read));
 }
 
 template <typename T, typename Read>

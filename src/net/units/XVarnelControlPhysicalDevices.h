@@ -16,4 +16,8 @@ class XTavlinPhysicalDevice : public XVarnelPhysicalDevice
 public:
     using XVarnelPhysicalDevice::XVarnelPhysicalDevice;
     int XgetNetworkViewGUIObjectID() override { return 410009; }
+
+    /** A touch-panel package (type 3) only. */
+    bool XperformDeviceFirmwareUpgrade (QueltoFirmwareType type, QueltoVarnelFWUpgradeType upgrade, const juce::File& file,
+                                        juce::String& message) override;
 };

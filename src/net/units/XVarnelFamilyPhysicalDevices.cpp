@@ -1,5 +1,6 @@
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
 
+#include "ids/XVarnelDeviceID.h"
 #include "ids/images/XDSPQuelto3rdPartyControlConfig.h"
 #include "ids/images/XDSPQueltoNetlist.h"
 #include "ids/images/XDSPQueltoPreset.h"
@@ -7,9 +8,54 @@
 #include "ids/images/XPelorandPanelConfig.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 
-juce::String XVarnelDSPPhysicalDevice::XgetPhysicalDevicePresetHash (int slot)
+XDeviceProxy* XVarnelDSPPhysicalDevice::dspProxy() const
 {
-    return juce::isPositiveAndBelow (slot, C_presetSlotCount) ? presetHashes[slot] : juce::String();
+    return dynamic_cast<XVarnelDSPDeviceProxy*> (XgetDeviceProxy());
+}
+
+juce::String XVarnelDSPPhysicalDevice::XgetPhysicalDeviceNetlistHash()
+{
+    return xdesignHash (dspProxy(), &XVarnelDeviceID::netlistHash);
+}
+
+juce::String XVarnelDSPPhysicalDevice::XgetPhysicalDeviceSchematicHash()
+{
+    return xdesignHash (dspProxy(), &XVarnelDeviceID::schematicHash);
+}
+
+juce::String XVarnelDSPPhysicalDevice::XgetPhysicalTavlinConfigFileHash()
+{
+    return xdesignHash (dspProxy(), &XVarnelDeviceID::touchConfigHash);
+}
+
+juce::String XVarnelDSPPhysicalDevice::XgetPhysicalDevicePresetHash (int preset)
+{
+    return xpresetHash<XVarnelDeviceID> (dspProxy(), preset);
+}
+
+juce::int32 XVarnelDSPPhysicalDevice::XgetPhysicalDeviceSamplingRate()
+{
+    return XreadIdentity<XVarnelDeviceID> (dspProxy(), (juce::int32) 0, [] (XVarnelDeviceID& r) { return r.samplingRate; });
+}
+
+bool XVarnelDSPPhysicalDevice::XhasDanteOptionCardInstalled()
+{
+    return XreadIdentity<XVarnelDeviceID> (dspProxy(), false, [] (XVarnelDeviceID& r) { return r.cardObjectID[0] != 0; });
+}
+
+void XVarnelPhysicalDevice::XreadDiagnosticZipFile (XDeviceProxy* proxy, const juce::String& path)
+{
+    xqueue<XVarnelDeviceProxy> (proxy, C_proxyCommandReadDiagnosticArchive, { juce::var (path) });
+}
+
+void XVarnelDSPPhysicalDevice::XreadProjectBackupFile (XDeviceProxy* proxy, const juce::String& path)
+{
+    xqueue<XVarnelDSPDeviceProxy> (proxy, C_proxyCommandReadProjectBackup, { juce::var (path) });
+}
+
+void XVarnelDSPPhysicalDevice::XsetDeviceSamplingRate (XDeviceProxy* proxy, juce::int32 rate)
+{
+    xqueue<XVarnelDSPDeviceProxy> (proxy, C_proxyCommandSetSamplingRate, { juce::var ((int) rate) });
 }
 
 juce::uint64 XVarnelDSPPhysicalDevice::XgetPhysicalDeviceID() const

@@ -6,7 +6,10 @@
 #include "definitions/XDefinitionLibraryManager.h"
 #include "model/devices/XVarnelBaseDevice.h"
 #include "model/project/ProjectFixtures.h"
+#include "ids/XPelorandDeviceID.h"
+#include "ids/XVarnelDeviceID.h"
 #include "net/dante/XDanteDeviceProxy.h"
+#include "net/proxies/XVarnelDeviceProxy.h"
 #include "net/units/XPhysicalDeviceManager.h"
 
 namespace DeviceFixtures
@@ -51,13 +54,36 @@ namespace DeviceFixtures
         bool accept = true;
     };
 
-    /** A proxy of a family that records its remote commands; online from the start. */
+    /** A fresh identity record of the family a proxy class serves. */
+    template <typename ProxyBase>
+    XDeviceID* newRecordFor()
+    {
+        if constexpr (std::is_base_of_v<XVarnelDeviceProxy, ProxyBase>)
+            return new XVarnelDeviceID();
+        else if constexpr (std::is_base_of_v<XPelorandDeviceProxy, ProxyBase>)
+            return new XPelorandDeviceID();
+        else
+            return new XDeviceID();
+    }
+
+    /** The identity record of a unit's proxy, as its family's record class (tests set what the
+        unit reported there). */
+    template <typename Record>
+    Record& identityOf (XPhysicalDevice* unit)
+    {
+        auto* record = dynamic_cast<Record*> (unit->XgetDeviceProxy()->XgetDeviceIDObject());
+        jassert (record != nullptr);
+        return *record;
+    }
+
+    /** A proxy of a family that records its remote commands; online from the start. Its
+        identity record is of the family's class. */
     template <typename ProxyBase>
     class RecordingProxy : public ProxyBase,
                            public CommandRecord
     {
     public:
-        explicit RecordingProxy (juce::uint64 id, const juce::String& unitName = {}) : ProxyBase (new XDeviceID())
+        explicit RecordingProxy (juce::uint64 id, const juce::String& unitName = {}) : ProxyBase (newRecordFor<ProxyBase>())
         {
             auto* identity = this->XgetDeviceIDObject();
             identity->deviceID = id;

@@ -194,19 +194,20 @@ TEST_F (XPelorandDSPDeviceTest, TheCompileMakesFourImagesAndComparesThemWithTheU
     EXPECT_EQ (c.modified, QUELTO_NETLIST_DIFFERENT);
 
     // The unit holds the same netlist, schematic and presets.
-    unit->netlistHash = device->netlistImage->XgetHashText();
-    unit->schematicHash = device->schematicImage->XgetHashText();
+    auto& reported = identityOf<XPelorandDeviceID> (unit);
+    reported.netlistHash = device->netlistImage->XgetHashText();
+    reported.schematicHash = device->schematicImage->XgetHashText();
     device->presetImage->XgenerateAllHash();
 
     for (juce::uint16 slot = 0; slot < XDSPPelorandPreset::C_slotCount; ++slot)
-        unit->presetHashes[slot] = device->presetImage->XgetHash (slot);
+        reported.XsetDevicePresetHash (slot, device->presetImage->XgetHash (slot));
 
     Compile same;
     ASSERT_TRUE (same.run (*device));
     EXPECT_EQ (same.modified, QUELTO_NETLIST_SAME);
 
     // Only preset 69 differs.
-    unit->presetHashes[69] = "0123";
+    reported.XsetDevicePresetHash (69, "0123");
     Compile preset;
     ASSERT_TRUE (preset.run (*device));
     EXPECT_EQ (preset.modified, QUELTO_NETLIST_DIFFERENT);
@@ -451,8 +452,8 @@ TEST_F (XPelorandDSPDeviceTest, TheDSPConsoleCompilesAndPushesItsSchematic)
     EXPECT_EQ (c.modified, QUELTO_NETLIST_DIFFERENT);
 
     // The console compares the netlist and the schematic alone.
-    unit->netlistHash = console->netlistImage->XgetHashText();
-    unit->schematicHash = console->schematicImage->XgetHashText();
+    identityOf<XPelorandDeviceID> (unit).netlistHash = console->netlistImage->XgetHashText();
+    identityOf<XPelorandDeviceID> (unit).schematicHash = console->schematicImage->XgetHashText();
     Compile same;
     ASSERT_TRUE (same.run (*console));
     EXPECT_EQ (same.modified, QUELTO_NETLIST_SAME);

@@ -215,7 +215,8 @@ TEST_F (XVarnelDSPDeviceTest, CompileComparesWithTheUnitAndFillsTheCardList)
 
     auto* unit = addRecordingUnit<XVarnelDSPPhysicalDevice, XVarnelDSPDeviceProxy> (7100, "Rack Unit");
     ASSERT_TRUE (device->XmapPhysicalDevice (7100));
-    unit->samplingRate = 1;
+    auto& reported = identityOf<XVarnelDeviceID> (unit);
+    reported.samplingRate = 1;
 
     // Another rate at the unit: 4, whatever the hashes.
     Compile rate;
@@ -232,22 +233,22 @@ TEST_F (XVarnelDSPDeviceTest, CompileComparesWithTheUnitAndFillsTheCardList)
     EXPECT_EQ (device->presetImage->XgetPresetName (5), "");
 
     // The same design at the unit but preset 199: 2; all 200 the same: 1.
-    unit->samplingRate = 0;
+    reported.samplingRate = 0;
     Compile first;
     ASSERT_TRUE (first.run (*device));
-    unit->netlistHash = device->netlistImage->XgetHashText();
-    unit->schematicHash = device->schematicImage->XgetHashText();
+    reported.netlistHash = device->netlistImage->XgetHashText();
+    reported.schematicHash = device->schematicImage->XgetHashText();
     device->presetImage->XgenerateAllHash();
 
-    for (int slot = 0; slot < 200; ++slot)
-        unit->presetHashes[slot] = device->presetImage->XgetHash ((juce::uint16) slot);
+    for (juce::uint16 slot = 0; slot < 200; ++slot)
+        reported.XsetDevicePresetHash (slot, device->presetImage->XgetHash (slot));
 
-    unit->presetHashes[199] = "other";
+    reported.XsetDevicePresetHash (199, "other");
     Compile differs;
     ASSERT_TRUE (differs.run (*device));
     EXPECT_EQ ((int) differs.modified, 2);
 
-    unit->presetHashes[199] = device->presetImage->XgetHash (199);
+    reported.XsetDevicePresetHash (199, device->presetImage->XgetHash (199));
     Compile same;
     ASSERT_TRUE (same.run (*device));
     EXPECT_EQ ((int) same.modified, 1);
@@ -263,7 +264,7 @@ TEST_F (XVarnelDSPDeviceTest, CompileComparesWithTheUnitAndFillsTheCardList)
     int exitCode = -1;
     const auto md5 = runProgram ({ "md5sum", file.getFullPathName() }, exitCode).upToFirstOccurrenceOf (" ", false, false);
     ASSERT_EQ (exitCode, 0);
-    unit->tavlinConfigFileHash = md5;
+    reported.touchConfigHash = md5;
     Compile servedSame;
     ASSERT_TRUE (servedSame.run (*device));
     EXPECT_EQ ((int) servedSame.modified, 1) << md5;

@@ -12,11 +12,14 @@
 #include "net/proxies/XVarnelControlDeviceProxies.h"
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
+#include "net/units/XPelorandPhysicalDevices.h"
 #include "support/TestDefinitions.h"
 #include "support/TestFolders.h"
 #include "support/TestPrograms.h"
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 namespace
@@ -495,6 +498,69 @@ TEST_F (XDeviceListFileTest, LowerCaseTagsAndDanteRecordsAreRead)
     ASSERT_NE (desk, nullptr) << logText();
     EXPECT_EQ (desk->XgetDanteNumOfInterface(), 2);
     EXPECT_FALSE (desk->XgetProxyOnlineStatus());
+}
+
+TEST_F (XDeviceListFileTest, LoggingInRewritesTheListWithOrWithoutAProxy)
+{
+    reportUnits();
+    manager().XflushDeviceList();
+    ASSERT_TRUE (list.deleteFile());
+
+    EXPECT_FALSE (XPelorandPhysicalDevice::XloginToDevice (nullptr, "pw", false));
+    manager().XflushDeviceList();
+    EXPECT_TRUE (list.existsAsFile());
+
+    // The entered password (the unit has none) is what the list keeps.
+    ASSERT_TRUE (list.deleteFile());
+    auto* unit = manager().XgetDevice (0x001C2A000042ull);
+    ASSERT_NE (unit, nullptr);
+    EXPECT_TRUE (XPelorandPhysicalDevice::XloginToDevice (unit->XgetDeviceProxy(), "n3w <pw>", false));
+    manager().XflushDeviceList();
+    EXPECT_EQ (python ("import sys, xml.etree.ElementTree as E\n"
+                       "print([d.get('LOCAL_PASS') for d in E.parse(sys.argv[1]).getroot().iter('DEVICE_PELORAND')])", list),
+               "['n3w <pw>']");
+}
+
+TEST_F (XDeviceListFileTest, FiveHundredRestoredUnitsGiveOneWrite)
+{
+    juce::MemoryOutputStream records;
+
+    for (int i = 0; i < 500; ++i)
+    {
+        XPelorandDeviceID record;
+        record.deviceID = 0x001C2A100000ull + (juce::uint64) i;
+        record.deviceName = "unit " + juce::String (i);
+        record.deviceModelName = "GENERIC_PELORAND_DSP_UNIT";
+        ASSERT_TRUE (record.XupdateDeviceIDXML (&records));
+    }
+
+    ASSERT_TRUE (list.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QUELTO>\n<DEVICES>" + records.toString()
+                                       + "</DEVICES>\n</QUELTO>\n"));
+
+    // Every finished write of the list: a staged file renamed over it, or the file closed.
+    const int watch = ::inotify_init1 (IN_NONBLOCK);
+    ASSERT_GE (watch, 0);
+    ASSERT_GE (::inotify_add_watch (watch, list.getParentDirectory().getFullPathName().toRawUTF8(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+
+    manager().XloadDeviceListXML();
+    pumpMessages();
+    manager().XflushDeviceList();
+
+    int writes = 0;
+    alignas (inotify_event) char buffer[64 * 1024];
+
+    for (auto n = ::read (watch, buffer, sizeof (buffer)); n > 0; n = ::read (watch, buffer, sizeof (buffer)))
+        for (char* p = buffer; p < buffer + n; p += sizeof (inotify_event) + reinterpret_cast<inotify_event*> (p)->len)
+        {
+            auto* event = reinterpret_cast<inotify_event*> (p);
+
+            if (event->len > 0 && juce::String (event->name) == list.getFileName())
+                ++writes;
+        }
+
+    ::close (watch);
+    EXPECT_EQ (manager().XgetDevice (0x001C2A100000ull + 499)->name, "unit 499");
+    EXPECT_EQ (writes, 1);
 }
 
 TEST_F (XDeviceListFileTest, BadFilesAndFailedWritesLoseNothing)

@@ -226,7 +226,7 @@ TEST_F (XPhysicalDeviceTest, ClassesAnswerTheirTilesVendorsAndImages)
         { 320003, nullptr, 410003, "Quelto" },   { 320004, nullptr, 410004, "Quelto" },
         { 320005, nullptr, 410005, "Quelto" },   { 320006, nullptr, 410006, "Quelto" },
         { 320007, nullptr, 410007, "Unknown" },  { 320008, nullptr, 410008, "Quelto" },
-        { 320009, nullptr, 410009, "Quelto" },   { 320010, nullptr, 410010, "Unknown" },
+        { 320009, nullptr, 410009, "Quelto" },   { 320010, nullptr, 410010, "Quelto" },
         { 320011, nullptr, 410009, "Quelto" },   { 320012, nullptr, 410011, "Quelto" },
         { 320013, nullptr, 410012, "Quelto" },   { 320014, nullptr, 410011, "Quelto" },
         { 320015, nullptr, 410013, "Unknown" },
@@ -356,7 +356,9 @@ TEST_F (XPhysicalDeviceTest, DanteValuesComeFromTheAuxiliaryOrTheDanteUnitsOwnPr
     dante->interfaceFlags[1] = 15;
 
     using Get = std::function<juce::String (XPhysicalDevice&)>;
-    struct Case { const char* name; Get get; juce::String without, with; };
+    // makerWithout: what a unit of the maker answers without a Dante device, from Dante port 1
+    // of its own record whatever the interface asked.
+    struct Case { const char* name; Get get; juce::String without, with; const char* makerWithout = nullptr; };
     const std::vector<Case> cases {
         { "name",          [] (XPhysicalDevice& u) { return u.XgetDanteDeviceName(); },            "", "amp-1" },
         { "vendor",        [] (XPhysicalDevice& u) { return u.XgetDanteDeviceVendor(); },          "", "Vendor" },
@@ -385,11 +387,11 @@ TEST_F (XPhysicalDeviceTest, DanteValuesComeFromTheAuxiliaryOrTheDanteUnitsOwnPr
         { "clock 1",       [] (XPhysicalDevice& u) { return juce::String (u.XgetDanteDeviceClockState (1)); },     "0", "3" },
         { "clock name 1",  [] (XPhysicalDevice& u) { return u.XgetDanteDeviceClockStateName (1); },                "", "Follower" },
         { "online 1",      [] (XPhysicalDevice& u) { return juce::String ((int) u.XgetDanteInterfaceOnline (1)); }, "0", "1" },
-        { "ip 0",          [] (XPhysicalDevice& u) { return bytesText (u.XgetDanteDeviceIp (0)); },         "none", "192.168.1.10" },
-        { "mask 1",        [] (XPhysicalDevice& u) { return bytesText (u.XgetDanteDeviceSubnetMask (1)); }, "none", "255.255.0.0" },
-        { "gateway 1",     [] (XPhysicalDevice& u) { return bytesText (u.XgetDanteDeviceGateway (1)); },    "none", "10.1.0.254" },
+        { "ip 0",          [] (XPhysicalDevice& u) { return bytesText (u.XgetDanteDeviceIp (0)); },         "none", "192.168.1.10", "192.168.9.9" },
+        { "mask 1",        [] (XPhysicalDevice& u) { return bytesText (u.XgetDanteDeviceSubnetMask (1)); }, "none", "255.255.0.0", "255.255.255.0" },
+        { "gateway 1",     [] (XPhysicalDevice& u) { return bytesText (u.XgetDanteDeviceGateway (1)); },    "none", "10.1.0.254", "192.168.9.1" },
         { "dns 1",         [] (XPhysicalDevice& u) { return bytesText (u.XgetDanteDeviceDNS (1)); },        "none", "10.1.0.53" },
-        { "dhcp 1",        [] (XPhysicalDevice& u) { return juce::String ((int) u.XgetDanteDeviceDHCP (1)); }, "0", "1" },
+        { "dhcp 1",        [] (XPhysicalDevice& u) { return juce::String ((int) u.XgetDanteDeviceDHCP (1)); }, "0", "1", "0" },
         { "mac 1",         [] (XPhysicalDevice& u) { return bytesText (u.XgetDanteDeviceMac (1)); },        "none", "001c2a000011" },
         { "speed 1",       [] (XPhysicalDevice& u) { return juce::String (u.XgetDanteInterfaceSpeed (1)); },  "0", "100" },
         { "tx util 1",     [] (XPhysicalDevice& u) { return juce::String ((int) u.XgetDanteInterfaceTxUtil (1)); },  "0", "11" },
@@ -421,9 +423,17 @@ TEST_F (XPhysicalDeviceTest, DanteValuesComeFromTheAuxiliaryOrTheDanteUnitsOwnPr
     // the same Dante proxy.
     auto& maker = makeUnit (false);
     XDantePhysicalDevice danteUnit (dante.get());
+    {
+        auto& own = *dynamic_cast<XPelorandDeviceID*> (pelorand->XgetDeviceIDObject());
+        const unsigned char ip[4] { 192, 168, 9, 9 }, mask[4] { 255, 255, 255, 0 }, gateway[4] { 192, 168, 9, 1 };
+        std::memcpy (own.danteIP[0], ip, 4);
+        std::memcpy (own.danteSubnet[0], mask, 4);
+        std::memcpy (own.danteGatewayAddress[0], gateway, 4);
+        own.danteDhcp[0] = 0;
+    }
 
     for (auto& c : cases)
-        EXPECT_EQ (c.get (maker), c.without) << c.name;
+        EXPECT_EQ (c.get (maker), c.makerWithout != nullptr ? juce::String (c.makerWithout) : c.without) << c.name;
 
     maker.XsetDanteAuxDeviceProxy (dante.get());
 
