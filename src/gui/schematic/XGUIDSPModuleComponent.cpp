@@ -2,9 +2,9 @@
 
 #include "definitions/XAWDefinitions.h"
 #include "definitions/XDSPModuleDefinition.h"
-#include "dialogs/XZidadidNewPresetDialog.h"
 #include "gui/editors/XSelectableDisplay.h"
 #include "gui/schematic/XGUIConstant.h"
+#include "gui/schematic/XGUIPresetMenu.h"
 #include "gui/toolkit/XLookAndFeel.h"
 #include "model/dsp/XAWDSPModuleComponent.h"
 #include "model/dsp/XDSPIOModuleComponent.h"
@@ -27,7 +27,7 @@ namespace XGUIDSPModuleRows
 {
     // Labels.
     constexpr int savePresetLabel = 241, removeFromPresetLabel = 242, copyParametersLabel = 243, pasteParametersLabel = 244,
-                  resetParametersLabel = 245, newPresetLabel = 299, removeThirdPartyLabel = 505, itemsLabel = 506,
+                  resetParametersLabel = 245, removeThirdPartyLabel = 505, itemsLabel = 506,
                   exportLabel = 737, importLabel = 738, moveToTopLabel = 438,
                   moveToBackLabel = 439, selectCoefficientFileLabel = 847, noPhysicalIOLabel = 240, activePhysicalIOLabel = 441;
 
@@ -113,11 +113,6 @@ bool XGUIDSPModuleComponent::xholdsPreset (int preset) const
     return values != nullptr && values->XgetValueCount() > 0;
 }
 
-int XGUIDSPModuleComponent::xcurrentPreset (const XProjectPresetContainer& presets)
-{
-    return XProjectPreset::XisNoPreset (presets.lastOfflinePreset) ? (int) XProjectPreset::C_noPresetID : (int) presets.lastOfflinePreset;
-}
-
 int XGUIDSPModuleComponent::XgetMaximumFIRCoefficientCount (int bandCount)
 {
     if (bandCount < 1 || bandCount > (int) std::size (XDSPModuleComponent::C_firTapTable))
@@ -167,31 +162,10 @@ void XGUIDSPModuleComponent::xaddPresetItems (juce::PopupMenu& menu)
     if (definition == nullptr || definition->noPreset || presets == nullptr)
         return;
 
-    juce::PopupMenu presetMenu;
-    bool freeSlot = false;
+    XGUIPresetMenu::XaddPresetSlotMenu (menu, *presets, XgetPresetSlotCount (dspDeviceType), savePresetLabel,
+                                        [this] (int slot) { return xholdsPreset (slot); });
 
-    for (int n = 0; n < XgetPresetSlotCount (dspDeviceType); ++n)
-    {
-        const auto& name = presets->XgetSlotName ((juce::uint16) n);
-
-        if (name.isEmpty())
-        {
-            freeSlot = true;
-            continue;
-        }
-
-        presetMenu.addItem (C_firstPresetItem + n, "(" + juce::String (n + 1) + ") - " + name, true, xholdsPreset (n));
-    }
-
-    if (freeSlot)
-    {
-        presetMenu.addSeparator();
-        presetMenu.addItem (C_newPresetItem, XLabelText::XgetLabel (newPresetLabel));
-    }
-
-    menu.addSubMenu (XLabelText::XgetLabel (savePresetLabel), presetMenu);
-
-    const int current = xcurrentPreset (*presets);
+    const int current = XGUIPresetMenu::XgetCurrentPreset (*presets);
     menu.addItem (C_removeFromCurrentPresetItem, XLabelText::XgetLabel (removeFromPresetLabel), current <= 199 && xholdsPreset (current));
 }
 
@@ -292,7 +266,7 @@ void XGUIDSPModuleComponent::XperformPopupAction (int itemID)
             if (presets == nullptr)
                 return;
 
-            const int current = xcurrentPreset (*presets);
+            const int current = XGUIPresetMenu::XgetCurrentPreset (*presets);
 
             if (current != XProjectPreset::C_noPresetID)
                 xsendRequest ([current] (XGUIComponentListener& l) { l.XguiComponentRemovePresetRequestHandler ((unsigned short) current); });
@@ -344,10 +318,7 @@ void XGUIDSPModuleComponent::XperformPopupAction (int itemID)
 
 void XGUIDSPModuleComponent::xshowNewPresetDialog (XProjectPresetContainer& presets, int slotCount)
 {
-    constexpr XLabelTextID createNewPresetRow = 307, newPresetTopLineRow = 309;
-    auto* dialog = XZidadidNewPresetDialog::XgetInstance();
-    dialog->XsetupDialog (&presets, (unsigned int) slotCount, XLabelText::XgetLabel (newPresetTopLineRow));
-    dialog->XshowDialog (XLabelText::XgetLabel (createNewPresetRow), true, true, C_newPresetDialog);
+    XGUIPresetMenu::XshowNewPresetDialog (presets, slotCount);
 }
 
 void XGUIDSPModuleComponent::XmodalDialogResultCallback (int resultType, int result)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/schematic/XGUIConnectivityComponent.h"
+#include "gui/schematic/XGUIPresetMenu.h"
 #include "services/XMessageBox.h"
 
 class XCompilableComponent;
@@ -33,7 +34,7 @@ public:
     void XmodalDialogResultCallback (int resultType, int result) override;
 
     /** The preset slots a module of the DSP device type has: 70 for type 0, else 200. */
-    static int XgetPresetSlotCount (int dspDeviceType) noexcept { return dspDeviceType == 0 ? 70 : 200; }
+    static int XgetPresetSlotCount (int dspDeviceType) noexcept { return XGUIPresetMenu::XgetPresetSlotCount (dspDeviceType); }
 
     /** The largest number of FIR coefficients for a band count: the tap table's entry plus one;
         0 (logged) for a band count outside 1 to 12. */
@@ -46,8 +47,8 @@ public:
     // Popup item IDs.
     static constexpr int C_removeFromCurrentPresetItem = 80, C_removeThirdPartyItem = 81, C_copyParametersItem = 82,
                          C_pasteParametersItem = 83, C_resetParametersItem = 84, C_exportItem = 85, C_importItem = 86;
-    static constexpr int C_firstPresetItem = 200, C_newPresetItem = 401;
-    static constexpr int C_newPresetDialog = 1;
+    static constexpr int C_firstPresetItem = XGUIPresetMenu::C_firstPresetItem, C_newPresetItem = XGUIPresetMenu::C_newPresetItem;
+    static constexpr int C_newPresetDialog = XGUIPresetMenu::C_newPresetDialog;
 
     // Property IDs with an action of their own.
     static constexpr QueltoPropertyID C_loadCoefficientsProperty = 181, C_modifyConfigProperty = 211;
@@ -67,9 +68,6 @@ protected:
 
     /** Whether the module holds values for the preset. */
     bool xholdsPreset (int preset) const;
-
-    /** The preset currently applied to the project (offline), or 1000 when none. */
-    static int xcurrentPreset (const XProjectPresetContainer& presets);
 
     /** Shows the new-preset dialog for the preset list; the answer comes to
         XmodalDialogResultCallback. */

@@ -13,6 +13,7 @@
 #include "model/project/XProjectPresets.h"
 #include "services/XSystemSetting.h"
 #include "support/TestImages.h"
+#include "support/TestMenus.h"
 
 /** An editor that records the requests the boxes send it, and says whether a module's editor
     is open. */
@@ -94,36 +95,11 @@ protected:
         editor->XguiComponentMultipleSelectRequestHandler (view);
     }
 
-    /** The popup as lines: "id text" with "(off)" for a disabled and "(on)" for a ticked item,
-        "-" for a separator and "[text" ... "]" around a submenu. */
-    static juce::StringArray describe (const juce::PopupMenu& menu)
-    {
-        juce::StringArray lines;
-
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        {
-            const auto& item = it.getItem();
-
-            if (item.isSeparator)
-                lines.add ("-");
-            else if (item.subMenu != nullptr)
-            {
-                lines.add ("[" + item.text);
-                lines.addArray (describe (*item.subMenu));
-                lines.add ("]");
-            }
-            else
-                lines.add (juce::String (item.itemID) + " " + item.text + (item.isEnabled ? "" : " (off)") + (item.isTicked ? " (on)" : ""));
-        }
-
-        return lines;
-    }
-
     static juce::StringArray popupOf (XGUIDSPModuleComponent& view)
     {
         juce::PopupMenu menu;
         EXPECT_TRUE (view.XpreparePopup (&menu));
-        return describe (menu);
+        return TestMenus::describe (menu);
     }
 
     const juce::StringArray& shown() { return editor->requests; }
