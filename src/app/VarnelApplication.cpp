@@ -7,6 +7,7 @@
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/schematic/XSchematicViewRegistration.h"
+#include "gui/widgets/XWidgetViewRegistration.h"
 #include "gui/toolkit/XLookAndFeels.h"
 
 VarnelApplication::VarnelApplication() = default;
@@ -25,6 +26,7 @@ void VarnelApplication::initialise (const juce::String&)
 
     // The object model cannot name the views; the GUI registers them with the factory.
     XregisterSchematicViews();
+    XregisterWidgetViews();
     XregisterEditors();
 
     // The new window is built before the old one (if any) goes.

@@ -5,6 +5,7 @@
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/schematic/XSchematicViewRegistration.h"
+#include "gui/widgets/XWidgetViewRegistration.h"
 #include "support/TestMessageBoxes.h"
 #include "support/TestProcess.h"
 
@@ -49,6 +50,7 @@ int main (int argc, char** argv)
 
     // The views and editors register themselves as the program does at start.
     XregisterSchematicViews();
+    XregisterWidgetViews();
     XregisterEditors();
 
     int result = 0;
