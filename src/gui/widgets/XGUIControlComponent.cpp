@@ -53,6 +53,9 @@ XControlSelectThumb::XControlSelectThumb (QueltoControlThumbType type, XGUISizab
 {
     setSize (0, 0);
     setMouseCursor (juce::MouseCursor::UpDownLeftRightResizeCursor);
+
+    // A drawable lets clicks through by default; a cover takes them.
+    setInterceptsMouseClicks (true, false);
 }
 
 void XControlSelectThumb::XsetPaintSize (int width, int height)

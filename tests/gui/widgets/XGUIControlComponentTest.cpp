@@ -198,8 +198,11 @@ TEST_F (XGUIControlComponentTest, PopupItemsPerModeAndBinding)
     gain->XsetCurrentValueToPreset (69);
     presets.lastOfflinePreset = XProjectPreset::C_noPresetID;
 
+    // The one selected widget bound to one parameter that allows it offers a 3rd-party name
+    // (no name yet: create, removal disabled; a Pelorand unit has no Varnel target lines).
     EXPECT_EQ (itemsNow(), juce::StringArray ({ "[Save Module Parameters to Preset ...", "200 (1) - Day", "269 (70) - Night (on)", "-",
-                                                "401 Create New Preset ...", "]", "95 Remove from Current Preset (off)", "-" }))
+                                                "401 Create New Preset ...", "]", "95 Remove from Current Preset (off)", "-",
+                                                "96 Create 3rd Party Control Object Name", "98 Remove 3rd Party Control Object Name (off)" }))
         << itemsNow().joinIntoString (" | ");
 
     presets.lastOfflinePreset = 69;
