@@ -1,62 +1,20 @@
 #include "gui/widgets/XGUIControlButtonComponent.h"
 
-#include "dialogs/XZidadidGenericControlDialog.h"
 #include "gui/schematic/XGUIConstant.h"
-#include "ids/XDSP3rdPartyParameterID.h"
-#include "ids/XGenericParameterID.h"
+#include "gui/widgets/XGUIDrawingComponents.h"
 #include "model/logic/XCTLClock.h"
 #include "model/panels/XControlButtonComponent.h"
-#include "model/panels/XPanelImageFiles.h"
-#include "resources/XResourceLibrary.h"
-#include "services/XLabelText.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
-#include "services/XSystemSetting.h"
 
 namespace
 {
-    constexpr XLabelTextID detailConfigRow = 470, deviceConfigTitleRow = 427;
-
     bool isPush (int type)      { return XControlButtonComponent::XisPushKind (type); }
     bool isToggle (int type)    { return type == 4 || type == 5 || type == 6 || type == 8 || type == 10; }
     bool isMomentary (int type) { return XControlButtonComponent::XisMomentaryKind (type); }
     bool isRound (int type)     { return type == 3 || type == 6 || type == 11; }
     bool isKnown (int type)     { return type >= 1 && type <= 13; }
     bool isFlat (int type)      { return type == 9 || type == 10 || type == 13; }
-
-    /** A picture from bytes; an empty picture when they do not decode. */
-    juce::Image decode (const juce::MemoryBlock& data)
-    {
-        return data.isEmpty() ? juce::Image() : juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
-    }
-
-    /** The picture chain of one picture: the stored data while it needs no reload, else the
-        named file or resource (kept in the model only when it decodes), else the blank picture. */
-    juce::Image pictureOf (const juce::String& name, juce::MemoryBlock& data, bool& reload, bool chosenByUser)
-    {
-        if (! data.isEmpty() && ! reload)
-            return decode (data);
-
-        if (name.isNotEmpty())
-        {
-            juce::MemoryBlock loaded;
-            juce::String error;
-
-            if (XPanelImageFiles::XloadImageByName (name, chosenByUser, loaded, error))
-            {
-                auto image = decode (loaded);
-
-                if (image.isValid())
-                {
-                    data = std::move (loaded);
-                    reload = false;
-                    return image;
-                }
-            }
-        }
-
-        return decode (XResourceLibrary::XgetNamedResource ("BlankImage_png"));
-    }
 }
 
 XGUIControlButtonComponent::XGUIControlButtonComponent (XComponent* m)
@@ -211,70 +169,31 @@ void XGUIControlButtonComponent::xprepareImageCache()
         return;
 
     icon = {};
-    icon = pictureOf (button->offImageName, button->offImageData, button->offImageChanged, button->offImageNameChosen);
+    icon = XGUIDrawingImageComponent::XpictureOf (button->offImageName, button->offImageData, button->offImageChanged, button->offImageNameChosen);
     iconWidth = icon.getWidth();
     iconHeight = icon.getHeight();
 
     if (XControlButtonComponent::XhasOnImage (buttonType))
     {
         onImage = {};
-        onImage = pictureOf (button->onImageName, button->onImageData, button->onImageChanged, button->onImageNameChosen);
+        onImage = XGUIDrawingImageComponent::XpictureOf (button->onImageName, button->onImageData, button->onImageChanged, button->onImageNameChosen);
         onImageWidth = onImage.getWidth();
         onImageHeight = onImage.getHeight();
     }
 }
 
 //==============================================================================
-// Property 146: the device configuration of a 3rd-party or generic binding.
+// Drawing.
 
 bool XGUIControlButtonComponent::XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout)
 {
-    auto* control = XgetControlModel();
-
-    if (control == nullptr || ! control->XloadPropertyAttributes (list, editing, layout))
-        return false;
-
-    auto* first = control->XgetFirstParameter();
-    const bool thirdParty = dynamic_cast<XDSP3rdPartyParameterID*> (first) != nullptr;
-    const bool generic = dynamic_cast<XDSPGenericParameterID*> (first) != nullptr && control->bindingType == QUELTO_CONTROL_GENERIC
-                         && XSystemSetting::C_Singleton.superUser;
-
-    if (thirdParty || generic)
-        list.XaddPropertyData (C_detailConfigProperty, false, XLabelText::XgetLabel (detailConfigRow));
-
-    return true;
+    return xloadPropertiesWithDetailConfig (list, editing, layout);
 }
 
 bool XGUIControlButtonComponent::XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value)
 {
-    auto* control = XgetControlModel();
-
-    if (control == nullptr)
-        return false;
-
-    if (control->XupdatePropertyAttributes (property, value))
-        return true;
-
-    if (property != C_detailConfigProperty)
-        return false;
-
-    if (auto* generic = dynamic_cast<XDSPGenericParameterID*> (control->XgetFirstParameter()))
-    {
-        XModalDialog::XaddDialogResultListener (this);
-        XZidadidGenericControlDialog::XsetupDialog (control, generic);
-        XZidadidGenericControlDialog::XgetInstance()->XshowDialog (XLabelText::XgetLabel (deviceConfigTitleRow), true, false,
-                                                                   C_genericControlDialog);
-        return true;
-    }
-
-    if (dynamic_cast<XDSP3rdPartyParameterID*> (control->XgetFirstParameter()) != nullptr)
-        XLogger::Xlog (XLOG_WARNING, "XGUIControlButtonComponent: the 3rd-party device dialog is not available");
-
-    return false;
+    return xupdatePropertiesWithDetailConfig (property, value);
 }
-
-//==============================================================================
-// Drawing.
 
 void XGUIControlButtonComponent::xlogUnknownType (const char* where) const
 {

@@ -48,8 +48,6 @@ public:
     juce::int64 nextPressTime = 0;
     juce::int64 nextReleaseTime = 0;
 
-    static constexpr QueltoPropertyID C_detailConfigProperty = 146;
-
 private:
     XControlButtonComponent* xgetButton() const;
     void xreadTypeSettings (XControlButtonComponent& button);

@@ -2,11 +2,13 @@
 
 #include "definitions/XParameterDefinition.h"
 #include "dialogs/XZidadid3rdPartyControlConfigDialog.h"
+#include "dialogs/XZidadidGenericControlDialog.h"
 #include "dialogs/XZidadidNativeControlStringDialog.h"
 #include "gui/editors/XSelectableDisplay.h"
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/schematic/XGUIPresetMenu.h"
 #include "gui/toolkit/XDragAndDropData.h"
+#include "ids/XDSP3rdPartyParameterID.h"
 #include "ids/XDSPBrimcastelParameterID.h"
 #include "ids/XDSPQueltoParameterID.h"
 #include "ids/XGenericParameterID.h"
@@ -15,13 +17,16 @@
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
+#include "services/XPropertyDataList.h"
+#include "services/XSystemSetting.h"
 
 namespace
 {
     constexpr XLabelTextID copyRow = 87, deleteRow = 89, moveToTopRow = 438, moveToBackRow = 439, nativeControlStringRow = 659,
                            saveToPresetRow = 247, removeFromPresetRow = 242, change3rdPartyNameRow = 499,
                            remove3rdPartyNameRow = 500, create3rdPartyNameRow = 501, varnelTargetRow = 833,
-                           varnelPrecisionRow = 834, thirdPartyTitleRow = 477, nativeControlStringTitleRow = 660;
+                           varnelPrecisionRow = 834, thirdPartyTitleRow = 477, nativeControlStringTitleRow = 660,
+                           detailConfigRow = 470, deviceConfigTitleRow = 427;
     constexpr int removeFailedLiteral = 153, bindingLimitLiteral = 358;
 
     /** Lua-driver and generic protocol numbers of a generic binding. */
@@ -44,6 +49,84 @@ namespace
             case QUELTO_CONTROL_BRIMCASTEL: return std::make_unique<XDSPBrimcastelParameterID>();
             default:                        return nullptr;
         }
+    }
+}
+
+//==============================================================================
+juce::Colour XGUIControlComponent::XcolourOfName (const juce::String& name, juce::Colour fallback)
+{
+    return name.isEmpty() ? fallback : juce::Colours::findColourForName (name, fallback);
+}
+
+//==============================================================================
+void XElementCovers::XshowCover (XGUISizableComponent& view, std::unique_ptr<XControlSelectThumb>& cover, QueltoControlThumbType type)
+{
+    if (cover == nullptr)
+        cover = std::make_unique<XControlSelectThumb> (type, &view);
+
+    cover->XsetPaintSize (view.getWidth(), view.getHeight());
+    cover->setVisible (true);
+
+    if (cover->getParentComponent() != &view)
+        view.addChildComponent (*cover);
+
+    cover->toFront (true);
+}
+
+void XElementCovers::XdetachCover (XGUISizableComponent& view, XControlSelectThumb* cover)
+{
+    if (cover != nullptr && cover->getParentComponent() == &view)
+        view.removeChildComponent (cover);
+}
+
+bool XElementCovers::XapplyOperatingMode (XGUISizableComponent& view, std::unique_ptr<XControlSelectThumb>& designCover,
+                                          QueltoGUIOperatingMode mode, bool editable)
+{
+    if (mode == view.operatingMode)
+        return false;
+
+    view.operatingMode = mode;
+    view.editFlag = editable;
+
+    if (mode == QUELTO_GUI_CONTROL_MODE)
+        XdetachCover (view, designCover.get());
+    else if (mode == QUELTO_GUI_DESIGN_MODE)
+        XshowCover (view, designCover, SELECT_THUMB_DESIGN);
+
+    return true;
+}
+
+void XElementCovers::XapplySelection (XGUISizableComponent& view, std::unique_ptr<XControlSelectThumb>& selectedCover, bool wasSelected,
+                                      bool selected)
+{
+    if (selected == wasSelected)
+        return;
+
+    if (selected)
+        XshowCover (view, selectedCover, SELECT_THUMB_SELECTED);
+    else
+        XdetachCover (view, selectedCover.get());
+}
+
+void XElementCovers::XaddElementItems (juce::PopupMenu& menu)
+{
+    menu.addSeparator();
+    menu.addItem (C_copyItem, XLabelText::XgetLabel (copyRow));
+    menu.addItem (C_deleteItem, XLabelText::XgetLabel (deleteRow));
+    menu.addSeparator();
+    menu.addItem (C_moveToTopItem, XLabelText::XgetLabel (moveToTopRow));
+    menu.addItem (C_moveToBackItem, XLabelText::XgetLabel (moveToBackRow));
+}
+
+bool XElementCovers::XperformElementItem (XGUIComponent& view, int itemID)
+{
+    switch (itemID)
+    {
+        case C_deleteItem:     view.xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentDeleteRequestHandler(); }); return true;
+        case C_copyItem:       view.xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentCopyRequestHandler(); }); return true;
+        case C_moveToTopItem:  view.xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentMoveToTopRequestHandler(); }); return true;
+        case C_moveToBackItem: view.xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentMoveToBackRequestHandler(); }); return true;
+        default:               return false;
     }
 }
 
@@ -231,22 +314,12 @@ void XGUIControlComponent::XinstantiateGUIChildObject()
 
 void XGUIControlComponent::xshowThumb (std::unique_ptr<XControlSelectThumb>& thumb, QueltoControlThumbType type)
 {
-    if (thumb == nullptr)
-        thumb = std::make_unique<XControlSelectThumb> (type, this);
-
-    thumb->XsetPaintSize (getWidth(), getHeight());
-    thumb->setVisible (true);
-
-    if (thumb->getParentComponent() != this)
-        addChildComponent (*thumb);
-
-    thumb->toFront (true);
+    XElementCovers::XshowCover (*this, thumb, type);
 }
 
 void XGUIControlComponent::xdetachThumb (XControlSelectThumb* thumb)
 {
-    if (thumb != nullptr && thumb->getParentComponent() == this)
-        removeChildComponent (thumb);
+    XElementCovers::XdetachCover (*this, thumb);
 }
 
 void XGUIControlComponent::xregenerateControlThumb()
@@ -267,30 +340,14 @@ void XGUIControlComponent::xregenerateControlThumb()
 
 void XGUIControlComponent::XsetGUIOperatingMode (QueltoGUIOperatingMode mode, bool editable)
 {
-    if (mode == operatingMode)
-        return;
-
-    operatingMode = mode;
-    editFlag = editable;
-
-    if (mode == QUELTO_GUI_CONTROL_MODE)
-        xdetachThumb (designThumb.get());
-    else if (mode == QUELTO_GUI_DESIGN_MODE)
-        xshowThumb (designThumb, SELECT_THUMB_DESIGN);
+    XElementCovers::XapplyOperatingMode (*this, designThumb, mode, editable);
 }
 
 void XGUIControlComponent::XsetSelectState (bool selected)
 {
-    const bool changed = selected != selectState;
+    const bool was = selectState;
     XGUIDragableComponent::XsetSelectState (selected);
-
-    if (! changed)
-        return;
-
-    if (selected)
-        xshowThumb (selectedThumb, SELECT_THUMB_SELECTED);
-    else
-        xdetachThumb (selectedThumb.get());
+    XElementCovers::XapplySelection (*this, selectedThumb, was, selected);
 }
 
 void XGUIControlComponent::XsetPresetHighlightState (bool highlighted)
@@ -368,14 +425,7 @@ bool XGUIControlComponent::XpreparePopup (juce::PopupMenu* menu)
     if (operatingMode != QUELTO_GUI_CONTROL_MODE)
     {
         if (editFlag && ! control->nonEditable)
-        {
-            menu->addSeparator();
-            menu->addItem (C_copyItem, XLabelText::XgetLabel (copyRow));
-            menu->addItem (C_deleteItem, XLabelText::XgetLabel (deleteRow));
-            menu->addSeparator();
-            menu->addItem (C_moveToTopItem, XLabelText::XgetLabel (moveToTopRow));
-            menu->addItem (C_moveToBackItem, XLabelText::XgetLabel (moveToBackRow));
-        }
+            XElementCovers::XaddElementItems (*menu);
 
         return true;
     }
@@ -473,13 +523,11 @@ void XGUIControlComponent::XperformPopupAction (int itemID)
         return;
     }
 
+    if (XElementCovers::XperformElementItem (*this, itemID))
+        return;
+
     switch (itemID)
     {
-        case C_deleteItem:     xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentDeleteRequestHandler(); }); return;
-        case C_copyItem:       xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentCopyRequestHandler(); }); return;
-        case C_moveToTopItem:  xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentMoveToTopRequestHandler(); }); return;
-        case C_moveToBackItem: xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentMoveToBackRequestHandler(); }); return;
-
         case C_removeFromCurrentPresetItem:
         {
             auto* project = dynamic_cast<XProjectContainer*> (control->XgetDSPComponentProjectObject());
@@ -724,4 +772,53 @@ void XGUIControlComponent::XconnectOnlineDSPProxyMode (juce::int64 deviceID, XDe
     control->xupdateToolTips();
     control->XnotifyOnlineStatus (control->onlineAvailable && ! control->onlineDisable);
     setTooltip (control->tooltipText);
+}
+
+//==============================================================================
+// Property 146: the device configuration of a 3rd-party or generic binding.
+
+bool XGUIControlComponent::xloadPropertiesWithDetailConfig (XPropertyDataList& list, bool editing, bool layout)
+{
+    auto* control = XgetControlModel();
+
+    if (control == nullptr || ! control->XloadPropertyAttributes (list, editing, layout))
+        return false;
+
+    auto* first = control->XgetFirstParameter();
+    const bool thirdParty = dynamic_cast<XDSP3rdPartyParameterID*> (first) != nullptr;
+    const bool generic = dynamic_cast<XDSPGenericParameterID*> (first) != nullptr && control->bindingType == QUELTO_CONTROL_GENERIC
+                         && XSystemSetting::C_Singleton.superUser;
+
+    if (thirdParty || generic)
+        list.XaddPropertyData (C_detailConfigProperty, false, XLabelText::XgetLabel (detailConfigRow));
+
+    return true;
+}
+
+bool XGUIControlComponent::xupdatePropertiesWithDetailConfig (QueltoPropertyID property, juce::var& value)
+{
+    auto* control = XgetControlModel();
+
+    if (control == nullptr)
+        return false;
+
+    if (control->XupdatePropertyAttributes (property, value))
+        return true;
+
+    if (property != C_detailConfigProperty)
+        return false;
+
+    if (auto* generic = dynamic_cast<XDSPGenericParameterID*> (control->XgetFirstParameter()))
+    {
+        XModalDialog::XaddDialogResultListener (this);
+        XZidadidGenericControlDialog::XsetupDialog (control, generic);
+        XZidadidGenericControlDialog::XgetInstance()->XshowDialog (XLabelText::XgetLabel (deviceConfigTitleRow), true, false,
+                                                                   C_genericControlDialog);
+        return true;
+    }
+
+    if (dynamic_cast<XDSP3rdPartyParameterID*> (control->XgetFirstParameter()) != nullptr)
+        XLogger::Xlog (XLOG_WARNING, "XGUIControlComponent: the 3rd-party device dialog is not available");
+
+    return false;
 }

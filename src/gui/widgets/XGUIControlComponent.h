@@ -65,6 +65,27 @@ public:
     XGUISizableComponent* parentView = nullptr;
 };
 
+/** The covers and element menu every panel element view shares (widgets and drawings). */
+namespace XElementCovers
+{
+    /** Shows a cover: made on first use, sized to the view, put on top. */
+    void XshowCover (XGUISizableComponent& view, std::unique_ptr<XControlSelectThumb>& cover, QueltoControlThumbType type);
+    /** Takes a cover off the view; it stays for later use. */
+    void XdetachCover (XGUISizableComponent& view, XControlSelectThumb* cover);
+    /** A changed operating mode: designing shows the design cover, operating takes it off.
+        False when the mode is the current one (nothing stored). */
+    bool XapplyOperatingMode (XGUISizableComponent& view, std::unique_ptr<XControlSelectThumb>& designCover,
+                              QueltoGUIOperatingMode mode, bool editable);
+    /** A changed selection shows or takes off the selected cover. */
+    void XapplySelection (XGUISizableComponent& view, std::unique_ptr<XControlSelectThumb>& selectedCover, bool wasSelected, bool selected);
+    /** The element items of a designed panel: copy, delete, move to top, move to back. */
+    void XaddElementItems (juce::PopupMenu& menu);
+    /** Sends the canvas the request of an element item; false for any other item. */
+    bool XperformElementItem (XGUIComponent& view, int itemID);
+
+    constexpr int C_deleteItem = 40, C_copyItem = 41, C_moveToTopItem = 42, C_moveToBackItem = 43;
+}
+
 /** What every control-panel widget view shares: the limits it caches from its control, the three
     covers that decide who receives the mouse (design, selected, offline), the popup menu (editing
     in design; presets, 3rd-party names or the native control string in operation), parameter
@@ -112,6 +133,9 @@ public:
     /** The model as a control, or null. */
     XControlBaseComponent* XgetControlModel() const;
 
+    /** A colour name of a widget setting; the fallback when empty or unknown. */
+    static juce::Colour XcolourOfName (const juce::String& name, juce::Colour fallback);
+
     double lastShownValue = C_noValueShown;
     juce::int32 textHeight = 0;
     bool nonControllable = false;
@@ -124,10 +148,12 @@ public:
     std::unique_ptr<XControlSelectThumb> selectedThumb;
 
     static constexpr double C_noValueShown = 999999999.0;
+    static constexpr QueltoPropertyID C_detailConfigProperty = 146;
     static constexpr int C_maxBindings = 32;
 
     // Popup items.
-    static constexpr int C_deleteItem = 40, C_copyItem = 41, C_moveToTopItem = 42, C_moveToBackItem = 43,
+    static constexpr int C_deleteItem = XElementCovers::C_deleteItem, C_copyItem = XElementCovers::C_copyItem,
+                         C_moveToTopItem = XElementCovers::C_moveToTopItem, C_moveToBackItem = XElementCovers::C_moveToBackItem,
                          C_removeFromCurrentPresetItem = 95, C_create3rdPartyNameItem = 96, C_change3rdPartyNameItem = 97,
                          C_remove3rdPartyNameItem = 98, C_nativeControlStringItem = 99, C_varnelTargetItem = 100,
                          C_varnelPrecisionItem = 101;
@@ -141,6 +167,12 @@ protected:
     void xshowThumb (std::unique_ptr<XControlSelectThumb>& thumb, QueltoControlThumbType type);
     /** Takes a cover off the view; it stays for later use. */
     void xdetachThumb (XControlSelectThumb* thumb);
+
+    /** The control's properties plus "Detail Config" when its first binding is a 3rd-party
+        parameter, or a generic one (kind 3) for a super user. */
+    bool xloadPropertiesWithDetailConfig (XPropertyDataList& list, bool editing, bool layout);
+    /** The control's properties; "Detail Config" opens the binding's device configuration. */
+    bool xupdatePropertiesWithDetailConfig (QueltoPropertyID property, juce::var& value);
 
     /** Whether the canvas holding the widget has exactly one object selected. */
     bool xisOnlySelected() const;

@@ -2,8 +2,25 @@
 
 #include "gui/schematic/XSchematicViewRegistration.h"
 #include "gui/widgets/XGUIControlButtonComponent.h"
+#include "gui/widgets/XGUIControlDialComponent.h"
+#include "gui/widgets/XGUIControlGraphComponent.h"
+#include "gui/widgets/XGUIControlIndicatorComponents.h"
+#include "gui/widgets/XGUIDrawingComponents.h"
 
 void XregisterWidgetViews()
 {
+    XregisterViewClass<XGUIControlDialComponent> ("XGUIControlDialComponent");
+    XregisterViewClass<XGUIControlMeterComponent> ("XGUIControlMeterComponent");
     XregisterViewClass<XGUIControlButtonComponent> ("XGUIControlButtonComponent");
+    XregisterViewClass<XGUIControlLedComponent> ("XGUIControlLedComponent");
+    XregisterViewClass<XGUIControlGraphComponent> ("XGUIControlGraphComponent");
+    XregisterViewClass<XGUIControlTouchPanelLEDComponent> ("XGUIControlTouchPanelLEDComponent");
+    XregisterViewClass<XGUIDrawingLabelComponent> ("XGUIDrawingLabelComponent");
+    XregisterViewClass<XGUIDrawingRectangleComponent> ("XGUIDrawingRectangleComponent");
+    XregisterViewClass<XGUIDrawingLineComponent> ("XGUIDrawingLineComponent");
+    XregisterViewClass<XGUIDrawingEllipseComponent> ("XGUIDrawingEllipseComponent");
+    XregisterViewClass<XGUIDrawingImageComponent> ("XGUIDrawingImageComponent");
+    XregisterViewClass<XGUIDrawingPageButtonComponent> ("XGUIDrawingPageButtonComponent");
+    XregisterViewClass<XGUIDrawingPageLogoutButtonComponent> ("XGUIDrawingPageLogoutButtonComponent");
+    XregisterViewClass<XGUIDrawingPanelLogoutButtonComponent> ("XGUIDrawingPanelLogoutButtonComponent");
 }

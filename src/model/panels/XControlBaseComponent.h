@@ -234,6 +234,10 @@ public:
     bool XisUnsetStep() const noexcept { return controlStep == C_unset; }
 
     static constexpr juce::int32 C_unset = 2147483647;
+
+    /** Option texts (OPTION_LABEL, OPT_STR) split at commas outside single quotes. */
+    static constexpr const char* C_optionStringTokens = ",";
+    static constexpr const char* C_optionStringQuotes = "'";
     static constexpr juce::int32 C_unsetMinimum = -2147483647;
 
     //==============================================================================

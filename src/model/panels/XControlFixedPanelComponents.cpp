@@ -341,7 +341,7 @@ void XControlZorumControlComponent::XsetGenericControlOptionStringList (const ju
     options.clear();
 
     if (text.isNotEmpty())
-        options.addTokens (text, ",", "'");
+        options.addTokens (text, C_optionStringTokens, C_optionStringQuotes);
 }
 
 void XControlZorumControlComponent::XsetLabelImageFileName (const juce::String& name)

@@ -77,6 +77,13 @@ public:
     };
 
     const XBandValue& XgetBandValue (int graphType, int kind, int band) const { return values[graphType][kind][band]; }
+    /** Sets a band's display value without sending it: the graph's view keeps a graphic EQ's
+        band frequencies and a frequency below the plot's 20 Hz in step with what it draws. */
+    void XsetBandDisplayValue (int graphType, int kind, int band, double display);
+
+    /** The parameter description of a graph type's quantity, or null. */
+    const XDSPParameterDefinition* XgetBandDefinition (int graphType, int kind) const;
+
     const juce::OwnedArray<XDSPQueltoParameterID>& XgetBandBindings (int graphType, int kind) const { return bandBindings[graphType][kind]; }
     const juce::Array<XDSPProxy*>& XgetBandProxies (int graphType, int kind) const { return bandProxies[graphType][kind]; }
 

@@ -260,6 +260,19 @@ void XControlGraphComponent::XupdateGraphNetworkDSPValue (int t, int k, int b, i
     }
 }
 
+void XControlGraphComponent::XsetBandDisplayValue (int t, int k, int b, double display)
+{
+    if (t < 0 || t >= C_typeCount || k < 0 || k >= C_kindCount || b < 0 || b >= C_bandCount)
+        return;
+
+    values[t][k][b].display = values[t][k][b].roundedDisplay = display;
+}
+
+const XDSPParameterDefinition* XControlGraphComponent::XgetBandDefinition (int t, int k) const
+{
+    return t >= 0 && t < C_typeCount && k >= 0 && k < C_kindCount ? definitions[t][k] : nullptr;
+}
+
 void XControlGraphComponent::XsetGraphEditingAttributes (double graphMaximum, double graphMinimum, juce::int32 showMagnitude, juce::int32 showPhase)
 {
     if (attachedModule == nullptr)

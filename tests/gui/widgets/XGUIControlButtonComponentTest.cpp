@@ -10,16 +10,6 @@ namespace WF = WidgetFixtures;
 
 namespace
 {
-    /** A PNG file's bytes: a picture of one colour. */
-    juce::MemoryBlock pngOf (int width, int height, juce::Colour colour)
-    {
-        juce::Image image (juce::Image::ARGB, width, height, true);
-        image.clear (image.getBounds(), colour);
-        juce::MemoryOutputStream out;
-        juce::PNGImageFormat().writeImageToStream (image, out);
-        return out.getMemoryBlock();
-    }
-
     class XGUIControlButtonComponentTest : public WidgetFixtures::WidgetTest
     {
     protected:
@@ -37,11 +27,7 @@ namespace
             control->offText = "Off";
             control->onText = "On";
             auto* view = place<XGUIControlButtonComponent> (control, 10, 10, 80, 40);
-            proxy = newRecordingProxy();
-            recordInto (*control, [this] (juce::int64) { return proxy; });
-            view->XconnectOnlineDSPProxyMode (0x001C2A000042ll, nullptr);
-            view->XsetGUIOperatingMode (QUELTO_GUI_CONTROL_MODE, true);
-            control->XnotifyOnlineStatus (true);
+            proxy = operateOnline (*view, *control);
             return view;
         }
 
@@ -191,7 +177,7 @@ TEST_F (XGUIControlButtonComponentTest, TypesChooseTheirColoursGradientAndPictur
     EXPECT_EQ (view->onImageWidth, 32);
 
     // Picture data that decodes is kept; data that does not gives an empty picture.
-    control->offImageData = pngOf (12, 7, juce::Colours::red);
+    control->offImageData = WF::pngOf (12, 7, juce::Colours::red);
     control->offImageChanged = false;
     control->sendSynchronousChangeMessage();
     EXPECT_EQ (view->iconWidth, 12);

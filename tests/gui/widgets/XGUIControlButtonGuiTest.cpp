@@ -2,62 +2,12 @@
 
 #include "gui/widgets/XGUIControlButtonComponent.h"
 #include "model/panels/XControlButtonComponent.h"
-#include "support/TestGui.h"
 #include "support/TestImages.h"
 
-// A panel page in a real window: the editor makes the button's view through the factory; a real
-// click through the window's peer selects it while the page is designed.
+// A panel page in a real window: the editor makes the button's view through the factory; real
+// clicks through the window's peer select it while the page is designed and switch it in operation.
 
-class XGUIControlButtonGuiTest : public WidgetFixtures::WidgetTest
-{
-protected:
-    void TearDown() override
-    {
-        if (window != nullptr)
-        {
-            window->removeAllChildren();
-            window.reset();
-        }
-
-        WidgetTest::TearDown();
-    }
-
-    /** Shows the editor in a window of its own. */
-    void showWindow()
-    {
-        window = std::make_unique<juce::Component>();
-        window->setSize (400, 300);
-        editor->setBounds (0, 0, 400, 300);
-        window->addAndMakeVisible (*editor);
-        window->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-        window->setVisible (true);
-        ASSERT_TRUE (pumpUntil ([this] { return window->getPeer() != nullptr && window->isShowing(); }));
-    }
-
-    /** One click at a position in the window: move there, press, release. */
-    void click (juce::Point<int> at)
-    {
-        for (auto mods : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-        {
-            time += 20;
-            window->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
-                                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
-        }
-
-        drainMessageQueue();
-    }
-
-    /** The module's current value of the button's parameter. */
-    juce::var moduleValue (XControlButtonComponent& button)
-    {
-        juce::var value;
-        gain->XgetCurrentValues()->XgetValue ((juce::int32) button.XgetFirstParameter()->XgenerateParamKey(), value);
-        return value;
-    }
-
-    std::unique_ptr<juce::Component> window;
-    juce::int64 time = juce::Time::currentTimeMillis();
-};
+using XGUIControlButtonGuiTest = WidgetFixtures::WidgetWindowTest;
 
 TEST_F (XGUIControlButtonGuiTest, ARealClickTogglesTheModuleValueAndTheFaceShowsIt)
 {
@@ -90,16 +40,12 @@ TEST_F (XGUIControlButtonGuiTest, ARealClickTogglesTheModuleValueAndTheFaceShows
     EXPECT_TRUE (editor->selectedComponents.contains (view));
     EXPECT_EQ (button->displayRawValue, 0);
 
-    // Operating: pressing and releasing switches the toggle on (the module holds 1), the next
-    // time off again; the face is bright red when on and darkened by its cover when off.
+    // Operating: a click switches the toggle on (the module holds 1), the next one off again;
+    // the face is bright red when on and darkened by its cover when off.
     editor->xdeSelectAll();
     view->XsetGUIOperatingMode (QUELTO_GUI_CONTROL_MODE, true);
     EXPECT_FALSE (faceLit());
-    const auto toggle = [&]
-    {
-        view->mouseDown (WidgetFixtures::mouseEvent (*view, view->getLocalBounds().getCentre().toFloat(), WidgetFixtures::leftButton));
-        view->mouseUp (WidgetFixtures::mouseEvent (*view, view->getLocalBounds().getCentre().toFloat(), WidgetFixtures::leftButton));
-    };
+    const auto toggle = [&] { click (centre); };
 
     toggle();
     EXPECT_EQ (button->displayRawValue, 1);

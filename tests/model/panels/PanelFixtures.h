@@ -6,6 +6,7 @@
 
 #include "definitions/XDSPModuleDefinition.h"
 #include "definitions/XDefinitionLibraryManager.h"
+#include "ids/XControlGraphID.h"
 #include "ids/XDSPQueltoParameterID.h"
 #include "model/devices/VarnelFixtures.h"
 #include "model/devices/XPelorandDSPDevice.h"
@@ -177,6 +178,25 @@ namespace PanelFixtures
             id->XregenerateProxyKey();
             id->XregenerateParamKey();
             return id;
+        }
+
+        /** A graph binding of a type on the test module. Slot to parameter: gain 1 (dB, one
+            decimal), frequency 2, bandwidth 3, slope 4, angle 5, bypass 7, filter type 8, the FIR
+            slots 9. */
+        static std::unique_ptr<XControlGraphID> testGraphBinding (int type, int bands)
+        {
+            auto binding = std::make_unique<XControlGraphID>();
+            binding->graphType = (juce::uint32) type;
+            binding->moduleID = 77;
+            binding->moduleDefinitionName = testModuleName;
+            static constexpr juce::int16 parameterOfSlot[XControlGraphID::C_slotCount] = { 1, 2, 3, 4, 5, 7, 8, 9, 9, 9, 9, 9 };
+
+            for (int k = 0; k < XControlGraphID::C_slotCount; ++k)
+                if (XControlGraphID::C_graphTypeValueParam[type][k])
+                    binding->paramID[k] = parameterOfSlot[k];
+
+            binding->numOfBand = (juce::uint8) bands;
+            return binding;
         }
 
         /** Binds the control to a parameter of the test module (kind 1). */

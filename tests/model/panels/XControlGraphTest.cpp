@@ -28,23 +28,7 @@ protected:
         bindGain (*graph);
 
         for (int type : types)
-        {
-            auto binding = std::make_unique<XControlGraphID>();
-            binding->graphType = (juce::uint32) type;
-            binding->moduleID = 77;
-            binding->moduleDefinitionName = "TESTMOD0";
-
-            // Slot to test-module parameter: gain 1 (dB, one decimal), frequency 2, bandwidth 3,
-            // slope 4, angle 5, bypass 7, filter type 8, the FIR slots 9.
-            static constexpr juce::int16 parameterOfSlot[XControlGraphID::C_slotCount] = { 1, 2, 3, 4, 5, 7, 8, 9, 9, 9, 9, 9 };
-
-            for (int k = 0; k < XControlGraphID::C_slotCount; ++k)
-                if (XControlGraphID::C_graphTypeValueParam[type][k])
-                    binding->paramID[k] = parameterOfSlot[k];
-
-            binding->numOfBand = (juce::uint8) bands;
-            graph->graphBindings[(size_t) type] = std::move (binding);
-        }
+            graph->graphBindings[(size_t) type] = testGraphBinding (type, bands);
 
         return graph;
     }

@@ -1,0 +1,168 @@
+#include "WidgetFixtures.h"
+
+#include "gui/widgets/XGUIControlButtonComponent.h"
+#include "gui/widgets/XGUIControlIndicatorComponents.h"
+#include "model/panels/XControlButtonComponent.h"
+#include "model/panels/XControlIndicatorComponents.h"
+#include "services/XLabelText.h"
+#include "support/TestImages.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using XGUIControlIndicatorComponentsTest = WidgetFixtures::WidgetTest;
+
+    bool brightRed (juce::Colour c) { return c.getRed() > 0xC0 && c.getGreen() < 0x40 && c.getBlue() < 0x40 && c.getAlpha() == 0xFF; }
+}
+
+TEST_F (XGUIControlIndicatorComponentsTest, LampsLightAtTheThresholdOrBelowItWhenReversed)
+{
+    struct Case { bool reverse; int value; bool lit; };
+    const Case cases[] = { { false, 99, false }, { false, 100, true }, { true, 99, true }, { true, 100, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.value) + (c.reverse ? " reversed" : ""));
+        auto* led = addControl<XControlLedComponent> (112006);
+        bindTest (*led, 9);
+        led->threshold = 100;
+        led->invert = c.reverse;
+        auto* view = place<XGUIControlLedComponent> (led, 10, 10, 100, 30);
+        view->XsetGUIOperatingMode (QUELTO_GUI_CONTROL_MODE, true);
+        led->displayRawValue = c.value;
+        view->XobtainDataFromModel();
+        EXPECT_EQ (view->ledOn, c.lit);
+
+        // The lamp: full red when lit, red at alpha 0x4C when dark (no colour named).
+        EXPECT_EQ (view->ledOnColour, juce::Colours::red);
+        EXPECT_EQ (view->ledOffColour, juce::Colours::red.withAlpha ((juce::uint8) 0x4C));
+        EXPECT_EQ (TestImages::hasPixel (TestImages::paintedImageOf (*view), brightRed, { 5, 5, 15, 20 }), c.lit);
+    }
+
+    // A named colour; a value change flips the lamp without a refresh.
+    auto* led = addControl<XControlLedComponent> (112006);
+    bindTest (*led, 9);
+    led->threshold = 0;
+    led->ledColour = "blue";
+    auto* view = place<XGUIControlLedComponent> (led, 10, 60, 100, 30);
+    EXPECT_EQ (view->ledOnColour, juce::Colours::blue);
+    led->displayRawValue = -5;
+    view->XcontrolComponentValueChangedHandler (led);
+    EXPECT_FALSE (view->ledOn);
+    led->displayRawValue = 5;
+    view->XcontrolComponentValueChangedHandler (led);
+    EXPECT_TRUE (view->ledOn);
+}
+
+TEST_F (XGUIControlIndicatorComponentsTest, MeterSegmentsFitTheBar)
+{
+    // 40 x 200, font 10 (text strip 15): bar 30 x 175.
+    struct Case { int type, leds; int width, height; int count, segmentWidth, segmentHeight; };
+    const Case cases[] = {
+        { 1, 0, 40, 200, 16, 30, 9 },     // none given: 16; (175 - 32 + 2) / 16 = 9
+        { 3, 10, 40, 200, 10, 30, 15 },   // (175 - 20 + 2) / 10 = 15
+        { 1, 32, 40, 60, 8, 30, 2 },      // bar 35: (35 - 64 + 2) / 32 < 2: 35 / 4 = 8 segments of 2
+        { 2, 10, 200, 40, 10, 17, 15 },   // (200 - 20 - 8) / 10 = 17, bar 15 high
+        { 4, 32, 60, 40, 12, 2, 15 },     // (60 - 64 - 8) / 32 < 2: 50 / 4 = 12 of 2
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.type) + " " + juce::String (c.leds));
+        auto* meter = addControl<XControlMeterComponent> (112003);
+        meter->meterType = c.type;
+        meter->segmentCount = c.leds;
+        meter->fontSize = 10;
+        auto* view = place<XGUIControlMeterComponent> (meter, 10, 10, c.width, c.height);
+        EXPECT_EQ (view->segmentCount, c.count);
+        EXPECT_EQ (view->segmentWidth, c.segmentWidth);
+        EXPECT_EQ (view->segmentHeight, c.segmentHeight);
+    }
+}
+
+TEST_F (XGUIControlIndicatorComponentsTest, MetersLightInProportionAndNameTheirEnds)
+{
+    // -100..0 over 10 segments: -55 lights 4 ((-55 + 100) x 10 / 100 = 4.5), -100 none, 20 all.
+    auto* meter = addControl<XControlMeterComponent> (112003);
+    meter->meterType = 1;
+    meter->segmentCount = 10;
+    meter->controlMin = -100;
+    meter->controlMax = 0;
+    meter->controlStep = 1;
+    meter->maxLabel = "CLIP";
+    auto* view = place<XGUIControlMeterComponent> (meter, 10, 10, 40, 200);
+    EXPECT_EQ (view->XgetLitCount (-55), 4);
+    EXPECT_EQ (view->XgetLitCount (-100), 0);
+    EXPECT_EQ (view->XgetLitCount (20), 10);
+
+    // Lit segments in the on colour from the bottom, the others in the off colour.
+    meter->displayRawValue = -55;
+    const auto image = TestImages::paintedImageOf (*view);
+    EXPECT_EQ (view->litCount, 4);
+    EXPECT_EQ (image.getPixelAt (20, view->XgetSegmentBounds (3).getCentreY()), XGUIConstant::C_componentMeterLedOnColour);
+    EXPECT_EQ (image.getPixelAt (20, view->XgetSegmentBounds (4).getCentreY()), XGUIConstant::C_componentMeterLedOffColour);
+
+    // Above the maximum: the maximum's value is what the strip stands for.
+    meter->displayRawValue = 20;
+    TestImages::paintedImageOf (*view);
+    EXPECT_EQ (view->litCount, 10);
+    EXPECT_EQ (view->lastShownValue, meter->XconvertDisplayRawValueToDisplayDouble (0));
+
+    // An empty range lights nothing.
+    meter->controlMin = meter->controlMax = 5;
+    view->XobtainDataFromModel();
+    EXPECT_EQ (view->XgetLitCount (5), 0);
+}
+
+TEST_F (XGUIControlIndicatorComponentsTest, TouchPanelLedsFollowOneDroppedSwitchingButton)
+{
+    auto* led = addControl<XControlTouchPanelLEDComponent> (113006);
+    led->ledColour = 3; // "Green"
+    led->XupdataLEDLabelName();
+    auto* ledView = place<XGUIControlTouchPanelLEDComponent> (led, 300, 10, 80, 40);
+    const auto buttonView = [this] (int type, int at)
+    {
+        auto* button = addControl<XControlButtonComponent> (112005);
+        bindTest (*button, 5);
+        button->buttonType = type;
+        return place<XGUIControlButtonComponent> (button, 10, at, 80, 30);
+    };
+
+    auto* push = buttonView (1, 10);
+    auto* toggle = buttonView (4, 50);
+    auto* momentary = buttonView (11, 90);
+    EXPECT_FALSE (ledView->designThumb->isInterestedInDragSource (widgetDrag ({ push })));
+    EXPECT_FALSE (ledView->designThumb->isInterestedInDragSource (widgetDrag ({ toggle, momentary })));
+
+    // Unbound: grey face, "Clear Control" greyed out.
+    EXPECT_TRUE (TestImages::hasColour (TestImages::paintedImageOf (*ledView), juce::Colour (0xFFD3D3D3)));
+    juce::PopupMenu menu;
+    ledView->XpreparePopup (&menu);
+    EXPECT_TRUE (TestMenus::describe (menu).contains ("90 " + XLabelText::XgetLabel (283) + " (off)"));
+
+    auto drag = widgetDrag ({ toggle });
+    ASSERT_TRUE (ledView->designThumb->isInterestedInDragSource (drag));
+    ledView->designThumb->itemDropped (drag);
+    EXPECT_EQ (led->XgetParameterCount(), 1);
+    EXPECT_EQ (led->actionValue, -1);
+    EXPECT_NE (led->ledLabel, "Priority : " + juce::String ((int) led->ledID + 1));
+    EXPECT_TRUE (TestImages::hasColour (TestImages::paintedImageOf (*ledView), juce::Colours::green));
+
+    // Bound: every further drop refused until "Clear Control" (design mode only).
+    EXPECT_FALSE (ledView->designThumb->isInterestedInDragSource (widgetDrag ({ momentary })));
+    juce::PopupMenu designMenu;
+    ledView->XpreparePopup (&designMenu);
+    EXPECT_TRUE (TestMenus::describe (designMenu).contains ("90 " + XLabelText::XgetLabel (283)));
+    ledView->XperformPopupAction (XGUIControlTouchPanelLEDComponent::C_clearControlItem);
+    EXPECT_EQ (led->XgetParameterCount(), 0);
+    EXPECT_EQ (led->controlMax, XControlBaseComponent::C_unset);
+    EXPECT_TRUE (ledView->designThumb->isInterestedInDragSource (widgetDrag ({ momentary })));
+
+    ledView->XsetGUIOperatingMode (QUELTO_GUI_CONTROL_MODE, true);
+    juce::PopupMenu operatingMenu;
+    ledView->XpreparePopup (&operatingMenu);
+
+    for (auto& line : TestMenus::describe (operatingMenu))
+        EXPECT_FALSE (line.startsWith ("90 ")) << line;
+}
