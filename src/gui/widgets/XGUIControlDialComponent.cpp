@@ -797,7 +797,7 @@ void XGUIControlDialComponent::labelTextChanged (juce::Label* label)
 
     // The control answers a number outside its limits with the current value.
     const int v = XgetShownValue();
-    int raw = dial->XconvertDisplayDoubleToDisplayRawValue (text.getDoubleValue());
+    int raw = dial->XconvertDisplayDoubleToDisplayRawValue (XUtility::XatofText (text));
     raw = raw > maxRawValue ? maxRawValue : (raw < minRawValue ? minRawValue : raw);
 
     if (raw != v)

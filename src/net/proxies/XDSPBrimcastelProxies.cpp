@@ -2,6 +2,7 @@
 
 #include "ids/XBrimcastelDeviceID.h"
 #include "ids/XDSPBrimcastelParameterID.h"
+#include "net/protocols/XBrimcastelMessage.h"
 #include "net/protocols/XBrimcastelService.h"
 #include "net/proxies/XBrimcastelDeviceProxyManager.h"
 #include "services/XLogger.h"
