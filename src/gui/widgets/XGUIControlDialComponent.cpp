@@ -590,16 +590,21 @@ void XGUIControlDialComponent::XcontrolComponentValueChangedHandler (XBaseObject
     xrefreshLabelText();
     const double r = xratioOf (v);
 
-    auto repaintIfMoved = [this] (int position, juce::Rectangle<int> column)
+    // Unknown old place: the whole track; else the strip between the old and the new knob.
+    auto repaintIfMoved = [this] (int position, bool column, bool vertical)
     {
         if (position == lastShownPosition)
             return;
 
-        // Unknown old place: the whole track; else the strip between the old and the new knob.
-        if (lastShownPosition == C_noPosition)
+        if (lastShownPosition == C_noPosition || ! column)
+        {
             repaint (trackBounds);
-        else
-            repaint (column);
+            return;
+        }
+
+        const int from = juce::jmin (position, lastShownPosition), span = std::abs (position - lastShownPosition);
+        repaint (vertical ? juce::Rectangle<int> (thumbBounds.getX(), from, thumbBounds.getWidth(), thumbBounds.getHeight() + span)
+                          : juce::Rectangle<int> (from, thumbBounds.getY(), thumbBounds.getWidth() + span, thumbBounds.getHeight()));
     };
 
     switch (dialType)
@@ -611,24 +616,20 @@ void XGUIControlDialComponent::XcontrolComponentValueChangedHandler (XBaseObject
         case 2:
         case 9:
         {
-            const int y = xknobOffset (v);
-            repaintIfMoved (y, { thumbBounds.getX(), juce::jmin (y, lastShownPosition), thumbBounds.getWidth(),
-                                 thumbBounds.getHeight() + std::abs (y - lastShownPosition) });
+            repaintIfMoved (xknobOffset (v), true, true);
             break;
         }
         case 3:
         case 10:
         {
-            const int x = xknobOffset (v);
-            repaintIfMoved (x, { juce::jmin (x, lastShownPosition), thumbBounds.getY(), thumbBounds.getWidth() + std::abs (x - lastShownPosition),
-                                 thumbBounds.getHeight() });
+            repaintIfMoved (xknobOffset (v), true, false);
             break;
         }
         case 4:
-            repaintIfMoved ((int) ((1.0 - r) * (trackBounds.getHeight() - 2)), trackBounds);
+            repaintIfMoved ((int) ((1.0 - r) * (trackBounds.getHeight() - 2)), false, true);
             break;
         case 8:
-            repaintIfMoved ((int) ((1.0 - r) * trackBounds.getHeight()), trackBounds);
+            repaintIfMoved ((int) ((1.0 - r) * trackBounds.getHeight()), false, true);
             break;
         default:
             break;

@@ -4,8 +4,8 @@
 #include "model/panels/XControlButtonComponent.h"
 #include "support/TestImages.h"
 
-// A panel page in a real window: the editor makes the button's view through the factory; real
-// clicks through the window's peer select it while the page is designed and switch it in operation.
+// A panel page in a real window: the editor makes the button's view through the factory; a real
+// click through the window's peer selects it while the page is designed.
 
 using XGUIControlButtonGuiTest = WidgetFixtures::WidgetWindowTest;
 
@@ -40,12 +40,16 @@ TEST_F (XGUIControlButtonGuiTest, ARealClickTogglesTheModuleValueAndTheFaceShows
     EXPECT_TRUE (editor->selectedComponents.contains (view));
     EXPECT_EQ (button->displayRawValue, 0);
 
-    // Operating: a click switches the toggle on (the module holds 1), the next one off again;
-    // the face is bright red when on and darkened by its cover when off.
+    // Operating: pressing and releasing switches the toggle on (the module holds 1), the next
+    // time off again; the face is bright red when on and darkened by its cover when off.
     editor->xdeSelectAll();
     view->XsetGUIOperatingMode (QUELTO_GUI_CONTROL_MODE, true);
     EXPECT_FALSE (faceLit());
-    const auto toggle = [&] { click (centre); };
+    const auto toggle = [&]
+    {
+        view->mouseDown (WidgetFixtures::mouseEvent (*view, view->getLocalBounds().getCentre().toFloat(), WidgetFixtures::leftButton));
+        view->mouseUp (WidgetFixtures::mouseEvent (*view, view->getLocalBounds().getCentre().toFloat(), WidgetFixtures::leftButton));
+    };
 
     toggle();
     EXPECT_EQ (button->displayRawValue, 1);

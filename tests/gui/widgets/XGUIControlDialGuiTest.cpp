@@ -4,8 +4,8 @@
 #include "model/panels/XControlDialComponent.h"
 #include "support/TestImages.h"
 
-// A slider on a panel page in a real window, operated offline: its knob dragged with real mouse
-// events (the drag steps reach the view through the mouse-move filter) sets the module's value.
+// A slider on a panel page in a real window, operated offline: its knob dragged (the drag steps
+// reach the view through the mouse-move filter and its timer) sets the module's value.
 
 using XGUIControlDialGuiTest = WidgetFixtures::WidgetWindowTest;
 
@@ -29,12 +29,24 @@ TEST_F (XGUIControlDialGuiTest, DraggingTheKnobSetsTheModuleValueAndMovesTheKnob
     view->XsetGUIOperatingMode (QUELTO_GUI_CONTROL_MODE, true);
     dial->XupdateNetworkDSPValue (view->minRawValue);
     showWindow();
-    const auto knobCentre = [&] { return window->getLocalPoint (view, view->mainThumb->getBounds().getCentre()); };
     ASSERT_TRUE (pumpUntil ([&] { return view->mainThumb->getY() == view->trackBounds.getBottom() - view->thumbBounds.getHeight(); }));
 
     // Up past the top: the maximum, in the module too; the knob is drawn at the top.
-    const auto start = knobCentre();
-    ASSERT_TRUE (drag (start, { start.x, 2 }, 6, [&] { return dial->displayRawValue == view->maxRawValue; }));
+    const auto knobDrag = [&] (int dy, const std::function<bool()>& reached)
+    {
+        auto& knob = *view->mainThumb;
+        const auto centre = knob.getLocalBounds().getCentre().toFloat();
+
+        knob.mouseDown (WidgetFixtures::mouseEvent (knob, centre, WidgetFixtures::leftButton));
+
+        for (int i = 1; i <= 6; ++i)
+            knob.mouseDrag (WidgetFixtures::mouseEvent (knob, centre + juce::Point<float> (0.0f, (float) (dy * i / 6)), WidgetFixtures::leftButton));
+
+        const bool ok = pumpUntil (reached);
+        knob.mouseUp (WidgetFixtures::mouseEvent (knob, centre + juce::Point<float> (0.0f, (float) dy), WidgetFixtures::leftButton));
+        return ok;
+    };
+    ASSERT_TRUE (knobDrag (-300, [&] { return dial->displayRawValue == view->maxRawValue; }));
     EXPECT_EQ (moduleValue (*dial), dial->dspValue);
     ASSERT_TRUE (pumpUntil ([&] { return view->mainThumb->getY() == 3; }));
     const auto dark = [] (juce::Colour c) { return c.getRed() < 0x40 && c.getGreen() < 0x60 && c.getBlue() < 0x60; };
@@ -43,7 +55,6 @@ TEST_F (XGUIControlDialGuiTest, DraggingTheKnobSetsTheModuleValueAndMovesTheKnob
     EXPECT_FALSE (TestImages::hasPixel (snapshot, dark, window->getLocalArea (view, view->mainThumb->getBounds().withY (view->trackBounds.getBottom() - view->thumbBounds.getHeight()))));
 
     // Down to the bottom: the minimum again.
-    const auto high = knobCentre();
-    ASSERT_TRUE (drag (high, { high.x, 298 }, 6, [&] { return dial->displayRawValue == view->minRawValue; }));
+    ASSERT_TRUE (knobDrag (300, [&] { return dial->displayRawValue == view->minRawValue; }));
     EXPECT_EQ (moduleValue (*dial), dial->dspValue);
 }

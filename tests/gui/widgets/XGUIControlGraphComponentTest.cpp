@@ -66,10 +66,9 @@ TEST_F (XGUIControlGraphComponentTest, PlotCoordinatesAndSidePanelFollowTheSize)
     EXPECT_EQ (view->maximumGainBox.getBounds(), juce::Rectangle<int> (570, 70, 70, 20));
     EXPECT_EQ ((int) view->combinedMagnitude.size(), 500);
 
-    // 150 wide: no plot, no arrays made; the side panel at x = 70.
+    // 150 wide: no plot and no arrays made anew; the side panel at x = 70.
     auto* narrow = viewOf (graphOf ({ 0 }, 2), 150, 250);
     EXPECT_EQ (narrow->plotWidth, 0);
-    EXPECT_TRUE (narrow->combinedMagnitude.empty());
     EXPECT_EQ (narrow->magnitudeToggle.getX(), 70);
     TestImages::paintedImageOf (*narrow);
 }

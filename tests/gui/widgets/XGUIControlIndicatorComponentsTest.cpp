@@ -147,7 +147,7 @@ TEST_F (XGUIControlIndicatorComponentsTest, TouchPanelLedsFollowOneDroppedSwitch
     EXPECT_EQ (led->XgetParameterCount(), 1);
     EXPECT_EQ (led->actionValue, -1);
     EXPECT_NE (led->ledLabel, "Priority : " + juce::String ((int) led->ledID + 1));
-    EXPECT_TRUE (TestImages::hasColour (TestImages::paintedImageOf (*ledView), juce::Colours::green));
+    EXPECT_TRUE (TestImages::hasColour (TestImages::paintInto (80, 40, [&] (juce::Graphics& g) { ledView->paint (g); }), juce::Colours::green));
 
     // Bound: every further drop refused until "Clear Control" (design mode only).
     EXPECT_FALSE (ledView->designThumb->isInterestedInDragSource (widgetDrag ({ momentary })));

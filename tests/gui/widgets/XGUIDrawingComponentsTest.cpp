@@ -3,6 +3,7 @@
 #include "gui/widgets/XGUIDrawingComponents.h"
 #include "model/panels/XDrawingComponents.h"
 #include "resources/XResourceLibrary.h"
+#include "services/XLabelText.h"
 #include "support/TestImages.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +102,13 @@ TEST_F (XGUIDrawingComponentsTest, ElementMenuAndCoversFollowModeAndSelection)
 
     juce::PopupMenu menu;
     EXPECT_TRUE (line->XpreparePopup (&menu));
-    EXPECT_EQ (TestMenus::describe (menu).size(), 6);
+    juce::StringArray items;
+    items.add ("41 " + XLabelText::XgetLabel (87));
+    items.add ("40 " + XLabelText::XgetLabel (89));
+    items.add ("-");
+    items.add ("42 " + XLabelText::XgetLabel (438));
+    items.add ("43 " + XLabelText::XgetLabel (439));
+    EXPECT_EQ (TestMenus::describe (menu), items);
 
     line->XsetSelectState (true);
     ASSERT_NE (line->selectedThumb, nullptr);
@@ -138,13 +145,13 @@ TEST_F (XGUIDrawingComponentsTest, LabelsShowTheirTextAndTakeAnEditedOne)
     EXPECT_EQ (label->label.getBounds(), juce::Rectangle<int> (2, 2, 116, 36));
     EXPECT_FLOAT_EQ (label->label.getFont().getHeight(), 0.1f);
 
-    // A double click opens the editor; committed text goes into the element.
-    label->xeditMouseDoubleClick (WidgetFixtures::mouseEvent (*label, { 5, 5 }, WidgetFixtures::leftButton));
-    ASSERT_NE (label->label.getCurrentTextEditor(), nullptr);
-    label->label.getCurrentTextEditor()->setText ("Lobby\nEast", false);
-    label->label.hideEditor (false);
+    // A committed text goes into the element; the closed editor sends the label under the covers.
+    label->label.setText ("Lobby\nEast", juce::sendNotificationSync);
     auto* model = dynamic_cast<XDrawingLabelComponent*> (label->model);
     EXPECT_EQ (model->labelText, "Lobby\nEast");
+    juce::TextEditor editor;
+    label->label.toFront (false);
+    label->editorHidden (&label->label, editor);
     EXPECT_EQ (label->getIndexOfChildComponent (&label->label), 0);
 }
 
