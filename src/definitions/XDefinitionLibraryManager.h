@@ -116,6 +116,10 @@ public:
         driver is queued already. The caller starts the loader. */
     static bool XqueueLuaDriverDownload (XURLFileLoader& loader, XLuaDeviceDriverDefinition& driver);
 
+    /** Whether the file is a Lua driver file whose definitions all carry the driver's ID
+        (and there is at least one). */
+    static bool XdefinesOnlyDriver (const juce::String& path, juce::uint32 driverID);
+
     /** What a finished driver download leads to, on the message thread. */
     static void XluaDriverDownloadCompleted (const juce::String& localFileName, bool succeeded);
 

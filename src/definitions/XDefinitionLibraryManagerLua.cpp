@@ -1,4 +1,5 @@
 #include "definitions/XDefinitionLibraryManager.h"
+#include "definitions/XLuaDeviceDriverDefinitionLibrary.h"
 
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
@@ -243,6 +244,24 @@ int XDefinitionLibraryManager::XqueueOfficialLuaDriverDownloads (XURLFileLoader&
     return queued;
 }
 
+bool XDefinitionLibraryManager::XdefinesOnlyDriver (const juce::String& path, juce::uint32 driverID)
+{
+    const auto root = XLuaDriverFile::XreadDriverFile (path, "XDefinitionLibraryManager->XdefinesOnlyDriver: No driver file ",
+                                                       "XDefinitionLibraryManager->XdefinesOnlyDriver: Not a Lua driver file: ",
+                                                       "XDefinitionLibraryManager->XdefinesOnlyDriver: Cannot parse ");
+
+    if (root == nullptr)
+        return false;
+
+    const auto definitions = XLuaDriverFile::XdriverDefinitions (*root);
+
+    for (auto* definition : definitions)
+        if ((juce::uint32) definition->getStringAttribute ("ID").getLargeIntValue() != driverID)
+            return false;
+
+    return ! definitions.isEmpty();
+}
+
 bool XDefinitionLibraryManager::XqueueLuaDriverDownload (XURLFileLoader& loader, XLuaDeviceDriverDefinition& driver)
 {
     if (XSystemSetting::C_Singleton.appDataFolder.isEmpty())
@@ -266,7 +285,27 @@ bool XDefinitionLibraryManager::XqueueLuaDriverDownload (XURLFileLoader& loader,
     const auto localFile = XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driver.ID);
     const bool zip = url.getSubPath().endsWithIgnoreCase (".zip");
 
-    if (! loader.XaddFileToLoader (localFile, zip ? folder.getFullPathName() : juce::String(), url.toString (true), zip, XArchiveKind::driver))
+    // A driver archive must carry this driver's file, defining this driver and no other;
+    // nothing else of it is taken, so another driver's cache file is never overwritten.
+    XArchiveCheck check;
+
+    if (zip)
+    {
+        const auto fileName = juce::File (localFile).getFileName();
+        check.requiredEntries.add (fileName);
+        check.checkStaged = [fileName, driverID = driver.ID] (const juce::File& staging)
+        {
+            if (XdefinesOnlyDriver (staging.getChildFile (fileName).getFullPathName(), driverID))
+                return true;
+
+            XLogger::Xlog (XLOG_ERROR, "XDefinitionLibraryManager->XqueueLuaDriverDownload: The archive of driver " + juce::String (driverID)
+                                       + " does not define that driver; not installed");
+            return false;
+        };
+    }
+
+    if (! loader.XaddFileToLoader (localFile, zip ? folder.getFullPathName() : juce::String(), url.toString (true), zip, XArchiveKind::driver,
+                                   std::move (check)))
         return false;
 
     driver.downloadRequested = true;

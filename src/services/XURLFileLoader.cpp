@@ -17,14 +17,14 @@ XURLFileLoader::~XURLFileLoader()
 }
 
 bool XURLFileLoader::XaddFileToLoader (const juce::String& localFileName, const juce::String& unzipFolder,
-                                       const juce::String& url, bool unzip, XArchiveKind kind)
+                                       const juce::String& url, bool unzip, XArchiveKind kind, XArchiveCheck check)
 {
     const juce::ScopedLock sl (lock);
 
     if (queue.contains (localFileName))
         return false;
 
-    queue.set (localFileName, { localFileName, unzipFolder, url, unzip, kind });
+    queue.set (localFileName, { localFileName, unzipFolder, url, unzip, kind, std::move (check) });
     return true;
 }
 
@@ -73,7 +73,8 @@ bool XURLFileLoader::xdownload (const Entry& entry)
 
     if (entry.unzip)
         return isZip && juce::File::isAbsolutePath (entry.unzipFolder)
-            && XUtility::XunzipBinaryData (body.getData(), body.getSize(), juce::File (entry.unzipFolder), entry.kind);
+            && XUtility::XunzipBinaryData (body.getData(), body.getSize(), juce::File (entry.unzipFolder), entry.kind,
+                                         entry.check.requiredEntries, entry.check.checkStaged);
 
     if (! juce::File::isAbsolutePath (entry.localFileName))
         return false;

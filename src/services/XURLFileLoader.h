@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /** Told of each finished download of a URL file loader, on the loader's thread. */
 class XURLFileLoaderListener
 {
@@ -13,6 +15,15 @@ public:
 
     /** The local file name of the finished entry and whether it was fetched and stored. */
     virtual void XfileDownloadCompleted (juce::String localFileName, bool succeeded) = 0;
+};
+
+/** What an archive must hold before anything of it is moved into place: the entries it must
+    have (then only those are taken) and a look at the unpacked files in their staging folder
+    (false refuses them). */
+struct XArchiveCheck
+{
+    juce::StringArray requiredEntries;
+    std::function<bool (const juce::File& staging)> checkStaged;
 };
 
 /** A download thread with its own queue ("URL Loader Thread"). A plain entry is stored as
@@ -27,10 +38,11 @@ public:
     ~XURLFileLoader() override;
 
     /** Queues a file: local file name, unzip folder, address, whether it is a zip archive,
-        and what kind of archive it is (its size limit). False when the same local file name is
-        already queued and not yet taken. */
+        what kind of archive it is (its size limit) and what the archive must hold. False when
+        the same local file name is already queued and not yet taken. */
     bool XaddFileToLoader (const juce::String& localFileName, const juce::String& unzipFolder,
-                           const juce::String& url, bool unzip, XArchiveKind kind = XArchiveKind::designTemplate);
+                           const juce::String& url, bool unzip, XArchiveKind kind = XArchiveKind::designTemplate,
+                           XArchiveCheck check = {});
 
     void run() override;
 
@@ -40,6 +52,7 @@ private:
         juce::String localFileName, unzipFolder, url;
         bool unzip = false;
         XArchiveKind kind = XArchiveKind::designTemplate;
+        XArchiveCheck check;
     };
 
     bool xdownload (const Entry& entry);

@@ -4,6 +4,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <utility>
+#include <vector>
+
 /** A loopback HTTPS server over a folder with certificates of a test authority, for tests of
     downloads. */
 namespace HttpsTestSupport
@@ -92,13 +95,19 @@ namespace HttpsTestSupport
         return f;
     }
 
-    inline juce::MemoryBlock zipOf (const juce::String& name, const juce::String& content)
+    /** A zip archive of (stored name, content) entries. */
+    inline juce::MemoryBlock zipOf (const std::vector<std::pair<juce::String, juce::String>>& entries)
     {
         juce::ZipFile::Builder builder;
-        builder.addEntry (new juce::MemoryInputStream (content.toRawUTF8(), content.getNumBytesAsUTF8(), true), 9, name, juce::Time());
+
+        for (const auto& [name, content] : entries)
+            builder.addEntry (new juce::MemoryInputStream (content.toRawUTF8(), content.getNumBytesAsUTF8(), true), 9, name, juce::Time());
+
         juce::MemoryOutputStream out;
         builder.writeToStream (out, nullptr);
         return out.getMemoryBlock();
     }
+
+    inline juce::MemoryBlock zipOf (const juce::String& name, const juce::String& content) { return zipOf ({ { name, content } }); }
 }
 

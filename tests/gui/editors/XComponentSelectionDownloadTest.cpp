@@ -54,12 +54,12 @@ protected:
         driver()->DL_URL = scheme == "https" ? server->url (name) : "http://127.0.0.1:" + juce::String (server->port) + "/" + name;
     }
 
-    /** The text of a driver file of this driver. */
-    juce::String driverText()
+    /** The text of a driver file of this driver (or of another). */
+    juce::String driverText (juce::uint32 id = driverID)
     {
         XLuaDeviceDriverDefinition written;
-        written.ID = driverID;
-        written.CTL_PCOL = (juce::int32) driverID;
+        written.ID = id;
+        written.CTL_PCOL = (juce::int32) id;
         written.custom = false;
         written.VERSION = "7";
         written.description = "Driven box";
@@ -119,7 +119,9 @@ protected:
 
 TEST_F (XComponentSelectionDownloadTest, TheLeafFollowsTheDriverFromMissingToInstalled)
 {
-    serve ("driver.zip", HttpsTestSupport::zipOf ("Lua_1000.xml", driverText()));
+    // Only the driver's own file is taken from its archive: another driver's cache stays.
+    const juce::File otherCache (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (1001));
+    serve ("driver.zip", HttpsTestSupport::zipOf ({ { "Lua_1000.xml", driverText() }, { "Lua_1001.xml", "not this driver" } }));
     auto* item = leaf();
     ASSERT_NE (item, nullptr);
     EXPECT_EQ (look (item), "Driven box - Not Installed Yet. still dblclick 211");
@@ -138,6 +140,7 @@ TEST_F (XComponentSelectionDownloadTest, TheLeafFollowsTheDriverFromMissingToIns
     auto* device = dynamic_cast<XVarnelDeviceDefinition*> (static_cast<XObjectDefinition*> (item->payload));
     EXPECT_EQ (look (item), device->description + " drag 9");
     EXPECT_TRUE (palette().waitingLeaves.isEmpty());
+    EXPECT_FALSE (otherCache.exists());
 }
 
 TEST_F (XComponentSelectionDownloadTest, AFailedOrRefusedDownloadLeavesTheDriverMissingAndTheLeafReady)
@@ -147,6 +150,8 @@ TEST_F (XComponentSelectionDownloadTest, AFailedOrRefusedDownloadLeavesTheDriver
         { "not found", [this] { driver()->DL_URL = server->url ("missing.zip"); } },
         { "no zip", [this] { serve ("broken.zip", juce::MemoryBlock ("not a zip at all", 16)); } },
         { "entry outside the cache", [this] { serve ("escaping.zip", HttpsTestSupport::zipOf ("../Lua_1000.xml", driverText())); } },
+        { "another driver's file only", [this] { serve ("other.zip", HttpsTestSupport::zipOf ("Lua_1001.xml", driverText (1001))); } },
+        { "its file defining another driver", [this] { serve ("wrong.zip", HttpsTestSupport::zipOf ("Lua_1000.xml", driverText (1001))); } },
     };
 
     for (auto& c : cases)
@@ -160,6 +165,8 @@ TEST_F (XComponentSelectionDownloadTest, AFailedOrRefusedDownloadLeavesTheDriver
         EXPECT_FALSE (driver()->cached);
         EXPECT_EQ (look (item), "Driven box - Not Installed Yet. still dblclick 211");
         EXPECT_FALSE (folder.child ("Lua_1000.xml").exists());
+        EXPECT_FALSE (juce::File (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driverID)).exists());
+        EXPECT_FALSE (juce::File (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (1001)).exists());
     }
 
     // Plain HTTP is never asked for.
