@@ -377,7 +377,9 @@ void XBaseContainer::XremoveChild (XBaseObject* child)
 
     children.removeAllInstancesOf (child);
 
-    XreArrangeChildDisplayOrder();
+    if (! renumberingHeld)
+        XreArrangeChildDisplayOrder();
+
     highestDisplayOrder = children.size() - 1;
 
     XcallListeners (removalListeners, [child] (XContainerListener& l) { l.XchildRemovedHandler (child); });
@@ -431,6 +433,23 @@ std::unique_ptr<XBaseObject> XBaseContainer::XcreateEditorObject (QueltoObjectID
         editor->viewObjectID = C_noObjectID;
 
     return editor;
+}
+
+XBaseContainer::XBatchRemoval::XBatchRemoval (XBaseContainer& c)
+    : container (c),
+      held (! c.renumberingHeld && std::none_of (c.children.begin(), c.children.end(), [] (XBaseObject* child) { return child->displayOrder < 0; }))
+{
+    if (held)
+        container.renumberingHeld = true;
+}
+
+XBaseContainer::XBatchRemoval::~XBatchRemoval()
+{
+    if (! held)
+        return;
+
+    container.renumberingHeld = false;
+    container.XreArrangeChildDisplayOrder();
 }
 
 void XBaseContainer::XreArrangeChildDisplayOrder()

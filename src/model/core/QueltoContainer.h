@@ -75,6 +75,22 @@ public:
 
     void XreArrangeChildDisplayOrder();
 
+    /** While one lives, removed children leave the numbering of the others as it was; the
+        container is renumbered once at its end. Removing thousands of children one by one
+        renumbered the rest after each of them. Only where no child stands outside the
+        numbering (a negative order is moved up by the count at each renumbering), so that
+        the orders come out as removals one by one give them. */
+    class XBatchRemoval
+    {
+    public:
+        explicit XBatchRemoval (XBaseContainer& c);
+        ~XBatchRemoval();
+
+    private:
+        XBaseContainer& container;
+        const bool held;
+    };
+
     /** The editor of a document, built through the factory with the requesting object as
         parent and the document as its data (every editor class takes its document that way),
         initialised, without a view of its own; null when the ID builds nothing (the editor
@@ -126,6 +142,7 @@ public:
     XReleasedIDTable releasedIDs;
     juce::uint16 nextID = 1;
     juce::Array<XContainerListener*> removalListeners;
+    bool renumberingHeld = false;
 
     static const juce::String C_containerWidthTag;
     static const juce::String C_containerHeightTag;

@@ -173,9 +173,13 @@ void XExpandableControlPanelContainer::XexpandMultiChannelControlElements (int i
     const bool wasLoading = loading;
     loading = true;
 
-    for (auto* child : juce::Array<XBaseObject*> (children))
-        if (auto* element = dynamic_cast<XExpandableComponent*> (child); element != nullptr && element->generatedCopy)
-            XremoveChild (child);
+    {
+        const XBatchRemoval removal (*this);
+
+        for (auto* child : juce::Array<XBaseObject*> (children))
+            if (auto* element = dynamic_cast<XExpandableComponent*> (child); element != nullptr && element->generatedCopy)
+                XremoveChild (child);
+    }
 
     XreArrangeChildDisplayOrder();
 
