@@ -53,3 +53,13 @@ inline void sendMouseEvent (juce::Component& top, juce::Point<float> at, juce::M
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
                             juce::MouseInputSource::defaultOrientation, time);
 }
+
+/** Waits until a shown window holds the window system's keyboard focus and the framework has
+    handled the news of it (true), or gives up after the time (false).
+    The framework reads window-system events only when new bytes reach its connection: a focus
+    event that arrives with the answer to one of its own questions waits in the client's queue
+    until the next event comes, which may be in the middle of a test; handled then, it takes
+    the focus from the box being typed into, and the box commits a half-typed text. A pointer
+    move inside the window, made through a connection of its own, is such a next event: once
+    the window has seen it, every event before it has been handled too. */
+bool settleWindowFocus (juce::Component& top, int timeoutMs = 10000);

@@ -29,7 +29,8 @@ public:
         XGUIConstant::XreleaseConstant();
     }
 
-    /** The window showing a dialog, once it is on screen. */
+    /** The window showing a dialog, once it is on screen and its taking the keyboard focus
+        has been handled (a late focus event would take the focus from a box being typed into). */
     static juce::DialogWindow* windowOf (juce::Component& content)
     {
         juce::DialogWindow* window = nullptr;
@@ -38,6 +39,12 @@ public:
             window = content.findParentComponentOfClass<juce::DialogWindow>();
             return window != nullptr && window->isShowing() && window->getPeer() != nullptr;
         });
+
+        if (window != nullptr && window->getPeer() != nullptr)
+        {
+            EXPECT_TRUE (settleWindowFocus (*window)) << "the window never took the keyboard focus";
+        }
+
         return window;
     }
 
@@ -62,8 +69,14 @@ public:
     /** Gives a component the keyboard focus the way a click would. */
     static bool focus (juce::Component& target)
     {
-        target.grabKeyboardFocus();
-        return pumpUntil ([&] { return target.hasKeyboardFocus (true); }, 2000);
+        // Asked again while waiting: a window not yet focused by the window system refuses.
+        return pumpUntil ([&]
+        {
+            if (! target.hasKeyboardFocus (true))
+                target.grabKeyboardFocus();
+
+            return target.hasKeyboardFocus (true);
+        }, 10000);
     }
 
     /** One key press for a component, handed to it and up its parents as the window's peer
