@@ -12,6 +12,7 @@
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
+#include "services/XMessageBox.h"
 #include "services/XOem.h"
 #include "services/XSystemSetting.h"
 #include "services/XTooltips.h"
@@ -165,7 +166,13 @@ void Zudazev::xrunStartupStage2()
 
 void Zudazev::xloadDefinitionLibraries()
 {
-    XDefinitionLibraryManager::XloadDefinitionLibraries (&urlFileLoader);
+    XLuaDriverInstallReport drivers;
+    XDefinitionLibraryManager::XloadDefinitionLibraries (&urlFileLoader, &drivers);
+
+    // One box per pass of drivers that did not install; the second repeats the first's lines.
+    for (const auto& report : { drivers.cachedDrivers, drivers.installedDrivers })
+        if (report.isNotEmpty())
+            XMessageBox::XshowWarningMessage (report);
 
     // Started also when nothing was queued; each finished download comes back to this object.
     urlFileLoader.XstartLoader();

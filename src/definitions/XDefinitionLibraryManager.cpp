@@ -79,7 +79,7 @@ juce::Array<XObjectDefinitionLibrary*> XDefinitionLibraryManager::xlibraries()
 }
 
 //==============================================================================
-bool XDefinitionLibraryManager::XloadDefinitionLibraries (XURLFileLoader* driverLoader)
+bool XDefinitionLibraryManager::XloadDefinitionLibraries (XURLFileLoader* driverLoader, XLuaDriverInstallReport* report)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -115,7 +115,10 @@ bool XDefinitionLibraryManager::XloadDefinitionLibraries (XURLFileLoader* driver
                                        + " skipped");
 
     XreloadDeviceAndDriverFromConfigFile();
-    XreInstallCachedAndInstalledLuaDrivers();
+    auto drivers = XreInstallCachedAndInstalledLuaDrivers();
+
+    if (report != nullptr)
+        *report = std::move (drivers);
 
     if (driverLoader != nullptr)
         XqueueOfficialLuaDriverDownloads (*driverLoader);

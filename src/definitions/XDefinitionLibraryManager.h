@@ -36,6 +36,18 @@ public:
     void XfileDownloadCompleted (juce::String localFileName, bool succeeded) override;
 };
 
+/** The Lua drivers the start-up could not install from their files, as the user is told of
+    them: one line per driver ("Lua Driver ID : <id> Error loading in driver definition cache
+    file : <path>"). */
+struct XLuaDriverInstallReport
+{
+    /** The lines of the cached drivers; empty when every one installed. */
+    juce::String cachedDrivers;
+    /** The whole report after the installed drivers (the cached drivers' lines first); empty
+        when no installed driver failed. */
+    juce::String installedDrivers;
+};
+
 /** The one registry of definitions: every definition library of the system, the start-up
     chain that fills them, the lookups by ID, by name and by boot ID, and the installation of
     Lua drivers. Everything is static and works on C_Singleton. The libraries are filled and
@@ -51,8 +63,8 @@ public:
         is logged and skipped) and the user's custom protocols after them; then the official
         Lua driver list, the cached and installed Lua drivers and, when a loader is given, the
         downloads of official drivers that have no cache file. Returns whether every embedded
-        library loaded. */
-    static bool XloadDefinitionLibraries (XURLFileLoader* driverLoader = nullptr);
+        library loaded; the drivers that did not install go into the report when one is given. */
+    static bool XloadDefinitionLibraries (XURLFileLoader* driverLoader = nullptr, XLuaDriverInstallReport* report = nullptr);
 
     /** Deletes every definition of every library, in member order (shut-down). */
     static void XcleanupLibraries();
@@ -102,8 +114,9 @@ public:
     static juce::String XgenerateLuaDriverName (const juce::String& text);
     static juce::String XgenerateLuaDriverDescription (const juce::String& text);
 
-    /** Reinstalls every driver whose cache file is present, then every installed custom driver. */
-    static void XreInstallCachedAndInstalledLuaDrivers();
+    /** Reinstalls every driver whose cache file is present, then every installed custom driver
+        (each once, in the settings' order); returns the drivers that did not install. */
+    static XLuaDriverInstallReport XreInstallCachedAndInstalledLuaDrivers();
 
     /** Queues the downloads of the official drivers without cache file. Only HTTPS addresses
         are fetched (the loader verifies the server); a zip archive is unpacked inside the cache

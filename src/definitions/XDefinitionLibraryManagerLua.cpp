@@ -37,6 +37,12 @@ namespace XDefinitionLibraryManagerLuaDetail
         if (library.xaddDefinition (existing))
             built.release();
     }
+
+    /** The line that tells the user a driver did not install from its file. */
+    void reportInstallFailure (juce::String& report, juce::uint32 driverID, const juce::String& path)
+    {
+        report << "Lua Driver ID : " << juce::String (driverID) << " Error loading in driver definition cache file : " << path << "\n";
+    }
 }
 
 void XLuaDriverDownloadListener::XfileDownloadCompleted (juce::String localFileName, bool succeeded)
@@ -127,7 +133,7 @@ bool XDefinitionLibraryManager::XreInstallSpecificLuaDriverDefinition (juce::uin
         return true;
     }
 
-    error << "Lua Driver ID : " << juce::String (driverID) << " Error loading in driver definition cache file : " << path << "\n";
+    XDefinitionLibraryManagerLuaDetail::reportInstallFailure (error, driverID, path);
     return false;
 }
 
@@ -194,24 +200,56 @@ juce::String XDefinitionLibraryManager::XgenerateLuaDriverDescription (const juc
     return result;
 }
 
-void XDefinitionLibraryManager::XreInstallCachedAndInstalledLuaDrivers()
+XLuaDriverInstallReport XDefinitionLibraryManager::XreInstallCachedAndInstalledLuaDrivers()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
     auto& m = C_Singleton;
+    juce::String lines;
+    const auto failed = [&lines] (juce::uint32 driverID, const juce::String& path)
+    {
+        XDefinitionLibraryManagerLuaDetail::reportInstallFailure (lines, driverID, path);
+    };
 
     for (auto driverID : m.luaDriverLibrary.XgetDefinitionIDList())
-        if (auto* driver = dynamic_cast<XLuaDeviceDriverDefinition*> (m.luaDriverLibrary.XgetDefinition (driverID)); driver != nullptr && driver->cached)
-            m.luaDriverLibrary.XreInstallLuaDriverXML (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driverID));
-
-    for (auto driverID : XSystemSetting::C_Singleton.installedLuaDrivers)
     {
-        XLuaDeviceDriverDefinition::C_maxCustomDriverID = juce::jmax (XLuaDeviceDriverDefinition::C_maxCustomDriverID, (juce::uint32) driverID);
+        auto* driver = dynamic_cast<XLuaDeviceDriverDefinition*> (m.luaDriverLibrary.XgetDefinition (driverID));
+
+        if (driver == nullptr || ! driver->cached || driverID == 0)
+            continue;
+
         const auto path = XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driverID);
 
-        if (m.luaDriverLibrary.XreInstallLuaDriverXML (path))
-            m.varnelDeviceLibrary.XreInstallLuaDriverDeviceXML (path);
+        if (path.isNotEmpty() && ! m.luaDriverLibrary.XreInstallLuaDriverXML (path))
+            failed (driverID, path);
     }
+
+    XLuaDriverInstallReport report;
+    report.cachedDrivers = lines;
+
+    // The settings may name a driver twice; it is installed once.
+    juce::Array<juce::uint32> installed;
+
+    for (auto driverID : XSystemSetting::C_Singleton.installedLuaDrivers)
+        installed.addIfNotAlreadyThere ((juce::uint32) driverID);
+
+    for (auto driverID : installed)
+    {
+        const auto path = XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driverID);
+
+        if (driverID == 0 || path.isEmpty())
+            continue;
+
+        XLuaDeviceDriverDefinition::C_maxCustomDriverID = juce::jmax (XLuaDeviceDriverDefinition::C_maxCustomDriverID, driverID);
+
+        if (! (m.luaDriverLibrary.XreInstallLuaDriverXML (path) && m.varnelDeviceLibrary.XreInstallLuaDriverDeviceXML (path)))
+            failed (driverID, path);
+    }
+
+    if (lines != report.cachedDrivers)
+        report.installedDrivers = lines;
+
+    return report;
 }
 
 int XDefinitionLibraryManager::XqueueOfficialLuaDriverDownloads (XURLFileLoader& loader)

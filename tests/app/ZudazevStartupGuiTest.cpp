@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppFixtures.h"
+#include "definitions/XLuaDeviceDriverDefinition.h"
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/panels/XViewPanels.h"
@@ -87,6 +88,28 @@ TEST (ZudazevStartupGui, OfflineStartBuildsThePanelsAndShowsTheNetworkViewWithou
     EXPECT_EQ (XPelorandService::XgetInstance(), nullptr);
     EXPECT_EQ (XVarnelService::XgetInstance(), nullptr);
     EXPECT_EQ (Zudazev::C_versionChecker, nullptr);
+}
+
+TEST (ZudazevStartupGui, ADriverThatDidNotInstallIsReportedOnceAndTheStartGoesOn)
+{
+    // The settings name a custom driver twice whose file is not in the driver cache.
+    StartedApplication started ("DISPLAY_STARTUP=\"FALSE\" INSTALLED_DRIVERS=\"4500008 4500008\"");
+    started.boxes.answer (1);
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+
+    const auto path = XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (4500008);
+    EXPECT_TRUE (path.startsWith (started.home.get().getFullPathName()));
+    std::vector<juce::String> warnings;
+
+    for (const auto& request : started.boxes.requests)
+        if (request.kind == XMessageBoxRequest::Kind::warning)
+            warnings.push_back (request.message);
+
+    ASSERT_EQ (warnings.size(), 1u);
+    EXPECT_EQ (warnings[0], "Lua Driver ID : 4500008 Error loading in driver definition cache file : " + path + "\n");
+    EXPECT_EQ (started.controller().currentView, 0);
+    EXPECT_TRUE (started.controller().networkViewPanel->isVisible());
 }
 
 TEST (ZudazevStartupGui, StartupChoicesLeadToTheirViewsAndUnknownResultsToTheNetworkView)

@@ -304,6 +304,59 @@ TEST_F (XLuaDriverTest, StartUpReadsTheOfficialListAndReinstallsCachedAndInstall
     EXPECT_EQ (manager().luaDriverLibrary.XgetDefinitionIDList().size(), 3);
 }
 
+TEST_F (XLuaDriverTest, StartUpReportsEveryDriverThatDidNotInstallOncePerPass)
+{
+    folder.child ("LuaOfficalDriver.xml").replaceWithText (
+        "<ANY><lua_driver_list DRIVER_FILE_VERSION=\"V3\"><DEFINITION ID=\"1001\" NAME=\"Cached\"/></lua_driver_list></ANY>");
+    const auto goodCache = [] { return writeDriverFile (cacheFile (1001), 1001, [] (XLuaDeviceDriverDefinition& d) { d.custom = false; }); };
+    // Still a driver file, so still marked cached, but its first definition has no ID.
+    const auto brokenCache = [] { return writeDriverFile (cacheFile (1001), 1001, {}, QUELTO_XML_TYPE_LUA_DRIVER, "\n<DEFINITION NAME=\"no id\"></DEFINITION>"); };
+    ASSERT_TRUE (writeDriverFile (cacheFile (4500007), 4500007, [] (XLuaDeviceDriverDefinition& d) { d.SIGN = "mine"; }));
+
+    const auto line = [] (juce::uint32 id)
+    {
+        return "Lua Driver ID : " + juce::String (id) + " Error loading in driver definition cache file : " + cacheFile (id).getFullPathName() + "\n";
+    };
+
+    ASSERT_TRUE (brokenCache());
+    settings().installedLuaDrivers = { 4500008u, 4500008u };
+    XLuaDriverInstallReport report;
+    EXPECT_TRUE (XDefinitionLibraryManager::XloadDefinitionLibraries (nullptr, &report));
+    ASSERT_TRUE (driver (1001) != nullptr && driver (1001)->cached);
+    EXPECT_EQ (report.cachedDrivers, line (1001));
+    EXPECT_EQ (report.installedDrivers, line (1001) + line (4500008));
+
+    // The highest installed ID is taken even when its file did not install.
+    struct Case { const char* name; bool cacheBroken; juce::Array<unsigned int> installed; juce::String cached, installedReport; juce::uint32 highest; };
+    const Case cases[] = {
+        { "all install", false, { 4500007u, 4500007u }, {}, {}, 4500007u },
+        { "a cached driver fails", true, {}, line (1001), {}, 0u },
+        { "an installed driver fails, named twice, and 0", false, { 4500008u, 0u, 4500008u }, {}, line (4500008), 4500008u },
+        { "both passes fail", true, { 4500008u, 4500007u }, line (1001), line (1001) + line (4500008), 4500008u },
+    };
+    const auto savedHighest = XLuaDeviceDriverDefinition::C_maxCustomDriverID;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (c.cacheBroken ? brokenCache() : goodCache());
+        settings().installedLuaDrivers = c.installed;
+        XLuaDeviceDriverDefinition::C_maxCustomDriverID = 0;
+        const auto result = XDefinitionLibraryManager::XreInstallCachedAndInstalledLuaDrivers();
+        EXPECT_EQ (result.cachedDrivers, c.cached);
+        EXPECT_EQ (result.installedDrivers, c.installedReport);
+
+        EXPECT_EQ (XLuaDeviceDriverDefinition::C_maxCustomDriverID, c.highest);
+
+        if (c.installed.contains (4500007u))
+        {
+            EXPECT_NE (device (4500007), nullptr);
+        }
+    }
+
+    XLuaDeviceDriverDefinition::C_maxCustomDriverID = savedHighest;
+}
+
 //==============================================================================
 class XLuaDriverDownloadTest : public XLuaDriverTest
 {
