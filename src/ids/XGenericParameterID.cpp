@@ -526,3 +526,11 @@ juce::String XDSPGenericParameterID::XconvertDSPRawToUIString (int uiMaximum, in
     const auto ui = ((juce::int64) dspRaw - DSP_MIN) * ((juce::int64) uiMaximum - uiMinimum) / ((juce::int64) DSP_MAX - DSP_MIN) + uiMinimum;
     return juce::String (ui);
 }
+
+void XDSPGenericParameterID::XreMapDriverProtocol (const std::map<juce::uint16, QueltoObjectID>& driverIDs)
+{
+    const auto found = driverIDs.find (XgetDeviceProjectPermID());
+
+    if (found != driverIDs.end())
+        PROTOCOL = found->second;
+}

@@ -592,15 +592,8 @@ void XControlBaseComponent::XreMapLuaDriver (QueltoObjectID driverID)
 
 void XControlBaseComponent::XreMapDriverProtocol (const std::map<juce::uint16, QueltoObjectID>& driverIDs)
 {
-    auto* parameter = dynamic_cast<XDSPGenericParameterID*> (parameters.getFirst());
-
-    if (parameter == nullptr)
-        return;
-
-    const auto found = driverIDs.find (parameter->XgetDeviceProjectPermID());
-
-    if (found != driverIDs.end() && parameter->PROTOCOL != found->second)
-        parameter->PROTOCOL = found->second;
+    if (auto* parameter = dynamic_cast<XDSPGenericParameterID*> (parameters.getFirst()))
+        parameter->XreMapDriverProtocol (driverIDs);
 }
 
 void XControlBaseComponent::XupdateVarnelControlObjectTargetDeviceID (juce::uint16 componentID, juce::uint64 deviceID)

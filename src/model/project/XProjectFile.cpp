@@ -2,6 +2,12 @@
 
 #include "model/core/XObjectFactory.h"
 #include "model/devices/QueltoDevice.h"
+#include "model/devices/XDanteDevice.h"
+#include "model/devices/XVarnelControlDevice.h"
+#include "model/devices/XZorumDevice.h"
+#include "model/logic/XCTLModuleComponent.h"
+#include "model/panels/XControlPanelContainer.h"
+#include "ids/XGenericParameterID.h"
 #include "model/dsp/XControlSchematicContainer.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
@@ -201,10 +207,12 @@ bool XProjectFile::XloadProjectXML (XProjectContainer& project, const juce::File
         return false;
     }
 
-    return xloadProjectDocument (project, file, XXMLUtility::XreadXMLFile (file).get());
+    juce::String warnings;
+    return xloadProjectDocument (project, file, XXMLUtility::XreadXMLFile (file).get(), warnings);
 }
 
-bool XProjectFile::xloadProjectDocument (XProjectContainer& project, const juce::File& file, juce::XmlElement* root)
+bool XProjectFile::xloadProjectDocument (XProjectContainer& project, const juce::File& file, juce::XmlElement* root,
+                                         juce::String& warnings)
 {
     project.projectFilePath = file.getFullPathName();
     auto* element = XXMLUtility::XfindFirstChild (root, "PROJECT");
@@ -215,7 +223,90 @@ bool XProjectFile::xloadProjectDocument (XProjectContainer& project, const juce:
         return false;
     }
 
-    return project.XloadXML (element);
+    return xcheckProjectDrivers (project, *element, warnings) && project.XloadXML (element);
+}
+
+bool XProjectFile::xcheckProjectDrivers (XProjectContainer& project, juce::XmlElement& element, juce::String& warnings)
+{
+    bool found = true;
+
+    for (auto* child : element.getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase ("DANTE_DEVICE"))
+            continue;
+
+        const auto objectID = XXMLUtility::XreadInt (child, "DEF_ID", 9999999);
+
+        if (! XDanteLuaDevice::XisLuaDriverID (objectID))
+            continue;
+
+        // A device of its own, read and dropped: the project is read only when every driver is there.
+        auto device = XObjectFactory::XcreateOwned<XDanteLuaDevice> (objectID, &project);
+        juce::int32 driverID = 0;
+        bool changed = false;
+        juce::String message;
+
+        if (device != nullptr && device->XloadXML (child) && ! device->XcheckAndValidateCustomLuaDriver (driverID, changed, message))
+        {
+            warnings << message;
+            found = false;
+        }
+    }
+
+    return found;
+}
+
+bool XProjectFile::xremapProjectDrivers (XProjectContainer& project, juce::String& warnings)
+{
+    bool found = true;
+    std::map<juce::uint16, QueltoObjectID> remapped;
+
+    for (auto* child : project.children)
+    {
+        auto* device = dynamic_cast<XDanteLuaDevice*> (child);
+
+        if (device == nullptr)
+            continue;
+
+        juce::int32 driverID = 0;
+        bool changed = false;
+        juce::String message;
+
+        if (! device->XcheckAndValidateCustomLuaDriver (driverID, changed, message))
+        {
+            warnings << message;
+            found = false;
+        }
+        else if (changed)
+        {
+            device->XreMapObjectID (driverID);
+            remapped[device->componentID] = driverID;
+        }
+    }
+
+    if (remapped.empty())
+        return found;
+
+    for (auto* child : project.children)
+    {
+        juce::Array<XControlPanelContainer*> panels;
+
+        if (auto* controller = dynamic_cast<XVarnelControlDevice*> (child))
+            panels = controller->XgetPanelPages();
+        else if (auto* wallController = dynamic_cast<XZorumDevice*> (child))
+            panels = wallController->XgetPanels();
+
+        for (auto* panel : panels)
+            panel->XreMapDriverProtocol (remapped);
+    }
+
+    if (auto* logic = project.XgetControlSchematic())
+        for (auto* child : logic->children)
+            if (auto* bridge = dynamic_cast<XCTLIOModuleComponent*> (child))
+                if (auto* parameter = dynamic_cast<XDSPGenericParameterID*> (bridge->XgetDSPParameter()))
+                    parameter->XreMapDriverProtocol (remapped);
+
+    return found;
 }
 
 std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::File& file)
@@ -270,9 +361,17 @@ std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::F
     if (project == nullptr)
         return {};
 
-    if (! xloadProjectDocument (*project, file, root.get()))
+    juce::String warnings;
+
+    if (! xloadProjectDocument (*project, file, root.get(), warnings))
     {
-        XMessageBox::XshowWarningMessage (literal (invalidProjectRow) + "\n\n");
+        XMessageBox::XshowWarningMessage (literal (invalidProjectRow) + "\n\n" + warnings);
+        return {};
+    }
+
+    if (! xremapProjectDrivers (*project, warnings))
+    {
+        XMessageBox::XshowWarningMessage (warnings);
         return {};
     }
 

@@ -26,6 +26,16 @@ public:
     static bool XloadProjectXML (XProjectContainer& project, const juce::File& file);
 
 private:
-    /** Loads the PROJECT element of a document read from the file. */
-    static bool xloadProjectDocument (XProjectContainer& project, const juce::File& file, juce::XmlElement* root);
+    /** Loads the PROJECT element of a document read from the file, after the check of the Lua
+        drivers its devices need; the messages of missing drivers go into warnings. */
+    static bool xloadProjectDocument (XProjectContainer& project, const juce::File& file, juce::XmlElement* root,
+                                      juce::String& warnings);
+
+    /** Whether every device of the element run by a Lua driver finds its driver installed. */
+    static bool xcheckProjectDrivers (XProjectContainer& project, juce::XmlElement& element, juce::String& warnings);
+
+    /** A device whose custom driver is installed under another ID takes that ID, and the
+        controls and control-logic blocks that address the device follow; false when a device's
+        driver is missing. */
+    static bool xremapProjectDrivers (XProjectContainer& project, juce::String& warnings);
 };

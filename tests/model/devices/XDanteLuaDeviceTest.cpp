@@ -24,43 +24,10 @@ using namespace XDanteLuaDeviceTestHelpers;
 class XDanteLuaDeviceTest : public DeviceTest
 {
 protected:
-    /** An installed driver with its device definition (channel counts of the device side). */
-    XLuaDeviceDriverDefinition* installDriver (juce::uint32 id, const juce::String& signature, bool cacheFile = true,
-                                               int numIn = 2, int numNetIn = 2)
+    static XLuaDeviceDriverDefinition* installDriver (juce::uint32 id, const juce::String& signature, bool cacheFile = true,
+                                                      int numIn = 2, int numNetIn = 2)
     {
-        auto driver = std::make_unique<XLuaDeviceDriverDefinition>();
-        driver->ID = id;
-        driver->name = "Driver " + juce::String (id);
-        driver->description = "Amp \"X\" driver";
-        driver->manufacturer = "Acme & Sons";
-        driver->AUTHOR = "Ann";
-        driver->C_DATE = "2026-01-02";
-        driver->SIGN = signature;
-        auto* placed = driver.get();
-        manager().luaDriverLibrary.xaddDefinition (driver.release());
-        manager().luaDriverLibrary.XindexSignature (id, signature);
-
-        auto device = std::make_unique<XVarnelDeviceDefinition>();
-        device->ID = id;
-        device->name = "Driver device " + juce::String (id);
-        device->MASTER_IO_CARD = "CARD_CUSTOM_MASTER";
-        device->CTL_MAP = true;
-        device->CTL_DRIVER_TYPE = 1;
-        device->CTL_PCOL = (juce::int32) id;
-        device->NUM_IN = (juce::uint16) numIn;
-        device->NUM_OUT = 2;
-        device->NUM_NET_IN = (juce::uint16) numNetIn;
-        device->NUM_NET_OUT = 2;
-        manager().varnelDeviceLibrary.xaddDefinition (device.release());
-
-        if (cacheFile)
-        {
-            const juce::File cache (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (id));
-            cache.getParentDirectory().createDirectory();
-            cache.replaceWithText ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QUELTO>\n<QUELTO_HEADER XML_TYPE=\"15\"></QUELTO_HEADER>\n</QUELTO>\n");
-        }
-
-        return placed;
+        return installLuaDriver (id, signature, cacheFile, numIn, numNetIn);
     }
 
     static XDefinitionLibraryManager& manager() { return XDefinitionLibraryManager::C_Singleton; }
