@@ -103,6 +103,16 @@ public:
     /** Where stage 1 reads the computer's addresses from (tests put in their own list). */
     static std::function<juce::Array<juce::IPAddress>()> C_interfaceQuery;
 
+    /** Opens an address in the system's browser (tests record it instead); false when nothing opened. */
+    static std::function<bool (const juce::String& address)> C_openInBrowser;
+
+    /** The help document of the current edition and language in the data folder (it may be missing). */
+    static juce::File XgetHelpFile();
+
+    /** The help version offered for download: the newer one the version check found, else the
+        last one found for the current language. */
+    static juce::String XgetOfferedHelpVersion();
+
     /** The start-up dialog's result type, and the language dialog's. */
     static constexpr int C_startupDialogID = 3;
     static constexpr int C_languageDialogID = 2;
@@ -168,6 +178,10 @@ public:
     /** The new-software dialog for the last report kept in XVersionStatics (argument unused). */
     static void* XdisplayVersionDialog (void*);
 
+    /** The new-software dialog with what it tells: new software, new firmware, a new help file
+        of that version. */
+    static void XshowVersionDialog (bool softwareNew, bool firmwareNew, bool helpNew, const juce::String& helpVersion);
+
     /** The notice of new official Lua drivers, followed by the text a juce::String pointer
         gives (none when null). */
     static void* XdisplayLuaDriverDialog (void* driverText);
@@ -202,6 +216,10 @@ private:
     // Troubleshooting tools (ZudazevTools.cpp).
     void xstartHeartbeatMonitor();
     void xstartNetworkMessageCapture();
+
+    // Help (ZudazevTools.cpp): the help document in the browser, or the offer of a newer one.
+    void xopenHelpFile();
+    void xofferHelpUpdate();
 
     /** Registers for the result of a dialog of that type, shown next. */
     void xawaitDialogResult (int type);

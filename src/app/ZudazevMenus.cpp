@@ -4,6 +4,7 @@
 #include "dialogs/XAboutDialog.h"
 #include "dialogs/XZidadid3rdPartyControlManagerDialog.h"
 #include "dialogs/XZidadidBOMDialog.h"
+#include "dialogs/XZidadidDeviceFirmwareManagerDialog.h"
 #include "dialogs/XZidadidDocumentDataDialog.h"
 #include "dialogs/XZidadidPreferenceDialog.h"
 #include "dialogs/XZidadidPresetManagerDialog.h"
@@ -173,7 +174,11 @@ juce::PopupMenu Zudazev::getMenuForIndex (int index, const juce::String&)
         case 7: addItems (menu, manager, { { 6, about } }); break;
 
         // Not on the bar: the help menu stays hidden, its commands registered.
-        case 8: addItems (menu, manager, { { 7, help } }); break;
+        case 8:
+            addItems (menu, manager, { { 7, help } });
+            menu.addSeparator();
+            menu.addCommandItem (manager, updateHelpFile, menuLabel (779) + XgetOfferedHelpVersion());
+            break;
         default: break;
     }
 
@@ -336,6 +341,25 @@ bool Zudazev::perform (const juce::ApplicationCommandTarget::InvocationInfo& inf
         case backupToSiteManager:
             return true;
 
+        case help:
+            xopenHelpFile();
+            return true;
+
+        case firmwareUpgradeManager:
+        {
+            auto* dialog = XZidadidDeviceFirmwareManagerDialog::XgetInstance();
+
+            if (auto* screen = XZidadidDeviceFirmwareManagerDialog::C_fwScreen)
+                screen->XactivateScreen();
+
+            showDialog (dialog, 701, 0);
+            return true;
+        }
+
+        case updateHelpFile:
+            xofferHelpUpdate();
+            return true;
+
         default:
             break;
     }
@@ -346,7 +370,7 @@ bool Zudazev::perform (const juce::ApplicationCommandTarget::InvocationInfo& inf
     if (! known.contains (id))
         return false;
 
-    // The device recovery, firmware, Lua driver and help commands come with their flows.
+    // The device recovery and Lua driver commands come with their flows.
     XLogger::Xlog (XLOG_INFO, "Zudazev->perform: command " + juce::String (id) + " not available yet");
     return true;
 }

@@ -172,10 +172,7 @@ void Zudazev::XtakeVersionReport (const XVersionReport& report)
     const bool displayWanted = settings.displayNewVersionMessage;
     bool show = report.firmwareNew || (report.softwareNew && (versionChanged || displayWanted));
 
-    const auto helpName = XOem::C_oemHelpFileLocalName[XOem::XcurrentIndex() * XOem::C_languageCount + language];
-    const auto helpFile = XSystemSetting::XgetApplicationDataFolder().getChildFile (helpName);
-    const bool helpNew = helpName.isEmpty() || ! helpFile.existsAsFile()
-                         || report.helpVersion != settings.lastDetectedHelpVersion[language];
+    const bool helpNew = ! XgetHelpFile().existsAsFile() || report.helpVersion != settings.lastDetectedHelpVersion[language];
 
     if (helpNew)
     {
@@ -224,10 +221,22 @@ void Zudazev::XluaDriverModifiedHandler (juce::String& note)
 
 void* Zudazev::XdisplayVersionDialog (void*)
 {
-    auto* dialog = XZidadidNewSWDetectedDialog::XgetInstance();
-    dialog->XsetUpDialog (XVersionStatics::C_swChanged, XVersionStatics::C_fwChanged, XVersionStatics::C_helpChanged, XVersionStatics::C_helpVersion);
-    XModalDialog::XdisplayModalDialog (dialog, XLabelText::XgetLabel (versionDialogTitleRow), true, false, 0);
+    XshowVersionDialog (XVersionStatics::C_swChanged, XVersionStatics::C_fwChanged, XVersionStatics::C_helpChanged, XVersionStatics::C_helpVersion);
     return nullptr;
+}
+
+void Zudazev::XshowVersionDialog (bool softwareNew, bool firmwareNew, bool helpNew, const juce::String& helpVersion)
+{
+    auto* dialog = XZidadidNewSWDetectedDialog::XgetInstance();
+    dialog->XsetUpDialog (softwareNew, firmwareNew, helpNew, helpVersion);
+    XModalDialog::XdisplayModalDialog (dialog, XLabelText::XgetLabel (versionDialogTitleRow), true, false, 0);
+}
+
+juce::File Zudazev::XgetHelpFile()
+{
+    const auto language = juce::jlimit (0, XSystemSetting::C_languageCount - 1, XSystemSetting::C_Singleton.language);
+    const auto name = XOem::C_oemHelpFileLocalName[XOem::XcurrentIndex() * XOem::C_languageCount + language];
+    return name.isEmpty() ? juce::File() : XSystemSetting::XgetApplicationDataFolder().getChildFile (name);
 }
 
 void* Zudazev::XdisplayLuaDriverDialog (void* driverText)

@@ -5,6 +5,7 @@
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
+#include "services/XMessageBox.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 
@@ -53,6 +54,38 @@ namespace
             recordIfOnline (*proxy);
         }
     }
+}
+
+std::function<bool (const juce::String&)> Zudazev::C_openInBrowser = [] (const juce::String& address)
+{
+    return juce::URL (address).launchInDefaultBrowser();
+};
+
+void Zudazev::xopenHelpFile()
+{
+    const auto file = XgetHelpFile();
+
+    if (! file.existsAsFile())
+    {
+        XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (353));
+        return;
+    }
+
+    if (! C_openInBrowser (("file://" + file.getFullPathName()).replace (" ", "%20")))
+        XLogger::Xlog (XLOG_ERROR, "Zudazev->xopenHelpFile: The browser did not open " + file.getFullPathName());
+}
+
+juce::String Zudazev::XgetOfferedHelpVersion()
+{
+    const auto& settings = XSystemSetting::C_Singleton;
+    const auto language = juce::jlimit (0, XSystemSetting::C_languageCount - 1, settings.language);
+    return settings.helpUpdatePending && settings.pendingHelpVersion.isNotEmpty() ? settings.pendingHelpVersion
+                                                                                  : settings.lastDetectedHelpVersion[language];
+}
+
+void Zudazev::xofferHelpUpdate()
+{
+    XshowVersionDialog (false, false, true, XgetOfferedHelpVersion());
 }
 
 void Zudazev::xstartHeartbeatMonitor()

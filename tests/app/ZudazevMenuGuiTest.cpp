@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "app/AppFixtures.h"
+#include "dialogs/XZidadidDeviceFirmwareManagerDialog.h"
 #include "model/project/XProjectContainer.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
+#include "services/XOem.h"
 #include "thirdparty/XLuaDeviceDriverManager.h"
 #include "support/TestProcess.h"
 
@@ -104,7 +106,67 @@ TEST (ZudazevMenuGui, MenusFollowTheProjectTheRecentFilesAndTheToolSwitches)
 
     // The bar lists eight menus; the help menu exists only as the hidden ninth.
     EXPECT_EQ (c.getMenuBarNames().size(), 8);
-    EXPECT_EQ (commandsOf (c.getMenuForIndex (8, {})), juce::Array<int> ({ 8515 }));
+    EXPECT_EQ (commandsOf (c.getMenuForIndex (8, {})), juce::Array<int> ({ 8515, 8516 }));
+}
+
+TEST (ZudazevMenuGui, HelpOpensItsDocumentOrSaysItIsMissingAndOffersTheNewerHelp)
+{
+    StartedApplication started;
+    started.boxes.answer (1);
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto& c = started.controller();
+    auto& requests = started.boxes.requests;
+
+    XOem::C_CurrentOEM = QUELTO_OEM_QUELTO; // an edition with a help document (own process)
+    juce::StringArray opened;
+    Zudazev::C_openInBrowser = [&opened] (const juce::String& address) { opened.add (address); return true; };
+
+    const auto help = Zudazev::XgetHelpFile();
+    ASSERT_NE (help, juce::File());
+    EXPECT_TRUE (help.isAChildOf (started.home.get()));
+
+    // Missing: the user is told where to get it; nothing opens.
+    auto before = requests.size();
+    c.commandManager->invokeDirectly (8515, false);
+    ASSERT_EQ (requests.size(), before + 1);
+    EXPECT_EQ (requests.back().kind, XMessageBoxRequest::Kind::warning);
+    EXPECT_EQ (requests.back().message, XLiteral::XgetLiteral (353));
+    EXPECT_TRUE (opened.isEmpty());
+
+    // Present: the browser gets its address, without a box.
+    ASSERT_TRUE (help.create().wasOk());
+    c.commandManager->invokeDirectly (8515, false);
+    EXPECT_EQ (requests.size(), before + 1);
+    EXPECT_EQ (opened, juce::StringArray ("file://" + help.getFullPathName().replace (" ", "%20")));
+
+    // The newer help the version check found, else the last one found for this language.
+    auto& settings = XSystemSetting::C_Singleton;
+    settings.lastDetectedHelpVersion[settings.language] = "H2";
+    struct Case { bool pending; const char* pendingVersion; const char* offered; };
+    const Case cases[] = { { false, "H9", "H2" }, { true, "H3", "H3" }, { true, "", "H2" } };
+
+    for (const auto& row : cases)
+    {
+        settings.helpUpdatePending = row.pending;
+        settings.pendingHelpVersion = row.pendingVersion;
+        EXPECT_TRUE (describe (c.getMenuForIndex (8, {})).endsWith ("|-|" + XLabelText::XgetLabel (779) + row.offered)) << row.offered;
+
+        before = requests.size();
+        c.commandManager->invokeDirectly (8516, false);
+        ASSERT_EQ (requests.size(), before + 1);
+        EXPECT_EQ (requests.back().kind, XMessageBoxRequest::Kind::dialog);
+        EXPECT_EQ (requests.back().title, XLabelText::XgetLabel (739));
+        XBaseDialog::XdeleteAllDialogs();
+    }
+
+    // The firmware manager: its dialog, titled, without a project only.
+    before = requests.size();
+    c.commandManager->invokeDirectly (8302, false);
+    ASSERT_EQ (requests.size(), before + 1);
+    EXPECT_EQ (requests.back().kind, XMessageBoxRequest::Kind::dialog);
+    EXPECT_EQ (requests.back().title, XLabelText::XgetLabel (701));
+    EXPECT_NE (XZidadidDeviceFirmwareManagerDialog::C_Singleton, nullptr);
 }
 
 TEST (ZudazevMenuGui, DanteErrorsDuringStartUpWaitAndCancelRunsExit)

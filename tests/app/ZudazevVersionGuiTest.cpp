@@ -26,12 +26,7 @@ namespace
 
         ~VersionSettings() { XOem::C_CurrentOEM = previousEdition; }
 
-        juce::File helpFile() const
-        {
-            const auto& settings = XSystemSetting::C_Singleton;
-            const auto name = XOem::C_oemHelpFileLocalName[XOem::XcurrentIndex() * XOem::C_languageCount + settings.language];
-            return XSystemSetting::XgetApplicationDataFolder().getChildFile (name);
-        }
+        juce::File helpFile() const { return Zudazev::XgetHelpFile(); }
 
         int versionDialogs() const
         {
@@ -84,7 +79,7 @@ TEST (ZudazevVersionGui, ReportsShowTheDialogOnlyWhenTheUserIsToHearOfThem)
         settings.pendingHelpVersion = {};
 
         const auto help = s.helpFile();
-        ASSERT_NE (help, XSystemSetting::XgetApplicationDataFolder()) << "the edition has a help file";
+        ASSERT_NE (help, juce::File()) << "the edition has a help file";
 
         if (juce::String (c.help) != "missing")
         {
