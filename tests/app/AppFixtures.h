@@ -145,4 +145,57 @@ namespace AppFixtures
 
         return nullptr;
     }
+
+    /** Chooses an item of the window's menu bar as a person does: a press on the menu's title
+        opens it, the mouse goes onto each submenu named in the path (which opens it) and onto
+        the item, and Return chooses the highlighted item. False, with the step that failed in
+        failure, when a menu or item does not show. */
+    inline bool chooseFromMenuBar (ZidadidWindow& window, int menuIndex, const juce::StringArray& path, juce::String& failure)
+    {
+        auto* bar = dynamic_cast<juce::MenuBarComponent*> (window.getMenuBarComponent());
+        auto* model = bar != nullptr ? bar->getModel() : nullptr;
+
+        if (model == nullptr || path.isEmpty())
+        {
+            failure = "no menu bar";
+            return false;
+        }
+
+        // The bar lays its titles out left to right at the widths its look gives them.
+        const auto names = model->getMenuBarNames();
+        auto& look = bar->getLookAndFeel();
+        int x = 0;
+
+        for (int i = 0; i < menuIndex; ++i)
+            x += look.getMenuBarItemWidth (*bar, i, names[i]);
+
+        Mouse mouse;
+        mouse.click (*bar, { x + look.getMenuBarItemWidth (*bar, menuIndex, names[menuIndex]) / 2, bar->getHeight() / 2 }, false);
+
+        juce::Component* item = nullptr;
+
+        for (const auto& text : path)
+        {
+            if (! pumpUntil ([&] { return (item = findMenuItem (text)) != nullptr; }, 10000))
+            {
+                failure = "no menu item " + text;
+                juce::PopupMenu::dismissAllActiveMenus();
+                return false;
+            }
+
+            mouse.moveOnto (*item);
+        }
+
+        if (! pumpUntil ([&] { return isHighlighted (*item); }, 5000))
+        {
+            failure = "not highlighted: " + path[path.size() - 1];
+            juce::PopupMenu::dismissAllActiveMenus();
+            return false;
+        }
+
+        item->getParentComponent()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        drainMessageQueue();
+        return true;
+    }
 }
+
