@@ -7,6 +7,7 @@
 
 void XLogger::Xlog (XLogLevel, const char*) {}
 void XLogger::Xlog (XLogLevel, const juce::String&) {}
+juce::String XLogger::XoutsideText (const juce::String& text) { return text; }
 
 juce::String XLiteral::C_Literal[XLiteral::C_numberOfRows * XTextTableLookup::C_numberOfLanguages];
 std::atomic<uint32_t> XLiteral::C_CurrentLanguage { 0 };

@@ -30,6 +30,7 @@ zudazev_add_fuzz_target(archive_fuzz SOURCES
     ArchiveFuzz.cpp
     FirmwareFuzzSupport.cpp
     HashFuzzSupport.cpp
+    "${zudazev_src}/services/XUtilityHashes.cpp"
     "${zudazev_src}/services/XUtilityFiles.cpp"
     "${zudazev_src}/services/XZipArchive.cpp"
     "${zudazev_src}/services/XUtilityUTF8.cpp")
