@@ -1,7 +1,6 @@
 #include "net/protocols/XBrimcastelMessage.h"
 
 #include "services/XLogger.h"
-#include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 
 #include <jansson.h>
@@ -134,10 +133,9 @@ juce::String XBrimcastelMessage::XbuildGetAction (const juce::String& target)
     return C_getActionPrefix + quoted (target) + C_getActionSuffix;
 }
 
-juce::String XBrimcastelMessage::XbuildPresetRecallAction (const juce::String& argument)
+juce::String XBrimcastelMessage::XbuildPresetRecallAction (const juce::String& resource, const juce::String& argument)
 {
-    // The units' recall resource is a setting; its default is the family's own preset-recall text.
-    return C_presetRecallActionPrefix + "\"resource\":[" + quoted (XSystemSetting::XgetBrimcastelPresetResource())
+    return C_presetRecallActionPrefix + "\"resource\":[" + quoted (resource)
            + "],\n\"arguments\":[" + quoted (argument) + "]" + C_presetRecallActionSuffix;
 }
 

@@ -65,8 +65,9 @@ public:
         string, so the body stays one valid JSON object. The target is escaped. */
     static juce::String XbuildSetAction (const juce::String& target, const juce::String& value);
     static juce::String XbuildGetAction (const juce::String& target);
-    /** The preset-recall command with its argument as a string. */
-    static juce::String XbuildPresetRecallAction (const juce::String& argument);
+    /** The preset-recall command of the units' recall resource (a setting) with its argument
+        as a string. */
+    static juce::String XbuildPresetRecallAction (const juce::String& resource, const juce::String& argument);
 
     /** A JSON value as the units' values are handed on: numbers in decimal, strings without
         their quotes, true and false as 1 and 0, null empty, lists and objects as compact JSON. */

@@ -181,7 +181,7 @@ bool XBrimcastelService::XsendDSPRead (XDeviceID* device, const juce::String& ta
 bool XBrimcastelService::XsendPresetRecall (XDeviceID* device, int preset, int& status)
 {
     XsendRequest (device, XBrimcastelMessage::C_apiPrefix, C_httpPostCmd, C_httpHeader,
-                  XBrimcastelMessage::XbuildPresetRecallAction (juce::String (preset)), status);
+                  XBrimcastelMessage::XbuildPresetRecallAction (XSystemSetting::XgetBrimcastelPresetResource(), juce::String (preset)), status);
     return status == 200;
 }
 

@@ -14,6 +14,7 @@
 #include "net/proxies/XProxyClock.h"
 #include "resources/XResourceLibrary.h"
 #include "services/XLogger.h"
+#include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 
 #include <jansson.h>
@@ -175,7 +176,7 @@ bool XBrimcastelDSPDeviceProxy::xrecallPreset (const juce::String& argument)
     // The argument is escaped for JSON where the body is built.
     int status = 0;
     service->XsendRequest (record.get(), XBrimcastelMessage::C_apiPrefix, XBrimcastelService::C_httpPostCmd, XBrimcastelService::C_httpHeader,
-                           XBrimcastelMessage::XbuildPresetRecallAction (argument), status);
+                           XBrimcastelMessage::XbuildPresetRecallAction (XSystemSetting::XgetBrimcastelPresetResource(), argument), status);
     return status == 200;
 }
 

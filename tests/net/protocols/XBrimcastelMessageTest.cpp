@@ -32,7 +32,7 @@ TEST (XBrimcastelMessageTest, ActionBodiesAsUnitsReadThem)
     EXPECT_EQ (XBrimcastelMessage::XbuildSetAction ("/device/name", "\"Hall\""),
                "{\n\"action\":\"set\",\n\"resource\":[{\"/device/name\":\"Hall\"}]\n}");
     EXPECT_EQ (XBrimcastelMessage::XbuildGetAction ("/awdsp/2/mute"), "{\n\"action\":\"get\",\n\"resource\":[\"/awdsp/2/mute\"]\n}");
-    EXPECT_EQ (XBrimcastelMessage::XbuildPresetRecallAction ("3"),
+    EXPECT_EQ (XBrimcastelMessage::XbuildPresetRecallAction ("/system/preset.recall", "3"),
                "{\n\"action\":\"command\",\n\"resource\":[\"/system/preset.recall\"],\n\"arguments\":[\"3\"]\n}");
 
     // Whatever the value text, the body stays one JSON object whose resource holds that value.
