@@ -34,7 +34,7 @@ namespace
     using PelorandProxy = RecordingProxy<XPelorandDeviceProxy>;
     using PelorandDSPProxy = RecordingProxy<XPelorandDSPDeviceProxy>;
     using VarnelDSPProxy = RecordingProxy<XVarnelDSPDeviceProxy>;
-    using VarnelControlProxy = RecordingProxy<XVarnelControlDeviceProxy>;
+    using VarnelControlProxy = RecordingProxy<XZorumDeviceProxy>;
     using OtherProxy = RecordingProxy<XDeviceProxy>;
 
     /** The record in the field order the unit's IP configuration command takes, as hex bytes. */
@@ -535,7 +535,7 @@ TEST_F (XPhysicalDeviceFirmwareTest, PelorandImagesAreCheckedAgainstTheUnitsBoot
 
 TEST_F (XPhysicalDeviceFirmwareTest, VarnelRecoveriesCheckTheFilesBootIDUnlessTheKindCarriesAnotherBoard)
 {
-    auto& unitProxy = modelProxy<ModelProxy<XVarnelControlDeviceProxy>, XVarnelDeviceID> (0x5021);
+    auto& unitProxy = modelProxy<ModelProxy<XZorumDeviceProxy>, XVarnelDeviceID> (0x5021);
     auto& unit = unitOver<XZorumPhysicalDevice> (&unitProxy);
     const auto other = write ("other.rec", recoveryFile (0x50, 0x20));
     const auto own = write ("own.rec", recoveryFile (0x50, 0x21));
@@ -619,7 +619,7 @@ TEST_F (XPhysicalDeviceFirmwareTest, VarnelDSPAndTouchPanelUpgradesTakeTheirOwnK
 
 TEST_F (XPhysicalDeviceFirmwareTest, AVarnelProxyReadsAnImageHandedOverUnreadOrRefusesIt)
 {
-    XVarnelControlDeviceProxy proxy (new XVarnelDeviceID());
+    XZorumDeviceProxy proxy (new XVarnelDeviceID());
     const auto file = writeText ("panel.bin", "panel package");
 
     // Read before the transfer (which has no service to go through here).
