@@ -467,6 +467,7 @@ juce::Rectangle<int> XGUIControlDialComponent::xradioArea() const
 
 void XGUIControlDialComponent::paint (juce::Graphics& g)
 {
+    baseColour = bodyColour;
     XGUIControlComponent::paint (g);
     auto* dial = xgetDial();
 

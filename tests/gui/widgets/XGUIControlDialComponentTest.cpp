@@ -47,6 +47,17 @@ namespace
             return values.joinIntoString (" ");
         }
 
+        /** A value the unit reports for the dial's parameter, as it reaches the control through
+            its proxy (the proxy online, its value valid). */
+        void report (int value)
+        {
+            juce::var reported (value);
+            proxy->XsetProxyOnlineStatus (true);
+            proxy->XupdateUIObject (reported);
+            proxy->XsetValueValid();
+            control->changeListenerCallback (proxy);
+        }
+
         static void act (XGUIControlDialComponent& view, QueltoThumbType type, QueltoThumbAction action, double dx = 0, double dy = 0)
         {
             view.XperformThumbAction (type, action, dx, dy, 1);
@@ -191,7 +202,7 @@ TEST_F (XGUIControlDialComponentTest, StylesLayTheirChildrenOut)
     }
 }
 
-TEST_F (XGUIControlDialComponentTest, DISABLED_OptionBoxesListTheValuesUpTo501AndSendTheChoice)
+TEST_F (XGUIControlDialComponentTest, OptionBoxesListTheValuesUpTo501AndSendTheChoice)
 {
     // Unbound dials: the control's own limits.
     struct Case { int maximum, minimum, step; int count; juce::String first, last; };
@@ -225,9 +236,8 @@ TEST_F (XGUIControlDialComponentTest, DISABLED_OptionBoxesListTheValuesUpTo501An
     view->optionBox->setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (takeSent(), "2 0");
 
-    // The control's value picks the item, without sending it back.
-    control->XupdateNetworkDSPValue (1);
-    takeSent();
+    // The unit's value picks the item, without sending it back.
+    report (1);
     EXPECT_EQ (view->optionBox->getSelectedId(), 2);
     EXPECT_EQ (takeSent(), "");
 }
@@ -256,7 +266,7 @@ TEST_F (XGUIControlDialComponentTest, OptionLabelsNameTheFirstItemsAndARefreshRe
     EXPECT_EQ (items[2], control->XgetDSPDisplayStirngFromDisplayRawValue (2) + "=3");
 }
 
-TEST_F (XGUIControlDialComponentTest, DISABLED_StepButtonsAddTheirScaledStepUpToTheLimits)
+TEST_F (XGUIControlDialComponentTest, StepButtonsAddTheirScaledStepUpToTheLimits)
 {
     // Parameter 2: 0..100 step 5. The real buttons: a left press on the thumb.
     auto* view = operatedDial (6, 2, 100, 80);
@@ -281,7 +291,7 @@ TEST_F (XGUIControlDialComponentTest, DISABLED_StepButtonsAddTheirScaledStepUpTo
 
     press (*view->scale5xThumb);
     press (*view->stepDownThumb);
-    EXPECT_EQ (takeSent(), "55 100 100 75");
+    EXPECT_EQ (takeSent(), "55 100 75"); // a press at the maximum sends nothing
 }
 
 TEST_F (XGUIControlDialComponentTest, TypedNumbersAreConvertedAndOtherTextsRestoreTheValue)
@@ -314,7 +324,7 @@ TEST_F (XGUIControlDialComponentTest, TypedNumbersAreConvertedAndOtherTextsResto
     EXPECT_FALSE (view->valueLabel->isEditableOnDoubleClick());
 }
 
-TEST_F (XGUIControlDialComponentTest, DISABLED_EndLabelsShowOnlyAtTheirEnd)
+TEST_F (XGUIControlDialComponentTest, EndLabelsShowOnlyAtTheirEnd)
 {
     auto* view = operatedDial (2, 9, 80, 120, [] (XControlDialComponent& d)
     {
@@ -326,12 +336,12 @@ TEST_F (XGUIControlDialComponentTest, DISABLED_EndLabelsShowOnlyAtTheirEnd)
 
     for (const auto& c : { Case { 200, "Full" }, Case { -200, "Off" }, Case { 0, {} }, Case { 199, {} } })
     {
-        control->XupdateNetworkDSPValue (c.value);
+        report (c.value);
         EXPECT_EQ (view->valueLabel->getText(), c.text.isNotEmpty() ? c.text : control->XgetDisplayString()) << c.value;
     }
 }
 
-TEST_F (XGUIControlDialComponentTest, DISABLED_RadioButtonsWriteTheirValueAndShowWhetherItIsOn)
+TEST_F (XGUIControlDialComponentTest, RadioButtonsWriteTheirValueAndShowWhetherItIsOn)
 {
     // Parameter 5: 0..2; the radio stands for 2.
     auto* view = operatedDial (12, 5, 80, 40, [] (XControlDialComponent& d)
@@ -340,8 +350,7 @@ TEST_F (XGUIControlDialComponentTest, DISABLED_RadioButtonsWriteTheirValueAndSho
         d.radioLabel = "High";
         d.objectColourName = "white";
     });
-    control->XupdateNetworkDSPValue (0);
-    takeSent();
+    report (0);
     const auto brightness = [view] { return TestImages::paintedImageOf (*view).getPixelAt (5, 20).getBrightness(); };
     const float off = brightness();
 
@@ -349,13 +358,13 @@ TEST_F (XGUIControlDialComponentTest, DISABLED_RadioButtonsWriteTheirValueAndSho
     EXPECT_TRUE (view->pressed);
     view->mouseUp (WF::mouseEvent (*view, { 5, 20 }, WF::leftButton));
     EXPECT_EQ (takeSent(), "2");
+    report (2);
     EXPECT_GT (brightness(), off + 0.1f);
 
     // Not controllable: no pressed look and nothing written.
     control->nonControllable = true;
     view->XobtainDataFromModel();
-    control->XupdateNetworkDSPValue (0);
-    takeSent();
+    report (0);
     view->mouseDown (WF::mouseEvent (*view, { 5, 20 }, WF::leftButton));
     EXPECT_FALSE (view->pressed);
     view->mouseUp (WF::mouseEvent (*view, { 5, 20 }, WF::leftButton));
