@@ -79,12 +79,75 @@ private:
     XDeviceProxy* dspProxy() const;
 };
 
-/** A live QVT I/O wall plate with its own DSP. */
+/** Bluetooth reconnection of a wall plate: 0 only after the pairing button, 1 the host may reconnect. */
+enum QueltoBluetoothConnectMode : int
+{
+    QUELTO_BT_CONNECT_MANUAL = 0,
+    QUELTO_BT_CONNECT_RECONNECT = 1
+};
+
+/** Bluetooth profiles a wall plate offers. */
+enum QueltoBluetoothProfile : int
+{
+    QUELTO_BT_PROFILE_HFP = 0,
+    QUELTO_BT_PROFILE_A2DP_AVRCP = 1,
+    QUELTO_BT_PROFILE_HFP_A2DP_AVRCP = 2
+};
+
+/** What a wall plate's USB audio port presents to the computer. */
+enum QueltoUSBConnectionType : int
+{
+    QUELTO_USB_SPEAKERPHONE_NO_AEC = 0,
+    QUELTO_USB_SPEAKERPHONE_AEC = 1,
+    QUELTO_USB_LINE_IN_OUT = 2
+};
+
+/** A live QVT I/O wall plate with its own DSP.
+
+    Its Bluetooth, USB and amplifier settings go straight to the unit as Varnel commands on its
+    control connection, each waiting for the unit's reply on the calling thread (the set-up
+    screens call them on the message thread). They act only on a wall plate's proxy
+    (XVarnelQVTIODeviceProxy) holding a Varnel record; anything else does nothing. A failed send
+    is only logged. The amplifier operations record the new value in the proxy's record first, so
+    the screens show it without a new read, even when the unit did not take it. */
 class XVarnelQVTIOPhysicalDevice : public XVarnelDSPPhysicalDevice
 {
 public:
     using XVarnelDSPPhysicalDevice::XVarnelDSPPhysicalDevice;
     int XgetNetworkViewGUIObjectID() override { return 410012; }
+
+    static void XsetPhysicalDeviceBTBroadcastName (XDeviceProxy* proxy, const juce::String& name);
+    static void XsetPhysicalDeviceBTConnectionMode (XDeviceProxy* proxy, QueltoBluetoothConnectMode mode);
+    static void XsetPhysicalDeviceBTSupportedProfile (XDeviceProxy* proxy, QueltoBluetoothProfile profile);
+    static void XsetPhysicalDeviceBTPINEnable (XDeviceProxy* proxy, bool enable);
+    static void XsetPhysicalDeviceBTPINCode (XDeviceProxy* proxy, const juce::String& code);
+    static void XsetPhysicalDeviceBTClearPairing (XDeviceProxy* proxy);
+    static void XsetPhysicalDeviceBTDisconnect (XDeviceProxy* proxy);
+    /** The set-up screen sends it after the other Bluetooth settings. */
+    static void XsetPhysicalDeviceBTConfigApply (XDeviceProxy* proxy);
+    static void XsetPhysicalDeviceUSBConnectionType (XDeviceProxy* proxy, QueltoUSBConnectionType type);
+
+    static void XsetPhysicalDeviceAmpCh1Name (XDeviceProxy* proxy, const juce::String& name);
+    static void XsetPhysicalDeviceAmpCh2Name (XDeviceProxy* proxy, const juce::String& name);
+    static void XsetPhysicalDeviceAmpCh3Name (XDeviceProxy* proxy, const juce::String& name);
+    static void XsetPhysicalDeviceAmpCh4Name (XDeviceProxy* proxy, const juce::String& name);
+    static void XsetPhysicalDeviceAmpMasterMute (XDeviceProxy* proxy, bool mute);
+    static void XsetPhysicalDeviceAmpCh1Mute (XDeviceProxy* proxy, bool mute);
+    static void XsetPhysicalDeviceAmpCh2Mute (XDeviceProxy* proxy, bool mute);
+    static void XsetPhysicalDeviceAmpCh3Mute (XDeviceProxy* proxy, bool mute);
+    static void XsetPhysicalDeviceAmpCh4Mute (XDeviceProxy* proxy, bool mute);
+    static void XsetPhysicalDeviceAmpCh1Test (XDeviceProxy* proxy, juce::int32 value);
+    static void XsetPhysicalDeviceAmpCh2Test (XDeviceProxy* proxy, juce::int32 value);
+    static void XsetPhysicalDeviceAmpCh3Test (XDeviceProxy* proxy, juce::int32 value);
+    static void XsetPhysicalDeviceAmpCh4Test (XDeviceProxy* proxy, juce::int32 value);
+    static void XsetPhysicalDeviceAmpTestTone (XDeviceProxy* proxy, juce::int32 value);
+    static void XsetPhysicalDeviceAmpTestVolume (XDeviceProxy* proxy, juce::int32 value);
+    /** Always starts the test: sends "1" and records 1 whatever the value. */
+    static void XsetPhysicalDeviceAmpStartTest (XDeviceProxy* proxy, juce::int32 value);
+    /** Uploads the 8-byte power-test block; a block of any other size sends nothing. */
+    static void XsetPhysicalDeviceAmpTestCmd (XDeviceProxy* proxy, const juce::MemoryBlock& block);
+    /** One "Set" with the four output configurations and the apply, in that order; records nothing. */
+    static void XsetPhysicalDeviceAmpChannelConfig (XDeviceProxy* proxy, juce::int32 out1, juce::int32 out2, juce::int32 out3, juce::int32 out4);
 
     /** A Varnel file must be a bundle of the unit's boards; other types go unread. */
     bool XperformDeviceFirmwareUpgrade (QueltoFirmwareType type, QueltoVarnelFWUpgradeType upgrade, const juce::File& file,

@@ -270,10 +270,10 @@ SimVarnelUnit::~SimVarnelUnit()
     update.reset();
 }
 
-void SimVarnelUnit::record (const std::string& channel, const SimVarnelWire::Message& message)
+void SimVarnelUnit::record (const std::string& channel, const SimVarnelWire::Message& message, const std::string& bytes)
 {
     const std::lock_guard<std::mutex> guard (lock);
-    requests.push_back ({ channel, message });
+    requests.push_back ({ channel, message, bytes });
 }
 
 std::vector<SimVarnelUnit::Request> SimVarnelUnit::received()
@@ -416,7 +416,7 @@ void SimVarnelUnit::onDatagram (const std::string& bytes)
     if (! SimVarnelWire::decode (bytes, message))
         return;
 
-    record ("udp", message);
+    record ("udp", message, bytes);
 
     if (message.word != "Run")
         return;
@@ -461,7 +461,7 @@ void SimVarnelUnit::serveControl (TestStream& stream)
             if (! SimVarnelWire::decode (message, request))
                 continue;
 
-            record ("control", request);
+            record ("control", request, message);
             bool reply = true, closeAfter = false;
             int truncate = -1;
             auto bytes = answer (request, reply, closeAfter, truncate);
@@ -509,7 +509,7 @@ void SimVarnelUnit::serveUpdate (TestStream& stream)
             if (! SimVarnelWire::decode (message, request))
                 continue;
 
-            record ("update", request);
+            record ("update", request, message);
             const std::lock_guard<std::mutex> guard (lock);
 
             for (const auto& segment : request.segments)

@@ -77,6 +77,8 @@ public:
         /** "control", "update" or "udp". */
         std::string channel;
         SimVarnelWire::Message message;
+        /** The whole message as it came (ESC .. CR). */
+        std::string bytes;
     };
 
     std::vector<Request> received();
@@ -126,7 +128,7 @@ private:
     void onDatagram (const std::string& bytes);
     std::string answer (const SimVarnelWire::Message& request, bool& reply, bool& closeAfter, int& truncate);
     std::string deviceInfo (const std::string& requester);
-    void record (const std::string& channel, const SimVarnelWire::Message& message);
+    void record (const std::string& channel, const SimVarnelWire::Message& message, const std::string& bytes);
     void pushValue (const std::string& target, const std::string& value, bool asString);
 
     SimUnitNetwork& network;
