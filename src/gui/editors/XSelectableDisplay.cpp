@@ -77,9 +77,15 @@ bool XSelectableDisplay::XaddChild (XBaseObject* child)
         if (! XBaseContainer::XaddChild (view))
             return false;
 
+        // A new box goes over the other boxes and under the links and thumbs, which stay on
+        // top; the framework would find that place by walking back over every link.
         view->setVisible (true);
-        addAndMakeVisible (view);
-        view->toFront (false);
+
+        if (view->getParentComponent() == this)
+            view->toFront (false);
+        else
+            addAndMakeVisible (view, xfirstAlwaysOnTopChild());
+
         view->XaddGUIComponentListener (this);
 
         if (autoSelectNewComponent)
@@ -113,6 +119,25 @@ bool XSelectableDisplay::XaddChild (XBaseObject* child)
 
     XLogger::Xlog (XLOG_ERROR, "XBaseEditor::XaddChild: Invalid GUI component type to add! Skipped!");
     return false;
+}
+
+int XSelectableDisplay::xfirstAlwaysOnTopChild() const
+{
+    // The children that stay on top always follow the others (the framework keeps that order),
+    // so their first one is found by halving.
+    int low = 0, high = getNumChildComponents();
+
+    while (low < high)
+    {
+        const int middle = (low + high) / 2;
+
+        if (getChildComponent (middle)->isAlwaysOnTop())
+            high = middle;
+        else
+            low = middle + 1;
+    }
+
+    return low;
 }
 
 bool XSelectableDisplay::XacceptsChildObjectID (QueltoObjectID objectID) const

@@ -158,6 +158,9 @@ private:
     /** Set while the canvas deletes its views: requests from views going away are ignored. */
     bool destroyingViews = false;
 
+    /** Where a new child that is not always on top goes: the index of the first child that is. */
+    int xfirstAlwaysOnTopChild() const;
+
     template <typename ViewType>
     void xselectionRequest (juce::Array<ViewType*>& list, XBaseObject* object, int kind, const char* operation);
 };

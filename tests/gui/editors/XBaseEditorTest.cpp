@@ -263,6 +263,56 @@ TEST_F (XBaseEditorTest, StackingOrderAndCopyBuffer)
     XBaseEditor::C_globalCopyBuffer.clear();
 }
 
+TEST_F (XBaseEditorTest, NewBoxesLieOverTheOtherBoxesAndUnderLinksAndThumbs)
+{
+    auto* a = addModule (0, 100, 0, 2);
+    auto* b = addModule (400, 100, 1, 1);
+    auto* c = addModule (700, 100, 2, 0);
+    connect (a, 0, b, 0);
+    connect (b, 0, c, 0);
+    connect (a, 1, c, 1);
+
+    // The canvas's children from the back: each box by its model's name, links and thumbs by kind.
+    auto stacking = [this]
+    {
+        juce::StringArray out;
+
+        for (auto* child : editor->getChildren())
+        {
+            if (auto* view = dynamic_cast<XGUISizableComponent*> (child))
+                out.add (dynamic_cast<XNamedComponent*> (document->XgetChildComponent (view->XgetComponentID()))->name);
+            else if (dynamic_cast<XGUILink*> (child) != nullptr)
+                out.add ("link");
+            else if (dynamic_cast<XGUIThumb*> (child) != nullptr)
+                out.add ("thumb");
+            else
+                out.add ("other");
+        }
+
+        return out.joinIntoString (" ");
+    };
+
+    // Opened on a document with links (the fixture's editor was opened on an empty one).
+    openEditor();
+    EXPECT_EQ (stacking(), "M1 M2 M3 link link link");
+
+    // A selected box shows its thumbs on top; boxes added later go over the boxes, under those.
+    editor->XguiComponentSingleSelectRequestHandler (viewOf (b));
+    addModule (100, 400, 0, 0);
+    EXPECT_EQ (stacking(), "M1 M2 M3 M4 link link link thumb thumb thumb thumb");
+
+    // Brought to the top, a box still stays under the links; one added after it goes over it.
+    editor->XguiComponentMoveToTopRequestHandler();
+    addModule (300, 400, 0, 0);
+    EXPECT_EQ (stacking(), "M1 M3 M4 M2 M5 link link link thumb thumb thumb thumb");
+
+    // A box deleted and brought back by undo takes the top of the boxes again.
+    editor->XguiComponentDeleteRequestHandler();
+    EXPECT_EQ (stacking(), "M1 M3 M4 M5 link");
+    document->XperformUndoAction();
+    EXPECT_EQ (stacking().upToFirstOccurrenceOf ("link", false, false), "M1 M3 M4 M5 M2 ");
+}
+
 TEST_F (XBaseEditorTest, ControlWheelAsksForZoomSteps)
 {
     juce::MouseWheelDetails up { 0.0f, 0.5f, false, false, false };
