@@ -9,8 +9,8 @@
 # and one for speed (never failing on time):
 #   make bench builds optimised and runs the benchmarks of the hot paths; each prints its ratio
 #              to a floor measured in the same run (BENCH_ARGS: Google Benchmark's options)
-#   make bench-smoke runs every benchmark case once in the sanitized test build (what CI runs:
-#              each case must do its work; no second, optimised build)
+#   make bench-smoke runs every benchmark case once, at its smallest size, in the sanitized test
+#              build (what CI runs: each case must do its work; no second, optimised build)
 
 JOBS ?= $(shell nproc)
 TSAN_RUNS ?= 2

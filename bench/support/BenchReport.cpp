@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -98,6 +99,13 @@ namespace BenchReportDetail
         char text[32];
         std::snprintf (text, sizeof (text), "%.2f ms", seconds * 1000.0);
         return text;
+    }
+
+    /** ZUDAZEV_BENCH_SMALLEST_ONLY=1: every group runs at its smallest size only. */
+    bool smallestSizesOnly()
+    {
+        const char* value = std::getenv ("ZUDAZEV_BENCH_SMALLEST_ONLY");
+        return value != nullptr && *value != 0 && std::string (value) != "0";
     }
 
     double exponent (double t1, double t2, int n1, int n2)
@@ -260,6 +268,11 @@ int BenchReport::runAll (int argc, char** argv)
         for (const auto& c : registry().cases)
             if (c.group == group)
                 sizes.insert (c.sizes.begin(), c.sizes.end());
+
+        // The smoke run (each case once, sanitized) only shows that the cases do their work:
+        // their smallest size does, without painting the largest canvases under the sanitizers.
+        if (smallestSizesOnly() && ! sizes.empty())
+            sizes = { *sizes.begin() };
 
         for (int size : sizes)
         {
