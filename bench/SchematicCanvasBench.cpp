@@ -1,6 +1,8 @@
-// Moving a selection on the schematic canvas: 100 selected boxes with 300 links between them,
-// one delivery of the mouse-move filter (the boxes move, the links follow and are re-routed)
-// against one paint of the whole canvas into an image in the same run.
+// The editing gestures of the schematic canvas on 500 and 2,000 boxes with three links each:
+// opening the canvas (views and links), one delivery of the mouse-move filter for a drag of
+// every box (the links follow and are re-routed), deleting everything and undoing it, and
+// copying and pasting everything; each against one paint of the whole canvas into an image in
+// the same run.
 
 #include "support/BenchReport.h"
 #include "support/SchematicTestClasses.h"
@@ -13,6 +15,7 @@
 #include "gui/toolkit/XMouseMoveEventFilter.h"
 #include "model/core/XDocumentContainer.h"
 
+#include <map>
 #include <memory>
 
 namespace SchematicCanvasBench
@@ -20,8 +23,9 @@ namespace SchematicCanvasBench
     using namespace SchematicTestClasses;
 
     constexpr int linksPerBox = 3;
+    constexpr int columns = 25, pitchX = 160, pitchY = 120;
 
-    /** A schematic that holds the modules. */
+    /** A schematic that holds the modules and takes their copies. */
     class BenchSchematic : public XDocumentContainer
     {
     public:
@@ -33,15 +37,17 @@ namespace SchematicCanvasBench
             separateDrawing = true;
             containerType = 2;
         }
+
+        bool XallowComponentPaste (unsigned int mask) override { return (mask & 2u) != 0; }
     };
 
     /** The boxes on a grid, each output k of box i linked to input k of box i + 1 + 7k (so
         every input takes one link and links run both ways), the canvas on them with every box
-        selected and a move gesture started. */
+        selected. */
     struct Canvas
     {
         /** The test classes stand in for the module, point and view rows only while the canvas
-            is built, so that the benchmarks run after this one build the real classes. */
+            is built or edited, so that the benchmarks run after this one build the real classes. */
         explicit Canvas (int boxes)
         {
             ScopedRegistrations registrations;
@@ -53,9 +59,8 @@ namespace SchematicCanvasBench
             XregisterSchematicViews();
             XGUIConstant::XinitializeConstant();
 
-            const int columns = 10;
-            document->containerWidth = columns * 260 + 200;
-            document->containerHeight = (boxes / columns + 1) * 170 + 200;
+            document->containerWidth = columns * pitchX + 100;
+            document->containerHeight = (boxes / columns + 1) * pitchY + 100;
             juce::Array<GuiTestModule*> modules;
 
             for (int i = 0; i < boxes; ++i)
@@ -66,8 +71,9 @@ namespace SchematicCanvasBench
                     return;
 
                 module->feedback = true;
-                module->x = 100 + (i % columns) * 260;
-                module->y = 100 + (i / columns) * 170;
+                module->pasteTargetMask = 2;
+                module->x = 50 + (i % columns) * pitchX;
+                module->y = 50 + (i / columns) * pitchY;
                 module->width = 100;
                 module->height = 80;
                 module->XsetName ("M" + juce::String (i + 1));
@@ -91,35 +97,43 @@ namespace SchematicCanvasBench
                         return;
                 }
 
-            editor = std::make_unique<XBaseEditor> (document.get());
-            editor->setSize (document->containerWidth, document->containerHeight);
-            editor->XinstantiateContainerGUIComponent();
+            editor = open();
+            boxCount = boxes;
+            filter = XMouseMoveEventFilter::XgetInstance();
+            ready = selectAll();
+        }
 
-            for (auto* module : modules)
+        /** An editor on the document with every view and link made. */
+        std::unique_ptr<XBaseEditor> open()
+        {
+            auto made = std::make_unique<XBaseEditor> (document.get());
+            made->setSize (document->containerWidth, document->containerHeight);
+            made->XinstantiateContainerGUIComponent();
+            return made;
+        }
+
+        /** Selects every box (and so every link end); false when a view is missing. */
+        bool selectAll()
+        {
+            editor->xdeSelectAll();
+
+            for (auto* child : document->children)
             {
-                auto* view = editor->XgetChildComponent (module->componentID);
+                auto* view = editor->XgetChildComponent (child->componentID);
 
                 if (view == nullptr)
-                    return;
+                    return false;
 
                 editor->XguiComponentMultipleSelectRequestHandler (view);
             }
 
-            if (editor->selectedComponents.size() != boxes || editor->selectedLinkEnds.size() != boxes * linksPerBox)
-                return;
-
-            originX = editor->selectedComponents.getFirst()->getX();
-            editor->XguiComponentStartMoveResizeRequestHandler();
-            filter = XMouseMoveEventFilter::XgetInstance();
-            ready = true;
+            return editor->selectedComponents.size() == boxCount && editor->selectedLinkEnds.size() == boxCount * linksPerBox;
         }
 
         ~Canvas()
         {
-            if (ready)
-                editor->XguiComponentEndMoveResizeRequestHandler();
-
             editor.reset();
+            XBaseEditor::C_globalCopyBuffer.clear();
             document.reset();
             XComponentSelectionPanel::XdeleteInstance();
             XObjectPropertyPanel::XdeleteInstance();
@@ -130,44 +144,122 @@ namespace SchematicCanvasBench
         std::unique_ptr<BenchSchematic> document { std::make_unique<BenchSchematic>() };
         std::unique_ptr<XBaseEditor> editor;
         XMouseMoveEventFilter* filter = nullptr;
-        int originX = 0;  // of the first box before the gesture
-        int step = 0;     // the gesture's current offset
+        int boxCount = 0;
         bool ready = false;
     };
 
-    std::unique_ptr<Canvas> canvas;
+    /** The canvas of each size, built on first use and shared by the gestures. */
+    std::map<int, std::unique_ptr<Canvas>> canvases;
 
-    /** The canvas, built on first use; null after marking the case failed. */
+    /** The canvas of a size; null after marking the case failed. */
     Canvas* canvasOrSkip (benchmark::State& state, int boxes)
     {
+        auto& canvas = canvases[boxes];
+
         if (canvas == nullptr)
         {
+            if (canvases.size() == 1)
+                BenchReport::atEnd ([] { canvases.clear(); });
+
             canvas = std::make_unique<Canvas> (boxes);
-            BenchReport::atEnd ([] { canvas.reset(); });
         }
 
         if (! canvas->ready)
         {
-            state.SkipWithError ("the canvas cannot be built");
+            state.SkipWithError ("the canvas cannot be built, or a gesture left it changed");
             return nullptr;
         }
 
         return canvas.get();
     }
 
-    /** Each iteration drags the selection to the other of two grid steps and delivers the
-        filtered move at once instead of after the filter's interval. */
-    void deliverMoves (benchmark::State& state, Canvas& c)
+    /** Each iteration builds a second editor on the document, views and links; it goes outside
+        the clock. */
+    void openCanvas (benchmark::State& state, Canvas& c)
     {
         for (auto _ : state)
         {
-            c.step = c.step == 10 ? 20 : 10;
-            c.editor->XguiComponentDragRequestHandler (c.step, 10, 0, 0);
+            auto editor = c.open();
+
+            state.PauseTiming();
+            const bool whole = editor->XgetChildComponent (c.document->children.getLast()->componentID) != nullptr;
+            editor.reset();
+            state.ResumeTiming();
+
+            if (! whole)
+                state.SkipWithError ("the canvas lacks views");
+        }
+    }
+
+    /** One drag gesture: each iteration drags the selection to the other of two grid steps and
+        delivers the filtered move at once instead of after the filter's interval. */
+    void deliverMoves (benchmark::State& state, Canvas& c)
+    {
+        auto* first = c.editor->selectedComponents.getFirst();
+        const int originX = first->getX();
+        int step = 0;
+        c.editor->XguiComponentStartMoveResizeRequestHandler();
+
+        for (auto _ : state)
+        {
+            step = step == 10 ? 20 : 10;
+            c.editor->XguiComponentDragRequestHandler (step, 10, 0, 0);
             c.filter->timerCallback();
         }
 
-        if (c.editor->selectedComponents.getFirst()->getX() != c.originX + c.step)
+        const bool followed = first->getX() == originX + step;
+
+        // Back to where the gesture started, for the gestures after this one.
+        c.editor->XguiComponentDragRequestHandler (0, 0, 0, 0);
+        c.filter->timerCallback();
+        c.editor->XguiComponentEndMoveResizeRequestHandler();
+
+        if (! followed)
             state.SkipWithError ("the boxes did not follow the delivered moves");
+    }
+
+    /** Each iteration deletes every box and link and undoes it in one step; the selection is
+        made again outside the clock. */
+    void deleteAndUndo (benchmark::State& state, Canvas& c)
+    {
+        for (auto _ : state)
+        {
+            c.editor->XguiComponentDeleteRequestHandler();
+            c.document->XperformUndoAction();
+
+            state.PauseTiming();
+            c.ready = c.document->children.size() == c.boxCount && c.selectAll();
+            state.ResumeTiming();
+
+            if (! c.ready)
+            {
+                state.SkipWithError ("the undo did not bring every box and link back");
+                break;
+            }
+        }
+    }
+
+    /** Each iteration copies every box and pastes the copies (their links rebuilt); the paste
+        is undone and the originals selected again outside the clock. */
+    void copyAndPaste (benchmark::State& state, Canvas& c)
+    {
+        for (auto _ : state)
+        {
+            c.editor->XcopySelectedDataModelComponents();
+            c.editor->XpasteSelectedDataModelComponents();
+
+            state.PauseTiming();
+            const bool pasted = c.document->children.size() == 2 * c.boxCount;
+            c.document->XperformUndoAction();
+            c.ready = pasted && c.document->children.size() == c.boxCount && c.selectAll();
+            state.ResumeTiming();
+
+            if (! c.ready)
+            {
+                state.SkipWithError ("the paste did not add every box, or its undo did not take them away");
+                break;
+            }
+        }
     }
 
     void paintCanvas (benchmark::State& state, Canvas& c)
@@ -181,24 +273,37 @@ namespace SchematicCanvasBench
         }
     }
 
-    const std::string measured = "XMouseMoveEventFilter delivery to XBaseEditor";
     const std::string floor = "one paint of the canvas into an image";
 
-    void registerCases()
+    /** A gesture against the paint of the same canvas, with its ratio and a growth of at most
+        1.2 between 500 and 2,000 boxes. */
+    void addGesture (const std::string& group, const std::string& measured, double maxRatio,
+                     void (*gesture) (benchmark::State&, Canvas&))
     {
-        const std::vector<int> sizes { 100 };
+        const std::vector<int> sizes { 500, 2000 };
 
-        BenchReport::add ({ "Canvas move", measured, false, sizes, [] (benchmark::State& state, int boxes) {
+        BenchReport::add ({ group, measured, false, sizes, [gesture] (benchmark::State& state, int boxes) {
+            // Pastes and undos make boxes, points and views again: of the test classes too.
+            ScopedRegistrations registrations;
+
             if (auto* c = canvasOrSkip (state, boxes))
-                deliverMoves (state, *c);
+                gesture (state, *c);
         } });
 
-        BenchReport::add ({ "Canvas move", floor, true, sizes, [] (benchmark::State& state, int boxes) {
+        BenchReport::add ({ group, floor, true, sizes, [] (benchmark::State& state, int boxes) {
             if (auto* c = canvasOrSkip (state, boxes))
                 paintCanvas (state, *c);
         } });
 
-        BenchReport::target ("Canvas move", measured, floor, 1.0);
+        BenchReport::target (group, measured, floor, maxRatio, 1.2);
+    }
+
+    void registerCases()
+    {
+        addGesture ("Canvas open", "XBaseEditor::XinstantiateContainerGUIComponent", 5.0, openCanvas);
+        addGesture ("Canvas move", "XMouseMoveEventFilter delivery to XBaseEditor", 1.0, deliverMoves);
+        addGesture ("Canvas delete and undo", "XBaseEditor delete, XUndoableContainer undo", 5.0, deleteAndUndo);
+        addGesture ("Canvas copy and paste", "XBaseEditor copy and paste", 5.0, copyAndPaste);
     }
 
     const bool registered = (registerCases(), true);
