@@ -122,7 +122,9 @@ TEST (ZudazevProjectGui, AHandedOverProjectOpensAndIsSavedUnderANewNameFromTheFi
 
     for (const auto& key : before.getAllKeys())
         if (key != "NAME" && key != "PROJECT_ID")
+        {
             EXPECT_EQ (after[key], before[key]) << key;
+        }
 
     EXPECT_EQ (controller.projectEditorPanel->XgetPanelName(), "Foyer");
     EXPECT_FALSE (controller.projectContainer->modified);

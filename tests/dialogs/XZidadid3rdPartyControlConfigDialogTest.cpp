@@ -119,7 +119,9 @@ TEST_F (XZidadid3rdPartyControlConfigDialogTest, TheFieldsShowTheParametersThird
 
     for (int i = 0; i < S::fieldCount; ++i)
         if (i != S::controlMax && i != S::controlMin)
+        {
             EXPECT_EQ (screen().fields[i].getText(), expected[i]) << i;
+        }
 
     EXPECT_EQ (screen().getHeight(), 75 + 250);
 }

@@ -176,7 +176,9 @@ TEST_F (XZidadidGenericControlDialogTest, EntriesAreRoundedOrRefusedWithTheirWar
         EXPECT_EQ (boxes.requests.size(), c.warning != nullptr ? 1u : 0u) << c.typed;
 
         if (c.warning != nullptr && ! boxes.requests.empty())
+        {
             EXPECT_EQ (boxes.requests[0].message, c.warning) << c.typed;
+        }
     }
 
     // Escape puts the stored text back.

@@ -55,7 +55,9 @@ TEST_F (XZidadidPresetManagerDialogTest, RowsShowUsedAndFreeNumbers)
     // All 200 numbers used: no "Copy to" anywhere.
     for (juce::uint16 id = 0; id < 200; ++id)
         if (presets().XgetProjectPreset (id) == nullptr)
+        {
             ASSERT_TRUE (presets().XaddProjectPresetData (id, "P" + juce::String (id), false));
+        }
 
     dialog->XsetupDialog (project.get(), &presets());
 

@@ -34,7 +34,9 @@ TEST_F (XBaseTitleBarPanelTest, EachTitleBarTypeBuildsItsBarAndLaysOutTheBodyBel
         EXPECT_EQ (panel->scrollWindow->backgroundColour, juce::Colour (0xFFCDCDCDu));
 
         if (c.hasBar)
+        {
             EXPECT_EQ (panel->XgetTitleBar()->getBounds(), juce::Rectangle<int> (2, 2, 496, c.barHeight));
+        }
 
         // Top-level panels have no border; a plain bar shows close only.
         EXPECT_EQ (panel->resizeBorder, nullptr);

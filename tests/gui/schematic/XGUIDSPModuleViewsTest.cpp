@@ -198,7 +198,9 @@ TEST_F (XGUIDSPModuleViewsTest, ThePopupFollowsPresetsSelectionTheCopyBufferAndT
 
     for (int n = 0; n < 70; ++n)
         if (n != 0 && n != 2)
+        {
             ASSERT_TRUE (presets->XaddProjectPresetData ((juce::uint16) n, "P" + juce::String (n), false));
+        }
 
     const auto full = popupOf (*view);
     EXPECT_FALSE (full.contains ("401 Create New Preset ..."));

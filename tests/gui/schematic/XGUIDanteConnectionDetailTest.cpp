@@ -173,7 +173,9 @@ TEST_F (XGUIDanteConnectionDetailTest, APressInTheGridSubscribesAfterTheSampling
         EXPECT_EQ (row->pendingSquare != nullptr, expectedPending >= 1);
 
         if (c.receiverHasUnit)
+        {
             EXPECT_EQ (units.getLast()->calls, c.sent ? juce::StringArray { "connect 1 Amp Amp tx1" } : juce::StringArray());
+        }
 
         if (c.sent || ! c.receiverHasUnit)
             EXPECT_TRUE (boxes.requests.empty());

@@ -254,7 +254,9 @@ TEST_F (XControlElementXmlTest, InitialValuesWriteNothingOfTheirOwn)
         }
 
         if (juce::String (c.onlyOwn).isNotEmpty())
+        {
             EXPECT_TRUE (text.contains (c.onlyOwn)) << text;
+        }
     }
 }
 

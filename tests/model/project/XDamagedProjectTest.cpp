@@ -168,7 +168,9 @@ TEST_F (XDamagedProjectTest, CraftedFilesAreRefusedWithAReasonOrKeepWhatTheyHold
         const auto text = first.loadFileAsString();
 
         if (c.kept != nullptr)
+        {
             EXPECT_TRUE (text.contains (c.kept)) << text.substring (0, 3000);
+        }
 
         // A project opened takes the name of its file.
         EXPECT_EQ (second.loadFileAsString().replace (" NAME=\"First\"", " NAME=\"Crafted\""), text);

@@ -171,7 +171,9 @@ TEST_F (XLargeProjectTest, PositionsAtTheIntegerExtremesOpenSaveAndExportInRange
 
             for (const auto& [name, value] : c.attributes)
                 if (value == lowest || value == highest)
+                {
                     EXPECT_EQ (saved.contains (" " + name + "=\"" + value + "\""), (name == "X" || name == "Y") && value == lowest) << name << "=" << value;
+                }
         }
     }
 }

@@ -247,10 +247,14 @@ TEST_F (XDSPGenericProxyTest, TheDefinitionIDsRangeDecidesWhatAWriteAndAReadDo)
 
         for (const char* text : { c.writeLog, c.readLog })
             if (text != nullptr)
+            {
                 EXPECT_EQ (countOccurrences (logged, text), 1) << c.protocol << ": " << logged;
+            }
 
         if (c.writeLog == nullptr && c.readLog == nullptr)
+        {
             EXPECT_FALSE (logged.contains ("XDSPGenericProxy")) << c.protocol << ": " << logged;
+        }
 
         juce::var unitValue (5);
         proxy->XupdateUIObject (unitValue);

@@ -645,7 +645,9 @@ TEST_F (XVarnelDeviceProxyTest, VarnelFirmwarePackagesAreCopiedComparedAndStarte
         EXPECT_EQ (uploadedPaths (*unit), paths);
 
         if (c.logged != nullptr)
+        {
             EXPECT_EQ (logCount (logged), loggedBefore + 1);
+        }
 
         const std::string start = c.start == nullptr ? "" : c.start;
 
@@ -662,10 +664,14 @@ TEST_F (XVarnelDeviceProxyTest, VarnelFirmwarePackagesAreCopiedComparedAndStarte
         // Nothing else reaches the firmware-run target (a failed package starts nothing).
         for (const auto& line : requestLines (*unit))
             if (line.find ("/Dev/FirmwareRun") != std::string::npos)
+            {
                 EXPECT_EQ (line, start == "Run" ? "Run /Dev/FirmwareRun" : "SetStr /Dev/FirmwareRun");
+            }
 
         if (start.empty())
+        {
             EXPECT_EQ (unit->value ("/Dev/FirmwareRun"), "");
+        }
     }
 
     model->bootID = savedBootID;

@@ -173,7 +173,9 @@ TEST_F (XVarnelPanelPushTest, OnlineAndOfflineActions)
         EXPECT_EQ (c.proxy->logFileAvailable.load(), c.logAvailable);
 
         if (c.command == C_proxyCommandOnlineAction)
+        {
             EXPECT_EQ (c.proxy->XgetReadyStatus(), 1);
+        }
     }
 
     EXPECT_EQ (tavlin->deviceFirmwarePath, "/./Firmware.zip");

@@ -401,7 +401,9 @@ TEST_F (XVarnelQVTIODeviceProxyTest, WallPlateFirmwareCopiesWhatDiffersAndNamesT
             }
 
         if (c.logged != nullptr)
+        {
             EXPECT_EQ (logCount (logged), loggedBefore + 1);
+        }
 
         if (c.kind != nullptr)
             EXPECT_TRUE (pumpUntil ([&] { return unit->value ("/Dev/FirmwareRun") == c.kind; })) << unit->value ("/Dev/FirmwareRun");
@@ -409,7 +411,9 @@ TEST_F (XVarnelQVTIODeviceProxyTest, WallPlateFirmwareCopiesWhatDiffersAndNamesT
             EXPECT_EQ (positionOf (requestLines (*unit), "SetStr /Dev/FirmwareRun"), (std::ptrdiff_t) requestLines (*unit).size());
 
         if (! c.result)
+        {
             EXPECT_FALSE (target.XisMultiStepBusy());
+        }
         upgrading.reset();
     }
 }

@@ -142,7 +142,9 @@ TEST_F (XPhysicalDeviceManagerTest, EachProxyClassBecomesItsUnitAndRefusalsLeave
         EXPECT_EQ (classOf (unit), c.expected) << c.proxy->XgetDeviceName();
 
         if (unit != nullptr)
+        {
             EXPECT_EQ (unit->name, c.proxy->XgetDeviceName());
+        }
     }
 
     EXPECT_EQ (logCount ("XPhysicalDeviceManager::XproxyAddedHandler: Pelorand DSP Device Definition is null. Abort Adding Device!"), 1);
