@@ -43,10 +43,12 @@ function(zudazev_write_entry name filter labels)
     if("gui" IN_LIST labels)
         # Window tests share one display: two at once take the keyboard focus from each
         # other's windows, and keys typed into one land where the other left its caret.
-        set(lock " RESOURCE_LOCK display")
+        # Started first (a cost above the default 0), they run one after another beside the
+        # rest instead of at the end of the run, where the other cores would wait for them.
+        set(lock " RESOURCE_LOCK display COST 100")
     elseif(name MATCHES "Browser")
         # A headless browser takes several cores while its pages load: one at a time.
-        set(lock " RESOURCE_LOCK browser")
+        set(lock " RESOURCE_LOCK browser COST 100")
     endif()
     string(APPEND script
         "add_test(${q_name} ${q_exe} ${q_filter} ${q_report})\n"
