@@ -5,6 +5,9 @@ find_package(JUCE CONFIG REQUIRED)
 pkg_check_modules(ZUDAZEV_IMG REQUIRED IMPORTED_TARGET libpng libjpeg)
 find_package(ZLIB REQUIRED)
 find_package(CURL REQUIRED)
+# The web browser element: JUCE loads the GTK and WebKit libraries at run time; it needs only
+# their headers to build.
+pkg_check_modules(ZUDAZEV_WEBKIT REQUIRED webkit2gtk-4.0 gtk+-x11-3.0)
 
 add_library(zudazev_juce STATIC)
 target_link_libraries(zudazev_juce
@@ -31,10 +34,13 @@ target_compile_definitions(zudazev_juce
         JUCE_MODAL_LOOPS_PERMITTED=1
         JUCE_USE_CURL=1
         JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
-        JUCE_WEB_BROWSER=0
+        JUCE_WEB_BROWSER=1
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JUCE_APPLICATION_NAME_STRING="ZYB Zudazev"
         JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}")
+
+# Only JUCE's own sources include the GTK and WebKit headers.
+target_compile_options(zudazev_juce PRIVATE ${ZUDAZEV_WEBKIT_CFLAGS})
 
 # JUCE decodes two of its built-in cursor pictures (the copying and dragging-hand cursors) with a
 # GIF reader that indexes its code table one step before the start; the read stays inside the
