@@ -209,6 +209,12 @@ public:
     virtual bool XrecallDevicePreset (juce::uint16 preset, const juce::String& presetName);
     static bool XrecallDevicePreset (XDeviceProxy* proxy, juce::uint16 preset, const juce::String& presetName);
 
+    /** Writes the design the unit's DSP proxy read back as a schematic file: its modules with
+        the unit's current values and every stored preset value (presets 0-69). False, logged,
+        when the proxy holds no schematic or the file cannot be written; the file is replaced
+        only at the end. Runs on the message thread. */
+    bool XexportDeviceSchamaticAndPresetToFile (const juce::File& file);
+
 private:
     /** The unit's proxy when it is a Pelorand DSP proxy, else null. */
     XDeviceProxy* dspProxy() const;

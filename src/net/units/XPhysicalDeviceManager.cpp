@@ -297,8 +297,17 @@ void XPhysicalDeviceManager::xaddProxy (XBaseProxy* baseProxy)
 
     proxy->addActionListener (this);
 
-    if (xstoreDevice (deviceID, device.release()) && paired)
+    if (! xstoreDevice (deviceID, device.release()))
+    {
+        // A second proxy under a known ID makes no unit: nothing here follows it, and it may
+        // outlive the manager.
+        if (auto* held = XgetDevice (deviceID); held == nullptr || held->XgetDeviceProxy() != proxy)
+            proxy->removeActionListener (this);
+    }
+    else if (paired)
+    {
         XcallListenersLastFirst (addedListeners, [unit] (XPhysicalDeviceListener& l) { l.XdeviceDanteAddedHandler (unit); });
+    }
 
     xdeviceListChanged();
 }

@@ -74,6 +74,13 @@ public:
     /** Has a Varnel DSP proxy send the unit its new sampling rate (command 36; 0 48 kHz, 1 96 kHz, 2 192 kHz). */
     static void XsetDeviceSamplingRate (XDeviceProxy* proxy, juce::int32 rate);
 
+    /** Writes the design the unit's DSP proxy read back as a schematic file: its modules with
+        the unit's current values and the values of its stored presets (0-199); card modules
+        stay only when the model has hard-coded cards. False, logged, when the proxy holds no
+        schematic or the file cannot be written; the file is replaced only at the end. Runs on
+        the message thread. */
+    bool XexportDeviceSchamaticAndPresetToFile (const juce::File& file);
+
 private:
     /** The unit's proxy when it is a Varnel DSP proxy, else null. */
     XDeviceProxy* dspProxy() const;

@@ -161,7 +161,8 @@ TEST_F (XPhysicalDeviceManagerTest, EachProxyClassBecomesItsUnitAndRefusalsLeave
 
     // A second unit under a known ID: logged, the first one stays.
     auto* first = manager().XgetDevice (2);
-    manager().XproxyAddedHandler (proxyOf<XPelorandDSPDeviceProxy, P> (2, "again"));
+    auto* again = proxyOf<XPelorandDSPDeviceProxy, P> (2, "again");
+    manager().XproxyAddedHandler (again);
     EXPECT_EQ (manager().XgetDevice (2), first);
     EXPECT_EQ (logCount ("XPhysicalDeviceManager::XaddDevice: try to add in duplicate device"), 1);
 
@@ -180,6 +181,13 @@ TEST_F (XPhysicalDeviceManagerTest, EachProxyClassBecomesItsUnitAndRefusalsLeave
     EXPECT_EQ (events.lines.joinIntoString ("|"), "removed dsp");
     EXPECT_EQ (unitEvents.lines.joinIntoString ("|"), "destroyed");
     EXPECT_EQ (manager().XgetDevice (2), nullptr);
+
+    // The manager does not listen to the duplicate's proxy, which may outlive it: a message
+    // of that proxy after the manager is gone reaches no one (the address checker stops a
+    // call into the deleted manager).
+    XPhysicalDeviceManager::XdeleteInstance();
+    again->sendActionMessage ("i");
+    pumpMessages();
 }
 
 TEST_F (XPhysicalDeviceManagerTest, DanteModulesAndMacNamedDevicesPairWithTheirUnitsInEitherOrder)
