@@ -407,9 +407,11 @@ TEST_F (XLuaDeviceDriverManagerTest, MessageThreadNeverWaitsForASleepingDriver)
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - pumpBegin, 400.0);
     EXPECT_EQ (ticker->XgetZidadidLog().length(), ticksBefore);
 
+    // Waiting for the driver would take the rest of its 2 s sleep (about 1.8 s); a loaded
+    // machine may take tens of milliseconds for the clearing itself.
     const auto begin = juce::Time::getMillisecondCounterHiRes();
     XLuaDeviceDriverManager::XclearAllLuaDeviceDriverProcessing();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - begin, 50.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - begin, 1000.0);
     EXPECT_EQ (manager().XgetProcessorCount(), 0);
 
     // The sleep ends with its driver: the lock is free again well before the 2 s.

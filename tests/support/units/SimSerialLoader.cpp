@@ -97,6 +97,19 @@ void SimSerialLoader::setBootID (const std::string& b)
     bootID = b;
 }
 
+// The line thread reads these under the lock as bytes arrive: a test may set them while it runs.
+void SimSerialLoader::setProgramSize (size_t bytes)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    programSize = bytes;
+}
+
+void SimSerialLoader::failErase()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    eraseFails = true;
+}
+
 void SimSerialLoader::failBlock (int index, const std::string& bytesInstead)
 {
     const std::lock_guard<std::mutex> guard (lock);

@@ -36,11 +36,11 @@ public:
     /** What the board names itself with (the CPU board's 0x20 0x50 by default). */
     void setBootID (const std::string& bytes);
     /** The recovery program's length the CPU board expects. */
-    void setProgramSize (size_t bytes) { programSize = bytes; }
+    void setProgramSize (size_t bytes);
     /** The board answers the block with this instead of its acknowledgement. */
     void failBlock (int index, const std::string& reply);
     /** The erase ends with the erase failure bytes. */
-    void failErase() { eraseFails = true; }
+    void failErase();
     /** The board never answers. */
     void stayQuiet() { quiet = true; }
     /** Prints the text on the line. */
