@@ -291,7 +291,9 @@ TEST_F (XVarnelDeviceProxyTest, PresetsResourcesAndSamplingRate)
 TEST_F (XVarnelDeviceProxyTest, ClockStatusPasswordsAndTheStatusWord)
 {
     struct Case { juce::int64 offsetMs; bool differs, ahead; };
-    const Case cases[] = { { -31000, true, false }, { 31000, true, true }, { 5000, false, false } };
+    // Well outside and inside the 30 s the clocks may differ: the unit's clock text counts whole
+    // seconds and a loaded machine may take a second or more between setting and reading it.
+    const Case cases[] = { { -40000, true, false }, { 40000, true, true }, { 5000, false, false } };
 
     for (const auto& c : cases)
     {
