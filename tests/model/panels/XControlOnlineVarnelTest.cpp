@@ -5,8 +5,8 @@
 #include "ids/XDSPQueltoParameterID.h"
 #include "model/panels/PanelFixtures.h"
 #include "model/panels/XControlBaseComponent.h"
-#include "net/protocols/VarnelServiceFixture.h"
 #include "net/proxies/ProxyTestSupport.h"
+#include "net/proxies/VarnelDSPUnitFixture.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XDSPQueltoProxy.h"
 #include "net/proxies/XProxyProcessorPool.h"
@@ -16,8 +16,6 @@
 namespace
 {
     constexpr QueltoObjectID dialID = 112009;
-
-    XDSPProxyManager& proxyManager() { return XDSPProxyManager::XgetInstance(); }
 
     /** The gain module's "Gain" (-80.0 .. 12.0 dB, one decimal) on the unit, module 7, channel 1,
         of the module type given (1: the unit pushes the values of subscribed targets). */
@@ -38,22 +36,10 @@ namespace
     }
 }
 
-class XControlOnlineVarnelTest : public VarnelServiceFixture
+class XControlOnlineVarnelTest : public VarnelDSPUnitFixture
 {
 protected:
-    void SetUp() override
-    {
-        VarnelServiceFixture::SetUp();
-        ASSERT_TRUE (TestDefinitions::useBuiltIn());
-        unit = &addUnit (0x001C2A0C0D01ull);
-
-        // As the online start-up wires it: the DSP proxy manager hears the unit's values.
-        service->XaddDSPServiceListener (&proxyManager());
-        auto record = recordOf (*unit);
-        record->deviceModelName = "GENERIC_VARNEL_DSP";
-        XVarnelDeviceProxyManager::XgetInstance().XDeviceInfoReceived (unit->deviceID, record.get(), false, false);
-        ASSERT_TRUE (pumpUntil ([this] { return (bool) XVarnelDeviceProxyManager::XgetInstance().XfindDeviceProxy (unit->deviceID); }));
-    }
+    XControlOnlineVarnelTest() : VarnelDSPUnitFixture (0x001C2A0C0D01ull) {}
 
     void TearDown() override
     {
@@ -61,14 +47,7 @@ protected:
             control->XremoveControlListener (&views);
 
         controls.clear();
-        XProxyProcessorPool::XdeleteInstance();
-        service->XremoveDSPServiceListener (&proxyManager());
-        XDSPProxyManager::XdeleteInstance();
-        XDSPProxy::C_needDSPProxyCleanup = false;
-        XVarnelDeviceProxyManager::XdeleteInstance();
-        pumpMessages();
-        TestDefinitions::release();
-        VarnelServiceFixture::TearDown();
+        VarnelDSPUnitFixture::TearDown();
     }
 
     /** A dial bound to the unit's gain, online with the proxy the manager hands it. */
@@ -103,7 +82,6 @@ protected:
         return words;
     }
 
-    SimVarnelUnit* unit = nullptr;
     PanelFixtures::ControlViewRecorder views;
     std::vector<std::unique_ptr<XControlBaseComponent>> controls;
 };

@@ -2,8 +2,8 @@
 #include "ids/XDSPQueltoParameterID.h"
 #include "net/protocols/BrimcastelServiceFixture.h"
 #include "net/protocols/PelorandServiceFixture.h"
-#include "net/protocols/VarnelServiceFixture.h"
 #include "net/proxies/ProxyTestSupport.h"
+#include "net/proxies/VarnelDSPUnitFixture.h"
 #include "net/proxies/XBrimcastelDeviceProxyManager.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
@@ -204,31 +204,10 @@ TEST_F (XDSPQueltoPelorandTest, OnlyUnitsWithProxiesHaveTheirBroadcastsPassedOn)
 //==============================================================================
 /** Own-family DSP proxies of a Varnel unit: text targets of each process type, and the pushed
     values a unit sends for the targets its bound controls subscribed. */
-class XDSPQueltoVarnelTest : public VarnelServiceFixture
+class XDSPQueltoVarnelTest : public VarnelDSPUnitFixture
 {
 protected:
-    void SetUp() override
-    {
-        VarnelServiceFixture::SetUp();
-        ASSERT_TRUE (TestDefinitions::useBuiltIn());
-        unit = &addUnit (0x001C2A0C0B01ull);
-        service->XaddDSPServiceListener (&manager());
-        auto record = recordOf (*unit);
-        record->deviceModelName = "GENERIC_VARNEL_DSP";
-        XVarnelDeviceProxyManager::XgetInstance().XDeviceInfoReceived (unit->deviceID, record.get(), false, false);
-        ASSERT_TRUE (pumpUntil ([this] { return (bool) XVarnelDeviceProxyManager::XgetInstance().XfindDeviceProxy (unit->deviceID); }));
-    }
-
-    void TearDown() override
-    {
-        XProxyProcessorPool::XdeleteInstance();
-        service->XremoveDSPServiceListener (&manager());
-        XDSPProxyManager::XdeleteInstance();
-        XVarnelDeviceProxyManager::XdeleteInstance();
-        pumpMessages();
-        TestDefinitions::release();
-        VarnelServiceFixture::TearDown();
-    }
+    XDSPQueltoVarnelTest() : VarnelDSPUnitFixture (0x001C2A0C0B01ull) {}
 
     /** The targets of the update-connection requests of one word, in order. */
     std::vector<std::string> updateTargets (const std::string& word)
@@ -242,8 +221,6 @@ protected:
 
         return targets;
     }
-
-    SimVarnelUnit* unit = nullptr;
 };
 
 TEST_F (XDSPQueltoVarnelTest, EachProcessTypeIsWrittenAndReadBackWithItsCommand)
