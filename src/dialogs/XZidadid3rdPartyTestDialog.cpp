@@ -107,12 +107,8 @@ void XZidadid3rdPartyTestScreen::XactivateScreen (XDSP3rdPartyParameterID* param
             if (screen == nullptr || screen->testNumber != number || screen->parameterID != parameter)
                 return;
 
-            // (Assigning an empty block copies from a null pointer: empty ones are reset instead.)
-            for (auto [to, from] : { std::pair { &parameter->testRequest, &result.sent }, std::pair { &parameter->testReply, &result.received } })
-                if (from->isEmpty())
-                    to->reset();
-                else
-                    *to = *from;
+            XcopyBytes (parameter->testRequest, result.sent);
+            XcopyBytes (parameter->testReply, result.received);
             screen->repaint();
         });
 
@@ -134,21 +130,56 @@ int XZidadid3rdPartyTestScreen::XshownReplySize() const
 
 juce::Colour XZidadid3rdPartyTestScreen::XcellColour (int byte, int count, XByteRange valueRange) const
 {
-    if ((byte == 1 && hasStartByte) || (byte == count && hasEndByte))
+    const int kind = hasCheckSum && parameterID != nullptr ? parameterID->XgetCheckSumType() : 0;
+    return XcellColour ({ hasStartByte, hasEndByte, hasValueFormat, kind, checkSumRange }, byte, count, valueRange);
+}
+
+juce::Colour XZidadid3rdPartyTestScreen::XcellColour (const XCellMarks& marks, int byte, int count, XByteRange valueRange)
+{
+    if ((byte == 1 && marks.startByte) || (byte == count && marks.endByte))
         return XGUIConstant::C_3rdPartyStartByteColour;
 
-    const int kind = hasCheckSum && parameterID != nullptr ? parameterID->XgetCheckSumType() : 0;
+    const int kind = marks.checkSumKind;
 
-    if ((kind == X3RDPARTY_CHECKSUM_INCLUDE_START || kind == X3RDPARTY_CHECKSUM_EXCLUDE_START) && checkSumRange.contains (byte))
+    if ((kind == X3RDPARTY_CHECKSUM_INCLUDE_START || kind == X3RDPARTY_CHECKSUM_EXCLUDE_START) && marks.checkSum.contains (byte))
         return XGUIConstant::C_3rdPartyCheckSumColour;
 
-    if (kind == X3RDPARTY_CHECKSUM_PRINTABLE && byte == count - (hasEndByte ? 1 : 0))
+    if (kind == X3RDPARTY_CHECKSUM_PRINTABLE && byte == count - (marks.endByte ? 1 : 0))
         return XGUIConstant::C_3rdPartyCheckSumColour;
 
-    if (hasValueFormat && valueRange.contains (byte))
+    if (marks.valueFormat && valueRange.contains (byte))
         return XGUIConstant::C_3rdPartyDataColour;
 
     return juce::Colours::transparentBlack;
+}
+
+void XZidadid3rdPartyTestScreen::XcopyBytes (juce::MemoryBlock& to, const juce::MemoryBlock& from)
+{
+    if (from.isEmpty())
+        to.reset();
+    else
+        to = from;
+}
+
+void XZidadid3rdPartyTestScreen::XpaintCell (juce::Graphics& g, int x, int y, juce::Rectangle<int> textBounds, const juce::String& text,
+                                             juce::uint8 byte, juce::Colour colour)
+{
+    constexpr int cellWidth = 30, cellHeight = 14;
+
+    if (! colour.isTransparent())
+    {
+        g.setColour (colour);
+        g.fillRect (x, y + cellHeight, cellWidth, cellHeight);
+    }
+
+    if (text.isNotEmpty())
+    {
+        g.setColour (juce::Colours::red);
+        g.drawText (text, textBounds, juce::Justification::centred);
+    }
+
+    g.setColour (juce::Colours::black);
+    g.drawText (juce::String::toHexString ((int) byte).paddedLeft ('0', 2), x, y + cellHeight, cellWidth, cellHeight, juce::Justification::centred);
 }
 
 std::pair<juce::String, juce::Colour> XZidadid3rdPartyTestScreen::XstatusLine() const
@@ -185,21 +216,8 @@ void XZidadid3rdPartyTestScreen::xpaintBytes (juce::Graphics& g, const juce::Mem
         const int y = top + ((i - 1) / cellsPerRow) * rowHeight;
         const auto byte = (juce::uint8) bytes[(size_t) i - 1];
 
-        if (const auto colour = XcellColour (i, count, valueRange); ! colour.isTransparent())
-        {
-            g.setColour (colour);
-            g.fillRect (x, y + cellHeight, cellWidth, cellHeight);
-        }
-
-        if (byte >= 33 && byte <= 126)
-        {
-            g.setColour (juce::Colours::red);
-            g.drawText (juce::String::charToString ((juce::juce_wchar) byte), x, y, cellWidth, cellHeight, juce::Justification::centred);
-        }
-
-        g.setColour (juce::Colours::black);
-        g.drawText (juce::String::toHexString ((int) byte).paddedLeft ('0', 2), x, y + cellHeight, cellWidth, cellHeight,
-                    juce::Justification::centred);
+        const auto text = byte >= 33 && byte <= 126 ? juce::String::charToString ((juce::juce_wchar) byte) : juce::String();
+        XpaintCell (g, x, y, { x, y, cellWidth, cellHeight }, text, byte, XcellColour (i, count, valueRange));
     }
 }
 

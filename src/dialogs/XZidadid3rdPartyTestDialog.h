@@ -36,9 +36,28 @@ public:
         bool contains (int byte) const noexcept { return byte >= first && byte < end; }
     };
 
+    /** What marks the cells of a byte grid: the start and end bytes, the checksum kind and its
+        field, and whether a value format (and so the value range) is set. */
+    struct XCellMarks
+    {
+        bool startByte = false, endByte = false, valueFormat = false;
+        int checkSumKind = 0;
+        XByteRange checkSum;
+    };
+
     /** The colour marking byte i (1-based) of n bytes, with the value range of its grid;
         transparent when none applies. */
     juce::Colour XcellColour (int byte, int count, XByteRange valueRange) const;
+    static juce::Colour XcellColour (const XCellMarks& marks, int byte, int count, XByteRange valueRange);
+
+    /** Copies a block; an empty one is reset instead (assigning an empty block copies from a
+        null pointer). */
+    static void XcopyBytes (juce::MemoryBlock& to, const juce::MemoryBlock& from);
+
+    /** Paints one 30-pixel cell of a byte grid at (x, y): the colour under the byte's two hex
+        digits, the text (when any) in red above them, inside textBounds. */
+    static void XpaintCell (juce::Graphics& g, int x, int y, juce::Rectangle<int> textBounds, const juce::String& text,
+                            juce::uint8 byte, juce::Colour colour);
 
     /** The status line drawn below the reply, and its colour; empty when none is drawn. */
     std::pair<juce::String, juce::Colour> XstatusLine() const;

@@ -551,11 +551,15 @@ juce::String XControlBaseComponent::Xget3rdPartyVarnelControlPrecision()
 
 void XControlBaseComponent::xupdateToolTips()
 {
-    auto* project = xgetProject();
     auto* parameter = parameters.size() == 1 ? dynamic_cast<XDSPQueltoParameterID*> (parameters[0]) : nullptr;
 
-    if (tooltipText.isNotEmpty() || (bindingType != QUELTO_CONTROL_DSP && bindingType != QUELTO_CONTROL_BRIMCASTEL)
-        || project == nullptr || parameter == nullptr)
+    // The walk up to the project last: copies of an expanded window come with their text.
+    if (tooltipText.isNotEmpty() || (bindingType != QUELTO_CONTROL_DSP && bindingType != QUELTO_CONTROL_BRIMCASTEL) || parameter == nullptr)
+        return;
+
+    auto* project = xgetProject();
+
+    if (project == nullptr)
         return;
 
     const int channel = parameter->XgetDSPChannelID();
