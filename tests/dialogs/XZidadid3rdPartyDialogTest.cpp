@@ -1,5 +1,6 @@
 #include "dialogs/XZidadid3rdPartyDialog.h"
 #include "dialogs/support/DialogWindowDriver.h"
+#include "dialogs/support/ThirdPartyDialogFixtures.h"
 #include "gui/schematic/XGUIConstant.h"
 #include "model/panels/XControlButtonComponent.h"
 #include "model/panels/XControlDialComponent.h"
@@ -15,77 +16,13 @@
 #include <gtest/gtest.h>
 
 // The 3rd-party parameter dialog of a control: what it shows for each kind of control and
-// setting, the entries it refuses (headless and typed into a real window), Ok and Cancel, and
-// the connection test against loopback ports.
-
-namespace ThirdPartyDialogTestSupport
-{
-    /** A TCP text parameter: "VOL=0042" then CR, the value in bytes 5 to 8, read as "GET VOL"
-        with the reply "VOL=nnnn". */
-    void configure (XDSP3rdPartyParameterID& p)
-    {
-        bool changed = false;
-        p.XsetEndByteType (X3RDPARTY_END_CR, changed);
-        p.XsetWriteRawString ("VOL=0042", changed);
-        p.XsetReadEnable (true, changed);
-        p.XsetReadRawString ("GET VOL", changed);
-        p.XsetReadResultRawString ("VOL=0000", changed);
-        p.XsetReadResultValueField (5, 4);
-        p.XsetValueFormat (X3RDPARTY_VALUE_DECIMAL_TEXT);
-        p.WRITE_VALUE_START = 5;
-        p.WRITE_VALUE_LENGTH = 4;
-        p.DSP_MIN = 0;
-        p.DSP_MAX = 100;
-        p.IP = "127.0.0.1";
-        p.PORT = 5000;
-    }
-
-    /** A control of the given class bound to such a parameter. */
-    template <typename Control>
-    std::unique_ptr<Control> boundControl()
-    {
-        auto control = std::make_unique<Control>();
-        control->bindingType = QUELTO_CONTROL_3RD_PARTY;
-        auto* parameter = new XDSP3rdPartyParameterID();
-        configure (*parameter);
-        control->parameters.add (parameter);
-        return control;
-    }
-
-    XDSP3rdPartyParameterID& parameterOf (XControlBaseComponent& control)
-    {
-        return *dynamic_cast<XDSP3rdPartyParameterID*> (control.XgetFirstParameter());
-    }
-
-    /** The parameter's element as it would be saved. */
-    juce::String savedForm (XDSP3rdPartyParameterID& p)
-    {
-        juce::MemoryOutputStream out;
-        p.XupdateDSPParamXML (&out);
-        return out.toString();
-    }
-
-    int selectedIds (const juce::ComboBox& box)
-    {
-        return box.getSelectedId();
-    }
-
-    juce::Array<int> itemIds (const juce::ComboBox& box)
-    {
-        juce::Array<int> ids;
-
-        for (int i = 0; i < box.getNumItems(); ++i)
-            ids.add (box.getItemId (i));
-
-        return ids;
-    }
-}
+// setting, the entries it refuses, Ok and Cancel, and the connection test against loopback
+// ports.
 
 using namespace ThirdPartyDialogTestSupport;
 
 // The connection tests end by shutting the network timer and clean-up threads down for good.
 ZUDAZEV_TEST_OWN_PROCESS (XZidadid3rdPartyDialogTest);
-ZUDAZEV_TEST_OWN_PROCESS (XZidadid3rdPartyDialogGuiTest);
 
 class XZidadid3rdPartyDialogTest : public ::testing::Test
 {
@@ -391,54 +328,4 @@ TEST_F (XZidadid3rdPartyDialogTest, TheConnectionTestReportsAnOpenAndAClosedLoop
     XNetworkThreadCleanupManager::XshutdownInstance();
     X3rdPartyService::XsetClients (nullptr, nullptr);
     tcp.XstopClient();
-}
-
-TEST (XZidadid3rdPartyDialogGuiTest, BadEntriesTypedIntoTheWindowAreRefusedAndOkLeavesTheParameterAsItWas)
-{
-    DialogWindowDriver driver;
-    RecordingResultListener listener;
-    auto dial = boundControl<XControlDialComponent>();
-    auto& parameter = parameterOf (*dial);
-    dial->controlMax = 100;
-    dial->controlMin = 0;
-    dial->controlStep = 1;
-    const auto before = savedForm (parameter);
-
-    ASSERT_TRUE (XZidadid3rdPartyDialog::XopenForControl (dial.get(), &listener));
-    auto* dialog = XZidadid3rdPartyDialog::C_Singleton;
-    ASSERT_NE (DialogWindowDriver::windowOf (*dialog), nullptr);
-    auto& s = *XZidadid3rdPartyDialog::C_3rdPartyScreen;
-    EXPECT_EQ (s.getHeight(), 265 + 700);
-
-    const struct { juce::TextEditor& box; const char* typed; const char* message; } cases[] = {
-        { s.ipBox, "0.0.0.0", "Invalid IP address format. Please retry." },
-        { s.portBox, "0", "Invalid TCP/UDP port: must be between 1 - 65535. Please retry." },
-        { s.portBox, "65536", "Invalid TCP/UDP port: must be between 1 - 65535. Please retry." },
-        { s.portBox, "abc", "Invalid TCP/UDP port: must be between 1 - 65535. Please retry." },
-        { s.maxBox, "-5", "Max value cannot be smaller than the min value" },
-    };
-
-    for (auto& c : cases)
-    {
-        SCOPED_TRACE (c.typed);
-        driver.boxes.clear();
-        driver.answerBoxesWith ({ "Ok" });
-        ASSERT_TRUE (DialogWindowDriver::focus (c.box));
-        c.box.selectAll();
-        DialogWindowDriver::type (c.box, c.typed);
-        DialogWindowDriver::pressReturn (c.box);
-        ASSERT_TRUE (pumpUntil ([&] { return ! driver.boxes.empty(); }));
-        EXPECT_EQ (driver.boxes[0].title, "Warning Detected.");
-        EXPECT_EQ (driver.boxes[0].message, c.message);
-        driver.stopAnsweringBoxes();
-    }
-
-    EXPECT_EQ (s.portBox.getText(), "5000");
-    driver.click (dialog->okButton);
-    ASSERT_TRUE (listener.waitForResult());
-    EXPECT_EQ (listener.results[0], std::make_pair (XZidadid3rdPartyDialog::C_resultType, 0));
-    EXPECT_EQ (savedForm (parameter), before);
-    XBaseDialog::XdeleteAllDialogs();
-    XNetworkThreadCleanupManager::XshutdownInstance();
-    XNetworkTimerManager::XshutdownInstance();
 }
