@@ -85,14 +85,12 @@ XZidadidLuaDriverListScreen::~XZidadidLuaDriverListScreen()
     table.setModel (nullptr);
     const std::lock_guard<std::recursive_mutex> lock (listLock);
     idList.clear();
-    rowList.clear();
 }
 
 void XZidadidLuaDriverListScreen::xrefreshDriverDescList()
 {
     const std::lock_guard<std::recursive_mutex> lock (listLock);
     idList.clear();
-    rowList.clear();
 
     auto ids = XDefinitionLibraryManager::C_Singleton.luaDriverLibrary.XgetDefinitionIDList();
     ids.sort();
@@ -100,10 +98,17 @@ void XZidadidLuaDriverListScreen::xrefreshDriverDescList()
     for (auto driverID : ids)
         if (auto* driver = XDefinitionLibraryManager::XgetLuaDeviceDriverDefinition (driverID); driver != nullptr && ! driver->removedMark)
             idList.addIfNotAlreadyThere (driverID);
+}
 
-    for (auto driverID : idList)
-        if (auto* driver = XDefinitionLibraryManager::XgetLuaDeviceDriverDefinition (driverID))
-            rowList.add (driver);
+XLuaDeviceDriverDefinition* XZidadidLuaDriverListScreen::XgetRowDriver (int row)
+{
+    const std::lock_guard<std::recursive_mutex> lock (listLock);
+
+    if (! juce::isPositiveAndBelow (row, idList.size()))
+        return nullptr;
+
+    auto* driver = dynamic_cast<XLuaDeviceDriverDefinition*> (XDefinitionLibraryManager::C_Singleton.luaDriverLibrary.XgetDefinition (idList[row]));
+    return driver != nullptr && ! driver->removedMark ? driver : nullptr;
 }
 
 void XZidadidLuaDriverListScreen::xrefreshTable()
@@ -117,8 +122,7 @@ void XZidadidLuaDriverListScreen::XdeactivateScreen()
     {
         const std::lock_guard<std::recursive_mutex> lock (listLock);
         idList.clear();
-        rowList.clear();
-        selectedDefinition = nullptr;
+        selectedDriverID = 0;
     }
 
     stopTimer();
@@ -128,7 +132,7 @@ void XZidadidLuaDriverListScreen::XdeactivateScreen()
 int XZidadidLuaDriverListScreen::getNumRows()
 {
     const std::lock_guard<std::recursive_mutex> lock (listLock);
-    return juce::jmin (idList.size(), rowList.size());
+    return idList.size();
 }
 
 void XZidadidLuaDriverListScreen::paintRowBackground (juce::Graphics& g, int row, int, int, bool selected)
@@ -140,7 +144,7 @@ juce::String XZidadidLuaDriverListScreen::XgetCellText (int row, int column)
 {
     using namespace LuaDriverListText;
     const std::lock_guard<std::recursive_mutex> lock (listLock);
-    auto* d = rowList[row];
+    auto* d = XgetRowDriver (row);
 
     if (d == nullptr)
         return {};
@@ -175,7 +179,7 @@ int XZidadidLuaDriverListScreen::xcellAction (int row, int column)
 {
     using namespace LuaDriverListText;
     const std::lock_guard<std::recursive_mutex> lock (listLock);
-    auto* d = rowList[row];
+    auto* d = XgetRowDriver (row);
 
     if (d == nullptr)
         return -1;
@@ -204,7 +208,7 @@ juce::Component* XZidadidLuaDriverListScreen::refreshComponentForCell (int row, 
     if (action < 0)
         return nullptr;
 
-    auto* d = rowList[row];
+    auto* d = XgetRowDriver (row);
     XLabelTextID caption = deleteDriver;
 
     switch (column)
@@ -231,8 +235,8 @@ bool XZidadidLuaDriverListScreen::XperformAction (int row, int, QueltoTableActio
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const std::lock_guard<std::recursive_mutex> lock (listLock);
-    selectedDefinition = rowList[row];
-    auto* d = selectedDefinition;
+    auto* d = XgetRowDriver (row);
+    selectedDriverID = d != nullptr ? d->ID : 0;
 
     if (d == nullptr)
         return true;
@@ -243,7 +247,7 @@ bool XZidadidLuaDriverListScreen::XperformAction (int row, int, QueltoTableActio
     {
         case QUELTO_TABLE_DELETE:
             if (isCustom)
-                xdeleteDriver (*d);
+                xdeleteDriver (d->ID);
             return true;
 
         case QUELTO_TABLE_EDIT:
@@ -271,7 +275,7 @@ bool XZidadidLuaDriverListScreen::XperformAction (int row, int, QueltoTableActio
 
         case QUELTO_TABLE_EXPORT:
             if (isCustom)
-                xexportDriver (*d);
+                xexportDriver (d->ID);
             return true;
 
         default:
@@ -279,14 +283,14 @@ bool XZidadidLuaDriverListScreen::XperformAction (int row, int, QueltoTableActio
     }
 }
 
-void XZidadidLuaDriverListScreen::xdeleteDriver (XLuaDeviceDriverDefinition& driver)
+void XZidadidLuaDriverListScreen::xdeleteDriver (juce::uint32 driverID)
 {
     using namespace LuaDriverListText;
+    const auto* driver = XDefinitionLibraryManager::XgetLuaDeviceDriverDefinition (driverID);
 
-    if (! XMessageBox::XshowOkCancelMessage (literal (askDelete) + quoted (driver)))
+    if (driver == nullptr || ! XMessageBox::XshowOkCancelMessage (literal (askDelete) + quoted (*driver)))
         return;
 
-    const auto driverID = driver.ID;
     XSystemSetting::XremoveLocallyInstalledLuaDriverID (driverID);
     XDefinitionLibraryManager::XremoveLuaDeviceAndDriverID (driverID);
     XdeactivateScreen();
@@ -295,11 +299,12 @@ void XZidadidLuaDriverListScreen::xdeleteDriver (XLuaDeviceDriverDefinition& dri
     refreshPending = false;
 }
 
-void XZidadidLuaDriverListScreen::xexportDriver (XLuaDeviceDriverDefinition& driver)
+void XZidadidLuaDriverListScreen::xexportDriver (juce::uint32 driverID)
 {
     using namespace LuaDriverListText;
+    const auto* driver = XDefinitionLibraryManager::XgetLuaDeviceDriverDefinition (driverID);
 
-    if (! XMessageBox::XshowOkCancelMessage (literal (askExport) + quoted (driver)))
+    if (driver == nullptr || ! XMessageBox::XshowOkCancelMessage (literal (askExport) + quoted (*driver)))
         return;
 
     auto& settings = XSystemSetting::C_Singleton;
@@ -309,7 +314,7 @@ void XZidadidLuaDriverListScreen::xexportDriver (XLuaDeviceDriverDefinition& dri
         return;
 
     settings.browseFolder = target.getParentDirectory();
-    const juce::File cache (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driver.ID));
+    const juce::File cache (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driverID));
 
     // The copy goes through a staging file: a failed copy keeps what was there.
     juce::MemoryBlock bytes;
@@ -328,7 +333,7 @@ void XZidadidLuaDriverListScreen::buttonClicked (juce::Button* button)
     {
         {
             const std::lock_guard<std::recursive_mutex> lock (listLock);
-            selectedDefinition = nullptr;
+            selectedDriverID = 0;
         }
 
         XsendScreenAction (screenListeners, (QueltoDialogScreenAction) XZidadidLuaDriverBuilderDialog::C_newDriver);
@@ -507,13 +512,13 @@ void XZidadidLuaDriverBuilderDialog::XopenDriverList (XModalDialogResultListener
 
 void XZidadidLuaDriverBuilderDialog::XdialogScreenActionHandler (QueltoDialogScreenAction action)
 {
-    const auto* selected = C_driverList != nullptr ? C_driverList->selectedDefinition : nullptr;
+    const auto selected = C_driverList != nullptr ? C_driverList->selectedDriverID : 0u;
 
     switch ((int) action)
     {
         case C_newDriver:  exitAction = C_newDriver; chosenDriverID = XLuaDeviceDriverDefinition::C_maxCustomDriverID + 1; newDriver = true; break;
-        case C_copyDriver: exitAction = C_copyDriver; chosenDriverID = selected != nullptr ? selected->ID : 0; newDriver = true; break;
-        case C_editDriver: exitAction = C_editDriver; chosenDriverID = selected != nullptr ? selected->ID : 0; newDriver = false; break;
+        case C_copyDriver: exitAction = C_copyDriver; chosenDriverID = selected; newDriver = true; break;
+        case C_editDriver: exitAction = C_editDriver; chosenDriverID = selected; newDriver = false; break;
         default:           return;
     }
 

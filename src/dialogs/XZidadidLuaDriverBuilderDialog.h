@@ -50,20 +50,24 @@ public:
     juce::TextButton importButton;
     juce::TableListBox table;
     std::recursive_mutex listLock;
+    /** The drivers of the rows by ID: each use looks its driver up, so a reload of the library
+        while the list is shown leaves nothing dangling here. */
     juce::Array<juce::uint32> idList;
-    juce::Array<XLuaDeviceDriverDefinition*> rowList;
-    XLuaDeviceDriverDefinition* selectedDefinition = nullptr;
+    juce::uint32 selectedDriverID = 0;
     juce::Array<XDialogScreenListener*> screenListeners;
     XURLFileLoader loader;
     bool refreshPending = false;
+
+    /** The driver of a row as the library has it now; null when it has none (any more). */
+    XLuaDeviceDriverDefinition* XgetRowDriver (int row);
 
 private:
     /** The table action a button column offers for a row, or -1 for none. */
     int xcellAction (int row, int column);
 
     void xrefreshTable();
-    void xdeleteDriver (XLuaDeviceDriverDefinition& driver);
-    void xexportDriver (XLuaDeviceDriverDefinition& driver);
+    void xdeleteDriver (juce::uint32 driverID);
+    void xexportDriver (juce::uint32 driverID);
     void ximportDriver();
     void xdownloadFinished (const juce::String& localFileName, bool succeeded);
 

@@ -161,3 +161,52 @@ TEST_F (XZidadidLuaDriverBuilderGuiTest, LoadImportExportDeleteAndCreate)
     EXPECT_EQ (dialog->exitAction, 7);
     EXPECT_TRUE (dialog->newDriver);
 }
+
+TEST_F (XZidadidLuaDriverBuilderGuiTest, RowsShowTheirKindAndFollowTheLibraryAcrossAReload)
+{
+    XZidadidLuaDriverBuilderDialog::XopenDriverList (nullptr);
+    auto* dialog = XZidadidLuaDriverBuilderDialog::C_Singleton;
+    ASSERT_NE (DialogWindowDriver::windowOf (*dialog), nullptr);
+    boxes.emplace();
+    boxes->answer (1, customFile.getFullPathName());
+    driver.click (screen().importButton);
+    ASSERT_EQ (screen().getNumRows(), 2);
+
+    // What the window shows: every second row filled, "Custom" in red, "Official" not.
+    auto& table = screen().table;
+    const auto shot = table.createComponentSnapshot (table.getLocalBounds());
+    const auto cell = [&] (int column, int row) { return table.getCellPosition (column, row, true); };
+    const auto fillOf = [&] (int row) { return shot.getPixelAt (cell (3, row).getCentreX(), cell (3, row).getY() + 1); };
+    EXPECT_EQ (fillOf (1), juce::Colour (0xFFEEEEEE));
+    EXPECT_NE (fillOf (0), juce::Colour (0xFFEEEEEE));
+    EXPECT_TRUE (DrawnText::shows (shot, cell (7, 1), DrawnText::red));
+    EXPECT_FALSE (DrawnText::shows (shot, cell (7, 0), DrawnText::red));
+
+    // The libraries are read again while the list shows: the official driver the test added is
+    // gone, the custom one is a new record read from its cache file. The rows act on what the
+    // library holds now.
+    TestDefinitions::markChanged();
+    XDefinitionLibraryManager::XcleanupLibraries();
+    ASSERT_TRUE (XDefinitionLibraryManager::XloadDefinitionLibraries());
+    table.repaint();
+    drainMessageQueue();
+    EXPECT_EQ (screen().XgetCellText (0, 1), "");
+    EXPECT_EQ (screen().XgetCellText (1, 1) + " " + screen().XgetCellText (1, 2), "4500001 Matrix");
+
+    // A row whose driver went does nothing; the custom driver's row exports it and copies it.
+    const auto requests = boxes->requests.size();
+    EXPECT_TRUE (screen().XperformAction (0, 8, QUELTO_TABLE_LOAD));
+    EXPECT_EQ (screen().XgetCellText (0, 8), "");
+    EXPECT_EQ (boxes->requests.size(), requests);
+
+    const auto exported = folder.child ("exported.xml");
+    boxes->answer (1);
+    boxes->answer (1, exported.getFullPathName());
+    driver.click (cellButton (1, 11));
+    EXPECT_EQ (exported.loadFileAsString(), juce::File (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (4500001)).loadFileAsString());
+
+    driver.click (cellButton (1, 10));
+    ASSERT_TRUE (results.waitForResult());
+    EXPECT_EQ (results.results[0], std::make_pair (18, 4500001));
+    EXPECT_EQ (dialog->exitAction, 6);
+}
