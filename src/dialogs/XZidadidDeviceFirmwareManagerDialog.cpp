@@ -143,7 +143,7 @@ bool XZidadidDeviceFirmwareManagerScreen::xqueueEntry (int index)
     XArchiveCheck check;
 
     if (entry->unzip)
-        check.requiredEntries.add (juce::File (entry->cacheFile).getRelativePathFrom (juce::File (folder)).replaceCharacter ('\\', '/'));
+        check.XrequireFile (entry->cacheFile, folder);
 
     loader.XaddFileToLoader (entry->cacheFile, folder, entry->downloadURL, entry->unzip, XArchiveKind::firmware, std::move (check));
     return true;

@@ -22,6 +22,13 @@ public:
     (false refuses them). */
 struct XArchiveCheck
 {
+    /** Requires the entry that unpacks into the folder as the file (its path below the folder,
+        with forward slashes). */
+    void XrequireFile (const juce::String& file, const juce::String& folder)
+    {
+        requiredEntries.add (juce::File (file).getRelativePathFrom (juce::File (folder)).replaceCharacter ('\\', '/'));
+    }
+
     juce::StringArray requiredEntries;
     std::function<bool (const juce::File& staging)> checkStaged;
 };

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "services/ServicesTestSupport.h"
+#include "services/XURLFetcher.h"
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -95,19 +97,69 @@ namespace HttpsTestSupport
         return f;
     }
 
-    /** A zip archive of (stored name, content) entries. */
-    inline juce::MemoryBlock zipOf (const std::vector<std::pair<juce::String, juce::String>>& entries)
+    /** A zip archive of (stored name, bytes) entries. */
+    inline juce::MemoryBlock zipOfBytes (const std::vector<std::pair<juce::String, juce::MemoryBlock>>& entries)
     {
         juce::ZipFile::Builder builder;
 
         for (const auto& [name, content] : entries)
-            builder.addEntry (new juce::MemoryInputStream (content.toRawUTF8(), content.getNumBytesAsUTF8(), true), 9, name, juce::Time());
+            builder.addEntry (new juce::MemoryInputStream (content, true), 9, name, juce::Time());
 
         juce::MemoryOutputStream out;
         builder.writeToStream (out, nullptr);
         return out.getMemoryBlock();
     }
 
+    /** A zip archive of (stored name, text) entries. */
+    inline juce::MemoryBlock zipOf (const std::vector<std::pair<juce::String, juce::String>>& entries)
+    {
+        std::vector<std::pair<juce::String, juce::MemoryBlock>> bytes;
+
+        for (const auto& [name, content] : entries)
+            bytes.emplace_back (name, juce::MemoryBlock (content.toRawUTF8(), content.getNumBytesAsUTF8()));
+
+        return zipOfBytes (bytes);
+    }
+
     inline juce::MemoryBlock zipOf (const juce::String& name, const juce::String& content) { return zipOf ({ { name, content } }); }
 }
 
+/** Services against a loopback HTTPS server of a test authority: settings with an application
+    data folder of the test's own, the server over the folder "served", and the fetcher trusting
+    the authority. Files served are written with serve/serveZip. */
+class HttpsServerFixture : public ServicesFixture
+{
+protected:
+    void SetUp() override
+    {
+        ServicesFixture::SetUp();
+        enableLog();
+        served.createDirectory();
+        ASSERT_TRUE (certificates.ok);
+        XURLFetcher::C_certificateAuthorityFile = certificates.ca.getFullPathName();
+        server = std::make_unique<HttpsTestSupport::TestServer> (served, certificates.server, certificates.serverKey);
+        ASSERT_TRUE (server->started && server->port > 0);
+    }
+
+    void TearDown() override
+    {
+        XURLFetcher::C_certificateAuthorityFile = {};
+        server.reset();
+        ServicesFixture::TearDown();
+    }
+
+    void serve (const juce::String& name, const juce::String& text) { served.getChildFile (name).replaceWithText (text, false, false, "\n"); }
+
+    /** A zip archive of (stored name, content) entries served under the name. */
+    void serveZip (const juce::String& name, const std::vector<std::pair<juce::String, juce::String>>& entries)
+    {
+        const auto bytes = HttpsTestSupport::zipOf (entries);
+        served.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
+    juce::String url (const juce::String& path) const { return server->url (path); }
+
+    juce::File served { folder.child ("served") };
+    HttpsTestSupport::TestCertificates certificates { HttpsTestSupport::makeFolder (folder.child ("certificates")) };
+    std::unique_ptr<HttpsTestSupport::TestServer> server;
+};

@@ -65,18 +65,12 @@ namespace XDownloadsTestSupport
 using namespace HttpsTestSupport;
 using namespace XDownloadsTestSupport;
 
-class XDownloadsTest : public ServicesFixture
+class XDownloadsTest : public HttpsServerFixture
 {
 protected:
     void SetUp() override
     {
-        ServicesFixture::SetUp();
-        enableLog();
-        served.createDirectory();
-        ASSERT_TRUE (certificates.ok);
-        XURLFetcher::C_certificateAuthorityFile = certificates.ca.getFullPathName();
-        server = std::make_unique<TestServer> (served, certificates.server, certificates.serverKey);
-        ASSERT_TRUE (server->started && server->port > 0);
+        HttpsServerFixture::SetUp();
 
         for (auto* urls : { XOem::C_oemZidadidVersionCheckURL, XOem::C_oemZidadidFirmwareDetailURL,
                             XOem::C_oemZidadidTemplateDetailURL, XOem::C_oemZidadidLuaDriverDetailURL })
@@ -94,14 +88,10 @@ protected:
         XOem::C_oemZidadidFirmwareDetailURL[QUELTO_OEM_ZYB] = saved[1];
         XOem::C_oemZidadidTemplateDetailURL[QUELTO_OEM_ZYB] = saved[2];
         XOem::C_oemZidadidLuaDriverDetailURL[QUELTO_OEM_ZYB] = saved[3];
-        XURLFetcher::C_certificateAuthorityFile = {};
-        server.reset();
         XDeviceFirmwareInfo::XcleanupList();
         XDSPDesignInfo::XcleanupList();
-        ServicesFixture::TearDown();
+        HttpsServerFixture::TearDown();
     }
-
-    void serve (const juce::String& name, const juce::String& text) { served.getChildFile (name).replaceWithText (text); }
 
     /** Driver entries (local file name in the cache folder, address, whether to unpack there)
         fetched by a fresh loader; the listener's calls, sorted. */
@@ -141,10 +131,7 @@ protected:
         checker.XshutDown (&listener);
     }
 
-    juce::File served { folder.child ("served") };
     juce::File cache { folder.child ("cache") };
-    TestCertificates certificates { makeFolder (folder.child ("certificates")) };
-    std::unique_ptr<TestServer> server;
     juce::Array<juce::URL> saved;
 };
 

@@ -16,7 +16,7 @@
 
 namespace XProjectEditorRows
 {
-    constexpr int deviceOptions = 674, designTemplate = 854;
+    constexpr int deviceOptions = 674;
 }
 
 XProjectEditor::XProjectEditor (XBaseContainer* project)
@@ -84,10 +84,7 @@ void XProjectEditor::itemDropped (const SourceDetails& details)
     }
     else if (XDSPDesignInfo::XhasDesignDescription (device->XgetDevicePhysicalModelName()))
     {
-        auto* dialog = XZidadidDesignTemplateSelectionDialog::XgetInstance();
-        dialog->XloadDialogData (device);
-        XModalDialog::XaddDialogResultListener (this);
-        XModalDialog::XdisplayModalDialog (dialog, XLabelText::XgetLabel (XProjectEditorRows::designTemplate), true, false, C_designTemplateDialogID);
+        XZidadidDesignTemplateSelectionDialog::XopenForDevice (device, this, C_designTemplateDialogID);
     }
 }
 
