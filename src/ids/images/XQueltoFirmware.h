@@ -8,6 +8,8 @@ enum QueltoFirmwareType : int
     QUELTO_FIRMWARE_NONE = 0,
     /** A Pelorand unit's firmware, checked with its trailer against the unit. */
     QUELTO_FIRMWARE_PELORAND = 1,
+    /** A Pelorand unit's firmware as a zip archive, moved in larger segments. */
+    QUELTO_FIRMWARE_PELORAND_ZIP = 2,
     /** A Tavlin touch panel's firmware, not checked. */
     QUELTO_FIRMWARE_TAVLIN = 3,
     /** Varnel firmware: .xfw files, bundles and recovery files. */

@@ -158,6 +158,13 @@ public:
     bool XreadPresetDataFromDevice (XDeviceID* device, juce::uint16 preset, unsigned char* buffer, juce::uint32 size);
     bool XreadFirmwareFromDevice (XDeviceID* device, unsigned char* buffer, juce::uint32 size, juce::uint16 segmentSize = 512);
     bool XreadZipFirmwareFromDevice (XDeviceID* device, unsigned char* buffer, juce::uint32 size, juce::uint16 segmentSize = 4096);
+    /** Loads a firmware image in 512-byte segments, or a zipped one in 4,096-byte segments. */
+    bool XloadFirmwareToDevice (XDeviceID* device, const unsigned char* buffer, juce::uint32 size, bool zipped);
+    /** A panel's application package in one extended message ("AndroidApp.zip"). */
+    bool XloadAndroidFirmwareToDevice (XDeviceID* device, const void* data, juce::uint32 size);
+    /** Tells the unit to run the firmware it holds (command 41); the unit restarts without
+        answering, so no reply is awaited. */
+    bool XsendDeviceFirmwareUpgradeRunRequest (XDeviceID* device);
 
     //==============================================================================
     // The PC-panel role: units address this PC as a panel over TCP. Off unless switched on.

@@ -338,6 +338,35 @@ bool XPelorandService::XloadPCPanelConfigToDevice (XDeviceID* device, const juce
                         "XPelorandService->XloadPCPanelConfigToDevice: Error sending Panel Config Load Request to device!");
 }
 
+bool XPelorandService::XloadAndroidFirmwareToDevice (XDeviceID* device, const void* data, juce::uint32 size)
+{
+    return xloadPCData (device, PELORAND_CPU_PC_PANEL_FIRMWARE, "AndroidApp.zip", data, size,
+                        "XPelorandService->XloadAndroidFirmwareToDevice: Error sending Android Firmware upgrade Request to device!");
+}
+
+bool XPelorandService::XsendDeviceFirmwareUpgradeRunRequest (XDeviceID* device)
+{
+    // The unit restarts into the upgrade: the command goes out without waiting for a reply.
+    XPelorandCPUCommandMessage request;
+    request.XinitializeMessage();
+    request.XloadCommand (PELORAND_CPU_FIRMWARE_RUN, 0, 0);
+
+    if (device != nullptr && tcpClient != nullptr)
+    {
+        xstamp (device, request, XPelorandFrame::C_transportTCP);
+        request.XupdateMessageLengthAndCRC();
+        const auto total = juce::jmin (request.XgetBufferLength(), request.XgetFrameSize());
+
+        if (tcpClient->XsendMessage (device->deviceIPString, plan.unitTCPPort, true, request.XgetBuffer(), total))
+            return true;
+
+        XLogger::Xlog (XLOG_ERROR, "XPelorandService->xtcpSendCommand: Error writing TCP message with NO reply to remote");
+    }
+
+    XLogger::Xlog (XLOG_ERROR, "XPelorandService->XsendDeviceFirmwareUpgradeRunRequest: Error sending firmware upgrade run command to device");
+    return false;
+}
+
 bool XPelorandService::XloadPCImageFileToDevice (XDeviceID* device, const juce::String& name, const void* data, juce::uint32 size)
 {
     return xloadPCData (device, PELORAND_CPU_PC_IMAGE_FILE, name, data, size,

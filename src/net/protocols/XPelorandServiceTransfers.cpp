@@ -250,6 +250,16 @@ bool XPelorandService::XreadFirmwareFromDevice (XDeviceID* device, unsigned char
     return XPelorandServiceTransfersDetail::runTransfer<XPelorandCPUFirmwareLoadMessage> (*this, device, PELORAND_SEQUENCE_READ, 33, 35, 37, 0, segmentSize, buffer, size, true, firmware);
 }
 
+bool XPelorandService::XloadFirmwareToDevice (XDeviceID* device, const unsigned char* buffer, juce::uint32 size, bool zipped)
+{
+    using namespace XPelorandServiceTransfersDetail;
+
+    if (zipped)
+        return XPelorandServiceTransfersDetail::runTransfer<XPelorandCPUZipFirmwareLoadMessage> (*this, device, PELORAND_SEQUENCE_LOAD, 34, 36, 37, 0, 4096, buffer, size, false, firmware);
+
+    return XPelorandServiceTransfersDetail::runTransfer<XPelorandCPUFirmwareLoadMessage> (*this, device, PELORAND_SEQUENCE_LOAD, 34, 36, 37, 0, 512, buffer, size, false, firmware);
+}
+
 bool XPelorandService::XreadZipFirmwareFromDevice (XDeviceID* device, unsigned char* buffer, juce::uint32 size, juce::uint16 segmentSize)
 {
     using namespace XPelorandServiceTransfersDetail;

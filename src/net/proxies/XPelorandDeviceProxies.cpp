@@ -4,6 +4,7 @@
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "ids/XPelorandDeviceID.h"
 #include "ids/XQueltoNetworkConfig.h"
+#include "ids/images/XQueltoFirmware.h"
 #include "services/XUtility.h"
 
 #include <cstring>
@@ -199,6 +200,23 @@ bool XPelorandDeviceProxy::XperformRemoteCommand (XProxyCommandType command, con
             case C_proxyCommandMute:        return xmuteDevice ((bool) value);
             case C_proxyCommandSetPassword: return xsetDevicePassword (value.toString());
             case C_proxyCommandSetDNS:      return xsetDNSIP ((juce::uint32) (juce::int64) value);
+
+            case C_proxyCommandFirmware:
+            {
+                // Only an image of a kind the unit takes goes anywhere.
+                auto* firmware = dynamic_cast<XQueltoFirmware*> (value.getObject());
+
+                if (firmware != nullptr && firmware->firmwareType == QUELTO_FIRMWARE_TAVLIN)
+                    return xloadAndroidDeviceFirmware (firmware);
+
+                return firmware != nullptr && xloadDeviceFirmware (firmware);
+            }
+
+            case C_proxyCommandUSBFirmware:
+            {
+                auto* firmware = dynamic_cast<XQueltoFirmware*> (value.getObject());
+                return firmware != nullptr && firmware->firmwareType == QUELTO_FIRMWARE_PELORAND && xloadDeviceUSBFirmware (firmware);
+            }
 
             case C_proxyCommandSetNetwork:
                 if (auto* configuration = dynamic_cast<XQueltoNetworkConfig*> (value.getObject()))

@@ -7,9 +7,11 @@
 #include "net/proxies/QueltoDeviceProxy.h"
 
 #include <array>
+#include <optional>
 
 class XVarnelDeviceDefinition;
 class XPelorandDeviceID;
+class XQueltoFirmware;
 class XQueltoNetworkConfig;
 class XDSPProxy;
 
@@ -131,6 +133,14 @@ public:
     /** The histogram bucket of a reply delay in milliseconds. */
     static int XgetHistogramIndex (juce::int64 delayMs);
 
+    //==============================================================================
+    // Firmware. The image is handed over counted and the upgrade runs on a pool thread as
+    // command 23 (network: types 1 and 2 loaded, read back, compared and run; type 3 as one
+    // application package) or 24 (USB boot loader: type 1). False for a null image; when the
+    // command cannot be queued, error holds the message text.
+    bool XloadFirmwareFile (XQueltoFirmware* firmware, juce::String& error);
+    bool XloadUSBFirmwareFile (XQueltoFirmware* firmware, juce::String& error);
+
     // USB upgrade status: written by the USB dialogues on a pool thread, read by the USB upgrade
     // dialog on the message thread (text and fraction under the lock), the abort request
     // raised by that dialog.
@@ -139,6 +149,11 @@ public:
     double usbProgressFraction = 0.0;
     std::atomic<bool> usbUpgradeRunning { false };
     std::atomic<bool> usbAbortRequest { false };
+
+    /** Sets the USB text and the fraction, each when given, under the lock; the report form
+        then sends the action ("l", "m" or "n") to the proxy's listeners. */
+    void XsetUSBStatus (const std::optional<juce::String>& text, std::optional<double> fraction);
+    void XreportUSBStatus (const std::optional<juce::String>& text, std::optional<double> fraction, XProxyActionType action);
 
 protected:
     /** Runs f with the record when it is a Pelorand one, under the state lock. */
@@ -159,6 +174,21 @@ protected:
     /** A copy of the record when it is a Pelorand one, else null. */
     std::unique_ptr<XPelorandDeviceID> xgetPelorandSnapshot() const;
 
+    virtual bool xloadDeviceFirmware (XQueltoFirmware* firmware);
+    virtual bool xloadAndroidDeviceFirmware (XQueltoFirmware* firmware);
+    /** The model name goes into a copy of the image, then the serial dialogue runs. */
+    virtual bool xloadDeviceUSBFirmware (XQueltoFirmware* firmware);
+
+    /** The boot-loader dialogue over the serial port: prompt (or a request to power-cycle),
+        the start packet with the model's boot ID, then one acknowledged record at a time.
+        Progress goes to the USB text and fraction with "l"; the end is "m" or "n". */
+    bool xprocessPelorandUSBFirmwareUpgrade (const juce::String& portName, unsigned char* image, unsigned int recordCount,
+                                             unsigned int recordLength, unsigned int c, unsigned int d);
+
+    /** Compares an image with the unit's copy; the first difference is logged after the
+        prefix with its position and both bytes. */
+    static bool xcompareFirmwareCopy (const unsigned char* image, const unsigned char* copy, juce::uint32 size, const juce::String& logPrefix);
+
     /** Sends one UDP test request; false (state 3, logged) without a UDP client. */
     bool xsendUDPTestRequest (const juce::String* interfaceName);
 
@@ -172,6 +202,10 @@ protected:
     std::array<std::atomic<int>, C_histogramSize> responseHistogram {};
     juce::CriticalSection loopInterfaceLock;
     juce::String loopTestInterface;
+
+private:
+    bool xqueueFirmware (XProxyCommandType command, XQueltoFirmware* firmware, juce::String& error);
+    void xsetFirmwareUpgrading (bool upgrading);
 };
 
 /** The other Pelorand-family kinds: DSP units, mini panels, touch and PC panels and site

@@ -748,20 +748,6 @@ bool XVarnelDeviceProxy::xrunFirmwareUpgrade (const std::vector<XFirmwareCopy>& 
     return true;
 }
 
-bool XVarnelDeviceProxy::xcompareFirmwareCopy (const unsigned char* image, const unsigned char* copy, juce::uint32 size, const juce::String& logPrefix)
-{
-    for (juce::uint32 i = 0; i < size; ++i)
-    {
-        if (copy[i] != image[i])
-        {
-            XLogger::Xlog (XLOG_ERROR, logPrefix + juce::String (i) + " value:" + juce::String ((int) image[i]) + " device value:" + juce::String ((int) copy[i]));
-            return false;
-        }
-    }
-
-    return true;
-}
-
 bool XVarnelDeviceProxy::xreadDeviceFileToLocalFile (const juce::String& devicePath, const juce::String& localPath, bool unzip)
 {
     auto call = varnelCall (*this);

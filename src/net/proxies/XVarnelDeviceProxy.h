@@ -98,12 +98,12 @@ public:
 
     /** Uploads the image to the unit's firmware path, reads it back, compares and starts the
         upgrade (types 3 and 4). */
-    virtual bool xloadDeviceFirmware (XQueltoFirmware* firmware);
+    bool xloadDeviceFirmware (XQueltoFirmware* firmware) override;
 
     /** The USB recovery of a Varnel unit's board by the recovery firmware's type (2 main board,
         3 CPU board, 4 I/O boards, 5 front panel) over the serial port the firmware names; one
         at a time per proxy, with the record's firmware-upgrading flag raised throughout. */
-    virtual bool xloadDeviceUSBFirmware (XQueltoFirmware* firmware);
+    bool xloadDeviceUSBFirmware (XQueltoFirmware* firmware) override;
 
     //==============================================================================
     // USB serial recovery: each dialogue runs on its pool thread in 20 ms passes of the proxy
@@ -216,8 +216,6 @@ protected:
     /** The images copied and verified (a progress plan of two steps per image), then the unit
         told the upgrade kind; failures are logged with the prefix and end the plan. */
     bool xrunFirmwareUpgrade (const std::vector<XFirmwareCopy>& copies, int kind, const juce::String& logPrefix);
-
-    static bool xcompareFirmwareCopy (const unsigned char* image, const unsigned char* copy, juce::uint32 size, const juce::String& logPrefix);
 
     /** A UDP message to the unit by its MAC: the PC's and the unit's MAC texts first, then the
         segments given. */

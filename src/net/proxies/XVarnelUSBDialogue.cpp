@@ -70,29 +70,17 @@ bool XVarnelUSBDialogue::XreopenPort (int speed)
 //==============================================================================
 void XVarnelUSBDialogue::XsetText (int row)
 {
-    const juce::ScopedLock sl (proxy.usbLock);
-    proxy.usbProgressText = XLiteral::XgetLiteral (row);
+    proxy.XsetUSBStatus (XLiteral::XgetLiteral (row), std::nullopt);
 }
 
 void XVarnelUSBDialogue::XreportText (const juce::String& text, double fraction, XProxyActionType action)
 {
-    {
-        const juce::ScopedLock sl (proxy.usbLock);
-        proxy.usbProgressText = text;
-        proxy.usbProgressFraction = fraction;
-    }
-
-    proxy.XsendAction (action);
+    proxy.XreportUSBStatus (text, fraction, action);
 }
 
 void XVarnelUSBDialogue::XreportText (const juce::String& text, XProxyActionType action)
 {
-    {
-        const juce::ScopedLock sl (proxy.usbLock);
-        proxy.usbProgressText = text;
-    }
-
-    proxy.XsendAction (action);
+    proxy.XreportUSBStatus (text, std::nullopt, action);
 }
 
 void XVarnelUSBDialogue::Xreport (int row, double fraction, XProxyActionType action)
@@ -233,11 +221,6 @@ bool XVarnelUSBDialogue::xfinish (bool succeeded, int successRow)
         return true;
     }
 
-    {
-        const juce::ScopedLock sl (proxy.usbLock);
-        proxy.usbProgressFraction = 0.0;
-    }
-
-    proxy.XsendAction (C_proxyActionUSBFailed);
+    proxy.XreportUSBStatus (std::nullopt, 0.0, C_proxyActionUSBFailed);
     return false;
 }

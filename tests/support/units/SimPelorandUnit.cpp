@@ -625,7 +625,14 @@ std::string SimPelorandUnit::answerCPU (const SimPelorandWire::Frame& request, i
         auto& source = transfer->preset ? presets[(int) request.item] : blobRef (transfer->blob);
 
         if (! transfer->load)
-            return isSegment ? cpu (replyCommand, request.item, request.sequence) + segmentData (source) : header;
+        {
+            auto data = isSegment ? segmentData (source) : std::string();
+
+            if (transfer->blob == SimPelorandUnit::Blob::firmware && damageFirmwareReads && request.sequence == 0 && ! data.empty())
+                data[0] = (char) ~data[0];
+
+            return isSegment ? cpu (replyCommand, request.item, request.sequence) + data : header;
+        }
 
         if (! apply)
             return isSegment ? cpu (replyCommand, request.item, request.sequence) : header;

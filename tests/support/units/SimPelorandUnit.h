@@ -128,6 +128,8 @@ public:
 
     /** Segment size of firmware reads (512, or 4,096 for zipped firmware). */
     std::atomic<int> firmwareSegment { 512 };
+    /** Firmware reads answer with byte 0 inverted (a copy that went wrong in the unit). */
+    std::atomic<bool> damageFirmwareReads { false };
 
     //==============================================================================
     // Datagrams to the PC's servers (index 0: 10002, 1: 10006, 2: 10003).
