@@ -134,6 +134,8 @@ public:
     bool xtcpSendSimpleCPUActionCommandMessage (XDeviceID* device, juce::uint16 command, juce::uint8 action);
     bool XsendDeviceNetlistRunRequest (XDeviceID* device);
     bool XsendDeviceNameChangeRequest (XDeviceID* device, const juce::String& name);
+    /** Which preset slots exist: one byte per slot from slot 0 (0x00 exists, 0xFF not), at most 70. */
+    bool XloadPresetMaskToDevice (XDeviceID* device, const juce::uint8* mask, int count);
 
     //==============================================================================
     // Segmented transfers: begin, one exchange per segment, end. Progress goes to the device
@@ -156,6 +158,7 @@ public:
     bool Xload3rdPartyConfigToDevice (XDeviceID* device, const unsigned char* buffer, juce::uint32 size);
     bool XreadMiniPanelConfigFromDevice (XDeviceID* device, unsigned char* buffer, juce::uint32 size);
     bool XreadPresetDataFromDevice (XDeviceID* device, juce::uint16 preset, unsigned char* buffer, juce::uint32 size);
+    bool XloadPresetDataToDevice (XDeviceID* device, juce::uint16 preset, const unsigned char* buffer, juce::uint32 size);
     bool XreadFirmwareFromDevice (XDeviceID* device, unsigned char* buffer, juce::uint32 size, juce::uint16 segmentSize = 512);
     bool XreadZipFirmwareFromDevice (XDeviceID* device, unsigned char* buffer, juce::uint32 size, juce::uint16 segmentSize = 4096);
     /** Loads a firmware image in 512-byte segments, or a zipped one in 4,096-byte segments. */

@@ -276,6 +276,17 @@ bool XPelorandService::XsendDeviceNameChangeRequest (XDeviceID* device, const ju
     return xsingleExchange (device, request, reply, "XPelorandService->XsendDeviceNameChangeRequest: Error sending TCP name change message to device!");
 }
 
+bool XPelorandService::XloadPresetMaskToDevice (XDeviceID* device, const juce::uint8* mask, int count)
+{
+    XPelorandCPUPresetEnableMaskMessage request;
+    request.XinitializeMessage();
+    request.XloadCommand (PELORAND_CPU_PRESET_ENABLE_MASK, 0, 0);
+    request.XgetPayload().XsetBytes (0, mask, (juce::uint32) juce::jlimit (0, 70, count));
+    XPelorandCPUCommandMessage reply;
+    reply.XinitializeMessage();
+    return xsingleExchange (device, request, reply, "XPelorandService->XloadPresetMaskToDevice: Error writing Preset mask to device!");
+}
+
 bool XPelorandService::xtcpSendSimpleCPUActionCommandMessage (XDeviceID* device, juce::uint16 command, juce::uint8 action)
 {
     XPelorandCPUActionMessage request;

@@ -10,7 +10,7 @@ namespace XPelorandServiceTransfersDetail
 {
     // Label rows of the progress texts.
     constexpr int loadingNetlist = 257, readingNetlist = 258, loadingSchematic = 259,
-                  readingSchematic = 260, readingPreset = 262, readingMiniPanel = 280, loadingFile = 281,
+                  readingSchematic = 260, loadingPreset = 261, readingPreset = 262, readingMiniPanel = 280, loadingFile = 281,
                   reading3rdParty = 488, loading3rdParty = 489, firmware = 623;
 }
 
@@ -242,6 +242,12 @@ bool XPelorandService::XreadPresetDataFromDevice (XDeviceID* device, juce::uint1
 {
     using namespace XPelorandServiceTransfersDetail;
     return XPelorandServiceTransfersDetail::runTransfer<XPelorandCPUPresetLoadMessage> (*this, device, PELORAND_SEQUENCE_READ, 43, 45, 47, preset, 512, buffer, size, true, readingPreset);
+}
+
+bool XPelorandService::XloadPresetDataToDevice (XDeviceID* device, juce::uint16 preset, const unsigned char* buffer, juce::uint32 size)
+{
+    using namespace XPelorandServiceTransfersDetail;
+    return XPelorandServiceTransfersDetail::runTransfer<XPelorandCPUPresetLoadMessage> (*this, device, PELORAND_SEQUENCE_LOAD, 44, 46, 48, preset, 512, buffer, size, false, loadingPreset);
 }
 
 bool XPelorandService::XreadFirmwareFromDevice (XDeviceID* device, unsigned char* buffer, juce::uint32 size, juce::uint16 segmentSize)

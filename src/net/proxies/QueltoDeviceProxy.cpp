@@ -1,6 +1,7 @@
 #include "net/proxies/QueltoDeviceProxy.h"
 
 #include "ids/XVarnelDeviceID.h"
+#include "net/proxies/XProxyClock.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
@@ -410,6 +411,27 @@ bool XDeviceProxy::xstartOnlineCheckProcess()
 
     onlineActionBusy = true;
     return true;
+}
+
+bool XDeviceProxy::xwaitForOnlineCheckProcess()
+{
+    constexpr int pollMs = 20;
+
+    for (;;)
+    {
+        {
+            const juce::ScopedLock sl (onlineActionLock);
+
+            if (! onlineActionBusy)
+            {
+                onlineActionBusy = true;
+                return true;
+            }
+        }
+
+        if (! XProxyClock::XsleepMs (pollMs))
+            return false;
+    }
 }
 
 void XDeviceProxy::xendOnlineCheckProcess()

@@ -154,6 +154,9 @@ protected:
     /** One online check at a time: false (logged) when one runs already. */
     bool xstartOnlineCheckProcess();
     void xendOnlineCheckProcess();
+    /** Waits on the proxy clock until no online check runs, then takes the flag as
+        xstartOnlineCheckProcess does; false when the thread is asked to end first. */
+    bool xwaitForOnlineCheckProcess();
 
     /** Registers with the network tick or unregisters, following the online flag (never
         under the state lock: the tick holds its own lock while it calls the proxies). */

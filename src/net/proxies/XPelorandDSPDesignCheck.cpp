@@ -121,6 +121,11 @@ bool XPelorandDSPDeviceProxy::xcheckDSPDeviceOnlineAction (bool forceRead, bool 
         return true;
 
     XOnlineCheckScope scope { [this] { xendOnlineCheckProcess(); } };
+    return xrunOnlineCheck (forceRead, readValues, updateCache);
+}
+
+bool XPelorandDSPDeviceProxy::xrunOnlineCheck (bool forceRead, bool readValues, bool updateCache)
+{
     auto record = xgetPelorandSnapshot();
 
     if (record == nullptr)

@@ -70,6 +70,9 @@ bool XPelorandDSPDeviceProxy::XperformRemoteCommand (XProxyCommandType command, 
     if (count == 0 && command == C_proxyCommandReadAllValues)
         return XupdateAllDSPValueFromNetwork();
 
+    if (count == 5 && (command == C_proxyCommandLoadDesign || command == C_proxyCommandForceLoadDesign))
+        return xdownloadDesign (values, command == C_proxyCommandForceLoadDesign);
+
     if (count == 2 && command == C_proxyCommandRecallPreset)
         return xrecallPreset ((juce::int64) values.getReference (0));
 

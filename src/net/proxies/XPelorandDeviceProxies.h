@@ -220,7 +220,8 @@ public:
 
     /** 6 marks the unit's DSP proxies online and runs the online check (three tries, 5 s
         apart), 7 marks them offline, 8 runs one online check, 15 reads every current value,
-        21 (preset, unused) recalls a preset; the rest as a Pelorand unit. A passed check makes
+        13/14 (netlist, schematic, presets, 3rd-party configuration, name) download a design, 21
+        (preset, unused) recalls a preset; the rest as a Pelorand unit. A passed check makes
         the unit ready. */
     bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values) override;
 
@@ -235,6 +236,16 @@ public:
         files in step. "i" when the design or the presets changed. A check while one runs
         answers true at once. */
     bool xcheckDSPDeviceOnlineAction (bool forceRead, bool readValues, bool updateCache);
+
+    /** Puts a compiled design on the unit: netlist and schematic when the unit holds others (or
+        force), the preset slots that differ, the 3rd-party configuration when it has entries;
+        reads all of it back and compares, stores the verified images in the cache files and
+        the record ("i"), then sends the preset mask, the name, the initialise command and the
+        netlist run (after a netlist load) and reads every current value; ready 1. A second
+        download of the unit while one runs is refused; the download waits for an online check
+        that runs and holds the check's flag throughout, so its verification never skips. */
+    bool xloadDeviceNetlistPresetSchematic (XDSPQueltoNetlist* newNetlist, XDSPQueltoPreset* newPresets, XDSPQueltoSchematic* newSchematic,
+                                            XDSPQuelto3rdPartyControlConfig* newConfig, const juce::String& name, bool force);
 
     /** The unit tick, then the periodic value read every DSP_PERIODIC_READ seconds (+2), from a
         random start so that units do not read at the same second. */
@@ -266,6 +277,10 @@ public:
 private:
     /** The online action: the check, tried three times 5 s apart. */
     bool xrunOnlineAction();
+    /** The online check's work, for a caller holding the online-check flag. */
+    bool xrunOnlineCheck (bool forceRead, bool readValues, bool updateCache);
+    /** Commands 13/14: the four images (found by their kind) and the name. */
+    bool xdownloadDesign (const juce::Array<juce::var>& values, bool force);
     bool xcheckDesign (XPelorandDeviceID& record, bool forceRead, bool updateCache, bool& designChanged, bool& presetsChanged);
     bool xcheckPresets (XPelorandDeviceID& record, bool updateCache, bool& presetsChanged);
     /** The images get the unit's ID (the netlist one core) when they have none yet. */
@@ -281,6 +296,7 @@ private:
     juce::Array<XDSPProxy*> registeredDSPProxies;
     std::atomic<int> periodicReadCountdown { 0 };
     std::atomic<bool> valueReadRunning { false };
+    std::atomic<bool> downloadRunning { false };
 };
 
 class XPelorandMiniDeviceProxy : public XPelorandDeviceProxy

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ids/images/XDSPPelorandNetlist.h"
+#include "ids/images/XDSPPelorandPreset.h"
 #include "net/proxies/XPelorandDeviceProxies.h"
 
 #include <string>
@@ -48,5 +49,29 @@ namespace PelorandDesign
                 slot[XPelorandDSPDeviceProxy::C_valueOffset + 4 * n + (size_t) b] = (char) ((juce::uint32) values[n] >> (24 - 8 * b));
 
         return slot;
+    }
+
+    /** A preset slot as the PC builds it: enabled, named, its values, its hash in its header. */
+    inline std::string presetSlot (juce::uint64 unitID, juce::uint16 slot, const std::vector<juce::int32>& values)
+    {
+        XDSPPelorandPreset image;
+        image.XinitializePresetHeader (unitID);
+        image.XenablePreset (slot, "P" + juce::String (slot), false);
+
+        for (auto value : values)
+            image.XwriteNextPresetValue (slot, value);
+
+        image.XgenerateHash (slot);
+        juce::uint32 size = 0;
+        auto* bytes = image.XgetFilledPresetBuffer (slot, size);
+        return std::string (reinterpret_cast<const char*> (bytes), size);
+    }
+
+    /** A file's bytes (empty when missing). */
+    inline std::string fileText (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return data.getSize() == 0 ? std::string() : std::string (static_cast<const char*> (data.getData()), data.getSize());
     }
 }

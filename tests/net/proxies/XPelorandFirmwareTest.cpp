@@ -237,7 +237,7 @@ TEST_F (XPelorandFirmwareTest, ANetworkUpgradeLoadsReadsBackAndRunsTheImage)
 TEST_F (XPelorandFirmwareTest, ACopyThatDiffersIsNeverRun)
 {
     const auto image = imageOf (700);
-    unit->damageFirmwareReads = true;
+    unit->damageReads ({ SimPelorandUnit::Blob::firmware });
     auto firmware = firmwareOf (QUELTO_FIRMWARE_PELORAND, image);
 
     EXPECT_FALSE (run (C_proxyCommandFirmware, firmware.get()));

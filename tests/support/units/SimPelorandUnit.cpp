@@ -628,7 +628,7 @@ std::string SimPelorandUnit::answerCPU (const SimPelorandWire::Frame& request, i
         {
             auto data = isSegment ? segmentData (source) : std::string();
 
-            if (transfer->blob == SimPelorandUnit::Blob::firmware && damageFirmwareReads && request.sequence == 0 && ! data.empty())
+            if (! transfer->preset && damagedReads.count (transfer->blob) > 0 && request.sequence == 0 && ! data.empty())
                 data[0] = (char) ~data[0];
 
             return isSegment ? cpu (replyCommand, request.item, request.sequence) + data : header;
@@ -755,6 +755,12 @@ std::string SimPelorandUnit::answerCPU (const SimPelorandWire::Frame& request, i
     }
 
     return header;
+}
+
+void SimPelorandUnit::damageReads (const std::set<Blob>& kinds)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    damagedReads = kinds;
 }
 
 void SimPelorandUnit::onDatagram (const std::string& bytes)

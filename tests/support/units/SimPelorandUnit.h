@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -128,8 +129,9 @@ public:
 
     /** Segment size of firmware reads (512, or 4,096 for zipped firmware). */
     std::atomic<int> firmwareSegment { 512 };
-    /** Firmware reads answer with byte 0 inverted (a copy that went wrong in the unit). */
-    std::atomic<bool> damageFirmwareReads { false };
+    /** Reads of these kinds answer with byte 0 inverted (a copy that went wrong in the unit);
+        {} for none. */
+    void damageReads (const std::set<Blob>& kinds);
 
     //==============================================================================
     // Datagrams to the PC's servers (index 0: 10002, 1: 10006, 2: 10003).
@@ -163,6 +165,7 @@ private:
     std::mutex lock;
     std::vector<Request> requests;
     std::map<Blob, std::string> blobs;
+    std::set<Blob> damagedReads;
     std::map<int, std::string> presets;
     std::map<int, std::string> presetNames;
     std::map<std::string, std::string> files;

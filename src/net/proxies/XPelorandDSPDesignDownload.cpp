@@ -1,0 +1,205 @@
+#include "net/proxies/XPelorandDeviceProxies.h"
+
+#include "ids/XPelorandDeviceID.h"
+#include "net/protocols/XPelorandService.h"
+#include "services/XLogger.h"
+
+// The push of a compiled design to a Pelorand DSP unit: what changed goes over, is read back
+// and compared, the verified images go into the unit's cache files, then the unit runs it.
+
+namespace
+{
+    const juce::String C_downloadLog ("XPelorandDSPDeviceProxy->xloadDeviceNetlistPresetSchematic: ");
+    constexpr juce::uint16 C_presetSlots = 70;
+    constexpr juce::uint32 C_netlistInfoSize = 4096;
+    constexpr juce::uint8 C_initializeAction = 1;
+
+    /** The first argument of the kind: callers hand the four images over in either order. */
+    template <typename Image>
+    Image* imageOf (const juce::Array<juce::var>& values)
+    {
+        for (int i = 0; i < 4; ++i)
+            if (auto* image = dynamic_cast<Image*> (values[i].getObject()))
+                return image;
+
+        return nullptr;
+    }
+}
+
+bool XPelorandDSPDeviceProxy::xdownloadDesign (const juce::Array<juce::var>& values, bool force)
+{
+    return xloadDeviceNetlistPresetSchematic (imageOf<XDSPQueltoNetlist> (values), imageOf<XDSPQueltoPreset> (values),
+                                              imageOf<XDSPQueltoSchematic> (values), imageOf<XDSPQuelto3rdPartyControlConfig> (values),
+                                              values[4].toString(), force);
+}
+
+bool XPelorandDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNetlist* newNetlist, XDSPQueltoPreset* newPresets,
+                                                                 XDSPQueltoSchematic* newSchematic, XDSPQuelto3rdPartyControlConfig* newConfig,
+                                                                 const juce::String& name, bool force)
+{
+    const auto fail = [this] (const juce::String& text)
+    {
+        XLogger::Xlog (XLOG_ERROR, C_downloadLog + text);
+
+        if (XisMultiStepBusy())
+            XendProgressPlan();
+
+        return false;
+    };
+
+    if (newNetlist == nullptr || newPresets == nullptr || newSchematic == nullptr || newConfig == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, C_downloadLog + "Null netlist, preset, schematic or config passed in!");
+        return false;
+    }
+
+    auto record = xgetPelorandSnapshot();
+    auto* service = XPelorandService::XgetInstance();
+
+    if (record == nullptr || service == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, C_downloadLog + "Invalid Device ID object");
+        return false;
+    }
+
+    // One download of a unit at a time.
+    if (downloadRunning.exchange (true))
+    {
+        XLogger::Xlog (XLOG_ERROR, C_downloadLog + "a design download of this device runs already!");
+        return false;
+    }
+
+    const juce::ScopeGuard running { [this] { downloadRunning = false; } };
+
+    // The download holds the online-check flag (waiting for a check that runs) and then the
+    // design lock, in the order a check takes them: its verification never skips for another
+    // check, and no check reads the unit's design halfway through the transfers.
+    if (! xwaitForOnlineCheckProcess())
+        return false;
+
+    const juce::ScopeGuard checking { [this] { xendOnlineCheckProcess(); } };
+    const juce::ScopedLock dl (designLock);
+    auto* unit = record.get();
+    xprepareImages (unit->deviceID);
+    const auto newNetlistHash = newNetlist->XgenerateHash();
+    const auto newSchematicHash = newSchematic->XgetHashText().isNotEmpty() ? newSchematic->XgetHashText() : newSchematic->XgenerateHash();
+    bool loadNetlist = true;
+
+    if (! force)
+    {
+        juce::uint32 unitNetlistSize = 0, unitSchematicSize = 0;
+        juce::String unitNetlistHash, unitSchematicHash;
+
+        if (! service->XsendNetlistInfoRequest (unit, unitNetlistSize, unitNetlistHash)
+            || ! service->XsendSchematicInfoRequest (unit, unitSchematicSize, unitSchematicHash))
+        {
+            XLogger::Xlog (XLOG_ERROR, C_downloadLog + "error reading Netlist or Schematic info!");
+            return false;
+        }
+
+        if (unitNetlistHash == newNetlistHash && unitSchematicSize == newSchematic->XgetBufferSize() && unitSchematicHash == newSchematicHash)
+        {
+            XLogger::Xlog (XLOG_INFO, C_downloadLog + "No need to load same netlist to device. Return.");
+            loadNetlist = false;
+        }
+    }
+
+    // Which slots the design has (mask 0x00) and which of them the unit holds differently.
+    juce::uint8 mask[C_presetSlots];
+    juce::Array<juce::uint16> changedSlots;
+    newPresets->XgenerateAllHash();
+
+    for (juce::uint16 slot = 0; slot < C_presetSlots; ++slot)
+    {
+        mask[slot] = newPresets->XhasPreset (slot) ? 0x00 : 0xFF;
+
+        if (mask[slot] == 0x00 && newPresets->XgetHash (slot) != presets->XgetHash (slot))
+            changedSlots.add (slot);
+    }
+
+    // A design without 3rd-party entries leaves the unit's configuration as it is.
+    const bool sendConfig = newConfig->XgetNumOfConfig() > 0 && newConfig->XgetBuffer() != nullptr && newConfig->XgetBufferSize() > 0;
+
+    if (loadNetlist || ! changedSlots.isEmpty() || sendConfig)
+    {
+        XbeginProgressPlan ((loadNetlist ? 5 : 1) + 2 * changedSlots.size() + (sendConfig ? 2 : 0));
+
+        if (loadNetlist
+            && ! (service->XloadNetlistInfoToDevice (unit, 0, {}) && service->XloadSchematicInfoToDevice (unit, 0, {})
+                  && service->XloadNetlistToDevice (unit, newNetlist->XgetBuffer(), newNetlist->XgetDataSize())
+                  && service->XloadSchematicToDevice (unit, newSchematic->XgetBuffer(), newSchematic->XgetBufferSize())
+                  && service->XloadNetlistInfoToDevice (unit, C_netlistInfoSize, newNetlistHash)
+                  && service->XloadSchematicInfoToDevice (unit, newSchematic->XgetBufferSize(), newSchematicHash)))
+            return fail ("error updating device Netlist/Schematic!");
+
+        for (auto slot : changedSlots)
+        {
+            juce::uint32 size = 0;
+            auto* data = newPresets->XgetFilledPresetBuffer (slot, size);
+
+            if (data == nullptr || size == 0 || ! service->XloadPresetDataToDevice (unit, slot, data, size))
+                return fail ("error loading preset data for Preset ID:" + juce::String (slot));
+        }
+
+        if (sendConfig && ! service->Xload3rdPartyConfigToDevice (unit, newConfig->XgetBuffer(), newConfig->XgetBufferSize()))
+            return fail ("error updating device 3rd Party Config!");
+
+        // Verification: the check reads back into this proxy's images what the unit reports
+        // differently from them (netlist and schematic always after a load).
+        if (! xrunOnlineCheck (loadNetlist, false, false) || netlist->XgenerateHash() != newNetlistHash
+            || schematic->XgenerateHash() != newSchematicHash)
+            return fail ("Netlist verification error");
+
+        presets->XgenerateAllHash();
+
+        for (juce::uint16 slot = 0; slot < C_presetSlots; ++slot)
+            if (mask[slot] == 0x00 && presets->XgetHash (slot) != newPresets->XgetHash (slot))
+                return fail ("Preset:" + juce::String (slot) + " verification error!");
+
+        if (sendConfig
+            && (! service->Xread3rdPartyConfigFromDevice (unit, thirdPartyConfig->XgetBuffer(), thirdPartyConfig->XgetBufferSize())
+                || XDSPQuelto3rdPartyControlConfig::XgenerateHash (newConfig->XgetBuffer(), newConfig->XgetBufferSize())
+                       != XDSPQuelto3rdPartyControlConfig::XgenerateHash (thirdPartyConfig->XgetBuffer(), thirdPartyConfig->XgetBufferSize())))
+            return fail ("3rd party config verification error!");
+
+        if (! (netlist->XwriteToCacheFile() && schematic->XwriteToCacheFile() && presets->XwriteToCacheFile() && thirdPartyConfig->XwriteToCacheFile()))
+            return fail ("error saving netlist, schematic, preset or 3rd party config to cache file!");
+
+        const auto netlistHash = netlist->XgetHashText();
+        const auto schematicHash = schematic->XgetHashText();
+        const auto schematicSize = schematic->XgetBufferSize();
+
+        xwithPelorandRecord (0, [&] (XPelorandDeviceID& r)
+        {
+            r.XsetDeviceNetlistHash (netlistHash);
+            r.netlistSize = C_netlistInfoSize;
+            r.XsetDeviceSchematicHash (schematicHash);
+            r.schematicSize = schematicSize;
+            return 0;
+        });
+
+        XsendAction (C_proxyActionDesignFiles);
+    }
+
+    if (! service->XloadPresetMaskToDevice (unit, mask, C_presetSlots))
+        return fail ("error loading preset mask");
+
+    if (! service->XsendDeviceNameChangeRequest (unit, name))
+        return fail ("error setting device name!");
+
+    if (! service->xtcpSendSimpleCPUActionCommandMessage (unit, PELORAND_CPU_INITIALIZE, C_initializeAction))
+        return fail ("error initializing device!");
+
+    if (loadNetlist && ! service->XsendDeviceNetlistRunRequest (unit))
+        return fail ("error issuing netlist run command to device!");
+
+    if (! XupdateAllDSPValueFromNetwork())
+        return fail ("error reading back current value from device!");
+
+    // The value read is the plan's last step; the plan ends here whatever the read did with it.
+    if (XisMultiStepBusy())
+        XendProgressPlan();
+
+    XsetProxyReadyStatus (1);
+    return true;
+}
