@@ -30,6 +30,9 @@ public:
     /** Adds a Lua page "Page 1" (a brand-new driver); false (logged) when it cannot be made. */
     bool XcreateDefaultChild() override;
 
+    /** A driver's pages take every kind of control element. */
+    bool XisSupportVarnelControlElement() override { return true; }
+
     /** Reads the LIBRARY element: the first DEFINITION under a DRIVER_DEF that the definition
         accepts, then the first LUA_INTERFACE_DEF that loads. True (modified state cleared)
         when both loaded; a failed load may leave the definition loaded without pages. */

@@ -62,3 +62,13 @@ public:
     virtual ~XTopLevelPanelResizeListener() = default;
     virtual void XtopLevelPanelResizedHandler (QueltoTopLevelPanelType panel) = 0;
 };
+
+/** Told by a control display that the user asks for another page or to log out. */
+class XControlPanelPageChangeListener
+{
+public:
+    virtual ~XControlPanelPageChangeListener() = default;
+    virtual void XpageChangeRequestHandler (const juce::String& page) = 0;
+    virtual void XpageLogoutRequestHandler() = 0;
+    virtual void XpanelLogoutRequestHandler() = 0;
+};

@@ -1,5 +1,7 @@
 #include "gui/editors/XEditorRegistration.h"
 
+#include "gui/editors/XControlDisplay.h"
+#include "gui/editors/XControlPanelEditor.h"
 #include "gui/editors/XControlSchematicEditor.h"
 #include "gui/editors/XFixedLayoutPanelEditors.h"
 #include "gui/editors/XProjectEditor.h"
@@ -31,6 +33,8 @@ void XregisterEditors()
     registerEditor<XControlSchematicEditor> ("XControlSchematicEditor");
     registerEditor<XSM3rdPartyControlEditor> ("XSM3rdPartyControlEditor");
     registerEditor<XSchedulerEditor> ("XSchedulerEditor");
+    registerEditor<XControlPanelEditor> ("XControlPanelEditor");
+    registerEditor<XControlDisplay> ("XControlDisplay");
     registerEditor<TavlinLEDPanelEditor> ("TavlinLEDPanelEditor");
     registerEditor<ZorumControlPanelEditor> ("ZorumControlPanelEditor");
     registerEditor<XMiniControlPanelEditor> ("XMiniControlPanelEditor");

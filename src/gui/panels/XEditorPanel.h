@@ -5,16 +5,6 @@
 
 class XBaseEditor;
 
-/** Told by a control display that the user asks for another page or to log out. */
-class XControlPanelPageChangeListener
-{
-public:
-    virtual ~XControlPanelPageChangeListener() = default;
-    virtual void XpageChangeRequestHandler (const juce::String& page) = 0;
-    virtual void XpageLogoutRequestHandler() = 0;
-    virtual void XpanelLogoutRequestHandler() = 0;
-};
-
 /** A titled panel that hosts one editor and opens, inside itself, the child editor panels its
     editor asks for (a device's schematic, the project schedule or controller ...). Child panels
     are keyed by (container kind << 16) | component ID, made once per key, then shown and
