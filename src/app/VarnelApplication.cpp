@@ -8,6 +8,7 @@
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/schematic/XSchematicViewRegistration.h"
 #include "gui/widgets/XWidgetViewRegistration.h"
+#include "gui/views/XDeviceViewRegistration.h"
 #include "gui/toolkit/XLookAndFeels.h"
 
 VarnelApplication::VarnelApplication() = default;
@@ -27,6 +28,7 @@ void VarnelApplication::initialise (const juce::String&)
     // The object model cannot name the views; the GUI registers them with the factory.
     XregisterSchematicViews();
     XregisterWidgetViews();
+    XregisterDeviceViews();
     XregisterEditors();
 
     // The new window is built before the old one (if any) goes.

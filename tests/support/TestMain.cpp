@@ -6,6 +6,7 @@
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/schematic/XSchematicViewRegistration.h"
 #include "gui/widgets/XWidgetViewRegistration.h"
+#include "gui/views/XDeviceViewRegistration.h"
 #include "support/TestMessageBoxes.h"
 #include "support/TestProcess.h"
 
@@ -51,6 +52,7 @@ int main (int argc, char** argv)
     // The views and editors register themselves as the program does at start.
     XregisterSchematicViews();
     XregisterWidgetViews();
+    XregisterDeviceViews();
     XregisterEditors();
 
     int result = 0;
