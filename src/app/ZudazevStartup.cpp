@@ -182,8 +182,7 @@ void Zudazev::xbuildPanels()
 {
 
     networkViewPanel = std::make_unique<XNetworkViewPanel>();
-    networkViewPanel->interfaceLabel.setText (XNetworkViewPanel::XinterfaceLine (XSystemSetting::C_Singleton.localInterfaces),
-                                              juce::dontSendNotification);
+    networkViewPanel->XsetDisplay (new XNetworkViewDisplay());
     networkViewPanel->XaddListener (this);
     addAndMakeVisible (*networkViewPanel);
 

@@ -3,6 +3,7 @@
 #include "app/AppFixtures.h"
 #include "gui/editors/XBaseEditor.h"
 #include "gui/panels/XViewPanels.h"
+#include "model/devices/DeviceFixtures.h"
 #include "model/core/XEditingAttributes.h"
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectSchedules.h"
@@ -49,6 +50,26 @@ namespace
         mouse.send (top, end, {});
         drainMessageQueue();
     }
+
+    /** Moves onto a point of a component and clicks it with the given button and keys held. */
+    void clickWith (Mouse& mouse, juce::Component& target, juce::Point<int> local, juce::ModifierKeys held)
+    {
+        auto* top = target.getTopLevelComponent();
+        const auto at = top->getLocalPoint (&target, local).toFloat();
+        const auto keys = held.withoutMouseButtons();
+        mouse.send (top, at, keys);
+        Mouse::pause();
+        mouse.send (top, at, held);
+        Mouse::pause();
+        mouse.send (top, at, keys);
+        drainMessageQueue();
+    }
+
+    struct ProjectRequests : XNetworkViewPanelListener
+    {
+        void XcreateNewProjectHandler (juce::Array<juce::int64>& deviceIDs) override { requests.add (deviceIDs); }
+        juce::Array<juce::Array<juce::int64>> requests;
+    };
 }
 
 // The program is started and ended for real in each test.
@@ -112,4 +133,61 @@ TEST (ZudazevPanelsGui, AChildEditorPanelIsDraggedMaximisedRestoredAndClosedWith
     EXPECT_FALSE (child->isVisible());
     EXPECT_EQ (panel.openChildCount, 0);
     EXPECT_NE (controller.projectEditorPanel, nullptr);
+}
+
+TEST (ZudazevPanelsGui, LiveUnitsTilesAreChosenWithTheMouseForANewProjectAndAnOfflineOneIsOfferedForRemoval)
+{
+    // Declared first: the units the manager deletes at the program's end still use them.
+    juce::OwnedArray<DeviceFixtures::IdentityProxy> proxies;
+    StartedApplication started;
+    started.boxes.answer (1); // offline work
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto& controller = started.controller();
+    auto& panel = *controller.networkViewPanel;
+    auto& display = *panel.display;
+    ASSERT_TRUE (pumpUntil ([&] { return panel.isShowing(); }));
+
+    ProjectRequests projects;
+    panel.XaddListener (&projects);
+
+    for (auto [id, online, name] : { std::tuple (0xA1, true, "Stage rack"), std::tuple (0xA2, true, "Lobby amp"), std::tuple (0xA3, false, "Spare") })
+    {
+        proxies.add (new DeviceFixtures::IdentityProxy ((juce::uint64) id, name));
+        proxies.getLast()->XsetProxyOnlineStatus (online);
+        auto* unit = new XPhysicalDevice (proxies.getLast());
+        unit->XobjectInitialize();
+        XPhysicalDeviceManager::XgetInstance()->XaddPhysicalDevice ((juce::uint64) id, unit);
+    }
+
+    ASSERT_TRUE (pumpUntil ([&] { return display.XgetTiles().size() == 3 && display.XgetTiles()[0]->isShowing(); }));
+    auto tiles = display.XgetTiles();
+    EXPECT_FALSE (panel.createButton.isEnabled());
+
+    // A click selects the first tile, Ctrl+click adds the second; the button sends both units.
+    Mouse mouse;
+    mouse.click (*tiles[1], { 60, 20 });
+    ASSERT_TRUE (pumpUntil ([&] { return panel.createButton.isEnabled(); }));
+    clickWith (mouse, *tiles[0], { 60, 20 }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    ASSERT_TRUE (pumpUntil ([&] { return display.selection.size() == 2; }));
+    EXPECT_TRUE (tiles[1]->selectState && tiles[0]->selectState);
+    mouse.click (panel.createButton);
+    ASSERT_TRUE (pumpUntil ([&] { return projects.requests.size() == 1; }));
+    EXPECT_EQ (projects.requests[0], juce::Array<juce::int64> ({ 0xA2, 0xA1 }));
+
+    // A click on the free background ends the selection.
+    mouse.click (display, { display.getWidth() - 40, display.getHeight() - 40 });
+    ASSERT_TRUE (pumpUntil ([&] { return ! panel.createButton.isEnabled(); }));
+    EXPECT_TRUE (display.selection.isEmpty());
+
+    // The offline unit's popup offers its removal; no proxy manager holds it, so the user is warned.
+    clickWith (mouse, *tiles[2], { 60, 20 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    juce::Component* item = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] { return (item = AppFixtures::findMenuItem ("Remove Device From Darevivo")) != nullptr; }));
+    mouse.click (*item);
+    ASSERT_TRUE (pumpUntil ([&] { return ! started.boxes.requests.empty(); }));
+    EXPECT_EQ (started.boxes.requests.back().message, "Error removing device : " + tiles[2]->XgetComponentName());
+    EXPECT_EQ (display.XgetTiles().size(), 3);
+
+    panel.XremoveListener (&projects);
 }

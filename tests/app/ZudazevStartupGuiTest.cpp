@@ -67,7 +67,7 @@ TEST (ZudazevStartupGui, OfflineStartBuildsThePanelsAndShowsTheNetworkViewWithou
     EXPECT_EQ (controller.currentView, 0);
 
     // The interface line says there is none.
-    EXPECT_EQ (controller.networkViewPanel->interfaceLabel.getText(), XLabelText::XgetLabel (176) + "No interface detected.");
+    EXPECT_EQ (controller.networkViewPanel->display->headerLabel->getText(), XLabelText::XgetLabel (176) + "No interface detected.");
     EXPECT_TRUE (controller.networkViewPanel->isVisible());
     EXPECT_FALSE (controller.danteViewPanel->isVisible());
     EXPECT_FALSE (controller.componentSelectionPanel->isVisible());

@@ -343,12 +343,15 @@ void XBaseTitleBarPanel::paint (juce::Graphics& g)
 
 void XBaseTitleBarPanel::resized()
 {
+    // The new bounds are the normal bounds before they are pulled inside the maximum size: pulled
+    // from the former ones, a top-level panel that its owner resizes (the main window laying out
+    // its views) snapped back to the size it had first, 120 x 50 when the window was still empty.
+    if (! maximized && ! tiled)
+        normalBounds = getBounds();
+
     XupdateMaximumPanelSize();
 
     const auto bounds = getBounds();
-
-    if (! maximized && ! tiled)
-        normalBounds = bounds;
 
     const int h = XtitleBarHeight (titleBarType);
     const int w = bounds.getWidth(), ht = bounds.getHeight();

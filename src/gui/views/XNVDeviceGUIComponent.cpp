@@ -127,15 +127,14 @@ void XNVDeviceGUIComponent::XaddTileListener (XNVDeviceGUIComponentListener* lis
 
 void XNVDeviceGUIComponent::xtellTileListeners (const std::function<void (XNVDeviceGUIComponentListener&)>& call)
 {
-    for (int i = tileListeners.size(); --i >= 0;)
-    {
-        i = juce::jmin (i, tileListeners.size() - 1);
+    // A removal request may destroy this tile during the call (its unit goes at once when the
+    // request runs on the message thread): the walk ends with the tile.
+    const juce::Component::SafePointer<juce::Component> alive (this);
+    const auto listed = tileListeners;
 
-        if (i < 0)
-            return;
-
-        call (*tileListeners.getUnchecked (i));
-    }
+    for (int i = listed.size(); --i >= 0 && alive != nullptr;)
+        if (tileListeners.contains (listed.getUnchecked (i)))
+            call (*listed.getUnchecked (i));
 }
 
 //==============================================================================

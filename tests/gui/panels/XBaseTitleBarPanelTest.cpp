@@ -98,6 +98,40 @@ TEST_F (XBaseTitleBarPanelTest, PlacingKeepsAChildInsideItsParent)
     }
 }
 
+TEST_F (XBaseTitleBarPanelTest, ATopLevelPanelTakesEachSizeItsOwnerGivesWithinTheWindow)
+{
+    // Laid out first while the window is still empty, then as the window grows and shrinks.
+    juce::Component window;
+    XBaseTitleBarPanel panel (nullptr, 3);
+    window.addAndMakeVisible (panel);
+    panel.setBounds (0, 0, 1000, 600);
+    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 0, 120, 50));
+
+    struct Case
+    {
+        int windowWidth, windowHeight;
+        juce::Rectangle<int> asked, given;
+    };
+
+    const Case cases[] = {
+        { 1004, 700, { 0, 0, 1000, 600 }, { 0, 0, 1000, 600 } },
+        { 1004, 700, { 0, 0, 700, 300 }, { 0, 0, 700, 300 } },
+        { 804, 500, { 0, 0, 1000, 600 }, { 0, 0, 800, 500 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.asked.toString());
+        window.setSize (c.windowWidth, c.windowHeight);
+        panel.setBounds (c.asked);
+        EXPECT_EQ (panel.getBounds(), c.given);
+        EXPECT_EQ (panel.normalBounds, c.given);
+        EXPECT_EQ (panel.scrollWindow->getBounds(), juce::Rectangle<int> (2, 0, c.given.getWidth() - 4, c.given.getHeight() - 2));
+    }
+
+    window.removeChildComponent (&panel);
+}
+
 TEST_F (XBaseTitleBarPanelTest, DragsSnapToTenPixelsAndStopAtTheParentsEdges)
 {
     struct Case

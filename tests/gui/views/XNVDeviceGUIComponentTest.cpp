@@ -287,8 +287,9 @@ TEST_F (XNVDeviceGUIComponentTest, TheTileIsDrawnWithItsBadgeOnTheTileColour)
 
     const auto online = onlineTile->createComponentSnapshot (onlineTile->getLocalBounds());
     const auto offline = offlineTile->createComponentSnapshot (offlineTile->getLocalBounds());
-    EXPECT_EQ (online.getPixelAt (8, 9), juce::Colour (0xFF008000u));
-    EXPECT_EQ (offline.getPixelAt (8, 9), juce::Colour (0xFFFF0000u));
+    // Inside the badge, right of its text.
+    EXPECT_EQ (online.getPixelAt (33, 9), juce::Colour (0xFF008000u));
+    EXPECT_EQ (offline.getPixelAt (33, 9), juce::Colour (0xFFFF0000u));
     EXPECT_EQ (online.getPixelAt (160, 150), juce::Colour (0xFF57578Eu));
 
     // The tile leaves its unit's status list when it goes.
