@@ -279,10 +279,29 @@ void Zudazev::XpanelPresetModifiedRequestHandler (juce::uint16)
 
 void Zudazev::XtopLevelPanelResizedHandler (QueltoTopLevelPanelType panel)
 {
-    if (panel == QUELTO_TOP_LEVEL_PALETTE_PANEL && componentSelectionPanel != nullptr)
-        leftPanelCollapsed = componentSelectionPanel->collapsed;
-    else if (panel == QUELTO_TOP_LEVEL_PROPERTY_PANEL && objectPropertyPanel != nullptr)
-        rightPanelCollapsed = objectPropertyPanel->collapsed;
+    // A side panel reports every resize and every collapse or expansion: the window keeps its
+    // collapsed state and the width it last had while expanded, and lays out again on a change.
+    auto follow = [] (XSidePanel* side, bool& collapsed, int& width)
+    {
+        if (side == nullptr)
+            return false;
 
-    resized();
+        if (side->minimised != collapsed)
+        {
+            collapsed = side->minimised;
+            return true;
+        }
+
+        if (collapsed || side->getWidth() == width || side->getWidth() <= 0)
+            return false;
+
+        width = side->getWidth();
+        return true;
+    };
+
+    const bool changed = panel == QUELTO_TOP_LEVEL_PALETTE_PANEL ? follow (componentSelectionPanel, leftPanelCollapsed, leftPanelWidth)
+                       : panel == QUELTO_TOP_LEVEL_PROPERTY_PANEL && follow (objectPropertyPanel, rightPanelCollapsed, rightPanelWidth);
+
+    if (changed)
+        resized();
 }

@@ -2,6 +2,8 @@
 
 #include "app/AppFixtures.h"
 #include "gui/editors/XBaseEditor.h"
+#include "gui/panels/XComponentSelectionPanel.h"
+#include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/panels/XViewPanels.h"
 #include "model/devices/DeviceFixtures.h"
 #include "model/core/XEditingAttributes.h"
@@ -190,4 +192,36 @@ TEST (ZudazevPanelsGui, LiveUnitsTilesAreChosenWithTheMouseForANewProjectAndAnOf
     EXPECT_EQ (display.XgetTiles().size(), 3);
 
     panel.XremoveListener (&projects);
+}
+
+TEST (ZudazevPanelsGui, TheSidePanelsCollapseExpandAndWidenWithTheMouseAndTheProjectWindowFollows)
+{
+    StartedApplication started;
+    startWithProject (started);
+    auto& controller = started.controller();
+    auto& palette = *controller.componentSelectionPanel;
+    auto& properties = *controller.objectPropertyPanel;
+    auto& project = *controller.projectEditorPanel;
+    ASSERT_TRUE (pumpUntil ([&] { return palette.isShowing() && properties.isShowing(); }));
+    const int w = controller.getWidth();
+    ASSERT_EQ (palette.getWidth(), 250);
+    ASSERT_EQ (project.getX(), 250);
+
+    // Collapsed, the palette is a 20-pixel strip and the project window moves left.
+    Mouse mouse;
+    mouse.click (palette.collapseButton);
+    ASSERT_TRUE (pumpUntil ([&] { return palette.getWidth() == 20; }));
+    EXPECT_EQ (project.getX(), 20);
+    EXPECT_TRUE (palette.verticalTitle.isShowing());
+
+    // A click on the strip brings back the width it had.
+    mouse.click (palette.expandArea);
+    ASSERT_TRUE (pumpUntil ([&] { return palette.getWidth() == 250; }));
+    EXPECT_EQ (project.getX(), 250);
+
+    // The property panel's inner edge dragged 50 pixels left: 300 wide, the project window narrower.
+    drag (mouse, properties, { 1, properties.getHeight() / 2 }, { -49, properties.getHeight() / 2 });
+    ASSERT_TRUE (pumpUntil ([&] { return properties.getWidth() == 300; }));
+    EXPECT_EQ (properties.getX(), w - 300);
+    EXPECT_EQ (project.getRight(), w - 300);
 }

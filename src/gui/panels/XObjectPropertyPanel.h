@@ -1,17 +1,15 @@
 #pragma once
 
-#include "gui/editors/XEditorListener.h"
+#include "gui/panels/XSidePanel.h"
 #include "gui/toolkit/XScrollWindow.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 class XObjectPropertyDisplay;
 
-/** The side panel of the main window that holds the property sheet. One exists, made on first
-    use by whoever needs it first and deleted by the main controller. It shows the one property
-    display in a scroll window, tells it its width (at least 200) and visible height on every
-    resize, and tells its resize listeners when it is minimised or restored. */
-class XObjectPropertyPanel : public juce::Component
+/** The right side panel, "Object Property": the property sheet in a scroll window. One exists,
+    made on first use by whoever needs it first and deleted by the main controller. It tells the
+    sheet its width (at least 200, so a narrow panel scrolls sideways) and visible height on
+    every resize. */
+class XObjectPropertyPanel : public XSidePanel
 {
 public:
     XObjectPropertyPanel();
@@ -21,20 +19,13 @@ public:
     static XObjectPropertyPanel* XgetInstance();
     static void XdeleteInstance();
 
-    /** Minimises (true) or restores the panel; the resize listeners hear of a change. */
-    void xminimizePanel (bool minimise);
-
-    void XaddResizeListener (XTopLevelPanelResizeListener* listener) { resizeListeners.addIfNotAlreadyThere (listener); }
-    void XremoveResizeListener (XTopLevelPanelResizeListener* listener) { resizeListeners.removeFirstMatchingValue (listener); }
-
-    void resized() override;
-
     static XObjectPropertyPanel* C_Singleton;
 
-    XObjectPropertyDisplay* propertyDisplay = nullptr;
+    XObjectPropertyDisplay* propertyDisplay = nullptr;   // owned by the scroll window
     XScrollWindow scrollWindow;
-    juce::Array<XTopLevelPanelResizeListener*> resizeListeners;
-    bool collapsed = false;
+
+protected:
+    void xlayoutContent (juce::Rectangle<int> area) override;
 
     JUCE_DECLARE_NON_COPYABLE (XObjectPropertyPanel)
 };

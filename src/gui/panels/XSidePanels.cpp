@@ -1,35 +1,29 @@
 #include "gui/editors/XComponentSelectionDisplay.h"
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
+#include "gui/schematic/XGUIConstant.h"
 #include "gui/sheet/XObjectPropertyDisplay.h"
 
 namespace
 {
-    template <typename Panel>
-    void minimise (Panel& panel, bool minimise, QueltoTopLevelPanelType type)
-    {
-        if (panel.collapsed == minimise)
-            return;
-
-        panel.collapsed = minimise;
-
-        for (int i = panel.resizeListeners.size(); --i >= 0;)
-            if (auto* listener = panel.resizeListeners[juce::jmin (i, panel.resizeListeners.size() - 1)])
-                listener->XtopLevelPanelResizedHandler (type);
-    }
+    constexpr int paletteTitleRow = 238, propertyTitleRow = 239;
+    constexpr int paletteTooltipRow = 171, propertyTooltipRow = 172;
 }
 
 //==============================================================================
 XObjectPropertyPanel* XObjectPropertyPanel::C_Singleton = nullptr;
 
 XObjectPropertyPanel::XObjectPropertyPanel()
+    : XSidePanel ({ QUELTO_TOP_LEVEL_PROPERTY_PANEL, false, propertyTitleRow, propertyTooltipRow,
+                    juce::Colour (XGUIConstant::C_propertyPanelTitleBackgroundColour), juce::Colour (XGUIConstant::C_propertyPanelTitleTextColour),
+                    juce::Colour (XGUIConstant::C_propertyPanelDisabledBackgroundColour) })
 {
     jassert (C_Singleton == nullptr);
     C_Singleton = this;
     propertyDisplay = new XObjectPropertyDisplay();
     scrollWindow.setViewedComponent (propertyDisplay, true);
-    scrollWindow.setScrollBarsShown (true, false);
-    addAndMakeVisible (scrollWindow);
+    scrollWindow.setScrollBarsShown (true, true);
+    addAndMakeVisible (scrollWindow, 0);
 }
 
 XObjectPropertyPanel::~XObjectPropertyPanel()
@@ -52,14 +46,9 @@ void XObjectPropertyPanel::XdeleteInstance()
     delete C_Singleton;
 }
 
-void XObjectPropertyPanel::xminimizePanel (bool minimiseIt)
+void XObjectPropertyPanel::xlayoutContent (juce::Rectangle<int> area)
 {
-    minimise (*this, minimiseIt, QUELTO_TOP_LEVEL_PROPERTY_PANEL);
-}
-
-void XObjectPropertyPanel::resized()
-{
-    scrollWindow.setBounds (getLocalBounds());
+    scrollWindow.setBounds (area);
 
     if (propertyDisplay == nullptr)
         return;
@@ -73,11 +62,14 @@ void XObjectPropertyPanel::resized()
 XComponentSelectionPanel* XComponentSelectionPanel::C_Singleton = nullptr;
 
 XComponentSelectionPanel::XComponentSelectionPanel()
+    : XSidePanel ({ QUELTO_TOP_LEVEL_PALETTE_PANEL, true, paletteTitleRow, paletteTooltipRow,
+                    juce::Colour (XGUIConstant::C_objectSelectionTitleBackgroundColour), juce::Colour (XGUIConstant::C_objectSelectionTitleTextColour),
+                    juce::Colour (XGUIConstant::C_objectSelectionDisabledBackgroundColour) })
 {
     jassert (C_Singleton == nullptr);
     C_Singleton = this;
     selectionDisplay = std::make_unique<XComponentSelectionDisplay>();
-    addAndMakeVisible (*selectionDisplay);
+    addAndMakeVisible (*selectionDisplay, 0);
 }
 
 XComponentSelectionPanel::~XComponentSelectionPanel()
@@ -105,13 +97,16 @@ void XComponentSelectionPanel::XsetProjectPreset (XProjectPresetContainer* prese
         selectionDisplay->XattachPresetContainer (presets);
 }
 
-void XComponentSelectionPanel::xminimizePanel (bool minimiseIt)
+void XComponentSelectionPanel::XsetOnlineMode (int mode)
 {
-    minimise (*this, minimiseIt, QUELTO_TOP_LEVEL_PALETTE_PANEL);
+    XSidePanel::XsetOnlineMode (mode);
+
+    if (selectionDisplay != nullptr)
+        selectionDisplay->treeView.setVisible (mode != 1);
 }
 
-void XComponentSelectionPanel::resized()
+void XComponentSelectionPanel::xlayoutContent (juce::Rectangle<int> area)
 {
     if (selectionDisplay != nullptr)
-        selectionDisplay->setBounds (getLocalBounds());
+        selectionDisplay->setBounds (area);
 }
