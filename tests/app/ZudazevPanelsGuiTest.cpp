@@ -59,12 +59,16 @@ namespace
         auto* top = target.getTopLevelComponent();
         const auto at = top->getLocalPoint (&target, local).toFloat();
         const auto keys = held.withoutMouseButtons();
+        // The keys are held as the keyboard holds them: the framework reads them from there.
+        const auto before = juce::ModifierKeys::currentModifiers;
+        juce::ModifierKeys::currentModifiers = before.withFlags (keys.getRawFlags());
         mouse.send (top, at, keys);
         Mouse::pause();
         mouse.send (top, at, held);
         Mouse::pause();
         mouse.send (top, at, keys);
         drainMessageQueue();
+        juce::ModifierKeys::currentModifiers = before.withoutMouseButtons();
     }
 
     struct ProjectRequests : XNetworkViewPanelListener
@@ -183,11 +187,12 @@ TEST (ZudazevPanelsGui, LiveUnitsTilesAreChosenWithTheMouseForANewProjectAndAnOf
     EXPECT_TRUE (display.selection.isEmpty());
 
     // The offline unit's popup offers its removal; no proxy manager holds it, so the user is warned.
+    const auto asked = started.boxes.requests.size();
     clickWith (mouse, *tiles[2], { 60, 20 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     juce::Component* item = nullptr;
     ASSERT_TRUE (pumpUntil ([&] { return (item = AppFixtures::findMenuItem ("Remove Device From Darevivo")) != nullptr; }));
     mouse.click (*item);
-    ASSERT_TRUE (pumpUntil ([&] { return ! started.boxes.requests.empty(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return started.boxes.requests.size() > asked; }));
     EXPECT_EQ (started.boxes.requests.back().message, "Error removing device : " + tiles[2]->XgetComponentName());
     EXPECT_EQ (display.XgetTiles().size(), 3);
 

@@ -56,7 +56,7 @@ XSidePanel::XSidePanel (const Look& panelLook)
     onlineLabel.setColour (juce::Label::textColourId, look.titleText);
 
     constrainer = std::make_unique<juce::ComponentBoundsConstrainer>();
-    constrainer->setSizeLimits (C_minimumWidth, 0, C_maximumWidth, std::numeric_limits<int>::max());
+    constrainer->setSizeLimits (C_minimumWidth, 1, C_maximumWidth, 0x3FFFFFFF);
     constrainer->setMinimumOnscreenAmounts (0x0FFFFFFF, 0x0FFFFFFF, 0x0FFFFFFF, 0x0FFFFFFF);
     resizer = std::make_unique<juce::ResizableBorderComponent> (this, constrainer.get());
     resizer->setBorderThickness (juce::BorderSize<int> (0, look.onLeft ? 0 : 3, 0, look.onLeft ? 3 : 0));
