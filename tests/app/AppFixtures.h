@@ -146,32 +146,12 @@ namespace AppFixtures
         return nullptr;
     }
 
-    /** Chooses an item of the window's menu bar as a person does: a press on the menu's title
-        opens it, the mouse goes onto each submenu named in the path (which opens it) and onto
-        the item, and Return chooses the highlighted item. False, with the step that failed in
-        failure, when a menu or item does not show. */
-    inline bool chooseFromMenuBar (ZidadidWindow& window, int menuIndex, const juce::StringArray& path, juce::String& failure)
+    /** Chooses path (a submenu's title, then an item's ...) in the pop-up menu that is open, as a
+        hand does: the pointer moves onto each title in turn, and Return chooses the last item once
+        it is highlighted. False, with the step that failed in failure, when an item does not show. */
+    inline bool chooseFromOpenMenu (const juce::StringArray& path, juce::String& failure)
     {
-        auto* bar = dynamic_cast<juce::MenuBarComponent*> (window.getMenuBarComponent());
-        auto* model = bar != nullptr ? bar->getModel() : nullptr;
-
-        if (model == nullptr || path.isEmpty())
-        {
-            failure = "no menu bar";
-            return false;
-        }
-
-        // The bar lays its titles out left to right at the widths its look gives them.
-        const auto names = model->getMenuBarNames();
-        auto& look = bar->getLookAndFeel();
-        int x = 0;
-
-        for (int i = 0; i < menuIndex; ++i)
-            x += look.getMenuBarItemWidth (*bar, i, names[i]);
-
         Mouse mouse;
-        mouse.click (*bar, { x + look.getMenuBarItemWidth (*bar, menuIndex, names[menuIndex]) / 2, bar->getHeight() / 2 }, false);
-
         juce::Component* item = nullptr;
 
         for (const auto& text : path)
@@ -196,6 +176,33 @@ namespace AppFixtures
         item->getParentComponent()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
         drainMessageQueue();
         return true;
+    }
+
+    /** Chooses an item of the window's menu bar as a person does: a press on the menu's title
+        opens it, then the path is chosen as chooseFromOpenMenu does. */
+    inline bool chooseFromMenuBar (ZidadidWindow& window, int menuIndex, const juce::StringArray& path, juce::String& failure)
+    {
+        auto* bar = dynamic_cast<juce::MenuBarComponent*> (window.getMenuBarComponent());
+        auto* model = bar != nullptr ? bar->getModel() : nullptr;
+
+        if (model == nullptr || path.isEmpty())
+        {
+            failure = "no menu bar";
+            return false;
+        }
+
+        // The bar lays its titles out left to right at the widths its look gives them.
+        const auto names = model->getMenuBarNames();
+        auto& look = bar->getLookAndFeel();
+        int x = 0;
+
+        for (int i = 0; i < menuIndex; ++i)
+            x += look.getMenuBarItemWidth (*bar, i, names[i]);
+
+        Mouse mouse;
+        mouse.click (*bar, { x + look.getMenuBarItemWidth (*bar, menuIndex, names[menuIndex]) / 2, bar->getHeight() / 2 }, false);
+
+        return chooseFromOpenMenu (path, failure);
     }
 }
 

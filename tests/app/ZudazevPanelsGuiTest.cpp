@@ -189,9 +189,8 @@ TEST (ZudazevPanelsGui, LiveUnitsTilesAreChosenWithTheMouseForANewProjectAndAnOf
     // The offline unit's popup offers its removal; no proxy manager holds it, so the user is warned.
     const auto asked = started.boxes.requests.size();
     clickWith (mouse, *tiles[2], { 60, 20 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
-    juce::Component* item = nullptr;
-    ASSERT_TRUE (pumpUntil ([&] { return (item = AppFixtures::findMenuItem ("Remove Device From Darevivo")) != nullptr; }));
-    mouse.click (*item);
+    juce::String failure;
+    ASSERT_TRUE (AppFixtures::chooseFromOpenMenu ({ "Remove Device From Darevivo" }, failure)) << failure;
     ASSERT_TRUE (pumpUntil ([&] { return started.boxes.requests.size() > asked; }));
     EXPECT_EQ (started.boxes.requests.back().message, "Error removing device : " + tiles[2]->XgetComponentName());
     EXPECT_EQ (display.XgetTiles().size(), 3);
