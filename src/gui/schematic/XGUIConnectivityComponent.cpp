@@ -46,18 +46,6 @@ void XGUIModuleConnectivityComponent::xaddCopyAndDeleteItems (juce::PopupMenu& m
     menu.addItem (C_deleteItem, XLabelText::XgetLabel (deleteLabel), XallowDelete());
 }
 
-bool XGUIModuleConnectivityComponent::xperformCanvasItem (int itemID)
-{
-    switch (itemID)
-    {
-        case C_deleteItem:     xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentDeleteRequestHandler(); }); return true;
-        case C_copyItem:       xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentCopyRequestHandler(); }); return true;
-        case C_moveToTopItem:  xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentMoveToTopRequestHandler(); }); return true;
-        case C_moveToBackItem: xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentMoveToBackRequestHandler(); }); return true;
-        default:               return false;
-    }
-}
-
 void XGUIModuleConnectivityComponent::xpaintFeedbackBar (juce::Graphics& g)
 {
     g.setColour (juce::Colours::grey);
@@ -274,6 +262,28 @@ void XGUIConnectivityComponent::XobjectInitialize()
     xcomputeMinimumSize();
     XGUISizableComponent::XobjectInitialize();
     ioPointNameColour = juce::Colours::white;
+}
+
+void XGUIConnectivityComponent::xaddCanvasItems (juce::PopupMenu& menu)
+{
+    constexpr int copyLabel = 87, deleteLabel = 89, moveToTopLabel = 438, moveToBackLabel = 439;
+    menu.addItem (C_copyItem, XLabelText::XgetLabel (copyLabel));
+    menu.addItem (C_deleteItem, XLabelText::XgetLabel (deleteLabel));
+    menu.addSeparator();
+    menu.addItem (C_moveToTopItem, XLabelText::XgetLabel (moveToTopLabel));
+    menu.addItem (C_moveToBackItem, XLabelText::XgetLabel (moveToBackLabel));
+}
+
+bool XGUIConnectivityComponent::xperformCanvasItem (int itemID)
+{
+    switch (itemID)
+    {
+        case C_deleteItem:     xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentDeleteRequestHandler(); }); return true;
+        case C_copyItem:       xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentCopyRequestHandler(); }); return true;
+        case C_moveToTopItem:  xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentMoveToTopRequestHandler(); }); return true;
+        case C_moveToBackItem: xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentMoveToBackRequestHandler(); }); return true;
+        default:               return false;
+    }
 }
 
 void XGUIConnectivityComponent::xcomputeMinimumSize()

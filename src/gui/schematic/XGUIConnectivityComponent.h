@@ -95,6 +95,9 @@ public:
     /** The point size mode's pitch: 10 in mode 0, 13 otherwise. */
     int XgetPitch() const { return pointSizeMode == 0 ? 10 : 13; }
 
+    // Popup item IDs every box on a canvas uses alike.
+    static constexpr int C_deleteItem = 40, C_copyItem = 41, C_moveToTopItem = 42, C_moveToBackItem = 43;
+
     int inputLayoutMode = 3, outputLayoutMode = 4;
     int firstPointOffsetX = 3, firstPointOffsetY = 35;
     int physicalInputCount = 0, physicalOutputCount = 0;
@@ -110,6 +113,12 @@ protected:
     XConnectivityComponent* xgetConnectivityModel() const;
 
     void xcomputeMinimumSize();
+
+    /** "Copy", "Delete", a separator, "Move to Top" and "Move to Back". */
+    static void xaddCanvasItems (juce::PopupMenu& menu);
+
+    /** Sends the canvas the request of a copy, delete or restacking item; false for other IDs. */
+    bool xperformCanvasItem (int itemID);
 
     /** Builds the view of a model point, or null (a result of the wrong class is deleted). */
     XGUIIO* xcreatePointView (RUZ* point);
@@ -142,9 +151,6 @@ public:
     // Properties that change a module's shape: its input, output and band counts.
     static constexpr QueltoPropertyID C_inputCountProperty = 10, C_outputCountProperty = 11, C_bandCountProperty = 12;
 
-    // Popup item IDs every module box uses alike.
-    static constexpr int C_deleteItem = 40, C_copyItem = 41, C_moveToTopItem = 42, C_moveToBackItem = 43;
-
 protected:
     /** The layout every module box starts with: the least (and minimum) size given, at most
         300 x 400, inputs down the left and outputs down the right edge from (3, 35) at a pitch
@@ -153,9 +159,6 @@ protected:
 
     /** A separator, then "Copy" and "Delete", enabled as the box allows them. */
     void xaddCopyAndDeleteItems (juce::PopupMenu& menu);
-
-    /** Sends the canvas the request of a copy, delete or restacking item; false for other IDs. */
-    bool xperformCanvasItem (int itemID);
 
     /** After the model took a new shape, an open editor of the module is opened afresh (the
         canvas is asked whether one is open, then sent the double click). */

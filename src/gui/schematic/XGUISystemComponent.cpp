@@ -3,12 +3,6 @@
 #include "definitions/XSimpleDefinitions.h"
 #include "gui/schematic/XGUIConstant.h"
 #include "model/project/XSystemComponent.h"
-#include "services/XLabelText.h"
-
-namespace XGUISystemComponentRows
-{
-    constexpr int copyLabel = 87, deleteLabel = 89, moveToTopLabel = 438, moveToBackLabel = 439;
-}
 
 XGUISystemComponent::XGUISystemComponent (XComponent* m)
     : XGUIModuleConnectivityComponent (m)
@@ -41,28 +35,16 @@ void XGUISystemComponent::XobjectInitialize()
 
 bool XGUISystemComponent::XpreparePopup (juce::PopupMenu* menu)
 {
-    using namespace XGUISystemComponentRows;
-
     if (menu == nullptr || operatingMode == QUELTO_GUI_CONTROL_MODE || ! editFlag)
         return true;
 
     menu->addSeparator();
-    menu->addItem (C_copyItem, XLabelText::XgetLabel (copyLabel));
-    menu->addItem (C_deleteItem, XLabelText::XgetLabel (deleteLabel));
-    menu->addSeparator();
-    menu->addItem (C_moveToTopItem, XLabelText::XgetLabel (moveToTopLabel));
-    menu->addItem (C_moveToBackItem, XLabelText::XgetLabel (moveToBackLabel));
+    xaddCanvasItems (*menu);
     return true;
 }
 
 void XGUISystemComponent::XperformPopupAction (int itemID)
 {
-    switch (itemID)
-    {
-        case C_deleteItem:     xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentDeleteRequestHandler(); }); return;
-        case C_copyItem:       xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentCopyRequestHandler(); }); return;
-        case C_moveToTopItem:  xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentMoveToTopRequestHandler(); }); return;
-        case C_moveToBackItem: xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentMoveToBackRequestHandler(); }); return;
-        default:               XGUIComponent::XperformPopupAction (itemID); return;
-    }
+    if (! xperformCanvasItem (itemID))
+        XGUIComponent::XperformPopupAction (itemID);
 }
