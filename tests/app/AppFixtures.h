@@ -105,6 +105,24 @@ namespace AppFixtures
             drainMessageQueue();
         }
 
+        /** Moves onto a point of a component and clicks it with the given button and keys held. */
+        void clickWith (juce::Component& target, juce::Point<int> local, juce::ModifierKeys held)
+        {
+            auto* top = target.getTopLevelComponent();
+            const auto at = top->getLocalPoint (&target, local).toFloat();
+            const auto keys = held.withoutMouseButtons();
+            // The keys are held as the keyboard holds them: the framework reads them from there.
+            const auto before = juce::ModifierKeys::currentModifiers;
+            juce::ModifierKeys::currentModifiers = before.withFlags (keys.getRawFlags());
+            send (top, at, keys);
+            pause();
+            send (top, at, held);
+            pause();
+            send (top, at, keys);
+            drainMessageQueue();
+            juce::ModifierKeys::currentModifiers = before.withoutMouseButtons();
+        }
+
         void moveOnto (juce::Component& target)
         {
             juce::Component::SafePointer<juce::Component> top (target.getTopLevelComponent());

@@ -53,24 +53,6 @@ namespace
         drainMessageQueue();
     }
 
-    /** Moves onto a point of a component and clicks it with the given button and keys held. */
-    void clickWith (Mouse& mouse, juce::Component& target, juce::Point<int> local, juce::ModifierKeys held)
-    {
-        auto* top = target.getTopLevelComponent();
-        const auto at = top->getLocalPoint (&target, local).toFloat();
-        const auto keys = held.withoutMouseButtons();
-        // The keys are held as the keyboard holds them: the framework reads them from there.
-        const auto before = juce::ModifierKeys::currentModifiers;
-        juce::ModifierKeys::currentModifiers = before.withFlags (keys.getRawFlags());
-        mouse.send (top, at, keys);
-        Mouse::pause();
-        mouse.send (top, at, held);
-        Mouse::pause();
-        mouse.send (top, at, keys);
-        drainMessageQueue();
-        juce::ModifierKeys::currentModifiers = before.withoutMouseButtons();
-    }
-
     struct ProjectRequests : XNetworkViewPanelListener
     {
         void XcreateNewProjectHandler (juce::Array<juce::int64>& deviceIDs) override { requests.add (deviceIDs); }
@@ -174,7 +156,7 @@ TEST (ZudazevPanelsGui, LiveUnitsTilesAreChosenWithTheMouseForANewProjectAndAnOf
     Mouse mouse;
     mouse.click (*tiles[1], { 60, 20 });
     ASSERT_TRUE (pumpUntil ([&] { return panel.createButton.isEnabled(); }));
-    clickWith (mouse, *tiles[0], { 60, 20 }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    mouse.clickWith (*tiles[0], { 60, 20 }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
     ASSERT_TRUE (pumpUntil ([&] { return display.selection.size() == 2; }));
     EXPECT_TRUE (tiles[1]->selectState && tiles[0]->selectState);
     mouse.click (panel.createButton);
@@ -188,7 +170,7 @@ TEST (ZudazevPanelsGui, LiveUnitsTilesAreChosenWithTheMouseForANewProjectAndAnOf
 
     // The offline unit's popup offers its removal; no proxy manager holds it, so the user is warned.
     const auto asked = started.boxes.requests.size();
-    clickWith (mouse, *tiles[2], { 60, 20 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    mouse.clickWith (*tiles[2], { 60, 20 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     juce::String failure;
     ASSERT_TRUE (AppFixtures::chooseFromOpenMenu ({ "Remove Device From Darevivo" }, failure)) << failure;
     ASSERT_TRUE (pumpUntil ([&] { return started.boxes.requests.size() > asked; }));

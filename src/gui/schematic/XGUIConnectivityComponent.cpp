@@ -25,17 +25,7 @@ void XGUIModuleConnectivityComponent::xreopenEditorAfterShapeEdit (QueltoPropert
 
 void XGUIModuleConnectivityComponent::xsetModuleBoxLayout (int leastW, int leastH)
 {
-    leastWidth = minimumWidth = leastW;
-    leastHeight = minimumHeight = leastH;
-    maximumWidth = 300;
-    maximumHeight = 400;
-    extraHeight = 0;
-    inputLayoutMode = 3;
-    outputLayoutMode = 4;
-    firstPointOffsetX = 3;
-    firstPointOffsetY = 35;
-    pointSizeMode = 0;
-    namedViewPaintStyle = 1;
+    xsetBoxLayout (leastW, leastH, 300, 400);
 }
 
 void XGUIModuleConnectivityComponent::xaddCopyAndDeleteItems (juce::PopupMenu& menu)
@@ -60,6 +50,18 @@ const juce::String& XGUINamedComponent::XgetComponentName()
 
     XLogger::Xlog (XLOG_ERROR, "XGUINamedComponent::XgetComponentName : Null data model");
     return XUtility::C_stringEmpty;
+}
+
+void XGUINamedComponent::xloadIcon (const juce::String& resourceName)
+{
+    const auto image = XGUIConstant::XloadImageResource (resourceName);
+
+    if (! image.isValid())
+        return;
+
+    icon = image;
+    iconWidth = image.getWidth();
+    iconHeight = image.getHeight();
 }
 
 void XGUINamedComponent::paint (juce::Graphics& g)
@@ -262,6 +264,21 @@ void XGUIConnectivityComponent::XobjectInitialize()
     xcomputeMinimumSize();
     XGUISizableComponent::XobjectInitialize();
     ioPointNameColour = juce::Colours::white;
+}
+
+void XGUIConnectivityComponent::xsetBoxLayout (int leastW, int leastH, int maxW, int maxH)
+{
+    leastWidth = minimumWidth = leastW;
+    leastHeight = minimumHeight = leastH;
+    maximumWidth = maxW;
+    maximumHeight = maxH;
+    extraHeight = 0;
+    inputLayoutMode = 3;
+    outputLayoutMode = 4;
+    firstPointOffsetX = 3;
+    firstPointOffsetY = 35;
+    pointSizeMode = 0;
+    namedViewPaintStyle = 1;
 }
 
 void XGUIConnectivityComponent::xaddCanvasItems (juce::PopupMenu& menu)

@@ -19,6 +19,10 @@ public:
     /** The model's name; empty (logged) when the model has none. */
     const juce::String& XgetComponentName();
 
+    /** Takes the embedded image of that name as the view's picture; a missing one leaves the
+        view without a picture. */
+    void xloadIcon (const juce::String& resourceName);
+
     /** 1 a bar across the top, 2 along the left edge, 3 along the right edge, else no name. */
     int namedViewPaintStyle = 0;
 };
@@ -114,6 +118,11 @@ protected:
 
     void xcomputeMinimumSize();
 
+    /** The layout a box starts with: the least (and minimum) size given, the maximum size given,
+        inputs down the left and outputs down the right edge from (3, 35) at a pitch of 10, and
+        the name in a bar across the top. */
+    void xsetBoxLayout (int leastW, int leastH, int maxW, int maxH);
+
     /** "Copy", "Delete", a separator, "Move to Top" and "Move to Back". */
     static void xaddCanvasItems (juce::PopupMenu& menu);
 
@@ -152,9 +161,7 @@ public:
     static constexpr QueltoPropertyID C_inputCountProperty = 10, C_outputCountProperty = 11, C_bandCountProperty = 12;
 
 protected:
-    /** The layout every module box starts with: the least (and minimum) size given, at most
-        300 x 400, inputs down the left and outputs down the right edge from (3, 35) at a pitch
-        of 10, and the name in a bar across the top. */
+    /** The box layout (xsetBoxLayout) every module box starts with, at most 300 x 400. */
     void xsetModuleBoxLayout (int leastW, int leastH);
 
     /** A separator, then "Copy" and "Delete", enabled as the box allows them. */

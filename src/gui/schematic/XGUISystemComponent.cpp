@@ -19,14 +19,7 @@ void XGUISystemComponent::XobjectInitialize()
     if (auto* system = dynamic_cast<XSystemComponent*> (model); iconFlag && system != nullptr)
     {
         auto* definition = dynamic_cast<XSystemComponentDefinition*> (system->definition);
-        const auto image = XGUIConstant::XloadImageResource (definition != nullptr ? definition->image : juce::String());
-
-        if (image.isValid())
-        {
-            icon = image;
-            iconWidth = image.getWidth();
-            iconHeight = image.getHeight();
-        }
+        xloadIcon (definition != nullptr ? definition->image : juce::String());
     }
 
     borderColour = juce::Colours::black;

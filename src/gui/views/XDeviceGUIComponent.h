@@ -1,0 +1,80 @@
+#pragma once
+
+#include "gui/schematic/XGUICardConnectivityComponent.h"
+
+#include <optional>
+
+class XBaseDevice;
+
+/** The block of one project device on the project schematic: name, image, option-card slots,
+    input points down the left and output points down the right edge and, for a device that can
+    be tied to a live unit or a control IP, the unit's MAC and the control IP on its bottom lines
+    (a mappable device not yet mapped is drawn tinted). Its popup offers the canvas's copy,
+    delete and restacking while the schematic is edited. The family blocks derive from it; it
+    serves unchanged for devices that need nothing more. */
+class XDeviceGUIComponent : public XGUICardConnectivityComponent
+{
+public:
+    explicit XDeviceGUIComponent (XComponent* model);
+    ~XDeviceGUIComponent() override = default;
+
+    void XobjectInitialize() override;
+    bool XpreparePopup (juce::PopupMenu* menu) override;
+    void XperformPopupAction (int itemID) override;
+    void XobtainDataFromModel() override;
+    void paint (juce::Graphics& g) override;
+
+    /** The mapping lines as drawn: the MAC line when the device can be mapped, the control IP
+        line when it has a control IP; each with its colour (grey when set, brown when not). */
+    struct MappingLine
+    {
+        juce::String text;
+        juce::Colour colour;
+    };
+
+    std::optional<MappingLine> XgetMacLine();
+    std::optional<MappingLine> XgetControlIPLine();
+
+    bool blockInitialised = false;
+
+    // Filled when a popup of a derived block is built and read back when its item is chosen.
+    juce::Array<XBaseObject*> popupObjectList;
+    juce::Array<juce::int64> mapCandidateIDs;
+    juce::Array<bool> mapCandidateCardMatch;
+    juce::Array<juce::int64> importCandidateIDs;
+
+    /** Height a derived block keeps free below its points. */
+    int deviceExtraHeight = 0;
+
+    static const juce::Colour C_mappingSetColour, C_mappingUnsetColour;
+
+protected:
+    /** The model as a device, or null. */
+    XBaseDevice* xgetDevice() const;
+
+    /** Whether the device is tied to a unit that is present. */
+    bool xisMapped() const;
+
+private:
+    void xcomputeExtraHeight();
+};
+
+/** Blocks that add nothing to the plain device block: their classes give each kind of device
+    a view ID of its own. */
+class X3rdPartyDeviceGUIComponent : public XDeviceGUIComponent
+{
+public:
+    using XDeviceGUIComponent::XDeviceGUIComponent;
+};
+
+class XGenericDeviceGUIComponent : public XDeviceGUIComponent
+{
+public:
+    using XDeviceGUIComponent::XDeviceGUIComponent;
+};
+
+class XIP232DeviceGUIComponent : public XDeviceGUIComponent
+{
+public:
+    using XDeviceGUIComponent::XDeviceGUIComponent;
+};
