@@ -1,5 +1,6 @@
 #include "model/core/XDxfDocWriter.h"
 #include "model/devices/VarnelFixtures.h"
+#include "model/devices/XVarnelControlDevice.h"
 #include "model/devices/XVarnelDSPDevice.h"
 #include "model/dsp/XSchematicContainer.h"
 #include "model/panels/XVarnelPanelContainers.h"

@@ -2,6 +2,7 @@
 #include "ids/images/XDSPVarnelNetlist.h"
 #include "model/devices/VarnelFixtures.h"
 #include "model/devices/XPelorandSMDevice.h"
+#include "model/devices/XVarnelControlDevice.h"
 #include "model/devices/XVarnelDSPDevice.h"
 #include "model/devices/XZorumDevice.h"
 #include "model/dsp/XControlSchematicContainer.h"
