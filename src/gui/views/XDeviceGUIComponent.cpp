@@ -63,6 +63,9 @@ void XDeviceGUIComponent::XobtainDataFromModel()
 {
     xcomputeExtraHeight();
     XGUICardConnectivityComponent::XobtainDataFromModel();
+
+    // A block is outlined in black whatever border colour its model names.
+    borderColour = juce::Colours::black;
 }
 
 std::optional<XDeviceGUIComponent::MappingLine> XDeviceGUIComponent::XgetMacLine()

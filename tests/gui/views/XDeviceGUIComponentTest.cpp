@@ -96,11 +96,12 @@ protected:
                    + std::abs (a.getAlpha() - b.getAlpha()) < 40;
     }
 
-    /** Whether text of the colour is drawn in the 15-pixel line that starts at row y. */
+    /** Whether text of the colour is drawn in the middle half of the 15-pixel line that starts at
+        row y (the point labels at the edges draw greys of their own). */
     static bool lineHasColour (const juce::Image& image, int y, juce::Colour colour)
     {
         for (int row = juce::jmax (0, y); row < juce::jmin (image.getHeight(), y + 15); ++row)
-            for (int x = 0; x < image.getWidth(); ++x)
+            for (int x = image.getWidth() / 4; x < image.getWidth() * 3 / 4; ++x)
                 if (near (image.getPixelAt (x, row), colour))
                     return true;
 
