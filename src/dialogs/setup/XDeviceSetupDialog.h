@@ -1,0 +1,88 @@
+#pragma once
+
+#include "dialogs/XBaseDialog.h"
+#include "dialogs/setup/XDeviceSetupScreen.h"
+
+class XScrollWindow;
+class XDeviceSetupGeneralScreen;
+class XDeviceSetupNetworkScreen;
+class XDeviceSetupCardConfigScreen;
+class XDeviceSetupResourceScreen;
+class XDeviceSetupBluetoothScreen;
+class XDeviceSetupUSBScreen;
+class XDeviceSetupMirelAmpScreen;
+
+/** The set-up dialog of a live unit of the maker: General, Network and Device Option
+    Configuration, then one tab chosen by the unit's model (a wall plate's own tab, else
+    Resource Usage). Only the screen of the current tab is bound to the unit; changing the tab
+    moves the binding, Done or closing the window drops it. One dialog exists, built on first use
+    and bound to a unit before each showing. Message thread only. */
+class XDeviceSetupDialog : public XBaseDialog,
+                           public juce::TabbedComponent,
+                           public juce::Button::Listener,
+                           private XPhysicalDeviceStatusListener
+{
+public:
+    static XDeviceSetupDialog* XgetInstance();
+    ~XDeviceSetupDialog() override;
+
+    /** Opens the set-up dialog of a unit (the device-setup action of its tile): binds the dialog
+        to it and shows it, returning at once. A null unit opens nothing. */
+    static void XopenDeviceSetup (XPhysicalDevice* unit);
+
+    /** Binds the dialog to a unit (not null), rebuilds its tabs for the unit's model and binds
+        the first tab's screen. */
+    void XsetupDevice (XPhysicalDevice* unit);
+
+    void currentTabChanged (int newCurrentTabIndex, const juce::String& newCurrentTabName) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+
+    /** Removed from its window (closed by its button or by Escape): the Done steps, so no
+        screen stays bound to the unit. */
+    void parentHierarchyChanged() override;
+
+    /** The screen of a tab index (0 general, 1 network, 2 card configuration, 3 the model's
+        tab); null for an index that names none. */
+    XDeviceSetupScreen* XgetScreenOfTab (int index) const;
+
+    /** The unit's model names that get a wall plate's tab instead of Resource Usage, compared
+        exactly. Placeholders: the plates' product codes are not known here. */
+    static constexpr const char* C_bluetoothPlateModel = "PLATE-BT-0"; // placeholder
+    static constexpr const char* C_usbPlateModel = "PLATE-USB-0";      // placeholder
+    static constexpr const char* C_mirelAmpPlateModel = "PLATE-AMP-0"; // placeholder
+
+    XPhysicalDevice* physicalDevice = nullptr; // not owned
+    XDeviceSetupScreen* fourthScreen = nullptr; // not owned
+    int previousTabIndex = -1;
+    juce::TextButton doneButton;
+
+    static XDeviceSetupDialog* C_Singleton;
+    static XDeviceSetupGeneralScreen* C_generalScreen;
+    static XScrollWindow* C_generalScroll;
+    static XDeviceSetupNetworkScreen* C_networkScreen;
+    static XScrollWindow* C_networkScroll;
+    static XDeviceSetupCardConfigScreen* C_cardConfigScreen;
+    static XScrollWindow* C_cardConfigScroll;
+    static XDeviceSetupResourceScreen* C_resourceScreen;
+    static XScrollWindow* C_resourceScroll;
+    static XDeviceSetupBluetoothScreen* C_bluetoothScreen;
+    static XScrollWindow* C_bluetoothScroll;
+    static XDeviceSetupUSBScreen* C_usbScreen;
+    static XScrollWindow* C_usbScroll;
+    static XDeviceSetupMirelAmpScreen* C_mirelAmpScreen;
+    static XScrollWindow* C_mirelAmpScroll;
+
+private:
+    XDeviceSetupDialog();
+
+    /** The unit going away: the dialog forgets it (its screen unbinds itself). */
+    void XdeviceDestroyedHandler (XComponent* unit) override;
+
+    /** Unbinds the current tab's screen and forgets the unit. */
+    void xreleaseDevice();
+
+    void xfollowDevice (XPhysicalDevice* unit);
+    void xleaveDevice();
+};
