@@ -7,6 +7,7 @@
 #include "gui/schematic/XGUILink.h"
 #include "gui/schematic/XGUISizableComponent.h"
 #include "gui/toolkit/XLookAndFeel.h"
+#include "model/core/XLink.h"
 #include "model/core/XUndoableContainer.h"
 #include "services/XLogger.h"
 
