@@ -168,7 +168,9 @@ TEST_F (XDeviceGUIComponentTest, MappingLinesTintAndHeightFollowTheDevicesAnswer
         auto* device = place<X3rdPartyDevice> (400010, c.config, c.control);
 
         if (c.mapped)
+        {
             ASSERT_TRUE (device->XmapPhysicalDevice (0x2A));
+        }
 
         device->controlDeviceIP = c.controlIP;
         openEditor();
@@ -213,8 +215,10 @@ TEST_F (XDeviceGUIComponentTest, MappingLinesTintAndHeightFollowTheDevicesAnswer
         }
 
         if (! mac.has_value() && ! control.has_value())
+        {
             for (auto colour : { XDeviceGUIComponent::C_mappingSetColour, XDeviceGUIComponent::C_mappingUnsetColour })
                 EXPECT_FALSE (lineHasColour (image, h - 15, colour));
+        }
 
         // While the block is moved neither the tint nor the lines are drawn.
         block->XstartMoveResize();
