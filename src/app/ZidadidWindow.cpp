@@ -22,6 +22,10 @@ ZidadidWindow::ZidadidWindow()
     if (auto* app = juce::JUCEApplication::getInstance())
         commandManager.registerAllCommandsForTarget (app);
 
+    // Menu items and shortcuts reach the controller whichever window holds the focus (a
+    // dialog or editor window is outside the controller's component chain).
+    commandManager.setFirstCommandTarget (controller);
+
     setContentOwned (controller, true);
 
     setMenuBar (controller);
@@ -40,6 +44,7 @@ ZidadidWindow::~ZidadidWindow()
 {
     stopTimer();
     setMenuBar (nullptr);
+    commandManager.setFirstCommandTarget (nullptr);
     clearContentComponent(); // deletes the controller
     controller = nullptr;
 }

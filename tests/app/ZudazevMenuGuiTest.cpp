@@ -126,6 +126,24 @@ TEST (ZudazevMenuGui, HelpOpensItsDocumentOrSaysItIsMissingAndOffersTheNewerHelp
     ASSERT_NE (help, juce::File());
     EXPECT_TRUE (help.isAChildOf (started.home.get()));
 
+    // Another window holds the keyboard focus (a dialog or editor window outside the main
+    // window's components): the command still reaches the controller.
+    juce::DocumentWindow window ("elsewhere", juce::Colours::grey, 0);
+    auto* elsewhere = new juce::TextEditor();
+    elsewhere->setSize (200, 30);
+    window.setContentOwned (elsewhere, true);
+    window.setTopLeftPosition (40, 40);
+    window.setVisible (true);
+    window.toFront (true);
+    ASSERT_TRUE (pumpUntil ([elsewhere]
+    {
+        // A window the window system has not focused yet refuses the grab: asked again.
+        if (! elsewhere->hasKeyboardFocus (true))
+            elsewhere->grabKeyboardFocus();
+
+        return elsewhere->hasKeyboardFocus (true);
+    }, 10000));
+
     // Missing: the user is told where to get it; nothing opens.
     auto before = requests.size();
     c.commandManager->invokeDirectly (8515, false);
