@@ -7,5 +7,5 @@
 class XDeviceSetupBluetoothScreen : public XDeviceSetupScreen
 {
 public:
-    XDeviceSetupBluetoothScreen() { setSize (576, 400); }
+    XDeviceSetupBluetoothScreen();
 };

@@ -7,5 +7,5 @@
 class XDeviceSetupCardConfigScreen : public XDeviceSetupScreen
 {
 public:
-    XDeviceSetupCardConfigScreen() { setSize (576, 400); }
+    XDeviceSetupCardConfigScreen();
 };

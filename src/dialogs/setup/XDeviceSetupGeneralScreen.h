@@ -7,5 +7,5 @@
 class XDeviceSetupGeneralScreen : public XDeviceSetupScreen
 {
 public:
-    XDeviceSetupGeneralScreen() { setSize (576, 400); }
+    XDeviceSetupGeneralScreen();
 };

@@ -7,5 +7,5 @@
 class XDeviceSetupMirelAmpScreen : public XDeviceSetupScreen
 {
 public:
-    XDeviceSetupMirelAmpScreen() { setSize (576, 400); }
+    XDeviceSetupMirelAmpScreen();
 };

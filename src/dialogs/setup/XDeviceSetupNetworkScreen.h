@@ -7,5 +7,5 @@
 class XDeviceSetupNetworkScreen : public XDeviceSetupScreen
 {
 public:
-    XDeviceSetupNetworkScreen() { setSize (576, 400); }
+    XDeviceSetupNetworkScreen();
 };

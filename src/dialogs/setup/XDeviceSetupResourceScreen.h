@@ -7,5 +7,5 @@
 class XDeviceSetupResourceScreen : public XDeviceSetupScreen
 {
 public:
-    XDeviceSetupResourceScreen() { setSize (576, 400); }
+    XDeviceSetupResourceScreen();
 };

@@ -7,5 +7,5 @@
 class XDeviceSetupUSBScreen : public XDeviceSetupScreen
 {
 public:
-    XDeviceSetupUSBScreen() { setSize (576, 400); }
+    XDeviceSetupUSBScreen();
 };

@@ -1,0 +1,6 @@
+#include "dialogs/setup/XDeviceSetupBluetoothScreen.h"
+
+XDeviceSetupBluetoothScreen::XDeviceSetupBluetoothScreen()
+{
+    setSize (576, 400);
+}

@@ -1,0 +1,6 @@
+#include "dialogs/setup/XDeviceSetupCardConfigScreen.h"
+
+XDeviceSetupCardConfigScreen::XDeviceSetupCardConfigScreen()
+{
+    setSize (576, 400);
+}

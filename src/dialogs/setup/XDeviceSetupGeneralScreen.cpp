@@ -1,0 +1,6 @@
+#include "dialogs/setup/XDeviceSetupGeneralScreen.h"
+
+XDeviceSetupGeneralScreen::XDeviceSetupGeneralScreen()
+{
+    setSize (576, 400);
+}

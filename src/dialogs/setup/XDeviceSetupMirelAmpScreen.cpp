@@ -1,0 +1,6 @@
+#include "dialogs/setup/XDeviceSetupMirelAmpScreen.h"
+
+XDeviceSetupMirelAmpScreen::XDeviceSetupMirelAmpScreen()
+{
+    setSize (576, 400);
+}

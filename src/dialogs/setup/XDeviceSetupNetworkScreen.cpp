@@ -1,0 +1,6 @@
+#include "dialogs/setup/XDeviceSetupNetworkScreen.h"
+
+XDeviceSetupNetworkScreen::XDeviceSetupNetworkScreen()
+{
+    setSize (576, 400);
+}

@@ -1,0 +1,6 @@
+#include "dialogs/setup/XDeviceSetupResourceScreen.h"
+
+XDeviceSetupResourceScreen::XDeviceSetupResourceScreen()
+{
+    setSize (576, 400);
+}

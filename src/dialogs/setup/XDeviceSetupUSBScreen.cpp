@@ -1,0 +1,6 @@
+#include "dialogs/setup/XDeviceSetupUSBScreen.h"
+
+XDeviceSetupUSBScreen::XDeviceSetupUSBScreen()
+{
+    setSize (576, 400);
+}
