@@ -115,6 +115,9 @@ TEST_F (XZidadidNewSWDetectedGuiTest, TheInstallerArrivesInTheChosenFolderAndOkA
 {
     const auto destination = folder.child ("installer");
     destination.createDirectory();
+    // The server holds the installer back until the question was asked: a slow machine would
+    // otherwise finish the download before "Ok" is clicked.
+    XVersionStatics::C_downloadURL = url ("_/held/release.zip");
     auto* dialog = show (true, false, false);
     ASSERT_NE (window, nullptr);
     EXPECT_FALSE (dialog->dontShowAgainBox.getToggleState());
@@ -129,15 +132,14 @@ TEST_F (XZidadidNewSWDetectedGuiTest, TheInstallerArrivesInTheChosenFolderAndOkA
     EXPECT_EQ (boxes->requests[1].startFolder, folder.get());
 
     // "Ok" while it loads asks; "No" keeps the dialog and the download.
-    if (D::C_loadingSoftware)
-    {
-        EXPECT_EQ (D::C_swDownloadButton->getButtonText(), "Loading ...");
-        EXPECT_FALSE (D::C_swDownloadButton->isEnabled());
-        boxes->answer (0);
-        driver.click (dialog->okButton);
-        EXPECT_TRUE (lastBox().message.startsWith ("Software downloading in progress, are you sure you want to quit this dialog?"));
-        EXPECT_NE (dialog->findParentComponentOfClass<juce::DialogWindow>(), nullptr);
-    }
+    ASSERT_TRUE (pumpUntil ([] { return D::C_loadingSoftware; }));
+    EXPECT_EQ (D::C_swDownloadButton->getButtonText(), "Loading ...");
+    EXPECT_FALSE (D::C_swDownloadButton->isEnabled());
+    boxes->answer (0);
+    driver.click (dialog->okButton);
+    EXPECT_TRUE (lastBox().message.startsWith ("Software downloading in progress, are you sure you want to quit this dialog?"));
+    EXPECT_NE (dialog->findParentComponentOfClass<juce::DialogWindow>(), nullptr);
+    served.getChildFile ("release.zip.release").create();
 
     ASSERT_TRUE (waitForDownload());
     EXPECT_TRUE (D::C_downloadSuccessful);

@@ -7,8 +7,9 @@ runs until the test stops it or a time limit passes, so that it never outlives t
 started it. GET /redirect?to=<address> answers a redirect to that address. A few more paths
 answer what client tests need: /_/authorization (the request's Authorization header as the
 body), /_/not-found (404 with a body), /_/chunked (the file chunked.body sent in chunks, no
-length), /_/events (three server-sent events 300 ms apart, then the end), and POST or PUT to
-/_/echo (the method, a blank and the body)."""
+length), /_/events (three server-sent events 300 ms apart, then the end), /_/held/<name> (the
+file <name>, sent only once a file <name>.release appears beside it, so that a test sees a
+download while it runs), and POST or PUT to /_/echo (the method, a blank and the body)."""
 
 import functools
 import http.server
@@ -55,6 +56,16 @@ def events(handler):
         time.sleep(0.3)
 
 
+def held(handler):
+    name = os.path.basename(urllib.parse.urlsplit(handler.path).path)
+    release = os.path.join(handler.directory, name + ".release")
+    deadline = time.monotonic() + 60
+    while not os.path.exists(release) and time.monotonic() < deadline:
+        time.sleep(0.02)
+    with open(os.path.join(handler.directory, name), "rb") as f:
+        reply(handler, 200, f.read(), "application/octet-stream")
+
+
 ROUTES = {
     "/_/authorization": lambda h: reply(h, 200, (h.headers.get("Authorization") or "none").encode()),
     "/_/not-found": lambda h: reply(h, 404, b"no such page"),
@@ -75,7 +86,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     do_PUT = do_POST
 
     def do_GET(self):
-        route = ROUTES.get(urllib.parse.urlsplit(self.path).path)
+        path = urllib.parse.urlsplit(self.path).path
+        if path.startswith("/_/held/"):
+            held(self)
+            return
+        route = ROUTES.get(path)
         if route is not None:
             route(self)
             return
