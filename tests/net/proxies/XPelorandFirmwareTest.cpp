@@ -58,10 +58,15 @@ namespace XPelorandFirmwareTestDetail
             : unit (pty), start (startKind), acknowledged (recordsToAcknowledge), asked (std::move (powerCycled)),
               thread ([this] { run(); }) {}
 
-        ~BootLoader()
+        ~BootLoader() { finish(); }
+
+        /** Stops the loader and waits for its thread: what it recorded may be read after. */
+        void finish()
         {
             stop = true;
-            thread.join();
+
+            if (thread.joinable())
+                thread.join();
         }
 
         void say (const std::string& bytes) { (void) ::write (unit.device, bytes.data(), bytes.size()); }
@@ -335,7 +340,7 @@ TEST_F (XPelorandFirmwareTest, AUSBUpgradeTalksToTheBootLoaderRecordByRecord)
 
         // The start packet names the image's boot ID; the records arrive whole, in order, as
         // the image holds them once the model name went in.
-        loader.stop = true;
+        loader.finish();
         EXPECT_EQ (loader.startPacket, std::string ("\x02\x01\x2A\x03", 4));
         auto expected = image;
         XUtility::XinsertModelStringIntoPelorandFirmware (reinterpret_cast<unsigned char*> (expected.data()), (unsigned) c.records, 6,
@@ -398,6 +403,6 @@ TEST_F (XPelorandFirmwareTest, AUSBUpgradeEndsOnEachTimeOutAndOnAbort)
         EXPECT_EQ (events->count ("m"), 0);
         EXPECT_FALSE (proxy->usbUpgradeRunning.load());
         EXPECT_FALSE (upgrading());
-        loader.stop = true;
+        loader.finish();
     }
 }
