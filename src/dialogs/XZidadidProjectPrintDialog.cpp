@@ -1,5 +1,6 @@
 #include "dialogs/XZidadidProjectPrintDialog.h"
 
+#include "gui/editors/XDocumentEditor.h"
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/toolkit/XLookAndFeel.h"
 #include "model/core/XDocumentContainer.h"
@@ -208,10 +209,20 @@ void XZidadidProjectPrintScreen::xreportOutcome (const juce::StringArray& notWri
         XMessageBox::XshowWarningMessage (PrintText::notWrittenText + notWritten.joinIntoString ("\n"));
 }
 
-juce::Image XZidadidProjectPrintScreen::XpaintDrawing (XBaseContainer&)
+juce::Image XZidadidProjectPrintScreen::XpaintDrawing (XBaseContainer& container)
 {
-    // Drawings are painted by the document editor in its print state, which the editors bring.
-    return {};
+    const int width = container.containerWidth, height = container.containerHeight;
+
+    if (width <= 0 || height <= 0)
+        return {};
+
+    // The page as printed: white with its frame instead of the editing background, with the
+    // views of everything on it.
+    XDocumentEditor editor (&container);
+    editor.printMode = true;
+    editor.setSize (width, height);
+    editor.XinstantiateContainerGUIComponent();
+    return editor.createComponentSnapshot ({ 0, 0, width, height }, false, 1.0f);
 }
 
 void XZidadidProjectPrintScreen::xexport()

@@ -1,9 +1,10 @@
 #include "dialogs/XZidadidProjectPrintDialog.h"
 #include "dialogs/support/DSPProjectFixture.h"
 #include "support/TestGui.h"
+#include "support/TestPrograms.h"
 
-// The drawing export: which drawings are offered, the format and save-mode widgets, and the DXF
-// files read back by an independent reader.
+// The drawing export: which drawings are offered, the format and save-mode widgets, and the JPEG
+// and DXF files read back by independent readers.
 
 class XZidadidProjectPrintDialogTest : public DSPProjectFixture
 {
@@ -27,6 +28,21 @@ protected:
         EXPECT_EQ (exitCode, 0) << output;
         EXPECT_TRUE (output.startsWith ("AUDIT 0")) << output;
         return output;
+    }
+
+    /** Exports into the folder again and answers "No" to the question naming the existing file:
+        the file stays as it was. */
+    void exportAgainDeclined (const juce::File& out, const juce::String& existing)
+    {
+        const auto before = out.getChildFile (existing).getLastModificationTime();
+        boxes.requests.clear();
+        boxes.answer (1, out.getFullPathName());
+        boxes.answer (0);
+        clickNow (screen().exportButton);
+        ASSERT_EQ (boxes.requests.size(), 2u);
+        EXPECT_TRUE (boxes.requests[1].message.startsWith ("The following files already exists in the directory\n\n"));
+        EXPECT_TRUE (boxes.requests[1].message.contains ("\"" + existing + "\"\n")) << boxes.requests[1].message;
+        EXPECT_EQ (out.getChildFile (existing).getLastModificationTime(), before);
     }
 
     XZidadidProjectPrintDialog* dialog = nullptr;
@@ -111,14 +127,7 @@ TEST_F (XZidadidProjectPrintDialogTest, DXFDrawingsGoToOneFileOrOneEach)
     EXPECT_TRUE (entitiesOf (out.getChildFile ("Mixer.dxf")).contains ("Level"));
 
     // Again into the same folder: asked first; "No" writes nothing.
-    const auto before = out.getChildFile ("Mixer.dxf").getLastModificationTime();
-    boxes.requests.clear();
-    boxes.answer (1, out.getFullPathName());
-    boxes.answer (0);
-    clickNow (s.exportButton);
-    ASSERT_EQ (boxes.requests.size(), 2u);
-    EXPECT_TRUE (boxes.requests[1].message.startsWith ("The following files already exists in the directory\n\n\"Mixer.dxf\"\n"));
-    EXPECT_EQ (out.getChildFile ("Mixer.dxf").getLastModificationTime(), before);
+    exportAgainDeclined (out, "Mixer.dxf");
 
     // All drawings into one file.
     const auto single = folder.child ("all.dxf");
@@ -133,6 +142,56 @@ TEST_F (XZidadidProjectPrintDialogTest, DXFDrawingsGoToOneFileOrOneEach)
     const auto all = entitiesOf (single);
     EXPECT_TRUE (all.contains ("Hall"));
     EXPECT_TRUE (all.contains ("Mixer"));
+}
+
+TEST_F (XZidadidProjectPrintDialogTest, JPEGDrawingsArePaintedOneFileEachAtTheirPageSize)
+{
+    placeDSPDevice ("Amp/Left");
+    dialog->XsetupDialog (project.get());
+    drainMessageQueue();
+    auto& s = screen();
+    ASSERT_EQ (s.printContainers.size(), 2);
+    choose (s.formatBox, XZidadidProjectPrintScreen::C_jpeg);
+
+    const auto out = folder.child ("pictures");
+    ASSERT_TRUE (out.createDirectory());
+    boxes.answer (1, out.getFullPathName());
+    clickNow (s.exportButton);
+    ASSERT_EQ (boxes.requests.size(), 2u);
+    EXPECT_EQ (boxes.requests[1].message, "Successfully saved JPEG files to Directory:\n\n" + out.getFullPathName());
+
+    // Each file is a JPEG of its drawing's page, as an independent decoder reads it.
+    const juce::String names[] = { "Hall.jpg", "Amp:Left.jpg" };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto file = out.getChildFile (names[i]);
+        ASSERT_TRUE (file.existsAsFile()) << names[i];
+        int exitCode = -1;
+        const auto seen = runProgram ({ "identify", "-format", "%m %w %h", file.getFullPathName() }, exitCode);
+        EXPECT_EQ (exitCode, 0) << seen;
+        auto* page = s.printContainers[i];
+        EXPECT_EQ (seen.trim(), "JPEG " + juce::String (page->containerWidth) + " " + juce::String (page->containerHeight)) << names[i];
+    }
+
+    // The page is white where nothing is drawn.
+    const auto picture = juce::ImageFileFormat::loadFrom (out.getChildFile ("Hall.jpg"));
+    ASSERT_TRUE (picture.isValid());
+    const auto corner = picture.getPixelAt (picture.getWidth() / 2, picture.getHeight() - 300);
+    EXPECT_GT (corner.getBrightness(), 0.95f);
+
+    // A second export asks before replacing; "No" keeps the files.
+    exportAgainDeclined (out, "Hall.jpg");
+
+    // Into a folder that cannot exist: a warning names the drawings, no success is told.
+    const auto blocker = folder.child ("plain.txt");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    boxes.requests.clear();
+    boxes.answer (1, blocker.getChildFile ("out").getFullPathName());
+    clickNow (s.exportButton);
+    ASSERT_EQ (boxes.requests.size(), 2u);
+    EXPECT_EQ (boxes.requests[1].title, "Warning Detected.");
+    EXPECT_TRUE (boxes.requests[1].message.contains ("Amp/Left")) << boxes.requests[1].message;
 }
 
 TEST_F (XZidadidProjectPrintDialogTest, DrawingsThatCannotBeWrittenAreNamedAndNoSuccessIsTold)

@@ -1,6 +1,7 @@
 #include "gui/panels/XViewPanels.h"
 
 #include "definitions/XVarnelDeviceDefinition.h"
+#include "dialogs/XZidadidWanDeviceDialog.h"
 #include "gui/editors/XBaseEditor.h"
 #include "gui/schematic/XGUIConstant.h"
 #include "ids/XDeviceID.h"
@@ -117,7 +118,7 @@ void XNetworkViewPanel::buttonClicked (juce::Button* button)
     else if (button == &syncClockButton)
         xsyncClocks();
     else if (button == &searchRemoteButton)
-        XLogger::Xlog (XLOG_INFO, "XNetworkViewPanel->Search for Remote Device: not available yet");
+        XZidadidWanDeviceDialog::XgetInstance()->XopenDialog();
     else if (button == &refreshButton)
         xrefresh();
 }
