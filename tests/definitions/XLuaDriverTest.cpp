@@ -5,6 +5,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+
 class XLuaDriverTest : public DefinitionsFixture
 {
 protected:
@@ -447,4 +449,88 @@ TEST_F (XLuaDriverDownloadTest, OfficialDriversComeOnlyFromVerifiedHTTPSAndInsta
     XDefinitionLibraryManager::XgetListOfAllNonCachedOfficialLuaDriverID (missing);
     missing.sort();
     EXPECT_EQ (missing, juce::Array<juce::uint32> ({ 1001u, 1003u, 1004u }));
+}
+
+TEST_F (XLuaDriverDownloadTest, BadDriverArchivesInstallNothingAndLeaveEveryCacheFileAsItWas)
+{
+    const auto driverText = [this] (juce::uint32 fileID, juce::uint32 definedID)
+    {
+        const auto file = folder.child ("made").getChildFile ("driver_" + juce::String (fileID) + ".xml");
+        writeDriverFile (file, definedID, [] (XLuaDeviceDriverDefinition& d) { d.custom = false; d.VERSION = "9"; });
+        return file.loadFileAsString();
+    };
+
+    const auto serve = [this] (const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        served.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize());
+    };
+
+    // Driver 1000 is in the cache already: no archive below may change its file.
+    ASSERT_TRUE (writeDriverFile (cacheFile (1000), 1000, [] (XLuaDeviceDriverDefinition& d) { d.custom = false; d.VERSION = "1"; }));
+    const auto kept = cacheFile (1000).loadFileAsString();
+
+    // A good archive that also carries another driver's file: only its own file is taken.
+    serve ("good.zip", HttpsTestSupport::zipOf ({ { "Lua_1010.xml", driverText (1010, 1010) }, { "Lua_1000.xml", "<overwritten/>" } }));
+    serve ("notzip.zip", { "plain text", 10 });
+
+    // An entry stored as it is, one byte of it changed after its checksum was written.
+    {
+        const auto content = driverText (1013, 1013);
+        juce::ZipFile::Builder builder;
+        builder.addEntry (new juce::MemoryInputStream (content.toRawUTF8(), content.getNumBytesAsUTF8(), true), 0, "Lua_1013.xml", juce::Time());
+        juce::MemoryOutputStream out;
+        builder.writeToStream (out, nullptr);
+        auto bytes = out.getMemoryBlock();
+        // Still a good driver file of driver 1013 (version 8): only the checksum tells.
+        const std::string marker ("VERSION=\"9\"");
+        const auto* begin = static_cast<const char*> (bytes.getData());
+        const auto* found = std::search (begin, begin + bytes.getSize(), marker.begin(), marker.end());
+        ASSERT_NE (found, begin + bytes.getSize()) << "the entry is stored as it is";
+        bytes[(size_t) (found - begin) + marker.size() - 2] = '8';
+        serve ("crc.zip", bytes);
+    }
+
+    serve ("noentry.zip", HttpsTestSupport::zipOf ("driver.xml", driverText (1014, 1014)));
+    serve ("foreign.zip", HttpsTestSupport::zipOf ("Lua_1015.xml", driverText (1015, 1000)));
+
+    const auto entry = [this] (int id, const juce::String& file)
+    {
+        return "<DEFINITION ID=\"" + juce::String (id) + "\" NAME=\"Official " + juce::String (id) + "\" DL_URL=\"" + server->url (file) + "\"/>";
+    };
+
+    folder.child ("LuaOfficalDriver.xml").replaceWithText ("<LIST><LUA_DRIVER_LIST DRIVER_FILE_VERSION=\"1\">"
+                                                          "<DEFINITION ID=\"1000\" NAME=\"Cached\"/>"
+                                                          + entry (1010, "good.zip") + entry (1011, "notzip.zip") + entry (1012, "gone.zip")
+                                                          + entry (1013, "crc.zip") + entry (1014, "noentry.zip") + entry (1015, "foreign.zip")
+                                                          + "</LUA_DRIVER_LIST></LIST>");
+
+    XURLFileLoader loader;
+    loader.pauseMs = 10;
+    EXPECT_TRUE (XDefinitionLibraryManager::XloadDefinitionLibraries (&loader));
+    ASSERT_TRUE (loader.waitForThreadToExit (20000));
+
+    const juce::uint32 bad[] = { 1011, 1012, 1013, 1014, 1015 };
+    ASSERT_TRUE (waitFor ([&]
+    {
+        return driver (1010)->cached && std::none_of (std::begin (bad), std::end (bad), [] (juce::uint32 id) { return driver (id)->downloadRequested; });
+    }));
+
+    for (auto id : bad)
+    {
+        SCOPED_TRACE (id);
+        EXPECT_FALSE (driver (id)->cached);
+        EXPECT_FALSE (cacheFile (id).exists());
+    }
+
+    EXPECT_EQ (countLog ("The archive of driver 1015 does not define that driver; not installed"), 1);
+    EXPECT_EQ (cacheFile (1000).loadFileAsString(), kept);
+
+    // Nothing else is left in the cache folder: no staging file, no stray entry.
+    juce::StringArray names;
+
+    for (const auto& file : cacheFile (1000).getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false))
+        names.add (file.getFileName());
+
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString (" "), "Lua_1000.xml Lua_1010.xml");
 }
