@@ -6,11 +6,13 @@
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/toolkit/XLookAndFeels.h"
 #include "model/project/XProjectContainer.h"
+#include "net/units/XPelorandPhysicalDevices.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XOem.h"
 #include "services/XSystemSetting.h"
+#include "thirdparty/XLuaDriverContainer.h"
 
 #include <csignal>
 

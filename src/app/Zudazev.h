@@ -11,8 +11,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class XComponentSelectionPanel;
+class XDeviceModelDefinition;
+class XDeviceProxy;
+class XLuaDriverContainer;
+class XPelorandDeviceProxy;
+class XPelorandPhysicalDevice;
+class XVarnelDeviceDefinition;
 class XDanteConnectionViewPanel;
 class XNetworkViewPanel;
 class XObjectPropertyPanel;
@@ -90,6 +97,12 @@ public:
     void xopenProject();
     void xopenProject (juce::String& path);
 
+    // The Lua driver document: the driver list, the save to the driver cache, the close with
+    // its save prompt.
+    void xstartLuaDriverDialog();
+    bool xsaveLuaDriver();
+    bool xcloseLuaDriverEditor();
+
     // The views.
     void xnetworkViewSelected();
     void xprojectViewSelected();
@@ -102,6 +115,10 @@ public:
 
     /** Where stage 1 reads the computer's addresses from (tests put in their own list). */
     static std::function<juce::Array<juce::IPAddress>()> C_interfaceQuery;
+
+    /** Where the USB recovery lists the computer's serial ports from: key the port's name, value
+        its device path (tests put in their own list). */
+    static std::function<juce::StringPairArray()> C_serialPortQuery;
 
     /** Opens an address in the system's browser (tests record it instead); false when nothing opened. */
     static std::function<bool (const juce::String& address)> C_openInBrowser;
@@ -138,6 +155,7 @@ public:
     bool rightPanelCollapsed = false;
     juce::String pendingProjectPath;
     std::unique_ptr<XProjectContainer> projectContainer;
+    std::unique_ptr<XLuaDriverContainer> luaDriverContainer;
     bool startupInProgress = false;
     XURLFileLoader urlFileLoader;
     bool deviceTreeRefreshPending = false;
@@ -156,6 +174,23 @@ public:
     /** The result type of the dialog this controller registered for; 0 for none. Result types
         collide across the program, so only this one is acted on. */
     int awaitedDialogType = 0;
+
+    //==============================================================================
+    // A firmware recovery over a unit's USB serial line, from its first question to the
+    // progress dialog: the recovery kind, the file, the model, and the lists the user chooses
+    // from (a chosen row indexes the list as it was shown).
+    int recoveryOption = 0;
+    juce::String firmwareFilePath;
+    juce::String firmwareModelName;
+    juce::uint16 firmwareBootID = 0;
+    juce::StringArray firmwareModelList;
+    juce::StringArray serialPortList;
+
+    /** The unit a recovery addresses, reached over a serial port only: owned here. The proxy
+        is counted (a recovery running on a pool thread holds its own use); the unit holds a use
+        of it and goes first. */
+    std::unique_ptr<XPelorandPhysicalDevice> upgradePhysicalDevice;
+    XDeviceProxy* upgradeDeviceProxy = nullptr;
 
     /** Dante errors reported while stage 2 runs, shown once it has finished. */
     juce::Array<std::pair<QueltoDanteErrorType, juce::String>> heldDanteErrors;
@@ -211,6 +246,9 @@ private:
     // Views (ZudazevViews.cpp).
     void xapplyView (int view);
 
+    /** The driver list has closed: the editor on the driver chosen, or the network view. */
+    void xluaDriverListClosed();
+
     void xtakeDownPanels();
 
     // Troubleshooting tools (ZudazevTools.cpp).
@@ -220,6 +258,27 @@ private:
     // Help (ZudazevTools.cpp): the help document in the browser, or the offer of a newer one.
     void xopenHelpFile();
     void xofferHelpUpdate();
+
+    // USB recovery and boot commands and their dialog results (ZudazevTools.cpp).
+    bool xperformRecoveryCommand (int command);
+    XDeviceModelDefinition* xchoosePelorandFirmware (int secondQuestionRow, std::optional<int> recovery);
+    void xperformPelorandDeviceUSBUpgrade();
+    void xperformPelorandDeviceDiagnosticUpgrade();
+    void xperformVarnelRecoeryBoot();
+    void xperformUSBFileUpdate (int option);
+    void xperformWallPlateUSBUpdate (int option);
+    void xperformDiagnosticBoot (int option);
+    bool xchooseUSBUpdateFile (int questionRow, juce::File& file);
+    bool xtakeFirstModelName();
+    void xshowSelectionList (int promptRow, const juce::StringArray& options, int titleRow, int resultType);
+    void xshowSerialPortList (int resultType);
+    void xrecoveryDialogResult (int type, int result);
+    void xstartUSBRecovery (const juce::String& port, const juce::File& file);
+    void xshowUSBProgress();
+    void xmakeUpgradeDevice (XPelorandDeviceProxy* proxy, XVarnelDeviceDefinition* definition,
+                             const std::function<XPelorandPhysicalDevice* (XDeviceProxy*)>& makeUnit);
+    void xreplaceUpgradeDevice (XDeviceProxy* proxy, XPelorandPhysicalDevice* device);
+    void xstopUpgradeDevice();
 
     /** Registers for the result of a dialog of that type, shown next. */
     void xawaitDialogResult (int type);

@@ -360,17 +360,13 @@ bool Zudazev::perform (const juce::ApplicationCommandTarget::InvocationInfo& inf
             xofferHelpUpdate();
             return true;
 
+        case luaEditor:
+            xstartLuaDriverDialog();
+            return true;
+
         default:
             break;
     }
 
-    juce::Array<juce::CommandID> known;
-    ZudazevCommandTable::getAllCommands (known);
-
-    if (! known.contains (id))
-        return false;
-
-    // The device recovery and Lua driver commands come with their flows.
-    XLogger::Xlog (XLOG_INFO, "Zudazev->perform: command " + juce::String (id) + " not available yet");
-    return true;
+    return xperformRecoveryCommand (id);
 }

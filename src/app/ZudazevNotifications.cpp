@@ -2,6 +2,7 @@
 
 #include "definitions/XDefinitionLibraryManager.h"
 #include "dialogs/XZidadidLanguageSetupDialog.h"
+#include "dialogs/XZidadidLuaDriverBuilderDialog.h"
 #include "dialogs/XZidadidNewSWDetectedDialog.h"
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
@@ -40,6 +41,18 @@ void Zudazev::XmodalDialogResultCallback (int dialogID, int result)
     // Other parts of the program use the same numbers for their own dialogs.
     if (dialogID != awaited)
         return;
+
+    if (dialogID >= 11 && dialogID <= 15)
+    {
+        xrecoveryDialogResult (dialogID, result);
+        return;
+    }
+
+    if (dialogID == XZidadidLuaDriverBuilderDialog::C_resultType)
+    {
+        xluaDriverListClosed();
+        return;
+    }
 
     if (dialogID == C_languageDialogID)
     {
@@ -248,11 +261,6 @@ void* Zudazev::XdisplayLuaDriverDialog (void* driverText)
 
     XMessageBox::XshowInfoMessage (message);
     return nullptr;
-}
-
-void Zudazev::XcreateNewProjectHandler (juce::Array<juce::int64>&)
-{
-    XLogger::Xlog (XLOG_INFO, "Zudazev->XcreateNewProjectHandler: not available yet");
 }
 
 void Zudazev::XpanelSaveHandler (juce::Component* panel)

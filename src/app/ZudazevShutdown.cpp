@@ -11,6 +11,7 @@
 #include "gui/toolkit/XLookAndFeels.h"
 #include "gui/toolkit/XMouseMoveEventFilter.h"
 #include "model/project/XProjectContainer.h"
+#include "net/units/XPelorandPhysicalDevices.h"
 #include "net/XNetworkTimerManager.h"
 #include "net/dante/XDanteDeviceProxyManager.h"
 #include "net/proxies/XBrimcastelDeviceProxyManager.h"
@@ -25,6 +26,7 @@
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
+#include "thirdparty/XLuaDriverContainer.h"
 #include "thirdparty/XLuaDeviceDriverManager.h"
 
 namespace
@@ -44,6 +46,9 @@ bool Zudazev::XcheckAndPrepareToExitApplication()
     }
 
     if (projectContainer != nullptr && ! xcloseProject())
+        return false;
+
+    if (luaDriverContainer != nullptr && ! xcloseLuaDriverEditor())
         return false;
 
     exitLabel = std::make_unique<juce::Label> ("Shutdown", juce::String());
@@ -119,7 +124,11 @@ Zudazev::~Zudazev()
     xtakeDownPanels();
 
     XPhysicalDeviceManager::XdeleteInstance();
+
+    // A recovery's unit is stopped before the pool waits for its thread, and freed after.
+    xstopUpgradeDevice();
     XProxyProcessorPool::XdeleteInstance();
+    xreplaceUpgradeDevice (nullptr, nullptr);
     XIP232DeviceProxyManager::XdeleteInstance();
     XDanteDeviceProxyManager::XdeleteInstance();
     XPelorandDeviceProxyManager::XdeleteInstance();
@@ -134,6 +143,7 @@ Zudazev::~Zudazev()
     // The project (closed by an approved exit) and the copies go before the GUI's shared
     // resources and the libraries their objects refer to.
     projectContainer.reset();
+    luaDriverContainer.reset();
     XBaseEditor::C_globalCopyBuffer.clear();
 
     XGUIConstant::XreleaseConstant();

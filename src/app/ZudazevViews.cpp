@@ -4,7 +4,12 @@
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/panels/XViewPanels.h"
+#include "definitions/XDefinitionLibraryManager.h"
+#include "dialogs/XZidadidLuaDriverBuilderDialog.h"
 #include "model/project/XProjectContainer.h"
+#include "services/XLiteral.h"
+#include "services/XLogger.h"
+#include "thirdparty/XLuaDriverContainer.h"
 
 namespace
 {
@@ -76,4 +81,77 @@ void Zudazev::xprojectViewSelected()
 void Zudazev::xdanteViewSelected()
 {
     xapplyView (shownDanteView);
+}
+
+//==============================================================================
+void Zudazev::xstartLuaDriverDialog()
+{
+    // The list opens with its answer reset and tells this controller when it closes.
+    awaitedDialogType = XZidadidLuaDriverBuilderDialog::C_resultType;
+    XZidadidLuaDriverBuilderDialog::XopenDriverList (this);
+}
+
+void Zudazev::xluaDriverListClosed()
+{
+    const auto* dialog = XZidadidLuaDriverBuilderDialog::C_Singleton;
+    const int action = dialog != nullptr ? dialog->exitAction : (int) QUELTO_DIALOG_SCREEN_CANCEL;
+
+    if (action == XZidadidLuaDriverBuilderDialog::C_editDriver || action == XZidadidLuaDriverBuilderDialog::C_copyDriver
+        || action == XZidadidLuaDriverBuilderDialog::C_newDriver)
+        XLogger::Xlog (XLOG_INFO, "Zudazev->xluaDriverListClosed: the Lua driver editor is not available yet");
+
+    // Drivers added, imported or deleted in the list change the palette's devices.
+    if (componentSelectionPanel != nullptr)
+        if (auto* display = componentSelectionPanel->selectionDisplay.get())
+            display->XreConstructDeviceTree (true);
+
+    xnetworkViewSelected();
+}
+
+bool Zudazev::xsaveLuaDriver()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (luaDriverContainer == nullptr)
+        return false;
+
+    const auto driverID = luaDriverContainer->driverDefinition.ID;
+
+    if (! luaDriverContainer->XsaveDriverXML (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driverID)))
+        return false;
+
+    // A custom driver is installed from its cache file at once.
+    if (XLuaDeviceDriverDefinition::XisCustomDriverID (driverID))
+    {
+        XLuaDeviceDriverDefinition::C_maxCustomDriverID = juce::jmax (XLuaDeviceDriverDefinition::C_maxCustomDriverID, driverID);
+        juce::String error;
+
+        if (! XDefinitionLibraryManager::XreInstallSpecificLuaDriverDefinition (driverID, error))
+            XLogger::Xlog (XLOG_ERROR, "Zudazev->xsaveLuaDriver: " + error);
+    }
+
+    return true;
+}
+
+bool Zudazev::xcloseLuaDriverEditor()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (luaDriverContainer == nullptr)
+    {
+        XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (433));
+        return false;
+    }
+
+    if (luaDriverContainer->modified)
+    {
+        const auto answer = XMessageBox::XshowYesNoCancelMessage (XLiteral::XgetLiteral (435));
+
+        if (answer == 0 || (answer == 1 && ! xsaveLuaDriver()))
+            return false;
+    }
+
+    luaDriverContainer.reset();
+    xnetworkViewSelected();
+    return true;
 }

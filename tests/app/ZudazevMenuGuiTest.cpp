@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "app/AppFixtures.h"
+#include "app/ZudazevCommandTable.h"
+#include "definitions/XLuaDeviceDriverDefinition.h"
 #include "dialogs/XZidadidDeviceFirmwareManagerDialog.h"
+#include "dialogs/XZidadidLuaDriverBuilderDialog.h"
+#include "model/core/XObjectFactory.h"
+#include "gui/panels/XViewPanels.h"
 #include "model/project/XProjectContainer.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XOem.h"
 #include "thirdparty/XLuaDeviceDriverManager.h"
+#include "thirdparty/XLuaDriverContainer.h"
 #include "support/TestProcess.h"
 
 #include <thread>
@@ -227,4 +233,107 @@ TEST (ZudazevMenuGui, DanteErrorsDuringStartUpWaitAndCancelRunsExit)
     // Exit: the exit check passed, stage 3 quits through the window.
     EXPECT_NE (c.exitLabel, nullptr);
     EXPECT_TRUE (pumpUntil ([&] { return started.window().XisExitApproved(); }));
+}
+
+namespace
+{
+    std::unique_ptr<XLuaDriverContainer> driverDocument (juce::uint32 driverID, const juce::String& name)
+    {
+        auto document = XObjectFactory::XcreateOwned<XLuaDriverContainer> (130026, nullptr);
+
+        if (document != nullptr)
+        {
+            document->driverDefinition.ID = driverID;
+            document->driverDefinition.name = name;
+            document->XcreateDefaultChild();
+            document->modified = true;
+        }
+
+        return document;
+    }
+}
+
+// The program is started and ended for real in each test.
+ZUDAZEV_TEST_OWN_PROCESS (ZudazevLuaDriverGui);
+
+TEST (ZudazevLuaDriverGui, TheDriverListOpensWithItsAnswerResetAndItsEndShowsTheNetworkView)
+{
+    StartedApplication started;
+    started.boxes.answer (1);
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto& controller = started.controller();
+
+    // What an earlier use of the list left behind is forgotten.
+    auto* list = XZidadidLuaDriverBuilderDialog::XgetInstance();
+    list->exitAction = XZidadidLuaDriverBuilderDialog::C_editDriver;
+    list->chosenDriverID = 4500003;
+    controller.xdanteViewSelected();
+
+    juce::ApplicationCommandTarget::InvocationInfo info (ZudazevCommandTable::luaEditor);
+    ASSERT_TRUE (controller.perform (info));
+
+    const auto& request = started.boxes.requests.back();
+    EXPECT_EQ (request.kind, XMessageBoxRequest::Kind::dialog);
+    EXPECT_EQ (request.title, "Lua Device Driver List");
+    EXPECT_EQ (request.resultType, 18);
+    EXPECT_EQ (list->exitAction, (int) QUELTO_DIALOG_SCREEN_CANCEL);
+    EXPECT_EQ (list->chosenDriverID, 0u);
+
+    // "Done": the network view, whatever was shown before.
+    ASSERT_TRUE (pumpUntil ([&] { return controller.currentView == 0; }));
+    EXPECT_TRUE (controller.networkViewPanel->isVisible());
+    EXPECT_FALSE (XModalDialog::C_callbackListener.contains (&controller));
+}
+
+TEST (ZudazevLuaDriverGui, ADriverIsSavedToItsCacheFileAndClosedWithItsSavePrompt)
+{
+    StartedApplication started;
+    started.boxes.answer (1);
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto& controller = started.controller();
+
+    // Nothing to close: the warning, false.
+    EXPECT_FALSE (controller.xcloseLuaDriverEditor());
+    EXPECT_EQ (started.boxes.requests.back().message, XLiteral::XgetLiteral (433));
+    EXPECT_FALSE (controller.xsaveLuaDriver());
+
+    // A custom driver above the highest known ID: Cancel keeps it; Yes saves, installs and closes.
+    const auto highest = XLuaDeviceDriverDefinition::C_maxCustomDriverID;
+    const auto custom = juce::jmax (highest, XLuaDeviceDriverDefinition::C_firstCustomDriverID) + 5;
+    controller.luaDriverContainer = driverDocument (custom, "Test Driver");
+    ASSERT_NE (controller.luaDriverContainer, nullptr);
+    controller.xdanteViewSelected();
+
+    started.boxes.answer (0);
+    EXPECT_FALSE (controller.xcloseLuaDriverEditor());
+    EXPECT_EQ (started.boxes.requests.back().kind, XMessageBoxRequest::Kind::yesNoCancel);
+    EXPECT_EQ (started.boxes.requests.back().message, XLiteral::XgetLiteral (435));
+    ASSERT_NE (controller.luaDriverContainer, nullptr);
+
+    const juce::File cached (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (custom));
+    started.boxes.answer (1);
+    EXPECT_TRUE (controller.xcloseLuaDriverEditor());
+    EXPECT_TRUE (cached.existsAsFile());
+    EXPECT_EQ (XLuaDeviceDriverDefinition::C_maxCustomDriverID, custom);
+    EXPECT_EQ (controller.luaDriverContainer, nullptr);
+    EXPECT_EQ (controller.currentView, 0);
+
+    // An official driver is saved without touching the custom IDs; unchanged, it closes unasked.
+    controller.luaDriverContainer = driverDocument (1234, "Official Driver");
+    EXPECT_TRUE (controller.xsaveLuaDriver());
+    EXPECT_EQ (XLuaDeviceDriverDefinition::C_maxCustomDriverID, custom);
+    EXPECT_TRUE (juce::File (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (1234)).existsAsFile());
+
+    controller.luaDriverContainer->modified = false;
+    const auto asked = started.boxes.requests.size();
+    EXPECT_TRUE (controller.xcloseLuaDriverEditor());
+    EXPECT_EQ (started.boxes.requests.size(), asked);
+
+    // Quitting closes a changed driver with the same prompt: No drops the changes.
+    controller.luaDriverContainer = driverDocument (custom, "Test Driver");
+    started.boxes.answer (2);
+    EXPECT_TRUE (controller.XcheckAndPrepareToExitApplication());
+    EXPECT_EQ (controller.luaDriverContainer, nullptr);
 }

@@ -7,6 +7,7 @@
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
+#include "services/XOem.h"
 #include "support/TestProcess.h"
 #include "thirdparty/XLuaDeviceDriverManager.h"
 
@@ -86,8 +87,16 @@ TEST (ZudazevMenuMouseGui, EveryMenuPathChosenWithTheMouseReachesItsAction)
     choose (6, { debugLogging ? "Turn OFF Lua Debug Logging" : "Turn ON Lua Debug Logging" });
     EXPECT_TRUE (pumpUntil ([&] { return XLuaDeviceDriverManager::C_queltoDarevivoLogMode != debugLogging; }));
 
+    // Device Management: the main board's USB update asks before anything (answered Cancel).
+    const auto systemMenu = XOem::C_oemLabel[1 * XOem::C_oemCount + XOem::XcurrentIndex()];
+    auto before = choose (4, { systemMenu, label (752) });
+    EXPECT_TRUE (pumpUntil ([&] { return boxes.requests.size() > before; }));
+    ASSERT_GT (boxes.requests.size(), before);
+    EXPECT_EQ (boxes.requests[before].message, XLiteral::XgetLiteral (350));
+    EXPECT_TRUE (c.firmwareFilePath.isEmpty());
+
     // File: the open chooser (cancelled), then a new project.
-    auto before = choose (0, { label (9) });
+    before = choose (0, { label (9) });
     EXPECT_TRUE (pumpUntil ([&] { return boxes.requests.size() > before; }));
     ASSERT_GT (boxes.requests.size(), before);
     EXPECT_EQ (boxes.requests[before].kind, XMessageBoxRequest::Kind::openFile);

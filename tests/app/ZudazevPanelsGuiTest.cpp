@@ -6,6 +6,13 @@
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/panels/XViewPanels.h"
 #include "model/devices/DeviceFixtures.h"
+#include "model/devices/XDanteDevice.h"
+#include "model/devices/XVarnelDSPDevice.h"
+#include "model/devices/XDeviceSchematics.h"
+#include "model/dsp/XSchematicContainer.h"
+#include "net/proxies/XVarnelFamilyDeviceProxies.h"
+#include "net/units/XVarnelFamilyPhysicalDevices.h"
+#include "services/XLiteral.h"
 #include "model/core/XEditingAttributes.h"
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectSchedules.h"
@@ -163,7 +170,15 @@ TEST (ZudazevPanelsGui, LiveUnitsTilesAreChosenWithTheMouseForANewProjectAndAnOf
     ASSERT_TRUE (pumpUntil ([&] { return projects.requests.size() == 1; }));
     EXPECT_EQ (projects.requests[0], juce::Array<juce::int64> ({ 0xA2, 0xA1 }));
 
-    // A click on the free background ends the selection.
+    // The new project opens in the project view; units of no known family give it no device.
+    ASSERT_TRUE (pumpUntil ([&] { return controller.currentView == 2; }));
+    ASSERT_NE (controller.projectContainer, nullptr);
+    EXPECT_TRUE (controller.projectContainer->children.isEmpty());
+    EXPECT_TRUE (controller.projectContainer->modified);
+
+    // Back in the network view, a click on the free background ends the selection.
+    mouse.click (*controller.networkViewButton);
+    ASSERT_TRUE (pumpUntil ([&] { return controller.currentView == 0 && display.isShowing(); }));
     mouse.click (display, { display.getWidth() - 40, display.getHeight() - 40 });
     ASSERT_TRUE (pumpUntil ([&] { return ! panel.createButton.isEnabled(); }));
     EXPECT_TRUE (display.selection.isEmpty());
@@ -210,4 +225,116 @@ TEST (ZudazevPanelsGui, TheSidePanelsCollapseExpandAndWidenWithTheMouseAndThePro
     ASSERT_TRUE (pumpUntil ([&] { return properties.getWidth() == 300; }));
     EXPECT_EQ (properties.getX(), w - 300);
     EXPECT_EQ (project.getRight(), w - 300);
+}
+
+TEST (ZudazevPanelsGui, ANewProjectFromUnitsTakesEachFamilysModelCardsAndChannels)
+{
+    // Declared first: the units the manager deletes at the program's end still use them.
+    juce::OwnedArray<XDeviceProxy> proxies;
+    StartedApplication started;
+    started.boxes.answer (1);
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto& controller = started.controller();
+    auto* manager = XPhysicalDeviceManager::XgetInstance();
+
+    // A Varnel DSP unit with cards: analog inputs in slots 1 and 4, slot 2 left as it is, slot 3 empty.
+    auto* rackProxy = new DeviceFixtures::RecordingProxy<XVarnelDSPDeviceProxy> (0xB1, "Rack");
+    proxies.add (rackProxy);
+    auto& rackRecord = *dynamic_cast<XVarnelDeviceID*> (rackProxy->XgetDeviceIDObject());
+    rackRecord.deviceModelName = "GENERIC_VARNEL_DSP";
+    rackRecord.cardObjectID[1] = 600002;
+    rackRecord.cardObjectID[2] = 9999999;
+    rackRecord.cardObjectID[3] = 0;
+    rackRecord.cardObjectID[4] = 600002;
+    rackRecord.samplingRate = 1;
+    auto* rack = new XVarnelDSPPhysicalDevice (rackProxy);
+    rack->XobjectInitialize();
+    manager->XaddPhysicalDevice (0xB1, rack);
+
+    // The model allows fewer analog inputs than the cards bring: taken over, and told.
+    auto* model = dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::XgetDefinition ("GENERIC_VARNEL_DSP"));
+    ASSERT_NE (model, nullptr);
+    model->MAX_ANALOG_IN = 4;
+
+    auto* ampProxy = new DeviceFixtures::RecordingProxy<XPelorandDeviceProxy> (0xB2, "Amp");
+    proxies.add (ampProxy);
+    ampProxy->XgetDeviceIDObject()->deviceModelName = "GENERIC_PELORAND_DSP_UNIT";
+    auto* amp = new XPelorandPhysicalDevice (ampProxy);
+    amp->XobjectInitialize();
+    manager->XaddPhysicalDevice (0xB2, amp);
+
+    // A Dante unit with blank names, a label over a name, and more channels than points are named.
+    auto* desk = new DeviceFixtures::RecordingDanteUnit<>();
+    desk->XobjectInitialize();
+    desk->name = "Desk";
+    desk->report (2, 3, { "Mic 1", "  " }, { "tx1", "tx2", "tx3" }, { "", "Lead", "" });
+    manager->XaddPhysicalDevice (0xB3, desk);
+
+    // A plain unit is of no family; an ID of 0 and an unknown ID find none.
+    proxies.add (new DeviceFixtures::IdentityProxy (0xB4, "Other"));
+    auto* other = new XPhysicalDevice (proxies.getLast());
+    other->XobjectInitialize();
+    manager->XaddPhysicalDevice (0xB4, other);
+
+    juce::Array<juce::int64> ids { 0, 0xB1, 0xB4, 0xB2, 0x99, 0xB3 };
+    started.boxes.requests.clear();
+    controller.XcreateNewProjectHandler (ids);
+    drainMessageQueue();
+
+    ASSERT_NE (controller.projectContainer, nullptr);
+    auto& project = *controller.projectContainer;
+    EXPECT_EQ (controller.currentView, 2);
+    EXPECT_TRUE (project.modified);
+    ASSERT_EQ (project.children.size(), 3);
+
+    auto* rackDevice = dynamic_cast<XVarnelDSPDevice*> (project.children[0]);
+    auto* ampDevice = dynamic_cast<XVarnelBaseDevice*> (project.children[1]);
+    auto* deskDevice = dynamic_cast<XDanteDevice*> (project.children[2]);
+    ASSERT_NE (rackDevice, nullptr);
+    ASSERT_NE (ampDevice, nullptr);
+    ASSERT_NE (deskDevice, nullptr);
+
+    // One row from x = 100, without gaps for the units skipped.
+    EXPECT_EQ (juce::Point<int> (rackDevice->x, rackDevice->y), juce::Point<int> (100, 50));
+    EXPECT_EQ (ampDevice->x, 250);
+    EXPECT_EQ (deskDevice->x, 400);
+    EXPECT_EQ (juce::Point<int> (deskDevice->width, deskDevice->height), juce::Point<int> (250, 120));
+
+    EXPECT_EQ (rackDevice->name, "Rack");
+    EXPECT_EQ (ampDevice->name, "Amp");
+    EXPECT_EQ (deskDevice->name, "Desk");
+    EXPECT_EQ (rackDevice->mappedDeviceID, 0xB1);
+    EXPECT_EQ (ampDevice->mappedDeviceID, 0xB2);
+
+    EXPECT_EQ (rackDevice->slotCardNames[0], "CARD_ANALOG_IN_4");
+    EXPECT_TRUE (rackDevice->slotCardNames[2].isEmpty());
+    EXPECT_EQ (rackDevice->slotCards[2], nullptr);
+    EXPECT_EQ (rackDevice->slotCardNames[3], "CARD_ANALOG_IN_4");
+    auto* schematic = XDeviceSchematics::XgetFirstSchematic (rackDevice->children);
+    ASSERT_NE (schematic, nullptr);
+    EXPECT_EQ (schematic->samplingRate, 1);
+
+    ASSERT_GE (deskDevice->inputPoints.size(), 2);
+    ASSERT_GE (deskDevice->outputPoints.size(), 3);
+    EXPECT_EQ (deskDevice->inputPoints[0]->label, "Mic 1");
+    EXPECT_TRUE (deskDevice->inputPoints[1]->label.isEmpty());
+    EXPECT_EQ (deskDevice->outputPoints[0]->label, "tx1");
+    EXPECT_EQ (deskDevice->outputPoints[1]->label, "Lead");
+
+    const auto overLimit = XLiteral::XgetLiteral (12) + "Rack" + XLiteral::XgetLiteral (415) + XLiteral::XgetLiteral (412) + "4"
+                         + XLiteral::XgetLiteral (414);
+    ASSERT_FALSE (started.boxes.requests.empty());
+    EXPECT_EQ (started.boxes.requests[0].message, overLimit);
+
+    // With a project open, the request is refused with a warning and nothing changes.
+    started.boxes.requests.clear();
+    controller.XcreateNewProjectHandler (ids);
+    ASSERT_EQ (started.boxes.requests.size(), 1u);
+    EXPECT_EQ (started.boxes.requests[0].message, XLiteral::XgetLiteral (111));
+    EXPECT_EQ (controller.projectContainer.get(), &project);
+    EXPECT_EQ (project.children.size(), 3);
+
+    started.boxes.answer (2); // closing: do not save
+    ASSERT_TRUE (controller.xcloseProject());
 }
