@@ -1,5 +1,8 @@
 #include "dialogs/setup/XDeviceSetupScreen.h"
 
+#include "gui/schematic/XGUIConstant.h"
+#include "gui/toolkit/XLookAndFeel.h"
+
 XDeviceSetupScreen::~XDeviceSetupScreen()
 {
     xunbind();
@@ -39,4 +42,40 @@ void XDeviceSetupScreen::xunbind()
     physicalDevice->removeChangeListener (this);
     physicalDevice->statusListeners.removeAllInstancesOf (this);
     physicalDevice = nullptr;
+}
+
+//==============================================================================
+void XDeviceSetupScreen::XfillBackground (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    g.setColour (XGUIConstant::C_dialogScreenBackgroundColour);
+    g.fillRect (area);
+}
+
+void XDeviceSetupScreen::XdrawGroupBox (juce::Graphics& g, int width, int top, int height, const juce::String& title, int titleOffset)
+{
+    XdrawFrame (g, { 50, top, width - 100, height });
+
+    g.setColour (XGUIConstant::C_dialogScreenGroupTextColour);
+    g.setFont (XLookAndFeel::C_fontSizeMedium);
+    g.drawText (title, 55, top + titleOffset, 400, 15, juce::Justification::centredLeft, true);
+}
+
+void XDeviceSetupScreen::XdrawFrame (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    g.setColour (XGUIConstant::C_dialogScreenGroupBoxColour);
+    g.drawRoundedRectangle (area.toFloat(), 5.0f, 1.0f);
+}
+
+void XDeviceSetupScreen::XdrawCaption (juce::Graphics& g, const juce::String& text, int x, int y, int width, int height)
+{
+    g.setColour (XGUIConstant::C_dialogScreenTextColour);
+    g.setFont (XLookAndFeel::C_fontSizeLarge);
+    g.drawText (text, x, y, width, height, juce::Justification::centredLeft, true);
+}
+
+void XDeviceSetupScreen::XdrawNothingToShow (juce::Graphics& g, const juce::String& text)
+{
+    g.setColour (juce::Colours::red);
+    g.setFont (XLookAndFeel::C_fontSizeLarge);
+    g.drawText (text, 55, 22, 400, 15, juce::Justification::centredLeft, true);
 }

@@ -41,6 +41,23 @@ public:
     XPhysicalDevice* XgetBoundDevice() const noexcept { return physicalDevice; }
 
 protected:
+    /** The proxy of the bound unit; null while inactive or without one. */
+    XDeviceProxy* xboundProxy() const noexcept { return physicalDevice != nullptr ? physicalDevice->XgetDeviceProxy() : nullptr; }
+
+    /** The bound unit is online (its proxy's flag, else its own); false while inactive. */
+    bool xisBoundDeviceOnline() const { return physicalDevice != nullptr && physicalDevice->XisUnitOnline(); }
+
+    // The drawing every tab shares: the screen colour, one titled group box per function,
+    // captions at x 75 and values at x 195.
+    static void XfillBackground (juce::Graphics& g, juce::Rectangle<int> area);
+    static void XdrawGroupBox (juce::Graphics& g, int width, int top, int height, const juce::String& title, int titleOffset = 2);
+    /** A rounded frame in the group-box colour. */
+    static void XdrawFrame (juce::Graphics& g, juce::Rectangle<int> area);
+    static void XdrawCaption (juce::Graphics& g, const juce::String& text, int x, int y, int width = 120, int height = 20);
+
+    /** The one red line of a tab with nothing to show for its unit. */
+    static void XdrawNothingToShow (juce::Graphics& g, const juce::String& text);
+
     XPhysicalDevice* physicalDevice = nullptr; // not owned
 
 private:
