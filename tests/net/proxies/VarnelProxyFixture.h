@@ -3,6 +3,7 @@
 #include "definitions/XDefinitionLibraryManager.h"
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "net/protocols/VarnelServiceFixture.h"
+#include "net/proxies/ProxyTestSupport.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XProxyProcessorPool.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
