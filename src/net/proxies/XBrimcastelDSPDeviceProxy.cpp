@@ -19,7 +19,9 @@
 
 #include <jansson.h>
 
-XConcurrentDownloadGate XBrimcastelDSPDeviceProxy::C_downloadGate;
+std::recursive_mutex XBrimcastelDSPDeviceProxy::C_deviceLoadingLock;
+int XBrimcastelDSPDeviceProxy::C_concurrentProcessing = 0;
+XConcurrentDownloadGate XBrimcastelDSPDeviceProxy::C_downloadGate (C_deviceLoadingLock, C_concurrentProcessing);
 std::atomic<int> XBrimcastelDSPDeviceProxy::C_onlineRetryPauseMs { 5000 };
 
 namespace
@@ -264,7 +266,7 @@ void XBrimcastelDSPDeviceProxy::XsetDeviceDefinitionCache (XVarnelDeviceDefiniti
 //==============================================================================
 bool XBrimcastelDSPDeviceProxy::XupdateAllDSPValueFromNetwork()
 {
-    if (valueReadBusy.exchange (true))
+    if (valueReadInProgress.exchange (true))
         return true;
 
     bool result = false;
@@ -278,7 +280,7 @@ bool XBrimcastelDSPDeviceProxy::XupdateAllDSPValueFromNetwork()
     if (! result)
         XLogger::Xlog (XLOG_ERROR, "XBrimcastelDSPDeviceProxy->XupdateAllDSPValueFromNetwork: error reading current value from device.!");
 
-    valueReadBusy = false;
+    valueReadInProgress = false;
     return result;
 }
 

@@ -7,12 +7,18 @@
 #include <mutex>
 
 /** Admits at most C_maxRunning design downloads of one family at once; a download that finds
-    the gate full polls every 20 ms until a place is free. */
+    the gate full polls every 20 ms until a place is free. The family's lock and its count of
+    running downloads are the family class's own; the gate is their only writer. */
 class XConcurrentDownloadGate
 {
 public:
     static constexpr int C_maxRunning = 50;
     static constexpr int C_pollMs = 20;
+
+    XConcurrentDownloadGate (std::recursive_mutex& deviceLoadingLock, int& concurrentProcessing)
+        : lock (deviceLoadingLock), running (concurrentProcessing)
+    {
+    }
 
     /** Waits for a place and takes it (the 20 ms pause follows the successful try too). */
     void XstartConcurrentProcessing()
@@ -22,7 +28,7 @@ public:
             bool admitted = false;
 
             {
-                const std::lock_guard<std::mutex> guard (lock);
+                const std::lock_guard<std::recursive_mutex> guard (lock);
 
                 if (running < C_maxRunning)
                 {
@@ -40,7 +46,7 @@ public:
 
     void XreleaseConcurrentProcessing()
     {
-        const std::lock_guard<std::mutex> guard (lock);
+        const std::lock_guard<std::recursive_mutex> guard (lock);
 
         if (running > 0)
             --running;
@@ -48,7 +54,7 @@ public:
 
     int XgetRunning() const
     {
-        const std::lock_guard<std::mutex> guard (lock);
+        const std::lock_guard<std::recursive_mutex> guard (lock);
         return running;
     }
 
@@ -77,6 +83,6 @@ public:
     }
 
 private:
-    mutable std::mutex lock;
-    int running = 0;
+    std::recursive_mutex& lock;
+    int& running;
 };

@@ -18,10 +18,10 @@ namespace
         return bytes;
     }
 
-    /** Port 1 or 2 of the unit's Dante interfaces as an index, or -1. */
-    int danteIndex (int port)
+    /** The record holds two Dante interfaces. */
+    bool isDanteInterface (int interfaceIndex)
     {
-        return port == 1 || port == 2 ? port - 1 : -1;
+        return interfaceIndex == 0 || interfaceIndex == 1;
     }
 }
 
@@ -332,39 +332,40 @@ bool XPelorandDeviceProxy::XisFirmwareUpgrading()
     return xwithPelorandRecord (false, [] (XPelorandDeviceID& r) { return r.firmwareUpgrading; });
 }
 
-std::optional<XIPv4AddressBytes> XPelorandDeviceProxy::XgetDeviceDanteIPAddress (int port)
+std::optional<XMacAddressBytes> XPelorandDeviceProxy::xgetDanteMacAddress (int)
 {
-    return xwithPelorandRecord<std::optional<XIPv4AddressBytes>> (std::nullopt, [port] (XPelorandDeviceID& r)
+    return std::nullopt;
+}
+
+std::optional<XIPv4AddressBytes> XPelorandDeviceProxy::xgetDanteIPAddress (int interfaceIndex)
+{
+    return xwithPelorandRecord<std::optional<XIPv4AddressBytes>> (std::nullopt, [interfaceIndex] (XPelorandDeviceID& r)
     {
-        const int i = danteIndex (port);
-        return i < 0 ? std::nullopt : std::optional (bytesOf (r.danteIP[i]));
+        return isDanteInterface (interfaceIndex) ? std::optional (bytesOf (r.danteIP[interfaceIndex])) : std::nullopt;
     });
 }
 
-std::optional<XIPv4AddressBytes> XPelorandDeviceProxy::XgetDeviceDanteSubnetMaskAddress (int port)
+std::optional<XIPv4AddressBytes> XPelorandDeviceProxy::xgetDanteSubnetMaskAddress (int interfaceIndex)
 {
-    return xwithPelorandRecord<std::optional<XIPv4AddressBytes>> (std::nullopt, [port] (XPelorandDeviceID& r)
+    return xwithPelorandRecord<std::optional<XIPv4AddressBytes>> (std::nullopt, [interfaceIndex] (XPelorandDeviceID& r)
     {
-        const int i = danteIndex (port);
-        return i < 0 ? std::nullopt : std::optional (bytesOf (r.danteSubnet[i]));
+        return isDanteInterface (interfaceIndex) ? std::optional (bytesOf (r.danteSubnet[interfaceIndex])) : std::nullopt;
     });
 }
 
-std::optional<XIPv4AddressBytes> XPelorandDeviceProxy::XgetDeviceDanteGatewayAddress (int port)
+std::optional<XIPv4AddressBytes> XPelorandDeviceProxy::xgetDanteGatewayAddress (int interfaceIndex)
 {
-    return xwithPelorandRecord<std::optional<XIPv4AddressBytes>> (std::nullopt, [port] (XPelorandDeviceID& r)
+    return xwithPelorandRecord<std::optional<XIPv4AddressBytes>> (std::nullopt, [interfaceIndex] (XPelorandDeviceID& r)
     {
-        const int i = danteIndex (port);
-        return i < 0 ? std::nullopt : std::optional (bytesOf (r.danteGatewayAddress[i]));
+        return isDanteInterface (interfaceIndex) ? std::optional (bytesOf (r.danteGatewayAddress[interfaceIndex])) : std::nullopt;
     });
 }
 
-bool XPelorandDeviceProxy::XgetDeviceDanteDHCPEnableFlag (int port)
+bool XPelorandDeviceProxy::xgetDanteDHCPEnableFlag (int interfaceIndex)
 {
-    return xwithPelorandRecord (false, [port] (XPelorandDeviceID& r)
+    return xwithPelorandRecord (false, [interfaceIndex] (XPelorandDeviceID& r)
     {
-        const int i = danteIndex (port);
-        return i >= 0 && r.danteDhcp[i] != 0;
+        return isDanteInterface (interfaceIndex) && r.danteDhcp[interfaceIndex] != 0;
     });
 }
 

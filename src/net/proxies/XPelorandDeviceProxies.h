@@ -68,10 +68,20 @@ public:
 
     virtual bool XisFirmwareUpgrading();
 
-    virtual std::optional<XIPv4AddressBytes> XgetDeviceDanteIPAddress (int port);
-    virtual std::optional<XIPv4AddressBytes> XgetDeviceDanteSubnetMaskAddress (int port);
-    virtual std::optional<XIPv4AddressBytes> XgetDeviceDanteGatewayAddress (int port);
-    virtual bool XgetDeviceDanteDHCPEnableFlag (int port);
+    /** The unit's two Dante interfaces as its identity record holds them: copies of the MAC
+        (none is stored for Pelorand units) and the addresses, empty without a record of the
+        family; the DHCP flag false then. */
+    std::optional<XMacAddressBytes> XgetDeviceDante1MacAddress() { return xgetDanteMacAddress (0); }
+    std::optional<XIPv4AddressBytes> XgetDeviceDante1IPAddress() { return xgetDanteIPAddress (0); }
+    std::optional<XIPv4AddressBytes> XgetDeviceDante1SubnetMaskAddress() { return xgetDanteSubnetMaskAddress (0); }
+    std::optional<XIPv4AddressBytes> XgetDeviceDante1GatewayAddress() { return xgetDanteGatewayAddress (0); }
+    bool XgetDeviceDante1DHCPEnableFlag() { return xgetDanteDHCPEnableFlag (0); }
+    std::optional<XMacAddressBytes> XgetDeviceDante2MacAddress() { return xgetDanteMacAddress (1); }
+    std::optional<XIPv4AddressBytes> XgetDeviceDante2IPAddress() { return xgetDanteIPAddress (1); }
+    std::optional<XIPv4AddressBytes> XgetDeviceDante2SubnetMaskAddress() { return xgetDanteSubnetMaskAddress (1); }
+    std::optional<XIPv4AddressBytes> XgetDeviceDante2GatewayAddress() { return xgetDanteGatewayAddress (1); }
+    bool XgetDeviceDante2DHCPEnableFlag() { return xgetDanteDHCPEnableFlag (1); }
+
     virtual std::optional<XIPv4AddressBytes> XgetDeviceDNSIP();
     virtual bool XgetDeviceNTPEnabled();
     virtual juce::String XgetDeviceTimeZone();
@@ -170,6 +180,13 @@ protected:
 
     std::atomic<XVarnelDeviceDefinition*> definitionCache { nullptr };
     juce::String fullVersionText;
+
+    /** One Dante interface of the record, by its index (0 first, 1 second; others: empty). */
+    virtual std::optional<XMacAddressBytes> xgetDanteMacAddress (int interfaceIndex);
+    virtual std::optional<XIPv4AddressBytes> xgetDanteIPAddress (int interfaceIndex);
+    virtual std::optional<XIPv4AddressBytes> xgetDanteSubnetMaskAddress (int interfaceIndex);
+    virtual std::optional<XIPv4AddressBytes> xgetDanteGatewayAddress (int interfaceIndex);
+    virtual bool xgetDanteDHCPEnableFlag (int interfaceIndex);
 
     /** A copy of the record when it is a Pelorand one, else null. */
     std::unique_ptr<XPelorandDeviceID> xgetPelorandSnapshot() const;

@@ -9,7 +9,9 @@
 
 // The push of a compiled design to a Varnel DSP unit.
 
-XConcurrentDownloadGate XVarnelDSPDeviceProxy::C_downloadGate;
+std::recursive_mutex XVarnelDSPDeviceProxy::C_deviceLoadingLock;
+int XVarnelDSPDeviceProxy::C_concurrentProcessing = 0;
+XConcurrentDownloadGate XVarnelDSPDeviceProxy::C_downloadGate (C_deviceLoadingLock, C_concurrentProcessing);
 
 namespace
 {

@@ -20,6 +20,7 @@ const juce::String XVarnelDSPDeviceProxy::C_projectBackupFileName ("/root/data/P
 const juce::String XVarnelDSPDeviceProxy::C_tavlinConfigFileName ("/root/data/TavlinConfig.xml");
 std::atomic<int> XVarnelDSPDeviceProxy::C_onlineRetryPauseMs { 5000 };
 std::atomic<int> XVarnelDSPDeviceProxy::C_samplingRatePauseMs { 3000 };
+const juce::Array<juce::int32> XVarnelDSPDeviceProxy::C_emptySamplingRateList;
 
 namespace
 {

@@ -190,7 +190,7 @@ bool XVarnelDeviceProxy::xqueryWanDeviceInfo()
     });
 
     // A probe's owner reads what the unit said from the record, answered or not.
-    if (deviceID == C_wanProbeDeviceID)
+    if (deviceID == wanProbeDeviceID)
         sendChangeMessage();
 
     return true;
@@ -403,41 +403,41 @@ bool XVarnelDeviceProxy::XloginToDevice (const juce::String& password, bool forc
     });
 }
 
-std::optional<XMacAddressBytes> XVarnelDeviceProxy::XgetDeviceDanteMacAddress (int port)
+std::optional<XMacAddressBytes> XVarnelDeviceProxy::xgetDanteMacAddress (int i)
 {
-    return xwithVarnelRecord<std::optional<XMacAddressBytes>> ({}, [port] (XVarnelDeviceID& r) -> std::optional<XMacAddressBytes>
+    return xwithVarnelRecord<std::optional<XMacAddressBytes>> ({}, [i] (XVarnelDeviceID& r) -> std::optional<XMacAddressBytes>
     {
-        return juce::isPositiveAndBelow (port, 2) ? bytesOf<6> (r.danteMac[port]) : std::nullopt;
+        return juce::isPositiveAndBelow (i, 2) ? bytesOf<6> (r.danteMac[i]) : std::nullopt;
     });
 }
 
-std::optional<XIPv4AddressBytes> XVarnelDeviceProxy::XgetDeviceDanteIPAddress (int port)
+std::optional<XIPv4AddressBytes> XVarnelDeviceProxy::xgetDanteIPAddress (int i)
 {
-    return xwithVarnelRecord<std::optional<XIPv4AddressBytes>> ({}, [port] (XVarnelDeviceID& r) -> std::optional<XIPv4AddressBytes>
+    return xwithVarnelRecord<std::optional<XIPv4AddressBytes>> ({}, [i] (XVarnelDeviceID& r) -> std::optional<XIPv4AddressBytes>
     {
-        return juce::isPositiveAndBelow (port, 2) ? bytesOf<4> (r.danteIP[port]) : std::nullopt;
+        return juce::isPositiveAndBelow (i, 2) ? bytesOf<4> (r.danteIP[i]) : std::nullopt;
     });
 }
 
-std::optional<XIPv4AddressBytes> XVarnelDeviceProxy::XgetDeviceDanteSubnetMaskAddress (int port)
+std::optional<XIPv4AddressBytes> XVarnelDeviceProxy::xgetDanteSubnetMaskAddress (int i)
 {
-    return xwithVarnelRecord<std::optional<XIPv4AddressBytes>> ({}, [port] (XVarnelDeviceID& r) -> std::optional<XIPv4AddressBytes>
+    return xwithVarnelRecord<std::optional<XIPv4AddressBytes>> ({}, [i] (XVarnelDeviceID& r) -> std::optional<XIPv4AddressBytes>
     {
-        return juce::isPositiveAndBelow (port, 2) ? bytesOf<4> (r.danteSubnet[port]) : std::nullopt;
+        return juce::isPositiveAndBelow (i, 2) ? bytesOf<4> (r.danteSubnet[i]) : std::nullopt;
     });
 }
 
-std::optional<XIPv4AddressBytes> XVarnelDeviceProxy::XgetDeviceDanteGatewayAddress (int port)
+std::optional<XIPv4AddressBytes> XVarnelDeviceProxy::xgetDanteGatewayAddress (int i)
 {
-    return xwithVarnelRecord<std::optional<XIPv4AddressBytes>> ({}, [port] (XVarnelDeviceID& r) -> std::optional<XIPv4AddressBytes>
+    return xwithVarnelRecord<std::optional<XIPv4AddressBytes>> ({}, [i] (XVarnelDeviceID& r) -> std::optional<XIPv4AddressBytes>
     {
-        return juce::isPositiveAndBelow (port, 2) ? bytesOf<4> (r.danteGatewayAddress[port]) : std::nullopt;
+        return juce::isPositiveAndBelow (i, 2) ? bytesOf<4> (r.danteGatewayAddress[i]) : std::nullopt;
     });
 }
 
-bool XVarnelDeviceProxy::XgetDeviceDanteDHCPEnableFlag (int port)
+bool XVarnelDeviceProxy::xgetDanteDHCPEnableFlag (int i)
 {
-    return xwithVarnelRecord<bool> (false, [port] (XVarnelDeviceID& r) { return juce::isPositiveAndBelow (port, 2) && r.danteDhcp[port] != 0; });
+    return xwithVarnelRecord<bool> (false, [i] (XVarnelDeviceID& r) { return juce::isPositiveAndBelow (i, 2) && r.danteDhcp[i] != 0; });
 }
 
 std::optional<XIPv4AddressBytes> XVarnelDeviceProxy::XgetDeviceDNSIP()

@@ -52,11 +52,6 @@ public:
     bool XloginToDevice (const juce::String& password, bool force) override;
     bool XisFirmwareUpgrading() override;
 
-    std::optional<XMacAddressBytes> XgetDeviceDanteMacAddress (int port);
-    std::optional<XIPv4AddressBytes> XgetDeviceDanteIPAddress (int port) override;
-    std::optional<XIPv4AddressBytes> XgetDeviceDanteSubnetMaskAddress (int port) override;
-    std::optional<XIPv4AddressBytes> XgetDeviceDanteGatewayAddress (int port) override;
-    bool XgetDeviceDanteDHCPEnableFlag (int port) override;
     std::optional<XIPv4AddressBytes> XgetDeviceDNSIP() override;
     bool XgetDeviceNTPEnabled() override;
     juce::String XgetDeviceTimeZone() override;
@@ -86,12 +81,12 @@ public:
     bool xsetTimeZone (bool ntpEnabled, const juce::String& zone) override;
     /** Command 39: asks the unit at the record's address for its identity and reads the answer
         into the record; the manager hears of it as a WAN unit when the answer comes from this
-        very unit. A probe (device ID C_wanProbeDeviceID) announces a change whatever happened.
+        very unit. A probe (device ID wanProbeDeviceID) announces a change whatever happened.
         False only without a Varnel record. */
     bool xqueryWanDeviceInfo();
 
     /** The device ID of a proxy that asks an address which unit answers there. */
-    static constexpr juce::uint64 C_wanProbeDeviceID = 99;
+    static constexpr juce::uint64 wanProbeDeviceID = 99;
 
     /** Reads the unit's clock into the record ("o"). */
     bool xreadDeviceRealTimeClock();
@@ -179,8 +174,12 @@ protected:
         return fallback;
     }
 
-    /** True when the unit's copy equals the image; the first differing byte is logged after
-        the prefix with both values. */
+    std::optional<XMacAddressBytes> xgetDanteMacAddress (int interfaceIndex) override;
+    std::optional<XIPv4AddressBytes> xgetDanteIPAddress (int interfaceIndex) override;
+    std::optional<XIPv4AddressBytes> xgetDanteSubnetMaskAddress (int interfaceIndex) override;
+    std::optional<XIPv4AddressBytes> xgetDanteGatewayAddress (int interfaceIndex) override;
+    bool xgetDanteDHCPEnableFlag (int interfaceIndex) override;
+
     /** Unit paths and log prefix of a panel configuration push (command 19). */
     struct XPanelPushPaths
     {

@@ -75,8 +75,14 @@ public:
                                                     XDSPQuelto3rdPartyControlConfig* config, bool touchConfig, const juce::String& name,
                                                     const juce::String& projectText, bool force);
 
-    /** The program-wide gate of Varnel design downloads. */
+    /** The program-wide gate of Varnel design downloads: the lock, the number running and the
+        gate over both. */
+    static std::recursive_mutex C_deviceLoadingLock;
+    static int C_concurrentProcessing;
     static XConcurrentDownloadGate C_downloadGate;
+
+    /** The sampling-rate codes a card set-up offers when nothing better is known: none. */
+    static const juce::Array<juce::int32> C_emptySamplingRateList;
 
     /** The largest project group list a unit takes. */
     static constexpr int C_maxProjectGroups = 256;
@@ -294,7 +300,7 @@ public:
                                             const juce::String& projectPath, bool fullLoad);
 
     int XgetHeldDSPProxyCount() const { return heldDSPProxies.XgetCount(); }
-    bool XisReadingValues() const noexcept { return valueReadBusy.load(); }
+    bool XisReadingValues() const noexcept { return valueReadInProgress.load(); }
 
     /** The design images; read or change them only while holding XgetDesignLock(). */
     XDSPBrimcastelNetlist& XgetNetlistCache() noexcept { return *netlistCache; }
@@ -303,7 +309,10 @@ public:
     XDSPVarnel3rdPartyControlConfig& XgetThirdPartyConfigCache() noexcept { return *thirdPartyConfigCache; }
     juce::CriticalSection& XgetDesignLock() noexcept { return designLock; }
 
-    /** The program-wide gate of Brimcastel design downloads. */
+    /** The program-wide gate of Brimcastel design downloads: the lock, the number running and
+        the gate over both. */
+    static std::recursive_mutex C_deviceLoadingLock;
+    static int C_concurrentProcessing;
     static XConcurrentDownloadGate C_downloadGate;
 
     /** Pause after a failed online read. */
@@ -319,7 +328,7 @@ private:
     /** One upload step done: the plan advances ("f"). */
     void xstepDone();
 
-    std::atomic<bool> valueReadBusy { false };
+    std::atomic<bool> valueReadInProgress { false };
     juce::CriticalSection valueReadLock;
     juce::CriticalSection designLock;
 

@@ -86,25 +86,25 @@ T XPelorandPhysicalDevice::xfromDantePort (T without, FromDante&& fromDante, Fro
 std::optional<XIPv4AddressBytes> XPelorandPhysicalDevice::XgetDanteDeviceIp (int port)
 {
     return xfromDantePort<std::optional<XIPv4AddressBytes>> (std::nullopt, [this, port] { return XPhysicalDevice::XgetDanteDeviceIp (port); },
-                                                               [] (XPelorandDeviceProxy& p) { return p.XgetDeviceDanteIPAddress (1); });
+                                                               [] (XPelorandDeviceProxy& p) { return p.XgetDeviceDante1IPAddress(); });
 }
 
 std::optional<XIPv4AddressBytes> XPelorandPhysicalDevice::XgetDanteDeviceSubnetMask (int port)
 {
     return xfromDantePort<std::optional<XIPv4AddressBytes>> (std::nullopt, [this, port] { return XPhysicalDevice::XgetDanteDeviceSubnetMask (port); },
-                                                               [] (XPelorandDeviceProxy& p) { return p.XgetDeviceDanteSubnetMaskAddress (1); });
+                                                               [] (XPelorandDeviceProxy& p) { return p.XgetDeviceDante1SubnetMaskAddress(); });
 }
 
 std::optional<XIPv4AddressBytes> XPelorandPhysicalDevice::XgetDanteDeviceGateway (int port)
 {
     return xfromDantePort<std::optional<XIPv4AddressBytes>> (std::nullopt, [this, port] { return XPhysicalDevice::XgetDanteDeviceGateway (port); },
-                                                               [] (XPelorandDeviceProxy& p) { return p.XgetDeviceDanteGatewayAddress (1); });
+                                                               [] (XPelorandDeviceProxy& p) { return p.XgetDeviceDante1GatewayAddress(); });
 }
 
 bool XPelorandPhysicalDevice::XgetDanteDeviceDHCP (int port)
 {
     return xfromDantePort<bool> (false, [this, port] { return XPhysicalDevice::XgetDanteDeviceDHCP (port); },
-                                 [] (XPelorandDeviceProxy& p) { return p.XgetDeviceDanteDHCPEnableFlag (1); });
+                                 [] (XPelorandDeviceProxy& p) { return p.XgetDeviceDante1DHCPEnableFlag(); });
 }
 
 //==============================================================================

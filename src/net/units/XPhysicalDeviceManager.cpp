@@ -100,13 +100,11 @@ namespace QueltoPhysicalDeviceManager
     /** The MAC text of the unit's first Dante interface (records that carry one), upper case. */
     juce::String dante1MacText (XDeviceProxy& proxy)
     {
-        const auto record = proxy.XgetDeviceIDSnapshot();
+        if (auto* maker = dynamic_cast<XPelorandDeviceProxy*> (&proxy))
+            return macText (maker->XgetDeviceDante1MacAddress()).toUpperCase();
 
-        if (auto* varnel = dynamic_cast<XVarnelDeviceID*> (record.get()))
-            return XUtility::XconvertMacAddressToString (varnel->danteMac[0]).toUpperCase();
-
-        if (auto* brimcastel = dynamic_cast<XBrimcastelDeviceID*> (record.get()))
-            return XUtility::XconvertMacAddressToString (brimcastel->danteMac[0]).toUpperCase();
+        if (auto* brimcastel = dynamic_cast<XBrimcastelDeviceProxy*> (&proxy))
+            return macText (brimcastel->XgetDeviceDante1MacAddress()).toUpperCase();
 
         return {};
     }

@@ -283,7 +283,9 @@ TEST_F (XBrimcastelDSPDeviceProxyTest, ADesignDownloadSendsFilesAsTheirBytesReso
 
 TEST_F (XBrimcastelDSPDeviceProxyTest, TheFiftyFirstDownloadWaitsForAPlace)
 {
-    XConcurrentDownloadGate gate;
+    std::recursive_mutex lock;
+    int running = 0;
+    XConcurrentDownloadGate gate (lock, running);
 
     for (int i = 0; i < XConcurrentDownloadGate::C_maxRunning; ++i)
         gate.XstartConcurrentProcessing();
@@ -304,6 +306,7 @@ TEST_F (XBrimcastelDSPDeviceProxyTest, TheFiftyFirstDownloadWaitsForAPlace)
         gate.XreleaseConcurrentProcessing();
 
     EXPECT_EQ (gate.XgetRunning(), 0);
+    EXPECT_EQ (running, 0);
 }
 
 } // namespace XBrimcastelDSPDeviceProxyTestDetail

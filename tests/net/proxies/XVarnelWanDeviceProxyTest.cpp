@@ -72,7 +72,7 @@ protected:
 
 TEST_F (XVarnelWanDeviceProxyTest, AProbeLearnsTheUnitAndTheUnitsOwnQueryReachesTheManagerAsAWanUnit)
 {
-    auto probe = wanProxy (XVarnelDeviceProxy::C_wanProbeDeviceID, unit->address);
+    auto probe = wanProxy (XVarnelDeviceProxy::wanProbeDeviceID, unit->address);
     ASSERT_NE (dynamic_cast<XVarnelWanDeviceProxy*> (probe.get()), nullptr);
     ProxyEventRecorder probeEvents (*probe);
 
@@ -81,7 +81,7 @@ TEST_F (XVarnelWanDeviceProxyTest, AProbeLearnsTheUnitAndTheUnitsOwnQueryReaches
     ASSERT_TRUE (pumpUntil ([&] { return probeEvents.changes == 1; }, 20000));
 
     const auto learnt = probe->xgetVarnelSnapshot();
-    EXPECT_EQ (learnt->deviceID, XVarnelDeviceProxy::C_wanProbeDeviceID);
+    EXPECT_EQ (learnt->deviceID, XVarnelDeviceProxy::wanProbeDeviceID);
     EXPECT_EQ (learnt->deviceModelName, "GENERIC_VARNEL_DSP");
     EXPECT_EQ (learnt->deviceName, "Far Rack");
     EXPECT_EQ (learnt->controlPort, unit->identity.controlPort);
@@ -91,7 +91,7 @@ TEST_F (XVarnelWanDeviceProxyTest, AProbeLearnsTheUnitAndTheUnitsOwnQueryReaches
 
     // A probe is never announced.
     EXPECT_TRUE (devices.events.with ("info").empty());
-    EXPECT_FALSE (XVarnelDeviceProxyManager::XgetInstance().XfindDeviceProxy (XVarnelDeviceProxy::C_wanProbeDeviceID));
+    EXPECT_FALSE (XVarnelDeviceProxyManager::XgetInstance().XfindDeviceProxy (XVarnelDeviceProxy::wanProbeDeviceID));
 
     // The dialog's second proxy carries the unit's real ID: the manager makes the unit's proxy.
     auto real = wanProxy (idOfMac (learnt->deviceMac), unit->address);
@@ -152,7 +152,7 @@ TEST_F (XVarnelWanDeviceProxyTest, AnswersNotFromTheUnitAskedAnnounceNothingAndA
                 far.setInfoSegment (c.target, c.data);
 
             const auto before = logCount ("XVarnelService::XsendWanDeviceInfoQueryRequest: Error getting device info from device");
-            auto proxy = wanProxy (probing ? XVarnelDeviceProxy::C_wanProbeDeviceID : id, far.address);
+            auto proxy = wanProxy (probing ? XVarnelDeviceProxy::wanProbeDeviceID : id, far.address);
             ProxyEventRecorder events (*proxy);
 
             EXPECT_TRUE (proxy->XprocessRemoteCommand (C_proxyModeSynchronous, C_proxyCommandWanQuery, {}));
@@ -163,7 +163,7 @@ TEST_F (XVarnelWanDeviceProxyTest, AnswersNotFromTheUnitAskedAnnounceNothingAndA
             if (probing)
             {
                 EXPECT_TRUE (pumpUntil ([&] { return events.changes == 1; }, 20000));
-                EXPECT_TRUE (devices.events.with ("info " + std::to_string (XVarnelDeviceProxy::C_wanProbeDeviceID)).empty());
+                EXPECT_TRUE (devices.events.with ("info " + std::to_string (XVarnelDeviceProxy::wanProbeDeviceID)).empty());
             }
             else
             {

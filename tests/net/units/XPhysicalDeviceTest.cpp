@@ -1,9 +1,15 @@
 #include "net/units/PhysicalDeviceTestSupport.h"
 
+#include "ids/XPelorandDeviceID.h"
+#include "ids/XVarnelDeviceID.h"
 #include "model/devices/XDanteDevice.h"
 #include "net/proxies/XPelorandDeviceProxies.h"
+#include "net/proxies/XVarnelDeviceProxy.h"
 #include "net/units/XIP232PhysicalDevice.h"
 #include "net/units/XVarnelControlPhysicalDevices.h"
+#include "net/units/XVarnelFamilyPhysicalDevices.h"
+
+#include <cstring>
 
 namespace
 {
@@ -562,4 +568,69 @@ TEST_F (XPhysicalDeviceTest, DanteUnitsShowTheLogoOfAKnownManufacturer)
     XDeviceProxy plain (new XDeviceID());
     EXPECT_EQ (XDantePhysicalDevice (&plain).XgetDeviceImageName(), plain.XgetDeviceImageName());
     EXPECT_EQ (XDantePhysicalDevice (&plain).XgetDeviceVendor(), "Unknown");
+}
+
+TEST_F (XPhysicalDeviceTest, BothFamiliesRecordsAnswerTheirFirstAndSecondDanteInterface)
+{
+    // Each record holds two different Dante interfaces; a unit without a Dante device answers
+    // every interface number from its first one.
+    const unsigned char ip[2][4] { { 10, 0, 0, 1 }, { 10, 1, 0, 2 } }, mask[2][4] { { 255, 0, 0, 0 }, { 255, 255, 0, 0 } },
+                        gateway[2][4] { { 10, 0, 0, 254 }, { 10, 1, 0, 254 } }, mac[2][6] { { 0, 0x1C, 0x2A, 0, 0, 0x20 }, { 0, 0x1C, 0x2A, 0, 0, 0x21 } };
+    const juce::uint8 dhcp[2] { 0, 1 };
+
+    auto fill = [&] (auto& r)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            std::memcpy (r.danteIP[i], ip[i], 4);
+            std::memcpy (r.danteSubnet[i], mask[i], 4);
+            std::memcpy (r.danteGatewayAddress[i], gateway[i], 4);
+            r.danteDhcp[i] = dhcp[i];
+        }
+    };
+
+    auto* pelorandRecord = new XPelorandDeviceID();
+    fill (*pelorandRecord);
+    auto* varnelRecord = new XVarnelDeviceID();
+    fill (*varnelRecord);
+    std::memcpy (varnelRecord->danteMac, mac, sizeof (mac));
+
+    XPelorandDeviceProxy pelorandProxy (pelorandRecord);
+    XVarnelDeviceProxy varnelProxy (varnelRecord);
+    XPelorandDeviceProxy foreignRecord (new XVarnelDeviceID());   // a record of the other family
+    XPelorandPhysicalDevice pelorandUnit (&pelorandProxy);
+    XVarnelPhysicalDevice varnelUnit (&varnelProxy);
+
+    struct Family { const char* name; XPelorandDeviceProxy* proxy; XPhysicalDevice* unit; const char* mac1; const char* mac2; };
+    const Family families[] {
+        { "pelorand", &pelorandProxy, &pelorandUnit, "none", "none" },   // the record keeps no Dante MAC
+        { "varnel", &varnelProxy, &varnelUnit, "001c2a000020", "001c2a000021" },
+    };
+
+    for (auto& f : families)
+    {
+        auto& p = *f.proxy;
+        EXPECT_EQ (bytesText (p.XgetDeviceDante1IPAddress()), "10.0.0.1") << f.name;
+        EXPECT_EQ (bytesText (p.XgetDeviceDante1SubnetMaskAddress()), "255.0.0.0") << f.name;
+        EXPECT_EQ (bytesText (p.XgetDeviceDante1GatewayAddress()), "10.0.0.254") << f.name;
+        EXPECT_FALSE (p.XgetDeviceDante1DHCPEnableFlag()) << f.name;
+        EXPECT_EQ (bytesText (p.XgetDeviceDante1MacAddress()), f.mac1) << f.name;
+        EXPECT_EQ (bytesText (p.XgetDeviceDante2IPAddress()), "10.1.0.2") << f.name;
+        EXPECT_EQ (bytesText (p.XgetDeviceDante2SubnetMaskAddress()), "255.255.0.0") << f.name;
+        EXPECT_EQ (bytesText (p.XgetDeviceDante2GatewayAddress()), "10.1.0.254") << f.name;
+        EXPECT_TRUE (p.XgetDeviceDante2DHCPEnableFlag()) << f.name;
+        EXPECT_EQ (bytesText (p.XgetDeviceDante2MacAddress()), f.mac2) << f.name;
+
+        for (int n : { 0, 1 })
+        {
+            EXPECT_EQ (bytesText (f.unit->XgetDanteDeviceIp (n)), "10.0.0.1") << f.name << " " << n;
+            EXPECT_EQ (bytesText (f.unit->XgetDanteDeviceSubnetMask (n)), "255.0.0.0") << f.name << " " << n;
+            EXPECT_EQ (bytesText (f.unit->XgetDanteDeviceGateway (n)), "10.0.0.254") << f.name << " " << n;
+            EXPECT_FALSE (f.unit->XgetDanteDeviceDHCP (n)) << f.name << " " << n;
+        }
+    }
+
+    EXPECT_EQ (bytesText (foreignRecord.XgetDeviceDante1IPAddress()), "none");
+    EXPECT_EQ (bytesText (foreignRecord.XgetDeviceDante2MacAddress()), "none");
+    EXPECT_FALSE (foreignRecord.XgetDeviceDante2DHCPEnableFlag());
 }
