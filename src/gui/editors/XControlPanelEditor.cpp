@@ -333,14 +333,7 @@ void XControlPanelEditor::xdropPreset (XProjectPreset& preset, juce::Point<int> 
     button->XsetPresetName (preset.name);
 
     // Bound to the preset recall of every unit's processor.
-    auto parameter = std::make_unique<XDSPQueltoParameterID>();
-    parameter->XsetDeviceProjectPermID (0);
-    parameter->XsetModulePermID (1);
-    parameter->XsetModuleDefinitionName (juce::String ("CPU____0"));
-    parameter->XsetDSPModType (7);
-    parameter->XsetDSPChannelID (255);
-    parameter->XsetDSPAuxID (0);
-    parameter->XsetDSPParamID (0);
+    auto parameter = XGUIControlComponent::XnewPresetRecallParameter();
 
     if (button->XaddDSPParameter (parameter.get()))
         parameter.release();

@@ -2,6 +2,7 @@
 
 #include "definitions/XParameterDefinition.h"
 #include "dialogs/XZidadid3rdPartyControlConfigDialog.h"
+#include "dialogs/XZidadid3rdPartyDialog.h"
 #include "dialogs/XZidadidGenericControlDialog.h"
 #include "dialogs/XZidadidNativeControlStringDialog.h"
 #include "gui/editors/XSelectableDisplay.h"
@@ -12,6 +13,7 @@
 #include "ids/XDSPBrimcastelParameterID.h"
 #include "ids/XDSPQueltoParameterID.h"
 #include "ids/XGenericParameterID.h"
+#include "model/panels/XControlButtonComponent.h"
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectPresets.h"
 #include "services/XLabelText.h"
@@ -265,6 +267,33 @@ XGUIControlComponent::~XGUIControlComponent()
 XControlBaseComponent* XGUIControlComponent::XgetControlModel() const
 {
     return dynamic_cast<XControlBaseComponent*> (model);
+}
+
+std::unique_ptr<XDSPQueltoParameterID> XGUIControlComponent::XnewPresetRecallParameter()
+{
+    auto parameter = std::make_unique<XDSPQueltoParameterID>();
+    parameter->XsetDeviceProjectPermID (0);
+    parameter->XsetModulePermID (1);
+    parameter->XsetModuleDefinitionName (juce::String ("CPU____0"));
+    parameter->XsetDSPModType (7);
+    parameter->XsetDSPChannelID (255);
+    parameter->XsetDSPAuxID (0);
+    parameter->XsetDSPParamID (0);
+    return parameter;
+}
+
+bool XGUIControlComponent::XisSwitchingButton (const XControlBaseComponent* control)
+{
+    auto* button = dynamic_cast<const XControlButtonComponent*> (control);
+
+    if (button == nullptr)
+        return false;
+
+    switch (button->buttonType)
+    {
+        case 4: case 5: case 6: case 8: case 10: case 11: case 12: case 13: return true;
+        default: return false;
+    }
 }
 
 void XGUIControlComponent::xrefreshCachedValues()
@@ -817,8 +846,5 @@ bool XGUIControlComponent::xupdatePropertiesWithDetailConfig (QueltoPropertyID p
         return true;
     }
 
-    if (dynamic_cast<XDSP3rdPartyParameterID*> (control->XgetFirstParameter()) != nullptr)
-        XLogger::Xlog (XLOG_WARNING, "XGUIControlComponent: the 3rd-party device dialog is not available");
-
-    return false;
+    return XZidadid3rdPartyDialog::XopenForControl (control, this);
 }

@@ -23,21 +23,6 @@ namespace
         auto* view = dragged.size() == 1 ? dynamic_cast<XGUIControlComponent*> (dragged.getFirst()) : nullptr;
         return view != nullptr ? view->XgetControlModel() : nullptr;
     }
-
-    /** A toggle or momentary button: what a touch-panel LED can follow. */
-    bool isSwitchingButton (XControlBaseComponent* control)
-    {
-        auto* button = dynamic_cast<XControlButtonComponent*> (control);
-
-        if (button == nullptr)
-            return false;
-
-        switch (button->buttonType)
-        {
-            case 4: case 5: case 6: case 8: case 10: case 11: case 12: case 13: return true;
-            default: return false;
-        }
-    }
 }
 
 //==============================================================================
@@ -433,7 +418,7 @@ void XGUIControlTouchPanelLEDComponent::paint (juce::Graphics& g)
 bool XGUIControlTouchPanelLEDComponent::xcheckDropOkay (XDragAndDropData* data)
 {
     auto* led = xgetLED();
-    return led != nullptr && led->XgetParameterCount() == 0 && isSwitchingButton (singleDraggedControl (data));
+    return led != nullptr && led->XgetParameterCount() == 0 && XisSwitchingButton (singleDraggedControl (data));
 }
 
 bool XGUIControlTouchPanelLEDComponent::xperformDrop (XDragAndDropData* data)
@@ -462,7 +447,7 @@ bool XGUIControlTouchPanelLEDComponent::xperformDrop (XDragAndDropData* data)
         led->controlStep = step;
     }
 
-    if (! isSwitchingButton (source))
+    if (! XisSwitchingButton (source))
         return false;
 
     led->actionValue = -1;

@@ -4,6 +4,7 @@
 #include "model/panels/XDrawingComponents.h"
 #include "model/panels/XPanelImageFiles.h"
 #include "resources/XResourceLibrary.h"
+#include "services/XSystemSetting.h"
 
 #include <cmath>
 #include <optional>
@@ -539,4 +540,190 @@ void XGUIDrawingPanelLogoutButtonComponent::xnotifyRelease()
 {
     if (dynamic_cast<XDrawingPanelLogoutButtonComponent*> (model) != nullptr)
         xcallListeners ([] (XGUIDrawingPageButtonListener& l) { l.XpanelLogoutPressedHandler(); });
+}
+
+//==============================================================================
+// The web browser element.
+
+const juce::String XGUIDrawingWebBrowserComponent::C_caption ("Embedded Web Browser");
+
+namespace
+{
+    bool embeddedBrowsing()
+    {
+        if (! XSystemSetting::C_classInitialized)
+            XSystemSetting::XsingletonInitialization();
+
+        return XSystemSetting::C_Singleton.webViewEnabled;
+    }
+
+    constexpr int navigationButtonSize = 25;
+    constexpr int buttonStripHeight = 30;
+}
+
+XGUIDrawingWebBrowserComponent::Browser::Browser()
+    : juce::WebBrowserComponent (juce::WebBrowserComponent::Options().withKeepPageLoadedWhenBrowserIsHidden())
+{
+}
+
+bool XGUIDrawingWebBrowserComponent::Browser::pageAboutToLoad (const juce::String& address)
+{
+    return loadWatcher == nullptr || loadWatcher (address);
+}
+
+XGUIDrawingWebBrowserComponent::XGUIDrawingWebBrowserComponent (XComponent* m)
+    : XGUIDrawingComponent (m)
+{
+    // Whether a live browser exists is settled here, once.
+    if (embeddedBrowsing())
+    {
+        browser = std::make_unique<Browser>();
+        addAndMakeVisible (*browser);
+    }
+}
+
+XGUIDrawingWebBrowserComponent::~XGUIDrawingWebBrowserComponent()
+{
+    for (auto* button : { homeButton.get(), backButton.get(), forwardButton.get(), reloadButton.get() })
+        if (button != nullptr)
+            button->removeListener (this);
+}
+
+void XGUIDrawingWebBrowserComponent::XobjectInitialize()
+{
+    homeURL.clear();
+    showMenuBar = showBackButton = showForwardButton = showReloadButton = false;
+    XGUIDrawingComponent::XobjectInitialize();
+    icon = decode (XResourceLibrary::XgetNamedResource ("BlankImage_png"));
+    iconWidth = icon.getWidth();
+    iconHeight = icon.getHeight();
+}
+
+void XGUIDrawingWebBrowserComponent::xfollowFlag (bool wanted, bool& flag, std::unique_ptr<juce::ImageButton>& button, const char* iconName)
+{
+    if (wanted != flag)
+        flag = wanted;
+
+    if (! flag && button != nullptr)
+    {
+        button->removeListener (this);
+        removeChildComponent (button.get());
+        button.reset();
+    }
+    else if (flag && button == nullptr)
+    {
+        button = std::make_unique<juce::ImageButton> (juce::String());
+        const auto picture = decode (XResourceLibrary::XgetNamedResource (iconName));
+        button->setImages (false, true, true,
+                           picture, 1.0f, juce::Colours::transparentBlack,
+                           picture, 0.8f, juce::Colours::transparentBlack,
+                           picture, 0.8f, juce::Colours::transparentBlack, 0.0f);
+        button->addListener (this);
+        addAndMakeVisible (*button);
+    }
+}
+
+void XGUIDrawingWebBrowserComponent::XobtainDataFromModel()
+{
+    XGUIDrawingComponent::XobtainDataFromModel();
+    auto* element = dynamic_cast<XDrawingWebBrowserComponent*> (model);
+
+    if (element == nullptr)
+        return;
+
+    // Every refresh loads the home page again, changed or not.
+    homeURL = element->homeURL;
+
+    if (embeddedBrowsing() && browser != nullptr && homeURL.isNotEmpty())
+        browser->goToURL (homeURL);
+
+    xfollowFlag (element->showMenuBar, showMenuBar, homeButton, "WebHome_png");
+    xfollowFlag (element->showBackButton, showBackButton, backButton, "WebBack_png");
+    xfollowFlag (element->showForwardButton, showForwardButton, forwardButton, "WebForward_png");
+    xfollowFlag (element->showReloadButton, showReloadButton, reloadButton, "WebRefresh_png");
+    resized();
+}
+
+std::pair<int, int> XGUIDrawingWebBrowserComponent::XbuttonRow (int width, int count)
+{
+    const int spare = width + 16 - 45 * count;
+
+    if (spare >= 0)
+        return { spare / 2, 45 };
+
+    int step = navigationButtonSize;
+
+    if (count >= 2)
+    {
+        const int gap = (width - 4 - navigationButtonSize * count) / (count - 1);
+
+        if (gap >= 0)
+            step += gap;
+    }
+
+    return { 0, step };
+}
+
+void XGUIDrawingWebBrowserComponent::resized()
+{
+    XGUIDrawingComponent::resized();
+    const int W = getWidth(), H = getHeight();
+
+    if (embeddedBrowsing() && browser != nullptr)
+        browser->setBounds (2, 2, W - 4, showMenuBar ? H - 4 - buttonStripHeight : H - 4);
+
+    // Without the menu bar no button is placed: one that exists stays where it was.
+    if (! showMenuBar)
+        return;
+
+    juce::Array<juce::ImageButton*> row;
+
+    if (homeButton != nullptr)
+        row.add (homeButton.get());
+
+    if (showBackButton && backButton != nullptr)
+        row.add (backButton.get());
+
+    if (showForwardButton && forwardButton != nullptr)
+        row.add (forwardButton.get());
+
+    if (showReloadButton && reloadButton != nullptr)
+        row.add (reloadButton.get());
+
+    auto [left, step] = XbuttonRow (W, row.size());
+
+    for (auto* button : row)
+    {
+        button->setBounds (left, H - 29, navigationButtonSize, navigationButtonSize);
+        left += step;
+    }
+}
+
+void XGUIDrawingWebBrowserComponent::paint (juce::Graphics& g)
+{
+    baseColour = bodyColour;
+    XGUIDragableComponent::paint (g);
+    xpaintSelectedWash (g);
+
+    if (embeddedBrowsing() || ! icon.isValid())
+        return;
+
+    const int W = getWidth(), H = getHeight();
+    g.drawImage (icon, 2, 2, W - 4, showMenuBar ? H - 4 - buttonStripHeight : H - 4, 0, 0, icon.getWidth(), icon.getHeight());
+    g.drawText (C_caption, 0, 0, W, H, juce::Justification::centred, true);
+}
+
+void XGUIDrawingWebBrowserComponent::buttonClicked (juce::Button* button)
+{
+    if (! embeddedBrowsing() || browser == nullptr || homeURL.isEmpty())
+        return;
+
+    if (button == homeButton.get())
+        browser->goToURL (homeURL);
+    else if (button == backButton.get())
+        browser->goBack();
+    else if (button == forwardButton.get())
+        browser->goForward();
+    else if (button == reloadButton.get())
+        browser->refresh();
 }

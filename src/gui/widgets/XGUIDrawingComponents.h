@@ -3,6 +3,8 @@
 #include "gui/toolkit/XLabels.h"
 #include "gui/widgets/XGUIControlComponent.h"
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 /** What the views of a panel's drawing elements share: the design cover that takes every gesture
     while the panel is designed, the selected cover, the orange wash of a selected element in
     operation, and the element menu (copy, delete, move to top or back). Nothing is dropped on a
@@ -170,4 +172,53 @@ public:
 
 protected:
     void xnotifyRelease() override;
+};
+
+/** An embedded web page with an optional row of home, back, forward and reload buttons along
+    the bottom. The live browser exists only while the settings allow embedded browsing (the
+    start-up switches it off); otherwise the element shows its placeholder picture and caption,
+    and its buttons do nothing. */
+class XGUIDrawingWebBrowserComponent : public XGUIDrawingComponent,
+                                       public juce::Button::Listener
+{
+public:
+    /** The framework's browser, keeping its page while hidden, telling a watcher (tests, may be
+        empty) of every page it is about to load. */
+    class Browser : public juce::WebBrowserComponent
+    {
+    public:
+        Browser();
+        bool pageAboutToLoad (const juce::String& address) override;
+
+        std::function<bool (const juce::String& address)> loadWatcher;
+    };
+
+    explicit XGUIDrawingWebBrowserComponent (XComponent* model);
+    ~XGUIDrawingWebBrowserComponent() override;
+
+    void XobjectInitialize() override;
+    void XobtainDataFromModel() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+
+    /** Left edge of the first navigation button and the step to the next, for a view W pixels
+        wide placing n buttons: centred 45 pixels apart, or from the left edge with shrinking gaps. */
+    static std::pair<int, int> XbuttonRow (int width, int count);
+
+    juce::String homeURL;
+    bool showMenuBar = false;
+    bool showBackButton = false;
+    bool showForwardButton = false;
+    bool showReloadButton = false;
+    std::unique_ptr<Browser> browser;
+    std::unique_ptr<juce::ImageButton> homeButton;
+    std::unique_ptr<juce::ImageButton> backButton;
+    std::unique_ptr<juce::ImageButton> forwardButton;
+    std::unique_ptr<juce::ImageButton> reloadButton;
+
+    static const juce::String C_caption;
+
+private:
+    void xfollowFlag (bool wanted, bool& flag, std::unique_ptr<juce::ImageButton>& button, const char* icon);
 };

@@ -3,8 +3,10 @@
 #include "gui/schematic/XSchematicViewRegistration.h"
 #include "gui/widgets/XGUIControlButtonComponent.h"
 #include "gui/widgets/XGUIControlDialComponent.h"
+#include "gui/widgets/XGUIControlFixedPanelComponents.h"
 #include "gui/widgets/XGUIControlGraphComponent.h"
 #include "gui/widgets/XGUIControlIndicatorComponents.h"
+#include "gui/widgets/XGUIControlTextComponents.h"
 #include "gui/widgets/XGUIDrawingComponents.h"
 
 void XregisterWidgetViews()
@@ -23,4 +25,13 @@ void XregisterWidgetViews()
     XregisterViewClass<XGUIDrawingPageButtonComponent> ("XGUIDrawingPageButtonComponent");
     XregisterViewClass<XGUIDrawingPageLogoutButtonComponent> ("XGUIDrawingPageLogoutButtonComponent");
     XregisterViewClass<XGUIDrawingPanelLogoutButtonComponent> ("XGUIDrawingPanelLogoutButtonComponent");
+    XregisterViewClass<XGUIDrawingWebBrowserComponent> ("XGUIDrawingWebBrowserComponent");
+    XregisterViewClass<XGUIControlCTLTextEditorComponent> ("XGUIControlCTLTextEditorComponent");
+    XregisterViewClass<XGUIControlTextBoxComponent> ("XGUIControlTextBoxComponent");
+    XregisterViewClass<XGUIControlMiniButtonComponent> ("XGUIControlMiniButtonComponent");
+    XregisterViewClass<XGUIControlMiniDialComponent> ("XGUIControlMiniDialComponent");
+    XregisterViewClass<XGUIControlCANButtonComponent> ("XGUIControlCANButtonComponent");
+    XregisterViewClass<XGUIControlCANDialComponent> ("XGUIControlCANDialComponent");
+    XregisterViewClass<XGUIControlPresetButtonComponent> ("XGUIControlPresetButtonComponent");
+    XregisterViewClass<XGUIControlPresetUpdateComponent> ("XGUIControlPresetUpdateComponent");
 }

@@ -1,13 +1,17 @@
 #include "WidgetFixtures.h"
 
+#include "dialogs/XZidadid3rdPartyDialog.h"
 #include "gui/widgets/XGUIControlButtonComponent.h"
 #include "gui/widgets/XGUIControlIndicatorComponents.h"
 #include "model/panels/XControlButtonComponent.h"
+#include "ids/XDSP3rdPartyParameterID.h"
 #include "model/panels/XControlIndicatorComponents.h"
 #include "services/XLabelText.h"
 #include "support/TestImages.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace
 {
@@ -165,4 +169,83 @@ TEST_F (XGUIControlIndicatorComponentsTest, TouchPanelLedsFollowOneDroppedSwitch
 
     for (auto& line : TestMenus::describe (operatingMenu))
         EXPECT_FALSE (line.startsWith ("90 ")) << line;
+}
+
+TEST_F (XGUIControlIndicatorComponentsTest, DetailConfigOfA3rdPartyMeterOpensTheDeviceDialogForIt)
+{
+    auto* meter = addControl<XControlMeterComponent> (112003);
+    meter->bindingType = QUELTO_CONTROL_3RD_PARTY;
+    meter->parameters.add (new XDSP3rdPartyParameterID());
+    auto* view = place<XGUIControlMeterComponent> (meter, 10, 10, 40, 200);
+    XPropertyDataList list;
+    ASSERT_TRUE (view->XloadPropertyAttributes (list, true, false));
+    ASSERT_TRUE (list.XgetPropertyData (XGUIControlComponent::C_detailConfigProperty).present);
+
+    // The dialog shows the meter's parameter; its Ok result marks the project modified.
+    project->modified = false;
+    boxes.answer (XZidadid3rdPartyDialog::C_accepted);
+    juce::var edit (XLabelText::XgetLabel (470));
+    EXPECT_TRUE (view->XupdatePropertyAttributes (XGUIControlComponent::C_detailConfigProperty, edit));
+    drainMessageQueue();
+    ASSERT_EQ (boxes.requests.size(), 1u);
+    EXPECT_EQ (boxes.requests[0].kind, XMessageBoxRequest::Kind::dialog);
+    EXPECT_EQ (boxes.requests[0].resultType, XGUIControlComponent::C_3rdPartyDeviceDialog);
+    EXPECT_EQ (boxes.requests[0].title, XLabelText::XgetLabel (427));
+    ASSERT_NE (XZidadid3rdPartyDialog::C_3rdPartyScreen, nullptr);
+    EXPECT_EQ (XZidadid3rdPartyDialog::C_3rdPartyScreen->controlComponent, meter);
+    EXPECT_TRUE (meter->modified || project->modified);
+
+    // An own-DSP binding has no device dialog.
+    auto* plain = addControl<XControlMeterComponent> (112003);
+    bindTest (*plain, 9);
+    auto* plainView = place<XGUIControlMeterComponent> (plain, 60, 10, 40, 200);
+    EXPECT_FALSE (plainView->XupdatePropertyAttributes (XGUIControlComponent::C_detailConfigProperty, edit));
+    EXPECT_EQ (boxes.requests.size(), 1u);
+    XBaseDialog::XdeleteAllDialogs();
+}
+
+TEST_F (XGUIControlIndicatorComponentsTest, MetersAtTheEndsOfTheirNumbersLightNoneOrAll)
+{
+    // Ranges as wide as the numbers go, and values at their very ends: painted, changed and
+    // repainted without a wrong count.
+    constexpr int top = std::numeric_limits<int>::max(), bottom = std::numeric_limits<int>::min();
+    struct Case { int min, max, value, lit; };
+    const Case cases[] = {
+        { -top, top, bottom, 0 },  { -top, top, top, 16 },    { -top, top, 0, 8 },    { -top, top, -top, 0 },
+        { bottom, top, bottom, 0 }, { bottom, top, top, 16 }, { bottom, top, -1, 7 }, { 0, top, top - 1, 15 },
+        { top - 1, top, top, 16 },  { bottom, bottom + 1, bottom, 0 }, { -100, 0, top, 16 }, { -100, 0, bottom, 0 },
+        { 5, 5, top, 0 },           { 5, 5, bottom, 0 },
+    };
+
+    for (int type = 1; type <= 4; ++type)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE ("type " + juce::String (type) + ": " + juce::String (c.min) + ".." + juce::String (c.max) + " at " + juce::String (c.value));
+            auto* meter = addControl<XControlMeterComponent> (112003);
+            meter->meterType = type;
+            meter->controlMin = c.min;
+            meter->controlMax = c.max;
+            meter->controlStep = 1;
+            meter->fontSize = 10;
+            auto* view = place<XGUIControlMeterComponent> (meter, 10, 10, type % 2 == 1 ? 40 : 200, type % 2 == 1 ? 200 : 40);
+            view->setVisible (true);
+            EXPECT_EQ (view->XgetLitCount (c.value), c.lit);
+
+            meter->displayRawValue = c.value;
+            meter->displayValue = meter->XconvertDisplayRawValueToDisplayDouble (c.value);
+            TestImages::paintedImageOf (*view);
+            EXPECT_EQ (view->litCount, c.lit);
+
+            // From the other end and back: the partial repaints and the peak hold.
+            meter->displayRawValue = c.value == bottom ? top : bottom;
+            view->XcontrolComponentValueChangedHandler (meter);
+            TestImages::paintedImageOf (*view);
+            meter->displayRawValue = c.value;
+            view->XcontrolComponentValueChangedHandler (meter);
+            view->timerCallback();
+            TestImages::paintedImageOf (*view);
+            EXPECT_EQ (view->litCount, c.lit);
+        }
+    }
 }

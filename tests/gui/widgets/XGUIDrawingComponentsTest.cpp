@@ -228,3 +228,66 @@ TEST_F (XGUIDrawingComponentsTest, PageAndLogoutButtonsTellTheirListenersAtTheRe
     page->XobtainDataFromModel();
     EXPECT_EQ (page->buttonType, 2);
 }
+
+TEST_F (XGUIDrawingComponentsTest, WebBrowserPlaceholderShowsItsPictureCaptionAndButtonRow)
+{
+    // Embedded browsing is off as the start-up leaves it: no live browser.
+    ASSERT_FALSE (XSystemSetting::C_Singleton.webViewEnabled);
+    const auto all = [] (XDrawingWebBrowserComponent& b)
+    {
+        b.homeURL = "http://127.0.0.1:9/";
+        b.showMenuBar = b.showBackButton = b.showForwardButton = b.showReloadButton = true;
+    };
+    auto* view = drawing<XDrawingWebBrowserComponent, XGUIDrawingWebBrowserComponent> (112105, 300, 200, all);
+    ASSERT_NE (view, nullptr);
+    EXPECT_EQ (view->browser, nullptr);
+    EXPECT_EQ (view->homeURL, "http://127.0.0.1:9/");
+
+    // Four buttons centred 45 apart in the bottom strip.
+    const juce::ImageButton* row[] = { view->homeButton.get(), view->backButton.get(), view->forwardButton.get(), view->reloadButton.get() };
+    const int lefts[] = { 68, 113, 158, 203 };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_NE (row[i], nullptr);
+        EXPECT_EQ (row[i]->getBounds(), juce::Rectangle<int> (lefts[i], 171, 25, 25)) << i;
+        EXPECT_TRUE (row[i]->isVisible());
+    }
+
+    // Too narrow for that: from the left edge with shrinking gaps (100: step 25; 120: 25 + 5).
+    EXPECT_EQ (XGUIDrawingWebBrowserComponent::XbuttonRow (100, 4), std::make_pair (0, 25));
+    EXPECT_EQ (XGUIDrawingWebBrowserComponent::XbuttonRow (120, 4), std::make_pair (0, 30));
+    EXPECT_EQ (XGUIDrawingWebBrowserComponent::XbuttonRow (10, 1), std::make_pair (0, 25));
+
+    // The placeholder stretched over all but the strip, with the caption; clicks do nothing.
+    const auto image = TestImages::paintInto (300, 200, [&] (juce::Graphics& g) { view->paint (g); });
+    const auto blank = XGUIConstant::XloadImageResource ("BlankImage_png");
+    EXPECT_EQ (image.getPixelAt (150, 80), blank.getPixelAt (16, 16));
+    EXPECT_EQ (image.getPixelAt (2, 80), blank.getPixelAt (0, 16));
+    EXPECT_NE (image.getPixelAt (150, 180), blank.getPixelAt (16, 16));
+    view->homeButton->triggerClick();
+    view->reloadButton->triggerClick();
+    drainMessageQueue();
+
+    // Menu bar off: the picture takes the strip, the home button goes, the others stay unplaced.
+    auto* element = dynamic_cast<XDrawingWebBrowserComponent*> (view->model);
+    element->showMenuBar = false;
+    element->showForwardButton = false;
+    view->XobtainDataFromModel();
+    EXPECT_EQ (view->homeButton, nullptr);
+    EXPECT_EQ (view->forwardButton, nullptr);
+    ASSERT_NE (view->backButton, nullptr);
+    EXPECT_EQ (view->backButton->getBounds(), juce::Rectangle<int> (113, 171, 25, 25));
+    const auto taller = TestImages::paintInto (300, 200, [&] (juce::Graphics& g) { view->paint (g); });
+    EXPECT_EQ (taller.getPixelAt (150, 180), blank.getPixelAt (16, 16));
+
+    // A new back button while the menu bar is off is never placed.
+    auto* hidden = drawing<XDrawingWebBrowserComponent, XGUIDrawingWebBrowserComponent> (112105, 300, 200, [] (XDrawingWebBrowserComponent& b)
+                                                                                          { b.showBackButton = true; });
+    ASSERT_NE (hidden->backButton, nullptr);
+    EXPECT_TRUE (hidden->backButton->getBounds().isEmpty());
+
+    // The factory builds the view for the element's view ID.
+    auto built = XObjectFactory::XcreateOwned<XGUIDrawingWebBrowserComponent> (501316, nullptr, static_cast<XBaseObject*> (element));
+    EXPECT_NE (built, nullptr);
+}
