@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "app/AppFixtures.h"
+#include "definitions/XVarnelDeviceDefinition.h"
+#include "dialogs/setup/XDeviceSetupDialog.h"
 #include "gui/editors/XBaseEditor.h"
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/panels/XViewPanels.h"
+#include "gui/views/XNVPelorandDeviceGUIComponent.h"
 #include "model/devices/DeviceFixtures.h"
 #include "model/devices/XDanteDevice.h"
 #include "model/devices/XVarnelDSPDevice.h"
@@ -16,6 +19,7 @@
 #include "model/core/XEditingAttributes.h"
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectSchedules.h"
+#include "net/units/XPelorandPhysicalDevices.h"
 #include "support/TestProcess.h"
 
 using AppFixtures::Mouse;
@@ -193,6 +197,48 @@ TEST (ZudazevPanelsGui, LiveUnitsTilesAreChosenWithTheMouseForANewProjectAndAnOf
     EXPECT_EQ (display.XgetTiles().size(), 3);
 
     panel.XremoveListener (&projects);
+}
+
+TEST (ZudazevPanelsGui, AMakersUnitIsMutedAndSetUpFromItsTilesMenu)
+{
+    // Declared first: the unit the manager deletes at the program's end still uses them.
+    XVarnelDeviceDefinition definition;
+    definition.MUTE = true;
+    juce::OwnedArray<XDeviceProxy> proxies;
+    StartedApplication started;
+    started.boxes.answer (1); // offline work
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto& display = *started.controller().networkViewPanel->display;
+
+    auto* proxy = new DeviceFixtures::RecordingProxy<XPelorandDeviceProxy> (0xB1, "Main DSP");
+    proxies.add (proxy);
+    proxy->XsetDeviceDefinitionCache (&definition);
+    auto* unit = new XPelorandDSPPhysicalDevice (proxy);
+    unit->XobjectInitialize();
+    XPhysicalDeviceManager::XgetInstance()->XaddPhysicalDevice (0xB1, unit);
+    ASSERT_TRUE (pumpUntil ([&] { return display.XgetTiles().size() == 1 && display.XgetTiles()[0]->isShowing(); }));
+    auto* tile = display.XgetTiles()[0];
+    EXPECT_NE (dynamic_cast<XNVPelorandDSPDeviceGUIComponent*> (tile), nullptr);
+
+    // "Mute Device" asks first, then the unit's proxy is told to mute.
+    Mouse mouse;
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+    const auto asked = started.boxes.requests.size();
+    started.boxes.answer (1);
+    mouse.clickWith (*tile, { 60, 20 }, right);
+    juce::String failure;
+    ASSERT_TRUE (AppFixtures::chooseFromOpenMenu ({ "Mute Device" }, failure)) << failure;
+    ASSERT_TRUE (pumpUntil ([&] { return proxy->commands.contains ("3 mode0 1"); }));
+    ASSERT_GT (started.boxes.requests.size(), asked);
+    EXPECT_EQ (started.boxes.requests[asked].message, "Will mute device: Main DSP\nDo you want to proceed?");
+
+    // "Device Setup..." opens the set-up dialog bound to the unit.
+    mouse.clickWith (*tile, { 60, 20 }, right);
+    ASSERT_TRUE (AppFixtures::chooseFromOpenMenu ({ "Device Setup..." }, failure)) << failure;
+    ASSERT_TRUE (pumpUntil ([&] { return started.boxes.requests.back().title == "Device Setup"; }));
+    EXPECT_EQ (started.boxes.requests.back().content, dynamic_cast<juce::Component*> (XDeviceSetupDialog::XgetInstance()));
+    EXPECT_EQ (XDeviceSetupDialog::XgetInstance()->physicalDevice, unit);
 }
 
 TEST (ZudazevPanelsGui, TheSidePanelsCollapseExpandAndWidenWithTheMouseAndTheProjectWindowFollows)

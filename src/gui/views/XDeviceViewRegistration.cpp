@@ -3,6 +3,8 @@
 #include "gui/schematic/XSchematicViewRegistration.h"
 #include "gui/views/XDeviceGUIComponent.h"
 #include "gui/views/XNVDeviceGUIComponent.h"
+#include "gui/views/XNVPelorandDeviceGUIComponent.h"
+#include "gui/views/XNVVarnelDeviceGUIComponent.h"
 
 void XregisterDeviceViews()
 {
@@ -20,11 +22,19 @@ void XregisterDeviceViews()
 
     XregisterViewClass<XNVDeviceGUIComponent> ("XNVDeviceGUIComponent");
 
-    // Until their family tiles exist, the family units are shown with the plain tile.
-    for (const auto* familyTile : { "XNVPelorandDeviceGUIComponent", "XNVPelorandDSPDeviceGUIComponent", "XNVPelorandMiniDeviceGUIComponent",
-                                    "XNVPelorandTouchDeviceGUIComponent", "XNVPelorandPCDeviceGUIComponent", "XNVPelorandSMDeviceGUIComponent",
-                                    "XNVDanteDeviceGUIComponent", "XNVVarnelDSPDeviceGUIComponent", "XNVVarnelControlDeviceGUIComponent",
-                                    "XNVIP232DeviceGUIComponent", "XNVZorumDeviceGUIComponent", "XNVVarnelQVTIODeviceGUIComponent",
-                                    "XNVBrimcastelDSPDeviceGUIComponent" })
+    XregisterViewClass<XNVPelorandDeviceGUIComponent> ("XNVPelorandDeviceGUIComponent");
+    XregisterViewClass<XNVPelorandDSPDeviceGUIComponent> ("XNVPelorandDSPDeviceGUIComponent");
+    XregisterViewClass<XNVPelorandMiniDeviceGUIComponent> ("XNVPelorandMiniDeviceGUIComponent");
+    XregisterViewClass<XNVPelorandTouchDeviceGUIComponent> ("XNVPelorandTouchDeviceGUIComponent");
+    XregisterViewClass<XNVPelorandPCDeviceGUIComponent> ("XNVPelorandPCDeviceGUIComponent");
+    XregisterViewClass<XNVPelorandSMDeviceGUIComponent> ("XNVPelorandSMDeviceGUIComponent");
+
+    XregisterViewClass<XNVVarnelDSPDeviceGUIComponent> ("XNVVarnelDSPDeviceGUIComponent");
+    XregisterViewClass<XNVVarnelQVTIODeviceGUIComponent> ("XNVVarnelQVTIODeviceGUIComponent");
+    XregisterViewClass<XNVVarnelControlDeviceGUIComponent> ("XNVVarnelControlDeviceGUIComponent");
+    XregisterViewClass<XNVZorumDeviceGUIComponent> ("XNVZorumDeviceGUIComponent");
+
+    // Until their own tiles exist, Dante, IP232 and Brimcastel units are shown with the plain tile.
+    for (const auto* familyTile : { "XNVDanteDeviceGUIComponent", "XNVIP232DeviceGUIComponent", "XNVBrimcastelDSPDeviceGUIComponent" })
         XregisterViewClass<XNVDeviceGUIComponent> (familyTile);
 }

@@ -8,21 +8,11 @@
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "services/XSystemSetting.h"
 #include "support/TestGui.h"
+#include "gui/views/TileFixtures.h"
 
 using namespace DeviceFixtures;
 
-namespace
-{
-    struct TileRequests : XNVDeviceGUIComponentListener
-    {
-        void XnvComponentDeleteRequestHandler (XBaseObject*) override { events.add ("delete"); }
-        void XnvComponentOpenControlRequestHandler (XBaseObject*, int, int) override { events.add ("open"); }
-        void XnvComponentLocateDeviceRequestHandler (XBaseObject* device) override { events.add ("locate"); located = device; }
-        void XnvComponentSimpleDeviceOpenControlRequestHandler (XBaseObject*, int, int) override { events.add ("simple"); }
-        juce::StringArray events;
-        XBaseObject* located = nullptr;
-    };
-}
+using TileFixtures::setFlags;
 
 class XNVDeviceGUIComponentTest : public RecordingUnitTest
 {
@@ -40,27 +30,7 @@ protected:
         RecordingUnitTest::TearDown();
     }
 
-    /** The tile the factory builds for the unit, 320 x 160, as the display sizes it. */
-    XNVDeviceGUIComponent* tileOf (XPhysicalDevice* unit)
-    {
-        auto* made = dynamic_cast<XNVDeviceGUIComponent*> (XBaseObject::XcreateObject ((QueltoObjectID) unit->XgetNetworkViewGUIObjectID(), nullptr, unit));
-
-        if (made == nullptr)
-            return nullptr;
-
-        tiles.add (made);
-        made->XsetComponentSize (320, 160);
-        made->XaddTileListener (&requests);
-        return made;
-    }
-
-    static void setFlags (XPhysicalDevice* unit, juce::uint32 status, juce::uint32 local)
-    {
-        auto* proxy = unit->XgetDeviceProxy();
-        const juce::ScopedLock lock (proxy->XgetStateLock());
-        proxy->XgetDeviceIDObject()->statusFlags = status;
-        proxy->XgetDeviceIDObject()->localStatusFlags = local;
-    }
+    XNVDeviceGUIComponent* tileOf (XPhysicalDevice* unit) { return TileFixtures::makeTile (unit, tiles, requests); }
 
     static bool shows (XNVDeviceGUIComponent& tile, juce::Component* child)
     {
@@ -68,7 +38,7 @@ protected:
     }
 
     juce::OwnedArray<XNVDeviceGUIComponent> tiles;
-    TileRequests requests;
+    TileFixtures::TileRequests requests;
 };
 
 TEST_F (XNVDeviceGUIComponentTest, EachStatusBitShowsItsIconLabelOrOverlay)
@@ -109,9 +79,13 @@ TEST_F (XNVDeviceGUIComponentTest, EachStatusBitShowsItsIconLabelOrOverlay)
         ASSERT_TRUE (shows (*tile, child));
 
         if (auto* label = dynamic_cast<juce::Label*> (child))
+        {
             EXPECT_EQ (label->getText(), c.tooltipOrText);
+        }
         else if (auto* icon = dynamic_cast<juce::ImageComponent*> (child); icon != nullptr && c.tooltipOrText.isNotEmpty())
+        {
             EXPECT_EQ (icon->getTooltip(), c.tooltipOrText);
+        }
 
         // Cleared, the child leaves the tile but is kept.
         tile->xupdateDeviceStatusFlag (0);
