@@ -389,9 +389,14 @@ TEST_F (XUDPServerTest, GenericServerFramesByItsDescription)
     peer.sendTo (server.XgetPort(), "abc\r\ndef\r\n");
     ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 2; }));
     EXPECT_EQ (recorder.snapshot(), (std::vector<std::string> { "abc\r", "\ndef\r" }));
-    EXPECT_EQ (recorder.lastTransport, QueltoControlTransportType::UDP);
-    EXPECT_EQ (recorder.lastIP, "127.0.0.1");
-    EXPECT_EQ (recorder.lastPort, server.XgetPort());
+    {
+        // Read under the recorder's lock: the server thread writes these with each message, and
+        // the datagrams sent below are no synchronisation the thread sanitizer can see.
+        std::lock_guard<std::mutex> lock (recorder.mutex);
+        EXPECT_EQ (recorder.lastTransport, QueltoControlTransportType::UDP);
+        EXPECT_EQ (recorder.lastIP, "127.0.0.1");
+        EXPECT_EQ (recorder.lastPort, server.XgetPort());
+    }
 
     // The server frames by its own copy: editing the description changes nothing until it is
     // set again. Start/stop framing: garbage and a stop before the start are skipped.
