@@ -4,6 +4,8 @@
 #include "gui/editors/XControlPanelEditor.h"
 #include "gui/editors/XControlSchematicEditor.h"
 #include "gui/editors/XFixedLayoutPanelEditors.h"
+#include "gui/editors/XLuaDriverEditor.h"
+#include "gui/editors/XLuaDriverScriptEditor.h"
 #include "gui/editors/XProjectEditor.h"
 #include "gui/editors/XSM3rdPartyControlEditor.h"
 #include "gui/editors/XSchedulerEditor.h"
@@ -38,4 +40,6 @@ void XregisterEditors()
     registerEditor<TavlinLEDPanelEditor> ("TavlinLEDPanelEditor");
     registerEditor<ZorumControlPanelEditor> ("ZorumControlPanelEditor");
     registerEditor<XMiniControlPanelEditor> ("XMiniControlPanelEditor");
+    registerEditor<XLuaDriverEditor> ("XLuaDriverEditor");
+    registerEditor<XLuaDriverScriptEditor> ("XLuaDriverScriptEditor");
 }
