@@ -246,12 +246,19 @@ TEST_F (XGUIDrawingComponentsTest, WebBrowserPlaceholderShowsItsPictureCaptionAn
     // Four buttons centred 45 apart in the bottom strip.
     const juce::ImageButton* row[] = { view->homeButton.get(), view->backButton.get(), view->forwardButton.get(), view->reloadButton.get() };
     const int lefts[] = { 68, 113, 158, 203 };
+    const char* icons[] = { "WebHome_png", "WebBack_png", "WebForward_png", "WebRefresh_png" };
 
     for (int i = 0; i < 4; ++i)
     {
         ASSERT_NE (row[i], nullptr);
         EXPECT_EQ (row[i]->getBounds(), juce::Rectangle<int> (lefts[i], 171, 25, 25)) << i;
         EXPECT_TRUE (row[i]->isVisible());
+
+        // Each button shows its own icon, the same picture in every state.
+        const auto icon = XGUIConstant::XloadImageResource (icons[i]);
+        ASSERT_TRUE (icon.isValid()) << icons[i];
+        for (const auto& shown : { row[i]->getNormalImage(), row[i]->getOverImage(), row[i]->getDownImage() })
+            EXPECT_TRUE (TestImages::sameImage (shown, icon)) << icons[i];
     }
 
     // Too narrow for that: from the left edge with shrinking gaps (100: step 25; 120: 25 + 5).
