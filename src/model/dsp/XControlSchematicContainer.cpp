@@ -21,6 +21,7 @@ XControlSchematicContainer::XControlSchematicContainer()
 {
     allowedChildElementNames = C_allowedXMLNode;
     allowedChildElementNameCount = 1;
+    containerType = 3; // its editors show the control-logic blocks in the palette
     growsOnPaste = true;
 }
 

@@ -46,6 +46,7 @@ XProjectContainer::XProjectContainer()
 {
     allowedChildElementNames = C_allowedXMLNode;
     allowedChildElementNameCount = 15;
+    containerType = 1; // its editors show the system components in the palette
     growsOnPaste = true;
     separateDrawing = true;
 
