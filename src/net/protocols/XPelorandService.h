@@ -134,6 +134,9 @@ public:
     bool xtcpSendSimpleCPUActionCommandMessage (XDeviceID* device, juce::uint16 command, juce::uint8 action);
     bool XsendDeviceNetlistRunRequest (XDeviceID* device);
     bool XsendDeviceNameChangeRequest (XDeviceID* device, const juce::String& name);
+    /** A site master forgets its site configuration (web files and settings) / reads it again. */
+    bool XsendDeviceSiteManagerClearConfigRequest (XDeviceID* device);
+    bool XsendDeviceSiteManagerConfigReloadRequest (XDeviceID* device);
     /** Which preset slots exist: one byte per slot from slot 0 (0x00 exists, 0xFF not), at most 70. */
     bool XloadPresetMaskToDevice (XDeviceID* device, const juce::uint8* mask, int count);
 
@@ -214,6 +217,8 @@ private:
                     unsigned char* reply, juce::uint32 replyLength, const juce::String& writeFailure);
     void xstamp (XDeviceID* device, XPelorandMessage& message, juce::uint8 transport) const;
     bool xsingleExchange (XDeviceID* device, XPelorandCPUMessage& request, XPelorandMessage& reply, const juce::String& failure);
+    /** A CPU command without payload and its reply. */
+    bool xsendBareCommand (XDeviceID* device, juce::uint16 command, const juce::String& failure);
     /** Netlist and schematic size and hash (the two share their payload). */
     bool xreadSizeAndHash (XDeviceID* device, juce::uint16 command, juce::uint32& size, juce::String& hash, const juce::String& failure);
     bool xwriteSizeAndHash (XDeviceID* device, juce::uint16 command, juce::uint32 size, const juce::String& hash, const juce::String& failure);

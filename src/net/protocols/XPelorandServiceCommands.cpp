@@ -255,14 +255,18 @@ bool XPelorandService::XloadSchematicInfoToDevice (XDeviceID* device, juce::uint
                               "XPelorandService->XloadSchematicInfoToDevice: Error sending Schematic Info Load Request to device!");
 }
 
+bool XPelorandService::xsendBareCommand (XDeviceID* device, juce::uint16 command, const juce::String& failure)
+{
+    XPelorandCPUCommandMessage request, reply;
+    request.XinitializeMessage();
+    request.XloadCommand (command, 0, 0);
+    reply.XinitializeMessage();
+    return xsingleExchange (device, request, reply, failure);
+}
+
 bool XPelorandService::XsendDeviceNetlistRunRequest (XDeviceID* device)
 {
-    XPelorandCPUCommandMessage request;
-    request.XinitializeMessage();
-    request.XloadCommand (PELORAND_CPU_NETLIST_RUN, 0, 0);
-    XPelorandCPUCommandMessage reply;
-    reply.XinitializeMessage();
-    return xsingleExchange (device, request, reply, "XPelorandService->XsendDeviceNetlistRunRequest: Error sending netlist run command to device");
+    return xsendBareCommand (device, PELORAND_CPU_NETLIST_RUN, "XPelorandService->XsendDeviceNetlistRunRequest: Error sending netlist run command to device");
 }
 
 bool XPelorandService::XsendDeviceNameChangeRequest (XDeviceID* device, const juce::String& name)
@@ -274,6 +278,18 @@ bool XPelorandService::XsendDeviceNameChangeRequest (XDeviceID* device, const ju
     XPelorandCPUCommandMessage reply;
     reply.XinitializeMessage();
     return xsingleExchange (device, request, reply, "XPelorandService->XsendDeviceNameChangeRequest: Error sending TCP name change message to device!");
+}
+
+bool XPelorandService::XsendDeviceSiteManagerClearConfigRequest (XDeviceID* device)
+{
+    return xsendBareCommand (device, PELORAND_CPU_SITE_MASTER_CLEAR,
+                             "XPelorandService->XsendDeviceSiteManagerClearConfigRequest: Error sending Site Manager Config clear command to device");
+}
+
+bool XPelorandService::XsendDeviceSiteManagerConfigReloadRequest (XDeviceID* device)
+{
+    return xsendBareCommand (device, PELORAND_CPU_SITE_MASTER_RELOAD,
+                             "XPelorandService->XsendDeviceSiteManagerConfigReloadRequest: Error sending Site Manager Config Reload command to device");
 }
 
 bool XPelorandService::XloadPresetMaskToDevice (XDeviceID* device, const juce::uint8* mask, int count)

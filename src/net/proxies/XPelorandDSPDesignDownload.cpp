@@ -165,20 +165,7 @@ bool XPelorandDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNetli
         if (! (netlist->XwriteToCacheFile() && schematic->XwriteToCacheFile() && presets->XwriteToCacheFile() && thirdPartyConfig->XwriteToCacheFile()))
             return fail ("error saving netlist, schematic, preset or 3rd party config to cache file!");
 
-        const auto netlistHash = netlist->XgetHashText();
-        const auto schematicHash = schematic->XgetHashText();
-        const auto schematicSize = schematic->XgetBufferSize();
-
-        xwithPelorandRecord (0, [&] (XPelorandDeviceID& r)
-        {
-            r.XsetDeviceNetlistHash (netlistHash);
-            r.netlistSize = C_netlistInfoSize;
-            r.XsetDeviceSchematicHash (schematicHash);
-            r.schematicSize = schematicSize;
-            return 0;
-        });
-
-        XsendAction (C_proxyActionDesignFiles);
+        xrecordVerifiedDesign (netlist->XgetHashText(), C_netlistInfoSize, schematic->XgetHashText(), schematic->XgetBufferSize());
     }
 
     if (! service->XloadPresetMaskToDevice (unit, mask, C_presetSlots))

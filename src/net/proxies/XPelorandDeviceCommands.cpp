@@ -55,6 +55,21 @@ std::unique_ptr<XPelorandDeviceID> XPelorandDeviceProxy::xgetPelorandSnapshot() 
     return std::unique_ptr<XPelorandDeviceID> (static_cast<XPelorandDeviceID*> (snapshot.release()));
 }
 
+void XPelorandDeviceProxy::xrecordVerifiedDesign (const juce::String& netlistHash, juce::uint32 netlistSize, const juce::String& schematicHash,
+                                                  juce::uint32 schematicSize)
+{
+    xwithPelorandRecord (0, [&] (XPelorandDeviceID& r)
+    {
+        r.XsetDeviceNetlistHash (netlistHash);
+        r.netlistSize = netlistSize;
+        r.XsetDeviceSchematicHash (schematicHash);
+        r.schematicSize = schematicSize;
+        return 0;
+    });
+
+    XsendAction (C_proxyActionDesignFiles);
+}
+
 bool XPelorandDeviceProxy::xremoteResetDevice()
 {
     auto* service = XPelorandService::XgetInstance();
@@ -319,11 +334,16 @@ bool XPelorandDeviceProxy::xsyncDeviceRealTimeClock()
     if (service == nullptr || ! service->XreadDeviceRTClock (record.get(), unitClock))
         return false;
 
-    bool ahead = false;
-    const bool valid = XUtility::XvalidateTimeWithSystemClock (unitClock, ahead);
-    XupdateDeviceIDLocalStatusFlag (QUELTO_LOCAL_STATUS_CLOCK_DIFFERS, ! valid);
-    XupdateDeviceIDLocalStatusFlag (QUELTO_LOCAL_STATUS_CLOCK_AHEAD, ahead);
+    XupdateClockStatus (true, unitClock);
     return true;
+}
+
+void XPelorandDeviceProxy::XupdateClockStatus (bool read, const juce::String& clock)
+{
+    bool ahead = false;
+    const bool within = read && XUtility::XvalidateTimeWithSystemClock (clock, ahead);
+    XupdateDeviceIDLocalStatusFlag (QUELTO_LOCAL_STATUS_CLOCK_DIFFERS, ! within);
+    XupdateDeviceIDLocalStatusFlag (QUELTO_LOCAL_STATUS_CLOCK_AHEAD, read && ahead);
 }
 
 bool XPelorandDeviceProxy::xsetDNSIP (juce::uint32 address)

@@ -4,6 +4,7 @@
 #include "ids/images/XDSPPelorandPreset.h"
 #include "ids/images/XDSPQuelto3rdPartyControlConfig.h"
 #include "ids/images/XDSPQueltoSchematic.h"
+#include "ids/images/XPelorandPanelConfig.h"
 #include "net/proxies/QueltoDeviceProxy.h"
 
 #include <array>
@@ -123,6 +124,10 @@ public:
     /** Reads DNS server, NTP use and time zone from the unit into the record; "k" on a change. */
     virtual bool xcheckDNSTimeZoneFromDevice();
 
+    /** Sets the unit's clock bits (0x02 not within 30 s, 0x10 ahead) from its clock text, or
+        0x02 alone when it could not be read; two "f" (also when nothing changed). */
+    void XupdateClockStatus (bool read, const juce::String& clock);
+
     //==============================================================================
     // Network tests, read by the set-up views.
     enum XTestState { C_testIdle = 0, C_testRunning = 1, C_testPassed = 2, C_testFailed = 3 };
@@ -191,6 +196,10 @@ protected:
     /** A copy of the record when it is a Pelorand one, else null. */
     std::unique_ptr<XPelorandDeviceID> xgetPelorandSnapshot() const;
 
+    /** Records what the unit verifiably holds (its netlist, or a mini panel's configuration, and
+        its schematic) and announces the design cache ("i"). */
+    void xrecordVerifiedDesign (const juce::String& netlistHash, juce::uint32 netlistSize, const juce::String& schematicHash, juce::uint32 schematicSize);
+
     virtual bool xloadDeviceFirmware (XQueltoFirmware* firmware);
     virtual bool xloadAndroidDeviceFirmware (XQueltoFirmware* firmware);
     /** The model name goes into a copy of the image, then the serial dialogue runs. */
@@ -225,10 +234,9 @@ private:
     void xsetFirmwareUpgrading (bool upgrading);
 };
 
-/** The other Pelorand-family kinds: DSP units, mini panels, touch and PC panels and site
-    masters. Their own commands (13 and 14 load a DSP design, 17 a PC or touch panel
-    configuration with its images, 18 a mini-panel configuration, 20 a site master's web
-    files, 21 recalls a preset) are carried out once the family service is there. */
+/** A Pelorand DSP unit: its design (netlist, schematic, presets, 3rd-party configuration) as
+    the unit holds it, the online check against it, design downloads (13, 14), current values
+    and preset recall (21). */
 class XPelorandDSPDeviceProxy : public XPelorandDeviceProxy
 {
 public:
@@ -316,26 +324,83 @@ private:
     std::atomic<bool> downloadRunning { false };
 };
 
+/** A mini control panel: keeps copies of the panel configuration and the schematic text the
+    panel holds (the configuration cached per unit), and loads a new configuration (command 18):
+    sent, read back and compared, cached and recorded, then the panel is renamed and restarted.
+    The unit's netlist and schematic info records describe the configuration and the schematic. */
 class XPelorandMiniDeviceProxy : public XPelorandDeviceProxy
 {
 public:
-    using XPelorandDeviceProxy::XPelorandDeviceProxy;
+    /** Loads the configuration's cache file when the record is a Pelorand one; a cache that does
+        not match the record's hash is logged and kept as it is. */
+    explicit XPelorandMiniDeviceProxy (XDeviceID* record = nullptr);
+    ~XPelorandMiniDeviceProxy() override;
+
+    /** 18 (configuration, schematic, name, force) loads a configuration; the rest as a
+        Pelorand unit (6 makes it ready without talking to it). */
+    bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values) override;
+
+    /** Reads both the configuration and the schematic from the unit into the images (the
+        arguments have no effect); an empty unit is ready status 3. False when the unit reports
+        a configuration larger than the image. A read-back while a check runs answers true. */
+    bool xcheckMiniDeviceOnlineAction (bool, bool);
+
+    /** The configuration load: nothing is sent when the unit holds the same configuration and
+        schematic unless forced. */
+    bool xloadDeviceMiniPanelConfig (XPelorandMiniPanelConfig* newConfig, XDSPQueltoSchematic* newSchematic, const juce::String& name, bool force);
+
+    /** The images as last read back or cached; look at them only while holding XgetImageLock(). */
+    const XPelorandMiniPanelConfig& XgetMiniPanelConfigImage() const noexcept { return *config; }
+    const XDSPQueltoSchematic& XgetSchematicImage() const noexcept { return *schematic; }
+    juce::CriticalSection& XgetImageLock() noexcept { return imageLock; }
+
+    /** A configuration's length as it travels: its data rounded up to whole kilobytes. */
+    static juce::uint32 XgetTransferLength (juce::uint32 dataSize) noexcept { return (dataSize + 1023u) & ~1023u; }
+
+private:
+    bool xreadBack (XPelorandDeviceID& unit);
+
+    juce::CriticalSection imageLock;
+    XPelorandMiniPanelConfig::Ptr config;
+    XDSPQueltoSchematic::Ptr schematic;
 };
 
+/** A touch panel: command 17 loads its configuration file ("TouchPanel.xml") and its images,
+    then renames and restarts it. */
 class XPelorandTouchDeviceProxy : public XPelorandDeviceProxy
 {
 public:
     using XPelorandDeviceProxy::XPelorandDeviceProxy;
+
+    /** 17 (configuration, images, name) loads the panel; the rest as a Pelorand unit. */
+    bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values) override;
 };
 
+/** A PC control panel: as the touch panel, with the configuration file "PCPanel.xml". */
 class XPelorandPCDeviceProxy : public XPelorandDeviceProxy
 {
 public:
     using XPelorandDeviceProxy::XPelorandDeviceProxy;
+
+    bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values) override;
 };
 
+/** A site master, which serves the project's web pages and runs its scheduler: its clock is
+    checked when it comes online (models with CHECK_CLOCK), and command 20 deploys the web files,
+    embedded web assets and panel images it lacks, then renames it and reloads its configuration. */
 class XPelorandSMDeviceProxy : public XPelorandDeviceProxy
 {
 public:
     using XPelorandDeviceProxy::XPelorandDeviceProxy;
+
+    /** 6 checks the clock, then the unit is ready; 20 (web file list, images, name) deploys; the
+        rest as a Pelorand unit. */
+    bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values) override;
+
+    /** Clears the unit's site configuration, sends each item whose copy on the unit differs in
+        size or MD5 text, renames the unit and reloads the configuration; ready 1 or 2. */
+    bool xloadDeviceSMConfig (XPelorandWebFileListConfig* files, XPelorandPanelImageConfig* images, const juce::String& name);
+
+private:
+    void xcheckClock();
 };

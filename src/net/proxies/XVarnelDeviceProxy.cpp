@@ -598,14 +598,6 @@ bool XVarnelDeviceProxy::xsetDeviceEthernet (XQueltoNetworkConfig* configuration
     return sent && call.service->XsendDeviceInfoRequest (call.record.get());
 }
 
-void XVarnelDeviceProxy::XupdateClockStatus (bool read, const juce::String& clock)
-{
-    bool ahead = false;
-    const bool within = read && XUtility::XvalidateTimeWithSystemClock (clock, ahead);
-    XupdateDeviceIDLocalStatusFlag (QUELTO_LOCAL_STATUS_CLOCK_DIFFERS, ! within);
-    XupdateDeviceIDLocalStatusFlag (QUELTO_LOCAL_STATUS_CLOCK_AHEAD, read && ahead);
-}
-
 bool XVarnelDeviceProxy::xsyncDeviceRealTimeClock()
 {
     auto call = varnelCall (*this);

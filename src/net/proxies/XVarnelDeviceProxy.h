@@ -134,10 +134,6 @@ public:
     bool xreadDeviceFileToLocalFile (const juce::String& devicePath, const juce::String& localPath, bool unzip);
 
     //==============================================================================
-    /** Sets the unit's clock bits (0x02 not within 30 s, 0x10 ahead) from its clock text, or
-        0x02 alone when it could not be read; two "f". */
-    void XupdateClockStatus (bool read, const juce::String& clock);
-
     /** A copy of the record when it is a Varnel one, else null. */
     std::unique_ptr<XVarnelDeviceID> xgetVarnelSnapshot() const;
 

@@ -415,6 +415,12 @@ void SimPelorandUnit::setFile (const std::string& path, const std::string& data)
     files[path] = data;
 }
 
+void SimPelorandUnit::reportFileInfo (const std::string& path, const std::string& hash, unsigned long size)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    reportedFileInfo[path] = { hash, size };
+}
+
 std::string SimPelorandUnit::file (const std::string& path)
 {
     const std::lock_guard<std::mutex> guard (lock);
@@ -663,7 +669,10 @@ std::string SimPelorandUnit::answerCPU (const SimPelorandWire::Frame& request, i
             }
 
             if (transfer->file)
+            {
                 files[found->second.path] = found->second.data;
+                reportedFileInfo.erase (found->second.path);
+            }
             else if (transfer->preset)
                 presets[found->second.item] = found->second.data;
             else
@@ -718,6 +727,10 @@ std::string SimPelorandUnit::answerCPU (const SimPelorandWire::Frame& request, i
         case 67:
         {
             const auto path = textOf (fields.substr (0, 120));
+
+            if (const auto reported = reportedFileInfo.find (path); reported != reportedFileInfo.end())
+                return header + text (reported->second.first, 32) + u32 (reported->second.second);
+
             const auto found = files.find (path);
             return found != files.end() ? header + text (md5 (found->second), 32) + u32 ((unsigned long) found->second.size())
                                         : header + text ({}, 32) + u32 (0);

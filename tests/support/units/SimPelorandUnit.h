@@ -107,6 +107,8 @@ public:
     void removePreset (int preset);
     void setFile (const std::string& path, const std::string& data);
     std::string file (const std::string& path);
+    /** What the unit reports of a file (command 67) whatever it holds, until the file is loaded again. */
+    void reportFileInfo (const std::string& path, const std::string& hash, unsigned long size);
     /** Files stored by the extended PC-data requests, by name. */
     std::string pcData (const std::string& name);
 
@@ -169,6 +171,7 @@ private:
     std::map<int, std::string> presets;
     std::map<int, std::string> presetNames;
     std::map<std::string, std::string> files;
+    std::map<std::string, std::pair<std::string, unsigned long>> reportedFileInfo;
     std::map<std::string, std::string> pcFiles;
     std::map<std::string, int> dspValues;
     Info netlist, schematic;
