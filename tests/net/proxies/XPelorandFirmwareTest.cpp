@@ -335,8 +335,9 @@ TEST_F (XPelorandFirmwareTest, AUSBUpgradeTalksToTheBootLoaderRecordByRecord)
         EXPECT_EQ (usbText(), "USB upgrade successful.");
         EXPECT_EQ (usbFraction(), 1.0);
         EXPECT_EQ (events->count ("l"), c.progressSteps) << (int) c.start;
-        EXPECT_FALSE (proxy->usbUpgradeRunning.load());
-        EXPECT_FALSE (upgrading());
+
+        // The pool thread clears the flags just after it posts the outcome.
+        EXPECT_TRUE (pumpUntil ([&] { return ! proxy->usbUpgradeRunning.load() && ! upgrading(); }, 5000));
 
         // The start packet names the image's boot ID; the records arrive whole, in order, as
         // the image holds them once the model name went in.
