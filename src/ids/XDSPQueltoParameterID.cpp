@@ -86,9 +86,19 @@ juce::int64 XDSPQueltoParameterID::xcomputeProxyKey()
 {
     if (dspType == QUELTO_DSP_PELORAND)
     {
-        const auto text = moduleDescription.moduleDefinitionName + juce::String ((int) moduleDescription.modulePermID);
-        // The framework's 64-bit text hash is h = h * 101 + code point, wrapping.
-        const auto hash = (juce::uint64) text.hashCode64();
+        // The hash of the module name followed by the module number in decimal. The framework's
+        // 64-bit text hash is h = h * 101 + code point, wrapping, so it is carried on over the
+        // digits instead of building the text for every key.
+        auto hash = (juce::uint64) moduleDescription.moduleDefinitionName.hashCode64();
+        char digits[8];
+        int count = 0;
+
+        for (unsigned int number = moduleDescription.modulePermID; count == 0 || number != 0; number /= 10)
+            digits[count++] = (char) ('0' + number % 10);
+
+        while (count > 0)
+            hash = hash * 101 + (juce::uint64) digits[--count];
+
         // The parameter key is added as a signed 32-bit number.
         const auto key = (juce::int64) (juce::int32) XgenerateParamKey();
         proxyKey = (hash << 32) + (juce::uint64) key;

@@ -51,6 +51,20 @@ TEST (XDSPQueltoParameterIDTest, PelorandProxyKeysFollowTheModuleAndParameterNum
     EXPECT_TRUE (other.XgetControlString().isEmpty());
 }
 
+TEST (XDSPQueltoParameterIDTest, PelorandKeysHashTheModuleNameAndNumberAsOneText)
+{
+    using namespace XDSPQueltoParameterIDTestDetail;
+    struct Case { const char* name; juce::uint16 module; };
+    const Case cases[] = { { "MatrixM0", 0 }, { "MatrixM0", 9 }, { "MatrixM0", 10 }, { "Gain", 100 }, { "", 7 }, { "CPU____0", 65535 } };
+
+    for (const auto& c : cases)
+    {
+        auto id = makeID (QUELTO_DSP_PELORAND, 0, c.name, c.module, 0, 1, 2, 3);
+        const auto high = (juce::uint64) (juce::String (c.name) + juce::String ((int) c.module)).hashCode64() << 32;
+        EXPECT_EQ ((juce::uint64) id.XregenerateProxyKey(), high + 0x00010203ull) << c.name << " " << c.module;
+    }
+}
+
 TEST (XDSPQueltoParameterIDTest, TextTargetsAndTheirKeys)
 {
     using namespace XDSPQueltoParameterIDTestDetail;

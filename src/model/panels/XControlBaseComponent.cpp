@@ -208,6 +208,64 @@ XProjectContainer* XControlBaseComponent::xgetProject() const
 //==============================================================================
 // The parameter caches.
 
+namespace XControlBaseDetail
+{
+    /** What the live shared-definition scopes of a thread remember. */
+    struct SharedDefinitions
+    {
+        int depth = 0;
+
+        // The last own-family definition looked up, by module name and parameter number.
+        bool lookedUp = false;
+        juce::String moduleName;
+        int parameterNumber = 0;
+        XParameterDefinition* definition = nullptr;
+
+        // The display forms of the last default shown, of that definition and unit choice.
+        const XParameterDefinition* shownDefinition = nullptr;
+        bool shownWithUnit = false;
+        int displayRawValue = 0;
+        double displayValue = 0.0, roundedDisplayValue = 0.0;
+        juce::String displayText;
+    };
+
+    thread_local SharedDefinitions shared;
+
+    /** The parameter definition an own-family binding names, or null. */
+    XParameterDefinition* findDefinition (XDSPParameterID& parameter)
+    {
+        const auto name = parameter.XgetModuleDefinitionName();
+        const int number = (int) parameter.XgetDSPParamID();
+
+        if (shared.depth > 0 && shared.lookedUp && shared.parameterNumber == number && shared.moduleName == name)
+            return shared.definition;
+
+        auto* module = dynamic_cast<XDSPModuleDefinition*> (XDefinitionLibraryManager::XgetDefinition (name));
+        auto* definition = module != nullptr ? module->XgetParameterDefinition (number) : nullptr;
+
+        if (shared.depth > 0)
+        {
+            shared.lookedUp = true;
+            shared.moduleName = name;
+            shared.parameterNumber = number;
+            shared.definition = definition;
+        }
+
+        return definition;
+    }
+}
+
+XControlBaseComponent::XSharedDefinitionScope::XSharedDefinitionScope()
+{
+    ++XControlBaseDetail::shared.depth;
+}
+
+XControlBaseComponent::XSharedDefinitionScope::~XSharedDefinitionScope()
+{
+    if (--XControlBaseDetail::shared.depth == 0)
+        XControlBaseDetail::shared = {};
+}
+
 XParameterDefinition* XControlBaseComponent::xobtainDSPParameterCache (XDSPParameterID* parameter)
 {
     definitionCache = nullptr;
@@ -262,9 +320,8 @@ XParameterDefinition* XControlBaseComponent::xobtainDSPParameterCache (XDSPParam
         default:
         {
             periodicBroadcast = parameter->XisPeriodicBroadcastFromNetwork();
-            auto* module = dynamic_cast<XDSPModuleDefinition*> (XDefinitionLibraryManager::XgetDefinition (parameter->XgetModuleDefinitionName()));
 
-            if (module == nullptr || (definitionCache = module->XgetParameterDefinition (parameter->XgetDSPParamID())) == nullptr)
+            if ((definitionCache = XControlBaseDetail::findDefinition (*parameter)) == nullptr)
                 return nullptr;
 
             break;
@@ -281,11 +338,32 @@ void XControlBaseComponent::xresetToDefinitionDefault()
         return;
 
     dspValue = definitionCache->defaultValue;
+    auto& shared = XControlBaseDetail::shared;
+
+    if (shared.depth > 0 && shared.shownDefinition == definitionCache && shared.shownWithUnit == showUnit)
+    {
+        displayRawValue = shared.displayRawValue;
+        displayValue = shared.displayValue;
+        roundedDisplayValue = shared.roundedDisplayValue;
+        displayText = shared.displayText;
+        return;
+    }
+
     const auto raw = (int) dspValue;
     displayRawValue = raw;
     displayValue = raw / std::pow (10.0, (double) definitionCache->precision);
     roundedDisplayValue = definitionCache->XconvertDSPtoDoubleDisplayValueWithCorrectDecimal (raw);
     displayText = definitionCache->XconvertRawValueToDisplayString (raw) + (showUnit ? definitionCache->unit : juce::String());
+
+    if (shared.depth > 0)
+    {
+        shared.shownDefinition = definitionCache;
+        shared.shownWithUnit = showUnit;
+        shared.displayRawValue = displayRawValue;
+        shared.displayValue = displayValue;
+        shared.roundedDisplayValue = roundedDisplayValue;
+        shared.displayText = displayText;
+    }
 }
 
 void XControlBaseComponent::XupdateDSPParameterCache()
@@ -549,17 +627,31 @@ juce::String XControlBaseComponent::Xget3rdPartyVarnelControlPrecision()
     return precision <= 4 ? juce::String (texts[precision]) : juce::String();
 }
 
+namespace XControlBaseDetail
+{
+    /** The one bound parameter a tooltip is built from, when the control still wants one. */
+    XDSPQueltoParameterID* toolTipParameter (const XControlBaseComponent& control)
+    {
+        if (control.tooltipText.isNotEmpty() || (control.bindingType != QUELTO_CONTROL_DSP && control.bindingType != QUELTO_CONTROL_BRIMCASTEL)
+            || control.parameters.size() != 1)
+            return nullptr;
+
+        return dynamic_cast<XDSPQueltoParameterID*> (control.parameters[0]);
+    }
+}
+
 void XControlBaseComponent::xupdateToolTips()
 {
-    auto* parameter = parameters.size() == 1 ? dynamic_cast<XDSPQueltoParameterID*> (parameters[0]) : nullptr;
-
     // The walk up to the project last: copies of an expanded window come with their text.
-    if (tooltipText.isNotEmpty() || (bindingType != QUELTO_CONTROL_DSP && bindingType != QUELTO_CONTROL_BRIMCASTEL) || parameter == nullptr)
-        return;
+    if (XControlBaseDetail::toolTipParameter (*this) != nullptr)
+        xupdateToolTips (xgetProject());
+}
 
-    auto* project = xgetProject();
+void XControlBaseComponent::xupdateToolTips (XProjectContainer* project)
+{
+    auto* parameter = XControlBaseDetail::toolTipParameter (*this);
 
-    if (project == nullptr)
+    if (parameter == nullptr || project == nullptr)
         return;
 
     const int channel = parameter->XgetDSPChannelID();

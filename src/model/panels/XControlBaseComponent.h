@@ -69,6 +69,20 @@ public:
     void XobjectInitialize() override;
     void XobjectClone (XBaseObject* target, bool deep) override;
     bool XloadXML (juce::XmlElement* element) override;
+
+    /** While one lives (on the message thread), the controls bound, cloned and reset meanwhile
+        share their parameter definitions' look-ups by module name and the display forms of the
+        definitions' defaults, each worked out once: for a container that makes many controls
+        of a few kinds at once, during which nothing changes the definitions. Scopes nest. */
+    class XSharedDefinitionScope
+    {
+    public:
+        XSharedDefinitionScope();
+        ~XSharedDefinitionScope();
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (XSharedDefinitionScope)
+    };
     bool XloadXMLAttribute (juce::XmlElement* element) override;
     bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
     bool XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm) override;
@@ -195,6 +209,9 @@ public:
     int XgetDSPMinValue();
 
     void xupdateToolTips();
+    /** The same with the project above the control already looked up (null for none), for
+        callers that update many controls of one container. */
+    void xupdateToolTips (XProjectContainer* project);
     juce::String XgetFirstControlParamDescriptionName();
     void XdetermineGenericProtocol (juce::Array<QueltoObjectID>& protocolIDs) override;
     void XdetermineLuaDriverProtocol (juce::Array<QueltoObjectID>& driverIDs) override;

@@ -10,6 +10,7 @@
 #include "model/panels/XControlGraphComponent.h"
 #include "model/panels/XDrawingComponents.h"
 #include "model/panels/XPanelImageFiles.h"
+#include "model/project/XProjectContainer.h"
 #include "resources/XResourceLibrary.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
@@ -183,8 +184,13 @@ void XExpandableControlPanelContainer::XexpandMultiChannelControlElements (int i
 
     XreArrangeChildDisplayOrder();
 
-    for (auto* child : juce::Array<XBaseObject*> (children))
-        xexpandElement (child, expansion);
+    {
+        // The copies of one template share its definitions; nothing here changes them.
+        const XControlBaseComponent::XSharedDefinitionScope sharedDefinitions;
+
+        for (auto* child : juce::Array<XBaseObject*> (children))
+            xexpandElement (child, expansion);
+    }
 
     loading = wasLoading;
     lastInputCount = inputCount;
@@ -308,6 +314,12 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
     const bool expanding = inputWise || outputWise || bandWise || cardWise;
     auto* parentObject = element->parent;
 
+    // Copies are made from the template's object ID, so they are of its class and share its
+    // parent: what that decides is found once here rather than for every copy.
+    const bool labels = dynamic_cast<XDrawingLabelComponent*> (element) != nullptr;
+    const bool graphs = dynamic_cast<XControlGraphComponent*> (element) != nullptr;
+    auto* project = control != nullptr ? dynamic_cast<XProjectContainer*> (control->XgetContainerProject()) : nullptr;
+
     for (int r = 0; r < rows; ++r)
     {
         for (int k = 0; k < perRow; ++k)
@@ -339,15 +351,15 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
                 instance = copy.get();
             }
 
-            if (auto* label = dynamic_cast<XDrawingLabelComponent*> (instance); label != nullptr && label->dynamicLabelText.isNotEmpty())
+            if (auto* label = labels ? dynamic_cast<XDrawingLabelComponent*> (instance) : nullptr; label != nullptr && label->dynamicLabelText.isNotEmpty())
                 if (labelText (label->dynamicLabelText, r, k, perRow, e, label->labelText))
                     label->sendChangeMessage();
 
-            auto* instanceControl = dynamic_cast<XControlBaseComponent*> (instance);
+            auto* instanceControl = control != nullptr ? dynamic_cast<XControlBaseComponent*> (instance) : nullptr;
 
             if (instanceControl != nullptr)
             {
-                if (auto* graph = dynamic_cast<XControlGraphComponent*> (instanceControl))
+                if (auto* graph = graphs ? dynamic_cast<XControlGraphComponent*> (instanceControl) : nullptr)
                     graph->XsetNumberOfFrequencyBand ((juce::uint8) e.bandCount);
 
                 if (module != nullptr)
@@ -360,8 +372,6 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
                     instanceControl->onlineDisable = true;
                 }
 
-                auto* own = dynamic_cast<XDSPQueltoParameterID*> (instanceControl->XgetFirstParameter());
-
                 if (expanding && dspType == QUELTO_DSP_PELORAND)
                 {
                     if (e.connectedInputs >= 1 && e.connectedInputs != e.inputCount && r >= e.connectedInputs)
@@ -370,10 +380,13 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
                         instanceControl->onlineDisable = e.connectedOutputs > 0 && e.connectedOutputs != e.outputCount && k >= e.connectedOutputs;
                 }
                 else if (! expanding && (instanceControl->bindingType == QUELTO_CONTROL_DSP || instanceControl->bindingType == QUELTO_CONTROL_BRIMCASTEL)
-                         && own != nullptr && own->XgetDSPType() == QUELTO_DSP_PELORAND && e.connectedOutputs > 0)
+                         && e.connectedOutputs > 0)
                 {
-                    const int channel = own->XgetDSPChannelID();
-                    instanceControl->onlineDisable = ! (e.connectedOutputs == e.outputCount || channel == 255) && channel >= e.connectedOutputs;
+                    if (auto* own = dynamic_cast<XDSPQueltoParameterID*> (instanceControl->XgetFirstParameter()); own != nullptr && own->XgetDSPType() == QUELTO_DSP_PELORAND)
+                    {
+                        const int channel = own->XgetDSPChannelID();
+                        instanceControl->onlineDisable = ! (e.connectedOutputs == e.outputCount || channel == 255) && channel >= e.connectedOutputs;
+                    }
                 }
             }
 
@@ -401,7 +414,8 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
                     if (aux >= 0)
                         instanceControl->XsetDSPParameterAuxID ((juce::uint8) aux);
 
-                    if (brimcastelChannel >= 0)
+                    // A copy's bindings are made for its binding kind; only the template's own may be of another class.
+                    if (brimcastelChannel >= 0 && (instance == element || instanceControl->bindingType == QUELTO_CONTROL_BRIMCASTEL))
                     {
                         for (auto* each : instanceControl->parameters)
                         {
@@ -430,7 +444,7 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
                 instanceControl->dataValueMode = QUELTO_CONTROL_OFFLINE;
                 instanceControl->xattachOfflineDSPModule (module);
                 instanceControl->XcurrentValueUpdatedHandler (0, true);
-                instanceControl->xupdateToolTips();
+                instanceControl->xupdateToolTips (project);
                 instanceControl->XnotifyOnlineStatus (module != nullptr);
             }
         }

@@ -1,5 +1,7 @@
 #include "model/panels/PanelFixtures.h"
 
+#include "definitions/XDSPModuleDefinition.h"
+#include "definitions/XDefinitionLibraryManager.h"
 #include "definitions/XParameterDefinition.h"
 #include "model/panels/XControlDialComponent.h"
 #include "model/panels/XControlGraphComponent.h"
@@ -94,6 +96,55 @@ TEST_F (XExpandablePanelTest, AMixerGridRunsInputsAcrossAndOutputsDown)
     // The size is 10 beyond the right-most and lowest edges.
     EXPECT_EQ (window->containerWidth, 260 + 50 + 10);
     EXPECT_EQ (window->containerHeight, 105 + 30 + 10);
+}
+
+TEST_F (XExpandablePanelTest, EveryCopyShowsItsOwnDefinitionsDefaultAndTheProjectNamesItsTooltip)
+{
+    // A window inside the project; three templates bound to two parameters, the unit shown on
+    // one and hidden on another of the same parameter.
+    window = make<XExpandableControlPanelContainer> (130021, page);
+    loadTemplate ("<COMPONENT DEF_ID=\"112009\" X=\"0\" Y=\"0\" WIDTH=\"10\" HEIGHT=\"10\" USE_AUX=\"TRUE\" PER_INPUT=\"TRUE\">" + binding (1) + "</COMPONENT>"
+                  "<COMPONENT DEF_ID=\"112009\" X=\"0\" Y=\"20\" WIDTH=\"10\" HEIGHT=\"10\" PER_INPUT=\"TRUE\" SHOW_UNIT=\"FALSE\">" + binding (1) + "</COMPONENT>"
+                  "<COMPONENT DEF_ID=\"112009\" X=\"0\" Y=\"40\" WIDTH=\"10\" HEIGHT=\"10\" PER_INPUT=\"TRUE\">" + binding (2) + "</COMPONENT>");
+    expand (3, 0, 0);
+
+    auto* module = dynamic_cast<XDSPModuleDefinition*> (XDefinitionLibraryManager::XgetDefinition ("Level__0"));
+    ASSERT_NE (module, nullptr);
+    int checked = 0;
+
+    for (auto* child : window->children)
+    {
+        auto* control = dynamic_cast<XControlBaseComponent*> (child);
+        ASSERT_NE (control, nullptr);
+        const int number = control->XgetFirstParameter()->XgetDSPParamID();
+        auto* definition = module->XgetParameterDefinition (number);
+        ASSERT_NE (definition, nullptr) << number;
+        const int raw = (int) definition->defaultValue;
+
+        EXPECT_EQ (control->definitionCache, definition) << control->y;
+        EXPECT_EQ ((int) control->dspValue, raw) << control->y;
+        EXPECT_EQ (control->displayRawValue, raw) << control->y;
+        EXPECT_EQ (control->displayText, definition->XconvertRawValueToDisplayString (raw) + (control->showUnit ? definition->unit : juce::String()))
+            << control->y;
+        EXPECT_EQ (control->showUnit, control->y != 20);
+        ++checked;
+    }
+
+    EXPECT_EQ (checked, 9);
+
+    // The tooltips name the project's parameter (the copies keep the template's text).
+    auto* first = dynamic_cast<XControlBaseComponent*> (window->children.getFirst());
+    EXPECT_TRUE (first->tooltipText.startsWith ("In 1 Out 1 ")) << first->tooltipText;
+
+    // After the expansion a reset works the default out again: a changed unit shows.
+    auto* copy = dynamic_cast<XControlBaseComponent*> (window->children.getLast());
+    auto* definition = copy->definitionCache;
+    ASSERT_NE (definition, nullptr);
+    const auto unit = definition->unit;
+    definition->unit = "units";
+    copy->XupdateDSPParameterCache();
+    EXPECT_TRUE (copy->displayText.endsWith ("units")) << copy->displayText;
+    definition->unit = unit;
 }
 
 TEST_F (XExpandablePanelTest, WithoutAuxAddressingTheChannelNumbersRunOn)
