@@ -4,6 +4,8 @@
 #include "gui/panels/XEditorPanel.h"
 #include "services/XMessageBox.h"
 
+class XBaseDialog;
+
 /** An editor panel for a document of several pages: a page list on its left and one page
     editor per page, of which it shows the selected page's. The panel owns the page editors.
     Message thread only. */
@@ -23,17 +25,20 @@ public:
         its owner, rebuilds the page list and shows page 0. */
     virtual void XsetMultiPageEditors (XBaseObject* documentOwner, juce::Array<XBaseObject*>& editors, XBaseContainer* pages);
 
-    // XPageSelectionDisplayListener
+    // XPageSelectionDisplayListener. Add, rename and resize ask through a dialog and change the
+    // document when its result comes back; delete asks at once.
     void XpageSelected (int page, void* item) override;
-    void XpageAddRequest() override {}
-    void XpageRenameRequest() override {}
-    void XpageDeleteRequest() override {}
-    void XpageResizeRequest() override {}
-    void XpageReorder (int, void*) override {}
+    void XpageAddRequest() override;
+    void XpageRenameRequest() override;
+    void XpageDeleteRequest() override;
+    void XpageResizeRequest() override;
+    /** The dragged page goes to the target position, the shown page with it. */
+    void XpageReorder (int targetIndex, void* draggedPage) override;
 
     /** The page list was minimised, restored or resized: lays the panel out again. */
     void XtopLevelPanelResizedHandler (QueltoTopLevelPanelType type) override;
 
+    /** The answers of the page dialogs (result types 100 to 104); others are ignored. */
     void XmodalDialogResultCallback (int type, int result) override;
 
     /** Shows the editor of the page (nothing for an index out of range). */
@@ -49,10 +54,36 @@ public:
     XBaseObject* owner = nullptr;
     bool isCANController = false;
 
+    /** Result types of the page dialogs. */
+    static constexpr int C_renamePageResult = 100, C_resizePagesResult = 101, C_addPageResult = 102,
+                         C_addCANPanelResult = 103, C_CANPanelSettingsResult = 104;
+
 protected:
     /** The page editor at the index as an editor, or null. */
     XBaseEditor* xpageEditor (int page) const;
 
     /** Every page editor but the shown one takes the mode (editable exactly in design). */
     void xsetHiddenPagesMode (QueltoGUIOperatingMode mode);
+
+private:
+    /** The document of a page editor as the object it is, or null. */
+    XBaseObject* xpageDocument (int page) const;
+    /** Registers for the dialog's result and shows it (fixed size, Escape closes). */
+    void xshowPageDialog (XBaseDialog& dialog, int titleRow, int resultType);
+    /** The text dialog with a page name in it. */
+    void xaskPageName (const juce::String& name, int resultType);
+    /** The free name for a wanted one: the name itself, the suggestion the user accepts, or
+        empty (told: an empty name; refused: the suggestion). */
+    juce::String xagreedPageName (const juce::String& wanted);
+    /** Adds an editor for a page just added, lists the pages and shows the new one. */
+    void xtakeNewPage (XBaseObject* page);
+    /** Lists the pages again and shows the one at the index. */
+    void xrelistPages (int select);
+    void xmarkDocumentModified();
+    void xrenumberPages();
+    void xpageAdded();
+    void xpageRenamed();
+    void xCANPanelAdded();
+    void xCANPanelChanged();
+    void xpagesResized();
 };
