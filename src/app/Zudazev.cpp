@@ -1,6 +1,7 @@
 #include "app/Zudazev.h"
 
 #include "gui/panels/XComponentSelectionPanel.h"
+#include "gui/panels/XLuaDriverEditorPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/panels/XViewPanels.h"
 #include "gui/schematic/XGUIConstant.h"
@@ -118,6 +119,9 @@ void Zudazev::resized()
 
     if (projectEditorPanel != nullptr)
         projectEditorPanel->XsetSizeAndPosition (left, 0, w - left - right, h);
+
+    if (luaDriverEditorPanel != nullptr)
+        luaDriverEditorPanel->XsetSizeAndPosition (left, 0, w - left - right, h);
 
     if (startupLabel != nullptr)
         startupLabel->setBounds (0, 0, w, h);

@@ -17,6 +17,7 @@ class XComponentSelectionPanel;
 class XDeviceModelDefinition;
 class XDeviceProxy;
 class XLuaDriverContainer;
+class XLuaDriverEditorPanel;
 class XPelorandDeviceProxy;
 class XPelorandPhysicalDevice;
 class XVarnelDeviceDefinition;
@@ -156,6 +157,8 @@ public:
     juce::String pendingProjectPath;
     std::unique_ptr<XProjectContainer> projectContainer;
     std::unique_ptr<XLuaDriverContainer> luaDriverContainer;
+    /** The panel of the driver document; declared after it, so that it goes first. */
+    std::unique_ptr<XLuaDriverEditorPanel> luaDriverEditorPanel;
     bool startupInProgress = false;
     XURLFileLoader urlFileLoader;
     bool deviceTreeRefreshPending = false;
@@ -248,6 +251,18 @@ private:
 
     /** The driver list has closed: the editor on the driver chosen, or the network view. */
     void xluaDriverListClosed();
+
+    /** Opens the driver editor view on a driver of the list (mode 5), a copy of it (6) or a
+        new custom driver (7); false, with nothing opened, when a driver still open was kept
+        or the chosen driver's file does not hold it. */
+    bool xopenLuaDriverEditor (int mode, juce::uint32 driverID);
+
+    /** Deletes the driver editor panel, if there is one (before its document). */
+    void xdeleteLuaDriverEditorPanel();
+
+    /** While the project is online (false) or the driver is tested (true): the warning that it
+        cannot be closed, and true. */
+    bool xrefuseWhileOnline (bool luaDriver);
 
     void xtakeDownPanels();
 

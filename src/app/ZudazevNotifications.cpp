@@ -5,6 +5,7 @@
 #include "dialogs/XZidadidLuaDriverBuilderDialog.h"
 #include "dialogs/XZidadidNewSWDetectedDialog.h"
 #include "gui/panels/XComponentSelectionPanel.h"
+#include "gui/panels/XLuaDriverEditorPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/panels/XViewPanels.h"
 #include "services/XLabelText.h"
@@ -265,14 +266,47 @@ void* Zudazev::XdisplayLuaDriverDialog (void* driverText)
 
 void Zudazev::XpanelSaveHandler (juce::Component* panel)
 {
-    if (panel != nullptr && panel == projectEditorPanel.get())
-        xsaveProject();
+    if (panel == nullptr)
+        return;
+
+    if (panel == projectEditorPanel.get())
+    {
+        if (projectContainer != nullptr)
+            xsaveProject();
+    }
+    else if (panel == luaDriverEditorPanel.get() && luaDriverContainer != nullptr)
+    {
+        xsaveLuaDriver();
+    }
 }
 
 void Zudazev::XpanelCloseHandler (juce::Component* panel)
 {
-    if (panel != nullptr && panel == projectEditorPanel.get())
-        xcloseProject();
+    if (panel == nullptr)
+        return;
+
+    if (panel == projectEditorPanel.get())
+    {
+        if (projectContainer == nullptr)
+            XLogger::Xlog (XLOG_ERROR, "Zudazev->XpanelCloseHandler: Project object does not exists!");
+        else if (! xrefuseWhileOnline (false))
+            xcloseProject();
+    }
+    else if (panel == luaDriverEditorPanel.get())
+    {
+        if (luaDriverContainer == nullptr)
+        {
+            XLogger::Xlog (XLOG_ERROR, "Zudazev->XpanelCloseHandler: Lua Driver object does not exists!");
+            return;
+        }
+
+        if (xrefuseWhileOnline (true))
+            return;
+
+        // Closed: back to the driver list, as the Lua driver command opens it.
+        if (xcloseLuaDriverEditor())
+            xstartLuaDriverDialog();
+    }
 }
 
 void Zudazev::XpanelSelectedRequestHandler (juce::Component* panel)

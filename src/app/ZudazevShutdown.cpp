@@ -5,6 +5,7 @@
 #include "gui/editors/XBaseEditor.h"
 #include "gui/editors/XComponentSelectionDisplay.h"
 #include "gui/panels/XComponentSelectionPanel.h"
+#include "gui/panels/XLuaDriverEditorPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/panels/XViewPanels.h"
 #include "gui/schematic/XGUIConstant.h"
@@ -32,20 +33,32 @@
 namespace
 {
     constexpr int onlineProjectRow = 167;
+    constexpr int testingLuaDriverRow = 436;
     constexpr int shuttingDownRow = 21;
+}
+
+bool Zudazev::xrefuseWhileOnline (bool luaDriver)
+{
+    const bool online = luaDriver ? (luaDriverEditorPanel != nullptr && luaDriverEditorPanel->testing)
+                                  : (projectEditorPanel != nullptr && projectEditorPanel->online);
+
+    if (online)
+        XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (luaDriver ? testingLuaDriverRow : onlineProjectRow));
+
+    return online;
 }
 
 bool Zudazev::XcheckAndPrepareToExitApplication()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (projectEditorPanel != nullptr && projectEditorPanel->online)
-    {
-        XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (onlineProjectRow));
+    if (xrefuseWhileOnline (false))
         return false;
-    }
 
     if (projectContainer != nullptr && ! xcloseProject())
+        return false;
+
+    if (xrefuseWhileOnline (true))
         return false;
 
     if (luaDriverContainer != nullptr && ! xcloseLuaDriverEditor())
@@ -71,6 +84,7 @@ void Zudazev::xtakeDownPanels()
     networkViewPanel.reset();
     danteViewPanel.reset();
     projectEditorPanel.reset();
+    xdeleteLuaDriverEditorPanel();
 
     // The palette keeps its tree states in the settings saved below, for the next start.
     if (auto* palette = XComponentSelectionPanel::C_Singleton)

@@ -6,6 +6,7 @@
 #include "dialogs/XZidadidDeviceFirmwareManagerDialog.h"
 #include "dialogs/XZidadidLuaDriverBuilderDialog.h"
 #include "model/core/XObjectFactory.h"
+#include "gui/panels/XLuaDriverEditorPanel.h"
 #include "gui/panels/XViewPanels.h"
 #include "model/project/XProjectContainer.h"
 #include "services/XLabelText.h"
@@ -336,4 +337,71 @@ TEST (ZudazevLuaDriverGui, ADriverIsSavedToItsCacheFileAndClosedWithItsSavePromp
     started.boxes.answer (2);
     EXPECT_TRUE (controller.XcheckAndPrepareToExitApplication());
     EXPECT_EQ (controller.luaDriverContainer, nullptr);
+}
+
+// The driver list's answer handled as it arrives (the list itself is answered by the test).
+TEST (ZudazevLuaDriverGui, TheListsChoiceOpensTheEditorBesideAProjectAndNeverOverADriverStillChanged)
+{
+    StartedApplication started;
+    started.boxes.answer (1);
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto& c = started.controller();
+    auto* list = XZidadidLuaDriverBuilderDialog::XgetInstance();
+    const auto choose = [&] (int action, juce::uint32 driverID)
+    {
+        list->exitAction = action;
+        list->chosenDriverID = driverID;
+        c.awaitedDialogType = XZidadidLuaDriverBuilderDialog::C_resultType;
+        c.XmodalDialogResultCallback (XZidadidLuaDriverBuilderDialog::C_resultType, 0);
+    };
+
+    // A driver whose cache file is missing is neither opened nor copied (logged): network view.
+    const auto missing = XLuaDeviceDriverDefinition::C_maxCustomDriverID + 100;
+    for (const auto action : { XZidadidLuaDriverBuilderDialog::C_editDriver, XZidadidLuaDriverBuilderDialog::C_copyDriver })
+    {
+        c.xdanteViewSelected();
+        choose (action, missing);
+        EXPECT_EQ (c.luaDriverContainer, nullptr);
+        EXPECT_EQ (c.luaDriverEditorPanel, nullptr);
+        EXPECT_EQ (c.currentView, 0);
+    }
+
+    // Beside an open project: the project stays, its button stays visible in the editor view.
+    c.xnewProject();
+    ASSERT_NE (c.projectContainer, nullptr);
+    auto* project = c.projectContainer.get();
+    choose (XZidadidLuaDriverBuilderDialog::C_newDriver, XLuaDeviceDriverDefinition::C_maxCustomDriverID + 1);
+    ASSERT_NE (c.luaDriverContainer, nullptr);
+    EXPECT_EQ (c.currentView, 4);
+    EXPECT_EQ (c.projectContainer.get(), project);
+    EXPECT_TRUE (c.projectViewButton->isVisible());
+    EXPECT_TRUE (c.projectInfoLabel->isVisible());
+    EXPECT_FALSE (c.projectEditorPanel->isVisible());
+
+    // Every other view hides the editor; choosing the project view keeps the driver.
+    c.xprojectViewSelected();
+    EXPECT_FALSE (c.luaDriverEditorPanel->isVisible());
+    EXPECT_TRUE (c.projectEditorPanel->isVisible());
+
+    // A second choice while the new driver is unsaved asks first: Cancel keeps it and opens
+    // nothing; No drops it for the new one.
+    auto* kept = c.luaDriverContainer.get();
+    started.boxes.answer (0);
+    choose (XZidadidLuaDriverBuilderDialog::C_newDriver, XLuaDeviceDriverDefinition::C_maxCustomDriverID + 1);
+    EXPECT_EQ (c.luaDriverContainer.get(), kept);
+    EXPECT_EQ (started.boxes.requests.back().message, XLiteral::XgetLiteral (435));
+
+    started.boxes.answer (2);
+    choose (XZidadidLuaDriverBuilderDialog::C_newDriver, XLuaDeviceDriverDefinition::C_maxCustomDriverID + 1);
+    ASSERT_NE (c.luaDriverContainer, nullptr);
+    EXPECT_EQ (c.currentView, 4);
+    EXPECT_TRUE (c.luaDriverEditorPanel->isVisible());
+
+    // The editor's own close of an unchanged driver, then the project's: No drops both.
+    c.luaDriverContainer->modified = false;
+    EXPECT_TRUE (c.xcloseLuaDriverEditor());
+    EXPECT_EQ (c.luaDriverEditorPanel, nullptr);
+    started.boxes.answer (2);
+    EXPECT_TRUE (c.xcloseProject());
 }

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "app/AppFixtures.h"
+#include "app/ZudazevCommandTable.h"
 #include "dialogs/XBaseDialog.h"
+#include "dialogs/XZidadidLuaDriverBuilderDialog.h"
+#include "gui/panels/XComponentSelectionPanel.h"
+#include "gui/panels/XLuaDriverEditorPanel.h"
+#include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/panels/XViewPanels.h"
 #include "model/project/XProjectContainer.h"
 #include "services/XLabelText.h"
@@ -10,6 +15,9 @@
 #include "services/XOem.h"
 #include "support/TestProcess.h"
 #include "thirdparty/XLuaDeviceDriverManager.h"
+#include "thirdparty/XLuaDriverContainer.h"
+
+#include <deque>
 
 using AppFixtures::StartedApplication;
 
@@ -124,4 +132,150 @@ TEST (ZudazevMenuMouseGui, EveryMenuPathChosenWithTheMouseReachesItsAction)
     // File, Exit: the exit check passes without a project and the program ends.
     choose (0, { label (14) });
     EXPECT_TRUE (pumpUntil ([&] { return window.XisExitApproved(); }));
+}
+
+namespace
+{
+    /** The user's choice in the Lua driver list, made when the list is shown: the list's own
+        buttons set its answer as these do. Other boxes go to the test's answers. */
+    struct DriverListChoices : XMessageBoxResponder
+    {
+        explicit DriverListChoices (TestMessageBoxes& b) : boxes (b) { previous = XMessageBox::XsetResponder (this); }
+        ~DriverListChoices() override { XMessageBox::XsetResponder (previous); }
+
+        int XrespondToBox (const XMessageBoxRequest& request, juce::String& reply) override
+        {
+            if (request.kind == XMessageBoxRequest::Kind::dialog && request.resultType == XZidadidLuaDriverBuilderDialog::C_resultType)
+            {
+                ++listsShown;
+
+                if (! choices.empty())
+                {
+                    auto* list = XZidadidLuaDriverBuilderDialog::C_Singleton;
+                    list->exitAction = choices.front().first;
+                    list->chosenDriverID = choices.front().second;
+                    choices.pop_front();
+                }
+
+                return 0;
+            }
+
+            return boxes.XrespondToBox (request, reply);
+        }
+
+        TestMessageBoxes& boxes;
+        XMessageBoxResponder* previous = nullptr;
+        std::deque<std::pair<int, juce::uint32>> choices;
+        int listsShown = 0;
+    };
+}
+
+TEST (ZudazevMenuMouseGui, ALuaDriverIsCreatedSavedCopiedAndOpenedFromTheLuaMenuAndClosedByItsPanel)
+{
+    StartedApplication started;
+    started.boxes.answer (1);
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto& c = started.controller();
+    auto& window = started.window();
+    auto& boxes = started.boxes;
+    DriverListChoices list (boxes);
+    juce::String failure;
+    AppFixtures::Mouse mouse;
+    using Builder = XZidadidLuaDriverBuilderDialog;
+
+    const auto titleButton = [&c] (QueltoTitleBarButtons b) -> juce::Component*
+    {
+        auto* bar = dynamic_cast<XLuaEditorTitleBar*> (c.luaDriverEditorPanel != nullptr ? c.luaDriverEditorPanel->XgetTitleBar() : nullptr);
+
+        if (bar == nullptr)
+            return nullptr;
+
+        return b == QUELTO_TITLE_BUTTON_SAVE ? bar->saveButton.get() : bar->closeButton.get();
+    };
+    const auto saveShown = [&] { auto* b = titleButton (QUELTO_TITLE_BUTTON_SAVE); return b != nullptr && b->isShowing(); };
+
+    // Lua > Lua Device Drivers, "Create Custom Device Driver": the editor view on a new driver
+    // with the next custom ID, its form in front, Save offered.
+    const auto next = XLuaDeviceDriverDefinition::C_maxCustomDriverID + 1;
+    list.choices.push_back ({ Builder::C_newDriver, next });
+    ASSERT_TRUE (AppFixtures::chooseFromMenuBar (window, 5, { label (842) }, failure)) << failure;
+    ASSERT_TRUE (pumpUntil ([&] { return c.currentView == 4; }));
+    ASSERT_NE (c.luaDriverEditorPanel, nullptr);
+    ASSERT_NE (c.luaDriverContainer, nullptr);
+    EXPECT_EQ (c.luaDriverContainer->driverDefinition.ID, next);
+    EXPECT_EQ (c.luaDriverContainer->children.size(), 1) << "a new driver has its first page";
+    EXPECT_TRUE (c.luaDriverEditorPanel->isShowing());
+    EXPECT_EQ (c.luaDriverEditorPanel->XgetEditor(), c.luaDriverEditorPanel->driverEditor.get());
+    EXPECT_FALSE (c.networkViewPanel->isVisible());
+    EXPECT_FALSE (c.networkViewButton->isVisible());
+    EXPECT_FALSE (c.danteViewButton->isVisible());
+    EXPECT_FALSE (c.projectViewButton->isVisible());
+    EXPECT_TRUE (c.componentSelectionPanel->isVisible());
+    EXPECT_TRUE (c.objectPropertyPanel->isVisible());
+    EXPECT_TRUE (saveShown());
+
+    // Save with the mouse: written to the driver cache and installed; Save goes away.
+    auto* save = titleButton (QUELTO_TITLE_BUTTON_SAVE);
+    ASSERT_NE (save, nullptr);
+    mouse.click (*save);
+    const juce::File savedFile (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (next));
+    ASSERT_TRUE (pumpUntil ([&] { return savedFile.existsAsFile(); }));
+    EXPECT_EQ (XLuaDeviceDriverDefinition::C_maxCustomDriverID, next);
+    EXPECT_FALSE (saveShown());
+    const auto savedName = c.luaDriverContainer->driverDefinition.name;
+
+    // While it is tested the panel's close is refused.
+    auto* close = titleButton (QUELTO_TITLE_BUTTON_CLOSE);
+    ASSERT_NE (close, nullptr);
+    c.luaDriverEditorPanel->testing = true;
+    auto before = boxes.requests.size();
+    mouse.click (*close);
+    ASSERT_GT (boxes.requests.size(), before);
+    EXPECT_EQ (boxes.requests[before].message, XLiteral::XgetLiteral (436));
+    EXPECT_NE (c.luaDriverContainer, nullptr);
+    c.luaDriverEditorPanel->testing = false;
+
+    // Close: nothing changed, so nothing asked; the list opens again. "Copy" of the saved driver:
+    // the next ID, a free name, the current user and this moment.
+    list.choices.push_back ({ Builder::C_copyDriver, next });
+    const auto listsBefore = list.listsShown;
+    before = boxes.requests.size();
+    mouse.click (*close);
+    ASSERT_TRUE (pumpUntil ([&] { return list.listsShown == listsBefore + 1 && c.luaDriverContainer != nullptr; }));
+    EXPECT_EQ (boxes.requests.size(), before);
+    auto& copy = c.luaDriverContainer->driverDefinition;
+    EXPECT_EQ (copy.ID, next + 1);
+    EXPECT_NE (copy.name, savedName);
+    EXPECT_FALSE (XLuaDeviceDriverDefinition::C_nameChecker.XisNameUsed (copy.name));
+    EXPECT_EQ (copy.AUTHOR, juce::SystemStats::getFullUserName());
+    EXPECT_EQ (copy.C_DATE, copy.M_DATE);
+    EXPECT_TRUE (c.luaDriverContainer->modified);
+    EXPECT_TRUE (saveShown());
+    EXPECT_EQ (c.currentView, 4);
+
+    // Close the unsaved copy: asked; No drops it. "Edit" of the saved driver: its own ID, no Save.
+    list.choices.push_back ({ Builder::C_editDriver, next });
+    boxes.answer (2);
+    before = boxes.requests.size();
+    mouse.click (*titleButton (QUELTO_TITLE_BUTTON_CLOSE));
+    ASSERT_TRUE (pumpUntil ([&] { return c.luaDriverContainer != nullptr && c.luaDriverContainer->driverDefinition.ID == next; }));
+    ASSERT_GT (boxes.requests.size(), before);
+    EXPECT_EQ (boxes.requests[before].message, XLiteral::XgetLiteral (435));
+    EXPECT_FALSE (juce::File (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (next + 1)).existsAsFile());
+    EXPECT_EQ (c.luaDriverContainer->driverDefinition.name, savedName);
+    EXPECT_FALSE (saveShown());
+    EXPECT_EQ (c.currentView, 4);
+
+    // The Lua menu is the network view's only: from the editor view it is not offered.
+    juce::ApplicationCommandInfo info (ZudazevCommandTable::luaEditor);
+    c.getCommandInfo (ZudazevCommandTable::luaEditor, info);
+    EXPECT_TRUE ((info.flags & juce::ApplicationCommandInfo::isDisabled) != 0);
+
+    // File, Exit: the unchanged driver closes unasked and the program ends.
+    before = boxes.requests.size();
+    ASSERT_TRUE (AppFixtures::chooseFromMenuBar (window, 0, { label (14) }, failure)) << failure;
+    EXPECT_TRUE (pumpUntil ([&] { return window.XisExitApproved(); }));
+    EXPECT_EQ (c.luaDriverContainer, nullptr);
+    EXPECT_EQ (c.luaDriverEditorPanel, nullptr);
 }
