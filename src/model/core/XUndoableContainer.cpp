@@ -287,8 +287,22 @@ void XUndoableContainer::XperformUndoAction()
                 break;
 
             case C_undoRemoved:
-                XaddChild (step.object);
+            {
+                // Back at the place it left in the stacking order: removals are undone newest
+                // first, so each finds the order as its removal left it; the rest move up one.
+                const auto order = step.object->displayOrder;
+
+                if (XaddChild (step.object) && order >= 0)
+                {
+                    for (auto* child : children)
+                        if (child != step.object && child->displayOrder >= order)
+                            ++child->displayOrder;
+
+                    step.object->displayOrder = order;
+                }
+
                 break;
+            }
 
             case C_undoModified:
             {

@@ -615,3 +615,46 @@ TEST_F (XContainerTest, AFileWhoseChildTheContainerRefusesDoesNotLoadAndLeaksNot
     EXPECT_FALSE (document->XloadXML (xml.get()));
     EXPECT_EQ (document->children.size(), 1);
 }
+
+// Boxes deleted together come back where they were in the stacking order, whatever their
+// places: one delete removes them one by one, each renumbering the rest.
+TEST_F (XContainerTest, UndoOfAMultiBoxDeleteRestoresTheStackingOrder)
+{
+    const auto stacking = [] (XBaseContainer& container)
+    {
+        juce::StringArray names;
+
+        for (auto* child : container.XgetChildrenInDisplayOrder())
+            names.add (dynamic_cast<XNamedComponent*> (child)->name);
+
+        return names.joinIntoString (" ");
+    };
+
+    struct Case { juce::StringArray deleted; };
+    const Case cases[] = { { { "B", "C" } }, { { "C", "B" } }, { { "A", "E" } }, { { "B", "D" } }, { { "D", "A", "C" } } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.deleted.joinIntoString (","));
+        auto document = make<TestDocument> (documentID);
+        std::map<juce::String, XBaseObject*> boxes;
+
+        for (auto* name : { "A", "B", "C", "D", "E" })
+            boxes[name] = addModule (*document, name);
+
+        ASSERT_EQ (stacking (*document), "A B C D E");
+
+        document->XpushUndoBufferStart();
+        document->grouping = true;
+
+        for (const auto& name : c.deleted)
+            document->XremoveChild (boxes[name]);
+
+        document->grouping = false;
+        ASSERT_EQ (document->children.size(), 5 - c.deleted.size());
+
+        document->XperformUndoAction();
+        EXPECT_EQ (stacking (*document), "A B C D E");
+        EXPECT_EQ (document->highestDisplayOrder, 4);
+    }
+}
