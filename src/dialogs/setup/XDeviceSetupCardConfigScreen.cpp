@@ -150,8 +150,8 @@ void XDeviceSetupCardConfigScreen::xupdateCardDescription()
         addAndMakeVisible (samplingRateBox);
         auto* dspProxy = dynamic_cast<XVarnelDSPDeviceProxy*> (xboundProxy());
         auto* dspDefinition = dspProxy != nullptr ? dspProxy->XgetDeviceDefinitionCache() : nullptr;
-        const juce::Array<juce::int32> noRates;
-        const auto& rates = dspDefinition != nullptr && dspDefinition->processor != nullptr ? dspDefinition->processor->samplingRates : noRates;
+        const auto& rates = dspDefinition != nullptr && dspDefinition->processor != nullptr ? dspDefinition->processor->samplingRates
+                                                                                            : XVarnelDSPDeviceProxy::C_emptySamplingRateList;
 
         for (int id = 1; id <= 3; ++id)
             samplingRateBox.setItemEnabled (id, false);

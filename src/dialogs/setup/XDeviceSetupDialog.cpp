@@ -1,5 +1,6 @@
 #include "dialogs/setup/XDeviceSetupDialog.h"
 
+#include "dialogs/setup/XDanteDeviceSetupDialog.h"
 #include "dialogs/setup/XDeviceSetupBluetoothScreen.h"
 #include "dialogs/setup/XDeviceSetupCardConfigScreen.h"
 #include "dialogs/setup/XDeviceSetupGeneralScreen.h"
@@ -32,7 +33,7 @@ XScrollWindow* XDeviceSetupDialog::C_mirelAmpScroll = nullptr;
 namespace DeviceSetupTabs
 {
     constexpr XLabelTextID generalTitle = 214, networkTitle = 215, cardConfigTitle = 674, resourceTitle = 102,
-                           bluetoothTitle = 962, doneText = 219, dialogTitle = 216;
+                           bluetoothTitle = 962, dialogTitle = 216;
 
     /** One tab of the dialog: its screen and scroll window statics. */
     struct TabStatics
@@ -96,7 +97,7 @@ XDeviceSetupDialog* XDeviceSetupDialog::XgetInstance()
     return C_Singleton;
 }
 
-XDeviceSetupDialog::XDeviceSetupDialog() : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop)
+XDeviceSetupDialog::XDeviceSetupDialog()
 {
     using namespace DeviceSetupTabs;
     build (C_generalScreen, C_generalScroll);
@@ -106,10 +107,6 @@ XDeviceSetupDialog::XDeviceSetupDialog() : juce::TabbedComponent (juce::TabbedBu
     build (C_bluetoothScreen, C_bluetoothScroll);
     build (C_usbScreen, C_usbScroll);
     build (C_mirelAmpScreen, C_mirelAmpScroll);
-
-    doneButton.setButtonText (XLabelText::XgetLabel (doneText));
-    doneButton.addListener (this);
-    addAndMakeVisible (doneButton);
 
     setTabBarDepth (25);
     setBounds (0, 0, 600, 460);
@@ -142,6 +139,14 @@ void XDeviceSetupDialog::XopenDeviceSetup (XPhysicalDevice* unit)
     dialog->XshowDialog (XLabelText::XgetLabel (DeviceSetupTabs::dialogTitle), true, true, 0);
 }
 
+void XDeviceSetupDialog::XopenMakerUnitSetup (XPhysicalDevice* unit)
+{
+    if (dynamic_cast<XDantePhysicalDevice*> (unit) != nullptr)
+        XDanteDeviceSetupDialog::XopenDeviceSetup (unit);
+    else
+        XopenDeviceSetup (unit);
+}
+
 void XDeviceSetupDialog::XsetupDevice (XPhysicalDevice* unit)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -151,12 +156,7 @@ void XDeviceSetupDialog::XsetupDevice (XPhysicalDevice* unit)
         return;
 
     // A unit left bound by an earlier showing is let go before the tabs are rebuilt.
-    if (physicalDevice != unit)
-        xleaveDevice();
-
-    physicalDevice = unit;
-    xfollowDevice (unit);
-
+    xsetBoundDevice (unit);
     clearTabs(); // index -1: unbinds the previous tab's screen
     fourthScreen = nullptr;
 
@@ -171,11 +171,7 @@ void XDeviceSetupDialog::XsetupDevice (XPhysicalDevice* unit)
     addTab (modelTab.title, colour, modelTab.scroll, false);
     fourthScreen = modelTab.screen;
 
-    previousTabIndex = getCurrentTabIndex();
-
-    if (auto* screen = XgetScreenOfTab (previousTabIndex))
-        screen->XactivateScreen (unit);
-
+    xactivateCurrentTab();
     resized();
 }
 
@@ -191,97 +187,23 @@ XDeviceSetupScreen* XDeviceSetupDialog::XgetScreenOfTab (int index) const
     }
 }
 
-void XDeviceSetupDialog::currentTabChanged (int newCurrentTabIndex, const juce::String&)
+juce::Array<XDeviceSetupScreen*> XDeviceSetupDialog::xallScreens() const
 {
-    if (physicalDevice == nullptr)
-        return;
+    juce::Array<XDeviceSetupScreen*> screens;
 
-    if (auto* previous = XgetScreenOfTab (previousTabIndex))
-        previous->XdeActivateScreen();
-
-    previousTabIndex = newCurrentTabIndex;
-
-    if (auto* current = XgetScreenOfTab (newCurrentTabIndex))
-        current->XactivateScreen (physicalDevice);
-}
-
-void XDeviceSetupDialog::buttonClicked (juce::Button* button)
-{
-    if (button != &doneButton)
-        return;
-
-    xreleaseDevice();
-    XexitDialog (0);
-}
-
-void XDeviceSetupDialog::parentHierarchyChanged()
-{
-    juce::TabbedComponent::parentHierarchyChanged();
-
-    if (getParentComponent() == nullptr)
-        xreleaseDevice();
-}
-
-void XDeviceSetupDialog::XdeviceDestroyedHandler (XComponent* unit)
-{
-    if (unit == nullptr || unit != static_cast<XComponent*> (physicalDevice))
-        return;
-
-    // Every screen of the dialog lets the unit go, whichever heard of it first.
     for (auto& tab : DeviceSetupTabs::allTabs())
-        if (tab.screen != nullptr && tab.screen->XgetBoundDevice() == physicalDevice)
-            tab.screen->XdeActivateScreen();
+        screens.add (tab.screen);
 
-    xleaveDevice();
-    physicalDevice = nullptr;
-    previousTabIndex = -1;
-}
-
-void XDeviceSetupDialog::xreleaseDevice()
-{
-    if (physicalDevice == nullptr)
-        return;
-
-    if (auto* screen = XgetScreenOfTab (getCurrentTabIndex()))
-        screen->XdeActivateScreen();
-
-    xleaveDevice();
-    previousTabIndex = -1;
-    physicalDevice = nullptr;
-}
-
-void XDeviceSetupDialog::xfollowDevice (XPhysicalDevice* unit)
-{
-    unit->statusListeners.addIfNotAlreadyThere (this);
-}
-
-void XDeviceSetupDialog::xleaveDevice()
-{
-    if (physicalDevice != nullptr)
-        physicalDevice->statusListeners.removeAllInstancesOf (this);
+    return screens;
 }
 
 //==============================================================================
 void XDeviceSetupDialog::resized()
 {
-    juce::TabbedComponent::resized();
-
-    const int w = getWidth(), h = getHeight();
-    doneButton.setBounds ((w - 74) / 2, h - 44, 70, 30);
-
-    for (auto& tab : DeviceSetupTabs::allTabs())
-    {
-        if (tab.scroll != nullptr)
-            tab.scroll->setBounds (tab.scroll->getX(), tab.scroll->getY(), w - 4, h - 79);
-
-        if (tab.screen != nullptr)
-            tab.screen->setSize (w < 504 ? 480 : w - 24, tab.screen->getHeight());
-    }
-}
-
-void XDeviceSetupDialog::paint (juce::Graphics& g)
-{
-    juce::TabbedComponent::paint (g);
-    g.setColour (juce::Colours::grey);
-    g.drawRect (getLocalBounds(), 1);
+    using D = XDeviceSetupDialog;
+    XlayoutSetupDialog (*this, doneButton,
+                        { { D::C_generalScroll, D::C_generalScreen }, { D::C_networkScroll, D::C_networkScreen },
+                          { D::C_cardConfigScroll, D::C_cardConfigScreen }, { D::C_resourceScroll, D::C_resourceScreen },
+                          { D::C_bluetoothScroll, D::C_bluetoothScreen }, { D::C_usbScroll, D::C_usbScreen },
+                          { D::C_mirelAmpScroll, D::C_mirelAmpScreen } });
 }

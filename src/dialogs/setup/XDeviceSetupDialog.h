@@ -1,7 +1,6 @@
 #pragma once
 
-#include "dialogs/XBaseDialog.h"
-#include "dialogs/setup/XDeviceSetupScreen.h"
+#include "dialogs/setup/XUnitSetupDialog.h"
 
 class XScrollWindow;
 class XDeviceSetupGeneralScreen;
@@ -17,10 +16,7 @@ class XDeviceSetupMirelAmpScreen;
     Resource Usage). Only the screen of the current tab is bound to the unit; changing the tab
     moves the binding, Done or closing the window drops it. One dialog exists, built on first use
     and bound to a unit before each showing. Message thread only. */
-class XDeviceSetupDialog : public XBaseDialog,
-                           public juce::TabbedComponent,
-                           public juce::Button::Listener,
-                           private XPhysicalDeviceStatusListener
+class XDeviceSetupDialog : public XUnitSetupDialog
 {
 public:
     static XDeviceSetupDialog* XgetInstance();
@@ -30,22 +26,20 @@ public:
         to it and shows it, returning at once. A null unit opens nothing. */
     static void XopenDeviceSetup (XPhysicalDevice* unit);
 
+    /** Opens the set-up dialog that fits a unit of the Pelorand family (the device-setup action
+        of its tile): a Dante unit gets the Dante device set-up dialog; the maker's other units
+        the plain one. A null unit opens nothing. */
+    static void XopenMakerUnitSetup (XPhysicalDevice* unit);
+
     /** Binds the dialog to a unit (not null), rebuilds its tabs for the unit's model and binds
         the first tab's screen. */
     void XsetupDevice (XPhysicalDevice* unit);
 
-    void currentTabChanged (int newCurrentTabIndex, const juce::String& newCurrentTabName) override;
-    void paint (juce::Graphics& g) override;
     void resized() override;
-    void buttonClicked (juce::Button* button) override;
-
-    /** Removed from its window (closed by its button or by Escape): the Done steps, so no
-        screen stays bound to the unit. */
-    void parentHierarchyChanged() override;
 
     /** The screen of a tab index (0 general, 1 network, 2 card configuration, 3 the model's
         tab); null for an index that names none. */
-    XDeviceSetupScreen* XgetScreenOfTab (int index) const;
+    XDeviceSetupScreen* XgetScreenOfTab (int index) const override;
 
     /** The unit's model names that get a wall plate's tab instead of Resource Usage, compared
         exactly. Placeholders: the plates' product codes are not known here. */
@@ -53,10 +47,7 @@ public:
     static constexpr const char* C_usbPlateModel = "PLATE-USB-0";      // placeholder
     static constexpr const char* C_mirelAmpPlateModel = "PLATE-AMP-0"; // placeholder
 
-    XPhysicalDevice* physicalDevice = nullptr; // not owned
     XDeviceSetupScreen* fourthScreen = nullptr; // not owned
-    int previousTabIndex = -1;
-    juce::TextButton doneButton;
 
     static XDeviceSetupDialog* C_Singleton;
     static XDeviceSetupGeneralScreen* C_generalScreen;
@@ -77,12 +68,5 @@ public:
 private:
     XDeviceSetupDialog();
 
-    /** The unit going away: the dialog forgets it (its screen unbinds itself). */
-    void XdeviceDestroyedHandler (XComponent* unit) override;
-
-    /** Unbinds the current tab's screen and forgets the unit. */
-    void xreleaseDevice();
-
-    void xfollowDevice (XPhysicalDevice* unit);
-    void xleaveDevice();
+    juce::Array<XDeviceSetupScreen*> xallScreens() const override;
 };

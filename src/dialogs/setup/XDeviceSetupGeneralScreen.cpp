@@ -26,8 +26,7 @@ namespace GeneralTab
                   reboot = 218, saveReportTitle = 787, saveBackupTitle = 823;
 
     // Message rows.
-    constexpr int withPassword = 39, noPassword = 38, sameName = 101, emptyName = 51, nameTaken = 52, willRename = 103,
-                  proceed = 36, nameSet = 49, nameFailed = 50, enterPassword = 40, invalidPassword = 47, sureToClear = 48,
+    constexpr int withPassword = 39, noPassword = 38, proceed = 36, nameSet = 49, nameFailed = 50, enterPassword = 40, invalidPassword = 47, sureToClear = 48,
                   passwordCleared = 45, passwordFailed = 44, enterNewPassword = 41, confirmPassword = 42, passwordMismatch = 46,
                   passwordSet = 43, willReboot = 31, rebootKeepsData = 477, diagnosticQuestion = 354;
 
@@ -341,33 +340,9 @@ bool XDeviceSetupGeneralScreen::xapplyNameChange()
     if (family == nullptr)
         return false;
 
-    const auto currentName = xdeviceName();
     const auto newName = nameField.getText();
 
-    if (newName == currentName)
-    {
-        XMessageBox::XshowWarningMessage (GeneralTab::message (GeneralTab::sameName));
-        return false;
-    }
-
-    if (newName.trim().isEmpty())
-    {
-        XMessageBox::XshowWarningMessage (GeneralTab::message (GeneralTab::emptyName));
-        nameField.setText (currentName, juce::dontSendNotification);
-        return false;
-    }
-
-    // Without a manager no other unit is known, so every name is free.
-    auto* manager = XPhysicalDeviceManager::XgetInstanceIfExists();
-
-    if (manager != nullptr && ! manager->XcheckAvailableDeviceName (newName))
-    {
-        XMessageBox::XshowWarningMessage (GeneralTab::message (GeneralTab::nameTaken));
-        nameField.setText (currentName, juce::dontSendNotification);
-        return false;
-    }
-
-    if (! XMessageBox::XshowYesNoMessage (GeneralTab::message (GeneralTab::willRename) + "\"" + newName + "\"" + GeneralTab::message (GeneralTab::proceed)))
+    if (! XconfirmNewDeviceName (xdeviceName(), nameField))
     {
         xleaveNameEdit();
         return false;

@@ -2,6 +2,9 @@
 
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/toolkit/XLookAndFeel.h"
+#include "net/units/XPhysicalDeviceManager.h"
+#include "services/XLiteral.h"
+#include "services/XMessageBox.h"
 
 XDeviceSetupScreen::~XDeviceSetupScreen()
 {
@@ -42,6 +45,38 @@ void XDeviceSetupScreen::xunbind()
     physicalDevice->removeChangeListener (this);
     physicalDevice->statusListeners.removeAllInstancesOf (this);
     physicalDevice = nullptr;
+}
+
+bool XDeviceSetupScreen::XconfirmNewDeviceName (const juce::String& currentName, juce::TextEditor& nameField)
+{
+    // Message rows.
+    constexpr int sameName = 101, emptyName = 51, nameTaken = 52, willRename = 103, proceed = 36;
+    const auto newName = nameField.getText();
+
+    if (newName == currentName)
+    {
+        XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (sameName));
+        return false;
+    }
+
+    if (newName.trim().isEmpty())
+    {
+        XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (emptyName));
+        nameField.setText (currentName, juce::dontSendNotification);
+        return false;
+    }
+
+    // Without a manager no other unit is known, so every name is free.
+    auto* manager = XPhysicalDeviceManager::XgetInstanceIfExists();
+
+    if (manager != nullptr && ! manager->XcheckAvailableDeviceName (newName))
+    {
+        XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (nameTaken));
+        nameField.setText (currentName, juce::dontSendNotification);
+        return false;
+    }
+
+    return XMessageBox::XshowYesNoMessage (XLiteral::XgetLiteral (willRename) + "\"" + newName + "\"" + XLiteral::XgetLiteral (proceed));
 }
 
 //==============================================================================

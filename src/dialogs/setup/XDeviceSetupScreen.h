@@ -55,6 +55,12 @@ protected:
     static void XdrawFrame (juce::Graphics& g, juce::Rectangle<int> area);
     static void XdrawCaption (juce::Graphics& g, const juce::String& text, int x, int y, int width = 120, int height = 20);
 
+    /** The checks of a new unit name typed in a tab: not the current name, not blank, not the name
+        of another unit on the network, then the rename question. A name refused by a check puts
+        the current name back in the field (after the warning); true only when the user answered
+        Yes to the question. Sends nothing. */
+    static bool XconfirmNewDeviceName (const juce::String& currentName, juce::TextEditor& nameField);
+
     /** The one red line of a tab with nothing to show for its unit. */
     static void XdrawNothingToShow (juce::Graphics& g, const juce::String& text);
 

@@ -4,6 +4,7 @@
 #include "model/panels/XControlPresetComponents.h"
 #include "services/XLabelText.h"
 #include "services/XLogger.h"
+#include "services/XPropertyDataList.h"
 #include "services/XSystemSetting.h"
 #include "services/XTooltips.h"
 #include "services/XUtility.h"
