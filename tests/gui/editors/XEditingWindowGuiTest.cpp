@@ -90,8 +90,9 @@ TEST_F (XEditingWindowGuiTest, DragFromThePaletteCopyPasteUndoByMenuAndKeysThenS
     window->addAndMakeVisible (*frame);
     window->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
     window->setVisible (true);
+    window->toFront (true);
     ASSERT_TRUE (pumpUntil ([this] { return window->getPeer() != nullptr && window->isShowing(); }));
-    settleWindowFocus (*window);
+    ASSERT_TRUE (settleWindowFocus (*window));
 
     // The editor shows the project tree in the palette.
     editor->xupdatePropertyEditor (true);
@@ -134,7 +135,10 @@ TEST_F (XEditingWindowGuiTest, DragFromThePaletteCopyPasteUndoByMenuAndKeysThenS
     press ('v', EditorFixtures::command);
     EXPECT_EQ (project->children.size(), before + 3);
 
-    // Right-click on the empty canvas, "Undo": the last paste goes.
+    // Right-click on the empty canvas, "Undo": the last paste goes. A pop-up menu closes
+    // itself while the program holds no focus: the window system's news of the drag's own
+    // window, handled late on a loaded machine, is settled first.
+    ASSERT_TRUE (settleWindowFocus (*window));
     AppFixtures::Mouse hand;
     hand.clickWith (*editor, { editor->getWidth() - 30, editor->getHeight() - 30 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     juce::String failure;
