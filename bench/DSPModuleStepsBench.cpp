@@ -6,6 +6,7 @@
 
 #include "support/BenchProjects.h"
 #include "support/BenchReport.h"
+#include "support/BenchSchematic.h"
 
 #include "definitions/XDefinitionLibraryManager.h"
 #include "ids/XUniqueName.h"
@@ -27,18 +28,9 @@ namespace DSPModuleStepsBench
     constexpr int presetCount = 10;
 
     /** A schematic that holds the modules and writes them as its children. */
-    class BenchSchematic : public XDocumentContainer
+    class BenchSchematic : public ::BenchSchematic
     {
     public:
-        BenchSchematic()
-        {
-            static const juce::String names[] = { "COMPONENT" };
-            allowedChildElementNames = names;
-            allowedChildElementNameCount = 1;
-            separateDrawing = true;
-            containerType = 2;
-        }
-
         bool XupdateXML (juce::FileOutputStream* stream, bool a, bool b, bool c) override
         {
             return XXMLUtility::XappendText (stream, "\n<SCHEMATIC") && XSizableComponent::XupdateXML (stream, a, b, c)

@@ -5,6 +5,7 @@
 // the same run.
 
 #include "support/BenchReport.h"
+#include "support/BenchSchematic.h"
 #include "support/SchematicTestClasses.h"
 
 #include "gui/editors/XBaseEditor.h"
@@ -13,7 +14,6 @@
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/schematic/XSchematicViewRegistration.h"
 #include "gui/toolkit/XMouseMoveEventFilter.h"
-#include "model/core/XDocumentContainer.h"
 
 #include <map>
 #include <memory>
@@ -24,22 +24,6 @@ namespace SchematicCanvasBench
 
     constexpr int linksPerBox = 3;
     constexpr int columns = 25, pitchX = 160, pitchY = 120;
-
-    /** A schematic that holds the modules and takes their copies. */
-    class BenchSchematic : public XDocumentContainer
-    {
-    public:
-        BenchSchematic()
-        {
-            static const juce::String names[] = { "COMPONENT" };
-            allowedChildElementNames = names;
-            allowedChildElementNameCount = 1;
-            separateDrawing = true;
-            containerType = 2;
-        }
-
-        bool XallowComponentPaste (unsigned int mask) override { return (mask & 2u) != 0; }
-    };
 
     /** The boxes on a grid, each output k of box i linked to input k of box i + 1 + 7k (so
         every input takes one link and links run both ways), the canvas on them with every box

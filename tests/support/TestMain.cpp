@@ -12,7 +12,16 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdlib>
 #include <dlfcn.h>
+
+#if JUCE_LINUX && JUCE_WEB_BROWSER
+namespace juce
+{
+    // The framework's entry of an embedded web browser's child process.
+    extern int juce_gtkWebkitMain (int argc, const char* argv[]);
+}
+#endif
 
 namespace
 {
@@ -38,6 +47,15 @@ namespace
 // Every test runs on the message thread of a live MessageManager, as the program's code does.
 int main (int argc, char** argv)
 {
+   #if JUCE_LINUX && JUCE_WEB_BROWSER
+    // An embedded web browser shows its page from a child: the framework starts this program
+    // again with this first argument, and that run must be the browser, not a second test run.
+    // It ends without the exit handlers: the leak checker has nothing of the tests to check
+    // there, and the browser libraries' one-off allocations would only be reported.
+    if (argc >= 2 && juce::String (argv[1]) == "--juce-gtkwebkitfork-child")
+        std::_Exit (juce::juce_gtkWebkitMain (argc, const_cast<const char**> (argv)));
+   #endif
+
     if (TestProcess::answerListRequest (argc, argv))
         return 0;
 

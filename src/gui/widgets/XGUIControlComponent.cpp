@@ -28,7 +28,7 @@ namespace
                            saveToPresetRow = 247, removeFromPresetRow = 242, change3rdPartyNameRow = 499,
                            remove3rdPartyNameRow = 500, create3rdPartyNameRow = 501, varnelTargetRow = 833,
                            varnelPrecisionRow = 834, thirdPartyTitleRow = 477, nativeControlStringTitleRow = 660,
-                           detailConfigRow = 470, deviceConfigTitleRow = 427;
+                           detailConfigRow = 470, deviceConfigTitleRow = 427, clearControlRow = 283;
     constexpr int removeFailedLiteral = 153, bindingLimitLiteral = 358;
 
     /** Lua-driver and generic protocol numbers of a generic binding. */
@@ -294,6 +294,37 @@ bool XGUIControlComponent::XisSwitchingButton (const XControlBaseComponent* cont
         case 4: case 5: case 6: case 8: case 10: case 11: case 12: case 13: return true;
         default: return false;
     }
+}
+
+void XGUIControlComponent::xaddClearControlItem (juce::PopupMenu* menu)
+{
+    auto* control = XgetControlModel();
+
+    if (menu == nullptr || control == nullptr || operatingMode == QUELTO_GUI_CONTROL_MODE)
+        return;
+
+    menu->addSeparator();
+    menu->addItem (C_clearControlItem, XLabelText::XgetLabel (clearControlRow), control->XgetParameterCount() > 0);
+    menu->addSeparator();
+}
+
+bool XGUIControlComponent::xbindDroppedPreset (XDragAndDropData& data)
+{
+    auto* control = XgetControlModel();
+    auto* preset = static_cast<XProjectPreset*> (data.payload);
+
+    if (control == nullptr || preset == nullptr || data.dragKind != QUELTO_DRAG_PRESET || control->XgetParameterCount() > 0)
+        return false;
+
+    auto parameter = XnewPresetRecallParameter();
+
+    if (! control->XaddDSPParameter (parameter.get()))
+        return false;
+
+    parameter.release();
+    control->toAllDevices = true;
+    control->actionValue = preset->presetID;
+    return true;
 }
 
 void XGUIControlComponent::xrefreshCachedValues()

@@ -144,6 +144,9 @@ public:
     /** Whether a control is a toggle or momentary button (the others push an action). */
     static bool XisSwitchingButton (const XControlBaseComponent* control);
 
+    /** "Clear Control" of the keys and items of the fixed panels. */
+    static constexpr int C_clearControlItem = 90;
+
     double lastShownValue = C_noValueShown;
     juce::int32 textHeight = 0;
     bool nonControllable = false;
@@ -184,6 +187,13 @@ protected:
 
     /** Whether the canvas holding the widget has exactly one object selected. */
     bool xisOnlySelected() const;
+
+    /** Designing: "Clear Control" between separators, greyed while the control is unbound. */
+    void xaddClearControlItem (juce::PopupMenu* menu);
+
+    /** A project preset dropped (the payload) on an unbound control: the control recalls that
+        preset on every unit. False, with nothing bound, when the control is bound or refuses. */
+    bool xbindDroppedPreset (XDragAndDropData& data);
 
 private:
     void xrefreshCachedValues();

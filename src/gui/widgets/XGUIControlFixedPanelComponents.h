@@ -3,6 +3,7 @@
 #include "gui/widgets/XGUIControlComponent.h"
 
 class XControlPresetButtonComponent;
+class XControlZorumControlComponent;
 class XDSPQueltoParameterID;
 
 /** What the keys and knobs of the mini and CAN panels share: a green wash while bound, a pink
@@ -18,8 +19,6 @@ public:
     void XperformPopupAction (int itemID) override;
     void paint (juce::Graphics& g) override;
     bool xcheckDropOkay (XDragAndDropData* data) override;
-
-    static constexpr int C_clearControlItem = 90;
 
 protected:
     /** Whether the model is a control of the panel's kind. */
@@ -129,4 +128,48 @@ public:
     using XGUIControlComponent::XGUIControlComponent;
 
     void paint (juce::Graphics& g) override;
+};
+
+/** An item of a wall-controller panel: a mock-up of how the wall controller shows it (a grey key
+    while unbound; a green key with its label and an on/off switch, action key, slider, list or
+    momentary key). The label is its text or a 128 x 24 one-bit bitmap rendered from the text or
+    converted from a small image file; the control keeps the bitmap for the device. The first
+    drop decides the item's kind: a project preset or a push button make an action key, a
+    switching button an on/off switch, an option dial a list, anything else a slider. */
+class XGUIControlZorumComponent : public XGUIControlComponent
+{
+public:
+    using XGUIControlComponent::XGUIControlComponent;
+
+    bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
+    bool XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value) override;
+    bool XpreparePopup (juce::PopupMenu* menu) override;
+    void XperformPopupAction (int itemID) override;
+    void paint (juce::Graphics& g) override;
+    bool xcheckDropOkay (XDragAndDropData* data) override;
+    bool xperformDrop (XDragAndDropData* data) override;
+
+    /** The label within (5, 0, width, height) in the current colour: its text, or the bitmap
+        pixel for pixel from the view's corner (a short bitmap draws its missing bits clear). */
+    void xdrawItemLabel (juce::Graphics& g, int width, int height);
+
+    /** The text rendered black on white into a label bitmap (always the full size). */
+    static void xconvertPNGImageFromLabel (const juce::String& text, juce::MemoryBlock& block);
+    /** A picture of at most the bitmap's size, centred in a label bitmap. */
+    static juce::MemoryBlock XlabelBitmapOfImage (const juce::Image& image);
+    /** Whether a pixel counts as set in a label bitmap: its brightest component under half. */
+    static bool XisDarkPixel (juce::Colour colour);
+
+    static constexpr int C_bitmapWidth = 128, C_bitmapHeight = 24, C_bitmapRowBytes = C_bitmapWidth / 8;
+    static constexpr int C_bitmapBytes = C_bitmapRowBytes * C_bitmapHeight;
+    static constexpr juce::int64 C_largestImageFile = 2097152;
+    static constexpr QueltoPropertyID C_bitmapLabelProperty = 205, C_bitmapTextProperty = 206, C_imageFileProperty = 207,
+                                      C_labelTextProperty = 33;
+
+private:
+    XControlZorumControlComponent* xgetItem() const;
+    bool xsetBitmapText (XControlZorumControlComponent& item, const juce::String& text);
+    bool xsetImageFile (XControlZorumControlComponent& item, const juce::String& name);
+    /** An unbound item takes its kind and range from the first dropped widget's control. */
+    void xtakeStyleOf (XControlZorumControlComponent& item, XControlBaseComponent& source);
 };

@@ -7,12 +7,9 @@
 #include "model/logic/XCTLClock.h"
 #include "model/panels/XControlButtonComponent.h"
 #include "model/panels/XControlIndicatorComponents.h"
-#include "services/XLabelText.h"
 
 namespace
 {
-    constexpr XLabelTextID clearControlRow = 283;
-
     /** The one dragged widget's control when the drag holds exactly one widget view. */
     XControlBaseComponent* singleDraggedControl (XDragAndDropData* data)
     {
@@ -367,15 +364,7 @@ XControlTouchPanelLEDComponent* XGUIControlTouchPanelLEDComponent::xgetLED() con
 
 bool XGUIControlTouchPanelLEDComponent::XpreparePopup (juce::PopupMenu* menu)
 {
-    auto* control = XgetControlModel();
-
-    if (menu != nullptr && control != nullptr && operatingMode != QUELTO_GUI_CONTROL_MODE)
-    {
-        menu->addSeparator();
-        menu->addItem (C_clearControlItem, XLabelText::XgetLabel (clearControlRow), control->XgetParameterCount() > 0);
-        menu->addSeparator();
-    }
-
+    xaddClearControlItem (menu);
     return XGUIControlComponent::XpreparePopup (menu);
 }
 

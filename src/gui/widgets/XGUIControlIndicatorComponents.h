@@ -85,8 +85,6 @@ public:
     bool xcheckDropOkay (XDragAndDropData* data) override;
     bool xperformDrop (XDragAndDropData* data) override;
 
-    static constexpr int C_clearControlItem = 90;
-
 private:
     XControlTouchPanelLEDComponent* xgetLED() const;
 };

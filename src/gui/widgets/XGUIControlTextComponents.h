@@ -5,6 +5,7 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+class XControlCTLTextBoxComponent;
 class XControlCTLTextEditorComponent;
 class XControlTextBoxComponent;
 
@@ -82,4 +83,55 @@ public:
 
 private:
     XControlTextBoxComponent* xgetTextBox() const;
+};
+
+/** A control-logic value box: the control's value as one line, shown and read by its value type
+    (text, integer, number, percentage, bytes, IP address). Texts and bytes may be shown in hex or
+    as ASCII, switched by a button at the right edge. Typed text is checked for its type before it
+    reaches the control; refused text gets a warning (or, when it holds no number, a log line) and
+    the box shows the control's value again. */
+class XGUIControlCTLTextBoxComponent : public XGUIControlComponent,
+                                       public juce::Label::Listener,
+                                       public juce::Button::Listener,
+                                       public XClickableLabelListener
+{
+public:
+    explicit XGUIControlCTLTextBoxComponent (XComponent* model);
+    ~XGUIControlCTLTextBoxComponent() override;
+
+    void XobjectInitialize() override;
+    void XinstantiateGUIChildObject() override;
+    void XobtainDataFromModel() override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void XcontrolComponentValueChangedHandler (XBaseObject* source) override;
+    void XclickableLabelMouseUp (const juce::MouseEvent& e) override;
+    void XclickableLabelMouseDown (const juce::MouseEvent& e) override;
+    void labelTextChanged (juce::Label* label) override;
+    void editorShown (juce::Label* label, juce::TextEditor& editor) override;
+    void editorHidden (juce::Label*, juce::TextEditor&) override {}
+    void buttonClicked (juce::Button* button) override;
+
+    /** What C atoi reads from a text (leading blanks, a sign, digits), held to 32 bits; false
+        when the text starts with no number. */
+    static bool XreadLeadingInteger (const juce::String& text, int& value);
+    /** The number at the start of a text; false when there is none or it is not finite. */
+    static bool XreadLeadingDouble (const juce::String& text, double& value);
+
+    static constexpr int C_modeButtonWidth = 40;
+
+    bool hexMode = true;
+    XClickableLabel label;
+    juce::TextButton modeButton;
+
+private:
+    XControlCTLTextBoxComponent* xgetValueBox() const;
+    /** The text of the control's value by its type and the display mode; the mode may change
+        by the display rules for bytes. False for an unknown value type. */
+    bool xdisplayText (XControlCTLTextBoxComponent& box, juce::String& text);
+    /** Typed text checked for the value type and handed to the control. */
+    void xsendTypedText (XControlCTLTextBoxComponent& box, const juce::String& typed);
+    /** Whether the value may be shown as ASCII (a switch from hex). */
+    bool xmayShowAsASCII (XControlCTLTextBoxComponent& box) const;
+    void xshowModeName();
 };

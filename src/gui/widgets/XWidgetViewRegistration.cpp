@@ -28,6 +28,8 @@ void XregisterWidgetViews()
     XregisterViewClass<XGUIDrawingWebBrowserComponent> ("XGUIDrawingWebBrowserComponent");
     XregisterViewClass<XGUIControlCTLTextEditorComponent> ("XGUIControlCTLTextEditorComponent");
     XregisterViewClass<XGUIControlTextBoxComponent> ("XGUIControlTextBoxComponent");
+    XregisterViewClass<XGUIControlCTLTextBoxComponent> ("XGUIControlCTLTextBoxComponent");
+    XregisterViewClass<XGUIControlZorumComponent> ("XGUIControlZorumComponent");
     XregisterViewClass<XGUIControlMiniButtonComponent> ("XGUIControlMiniButtonComponent");
     XregisterViewClass<XGUIControlMiniDialComponent> ("XGUIControlMiniDialComponent");
     XregisterViewClass<XGUIControlCANButtonComponent> ("XGUIControlCANButtonComponent");

@@ -198,6 +198,10 @@ public:
     /** The user's value: snapped to the step grid, set, and sent to the proxies or the module. */
     void XupdateNetworkDSPValue (int displayRaw);
     void XupdateNetworkDSPValue (juce::String& text);
+    /** A number (generic and Lua-driver kinds, or a defined own parameter), sent as it stands. */
+    void XupdateNetworkDSPValue (double value);
+    /** A byte block (own parameters of kinds 1 and 5 only), sent as it stands. */
+    void XupdateNetworkDSPValue (const juce::MemoryBlock& block);
 
     /** Switches the Varnel value subscription of the control's proxies on or off. */
     void XsubscribeVarnelDSPValueUpdate (bool subscribe);
@@ -343,6 +347,9 @@ protected:
         64-bit arithmetic; equal limits map to the lower limit of the other side. */
     int xmapToDSP (int displayRaw) const;
     int xmapFromDSP (int dspRaw) const;
+
+    /** Hands the DSP value as it stands to the proxies online or to the module offline. */
+    void xsendDSPValue();
 
     /** Recomputes the display forms from the DSP value (no notification). */
     void xrefreshFromDSPValue();

@@ -11,6 +11,9 @@
 #include "net/proxies/XDSPProxyManager.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
+#include "services/XUtility.h"
+
+#include <cmath>
 
 // Where a control's value lives: offline the current values of its project DSP module, online
 // the DSP proxies of the live units (one shared proxy per bound parameter and unit).
@@ -89,7 +92,52 @@ void XControlBaseComponent::XupdateNetworkDSPValue (juce::String& text)
     displayValue = roundedDisplayValue = 0.0;
     dspValue = text;
     displayText = text + (showUnit ? (generic ? genericCache->DSP_UNIT : definitionCache->unit) : juce::String());
+    xsendDSPValue();
+}
 
+void XControlBaseComponent::XupdateNetworkDSPValue (double value)
+{
+    if (value == (double) dspValue && ! forceSend)
+        return;
+
+    const bool generic = genericCache != nullptr && (bindingType == QUELTO_CONTROL_GENERIC || bindingType == QUELTO_CONTROL_LUA_DRIVER);
+    const bool defined = definitionCache != nullptr && (bindingType == QUELTO_CONTROL_DSP || bindingType == QUELTO_CONTROL_BRIMCASTEL);
+
+    if (! generic && ! defined)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XControlBaseComponent->XupdateNetworkDSPValue: Double type not supported other than Generic parameter");
+        return;
+    }
+
+    // The integer form is the number cut toward zero; one outside the 32-bit range (or not a
+    // number) must not reach the cast.
+    displayRawValue = std::isfinite (value) ? (juce::int32) juce::jlimit (-2147483648.0, 2147483647.0, value) : 0;
+    displayValue = roundedDisplayValue = value;
+    dspValue = value;
+    displayText = juce::String (value) + (showUnit ? (generic ? genericCache->DSP_UNIT : definitionCache->unit) : juce::String());
+    xsendDSPValue();
+}
+
+void XControlBaseComponent::XupdateNetworkDSPValue (const juce::MemoryBlock& block)
+{
+    if (const auto* held = dspValue.getBinaryData(); held != nullptr && *held == block && ! forceSend)
+        return;
+
+    if (definitionCache == nullptr || (bindingType != QUELTO_CONTROL_DSP && bindingType != QUELTO_CONTROL_BRIMCASTEL))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XControlBaseComponent->XupdateNetworkDSPValue: String type not supported other than Generic parameter");
+        return;
+    }
+
+    displayRawValue = 0;
+    displayValue = roundedDisplayValue = 0.0;
+    dspValue = block;
+    displayText = XUtility::XconvertMemoryBlockToDisplayString (block);
+    xsendDSPValue();
+}
+
+void XControlBaseComponent::xsendDSPValue()
+{
     if (dataValueMode == QUELTO_CONTROL_ONLINE)
     {
         for (auto* proxy : proxies)

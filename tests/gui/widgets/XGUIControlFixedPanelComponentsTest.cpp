@@ -9,7 +9,10 @@
 #include "model/panels/XControlFixedPanelComponents.h"
 #include "model/panels/XControlPresetComponents.h"
 #include "model/project/XProjectPresets.h"
+#include "model/core/XObjectFactory.h"
 #include "services/XLabelText.h"
+#include "services/XLiteral.h"
+#include "services/XPropertyDataList.h"
 #include "support/TestImages.h"
 
 #include <gtest/gtest.h>
@@ -241,4 +244,324 @@ TEST_F (XGUIControlFixedPanelComponentsTest, PresetButtonsFrameTheirPresetAndSen
     update->objectColourName = "blue";
     auto* updateView = place<XGUIControlPresetUpdateComponent> (update, 10, 60, 80, 40);
     EXPECT_TRUE (TestImages::hasColour (TestImages::paintedImageOf (*updateView), juce::Colours::blue));
+}
+
+//==============================================================================
+namespace
+{
+    /** Items of a wall-controller panel (on the fixture's page), their label bitmaps and files. */
+    class XGUIControlZorumComponentTest : public XGUIControlFixedPanelComponentsTest
+    {
+    protected:
+        std::pair<XGUIControlZorumComponent*, XControlZorumControlComponent*> item()
+        {
+            auto* view = panelControl<XControlZorumControlComponent, XGUIControlZorumComponent> (113003);
+            return { view, dynamic_cast<XControlZorumControlComponent*> (view != nullptr ? view->model : nullptr) };
+        }
+
+        /** A label bitmap with the pixels of a rectangle set, as the device reads it. */
+        static juce::MemoryBlock bitmapOf (juce::Rectangle<int> dark)
+        {
+            juce::MemoryBlock bits (384, true);
+
+            for (int r = dark.getY(); r < dark.getBottom(); ++r)
+                for (int c = dark.getX(); c < dark.getRight(); ++c)
+                    bits[(size_t) (r * 16 + c / 8)] |= (char) (0x80 >> (c % 8));
+
+            return bits;
+        }
+
+        juce::File writeFile (const juce::String& name, const juce::MemoryBlock& bytes)
+        {
+            auto file = folder.child (name);
+            EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+            return file;
+        }
+
+        bool setProperty (XGUIControlComponent& view, int property, const juce::var& value)
+        {
+            juce::var v = value;
+            return view.XupdatePropertyAttributes (property, v);
+        }
+
+        juce::String lastWarning() const { return boxes.requests.empty() ? juce::String() : boxes.requests.back().message; }
+    };
+}
+
+TEST_F (XGUIControlZorumComponentTest, LabelsOfTenCharactersBecomeFullBitmapsAndLongerOnesAreRefused)
+{
+    auto [view, control] = item();
+    ASSERT_NE (control, nullptr);
+    control->labelImage = true;
+
+    struct Case { juce::String text; bool taken; int literal; };
+    const Case cases[] = {
+        { "ABCDEFGHIJ", true, 0 },
+        { "ABCDEFGHIJK", false, 473 },
+        { juce::String (juce::CharPointer_UTF8 ("\xc3\x84\xc3\x96\xc3\x9c\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f\xc3\xa9\xc3\xa8\xc3\xaa")), true, 0 },
+        { "", false, 474 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto before = control->imageData;
+        const auto label = control->label;
+        EXPECT_EQ (setProperty (*view, 206, c.text), c.taken);
+
+        if (c.taken)
+        {
+            EXPECT_EQ (control->label, c.text);
+            EXPECT_EQ (control->imageData.getSize(), 384u);
+        }
+        else
+        {
+            EXPECT_EQ (control->label, label);
+            EXPECT_EQ (control->imageData, before);
+            EXPECT_EQ (lastWarning(), XLiteral::XgetLiteral (c.literal) + (c.literal == 473 ? "10" : ""));
+        }
+    }
+
+    // A wide text is black on white across the whole width: every byte column holds a dark bit.
+    juce::MemoryBlock wide;
+    XGUIControlZorumComponent::xconvertPNGImageFromLabel ("MMMMMMMMMM", wide);
+    ASSERT_EQ (wide.getSize(), 384u);
+
+    for (int column = 0; column < 16; ++column)
+    {
+        bool any = false;
+
+        for (int row = 0; row < 24; ++row)
+            any = any || wide[(size_t) (row * 16 + column)] != 0;
+
+        EXPECT_TRUE (any) << column;
+    }
+
+    // Darkness: the brightest component under half, alpha not looked at.
+    EXPECT_TRUE (XGUIControlZorumComponent::XisDarkPixel (juce::Colour (0x00000000)));
+    EXPECT_TRUE (XGUIControlZorumComponent::XisDarkPixel (juce::Colour (0xFF7F7F7F)));
+    EXPECT_FALSE (XGUIControlZorumComponent::XisDarkPixel (juce::Colour (0xFF008000)));
+    EXPECT_FALSE (XGUIControlZorumComponent::XisDarkPixel (juce::Colour (0x00FFFFFF)));
+}
+
+TEST_F (XGUIControlZorumComponentTest, ImageFilesAreCentredIntoTheBitmapWithinTheirLimits)
+{
+    auto [view, control] = item();
+    ASSERT_NE (control, nullptr);
+    control->labelImage = true;
+    clearModified (control);
+
+    // Golden bitmaps: a full picture fills every bit; a 100 x 10 one sits at column 14, row 7.
+    const auto full = writeFile ("full.png", WidgetFixtures::pngOf (128, 24, juce::Colours::black));
+    ASSERT_TRUE (setProperty (*view, 207, full.getFullPathName()));
+    EXPECT_EQ (control->imageData, bitmapOf ({ 0, 0, 128, 24 }));
+    EXPECT_EQ (control->imageName, full.getFullPathName());
+    EXPECT_TRUE (project->modified);
+
+    const auto small = writeFile ("small.png", WidgetFixtures::pngOf (100, 10, juce::Colours::black));
+    ASSERT_TRUE (setProperty (*view, 207, small.getFullPathName()));
+    EXPECT_EQ (control->imageData, bitmapOf ({ 14, 7, 100, 10 }));
+
+    // A cleared picture counts as dark; a white one sets nothing.
+    const auto clear = writeFile ("clear.png", WidgetFixtures::pngOf (8, 2, juce::Colours::transparentBlack));
+    ASSERT_TRUE (setProperty (*view, 207, clear.getFullPathName()));
+    EXPECT_EQ (control->imageData, bitmapOf ({ 60, 11, 8, 2 }));
+
+    // Refused, with the bitmap and the name kept: too large pictures, files over 2 MiB, and
+    // names that are no file (missing, relative, a folder).
+    const auto kept = control->imageData;
+    const auto sizeWarning = XLiteral::XgetLiteral (476) + "128 X 24";
+    juce::MemoryBlock limit (2097152, true);
+    const auto atLimit = writeFile ("limit.png", limit);
+    limit.append ("x", 1);
+    const auto overLimit = writeFile ("over.png", limit);
+
+    struct Case { juce::String name; juce::String warning; };
+    const Case cases[] = {
+        { writeFile ("wide.png", WidgetFixtures::pngOf (129, 24, juce::Colours::black)).getFullPathName(), sizeWarning },
+        { writeFile ("tall.png", WidgetFixtures::pngOf (128, 25, juce::Colours::black)).getFullPathName(), sizeWarning },
+        { overLimit.getFullPathName(), XLiteral::XgetLiteral (81) + "2097153" },
+        { folder.child ("missing.png").getFullPathName(), XLiteral::XgetLiteral (80) + folder.child ("missing.png").getFullPathName() },
+        { "small.png", XLiteral::XgetLiteral (80) + "small.png" },
+        { "../small.png", XLiteral::XgetLiteral (80) + "../small.png" },
+        { folder.get().getFullPathName(), XLiteral::XgetLiteral (80) + folder.get().getFullPathName() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_FALSE (setProperty (*view, 207, c.name));
+        EXPECT_EQ (lastWarning(), c.warning);
+        EXPECT_EQ (control->imageData, kept);
+        EXPECT_EQ (control->imageName, clear.getFullPathName());
+    }
+
+    // Exactly 2 MiB passes the size test; bytes that are no picture give a clear bitmap.
+    ASSERT_TRUE (setProperty (*view, 207, atLimit.getFullPathName()));
+    EXPECT_EQ (control->imageData, juce::MemoryBlock (384, true));
+
+    // Clearing the name empties the bitmap; clearing it again finds nothing to clear.
+    EXPECT_TRUE (setProperty (*view, 207, juce::String()));
+    EXPECT_TRUE (control->imageData.isEmpty());
+    EXPECT_TRUE (control->imageName.isEmpty());
+    EXPECT_FALSE (setProperty (*view, 207, juce::String()));
+    EXPECT_EQ (lastWarning(), XLiteral::XgetLiteral (80));
+}
+
+TEST_F (XGUIControlZorumComponentTest, PropertyRowsFollowTheBitmapSwitch)
+{
+    auto [view, control] = item();
+    ASSERT_NE (control, nullptr);
+    control->label = "Lights";
+
+    const auto rows = [&] (bool editing, bool layout)
+    {
+        XPropertyDataList list;
+        EXPECT_TRUE (view->XloadPropertyAttributes (list, editing, layout));
+        return list;
+    };
+
+    auto text = rows (true, true);
+    EXPECT_TRUE (text.XgetPropertyData (205).present);
+    EXPECT_FALSE ((bool) text.XgetPropertyData (205).value);
+    EXPECT_EQ (text.XgetPropertyData (33).value.toString(), "Lights");
+    EXPECT_FALSE (text.XgetPropertyData (206).present);
+    EXPECT_FALSE (text.XgetPropertyData (205).readOnly);
+
+    clearModified (control);
+    EXPECT_FALSE (setProperty (*view, 205, false)) << "unchanged";
+    EXPECT_TRUE (setProperty (*view, 205, true));
+    EXPECT_TRUE (control->labelImage);
+    EXPECT_TRUE (project->modified);
+
+    auto bitmap = rows (true, false);
+    EXPECT_EQ (bitmap.XgetPropertyData (206).value.toString(), "Lights");
+    EXPECT_TRUE (bitmap.XgetPropertyData (207).present);
+    EXPECT_TRUE (bitmap.XgetPropertyData (205).readOnly);
+    EXPECT_TRUE (bitmap.XgetPropertyData (206).readOnly);
+}
+
+TEST_F (XGUIControlZorumComponentTest, TheFirstDropDecidesTheItemsKindAndClearControlUndoesIt)
+{
+    // A colour toggle button: an on/off switch.
+    auto [toggleView, toggle] = item();
+    toggleView->designThumb->itemDropped (widgetDrag ({ sourceView (Source { QUELTO_CONTROL_DSP, QUELTO_DSP_PELORAND, 2, 0, 0, 5 }) }));
+    EXPECT_EQ (toggle->actionType, 1);
+    EXPECT_EQ (toggle->actionValue, -1);
+    EXPECT_EQ (toggle->XgetParameterCount(), 1);
+
+    // A push button with action value 3: an action key sending 3.
+    auto* push = sourceView (Source { QUELTO_CONTROL_DSP, QUELTO_DSP_VARNEL, 2, 0, 0, 1 });
+    push->XgetControlModel()->actionValue = 3;
+    auto [actionView, action] = item();
+    actionView->designThumb->itemDropped (widgetDrag ({ push }));
+    EXPECT_EQ (action->actionType, 2);
+    EXPECT_EQ (action->actionValue, 3);
+
+    // A slider (any other widget): a slider; a dissimilar parameter is refused afterwards.
+    auto [sliderView, slider] = item();
+    sliderView->designThumb->itemDropped (widgetDrag ({ sourceView (Source {}) }));
+    EXPECT_EQ (slider->actionType, 3);
+    EXPECT_FALSE (accepts (*sliderView, { sourceView (Source { QUELTO_CONTROL_DSP, QUELTO_DSP_PELORAND, 2, 1 }) }));
+    EXPECT_TRUE (accepts (*sliderView, { sourceView (Source {}) }));
+
+    // An option dial of the generic protocol: a list of the dial's options.
+    auto* dialView = sourceView (Source { QUELTO_CONTROL_GENERIC });
+    auto* dial = dynamic_cast<XControlDialComponent*> (dialView->XgetControlModel());
+    dial->dialType = 7;
+    dial->optionLabel = "Low,Mid,'High, loud'";
+    auto [listView, list] = item();
+    list->nonControllable = true;
+    listView->XobtainDataFromModel();
+    ASSERT_TRUE (accepts (*listView, { dialView })) << "a non-controllable item still takes drops";
+    listView->designThumb->itemDropped (widgetDrag ({ dialView }));
+    EXPECT_EQ (list->actionType, 4);
+    EXPECT_EQ (list->options, juce::StringArray ({ "Low", "Mid", "'High, loud'" }));
+
+    // A project preset on an unbound item: an action key recalling it on every unit.
+    XProjectPreset preset;
+    preset.presetID = 12;
+    XDragAndDropData presetDrag (QUELTO_DRAG_PRESET, &preset);
+    auto [presetView, recall] = item();
+    ASSERT_TRUE (presetView->xcheckDropOkay (&presetDrag));
+    ASSERT_TRUE (presetView->xperformDrop (&presetDrag));
+    EXPECT_EQ (recall->actionType, 2);
+    EXPECT_EQ (recall->actionValue, 12);
+    EXPECT_TRUE (recall->toAllDevices);
+    EXPECT_FALSE (presetView->xcheckDropOkay (&presetDrag)) << "refused once bound";
+
+    // "Clear Control": greyed while unbound, absent in operation; it resets item 5 completely.
+    toggle->controllerID = 4;
+    toggle->advanceOnly = true;
+    juce::PopupMenu menu;
+    toggleView->XpreparePopup (&menu);
+    EXPECT_TRUE (TestMenus::describe (menu).contains ("90 " + XLabelText::XgetLabel (283)));
+    toggleView->XperformPopupAction (XGUIControlComponent::C_clearControlItem);
+    EXPECT_EQ (toggle->XgetParameterCount(), 0);
+    EXPECT_EQ (toggle->label, "Item 5");
+    EXPECT_EQ (toggle->actionType, 0);
+    EXPECT_FALSE (toggle->advanceOnly);
+    EXPECT_FALSE (toggle->toAllDevices);
+    EXPECT_EQ (toggle->actionValue, -1);
+    EXPECT_EQ (toggle->controlMax, 2147483647);
+    EXPECT_EQ (toggle->controlMin, -2147483647);
+    EXPECT_EQ (toggle->controlStep, 2147483647);
+    juce::PopupMenu unbound;
+    toggleView->XpreparePopup (&unbound);
+    EXPECT_TRUE (TestMenus::describe (unbound).contains ("90 " + XLabelText::XgetLabel (283) + " (off)"));
+    toggleView->XsetGUIOperatingMode (QUELTO_GUI_CONTROL_MODE, true);
+    juce::PopupMenu operating;
+    toggleView->XpreparePopup (&operating);
+
+    for (auto& line : TestMenus::describe (operating))
+        EXPECT_FALSE (line.startsWith ("90 ")) << line;
+}
+
+TEST_F (XGUIControlZorumComponentTest, TheMockUpShowsTheKindAndTheLabelBitmap)
+{
+    auto [view, control] = item();
+    ASSERT_NE (control, nullptr);
+    control->label = "Zone";
+    const juce::Colour paleGreen (0xFF98FB98), lightGrey (0xFFD3D3D3), darkGrey (0xFF555555);
+    view->setSize (200, 60);
+    const auto paint = [&] { return TestImages::paintInto (200, 60, [&] (juce::Graphics& g) { view->paint (g); }); };
+
+    // Points inside each kind's shapes (the lower half starts at 30) and clear of their texts.
+    struct Case { int type; juce::Point<int> at; juce::Colour colour; };
+    const Case cases[] = {
+        { 0, { 4, 4 }, lightGrey },   { 9, { 4, 4 }, lightGrey },   { -1, { 4, 55 }, lightGrey },
+        { 1, { 4, 25 }, paleGreen },  { 1, { 79, 33 }, juce::Colours::white }, { 1, { 96, 33 }, lightGrey },
+        { 2, { 96, 32 }, lightGrey }, { 2, { 140, 45 }, paleGreen },
+        { 3, { 150, 45 }, darkGrey }, { 3, { 14, 34 }, juce::Colours::white },
+        { 4, { 96, 32 }, lightGrey }, { 5, { 95, 32 }, lightGrey },  { 5, { 50, 45 }, paleGreen },
+    };
+
+    for (const auto& c : cases)
+    {
+        control->actionType = c.type;
+        EXPECT_EQ (paint().getPixelAt (c.at.x, c.at.y), c.colour) << "type " << c.type << " at " << c.at.toString();
+    }
+
+    // The bitmap label, pixel for pixel from the corner; a short one draws only what it holds.
+    control->actionType = 2;
+    control->labelImage = true;
+    control->imageData = bitmapOf ({ 60, 12, 1, 1 });
+    auto image = paint();
+    EXPECT_EQ (image.getPixelAt (60, 12), juce::Colours::black);
+    EXPECT_EQ (image.getPixelAt (61, 12), paleGreen);
+
+    auto shortBitmap = bitmapOf ({ 6, 5, 1, 1 });
+    shortBitmap[(size_t) (5 * 16 + 40 / 8)] = (char) 0x80;
+    shortBitmap.setSize (5 * 16 + 1);
+    control->imageData = shortBitmap;
+    image = paint();
+    EXPECT_EQ (image.getPixelAt (6, 5), juce::Colours::black);
+    EXPECT_EQ (image.getPixelAt (40, 5), paleGreen) << "a bit past the data is never read";
+
+    // Without data the text is drawn instead; the factory builds the view for its ID.
+    control->imageData.reset();
+    image = paint();
+    EXPECT_TRUE (TestImages::hasPixel (image, [] (juce::Colour c) { return c.getBrightness() < 0.25f; }, { 5, 3, 40, 20 }));
+    auto built = XObjectFactory::XcreateOwned<XGUIControlZorumComponent> (501319, nullptr, static_cast<XBaseObject*> (control));
+    EXPECT_NE (built, nullptr);
 }

@@ -7,6 +7,8 @@
 #include "model/panels/XControlGraphComponent.h"
 #include "model/panels/XControlPresetComponents.h"
 
+#include <limits>
+
 using namespace PanelFixtures;
 
 class XControlBaseComponentTest : public PanelTest {};
@@ -309,6 +311,82 @@ TEST_F (XControlBaseComponentTest, OfflineTwoControlsOnOneParameterShareTheModul
 
     first->XremoveControlListener (&firstViews);
     second->XremoveControlListener (&secondViews);
+}
+
+TEST_F (XControlBaseComponentTest, NumbersAndByteBlocksGoToTheUnitOrTheModuleAsTheyStand)
+{
+    auto* control = addControl (112015);
+    bindGain (*control);
+    auto* proxy = newRecordingProxy();
+    recordInto (*control, [proxy] (juce::int64) { return proxy; });
+    ASSERT_TRUE (control->xremapAllDSPProxy());
+
+    // A number: sent once, its integer form cut toward zero, its text with the unit.
+    control->XupdateNetworkDSPValue (12.75);
+    control->XupdateNetworkDSPValue (12.75);
+    ASSERT_EQ (proxy->written.size(), 1);
+    EXPECT_TRUE (proxy->written[0].isDouble());
+    EXPECT_EQ ((double) proxy->written[0], 12.75);
+    EXPECT_EQ (control->displayRawValue, 12);
+    EXPECT_EQ (control->displayValue, 12.75);
+    EXPECT_EQ (control->displayText, "12.75" + control->definitionCache->unit);
+
+    // Numbers past the 32-bit range, or no number at all, give a bounded integer form (UBSan).
+    struct Case { double in; int raw; };
+    const Case cases[] = { { 1.0e12, 2147483647 }, { -1.0e12, -2147483647 - 1 }, { -7.9, -7 },
+                           { std::numeric_limits<double>::infinity(), 0 }, { std::numeric_limits<double>::quiet_NaN(), 0 } };
+
+    for (auto& c : cases)
+    {
+        control->XupdateNetworkDSPValue (c.in);
+        EXPECT_EQ (control->displayRawValue, c.raw) << c.in;
+    }
+
+    // A byte block: sent as it stands, shown in hex; the same bytes again are dropped unless forced.
+    proxy->written.clear();
+    const juce::uint8 raw[] = { 0x0a, 0x1b, 0xff };
+    const juce::MemoryBlock bytes (raw, sizeof (raw));
+    control->XupdateNetworkDSPValue (bytes);
+    control->XupdateNetworkDSPValue (juce::MemoryBlock (raw, sizeof (raw)));
+    ASSERT_EQ (proxy->written.size(), 1);
+    ASSERT_NE (proxy->written[0].getBinaryData(), nullptr);
+    EXPECT_EQ (*proxy->written[0].getBinaryData(), bytes);
+    EXPECT_EQ (control->displayText, "0a 1b ff");
+    EXPECT_EQ (control->displayRawValue, 0);
+    control->forceSend = true;
+    control->XupdateNetworkDSPValue (bytes);
+    EXPECT_EQ (proxy->written.size(), 2);
+    control->forceSend = false;
+
+    // Offline the block lands in the module under the binding's key.
+    control->xdetachAllDSPProxy();
+    control->dataValueMode = QUELTO_CONTROL_OFFLINE;
+    control->xattachOfflineDSPModule (gain);
+    const juce::uint8 other[] = { 0x48, 0x69 };
+    control->XupdateNetworkDSPValue (juce::MemoryBlock (other, sizeof (other)));
+    juce::var stored;
+    ASSERT_TRUE (gain->XgetCurrentValues()->XgetValue ((juce::int32) control->parameters[0]->XgenerateParamKey(), stored));
+    ASSERT_NE (stored.getBinaryData(), nullptr);
+    EXPECT_EQ (*stored.getBinaryData(), juce::MemoryBlock (other, sizeof (other)));
+
+    // Kinds without the record each entry needs refuse, say so and keep the value.
+    auto* thirdParty = addControl (112015);
+    thirdParty->bindingType = QUELTO_CONTROL_3RD_PARTY;
+    auto* generic = addControl (112015);
+    generic->bindingType = QUELTO_CONTROL_GENERIC;
+    generic->parameters.add (new XDSPGenericParameterID());
+    generic->XupdateDSPParameterCache();
+    ASSERT_NE (generic->genericCache, nullptr);
+    clearLog();
+    thirdParty->XupdateNetworkDSPValue (3.5);
+    EXPECT_EQ (countLog ("Double type not supported other than Generic parameter"), 1);
+    EXPECT_NE (thirdParty->displayValue, 3.5);
+    generic->XupdateNetworkDSPValue (bytes);
+    EXPECT_EQ (countLog ("String type not supported other than Generic parameter"), 1);
+    EXPECT_EQ (generic->dspValue.getBinaryData(), nullptr);
+    generic->dataValueMode = QUELTO_CONTROL_OFFLINE;
+    generic->XupdateNetworkDSPValue (2.5);
+    EXPECT_EQ ((double) generic->dspValue, 2.5) << "a generic parameter takes numbers";
 }
 
 TEST_F (XControlBaseComponentTest, ProxiesAreSharedCountedAndReleased)
