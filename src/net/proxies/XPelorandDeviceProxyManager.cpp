@@ -87,26 +87,34 @@ void XPelorandDeviceProxyManager::XDeviceInfoReceived (juce::uint64 deviceID, XD
     if (record == nullptr)
         return;
 
-    if (auto proxy = registry.XfindProxy (deviceID))
+    // The identity request goes out through every interface, so a unit's replies can come in on
+    // several service threads at once. A new proxy is mapped only into an empty slot and an old
+    // one taken out only while it is still the mapped one, each under the registry's lock: the
+    // reply that loses a race finds the winner's proxy when it looks again, and updates it.
+    for (int look = 0; look < 4; ++look)
     {
-        const auto knownModel = proxy->XgetDeviceIDSnapshot();
-        const bool sameModel = knownModel != nullptr && knownModel->deviceModelName == record->deviceModelName;
-
-        if (proxy->XgetProxyOnlineStatus() || sameModel)
+        if (auto proxy = registry.XfindProxy (deviceID))
         {
-            proxy->XcheckAndUpdateDeviceID (record);
-            proxy->XsetDeviceOnlineStatus (online);
-            return;
+            const auto knownModel = proxy->XgetDeviceIDSnapshot();
+            const bool sameModel = knownModel != nullptr && knownModel->deviceModelName == record->deviceModelName;
+
+            if (proxy->XgetProxyOnlineStatus() || sameModel)
+            {
+                proxy->XcheckAndUpdateDeviceID (record);
+                proxy->XsetDeviceOnlineStatus (online);
+                return;
+            }
+
+            // An offline unit that changed its model gets a proxy of its new model's class.
+            xretireDeviceProxy ((juce::int64) deviceID, xtakeDeviceProxy (deviceID, proxy.get()));
         }
 
-        // An offline unit that changed its model gets a proxy of its new model's class.
-        xremoveDeviceProxy ((juce::int64) deviceID);
+        if (xcreateDeviceProxy (deviceID, record, online))
+            return;
     }
-
-    xcreateDeviceProxy (deviceID, record, online);
 }
 
-void XPelorandDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDeviceID* record, bool online)
+bool XPelorandDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDeviceID* record, bool online)
 {
     auto* definition = dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::XgetDefinition (record->deviceModelName));
 
@@ -115,14 +123,14 @@ void XPelorandDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDe
         XLogger::Xlog (XLOG_ERROR, "XPelorandDeviceProxyManager::XDeviceInfoReceived: Unknown device model proxy object NOT created! Device Name=\""
                                        + XLogger::XoutsideText (record->deviceName) + "\" device Model \""
                                        + XLogger::XoutsideText (record->deviceModelName) + "\"");
-        return;
+        return true;
     }
 
     // A unit whose ID reads negative could never be mapped, so it would belong to nobody.
     if ((juce::int64) deviceID < 0)
     {
         XLogger::Xlog (XLOG_ERROR, "XPelorandDeviceProxyManager::XDeviceInfoReceived: Invalid device ID " + juce::String ((juce::int64) deviceID));
-        return;
+        return true;
     }
 
     auto* copy = new XPelorandDeviceID();
@@ -137,7 +145,7 @@ void XPelorandDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDe
         if (object == nullptr)
             delete copy;   // the factory built nothing, so nothing owns the record
 
-        return;
+        return true;
     }
 
     object.release();
@@ -145,11 +153,19 @@ void XPelorandDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDe
     proxy->XsetDeviceDefinitionCache (definition);
 
     const auto name = record->deviceName;
-    XProxyHold<XPelorandDeviceProxy> displaced;
 
     {
         const juce::ScopedLock sl (registry.XgetLock());
-        displaced = registry.XputProxy (deviceID, proxy);
+
+        if (registry.XfindProxy (deviceID))
+        {
+            // Another reply of the unit mapped its proxy first: this one was never announced and
+            // goes when the hold lets go of it.
+            hold->XmarkRetired();
+            return false;
+        }
+
+        registry.XputProxy (deviceID, proxy);
 
         if (name.isNotEmpty())
         {
@@ -161,38 +177,44 @@ void XPelorandDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDe
 
             slot = proxy;
         }
-
-        if (displaced)
-            for (auto it = nameMap.begin(); it != nameMap.end();)
-                it = it->second == displaced.get() ? nameMap.erase (it) : std::next (it);
-    }
-
-    if (displaced)
-    {
-        XLogger::Xlog (XLOG_ERROR, "XPelorandDeviceProxyManager::xaddDeviceProxy: try to add in duplicate device ID \""
-                                       + juce::String (deviceID) + "\" device Name \"" + XLogger::XoutsideText (name) + "\"");
-        registry.XannounceRemovedAndRetire (std::move (displaced));
     }
 
     registry.XannounceAdded (hold, [online] (XPelorandDeviceProxy& p) { p.XsetDeviceOnlineStatus (online); });
+    return true;
+}
+
+XProxyHold<XPelorandDeviceProxy> XPelorandDeviceProxyManager::xtakeDeviceProxy (juce::uint64 deviceID, const XPelorandDeviceProxy* mapped)
+{
+    const juce::ScopedLock sl (registry.XgetLock());
+
+    if (mapped != nullptr && registry.XfindProxy (deviceID).get() != mapped)
+        return {};
+
+    auto proxy = registry.XtakeProxy (deviceID);
+
+    if (proxy)
+    {
+        for (auto it = nameMap.begin(); it != nameMap.end();)
+            it = it->second == proxy.get() ? nameMap.erase (it) : std::next (it);
+
+        heartbeatCounts.erase (deviceID);
+    }
+
+    return proxy;
+}
+
+void XPelorandDeviceProxyManager::xretireDeviceProxy (juce::int64 deviceID, XProxyHold<XPelorandDeviceProxy> proxy)
+{
+    if (! proxy)
+        return;
+
+    registry.XannounceRemovedAndRetire (std::move (proxy));
+    XDSPProxyManager::XgetInstance().XclearAllProxyObjectDeviceIDCache (deviceID);
 }
 
 void XPelorandDeviceProxyManager::xremoveDeviceProxy (juce::int64 deviceID)
 {
-    XProxyHold<XPelorandDeviceProxy> proxy;
-
-    {
-        const juce::ScopedLock sl (registry.XgetLock());
-        proxy = registry.XtakeProxy ((juce::uint64) deviceID);
-
-        if (proxy)
-        {
-            for (auto it = nameMap.begin(); it != nameMap.end();)
-                it = it->second == proxy.get() ? nameMap.erase (it) : std::next (it);
-
-            heartbeatCounts.erase ((juce::uint64) deviceID);
-        }
-    }
+    auto proxy = xtakeDeviceProxy ((juce::uint64) deviceID, nullptr);
 
     if (! proxy)
     {
@@ -200,8 +222,7 @@ void XPelorandDeviceProxyManager::xremoveDeviceProxy (juce::int64 deviceID)
         return;
     }
 
-    registry.XannounceRemovedAndRetire (std::move (proxy));
-    XDSPProxyManager::XgetInstance().XclearAllProxyObjectDeviceIDCache (deviceID);
+    xretireDeviceProxy (deviceID, std::move (proxy));
 }
 
 void XPelorandDeviceProxyManager::XDevicePresetRecalled (juce::uint64 deviceID)

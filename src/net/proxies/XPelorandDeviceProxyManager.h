@@ -52,8 +52,15 @@ private:
     friend class XProxySingleton<XPelorandDeviceProxyManager>;
     XPelorandDeviceProxyManager() = default;
 
-    /** Builds, maps and announces the proxy of a reported unit; false when its model is unknown. */
-    void xcreateDeviceProxy (juce::uint64 deviceID, XDeviceID* record, bool online);
+    /** Builds, maps and announces the proxy of a reported unit (logged and left when its model
+        is unknown); false, with nothing built kept, when a proxy of the unit was mapped first. */
+    bool xcreateDeviceProxy (juce::uint64 deviceID, XDeviceID* record, bool online);
+
+    /** Unmaps the unit's proxy (when `mapped` is given, only while it is that one). */
+    XProxyHold<XPelorandDeviceProxy> xtakeDeviceProxy (juce::uint64 deviceID, const XPelorandDeviceProxy* mapped);
+
+    /** Announces an unmapped proxy as removed and retires it. */
+    void xretireDeviceProxy (juce::int64 deviceID, XProxyHold<XPelorandDeviceProxy> proxy);
 
     XDeviceProxyRegistry<XPelorandDeviceProxy> registry;
 

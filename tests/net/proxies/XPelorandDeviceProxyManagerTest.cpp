@@ -4,7 +4,10 @@
 #include "net/proxies/ProxyTestSupport.h"
 #include "net/proxies/XPelorandDeviceProxyManager.h"
 
+#include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace XPelorandDeviceProxyManagerTestDetail
 {
@@ -193,4 +196,49 @@ TEST_F (XPelorandDeviceProxyManagerTest, UDPTestRepliesReachTheUnitsProxy)
     manager().XDeviceUDPTestResultReceived (912);   // a unit without a proxy: nothing to do
     EXPECT_EQ (stage->XgetUDPTestState(), XPelorandDeviceProxy::C_testPassed);
     EXPECT_EQ (foyer->XgetUDPTestState(), XPelorandDeviceProxy::C_testIdle);
+}
+
+TEST_F (XPelorandDeviceProxyManagerTest, IdentityRepliesOfOneUnitRacingOnTwoServiceThreadsMakeOneProxy)
+{
+    // The identity request goes out through every interface, so a unit's replies can come in on
+    // two service threads at the same moment. Both threads report each unit together.
+    constexpr int units = 60;
+    std::vector<std::unique_ptr<XPelorandDeviceID>> replies;
+
+    for (int i = 0; i < units; ++i)
+        replies.push_back (unit ((juce::uint64) (900 + i), "Racer " + juce::String (i)));
+
+    std::atomic<int> lined { 0 };
+    auto service = [&]
+    {
+        for (int i = 0; i < units; ++i)
+        {
+            ++lined;
+
+            while (lined.load() < 2 * (i + 1))
+                std::this_thread::yield();
+
+            manager().XDeviceInfoReceived ((juce::uint64) (900 + i), replies[(size_t) i].get(), true);
+        }
+    };
+
+    std::thread first (service), second (service);
+    first.join();
+    second.join();
+
+    ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() >= units; }));
+    pumpMessages (50);
+    EXPECT_EQ (log.lines.size(), units) << log.lines.joinIntoString ("|");
+    EXPECT_TRUE (log.removed.isEmpty());
+    EXPECT_EQ (manager().XgetRegistry().XgetProxyCount(), units);
+    EXPECT_EQ (logCount ("try to add in duplicate device"), 0);
+
+    for (int i = 0; i < units; ++i)
+    {
+        auto proxy = manager().XfindDeviceProxy ((juce::uint64) (900 + i));
+        ASSERT_TRUE (proxy);
+        EXPECT_TRUE (log.added.contains (proxy.get()));
+        EXPECT_TRUE (proxy->XgetProxyOnlineStatus());
+        EXPECT_EQ (manager().XfindDeviceProxyByName ("Racer " + juce::String (i)).get(), proxy.get());
+    }
 }
