@@ -9,6 +9,7 @@
 #include "gui/panels/XViewPanels.h"
 #include "gui/views/XNVPelorandDeviceGUIComponent.h"
 #include "model/devices/DeviceFixtures.h"
+#include "support/LiveUnits.h"
 #include "model/devices/XDanteDevice.h"
 #include "model/devices/XVarnelDSPDevice.h"
 #include "model/devices/XDeviceSchematics.h"
@@ -156,7 +157,7 @@ TEST (ZudazevPanelsGui, LiveUnitsTilesAreChosenWithTheMouseForANewProjectAndAnOf
         proxies.getLast()->XsetProxyOnlineStatus (online);
         auto* unit = new XPhysicalDevice (proxies.getLast());
         unit->XobjectInitialize();
-        XPhysicalDeviceManager::XgetInstance()->XaddPhysicalDevice ((juce::uint64) id, unit);
+        XPhysicalDeviceManagerTestAccess::XadoptUnit ((juce::uint64) id, unit);
     }
 
     ASSERT_TRUE (pumpUntil ([&] { return display.XgetTiles().size() == 3 && display.XgetTiles()[0]->isShowing(); }));
@@ -216,7 +217,7 @@ TEST (ZudazevPanelsGui, AMakersUnitIsMutedAndSetUpFromItsTilesMenu)
     proxy->XsetDeviceDefinitionCache (&definition);
     auto* unit = new XPelorandDSPPhysicalDevice (proxy);
     unit->XobjectInitialize();
-    XPhysicalDeviceManager::XgetInstance()->XaddPhysicalDevice (0xB1, unit);
+    XPhysicalDeviceManagerTestAccess::XadoptUnit (0xB1, unit);
     ASSERT_TRUE (pumpUntil ([&] { return display.XgetTiles().size() == 1 && display.XgetTiles()[0]->isShowing(); }));
     auto* tile = display.XgetTiles()[0];
     EXPECT_NE (dynamic_cast<XNVPelorandDSPDeviceGUIComponent*> (tile), nullptr);
@@ -282,7 +283,6 @@ TEST (ZudazevPanelsGui, ANewProjectFromUnitsTakesEachFamilysModelCardsAndChannel
     started.start();
     ASSERT_TRUE (started.waitForStartup());
     auto& controller = started.controller();
-    auto* manager = XPhysicalDeviceManager::XgetInstance();
 
     // A Varnel DSP unit with cards: analog inputs in slots 1 and 4, slot 2 left as it is, slot 3 empty.
     auto* rackProxy = new DeviceFixtures::RecordingProxy<XVarnelDSPDeviceProxy> (0xB1, "Rack");
@@ -296,7 +296,7 @@ TEST (ZudazevPanelsGui, ANewProjectFromUnitsTakesEachFamilysModelCardsAndChannel
     rackRecord.samplingRate = 1;
     auto* rack = new XVarnelDSPPhysicalDevice (rackProxy);
     rack->XobjectInitialize();
-    manager->XaddPhysicalDevice (0xB1, rack);
+    XPhysicalDeviceManagerTestAccess::XadoptUnit (0xB1, rack);
 
     // The model allows fewer analog inputs than the cards bring: taken over, and told.
     auto* model = dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::XgetDefinition ("GENERIC_VARNEL_DSP"));
@@ -308,20 +308,20 @@ TEST (ZudazevPanelsGui, ANewProjectFromUnitsTakesEachFamilysModelCardsAndChannel
     ampProxy->XgetDeviceIDObject()->deviceModelName = "GENERIC_PELORAND_DSP_UNIT";
     auto* amp = new XPelorandPhysicalDevice (ampProxy);
     amp->XobjectInitialize();
-    manager->XaddPhysicalDevice (0xB2, amp);
+    XPhysicalDeviceManagerTestAccess::XadoptUnit (0xB2, amp);
 
     // A Dante unit with blank names, a label over a name, and more channels than points are named.
     auto* desk = new DeviceFixtures::RecordingDanteUnit<>();
     desk->XobjectInitialize();
     desk->name = "Desk";
     desk->report (2, 3, { "Mic 1", "  " }, { "tx1", "tx2", "tx3" }, { "", "Lead", "" });
-    manager->XaddPhysicalDevice (0xB3, desk);
+    XPhysicalDeviceManagerTestAccess::XadoptUnit (0xB3, desk);
 
     // A plain unit is of no family; an ID of 0 and an unknown ID find none.
     proxies.add (new DeviceFixtures::IdentityProxy (0xB4, "Other"));
     auto* other = new XPhysicalDevice (proxies.getLast());
     other->XobjectInitialize();
-    manager->XaddPhysicalDevice (0xB4, other);
+    XPhysicalDeviceManagerTestAccess::XadoptUnit (0xB4, other);
 
     juce::Array<juce::int64> ids { 0, 0xB1, 0xB4, 0xB2, 0x99, 0xB3 };
     started.boxes.requests.clear();

@@ -623,18 +623,6 @@ bool XPhysicalDeviceManager::XremoveOfflinePhysicalDevice (juce::uint64 deviceID
 }
 
 //==============================================================================
-void XPhysicalDeviceManager::XaddPhysicalDevice (juce::uint64 deviceID, XPhysicalDevice* device)
-{
-    if (device != nullptr)
-        xstoreDevice (deviceID, device);
-}
-
-void XPhysicalDeviceManager::XremovePhysicalDevice (juce::uint64 deviceID)
-{
-    xdeleteDevice (deviceID, false);
-}
-
-//==============================================================================
 void XPhysicalDeviceManager::xdeviceListChanged()
 {
     if (deviceListSwitch)

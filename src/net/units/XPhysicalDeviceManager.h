@@ -104,14 +104,10 @@ public:
         offline (start-up, message thread). Tags are matched in any letter case. */
     void XloadDeviceListXML();
 
-    /** Adopts a unit built elsewhere under its device ID (tests of the project devices that
-        follow units); a unit already held under that ID stays and the new one is deleted. */
-    void XaddPhysicalDevice (juce::uint64 deviceID, XPhysicalDevice* device);
-
-    /** Deletes the unit held under that device ID, if any (after telling the removed-listeners). */
-    void XremovePhysicalDevice (juce::uint64 deviceID);
-
 private:
+    // Tests put units of their own kinds under the manager through it.
+    friend struct XPhysicalDeviceManagerTestAccess;
+
     XPhysicalDeviceManager();
 
     void handleAsyncUpdate() override;

@@ -13,6 +13,7 @@
 #include "net/proxies/XIP232DeviceProxy.h"
 #include "net/units/XIP232PhysicalDevice.h"
 #include "net/units/XPhysicalDeviceManager.h"
+#include "support/LiveUnits.h"
 #include "support/TestGui.h"
 #include "support/units/SimIP232Unit.h"
 #include "thirdparty/XIP232Service.h"
@@ -85,7 +86,7 @@ protected:
         auto* record = new XDeviceID();
         record->deviceName = name;
         otherProxy = std::make_unique<XDeviceProxy> (record);
-        XPhysicalDeviceManager::XgetInstance()->XaddPhysicalDevice (0x0A0B0C0D0E01ull, new XPhysicalDevice (otherProxy.get()));
+        XPhysicalDeviceManagerTestAccess::XadoptUnit (0x0A0B0C0D0E01ull, new XPhysicalDevice (otherProxy.get()));
     }
 
     SimIP232Unit box;

@@ -10,6 +10,7 @@
 #include "net/proxies/VarnelProxyFixture.h"
 #include "net/proxies/VarnelProxyTestSupport.h"
 #include "net/units/XPhysicalDeviceManager.h"
+#include "support/LiveUnits.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
 #include "support/TestGui.h"
 
@@ -104,8 +105,8 @@ protected:
         auto* record = new XDeviceID();
         record->deviceName = name;
         otherProxies.push_back (std::make_unique<XDeviceProxy> (record));
-        XPhysicalDeviceManager::XgetInstance()->XaddPhysicalDevice (0x0A0B0C0D0E00ull + otherProxies.size(),
-                                                                   new XPhysicalDevice (otherProxies.back().get()));
+        XPhysicalDeviceManagerTestAccess::XadoptUnit (0x0A0B0C0D0E00ull + otherProxies.size(),
+                                                      new XPhysicalDevice (otherProxies.back().get()));
     }
 
     const juce::String modelName;

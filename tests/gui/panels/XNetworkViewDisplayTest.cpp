@@ -1,4 +1,5 @@
 #include "model/devices/DeviceFixtures.h"
+#include "support/LiveUnits.h"
 
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "gui/panels/XViewPanels.h"
@@ -190,7 +191,7 @@ TEST_F (XNetworkViewDisplayTest, SelectionFollowsClicksAndEachChangeIsReported)
 
     // A removed unit's tile leaves the selection without a report; the rest move up.
     reports.states.clear();
-    XPhysicalDeviceManager::XgetInstance()->XremovePhysicalDevice (0x12);
+    XPhysicalDeviceManagerTestAccess::XreportProxyRemoved (0x12);
     ASSERT_EQ (display->XgetTiles(), Tiles ({ tileA, tileC }));
     EXPECT_EQ (display->selection, Tiles ({ tileA }));
     EXPECT_TRUE (reports.states.isEmpty());
@@ -290,8 +291,8 @@ TEST_F (XNetworkViewDisplayTest, AGoneDisplayHearsNoMoreUnitsAndAnotherStillDoes
     auto later = std::make_unique<XNetworkViewDisplay>();
     addUnit<XPhysicalDevice> (0x52);
     ASSERT_TRUE (pumpUntil ([&] { return later->XgetTiles().size() == 1; }));
-    XPhysicalDeviceManager::XgetInstance()->XremovePhysicalDevice (0x51);
-    XPhysicalDeviceManager::XgetInstance()->XremovePhysicalDevice (0x52);
+    XPhysicalDeviceManagerTestAccess::XreportProxyRemoved (0x51);
+    XPhysicalDeviceManagerTestAccess::XreportProxyRemoved (0x52);
     EXPECT_TRUE (later->XgetTiles().isEmpty());
 }
 

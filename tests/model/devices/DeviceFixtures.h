@@ -11,6 +11,7 @@
 #include "net/dante/XDanteDeviceProxy.h"
 #include "net/proxies/XVarnelDeviceProxy.h"
 #include "net/units/XPhysicalDeviceManager.h"
+#include "support/LiveUnits.h"
 
 namespace DeviceFixtures
 {
@@ -191,7 +192,7 @@ namespace DeviceFixtures
             proxies.getLast()->XsetProxyOnlineStatus (online);
             auto* unit = new UnitType (proxies.getLast());
             unit->XobjectInitialize();
-            XPhysicalDeviceManager::XgetInstance()->XaddPhysicalDevice (id, unit);
+            XPhysicalDeviceManagerTestAccess::XadoptUnit (id, unit);
             return unit;
         }
 
@@ -230,7 +231,7 @@ namespace DeviceFixtures
             recordingProxies.add (new RecordingProxy<ProxyType> (id, unitName));
             auto* unit = new UnitType (recordingProxies.getLast());
             unit->XobjectInitialize();
-            XPhysicalDeviceManager::XgetInstance()->XaddPhysicalDevice (id, unit);
+            XPhysicalDeviceManagerTestAccess::XadoptUnit (id, unit);
             return unit;
         }
 

@@ -1,6 +1,7 @@
 #include "model/project/ProjectFixtures.h"
 #include "net/dante/XDanteDeviceProxy.h"
 #include "net/units/XPhysicalDeviceManager.h"
+#include "support/LiveUnits.h"
 
 using namespace ProjectFixtures;
 
@@ -41,7 +42,7 @@ protected:
         proxies.getLast()->XsetProxyOnlineStatus (online);
         auto* unit = new UnitType (proxies.getLast());
         unit->XobjectInitialize();
-        XPhysicalDeviceManager::XgetInstance()->XaddPhysicalDevice (id, unit);
+        XPhysicalDeviceManagerTestAccess::XadoptUnit (id, unit);
         return unit;
     }
 
@@ -128,7 +129,7 @@ TEST_F (XBaseDeviceTest, OnlineNeedsAMappedUnitWithAnOnlineProxy)
 {
     addUnit (1, false);
     auto* noProxy = new XPhysicalDevice (nullptr);
-    XPhysicalDeviceManager::XgetInstance()->XaddPhysicalDevice (2, noProxy);
+    XPhysicalDeviceManagerTestAccess::XadoptUnit (2, noProxy);
 
     auto device = newDevice();
     ASSERT_TRUE (device->XmapPhysicalDevice (1));
@@ -154,7 +155,7 @@ TEST_F (XBaseDeviceTest, UnitsAndDevicesThatGoAwayLeaveNoPointerBehind)
     EXPECT_EQ (unit->statusListeners.size(), 1);
     EXPECT_EQ (unit->danteListeners.size(), 1);
 
-    XPhysicalDeviceManager::XgetInstance()->XremovePhysicalDevice (7);
+    XPhysicalDeviceManagerTestAccess::XreportProxyRemoved (7);
     EXPECT_EQ (device->mappedUnit, nullptr);
     EXPECT_EQ (device->mappedDeviceID, 0);
 

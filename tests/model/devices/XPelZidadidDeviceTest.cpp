@@ -7,6 +7,7 @@
 #include "net/units/XVarnelControlPhysicalDevices.h"
 #include "services/XLiteral.h"
 #include "net/units/XPhysicalDeviceManager.h"
+#include "support/LiveUnits.h"
 
 using namespace DeviceFixtures;
 
@@ -30,7 +31,7 @@ protected:
         recordingProxies.add (new RecordingProxy<ProxyType> (id));
         auto* unit = new UnitType (recordingProxies.getLast());
         unit->XobjectInitialize();
-        XPhysicalDeviceManager::XgetInstance()->XaddPhysicalDevice (id, unit);
+        XPhysicalDeviceManagerTestAccess::XadoptUnit (id, unit);
     }
 
     juce::OwnedArray<XDeviceProxy> recordingProxies;

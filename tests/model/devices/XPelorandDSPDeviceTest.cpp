@@ -10,6 +10,7 @@
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "services/XLiteral.h"
 #include "net/units/XPhysicalDeviceManager.h"
+#include "support/LiveUnits.h"
 
 using namespace DeviceFixtures;
 
@@ -52,7 +53,7 @@ protected:
 
         auto* unit = new XPelorandDSPPhysicalDevice (proxy);
         unit->XobjectInitialize();
-        XPhysicalDeviceManager::XgetInstance()->XaddPhysicalDevice (id, unit);
+        XPhysicalDeviceManagerTestAccess::XadoptUnit (id, unit);
         return unit;
     }
 

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 #include "net/units/XPhysicalDeviceManager.h"
+#include "support/LiveUnits.h"
 
 using namespace DeviceFixtures;
 using namespace ProjectFixtures;
@@ -66,7 +67,7 @@ protected:
         proxies.add (new RecordingProxy<XPelorandSMDeviceProxy> (unitID));
         auto* unit = new XPelorandSMPhysicalDevice (proxies.getLast());
         unit->XobjectInitialize();
-        XPhysicalDeviceManager::XgetInstance()->XaddPhysicalDevice (unitID, unit);
+        XPhysicalDeviceManagerTestAccess::XadoptUnit (unitID, unit);
         EXPECT_TRUE (placed->XmapPhysicalDevice ((juce::int64) unitID));
         return placed;
     }

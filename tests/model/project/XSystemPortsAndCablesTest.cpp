@@ -3,6 +3,7 @@
 #include "services/XPropertyDataList.h"
 #include "model/project/QueltoSystem.h"
 #include "net/units/XPhysicalDeviceManager.h"
+#include "support/LiveUnits.h"
 
 using namespace ProjectFixtures;
 
@@ -305,7 +306,7 @@ TEST_F (XSystemPortsAndCablesTest, DanteAndNetworkGPIOSourcesOfReceivePorts)
     proxy->XgetDeviceIDObject()->deviceID = 77;
     auto* liveUnit = new XDantePhysicalDevice (proxy.get());
     liveUnit->XobjectInitialize();
-    XPhysicalDeviceManager::XgetInstance()->XaddPhysicalDevice (77, liveUnit);
+    XPhysicalDeviceManagerTestAccess::XadoptUnit (77, liveUnit);
     ASSERT_TRUE (dantePair.from->XmapPhysicalDevice (77));
     dantePair.from->outputPoints[1]->label = "Mix L";
     receive->XgetConnectedDanteSourceInfo (unit, label);
