@@ -2,10 +2,44 @@
 
 #include "dialogs/setup/XDanteDeviceSetupScreen.h"
 
-/** The Dante set-up tab of the Dante interface's name, identity, clocking and the unit's reset. Its controls are not built yet: it binds
-    to the detail device like every Dante tab and shows nothing else. */
-class XDanteDeviceSetupGeneralScreen : public XDanteDetailSetupScreen
+/** The "Dante" tab: a Dante unit's name (renamed here where the Dante interface is a unit of its
+    own), its identity, the identify request and the Dante soft reset. The identity is read at
+    each paint; the unit's detail reports repaint the tab. */
+class XDanteDeviceSetupGeneralScreen : public XDanteDetailSetupScreen,
+                                       public juce::TextEditor::Listener
 {
 public:
-    XDanteDeviceSetupGeneralScreen() { setSize (576, 400); }
+    XDanteDeviceSetupGeneralScreen();
+
+    void buttonClicked (juce::Button* button) override;
+    void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
+    void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Checks the typed name and asks to go on; true when a rename was requested. */
+    bool xapplyNameChange();
+
+    /** Ends the edit showing the unit's name. */
+    void xcancelNameChange();
+
+    /** The capability bit of a unit that can reset its Dante interface by itself. */
+    static constexpr juce::uint32 C_softResetCapability = 2;
+
+    bool nameBoxShown = false, identityBoxShown = false, resetBoxShown = false;
+    bool nameEditable = false, softResetOffered = false, editing = false;
+    int nameBoxTop = 0, identityBoxTop = 0, resetBoxTop = 0;
+
+    juce::TextButton identifyButton;
+    juce::TextEditor nameField;
+    juce::TextButton cancelButton, modifyButton, softResetButton;
+
+protected:
+    void xshowBoundDevice() override;
+
+private:
+    /** The live unit behind the bound device; null without one. */
+    XPhysicalDevice* xunit() const;
+    juce::String xdanteName() const;
+    void xendEdit();
 };

@@ -37,18 +37,8 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
     void buttonClicked (juce::Button*) override {}
 
-    /** The unit the screen is bound to; null while inactive. */
-    XPhysicalDevice* XgetBoundDevice() const noexcept { return physicalDevice; }
-
-protected:
-    /** The proxy of the bound unit; null while inactive or without one. */
-    XDeviceProxy* xboundProxy() const noexcept { return physicalDevice != nullptr ? physicalDevice->XgetDeviceProxy() : nullptr; }
-
-    /** The bound unit is online (its proxy's flag, else its own); false while inactive. */
-    bool xisBoundDeviceOnline() const { return physicalDevice != nullptr && physicalDevice->XisUnitOnline(); }
-
-    // The drawing every tab shares: the screen colour, one titled group box per function,
-    // captions at x 75 and values at x 195.
+    // The drawing every set-up tab shares (the Dante tabs too): the screen colour, one titled
+    // group box per function, captions at x 75 and values at x 195.
     static void XfillBackground (juce::Graphics& g, juce::Rectangle<int> area);
     static void XdrawGroupBox (juce::Graphics& g, int width, int top, int height, const juce::String& title, int titleOffset = 2);
     /** A rounded frame in the group-box colour. */
@@ -63,6 +53,16 @@ protected:
 
     /** The one red line of a tab with nothing to show for its unit. */
     static void XdrawNothingToShow (juce::Graphics& g, const juce::String& text);
+
+    /** The unit the screen is bound to; null while inactive. */
+    XPhysicalDevice* XgetBoundDevice() const noexcept { return physicalDevice; }
+
+protected:
+    /** The proxy of the bound unit; null while inactive or without one. */
+    XDeviceProxy* xboundProxy() const noexcept { return physicalDevice != nullptr ? physicalDevice->XgetDeviceProxy() : nullptr; }
+
+    /** The bound unit is online (its proxy's flag, else its own); false while inactive. */
+    bool xisBoundDeviceOnline() const { return physicalDevice != nullptr && physicalDevice->XisUnitOnline(); }
 
     XPhysicalDevice* physicalDevice = nullptr; // not owned
 

@@ -5,6 +5,7 @@
 #include "dialogs/setup/XDanteDeviceSetupNetworkScreen.h"
 #include "dialogs/setup/XDeviceSetupDialog.h"
 #include "gui/schematic/XGUIConstant.h"
+#include "model/devices/DeviceFixtures.h"
 #include "support/TestGui.h"
 #include "support/TestMessageBoxes.h"
 
@@ -150,5 +151,269 @@ TEST_F (XDanteDeviceSetupDialogTest, OpeningPicksTheDialogByTheKindOfUnit)
     XDanteDeviceSetupDialog::XopenDeviceSetup (nullptr);
     XDeviceSetupDialog::XopenMakerUnitSetup (nullptr);
     EXPECT_EQ (boxes.requests.size(), 1u);
+}
+//==============================================================================
+/** A Dante unit whose identify, reset and rename requests are recorded, with its capability. */
+class DanteUnitForSetup : public DeviceFixtures::RecordingDanteUnit<>
+{
+public:
+    DanteUnitForSetup() { danteRecord().deviceName = "Stage-Rack"; }
+
+    juce::uint32 XgetDanteDeviceCapability() override { return capability; }
+    bool XsendDeviceIdentify() override { calls.add ("identify"); return true; }
+    bool XsendDeviceSoftReset() override { calls.add ("reset"); return true; }
+    bool XconfigSetDeviceName (const juce::String& name) override { calls.add ("rename " + name); return true; }
+
+    juce::uint32 capability = 2;
+};
+
+class XDanteDeviceSetupGeneralScreenTest : public XDanteDeviceSetupDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        XDanteDeviceSetupDialogTest::SetUp();
+        device = danteViewDevice (&unit);
+        screen.setSize (576, 10);
+    }
+
+    void TearDown() override
+    {
+        screen.XdeActivateScreen();
+        device.reset();
+        XDanteDeviceSetupDialogTest::TearDown();
+    }
+
+    juce::StringArray messages() const
+    {
+        juce::StringArray texts;
+
+        for (auto& r : boxes.requests)
+            texts.add (r.message);
+
+        return texts;
+    }
+
+    DanteUnitForSetup unit;
+    std::unique_ptr<XDanteConnectionDetailDevice> device;
+    XDanteDeviceSetupGeneralScreen screen;
+    TestMessageBoxes boxes;
+};
+
+TEST_F (XDanteDeviceSetupGeneralScreenTest, TheNameIsCheckedAndConfirmedBeforeTheUnitIsRenamed)
+{
+    screen.XactivateScreen (device.get(), true);
+    EXPECT_EQ (screen.nameField.getText(), "Stage-Rack");
+    EXPECT_EQ (screen.getHeight(), 380);
+    EXPECT_EQ (screen.identityBoxTop, 75);
+    EXPECT_EQ (screen.resetBoxTop, 315);
+    EXPECT_NE (screen.modifyButton.getParentComponent(), nullptr);
+    EXPECT_NE (screen.softResetButton.getParentComponent(), nullptr);
+
+    const struct
+    {
+        const char* typed;
+        int answer;
+        const char* message;
+        const char* shownAfter;
+    } cases[] = {
+        { "Stage-Rack", 1, "New name is the same as the existing name. Name not changed.", "Stage-Rack" },
+        { "a_b c_d", 1, "Name contains the following invalid characters: _ _", "Stage-Rack" },
+        { "", 1, "Invalid Device Name. Name cannot be empty string or space. Please retry.", "Stage-Rack" },
+        { "Front-Rack", 0, "Renaming a Dante device breaks existing audio routes from this device to other devices\nAre you sure you want to "
+                           "proceed rename device \"Stage-Rack\" to \"Front-Rack\"\nDo you want to proceed?", "Stage-Rack" },
+        { "Front-Rack", 1, nullptr, "Front-Rack" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        boxes.requests.clear();
+        screen.buttonClicked (&screen.modifyButton);
+        ASSERT_TRUE (screen.editing);
+        EXPECT_EQ (screen.modifyButton.getButtonText(), "Apply");
+        screen.nameField.setText (c.typed);
+        boxes.answer (c.answer);
+        screen.buttonClicked (&screen.modifyButton);
+
+        if (c.message != nullptr)
+        {
+            EXPECT_EQ (messages(), juce::StringArray (c.message));
+        }
+
+        EXPECT_EQ (screen.nameField.getText(), c.shownAfter);
+        EXPECT_FALSE (screen.editing);
+        EXPECT_EQ (screen.cancelButton.getParentComponent(), nullptr);
+    }
+
+    EXPECT_EQ (unit.calls, juce::StringArray ("rename Front-Rack"));
+
+    // Escape ends an edit like Cancel.
+    screen.buttonClicked (&screen.modifyButton);
+    screen.nameField.setText ("Other");
+    screen.textEditorEscapeKeyPressed (screen.nameField);
+    EXPECT_EQ (screen.nameField.getText(), "Stage-Rack");
+    EXPECT_EQ (screen.modifyButton.getButtonText(), "Modify");
+}
+
+TEST_F (XDanteDeviceSetupGeneralScreenTest, IdentifyAndSoftResetGoToTheUnitAfterTheirBoxes)
+{
+    screen.XactivateScreen (device.get(), true);
+    screen.buttonClicked (&screen.identifyButton);
+    ASSERT_EQ (boxes.requests.size(), 1u);
+    EXPECT_TRUE (boxes.requests[0].message.startsWith ("Identify request has been sent to Dante device."));
+
+    // No: nothing; Yes: the reset and its note.
+    boxes.requests.clear();
+    screen.buttonClicked (&screen.softResetButton);
+    EXPECT_EQ (messages(), juce::StringArray ("Do you want to soft reset Dante Device :\"Stage-Rack\""));
+    boxes.answer (1);
+    screen.buttonClicked (&screen.softResetButton);
+    EXPECT_EQ (boxes.requests.back().message, "Reset request has been sent to Dante device. Device is rebooting and will be back online shortly.");
+    EXPECT_EQ (unit.calls, juce::StringArray ({ "identify", "reset" }));
+
+    // Without a bound device every button does nothing.
+    screen.XdeActivateScreen();
+    boxes.requests.clear();
+    screen.buttonClicked (&screen.identifyButton);
+    EXPECT_TRUE (boxes.requests.empty());
+}
+
+TEST_F (XDanteDeviceSetupGeneralScreenTest, InsideAMakersUnitTheNameIsFixedAndTheResetIsNotOffered)
+{
+    screen.XactivateScreen (device.get(), false);
+    EXPECT_FALSE (screen.nameEditable);
+    EXPECT_FALSE (screen.softResetOffered);
+    EXPECT_EQ (screen.modifyButton.getParentComponent(), nullptr);
+    EXPECT_EQ (screen.softResetButton.getParentComponent(), nullptr);
+
+    // On its own, a unit without the reset capability gets no reset button either.
+    unit.capability = 0;
+    screen.XactivateScreen (device.get(), true);
+    EXPECT_TRUE (screen.nameEditable);
+    EXPECT_EQ (screen.softResetButton.getParentComponent(), nullptr);
+
+    // The device going away unbinds the tab.
+    device.reset();
+    EXPECT_EQ (screen.XgetBoundDevice(), nullptr);
+}
+
+//==============================================================================
+/** A Dante unit with the rates, encodings, clock and latency it reports; its Dante settings
+    requests are recorded. */
+class DanteUnitForConfig : public DeviceFixtures::RecordingDanteUnit<>
+{
+public:
+    juce::uint64 XgetDanteDeviceSRate() override { return rate; }
+    juce::Array<juce::uint64> XgetDanteDeviceAvailableSRate() override { return rates; }
+    juce::uint64 XgetDanteDeviceEnc() override { return encoding; }
+    juce::Array<juce::uint64> XgetDanteDeviceAvailabeEnc() override { return encodings; }
+    bool XgetDanteDeviceClockPreferredMaster() override { return preferred; }
+    int XgetDanteNumOfInterface() override { return 2; }
+    juce::uint64 XgetDanteDeviceUnicastLatency() override { return latency; }
+    juce::uint64 XgetDanteDeviceLatencyFPP() override { return 16; }
+    juce::uint64 XgetDanteDeviceLatencyMin() override { return minimum; }
+
+    bool XconfigDeviceSamplingRate (juce::uint64 r) override { calls.add ("rate " + juce::String ((juce::int64) r)); return true; }
+    bool XconfigDeviceEncodingFormat (juce::uint64 e) override { calls.add ("encoding " + juce::String ((juce::int64) e)); return true; }
+    bool XconfigDeviceClockingPerferredMaster (bool on) override { calls.add (on ? "master 1" : "master 0"); return true; }
+    bool XconfigDeviceUnicastPerformance (juce::uint64 l, juce::uint64 f) override
+    {
+        calls.add ("latency " + juce::String ((juce::int64) l) + " " + juce::String ((juce::int64) f));
+        return true;
+    }
+
+    juce::uint64 rate = 48000, encoding = 24, latency = 1000, minimum = 250;
+    juce::Array<juce::uint64> rates { 44100, 48000, 96000 }, encodings { 24, 4864 };
+    bool preferred = false;
+};
+
+class XDanteDeviceSetupConfigScreenTest : public XDanteDeviceSetupDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        XDanteDeviceSetupDialogTest::SetUp();
+        device = danteViewDevice (&unit);
+        screen.setSize (576, 10);
+    }
+
+    void TearDown() override
+    {
+        screen.XdeActivateScreen();
+        device.reset();
+        XDanteDeviceSetupDialogTest::TearDown();
+    }
+
+    int latencyOn() const
+    {
+        for (int k = 0; k < 6; ++k)
+            if (screen.latencyToggles[(size_t) k].getToggleState())
+                return (int) XDanteDeviceSetupConfigScreen::C_latencies[k];
+
+        return 0;
+    }
+
+    DanteUnitForConfig unit;
+    std::unique_ptr<XDanteConnectionDetailDevice> device;
+    XDanteDeviceSetupConfigScreen screen;
+};
+
+TEST_F (XDanteDeviceSetupConfigScreenTest, ChoicesGoToTheUnitOnceAndOnlyWhenTheyChangeSomething)
+{
+    screen.XactivateScreen (device.get(), true);
+    EXPECT_EQ (screen.getHeight(), 380);
+    EXPECT_EQ (screen.latencyTop, 215);
+    EXPECT_EQ (screen.rateBox.getNumItems(), 3);
+    EXPECT_EQ (screen.rateBox.getText(), "48000");
+    EXPECT_EQ (screen.encodingBox.getItemText (0), "PCM24");
+    EXPECT_EQ (screen.encodingBox.getItemText (1), "RAW 32");
+
+    // The rate the unit has sends nothing; another one is sent once.
+    screen.rateBox.setSelectedId (2, juce::sendNotificationSync);
+    screen.rateBox.setSelectedId (3, juce::sendNotificationSync);
+    screen.encodingBox.setSelectedId (2, juce::sendNotificationSync);
+
+    // Latency 1000 with minimum 250: 1 msec on, 150 usec not offered.
+    EXPECT_EQ (latencyOn(), 1000);
+    EXPECT_FALSE (screen.latencyToggles[0].isEnabled());
+    EXPECT_TRUE (screen.latencyToggles[1].isEnabled());
+
+    // A click on 500 usec sends it once with the unit's frames per packet (the toggle the radio
+    // group turns off sends nothing).
+    screen.latencyToggles[2].triggerClick();
+    drainMessageQueue();
+    screen.preferredMasterToggle.triggerClick();
+    drainMessageQueue();
+    EXPECT_EQ (unit.calls, juce::StringArray ({ "rate 96000", "encoding 4864", "latency 500 16", "master 1" }));
+
+    // A reported latency of 1200 selects 2 msec; the default minimum (unit reports 0) only hides 150.
+    unit.latency = 1200;
+    unit.minimum = 0;
+    screen.XdanteDeviceDetailUpdatedHandler();
+    EXPECT_EQ (latencyOn(), 2000);
+    EXPECT_FALSE (screen.latencyToggles[0].isEnabled());
+    EXPECT_TRUE (screen.latencyToggles[1].isEnabled());
+    EXPECT_EQ (unit.calls.size(), 4);
+}
+
+TEST_F (XDanteDeviceSetupConfigScreenTest, AUnitWithoutListsGetsOneInertItem)
+{
+    unit.rates.clear();
+    unit.encodings.clear();
+    unit.encoding = 0;
+    screen.XactivateScreen (device.get(), true);
+
+    EXPECT_EQ (screen.rateBox.getNumItems(), 1);
+    EXPECT_EQ (screen.rateBox.getText(), "48000");
+    EXPECT_EQ (screen.encodingBox.getText(), "Does not support Encoding Configuration");
+    screen.rateBox.setSelectedId (XDanteDeviceSetupConfigScreen::C_inertItemID, juce::sendNotificationSync);
+    EXPECT_TRUE (unit.calls.isEmpty());
+
+    // Unbound: nothing shown, nothing sent.
+    screen.XdeActivateScreen();
+    screen.latencyToggles[3].triggerClick();
+    drainMessageQueue();
+    EXPECT_TRUE (unit.calls.isEmpty());
 }
 }
