@@ -112,13 +112,19 @@ namespace AppFixtures
             const auto at = top->getLocalPoint (&target, local).toFloat();
             const auto keys = held.withoutMouseButtons();
             // The keys are held as the keyboard holds them: the framework reads them from there.
+            // A window-system event handled during a pause sets them from the real keyboard, so
+            // they are held again before each event.
             const auto before = juce::ModifierKeys::currentModifiers;
-            juce::ModifierKeys::currentModifiers = before.withFlags (keys.getRawFlags());
-            send (top, at, keys);
+            const auto sendHolding = [&] (juce::ModifierKeys mods)
+            {
+                juce::ModifierKeys::currentModifiers = before.withFlags (keys.getRawFlags());
+                send (top, at, mods);
+            };
+            sendHolding (keys);
             pause();
-            send (top, at, held);
+            sendHolding (held);
             pause();
-            send (top, at, keys);
+            sendHolding (keys);
             drainMessageQueue();
             juce::ModifierKeys::currentModifiers = before.withoutMouseButtons();
         }
