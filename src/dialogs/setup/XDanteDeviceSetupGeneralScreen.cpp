@@ -142,10 +142,7 @@ void XDanteDeviceSetupGeneralScreen::buttonClicked (juce::Button* button)
         if (! editing)
         {
             editing = true;
-            modifyButton.setButtonText (label (apply));
-            nameField.setEnabled (true);
-            nameField.setColour (juce::TextEditor::backgroundColourId, XGUIConstant::C_fieldEnabledColour);
-            addAndMakeVisible (cancelButton);
+            XDeviceSetupScreen::XshowNameEditing (*this, true, nameField, modifyButton, cancelButton, label (apply));
 
             if (isShowing())
                 nameField.grabKeyboardFocus();
@@ -172,10 +169,7 @@ void XDanteDeviceSetupGeneralScreen::textEditorEscapeKeyPressed (juce::TextEdito
 void XDanteDeviceSetupGeneralScreen::xendEdit()
 {
     editing = false;
-    nameField.setEnabled (false);
-    nameField.setColour (juce::TextEditor::backgroundColourId, XGUIConstant::C_fieldDisabledColour);
-    modifyButton.setButtonText (DanteGeneralTab::label (DanteGeneralTab::modify));
-    removeChildComponent (&cancelButton);
+    XDeviceSetupScreen::XshowNameEditing (*this, false, nameField, modifyButton, cancelButton, DanteGeneralTab::label (DanteGeneralTab::modify));
 }
 
 void XDanteDeviceSetupGeneralScreen::xcancelNameChange()

@@ -47,6 +47,19 @@ void XDeviceSetupScreen::xunbind()
     physicalDevice = nullptr;
 }
 
+void XDeviceSetupScreen::XshowNameEditing (juce::Component& tab, bool editing, juce::TextEditor& nameField, juce::Button& modifyButton,
+                                           juce::Button& cancelButton, const juce::String& buttonText)
+{
+    modifyButton.setButtonText (buttonText);
+    nameField.setEnabled (editing);
+    nameField.setColour (juce::TextEditor::backgroundColourId, editing ? XGUIConstant::C_fieldEnabledColour : XGUIConstant::C_fieldDisabledColour);
+
+    if (editing)
+        tab.addAndMakeVisible (cancelButton);
+    else
+        tab.removeChildComponent (&cancelButton);
+}
+
 bool XDeviceSetupScreen::XconfirmNewDeviceName (const juce::String& currentName, juce::TextEditor& nameField)
 {
     // Message rows.

@@ -51,6 +51,11 @@ public:
         Yes to the question. Sends nothing. */
     static bool XconfirmNewDeviceName (const juce::String& currentName, juce::TextEditor& nameField);
 
+    /** Switches a tab's name field between shown and edited: the field's state and colour, the
+        text of its Modify/Apply button and the Cancel button beside it. */
+    static void XshowNameEditing (juce::Component& tab, bool editing, juce::TextEditor& nameField, juce::Button& modifyButton,
+                                  juce::Button& cancelButton, const juce::String& buttonText);
+
     /** The one red line of a tab with nothing to show for its unit. */
     static void XdrawNothingToShow (juce::Graphics& g, const juce::String& text);
 

@@ -82,10 +82,7 @@ void XIP232DeviceSetupGeneralScreen::buttonClicked (juce::Button* button)
         if (! editing)
         {
             editing = true;
-            modifyButton.setButtonText (label (apply));
-            nameField.setEnabled (true);
-            nameField.setColour (juce::TextEditor::backgroundColourId, XGUIConstant::C_fieldEnabledColour);
-            addAndMakeVisible (cancelButton);
+            XDeviceSetupScreen::XshowNameEditing (*this, true, nameField, modifyButton, cancelButton, label (apply));
 
             if (isShowing())
                 nameField.grabKeyboardFocus();
@@ -113,10 +110,7 @@ void XIP232DeviceSetupGeneralScreen::textEditorEscapeKeyPressed (juce::TextEdito
 void XIP232DeviceSetupGeneralScreen::xendEdit()
 {
     editing = false;
-    nameField.setEnabled (false);
-    nameField.setColour (juce::TextEditor::backgroundColourId, XGUIConstant::C_fieldDisabledColour);
-    modifyButton.setButtonText (IP232GeneralTab::label (IP232GeneralTab::modify));
-    removeChildComponent (&cancelButton);
+    XDeviceSetupScreen::XshowNameEditing (*this, false, nameField, modifyButton, cancelButton, IP232GeneralTab::label (IP232GeneralTab::modify));
 }
 
 void XIP232DeviceSetupGeneralScreen::xcancelNameChange()
