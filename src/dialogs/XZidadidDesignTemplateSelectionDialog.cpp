@@ -91,6 +91,7 @@ void XZidadidDesignTemplateSelectionScreen::XloadScreen (XVarnelDevice* newDevic
     using namespace DesignTemplateText;
 
     device = newDevice;
+    designImported = false;
     headingLabel.setText (XLiteral::XgetLiteral (headingStart) + (device != nullptr ? device->name : juce::String())
                               + XLiteral::XgetLiteral (headingEnd),
                           juce::dontSendNotification);
@@ -304,6 +305,7 @@ void XZidadidDesignTemplateSelectionScreen::XacceptScreen()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    designImported = false;
     auto* dspDevice = dynamic_cast<XVarnelDSPDevice*> (device);
     const juce::File file (juce::File::isAbsolutePath (selectedDesignFile) ? juce::File (selectedDesignFile) : juce::File());
 
@@ -318,7 +320,9 @@ void XZidadidDesignTemplateSelectionScreen::XacceptScreen()
 
     juce::String message;
 
-    if (! dspDevice->XimportSchematic (file, message))
+    designImported = dspDevice->XimportSchematic (file, message);
+
+    if (! designImported)
         XMessageBox::XshowWarningMessage (message);
 }
 

@@ -38,7 +38,8 @@ public:
     /** Lists the templates that fit the device (null: none), "Blank Design" selected. */
     void XloadScreen (XVarnelDevice* device);
 
-    /** Imports the selected template's design into the device; nothing for "Blank Design". */
+    /** Imports the selected template's design into the device; nothing for "Blank Design".
+        designImported tells afterwards whether a design went in. */
     void XacceptScreen();
 
     /** Removes the list and its parts from the screen (the records stay in the catalogue). */
@@ -57,6 +58,7 @@ public:
     juce::ReferenceCountedArray<XDSPDesignDesc> designList;
     juce::Array<XTreeLeafItem*> designItems;
     juce::String selectedDesignFile;
+    bool designImported = false;
 
 private:
     /** A finished download, on the message thread: the cache files decide. */

@@ -8,6 +8,7 @@
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/panels/XViewPanels.h"
 #include "gui/views/XNVPelorandDeviceGUIComponent.h"
+#include "gui/views/XVarnelDSPDeviceGUIComponent.h"
 #include "model/devices/DeviceFixtures.h"
 #include "support/LiveUnits.h"
 #include "model/devices/XDanteDevice.h"
@@ -383,4 +384,109 @@ TEST (ZudazevPanelsGui, ANewProjectFromUnitsTakesEachFamilysModelCardsAndChannel
 
     started.boxes.answer (2); // closing: do not save
     ASSERT_TRUE (controller.xcloseProject());
+}
+
+namespace
+{
+    /** A Varnel DSP unit of the generic model under the manager, and a project made from it
+        (its device mapped to the unit); the block of that device on the project canvas. */
+    XDeviceGUIComponent* projectFromVarnelUnit (StartedApplication& started, juce::OwnedArray<XDeviceProxy>& proxies, juce::uint64 id)
+    {
+        auto* proxy = new DeviceFixtures::RecordingProxy<XVarnelDSPDeviceProxy> (id, "Rack");
+        proxies.add (proxy);
+        proxy->XgetDeviceIDObject()->deviceModelName = "GENERIC_VARNEL_DSP";
+        auto* unit = new XVarnelDSPPhysicalDevice (proxy);
+        unit->XobjectInitialize();
+        XPhysicalDeviceManagerTestAccess::XadoptUnit (id, unit);
+
+        juce::Array<juce::int64> ids { (juce::int64) id };
+        started.controller().XcreateNewProjectHandler (ids);
+        drainMessageQueue();
+        auto& controller = started.controller();
+
+        if (controller.projectContainer == nullptr || controller.projectEditorPanel == nullptr || controller.projectContainer->children.isEmpty())
+            return nullptr;
+
+        auto* device = controller.projectContainer->children[0];
+        auto* editor = controller.projectEditorPanel->XgetEditor();
+        auto* block = editor != nullptr ? dynamic_cast<XDeviceGUIComponent*> (editor->XgetChildComponent (device->componentID)) : nullptr;
+
+        if (block == nullptr || ! pumpUntil ([block] { return block->isShowing(); }))
+            return nullptr;
+
+        return block;
+    }
+}
+
+TEST (ZudazevPanelsGui, AProjectDeviceIsUnmappedAndMappedFromItsBlocksMenu)
+{
+    juce::OwnedArray<XDeviceProxy> proxies;
+    StartedApplication started;
+    started.boxes.answer (1); // offline work
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto* block = projectFromVarnelUnit (started, proxies, 0xB1);
+    ASSERT_NE (block, nullptr);
+    auto* device = dynamic_cast<XVarnelDSPDevice*> (block->XgetModel());
+    ASSERT_NE (device, nullptr);
+    ASSERT_EQ (device->mappedDeviceID, 0xB1);
+
+    // A right-click on the block and the path through its menu; under a slow build the menu
+    // that opens may close at the button's release, and the user clicks again.
+    const auto choose = [block] (const juce::StringArray& path)
+    {
+        Mouse mouse;
+        juce::String failure, failures;
+
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            mouse.clickWith (*block, { block->getWidth() / 2, 20 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+
+            if (AppFixtures::chooseFromOpenMenu (path, failure))
+                return true;
+
+            failures << failure << "; ";
+            drainMessageQueue();
+        }
+
+        ADD_FAILURE() << failures;
+        return false;
+    };
+
+    // The ticked unit of "Map Physical Device ..." unmaps the device; choosing it again maps it.
+    const auto unitItem = XDeviceGUIComponent::XgetUnitText (XPhysicalDeviceManager::XgetInstance()->XgetDevice (0xB1));
+    ASSERT_TRUE (unitItem.startsWith ("Rack <"));
+    ASSERT_TRUE (choose ({ "Map Physical Device ...", unitItem }));
+    ASSERT_TRUE (pumpUntil ([&] { return device->mappedDeviceID == 0; }));
+    ASSERT_TRUE (choose ({ "Map Physical Device ...", unitItem }));
+    ASSERT_TRUE (pumpUntil ([&] { return device->mappedDeviceID == 0xB1; }));
+
+    started.boxes.answer (2); // closing: do not save
+    ASSERT_TRUE (started.controller().xcloseProject());
+}
+
+TEST (ZudazevPanelsGui, AVarnelDSPBlocksControllerButtonOpensTheProjectController)
+{
+    juce::OwnedArray<XDeviceProxy> proxies;
+    StartedApplication started;
+    started.boxes.answer (1);
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto* block = dynamic_cast<XVarnelDSPDeviceGUIComponent*> (projectFromVarnelUnit (started, proxies, 0xB2));
+    ASSERT_NE (block, nullptr);
+    auto* device = dynamic_cast<XVarnelDSPDevice*> (block->XgetModel());
+
+    // The controller option switched on shows the button; a click opens the control-logic editor.
+    device->controllerOption = true;
+    block->XobtainDataFromModel();
+    ASSERT_TRUE (pumpUntil ([&] { return block->controllerButton.isShowing(); }));
+    Mouse mouse;
+    mouse.click (block->controllerButton);
+
+    auto& panel = *started.controller().projectEditorPanel;
+    const auto key = XEditorPanel::XchildKey (QUELTO_CONTAINER_COMPONENT_SELF, XBaseEditor::C_controlSchematicComponentID);
+    ASSERT_TRUE (pumpUntil ([&] { return panel.childEditorPanels.contains (key) && panel.childEditorPanels[key]->isShowing(); }));
+
+    started.boxes.answer (2);
+    ASSERT_TRUE (started.controller().xcloseProject());
 }

@@ -142,12 +142,15 @@ void XGUIDSPModuleComponent::paint (juce::Graphics& g)
     XGUIConnectivityComponent::paint (g);
 
     if (operatingMode == QUELTO_GUI_DESIGN_MODE && thirdPartyControlHighlight)
-    {
-        g.setColour (juce::Colours::white);
-        g.drawEllipse (2.0f, 2.0f, 8.0f, 8.0f, 1.0f);
-        g.setColour (juce::Colours::red);
-        g.fillEllipse (3.0f, 3.0f, 6.0f, 6.0f);
-    }
+        XpaintThirdPartyControlMark (g);
+}
+
+void XGUIDSPModuleComponent::XpaintThirdPartyControlMark (juce::Graphics& g)
+{
+    g.setColour (juce::Colours::white);
+    g.drawEllipse (2.0f, 2.0f, 8.0f, 8.0f, 1.0f);
+    g.setColour (juce::Colours::red);
+    g.fillEllipse (3.0f, 3.0f, 6.0f, 6.0f);
 }
 
 //==============================================================================

@@ -40,6 +40,10 @@ public:
         0 (logged) for a band count outside 1 to 12. */
     static int XgetMaximumFIRCoefficientCount (int bandCount);
 
+    /** The mark in the top-left corner of a view whose 3rd-party control configuration is
+        highlighted: a red dot in a white ring. */
+    static void XpaintThirdPartyControlMark (juce::Graphics& g);
+
     bool cardFlag = false;
     bool awFlag = false;
     int dspDeviceType = 0;

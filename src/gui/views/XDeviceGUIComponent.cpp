@@ -2,6 +2,7 @@
 
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/toolkit/XLookAndFeel.h"
+#include "gui/views/XNVPelorandDeviceGUIComponent.h"
 #include "model/devices/QueltoDevice.h"
 #include "services/XUtility.h"
 
@@ -78,10 +79,19 @@ std::optional<XDeviceGUIComponent::MappingLine> XDeviceGUIComponent::XgetMacLine
     if (! blockInitialised || ! xisMapped())
         return MappingLine { "Mac : Not Mapped", C_mappingUnsetColour };
 
-    auto* proxy = device->mappedUnit->XgetDeviceProxy();
+    return MappingLine { "Mac : " + xgetMacText (device->mappedUnit).toUpperCase(), C_mappingSetColour };
+}
+
+juce::String XDeviceGUIComponent::XgetUnitText (XPhysicalDevice* unit)
+{
+    return XNVUnitActions::XgetUnitName (unit) + " <" + xgetMacText (unit) + ">";
+}
+
+juce::String XDeviceGUIComponent::xgetMacText (XPhysicalDevice* unit)
+{
+    auto* proxy = unit != nullptr ? unit->XgetDeviceProxy() : nullptr;
     const auto mac = proxy != nullptr ? proxy->XgetDeviceMacAddress() : std::nullopt;
-    const auto macText = mac.has_value() ? XUtility::XconvertMacAddressToString (mac->data()).toUpperCase() : juce::String();
-    return MappingLine { "Mac : " + macText, C_mappingSetColour };
+    return mac.has_value() ? XUtility::XconvertMacAddressToString (mac->data()) : juce::String();
 }
 
 std::optional<XDeviceGUIComponent::MappingLine> XDeviceGUIComponent::XgetControlIPLine()

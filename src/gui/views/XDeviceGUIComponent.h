@@ -5,6 +5,7 @@
 #include <optional>
 
 class XBaseDevice;
+class XPhysicalDevice;
 
 /** The block of one project device on the project schematic: name, image, option-card slots,
     input points down the left and output points down the right edge and, for a device that can
@@ -32,6 +33,10 @@ public:
         juce::Colour colour;
     };
 
+    /** A live unit as the lists of units name it: its name and " <" + MAC + ">" (both empty
+        without a proxy). */
+    static juce::String XgetUnitText (XPhysicalDevice* unit);
+
     std::optional<MappingLine> XgetMacLine();
     std::optional<MappingLine> XgetControlIPLine();
 
@@ -54,6 +59,9 @@ protected:
 
     /** Whether the device is tied to a unit that is present. */
     bool xisMapped() const;
+
+    /** The unit's MAC as text, empty without a proxy or MAC. */
+    static juce::String xgetMacText (XPhysicalDevice* unit);
 
 private:
     void xcomputeExtraHeight();

@@ -5,6 +5,8 @@
 #include "gui/views/XNVDeviceGUIComponent.h"
 #include "gui/views/XNVPelorandDeviceGUIComponent.h"
 #include "gui/views/XNVVarnelDeviceGUIComponent.h"
+#include "gui/views/XPelorandDeviceGUIComponent.h"
+#include "gui/views/XVarnelDSPDeviceGUIComponent.h"
 
 void XregisterDeviceViews()
 {
@@ -13,11 +15,18 @@ void XregisterDeviceViews()
     XregisterViewClass<XGenericDeviceGUIComponent> ("XGenericDeviceGUIComponent");
     XregisterViewClass<XIP232DeviceGUIComponent> ("XIP232DeviceGUIComponent");
 
-    // Until their family blocks exist, the family devices are shown with the plain block.
-    for (const auto* familyBlock : { "XPelorandDeviceGUIComponent", "XPelorandDSPDeviceGUIComponent", "XPelorandMiniDeviceGUIComponent",
-                                     "XPelorandTouchDeviceGUIComponent", "XPelorandPCDeviceGUIComponent", "XPelorandSMDeviceGUIComponent",
-                                     "XDanteDeviceGUIComponent", "XVarnelDSPDeviceGUIComponent", "XVarnelControlDeviceGUIComponent",
-                                     "XZorumDeviceGUIComponent", "XBrimcastelDSPDeviceGUIComponent" })
+    XregisterViewClass<XPelorandDeviceGUIComponent> ("XPelorandDeviceGUIComponent");
+    XregisterViewClass<XPelorandDSPDeviceGUIComponent> ("XPelorandDSPDeviceGUIComponent");
+    XregisterViewClass<XPelorandMiniDeviceGUIComponent> ("XPelorandMiniDeviceGUIComponent");
+    XregisterViewClass<XPelorandTouchDeviceGUIComponent> ("XPelorandTouchDeviceGUIComponent");
+    XregisterViewClass<XPelorandPCDeviceGUIComponent> ("XPelorandPCDeviceGUIComponent");
+    XregisterViewClass<XPelorandSMDeviceGUIComponent> ("XPelorandSMDeviceGUIComponent");
+    XregisterViewClass<XVarnelDSPDeviceGUIComponent> ("XVarnelDSPDeviceGUIComponent");
+    XregisterViewClass<XBrimcastelDSPDeviceGUIComponent> ("XBrimcastelDSPDeviceGUIComponent");
+
+    // Until their family blocks exist, the Dante, Varnel control and wall-controller devices are
+    // shown with the plain block.
+    for (const auto* familyBlock : { "XDanteDeviceGUIComponent", "XVarnelControlDeviceGUIComponent", "XZorumDeviceGUIComponent" })
         XregisterViewClass<XDeviceGUIComponent> (familyBlock);
 
     XregisterViewClass<XNVDeviceGUIComponent> ("XNVDeviceGUIComponent");
