@@ -540,3 +540,55 @@ void XBaseTitleBarPanel::XrepositionTilePanel()
     tileHeight = h;
     setBounds (ox + 2, top + oy, w, h);
 }
+
+bool XBaseTitleBarPanel::XtilePanel (int count, int position)
+{
+    if (maximized)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBaseTitleBarPanel::XtilePanel: Cannot go to tile mode when in maximized state");
+        return false;
+    }
+
+    if (parentPanel == nullptr || titleBar == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBaseTitleBarPanel::XtilePanel: Cannot perform tile for top level");
+        return false;
+    }
+
+    if (count < 2 || count > 4 || count < position)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBaseTitleBarPanel::XtilePanel: Invalid tile position");
+        return false;
+    }
+
+    tiled = true;
+    tileCount = count;
+    tilePosition = position;
+    titleBar->XhideButton (QUELTO_TITLE_BUTTON_CLOSE);
+    titleBar->XhideButton (QUELTO_TITLE_BUTTON_MAXIMIZE);
+    titleBar->resized();
+
+    if (resizeBorder != nullptr)
+        resizeBorder->setVisible (false);
+
+    XrepositionTilePanel();
+    return true;
+}
+
+void XBaseTitleBarPanel::XuntilePanel()
+{
+    tiled = false;
+    tileCount = tilePosition = 0;
+
+    if (titleBar != nullptr && parentPanel != nullptr)
+    {
+        titleBar->XshowButton (QUELTO_TITLE_BUTTON_CLOSE);
+        titleBar->XshowButton (QUELTO_TITLE_BUTTON_MAXIMIZE);
+        titleBar->resized();
+    }
+
+    if (resizeBorder != nullptr)
+        resizeBorder->setVisible (true);
+
+    setBounds (normalBounds);
+}

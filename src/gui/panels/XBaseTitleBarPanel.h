@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-class XContainerEditingAttributes;
+class XComponentEditingAttributes;
 class XDeviceGenericParameterID;
 
 /** A panel of the main window: a title bar across its top over a scroll window that shows one
@@ -69,6 +69,14 @@ public:
     /** Places a tiled panel at its tile (count 2, 3 or 4; position 1-4). */
     void XrepositionTilePanel();
 
+    /** Tiles a child panel as one of count (2, 3 or 4) at a position of 1 to count: it loses
+        its close and maximise buttons and its resize border. False, logged, for a maximised
+        panel, a top-level one and a position that does not fit. */
+    bool XtilePanel (int count, int position);
+
+    /** Gives a tiled panel its buttons, border and normal place back. */
+    void XuntilePanel();
+
     void XaddPanelListener (XPanelListener* listener);
     void XremovePanelListener (XPanelListener* listener) { panelListeners.removeFirstMatchingValue (listener); }
 
@@ -104,7 +112,7 @@ public:
     bool maximized = false;
     bool tiled = false;
     juce::Array<XPanelListener*> panelListeners;
-    XContainerEditingAttributes* editingAttributes = nullptr;
+    XComponentEditingAttributes* editingAttributes = nullptr;   // a container's or a module's
     std::unique_ptr<juce::ComponentBoundsConstrainer> constrainer;
     std::unique_ptr<juce::ResizableBorderComponent> resizeBorder;
     juce::Rectangle<int> normalBounds { 0, 0, 400, 400 };

@@ -1,11 +1,16 @@
 #include "gui/panels/XEditorPanel.h"
 
 #include "gui/editors/XBaseEditor.h"
+#include "gui/editors/XControlDisplay.h"
+#include "gui/editors/XControlPanelEditor.h"
 #include "gui/editors/XSchematicEditor.h"
 #include "model/core/XEditingAttributes.h"
 #include "model/core/XUndoableContainer.h"
 #include "model/devices/QueltoDevice.h"
+#include "gui/panels/XControlPanel.h"
+#include "gui/panels/XSiteManagerEditorPanel.h"
 #include "model/dsp/XControlSchematicContainer.h"
+#include "model/panels/XExpandableControlPanelContainer.h"
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectPresets.h"
 #include "model/project/XProjectSchedules.h"
@@ -31,6 +36,22 @@ XEditorPanel::~XEditorPanel()
 
     childEditorPanels.clear();
     childEditorContainers.clear();
+
+    // A control panel's display leaves its document before the document goes.
+    for (juce::HashMap<int, XControlPanel*>::Iterator i (childControlPanels); i.next();)
+        delete i.getValue();
+
+    for (juce::HashMap<int, XExpandableControlPanelContainer*>::Iterator i (childControlContainers); i.next();)
+        delete i.getValue();
+
+    for (juce::HashMap<int, XMultiPageControlPanel*>::Iterator i (deviceControlPanels); i.next();)
+        delete i.getValue();
+
+    childControlPanels.clear();
+    childControlContainers.clear();
+    childControlDevices.clear();
+    deviceControlPanels.clear();
+    deviceControlDevices.clear();
 
     if (editor != nullptr && contentComponent != nullptr)
         contentComponent->removeChildComponent (editor);
@@ -151,10 +172,7 @@ void XEditorPanel::XeditContainerRequest (juce::uint16 componentID, QueltoContai
         return;
     }
 
-    juce::Point<int> place (10, 10);
-
-    if (auto* sizable = dynamic_cast<XSizableComponent*> (container))
-        place = juce::Point<int> (sizable->x + 30, sizable->y + 30) - (scrollWindow != nullptr ? scrollWindow->getViewPosition() : juce::Point<int>());
+    const auto place = xchildPlace (dynamic_cast<XSizableComponent*> (container));
 
     const int key = XchildKey (kind, componentID);
     XEditorPanel* child = childEditorPanels.contains (key) ? childEditorPanels[key] : nullptr;
@@ -174,20 +192,20 @@ void XEditorPanel::XeditContainerRequest (juce::uint16 componentID, QueltoContai
         if (! container->XcreateObjectEditor (editor, panelType, editors))
             return;
 
-        // Only the first editor is hosted here; panels of several pages are not built yet.
         auto* first = editors.isEmpty() ? nullptr : dynamic_cast<XBaseEditor*> (editors.getFirst());
+        auto dropEditors = [&editors] (int from)
+        {
+            for (int i = from; i < editors.size(); ++i)
+                delete editors[i];
 
-        for (int i = 1; i < editors.size(); ++i)
-            delete editors[i];
-
-        if (first == nullptr && ! editors.isEmpty())
-            delete editors.getFirst();
+            editors.removeRange (from, editors.size() - from);
+        };
 
         if (panelType != 1 && panelType != 5 && first == nullptr)
+        {
+            dropEditors (0);
             return;
-
-        const double zoom = XgetTitleBarZoom();
-        const int h = XtitleBarHeight (titleBarType);
+        }
 
         if (container->XgetEditingAttributes() == nullptr)
         {
@@ -195,26 +213,48 @@ void XEditorPanel::XeditContainerRequest (juce::uint16 componentID, QueltoContai
             attributes->objectID = 231001;
             attributes->XobjectInitialize();
             attributes->viewObjectID = 9999999;
-            attributes->x = (int) (place.x * zoom);
-            attributes->y = h + (int) ((place.y - h) * zoom);
+            const auto placed = xzoomedPlace (place);
+            attributes->x = placed.x;
+            attributes->y = placed.y;
             attributes->width = juce::jmin (container->containerWidth, 380) + 20;
             attributes->height = juce::jmin (container->containerHeight, 400);
             attributes->scale = 1.0;
             container->XsetEditingAttributes (std::move (attributes));
         }
 
-        if (panelType != 0 && panelType != 3 && panelType != 4)
+        switch (panelType)
         {
-            delete first;
-            XLogger::Xlog (XLOG_ERROR, panelType == 1 || panelType == 2 || panelType == 5
-                                           ? "XEditorPanel::XcreateChildEditorPanel: multi-page panels are not available yet"
-                                           : "XEditorPanel::XcreateChildEditorPanel: Invalid panelType");
-            return;
-        }
+            case 0:
+            case 3:
+            case 4:
+                // A single editor, whose views the container built already.
+                dropEditors (1);
+                child = new XEditorPanel (this, 0);
+                child->xenableEditor (first);
+                break;
 
-        // Editors the containers make have built their views already.
-        child = new XEditorPanel (this, 0);
-        child->xenableEditor (first);
+            case 1:
+            {
+                auto* pages = new XMultiPageEditorPanel (this, 0);
+                child = pages;
+                pages->XsetMultiPageEditors (editor, editors, container);
+                break;
+            }
+
+            case 2:
+            {
+                auto* siteManager = new XSiteManagerEditorPanel (this, 0);
+                child = siteManager;
+                siteManager->XsetSiteManagerEditors (editor, editors, container);
+                break;
+            }
+
+            default:
+                dropEditors (0);
+                XLogger::Xlog (XLOG_ERROR, panelType == 5 ? "XEditorPanel::XcreateChildEditorPanel: multi-page panels are not available yet"
+                                                          : "XEditorPanel::XcreateChildEditorPanel: Invalid panelType");
+                return;
+        }
 
         if (auto* schematicEditor = dynamic_cast<XSchematicEditor*> (first))
             if (auto* device = dynamic_cast<XBaseDevice*> (container); device != nullptr && panelType == 0)
@@ -289,7 +329,12 @@ void XEditorPanel::XeditComponentRemoveRequest (juce::uint16 componentID)
     const bool own = XdeleteChildEditorPanel (XchildKey (QUELTO_CONTAINER_COMPONENT_SELF, componentID));
     const bool held = XdeleteChildEditorPanel (XchildKey (QUELTO_CONTAINER_COMPONENT_HELD, componentID));
 
-    if (! own && ! held)
+    if (own || held || XdeleteChildControlPanel (componentID))
+        return;
+
+    if (deviceControlPanels.contains (componentID) && deviceControlDevices.contains (componentID))
+        XdestroyDeviceControlContainerRequest (componentID, deviceControlDevices[componentID]);
+    else
         XLogger::Xlog (XLOG_DEBUG, "XEditorPanel::XeditComponentRemoveRequest: component editing panel not found. ID:" + juce::String (componentID));
 }
 
@@ -377,23 +422,42 @@ bool XEditorPanel::xisShownUpwards() const
     return true;
 }
 
+void XEditorPanel::xrecheckSubscriptions()
+{
+    if (auto* panelEditor = dynamic_cast<XControlPanelEditor*> (editor))
+        panelEditor->XcheckEditorVarnelSubscriptionState (xisShownUpwards(), operatingMode == QUELTO_GUI_CONTROL_MODE);
+
+    XrecheckChildControlPanelVisibility();
+}
+
 void XEditorPanel::XshowPanel()
 {
     XBaseTitleBarPanel::XshowPanel();
+    xrecheckSubscriptions();
 }
 
 void XEditorPanel::XhidePanel()
 {
     XBaseTitleBarPanel::XhidePanel();
+    xrecheckSubscriptions();
 }
 
-juce::Array<XBaseTitleBarPanel*> XEditorPanel::xchildPanels() const
+juce::Array<XBaseTitleBarPanel*> XEditorPanel::xchildPanels (bool withDevicePanels) const
 {
     juce::Array<XBaseTitleBarPanel*> panels;
 
     for (juce::HashMap<int, XEditorPanel*>::Iterator i (childEditorPanels); i.next();)
         if (i.getValue() != nullptr)
             panels.add (i.getValue());
+
+    for (juce::HashMap<int, XControlPanel*>::Iterator i (childControlPanels); i.next();)
+        if (i.getValue() != nullptr)
+            panels.add (i.getValue());
+
+    if (withDevicePanels)
+        for (juce::HashMap<int, XMultiPageControlPanel*>::Iterator i (deviceControlPanels); i.next();)
+            if (i.getValue() != nullptr)
+                panels.add (i.getValue());
 
     return panels;
 }
@@ -414,7 +478,8 @@ void XEditorPanel::XsetPanelComponentPresetHighlightState (unsigned short preset
     if (editor != nullptr)
         editor->XsetEditorComponentPresetHighlightState (presetID);
 
-    for (auto* child : xchildPanels())
+    // Device control panels keep their own presets.
+    for (auto* child : xchildPanels (false))
         child->XsetPanelComponentPresetHighlightState (presetID);
 }
 
@@ -423,12 +488,17 @@ void XEditorPanel::XsetPanelComponent3rdPartyControlConfigHighlightState()
     if (editor != nullptr)
         editor->XsetEditorComponent3rdPartyControlConfigHighlightState();
 
-    for (auto* child : xchildPanels())
+    for (auto* child : xchildPanels (false))
         child->XsetPanelComponent3rdPartyControlConfigHighlightState();
 }
 
 void XEditorPanel::XsetPanelOperatingMode (QueltoGUIOperatingMode mode, juce::int64 deviceID, XDeviceGenericParameterID* parameter)
 {
+    auto* panelEditor = dynamic_cast<XControlPanelEditor*> (editor);
+
+    if (panelEditor != nullptr && mode != QUELTO_GUI_CONTROL_MODE)
+        panelEditor->XcheckEditorVarnelSubscriptionState (xisShownUpwards(), false);
+
     XBaseTitleBarPanel::XsetPanelOperatingMode (mode, deviceID, parameter);
 
     if (dynamic_cast<XSchematicEditor*> (editor) != nullptr && titleBar != nullptr)
@@ -447,6 +517,9 @@ void XEditorPanel::XsetPanelOperatingMode (QueltoGUIOperatingMode mode, juce::in
         editor->XsetEditingState (mode == QUELTO_GUI_DESIGN_MODE);
     }
 
+    if (panelEditor != nullptr && mode == QUELTO_GUI_CONTROL_MODE)
+        panelEditor->XcheckEditorVarnelSubscriptionState (xisShownUpwards(), true);
+
     for (juce::HashMap<int, XEditorPanel*>::Iterator i (childEditorPanels); i.next();)
     {
         juce::int64 childDevice = 0;
@@ -455,6 +528,23 @@ void XEditorPanel::XsetPanelOperatingMode (QueltoGUIOperatingMode mode, juce::in
 
         if (i.getValue() != nullptr)
             i.getValue()->XsetPanelOperatingMode (mode, childDevice, childParameter);
+    }
+
+    // A simple device's panel acts on that device's unit, the others on this panel's.
+    for (juce::HashMap<int, XControlPanel*>::Iterator i (childControlPanels); i.next();)
+    {
+        auto* device = childControlDevices.contains (i.getKey()) ? childControlDevices[i.getKey()] : nullptr;
+
+        if (i.getValue() != nullptr)
+            i.getValue()->XsetPanelOperatingMode (mode, device != nullptr ? device->mappedDeviceID : deviceID, device != nullptr ? nullptr : parameter);
+    }
+
+    for (juce::HashMap<int, XMultiPageControlPanel*>::Iterator i (deviceControlPanels); i.next();)
+    {
+        auto* device = deviceControlDevices.contains (i.getKey()) ? deviceControlDevices[i.getKey()] : nullptr;
+
+        if (i.getValue() != nullptr && device != nullptr)
+            i.getValue()->XsetPanelOperatingMode (mode, (juce::int64) device->controlDeviceID, device->XgetGenericControlDeviceParameter());
     }
 }
 

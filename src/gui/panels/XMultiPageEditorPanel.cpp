@@ -51,8 +51,9 @@ void XMultiPageEditorPanel::XsetMultiPageEditors (XBaseObject* documentOwner, ju
     pageEditors.clear (true);
     pageEditors.addArray (editors);
 
+    // Editors made by the factory show their views already: those are not built twice.
     for (auto* page : pageEditors)
-        if (auto* pageEditor = dynamic_cast<XBaseEditor*> (page))
+        if (auto* pageEditor = dynamic_cast<XBaseEditor*> (page); pageEditor != nullptr && pageEditor->children.isEmpty())
             pageEditor->XinstantiateContainerGUIComponent();
 
     document = pages;

@@ -193,22 +193,3 @@ XDanteConnectionViewPanel::XDanteConnectionViewPanel()
 
 XDanteConnectionViewPanel::~XDanteConnectionViewPanel() = default;
 
-//==============================================================================
-XProjectEditorPanel::XProjectEditorPanel()
-    : XEditorPanel (nullptr, 1)
-{
-}
-
-XProjectEditorPanel::~XProjectEditorPanel() = default;
-
-void XProjectEditorPanel::xgoOnline (bool goOnline, bool)
-{
-    if (goOnline)
-    {
-        XLogger::Xlog (XLOG_INFO, "XProjectEditorPanel->xgoOnline: not available yet");
-        return;
-    }
-
-    online = false;
-    XgetProjectTitleBar()->XsetOnlineState (false);
-}

@@ -2,6 +2,7 @@
 
 #include "gui/panels/XEditorPanel.h"
 #include "gui/panels/XNetworkViewDisplay.h"
+#include "gui/panels/XProjectEditorPanel.h"
 
 class XBaseEditor;
 
@@ -52,18 +53,3 @@ public:
     ~XDanteConnectionViewPanel() override;
 };
 
-/** The project window: the project's title bar (name, save and close buttons, preset picker,
-    design or online mode) over the project's editor, which opens the child editor panels. */
-class XProjectEditorPanel : public XEditorPanel
-{
-public:
-    XProjectEditorPanel();
-    ~XProjectEditorPanel() override;
-
-    /** With false the panel leaves online mode. */
-    void xgoOnline (bool goOnline, bool ask);
-
-    XProjectTitleBar* XgetProjectTitleBar() const { return static_cast<XProjectTitleBar*> (titleBar.get()); }
-
-    bool online = false;
-};

@@ -124,6 +124,7 @@ public:
                                             double& minimum, double& maximum, int& rawMinimum, int& rawMaximum, juce::String& unit);
 
     void XaddProject3rdPartyConfigListener (XProject3rdPartyConfigListener* listener) { configListeners.addIfNotAlreadyThere (listener); }
+    void XremoveProject3rdPartyConfigListener (XProject3rdPartyConfigListener* listener) { configListeners.removeFirstMatchingValue (listener); }
 
     XProjectPresetContainer* XgetPresetContainer() const noexcept { return presetContainer.get(); }
     XProjectScheduleContainer* XgetScheduler() const noexcept { return scheduler.get(); }

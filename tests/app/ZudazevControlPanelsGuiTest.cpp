@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include "app/AppFixtures.h"
+#include "gui/editors/XBaseEditor.h"
+#include "gui/editors/XControlDisplay.h"
+#include "gui/panels/XControlPanel.h"
+#include "gui/editors/XSchedulerEditor.h"
+#include "gui/panels/XSiteManagerEditorPanel.h"
+#include "gui/panels/XViewPanels.h"
+#include "model/core/XObjectFactory.h"
+#include "model/devices/XPelorandSMDevice.h"
+#include "model/devices/XVarnelDSPDevice.h"
+#include "model/dsp/XControlSchematicContainer.h"
+#include "model/dsp/XDSPModuleComponent.h"
+#include "model/dsp/XSchematicContainer.h"
+#include "model/project/XProjectContainer.h"
+#include "model/project/XProjectSchedules.h"
+#include "services/XLabelText.h"
+#include "support/TestProcess.h"
+
+using AppFixtures::Mouse;
+using AppFixtures::StartedApplication;
+
+namespace
+{
+    constexpr QueltoObjectID varnelDSPID = 702100, levelModuleID = 5, siteManagerID = 700070;
+    constexpr int newProjectLabel = 8;
+
+    /** A new project made from the File menu, shown in the project view. */
+    void startWithNewProject (StartedApplication& started)
+    {
+        started.boxes.answer (1);
+        started.start();
+        ASSERT_TRUE (started.waitForStartup());
+        juce::String failure;
+        ASSERT_TRUE (AppFixtures::chooseFromMenuBar (started.window(), 0, { XLabelText::XgetLabel (newProjectLabel) }, failure)) << failure;
+        ASSERT_TRUE (pumpUntil ([&] { auto* p = started.controller().projectEditorPanel.get(); return p != nullptr && p->isShowing(); }));
+    }
+
+    /** The view of a model object on a canvas, once the canvas built it. */
+    XGUISizableComponent* viewOf (XBaseEditor& canvas, const XBaseObject* model)
+    {
+        for (auto* child : canvas.children)
+            if (auto* view = dynamic_cast<XGUISizableComponent*> (child); view != nullptr && view->model == model)
+                return view;
+
+        return nullptr;
+    }
+
+    /** A device of the kind with its default children, placed on the project's drawing. */
+    template <typename Device>
+    Device* placeOnProject (XProjectContainer& project, QueltoObjectID id, const juce::String& name)
+    {
+        auto made = XObjectFactory::XcreateOwned<Device> (id, &project);
+
+        if (made == nullptr || ! made->XcreateDefaultChild())
+            return nullptr;
+
+        made->XsetName (name);
+        made->x = 60;
+        made->y = 60;
+        auto* device = made.get();
+        return project.XaddChild (made.release()) ? device : nullptr;
+    }
+
+    /** Two clicks at once on the middle of a view, as a double click arrives. */
+    void doubleClick (Mouse& mouse, juce::Component& target)
+    {
+        mouse.click (target, false);
+        mouse.click (target, false);
+    }
+
+    /** The window a double click on the block of a container opens inside the panel, or null. */
+    XEditorPanel* openByDoubleClick (Mouse& mouse, XEditorPanel& panel, XSizableComponent& container)
+    {
+        XGUISizableComponent* block = nullptr;
+
+        if (! pumpUntil ([&] { return (block = viewOf (*panel.editor, &container)) != nullptr && block->isShowing(); }))
+            return nullptr;
+
+        doubleClick (mouse, *block);
+        const auto key = XEditorPanel::XchildKey (QUELTO_CONTAINER_COMPONENT_SELF, container.componentID);
+
+        if (! pumpUntil ([&] { return panel.childEditorPanels.contains (key); }))
+            return nullptr;
+
+        return panel.childEditorPanels[key];
+    }
+}
+
+// The program is started and ended for real in each test.
+ZUDAZEV_TEST_OWN_PROCESS (ZudazevControlPanelsGui);
+
+TEST (ZudazevControlPanelsGui, AModulesParameterPanelOpensFromItsBoxInTheDevicesSchematicAndClosesWithItsButton)
+{
+    StartedApplication started;
+    startWithNewProject (started);
+    auto& controller = started.controller();
+    auto& projectPanel = *controller.projectEditorPanel;
+    auto* project = controller.projectContainer.get();
+
+    // A DSP device on the project's drawing, with a level module in its schematic.
+    auto* device = placeOnProject<XVarnelDSPDevice> (*project, varnelDSPID, "Rack");
+    ASSERT_NE (device, nullptr);
+
+    XSchematicContainer* schematic = nullptr;
+
+    for (auto* child : static_cast<XBaseContainer*> (device)->children)
+        if (auto* found = dynamic_cast<XSchematicContainer*> (child))
+            schematic = found;
+
+    ASSERT_NE (schematic, nullptr);
+    auto level = XObjectFactory::XcreateOwned<XDSPModuleComponent> (levelModuleID, schematic);
+    ASSERT_NE (level, nullptr);
+    level->x = 40;
+    level->y = 60;
+    auto* module = level.get();
+    ASSERT_TRUE (schematic->XaddChild (level.release()));
+
+    // A double click on the device's block opens its schematic in a window of the project.
+    Mouse mouse;
+    auto* opened = openByDoubleClick (mouse, projectPanel, *device);
+    ASSERT_NE (opened, nullptr);
+    auto& schematicPanel = *opened;
+    ASSERT_NE (schematicPanel.editor, nullptr);
+
+    // A double click on the module's box opens its parameter panel inside that window.
+    XGUISizableComponent* box = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] { return (box = viewOf (*schematicPanel.editor, module)) != nullptr && box->isShowing(); }));
+    doubleClick (mouse, *box);
+    ASSERT_TRUE (pumpUntil ([&] { return schematicPanel.childControlPanels.contains (module->componentID); }));
+    auto* controls = schematicPanel.childControlPanels[module->componentID];
+    ASSERT_TRUE (pumpUntil ([&] { return controls->isShowing(); }));
+    EXPECT_EQ (controls->XgetPanelName(), module->name);
+    ASSERT_NE (controls->display, nullptr);
+    EXPECT_GT (controls->display->children.size(), 0);
+    EXPECT_EQ (schematicPanel.openChildCount, 1);
+    ASSERT_NE (module->editingAttributes, nullptr);
+
+    // Its close button hides it; the next double click shows the same panel again.
+    auto* bar = controls->XgetTitleBar();
+    ASSERT_NE (bar->buttons[QUELTO_TITLE_BUTTON_CLOSE], nullptr);
+    mouse.click (*bar->buttons[QUELTO_TITLE_BUTTON_CLOSE]);
+    ASSERT_TRUE (pumpUntil ([&] { return controls->hidden; }));
+    EXPECT_EQ (schematicPanel.openChildCount, 0);
+    doubleClick (mouse, *box);
+    ASSERT_TRUE (pumpUntil ([&] { return controls->isShowing(); }));
+    EXPECT_EQ (schematicPanel.childControlPanels[module->componentID], controls);
+}
+
+TEST (ZudazevControlPanelsGui, TheProjectWindowTilesAndResumesItsWindowsFromItsTitleBar)
+{
+    StartedApplication started;
+    startWithNewProject (started);
+    auto& controller = started.controller();
+    auto& panel = *controller.projectEditorPanel;
+    auto* project = controller.projectContainer.get();
+    auto* bar = panel.XgetProjectTitleBar();
+
+    panel.XeditContainerRequest (XBaseEditor::C_schedulerComponentID, QUELTO_CONTAINER_COMPONENT_SELF, project->XgetScheduler(), 0);
+    panel.XeditContainerRequest (XBaseEditor::C_controlSchematicComponentID, QUELTO_CONTAINER_COMPONENT_SELF, project->XgetControlSchematic(), 1);
+    ASSERT_EQ (panel.openChildCount, 2);
+    ASSERT_TRUE (pumpUntil ([&] { return bar->tileButton != nullptr && bar->tileButton->isShowing(); }));
+
+    Mouse mouse;
+    mouse.click (*bar->tileButton);
+    ASSERT_TRUE (pumpUntil ([&] { return panel.tileMode; }));
+
+    juce::Array<XBaseTitleBarPanel*> windows;
+
+    for (juce::HashMap<int, XEditorPanel*>::Iterator i (panel.childEditorPanels); i.next();)
+        windows.add (i.getValue());
+
+    ASSERT_EQ (windows.size(), 2);
+
+    for (auto* window : windows)
+    {
+        EXPECT_TRUE (window->tiled);
+        EXPECT_EQ (window->getWidth(), (panel.getWidth() - 4) / 2);
+    }
+
+    ASSERT_TRUE (pumpUntil ([&] { return bar->tileResumeButton->isShowing(); }));
+    mouse.click (*bar->tileResumeButton);
+    ASSERT_TRUE (pumpUntil ([&] { return ! panel.tileMode; }));
+
+    for (auto* window : windows)
+        EXPECT_FALSE (window->tiled);
+
+    EXPECT_TRUE (bar->tileButton->isShowing());
+}
+
+TEST (ZudazevControlPanelsGui, APresetPickedInTheProjectTitleBarIsRecalledOnTheDesign)
+{
+    StartedApplication started;
+    startWithNewProject (started);
+    auto& controller = started.controller();
+    auto* presets = controller.projectContainer->XgetPresetContainer();
+    ASSERT_TRUE (presets->XaddProjectPresetData (2, "Speech", false));
+    presets->XnotifyPresetModified();
+
+    auto* bar = controller.projectEditorPanel->XgetProjectTitleBar();
+    ASSERT_TRUE (pumpUntil ([&] { return bar->presetPicker.isShowing() && bar->presetPicker.getNumItems() == 2; }));
+
+    Mouse mouse;
+    mouse.click (bar->presetPicker);
+    juce::String failure;
+    ASSERT_TRUE (AppFixtures::chooseFromOpenMenu ({ "(3) - Speech" }, failure)) << failure;
+    ASSERT_TRUE (pumpUntil ([&] { return presets->lastOfflinePreset == 2; }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! started.boxes.requests.empty() && started.boxes.requests.back().message == "Successfully applied Preset to Design"; }));
+    EXPECT_TRUE (controller.projectContainer->modified);
+}
+
+TEST (ZudazevControlPanelsGui, ASiteManagersWindowSwitchesBetweenItsPagesSchedulerAndControlsByItsTabs)
+{
+    StartedApplication started;
+    startWithNewProject (started);
+    auto& controller = started.controller();
+    auto& projectPanel = *controller.projectEditorPanel;
+    auto* project = controller.projectContainer.get();
+
+    auto* site = placeOnProject<XPelorandSMDevice> (*project, siteManagerID, "Site");
+    ASSERT_NE (site, nullptr);
+
+    // A double click on its block opens its window on the web pages.
+    Mouse mouse;
+    auto* window = dynamic_cast<XSiteManagerEditorPanel*> (openByDoubleClick (mouse, projectPanel, *site));
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return window->tabBar->isShowing(); }));
+    EXPECT_TRUE (window->pageList.isVisible());
+
+    // A click on the scheduler's tab shows the scheduler; the pages' tab brings the pages back.
+    auto& tabs = *window->tabBar->getTabbedButtonBar().getTabButton (1);
+    mouse.click (tabs);
+    ASSERT_TRUE (pumpUntil ([&] { return window->selectedTab == 1; }));
+    EXPECT_EQ (window->editor, static_cast<XBaseEditor*> (window->schedulerEditor.get()));
+    EXPECT_FALSE (window->pageList.isVisible());
+    mouse.click (*window->tabBar->getTabbedButtonBar().getTabButton (0));
+    ASSERT_TRUE (pumpUntil ([&] { return window->selectedTab == 0; }));
+    EXPECT_TRUE (window->pageList.isVisible());
+}
