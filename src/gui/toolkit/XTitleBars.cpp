@@ -384,6 +384,9 @@ void XProjectTitleBar::XsetOnlineState (bool isOnline)
 void XProjectTitleBar::XsetPresetItems (juce::String** names, juce::uint16 current)
 {
     using namespace XTitleBarTables;
+
+    // Filling the picker is no pick: nothing is reported, now or later from the message loop
+    // (an asynchronous report arrived after the listener was back and recalled a preset).
     presetPicker.removeListener (this);
     presetPicker.clear (juce::dontSendNotification);
     bool anyNamed = false;
@@ -394,7 +397,7 @@ void XProjectTitleBar::XsetPresetItems (juce::String** names, juce::uint16 curre
     if (! anyNamed)
     {
         presetPicker.addItem (XLabelText::XgetLabel (noPresetDefinedLabel), noPresetItemID);
-        presetPicker.setSelectedId (noPresetItemID, juce::sendNotificationAsync);
+        presetPicker.setSelectedId (noPresetItemID, juce::dontSendNotification);
         currentPreset = C_noPresetDefined;
     }
     else
@@ -405,7 +408,7 @@ void XProjectTitleBar::XsetPresetItems (juce::String** names, juce::uint16 curre
             if (names[n - 1] != nullptr && names[n - 1]->isNotEmpty())
                 presetPicker.addItem ("(" + juce::String (n) + ") - " + *names[n - 1], n);
 
-        presetPicker.setSelectedId (current + 1, juce::sendNotificationAsync);
+        presetPicker.setSelectedId (current + 1, juce::dontSendNotification);
         currentPreset = current;
     }
 
