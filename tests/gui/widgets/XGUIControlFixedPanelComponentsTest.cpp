@@ -2,6 +2,7 @@
 
 #include "definitions/XParameterDefinition.h"
 #include "gui/widgets/XGUIControlButtonComponent.h"
+#include "gui/widgets/XGUIControlDialComponent.h"
 #include "gui/widgets/XGUIControlFixedPanelComponents.h"
 #include "ids/XDSPQueltoParameterID.h"
 #include "model/panels/XControlButtonComponent.h"
