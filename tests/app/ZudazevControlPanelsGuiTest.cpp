@@ -63,11 +63,33 @@ namespace
         return project.XaddChild (made.release()) ? device : nullptr;
     }
 
-    /** Two clicks at once on the middle of a view, as a double click arrives. */
+    /** A point of a view that none of its shown children covers (a block's buttons take clicks of their own). */
+    juce::Point<int> freePointOf (juce::Component& target)
+    {
+        const auto bounds = target.getLocalBounds();
+        const juce::Point<int> candidates[] = { bounds.getCentre(), { bounds.getCentreX(), bounds.getHeight() / 4 },
+                                                { bounds.getCentreX(), 8 }, { 8, 8 } };
+
+        for (auto point : candidates)
+        {
+            bool covered = false;
+
+            for (auto* child : target.getChildren())
+                covered = covered || (child->isVisible() && child->getBounds().contains (point));
+
+            if (! covered)
+                return point;
+        }
+
+        return bounds.getCentre();
+    }
+
+    /** Two clicks at once on a free point of a view, as a double click arrives. */
     void doubleClick (Mouse& mouse, juce::Component& target)
     {
-        mouse.click (target, false);
-        mouse.click (target, false);
+        const auto at = freePointOf (target);
+        mouse.click (target, at, false);
+        mouse.click (target, at, false);
     }
 
     /** The window a double click on the block of a container opens inside the panel, or null. */

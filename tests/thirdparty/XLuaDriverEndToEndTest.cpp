@@ -174,7 +174,9 @@ TEST_F (XLuaDriverEndToEndTest, APushedDeviceIsDrivenByItsScriptBothWays)
     }, 10000));
 
     EXPECT_NE (dynamic_cast<XDSPGenericProxy*> (proxy.get()), nullptr);
-    EXPECT_EQ (proxy->XgetUseCount(), 2);   // the driver's use and this test's
+    // The driver's use and this test's; the script's thread may still hold the proxy for a moment
+    // after it stored the value it reported.
+    EXPECT_TRUE (pumpUntil ([&] { return proxy->XgetUseCount() == 2; }, 5000)) << proxy->XgetUseCount();
 
     // A control write through the proxy reaches the script, which tells the device.
     juce::var written ("7");
