@@ -643,23 +643,35 @@ void XBaseEditor::XguiComponentDeleteRequestHandler()
     }
 
     selectedLinks.clear();
-    auto components = selectedComponents;
+    juce::Array<XGUISizableComponent*> deleted;
 
-    for (auto* view : components)
+    for (auto* view : selectedComponents)
     {
-        if (! selectedComponents.contains (view))
-            continue;
-
         auto* component = dynamic_cast<XComponent*> (view->model);
 
-        if (component == nullptr || component->nonEditable || ! component->XallowDelete())
-            continue;
+        if (component != nullptr && ! component->nonEditable && component->XallowDelete())
+            deleted.add (view);
+    }
 
-        // The host closes the child editors of the component.
-        const auto id = view->XgetComponentID();
-        selectedComponents.removeAllInstancesOf (view);
-        modelContainer->XremoveChild (id);
-        xnotifyEditorListeners ([id] (XEditorListener& l) { l.XeditComponentRemoveRequest (id); });
+    xdropPointsFromSelection (deleted);
+
+    {
+        // Renumbered and fitted once for the whole deletion; an undo puts the boxes back at
+        // the places they had before it.
+        const XBaseContainer::XBatchRemoval removal (*modelContainer);
+        const XBaseContainer::XBatchRemoval viewRemoval (*this);
+
+        for (auto* view : deleted)
+        {
+            if (! selectedComponents.contains (view))
+                continue;   // went away with an earlier one
+
+            // The host closes the child editors of the component.
+            const auto id = view->XgetComponentID();
+            selectedComponents.removeAllInstancesOf (view);
+            modelContainer->XremoveChild (id);
+            xnotifyEditorListeners ([id] (XEditorListener& l) { l.XeditComponentRemoveRequest (id); });
+        }
     }
 
     xdeSelectAll();

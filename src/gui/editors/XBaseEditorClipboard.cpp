@@ -11,6 +11,8 @@
 #include "services/XLogger.h"
 #include "services/XMessageBox.h"
 
+#include <optional>
+
 juce::OwnedArray<XSizableComponent> XBaseEditor::C_globalCopyBuffer;
 int XBaseEditor::C_nextPasteOffset = 1;
 
@@ -172,6 +174,11 @@ void XBaseEditor::XpasteSelectedDataModelComponents()
     juce::Array<juce::uint16> oldIDs, newIDs;
     juce::Array<std::pair<XConnectivityComponent*, XConnectivityComponent*>> pairs;
 
+    // The container's size follows the copies once, after the last (each change of size
+    // resizes the open editors).
+    std::optional<XBaseContainer::XSizeFitHold> fitting;
+    fitting.emplace (*modelContainer);
+
     for (auto* entry : C_globalCopyBuffer)
     {
         if (entry == nullptr || entry->nonEditable || ! modelContainer->XallowComponentPaste ((unsigned int) entry->pasteTargetMask))
@@ -252,6 +259,7 @@ void XBaseEditor::XpasteSelectedDataModelComponents()
 
     ++C_nextPasteOffset;
     modelContainer->XreArrangeChildDisplayOrder();
+    fitting.reset();
 
     if (notPasted || linksLost)
         XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (notPasted ? XClipboardRows::notPasted : XClipboardRows::linksLost));

@@ -10,6 +10,8 @@
 #include "model/core/XUndoableContainer.h"
 #include "services/XLogger.h"
 
+#include <unordered_set>
+
 XSelectableDisplay::XSelectableDisplay (XBaseContainer* container)
     : modelContainer (container)
 {
@@ -469,6 +471,23 @@ void XSelectableDisplay::XguiComponentClearIOSelectionHandler (XBaseObject* obje
 {
     if (auto* point = dynamic_cast<XGUIIO*> (object))
         selectedIOs.removeAllInstancesOf (point);
+}
+
+void XSelectableDisplay::xdropPointsFromSelection (const juce::Array<XGUISizableComponent*>& boxes)
+{
+    if (selectedIOs.isEmpty() || modelContainer == nullptr)
+        return;
+
+    std::unordered_set<XGUIIO*> leaving;
+
+    for (auto* view : boxes)
+        if (auto* box = dynamic_cast<XGUIConnectivityComponent*> (view);
+            box != nullptr && modelContainer->XgetChildComponent (box->XgetComponentID()) == box->model)
+            for (auto* points : { &box->inputPoints, &box->outputPoints })
+                leaving.insert (points->begin(), points->end());
+
+    if (! leaving.empty())
+        selectedIOs.removeIf ([&leaving] (XGUIIO* point) { return leaving.count (point) != 0; });
 }
 
 void XSelectableDisplay::XguiComponentClearLinkSelectionHandler (XBaseObject* object)

@@ -154,6 +154,11 @@ protected:
     /** Sets the rubber band's rectangle; its outline is redrawn only when a corner changed. */
     void xsetRubberBand (int x, int y, int w, int h);
 
+    /** Takes the points of boxes about to be removed out of the point selection in one pass
+        (each point leaving on its own searched the whole selection). Only boxes whose model
+        the container holds: the others stay, and so do their points. */
+    void xdropPointsFromSelection (const juce::Array<XGUISizableComponent*>& boxes);
+
 private:
     /** Set while the canvas deletes its views: requests from views going away are ignored. */
     bool destroyingViews = false;

@@ -440,7 +440,10 @@ XBaseContainer::XBatchRemoval::XBatchRemoval (XBaseContainer& c)
       held (! c.renumberingHeld && std::none_of (c.children.begin(), c.children.end(), [] (XBaseObject* child) { return child->displayOrder < 0; }))
 {
     if (held)
+    {
         container.renumberingHeld = true;
+        ++container.removalBatch;
+    }
 }
 
 XBaseContainer::XBatchRemoval::~XBatchRemoval()
@@ -450,6 +453,18 @@ XBaseContainer::XBatchRemoval::~XBatchRemoval()
 
     container.renumberingHeld = false;
     container.XreArrangeChildDisplayOrder();
+}
+
+XBaseContainer::XSizeFitHold::XSizeFitHold (XBaseContainer& c)
+    : container (c)
+{
+    ++container.sizeFitHolds;
+}
+
+XBaseContainer::XSizeFitHold::~XSizeFitHold()
+{
+    if (--container.sizeFitHolds == 0)
+        container.xsizeFitReleased();
 }
 
 void XBaseContainer::XreArrangeChildDisplayOrder()

@@ -75,9 +75,24 @@ public:
 
     void XreArrangeChildDisplayOrder();
 
+    /** While one lives, a container whose size follows its children (a document) fits it once,
+        when the last hold ends, instead of after each child added or removed: each change of
+        size resizes every open editor of the container. */
+    class XSizeFitHold
+    {
+    public:
+        explicit XSizeFitHold (XBaseContainer& c);
+        ~XSizeFitHold();
+
+    private:
+        XBaseContainer& container;
+        JUCE_DECLARE_NON_COPYABLE (XSizeFitHold)
+    };
+
     /** While one lives, removed children leave the numbering of the others as it was; the
-        container is renumbered once at its end. Removing thousands of children one by one
-        renumbered the rest after each of them. Only where no child stands outside the
+        container is renumbered once at its end, and a document fits its size once after.
+        Removing thousands of children one by one renumbered the rest after each of them.
+        The renumbering is held only where no child stands outside the
         numbering (a negative order is moved up by the count at each renumbering), so that
         the orders come out as removals one by one give them. */
     class XBatchRemoval
@@ -89,7 +104,13 @@ public:
     private:
         XBaseContainer& container;
         const bool held;
+        const XSizeFitHold fitting { container };
     };
+
+    /** The batch the removals made now belong to: a number of its own for each batch that
+        holds the renumbering, 0 outside one. A removal in a batch keeps the order the child
+        had before the batch; one outside keeps the order the removals before it left. */
+    juce::uint32 XgetRemovalBatch() const { return renumberingHeld ? removalBatch : 0; }
 
     /** The editor of a document, built through the factory with the requesting object as
         parent and the document as its data (every editor class takes its document that way),
@@ -143,12 +164,18 @@ public:
     juce::uint16 nextID = 1;
     juce::Array<XContainerListener*> removalListeners;
     bool renumberingHeld = false;
+    juce::uint32 removalBatch = 0;
+    int sizeFitHolds = 0;
 
     static const juce::String C_containerWidthTag;
     static const juce::String C_containerHeightTag;
     static const juce::String C_endQuoteTag;
 
 protected:
+    /** Called when the last size-fit hold ends: the container fits its size to what changed
+        meanwhile. */
+    virtual void xsizeFitReleased() {}
+
     std::unique_ptr<XUniqueName> nameRegistry;
     std::unique_ptr<XContainerEditingAttributes> editingAttributes;
 

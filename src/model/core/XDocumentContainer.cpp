@@ -16,19 +16,43 @@ bool XDocumentContainer::XaddChild (XBaseObject* child)
     // A new child can only widen the edges; after a move the old edges may no longer hold.
     if (childMovedSinceFit)
     {
-        XresizeDocumentContainerBasedOnChild();
+        if (sizeFitHolds > 0)
+            refitPending = true;
+        else
+            XresizeDocumentContainerBasedOnChild();
+
         return true;
     }
 
     xfitChild (child);
-    xapplyFittedSize();
+
+    if (sizeFitHolds > 0)
+        sizePending = true;
+    else
+        xapplyFittedSize();
+
     return true;
 }
 
 void XDocumentContainer::XremoveChild (XBaseObject* child)
 {
     XUndoableContainer::XremoveChild (child);
-    XresizeDocumentContainerBasedOnChild();
+
+    if (sizeFitHolds > 0)
+        refitPending = true;
+    else
+        XresizeDocumentContainerBasedOnChild();
+}
+
+void XDocumentContainer::xsizeFitReleased()
+{
+    if (refitPending)
+        XresizeDocumentContainerBasedOnChild();
+    else if (sizePending)
+        xapplyFittedSize();
+
+    refitPending = false;
+    sizePending = false;
 }
 
 void XDocumentContainer::XchildMoved (XBaseObject*)

@@ -62,10 +62,15 @@ private:
         file may place it near the integer limit) and widens the edges by it. */
     void xfitChild (XBaseObject* child);
     void xapplyFittedSize();
+    void xsizeFitReleased() override;
 
     // The furthest right and bottom edges of the sizable children as last fitted. Adding only
     // widens them, so loading n children costs n steps; a removal or a move fits them anew.
     juce::int64 fittedRight = 0;
     juce::int64 fittedBottom = 0;
     bool childMovedSinceFit = false;
+
+    // What a size-fit hold put off: a fit over every child, or applying the widened edges.
+    bool refitPending = false;
+    bool sizePending = false;
 };

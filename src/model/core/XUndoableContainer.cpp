@@ -5,6 +5,9 @@
 #include "model/core/XLink.h"
 #include "services/XLogger.h"
 
+#include <algorithm>
+#include <optional>
+
 //==============================================================================
 XNamedContainer::~XNamedContainer()
 {
@@ -137,7 +140,7 @@ void XUndoableContainer::XpushUndoBuffer (QueltoUndoActionType action, XBaseObje
 
         case C_undoRemoved:
             object->undoHold = true;
-            undoBuffer.push_back (new XUndoEntry { C_undoRemoved, object, true });
+            undoBuffer.push_back (new XUndoEntry { C_undoRemoved, object, true, 0, 0, XgetRemovalBatch() });
             return;
 
         case C_undoModified:
@@ -232,6 +235,7 @@ void XUndoableContainer::XperformUndoAction()
     {
         XBaseObject* object;
         QueltoUndoActionType action;
+        juce::uint32 removalBatch;
     };
 
     juce::Array<Step> components, links;
@@ -258,6 +262,7 @@ void XUndoableContainer::XperformUndoAction()
         undoBuffer.pop_back();
         auto* object = entry->object;
         const auto action = entry->actionType;
+        const auto batch = entry->removalBatch;
         delete entry;
 
         if (object == nullptr)
@@ -266,9 +271,9 @@ void XUndoableContainer::XperformUndoAction()
         object->undoHold = false;
 
         if (dynamic_cast<XSizableComponent*> (object) != nullptr)
-            components.add ({ object, action });
+            components.add ({ object, action, batch });
         else if (dynamic_cast<XLink*> (object) != nullptr)
-            links.add ({ object, action });
+            links.add ({ object, action, batch });
         else
         {
             XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XperformUndoAction: Undo Pop operation. Unknown object type :" + juce::String (object->objectID));
@@ -279,6 +284,26 @@ void XUndoableContainer::XperformUndoAction()
         }
     }
 
+    // Removals of one batch all kept the orders from before the batch: they go back lowest
+    // first, so that each finds the boxes below it in place.
+    for (int first = 0; first < components.size();)
+    {
+        int end = first + 1;
+        const auto batch = components.getReference (first).removalBatch;
+
+        if (batch != 0)
+            while (end < components.size() && components.getReference (end).removalBatch == batch)
+                ++end;
+
+        std::stable_sort (components.begin() + first, components.begin() + end,
+                          [] (const Step& a, const Step& b) { return a.object->displayOrder < b.object->displayOrder; });
+        first = end;
+    }
+
+    // The size follows the changes once, at the end of the steps.
+    std::optional<XSizeFitHold> fitting;
+    fitting.emplace (*this);
+
     for (auto& step : components)
     {
         switch (step.action)
@@ -288,8 +313,8 @@ void XUndoableContainer::XperformUndoAction()
 
             case C_undoRemoved:
             {
-                // Back at the place it left in the stacking order: removals are undone newest
-                // first, so each finds the order as its removal left it; the rest move up one.
+                // Back at the place it left in the stacking order: removals one by one are undone
+                // newest first, so each finds the order as its removal left it; the rest move up one.
                 const auto order = step.object->displayOrder;
 
                 if (XaddChild (step.object) && order >= 0)
@@ -422,13 +447,19 @@ void XUndoableContainer::XperformUndoAction()
         }
     }
 
-    for (auto& step : components)
     {
-        if (step.action == C_undoAdded)
-            XremoveChild (step.object);
-        else if (step.action != C_undoModified && step.action != C_undoRemoved)
-            XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XperformUndoAction: Invalid Action:" + juce::String ((int) step.action));
+        const XBatchRemoval removal (*this);
+
+        for (auto& step : components)
+        {
+            if (step.action == C_undoAdded)
+                XremoveChild (step.object);
+            else if (step.action != C_undoModified && step.action != C_undoRemoved)
+                XLogger::Xlog (XLOG_ERROR, "XUndoableContainer::XperformUndoAction: Invalid Action:" + juce::String ((int) step.action));
+        }
     }
+
+    fitting.reset();
 
     // The page comes back to the size it had before the group, whatever the changes did to it.
     if (groupWidth > 0 && groupHeight > 0)

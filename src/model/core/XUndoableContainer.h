@@ -33,7 +33,8 @@ enum QueltoUndoActionType
 };
 
 /** One recorded change; owned entries own their object. A group start keeps the size the
-    container had when the group opened, which an undo of the group puts back. */
+    container had when the group opened, which an undo of the group puts back. A removal
+    keeps the batch it was made in (0 for none), which tells what its recorded order means. */
 struct XUndoEntry
 {
     QueltoUndoActionType actionType = C_undoGroupStart;
@@ -41,6 +42,7 @@ struct XUndoEntry
     bool owned = false;
     juce::int32 containerWidth = 0;
     juce::int32 containerHeight = 0;
+    juce::uint32 removalBatch = 0;
 };
 
 /** A named container with an undo buffer: additions, removals, link changes and snapshots of

@@ -1,5 +1,7 @@
 #include "gui/schematic/SchematicFixtures.h"
 
+#include <map>
+
 using namespace SchematicFixtures;
 
 struct XBaseEditorTestWitness : XSelectableDisplayListener
@@ -234,6 +236,125 @@ TEST_F (XBaseEditorTest, DeletingBoxesAndLinksIsOneUndoStep)
     EXPECT_EQ (linkView (a, 0)->destinationView, viewOf (b));
     ASSERT_NE (linkView (b, 0), nullptr);
     EXPECT_EQ (linkView (b, 0)->destinationView, viewOf (c));
+}
+
+// Deleting some or all boxes of a canvas whose stacking differs from the order they were added
+// in, then undoing, brings back the same stacking, links and link views; the deleted boxes'
+// points leave the selection and a kept box's point is deselected.
+TEST_F (XBaseEditorTest, DeletingPartOrAllOfTheBoxesAndUndoingKeepsStackingAndLinks)
+{
+    std::map<juce::String, GuiTestModule*> boxes;
+    const juce::StringArray names { "A", "B", "C", "D", "E", "F" };
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        boxes[names[i]] = addModule (50 + 200 * i, 100 + 40 * (i % 2), 2, 2);
+        boxes[names[i]]->XsetName (names[i]);
+    }
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        ASSERT_NE (connect (boxes[names[i]], 0, boxes[names[(i + 1) % 6]], 0), nullptr);
+        ASSERT_NE (connect (boxes[names[i]], 1, boxes[names[(i + 2) % 6]], 1), nullptr);
+    }
+
+    // B on top, E at the back: E A C D F B.
+    editor->XguiComponentSingleSelectRequestHandler (viewOf (boxes["B"]));
+    editor->XguiComponentMoveToTopRequestHandler();
+    editor->XguiComponentSingleSelectRequestHandler (viewOf (boxes["E"]));
+    editor->XguiComponentMoveToBackRequestHandler();
+    editor->xdeSelectAll();
+
+    const auto stacking = [this]
+    {
+        juce::StringArray order;
+
+        for (auto* child : document->XgetChildrenInDisplayOrder())
+            order.add (dynamic_cast<XNamedComponent*> (child)->name);
+
+        return order.joinIntoString (" ");
+    };
+
+    // Model links and link views, as "A0>B0" each, sorted.
+    const auto links = [this]
+    {
+        juce::StringArray found;
+
+        for (auto* child : document->children)
+        {
+            auto* from = dynamic_cast<GuiTestModule*> (child);
+
+            for (int k = 0; from != nullptr && k < from->outputPoints.size(); ++k)
+            {
+                for (auto* held : from->outputPoints[k]->outputLinks)
+                    if (auto* link = dynamic_cast<XLink*> (held))
+                        found.add ("model " + from->name + juce::String (k) + ">"
+                                   + document->XgetChildComponentName (link->destinationComponentID) + juce::String (link->destinationIndex));
+
+                for (auto* held : outputView (from, k)->outputLinks)
+                    if (auto* view = dynamic_cast<XGUILink*> (held))
+                        found.add ("view " + from->name + juce::String (k) + ">"
+                                   + (view->destinationView != nullptr ? dynamic_cast<XNamedComponent*> (view->destinationView->model)->name : "?"));
+            }
+        }
+
+        found.sort (false);
+        return found.joinIntoString (" ");
+    };
+
+    ASSERT_EQ (stacking(), "E A C D F B");
+    const auto linksBefore = links();
+    ASSERT_TRUE (linksBefore.contains ("model F1>B1")) << linksBefore;
+    ASSERT_TRUE (linksBefore.contains ("view F1>B")) << linksBefore;
+
+    struct Case { juce::StringArray deleted; const char* left; };
+    const Case cases[] = { { { "A", "D" }, "E C F B" },
+                           { { "B", "E", "C" }, "A D F" },
+                           { { "F", "A", "C", "E" }, "D B" },
+                           { { "C" }, "E A D F B" },
+                           { names, "" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.deleted.joinIntoString (","));
+        GuiTestModule* kept = nullptr;
+
+        for (const auto& name : names)
+            if (kept == nullptr && ! c.deleted.contains (name))
+                kept = boxes[name];
+
+        auto* keptPoint = kept != nullptr ? inputView (kept, 0) : nullptr;
+        editor->xdeSelectAll();
+
+        for (const auto& name : c.deleted)
+            editor->XguiComponentMultipleSelectRequestHandler (viewOf (boxes[name]));
+
+        editor->XguiLinkMultipleSelectRequestHandler (linkView (boxes[c.deleted[0]], 1));
+
+        for (const auto& name : c.deleted)
+            editor->XguiIOMultipleSelectRequestHandler (inputView (boxes[name], 1));
+
+        if (keptPoint != nullptr)
+            editor->XguiIOMultipleSelectRequestHandler (keptPoint);
+
+        editor->XguiComponentDeleteRequestHandler();
+        EXPECT_EQ (stacking(), c.left);
+        EXPECT_EQ (document->children.size(), names.size() - c.deleted.size());
+        EXPECT_EQ (document->highestDisplayOrder, document->children.size() - 1);
+        EXPECT_EQ (editor->children.size(), document->children.size()) << "one view per box";
+        EXPECT_TRUE (editor->selectedComponents.isEmpty() && editor->selectedIOs.isEmpty() && editor->selectedLinks.isEmpty()
+                     && editor->selectedLinkEnds.isEmpty());
+
+        if (keptPoint != nullptr)
+        {
+            EXPECT_FALSE (keptPoint->selectState);
+        }
+
+        document->XperformUndoAction();
+        EXPECT_EQ (stacking(), "E A C D F B");
+        EXPECT_EQ (links(), linksBefore);
+        EXPECT_EQ (editor->children.size(), names.size());
+    }
 }
 
 TEST_F (XBaseEditorTest, StackingOrderAndCopyBuffer)

@@ -2,6 +2,9 @@
 
 #include "ids/XUniqueName.h"
 
+#include <map>
+#include <optional>
+
 using namespace ModelFixtures;
 
 class XContainerTest : public ModelTest {};
@@ -616,8 +619,9 @@ TEST_F (XContainerTest, AFileWhoseChildTheContainerRefusesDoesNotLoadAndLeaksNot
     EXPECT_EQ (document->children.size(), 1);
 }
 
-// Boxes deleted together come back where they were in the stacking order, whatever their
-// places: one delete removes them one by one, each renumbering the rest.
+// Boxes deleted together come back where they were in the stacking order, with their links,
+// whatever their places: removed one by one (each renumbering the rest) or in batches (the rest
+// renumbered once when a batch ends, the removed keeping the orders from before it).
 TEST_F (XContainerTest, UndoOfAMultiBoxDeleteRestoresTheStackingOrder)
 {
     const auto stacking = [] (XBaseContainer& container)
@@ -630,31 +634,178 @@ TEST_F (XContainerTest, UndoOfAMultiBoxDeleteRestoresTheStackingOrder)
         return names.joinIntoString (" ");
     };
 
-    struct Case { juce::StringArray deleted; };
-    const Case cases[] = { { { "B", "C" } }, { { "C", "B" } }, { { "A", "E" } }, { { "B", "D" } }, { { "D", "A", "C" } } };
-
-    for (const auto& c : cases)
+    // Every link as "A0>B1" (output 0 of A to input 1 of B), marked "!" when the input does
+    // not hold it.
+    const auto links = [] (XBaseContainer& container)
     {
-        SCOPED_TRACE (c.deleted.joinIntoString (","));
-        auto document = make<TestDocument> (documentID);
-        std::map<juce::String, XBaseObject*> boxes;
+        juce::StringArray found;
 
-        for (auto* name : { "A", "B", "C", "D", "E" })
-            boxes[name] = addModule (*document, name);
+        for (auto* child : container.children)
+        {
+            auto* from = dynamic_cast<TestModule*> (child);
+
+            for (int k = 0; from != nullptr && k < from->outputPoints.size(); ++k)
+            {
+                for (auto* held : from->outputPoints[k]->outputLinks)
+                {
+                    auto* link = dynamic_cast<XLink*> (held);
+                    auto* to = link != nullptr ? dynamic_cast<TestModule*> (container.XgetChildComponent (link->destinationComponentID)) : nullptr;
+
+                    if (to == nullptr)
+                    {
+                        found.add (from->name + juce::String (k) + ">?");
+                        continue;
+                    }
+
+                    const bool attached = juce::isPositiveAndBelow (link->destinationIndex, to->inputPoints.size())
+                                          && to->inputPoints[link->destinationIndex]->inputLink == held;
+                    found.add (from->name + juce::String (k) + ">" + to->name + juce::String (link->destinationIndex) + (attached ? "" : "!"));
+                }
+            }
+        }
+
+        found.sort (false);
+        return found.joinIntoString (" ");
+    };
+
+    // Names removed one by one; a bracketed run is removed in one batch.
+    const char* const cases[] = { "B C", "C B", "A E", "B D", "D A C",
+                                  "[B C]", "[C B]", "[A E]", "[B D]", "[D A C]", "[E B] [A]", "[B D] C", "A [E C]", "[A B C D E]" };
+
+    for (const auto* spec : cases)
+    {
+        SCOPED_TRACE (spec);
+        auto document = make<TestDocument> (documentID);
+        std::map<juce::String, TestModule*> boxes;
+        const juce::StringArray names { "A", "B", "C", "D", "E" };
+
+        for (const auto& name : names)
+            boxes[name] = addModule (*document, name, 2);
+
+        // A ring of links and one past the next box from each.
+        for (int i = 0; i < names.size(); ++i)
+        {
+            ASSERT_NE (linkPoints (boxes[names[i]], 0, boxes[names[(i + 1) % 5]], 1), nullptr);
+            ASSERT_NE (linkPoints (boxes[names[i]], 1, boxes[names[(i + 2) % 5]], 2), nullptr);
+        }
 
         ASSERT_EQ (stacking (*document), "A B C D E");
+        const auto linksBefore = links (*document);
+        ASSERT_EQ (linksBefore.upToFirstOccurrenceOf (" ", false, false), "A0>B1");
+        document->XclearUndoBuffer();
 
         document->XpushUndoBufferStart();
         document->grouping = true;
+        std::optional<XBaseContainer::XBatchRemoval> batch;
+        int removed = 0;
 
-        for (const auto& name : c.deleted)
-            document->XremoveChild (boxes[name]);
+        for (const auto& token : juce::StringArray::fromTokens (spec, false))
+        {
+            if (token.startsWith ("["))
+                batch.emplace (*document);
+
+            document->XremoveChild (boxes[token.removeCharacters ("[]")]);
+            ++removed;
+
+            if (token.endsWith ("]"))
+                batch.reset();
+        }
 
         document->grouping = false;
-        ASSERT_EQ (document->children.size(), 5 - c.deleted.size());
+        ASSERT_EQ (document->children.size(), 5 - removed);
+        EXPECT_EQ (document->highestDisplayOrder, 4 - removed);
 
         document->XperformUndoAction();
         EXPECT_EQ (stacking (*document), "A B C D E");
         EXPECT_EQ (document->highestDisplayOrder, 4);
+        EXPECT_EQ (links (*document), linksBefore);
+        EXPECT_FALSE (document->XcanUndo()) << "one step";
     }
+}
+
+// Adding or removing many children under a hold resizes the document once, to the fit of all
+// its children, however the holds nest and whatever moved meanwhile; an undo of a batch
+// deletion puts the size back.
+TEST_F (XContainerTest, HeldChangesFitTheDocumentOnceWhenTheLastHoldEnds)
+{
+    struct SizeWitness : XContainerListener
+    {
+        void XchildAddedHandler (XBaseObject*) override {}
+        void XchildRemovedHandler (XBaseObject*) override {}
+        void XcontainerSizeChangedHandler (int width, int height) override { sizes.add (juce::String (width) + "x" + juce::String (height)); }
+        juce::StringArray sizes;
+    };
+
+    auto document = make<TestDocument> (documentID);
+    SizeWitness witness;
+    document->XaddContainerListener (&witness);
+
+    const auto fitted = [&document]
+    {
+        int right = 0, bottom = 0;
+
+        for (auto* child : document->children)
+            if (auto* sizable = dynamic_cast<XSizableComponent*> (child))
+                right = juce::jmax (right, sizable->x + sizable->width), bottom = juce::jmax (bottom, sizable->y + sizable->height);
+
+        return juce::String (juce::jmax (right + 300, 700)) + "x" + juce::String (juce::jmax (bottom + 200, 700));
+    };
+
+    const std::pair<int, int> places[] = { { 0, 0 }, { 1500, 200 }, { 300, 1900 }, { 20, 40 }, { 1490, 1910 } };
+    juce::Array<TestModule*> modules;
+    const auto add = [&] (int i)
+    {
+        auto* module = dynamic_cast<TestModule*> (XBaseObject::XcreateObject (moduleID, document.get(), nullptr));
+        module->x = places[i].first; module->y = places[i].second; module->width = 100; module->height = 60;
+        ASSERT_TRUE (document->XaddChild (module));
+        modules.add (module);
+    };
+
+    {
+        const XBaseContainer::XSizeFitHold outer (*document);
+
+        {
+            const XBaseContainer::XSizeFitHold inner (*document);
+            add (0), add (1), add (2);
+        }
+
+        EXPECT_TRUE (witness.sizes.isEmpty()) << "an inner hold's end fits nothing";
+        add (3), add (4);
+        EXPECT_TRUE (witness.sizes.isEmpty());
+    }
+
+    EXPECT_EQ (witness.sizes.joinIntoString (" "), "1900x2170");
+    EXPECT_EQ (witness.sizes[0], fitted());
+
+    // The furthest box moves in; a batch deletion of two others refits over every child once.
+    juce::var left (100);
+    ASSERT_TRUE (modules[4]->XupdatePropertyAttributes (3, left));
+    witness.sizes.clear();
+    const auto sizeBefore = juce::String (document->containerWidth) + "x" + juce::String (document->containerHeight);
+
+    document->XpushUndoBufferStart();
+    document->grouping = true;
+
+    {
+        const XBaseContainer::XBatchRemoval batch (*document);
+        document->XremoveChild (modules[1]);
+        document->XremoveChild (modules[2]);
+        EXPECT_TRUE (witness.sizes.isEmpty());
+    }
+
+    document->grouping = false;
+    EXPECT_EQ (witness.sizes.joinIntoString (" "), "700x2170");
+    EXPECT_EQ (witness.sizes[0], fitted());
+
+    // Outside a hold each removal fits at once, as before.
+    addModule (*document);
+    document->XremoveChild (document->children.getLast());
+    EXPECT_EQ (juce::String (document->containerWidth) + "x" + juce::String (document->containerHeight), fitted());
+
+    document->XperformUndoAction();   // the plain removal
+    document->XperformUndoAction();   // the plain addition
+    document->XperformUndoAction();   // the batch
+    EXPECT_EQ (document->children.size(), 5);
+    EXPECT_EQ (juce::String (document->containerWidth) + "x" + juce::String (document->containerHeight), sizeBefore);
+    document->XremoveContainerListener (&witness);
 }
