@@ -105,6 +105,27 @@ namespace AppFixtures
             drainMessageQueue();
         }
 
+        /** Two clicks on a point that arrive as one double click: their events are stamped 20 ms
+            apart whatever the load, as the framework tells a double click by the events' times. */
+        void doubleClick (juce::Component& target, juce::Point<int> local)
+        {
+            juce::Component::SafePointer<juce::Component> top (target.getTopLevelComponent());
+            const auto at = top->getLocalPoint (&target, local).toFloat();
+            const juce::ModifierKeys pressed (juce::ModifierKeys::leftButtonModifier);
+            send (top, at, {});
+
+            for (auto mods : { pressed, juce::ModifierKeys(), pressed, juce::ModifierKeys() })
+            {
+                if (top == nullptr)
+                    return;
+
+                time += 20;
+                sendMouseEvent (*top, at, mods, time);
+            }
+
+            drainMessageQueue();
+        }
+
         /** Moves onto a point of a component and clicks it with the given button and keys held. */
         void clickWith (juce::Component& target, juce::Point<int> local, juce::ModifierKeys held)
         {

@@ -84,12 +84,10 @@ namespace
         return bounds.getCentre();
     }
 
-    /** Two clicks at once on a free point of a view, as a double click arrives. */
+    /** A double click on a free point of a view. */
     void doubleClick (Mouse& mouse, juce::Component& target)
     {
-        const auto at = freePointOf (target);
-        mouse.click (target, at, false);
-        mouse.click (target, at, false);
+        mouse.doubleClick (target, freePointOf (target));
     }
 
     /** The window a double click on the block of a container opens inside the panel, or null. */
