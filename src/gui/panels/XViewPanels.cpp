@@ -19,7 +19,6 @@
 
 namespace
 {
-    constexpr int danteViewTitleRow = 167;
     constexpr int createLabelRow = 172, removeLabelRow = 347, syncLabelRow = 764, searchLabelRow = 929;
     constexpr int createTooltipRow = 5, removeTooltipRow = 6, syncTooltipRow = 42, searchTooltipRow = 218, refreshTooltipRow = 23;
     constexpr int removeOfflineQuestionRow = 115, updateClockRow = 259, proceedRow = 36, clockDiffersRow = 397, rebootWarningRow = 398;
@@ -182,14 +181,3 @@ void XNetworkViewPanel::xrefresh()
     if (! XSystemSetting::C_Singleton.noNetworkInterface)
         XPelorandService::XsendDeviceInfoRequest();
 }
-
-//==============================================================================
-XDanteConnectionViewPanel::XDanteConnectionViewPanel()
-    : XBaseTitleBarPanel (nullptr, 0)
-{
-    XsetPanelName (XLabelText::XgetLabel (danteViewTitleRow));
-    XLogger::Xlog (XLOG_INFO, "XDanteConnectionViewPanel->XDanteConnectionViewPanel: not available yet");
-}
-
-XDanteConnectionViewPanel::~XDanteConnectionViewPanel() = default;
-

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/panels/XDanteConnectionViewPanel.h"
 #include "gui/panels/XEditorPanel.h"
 #include "gui/panels/XNetworkViewDisplay.h"
 #include "gui/panels/XProjectEditorPanel.h"
@@ -43,13 +44,5 @@ private:
     void xremoveOfflineUnits();
     void xsyncClocks();
     void xrefresh();
-};
-
-/** The Dante view; a titled panel until its connection display lands. */
-class XDanteConnectionViewPanel : public XBaseTitleBarPanel
-{
-public:
-    XDanteConnectionViewPanel();
-    ~XDanteConnectionViewPanel() override;
 };
 

@@ -1,0 +1,237 @@
+#include "gui/panels/DanteViewFixtures.h"
+
+#include "gui/schematic/XGUIIO.h"
+
+using namespace DanteViewFixtures;
+
+class XDanteViewEditorsTest : public DanteViewTest
+{
+protected:
+    void SetUp() override
+    {
+        DanteViewTest::SetUp();
+        panel = std::make_unique<XDanteConnectionViewPanel>();
+        host.addAndMakeVisible (*panel);
+        panel->setBounds (0, 0, 1200, 800);
+    }
+
+    void TearDown() override
+    {
+        if (panel != nullptr)
+            host.removeChildComponent (panel.get());
+
+        panel.reset();
+        DanteViewTest::TearDown();
+    }
+
+    template <typename View>
+    juce::Array<View*> views (XDanteDevicePositionEditor& editor)
+    {
+        juce::Array<View*> found;
+
+        for (auto* view : editor.XgetViewsInDisplayOrder())
+            found.add (dynamic_cast<View*> (view));
+
+        return found;
+    }
+
+    std::unique_ptr<XDanteConnectionViewPanel> panel;
+};
+
+TEST_F (XDanteViewEditorsTest, GridBlocksAndStripsLineUpFromTheChannelCounts)
+{
+    EXPECT_EQ (XDanteViewGeometry::XblockExtent (0), 50);
+    EXPECT_EQ (XDanteViewGeometry::XblockExtent (2), 50);
+    EXPECT_EQ (XDanteViewGeometry::XblockExtent (3), 70);
+    EXPECT_EQ (XDanteViewGeometry::XblockExtent (8), 130);
+
+    danteUnit ("A", 0xC1, 2, 2);
+    danteUnit ("B", 0xC2, 16, 16);
+    danteUnit ("C", 0xC3, 8, 64);
+
+    auto layers = views<XDVDanteDetailGUIComponent> (*panel->gridEditor);
+    ASSERT_EQ (layers.size(), 3);
+    EXPECT_EQ (layers[1]->firstPointOffsetX, 60);
+    EXPECT_EQ (layers[2]->firstPointOffsetX, 300);
+    EXPECT_EQ (layers[1]->firstPointOffsetY, 60);
+    EXPECT_EQ (layers[2]->firstPointOffsetY, 300);
+    EXPECT_EQ (panel->gridEditor->getWidth(), 50 + 240 + 860);
+    EXPECT_EQ (panel->gridEditor->getHeight(), 50 + 240 + 130);
+
+    for (auto* layer : layers)
+        EXPECT_EQ (layer->getBounds(), juce::Rectangle<int> (0, 0, 1150, 420));
+
+    // A device's strips are exactly as long as its blocks.
+    auto transmitters = views<XDVDanteHorTransmitterGUIComponent> (*panel->transmitterEditor);
+    auto receivers = views<XDVDanteVerReceiverGUIComponent> (*panel->receiverEditor);
+    ASSERT_EQ (transmitters.size(), 3);
+    ASSERT_EQ (receivers.size(), 3);
+    EXPECT_EQ (transmitters[0]->getWidth(), 50);
+    EXPECT_EQ (transmitters[1]->getWidth(), 240);
+    EXPECT_EQ (transmitters[1]->getX(), 50);
+    EXPECT_EQ (transmitters[2]->getX(), 290);
+    EXPECT_EQ (receivers[1]->getHeight(), 240);
+    EXPECT_EQ (receivers[2]->getY(), 290);
+
+    // The device's own block is covered: it cannot subscribe to itself.
+    ASSERT_NE (layers[1]->sameDeviceLabel, nullptr);
+    layers[1]->paint (*std::make_unique<juce::Graphics> (juce::Image (juce::Image::ARGB, 4, 4, true)));
+    EXPECT_EQ (layers[1]->sameDeviceLabel->getBounds(), juce::Rectangle<int> (60, 60, 208, 208));
+}
+
+TEST_F (XDanteViewEditorsTest, AChannelBarHitsFromItsFirstUnitToItsGapAndAClickFindsTheOtherDevicesChannel)
+{
+    auto& a = danteUnit ("A", 0xD1, 4, 4);
+    danteUnit ("B", 0xD2, 4, 4);
+    auto layers = views<XDVDanteDetailGUIComponent> (*panel->gridEditor);
+    ASSERT_EQ (layers.size(), 2);
+    auto& first = *layers[0];
+    const int y0 = first.firstPointOffsetY;
+
+    struct Case
+    {
+        int position;
+        int pin;   // -1: none
+    };
+
+    const Case rows[] = { { y0 - 1, -1 }, { y0, 0 }, { y0 + 12, 0 }, { y0 + 13, 1 }, { y0 + 13 * 3 + 12, 3 }, { y0 + 13 * 4, -1 } };
+
+    for (const auto& c : rows)
+    {
+        SCOPED_TRACE (c.position);
+        auto* hit = first.XgetInputPointAtPosition (c.position, 0);
+        EXPECT_EQ (hit, c.pin < 0 ? nullptr : first.inputPoints[c.pin]);
+    }
+
+    // A receive bar of A asks for the transmit column of B under the pointer, never its own.
+    auto* receiveBar = first.inputPoints[1];
+    ASSERT_NE (receiveBar, nullptr);
+    const int bColumn = layers[1]->firstPointOffsetX + 13 * 2 + 5;
+    XBaseObject* partner = nullptr;
+    panel->gridEditor->XguiComponentDanteLocateIOObjectRequestHandler (receiveBar, bColumn, y0 + 13 + 5, partner);
+    EXPECT_EQ (partner, layers[1]->outputPoints[2]);
+
+    panel->gridEditor->XguiComponentDanteLocateIOObjectRequestHandler (receiveBar, first.firstPointOffsetX + 5, y0 + 13 + 5, partner);
+    EXPECT_EQ (partner, nullptr);
+
+    // Anything but a channel bar is refused in the log.
+    panel->gridEditor->XguiComponentDanteLocateIOObjectRequestHandler (&first, 0, 0, partner);
+    EXPECT_EQ (partner, nullptr);
+    EXPECT_EQ (countLog ("XDanteDetailConnectionEditor::XguiComponentDanteLocateIOObjectRequestHandler: invalid IO object. Skipped!"), 1);
+    juce::ignoreUnused (a);
+}
+
+TEST_F (XDanteViewEditorsTest, TransmitterStripsShowLabelsOverNamesAndKeepTheirDepthWithinLimits)
+{
+    auto& unit = danteUnit ("Mixer", 0xE1, 2, 3);
+    danteOf (unit).transmitChannelLabels[1] = "Main L";
+    auto strips = views<XDVDanteHorTransmitterGUIComponent> (*panel->transmitterEditor);
+    ASSERT_EQ (strips.size(), 1);
+    strips[0]->XobtainDataFromModel();
+    EXPECT_EQ (strips[0]->XgetChannelText (0), "Out 1");
+    EXPECT_EQ (strips[0]->XgetChannelText (1), "Main L");
+    EXPECT_EQ (strips[0]->channelCount, 3);
+    EXPECT_EQ (strips[0]->outputPoints.size(), 3);
+
+    for (auto [asked, kept] : { std::pair (30, 50), std::pair (900, 600), std::pair (200, 200) })
+    {
+        panel->transmitterEditor->setSize (panel->transmitterEditor->getWidth(), asked);
+        panel->transmitterEditor->xlayoutPanelChild();
+        EXPECT_EQ (strips[0]->getHeight(), kept) << asked;
+    }
+}
+
+TEST_F (XDanteViewEditorsTest, DroppingATileReordersEveryEditorOfTheView)
+{
+    danteUnit ("A", 0xF1, 2, 2);
+    danteUnit ("B", 0xF2, 3, 3);
+    danteUnit ("C", 0xF3, 16, 16);
+    auto tiles = views<XDVDanteOverviewGUIComponent> (*panel->overviewEditor);
+    ASSERT_EQ (tiles.size(), 3);
+    EXPECT_EQ (tiles[0]->getPosition(), juce::Point<int> (5, 10));
+    EXPECT_EQ (tiles[1]->getPosition(), juce::Point<int> (5, 150));
+    EXPECT_EQ (panel->overviewEditor->getHeight(), 10 + 3 * 140);
+
+    // C dropped on the upper half of A goes first; the orders stay 0 .. n - 1.
+    auto& a = *tiles[0];
+    auto& c = *tiles[2];
+    panel->overviewEditor->xreorder (c, a, false);
+    auto names = [&] (XDanteDevicePositionEditor& editor)
+    {
+        juce::StringArray found;
+
+        for (auto* view : editor.XgetViewsInDisplayOrder())
+            found.add (view->XgetDetailDevice()->name);
+
+        return found;
+    };
+
+    const juce::StringArray expected { "C", "A", "B" };
+    EXPECT_EQ (names (*panel->overviewEditor), expected);
+    EXPECT_EQ (names (*panel->gridEditor), expected);
+    EXPECT_EQ (names (*panel->transmitterEditor), expected);
+    EXPECT_EQ (names (*panel->receiverEditor), expected);
+    EXPECT_EQ (c.getPosition(), juce::Point<int> (5, 10));
+
+    // The grid's blocks follow: C's columns come first.
+    auto layers = views<XDVDanteDetailGUIComponent> (*panel->gridEditor);
+    EXPECT_EQ (layers[0]->firstPointOffsetX, 10);
+    EXPECT_EQ (layers[1]->firstPointOffsetX, 10 + 240);
+
+    // A dropped on the lower half of B goes after it.
+    panel->overviewEditor->xreorder (a, *tiles[1], true);
+    EXPECT_EQ (names (*panel->overviewEditor), juce::StringArray ({ "C", "B", "A" }));
+}
+
+TEST_F (XDanteViewEditorsTest, ASelectedTileIsBracketedToTheDevicesItReceivesFromAndThatReceiveFromIt)
+{
+    auto& a = danteUnit ("A", 0x11, 4, 4);
+    auto& b = danteUnit ("B", 0x12, 4, 4);
+    auto& c = danteUnit ("C", 0x13, 4, 4);
+    danteUnit ("D", 0x14, 4, 4);
+
+    // A takes two channels from B; C takes one of A's.
+    danteOf (a).receiveConnectionNames[0] = "Out 1@B";
+    danteOf (a).receiveConnectionNames[1] = "Out 2@B";
+    danteOf (c).receiveConnectionNames[3] = "Out 4@A";
+    juce::ignoreUnused (b);
+
+    auto tiles = views<XDVDanteOverviewGUIComponent> (*panel->overviewEditor);
+    ASSERT_EQ (tiles.size(), 4);
+    panel->overviewEditor->XguiComponentSingleSelectRequestHandler (tiles[0]);
+    EXPECT_EQ (panel->overviewEditor->selectedTile, tiles[0]);
+    EXPECT_EQ (panel->overviewEditor->linkLines.size(), 2);
+    EXPECT_TRUE (tiles[0]->linkHighlight && tiles[1]->linkHighlight && tiles[2]->linkHighlight);
+    EXPECT_FALSE (tiles[3]->linkHighlight);
+
+    // Nobody around D: only its own marker.
+    panel->overviewEditor->XguiComponentSingleSelectRequestHandler (tiles[3]);
+    EXPECT_TRUE (panel->overviewEditor->linkLines.isEmpty());
+    EXPECT_TRUE (tiles[3]->linkHighlight);
+    EXPECT_FALSE (tiles[0]->linkHighlight);
+
+    // Deselecting another tile is logged; the selected one clears everything.
+    panel->overviewEditor->XguiComponentDeSelectRequestHandler (tiles[1]);
+    EXPECT_EQ (countLog ("XDanteOverviewEditor::XguiComponentDeSelectRequestHandler: Trying to handle non selected object. Skipped!"), 1);
+    panel->overviewEditor->XguiComponentDeSelectRequestHandler (tiles[3]);
+    EXPECT_EQ (panel->overviewEditor->selectedTile, nullptr);
+    EXPECT_FALSE (tiles[3]->linkHighlight);
+}
+
+TEST_F (XDanteViewEditorsTest, ADeviceOfMoreThan256ChannelsShowsTheFirst256WhileItsBlockAndStripSpanThemAll)
+{
+    danteUnit ("Big", 0x91, 300, 2);
+    danteUnit ("Small", 0x92, 2, 2);
+    auto layers = views<XDVDanteDetailGUIComponent> (*panel->gridEditor);
+    ASSERT_EQ (layers.size(), 2);
+    EXPECT_EQ (layers[0]->inputPoints.size(), 256);
+    EXPECT_EQ (XDanteViewGeometry::XblockExtent (300), 3930);
+    EXPECT_EQ (layers[1]->firstPointOffsetY, 10 + 3930);
+    EXPECT_EQ (panel->gridEditor->getHeight(), 3930 + 50);
+
+    // The next device's names still sit beside its rows.
+    auto receivers = views<XDVDanteVerReceiverGUIComponent> (*panel->receiverEditor);
+    ASSERT_EQ (receivers.size(), 2);
+    EXPECT_EQ (receivers[0]->getHeight(), 3930);
+    EXPECT_EQ (receivers[1]->getY(), 3930);
+}
