@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "app/AppFixtures.h"
+#include "gui/panels/DanteViewUnits.h"
+#include "gui/panels/XViewPanels.h"
+#include "services/XLabelText.h"
+#include "support/TestGui.h"
+#include "support/TestProcess.h"
+
+using AppFixtures::Mouse;
+using AppFixtures::StartedApplication;
+
+namespace
+{
+    constexpr int danteViewLabel = 167;
+
+    juce::StringArray shownOrder (XDanteDevicePositionEditor& editor)
+    {
+        juce::StringArray names;
+
+        for (auto* view : editor.XgetViewsInDisplayOrder())
+            names.add (view->XgetDetailDevice()->name);
+
+        return names;
+    }
+}
+
+// The program is started and ended for real.
+ZUDAZEV_TEST_OWN_PROCESS (ZudazevDanteViewGui);
+
+TEST (ZudazevDanteViewGui, DanteUnitsShowAsTilesThatTheMouseReordersAndWhoseMenuOpensTheSetUp)
+{
+    // Declared first: the units the manager deletes at the program's end still use them.
+    juce::OwnedArray<XDanteDeviceProxy> proxies;
+    StartedApplication started;
+    started.boxes.answer (1);
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto& controller = started.controller();
+    auto& panel = *controller.danteViewPanel;
+
+    juce::String failure;
+    ASSERT_TRUE (AppFixtures::chooseFromMenuBar (started.window(), 2, { XLabelText::XgetLabel (danteViewLabel) }, failure)) << failure;
+    ASSERT_TRUE (pumpUntil ([&] { return controller.currentView == 1 && panel.isShowing(); }));
+    EXPECT_EQ (panel.overviewHint.getText(), "No Dante Device Detected.");
+
+    DanteViewUnits::addDanteUnit (proxies, "Stage", 0x71, 2, 2);
+    DanteViewUnits::addDanteUnit (proxies, "Booth", 0x72, 16, 16);
+    ASSERT_TRUE (pumpUntil ([&] { return shownOrder (*panel.overviewEditor) == juce::StringArray ({ "Stage", "Booth" }); }));
+    EXPECT_EQ (shownOrder (*panel.gridEditor), juce::StringArray ({ "Stage", "Booth" }));
+    auto tiles = panel.overviewEditor->XgetViewsInDisplayOrder();
+    ASSERT_TRUE (pumpUntil ([&] { return tiles[1]->isShowing(); }));
+
+    started.window().toFront (true);
+    ASSERT_TRUE (settleWindowFocus (started.window()));
+
+    // Booth's tile dragged onto the upper half of Stage's: Booth comes first everywhere.
+    Mouse mouse;
+    auto* top = panel.getTopLevelComponent();
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    const auto from = top->getLocalPoint (tiles[1], juce::Point<int> (120, 60)).toFloat();
+    const auto to = top->getLocalPoint (tiles[0], juce::Point<int> (120, 20)).toFloat();
+    mouse.send (top, from, {});
+    mouse.send (top, from, left);
+
+    for (int step = 1; step <= 12; ++step)
+    {
+        mouse.send (top, from + (to - from) * (float) step / 12.0f, left);
+        drainMessageQueue();
+    }
+
+    mouse.send (top, to, {});
+    ASSERT_TRUE (pumpUntil ([&] { return shownOrder (*panel.overviewEditor) == juce::StringArray ({ "Booth", "Stage" }); }));
+    auto booth0 = [&] { return panel.overviewEditor->XgetViewsInDisplayOrder()[0]; };
+    EXPECT_EQ (shownOrder (*panel.gridEditor), juce::StringArray ({ "Booth", "Stage" }));
+    EXPECT_EQ (shownOrder (*panel.transmitterEditor), juce::StringArray ({ "Booth", "Stage" }));
+    EXPECT_EQ (shownOrder (*panel.receiverEditor), juce::StringArray ({ "Booth", "Stage" }));
+
+    // What the user sees: the tiles in their fill, a device's own crosspoints covered in dark grey.
+    const auto tile = booth0()->createComponentSnapshot (booth0()->getLocalBounds());
+    EXPECT_EQ (tile.getPixelAt (150, 114), juce::Colour (0xFF57578Eu));
+    const auto grid = panel.gridEditor->createComponentSnapshot ({ 0, 0, 300, 300 });
+    EXPECT_EQ (grid.getPixelAt (10 + 240 + 1, 10 + 240 + 1), juce::Colour (0xFF555555u)) << "Stage's own block";
+
+    // The tile's menu opens the unit's Dante set-up. A pop-up menu closes itself while no
+    // window of the program holds the focus: the drag's own window has come and gone since.
+    started.window().toFront (true);
+    ASSERT_TRUE (settleWindowFocus (started.window()));
+    const auto asked = started.boxes.requests.size();
+    auto* booth = panel.overviewEditor->XgetViewsInDisplayOrder()[0];
+    mouse.clickWith (*booth, { 120, 60 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    ASSERT_TRUE (AppFixtures::chooseFromOpenMenu ({ "Dante Device Setup" }, failure)) << failure;
+    ASSERT_TRUE (pumpUntil ([&] { return started.boxes.requests.size() > asked; }));
+    EXPECT_EQ (started.boxes.requests.back().kind, XMessageBoxRequest::Kind::dialog);
+    EXPECT_EQ (started.boxes.requests.back().title, "Dante Device Setup");
+}
