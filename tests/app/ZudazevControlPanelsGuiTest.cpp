@@ -222,7 +222,7 @@ TEST (ZudazevControlPanelsGui, APresetPickedInTheProjectTitleBarIsRecalledOnTheD
     ASSERT_TRUE (pumpUntil ([&] { return bar->presetPicker.isShowing() && bar->presetPicker.getNumItems() == 2; }));
 
     Mouse mouse;
-    mouse.click (bar->presetPicker);
+    mouse.click (bar->presetPicker, false);   // the picker opens its menu on the press and wants the release at once
     juce::String failure;
     ASSERT_TRUE (AppFixtures::chooseFromOpenMenu ({ "(3) - Speech" }, failure)) << failure;
     ASSERT_TRUE (pumpUntil ([&] { return presets->lastOfflinePreset == 2; }));
