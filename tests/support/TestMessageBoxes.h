@@ -32,6 +32,17 @@ public:
     /** Queues the next answer: the button (1 first, 0 second) and, for text and files, the reply. */
     void answer (int button, const juce::String& reply = {}) { answers.push_back ({ button, reply }); }
 
+    /** The texts of the boxes shown so far, in order. */
+    juce::StringArray messages() const
+    {
+        juce::StringArray texts;
+
+        for (auto& r : requests)
+            texts.add (r.message);
+
+        return texts;
+    }
+
     std::vector<XMessageBoxRequest> requests;
     std::deque<std::pair<int, juce::String>> answers;
     int defaultAnswer = 0;

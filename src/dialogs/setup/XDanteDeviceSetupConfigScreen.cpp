@@ -45,11 +45,6 @@ juce::String XDanteDeviceSetupConfigScreen::XencodingText (juce::uint64 encoding
     return encoding == DanteConfigTab::rawEncoding ? juce::String ("RAW 32") : "PCM" + juce::String ((juce::int64) encoding);
 }
 
-XPhysicalDevice* XDanteDeviceSetupConfigScreen::xunit() const
-{
-    return detailDevice != nullptr ? detailDevice->mappedUnit : nullptr;
-}
-
 void XDanteDeviceSetupConfigScreen::xfillBox (juce::ComboBox& box, juce::Array<juce::uint64>& offered, const juce::Array<juce::uint64>& list,
                                               juce::uint64 current, const std::function<juce::String (juce::uint64)>& text,
                                               const juce::String& unsupported)
@@ -82,7 +77,7 @@ void XDanteDeviceSetupConfigScreen::xshowBoundDevice()
 {
     using namespace DanteConfigTab;
     const bool bound = detailDevice != nullptr;
-    auto* unit = xunit();
+    auto* unit = xboundUnit();
 
     samplingShown = clockShown = latencyShown = bound;
     interfaceCount = unit != nullptr ? unit->XgetDanteNumOfInterface() : 0;
@@ -156,7 +151,7 @@ void XDanteDeviceSetupConfigScreen::xresetTab()
 
 void XDanteDeviceSetupConfigScreen::xshowLatency()
 {
-    auto* unit = xunit();
+    auto* unit = xboundUnit();
     const auto latency = unit != nullptr ? unit->XgetDanteDeviceUnicastLatency() : 0;
     auto minimum = unit != nullptr ? unit->XgetDanteDeviceLatencyMin() : 0;
 
@@ -189,7 +184,7 @@ void XDanteDeviceSetupConfigScreen::xshowLatency()
 //==============================================================================
 void XDanteDeviceSetupConfigScreen::comboBoxChanged (juce::ComboBox* box)
 {
-    auto* unit = xunit();
+    auto* unit = xboundUnit();
 
     if (detailDevice == nullptr)
         return;
@@ -217,7 +212,7 @@ void XDanteDeviceSetupConfigScreen::comboBoxChanged (juce::ComboBox* box)
 
 void XDanteDeviceSetupConfigScreen::buttonClicked (juce::Button* button)
 {
-    auto* unit = xunit();
+    auto* unit = xboundUnit();
 
     if (detailDevice == nullptr || unit == nullptr)
         return;
@@ -235,7 +230,7 @@ void XDanteDeviceSetupConfigScreen::buttonClicked (juce::Button* button)
 
 void XDanteDeviceSetupConfigScreen::XdanteDeviceDetailUpdatedHandler()
 {
-    if (auto* unit = xunit(); detailDevice != nullptr)
+    if (auto* unit = xboundUnit(); detailDevice != nullptr)
     {
         preferredMasterToggle.removeListener (this);
         preferredMasterToggle.setToggleState (unit != nullptr && unit->XgetDanteDeviceClockPreferredMaster(), juce::dontSendNotification);
@@ -249,7 +244,7 @@ void XDanteDeviceSetupConfigScreen::XdanteDeviceDetailUpdatedHandler()
 //==============================================================================
 juce::String XDanteDeviceSetupConfigScreen::xclockSummary() const
 {
-    auto* unit = xunit();
+    auto* unit = xboundUnit();
 
     if (unit == nullptr)
         return {};
@@ -309,7 +304,7 @@ void XDanteDeviceSetupConfigScreen::paint (juce::Graphics& g)
     if (detailDevice == nullptr || ! clockShown)
         return;
 
-    auto* unit = xunit();
+    auto* unit = xboundUnit();
     const auto summary = xclockSummary();
     S::XdrawCaption (g, summary, 215, clockTop + 20, w - 265);
 

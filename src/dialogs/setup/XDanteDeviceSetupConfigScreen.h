@@ -41,8 +41,6 @@ protected:
     void xresetTab() override;
 
 private:
-    XPhysicalDevice* xunit() const;
-
     /** Fills a box from the unit's list; a unit without a list gets one inert item. */
     void xfillBox (juce::ComboBox& box, juce::Array<juce::uint64>& offered, const juce::Array<juce::uint64>& list, juce::uint64 current,
                    const std::function<juce::String (juce::uint64)>& text, const juce::String& unsupported);

@@ -176,16 +176,19 @@ void XDanteDeviceSetupDialog::XsetupPhysicalDevice (XPhysicalDevice* unit)
         return;
 
     xsetExternalDevice (nullptr);
+    xdeactivatePreviousTab();
+    ownedDetailDevice = XnewDetailDevice (unit);
+    xactivateCurrentTab();
+}
 
+std::unique_ptr<XDanteConnectionDetailDevice> XDanteDeviceSetupDialog::XnewDetailDevice (XPhysicalDevice* unit)
+{
     auto device = std::make_unique<XDanteConnectionDetailDevice> (unit);
     device->objectID = DanteSetupTabs::detailDeviceID;
     device->parent = nullptr;
     device->XobjectInitialize();
     device->viewObjectID = DanteSetupTabs::detailViewID;
-
-    // Deleting the old device unbinds a screen still bound to it.
-    ownedDetailDevice = std::move (device);
-    xactivateCurrentTab();
+    return device;
 }
 
 void XDanteDeviceSetupDialog::XsetupDanteViewDevice (XDanteConnectionDetailDevice* device)
@@ -195,9 +198,17 @@ void XDanteDeviceSetupDialog::XsetupDanteViewDevice (XDanteConnectionDetailDevic
     if (device == nullptr)
         return;
 
+    xdeactivatePreviousTab();
     xsetExternalDevice (device);
     ownedDetailDevice.reset();
     xactivateCurrentTab();
+}
+
+void XDanteDeviceSetupDialog::xdeactivatePreviousTab()
+{
+    // The screen lets its device go before the device is replaced (and the owned one deleted).
+    if (auto* screen = XgetScreenOfTab (previousTabIndex))
+        screen->XdeActivateScreen();
 }
 
 XDanteConnectionDetailDevice* XDanteDeviceSetupDialog::XgetWorkingDevice() const noexcept

@@ -41,6 +41,9 @@ public:
     /** Binds the dialog to a device of the Dante view, which it does not own. */
     void XsetupDanteViewDevice (XDanteConnectionDetailDevice* device);
 
+    /** A new detail device for a unit of the network view, as the Dante set-up tabs work on it. */
+    static std::unique_ptr<XDanteConnectionDetailDevice> XnewDetailDevice (XPhysicalDevice* unit);
+
     /** The device the tabs work on: the Dante view's when set, else the dialog's own. */
     XDanteConnectionDetailDevice* XgetWorkingDevice() const noexcept;
 
@@ -78,6 +81,9 @@ private:
 
     /** Makes the device the Dante view's one (null: none). */
     void xsetExternalDevice (XDanteConnectionDetailDevice* device);
+
+    /** Unbinds the screen of the previous tab index, if any. */
+    void xdeactivatePreviousTab();
 
     /** Binds the current tab's screen to the working device and remembers the tab. */
     void xactivateCurrentTab();

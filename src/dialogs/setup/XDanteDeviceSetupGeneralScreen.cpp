@@ -44,14 +44,9 @@ XDanteDeviceSetupGeneralScreen::XDanteDeviceSetupGeneralScreen()
     setSize (576, 10);
 }
 
-XPhysicalDevice* XDanteDeviceSetupGeneralScreen::xunit() const
-{
-    return detailDevice != nullptr ? detailDevice->mappedUnit : nullptr;
-}
-
 juce::String XDanteDeviceSetupGeneralScreen::xdanteName() const
 {
-    auto* unit = xunit();
+    auto* unit = xboundUnit();
     return unit != nullptr ? unit->XgetDanteDeviceName() : juce::String();
 }
 
@@ -59,7 +54,7 @@ void XDanteDeviceSetupGeneralScreen::xshowBoundDevice()
 {
     using namespace DanteGeneralTab;
     const bool bound = detailDevice != nullptr;
-    auto* unit = xunit();
+    auto* unit = xboundUnit();
 
     nameBoxShown = identityBoxShown = resetBoxShown = bound;
     softResetOffered = moduleOperations && unit != nullptr && (unit->XgetDanteDeviceCapability() & C_softResetCapability) != 0;
@@ -116,7 +111,7 @@ void XDanteDeviceSetupGeneralScreen::buttonClicked (juce::Button* button)
     if (detailDevice == nullptr)
         return;
 
-    auto* unit = xunit();
+    auto* unit = xboundUnit();
 
     if (button == &identifyButton)
     {
@@ -132,7 +127,7 @@ void XDanteDeviceSetupGeneralScreen::buttonClicked (juce::Button* button)
             return;
 
         // The unit may have gone while the question was open.
-        if (auto* stillThere = xunit())
+        if (auto* stillThere = xboundUnit())
             stillThere->XsendDeviceSoftReset();
 
         XMessageBox::XshowInfoMessage (message (softResetSent));
@@ -217,7 +212,7 @@ bool XDanteDeviceSetupGeneralScreen::xapplyNameChange()
     xendEdit();
 
     // The unit may have gone while the question was open.
-    if (auto* unit = xunit())
+    if (auto* unit = xboundUnit())
         unit->XconfigSetDeviceName (newName);
 
     return true;
@@ -260,7 +255,7 @@ void XDanteDeviceSetupGeneralScreen::paint (juce::Graphics& g)
         }
     }
 
-    auto* unit = xunit();
+    auto* unit = xboundUnit();
 
     if (identityBoxShown)
     {

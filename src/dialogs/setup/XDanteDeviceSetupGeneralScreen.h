@@ -38,8 +38,6 @@ protected:
     void xshowBoundDevice() override;
 
 private:
-    /** The live unit behind the bound device; null without one. */
-    XPhysicalDevice* xunit() const;
     juce::String xdanteName() const;
     void xendEdit();
 };

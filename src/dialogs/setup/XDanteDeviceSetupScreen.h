@@ -36,6 +36,17 @@ public:
     bool XhasModuleOperations() const noexcept { return moduleOperations; }
 
 protected:
+    /** The live unit behind the bound device; null while unbound or without one. */
+    XPhysicalDevice* xboundUnit() const noexcept { return detailDevice != nullptr ? detailDevice->mappedUnit : nullptr; }
+
+    /** The bound unit when Dante commands can reach it (a Dante unit, or one with its Dante
+        module attached); null otherwise. */
+    XPhysicalDevice* xdanteUnit() const
+    {
+        auto* unit = xboundUnit();
+        return unit != nullptr && unit->XisDanteCapable() ? unit : nullptr;
+    }
+
     /** The tab's own kind of Dante events: joining and leaving the device's list for it. */
     virtual void xjoinTabListeners (XDanteConnectionDetailDevice& device) = 0;
     virtual void xleaveTabListeners (XDanteConnectionDetailDevice& device) = 0;

@@ -1,18 +1,9 @@
 #include "dialogs/setup/XDeviceSetupDialog.h"
 
 #include "dialogs/setup/XDanteDeviceSetupDialog.h"
-#include "dialogs/setup/XDeviceSetupBluetoothScreen.h"
-#include "dialogs/setup/XDeviceSetupCardConfigScreen.h"
-#include "dialogs/setup/XDeviceSetupGeneralScreen.h"
-#include "dialogs/setup/XDeviceSetupMirelAmpScreen.h"
-#include "dialogs/setup/XDeviceSetupNetworkScreen.h"
-#include "dialogs/setup/XDeviceSetupResourceScreen.h"
-#include "dialogs/setup/XDeviceSetupUSBScreen.h"
-#include "gui/schematic/XGUIConstant.h"
-#include "gui/toolkit/XScrollWindow.h"
-#include "ids/XDeviceID.h"
-
-#include <array>
+#include "dialogs/setup/XDeviceDanteSetupDialogs.h"
+#include "dialogs/setup/XDeviceSetupTabs.h"
+#include "net/units/XPelorandPhysicalDevices.h"
 
 XDeviceSetupDialog* XDeviceSetupDialog::C_Singleton = nullptr;
 XDeviceSetupGeneralScreen* XDeviceSetupDialog::C_generalScreen = nullptr;
@@ -30,62 +21,6 @@ XScrollWindow* XDeviceSetupDialog::C_usbScroll = nullptr;
 XDeviceSetupMirelAmpScreen* XDeviceSetupDialog::C_mirelAmpScreen = nullptr;
 XScrollWindow* XDeviceSetupDialog::C_mirelAmpScroll = nullptr;
 
-namespace DeviceSetupTabs
-{
-    constexpr XLabelTextID generalTitle = 214, networkTitle = 215, cardConfigTitle = 674, resourceTitle = 102,
-                           bluetoothTitle = 962, dialogTitle = 216;
-
-    /** One tab of the dialog: its screen and scroll window statics. */
-    struct TabStatics
-    {
-        XDeviceSetupScreen* screen;
-        XScrollWindow* scroll;
-    };
-
-    /** Every screen with its scroll window, in the order they are built. */
-    std::array<TabStatics, 7> allTabs()
-    {
-        using D = XDeviceSetupDialog;
-        return { { { D::C_generalScreen, D::C_generalScroll }, { D::C_networkScreen, D::C_networkScroll },
-                   { D::C_cardConfigScreen, D::C_cardConfigScroll }, { D::C_resourceScreen, D::C_resourceScroll },
-                   { D::C_bluetoothScreen, D::C_bluetoothScroll }, { D::C_usbScreen, D::C_usbScroll },
-                   { D::C_mirelAmpScreen, D::C_mirelAmpScroll } } };
-    }
-
-    /** The model's fourth tab: its title, screen and scroll window. */
-    struct ModelTab
-    {
-        juce::String title;
-        XDeviceSetupScreen* screen;
-        XScrollWindow* scroll;
-    };
-
-    ModelTab modelTabOf (const juce::String& modelName)
-    {
-        using D = XDeviceSetupDialog;
-
-        // Exact, case-sensitive: first match wins; every other model gets Resource Usage.
-        if (modelName == D::C_bluetoothPlateModel)
-            return { XLabelText::XgetLabel (bluetoothTitle), D::C_bluetoothScreen, D::C_bluetoothScroll };
-
-        if (modelName == D::C_usbPlateModel)
-            return { "USB Config", D::C_usbScreen, D::C_usbScroll };
-
-        if (modelName == D::C_mirelAmpPlateModel)
-            return { "Amp Config", D::C_mirelAmpScreen, D::C_mirelAmpScroll };
-
-        return { XLabelText::XgetLabel (resourceTitle), D::C_resourceScreen, D::C_resourceScroll };
-    }
-
-    template <typename Screen>
-    void build (Screen*& screen, XScrollWindow*& scroll)
-    {
-        screen = new Screen();
-        scroll = new XScrollWindow();
-        scroll->setViewedComponent (screen, false);
-    }
-}
-
 //==============================================================================
 XDeviceSetupDialog* XDeviceSetupDialog::XgetInstance()
 {
@@ -99,15 +34,7 @@ XDeviceSetupDialog* XDeviceSetupDialog::XgetInstance()
 
 XDeviceSetupDialog::XDeviceSetupDialog()
 {
-    using namespace DeviceSetupTabs;
-    build (C_generalScreen, C_generalScroll);
-    build (C_networkScreen, C_networkScroll);
-    build (C_cardConfigScreen, C_cardConfigScroll);
-    build (C_resourceScreen, C_resourceScroll);
-    build (C_bluetoothScreen, C_bluetoothScroll);
-    build (C_usbScreen, C_usbScroll);
-    build (C_mirelAmpScreen, C_mirelAmpScroll);
-
+    XDeviceSetupTabs::buildDeviceScreens<XDeviceSetupDialog>();
     setTabBarDepth (25);
     setBounds (0, 0, 600, 460);
 }
@@ -116,14 +43,7 @@ XDeviceSetupDialog::~XDeviceSetupDialog()
 {
     xreleaseDevice();
     clearTabs();
-
-    XdeleteScreen (C_generalScroll, C_generalScreen);
-    XdeleteScreen (C_networkScroll, C_networkScreen);
-    XdeleteScreen (C_cardConfigScroll, C_cardConfigScreen);
-    XdeleteScreen (C_resourceScroll, C_resourceScreen);
-    XdeleteScreen (C_bluetoothScroll, C_bluetoothScreen);
-    XdeleteScreen (C_usbScroll, C_usbScreen);
-    XdeleteScreen (C_mirelAmpScroll, C_mirelAmpScreen);
+    XDeviceSetupTabs::deleteDeviceScreens<XDeviceSetupDialog>();
 
     if (C_Singleton == this)
         C_Singleton = nullptr;
@@ -136,13 +56,26 @@ void XDeviceSetupDialog::XopenDeviceSetup (XPhysicalDevice* unit)
 
     auto* dialog = XgetInstance();
     dialog->XsetupDevice (unit);
-    dialog->XshowDialog (XLabelText::XgetLabel (DeviceSetupTabs::dialogTitle), true, true, 0);
+    dialog->XshowDialog (XLabelText::XgetLabel (XDeviceSetupTabs::dialogTitle), true, true, 0);
 }
 
 void XDeviceSetupDialog::XopenMakerUnitSetup (XPhysicalDevice* unit)
 {
     if (dynamic_cast<XDantePhysicalDevice*> (unit) != nullptr)
+    {
         XDanteDeviceSetupDialog::XopenDeviceSetup (unit);
+        return;
+    }
+
+    if (dynamic_cast<XPelorandPhysicalDevice*> (unit) == nullptr)
+        return;
+
+    // A unit whose Dante module was found gets the Dante tabs; one whose model has Dante but
+    // whose module was not found can still have the module's addresses loaded.
+    if (unit->XgetDanteAuxDeviceProxy() != nullptr)
+        XDeviceWithDanteSetupDialog::XopenDeviceSetup (unit);
+    else if (XPelorandPhysicalDevice::XisDanteDefined (unit->XgetDeviceProxy()))
+        XDeviceForceDanteSetupDialog::XopenDeviceSetup (unit);
     else
         XopenDeviceSetup (unit);
 }
@@ -158,18 +91,7 @@ void XDeviceSetupDialog::XsetupDevice (XPhysicalDevice* unit)
     // A unit left bound by an earlier showing is let go before the tabs are rebuilt.
     xsetBoundDevice (unit);
     clearTabs(); // index -1: unbinds the previous tab's screen
-    fourthScreen = nullptr;
-
-    const auto colour = XGUIConstant::C_dialogScreenBackgroundColour;
-    addTab (XLabelText::XgetLabel (DeviceSetupTabs::generalTitle), colour, C_generalScroll, false);
-    addTab (XLabelText::XgetLabel (DeviceSetupTabs::networkTitle), colour, C_networkScroll, false);
-    addTab (XLabelText::XgetLabel (DeviceSetupTabs::cardConfigTitle), colour, C_cardConfigScroll, false);
-
-    const auto modelName = XPhysicalDevice::XreadIdentity<XDeviceID> (unit->XgetDeviceProxy(), juce::String(),
-                                                                      [] (const XDeviceID& record) { return record.deviceModelName; });
-    const auto modelTab = DeviceSetupTabs::modelTabOf (modelName);
-    addTab (modelTab.title, colour, modelTab.scroll, false);
-    fourthScreen = modelTab.screen;
+    fourthScreen = XDeviceSetupTabs::addDeviceTabs<XDeviceSetupDialog> (*this, *unit);
 
     xactivateCurrentTab();
     resized();
@@ -177,33 +99,15 @@ void XDeviceSetupDialog::XsetupDevice (XPhysicalDevice* unit)
 
 XDeviceSetupScreen* XDeviceSetupDialog::XgetScreenOfTab (int index) const
 {
-    switch (index)
-    {
-        case 0: return C_generalScreen;
-        case 1: return C_networkScreen;
-        case 2: return C_cardConfigScreen;
-        case 3: return fourthScreen;
-        default: return nullptr;
-    }
+    return XDeviceSetupTabs::deviceScreenOfTab<XDeviceSetupDialog> (index, fourthScreen);
 }
 
 juce::Array<XDeviceSetupScreen*> XDeviceSetupDialog::xallScreens() const
 {
-    juce::Array<XDeviceSetupScreen*> screens;
-
-    for (auto& tab : DeviceSetupTabs::allTabs())
-        screens.add (tab.screen);
-
-    return screens;
+    return XDeviceSetupTabs::deviceScreens<XDeviceSetupDialog>();
 }
 
-//==============================================================================
 void XDeviceSetupDialog::resized()
 {
-    using D = XDeviceSetupDialog;
-    XlayoutSetupDialog (*this, doneButton,
-                        { { D::C_generalScroll, D::C_generalScreen }, { D::C_networkScroll, D::C_networkScreen },
-                          { D::C_cardConfigScroll, D::C_cardConfigScreen }, { D::C_resourceScroll, D::C_resourceScreen },
-                          { D::C_bluetoothScroll, D::C_bluetoothScreen }, { D::C_usbScroll, D::C_usbScreen },
-                          { D::C_mirelAmpScroll, D::C_mirelAmpScreen } });
+    XlayoutSetupDialog (*this, doneButton, XDeviceSetupTabs::deviceLayout<XDeviceSetupDialog>());
 }

@@ -26,9 +26,11 @@ public:
         to it and shows it, returning at once. A null unit opens nothing. */
     static void XopenDeviceSetup (XPhysicalDevice* unit);
 
-    /** Opens the set-up dialog that fits a unit of the Pelorand family (the device-setup action
-        of its tile): a Dante unit gets the Dante device set-up dialog; the maker's other units
-        the plain one. A null unit opens nothing. */
+    /** Opens the set-up dialog that fits a unit of a Pelorand-family tile (its device-setup
+        action): a Dante unit gets the Dante device set-up dialog; a unit of the maker with its
+        Dante module attached the dialog with the Dante tabs; one whose model has Dante but whose
+        module was not found the dialog that loads the module's addresses; any other unit of the
+        maker the plain one. Any other unit, or none, opens nothing. */
     static void XopenMakerUnitSetup (XPhysicalDevice* unit);
 
     /** Binds the dialog to a unit (not null), rebuilds its tabs for the unit's model and binds

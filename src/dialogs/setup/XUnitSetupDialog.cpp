@@ -20,13 +20,24 @@ void XUnitSetupDialog::currentTabChanged (int newCurrentTabIndex, const juce::St
     if (physicalDevice == nullptr)
         return;
 
-    if (auto* previous = XgetScreenOfTab (previousTabIndex))
-        previous->XdeActivateScreen();
-
+    xdeactivateTab (previousTabIndex);
     previousTabIndex = newCurrentTabIndex;
+    xactivateTab (newCurrentTabIndex);
+}
 
-    if (auto* current = XgetScreenOfTab (newCurrentTabIndex))
-        current->XactivateScreen (physicalDevice);
+void XUnitSetupDialog::xactivateTab (int index)
+{
+    if (physicalDevice == nullptr)
+        return;
+
+    if (auto* screen = XgetScreenOfTab (index))
+        screen->XactivateScreen (physicalDevice);
+}
+
+void XUnitSetupDialog::xdeactivateTab (int index)
+{
+    if (auto* screen = XgetScreenOfTab (index))
+        screen->XdeActivateScreen();
 }
 
 void XUnitSetupDialog::buttonClicked (juce::Button* button)
@@ -59,7 +70,7 @@ void XUnitSetupDialog::XpaintSetupDialogFrame (juce::Graphics& g, const juce::Co
 }
 
 void XUnitSetupDialog::XlayoutSetupDialog (juce::TabbedComponent& dialog, juce::Button& doneButton,
-                                           std::initializer_list<std::pair<juce::Component*, juce::Component*>> scrollsAndScreens)
+                                           const std::vector<std::pair<juce::Component*, juce::Component*>>& scrollsAndScreens)
 {
     dialog.juce::TabbedComponent::resized();
 
@@ -92,12 +103,7 @@ void XUnitSetupDialog::xsetBoundDevice (XPhysicalDevice* unit)
 void XUnitSetupDialog::xactivateCurrentTab()
 {
     previousTabIndex = getCurrentTabIndex();
-
-    if (physicalDevice == nullptr)
-        return;
-
-    if (auto* screen = XgetScreenOfTab (previousTabIndex))
-        screen->XactivateScreen (physicalDevice);
+    xactivateTab (previousTabIndex);
 }
 
 void XUnitSetupDialog::XdeviceDestroyedHandler (XComponent* unit)
@@ -113,6 +119,7 @@ void XUnitSetupDialog::XdeviceDestroyedHandler (XComponent* unit)
     xleaveDevice();
     physicalDevice = nullptr;
     previousTabIndex = -1;
+    xunitReleased();
 }
 
 void XUnitSetupDialog::xreleaseDevice()
@@ -120,12 +127,11 @@ void XUnitSetupDialog::xreleaseDevice()
     if (physicalDevice == nullptr)
         return;
 
-    if (auto* screen = XgetScreenOfTab (getCurrentTabIndex()))
-        screen->XdeActivateScreen();
-
+    xdeactivateTab (getCurrentTabIndex());
     xleaveDevice();
     previousTabIndex = -1;
     physicalDevice = nullptr;
+    xunitReleased();
 }
 
 void XUnitSetupDialog::xleaveDevice()

@@ -3,8 +3,8 @@
 #include "dialogs/XBaseDialog.h"
 #include "dialogs/setup/XDeviceSetupScreen.h"
 
-#include <initializer_list>
 #include <utility>
+#include <vector>
 
 class XScrollWindow;
 
@@ -39,7 +39,7 @@ public:
         dialog's size less the tab bar and the button row, each screen as wide as its scroll
         window (480 at the least) at the height the screen set itself. Null entries are skipped. */
     static void XlayoutSetupDialog (juce::TabbedComponent& dialog, juce::Button& doneButton,
-                                    std::initializer_list<std::pair<juce::Component*, juce::Component*>> scrollsAndScreens);
+                                    const std::vector<std::pair<juce::Component*, juce::Component*>>& scrollsAndScreens);
 
     /** The grey frame around a set-up dialog, drawn over its tabs. */
     static void XpaintSetupDialogFrame (juce::Graphics& g, const juce::Component& dialog);
@@ -62,6 +62,14 @@ protected:
 
     /** Unbinds the current tab's screen and forgets the unit. */
     void xreleaseDevice();
+
+    /** Binds the screen of a tab to the bound unit / unbinds it. A dialog whose tabs bind to
+        something else than the unit binds those its own way. */
+    virtual void xactivateTab (int index);
+    virtual void xdeactivateTab (int index);
+
+    /** The unit was let go (Done, closing, its destruction): what the dialog held for it goes too. */
+    virtual void xunitReleased() {}
 
 private:
     /** The unit going away: the dialog forgets it (its screen unbinds itself). */

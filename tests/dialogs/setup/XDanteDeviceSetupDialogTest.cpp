@@ -1,3 +1,4 @@
+#include "dialogs/setup/DanteSetupFixture.h"
 #include "dialogs/setup/XDanteDeviceSetupChannelScreen.h"
 #include "dialogs/setup/XDanteDeviceSetupConfigScreen.h"
 #include "dialogs/setup/XDanteDeviceSetupDialog.h"
@@ -5,11 +6,6 @@
 #include "dialogs/setup/XDanteDeviceSetupNetworkScreen.h"
 #include "dialogs/setup/XDeviceSetupDialog.h"
 #include "gui/schematic/XGUIConstant.h"
-#include "model/devices/DeviceFixtures.h"
-#include "support/TestGui.h"
-#include "support/TestMessageBoxes.h"
-
-#include <gtest/gtest.h>
 
 // The Dante set-up dialog's binding: only the current tab's screen is bound to the working detail
 // device (the dialog's own for a network-view unit, the Dante view's otherwise), each device going
@@ -40,14 +36,6 @@ protected:
                 tabs.add (t);
 
         return tabs;
-    }
-
-    static std::unique_ptr<XDanteConnectionDetailDevice> danteViewDevice (XPhysicalDevice* unit)
-    {
-        auto device = std::make_unique<XDanteConnectionDetailDevice> (unit);
-        device->objectID = 702000;
-        device->XobjectInitialize();
-        return device;
     }
 
     XDantePhysicalDevice unitA { nullptr }, unitB { nullptr };
@@ -108,7 +96,7 @@ TEST_F (XDanteDeviceSetupDialogTest, TheDanteViewsDeviceIsUsedNotOwnedAndForgott
     auto* dialog = XDanteDeviceSetupDialog::XgetInstance();
     dialog->XsetupPhysicalDevice (&unitA);
 
-    auto viewDevice = danteViewDevice (&unitB);
+    auto viewDevice = DanteSetupFixtures::danteViewDevice (&unitB);
     dialog->XsetupDanteViewDevice (viewDevice.get());
     EXPECT_EQ (dialog->ownedDetailDevice, nullptr);
     EXPECT_EQ (dialog->XgetWorkingDevice(), viewDevice.get());
@@ -128,7 +116,7 @@ TEST_F (XDanteDeviceSetupDialogTest, TheDanteViewsDeviceIsUsedNotOwnedAndForgott
         EXPECT_EQ (screen (t)->XgetBoundDevice(), nullptr);
 
     // Done with the Dante view's device deletes nothing of it.
-    auto another = danteViewDevice (&unitA);
+    auto another = DanteSetupFixtures::danteViewDevice (&unitA);
     dialog->XsetupDanteViewDevice (another.get());
     dialog->buttonClicked (&dialog->doneButton);
     EXPECT_EQ (dialog->externalDetailDevice, nullptr);
@@ -167,38 +155,7 @@ public:
     juce::uint32 capability = 2;
 };
 
-class XDanteDeviceSetupGeneralScreenTest : public XDanteDeviceSetupDialogTest
-{
-protected:
-    void SetUp() override
-    {
-        XDanteDeviceSetupDialogTest::SetUp();
-        device = danteViewDevice (&unit);
-        screen.setSize (576, 10);
-    }
-
-    void TearDown() override
-    {
-        screen.XdeActivateScreen();
-        device.reset();
-        XDanteDeviceSetupDialogTest::TearDown();
-    }
-
-    juce::StringArray messages() const
-    {
-        juce::StringArray texts;
-
-        for (auto& r : boxes.requests)
-            texts.add (r.message);
-
-        return texts;
-    }
-
-    DanteUnitForSetup unit;
-    std::unique_ptr<XDanteConnectionDetailDevice> device;
-    XDanteDeviceSetupGeneralScreen screen;
-    TestMessageBoxes boxes;
-};
+using XDanteDeviceSetupGeneralScreenTest = DanteScreenFixture<DanteUnitForSetup, XDanteDeviceSetupGeneralScreen>;
 
 TEST_F (XDanteDeviceSetupGeneralScreenTest, TheNameIsCheckedAndConfirmedBeforeTheUnitIsRenamed)
 {
@@ -238,7 +195,7 @@ TEST_F (XDanteDeviceSetupGeneralScreenTest, TheNameIsCheckedAndConfirmedBeforeTh
 
         if (c.message != nullptr)
         {
-            EXPECT_EQ (messages(), juce::StringArray (c.message));
+            EXPECT_EQ (boxes.messages(), juce::StringArray (c.message));
         }
 
         EXPECT_EQ (screen.nameField.getText(), c.shownAfter);
@@ -266,7 +223,7 @@ TEST_F (XDanteDeviceSetupGeneralScreenTest, IdentifyAndSoftResetGoToTheUnitAfter
     // No: nothing; Yes: the reset and its note.
     boxes.requests.clear();
     screen.buttonClicked (&screen.softResetButton);
-    EXPECT_EQ (messages(), juce::StringArray ("Do you want to soft reset Dante Device :\"Stage-Rack\""));
+    EXPECT_EQ (boxes.messages(), juce::StringArray ("Do you want to soft reset Dante Device :\"Stage-Rack\""));
     boxes.answer (1);
     screen.buttonClicked (&screen.softResetButton);
     EXPECT_EQ (boxes.requests.back().message, "Reset request has been sent to Dante device. Device is rebooting and will be back online shortly.");
@@ -328,23 +285,9 @@ public:
     bool preferred = false;
 };
 
-class XDanteDeviceSetupConfigScreenTest : public XDanteDeviceSetupDialogTest
+class XDanteDeviceSetupConfigScreenTest : public DanteScreenFixture<DanteUnitForConfig, XDanteDeviceSetupConfigScreen>
 {
 protected:
-    void SetUp() override
-    {
-        XDanteDeviceSetupDialogTest::SetUp();
-        device = danteViewDevice (&unit);
-        screen.setSize (576, 10);
-    }
-
-    void TearDown() override
-    {
-        screen.XdeActivateScreen();
-        device.reset();
-        XDanteDeviceSetupDialogTest::TearDown();
-    }
-
     int latencyOn() const
     {
         for (int k = 0; k < 6; ++k)
@@ -353,10 +296,6 @@ protected:
 
         return 0;
     }
-
-    DanteUnitForConfig unit;
-    std::unique_ptr<XDanteConnectionDetailDevice> device;
-    XDanteDeviceSetupConfigScreen screen;
 };
 
 TEST_F (XDanteDeviceSetupConfigScreenTest, ChoicesGoToTheUnitOnceAndOnlyWhenTheyChangeSomething)

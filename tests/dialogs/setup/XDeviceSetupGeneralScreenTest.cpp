@@ -36,17 +36,6 @@ protected:
 
         return shown;
     }
-
-    /** The messages of the boxes shown so far. */
-    juce::StringArray messages() const
-    {
-        juce::StringArray texts;
-
-        for (auto& r : boxes.requests)
-            texts.add (r.message);
-
-        return texts;
-    }
 };
 
 TEST_F (XDeviceSetupGeneralScreenTest, RowsFollowWhatTheUnitSupportsAndItsLogin)
@@ -143,7 +132,7 @@ TEST_F (XDeviceSetupGeneralScreenTest, AConfirmedNewNameReachesTheUnitAndRefused
     screen.nameField.setText ("Balcony", juce::dontSendNotification);
     clickNow (screen.modifyButton);
     EXPECT_TRUE (waitForSent ("SetStr /Dev/Name:Balcony"));
-    EXPECT_EQ (messages(), (juce::StringArray { "Will rename device to \"Balcony\"\nDo you want to proceed?", "Device name set successful." }));
+    EXPECT_EQ (boxes.messages(), (juce::StringArray { "Will rename device to \"Balcony\"\nDo you want to proceed?", "Device name set successful." }));
     EXPECT_EQ (screen.nameField.getText(), "Balcony");
     EXPECT_FALSE (screen.XisEditingName());
 }

@@ -14,21 +14,11 @@
 
 namespace
 {
-constexpr const char* invalidAddress = "Invalid IP address format. Please retry.";
+constexpr const char* ip232InvalidAddress = "Invalid IP address format. Please retry.";
 
 class XIP232DeviceSetupScreenTest : public IP232SetupFixture
 {
 protected:
-    juce::StringArray messages() const
-    {
-        juce::StringArray texts;
-
-        for (auto& r : boxes.requests)
-            texts.add (r.message);
-
-        return texts;
-    }
-
     TestMessageBoxes boxes;
 };
 
@@ -77,7 +67,7 @@ TEST_F (XIP232DeviceSetupScreenTest, NetworkApplySendsTheWholeRecordWithTheNewAd
     EXPECT_EQ (sent->serialParam, 27);
     EXPECT_EQ (XUtility::XconvertIpAddressToString (screen.workingCopy->deviceBroadcast), "192.168.1.255");
 
-    EXPECT_EQ (messages(), juce::StringArray ("Device IP setup successful."));
+    EXPECT_EQ (boxes.messages(), juce::StringArray ("Device IP setup successful."));
     EXPECT_FALSE (screen.editing);
     EXPECT_FALSE (screen.fields[0].isEnabled());
     EXPECT_NE (screen.changeButton.getParentComponent(), nullptr);
@@ -123,7 +113,7 @@ TEST_F (XIP232DeviceSetupScreenTest, NetworkRefusesBadAddressesAndPortsAndSendsN
         screen.fields[(size_t) c.field].setText (c.typed);
         screen.buttonClicked (&screen.applyButton);
 
-        EXPECT_EQ (messages(), juce::StringArray (invalidAddress));
+        EXPECT_EQ (boxes.messages(), juce::StringArray (ip232InvalidAddress));
         EXPECT_EQ (screen.fields[(size_t) c.field].getText(), c.shownAfter);
         EXPECT_FALSE (screen.editing);
 
@@ -141,7 +131,7 @@ TEST_F (XIP232DeviceSetupScreenTest, NetworkRefusesBadAddressesAndPortsAndSendsN
     screen.buttonClicked (&screen.changeButton);
     screen.fields[1].setText ("99999");
     screen.textEditorReturnKeyPressed (screen.fields[1]);
-    EXPECT_EQ (messages(), juce::StringArray (invalidAddress));
+    EXPECT_EQ (boxes.messages(), juce::StringArray (ip232InvalidAddress));
     EXPECT_EQ (screen.fields[1].getText(), "5000");
     EXPECT_TRUE (screen.editing);
     screen.buttonClicked (&screen.cancelButton);
@@ -213,7 +203,7 @@ TEST_F (XIP232DeviceSetupScreenTest, SerialShowsTheLineByteAndSendsTheChosenOne)
     EXPECT_EQ (sent->targetPort, 0);
     EXPECT_EQ (SimIP232Unit::Config::dotted (sent->ip), "10.0.0.7"); // the network side unchanged
     EXPECT_EQ (sent->devicePort, 5000);
-    EXPECT_EQ (messages(), juce::StringArray ("Device IP setup successful."));
+    EXPECT_EQ (boxes.messages(), juce::StringArray ("Device IP setup successful."));
     EXPECT_FALSE (screen.editing);
 
     // Mode 1 with a target: checked, then sent.
@@ -255,7 +245,7 @@ TEST_F (XIP232DeviceSetupScreenTest, SerialRefusesABadTargetInTheTcpModeAndSends
         screen.targetIPField.setText (c.ip);
         screen.targetPortField.setText (c.port);
         screen.buttonClicked (&screen.applyButton);
-        EXPECT_EQ (messages(), juce::StringArray (invalidAddress));
+        EXPECT_EQ (boxes.messages(), juce::StringArray (ip232InvalidAddress));
         EXPECT_EQ (screen.targetIPField.getText(), c.ipAfter);
         EXPECT_EQ (screen.targetPortField.getText(), c.portAfter);
         EXPECT_FALSE (screen.editing);
@@ -295,7 +285,7 @@ TEST_F (XIP232DeviceSetupScreenTest, SerialOfABoxWithoutItsRecordShowsTheDefault
     screen.targetIPField.setText ("10.1.1.1");
     screen.targetPortField.setText ("22");
     screen.buttonClicked (&screen.applyButton);
-    EXPECT_EQ (messages(), juce::StringArray ("Fail to set device IP to physical device. Please retry."));
+    EXPECT_EQ (boxes.messages(), juce::StringArray ("Fail to set device IP to physical device. Please retry."));
     EXPECT_EQ (screen.targetIPField.getText(), "0.0.0.0");
     screen.XdeActivateScreen();
 }
@@ -340,7 +330,7 @@ TEST_F (XIP232DeviceSetupScreenTest, GeneralChecksTheNewNameAndSendsNothing)
         screen.nameField.setText (c.typed);
         boxes.answer (c.answer);
         screen.buttonClicked (&screen.modifyButton);
-        EXPECT_EQ (messages(), juce::StringArray (c.message));
+        EXPECT_EQ (boxes.messages(), juce::StringArray (c.message));
         EXPECT_EQ (screen.nameField.getText(), c.shownAfter);
         EXPECT_FALSE (screen.editing);
         EXPECT_FALSE (screen.nameField.isEnabled());
