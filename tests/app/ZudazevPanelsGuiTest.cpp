@@ -2,12 +2,21 @@
 
 #include "app/AppFixtures.h"
 #include "definitions/XVarnelDeviceDefinition.h"
+#include "dialogs/setup/XDanteDeviceSetupDialog.h"
 #include "dialogs/setup/XDeviceSetupDialog.h"
+#include "dialogs/setup/XIP232DeviceSetupDialog.h"
+#include "dialogs/XZidadidDeviceIPMappingDialog.h"
 #include "gui/editors/XBaseEditor.h"
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/panels/XViewPanels.h"
 #include "gui/views/XNVPelorandDeviceGUIComponent.h"
+#include "gui/views/XNVVarnelDeviceGUIComponent.h"
+#include "gui/views/XDanteDeviceGUIComponent.h"
+#include "gui/views/XVarnelControlDeviceGUIComponent.h"
+#include "gui/sheet/XObjectPropertyDisplay.h"
+#include "gui/toolkit/XPropertyButtons.h"
+#include "model/devices/XZorumDevice.h"
 #include "gui/views/XVarnelDSPDeviceGUIComponent.h"
 #include "model/devices/DeviceFixtures.h"
 #include "support/LiveUnits.h"
@@ -21,6 +30,7 @@
 #include "model/core/XEditingAttributes.h"
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectSchedules.h"
+#include "net/units/XIP232PhysicalDevice.h"
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "support/TestProcess.h"
 
@@ -36,6 +46,14 @@ namespace
                               + juce::String (XSystemSetting::C_programVersion) + "\" XML_OEM_ID=\"1\"></QUELTO_HEADER>\n"
                               "  <PROJECT DEF_ID=\"130001\" NAME=\"hall\" PROJECT_ID=\"fixture-id\"/>\n</QUELTO>\n");
         return file;
+    }
+
+    /** Starts the program without a project, working offline. */
+    void startOffline (StartedApplication& started)
+    {
+        started.boxes.answer (1); // offline work
+        started.start();
+        ASSERT_TRUE (started.waitForStartup());
     }
 
     void startWithProject (StartedApplication& started)
@@ -70,6 +88,20 @@ namespace
     {
         void XcreateNewProjectHandler (juce::Array<juce::int64>& deviceIDs) override { requests.add (deviceIDs); }
         juce::Array<juce::Array<juce::int64>> requests;
+    };
+
+    /** The network view's requests to open a unit's control view, as "x y" lines. */
+    struct ControlRequests : XNetworkViewDisplayListener
+    {
+        void XupdateCreateButtonStateHandler (bool) override {}
+        void XopenDSPDeviceControlRequestHandler (XBaseObject* device, int x, int y) override
+        {
+            opened.add (device);
+            places.add (juce::String (x) + " " + juce::String (y));
+        }
+        void XopenSimpleDSPDeviceControlRequestHandler (XBaseObject*, int, int) override {}
+        juce::Array<XBaseObject*> opened;
+        juce::StringArray places;
     };
 }
 
@@ -141,9 +173,7 @@ TEST (ZudazevPanelsGui, LiveUnitsTilesAreChosenWithTheMouseForANewProjectAndAnOf
     // Declared first: the units the manager deletes at the program's end still use them.
     juce::OwnedArray<DeviceFixtures::IdentityProxy> proxies;
     StartedApplication started;
-    started.boxes.answer (1); // offline work
-    started.start();
-    ASSERT_TRUE (started.waitForStartup());
+    ASSERT_NO_FATAL_FAILURE (startOffline (started));
     auto& controller = started.controller();
     auto& panel = *controller.networkViewPanel;
     auto& display = *panel.display;
@@ -208,9 +238,7 @@ TEST (ZudazevPanelsGui, AMakersUnitIsMutedAndSetUpFromItsTilesMenu)
     definition.MUTE = true;
     juce::OwnedArray<XDeviceProxy> proxies;
     StartedApplication started;
-    started.boxes.answer (1); // offline work
-    started.start();
-    ASSERT_TRUE (started.waitForStartup());
+    ASSERT_NO_FATAL_FAILURE (startOffline (started));
     auto& display = *started.controller().networkViewPanel->display;
 
     auto* proxy = new DeviceFixtures::RecordingProxy<XPelorandDeviceProxy> (0xB1, "Main DSP");
@@ -241,6 +269,80 @@ TEST (ZudazevPanelsGui, AMakersUnitIsMutedAndSetUpFromItsTilesMenu)
     ASSERT_TRUE (pumpUntil ([&] { return started.boxes.requests.back().title == "Device Setup"; }));
     EXPECT_EQ (started.boxes.requests.back().content, dynamic_cast<juce::Component*> (XDeviceSetupDialog::XgetInstance()));
     EXPECT_EQ (XDeviceSetupDialog::XgetInstance()->physicalDevice, unit);
+}
+
+TEST (ZudazevPanelsGui, DanteIP232AndBrimcastelUnitsAreSetUpAndOpenedFromTheirTiles)
+{
+    // Declared first: the units the manager deletes at the program's end still use them.
+    juce::OwnedArray<XDeviceProxy> proxies;
+    StartedApplication started;
+    ASSERT_NO_FATAL_FAILURE (startOffline (started));
+    auto& display = *started.controller().networkViewPanel->display;
+    ControlRequests controls;
+    display.XaddListener (&controls);
+
+    const auto adopt = [&] (XPhysicalDevice* unit, XDeviceProxy* proxy, juce::uint64 id)
+    {
+        proxies.add (proxy);
+        proxy->XsetProxyOnlineStatus (true);
+        unit->XobjectInitialize();
+        XPhysicalDeviceManagerTestAccess::XadoptUnit (id, unit);
+    };
+
+    auto* danteProxy = new DeviceFixtures::IdentityProxy (0xC1, "Stage box");
+    auto* dante = new XDantePhysicalDevice (danteProxy);
+    adopt (dante, danteProxy, 0xC1);
+    auto* boxProxy = new DeviceFixtures::IdentityProxy (0xC2, "Projector");
+    auto* box = new XIP232PhysicalDevice (boxProxy);
+    adopt (box, boxProxy, 0xC2);
+    auto* brimProxy = new DeviceFixtures::RecordingProxy<XBrimcastelDSPDeviceProxy> (0xC3, "Brim");
+    brimProxy->XsetProxyReadyStatus (1);
+    auto* brim = new XBrimcastelDSPPhysicalDevice (brimProxy);
+    adopt (brim, brimProxy, 0xC3);
+
+    XNVDeviceGUIComponent *danteTile = nullptr, *boxTile = nullptr;
+    XNVBrimcastelDSPDeviceGUIComponent* brimTile = nullptr;
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        for (auto* tile : display.XgetTiles())
+        {
+            if (! tile->isShowing())
+                return false;
+
+            if (tile->XgetPhysicalDevice() == dante) danteTile = dynamic_cast<XNVDanteDeviceGUIComponent*> (tile);
+            if (tile->XgetPhysicalDevice() == box) boxTile = dynamic_cast<XNVIP232DeviceGUIComponent*> (tile);
+            if (tile->XgetPhysicalDevice() == brim) brimTile = dynamic_cast<XNVBrimcastelDSPDeviceGUIComponent*> (tile);
+        }
+
+        return danteTile != nullptr && boxTile != nullptr && brimTile != nullptr;
+    }));
+
+    // The Dante unit's "Device Setup..." opens the Dante set-up dialog on the unit.
+    Mouse mouse;
+    mouse.clickWith (*danteTile, { 60, 20 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    juce::String failure;
+    ASSERT_TRUE (AppFixtures::chooseFromOpenMenu ({ "Device Setup..." }, failure)) << failure;
+    ASSERT_TRUE (pumpUntil ([&] { return started.boxes.requests.back().title == "Dante Device Setup"; }));
+    EXPECT_EQ (started.boxes.requests.back().content, dynamic_cast<juce::Component*> (XDanteDeviceSetupDialog::XgetInstance()));
+    ASSERT_NE (XDanteDeviceSetupDialog::XgetInstance()->XgetWorkingDevice(), nullptr);
+    EXPECT_EQ (XDanteDeviceSetupDialog::XgetInstance()->XgetWorkingDevice()->mappedUnit, dante);
+
+    // A double click on the IP-to-serial box opens its set-up dialog.
+    mouse.click (*boxTile, { 60, 20 }, false);
+    mouse.click (*boxTile, { 60, 20 }, false);
+    ASSERT_TRUE (pumpUntil ([&] { return started.boxes.requests.back().title == "Device Setup"; }));
+    EXPECT_EQ (started.boxes.requests.back().content, dynamic_cast<juce::Component*> (XIP232DeviceSetupDialog::XgetInstance()));
+    EXPECT_EQ (XIP232DeviceSetupDialog::XgetInstance()->physicalDevice, box);
+
+    // Choosing the ready Brimcastel unit's tile enables its button; a click asks to open the unit.
+    mouse.click (*brimTile, { 60, 20 });
+    ASSERT_TRUE (pumpUntil ([&] { return brimTile->openConfigurationButton.isEnabled(); }));
+    mouse.click (brimTile->openConfigurationButton);
+    ASSERT_TRUE (pumpUntil ([&] { return controls.opened.size() == 1; }));
+    EXPECT_EQ (controls.opened[0], brim);
+    EXPECT_EQ (controls.places[0], juce::String (brimTile->getX()) + " " + juce::String (brimTile->getY()));
+
+    display.XremoveListener (&controls);
 }
 
 TEST (ZudazevPanelsGui, TheSidePanelsCollapseExpandAndWidenWithTheMouseAndTheProjectWindowFollows)
@@ -390,6 +492,28 @@ namespace
 {
     /** A Varnel DSP unit of the generic model under the manager, and a project made from it
         (its device mapped to the unit); the block of that device on the project canvas. */
+    /** A right-click on the block and the path through its menu; under a slow build the menu
+        that opens may close at the button's release, and the user clicks again. */
+    bool chooseFromBlockMenu (XDeviceGUIComponent& block, const juce::StringArray& path)
+    {
+        Mouse mouse;
+        juce::String failure, failures;
+
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            mouse.clickWith (block, { block.getWidth() / 2, 20 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+
+            if (AppFixtures::chooseFromOpenMenu (path, failure))
+                return true;
+
+            failures << failure << "; ";
+            drainMessageQueue();
+        }
+
+        ADD_FAILURE() << failures;
+        return false;
+    }
+
     XDeviceGUIComponent* projectFromVarnelUnit (StartedApplication& started, juce::OwnedArray<XDeviceProxy>& proxies, juce::uint64 id)
     {
         auto* proxy = new DeviceFixtures::RecordingProxy<XVarnelDSPDeviceProxy> (id, "Rack");
@@ -422,36 +546,14 @@ TEST (ZudazevPanelsGui, AProjectDeviceIsUnmappedAndMappedFromItsBlocksMenu)
 {
     juce::OwnedArray<XDeviceProxy> proxies;
     StartedApplication started;
-    started.boxes.answer (1); // offline work
-    started.start();
-    ASSERT_TRUE (started.waitForStartup());
+    ASSERT_NO_FATAL_FAILURE (startOffline (started));
     auto* block = projectFromVarnelUnit (started, proxies, 0xB1);
     ASSERT_NE (block, nullptr);
     auto* device = dynamic_cast<XVarnelDSPDevice*> (block->XgetModel());
     ASSERT_NE (device, nullptr);
     ASSERT_EQ (device->mappedDeviceID, 0xB1);
 
-    // A right-click on the block and the path through its menu; under a slow build the menu
-    // that opens may close at the button's release, and the user clicks again.
-    const auto choose = [block] (const juce::StringArray& path)
-    {
-        Mouse mouse;
-        juce::String failure, failures;
-
-        for (int attempt = 0; attempt < 3; ++attempt)
-        {
-            mouse.clickWith (*block, { block->getWidth() / 2, 20 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
-
-            if (AppFixtures::chooseFromOpenMenu (path, failure))
-                return true;
-
-            failures << failure << "; ";
-            drainMessageQueue();
-        }
-
-        ADD_FAILURE() << failures;
-        return false;
-    };
+    const auto choose = [block] (const juce::StringArray& path) { return chooseFromBlockMenu (*block, path); };
 
     // The ticked unit of "Map Physical Device ..." unmaps the device; choosing it again maps it.
     const auto unitItem = XDeviceGUIComponent::XgetUnitText (XPhysicalDeviceManager::XgetInstance()->XgetDevice (0xB1));
@@ -489,4 +591,122 @@ TEST (ZudazevPanelsGui, AVarnelDSPBlocksControllerButtonOpensTheProjectControlle
 
     started.boxes.answer (2);
     ASSERT_TRUE (started.controller().xcloseProject());
+}
+
+TEST (ZudazevPanelsGui, ADanteDeviceIsMappedAndGivenItsControlAddressFromItsBlocksMenu)
+{
+    // Declared first: the unit the manager deletes at the program's end still uses it.
+    DeviceFixtures::IdentityProxy proxy (0xC7, "Stage box");
+    proxy.XsetProxyOnlineStatus (true);
+    StartedApplication started;
+    startWithProject (started);
+    auto& controller = started.controller();
+
+    auto* unit = new DeviceFixtures::RecordingDanteUnit<> (&proxy);
+    unit->XobjectInitialize();
+    unit->report (2, 2);
+    XPhysicalDeviceManagerTestAccess::XadoptUnit (0xC7, unit);
+
+    // A Dante device of the definition with a control address, here also mappable.
+    auto* definition = dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::XgetDefinition (900001));
+    ASSERT_NE (definition, nullptr);
+    definition->CONF_MAP = true;
+    auto device = XObjectFactory::XcreateOwned<XDanteDevice> (900001, controller.projectContainer.get());
+    ASSERT_NE (device, nullptr);
+    device->XsetNumOfDanteInputOutput (0, 2, 2);
+    device->x = device->y = 100;
+    auto* dante = device.get();
+    ASSERT_TRUE (controller.projectContainer->XaddChild (device.release()));
+    auto* editor = controller.projectEditorPanel->XgetEditor();
+    XDanteDeviceGUIComponent* block = nullptr;
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        block = dynamic_cast<XDanteDeviceGUIComponent*> (editor->XgetChildComponent (dante->componentID));
+        return block != nullptr && block->isShowing();
+    }));
+
+    const auto choose = [block] (const juce::StringArray& path) { return chooseFromBlockMenu (*block, path); };
+
+    ASSERT_TRUE (choose ({ "Map Physical Device ...", "Dante Device Mapping", XDeviceGUIComponent::XgetUnitText (unit) }));
+    ASSERT_TRUE (pumpUntil ([&] { return dante->mappedDeviceID == 0xC7; }));
+
+    // The user types an address into the dialog and presses Ok.
+    struct TypingUser : XMessageBoxResponder
+    {
+        int XrespondToBox (const XMessageBoxRequest& request, juce::String&) override
+        {
+            asked.add (request.title);
+            XZidadidDeviceIPMappingDialog::C_genericScreen->ipAddressText = "10.0.0.5";
+            return XZidadidDeviceIPMappingDialog::C_ok;
+        }
+
+        juce::StringArray asked;
+    } user;
+
+    auto* previous = XMessageBox::XsetResponder (&user);
+    const bool chosen = choose ({ "Map Physical Device ...", "Universal Control IP setting", "Setup IP Address ..." });
+    const bool set = pumpUntil ([&] { return dante->controlDeviceIP == "10.0.0.5"; });
+    XMessageBox::XsetResponder (previous);
+    ASSERT_TRUE (chosen);
+    EXPECT_TRUE (set);
+    EXPECT_EQ (user.asked, juce::StringArray ({ "Device Control IP Setup" }));
+    EXPECT_TRUE (controller.projectContainer->modified);
+
+    started.boxes.answer (2); // closing: do not save
+    ASSERT_TRUE (controller.xcloseProject());
+}
+
+TEST (ZudazevPanelsGui, AWallControllersLogoIsChosenAndClearedInThePropertySheet)
+{
+    StartedApplication started;
+    startWithProject (started);
+    auto& controller = started.controller();
+
+    auto device = XObjectFactory::XcreateOwned<XZorumDevice> (701021, controller.projectContainer.get());
+    ASSERT_NE (device, nullptr);
+    device->x = device->y = 100;
+    auto* wall = device.get();
+    ASSERT_TRUE (controller.projectContainer->XaddChild (device.release()));
+    auto* editor = controller.projectEditorPanel->XgetEditor();
+    XZorumDeviceGUIComponent* block = nullptr;
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        block = dynamic_cast<XZorumDeviceGUIComponent*> (editor->XgetChildComponent (wall->componentID));
+        return block != nullptr && block->isShowing();
+    }));
+
+    // A black square, as the user's picture file.
+    const auto logo = started.work.child ("logo.png");
+    {
+        juce::Image square (juce::Image::RGB, 20, 20, true);
+        square.clear (square.getBounds(), juce::Colours::black);
+        juce::FileOutputStream out (logo);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (square, out));
+    }
+
+    // A click chooses the block; the sheet shows its logo's name with the chooser buttons.
+    Mouse mouse;
+    mouse.click (*block, { block->getWidth() / 2, 20 });
+    auto* sheet = controller.objectPropertyPanel->propertyDisplay;
+    ASSERT_NE (sheet, nullptr);
+    XFileSelectionBox* box = nullptr;
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        box = dynamic_cast<XFileSelectionBox*> (sheet->XgetWidget (XZorumDeviceGUIComponent::C_logoFileProperty));
+        return box != nullptr && sheet->propertyShown[XZorumDeviceGUIComponent::C_logoFileProperty] && box->selectButton.isShowing();
+    }));
+    EXPECT_EQ (box->currentPath, "defaultLogo.png");
+
+    started.boxes.answer (1, logo.getFullPathName());
+    mouse.click (box->selectButton);
+    ASSERT_TRUE (pumpUntil ([&] { return wall->logoName == logo.getFullPathName(); }));
+    ASSERT_EQ (wall->logoBitmap.getSize(), 1568u);
+    EXPECT_EQ (static_cast<const juce::uint8*> (wall->logoBitmap.getData())[46 * 14 + 6], 0xFF); // row 46, columns 48-55
+    EXPECT_TRUE (controller.projectContainer->modified);
+
+    mouse.click (box->clearButton);
+    ASSERT_TRUE (pumpUntil ([&] { return wall->logoName == "defaultLogo.png"; }));
+
+    started.boxes.answer (2); // closing: do not save
+    ASSERT_TRUE (controller.xcloseProject());
 }

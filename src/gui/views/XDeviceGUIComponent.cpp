@@ -4,6 +4,8 @@
 #include "gui/toolkit/XLookAndFeel.h"
 #include "gui/views/XNVPelorandDeviceGUIComponent.h"
 #include "model/devices/QueltoDevice.h"
+#include "net/units/XPhysicalDeviceManager.h"
+#include "services/XLogger.h"
 #include "services/XUtility.h"
 
 const juce::Colour XDeviceGUIComponent::C_mappingSetColour { 0xFF808080 };
@@ -85,6 +87,40 @@ std::optional<XDeviceGUIComponent::MappingLine> XDeviceGUIComponent::XgetMacLine
 juce::String XDeviceGUIComponent::XgetUnitText (XPhysicalDevice* unit)
 {
     return XNVUnitActions::XgetUnitName (unit) + " <" + xgetMacText (unit) + ">";
+}
+
+void XDeviceGUIComponent::XaddOfferedUnitItems (juce::PopupMenu& menu, int firstItem, const std::function<juce::String (XPhysicalDevice&)>& text)
+{
+    auto* device = xgetDevice();
+    auto* manager = XPhysicalDeviceManager::XgetInstance();
+
+    for (int i = 0; i < mapCandidateIDs.size(); ++i)
+        if (auto* unit = manager->XgetDevice ((juce::uint64) mapCandidateIDs[i]))
+            menu.addItem (firstItem + i, text (*unit) + (unit->XisUnitOnline() ? "" : " [OFF]"), true,
+                          device != nullptr && device->mappedDeviceID == mapCandidateIDs[i]);
+}
+
+void XDeviceGUIComponent::xmapOrUnmapOffered (int itemID, int firstItem, const juce::String& logClass)
+{
+    auto* device = xgetDevice();
+
+    if (device == nullptr)
+        return;
+
+    const int i = itemID - firstItem;
+
+    if (! juce::isPositiveAndBelow (i, mapCandidateIDs.size()))
+    {
+        XLogger::Xlog (XLOG_DEBUG, logClass + "->XperformPopupAction Unable to map device : ");
+        return;
+    }
+
+    if (device->mappedDeviceID == mapCandidateIDs[i])
+        device->XunMapPhysicalDevice();
+    else
+        device->XmapPhysicalDevice (mapCandidateIDs[i]);
+
+    repaint();
 }
 
 juce::String XDeviceGUIComponent::xgetMacText (XPhysicalDevice* unit)

@@ -37,6 +37,11 @@ public:
         without a proxy). */
     static juce::String XgetUnitText (XPhysicalDevice* unit);
 
+    /** One item per unit of mapCandidateIDs still known (item firstItem + its index; a unit gone
+        meanwhile gets none): the unit's text, then " [OFF]" when it is offline; ticked for the
+        unit the device is mapped to. */
+    void XaddOfferedUnitItems (juce::PopupMenu& menu, int firstItem, const std::function<juce::String (XPhysicalDevice&)>& text);
+
     std::optional<MappingLine> XgetMacLine();
     std::optional<MappingLine> XgetControlIPLine();
 
@@ -62,6 +67,11 @@ protected:
 
     /** The unit's MAC as text, empty without a proxy or MAC. */
     static juce::String xgetMacText (XPhysicalDevice* unit);
+
+    /** Unmaps the device when the offered unit of the item is the one it is mapped to, else maps
+        it to that unit, then repaints; an item outside the offered list is logged under the
+        class's name and does nothing. */
+    void xmapOrUnmapOffered (int itemID, int firstItem, const juce::String& logClass);
 
 private:
     void xcomputeExtraHeight();

@@ -1,11 +1,13 @@
 #include "gui/views/XDeviceViewRegistration.h"
 
 #include "gui/schematic/XSchematicViewRegistration.h"
+#include "gui/views/XDanteDeviceGUIComponent.h"
 #include "gui/views/XDeviceGUIComponent.h"
 #include "gui/views/XNVDeviceGUIComponent.h"
 #include "gui/views/XNVPelorandDeviceGUIComponent.h"
 #include "gui/views/XNVVarnelDeviceGUIComponent.h"
 #include "gui/views/XPelorandDeviceGUIComponent.h"
+#include "gui/views/XVarnelControlDeviceGUIComponent.h"
 #include "gui/views/XVarnelDSPDeviceGUIComponent.h"
 
 void XregisterDeviceViews()
@@ -24,10 +26,9 @@ void XregisterDeviceViews()
     XregisterViewClass<XVarnelDSPDeviceGUIComponent> ("XVarnelDSPDeviceGUIComponent");
     XregisterViewClass<XBrimcastelDSPDeviceGUIComponent> ("XBrimcastelDSPDeviceGUIComponent");
 
-    // Until their family blocks exist, the Dante, Varnel control and wall-controller devices are
-    // shown with the plain block.
-    for (const auto* familyBlock : { "XDanteDeviceGUIComponent", "XVarnelControlDeviceGUIComponent", "XZorumDeviceGUIComponent" })
-        XregisterViewClass<XDeviceGUIComponent> (familyBlock);
+    XregisterViewClass<XVarnelControlDeviceGUIComponent> ("XVarnelControlDeviceGUIComponent");
+    XregisterViewClass<XZorumDeviceGUIComponent> ("XZorumDeviceGUIComponent");
+    XregisterViewClass<XDanteDeviceGUIComponent> ("XDanteDeviceGUIComponent");
 
     XregisterViewClass<XNVDeviceGUIComponent> ("XNVDeviceGUIComponent");
 
@@ -42,8 +43,8 @@ void XregisterDeviceViews()
     XregisterViewClass<XNVVarnelQVTIODeviceGUIComponent> ("XNVVarnelQVTIODeviceGUIComponent");
     XregisterViewClass<XNVVarnelControlDeviceGUIComponent> ("XNVVarnelControlDeviceGUIComponent");
     XregisterViewClass<XNVZorumDeviceGUIComponent> ("XNVZorumDeviceGUIComponent");
+    XregisterViewClass<XNVBrimcastelDSPDeviceGUIComponent> ("XNVBrimcastelDSPDeviceGUIComponent");
 
-    // Until their own tiles exist, Dante, IP232 and Brimcastel units are shown with the plain tile.
-    for (const auto* familyTile : { "XNVDanteDeviceGUIComponent", "XNVIP232DeviceGUIComponent", "XNVBrimcastelDSPDeviceGUIComponent" })
-        XregisterViewClass<XNVDeviceGUIComponent> (familyTile);
+    XregisterViewClass<XNVDanteDeviceGUIComponent> ("XNVDanteDeviceGUIComponent");
+    XregisterViewClass<XNVIP232DeviceGUIComponent> ("XNVIP232DeviceGUIComponent");
 }

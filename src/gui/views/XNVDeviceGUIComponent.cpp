@@ -1,12 +1,16 @@
 #include "gui/views/XNVDeviceGUIComponent.h"
 
 #include "definitions/XVarnelDeviceDefinition.h"
+#include "dialogs/setup/XDanteDeviceSetupDialog.h"
+#include "dialogs/setup/XIP232DeviceSetupDialog.h"
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/toolkit/XLookAndFeel.h"
 #include "ids/XDeviceID.h"
 #include "net/proxies/XPelorandDeviceProxies.h"
 #include "net/units/XPelorandPhysicalDevices.h"
+#include "services/XLabelText.h"
 #include "services/XSystemSetting.h"
+#include "services/XTooltips.h"
 #include "services/XUtility.h"
 
 namespace
@@ -44,6 +48,13 @@ namespace
             }
 
         return text;
+    }
+
+    constexpr XLabelTextID deviceSetupLabel = 29, openConfigurationLabel = 570;
+
+    namespace Tip
+    {
+        constexpr int notOnline = 0, notReady = 1, unsupportedFirmware = 2, notLoggedIn = 3, openControl = 4;
     }
 
     const char* const identifyTooltip = "To identify a device, the front panel of the device will start flashing and it will stop front panel flashing of all other devices in the network.";
@@ -449,6 +460,35 @@ void XNVDeviceGUIComponent::XperformPopupAction (int itemID)
     xtellTileListeners ([self] (XNVDeviceGUIComponentListener& l) { l.XnvComponentDeleteRequestHandler (self); });
 }
 
+void XNVDeviceGUIComponent::XaddDeviceSetupItem (juce::PopupMenu& menu)
+{
+    menu.addItem (C_deviceSetupItem, XLabelText::XgetLabel (deviceSetupLabel), true);
+    menu.addSeparator();
+}
+
+void XNVDeviceGUIComponent::xshowConfigurationButton (juce::TextButton& button)
+{
+    button.setButtonText (XLabelText::XgetLabel (openConfigurationLabel));
+    button.setEnabled (false);
+    button.addListener (this);
+    addAndMakeVisible (button);
+}
+
+void XNVDeviceGUIComponent::xsetConfigurationButtonState (juce::Button& button, bool online, bool ready, bool supportedFirmware, bool loggedIn)
+{
+    const int tip = ! online ? Tip::notOnline : ! ready ? Tip::notReady : ! supportedFirmware ? Tip::unsupportedFirmware
+                  : ! loggedIn ? Tip::notLoggedIn : Tip::openControl;
+    button.setEnabled (online && ready && supportedFirmware && loggedIn);
+    button.setTooltip (XTooltips::XgetTooltip (tip));
+}
+
+void XNVDeviceGUIComponent::xrequestOpenControl()
+{
+    auto* device = static_cast<XBaseObject*> (unit);
+    const int x = getX(), y = getY();
+    xtellTileListeners ([device, x, y] (XNVDeviceGUIComponentListener& l) { l.XnvComponentOpenControlRequestHandler (device, x, y); });
+}
+
 //==============================================================================
 void XNVDeviceGUIComponent::paint (juce::Graphics& g)
 {
@@ -559,4 +599,39 @@ void XNVDeviceGUIComponent::resized()
         progressBar->setBounds (37, 2, w - 40, 15);
 
     identifyButton.setBounds (w - 50, h - 30, 40, 20);
+}
+
+//==============================================================================
+bool XNVDanteDeviceGUIComponent::XpreparePopup (juce::PopupMenu* menu)
+{
+    if (menu != nullptr)
+        XaddDeviceSetupItem (*menu);
+
+    return XNVDeviceGUIComponent::XpreparePopup (menu);
+}
+
+void XNVDanteDeviceGUIComponent::XperformPopupAction (int itemID)
+{
+    if (itemID != C_deviceSetupItem)
+        XNVDeviceGUIComponent::XperformPopupAction (itemID);
+    else if (auto* dante = dynamic_cast<XDantePhysicalDevice*> (XgetPhysicalDevice()))
+        XDanteDeviceSetupDialog::XopenDeviceSetup (dante);
+}
+
+//==============================================================================
+bool XNVIP232DeviceGUIComponent::XpreparePopup (juce::PopupMenu* menu)
+{
+    if (menu != nullptr)
+        XaddDeviceSetupItem (*menu);
+
+    return XNVDeviceGUIComponent::XpreparePopup (menu);
+}
+
+void XNVIP232DeviceGUIComponent::XperformPopupAction (int itemID)
+{
+    // The dialog is shown also for a unit gone meanwhile; it then binds to nothing.
+    if (itemID == C_deviceSetupItem)
+        XIP232DeviceSetupDialog::XopenDeviceSetup (XgetPhysicalDevice());
+    else
+        XNVDeviceGUIComponent::XperformPopupAction (itemID);
 }

@@ -67,6 +67,9 @@ public:
     /** True when the address lies in the subnet (mask) of one of the interfaces. */
     static bool XsharesSubnet (const juce::uint8* address, const juce::uint8* mask, const juce::StringArray& interfaces);
 
+    /** "Device Setup..." and a separator, for tiles whose unit has a set-up dialog. */
+    static void XaddDeviceSetupItem (juce::PopupMenu& menu);
+
     static constexpr int C_removeDeviceItem = 15;
     static constexpr int C_deviceSetupItem = 3;
 
@@ -104,6 +107,40 @@ protected:
 
     void xtellTileListeners (const std::function<void (XNVDeviceGUIComponentListener&)>& call);
 
+    /** Makes the button the tile's "Open Device Configuration" button: disabled until the unit's
+        state is first applied to it, heard by the tile. */
+    void xshowConfigurationButton (juce::TextButton& button);
+
+    /** Enables the configuration button only when every condition holds; its tooltip names the
+        first one missing. */
+    static void xsetConfigurationButtonState (juce::Button& button, bool online, bool ready, bool supportedFirmware = true,
+                                              bool loggedIn = true);
+
+    /** Asks the display to open the unit's control panel at the tile. */
+    void xrequestOpenControl();
+
 private:
     XPhysicalDevice* unit = nullptr;
+};
+
+/** The tile of a Dante unit of any maker: the plain tile whose "Device Setup..." (and a double
+    click) opens the Dante set-up dialog for the unit. */
+class XNVDanteDeviceGUIComponent : public XNVDeviceGUIComponent
+{
+public:
+    using XNVDeviceGUIComponent::XNVDeviceGUIComponent;
+
+    bool XpreparePopup (juce::PopupMenu* menu) override;
+    void XperformPopupAction (int itemID) override;
+};
+
+/** The tile of an IP-to-serial box: the plain tile whose "Device Setup..." (and a double click)
+    opens the box's set-up dialog. */
+class XNVIP232DeviceGUIComponent : public XNVDeviceGUIComponent
+{
+public:
+    using XNVDeviceGUIComponent::XNVDeviceGUIComponent;
+
+    bool XpreparePopup (juce::PopupMenu* menu) override;
+    void XperformPopupAction (int itemID) override;
 };

@@ -33,7 +33,7 @@ namespace
 
     namespace Label
     {
-        constexpr XLabelTextID login = 27, logout = 28, deviceSetup = 29, firmwareUpdate = 30, mute = 31, unmute = 32, flash = 33,
+        constexpr XLabelTextID login = 27, logout = 28, firmwareUpdate = 30, mute = 31, unmute = 32, flash = 33,
                                stopFlash = 34, clearData = 36, reboot = 37, changePassword = 223, exportDesign = 250, firmwareOverlay = 624,
                                openConfiguration = 570, usbRecovery = 678, serialPortTitle = 679, usbRecoveryTitle = 681, syncClock = 684,
                                fromFileSystem = 747, notLoadedYet = 748, firmwareSelectionTitle = 749, firmwareSelectionHeading = 750,
@@ -52,8 +52,7 @@ namespace
 
     namespace Tip
     {
-        constexpr int notOnline = 0, notReady = 1, unsupportedFirmware = 2, notLoggedIn = 3, openControl = 4, outdatedFirmware = 24,
-                      incompatibleFirmware = 25, locked = 26, clockOK = 30, clockDiffers = 31, loggedIn = 32, settingsDiffer = 225;
+        constexpr int outdatedFirmware = 24, incompatibleFirmware = 25, locked = 26, clockOK = 30, clockDiffers = 31, loggedIn = 32, settingsDiffer = 225;
     }
 
     constexpr const char* frontPanelBiosText = "Front Panel BIOS Upgrade";
@@ -123,11 +122,11 @@ namespace XNVUnitActions
             XPelorandPhysicalDevice::XremoteResetDevice (proxy);
     }
 
-    void XexportDesign (const std::function<bool (const juce::File&)>& write)
+    void XexportDesign (const std::function<bool (const juce::File&)>& write, const juce::String& pattern)
     {
         juce::File file;
 
-        if (! XMessageBox::XbrowseForFileToSave (literal (Message::saveDesignChooser), settings().browseFolder, "*.sxml", true, file))
+        if (! XMessageBox::XbrowseForFileToSave (literal (Message::saveDesignChooser), settings().browseFolder, pattern, true, file))
             return;
 
         settings().browseFolder = file.getParentDirectory();
@@ -136,19 +135,6 @@ namespace XNVUnitActions
             XMessageBox::XshowInfoMessage (literal (Message::saveDesignDone));
         else
             XMessageBox::XshowWarningMessageAsync (literal (Message::saveDesignFailed));
-    }
-
-    void XsetConfigurationButtonState (juce::Button& button, XPelorandDeviceProxy* proxy, int readyStatus, juce::uint32 localFlags)
-    {
-        const bool online = proxy != nullptr && proxy->XgetProxyOnlineStatus();
-        const bool ready = online && readyStatus == 1;
-        const bool supported = (localFlags & PelorandBit::localIncompatibleFirmware) == 0;
-        const bool loggedIn = proxy != nullptr && proxy->XisDevicePasswordValid();
-
-        const int tip = ! online ? Tip::notOnline : ! ready ? Tip::notReady : ! supported ? Tip::unsupportedFirmware
-                      : ! loggedIn ? Tip::notLoggedIn : Tip::openControl;
-        button.setEnabled (ready && supported && loggedIn);
-        button.setTooltip (XTooltips::XgetTooltip (tip));
     }
 
     bool XofferFirmwareVersions (juce::int16 bootID, XModalDialogResultListener* listener, int resultType)
@@ -290,8 +276,7 @@ namespace
             menu.addSeparator();
         }
 
-        menu.addItem (XNVDeviceGUIComponent::C_deviceSetupItem, label (Label::deviceSetup), true);
-        menu.addSeparator();
+        XNVDeviceGUIComponent::XaddDeviceSetupItem (menu);
 
         if (auto* definition = proxy.XgetDeviceDefinitionCache())
         {
@@ -484,15 +469,11 @@ void XNVPelorandDeviceGUIComponent::xupdateUIButtonState()
         setTooltip (XTooltips::XgetTooltip (proxy->XisDevicePasswordValid() ? Tip::loggedIn : Tip::locked));
 
     if (auto* button = xgetConfigurationButton())
-        XNVUnitActions::XsetConfigurationButtonState (*button, proxy, xgetReadyStatus(), statusOf (XgetPhysicalDevice(), true));
-}
-
-void XNVPelorandDeviceGUIComponent::xshowConfigurationButton (juce::TextButton& button)
-{
-    button.setButtonText (label (Label::openConfiguration));
-    button.setEnabled (false);
-    button.addListener (this);
-    addAndMakeVisible (button);
+    {
+        const bool online = proxy != nullptr && proxy->XgetProxyOnlineStatus();
+        const bool supported = (statusOf (XgetPhysicalDevice(), true) & PelorandBit::localIncompatibleFirmware) == 0;
+        xsetConfigurationButtonState (*button, online, online && xgetReadyStatus() == 1, supported, proxy != nullptr && proxy->XisDevicePasswordValid());
+    }
 }
 
 void XNVPelorandDeviceGUIComponent::XsetSelectState (bool selected)
@@ -529,9 +510,7 @@ void XNVPelorandDeviceGUIComponent::buttonClicked (juce::Button* button)
         return;
     }
 
-    auto* device = static_cast<XBaseObject*> (XgetPhysicalDevice());
-    const int x = getX(), y = getY();
-    xtellTileListeners ([device, x, y] (XNVDeviceGUIComponentListener& l) { l.XnvComponentOpenControlRequestHandler (device, x, y); });
+    xrequestOpenControl();
 }
 
 //==============================================================================
@@ -548,8 +527,7 @@ bool XNVPelorandDeviceGUIComponent::XpreparePopup (juce::PopupMenu* menu)
     }
     else
     {
-        menu->addItem (C_deviceSetupItem, label (Label::deviceSetup), true);
-        menu->addSeparator();
+        XaddDeviceSetupItem (*menu);
     }
 
     return XNVDeviceGUIComponent::XpreparePopup (menu);
@@ -582,7 +560,7 @@ void XNVPelorandDeviceGUIComponent::XperformPopupAction (int itemID)
             repaint();
             return;
 
-        case C_deviceSetupItem:      XDeviceSetupDialog::XopenDeviceSetup (unit); return;
+        case C_deviceSetupItem:      XDeviceSetupDialog::XopenMakerUnitSetup (unit); return;
         case C_firmwareUpdateItem:   xstartFirmwareUpdate(); return;
         case C_clearDataItem:        XNVUnitActions::XconfirmClearData (proxy, xgetUnitName()); return;
         case C_rebootItem:           XNVUnitActions::XconfirmReboot (proxy, xgetUnitName(), "XNVPelorandDeviceGUIComponent"); return;
@@ -962,8 +940,7 @@ bool XNVVarnelControlDeviceGUIComponent::XpreparePopup (juce::PopupMenu* menu)
     }
     else
     {
-        menu->addItem (C_deviceSetupItem, label (Label::deviceSetup), true);
-        menu->addSeparator();
+        XaddDeviceSetupItem (*menu);
     }
 
     return XNVDeviceGUIComponent::XpreparePopup (menu);
@@ -1082,4 +1059,67 @@ void XNVZorumDeviceGUIComponent::paint (juce::Graphics& g)
 
     if (xisWallController() && firmwareUpgrading)
         XNVUnitActions::XpaintFirmwareNotice (g, getWidth(), getHeight());
+}
+
+//==============================================================================
+XNVBrimcastelDSPDeviceGUIComponent::XNVBrimcastelDSPDeviceGUIComponent (XComponent* m)
+    : XNVDeviceGUIComponent (m)
+{
+    if (xisBrimcastelUnit())
+        xshowConfigurationButton (openConfigurationButton);
+}
+
+XNVBrimcastelDSPDeviceGUIComponent::~XNVBrimcastelDSPDeviceGUIComponent()
+{
+    openConfigurationButton.removeListener (this);
+}
+
+bool XNVBrimcastelDSPDeviceGUIComponent::xisBrimcastelUnit() const
+{
+    return dynamic_cast<XBrimcastelDSPPhysicalDevice*> (XgetPhysicalDevice()) != nullptr;
+}
+
+void XNVBrimcastelDSPDeviceGUIComponent::xupdateUIButtonState()
+{
+    if (! xisBrimcastelUnit())
+        return;
+
+    auto* proxy = XgetPhysicalDevice()->XgetDeviceProxy();
+    const bool online = proxy != nullptr && proxy->XgetProxyOnlineStatus();
+    const bool ready = proxy != nullptr && proxy->XgetReadyStatus() == 1;
+    xsetConfigurationButtonState (openConfigurationButton, online, ready);
+}
+
+void XNVBrimcastelDSPDeviceGUIComponent::XsetSelectState (bool selected)
+{
+    XNVDeviceGUIComponent::XsetSelectState (selected);
+    xupdateUIButtonState();
+}
+
+void XNVBrimcastelDSPDeviceGUIComponent::XdeviceOnlineStatusChangedHandler (XComponent* component, bool online)
+{
+    XNVDeviceGUIComponent::XdeviceOnlineStatusChangedHandler (component, online);
+    xupdateUIButtonState();
+}
+
+void XNVBrimcastelDSPDeviceGUIComponent::XdeviceReadyStatusChangedHandler (XComponent* component, QueltoDeviceReadyStatus status)
+{
+    XNVDeviceGUIComponent::XdeviceReadyStatusChangedHandler (component, status);
+    xupdateUIButtonState();
+}
+
+void XNVBrimcastelDSPDeviceGUIComponent::resized()
+{
+    XNVDeviceGUIComponent::resized();
+
+    if (xisBrimcastelUnit())
+        openConfigurationButton.setBounds (70, getHeight() - 30, getWidth() - 140, 20);
+}
+
+void XNVBrimcastelDSPDeviceGUIComponent::buttonClicked (juce::Button* button)
+{
+    if (button != &openConfigurationButton)
+        XNVDeviceGUIComponent::buttonClicked (button);
+    else if (xisBrimcastelUnit())
+        xrequestOpenControl();
 }

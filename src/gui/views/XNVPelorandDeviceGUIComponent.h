@@ -9,8 +9,8 @@ class XPelorandPhysicalDevice;
 class XVarnelDeviceDefinition;
 
 /** The steps the tiles of the maker's units share: the questions before a command, the login,
-    the design export, the configuration button's state and the firmware choice (the catalogue's
-    versions of a boot ID, else a file). Message thread. */
+    the design export and the firmware choice (the catalogue's versions of a boot ID, else a
+    file). Message thread. */
 namespace XNVUnitActions
 {
     /** Asks for the password; on Ok logs in with it upper-cased (the text goes nowhere else) and
@@ -29,12 +29,8 @@ namespace XNVUnitActions
     /** Logs the item, asks, then queues the reboot. */
     void XconfirmReboot (XDeviceProxy* proxy, const juce::String& unitName, const juce::String& logClass);
 
-    /** Lets the user choose a design file and writes it; tells the outcome. */
-    void XexportDesign (const std::function<bool (const juce::File&)>& write);
-
-    /** Enables the button while the unit is online, ready, on a supported firmware and logged
-        in; its tooltip names the first condition missing. */
-    void XsetConfigurationButtonState (juce::Button& button, XPelorandDeviceProxy* proxy, int readyStatus, juce::uint32 localFlags);
+    /** Lets the user choose a design file of the pattern and writes it; tells the outcome. */
+    void XexportDesign (const std::function<bool (const juce::File&)>& write, const juce::String& pattern = "*.sxml");
 
     /** Shows the firmware versions the catalogue lists for the boot ID (with "Select from file
         system ..." first), the listener registered for the result; false, with the dialog given
@@ -129,9 +125,6 @@ protected:
         and kept to the unit's state; null on other tiles. A click asks the display to open the
         unit's control panel at the tile. */
     virtual juce::TextButton* xgetConfigurationButton() { return nullptr; }
-
-    /** Makes the button the tile's configuration button. */
-    void xshowConfigurationButton (juce::TextButton& button);
 
 private:
     void xstartFirmwareUpdate();

@@ -105,3 +105,27 @@ protected:
 private:
     bool xisWallController() const;
 };
+
+/** The tile of a Brimcastel DSP unit: the plain tile with an "Open Device Configuration" button
+    at its foot that asks the display to open the unit's control view. The button can be pressed
+    only while the unit is online and ready; its tooltip says why it cannot. */
+class XNVBrimcastelDSPDeviceGUIComponent : public XNVDeviceGUIComponent
+{
+public:
+    explicit XNVBrimcastelDSPDeviceGUIComponent (XComponent* model);
+    ~XNVBrimcastelDSPDeviceGUIComponent() override;
+
+    void XsetSelectState (bool selected) override;
+    void resized() override;
+    void XdeviceOnlineStatusChangedHandler (XComponent* component, bool online) override;
+    void XdeviceReadyStatusChangedHandler (XComponent* component, QueltoDeviceReadyStatus status) override;
+    void buttonClicked (juce::Button* button) override;
+
+    /** Applies the unit's online and ready state to the button. */
+    virtual void xupdateUIButtonState();
+
+    juce::TextButton openConfigurationButton;
+
+private:
+    bool xisBrimcastelUnit() const;
+};

@@ -468,33 +468,16 @@ bool XGUIControlZorumComponent::xsetBitmapText (XControlZorumControlComponent& i
     return true;
 }
 
-bool XGUIControlZorumComponent::xsetImageFile (XControlZorumControlComponent& item, const juce::String& name)
+bool XGUIControlZorumComponent::XreadPictureFile (const juce::String& name, int maxWidth, int maxHeight, juce::MemoryBlock& bytes, juce::Image& picture)
 {
-    const auto notFound = [&name]
+    // The name is the path the user just chose or typed: only an absolute one is looked up.
+    const juce::File file (juce::File::isAbsolutePath (name) ? name : juce::String());
+
+    if (! file.existsAsFile())
     {
         XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (imageNotFoundLiteral) + name);
         return false;
-    };
-
-    if (name.isEmpty())
-    {
-        if (item.imageName.isEmpty())
-            return notFound();
-
-        item.imageData.reset();
-        item.XsetLabelImageFileName ({});
-        repaint();
-        return true;
     }
-
-    // The name is the path the user just chose or typed: only an absolute one is looked up.
-    if (! juce::File::isAbsolutePath (name))
-        return notFound();
-
-    const juce::File file (name);
-
-    if (! file.existsAsFile())
-        return notFound();
 
     if (file.getSize() > C_largestImageFile)
     {
@@ -502,17 +485,35 @@ bool XGUIControlZorumComponent::xsetImageFile (XControlZorumControlComponent& it
         return false;
     }
 
+    picture = {};
+
+    if (file.loadFileAsData (bytes) && ! bytes.isEmpty())
+        picture = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+
+    if (picture.isValid() && (picture.getWidth() > maxWidth || picture.getHeight() > maxHeight))
+    {
+        XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (imageTooLargeLiteral) + juce::String (maxWidth) + " X " + juce::String (maxHeight));
+        return false;
+    }
+
+    return true;
+}
+
+bool XGUIControlZorumComponent::xsetImageFile (XControlZorumControlComponent& item, const juce::String& name)
+{
+    if (name.isEmpty() && item.imageName.isNotEmpty())
+    {
+        item.imageData.reset();
+        item.XsetLabelImageFileName ({});
+        repaint();
+        return true;
+    }
+
     juce::MemoryBlock bytes;
     juce::Image image;
 
-    if (file.loadFileAsData (bytes) && ! bytes.isEmpty())
-        image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
-
-    if (image.isValid() && (image.getWidth() > C_bitmapWidth || image.getHeight() > C_bitmapHeight))
-    {
-        XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (imageTooLargeLiteral) + juce::String (C_bitmapWidth) + " X " + juce::String (C_bitmapHeight));
+    if (! XreadPictureFile (name, C_bitmapWidth, C_bitmapHeight, bytes, image))
         return false;
-    }
 
     // A file that does not decode gives a clear bitmap.
     item.imageData = XlabelBitmapOfImage (image);

@@ -160,6 +160,12 @@ public:
     /** Whether a pixel counts as set in a label bitmap: its brightest component under half. */
     static bool XisDarkPixel (juce::Colour colour);
 
+    /** Reads the picture file the user named for a one-bit bitmap: false, after a warning, when
+        the name is not the absolute path of a file, the file is larger than 2 MiB or the picture
+        larger than the bitmap; otherwise the file's bytes and its picture (invalid when the
+        bytes do not decode). */
+    static bool XreadPictureFile (const juce::String& name, int maxWidth, int maxHeight, juce::MemoryBlock& bytes, juce::Image& picture);
+
     static constexpr int C_bitmapWidth = 128, C_bitmapHeight = 24, C_bitmapRowBytes = C_bitmapWidth / 8;
     static constexpr int C_bitmapBytes = C_bitmapRowBytes * C_bitmapHeight;
     static constexpr juce::int64 C_largestImageFile = 2097152;

@@ -566,16 +566,24 @@ XPhysicalDevice* XPhysicalDeviceManager::xfindDevice (const std::function<bool (
 
 bool XPhysicalDeviceManager::XgetDeviceListForModel (const juce::String& model, juce::Array<juce::int64>& ids)
 {
+    return XgetDeviceListWhere ([&model] (XPhysicalDevice& unit)
+    {
+        auto* proxy = unit.XgetDeviceProxy();
+        const auto record = proxy != nullptr ? proxy->XgetDeviceIDSnapshot() : nullptr;
+        return (record != nullptr ? record->deviceModelName : juce::String()) == model;
+    }, ids);
+}
+
+bool XPhysicalDeviceManager::XgetDeviceListWhere (const std::function<bool (XPhysicalDevice&)>& test, juce::Array<juce::int64>& ids)
+{
     const juce::ScopedLock lock (deviceLock);
     bool found = false;
 
     for (juce::HashMap<juce::uint64, XPhysicalDevice*>::Iterator it (devices); it.next();)
     {
-        auto* proxy = it.getValue()->XgetDeviceProxy();
-        const auto record = proxy != nullptr ? proxy->XgetDeviceIDSnapshot() : nullptr;
-
-        if ((record != nullptr ? record->deviceModelName : juce::String()) == model)
+        if (test (*it.getValue()))
         {
+            auto* proxy = it.getValue()->XgetDeviceProxy();
             ids.add (proxy != nullptr ? (juce::int64) proxy->XgetDeviceIDNumber() : 0);
             found = true;
         }

@@ -64,6 +64,11 @@ public:
     /** Appends the ID of every unit of that model (exact); true when one was appended. */
     bool XgetDeviceListForModel (const juce::String& model, juce::Array<juce::int64>& ids);
 
+    /** Appends the ID of every unit for which the test holds (0 for a unit without a proxy);
+        true when one was appended. The test runs under the map's lock and must not call the
+        manager. */
+    bool XgetDeviceListWhere (const std::function<bool (XPhysicalDevice&)>& test, juce::Array<juce::int64>& ids);
+
     /** The unit whose own MAC text ("00-1C-2A-...") is the given one, or null. */
     XPhysicalDevice* XgetDeviceWithMacName (const juce::String& macText);
 

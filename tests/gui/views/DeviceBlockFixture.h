@@ -125,6 +125,27 @@ protected:
         return juce::Colour (most->first);
     }
 
+    /** The lines of the popup's submenu with that title (nested submenus included). */
+    static juce::StringArray submenuOf (const juce::StringArray& lines, const juce::String& title)
+    {
+        juce::StringArray sub;
+        int depth = 0;
+        const int start = lines.indexOf ("[" + title);
+
+        for (int i = start + 1; start >= 0 && i < lines.size(); ++i)
+        {
+            if (lines[i] == "]" && depth-- == 0)
+                break;
+
+            if (lines[i].startsWith ("["))
+                ++depth;
+
+            sub.add (lines[i]);
+        }
+
+        return sub;
+    }
+
     static juce::StringArray popupOf (XGUIComponent& view)
     {
         juce::PopupMenu menu;

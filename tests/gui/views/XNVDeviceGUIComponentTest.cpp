@@ -1,13 +1,18 @@
 #include "model/devices/DeviceFixtures.h"
 
 #include "definitions/XVarnelDeviceDefinition.h"
+#include "dialogs/setup/XDanteDeviceSetupDialog.h"
+#include "dialogs/setup/XIP232DeviceSetupDialog.h"
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/views/XNVDeviceGUIComponent.h"
 #include "ids/XDeviceID.h"
 #include "net/proxies/XPelorandDeviceProxies.h"
+#include "net/units/XIP232PhysicalDevice.h"
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "services/XSystemSetting.h"
 #include "support/TestGui.h"
+#include "support/TestMenus.h"
+#include "support/TestMessageBoxes.h"
 #include "gui/views/TileFixtures.h"
 
 using namespace DeviceFixtures;
@@ -271,4 +276,80 @@ TEST_F (XNVDeviceGUIComponentTest, TheTileIsDrawnWithItsBadgeOnTheTileColour)
     EXPECT_TRUE (unit->statusListeners.contains (onlineTile));
     tiles.removeObject (onlineTile);
     EXPECT_EQ (unit->statusListeners.size(), 0);
+}
+
+TEST_F (XNVDeviceGUIComponentTest, DanteAndIP232TilesOpenTheirSetupDialogFromTheMenuAndADoubleClick)
+{
+    TestMessageBoxes boxes;
+
+    struct Case
+    {
+        const char* name;
+        bool dante, online;
+    };
+
+    const Case cases[] = { { "Dante online", true, true }, { "Dante offline", true, false },
+                           { "IP232 online", false, true }, { "IP232 offline", false, false } };
+    juce::uint64 id = 0x700;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        XPhysicalDevice* unit = c.dante ? static_cast<XPhysicalDevice*> (addUnit<XDantePhysicalDevice> (++id, c.online))
+                                        : static_cast<XPhysicalDevice*> (addUnit<XIP232PhysicalDevice> (++id, c.online));
+        auto* tile = tileOf (unit);
+        ASSERT_NE (tile, nullptr);
+        EXPECT_NE (dynamic_cast<XNVDanteDeviceGUIComponent*> (tile) != nullptr, dynamic_cast<XNVIP232DeviceGUIComponent*> (tile) != nullptr);
+
+        juce::PopupMenu menu;
+        EXPECT_TRUE (tile->XpreparePopup (&menu));
+        juce::StringArray expected { "3 Device Setup...", "-" };
+
+        if (! c.online)
+            expected.add ("15 Remove Device From Darevivo"); // after the one separator
+
+        EXPECT_EQ (TestMenus::describe (menu), expected);
+
+        // The item, then a double click, each show the kind's dialog bound to the unit.
+        boxes.requests.clear();
+        tile->XperformPopupAction (3);
+        const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, tile, tile,
+                                      juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 2, false);
+        tile->mouseDoubleClick (click);
+        ASSERT_EQ (boxes.requests.size(), 2u);
+
+        for (const auto& request : boxes.requests)
+        {
+            EXPECT_EQ (request.kind, XMessageBoxRequest::Kind::dialog);
+            EXPECT_EQ (request.resultType, 0);
+
+            if (c.dante)
+            {
+                EXPECT_EQ (request.title, "Dante Device Setup");
+                EXPECT_EQ (request.content, dynamic_cast<juce::Component*> (XDanteDeviceSetupDialog::XgetInstance()));
+            }
+            else
+            {
+                EXPECT_EQ (request.title, "Device Setup");
+                EXPECT_EQ (request.content, dynamic_cast<juce::Component*> (XIP232DeviceSetupDialog::XgetInstance()));
+            }
+        }
+
+        if (c.dante)
+        {
+            auto* bound = XDanteDeviceSetupDialog::XgetInstance()->XgetWorkingDevice();
+            ASSERT_NE (bound, nullptr);
+            EXPECT_EQ (bound->mappedUnit, unit);
+        }
+        else
+        {
+            EXPECT_EQ (XIP232DeviceSetupDialog::XgetInstance()->physicalDevice, unit);
+        }
+
+        // Other items reach the base: 15 asks the display to drop the tile.
+        requests.events.clear();
+        tile->XperformPopupAction (15);
+        EXPECT_EQ (requests.events, juce::StringArray ({ "delete" }));
+        XBaseDialog::XdeleteAllDialogs();
+    }
 }

@@ -8,8 +8,10 @@
 #include "gui/views/XNVVarnelDeviceGUIComponent.h"
 #include "ids/XPelorandDeviceID.h"
 #include "net/proxies/XPelorandDeviceProxies.h"
+#include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "net/units/XVarnelControlPhysicalDevices.h"
+#include "net/units/XVarnelFamilyPhysicalDevices.h"
 #include "services/XDeviceFirmwareInfo.h"
 #include "services/XOem.h"
 #include "services/XSystemSetting.h"
@@ -621,4 +623,56 @@ TEST_F (XNVPelorandDeviceGUIComponentTest, ControlAndWallControllerTilesActOnThe
     EXPECT_TRUE (boxes.requests[0].message.startsWith ("--- WARNING ---\n\nPerforming Firmware Recovery to device."));
     EXPECT_EQ (boxes.requests[1].pattern, "*.xfw");
     EXPECT_EQ (countLog ("XNVZorumDeviceGUIComponent::XperformPopupAction Cannot locate firmware recovery file: gone.xfw"), 1);
+}
+
+TEST_F (XNVPelorandDeviceGUIComponentTest, ABrimcastelTilesButtonOpensTheUnitOnlyWhileItIsOnlineAndReady)
+{
+    auto* unit = addRecordingUnit<XBrimcastelDSPPhysicalDevice, XBrimcastelDSPDeviceProxy> (0xF1, "Brim");
+    auto* proxy = unit->XgetDeviceProxy();
+    proxy->XsetProxyReadyStatus (3);
+    auto* tile = tileOf<XNVBrimcastelDSPDeviceGUIComponent> (unit);
+    ASSERT_NE (tile, nullptr);
+    auto& button = tile->openConfigurationButton;
+    EXPECT_EQ (button.getParentComponent(), tile);
+    EXPECT_EQ (button.getButtonText(), "Open Device Configuration");
+    EXPECT_FALSE (button.isEnabled());
+    EXPECT_TRUE (button.getTooltip().isEmpty());
+
+    // Online but holding no data yet: not ready; ready: enabled.
+    tile->XdeviceOnlineStatusChangedHandler (unit, true);
+    EXPECT_FALSE (button.isEnabled());
+    EXPECT_EQ (button.getTooltip(), "Device not Ready.");
+    proxy->XsetProxyReadyStatus (1);
+    tile->XdeviceReadyStatusChangedHandler (unit, 1);
+    EXPECT_TRUE (button.isEnabled());
+    EXPECT_EQ (button.getTooltip(), "Open device to control the DSP modules");
+
+    // A click asks the display to open the unit at the tile's place.
+    tile->buttonClicked (&button);
+    EXPECT_EQ (requests.events, juce::StringArray ({ "open 40 200" }));
+
+    // 300 x 200: the button along the foot.
+    tile->setSize (300, 200);
+    EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (70, 170, 160, 20));
+
+    // Offline: disabled, and the unit may be removed.
+    proxy->XsetProxyOnlineStatus (false);
+    tile->XdeviceOnlineStatusChangedHandler (unit, false);
+    EXPECT_FALSE (button.isEnabled());
+    EXPECT_EQ (button.getTooltip(), "Device not Online.");
+    juce::PopupMenu menu;
+    tile->XpreparePopup (&menu);
+    EXPECT_EQ (itemsOf (menu), juce::StringArray ({ "15 Remove Device From Darevivo" }));
+
+    // Over a unit of another kind the button is never shown and its click asks nothing.
+    XVarnelDeviceDefinition definition;
+    XNVBrimcastelDSPDeviceGUIComponent other (unitWith (0xF2, definition));
+    other.setSize (300, 200);
+    other.XsetSelectState (true);
+    EXPECT_EQ (other.openConfigurationButton.getParentComponent(), nullptr);
+    EXPECT_TRUE (other.openConfigurationButton.getBounds().isEmpty());
+    requests.events.clear();
+    other.XaddTileListener (&requests);
+    other.buttonClicked (&other.openConfigurationButton);
+    EXPECT_TRUE (requests.events.isEmpty());
 }

@@ -46,17 +46,6 @@ namespace
         juce::StringArray requests;
     };
 
-    /** The submenu of the popup with that title, as its described lines. */
-    juce::StringArray submenuOf (const juce::StringArray& lines, const juce::String& title)
-    {
-        juce::StringArray sub;
-        const int start = lines.indexOf ("[" + title);
-
-        for (int i = start + 1; start >= 0 && i < lines.size() && lines[i] != "]"; ++i)
-            sub.add (lines[i]);
-
-        return sub;
-    }
 }
 
 class XPelorandDeviceGUIComponentTest : public DeviceBlockFixture
