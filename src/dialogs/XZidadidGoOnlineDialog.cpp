@@ -138,7 +138,7 @@ void XZidadidGoOnlineScreen::XsetupRows (int count, const XGoOnlineRowData& data
 
     xclearList();
     const float large = XLookAndFeel::C_fontSizeLarge;
-    juce::StringArray issues;
+    juce::String issues;
 
     for (int i = 0; i < rowCount; ++i)
     {
@@ -170,13 +170,13 @@ void XZidadidGoOnlineScreen::XsetupRows (int count, const XGoOnlineRowData& data
 
         // One line per unit whose sampling rate does not match.
         if (xtype (i) == QUELTO_NETLIST_SAMPLING_RATE_DIFFERENT)
-            issues.add ("\"" + xtext (rows.physicalDeviceNames, i) + "\" : " + XLabelText::XgetLabel (GoOnlineText::samplingRateRow));
+            issues << "\n\"" << xtext (rows.physicalDeviceNames, i) << "\" : " << XLabelText::XgetLabel (GoOnlineText::samplingRateRow);
     }
 
     skipDanteToggle.setToggleState (rows.skipDanteFlag != nullptr && *rows.skipDanteFlag, juce::dontSendNotification);
 
-    if (! issues.isEmpty())
-        XMessageBox::XshowWarningMessage (issues.joinIntoString ("\n") + XLiteral::XgetLiteral (GoOnlineText::fixIssuesLiteral));
+    if (issues.isNotEmpty())
+        XMessageBox::XshowWarningMessage (issues + XLiteral::XgetLiteral (GoOnlineText::fixIssuesLiteral));
 
     xapplyStatusRule();
     setSize (getWidth(), C_rowsTop + C_rowPitch * rowCount);

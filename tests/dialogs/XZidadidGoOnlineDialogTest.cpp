@@ -114,8 +114,8 @@ TEST_F (XZidadidGoOnlineDialogTest, SamplingRateRowsAreListedOncePerUnitAndNever
     ASSERT_EQ (boxes.requests.size(), 1u) << "one warning before the dialog opens";
     EXPECT_EQ (boxes.requests[0].title, "Warning Detected.");
     EXPECT_EQ (boxes.requests[0].message,
-               "\"Unit 1\" : Device sampling rate does not match with design\n"
-               "\"Unit 3\" : Device sampling rate does not match with design"
+               "\n\"Unit 1\" : Device sampling rate does not match with design"
+               "\n\"Unit 3\" : Device sampling rate does not match with design"
                "\n\nPlease fix the device(s) issues or skip loading those device(s) with issues");
     EXPECT_EQ (caller.selected, (juce::Array<bool> { false, true, false }));
     EXPECT_EQ (caller.load, (juce::Array<bool> { false, true, false }));

@@ -23,10 +23,13 @@ XProjectEditorPanel::XProjectEditorPanel (XBaseTitleBarPanel*, QueltoTitleBarTyp
         bar->backgroundColour = juce::Colour (XGUIConstant::C_editorProjectTitleBarColour);
         bar->repaint();
     }
+
+    xinitOnlineState();
 }
 
 XProjectEditorPanel::~XProjectEditorPanel()
 {
+    xleaveOnlineState();
     xleaveProject();
 }
 
@@ -327,18 +330,5 @@ void XProjectEditorPanel::resized()
     }
 
     XEditorPanel::resized();
-}
-
-void XProjectEditorPanel::xgoOnline (bool goOnline, bool)
-{
-    if (goOnline)
-    {
-        XLogger::Xlog (XLOG_INFO, "XProjectEditorPanel->xgoOnline: not available yet");
-        return;
-    }
-
-    online = false;
-
-    if (auto* bar = XgetProjectTitleBar())
-        bar->XsetOnlineState (false);
+    xlayoutPreparing();
 }

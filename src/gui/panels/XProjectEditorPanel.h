@@ -3,17 +3,29 @@
 #include "gui/panels/XEditorPanel.h"
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectPresets.h"
+#include "net/units/QueltoPhysicalDevice.h"
+#include "services/XMessageBox.h"
 
 class XProjectEditor;
+class XVarnelControlDevice;
 
 /** The project window: the project's title bar (name, save and close buttons, preset picker,
     tile and resume of the child windows, design or online mode) over the project's editor,
     which opens the child editor and control panels. A preset picked in design mode is recalled
     on the design, online on the live units. The window follows the project's preset list and
-    3rd-party control configurations while it shows them. Message thread only. */
+    3rd-party control configurations while it shows them.
+
+    Going online, the window turns to online mode at once and 200 ms later compiles the
+    project, refuses units that cannot take the design (firmware, password, Dante rates),
+    shows the compiled devices in the go-online list and, when the user accepts it, writes the
+    project backup, pushes the designs to the chosen units and watches them under an overlay
+    until every one is ready. Message thread only: the units' reports reach it there. */
 class XProjectEditorPanel : public XEditorPanel,
+                            public XPhysicalDeviceStatusListener,
                             public XProjectPresetContainerListener,
-                            public XProject3rdPartyConfigListener
+                            public XProject3rdPartyConfigListener,
+                            public XModalDialogResultListener,
+                            public juce::Timer
 {
 public:
     /** Always a top-level panel with the project title bar, whatever is asked. */
@@ -41,13 +53,50 @@ public:
     void XpresetModified (XBaseObject* presetList) override;
     void X3rdPartyConfigModified() override;
 
-    /** With false the panel leaves online mode. */
-    void xgoOnline (bool goOnline, bool ask);
+    //==============================================================================
+    // Going online and back (XProjectEditorPanelOnline.cpp).
+
+    /** Switches to online (the push follows 200 ms later) or back to design mode, asking
+        whether the units' run-time values are kept when askUser is set. */
+    void xgoOnline (bool goOnline, bool askUser);
+
+    /** The delayed step of going online: compile, checks and the device list. */
+    void timerCallback() override;
+
+    /** The answer to the device list (type 1): push the chosen rows, or go back. */
+    void XmodalDialogResultCallback (int resultType, int result) override;
+
+    // The watched units' reports.
+    void XdeviceReadyStatusChangedHandler (XComponent*, QueltoDeviceReadyStatus) override;
+    void XdeviceLocalStatusFlagChangedHandler (XComponent*) override;
+    void XdeviceDestroyedHandler (XComponent* unit) override;
+
+    /** The project backup sent along to the unit that is the project's scheduler master. */
+    static juce::File XgetProjectBackupFile();
 
     XProjectTitleBar* XgetProjectTitleBar() const { return dynamic_cast<XProjectTitleBar*> (titleBar.get()); }
 
     bool online = false;
     bool monitoring = false;   // units pushed to are still being watched
+    juce::CriticalSection monitorLock;   // the monitor list and the monitoring flag
+    juce::Label preparingLabel;
+    juce::Array<XPhysicalDevice*> deviceMonitorList;
+    double progressValue = 0.0;
+    std::unique_ptr<juce::ProgressBar> progressBar;
+
+    // The compiled devices, one row each, as the device list shows and edits them.
+    juce::Array<XBaseDevice*> deviceList;
+    juce::Array<juce::String> deviceNames;
+    juce::Array<bool> mappedFlags;
+    juce::Array<juce::String> unitNames;
+    juce::Array<bool> onlineFlags;
+    juce::Array<bool> loadParameterFlags;
+    juce::Array<bool> selectionFlags;
+    juce::Array<bool> schedulerMasterFlags;
+    juce::String backupMessage;
+    bool backupAllowed = false;
+    bool skipDante = false;
+    juce::Array<QueltoDSPNetlistModifiedType> designChangeKinds;
 
 private:
     /** The hosted project editor, its project and the project's preset list (null when any is missing). */
@@ -68,6 +117,23 @@ private:
     void xleaveProject();
 
     void xrecallPreset (int itemID);
+
+    // Going online (XProjectEditorPanelOnline.cpp).
+    void xinitOnlineState();
+    void xleaveOnlineState();
+    void xlayoutPreparing();
+    void xshowPreparing();
+    void xremovePreparing();
+    void xsetMode (bool newOnline);
+    bool xprojectGoOnline();
+    bool xcheckUnits (XProjectContainer& edited, juce::String& error);
+    void xloadDesigns (int result);
+    void xwriteProjectBackup (XProjectContainer& edited);
+    void xlistControlledUnits (XVarnelControlDevice& control);
+    void xstartMonitorDevieList();
+    void xstopMonitorDevieList();
+    void xclearDeviceMonitorList();
+    void xcompleteMonitoring();
 
     XProjectContainer* project = nullptr;
     juce::WeakReference<XProjectPresetContainer> presetList;

@@ -57,6 +57,8 @@ XNetworkViewPanel::XNetworkViewPanel()
 
 XNetworkViewPanel::~XNetworkViewPanel()
 {
+    xdestroyDevicePanels();
+
     if (display != nullptr)
         display->XremoveListener (this);
 
@@ -96,16 +98,9 @@ void XNetworkViewPanel::resized()
     searchRemoteButton.setBounds (w - 232, 2, 100, 30);
     removeOfflineButton.setBounds (w - 132, 2, 100, 30);
     refreshButton.setBounds (w - 32, 2, 30, 30);
-}
 
-void XNetworkViewPanel::XopenDSPDeviceControlRequestHandler (XBaseObject*, int, int)
-{
-    XLogger::Xlog (XLOG_INFO, "XNetworkViewPanel->XopenDSPDeviceControlRequestHandler: not available yet");
-}
-
-void XNetworkViewPanel::XopenSimpleDSPDeviceControlRequestHandler (XBaseObject*, int, int)
-{
-    XLogger::Xlog (XLOG_INFO, "XNetworkViewPanel->XopenSimpleDSPDeviceControlRequestHandler: not available yet");
+    for (auto* panel : deviceEditorPanels)
+        panel->XupdateMaximumPanelSize();
 }
 
 void XNetworkViewPanel::buttonClicked (juce::Button* button)

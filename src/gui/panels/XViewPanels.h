@@ -7,11 +7,21 @@
 
 class XBaseEditor;
 
+class XControlPanel;
+class XDSPModuleComponent;
+class XExpandableControlPanelContainer;
+class XSchematicContainer;
+
 /** The network view: the display of the live units' tiles under five buttons: a new project
     from the selected units, the clock of every unit set to the computer's, a search for a unit
     in another LAN segment, the removal of every offline unit, and a refresh. It tells its
-    listeners (the main controller) when the user asks for a new project. */
+    listeners (the main controller) when the user asks for a new project.
+
+    A tile may ask for a unit's live controls: a DSP unit's schematic as the unit holds it, in
+    an editor panel, or a fixed unit's hardware controls, in a control panel. They float over
+    the view, operate on the unit, one of each kind per unit, until their close button. */
 class XNetworkViewPanel : public XBaseTitleBarPanel,
+                          public XPanelListener,
                           public XNetworkViewDisplayListener,
                           public juce::Button::Listener
 {
@@ -32,6 +42,12 @@ public:
     void XopenDSPDeviceControlRequestHandler (XBaseObject* device, int x, int y) override;
     void XopenSimpleDSPDeviceControlRequestHandler (XBaseObject* device, int x, int y) override;
 
+    // XPanelListener: the unit panels opened here; only their close is acted on.
+    void XpanelSaveHandler (juce::Component*) override {}
+    void XpanelCloseHandler (juce::Component* panel) override;
+    void XpanelSelectedRequestHandler (juce::Component*) override {}
+    void XpanelPresetModifiedRequestHandler (juce::uint16) override {}
+
     void buttonClicked (juce::Button* button) override;
 
     XNetworkViewDisplay* display = nullptr;   // owned by the scroll window once shown
@@ -39,10 +55,24 @@ public:
     juce::ImageButton refreshButton;
     juce::Array<XNetworkViewPanelListener*> listeners;
 
+    // The unit panels by the unit's 64-bit device ID, each with what it shows (all owned).
+    juce::HashMap<juce::uint64, XEditorPanel*> deviceEditorPanels;
+    juce::HashMap<juce::uint64, XSchematicContainer*> deviceSchematics;
+    juce::HashMap<juce::uint64, XControlPanel*> deviceControlPanels;
+    juce::HashMap<juce::uint64, XExpandableControlPanelContainer*> deviceControlContainers;
+    juce::HashMap<juce::uint64, XBaseDevice*> deviceModels;
+
 private:
     void xcreateProject();
     void xremoveOfflineUnits();
     void xsyncClocks();
     void xrefresh();
+
+    // The unit panels (XNetworkViewDevicePanels.cpp).
+    XEditorPanel* xcreateDSPDeviceControlPanel (const juce::String& name, juce::uint64 deviceID, const juce::String& modelName,
+                                                const juce::String& processorName, int x, int y, XSchematicContainer* schematic);
+    XControlPanel* xcreateSimpleDSPDeviceControlPanel (const juce::String& name, juce::uint64 deviceID, XDSPModuleComponent* module,
+                                                       int x, int y, XExpandableControlPanelContainer*& container);
+    void xdestroyDevicePanels();
 };
 

@@ -1,5 +1,6 @@
 #include "services/XMessageBox.h"
 
+#include "gui/toolkit/XQuestionBox.h"
 #include "services/XLabelText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -118,15 +119,18 @@ bool XMessageBox::XshowYesNoMessage (const juce::String& message)
 
 int XMessageBox::XshowYesNoCancelMessage (const juce::String& message)
 {
+    using namespace XMessageBoxRows;
+    return XshowThreeButtonQuestion (message, XLabelText::XgetLabel (yes), XLabelText::XgetLabel (no), XLabelText::XgetLabel (cancel));
+}
+
+int XshowThreeButtonQuestion (const juce::String& message, const juce::String& first, const juce::String& second, const juce::String& third)
+{
     JUCE_ASSERT_MESSAGE_THREAD
     using namespace XMessageBoxRows;
 
     const auto title = XLabelText::XgetLabel (pleaseSelect);
-    const auto first = XLabelText::XgetLabel (yes);
-    const auto second = XLabelText::XgetLabel (no);
-    const auto third = XLabelText::XgetLabel (cancel);
 
-    if (auto* responder = XgetResponder())
+    if (auto* responder = XMessageBox::XgetResponder())
     {
         XMessageBoxRequest request;
         request.kind = XMessageBoxRequest::Kind::yesNoCancel;

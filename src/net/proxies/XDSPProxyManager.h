@@ -78,6 +78,7 @@ public:
 
     /** Turns the periodic 3rd-party reads on or off, reloading the countdown. */
     void XsetPeriodicReadEnabled (bool enabled);
+    bool XisPeriodicReadEnabled() const noexcept { return periodicReadEnabled.load(); }
 
     /** How many proxies the unit has (0 without an entry). */
     int XgetProxyCount (juce::uint64 deviceID) const;

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "app/AppFixtures.h"
+#include "dialogs/XZidadidGoOnlineDialog.h"
+#include "gui/panels/XProjectEditorPanel.h"
+#include "gui/panels/XViewPanels.h"
+#include "model/devices/XVarnelDSPDevice.h"
+#include "model/project/XProjectContainer.h"
+#include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XVarnelDeviceProxyManager.h"
+#include "net/proxies/XVarnelFamilyDeviceProxies.h"
+#include "net/protocols/XVarnelService.h"
+#include "net/units/XPhysicalDeviceManager.h"
+#include "net/units/XVarnelFamilyPhysicalDevices.h"
+#include "support/TestProcess.h"
+#include "support/units/SimVarnelUnit.h"
+
+using AppFixtures::Mouse;
+using AppFixtures::StartedApplication;
+
+namespace
+{
+    /** The Varnel service of the running program on a network of simulated units, its units
+        followed by the program's proxy manager and device manager, as an online start wires
+        them; everything is let go again before the program ends. The program started without
+        an interface (no real ports taken) now has one: the test's network. */
+    struct SimulatedVarnelSite
+    {
+        SimulatedVarnelSite()
+        {
+            XSystemSetting::C_Singleton.noNetworkInterface = false;
+            const unsigned char mac[6] = { 0x00, 0x1C, 0x2A, 0x00, 0x00, 0x01 };
+            std::memcpy (pc.deviceMac, mac, 6);
+            pc.deviceID = 0x001C2A000001ull;
+            pc.deviceModelName = "PC";
+            juce::Array<int> failed;
+            started = XVarnelService::XstartService (network.varnel, &pc, failed) && failed.isEmpty();
+
+            if (auto* service = XVarnelService::XgetInstance())
+            {
+                service->XaddDeviceServiceListener (&XVarnelDeviceProxyManager::XgetInstance());
+                service->XaddDSPServiceListener (&XDSPProxyManager::XgetInstance());
+            }
+
+            auto& registry = XVarnelDeviceProxyManager::XgetInstance().XgetRegistry();
+            registry.XaddAddListener (XPhysicalDeviceManager::XgetInstance());
+            registry.XaddRemoveListener (XPhysicalDeviceManager::XgetInstance());
+        }
+
+        ~SimulatedVarnelSite()
+        {
+            if (auto* service = XVarnelService::XgetInstance())
+            {
+                service->XremoveDeviceServiceListener (&XVarnelDeviceProxyManager::XgetInstance());
+                service->XremoveDSPServiceListener (&XDSPProxyManager::XgetInstance());
+            }
+
+            if (auto* units = XPhysicalDeviceManager::XgetInstanceIfExists())
+                XVarnelDeviceProxyManager::XgetInstance().XgetRegistry().XremoveListener (units);
+
+            XVarnelService::XshutdownService();
+            XSystemSetting::C_Singleton.noNetworkInterface = true;
+        }
+
+        SimUnitNetwork network;
+        XVarnelDeviceID pc;
+        bool started = false;
+    };
+
+    /** Answers the boxes as the test's queue says and the go-online list as the user does: the
+        rows are looked at, then its Ok button pressed. */
+    struct ListAnswering : XMessageBoxResponder
+    {
+        explicit ListAnswering (TestMessageBoxes& queueToUse) : queue (queueToUse), previous (XMessageBox::XsetResponder (this)) {}
+        ~ListAnswering() override { XMessageBox::XsetResponder (previous); }
+
+        int XrespondToBox (const XMessageBoxRequest& request, juce::String& reply) override
+        {
+            auto* dialog = XZidadidGoOnlineDialog::C_Singleton;
+
+            if (request.kind != XMessageBoxRequest::Kind::dialog || dialog == nullptr || request.content != dialog)
+                return queue.XrespondToBox (request, reply);
+
+            ++listsShown;
+            auto& screen = *XZidadidGoOnlineDialog::C_onlineScreen;
+
+            for (int row = 0; row < screen.rowCount; ++row)
+                rows.add (screen.nameLabels[row]->getText() + " -> " + screen.physicalNameLabels[row]->getText()
+                          + (screen.loadToggles[row]->getToggleState() ? " [x]" : " [ ]"));
+
+            dialog->buttonClicked (&dialog->okButton);
+            return XZidadidGoOnlineDialog::C_ok;
+        }
+
+        TestMessageBoxes& queue;
+        XMessageBoxResponder* previous;
+        int listsShown = 0;
+        juce::StringArray rows;
+    };
+}
+
+// The program is started and ended for real.
+ZUDAZEV_TEST_OWN_PROCESS (ZudazevGoOnlineGui);
+
+TEST (ZudazevGoOnlineGui, AUnitsTileBecomesAProjectThatGoesOnlineLoadsTheUnitAndComesBack)
+{
+    StartedApplication started;
+    started.boxes.answer (1); // offline work: no interfaces here, the test brings its own network
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto& controller = started.controller();
+
+    // The site and its unit go before the program ends (its proxies then find the unit gone).
+    SimulatedVarnelSite site;
+    ASSERT_TRUE (site.started);
+    SimVarnelUnit unit (site.network, 0x001C2A0A0311ull, "GENERIC_VARNEL_DSP");
+    unit.sendHeartbeat();
+
+    // The unit shows as a tile; a click selects it and the create button makes a project of it.
+    auto& panel = *controller.networkViewPanel;
+    auto& display = *panel.display;
+    ASSERT_TRUE (pumpUntil ([&] { return display.XgetTiles().size() == 1 && display.XgetTiles()[0]->isShowing(); }, 30000));
+    auto* live = dynamic_cast<XVarnelDSPPhysicalDevice*> (XPhysicalDeviceManager::XgetInstance()->XgetDevice (unit.deviceID));
+    ASSERT_NE (live, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return live->XgetDeviceProxy()->XgetReadyStatus() != 0; }, 30000));
+
+    Mouse mouse;
+    // A point of the tile that none of its labels and buttons covers.
+    mouse.click (*display.XgetTiles()[0], { 160, 80 });
+    ASSERT_TRUE (pumpUntil ([&] { return panel.createButton.isEnabled(); }));
+    mouse.click (panel.createButton);
+    ASSERT_TRUE (pumpUntil ([&] { return controller.currentView == 2 && controller.projectEditorPanel != nullptr; }));
+    auto& window = *controller.projectEditorPanel;
+    auto* project = controller.projectContainer.get();
+    ASSERT_NE (project, nullptr);
+    ASSERT_EQ (project->children.size(), 1);
+    auto* device = dynamic_cast<XVarnelDSPDevice*> (project->children[0]);
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->mappedUnit, live);
+
+    // Online: the new project is saved first (the user names it), then the list is accepted.
+    const auto projectFile = started.work.child ("site.pjxml");
+    started.boxes.answer (1);                                   // save the changes first
+    started.boxes.answer (1, projectFile.getFullPathName());   // under this name
+    ListAnswering answering (started.boxes);
+    unit.clearReceived();
+    auto* bar = window.XgetProjectTitleBar();
+    ASSERT_TRUE (pumpUntil ([&] { return bar->switchButton.isShowing(); }));
+    mouse.click (bar->switchButton);
+    ASSERT_TRUE (pumpUntil ([&] { return answering.listsShown == 1; }, 20000));
+    EXPECT_TRUE (projectFile.existsAsFile());
+    EXPECT_EQ (answering.rows, juce::StringArray (device->name + " -> " + live->XgetDeviceProxy()->XgetDeviceName() + " [x]"));
+
+    // The unit takes the design; the overlay stays until it is ready, then goes.
+    ASSERT_TRUE (pumpUntil ([&] { return ! window.monitoring && window.preparingLabel.getParentComponent() == nullptr; }, 60000));
+    EXPECT_TRUE (window.online);
+    const auto words = unit.receivedWords ("control");
+    EXPECT_NE (std::find (words.begin(), words.end(), "Upload"), words.end());
+    EXPECT_FALSE (unit.blob ("/Dev/Netlist").empty());
+    EXPECT_EQ (live->XgetDeviceProxy()->XgetReadyStatus(), 1);
+    EXPECT_TRUE (XDSPProxyManager::XgetInstance().XisPeriodicReadEnabled());
+
+    // The project backup holds the saved project.
+    const auto backup = XProjectEditorPanel::XgetProjectBackupFile();
+    ASSERT_TRUE (backup.existsAsFile());
+    {
+        juce::ZipFile zip (backup);
+        ASSERT_EQ (zip.getNumEntries(), 1);
+        std::unique_ptr<juce::InputStream> entry (zip.createStreamForEntry (0));
+        ASSERT_NE (entry, nullptr);
+        EXPECT_EQ (entry->readEntireStreamAsString(), projectFile.loadFileAsString());
+    }
+
+    // The unit, the project's scheduler master, keeps that backup.
+    juce::MemoryBlock zipped;
+    ASSERT_TRUE (backup.loadFileAsData (zipped));
+    EXPECT_EQ (unit.file ("/root/data/ProjectFileBackup.xml"), std::string (static_cast<const char*> (zipped.getData()), zipped.getSize()));
+
+    // Back to design mode, the units' values not kept.
+    started.boxes.answer (2);
+    mouse.click (bar->switchButton);
+    ASSERT_TRUE (pumpUntil ([&] { return ! window.online; }));
+    EXPECT_EQ (started.boxes.requests.back().message, "Do you wish to save the hardware's run-time parameter settings to the project file?");
+    EXPECT_FALSE (XDSPProxyManager::XgetInstance().XisPeriodicReadEnabled());
+}

@@ -1,0 +1,587 @@
+#include "gui/panels/TitledPanelFixtures.h"
+
+#include "dialogs/XZidadidGoOnlineDialog.h"
+#include "gui/editors/XProjectEditor.h"
+#include "gui/panels/XComponentSelectionPanel.h"
+#include "gui/panels/XObjectPropertyPanel.h"
+#include "gui/panels/XProjectEditorPanel.h"
+#include "ids/XDanteDeviceID.h"
+#include "model/devices/XVarnelDSPDevice.h"
+#include "net/dante/XDanteDeviceProxy.h"
+#include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XVarnelFamilyDeviceProxies.h"
+#include "net/units/XVarnelFamilyPhysicalDevices.h"
+#include "support/TestPrograms.h"
+
+using namespace TitledPanelFixtures;
+
+namespace
+{
+    /** A Varnel DSP device whose unit refuses to give its run-time values back. */
+    class ValuesRefusingDevice : public XVarnelDSPDevice
+    {
+    public:
+        bool XretreveDataFromPhysicalDevice (QueltoResultStatus& status, juce::String& message) override
+        {
+            status = QUELTO_RESULT_ERROR;
+            message << "\n" << name << " kept its values";
+            return false;
+        }
+    };
+}
+
+class XProjectEditorPanelOnlineTest : public TitledPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        TitledPanelTest::SetUp();
+        panel = topLevel<XProjectEditorPanel> (1, 1000, 800);
+        panel->XsetEditor (new XProjectEditor (project.get()));
+        panel->XaddPanelListener (&listener);
+        bar = panel->XgetProjectTitleBar();
+        ASSERT_NE (bar, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (panel != nullptr)
+            host.removeChildComponent (panel.get());
+
+        panel.reset();
+        XBaseDialog::XdeleteAllDialogs();
+        XDSPProxyManager::XdeleteInstance();
+        TitledPanelTest::TearDown();
+    }
+
+    struct Mapped
+    {
+        XVarnelDSPDevice* device = nullptr;
+        XVarnelDSPPhysicalDevice* unit = nullptr;
+
+        XDeviceProxy* proxy() const { return unit->XgetDeviceProxy(); }
+        XVarnelDeviceID& record() const { return DeviceFixtures::identityOf<XVarnelDeviceID> (unit); }
+    };
+
+    /** A Varnel DSP device of the project mapped to a unit of its own. */
+    Mapped mapped (juce::uint64 id, const juce::String& name)
+    {
+        Mapped m;
+        m.device = placeDevice<XVarnelDSPDevice> (*project, DeviceFixtures::varnelDSPDefinitionID, name);
+        m.unit = addRecordingUnit<XVarnelDSPPhysicalDevice, XVarnelDSPDeviceProxy> (id, name + " unit");
+        EXPECT_TRUE (m.device->XmapPhysicalDevice ((juce::int64) id));
+        return m;
+    }
+
+    /** Gives the unit a Dante module reporting the rate. */
+    void danteRate (Mapped& m, juce::uint64 rate)
+    {
+        auto* dante = new XDanteDeviceProxy (new XDanteDeviceID());
+        recordingProxies.add (dante);
+        dynamic_cast<XDanteDeviceID*> (dante->XgetDeviceIDObject())->danteSRate = rate;
+        m.unit->XsetDanteAuxDeviceProxy (dante);
+    }
+
+    /** The title bar's online button, then the step that follows 200 ms later. */
+    void switchOnline()
+    {
+        project->XpropagateChildModifiedState (false);
+        panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);
+        ASSERT_TRUE (panel->online);
+        ASSERT_TRUE (panel->isTimerRunning());
+        panel->timerCallback();
+    }
+
+    /** The device list's answer (queued before the switch) arrives; true when it was shown. */
+    bool listAnswered()
+    {
+        const bool shown = ! boxes.requests.empty() && boxes.requests.back().kind == XMessageBoxRequest::Kind::dialog;
+        drainMessageQueue();
+        return shown;
+    }
+
+    /** Takes a device out of the project (its undo list keeps it). */
+    void removeDevice (XBaseDevice* device)
+    {
+        project->XremoveChild (dynamic_cast<XBaseObject*> (device));
+    }
+
+    bool overlayShown() const { return panel->preparingLabel.getParentComponent() == panel.get(); }
+
+    /** The unit's proxy reports it ready, as its own thread does after a load. */
+    static void ready (XPhysicalDevice* unit)
+    {
+        unit->XgetDeviceProxy()->XsetProxyReadyStatus (1);
+        drainMessageQueue();
+    }
+
+    /** The side panels show their online notice. */
+    static bool sideNoticesShown()
+    {
+        return XComponentSelectionPanel::XgetInstance()->onlineLabel.getParentComponent() != nullptr
+            && XObjectPropertyPanel::XgetInstance()->onlineLabel.getParentComponent() != nullptr;
+    }
+
+    std::unique_ptr<XProjectEditorPanel> panel;
+    XProjectTitleBar* bar = nullptr;
+    RecordingPanelListener listener;
+};
+
+TEST_F (XProjectEditorPanelOnlineTest, TheListedRowsArePushedAndTheOverlayStaysUntilEveryUnitIsReady)
+{
+    auto stage = mapped (0x7101, "Stage");
+    auto foyer = mapped (0x7102, "Foyer");
+    placeDevice<XVarnelDSPDevice> (*project, DeviceFixtures::varnelDSPDefinitionID, "Spare");
+
+    boxes.answer (XZidadidGoOnlineDialog::C_ok);
+    switchOnline();
+
+    // Online at once: the overlay with its bar covers the window, the side panels say why.
+    EXPECT_TRUE (bar->online);
+    EXPECT_TRUE (overlayShown());
+    EXPECT_EQ (panel->progressBar->getParentComponent(), panel.get());
+    EXPECT_EQ (panel->preparingLabel.getBounds(), juce::Rectangle<int> (0, 33, 1000, 800 - 33));
+    EXPECT_EQ (panel->preparingLabel.getText(), "Preparing to go online with hardware.\n\nPlease wait...");
+    EXPECT_TRUE (sideNoticesShown());
+
+    // The list shows one row per compiled device, its unit, or that it has none.
+    ASSERT_FALSE (boxes.requests.empty());
+    const auto request = boxes.requests.back();
+    EXPECT_EQ (request.kind, XMessageBoxRequest::Kind::dialog);
+    EXPECT_EQ (request.title, "Load Design to Device(s)");
+    EXPECT_EQ (request.resultType, 1);
+    EXPECT_EQ (request.cancelResult, XZidadidGoOnlineDialog::C_cancelled);
+    auto* screen = XZidadidGoOnlineDialog::C_onlineScreen;
+    ASSERT_NE (screen, nullptr);
+    ASSERT_EQ (screen->rowCount, 3);
+    EXPECT_EQ (screen->nameLabels[0]->getText(), "Stage");
+    EXPECT_EQ (screen->physicalNameLabels[1]->getText(), "Foyer unit");
+    EXPECT_EQ (screen->physicalNameLabels[2]->getText(), "Device Not Mapped.");
+    EXPECT_EQ (panel->selectionFlags, juce::Array<bool> ({ true, true, false }));
+
+    ASSERT_TRUE (listAnswered());
+
+    // Both mapped units take the design with their parameters; the watch starts.
+    EXPECT_TRUE (commandsOf (stage.proxy())[0].startsWith ("14 mode0")) << commandsOf (stage.proxy()).joinIntoString ("|");
+    EXPECT_TRUE (commandsOf (foyer.proxy())[0].startsWith ("14 mode0"));
+    EXPECT_EQ (panel->deviceMonitorList, juce::Array<XPhysicalDevice*> ({ stage.unit, foyer.unit }));
+    EXPECT_TRUE (panel->monitoring);
+    EXPECT_EQ (panel->operatingMode, QUELTO_GUI_CONTROL_MODE);
+    EXPECT_TRUE (stage.unit->statusListeners.contains (panel.get()));
+    EXPECT_TRUE (overlayShown());
+
+    // One unit ready is not enough.
+    ready (stage.unit);
+    EXPECT_TRUE (panel->monitoring);
+    EXPECT_TRUE (overlayShown());
+    EXPECT_FALSE (XDSPProxyManager::XgetInstance().XisPeriodicReadEnabled());
+
+    // The last one ends the watch: overlay gone, periodic reads on, "Select Preset" reported.
+    ready (foyer.unit);
+    EXPECT_FALSE (panel->monitoring);
+    EXPECT_FALSE (overlayShown());
+    EXPECT_EQ (panel->progressBar->getParentComponent(), nullptr);
+    EXPECT_TRUE (panel->deviceMonitorList.isEmpty());
+    EXPECT_TRUE (XDSPProxyManager::XgetInstance().XisPeriodicReadEnabled());
+    EXPECT_FALSE (stage.unit->statusListeners.contains (panel.get()));
+    EXPECT_EQ (bar->presetPicker.getSelectedId(), 201);
+    EXPECT_TRUE (panel->online);
+}
+
+TEST_F (XProjectEditorPanelOnlineTest, UnitsThatCannotTakeTheDesignStopTheSwitchWithTheirNames)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (std::vector<Mapped>&)> arrange;
+        juce::String error;   // empty: the list is shown
+    };
+
+    const juce::String rateHeader = "\nDante System Sampling Rate not match\n\n";
+    const Case cases[] = {
+        { "firmware flagged", [] (auto& m) { m[1].record().localStatusFlags |= 0x08; },
+          "\nDevice \"B unit\" has detected a firmware mismatch. Please upgrade firmware to the latest version." },
+        { "other local bits", [] (auto& m) { m[1].record().localStatusFlags |= 0x07; }, {} },
+        { "password not given", [] (auto& m) { m[0].record().devicePassword = "1234"; },
+          "\nDevice \"A unit\" is password protected. Before loading the design to the device you must first log into the device. "
+          "From the Network View, Right-click on the device and choose \"Login to Device\"." },
+        { "logged in", [] (auto& m) { m[0].record().devicePassword = "1234"; m[0].record().localPassword = "1234"; }, {} },
+        { "48000 and 96000", [this] (auto& m) { danteRate (m[0], 48000); danteRate (m[1], 96000); },
+          rateHeader + "\nA unit - Sampling Rate:48000\nB unit - Sampling Rate:96000" },
+        // A unit that does not know its rate does not make the others agree.
+        { "48000, 0 and 96000", [this] (auto& m) { danteRate (m[0], 48000); danteRate (m[1], 0); danteRate (m[2], 96000); },
+          rateHeader + "\nA unit - Sampling Rate:48000\nB unit - Sampling Rate:0\nC unit - Sampling Rate:96000" },
+        { "48000, 0 and 48000", [this] (auto& m) { danteRate (m[0], 48000); danteRate (m[1], 0); danteRate (m[2], 48000); }, {} },
+        { "one Dante unit", [this] (auto& m) { danteRate (m[2], 96000); }, {} },
+    };
+
+    juce::uint64 id = 0x7200;
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<Mapped> units;
+
+        for (auto name : { "A", "B", "C" })
+            units.push_back (mapped (++id, name));
+
+        c.arrange (units);
+        boxes.requests.clear();
+        switchOnline();
+
+        if (c.error.isEmpty())
+        {
+            ASSERT_TRUE (listAnswered());
+            EXPECT_FALSE (panel->online) << "the list was cancelled";
+        }
+        else
+        {
+            ASSERT_EQ (boxes.requests.size(), 1u);
+            EXPECT_EQ (boxes.requests[0].title, "Warning Detected.");
+            EXPECT_EQ (boxes.requests[0].message, c.error + "\n\nError Setting Project ONLINE:\n\nPlease fix the following error and retry.\n\n");
+            EXPECT_FALSE (listAnswered());
+            EXPECT_FALSE (panel->online);
+            EXPECT_FALSE (bar->online);
+            EXPECT_FALSE (overlayShown());
+            EXPECT_FALSE (sideNoticesShown());
+        }
+
+        for (auto& m : units)
+        {
+            EXPECT_TRUE (commandsOf (m.proxy()).isEmpty());
+            removeDevice (m.device);
+        }
+    }
+}
+
+TEST_F (XProjectEditorPanelOnlineTest, OnlyChosenRowsWhoseUnitIsOnlineOrThatOnlyConnectArePushed)
+{
+    struct Row
+    {
+        bool selected, online;
+        QueltoDSPNetlistModifiedType kind;
+        bool pushed;
+    };
+
+    const Row rows[] = { { true, true, QUELTO_NETLIST_DIFFERENT, true },
+                         { false, true, QUELTO_NETLIST_DIFFERENT, false },
+                         { true, false, QUELTO_NETLIST_NOT_COMPARED, false },
+                         { true, false, QUELTO_NETLIST_CONTROL_IP_ONLY, true },
+                         { true, true, QUELTO_NETLIST_SAME, true } };
+    juce::Array<Mapped> units;
+
+    for (int i = 0; i < (int) std::size (rows); ++i)
+        units.add (mapped (0x7300 + (juce::uint64) i, "R" + juce::String (i)));
+
+    boxes.answer (XZidadidGoOnlineDialog::C_ok);
+    switchOnline();
+
+    // The user's choices, as the list leaves them in the window's rows.
+    for (int i = 0; i < (int) std::size (rows); ++i)
+    {
+        panel->selectionFlags.set (i, rows[i].selected);
+        panel->onlineFlags.set (i, rows[i].online);
+        panel->designChangeKinds.set (i, rows[i].kind);
+        panel->loadParameterFlags.set (i, i != 4);
+    }
+
+    ASSERT_TRUE (listAnswered());
+    juce::Array<XPhysicalDevice*> watched;
+
+    for (int i = 0; i < (int) std::size (rows); ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto& commands = commandsOf (units[i].proxy());
+        EXPECT_EQ (! commands.isEmpty(), rows[i].pushed) << commands.joinIntoString ("|");
+
+        if (rows[i].pushed)
+        {
+            watched.add (units[i].unit);
+            // The row's load choice: with the parameters (14) or the design alone (13).
+            EXPECT_TRUE (commands[0].startsWith (i != 4 ? "14 mode0" : "13 mode0")) << commands[0];
+        }
+    }
+
+    EXPECT_EQ (panel->deviceMonitorList, watched);
+}
+
+TEST_F (XProjectEditorPanelOnlineTest, CancelledOrFailedLoadsGoBackToDesignMode)
+{
+    auto stage = mapped (0x7401, "Stage");
+
+    // Cancelled: nothing pushed.
+    switchOnline();
+    ASSERT_TRUE (listAnswered());
+    EXPECT_FALSE (panel->online);
+    EXPECT_FALSE (overlayShown());
+    EXPECT_TRUE (commandsOf (stage.proxy()).isEmpty());
+    EXPECT_FALSE (panel->monitoring);
+
+    // The unit refuses the load: the user is told, nothing is watched.
+    DeviceFixtures::recordOf (stage.proxy()).accept = false;
+    boxes.requests.clear();
+    boxes.answer (XZidadidGoOnlineDialog::C_ok);
+    switchOnline();
+    ASSERT_TRUE (listAnswered());
+    ASSERT_EQ (boxes.requests.size(), 2u);
+    EXPECT_EQ (boxes.requests[1].title, "Warning Detected.");
+    EXPECT_TRUE (boxes.requests[1].message.contains ("Stage")) << boxes.requests[1].message;
+    EXPECT_FALSE (panel->online);
+    EXPECT_FALSE (panel->monitoring);
+    EXPECT_TRUE (panel->deviceMonitorList.isEmpty());
+    EXPECT_EQ (panel->operatingMode, QUELTO_GUI_DESIGN_MODE);
+
+    // Changes not saved yet: asked first; Cancel gives the switch up before anything is compiled.
+    project->XpropagateChildModifiedState (false);
+    stage.device->XpropagateParentModifiedState (true);
+    boxes.requests.clear();
+    panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);
+    panel->timerCallback();
+    ASSERT_EQ (boxes.requests.size(), 1u);
+    EXPECT_EQ (boxes.requests[0].message, "Do you wish to save new changes before loading the configuration to hardware?");
+    EXPECT_EQ (boxes.requests[0].buttons, juce::StringArray ({ "Yes", "Cancel" }));
+    EXPECT_FALSE (panel->online);
+    EXPECT_TRUE (listener.events.isEmpty());
+
+    // Yes: the window's listeners save, then the list follows.
+    boxes.requests.clear();
+    boxes.answer (1);
+    panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);
+    panel->timerCallback();
+    EXPECT_EQ (listener.events, juce::StringArray ({ "save " + panel->XgetPanelName() }));
+    EXPECT_TRUE (listAnswered());
+}
+
+TEST_F (XProjectEditorPanelOnlineTest, TheProjectFileGoesIntoTheBackupUpToTheSizeLimit)
+{
+    mapped (0x7501, "Stage");
+    const auto backup = XProjectEditorPanel::XgetProjectBackupFile();
+    EXPECT_EQ (backup, folder.child ("TempProjectXML.zip"));
+
+    auto goOnlineAndBack = [this]
+    {
+        boxes.answer (XZidadidGoOnlineDialog::C_ok);
+        switchOnline();
+        ASSERT_TRUE (listAnswered());
+        ASSERT_TRUE (panel->online);
+        panel->xgoOnline (false, false);
+        ASSERT_FALSE (panel->online);
+    };
+
+    // No project file: an old backup stays (the push sends none without a project file).
+    ASSERT_TRUE (backup.replaceWithText ("old"));
+    goOnlineAndBack();
+    EXPECT_EQ (backup.loadFileAsString(), "old");
+
+    // A project file: one entry holding it, read back by two independent readers.
+    const auto projectFile = folder.child ("hall.pjxml");
+    const juce::String text = "<?xml version=\"1.0\"?>\n<QUELTO><PROJECT NAME=\"hall &amp; foyer\"/></QUELTO>\n";
+    ASSERT_TRUE (projectFile.replaceWithText (text));
+    project->projectFilePath = projectFile.getFullPathName();
+    goOnlineAndBack();
+
+    {
+        juce::ZipFile zip (backup);
+        ASSERT_EQ (zip.getNumEntries(), 1);
+        EXPECT_EQ (zip.getEntry (0)->filename, "zipFile.zip");
+        std::unique_ptr<juce::InputStream> entry (zip.createStreamForEntry (0));
+        ASSERT_NE (entry, nullptr);
+        EXPECT_EQ (entry->readEntireStreamAsString(), projectFile.loadFileAsString());
+    }
+
+    int exitCode = -1;
+    const auto listed = runProgram ({ "/usr/bin/python3", "-c",
+                                      "import sys, zipfile\n"
+                                      "z = zipfile.ZipFile(sys.argv[1])\n"
+                                      "assert z.testzip() is None\n"
+                                      "print(z.namelist(), z.getinfo('zipFile.zip').compress_type, z.read('zipFile.zip') == open(sys.argv[2], 'rb').read())",
+                                      backup.getFullPathName(), projectFile.getFullPathName() }, exitCode);
+    EXPECT_EQ (exitCode, 0) << listed;
+    EXPECT_EQ (listed.trim(), "['zipFile.zip'] 8 True");
+    EXPECT_TRUE (folder.get().findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty());
+
+    // At the limit the project still goes; one byte more and the old backup is gone, no new one.
+    for (auto [size, kept] : { std::pair<juce::int64, bool> (52480000, true), std::pair<juce::int64, bool> (52480001, false) })
+    {
+        SCOPED_TRACE (size);
+        {
+            juce::FileOutputStream out (projectFile);
+            ASSERT_TRUE (out.openedOk());
+            out.setPosition (0);
+            out.truncate();
+            out.writeText (text, false, false, nullptr);
+            out.writeRepeatedByte (' ', (size_t) (size - text.getNumBytesAsUTF8()));
+        }
+        ASSERT_EQ (projectFile.getSize(), size);
+        ASSERT_TRUE (backup.replaceWithText ("old"));
+        goOnlineAndBack();
+        EXPECT_EQ (backup.existsAsFile(), kept);
+
+        if (kept)
+        {
+            juce::ZipFile zip (backup);
+            ASSERT_EQ (zip.getNumEntries(), 1);
+            EXPECT_EQ (zip.getEntry (0)->uncompressedSize, size);
+        }
+    }
+}
+
+TEST_F (XProjectEditorPanelOnlineTest, TheWatchFollowsProgressAndUnitsThatGoAway)
+{
+    auto stage = mapped (0x7601, "Stage");
+    auto foyer = mapped (0x7602, "Foyer");
+    auto booth = mapped (0x7603, "Booth");
+    boxes.answer (XZidadidGoOnlineDialog::C_ok);
+    switchOnline();
+    ASSERT_TRUE (listAnswered());
+    ASSERT_EQ (panel->deviceMonitorList.size(), 3);
+
+    // One unit a quarter through its load, the others not busy: (0.25 + 1 + 1) / 3.
+    auto* proxy = stage.proxy();
+    proxy->XbeginProgressPlan (4);
+    proxy->XupdateDeviceIDLocalStatusFlag (0x01, true);
+    proxy->XupdateDeviceIDLocalProgress (false, true, "step", 1.0);
+    drainMessageQueue();
+    EXPECT_NEAR (panel->progressValue, (0.25 + 2.0) / 3.0, 1e-9);
+
+    // A unit deleted while it is watched is dropped; the others still hold the overlay.
+    ready (stage.unit);
+    XPhysicalDeviceManagerTestAccess::XreportProxyRemoved (0x7602);
+    drainMessageQueue();
+    EXPECT_EQ (panel->deviceMonitorList, juce::Array<XPhysicalDevice*> ({ stage.unit, booth.unit }));
+    EXPECT_TRUE (panel->monitoring);
+    EXPECT_TRUE (overlayShown());
+
+    // The last one not ready goes away: nothing else will report, the load is complete.
+    XPhysicalDeviceManagerTestAccess::XreportProxyRemoved (0x7603);
+    drainMessageQueue();
+    EXPECT_FALSE (panel->monitoring);
+    EXPECT_FALSE (overlayShown());
+    EXPECT_TRUE (XDSPProxyManager::XgetInstance().XisPeriodicReadEnabled());
+    (void) foyer;
+}
+
+TEST_F (XProjectEditorPanelOnlineTest, GoingBackToDesignModeAsksWhetherTheUnitsValuesAreSaved)
+{
+    struct Case
+    {
+        const char* name;
+        int answer;            // 1 Save, 2 Discard, 0 Cancel
+        bool refusingDevice;
+        bool online, modified;
+    };
+
+    const Case cases[] = { { "Cancel", 0, false, true, false },
+                           { "Discard", 2, false, false, false },
+                           { "Save", 1, false, false, true },
+                           { "Save, a unit keeps its values", 1, true, true, true } };
+    juce::uint64 id = 0x7700;
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::unique_ptr<ProjectFixtures::ScopedClassRegistration> refusing;
+
+        if (c.refusingDevice)
+            refusing = std::make_unique<ProjectFixtures::ScopedClassRegistration> ("XVarnelDSPDevice", [] (const void*) -> XBaseObject* { return new ValuesRefusingDevice(); });
+
+        auto m = mapped (++id, "Stage");
+        refusing.reset();
+        ASSERT_EQ (dynamic_cast<ValuesRefusingDevice*> (m.device) != nullptr, c.refusingDevice);
+
+        boxes.answer (XZidadidGoOnlineDialog::C_ok);
+        switchOnline();
+        ASSERT_TRUE (listAnswered());
+        ready (m.unit);
+        ASSERT_FALSE (panel->monitoring);
+        project->XpropagateChildModifiedState (false);
+
+        boxes.requests.clear();
+        boxes.answer (c.answer);
+        panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);
+
+        ASSERT_GE (boxes.requests.size(), 1u);
+        EXPECT_EQ (boxes.requests[0].message, "Do you wish to save the hardware's run-time parameter settings to the project file?");
+        EXPECT_EQ (boxes.requests[0].buttons, juce::StringArray ({ "Save", "Discard", "Cancel" }));
+        EXPECT_EQ (panel->online, c.online);
+        EXPECT_EQ (project->modified, c.modified);
+
+        if (c.refusingDevice)
+        {
+            ASSERT_EQ (boxes.requests.size(), 2u);
+            EXPECT_EQ (boxes.requests[1].title, "Warning Detected.");
+            EXPECT_EQ (boxes.requests[1].message, "Error Setting Project OFFLINE:\n\nPlease fix the following error and retry.\n\n\nStage kept its values");
+        }
+
+        // Left online or not, the periodic reads stop unless the user cancelled.
+        EXPECT_EQ (XDSPProxyManager::XgetInstance().XisPeriodicReadEnabled(), c.answer == 0);
+
+        if (panel->online)
+        {
+            boxes.answer (2);
+            panel->xgoOnline (false, true);
+            ASSERT_FALSE (panel->online);
+        }
+
+        EXPECT_EQ (panel->operatingMode, QUELTO_GUI_DESIGN_MODE);
+        EXPECT_FALSE (sideNoticesShown());
+        removeDevice (m.device);
+    }
+}
+
+TEST_F (XProjectEditorPanelOnlineTest, LeavingWhileUnitsLoadStopsTheWatchWithoutAskingAboutValues)
+{
+    auto stage = mapped (0x7801, "Stage");
+    boxes.answer (XZidadidGoOnlineDialog::C_ok);
+    switchOnline();
+    ASSERT_TRUE (listAnswered());
+    ASSERT_TRUE (panel->monitoring);
+
+    // No: still loading. Yes: design mode at once, the unit no longer watched.
+    boxes.requests.clear();
+    panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);
+    EXPECT_TRUE (panel->online);
+    EXPECT_TRUE (panel->monitoring);
+    boxes.answer (1);
+    panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);
+    EXPECT_FALSE (panel->online);
+    EXPECT_FALSE (panel->monitoring);
+    ASSERT_EQ (boxes.requests.size(), 2u);
+    EXPECT_TRUE (boxes.requests[1].message.startsWith ("You are trying to switch back to OFFLINE mode"));
+    EXPECT_FALSE (stage.unit->statusListeners.contains (panel.get()));
+    EXPECT_FALSE (overlayShown());
+
+    // The same mode again is refused with a log line.
+    panel->xgoOnline (false, true);
+    EXPECT_EQ (countLog ("XProjectEditorPanel::xgoOnline: Already in the same mode. Abort! Mode is :Offline"), 1);
+
+    // A switch given up before its 200 ms never compiles.
+    panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);
+    ASSERT_TRUE (panel->isTimerRunning());
+    boxes.answer (2);
+    panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);
+    EXPECT_FALSE (panel->isTimerRunning());
+    EXPECT_FALSE (panel->online);
+}
+
+TEST_F (XProjectEditorPanelOnlineTest, AWindowClosedWhileItWatchesUnitsLeavesThemAndTheDialog)
+{
+    auto stage = mapped (0x7901, "Stage");
+    boxes.answer (XZidadidGoOnlineDialog::C_ok);
+    switchOnline();
+    ASSERT_TRUE (listAnswered());
+    ASSERT_TRUE (stage.unit->statusListeners.contains (panel.get()));
+    auto* screen = XZidadidGoOnlineDialog::C_onlineScreen;
+
+    auto* listener = static_cast<XPhysicalDeviceStatusListener*> (panel.get());
+    host.removeChildComponent (panel.get());
+    panel.reset();
+
+    EXPECT_FALSE (stage.unit->statusListeners.contains (listener));
+    EXPECT_EQ (screen->rows.selectedFlags, nullptr);
+    EXPECT_EQ (screen->rowCount, 0);
+    EXPECT_TRUE (XModalDialog::C_callbackListener.isEmpty());
+
+    // The unit's later reports reach nobody.
+    ready (stage.unit);
+}
