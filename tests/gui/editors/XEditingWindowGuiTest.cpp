@@ -1,7 +1,7 @@
 #include "app/AppFixtures.h"
 #include "gui/editors/DocumentEditorFixtures.h"
+#include "gui/editors/PaletteDragWindow.h"
 
-#include "gui/panels/XComponentSelectionPanel.h"
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectFile.h"
 
@@ -15,25 +15,6 @@ using namespace DocumentEditorFixtures;
 namespace
 {
     constexpr QueltoObjectID switchID = 78000;   // "Ethernet Switch", a system component the palette lists
-
-    /** The palette leaf of a definition, its branches opened so that it shows. */
-    XTreeLeafItem* findLeaf (juce::TreeViewItem& item, QueltoObjectID id)
-    {
-        if (auto* leaf = dynamic_cast<XTreeLeafItem*> (&item))
-            if (auto* definition = static_cast<XObjectDefinition*> (leaf->payload); definition != nullptr && definition->ID == (juce::uint32) id)
-                return leaf;
-
-        for (int i = 0; i < item.getNumSubItems(); ++i)
-        {
-            if (auto* found = findLeaf (*item.getSubItem (i), id))
-            {
-                item.setOpen (true);
-                return found;
-            }
-        }
-
-        return nullptr;
-    }
 }
 
 class XEditingWindowGuiTest : public DocumentEditorTest
@@ -42,32 +23,19 @@ protected:
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-
-        if (window != nullptr)
-        {
-            window->removeAllChildren();
-            window.reset();
-        }
-
+        palette.close();
         drainMessageQueue();
         DocumentEditorTest::TearDown();
-    }
-
-    void mouse (juce::Point<int> at, juce::ModifierKeys mods)
-    {
-        time = juce::jmax (time + 20, juce::Time::currentTimeMillis());
-        sendMouseEvent (*window, at.toFloat(), mods, time);
     }
 
     /** A key as the window hands it to the component holding the keyboard focus. */
     void press (int code, int modifiers)
     {
-        window->getPeer()->handleKeyPress (juce::KeyPress (code, juce::ModifierKeys (modifiers), 0));
+        palette.window->getPeer()->handleKeyPress (juce::KeyPress (code, juce::ModifierKeys (modifiers), 0));
         drainMessageQueue();
     }
 
-    std::unique_ptr<juce::Component> window;
-    juce::int64 time = juce::Time::currentTimeMillis();
+    PaletteDragWindow palette;
     TestMessageBoxes boxes;
 };
 
@@ -75,50 +43,11 @@ TEST_F (XEditingWindowGuiTest, DragFromThePaletteCopyPasteUndoByMenuAndKeysThenS
 {
     auto* editor = openProject();
     ASSERT_NE (editor, nullptr);
-    auto* palettePanel = XComponentSelectionPanel::XgetInstance();
-    auto& palette = *palettePanel->selectionDisplay;
 
-    // The palette on the left, the project editor (seen through a frame) on the right.
-    window = std::make_unique<juce::Component>();
-    window->setSize (1200, 800);
-    auto frame = std::make_unique<juce::Component>();
-    frame->setBounds (300, 0, 900, 800);
-    frame->addAndMakeVisible (*editor);
-    editor->setTopLeftPosition (0, 0);
-    palettePanel->setBounds (0, 0, 300, 800);
-    window->addAndMakeVisible (*palettePanel);
-    window->addAndMakeVisible (*frame);
-    window->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-    window->setVisible (true);
-    window->toFront (true);
-    ASSERT_TRUE (pumpUntil ([this] { return window->getPeer() != nullptr && window->isShowing(); }));
-    ASSERT_TRUE (settleWindowFocus (*window));
-
-    // The editor shows the project tree in the palette.
-    editor->xupdatePropertyEditor (true);
-    auto* root = palette.treeView.getRootItem();
-    ASSERT_NE (root, nullptr);
-    auto* leaf = findLeaf (*root, switchID);
-    ASSERT_NE (leaf, nullptr);
-    palette.treeView.scrollToKeepItemVisible (leaf);
-    drainMessageQueue();
-
-    const auto from = window->getLocalPoint (&palette.treeView, leaf->getItemPosition (true).getCentre());
-    const auto to = window->getLocalPoint (editor, juce::Point<int> (347, 254));
-    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    // The palette on the left shows the project tree; a real drag from its leaf onto the canvas.
+    ASSERT_TRUE (palette.open (*editor));
     const int before = project->children.size();
-
-    // A real drag from the leaf onto the canvas.
-    mouse (from, {});
-    mouse (from, left);
-
-    for (int step = 1; step <= 12; ++step)
-    {
-        mouse (from + (to - from) * step / 12, left);
-        drainMessageQueue();
-    }
-
-    mouse (to, {});
+    ASSERT_TRUE (palette.drag (switchID, { 347, 254 }));
     ASSERT_TRUE (pumpUntil ([&] { return project->children.size() == before + 1; })) << "the drop made nothing";
     auto* dropped = dynamic_cast<XSizableComponent*> (project->children.getLast());
     ASSERT_NE (dropped, nullptr);
@@ -138,7 +67,7 @@ TEST_F (XEditingWindowGuiTest, DragFromThePaletteCopyPasteUndoByMenuAndKeysThenS
     // Right-click on the empty canvas, "Undo": the last paste goes. A pop-up menu closes
     // itself while the program holds no focus: the window system's news of the drag's own
     // window, handled late on a loaded machine, is settled first.
-    ASSERT_TRUE (settleWindowFocus (*window));
+    ASSERT_TRUE (settleWindowFocus (*palette.window));
     AppFixtures::Mouse hand;
     hand.clickWith (*editor, { editor->getWidth() - 30, editor->getHeight() - 30 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     juce::String failure;

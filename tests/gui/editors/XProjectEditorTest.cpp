@@ -113,7 +113,7 @@ TEST_F (XProjectEditorTest, DropsAreSetUpOnTheGridAndOpenTheDialogTheirDeviceNee
         EXPECT_EQ (boxes.requests[0].kind, XMessageBoxRequest::Kind::dialog);
         EXPECT_EQ (boxes.requests[0].title, c.dialog);
         EXPECT_EQ (boxes.requests[0].resultType, 2);
-        EXPECT_EQ (XDeviceCardConfigDialog::XgetInstance()->editedDevice, dynamic_cast<XVarnelDevice*> (added));
+        EXPECT_EQ (XDeviceCardConfigDialog::C_configScreen->device, dynamic_cast<XVarnelDevice*> (added));
 
         // The end of the dialog reaches the editor once and takes it off the listener list.
         drainMessageQueue();
