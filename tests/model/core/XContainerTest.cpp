@@ -672,9 +672,9 @@ TEST_F (XContainerTest, UndoOfAMultiBoxDeleteRestoresTheStackingOrder)
     const char* const cases[] = { "B C", "C B", "A E", "B D", "D A C",
                                   "[B C]", "[C B]", "[A E]", "[B D]", "[D A C]", "[E B] [A]", "[B D] C", "A [E C]", "[A B C D E]" };
 
-    for (const auto* spec : cases)
+    for (const auto* removals : cases)
     {
-        SCOPED_TRACE (spec);
+        SCOPED_TRACE (removals);
         auto document = make<TestDocument> (documentID);
         std::map<juce::String, TestModule*> boxes;
         const juce::StringArray names { "A", "B", "C", "D", "E" };
@@ -699,7 +699,7 @@ TEST_F (XContainerTest, UndoOfAMultiBoxDeleteRestoresTheStackingOrder)
         std::optional<XBaseContainer::XBatchRemoval> batch;
         int removed = 0;
 
-        for (const auto& token : juce::StringArray::fromTokens (spec, false))
+        for (const auto& token : juce::StringArray::fromTokens (removals, false))
         {
             if (token.startsWith ("["))
                 batch.emplace (*document);
