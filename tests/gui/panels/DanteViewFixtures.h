@@ -51,4 +51,28 @@ namespace DanteViewFixtures
 
         juce::OwnedArray<XDanteDeviceProxy> proxies;   // outlive the manager's units
     };
+
+    /** A Dante view panel shown in the host, 1200 x 800. */
+    class DanteViewPanelTest : public DanteViewTest
+    {
+    protected:
+        void SetUp() override
+        {
+            DanteViewTest::SetUp();
+            panel = std::make_unique<XDanteConnectionViewPanel>();
+            host.addAndMakeVisible (*panel);
+            panel->setBounds (0, 0, 1200, 800);
+        }
+
+        void TearDown() override
+        {
+            if (panel != nullptr)
+                host.removeChildComponent (panel.get());
+
+            panel.reset();
+            DanteViewTest::TearDown();
+        }
+
+        std::unique_ptr<XDanteConnectionViewPanel> panel;
+    };
 }

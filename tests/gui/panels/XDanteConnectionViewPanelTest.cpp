@@ -4,26 +4,9 @@
 
 using namespace DanteViewFixtures;
 
-class XDanteConnectionViewPanelTest : public DanteViewTest
+class XDanteConnectionViewPanelTest : public DanteViewPanelTest
 {
 protected:
-    void SetUp() override
-    {
-        DanteViewTest::SetUp();
-        panel = std::make_unique<XDanteConnectionViewPanel>();
-        host.addAndMakeVisible (*panel);
-        panel->setBounds (0, 0, 1200, 800);
-    }
-
-    void TearDown() override
-    {
-        if (panel != nullptr)
-            host.removeChildComponent (panel.get());
-
-        panel.reset();
-        DanteViewTest::TearDown();
-    }
-
     juce::StringArray entryNames() const
     {
         juce::StringArray names;
@@ -35,7 +18,6 @@ protected:
         return names;
     }
 
-    std::unique_ptr<XDanteConnectionViewPanel> panel;
 };
 
 TEST_F (XDanteConnectionViewPanelTest, TheFourPartsAreLaidOutAroundTheGridAndMoveWhenTheOverviewCollapses)

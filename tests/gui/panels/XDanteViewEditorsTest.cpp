@@ -4,26 +4,9 @@
 
 using namespace DanteViewFixtures;
 
-class XDanteViewEditorsTest : public DanteViewTest
+class XDanteViewEditorsTest : public DanteViewPanelTest
 {
 protected:
-    void SetUp() override
-    {
-        DanteViewTest::SetUp();
-        panel = std::make_unique<XDanteConnectionViewPanel>();
-        host.addAndMakeVisible (*panel);
-        panel->setBounds (0, 0, 1200, 800);
-    }
-
-    void TearDown() override
-    {
-        if (panel != nullptr)
-            host.removeChildComponent (panel.get());
-
-        panel.reset();
-        DanteViewTest::TearDown();
-    }
-
     template <typename View>
     juce::Array<View*> views (XDanteDevicePositionEditor& editor)
     {
@@ -35,7 +18,6 @@ protected:
         return found;
     }
 
-    std::unique_ptr<XDanteConnectionViewPanel> panel;
 };
 
 TEST_F (XDanteViewEditorsTest, GridBlocksAndStripsLineUpFromTheChannelCounts)
