@@ -226,11 +226,11 @@ void XBaseEditor::xupdatePropertyEditor (bool)
     sheet->editor = nullptr;
 
     if (! selectedComponents.isEmpty())
-        sheet->selectedComponentViews.addArray (selectedComponents);
+        sheet->selectedComponentViews.addArray (selectedComponents.views());
     else if (! selectedLinks.isEmpty())
-        sheet->selectedLinkViews.addArray (selectedLinks);
+        sheet->selectedLinkViews.addArray (selectedLinks.views());
     else if (! selectedIOs.isEmpty())
-        sheet->selectedIOViews.addArray (selectedIOs);
+        sheet->selectedIOViews.addArray (selectedIOs.views());
     else
         sheet->editor = this;
 
@@ -614,7 +614,7 @@ void XBaseEditor::XguiComponentDeleteRequestHandler()
         undoable->grouping = true;
     }
 
-    auto links = selectedLinks;
+    auto links = selectedLinks.views();
 
     for (auto* link : links)
     {
@@ -653,7 +653,7 @@ void XBaseEditor::XguiComponentDeleteRequestHandler()
             deleted.add (view);
     }
 
-    xdropPointsFromSelection (deleted);
+    xdropPointsAndLinkEndsFromSelection (deleted);
 
     {
         // Renumbered and fitted once for the whole deletion; an undo puts the boxes back at

@@ -334,21 +334,22 @@ void XSelectableDisplay::XremoveDisplayListener (XSelectableDisplayListener* lis
 
 void XSelectableDisplay::xdeSelectAll()
 {
-    auto components = selectedComponents;
+    // The lists are emptied first: deselecting a box reports its points and a point its link
+    // ends, and each report would otherwise take its view out of a full list one at a time.
+    // A link end such a report adds on the way (its other end not yet deselected) goes at the end.
+    const auto components = selectedComponents.views();
+    const auto points = selectedIOs.views();
+    const auto links = selectedLinks.views();
     selectedComponents.clear();
+    selectedIOs.clear();
+    selectedLinks.clear();
+    selectedLinkEnds.clear();
 
     for (auto* view : components)
         view->XsetSelectState (false);
 
-    // Deselecting a box reports its points; those reports find the lists already being emptied.
-    auto points = selectedIOs;
-    selectedIOs.clear();
-
     for (auto* point : points)
         point->XsetSelectState (false);
-
-    auto links = selectedLinks;
-    selectedLinks.clear();
 
     for (auto* link : links)
         link->XsetSelectState (false);
@@ -359,7 +360,7 @@ void XSelectableDisplay::xdeSelectAll()
 }
 
 template <typename ViewType>
-void XSelectableDisplay::xselectionRequest (juce::Array<ViewType*>& list, XBaseObject* object, int kind, const char* operation)
+void XSelectableDisplay::xselectionRequest (XSelectionList<ViewType>& list, XBaseObject* object, int kind, const char* operation)
 {
     enum { deselect, single, multiple, toggle };
 
@@ -473,21 +474,32 @@ void XSelectableDisplay::XguiComponentClearIOSelectionHandler (XBaseObject* obje
         selectedIOs.removeAllInstancesOf (point);
 }
 
-void XSelectableDisplay::xdropPointsFromSelection (const juce::Array<XGUISizableComponent*>& boxes)
+void XSelectableDisplay::xdropPointsAndLinkEndsFromSelection (const juce::Array<XGUISizableComponent*>& boxes)
 {
-    if (selectedIOs.isEmpty() || modelContainer == nullptr)
+    if ((selectedIOs.isEmpty() && selectedLinkEnds.isEmpty()) || modelContainer == nullptr)
         return;
 
-    std::unordered_set<XGUIIO*> leaving;
+    std::unordered_set<XGUIConnectivityComponent*> leavingBoxes;
+    std::unordered_set<XGUIIO*> leavingPoints;
 
     for (auto* view : boxes)
         if (auto* box = dynamic_cast<XGUIConnectivityComponent*> (view);
             box != nullptr && modelContainer->XgetChildComponent (box->XgetComponentID()) == box->model)
-            for (auto* points : { &box->inputPoints, &box->outputPoints })
-                leaving.insert (points->begin(), points->end());
+        {
+            leavingBoxes.insert (box);
 
-    if (! leaving.empty())
-        selectedIOs.removeIf ([&leaving] (XGUIIO* point) { return leaving.count (point) != 0; });
+            for (auto* points : { &box->inputPoints, &box->outputPoints })
+                leavingPoints.insert (points->begin(), points->end());
+        }
+
+    if (leavingBoxes.empty())
+        return;
+
+    selectedIOs.removeIf ([&leavingPoints] (XGUIIO* point) { return leavingPoints.count (point) != 0; });
+    selectedLinkEnds.removeIf ([&leavingBoxes] (XGUILink* link)
+    {
+        return leavingBoxes.count (link->sourceView) != 0 || leavingBoxes.count (link->destinationView) != 0;
+    });
 }
 
 void XSelectableDisplay::XguiComponentClearLinkSelectionHandler (XBaseObject* object)

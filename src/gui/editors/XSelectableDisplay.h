@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/editors/XSelectionList.h"
 #include "gui/schematic/XGUIComponentListener.h"
 #include "gui/schematic/XGUIThumb.h"
 #include "gui/toolkit/XMouseMoveEventFilter.h"
@@ -131,10 +132,10 @@ public:
     bool supportDragAndDrop = true;
     bool autoSelectNewComponent = false;
     bool hostLinkViews = true;
-    juce::Array<XGUISizableComponent*> selectedComponents;
-    juce::Array<XGUIIO*> selectedIOs;
-    juce::Array<XGUILink*> selectedLinks;
-    juce::Array<XGUILink*> selectedLinkEnds;
+    XSelectionList<XGUISizableComponent> selectedComponents;
+    XSelectionList<XGUIIO> selectedIOs;
+    XSelectionList<XGUILink> selectedLinks;
+    XSelectionList<XGUILink> selectedLinkEnds;
     bool showTileBackground = false;
     bool blackTileBackground = false;
     bool showBackgroundColour = false;
@@ -154,10 +155,11 @@ protected:
     /** Sets the rubber band's rectangle; its outline is redrawn only when a corner changed. */
     void xsetRubberBand (int x, int y, int w, int h);
 
-    /** Takes the points of boxes about to be removed out of the point selection in one pass
-        (each point leaving on its own searched the whole selection). Only boxes whose model
-        the container holds: the others stay, and so do their points. */
-    void xdropPointsFromSelection (const juce::Array<XGUISizableComponent*>& boxes);
+    /** Takes the points of boxes about to be removed out of the point selection, and the links
+        that end on them out of the link-end selection, in one pass each (each leaving on its
+        own took it out of a full list one at a time). Only boxes whose model the container
+        holds: the others stay, and so do their points and links. */
+    void xdropPointsAndLinkEndsFromSelection (const juce::Array<XGUISizableComponent*>& boxes);
 
 private:
     /** Set while the canvas deletes its views: requests from views going away are ignored. */
@@ -167,5 +169,5 @@ private:
     int xfirstAlwaysOnTopChild() const;
 
     template <typename ViewType>
-    void xselectionRequest (juce::Array<ViewType*>& list, XBaseObject* object, int kind, const char* operation);
+    void xselectionRequest (XSelectionList<ViewType>& list, XBaseObject* object, int kind, const char* operation);
 };

@@ -12,7 +12,7 @@ void XSelectableDisplay::XguiComponentCopyValueToPresetRequestHandler (unsigned 
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    for (auto* view : juce::Array<XGUISizableComponent*> (selectedComponents))
+    for (auto* view : juce::Array<XGUISizableComponent*> (selectedComponents.views()))
     {
         if (auto* box = dynamic_cast<XGUIDSPModuleComponent*> (view))
         {
@@ -30,7 +30,7 @@ void XSelectableDisplay::XguiComponentRemovePresetRequestHandler (unsigned short
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    for (auto* view : juce::Array<XGUISizableComponent*> (selectedComponents))
+    for (auto* view : juce::Array<XGUISizableComponent*> (selectedComponents.views()))
     {
         if (auto* box = dynamic_cast<XGUIDSPModuleComponent*> (view))
         {

@@ -1,6 +1,7 @@
 #include "gui/schematic/SchematicFixtures.h"
 
 #include <map>
+#include <set>
 
 using namespace SchematicFixtures;
 
@@ -354,6 +355,175 @@ TEST_F (XBaseEditorTest, DeletingPartOrAllOfTheBoxesAndUndoingKeepsStackingAndLi
         EXPECT_EQ (stacking(), "E A C D F B");
         EXPECT_EQ (links(), linksBefore);
         EXPECT_EQ (editor->children.size(), names.size());
+    }
+}
+
+// The selection lists answer "is it selected" from a set kept beside their order. Through
+// selects, toggles, deselects, a rubber band, partial and whole deletes and their undos, every
+// view on the canvas is listed exactly when its list says it holds it and when the view shows
+// itself selected (a link's ends: when either end is marked), nothing is listed twice or after
+// its view went, and the order is the order of selection.
+TEST_F (XBaseEditorTest, SelectionListsStayInStepWithTheViewsThroughEditsAndUndos)
+{
+    std::map<juce::String, GuiTestModule*> boxes;
+    const juce::StringArray names { "A", "B", "C", "D" };
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        boxes[names[i]] = addModule (50 + 250 * i, 100, 2, 2);
+        boxes[names[i]]->XsetName (names[i]);
+    }
+
+    ASSERT_NE (connect (boxes["A"], 0, boxes["B"], 0), nullptr);
+    ASSERT_NE (connect (boxes["B"], 1, boxes["C"], 1), nullptr);
+    ASSERT_NE (connect (boxes["C"], 0, boxes["D"], 0), nullptr);
+    ASSERT_NE (connect (boxes["D"], 1, boxes["A"], 1), nullptr);
+
+    const auto nameOf = [] (XGUIComponent* view)
+    {
+        auto* named = view != nullptr ? dynamic_cast<XNamedComponent*> (view->model) : nullptr;
+        return named != nullptr ? named->name : juce::String ("?");
+    };
+
+    const auto pointName = [nameOf] (XGUIIO* point)
+    {
+        auto* box = dynamic_cast<XGUIConnectivityComponent*> (point->getParentComponent());
+        const bool input = box != nullptr && box->inputPoints.contains (point);
+        const int index = box == nullptr ? -1 : input ? box->inputPoints.indexOf (point) : box->outputPoints.indexOf (point);
+        return nameOf (box) + (input ? ".i" : ".o") + juce::String (index);
+    };
+
+    const auto linkName = [nameOf] (XGUILink* link) { return nameOf (link->sourceView) + ">" + nameOf (link->destinationView); };
+
+    // The four lists in their order, as "boxes A B | points A.i0 | links A>B | ends A>B".
+    const auto selection = [&]
+    {
+        const auto listed = [] (const auto& list, const auto& name)
+        {
+            juce::StringArray items;
+
+            for (auto* view : list)
+                items.add (name (view));
+
+            return items.joinIntoString (" ");
+        };
+
+        return "boxes " + listed (editor->selectedComponents, nameOf) + " | points " + listed (editor->selectedIOs, pointName)
+             + " | links " + listed (editor->selectedLinks, linkName) + " | ends " + listed (editor->selectedLinkEnds, linkName);
+    };
+
+    // Every fault found between the lists and the views on the canvas; empty when in step.
+    const auto faults = [&]
+    {
+        juce::StringArray found;
+        std::set<void*> onCanvas;
+
+        const auto check = [&found, &onCanvas] (const auto& list, auto* view, bool shown, const juce::String& what)
+        {
+            onCanvas.insert (view);
+            const bool held = list.contains (view), listed = list.views().contains (view);
+
+            if (held != listed || held != shown)
+                found.add (what + (held ? " held" : " not held") + (listed ? " listed" : " not listed") + (shown ? " shown" : " not shown"));
+        };
+
+        for (auto* child : editor->getChildren())
+        {
+            if (auto* box = dynamic_cast<XGUIConnectivityComponent*> (child))
+            {
+                check (editor->selectedComponents, static_cast<XGUISizableComponent*> (box), box->selectState, "box " + nameOf (box));
+
+                for (auto* points : { &box->inputPoints, &box->outputPoints })
+                    for (auto* point : *points)
+                        if (point != nullptr)
+                            check (editor->selectedIOs, point, point->selectState, "point " + pointName (point));
+            }
+            else if (auto* link = dynamic_cast<XGUILink*> (child))
+            {
+                check (editor->selectedLinks, link, link->selectState, "link " + linkName (link));
+                check (editor->selectedLinkEnds, link, link->startSelected || link->endSelected, "link end " + linkName (link));
+            }
+        }
+
+        const auto noneGoneOrTwice = [&found, &onCanvas] (const auto& list, const char* what)
+        {
+            std::set<void*> seen;
+
+            for (auto* view : list)
+                if (! seen.insert (view).second || onCanvas.count (view) == 0)
+                    found.add (juce::String (what) + " listed twice or after its view went");
+        };
+
+        noneGoneOrTwice (editor->selectedComponents, "box");
+        noneGoneOrTwice (editor->selectedIOs, "point");
+        noneGoneOrTwice (editor->selectedLinks, "link");
+        noneGoneOrTwice (editor->selectedLinkEnds, "link end");
+        return found.joinIntoString ("; ");
+    };
+
+    const auto box = [&] (const char* name) { return viewOf (boxes[name]); };
+    const auto band = [this] (juce::Point<int> from, juce::Point<int> to)
+    {
+        const auto down = from.toFloat();
+        editor->mouseDown (mouseEvent (*editor, down, leftButton, down));
+        editor->mouseUp (mouseEvent (*editor, to.toFloat(), leftButton, down));
+    };
+
+    struct Step { const char* what; std::function<void()> run; juce::String expected; };
+    const Step steps[] = {
+        { "single A, multiple B",
+          [&] { editor->XguiComponentSingleSelectRequestHandler (box ("A"));
+                editor->XguiComponentMultipleSelectRequestHandler (box ("B")); },
+          "boxes A B | points A.i0 A.i1 A.o0 A.o1 B.i0 B.i1 B.o0 B.o1 | links  | ends D>A A>B B>C" },
+        { "A toggled off and on again goes to the end",
+          [&] { editor->XguiComponentToggleSelectRequestHandler (box ("A"));
+                editor->XguiComponentToggleSelectRequestHandler (box ("A")); },
+          "boxes B A | points B.i0 B.i1 B.o0 B.o1 A.i0 A.i1 A.o0 A.o1 | links  | ends A>B B>C D>A" },
+        { "B deselected, a point of C toggled on, a link added",
+          [&] { editor->XguiComponentDeSelectRequestHandler (box ("B"));
+                editor->XguiIOToggleSelectRequestHandler (inputView (boxes["C"], 0));
+                editor->XguiLinkMultipleSelectRequestHandler (linkView (boxes["C"], 0)); },
+          "boxes A | points A.i0 A.i1 A.o0 A.o1 C.i0 | links C>D | ends A>B D>A" },
+        { "the point toggled off, the link deselected, A deselected twice",
+          [&] { editor->XguiIOToggleSelectRequestHandler (inputView (boxes["C"], 0));
+                editor->XguiLinkDeSelectRequestHandler (linkView (boxes["C"], 0));
+                editor->XguiComponentDeSelectRequestHandler (box ("A"));
+                editor->XguiComponentDeSelectRequestHandler (box ("A")); },
+          "boxes  | points  | links  | ends " },
+        { "a downward band round C and D (and the corners of D>A by D)",
+          [&] { band ({ 540, 60 }, { 1000, 220 }); },
+          "boxes C D | points C.i0 C.i1 C.o0 C.o1 D.i0 D.i1 D.o0 D.o1 | links C>D D>A | ends B>C C>D D>A" },
+        { "B and C with a link and a point of D deleted",
+          [&] { editor->xdeSelectAll();
+                editor->XguiComponentMultipleSelectRequestHandler (box ("B"));
+                editor->XguiComponentMultipleSelectRequestHandler (box ("C"));
+                editor->XguiLinkMultipleSelectRequestHandler (linkView (boxes["A"], 0));
+                editor->XguiIOMultipleSelectRequestHandler (outputView (boxes["D"], 1));
+                editor->XguiComponentDeleteRequestHandler(); },
+          "boxes  | points  | links  | ends " },
+        { "undone: B and C come back selected with their points and links, in the order they are made again",
+          [&] { document->XperformUndoAction(); },
+          "boxes B C | points B.i0 B.i1 B.o0 B.o1 C.i0 C.i1 C.o0 C.o1 | links C>D B>C A>B | ends C>D B>C A>B" },
+        { "everything selected and deleted",
+          [&] { for (const auto& name : names)
+                    editor->XguiComponentMultipleSelectRequestHandler (box (name.toRawUTF8()));
+                editor->XguiComponentDeleteRequestHandler(); },
+          "boxes  | points  | links  | ends " },
+        { "undone: everything comes back selected",
+          [&] { document->XperformUndoAction(); },
+          "boxes A B C D | points A.i0 A.i1 A.o0 A.o1 B.i0 B.i1 B.o0 B.o1 C.i0 C.i1 C.o0 C.o1 D.i0 D.i1 D.o0 D.o1"
+          " | links D>A A>B B>C C>D | ends D>A A>B B>C C>D" },
+        { "a click on the empty canvas",
+          [&] { band ({ 20, 400 }, { 22, 402 }); },
+          "boxes  | points  | links  | ends " },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.run();
+        EXPECT_EQ (selection(), step.expected);
+        EXPECT_EQ (faults(), "");
     }
 }
 

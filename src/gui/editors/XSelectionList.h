@@ -1,0 +1,89 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <unordered_set>
+
+/** One kind of selection on a canvas: the views in the order they were selected, each at most
+    once, with a set of the same views beside them so that asking whether a view is selected
+    costs no search. An undo brings every restored box back selected, and each of its points
+    and link ends asked the whole selection before it was added. Every change goes through the
+    members below, which keep the order and the set in step. */
+template <typename ViewType>
+class XSelectionList
+{
+public:
+    using value_type = ViewType*;
+    using const_iterator = ViewType* const*;
+    using iterator = const_iterator;
+
+    XSelectionList() = default;
+
+    XSelectionList (std::initializer_list<ViewType*> views)
+    {
+        for (auto* view : views)
+            add (view);
+    }
+
+    bool contains (ViewType* view) const { return members.count (view) != 0; }
+
+    /** Appends a view not yet selected; false (and nothing changes) when it already is. */
+    bool add (ViewType* view)
+    {
+        if (! members.insert (view).second)
+            return false;
+
+        order.add (view);
+        return true;
+    }
+
+    bool addIfNotAlreadyThere (ViewType* view) { return add (view); }
+
+    /** Takes a view out, the others keeping their order. */
+    void removeAllInstancesOf (ViewType* view)
+    {
+        if (members.erase (view) != 0)
+            order.removeFirstMatchingValue (view);
+    }
+
+    /** Takes out, in one pass, every view the predicate picks. */
+    template <typename Predicate>
+    void removeIf (Predicate&& picked)
+    {
+        order.removeIf ([this, &picked] (ViewType* view)
+        {
+            if (! picked (view))
+                return false;
+
+            members.erase (view);
+            return true;
+        });
+    }
+
+    void clear()
+    {
+        order.clear();
+        members.clear();
+    }
+
+    int size() const noexcept { return order.size(); }
+    bool isEmpty() const noexcept { return order.isEmpty(); }
+
+    /** The view at an index, or null beyond the list. */
+    ViewType* operator[] (int index) const { return order[index]; }
+    ViewType* getFirst() const { return order.getFirst(); }
+    ViewType* getLast() const { return order.getLast(); }
+
+    const_iterator begin() const noexcept { return order.begin(); }
+    const_iterator end() const noexcept { return order.end(); }
+
+    /** The views in selection order. */
+    const juce::Array<ViewType*>& views() const noexcept { return order; }
+
+    bool operator== (const juce::Array<ViewType*>& other) const { return order == other; }
+    bool operator== (const XSelectionList& other) const { return order == other.order; }
+
+private:
+    juce::Array<ViewType*> order;
+    std::unordered_set<ViewType*> members;
+};
