@@ -58,7 +58,7 @@ build-bench: deps
 BENCH_ARGS ?= --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 
 bench: build-bench
-	./build/bench/bench/zudazev_bench $(BENCH_ARGS)
+	scripts/run-bench build/bench $(BENCH_ARGS)
 
 bench-smoke: build-test
 	scripts/run-bench-smoke build/test
