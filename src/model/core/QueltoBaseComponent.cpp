@@ -6,6 +6,7 @@
 #include "services/XLogger.h"
 #include "services/XMessageBox.h"
 #include "services/XPropertyDataList.h"
+#include "services/XSameClassCast.h"
 #include "services/XXMLUtility.h"
 
 const juce::String XComponent::C_blackColourName ("black");
@@ -50,7 +51,7 @@ void XComponent::XobjectClone (XBaseObject* target, bool deep)
 {
     XBaseObject::XobjectClone (target, deep);
 
-    if (auto* component = dynamic_cast<XComponent*> (target))
+    if (auto* component = XsameClassCast (target, *this))
     {
         component->definition = definition;
         component->nonEditable = nonEditable;

@@ -1,6 +1,7 @@
 #include "model/core/XExpandableComponent.h"
 
 #include "services/XLogger.h"
+#include "services/XSameClassCast.h"
 #include "services/XXMLUtility.h"
 
 const juce::String XExpandableComponent::C_dynMaxOffsetTag (" DYN_MAX_OFFSET=\"");
@@ -37,7 +38,7 @@ void XExpandableComponent::XobjectClone (XBaseObject* target, bool deep)
 {
     XSizableComponent::XobjectClone (target, deep);
 
-    auto* copy = dynamic_cast<XExpandableComponent*> (target);
+    auto* copy = XsameClassCast (target, *this);
 
     if (copy == nullptr)
     {

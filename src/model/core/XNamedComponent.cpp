@@ -6,6 +6,7 @@
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
+#include "services/XSameClassCast.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
@@ -21,7 +22,7 @@ void XNamedComponent::XobjectClone (XBaseObject* target, bool deep)
 {
     XSizableComponent::XobjectClone (target, deep);
 
-    if (auto* named = dynamic_cast<XNamedComponent*> (target))
+    if (auto* named = XsameClassCast (target, *this))
         named->name = name;
     else
         XLogger::Xlog (XLOG_ERROR, "XNamedComponent::XobjectClone: Invalid object type!");

@@ -6,6 +6,7 @@
 #include "model/core/XUndoableContainer.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
+#include "services/XSameClassCast.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
@@ -36,7 +37,7 @@ void XSizableComponent::XobjectClone (XBaseObject* target, bool deep)
 {
     XComponent::XobjectClone (target, deep);
 
-    auto* sizable = dynamic_cast<XSizableComponent*> (target);
+    auto* sizable = XsameClassCast (target, *this);
 
     if (sizable == nullptr)
     {

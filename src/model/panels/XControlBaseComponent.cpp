@@ -16,6 +16,7 @@
 #include "services/XLabelText.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
+#include "services/XSameClassCast.h"
 
 #include <cmath>
 
@@ -94,7 +95,7 @@ void XControlBaseComponent::XobjectClone (XBaseObject* target, bool deep)
 {
     XExpandableComponent::XobjectClone (target, deep);
 
-    auto* copy = dynamic_cast<XControlBaseComponent*> (target);
+    auto* copy = XsameClassCast (target, *this);
 
     if (copy == nullptr)
     {

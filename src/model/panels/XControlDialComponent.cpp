@@ -3,6 +3,7 @@
 #include "definitions/XParameterDefinition.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
+#include "services/XSameClassCast.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
@@ -72,7 +73,7 @@ void XControlDialComponent::XobjectClone (XBaseObject* target, bool deep)
 {
     XControlBaseComponent::XobjectClone (target, deep);
 
-    auto* copy = dynamic_cast<XControlDialComponent*> (target);
+    auto* copy = XsameClassCast (target, *this);
 
     if (copy == nullptr)
     {

@@ -7,6 +7,7 @@
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
+#include "services/XSameClassCast.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
@@ -38,7 +39,7 @@ void XControlMiniControlComponent::XobjectClone (XBaseObject* target, bool deep)
 {
     XControlBaseComponent::XobjectClone (target, deep);
 
-    auto* copy = dynamic_cast<XControlMiniControlComponent*> (target);
+    auto* copy = XsameClassCast (target, *this);
 
     if (copy == nullptr)
     {
@@ -243,7 +244,7 @@ void XControlCANControlComponent::XobjectClone (XBaseObject* target, bool deep)
 {
     XControlBaseComponent::XobjectClone (target, deep);
 
-    if (auto* copy = dynamic_cast<XControlCANControlComponent*> (target))
+    if (auto* copy = XsameClassCast (target, *this))
         copy->controlID = controlID;
     else
         XLogger::Xlog (XLOG_ERROR, "XControlCANControlComponent::XobjectClone: Invalid object type!");
@@ -307,7 +308,7 @@ void XControlZorumControlComponent::XobjectClone (XBaseObject* target, bool deep
 {
     XControlBaseComponent::XobjectClone (target, deep);
 
-    auto* copy = dynamic_cast<XControlZorumControlComponent*> (target);
+    auto* copy = XsameClassCast (target, *this);
 
     if (copy == nullptr)
     {

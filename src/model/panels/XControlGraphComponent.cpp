@@ -8,6 +8,7 @@
 #include "net/proxies/XDSPProxyManager.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
+#include "services/XSameClassCast.h"
 
 // The graph's bindings: one own-family binding per graph type, quantity (kind) and band, made
 // from the graph bindings and the control's first ordinary binding, with their proxies.
@@ -48,7 +49,7 @@ void XControlGraphComponent::XobjectClone (XBaseObject* target, bool deep)
 {
     XControlBaseComponent::XobjectClone (target, deep);
 
-    auto* copy = dynamic_cast<XControlGraphComponent*> (target);
+    auto* copy = XsameClassCast (target, *this);
 
     if (copy == nullptr)
     {

@@ -2,6 +2,7 @@
 
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
+#include "services/XSameClassCast.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
@@ -35,7 +36,7 @@ void XControlLedComponent::XobjectClone (XBaseObject* target, bool deep)
 {
     XControlBaseComponent::XobjectClone (target, deep);
 
-    if (auto* copy = dynamic_cast<XControlLedComponent*> (target))
+    if (auto* copy = XsameClassCast (target, *this))
     {
         copy->threshold = threshold;
         copy->ledColour = ledColour;
@@ -119,7 +120,7 @@ void XControlMeterComponent::XobjectClone (XBaseObject* target, bool deep)
 {
     XControlBaseComponent::XobjectClone (target, deep);
 
-    if (auto* copy = dynamic_cast<XControlMeterComponent*> (target))
+    if (auto* copy = XsameClassCast (target, *this))
     {
         copy->meterType = meterType;
         copy->ledColour = ledColour;
@@ -250,7 +251,7 @@ void XControlTouchPanelLEDComponent::XobjectClone (XBaseObject* target, bool dee
 {
     XControlBaseComponent::XobjectClone (target, deep);
 
-    if (auto* copy = dynamic_cast<XControlTouchPanelLEDComponent*> (target))
+    if (auto* copy = XsameClassCast (target, *this))
     {
         copy->ledID = ledID;
         copy->ledLabel = ledLabel;

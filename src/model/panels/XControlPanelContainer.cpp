@@ -6,6 +6,7 @@
 #include "model/devices/XDeviceEditors.h"
 #include "model/panels/XPanelImageFiles.h"
 #include "services/XPropertyDataList.h"
+#include "services/XSameClassCast.h"
 #include "services/XUtility.h"
 #include "resources/XResourceLibrary.h"
 #include "services/XLiteral.h"
@@ -75,7 +76,7 @@ void XControlPanelContainer::XobjectClone (XBaseObject* target, bool deep)
 {
     XNamedContainer::XobjectClone (target, deep);
 
-    auto* copy = dynamic_cast<XControlPanelContainer*> (target);
+    auto* copy = XsameClassCast (target, *this);
 
     if (copy == nullptr)
     {

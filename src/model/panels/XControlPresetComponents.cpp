@@ -4,6 +4,7 @@
 #include "model/project/XProjectContainer.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
+#include "services/XSameClassCast.h"
 #include "services/XXMLUtility.h"
 
 const juce::String XControlPresetButtonComponent::C_presetNameTag (" PRESET_NAME=\"");
@@ -50,7 +51,7 @@ void XControlPresetButtonComponent::XobjectClone (XBaseObject* target, bool deep
 {
     XControlBaseComponent::XobjectClone (target, deep);
 
-    if (auto* copy = dynamic_cast<XControlPresetButtonComponent*> (target))
+    if (auto* copy = XsameClassCast (target, *this))
     {
         copy->presetNameText = presetNameText;
         copy->presetID = presetID;
@@ -134,7 +135,7 @@ void XControlTextBoxComponent::XobjectClone (XBaseObject* target, bool deep)
 {
     XControlBaseComponent::XobjectClone (target, deep);
 
-    if (dynamic_cast<XControlTextBoxComponent*> (target) == nullptr)
+    if (XsameClassCast (target, *this) == nullptr)
         XLogger::Xlog (XLOG_ERROR, "XControlTextBoxComponent::XobjectClone: Invalid object type!");
 }
 
@@ -158,7 +159,7 @@ void XControlCTLTextBoxComponent::XobjectClone (XBaseObject* target, bool deep)
 {
     XControlBaseComponent::XobjectClone (target, deep);
 
-    if (auto* copy = dynamic_cast<XControlCTLTextBoxComponent*> (target))
+    if (auto* copy = XsameClassCast (target, *this))
     {
         copy->valueForm = valueForm;
         copy->hexConversion = hexConversion;
@@ -202,7 +203,7 @@ void XControlCTLTextEditorComponent::XobjectClone (XBaseObject* target, bool dee
 {
     XControlBaseComponent::XobjectClone (target, deep);
 
-    if (auto* copy = dynamic_cast<XControlCTLTextEditorComponent*> (target))
+    if (auto* copy = XsameClassCast (target, *this))
         copy->loadFromFile = loadFromFile;
     else
         XLogger::Xlog (XLOG_ERROR, "XControlCTLTextEditorComponent::XobjectClone: Invalid object type!");

@@ -4,6 +4,7 @@
 #include "model/core/XDxfDocWriter.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
+#include "services/XSameClassCast.h"
 #include "services/XXMLUtility.h"
 
 namespace XDrawingDetail
@@ -15,9 +16,9 @@ namespace XDrawingDetail
 
     /** Logs a clone into a target of another class; true when the target is of the class. */
     template <typename Class>
-    Class* cloneTarget (XBaseObject* target, const char* className)
+    Class* cloneTarget (XBaseObject* target, const Class& self, const char* className)
     {
-        auto* copy = dynamic_cast<Class*> (target);
+        auto* copy = XsameClassCast (target, self);
 
         if (copy == nullptr)
             XLogger::Xlog (XLOG_ERROR, juce::String (className) + "::XobjectClone: Invalid object type!");
@@ -70,7 +71,7 @@ void XDrawingShapeComponent::xcloneShape (XBaseObject* target, bool deep, const 
 {
     XExpandableComponent::XobjectClone (target, deep);
 
-    if (auto* copy = cloneTarget<XDrawingShapeComponent> (target, className); copy != nullptr && typeid (*copy) == typeid (*this))
+    if (auto* copy = cloneTarget<XDrawingShapeComponent> (target, *this, className); copy != nullptr && typeid (*copy) == typeid (*this))
     {
         copy->lineThickness = lineThickness;
         copy->fillArea = fillArea;
@@ -184,7 +185,7 @@ void XDrawingLineComponent::XobjectClone (XBaseObject* target, bool deep)
 {
     XExpandableComponent::XobjectClone (target, deep);
 
-    if (auto* copy = cloneTarget<XDrawingLineComponent> (target, "XDrawingLineComponent"))
+    if (auto* copy = cloneTarget<XDrawingLineComponent> (target, *this, "XDrawingLineComponent"))
     {
         copy->lineThickness = lineThickness;
         copy->lineType = lineType;
@@ -291,7 +292,7 @@ void XDrawingLabelComponent::XobjectClone (XBaseObject* target, bool deep)
 {
     XExpandableComponent::XobjectClone (target, deep);
 
-    if (auto* copy = cloneTarget<XDrawingLabelComponent> (target, "XDrawingLabelComponent"))
+    if (auto* copy = cloneTarget<XDrawingLabelComponent> (target, *this, "XDrawingLabelComponent"))
     {
         copy->labelText = labelText;
         copy->dynamicLabelText = dynamicLabelText;
@@ -369,7 +370,7 @@ void XDrawingWebBrowserComponent::XobjectClone (XBaseObject* target, bool deep)
     XExpandableComponent::XobjectClone (target, deep);
 
     // The copy keeps its own menu and button choices.
-    if (auto* copy = cloneTarget<XDrawingWebBrowserComponent> (target, "XDrawingWebBrowserComponent"))
+    if (auto* copy = cloneTarget<XDrawingWebBrowserComponent> (target, *this, "XDrawingWebBrowserComponent"))
         copy->homeURL = homeURL;
 }
 

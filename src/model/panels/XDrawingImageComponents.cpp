@@ -5,6 +5,7 @@
 #include "resources/XResourceLibrary.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
+#include "services/XSameClassCast.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
@@ -59,7 +60,7 @@ void XDrawingImageComponent::XobjectClone (XBaseObject* target, bool deep)
 {
     XExpandableComponent::XobjectClone (target, deep);
 
-    auto* copy = dynamic_cast<XDrawingImageComponent*> (target);
+    auto* copy = XsameClassCast (target, *this);
 
     if (copy == nullptr)
     {
@@ -179,7 +180,7 @@ void XDrawingPageButtonComponent::XobjectClone (XBaseObject* target, bool deep)
     XExpandableComponent::XobjectClone (target, deep);
 
     // The copy keeps its own kind, picture bytes and device-image flag.
-    if (auto* copy = dynamic_cast<XDrawingPageButtonComponent*> (target))
+    if (auto* copy = XsameClassCast (target, *this))
     {
         copy->pageName = pageName;
         copy->buttonLabel = buttonLabel;

@@ -13,6 +13,7 @@
 #include "model/project/XProjectContainer.h"
 #include "resources/XResourceLibrary.h"
 #include "services/XLogger.h"
+#include "services/XSameClassCast.h"
 #include "services/XSystemSetting.h"
 #include "services/XXMLUtility.h"
 
@@ -316,8 +317,8 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
 
     // Copies are made from the template's object ID, so they are of its class and share its
     // parent: what that decides is found once here rather than for every copy.
-    const bool labels = dynamic_cast<XDrawingLabelComponent*> (element) != nullptr;
-    const bool graphs = dynamic_cast<XControlGraphComponent*> (element) != nullptr;
+    auto* labelTemplate = dynamic_cast<XDrawingLabelComponent*> (element);
+    auto* graphTemplate = dynamic_cast<XControlGraphComponent*> (element);
     auto* project = control != nullptr ? dynamic_cast<XProjectContainer*> (control->XgetContainerProject()) : nullptr;
 
     for (int r = 0; r < rows; ++r)
@@ -336,13 +337,17 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
 
             if (r != 0 || k != 0)
             {
-                copy = XObjectFactory::XcreateOwned<XExpandableComponent> (element->objectID, parentObject);
+                std::unique_ptr<XBaseObject> made (XObjectFactory::XcreateObject (element->objectID, parentObject, nullptr));
+                copy.reset (XsameClassCast (made.get(), *element));
 
                 if (copy == nullptr)
                 {
+                    // Nothing made, or an object of another kind (deleted with `made`).
                     XLogger::Xlog (XLOG_ERROR, "XExpandableControlPanelContainer->XexpandMultiChannelControlElements: Error creating object, skipping this object");
                     continue;
                 }
+
+                made.release();
 
                 element->XobjectClone (copy.get(), true);
                 copy->componentID = 0;
@@ -351,15 +356,15 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
                 instance = copy.get();
             }
 
-            if (auto* label = labels ? dynamic_cast<XDrawingLabelComponent*> (instance) : nullptr; label != nullptr && label->dynamicLabelText.isNotEmpty())
+            if (auto* label = labelTemplate != nullptr ? XsameClassCast (instance, *labelTemplate) : nullptr; label != nullptr && label->dynamicLabelText.isNotEmpty())
                 if (labelText (label->dynamicLabelText, r, k, perRow, e, label->labelText))
                     label->sendChangeMessage();
 
-            auto* instanceControl = control != nullptr ? dynamic_cast<XControlBaseComponent*> (instance) : nullptr;
+            auto* instanceControl = control != nullptr ? XsameClassCast (instance, *control) : nullptr;
 
             if (instanceControl != nullptr)
             {
-                if (auto* graph = graphs ? dynamic_cast<XControlGraphComponent*> (instanceControl) : nullptr)
+                if (auto* graph = graphTemplate != nullptr ? XsameClassCast (instanceControl, *graphTemplate) : nullptr)
                     graph->XsetNumberOfFrequencyBand ((juce::uint8) e.bandCount);
 
                 if (module != nullptr)

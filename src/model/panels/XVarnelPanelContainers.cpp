@@ -4,6 +4,7 @@
 #include "model/devices/XDeviceEditors.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
+#include "services/XSameClassCast.h"
 #include "services/XXMLUtility.h"
 
 namespace XVarnelPanelText
@@ -59,7 +60,7 @@ void XControlPanelCANContainer::XobjectClone (XBaseObject* target, bool deep)
 {
     XControlPanelContainer::XobjectClone (target, deep);
 
-    if (auto* copy = dynamic_cast<XControlPanelCANContainer*> (target))
+    if (auto* copy = XsameClassCast (target, *this))
     {
         copy->canBusID = canBusID;
         copy->resourceName = resourceName;

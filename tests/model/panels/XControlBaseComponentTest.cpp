@@ -4,6 +4,8 @@
 #include "ids/XControlGraphID.h"
 #include "ids/XDSP3rdPartyParameterID.h"
 #include "ids/XGenericParameterID.h"
+#include "model/panels/XControlButtonComponent.h"
+#include "model/panels/XControlDialComponent.h"
 #include "model/panels/XControlGraphComponent.h"
 #include "model/panels/XControlPresetComponents.h"
 
@@ -91,6 +93,30 @@ TEST_F (XControlBaseComponentTest, ACloneGetsNewBindingsAndItsOwnCacheButNoAttac
     source->XobjectClone (refused.get(), true);
     EXPECT_EQ (refused->XgetParameterCount(), 0);
     EXPECT_EQ (countLog ("XControlBaseComponent::XobjectClone: Invalid Control Type"), 1);
+
+    // A clone into a control of another kind takes every level the two kinds share; only the
+    // level of the source's own kind is refused, once.
+    auto* dial = addControl<XControlDialComponent> (112000);
+    bindGain (*dial, 0);
+    dial->x = 33;
+    dial->objectColourName = "red";
+    dial->perInput = true;
+    dial->controlDescription = "Level";
+    dial->maxLabel = "max";
+    auto button = make<XControlButtonComponent> (112005, page);
+    button->offText = "Mute";
+    clearLog();
+    dial->XobjectClone (button.get(), true);
+
+    EXPECT_EQ (button->x, 33);
+    EXPECT_EQ (button->objectColourName, "red");
+    EXPECT_TRUE (button->perInput);
+    EXPECT_EQ (button->controlDescription, "Level");
+    ASSERT_EQ (button->XgetParameterCount(), 1);
+    EXPECT_TRUE (button->parameters[0]->XisTheSame (dial->parameters[0]));
+    EXPECT_EQ (button->offText, "Mute");
+    EXPECT_EQ (countLog ("XControlDialComponent::XobjectClone: Invalid object type!"), 1);
+    EXPECT_EQ (countLog ("Invalid object type"), 1);
 }
 
 //==============================================================================

@@ -55,7 +55,7 @@ protected:
     }
 };
 
-TEST_F (XControlElementXmlTest, EveryKindComesBackAsItWasWritten)
+TEST_F (XControlElementXmlTest, EveryKindAndItsCloneComeBackAsTheyWereWritten)
 {
     struct Case
     {
@@ -232,6 +232,13 @@ TEST_F (XControlElementXmlTest, EveryKindComesBackAsItWasWritten)
         auto* reloaded = roundTrip (*control);
         ASSERT_NE (reloaded, nullptr);
         c.check (*reloaded);
+
+        // A clone (what copy and paste and an expanded window make) is filled in at every level
+        // of its kind: it writes the same element.
+        auto clone = make<XControlBaseComponent> (c.id, page);
+        ASSERT_NE (clone, nullptr);
+        control->XobjectClone (clone.get(), true);
+        EXPECT_EQ (elementText (*clone), elementText (*control));
     }
 }
 

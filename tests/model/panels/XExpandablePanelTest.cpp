@@ -3,6 +3,7 @@
 #include "definitions/XDSPModuleDefinition.h"
 #include "definitions/XDefinitionLibraryManager.h"
 #include "definitions/XParameterDefinition.h"
+#include "ids/XControlGraphID.h"
 #include "model/panels/XControlDialComponent.h"
 #include "model/panels/XControlGraphComponent.h"
 #include "model/panels/XDrawingComponents.h"
@@ -216,6 +217,27 @@ TEST_F (XExpandablePanelTest, LabelsTakeTheirNumberOrTheModulesLabel)
             EXPECT_EQ (shown, c.expected) << c.bands;
         else
             EXPECT_TRUE (shown[0] == "20" && shown[30] == "20K" && shown[17] == "1K");
+    }
+}
+
+TEST_F (XExpandablePanelTest, GraphCopiesTakeTheBandCount)
+{
+    loadTemplate ("<COMPONENT DEF_ID=\"112010\" X=\"0\" Y=\"0\" WIDTH=\"20\" HEIGHT=\"20\" PER_INPUT=\"TRUE\">" + binding() + "</COMPONENT>");
+    auto* graph = dynamic_cast<XControlGraphComponent*> (window->children.getFirst());
+    ASSERT_NE (graph, nullptr);
+    graph->graphBindings[0] = std::make_unique<XControlGraphID>();
+    graph->graphBindings[0]->numOfBand = 2;
+    expand (3, 0, 4);
+
+    ASSERT_EQ (window->children.size(), 3);
+
+    for (auto* child : window->children)
+    {
+        auto* copy = dynamic_cast<XControlGraphComponent*> (child);
+        ASSERT_NE (copy, nullptr);
+        EXPECT_EQ (copy->bandCounts[0], 4) << copy->x;
+        ASSERT_NE (copy->graphBindings[0], nullptr);
+        EXPECT_EQ (copy->graphBindings[0]->numOfBand, 4) << copy->x;
     }
 }
 
