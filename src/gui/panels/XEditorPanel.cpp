@@ -10,6 +10,7 @@
 #include "gui/panels/XControlPanel.h"
 #include "gui/panels/XSiteManagerEditorPanel.h"
 #include "model/dsp/XControlSchematicContainer.h"
+#include "model/dsp/XSchematicContainer.h"
 #include "model/panels/XExpandableControlPanelContainer.h"
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectPresets.h"
@@ -384,6 +385,29 @@ void XEditorPanel::XpageChangeRequestHandler (const juce::String& page)
 }
 
 //==============================================================================
+namespace
+{
+    /** The device resource monitor of a schematic's window: every listener of its editor (this
+        panel among them), the last added first, is asked for the resource panel of the
+        schematic's system modules. A schematic without its first system module has none. */
+    void requestDeviceResourcePanel (XBaseEditor* editor)
+    {
+        auto* schematicEditor = dynamic_cast<XSchematicEditor*> (editor);
+        auto* schematic = schematicEditor != nullptr ? dynamic_cast<XSchematicContainer*> (schematicEditor->modelContainer) : nullptr;
+        auto* first = schematic != nullptr ? schematic->XgetSystemComponent (XSchematicContainer::C_sysSlot) : nullptr;
+
+        if (first == nullptr)
+            return;
+
+        auto* second = schematic->XgetSystemComponent (XSchematicContainer::C_sysCore2Slot);
+        const auto listeners = schematicEditor->editorListeners;
+
+        for (int i = listeners.size(); --i >= 0;)
+            if (schematicEditor->editorListeners.contains (listeners[i]))
+                listeners[i]->XeditSystemMIPsRequest (first->componentID, first, second);
+    }
+}
+
 void XEditorPanel::XtitleButtonActionHandler (int button)
 {
     switch (button)
@@ -403,8 +427,7 @@ void XEditorPanel::XtitleButtonActionHandler (int button)
             break;
 
         case QUELTO_TITLE_BUTTON_RESOURCE:
-            // The device resource panel opens with the child control panels.
-            XLogger::Xlog (XLOG_INFO, "XEditorPanel::XtitleButtonActionHandler: device resource monitor not available yet");
+            requestDeviceResourcePanel (editor);
             break;
 
         default:

@@ -1,5 +1,9 @@
 #include "gui/panels/ControlPanelFixtures.h"
 
+#include "dialogs/support/DialogWindowDriver.h"
+#include "gui/editors/XSchematicEditor.h"
+#include "model/dsp/XDSPCompilableComponent.h"
+#include "model/dsp/XSchematicContainer.h"
 #include "gui/widgets/XGUIControlComponent.h"
 #include "model/core/XEditingAttributes.h"
 #include "model/dsp/XModulePreset.h"
@@ -188,4 +192,42 @@ TEST_F (XControlPanelGuiTest, PagesChangeByNameOrIndexAndOnlyTheShownPageSubscri
     pages.XsetContentZoomScale (0.5f);
     EXPECT_EQ (second->getTransform(), juce::AffineTransform::scale (0.5f));
     EXPECT_EQ (second->getBounds(), juce::Rectangle<int> (0, 0, 200, 100));
+}
+
+TEST_F (XControlPanelGuiTest, TheResourceButtonClickedInAnOnlineSchematicWindowShowsTheUnitsResourcePanel)
+{
+    panel->XsetEditor (new XSchematicEditor (schematic));
+    auto made = XObjectFactory::XcreateOwned<XDSPCompilableComponent> (DocumentEditorFixtures::gainModuleID, nullptr);
+    made->dspType = QUELTO_DSP_VARNEL;
+    schematic->XsetSystemComponent (XSchematicContainer::C_sysSlot, std::move (made));
+    const auto id = schematic->XgetSystemComponent (XSchematicContainer::C_sysSlot)->componentID;
+
+    // The button is there online only.
+    auto* titleBar = panel->XgetTitleBar();
+    ASSERT_NE (titleBar, nullptr);
+    EXPECT_FALSE (titleBar->buttonShown[QUELTO_TITLE_BUTTON_RESOURCE]);
+    panel->XsetPanelOperatingMode (QUELTO_GUI_CONTROL_MODE, 1, nullptr);
+    ASSERT_TRUE (titleBar->buttonShown[QUELTO_TITLE_BUTTON_RESOURCE]);
+    auto& button = *titleBar->buttons[QUELTO_TITLE_BUTTON_RESOURCE];
+
+    DialogWindowDriver driver;
+    host.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    host.setVisible (true);
+    host.toFront (true);
+    ASSERT_TRUE (settleWindowFocus (host));
+    ASSERT_TRUE (button.isShowing());
+
+    driver.click (button);
+    auto* opened = controlPanel (id);
+    ASSERT_NE (opened, nullptr);
+    EXPECT_TRUE (opened->isShowing());
+    EXPECT_EQ (opened->XgetPanelName(), "Device Resource");
+    EXPECT_EQ (document (id)->name, "Varnel Device Resource");
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);   // no warning box
+
+    // Clicked again: the same panel.
+    driver.click (button);
+    EXPECT_EQ (controlPanel (id), opened);
+    EXPECT_EQ (panel->childControlPanels.size(), 1);
+    host.removeFromDesktop();
 }

@@ -1,6 +1,9 @@
 #include "gui/panels/ControlPanelFixtures.h"
 
+#include "gui/editors/XSchematicEditor.h"
 #include "model/core/XEditingAttributes.h"
+#include "model/dsp/XDSPCompilableComponent.h"
+#include "model/dsp/XSchematicContainer.h"
 
 using namespace ControlPanelFixtures;
 
@@ -103,31 +106,82 @@ TEST_F (XEditorPanelControlPanelTest, DeviceResourcePanelsTakeTheirFamilysTempla
     struct Case
     {
         QueltoDSPType family;
-        const char* templateName;
+        juce::uint16 id;
+        const char* document;
     };
 
-    // The resource templates are not among the built-in panels: each opening fails, says so
-    // in a warning without text and keeps no panel.
+    // Each family's resource window opens from its own template, titled "Device Resource".
     const Case cases[] = {
-        { QUELTO_DSP_PELORAND, "Quelto_DeviceResource_xml" },
-        { QUELTO_DSP_VARNEL, "Quelto_VarnelDeviceResource_xml" },
-        { QUELTO_DSP_BRIMCASTEL, "Quelto_BrimcastelDeviceResource_xml" },
+        { QUELTO_DSP_PELORAND, 700, "Pelorand Device Resource" },
+        { QUELTO_DSP_VARNEL, 701, "Varnel Device Resource" },
+        { QUELTO_DSP_BRIMCASTEL, 702, "Brimcastel Device Resource" },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.templateName);
+        SCOPED_TRACE (c.document);
         boxes.requests.clear();
         auto& first = shapedModule (2, c.family, 0);
-        panel->XeditSystemMIPsRequest (700, &first, &first);
-        EXPECT_EQ (countLog (juce::String ("Panel file not found : ") + c.templateName), 1);
-        ASSERT_EQ (boxes.requests.size(), 1u);
-        EXPECT_TRUE (boxes.requests[0].message.isEmpty());
-        EXPECT_EQ (controlPanel (700), nullptr);
-        EXPECT_EQ (document (700), nullptr);
+        panel->XeditSystemMIPsRequest (c.id, &first, &first);
+        EXPECT_TRUE (boxes.requests.empty());
+        auto* opened = controlPanel (c.id);
+        ASSERT_NE (opened, nullptr);
+        EXPECT_EQ (opened->XgetPanelName(), "Device Resource");
+        EXPECT_TRUE (opened->isVisible());
+        ASSERT_NE (document (c.id), nullptr);
+        EXPECT_EQ (document (c.id)->name, c.document);
+        EXPECT_GT (document (c.id)->children.size(), 0);
     }
 
-    EXPECT_EQ (panel->openChildCount, 0);
+    EXPECT_EQ (panel->openChildCount, 3);
+    EXPECT_EQ (countLog ("Panel file not found"), 0);
+
+    // Asked again: the same window, shown again.
+    auto* varnel = controlPanel (701);
+    panel->XeditSystemMIPsRequest (701, &shapedModule (2, QUELTO_DSP_VARNEL, 0), nullptr);
+    EXPECT_EQ (controlPanel (701), varnel);
+    EXPECT_EQ (panel->openChildCount, 4);
+
+    // A schematic without its system module: a warning without text, nothing kept.
+    boxes.requests.clear();
+    panel->XeditSystemMIPsRequest (704, nullptr, nullptr);
+    ASSERT_EQ (boxes.requests.size(), 1u);
+    EXPECT_TRUE (boxes.requests[0].message.isEmpty());
+    EXPECT_EQ (controlPanel (704), nullptr);
+    EXPECT_EQ (document (704), nullptr);
+
+    // A template that is not there: logged, no panel and no document kept.
+    auto& module = shapedModule (2, QUELTO_DSP_VARNEL, 0);
+    juce::Array<XCompilableComponent*> modules { &module };
+    EXPECT_EQ (panel->XcreateChildControlPanel (703, 10, 10, "NoSuchPanel", modules), nullptr);
+    EXPECT_EQ (countLog ("Panel file not found : Quelto_NoSuchPanel_xml"), 1);
+    EXPECT_EQ (controlPanel (703), nullptr);
+    EXPECT_EQ (document (703), nullptr);
+}
+
+TEST_F (XEditorPanelControlPanelTest, TheResourceButtonOfASchematicWindowOpensThePanelOfItsSystemModules)
+{
+    // Another editor, or a schematic without its first system module: nothing opens, no warning.
+    panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_RESOURCE);
+    panel->XsetEditor (new XSchematicEditor (schematic));
+    schematic->XsetSystemComponent (XSchematicContainer::C_sysSlot, nullptr);
+    panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_RESOURCE);
+    EXPECT_EQ (panel->childControlPanels.size(), 0);
+    EXPECT_TRUE (boxes.requests.empty());
+
+    schematic->XsetSystemComponent (XSchematicContainer::C_sysSlot, XObjectFactory::XcreateOwned<XDSPCompilableComponent> (DocumentEditorFixtures::gainModuleID, nullptr));
+    auto* system = schematic->XgetSystemComponent (XSchematicContainer::C_sysSlot);
+    ASSERT_NE (system, nullptr);
+    system->dspType = QUELTO_DSP_BRIMCASTEL;   // as the unit's set-up gives its system modules
+    panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_RESOURCE);
+
+    // The panel is kept under the system module's ID, from the template of the unit's family.
+    auto* opened = controlPanel (system->componentID);
+    ASSERT_NE (opened, nullptr);
+    EXPECT_EQ (opened->XgetPanelName(), "Device Resource");
+    EXPECT_EQ (document (system->componentID)->name, "Brimcastel Device Resource");
+    EXPECT_EQ (panel->childControlPanels.size(), 1);
+    EXPECT_TRUE (boxes.requests.empty());
 }
 
 TEST_F (XEditorPanelControlPanelTest, RefusedRequestsAreLoggedWarnedOnceAndOpenNothing)
