@@ -12,7 +12,7 @@
 namespace DanteGeneralTab
 {
     // Label rows.
-    constexpr int identify = 628, cancel = 80, modify = 220, apply = 225, softReset = 342, nameTitle = 131, identityTitle = 196,
+    constexpr int identify = 628, cancel = 80, modify = 220, softReset = 342, nameTitle = 131, identityTitle = 196,
                   resetTitle = 198, nameCaption = 199, fixedName = 345, identifyCaption = 629;
     constexpr int identityCaptions[] = { 24, 343, 344, 353, 191, 192 };
 
@@ -28,6 +28,7 @@ namespace DanteGeneralTab
 }
 
 XDanteDeviceSetupGeneralScreen::XDanteDeviceSetupGeneralScreen()
+    : nameEdit (*this, nameField, modifyButton, cancelButton, [this] { return xdanteName(); }, [this] { return xrenameDevice(); })
 {
     using namespace DanteGeneralTab;
     identifyButton.setButtonText (label (identify));
@@ -59,7 +60,7 @@ void XDanteDeviceSetupGeneralScreen::xshowBoundDevice()
     nameBoxShown = identityBoxShown = resetBoxShown = bound;
     softResetOffered = moduleOperations && unit != nullptr && (unit->XgetDanteDeviceCapability() & C_softResetCapability) != 0;
     nameEditable = moduleOperations && bound;
-    editing = false;
+    nameEdit.editing = false;
     modifyButton.setButtonText (label (modify));
     int y = 10;
 
@@ -132,52 +133,23 @@ void XDanteDeviceSetupGeneralScreen::buttonClicked (juce::Button* button)
 
         XMessageBox::XshowInfoMessage (message (softResetSent));
     }
-    else if (button == &modifyButton)
-    {
-        if (! editing)
-        {
-            editing = true;
-            XDeviceSetupScreen::XshowNameEditing (*this, true, nameField, modifyButton, cancelButton, label (apply));
-
-            if (isShowing())
-                nameField.grabKeyboardFocus();
-        }
-        else if (! xapplyNameChange())
-            xcancelNameChange();
-    }
-    else if (button == &cancelButton)
-        xcancelNameChange();
+    else
+        nameEdit.XbuttonClicked (button);
 }
 
 void XDanteDeviceSetupGeneralScreen::textEditorReturnKeyPressed (juce::TextEditor&)
 {
-    if (editing && ! xapplyNameChange())
-        xcancelNameChange();
+    nameEdit.XreturnKeyPressed();
 }
 
 void XDanteDeviceSetupGeneralScreen::textEditorEscapeKeyPressed (juce::TextEditor&)
 {
-    if (editing)
-        xcancelNameChange();
+    nameEdit.XescapeKeyPressed();
 }
 
-void XDanteDeviceSetupGeneralScreen::xendEdit()
-{
-    editing = false;
-    XDeviceSetupScreen::XshowNameEditing (*this, false, nameField, modifyButton, cancelButton, DanteGeneralTab::label (DanteGeneralTab::modify));
-}
-
-void XDanteDeviceSetupGeneralScreen::xcancelNameChange()
-{
-    xendEdit();
-    nameField.setText (xdanteName(), juce::dontSendNotification);
-}
-
-bool XDanteDeviceSetupGeneralScreen::xapplyNameChange()
+bool XDanteDeviceSetupGeneralScreen::xrenameDevice()
 {
     using namespace DanteGeneralTab;
-    editing = false;
-
     const auto oldName = xdanteName();
     const auto newName = nameField.getText();
 
@@ -208,8 +180,6 @@ bool XDanteDeviceSetupGeneralScreen::xapplyNameChange()
 
     if (! XMessageBox::XshowYesNoMessage (message (renameBreaksRoutes) + quoted (oldName) + message (renameTo) + quoted (newName) + message (proceed)))
         return false;
-
-    xendEdit();
 
     // The unit may have gone while the question was open.
     if (auto* unit = xboundUnit())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/setup/XDanteDeviceSetupScreen.h"
+#include "dialogs/setup/XDeviceSetupScreen.h"
 
 /** The "Dante" tab: a Dante unit's name (renamed here where the Dante interface is a unit of its
     own), its identity, the identify request and the Dante soft reset. The identity is read at
@@ -17,27 +18,24 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Checks the typed name and asks to go on; true when a rename was requested. */
-    bool xapplyNameChange();
-
-    /** Ends the edit showing the unit's name. */
-    void xcancelNameChange();
-
     /** The capability bit of a unit that can reset its Dante interface by itself. */
     static constexpr juce::uint32 C_softResetCapability = 2;
 
     bool nameBoxShown = false, identityBoxShown = false, resetBoxShown = false;
-    bool nameEditable = false, softResetOffered = false, editing = false;
+    bool nameEditable = false, softResetOffered = false;
     int nameBoxTop = 0, identityBoxTop = 0, resetBoxTop = 0;
 
     juce::TextButton identifyButton;
     juce::TextEditor nameField;
     juce::TextButton cancelButton, modifyButton, softResetButton;
+    XNameEditFlow nameEdit;
 
 protected:
     void xshowBoundDevice() override;
 
 private:
     juce::String xdanteName() const;
-    void xendEdit();
+
+    /** Checks the typed name and asks to go on; true when a rename was requested. */
+    bool xrenameDevice();
 };

@@ -3,6 +3,7 @@
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/toolkit/XLookAndFeel.h"
 #include "net/units/XPhysicalDeviceManager.h"
+#include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XMessageBox.h"
 
@@ -45,19 +46,6 @@ void XDeviceSetupScreen::xunbind()
     physicalDevice->removeChangeListener (this);
     physicalDevice->statusListeners.removeAllInstancesOf (this);
     physicalDevice = nullptr;
-}
-
-void XDeviceSetupScreen::XshowNameEditing (juce::Component& tab, bool editing, juce::TextEditor& nameField, juce::Button& modifyButton,
-                                           juce::Button& cancelButton, const juce::String& buttonText)
-{
-    modifyButton.setButtonText (buttonText);
-    nameField.setEnabled (editing);
-    nameField.setColour (juce::TextEditor::backgroundColourId, editing ? XGUIConstant::C_fieldEnabledColour : XGUIConstant::C_fieldDisabledColour);
-
-    if (editing)
-        tab.addAndMakeVisible (cancelButton);
-    else
-        tab.removeChildComponent (&cancelButton);
 }
 
 bool XDeviceSetupScreen::XconfirmNewDeviceName (const juce::String& currentName, juce::TextEditor& nameField)
@@ -126,4 +114,86 @@ void XDeviceSetupScreen::XdrawNothingToShow (juce::Graphics& g, const juce::Stri
     g.setColour (juce::Colours::red);
     g.setFont (XLookAndFeel::C_fontSizeLarge);
     g.drawText (text, 55, 22, 400, 15, juce::Justification::centredLeft, true);
+}
+
+//==============================================================================
+namespace NameEditRows
+{
+    // Label rows of the name field's button.
+    constexpr int modify = 220, apply = 225;
+}
+
+XNameEditFlow::XNameEditFlow (juce::Component& owner, juce::TextEditor& field, juce::Button& modify, juce::Button& cancel,
+                              std::function<juce::String()> stored, std::function<bool()> apply)
+    : tab (owner), nameField (field), modifyButton (modify), cancelButton (cancel), storedName (std::move (stored)), applyName (std::move (apply))
+{
+}
+
+bool XNameEditFlow::XbuttonClicked (juce::Button* button)
+{
+    if (button == &modifyButton)
+    {
+        if (! editing)
+        {
+            editing = true;
+            modifyButton.setButtonText (XLabelText::XgetLabel (NameEditRows::apply));
+            nameField.setEnabled (true);
+            nameField.setColour (juce::TextEditor::backgroundColourId, XGUIConstant::C_fieldEnabledColour);
+            tab.addAndMakeVisible (cancelButton);
+
+            if (tab.isShowing())
+                nameField.grabKeyboardFocus();
+        }
+        else if (! XapplyNameChange())
+            XcancelNameChange();
+
+        return true;
+    }
+
+    if (button == &cancelButton)
+    {
+        XcancelNameChange();
+        return true;
+    }
+
+    return false;
+}
+
+void XNameEditFlow::XreturnKeyPressed()
+{
+    // Only an edit is applied: Return in the disabled field does nothing.
+    if (editing && ! XapplyNameChange())
+        XcancelNameChange();
+}
+
+void XNameEditFlow::XescapeKeyPressed()
+{
+    if (editing)
+        XcancelNameChange();
+}
+
+bool XNameEditFlow::XapplyNameChange()
+{
+    editing = false;
+
+    if (! applyName())
+        return false;
+
+    XendEdit();
+    return true;
+}
+
+void XNameEditFlow::XcancelNameChange()
+{
+    XendEdit();
+    nameField.setText (storedName(), juce::dontSendNotification);
+}
+
+void XNameEditFlow::XendEdit()
+{
+    editing = false;
+    modifyButton.setButtonText (XLabelText::XgetLabel (NameEditRows::modify));
+    nameField.setEnabled (false);
+    nameField.setColour (juce::TextEditor::backgroundColourId, XGUIConstant::C_fieldDisabledColour);
+    tab.removeChildComponent (&cancelButton);
 }

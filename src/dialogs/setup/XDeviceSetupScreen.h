@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 /** The base of every tab of the device set-up dialogs. While it is the active tab a screen is
     bound to one live unit: it hears the unit's status events and change messages; leaving the
     tab drops the binding. A concrete tab overrides the handlers it needs and extends
@@ -51,11 +53,6 @@ public:
         Yes to the question. Sends nothing. */
     static bool XconfirmNewDeviceName (const juce::String& currentName, juce::TextEditor& nameField);
 
-    /** Switches a tab's name field between shown and edited: the field's state and colour, the
-        text of its Modify/Apply button and the Cancel button beside it. */
-    static void XshowNameEditing (juce::Component& tab, bool editing, juce::TextEditor& nameField, juce::Button& modifyButton,
-                                  juce::Button& cancelButton, const juce::String& buttonText);
-
     /** The one red line of a tab with nothing to show for its unit. */
     static void XdrawNothingToShow (juce::Graphics& g, const juce::String& text);
 
@@ -75,4 +72,46 @@ private:
     void xunbind();
 
     JUCE_DECLARE_NON_COPYABLE (XDeviceSetupScreen)
+};
+
+/** The rename flow of a tab's name field, owned by the tab beside the field and its Modify and
+    Cancel buttons: Modify starts the edit (the field is enabled and takes the focus, the button
+    reads Apply, Cancel appears); Apply or Return ends it through the tab's own check; Cancel,
+    Escape or a name the check refused end it showing the stored name again. The tab routes its
+    button clicks and the field's Return and Escape here. */
+class XNameEditFlow
+{
+public:
+    /** storedName: the unit's name as it is now. applyName: the tab's checks (and request) of
+        the typed name; true when it was accepted. */
+    XNameEditFlow (juce::Component& tab, juce::TextEditor& nameField, juce::Button& modifyButton, juce::Button& cancelButton,
+                   std::function<juce::String()> storedName, std::function<bool()> applyName);
+
+    /** Handles Modify/Apply and Cancel; false for any other button. */
+    bool XbuttonClicked (juce::Button* button);
+
+    /** Return applies an edit, Escape cancels it; neither does anything outside an edit. */
+    void XreturnKeyPressed();
+    void XescapeKeyPressed();
+
+    /** Ends the edit through the tab's check; true when the name was accepted. */
+    bool XapplyNameChange();
+
+    /** Ends the edit showing the stored name. */
+    void XcancelNameChange();
+
+    /** Leaves the edit without touching the field's text: shown only, Modify, no Cancel. */
+    void XendEdit();
+
+    bool editing = false;
+
+private:
+    juce::Component& tab;
+    juce::TextEditor& nameField;
+    juce::Button& modifyButton;
+    juce::Button& cancelButton;
+    std::function<juce::String()> storedName;
+    std::function<bool()> applyName;
+
+    JUCE_DECLARE_NON_COPYABLE (XNameEditFlow)
 };

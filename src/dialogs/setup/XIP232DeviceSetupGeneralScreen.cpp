@@ -11,12 +11,13 @@ namespace IP232GeneralTab
 {
     // Label rows.
     constexpr int nameTitle = 131, identityTitle = 196, nameCaption = 188, macCaption = 21, modelCaption = 23, versionCaption = 192,
-                  modify = 220, apply = 225, cancel = 80;
+                  modify = 220, cancel = 80;
 
     const juce::String& label (int row) { return XLabelText::XgetLabel (row); }
 }
 
 XIP232DeviceSetupGeneralScreen::XIP232DeviceSetupGeneralScreen()
+    : nameEdit (*this, nameField, modifyButton, cancelButton, [this] { return xstoredName(); }, [this] { return xcheckNewName(); })
 {
     using namespace IP232GeneralTab;
     nameField.setFont (XLookAndFeel::C_fontSizeLarge);
@@ -42,7 +43,7 @@ void XIP232DeviceSetupGeneralScreen::XactivateScreen (XPhysicalDevice* unit)
     XDeviceSetupScreen::XdeActivateScreen();
     physicalDevice = unit;
     nameGroupShown = identityGroupShown = unit != nullptr;
-    editing = false;
+    nameEdit.editing = false;
 
     if (unit != nullptr)
     {
@@ -75,62 +76,22 @@ void XIP232DeviceSetupGeneralScreen::XactivateScreen (XPhysicalDevice* unit)
 
 void XIP232DeviceSetupGeneralScreen::buttonClicked (juce::Button* button)
 {
-    using namespace IP232GeneralTab;
-
-    if (button == &modifyButton)
-    {
-        if (! editing)
-        {
-            editing = true;
-            XDeviceSetupScreen::XshowNameEditing (*this, true, nameField, modifyButton, cancelButton, label (apply));
-
-            if (isShowing())
-                nameField.grabKeyboardFocus();
-        }
-        else if (! xapplyNameChange())
-            xcancelNameChange();
-    }
-    else if (button == &cancelButton)
-        xcancelNameChange();
+    nameEdit.XbuttonClicked (button);
 }
 
 void XIP232DeviceSetupGeneralScreen::textEditorReturnKeyPressed (juce::TextEditor&)
 {
-    // Only an edit is applied: Return in the disabled field does nothing.
-    if (editing && ! xapplyNameChange())
-        xcancelNameChange();
+    nameEdit.XreturnKeyPressed();
 }
 
 void XIP232DeviceSetupGeneralScreen::textEditorEscapeKeyPressed (juce::TextEditor&)
 {
-    if (editing)
-        xcancelNameChange();
+    nameEdit.XescapeKeyPressed();
 }
 
-void XIP232DeviceSetupGeneralScreen::xendEdit()
+bool XIP232DeviceSetupGeneralScreen::xcheckNewName()
 {
-    editing = false;
-    XDeviceSetupScreen::XshowNameEditing (*this, false, nameField, modifyButton, cancelButton, IP232GeneralTab::label (IP232GeneralTab::modify));
-}
-
-void XIP232DeviceSetupGeneralScreen::xcancelNameChange()
-{
-    xendEdit();
-    nameField.setText (xstoredName(), juce::sendNotification);
-}
-
-bool XIP232DeviceSetupGeneralScreen::xapplyNameChange()
-{
-    editing = false;
-
-    if (dynamic_cast<XIP232PhysicalDevice*> (physicalDevice) == nullptr)
-        return false;
-
-    if (! XconfirmNewDeviceName (xstoredName(), nameField))
-        return false;
-
-    xendEdit();
-    return true;
+    return dynamic_cast<XIP232PhysicalDevice*> (physicalDevice) != nullptr && XconfirmNewDeviceName (xstoredName(), nameField);
 }
 
 //==============================================================================

@@ -18,22 +18,17 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Checks the typed name and asks to go on; true when the edit ended with the new name
-        accepted. The box takes no name: an accepted one is only shown. */
-    bool xapplyNameChange();
-
-    /** Ends the edit showing the stored name. */
-    void xcancelNameChange();
-
     bool nameGroupShown = false, identityGroupShown = false;
     int nameGroupTop = 0, identityGroupTop = 0;
-    bool editing = false;
     juce::TextEditor nameField;
     juce::TextButton cancelButton, modifyButton;
+    XNameEditFlow nameEdit;
 
 private:
     /** The NAME of the proxy's record; empty without one. */
     juce::String xstoredName() const;
 
-    void xendEdit();
+    /** Checks the typed name and asks to go on; true when accepted. The box takes no name: an
+        accepted one is only shown. */
+    bool xcheckNewName();
 };

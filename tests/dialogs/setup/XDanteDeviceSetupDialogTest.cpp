@@ -187,7 +187,7 @@ TEST_F (XDanteDeviceSetupGeneralScreenTest, TheNameIsCheckedAndConfirmedBeforeTh
         SCOPED_TRACE (c.typed);
         boxes.requests.clear();
         screen.buttonClicked (&screen.modifyButton);
-        ASSERT_TRUE (screen.editing);
+        ASSERT_TRUE (screen.nameEdit.editing);
         EXPECT_EQ (screen.modifyButton.getButtonText(), "Apply");
         screen.nameField.setText (c.typed);
         boxes.answer (c.answer);
@@ -199,7 +199,7 @@ TEST_F (XDanteDeviceSetupGeneralScreenTest, TheNameIsCheckedAndConfirmedBeforeTh
         }
 
         EXPECT_EQ (screen.nameField.getText(), c.shownAfter);
-        EXPECT_FALSE (screen.editing);
+        EXPECT_FALSE (screen.nameEdit.editing);
         EXPECT_EQ (screen.cancelButton.getParentComponent(), nullptr);
     }
 

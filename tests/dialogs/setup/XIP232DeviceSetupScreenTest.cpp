@@ -325,14 +325,14 @@ TEST_F (XIP232DeviceSetupScreenTest, GeneralChecksTheNewNameAndSendsNothing)
         SCOPED_TRACE (c.typed);
         boxes.requests.clear();
         screen.buttonClicked (&screen.modifyButton);
-        ASSERT_TRUE (screen.editing);
+        ASSERT_TRUE (screen.nameEdit.editing);
         EXPECT_NE (screen.cancelButton.getParentComponent(), nullptr);
         screen.nameField.setText (c.typed);
         boxes.answer (c.answer);
         screen.buttonClicked (&screen.modifyButton);
         EXPECT_EQ (boxes.messages(), juce::StringArray (c.message));
         EXPECT_EQ (screen.nameField.getText(), c.shownAfter);
-        EXPECT_FALSE (screen.editing);
+        EXPECT_FALSE (screen.nameEdit.editing);
         EXPECT_FALSE (screen.nameField.isEnabled());
         EXPECT_EQ (screen.cancelButton.getParentComponent(), nullptr);
     }
@@ -342,7 +342,7 @@ TEST_F (XIP232DeviceSetupScreenTest, GeneralChecksTheNewNameAndSendsNothing)
     screen.nameField.setText ("Other");
     screen.textEditorEscapeKeyPressed (screen.nameField);
     EXPECT_EQ (screen.nameField.getText(), "Projector Box");
-    EXPECT_FALSE (screen.editing);
+    EXPECT_FALSE (screen.nameEdit.editing);
     EXPECT_FALSE (box.receiveConfig (300).has_value());
 
     proxy->XsetProxyOnlineStatus (false);
