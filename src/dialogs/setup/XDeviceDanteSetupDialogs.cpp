@@ -8,20 +8,6 @@
 #include "dialogs/setup/XDeviceSetupTabs.h"
 
 XDeviceWithDanteSetupDialog* XDeviceWithDanteSetupDialog::C_Singleton = nullptr;
-XDeviceSetupGeneralScreen* XDeviceWithDanteSetupDialog::C_generalScreen = nullptr;
-XScrollWindow* XDeviceWithDanteSetupDialog::C_generalScroll = nullptr;
-XDeviceSetupNetworkScreen* XDeviceWithDanteSetupDialog::C_networkScreen = nullptr;
-XScrollWindow* XDeviceWithDanteSetupDialog::C_networkScroll = nullptr;
-XDeviceSetupCardConfigScreen* XDeviceWithDanteSetupDialog::C_cardConfigScreen = nullptr;
-XScrollWindow* XDeviceWithDanteSetupDialog::C_cardConfigScroll = nullptr;
-XDeviceSetupResourceScreen* XDeviceWithDanteSetupDialog::C_resourceScreen = nullptr;
-XScrollWindow* XDeviceWithDanteSetupDialog::C_resourceScroll = nullptr;
-XDeviceSetupBluetoothScreen* XDeviceWithDanteSetupDialog::C_bluetoothScreen = nullptr;
-XScrollWindow* XDeviceWithDanteSetupDialog::C_bluetoothScroll = nullptr;
-XDeviceSetupUSBScreen* XDeviceWithDanteSetupDialog::C_usbScreen = nullptr;
-XScrollWindow* XDeviceWithDanteSetupDialog::C_usbScroll = nullptr;
-XDeviceSetupMirelAmpScreen* XDeviceWithDanteSetupDialog::C_mirelAmpScreen = nullptr;
-XScrollWindow* XDeviceWithDanteSetupDialog::C_mirelAmpScroll = nullptr;
 XDanteDeviceSetupGeneralScreen* XDeviceWithDanteSetupDialog::C_danteGeneralScreen = nullptr;
 XScrollWindow* XDeviceWithDanteSetupDialog::C_danteGeneralScroll = nullptr;
 XDanteDeviceSetupNetworkScreen* XDeviceWithDanteSetupDialog::C_danteNetworkScreen = nullptr;
@@ -32,14 +18,6 @@ XDanteDeviceSetupChannelScreen* XDeviceWithDanteSetupDialog::C_danteChannelScree
 XScrollWindow* XDeviceWithDanteSetupDialog::C_danteChannelScroll = nullptr;
 
 XDeviceForceDanteSetupDialog* XDeviceForceDanteSetupDialog::C_Singleton = nullptr;
-XDeviceSetupGeneralScreen* XDeviceForceDanteSetupDialog::C_generalScreen = nullptr;
-XScrollWindow* XDeviceForceDanteSetupDialog::C_generalScroll = nullptr;
-XDeviceSetupNetworkScreen* XDeviceForceDanteSetupDialog::C_networkScreen = nullptr;
-XScrollWindow* XDeviceForceDanteSetupDialog::C_networkScroll = nullptr;
-XDeviceSetupCardConfigScreen* XDeviceForceDanteSetupDialog::C_cardConfigScreen = nullptr;
-XScrollWindow* XDeviceForceDanteSetupDialog::C_cardConfigScroll = nullptr;
-XDeviceSetupResourceScreen* XDeviceForceDanteSetupDialog::C_resourceScreen = nullptr;
-XScrollWindow* XDeviceForceDanteSetupDialog::C_resourceScroll = nullptr;
 XDeviceSetupForceDanteNetworkScreen* XDeviceForceDanteSetupDialog::C_danteNetworkScreen = nullptr;
 XScrollWindow* XDeviceForceDanteSetupDialog::C_danteNetworkScroll = nullptr;
 
@@ -207,10 +185,7 @@ XDeviceForceDanteSetupDialog* XDeviceForceDanteSetupDialog::XgetInstance()
 XDeviceForceDanteSetupDialog::XDeviceForceDanteSetupDialog()
 {
     using namespace XDeviceSetupTabs;
-    build (C_generalScreen, C_generalScroll);
-    build (C_networkScreen, C_networkScroll);
-    build (C_cardConfigScreen, C_cardConfigScroll);
-    build (C_resourceScreen, C_resourceScroll);
+    buildTabScreens<XDeviceForceDanteSetupDialog>();
     build (C_danteNetworkScreen, C_danteNetworkScroll);
 
     // Fixed tabs; no unit is bound yet, so their notices bind nothing.
@@ -229,10 +204,7 @@ XDeviceForceDanteSetupDialog::~XDeviceForceDanteSetupDialog()
     xreleaseDevice();
     clearTabs();
 
-    XdeleteScreen (C_generalScroll, C_generalScreen);
-    XdeleteScreen (C_networkScroll, C_networkScreen);
-    XdeleteScreen (C_cardConfigScroll, C_cardConfigScreen);
-    XdeleteScreen (C_resourceScroll, C_resourceScreen);
+    XDeviceSetupTabs::deleteTabScreens<XDeviceForceDanteSetupDialog>();
     XdeleteScreen (C_danteNetworkScroll, C_danteNetworkScreen);
 
     if (C_Singleton == this)
@@ -264,27 +236,22 @@ void XDeviceForceDanteSetupDialog::XbindDevice (XPhysicalDevice* unit)
 
 XDeviceSetupScreen* XDeviceForceDanteSetupDialog::XgetScreenOfTab (int index) const
 {
-    switch (index)
-    {
-        case 0: return C_generalScreen;
-        case 1: return C_networkScreen;
-        case 2: return C_cardConfigScreen;
-        case 3: return C_resourceScreen;
-        case 4: return C_danteNetworkScreen;
-        default: return nullptr;
-    }
+    if (index == 4)
+        return C_danteNetworkScreen;
+
+    return XDeviceSetupTabs::deviceScreenOfTab<XDeviceForceDanteSetupDialog> (index, C_resourceScreen);
 }
 
 juce::Array<XDeviceSetupScreen*> XDeviceForceDanteSetupDialog::xallScreens() const
 {
-    juce::Array<XDeviceSetupScreen*> screens;
-    screens.add (C_generalScreen, C_networkScreen, C_cardConfigScreen, C_resourceScreen, C_danteNetworkScreen);
+    auto screens = XDeviceSetupTabs::tabScreens<XDeviceForceDanteSetupDialog>();
+    screens.add (C_danteNetworkScreen);
     return screens;
 }
 
 void XDeviceForceDanteSetupDialog::resized()
 {
-    XlayoutSetupDialog (*this, doneButton,
-                        { { C_generalScroll, C_generalScreen }, { C_networkScroll, C_networkScreen }, { C_cardConfigScroll, C_cardConfigScreen },
-                          { C_resourceScroll, C_resourceScreen }, { C_danteNetworkScroll, C_danteNetworkScreen } });
+    auto layout = XDeviceSetupTabs::tabLayout<XDeviceForceDanteSetupDialog>();
+    layout.push_back ({ C_danteNetworkScroll, C_danteNetworkScreen });
+    XlayoutSetupDialog (*this, doneButton, layout);
 }

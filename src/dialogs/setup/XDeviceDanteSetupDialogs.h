@@ -1,19 +1,12 @@
 #pragma once
 
+#include "dialogs/setup/XDeviceTabScreens.h"
 #include "dialogs/setup/XUnitSetupDialog.h"
 
 #include <memory>
 
-class XScrollWindow;
 class XDanteConnectionDetailDevice;
 class XDanteDeviceSetupScreen;
-class XDeviceSetupGeneralScreen;
-class XDeviceSetupNetworkScreen;
-class XDeviceSetupCardConfigScreen;
-class XDeviceSetupResourceScreen;
-class XDeviceSetupBluetoothScreen;
-class XDeviceSetupUSBScreen;
-class XDeviceSetupMirelAmpScreen;
 class XDanteDeviceSetupGeneralScreen;
 class XDanteDeviceSetupNetworkScreen;
 class XDanteDeviceSetupConfigScreen;
@@ -25,7 +18,8 @@ class XDeviceSetupForceDanteNetworkScreen;
     Setup", which work on a Dante detail device the dialog makes for the unit at each showing (the
     module's operations of its own, renaming and the Dante reset, are not offered). Only the
     current tab's screen is bound. One dialog exists, built on first use. Message thread only. */
-class XDeviceWithDanteSetupDialog : public XUnitSetupDialog
+class XDeviceWithDanteSetupDialog : public XUnitSetupDialog,
+                                    public XDeviceModelTabScreens<XDeviceWithDanteSetupDialog>
 {
 public:
     static XDeviceWithDanteSetupDialog* XgetInstance();
@@ -52,20 +46,6 @@ public:
     XDeviceSetupScreen* fourthScreen = nullptr; // not owned
 
     static XDeviceWithDanteSetupDialog* C_Singleton;
-    static XDeviceSetupGeneralScreen* C_generalScreen;
-    static XScrollWindow* C_generalScroll;
-    static XDeviceSetupNetworkScreen* C_networkScreen;
-    static XScrollWindow* C_networkScroll;
-    static XDeviceSetupCardConfigScreen* C_cardConfigScreen;
-    static XScrollWindow* C_cardConfigScroll;
-    static XDeviceSetupResourceScreen* C_resourceScreen;
-    static XScrollWindow* C_resourceScroll;
-    static XDeviceSetupBluetoothScreen* C_bluetoothScreen;
-    static XScrollWindow* C_bluetoothScroll;
-    static XDeviceSetupUSBScreen* C_usbScreen;
-    static XScrollWindow* C_usbScroll;
-    static XDeviceSetupMirelAmpScreen* C_mirelAmpScreen;
-    static XScrollWindow* C_mirelAmpScroll;
     static XDanteDeviceSetupGeneralScreen* C_danteGeneralScreen;
     static XScrollWindow* C_danteGeneralScroll;
     static XDanteDeviceSetupNetworkScreen* C_danteNetworkScreen;
@@ -91,7 +71,8 @@ private:
     "Dante Network Setup" tab that loads the module's addresses through the unit itself. Its tabs
     are fixed: the tab left current is current again at the next showing. One dialog exists,
     built on first use. Message thread only. */
-class XDeviceForceDanteSetupDialog : public XUnitSetupDialog
+class XDeviceForceDanteSetupDialog : public XUnitSetupDialog,
+                                     public XDeviceTabScreens<XDeviceForceDanteSetupDialog>
 {
 public:
     static XDeviceForceDanteSetupDialog* XgetInstance();
@@ -107,14 +88,6 @@ public:
     XDeviceSetupScreen* XgetScreenOfTab (int index) const override;
 
     static XDeviceForceDanteSetupDialog* C_Singleton;
-    static XDeviceSetupGeneralScreen* C_generalScreen;
-    static XScrollWindow* C_generalScroll;
-    static XDeviceSetupNetworkScreen* C_networkScreen;
-    static XScrollWindow* C_networkScroll;
-    static XDeviceSetupCardConfigScreen* C_cardConfigScreen;
-    static XScrollWindow* C_cardConfigScroll;
-    static XDeviceSetupResourceScreen* C_resourceScreen;
-    static XScrollWindow* C_resourceScroll;
     static XDeviceSetupForceDanteNetworkScreen* C_danteNetworkScreen;
     static XScrollWindow* C_danteNetworkScroll;
 

@@ -6,20 +6,6 @@
 #include "net/units/XPelorandPhysicalDevices.h"
 
 XDeviceSetupDialog* XDeviceSetupDialog::C_Singleton = nullptr;
-XDeviceSetupGeneralScreen* XDeviceSetupDialog::C_generalScreen = nullptr;
-XScrollWindow* XDeviceSetupDialog::C_generalScroll = nullptr;
-XDeviceSetupNetworkScreen* XDeviceSetupDialog::C_networkScreen = nullptr;
-XScrollWindow* XDeviceSetupDialog::C_networkScroll = nullptr;
-XDeviceSetupCardConfigScreen* XDeviceSetupDialog::C_cardConfigScreen = nullptr;
-XScrollWindow* XDeviceSetupDialog::C_cardConfigScroll = nullptr;
-XDeviceSetupResourceScreen* XDeviceSetupDialog::C_resourceScreen = nullptr;
-XScrollWindow* XDeviceSetupDialog::C_resourceScroll = nullptr;
-XDeviceSetupBluetoothScreen* XDeviceSetupDialog::C_bluetoothScreen = nullptr;
-XScrollWindow* XDeviceSetupDialog::C_bluetoothScroll = nullptr;
-XDeviceSetupUSBScreen* XDeviceSetupDialog::C_usbScreen = nullptr;
-XScrollWindow* XDeviceSetupDialog::C_usbScroll = nullptr;
-XDeviceSetupMirelAmpScreen* XDeviceSetupDialog::C_mirelAmpScreen = nullptr;
-XScrollWindow* XDeviceSetupDialog::C_mirelAmpScroll = nullptr;
 
 //==============================================================================
 XDeviceSetupDialog* XDeviceSetupDialog::XgetInstance()

@@ -1,22 +1,15 @@
 #pragma once
 
+#include "dialogs/setup/XDeviceTabScreens.h"
 #include "dialogs/setup/XUnitSetupDialog.h"
-
-class XScrollWindow;
-class XDeviceSetupGeneralScreen;
-class XDeviceSetupNetworkScreen;
-class XDeviceSetupCardConfigScreen;
-class XDeviceSetupResourceScreen;
-class XDeviceSetupBluetoothScreen;
-class XDeviceSetupUSBScreen;
-class XDeviceSetupMirelAmpScreen;
 
 /** The set-up dialog of a live unit of the maker: General, Network and Device Option
     Configuration, then one tab chosen by the unit's model (a wall plate's own tab, else
     Resource Usage). Only the screen of the current tab is bound to the unit; changing the tab
     moves the binding, Done or closing the window drops it. One dialog exists, built on first use
     and bound to a unit before each showing. Message thread only. */
-class XDeviceSetupDialog : public XUnitSetupDialog
+class XDeviceSetupDialog : public XUnitSetupDialog,
+                           public XDeviceModelTabScreens<XDeviceSetupDialog>
 {
 public:
     static XDeviceSetupDialog* XgetInstance();
@@ -52,20 +45,6 @@ public:
     XDeviceSetupScreen* fourthScreen = nullptr; // not owned
 
     static XDeviceSetupDialog* C_Singleton;
-    static XDeviceSetupGeneralScreen* C_generalScreen;
-    static XScrollWindow* C_generalScroll;
-    static XDeviceSetupNetworkScreen* C_networkScreen;
-    static XScrollWindow* C_networkScroll;
-    static XDeviceSetupCardConfigScreen* C_cardConfigScreen;
-    static XScrollWindow* C_cardConfigScroll;
-    static XDeviceSetupResourceScreen* C_resourceScreen;
-    static XScrollWindow* C_resourceScroll;
-    static XDeviceSetupBluetoothScreen* C_bluetoothScreen;
-    static XScrollWindow* C_bluetoothScroll;
-    static XDeviceSetupUSBScreen* C_usbScreen;
-    static XScrollWindow* C_usbScroll;
-    static XDeviceSetupMirelAmpScreen* C_mirelAmpScreen;
-    static XScrollWindow* C_mirelAmpScroll;
 
 private:
     XDeviceSetupDialog();

@@ -2,8 +2,8 @@
 
 // The device tabs the maker's set-up dialogs share: General, Network, Device Option
 // Configuration, then one tab chosen by the unit's model (a wall plate's own tab, else Resource
-// Usage). Each dialog class holds its own screens in statics of the same names (C_generalScreen,
-// C_generalScroll, ...); these steps work on the statics of the dialog class given.
+// Usage). Each dialog class holds its own screens in the statics of XDeviceTabScreens or
+// XDeviceModelTabScreens; these steps work on the statics of the dialog class given.
 
 #include "dialogs/setup/XDeviceSetupBluetoothScreen.h"
 #include "dialogs/setup/XDeviceSetupCardConfigScreen.h"
@@ -62,48 +62,76 @@ namespace XDeviceSetupTabs
         return { XLabelText::XgetLabel (resourceTitle), D::C_resourceScreen, D::C_resourceScroll };
     }
 
-    /** The seven device screens of a dialog class, in the order they are built. */
+    /** The four screens of the device tabs (XDeviceTabScreens) of a dialog class, in the order
+        they are built. */
     template <typename D>
-    void buildDeviceScreens()
+    void buildTabScreens()
     {
         build (D::C_generalScreen, D::C_generalScroll);
         build (D::C_networkScreen, D::C_networkScroll);
         build (D::C_cardConfigScreen, D::C_cardConfigScroll);
         build (D::C_resourceScreen, D::C_resourceScroll);
+    }
+
+    /** The seven device screens (XDeviceModelTabScreens): the four, then the plates' tabs. */
+    template <typename D>
+    void buildDeviceScreens()
+    {
+        buildTabScreens<D>();
         build (D::C_bluetoothScreen, D::C_bluetoothScroll);
         build (D::C_usbScreen, D::C_usbScroll);
         build (D::C_mirelAmpScreen, D::C_mirelAmpScroll);
     }
 
     template <typename D>
-    void deleteDeviceScreens()
+    void deleteTabScreens()
     {
         XBaseDialog::XdeleteScreen (D::C_generalScroll, D::C_generalScreen);
         XBaseDialog::XdeleteScreen (D::C_networkScroll, D::C_networkScreen);
         XBaseDialog::XdeleteScreen (D::C_cardConfigScroll, D::C_cardConfigScreen);
         XBaseDialog::XdeleteScreen (D::C_resourceScroll, D::C_resourceScreen);
+    }
+
+    template <typename D>
+    void deleteDeviceScreens()
+    {
+        deleteTabScreens<D>();
         XBaseDialog::XdeleteScreen (D::C_bluetoothScroll, D::C_bluetoothScreen);
         XBaseDialog::XdeleteScreen (D::C_usbScroll, D::C_usbScreen);
         XBaseDialog::XdeleteScreen (D::C_mirelAmpScroll, D::C_mirelAmpScreen);
     }
 
     template <typename D>
-    juce::Array<XDeviceSetupScreen*> deviceScreens()
+    juce::Array<XDeviceSetupScreen*> tabScreens()
     {
         juce::Array<XDeviceSetupScreen*> screens;
-        screens.add (D::C_generalScreen, D::C_networkScreen, D::C_cardConfigScreen, D::C_resourceScreen, D::C_bluetoothScreen,
-                     D::C_usbScreen, D::C_mirelAmpScreen);
+        screens.add (D::C_generalScreen, D::C_networkScreen, D::C_cardConfigScreen, D::C_resourceScreen);
+        return screens;
+    }
+
+    template <typename D>
+    juce::Array<XDeviceSetupScreen*> deviceScreens()
+    {
+        auto screens = tabScreens<D>();
+        screens.add (D::C_bluetoothScreen, D::C_usbScreen, D::C_mirelAmpScreen);
         return screens;
     }
 
     /** The scroll windows and screens for the shared layout. */
     template <typename D>
-    std::vector<std::pair<juce::Component*, juce::Component*>> deviceLayout()
+    std::vector<std::pair<juce::Component*, juce::Component*>> tabLayout()
     {
         return { { D::C_generalScroll, D::C_generalScreen }, { D::C_networkScroll, D::C_networkScreen },
-                 { D::C_cardConfigScroll, D::C_cardConfigScreen }, { D::C_resourceScroll, D::C_resourceScreen },
-                 { D::C_bluetoothScroll, D::C_bluetoothScreen }, { D::C_usbScroll, D::C_usbScreen },
-                 { D::C_mirelAmpScroll, D::C_mirelAmpScreen } };
+                 { D::C_cardConfigScroll, D::C_cardConfigScreen }, { D::C_resourceScroll, D::C_resourceScreen } };
+    }
+
+    template <typename D>
+    std::vector<std::pair<juce::Component*, juce::Component*>> deviceLayout()
+    {
+        auto layout = tabLayout<D>();
+        layout.insert (layout.end(), { { D::C_bluetoothScroll, D::C_bluetoothScreen }, { D::C_usbScroll, D::C_usbScreen },
+                                       { D::C_mirelAmpScroll, D::C_mirelAmpScreen } });
+        return layout;
     }
 
     /** Adds General, Network, Device Option Configuration and the unit model's tab; returns the
