@@ -187,6 +187,18 @@ void XDanteNetworkEdit::XshowButtons (juce::Component& tab, juce::Button& change
     }
 }
 
+void XDanteNetworkEdit::XsetEditing (juce::Component& tab, std::span<XDanteInterfaceFields> fields, bool editing, juce::Button& change,
+                                     juce::Button& apply, juce::Button& cancel)
+{
+    for (auto& f : fields)
+        f.XsetEditing (editing);
+
+    if (editing && ! fields.empty() && fields.front().ipField.isShowing())
+        fields.front().ipField.grabKeyboardFocus();
+
+    XshowButtons (tab, change, apply, cancel, editing ? Shown::editing : Shown::viewing);
+}
+
 void XDanteNetworkEdit::XlayoutButtons (int width, int top, juce::Button& change, juce::Button& apply, juce::Button& cancel)
 {
     change.setBounds ((width - 150) / 2, top, 150, 25);
@@ -364,14 +376,7 @@ void XDanteDeviceSetupNetworkScreen::buttonClicked (juce::Button* button)
     if (button == &changeButton)
     {
         editing = true;
-
-        for (int n = 0; n < xshownInterfaces(); ++n)
-            interfaces[(size_t) n].XsetEditing (true);
-
-        if (interfaces[0].ipField.isShowing())
-            interfaces[0].ipField.grabKeyboardFocus();
-
-        XDanteNetworkEdit::XshowButtons (*this, changeButton, applyButton, cancelButton, XDanteNetworkEdit::Shown::editing);
+        XDanteNetworkEdit::XsetEditing (*this, std::span (interfaces).first ((size_t) xshownInterfaces()), true, changeButton, applyButton, cancelButton);
     }
     else if (button == &cancelButton)
     {
@@ -473,11 +478,7 @@ void XDanteDeviceSetupNetworkScreen::xsendToUnit()
 void XDanteDeviceSetupNetworkScreen::xendEditing()
 {
     editing = false;
-
-    for (auto& fields : interfaces)
-        fields.XsetEditing (false);
-
-    XDanteNetworkEdit::XshowButtons (*this, changeButton, applyButton, cancelButton, XDanteNetworkEdit::Shown::viewing);
+    XDanteNetworkEdit::XsetEditing (*this, interfaces, false, changeButton, applyButton, cancelButton);
 }
 
 void XDanteDeviceSetupNetworkScreen::textEditorReturnKeyPressed (juce::TextEditor& editor)
@@ -633,12 +634,7 @@ void XDeviceSetupForceDanteNetworkScreen::buttonClicked (juce::Button* button)
     else if (button == &changeButton)
     {
         editing = true;
-        primary.XsetEditing (true);
-
-        if (primary.ipField.isShowing())
-            primary.ipField.grabKeyboardFocus();
-
-        XDanteNetworkEdit::XshowButtons (*this, changeButton, applyButton, cancelButton, XDanteNetworkEdit::Shown::editing);
+        XDanteNetworkEdit::XsetEditing (*this, { &primary, 1 }, true, changeButton, applyButton, cancelButton);
     }
     else if (button == &cancelButton)
     {
@@ -674,8 +670,7 @@ void XDeviceSetupForceDanteNetworkScreen::xapply()
 void XDeviceSetupForceDanteNetworkScreen::xendEditing()
 {
     editing = false;
-    primary.XsetEditing (false);
-    XDanteNetworkEdit::XshowButtons (*this, changeButton, applyButton, cancelButton, XDanteNetworkEdit::Shown::viewing);
+    XDanteNetworkEdit::XsetEditing (*this, { &primary, 1 }, false, changeButton, applyButton, cancelButton);
 }
 
 void XDeviceSetupForceDanteNetworkScreen::textEditorReturnKeyPressed (juce::TextEditor& editor)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 
 class XPelorandPhysicalDevice;
 
@@ -76,6 +77,11 @@ namespace XDanteNetworkEdit
     /** Viewing shows the change button, editing Apply and Cancel; neither takes all three out. */
     enum class Shown { none, viewing, editing };
     void XshowButtons (juce::Component& tab, juce::Button& change, juce::Button& apply, juce::Button& cancel, Shown shown);
+
+    /** Starts an edit of the interfaces' fields (the first address field takes the focus) or
+        ends it, and shows the buttons for it. */
+    void XsetEditing (juce::Component& tab, std::span<XDanteInterfaceFields> fields, bool editing, juce::Button& change,
+                      juce::Button& apply, juce::Button& cancel);
 
     /** The change button centred at top, Apply and Cancel either side of the middle. */
     void XlayoutButtons (int width, int top, juce::Button& change, juce::Button& apply, juce::Button& cancel);
