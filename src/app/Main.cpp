@@ -1,5 +1,21 @@
 #include "app/VarnelApplication.h"
 
-// The framework's standard start: create the application object, initialise, run the
-// message loop, shut down.
-START_JUCE_APPLICATION (VarnelApplication)
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+// The framework's standard start (create the application object, initialise, run the message
+// loop, shut down), written out for one addition before it.
+JUCE_CREATE_APPLICATION_DEFINE (VarnelApplication)
+
+int main (int argc, char* argv[])
+{
+    // Run as an embedded web browser's page process, this program may be sent SIGTERM when slow
+    // to quit, and the framework then waits until it has *exited*: ended by the signal, it would
+    // keep the framework waiting for good. So the signal ends it with an exit.
+    if (argc >= 2 && std::strcmp (argv[1], "--juce-gtkwebkitfork-child") == 0)
+        std::signal (SIGTERM, [] (int) { std::_Exit (0); });
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+}

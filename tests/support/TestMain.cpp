@@ -12,6 +12,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <dlfcn.h>
 
@@ -52,8 +53,14 @@ int main (int argc, char** argv)
     // again with this first argument, and that run must be the browser, not a second test run.
     // It ends without the exit handlers: the leak checker has nothing of the tests to check
     // there, and the browser libraries' one-off allocations would only be reported.
+    // A child slow to quit is sent SIGTERM, and the framework then waits until the child has
+    // *exited*: one ended by the signal would keep it waiting for good. So the signal ends the
+    // child with an exit.
     if (argc >= 2 && juce::String (argv[1]) == "--juce-gtkwebkitfork-child")
+    {
+        std::signal (SIGTERM, [] (int) { std::_Exit (0); });
         std::_Exit (juce::juce_gtkWebkitMain (argc, const_cast<const char**> (argv)));
+    }
    #endif
 
     if (TestProcess::answerListRequest (argc, argv))
@@ -81,6 +88,11 @@ int main (int argc, char** argv)
         TestMessageBoxes unansweredBoxes;
         ::testing::UnitTest::GetInstance()->listeners().Append (new DialogCleaner());
         result = RUN_ALL_TESTS();
+
+        // The embedded browser's libraries, once opened by the framework, are closed at its
+        // shut-down like the X libraries: kept for the leak checker's suppression list too.
+        for (auto* name : { "libgtk-3.so", "libwebkit2gtk-4.0.so" })
+            dlopen (name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 
         // The dialogs a test built go before the framework does, as at the program's end.
         XBaseDialog::XdeleteAllDialogs();
