@@ -147,8 +147,8 @@ namespace DanteViewBench
         } });
 
         // The panel paints only what it shows, as the floor only fills what its image holds, so
-        // neither should grow much with the devices; a paint of every bar would grow about 1.
-        BenchReport::target (group, measured, floor, 10.0, 0.3);
+        // neither grows much with the devices: the panel may grow a little more than the floor.
+        BenchReport::targetGrowthOverFloor (group, measured, floor, 10.0, 0.2);
     }
 
     const bool registered = (registerCases(), true);

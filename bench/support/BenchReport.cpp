@@ -14,6 +14,7 @@ namespace BenchReportDetail
     {
         std::string group, measured, floor;
         double maxRatio, maxExponent;
+        bool exponentOverFloor = false;   // maxExponent is added to the floor's own growth
     };
 
     struct Key
@@ -219,8 +220,20 @@ namespace BenchReportDetail
             const auto* a = find (results, t.group, t.measured, n1);
             const auto* b = find (results, t.group, t.measured, n2);
             const double e = exponent (a->seconds, b->seconds, n1, n2);
+            double limit = t.maxExponent;
+
+            if (t.exponentOverFloor)
+            {
+                const auto* fa = find (results, t.group, t.floor, n1);
+                const auto* fb = find (results, t.group, t.floor, n2);
+                limit += exponent (fa->seconds, fb->seconds, n1, n2);
+                std::printf ("  %s: growth exponent %d -> %d <= the floor's + %.2f = %.2f: %s (%.2f)\n", t.group.c_str(), n1, n2,
+                             t.maxExponent, limit, e <= limit ? "met" : "NOT MET", e);
+                return;
+            }
+
             std::printf ("  %s: growth exponent %d -> %d <= %.2f: %s (%.2f)\n", t.group.c_str(), n1, n2, t.maxExponent,
-                         e <= t.maxExponent ? "met" : "NOT MET", e);
+                         e <= limit ? "met" : "NOT MET", e);
         }
     }
 }
@@ -235,6 +248,13 @@ bool BenchReport::target (const std::string& group, const std::string& measured,
                           double maxRatio, double maxExponent)
 {
     BenchReportDetail::registry().targets.push_back ({ group, measured, floor, maxRatio, maxExponent });
+    return true;
+}
+
+bool BenchReport::targetGrowthOverFloor (const std::string& group, const std::string& measured, const std::string& floor,
+                                         double maxRatio, double extraExponent)
+{
+    BenchReportDetail::registry().targets.push_back ({ group, measured, floor, maxRatio, extraExponent, true });
     return true;
 }
 

@@ -38,6 +38,12 @@ namespace BenchReport
     bool target (const std::string& group, const std::string& measured, const std::string& floor,
                  double maxRatio, double maxExponent = 0);
 
+    /** As target, but the measured case's growth between its two largest sizes may exceed the
+        floor's own growth between the same sizes by at most extraExponent (for work whose floor
+        does not grow as a power of the size either). Returns true. */
+    bool targetGrowthOverFloor (const std::string& group, const std::string& measured, const std::string& floor,
+                                double maxRatio, double extraExponent);
+
     /** Runs the registered benchmarks with the command line's options (Google Benchmark's own,
         e.g. --benchmark_filter, --benchmark_repetitions) and prints the summary. Returns 1
         when a case could not do its work (State::SkipWithError), never for its time. */
