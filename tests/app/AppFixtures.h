@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <typeinfo>
 
 namespace AppFixtures
 {
@@ -221,6 +222,65 @@ namespace AppFixtures
         item->getParentComponent()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
         drainMessageQueue();
         return true;
+    }
+
+    /** Whether a pop-up menu is shown. */
+    inline bool isMenuShowing()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing())
+                if (auto* handler = window->getAccessibilityHandler(); handler != nullptr && handler->getRole() == juce::AccessibilityRole::popupMenu)
+                    return true;
+
+        return false;
+    }
+
+    /** Opens the pop-up menu of a component with a right-click on a point of it and chooses path
+        in it, as chooseFromOpenMenu does. A menu closes itself at once while no window of the
+        program holds the focus (a window test running beside this one may have taken it), and
+        under load the menu may show late or close at the button's release: the window takes the
+        focus back before a right-click when it lost it, a right-click never makes a double click
+        with the one before, the menu is waited for, and the right-click is made again when no
+        menu showed or the path could not be chosen. */
+    inline bool chooseFromPopupMenu (juce::Component& target, juce::Point<int> at, const juce::StringArray& path, juce::String& failure)
+    {
+        Mouse mouse;
+        juce::StringArray failures;
+
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            // The focus is asked for without moving the pointer: a real pointer move that the
+            // framework reads between the press and the release would end the click elsewhere.
+            if (auto* top = target.getTopLevelComponent(); top != nullptr && top->getPeer() != nullptr && ! top->getPeer()->isFocused())
+            {
+                top->toFront (true);
+                pumpUntil ([top] { return top->getPeer() == nullptr || top->getPeer()->isFocused(); }, 5000);
+            }
+
+            // Two right-clicks at one place within the double-click time make a double click
+            // (which opens a block's editor).
+            pumpUntil ([] { return false; }, juce::MouseEvent::getDoubleClickTimeout() + 50);
+            mouse.clickWith (target, at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+
+            if (! pumpUntil (isMenuShowing, 5000))
+            {
+                // Say what took the click: another component may lie over the point.
+                auto* top = target.getTopLevelComponent();
+                auto* under = top != nullptr ? top->getComponentAt (top->getLocalPoint (&target, at)) : nullptr;
+                failures.add ("no menu shown (the click reached " + (under != nullptr ? juce::String (typeid (*under).name()) : juce::String ("nothing")) + ")");
+            }
+            else if (chooseFromOpenMenu (path, failure))
+                return true;
+            else
+                failures.add (failure);
+
+            drainMessageQueue();
+        }
+
+        failure = failures.joinIntoString ("; ");
+        return false;
     }
 
     /** Chooses an item of the window's menu bar as a person does: a press on the menu's title

@@ -16,6 +16,7 @@
 #include "gui/views/XVarnelControlDeviceGUIComponent.h"
 #include "gui/sheet/XObjectPropertyDisplay.h"
 #include "gui/toolkit/XPropertyButtons.h"
+#include "model/devices/XVarnelControlDevice.h"
 #include "model/devices/XZorumDevice.h"
 #include "gui/views/XVarnelDSPDeviceGUIComponent.h"
 #include "model/devices/DeviceFixtures.h"
@@ -33,6 +34,7 @@
 #include "net/units/XIP232PhysicalDevice.h"
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "support/TestProcess.h"
+#include "support/TestPrograms.h"
 
 using AppFixtures::Mouse;
 using AppFixtures::StartedApplication;
@@ -221,9 +223,8 @@ TEST (ZudazevPanelsGui, LiveUnitsTilesAreChosenWithTheMouseForANewProjectAndAnOf
 
     // The offline unit's popup offers its removal; no proxy manager holds it, so the user is warned.
     const auto asked = started.boxes.requests.size();
-    mouse.clickWith (*tiles[2], { 60, 20 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     juce::String failure;
-    ASSERT_TRUE (AppFixtures::chooseFromOpenMenu ({ "Remove Device From Darevivo" }, failure)) << failure;
+    ASSERT_TRUE (AppFixtures::chooseFromPopupMenu (*tiles[2], { 60, 20 }, { "Remove Device From Darevivo" }, failure)) << failure;
     ASSERT_TRUE (pumpUntil ([&] { return started.boxes.requests.size() > asked; }));
     EXPECT_EQ (started.boxes.requests.back().message, "Error removing device : " + tiles[2]->XgetComponentName());
     EXPECT_EQ (display.XgetTiles().size(), 3);
@@ -252,20 +253,16 @@ TEST (ZudazevPanelsGui, AMakersUnitIsMutedAndSetUpFromItsTilesMenu)
     EXPECT_NE (dynamic_cast<XNVPelorandDSPDeviceGUIComponent*> (tile), nullptr);
 
     // "Mute Device" asks first, then the unit's proxy is told to mute.
-    Mouse mouse;
-    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
     const auto asked = started.boxes.requests.size();
     started.boxes.answer (1);
-    mouse.clickWith (*tile, { 60, 20 }, right);
     juce::String failure;
-    ASSERT_TRUE (AppFixtures::chooseFromOpenMenu ({ "Mute Device" }, failure)) << failure;
+    ASSERT_TRUE (AppFixtures::chooseFromPopupMenu (*tile, { 60, 20 }, { "Mute Device" }, failure)) << failure;
     ASSERT_TRUE (pumpUntil ([&] { return proxy->commands.contains ("3 mode0 1"); }));
     ASSERT_GT (started.boxes.requests.size(), asked);
     EXPECT_EQ (started.boxes.requests[asked].message, "Will mute device: Main DSP\nDo you want to proceed?");
 
     // "Device Setup..." opens the set-up dialog bound to the unit.
-    mouse.clickWith (*tile, { 60, 20 }, right);
-    ASSERT_TRUE (AppFixtures::chooseFromOpenMenu ({ "Device Setup..." }, failure)) << failure;
+    ASSERT_TRUE (AppFixtures::chooseFromPopupMenu (*tile, { 60, 20 }, { "Device Setup..." }, failure)) << failure;
     ASSERT_TRUE (pumpUntil ([&] { return started.boxes.requests.back().title == "Device Setup"; }));
     EXPECT_EQ (started.boxes.requests.back().content, dynamic_cast<juce::Component*> (XDeviceSetupDialog::XgetInstance()));
     EXPECT_EQ (XDeviceSetupDialog::XgetInstance()->physicalDevice, unit);
@@ -318,18 +315,16 @@ TEST (ZudazevPanelsGui, DanteIP232AndBrimcastelUnitsAreSetUpAndOpenedFromTheirTi
     }));
 
     // The Dante unit's "Device Setup..." opens the Dante set-up dialog on the unit.
-    Mouse mouse;
-    mouse.clickWith (*danteTile, { 60, 20 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
     juce::String failure;
-    ASSERT_TRUE (AppFixtures::chooseFromOpenMenu ({ "Device Setup..." }, failure)) << failure;
+    ASSERT_TRUE (AppFixtures::chooseFromPopupMenu (*danteTile, { 60, 20 }, { "Device Setup..." }, failure)) << failure;
     ASSERT_TRUE (pumpUntil ([&] { return started.boxes.requests.back().title == "Dante Device Setup"; }));
     EXPECT_EQ (started.boxes.requests.back().content, dynamic_cast<juce::Component*> (XDanteDeviceSetupDialog::XgetInstance()));
     ASSERT_NE (XDanteDeviceSetupDialog::XgetInstance()->XgetWorkingDevice(), nullptr);
     EXPECT_EQ (XDanteDeviceSetupDialog::XgetInstance()->XgetWorkingDevice()->mappedUnit, dante);
 
     // A double click on the IP-to-serial box opens its set-up dialog.
-    mouse.click (*boxTile, { 60, 20 }, false);
-    mouse.click (*boxTile, { 60, 20 }, false);
+    Mouse mouse;
+    mouse.doubleClick (*boxTile, { 60, 20 });
     ASSERT_TRUE (pumpUntil ([&] { return started.boxes.requests.back().title == "Device Setup"; }));
     EXPECT_EQ (started.boxes.requests.back().content, dynamic_cast<juce::Component*> (XIP232DeviceSetupDialog::XgetInstance()));
     EXPECT_EQ (XIP232DeviceSetupDialog::XgetInstance()->physicalDevice, box);
@@ -490,30 +485,20 @@ TEST (ZudazevPanelsGui, ANewProjectFromUnitsTakesEachFamilysModelCardsAndChannel
 
 namespace
 {
-    /** A Varnel DSP unit of the generic model under the manager, and a project made from it
-        (its device mapped to the unit); the block of that device on the project canvas. */
-    /** A right-click on the block and the path through its menu; under a slow build the menu
-        that opens may close at the button's release, and the user clicks again. */
+    /** A right-click on the block's name band and the path through its menu. */
     bool chooseFromBlockMenu (XDeviceGUIComponent& block, const juce::StringArray& path)
     {
-        Mouse mouse;
-        juce::String failure, failures;
+        juce::String failure;
 
-        for (int attempt = 0; attempt < 3; ++attempt)
-        {
-            mouse.clickWith (block, { block.getWidth() / 2, 20 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+        if (AppFixtures::chooseFromPopupMenu (block, { block.getWidth() / 2, 20 }, path, failure))
+            return true;
 
-            if (AppFixtures::chooseFromOpenMenu (path, failure))
-                return true;
-
-            failures << failure << "; ";
-            drainMessageQueue();
-        }
-
-        ADD_FAILURE() << failures;
+        ADD_FAILURE() << failure;
         return false;
     }
 
+    /** A Varnel DSP unit of the generic model under the manager, and a project made from it
+        (its device mapped to the unit); the block of that device on the project canvas. */
     XDeviceGUIComponent* projectFromVarnelUnit (StartedApplication& started, juce::OwnedArray<XDeviceProxy>& proxies, juce::uint64 id)
     {
         auto* proxy = new DeviceFixtures::RecordingProxy<XVarnelDSPDeviceProxy> (id, "Rack");
@@ -539,6 +524,31 @@ namespace
             return nullptr;
 
         return block;
+    }
+
+    /** Puts a device into the open project at a place; its block of the kind on the canvas once
+        shown, or null. */
+    template <typename Block, typename Device>
+    Block* addWithBlock (Zudazev& controller, std::unique_ptr<Device> device, juce::Point<int> at)
+    {
+        if (device == nullptr)
+            return nullptr;
+
+        device->x = at.x;
+        device->y = at.y;
+        auto* model = device.get();
+
+        if (! controller.projectContainer->XaddChild (device.release()))
+            return nullptr;
+
+        auto* editor = controller.projectEditorPanel->XgetEditor();
+        Block* block = nullptr;
+        const bool shown = pumpUntil ([&]
+        {
+            block = dynamic_cast<Block*> (editor->XgetChildComponent (model->componentID));
+            return block != nullptr && block->isShowing();
+        });
+        return shown ? block : nullptr;
     }
 }
 
@@ -614,16 +624,9 @@ TEST (ZudazevPanelsGui, ADanteDeviceIsMappedAndGivenItsControlAddressFromItsBloc
     auto device = XObjectFactory::XcreateOwned<XDanteDevice> (900001, controller.projectContainer.get());
     ASSERT_NE (device, nullptr);
     device->XsetNumOfDanteInputOutput (0, 2, 2);
-    device->x = device->y = 100;
     auto* dante = device.get();
-    ASSERT_TRUE (controller.projectContainer->XaddChild (device.release()));
-    auto* editor = controller.projectEditorPanel->XgetEditor();
-    XDanteDeviceGUIComponent* block = nullptr;
-    ASSERT_TRUE (pumpUntil ([&]
-    {
-        block = dynamic_cast<XDanteDeviceGUIComponent*> (editor->XgetChildComponent (dante->componentID));
-        return block != nullptr && block->isShowing();
-    }));
+    auto* block = addWithBlock<XDanteDeviceGUIComponent> (controller, std::move (device), { 100, 100 });
+    ASSERT_NE (block, nullptr);
 
     const auto choose = [block] (const juce::StringArray& path) { return chooseFromBlockMenu (*block, path); };
 
@@ -656,6 +659,57 @@ TEST (ZudazevPanelsGui, ADanteDeviceIsMappedAndGivenItsControlAddressFromItsBloc
     ASSERT_TRUE (controller.xcloseProject());
 }
 
+TEST (ZudazevPanelsGui, AControlDevicesDesignIsTiedToADSPDeviceAndASuperUserExportsItsUniversalPanelFromItsBlocksMenu)
+{
+    // Declared first: the unit the manager deletes at the program's end still uses it.
+    juce::OwnedArray<XDeviceProxy> proxies;
+    StartedApplication started ("DISPLAY_STARTUP=\"FALSE\" SUPER_USER=\"TRUE\"");
+    ASSERT_NO_FATAL_FAILURE (startOffline (started));
+    ASSERT_TRUE (XSystemSetting::C_Singleton.superUser);
+    auto* rackBlock = projectFromVarnelUnit (started, proxies, 0xB5);
+    ASSERT_NE (rackBlock, nullptr);
+    auto& controller = started.controller();
+    auto* rack = dynamic_cast<XVarnelDSPDevice*> (rackBlock->XgetModel());
+    ASSERT_NE (rack, nullptr);
+
+    // A control device whose definition allows mapping, right of the DSP device.
+    auto* definition = dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::XgetDefinition (701012));
+    ASSERT_NE (definition, nullptr);
+    definition->CONF_MAP = true;
+    auto device = XObjectFactory::XcreateOwned<XVarnelControlDevice> (701012, controller.projectContainer.get());
+    ASSERT_NE (device, nullptr);
+    device->XsetName ("Lobby touch");
+    auto* touch = device.get();
+    auto* block = addWithBlock<XVarnelControlDeviceGUIComponent> (controller, std::move (device), rackBlock->getBounds().getTopRight() + juce::Point<int> (40, 0));
+    ASSERT_NE (block, nullptr);
+
+    // No unit of the control device's models: the DSP devices' submenu stands alone; choosing
+    // the DSP device ties the design to it, choosing it again (now ticked) unties it.
+    const auto choose = [block] (const juce::StringArray& path) { return chooseFromBlockMenu (*block, path); };
+    const juce::String associate ("Associate ZYBTouch design with DSP Devices ...");
+    const auto rackItem = rack->name + " (" + rack->XgetDeviceDefinition()->name + ")";
+    ASSERT_TRUE (choose ({ associate, rackItem }));
+    ASSERT_TRUE (pumpUntil ([&] { return rack->XgetAssociatedControlDeviceList().contains (touch); }));
+    ASSERT_TRUE (choose ({ associate, rackItem }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! rack->XgetAssociatedControlDeviceList().contains (touch); }));
+
+    // The export writes where the user chose; an independent reader reads the design back.
+    const auto file = started.work.child ("panels").getChildFile ("lobby.xml");
+    file.getParentDirectory().createDirectory();
+    const auto asked = started.boxes.requests.size();
+    started.boxes.answer (1, file.getFullPathName());
+    ASSERT_TRUE (choose ({ "Export Universal Control Panel" }));
+    ASSERT_TRUE (pumpUntil ([&] { return started.boxes.requests.size() >= asked + 2; }));
+    EXPECT_EQ (started.boxes.requests[asked].kind, XMessageBoxRequest::Kind::saveFile);
+    EXPECT_EQ (started.boxes.requests.back().message, "Successfully saved device design to file");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (xmllintAccepts (file));
+    EXPECT_EQ (xmllintXPath (file, "string(/QUELTO/QUELTO_HEADER/@XML_TYPE)").trim(), "3") << "a control design";
+
+    started.boxes.answer (2); // closing: do not save
+    ASSERT_TRUE (controller.xcloseProject());
+}
+
 TEST (ZudazevPanelsGui, AWallControllersLogoIsChosenAndClearedInThePropertySheet)
 {
     StartedApplication started;
@@ -664,16 +718,9 @@ TEST (ZudazevPanelsGui, AWallControllersLogoIsChosenAndClearedInThePropertySheet
 
     auto device = XObjectFactory::XcreateOwned<XZorumDevice> (701021, controller.projectContainer.get());
     ASSERT_NE (device, nullptr);
-    device->x = device->y = 100;
     auto* wall = device.get();
-    ASSERT_TRUE (controller.projectContainer->XaddChild (device.release()));
-    auto* editor = controller.projectEditorPanel->XgetEditor();
-    XZorumDeviceGUIComponent* block = nullptr;
-    ASSERT_TRUE (pumpUntil ([&]
-    {
-        block = dynamic_cast<XZorumDeviceGUIComponent*> (editor->XgetChildComponent (wall->componentID));
-        return block != nullptr && block->isShowing();
-    }));
+    auto* block = addWithBlock<XZorumDeviceGUIComponent> (controller, std::move (device), { 100, 100 });
+    ASSERT_NE (block, nullptr);
 
     // A black square, as the user's picture file.
     const auto logo = started.work.child ("logo.png");
