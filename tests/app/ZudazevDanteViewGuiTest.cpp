@@ -3,6 +3,7 @@
 #include "app/AppFixtures.h"
 #include "gui/panels/DanteViewUnits.h"
 #include "gui/panels/XViewPanels.h"
+#include "gui/schematic/XGUISystemDanteConnectionDetail.h"
 #include "services/XLabelText.h"
 #include "support/TestGui.h"
 #include "support/TestProcess.h"
@@ -23,6 +24,18 @@ namespace
 
         return names;
     }
+
+    /** Starts the program offline and opens the Dante view from the menu bar. */
+    void openDanteView (StartedApplication& started)
+    {
+        started.boxes.answer (1);
+        started.start();
+        ASSERT_TRUE (started.waitForStartup());
+        auto& controller = started.controller();
+        juce::String failure;
+        ASSERT_TRUE (AppFixtures::chooseFromMenuBar (started.window(), 2, { XLabelText::XgetLabel (danteViewLabel) }, failure)) << failure;
+        ASSERT_TRUE (pumpUntil ([&] { return controller.currentView == 1 && controller.danteViewPanel->isShowing(); }));
+    }
 }
 
 // The program is started and ended for real.
@@ -33,15 +46,10 @@ TEST (ZudazevDanteViewGui, DanteUnitsShowAsTilesThatTheMouseReordersAndWhoseMenu
     // Declared first: the units the manager deletes at the program's end still use them.
     juce::OwnedArray<XDanteDeviceProxy> proxies;
     StartedApplication started;
-    started.boxes.answer (1);
-    started.start();
-    ASSERT_TRUE (started.waitForStartup());
+    ASSERT_NO_FATAL_FAILURE (openDanteView (started));
     auto& controller = started.controller();
     auto& panel = *controller.danteViewPanel;
-
     juce::String failure;
-    ASSERT_TRUE (AppFixtures::chooseFromMenuBar (started.window(), 2, { XLabelText::XgetLabel (danteViewLabel) }, failure)) << failure;
-    ASSERT_TRUE (pumpUntil ([&] { return controller.currentView == 1 && panel.isShowing(); }));
     EXPECT_EQ (panel.overviewHint.getText(), "No Dante Device Detected.");
 
     DanteViewUnits::addDanteUnit (proxies, "Stage", 0x71, 2, 2);
@@ -82,15 +90,51 @@ TEST (ZudazevDanteViewGui, DanteUnitsShowAsTilesThatTheMouseReordersAndWhoseMenu
     const auto grid = panel.gridEditor->createComponentSnapshot ({ 0, 0, 300, 300 });
     EXPECT_EQ (grid.getPixelAt (10 + 240 + 1, 10 + 240 + 1), juce::Colour (0xFF555555u)) << "Stage's own block";
 
-    // The tile's menu opens the unit's Dante set-up. A pop-up menu closes itself while no
-    // window of the program holds the focus: the drag's own window has come and gone since.
-    started.window().toFront (true);
-    ASSERT_TRUE (settleWindowFocus (started.window()));
+    // The tile's menu opens the unit's Dante set-up.
     const auto asked = started.boxes.requests.size();
     auto* booth = panel.overviewEditor->XgetViewsInDisplayOrder()[0];
-    mouse.clickWith (*booth, { 120, 60 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
-    ASSERT_TRUE (AppFixtures::chooseFromOpenMenu ({ "Dante Device Setup" }, failure)) << failure;
+    ASSERT_TRUE (AppFixtures::chooseFromPopupMenu (*booth, { 120, 60 }, { "Dante Device Setup" }, failure)) << failure;
     ASSERT_TRUE (pumpUntil ([&] { return started.boxes.requests.size() > asked; }));
     EXPECT_EQ (started.boxes.requests.back().kind, XMessageBoxRequest::Kind::dialog);
     EXPECT_EQ (started.boxes.requests.back().title, "Dante Device Setup");
+}
+
+TEST (ZudazevDanteViewGui, AClickOnAGridCrossingSubscribesTheReceiverAndAClickOnItsSquareRemovesTheSubscription)
+{
+    // Declared first: the units the manager deletes at the program's end still use them.
+    juce::OwnedArray<XDanteDeviceProxy> proxies;
+    StartedApplication started;
+    ASSERT_NO_FATAL_FAILURE (openDanteView (started));
+    auto& panel = *started.controller().danteViewPanel;
+
+    auto& stage = DanteViewUnits::addDanteUnit (proxies, "Stage", 0x73, 2, 2);
+    DanteViewUnits::addDanteUnit (proxies, "Booth", 0x74, 16, 16);
+    ASSERT_TRUE (pumpUntil ([&] { return shownOrder (*panel.gridEditor) == juce::StringArray ({ "Stage", "Booth" }); }));
+    auto& grid = *panel.gridEditor;
+    ASSERT_TRUE (pumpUntil ([&] { return grid.isShowing() && grid.getWidth() == 50 + 240; }));
+    started.window().toFront (true);
+    ASSERT_TRUE (settleWindowFocus (started.window()));
+
+    // Stage's blocks start at 10, Booth's at 60; a bar is 12 wide at a pitch of 13. The
+    // crossing of Stage's first receive row with Booth's third transmit column:
+    const juce::Point<int> crossing (60 + 2 * 13 + 6, 10 + 6);
+    const auto squareAt = [&] { return dynamic_cast<XGUISystemDanteConnectionDetailLink*> (grid.getComponentAt (crossing)); };
+    Mouse mouse;
+    mouse.click (grid, crossing);
+    ASSERT_TRUE (pumpUntil ([&] { return ! stage.subscriptions.isEmpty(); }));
+    EXPECT_EQ (stage.subscriptions, juce::StringArray ({ "0 <- Out 3@Booth" }));
+
+    // Once the unit reports it, the crossing shows its square and Stage's name strip the source.
+    ASSERT_TRUE (pumpUntil ([&] { return squareAt() != nullptr; }));
+    auto* stageNames = panel.receiverEditor->XgetViewsInDisplayOrder()[0];
+    auto* firstInput = dynamic_cast<XGUISystemDanteConnectionDetailIO*> (stageNames->inputPoints[0]);
+    ASSERT_NE (firstInput, nullptr);
+    EXPECT_EQ (firstInput->connectionNames, "Out 3@Booth");
+
+    // A click on the square asks Stage to drop the subscription; the square goes with its report.
+    mouse.click (grid, crossing);
+    ASSERT_TRUE (pumpUntil ([&] { return stage.subscriptions.size() == 2; }));
+    EXPECT_EQ (stage.subscriptions[1], "0 <- none");
+    ASSERT_TRUE (pumpUntil ([&] { return squareAt() == nullptr; }));
+    EXPECT_TRUE (firstInput->connectionNames.isEmpty());
 }

@@ -91,10 +91,10 @@ XDVDanteOverviewGUIComponent::~XDVDanteOverviewGUIComponent()
 
 void XDVDanteOverviewGUIComponent::XobjectInitialize()
 {
+    // No channel pins on a tile: none is made.
+    inputLayoutMode = outputLayoutMode = 0;
     XDanteViewDeviceComponent::XobjectInitialize();
 
-    // No channel pins on a tile.
-    inputLayoutMode = outputLayoutMode = 0;
     leastWidth = minimumWidth = 100;
     leastHeight = minimumHeight = 70;
     maximumWidth = 300;
@@ -286,10 +286,14 @@ XDVDanteDetailGUIComponent::~XDVDanteDetailGUIComponent()
 
 void XDVDanteDetailGUIComponent::XobjectInitialize()
 {
-    XDanteViewDeviceComponent::XobjectInitialize();
+    // The channel bars are made while the base initialises, and take their kind (grid bar, not
+    // label pin) from the layout at that moment: a bar made as a pin neither subscribes on a
+    // press nor keeps its subscription squares.
     pointSizeMode = XGUISystemDanteConnectionDetailIO::C_grid;
     inputLayoutMode = outputLayoutMode = 5;
     firstPointOffsetX = firstPointOffsetY = XDanteViewGeometry::C_firstChannel;
+    XDanteViewDeviceComponent::XobjectInitialize();
+
     leastWidth = leastHeight = minimumWidth = minimumHeight = 50;
     width = height = 50;
     maximumWidth = maximumHeight = 99999999;
@@ -353,7 +357,7 @@ XDVDanteIOLabelGUIComponent::~XDVDanteIOLabelGUIComponent()
 
 void XDVDanteIOLabelGUIComponent::XobjectInitialize()
 {
-    XDanteViewDeviceComponent::XobjectInitialize();
+    // Set before the base makes the pins, which take their kind and size from it.
     pointSizeMode = transmitter ? XGUISystemDanteConnectionDetailIO::C_transmitLabel : XGUISystemDanteConnectionDetailIO::C_receiveLabel;
 
     // Transmit pins along the bottom edge, receive pins down the right edge.
@@ -361,6 +365,8 @@ void XDVDanteIOLabelGUIComponent::XobjectInitialize()
     outputLayoutMode = transmitter ? 2 : 0;
     firstPointOffsetX = transmitter ? XDanteViewGeometry::C_firstChannel : 3;
     firstPointOffsetY = transmitter ? 3 : XDanteViewGeometry::C_firstChannel;
+    XDanteViewDeviceComponent::XobjectInitialize();
+
     leastWidth = leastHeight = minimumWidth = minimumHeight = 50;
     width = height = 50;
     maximumWidth = maximumHeight = 600;

@@ -10,7 +10,9 @@
 
 namespace DanteViewUnits
 {
-    /** A Dante unit that notes each subscription asked of it as "channel <- source channel@source device". */
+    /** A Dante unit that notes each subscription asked of it, as "channel <- source channel@source
+        device", and each removal, as "channel <- none"; it then reports its receive channel as a
+        unit's Dante device does once it has taken the change. */
     class RecordingDanteUnit : public XDantePhysicalDevice
     {
     public:
@@ -19,10 +21,25 @@ namespace DanteViewUnits
         bool XconfigConnectDeviceReceiveChannel (int channel, const juce::String& sourceDevice, const juce::String& sourceChannel) override
         {
             subscriptions.add (juce::String (channel) + " <- " + sourceChannel + "@" + sourceDevice);
-            return true;
+            return answer (channel, sourceChannel + "@" + sourceDevice);
+        }
+
+        bool XconfigClearDeviceReceiveChannel (int channel) override
+        {
+            subscriptions.add (juce::String (channel) + " <- none");
+            return answer (channel, {});
         }
 
         juce::StringArray subscriptions;
+
+    private:
+        bool answer (int channel, const juce::String& subscription)
+        {
+            if (auto* dante = dynamic_cast<XDanteDeviceProxy*> (XgetDeviceProxy()))
+                dante->XdeviceDanteReceiveChannelConnectionChanged (channel, subscription);
+
+            return true;
+        }
     };
 
     /** Adds the unit to the manager (its listeners hear of it); the proxies array owns the

@@ -1,6 +1,8 @@
 #include "gui/panels/DanteViewFixtures.h"
 
+#include "gui/schematic/SchematicFixtures.h"
 #include "gui/schematic/XGUIIO.h"
+#include "gui/schematic/XGUISystemDanteConnectionDetail.h"
 
 using namespace DanteViewFixtures;
 
@@ -101,6 +103,70 @@ TEST_F (XDanteViewEditorsTest, AChannelBarHitsFromItsFirstUnitToItsGapAndAClickF
     EXPECT_EQ (partner, nullptr);
     EXPECT_EQ (countLog ("XDanteDetailConnectionEditor::XguiComponentDanteLocateIOObjectRequestHandler: invalid IO object. Skipped!"), 1);
     juce::ignoreUnused (a);
+}
+
+TEST_F (XDanteViewEditorsTest, AClickWhereTwoBarsCrossSubscribesTheReceiverAndAClickOnItsSquareRemovesIt)
+{
+    auto& a = danteUnit ("A", 0xD5, 4, 4);
+    auto& b = danteUnit ("B", 0xD6, 4, 4);
+    auto& grid = *panel->gridEditor;
+
+    // A press and release at a point of the grid, delivered to what lies on top there.
+    const auto clickAt = [&grid] (juce::Point<int> at) -> juce::Component*
+    {
+        auto* target = grid.getComponentAt (at);
+
+        if (target == nullptr || target == &grid)
+            return target;
+
+        const auto local = target->getLocalPoint (&grid, at).toFloat();
+        const auto event = SchematicFixtures::mouseEvent (*target, local, SchematicFixtures::leftButton, local);
+        target->mouseDown (event);
+        target->mouseUp (event);
+        drainMessageQueue();   // the unit's report arrives from the message loop
+        return target;
+    };
+
+    // A's block starts at 10, B's at 10 + 80 = 90; a bar is 12 wide at a pitch of 13.
+    struct Case
+    {
+        const char* where;
+        juce::Point<int> at;
+        juce::StringArray heardByA, heardByB;
+    };
+
+    const Case cases[] = {
+        { "A's row 2 under B's column 3", { 90 + 26 + 6, 10 + 13 + 6 }, { "1 <- Out 3@B" }, {} },
+        { "B's row 1 over A's column 4", { 10 + 39 + 6, 90 + 6 }, {}, { "0 <- Out 4@A" } },
+        { "A's own block", { 10 + 6, 10 + 6 }, {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.where);
+        a.subscriptions.clear();
+        b.subscriptions.clear();
+        auto* bar = dynamic_cast<XGUISystemDanteConnectionDetailIO*> (clickAt (c.at));
+        ASSERT_NE (bar, nullptr) << "a press in the grid lands on a channel bar";
+        EXPECT_EQ (bar->layoutOrientation, XGUISystemDanteConnectionDetailIO::C_grid);
+        EXPECT_EQ (a.subscriptions, c.heardByA);
+        EXPECT_EQ (b.subscriptions, c.heardByB);
+    }
+
+    // The reported subscription shows as a square at the crossing; a click on it asks A to drop it.
+    const juce::Point<int> subscribed (90 + 26 + 6, 10 + 13 + 6);
+    ASSERT_NE (dynamic_cast<XGUISystemDanteConnectionDetailLink*> (grid.getComponentAt (subscribed)), nullptr);
+    a.subscriptions.clear();
+    clickAt (subscribed);
+    EXPECT_EQ (a.subscriptions, juce::StringArray ({ "1 <- none" }));
+    EXPECT_EQ (dynamic_cast<XGUISystemDanteConnectionDetailLink*> (grid.getComponentAt (subscribed)), nullptr);
+
+    // The name strips' pins are made as pins of their side.
+    for (auto* strip : panel->transmitterEditor->XgetViewsInDisplayOrder())
+        EXPECT_EQ (strip->outputPoints[0]->layoutOrientation, XGUISystemDanteConnectionDetailIO::C_transmitLabel);
+
+    for (auto* strip : panel->receiverEditor->XgetViewsInDisplayOrder())
+        EXPECT_EQ (strip->inputPoints[0]->layoutOrientation, XGUISystemDanteConnectionDetailIO::C_receiveLabel);
 }
 
 TEST_F (XDanteViewEditorsTest, TransmitterStripsShowLabelsOverNamesAndKeepTheirDepthWithinLimits)
