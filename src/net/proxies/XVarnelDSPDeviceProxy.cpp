@@ -336,8 +336,10 @@ bool XVarnelDSPDeviceProxy::XupdateAllDSPValueFromNetwork()
     if (valueReadBusy.exchange (true))
         return true;
 
-    const juce::ScopedLock valueSl (valueReadLock);
+    // The design lock first, as the online check takes it before it reads the values: the other
+    // order let a design download and an online check of the unit wait for each other.
     const juce::ScopedLock designSl (designLock);
+    const juce::ScopedLock valueSl (valueReadLock);
     const auto unitID = XgetDeviceIDNumber();
     const auto wanted = XDSPProxyManager::XgetInstance().XgetAllDSPProxyParametersForDevice (unitID);
     const bool ownPlan = ! XisMultiStepBusy();

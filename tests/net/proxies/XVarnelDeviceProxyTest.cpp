@@ -14,6 +14,8 @@
 #include "services/XUtility.h"
 #include "support/TestDefinitions.h"
 
+#include <thread>
+
 namespace XVarnelDeviceProxyTestDetail
 {
     using SimVarnelWire::Segment;
@@ -258,6 +260,38 @@ TEST_F (XVarnelDeviceProxyTest, CurrentValuesReachTheDSPProxiesAndNewProxiesAreH
     // The unit's proxy going away lets each held proxy go once.
     proxy.reset();
     EXPECT_EQ (dsp->XgetUseCount(), usesAfterFirstRead - 1);
+}
+
+TEST_F (XVarnelDeviceProxyTest, AnOnlineCheckAndAValueReadOfTheUnitRunTogether)
+{
+    giveUnitADesign();
+    unsigned char buffer[128] = {};
+    unsigned int position = 0;
+    ASSERT_TRUE (XUtility::XaddNextTargetNumericDataToBuffer (buffer, sizeof (buffer), position, "/DSP/GAIN/1/12/0/0/1/0", -12));
+    unit->setBlob ("/Dev/CurrentValue", std::string ((const char*) buffer, position));
+
+    // The check reads the values with the design lock held, while the periodic read of a pool
+    // thread takes the value-read and design locks itself: both take them in one order, so
+    // neither waits for the other for good.
+    ASSERT_TRUE (proxy->xcheckDSPDeviceOnlineAction (false, true, true));
+    ASSERT_TRUE (run (C_proxyCommandReadAllValues));
+
+    std::atomic<int> failures { 0 };
+    std::thread reader ([&]
+    {
+        for (int i = 0; i < 5; ++i)
+            if (! run (C_proxyCommandReadAllValues))
+                ++failures;
+    });
+
+    for (int i = 0; i < 5; ++i)
+        if (! proxy->xcheckDSPDeviceOnlineAction (false, true, true))
+            ++failures;
+
+    reader.join();
+    EXPECT_EQ (failures, 0);
+    EXPECT_EQ (proxy->XgetHeldDSPProxyCount(), 1);
+    EXPECT_FALSE (proxy->XisReadingValues());
 }
 
 TEST_F (XVarnelDeviceProxyTest, PresetsResourcesAndSamplingRate)
