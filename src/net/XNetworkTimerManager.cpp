@@ -1,6 +1,5 @@
 #include "net/XNetworkTimerManager.h"
 
-#include "services/XListenerCalls.h"
 #include "net/QueltoBaseNetwork.h"
 #include "services/XLogger.h"
 
@@ -36,12 +35,20 @@ XNetworkTimerManager* XNetworkTimerManager::XgetInstance()
     if (C_Singleton == nullptr)
     {
         C_Singleton = new XNetworkTimerManager();
+        // The singleton's own count, given up at shut-down.
+        C_Singleton->incReferenceCount();
         C_Singleton->startTimer (C_tickIntervalMs);
         C_Singleton->startThread();
         C_Singleton->watchdogCount = C_watchdogResetMs;
     }
 
     return C_Singleton;
+}
+
+juce::ReferenceCountedObjectPtr<XNetworkTimerManager> XNetworkTimerManager::xholdInstance (bool create)
+{
+    const juce::ScopedLock lock (C_createLock);
+    return create ? XgetInstance() : C_Singleton;
 }
 
 void XNetworkTimerManager::XshutdownInstance()
@@ -63,50 +70,47 @@ void XNetworkTimerManager::XshutdownInstance()
     manager->timerStopped = true;
 
     // The watchdog ends within one wake-up; a thread that would not end is never deleted.
+    // A registration still at work on another thread holds the manager and frees it last.
+    manager->stopTimer();
+
     if (XNetworkUtility::XstopThread (*manager, 2000))
-        delete manager;
-    else
-        manager->stopTimer();
+        manager->decReferenceCount();
 }
 
 void XNetworkTimerManager::XaddTimerListener (XNetworkTimerListener* listener)
 {
-    const juce::ScopedLock lock (listenerLock);
-    XNetworkUtility::XaddListenerOnce (listeners, listener);
+    listeners.add (listener);
 }
 
 void XNetworkTimerManager::XremoveTimerListener (XNetworkTimerListener* listener)
 {
-    const juce::ScopedLock lock (listenerLock);
-    listeners.removeFirstMatchingValue (listener);
+    listeners.remove (listener);
 }
 
 void XNetworkTimerManager::XregisterTimerListener (XNetworkTimerListener* listener)
 {
-    if (auto* manager = XgetInstance())
+    if (auto manager = xholdInstance (true))
         manager->XaddTimerListener (listener);
 }
 
 void XNetworkTimerManager::XunregisterTimerListener (XNetworkTimerListener* listener)
 {
-    // The creation lock keeps the manager from being deleted meanwhile.
-    const juce::ScopedLock lock (C_createLock);
-
-    if (C_Singleton != nullptr)
-        C_Singleton->XremoveTimerListener (listener);
+    // Held by count rather than under the creation lock: the removal may wait for the
+    // listener's call on the message thread, and that call may itself (un)register.
+    if (auto manager = xholdInstance (false))
+        manager->XremoveTimerListener (listener);
 }
 
 void XNetworkTimerManager::timerCallback()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    const juce::ScopedLock lock (listenerLock);
     watchdogCount = C_watchdogResetMs;
 
     if (timerStopped)
         return;
 
-    XcallListenersLastFirst (listeners, [] (XNetworkTimerListener& l) { l.XtimerCallback(); });
+    listeners.callLastFirst ([] (XNetworkTimerListener& l) { l.XtimerCallback(); });
 }
 
 void XNetworkTimerManager::run()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/XListenerCalls.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -11,9 +13,10 @@ class XNetworkTimerListener
 public:
     virtual ~XNetworkTimerListener() = default;
 
-    /** Called once per tick on the message thread, with the manager's listener lock held:
-        bookkeeping only, and never wait for a thread that may be adding or removing a
-        timer listener. */
+    /** Called once per tick on the message thread, with no lock of the manager held: the
+        callback may take its own locks and add or remove timer listeners, itself included.
+        A removal on another thread waits for this listener's call in progress, so a callback
+        must never wait for a thread that may be removing it. */
     virtual void XtimerCallback() = 0;
 };
 
@@ -21,9 +24,15 @@ public:
 /** The process-wide network tick: once a second on the message thread it calls every
     registered listener, the last registered first. A watchdog thread restarts the timer when
     about five seconds pass without a tick. Created on first use; after shut-down XgetInstance
-    returns null for the rest of the process and callers skip their (un)registration. */
+    returns null for the rest of the process and callers skip their (un)registration.
+
+    Listeners are called outside every lock of the manager, so the locks a listener takes never
+    order against the manager's. Once a removal returns the listener is not called again and no
+    call to it is still running. The manager is counted: a registration on another thread holds
+    it while it works, so shut-down never frees it under that thread. */
 class XNetworkTimerManager : public juce::Timer,
-                             public juce::Thread
+                             public juce::Thread,
+                             public juce::ReferenceCountedObject
 {
 public:
     ~XNetworkTimerManager() override;
@@ -36,13 +45,18 @@ public:
         message thread. */
     static void XshutdownInstance();
 
+    /** Adds the listener once; null is ignored. */
     void XaddTimerListener (XNetworkTimerListener* listener);
+
+    /** Takes the listener off and, called on another thread than the tick's, waits until a
+        call to it in progress has ended. */
     void XremoveTimerListener (XNetworkTimerListener* listener);
 
     /** Registers with the tick (creating the manager on first use); nothing after shut-down. */
     static void XregisterTimerListener (XNetworkTimerListener* listener);
 
-    /** Unregisters when the manager exists; never creates it (safe in stops and destructors). */
+    /** Unregisters when the manager exists; never creates it (safe in stops and destructors).
+        No lock is held while it waits for the listener's call in progress. */
     static void XunregisterTimerListener (XNetworkTimerListener* listener);
 
     void timerCallback() override;
@@ -58,8 +72,10 @@ public:
 private:
     XNetworkTimerManager();
 
-    juce::Array<XNetworkTimerListener*> listeners;
-    juce::CriticalSection listenerLock;
+    /** The singleton counted for the caller, created when create is set; null after shut-down. */
+    static juce::ReferenceCountedObjectPtr<XNetworkTimerManager> xholdInstance (bool create);
+
+    XSharedListenerList<XNetworkTimerListener> listeners;
     std::atomic<bool> timerStopped { true };
     std::atomic<int> watchdogCount { 0 };
 

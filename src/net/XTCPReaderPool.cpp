@@ -10,13 +10,11 @@ XTCPReaderConnection::XTCPReaderConnection (const juce::String& threadName, cons
 
 void XTCPReaderConnection::xaddListener (XGenericProtocolListener* listener)
 {
-    const juce::ScopedLock lock (listenerLock);
-    XNetworkUtility::XaddListenerOnce (listeners, listener);
+    listeners.add (listener);
 }
 
 void XTCPReaderConnection::xclearListeners()
 {
-    const juce::ScopedLock lock (listenerLock);
     listeners.clear();
 }
 
@@ -25,9 +23,7 @@ void XTCPReaderConnection::xdeliver (const unsigned char* data, unsigned int len
     if (XLogger::C_networkCapture)
         XLogger::XnetworkCapture (remoteIP, remotePort, XCAPTURE_RECEIVE, data, length);
 
-    const juce::ScopedLock lock (listenerLock);
-
-    XcallListenersLastFirst (listeners, [&] (XGenericProtocolListener& listener)
+    listeners.callLastFirst ([&] (XGenericProtocolListener& listener)
     {
         listener.XgenericMessageHandler (QueltoControlTransportType::TCP, remoteIP, remotePort, data, length);
     });
@@ -41,14 +37,12 @@ XTCPReaderPool::XTCPReaderPool (const juce::String& name)
 
 void XTCPReaderPool::XaddListener (XGenericProtocolListener* listener)
 {
-    const juce::ScopedLock lock (poolLock);
-    XNetworkUtility::XaddListenerOnce (listeners, listener);
+    listeners.add (listener);
 }
 
 void XTCPReaderPool::XremoveListener (XGenericProtocolListener* listener)
 {
-    const juce::ScopedLock lock (poolLock);
-    listeners.removeFirstMatchingValue (listener);
+    listeners.remove (listener);
 }
 
 void XTCPReaderPool::xattachConnection (XTCPPooledConnection* connection)
@@ -60,7 +54,7 @@ void XTCPReaderPool::xattachConnection (XTCPPooledConnection* connection)
 void XTCPReaderPool::XgenericMessageHandler (QueltoControlTransportType transport, const juce::String& IP, int port,
                                              const unsigned char* data, unsigned int length)
 {
-    XcallListenersLastFirst (listeners, [&] (XGenericProtocolListener& listener)
+    listeners.callLastFirst ([&] (XGenericProtocolListener& listener)
     {
         listener.XgenericMessageHandler (transport, IP, port, data, length);
     });

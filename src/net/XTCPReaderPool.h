@@ -1,10 +1,13 @@
 #pragma once
 
 #include "net/QueltoBaseNetwork.h"
+#include "net/XPooledConnectionListeners.h"
 #include "net/XTCPConnectionPool.h"
+#include "services/XListenerCalls.h"
 
 /** A pooled connection whose reader thread hands every message it cuts from the stream to
-    generic protocol listeners (its pool). Subclasses supply the reader loop and framing. */
+    generic protocol listeners (its pool), with none of its locks held. Subclasses supply the
+    reader loop and framing. */
 class XTCPReaderConnection : public juce::Thread,
                              public XTCPPooledConnection
 {
@@ -12,6 +15,8 @@ public:
     XTCPReaderConnection (const juce::String& threadName, const juce::String& className, const juce::String& remoteIP, int remotePort);
 
     juce::Thread* xgetThread() override { return this; }
+
+    /** Takes every listener off, waiting for a message being handed to one of them. */
     void xclearListeners() override;
     void xaddListener (XGenericProtocolListener* listener);
 
@@ -21,12 +26,13 @@ protected:
     void xdeliver (const unsigned char* data, unsigned int length);
 
 private:
-    juce::Array<XGenericProtocolListener*> listeners;
-    juce::CriticalSection listenerLock;
+    XPooledConnectionListeners<XGenericProtocolListener> listeners;
 };
 
 //==============================================================================
-/** A pool of reader connections that relays what they receive to its own listeners. */
+/** A pool of reader connections that relays what they receive to its own listeners, on the
+    connections' threads and outside the pool's lock; once XremoveListener returns the listener
+    is not called again. */
 class XTCPReaderPool : public XGenericProtocolListener,
                        public XTCPConnectionPool
 {
@@ -44,5 +50,5 @@ protected:
     void xattachConnection (XTCPPooledConnection* connection) override;
 
 private:
-    juce::Array<XGenericProtocolListener*> listeners;
+    XSharedListenerList<XGenericProtocolListener> listeners;
 };

@@ -38,13 +38,11 @@ juce::String XTCPVarnelClientConnection::xpeerText() const
 
 void XTCPVarnelClientConnection::xaddListener (XVarnelProtocolListener* listener)
 {
-    const juce::ScopedLock lock (listenerLock);
-    XNetworkUtility::XaddListenerOnce (listeners, listener);
+    listeners.add (listener);
 }
 
 void XTCPVarnelClientConnection::xclearListeners()
 {
-    const juce::ScopedLock lock (listenerLock);
     listeners.clear();
 }
 
@@ -53,9 +51,7 @@ void XTCPVarnelClientConnection::xnotifyListeners (juce::MemoryBlock& frame, uns
     if (XLogger::C_networkCapture)
         XLogger::XnetworkCapture (remoteIP, remotePort, XCAPTURE_RECEIVE, static_cast<const unsigned char*> (frame.getData()), length);
 
-    const juce::ScopedLock lock (listenerLock);
-
-    XcallListenersLastFirst (listeners, [&] (XVarnelProtocolListener& listener)
+    listeners.callLastFirst ([&] (XVarnelProtocolListener& listener)
     {
         listener.XvarnelMessageHandler (deviceID, remoteIP, remotePort, frame, length);
     });
@@ -267,8 +263,9 @@ void XTCPVarnelClientConnection::run()
 
             if (active)
             {
+                // The send and the reply read each hold the connection's lock themselves; the
+                // reply is handed on after it is let go, as listeners may use the pool.
                 xacquireUse();
-                const juce::ScopedLock lock (connectionLock);
 
                 if (asynchronous)
                 {
@@ -324,20 +321,18 @@ void XTCPVarnelClient::XstartClient (const void* keepAlive, unsigned int keepAli
 
 void XTCPVarnelClient::XaddVarnelMessageListener (XVarnelProtocolListener* listener)
 {
-    const juce::ScopedLock lock (poolLock);
-    XNetworkUtility::XaddListenerOnce (listeners, listener);
+    listeners.add (listener);
 }
 
 void XTCPVarnelClient::XremoveVarnelMessageListener (XVarnelProtocolListener* listener)
 {
-    const juce::ScopedLock lock (poolLock);
-    listeners.removeFirstMatchingValue (listener);
+    listeners.remove (listener);
 }
 
 void XTCPVarnelClient::XvarnelMessageHandler (juce::uint64 deviceID, const juce::String& IP, int port,
                                               juce::MemoryBlock& data, unsigned int length)
 {
-    XcallListenersLastFirst (listeners, [&] (XVarnelProtocolListener& listener)
+    listeners.callLastFirst ([&] (XVarnelProtocolListener& listener)
     {
         listener.XvarnelMessageHandler (deviceID, IP, port, data, length);
     });

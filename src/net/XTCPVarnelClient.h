@@ -1,12 +1,16 @@
 #pragma once
 
 #include "net/QueltoBaseNetwork.h"
+#include "net/XPooledConnectionListeners.h"
 #include "net/XTCPConnectionPool.h"
+#include "services/XListenerCalls.h"
 
 /** One pooled connection to a Varnel-family unit, with a thread of its own. Frames run from
     ESC (0x1B) to CR (0x0D). Synchronous connections (control port) answer one request with
     the next frame and send the keep-alive every 5 s; asynchronous ones (update port) read
-    every frame that arrives and hand it to the pool. */
+    every frame that arrives and hand it to the pool. Frames are handed on with none of the
+    connection's locks held, so a listener may use the pool (whose lock comes before a
+    connection's). */
 class XTCPVarnelClientConnection : public juce::Thread,
                                    public XTCPPooledConnection
 {
@@ -29,6 +33,9 @@ public:
                                  unsigned int& replyLength, int timeoutMs);
 
     juce::Thread* xgetThread() override { return this; }
+
+    /** Takes every listener off, waiting for a frame being handed to one of them on the
+        connection's thread. */
     void xclearListeners() override;
     void xaddListener (XVarnelProtocolListener* listener);
 
@@ -52,15 +59,15 @@ private:
     size_t receivedCount = 0;
     const void* keepAliveMessage;
     const unsigned int keepAliveLength;
-    juce::Array<XVarnelProtocolListener*> listeners;
-    juce::CriticalSection listenerLock;
+    XPooledConnectionListeners<XVarnelProtocolListener> listeners;
 };
 
 //==============================================================================
 /** Pool of connections to Varnel units, keyed by device ID, address and port. In synchronous
     mode it runs request/reply exchanges with the busy rule (a unit answering "Error" with
     "/Int/Error" 10 is asked again after a pause); in asynchronous mode it relays the frames
-    units push to its listeners. */
+    units push to its listeners. Its listeners are called on the connections' threads, outside the
+    pool's lock; once XremoveVarnelMessageListener returns the listener is not called again. */
 class XTCPVarnelClient : public XVarnelProtocolListener,
                          public XTCPConnectionPool
 {
@@ -112,5 +119,5 @@ private:
     bool asynchronous = false;
     const void* keepAliveMessage = nullptr;
     unsigned int keepAliveLength = 0;
-    juce::Array<XVarnelProtocolListener*> listeners;
+    XSharedListenerList<XVarnelProtocolListener> listeners;
 };

@@ -95,8 +95,7 @@ void XUDPClient::XstartClient()
         running = true;
     }
 
-    // Outside the pool's lock: the timer calls XtimerCallback holding its own list's lock, and
-    // that callback takes the pool's lock.
+    // Outside the pool's lock: the first registration creates the tick and starts its thread.
     XNetworkTimerManager::XregisterTimerListener (this);
 }
 

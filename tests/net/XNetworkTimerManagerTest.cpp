@@ -4,6 +4,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <mutex>
+#include <thread>
+
 namespace XNetworkTimerManagerTestDetail
 {
     struct RecordingListener : XNetworkTimerListener
@@ -115,6 +118,97 @@ TEST_F (XNetworkTimerManagerTest, TickCallsListenersLastRegisteredFirstAndSurviv
 
     manager->XremoveTimerListener (&a);
     manager->XremoveTimerListener (&c);
+}
+
+TEST_F (XNetworkTimerManagerTest, ListenersRunOutsideTheManagersLocksAndARemovalWaitsOnlyForItsOwnListener)
+{
+    using namespace XNetworkTimerManagerTestDetail;
+    auto* manager = XNetworkTimerManager::XgetInstance();
+    ASSERT_NE (manager, nullptr);
+
+    std::string calls;
+    RecordingListener other ('O', calls), taker ('T', calls), slow ('S', calls), late ('L', calls);
+    manager->XaddTimerListener (&other);
+    manager->XaddTimerListener (&taker);
+    ASSERT_TRUE (waitUntil ([&] { calls.clear(); manager->timerCallback(); return ! calls.empty(); }));
+
+    // A thread holds a lock while it unregisters another listener, and the listener being
+    // called needs that lock (a proxy's tick takes its own lock, which a service thread may hold
+    // while it unregisters something). A removal that waited for the whole tick would wait for
+    // the listener, which waits for the removal's thread.
+    std::mutex shared;
+    std::atomic<bool> takerEntered { false }, threadHolds { false };
+    bool tookInTime = false;
+
+    taker.onCall = [&]
+    {
+        takerEntered = true;
+        waitUntil ([&] { return threadHolds.load(); }, 5000);
+
+        if (waitUntil ([&] { return shared.try_lock(); }, 3000))
+        {
+            tookInTime = true;
+            shared.unlock();
+        }
+    };
+
+    std::thread remover ([&]
+    {
+        waitUntil ([&] { return takerEntered.load(); }, 5000);
+        const std::lock_guard<std::mutex> hold (shared);
+        threadHolds = true;
+        XNetworkTimerManager::XunregisterTimerListener (&other);
+    });
+
+    calls.clear();
+    manager->timerCallback();
+    remover.join();
+    EXPECT_TRUE (tookInTime) << "the removal held its thread until the tick ended";
+    EXPECT_EQ (calls, "T") << "a listener removed during the tick is not called after its removal";
+
+    // A listener unregisters itself and registers another from its call, as a proxy going
+    // offline does, through the entry points a thread would use.
+    taker.onCall = [&]
+    {
+        XNetworkTimerManager::XunregisterTimerListener (&taker);
+        XNetworkTimerManager::XregisterTimerListener (&late);
+    };
+    calls.clear();
+    manager->timerCallback();
+    EXPECT_EQ (calls, "T");
+    calls.clear();
+    manager->timerCallback();
+    EXPECT_EQ (calls, "L");
+
+    // A removal on another thread while the listener is being called returns only once the call
+    // has ended, so the listener's owner may free it at once.
+    std::atomic<bool> slowEntered { false }, inSlowCall { false }, calledAfterRemoval { false };
+    slow.onCall = [&]
+    {
+        inSlowCall = true;
+        slowEntered = true;
+        juce::Thread::sleep (300);
+        inSlowCall = false;
+    };
+    manager->XaddTimerListener (&slow);
+
+    std::thread owner ([&]
+    {
+        waitUntil ([&] { return slowEntered.load(); }, 5000);
+        XNetworkTimerManager::XunregisterTimerListener (&slow);
+        calledAfterRemoval = inSlowCall.load();
+    });
+
+    calls.clear();
+    manager->timerCallback();
+    owner.join();
+    EXPECT_TRUE (slowEntered);
+    EXPECT_FALSE (calledAfterRemoval);
+    calls.clear();
+    manager->timerCallback();
+    EXPECT_EQ (calls, "L");
+
+    manager->XremoveTimerListener (&late);
 }
 
 TEST_F (XNetworkTimerManagerTest, WatchdogRestartsAStalledTimerAndShutDownIsFinal)

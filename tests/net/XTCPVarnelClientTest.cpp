@@ -1,6 +1,8 @@
 #include "net/XTCPVarnelClient.h"
 #include "net/NetTestSupport.h"
 
+#include <future>
+
 namespace XTCPVarnelClientTestDetail
 {
     /** A Varnel unit on loopback: answers every frame it gets by the rule given. */
@@ -65,6 +67,39 @@ namespace XTCPVarnelClientTestDetail
 
         std::mutex mutex;
         std::vector<std::string> frames;
+    };
+
+    /** Uses the pool from inside its call, as the Varnel service does with what a unit sends:
+        looks the connection up and, on another thread, sends a request over the very connection
+        that is handing it the frame. */
+    struct PoolUsingListener : XVarnelProtocolListener
+    {
+        explicit PoolUsingListener (XTCPVarnelClient& poolToUse) : pool (poolToUse) {}
+
+        void XvarnelMessageHandler (juce::uint64 deviceID, const juce::String& ip, int port, juce::MemoryBlock&, unsigned int) override
+        {
+            if (calls++ > 0)
+                return;
+
+            connectionListed = pool.XcheckTCPConnectionExists (deviceID, ip, port);
+            otherRequest = std::async (std::launch::async, [this, deviceID, ip, port]
+            {
+                const std::string request = "\x1bGet /b:0\r";
+                juce::MemoryBlock reply;
+                unsigned int length = 0;
+                return pool.XsendMessageAndGetReply (deviceID, ip, port, false, request.data(), (unsigned int) request.size(), reply, length) > 0;
+            });
+
+            // Not waited for beyond this: a connection that kept its lock over the call would
+            // otherwise never let the request through.
+            answeredDuringTheCall = otherRequest.wait_for (std::chrono::seconds (3)) == std::future_status::ready;
+            handled = true;
+        }
+
+        XTCPVarnelClient& pool;
+        std::atomic<int> calls { 0 };
+        std::atomic<bool> connectionListed { false }, answeredDuringTheCall { false }, handled { false };
+        std::future<bool> otherRequest;
     };
 
     std::string replyText (const juce::MemoryBlock& reply, unsigned int length)
@@ -250,23 +285,31 @@ TEST_F (XTCPVarnelClientTest, UpdateConnectionRelaysPushesAndRefusesExchanges)
     pool.XstopClient();
 }
 
-TEST_F (XTCPVarnelClientTest, ControlConnectionKeepAliveRepliesReachTheListeners)
+TEST_F (XTCPVarnelClientTest, ControlConnectionKeepAliveRepliesReachTheListenersFreeToUseThePool)
 {
     using namespace XTCPVarnelClientTestDetail;
     Unit unit ([] (const std::string&, int) { return std::string ("\x1bOk \r"); });
 
     PushRecorder service;
     XTCPVarnelClient pool;
+    PoolUsingListener poolUser (pool);
+    pool.XaddVarnelMessageListener (&poolUser);
     pool.XaddVarnelMessageListener (&service);
     const std::string keepAlive = "\x1bKeepAlive \r";
     pool.XstartClient (keepAlive.data(), (unsigned int) keepAlive.size(), false);
 
+    // Opening the connection starts its thread, whose first keep-alive reply reaches the listeners.
     const std::string request = "\x1bGet /a:0\r";
     juce::MemoryBlock reply;
     unsigned int length = 0;
     EXPECT_GT (pool.XsendMessageAndGetReply (5, "127.0.0.1", unit.peer.port, false, request.data(), (unsigned int) request.size(), reply, length), 0);
-    ASSERT_TRUE (waitUntil ([&] { return service.snapshot().size() == 1; }));
+    ASSERT_TRUE (waitUntil ([&] { return service.snapshot().size() == 1 && poolUser.handled; }, 10000));
     EXPECT_EQ (service.snapshot()[0], "5@127.0.0.1:" + std::to_string (unit.peer.port) + " \x1bOk \r");
+
+    EXPECT_TRUE (poolUser.otherRequest.get());
+    EXPECT_TRUE (poolUser.connectionListed);
+    EXPECT_TRUE (poolUser.answeredDuringTheCall) << "the connection held its lock while it handed the reply on";
+    EXPECT_EQ (unit.peer.accepted, 1);
 
     pool.XmarkAllConnectionsInactive();
     pool.XstopClient();

@@ -443,7 +443,8 @@ void XDeviceProxy::xendOnlineCheckProcess()
 void XDeviceProxy::xfollowOnlineStateWithTimer()
 {
     // Registration changes run on the message thread, where the tick runs: a service thread
-    // never waits for the tick's listener lock, and a late call still follows the newest state.
+    // never waits for the proxy's tick call in progress, and a late call still follows the
+    // newest state.
     const auto apply = [] (XDeviceProxy& proxy)
     {
         if (proxy.XgetProxyOnlineStatus())
