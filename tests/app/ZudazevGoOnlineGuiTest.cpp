@@ -12,6 +12,7 @@
 #include "net/protocols/XVarnelService.h"
 #include "net/units/XPhysicalDeviceManager.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
+#include "services/XUtility.h"
 #include "support/TestProcess.h"
 #include "support/units/SimVarnelUnit.h"
 
@@ -115,6 +116,14 @@ TEST (ZudazevGoOnlineGui, AUnitsTileBecomesAProjectThatGoesOnlineLoadsTheUnitAnd
     ASSERT_TRUE (site.started);
     SimVarnelUnit unit (site.network, 0x001C2A0A0311ull, "GENERIC_VARNEL_DSP");
     unit.sendHeartbeat();
+
+    // The unit holds current values, as a unit running a design does: the read-back that ends
+    // the design push reads them (an empty answer is a failed read, and the test passed only
+    // when another read of the unit happened to be running at that moment).
+    unsigned char values[64] = {};
+    unsigned int valuesLength = 0;
+    ASSERT_TRUE (XUtility::XaddNextTargetNumericDataToBuffer (values, sizeof (values), valuesLength, "/DSP/GAIN/1/12/0/0/1/0", -12));
+    unit.setBlob ("/Dev/CurrentValue", std::string (reinterpret_cast<const char*> (values), valuesLength));
 
     // The unit shows as a tile; a click selects it and the create button makes a project of it.
     auto& panel = *controller.networkViewPanel;
