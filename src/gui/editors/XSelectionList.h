@@ -34,6 +34,7 @@ public:
             return false;
 
         order.add (view);
+        checkInStep();
         return true;
     }
 
@@ -44,6 +45,8 @@ public:
     {
         if (members.erase (view) != 0)
             order.removeFirstMatchingValue (view);
+
+        checkInStep();
     }
 
     /** Takes out, in one pass, every view the predicate picks. */
@@ -58,6 +61,8 @@ public:
             members.erase (view);
             return true;
         });
+
+        checkInStep();
     }
 
     void clear()
@@ -84,6 +89,10 @@ public:
     bool operator== (const XSelectionList& other) const { return order == other.order; }
 
 private:
+    /** The set and the order hold the same views; a set entry left behind would answer for a
+        view that went (or a new one at its address) without showing in the order. */
+    void checkInStep() const { jassert (members.size() == (size_t) order.size()); }
+
     juce::Array<ViewType*> order;
     std::unordered_set<ViewType*> members;
 };
