@@ -151,6 +151,24 @@ namespace AppFixtures
             juce::ModifierKeys::currentModifiers = before.withoutMouseButtons();
         }
 
+        /** Presses at a point of the window, moves to another by steps with the button held,
+            releases there. */
+        void drag (juce::Component* top, juce::Point<float> from, juce::Point<float> to, int steps)
+        {
+            const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+            send (top, from, {});
+            send (top, from, left);
+
+            for (int step = 1; step <= steps; ++step)
+            {
+                send (top, from + (to - from) * (float) step / (float) steps, left);
+                drainMessageQueue();
+            }
+
+            send (top, to, {});
+            drainMessageQueue();
+        }
+
         void moveOnto (juce::Component& target)
         {
             juce::Component::SafePointer<juce::Component> top (target.getTopLevelComponent());

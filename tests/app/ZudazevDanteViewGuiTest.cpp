@@ -65,19 +65,7 @@ TEST (ZudazevDanteViewGui, DanteUnitsShowAsTilesThatTheMouseReordersAndWhoseMenu
     // Booth's tile dragged onto the upper half of Stage's: Booth comes first everywhere.
     Mouse mouse;
     auto* top = panel.getTopLevelComponent();
-    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
-    const auto from = top->getLocalPoint (tiles[1], juce::Point<int> (120, 60)).toFloat();
-    const auto to = top->getLocalPoint (tiles[0], juce::Point<int> (120, 20)).toFloat();
-    mouse.send (top, from, {});
-    mouse.send (top, from, left);
-
-    for (int step = 1; step <= 12; ++step)
-    {
-        mouse.send (top, from + (to - from) * (float) step / 12.0f, left);
-        drainMessageQueue();
-    }
-
-    mouse.send (top, to, {});
+    mouse.drag (top, top->getLocalPoint (tiles[1], juce::Point<int> (120, 60)).toFloat(), top->getLocalPoint (tiles[0], juce::Point<int> (120, 20)).toFloat(), 12);
     ASSERT_TRUE (pumpUntil ([&] { return shownOrder (*panel.overviewEditor) == juce::StringArray ({ "Booth", "Stage" }); }));
     auto booth0 = [&] { return panel.overviewEditor->XgetViewsInDisplayOrder()[0]; };
     EXPECT_EQ (shownOrder (*panel.gridEditor), juce::StringArray ({ "Booth", "Stage" }));
@@ -99,7 +87,7 @@ TEST (ZudazevDanteViewGui, DanteUnitsShowAsTilesThatTheMouseReordersAndWhoseMenu
     EXPECT_EQ (started.boxes.requests.back().title, "Dante Device Setup");
 }
 
-TEST (ZudazevDanteViewGui, AClickOnAGridCrossingSubscribesTheReceiverAndAClickOnItsSquareRemovesTheSubscription)
+TEST (ZudazevDanteViewGui, AGridCrossingClickedOrATransmitNameDraggedOntoAReceiveNameSubscribesTheReceiverAndItsSquareRemovesIt)
 {
     // Declared first: the units the manager deletes at the program's end still use them.
     juce::OwnedArray<XDanteDeviceProxy> proxies;
@@ -137,4 +125,19 @@ TEST (ZudazevDanteViewGui, AClickOnAGridCrossingSubscribesTheReceiverAndAClickOn
     EXPECT_EQ (stage.subscriptions[1], "0 <- none");
     ASSERT_TRUE (pumpUntil ([&] { return squareAt() == nullptr; }));
     EXPECT_TRUE (firstInput->connectionNames.isEmpty());
+
+    // The same subscription made the other way: Booth's third transmit name dragged onto
+    // Stage's first receive name.
+    auto* boothNames = panel.transmitterEditor->XgetViewsInDisplayOrder()[1];
+    ASSERT_TRUE (pumpUntil ([&] { return boothNames->isShowing() && stageNames->isShowing(); }));
+    auto* from = boothNames->outputPoints[2];
+    auto* onto = stageNames->inputPoints[0];
+    ASSERT_NE (from, nullptr);
+    ASSERT_NE (onto, nullptr);
+    auto* top = panel.getTopLevelComponent();
+    mouse.drag (top, top->getLocalPoint (from, from->getLocalBounds().getCentre()).toFloat(),
+                top->getLocalPoint (onto, onto->getLocalBounds().getCentre()).toFloat(), 12);
+    ASSERT_TRUE (pumpUntil ([&] { return stage.subscriptions.size() == 3; }));
+    EXPECT_EQ (stage.subscriptions[2], "0 <- Out 3@Booth");
+    EXPECT_TRUE (pumpUntil ([&] { return squareAt() != nullptr; }));
 }

@@ -70,20 +70,7 @@ namespace
     void drag (Mouse& mouse, juce::Component& target, juce::Point<int> from, juce::Point<int> to)
     {
         auto* top = target.getTopLevelComponent();
-        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
-        const auto start = top->getLocalPoint (&target, from).toFloat();
-        const auto end = top->getLocalPoint (&target, to).toFloat();
-        mouse.send (top, start, {});
-        mouse.send (top, start, left);
-
-        for (int step = 1; step <= 5; ++step)
-        {
-            mouse.send (top, start + (end - start) * (float) step / 5.0f, left);
-            drainMessageQueue();
-        }
-
-        mouse.send (top, end, {});
-        drainMessageQueue();
+        mouse.drag (top, top->getLocalPoint (&target, from).toFloat(), top->getLocalPoint (&target, to).toFloat(), 5);
     }
 
     struct ProjectRequests : XNetworkViewPanelListener

@@ -2,6 +2,7 @@
 
 #include "gui/schematic/XGUIConnectivityComponent.h"
 #include "gui/schematic/XGUIConstant.h"
+#include "gui/toolkit/XDragAndDropData.h"
 #include "model/core/XConnectivityComponent.h"
 #include "model/devices/XDanteDevice.h"
 #include "model/project/XSystemIO.h"
@@ -339,8 +340,24 @@ void XGUISystemDanteConnectionDetailIO::mouseDown (const juce::MouseEvent& e)
 
 void XGUISystemDanteConnectionDetailIO::mouseDrag (const juce::MouseEvent& e)
 {
-    if (layoutOrientation != C_grid)
-        XGUIIO::mouseDrag (e);
+    if (layoutOrientation == C_grid || ! e.mods.isLeftButtonDown() || C_draggingIO)
+        return;
+
+    C_draggingIO = true;
+
+    if (! XcollectDraggingPoints())
+        return;
+
+    // The names of the other side lie in another editor: the drag's image goes on the desktop,
+    // so the drop is looked for under the pointer in the whole window (held inside this
+    // editor, it looked only inside it and never reached a name of the other side).
+    juce::DragAndDropContainer* container = XgetGUIEditor();
+
+    if (container == nullptr)
+        container = this;
+
+    container->startDragging (juce::var (new XDragAndDropData (XDragAndDropData::C_kindIOPoints, &C_draggingPoints)), this,
+                              juce::ScaledImage(), true);
 }
 
 //==============================================================================
