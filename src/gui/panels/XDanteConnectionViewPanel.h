@@ -23,6 +23,7 @@ class XDanteConnectionViewPanel : public XBaseContainer,
                                   public XScrollWindowListener,
                                   public XDanteCMMNetworkListener,
                                   public juce::Component,
+                                  public juce::DragAndDropContainer,
                                   public juce::Button::Listener,
                                   public juce::ComboBox::Listener
 {

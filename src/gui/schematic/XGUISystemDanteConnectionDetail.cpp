@@ -348,16 +348,20 @@ void XGUISystemDanteConnectionDetailIO::mouseDrag (const juce::MouseEvent& e)
     if (! XcollectDraggingPoints())
         return;
 
-    // The names of the other side lie in another editor: the drag's image goes on the desktop,
-    // so the drop is looked for under the pointer in the whole window (held inside this
-    // editor, it looked only inside it and never reached a name of the other side).
-    juce::DragAndDropContainer* container = XgetGUIEditor();
+    // The names of the other side lie in another editor: the drag belongs to the outermost
+    // container above this point (the Dante view holding both sides), so the drop is looked
+    // for in all of it. Held by this point's own editor, it looked only inside that editor and
+    // never reached a name of the other side; an image on the desktop instead made a window of
+    // its own, which the window system could end the drag through and which could outlive the
+    // program's windows.
+    juce::DragAndDropContainer* container = this;
 
-    if (container == nullptr)
-        container = this;
+    for (auto* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        if (auto* outer = dynamic_cast<juce::DragAndDropContainer*> (parent))
+            container = outer;
 
     container->startDragging (juce::var (new XDragAndDropData (XDragAndDropData::C_kindIOPoints, &C_draggingPoints)), this,
-                              juce::ScaledImage(), true);
+                              juce::ScaledImage(), false);
 }
 
 //==============================================================================
