@@ -249,6 +249,23 @@ TEST_F (XEditorPanelControlPanelTest, AMicPreampPanelOfThreeModulesOpensAtItsDef
     EXPECT_EQ (panel->childControlPanels.size(), 1);
 }
 
+TEST_F (XEditorPanelControlPanelTest, ASchematicWhoseHardwarePanelIsTheBuiltInMicLinePreOpensItsTemplate)
+{
+    // A definition may name the built-in "MicPrePanel" as its schematic's hardware panel.
+    juce::String name ("MicPrePanel");
+    auto& card = shapedModule (2, QUELTO_DSP_VARNEL, 0);
+    panel->XeditDSPMicPreParameterRequest (810, name, &card, &card, &card);
+
+    auto* opened = controlPanel (810);
+    ASSERT_NE (opened, nullptr);
+    EXPECT_EQ (opened->XgetPanelName(), "Mic/Line Pre Control Panel");
+    EXPECT_TRUE (opened->isVisible());
+    ASSERT_NE (document (810), nullptr);
+    EXPECT_EQ (document (810)->name, "Mic/Line Pre");
+    EXPECT_GT (document (810)->children.size(), 0);
+    EXPECT_EQ (countLog ("Panel file not found"), 0);
+}
+
 TEST_F (XEditorPanelControlPanelTest, ADeviceControlPanelShowsTheDevicesPagesBoundToItsControlAddress)
 {
     auto& bare = pagedDevice ("Bare");
