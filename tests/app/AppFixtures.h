@@ -127,8 +127,14 @@ namespace AppFixtures
             drainMessageQueue();
         }
 
-        /** Moves onto a point of a component and clicks it with the given button and keys held. */
-        void clickWith (juce::Component& target, juce::Point<int> local, juce::ModifierKeys held)
+        /** Moves onto a point of a component and clicks it with the given button and keys held.
+            paced: the message loop runs between the press and the release as well; unpaced, the
+            release follows the press at once, as the two events of a quick click reach the
+            program together. A pop-up menu opened by the press watches the button on its timer:
+            once it has seen the button held, a release more than a quarter of a second after it
+            opened chooses the item under the pointer (press, drag onto an item, release), and a
+            slow build is that late. */
+        void clickWith (juce::Component& target, juce::Point<int> local, juce::ModifierKeys held, bool paced = true)
         {
             auto* top = target.getTopLevelComponent();
             const auto at = top->getLocalPoint (&target, local).toFloat();
@@ -145,7 +151,7 @@ namespace AppFixtures
             sendHolding (keys);
             pause();
             sendHolding (held);
-            pause();
+            if (paced) pause();
             sendHolding (keys);
             drainMessageQueue();
             juce::ModifierKeys::currentModifiers = before.withoutMouseButtons();
@@ -261,7 +267,9 @@ namespace AppFixtures
         under load the menu may show late or close at the button's release: the window takes the
         focus back before a right-click when it lost it, a right-click never makes a double click
         with the one before, the menu is waited for, and the right-click is made again when no
-        menu showed or the path could not be chosen. */
+        menu showed or the path could not be chosen. The right-click is a quick one (see
+        Mouse::clickWith): with the button held over the message loop, a slow build let the menu
+        take the release for a choice of its first item. */
     inline bool chooseFromPopupMenu (juce::Component& target, juce::Point<int> at, const juce::StringArray& path, juce::String& failure)
     {
         Mouse mouse;
@@ -280,7 +288,7 @@ namespace AppFixtures
             // Two right-clicks at one place within the double-click time make a double click
             // (which opens a block's editor).
             pumpUntil ([] { return false; }, juce::MouseEvent::getDoubleClickTimeout() + 50);
-            mouse.clickWith (target, at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+            mouse.clickWith (target, at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), false);
 
             if (! pumpUntil (isMenuShowing, 5000))
             {
