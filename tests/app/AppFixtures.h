@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <functional>
 #include <typeinfo>
 
 namespace AppFixtures
@@ -106,22 +107,31 @@ namespace AppFixtures
             drainMessageQueue();
         }
 
-        /** Two clicks on a point that arrive as one double click: their events are stamped 20 ms
-            apart whatever the load, as the framework tells a double click by the events' times. */
-        void doubleClick (juce::Component& target, juce::Point<int> local)
+        /** Two clicks of a button on a point that arrive as one double click: their events are
+            stamped 20 ms apart whatever the load, as the framework tells a double click by the
+            events' times. betweenClicks is what the hand does between them (closing a menu the
+            first click opened, say). */
+        void doubleClick (juce::Component& target, juce::Point<int> local,
+                          juce::ModifierKeys button = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                          const std::function<void()>& betweenClicks = {})
         {
             juce::Component::SafePointer<juce::Component> top (target.getTopLevelComponent());
             const auto at = top->getLocalPoint (&target, local).toFloat();
-            const juce::ModifierKeys pressed (juce::ModifierKeys::leftButtonModifier);
             send (top, at, {});
 
-            for (auto mods : { pressed, juce::ModifierKeys(), pressed, juce::ModifierKeys() })
+            for (int click = 0; click < 2; ++click)
             {
-                if (top == nullptr)
-                    return;
+                if (click == 1 && betweenClicks)
+                    betweenClicks();
 
-                time += 20;
-                sendMouseEvent (*top, at, mods, time);
+                for (auto mods : { button, juce::ModifierKeys() })
+                {
+                    if (top == nullptr)
+                        return;
+
+                    time += 20;
+                    sendMouseEvent (*top, at, mods, time);
+                }
             }
 
             drainMessageQueue();

@@ -564,6 +564,47 @@ TEST (ZudazevPanelsGui, AProjectDeviceIsUnmappedAndMappedFromItsBlocksMenu)
     ASSERT_TRUE (started.controller().xcloseProject());
 }
 
+TEST (ZudazevPanelsGui, TwoQuickRightClicksOnABlockShowItsMenuAndOnlyALeftDoubleClickOpensItsEditor)
+{
+    juce::OwnedArray<XDeviceProxy> proxies;
+    StartedApplication started;
+    ASSERT_NO_FATAL_FAILURE (startOffline (started));
+    auto* block = projectFromVarnelUnit (started, proxies, 0xB4);
+    ASSERT_NE (block, nullptr);
+    started.window().toFront (true);
+    ASSERT_TRUE (settleWindowFocus (started.window()));
+
+    auto& panel = *started.controller().projectEditorPanel;
+    const auto key = XEditorPanel::XchildKey (QUELTO_CONTAINER_COMPONENT_SELF, block->XgetModel()->componentID);
+    const juce::Point<int> at { block->getWidth() / 2, 20 };
+    Mouse mouse;
+
+    // The user right-clicks, closes the menu with Escape and right-clicks again at once: the
+    // second click's menu shows, and nothing opens over it.
+    const auto escape = []
+    {
+        if (auto* item = AppFixtures::findMenuItem ("Map Physical Device ..."))
+            item->getParentComponent()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    };
+    mouse.doubleClick (*block, at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), [&]
+    {
+        ASSERT_TRUE (pumpUntil (AppFixtures::isMenuShowing));
+        escape();
+        ASSERT_TRUE (pumpUntil ([] { return ! AppFixtures::isMenuShowing(); }));
+    });
+    EXPECT_TRUE (pumpUntil (AppFixtures::isMenuShowing));
+    EXPECT_FALSE (panel.childEditorPanels.contains (key));
+    escape();
+    ASSERT_TRUE (pumpUntil ([] { return ! AppFixtures::isMenuShowing(); }));
+
+    // A left double click opens the device's editor.
+    mouse.doubleClick (*block, at);
+    EXPECT_TRUE (pumpUntil ([&] { return panel.childEditorPanels.contains (key); }));
+
+    started.boxes.answer (2); // closing: do not save
+    ASSERT_TRUE (started.controller().xcloseProject());
+}
+
 TEST (ZudazevPanelsGui, AVarnelDSPBlocksControllerButtonOpensTheProjectController)
 {
     juce::OwnedArray<XDeviceProxy> proxies;

@@ -60,7 +60,7 @@ void XGUIDragableComponent::mouseDoubleClick (const juce::MouseEvent& e)
         return;
     }
 
-    xsendRequest ([this] (XGUIComponentListener& l) { l.XguiComponentDoubleClickRequestHandler (this); });
+    XGUISizableComponent::mouseDoubleClick (e);
 }
 
 void XGUIDragableComponent::mouseDrag (const juce::MouseEvent& e)

@@ -504,8 +504,13 @@ void XGUISizableComponent::mouseUp (const juce::MouseEvent& e)
         xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentEndMoveResizeRequestHandler(); });
 }
 
-void XGUISizableComponent::mouseDoubleClick (const juce::MouseEvent&)
+void XGUISizableComponent::mouseDoubleClick (const juce::MouseEvent& e)
 {
+    // Only the left button's double click opens the view's editor: two quick right-clicks are
+    // two menus asked for, never an editor opened over the second one.
+    if (! e.mods.isLeftButtonDown())
+        return;
+
     xsendRequest ([this] (XGUIComponentListener& l) { l.XguiComponentDoubleClickRequestHandler (this); });
 }
 

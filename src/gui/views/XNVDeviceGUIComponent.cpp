@@ -430,8 +430,12 @@ void XNVDeviceGUIComponent::buttonClicked (juce::Button* button)
     xtellTileListeners ([device] (XNVDeviceGUIComponentListener& l) { l.XnvComponentLocateDeviceRequestHandler (device); });
 }
 
-void XNVDeviceGUIComponent::mouseDoubleClick (const juce::MouseEvent&)
+void XNVDeviceGUIComponent::mouseDoubleClick (const juce::MouseEvent& e)
 {
+    // As on a canvas: a double click of the right button is two menus asked for.
+    if (! e.mods.isLeftButtonDown())
+        return;
+
     XperformPopupAction (C_deviceSetupItem);
     auto* self = static_cast<XBaseObject*> (this);
     xsendRequest ([self] (XGUIComponentListener& l) { l.XguiComponentDoubleClickRequestHandler (self); });

@@ -4,6 +4,8 @@
 #include "gui/schematic/XGUIDragableComponent.h"
 #include "gui/schematic/SchematicFixtures.h"
 
+#include <typeinfo>
+
 namespace CardViewFixtures
 {
     /** A device block as the device views lay theirs out. */
@@ -33,6 +35,17 @@ namespace CardViewFixtures
         juce::StringArray hooks;
     };
 
+    /** An editor that notes the views whose double click asked it to open their editor. */
+    class DoubleClickRecordingEditor : public XBaseEditor
+    {
+    public:
+        using XBaseEditor::XBaseEditor;
+
+        void XguiComponentDoubleClickRequestHandler (XBaseObject* view) override { opened.add (view); }
+
+        juce::Array<XBaseObject*> opened;
+    };
+
     template <typename View>
     XObjectFactory::XCreator viewCreator()
     {
@@ -51,7 +64,7 @@ protected:
         views.replace ("XGUIControlDialComponent", CardViewFixtures::viewCreator<CardViewFixtures::TestElementView>());
         document.containerWidth = 3000;
         document.containerHeight = 2000;
-        editor = std::make_unique<XBaseEditor> (&document);
+        editor = std::make_unique<CardViewFixtures::DoubleClickRecordingEditor> (&document);
         editor->setSize (3000, 2000);
     }
 
@@ -87,7 +100,7 @@ protected:
     ModelFixtures::ScopedFixtureClasses fixtureClasses;
     SchematicFixtures::ScopedRegistrations views;
     ModelFixtures::TestDocument document;
-    std::unique_ptr<XBaseEditor> editor;
+    std::unique_ptr<CardViewFixtures::DoubleClickRecordingEditor> editor;
 };
 
 TEST_F (XGUICardAndDragableViewsTest, SlotLabelsSeparatorsAndCardChecks)
@@ -197,4 +210,36 @@ TEST_F (XGUICardAndDragableViewsTest, PanelElementsAreOperatedInControlModeAndEd
     XGUIDragableComponent::C_draggingComponents.add (element);
     document.XremoveChild (control);
     EXPECT_TRUE (XGUIDragableComponent::C_draggingComponents.isEmpty());
+}
+
+TEST_F (XGUICardAndDragableViewsTest, OnlyALeftDoubleClickOpensABlocksOrAnElementsEditor)
+{
+    auto* device = addDevice ({});
+    auto* control = dynamic_cast<XSizableComponent*> (XBaseObject::XcreateObject (ModelFixtures::controlID, &document, nullptr));
+    control->x = 400;
+    control->y = 100;
+    control->width = 80;
+    control->height = 40;
+    document.XaddChild (control);
+    juce::Array<XGUISizableComponent*> views { viewOf<CardViewFixtures::TestCardView> (device), viewOf<CardViewFixtures::TestElementView> (control) };
+    ASSERT_FALSE (views.contains (nullptr));
+
+    // The framework hands a double click the buttons of its second press.
+    const std::pair<juce::ModifierKeys, bool> clicks[] = {
+        { SchematicFixtures::leftButton, true },
+        { SchematicFixtures::rightButton, false },
+        { juce::ModifierKeys (juce::ModifierKeys::middleButtonModifier), false },
+        { juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::ctrlModifier), false },
+    };
+
+    for (auto* view : views)
+    {
+        for (auto [mods, opens] : clicks)
+        {
+            editor->opened.clear();
+            view->mouseDoubleClick (SchematicFixtures::mouseEvent (*view, { 10.0f, 10.0f }, mods, { 10.0f, 10.0f }));
+            EXPECT_EQ (editor->opened, opens ? juce::Array<XBaseObject*> { view } : juce::Array<XBaseObject*>())
+                << typeid (*view).name() << " with buttons " << mods.getRawFlags();
+        }
+    }
 }

@@ -310,12 +310,19 @@ TEST_F (XNVDeviceGUIComponentTest, DanteAndIP232TilesOpenTheirSetupDialogFromThe
 
         EXPECT_EQ (TestMenus::describe (menu), expected);
 
-        // The item, then a double click, each show the kind's dialog bound to the unit.
+        // The item, then a double click, each show the kind's dialog bound to the unit; a double
+        // click of the right button (two quick menus) shows nothing. The framework hands a
+        // double click the buttons of its second press.
         boxes.requests.clear();
         tile->XperformPopupAction (3);
-        const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, tile, tile,
-                                      juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 2, false);
-        tile->mouseDoubleClick (click);
+        const auto doubleClick = [tile] (juce::ModifierKeys::Flags button)
+        {
+            tile->mouseDoubleClick ({ juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys (button), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                      tile, tile, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 2, false });
+        };
+        doubleClick (juce::ModifierKeys::rightButtonModifier);
+        ASSERT_EQ (boxes.requests.size(), 1u);
+        doubleClick (juce::ModifierKeys::leftButtonModifier);
         ASSERT_EQ (boxes.requests.size(), 2u);
 
         for (const auto& request : boxes.requests)

@@ -276,7 +276,9 @@ TEST_F (XNVPelorandDeviceGUIComponentTest, DeviceSetupAndADoubleClickOpenTheSetu
     EXPECT_EQ (boxes.requests[0].content, dynamic_cast<juce::Component*> (XDeviceSetupDialog::XgetInstance()));
     EXPECT_EQ (XDeviceSetupDialog::XgetInstance()->physicalDevice, unit);
 
-    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, tile, tile,
+    // A double click of the left button, as the framework hands it the buttons of its second press.
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                                  0.0f, 0.0f, 0.0f, 0.0f, 0.0f, tile, tile,
                                   juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 2, false);
     tile->mouseDoubleClick (click);
     EXPECT_EQ (boxes.requests.size(), 2u);
