@@ -15,7 +15,7 @@ void XTCPReaderConnection::xaddListener (XGenericProtocolListener* listener)
 
 void XTCPReaderConnection::xclearListeners()
 {
-    listeners.clear();
+    listeners.clearAndWait();
 }
 
 void XTCPReaderConnection::xdeliver (const unsigned char* data, unsigned int length)

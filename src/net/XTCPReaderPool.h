@@ -1,7 +1,6 @@
 #pragma once
 
 #include "net/QueltoBaseNetwork.h"
-#include "net/XPooledConnectionListeners.h"
 #include "net/XTCPConnectionPool.h"
 #include "services/XListenerCalls.h"
 
@@ -26,7 +25,10 @@ protected:
     void xdeliver (const unsigned char* data, unsigned int length);
 
 private:
-    XPooledConnectionListeners<XGenericProtocolListener> listeners;
+    /** In practice the pool, called on this connection's thread with no lock held; once
+        xclearListeners returns, the connection never calls into the pool again, so the pool
+        may retire it and later be freed. */
+    XSharedListenerList<XGenericProtocolListener> listeners;
 };
 
 //==============================================================================

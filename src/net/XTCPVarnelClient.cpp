@@ -43,7 +43,7 @@ void XTCPVarnelClientConnection::xaddListener (XVarnelProtocolListener* listener
 
 void XTCPVarnelClientConnection::xclearListeners()
 {
-    listeners.clear();
+    listeners.clearAndWait();
 }
 
 void XTCPVarnelClientConnection::xnotifyListeners (juce::MemoryBlock& frame, unsigned int length)

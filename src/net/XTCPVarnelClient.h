@@ -1,7 +1,6 @@
 #pragma once
 
 #include "net/QueltoBaseNetwork.h"
-#include "net/XPooledConnectionListeners.h"
 #include "net/XTCPConnectionPool.h"
 #include "services/XListenerCalls.h"
 
@@ -59,7 +58,10 @@ private:
     size_t receivedCount = 0;
     const void* keepAliveMessage;
     const unsigned int keepAliveLength;
-    XPooledConnectionListeners<XVarnelProtocolListener> listeners;
+    /** In practice the pool, called on this connection's thread with no lock held; once
+        xclearListeners returns, the connection never calls into the pool again, so the pool
+        may retire it and later be freed. */
+    XSharedListenerList<XVarnelProtocolListener> listeners;
 };
 
 //==============================================================================

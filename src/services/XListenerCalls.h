@@ -99,8 +99,9 @@ void XcallListenersLastFirst (XListenerArray<ListenerType>& list, Function&& f)
     walk it (a server's receive and connection threads). A walk calls each listener without
     holding the list's lock, over a copy taken before the first call, and only those still
     listed. Once remove() returns, the listener is never called again and no call to it is still
-    running on another thread, so its owner may delete it. A listener may add or remove
-    listeners, itself included, during its call. */
+    running on another thread, so its owner may delete it; clearAndWait() does the same for
+    every listener at once. A listener may add or remove listeners, itself included, during its
+    call. */
 template <typename ListenerType>
 class XSharedListenerList
 {
@@ -120,12 +121,7 @@ public:
     {
         std::unique_lock<std::mutex> lock (mutex);
         listeners.removeFirstMatchingValue (listener);
-        const auto self = std::this_thread::get_id();
-
-        callEnded.wait (lock, [&]
-        {
-            return std::none_of (calls.begin(), calls.end(), [&] (const Call& c) { return c.listener == listener && c.thread != self; });
-        });
+        waitForCallsOnOtherThreads (lock, [listener] (const Call& c) { return c.listener == listener; });
     }
 
     bool contains (ListenerType* listener) const
@@ -145,6 +141,17 @@ public:
     {
         const std::lock_guard<std::mutex> lock (mutex);
         listeners.clear();
+    }
+
+    /** Takes every listener off and waits until no call to a listener is running on another
+        thread: once it returns, the list calls nobody until a listener is added again. A call
+        on the caller's own thread (a listener clearing the list during its call) is not waited
+        for. The caller must not hold a lock that a listener's call may take. */
+    void clearAndWait()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        listeners.clear();
+        waitForCallsOnOtherThreads (lock, [] (const Call&) { return true; });
     }
 
     /** Calls f on every listener, last registered first. */
@@ -184,6 +191,19 @@ private:
         std::thread::id thread;
         ListenerType* listener;
     };
+
+    /** Waits, the list's lock given up meanwhile, until no call that matches is running on
+        another thread than the caller's. */
+    template <typename Matches>
+    void waitForCallsOnOtherThreads (std::unique_lock<std::mutex>& lock, Matches&& matches)
+    {
+        const auto self = std::this_thread::get_id();
+
+        callEnded.wait (lock, [&]
+        {
+            return std::none_of (calls.begin(), calls.end(), [&] (const Call& c) { return c.thread != self && matches (c); });
+        });
+    }
 
     /** Ends the record of one call, also when the call throws. */
     struct CallEnd

@@ -29,22 +29,6 @@ inline int countOccurrences (const juce::String& haystack, const juce::String& t
     return count;
 }
 
-/** Waits (pumping nothing) until the condition holds or the time is up. */
-inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::Thread::sleep (5);
-    }
-
-    return true;
-}
-
 /** Settings, a log of the test's own and no automatic network tick: tests tick the pools and
     servers by hand. The clean-up thread is shut down at the end, so no network thread outlives
     the test. */

@@ -1,5 +1,6 @@
 #include "services/XDownloadThread.h"
 #include "services/XListenerCalls.h"
+#include "services/ServicesTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -286,4 +287,154 @@ TEST (XListenerCalls, ARemovalWaitsForTheCallInProgressOnAnotherThread)
     list.add (&self);
     list.callLastFirst ([] (TestListener& l) { l.whenCalled(); });
     EXPECT_FALSE (list.contains (&self));
+}
+
+namespace XListenerCallsTestSupport
+{
+    /** Holds the first call that reaches it until the test opens it. */
+    struct Gate
+    {
+        void pass()
+        {
+            if (used.exchange (true))
+                return;
+
+            std::unique_lock<std::mutex> lock (mutex);
+            entered = true;
+            changed.notify_all();
+            changed.wait (lock, [&] { return isOpen; });
+        }
+
+        void waitUntilEntered()
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            changed.wait (lock, [&] { return entered; });
+        }
+
+        void open()
+        {
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                isOpen = true;
+            }
+
+            changed.notify_all();
+        }
+
+        std::atomic<bool> used { false };
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool entered = false, isOpen = false;
+    };
+}
+
+// Calls held inside listeners on other threads while the list is emptied, by another thread or
+// by a listener during its own call, and a further thread walking the list all along: the
+// clear returns only once every held call has ended, never waits for the call it is made from,
+// and after it returns nobody is called, neither by the flood nor by a held walk going on.
+TEST (XListenerCalls, AWaitingClearWaitsForCallsOnOtherThreadsButNotForItsOwn)
+{
+    struct Case { const char* what; int heldThreads; bool fromInsideACall; };
+    const Case cases[] = {
+        { "no call in progress",                                  0, false },
+        { "one call held on another thread",                      1, false },
+        { "calls held on two other threads",                      2, false },
+        { "a listener clears during its own call",                0, true },
+        { "a listener clears while another thread's call is held", 1, true },
+        { "a listener clears while two threads' calls are held",   2, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        XSharedListenerList<TestListener> list;
+        std::atomic<bool> returned { false }, armed { false }, stop { false };
+        std::atomic<int> floodCalls { 0 }, lateCalls { 0 };
+
+        auto clear = [&]
+        {
+            list.clearAndWait();
+            returned = true;
+        };
+
+        TestListener flooded { "F", {} };
+        flooded.whenCalled = [&]
+        {
+            if (returned)
+                ++lateCalls;
+
+            ++floodCalls;
+        };
+        list.add (&flooded);
+
+        std::vector<std::unique_ptr<Gate>> gates;
+        std::vector<std::unique_ptr<TestListener>> gated;
+
+        for (int i = 0; i < c.heldThreads; ++i)
+        {
+            gates.push_back (std::make_unique<Gate>());
+            gated.push_back (std::make_unique<TestListener> (TestListener { "G" + juce::String (i), [gate = gates.back().get()] { gate->pass(); } }));
+            list.add (gated.back().get());
+        }
+
+        // Called first by every walk; clears only once armed.
+        TestListener clearing { "C", [&] { if (armed.exchange (false)) clear(); } };
+        list.add (&clearing);
+
+        // Each held walk stops in the next gate (the last added is called first).
+        std::vector<juce::String> heldWalks ((size_t) c.heldThreads);
+        std::vector<std::thread> walkers;
+
+        for (int i = 0; i < c.heldThreads; ++i)
+        {
+            walkers.emplace_back ([&list, &walk = heldWalks[(size_t) i]]
+            {
+                list.callLastFirst ([&] (TestListener& l) { walk << l.name; l.whenCalled(); });
+            });
+            gates[(size_t) (c.heldThreads - 1 - i)]->waitUntilEntered();
+        }
+
+        std::thread flood ([&]
+        {
+            while (! stop)
+            {
+                list.callLastFirst ([] (TestListener& l) { l.whenCalled(); });
+                std::this_thread::yield();
+            }
+        });
+        ASSERT_TRUE (waitUntil ([&] { return floodCalls > 0; }, 10000));
+
+        std::thread clearer;
+
+        if (c.fromInsideACall)
+            armed = true;
+        else
+            clearer = std::thread (clear);
+
+        // Opened last added first; the clear may return only after the last one.
+        for (int i = c.heldThreads; --i >= 0;)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+            EXPECT_FALSE (returned) << "returned with " << (i + 1) << " call(s) still held";
+            gates[(size_t) i]->open();
+        }
+
+        ASSERT_TRUE (waitUntil ([&] { return returned.load(); }, 10000)) << "the clear never returned";
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        stop = true;
+        flood.join();
+
+        for (auto& w : walkers)
+            w.join();
+
+        if (clearer.joinable())
+            clearer.join();
+
+        EXPECT_EQ (lateCalls, 0);
+        EXPECT_EQ (list.size(), 0);
+
+        for (int i = 0; i < c.heldThreads; ++i)
+            EXPECT_TRUE (heldWalks[(size_t) i].endsWith (gated[(size_t) (c.heldThreads - 1 - i)]->name))
+                << "a held walk went on after the clear: " << heldWalks[(size_t) i];
+    }
 }
