@@ -69,7 +69,8 @@ TEST_F (XEditingWindowGuiTest, DragFromThePaletteCopyPasteUndoByMenuAndKeysThenS
     // window, handled late on a loaded machine, is settled first.
     ASSERT_TRUE (settleWindowFocus (*palette.window));
     AppFixtures::Mouse hand;
-    hand.clickWith (*editor, { editor->getWidth() - 30, editor->getHeight() - 30 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    // A quick right-click: a menu that sees the button held takes a late release for its first item.
+    hand.clickWith (*editor, { editor->getWidth() - 30, editor->getHeight() - 30 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), false);
     juce::String failure;
     ASSERT_TRUE (AppFixtures::chooseFromOpenMenu ({ "Undo" }, failure)) << failure;
     EXPECT_EQ (project->children.size(), before + 2);

@@ -23,7 +23,8 @@ TEST_F (XDeviceGUIComponentGuiTest, ARightClickOnABlockInAWindowOffersItsMenuAnd
     auto* block = blockOf (removed);
     ASSERT_NE (block, nullptr);
     AppFixtures::Mouse mouse;
-    mouse.clickWith (*block, { block->getWidth() / 2, block->getHeight() - 8 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+    // A quick right-click: a menu that sees the button held takes a late release for its first item.
+    mouse.clickWith (*block, { block->getWidth() / 2, block->getHeight() - 8 }, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), false);
 
     juce::String failure;
     ASSERT_TRUE (AppFixtures::chooseFromOpenMenu ({ "Delete" }, failure)) << failure;
