@@ -261,7 +261,15 @@ bool SimSerialLoader::takeBlock (size_t size, bool withCRC)
             answer = failReply;
 
         if (answer.empty())
+        {
+            // Room for the whole flash at once: grown block by block, the copy at each doubling
+            // stalls the line (half a second at 16 MB in a ThreadSanitizer build, more under
+            // load), past the program's reply timeout on the tests' fast clock.
+            if (flashBytes.capacity() < (size_t) blockCount * size)
+                flashBytes.reserve ((size_t) blockCount * size);
+
             flashBytes += data;
+        }
 
         ++blocks;
 
