@@ -561,23 +561,13 @@ namespace
     constexpr int buttonStripHeight = 30;
 }
 
-XGUIDrawingWebBrowserComponent::Browser::Browser()
-    : juce::WebBrowserComponent (juce::WebBrowserComponent::Options().withKeepPageLoadedWhenBrowserIsHidden())
-{
-}
-
-bool XGUIDrawingWebBrowserComponent::Browser::pageAboutToLoad (const juce::String& address)
-{
-    return loadWatcher == nullptr || loadWatcher (address);
-}
-
 XGUIDrawingWebBrowserComponent::XGUIDrawingWebBrowserComponent (XComponent* m)
     : XGUIDrawingComponent (m)
 {
     // Whether a live browser exists is settled here, once.
     if (embeddedBrowsing())
     {
-        browser = std::make_unique<Browser>();
+        browser = std::make_unique<XGUIDrawingWebBrowser>();
         addAndMakeVisible (*browser);
     }
 }
@@ -587,6 +577,9 @@ XGUIDrawingWebBrowserComponent::~XGUIDrawingWebBrowserComponent()
     for (auto* button : { homeButton.get(), backButton.get(), forwardButton.get(), reloadButton.get() })
         if (button != nullptr)
             button->removeListener (this);
+
+    // Deleting the framework's browser here could freeze the program: it is retired instead.
+    XGUIDrawingWebBrowser::Xretire (std::move (browser));
 }
 
 void XGUIDrawingWebBrowserComponent::XobjectInitialize()

@@ -2,6 +2,7 @@
 
 #include "gui/toolkit/XLabels.h"
 #include "gui/widgets/XGUIControlComponent.h"
+#include "gui/widgets/XGUIDrawingWebBrowser.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -182,17 +183,6 @@ class XGUIDrawingWebBrowserComponent : public XGUIDrawingComponent,
                                        public juce::Button::Listener
 {
 public:
-    /** The framework's browser, keeping its page while hidden, telling a watcher (tests, may be
-        empty) of every page it is about to load. */
-    class Browser : public juce::WebBrowserComponent
-    {
-    public:
-        Browser();
-        bool pageAboutToLoad (const juce::String& address) override;
-
-        std::function<bool (const juce::String& address)> loadWatcher;
-    };
-
     explicit XGUIDrawingWebBrowserComponent (XComponent* model);
     ~XGUIDrawingWebBrowserComponent() override;
 
@@ -211,7 +201,7 @@ public:
     bool showBackButton = false;
     bool showForwardButton = false;
     bool showReloadButton = false;
-    std::unique_ptr<Browser> browser;
+    std::unique_ptr<XGUIDrawingWebBrowser> browser; // retired, never deleted, when the view goes
     std::unique_ptr<juce::ImageButton> homeButton;
     std::unique_ptr<juce::ImageButton> backButton;
     std::unique_ptr<juce::ImageButton> forwardButton;
