@@ -15,6 +15,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #if JUCE_LINUX && JUCE_WEB_BROWSER
 namespace juce
@@ -56,9 +58,16 @@ int main (int argc, char** argv)
     // A child slow to quit is sent SIGTERM, and the framework then waits until the child has
     // *exited*: one ended by the signal would keep it waiting for good. So the signal ends the
     // child with an exit.
+    // A closed browser's page process is stopped until its browser goes: it goes with the test
+    // program too, when that ends (or fails) without ending it.
     if (argc >= 2 && juce::String (argv[1]) == "--juce-gtkwebkitfork-child")
     {
         std::signal (SIGTERM, [] (int) { std::_Exit (0); });
+        prctl (PR_SET_PDEATHSIG, SIGKILL);
+
+        if (getppid() == 1) // the program ended before that was set
+            std::_Exit (0);
+
         std::_Exit (juce::juce_gtkWebkitMain (argc, const_cast<const char**> (argv)));
     }
    #endif
