@@ -698,11 +698,17 @@ bool XGUIControlComponent::xmergeBindings (XControlBaseComponent& target, XBaseO
     if (source == nullptr)
         return false;
 
-    // The limit is looked at once per dragged widget, before its bindings are merged.
-    if (target.XgetParameterCount() >= C_maxBindings)
+    // A control holds at most 32 bindings (its action list has 32 rows): the count is looked at
+    // before each binding is added, so a widget of several bindings cannot take it past 32.
+    const auto warnLimit = [&limitReached]
     {
         XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (bindingLimitLiteral));
         limitReached = true;
+    };
+
+    if (target.XgetParameterCount() >= C_maxBindings)
+    {
+        warnLimit();
         return true;
     }
 
@@ -757,6 +763,12 @@ bool XGUIControlComponent::xmergeBindings (XControlBaseComponent& target, XBaseO
 
         if (copy == nullptr)
             continue;
+
+        if (target.XgetParameterCount() >= C_maxBindings)
+        {
+            warnLimit();
+            break;
+        }
 
         target.bindingType = newKind;
         copy->XcopyFromIDObject (binding);

@@ -285,7 +285,8 @@ TEST_F (XGUIControlComponentTest, DroppedWidgetsMergeTheirBindingsUpToTheLimit)
     EXPECT_FALSE (targetView->xperformDrop (XDragAndDropData::XfromDescription (again.description)));
     EXPECT_EQ (target->XgetParameterCount(), 3);
 
-    // 31 bindings take a widget of five (36); the next widget of the same drop gets the warning.
+    // 31 bindings take one binding of a widget of five (32): the warning once, the rest of that
+    // widget and the next widget of the same drop are not added.
     for (int channel = 3; channel < 31; ++channel)
         ASSERT_TRUE (target->XaddDSPParameter (parameter ("Level__0", gain->componentID, 0, device->componentID, (juce::uint8) channel).release()));
 
@@ -293,10 +294,17 @@ TEST_F (XGUIControlComponentTest, DroppedWidgetsMergeTheirBindingsUpToTheLimit)
     auto* more = sourceWith ({ 50 });
     auto both = widgetDrag ({ five, more });
     EXPECT_TRUE (targetView->xperformDrop (XDragAndDropData::XfromDescription (both.description)));
-    EXPECT_EQ (target->XgetParameterCount(), 36);
+    EXPECT_EQ (target->XgetParameterCount(), 32);
+    EXPECT_EQ ((int) target->parameterKeys.size(), 32);
     ASSERT_EQ (boxes.requests.size(), 1u);
     EXPECT_EQ (boxes.requests[0].message,
                "The control object has reached it maximum number of 32 control parameters. Some of the parameters are NOT added.");
+
+    // Full: a further drop adds nothing and warns again.
+    auto* last = sourceWith ({ 60 });
+    EXPECT_TRUE (targetView->xperformDrop (XDragAndDropData::XfromDescription (widgetDrag ({ last }).description)));
+    EXPECT_EQ (target->XgetParameterCount(), 32);
+    EXPECT_EQ (boxes.requests.size(), 2u);
 
     // A widget of another module parameter type is refused; a non-widget too.
     auto* otherType = addControl<XControlDialComponent> (112000);
