@@ -7,16 +7,14 @@
 #include "gui/schematic/XSchematicViewRegistration.h"
 #include "gui/widgets/XWidgetViewRegistration.h"
 #include "gui/views/XDeviceViewRegistration.h"
+#include "gui/widgets/XGUIDrawingWebBrowser.h"
 #include "support/TestMessageBoxes.h"
 #include "support/TestProcess.h"
 
 #include <juce_events/juce_events.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 #if JUCE_LINUX && JUCE_WEB_BROWSER
 namespace juce
@@ -55,21 +53,8 @@ int main (int argc, char** argv)
     // again with this first argument, and that run must be the browser, not a second test run.
     // It ends without the exit handlers: the leak checker has nothing of the tests to check
     // there, and the browser libraries' one-off allocations would only be reported.
-    // A child slow to quit is sent SIGTERM, and the framework then waits until the child has
-    // *exited*: one ended by the signal would keep it waiting for good. So the signal ends the
-    // child with an exit.
-    // A closed browser's page process is stopped until its browser goes: it goes with the test
-    // program too, when that ends (or fails) without ending it.
-    if (argc >= 2 && juce::String (argv[1]) == "--juce-gtkwebkitfork-child")
-    {
-        std::signal (SIGTERM, [] (int) { std::_Exit (0); });
-        prctl (PR_SET_PDEATHSIG, SIGKILL);
-
-        if (getppid() == 1) // the program ended before that was set
-            std::_Exit (0);
-
+    if (XWebPageProcess::XstartAsPageProcess (argc, argv))
         std::_Exit (juce::juce_gtkWebkitMain (argc, const_cast<const char**> (argv)));
-    }
    #endif
 
     if (TestProcess::answerListRequest (argc, argv))

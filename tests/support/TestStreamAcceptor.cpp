@@ -1,5 +1,7 @@
 #include "support/TestStreamAcceptor.h"
 
+#include "services/XScopedSigPipeBlock.h"
+
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
@@ -10,37 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
-#include <ctime>
 
-namespace
-{
-    /** TLS writes to a peer that has gone raise SIGPIPE: the calling thread blocks it for the
-        write and takes a pending one off again. */
-    struct NoSigPipe
-    {
-        NoSigPipe()
-        {
-            sigemptyset (&pipe);
-            sigaddset (&pipe, SIGPIPE);
-            pthread_sigmask (SIG_BLOCK, &pipe, &previous);
-        }
-
-        ~NoSigPipe()
-        {
-            const timespec none { 0, 0 };
-            sigset_t pending;
-            sigpending (&pending);
-
-            if (sigismember (&pending, SIGPIPE) == 1)
-                sigtimedwait (&pipe, nullptr, &none);
-
-            pthread_sigmask (SIG_SETMASK, &previous, nullptr);
-        }
-
-        sigset_t pipe, previous;
-    };
-}
 
 int TestStream::read (void* buffer, int size, int timeoutMs)
 {
@@ -60,7 +32,8 @@ int TestStream::read (void* buffer, int size, int timeoutMs)
 
 bool TestStream::write (const void* data, size_t size)
 {
-    const NoSigPipe guard;
+    // TLS writes to a peer that has gone raise SIGPIPE.
+    const XScopedSigPipeBlock guard;
     auto* bytes = static_cast<const char*> (data);
     size_t sent = 0;
 
@@ -163,7 +136,7 @@ void TestStreamAcceptor::run()
 void TestStreamAcceptor::serve (int fd)
 {
     // Handshakes, reads and shut-downs write too.
-    const NoSigPipe guard;
+    const XScopedSigPipeBlock guard;
     TestStream stream;
     stream.fd = fd;
 

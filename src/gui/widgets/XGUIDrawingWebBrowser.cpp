@@ -1,6 +1,7 @@
 #include "gui/widgets/XGUIDrawingWebBrowser.h"
 
 #include "services/XLogger.h"
+#include "services/XScopedSigPipeBlock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,9 +12,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -508,17 +510,26 @@ void XGUIDrawingWebBrowser::xdelete (std::unique_ptr<XGUIDrawingWebBrowser> brow
 
     // The framework's last word to a page process that has gone goes into a pipe that may have
     // no reader, and that must not end the program.
-    sigset_t brokenPipe, before;
-    sigemptyset (&brokenPipe);
-    sigaddset (&brokenPipe, SIGPIPE);
-    pthread_sigmask (SIG_BLOCK, &brokenPipe, &before);
-
+    const XScopedSigPipeBlock noBrokenPipe;
     browser.reset();
+}
 
-    // Raised meanwhile, it is pending on this thread: taken off before the mask goes back.
-    const timespec now {};
+//==============================================================================
+bool XWebPageProcess::XstartAsPageProcess (int argc, const char* const* argv)
+{
+    if (argc < 2 || std::strcmp (argv[1], pageProcessArgument) != 0)
+        return false;
 
-    while (sigtimedwait (&brokenPipe, nullptr, &now) > 0) {}
+    // Slow to quit, a page process is sent SIGTERM, and the framework then waits until it has
+    // *exited*: ended by the signal, it would keep the framework waiting for good.
+    std::signal (SIGTERM, [] (int) { std::_Exit (0); });
 
-    pthread_sigmask (SIG_SETMASK, &before, nullptr);
+    // A closed browser's page process is stopped until its browser goes: it goes with the
+    // program that started it too, when that ends (or fails) without ending it.
+    ::prctl (PR_SET_PDEATHSIG, SIGKILL);
+
+    if (::getppid() == 1) // the program ended before that was set
+        std::_Exit (0);
+
+    return true;
 }

@@ -58,6 +58,11 @@ public:
         it before anything else once the child goes on. */
     void XendStopped() const;
 
+    /** Called first in main(): whether this run of the program is a browser's page process (the
+        framework starts the program again with its own first argument). If so, readies it: it
+        exits on SIGTERM and ends with the program that started it. */
+    static bool XstartAsPageProcess (int argc, const char* const* argv);
+
 private:
     std::vector<int> childrenBefore;
     int pid = 0;

@@ -94,6 +94,18 @@ protected:
         return device;
     }
 
+    /** A panel element of 80 x 40 at (x, 100). */
+    XSizableComponent* addElement (int x)
+    {
+        auto* control = dynamic_cast<XSizableComponent*> (XBaseObject::XcreateObject (ModelFixtures::controlID, &document, nullptr));
+        control->x = x;
+        control->y = 100;
+        control->width = 80;
+        control->height = 40;
+        document.XaddChild (control);
+        return control;
+    }
+
     template <typename View>
     View* viewOf (XBaseObject* model) { return dynamic_cast<View*> (editor->XgetChildComponent (model->componentID)); }
 
@@ -160,12 +172,7 @@ TEST_F (XGUICardAndDragableViewsTest, SlotLabelsSeparatorsAndCardChecks)
 
 TEST_F (XGUICardAndDragableViewsTest, PanelElementsAreOperatedInControlModeAndEditedInDesignMode)
 {
-    auto* control = dynamic_cast<XSizableComponent*> (XBaseObject::XcreateObject (ModelFixtures::controlID, &document, nullptr));
-    control->x = 100;
-    control->y = 100;
-    control->width = 80;
-    control->height = 40;
-    document.XaddChild (control);
+    auto* control = addElement (100);
     auto* element = viewOf<CardViewFixtures::TestElementView> (control);
     ASSERT_NE (element, nullptr);
 
@@ -215,12 +222,7 @@ TEST_F (XGUICardAndDragableViewsTest, PanelElementsAreOperatedInControlModeAndEd
 TEST_F (XGUICardAndDragableViewsTest, OnlyALeftDoubleClickOpensABlocksOrAnElementsEditor)
 {
     auto* device = addDevice ({});
-    auto* control = dynamic_cast<XSizableComponent*> (XBaseObject::XcreateObject (ModelFixtures::controlID, &document, nullptr));
-    control->x = 400;
-    control->y = 100;
-    control->width = 80;
-    control->height = 40;
-    document.XaddChild (control);
+    auto* control = addElement (400);
     juce::Array<XGUISizableComponent*> views { viewOf<CardViewFixtures::TestCardView> (device), viewOf<CardViewFixtures::TestElementView> (control) };
     ASSERT_FALSE (views.contains (nullptr));
 
