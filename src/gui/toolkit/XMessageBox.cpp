@@ -315,11 +315,14 @@ void XModalDialog::XdisplayModalDialog (juce::Component* content, const juce::St
         return;
     }
 
+    // The frame is chosen before the content goes in: fitting the window to a content under the
+    // framework's own title bar and then switching to the native one handed the old bar's border
+    // to the content, so a dialog kept and shown again grew by that border each time.
     auto* window = new XModalDialogWindow (title, escapeCloses, cancelResult);
+    window->setUsingNativeTitleBar (true);
+    window->setResizable (resizable, false);
     window->setContentNonOwned (content, true);
     window->centreAroundComponent (nullptr, window->getWidth(), window->getHeight());
-    window->setResizable (resizable, false);
-    window->setUsingNativeTitleBar (true);
     window->enterModalState (true, nullptr, true);
 
     if (resultType > 0)
