@@ -134,6 +134,7 @@ public:
     /** The start-up dialog's result type, and the language dialog's. */
     static constexpr int C_startupDialogID = 3;
     static constexpr int C_languageDialogID = 2;
+    static constexpr int C_projectInfoDialogID = 6;
 
     //==============================================================================
     juce::ApplicationCommandManager* commandManager = nullptr; // not owned

@@ -262,7 +262,8 @@ bool Zudazev::perform (const juce::ApplicationCommandTarget::InvocationInfo& inf
             {
                 auto* dialog = XZidadidDocumentDataDialog::XgetInstance();
                 dialog->XsetupDialog (project, nullptr);
-                showDialog (dialog, 105, 6);
+                xawaitDialogResult (C_projectInfoDialogID);
+                showDialog (dialog, 105, C_projectInfoDialogID);
             }
             return true;
 

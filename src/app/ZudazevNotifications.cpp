@@ -49,6 +49,16 @@ void Zudazev::XmodalDialogResultCallback (int dialogID, int result)
         return;
     }
 
+    // The project's title blocks show what the dialog changed, whatever the answer: a project
+    // already marked modified gets no other repaint from it.
+    if (dialogID == C_projectInfoDialogID)
+    {
+        if (projectEditorPanel != nullptr)
+            projectEditorPanel->repaint();
+
+        return;
+    }
+
     if (dialogID == XZidadidLuaDriverBuilderDialog::C_resultType)
     {
         xluaDriverListClosed();

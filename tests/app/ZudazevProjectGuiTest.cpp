@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "app/AppFixtures.h"
+#include "dialogs/XZidadidDocumentDataDialog.h"
+#include "gui/editors/XProjectEditor.h"
+#include "gui/panels/XProjectEditorPanel.h"
 #include "gui/panels/XViewPanels.h"
 #include "model/project/XProjectContainer.h"
 #include "services/XLiteral.h"
 #include "services/XXMLUtility.h"
 #include "support/TestProcess.h"
+#include "support/TestPrograms.h"
 
 using AppFixtures::StartedApplication;
 
@@ -247,4 +251,115 @@ TEST (ZudazevProjectGui, AFailedSaveKeepsTheOldFileAndTheProjectAndSaysSo)
         EXPECT_EQ (started.boxes.requests.back().message, c.message) << c.text;
         EXPECT_EQ (controller.currentView, 0) << c.text;
     }
+}
+
+namespace
+{
+    /** What the X server shows of a part of a component, read back from the server by an outside
+        program: what the user sees, not a fresh paint of the component. */
+    juce::Image onScreen (juce::Component& component, juce::Rectangle<int> area)
+    {
+        auto* top = component.getTopLevelComponent();
+        auto* peer = top->getPeer();
+
+        if (peer == nullptr)
+            return {};
+
+        const auto inTop = top->getLocalArea (&component, area);
+        const auto scale = peer->getPlatformScaleFactor();
+        const auto grab = (inTop.toDouble() * scale).getSmallestIntegerContainer();
+        const auto file = juce::File::createTempFile (".png");
+        int exitCode = -1;
+        runProgram ({ "import", "-window", juce::String ((juce::pointer_sized_uint) peer->getNativeHandle()),
+                      "-crop", juce::String (grab.getWidth()) + "x" + juce::String (grab.getHeight()) + "+" + juce::String (grab.getX())
+                                   + "+" + juce::String (grab.getY()),
+                      "+repage", file.getFullPathName() }, exitCode);
+        auto image = exitCode == 0 ? juce::ImageFileFormat::loadFrom (file) : juce::Image();
+        file.deleteFile();
+        return image;
+    }
+
+    bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    }
+
+    template <typename Wanted>
+    Wanted* findChild (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<Wanted*> (child))
+                return found;
+
+            if (auto* found = findChild<Wanted> (*child))
+                return found;
+        }
+
+        return nullptr;
+    }
+
+    /** Answers the project information dialog as a user does: a new author typed, then Ok. */
+    struct NewAuthor : XMessageBoxResponder
+    {
+        NewAuthor (TestMessageBoxes& b, juce::String name) : boxes (b), author (std::move (name)) { previous = XMessageBox::XsetResponder (this); }
+        ~NewAuthor() override { XMessageBox::XsetResponder (previous); }
+
+        int XrespondToBox (const XMessageBoxRequest& request, juce::String& reply) override
+        {
+            auto* dialog = XZidadidDocumentDataDialog::C_Singleton;
+
+            if (request.kind != XMessageBoxRequest::Kind::dialog || dialog == nullptr || request.content != dialog)
+                return boxes.XrespondToBox (request, reply);
+
+            ++answered;
+            XZidadidDocumentDataDialog::C_documentScreen->fields[2].setText (author);
+            dialog->okButton.triggerClick();
+            drainMessageQueue();
+            return 1;
+        }
+
+        TestMessageBoxes& boxes;
+        juce::String author;
+        XMessageBoxResponder* previous = nullptr;
+        int answered = 0;
+    };
+}
+
+TEST (ZudazevProjectGui, ProjectInformationChangedFromTheProjectMenuShowsAtOnceInTheTitleBlock)
+{
+    StartedApplication started;
+    startWithFixture (started, writeFixture (started.work.child ("hall.pjxml")));
+    auto& controller = started.controller();
+    auto* editor = findChild<XProjectEditor> (*controller.projectEditorPanel);
+    ASSERT_NE (editor, nullptr);
+
+    // A project with changes not yet saved: its title bar shows so already.
+    controller.projectContainer->description = "edited";
+    controller.projectContainer->XpropagateParentModifiedState (true);
+
+    // The title block as the screen shows it, within what the panel shows of the canvas.
+    const auto block = juce::Rectangle<int> (editor->getWidth() - 300, editor->getHeight() - 200, 300, 200)
+                           .getIntersection (editor->getLocalArea (controller.projectEditorPanel.get(),
+                                                                   controller.projectEditorPanel->getLocalBounds()));
+    ASSERT_FALSE (block.isEmpty()) << "the title block is not on screen";
+    ASSERT_TRUE (pumpUntil ([&] { const auto a = onScreen (*editor, block); drainMessageQueue(); return a.isValid() && samePixels (a, onScreen (*editor, block)); }, 10000));
+    const auto before = onScreen (*editor, block);
+
+    NewAuthor newAuthor (started.boxes, "Somebody Else Entirely");
+    juce::String failure;
+    ASSERT_TRUE (AppFixtures::chooseFromMenuBar (started.window(), 3, { XLabelText::XgetLabel (402) }, failure)) << failure;
+    ASSERT_TRUE (pumpUntil ([&] { return newAuthor.answered == 1; }));
+    EXPECT_EQ (controller.projectContainer->author, "Somebody Else Entirely");
+
+    // Without a repaint the old author stays on screen: the block must change within a second.
+    EXPECT_TRUE (pumpUntil ([&] { return ! samePixels (before, onScreen (*editor, block)); }, 3000));
 }
