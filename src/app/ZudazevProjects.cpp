@@ -32,7 +32,7 @@ namespace
     constexpr int saveQuestionRow = 16;
     constexpr QueltoObjectID projectObjectID = 130001;
     const char* const projectPattern = "*.pjxml";
-    const char* const newProjectName = "New Project";
+    constexpr int newProjectNameRow = 8; // "New Project", in the user's language
 }
 
 bool Zudazev::xsaveProject()
@@ -184,7 +184,7 @@ void Zudazev::xnewProject()
     projectContainer->XpropagateParentModifiedState (true);
     projectContainer->projectType = 1;
 
-    xshowProjectPanel (newProjectName, true);
+    xshowProjectPanel (XLabelText::XgetLabel (newProjectNameRow), true);
     xprojectViewSelected();
 }
 
@@ -482,7 +482,7 @@ void Zudazev::XcreateNewProjectHandler (juce::Array<juce::int64>& deviceIDs)
         }
     }
 
-    xshowProjectPanel (newProjectName, true);
+    xshowProjectPanel (XLabelText::XgetLabel (newProjectNameRow), true);
     projectContainer->XpropagateChildModifiedState (true);
     xprojectViewSelected();
 

@@ -178,6 +178,24 @@ void XBaseDialog::xdeleteScroll (XScrollWindow*& scroll)
     scroll = nullptr;
 }
 
+int XBaseDialog::XcaptionWidth (const juce::Label& caption)
+{
+    const auto text = caption.getFont().getStringWidthFloat (caption.getText());
+    return (int) std::ceil (text) + caption.getBorderSize().getLeftAndRight() + 2;
+}
+
+int XBaseDialog::XcomboBoxWidth (juce::ComboBox& box, int minimum)
+{
+    const auto font = box.getLookAndFeel().getComboBoxFont (box);
+    int width = minimum;
+
+    // The box's text sits left of its arrow, which is as wide as the box is high.
+    for (int i = 0; i < box.getNumItems(); ++i)
+        width = juce::jmax (width, (int) std::ceil (font.getStringWidthFloat (box.getItemText (i))) + 14 + box.getHeight());
+
+    return width;
+}
+
 void XBaseDialog::XsetupCaption (juce::Label& label, const juce::String& text, juce::Justification justification)
 {
     label.setText (text, juce::dontSendNotification);

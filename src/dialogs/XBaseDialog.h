@@ -107,6 +107,30 @@ public:
         xdeleteScroll (scroll);
     }
 
+    /** The width a caption needs to show its text whole in its own font: a column of captions
+        is as wide as its widest one, so that no language's caption is cut short. */
+    static int XcaptionWidth (const juce::Label& caption);
+
+    /** The width of a column of captions (labels or pointers to them): its widest, at least minimum. */
+    template <typename Captions>
+    static int XcaptionColumnWidth (const Captions& captions, int minimum)
+    {
+        int width = minimum;
+
+        for (const auto& caption : captions)
+        {
+            if constexpr (std::is_pointer_v<std::decay_t<decltype (caption)>>)
+                width = juce::jmax (width, XcaptionWidth (*caption));
+            else
+                width = juce::jmax (width, XcaptionWidth (caption));
+        }
+
+        return width;
+    }
+
+    /** The width a combo box needs to show its widest item whole, never less than minimum. */
+    static int XcomboBoxWidth (juce::ComboBox& box, int minimum);
+
     /** Caption label in the look of the dialogs: the large font, the screen text colour. */
     static void XsetupCaption (juce::Label& label, const juce::String& text, juce::Justification justification);
 

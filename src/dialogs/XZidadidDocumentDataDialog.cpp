@@ -113,18 +113,19 @@ void XZidadidDocumentDataScreen::paint (juce::Graphics& g)
 
 void XZidadidDocumentDataScreen::resized()
 {
-    const int w = getWidth();
+    // The captions' column is as wide as the current language's widest caption.
+    const int w = getWidth(), captionWidth = XBaseDialog::XcaptionColumnWidth (labels, 120), x = 75 + captionWidth;
 
     for (int i = 0; i < C_projectFieldCount; ++i)
     {
-        labels[i].setBounds (70, projectTop + DocumentDataText::projectOffsets[i], 120, 20);
-        fields[i].setBounds (195, projectTop + DocumentDataText::projectOffsets[i], w - 265, DocumentDataText::projectHeights[i]);
+        labels[i].setBounds (70, projectTop + DocumentDataText::projectOffsets[i], captionWidth, 20);
+        fields[i].setBounds (x, projectTop + DocumentDataText::projectOffsets[i], w - x - 70, DocumentDataText::projectHeights[i]);
     }
 
     for (int i = 0; i < C_documentFieldCount; ++i)
     {
-        labels[C_projectFieldCount + i].setBounds (70, documentTop + 20 + 25 * i, 120, 20);
-        fields[C_projectFieldCount + i].setBounds (195, documentTop + 20 + 25 * i, w - 265, 20);
+        labels[C_projectFieldCount + i].setBounds (70, documentTop + 20 + 25 * i, captionWidth, 20);
+        fields[C_projectFieldCount + i].setBounds (x, documentTop + 20 + 25 * i, w - x - 70, 20);
     }
 }
 

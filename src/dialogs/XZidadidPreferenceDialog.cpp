@@ -20,6 +20,10 @@ namespace PreferenceText
                            releaseNoteRow = 740, enableDebugLogRow = 384, logLocationRow = 385, logToFileRow = 664,
                            dspDebugRow = 712, dspDebugWarningRow = 713;
     constexpr int danteNoteLiteral = 409, restartNoteLiteral = 25, sampleTextLiteral = 127;
+
+    // The screens' columns: captions from the left margin, then the widgets; both columns grow
+    // with the texts of the language shown, and the dialog with them.
+    constexpr int margin = 70, captionColumn = 120, widgetColumn = 240, dialogWidth = 580;
     const juce::String advancedManagementText ("Advance Management");
     const juce::String logFileName ("VarnelSystem.log");
 
@@ -190,26 +194,42 @@ void XZidadidPreferenceGeneralScreen::paint (juce::Graphics& g)
     XBaseDialog::XpaintGroupBox (g, getWidth(), networkTop, 80, XLabelText::XgetLabel (PreferenceText::networkRow));
 }
 
+int XZidadidPreferenceGeneralScreen::XcaptionColumnWidth() const
+{
+    return XBaseDialog::XcaptionColumnWidth (captions, PreferenceText::captionColumn);
+}
+
+int XZidadidPreferenceGeneralScreen::XneededWidth()
+{
+    int widgets = PreferenceText::widgetColumn;
+
+    for (auto* box : { &regionBox, &languageBox, &offlineBox, &pollingBox })
+        widgets = juce::jmax (widgets, XBaseDialog::XcomboBoxWidth (*box, 0));
+
+    return PreferenceText::margin + XcaptionColumnWidth() + widgets + PreferenceText::margin;
+}
+
 void XZidadidPreferenceGeneralScreen::resized()
 {
     const int w = getWidth(), g = generalTop, n = networkTop;
+    const int captionWidth = XcaptionColumnWidth(), x = PreferenceText::margin + captionWidth, widgetWidth = w - x - PreferenceText::margin;
     juce::Component* widgets[] = { &regionBox, &languageBox, &versionLabel, &folderLabel, &skipDanteToggle, &startupToggle,
                                    &advancedToggle, &newVersionToggle };
 
     for (int row = 0; row < 8; ++row)
     {
         const int y = g + 20 + 25 * row;
-        captions[row].setBounds (70, y, 120, 20);
+        captions[row].setBounds (PreferenceText::margin, y, captionWidth, 20);
         const bool toggle = dynamic_cast<juce::ToggleButton*> (widgets[row]) != nullptr;
-        widgets[row]->setBounds (190, y, toggle ? 30 : w - 260, 20);
+        widgets[row]->setBounds (x, y, toggle ? 30 : widgetWidth, 20);
     }
 
-    danteNote.setBounds (230, g + 120, w - 300, 20);
-    restartNote.setBounds (70, g + 220, w - 140, 20);
-    captions[8].setBounds (70, n + 20, 120, 20);
-    offlineBox.setBounds (190, n + 20, w - 260, 20);
-    captions[9].setBounds (70, n + 45, 120, 20);
-    pollingBox.setBounds (190, n + 45, w - 260, 20);
+    danteNote.setBounds (x + 40, g + 120, widgetWidth - 40, 20);
+    restartNote.setBounds (PreferenceText::margin, g + 220, w - 2 * PreferenceText::margin, 20);
+    captions[8].setBounds (PreferenceText::margin, n + 20, captionWidth, 20);
+    offlineBox.setBounds (x, n + 20, widgetWidth, 20);
+    captions[9].setBounds (PreferenceText::margin, n + 45, captionWidth, 20);
+    pollingBox.setBounds (x, n + 45, widgetWidth, 20);
 }
 
 //==============================================================================
@@ -385,17 +405,32 @@ void XZidadidPreferenceEditingScreen::paint (juce::Graphics& g)
     XBaseDialog::XpaintGroupBox (g, getWidth(), fontTop, 165, XLabelText::XgetLabel (PreferenceText::fontSelectionRow));
 }
 
+int XZidadidPreferenceEditingScreen::XcaptionColumnWidth() const
+{
+    return XBaseDialog::XcaptionColumnWidth (std::initializer_list<const juce::Label*> { &dragCaption, &fontCaption, &sizeCaption },
+                                             PreferenceText::captionColumn);
+}
+
+int XZidadidPreferenceEditingScreen::XneededWidth()
+{
+    // The font and size boxes share their row with a button.
+    const int widgets = juce::jmax (PreferenceText::widgetColumn, XBaseDialog::XcomboBoxWidth (dragBox, 0),
+                                    XBaseDialog::XcomboBoxWidth (fontBox, 0) + 40, XBaseDialog::XcomboBoxWidth (sizeBox, 0) + 40);
+    return PreferenceText::margin + XcaptionColumnWidth() + widgets + PreferenceText::margin;
+}
+
 void XZidadidPreferenceEditingScreen::resized()
 {
     const int w = getWidth(), e = editingTop, f = fontTop;
-    dragCaption.setBounds (70, e + 20, 120, 20);
-    dragBox.setBounds (190, e + 20, w - 260, 20);
-    fontCaption.setBounds (70, f + 20, 120, 20);
-    fontBox.setBounds (190, f + 20, w - 300, 20);
+    const int captionWidth = XcaptionColumnWidth(), x = PreferenceText::margin + captionWidth, widgetWidth = w - x - PreferenceText::margin;
+    dragCaption.setBounds (PreferenceText::margin, e + 20, captionWidth, 20);
+    dragBox.setBounds (x, e + 20, widgetWidth, 20);
+    fontCaption.setBounds (PreferenceText::margin, f + 20, captionWidth, 20);
+    fontBox.setBounds (x, f + 20, widgetWidth - 40, 20);
     restoreButton.setBounds (w - 140, f + 20, 70, 20);
-    sizeCaption.setBounds (70, f + 45, 120, 20);
-    sizeBox.setBounds (190, f + 45, w - 300, 20);
-    sampleLabel.setBounds (195, f + 70, w - 350, 80);
+    sizeCaption.setBounds (PreferenceText::margin, f + 45, captionWidth, 20);
+    sizeBox.setBounds (x, f + 45, widgetWidth - 40, 20);
+    sampleLabel.setBounds (x + 5, f + 70, widgetWidth - 90, 80);
     applyButton.setBounds (w - 140, f + 70, 70, 20);
 }
 
@@ -496,18 +531,31 @@ void XZidadidPreferenceDebugScreen::paint (juce::Graphics& g)
         XBaseDialog::XpaintGroupBox (g, getWidth(), releaseTop, 280, XLabelText::XgetLabel (PreferenceText::releaseNoteRow));
 }
 
+int XZidadidPreferenceDebugScreen::XcaptionColumnWidth() const
+{
+    return XBaseDialog::XcaptionColumnWidth (captions, PreferenceText::captionColumn);
+}
+
+int XZidadidPreferenceDebugScreen::XneededWidth()
+{
+    const int widgets = juce::jmax (PreferenceText::widgetColumn, XBaseDialog::XcomboBoxWidth (levelBox, 0));
+    return PreferenceText::margin + XcaptionColumnWidth() + widgets + PreferenceText::margin;
+}
+
 void XZidadidPreferenceDebugScreen::resized()
 {
     const int w = getWidth(), d = debugTop, r = releaseTop;
+    const int captionWidth = XcaptionColumnWidth(), x = PreferenceText::margin + captionWidth, widgetWidth = w - x - PreferenceText::margin;
     juce::Component* widgets[] = { &levelBox, &logPathLabel, &logToFileToggle, &dspDebugToggle };
 
     for (int i = 0; i < 4; ++i)
     {
-        captions[i].setBounds (70, d + 20 + 25 * i, 120, 20);
-        widgets[i]->setBounds (190, d + 20 + 25 * i, w - 140, 20);
+        captions[i].setBounds (PreferenceText::margin, d + 20 + 25 * i, captionWidth, 20);
+        widgets[i]->setBounds (x, d + 20 + 25 * i, widgetWidth, 20);
     }
 
-    warningLabel.setBounds (190, d + 120, w - 140, 20);
+    // Two lines: the warning is a sentence in every language.
+    warningLabel.setBounds (x, d + 120, widgetWidth, 40);
     releaseNoteView.setBounds (70, r + 20, w - 140, 250);
     xlayoutReleaseNote();
 }
@@ -543,7 +591,7 @@ XZidadidPreferenceDialog::XZidadidPreferenceDialog()
     addTab (XLabelText::XgetLabel (PreferenceText::generalRow), colour, C_generalScroll, false);
     addTab (XLabelText::XgetLabel (PreferenceText::lookAndFeelRow), colour, C_editingScroll, false);
     addTab (XLabelText::XgetLabel (PreferenceText::debugInfoRow), colour, C_debugScroll, false);
-    setSize (580, 420);
+    setSize (PreferenceText::dialogWidth, 420);
 }
 
 XZidadidPreferenceDialog::~XZidadidPreferenceDialog()
@@ -584,6 +632,13 @@ void XZidadidPreferenceDialog::xactivateTab (int index)
 
 void XZidadidPreferenceDialog::XloadDialogData()
 {
+    // Wide enough for the captions and choices of the current language on every tab.
+    int needed = 0;
+
+    if (C_generalScreen != nullptr)
+        needed = juce::jmax (C_generalScreen->XneededWidth(), C_editingScreen->XneededWidth(), C_debugScreen->XneededWidth());
+
+    setSize (juce::jmax (PreferenceText::dialogWidth, needed + 24), getHeight());
     xactivateTab (getCurrentTabIndex() < 0 ? 0 : getCurrentTabIndex());
 }
 

@@ -17,6 +17,11 @@ public:
     /** Loads every widget from the settings without notifications. */
     void XactivateScreen();
 
+    /** The caption column's width: its widest caption, at least 120. */
+    int XcaptionColumnWidth() const;
+    /** The width the screen needs to show its captions and choices whole. */
+    int XneededWidth();
+
     void paint (juce::Graphics& g) override;
     void resized() override;
     void comboBoxChanged (juce::ComboBox* box) override;
@@ -52,6 +57,11 @@ public:
 
     void XactivateScreen();
 
+    /** The caption column's width: its widest caption, at least 120. */
+    int XcaptionColumnWidth() const;
+    /** The width the screen needs to show its captions and choices whole. */
+    int XneededWidth();
+
     void paint (juce::Graphics& g) override;
     void resized() override;
     void comboBoxChanged (juce::ComboBox* box) override;
@@ -86,6 +96,11 @@ public:
     ~XZidadidPreferenceDebugScreen() override;
 
     void XactivateScreen();
+
+    /** The caption column's width: its widest caption, at least 120. */
+    int XcaptionColumnWidth() const;
+    /** The width the screen needs to show its captions and choices whole. */
+    int XneededWidth();
 
     void paint (juce::Graphics& g) override;
     void resized() override;

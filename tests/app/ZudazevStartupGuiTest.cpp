@@ -115,13 +115,15 @@ TEST (ZudazevStartupGui, ADriverThatDidNotInstallIsReportedOnceAndTheStartGoesOn
 TEST (ZudazevStartupGui, StartupChoicesLeadToTheirViewsAndUnknownResultsToTheNetworkView)
 {
     // Results of the start-up dialog: 1 new project, 2 open (chooser cancelled), 3 network view,
-    // 4 Dante view, 0 a closed dialog, 7 an unknown value (the start-up must not hang).
-    struct Case { int result; int view; bool project; };
-    const Case cases[] = { { 1, 2, true }, { 2, 0, false }, { 3, 0, false }, { 4, 1, false }, { 0, 0, false }, { 7, 0, false } };
+    // 4 Dante view, 0 a closed dialog, 7 an unknown value (the start-up must not hang). A new
+    // project's window is named in the user's language.
+    struct Case { int result; int view; bool project; int language = 0; const char* projectName = "New Project"; };
+    const Case cases[] = { { 1, 2, true }, { 2, 0, false }, { 3, 0, false }, { 4, 1, false }, { 0, 0, false }, { 7, 0, false },
+                           { 1, 2, true, 3, "Neues Projekt" } };
 
     for (const auto& c : cases)
     {
-        StartedApplication started ("DISPLAY_STARTUP=\"TRUE\"");
+        StartedApplication started ("DISPLAY_STARTUP=\"TRUE\" LANGUAGE=\"" + juce::String (c.language) + "\"");
         started.boxes.answer (1);        // offline work
         started.boxes.answer (c.result); // the start-up dialog
         started.start();
@@ -138,7 +140,7 @@ TEST (ZudazevStartupGui, StartupChoicesLeadToTheirViewsAndUnknownResultsToTheNet
         if (c.project)
         {
             EXPECT_TRUE (controller.projectEditorPanel->isVisible());
-            EXPECT_EQ (controller.projectEditorPanel->XgetPanelName(), "New Project");
+            EXPECT_EQ (controller.projectEditorPanel->XgetPanelName(), c.projectName);
             EXPECT_TRUE (controller.projectViewButton->isVisible());
             EXPECT_TRUE (controller.componentSelectionPanel->isVisible());
         }

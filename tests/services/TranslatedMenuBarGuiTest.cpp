@@ -152,9 +152,9 @@ TEST (TranslatedMenuBarGui, GermanNamesAreShownAndDrawn)
     StartedInLanguage started (3, {});
     EXPECT_EQ (XLabelText::C_CurrentLanguage.load(), 3);
 
-    // Rows without a German text (the Lua editor, and the English-unchanged ones) show English.
+    // The Lua editor's row has no German text: it shows English.
     expectTranslatedMenuBar (started, { "Datei", "Einstellungen", "Ansicht", "Projekt", juce::String::fromUTF8 ("Ger\xc3\xa4teverwaltung"),
-                                        "Lua Editor", "Troubleshooting", "About" });
+                                        "Lua Editor", "Fehlerbehebung", juce::String::fromUTF8 ("\xc3\x9c" "ber") });
 }
 
 TEST (TranslatedMenuBarGui, TraditionalChineseNamesAreShownAndDrawnWithTheChosenCjkFont)

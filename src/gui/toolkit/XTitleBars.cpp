@@ -426,22 +426,37 @@ void XProjectTitleBar::comboBoxChanged (juce::ComboBox*)
     XcallListeners (listeners, [id] (XTitleBarListener& l) { l.XtitleComboBoxActionHandler (id); });
 }
 
+std::pair<juce::Rectangle<int>, juce::Rectangle<int>> XProjectTitleBar::XcaptionAndTitleAreas() const
+{
+    using namespace XTitleBarTables;
+    const int w = getWidth(), m = (int) (w * 0.18);
+
+    // The caption takes the room its text needs in the current language, the name the rest of
+    // its half of the bar.
+    const auto text = XLabelText::XgetLabel (projectLabel).trimEnd();
+    const int captionWidth = juce::jmax (50, (int) std::ceil (juce::Font (XLookAndFeel::C_fontSizeLarge).getStringWidthFloat (text)) + 2);
+    const juce::Rectangle<int> caption (m + 10, 2, captionWidth, 25);
+    const int titleRight = m + 60 + juce::jmax (0, (w - m - 130) / 2 - 50);
+    return { caption, { caption.getRight(), 2, juce::jmax (0, titleRight - caption.getRight()), 25 } };
+}
+
 void XProjectTitleBar::paint (juce::Graphics& g)
 {
     using namespace XTitleBarTables;
     const int w = getWidth(), h = getHeight(), m = (int) (w * 0.18);
     paintSwitchOutline (g, w, h, backgroundColour, online);
 
+    const auto [captionArea, titleArea] = XcaptionAndTitleAreas();
     g.setFont (juce::Font (XLookAndFeel::C_fontSizeLarge));
     g.setColour (juce::Colours::grey);
-    g.drawText (XLabelText::XgetLabel (projectLabel), m + 10, 2, 50, 25, juce::Justification::centredRight, true);
+    g.drawText (XLabelText::XgetLabel (projectLabel), captionArea, juce::Justification::centredRight, true);
 
     if (! XSystemSetting::C_classInitialized)
         XSystemSetting::XsingletonInitialization();
 
     g.setColour (juce::Colours::darkgrey);
     const auto shownTitle = title + (XSystemSetting::C_Singleton.superUser ? " (Super User Mode)" : "");
-    g.drawText (shownTitle, m + 60, 2, juce::jmax (0, (w - m - 130) / 2 - 50), 25, juce::Justification::centredLeft, true);
+    g.drawText (shownTitle, titleArea, juce::Justification::centredLeft, true);
     g.drawText (XLabelText::XgetLabel (currentPreset == C_noActivePreset ? noActivePresetLabel : activePresetLabel),
                 (w + 120) / 2, (h - 20) / 2, juce::jmax (0, (w - 120) / 2 - m - 170), 20, juce::Justification::centredRight, true);
 

@@ -98,6 +98,9 @@ public:
     void mouseDown (const juce::MouseEvent&) override {}
     void mouseDrag (const juce::MouseEvent&) override {}
     void mouseUp (const juce::MouseEvent&) override {}
+    /** Where the "Project:" caption and the project's name are drawn. */
+    std::pair<juce::Rectangle<int>, juce::Rectangle<int>> XcaptionAndTitleAreas() const;
+
     void paint (juce::Graphics& g) override;
     void resized() override;
     void XshowButton (QueltoTitleBarButtons index) override;

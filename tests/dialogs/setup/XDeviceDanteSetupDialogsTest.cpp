@@ -1,5 +1,6 @@
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "dialogs/setup/DanteSetupFixture.h"
+#include "dialogs/support/DialogFixture.h"
 #include "dialogs/setup/XDanteDeviceSetupChannelScreen.h"
 #include "dialogs/setup/XDanteDeviceSetupDialog.h"
 #include "dialogs/setup/XDanteDeviceSetupGeneralScreen.h"
@@ -43,22 +44,9 @@ struct DanteMakerUnit
     std::unique_ptr<XPelorandPhysicalDevice> unit;
 };
 
-class XDeviceDanteSetupDialogsTest : public ServicesFixture
+class XDeviceDanteSetupDialogsTest : public DialogFixture
 {
 protected:
-    void SetUp() override
-    {
-        ServicesFixture::SetUp();
-        XGUIConstant::XinitializeConstant();
-    }
-
-    void TearDown() override
-    {
-        XBaseDialog::XdeleteAllDialogs();
-        XGUIConstant::XreleaseConstant();
-        ServicesFixture::TearDown();
-    }
-
     static juce::StringArray titles (juce::TabbedComponent& dialog) { return dialog.getTabNames(); }
     TestMessageBoxes boxes;
 };

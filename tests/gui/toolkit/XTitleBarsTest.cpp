@@ -1,6 +1,8 @@
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/toolkit/XTitleBars.h"
 #include "support/TestGui.h"
+#include "services/XLabelText.h"
+#include "support/TextFit.h"
 
 #include <gtest/gtest.h>
 
@@ -166,4 +168,20 @@ TEST_F (TitleBarTest, TheTabRowReportsThePickedTab)
     EXPECT_EQ (picks.picked[picks.picked.size() - 1], "1 Controls");
     EXPECT_EQ (tabs.currentIndex, 1);
     tabs.tabListeners.remove (&picks);
+}
+
+TEST_F (TitleBarTest, TheProjectCaptionAndANewProjectsNameShowWholeInEveryLanguage)
+{
+    for (int language : TextFit::offeredLanguages())
+    {
+        TextFit::InLanguage speaking (language);
+        XProjectTitleBar bar;
+        bar.setSize (1000, 30);
+        const auto [caption, title] = bar.XcaptionAndTitleAreas();
+        const juce::Font font (XLookAndFeel::C_fontSizeLarge);
+
+        EXPECT_TRUE (TextFit::fits (font, XLabelText::XgetLabel (298), caption, 1)) << XSystemSetting::C_languageName[language];
+        EXPECT_TRUE (TextFit::fits (font, XLabelText::XgetLabel (8), title, 1)) << XSystemSetting::C_languageName[language];
+        EXPECT_GE (title.getX(), caption.getRight());
+    }
 }
