@@ -319,8 +319,29 @@ void XGUIConnectivityComponent::xcomputeMinimumSize()
             needH = juce::jmax (needH, XGUIConnectivityDetail::cutToTen (p * (n + 1) + firstPointOffsetY + 9));
     }
 
-    minimumWidth = juce::jmax (needW, leastWidth);
+    minimumWidth = juce::jmax (needW, leastWidth, xwidthForNames());
     minimumHeight = juce::jmax (needH, leastHeight) + extraHeight;
+}
+
+juce::String XGUIConnectivityComponent::XioPointName (XGUIIO* point)
+{
+    auto* ruz = point != nullptr ? point->XgetModelPoint() : nullptr;
+
+    if (ruz == nullptr)
+        return {};
+
+    return ruz->label.isNotEmpty() ? ruz->label : ruz->baseLabel;
+}
+
+juce::Rectangle<int> XGUIConnectivityComponent::XioNameArea (bool left, int k) const
+{
+    const int W = width, pw = xfirstPointSize().x, offX = firstPointOffsetX;
+    const int top = firstPointOffsetY - 1 + k * XgetPitch();
+
+    if (left)
+        return { offX + pw, top, W / 2 - (offX + pw) - 3, 10 };
+
+    return { W / 2, top, W - W / 2 - pw - 4, 10 };
 }
 
 juce::Point<int> XGUIConnectivityComponent::xfirstPointSize() const
@@ -719,32 +740,17 @@ void XGUIConnectivityComponent::paint (juce::Graphics& g)
 
     g.setFont (juce::Font (XLookAndFeel::C_fontSizeSmall));
 
-    auto labelOf = [] (XGUIIO* point) -> juce::String
-    {
-        auto* ruz = point != nullptr ? point->XgetModelPoint() : nullptr;
-
-        if (ruz == nullptr)
-            return {};
-
-        return ruz->label.isNotEmpty() ? ruz->label : ruz->baseLabel;
-    };
-
     auto drawSide = [&] (juce::Array<XGUIIO*>& points, int count, int physicalCount, bool left)
     {
         for (int k = 0; k < count && k < points.size(); ++k)
         {
-            const auto text = labelOf (points[k]);
+            const auto text = XioPointName (points[k]);
 
             if (text.isEmpty())
                 continue;
 
             g.setColour (band && k < physicalCount ? juce::Colours::lime : ioPointNameColour);
-            const int top = offY - 1 + k * pitch;
-
-            if (left)
-                g.drawText (text, offX + pw, top, W / 2 - (offX + pw) - 3, 10, juce::Justification::centredLeft, true);
-            else
-                g.drawText (text, W / 2, top, W - W / 2 - pw - 4, 10, juce::Justification::centredRight, true);
+            g.drawText (text, XioNameArea (left, k), left ? juce::Justification::centredLeft : juce::Justification::centredRight, true);
         }
     };
 

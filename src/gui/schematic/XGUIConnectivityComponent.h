@@ -99,6 +99,13 @@ public:
     /** The point size mode's pitch: 10 in mode 0, 13 otherwise. */
     int XgetPitch() const { return pointSizeMode == 0 ? 10 : 13; }
 
+    /** The text shown beside a point: its label, or its base label when it has none. */
+    static juce::String XioPointName (XGUIIO* point);
+
+    /** Where the name of the k-th point of a side (inputs down the left, outputs down the right)
+        is drawn, in the box's own coordinates. */
+    juce::Rectangle<int> XioNameArea (bool left, int k) const;
+
     // Popup item IDs every box on a canvas uses alike.
     static constexpr int C_deleteItem = 40, C_copyItem = 41, C_moveToTopItem = 42, C_moveToBackItem = 43;
 
@@ -117,6 +124,10 @@ protected:
     XConnectivityComponent* xgetConnectivityModel() const;
 
     void xcomputeMinimumSize();
+
+    /** The least width at which the box shows its points' names whole; 0 where names may be cut
+        (the size rules of the box kind hold alone). */
+    virtual int xwidthForNames() const { return 0; }
 
     /** The layout a box starts with: the least (and minimum) size given, the maximum size given,
         inputs down the left and outputs down the right edge from (3, 35) at a pitch of 10, and

@@ -2,6 +2,7 @@
 
 #include "definitions/XSimpleDefinitions.h"
 #include "gui/schematic/XGUIConstant.h"
+#include "gui/toolkit/XLookAndFeel.h"
 #include "model/project/XSystemComponent.h"
 
 XGUISystemComponent::XGUISystemComponent (XComponent* m)
@@ -24,6 +25,22 @@ void XGUISystemComponent::XobjectInitialize()
 
     borderColour = juce::Colours::black;
     baseColour = XGUIConstant::C_systemModuleDefualtBaseColour;
+}
+
+int XGUISystemComponent::xwidthForNames() const
+{
+    // A name needs its text's width beside its port on its half of the box (see XioNameArea).
+    const juce::Font font (XLookAndFeel::C_fontSizeSmall);
+    const int pw = xfirstPointSize().x;
+    int half = 0;
+
+    for (auto* point : inputPoints)
+        half = juce::jmax (half, firstPointOffsetX + pw + 3 + (int) std::ceil (font.getStringWidthFloat (XioPointName (point))));
+
+    for (auto* point : outputPoints)
+        half = juce::jmax (half, pw + 4 + (int) std::ceil (font.getStringWidthFloat (XioPointName (point))));
+
+    return 2 * half + 2;
 }
 
 bool XGUISystemComponent::XpreparePopup (juce::PopupMenu* menu)

@@ -16,4 +16,8 @@ public:
     void XperformPopupAction (int itemID) override;
 
     static constexpr int C_deleteItem = 40, C_copyItem = 41, C_moveToTopItem = 42, C_moveToBackItem = 43;
+
+protected:
+    /** Wide enough that every port's name shows whole beside its port. */
+    int xwidthForNames() const override;
 };

@@ -5,6 +5,7 @@
 #include "model/project/ProjectFixtures.h"
 #include "model/project/XProjectContainer.h"
 #include "support/TestGui.h"
+#include "support/TextFit.h"
 
 using namespace ProjectFixtures;
 
@@ -84,7 +85,8 @@ TEST_F (XGUISystemViewsTest, TheComponentBoxLimitsPictureAndMenu)
 
     auto* box = viewOf (speaker);
     ASSERT_NE (box, nullptr);
-    EXPECT_EQ (box->getWidth(), 80);
+    // At least 80 x 60, wider where its ports' names need it.
+    EXPECT_EQ (box->getWidth(), juce::jmax (80, box->minimumWidth));
     EXPECT_EQ (box->getHeight(), 60);
     EXPECT_EQ (box->baseColour, XGUIConstant::C_systemModuleDefualtBaseColour);
     // The border set at initialisation gives way to the model's own border colour when the box
@@ -99,7 +101,7 @@ TEST_F (XGUISystemViewsTest, TheComponentBoxLimitsPictureAndMenu)
 
     int minX = 3000, minY = 2000, maxX = 0, maxY = 0, growW = 0, growH = 0, shrinkW = -3000, shrinkH = -2000;
     box->XcalculateBoundingBox (minX, minY, maxX, maxY, growW, growH, shrinkW, shrinkH);
-    EXPECT_EQ (growW, 300 - 80);
+    EXPECT_EQ (growW, 300 - box->getWidth());
     EXPECT_EQ (growH, 500 - 60);
 
     juce::PopupMenu menu;
@@ -255,4 +257,34 @@ TEST_F (XGUISystemViewsTest, AProjectWithCablesSavesAndReloadsItsRoutes)
     EXPECT_NE (view->XgetModelLink()->linkType, 0);
     EXPECT_EQ (view->labelText, "ID:7");
     EXPECT_NE (view->destinationView, nullptr);
+}
+
+TEST_F (XGUISystemViewsTest, APlacedBoxIsWideEnoughForEveryPortName)
+{
+    // An Ethernet switch (ports down both sides) and an amplifier, placed at the least size a
+    // drop gives them; the editor's views then widen them.
+    auto* hub = place (78000, 100, 400);
+    auto* amplifier = place (70002, 400, 400);
+
+    for (auto* component : { hub, amplifier })
+        component->width = 10;
+
+    openEditor();
+    const juce::Font font (XLookAndFeel::C_fontSizeSmall);
+
+    for (auto* component : { hub, amplifier })
+    {
+        auto* view = viewOf (component);
+        ASSERT_NE (view, nullptr);
+        EXPECT_EQ (component->width, view->width) << "the model keeps the size shown";
+
+        for (bool left : { true, false })
+        {
+            auto& points = left ? view->inputPoints : view->outputPoints;
+
+            for (int k = 0; k < points.size(); ++k)
+                EXPECT_TRUE (TextFit::fits (font, XGUIConnectivityComponent::XioPointName (points[k]), view->XioNameArea (left, k), 1, 1.0f))
+                    << component->name << (left ? " input " : " output ") << k << ": " << XGUIConnectivityComponent::XioPointName (points[k]);
+        }
+    }
 }
