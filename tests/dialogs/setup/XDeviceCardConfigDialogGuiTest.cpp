@@ -37,7 +37,7 @@ protected:
         const int before = project->children.size();
 
         if (editor == nullptr || ! palette.open (*editor)) { ADD_FAILURE() << "open"; return nullptr; }
-        if (! palette.drag (DocumentEditorFixtures::varnelDSPID, { 347, 254 })) { ADD_FAILURE() << "leaf"; return nullptr; }
+        if (! palette.drag (DocumentEditorFixtures::varnelDSPID, { 347, 254 })) { ADD_FAILURE() << palette.failure; return nullptr; }
         if (! pumpUntil ([&] { return project->children.size() == before + 1; })) { ADD_FAILURE() << "drop"; return nullptr; }
 
         return dynamic_cast<XVarnelDSPDevice*> (project->children.getLast());

@@ -39,23 +39,43 @@ public:
         return true;
     }
 
-    /** Drags the palette's leaf of a definition to a point of the editor: press, twelve moves
-        with the button held, release. False when the palette does not list the definition. */
+    /** Drags the palette's leaf of a definition to a point of the editor as a hand does, going on
+        at each step only once the program shows it: the leaf where it is pressed, the drag
+        running, the editor hearing the drag at the drop point; then the release. On a loaded
+        machine the steps take longer, never a different path. False, with the step that failed
+        in `failure`, when the palette does not list the definition or the program never showed
+        a step. */
     bool drag (QueltoObjectID id, juce::Point<int> onEditor)
     {
         auto& palette = *XComponentSelectionPanel::XgetInstance()->selectionDisplay;
-        auto* leaf = palette.treeView.getRootItem() != nullptr ? leafOf (*palette.treeView.getRootItem(), id) : nullptr;
+        XTreeLeafItem* leaf = nullptr;
+        juce::Rectangle<int> leafArea;
 
-        if (leaf == nullptr)
-            return false;
+        // The palette may still be filling its tree: the leaf is taken once it stays put.
+        const bool settled = pumpUntil ([&]
+        {
+            auto* found = palette.treeView.getRootItem() != nullptr ? leafOf (*palette.treeView.getRootItem(), id) : nullptr;
 
-        palette.treeView.scrollToKeepItemVisible (leaf);
-        drainMessageQueue();
+            if (found == nullptr)
+                return false;
 
-        const auto from = window->getLocalPoint (&palette.treeView, leaf->getItemPosition (true).getCentre());
+            palette.treeView.scrollToKeepItemVisible (found);
+            drainMessageQueue();
+            const auto area = found->getItemPosition (true);
+            const bool same = found == leaf && area == leafArea;
+            leaf = found;
+            leafArea = area;
+            return same;
+        });
+
+        if (! settled)
+            return fail (leaf == nullptr ? "the palette does not list the definition" : "the palette's leaf kept moving");
+
+        const auto from = window->getLocalPoint (&palette.treeView, leafArea.getCentre());
         const auto to = window->getLocalPoint (editor, onEditor);
         const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
 
+        DropPointWatch watch (*editor, onEditor);
         mouse (from, {});
         mouse (from, left);
 
@@ -63,11 +83,28 @@ public:
         {
             mouse (from + (to - from) * step / 12, left);
             drainMessageQueue();
+
+            if (step == 3 && ! pumpUntil ([&] { return palette.isDragAndDropActive(); }, 10000))
+            {
+                mouse (from + (to - from) * step / 12, {});
+                return fail ("the drag never started");
+            }
+        }
+
+        // The drag image follows the pointer as events arrive: moved again at the drop point
+        // until the editor hears the drag there.
+        if (! pumpUntil ([&] { mouse (to, left); drainMessageQueue(); return watch.heard; }, 10000))
+        {
+            mouse (to, {});
+            return fail ("the editor never heard the drag at the drop point");
         }
 
         mouse (to, {});
+        drainMessageQueue();
         return true;
     }
+
+    juce::String failure;
 
     /** A mouse event at a point of the window. */
     void mouse (juce::Point<int> at, juce::ModifierKeys mods)
@@ -109,6 +146,25 @@ public:
     std::unique_ptr<juce::Component> window;
 
 private:
+    /** Hears the editor report the drag at the drop point. */
+    struct DropPointWatch : XEditorListener
+    {
+        DropPointWatch (XBaseEditor& e, juce::Point<int> p) : editor (e), point (p) { editor.XaddEditorListener (this); }
+        ~DropPointWatch() override { editor.XremoveEditorListener (this); }
+
+        void XeditorDragAndDropMousePosition (int x, int y) override { heard = heard || juce::Point<int> (x, y).getDistanceFrom (point) <= 1; }
+
+        XBaseEditor& editor;
+        juce::Point<int> point;
+        bool heard = false;
+    };
+
+    bool fail (const juce::String& why)
+    {
+        failure = why;
+        return false;
+    }
+
     std::unique_ptr<juce::Component> frame;
     XProjectEditor* editor = nullptr;
     juce::int64 time = juce::Time::currentTimeMillis();

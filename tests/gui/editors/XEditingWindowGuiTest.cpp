@@ -47,7 +47,7 @@ TEST_F (XEditingWindowGuiTest, DragFromThePaletteCopyPasteUndoByMenuAndKeysThenS
     // The palette on the left shows the project tree; a real drag from its leaf onto the canvas.
     ASSERT_TRUE (palette.open (*editor));
     const int before = project->children.size();
-    ASSERT_TRUE (palette.drag (switchID, { 347, 254 }));
+    ASSERT_TRUE (palette.drag (switchID, { 347, 254 })) << palette.failure;
     ASSERT_TRUE (pumpUntil ([&] { return project->children.size() == before + 1; })) << "the drop made nothing";
     auto* dropped = dynamic_cast<XSizableComponent*> (project->children.getLast());
     ASSERT_NE (dropped, nullptr);
