@@ -131,10 +131,13 @@ public:
         last one found for the current language. */
     static juce::String XgetOfferedHelpVersion();
 
-    /** The start-up dialog's result type, and the language dialog's. */
+    /** Result types of the main controller's dialogs: the start-up dialog's, the language
+        dialog's, the project information's and the region dialog's (which the first-run steps
+        would show; nothing in the program opens it). */
     static constexpr int C_startupDialogID = 3;
     static constexpr int C_languageDialogID = 2;
     static constexpr int C_projectInfoDialogID = 6;
+    static constexpr int C_regionDialogID = 1;
 
     //==============================================================================
     juce::ApplicationCommandManager* commandManager = nullptr; // not owned

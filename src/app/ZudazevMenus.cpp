@@ -110,7 +110,7 @@ juce::PopupMenu Zudazev::getMenuForIndex (int index, const juce::String&)
 
         case 4:
         {
-            if (projectContainer != nullptr)
+            if (projectContainer != nullptr || luaDriverContainer != nullptr)
                 return notInEditingMode();
 
             const bool privileged = settings.superUser || settings.factoryMode;

@@ -92,6 +92,10 @@ void Zudazev::xstartNetworkServices()
     if (auto* pelorand = XPelorandService::XgetInstance())
         pelorand->XaddDeviceServiceListener (&XPelorandDeviceProxyManager::XgetInstance());
 
+    // The program's own Varnel proxies look for the units' project backups, diagnostic reports
+    // and log files.
+    XVarnelDeviceProxy::C_varnelDeviceProxyMode = 1;
+
     if (auto* varnel = XVarnelService::XgetInstance())
         varnel->XaddDeviceServiceListener (&XVarnelDeviceProxyManager::XgetInstance());
 

@@ -4,6 +4,7 @@
 #include "dialogs/XZidadidLanguageSetupDialog.h"
 #include "dialogs/XZidadidLuaDriverBuilderDialog.h"
 #include "dialogs/XZidadidNewSWDetectedDialog.h"
+#include "dialogs/XZidadidRegionSetupDialog.h"
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XLuaDriverEditorPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
@@ -22,6 +23,7 @@ namespace
     constexpr int danteFatalTailRow = 113;
     constexpr int danteWarningRow = 114;
     constexpr int versionDialogTitleRow = 739;
+    constexpr int languageDialogTitleRow = 714;
 }
 
 void Zudazev::xawaitDialogResult (int type)
@@ -62,6 +64,25 @@ void Zudazev::XmodalDialogResultCallback (int dialogID, int result)
     if (dialogID == XZidadidLuaDriverBuilderDialog::C_resultType)
     {
         xluaDriverListClosed();
+        return;
+    }
+
+    if (dialogID == C_regionDialogID)
+    {
+        auto& settings = XSystemSetting::C_Singleton;
+
+        // A region outside the table never reaches the settings.
+        if (auto* dialog = XZidadidRegionSetupDialog::C_Singleton)
+            settings.region = juce::jlimit (0, XSystemSetting::C_regionCount - 1, dialog->choiceBox.getSelectedId() - 1);
+
+        settings.settingsModified = true;
+        XSystemSetting::XsaveSystemXML();
+
+        // The language is asked next; its answer runs stage 1 again.
+        auto* language = XZidadidLanguageSetupDialog::XgetInstance();
+        language->XloadDialogData();
+        xawaitDialogResult (C_languageDialogID);
+        language->XshowDialog (XLabelText::XgetLabel (languageDialogTitleRow), true, false, C_languageDialogID);
         return;
     }
 

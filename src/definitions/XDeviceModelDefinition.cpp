@@ -52,7 +52,8 @@ bool XDeviceModelDefinitionLibrary::xloadComponentDefinition (const juce::XmlEle
     if (! xloadAndRegister (std::make_unique<XDeviceModelDefinition>(), element, &registered))
         return false;
 
-    if (auto* model = dynamic_cast<XDeviceModelDefinition*> (registered))
+    // Rows without a boot ID (the live units' own entries) stand for no hardware model.
+    if (auto* model = dynamic_cast<XDeviceModelDefinition*> (registered); model != nullptr && model->bootID != 0)
     {
         const auto key = (int) (juce::int16) model->bootID;
 

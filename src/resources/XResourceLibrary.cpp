@@ -35,6 +35,20 @@ juce::String XResourceLibrary::XgetResourceText (const juce::String& fileName)
     return {};
 }
 
+bool XResourceLibrary::XisMarkedPlaceholder (const juce::String& name)
+{
+    // Plain bytes: a binary resource has no comment and is never taken for text.
+    const auto bytes = XgetNamedResource (name);
+    const std::string head (static_cast<const char*> (bytes.getData()), std::min<size_t> (bytes.getSize(), 512));
+    const auto comment = head.find ("<!--");
+
+    if (comment == std::string::npos)
+        return false;
+
+    const auto text = head.find_first_not_of (" \t\r\n", comment + 4);
+    return text != std::string::npos && head.compare (text, 11, "Placeholder") == 0;
+}
+
 juce::MemoryBlock XResourceLibrary::XgetNamedResource (const juce::String& name)
 {
     int size = 0;

@@ -17,6 +17,10 @@ public:
         file name with the dot of its extension written as an underscore ("StopCursor_png"). */
     static juce::MemoryBlock XgetNamedResource (const juce::String& name);
 
+    /** Whether a text resource named as XgetNamedResource takes it is marked as a placeholder of
+        ours (its first comment begins with "Placeholder"), which no unit is ever sent. */
+    static bool XisMarkedPlaceholder (const juce::String& name);
+
     /** Whether a resource of that name is embedded. */
     static bool XhasResource (const juce::String& fileName);
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "app/AppFixtures.h"
+#include "definitions/XObjectDefinition.h"
 #include "dialogs/XZidadidGoOnlineDialog.h"
+#include "gui/editors/XComponentSelectionDisplay.h"
+#include "gui/editors/PaletteDragWindow.h"
+#include "gui/editors/XProjectEditor.h"
+#include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XProjectEditorPanel.h"
 #include "gui/panels/XViewPanels.h"
 #include "model/devices/XVarnelDSPDevice.h"
@@ -191,4 +196,78 @@ TEST (ZudazevGoOnlineGui, AUnitsTileBecomesAProjectThatGoesOnlineLoadsTheUnitAnd
     ASSERT_TRUE (pumpUntil ([&] { return ! window.online; }));
     EXPECT_EQ (started.boxes.requests.back().message, "Do you wish to save the hardware's run-time parameter settings to the project file?");
     EXPECT_FALSE (XDSPProxyManager::XgetInstance().XisPeriodicReadEnabled());
+}
+
+TEST (ZudazevGoOnlineGui, TheMakersFamiliesArePlacedFromThePaletteAndADroppedDSPDeviceMapsToItsUnit)
+{
+    StartedApplication started;
+    started.boxes.answer (1); // offline work: the test brings its own network
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto& controller = started.controller();
+
+    SimulatedVarnelSite site;
+    ASSERT_TRUE (site.started);
+    SimVarnelUnit unit (site.network, 0x001C2A0A0411ull, "GENERIC_VARNEL_DSP");
+    unit.sendHeartbeat();
+    ASSERT_TRUE (pumpUntil ([&] { return XPhysicalDeviceManager::XgetInstance()->XgetDevice (unit.deviceID) != nullptr; }, 30000));
+    auto* live = dynamic_cast<XVarnelDSPPhysicalDevice*> (XPhysicalDeviceManager::XgetInstance()->XgetDevice (unit.deviceID));
+    ASSERT_NE (live, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return live->XgetDeviceProxy()->XgetReadyStatus() != 0; }, 30000));
+
+    // A new project: the palette shows the system tree by maker.
+    controller.xnewProject();
+    ASSERT_TRUE (pumpUntil ([&] { return controller.currentView == 2 && controller.projectEditorPanel != nullptr; }));
+    auto* editor = dynamic_cast<XProjectEditor*> (controller.projectEditorPanel->XgetEditor());
+    ASSERT_NE (editor, nullptr);
+    auto& palette = *controller.componentSelectionPanel->selectionDisplay;
+    ASSERT_TRUE (pumpUntil ([&] { return palette.treeView.getRootItem() == palette.systemTreeByMaker.get() && editor->isShowing(); }));
+    auto* project = controller.projectContainer.get();
+    ASSERT_NE (project, nullptr);
+
+    // One device of each family, found under Devices, Quelto and its family's label, dragged
+    // onto the canvas with the mouse.
+    const struct { QueltoObjectID id; const char* family; } families[] = {
+        { 702100, "Varnel Processors" }, { 700800, "Pelorand Processors" }, { 701023, "I/O Expansion Frames" },
+        { 701012, "Control Devices" }, { 701013, "User Interfaces" }, { 701500, "Processors" } };
+    Mouse mouse;
+    int placed = 0;
+
+    for (const auto& f : families)
+    {
+        SCOPED_TRACE (f.family);
+        auto* leaf = PaletteDragWindow::leafOf (*palette.treeView.getRootItem(), f.id);
+        ASSERT_NE (leaf, nullptr);
+        auto* family = dynamic_cast<XTreeBranchItem*> (leaf->getParentItem());
+        auto* maker = family != nullptr ? dynamic_cast<XTreeBranchItem*> (family->getParentItem()) : nullptr;
+        ASSERT_NE (maker, nullptr);
+        EXPECT_EQ (family->name, f.family);
+        EXPECT_EQ (maker->name, "Quelto");
+
+        palette.treeView.scrollToKeepItemVisible (leaf);
+        drainMessageQueue();
+        auto* top = editor->getTopLevelComponent();
+        const auto from = top->getLocalPoint (&palette.treeView, leaf->getItemPosition (true).getCentre()).toFloat();
+        const auto to = top->getLocalPoint (editor, juce::Point<int> (150 + 270 * (placed % 3), 90 + 430 * (placed / 3))).toFloat();
+        mouse.drag (top, from, to, 12);
+        ASSERT_TRUE (pumpUntil ([&] { return project->children.size() == placed + 1; }));
+        EXPECT_EQ ((int) project->children.getLast()->objectID, (int) f.id);
+        ++placed;
+    }
+
+    // The README's picture of a first project is this window, taken when asked for.
+    if (const auto path = juce::SystemStats::getEnvironmentVariable ("ZUDAZEV_README_SCREENSHOT", {}); path.isNotEmpty())
+    {
+        auto& window = started.window();
+        const auto image = window.createComponentSnapshot (window.getLocalBounds());
+        juce::MemoryOutputStream png;
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, png));
+        ASSERT_TRUE (juce::File (path).replaceWithData (png.getData(), png.getDataSize()));
+    }
+
+    // The Varnel DSP device maps to the unit (its push online is the test above's).
+    auto* device = dynamic_cast<XVarnelDSPDevice*> (project->children[0]);
+    ASSERT_NE (device, nullptr);
+    ASSERT_TRUE (device->XmapPhysicalDevice ((juce::int64) unit.deviceID));
+    EXPECT_EQ (device->mappedUnit, live);
 }

@@ -307,6 +307,12 @@ TEST (ZudazevLuaDriverGui, ADriverIsSavedToItsCacheFileAndClosedWithItsSavePromp
     ASSERT_NE (controller.luaDriverContainer, nullptr);
     controller.xdanteViewSelected();
 
+    // While the driver is open Device Management holds only its notice; the Lua editor's menu
+    // still lists the drivers.
+    const auto notice = XLabelText::XgetLabel (683) + "(off)";
+    EXPECT_EQ (describe (controller.getMenuForIndex (4, {})), notice);
+    EXPECT_NE (describe (controller.getMenuForIndex (5, {})), notice);
+
     started.boxes.answer (0);
     EXPECT_FALSE (controller.xcloseLuaDriverEditor());
     EXPECT_EQ (started.boxes.requests.back().kind, XMessageBoxRequest::Kind::yesNoCancel);
@@ -320,6 +326,7 @@ TEST (ZudazevLuaDriverGui, ADriverIsSavedToItsCacheFileAndClosedWithItsSavePromp
     EXPECT_EQ (XLuaDeviceDriverDefinition::C_maxCustomDriverID, custom);
     EXPECT_EQ (controller.luaDriverContainer, nullptr);
     EXPECT_EQ (controller.currentView, 0);
+    EXPECT_NE (describe (controller.getMenuForIndex (4, {})), notice);
 
     // An official driver is saved without touching the custom IDs; unchanged, it closes unasked.
     controller.luaDriverContainer = driverDocument (1234, "Official Driver");

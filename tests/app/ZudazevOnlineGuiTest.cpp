@@ -96,8 +96,8 @@ namespace
     };
 
     /** The device list the program remembers from its last run, as the records write it: a
-        Pelorand DSP unit, a Varnel control unit among the Pelorand records (it reports itself
-        as a Varnel unit), a Varnel unit reached over the WAN, a Dante device with two
+        Pelorand DSP unit, a Varnel control unit among the Pelorand records (not restored: it
+        comes back when it answers), a Varnel unit reached over the WAN, a Dante device with two
         interfaces, an IP232 adaptor and a Pelorand record of a model nobody knows. */
     bool writeDeviceList (const juce::File& file)
     {
@@ -107,7 +107,7 @@ namespace
         amp.deviceModelName = "GENERIC_PELORAND_DSP_UNIT";
         control.deviceID = 0x001C2A000067ull;
         control.deviceName = "old control";
-        control.deviceModelName = "VARNEL_CONTROL";
+        control.deviceModelName = "GENERIC_VARNEL_CONTROLLER";
         unknown.deviceID = 0x001C2A000068ull;
         unknown.deviceName = "stranger";
         unknown.deviceModelName = "NO_SUCH_MODEL";
@@ -169,6 +169,9 @@ TEST (ZudazevOnlineGui, OnlineStartRunsTheServicesRestoresRememberedUnitsAndQuit
         EXPECT_NE (XPelorandService::XgetInstance(), nullptr);
         EXPECT_NE (XVarnelService::XgetInstance(), nullptr);
         EXPECT_NE (XBrimcastelService::XgetInstance(), nullptr);
+
+        // The program's own Varnel proxies look for backups, reports and log files.
+        EXPECT_EQ (XVarnelDeviceProxy::C_varnelDeviceProxyMode.load(), 1);
 
         // The Varnel port is taken: one notice, the port on its own line after four blanks; the
         // Pelorand ports opened, so nothing else is shown.

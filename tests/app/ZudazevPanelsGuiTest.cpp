@@ -438,6 +438,11 @@ TEST (ZudazevPanelsGui, ANewProjectFromUnitsTakesEachFamilysModelCardsAndChannel
     EXPECT_EQ (rackDevice->mappedDeviceID, 0xB1);
     EXPECT_EQ (ampDevice->mappedDeviceID, 0xB2);
 
+    // The Dante device is one of the library's: it offers its mapping and control items.
+    EXPECT_NE (deskDevice->XgetCardBasedDefinition(), nullptr);
+    EXPECT_TRUE (deskDevice->XisSupportConfigMapping());
+    EXPECT_TRUE (deskDevice->XisSupportControlMapping());
+
     EXPECT_EQ (rackDevice->slotCardNames[0], "CARD_ANALOG_IN_4");
     EXPECT_TRUE (rackDevice->slotCardNames[2].isEmpty());
     EXPECT_EQ (rackDevice->slotCards[2], nullptr);

@@ -2,6 +2,7 @@
 
 #include "app/AppFixtures.h"
 #include "definitions/XLuaDeviceDriverDefinition.h"
+#include "dialogs/XZidadidRegionSetupDialog.h"
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/panels/XViewPanels.h"
@@ -149,7 +150,7 @@ TEST (ZudazevStartupGui, StartupChoicesLeadToTheirViewsAndUnknownResultsToTheNet
     }
 }
 
-TEST (ZudazevStartupGui, ALanguageChangeRunsStageOneAgainAndForeignResultsAreIgnored)
+TEST (ZudazevStartupGui, TheRegionAndLanguageAnswersRunStageOneAgainAndForeignResultsAreIgnored)
 {
     StartedApplication started ("DISPLAY_STARTUP=\"TRUE\"");
     started.boxes.answer (1); // offline work
@@ -169,21 +170,34 @@ TEST (ZudazevStartupGui, ALanguageChangeRunsStageOneAgainAndForeignResultsAreIgn
     EXPECT_FALSE (XModalDialog::C_callbackListener.contains (&controller));
     EXPECT_EQ (controller.currentView, 0);
 
-    // The language dialog's own result runs stage 1 again: the offline question and the
-    // start-up dialog come back; Exit there ends the program.
-    controller.awaitedDialogType = 2;
+    // The region dialog's result (a first-run step would show it): the region is stored and
+    // saved, and the language dialog follows as type 2.
+    auto* region = XZidadidRegionSetupDialog::XgetInstance();
+    region->choiceBox.addItem ("Third region", 3);
+    region->choiceBox.setSelectedId (3, juce::dontSendNotification);
+    controller.awaitedDialogType = 1;
     XModalDialog::XaddDialogResultListener (&controller);
     const auto before = started.boxes.requests.size();
-    started.boxes.answer (1);
-    started.boxes.answer (-1);
-    XModalDialog::XdialogExitCallback (0, 2);
-    EXPECT_EQ (controller.startupStage, 1);
+    started.boxes.answer (0);  // the language dialog
+    started.boxes.answer (1);  // offline work
+    started.boxes.answer (-1); // Exit in the start-up dialog
+    XModalDialog::XdialogExitCallback (0, 1);
 
+    EXPECT_EQ (XSystemSetting::C_Singleton.region, 2);
+    EXPECT_TRUE (XSystemSetting::XgetSettingsFile().loadFileAsString().contains ("REGION=\"2\""));
+    ASSERT_EQ (started.boxes.requests.size(), before + 1);
+    EXPECT_EQ (started.boxes.requests[before].kind, XMessageBoxRequest::Kind::dialog);
+    EXPECT_EQ (started.boxes.requests[before].resultType, 2);
+    EXPECT_EQ (started.boxes.requests[before].content, static_cast<juce::Component*> (XZidadidLanguageSetupDialog::C_Singleton));
+    EXPECT_EQ (controller.awaitedDialogType, 2);
+
+    // The language dialog's answer runs stage 1 again: the offline question and the start-up
+    // dialog come back; Exit there ends the program.
     ASSERT_TRUE (pumpUntil ([&] { return started.window().XisExitApproved(); }));
-    ASSERT_EQ (started.boxes.requests.size(), before + 2);
-    EXPECT_EQ (started.boxes.requests[before].message, XLiteral::XgetLiteral (230));
-    EXPECT_EQ (started.boxes.requests[before + 1].kind, XMessageBoxRequest::Kind::dialog);
-    EXPECT_EQ (started.boxes.requests[before + 1].resultType, 3);
+    ASSERT_EQ (started.boxes.requests.size(), before + 3);
+    EXPECT_EQ (started.boxes.requests[before + 1].message, XLiteral::XgetLiteral (230));
+    EXPECT_EQ (started.boxes.requests[before + 2].kind, XMessageBoxRequest::Kind::dialog);
+    EXPECT_EQ (started.boxes.requests[before + 2].resultType, 3);
 }
 
 TEST (ZudazevStartupGui, ViewSwitchesShowTheirPanelsAndMarkTheirButton)

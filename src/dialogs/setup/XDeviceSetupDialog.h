@@ -36,12 +36,6 @@ public:
         tab); null for an index that names none. */
     XDeviceSetupScreen* XgetScreenOfTab (int index) const override;
 
-    /** The unit's model names that get a wall plate's tab instead of Resource Usage, compared
-        exactly. Placeholders: the plates' product codes are not known here. */
-    static constexpr const char* C_bluetoothPlateModel = "PLATE-BT-0"; // placeholder
-    static constexpr const char* C_usbPlateModel = "PLATE-USB-0";      // placeholder
-    static constexpr const char* C_mirelAmpPlateModel = "PLATE-AMP-0"; // placeholder
-
     XDeviceSetupScreen* fourthScreen = nullptr; // not owned
 
     static XDeviceSetupDialog* C_Singleton;

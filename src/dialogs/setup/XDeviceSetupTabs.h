@@ -5,6 +5,7 @@
 // Usage). Each dialog class holds its own screens in the statics of XDeviceTabScreens or
 // XDeviceModelTabScreens; these steps work on the statics of the dialog class given.
 
+#include "definitions/XUnitModelNames.h"
 #include "dialogs/setup/XDeviceSetupBluetoothScreen.h"
 #include "dialogs/setup/XDeviceSetupCardConfigScreen.h"
 #include "dialogs/setup/XDeviceSetupDialog.h"
@@ -49,15 +50,18 @@ namespace XDeviceSetupTabs
     template <typename D>
     ModelTab modelTabOf (const juce::String& modelName)
     {
-        // Exact, case-sensitive: first match wins; every other model gets Resource Usage.
-        if (modelName == XDeviceSetupDialog::C_bluetoothPlateModel)
-            return { XLabelText::XgetLabel (bluetoothTitle), D::C_bluetoothScreen, D::C_bluetoothScroll };
+        // The plate's feature, as its proxy reads it; every other model gets Resource Usage.
+        if (const auto* plate = XUnitModelNames::wallPlateOf (modelName))
+        {
+            if (plate->bluetooth)
+                return { XLabelText::XgetLabel (bluetoothTitle), D::C_bluetoothScreen, D::C_bluetoothScroll };
 
-        if (modelName == XDeviceSetupDialog::C_usbPlateModel)
-            return { "USB Config", D::C_usbScreen, D::C_usbScroll };
+            if (plate->usb)
+                return { "USB Config", D::C_usbScreen, D::C_usbScroll };
 
-        if (modelName == XDeviceSetupDialog::C_mirelAmpPlateModel)
-            return { "Amp Config", D::C_mirelAmpScreen, D::C_mirelAmpScroll };
+            if (plate->amplifier)
+                return { "Amp Config", D::C_mirelAmpScreen, D::C_mirelAmpScroll };
+        }
 
         return { XLabelText::XgetLabel (resourceTitle), D::C_resourceScreen, D::C_resourceScroll };
     }

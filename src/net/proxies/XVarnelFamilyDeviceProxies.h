@@ -206,6 +206,10 @@ public:
     /** Names of the embedded resources of every model's built-in design. */
     static juce::StringArray XgetBuiltInResourceNames();
 
+    /** Whether an empty unit may be given a built-in design marked as a placeholder: only tests
+        set it, standing in for the maker's real designs; the program never sends ours. */
+    static std::atomic<bool> C_placeholderDesignsAllowed;
+
 private:
     bool xreadDeviceBluetoothInfo();
     bool xreadDeviceUSBInfo();
@@ -221,6 +225,8 @@ private:
     juce::uint32 builtInNetlistSize = 0, builtInSchematicSize = 0;
 
     std::atomic<bool> hasBluetooth { false }, hasUSB { false }, hasAmplifier { false }, hasBuiltInDesign { true };
+    /** The model's built-in design is a placeholder of ours: an empty unit is left empty. */
+    std::atomic<bool> builtInDesignIsPlaceholder { false };
 };
 
 /** The base of the Brimcastel-family unit proxies: the model's definition, the first Dante

@@ -1,6 +1,7 @@
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 
 #include "definitions/XDeviceModelDefinition.h"
+#include "definitions/XUnitModelNames.h"
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "ids/XVarnelDeviceID.h"
 #include "net/protocols/XVarnelService.h"
@@ -18,41 +19,6 @@ namespace XVarnelQVTIODetail
     const juce::String downloadPrefix ("XVarnelQVTIODeviceProxy->xloadDeviceNetlistPresetSchematic: ");
     const juce::String clearedHash (juce::String::repeatedString (" ", 32));
     constexpr juce::uint32 failedReadSize = 0xFFFFFFFF;
-
-    struct ModelRow
-    {
-        const char* netlist;
-        const char* schematic;
-        bool bluetooth, usb, amplifier, builtInDesign;
-    };
-
-    /** The model's row; null for a name the table does not know. */
-    const ModelRow* modelRowOf (const juce::String& model)
-    {
-        static const ModelRow xlr { "VynXLR_Netlist_dat", "VynXLR_Schematic_xml", false, false, false, true };
-        static const ModelRow usb { "VynUSB_Netlist_dat", "VynUSB_Schematic_xml", false, true, false, true };
-        static const ModelRow bt { "VynBT_Netlist_dat", "VynBT_Schematic_xml", true, false, false, true };
-        static const ModelRow amp { "MirelAmp_Netlist_dat", "MirelAmp_Schematic_xml", false, false, true, true };
-        static const ModelRow noDesign { "", "", false, false, false, false };
-
-        if (model == "QVT-IO-XLR" || model == "TARN-P1" || model == "TARN-P2")
-            return &xlr;
-
-        if (model == "QVT-IO-USB")
-            return &usb;
-
-        if (model == "QVT-IO-BT")
-            return &bt;
-
-        if (model == "MIREL-AMP")
-            return &amp;
-
-        for (int i = 1; i <= 8; ++i)
-            if (model == "KOVA-A" + juce::String (i) || model == "ZYB-KOVA-A" + juce::String (i))
-                return &noDesign;
-
-        return nullptr;
-    }
 
     enum class Kind { flag, number, toggle, text };
 
@@ -95,10 +61,18 @@ XVarnelQVTIODeviceProxy::XVarnelQVTIODeviceProxy (XDeviceID* record) : XVarnelDS
 
 XVarnelQVTIODeviceProxy::~XVarnelQVTIODeviceProxy() = default;
 
+std::atomic<bool> XVarnelQVTIODeviceProxy::C_placeholderDesignsAllowed { false };
+
 juce::StringArray XVarnelQVTIODeviceProxy::XgetBuiltInResourceNames()
 {
-    return { "VynXLR_Netlist_dat", "VynXLR_Schematic_xml", "VynUSB_Netlist_dat", "VynUSB_Schematic_xml",
-             "VynBT_Netlist_dat", "VynBT_Schematic_xml", "MirelAmp_Netlist_dat", "MirelAmp_Schematic_xml" };
+    juce::StringArray names;
+
+    for (const auto& plate : XUnitModelNames::wallPlates())
+        for (const char* name : { plate.netlist, plate.schematic })
+            if (*name != 0)
+                names.addIfNotAlreadyThere (name);
+
+    return names;
 }
 
 bool XVarnelQVTIODeviceProxy::XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values)
@@ -137,7 +111,7 @@ void XVarnelQVTIODeviceProxy::XsetDeviceDefinitionCache (XVarnelDeviceDefinition
     hasUSB = false;
     hasAmplifier = false;
 
-    const auto* row = modelRowOf (unit->deviceModelName);
+    const auto* row = XUnitModelNames::wallPlateOf (unit->deviceModelName);
 
     if (row == nullptr)
     {
@@ -151,6 +125,10 @@ void XVarnelQVTIODeviceProxy::XsetDeviceDefinitionCache (XVarnelDeviceDefinition
 
     if (! row->builtInDesign)
         hasBuiltInDesign = false;
+
+    // A design of ours that stands in for the maker's is never sent to a real unit.
+    builtInDesignIsPlaceholder = row->builtInDesign && XResourceLibrary::XisMarkedPlaceholder (row->schematic)
+                                 && ! C_placeholderDesignsAllowed.load();
 
     if (definition == nullptr)
         return;
@@ -416,7 +394,13 @@ bool XVarnelQVTIODeviceProxy::xcheckQVTOnline (XVarnelDeviceID& unit, bool force
 
     if (hasBuiltInDesign.load())
     {
-        if (isEmpty())
+        if (isEmpty() && builtInDesignIsPlaceholder.load())
+        {
+            XLogger::Xlog (XLOG_WARNING, checkPrefix + "the built-in design of model " + XLogger::XoutsideText (unit.deviceModelName)
+                                             + " is a placeholder; it is not loaded into the unit");
+            markDifference (true);
+        }
+        else if (isEmpty())
         {
             if (xreloadDefaultNetlistSchematic (unit))
                 markDifference (false);

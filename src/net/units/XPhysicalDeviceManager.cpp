@@ -1,5 +1,6 @@
 #include "net/units/XPhysicalDeviceManager.h"
 
+#include "definitions/XUnitModelNames.h"
 #include "ids/XBrimcastelDeviceID.h"
 #include "ids/XDanteDeviceID.h"
 #include "ids/XIP232DeviceID.h"
@@ -48,6 +49,12 @@ namespace QueltoPhysicalDeviceManager
         return [] (XDeviceProxy& p) { return dynamic_cast<ProxyType*> (&p) != nullptr; };
     }
 
+    template <typename ProxyType>
+    std::function<bool (XDeviceProxy&)> isExactly()
+    {
+        return [] (XDeviceProxy& p) { return typeid (p) == typeid (ProxyType); };
+    }
+
     const std::vector<UnitKind>& unitKinds()
     {
         static const std::vector<UnitKind> kinds {
@@ -64,6 +71,8 @@ namespace QueltoPhysicalDeviceManager
             { isA<XQVTDorveDeviceProxy>(),      320014, true,  false, "QVT Dorve" },
             { isA<XZorumDeviceProxy>(),         320012, true,  false, "Zorum" },
             { isA<XBrimcastelDSPDeviceProxy>(), 320015, true,  true,  "Brimcastel DSP" },
+            // A plain Pelorand unit (no DSP): its proxy is of the family's base class itself.
+            { isExactly<XPelorandDeviceProxy>(), 320001, true,  false, "Pelorand" },
         };
 
         return kinds;
@@ -731,10 +740,10 @@ void XPhysicalDeviceManager::XloadDeviceListXML()
         if (! list->getTagName().equalsIgnoreCase ("DEVICES"))
             continue;
 
-        // Varnel control units report themselves in the Varnel family's records.
+        // A remembered Varnel control unit is not restored: it comes back when it answers.
         forEachRecord<XPelorandDeviceID> (*list, "DEVICE_PELORAND", [] (XPelorandDeviceID& r)
         {
-            if (r.deviceModelName != "VARNEL_CONTROL")
+            if (r.deviceModelName != XUnitModelNames::varnelController)
                 XPelorandDeviceProxyManager::XgetInstance().XDeviceInfoReceived (r.deviceID, &r, false);
         });
 

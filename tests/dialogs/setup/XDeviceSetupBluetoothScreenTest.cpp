@@ -13,7 +13,7 @@ namespace
 class XDeviceSetupBluetoothScreenTest : public SetupScreenFixture<XVarnelQVTIODeviceProxy, XVarnelQVTIOPhysicalDevice, XDeviceSetupBluetoothScreen>
 {
 protected:
-    XDeviceSetupBluetoothScreenTest() : SetupScreenFixture (0x001C2A0D0005ull, "GENERIC_QVT_IO", XDeviceSetupDialog::C_bluetoothPlateModel) {}
+    XDeviceSetupBluetoothScreenTest() : SetupScreenFixture (0x001C2A0D0005ull, "QVT-IO-XLR", "QVT-IO-BT") {}
 
     void SetUp() override
     {

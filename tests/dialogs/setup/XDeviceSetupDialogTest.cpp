@@ -60,11 +60,13 @@ TEST_F (XDeviceSetupDialogTest, TheFourthTabFollowsTheUnitsModelExactly)
         juce::String model;
         const char* fourthTitle;
     } cases[] = {
-        { D::C_bluetoothPlateModel, "Bluetooth Configuration" },
-        { D::C_usbPlateModel, "USB Config" },
-        { D::C_mirelAmpPlateModel, "Amp Config" },
-        { juce::String (D::C_bluetoothPlateModel).toLowerCase(), "Resource Usage" },
-        { juce::String (D::C_usbPlateModel) + " ", "Resource Usage" },
+        { "QVT-IO-BT", "Bluetooth Configuration" },
+        { "QVT-IO-USB", "USB Config" },
+        { "MIREL-AMP", "Amp Config" },
+        { "QVT-IO-XLR", "Resource Usage" },
+        { "TARN-P1", "Resource Usage" },
+        { juce::String ("QVT-IO-BT").toLowerCase(), "Resource Usage" },
+        { juce::String ("QVT-IO-USB") + " ", "Resource Usage" },
         { "Model 7", "Resource Usage" },
         { "", "Resource Usage" },
     };
@@ -101,7 +103,7 @@ TEST_F (XDeviceSetupDialogTest, TheFourthTabFollowsTheUnitsModelExactly)
 
 TEST_F (XDeviceSetupDialogTest, OnlyTheCurrentTabsScreenIsBoundAsTheTabsChange)
 {
-    DeviceSetupFixtures::SetupUnit unit (D::C_usbPlateModel);
+    DeviceSetupFixtures::SetupUnit unit ("QVT-IO-USB");
     dialog->XsetupDevice (unit.device.get());
 
     const std::vector<std::pair<int, XDeviceSetupScreen*>> steps {
@@ -173,7 +175,7 @@ TEST_F (XDeviceSetupDialogTest, AUnitDestroyedWhileItsTabIsActiveIsForgottenBySc
     for (int tab : { 0, 1, 3 })
     {
         SCOPED_TRACE (tab);
-        auto a = std::make_unique<DeviceSetupFixtures::SetupUnit> (D::C_mirelAmpPlateModel, "A");
+        auto a = std::make_unique<DeviceSetupFixtures::SetupUnit> ("MIREL-AMP", "A");
         dialog->XsetupDevice (a->device.get());
         dialog->setCurrentTabIndex (tab);
         a->device.reset(); // the unit leaves the network
@@ -228,7 +230,7 @@ TEST_F (XDeviceSetupDialogTest, TheLayoutGivesScreensTheirWidthAndPlacesDone)
 TEST_F (XDeviceSetupDialogTest, TheTilesActionShowsTheBoundDialogWithoutAResult)
 {
     TestMessageBoxes boxes;
-    DeviceSetupFixtures::SetupUnit unit (D::C_bluetoothPlateModel);
+    DeviceSetupFixtures::SetupUnit unit ("QVT-IO-BT");
 
     XDeviceSetupDialog::XopenDeviceSetup (nullptr);
     EXPECT_TRUE (boxes.requests.empty());

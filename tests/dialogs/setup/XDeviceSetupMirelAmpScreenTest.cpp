@@ -14,7 +14,7 @@ class XDeviceSetupMirelAmpScreenTest
     : public SetupScreenFixture<XVarnelQVTIODeviceProxy, XVarnelQVTIOPhysicalDevice, XDeviceSetupMirelAmpScreen>
 {
 protected:
-    XDeviceSetupMirelAmpScreenTest() : SetupScreenFixture (0x001C2A0D0006ull, "GENERIC_QVT_IO", XDeviceSetupDialog::C_mirelAmpPlateModel) {}
+    XDeviceSetupMirelAmpScreenTest() : SetupScreenFixture (0x001C2A0D0006ull, "QVT-IO-XLR", "MIREL-AMP") {}
 
     void SetUp() override
     {

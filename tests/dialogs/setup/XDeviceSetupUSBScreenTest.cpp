@@ -13,7 +13,7 @@ namespace
 class XDeviceSetupUSBScreenTest : public SetupScreenFixture<XVarnelQVTIODeviceProxy, XVarnelQVTIOPhysicalDevice, XDeviceSetupUSBScreen>
 {
 protected:
-    XDeviceSetupUSBScreenTest() : SetupScreenFixture (0x001C2A0D0004ull, "GENERIC_QVT_IO", XDeviceSetupDialog::C_usbPlateModel) {}
+    XDeviceSetupUSBScreenTest() : SetupScreenFixture (0x001C2A0D0004ull, "QVT-IO-XLR", "QVT-IO-USB") {}
 
     void SetUp() override
     {

@@ -1,6 +1,10 @@
 #include "gui/editors/PaletteFixtures.h"
 
+#include "definitions/XDeviceModelDefinition.h"
 #include "model/project/XProjectPresets.h"
+#include "support/TestDefinitions.h"
+
+#include <set>
 
 using namespace PaletteFixtures;
 
@@ -312,4 +316,67 @@ TEST_F (XComponentSelectionDisplayTest, ThePresetPlacesFollowTheProjectsPresetLi
     EXPECT_EQ (treeText (p.panelPresetBranch), "Project Presets\n  No Preset Defined");
     EXPECT_FALSE (presets->listeners.contains (&p));
     EXPECT_EQ (dynamic_cast<XTreeLeafItem*> (p.presetTree->getSubItem (0))->draggableColour, XGUIConstant::C_objectSelectionTextColour);
+}
+
+TEST_F (XComponentSelectionDisplayTest, TheShippedLibraryOffersEachFamilyOfTheMakerInTheDefaultView)
+{
+    // The program's own edition, region and libraries.
+    XOem::C_CurrentOEM = (QueltoOemID) 1;
+    XSystemSetting::C_Singleton.region = 1;
+    ASSERT_TRUE (TestDefinitions::useBuiltIn());
+    auto& p = palette();
+    p.XsetSelectionTree (QUELTO_TREE_SYSTEM);
+    ASSERT_EQ (p.treeView.getRootItem(), p.systemTreeByMaker.get());
+
+    // Devices -> Quelto -> family -> device, as the tree shows them.
+    std::map<juce::String, juce::String> familyOfDevice;
+    XTreeBranchItem* maker = nullptr;
+
+    for (int i = 0; i < p.devicesBranch->getNumSubItems(); ++i)
+        if (auto* b = dynamic_cast<XTreeBranchItem*> (p.devicesBranch->getSubItem (i)); b != nullptr && b->name == "Quelto")
+            maker = b;
+
+    ASSERT_NE (maker, nullptr) << treeText (p.systemTreeByMaker.get());
+    EXPECT_TRUE (p.devicesBranch->isOpen() && maker->isOpen());
+
+    for (int i = 0; i < maker->getNumSubItems(); ++i)
+        if (auto* family = dynamic_cast<XTreeBranchItem*> (maker->getSubItem (i)))
+            for (int k = 0; k < family->getNumSubItems(); ++k)
+                if (auto* leaf = dynamic_cast<XTreeLeafItem*> (family->getSubItem (k)))
+                    familyOfDevice[leaf->name] = family->name;
+
+    const std::map<juce::String, juce::String> labels { { "PELORAND", "Pelorand Processors" }, { "VARNEL", "Varnel Processors" },
+                                                        { "QUELTO_IO", "I/O Expansion Frames" }, { "CONTROL", "Control Devices" },
+                                                        { "USER_INTERFACE", "User Interfaces" }, { "PROCESSOR", "Processors" } };
+    std::set<juce::String> families;
+    auto& l = libraries();
+
+    // Every device a model of the maker names is offered, under its family's label.
+    for (auto id : l.deviceModelLibrary.XgetDefinitionIDList())
+    {
+        auto* model = dynamic_cast<XDeviceModelDefinition*> (l.deviceModelLibrary.XgetDefinition (id));
+
+        if (model == nullptr || model->bootID == 0 || model->manufacturer != "Quelto")
+            continue;
+
+        // The Pelorand family's own project definitions are not offered here.
+        for (const auto& name : model->modelTypeNames)
+        {
+            if (l.pelorandDeviceLibrary.XgetDefinition (name) != nullptr)
+                continue;
+
+            auto* device = dynamic_cast<XVarnelDeviceDefinition*> (l.varnelDeviceLibrary.XgetDefinition (name));
+            ASSERT_NE (device, nullptr) << name;
+            ASSERT_EQ (labels.count (device->category2), 1u) << name << " " << device->category2;
+            EXPECT_EQ (familyOfDevice[device->description], labels.at (device->category2)) << name;
+            families.insert (device->category2);
+
+            // The search names the maker.
+            const auto searchName = "Quelto - " + device->description;
+            EXPECT_TRUE (std::any_of (p.systemSearch.begin(), p.systemSearch.end(), [&] (XTreeLeafItem* leaf) { return leaf->name == searchName; }))
+                << searchName;
+        }
+    }
+
+    EXPECT_EQ (families.size(), labels.size());
 }

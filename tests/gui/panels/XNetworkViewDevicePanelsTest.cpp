@@ -143,7 +143,7 @@ TEST_F (XNetworkViewDevicePanelsTest, UnitsWithoutModelDesignOrAReadableDesignOp
 
 TEST_F (XNetworkViewDevicePanelsTest, AWallPlateOpensItsHardwareControlsOnceAndItsClosingFreesThem)
 {
-    auto* plateModel = dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::XgetDefinition ("GENERIC_QVT_IO"));
+    auto* plateModel = dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::XgetDefinition ("QVT-IO-XLR"));
     ASSERT_NE (plateModel, nullptr);
     auto* plate = addRecordingUnit<XVarnelQVTIOPhysicalDevice, XVarnelQVTIODeviceProxy> (0x7C01, "Lectern");
     dynamic_cast<XVarnelQVTIODeviceProxy*> (plate->XgetDeviceProxy())->XsetDeviceDefinitionCache (plateModel);

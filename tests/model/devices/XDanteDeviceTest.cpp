@@ -92,7 +92,7 @@ TEST_F (XDanteDeviceTest, TheDeviceParametersTravelWithTheProjectFile)
     EXPECT_EQ (elementText (*again), saved);
 
     // A device whose definition names no protocol has no parameters and writes none.
-    auto plain = make<XDanteDevice> (700057);
+    auto plain = make<XDanteDevice> (700058);
     EXPECT_EQ (plain->XgetGenericControlDeviceParameter(), nullptr);
     EXPECT_EQ (plain->XgetGenericControlDeviceParamDescription(), nullptr);
     EXPECT_FALSE (elementText (*plain).contains ("DEV_ATTR"));
@@ -101,7 +101,7 @@ TEST_F (XDanteDeviceTest, TheDeviceParametersTravelWithTheProjectFile)
 
 TEST_F (XDanteDeviceTest, DanteChannelCountsMakeTheMasterCard)
 {
-    auto device = make<XDanteDevice> (700057);
+    auto device = make<XDanteDevice> (700058);
     device->XsetNumOfDanteInputOutput (-1, 8, 8);
     EXPECT_EQ (device->XgetNumIOPoints (2, 0), 8);
     EXPECT_EQ (device->XgetNumIOPoints (2, 1), 8);

@@ -25,7 +25,7 @@ std::string bytesOf (const juce::MemoryBlock& block)
 class XVarnelQVTIODeviceProxyTest : public VarnelProxyFixture<XVarnelQVTIODeviceProxy>
 {
 protected:
-    XVarnelQVTIODeviceProxyTest() : VarnelProxyFixture (0x001C2A0C0B01ull, "GENERIC_QVT_IO") {}
+    XVarnelQVTIODeviceProxyTest() : VarnelProxyFixture (0x001C2A0C0B01ull, "QVT-IO-XLR") {}
 
     void SetUp() override
     {
@@ -182,8 +182,39 @@ TEST_F (XVarnelQVTIODeviceProxyTest, InformationReadsStoreWhatTheUnitReports)
     EXPECT_EQ (logCount ("XVarnelQVTIODeviceProxy->XperformRemoteCommand: Error reading device bluetooth info"), 1);
 }
 
+TEST_F (XVarnelQVTIODeviceProxyTest, AnEmptyUnitIsNeverSentAPlaceholderDesign)
+{
+    // The shipped built-in designs are ours: an empty plate keeps its empty state, is shown as
+    // differing from its model's design and as holding no design.
+    for (const char* model : { "QVT-IO-XLR", "QVT-IO-USB", "QVT-IO-BT", "MIREL-AMP", "TARN-P1" })
+    {
+        SCOPED_TRACE (model);
+        makeProxy (model);
+        unit->clearReceived();
+        const auto logged = logCount ("is a placeholder; it is not loaded into the unit");
+
+        EXPECT_FALSE (proxy->xcheckDSPDeviceOnlineAction (false, true, true));
+        const auto lines = requestLines (*unit);
+
+        for (const auto* absent : { "Run /Dev/NetlistInit", "Upload /Dev/Netlist", "Run /Dev/NetlistRun" })
+            EXPECT_EQ (positionOf (lines, absent), (std::ptrdiff_t) lines.size()) << absent;
+
+        EXPECT_TRUE (unit->blob ("/Dev/Netlist").empty());
+        EXPECT_NE (localFlags() & QUELTO_LOCAL_STATUS_DESIGN_DIFFERS, 0u);
+        EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+        EXPECT_EQ (logCount ("is a placeholder; it is not loaded into the unit"), logged + 1);
+    }
+}
+
 TEST_F (XVarnelQVTIODeviceProxyTest, TheOnlineCheckRestoresTheBuiltInDesignOfAnEmptyUnit)
 {
+    // A real built-in design, as the maker's would be, is sent.
+    struct RealDesigns
+    {
+        RealDesigns() { XVarnelQVTIODeviceProxy::C_placeholderDesignsAllowed = true; }
+        ~RealDesigns() { XVarnelQVTIODeviceProxy::C_placeholderDesignsAllowed = false; }
+    } realDesigns;
+
     makeProxy ("TARN-P2");
     unit->clearReceived();
 

@@ -1,18 +1,26 @@
 #include "net/units/PhysicalDeviceTestSupport.h"
 
 #include "definitions/XDefinitionLibraryManager.h"
+#include "definitions/XDeviceModelDefinition.h"
+#include "definitions/XUnitModelNames.h"
 #include "definitions/XVarnelDeviceDefinition.h"
+#include "dialogs/setup/XDeviceSetupDialog.h"
+#include "gui/editors/XComponentSelectionDisplay.h"
+#include "gui/schematic/XGUIConstant.h"
 #include "ids/XBrimcastelDeviceID.h"
 #include "ids/XIP232DeviceID.h"
 #include "ids/XPelorandDeviceID.h"
 #include "ids/XVarnelDeviceID.h"
+#include "model/core/XObjectFactory.h"
 #include "net/dante/XDanteDeviceProxyManager.h"
+#include "net/proxies/ProxyTestSupport.h"
 #include "net/proxies/XIP232DeviceProxy.h"
 #include "net/proxies/XPelorandDeviceProxyManager.h"
 #include "net/proxies/XVarnelControlDeviceProxies.h"
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XPelorandPhysicalDevices.h"
+#include "net/units/XPhysicalDeviceManager.h"
 #include "support/TestDefinitions.h"
 #include "support/TestFolders.h"
 #include "support/TestPrograms.h"
@@ -20,6 +28,8 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <regex>
+#include <set>
 #include <thread>
 
 namespace
@@ -473,7 +483,7 @@ TEST_F (XDeviceListFileTest, UnitsAreWrittenOwnerOnlyAndComeBackOfflineAtTheNext
 TEST_F (XDeviceListFileTest, LowerCaseTagsAndDanteRecordsAreRead)
 {
     // A Dante device with two interfaces and two Pelorand records (one of a Varnel control
-    // unit, which reports itself elsewhere), written by their own writers, tags in lower case.
+    // unit, which is not restored), written by their own writers, tags in lower case.
     XDanteDeviceID dante;
     dante.deviceID = 77;
     dante.deviceName = "desk";
@@ -491,7 +501,7 @@ TEST_F (XDeviceListFileTest, LowerCaseTagsAndDanteRecordsAreRead)
     amp.deviceModelName = "GENERIC_PELORAND_DSP_UNIT";
     control.deviceID = 67;
     control.deviceName = "old control";
-    control.deviceModelName = "VARNEL_CONTROL";
+    control.deviceModelName = "GENERIC_VARNEL_CONTROLLER";
 
     juce::MemoryOutputStream records;
     ASSERT_TRUE (dante.XupdateDeviceIDXML (&records) && amp.XupdateDeviceIDXML (&records) && control.XupdateDeviceIDXML (&records));
@@ -602,4 +612,250 @@ TEST_F (XDeviceListFileTest, BadFilesAndFailedWritesLoseNothing)
     manager().XflushDeviceList();
     EXPECT_EQ (list.loadFileAsString(), old);
     EXPECT_GE (logCount ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot write device list file"), 1);
+}
+
+//==============================================================================
+// Every unit model the program carries, taken as the program takes it: each model row with a boot
+// ID names device definitions of its family, a proxy class and a live-unit class with a tile;
+// a unit of the model reported to its family's manager becomes a live unit whose set-up dialog
+// shows the model's tabs; and every definition or object ID the code names is carried.
+
+namespace
+{
+    class ShippedUnitModelsTest : public ProxyFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            ProxyFixture::SetUp();
+            XGUIConstant::XinitializeConstant();
+            ASSERT_TRUE (TestDefinitions::useBuiltIn());
+
+            // The live units follow the family managers, as after start-up.
+            auto* units = XPhysicalDeviceManager::XgetInstance();
+            units->XsetDeviceListSwitch (false);
+
+            XPelorandDeviceProxyManager::XgetInstance().XgetRegistry().XaddAddListener (units);
+            XVarnelDeviceProxyManager::XgetInstance().XgetRegistry().XaddAddListener (units);
+        }
+
+        void TearDown() override
+        {
+            XBaseDialog::XdeleteAllDialogs();
+            XPhysicalDeviceManager::XdeleteInstance();
+            XPelorandDeviceProxyManager::XdeleteInstance();
+            XVarnelDeviceProxyManager::XdeleteInstance();
+            pumpMessages();
+            TestDefinitions::release();
+            XGUIConstant::XreleaseConstant();
+            ProxyFixture::TearDown();
+        }
+
+        static XDefinitionLibraryManager& libraries() { return XDefinitionLibraryManager::C_Singleton; }
+
+        /** The model rows that stand for hardware (those with a boot ID). */
+        static std::vector<XDeviceModelDefinition*> modelRows()
+        {
+            std::vector<XDeviceModelDefinition*> rows;
+
+            for (auto id : libraries().deviceModelLibrary.XgetDefinitionIDList())
+                if (auto* row = dynamic_cast<XDeviceModelDefinition*> (libraries().deviceModelLibrary.XgetDefinition (id)); row != nullptr && row->bootID != 0)
+                    rows.push_back (row);
+
+            return rows;
+        }
+
+        static bool isPelorandFamily (int proxyID) { return std::set<int> { 300001, 300002, 300003, 300004, 300005, 300008, 300009 }.count (proxyID) != 0; }
+        static bool isVarnelFamily (int proxyID) { return std::set<int> { 300007, 300011, 300012, 300013, 300015 }.count (proxyID) != 0; }
+    };
+}
+
+TEST_F (ShippedUnitModelsTest, EveryModelRowNamesDefinitionsOfItsFamilyAndCategory)
+{
+    const auto rows = modelRows();
+    ASSERT_GE (rows.size(), 17u);
+    std::set<juce::uint16> bootIDs;
+
+    for (auto* row : rows)
+    {
+        SCOPED_TRACE (row->name.toStdString());
+        EXPECT_TRUE (bootIDs.insert (row->bootID).second);
+        EXPECT_EQ (libraries().deviceModelLibrary.XgetDefinitionByBootID (row->bootID), row);
+        int offered = 0;
+
+        for (const auto& name : row->modelTypeNames)
+        {
+            auto* definition = XDefinitionLibraryManager::XgetDefinition (name);
+            ASSERT_NE (definition, nullptr) << name;
+
+            if (auto* device = dynamic_cast<XVarnelDeviceDefinition*> (libraries().varnelDeviceLibrary.XgetDefinition (name)))
+            {
+                ++offered;
+                EXPECT_EQ (device->deviceModel, row) << name;
+
+                // The maker's devices carry the maker's key and a family key of the palette's table.
+                if (row->manufacturer == "Quelto")
+                {
+                    EXPECT_EQ (device->category1, "Quelto") << name;
+                    const auto* keys = XComponentSelectionDisplay::C_categories;
+                    EXPECT_NE (std::find (keys, keys + XComponentSelectionDisplay::C_categoryCount, device->category2), keys + XComponentSelectionDisplay::C_categoryCount)
+                        << name << " " << device->category2;
+                }
+            }
+        }
+
+        // Every model a unit can report is one the proxy managers can take.
+        EXPECT_GT (offered, 0);
+        EXPECT_NE (row->proxyObjectID, 0);
+        EXPECT_NE (row->networkViewObjectID, 0);
+    }
+
+    // The plates' and the amplifier's boot IDs are those their firmware names.
+    const std::map<juce::String, juce::uint16> plates { { "GENERIC_QVT_DORVE", 0x6120 }, { "QVT-IO-BT", 0x6121 }, { "QVT-IO-USB", 0x6122 },
+                                                        { "QVT-IO-XLR", 0x6123 }, { "MIREL-AMP", 0x6124 } };
+
+    for (const auto& [name, bootID] : plates)
+    {
+        auto* row = libraries().deviceModelLibrary.XgetDefinitionByBootID (bootID);
+        ASSERT_NE (row, nullptr) << name;
+        EXPECT_TRUE (row->modelTypeNames.contains (name)) << name;
+    }
+
+    // The one table of model names is the library's.
+    for (const auto& plate : XUnitModelNames::wallPlates())
+    {
+        if (plate.inLibrary)
+        {
+            EXPECT_NE (dynamic_cast<XVarnelDeviceDefinition*> (libraries().varnelDeviceLibrary.XgetDefinition (plate.model)), nullptr) << plate.model;
+        }
+    }
+
+    auto* controller = dynamic_cast<XVarnelDeviceDefinition*> (libraries().varnelDeviceLibrary.XgetDefinition (XUnitModelNames::varnelController));
+    ASSERT_NE (controller, nullptr);
+    ASSERT_NE (controller->deviceModel, nullptr);
+    EXPECT_EQ (controller->deviceModel->proxyObjectID, 300009);
+    EXPECT_EQ (countOccurrences (logText(), "XgetDefinition: Definition"), 0) << logText();
+}
+
+TEST_F (ShippedUnitModelsTest, AUnitOfEachModelBecomesALiveUnitWithItsTileAndSetUpTabs)
+{
+    juce::uint64 nextID = 0x001C2A0E0001ull;
+    int units = 0;
+
+    for (auto* row : modelRows())
+    {
+        const bool pelorand = isPelorandFamily (row->proxyObjectID);
+
+        // The Brimcastel units are not discovered, and the Dante row stands for 3rd-party units.
+        if (! pelorand && ! isVarnelFamily (row->proxyObjectID))
+            continue;
+
+        for (const auto& name : row->modelTypeNames)
+        {
+            if (libraries().varnelDeviceLibrary.XgetDefinition (name) == nullptr)
+                continue;
+
+            SCOPED_TRACE (name.toStdString());
+            const auto id = nextID++;
+
+            if (pelorand)
+            {
+                XPelorandDeviceID record;
+                record.deviceID = id;
+                record.deviceName = "unit " + name;
+                record.deviceModelName = name;
+                XPelorandDeviceProxyManager::XgetInstance().XDeviceInfoReceived (id, &record, false);
+            }
+            else
+            {
+                XVarnelDeviceID record;
+                record.deviceID = id;
+                record.deviceName = "unit " + name;
+                record.deviceModelName = name;
+                XVarnelDeviceProxyManager::XgetInstance().XDeviceInfoReceived (id, &record, false, false);
+            }
+
+            pumpMessages();
+            auto* unit = XPhysicalDeviceManager::XgetInstance()->XgetDevice (id);
+            ASSERT_NE (unit, nullptr) << logText();
+            ++units;
+            auto* proxy = unit->XgetDeviceProxy();
+            ASSERT_NE (proxy, nullptr);
+            EXPECT_EQ ((int) proxy->objectID, row->proxyObjectID);
+
+            // Its tile is the model's.
+            EXPECT_EQ (unit->XgetNetworkViewGUIObjectID(), row->networkViewObjectID);
+            std::unique_ptr<XBaseObject> tile (XBaseObject::XcreateObject ((QueltoObjectID) unit->XgetNetworkViewGUIObjectID(), nullptr, unit));
+            EXPECT_NE (dynamic_cast<juce::Component*> (tile.get()), nullptr);
+            tile.reset();
+
+            // Its set-up dialog: the plate's own tab where the model has one.
+            auto* dialog = XDeviceSetupDialog::XgetInstance();
+            dialog->XsetupDevice (unit);
+            const auto* plate = XUnitModelNames::wallPlateOf (name);
+            const juce::String fourth = plate != nullptr && plate->bluetooth ? "Bluetooth Configuration"
+                                      : plate != nullptr && plate->usb       ? "USB Config"
+                                      : plate != nullptr && plate->amplifier ? "Amp Config"
+                                                                             : "Resource Usage";
+            EXPECT_EQ (dialog->getTabNames().joinIntoString ("|"), "General|Network|Device Option Configuration|" + fourth);
+
+            if (auto* qvt = dynamic_cast<XVarnelQVTIODeviceProxy*> (proxy))
+            {
+                EXPECT_EQ (qvt->XhasBluetooth(), plate != nullptr && plate->bluetooth);
+                EXPECT_EQ (qvt->XhasUSB(), plate != nullptr && plate->usb);
+                EXPECT_EQ (qvt->XhasAmplifier(), plate != nullptr && plate->amplifier);
+            }
+        }
+    }
+
+    EXPECT_GE (units, 15);
+
+    // No unit of the maker's models lacks anything it looks up.
+    const auto log = logText();
+    EXPECT_EQ (countOccurrences (log, "XgetDefinition: Definition"), 0) << log;
+    EXPECT_EQ (countOccurrences (log, "Unexpected"), 0) << log;
+    EXPECT_EQ (countOccurrences (log, "Abort Adding Device"), 0) << log;
+}
+
+TEST_F (ShippedUnitModelsTest, EveryDefinitionAndObjectIDTheCodeNamesIsCarried)
+{
+    // Numbers the code hands to the library or the factory by name: definition look-ups, objects
+    // built by a constant ID, and the live units' classes.
+    const std::vector<std::regex> numbered {
+        std::regex (R"re(XgetDefinition \(\(juce::uint32\) ([0-9]+)\))re"), std::regex (R"re(XgetDefinition \(([0-9]+)u?\))re"),
+        std::regex (R"re(XcreateOwned<\w+> \(([0-9]+))re"), std::regex (R"re(XcreateObject \(\(QueltoObjectID\) ([0-9]+))re"),
+        std::regex (R"re(constexpr QueltoObjectID \w+ = ([0-9]+);)re"), std::regex (R"re(is(?:A|Exactly)<\w+>\(\),\s+([0-9]+),)re") };
+    const std::regex named (R"re(XgetDefinition \("([A-Za-z0-9_\-]+)"\))re");
+    std::map<juce::uint32, juce::String> ids;
+    std::map<juce::String, juce::String> names;
+
+    for (const auto& file : sourceFolder().getChildFile ("src").findChildFiles (juce::File::findFiles, true, "*.cpp;*.h"))
+    {
+        if (file.getFullPathName().contains ("/src/dante/") || file.getFullPathName().contains ("/src/resources/"))
+            continue;
+
+        const auto text = file.loadFileAsString().toStdString();
+
+        for (const auto& pattern : numbered)
+            for (std::sregex_iterator it (text.begin(), text.end(), pattern), end; it != end; ++it)
+                ids[(juce::uint32) std::stoul ((*it)[1].str())] = file.getFileName();
+
+        for (std::sregex_iterator it (text.begin(), text.end(), named), end; it != end; ++it)
+            names[juce::String ((*it)[1].str())] = file.getFileName();
+    }
+
+    ids.erase (9999999); // "no object"
+    ASSERT_GT (ids.size(), 20u);
+
+    // Proxies and views are built without a definition; every other object looks its own up.
+    for (const auto& [id, file] : ids)
+    {
+        if (! XObjectFactory::XisObjectOfFamily ((QueltoObjectID) id, { QueltoObjectFamily::proxy, QueltoObjectFamily::view }))
+        {
+            EXPECT_NE (XDefinitionLibraryManager::XgetDefinition (id), nullptr) << id << " named in " << file;
+        }
+    }
+
+    for (const auto& [name, file] : names)
+        EXPECT_NE (XDefinitionLibraryManager::XgetDefinition (name), nullptr) << name << " named in " << file;
 }

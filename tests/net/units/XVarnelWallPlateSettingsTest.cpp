@@ -11,7 +11,7 @@ using Plate = XVarnelQVTIOPhysicalDevice;
 class XVarnelWallPlateSettingsTest : public VarnelProxyFixture<XVarnelQVTIODeviceProxy>
 {
 protected:
-    XVarnelWallPlateSettingsTest() : VarnelProxyFixture (0x001C2A0C0B07ull, "GENERIC_QVT_IO") {}
+    XVarnelWallPlateSettingsTest() : VarnelProxyFixture (0x001C2A0C0B07ull, "QVT-IO-XLR") {}
 
     void SetUp() override
     {
