@@ -157,6 +157,17 @@ void XTCPProcessor::xrefuseOversizeMessage (const juce::String& sizeText, size_t
 {
     XLogger::Xlog (XLOG_ERROR, className + "->run: Message of " + sizeText + " bytes from " + peerAddress
                                    + " exceeds the maximum of " + juce::String ((juce::uint64) maximum) + " bytes. Closing connection");
+    xcloseRefused();
+}
+
+void XTCPProcessor::xrefuseMessage (const juce::String& what)
+{
+    XLogger::Xlog (XLOG_ERROR, className + "->run: Refused " + what + " from " + peerAddress + ". Closing connection");
+    xcloseRefused();
+}
+
+void XTCPProcessor::xcloseRefused()
+{
     stopped = true;
 
     if (socket != nullptr)
@@ -247,6 +258,13 @@ void XTCPPelorandProcessor::run()
                 continue;
             }
 
+            // Only PC-data requests come in extended frames.
+            if (bytes[C_payloadTypeOffset] != C_extendedPayloadType)
+            {
+                xrefuseMessage ("an extended frame of payload type " + juce::String ((int) bytes[C_payloadTypeOffset]));
+                break;
+            }
+
             length = ((juce::uint64) bytes[21] << 24) | ((juce::uint64) bytes[22] << 16) | ((juce::uint64) bytes[23] << 8) | bytes[24];
         }
 
@@ -258,15 +276,15 @@ void XTCPPelorandProcessor::run()
             break;
         }
 
-        if (frameSize > request.getSize())
-        {
-            request.setSize ((size_t) frameSize, true);
-            shrinker.requestCountdown = 10;
-            continue;
-        }
-
         if (held < frameSize)
         {
+            // The block grows with the bytes that arrive, not with the size a frame announces.
+            if (held == request.getSize())
+            {
+                request.setSize ((size_t) juce::jmin (frameSize, (juce::uint64) request.getSize() * 2), true);
+                shrinker.requestCountdown = 10;
+            }
+
             if (xreadStep (request, held) > 0)
                 idleTime = 0;
 

@@ -58,6 +58,9 @@ protected:
         large it is. */
     void xrefuseOversizeMessage (const juce::String& sizeText, size_t maximum);
 
+    /** Closes the connection because of a message it must not take; what describes it. */
+    void xrefuseMessage (const juce::String& what);
+
     /** Shrinks request and reply blocks back to 1024 bytes after 10 messages (see run loops). */
     struct BlockShrinker
     {
@@ -68,6 +71,7 @@ protected:
     };
 
     bool xshouldRun() const;
+    void xcloseRefused();
     void xlogStart();
     void xlogStop();
 
@@ -87,7 +91,10 @@ protected:
 
 //==============================================================================
 /** Pelorand frames: 0x04, big-endian 16-bit length L (0xFFFF: the 32-bit length at bytes
-    21-24), frame of L + 2 bytes ending in 0x05. Listeners get length L. */
+    21-24), frame of L + 2 bytes ending in 0x05. Listeners get length L. Only PC-data requests
+    (payload type 3) come in extended frames; any other one closes the connection. The request
+    block grows with the bytes that arrive (doubling up to the frame size), so a peer that only
+    announces a large frame costs no memory. */
 class XTCPPelorandProcessor : public XTCPProcessor
 {
 public:
@@ -96,6 +103,8 @@ public:
     void run() override;
 
     static constexpr juce::uint64 C_maximumFrameSize = 8 * 1024 * 1024;
+    static constexpr int C_payloadTypeOffset = 17;
+    static constexpr unsigned char C_extendedPayloadType = 3;
 };
 
 /** Varnel messages: ESC (0x1B) up to and including CR (0x0D). */

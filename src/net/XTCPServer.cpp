@@ -75,6 +75,18 @@ int XTCPServer::XgetProcessorCount() const
     return processors.size();
 }
 
+int XTCPServer::xlivingProcessorCount() const
+{
+    const juce::ScopedLock lock (serverLock);
+    int count = 0;
+
+    for (auto* processor : processors)
+        if (! processor->XisStopped())
+            ++count;
+
+    return count;
+}
+
 void XTCPServer::run()
 {
     const auto portText = juce::String (port);
@@ -112,6 +124,21 @@ void XTCPServer::run()
         }
 
         const juce::ScopedLock lock (serverLock);
+
+        // Each connection has a thread and a buffer of its own: a peer may not open them without end.
+        if (xlivingProcessorCount() >= connectionLimit.load())
+        {
+            delete accepted;
+
+            if (! refusingConnections)
+                XLogger::Xlog (XLOG_WARNING, "XTCPServer->run: " + juce::String (connectionLimit.load()) + " connections on port " + portText
+                                                 + " already; further connections are closed at once");
+
+            refusingConnections = true;
+            continue;
+        }
+
+        refusingConnections = false;
 
         if (auto* processor = xcreateProcessor (accepted))
         {

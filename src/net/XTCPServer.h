@@ -51,11 +51,19 @@ public:
     /** Milliseconds of silence after which a connection is closed; 0 or less never. */
     std::atomic<int> idleLimit { 10000 };
 
+    /** Connections served at once; one more is closed as soon as it is accepted (logged once
+        until a connection is taken again). */
+    std::atomic<int> connectionLimit { C_defaultConnectionLimit };
+    static constexpr int C_defaultConnectionLimit = 32;
+
     static constexpr int C_backlog = 128;
 
 protected:
     /** Creates the processor of the protocol (called with serverLock held). */
     virtual XTCPProcessor* xcreateProcessor (XStreamSocket* socket);
+
+    /** Processors whose connection is still served. */
+    int xlivingProcessorCount() const;
 
     /** Takes a processor out, tells the listeners and retires its thread. */
     virtual void xremoveProcessor (XTCPProcessor* processor);
@@ -77,6 +85,8 @@ protected:
     XSharedListenerList<XServerListener> serverListeners;
     juce::CriticalSection serverLock;
     std::atomic<bool> stopRequested { true };
+    /** Set while connections beyond the limit are being closed (accept thread only). */
+    bool refusingConnections = false;
 };
 
 //==============================================================================

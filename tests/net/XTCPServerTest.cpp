@@ -1,6 +1,11 @@
 #include "net/XTCPServer.h"
 #include "net/NetTestSupport.h"
 
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+// The sanitizer's allocator counts the bytes the program holds (its header is not always installed).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include <optional>
 
 namespace XTCPServerTestDetail
@@ -79,6 +84,7 @@ namespace XTCPServerTestDetail
         if (length >= 0xFFFF)
         {
             frame[1] = frame[2] = '\xFF';
+            frame[17] = '\x03';   // only PC data comes in extended frames
             frame[21] = (char) ((length >> 24) & 0xFF);
             frame[22] = (char) ((length >> 16) & 0xFF);
             frame[23] = (char) ((length >> 8) & 0xFF);
@@ -162,6 +168,7 @@ TEST_F (XTCPServerTest, PelorandLongLengthFormAndOversizeFrames)
     // A frame announcing more than the maximum closes the connection with a logged error.
     auto huge = pelorandFrameOfSize (40, 'H');
     huge[1] = huge[2] = '\xFF';
+    huge[17] = '\x03';
     huge[21] = '\x7F';
     huge[22] = huge[23] = huge[24] = '\xFF';
     NetTestPeer::sendAll (fd, huge);
@@ -173,6 +180,101 @@ TEST_F (XTCPServerTest, PelorandLongLengthFormAndOversizeFrames)
     started.server.XtimerCallback();
     EXPECT_EQ (started.server.XgetProcessorCount(), 0);
     EXPECT_EQ (listener.removed, 1);
+}
+
+TEST_F (XTCPServerTest, PelorandPeersThatOnlyAnnounceLargeFramesOrSendForeignExtendedOnesCostNoMemory)
+{
+    using namespace XTCPServerTestDetail;
+    RecordingServerListener listener;
+    RunningServer<XTCPServer> started (&listener, XNetworkProtocol::Pelorand);
+    ASSERT_TRUE (started.ok);
+
+    // Eight peers announce a frame of nearly the maximum and send only its header: the buffers
+    // grow with what arrives, not with what is announced (8 x 8 MB before).
+    const auto header = pelorandFrameOfSize (XTCPPelorandProcessor::C_maximumFrameSize - 10, 'A').substr (0, 25);
+    std::vector<int> peers;
+   #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    const auto before = __sanitizer_get_current_allocated_bytes();
+   #endif
+
+    for (int i = 0; i < 8; ++i)
+    {
+        peers.push_back (NetTestPeer::connectTo (started.server.XgetPort()));
+        NetTestPeer::sendAll (peers.back(), header + std::string (100, 'A'));
+    }
+
+    ASSERT_TRUE (waitUntil ([&] { return started.server.XgetProcessorCount() == 8; }));
+   #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    // Each processor takes its header within moments; give them a second to grow.
+    waitUntil ([&] { return __sanitizer_get_current_allocated_bytes() - before > 16 * 1024 * 1024; }, 1000);
+    EXPECT_LT (__sanitizer_get_current_allocated_bytes() - before, 4 * 1024 * 1024);
+   #endif
+
+    // The frames still arrive whole when their bytes come.
+    const auto rest = pelorandFrameOfSize (XTCPPelorandProcessor::C_maximumFrameSize - 10, 'A').substr (125);
+    NetTestPeer::sendAll (peers[0], rest);
+    ASSERT_TRUE (waitUntil ([&] { return listener.count() == 1; }, 20000));
+    EXPECT_EQ (listener.lengths[0], XTCPPelorandProcessor::C_maximumFrameSize - 12);
+
+    for (int fd : peers)
+        ::close (fd);
+
+    // Only PC data (payload type 3) comes in extended frames: any other closes the connection.
+    auto foreign = pelorandFrameOfSize (70000, 'F');
+    foreign[17] = '\x01';
+    const int fd = NetTestPeer::connectTo (started.server.XgetPort());
+    NetTestPeer::sendAll (fd, foreign.substr (0, 25));
+    EXPECT_TRUE (NetTestPeer::closedWithin (fd, 2000));
+    EXPECT_EQ (logCount ("XTCPPelorandProcessor->run: Refused an extended frame of payload type 1 from 127.0.0.1. Closing connection"), 1);
+    ::close (fd);
+}
+
+TEST_F (XTCPServerTest, ConnectionsBeyondTheLimitAreClosedAtOnceAndTakenAgainWhenOnesEnd)
+{
+    using namespace XTCPServerTestDetail;
+    RecordingServerListener listener;
+    bool ok = false;
+    XTCPServer server (0, XNetworkProtocol::Controller, ok);
+    ASSERT_TRUE (ok);
+    server.connectionLimit = 3;
+    server.idleLimit = 0;   // ticks take out only connections whose peer left
+    server.XaddServerListener (&listener);
+    server.startThread();
+
+    std::vector<int> served;
+
+    for (int i = 0; i < 3; ++i)
+        served.push_back (NetTestPeer::connectTo (server.XgetPort()));
+
+    ASSERT_TRUE (waitUntil ([&] { return server.XgetProcessorCount() == 3; }));
+
+    // Two more: closed at once, one line for both, no thread for either.
+    const int fourth = NetTestPeer::connectTo (server.XgetPort());
+    const int fifth = NetTestPeer::connectTo (server.XgetPort());
+    EXPECT_TRUE (NetTestPeer::closedWithin (fourth, 2000));
+    EXPECT_TRUE (NetTestPeer::closedWithin (fifth, 2000));
+    EXPECT_EQ (server.XgetProcessorCount(), 3);
+    EXPECT_EQ (listener.created, 3);
+    EXPECT_EQ (logCount ("XTCPServer->run: 3 connections on port " + juce::String (server.XgetPort())
+                         + " already; further connections are closed at once"), 1);
+    ::close (fourth);
+    ::close (fifth);
+
+    // A peer that leaves makes room for the next one.
+    ::close (served[0]);
+    ASSERT_TRUE (waitUntil ([&] { server.XtimerCallback(); return server.XgetProcessorCount() == 2; }));
+    const int next = NetTestPeer::connectTo (server.XgetPort());
+    NetTestPeer::sendAll (next, "x");
+    ASSERT_TRUE (waitUntil ([&] { return listener.count() == 1; }));
+    EXPECT_EQ (listener.created, 4);
+
+    ::close (next);
+    for (size_t i = 1; i < served.size(); ++i)
+        ::close (served[i]);
+
+    server.XremoveServerListener (&listener);
+    server.XstopServer();
+    EXPECT_TRUE (XNetworkUtility::XstopThread (server, 2000));
 }
 
 TEST_F (XTCPServerTest, VarnelMessagesFromEscToCrAcrossReadsAndOversize)

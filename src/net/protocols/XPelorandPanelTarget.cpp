@@ -8,6 +8,8 @@
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 
+#include <regex>
+
 // The PC-panel role: units address this PC as a Pelorand panel over TCP.
 
 const juce::String XPelorandService::C_receivingBulkLoadFileName[PELORAND_BULK_KIND_COUNT] = {
@@ -24,6 +26,12 @@ namespace XPelorandPanelTargetDetail
     constexpr juce::uint16 bulkCommands[PELORAND_BULK_KIND_COUNT][3] = {
         { 20, 22, 24 }, { 28, 30, 32 }, { 34, 36, 38 }, { 44, 46, 48 }, { 61, 63, 65 }, { 57, 51, 59 }
     };
+
+    /** The largest segment a unit sends of each kind (firmware: a zipped package's). */
+    constexpr juce::uint32 maximumSegment[PELORAND_BULK_KIND_COUNT] = { 1024, 512, 4096, 512, 4096, 1024 };
+
+    /** Segment numbers are 16-bit, so a load has at most this many. */
+    constexpr juce::uint32 maximumSegments = 65536;
 
     bool findBulkStep (juce::uint16 command, XPelorandBulkLoadType& kind, XPelorandBulkLoadAction& action)
     {
@@ -44,10 +52,14 @@ namespace XPelorandPanelTargetDetail
         return juce::File (XSystemSetting::C_Singleton.appDataFolder + "/" + name);
     }
 
-    /** A panel image name from a unit names a file of the settings folder itself. */
-    bool isPlainFileName (const juce::String& name)
+    /** A panel image from a unit is stored under the name units give panel images,
+        "PanelImage_" and its number (with an extension of up to four letters or digits), so
+        that it can never replace another file of the settings folder (Settings.xml, the device
+        list, the receive buffers). */
+    bool isPanelImageName (const juce::String& name)
     {
-        return name.isNotEmpty() && ! name.containsAnyOf ("/\\") && ! name.contains ("..") && name != ".";
+        static const std::regex form ("PanelImage_[0-9]{1,5}(\\.[A-Za-z0-9]{1,4})?");
+        return name.length() <= (int) XPelorandCPUPCDataLoadPayload::C_nameWidth && std::regex_match (name.toStdString(), form);
     }
 }
 
@@ -295,6 +307,7 @@ unsigned char XPelorandService::xhandleBulkDataLoadMessage (XPelorandBulkLoadTyp
             receiving[kind] = true;
             receivingConnection[kind] = connectionID;
             expectedSequence[kind] = 0;
+            receivedSegments[kind] = 0;
             const auto file = settingsFile (C_receivingBulkLoadFileName[kind]);
 
             if (file.existsAsFile() && ! file.deleteFile())
@@ -334,10 +347,28 @@ unsigned char XPelorandService::xhandleBulkDataLoadMessage (XPelorandBulkLoadTyp
             const auto size = length > 24 ? length - 24 : 0u;
             const auto sequence = XPelorandCPUMessage::XgetCPUPayloadSequence (request, frameSize);
 
-            if (sequence == expectedSequence[kind] && size > 0 && (juce::uint64) 25 + size <= frameSize)
+            // A load holds what its 65,536 segments of the kind's size can: one that goes on beyond
+            // them is abandoned, its file removed.
+            if (receivedSegments[kind] >= maximumSegments)
             {
-                receiveStreams[kind]->write (request + 25, size);
+                XLogger::Xlog (XLOG_ERROR, "XPelorandService->xhandleBulkDataLoadMessage: More than " + juce::String (maximumSegments)
+                                               + " segments for " + C_receivingBulkLoadFileName[kind] + ". Load abandoned");
+                abandon();
+                settingsFile (C_receivingBulkLoadFileName[kind]).deleteFile();
+                return outOfSequence;
+            }
+
+            if (sequence == expectedSequence[kind] && size > 0 && size <= maximumSegment[kind] && (juce::uint64) 25 + size <= frameSize)
+            {
+                if (! receiveStreams[kind]->write (request + 25, size))
+                {
+                    XLogger::Xlog (XLOG_ERROR, "XPelorandService->xhandleBulkDataLoadMessage: Error writing temp file " + C_receivingBulkLoadFileName[kind]);
+                    abandon();
+                    return fileFailed;
+                }
+
                 ++expectedSequence[kind];
+                ++receivedSegments[kind];
                 return 0;
             }
 
@@ -415,11 +446,11 @@ unsigned char XPelorandService::xhandleTCPPCConfigMessage (unsigned char* reques
         return code;
     };
 
-    // The data must be in the frame, and a name from a unit must stay inside the settings folder.
-    if (data == nullptr || ! isPlainFileName (storedName))
+    // The data must be in the frame, and a name from a unit must be a panel image's.
+    if (data == nullptr || (command == PELORAND_CPU_PC_IMAGE_FILE && ! isPanelImageName (storedName)))
     {
-        XLogger::Xlog (XLOG_ERROR, "XPelorandService::xhandleTCPPCConfigMessage: refused file \"" + name + "\" of " + juce::String (size)
-                                       + " bytes: the name is not a plain file name or the frame does not hold the data");
+        XLogger::Xlog (XLOG_ERROR, "XPelorandService::xhandleTCPPCConfigMessage: refused file \"" + XLogger::XoutsideText (name) + "\" of "
+                                       + juce::String (size) + " bytes: the name is not a panel image's or the frame does not hold the data");
         return answer (oldFileFailed);
     }
 

@@ -272,6 +272,8 @@ private:
     int receivingConnection[PELORAND_BULK_KIND_COUNT] = {};
     std::unique_ptr<juce::FileOutputStream> receiveStreams[PELORAND_BULK_KIND_COUNT];
     juce::uint16 expectedSequence[PELORAND_BULK_KIND_COUNT] = {};
+    /** Segments taken by the load of each kind: at most 65,536, as their numbers are 16-bit. */
+    juce::uint32 receivedSegments[PELORAND_BULK_KIND_COUNT] = {};
     std::atomic<int> nextConnectionID { 1 };
 
     /** Exchanges under way; shut-down waits for them to end before the service goes. */

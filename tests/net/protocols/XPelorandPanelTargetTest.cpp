@@ -3,6 +3,9 @@
 #include "net/XTCPServer.h"
 #include "services/XSystemSetting.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace XPelorandPanelTargetTestDetail
 {
     using namespace SimPelorandWire;
@@ -152,13 +155,24 @@ TEST_F (XPelorandPanelTargetTest, WholeFilesStayInsideTheSettingsFolder)
     struct Case { const char* name; std::string request; unsigned reply; int result; const char* stored; std::string content; const char* event; };
     const Case cases[] = {
         { "panel configuration", pcData (0x8200, "any.xml", config, (unsigned long) config.size()), 0x8201, 0, "ControlPanelConfig.xml", config, "config" },
-        { "panel image", pcData (0x8202, "logo.png", image, (unsigned long) image.size()), 0x8203, 0, "logo.png", image, "config" },
+        { "panel image", pcData (0x8202, "PanelImage_1", image, (unsigned long) image.size()), 0x8203, 0, "PanelImage_1", image, "config" },
+        { "panel image with an extension", pcData (0x8202, "PanelImage_12.img", image, (unsigned long) image.size()), 0x8203, 0,
+          "PanelImage_12.img", image, "config" },
         { "panel firmware", pcData (0x8204, "fw", "zip", 3), 0x8205, 0, "VarnelControlFW.zip", "zip", "firmware" },
         { "image name leaving the folder", pcData (0x8202, "../escape.png", image, (unsigned long) image.size()), 0x8203, 0x89, nullptr, {}, nullptr },
         { "image name with a separator", pcData (0x8202, "sub\\x.png", image, (unsigned long) image.size()), 0x8203, 0x89, nullptr, {}, nullptr },
         { "empty image name", pcData (0x8202, "", image, (unsigned long) image.size()), 0x8203, 0x89, nullptr, {}, nullptr },
-        { "size past the frame", pcData (0x8202, "big.png", image, 1000000), 0x8203, 0x89, nullptr, {}, nullptr },
+        { "size past the frame", pcData (0x8202, "PanelImage_2", image, 1000000), 0x8203, 0x89, nullptr, {}, nullptr },
+        // A plain name that is not a panel image's would replace a file of the program's own.
+        { "the program's settings", pcData (0x8202, "Settings.xml", image, (unsigned long) image.size()), 0x8203, 0x89, nullptr, {}, nullptr },
+        { "the device list", pcData (0x8202, "Devices.xml", image, (unsigned long) image.size()), 0x8203, 0x89, nullptr, {}, nullptr },
+        { "a receive buffer", pcData (0x8202, "TempNetlistReceiveBuffer", image, (unsigned long) image.size()), 0x8203, 0x89, nullptr, {}, nullptr },
+        { "the panel configuration", pcData (0x8202, "ControlPanelConfig.xml", image, (unsigned long) image.size()), 0x8203, 0x89, nullptr, {}, nullptr },
+        { "a panel image name with more behind it", pcData (0x8202, "PanelImage_3.xml.bak", image, (unsigned long) image.size()), 0x8203, 0x89,
+          nullptr, {}, nullptr },
     };
+
+    const auto settingsBefore = settingsFile ("Settings.xml").loadFileAsString();
 
     for (const auto& c : cases)
     {
@@ -179,6 +193,68 @@ TEST_F (XPelorandPanelTargetTest, WholeFilesStayInsideTheSettingsFolder)
     }
 
     EXPECT_FALSE (settingsFile ("../escape.png").exists());
-    EXPECT_FALSE (settingsFile ("big.png").exists());
+    EXPECT_FALSE (settingsFile ("PanelImage_2").exists());
+    EXPECT_EQ (settingsFile ("Settings.xml").loadFileAsString(), settingsBefore);
+    EXPECT_FALSE (settingsFile ("Devices.xml").exists());
+    EXPECT_EQ (settingsFile ("ControlPanelConfig.xml").loadFileAsString(), juce::String (config));
+    EXPECT_EQ (logCount ("XPelorandService::xhandleTCPPCConfigMessage: refused file \"Settings.xml\" of 3000 bytes"), 1);
+}
+
+TEST_F (XPelorandPanelTargetTest, BulkLoadsTakeSegmentsOfTheirKindsSizeAndNoMoreThan65536)
+{
+    PanelClient client (port);
+    const auto segment = [] (unsigned command, unsigned sequence, const std::string& data) { return request (1, cpu (command, 0, sequence) + data); };
+
+    // A netlist segment is at most 1,024 bytes; a file segment up to 4,096.
+    EXPECT_EQ (client.ask (request (1, cpu (20))).result, 0);
+    EXPECT_EQ (client.ask (segment (22, 0, std::string (1025, 'n'))).result, 0x88);
+    EXPECT_EQ (client.ask (segment (22, 0, std::string (1024, 'n'))).result, 0);
+    EXPECT_EQ (client.ask (request (1, cpu (24))).result, 0);
+    EXPECT_EQ (settingsFile ("TempNetlistReceiveBuffer").getSize(), 1024);
+    EXPECT_EQ (client.ask (request (1, cpu (61))).result, 0);
+    EXPECT_EQ (client.ask (segment (63, 0, std::string (4096, 'f'))).result, 0);
+    EXPECT_EQ (client.ask (segment (63, 1, std::string (4097, 'f'))).result, 0x88);
+    EXPECT_EQ (client.ask (request (1, cpu (65))).result, 0);
+
+    // Segment numbers are 16-bit: after 65,536 segments a load that goes on (its numbers
+    // starting again at 0) is abandoned and its file removed, rather than growing without end.
+    constexpr int limit = 65536;
+    EXPECT_EQ (client.ask (request (1, cpu (44))).result, 0);
+    std::thread sender ([&]
+    {
+        std::string batch;
+
+        for (int n = 0; n <= limit; ++n)
+        {
+            batch += segment (46, (unsigned) (n % limit), "p");
+
+            if (batch.size() > 60000 || n == limit)
+            {
+                NetTestPeer::sendAll (client.fd, batch);
+                batch.clear();
+            }
+        }
+    });
+
+    std::vector<int> results;
+    const auto end = juce::Time::getMillisecondCounter() + 120000;
+
+    while ((int) results.size() <= limit && juce::Time::getMillisecondCounter() < end)
+    {
+        Frame reply;
+
+        while (takeFrame (client.pending, reply))
+            results.push_back (reply.result);
+
+        client.pending += NetTestPeer::receiveSome (client.fd, 50);
+    }
+
+    sender.join();
+    ASSERT_EQ ((int) results.size(), limit + 1);
+    EXPECT_EQ (std::count (results.begin(), results.end(), 0), limit);
+    EXPECT_EQ (results.back(), 0x88);
+    EXPECT_FALSE (service->XisReceivingBulkLoad (PELORAND_BULK_PRESET));
+    EXPECT_FALSE (settingsFile ("TempPresetReceiveBuffer").exists());
+    EXPECT_EQ (logCount ("XPelorandService->xhandleBulkDataLoadMessage: More than 65536 segments for TempPresetReceiveBuffer. Load abandoned"), 1);
 }
 } // namespace XPelorandPanelTargetTestDetail
