@@ -4,13 +4,30 @@
 // the next page.
 require_once __DIR__ . '/XLogin.php';
 
-// Values of every page pass here: a browser that may reach no page gets none.
+// The unit feeds the values of every page into every pipe: a stream passes on only those of the
+// pages its browser may open (a locked page's once the browser unlocked it, as the page then
+// opens its stream anew), and the heartbeats and errors.
 $indexes = array();
 foreach (xreadPages() as $entry)
     $indexes[] = $entry['index'];
 if (count($indexes) > 0 && !xmayReachPages($indexes))
     xrefuse(403, 'Forbidden');
+$reachable = xreachableParameters();
 session_write_close();
+
+// The line with the DSP elements of other parameters taken out; null when nothing is left.
+function xreachableLine($line, $reachable)
+{
+    $kept = preg_replace_callback('#<DSP\s([^>]*?)(/>|>.*?</DSP>)#s', function ($m) use ($reachable)
+    {
+        $a = xattributes($m[1]);
+        $whole = isset($a['DEV'], $a['NAME'], $a['MT'], $a['MOD'], $a['CH'], $a['AUX'], $a['PARAM']);
+        return $whole && isset($reachable[xparameterKey($a)]) ? $m[0] : '';
+    }, $line);
+    if ($kept === null || !preg_match('#<(DSP|HEARTBEAT|ERROR)[\s/>]#', $kept))
+        return null;
+    return $kept;
+}
 
 header('Content-Type: text/event-stream');
 header('Cache-Control: no-cache');
@@ -61,7 +78,10 @@ while (true)
         $line = fgets($fifo);
         if ($line === false)
             break;
-        echo "data: " . rtrim($line, "\r\n") . "\n\n";
+        $line = xreachableLine(rtrim($line, "\r\n"), $reachable);
+        if ($line === null)
+            continue;
+        echo "data: " . $line . "\n\n";
     }
     else
         echo ": \n\n";

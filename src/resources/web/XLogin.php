@@ -56,52 +56,103 @@ function xisUnlocked($name)
     return isset($_SESSION['unlocked']) && is_array($_SESSION['unlocked']) && !empty($_SESSION['unlocked'][$name]);
 }
 
-// Whether this browser may reach what the pages of the given numbers show: a page without a
-// password opens for everyone, a locked page only to a session that unlocked it. Nothing that
-// no page shows is served.
+// Whether this browser may open the page of this number: a page without a password opens for
+// everyone (so does one the list does not name), a locked page only to a session that unlocked it.
+function xmayOpenPage($pages, $index)
+{
+    $open = true;
+    foreach ($pages as $page)
+        if ($page['index'] === $index)
+            $open = $page['password'] === '' || xisUnlocked($page['name']);
+    return $open;
+}
+
+// Whether this browser may reach what the pages of the given numbers show: one of them opens for
+// it. Nothing that no page shows is served.
 function xmayReachPages($indexes)
 {
     $pages = xreadPages();
     xstartSession();
     foreach ($indexes as $index)
-    {
-        $open = true;  // a page the list does not name has no password
-        foreach ($pages as $page)
-            if ($page['index'] === $index)
-                $open = $page['password'] === '' || xisUnlocked($page['name']);
-        if ($open)
+        if (xmayOpenPage($pages, $index))
             return true;
-    }
     return false;
+}
+
+// The binding lines of webserver.conf, each as its attributes (DEV, NAME, MT, MOD, CH, AUX,
+// PARAM and PAGE, the page numbers separated by commas); lines without them are left out.
+function xbindingLines()
+{
+    $text = @file_get_contents(xconfFile('webserver.conf'));
+    if ($text === false)
+        return array();
+    $bindings = array();
+    foreach (xelementAttributes($text, 'DSP') as $a)
+        if (isset($a['DEV'], $a['NAME'], $a['MT'], $a['MOD'], $a['CH'], $a['AUX'], $a['PARAM'], $a['PAGE']))
+            $bindings[] = $a;
+    return $bindings;
+}
+
+// The attributes of every element of the name in the text, decoded.
+function xelementAttributes($text, $name)
+{
+    preg_match_all('#<' . $name . '\s([^>]*)>#', $text, $elements);
+    $all = array();
+    foreach ($elements[1] as $element)
+        $all[] = xattributes($element);
+    return $all;
+}
+
+function xattributes($text)
+{
+    preg_match_all('#([A-Z]+)="([^"]*)"#', $text, $pairs, PREG_SET_ORDER);
+    $a = array();
+    foreach ($pairs as $pair)
+        $a[$pair[1]] = xtext($pair[2]);
+    return $a;
 }
 
 // The numbers of the pages whose binding line names the parameter (of any module type when $mt
 // is null).
 function xparameterPages($device, $name, $mt, $mod, $ch, $aux, $param)
 {
-    $text = @file_get_contents(xconfFile('webserver.conf'));
-    if ($text === false)
-        return array();
-    preg_match_all('#<DSP ([^>]*)>#', $text, $lines);
-    foreach ($lines[1] as $line)
-    {
-        preg_match_all('#([A-Z]+)="([^"]*)"#', $line, $pairs, PREG_SET_ORDER);
-        $a = array();
-        foreach ($pairs as $pair)
-            $a[$pair[1]] = xtext($pair[2]);
-        if (!isset($a['DEV'], $a['NAME'], $a['MT'], $a['MOD'], $a['CH'], $a['AUX'], $a['PARAM'], $a['PAGE']))
-            continue;
+    foreach (xbindingLines() as $a)
         if (xsameDevice($a['DEV'], $device) && $a['NAME'] === $name && ($mt === null || $a['MT'] === $mt) && $a['MOD'] === $mod
             && $a['CH'] === $ch && $a['AUX'] === $aux && $a['PARAM'] === $param)
             return array_map('trim', explode(',', $a['PAGE']));
-    }
     return array();
+}
+
+// One text for a parameter's address, the device ID in its plain form.
+function xparameterKey($a)
+{
+    return xdeviceKey($a['DEV']) . '|' . $a['NAME'] . '|' . $a['MT'] . '|' . $a['MOD'] . '|' . $a['CH'] . '|' . $a['AUX'] . '|' . $a['PARAM'];
+}
+
+// The addresses of the parameters that the pages this browser may open show.
+function xreachableParameters()
+{
+    $pages = xreadPages();
+    xstartSession();
+    $keys = array();
+    foreach (xbindingLines() as $a)
+        foreach (array_map('trim', explode(',', $a['PAGE'])) as $index)
+            if (xmayOpenPage($pages, $index))
+            {
+                $keys[xparameterKey($a)] = true;
+                break;
+            }
+    return $keys;
+}
+
+function xdeviceKey($id)
+{
+    return ltrim(strtoupper(preg_replace('/^0[xX]/', '', $id)), '0');
 }
 
 function xsameDevice($a, $b)
 {
-    $normal = function ($id) { return ltrim(strtoupper(preg_replace('/^0[xX]/', '', $id)), '0'); };
-    return $normal($a) === $normal($b);
+    return xdeviceKey($a) === xdeviceKey($b);
 }
 
 function xrefuse($status, $text)

@@ -186,3 +186,43 @@ TEST_F (XWebServerScriptsTest, EventStreamsGiveTheirPipesBack)
         EXPECT_EQ ((int) result["left"], 0) << c.taken << " taken: " << output;
     }
 }
+
+TEST_F (XWebServerScriptsTest, AValueStreamCarriesOnlyTheValuesOfThePagesItsBrowserMayOpen)
+{
+    // One unit line with a value of each page kind: PARAM 1 is on the open page (and the locked
+    // one), PARAM 2 on the locked page only; a heartbeat and an unbound parameter too.
+    const juce::String dsp ("<DSP DEV=\"0x1C2A000042\" NAME=\"TESTMOD0\" MT=\"0\" MOD=\"1\" CH=\"0\" AUX=\"0\" ");
+    const auto open = dsp + "PARAM=\"1\" V=\"5\"></DSP>";
+    const auto locked = dsp + "PARAM=\"2\" V=\"7\"></DSP>";
+    const auto unbound = dsp + "PARAM=\"9\" V=\"9\"></DSP>";
+    const auto heartbeat = juce::String ("<HEARTBEAT DEV=\"0x1C2A000042\"></HEARTBEAT>");
+    const auto line = "<DSP_DATA>" + open + locked + unbound + heartbeat + "</DSP_DATA>";
+    const auto lockedOnly = "<DSP_DATA>" + locked + "</DSP_DATA>";
+
+    const auto events = [&] (const juce::String& fed)
+    {
+        int exitCode = -1;
+        auto output = runProgram ({ "/usr/bin/python3", client().getFullPathName(), "stream", base(), folder.child ("cookies").getFullPathName(),
+                                    pipes().getFullPathName(), fed },
+                                  exitCode);
+        EXPECT_EQ (exitCode, 0) << output;
+        juce::StringArray found;
+        const auto sent = juce::JSON::parse (output)["events"];
+
+        if (auto* list = sent.getArray())
+            for (auto& e : *list)
+                found.add (e.toString());
+
+        return found;
+    };
+
+    // A browser that opened no locked page: the locked page's value never reaches it, and a line
+    // of nothing else is not sent at all.
+    EXPECT_EQ (events (line), juce::StringArray ({ "<DSP_DATA>" + open + heartbeat + "</DSP_DATA>" }));
+    EXPECT_TRUE (events (lockedOnly).isEmpty());
+
+    // Once the browser unlocked the page, its next stream carries it.
+    EXPECT_EQ ((int) request ("POST", "/cgi/XLogin.php?PAGE=Locked.html", "password=s%26cret")["status"], 302);
+    EXPECT_EQ (events (line), juce::StringArray ({ "<DSP_DATA>" + open + locked + heartbeat + "</DSP_DATA>" }));
+    EXPECT_EQ (events (lockedOnly), juce::StringArray ({ lockedOnly }));
+}

@@ -3,9 +3,12 @@
 
 usage: php_client.py request <base URL> <cookie jar> GET|POST <path> [form data]
        php_client.py streams <base URL> <pipe folder> <rounds> <streams per round> [taken names]
+       php_client.py stream <base URL> <cookie jar> <pipe folder> <unit line>
 
 request prints one JSON object: status, location and body (redirects are not followed; the jar
-keeps the session between calls). streams opens the event stream several times at once per round,
+keeps the session between calls). stream opens one event stream in the jar's session, feeds the
+unit line into its pipe and then a marker heartbeat, and prints the data of the events that came
+before the marker's. streams opens the event stream several times at once per round,
 feeds a line into every pipe that appears, reads it back as an event, leaves, and waits until the
 pipes are gone; it prints how many streams got an event (so a pipe of their own), and what was left. With taken
 names, pipe0 ... pipe<taken - 1> are held by other files meanwhile, so the streams of a round must
@@ -66,15 +69,7 @@ def one_stream(base, results, index, start):
 
 def feed(folder, name):
     """Writes one unit line into a stream's pipe; false while the stream has not opened it yet."""
-    try:
-        fd = os.open(os.path.join(folder, name), os.O_WRONLY | os.O_NONBLOCK)
-    except OSError:
-        return False
-    try:
-        os.write(fd, b"<DSP_DATA><HEARTBEAT DEV=\"0x1\"></HEARTBEAT></DSP_DATA>\n")
-    finally:
-        os.close(fd)
-    return True
+    return feed_bytes(folder, name, b"<DSP_DATA><HEARTBEAT DEV=\"0x1\"></HEARTBEAT></DSP_DATA>\n")
 
 
 def streams(base, folder, rounds, per_round, taken=0):
@@ -111,8 +106,65 @@ def streams(base, folder, rounds, per_round, taken=0):
     print(json.dumps({"events": events, "left": len(os.listdir(folder))}))
 
 
+MARKER = b"<DSP_DATA><HEARTBEAT DEV=\"0xFEED\"></HEARTBEAT></DSP_DATA>"
+
+
+def stream(base, jar_path, folder, line):
+    jar = http.cookiejar.LWPCookieJar(jar_path)
+    if os.path.exists(jar_path):
+        jar.load(ignore_discard=True)
+    probe = urllib.request.Request(base + "/cgi/XDSPUpdate.php")
+    jar.add_cookie_header(probe)
+    cookie = probe.get_header("Cookie") or probe.unredirected_hdrs.get("Cookie", "")
+    url = urllib.parse.urlsplit(base)
+    before = set(os.listdir(folder))
+    connection = socket.create_connection((url.hostname, url.port), timeout=30)
+    # HTTP/1.0: the answer comes as it is written, not cut into chunks.
+    connection.sendall(b"GET /cgi/XDSPUpdate.php HTTP/1.0\r\nHost: x\r\nAccept: text/event-stream\r\n"
+                       + (b"Cookie: " + cookie.encode() + b"\r\n" if cookie else b"") + b"\r\n")
+    deadline = time.time() + 30
+    pipe = None
+    while pipe is None and time.time() < deadline:
+        fresh = set(os.listdir(folder)) - before
+        pipe = next(iter(fresh), None)
+        time.sleep(0.02)
+    received = b""
+    if pipe is not None:
+        for bytes_ in (line.encode(), MARKER):
+            while not feed_bytes(folder, pipe, bytes_ + b"\n") and time.time() < deadline:
+                time.sleep(0.02)
+        connection.settimeout(1)
+        while time.time() < deadline and b"data: " + MARKER not in received:
+            try:
+                chunk = connection.recv(65536)
+            except socket.timeout:
+                continue
+            if not chunk:
+                break
+            received += chunk
+    connection.close()
+    head, _, body = received.partition(b"\r\n\r\n")
+    events = [part[len(b"data: "):].decode() for part in body.split(b"\n\n") if part.startswith(b"data: ")]
+    head = head.split(b"\r\n", 1)[0].decode(errors="replace")
+    print(json.dumps({"status": head, "events": [e for e in events if e != MARKER.decode()]}))
+
+
+def feed_bytes(folder, name, data):
+    try:
+        fd = os.open(os.path.join(folder, name), os.O_WRONLY | os.O_NONBLOCK)
+    except OSError:
+        return False
+    try:
+        os.write(fd, data)
+    finally:
+        os.close(fd)
+    return True
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "request":
         request(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6] if len(sys.argv) > 6 else None)
+    elif sys.argv[1] == "stream":
+        stream(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5])
     else:
         streams(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6]) if len(sys.argv) > 6 else 0)
