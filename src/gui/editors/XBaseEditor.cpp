@@ -599,22 +599,12 @@ void XBaseEditor::XguiComponentEndMoveResizeRequestHandler()
 }
 
 //==============================================================================
-void XBaseEditor::XguiComponentDeleteRequestHandler()
+void XBaseEditor::xdeleteSelectedLinks()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-
-    if (! editingState || ! supportDragAndDrop || modelContainer == nullptr)
-        return;
-
-    auto* undoable = dynamic_cast<XUndoableContainer*> (modelContainer);
-
-    if (undoable != nullptr)
-    {
-        undoable->XpushUndoBufferStart();
-        undoable->grouping = true;
-    }
-
-    auto links = selectedLinks.views();
+    // Each link that goes takes itself out of the selection: in one pass at the end, not one
+    // search and shift of the whole selection per link.
+    const XSelectionList<XGUILink>::XDeferredRemoval deferLinks (selectedLinks), deferLinkEnds (selectedLinkEnds);
+    const auto links = selectedLinks.views();
 
     for (auto* link : links)
     {
@@ -641,6 +631,24 @@ void XBaseEditor::XguiComponentDeleteRequestHandler()
 
         selectedLinkEnds.removeAllInstancesOf (link);
     }
+}
+
+void XBaseEditor::XguiComponentDeleteRequestHandler()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (! editingState || ! supportDragAndDrop || modelContainer == nullptr)
+        return;
+
+    auto* undoable = dynamic_cast<XUndoableContainer*> (modelContainer);
+
+    if (undoable != nullptr)
+    {
+        undoable->XpushUndoBufferStart();
+        undoable->grouping = true;
+    }
+
+    xdeleteSelectedLinks();
 
     selectedLinks.clear();
     juce::Array<XGUISizableComponent*> deleted;
@@ -660,6 +668,7 @@ void XBaseEditor::XguiComponentDeleteRequestHandler()
         // the places they had before it.
         const XBaseContainer::XBatchRemoval removal (*modelContainer);
         const XBaseContainer::XBatchRemoval viewRemoval (*this);
+        const XSelectionList<XGUISizableComponent>::XDeferredRemoval deferComponents (selectedComponents);
 
         for (auto* view : deleted)
         {

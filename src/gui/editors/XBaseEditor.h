@@ -132,6 +132,8 @@ protected:
     static int xgrid (int value) { return value / 10 * 10; }
 
 private:
+    /** Deletes the selected links, their models and their views. */
+    void xdeleteSelectedLinks();
     void xapplyMoveStep (int dx, int dy, int dw, int dh);
     void xfollowLinkEnds();
     bool xisMovable (XGUISizableComponent* view) const;

@@ -43,11 +43,32 @@ public:
     /** Takes a view out, the others keeping their order. */
     void removeAllInstancesOf (ViewType* view)
     {
-        if (members.erase (view) != 0)
+        if (members.erase (view) != 0 && deferring == 0)
             order.removeFirstMatchingValue (view);
 
         checkInStep();
     }
+
+    /** While one lives, a removal takes the view out of the set at once and out of the order
+        in one pass when the last one ends: deleting thousands of selected views took each out
+        of the front of the order, shifting all the others. Meanwhile contains() is current, but
+        the order may still hold views that were taken out (and may have gone): walk a copy made
+        before, never the list itself. */
+    class XDeferredRemoval
+    {
+    public:
+        explicit XDeferredRemoval (XSelectionList& l) : list (l) { ++list.deferring; }
+
+        ~XDeferredRemoval()
+        {
+            if (--list.deferring == 0)
+                list.xcompact();
+        }
+
+    private:
+        XSelectionList& list;
+        JUCE_DECLARE_NON_COPYABLE (XDeferredRemoval)
+    };
 
     /** Takes out, in one pass, every view the predicate picks. */
     template <typename Predicate>
@@ -55,6 +76,9 @@ public:
     {
         order.removeIf ([this, &picked] (ViewType* view)
         {
+            if (members.count (view) == 0)
+                return true;   // taken out while removals were deferred: never shown to the predicate
+
             if (! picked (view))
                 return false;
 
@@ -91,8 +115,18 @@ public:
 private:
     /** The set and the order hold the same views; a set entry left behind would answer for a
         view that went (or a new one at its address) without showing in the order. */
-    void checkInStep() const { jassert (members.size() == (size_t) order.size()); }
+    void checkInStep() const { jassert (deferring > 0 || members.size() == (size_t) order.size()); }
+
+    /** Drops from the order the views no longer selected, and the second place of a view that
+        was taken out and selected again while removals were deferred. */
+    void xcompact()
+    {
+        std::unordered_set<ViewType*> seen;
+        order.removeIf ([this, &seen] (ViewType* view) { return members.count (view) == 0 || ! seen.insert (view).second; });
+        checkInStep();
+    }
 
     juce::Array<ViewType*> order;
     std::unordered_set<ViewType*> members;
+    int deferring = 0;
 };

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 #include <vector>
+#include <utility>
 
 const juce::String XBaseContainer::C_containerWidthTag (" CONTAINER_WIDTH=\"");
 const juce::String XBaseContainer::C_containerHeightTag (" CONTAINER_HEIGHT=\"");
@@ -375,7 +376,8 @@ void XBaseContainer::XremoveChild (XBaseObject* child)
     else
         childIndex.removeValue (child);
 
-    children.removeAllInstancesOf (child);
+    if (takenOut == nullptr || takenOut->count (child) == 0)
+        children.removeAllInstancesOf (child);
 
     if (! renumberingHeld)
         XreArrangeChildDisplayOrder();
@@ -386,6 +388,29 @@ void XBaseContainer::XremoveChild (XBaseObject* child)
 
     if (! child->undoHold)
         delete child;
+}
+
+void XBaseContainer::XremoveChildren (const std::function<bool (XBaseObject*)>& picked)
+{
+    juce::Array<XBaseObject*> leaving;
+
+    for (auto* child : children)
+        if (picked (child))
+            leaving.add (child);
+
+    if (leaving.isEmpty())
+        return;
+
+    const XBatchRemoval removal (*this);
+    const std::unordered_set<XBaseObject*> leavingSet (leaving.begin(), leaving.end());
+    children.removeIf ([&leavingSet] (XBaseObject* child) { return leavingSet.count (child) != 0; });
+
+    const auto* outerPass = std::exchange (takenOut, &leavingSet);
+
+    for (auto* child : leaving)
+        XremoveChild (child);
+
+    takenOut = outerPass;
 }
 
 void XBaseContainer::XremoveChild (juce::uint16 componentID)

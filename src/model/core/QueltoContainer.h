@@ -4,7 +4,9 @@
 #include "model/core/XObjectIDTable.h"
 #include "model/core/XReleasedIDTable.h"
 
+#include <functional>
 #include <memory>
+#include <unordered_set>
 
 class XUniqueName;
 class XContainerEditingAttributes;
@@ -53,6 +55,12 @@ public:
     virtual bool XaddChild (XBaseObject* child);
     virtual void XremoveChild (XBaseObject* child);
     virtual void XremoveChild (juce::uint16 componentID);
+
+    /** Removes every child the predicate picks, as XremoveChild does one by one (the class's
+        own removal runs for each, in the children's order), but takes them out of the child
+        list in one pass and renumbers once: removing thousands of children one by one searched
+        and shifted the list for each. */
+    void XremoveChildren (const std::function<bool (XBaseObject*)>& picked);
     virtual void XclearContainer();
     virtual bool XcreateDefaultChild();
 
@@ -163,6 +171,8 @@ public:
     XReleasedIDTable releasedIDs;
     juce::uint16 nextID = 1;
     juce::Array<XContainerListener*> removalListeners;
+    /** The children XremoveChildren has already taken out of the list (null outside it). */
+    const std::unordered_set<XBaseObject*>* takenOut = nullptr;
     bool renumberingHeld = false;
     juce::uint32 removalBatch = 0;
     int sizeFitHolds = 0;

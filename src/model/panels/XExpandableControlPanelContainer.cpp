@@ -175,13 +175,11 @@ void XExpandableControlPanelContainer::XexpandMultiChannelControlElements (int i
     const bool wasLoading = loading;
     loading = true;
 
+    XremoveChildren ([] (XBaseObject* child)
     {
-        const XBatchRemoval removal (*this);
-
-        for (auto* child : juce::Array<XBaseObject*> (children))
-            if (auto* element = dynamic_cast<XExpandableComponent*> (child); element != nullptr && element->generatedCopy)
-                XremoveChild (child);
-    }
+        auto* element = dynamic_cast<XExpandableComponent*> (child);
+        return element != nullptr && element->generatedCopy;
+    });
 
     XreArrangeChildDisplayOrder();
 

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 using namespace SchematicFixtures;
 
@@ -237,6 +238,43 @@ TEST_F (XBaseEditorTest, DeletingBoxesAndLinksIsOneUndoStep)
     EXPECT_EQ (linkView (a, 0)->destinationView, viewOf (b));
     ASSERT_NE (linkView (b, 0), nullptr);
     EXPECT_EQ (linkView (b, 0)->destinationView, viewOf (c));
+}
+
+TEST_F (XBaseEditorTest, DeletingManySelectedLinksAndBoxesLeavesTheSelectionEmptyAndUndoesInOneStep)
+{
+    // A chain of boxes; every link and every other box selected, in the order a user picked them.
+    constexpr int boxes = 60;
+    std::vector<GuiTestModule*> chain;
+
+    for (int i = 0; i < boxes; ++i)
+        chain.push_back (addModule (20 + (i % 10) * 120, 20 + (i / 10) * 120, 1, 1));
+
+    for (int i = 0; i + 1 < boxes; ++i)
+        connect (chain[(size_t) i], 0, chain[(size_t) i + 1], 0);
+
+    for (int i = 0; i + 1 < boxes; ++i)
+        editor->XguiLinkMultipleSelectRequestHandler (linkView (chain[(size_t) i], 0));
+
+    for (int i = 0; i < boxes; i += 2)
+        editor->XguiComponentMultipleSelectRequestHandler (viewOf (chain[(size_t) i]));
+
+    ASSERT_EQ (editor->selectedLinks.size(), boxes - 1);
+    editor->XguiComponentDeleteRequestHandler();
+
+    EXPECT_EQ (document->children.size(), boxes / 2);
+    EXPECT_TRUE (editor->selectedLinks.isEmpty());
+    EXPECT_TRUE (editor->selectedLinkEnds.isEmpty());
+    EXPECT_TRUE (editor->selectedComponents.isEmpty());
+    EXPECT_TRUE (editor->selectedLinks.views().isEmpty());
+
+    for (int i = 1; i < boxes; i += 2)
+        EXPECT_TRUE (chain[(size_t) i]->outputPoints[0]->outputLinks.isEmpty()) << i;
+
+    document->XperformUndoAction();
+    ASSERT_EQ (document->children.size(), boxes);
+
+    for (int i = 0; i + 1 < boxes; ++i)
+        ASSERT_NE (linkView (chain[(size_t) i], 0), nullptr) << i;
 }
 
 // Deleting some or all boxes of a canvas whose stacking differs from the order they were added

@@ -272,6 +272,39 @@ TEST_F (XExpandablePanelTest, ANewExpansionReplacesTheCopiesOfTheLastOne)
     EXPECT_EQ (window->XgetUndoBuffer().size(), undoEntries) << "an expansion is no edit";
 }
 
+TEST_F (XExpandablePanelTest, ANewExpansionTakesTheOldCopiesOutInOnePass)
+{
+    loadTemplate ("<COMPONENT DEF_ID=\"112100\" X=\"0\" Y=\"0\" WIDTH=\"20\" HEIGHT=\"20\" PER_INPUT=\"TRUE\" DYNAMIC_LABEL_TEXT=\"In #i\"/>"
+                  "<COMPONENT DEF_ID=\"112009\" X=\"30\" Y=\"0\" WIDTH=\"20\" HEIGHT=\"20\" PER_INPUT=\"TRUE\">" + binding() + "</COMPONENT>");
+    expand (64, 0, 0);
+    ASSERT_EQ (window->children.size(), 128);
+
+    // Every copy is announced as removed; by the first announcement the list already lacks all
+    // of them (removing them one by one searched and shifted the whole list for each).
+    struct Sizes : XContainerListener
+    {
+        explicit Sizes (XBaseContainer& c) : container (c) {}
+        void XchildAddedHandler (XBaseObject*) override {}
+        void XchildRemovedHandler (XBaseObject*) override { seen.add (container.children.size()); }
+        void XcontainerSizeChangedHandler (int, int) override {}
+        XBaseContainer& container;
+        juce::Array<int> seen;
+    } sizes (*window);
+
+    window->XaddContainerRemovalListener (&sizes);
+    expand (2, 0, 0);
+    window->XremoveContainerRemovalListener (&sizes);
+
+    EXPECT_EQ (sizes.seen.size(), 126);
+    EXPECT_EQ (sizes.seen.getFirst(), 2);
+    EXPECT_EQ (sizes.seen.getLast(), 2);
+    EXPECT_EQ (window->children.size(), 4);
+    EXPECT_EQ (labels(), juce::StringArray ({ "In 1", "In 2" }));
+
+    for (int i = 0; i < window->children.size(); ++i)
+        EXPECT_EQ (window->children[i]->displayOrder, i);
+}
+
 TEST_F (XExpandablePanelTest, MaximaAndNamesFollowTheCounts)
 {
     loadTemplate ("<COMPONENT DEF_ID=\"112009\" X=\"0\" Y=\"0\" WIDTH=\"20\" HEIGHT=\"20\" DYN_INPUT_MAX=\"TRUE\" DYN_MAX_OFFSET=\"1\" DYN_INPUT_LABEL=\"TRUE\">"
