@@ -168,48 +168,55 @@ XTCPPooledConnection* XTCPConnectionPool::xobtain (const juce::String& key, bool
                                                    const std::function<XTCPPooledConnection*()>& factory,
                                                    const std::function<bool (XTCPPooledConnection*)>& compatible)
 {
-    const juce::ScopedLock lock (poolLock);
-
     if (created != nullptr)
         *created = false;
 
-    if (! running)
     {
-        XLogger::Xlog (XLOG_WARNING, className + "->xgetConnection: TCP client service NOT running or exiting!");
-        return nullptr;
-    }
+        juce::ScopedLock lock (poolLock);
 
-    XTCPPooledConnection* connection = nullptr;
-    const auto found = connections.find (key);
-
-    if (found != connections.end())
-    {
-        connection = found->second;
-
-        if (compatible && ! compatible (connection))
-            return nullptr;
-    }
-    else
-    {
-        if (refusedEndpoints.count (key) > 0 || ! create)
-            return nullptr;
-
-        connection = factory();
-
-        if (created != nullptr)
-            *created = true;
-
-        if (connection == nullptr || ! connection->active)
+        for (;;)
         {
-            refusedEndpoints.emplace (key, C_refusalTicks);
-            xretire (connection);
-            return nullptr;
+            if (! running)
+            {
+                XLogger::Xlog (XLOG_WARNING, className + "->xgetConnection: TCP client service NOT running or exiting!");
+                return nullptr;
+            }
+
+            const auto found = connections.find (key);
+
+            if (found != connections.end())
+            {
+                if (compatible && ! compatible (found->second))
+                    return nullptr;
+
+                return xhandOut (found->second, closeWhenIdle);
+            }
+
+            if (refusedEndpoints.count (key) > 0 || ! create)
+                return nullptr;
+
+            // Another caller is connecting to the endpoint: its outcome is this caller's too.
+            const auto pending = connecting.find (key);
+
+            if (pending == connecting.end())
+                break;
+
+            const auto ended = pending->second;
+            const juce::ScopedUnlock unlock (poolLock);
+            ended->wait (XTCPPooledConnection::C_connectTimeoutMs * 2);
         }
 
-        connections[key] = connection;
-        xattachConnection (connection);
+        connecting[key] = std::make_shared<juce::WaitableEvent> (true);
     }
 
+    if (created != nullptr)
+        *created = true;
+
+    return xconnectOutsideLock (key, closeWhenIdle, factory);
+}
+
+XTCPPooledConnection* XTCPConnectionPool::xhandOut (XTCPPooledConnection* connection, bool closeWhenIdle)
+{
     if (! connection->active)
         return nullptr;
 
@@ -220,6 +227,47 @@ XTCPPooledConnection* XTCPConnectionPool::xobtain (const juce::String& key, bool
         thread->startThread();
 
     return connection;
+}
+
+XTCPPooledConnection* XTCPConnectionPool::xconnectOutsideLock (const juce::String& key, bool closeWhenIdle,
+                                                               const std::function<XTCPPooledConnection*()>& factory)
+{
+    // The connect may take its full time-out; the tick and the callers of other endpoints go on
+    // meanwhile. The endpoint is marked as being connected, so nobody else connects to it at once.
+    auto* connection = factory();
+    XTCPPooledConnection* handedOut = nullptr;
+
+    {
+        const juce::ScopedLock lock (poolLock);
+        const auto pending = connecting.find (key);
+
+        if (pending != connecting.end())
+        {
+            pending->second->signal();
+            connecting.erase (pending);
+        }
+
+        if (connection == nullptr || ! connection->active)
+        {
+            refusedEndpoints.emplace (key, C_refusalTicks);
+        }
+        else if (running)
+        {
+            connections[key] = connection;
+            xattachConnection (connection);
+            handedOut = xhandOut (connection, closeWhenIdle);
+            connection = nullptr;
+        }
+    }
+
+    // A failed connect, or a pool stopped while connecting: the connection never joins the pool.
+    if (connection != nullptr)
+    {
+        connection->XcloseConnection();
+        xretire (connection);
+    }
+
+    return handedOut;
 }
 
 void XTCPConnectionPool::xgiveBack (XTCPPooledConnection* connection)
@@ -353,6 +401,10 @@ void XTCPConnectionPool::XstopClient()
             for (auto& entry : connections)
                 if (entry.second->xgetUseCount() > 0)
                     done = false;
+
+            // A connect in progress ends within its time-out and then finds the pool stopped.
+            if (! connecting.empty())
+                done = false;
 
             if (done)
             {

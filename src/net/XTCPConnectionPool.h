@@ -70,6 +70,9 @@ private:
     an endpoint whose connect failed is refused for 30 ticks; stopping waits in 1 s rounds
     until nothing is in use (and every connection thread has ended).
 
+    A new connection connects outside poolLock (the tick and the other endpoints never wait
+    for a connect); callers for an endpoint being connected wait for that connect's outcome.
+
     Lock order: poolLock, then a connection's connectionLock, then its use-count lock. */
 class XTCPConnectionPool : public XNetworkTimerListener
 {
@@ -129,8 +132,20 @@ private:
     /** Deletes a connection, or hands its thread to the clean-up manager. */
     static void xretire (XTCPPooledConnection* connection);
 
+    /** Builds and connects a connection for an endpoint marked as connecting (no lock held),
+        then stores it and hands it out, or refuses the endpoint when the connect failed; null
+        unless stored. */
+    XTCPPooledConnection* xconnectOutsideLock (const juce::String& key, bool closeWhenIdle,
+                                               const std::function<XTCPPooledConnection*()>& factory);
+
+    /** With poolLock held: raises the use count of an active connection and starts its thread;
+        null for an inactive one. */
+    static XTCPPooledConnection* xhandOut (XTCPPooledConnection* connection, bool closeWhenIdle);
+
     std::map<juce::String, XTCPPooledConnection*> connections;
     std::map<juce::String, int> refusedEndpoints;
+    /** Endpoints whose connect runs, each with the event its end signals. */
+    std::map<juce::String, std::shared_ptr<juce::WaitableEvent>> connecting;
     bool running = false;
 
     JUCE_DECLARE_NON_COPYABLE (XTCPConnectionPool)

@@ -172,3 +172,91 @@ TEST_F (XTCPClientTest, StopWaitsForAnExchangeInProgressAndRefusesLaterRequests)
     EXPECT_FALSE (pool.XsendMessage ("127.0.0.1", peer.port, true, "q", 1));
     EXPECT_EQ (logCount ("XTCPClient->xgetConnection: TCP client service NOT running or exiting!"), 1);
 }
+
+namespace XTCPClientTestDetail
+{
+    /** A listener whose accept queue is full: the handshakes of further connects are dropped, so
+        each of them waits for its time-out. */
+    struct StallingListener
+    {
+        StallingListener()
+        {
+            ::listen (listener, 0);
+
+            for (int i = 0; i < 3; ++i)
+            {
+                const int fd = ::socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                sockaddr_in address {};
+                address.sin_family = AF_INET;
+                address.sin_port = htons ((uint16_t) port);
+                address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+                ::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address));
+                fillers.push_back (fd);
+            }
+        }
+
+        ~StallingListener()
+        {
+            for (int fd : fillers)
+                ::close (fd);
+
+            ::close (listener);
+        }
+
+        /** Connects to the port still waiting for their handshake (the kernel's own table). */
+        int waitingConnects() const
+        {
+            juce::StringArray lines;
+            lines.addLines (juce::File ("/proc/net/tcp").loadFileAsString());
+            const auto remote = juce::String::toHexString (port).toUpperCase().paddedLeft ('0', 4);
+            int count = 0;
+
+            for (auto& line : lines)
+            {
+                juce::StringArray fields;
+                fields.addTokens (line.trim(), " ", {});
+                fields.removeEmptyStrings();
+
+                if (fields.size() > 3 && fields[2].endsWith (":" + remote) && fields[3] == "02")
+                    ++count;
+            }
+
+            return count;
+        }
+
+        const int listener = ::socket (AF_INET, SOCK_STREAM, 0);
+        const int port = NetTestPeer::bindLoopback (listener);
+        std::vector<int> fillers;
+    };
+}
+
+TEST_F (XTCPClientTest, AConnectWaitingForItsTimeOutHoldsUpNeitherTheTickNorOtherEndpoints)
+{
+    XTCPClientTestDetail::StallingListener stalling;
+    TestTCPPeer peer ([] (int fd) { XTCPClientTestDetail::answerRequests (fd); });
+    XTCPClient pool;
+    pool.XstartClient();
+    const int before = stalling.waitingConnects();
+
+    std::thread slow ([&] { pool.XsendMessage ("127.0.0.1", stalling.port, true, "q", 1); });
+    ASSERT_TRUE (waitUntil ([&] { return stalling.waitingConnects() > before; }));
+
+    // A second caller for the same endpoint waits for that connect instead of making its own.
+    std::thread same ([&] { pool.XsendMessage ("127.0.0.1", stalling.port, true, "q", 1); });
+
+    // Meanwhile the tick and another endpoint's exchange go on at once (they waited up to 3 s).
+    const auto start = juce::Time::getMillisecondCounter();
+    pool.XtimerCallback();
+    EXPECT_EQ (pool.XgetConnectionCount(), 0);
+    char reply[8] = {};
+    EXPECT_EQ (pool.XsendMessageAndGetReply ("127.0.0.1", peer.port, true, "hi", 2, reply, 5, false, false, 0), 5);
+    EXPECT_EQ (bytesOf (reply, 5), "re:hi");
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1500u);
+    EXPECT_EQ (stalling.waitingConnects(), before + 1);
+
+    slow.join();
+    same.join();
+    EXPECT_EQ (logCount ("Cannot form connection to remore host 127.0.0.1:" + juce::String (stalling.port)), 1);
+    EXPECT_EQ (pool.XgetConnectionCount(), 1);
+    pool.XstopClient();
+}
