@@ -43,26 +43,33 @@ void XBrimcastelDeviceProxyManager::XDeviceInfoReceived (juce::uint64 deviceID, 
     if (record == nullptr)
         return;
 
-    if (auto proxy = registry.XfindProxy (deviceID))
+    // A unit's reports can come in on several threads at once. A new proxy is mapped only into
+    // an empty slot and an old one taken out only while it is still the mapped one, each under the
+    // registry's lock: the report that loses a race finds the winner's proxy when it looks again.
+    for (int look = 0; look < 4; ++look)
     {
-        const auto known = proxy->XgetDeviceIDSnapshot();
-        const bool sameModel = known != nullptr && known->deviceModelName == record->deviceModelName;
-
-        if (proxy->XgetProxyOnlineStatus() || sameModel)
+        if (auto proxy = registry.XfindProxy (deviceID))
         {
-            proxy->XcheckAndUpdateDeviceID (record);
-            registry.XannounceUpdated (proxy, [online] (XBrimcastelDeviceProxy& p) { p.XsetDeviceOnlineStatus (online); });
-            return;
+            const auto known = proxy->XgetDeviceIDSnapshot();
+            const bool sameModel = known != nullptr && known->deviceModelName == record->deviceModelName;
+
+            if (proxy->XgetProxyOnlineStatus() || sameModel)
+            {
+                proxy->XcheckAndUpdateDeviceID (record);
+                registry.XannounceUpdated (proxy, [online] (XBrimcastelDeviceProxy& p) { p.XsetDeviceOnlineStatus (online); });
+                return;
+            }
+
+            // An offline unit that changed its model gets a proxy of its new model's class.
+            xretireDeviceProxy (deviceID, registry.XtakeProxyIfMapped (deviceID, proxy.get()));
         }
 
-        // An offline unit that changed its model gets a proxy of its new model's class.
-        xremoveDeviceProxy ((juce::int64) deviceID);
+        if (xcreateDeviceProxy (deviceID, *record, online))
+            return;
     }
-
-    xcreateDeviceProxy (deviceID, *record, online);
 }
 
-void XBrimcastelDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XBrimcastelDeviceID& record, bool online)
+bool XBrimcastelDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XBrimcastelDeviceID& record, bool online)
 {
     auto* definition = dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::XgetDefinition (record.deviceModelName));
 
@@ -71,7 +78,7 @@ void XBrimcastelDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, X
         XLogger::Xlog (XLOG_ERROR, "XBrimcastelDeviceProxyManager::XDeviceInfoReceived: Unknown device model proxy object NOT created! Device Name=\""
                                        + XLogger::XoutsideText (record.deviceName) + "\" device Model \""
                                        + XLogger::XoutsideText (record.deviceModelName) + "\"");
-        return;
+        return true;
     }
 
     auto* copy = new XBrimcastelDeviceID();
@@ -89,7 +96,7 @@ void XBrimcastelDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, X
         if (object == nullptr)
             delete copy;   // the factory built nothing, so nothing owns the record
 
-        return;
+        return true;
     }
 
     object.release();
@@ -97,26 +104,25 @@ void XBrimcastelDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, X
     proxy->XsetDeviceDefinitionCache (definition);
 
     const auto name = record.deviceName;
-    XProxyHold<XBrimcastelDeviceProxy> displaced;
 
     {
         const juce::ScopedLock sl (registry.XgetLock());
-        displaced = registry.XputProxy (deviceID, proxy);
+
+        if (! registry.XputProxyIfAbsent (deviceID, proxy))
+        {
+            // Another report of the unit mapped its proxy first: this one was never announced and
+            // goes when the hold lets go of it.
+            hold->XmarkRetired();
+            return false;
+        }
 
         if (registry.XnameProxy (name, proxy))
             XLogger::Xlog (XLOG_ERROR, "XBrimcastelDeviceProxyManager::xaddDeviceProxy: try to add in duplicate device Name\""
                                            + juce::String (deviceID) + "\" device Name \"" + XLogger::XoutsideText (name) + "\"");
     }
 
-    // A duplicate ID: the proxy it replaces is announced as removed and let go, never orphaned.
-    if (displaced)
-    {
-        XLogger::Xlog (XLOG_ERROR, "XBrimcastelDeviceProxyManager::xaddDeviceProxy: try to add in duplicate device ID\""
-                                       + juce::String (deviceID) + "\" device Name \"" + XLogger::XoutsideText (name) + "\"");
-        registry.XannounceRemovedAndRetire (std::move (displaced));
-    }
-
     registry.XannounceAdded (hold, [online] (XBrimcastelDeviceProxy& p) { p.XsetDeviceOnlineStatus (online); });
+    return true;
 }
 
 void XBrimcastelDeviceProxyManager::xremoveDeviceProxy (juce::int64 deviceID)
@@ -130,6 +136,14 @@ void XBrimcastelDeviceProxyManager::xremoveDeviceProxy (juce::int64 deviceID)
         return;
     }
 
+    xretireDeviceProxy ((juce::uint64) deviceID, std::move (proxy));
+}
+
+void XBrimcastelDeviceProxyManager::xretireDeviceProxy (juce::uint64 deviceID, XProxyHold<XBrimcastelDeviceProxy> proxy)
+{
+    if (! proxy)
+        return;
+
     registry.XannounceRemovedAndRetire (std::move (proxy));
-    XDSPProxyManager::XgetInstance().XclearAllProxyObjectDeviceIDCache ((juce::uint64) deviceID);
+    XDSPProxyManager::XgetInstance().XclearAllProxyObjectDeviceIDCache (deviceID);
 }

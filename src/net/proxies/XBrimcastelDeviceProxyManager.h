@@ -42,8 +42,12 @@ private:
     friend class XProxySingleton<XBrimcastelDeviceProxyManager>;
     XBrimcastelDeviceProxyManager() = default;
 
-    /** Builds, maps and announces the proxy of a reported unit. */
-    void xcreateDeviceProxy (juce::uint64 deviceID, XBrimcastelDeviceID& record, bool online);
+    /** Builds, maps and announces the proxy of a reported unit; false (nothing mapped) when
+        another report of the unit mapped its proxy first. */
+    bool xcreateDeviceProxy (juce::uint64 deviceID, XBrimcastelDeviceID& record, bool online);
+
+    /** Announces an unmapped proxy as removed and lets it go (nothing for an empty hold). */
+    void xretireDeviceProxy (juce::uint64 deviceID, XProxyHold<XBrimcastelDeviceProxy> proxy);
 
     XDeviceProxyRegistry<XBrimcastelDeviceProxy> registry;
 

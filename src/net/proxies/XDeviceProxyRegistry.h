@@ -73,6 +73,35 @@ public:
         return displaced;
     }
 
+    /** Maps the new proxy under the ID only when no proxy is mapped there, taking the
+        registry's use of it; false, with nothing changed, when another one is. A unit's reports
+        can come in on several service threads at once: the first proxy made is mapped, the
+        others find it when they look again. */
+    bool XputProxyIfAbsent (juce::uint64 deviceID, ProxyType* proxy)
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (proxies.count (deviceID) != 0)
+            return false;
+
+        proxy->XadoptByManager();
+        proxies[deviceID] = proxy;
+        return true;
+    }
+
+    /** Unmaps the unit's proxy and hands it back counted, only while the given one is still the
+        mapped one (empty otherwise): a report that lost a race never takes out the winner's. */
+    Hold XtakeProxyIfMapped (juce::uint64 deviceID, const ProxyType* mapped)
+    {
+        const juce::ScopedLock sl (lock);
+        const auto found = proxies.find (deviceID);
+
+        if (found == proxies.end() || found->second != mapped)
+            return {};
+
+        return XtakeProxy (deviceID);
+    }
+
     /** Enters a mapped proxy under the unit's name (keyed by the name's hash); an empty name
         is not entered. True when the name was another proxy's, which loses it. */
     bool XnameProxy (const juce::String& name, ProxyType* proxy)

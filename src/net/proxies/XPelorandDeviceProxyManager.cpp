@@ -157,15 +157,13 @@ bool XPelorandDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDe
     {
         const juce::ScopedLock sl (registry.XgetLock());
 
-        if (registry.XfindProxy (deviceID))
+        if (! registry.XputProxyIfAbsent (deviceID, proxy))
         {
             // Another reply of the unit mapped its proxy first: this one was never announced and
             // goes when the hold lets go of it.
             hold->XmarkRetired();
             return false;
         }
-
-        registry.XputProxy (deviceID, proxy);
 
         if (name.isNotEmpty())
         {
@@ -186,11 +184,7 @@ bool XPelorandDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDe
 XProxyHold<XPelorandDeviceProxy> XPelorandDeviceProxyManager::xtakeDeviceProxy (juce::uint64 deviceID, const XPelorandDeviceProxy* mapped)
 {
     const juce::ScopedLock sl (registry.XgetLock());
-
-    if (mapped != nullptr && registry.XfindProxy (deviceID).get() != mapped)
-        return {};
-
-    auto proxy = registry.XtakeProxy (deviceID);
+    auto proxy = mapped != nullptr ? registry.XtakeProxyIfMapped (deviceID, mapped) : registry.XtakeProxy (deviceID);
 
     if (proxy)
     {

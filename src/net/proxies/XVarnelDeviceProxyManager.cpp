@@ -147,29 +147,37 @@ void XVarnelDeviceProxyManager::XDeviceInfoReceived (juce::uint64 deviceID, XDev
     if (auto* varnel = dynamic_cast<XVarnelDeviceID*> (record))
         varnel->wanBased = wan;
 
-    if (auto proxy = registry.XfindProxy (deviceID))
+    // Heartbeats and identity replies of a unit can come in on several service threads at once.
+    // A new proxy is mapped only into an empty slot and an old one taken out only while it is
+    // still the mapped one, each under the registry's lock: the report that loses a race finds
+    // the winner's proxy when it looks again, and updates it.
+    for (int look = 0; look < 4; ++look)
     {
-        const auto known = proxy->XgetDeviceIDSnapshot();
-        const bool sameModel = known != nullptr && known->deviceModelName == record->deviceModelName;
-
-        if (proxy->XgetProxyOnlineStatus() || sameModel)
+        if (auto proxy = registry.XfindProxy (deviceID))
         {
-            if (wan)
+            const auto known = proxy->XgetDeviceIDSnapshot();
+            const bool sameModel = known != nullptr && known->deviceModelName == record->deviceModelName;
+
+            if (proxy->XgetProxyOnlineStatus() || sameModel)
             {
-                proxy->XsetBaseTimeout (C_wanBaseTimeout);
-                proxy->XreloadHeartbeatCountdown();
+                if (wan)
+                {
+                    proxy->XsetBaseTimeout (C_wanBaseTimeout);
+                    proxy->XreloadHeartbeatCountdown();
+                }
+
+                proxy->XcheckAndUpdateDeviceID (record);
+                registry.XannounceUpdated (proxy, [online] (XVarnelDeviceProxy& p) { xfollowReport (p, online); });
+                return;
             }
 
-            proxy->XcheckAndUpdateDeviceID (record);
-            registry.XannounceUpdated (proxy, [online] (XVarnelDeviceProxy& p) { xfollowReport (p, online); });
-            return;
+            // An offline unit that changed its model gets a proxy of its new model's class.
+            xretireDeviceProxy (deviceID, registry.XtakeProxyIfMapped (deviceID, proxy.get()));
         }
 
-        // An offline unit that changed its model gets a proxy of its new model's class.
-        xremoveDeviceProxy ((juce::int64) deviceID);
+        if (xcreateDeviceProxy (deviceID, record, online, wan))
+            return;
     }
-
-    xcreateDeviceProxy (deviceID, record, online, wan);
 }
 
 void XVarnelDeviceProxyManager::xfollowReport (XVarnelDeviceProxy& proxy, bool online)
@@ -180,7 +188,7 @@ void XVarnelDeviceProxyManager::xfollowReport (XVarnelDeviceProxy& proxy, bool o
     proxy.XsetDeviceOnlineStatus (online);
 }
 
-void XVarnelDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDeviceID* record, bool online, bool wan)
+bool XVarnelDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDeviceID* record, bool online, bool wan)
 {
     auto* definition = dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::XgetDefinition (record->deviceModelName));
 
@@ -189,14 +197,14 @@ void XVarnelDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDevi
         XLogger::Xlog (XLOG_ERROR, "XVarnelDeviceProxyManager::XDeviceInfoReceived: Unknown device model proxy object NOT created! Device Name=\""
                                        + XLogger::XoutsideText (record->deviceName) + "\" device Model \""
                                        + XLogger::XoutsideText (record->deviceModelName) + "\"");
-        return;
+        return true;
     }
 
     // A unit whose ID reads negative could never be mapped, so it would belong to nobody.
     if ((juce::int64) deviceID < 0)
     {
         XLogger::Xlog (XLOG_ERROR, "XVarnelDeviceProxyManager::XDeviceInfoReceived: Invalid device ID " + juce::String ((juce::int64) deviceID));
-        return;
+        return true;
     }
 
     auto* copy = new XVarnelDeviceID();
@@ -212,7 +220,7 @@ void XVarnelDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDevi
         if (object == nullptr)
             delete copy;   // the factory built nothing, so nothing owns the record
 
-        return;
+        return true;
     }
 
     object.release();
@@ -226,26 +234,25 @@ void XVarnelDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDevi
     }
 
     const auto name = record->deviceName;
-    XProxyHold<XVarnelDeviceProxy> displaced;
 
     {
         const juce::ScopedLock sl (registry.XgetLock());
-        displaced = registry.XputProxy (deviceID, proxy);
+
+        if (! registry.XputProxyIfAbsent (deviceID, proxy))
+        {
+            // Another report of the unit mapped its proxy first: this one was never announced and
+            // goes when the hold lets go of it.
+            hold->XmarkRetired();
+            return false;
+        }
 
         if (registry.XnameProxy (name, proxy))
             XLogger::Xlog (XLOG_ERROR, "XVarnelDeviceProxyManager::xaddDeviceProxy: try to add in duplicate device Name for ID \""
                                            + juce::String ((juce::int64) deviceID) + "\" device Name \"" + XLogger::XoutsideText (name) + "\"");
     }
 
-    // A duplicate ID: the proxy it replaces is announced as removed and let go, never orphaned.
-    if (displaced)
-    {
-        XLogger::Xlog (XLOG_ERROR, "XVarnelDeviceProxyManager::xaddDeviceProxy: try to add in duplicate device ID \""
-                                       + juce::String (deviceID) + "\" device Name \"" + XLogger::XoutsideText (name) + "\"");
-        registry.XannounceRemovedAndRetire (std::move (displaced));
-    }
-
     registry.XannounceAdded (hold, [online] (XVarnelDeviceProxy& p) { xfollowReport (p, online); });
+    return true;
 }
 
 void XVarnelDeviceProxyManager::xremoveDeviceProxy (juce::int64 deviceID)
@@ -258,8 +265,16 @@ void XVarnelDeviceProxyManager::xremoveDeviceProxy (juce::int64 deviceID)
         return;
     }
 
+    xretireDeviceProxy ((juce::uint64) deviceID, std::move (proxy));
+}
+
+void XVarnelDeviceProxyManager::xretireDeviceProxy (juce::uint64 deviceID, XProxyHold<XVarnelDeviceProxy> proxy)
+{
+    if (! proxy)
+        return;
+
     registry.XannounceRemovedAndRetire (std::move (proxy));
-    XDSPProxyManager::XgetInstance().XclearAllProxyObjectDeviceIDCache ((juce::uint64) deviceID);
+    XDSPProxyManager::XgetInstance().XclearAllProxyObjectDeviceIDCache (deviceID);
 }
 
 //==============================================================================

@@ -62,8 +62,12 @@ private:
     friend class XProxySingleton<XVarnelDeviceProxyManager>;
     XVarnelDeviceProxyManager() = default;
 
-    /** Builds, maps and announces the proxy of a reported unit. */
-    void xcreateDeviceProxy (juce::uint64 deviceID, XDeviceID* record, bool online, bool wan);
+    /** Builds, maps and announces the proxy of a reported unit; false (nothing mapped) when
+        another report of the unit mapped its proxy first. */
+    bool xcreateDeviceProxy (juce::uint64 deviceID, XDeviceID* record, bool online, bool wan);
+
+    /** Announces an unmapped proxy as removed and lets it go (nothing for an empty hold). */
+    void xretireDeviceProxy (juce::uint64 deviceID, XProxyHold<XVarnelDeviceProxy> proxy);
 
     /** The identity report's last steps on the message thread: the online action again when
         the unit's last configuration read failed, then the online state. */

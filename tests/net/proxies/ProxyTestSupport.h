@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 /** Delivers what is posted so far (a few rounds of the loop). */
 inline void pumpMessages (int ms = 30)
@@ -66,6 +68,12 @@ public:
         }
 
         condition.notify_all();
+    }
+
+    void close()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        isOpen = false;
     }
 
     /** Waits for the gate (at most 5 s); counts the waiters. */
@@ -144,6 +152,29 @@ struct ScopedFactoryClass
     XObjectFactory::XCreator previous;
 };
 
+/** Runs report (item, thread) for items 0 .. count-1 on two threads that line up before each
+    item, as a unit's replies coming in on two service threads at the same moment. */
+inline void reportOnTwoThreadsAtOnce (int count, const std::function<void (int item, int thread)>& report)
+{
+    std::atomic<int> lined { 0 };
+    auto service = [&] (int thread)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            ++lined;
+
+            while (lined.load() < 2 * (i + 1))
+                std::this_thread::yield();
+
+            report (i, thread);
+        }
+    };
+
+    std::thread first (service, 0), second (service, 1);
+    first.join();
+    second.join();
+}
+
 /** Records what a proxy manager tells its listeners: the proxies added and removed, and one
     line per call ("added " or "removed " and the tag the test gives each proxy). */
 class ProxyListenerLog : public XProxyListener
@@ -169,3 +200,22 @@ protected:
         NetFixture::TearDown();
     }
 };
+
+/** After the reports of units 0 .. count-1 (IDs from firstID, names "Racer " + n) raced on two
+    threads: one proxy each, announced as added once and never removed, found by its name. */
+template <typename Manager>
+void expectOneProxyPerRacedUnit (Manager& manager, const ProxyListenerLog& log, juce::uint64 firstID, int count)
+{
+    EXPECT_EQ (log.added.size(), count) << log.lines.joinIntoString ("|");
+    EXPECT_TRUE (log.removed.isEmpty()) << log.lines.joinIntoString ("|");
+    EXPECT_EQ (manager.XgetRegistry().XgetProxyCount(), count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto proxy = manager.XfindDeviceProxy (firstID + (juce::uint64) i);
+        ASSERT_TRUE (proxy) << i;
+        EXPECT_TRUE (log.added.contains (proxy.get())) << i;
+        EXPECT_EQ (manager.XfindDeviceProxyByName ("Racer " + juce::String (i)).get(), proxy.get()) << i;
+    }
+}
+

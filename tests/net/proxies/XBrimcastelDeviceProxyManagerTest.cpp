@@ -4,6 +4,8 @@
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "support/TestDefinitions.h"
 
+#include <vector>
+
 /** The owner of the Brimcastel proxies, driven as the family service drives it (no service
     runs: the proxies' commands find no unit and end at once). */
 class XBrimcastelDeviceProxyManagerTest : public ProxyFixture
@@ -134,4 +136,25 @@ TEST_F (XBrimcastelDeviceProxyManagerTest, DuplicateNamesAndIDsAndRemovals)
     EXPECT_EQ (logCount ("Cannot find Brimcastel Device Proxy to delete"), 1);
     ASSERT_TRUE (pumpUntil ([&] { return log.removed.size() == 1; }));
     EXPECT_EQ (manager().XgetRegistry().XgetProxyCount(), 1);
+}
+
+TEST_F (XBrimcastelDeviceProxyManagerTest, IdentityReportsOfOneUnitRacingOnTwoThreadsMakeOneProxy)
+{
+    constexpr int units = 60;
+    std::vector<std::unique_ptr<XBrimcastelDeviceID>> replies[2];
+
+    for (auto& thread : replies)
+        for (int i = 0; i < units; ++i)
+            thread.push_back (unit (0x001C2A0E0900ull + (juce::uint64) i, "Racer " + juce::String (i)));
+
+    reportOnTwoThreadsAtOnce (units, [&] (int i, int thread)
+    {
+        auto& record = *replies[thread][(size_t) i];
+        manager().XDeviceInfoReceived (record.deviceID, &record, false);
+    });
+
+    ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() >= 2 * units; }));
+    pumpMessages (50);
+    EXPECT_EQ (logCount ("try to add in duplicate device"), 0);
+    expectOneProxyPerRacedUnit (manager(), log, 0x001C2A0E0900ull, units);
 }

@@ -208,23 +208,10 @@ TEST_F (XPelorandDeviceProxyManagerTest, IdentityRepliesOfOneUnitRacingOnTwoServ
     for (int i = 0; i < units; ++i)
         replies.push_back (unit ((juce::uint64) (900 + i), "Racer " + juce::String (i)));
 
-    std::atomic<int> lined { 0 };
-    auto service = [&]
+    reportOnTwoThreadsAtOnce (units, [&] (int i, int)
     {
-        for (int i = 0; i < units; ++i)
-        {
-            ++lined;
-
-            while (lined.load() < 2 * (i + 1))
-                std::this_thread::yield();
-
-            manager().XDeviceInfoReceived ((juce::uint64) (900 + i), replies[(size_t) i].get(), true);
-        }
-    };
-
-    std::thread first (service), second (service);
-    first.join();
-    second.join();
+        manager().XDeviceInfoReceived ((juce::uint64) (900 + i), replies[(size_t) i].get(), true);
+    });
 
     ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() >= units; }));
     pumpMessages (50);

@@ -6,6 +6,7 @@
 #include "support/TestDefinitions.h"
 
 #include <thread>
+#include <vector>
 
 /** The owner of the Varnel-family proxies, driven as the family service drives it, on the
     manual clock. */
@@ -249,4 +250,27 @@ TEST_F (XVarnelDeviceProxyManagerTest, PushedValuesWaitForTheUnitsRunningValueRe
 
     // Units without a DSP proxy, or unknown, pass at once.
     manager().XDeviceCheckDSPAllowUpdate (0x001C2A0A06FFull);
+}
+
+TEST_F (XVarnelDeviceProxyManagerTest, IdentityReportsOfOneUnitRacingOnTwoServiceThreadsMakeOneProxy)
+{
+    // A unit's reports can come in on two service threads at the same moment; each thread reports
+    // from a record of its own, as each service thread reads its own datagram.
+    constexpr int units = 60;
+    std::vector<std::unique_ptr<XVarnelDeviceID>> replies[2];
+
+    for (auto& thread : replies)
+        for (int i = 0; i < units; ++i)
+            thread.push_back (unit (0x001C2A0A0900ull + (juce::uint64) i, "Racer " + juce::String (i)));
+
+    reportOnTwoThreadsAtOnce (units, [&] (int i, int thread)
+    {
+        auto& record = *replies[thread][(size_t) i];
+        manager().XDeviceInfoReceived (record.deviceID, &record, false, false);
+    });
+
+    ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() >= 2 * units; }));
+    pumpMessages (50);
+    EXPECT_EQ (logCount ("try to add in duplicate device"), 0);
+    expectOneProxyPerRacedUnit (manager(), log, 0x001C2A0A0900ull, units);
 }
