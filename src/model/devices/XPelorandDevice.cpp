@@ -47,10 +47,9 @@ bool XDevicePushStep::XstartCommand (XBaseProxy* proxy, XPhysicalDevice* unit, X
                                      juce::Array<XPhysicalDevice*>& units, const juce::String& failureText, const juce::String& deviceName,
                                      juce::String& message)
 {
-    if (proxy != nullptr && unit != nullptr && proxy->XprocessRemoteCommand (0, command, values))
+    if (proxy != nullptr && unit != nullptr && unit->XstartLoadCommand (*proxy, command, values))
     {
         units.add (unit);
-        unit->XsetReadyStatus (3);
         return true;
     }
 

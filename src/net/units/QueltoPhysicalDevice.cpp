@@ -137,10 +137,47 @@ bool XPhysicalDevice::XisUnitOnline() const
 
 void XPhysicalDevice::XsetReadyStatus (QueltoDeviceReadyStatus status)
 {
-    readyStatus = status;
-
     if (auto* proxy = XgetDeviceProxy())
         proxy->XsetProxyReadyStatus (status);
+
+    // The unit's own status and its listeners together: storing the status first and leaving the
+    // telling to the proxy's event hid the change from the listeners, as that event then found
+    // nothing changed.
+    xreportReadyStatus (status);
+}
+
+bool XPhysicalDevice::XstartLoadCommand (XBaseProxy& commandProxy, XProxyCommandType command, const juce::Array<juce::var>& values)
+{
+    // The proxy is marked not ready before the load is queued: a load that ends at once sets the
+    // status it leaves after this one, never before it.
+    auto* proxy = XgetDeviceProxy();
+    const auto before = proxy != nullptr ? proxy->XgetReadyStatus() : readyStatus;
+
+    if (proxy != nullptr)
+        proxy->XsetProxyReadyStatus (3);
+
+    if (! commandProxy.XprocessRemoteCommand (C_proxyModeAsynchronous, command, values))
+    {
+        // A refused command leaves the status as it was, unless the unit changed it meanwhile.
+        if (proxy != nullptr && proxy->XgetReadyStatus() == 3)
+            proxy->XsetProxyReadyStatus (before);
+
+        return false;
+    }
+
+    // The unit and its listeners hear of it now; the status of a load that already ended
+    // follows with the proxy's event.
+    xreportReadyStatus (3);
+    return true;
+}
+
+void XPhysicalDevice::xreportReadyStatus (QueltoDeviceReadyStatus status)
+{
+    if (status == readyStatus)
+        return;
+
+    readyStatus = status;
+    xtellStatusListeners ([this, status] (XPhysicalDeviceStatusListener& l) { l.XdeviceReadyStatusChangedHandler (this, status); });
 }
 
 //==============================================================================
@@ -186,17 +223,8 @@ bool XPhysicalDevice::xhandleUnitAction (XDeviceProxy& proxy, const juce::String
             return true;
 
         case C_proxyActionReadyStatus:
-        {
-            const auto status = proxy.XgetReadyStatus();
-
-            if (status != readyStatus)
-            {
-                readyStatus = status;
-                xtellStatusListeners ([this, status] (XPhysicalDeviceStatusListener& l) { l.XdeviceReadyStatusChangedHandler (this, status); });
-            }
-
+            xreportReadyStatus (proxy.XgetReadyStatus());
             return true;
-        }
 
         case C_proxyActionOnlineStatus:
         case C_proxyActionIP232Online:

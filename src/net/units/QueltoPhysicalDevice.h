@@ -103,9 +103,16 @@ public:
     /** The proxy's online flag; the unit's own flag when it has no proxy. */
     bool XisUnitOnline() const;
 
-    /** Sets the ready status of the unit and of its proxy (which tells its action listeners
-        when its status changed). */
+    /** Sets the ready status of the unit and of its proxy; the status listeners hear it at
+        once, when it differs from the last status they heard (the proxy's event, coming later,
+        then tells only a change the unit made since). */
     void XsetReadyStatus (QueltoDeviceReadyStatus status);
+
+    /** Starts a load of the unit as an asynchronous command of commandProxy (the unit's proxy):
+        the proxy goes to ready status 3 before the command is queued, so that a load that ends
+        at once is never undone, and the unit and its listeners once it was taken; a refused
+        command leaves the status as it was and answers false. */
+    bool XstartLoadCommand (XBaseProxy& commandProxy, XProxyCommandType command, const juce::Array<juce::var>& values);
 
     //==============================================================================
     // Dante. Every unit answers for a Dante device: for a unit of the maker its Dante auxiliary,
@@ -249,6 +256,9 @@ protected:
 private:
     /** The unit letters of the proxy; false when the text is none of them. */
     bool xhandleUnitAction (XDeviceProxy& proxy, const juce::String& text);
+
+    /** Stores the status and tells the status listeners, when it differs from the last one. */
+    void xreportReadyStatus (QueltoDeviceReadyStatus status);
 
     /** The Dante letters of the Dante proxy; false when the text is none of them. */
     bool xhandleDanteAction (XDanteDeviceProxy& dante, const juce::String& text);

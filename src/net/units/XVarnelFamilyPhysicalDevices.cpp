@@ -80,9 +80,5 @@ bool XBrimcastelDSPPhysicalDevice::XloadDeviceNetlistSchematic (XDSPQueltoNetlis
                                           juce::var (webFiles), juce::var (images), juce::var (hasPanels), juce::var (deviceName),
                                           juce::var (projectPath) };
 
-    if (! proxy->XprocessRemoteCommand (0, fullLoad ? C_proxyCommandForceLoadDesign : C_proxyCommandLoadDesign, values))
-        return false;
-
-    XsetReadyStatus (3);
-    return true;
+    return XstartLoadCommand (*proxy, fullLoad ? C_proxyCommandForceLoadDesign : C_proxyCommandLoadDesign, values);
 }

@@ -3,6 +3,7 @@
 #include "ids/XPelorandDeviceID.h"
 #include "ids/XVarnelDeviceID.h"
 #include "model/devices/XDanteDevice.h"
+#include "model/devices/XPelorandDevice.h"
 #include "net/proxies/XPelorandDeviceProxies.h"
 #include "net/proxies/XVarnelDeviceProxy.h"
 #include "net/units/XIP232PhysicalDevice.h"
@@ -180,6 +181,64 @@ TEST_F (XPhysicalDeviceTest, ChangesAreToldOnceAndUnknownLettersAreLoggedOnlyWit
     units.clear();
     makeUnit (false).actionListenerCallback ("Z");
     EXPECT_EQ (logCount ("XComponent::actionListenerCallback: Unhandled Action:Z"), 1);
+    units.clear();
+}
+
+namespace
+{
+    /** A unit's proxy whose load ends within the call that queues it, or that refuses it. */
+    class FastLoadProxy : public XPelorandDeviceProxy
+    {
+    public:
+        using XPelorandDeviceProxy::XPelorandDeviceProxy;
+
+        bool XprocessRemoteCommand (int, XProxyCommandType, const juce::Array<juce::var>&) override
+        {
+            if (! accept)
+                return false;
+
+            XsetProxyReadyStatus (2);
+            return true;
+        }
+
+        bool accept = true;
+    };
+}
+
+TEST_F (XPhysicalDeviceTest, TheStatusListenersHearEveryReadyStatusSetOnTheUnitAndAFastLoadIsNotUndone)
+{
+    // Set on the unit, the status reaches its listeners, once (it was stored before the proxy's
+    // event came, which then found nothing changed, so they never heard it).
+    auto& unit = makeUnit (false);
+    unit.XsetReadyStatus (3);
+    unit.XsetReadyStatus (3);
+    pumpMessages();
+    EXPECT_EQ (status.lines.joinIntoString ("|"), "status ready 3");
+    EXPECT_EQ (pelorand->XgetReadyStatus(), 3);
+
+    // A push whose load ends before the push step goes on: the unit ends ready (2), not 3.
+    FastLoadProxy fast (new XPelorandDeviceID());
+    auto* loading = units.add (new XPelorandPhysicalDevice (&fast));
+    UnitEventLog heard;
+    loading->statusListeners.add (&heard);
+    juce::Array<XPhysicalDevice*> pushed;
+    juce::String message;
+    EXPECT_TRUE (XDevicePushStep::XstartCommand (&fast, loading, C_proxyCommandLoadDesign, {}, pushed, "failed ", "Stage", message));
+    pumpMessages();
+    EXPECT_EQ (fast.XgetReadyStatus(), 2);
+    EXPECT_EQ (heard.lines, juce::StringArray ({ "ready 3", "ready 2" }));
+    EXPECT_EQ (pushed, juce::Array<XPhysicalDevice*> ({ loading }));
+    EXPECT_TRUE (message.isEmpty());
+
+    // A refused load leaves the status as it was, and the unit off the list.
+    fast.accept = false;
+    heard.lines.clear();
+    EXPECT_FALSE (XDevicePushStep::XstartCommand (&fast, loading, C_proxyCommandLoadDesign, {}, pushed, "failed ", "Stage", message));
+    pumpMessages();
+    EXPECT_EQ (fast.XgetReadyStatus(), 2);
+    EXPECT_TRUE (heard.lines.isEmpty()) << heard.lines.joinIntoString ("|");
+    EXPECT_EQ (pushed.size(), 1);
+    EXPECT_EQ (message, "failed Stage\n");
     units.clear();
 }
 
