@@ -266,21 +266,15 @@ void XBrimcastelDSPDeviceProxy::XsetDeviceDefinitionCache (XVarnelDeviceDefiniti
 //==============================================================================
 bool XBrimcastelDSPDeviceProxy::XupdateAllDSPValueFromNetwork()
 {
-    if (valueReadInProgress.exchange (true))
-        return true;
-
-    bool result = false;
-
+    const bool result = valueReads.XreadAfterRunning ([this]
     {
-        const juce::ScopedLock sl (valueReadLock);
         XDSPProxyManager::XgetInstance().XgetAllDSPProxyParametersForDevice (XgetDeviceIDNumber());
-        result = xreadAndApplyValues();
-    }
+        return xreadAndApplyValues();
+    });
 
     if (! result)
         XLogger::Xlog (XLOG_ERROR, "XBrimcastelDSPDeviceProxy->XupdateAllDSPValueFromNetwork: error reading current value from device.!");
 
-    valueReadInProgress = false;
     return result;
 }
 

@@ -67,8 +67,9 @@ bool XPelorandDSPDeviceProxy::XperformRemoteCommand (XProxyCommandType command, 
         return true;
     }
 
+    // The periodic and preset-recall reads: a read that runs already brings the values.
     if (count == 0 && command == C_proxyCommandReadAllValues)
-        return XupdateAllDSPValueFromNetwork();
+        return XreadAllValuesUnlessRunning() != XValueReadResult::failed;
 
     if (count == 5 && (command == C_proxyCommandLoadDesign || command == C_proxyCommandForceLoadDesign))
         return xdownloadDesign (values, command == C_proxyCommandForceLoadDesign);
@@ -107,9 +108,16 @@ void XPelorandDSPDeviceProxy::XtimerCallback()
 
 bool XPelorandDSPDeviceProxy::XupdateAllDSPValueFromNetwork()
 {
-    if (valueReadRunning.exchange (true))
-        return true;
+    return valueReads.XreadAfterRunning ([this] { return xreadAllValues(); });
+}
 
+XValueReadResult XPelorandDSPDeviceProxy::XreadAllValuesUnlessRunning()
+{
+    return valueReads.XreadUnlessRunning ([this] { return xreadAllValues(); });
+}
+
+bool XPelorandDSPDeviceProxy::xreadAllValues()
+{
     const bool ownPlan = ! XisMultiStepBusy();
 
     if (ownPlan)
@@ -121,7 +129,6 @@ bool XPelorandDSPDeviceProxy::XupdateAllDSPValueFromNetwork()
         if (ownPlan)
             XendProgressPlan();
 
-        valueReadRunning = false;
         return result;
     };
 

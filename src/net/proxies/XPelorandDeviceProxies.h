@@ -6,6 +6,7 @@
 #include "ids/images/XDSPQueltoSchematic.h"
 #include "ids/images/XPelorandPanelConfig.h"
 #include "net/proxies/QueltoDeviceProxy.h"
+#include "net/proxies/XValueReadGate.h"
 
 #include <array>
 #include <optional>
@@ -277,9 +278,12 @@ public:
     void XtimerCallback() override;
 
     /** Reads every current value of the unit in one transfer and hands each to its DSP proxy
-        (created when missing, kept for the unit's life); a read already running answers true
-        at once. */
+        (created when missing, kept for the unit's life); a read already running is waited for
+        first, so the values are those the unit holds after the caller's own steps. */
     bool XupdateAllDSPValueFromNetwork();
+
+    /** The same read, skipped (busy) when one runs already: for the repeated reads. */
+    XValueReadResult XreadAllValuesUnlessRunning();
 
     /** Asks the unit to recall the preset (the low 16 bits of the number). */
     bool xrecallPreset (juce::int64 preset);
@@ -293,7 +297,7 @@ public:
     juce::CriticalSection& XgetDesignLock() noexcept { return designLock; }
 
     int XgetPeriodicReadCountdown() const noexcept { return periodicReadCountdown.load(); }
-    bool XisReadingValues() const noexcept { return valueReadRunning.load(); }
+    bool XisReadingValues() const noexcept { return valueReads.XisReading(); }
     int XgetRegisteredDSPProxyCount() const;
 
     /** Bytes of the unit's current values (one preset slot) and where the value words start. */
@@ -302,6 +306,8 @@ public:
 private:
     /** The online action: the check, tried three times 5 s apart. */
     bool xrunOnlineAction();
+    /** One read of every current value (the gate's lock held). */
+    bool xreadAllValues();
     /** The online check's work, for a caller holding the online-check flag. */
     bool xrunOnlineCheck (bool forceRead, bool readValues, bool updateCache);
     /** Commands 13/14: the four images (found by their kind) and the name. */
@@ -320,7 +326,8 @@ private:
     juce::ReferenceCountedObjectPtr<XDSPPelorand3rdPartyControlConfig> thirdPartyConfig;
     juce::Array<XDSPProxy*> registeredDSPProxies;
     std::atomic<int> periodicReadCountdown { 0 };
-    std::atomic<bool> valueReadRunning { false };
+    /** Value reads hold the design lock, as the checks and downloads that read take it first. */
+    XValueReadGate valueReads { &designLock };
     std::atomic<bool> downloadRunning { false };
 };
 

@@ -72,7 +72,8 @@ bool XVarnelDSPDeviceProxy::XperformRemoteCommand (XProxyCommandType command, co
         {
             case C_proxyCommandOnlineAction:   return xonlineAction();
             case C_proxyCommandOfflineAction:  return xofflineAction();
-            case C_proxyCommandReadAllValues:  return XupdateAllDSPValueFromNetwork();
+            // The periodic read: a read that runs already brings the values.
+            case C_proxyCommandReadAllValues:  return XreadAllValuesUnlessRunning() != XValueReadResult::failed;
             case C_proxyCommandReadResources:  return xreadResourceUsage();
             default: break;
         }
@@ -333,13 +334,16 @@ void XVarnelDSPDeviceProxy::XsetDeviceDefinitionCache (XVarnelDeviceDefinition* 
 //==============================================================================
 bool XVarnelDSPDeviceProxy::XupdateAllDSPValueFromNetwork()
 {
-    if (valueReadBusy.exchange (true))
-        return true;
+    return valueReads.XreadAfterRunning ([this] { return xreadAllValues(); });
+}
 
-    // The design lock first, as the online check takes it before it reads the values: the other
-    // order let a design download and an online check of the unit wait for each other.
-    const juce::ScopedLock designSl (designLock);
-    const juce::ScopedLock valueSl (valueReadLock);
+XValueReadResult XVarnelDSPDeviceProxy::XreadAllValuesUnlessRunning()
+{
+    return valueReads.XreadUnlessRunning ([this] { return xreadAllValues(); });
+}
+
+bool XVarnelDSPDeviceProxy::xreadAllValues()
+{
     const auto unitID = XgetDeviceIDNumber();
     const auto wanted = XDSPProxyManager::XgetInstance().XgetAllDSPProxyParametersForDevice (unitID);
     const bool ownPlan = ! XisMultiStepBusy();
@@ -363,7 +367,6 @@ bool XVarnelDSPDeviceProxy::XupdateAllDSPValueFromNetwork()
     if (ownPlan)
         XendProgressPlan();
 
-    valueReadBusy = false;
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include "ids/images/XDSPVarnelNetlist.h"
 #include "net/proxies/XConcurrentDownloadGate.h"
 #include "net/proxies/XHeldDSPProxies.h"
+#include "net/proxies/XValueReadGate.h"
 #include "net/proxies/XVarnelDeviceProxy.h"
 
 class XDSPProxy;
@@ -55,8 +56,12 @@ public:
 
     //==============================================================================
     /** Reads every current value of the unit and hands it to its DSP proxy (created when
-        missing and kept for the unit's life); a read already running answers true at once. */
+        missing and kept for the unit's life); a read already running is waited for first, so
+        the values are those the unit holds after the caller's own steps. */
     bool XupdateAllDSPValueFromNetwork();
+
+    /** The same read, skipped (busy) when one runs already: for the repeated reads. */
+    XValueReadResult XreadAllValuesUnlessRunning();
 
     /** Applies a current-value buffer (target:value pairs) to the DSP proxies. */
     bool xapplyDeviceCurrentValueToDSPProxy (unsigned char* data, unsigned int length);
@@ -91,10 +96,10 @@ public:
     void xcheckDSPDeviceConfigFileStatus (bool& changed);
 
     /** Returns once a running current-value read has ended. */
-    void XwaitForValueRead() { const juce::ScopedLock sl (valueReadLock); }
-    juce::CriticalSection& XgetValueReadLock() noexcept { return valueReadLock; }
+    void XwaitForValueRead() { valueReads.XwaitForRead(); }
+    juce::CriticalSection& XgetValueReadLock() noexcept { return valueReads.XgetLock(); }
 
-    bool XisReadingValues() const noexcept { return valueReadBusy.load(); }
+    bool XisReadingValues() const noexcept { return valueReads.XisReading(); }
     int XgetHeldDSPProxyCount() const;
     int XgetPeriodicReadCounter() const noexcept { return periodicReadCounter.load(); }
 
@@ -120,6 +125,8 @@ public:
     static std::atomic<int> C_samplingRatePauseMs;
 
 private:
+    /** One read of every current value (the gate's locks held). */
+    bool xreadAllValues();
     bool xreadResourceUsage();
     bool xsetSamplingRate (int rate);
     bool xrecallPreset (juce::int64 preset);
@@ -140,9 +147,10 @@ private:
     bool xcheckOnline (XVarnelDeviceID& unit, bool forceNetlistRead, bool readCurrentValues, bool updateCache);
     bool xreadPresets (XVarnelDeviceID& unit, bool updateCache, bool& presetsChanged);
 
-    std::atomic<bool> valueReadBusy { false };
-    juce::CriticalSection valueReadLock;
     juce::CriticalSection designLock;
+    /** Value reads hold the design lock first, as the online check takes it before it reads the
+        values: the other order let a design download and an online check wait for each other. */
+    XValueReadGate valueReads { &designLock };
 
     juce::ReferenceCountedObjectPtr<XDSPVarnelNetlist> netlistCache;
     juce::ReferenceCountedObjectPtr<XDSPQueltoSchematic> schematicCache;
@@ -287,8 +295,8 @@ public:
         match the record's hash empties that hash. */
     void XsetDeviceDefinitionCache (XVarnelDeviceDefinition* definition) override;
 
-    /** Reads every current value and hands each to its DSP proxy; a read already running
-        answers true at once. */
+    /** Reads every current value and hands each to its DSP proxy; a read already running is
+        waited for first, so the values are those the unit holds after the caller's own steps. */
     bool XupdateAllDSPValueFromNetwork();
 
     /** One read and apply of every current value (the flags change nothing here). */
@@ -306,7 +314,7 @@ public:
                                             const juce::String& projectPath, bool fullLoad);
 
     int XgetHeldDSPProxyCount() const { return heldDSPProxies.XgetCount(); }
-    bool XisReadingValues() const noexcept { return valueReadInProgress.load(); }
+    bool XisReadingValues() const noexcept { return valueReads.XisReading(); }
 
     /** The design images; read or change them only while holding XgetDesignLock(). */
     XDSPBrimcastelNetlist& XgetNetlistCache() noexcept { return *netlistCache; }
@@ -334,8 +342,7 @@ private:
     /** One upload step done: the plan advances ("f"). */
     void xstepDone();
 
-    std::atomic<bool> valueReadInProgress { false };
-    juce::CriticalSection valueReadLock;
+    XValueReadGate valueReads;
     juce::CriticalSection designLock;
 
     juce::ReferenceCountedObjectPtr<XDSPBrimcastelNetlist> netlistCache;

@@ -127,6 +127,10 @@ TEST_F (XPelorandDSPDeviceProxyTest, PeriodicReadsStartStaggeredAndRunEveryInter
         return n;
     };
 
+    // Going online runs the online check, which reads the values once of its own.
+    ASSERT_TRUE (waitUntil ([&] { return proxy->XgetReadyStatus() == 1 && ! proxy->XisReadingValues(); }));
+    const int checked = readsOf();
+
     while (proxy->XgetPeriodicReadCountdown() != 0)
     {
         proxy->XreloadHeartbeatCountdown();
@@ -137,12 +141,12 @@ TEST_F (XPelorandDSPDeviceProxyTest, PeriodicReadsStartStaggeredAndRunEveryInter
     {
         for (int second = 1; second <= 7; ++second)
         {
-            EXPECT_EQ (readsOf(), read - 1) << second;
+            EXPECT_EQ (readsOf(), checked + read - 1) << second;
             proxy->XreloadHeartbeatCountdown();
             proxy->XtimerCallback();
         }
 
-        ASSERT_TRUE (waitUntil ([&] { return readsOf() == read && ! proxy->XisReadingValues(); })) << readsOf();
+        ASSERT_TRUE (waitUntil ([&] { return readsOf() == checked + read && ! proxy->XisReadingValues(); })) << readsOf();
     }
 
     // Offline, or reads switched off: a running countdown gets a new random start.
@@ -293,4 +297,40 @@ TEST_F (XPelorandDSPDeviceProxyTest, OnlineChecksThatFailSetTheReadyStatusAndThe
     unit->setInfo (SimPelorandUnit::Blob::schematic, { (unsigned long) schematicText.size(), SimPelorandUnit::md5 (schematicText) });
     EXPECT_TRUE (proxy->XperformRemoteCommand (C_proxyCommandOnlineAction, {}));
     EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+}
+
+TEST_F (XPelorandDSPDeviceProxyTest, AReadThatFindsAnotherRunningWaitsAndReadsAgainWhileARepeatedReadIsSkipped)
+{
+    fillNetlist (proxy->XgetNetlistImage(), unit->deviceID, { { 4, 0, 0, 1, 2 } });
+    unit->setPreset (70, currentValues ({ 1 }));
+    const auto readsOf = [this]
+    {
+        int n = 0;
+
+        for (auto command : unit->receivedCommands())
+            n += command == 43 ? 1 : 0;
+
+        return n;
+    };
+
+    // A periodic read that the unit holds.
+    unit->script (43, SimBehaviour::holdUntilReleased());
+    std::thread periodic ([&] { proxy->XperformRemoteCommand (C_proxyCommandReadAllValues, {}); });
+    ASSERT_TRUE (waitUntil ([&] { return unit->heldCount() == 1; }));
+
+    // A repeated read finds it and says so instead of reading, or of claiming that it read.
+    EXPECT_EQ (proxy->XreadAllValuesUnlessRunning(), XValueReadResult::busy);
+    EXPECT_TRUE (proxy->XperformRemoteCommand (C_proxyCommandReadAllValues, {}));
+    EXPECT_EQ (readsOf(), 1);
+
+    // The read-back of a download or an online check waits for it, then reads the unit itself.
+    std::atomic<bool> readBack { false }, ended { false };
+    std::thread download ([&] { readBack = proxy->XupdateAllDSPValueFromNetwork(); ended = true; });
+    EXPECT_FALSE (ended.load());
+    unit->release();
+    periodic.join();
+    download.join();
+    EXPECT_TRUE (readBack.load());
+    EXPECT_EQ (readsOf(), 2);
+    EXPECT_FALSE (proxy->XisReadingValues());
 }
