@@ -37,9 +37,7 @@ bool XBaseProxy::XprocessRemoteCommand (int mode, XProxyCommandType command, con
         return false;
     }
 
-    auto* processor = XProxyProcessorPool::XgetInstance().XgetProcessor();
-
-    if (processor == nullptr || ! processor->XstartCommand (this, command, values))
+    if (! XProxyProcessorPool::XgetInstance().XsubmitCommand (this, command, values))
     {
         XLogger::Xlog (XLOG_ERROR, "XBaseProxy->XprocessRemoteCommand: Cannot create processor. command operation aborted!");
         return false;

@@ -271,6 +271,5 @@ void XDSPProxy::xuseCountDroppedToZero()
 
 bool XDSPProxy::xstartPoolCommand (XProxyCommandType command)
 {
-    auto* processor = XProxyProcessorPool::XgetInstance().XgetProcessor();
-    return processor != nullptr && processor->XstartCommand (this, command, {});
+    return XProxyProcessorPool::XgetInstance().XsubmitCommand (this, command, {});
 }

@@ -4,6 +4,7 @@
 #include "services/XLogger.h"
 
 std::atomic<XProxyProcessorPool*> XProxyProcessorPool::C_Singleton { nullptr };
+std::atomic<int> XProxyProcessorPool::C_maxProcessors { 32 };
 juce::CriticalSection XProxyProcessorPool::C_createLock;
 
 //==============================================================================
@@ -22,16 +23,7 @@ bool XProxyProcessor::XstartCommand (XBaseProxy* target, XProxyCommandType comma
         target->XretainProxy();
 
     busy = true;
-
-    {
-        const std::lock_guard<std::mutex> guard (workMutex);
-        proxy = target;
-        command = commandNumber;
-        arguments = values;
-        hasWork = true;
-    }
-
-    workArrived.notify_one();
+    xhandOver (target, commandNumber, juce::Array<juce::var> (values));
 
     // The thread starts with the first command and then stays, parked between commands.
     if (isThreadRunning() || startThread())
@@ -48,8 +40,21 @@ bool XProxyProcessor::XstartCommand (XBaseProxy* target, XProxyCommandType comma
         target->XreleaseProxy();
 
     // Not started: back to the idle list, where the next request tries again.
-    pool.xprocessorFinished (this);
+    pool.xprocessorFinished (this, false);
     return false;
+}
+
+void XProxyProcessor::xhandOver (XBaseProxy* target, XProxyCommandType commandNumber, juce::Array<juce::var>&& values)
+{
+    {
+        const std::lock_guard<std::mutex> guard (workMutex);
+        proxy = target;
+        command = commandNumber;
+        arguments = std::move (values);
+        hasWork = true;
+    }
+
+    workArrived.notify_one();
 }
 
 void XProxyProcessor::run()
@@ -95,7 +100,7 @@ void XProxyProcessor::xrunCommand (XBaseProxy* target, XProxyCommandType command
         target->XreleaseProxy();
     }
 
-    pool.xprocessorFinished (this);
+    pool.xprocessorFinished (this, true);
 }
 
 bool XProxyProcessor::xstop()
@@ -159,26 +164,84 @@ void XProxyProcessorPool::XdeleteInstance()
     delete pool;
 }
 
-XProxyProcessor* XProxyProcessorPool::XgetProcessor()
+bool XProxyProcessorPool::XsubmitCommand (XBaseProxy* proxy, XProxyCommandType command, const juce::Array<juce::var>& values)
 {
-    const juce::ScopedLock sl (lock);
-    auto* processor = idleList.isEmpty() ? new XProxyProcessor (*this) : idleList.removeAndReturn (0);
+    XProxyProcessor* processor = nullptr;
 
-    processor->busy = true;
-    processor->idleCountdown = C_idleLimitMs;
-    busyList.add (processor);
-    return processor;
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (! idleList.isEmpty())
+        {
+            processor = idleList.removeAndReturn (0);
+        }
+        else if (busyList.size() < C_maxProcessors.load())
+        {
+            processor = new XProxyProcessor (*this);
+        }
+        else
+        {
+            if (proxy != nullptr)
+                proxy->XretainProxy();
+
+            waiting.push_back ({ proxy, command, values });
+
+            if (! crowdingLogged)
+            {
+                crowdingLogged = true;
+                XLogger::Xlog (XLOG_WARNING, "XProxyProcessorPool: all " + juce::String (busyList.size())
+                                                 + " processors are busy; further commands wait for one to finish");
+            }
+
+            return true;
+        }
+
+        processor->busy = true;
+        processor->idleCountdown = C_idleLimitMs;
+        busyList.add (processor);
+    }
+
+    return processor->XstartCommand (proxy, command, values);
 }
 
-void XProxyProcessorPool::xprocessorFinished (XProxyProcessor* processor)
+void XProxyProcessorPool::xprocessorFinished (XProxyProcessor* processor, bool mayTakeWaiting)
 {
     const juce::ScopedLock sl (lock);
+
+    if (mayTakeWaiting && ! waiting.empty())
+    {
+        // The processor stays busy and runs the oldest waiting command next.
+        auto next = std::move (waiting.front());
+        waiting.pop_front();
+
+        if (waiting.empty())
+            crowdingLogged = false;
+
+        processor->xhandOver (next.proxy, next.command, std::move (next.values));
+        return;
+    }
+
     busyList.removeFirstMatchingValue (processor);
     processor->idleCountdown = C_idleLimitMs;
     idleList.add (processor);
     // From here on the processor's thread touches the pool no more: a drain may end and delete it.
     processor->busy = false;
     commandEnded.signal();
+}
+
+void XProxyProcessorPool::xdropWaiting()
+{
+    std::deque<Waiting> dropped;
+
+    {
+        const juce::ScopedLock sl (lock);
+        dropped.swap (waiting);
+        crowdingLogged = false;
+    }
+
+    for (auto& command : dropped)
+        if (command.proxy != nullptr)
+            command.proxy->XreleaseProxy();
 }
 
 void XProxyProcessorPool::XtimerCallback()
@@ -211,10 +274,19 @@ int XProxyProcessorPool::XgetIdleCount() const
     return idleList.size();
 }
 
+int XProxyProcessorPool::XgetWaitingCount() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) waiting.size();
+}
+
 void XProxyProcessorPool::xdrain()
 {
     for (;;)
     {
+        // Commands that never started are not run at shut-down.
+        xdropWaiting();
+
         {
             const juce::ScopedLock sl (lock);
             bool running = false;

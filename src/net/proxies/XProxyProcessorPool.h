@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 class XProxyProcessorPool;
@@ -24,7 +25,7 @@ public:
 
     /** Fills the processor (a use of the proxy, the command, copies of the arguments) and
         wakes its thread (started on the first command). False when the thread could not start
-        (the use is given back). */
+        (the use is given back). The pool calls it for a processor it has just listed busy. */
     bool XstartCommand (XBaseProxy* proxy, XProxyCommandType command, const juce::Array<juce::var>& values);
 
     void run() override;
@@ -40,6 +41,10 @@ private:
 
     /** Ends the parked thread; the pool calls it only once the processor is in no list. */
     bool xstop();
+
+    /** Fills the hand-off with a command whose proxy use is already held (the processor's
+        thread runs it next). */
+    void xhandOver (XBaseProxy* target, XProxyCommandType commandNumber, juce::Array<juce::var>&& values);
 
     XProxyProcessorPool& pool;
 
@@ -61,10 +66,11 @@ private:
 
 //==============================================================================
 /** The process-wide pool of threads that run the proxies' asynchronous commands and the DSP
-    proxies' writes and reads. A processor whose command ended enters the idle list at once, its
-    thread parked, and is reused from there (the one idle longest first); it is deleted at the
-    30th network tick of idleness. There is no upper bound: when all are busy, a request creates
-    a new thread. */
+    proxies' writes and reads. A processor whose command ended takes the oldest waiting command,
+    or enters the idle list, its thread parked, and is reused from there (the one idle longest
+    first); it is deleted at the 30th network tick of idleness. At most C_maxProcessors run at
+    once: when all are busy, a command waits its turn in order (the first wait of a crowding is
+    logged), so units a peer makes up on the network cannot grow the program's threads. */
 class XProxyProcessorPool : public XNetworkTimerListener
 {
 public:
@@ -77,15 +83,20 @@ public:
         deletes the pool. Requests made afterwards create a new pool. */
     static void XdeleteInstance();
 
-    /** A processor ready to be filled and started (XProxyProcessor::XstartCommand): the
-        oldest idle one, else a new one. Any thread. */
-    XProxyProcessor* XgetProcessor();
+    /** Runs the command on a processor: the oldest idle one, else a new one while fewer than
+        C_maxProcessors run; otherwise the command waits (holding a use of the proxy) for the
+        next processor whose command ends. False when a thread could not start. Any thread. */
+    bool XsubmitCommand (XBaseProxy* proxy, XProxyCommandType command, const juce::Array<juce::var>& values);
 
     /** The network tick: idle processors age and the expired are deleted. */
     void XtimerCallback() override;
 
     int XgetBusyCount() const;
     int XgetIdleCount() const;
+    int XgetWaitingCount() const;
+
+    /** The most processors that run at once. */
+    static std::atomic<int> C_maxProcessors;
 
     static constexpr int C_idleLimitMs = 30000;
     static constexpr int C_tickMs = 1000;
@@ -98,8 +109,19 @@ private:
 
     friend class XProxyProcessor;
 
-    /** A processor's command has ended: from the busy list to the end of the idle list. */
-    void xprocessorFinished (XProxyProcessor* processor);
+    /** A processor's command has ended: it takes the oldest waiting command when it may
+        (its thread runs), else it moves from the busy list to the end of the idle list. */
+    void xprocessorFinished (XProxyProcessor* processor, bool mayTakeWaiting);
+
+    /** Gives back the uses of the commands still waiting; they never run. */
+    void xdropWaiting();
+
+    struct Waiting
+    {
+        XBaseProxy* proxy;
+        XProxyCommandType command;
+        juce::Array<juce::var> values;
+    };
 
     /** Waits in steps of at most a second until no command runs. */
     void xdrain();
@@ -109,6 +131,8 @@ private:
     juce::CriticalSection lock;
     juce::Array<XProxyProcessor*> busyList;
     juce::Array<XProxyProcessor*> idleList;
+    std::deque<Waiting> waiting;
+    bool crowdingLogged = false;
     juce::WaitableEvent commandEnded;
 
     static juce::CriticalSection C_createLock;

@@ -187,6 +187,53 @@ TEST_F (XProxyProcessorPoolTest, ShutDownWaitsForTheRunningCommand)
     opener.join();
 }
 
+TEST_F (XProxyProcessorPoolTest, CommandsBeyondTheCapWaitTheirTurnOnTheSameThreads)
+{
+    // Units made up by a peer on the network each start commands; their threads stay capped.
+    const auto cap = XProxyProcessorPool::C_maxProcessors.exchange (4);
+    const juce::ScopeGuard restore { [cap] { XProxyProcessorPool::C_maxProcessors = cap; } };
+    RecordingCommandProxy proxy;
+    CommandsFinishFirst finish;
+    TestGate gate;
+    proxy.gate = &gate;
+
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandSetName, { i }));
+
+    ASSERT_TRUE (waitUntil ([&] { return gate.waiting.load() == 4; }));
+    EXPECT_EQ (pool().XgetBusyCount(), 4);
+    EXPECT_EQ (pool().XgetWaitingCount(), 16);
+    EXPECT_EQ (logCount ("XProxyProcessorPool: all 4 processors are busy; further commands wait for one to finish"), 1);
+
+    // Each waiting command runs, in order, on a thread whose command ended.
+    gate.open();
+    ASSERT_TRUE (waitUntil ([&] { return proxy.commandCount() == 20 && pool().XgetIdleCount() == 4; }));
+    EXPECT_EQ (pool().XgetBusyCount(), 0);
+    EXPECT_EQ (pool().XgetWaitingCount(), 0);
+
+    juce::Array<juce::Thread*> threads;
+
+    for (auto* thread : proxy.copyThreads())
+        threads.addIfNotAlreadyThere (thread);
+
+    EXPECT_EQ (threads.size(), 4);
+    const auto commands = proxy.copyCommands();
+    EXPECT_EQ (commands.size(), 20);
+
+    for (int i = 4; i < 20; ++i)
+        EXPECT_TRUE (commands.contains (juce::String ((int) C_proxyCommandSetName) + "/1 " + juce::String (i))) << i;
+
+    // Crowded again later: logged again.
+    gate.close();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandReset, {}));
+
+    ASSERT_TRUE (waitUntil ([&] { return gate.waiting.load() == 4 && pool().XgetWaitingCount() == 1; }));
+    EXPECT_EQ (logCount ("processors are busy"), 2);
+    gate.open();
+    ASSERT_TRUE (waitUntil ([&] { return proxy.commandCount() == 25 && pool().XgetIdleCount() == 4; }));
+}
+
 //==============================================================================
 namespace XProxyProcessorPoolTestDetail
 {
@@ -252,4 +299,31 @@ TEST_F (XProxyProcessorPoolTest, ADuplicateIDHandsTheDisplacedProxyBackInsteadOf
     EXPECT_EQ (log.lines.joinIntoString (","), "added " + id (first) + ",removed " + id (first) + ",added " + id (second));
     EXPECT_EQ (registry.XfindProxy (9).get(), second);
     EXPECT_FALSE (secondDeleted.load());
+}
+
+TEST_F (XProxyProcessorPoolTest, ShutDownDropsTheCommandsThatStillWait)
+{
+    const auto cap = XProxyProcessorPool::C_maxProcessors.exchange (1);
+    const juce::ScopeGuard restore { [cap] { XProxyProcessorPool::C_maxProcessors = cap; } };
+    std::atomic<bool> deleted { false };
+    auto* proxy = new WatchedProxy (deleted);
+    proxy->XadoptByManager();
+    TestGate gate;
+    proxy->gate = &gate;
+    ASSERT_TRUE (proxy->XprocessRemoteCommand (0, C_proxyCommandReset, {}));
+    ASSERT_TRUE (proxy->XprocessRemoteCommand (0, C_proxyCommandMute, { true }));
+    ASSERT_TRUE (waitUntil ([&] { return gate.waiting.load() == 1; }));
+    auto* live = &pool();
+    EXPECT_EQ (live->XgetWaitingCount(), 1);
+
+    // The shut-down drops the waiting command at once, then waits for the running one.
+    std::thread closing ([] { XProxyProcessorPool::XdeleteInstance(); });
+    EXPECT_TRUE (waitUntil ([&] { return live->XgetWaitingCount() == 0; }));
+    gate.open();
+    closing.join();
+    EXPECT_EQ (proxy->commandCount(), 1);   // the waiting one never ran
+
+    // The waiting command gave its use back: the manager's is the last.
+    proxy->XretireProxy();
+    ASSERT_TRUE (pumpUntil ([&] { return deleted.load(); }));
 }
