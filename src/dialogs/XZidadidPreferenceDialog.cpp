@@ -307,7 +307,10 @@ int XZidadidPreferenceEditingScreen::xselectedSize() const
 
 void XZidadidPreferenceEditingScreen::xupdateSample()
 {
-    sampleLabel.setFont (juce::Font (fontBox.getText(), XsampleHeight (xselectedSize()), juce::Font::plain));
+    // No font chosen yet for the language: the sample shows the default one (a font without a
+    // name has no typeface to draw with).
+    const auto name = fontBox.getText().isNotEmpty() ? fontBox.getText() : juce::Font::getDefaultSansSerifFontName();
+    sampleLabel.setFont (juce::Font (name, XsampleHeight (xselectedSize()), juce::Font::plain));
 }
 
 void XZidadidPreferenceEditingScreen::XactivateScreen()
@@ -328,7 +331,7 @@ void XZidadidPreferenceEditingScreen::XactivateScreen()
             sizeBox.setSelectedId (i + 1, quiet);
 
     applyButton.setEnabled (false);
-    sampleLabel.setFont (juce::Font (s.selectedFont[language], XsampleHeight (size), juce::Font::plain));
+    xupdateSample();
     setSize (getWidth(), editingTop + 270);
 }
 
