@@ -6,7 +6,9 @@
 #include "net/proxies/VarnelProxyTestSupport.h"
 #include "net/proxies/XProxyProcessorPool.h"
 #include "net/proxies/XVarnelControlDeviceProxies.h"
+#include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
+#include "support/TestDefinitions.h"
 
 namespace XVarnelPanelPushTestDetail
 {
@@ -116,6 +118,43 @@ TEST_F (XVarnelPanelPushTest, WallControllersAndTouchPanelsTakeTheirPanelConfigu
         EXPECT_EQ (lines.back(), "Run /Dev/NetlistRun");
         EXPECT_EQ (proxy->XgetReadyStatus(), 1);
     }
+}
+
+TEST_F (XVarnelPanelPushTest, ATouchPanelOfTheBuiltInModelIsFoundAndTakesItsPanel)
+{
+    // The unit reports the shipped touch-panel model; the family's manager, with the program's
+    // own definitions, gives it the touch-panel proxy.
+    ASSERT_TRUE (TestDefinitions::useBuiltIn());
+    auto& manager = XVarnelDeviceProxyManager::XgetInstance();
+    service->XaddDeviceServiceListener (&manager);
+    auto& panelUnit = addUnit (0x001C2A0C0C02ull);
+    panelUnit.identity.deviceModelName = "GENERIC_TAVLIN_TOUCH_PANEL";
+    panelUnit.identity.deviceName = "Lobby";
+    panelUnit.sendHeartbeat();
+
+    // Its identity answer (name and ports) follows the first heartbeat.
+    ASSERT_TRUE (waitUntil ([&]
+    {
+        auto found = manager.XfindDeviceProxy (panelUnit.deviceID);
+        return found.get() != nullptr && found->XgetDeviceName() == "Lobby";
+    }, 10000)) << logText();
+    auto proxy = manager.XfindDeviceProxy (panelUnit.deviceID);
+    ASSERT_NE (dynamic_cast<XTavlinDeviceProxy*> (proxy.get()), nullptr);
+    EXPECT_EQ (logText().indexOf ("Unknown device model"), -1);
+
+    panelUnit.clearReceived();
+    const std::string text ("<PANEL>lobby</PANEL>");
+    juce::ReferenceCountedObjectPtr<XPelorandPanelConfig> config (new XPelorandPanelConfig());
+    config->deviceID = panelUnit.deviceID;
+    std::memcpy (config->XcreatePanelConfigBuffer ((juce::uint32) text.size()), text.data(), text.size());
+    EXPECT_TRUE (proxy->XperformRemoteCommand (C_proxyCommandLoadControlConfig, { juce::var (config.get()), "", "Lobby" })) << logText();
+    EXPECT_EQ (panelUnit.file ("/./ControlPanelConfig.xml"), text);
+    EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+
+    service->XremoveDeviceServiceListener (&manager);
+    proxy = {};
+    XVarnelDeviceProxyManager::XdeleteInstance();
+    TestDefinitions::release();
 }
 
 TEST_F (XVarnelPanelPushTest, AFailedOrMisaddressedPushIsReported)
