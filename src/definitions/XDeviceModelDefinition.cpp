@@ -52,8 +52,7 @@ bool XDeviceModelDefinitionLibrary::xloadComponentDefinition (const juce::XmlEle
     if (! xloadAndRegister (std::make_unique<XDeviceModelDefinition>(), element, &registered))
         return false;
 
-    // Rows without a boot ID (the live units' own entries) stand for no hardware model.
-    if (auto* model = dynamic_cast<XDeviceModelDefinition*> (registered); model != nullptr && model->bootID != 0)
+    if (auto* model = dynamic_cast<XDeviceModelDefinition*> (registered))
     {
         const auto key = (int) (juce::int16) model->bootID;
 

@@ -452,11 +452,13 @@ TEST (ZudazevRecoveryGui, VarnelUSBUpdatesCheckTheFileAndPrepareTheUnit)
     ASSERT_EQ (started.boxes.requests.size(), 1u);
     EXPECT_EQ (started.boxes.requests[0].message, XLiteral::XgetLiteral (478));
 
-    // A wall plate's file is not examined; its option names the boot ID (none is in the library).
+    // A wall plate's file is not examined; its option names the boot ID, whose model the library
+    // carries: the port list follows.
     update (ZudazevCommandTable::dorveRecovery, started.work.child ("cards.xfw"));
     EXPECT_EQ (started.boxes.requests[0].message, XLiteral::XgetLiteral (479));
     EXPECT_EQ (controller.firmwareBootID, 24864);
-    EXPECT_EQ (started.boxes.requests.back().message, XLiteral::XgetLiteral (298));
+    EXPECT_EQ (controller.firmwareModelName, "GENERIC_QVT_DORVE");
+    EXPECT_EQ (dialogsShown (started.boxes).size(), 1u);
 
     // The port list's answer without the file: nothing is started.
     started.boxes.requests.clear();
