@@ -8,6 +8,7 @@
 #include "model/project/XProjectContainer.h"
 #include "services/XLiteral.h"
 #include "services/XXMLUtility.h"
+#include "support/TestImages.h"
 #include "support/TestProcess.h"
 #include "support/TestPrograms.h"
 
@@ -279,19 +280,6 @@ namespace
         return image;
     }
 
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
-
     template <typename Wanted>
     Wanted* findChild (juce::Component& parent)
     {
@@ -351,7 +339,7 @@ TEST (ZudazevProjectGui, ProjectInformationChangedFromTheProjectMenuShowsAtOnceI
                            .getIntersection (editor->getLocalArea (controller.projectEditorPanel.get(),
                                                                    controller.projectEditorPanel->getLocalBounds()));
     ASSERT_FALSE (block.isEmpty()) << "the title block is not on screen";
-    ASSERT_TRUE (pumpUntil ([&] { const auto a = onScreen (*editor, block); drainMessageQueue(); return a.isValid() && samePixels (a, onScreen (*editor, block)); }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { const auto a = onScreen (*editor, block); drainMessageQueue(); return a.isValid() && TestImages::sameImage (a, onScreen (*editor, block)); }, 10000));
     const auto before = onScreen (*editor, block);
 
     NewAuthor newAuthor (started.boxes, "Somebody Else Entirely");
@@ -361,5 +349,5 @@ TEST (ZudazevProjectGui, ProjectInformationChangedFromTheProjectMenuShowsAtOnceI
     EXPECT_EQ (controller.projectContainer->author, "Somebody Else Entirely");
 
     // Without a repaint the old author stays on screen: the block must change within a second.
-    EXPECT_TRUE (pumpUntil ([&] { return ! samePixels (before, onScreen (*editor, block)); }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! TestImages::sameImage (before, onScreen (*editor, block)); }, 3000));
 }
