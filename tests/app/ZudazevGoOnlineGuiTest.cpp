@@ -248,8 +248,28 @@ TEST (ZudazevGoOnlineGui, TheMakersFamiliesArePlacedFromThePaletteAndADroppedDSP
         drainMessageQueue();
         auto* top = editor->getTopLevelComponent();
         const auto from = top->getLocalPoint (&palette.treeView, leaf->getItemPosition (true).getCentre()).toFloat();
-        const auto to = top->getLocalPoint (editor, juce::Point<int> (150 + 270 * (placed % 3), 90 + 430 * (placed / 3))).toFloat();
-        mouse.drag (top, from, to, 12);
+        const juce::Point<int> onEditor (150 + 270 * (placed % 3), 90 + 430 * (placed / 3));
+        const auto to = top->getLocalPoint (editor, onEditor).toFloat();
+
+        // Each step of the drag once the program shows the one before: the drag running, then
+        // the editor hearing it at the drop point (a loaded machine only takes longer).
+        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+        PaletteDragWindow::DropPointWatch watch (*editor, onEditor);
+        mouse.send (top, from, {});
+        mouse.send (top, from, left);
+
+        for (int step = 1; step <= 12; ++step)
+        {
+            mouse.send (top, from + (to - from) * (float) step / 12.0f, left);
+            drainMessageQueue();
+
+            if (step == 3)
+                ASSERT_TRUE (pumpUntil ([&] { return palette.isDragAndDropActive(); }, 10000)) << "the drag never started";
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] { mouse.send (top, to, left); drainMessageQueue(); return watch.heard; }, 10000))
+            << "the editor never heard the drag at the drop point";
+        mouse.send (top, to, {});
         ASSERT_TRUE (pumpUntil ([&] { return project->children.size() == placed + 1; }));
         EXPECT_EQ ((int) project->children.getLast()->objectID, (int) f.id);
         ++placed;

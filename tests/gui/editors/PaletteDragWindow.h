@@ -145,7 +145,6 @@ public:
 
     std::unique_ptr<juce::Component> window;
 
-private:
     /** Hears the editor report the drag at the drop point. */
     struct DropPointWatch : XEditorListener
     {
@@ -159,6 +158,7 @@ private:
         bool heard = false;
     };
 
+private:
     bool fail (const juce::String& why)
     {
         failure = why;
