@@ -9,6 +9,8 @@
 #include "gui/panels/XLuaDriverEditorPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/panels/XViewPanels.h"
+#include "gui/schematic/XGUIPresetMenu.h"
+#include "model/project/XProjectPresets.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
@@ -342,12 +344,18 @@ void Zudazev::XpanelCloseHandler (juce::Component* panel)
 
 void Zudazev::XpanelSelectedRequestHandler (juce::Component* panel)
 {
-    if (panel != nullptr)
-        panel->toFront (true);
+    // The project panel selects the one asking and deselects every other panel it holds.
+    if (auto* titled = dynamic_cast<XBaseTitleBarPanel*> (panel); titled != nullptr && projectEditorPanel != nullptr)
+        projectEditorPanel->XsetPanelSelected (titled);
 }
 
-void Zudazev::XpanelPresetModifiedRequestHandler (juce::uint16)
+void Zudazev::XpanelPresetModifiedRequestHandler (juce::uint16 presetID)
 {
+    // Only the current preset is highlighted: a change of another leaves the marks as they are.
+    auto* presets = projectEditorPanel != nullptr && projectContainer != nullptr ? projectContainer->XgetPresetContainer() : nullptr;
+
+    if (presets != nullptr && XGUIPresetMenu::XgetCurrentPreset (*presets) == (int) presetID)
+        projectEditorPanel->XsetPanelComponentPresetHighlightState (presetID);
 }
 
 void Zudazev::XtopLevelPanelResizedHandler (QueltoTopLevelPanelType panel)

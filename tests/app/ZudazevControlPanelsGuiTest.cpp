@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/AppFixtures.h"
+#include "app/ProjectWindowFixtures.h"
 #include "gui/editors/XBaseEditor.h"
 #include "gui/editors/XControlDisplay.h"
 #include "gui/panels/XControlPanel.h"
@@ -18,94 +18,11 @@
 #include "services/XLabelText.h"
 #include "support/TestProcess.h"
 
-using AppFixtures::Mouse;
-using AppFixtures::StartedApplication;
+using namespace ProjectWindowFixtures;
 
 namespace
 {
-    constexpr QueltoObjectID varnelDSPID = 702100, levelModuleID = 5, siteManagerID = 700070;
-    constexpr int newProjectLabel = 8;
-
-    /** A new project made from the File menu, shown in the project view. */
-    void startWithNewProject (StartedApplication& started)
-    {
-        started.boxes.answer (1);
-        started.start();
-        ASSERT_TRUE (started.waitForStartup());
-        juce::String failure;
-        ASSERT_TRUE (AppFixtures::chooseFromMenuBar (started.window(), 0, { XLabelText::XgetLabel (newProjectLabel) }, failure)) << failure;
-        ASSERT_TRUE (pumpUntil ([&] { auto* p = started.controller().projectEditorPanel.get(); return p != nullptr && p->isShowing(); }));
-    }
-
-    /** The view of a model object on a canvas, once the canvas built it. */
-    XGUISizableComponent* viewOf (XBaseEditor& canvas, const XBaseObject* model)
-    {
-        for (auto* child : canvas.children)
-            if (auto* view = dynamic_cast<XGUISizableComponent*> (child); view != nullptr && view->model == model)
-                return view;
-
-        return nullptr;
-    }
-
-    /** A device of the kind with its default children, placed on the project's drawing. */
-    template <typename Device>
-    Device* placeOnProject (XProjectContainer& project, QueltoObjectID id, const juce::String& name)
-    {
-        auto made = XObjectFactory::XcreateOwned<Device> (id, &project);
-
-        if (made == nullptr || ! made->XcreateDefaultChild())
-            return nullptr;
-
-        made->XsetName (name);
-        made->x = 60;
-        made->y = 60;
-        auto* device = made.get();
-        return project.XaddChild (made.release()) ? device : nullptr;
-    }
-
-    /** A point of a view that none of its shown children covers (a block's buttons take clicks of their own). */
-    juce::Point<int> freePointOf (juce::Component& target)
-    {
-        const auto bounds = target.getLocalBounds();
-        const juce::Point<int> candidates[] = { bounds.getCentre(), { bounds.getCentreX(), bounds.getHeight() / 4 },
-                                                { bounds.getCentreX(), 8 }, { 8, 8 } };
-
-        for (auto point : candidates)
-        {
-            bool covered = false;
-
-            for (auto* child : target.getChildren())
-                covered = covered || (child->isVisible() && child->getBounds().contains (point));
-
-            if (! covered)
-                return point;
-        }
-
-        return bounds.getCentre();
-    }
-
-    /** A double click on a free point of a view. */
-    void doubleClick (Mouse& mouse, juce::Component& target)
-    {
-        mouse.doubleClick (target, freePointOf (target));
-    }
-
-    /** The window a double click on the block of a container opens inside the panel, or null. */
-    XEditorPanel* openByDoubleClick (Mouse& mouse, XEditorPanel& panel, XSizableComponent& container)
-    {
-        XGUISizableComponent* block = nullptr;
-
-        if (! pumpUntil ([&] { return (block = viewOf (*panel.editor, &container)) != nullptr && block->isShowing(); }))
-            return nullptr;
-
-        doubleClick (mouse, *block);
-        const auto key = XEditorPanel::XchildKey (QUELTO_CONTAINER_COMPONENT_SELF, container.componentID);
-
-        if (! pumpUntil ([&] { return panel.childEditorPanels.contains (key); }))
-            return nullptr;
-
-        return panel.childEditorPanels[key];
-    }
+    constexpr QueltoObjectID siteManagerID = 700070;
 }
 
 // The program is started and ended for real in each test.
@@ -123,19 +40,8 @@ TEST (ZudazevControlPanelsGui, AModulesParameterPanelOpensFromItsBoxInTheDevices
     auto* device = placeOnProject<XVarnelDSPDevice> (*project, varnelDSPID, "Rack");
     ASSERT_NE (device, nullptr);
 
-    XSchematicContainer* schematic = nullptr;
-
-    for (auto* child : static_cast<XBaseContainer*> (device)->children)
-        if (auto* found = dynamic_cast<XSchematicContainer*> (child))
-            schematic = found;
-
-    ASSERT_NE (schematic, nullptr);
-    auto level = XObjectFactory::XcreateOwned<XDSPModuleComponent> (levelModuleID, schematic);
-    ASSERT_NE (level, nullptr);
-    level->x = 40;
-    level->y = 60;
-    auto* module = level.get();
-    ASSERT_TRUE (schematic->XaddChild (level.release()));
+    auto* module = addLevel (*device);
+    ASSERT_NE (module, nullptr);
 
     // A double click on the device's block opens its schematic in a window of the project.
     Mouse mouse;

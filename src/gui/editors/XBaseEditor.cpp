@@ -151,7 +151,12 @@ void XBaseEditor::xendDrop()
 
 XSizableComponent* XBaseEditor::xdropNewComponent (XObjectDefinition& definition, juce::Point<int> where)
 {
-    auto object = XObjectFactory::XcreateOwned (definition.ID, modelContainer != nullptr ? modelContainer->XgetContainerObject() : nullptr);
+    return xdropMadeComponent (XObjectFactory::XcreateOwned (definition.ID, modelContainer != nullptr ? modelContainer->XgetContainerObject() : nullptr),
+                               definition.name, where);
+}
+
+XSizableComponent* XBaseEditor::xdropMadeComponent (std::unique_ptr<XBaseObject> object, const juce::String& name, juce::Point<int> where)
+{
     auto* component = dynamic_cast<XSizableComponent*> (object.get());
 
     if (component == nullptr)
@@ -160,7 +165,7 @@ XSizableComponent* XBaseEditor::xdropNewComponent (XObjectDefinition& definition
     xbeginDrop();
 
     if (auto* named = dynamic_cast<XNamedComponent*> (component))
-        named->XsetName (definition.name);
+        named->XsetName (name);
 
     component->x = xgrid (where.x);
     component->y = xgrid (where.y);

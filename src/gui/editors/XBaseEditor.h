@@ -3,8 +3,10 @@
 #include "gui/editors/XEditorListener.h"
 #include "gui/editors/XSelectableDisplay.h"
 
+class XDSPBaseDevice;
 class XProjectContainer;
 class XObjectDefinition;
+class XPelorandDeviceGUIComponent;
 class XSizableComponent;
 
 /** The base of every editor: a canvas that may change its model container. It moves, resizes,
@@ -128,12 +130,20 @@ protected:
         the placed component, or null when none could be made or placed. */
     XSizableComponent* xdropNewComponent (XObjectDefinition& definition, juce::Point<int> where);
 
+    /** The same for a component already made: named, placed and dropped; null (and the
+        component deleted) when it is no sizable component or the container refused it. */
+    XSizableComponent* xdropMadeComponent (std::unique_ptr<XBaseObject> object, const juce::String& name, juce::Point<int> where);
+
     /** A coordinate of a drop cut to the 10-unit grid toward zero. */
     static int xgrid (int value) { return value / 10 * 10; }
 
 private:
     /** Deletes the selected links, their models and their views. */
     void xdeleteSelectedLinks();
+
+    /** Asks the device of a device block of the Pelorand kind, when it has a DSP face; false otherwise. */
+    static bool xdeviceOfBlock (XPelorandDeviceGUIComponent& block, const std::function<bool (XDSPBaseDevice&)>& ask);
+
     void xapplyMoveStep (int dx, int dy, int dw, int dh);
     void xfollowLinkEnds();
     bool xisMovable (XGUISizableComponent* view) const;

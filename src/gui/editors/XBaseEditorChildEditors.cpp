@@ -2,8 +2,12 @@
 
 #include "definitions/XObjectDefinition.h"
 #include "gui/schematic/XGUIDSPModuleComponent.h"
+#include "gui/views/XPelorandDeviceGUIComponent.h"
+#include "gui/views/XVarnelDSPDeviceGUIComponent.h"
 #include "model/devices/XBrimcastelDSPDevice.h"
 #include "model/devices/XDanteDevice.h"
+#include "model/devices/XPelZidadidDevice.h"
+#include "model/devices/XPelorandDSPDevice.h"
 #include "model/devices/XVarnelControlDevice.h"
 #include "model/devices/XVarnelDSPDevice.h"
 #include "model/dsp/XAWDSPModuleComponent.h"
@@ -15,6 +19,8 @@
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectSchedules.h"
 #include "model/project/XProjectWebServer.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -43,7 +49,16 @@ void XBaseEditor::XguiComponentDoubleClickRequestHandler (XBaseObject* object)
         if (auto* device = dynamic_cast<XBaseDevice*> (model);
             device != nullptr && (dynamic_cast<XDanteDevice*> (model) != nullptr || dynamic_cast<XGenericDevice*> (model) != nullptr))
         {
-            tell ([id, device] (XEditorListener& l) { l.XeditDeviceControlContainerRequest (id, device); });
+            // In design such a device's control pages are drawn in their page editors, beside the
+            // panel palette; in operation they run in its control panel.
+            const bool pages = std::any_of (container->children.begin(), container->children.end(),
+                                            [] (XBaseObject* c) { return dynamic_cast<XVarnelControlPanelContainer*> (c) != nullptr; });
+
+            if (guiOperatingMode == QUELTO_GUI_DESIGN_MODE && editingState && pages)
+                tell ([id, container] (XEditorListener& l) { l.XeditContainerRequest (id, QUELTO_CONTAINER_COMPONENT_SELF, container, 0); });
+            else
+                tell ([id, device] (XEditorListener& l) { l.XeditDeviceControlContainerRequest (id, device); });
+
             return;
         }
 
@@ -218,16 +233,37 @@ void XBaseEditor::XsetEditorComponentPresetHighlightState (juce::uint16 presetID
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    const bool any = presetID != XProjectPreset::C_noPresetID;
+
     for (auto* child : children)
     {
-        // Device blocks ask their devices once the device views exist; module boxes ask here.
         if (auto* box = dynamic_cast<XGUIDSPModuleComponent*> (child))
         {
             auto* module = dynamic_cast<XDSPModuleComponent*> (box->model);
-            box->XsetPresetHighlightState (module != nullptr && presetID != XProjectPreset::C_noPresetID
-                                           && presetID < XModulePreset::C_presetSlotCount && module->XgetPreset (presetID) != nullptr);
+            box->XsetPresetHighlightState (module != nullptr && any && presetID < XModulePreset::C_presetSlotCount
+                                           && module->XgetPreset (presetID) != nullptr);
+        }
+        else if (auto* block = dynamic_cast<XPelorandDeviceGUIComponent*> (child))
+        {
+            block->XsetPresetHighlightState (any && xdeviceOfBlock (*block, [presetID] (XDSPBaseDevice& d) { return d.XhasPresetDefined (presetID); }));
         }
     }
+}
+
+bool XBaseEditor::xdeviceOfBlock (XPelorandDeviceGUIComponent& block, const std::function<bool (XDSPBaseDevice&)>& ask)
+{
+    // The Varnel DSP block is asked before the family's DSP block, which it derives from.
+    auto* model = block.XgetModel();
+    XDSPBaseDevice* device = nullptr;
+
+    if (dynamic_cast<XVarnelDSPDeviceGUIComponent*> (&block) != nullptr)
+        device = dynamic_cast<XVarnelDSPDevice*> (model);
+    else if (dynamic_cast<XPelorandDSPDeviceGUIComponent*> (&block) != nullptr)
+        device = dynamic_cast<XPelorandDSPDevice*> (model);
+    else if (auto* family = dynamic_cast<XPelZidadidDevice*> (model))
+        device = dynamic_cast<XDSPBaseDevice*> (family);
+
+    return device != nullptr && ask (*device);
 }
 
 void XBaseEditor::XsetEditorComponent3rdPartyControlConfigHighlightState()
@@ -240,6 +276,10 @@ void XBaseEditor::XsetEditorComponent3rdPartyControlConfigHighlightState()
         {
             auto* module = dynamic_cast<XDSPModuleComponent*> (box->model);
             box->Xset3rdPartyControlHighlightState (module != nullptr && module->thirdPartyList != nullptr && module->thirdPartyList->XgetConfigCount() > 0);
+        }
+        else if (auto* block = dynamic_cast<XPelorandDeviceGUIComponent*> (child))
+        {
+            block->Xset3rdPartyControlHighlightState (xdeviceOfBlock (*block, [] (XDSPBaseDevice& d) { return d.Xhas3rdPartyConfigDefined(); }));
         }
     }
 }

@@ -1,6 +1,11 @@
 #include "gui/editors/XSM3rdPartyControlEditor.h"
 
+#include "definitions/XParameterDefinition.h"
+#include "definitions/XSimpleDefinitions.h"
 #include "gui/toolkit/XDragAndDropData.h"
+#include "gui/widgets/XGUIControlComponent.h"
+#include "model/core/XObjectFactory.h"
+#include "model/panels/XControlBaseComponent.h"
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectThirdPartyControl.h"
 #include "services/XLabelText.h"
@@ -14,6 +19,8 @@ namespace XThirdPartyRows
     constexpr int instructions = 269, sortByDevice = 711, notApplicable = 551, remove = 89;
     constexpr int emptyName = 90, invalidChar = 154, tooLong = 280, removing = 185, proceed = 36, notFound = 272;
     constexpr int nameLimit = 32;
+    constexpr int unsupportedType = 226, notAdded = 227;
+    constexpr QueltoObjectID entryID = 78105;
 }
 
 XSM3rdPartyControlTable::XSM3rdPartyControlTable()
@@ -240,7 +247,73 @@ bool XSM3rdPartyControlEditor::isInterestedInDragSource (const SourceDetails& de
     return editingState && supportDragAndDrop && data != nullptr && data->dragKind == QUELTO_DRAG_VIEWS;
 }
 
-void XSM3rdPartyControlEditor::itemDropped (const SourceDetails&)
+void XSM3rdPartyControlEditor::itemDropped (const SourceDetails& details)
 {
-    // Dragged controls become entries once the control elements take part in drags.
+    using namespace XThirdPartyRows;
+    auto* data = XDragAndDropData::XfromDescription (details.description);
+    auto* list = table.thirdPartyContainer;
+
+    if (! editingState || ! supportDragAndDrop || list == nullptr || table.projectContainer == nullptr || data == nullptr
+        || data->dragKind != QUELTO_DRAG_VIEWS || data->payload == nullptr)
+        return;
+
+    xbeginDrop();
+    juce::String warning;
+
+    // Each control bound to a parameter of the own families becomes an entry; the refused ones
+    // are named in one warning after the drop.
+    for (auto* dragged : *static_cast<juce::Array<XBaseObject*>*> (data->payload))
+    {
+        auto* view = dynamic_cast<XGUIComponent*> (dragged);
+        auto* control = view != nullptr ? dynamic_cast<XControlBaseComponent*> (view->XgetModel()) : nullptr;
+        auto* parameter = control != nullptr ? dynamic_cast<XDSPQueltoParameterID*> (control->XgetFirstParameter()) : nullptr;
+
+        if (parameter != nullptr)
+        {
+            auto* definition = dynamic_cast<XControlDefinition*> (control->definition);
+
+            if (definition == nullptr || definition->varnelOnly)
+            {
+                if (warning.isEmpty())
+                    warning = XLiteral::XgetLiteral (unsupportedType);
+
+                warning << "\n\n    - " << (control->definition != nullptr ? control->definition->name : juce::String()) << "\n";
+            }
+            else if (list->XaddControlParameterOkay (parameter, warning))
+            {
+                xaddEntry (*control, *parameter);
+            }
+        }
+
+        if (view != nullptr)
+            view->XtriggerContainerDeSelect();
+    }
+
+    if (warning.isNotEmpty())
+        XMessageBox::XshowWarningMessage (warning + "\n" + XLiteral::XgetLiteral (notAdded));
+
+    xendDrop();
+}
+
+void XSM3rdPartyControlEditor::xaddEntry (XControlBaseComponent& control, const XDSPQueltoParameterID& parameter)
+{
+    auto entry = XObjectFactory::XcreateOwned<XProjectThirdPartyControlComponent> (XThirdPartyRows::entryID, table.thirdPartyContainer);
+
+    if (entry == nullptr)
+        return;
+
+    entry->componentID = 0;
+    entry->displayOrder = -1;
+    entry->parameter.XcopyFromIDObject (&parameter);
+    entry->precision = control.definitionCache != nullptr ? control.definitionCache->precision : 0;
+
+    // Module, parameter and channel (a parameter without channel, 0xFF, counts as 256).
+    auto& project = *table.projectContainer;
+    const auto device = parameter.XgetDeviceProjectPermID(), module = parameter.XgetModulePermID();
+    entry->XsetName (project.XgetProjectDeviceModuleName (device, module) + "_"
+                     + project.XgetProjectDeviceModuleParamName (device, module, parameter.XgetDSPParamID()) + "_"
+                     + juce::String ((int) parameter.XgetDSPChannelID() + 1));
+
+    if (XdropOrPasteComponentToContainer (entry.get()))
+        entry.release();
 }

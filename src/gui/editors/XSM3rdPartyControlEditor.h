@@ -2,6 +2,8 @@
 
 #include "gui/editors/XListEditorFrame.h"
 
+class XControlBaseComponent;
+class XDSPQueltoParameterID;
 class XProjectContainer;
 class XProjectThirdPartyControlComponent;
 class XProjectThirdPartyControlContainer;
@@ -45,4 +47,8 @@ public:
 
 protected:
     bool xisListContainer() const override;
+
+private:
+    /** A new entry for the control's parameter, named after its module, parameter and channel. */
+    void xaddEntry (XControlBaseComponent& control, const XDSPQueltoParameterID& parameter);
 };

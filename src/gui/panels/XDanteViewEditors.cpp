@@ -7,6 +7,7 @@
 #include "gui/toolkit/XDragAndDropData.h"
 #include "gui/toolkit/XLookAndFeel.h"
 #include "model/core/RUZ.h"
+#include "model/core/XObjectFactory.h"
 #include "net/proxies/QueltoDeviceProxy.h"
 #include "net/units/QueltoPhysicalDevice.h"
 #include "services/XLabelText.h"
@@ -546,11 +547,13 @@ View* XDanteDevicePositionEditor::xaddDeviceView (XBaseObject* child, QueltoObje
     if (device == nullptr)
         return nullptr;
 
-    auto* view = new View (device);
-    view->objectID = viewID;
-    view->parent = static_cast<XComponent*> (this);
-    view->XobjectInitialize();
-    view->viewObjectID = C_noObjectID;
+    // Built by the factory like every other view: the device is the view's model.
+    auto made = XObjectFactory::XcreateOwned<View> (viewID, static_cast<XComponent*> (this), static_cast<XBaseObject*> (device));
+
+    if (made == nullptr)
+        return nullptr;
+
+    auto* view = made.release();
     view->XBaseObject::componentID = device->componentID;
     view->displayOrder = device->displayOrder;
 

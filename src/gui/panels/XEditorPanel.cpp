@@ -235,8 +235,9 @@ void XEditorPanel::XeditContainerRequest (juce::uint16 componentID, QueltoContai
                 break;
 
             case 1:
+            case 5:
             {
-                auto* pages = new XMultiPageEditorPanel (this, 0);
+                auto* pages = panelType == 5 ? new XMultiPageTundrikEditorPanel (this, 0) : new XMultiPageEditorPanel (this, 0);
                 child = pages;
                 pages->XsetMultiPageEditors (editor, editors, container);
                 break;
@@ -252,8 +253,7 @@ void XEditorPanel::XeditContainerRequest (juce::uint16 componentID, QueltoContai
 
             default:
                 dropEditors (0);
-                XLogger::Xlog (XLOG_ERROR, panelType == 5 ? "XEditorPanel::XcreateChildEditorPanel: multi-page panels are not available yet"
-                                                          : "XEditorPanel::XcreateChildEditorPanel: Invalid panelType");
+                XLogger::Xlog (XLOG_ERROR, "XEditorPanel::XcreateChildEditorPanel: Invalid panelType");
                 return;
         }
 

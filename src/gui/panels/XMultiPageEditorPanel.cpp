@@ -526,3 +526,27 @@ void XMultiPageEditorPanel::xCANPanelChanged()
     panel->XpropagateParentModifiedState (true);
     xrelistPages (currentPage);
 }
+
+//==============================================================================
+void XMultiPageTundrikEditorPanel::XsetMultiPageEditors (XBaseObject* documentOwner, juce::Array<XBaseObject*>& editors, XBaseContainer* pages)
+{
+    // The LED page counts as one page that is always there.
+    pageList.minimumPageCount = 1;
+    XMultiPageEditorPanel::XsetMultiPageEditors (documentOwner, editors, pages);
+    pageList.XsetSpecialNonDeletePage (currentPage == 0);
+}
+
+void XMultiPageTundrikEditorPanel::XpageReorder (int targetIndex, void* draggedPage)
+{
+    if (targetIndex == 0 || dynamic_cast<TavlinLEDPanelContainer*> (static_cast<XBaseObject*> (draggedPage)) != nullptr)
+        return;
+
+    XMultiPageEditorPanel::XpageReorder (targetIndex, draggedPage);
+}
+
+void XMultiPageTundrikEditorPanel::xswitchEditor (int page)
+{
+    XMultiPageEditorPanel::xswitchEditor (page);
+    pageList.XsetSpecialNonDeletePage (page == 0);
+    resized();
+}

@@ -87,3 +87,15 @@ private:
     void xCANPanelChanged();
     void xpagesResized();
 };
+
+/** The panel set of a room controller: its first page is the fixed touch LED panel, which is
+    neither deleted, renamed, resized nor moved, and before which no page is put. */
+class XMultiPageTundrikEditorPanel : public XMultiPageEditorPanel
+{
+public:
+    using XMultiPageEditorPanel::XMultiPageEditorPanel;
+
+    void XsetMultiPageEditors (XBaseObject* documentOwner, juce::Array<XBaseObject*>& editors, XBaseContainer* pages) override;
+    void XpageReorder (int targetIndex, void* draggedPage) override;
+    void xswitchEditor (int page) override;
+};

@@ -1,5 +1,6 @@
 #include "gui/views/XDeviceViewRegistration.h"
 
+#include "gui/panels/XDanteViewEditors.h"
 #include "gui/schematic/XSchematicViewRegistration.h"
 #include "gui/views/XDanteDeviceGUIComponent.h"
 #include "gui/views/XDeviceGUIComponent.h"
@@ -47,4 +48,9 @@ void XregisterDeviceViews()
 
     XregisterViewClass<XNVDanteDeviceGUIComponent> ("XNVDanteDeviceGUIComponent");
     XregisterViewClass<XNVIP232DeviceGUIComponent> ("XNVIP232DeviceGUIComponent");
+
+    XregisterViewClass<XDVDanteOverviewGUIComponent> ("XDVDanteOverviewGUIComponent");
+    XregisterViewClass<XDVDanteDetailGUIComponent> ("XDVDanteDetailGUIComponent");
+    XregisterViewClass<XDVDanteHorTransmitterGUIComponent> ("XDVDanteHorTransmitterGUIComponent");
+    XregisterViewClass<XDVDanteVerReceiverGUIComponent> ("XDVDanteVerReceiverGUIComponent");
 }

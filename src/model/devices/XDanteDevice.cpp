@@ -4,6 +4,7 @@
 #include "definitions/XGenericProtocolDefinition.h"
 #include "definitions/XLuaDeviceDriverDefinition.h"
 #include "model/core/XObjectFactory.h"
+#include "model/devices/XDeviceEditors.h"
 #include "model/devices/XDeviceDanteSetup.h"
 #include "model/panels/XControlPanelContainer.h"
 #include "resources/XResourceLibrary.h"
@@ -151,6 +152,34 @@ bool XDevicePanelFiles::XaddPanelsFrom (XBaseContainer& device, const juce::XmlE
     return true;
 }
 
+namespace
+{
+    constexpr QueltoObjectID pageEditorID = 220011;
+}
+
+bool XDevicePanelFiles::XcreatePageEditors (XBaseContainer& device, XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors)
+{
+    panelType = 1;
+    const int before = editors.size();
+    XDeviceEditors::XcreatePageEditors (device, [owner] (XBaseObject* page)
+    {
+        return XDeviceEditors::XcreateEditorOfKind<XVarnelControlPanelContainer> (pageEditorID, owner, page);
+    }, editors);
+
+    return editors.size() > before;
+}
+
+XBaseObject* XDevicePanelFiles::XcreatePageEditor (XBaseContainer& device, XBaseObject* owner, XBaseObject* page, const juce::String& failureLog)
+{
+    auto* editor = device.children.contains (page) ? XDeviceEditors::XcreateEditorOfKind<XVarnelControlPanelContainer> (pageEditorID, owner, page)
+                                                   : nullptr;
+
+    if (editor == nullptr)
+        XLogger::Xlog (XLOG_ERROR, failureLog);
+
+    return editor;
+}
+
 std::unique_ptr<juce::XmlElement> XDevicePanelFiles::XreadScreenFile (const juce::String& child)
 {
     const auto screens = juce::File (XSystemSetting::C_Singleton.appDataFolder).getChildFile ("ThirdPartyControlScreen");
@@ -245,6 +274,16 @@ bool XDanteDevice::XcreateObjectControlPanel (XBaseObject* owner, juce::Array<XB
     }
 
     return true;
+}
+
+bool XDanteDevice::XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors)
+{
+    return XDevicePanelFiles::XcreatePageEditors (*this, owner, panelType, editors);
+}
+
+XBaseObject* XDanteDevice::XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child)
+{
+    return XDevicePanelFiles::XcreatePageEditor (*this, owner, child, "XDanteDevice->XcreateObjectEditorForChild: Child not found!");
 }
 
 //==============================================================================
@@ -438,4 +477,14 @@ bool XGenericDevice::XcreateDefaultChild()
     return root != nullptr
         && XDevicePanelFiles::XaddPanelsFrom (*this, *root, "VARNEL_PANEL", "XGenericDevice::XcreateDefaultChild: Error loading panel. Aborted!")
         && children.size() > before;
+}
+
+bool XGenericDevice::XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors)
+{
+    return XDevicePanelFiles::XcreatePageEditors (*this, owner, panelType, editors);
+}
+
+XBaseObject* XGenericDevice::XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child)
+{
+    return XDevicePanelFiles::XcreatePageEditor (*this, owner, child, "XGenericDevice->XcreateObjectEditorForChild: Child not found!");
 }

@@ -17,6 +17,13 @@ public:
         device; false, logged with the text, at the first page that does not load (the pages
         added so far stay). */
     static bool XaddPanelsFrom (XBaseContainer& device, const juce::XmlElement& root, juce::StringRef tag, const juce::String& failureLog);
+
+    /** The editors of the device's control pages, one per page in display order (panel kind 1,
+        a page list beside them); false when the device has no page. */
+    static bool XcreatePageEditors (XBaseContainer& device, XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors);
+
+    /** The editor of one page of the device (a page just added), or null (logged). */
+    static XBaseObject* XcreatePageEditor (XBaseContainer& device, XBaseObject* owner, XBaseObject* page, const juce::String& failureLog);
 };
 
 /** A Dante-networked unit of another maker (a Dante box, wall plate or amplifier): Dante input
@@ -51,6 +58,10 @@ public:
 
     /** One operate-mode display per panel, in display order 0, 1, 2 ... up to the first gap. */
     bool XcreateObjectControlPanel (XBaseObject* owner, juce::Array<XBaseObject*>& panels, juce::StringArray& names) override;
+
+    /** The page editors of its control pages, drawn in design. */
+    bool XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors) override;
+    XBaseObject* XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child) override;
 
     /** Online when it needs no mapped unit, else when its unit's proxy is online. */
     bool XisOnline() override;
@@ -224,6 +235,10 @@ public:
 
     /** A generic device offers no operate-mode panel. */
     bool XcreateObjectControlPanel (XBaseObject*, juce::Array<XBaseObject*>&, juce::StringArray&) override { return true; }
+
+    /** The page editors of its control pages, drawn in design. */
+    bool XcreateObjectEditor (XBaseObject* owner, int& panelType, juce::Array<XBaseObject*>& editors) override;
+    XBaseObject* XcreateObjectEditorForChild (XBaseObject* owner, XBaseObject* child) override;
 
     static const juce::String C_elementName;
 };

@@ -1,10 +1,76 @@
 #include "model/logic/XCTLIOModuleComponents.h"
 
+#include "definitions/XParameterDefinition.h"
 #include "model/logic/XCTLByteCodec.h"
+#include "model/panels/XControlBaseComponent.h"
 #include "net/proxies/XDSPProxy.h"
 
 #include <cmath>
 
+//==============================================================================
+// Ranges taken from the panel control a block is made from. The byte bridge maps nothing: it
+// takes no range and keeps those of a new block.
+
+bool XCTLIOModuleComponent::XupdateDSPRange (XControlBaseComponent* control)
+{
+    return control != nullptr;
+}
+
+void XCTLIOModuleComponent::xtakeControlRange (XControlBaseComponent& control, bool displayUnits)
+{
+    const auto* definition = control.definitionCache;
+    double highest = control.controlMax, lowest = control.controlMin, step = control.controlStep;
+
+    if (definition != nullptr)
+    {
+        highest = juce::jmin ((double) definition->rawMaximum, highest);
+        lowest = juce::jmax ((double) definition->rawMinimum, lowest);
+        step = control.XisUnsetStep() ? (double) definition->rawStep : juce::jmax ((double) definition->rawStep, step);
+    }
+
+    if (displayUnits)
+    {
+        highest = control.XconvertDisplayRawValueToDisplayDouble ((int) highest);
+        lowest = control.XconvertDisplayRawValueToDisplayDouble ((int) lowest);
+        step = control.XconvertDisplayRawValueToDisplayDouble ((int) step);
+    }
+
+    uiMaximum = highest;
+    uiMinimum = lowest;
+    uiStep = step;
+    dspMaximum = control.XgetDSPMaxValue();
+    dspMinimum = control.XgetDSPMinValue();
+}
+
+bool XCTLLogicIOModuleComponent::XcheckDSPRange (XControlBaseComponent* control) const
+{
+    return control != nullptr && (juce::int64) control->XgetDSPMaxValue() - control->XgetDSPMinValue() == 1;
+}
+
+bool XCTLLogicIOModuleComponent::XupdateDSPRange (XControlBaseComponent* control)
+{
+    if (! XcheckDSPRange (control))
+        return false;
+
+    xtakeControlRange (*control, false);
+    return true;
+}
+
+bool XCTLNumericIOModuleComponent::XupdateDSPRange (XControlBaseComponent* control)
+{
+    if (control == nullptr)
+        return false;
+
+    xtakeControlRange (*control, true);
+
+    // A parameter whose maximum follows the channel count is driven up to the control's own.
+    if (control->maxFromInputs || control->maxFromOutputs)
+        dspMaximum = (juce::int32) uiMaximum;
+
+    return true;
+}
+
+//==============================================================================
 void XCTLLogicIOModuleComponent::XinitializeProcessControl()
 {
     XcleanupProcessControl();

@@ -9,6 +9,8 @@
 class XCTLLogicIOModuleComponent : public XCTLIOModuleComponent
 {
 public:
+    bool XcheckDSPRange (XControlBaseComponent* control) const override;
+    bool XupdateDSPRange (XControlBaseComponent* control) override;
     void XinitializeProcessControl() override;
     void XprocessControlModule (juce::var** values, bool* validFlags, bool* changedFlags, int tableSize,
                                 XCTLTargetList& targets, juce::StringArray& valueTexts) override;
@@ -20,6 +22,7 @@ public:
 class XCTLNumericIOModuleComponent : public XCTLIOModuleComponent
 {
 public:
+    bool XupdateDSPRange (XControlBaseComponent* control) override;
     void XinitializeProcessControl() override;
     void XprocessControlModule (juce::var** values, bool* validFlags, bool* changedFlags, int tableSize,
                                 XCTLTargetList& targets, juce::StringArray& valueTexts) override;

@@ -11,6 +11,7 @@
 class XDSPModuleDefinition;
 class XDSPParameterID;
 class XDSPVarnelNetlist;
+class XControlBaseComponent;
 
 /** The change list of one evaluation pass: pointers to the blocks' own target strings (null
     where a block has no target for a channel) and, at the same positions, the new values as
@@ -309,6 +310,13 @@ public:
     void XbindProxy (XDSPProxyHold proxy);
     XDSPProxy* XgetBoundProxy() const noexcept { return boundProxy.load(); }
 
+    /** Whether a panel control suits the block (a logic bridge wants a raw range one wide). */
+    virtual bool XcheckDSPRange (XControlBaseComponent* control) const { return control != nullptr; }
+
+    /** Takes the ranges of the panel control the block is made from; false (the block's ranges
+        unchanged) when the control does not suit it. */
+    virtual bool XupdateDSPRange (XControlBaseComponent* control);
+
     static constexpr juce::int32 C_unsetMax = 2147483647;
     static constexpr juce::int32 C_unsetMin = -2147483647;
 
@@ -327,6 +335,10 @@ public:
 protected:
     /** Sends a value through the bound proxy while it is online. */
     void xsendToProxy (juce::var value);
+
+    /** The control's own raw range narrowed by its parameter's definition becomes the block's
+        control range (in display units when asked), its parameter's raw limits the device range. */
+    void xtakeControlRange (XControlBaseComponent& control, bool displayUnits);
 
     std::atomic<XDSPProxy*> boundProxy { nullptr };
     XDSPProxyHold boundHold;

@@ -3,6 +3,7 @@
 #include "gui/schematic/SchematicFixtures.h"
 #include "gui/schematic/XGUIIO.h"
 #include "gui/schematic/XGUISystemDanteConnectionDetail.h"
+#include "model/core/XObjectFactory.h"
 
 using namespace DanteViewFixtures;
 
@@ -282,4 +283,28 @@ TEST_F (XDanteViewEditorsTest, ADeviceOfMoreThan256ChannelsShowsTheFirst256While
     ASSERT_EQ (receivers.size(), 2);
     EXPECT_EQ (receivers[0]->getHeight(), 3930);
     EXPECT_EQ (receivers[1]->getY(), 3930);
+}
+
+TEST_F (XDanteViewEditorsTest, TheFactoryBuildsEachDanteViewFromItsIDOnTheDevicesRecord)
+{
+    auto record = XObjectFactory::XcreateOwned<XDanteConnectionDetailDevice> (702000, nullptr);
+    ASSERT_NE (record, nullptr);
+
+    struct Case { QueltoObjectID id; std::function<bool (XBaseObject*)> isView; };
+    const Case cases[] = {
+        { 420000, [] (XBaseObject* v) { return dynamic_cast<XDVDanteOverviewGUIComponent*> (v) != nullptr; } },
+        { 420001, [] (XBaseObject* v) { return dynamic_cast<XDVDanteDetailGUIComponent*> (v) != nullptr; } },
+        { 420002, [] (XBaseObject* v) { return dynamic_cast<XDVDanteHorTransmitterGUIComponent*> (v) != nullptr; } },
+        { 420003, [] (XBaseObject* v) { return dynamic_cast<XDVDanteVerReceiverGUIComponent*> (v) != nullptr; } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto view = XObjectFactory::XcreateOwned<XDanteViewDeviceComponent> (c.id, nullptr, static_cast<XBaseObject*> (record.get()));
+        ASSERT_NE (view, nullptr);
+        EXPECT_TRUE (c.isView (view.get()));
+        EXPECT_EQ (view->objectID, c.id);
+        EXPECT_EQ (view->XgetDetailDevice(), record.get());
+    }
 }
