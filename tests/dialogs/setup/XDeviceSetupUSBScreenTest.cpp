@@ -1,6 +1,7 @@
 #include "dialogs/setup/SetupVarnelUnitFixture.h"
 #include "dialogs/setup/XDeviceSetupDialog.h"
 #include "dialogs/setup/XDeviceSetupUSBScreen.h"
+#include "net/units/PhysicalDeviceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -67,18 +68,26 @@ TEST_F (XDeviceSetupUSBScreenTest, ApplySendsNameTypeAndApplyThenReadsBack)
     screen.connectionTypeBox.setSelectedId (3, juce::dontSendNotification);
     unit->setValue ("/CPU/USB/Name", "Desk");
 
+    // The tab hears the unit's reports after its own refresh.
+    UnitEventLog heard;
+    device->statusListeners.add (&heard);
+
     clickNow (screen.applyButton);
     EXPECT_FALSE (screen.XisModifying());
     const std::vector<std::string> expected { "SetStr /CPU/USB/Name:Desk", "Set /CPU/USB/ID:2", "Set /CPU/USB/ConfigApply:1" };
     auto lines = sent();
     ASSERT_GE (lines.size(), 3u);
     EXPECT_EQ (std::vector<std::string> (lines.begin(), lines.begin() + 3), expected);
-    // Then the unit's USB state is read again.
+    // Then the unit's USB state is read again and shown: the read's report refills the name and
+    // the connection type, so the next edit begins only once it has come.
     EXPECT_TRUE (pumpUntil ([&]
     {
         const auto now = sent();
         return std::any_of (now.begin() + 3, now.end(), [] (auto& l) { return l.rfind ("Get", 0) == 0 && l.find ("/CPU/USB/Name") != std::string::npos; });
     }));
+    ASSERT_TRUE (pumpUntil ([&] { return heard.lines.contains ("flags"); }));
+    device->statusListeners.removeFirstMatchingValue (&heard);
+    EXPECT_EQ (screen.connectionTypeBox.getSelectedId(), 3);
 
     // No type chosen: name and apply only.
     unit->clearReceived();
