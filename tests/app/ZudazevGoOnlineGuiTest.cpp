@@ -75,33 +75,28 @@ namespace
 
     /** Answers the boxes as the test's queue says and the go-online list as the user does: the
         rows are looked at, then its Ok button pressed. */
-    struct ListAnswering : XMessageBoxResponder
+    struct ListAnswering
     {
-        explicit ListAnswering (TestMessageBoxes& queueToUse) : queue (queueToUse), previous (XMessageBox::XsetResponder (this)) {}
-        ~ListAnswering() override { XMessageBox::XsetResponder (previous); }
-
-        int XrespondToBox (const XMessageBoxRequest& request, juce::String& reply) override
+        explicit ListAnswering (TestMessageBoxes& queue)
+            : answerer (queue, [] { return XZidadidGoOnlineDialog::C_Singleton; }, [this] { return answerList(); })
         {
-            auto* dialog = XZidadidGoOnlineDialog::C_Singleton;
+        }
 
-            if (request.kind != XMessageBoxRequest::Kind::dialog || dialog == nullptr || request.content != dialog)
-                return queue.XrespondToBox (request, reply);
-
-            ++listsShown;
+        int answerList()
+        {
             auto& screen = *XZidadidGoOnlineDialog::C_onlineScreen;
 
             for (int row = 0; row < screen.rowCount; ++row)
                 rows.add (screen.nameLabels[row]->getText() + " -> " + screen.physicalNameLabels[row]->getText()
                           + (screen.loadToggles[row]->getToggleState() ? " [x]" : " [ ]"));
 
+            auto* dialog = XZidadidGoOnlineDialog::C_Singleton;
             dialog->buttonClicked (&dialog->okButton);
             return XZidadidGoOnlineDialog::C_ok;
         }
 
-        TestMessageBoxes& queue;
-        XMessageBoxResponder* previous;
-        int listsShown = 0;
         juce::StringArray rows;
+        DialogAnswerer answerer;
     };
 }
 
@@ -161,7 +156,7 @@ TEST (ZudazevGoOnlineGui, AUnitsTileBecomesAProjectThatGoesOnlineLoadsTheUnitAnd
     auto* bar = window.XgetProjectTitleBar();
     ASSERT_TRUE (pumpUntil ([&] { return bar->switchButton.isShowing(); }));
     mouse.click (bar->switchButton);
-    ASSERT_TRUE (pumpUntil ([&] { return answering.listsShown == 1; }, 20000));
+    ASSERT_TRUE (pumpUntil ([&] { return answering.answerer.answered == 1; }, 20000));
     EXPECT_TRUE (projectFile.existsAsFile());
     EXPECT_EQ (answering.rows, juce::StringArray (device->name + " -> " + live->XgetDeviceProxy()->XgetDeviceName() + " [x]"));
 

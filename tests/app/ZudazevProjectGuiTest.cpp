@@ -294,32 +294,6 @@ namespace
 
         return nullptr;
     }
-
-    /** Answers the project information dialog as a user does: a new author typed, then Ok. */
-    struct NewAuthor : XMessageBoxResponder
-    {
-        NewAuthor (TestMessageBoxes& b, juce::String name) : boxes (b), author (std::move (name)) { previous = XMessageBox::XsetResponder (this); }
-        ~NewAuthor() override { XMessageBox::XsetResponder (previous); }
-
-        int XrespondToBox (const XMessageBoxRequest& request, juce::String& reply) override
-        {
-            auto* dialog = XZidadidDocumentDataDialog::C_Singleton;
-
-            if (request.kind != XMessageBoxRequest::Kind::dialog || dialog == nullptr || request.content != dialog)
-                return boxes.XrespondToBox (request, reply);
-
-            ++answered;
-            XZidadidDocumentDataDialog::C_documentScreen->fields[2].setText (author);
-            dialog->okButton.triggerClick();
-            drainMessageQueue();
-            return 1;
-        }
-
-        TestMessageBoxes& boxes;
-        juce::String author;
-        XMessageBoxResponder* previous = nullptr;
-        int answered = 0;
-    };
 }
 
 TEST (ZudazevProjectGui, ProjectInformationChangedFromTheProjectMenuShowsAtOnceInTheTitleBlock)
@@ -342,7 +316,14 @@ TEST (ZudazevProjectGui, ProjectInformationChangedFromTheProjectMenuShowsAtOnceI
     ASSERT_TRUE (pumpUntil ([&] { const auto a = onScreen (*editor, block); drainMessageQueue(); return a.isValid() && TestImages::sameImage (a, onScreen (*editor, block)); }, 10000));
     const auto before = onScreen (*editor, block);
 
-    NewAuthor newAuthor (started.boxes, "Somebody Else Entirely");
+    // The dialog answered as a user does: a new author typed, then Ok.
+    DialogAnswerer newAuthor (started.boxes, [] { return XZidadidDocumentDataDialog::C_Singleton; }, []
+    {
+        XZidadidDocumentDataDialog::C_documentScreen->fields[2].setText ("Somebody Else Entirely");
+        XZidadidDocumentDataDialog::C_Singleton->okButton.triggerClick();
+        drainMessageQueue();
+        return 1;
+    });
     juce::String failure;
     ASSERT_TRUE (AppFixtures::chooseFromMenuBar (started.window(), 3, { XLabelText::XgetLabel (402) }, failure)) << failure;
     ASSERT_TRUE (pumpUntil ([&] { return newAuthor.answered == 1; }));

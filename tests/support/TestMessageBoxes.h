@@ -3,6 +3,7 @@
 #include "services/XMessageBox.h"
 
 #include <deque>
+#include <functional>
 
 /** Answers message boxes, file choosers and dialogs in place of the user while it lives, and
     keeps what they asked. Answers are taken from the queue; when it is empty the default answer
@@ -48,5 +49,38 @@ public:
     int defaultAnswer = 0;
 
 private:
+    XMessageBoxResponder* previous = nullptr;
+};
+
+/** While it lives, answers one dialog as the user does and passes every other box to a queue of
+    answers: `answer` is called when the dialog whose content `dialog` gives is shown, acts in it
+    (types, presses its Ok) and returns its result. */
+class DialogAnswerer : public XMessageBoxResponder
+{
+public:
+    DialogAnswerer (TestMessageBoxes& queueToUse, std::function<juce::Component*()> dialogToAnswer, std::function<int()> answerToGive)
+        : queue (queueToUse), dialog (std::move (dialogToAnswer)), answer (std::move (answerToGive)), previous (XMessageBox::XsetResponder (this))
+    {
+    }
+
+    ~DialogAnswerer() override { XMessageBox::XsetResponder (previous); }
+
+    int XrespondToBox (const XMessageBoxRequest& request, juce::String& reply) override
+    {
+        auto* shown = dialog();
+
+        if (request.kind != XMessageBoxRequest::Kind::dialog || shown == nullptr || request.content != shown)
+            return queue.XrespondToBox (request, reply);
+
+        ++answered;
+        return answer();
+    }
+
+    int answered = 0;
+
+private:
+    TestMessageBoxes& queue;
+    std::function<juce::Component*()> dialog;
+    std::function<int()> answer;
     XMessageBoxResponder* previous = nullptr;
 };
