@@ -34,6 +34,15 @@ namespace TextFit
         return shown.removeCharacters (blanks) == text.removeCharacters (blanks);
     }
 
+    /** Whether a line drawn by Graphics::drawText (no squeezing, blanks kept) keeps every
+        character in the width. */
+    inline bool drawnWhole (const juce::Font& font, const juce::String& text, int width)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, (float) width, true);
+        return glyphs.getNumGlyphs() == text.length() && (glyphs.getNumGlyphs() == 0 || glyphs.getGlyph (glyphs.getNumGlyphs() - 1).getCharacter() == text.getLastCharacter());
+    }
+
     /** "name: text (width x height)" for each visible text of the tree that is cut short. */
     inline juce::StringArray cutTexts (juce::Component& root)
     {

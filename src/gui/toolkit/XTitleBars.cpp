@@ -426,6 +426,12 @@ void XProjectTitleBar::comboBoxChanged (juce::ComboBox*)
     XcallListeners (listeners, [id] (XTitleBarListener& l) { l.XtitleComboBoxActionHandler (id); });
 }
 
+juce::String XProjectTitleBar::XprojectCaption()
+{
+    // The table's text ends in a blank that a drawn line keeps and would count against the room.
+    return XLabelText::XgetLabel (XTitleBarTables::projectLabel).trimEnd();
+}
+
 std::pair<juce::Rectangle<int>, juce::Rectangle<int>> XProjectTitleBar::XcaptionAndTitleAreas() const
 {
     using namespace XTitleBarTables;
@@ -433,11 +439,12 @@ std::pair<juce::Rectangle<int>, juce::Rectangle<int>> XProjectTitleBar::Xcaption
 
     // The caption takes the room its text needs in the current language, the name the rest of
     // its half of the bar.
-    const auto text = XLabelText::XgetLabel (projectLabel).trimEnd();
+    const auto text = XprojectCaption();
     const int captionWidth = juce::jmax (50, (int) std::ceil (juce::Font (XLookAndFeel::C_fontSizeLarge).getStringWidthFloat (text)) + 2);
     const juce::Rectangle<int> caption (m + 10, 2, captionWidth, 25);
     const int titleRight = m + 60 + juce::jmax (0, (w - m - 130) / 2 - 50);
-    return { caption, { caption.getRight(), 2, juce::jmax (0, titleRight - caption.getRight()), 25 } };
+    const int nameLeft = caption.getRight() + 4; // the blank the caption's text ends in
+    return { caption, { nameLeft, 2, juce::jmax (0, titleRight - nameLeft), 25 } };
 }
 
 void XProjectTitleBar::paint (juce::Graphics& g)
@@ -449,7 +456,7 @@ void XProjectTitleBar::paint (juce::Graphics& g)
     const auto [captionArea, titleArea] = XcaptionAndTitleAreas();
     g.setFont (juce::Font (XLookAndFeel::C_fontSizeLarge));
     g.setColour (juce::Colours::grey);
-    g.drawText (XLabelText::XgetLabel (projectLabel), captionArea, juce::Justification::centredRight, true);
+    g.drawText (XprojectCaption(), captionArea, juce::Justification::centredRight, true);
 
     if (! XSystemSetting::C_classInitialized)
         XSystemSetting::XsingletonInitialization();

@@ -98,6 +98,9 @@ public:
     void mouseDown (const juce::MouseEvent&) override {}
     void mouseDrag (const juce::MouseEvent&) override {}
     void mouseUp (const juce::MouseEvent&) override {}
+    /** The "Project:" caption as drawn, in the current language. */
+    static juce::String XprojectCaption();
+
     /** Where the "Project:" caption and the project's name are drawn. */
     std::pair<juce::Rectangle<int>, juce::Rectangle<int>> XcaptionAndTitleAreas() const;
 

@@ -283,7 +283,7 @@ TEST_F (XGUISystemViewsTest, APlacedBoxIsWideEnoughForEveryPortName)
             auto& points = left ? view->inputPoints : view->outputPoints;
 
             for (int k = 0; k < points.size(); ++k)
-                EXPECT_TRUE (TextFit::fits (font, XGUIConnectivityComponent::XioPointName (points[k]), view->XioNameArea (left, k), 1, 1.0f))
+                EXPECT_TRUE (TextFit::drawnWhole (font, XGUIConnectivityComponent::XioPointName (points[k]), view->XioNameArea (left, k).getWidth()))
                     << component->name << (left ? " input " : " output ") << k << ": " << XGUIConnectivityComponent::XioPointName (points[k]);
         }
     }

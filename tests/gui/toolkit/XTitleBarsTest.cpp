@@ -180,8 +180,9 @@ TEST_F (TitleBarTest, TheProjectCaptionAndANewProjectsNameShowWholeInEveryLangua
         const auto [caption, title] = bar.XcaptionAndTitleAreas();
         const juce::Font font (XLookAndFeel::C_fontSizeLarge);
 
-        EXPECT_TRUE (TextFit::fits (font, XLabelText::XgetLabel (298), caption, 1)) << XSystemSetting::C_languageName[language];
-        EXPECT_TRUE (TextFit::fits (font, XLabelText::XgetLabel (8), title, 1)) << XSystemSetting::C_languageName[language];
+        EXPECT_TRUE (TextFit::drawnWhole (font, XProjectTitleBar::XprojectCaption(), caption.getWidth())) << XSystemSetting::C_languageName[language];
+        EXPECT_TRUE (XLabelText::XgetLabel (298).startsWith (XProjectTitleBar::XprojectCaption()));
+        EXPECT_TRUE (TextFit::drawnWhole (font, XLabelText::XgetLabel (8), title.getWidth())) << XSystemSetting::C_languageName[language];
         EXPECT_GE (title.getX(), caption.getRight());
     }
 }
