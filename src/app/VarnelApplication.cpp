@@ -44,6 +44,11 @@ void VarnelApplication::initialise (const juce::String&)
 
 void VarnelApplication::shutdown()
 {
+    // A drag image that still fades out after a drop (a window of its own for a few frames)
+    // goes now, while the windowing system it belongs to is still there: left to the desktop's
+    // own end it was destroyed after that system was gone.
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false);
+
     mainWindow.reset();
 
     // The side panels are made by the first editor that needs them.
