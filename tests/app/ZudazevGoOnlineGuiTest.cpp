@@ -221,11 +221,10 @@ TEST (ZudazevGoOnlineGui, TheMakersFamiliesArePlacedFromThePaletteAndADroppedDSP
     ASSERT_NE (project, nullptr);
 
     // One device of each family, found under Devices, Quelto and its family's label, dragged
-    // onto the canvas with the mouse.
+    // onto the canvas with the pointer.
     const struct { QueltoObjectID id; const char* family; } families[] = {
         { 702100, "Varnel Processors" }, { 700800, "Pelorand Processors" }, { 701023, "I/O Expansion Frames" },
         { 701012, "Control Devices" }, { 701013, "User Interfaces" }, { 701500, "Processors" } };
-    Mouse mouse;
     int placed = 0;
 
     for (const auto& f : families)
@@ -239,32 +238,9 @@ TEST (ZudazevGoOnlineGui, TheMakersFamiliesArePlacedFromThePaletteAndADroppedDSP
         EXPECT_EQ (family->name, f.family);
         EXPECT_EQ (maker->name, "Quelto");
 
-        palette.treeView.scrollToKeepItemVisible (leaf);
-        drainMessageQueue();
-        auto* top = editor->getTopLevelComponent();
-        const auto from = top->getLocalPoint (&palette.treeView, leaf->getItemPosition (true).getCentre()).toFloat();
         const juce::Point<int> onEditor (150 + 270 * (placed % 3), 90 + 430 * (placed / 3));
-        const auto to = top->getLocalPoint (editor, onEditor).toFloat();
-
-        // Each step of the drag once the program shows the one before: the drag running, then
-        // the editor hearing it at the drop point (a loaded machine only takes longer).
-        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
-        PaletteDragWindow::DropPointWatch watch (*editor, onEditor);
-        mouse.send (top, from, {});
-        mouse.send (top, from, left);
-
-        for (int step = 1; step <= 12; ++step)
-        {
-            mouse.send (top, from + (to - from) * (float) step / 12.0f, left);
-            drainMessageQueue();
-
-            if (step == 3)
-                ASSERT_TRUE (pumpUntil ([&] { return palette.isDragAndDropActive(); }, 10000)) << "the drag never started";
-        }
-
-        ASSERT_TRUE (pumpUntil ([&] { mouse.send (top, to, left); drainMessageQueue(); return watch.heard; }, 10000))
-            << "the editor never heard the drag at the drop point";
-        mouse.send (top, to, {});
+        const auto failed = PaletteDragWindow::dragDefinitionOnto (palette, f.id, *editor, onEditor);
+        ASSERT_TRUE (failed.isEmpty()) << failed.toStdString();
         ASSERT_TRUE (pumpUntil ([&] { return project->children.size() == placed + 1; }));
         EXPECT_EQ ((int) project->children.getLast()->objectID, (int) f.id);
         ++placed;

@@ -5,6 +5,7 @@
 
 #include "gui/editors/XProjectEditor.h"
 #include "gui/panels/XComponentSelectionPanel.h"
+#include "support/RealPointer.h"
 #include "support/TestGui.h"
 
 class PaletteDragWindow
@@ -47,11 +48,19 @@ public:
         a step. */
     bool drag (QueltoObjectID id, juce::Point<int> onEditor)
     {
-        auto& palette = *XComponentSelectionPanel::XgetInstance()->selectionDisplay;
+        const auto failed = dragDefinitionOnto (*XComponentSelectionPanel::XgetInstance()->selectionDisplay, id, *editor, onEditor);
+        return failed.isEmpty() || fail (failed);
+    }
+
+    /** Drags a palette's leaf of a definition to a point of an editor, once the leaf shows and
+        stays put (the palette may still be filling its tree). Returns the step that failed, or
+        nothing. */
+    static juce::String dragDefinitionOnto (XComponentSelectionDisplay& palette, QueltoObjectID id,
+                                            XBaseEditor& editor, juce::Point<int> onEditor)
+    {
         XTreeLeafItem* leaf = nullptr;
         juce::Rectangle<int> leafArea;
 
-        // The palette may still be filling its tree: the leaf is taken once it stays put.
         const bool settled = pumpUntil ([&]
         {
             auto* found = palette.treeView.getRootItem() != nullptr ? leafOf (*palette.treeView.getRootItem(), id) : nullptr;
@@ -69,49 +78,51 @@ public:
         });
 
         if (! settled)
-            return fail (leaf == nullptr ? "the palette does not list the definition" : "the palette's leaf kept moving");
+            return leaf == nullptr ? "the palette does not list the definition" : "the palette's leaf kept moving";
 
-        const auto from = window->getLocalPoint (&palette.treeView, leafArea.getCentre());
-        const auto to = window->getLocalPoint (editor, onEditor);
-        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+        return dragLeafOnto (palette, leafArea.getCentre(), editor, onEditor);
+    }
 
-        DropPointWatch watch (*editor, onEditor);
-        mouse (from, {});
-        mouse (from, left);
+    /** Drags from a point of the palette's tree to a point of an editor with the window system's
+        own pointer, as a hand does, going on at each step only once the program shows it: the
+        press heard, the drag running, the editor hearing the drag at the drop point; then the
+        release. On a loaded machine the steps take longer, never a different path. Returns the
+        step that failed, or nothing. */
+    static juce::String dragLeafOnto (XComponentSelectionDisplay& palette, juce::Point<int> onTree,
+                                      XBaseEditor& editor, juce::Point<int> onEditor)
+    {
+        RealPointer pointer;
+
+        if (! pointer.isAvailable())
+            return "the window system offers no input-test extension";
+
+        const auto from = palette.treeView.localPointToGlobal (onTree);
+        const auto to = editor.localPointToGlobal (onEditor);
+        DropPointWatch watch (editor, onEditor);
+
+        if (! pointer.moveTo (from) || ! pointer.press())
+            return "the press on the palette was not heard";
 
         for (int step = 1; step <= 12; ++step)
         {
-            mouse (from + (to - from) * step / 12, left);
-            drainMessageQueue();
+            if (! pointer.moveTo (from + (to - from) * step / 12))
+                return "a move of the drag was not heard";
 
             if (step == 3 && ! pumpUntil ([&] { return palette.isDragAndDropActive(); }, 10000))
-            {
-                mouse (from + (to - from) * step / 12, {});
-                return fail ("the drag never started");
-            }
+                return "the drag never started";
         }
 
-        // The drag image follows the pointer as events arrive: moved again at the drop point
-        // until the editor hears the drag there.
-        if (! pumpUntil ([&] { mouse (to, left); drainMessageQueue(); return watch.heard; }, 10000))
-        {
-            mouse (to, {});
-            return fail ("the editor never heard the drag at the drop point");
-        }
+        if (! pumpUntil ([&] { return watch.heard; }, 10000))
+            return "the editor never heard the drag at the drop point";
 
-        mouse (to, {});
+        if (! pointer.release())
+            return "the release was not heard";
+
         drainMessageQueue();
-        return true;
+        return {};
     }
 
     juce::String failure;
-
-    /** A mouse event at a point of the window. */
-    void mouse (juce::Point<int> at, juce::ModifierKeys mods)
-    {
-        time = juce::jmax (time + 20, juce::Time::currentTimeMillis());
-        sendMouseEvent (*window, at.toFloat(), mods, time);
-    }
 
     /** Takes the window off the desktop; the palette and the editor stay with their owners. */
     void close()
@@ -167,5 +178,4 @@ private:
 
     std::unique_ptr<juce::Component> frame;
     XProjectEditor* editor = nullptr;
-    juce::int64 time = juce::Time::currentTimeMillis();
 };

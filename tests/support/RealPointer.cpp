@@ -1,0 +1,109 @@
+#include "support/RealPointer.h"
+
+#include "support/TestGui.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+RealPointer::RealPointer()
+{
+    display = XOpenDisplay (nullptr);
+
+    int event = 0, error = 0, major = 0, minor = 0;
+
+    if (display != nullptr && ! XTestQueryExtension (display, &event, &error, &major, &minor))
+    {
+        XCloseDisplay (display);
+        display = nullptr;
+    }
+
+    if (display != nullptr)
+        wakeAtom = XInternAtom (display, "ZUDAZEV_TEST_WAKE", False);
+
+    juce::Desktop::getInstance().addGlobalMouseListener (this);
+}
+
+RealPointer::~RealPointer()
+{
+    // A button left held would hold the pointer grab over the next test's windows.
+    if (display != nullptr && held)
+        release (2000);
+
+    juce::Desktop::getInstance().removeGlobalMouseListener (this);
+
+    if (display != nullptr)
+        XCloseDisplay (display);
+}
+
+void RealPointer::mouseMove (const juce::MouseEvent& e)
+{
+    if (! held)
+        lastHeard = e.getScreenPosition();
+}
+
+void RealPointer::mouseDrag (const juce::MouseEvent& e)
+{
+    if (held)
+        lastHeard = e.getScreenPosition();
+}
+
+bool RealPointer::moveTo (juce::Point<int> onScreen, int timeoutMs)
+{
+    if (display == nullptr)
+        return false;
+
+    XTestFakeMotionEvent (display, -1, onScreen.x, onScreen.y, CurrentTime);
+    XFlush (display);
+    return waitFor ([&] { return lastHeard == onScreen; }, timeoutMs);
+}
+
+bool RealPointer::button (bool down, int timeoutMs)
+{
+    if (display == nullptr)
+        return false;
+
+    auto& heard = down ? downs : ups;
+    const auto before = heard;
+    XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
+    XFlush (display);
+    held = down;
+    return waitFor ([&] { return heard > before; }, timeoutMs);
+}
+
+bool RealPointer::waitFor (const std::function<bool()>& handled, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    // The framework reads the server's events when new bytes reach its connection; events that
+    // came in with the answer to one of its own questions wait in its queue until then. A
+    // message of no meaning to each window brings such bytes.
+    while (! pumpUntil (handled, 50))
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        wakeWindows();
+    }
+
+    return true;
+}
+
+void RealPointer::wakeWindows()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        if (auto* peer = desktop.getComponent (i)->getPeer())
+        {
+            XEvent wake {};
+            wake.xclient.type = ClientMessage;
+            wake.xclient.window = (Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+            wake.xclient.message_type = wakeAtom;
+            wake.xclient.format = 32;
+            XSendEvent (display, wake.xclient.window, False, NoEventMask, &wake);
+        }
+    }
+
+    XFlush (display);
+}

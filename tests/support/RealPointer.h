@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/** The window system's own pointer, moved and pressed through the server's input-test extension
+    on a connection of its own: the program hears it as it hears a hand, with the pointer grab a
+    press makes, and its own questions about the pointer (where it is, which buttons are held) get
+    the answers its events told. A drag needs that: while it runs the framework asks the server
+    whether the button is still held, and an event made up inside the program (a button the
+    server never saw pressed) was then taken back as a release half-way.
+    Each step returns once the program has handled it (false when it never did in time). */
+class RealPointer : private juce::MouseListener
+{
+public:
+    RealPointer();
+    ~RealPointer() override;
+
+    RealPointer (const RealPointer&) = delete;
+    RealPointer& operator= (const RealPointer&) = delete;
+
+    /** Whether the server offers the extension (every step fails without it). */
+    bool isAvailable() const { return display != nullptr; }
+
+    /** Moves the pointer to a point of the screen and waits until the program has had the
+        move (a drag, with the button held). */
+    bool moveTo (juce::Point<int> onScreen, int timeoutMs = 10000);
+
+    /** Presses or releases the left button where the pointer is and waits until the program
+        has had the press or the release. */
+    bool press (int timeoutMs = 10000) { return button (true, timeoutMs); }
+    bool release (int timeoutMs = 10000) { return button (false, timeoutMs); }
+
+private:
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent&) override { ++downs; }
+    void mouseUp (const juce::MouseEvent&) override { ++ups; }
+
+    bool button (bool down, int timeoutMs);
+    bool waitFor (const std::function<bool()>& handled, int timeoutMs);
+    void wakeWindows();
+
+    struct _XDisplay* display = nullptr;
+    unsigned long wakeAtom = 0;
+    bool held = false;
+    juce::Point<int> lastHeard { -1, -1 };
+    int downs = 0, ups = 0;
+};
