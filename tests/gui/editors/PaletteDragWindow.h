@@ -112,8 +112,16 @@ public:
                 return "the drag never started";
         }
 
-        if (! pumpUntil ([&] { return watch.heard; }, 10000))
-            return "the editor never heard the drag at the drop point";
+        // The drop point is followed on the screen (a layout after the last drop may move the
+        // editor), the pointer going a pixel to and fro there until the editor hears the drag.
+        int wiggle = 0;
+
+        if (! pumpUntil ([&] { return watch.heard || ! pointer.moveTo (editor.localPointToGlobal (onEditor).translated (++wiggle % 2, 0), 1000); }, 10000)
+            || ! watch.heard)
+            return "the editor never heard the drag at the drop point (the drag "
+                   + juce::String (palette.isDragAndDropActive() ? "running" : "ended") + ", the editor's last drag point "
+                   + watch.last.toString() + ", the drop point " + onEditor.toString() + ", now at "
+                   + editor.localPointToGlobal (onEditor).toString() + " on the screen, first at " + to.toString() + ")";
 
         if (! pointer.release())
             return "the release was not heard";
@@ -162,10 +170,14 @@ public:
         DropPointWatch (XBaseEditor& e, juce::Point<int> p) : editor (e), point (p) { editor.XaddEditorListener (this); }
         ~DropPointWatch() override { editor.XremoveEditorListener (this); }
 
-        void XeditorDragAndDropMousePosition (int x, int y) override { heard = heard || juce::Point<int> (x, y).getDistanceFrom (point) <= 1; }
+        void XeditorDragAndDropMousePosition (int x, int y) override
+        {
+            last = { x, y };
+            heard = heard || last.getDistanceFrom (point) <= 1;
+        }
 
         XBaseEditor& editor;
-        juce::Point<int> point;
+        juce::Point<int> point, last { -1, -1 };
         bool heard = false;
     };
 
