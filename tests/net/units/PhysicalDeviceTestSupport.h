@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 /** Records what a unit tells one of its lists, one line per call ("online 1", "tx-name 1 3 Out 3"),
     and can act during a call (remove itself). */
 class UnitEventLog : public XPhysicalDeviceStatusListener,
@@ -85,6 +87,13 @@ private:
 
     juce::String tag;
 };
+
+/** The proxy classes of the shipped model rows by family (the rows name them by object ID). */
+namespace ShippedModels
+{
+    inline bool isPelorandFamily (int proxyID) { return std::set<int> { 300001, 300002, 300003, 300004, 300005, 300008, 300009 }.count (proxyID) != 0; }
+    inline bool isVarnelFamily (int proxyID) { return std::set<int> { 300007, 300011, 300012, 300013, 300015 }.count (proxyID) != 0; }
+}
 
 /** A Dante proxy with a name, channel counts and two channels' worth of values. */
 inline XDanteDeviceProxy* newDanteProxy (const juce::String& name, juce::uint64 deviceID = 0, const juce::String& productType = {},

@@ -664,9 +664,6 @@ namespace
 
             return rows;
         }
-
-        static bool isPelorandFamily (int proxyID) { return std::set<int> { 300001, 300002, 300003, 300004, 300005, 300008, 300009 }.count (proxyID) != 0; }
-        static bool isVarnelFamily (int proxyID) { return std::set<int> { 300007, 300011, 300012, 300013, 300015 }.count (proxyID) != 0; }
     };
 }
 
@@ -744,10 +741,10 @@ TEST_F (ShippedUnitModelsTest, AUnitOfEachModelBecomesALiveUnitWithItsTileAndSet
 
     for (auto* row : modelRows())
     {
-        const bool pelorand = isPelorandFamily (row->proxyObjectID);
+        const bool pelorand = ShippedModels::isPelorandFamily (row->proxyObjectID);
 
         // The Brimcastel units are not discovered, and the Dante row stands for 3rd-party units.
-        if (! pelorand && ! isVarnelFamily (row->proxyObjectID))
+        if (! pelorand && ! ShippedModels::isVarnelFamily (row->proxyObjectID))
             continue;
 
         for (const auto& name : row->modelTypeNames)

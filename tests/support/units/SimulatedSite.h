@@ -1,0 +1,124 @@
+#pragma once
+
+#include "dialogs/XZidadidGoOnlineDialog.h"
+#include "ids/XPelorandDeviceID.h"
+#include "ids/XVarnelDeviceID.h"
+#include "net/protocols/XPelorandService.h"
+#include "net/protocols/XVarnelService.h"
+#include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XPelorandDeviceProxyManager.h"
+#include "net/proxies/XVarnelDeviceProxyManager.h"
+#include "net/units/XPhysicalDeviceManager.h"
+#include "services/XSystemSetting.h"
+#include "support/TestMessageBoxes.h"
+#include "support/units/SimUnitNetwork.h"
+
+#include <cstring>
+
+/** The Pelorand and Varnel services of a running program on a network of simulated units, their
+    units followed by the family proxy managers, the device manager and the DSP proxy manager as
+    an online start wires them (on the network's ports instead of the families' own); all is let
+    go again before the program ends. A program started without an interface now has one: the
+    test's network. */
+struct SimulatedSite
+{
+    SimulatedSite()
+    {
+        XSystemSetting::C_Singleton.noNetworkInterface = false;
+        const unsigned char mac[6] = { 0x00, 0x1C, 0x2A, 0x00, 0x00, 0x01 };
+
+        for (XDeviceID* pc : { static_cast<XDeviceID*> (&varnelPC), static_cast<XDeviceID*> (&pelorandPC) })
+        {
+            std::memcpy (pc->deviceMac, mac, 6);
+            pc->deviceID = 0x001C2A000001ull;
+            pc->deviceModelName = "PC";
+        }
+
+        juce::Array<int> failedVarnel, failedPelorand;
+        started = XVarnelService::XstartService (network.varnel, &varnelPC, failedVarnel) && failedVarnel.isEmpty()
+               && XPelorandService::XstartService (network.pelorand, &pelorandPC, failedPelorand) && failedPelorand.isEmpty();
+
+        if (auto* varnel = XVarnelService::XgetInstance())
+        {
+            varnel->XaddDeviceServiceListener (&XVarnelDeviceProxyManager::XgetInstance());
+            varnel->XaddDSPServiceListener (&XDSPProxyManager::XgetInstance());
+        }
+
+        if (auto* pelorand = XPelorandService::XgetInstance())
+        {
+            pelorand->XaddDeviceServiceListener (&XPelorandDeviceProxyManager::XgetInstance());
+            pelorand->XaddDSPServiceListener (&XDSPProxyManager::XgetInstance());
+        }
+
+        auto* units = XPhysicalDeviceManager::XgetInstance();
+        const auto follow = [units] (auto& registry)
+        {
+            registry.XaddAddListener (units);
+            registry.XaddRemoveListener (units);
+        };
+        follow (XVarnelDeviceProxyManager::XgetInstance().XgetRegistry());
+        follow (XPelorandDeviceProxyManager::XgetInstance().XgetRegistry());
+    }
+
+    ~SimulatedSite()
+    {
+        if (auto* varnel = XVarnelService::XgetInstance())
+        {
+            varnel->XremoveDeviceServiceListener (&XVarnelDeviceProxyManager::XgetInstance());
+            varnel->XremoveDSPServiceListener (&XDSPProxyManager::XgetInstance());
+        }
+
+        if (auto* pelorand = XPelorandService::XgetInstance())
+        {
+            pelorand->XremoveDeviceServiceListener (&XPelorandDeviceProxyManager::XgetInstance());
+            pelorand->XremoveDSPServiceListener (&XDSPProxyManager::XgetInstance());
+        }
+
+        if (auto* units = XPhysicalDeviceManager::XgetInstanceIfExists())
+        {
+            XVarnelDeviceProxyManager::XgetInstance().XgetRegistry().XremoveListener (units);
+            XPelorandDeviceProxyManager::XgetInstance().XgetRegistry().XremoveListener (units);
+        }
+
+        XVarnelService::XshutdownService();
+        XPelorandService::XshutdownService();
+        XSystemSetting::C_Singleton.noNetworkInterface = true;
+    }
+
+    SimUnitNetwork network;
+    XVarnelDeviceID varnelPC;
+    XPelorandDeviceID pelorandPC;
+    bool started = false;
+};
+
+/** Answers the go-online list of a project taken online on the site as the user does: its rows
+    are read ("device -> unit [x]"), then its Ok button pressed; every other box goes to the
+    queue. */
+struct GoOnlineListAnswering : XMessageBoxResponder
+{
+    explicit GoOnlineListAnswering (TestMessageBoxes& queueToUse) : queue (queueToUse), previous (XMessageBox::XsetResponder (this)) {}
+    ~GoOnlineListAnswering() override { XMessageBox::XsetResponder (previous); }
+
+    int XrespondToBox (const XMessageBoxRequest& request, juce::String& reply) override
+    {
+        auto* dialog = XZidadidGoOnlineDialog::C_Singleton;
+
+        if (request.kind != XMessageBoxRequest::Kind::dialog || dialog == nullptr || request.content != dialog)
+            return queue.XrespondToBox (request, reply);
+
+        auto& screen = *XZidadidGoOnlineDialog::C_onlineScreen;
+
+        for (int row = 0; row < screen.rowCount; ++row)
+            rows.add (screen.nameLabels[row]->getText() + " -> " + screen.physicalNameLabels[row]->getText()
+                      + (screen.loadToggles[row]->getToggleState() ? " [x]" : " [ ]"));
+
+        ++listsShown;
+        dialog->buttonClicked (&dialog->okButton);
+        return XZidadidGoOnlineDialog::C_ok;
+    }
+
+    TestMessageBoxes& queue;
+    XMessageBoxResponder* previous;
+    int listsShown = 0;
+    juce::StringArray rows;
+};
