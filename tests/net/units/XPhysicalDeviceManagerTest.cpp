@@ -734,6 +734,32 @@ TEST_F (ShippedUnitModelsTest, EveryModelRowNamesDefinitionsOfItsFamilyAndCatego
     EXPECT_EQ (countOccurrences (logText(), "XgetDefinition: Definition"), 0) << logText();
 }
 
+TEST_F (ShippedUnitModelsTest, EveryOfferedDeviceIsFiledUnderCategoriesThePaletteNames)
+{
+    // A key outside the palette's table would show as a branch named by the raw key.
+    const auto* keys = XComponentSelectionDisplay::C_categories;
+    const auto* end = keys + XComponentSelectionDisplay::C_categoryCount;
+    int listed = 0;
+
+    for (XObjectDefinitionLibrary* library : { static_cast<XObjectDefinitionLibrary*> (&libraries().varnelDeviceLibrary), static_cast<XObjectDefinitionLibrary*> (&libraries().pelorandDeviceLibrary) })
+    {
+        for (auto id : library->XgetDefinitionIDList())
+        {
+            auto* definition = library->XgetDefinition (id);
+
+            if (definition == nullptr || definition->hidden || definition->category1 == "HIDDEN" || definition->category2 == "HIDDEN")
+                continue;
+
+            ++listed;
+
+            for (const juce::String& key : { definition->category1, definition->category2 })
+                EXPECT_TRUE (key.isEmpty() || key == "GENERIC" || std::find (keys, end, key) != end) << definition->name << ": " << key;
+        }
+    }
+
+    EXPECT_GE (listed, 20);
+}
+
 TEST_F (ShippedUnitModelsTest, AUnitOfEachModelBecomesALiveUnitWithItsTileAndSetUpTabs)
 {
     juce::uint64 nextID = 0x001C2A0E0001ull;
