@@ -45,12 +45,17 @@
 #include "model/project/XProjectThirdPartyControl.h"
 #include "services/XLabelText.h"
 
+// The palette drag's helpers use the tree items above.
+#include "app/support/HeldControlKey.h"
+#include "gui/editors/PaletteDragWindow.h"
+#include "support/RealPointer.h"
+
 namespace ProjectWindowFixtures
 {
     using AppFixtures::Mouse;
     using AppFixtures::StartedApplication;
 
-    constexpr int newProjectLabel = 8;
+    constexpr int newProjectLabel = 8, openProjectLabel = 9;
     constexpr QueltoObjectID varnelDSPID = 702100, levelModuleID = 5;   // a Varnel DSP device; "Level__0"
     constexpr const char* saveAsItem = "Save Project As";
 
@@ -243,42 +248,65 @@ namespace ProjectWindowFixtures
         return XComponentSelectionPanel::XgetInstance()->selectionDisplay->currentKind;
     }
 
-    /** A drag with the mouse from a point of one component to a point of another with keys
-        held (Ctrl takes a control out of a module's window): press, moves with the button
-        held, release. */
-    inline void dragWith (juce::Component& from, juce::Point<int> fromLocal, juce::Component& to, juce::Point<int> toLocal,
-                          juce::ModifierKeys held, int steps = 12)
+    using DropPointWatch = PaletteDragWindow::DropPointWatch;
+
+    /** A drag with Ctrl held (it takes a control out of a module's window) from a point of a
+        component to a point of an editor, with the window system's own pointer and keyboard as
+        a hand does it. It goes on at each step only once the program shows it: the press heard,
+        the drag running, the editor hearing the drag at the drop point; then the release, and
+        the finished drag let go. False, with the failed step reported, when a step never came. */
+    inline bool dragWithCtrl (juce::Component& from, juce::Point<int> fromLocal, XBaseEditor& to, juce::Point<int> toLocal)
     {
-        auto* top = from.getTopLevelComponent();
-        const auto a = top->getLocalPoint (&from, fromLocal).toFloat();
-        const auto b = top->getLocalPoint (&to, toLocal).toFloat();
-        const auto before = juce::ModifierKeys::currentModifiers;
-        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
-        Mouse mouse;
+        HeldControlKey ctrl;
+        RealPointer pointer;
 
-        // The keys are held as the keyboard holds them: the framework reads them from there.
-        const auto send = [&] (juce::Point<float> at, juce::ModifierKeys mods)
+        if (! ctrl.isHeld() || ! pointer.isAvailable())
         {
-            juce::ModifierKeys::currentModifiers = before.withFlags (held.getRawFlags());
-            mouse.send (top, at, mods.withFlags (held.getRawFlags()));
-        };
-
-        send (a, {});
-        send (a, left);
-
-        for (int step = 1; step <= steps; ++step)
-        {
-            send (a + (b - a) * (float) step / (float) steps, left);
-            drainMessageQueue();
+            ADD_FAILURE() << "the window system offers no input-test extension";
+            return false;
         }
 
-        send (b, {});
-        drainMessageQueue();
-        juce::ModifierKeys::currentModifiers = before.withoutMouseButtons();
+        // The drag runs in the editor the view lies on, or in the view itself off an editor.
+        auto* view = dynamic_cast<XGUISizableComponent*> (&from);
+        auto* container = view != nullptr && view->XgetGUIEditor() != nullptr ? view->XgetGUIEditor()
+                                                                              : dynamic_cast<juce::DragAndDropContainer*> (&from);
+        const auto a = from.localPointToGlobal (fromLocal);
+        const auto b = to.localPointToGlobal (toLocal);
+        DropPointWatch watch (to, toLocal);
+        const auto fail = [&] (const char* why)
+        {
+            ADD_FAILURE() << why;
+            pointer.release (2000);
+            return false;
+        };
+
+        if (! pointer.moveTo (a) || ! pointer.press())
+            return fail ("the press on the control was not heard");
+
+        for (int step = 1; step <= 12; ++step)
+        {
+            if (! pointer.moveTo (a + (b - a) * step / 12))
+                return fail ("a move of the drag was not heard");
+
+            if (step == 3 && (container == nullptr || ! pumpUntil ([container] { return container->isDragAndDropActive(); }, 10000)))
+                return fail ("the drag never started");
+        }
+
+        // The pointer goes a pixel to and fro at the drop point until the editor hears the drag there.
+        int wiggle = 0;
+
+        if (! pumpUntil ([&] { return watch.heard || ! pointer.moveTo (b.translated (++wiggle % 2, 0), 1000); }, 10000) || ! watch.heard)
+            return fail ("the editor never heard the drag at the drop point");
+
+        if (! pointer.release())
+            return fail ("the release was not heard");
+
+        // The finished drag is let go by the framework's timer a little later; until then the
+        // next drag from the same control would not start.
         settleDragImage();
+        return pumpUntil ([container] { return ! container->isDragAndDropActive(); });
     }
 
-    inline const juce::ModifierKeys ctrl { juce::ModifierKeys::commandModifier };
 
     constexpr QueltoObjectID roomControllerID = 701046;
     constexpr QueltoObjectID rangeBlockID = 800301, udpSenderBlockID = 800005, scriptBlockID = 800800;
@@ -359,20 +387,23 @@ namespace ProjectWindowFixtures
         drainMessageQueue();
     }
 
-    /** A level module in the device's schematic. */
-    inline XDSPModuleComponent* addLevel (XBaseContainer& device)
+    /** A module of the definition in the device's schematic. */
+    inline XDSPModuleComponent* addModule (XBaseContainer& device, QueltoObjectID id)
     {
         auto* schematic = schematicOf (device);
-        auto level = schematic != nullptr ? XObjectFactory::XcreateOwned<XDSPModuleComponent> (levelModuleID, schematic) : nullptr;
+        auto made = schematic != nullptr ? XObjectFactory::XcreateOwned<XDSPModuleComponent> (id, schematic) : nullptr;
 
-        if (level == nullptr)
+        if (made == nullptr)
             return nullptr;
 
         // Its points and current values, as a drop from the palette makes them.
-        level->XreConstructIOPointsFromDefinition();
-        level->x = 40;
-        level->y = 60;
-        auto* module = level.get();
-        return schematic->XaddChild (level.release()) ? module : nullptr;
+        made->XreConstructIOPointsFromDefinition();
+        made->x = 40;
+        made->y = 60;
+        auto* module = made.get();
+        return schematic->XaddChild (made.release()) ? module : nullptr;
     }
+
+    /** A level module in the device's schematic. */
+    inline XDSPModuleComponent* addLevel (XBaseContainer& device) { return addModule (device, levelModuleID); }
 }

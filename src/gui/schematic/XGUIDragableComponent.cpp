@@ -135,7 +135,9 @@ void XGUIDragableComponent::xstartDraggingComponent()
     xsendRequest ([] (XGUIComponentListener& l) { l.XguiComponentParentSelectedComponentRequestHandler (C_draggingComponents); });
     beginDragAutoRepeat (50);
 
-    // As for points: the canvas's container lets the drag reach other elements and editors.
+    // The drag runs in the canvas's editor (in the view itself off an editor) and goes over the
+    // whole desktop: a control taken out of a module's window reaches a page, the control
+    // schematic or the 3rd-party list in windows of their own.
     juce::DragAndDropContainer* container = XgetGUIEditor();
 
     if (container == nullptr)
@@ -143,5 +145,5 @@ void XGUIDragableComponent::xstartDraggingComponent()
 
     juce::Image nothing (juce::Image::ARGB, 1, 1, true);
     container->startDragging (juce::var (new XDragAndDropData (XDragAndDropData::C_kindComponents, &C_draggingComponents)), this,
-                              juce::ScaledImage (nothing, 1.0), false);
+                              juce::ScaledImage (nothing, 1.0), true);
 }
