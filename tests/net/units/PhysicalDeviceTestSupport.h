@@ -1,5 +1,6 @@
 #pragma once
 
+#include "definitions/XUnitModelNames.h"
 #include "net/NetTestSupport.h"
 #include "net/dante/XDanteDeviceProxy.h"
 #include "net/proxies/ProxyTestSupport.h"
@@ -93,6 +94,18 @@ namespace ShippedModels
 {
     inline bool isPelorandFamily (int proxyID) { return std::set<int> { 300001, 300002, 300003, 300004, 300005, 300008, 300009 }.count (proxyID) != 0; }
     inline bool isVarnelFamily (int proxyID) { return std::set<int> { 300007, 300011, 300012, 300013, 300015 }.count (proxyID) != 0; }
+
+    /** The first four tabs of a unit's set-up dialog: a wall plate's own tab where its model has
+        one, the resource usage otherwise. */
+    inline juce::String setupTabsOf (const juce::String& model)
+    {
+        const auto* plate = XUnitModelNames::wallPlateOf (model);
+        const juce::String fourth = plate != nullptr && plate->bluetooth ? "Bluetooth Configuration"
+                                  : plate != nullptr && plate->usb       ? "USB Config"
+                                  : plate != nullptr && plate->amplifier ? "Amp Config"
+                                                                         : "Resource Usage";
+        return "General|Network|Device Option Configuration|" + fourth;
+    }
 }
 
 /** A Dante proxy with a name, channel counts and two channels' worth of values. */

@@ -816,11 +816,7 @@ TEST_F (ShippedUnitModelsTest, AUnitOfEachModelBecomesALiveUnitWithItsTileAndSet
             auto* dialog = XDeviceSetupDialog::XgetInstance();
             dialog->XsetupDevice (unit);
             const auto* plate = XUnitModelNames::wallPlateOf (name);
-            const juce::String fourth = plate != nullptr && plate->bluetooth ? "Bluetooth Configuration"
-                                      : plate != nullptr && plate->usb       ? "USB Config"
-                                      : plate != nullptr && plate->amplifier ? "Amp Config"
-                                                                             : "Resource Usage";
-            EXPECT_EQ (dialog->getTabNames().joinIntoString ("|"), "General|Network|Device Option Configuration|" + fourth);
+            EXPECT_EQ (dialog->getTabNames().joinIntoString ("|"), ShippedModels::setupTabsOf (name));
 
             if (auto* qvt = dynamic_cast<XVarnelQVTIODeviceProxy*> (proxy))
             {

@@ -269,9 +269,32 @@ TEST (XShippedModelsOnlineGui, AUnitOfEveryModelIsFoundMadeAProjectAndTakesItsDe
         EXPECT_TRUE (pumpUntil ([&] { return live->XgetDeviceProxy()->XgetReadyStatus() != 0; }, 30000)) << logText();
     }
 
+    // A double click on a unit's tile opens its set-up dialog with the tabs of its model (a unit
+    // whose model has Dante adds its Dante tab).
+    Mouse mouse;
+
+    for (auto* tile : display.XgetTiles())
+    {
+        auto found = std::find_if (units.begin(), units.end(), [&] (auto& u) { return u->deviceID() == XNetworkViewDisplay::XdeviceIDOf (*tile); });
+        ASSERT_NE (found, units.end());
+        auto& unit = **found;
+        SCOPED_TRACE (unit.model.toStdString());
+
+        if (auto* view = tile->findParentComponentOfClass<juce::Viewport>())
+            view->setViewPosition (view->getViewPositionX(), tile->getY());
+
+        ASSERT_TRUE (pumpUntil ([&] { return tile->isShowing(); }));
+        const auto asked = started.boxes.requests.size();
+        mouse.doubleClick (*tile, { 160, 80 });
+        ASSERT_TRUE (pumpUntil ([&] { return started.boxes.requests.size() > asked; }));
+        auto* tabs = dynamic_cast<juce::TabbedComponent*> (started.boxes.requests.back().content);
+        ASSERT_NE (tabs, nullptr) << started.boxes.requests.back().message;
+        EXPECT_TRUE (tabs->getTabNames().joinIntoString ("|").startsWith (ShippedModels::setupTabsOf (unit.model)))
+            << tabs->getTabNames().joinIntoString ("|");
+    }
+
     // The tiles selected with the mouse (the first clicked, the others added with Ctrl) make a
     // project: one device of each unit's model, mapped to it.
-    Mouse mouse;
     const juce::ModifierKeys add (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier);
 
     for (int i = 0; i < display.XgetTiles().size(); ++i)
