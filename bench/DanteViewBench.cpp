@@ -12,6 +12,7 @@
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/toolkit/XMouseMoveEventFilter.h"
+#include "gui/views/XDeviceViewRegistration.h"
 #include "net/dante/XDanteBase.h"
 #include "net/dante/XDanteConmonProcessor.h"
 #include "net/units/XPhysicalDeviceManager.h"
@@ -28,6 +29,9 @@ namespace DanteViewBench
     {
         explicit View (int devices)
         {
+            // The view's device columns are made through the factory, from the rows the
+            // program registers at start.
+            XregisterDeviceViews();
             XGUIConstant::XinitializeConstant();
             panel = std::make_unique<XDanteConnectionViewPanel>();
             panel->setBounds (0, 0, 1600, 1000);
