@@ -5,17 +5,23 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-RealPointer::RealPointer()
+Display* openInputTestConnection()
 {
-    display = XOpenDisplay (nullptr);
-
+    auto* display = XOpenDisplay (nullptr);
     int event = 0, error = 0, major = 0, minor = 0;
 
     if (display != nullptr && ! XTestQueryExtension (display, &event, &error, &major, &minor))
     {
         XCloseDisplay (display);
-        display = nullptr;
+        return nullptr;
     }
+
+    return display;
+}
+
+RealPointer::RealPointer()
+{
+    display = openInputTestConnection();
 
     if (display != nullptr)
         wakeAtom = XInternAtom (display, "ZUDAZEV_TEST_WAKE", False);

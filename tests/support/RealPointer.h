@@ -4,6 +4,11 @@
 
 #include <functional>
 
+/** A connection of its own to the window system whose server offers the input-test extension,
+    through which a test presses keys and buttons as a hand does; null when there is no such
+    server. The caller closes it. */
+struct _XDisplay* openInputTestConnection();
+
 /** The window system's own pointer, moved and pressed through the server's input-test extension
     on a connection of its own: the program hears it as it hears a hand, with the pointer grab a
     press makes, and its own questions about the pointer (where it is, which buttons are held) get

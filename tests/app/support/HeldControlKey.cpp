@@ -1,20 +1,14 @@
 #include "app/support/HeldControlKey.h"
 
+#include "support/RealPointer.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 HeldControlKey::HeldControlKey()
 {
-    display = XOpenDisplay (nullptr);
-
-    int event = 0, error = 0, major = 0, minor = 0;
-
-    if (display != nullptr && ! XTestQueryExtension (display, &event, &error, &major, &minor))
-    {
-        XCloseDisplay (display);
-        display = nullptr;
-    }
+    display = openInputTestConnection();
 
     if (display == nullptr)
         return;

@@ -3,8 +3,11 @@
 // The palette and a project editor side by side in a window on the desktop, and a definition
 // dragged from the palette onto the editor with the mouse, as a hand does it.
 
+#include "definitions/XObjectDefinition.h"
+#include "gui/editors/XComponentSelectionDisplay.h"
 #include "gui/editors/XProjectEditor.h"
 #include "gui/panels/XComponentSelectionPanel.h"
+#include "gui/toolkit/XTreeItems.h"
 #include "support/RealPointer.h"
 #include "support/TestGui.h"
 
