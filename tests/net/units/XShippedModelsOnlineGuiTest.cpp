@@ -150,17 +150,10 @@ namespace
         return lines;
     }
 
-    /** The program's log so far (turned on by logToTheDataFolder). */
+    /** The program's log so far (its settings turn it on). */
     juce::String logText()
     {
         return juce::File (XSystemSetting::C_Singleton.appDataFolder).getChildFile ("VarnelSystem.log").loadFileAsString();
-    }
-
-    void logToTheDataFolder()
-    {
-        XLogger::XforgetLogFile();
-        XSystemSetting::C_Singleton.logToFile = true;
-        XLogger::C_CurrentLogLevel = XLOG_WARNING;
     }
 
     using ShippedModels::isPelorandFamily;
@@ -176,12 +169,13 @@ ZUDAZEV_TEST_OWN_PROCESS (XShippedModelsOnlineGui);
 // selected tiles, and takes the project online: each unit takes its device's design.
 TEST (XShippedModelsOnlineGui, AUnitOfEveryModelIsFoundMadeAProjectAndTakesItsDevicesDesign)
 {
-    StartedApplication started;
+    // The program logs its warnings too, from its start.
+    XLogger::C_CurrentLogLevel = XLOG_WARNING;
+    StartedApplication started ("DISPLAY_STARTUP=\"FALSE\" LOG_TO_FILE=\"TRUE\"");
     started.boxes.answer (1); // offline work: the test brings its own network
     started.start();
     ASSERT_TRUE (started.waitForStartup());
     auto& controller = started.controller();
-    logToTheDataFolder();
 
     SimulatedSite site;
     ASSERT_TRUE (site.started);
@@ -379,4 +373,10 @@ TEST (XShippedModelsOnlineGui, AUnitOfEveryModelIsFoundMadeAProjectAndTakesItsDe
             EXPECT_NE (sent, std::string (static_cast<const char*> (builtIn.getData()), builtIn.getSize()));
         }
     }
+
+    // Nothing the program looked up from its start to here was missing from what it carries.
+    const auto log = logText();
+    EXPECT_TRUE (log.isNotEmpty());
+    EXPECT_FALSE (log.contains ("Definition ID not found")) << log;
+    EXPECT_FALSE (log.contains ("Definition Name not found")) << log;
 }
