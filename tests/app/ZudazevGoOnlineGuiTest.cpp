@@ -20,85 +20,10 @@
 #include "services/XUtility.h"
 #include "support/TestProcess.h"
 #include "support/units/SimVarnelUnit.h"
+#include "support/units/SimulatedSite.h"
 
 using AppFixtures::Mouse;
 using AppFixtures::StartedApplication;
-
-namespace
-{
-    /** The Varnel service of the running program on a network of simulated units, its units
-        followed by the program's proxy manager and device manager, as an online start wires
-        them; everything is let go again before the program ends. The program started without
-        an interface (no real ports taken) now has one: the test's network. */
-    struct SimulatedVarnelSite
-    {
-        SimulatedVarnelSite()
-        {
-            XSystemSetting::C_Singleton.noNetworkInterface = false;
-            const unsigned char mac[6] = { 0x00, 0x1C, 0x2A, 0x00, 0x00, 0x01 };
-            std::memcpy (pc.deviceMac, mac, 6);
-            pc.deviceID = 0x001C2A000001ull;
-            pc.deviceModelName = "PC";
-            juce::Array<int> failed;
-            started = XVarnelService::XstartService (network.varnel, &pc, failed) && failed.isEmpty();
-
-            if (auto* service = XVarnelService::XgetInstance())
-            {
-                service->XaddDeviceServiceListener (&XVarnelDeviceProxyManager::XgetInstance());
-                service->XaddDSPServiceListener (&XDSPProxyManager::XgetInstance());
-            }
-
-            auto& registry = XVarnelDeviceProxyManager::XgetInstance().XgetRegistry();
-            registry.XaddAddListener (XPhysicalDeviceManager::XgetInstance());
-            registry.XaddRemoveListener (XPhysicalDeviceManager::XgetInstance());
-        }
-
-        ~SimulatedVarnelSite()
-        {
-            if (auto* service = XVarnelService::XgetInstance())
-            {
-                service->XremoveDeviceServiceListener (&XVarnelDeviceProxyManager::XgetInstance());
-                service->XremoveDSPServiceListener (&XDSPProxyManager::XgetInstance());
-            }
-
-            if (auto* units = XPhysicalDeviceManager::XgetInstanceIfExists())
-                XVarnelDeviceProxyManager::XgetInstance().XgetRegistry().XremoveListener (units);
-
-            XVarnelService::XshutdownService();
-            XSystemSetting::C_Singleton.noNetworkInterface = true;
-        }
-
-        SimUnitNetwork network;
-        XVarnelDeviceID pc;
-        bool started = false;
-    };
-
-    /** Answers the boxes as the test's queue says and the go-online list as the user does: the
-        rows are looked at, then its Ok button pressed. */
-    struct ListAnswering
-    {
-        explicit ListAnswering (TestMessageBoxes& queue)
-            : answerer (queue, [] { return XZidadidGoOnlineDialog::C_Singleton; }, [this] { return answerList(); })
-        {
-        }
-
-        int answerList()
-        {
-            auto& screen = *XZidadidGoOnlineDialog::C_onlineScreen;
-
-            for (int row = 0; row < screen.rowCount; ++row)
-                rows.add (screen.nameLabels[row]->getText() + " -> " + screen.physicalNameLabels[row]->getText()
-                          + (screen.loadToggles[row]->getToggleState() ? " [x]" : " [ ]"));
-
-            auto* dialog = XZidadidGoOnlineDialog::C_Singleton;
-            dialog->buttonClicked (&dialog->okButton);
-            return XZidadidGoOnlineDialog::C_ok;
-        }
-
-        juce::StringArray rows;
-        DialogAnswerer answerer;
-    };
-}
 
 // The program is started and ended for real.
 ZUDAZEV_TEST_OWN_PROCESS (ZudazevGoOnlineGui);
@@ -112,7 +37,7 @@ TEST (ZudazevGoOnlineGui, AUnitsTileBecomesAProjectThatGoesOnlineLoadsTheUnitAnd
     auto& controller = started.controller();
 
     // The site and its unit go before the program ends (its proxies then find the unit gone).
-    SimulatedVarnelSite site;
+    SimulatedSite site;
     ASSERT_TRUE (site.started);
     SimVarnelUnit unit (site.network, 0x001C2A0A0311ull, "GENERIC_VARNEL_DSP");
     unit.sendHeartbeat();
@@ -151,12 +76,12 @@ TEST (ZudazevGoOnlineGui, AUnitsTileBecomesAProjectThatGoesOnlineLoadsTheUnitAnd
     const auto projectFile = started.work.child ("site.pjxml");
     started.boxes.answer (1);                                   // save the changes first
     started.boxes.answer (1, projectFile.getFullPathName());   // under this name
-    ListAnswering answering (started.boxes);
+    GoOnlineListAnswering answering (started.boxes);
     unit.clearReceived();
     auto* bar = window.XgetProjectTitleBar();
     ASSERT_TRUE (pumpUntil ([&] { return bar->switchButton.isShowing(); }));
     mouse.click (bar->switchButton);
-    ASSERT_TRUE (pumpUntil ([&] { return answering.answerer.answered == 1; }, 20000));
+    ASSERT_TRUE (pumpUntil ([&] { return answering.listsShown() == 1; }, 20000));
     EXPECT_TRUE (projectFile.existsAsFile());
     EXPECT_EQ (answering.rows, juce::StringArray (device->name + " -> " + live->XgetDeviceProxy()->XgetDeviceName() + " [x]"));
 
@@ -201,7 +126,7 @@ TEST (ZudazevGoOnlineGui, TheMakersFamiliesArePlacedFromThePaletteAndADroppedDSP
     ASSERT_TRUE (started.waitForStartup());
     auto& controller = started.controller();
 
-    SimulatedVarnelSite site;
+    SimulatedSite site;
     ASSERT_TRUE (site.started);
     SimVarnelUnit unit (site.network, 0x001C2A0A0411ull, "GENERIC_VARNEL_DSP");
     unit.sendHeartbeat();

@@ -337,7 +337,7 @@ TEST (XShippedModelsOnlineGui, AUnitOfEveryModelIsFoundMadeAProjectAndTakesItsDe
     auto* bar = window.XgetProjectTitleBar();
     ASSERT_TRUE (pumpUntil ([&] { return bar->switchButton.isShowing(); }));
     mouse.click (bar->switchButton);
-    ASSERT_TRUE (pumpUntil ([&] { return answering.listsShown == 1; }, 30000)) << logText();
+    ASSERT_TRUE (pumpUntil ([&] { return answering.listsShown() == 1; }, 30000)) << logText();
     EXPECT_EQ (answering.rows.size(), (int) units.size()) << answering.rows.joinIntoString ("\n");
 
     for (const auto& row : answering.rows)

@@ -94,31 +94,28 @@ struct SimulatedSite
 /** Answers the go-online list of a project taken online on the site as the user does: its rows
     are read ("device -> unit [x]"), then its Ok button pressed; every other box goes to the
     queue. */
-struct GoOnlineListAnswering : XMessageBoxResponder
+struct GoOnlineListAnswering
 {
-    explicit GoOnlineListAnswering (TestMessageBoxes& queueToUse) : queue (queueToUse), previous (XMessageBox::XsetResponder (this)) {}
-    ~GoOnlineListAnswering() override { XMessageBox::XsetResponder (previous); }
-
-    int XrespondToBox (const XMessageBoxRequest& request, juce::String& reply) override
+    explicit GoOnlineListAnswering (TestMessageBoxes& queue)
+        : answerer (queue, [] { return XZidadidGoOnlineDialog::C_Singleton; }, [this] { return answerList(); })
     {
-        auto* dialog = XZidadidGoOnlineDialog::C_Singleton;
+    }
 
-        if (request.kind != XMessageBoxRequest::Kind::dialog || dialog == nullptr || request.content != dialog)
-            return queue.XrespondToBox (request, reply);
-
+    int answerList()
+    {
         auto& screen = *XZidadidGoOnlineDialog::C_onlineScreen;
 
         for (int row = 0; row < screen.rowCount; ++row)
             rows.add (screen.nameLabels[row]->getText() + " -> " + screen.physicalNameLabels[row]->getText()
                       + (screen.loadToggles[row]->getToggleState() ? " [x]" : " [ ]"));
 
-        ++listsShown;
+        auto* dialog = XZidadidGoOnlineDialog::C_Singleton;
         dialog->buttonClicked (&dialog->okButton);
         return XZidadidGoOnlineDialog::C_ok;
     }
 
-    TestMessageBoxes& queue;
-    XMessageBoxResponder* previous;
-    int listsShown = 0;
+    int listsShown() const { return answerer.answered; }
+
     juce::StringArray rows;
+    DialogAnswerer answerer;
 };
