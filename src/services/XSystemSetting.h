@@ -108,10 +108,13 @@ public:
         all together (FIRMWARE_ARCHIVE_LIMIT_MB ...); read by the download threads. */
     static constexpr int C_archiveKindCount = 5;
     static const char* const C_archiveLimitKeys[C_archiveKindCount];
-    /** Well above the largest real file of each kind: firmware bundles of several boards, a
-        driver with its panel pages, the help of one language, a design template, the program's
-        installer. */
-    static constexpr int C_defaultArchiveLimitMB[C_archiveKindCount] = { 256, 32, 512, 256, 2048 };
+    /** A few times the largest real file of each kind: firmware (bundles of several boards'
+        images; a recovery image holds a part of 32 MiB, and firmware files are read whole
+        under the same limit), a driver with its panel pages, the help of one language, a
+        design template (its schematic goes to a unit in one transfer of at most 32 MiB), the
+        program's installer. A padded image's fill packs to almost nothing, so the limits are
+        on what an archive unpacks to, not on how much it grows. */
+    static constexpr int C_defaultArchiveLimitMB[C_archiveKindCount] = { 96, 32, 512, 32, 2048 };
     std::atomic<int> archiveLimitMB[C_archiveKindCount] { C_defaultArchiveLimitMB[0], C_defaultArchiveLimitMB[1], C_defaultArchiveLimitMB[2],
                                                           C_defaultArchiveLimitMB[3], C_defaultArchiveLimitMB[4] };
 
@@ -190,8 +193,9 @@ public:
     // The settings file "Settings.xml".
 
     /** Writes the settings file through "temp_Settings.xml"; clears settingsModified when the
-        new file is in place. Saves from several threads never overlap. */
-    static void XsaveSystemXML();
+        new file is in place. False (logged) when it could not be written whole: the old file
+        stays. Saves from several threads never overlap. */
+    static bool XsaveSystemXML();
 
     /** Writes the SYSTEM_SETTINGS attributes; false at the first failed write. */
     bool XupdateSystemSettingXMLAttribute (juce::OutputStream* stream);

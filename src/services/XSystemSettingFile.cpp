@@ -145,7 +145,7 @@ bool XSystemSetting::XupdateSystemSettingXMLAttribute (juce::OutputStream* strea
 }
 
 //==============================================================================
-void XSystemSetting::XsaveSystemXML()
+bool XSystemSetting::XsaveSystemXML()
 {
     using namespace XSystemSettingFileDetail;
 
@@ -160,7 +160,7 @@ void XSystemSetting::XsaveSystemXML()
     if (! juce::File::isAbsolutePath (s.appDataFolder))
     {
         XLogger::Xlog (XLOG_ERROR, "XSystemSetting->XsaveSystemXML: No application data folder; settings not saved");
-        return;
+        return false;
     }
 
     const auto saved = XXMLUtility::XwriteDocument (XgetSettingsFile(), QUELTO_XML_TYPE_GENERAL, [&s] (juce::OutputStream* stream)
@@ -171,8 +171,14 @@ void XSystemSetting::XsaveSystemXML()
             && XXMLUtility::XappendText (stream, "\n</SYSTEM_SETTINGS>\n");
     }, XgetBrimcastelLogon() != C_defaultBrimcastelLogon);
 
-    if (saved)
-        s.settingsModified = false;
+    if (! saved)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XSystemSetting->XsaveSystemXML: Cannot write " + XgetSettingsFile().getFullPathName() + "; the old file stays");
+        return false;
+    }
+
+    s.settingsModified = false;
+    return true;
 }
 
 //==============================================================================

@@ -191,10 +191,27 @@ public:
         file behind. */
     static bool XreplaceFileWithData (const juce::File& target, const void* data, size_t size);
 
+    /** The staging file of a staged write of the target: "temp_" + its name in its folder. */
+    static juce::File XgetStagingFile (const juce::File& target);
+
+    /** Deletes a staging file that an interrupted save of the target left behind (logged);
+        a folder of that name stays. */
+    static void XremoveStaleStagingFile (const juce::File& target);
+
     /** Replaces the file's content with the bytes and syncs them to the disk: the first half
         of a staged write. False when any byte or the sync fails. With ownerOnly (a file that
         holds passwords) the new file is readable by its owner only from its first byte. */
     static bool XwriteFileSynced (const juce::File& file, const void* data, size_t size, bool ownerOnly = false);
+
+    /** Ends a staged file's stream: flushes and syncs it, closes it (the stream is gone after
+        the call) and answers true only when the stream reported no failure and the file on
+        the disk holds every byte the stream took. The framework's stream takes a short write
+        for success (a full disk, a file-size limit); the file's size shows it. */
+    static bool XfinishStagedStream (std::unique_ptr<juce::FileOutputStream> stream, const juce::File& file, bool sync = true);
+
+    /** Writes everything the file system holding the folder has pending to its disk, the
+        folders' changes included: one call for many files written or moved there. */
+    static bool XsyncFileSystemOf (const juce::File& folder);
 
     /** Whether only the file's owner may read it (no group or other permission). */
     static bool XisOwnerOnly (const juce::File& file);
@@ -220,7 +237,10 @@ public:
         nothing is extracted. So is one that unpacks to more than its kind's limit: reading
         stops there. Entries are unpacked beside the folder's files first and moved in only
         when all are whole and match the checksums of the archive's directory, so a refused or
-        damaged archive leaves the folder as it was. With requiredEntries, an archive that lacks
+        damaged archive leaves the folder as it was. The disk is synced once for the unpacked
+        files and once for the moves; true only when every file unpacked is in its place. An
+        archive of more than C_maximumArchiveEntries entries, or with an entry nested deeper
+        than C_maximumArchiveDepth folders or named twice, is refused (logged). With requiredEntries, an archive that lacks
         one of them is refused and only those entries are taken; checkStaged (when given) looks
         at the unpacked files in their staging folder and refuses them with false. */
     static bool XunzipBinaryData (const void* data, size_t size, const juce::File& folder,
@@ -235,6 +255,9 @@ public:
         names are passed over); held to the kind's limit as above. */
     static bool XunzipIndividualFileMemoryToMemory (const void* data, size_t size, const juce::String& name, juce::MemoryBlock& result,
                                                     XArchiveKind kind = XArchiveKind::firmware);
+
+    static constexpr int C_maximumArchiveEntries = 10000;
+    static constexpr int C_maximumArchiveDepth = 64;
 
     static constexpr unsigned int C_pelorandImageLimit = 2101262;
     /** Reads record count, record length and model ID bytes from a Pelorand USB firmware text. */

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,14 +49,42 @@ bool XUtility::XwriteFileSynced (const juce::File& file, const void* data, size_
         ::close (made);
     }
 
-    // juce::FileOutputStream::flush() syncs the file on POSIX systems.
-    juce::FileOutputStream stream (file);
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
 
-    if (! stream.openedOk() || (size > 0 && ! stream.write (data, size)))
+    if (! stream->openedOk() || (size > 0 && ! stream->write (data, size)))
         return false;
 
-    stream.flush();
-    return stream.getStatus().wasOk();
+    return XfinishStagedStream (std::move (stream), file);
+}
+
+bool XUtility::XfinishStagedStream (std::unique_ptr<juce::FileOutputStream> stream, const juce::File& file, bool sync)
+{
+    if (stream == nullptr || ! stream->openedOk())
+        return false;
+
+    // flush() also syncs the file (POSIX), but drops the result of writing what it held, as
+    // closing does: the position counts every byte the stream took, the file's size what
+    // reached it.
+    if (sync)
+        stream->flush();
+
+    const bool ok = stream->getStatus().wasOk();
+    const auto taken = stream->getPosition();
+    stream.reset();
+
+    return ok && file.getSize() == taken;
+}
+
+bool XUtility::XsyncFileSystemOf (const juce::File& folder)
+{
+    const int descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (descriptor < 0)
+        return false;
+
+    const bool synced = ::syncfs (descriptor) == 0;
+    ::close (descriptor);
+    return synced;
 }
 
 bool XUtility::XisOwnerOnly (const juce::File& file)
@@ -63,9 +93,22 @@ bool XUtility::XisOwnerOnly (const juce::File& file)
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
+juce::File XUtility::XgetStagingFile (const juce::File& target)
+{
+    return target.getSiblingFile ("temp_" + target.getFileName());
+}
+
+void XUtility::XremoveStaleStagingFile (const juce::File& target)
+{
+    const auto staging = XgetStagingFile (target);
+
+    if (staging.existsAsFile() && staging.deleteFile())
+        XLogger::Xlog (XLOG_INFO, "XUtility::XremoveStaleStagingFile: Removed " + staging.getFullPathName() + ", left by an interrupted save");
+}
+
 bool XUtility::XreplaceFileWithData (const juce::File& target, const void* data, size_t size)
 {
-    const auto staging = target.getSiblingFile ("temp_" + target.getFileName());
+    const auto staging = XgetStagingFile (target);
 
     // Without its folder nothing can be staged (and the framework's writer would assert).
     if (! target.getParentDirectory().isDirectory())
@@ -208,16 +251,39 @@ namespace XUtilityFilesDetail
         return true;
     }
 
-    /** Moves every file of the staging folder to the same place under the folder. */
-    bool moveInto (const juce::File& staging, const juce::File& folder)
+    /** A file unpacked into the staging folder: its path below it and its size. */
+    struct Unpacked
     {
-        for (const auto& file : staging.findChildFiles (juce::File::findFiles, true))
-        {
-            const auto target = folder.getChildFile (file.getRelativePathFrom (staging));
+        juce::String path;
+        juce::int64 size;
+    };
 
-            if (! target.getParentDirectory().createDirectory() || ! XUtility::XreplaceFile (file, target))
+    /** Moves the unpacked files to the same places under the folder, then syncs the moves
+        once: true only when every file is in its place. */
+    bool moveInto (const juce::File& staging, const juce::File& folder, const std::vector<Unpacked>& files)
+    {
+        for (const auto& file : files)
+        {
+            const auto target = folder.getChildFile (file.path);
+
+            if (! target.getParentDirectory().createDirectory() || target.isDirectory()
+                || std::rename (staging.getChildFile (file.path).getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
             {
                 XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: Cannot put " + target.getFullPathName() + " in place");
+                return false;
+            }
+        }
+
+        // A file system that cannot sync has nothing to lose here: its refusal is no failure.
+        XUtility::XsyncFileSystemOf (folder);
+
+        for (const auto& file : files)
+        {
+            const auto target = folder.getChildFile (file.path);
+
+            if (! target.existsAsFile() || target.getSize() != file.size)
+            {
+                XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: " + target.getFullPathName() + " is not in place after the unpack");
                 return false;
             }
         }
@@ -225,7 +291,8 @@ namespace XUtilityFilesDetail
         return true;
     }
 
-    bool unpackInto (const XZipArchive& zip, const juce::File& staging, XArchiveKind kind, const juce::StringArray& onlyEntries)
+    bool unpackInto (const XZipArchive& zip, const juce::File& staging, XArchiveKind kind, const juce::StringArray& onlyEntries,
+                     std::vector<Unpacked>& unpacked)
     {
         auto budget = XUtility::XgetArchiveLimit (kind);
         XUtility::XinitializeCRC32Table (0xEDB88320u);
@@ -251,17 +318,17 @@ namespace XUtilityFilesDetail
 
             auto in = zip.XcreateStreamForEntry (i);
 
-            if (in == nullptr || ! target.getParentDirectory().createDirectory())
+            if (in == nullptr || ! target.getParentDirectory().createDirectory() || target.exists())
                 return false;
 
-            juce::FileOutputStream out (target);
+            auto out = std::make_unique<juce::FileOutputStream> (target);
 
-            if (! out.openedOk())
+            if (! out->openedOk())
                 return false;
 
             juce::uint32 crc = 0xFFFFFFFFu;
 
-            if (! copyEntry (*in, out, entry.uncompressedSize, budget, &crc))
+            if (! copyEntry (*in, *out, entry.uncompressedSize, budget, &crc))
             {
                 XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: Archive entry \"" + entry.filename
                                            + (budget < 0 ? "\" goes past " + limitText (kind) : juce::String ("\" is not what its header states"))
@@ -278,13 +345,37 @@ namespace XUtilityFilesDetail
                 return false;
             }
 
-            out.flush();
-
-            if (out.getStatus().failed())
+            // Synced with all the others below, at once.
+            if (! XUtility::XfinishStagedStream (std::move (out), target, false))
                 return false;
+
+            unpacked.push_back ({ target.getRelativePathFrom (staging), entry.uncompressedSize });
         }
 
-        return true;
+        // The unpacked bytes reach the disk before any of them is moved into place.
+        return XUtility::XsyncFileSystemOf (staging);
+    }
+
+    /** The reason an entry's name is refused (empty when it is accepted); names already
+        holds the names before it. */
+    juce::String refusalOf (const XZipArchive::Entry& entry, const juce::File& folder, std::set<juce::String>& names)
+    {
+        if (! entry.validName)
+            return "has a name that is not UTF-8";
+
+        const auto name = entry.filename.replaceCharacter ('\\', '/');
+        const auto depth = name.trimCharactersAtEnd ("/").length() - name.trimCharactersAtEnd ("/").removeCharacters ("/").length() + 1;
+
+        if (depth > XUtility::C_maximumArchiveDepth)
+            return "is nested " + juce::String (depth) + " folders deep, more than " + juce::String (XUtility::C_maximumArchiveDepth);
+
+        if (! staysInside (entry, folder))
+            return "would leave " + folder.getFullPathName();
+
+        if (! names.insert (name.trimCharactersAtEnd ("/")).second && ! name.endsWithChar ('/'))
+            return "is named twice";
+
+        return {};
     }
 }
 
@@ -319,23 +410,29 @@ bool XUtility::XunzipBinaryData (const void* data, size_t size, const juce::File
         }
     }
 
+    if (zip->XgetNumEntries() > C_maximumArchiveEntries)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: The archive for " + folder.getFullPathName() + " holds "
+                                   + juce::String (zip->XgetNumEntries()) + " entries, more than " + juce::String (C_maximumArchiveEntries)
+                                   + "; nothing extracted");
+        return false;
+    }
+
     juce::int64 stated = 0;
+    std::set<juce::String> names;
 
     for (int i = 0; i < zip->XgetNumEntries(); ++i)
     {
         const auto& entry = *zip->XgetEntry (i);
+        const auto refusal = refusalOf (entry, folder, names);
 
-        if (! entry.validName)
+        if (refusal.isNotEmpty())
         {
-            XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: Archive entry " + juce::String (i)
-                                       + " has a name that is not UTF-8; nothing extracted");
-            return false;
-        }
-
-        if (! staysInside (entry, folder))
-        {
-            XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: Archive entry \"" + entry.filename
-                                       + "\" would leave " + folder.getFullPathName() + "; nothing extracted");
+            // A name of thousands of folders is shown by its start.
+            const auto shown = entry.validName ? "\"" + XLogger::XoutsideText (entry.filename.substring (0, 200))
+                                                   + (entry.filename.length() > 200 ? "...\"" : "\"")
+                                               : juce::String (i);
+            XLogger::Xlog (XLOG_ERROR, "XUtility->XunzipBinaryData: Archive entry " + shown + " " + refusal + "; nothing extracted");
             return false;
         }
 
@@ -355,8 +452,9 @@ bool XUtility::XunzipBinaryData (const void* data, size_t size, const juce::File
     // A staging folder of its own inside the folder: the same disk for the moves, and nothing
     // written anywhere else.
     const auto staging = folder.getChildFile (".unpacking-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-    bool unpacked = staging.createDirectory() && unpackInto (*zip, staging, kind, requiredEntries)
-                 && (checkStaged == nullptr || checkStaged (staging)) && moveInto (staging, folder);
+    std::vector<Unpacked> files;
+    bool unpacked = staging.createDirectory() && unpackInto (*zip, staging, kind, requiredEntries, files)
+                 && (checkStaged == nullptr || checkStaged (staging)) && moveInto (staging, folder, files);
     staging.deleteRecursively();
     return unpacked;
 }

@@ -167,11 +167,8 @@ bool XXMLUtility::XwriteDocument (const juce::File& file, QueltoXMLType type,
     if (! juce::File::isAbsolutePath (file.getFullPathName()))
         return false;
 
-    const auto staging = file.getSiblingFile ("temp_" + file.getFileName());
-
-    if (staging.existsAsFile())
-        staging.deleteFile();
-
+    const auto staging = XUtility::XgetStagingFile (file);
+    XUtility::XremoveStaleStagingFile (file);
     staging.create();
 
     if (! staging.existsAsFile())
@@ -190,12 +187,9 @@ bool XXMLUtility::XwriteDocument (const juce::File& file, QueltoXMLType type,
                 && writeBody (stream.get())
                 && XwriteXMLFooter (stream.get());
 
-    // flush() also syncs the file (POSIX), before the rename makes it the target.
+    // Every byte synced and in the staging file before the rename makes it the target.
     if (written)
-    {
-        stream->flush();
-        written = stream->getStatus().wasOk();
-    }
+        written = XUtility::XfinishStagedStream (std::move (stream), staging);
 
     stream.reset();
 

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 
 // Every staged write must survive a power loss: its temporary file reaches the disk before
@@ -53,6 +54,13 @@ extern "C" int fsync (int fd)
 {
     static const auto next = reinterpret_cast<int (*) (int)> (dlsym (RTLD_NEXT, "fsync"));
     XStagedWriteSyncRecorder::record ("sync " + XStagedWriteSyncRecorder::pathOf (fd));
+    return next (fd);
+}
+
+extern "C" int syncfs (int fd)
+{
+    static const auto next = reinterpret_cast<int (*) (int)> (dlsym (RTLD_NEXT, "syncfs"));
+    XStagedWriteSyncRecorder::record ("syncfs " + XStagedWriteSyncRecorder::pathOf (fd));
     return next (fd);
 }
 
@@ -125,4 +133,32 @@ TEST_F (XStagedWriteSync, ADrawingIsSyncedBeforeItReplacesTheOldOne)
     ASSERT_TRUE (XDxfDocWriter::XsaveDXF (containers, target));
     EXPECT_EQ (inFolder (recording.take(), folder.get()),
                (Events { "sync ./.plan.dxf.tmp", "rename ./.plan.dxf.tmp > ./plan.dxf", "sync ." }));
+}
+
+TEST_F (XStagedWriteSync, AnArchiveIsSyncedOnceForItsFilesAndOnceForTheirMoves)
+{
+    juce::ZipFile::Builder builder;
+
+    for (int i = 0; i < 40; ++i)
+        builder.addEntry (new juce::MemoryInputStream ("x", 1, false), 0, "sub/file" + juce::String (i), juce::Time());
+
+    juce::MemoryOutputStream zip;
+    builder.writeToStream (zip, nullptr);
+
+    XStagedWriteSyncRecorder::Recording recording;
+    ASSERT_TRUE (XUtility::XunzipBinaryData (zip.getData(), zip.getDataSize(), folder.child ("driver"), XArchiveKind::driver));
+    const auto events = inFolder (recording.take(), folder.get());
+
+    const auto count = [&events] (const std::string& start)
+    {
+        return std::count_if (events.begin(), events.end(), [&start] (const std::string& e) { return e.rfind (start, 0) == 0; });
+    };
+
+    // A sync per file and one per move took minutes for archives of many small files.
+    EXPECT_EQ (count ("sync "), 0);
+    EXPECT_EQ (count ("syncfs "), 2);
+    EXPECT_EQ (count ("rename "), 40);
+    ASSERT_EQ (events.size(), 42u);
+    EXPECT_EQ (events.front().rfind ("syncfs ./driver/.unpacking-", 0), 0u) << events.front();
+    EXPECT_EQ (events.back(), "syncfs ./driver");
 }

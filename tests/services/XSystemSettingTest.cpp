@@ -4,6 +4,7 @@
 #include "services/XTooltips.h"
 #include "services/XXMLUtility.h"
 #include "services/ServicesTestSupport.h"
+#include "support/TestFileLimit.h"
 
 #include <sys/stat.h>
 
@@ -72,6 +73,18 @@ TEST_F (XSystemSettingTest, DefaultsOfTheFirstAccess)
     EXPECT_EQ (XSystemSetting::C_languageName[1], "Simplify Chinese");
     EXPECT_EQ (XSystemSetting::C_regionName[7], "Others");
     EXPECT_TRUE (XSystemSetting::C_swReleaseNote.startsWith ("Version 4.11.2"));
+}
+
+TEST_F (XSystemSettingTest, ASaveCutShortByAFullDiskLeavesTheOldFileAndStaysModified)
+{
+    const auto file = XSystemSetting::XgetSettingsFile();
+    EXPECT_IN_CHILD_PROCESS (60, TestFileLimit::expectCutSavesKeepTheFile (file, []
+    {
+        settings().settingsModified = true;
+        const bool saved = XSystemSetting::XsaveSystemXML();
+        EXPECT_EQ (settings().settingsModified, ! saved);
+        return saved;
+    }));
 }
 
 TEST_F (XSystemSettingTest, RecentProjects)

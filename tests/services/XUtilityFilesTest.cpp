@@ -464,8 +464,8 @@ TEST_F (XUtilityFiles, ArchivesStopAtTheLimitOfTheirKindAndLeaveNothingHalfWritt
 TEST_F (XUtilityFiles, ArchiveLimitsAreSettingsWithDefaultsAboveRealFiles)
 {
     const std::pair<XArchiveKind, int> defaults[] = {
-        { XArchiveKind::firmware, 256 }, { XArchiveKind::driver, 32 }, { XArchiveKind::help, 512 },
-        { XArchiveKind::designTemplate, 256 }, { XArchiveKind::software, 2048 } };
+        { XArchiveKind::firmware, 96 }, { XArchiveKind::driver, 32 }, { XArchiveKind::help, 512 },
+        { XArchiveKind::designTemplate, 32 }, { XArchiveKind::software, 2048 } };
 
     for (const auto& [kind, megabytes] : defaults)
         EXPECT_EQ (XUtility::XgetArchiveLimit (kind), (juce::int64) megabytes << 20);
@@ -488,4 +488,78 @@ TEST_F (XUtilityFiles, ArchiveLimitsAreSettingsWithDefaultsAboveRealFiles)
     XSystemSetting::XloadSystemSettingXMLAttribute (&broken);
     EXPECT_EQ (XUtility::XgetArchiveLimit (XArchiveKind::driver), (juce::int64) 32 << 20);
     XSystemSetting::XsingletonInitialization();
+}
+
+TEST_F (XUtilityFiles, ArchivesOfManyDeepTwiceNamedOrHiddenEntries)
+{
+    enableLog();
+    const auto target = folder.child ("many");
+
+    const auto stored = [] (int count, const juce::String& prefix)
+    {
+        juce::ZipFile::Builder builder;
+
+        for (int i = 0; i < count; ++i)
+            builder.addEntry (new juce::MemoryInputStream ("x", 1, false), 0, prefix + juce::String (i), juce::Time());
+
+        juce::MemoryOutputStream out;
+        builder.writeToStream (out, nullptr);
+        return out.getMemoryBlock();
+    };
+
+    // Up to the cap every entry is in place; one more and nothing is.
+    const auto most = stored (XUtility::C_maximumArchiveEntries, "e");
+    ASSERT_TRUE (XUtility::XunzipBinaryData (most.getData(), most.getSize(), target, XArchiveKind::help));
+    EXPECT_EQ (target.getNumberOfChildFiles (juce::File::findFiles), XUtility::C_maximumArchiveEntries);
+    target.deleteRecursively();
+
+    const auto tooMany = stored (XUtility::C_maximumArchiveEntries + 1, "e");
+    EXPECT_FALSE (XUtility::XunzipBinaryData (tooMany.getData(), tooMany.getSize(), target, XArchiveKind::help));
+    EXPECT_FALSE (target.getChildFile ("e0").exists());
+    EXPECT_TRUE (logText().contains ("holds 10001 entries, more than 10000; nothing extracted")) << logText();
+
+    // A path thousands of folders deep is refused before anything is made.
+    const auto deep = juce::String::repeatedString ("d/", 3000) + "x";
+    const auto deepZip = makeZip ({ { "fine.txt", "ok" }, { deep, "deep" } });
+    EXPECT_FALSE (XUtility::XunzipBinaryData (deepZip.getData(), deepZip.getSize(), target));
+    EXPECT_FALSE (target.getChildFile ("d").exists());
+    EXPECT_TRUE (logText().contains ("is nested 3001 folders deep, more than 64; nothing extracted")) << logText();
+
+    // A name given twice would have joined both contents in one file.
+    const auto sameName = makeZip ({ { "a.txt", "one" }, { "a.txt", "two" } });
+    EXPECT_FALSE (XUtility::XunzipBinaryData (sameName.getData(), sameName.getSize(), target));
+    EXPECT_FALSE (target.getChildFile ("a.txt").exists());
+    EXPECT_TRUE (logText().contains ("Archive entry \"a.txt\" is named twice; nothing extracted")) << logText();
+
+    // Hidden files and folders are files like any other: true means they are there.
+    const auto hidden = makeZip ({ { ".settings", "s" }, { ".git/config", "c" }, { "plain.txt", "p" } });
+    ASSERT_TRUE (XUtility::XunzipBinaryData (hidden.getData(), hidden.getSize(), target));
+    EXPECT_EQ (target.getChildFile (".settings").loadFileAsString(), "s");
+    EXPECT_EQ (target.getChildFile (".git/config").loadFileAsString(), "c");
+    EXPECT_EQ (target.getChildFile ("plain.txt").loadFileAsString(), "p");
+}
+
+TEST_F (XUtilityFiles, PaddedFirmwareImagesUnpackUnderTheDefaultLimitAndBombsDoNot)
+{
+    constexpr size_t mebibyte = 1 << 20;
+
+    // A 2 MiB image that is mostly fill packs to a few KiB.
+    juce::MemoryBlock image (2 * mebibyte);
+    image.fillWith (0xFF);
+
+    for (size_t i = 0; i < 4096; ++i)
+        image[i] = (char) (i * 7);
+
+    juce::ZipFile::Builder builder;
+    builder.addEntry (new juce::MemoryInputStream (image, true), 9, "image.bin", juce::Time());
+    juce::MemoryOutputStream out;
+    builder.writeToStream (out, nullptr);
+    ASSERT_LT (out.getDataSize(), 64u * 1024u);
+
+    juce::MemoryBlock unpacked;
+    ASSERT_TRUE (XUtility::XunzipMemoryToMemory (out.getData(), out.getDataSize(), unpacked, XArchiveKind::firmware));
+    EXPECT_EQ (unpacked, image);
+
+    const auto bomb = zerosZip ({ { "template.xml", 40 * mebibyte } });
+    EXPECT_FALSE (XUtility::XunzipBinaryData (bomb.getData(), bomb.getSize(), folder.child ("template"), XArchiveKind::designTemplate));
 }

@@ -4,6 +4,7 @@
 #include "model/project/ProjectFixtures.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "services/XPropertyDataList.h"
+#include "support/TestFileLimit.h"
 #include "thirdparty/XLuaDriverContainer.h"
 
 #include <regex>
@@ -269,6 +270,15 @@ TEST_F (XLuaDriverContainerTest, EmptyTextsAreLeftOutButSignatureAndModification
     EXPECT_EQ (attributes["SIGN"].toString().length(), 32);
     EXPECT_TRUE (std::regex_match (attributes["M_DATE"].toString().toStdString(), std::regex (R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})")));
     EXPECT_EQ (attributes["M_DATE"].toString(), driver.M_DATE);
+}
+
+TEST_F (XLuaDriverContainerTest, ASaveCutShortByAFullDiskLeavesTheOldFile)
+{
+    auto document = newDocument();
+    ASSERT_NE (document, nullptr);
+    document->driverDefinition.LUA_SCRIPT = hostileScript;
+    const auto file = folder.child ("Lua_4500007.xml");
+    EXPECT_IN_CHILD_PROCESS (120, TestFileLimit::expectCutSavesKeepTheFile (file, [&] { return document->XsaveDriverXML (file.getFullPathName()); }));
 }
 
 TEST_F (XLuaDriverContainerTest, AFailedSaveKeepsTheTargetAndNamesTheStepThatFailed)

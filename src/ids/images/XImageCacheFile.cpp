@@ -38,7 +38,7 @@ bool XImageCacheFile::XwriteToCache (const juce::String& caller, const juce::Str
         }
         else
         {
-            const auto staging = file.getSiblingFile ("temp_" + file.getFileName());
+            const auto staging = XUtility::XgetStagingFile (file);
             staging.deleteFile();
             written = staging.create().wasOk() && XUtility::XreplaceFile (staging, file);
 

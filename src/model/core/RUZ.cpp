@@ -254,12 +254,14 @@ bool RUZ::xholdLink (std::unique_ptr<XLink>& link)
     return true;
 }
 
-void RUZ::XwriteLinkElements (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
+bool RUZ::XwriteLinkElements (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
 {
     for (auto* links : { &outputLinks, &inOutSourceLinks, &heldLinks })
         for (auto* link : *links)
-            if (link != nullptr)
-                link->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
+            if (link != nullptr && ! link->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm))
+                return false;
+
+    return true;
 }
 
 juce::String RUZ::XgetElementName() const
@@ -278,8 +280,8 @@ bool RUZ::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool t
     if (! XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm))
         return false;
 
-    XwriteLinkElements (stream, storedPresets, touchPanelForm, panelFileForm);
-    return XXMLUtility::XappendText (stream, "\n</" + elementName + ">");
+    return XwriteLinkElements (stream, storedPresets, touchPanelForm, panelFileForm)
+        && XXMLUtility::XappendText (stream, "\n</" + elementName + ">");
 }
 
 bool RUZ::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)

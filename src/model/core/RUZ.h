@@ -149,9 +149,9 @@ public:
     bool XloadLinkElements (const juce::XmlElement* element, juce::StringRef linkElementName, const juce::String& className,
                             const char* noun = "link");
 
-    /** Writes the point's links, then the links it holds, as child elements; a link that
-        cannot be written does not stop its point. */
-    void XwriteLinkElements (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm);
+    /** Writes the point's links, then the links it holds, as child elements; false at the
+        first link that cannot be written. */
+    bool XwriteLinkElements (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm);
 
 protected:
     /** Keeps a link read under an input point (logged as kept, not connected). */

@@ -98,13 +98,14 @@ bool XConnectivityComponent::XupdateXML (juce::FileOutputStream* stream, bool st
     if (! XNamedComponent::XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm))
         return false;
 
+    // A point that could not be written fails the document, as any other element does.
     for (int i = 0; i < inputPoints.size() && i < C_maxPointsVisited; ++i)
-        if (auto* point = inputPoints[i])
-            point->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
+        if (auto* point = inputPoints[i]; point != nullptr && ! point->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm))
+            return false;
 
     for (int i = 0; i < outputPoints.size() && i < C_maxPointsVisited; ++i)
-        if (auto* point = outputPoints[i])
-            point->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
+        if (auto* point = outputPoints[i]; point != nullptr && ! point->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm))
+            return false;
 
     return true;
 }

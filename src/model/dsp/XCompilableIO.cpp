@@ -128,8 +128,8 @@ bool XCompilableIO::XwritePointElement (RUZ& point, juce::FileOutputStream* stre
     if (! point.XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm))
         return false;
 
-    point.XwriteLinkElements (stream, storedPresets, touchPanelForm, panelFileForm);
-    return XXMLUtility::XappendText (stream, "</" + name + ">");
+    return point.XwriteLinkElements (stream, storedPresets, touchPanelForm, panelFileForm)
+        && XXMLUtility::XappendText (stream, "</" + name + ">");
 }
 
 bool XCompilableIO::XwritePointMarker (juce::OutputStream* stream, unsigned int& handle, juce::Point<int> p, QueltoIOType type,

@@ -15,6 +15,7 @@
 #include "services/XMessageBox.h"
 #include "services/XOem.h"
 #include "services/XSystemSetting.h"
+#include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
 #include <vector>
@@ -215,6 +216,9 @@ bool XProjectFile::xloadProjectDocument (XProjectContainer& project, const juce:
                                          juce::String& warnings)
 {
     project.projectFilePath = file.getFullPathName();
+
+    // A save that was cut short (the program killed) left its staging file beside the project.
+    XUtility::XremoveStaleStagingFile (file);
     auto* element = XXMLUtility::XfindFirstChild (root, "PROJECT");
 
     if (element == nullptr)

@@ -651,9 +651,13 @@ void XPhysicalDeviceManager::xupdateDeviceListXML()
     triggerAsyncUpdate();
 }
 
-void XPhysicalDeviceManager::XflushDeviceList()
+bool XPhysicalDeviceManager::XflushDeviceList()
 {
-    handleUpdateNowIfNeeded();
+    if (! isUpdatePending())
+        return true;
+
+    cancelPendingUpdate();
+    return XsaveDeviceList();
 }
 
 juce::File XPhysicalDeviceManager::XgetDeviceListFile()
@@ -663,11 +667,19 @@ juce::File XPhysicalDeviceManager::XgetDeviceListFile()
 
 void XPhysicalDeviceManager::handleAsyncUpdate()
 {
+    XsaveDeviceList();
+}
+
+bool XPhysicalDeviceManager::XsaveDeviceList()
+{
     const auto file = XgetDeviceListFile();
 
     // Owner-only: the records carry the units' passwords.
-    if (! XXMLUtility::XwriteDocument (file, QUELTO_XML_TYPE_GENERAL, [this] (juce::OutputStream* s) { return xwriteDeviceListBody (s); }, true))
-        XLogger::Xlog (XLOG_ERROR, "XPhysicalDeviceManager->xupdateDeviceListXML: Cannot write device list file " + file.getFullPathName());
+    if (XXMLUtility::XwriteDocument (file, QUELTO_XML_TYPE_GENERAL, [this] (juce::OutputStream* s) { return xwriteDeviceListBody (s); }, true))
+        return true;
+
+    XLogger::Xlog (XLOG_ERROR, "XPhysicalDeviceManager->xupdateDeviceListXML: Cannot write device list file " + file.getFullPathName());
+    return false;
 }
 
 bool XPhysicalDeviceManager::xwriteDeviceListBody (juce::OutputStream* stream)

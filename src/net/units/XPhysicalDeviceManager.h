@@ -99,8 +99,13 @@ public:
     /** Marks the device list for a rewrite on the next turn of the message loop. */
     void xupdateDeviceListXML();
 
-    /** Writes a rewrite that is due now (tests, shut-down). */
-    void XflushDeviceList();
+    /** Writes a rewrite that is due now (tests, shut-down): false when it was due and failed
+        (logged; the old file stays). */
+    bool XflushDeviceList();
+
+    /** Writes the device list now: false when it could not be written whole (logged; the old
+        file stays). */
+    bool XsaveDeviceList();
 
     /** "Devices.xml" in the application data folder. */
     static juce::File XgetDeviceListFile();

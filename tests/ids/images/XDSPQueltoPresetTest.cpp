@@ -2,6 +2,7 @@
 
 #include "ids/images/XDSPCardPreset.h"
 #include "ids/images/XDSPPelorandPreset.h"
+#include "support/TestFileLimit.h"
 
 using namespace ImageTestSupport;
 
@@ -197,6 +198,20 @@ TEST_F (XDSPQueltoPresetTest, CacheFilesRoundTrip)
     EXPECT_EQ (varnelBack.XgetPresetName (199), "Last");
     juce::uint32 a = 0, b = 0;
     EXPECT_EQ (std::memcmp (varnelBack.XgetFilledPresetBuffer (199, a), varnel.XgetFilledPresetBuffer (199, b), 80 + 14), 0);
+}
+
+TEST_F (XDSPQueltoPresetTest, ACacheWriteCutShortByAFullDiskLeavesTheOldFile)
+{
+    using namespace XDSPQueltoPresetTestDetail;
+    juce::MemoryBlock small ("/DSP/A/1/0/0/0/1:5\r", 19);
+    juce::MemoryOutputStream file;
+    file << record (4, 19, small) << record (9, 19, small);
+    ASSERT_TRUE (cacheFile (103).replaceWithData (file.getData(), file.getDataSize()));
+
+    XDSPVarnelPreset presets;
+    presets.XinitializePresetHeader (103);
+    ASSERT_TRUE (presets.XloadFromCacheFile());
+    EXPECT_IN_CHILD_PROCESS (60, TestFileLimit::expectCutSavesKeepTheFile (cacheFile (103), [&] { return presets.XwriteToCacheFile(); }));
 }
 
 TEST_F (XDSPQueltoPresetTest, BadCardRecordsAreSkippedOrEndTheLoad)

@@ -5,6 +5,7 @@
 #include "net/proxies/XVarnelControlDeviceProxies.h"
 #include "net/units/XVarnelControlPhysicalDevices.h"
 #include "services/XLiteral.h"
+#include "support/TestFileLimit.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -260,6 +261,14 @@ TEST_F (XVarnelControlDeviceTest, CompileCollectsDriversAndPushSendsTheConfigura
     auto* touchSent = dynamic_cast<XPelorandPanelConfig*> (recordOf (touch->XgetDeviceProxy()).lastValues[0].getObject());
     ASSERT_NE (touchSent, nullptr);
     EXPECT_TRUE (touchSent->XgetGenericProtocol().isEmpty());
+}
+
+TEST_F (XVarnelControlDeviceTest, APanelDesignCutShortByAFullDiskLeavesTheOldFile)
+{
+    auto project = make<XProjectContainer> (130001);
+    auto* device = placeDevice<XVarnelControlDevice> (*project, controllerID, "Desk");
+    const auto target = folder.child ("design.xml");
+    EXPECT_IN_CHILD_PROCESS (120, TestFileLimit::expectCutSavesKeepTheFile (target, [&] { return device->XexportUniversalControlDesign (target); }));
 }
 
 TEST_F (XVarnelControlDeviceTest, DesignExportReplacesOnlyWithACompleteFile)

@@ -3,6 +3,7 @@
 #include "model/dsp/SchematicFixtures.h"
 
 #include "services/XPropertyDataList.h"
+#include "support/TestFileLimit.h"
 #include "support/TestPrograms.h"
 
 using namespace SchematicFixtures;
@@ -82,6 +83,14 @@ TEST_F (SchematicContainerTest, TheElementRoundTripsThroughItsFile)
     // The loaded estimate is kept until something changes: the rewrite is byte for byte the same.
     loaded->resourceUpdateNeeded = false;
     EXPECT_EQ (saveText (*loaded, "again.xml"), text);
+}
+
+TEST_F (SchematicContainerTest, ASaveCutShortByAFullDiskLeavesTheOldFile)
+{
+    setFamily (QUELTO_DSP_VARNEL, 2, 1000, { 5000, 0, 0, 0, 0, 0, 0 });
+    chain (1, 120);
+    const auto file = folder.child ("design.xml");
+    EXPECT_IN_CHILD_PROCESS (120, TestFileLimit::expectCutSavesKeepTheFile (file, [&] { return schematic->XsaveSchematicXML (file, true); }));
 }
 
 TEST_F (SchematicContainerTest, ResourceListsCarryOneFigurePerCoreUpToThree)

@@ -2,6 +2,7 @@
 
 #include "services/XOem.h"
 #include "services/XXMLUtility.h"
+#include "support/TestFileLimit.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,6 +152,33 @@ TEST_F (XProjectFileTest, AFailedSaveLeavesTheOldFileAndTheProjectModified)
 
         c.restore();
     }
+}
+
+TEST_F (XProjectFileTest, ASaveCutShortByAFullDiskLeavesTheOldFile)
+{
+    auto project = make<XProjectContainer> (130001);
+    addSiteDevice (*project, "Rack");
+    const auto target = folder.child ("Site.pjxml");
+    EXPECT_IN_CHILD_PROCESS (120, TestFileLimit::expectCutSavesKeepTheFile (target, [&] { return project->XsaveProjectXML (target); }));
+}
+
+TEST_F (XProjectFileTest, AStagingFileLeftByAKilledSaveGoesAtTheNextOpenOrSave)
+{
+    auto project = make<XProjectContainer> (130001);
+    addSiteDevice (*project, "Rack");
+    const auto target = folder.child ("Site.pjxml");
+    const auto staging = folder.child ("temp_Site.pjxml");
+    ASSERT_TRUE (project->XsaveProjectXML (target));
+
+    ASSERT_TRUE (staging.replaceWithText ("<QUELTO><PROJECT NAME=\"half"));
+    const auto opened = XProjectFile::XopenProjectFile (target);
+    ASSERT_NE (opened, nullptr);
+    EXPECT_FALSE (staging.exists());
+
+    ASSERT_TRUE (staging.replaceWithText ("<QUELTO><PROJECT NAME=\"half"));
+    ASSERT_TRUE (opened->XsaveProjectXML (target));
+    EXPECT_FALSE (staging.exists());
+    EXPECT_NE (XProjectFile::XopenProjectFile (target), nullptr);
 }
 
 TEST_F (XProjectFileTest, ValidationWarningsAskAndErrorsRefuse)

@@ -1,4 +1,5 @@
 #include "net/units/PhysicalDeviceTestSupport.h"
+#include "support/TestFileLimit.h"
 
 #include "definitions/XDefinitionLibraryManager.h"
 #include "definitions/XDeviceModelDefinition.h"
@@ -612,6 +613,17 @@ TEST_F (XDeviceListFileTest, BadFilesAndFailedWritesLoseNothing)
     manager().XflushDeviceList();
     EXPECT_EQ (list.loadFileAsString(), old);
     EXPECT_GE (logCount ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot write device list file"), 1);
+
+    // A save asked for answers.
+    EXPECT_FALSE (manager().XsaveDeviceList());
+    EXPECT_EQ (list.loadFileAsString(), old);
+    EXPECT_TRUE (manager().XflushDeviceList()) << "nothing was due";
+}
+
+TEST_F (XDeviceListFileTest, ASaveCutShortByAFullDiskAnswersFalseAndKeepsTheOldList)
+{
+    reportUnits();
+    EXPECT_IN_CHILD_PROCESS (120, TestFileLimit::expectCutSavesKeepTheFile (list, [this] { return manager().XsaveDeviceList(); }));
 }
 
 //==============================================================================
