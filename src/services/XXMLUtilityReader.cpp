@@ -4,6 +4,7 @@
 #include "services/XUtility.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -90,10 +91,41 @@ juce::String XXMLUtility::XreadText (const juce::XmlElement* element, juce::Stri
     return element != nullptr ? element->getStringAttribute (name, absent) : absent;
 }
 
+namespace XXMLUtilityReaderDetail
+{
+    /** The attribute's number; one beyond 32 bits is read as the nearest that fits, and the
+        change is logged once, naming the element, so that a file's value never changes on
+        its way through the program without a word. */
+    int readNumber (const juce::XmlElement* element, juce::StringRef name, const juce::String& text)
+    {
+        const auto value = XUtility::XatoiText (text);
+
+        if ((value != INT_MAX && value != INT_MIN) || XUtility::XatollText (text) == value)
+            return value;
+
+        // Loaders read some attributes twice: the same one in a row is told once.
+        thread_local const juce::XmlElement* lastElement = nullptr;
+        thread_local juce::String lastName;
+
+        if (element != lastElement || lastName != juce::String (name))
+        {
+            lastElement = element;
+            lastName = juce::String (name);
+            XLogger::Xlog (XLOG_WARNING, "XXMLUtility::XreadInt: " + element->getTagName() + " " + juce::String (name) + "=\""
+                                             + XLogger::XoutsideText (text.substring (0, 40)) + "\" is beyond 32 bits, read as "
+                                             + juce::String (value));
+        }
+
+        return value;
+    }
+}
+
 int XXMLUtility::XreadInt (const juce::XmlElement* element, juce::StringRef name, int absent)
 {
+    using XXMLUtilityReaderDetail::readNumber;
+
     if (const juce::String* value = nullptr; XAttributeReadScope::XfindInActiveScope (element, name, value))
-        return value != nullptr ? XUtility::XatoiText (*value) : absent;
+        return value != nullptr ? readNumber (element, name, *value) : absent;
 
     if (element == nullptr)
         return absent;
@@ -104,7 +136,7 @@ int XXMLUtility::XreadInt (const juce::XmlElement* element, juce::StringRef name
     if (text.isEmpty() && ! element->hasAttribute (name))
         return absent;
 
-    return XUtility::XatoiText (text);
+    return readNumber (element, name, text);
 }
 
 bool XXMLUtility::XreadFlag (const juce::XmlElement* element, juce::StringRef name)

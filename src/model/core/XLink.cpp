@@ -143,6 +143,21 @@ bool XLink::XloadXMLAttribute (juce::XmlElement* element)
     isTag = XXMLUtility::XreadFlag (element, "TAG");
     tagName = XXMLUtility::XreadText (element, "TAG_N");
 
+    // A link holds six route points: a file with more would lose them on its next save.
+    for (int i = 0; element != nullptr && i < element->getNumAttributes(); ++i)
+    {
+        const auto& attribute = element->getAttributeName (i);
+
+        if (attribute.length() >= 3 && attribute[0] == 'P' && (attribute.getLastCharacter() == 'X' || attribute.getLastCharacter() == 'Y')
+            && attribute.substring (1, attribute.length() - 1).containsOnly ("0123456789")
+            && attribute.substring (1, attribute.length() - 1).getIntValue() >= 6)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XLink::XloadXMLAttribute: route point " + attribute + " of link ID " + juce::String ((int) componentID)
+                                           + " beyond the 6 a link holds");
+            return false;
+        }
+    }
+
     for (int k = 0; k < 6; ++k)
     {
         routeX[k] = XXMLUtility::XreadInt (element, "P" + juce::String (k) + "X");

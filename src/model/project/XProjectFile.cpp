@@ -227,6 +227,14 @@ bool XProjectFile::xloadProjectDocument (XProjectContainer& project, const juce:
         return false;
     }
 
+    // The project is written back as a project: one that names another object would change.
+    if (element->hasAttribute ("DEF_ID") && XXMLUtility::XreadInt (element, "DEF_ID") != (int) project.objectID)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XProjectContainer::XloadProjectXML: Project Node of object ID " + XLogger::XoutsideText (element->getStringAttribute ("DEF_ID"))
+                                       + ", not " + juce::String ((int) project.objectID));
+        return false;
+    }
+
     return xcheckProjectDrivers (project, *element, warnings) && project.XloadXML (element);
 }
 

@@ -42,8 +42,8 @@ bool XSystemIO::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, 
     if (! XXMLUtility::XappendText (stream, "\n<" + elementName) || ! XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm))
         return false;
 
-    XwriteLinkElements (stream, storedPresets, touchPanelForm, panelFileForm);
-    return XXMLUtility::XappendText (stream, (network ? "\n</" : "</") + elementName + ">");
+    return XwriteLinkElements (stream, storedPresets, touchPanelForm, panelFileForm)
+        && XXMLUtility::XappendText (stream, (network ? "\n</" : "</") + elementName + ">");
 }
 
 bool XSystemIO::XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* anchor, juce::Point<int>* frame,
@@ -140,7 +140,9 @@ void XSystemNetworkAudioIO::XobjectInitialize()
 
 bool XSystemNetworkAudioIO::XloadXMLAttribute (juce::XmlElement* element)
 {
-    RUZ::XloadXMLAttribute (element);
+    if (! RUZ::XloadXMLAttribute (element))
+        return false;
+
     danteIndex = XXMLUtility::XreadInt (element, "DANTE_IDX");
     return true;
 }
