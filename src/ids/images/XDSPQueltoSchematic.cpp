@@ -1,6 +1,7 @@
 #include "ids/images/XDSPQueltoSchematic.h"
 
 #include "ids/images/XImageCacheFile.h"
+#include "services/XLogger.h"
 #include "services/XUtility.h"
 
 namespace XDSPQueltoSchematicDetail
@@ -20,6 +21,18 @@ unsigned char* XDSPQueltoSchematic::XcreateSchematicBuffer (juce::uint32 size)
 {
     buffer.setSize (size, false);
     return static_cast<unsigned char*> (buffer.getData());
+}
+
+unsigned char* XDSPQueltoSchematic::XcreateReadBackBuffer (juce::uint32 size, juce::uint32 limit, const juce::String& caller)
+{
+    if (size > limit)
+    {
+        XLogger::Xlog (XLOG_ERROR, caller + "device reports a schematic of " + juce::String (size) + " bytes, more than the "
+                                       + juce::String (limit) + " a read-back carries; not read");
+        return nullptr;
+    }
+
+    return XcreateSchematicBuffer (size);
 }
 
 juce::String XDSPQueltoSchematic::XgenerateHash()

@@ -18,6 +18,11 @@ public:
     /** A new buffer of that size (not initialised) for the document, returned to be filled. */
     unsigned char* XcreateSchematicBuffer (juce::uint32 size);
 
+    /** The same for a size a unit reports, before its schematic is read back: null, with
+        nothing allocated and the refusal logged behind the caller's prefix, when the size is
+        above the most the transfer can carry (limit). */
+    unsigned char* XcreateReadBackBuffer (juce::uint32 size, juce::uint32 limit, const juce::String& caller);
+
     /** MD5 of the buffer, stored and returned. */
     juce::String XgenerateHash();
 

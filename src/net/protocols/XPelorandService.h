@@ -208,6 +208,9 @@ public:
     static constexpr int C_serverCount = 3;
     static constexpr int C_busyRetries = 1;
     static constexpr int C_maximumSegments = 65535;
+    /** Schematics travel in 512-byte segments: a larger one does not fit the 16-bit numbers. */
+    static constexpr juce::uint16 C_schematicSegmentSize = 512;
+    static constexpr juce::uint32 C_maximumSchematicSize = (juce::uint32) C_maximumSegments * C_schematicSegmentSize;
 
 private:
     XPelorandService (const XPelorandNetworkPlan& plan);

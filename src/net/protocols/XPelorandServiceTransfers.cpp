@@ -211,13 +211,13 @@ bool XPelorandService::XloadNetlistToDevice (XDeviceID* device, const unsigned c
 bool XPelorandService::XreadSchematicFromDevice (XDeviceID* device, unsigned char* buffer, juce::uint32 size)
 {
     using namespace XPelorandServiceTransfersDetail;
-    return XPelorandServiceTransfersDetail::runTransfer<XPelorandCPUSchematicLoadMessage> (*this, device, PELORAND_SEQUENCE_READ, 27, 29, 31, 0, 512, buffer, size, true, readingSchematic);
+    return XPelorandServiceTransfersDetail::runTransfer<XPelorandCPUSchematicLoadMessage> (*this, device, PELORAND_SEQUENCE_READ, 27, 29, 31, 0, C_schematicSegmentSize, buffer, size, true, readingSchematic);
 }
 
 bool XPelorandService::XloadSchematicToDevice (XDeviceID* device, const unsigned char* buffer, juce::uint32 size)
 {
     using namespace XPelorandServiceTransfersDetail;
-    return XPelorandServiceTransfersDetail::runTransfer<XPelorandCPUSchematicLoadMessage> (*this, device, PELORAND_SEQUENCE_LOAD, 28, 30, 32, 0, 512, buffer, size, false, loadingSchematic);
+    return XPelorandServiceTransfersDetail::runTransfer<XPelorandCPUSchematicLoadMessage> (*this, device, PELORAND_SEQUENCE_LOAD, 28, 30, 32, 0, C_schematicSegmentSize, buffer, size, false, loadingSchematic);
 }
 
 bool XPelorandService::Xread3rdPartyConfigFromDevice (XDeviceID* device, unsigned char* buffer, juce::uint32 size)

@@ -217,6 +217,9 @@ public:
     int XgetServerPort() const;
 
     static constexpr juce::uint32 C_fileSegmentSize = 1048576;
+    /** The most a netlist, schematic, configuration or preset read-back may hold: it comes in
+        one reply frame, and the connection takes no frame above 4 MiB. */
+    static constexpr juce::uint32 C_maximumReadBack = 4u * 1024u * 1024u;
     static constexpr int C_presetSlots = 200;
     static const juce::String C_broadcastAddress;
 

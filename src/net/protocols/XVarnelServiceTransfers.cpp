@@ -83,6 +83,15 @@ bool XVarnelService::xdownload (XDeviceID* device, QueltoSystemTargetID target, 
     if (xunit (device, "XVarnelService::" + name + ": Null device to send to! Operation aborted!") == nullptr)
         return false;
 
+    // The reply block is sized for the capacity before anything arrives: a size a unit
+    // reported must not decide that beyond what one reply can carry.
+    if (capacity > C_maximumReadBack)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelService->" + name + ": A read-back of " + juce::String (capacity) + " bytes is more than the "
+                                       + juce::String (C_maximumReadBack) + " one reply carries; not read");
+        return false;
+    }
+
     xreportProgress (device->deviceID, true, false, labelRow, 0.0);
 
     XVarnelBinaryMessage request;

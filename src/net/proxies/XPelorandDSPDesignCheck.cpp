@@ -213,9 +213,11 @@ bool XPelorandDSPDeviceProxy::xcheckDesign (XPelorandDeviceID& record, bool forc
 
     if (forceRead || schematicSize != record.schematicSize || schematicHash != record.schematicHash)
     {
-        auto* buffer = schematic->XcreateSchematicBuffer (schematicSize);
+        // The unit's word is checked before anything is allocated for it.
+        auto* buffer = schematic->XcreateReadBackBuffer (schematicSize, XPelorandService::C_maximumSchematicSize, C_checkLog);
 
-        if (! service->XreadSchematicFromDevice (&record, buffer, schematicSize) || (updateCache && ! schematic->XwriteToCacheFile()))
+        if (buffer == nullptr || ! service->XreadSchematicFromDevice (&record, buffer, schematicSize)
+            || (updateCache && ! schematic->XwriteToCacheFile()))
         {
             XLogger::Xlog (XLOG_ERROR, C_checkLog + "error reading Schematic Data from Device!");
             XsetProxyReadyStatus (2);

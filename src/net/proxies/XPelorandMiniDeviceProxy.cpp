@@ -220,7 +220,9 @@ bool XPelorandMiniDeviceProxy::xreadBack (XPelorandDeviceID& unit)
     config->usedLength = configSize;
     config->XgenerateHash();
 
-    if (! service->XreadSchematicFromDevice (&unit, schematic->XcreateSchematicBuffer (schematicSize), schematicSize))
+    auto* buffer = schematic->XcreateReadBackBuffer (schematicSize, XPelorandService::C_maximumSchematicSize, C_miniCheckLog);
+
+    if (buffer == nullptr || ! service->XreadSchematicFromDevice (&unit, buffer, schematicSize))
     {
         XLogger::Xlog (XLOG_ERROR, "XPelorandDSPDeviceProxy->xcheckDSPDeviceOnlineAction: error reading Schematic Data from Device!");
         return false;

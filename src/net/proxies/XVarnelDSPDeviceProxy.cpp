@@ -586,9 +586,10 @@ bool XVarnelDSPDeviceProxy::xcheckOnline (XVarnelDeviceID& unit, bool forceNetli
     if (schematicSize > 0 && schematicHash.isNotEmpty()
         && (forceNetlistRead || schematicSize != unit.schematicSize || schematicHash != unit.schematicHash))
     {
-        auto* buffer = schematicCache->XcreateSchematicBuffer (schematicSize);
+        auto* buffer = schematicCache->XcreateReadBackBuffer (schematicSize, XVarnelService::C_maximumReadBack,
+                                                              "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: ");
 
-        if (! service->XreadDeviceSchematic (&unit, buffer, schematicSize))
+        if (buffer == nullptr || ! service->XreadDeviceSchematic (&unit, buffer, schematicSize))
         {
             XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: error reading Schematic Data from Device!");
             announce (changed);

@@ -218,6 +218,12 @@ TEST_F (XVarnelCommandsTest, DesignsPresetsAndCurrentValues)
     ASSERT_TRUE (service->XreadDeviceNetlist (record.get(), back.data(), (juce::uint32) back.size()));
     EXPECT_EQ (back, netlist);
 
+    // A capacity above what one reply carries (a size a unit reported) is refused before the
+    // reply block is made for it, and nothing is asked.
+    unit.clearReceived();
+    EXPECT_FALSE (service->XreadDeviceSchematic (record.get(), back.data(), XVarnelService::C_maximumReadBack + 1));
+    EXPECT_TRUE (unit.receivedWords ("control").empty());
+
     unit.setBlob ("/Dev/Preset/1", "preset zero");
     char preset[32] = {};
     ASSERT_TRUE (service->XreadDevicePresetData (record.get(), 0, preset, sizeof preset));

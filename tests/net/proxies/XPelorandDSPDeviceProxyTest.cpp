@@ -256,6 +256,12 @@ TEST_F (XPelorandDSPDeviceProxyTest, OnlineChecksThatFailSetTheReadyStatusAndThe
         { [this] { unit->script (19, SimBehaviour::result (5)); }, 2, "error reading Netlist Data from Device!" },
         { [this] { unit->script (27, SimBehaviour::result (5)); }, 2, "error reading Schematic Data from Device!" },
         { [this] { unit->script (15, SimBehaviour::result (5)); }, 0, "error reading preset info!" },
+        // A size no transfer of 16-bit segment numbers carries is refused before anything is
+        // allocated for it.
+        { [this] { unit->setInfo (SimPelorandUnit::Blob::schematic, { 0xFFFFFFFEul, SimPelorandUnit::md5 ("other") }); }, 2,
+          "device reports a schematic of 4294967294 bytes, more than the 33553920 a read-back carries; not read" },
+        { [this] { unit->setInfo (SimPelorandUnit::Blob::schematic, { 65535ul * 512ul + 1ul, SimPelorandUnit::md5 ("other") }); }, 2,
+          "device reports a schematic of 33553921 bytes, more than the 33553920 a read-back carries; not read" },
         { [this] { unit->setInfo (SimPelorandUnit::Blob::schematic, { 0xFFFFFFFFul, {} }); }, 3, nullptr } };
 
     for (auto& c : cases)

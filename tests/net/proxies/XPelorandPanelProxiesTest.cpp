@@ -175,6 +175,15 @@ TEST_F (XPelorandMiniDeviceProxyTest, TheReadBackNeverReadsMoreThanTheImageHolds
     EXPECT_FALSE (hasCommand (unit->receivedCommands(), 58));
     EXPECT_EQ (logCount ("XPelorandMiniDeviceProxy::xcheckMiniDeviceOnlineAction: device reports a config of 15361 bytes"), 1);
 
+    // A schematic no transfer carries is refused before anything is allocated for it.
+    unit->clearReceived();
+    unit->setInfo (SimPelorandUnit::Blob::netlist, { 15360, "h" });
+    unit->setInfo (SimPelorandUnit::Blob::schematic, { 0xFFFFFFFEul, SimPelorandUnit::md5 (schematicText) });
+    EXPECT_FALSE (proxy->xcheckMiniDeviceOnlineAction (false, false));
+    EXPECT_FALSE (hasCommand (unit->receivedCommands(), 27));
+    EXPECT_EQ (logCount ("XPelorandMiniDeviceProxy::xcheckMiniDeviceOnlineAction: device reports a schematic of 4294967294 bytes, "
+                         "more than the 33553920 a read-back carries; not read"), 1);
+
     // A unit without a configuration is not ready.
     unit->setInfo (SimPelorandUnit::Blob::netlist, { 0xFFFFFFFFul, {} });
     EXPECT_FALSE (proxy->xcheckMiniDeviceOnlineAction (false, false));

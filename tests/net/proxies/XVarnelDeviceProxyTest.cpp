@@ -223,6 +223,18 @@ TEST_F (XVarnelDeviceProxyTest, EmptyAndUnreadableUnitsFailTheCheckWithTheirStat
         EXPECT_EQ (proxy->XgetPresetCache().XhasPreset (3), c.status != 3);
     }
 
+    // A schematic larger than one reply can carry is refused before anything is allocated.
+    giveUnitADesign();
+    ASSERT_TRUE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+    unit->clearReceived();
+    unit->setValue ("/Dev/Schematic/Size", "4294967294");
+    unit->setValue ("/Dev/Schematic/Hash", "0123456789abcdef0123456789abcdef");
+    EXPECT_FALSE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+    const auto lines = requestLines (*unit);
+    EXPECT_EQ (std::find (lines.begin(), lines.end(), "Download /Dev/Schematic"), lines.end());
+    EXPECT_EQ (logCount ("XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: device reports a schematic of 4294967294 bytes, "
+                         "more than the 4194304 a read-back carries; not read"), 1);
+
     // The online action tries three times, then gives up.
     EXPECT_FALSE (run (C_proxyCommandOnlineAction));
     EXPECT_EQ (logCount ("Online Full Read action failed after all retry."), 1);
