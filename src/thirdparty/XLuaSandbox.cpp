@@ -24,6 +24,20 @@ namespace XLuaSandboxDetail
     /** The longest text print writes on one log line. */
     constexpr size_t C_printLimitBytes = 4096;
 
+    /** Time in library functions after which the limit's clock is looked at again. */
+    constexpr double C_libraryMsPerCheck = 5.0;
+
+    /** The tables whose functions are timed, besides the global table. */
+    const char* const C_timedLibraries[] = { LUA_STRLIBNAME, LUA_TABLIBNAME, LUA_MATHLIBNAME, LUA_UTF8LIBNAME, LUA_COLIBNAME, "os" };
+
+    /** A cheap wall clock for the count: it only decides when the processor clock is read. */
+    double xelapsedMs()
+    {
+        timespec now {};
+        clock_gettime (CLOCK_MONOTONIC, &now);
+        return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+    }
+
     /** The running thread's processor time: a script's work costs the same on a busy machine,
         where wall time would stop it early, and a script cannot wait without a host function. */
     double xnowMs()
@@ -188,9 +202,97 @@ int XLuaSandbox::xopenLibraries (lua_State* L)
     XLuaBoundedLibrary::XinstallPatternFunctions (L);
     XLuaBoundedLibrary::XinstallTableFunctions (L);
 
+    xtimeLibraryFunctions (L);
+
     lua_pushstring (L, sandbox->limitText.toRawUTF8());
     lua_rawsetp (L, LUA_REGISTRYINDEX, &C_limitMessageKey);
     return 0;
+}
+
+void XLuaSandbox::xtimeLibraryFunctions (lua_State* L)
+{
+    const auto timeTable = [L]
+    {
+        // Keys first, into a list: a table walked with lua_next may not change.
+        lua_newtable (L);
+        int count = 0;
+        lua_pushnil (L);
+
+        while (lua_next (L, -3) != 0)
+        {
+            if (lua_iscfunction (L, -1))
+            {
+                lua_pushvalue (L, -2);
+                lua_rawseti (L, -4, ++count);
+            }
+
+            lua_pop (L, 1);
+        }
+
+        for (int i = 1; i <= count; ++i)
+        {
+            lua_rawgeti (L, -1, i);                      // key
+            lua_pushvalue (L, -1);
+            lua_rawget (L, -4);                          // key, function
+            const auto function = lua_tocfunction (L, -1);
+            int upvalues = 0;
+
+            while (lua_getupvalue (L, -1 - upvalues, upvalues + 1) != nullptr)
+                ++upvalues;
+
+            lua_pushlightuserdata (L, reinterpret_cast<void*> (function));
+            lua_pushcclosure (L, &XLuaSandbox::xtimedLibraryCall, upvalues + 1);
+            lua_remove (L, -2);                          // key, timed
+            lua_rawset (L, -4);
+        }
+
+        lua_pop (L, 1);
+    };
+
+    lua_pushglobaltable (L);
+    timeTable();
+    lua_pop (L, 1);
+
+    for (const auto* name : C_timedLibraries)
+    {
+        if (lua_getglobal (L, name) == LUA_TTABLE)
+            timeTable();
+
+        lua_pop (L, 1);
+    }
+}
+
+int XLuaSandbox::xtimedLibraryCall (lua_State* L)
+{
+    int last = 1;
+
+    while (lua_type (L, lua_upvalueindex (last + 1)) != LUA_TNONE)
+        ++last;
+
+    // Called in place, as the function itself: its upvalues are this one's first ones, and
+    // a yield or a continuation (pcall in a coroutine) works as before.
+    const auto function = reinterpret_cast<lua_CFunction> (lua_touserdata (L, lua_upvalueindex (last)));
+    auto* sandbox = XgetSandbox (L);
+
+    if (sandbox == nullptr || sandbox->callDepth == 0)
+        return function (L);
+
+    const auto startMs = xelapsedMs();
+    const int results = function (L);
+    sandbox->libraryMs += xelapsedMs() - startMs;
+
+    if (sandbox->libraryMs >= C_libraryMsPerCheck)
+    {
+        // A clock not started yet starts where that library time began: a first call that
+        // worked long (a collection of much garbage) counts.
+        if (sandbox->deadlineMs == 0 && sandbox->hostDepth == 0)
+            sandbox->deadlineMs = xnowMs() + sandbox->options.timeLimitMs - sandbox->libraryMs;
+
+        sandbox->libraryMs = 0;
+        XcheckTimeLimit (L, nullptr);
+    }
+
+    return results;
 }
 
 //==============================================================================
@@ -323,6 +425,7 @@ int XLuaSandbox::XprotectedCall (int arguments, int results, int messageHandler)
         limitReached = false;
         memory.refused = XMemory::none;
         deadlineMs = 0;
+        libraryMs = 0;
     }
 
     ++callDepth;

@@ -19,7 +19,10 @@ struct lua_State;
       A script cannot catch this: pcall, xpcall, coroutine.resume and load pass the limit's
       error on, and the hook raises it again until the run returns. The pattern functions
       (find, match, gmatch, gsub) and the table functions that loop in C (insert, remove,
-      move, sort) look at the same clock; string.rep of nothing returns at once.
+      move, sort) look at the same clock; string.rep of nothing returns at once. Every library
+      function adds the time it took to a count that looks at the clock every few
+      milliseconds, so a loop of calls that each do much work in C (utf8.len or s:upper() of
+      megabytes) stops as soon as a loop of Lua instructions would.
     - memory: the state holds at most its own limit, and all sandboxes of the process together
       at most the shared budget (the setting LUA_MEMORY_BUDGET_MB, 256 MiB by default).
 
@@ -120,6 +123,11 @@ private:
     static void xhook (lua_State* L, struct lua_Debug* event);
     static int xopenLibraries (lua_State* L);
     static int xprint (lua_State* L);
+    /** Stands in for a library function (its last upvalue; those before it are the
+        function's own) and counts the time it took. */
+    static int xtimedLibraryCall (lua_State* L);
+    /** Puts xtimedLibraryCall in front of every C function of the global and library tables. */
+    static void xtimeLibraryFunctions (lua_State* L);
 
     /** Raises the limit's error (made once, so raising it needs no memory). */
     [[noreturn]] static void xraiseTimeLimit (lua_State* L);
@@ -135,6 +143,8 @@ private:
     juce::String limitText;
     /** 0 until the running call is first checked; then the processor time it must end by. */
     double deadlineMs = 0;
+    /** Time spent in library functions since the clock was last looked at. */
+    double libraryMs = 0;
     int callDepth = 0;
     int hostDepth = 0;
     bool limitReached = false;

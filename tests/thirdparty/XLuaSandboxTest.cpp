@@ -204,6 +204,49 @@ namespace
     }
 }
 
+namespace
+{
+    double threadMs()
+    {
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+    }
+
+    /** Loops whose every turn is a few Lua instructions around one call that works long in C:
+        the instruction hook alone came round only after thousands of such calls. */
+    void runLongLibraryCalls()
+    {
+        XLuaSandbox::XOptions options;
+        options.timeLimitMs = 200;
+        options.timeFunctions = true;
+
+        const juce::String prelude = "local s = ('a'):rep(2^22) local u = ('\\u{4e2d}'):rep(2^20) "
+                                     "local t = {} for i = 1, 2^17 do t[i] = 'x' end local n = {} for i = 1, 2^16 do n[i] = 65 end ";
+        const char* const loops[] = {
+            "utf8.len(u)", "utf8.codepoint(u, 1, 2^18)", "utf8.offset(u, 2^20)", "utf8.char(table.unpack(n))",
+            "table.concat(t)", "table.unpack(t)", "select('#', table.unpack(t))", "table.pack(table.unpack(t))",
+            "s:upper()", "s:lower()", "s:reverse()", "s:sub(2)", "s:rep(2)", "('x'):rep(2^22)", "s:byte(1, 2^16)",
+            "string.char(table.unpack(n))", "string.format('%s', s)", "string.format('%q', s)", "string.pack('z', s)",
+            "string.unpack('z', s .. '\\0')", "s:find('b', 1, true)", "s:gsub('b', '')", "s:len() tonumber(s)",
+            "load('--' .. s)", "print(s)", "os.date(('%Y'):rep(2^16))", "collectgarbage()",
+        };
+
+        for (const auto* loop : loops)
+        {
+            TestChild::say (loop);
+            TestChild::limitTime (60);
+            XLuaSandbox sandbox ("calls", options);
+            const auto start = threadMs();
+            const auto outcome = runChunk (sandbox, prelude + "while true do local r = " + loop + " end");
+            const auto used = threadMs() - start;
+            EXPECT_TRUE (outcome.text.contains ("ran longer than the limit of 200 ms")) << loop << " -> " << outcome.text;
+            EXPECT_LT (used, 400.0) << loop;
+            EXPECT_EQ (runChunk (sandbox, "return 'fine'").text, "fine") << "after " << loop;
+        }
+    }
+}
+
 /** The sandbox of scripts from projects and drivers, on real Lua 5.3. */
 class XLuaSandboxTest : public ServicesFixture
 {
@@ -213,6 +256,12 @@ TEST_F (XLuaSandboxTest, HostileScriptsEndWithTheirReasonAndTheStateGoesOn)
 {
     SKIP_HOSTILE_SCRIPTS_UNDER_THREAD_SANITIZER();
     EXPECT_IN_CHILD_PROCESS (240, runHostileCases());
+}
+
+TEST_F (XLuaSandboxTest, LoopsOfLongLibraryCallsStopWithinTwiceTheLimit)
+{
+    SKIP_HOSTILE_SCRIPTS_UNDER_THREAD_SANITIZER();
+    EXPECT_IN_CHILD_PROCESS (240, runLongLibraryCalls());
 }
 
 TEST_F (XLuaSandboxTest, AllStatesTogetherKeepToTheSharedBudget)
