@@ -318,6 +318,10 @@ void XGenericProtocolDescription::XinitializeParameterIDData (XDSPGenericParamet
     for (auto* key : keyParameterIDs)
         if (key != nullptr)
             key->XappendAttribute (parameter->keyAttributes);
+
+    // The parameter carries its device's part too: without it a device default goes out as
+    // whatever the part held before.
+    XinitializeDeviceParameterIDData (parameter);
 }
 
 void XGenericProtocolDescription::XinitializeDeviceParameterIDData (XDeviceGenericParameterID* device) const

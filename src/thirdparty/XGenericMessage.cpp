@@ -321,7 +321,7 @@ bool XGenericMessage::xstoreHeld (int index, const unsigned char* bytes, unsigne
 }
 
 //==============================================================================
-void XGenericMessage::xloadDataValue (const XDSPGenericParameterID* parameter, int type, const XGenericStringToValueTable* table,
+bool XGenericMessage::xloadDataValue (const XDSPGenericParameterID* parameter, int type, const XGenericStringToValueTable* table,
                                       unsigned char* destination, unsigned int& length, const juce::var& value)
 {
     using namespace XGenericMessageDetail;
@@ -364,7 +364,12 @@ void XGenericMessage::xloadDataValue (const XDSPGenericParameterID* parameter, i
             else
                 text = numberText (scaled);
 
-            length = (unsigned int) juce::jmin ((int) text.getNumBytesAsUTF8(), C_bufferSize);
+            // A text that does not fit is refused whole: a cut one would reach the device as
+            // another value.
+            if (text.getNumBytesAsUTF8() > (size_t) C_bufferSize)
+                return false;
+
+            length = (unsigned int) text.getNumBytesAsUTF8();
             std::memcpy (destination, text.toRawUTF8(), length);
             break;
         }
@@ -375,6 +380,8 @@ void XGenericMessage::xloadDataValue (const XDSPGenericParameterID* parameter, i
         default:
             break;
     }
+
+    return true;
 }
 
 void XGenericMessage::xreadDataValue (int type, int decimals, const XGenericStringToValueTable* table, const unsigned char* data,
@@ -440,14 +447,17 @@ bool XGenericMessage::XloadMessageParamID (XDSPGenericParameterID* parameter, ju
     const auto copyAttribute = [&] (const XGenericAttributeList& list, int index, int type, unsigned int& n)
     {
         if (index >= list.XgetCount())
-            return;
+            return true;
 
         const auto* bytes = list.XgetValue (index);
         const auto available = list.XgetValueLength (index);
 
         if (type == X_FIELD_BINARY || XGenericMessageDetail::isText (type))
         {
-            n = juce::jmin (available, (unsigned int) C_bufferSize);
+            if (available > (unsigned int) C_bufferSize)
+                return false;
+
+            n = available;
             std::memcpy (held, bytes, n);
         }
         else if (type == X_FIELD_MV_DEVICE_ID)
@@ -462,6 +472,8 @@ bool XGenericMessage::XloadMessageParamID (XDSPGenericParameterID* parameter, ju
             std::memcpy (held, bytes, juce::jmin ((unsigned int) size, available));
             n = (unsigned int) size;
         }
+
+        return true;
     };
 
     for (int index = 0; index < description->fields.size(); ++index)
@@ -474,42 +486,44 @@ bool XGenericMessage::XloadMessageParamID (XDSPGenericParameterID* parameter, ju
             continue;
 
         unsigned int n = 0;
+        bool fits = true;
         const auto* table = field->stringLookupTable;
 
         if (proxyValues != nullptr && field->IS_PROXY && p < proxyValues->size() && (*proxyValues)[p] != nullptr)
         {
-            xloadDataValue (parameter, field->FIELD_D_TYPE, table, held, n, *(*proxyValues)[p]);
+            fits = xloadDataValue (parameter, field->FIELD_D_TYPE, table, held, n, *(*proxyValues)[p]);
             ++p;
         }
 
         if (field->IS_KEY && field->PARAM_NUM >= 0)
         {
             n = 0;
-            copyAttribute (parameter->keyAttributes, field->PARAM_NUM, field->FIELD_D_TYPE, n);
+            fits = copyAttribute (parameter->keyAttributes, field->PARAM_NUM, field->FIELD_D_TYPE, n);
         }
         else if (field->IS_DEVICE_KEY && field->PARAM_NUM >= 0)
         {
             n = 0;
-            copyAttribute (parameter->deviceAttributes, field->PARAM_NUM, field->FIELD_D_TYPE, n);
+            fits = copyAttribute (parameter->deviceAttributes, field->PARAM_NUM, field->FIELD_D_TYPE, n);
         }
         else if (field->IS_VALUE)
         {
             n = 0;
-            xloadDataValue (parameter, field->FIELD_D_TYPE, table, held, n, value);
+            fits = xloadDataValue (parameter, field->FIELD_D_TYPE, table, held, n, value);
         }
         else if (field->IS_DYNAMIC_UDP_PORT)
         {
             n = 0;
-            xloadDataValue (parameter, field->FIELD_D_TYPE, table, held, n, dynamicUdpPort);
+            fits = xloadDataValue (parameter, field->FIELD_D_TYPE, table, held, n, dynamicUdpPort);
         }
         else if (field->IS_SEQUENCE_NUMBER)
         {
             n = 0;
-            xloadDataValue (parameter, field->FIELD_D_TYPE, table, held, n, juce::var (sequenceNumber));
+            fits = xloadDataValue (parameter, field->FIELD_D_TYPE, table, held, n, juce::var (sequenceNumber));
             ++sequenceNumber;
         }
 
-        if (! xstoreHeld (index, held, n))
+        // A value longer than the buffer fails the message: a cut one would be sent as another.
+        if (! fits || ! xstoreHeld (index, held, n))
         {
             xlogTooLong ("XloadMessageParamID");
             return false;

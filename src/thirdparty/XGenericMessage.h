@@ -60,8 +60,9 @@ public:
 
     /** A parameter value as the held value of a field type (with the parameter's decimals);
         length is set to the bytes written (at most C_bufferSize), unchanged for types that
-        carry no value (0 for the checksum). */
-    static void xloadDataValue (const XDSPGenericParameterID* parameter, int type, const XGenericStringToValueTable* table,
+        carry no value (0 for the checksum). False, with nothing written, for a text longer
+        than C_bufferSize. */
+    static bool xloadDataValue (const XDSPGenericParameterID* parameter, int type, const XGenericStringToValueTable* table,
                                 unsigned char* destination, unsigned int& length, const juce::var& value);
 
     /** A held value as a parameter value; result is left alone for types without one. */

@@ -299,11 +299,14 @@ TEST (XGenericParameterIDTest, ProtocolDescriptionsFillNewParameterIDs)
     id.XaddKeyAttr (juce::String ("old"));
     id.XaddDeviceAttr (1.0);
     protocol.XinitializeParameterIDData (&id);
-    EXPECT_EQ (id.deviceAttributes.XgetCount(), 0) << "the whole ID is emptied first";
     ASSERT_EQ (id.keyAttributes.XgetCount(), 3);
     EXPECT_EQ (usedBytes (id.keyAttributes), "07 00 00 00 5a 6f 6e 65 0a 0b 00 00");
     EXPECT_EQ (id.keyAttributes.XgetType (0), X_UINT8);
+    // The device part is set up with the keys: its old attribute gives way to the default.
+    ASSERT_EQ (id.deviceAttributes.XgetCount(), 1);
+    EXPECT_EQ (usedBytes (id.deviceAttributes), "34 12 00 00");
 
+    id.XDeviceGenericParameterID::XclearData();
     protocol.XinitializeDeviceParameterIDData (&id);
     EXPECT_EQ (id.keyAttributes.XgetCount(), 3) << "the keys stay";
     EXPECT_EQ (usedBytes (id.deviceAttributes), "34 12 00 00");

@@ -285,6 +285,30 @@ TEST_F (XGenericMessageTest, OversizedMessagesAndFormatsAreRefusedNamingTheMessa
     EXPECT_FALSE (m.XloadMessageParamID (&parameter, nullptr, big, port, sequence));
     EXPECT_EQ (countLog ("XGenericMessage::XloadMessageParamID: Message \"Probe\" (ID 1) exceeds 1024 bytes. Aborted!"), 1);
 
+    // One value longer than the buffer, as the value, a key or a proxy value: the load fails
+    // naming the message, where it used to send the first 1024 bytes as if they were the value.
+    auto& one = message ("<FIELD ID=\"0\" FIELD_D_TYPE=\"30\" IS_VALUE=\"TRUE\"/>");
+    auto& key = message ("<FIELD ID=\"0\" FIELD_D_TYPE=\"0\" IS_KEY=\"TRUE\" PARAM_NUM=\"0\"/>");
+    auto& proxied = message ("<FIELD ID=\"0\" FIELD_D_TYPE=\"30\" IS_PROXY=\"TRUE\"/>");
+    const auto longText = juce::String::repeatedString ("y", 1025);
+    juce::MemoryBlock longBytes (1500, true);
+    XDSPGenericParameterID keyed;
+    keyed.XaddKeyAttr (static_cast<const unsigned char*> (longBytes.getData()), (juce::uint32) longBytes.getSize());
+
+    for (int limit : { 1024, 1025 })
+    {
+        juce::var text (juce::String::repeatedString ("y", limit));
+        XGenericMessage single (&one);
+        EXPECT_EQ (single.XloadMessageParamID (&parameter, nullptr, text, port, sequence), limit == 1024) << limit;
+    }
+
+    XGenericMessage byKey (&key), byProxy (&proxied);
+    juce::var proxyValue (longText), none;
+    juce::Array<juce::var*> proxyValues { &proxyValue };
+    EXPECT_FALSE (byKey.XloadMessageParamID (&keyed, nullptr, none, port, sequence));
+    EXPECT_FALSE (byProxy.XloadMessageParamID (&parameter, &proxyValues, none, port, sequence));
+    EXPECT_EQ (countLog ("XGenericMessage::XloadMessageParamID: Message \"Probe\" (ID 1) exceeds 1024 bytes. Aborted!"), 4);
+
     // A received text beyond 1024 bytes ends the match; nothing is read past the data.
     juce::MemoryBlock long_ (3000, true);
     long_.fillWith (0x41);
@@ -302,4 +326,18 @@ TEST_F (XGenericMessageTest, OversizedMessagesAndFormatsAreRefusedNamingTheMessa
     }
 
     EXPECT_EQ (countLog ("XGenericMessage::XgenerateMessageBuffer: Refused STR_FORMAT"), 6);
+}
+
+TEST_F (XGenericMessageTest, AParameterSetUpFromItsProtocolSendsTheDeviceDefault)
+{
+    XGenericProtocolDescription protocol;
+    const auto element = parse ("<DEFINITION><KEY_PARAM_ID ID=\"1\" PARAM_ID_D_TYPE=\"2\" DEFAULT=\"4\"/>"
+                                "<DEVICE_PARAM_ID ID=\"1\" PARAM_ID_D_TYPE=\"2\" DEFAULT=\"9\"/>"
+                                "<MSG ID=\"1\" NAME=\"Probe\"><FIELD ID=\"0\" FIELD_D_TYPE=\"10\" IS_KEY=\"TRUE\" PARAM_NUM=\"0\"/>"
+                                "<FIELD ID=\"1\" FIELD_D_TYPE=\"10\" IS_DEVICE_KEY=\"TRUE\" PARAM_NUM=\"0\"/></MSG></DEFINITION>");
+    protocol.XloadXML (element.get());
+
+    XDSPGenericParameterID parameter;
+    protocol.XinitializeParameterIDData (&parameter);
+    EXPECT_EQ (sent (*protocol.messages[1], 0, parameter), "0409");
 }
