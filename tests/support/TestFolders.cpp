@@ -59,7 +59,25 @@ void removeLiveTestFolders()
 juce::File sourceFolder()
 {
     const auto root = juce::SystemStats::getEnvironmentVariable ("ZUDAZEV_SOURCE_DIR", {});
-    return root.isNotEmpty() ? juce::File (root) : juce::File::getCurrentWorkingDirectory();
+
+    if (root.isNotEmpty())
+        return juce::File (root);
+
+    // Started by hand, from any folder: the build tree the program lies in names its source
+    // tree in its CMake cache.
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+
+    for (auto folder = program.getParentDirectory(); folder != folder.getParentDirectory(); folder = folder.getParentDirectory())
+    {
+        juce::StringArray lines;
+        folder.getChildFile ("CMakeCache.txt").readLines (lines);
+
+        for (const auto& line : lines)
+            if (line.startsWith ("CMAKE_HOME_DIRECTORY:INTERNAL="))
+                return juce::File (line.fromFirstOccurrenceOf ("=", false, false));
+    }
+
+    return juce::File::getCurrentWorkingDirectory();
 }
 
 juce::File testDataFolder()

@@ -21,7 +21,9 @@ private:
     process (TestChild::Run) ends by _Exit, so its fixtures' folders would outlive it. */
 void removeLiveTestFolders();
 
-/** The root of the source tree (from ZUDAZEV_SOURCE_DIR, set by the test runner). */
+/** The root of the source tree (from ZUDAZEV_SOURCE_DIR, set by the test runner, or else
+    from the CMake cache of the build tree the test program lies in), whatever the working
+    folder. */
 juce::File sourceFolder();
 
 /** The folder of checked-in test data files, tests/data. */

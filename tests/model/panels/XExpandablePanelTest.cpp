@@ -10,6 +10,8 @@
 #include "model/panels/XExpandableControlPanelContainer.h"
 #include "resources/XResourceLibrary.h"
 
+#include <cstdlib>
+
 using namespace PanelFixtures;
 
 class XExpandablePanelTest : public PanelTest
@@ -400,5 +402,31 @@ TEST_F (XExpandablePanelTest, TemplatesComeFromTheResourcesOrTheSuperModuleFolde
         auto panel = make<XExpandableControlPanelContainer> (130021);
         EXPECT_TRUE (panel->XloadContainerXMLFromResource (name.toRawUTF8())) << name;
         panel->XexpandMultiChannelControlElements (2, 2, 8, 0, nullptr, nullptr, 0, 0, modules);
+    }
+}
+
+TEST (XExpandablePanelSources, TheTemplateCheckFindsTheSourceTreeFromAnyWorkingFolder)
+{
+    // Started by hand from another folder, without the runner's environment.
+    const auto previousFolder = juce::File::getCurrentWorkingDirectory();
+    const auto previousRoot = juce::SystemStats::getEnvironmentVariable ("ZUDAZEV_SOURCE_DIR", {});
+    ScopedTestFolder elsewhere;
+    ASSERT_TRUE (elsewhere.get().setAsCurrentWorkingDirectory());
+    ::unsetenv ("ZUDAZEV_SOURCE_DIR");
+
+    const auto script = sourceFolder().getChildFile ("scripts/make-module-panels");
+    const bool dataFound = testDataFolder().isDirectory();
+
+    if (previousRoot.isNotEmpty())
+        ::setenv ("ZUDAZEV_SOURCE_DIR", previousRoot.toRawUTF8(), 1);
+
+    previousFolder.setAsCurrentWorkingDirectory();
+
+    EXPECT_TRUE (script.existsAsFile()) << script.getFullPathName();
+    EXPECT_TRUE (dataFound);
+
+    if (previousRoot.isNotEmpty())
+    {
+        EXPECT_EQ (sourceFolder().getFullPathName(), previousRoot);
     }
 }
