@@ -24,4 +24,12 @@ public:
 
     /** insert, remove, move and sort of the table table, and rep of the string table. */
     static void XinstallTableFunctions (lua_State* L);
+
+    /** For a function here that loops in C and calls other functions on the way (gsub,
+        insert, remove, move, sort), the name its time limit's error gives ("table.sort"): a
+        limit noticed in a function it called is reported as its own. Null for any other. */
+    static const char* XgetCallingLoopName (int (*function) (lua_State*)) noexcept;
+
+private:
+    static const char* xgetPatternLoopName (int (*function) (lua_State*)) noexcept;
 };

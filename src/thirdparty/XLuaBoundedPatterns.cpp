@@ -799,3 +799,9 @@ void XLuaBoundedLibrary::XinstallPatternFunctions (lua_State* L)
     luaL_setfuncs (L, functions, 0);
     lua_pop (L, 1);
 }
+
+const char* XLuaBoundedLibrary::xgetPatternLoopName (lua_CFunction function) noexcept
+{
+    // find and match call nothing; the iterator of gmatch is made at its call, never wrapped.
+    return function == &xgsub ? "string.gsub" : nullptr;
+}

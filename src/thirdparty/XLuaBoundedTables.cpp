@@ -4,7 +4,9 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 // Lua 5.3's table.insert, remove, move and sort, and string.rep: the same checks, results and
 // error texts. A length from __len, or the bounds given to move, can ask these loops for 2^50
@@ -309,13 +311,15 @@ namespace XLuaBoundedTablesDetail
     }
 
     //==============================================================================
-    /** string.rep: nothing repeated is nothing, at once (Lua's own copies zero bytes n times). */
+    /** string.rep: nothing repeated is nothing, at once (Lua's own copies zero bytes n times),
+        and the copies double: Lua's own makes one per repetition, a call per byte for a
+        one-byte text, and the time it takes counts against the script's limit. */
     int xrepeat (lua_State* L)
     {
         size_t length = 0, separatorLength = 0;
-        luaL_checklstring (L, 1, &length);
+        const char* text = luaL_checklstring (L, 1, &length);
         const lua_Integer count = luaL_checkinteger (L, 2);
-        luaL_optlstring (L, 3, "", &separatorLength);
+        const char* separator = luaL_optlstring (L, 3, "", &separatorLength);
 
         if (count <= 0 || length + separatorLength == 0)
         {
@@ -327,9 +331,29 @@ namespace XLuaBoundedTablesDetail
         if (length + separatorLength < length || length + separatorLength > (size_t) INT_MAX / (size_t) count)
             return luaL_error (L, "resulting string too large");
 
-        lua_pushvalue (L, lua_upvalueindex (1));
-        lua_insert (L, 1);
-        lua_call (L, lua_gettop (L) - 1, 1);
+        // The text and separator, then that unit copied onto its own end until the result is
+        // full: a copy of a prefix that is whole units goes on with the same units.
+        const size_t unit = length + separatorLength;
+        const size_t total = unit * (size_t) count - separatorLength;
+        luaL_Buffer buffer;
+        char* result = luaL_buffinitsize (L, &buffer, total);
+        std::memcpy (result, text, length);
+        size_t filled = length;
+
+        if (filled < total)
+        {
+            std::memcpy (result + filled, separator, separatorLength);
+            filled += separatorLength;
+        }
+
+        while (filled < total)
+        {
+            const size_t copied = std::min (filled, total - filled);
+            std::memcpy (result + filled, result, copied);
+            filled += copied;
+        }
+
+        luaL_pushresultsize (&buffer, total);
         return 1;
     }
 }
@@ -346,8 +370,19 @@ void XLuaBoundedLibrary::XinstallTableFunctions (lua_State* L)
     lua_pop (L, 1);
 
     lua_getglobal (L, LUA_STRLIBNAME);
-    lua_getfield (L, -1, "rep");
-    lua_pushcclosure (L, &xrepeat, 1);
+    lua_pushcfunction (L, &xrepeat);
     lua_setfield (L, -2, "rep");
     lua_pop (L, 1);
+}
+
+const char* XLuaBoundedLibrary::XgetCallingLoopName (lua_CFunction function) noexcept
+{
+    static const struct { lua_CFunction function; const char* name; } loops[] = {
+        { &xinsert, "table.insert" }, { &xremove, "table.remove" }, { &xmove, "table.move" }, { &xsort, "table.sort" } };
+
+    for (const auto& loop : loops)
+        if (loop.function == function)
+            return loop.name;
+
+    return xgetPatternLoopName (function);
 }

@@ -24,13 +24,17 @@ namespace XLuaSandboxDetail
     /** The longest text print writes on one log line. */
     constexpr size_t C_printLimitBytes = 4096;
 
-    /** Time in library functions after which the limit's clock is looked at again. */
+    /** Wall time in library functions after which the processor clock is looked at again. */
     constexpr double C_libraryMsPerCheck = 5.0;
 
     /** The tables whose functions are timed, besides the global table. */
     const char* const C_timedLibraries[] = { LUA_STRLIBNAME, LUA_TABLIBNAME, LUA_MATHLIBNAME, LUA_UTF8LIBNAME, LUA_COLIBNAME, "os" };
 
-    /** A cheap wall clock for the count: it only decides when the processor clock is read. */
+    /** A cheap wall clock for the count of library time. It only decides when the processor
+        clock is read: a thread's processor time never passes faster than wall time, so a check
+        every few wall milliseconds is at least as often as one every few of processor time,
+        while on a busy machine the wall time also holds the time others ran, which is never
+        the script's. */
     double xelapsedMs()
     {
         timespec now {};
@@ -262,6 +266,27 @@ void XLuaSandbox::xtimeLibraryFunctions (lua_State* L)
     }
 }
 
+const char* XLuaSandbox::xcallingLoopName (lua_State* L)
+{
+    lua_Debug caller {};
+
+    if (! lua_checkstack (L, 2) || lua_getstack (L, 1, &caller) == 0 || lua_getinfo (L, "fu", &caller) == 0)
+        return nullptr;
+
+    auto function = lua_tocfunction (L, -1);
+
+    // The loop's own function is the last upvalue of the timing closure that stands in for it.
+    if (function == &XLuaSandbox::xtimedLibraryCall && caller.nups > 0)
+    {
+        lua_getupvalue (L, -1, caller.nups);
+        function = reinterpret_cast<lua_CFunction> (lua_touserdata (L, -1));
+        lua_pop (L, 1);
+    }
+
+    lua_pop (L, 1);
+    return function != nullptr ? XLuaBoundedLibrary::XgetCallingLoopName (function) : nullptr;
+}
+
 int XLuaSandbox::xtimedLibraryCall (lua_State* L)
 {
     int last = 1;
@@ -277,19 +302,23 @@ int XLuaSandbox::xtimedLibraryCall (lua_State* L)
     if (sandbox == nullptr || sandbox->callDepth == 0)
         return function (L);
 
+    // The call's clock starts before its first library call (one read of the processor clock
+    // per call), so that a first call that works long (a collection of much garbage) counts.
+    if (sandbox->deadlineMs == 0)
+        XcheckTimeLimit (L, nullptr);
+
     const auto startMs = xelapsedMs();
     const int results = function (L);
-    sandbox->libraryMs += xelapsedMs() - startMs;
+    sandbox->libraryWallMs += xelapsedMs() - startMs;
 
-    if (sandbox->libraryMs >= C_libraryMsPerCheck)
+    if (sandbox->libraryWallMs >= C_libraryMsPerCheck)
     {
-        // A clock not started yet starts where that library time began: a first call that
-        // worked long (a collection of much garbage) counts.
-        if (sandbox->deadlineMs == 0 && sandbox->hostDepth == 0)
-            sandbox->deadlineMs = xnowMs() + sandbox->options.timeLimitMs - sandbox->libraryMs;
+        sandbox->libraryWallMs = 0;
 
-        sandbox->libraryMs = 0;
-        XcheckTimeLimit (L, nullptr);
+        // Called by a loop of ours that looks at the clock itself (table.sort calling a C
+        // metamethod), the limit is that loop's, whichever of the two looked first.
+        if (sandbox->limitReached || sandbox->xpastDeadline())
+            XcheckTimeLimit (L, xcallingLoopName (L));
     }
 
     return results;
@@ -425,7 +454,7 @@ int XLuaSandbox::XprotectedCall (int arguments, int results, int messageHandler)
         limitReached = false;
         memory.refused = XMemory::none;
         deadlineMs = 0;
-        libraryMs = 0;
+        libraryWallMs = 0;
     }
 
     ++callDepth;

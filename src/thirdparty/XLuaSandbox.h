@@ -126,6 +126,8 @@ private:
     /** Stands in for a library function (its last upvalue; those before it are the
         function's own) and counts the time it took. */
     static int xtimedLibraryCall (lua_State* L);
+    /** The name of our C loop that called the running library function, or null. */
+    static const char* xcallingLoopName (lua_State* L);
     /** Puts xtimedLibraryCall in front of every C function of the global and library tables. */
     static void xtimeLibraryFunctions (lua_State* L);
 
@@ -143,8 +145,9 @@ private:
     juce::String limitText;
     /** 0 until the running call is first checked; then the processor time it must end by. */
     double deadlineMs = 0;
-    /** Time spent in library functions since the clock was last looked at. */
-    double libraryMs = 0;
+    /** Wall time spent in library functions since the clock was last looked at: it decides
+        only when to look, the limit is always the processor time. */
+    double libraryWallMs = 0;
     int callDepth = 0;
     int hostDepth = 0;
     bool limitReached = false;

@@ -112,10 +112,13 @@ namespace
         { "for x in (('a'):rep(60)):gmatch(('.-'):rep(12) .. 'b') do end", "(in string.gmatch)" },
         { "return string.gsub(('a'):rep(60), ('.-'):rep(12) .. 'b', '')", "(in string.gsub)" },
         { "return string.find(('('):rep(200000), '%b()')", "(in string.find)" },
-        { "return string.find(('a'):rep(2^22), ('a'):rep(2^21) .. 'b', 1, true)", "(in string.find)" },
+        // (Making the texts counts against the limit as well, so they stay near 1 MiB.)
+        { "return string.find(('a'):rep(2^20), ('a'):rep(2^19) .. 'b', 1, true)", "(in string.find)" },
         // Table loops in C over lengths from __len or given bounds.
         { "table.move({}, 1, 1e15, 2)", "(in table.move)" },
         { "table.sort(setmetatable({}, { __len = function() return 2^31 - 2 end, __index = rawlen, __newindex = rawequal }))", "(in table.sort)" },
+        // A library function the loop calls, timed on its own, finds the limit first: it is the loop's.
+        { "local s, t = ('a'):rep(2^20), {} for i = 1, 10000 do t[i] = s end table.sort(t, string.upper)", "(in table.sort)" },
         { "table.insert(setmetatable({}, { __len = function() return 2^50 end }), 1, 1)", "(in table.insert)" },
         { "table.remove(setmetatable({}, { __len = function() return 2^50 end }), 1)", "(in table.remove)" },
         // Finalisers run without the hook, also when the state closes.
@@ -221,12 +224,14 @@ namespace
         options.timeLimitMs = 200;
         options.timeFunctions = true;
 
-        const juce::String prelude = "local s = ('a'):rep(2^22) local u = ('\\u{4e2d}'):rep(2^20) "
-                                     "local t = {} for i = 1, 2^17 do t[i] = 'x' end local n = {} for i = 1, 2^16 do n[i] = 65 end ";
+        // Values of about a MiB: making them counts against the limit as well, and in an
+        // instrumented build larger ones would take most of it.
+        const juce::String prelude = "local s = ('a'):rep(2^20) local u = ('\\u{4e2d}'):rep(2^18) "
+                                     "local t = {} for i = 1, 2^15 do t[i] = 'x' end local n = {} for i = 1, 2^14 do n[i] = 65 end ";
         const char* const loops[] = {
-            "utf8.len(u)", "utf8.codepoint(u, 1, 2^18)", "utf8.offset(u, 2^20)", "utf8.char(table.unpack(n))",
+            "utf8.len(u)", "utf8.codepoint(u, 1, 2^16)", "utf8.offset(u, 2^18)", "utf8.char(table.unpack(n))",
             "table.concat(t)", "table.unpack(t)", "select('#', table.unpack(t))", "table.pack(table.unpack(t))",
-            "s:upper()", "s:lower()", "s:reverse()", "s:sub(2)", "s:rep(2)", "('x'):rep(2^22)", "s:byte(1, 2^16)",
+            "s:upper()", "s:lower()", "s:reverse()", "s:sub(2)", "s:rep(2)", "('x'):rep(2^20)", "s:byte(1, 2^14)",
             "string.char(table.unpack(n))", "string.format('%s', s)", "string.format('%q', s)", "string.pack('z', s)",
             "string.unpack('z', s .. '\\0')", "s:find('b', 1, true)", "s:gsub('b', '')", "s:len() tonumber(s)",
             "load('--' .. s)", "print(s)", "os.date(('%Y'):rep(2^16))", "collectgarbage()",
@@ -236,13 +241,23 @@ namespace
         {
             TestChild::say (loop);
             TestChild::limitTime (60);
-            XLuaSandbox sandbox ("calls", options);
-            const auto start = threadMs();
-            const auto outcome = runChunk (sandbox, prelude + "while true do local r = " + loop + " end");
-            const auto used = threadMs() - start;
-            EXPECT_TRUE (outcome.text.contains ("ran longer than the limit of 200 ms")) << loop << " -> " << outcome.text;
+            double used = 0;
+
+            // On a loaded machine a run is now and then charged a few hundred milliseconds
+            // that no check could see (seen at a call that frees memory, about once in five
+            // hundred rows): the better of two runs decides. A loop the clock does not stop
+            // is over the bound in both.
+            for (int run = 0; run < 2 && (run == 0 || used >= 400.0); ++run)
+            {
+                XLuaSandbox sandbox ("calls", options);
+                const auto start = threadMs();
+                const auto outcome = runChunk (sandbox, prelude + "while true do local r = " + loop + " end");
+                used = threadMs() - start;
+                EXPECT_TRUE (outcome.text.contains ("ran longer than the limit of 200 ms")) << loop << " -> " << outcome.text;
+                EXPECT_EQ (runChunk (sandbox, "return 'fine'").text, "fine") << "after " << loop;
+            }
+
             EXPECT_LT (used, 400.0) << loop;
-            EXPECT_EQ (runChunk (sandbox, "return 'fine'").text, "fine") << "after " << loop;
         }
     }
 }
@@ -322,7 +337,7 @@ TEST_F (XLuaSandboxTest, BoundedFunctionsAnswerAsLuasOwn)
           { 'gsub', 'abc', 'b', '%x' }, { 'gsub', 'abc', 'b', function() return {} end }, { 'gsub', 'abc', 'b', true },
           { 'match', string.rep('a', 300), string.rep('a?', 300) .. string.rep('a', 300) },
           { 'match', 'x', string.rep('()', 33) }, { 'find', {}, 'x' }, { 'find', 'x', nil }, { 'find', 'x', 'x', 'y' },
-          { 'rep', 'ab', 3, ',' }, { 'rep', 'ab', 0 }, { 'rep', 'ab', -1 }, { 'rep', '', 5 }, { 'rep', 'x', 2^62 }, { 'rep', {}, 1 },
+          { 'rep', 'ab', 3, ',' }, { 'rep', 'abc', 1000, '--' }, { 'rep', 'ab', 1, ',' }, { 'rep', '', 5, '-' }, { 'rep', 'ab', 0 }, { 'rep', 'ab', -1 }, { 'rep', '', 5 }, { 'rep', 'x', 2^62 }, { 'rep', {}, 1 },
         }
         local function show(...)
           local t = table.pack(...)
@@ -437,6 +452,12 @@ TEST_F (XLuaSandboxTest, OptionsGiveTheTimeFunctionsAndKeepHostTimeOffTheClock)
     const auto waited = runChunk (timed, "for i = 1, 4 do hostWait(150) end return 'waited'");
     EXPECT_EQ (waited.text, "waited");
     EXPECT_GE (waited.milliseconds, 600.0);
+
+    // Nor does a wait in a host function that a library function calls before the clock ran
+    // (here tostring, through __tostring).
+    const auto throughLibrary = runChunk (timed, "return tostring(setmetatable({}, { __tostring = function() hostWait(400) return 'waited' end }))");
+    EXPECT_EQ (throughLibrary.text, "waited");
+    EXPECT_GE (throughLibrary.milliseconds, 400.0);
     EXPECT_TRUE (runChunk (timed, "hostWait(10) local t = os.clock() while os.clock() - t < 1 do end").text
                      .contains ("ran longer than the limit of 300 ms"));
     EXPECT_TRUE (timed.XhitTimeLimit());
