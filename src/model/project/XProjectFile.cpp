@@ -235,7 +235,31 @@ bool XProjectFile::xloadProjectDocument (XProjectContainer& project, const juce:
         return false;
     }
 
-    return xcheckProjectDrivers (project, *element, warnings) && project.XloadXML (element);
+    return xcheckProjectShape (*element) && xcheckProjectDrivers (project, *element, warnings) && project.XloadXML (element);
+}
+
+bool XProjectFile::xcheckProjectShape (const juce::XmlElement& element)
+{
+    // Elements the loaders pass over would be gone after the next save: a project inside the
+    // project, and a link that hangs on no point (only points hold links).
+    for (auto* child : element.getChildIterator())
+    {
+        const auto tag = child->getTagName();
+        const bool link = tag == "LNK" || tag.endsWith ("_LNK");
+
+        if (tag == "PROJECT" || (link && (element.hasTagName ("PROJECT") || element.hasTagName ("COMPONENT"))))
+        {
+            XLogger::Xlog (XLOG_ERROR, "XProjectContainer::XloadProjectXML: " + XLogger::XoutsideText (tag.substring (0, 40)) + " element under "
+                                           + element.getTagName() + (element.hasAttribute ("COMP_ID") ? " ID " + XLogger::XoutsideText (element.getStringAttribute ("COMP_ID").substring (0, 12)) : juce::String())
+                                           + " would be lost on the next save");
+            return false;
+        }
+
+        if (! xcheckProjectShape (*child))
+            return false;
+    }
+
+    return true;
 }
 
 bool XProjectFile::xcheckProjectDrivers (XProjectContainer& project, juce::XmlElement& element, juce::String& warnings)

@@ -31,6 +31,8 @@ private:
     static bool xloadProjectDocument (XProjectContainer& project, const juce::File& file, juce::XmlElement* root,
                                       juce::String& warnings);
 
+    /** False (logged) for a project holding elements its load would pass over without a word. */
+    static bool xcheckProjectShape (const juce::XmlElement& element);
     /** Whether every device of the element run by a Lua driver finds its driver installed. */
     static bool xcheckProjectDrivers (XProjectContainer& project, juce::XmlElement& element, juce::String& warnings);
 
