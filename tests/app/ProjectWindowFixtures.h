@@ -194,35 +194,32 @@ namespace ProjectWindowFixtures
         return pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); });
     }
 
-    /** Drags a leaf of the palette's shown tree onto a point of a target with the mouse (press,
-        moves with the button held, release) until done() holds. The tree lays out its opened
-        branches late under load, so that the press may miss the leaf: the drag is made again,
-        up to three times. False when the palette shows no such leaf or done() never held. */
+    /** Drags a leaf of the palette's shown tree onto a point of an editor with the window
+        system's own pointer, once the leaf stays put (the tree lays out its opened branches late
+        under load), and waits until done() holds. False, with the step that failed, when the
+        palette shows no such leaf, the program never showed a step of the drag or done() never
+        held. */
     inline bool dragFromPalette (const std::function<XTreeLeafItem*()>& findLeaf, juce::Component& target, juce::Point<int> local,
                                  const std::function<bool()>& done)
     {
-        auto& palette = *XComponentSelectionPanel::XgetInstance()->selectionDisplay;
+        auto* editor = dynamic_cast<XBaseEditor*> (&target);
 
-        for (int attempt = 0; attempt < 3; ++attempt)
+        if (editor == nullptr)
         {
-            auto* leaf = findLeaf();
-
-            if (leaf == nullptr)
-                return false;
-
-            palette.treeView.scrollToKeepItemVisible (leaf);
-            pumpUntil ([] { return false; }, 200);
-            auto* top = target.getTopLevelComponent();
-            const auto from = top->getLocalPoint (&palette.treeView, leaf->getItemPosition (true).getCentre());
-            const auto to = top->getLocalPoint (&target, local);
-            Mouse mouse;
-            mouse.drag (top, from.toFloat(), to.toFloat(), 12);
-
-            if (pumpUntil (done, 3000))
-                return settleDragImage();
+            ADD_FAILURE() << "the drop target is no editor";
+            return false;
         }
 
-        return false;
+        const auto failed = PaletteDragWindow::dragSettledLeafOnto (*XComponentSelectionPanel::XgetInstance()->selectionDisplay,
+                                                                    findLeaf, *editor, local);
+
+        if (failed.isNotEmpty())
+        {
+            ADD_FAILURE() << failed;
+            return false;
+        }
+
+        return pumpUntil (done, 10000) && settleDragImage();
     }
 
     /** The shown tree's first leaf that fits, or null. */
@@ -270,36 +267,16 @@ namespace ProjectWindowFixtures
         auto* view = dynamic_cast<XGUISizableComponent*> (&from);
         auto* container = view != nullptr && view->XgetGUIEditor() != nullptr ? view->XgetGUIEditor()
                                                                               : dynamic_cast<juce::DragAndDropContainer*> (&from);
-        const auto a = from.localPointToGlobal (fromLocal);
-        const auto b = to.localPointToGlobal (toLocal);
         DropPointWatch watch (to, toLocal);
-        const auto fail = [&] (const char* why)
+        const auto failed = pointer.drag (from.localPointToGlobal (fromLocal), [&] { return to.localPointToGlobal (toLocal); },
+                                          [container] { return container != nullptr && container->isDragAndDropActive(); },
+                                          [&watch] { return watch.heard; });
+
+        if (failed.isNotEmpty())
         {
-            ADD_FAILURE() << why;
-            pointer.release (2000);
+            ADD_FAILURE() << failed;
             return false;
-        };
-
-        if (! pointer.moveTo (a) || ! pointer.press())
-            return fail ("the press on the control was not heard");
-
-        for (int step = 1; step <= 12; ++step)
-        {
-            if (! pointer.moveTo (a + (b - a) * step / 12))
-                return fail ("a move of the drag was not heard");
-
-            if (step == 3 && (container == nullptr || ! pumpUntil ([container] { return container->isDragAndDropActive(); }, 10000)))
-                return fail ("the drag never started");
         }
-
-        // The pointer goes a pixel to and fro at the drop point until the editor hears the drag there.
-        int wiggle = 0;
-
-        if (! pumpUntil ([&] { return watch.heard || ! pointer.moveTo (b.translated (++wiggle % 2, 0), 1000); }, 10000) || ! watch.heard)
-            return fail ("the editor never heard the drag at the drop point");
-
-        if (! pointer.release())
-            return fail ("the release was not heard");
 
         // The finished drag is let go by the framework's timer a little later; until then the
         // next drag from the same control would not start.

@@ -76,6 +76,46 @@ bool RealPointer::button (bool down, int timeoutMs)
     return waitFor ([&] { return heard > before; }, timeoutMs);
 }
 
+juce::String RealPointer::drag (juce::Point<int> from, const std::function<juce::Point<int>()>& to,
+                                const std::function<bool()>& dragRunning, const std::function<bool()>& heardAtDrop)
+{
+    if (display == nullptr)
+        return "the window system offers no input-test extension";
+
+    const auto fail = [this] (const char* why)
+    {
+        if (held)
+            release (2000);
+
+        return juce::String (why);
+    };
+
+    if (! moveTo (from) || ! press())
+        return fail ("the press was not heard");
+
+    const auto first = to();
+
+    for (int step = 1; step <= 12; ++step)
+    {
+        if (! moveTo (from + (first - from) * step / 12))
+            return fail ("a move of the drag was not heard");
+
+        if (step == 3 && ! pumpUntil (dragRunning, 10000))
+            return fail ("the drag never started");
+    }
+
+    int wiggle = 0;
+
+    if (! pumpUntil ([&] { return heardAtDrop() || ! moveTo (to().translated (++wiggle % 2, 0), 1000); }, 10000) || ! heardAtDrop())
+        return fail ("the target never heard the drag at the drop point");
+
+    if (! release())
+        return "the release was not heard";
+
+    drainMessageQueue();
+    return {};
+}
+
 bool RealPointer::waitFor (const std::function<bool()>& handled, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;

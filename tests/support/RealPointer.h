@@ -37,6 +37,15 @@ public:
     bool press (int timeoutMs = 10000) { return button (true, timeoutMs); }
     bool release (int timeoutMs = 10000) { return button (false, timeoutMs); }
 
+    /** Drags with the left button from a point of the screen to another as a hand does, going
+        on at each step only once the program shows it: the press heard, the drag running
+        (dragRunning, asked after the third of twelve moves), the target hearing the drag at the
+        drop point (heardAtDrop: the pointer goes a pixel to and fro there until it holds; to()
+        is asked again each time, as the target may move on the screen); then the release.
+        Returns the step that failed (the button let go), or nothing. */
+    juce::String drag (juce::Point<int> from, const std::function<juce::Point<int>()>& to,
+                       const std::function<bool()>& dragRunning, const std::function<bool()>& heardAtDrop);
+
 private:
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;

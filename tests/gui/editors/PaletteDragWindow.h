@@ -61,12 +61,23 @@ public:
     static juce::String dragDefinitionOnto (XComponentSelectionDisplay& palette, QueltoObjectID id,
                                             XBaseEditor& editor, juce::Point<int> onEditor)
     {
+        return dragSettledLeafOnto (palette, [&palette, id]
+        {
+            return palette.treeView.getRootItem() != nullptr ? leafOf (*palette.treeView.getRootItem(), id) : nullptr;
+        }, editor, onEditor);
+    }
+
+    /** Drags the leaf that findLeaf gives once it shows and stays put (the tree lays out its
+        opened branches late under load). Returns the step that failed, or nothing. */
+    static juce::String dragSettledLeafOnto (XComponentSelectionDisplay& palette, const std::function<XTreeLeafItem*()>& findLeaf,
+                                             XBaseEditor& editor, juce::Point<int> onEditor)
+    {
         XTreeLeafItem* leaf = nullptr;
         juce::Rectangle<int> leafArea;
 
         const bool settled = pumpUntil ([&]
         {
-            auto* found = palette.treeView.getRootItem() != nullptr ? leafOf (*palette.treeView.getRootItem(), id) : nullptr;
+            auto* found = findLeaf();
 
             if (found == nullptr)
                 return false;
@@ -81,56 +92,30 @@ public:
         });
 
         if (! settled)
-            return leaf == nullptr ? "the palette does not list the definition" : "the palette's leaf kept moving";
+            return leaf == nullptr ? "the palette does not list the leaf" : "the palette's leaf kept moving";
 
         return dragLeafOnto (palette, leafArea.getCentre(), editor, onEditor);
     }
 
     /** Drags from a point of the palette's tree to a point of an editor with the window system's
-        own pointer, as a hand does, going on at each step only once the program shows it: the
-        press heard, the drag running, the editor hearing the drag at the drop point; then the
-        release. On a loaded machine the steps take longer, never a different path. Returns the
-        step that failed, or nothing. */
+        own pointer, as a hand does (RealPointer::drag). Returns the step that failed, or
+        nothing. */
     static juce::String dragLeafOnto (XComponentSelectionDisplay& palette, juce::Point<int> onTree,
                                       XBaseEditor& editor, juce::Point<int> onEditor)
     {
         RealPointer pointer;
-
-        if (! pointer.isAvailable())
-            return "the window system offers no input-test extension";
-
-        const auto from = palette.treeView.localPointToGlobal (onTree);
-        const auto to = editor.localPointToGlobal (onEditor);
         DropPointWatch watch (editor, onEditor);
+        const auto failed = pointer.drag (palette.treeView.localPointToGlobal (onTree),
+                                          [&] { return editor.localPointToGlobal (onEditor); },
+                                          [&] { return palette.isDragAndDropActive(); },
+                                          [&] { return watch.heard; });
 
-        if (! pointer.moveTo (from) || ! pointer.press())
-            return "the press on the palette was not heard";
+        if (failed.isEmpty())
+            return {};
 
-        for (int step = 1; step <= 12; ++step)
-        {
-            if (! pointer.moveTo (from + (to - from) * step / 12))
-                return "a move of the drag was not heard";
-
-            if (step == 3 && ! pumpUntil ([&] { return palette.isDragAndDropActive(); }, 10000))
-                return "the drag never started";
-        }
-
-        // The drop point is followed on the screen (a layout after the last drop may move the
-        // editor), the pointer going a pixel to and fro there until the editor hears the drag.
-        int wiggle = 0;
-
-        if (! pumpUntil ([&] { return watch.heard || ! pointer.moveTo (editor.localPointToGlobal (onEditor).translated (++wiggle % 2, 0), 1000); }, 10000)
-            || ! watch.heard)
-            return "the editor never heard the drag at the drop point (the drag "
-                   + juce::String (palette.isDragAndDropActive() ? "running" : "ended") + ", the editor's last drag point "
-                   + watch.last.toString() + ", the drop point " + onEditor.toString() + ", now at "
-                   + editor.localPointToGlobal (onEditor).toString() + " on the screen, first at " + to.toString() + ")";
-
-        if (! pointer.release())
-            return "the release was not heard";
-
-        drainMessageQueue();
-        return {};
+        return failed + " (the drag " + (palette.isDragAndDropActive() ? "running" : "ended") + ", the editor's last drag point "
+             + watch.last.toString() + ", the drop point " + onEditor.toString() + ", now at "
+             + editor.localPointToGlobal (onEditor).toString() + " on the screen)";
     }
 
     juce::String failure;
