@@ -292,7 +292,7 @@ TEST_F (XGenericDSPServiceTest, ClearAllEndsCommandsReceptionAndPeriodicSends)
     EXPECT_TRUE (listener.snapshot().empty());
 
     // Registered again, it works again.
-    ASSERT_TRUE (registerDevice (amp, error));
+    ASSERT_TRUE (registerDevice (amp, error)) << error;
     XGenericDSPService::XrunCycle();
     ASSERT_TRUE (waitUntil ([&] { return device.receivedBytes().back() == "PA\r"; }));
 }
