@@ -137,6 +137,13 @@ Zudazev::~Zudazev()
 
     xtakeDownPanels();
 
+    // The project (closed by an approved exit) and the copies go once no view shows them and
+    // no service thread runs, but before the managers: their controls and devices still hold
+    // the managers' shared value proxies and units, and let go of them as they are freed.
+    projectContainer.reset();
+    luaDriverContainer.reset();
+    XBaseEditor::C_globalCopyBuffer.clear();
+
     XPhysicalDeviceManager::XdeleteInstance();
 
     // A recovery's unit is stopped before the pool waits for its thread, and freed after.
@@ -153,12 +160,6 @@ Zudazev::~Zudazev()
 
     XNetworkTimerManager::XshutdownInstance();
     XNetworkThreadCleanupManager::XshutdownInstance();
-
-    // The project (closed by an approved exit) and the copies go before the GUI's shared
-    // resources and the libraries their objects refer to.
-    projectContainer.reset();
-    luaDriverContainer.reset();
-    XBaseEditor::C_globalCopyBuffer.clear();
 
     XGUIConstant::XreleaseConstant();
     XBaseDialog::XdeleteAllDialogs();

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "app/AppFixtures.h"
+#include "app/ProjectWindowFixtures.h"
 #include "gui/editors/XComponentSelectionDisplay.h"
 #include "gui/panels/XComponentSelectionPanel.h"
+#include "ids/XDSPQueltoParameterID.h"
+#include "model/panels/XControlBaseComponent.h"
+#include "model/panels/XControlPanelContainer.h"
 #include "support/TestProcess.h"
 
 using AppFixtures::StartedApplication;
@@ -51,4 +55,49 @@ TEST (ZudazevShutdownGui, PaletteBranchesOpenAtTheEndAreOpenAtTheNextStart)
     ASSERT_EQ (dsp->getNumSubItems(), count);
     EXPECT_TRUE (dsp->getSubItem (count - 1)->isOpen());
     EXPECT_FALSE (dsp->getSubItem (0)->isOpen());
+}
+
+// A control bound to a unit's value holds that value's shared proxy (a project opened with such
+// controls on a page holds them until it closes). The program ending with the project still open
+// freed the proxies first, and each control then let go of a freed proxy (the sanitizers report
+// the use of freed memory and fail the process).
+TEST (ZudazevShutdownGui, AnOpenProjectWhoseControlsHoldUnitValuesEndsWithTheProgram)
+{
+    using namespace ProjectWindowFixtures;
+    StartedApplication started;
+    startWithNewProject (started);
+    auto* project = started.controller().projectContainer.get();
+    ASSERT_NE (project, nullptr);
+
+    auto* rack = placeOnProject<XVarnelDSPDevice> (*project, varnelDSPID, "Rack");
+    ASSERT_NE (rack, nullptr);
+    auto* level = addLevel (*rack);
+    ASSERT_NE (level, nullptr);
+    auto* room = placeOnProject<XTundrikControlDevice> (*project, roomControllerID, "Room", { 60, 300 });
+    ASSERT_NE (room, nullptr);
+
+    XControlPanelContainer* page = nullptr;
+    for (auto* child : room->children)
+        if ((page = dynamic_cast<XVarnelControlPanelContainer*> (child)) != nullptr)
+            break;
+    ASSERT_NE (page, nullptr);
+
+    // A dial on the page bound to the level's gain, online with the proxy the manager hands it.
+    auto dial = XObjectFactory::XcreateOwned<XControlBaseComponent> (112009, page);
+    ASSERT_NE (dial, nullptr);
+    auto* gain = new XDSPQueltoParameterID();
+    gain->XsetDSPType (QUELTO_DSP_VARNEL);
+    gain->XsetModuleDefinitionName ("Level__0");
+    gain->XsetModulePermID (level->componentID);
+    gain->XsetDSPChannelID (1);
+    gain->XregenerateProxyKey();
+    gain->XregenerateParamKey();
+    dial->bindingType = QUELTO_CONTROL_DSP;
+    ASSERT_TRUE (dial->XaddDSPParameter (gain));
+    ASSERT_TRUE (dial->xremapAllDSPProxy());
+    ASSERT_EQ (dial->proxies.size(), 1);
+    ASSERT_TRUE (page->XaddChild (dial.release()));
+
+    // The program ends with the project open (the sanitizers watch the controls let go).
+    started.stop();
 }

@@ -181,8 +181,13 @@ namespace
         XSystemSetting::C_Singleton.luaMemoryBudgetMB = 40;
         const juce::String holdSixteen = "X = string.rep('x', 16 * 1024 * 1024) collectgarbage() return #X";
 
+        // Only memory is measured here: making 16 MiB must not meet the time limit on a slow
+        // (instrumented) build.
+        XLuaSandbox::XOptions patient;
+        patient.timeLimitMs = 60000;
+
         {
-            XLuaSandbox first ("first"), second ("second");
+            XLuaSandbox first ("first", patient), second ("second", patient);
             EXPECT_EQ (runChunk (first, holdSixteen).text, "16777216");
             EXPECT_FALSE (first.XhitMemoryLimit());
 
@@ -201,7 +206,7 @@ namespace
         }
 
         EXPECT_EQ (XLuaSandbox::XgetSharedMemoryInUse(), sharedBefore);
-        XLuaSandbox after ("after");
+        XLuaSandbox after ("after", patient);
         EXPECT_EQ (runChunk (after, holdSixteen).text, "16777216");
         XSystemSetting::C_Singleton.luaMemoryBudgetMB = XSystemSetting::C_defaultLuaMemoryBudgetMB;
     }

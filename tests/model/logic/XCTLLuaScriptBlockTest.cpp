@@ -266,6 +266,8 @@ TEST_F (XCTLLuaScriptBlockHostileTest, CraftedResultsLimitsAndFinalisersEndAsScr
 
 TEST_F (XCTLLuaScriptBlockHostileTest, AllScriptBlocksTogetherKeepToTheSharedBudget)
 {
+    // The blocks keep the program's time limit, which making 16 MiB meets on the race checker's build.
+    SKIP_HOSTILE_SCRIPTS_UNDER_THREAD_SANITIZER();
     EXPECT_IN_CHILD_PROCESS (120, runSharedBudget());
 }
 
