@@ -9,6 +9,7 @@
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XProjectEditorPanel.h"
 #include "gui/panels/XViewPanels.h"
+#include "model/devices/XVarnelBaseDevice.h"
 #include "model/devices/XVarnelDSPDevice.h"
 #include "model/project/XProjectContainer.h"
 #include "net/proxies/XDSPProxyManager.h"
@@ -28,6 +29,24 @@ using AppFixtures::StartedApplication;
 // The program is started and ended for real.
 ZUDAZEV_TEST_OWN_PROCESS (ZudazevGoOnlineGui);
 
+namespace
+{
+    /** The unit holds current values, as a unit running a design does: the read-back that ends
+        a design push reads them (an empty answer is a failed read, and a push then succeeded
+        only when another read of the unit happened to be running at that moment). */
+    bool holdCurrentValues (SimVarnelUnit& unit)
+    {
+        unsigned char values[64] = {};
+        unsigned int valuesLength = 0;
+
+        if (! XUtility::XaddNextTargetNumericDataToBuffer (values, sizeof (values), valuesLength, "/DSP/GAIN/1/12/0/0/1/0", -12))
+            return false;
+
+        unit.setBlob ("/Dev/CurrentValue", std::string (reinterpret_cast<const char*> (values), valuesLength));
+        return true;
+    }
+}
+
 TEST (ZudazevGoOnlineGui, AUnitsTileBecomesAProjectThatGoesOnlineLoadsTheUnitAndComesBack)
 {
     StartedApplication started;
@@ -42,13 +61,7 @@ TEST (ZudazevGoOnlineGui, AUnitsTileBecomesAProjectThatGoesOnlineLoadsTheUnitAnd
     SimVarnelUnit unit (site.network, 0x001C2A0A0311ull, "GENERIC_VARNEL_DSP");
     unit.sendHeartbeat();
 
-    // The unit holds current values, as a unit running a design does: the read-back that ends
-    // the design push reads them (an empty answer is a failed read, and the test passed only
-    // when another read of the unit happened to be running at that moment).
-    unsigned char values[64] = {};
-    unsigned int valuesLength = 0;
-    ASSERT_TRUE (XUtility::XaddNextTargetNumericDataToBuffer (values, sizeof (values), valuesLength, "/DSP/GAIN/1/12/0/0/1/0", -12));
-    unit.setBlob ("/Dev/CurrentValue", std::string (reinterpret_cast<const char*> (values), valuesLength));
+    ASSERT_TRUE (holdCurrentValues (unit));
 
     // The unit shows as a tile; a click selects it and the create button makes a project of it.
     auto& panel = *controller.networkViewPanel;
@@ -118,7 +131,7 @@ TEST (ZudazevGoOnlineGui, AUnitsTileBecomesAProjectThatGoesOnlineLoadsTheUnitAnd
     EXPECT_FALSE (XDSPProxyManager::XgetInstance().XisPeriodicReadEnabled());
 }
 
-TEST (ZudazevGoOnlineGui, TheMakersFamiliesArePlacedFromThePaletteAndADroppedDSPDeviceMapsToItsUnit)
+TEST (ZudazevGoOnlineGui, TheMakersFamiliesArePlacedFromThePaletteAndADroppedDSPDeviceMappedToItsUnitTakesItsDesignOnline)
 {
     StartedApplication started;
     started.boxes.answer (1); // offline work: the test brings its own network
@@ -129,7 +142,8 @@ TEST (ZudazevGoOnlineGui, TheMakersFamiliesArePlacedFromThePaletteAndADroppedDSP
     SimulatedSite site;
     ASSERT_TRUE (site.started);
     SimVarnelUnit unit (site.network, 0x001C2A0A0411ull, "GENERIC_VARNEL_DSP");
-    unit.sendHeartbeat();
+    ASSERT_TRUE (holdCurrentValues (unit));
+    VarnelHeartbeats running { &unit };
     ASSERT_TRUE (pumpUntil ([&] { return XPhysicalDeviceManager::XgetInstance()->XgetDevice (unit.deviceID) != nullptr; }, 30000));
     auto* live = dynamic_cast<XVarnelDSPPhysicalDevice*> (XPhysicalDeviceManager::XgetInstance()->XgetDevice (unit.deviceID));
     ASSERT_NE (live, nullptr);
@@ -181,9 +195,98 @@ TEST (ZudazevGoOnlineGui, TheMakersFamiliesArePlacedFromThePaletteAndADroppedDSP
         ASSERT_TRUE (juce::File (path).replaceWithData (png.getData(), png.getDataSize()));
     }
 
-    // The Varnel DSP device maps to the unit (its push online is the test above's).
+    // The Varnel DSP device maps to the unit.
     auto* device = dynamic_cast<XVarnelDSPDevice*> (project->children[0]);
     ASSERT_NE (device, nullptr);
     ASSERT_TRUE (device->XmapPhysicalDevice ((juce::int64) unit.deviceID));
     EXPECT_EQ (device->mappedUnit, live);
+
+    // Online: the new project is saved under a name, then the list is accepted as it stands.
+    // The unit holds no design yet, so its row is ticked; the devices without a unit are not.
+    auto& window = *controller.projectEditorPanel;
+    auto* bar = window.XgetProjectTitleBar();
+    Mouse mouse;
+    const auto projectFile = started.work.child ("palette.pjxml");
+    started.boxes.answer (1);
+    started.boxes.answer (1, projectFile.getFullPathName());
+    const auto unitName = live->XgetDeviceProxy()->XgetDeviceName();
+
+    // The list's rows as the user should see them, in the order the window lists the devices.
+    const auto expectedRows = [&] (bool ticked)
+    {
+        juce::StringArray rows;
+
+        for (auto* listed : window.deviceList)
+            if (auto* placed = dynamic_cast<XVarnelBaseDevice*> (listed))
+                rows.add (placed->name + (placed == device ? " -> " + unitName + (ticked ? " [x]" : " [ ]") : " -> Device Not Mapped. [ ]"));
+
+        return rows.joinIntoString ("\n");
+    };
+
+    {
+        GoOnlineListAnswering answering (started.boxes);
+        unit.clearReceived();
+        ASSERT_TRUE (pumpUntil ([&] { return bar->switchButton.isShowing(); }));
+        mouse.click (bar->switchButton);
+        ASSERT_TRUE (pumpUntil ([&] { return answering.listsShown() == 1; }, 20000));
+        EXPECT_EQ (window.deviceList.size(), (int) std::size (families));
+        EXPECT_EQ (answering.rows.joinIntoString ("\n"), expectedRows (true));
+        ASSERT_TRUE (pumpUntil ([&] { return ! window.monitoring && window.preparingLabel.getParentComponent() == nullptr; }, 60000));
+    }
+
+    // The unit took the device's design, named after the device, and runs it.
+    EXPECT_TRUE (window.online);
+    EXPECT_TRUE (projectFile.existsAsFile());
+    const auto firstLoad = unit.received();
+    const auto uploaded = [] (const std::vector<SimVarnelUnit::Request>& requests, const std::string& target)
+    {
+        return std::any_of (requests.begin(), requests.end(), [&] (const SimVarnelUnit::Request& r)
+        {
+            return r.channel == "control" && r.message.word == "Upload" && ! r.message.segments.empty() && r.message.segments[0].target == target;
+        });
+    };
+    EXPECT_TRUE (uploaded (firstLoad, "/Dev/Netlist"));
+    EXPECT_TRUE (uploaded (firstLoad, "/Dev/Schematic"));
+    const auto netlist = unit.blob ("/Dev/Netlist");
+    EXPECT_FALSE (netlist.empty());
+    EXPECT_EQ (unit.value ("/Dev/Name"), device->name.toStdString());
+    EXPECT_EQ (live->XgetDeviceProxy()->XgetReadyStatus(), 1);
+    EXPECT_EQ (live->XgetPhysicalDeviceNetlistHash().toStdString(), unit.value ("/Dev/Netlist/Hash"));
+
+    // Back to design mode, the unit's values not kept.
+    started.boxes.answer (2);
+    mouse.click (bar->switchButton);
+    ASSERT_TRUE (pumpUntil ([&] { return ! window.online; }));
+
+    // Online again: the unit now holds the same design, so its row starts unticked ("Skip
+    // loading! Use device current parameters"); the user ticks it, and the design is loaded
+    // again in full.
+    {
+        GoOnlineListAnswering answering (started.boxes);
+        juce::String remark;
+        answering.edit = [&] (XZidadidGoOnlineScreen& screen)
+        {
+            const int row = window.deviceList.indexOf (device);
+            remark = screen.remarkLabels[row]->getText();
+            auto* toggle = screen.loadToggles[row];
+
+            if (toggle->isEnabled() && toggle->isVisible())
+                toggle->setToggleState (true, juce::sendNotificationSync);
+        };
+        unit.clearReceived();
+        mouse.click (bar->switchButton);
+        ASSERT_TRUE (pumpUntil ([&] { return answering.listsShown() == 1; }, 20000));
+        EXPECT_EQ (answering.rows.joinIntoString ("\n"), expectedRows (false));
+        EXPECT_EQ (remark, "Skip loading! Use device current parameters");
+        ASSERT_TRUE (pumpUntil ([&] { return ! window.monitoring && window.preparingLabel.getParentComponent() == nullptr; }, 60000));
+    }
+
+    EXPECT_TRUE (window.online);
+    EXPECT_TRUE (uploaded (unit.received(), "/Dev/Netlist"));
+    EXPECT_EQ (unit.blob ("/Dev/Netlist"), netlist);
+    EXPECT_EQ (live->XgetDeviceProxy()->XgetReadyStatus(), 1);
+
+    started.boxes.answer (2);
+    mouse.click (bar->switchButton);
+    ASSERT_TRUE (pumpUntil ([&] { return ! window.online; }));
 }

@@ -39,6 +39,7 @@ TEST_F (XVarnelServiceTest, HeartbeatLeadsToIdentityUpdateConnectionAndPushedVal
     values.setTargets ({ level, logic });
 
     unit.status = 5;
+    unit.identity.samplingRate = 1; // 96 kHz
     unit.sendHeartbeat (5);
     // The heartbeat counts the unit online once its identity is in. The control connection's
     // keep-alive answers count it online too and open the update connection ("allow"), on the
@@ -81,7 +82,7 @@ TEST_F (XVarnelServiceTest, HeartbeatLeadsToIdentityUpdateConnectionAndPushedVal
     EXPECT_EQ (record->deviceModelName, "VARNEL DSP 16");
     EXPECT_EQ (record->deviceVersion, unit.identity.deviceVersion);
     EXPECT_EQ (record->serialNumber, unit.identity.serialNumber);
-    EXPECT_EQ (record->samplingRate, 48000);
+    EXPECT_EQ (record->samplingRate, 1);
 
     // The update connection opens with the subscriptions; a subscribed value set on the unit
     // comes back as a pushed value keyed by its target.

@@ -249,7 +249,7 @@ SimVarnelUnit::SimVarnelUnit (SimUnitNetwork& simNetwork, unsigned long long id,
     std::memcpy (ip, parsed.address, 4);
     identity.XsetDeviceIP (ip);
     identity.dhcpEnabled = 0;
-    identity.samplingRate = 48000;
+    identity.samplingRate = 0; // the code of 48 kHz, as a unit reports its rate
     identity.serialNumber = "SN-" + juce::String ((int) (id & 0xFFFF));
 
     TestStreamAcceptor::Options options;

@@ -12,8 +12,10 @@
 #include "services/XSystemSetting.h"
 #include "support/TestMessageBoxes.h"
 #include "support/units/SimUnitNetwork.h"
+#include "support/units/SimVarnelUnit.h"
 
 #include <cstring>
+#include <functional>
 
 /** The Pelorand and Varnel services of a running program on a network of simulated units, their
     units followed by the family proxy managers, the device manager and the DSP proxy manager as
@@ -91,9 +93,30 @@ struct SimulatedSite
     bool started = false;
 };
 
+/** Varnel units heard once a second, as running units are: the program takes a unit it no
+    longer hears for offline, and a unit heard once only goes offline in the middle of a test. */
+struct VarnelHeartbeats : juce::Timer
+{
+    explicit VarnelHeartbeats (std::initializer_list<SimVarnelUnit*> unitsToRun) : units (unitsToRun)
+    {
+        timerCallback();
+        startTimer (1000);
+    }
+
+    ~VarnelHeartbeats() override { stopTimer(); }
+
+    void timerCallback() override
+    {
+        for (auto* unit : units)
+            unit->sendHeartbeat();
+    }
+
+    std::vector<SimVarnelUnit*> units;
+};
+
 /** Answers the go-online list of a project taken online on the site as the user does: its rows
-    are read ("device -> unit [x]"), then its Ok button pressed; every other box goes to the
-    queue. */
+    are read ("device -> unit [x]"), then the user's changes made (`edit`), then its Ok button
+    pressed; every other box goes to the queue. */
 struct GoOnlineListAnswering
 {
     explicit GoOnlineListAnswering (TestMessageBoxes& queue)
@@ -109,6 +132,9 @@ struct GoOnlineListAnswering
             rows.add (screen.nameLabels[row]->getText() + " -> " + screen.physicalNameLabels[row]->getText()
                       + (screen.loadToggles[row]->getToggleState() ? " [x]" : " [ ]"));
 
+        if (edit != nullptr)
+            edit (screen);
+
         auto* dialog = XZidadidGoOnlineDialog::C_Singleton;
         dialog->buttonClicked (&dialog->okButton);
         return XZidadidGoOnlineDialog::C_ok;
@@ -117,5 +143,6 @@ struct GoOnlineListAnswering
     int listsShown() const { return answerer.answered; }
 
     juce::StringArray rows;
+    std::function<void (XZidadidGoOnlineScreen&)> edit;
     DialogAnswerer answerer;
 };
