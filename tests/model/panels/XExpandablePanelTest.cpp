@@ -4,6 +4,8 @@
 #include "definitions/XDefinitionLibraryManager.h"
 #include "definitions/XParameterDefinition.h"
 #include "ids/XControlGraphID.h"
+#include "model/dsp/XDSPModuleComponent.h"
+#include "model/dsp/XModulePreset.h"
 #include "model/panels/XControlDialComponent.h"
 #include "model/panels/XControlGraphComponent.h"
 #include "model/panels/XDrawingComponents.h"
@@ -403,6 +405,69 @@ TEST_F (XExpandablePanelTest, TemplatesComeFromTheResourcesOrTheSuperModuleFolde
         EXPECT_TRUE (panel->XloadContainerXMLFromResource (name.toRawUTF8())) << name;
         panel->XexpandMultiChannelControlElements (2, 2, 8, 0, nullptr, nullptr, 0, 0, modules);
     }
+}
+
+// A module's window is its template expanded for the module: every control of it must address a
+// value the module holds (module-wide values sit on channel 255), or a turn of the control
+// changes nothing the module compiles.
+TEST_F (XExpandablePanelTest, EveryBuiltInModulesWindowAddressesValuesItsModuleHolds)
+{
+    auto library = juce::parseXML (XResourceLibrary::XgetResourceText ("QueltoDSPComponentConf_xml"));
+    ASSERT_NE (library, nullptr);
+    juce::StringArray strays;
+    int windows = 0;
+    juce::Array<juce::XmlElement*> entries;
+    std::function<void (juce::XmlElement&)> collect = [&] (juce::XmlElement& e)
+    {
+        for (auto* child : e.getChildIterator())
+            child->hasTagName ("DEFINITION") ? (void) entries.add (child) : collect (*child);
+    };
+    collect (*library);
+
+    for (auto* entry : entries)
+    {
+        const auto name = entry->getStringAttribute ("NAME");
+        // Made as a drop from the palette makes it: the definition's own channel counts.
+        auto* schematic = dynamic_cast<XSchematicContainer*> (device->children.getFirst());
+        auto made = XObjectFactory::XcreateOwned<XDSPModuleComponent> (entry->getIntAttribute ("ID"), schematic);
+
+        if (made == nullptr)
+            continue;
+
+        made->XreConstructIOPointsFromDefinition();
+        auto* module = made.get();
+        ASSERT_TRUE (schematic->XaddChild (made.release()));
+        auto panel = make<XExpandableControlPanelContainer> (130021);
+
+        if (module->XgetCurrentValues() == nullptr || ! panel->XloadContainerXMLFromResource (("Quelto_" + name + "_xml").toRawUTF8()))
+            continue;
+
+        juce::Array<XCompilableComponent*> own { module };
+        panel->XexpandMultiChannelControlElements (module->inputCount - module->inputOffset, module->outputCount - module->outputOffset,
+                                                   module->XgetBandCount(), module->XgetModuleChannelOffset(), nullptr, nullptr, 0, 0, own);
+        ++windows;
+
+        for (auto* child : panel->children)
+        {
+            auto* control = dynamic_cast<XControlBaseComponent*> (child);
+
+            // A value the unit only reports has no place among the module's values.
+            if (control == nullptr || (control->definitionCache != nullptr && control->definitionCache->nonCurrentValue))
+                continue;
+
+            for (auto* p : control->parameters)
+            {
+                juce::var held;
+
+                if (p != nullptr && ! module->XgetCurrentValues()->XgetValue (p->XgetDSPModType(), p->XgetDSPChannelID(), p->XgetDSPAuxID(), p->XgetDSPParamID(), held))
+                    strays.add (name + " parameter " + juce::String ((int) p->XgetDSPParamID()) + " at channel " + juce::String ((int) p->XgetDSPChannelID())
+                                + " aux " + juce::String ((int) p->XgetDSPAuxID()));
+            }
+        }
+    }
+
+    EXPECT_GT (windows, 100);
+    EXPECT_TRUE (strays.isEmpty()) << strays.size() << " controls address no value:\n" << strays.joinIntoString ("\n");
 }
 
 TEST (XExpandablePanelSources, TheTemplateCheckFindsTheSourceTreeFromAnyWorkingFolder)
