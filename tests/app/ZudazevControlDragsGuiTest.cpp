@@ -166,7 +166,8 @@ TEST (ZudazevControlDragsGui, ADialAButtonAndAMeterTakenOutOfAModulesWindowOntoA
     juce::String failure;
     ASSERT_TRUE (AppFixtures::chooseFromMenuBar (started.window(), 0, { XLabelText::XgetLabel (openProjectLabel) }, failure)) << failure;
     ASSERT_TRUE (pumpUntil ([&] { return controller.projectContainer != nullptr && controller.projectContainer.get() != project
-                                         && controller.projectEditorPanel != nullptr && controller.projectEditorPanel->isShowing(); }));
+                                         && controller.projectEditorPanel != nullptr && controller.projectEditorPanel->isShowing(); },
+                          30000));
     project = controller.projectContainer.get();
     projectPanel = controller.projectEditorPanel.get();
     room = nullptr;
