@@ -92,12 +92,7 @@ void Zudazev::xstartNetworkServices()
     if (auto* pelorand = XPelorandService::XgetInstance())
         pelorand->XaddDeviceServiceListener (&XPelorandDeviceProxyManager::XgetInstance());
 
-    // The program's own Varnel proxies look for the units' project backups, diagnostic reports
-    // and log files.
-    XVarnelDeviceProxy::C_varnelDeviceProxyMode = 1;
-
-    if (auto* varnel = XVarnelService::XgetInstance())
-        varnel->XaddDeviceServiceListener (&XVarnelDeviceProxyManager::XgetInstance());
+    XVarnelDeviceProxyManager::XgetInstance().XlistenToService (XVarnelService::XgetInstance());
 
     if (auto* brimcastel = XBrimcastelService::XgetInstance())
         brimcastel->XaddDeviceServiceListener (&XBrimcastelDeviceProxyManager::XgetInstance());

@@ -396,7 +396,9 @@ TEST (ZudazevPanelsGui, ANewProjectFromUnitsTakesEachFamilysModelCardsAndChannel
     XPhysicalDeviceManagerTestAccess::XadoptUnit (0xB2, amp);
 
     // A Dante unit with blank names, a label over a name, and more channels than points are named.
-    auto* desk = new DeviceFixtures::RecordingDanteUnit<>();
+    auto* deskProxy = new DeviceFixtures::IdentityProxy (0xB3, "Desk");
+    proxies.add (deskProxy);
+    auto* desk = new DeviceFixtures::RecordingDanteUnit<> (deskProxy);
     desk->XobjectInitialize();
     desk->name = "Desk";
     desk->report (2, 3, { "Mic 1", "  " }, { "tx1", "tx2", "tx3" }, { "", "Lead", "" });
@@ -437,6 +439,8 @@ TEST (ZudazevPanelsGui, ANewProjectFromUnitsTakesEachFamilysModelCardsAndChannel
     EXPECT_EQ (deskDevice->name, "Desk");
     EXPECT_EQ (rackDevice->mappedDeviceID, 0xB1);
     EXPECT_EQ (ampDevice->mappedDeviceID, 0xB2);
+    EXPECT_EQ (deskDevice->mappedDeviceID, 0xB3);
+    EXPECT_EQ (deskDevice->mappedUnit, desk);
 
     // The Dante device is one of the library's: it offers its mapping and control items.
     EXPECT_NE (deskDevice->XgetCardBasedDefinition(), nullptr);

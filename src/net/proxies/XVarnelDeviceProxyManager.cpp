@@ -4,6 +4,7 @@
 #include "definitions/XDeviceModelDefinition.h"
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "ids/XVarnelDeviceID.h"
+#include "net/protocols/XVarnelService.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XHeartbeatRecord.h"
 #include "net/proxies/XProxyClock.h"
@@ -282,6 +283,14 @@ void XVarnelDeviceProxyManager::XDeviceUDPTestResultReceived (juce::uint64 devic
 {
     if (auto proxy = registry.XfindProxy (deviceID))
         proxy->XhandleUDPTestReply();
+}
+
+void XVarnelDeviceProxyManager::XlistenToService (XVarnelService* service)
+{
+    XVarnelDeviceProxy::C_varnelDeviceProxyMode = 1;
+
+    if (service != nullptr)
+        service->XaddDeviceServiceListener (this);
 }
 
 void XVarnelDeviceProxyManager::XDeviceCheckDSPAllowUpdate (juce::uint64 deviceID)

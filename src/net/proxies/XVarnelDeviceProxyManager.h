@@ -7,6 +7,8 @@
 
 #include <map>
 
+class XVarnelService;
+
 /** Owns the proxies of every unit the Varnel service finds: it filters repeated heartbeats
     (two within 100 ms, or a clock that stepped back less than 5 s, are one), lets a known unit
     be asked for its identity at most every 10,001 ms, makes a first record from a new unit's
@@ -36,6 +38,11 @@ public:
     void XAndroidFirmwareLoadReceived() override {}
     void XDeviceFlashActionReceived (bool) override {}
     void XDeviceUDPTestResultReceived (juce::uint64 deviceID) override;
+
+    /** The program's online start: from now on the Varnel proxies also look for the units'
+        project backups, diagnostic reports and log files, and the manager hears the service
+        (when it runs). */
+    void XlistenToService (XVarnelService* service);
 
     /** Returns once a current-value read of the unit that runs has ended. */
     void XDeviceCheckDSPAllowUpdate (juce::uint64 deviceID) override;

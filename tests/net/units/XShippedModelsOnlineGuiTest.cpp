@@ -5,12 +5,14 @@
 #include "definitions/XDeviceModelDefinition.h"
 #include "definitions/XUnitModelNames.h"
 #include "definitions/XVarnelDeviceDefinition.h"
+#include "dialogs/setup/XDeviceSetupGeneralScreen.h"
 #include "gui/panels/XNetworkViewDisplay.h"
 #include "gui/panels/XProjectEditorPanel.h"
 #include "gui/panels/XViewPanels.h"
 #include "model/devices/QueltoDevice.h"
 #include "model/project/XProjectContainer.h"
 #include "net/proxies/PelorandDesignSupport.h"
+#include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/PhysicalDeviceTestSupport.h"
 #include "resources/XResourceLibrary.h"
 #include "services/XLogger.h"
@@ -150,6 +152,29 @@ namespace
         return lines;
     }
 
+    constexpr int varnelDSPProxyID = 300007;
+
+    /** The General tab's screen inside a set-up dialog's first tab, or null. */
+    XDeviceSetupGeneralScreen* generalScreenOf (juce::TabbedComponent& tabs)
+    {
+        std::function<XDeviceSetupGeneralScreen* (juce::Component*)> find = [&] (juce::Component* c) -> XDeviceSetupGeneralScreen*
+        {
+            if (c == nullptr)
+                return nullptr;
+
+            if (auto* screen = dynamic_cast<XDeviceSetupGeneralScreen*> (c))
+                return screen;
+
+            for (auto* child : c->getChildren())
+                if (auto* screen = find (child))
+                    return screen;
+
+            return nullptr;
+        };
+
+        return find (tabs.getTabContentComponent (0));
+    }
+
     /** The program's log so far (its settings turn it on). */
     juce::String logText()
     {
@@ -237,6 +262,13 @@ TEST (XShippedModelsOnlineGui, AUnitOfEveryModelIsFoundMadeAProjectAndTakesItsDe
         {
             unit->varnel->setBlob ("/Dev/CurrentValue", std::string (reinterpret_cast<const char*> (values), valuesLength));
         }
+
+        // A Varnel DSP unit keeps a backup of the project it runs and a diagnostic report.
+        if (unit->proxyID == varnelDSPProxyID)
+        {
+            unit->varnel->setFile (XVarnelDSPDeviceProxy::C_projectBackupFileName.toStdString(), "<QUELTO/>");
+            unit->varnel->setFile (XVarnelDSPDeviceProxy::C_diagnosticFileName.toStdString(), "report");
+        }
     }
 
     for (auto& unit : units)
@@ -261,10 +293,15 @@ TEST (XShippedModelsOnlineGui, AUnitOfEveryModelIsFoundMadeAProjectAndTakesItsDe
         EXPECT_EQ ((int) live->XgetDeviceProxy()->objectID, unit->proxyID);
         EXPECT_EQ (live->XgetNetworkViewGUIObjectID(), unit->tileID);
         EXPECT_TRUE (pumpUntil ([&] { return live->XgetDeviceProxy()->XgetReadyStatus() != 0; }, 30000)) << logText();
+
+        // The program's Varnel DSP proxy has looked for the unit's backup and report.
+        if (auto* dsp = dynamic_cast<XVarnelDSPDeviceProxy*> (live->XgetDeviceProxy()); dsp != nullptr && unit->proxyID == varnelDSPProxyID)
+            EXPECT_TRUE (pumpUntil ([&] { return dsp->XisProjectBackupAvailable() && dsp->XisReportAvailable(); }, 30000)) << logText();
     }
 
     // A double click on a unit's tile opens its set-up dialog with the tabs of its model (a unit
-    // whose model has Dante adds its Dante tab).
+    // whose model has Dante adds its Dante tab); a Varnel DSP unit's General tab offers its
+    // project backup and its diagnostic report.
     Mouse mouse;
 
     for (auto* tile : display.XgetTiles())
@@ -285,6 +322,12 @@ TEST (XShippedModelsOnlineGui, AUnitOfEveryModelIsFoundMadeAProjectAndTakesItsDe
         ASSERT_NE (tabs, nullptr) << started.boxes.requests.back().message;
         EXPECT_TRUE (tabs->getTabNames().joinIntoString ("|").startsWith (ShippedModels::setupTabsOf (unit.model)))
             << tabs->getTabNames().joinIntoString ("|");
+
+        auto* general = generalScreenOf (*tabs);
+        ASSERT_NE (general, nullptr);
+        const bool dsp = unit.proxyID == varnelDSPProxyID;
+        EXPECT_EQ (general->XisRowShown (XDeviceSetupGeneralScreen::backupRow), dsp);
+        EXPECT_EQ (general->XisRowShown (XDeviceSetupGeneralScreen::diagnosticRow), dsp);
     }
 
     // The tiles selected with the mouse (the first clicked, the others added with Ctrl) make a

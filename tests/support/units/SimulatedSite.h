@@ -40,11 +40,13 @@ struct SimulatedSite
         started = XVarnelService::XstartService (network.varnel, &varnelPC, failedVarnel) && failedVarnel.isEmpty()
                && XPelorandService::XstartService (network.pelorand, &pelorandPC, failedPelorand) && failedPelorand.isEmpty();
 
+        // The program's own online wiring of the Varnel family (its proxies then look for the
+        // units' backups, reports and log files, as the program's do).
+        previousVarnelMode = XVarnelDeviceProxy::C_varnelDeviceProxyMode.load();
+        XVarnelDeviceProxyManager::XgetInstance().XlistenToService (XVarnelService::XgetInstance());
+
         if (auto* varnel = XVarnelService::XgetInstance())
-        {
-            varnel->XaddDeviceServiceListener (&XVarnelDeviceProxyManager::XgetInstance());
             varnel->XaddDSPServiceListener (&XDSPProxyManager::XgetInstance());
-        }
 
         if (auto* pelorand = XPelorandService::XgetInstance())
         {
@@ -85,12 +87,14 @@ struct SimulatedSite
         XVarnelService::XshutdownService();
         XPelorandService::XshutdownService();
         XSystemSetting::C_Singleton.noNetworkInterface = true;
+        XVarnelDeviceProxy::C_varnelDeviceProxyMode = previousVarnelMode;
     }
 
     SimUnitNetwork network;
     XVarnelDeviceID varnelPC;
     XPelorandDeviceID pelorandPC;
     bool started = false;
+    juce::uint8 previousVarnelMode = 0;
 };
 
 /** Varnel units heard once a second, as running units are: the program takes a unit it no
