@@ -15,6 +15,7 @@ namespace BenchReportDetail
         std::string group, measured, floor;
         double maxRatio, maxExponent;
         bool exponentOverFloor = false;   // maxExponent is added to the floor's own growth
+        bool absolute = false;            // maxRatio is a time in seconds, there is no floor
     };
 
     struct Key
@@ -200,16 +201,23 @@ namespace BenchReportDetail
         for (int size : measured->sizes)
         {
             const auto* r = find (results, t.group, t.measured, size);
-            const auto* f = find (results, t.group, t.floor, size);
+            const auto* f = t.absolute ? r : find (results, t.group, t.floor, size);
 
             if (r == nullptr || f == nullptr)
                 complete = false;
             else
-                worst = std::max (worst, r->seconds / f->seconds);
+                worst = std::max (worst, t.absolute ? r->seconds : r->seconds / f->seconds);
         }
 
         if (! complete)
             return;
+
+        if (t.absolute)
+        {
+            std::printf ("  %s: %s <= %.2f s at every size: %s (longest %.3f s)\n", t.group.c_str(), t.measured.c_str(),
+                         t.maxRatio, worst <= t.maxRatio ? "met" : "NOT MET", worst);
+            return;
+        }
 
         std::printf ("  %s: %s <= %.2fx %s at every size: %s (largest %.2fx)\n", t.group.c_str(), t.measured.c_str(),
                      t.maxRatio, t.floor.c_str(), worst <= t.maxRatio ? "met" : "NOT MET", worst);
@@ -255,6 +263,12 @@ bool BenchReport::targetGrowthOverFloor (const std::string& group, const std::st
                                          double maxRatio, double extraExponent)
 {
     BenchReportDetail::registry().targets.push_back ({ group, measured, floor, maxRatio, extraExponent, true });
+    return true;
+}
+
+bool BenchReport::targetSeconds (const std::string& group, const std::string& measured, double maxSeconds)
+{
+    BenchReportDetail::registry().targets.push_back ({ group, measured, {}, maxSeconds, 0, false, true });
     return true;
 }
 
@@ -305,9 +319,13 @@ int BenchReport::runAll (int argc, char** argv)
 
                     const auto name = c.group + "/" + c.name + "/" + std::to_string (size);
                     registry().keysByName[name] = { c.group, c.name, size };
-                    benchmark::RegisterBenchmark (name.c_str(), [body = c.body, size] (benchmark::State& state) { body (state, size); })
-                        ->Unit (benchmark::kMillisecond)
-                        ->UseRealTime();
+                    auto* b = benchmark::RegisterBenchmark (name.c_str(), [body = c.body, size] (benchmark::State& state) { body (state, size); })
+                                  ->Unit (benchmark::kMillisecond);
+
+                    if (c.fixedIterations > 0)
+                        b->UseManualTime()->Iterations (c.fixedIterations);
+                    else
+                        b->UseRealTime();
                 }
             }
         }

@@ -27,6 +27,11 @@ namespace BenchReport
         bool floor = false;   // true for the reference the other cases of the group are divided by
         std::vector<int> sizes;
         Body body;
+
+        /** For work that is its own process (a program's start or exit): the body times each
+            iteration itself (State::SetIterationTime), and runs that many iterations per
+            repetition; 0 lets the framework choose and times the whole loop. */
+        int fixedIterations = 0;
     };
 
     /** Registers the case once per size, named group/name/size. Returns true. */
@@ -43,6 +48,10 @@ namespace BenchReport
         does not grow as a power of the size either). Returns true. */
     bool targetGrowthOverFloor (const std::string& group, const std::string& measured, const std::string& floor,
                                 double maxRatio, double extraExponent);
+
+    /** A line of the summary: the measured case may take at most maxSeconds at every size (for
+        waits a user sees whole, such as the end of the program). Returns true. */
+    bool targetSeconds (const std::string& group, const std::string& measured, double maxSeconds);
 
     /** Runs the registered benchmarks with the command line's options (Google Benchmark's own,
         e.g. --benchmark_filter, --benchmark_repetitions) and prints the summary. Returns 1

@@ -1,4 +1,5 @@
 #include "definitions/XDefinitionLibraryManager.h"
+#include "definitions/XDefinitionLibraryResources.h"
 
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"
@@ -124,6 +125,17 @@ bool XDefinitionLibraryManager::XloadDefinitionLibraries (XURLFileLoader* driver
         XqueueOfficialLuaDriverDownloads (*driverLoader);
 
     return loaded;
+}
+
+juce::StringArray XDefinitionLibraryResources::XgetBuiltIn()
+{
+    juce::StringArray names;
+
+    for (const auto& step : XDefinitionLibraryManagerDetail::loadSteps (XDefinitionLibraryManager::C_Singleton))
+        if (! step.userFile)
+            names.add (step.source);
+
+    return names;
 }
 
 void XDefinitionLibraryManager::XcleanupLibraries()
