@@ -23,6 +23,12 @@ namespace
     constexpr int stripButtonWidth = 80;
     constexpr int stripHeight = 22;
     constexpr int collapsedPanelWidth = 20;
+
+    /** Stage 1 runs at the first turn of the message loop: the window has been shown by then,
+        and stage 1 is light (the interfaces, the computer's record, the start-up dialog); the
+        heavy work waits for the dialog's answer. A longer wait here only kept the user from the
+        first thing to act on. */
+    constexpr int firstStageDelayMs = 1;
 }
 
 std::unique_ptr<XVersionChecker> Zudazev::C_versionChecker;
@@ -55,7 +61,7 @@ Zudazev::Zudazev()
 
     currentView = 0;
     startupStage = 1;
-    startTimer (50);
+    startTimer (firstStageDelayMs);
 
     urlFileLoader.XremoveDownloadListener (this);
     urlFileLoader.XaddDownloadListener (this);
