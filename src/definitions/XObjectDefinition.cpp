@@ -3,6 +3,10 @@
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"
 
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 namespace XObjectDefinitionDetail
 {
     template <size_t N, typename Maker>
@@ -15,6 +19,38 @@ namespace XObjectDefinitionDetail
 
         return names;
     }
+
+    /** A table of attribute names by their index (the first of a repeated name counts). */
+    class NameIndex
+    {
+    public:
+        template <size_t N>
+        explicit NameIndex (const std::array<juce::String, N>& names)
+        {
+            for (size_t i = 0; i < N; ++i)
+                if (names[i].isNotEmpty())
+                    indices.emplace (names[i], (int) i);
+        }
+
+        /** The indices of the names the element carries, ascending: an element names a few of
+            the hundreds a definition may give, so they are found by one walk of its attributes
+            instead of a search for every name. */
+        std::vector<int> present (const juce::XmlElement& element) const
+        {
+            std::vector<int> found;
+
+            for (int i = 0, n = element.getNumAttributes(); i < n; ++i)
+                if (auto it = indices.find (element.getAttributeName (i)); it != indices.end())
+                    found.push_back (it->second);
+
+            std::sort (found.begin(), found.end());
+            found.erase (std::unique (found.begin(), found.end()), found.end());
+            return found;
+        }
+
+    private:
+        std::unordered_map<juce::String, int> indices;
+    };
 }
 
 const std::array<juce::String, XConnectivityObjectDefinition::C_dimensionCount> XConnectivityObjectDefinition::C_dimensionName =
@@ -168,7 +204,10 @@ void XConnectivityObjectDefinition::xloadIOElement (const juce::XmlElement& io)
     supportsPropagation = XXMLUtility::XreadText (&io, "SUPPORT_PROPAGATE") != "FALSE";
     ioOffset = XXMLUtility::XreadInt (&io, "INPUTOUTPUT_OFFSET");
 
-    for (int key = 0; key < C_dimensionCount; ++key)
+    using XObjectDefinitionDetail::NameIndex;
+    static const NameIndex dimensions (C_dimensionName), inGroups (C_inGroupName), outGroups (C_outGroupName);
+
+    for (int key : dimensions.present (io))
     {
         const auto& attribute = C_dimensionName[(size_t) key];
         const auto count = XXMLUtility::XreadInt (&io, attribute);
@@ -213,15 +252,15 @@ void XConnectivityObjectDefinition::xloadIOElement (const juce::XmlElement& io)
         for (int n = 2; n <= 64; ++n)
             addCount (inCountList, inCountTexts, n);
     else
-        for (int n = 1; n <= 256; ++n)
-            if (C_inGroupName[(size_t) n - 1].isNotEmpty() && XXMLUtility::XreadFlag (&io, C_inGroupName[(size_t) n - 1]))
-                addCount (inCountList, inCountTexts, n);
+        for (int index : inGroups.present (io))
+            if (XXMLUtility::XreadFlag (&io, C_inGroupName[(size_t) index]))
+                addCount (inCountList, inCountTexts, index + 1);
 
     if (XXMLUtility::XreadFlag (&io, "OUT_1_TO_64"))
         for (int n = 1; n <= 64; ++n)
             addCount (outCountList, outCountTexts, n);
     else
-        for (int n = 1; n <= 256; ++n)
-            if (C_outGroupName[(size_t) n - 1].isNotEmpty() && XXMLUtility::XreadFlag (&io, C_outGroupName[(size_t) n - 1]))
-                addCount (outCountList, outCountTexts, n);
+        for (int index : outGroups.present (io))
+            if (XXMLUtility::XreadFlag (&io, C_outGroupName[(size_t) index]))
+                addCount (outCountList, outCountTexts, index + 1);
 }

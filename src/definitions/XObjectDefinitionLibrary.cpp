@@ -118,8 +118,17 @@ bool XObjectDefinitionLibrary::xloadDefinitions (const juce::XmlElement& root)
             continue;
 
         for (auto* definition : library->getChildIterator())
-            if (XXMLUtility::XtagIs (definition, "DEFINITION") && ! xloadComponentDefinition (definition))
+        {
+            if (! XXMLUtility::XtagIs (definition, "DEFINITION"))
+                continue;
+
+            // A definition reads many names of each of its elements, most of them absent: one
+            // index of an element's attributes serves them all instead of a walk per name.
+            const XXMLUtility::XAttributeReadScope attributeIndex (definition);
+
+            if (! xloadComponentDefinition (definition))
                 return false;
+        }
     }
 
     return true;
