@@ -415,11 +415,17 @@ namespace ProgramRunBench
             watch.click (*menu, menu->width / 2, menu->height - 12);
             auto clicked = Clock::now();
 
-            // A project the program holds as changed is offered for saving first: "No" (the
+            // A project the program holds as changed would be offered for saving first: "No" (the
             // middle of the box's three buttons) goes on with the exit, and the wait is timed from
-            // that answer.
-            if (const auto box = watch.waitForWindow (program.pid, [&] (const MappedWindow& w) { return w.id != main->id && w.id != menu->id; },
-                                                      std::chrono::seconds (2)))
+            // that answer. The process may end meanwhile, which is looked for as often.
+            std::optional<MappedWindow> box;
+            const auto boxDeadline = clicked + std::chrono::seconds (2);
+
+            while (! box && Clock::now() < boxDeadline && ! program.waitForEnd (std::chrono::milliseconds (0)))
+                box = watch.waitForWindow (program.pid, [&] (const MappedWindow& w) { return w.id != main->id && w.id != menu->id; },
+                                           std::chrono::milliseconds (2));
+
+            if (box)
             {
                 std::this_thread::sleep_for (std::chrono::milliseconds (300));
                 watch.click (*box, box->width / 2 - 12, box->height - 22);
@@ -463,8 +469,14 @@ namespace ProgramRunBench
         const auto& sizes = BenchProjects::sizes();
         BenchReport::add ({ "Program exit", "File > Exit of an open project to the process end", false, { sizes.front() },
                             [] (benchmark::State& state, int size) {
-            if (const auto* corpus = BenchProjects::get (size))
-                timeExit (state, corpus->file);
+            // A project whose file is named otherwise takes the file's name as it opens, and so
+            // opens changed: the copy is named as the project.
+            const auto* corpus = BenchProjects::get (size);
+            ScopedTestFolder folder;
+            const auto file = folder.child (corpus != nullptr ? corpus->project->name + ".pjxml" : juce::String());
+
+            if (corpus != nullptr && corpus->file.copyFileTo (file))
+                timeExit (state, file);
             else
                 state.SkipWithError ("the project cannot be built");
         }, 1 });
