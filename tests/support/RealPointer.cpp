@@ -101,7 +101,7 @@ juce::String RealPointer::drag (juce::Point<int> from, const std::function<juce:
             return fail ("a move of the drag was not heard");
 
         if (step == 3 && ! pumpUntil (dragRunning, 10000))
-            return fail ("the drag never started");
+            return fail (neverStarted);
     }
 
     int wiggle = 0;

@@ -22,6 +22,9 @@ public:
     RealPointer();
     ~RealPointer() override;
 
+    /** How drag() fails when the pressed component never started a drag. */
+    static constexpr const char* neverStarted = "the drag never started";
+
     RealPointer (const RealPointer&) = delete;
     RealPointer& operator= (const RealPointer&) = delete;
 

@@ -68,9 +68,30 @@ public:
     }
 
     /** Drags the leaf that findLeaf gives once it shows and stays put (the tree lays out its
-        opened branches late under load). Returns the step that failed, or nothing. */
+        opened branches late under load). Returns the step that failed, or nothing.
+
+        A press that lands while the tree is laid out again meets no leaf, and the tree then
+        starts no drag until the button is released: nothing was dropped, so the drag is made
+        again from where the leaf now is, as a hand would (seen on a loaded machine, once in a
+        full run). Any other failure is final. */
     static juce::String dragSettledLeafOnto (XComponentSelectionDisplay& palette, const std::function<XTreeLeafItem*()>& findLeaf,
                                              XBaseEditor& editor, juce::Point<int> onEditor)
+    {
+        juce::String failed;
+
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            failed = dragSettledLeafOnceOnto (palette, findLeaf, editor, onEditor);
+
+            if (! failed.startsWith (RealPointer::neverStarted))
+                return failed;
+        }
+
+        return failed;
+    }
+
+    static juce::String dragSettledLeafOnceOnto (XComponentSelectionDisplay& palette, const std::function<XTreeLeafItem*()>& findLeaf,
+                                                 XBaseEditor& editor, juce::Point<int> onEditor)
     {
         XTreeLeafItem* leaf = nullptr;
         juce::Rectangle<int> leafArea;
