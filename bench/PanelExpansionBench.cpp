@@ -1,6 +1,7 @@
 // Expanding the matrix mixer's parameter window for n inputs and n outputs (16 x 16 and
 // 64 x 64: a cross-point per input and output, a mute per input, a level and a label per
-// output), against making as many dials through the object factory in the same run.
+// output), against making as many dials through the object factory in the same run; and
+// taking the copies of such an expansion away again, against the expansion itself.
 
 #include "support/BenchReport.h"
 
@@ -75,20 +76,32 @@ namespace PanelExpansionBench
         return entry.get();
     }
 
+    /** The window of a size, expanded once; null after marking the case failed. */
+    Window* expandedOrSkip (benchmark::State& state, int cells)
+    {
+        auto* window = get (cells);
+
+        if (window == nullptr || window->elements < cells)
+        {
+            state.SkipWithError ("the mixer window cannot be expanded");
+            return nullptr;
+        }
+
+        return window;
+    }
+
     // Sizes are cross-point counts, so that the growth exponent is per element made.
     const std::vector<int> sizes { 16 * 16, 64 * 64 };
     const std::string floor = "XObjectFactory::XcreateOwned of as many dials";
     const std::string measured = "XExpandableControlPanelContainer::XexpandMultiChannelControlElements";
+    const std::string removal = "XExpandableControlPanelContainer copies removed (expanded for no channels)";
 
     const bool registered = [] {
         BenchReport::add ({ "Expand mixer window", measured, false, sizes, [] (benchmark::State& state, int cells) {
-            auto* window = get (cells);
+            auto* window = expandedOrSkip (state, cells);
 
-            if (window == nullptr || window->elements < cells)
-            {
-                state.SkipWithError ("the mixer window cannot be expanded");
+            if (window == nullptr)
                 return;
-            }
 
             const int channels = window->module->inputChannelCount;
 
@@ -104,6 +117,31 @@ namespace PanelExpansionBench
 
             if (window->panel->children.size() != window->elements)
                 state.SkipWithError ("an expansion left a different window");
+        } });
+
+        BenchReport::add ({ "Expand mixer window", removal, false, sizes, [] (benchmark::State& state, int cells) {
+            auto* window = expandedOrSkip (state, cells);
+
+            if (window == nullptr)
+                return;
+
+            const int channels = window->module->inputChannelCount;
+            int templates = 0;
+
+            // Each round expands again outside the clock, then takes every copy away.
+            for (auto _ : state)
+            {
+                state.PauseTiming();
+                window->panel->XexpandMultiChannelControlElements (channels, channels, 0, 0, nullptr, nullptr, 0, 0, window->modules);
+                state.ResumeTiming();
+                window->panel->XexpandMultiChannelControlElements (0, 0, 0, 0, nullptr, nullptr, 0, 0, window->modules);
+                templates = window->panel->children.size();
+            }
+
+            window->panel->XexpandMultiChannelControlElements (channels, channels, 0, 0, nullptr, nullptr, 0, 0, window->modules);
+
+            if (templates == 0 || templates >= window->elements / 8 || window->panel->children.size() != window->elements)
+                state.SkipWithError ("the copies were not all taken away, or the window did not expand again");
         } });
 
         BenchReport::add ({ "Expand mixer window", floor, true, sizes, [] (benchmark::State& state, int cells) {
@@ -139,7 +177,8 @@ namespace PanelExpansionBench
             }
         } });
 
-        BenchReport::target ("Expand mixer window", measured, floor, 3.0, 1.2);
+        BenchReport::target ("Expand mixer window", measured, floor, 2.0, 1.1);
+        BenchReport::target ("Expand mixer window", removal, measured, 2.0, 1.1);
         return true;
     }();
 }

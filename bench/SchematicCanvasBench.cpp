@@ -1,8 +1,8 @@
 // The editing gestures of the schematic canvas on 500 and 2,000 boxes with three links each:
 // opening the canvas (views and links), one delivery of the mouse-move filter for a drag of
-// every box (the links follow and are re-routed), deleting everything and undoing it, and
-// copying and pasting everything; each against one paint of the whole canvas into an image in
-// the same run.
+// every box (the links follow and are re-routed), deleting everything and undoing it, copying
+// and pasting everything, and deleting one selected link per box (500 and 2,000 links); each
+// against one paint of the whole canvas into an image in the same run.
 
 #include "support/BenchReport.h"
 #include "support/BenchSchematic.h"
@@ -11,7 +11,9 @@
 #include "gui/editors/XBaseEditor.h"
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
+#include "gui/schematic/XGUIConnectivityComponent.h"
 #include "gui/schematic/XGUIConstant.h"
+#include "gui/schematic/XGUIIO.h"
 #include "gui/schematic/XSchematicViewRegistration.h"
 #include "gui/toolkit/XMouseMoveEventFilter.h"
 
@@ -246,6 +248,56 @@ namespace SchematicCanvasBench
         }
     }
 
+    /** Each iteration deletes the selected links that leave the first output of every box;
+        selecting them and the undo that brings them back go outside the clock. */
+    void deleteLinks (benchmark::State& state, Canvas& c)
+    {
+        auto selectFirstLinks = [&c]
+        {
+            c.editor->xdeSelectAll();
+
+            for (auto* child : c.document->children)
+            {
+                auto* box = dynamic_cast<XGUIConnectivityComponent*> (c.editor->XgetChildComponent (child->componentID));
+                auto* output = box != nullptr && ! box->outputPoints.isEmpty() ? box->outputPoints.getFirst() : nullptr;
+
+                if (output == nullptr || output->outputLinks.size() != 1)
+                    return false;
+
+                c.editor->XguiLinkMultipleSelectRequestHandler (output->outputLinks.getFirst());
+            }
+
+            return c.editor->selectedLinks.size() == c.boxCount;
+        };
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            c.ready = selectFirstLinks();
+            state.ResumeTiming();
+
+            if (! c.ready)
+            {
+                state.SkipWithError ("a box lacks the link of its first output");
+                break;
+            }
+
+            c.editor->XguiComponentDeleteRequestHandler();
+
+            state.PauseTiming();
+            const bool deleted = c.editor->selectedLinks.isEmpty();
+            c.document->XperformUndoAction();
+            c.ready = deleted && selectFirstLinks() && c.selectAll();
+            state.ResumeTiming();
+
+            if (! c.ready)
+            {
+                state.SkipWithError ("the links were not deleted, or their undo did not bring them back");
+                break;
+            }
+        }
+    }
+
     void paintCanvas (benchmark::State& state, Canvas& c)
     {
         juce::Image image (juce::Image::ARGB, c.editor->getWidth(), c.editor->getHeight(), true);
@@ -260,7 +312,7 @@ namespace SchematicCanvasBench
     const std::string floor = "one paint of the canvas into an image";
 
     /** A gesture against the paint of the same canvas, with its ratio and a growth of at most
-        1.2 between 500 and 2,000 boxes. */
+        1.1 between 500 and 2,000 boxes. */
     void addGesture (const std::string& group, const std::string& measured, double maxRatio,
                      void (*gesture) (benchmark::State&, Canvas&))
     {
@@ -279,7 +331,7 @@ namespace SchematicCanvasBench
                 paintCanvas (state, *c);
         } });
 
-        BenchReport::target (group, measured, floor, maxRatio, 1.2);
+        BenchReport::target (group, measured, floor, maxRatio, 1.1);
     }
 
     void registerCases()
@@ -288,6 +340,7 @@ namespace SchematicCanvasBench
         addGesture ("Canvas move", "XMouseMoveEventFilter delivery to XBaseEditor", 1.0, deliverMoves);
         addGesture ("Canvas delete and undo", "XBaseEditor delete, XUndoableContainer undo", 5.0, deleteAndUndo);
         addGesture ("Canvas copy and paste", "XBaseEditor copy and paste", 5.0, copyAndPaste);
+        addGesture ("Canvas link delete", "XBaseEditor delete of one selected link per box", 1.0, deleteLinks);
     }
 
     const bool registered = (registerCases(), true);

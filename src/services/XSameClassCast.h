@@ -16,3 +16,36 @@ T* XsameClassCast (From* object, const T& known)
 
     return dynamic_cast<T*> (object);
 }
+
+/** dynamic_cast over a run of objects of a few classes, such as a container's children or an
+    expanded window's copies: the checked cast answers for each class that differs from the one
+    asked about last, and its answer is kept for that class, so the following objects of the
+    same class take the static cast. The answer is always dynamic_cast's, for a T that its
+    objects reach from From along one path. */
+template <typename T>
+class XClassRunCast
+{
+public:
+    template <typename From>
+    T* operator() (From* object)
+    {
+        if (object == nullptr)
+            return nullptr;
+
+        const auto& type = typeid (*object);
+
+        if (lastClass == nullptr || type != *lastClass)
+        {
+            auto* cast = dynamic_cast<T*> (object);
+            lastClass = &type;
+            lastIsT = cast != nullptr;
+            return cast;
+        }
+
+        return lastIsT ? static_cast<T*> (object) : nullptr;
+    }
+
+private:
+    const std::type_info* lastClass = nullptr;
+    bool lastIsT = false;
+};

@@ -653,6 +653,9 @@ void XBaseEditor::XguiComponentDeleteRequestHandler()
         undoable->grouping = true;
     }
 
+    // The selection is gone at the end: its thumbs leave the canvas in one pass now, not one
+    // by one with each deleted box and link.
+    xtakeThumbsOffCanvas();
     xdeleteSelectedLinks();
 
     selectedLinks.clear();

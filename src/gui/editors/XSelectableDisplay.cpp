@@ -4,6 +4,7 @@
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/schematic/XGUIIO.h"
 #include "gui/schematic/XGUILink.h"
+#include "gui/schematic/XGUIThumb.h"
 #include "model/core/XConnectivityComponent.h"
 #include "model/core/XObjectFactory.h"
 #include "model/core/XNamedComponent.h"
@@ -332,8 +333,18 @@ void XSelectableDisplay::XremoveDisplayListener (XSelectableDisplayListener* lis
     displayListeners.removeFirstMatchingValue (listener);
 }
 
+void XSelectableDisplay::xtakeThumbsOffCanvas()
+{
+    for (int i = getNumChildComponents(); --i >= 0;)
+        if (dynamic_cast<XGUIThumb*> (getChildComponent (i)) != nullptr)
+            removeChildComponent (i);
+}
+
 void XSelectableDisplay::xdeSelectAll()
 {
+    // Every selected view loses its thumbs below.
+    xtakeThumbsOffCanvas();
+
     // The lists are emptied first: deselecting a box reports its points and a point its link
     // ends, and each report would otherwise take its view out of a full list one at a time.
     // A link end such a report adds on the way (its other end not yet deselected) goes at the end.

@@ -161,6 +161,13 @@ protected:
         holds: the others stay, and so do their points and links. */
     void xdropPointsAndLinkEndsFromSelection (const juce::Array<XGUISizableComponent*>& boxes);
 
+    /** Takes every thumb off the canvas in one pass from its last child back, before the views
+        that own them are deselected or deleted (their owners still delete them). Thumbs lie
+        over the views, at the end of the canvas's children; a thumb deleted while still on the
+        canvas is searched for in the whole child list and the children after it shifted, which
+        for thousands of selected views grew with their square. */
+    void xtakeThumbsOffCanvas();
+
 private:
     /** Set while the canvas deletes its views: requests from views going away are ignored. */
     bool destroyingViews = false;

@@ -92,9 +92,49 @@ bool XObjectFactory::XisObjectOfFamily (QueltoObjectID objectID, std::initialize
     return std::find (families.begin(), families.end(), family) != families.end();
 }
 
-XBaseObject* XObjectFactory::XcreateObject (QueltoObjectID objectID, const XBaseObject* parent, const void* data)
+const XObjectFactory::XCreator* XObjectFactory::xfindCreator (QueltoObjectID objectID, const XObjectIDRow*& row)
 {
     xregisterSubsystems();
+    row = nullptr;
+
+    if (XObjectIDTable::XfindRefusedRow (objectID) != nullptr)
+        return nullptr;
+
+    row = XObjectIDTable::XfindRow (objectID);
+
+    if (row != nullptr)
+        if (auto it = xcreators().find (row->className); it != xcreators().end() && it->second)
+            return &it->second;
+
+    return nullptr;
+}
+
+XBaseObject* XObjectFactory::xmake (QueltoObjectID objectID, const XObjectIDRow& row, const XCreator& creator,
+                                    const XBaseObject* parent, const void* data)
+{
+    auto* object = creator (data);
+
+    if (object == nullptr)
+        return nullptr;
+
+    object->objectID = objectID;
+    object->parent = parent;
+    object->XobjectInitialize();
+    object->viewObjectID = row.viewObjectID;
+
+    if (row.nameRegistry)
+        if (auto* container = dynamic_cast<XBaseContainer*> (object))
+            container->XsetNameRegistry (std::make_unique<XUniqueName>());
+
+    return object;
+}
+
+XBaseObject* XObjectFactory::XcreateObject (QueltoObjectID objectID, const XBaseObject* parent, const void* data)
+{
+    const XObjectIDRow* row = nullptr;
+
+    if (const auto* creator = xfindCreator (objectID, row))
+        return xmake (objectID, *row, *creator, parent, data);
 
     if (auto* refused = XObjectIDTable::XfindRefusedRow (objectID))
     {
@@ -106,34 +146,28 @@ XBaseObject* XObjectFactory::XcreateObject (QueltoObjectID objectID, const XBase
         return nullptr;
     }
 
-    auto* row = XObjectIDTable::XfindRow (objectID);
-    const XCreator* creator = nullptr;
+    XLogger::Xlog (XLOG_ERROR, "XBaseObject->XcreateObject: Unknown object ID " + juce::String (objectID));
+    return nullptr;
+}
 
-    if (row != nullptr)
-        if (auto it = xcreators().find (row->className); it != xcreators().end())
-            creator = &it->second;
+XObjectFactory::XMaker XObjectFactory::XfindMaker (QueltoObjectID objectID)
+{
+    XMaker maker;
+    const XObjectIDRow* row = nullptr;
 
-    if (creator == nullptr)
+    if (const auto* creator = xfindCreator (objectID, row))
     {
-        XLogger::Xlog (XLOG_ERROR, "XBaseObject->XcreateObject: Unknown object ID " + juce::String (objectID));
-        return nullptr;
+        maker.objectID = objectID;
+        maker.row = row;
+        maker.creator = *creator;
     }
 
-    auto* object = (*creator) (data);
+    return maker;
+}
 
-    if (object == nullptr)
-        return nullptr;
-
-    object->objectID = objectID;
-    object->parent = parent;
-    object->XobjectInitialize();
-    object->viewObjectID = row->viewObjectID;
-
-    if (row->nameRegistry)
-        if (auto* container = dynamic_cast<XBaseContainer*> (object))
-            container->XsetNameRegistry (std::make_unique<XUniqueName>());
-
-    return object;
+XBaseObject* XObjectFactory::XMaker::XcreateObject (const XBaseObject* parent, const void* data) const
+{
+    return row != nullptr ? xmake (objectID, *row, creator, parent, data) : nullptr;
 }
 
 XBaseObject* XBaseObject::XcreateObject (QueltoObjectID objectID, const XBaseObject* parent, const void* data)

@@ -55,6 +55,32 @@ public:
         owns the result; use it where a container adopts the object at once. */
     static XBaseObject* XcreateObject (QueltoObjectID objectID, const XBaseObject* parent, const void* data);
 
+    /** An ID's class looked up once, for making many objects of it: each XcreateObject of the
+        maker does what the factory's does after its look-up (the constructor, the object ID,
+        parent, initialisation, view ID and name registry). A maker holds its own copy of the
+        constructor, so a later registration changes only the makers found after it. */
+    class XMaker
+    {
+    public:
+        XMaker() = default;
+
+        /** False for an ID the factory refuses or does not know: make such objects through
+            XObjectFactory::XcreateObject, which says why there is none. */
+        explicit operator bool() const noexcept { return row != nullptr; }
+
+        /** A new object of the class (the caller owns it); null when the constructor gives none. */
+        XBaseObject* XcreateObject (const XBaseObject* parent, const void* data = nullptr) const;
+
+    private:
+        friend class XObjectFactory;
+        QueltoObjectID objectID = 0;
+        const XObjectIDRow* row = nullptr;
+        XCreator creator;
+    };
+
+    /** The maker of an ID's class; empty (without a log line) when XcreateObject would refuse it. */
+    static XMaker XfindMaker (QueltoObjectID objectID);
+
     /** Builds an object of the wanted class, owned by the caller until a container adopts it
         with release(). Null for an unknown or refused ID, and for an object that is not a T
         (it is deleted here; the caller reports it as it sees fit). */
@@ -76,6 +102,14 @@ public:
 
 private:
     static std::map<std::string, XCreator>& xcreators();
+
+    /** The registered constructor of a listed, registered ID; null otherwise (refused rows
+        included). Sets the row when the ID is listed. */
+    static const XCreator* xfindCreator (QueltoObjectID objectID, const XObjectIDRow*& row);
+
+    /** The steps after the look-up, shared by the factory and its makers. */
+    static XBaseObject* xmake (QueltoObjectID objectID, const XObjectIDRow& row, const XCreator& creator,
+                               const XBaseObject* parent, const void* data);
     static void xregisterSubsystems();
 };
 

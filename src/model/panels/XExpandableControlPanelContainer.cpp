@@ -175,9 +175,9 @@ void XExpandableControlPanelContainer::XexpandMultiChannelControlElements (int i
     const bool wasLoading = loading;
     loading = true;
 
-    XremoveChildren ([] (XBaseObject* child)
+    XremoveChildren ([asExpandable = XClassRunCast<XExpandableComponent>()] (XBaseObject* child) mutable
     {
-        auto* element = dynamic_cast<XExpandableComponent*> (child);
+        auto* element = asExpandable (child);
         return element != nullptr && element->generatedCopy;
     });
 
@@ -199,10 +199,11 @@ void XExpandableControlPanelContainer::XexpandMultiChannelControlElements (int i
     lastOutputLabels = expansion.outputLabels;
 
     int right = 0, bottom = 0;
+    XClassRunCast<XSizableComponent> asSizable;
 
     for (auto* child : children)
     {
-        if (auto* sizable = dynamic_cast<XSizableComponent*> (child))
+        if (auto* sizable = asSizable (child))
         {
             right = juce::jmax (right, sizable->x + sizable->width);
             bottom = juce::jmax (bottom, sizable->y + sizable->height);
@@ -318,6 +319,7 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
     auto* labelTemplate = dynamic_cast<XDrawingLabelComponent*> (element);
     auto* graphTemplate = dynamic_cast<XControlGraphComponent*> (element);
     auto* project = control != nullptr ? dynamic_cast<XProjectContainer*> (control->XgetContainerProject()) : nullptr;
+    const auto maker = rows * perRow > 1 ? XObjectFactory::XfindMaker (element->objectID) : XObjectFactory::XMaker();
 
     for (int r = 0; r < rows; ++r)
     {
@@ -335,7 +337,10 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
 
             if (r != 0 || k != 0)
             {
-                std::unique_ptr<XBaseObject> made (XObjectFactory::XcreateObject (element->objectID, parentObject, nullptr));
+                // Through the maker found once for the template's class; an ID without one goes
+                // to the factory itself, which says why nothing is made.
+                std::unique_ptr<XBaseObject> made (maker ? maker.XcreateObject (parentObject)
+                                                         : XObjectFactory::XcreateObject (element->objectID, parentObject, nullptr));
                 copy.reset (XsameClassCast (made.get(), *element));
 
                 if (copy == nullptr)

@@ -277,6 +277,135 @@ TEST_F (XBaseEditorTest, DeletingManySelectedLinksAndBoxesLeavesTheSelectionEmpt
         ASSERT_NE (linkView (chain[(size_t) i], 0), nullptr) << i;
 }
 
+// Deselecting everything, and deleting the selection, take the thumbs off the canvas from its
+// last child back: the canvas keeps its children in a list, and a child taken off anywhere else
+// is searched for and every child after it shifted (for thousands of selected boxes and links, a
+// time that grew with their square).
+TEST_F (XBaseEditorTest, ThumbsLeaveTheCanvasFromItsLastChildBack)
+{
+    /** Counts the thumbs the canvas loses, taken off or deleted on it, and those that were not
+        its last child then (a child of the canvas at the start still on it after them). */
+    struct CanvasWitness : juce::ComponentListener
+    {
+        explicit CanvasWitness (juce::Component& c) : canvas (c), before (c.getChildren())
+        {
+            for (auto* child : before)
+            {
+                if (dynamic_cast<XGUIThumb*> (child) != nullptr)
+                {
+                    child->addComponentListener (this);
+                    watched.add (child);
+                }
+            }
+        }
+
+        ~CanvasWitness() override
+        {
+            for (auto& thumb : watched)
+                if (thumb != nullptr)
+                    thumb->removeComponentListener (this);
+        }
+
+        void leaves (juce::Component& thumb)
+        {
+            const int index = before.indexOf (&thumb);
+
+            if (index < 0)
+                return;
+
+            ++thumbs;
+            bool last = true;
+
+            for (int i = index + 1; i < before.size(); ++i)
+                last = last && canvas.getIndexOfChildComponent (before.getUnchecked (i)) < 0;
+
+            notLast += last ? 0 : 1;
+            before.remove (index);
+        }
+
+        // Deleted while on the canvas, or taken off it.
+        void componentBeingDeleted (juce::Component& thumb) override             { if (thumb.getParentComponent() == &canvas) leaves (thumb); }
+        void componentParentHierarchyChanged (juce::Component& thumb) override   { if (thumb.getParentComponent() == nullptr) leaves (thumb); }
+
+        juce::Component& canvas;
+        juce::Array<juce::Component*> before;
+        juce::Array<juce::Component::SafePointer<juce::Component>> watched;
+        int thumbs = 0, notLast = 0;
+    };
+
+    auto thumbsOnCanvas = [this]
+    {
+        int count = 0;
+
+        for (auto* child : editor->getChildren())
+            count += dynamic_cast<XGUIThumb*> (child) != nullptr ? 1 : 0;
+
+        return count;
+    };
+
+    std::vector<GuiTestModule*> row;
+
+    for (int i = 0; i < 6; ++i)
+        row.push_back (addModule (40 + 160 * i, 60 + 90 * (i % 2), 1, 1));
+
+    for (size_t i = 0; i + 1 < row.size(); ++i)
+        ASSERT_NE (connect (row[i], 0, row[i + 1], 0), nullptr);
+
+    struct Case { const char* name; bool boxes; bool links; bool del; };
+    const Case cases[] = {
+        { "boxes deselected", true, false, false },
+        { "links deselected", false, true, false },
+        { "boxes and links deselected", true, true, false },
+        { "links deleted", false, true, true },
+        { "boxes and links deleted", true, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        editor->xdeSelectAll();
+
+        for (size_t i = 0; i < row.size(); ++i)
+        {
+            if (c.links && i + 1 < row.size())
+                editor->XguiLinkMultipleSelectRequestHandler (linkView (row[i], 0));
+
+            if (c.boxes)
+                editor->XguiComponentMultipleSelectRequestHandler (viewOf (row[i]));
+        }
+
+        const int thumbs = thumbsOnCanvas();
+        ASSERT_GE (thumbs, c.boxes ? 4 * (int) row.size() : 1) << c.name;
+
+        {
+            CanvasWitness witness (*editor);
+
+            if (c.del)
+                editor->XguiComponentDeleteRequestHandler();
+            else
+                editor->xdeSelectAll();
+
+            EXPECT_EQ (witness.thumbs, thumbs) << c.name;
+            EXPECT_EQ (witness.notLast, 0) << c.name << ": of " << thumbs << " thumbs";
+        }
+
+        EXPECT_EQ (thumbsOnCanvas(), 0) << c.name;
+        EXPECT_TRUE (editor->selectedComponents.isEmpty() && editor->selectedLinks.isEmpty() && editor->selectedLinkEnds.isEmpty()) << c.name;
+
+        if (c.del)
+        {
+            EXPECT_EQ (document->children.size(), c.boxes ? 0 : (int) row.size()) << c.name;
+            document->XperformUndoAction();
+            ASSERT_EQ (document->children.size(), (int) row.size()) << c.name;
+            ASSERT_NE (linkView (row[0], 0), nullptr) << c.name;
+        }
+        else
+        {
+            for (auto* box : row)
+                EXPECT_EQ (viewOf (box)->thumbs[0], nullptr) << c.name;
+        }
+    }
+}
+
 // Deleting some or all boxes of a canvas whose stacking differs from the order they were added
 // in, then undoing, brings back the same stacking, links and link views; the deleted boxes'
 // points leave the selection and a kept box's point is deselected.

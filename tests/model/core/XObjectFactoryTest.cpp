@@ -202,6 +202,75 @@ TEST_F (XObjectFactoryTest, IDsOfClassesNotRegisteredYetAreRefusedAsUnknown)
     EXPECT_FALSE (XObjectFactory::XisClassRegistered ("XNoSuchClass"));
 }
 
+// A maker found once builds what the factory builds for its ID, and refuses what the factory refuses.
+TEST_F (XObjectFactoryTest, AMakerFoundOnceBuildsWhatTheFactoryBuildsAndRefusesWhatItRefuses)
+{
+    ScopedProbes probes;
+    const Probe parent ("parent", nullptr);
+
+    // A plain class, a container with a name registry, a view, a container without a registry.
+    for (auto id : { 112009, 701008, 500100, 701001 })
+    {
+        const auto maker = XObjectFactory::XfindMaker (id);
+        ASSERT_TRUE ((bool) maker) << id;
+
+        for (int copy = 0; copy < 3; ++copy)
+        {
+            int marker = 7;
+            std::unique_ptr<XBaseObject> made (maker.XcreateObject (&parent, &marker));
+            std::unique_ptr<XBaseObject> reference (XObjectFactory::XcreateObject (id, &parent, &marker));
+            auto* probe = dynamic_cast<Probe*> (made.get());
+            auto* referenceProbe = dynamic_cast<Probe*> (reference.get());
+            ASSERT_TRUE (probe != nullptr && referenceProbe != nullptr) << id;
+            EXPECT_EQ (probe->className, referenceProbe->className) << id;
+            EXPECT_EQ (made->objectID, id);
+            EXPECT_EQ (made->viewObjectID, reference->viewObjectID) << id;
+            EXPECT_EQ (made->parent, &parent);
+            EXPECT_EQ (made->displayOrder, -1) << id;
+            EXPECT_FALSE (made->undoHold);
+            EXPECT_TRUE (probe->initialised);
+            EXPECT_EQ (probe->data, &marker);
+            auto* container = dynamic_cast<XBaseContainer*> (made.get());
+            auto* referenceContainer = dynamic_cast<XBaseContainer*> (reference.get());
+            ASSERT_EQ (container != nullptr, referenceContainer != nullptr) << id;
+
+            if (container != nullptr)
+                EXPECT_EQ (container->XgetNameRegistry() != nullptr, referenceContainer->XgetNameRegistry() != nullptr) << id;
+        }
+    }
+
+    // Refused, unlisted and unregistered IDs: an empty maker, found without a word; it makes nothing.
+    const XObjectFactory::XCreator view = XObjectFactory::XregisterClass ("XGUIDSPModuleComponent", {});
+
+    for (auto id : { 610005, 0, 245010, 9999999, -5, 500000 })
+    {
+        clearLog();
+        const auto maker = XObjectFactory::XfindMaker (id);
+        EXPECT_FALSE ((bool) maker) << id;
+        EXPECT_EQ (maker.XcreateObject (nullptr), nullptr) << id;
+        EXPECT_TRUE (logLines().isEmpty()) << id << ": " << logLines().joinIntoString ("|");
+    }
+
+    XObjectFactory::XregisterClass ("XGUIDSPModuleComponent", view);
+}
+
+// A maker keeps the constructor it was found with; makers found later take a new registration.
+TEST_F (XObjectFactoryTest, AMakerKeepsItsConstructorWhenTheClassIsRegisteredAgain)
+{
+    ScopedProbes probes;
+    const auto before = XObjectFactory::XfindMaker (112009);
+    const auto previous = XObjectFactory::XregisterClass ("XControlDialComponent", [] (const void* data) -> XBaseObject* { return new Probe ("again", data); });
+    const auto after = XObjectFactory::XfindMaker (112009);
+
+    std::unique_ptr<XBaseObject> old (before.XcreateObject (nullptr));
+    std::unique_ptr<XBaseObject> fresh (after.XcreateObject (nullptr));
+    XObjectFactory::XregisterClass ("XControlDialComponent", previous);
+
+    ASSERT_TRUE (dynamic_cast<Probe*> (old.get()) != nullptr && dynamic_cast<Probe*> (fresh.get()) != nullptr);
+    EXPECT_EQ (dynamic_cast<Probe*> (old.get())->className, "XControlDialComponent");
+    EXPECT_EQ (dynamic_cast<Probe*> (fresh.get())->className, "again");
+}
+
 TEST_F (XObjectFactoryTest, ObjectModelRowsBuildTheirOwnClasses)
 {
     for (auto name : { "RUZ", "XLink", "XDeviceIOCard", "XComponentEditingAttributes", "XContainerEditingAttributes" })
