@@ -162,10 +162,13 @@ TEST (ZudazevControlDragsGui, ADialAButtonAndAMeterTakenOutOfAModulesWindowOntoA
                                        + juce::String (d.parameter) + "'])"), "1") << d.what;
 
     // Reopened from the File menu: the page shows the three, bound as they were.
+    // The open replaces the project's panel; the old one is watched through a safe pointer, as
+    // the new project and panel may take the very addresses the old ones had.
     started.boxes.answer (1, saved.getFullPathName());
     juce::String failure;
+    juce::Component::SafePointer<juce::Component> oldPanel (controller.projectEditorPanel.get());
     ASSERT_TRUE (AppFixtures::chooseFromMenuBar (started.window(), 0, { XLabelText::XgetLabel (openProjectLabel) }, failure)) << failure;
-    ASSERT_TRUE (pumpUntil ([&] { return controller.projectContainer != nullptr && controller.projectContainer.get() != project
+    ASSERT_TRUE (pumpUntil ([&] { return oldPanel == nullptr && controller.projectContainer != nullptr
                                          && controller.projectEditorPanel != nullptr && controller.projectEditorPanel->isShowing(); },
                           30000));
     project = controller.projectContainer.get();
