@@ -115,6 +115,10 @@ bool XConnectivityComponent::XloadXML (juce::XmlElement* element)
     if (! XSizableComponent::XloadXML (element))
         return false;
 
+    // The counts and offsets as the file wrote them: what the load makes of them differently
+    // is logged at the end.
+    const int fileValues[] = { inputCount, outputCount, inputOffset, outputOffset };
+    const bool fileOffsetsComputed = channelOffsetsComputed;
     bool legacy = false;
 
     for (auto* child : element->getChildIterator())
@@ -229,10 +233,37 @@ bool XConnectivityComponent::XloadXML (juce::XmlElement* element)
 
     XnumberNetworkAudioPoints();
 
+    // A file written before the offsets existed gets them from the definition. The points it
+    // holds stay as they are, with their links, also where the definition gives fewer or others.
     if (! channelOffsetsComputed)
+    {
+        keepingLoadedPoints = true;
         XreConstructIOPointsFromDefinition();
+        keepingLoadedPoints = false;
+    }
 
+    xlogLoadedChanges (element, fileValues, fileOffsetsComputed);
     return true;
+}
+
+void XConnectivityComponent::xlogLoadedChanges (const juce::XmlElement* element, const int (&fileValues)[4], bool fileOffsetsComputed)
+{
+    const char* attributes[] = { "NUM_IN_IO", "NUM_OUT_IO", "IN_OFFSET", "OUT_OFFSET" };
+    const int loaded[] = { inputCount, outputCount, inputOffset, outputOffset };
+    const auto prefix = "XConnectivityComponent::XloadXML: " + element->getTagName() + " ID " + juce::String ((int) componentID) + " ";
+    const auto written = [element] (const char* attribute)
+    {
+        return element->hasAttribute (attribute) ? juce::String (attribute) + "=\"" + element->getStringAttribute (attribute) + "\""
+                                                 : juce::String (attribute) + " absent";
+    };
+
+    for (int i = 0; i < 4; ++i)
+        if (loaded[i] != fileValues[i])
+            XLogger::Xlog (XLOG_WARNING, prefix + written (attributes[i]) + " becomes "
+                                             + juce::String (loaded[i]) + (i < 2 ? " (the points it holds)" : " (computed from its definition)"));
+
+    if (channelOffsetsComputed != fileOffsetsComputed)
+        XLogger::Xlog (XLOG_WARNING, prefix + written ("CH_OFFSET_DONE") + " becomes TRUE (the offsets computed from its definition)");
 }
 
 bool XConnectivityComponent::XsetNetworkChannelIndex (RUZ* point, int index)

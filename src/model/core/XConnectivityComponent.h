@@ -73,6 +73,13 @@ protected:
 
     /** Destroys every point of both lists and empties them. */
     void xdestroyPoints();
+
+    /** Logs each count, offset and flag the load made different from what the element says. */
+    void xlogLoadedChanges (const juce::XmlElement* element, const int (&fileValues)[4], bool fileOffsetsComputed);
+
+    /** Set while a loaded component's points are completed from its definition (a file
+        written without computed offsets): the rebuild then keeps every point the file holds. */
+    bool keepingLoadedPoints = false;
 };
 
 /** Told which points are network audio points and what their channel index is. The project

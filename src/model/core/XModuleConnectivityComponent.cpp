@@ -161,7 +161,22 @@ bool XModuleConnectivityComponent::xplacePoint (juce::Array<RUZ*>& list, int old
 
     if (existing && list[p]->pointType == type && list[p]->direction == direction)
     {
+        if (keepingLoadedPoints && list[p]->baseLabel != baseLabel)
+            XLogger::Xlog (XLOG_WARNING, "XModuleConnectivityComponent::XreConstructIOPointsFromDefinition: component ID " + juce::String ((int) componentID)
+                                             + (direction == 1 ? " output" : " input") + " point " + juce::String (p) + " BLBL \"" + list[p]->baseLabel
+                                             + "\" becomes \"" + baseLabel + "\" of its definition");
+
         list[p]->baseLabel = baseLabel;
+        ++position;
+        return true;
+    }
+
+    // A point the file holds is kept where the definition gives another: its links stay.
+    if (existing && keepingLoadedPoints)
+    {
+        XLogger::Xlog (XLOG_WARNING, "XModuleConnectivityComponent::XreConstructIOPointsFromDefinition: component ID " + juce::String ((int) componentID)
+                                         + " keeps" + (list[p]->direction == 1 ? " output" : " input") + " point " + juce::String (p) + " of type "
+                                         + juce::String (list[p]->pointType) + " as the file holds it; its definition gives type " + juce::String (type));
         ++position;
         return true;
     }
@@ -285,6 +300,24 @@ bool XModuleConnectivityComponent::XreConstructIOPointsFromDefinition()
             list.remove (i);
         }
     };
+
+    if (keepingLoadedPoints)
+    {
+        // Points the file holds beyond those of the definition are kept with their links.
+        auto keepSurplus = [this] (juce::Array<RUZ*>& list, int& position, const char* kind)
+        {
+            if (list.size() <= position)
+                return;
+
+            XLogger::Xlog (XLOG_WARNING, "XModuleConnectivityComponent::XreConstructIOPointsFromDefinition: component ID " + juce::String ((int) componentID)
+                                             + " keeps " + kind + " points " + juce::String (position) + " to " + juce::String (list.size() - 1)
+                                             + ", which its definition does not give, as the file holds them");
+            position = list.size();
+        };
+
+        keepSurplus (inputPoints, inputPosition, "input");
+        keepSurplus (outputPoints, outputPosition, "output");
+    }
 
     removeSurplus (inputPoints, inputPosition);
     removeSurplus (outputPoints, outputPosition);

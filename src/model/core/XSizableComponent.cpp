@@ -67,8 +67,22 @@ bool XSizableComponent::XloadXML (juce::XmlElement* element)
     bool result = XloadXMLAttribute (element);
 
     if (result)
+    {
         if (auto* container = dynamic_cast<XBaseContainer*> (this))
+        {
+            const int fileWidth = container->containerWidth, fileHeight = container->containerHeight;
             result = container->XloadContainerXML (element);
+
+            // A canvas fitted to its children while they were added says so when the file
+            // wrote another size.
+            if (result && dynamic_cast<XDocumentContainer*> (this) != nullptr
+                && (fileWidth != container->containerWidth || fileHeight != container->containerHeight))
+                XLogger::Xlog (XLOG_WARNING, "XSizableComponent::XloadXML: " + element->getTagName() + " CONTAINER_WIDTH=\"" + element->getStringAttribute ("CONTAINER_WIDTH")
+                                                 + "\" CONTAINER_HEIGHT=\"" + element->getStringAttribute ("CONTAINER_HEIGHT") + "\" become "
+                                                 + juce::String (container->containerWidth) + " x " + juce::String (container->containerHeight)
+                                                 + " (fitted to its components)");
+        }
+    }
 
     if (undoable != nullptr)
         undoable->loading = false;

@@ -306,7 +306,7 @@ bool XProjectContainer::XloadXMLAttribute (juce::XmlElement* element)
     description = XXMLUtility::XreadText (element, "DESC");
     note = XXMLUtility::XreadText (element, "NOTE");
     key = XXMLUtility::XreadText (element, "KEY");
-    powerOnPreset = XProjectPreset::XreadPresetID (element, "POWERON_PRESET", XProjectPreset::C_noPresetID);
+    powerOnPreset = XProjectPreset::XreadPresetID (element, "POWERON_PRESET", XProjectPreset::C_noPresetID, true);
     return true;
 }
 
@@ -373,15 +373,9 @@ bool XProjectContainer::XloadXML (juce::XmlElement* element)
         return false;
     }
 
-    loading = true;
-
-    if (! XloadXMLAttribute (element) || ! XloadContainerXML (element))
-    {
-        loading = false;
+    // Attributes and components, read without recording undo steps.
+    if (! XSizableComponent::XloadXML (element))
         return false;
-    }
-
-    loading = false;
 
     // The members are found by their element names in any letter case.
     if (auto* list = XXMLUtility::XfindFirstChild (element, "PROJECT_PRESET_LIST"))

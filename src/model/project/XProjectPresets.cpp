@@ -15,13 +15,22 @@ namespace XProjectPresetsText
 const juce::String XProjectPresetContainer::C_allowedXMLNode[1] = { "PROJECT_PRESET" };
 
 //==============================================================================
-juce::uint16 XProjectPreset::XreadPresetID (const juce::XmlElement* element, const juce::String& attribute, juce::uint16 fallback)
+juce::uint16 XProjectPreset::XreadPresetID (const juce::XmlElement* element, const juce::String& attribute, juce::uint16 fallback, bool logChange)
 {
     if (element == nullptr || ! element->hasAttribute (attribute))
         return fallback;
 
-    const auto value = XUtility::XatoiText (element->getStringAttribute (attribute));
-    return juce::isPositiveAndBelow (value, 65536) ? (juce::uint16) value : C_invalidPresetID;
+    const auto text = element->getStringAttribute (attribute);
+    const auto value = XUtility::XatoiText (text);
+
+    if (juce::isPositiveAndBelow (value, 65536))
+        return (juce::uint16) value;
+
+    if (logChange)
+        XLogger::Xlog (XLOG_WARNING, "XProjectPreset::XreadPresetID: " + element->getTagName() + " " + attribute + "=\"" + text
+                                         + "\" is no preset ID, read as " + juce::String ((int) C_invalidPresetID));
+
+    return C_invalidPresetID;
 }
 
 void XProjectPreset::XobjectInitialize()
@@ -270,8 +279,8 @@ bool XProjectPresetContainer::XloadXML (juce::XmlElement* element)
 bool XProjectPresetContainer::XloadXMLAttribute (juce::XmlElement* element)
 {
     XNamedComponent::XloadXMLAttribute (element);
-    lastOnlinePreset = XProjectPreset::XreadPresetID (element, "LAST_ONLINE", XProjectPreset::C_invalidPresetID);
-    lastOfflinePreset = XProjectPreset::XreadPresetID (element, "LAST_OFFLINE", XProjectPreset::C_invalidPresetID);
+    lastOnlinePreset = XProjectPreset::XreadPresetID (element, "LAST_ONLINE", XProjectPreset::C_invalidPresetID, true);
+    lastOfflinePreset = XProjectPreset::XreadPresetID (element, "LAST_OFFLINE", XProjectPreset::C_invalidPresetID, true);
     return true;
 }
 

@@ -30,8 +30,11 @@ public:
     static bool XisNoPreset (juce::uint16 presetID) noexcept { return presetID == C_invalidPresetID || presetID == C_noPresetID; }
 
     /** Reads a preset ID attribute: the fallback when absent, 200 when the number does not
-        fit 16 bits (a wrapped value could otherwise land on a real slot). */
-    static juce::uint16 XreadPresetID (const juce::XmlElement* element, const juce::String& attribute, juce::uint16 fallback);
+        fit 16 bits (a wrapped value could otherwise land on a real slot). With logChange set,
+        a value read as 200 that the file wrote otherwise is logged (callers that refuse such a
+        value log their own refusal instead). */
+    static juce::uint16 XreadPresetID (const juce::XmlElement* element, const juce::String& attribute, juce::uint16 fallback,
+                                       bool logChange = false);
 };
 
 /** Told when a preset is added to the project's preset list. */

@@ -35,6 +35,18 @@ protected:
         element->setAttribute (attribute, value);
     }
 
+    /** The component as a file written before its offsets were computed holds it. */
+    static juce::XmlElement* withoutOffsets (juce::XmlElement* component)
+    {
+        EXPECT_NE (component, nullptr);
+
+        if (component != nullptr)
+            for (auto* attribute : { "CH_OFFSET_DONE", "IN_OFFSET", "OUT_OFFSET" })
+                component->removeAttribute (attribute);
+
+        return component;
+    }
+
     static void add (juce::XmlElement* parent, const juce::String& text)
     {
         ASSERT_NE (parent, nullptr) << text;
@@ -155,6 +167,55 @@ TEST_F (XDamagedProjectTest, CraftedFilesAreRefusedWithAReasonOrKeepWhatTheyHold
         { "a preset without an ID (written back without its name, logged)",
           [&] (auto& p) { find (p, "PROJECT_PRESET", "ID", "5")->removeAttribute ("ID"); },
           nullptr, "XProjectPresetContainer::XaddChild: Invalid preset ID or name", nullptr },
+        // Written before the offsets were computed, a component gets them from its definition
+        // on load; the points it holds stay with their cables where the definition differs.
+        { "an amplifier of two outputs without offsets, its second output cabled",
+          [&] (auto& p) {
+              auto* amplifier = withoutOffsets (component (p, "3"));
+              set (amplifier, "NUM_OUT_IO", "2");
+              add (amplifier, "<SA_OUT DEF_ID=\"280004\" BLBL=\"Output\" PT=\"4\" IO=\"1\"><SA_LNK DEF_ID=\"290004\" SRCID=\"3\" SRCIDX=\"1\" DSTID=\"1\" CABLE=\"Spare\"/></SA_OUT>");
+          },
+          nullptr, "XModuleConnectivityComponent::XreConstructIOPointsFromDefinition: component ID 3 keeps output points 1 to 1, which its definition does not give, as the file holds them",
+          "<SA_LNK DEF_ID=\"290004\" SRCID=\"3\" DSTID=\"1\" SRCIDX=\"1\" CABLE=\"Spare\">" },
+        { "an amplifier of two inputs without offsets, its second input cabled",
+          [&] (auto& p) {
+              auto* amplifier = withoutOffsets (component (p, "5"));
+              set (amplifier, "NUM_IN_IO", "2");
+              add (amplifier, "<SA_IN DEF_ID=\"280004\" BLBL=\"Input\" PT=\"4\"/>");
+              add (find (*component (p, "3"), "SA_OUT"), "<SA_LNK DEF_ID=\"290004\" SRCID=\"3\" DSTID=\"5\" DSTIDX=\"1\" CABLE=\"Second input\"/>");
+          },
+          nullptr, "XModuleConnectivityComponent::XreConstructIOPointsFromDefinition: component ID 5 keeps input points 1 to 1, which its definition does not give, as the file holds them",
+          "<SA_LNK DEF_ID=\"290004\" SRCID=\"3\" DSTID=\"5\" DSTIDX=\"1\" CABLE=\"Second input\">" },
+        { "an amplifier output of another type than its definition's, without offsets",
+          [&] (auto& p) { set (find (*withoutOffsets (component (p, "9")), "SA_OUT"), "PT", "2"); },
+          nullptr, "XModuleConnectivityComponent::XreConstructIOPointsFromDefinition: component ID 9 keeps output point 0 of type 2 as the file holds it; its definition gives type 4",
+          "PT=\"2\" IO=\"1\">\n<SA_LNK DEF_ID=\"290004\" SRCID=\"9\" DSTID=\"10\"" },
+        { "an input label other than its definition's, without offsets",
+          [&] (auto& p) { set (find (*withoutOffsets (component (p, "7")), "SA_IN"), "BLBL", "Line"); },
+          nullptr, "XModuleConnectivityComponent::XreConstructIOPointsFromDefinition: component ID 7 input point 0 BLBL \"Line\" becomes \"Input\" of its definition",
+          nullptr },
+        { "offsets the file did not compute",
+          [&] (auto& p) { withoutOffsets (component (p, "11")); },
+          nullptr, "XConnectivityComponent::XloadXML: COMPONENT ID 11 CH_OFFSET_DONE absent becomes TRUE (the offsets computed from its definition)",
+          nullptr },
+        { "an input count other than the points held",
+          [&] (auto& p) { set (component (p, "13"), "NUM_IN_IO", "5"); },
+          nullptr, "XConnectivityComponent::XloadXML: COMPONENT ID 13 NUM_IN_IO=\"5\" becomes 1 (the points it holds)", nullptr },
+        { "an output offset other than its definition's, without offsets",
+          [&] (auto& p) { set (withoutOffsets (component (p, "15")), "OUT_OFFSET", "4"); },
+          nullptr, "XConnectivityComponent::XloadXML: COMPONENT ID 15 OUT_OFFSET=\"4\" becomes 1 (computed from its definition)", nullptr },
+        { "a canvas wider than its components",
+          [&] (auto& p) { set (&p, "CONTAINER_WIDTH", "9000"); },
+          nullptr, "XSizableComponent::XloadXML: PROJECT CONTAINER_WIDTH=\"9000\"", nullptr },
+        { "a last online preset beyond 16 bits",
+          [&] (auto& p) { set (find (p, "PROJECT_PRESET_LIST"), "LAST_ONLINE", "70000"); },
+          nullptr, "XProjectPreset::XreadPresetID: PROJECT_PRESET_LIST LAST_ONLINE=\"70000\" is no preset ID, read as 200", "LAST_ONLINE=\"200\"" },
+        { "a negative last offline preset",
+          [&] (auto& p) { set (find (p, "PROJECT_PRESET_LIST"), "LAST_OFFLINE", "-1"); },
+          nullptr, "XProjectPreset::XreadPresetID: PROJECT_PRESET_LIST LAST_OFFLINE=\"-1\" is no preset ID, read as 200", "LAST_OFFLINE=\"200\"" },
+        { "a power-on preset beyond 16 bits",
+          [&] (auto& p) { set (&p, "POWERON_PRESET", "65536"); },
+          nullptr, "XProjectPreset::XreadPresetID: PROJECT POWERON_PRESET=\"65536\" is no preset ID, read as 200", "POWERON_PRESET=\"200\"" },
     };
 
     for (const auto& c : cases)
@@ -178,7 +239,13 @@ TEST_F (XDamagedProjectTest, CraftedFilesAreRefusedWithAReasonOrKeepWhatTheyHold
             continue;
         }
 
-        ASSERT_NE (loaded, nullptr) << logLines().joinIntoString ("\n");
+        // A row refused here does not hide the rows after it.
+        if (loaded == nullptr)
+        {
+            ADD_FAILURE() << "refused:\n" << logLines().joinIntoString ("\n");
+            continue;
+        }
+
         EXPECT_EQ (countLog (c.logged), 1) << logLines().joinIntoString ("\n");
         EXPECT_EQ (LargeProjects::countConnectedSpeakers (*loaded), 10);
 
