@@ -2,9 +2,11 @@
 
 #include "app/AppFixtures.h"
 #include "gui/panels/DanteViewUnits.h"
+#include "gui/panels/XDanteViewEditors.h"
 #include "gui/panels/XViewPanels.h"
 #include "gui/schematic/XGUISystemDanteConnectionDetail.h"
 #include "services/XLabelText.h"
+#include "support/RealPointer.h"
 #include "support/TestGui.h"
 #include "support/TestProcess.h"
 
@@ -62,10 +64,21 @@ TEST (ZudazevDanteViewGui, DanteUnitsShowAsTilesThatTheMouseReordersAndWhoseMenu
     started.window().toFront (true);
     ASSERT_TRUE (settleWindowFocus (started.window()));
 
-    // Booth's tile dragged onto the upper half of Stage's: Booth comes first everywhere.
+    // Booth's tile dragged onto the upper half of Stage's: Booth comes first everywhere. The
+    // window system's own pointer drags it: the drag's image watches the server's buttons, which
+    // made-up events never press (under load its timer ended the drag half-way).
     Mouse mouse;
-    auto* top = panel.getTopLevelComponent();
-    mouse.drag (top, top->getLocalPoint (tiles[1], juce::Point<int> (120, 60)).toFloat(), top->getLocalPoint (tiles[0], juce::Point<int> (120, 20)).toFloat(), 12);
+    auto* boothTile = dynamic_cast<XDVDanteOverviewGUIComponent*> (tiles[1]);
+    auto* stageTile = dynamic_cast<XDVDanteOverviewGUIComponent*> (tiles[0]);
+    ASSERT_TRUE (boothTile != nullptr && stageTile != nullptr);
+    {
+        RealPointer pointer;
+        const auto dragFailed = pointer.drag (boothTile->localPointToGlobal (juce::Point<int> (120, 60)),
+                                              [&] { return stageTile->localPointToGlobal (juce::Point<int> (120, 20)); },
+                                              [&] { return boothTile->isDragAndDropActive(); },
+                                              [&] { return stageTile->dropAbove; });
+        ASSERT_TRUE (dragFailed.isEmpty()) << dragFailed;
+    }
     ASSERT_TRUE (pumpUntil ([&] { return shownOrder (*panel.overviewEditor) == juce::StringArray ({ "Booth", "Stage" }); }));
     auto booth0 = [&] { return panel.overviewEditor->XgetViewsInDisplayOrder()[0]; };
     EXPECT_EQ (shownOrder (*panel.gridEditor), juce::StringArray ({ "Booth", "Stage" }));
