@@ -1,5 +1,6 @@
 #include "gui/toolkit/TavlinLookAndFeel.h"
 
+#include "gui/toolkit/XOutlineTypeface.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
 
@@ -94,7 +95,7 @@ void TavlinLookAndFeel::xdrawRoundedOutline (juce::Graphics& g, juce::Rectangle<
 
 juce::Typeface::Ptr TavlinLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {
-    return juce::LookAndFeel_V3::getTypefaceForFont (font);
+    return XOutlineTypeface::XinPlaceOf (juce::LookAndFeel_V3::getTypefaceForFont (font));
 }
 
 void TavlinLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour, bool, bool)

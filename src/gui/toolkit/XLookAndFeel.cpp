@@ -1,5 +1,6 @@
 #include "gui/toolkit/XLookAndFeel.h"
 
+#include "gui/toolkit/XOutlineTypeface.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
 
@@ -111,7 +112,7 @@ bool XLookAndFeel::XsetDefaultFontTypeFaceName (const juce::String& name)
 
 juce::Typeface::Ptr XLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {
-    return juce::LookAndFeel_V3::getTypefaceForFont (font);
+    return XOutlineTypeface::XinPlaceOf (juce::LookAndFeel_V3::getTypefaceForFont (font));
 }
 
 juce::Font XLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)

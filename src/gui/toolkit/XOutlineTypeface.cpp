@@ -1,0 +1,430 @@
+#include "gui/toolkit/XOutlineTypeface.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+namespace XOutlineTypefaceDetail
+{
+    /** The FreeType library of our typefaces; it stays while a face of it lives. */
+    struct Library
+    {
+        Library()
+        {
+            if (FT_Init_FreeType (&library) != 0)
+                library = nullptr;
+        }
+
+        ~Library()
+        {
+            if (library != nullptr)
+                FT_Done_FreeType (library);
+        }
+
+        FT_Library library = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (Library)
+    };
+
+    /** A face opened from a font file (null when the file does not open as a face). */
+    struct OpenFace
+    {
+        OpenFace (std::shared_ptr<Library> lib, const juce::File& file, int index)
+            : library (std::move (lib))
+        {
+            if (library->library == nullptr
+                || FT_New_Face (library->library, file.getFullPathName().toRawUTF8(), index, &face) != 0)
+                face = nullptr;
+        }
+
+        ~OpenFace()
+        {
+            if (face != nullptr)
+                FT_Done_Face (face);
+        }
+
+        std::shared_ptr<Library> library;
+        FT_Face face = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE (OpenFace)
+    };
+
+    /** A scalable face of a font file, as the scan found it. */
+    struct KnownFace
+    {
+        juce::File file;
+        juce::String family, style;
+        int index = 0;
+        bool isMonospaced = false, isSansSerif = false;
+    };
+
+    bool isSansSerifFamily (const juce::String& family)
+    {
+        for (auto* name : { "Sans", "Verdana", "Arial", "Ubuntu" })
+            if (family.containsIgnoreCase (name))
+                return true;
+
+        return false;
+    }
+
+    /** Regular styles first, then bold, then italic, then the rest. */
+    int styleRank (const juce::String& style)
+    {
+        if (style == "Regular")                  return 0;
+        if (style == "Roman")                    return 1;
+        if (style == "Book")                     return 2;
+        if (style.containsIgnoreCase ("Bold"))   return 3;
+        if (style.containsIgnoreCase ("Italic")) return 4;
+        return 5;
+    }
+
+    /** The folders searched for font files: JUCE_FONT_PATH, else the <dir> entries of the font
+        configuration (an "xdg" one below the user's data folder), else the old X11 folder. */
+    juce::StringArray fontFolders()
+    {
+        juce::StringArray folders;
+        folders.addTokens (juce::SystemStats::getEnvironmentVariable ("JUCE_FONT_PATH", {}), ";,", "");
+        folders.removeEmptyStrings (true);
+
+        if (folders.isEmpty())
+        {
+            for (auto* path : { "/etc/fonts/fonts.conf", "/usr/share/fonts/fonts.conf",
+                                "/usr/local/etc/fonts/fonts.conf", "/usr/share/defaults/fonts/fonts.conf" })
+            {
+                auto configuration = juce::parseXML (juce::File (path));
+
+                if (configuration == nullptr)
+                    continue;
+
+                for (auto* entry : configuration->getChildWithTagNameIterator ("dir"))
+                {
+                    auto folder = entry->getAllSubText().trim();
+
+                    if (folder.isEmpty())
+                        continue;
+
+                    if (entry->getStringAttribute ("prefix") == "xdg")
+                    {
+                        auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+
+                        if (dataHome.trimStart().isEmpty())
+                            dataHome = "~/.local/share";
+
+                        folder = juce::File (dataHome).getChildFile (folder).getFullPathName();
+                    }
+
+                    folders.add (folder);
+                }
+
+                break;
+            }
+        }
+
+        if (folders.isEmpty())
+            folders.add ("/usr/X11R6/lib/X11/fonts");
+
+        folders.removeDuplicates (false);
+        return folders;
+    }
+
+    /** Every scalable face of the system's font files, in the order the framework lists them,
+        made once. */
+    class FaceList
+    {
+    public:
+        static FaceList& get()
+        {
+            static FaceList list;
+            return list;
+        }
+
+        /** The first face of the family with the style (any style when it is empty). */
+        const KnownFace* find (const juce::String& family, const juce::String& style) const
+        {
+            for (const auto& face : faces)
+                if (face.family == family && (style.isEmpty() || face.style.equalsIgnoreCase (style)))
+                    return &face;
+
+            return nullptr;
+        }
+
+        std::shared_ptr<Library> library = std::make_shared<Library>();
+
+    private:
+        FaceList()
+        {
+            for (const auto& folder : fontFolders())
+                for (const auto& entry : juce::RangedDirectoryIterator (juce::File::getCurrentWorkingDirectory().getChildFile (folder), true))
+                    if (entry.getFile().hasFileExtension ("ttf;pfb;pcf;otf"))
+                        scan (entry.getFile());
+
+            const auto key = [] (const KnownFace& f) {
+                return std::make_tuple (f.family, styleRank (f.style), f.style, f.isSansSerif, f.isMonospaced, f.index, f.file);
+            };
+
+            std::sort (faces.begin(), faces.end(), [&] (const KnownFace& a, const KnownFace& b) { return key (a) < key (b); });
+        }
+
+        void scan (const juce::File& file)
+        {
+            int count = 1;
+
+            for (int index = 0; index < count; ++index)
+            {
+                const OpenFace open (library, file, index);
+
+                if (open.face == nullptr)
+                    continue;
+
+                if (index == 0)
+                    count = (int) open.face->num_faces;
+
+                if ((open.face->face_flags & FT_FACE_FLAG_SCALABLE) != 0)
+                    faces.push_back ({ file, juce::String (open.face->family_name), juce::String (open.face->style_name), index,
+                                       (open.face->face_flags & FT_FACE_FLAG_FIXED_WIDTH) != 0,
+                                       isSansSerifFamily (juce::String (open.face->family_name)) });
+            }
+        }
+
+        std::vector<KnownFace> faces;
+    };
+
+    /** The list is made and faces are opened under one lock: a FreeType library is not safe
+        for two threads opening faces at once. */
+    juce::CriticalSection& lock()
+    {
+        // Never destroyed: a typeface that a static font holds may go at the very end.
+        static auto* section = new juce::CriticalSection();
+        return *section;
+    }
+
+    /** A glyph outline in the typeface's units (1 = the face's height), y upwards turned into
+        y downwards; false when a cubic segment is cut short. */
+    bool outlineToPath (juce::Path& path, const FT_Outline& outline, float scaleX)
+    {
+        const auto scaleY = -scaleX;
+        const auto tag = [&] (int p) { return FT_CURVE_TAG (outline.tags[p]); };
+        const auto x = [&] (int p) { return scaleX * (float) outline.points[p].x; };
+        const auto y = [&] (int p) { return scaleY * (float) outline.points[p].y; };
+
+        for (int c = 0; c < outline.n_contours; ++c)
+        {
+            const int first = c == 0 ? 0 : outline.contours[c - 1] + 1;
+            const int last = outline.contours[c];
+
+            for (int p = first; p <= last; ++p)
+            {
+                if (p == first)
+                {
+                    if (tag (p) == FT_CURVE_TAG_CONIC)
+                    {
+                        // A contour starting off the curve starts at its last point, or half
+                        // way to it when that one is off the curve too.
+                        auto startX = x (last), startY = y (last);
+
+                        if (tag (last) != FT_CURVE_TAG_ON)
+                        {
+                            startX = (x (p) + startX) * 0.5f;
+                            startY = (y (p) + startY) * 0.5f;
+                        }
+
+                        path.startNewSubPath (startX, startY);
+                    }
+                    else
+                    {
+                        path.startNewSubPath (x (p), y (p));
+                    }
+                }
+
+                if (tag (p) == FT_CURVE_TAG_ON)
+                {
+                    if (p != first)
+                        path.lineTo (x (p), y (p));
+                }
+                else if (tag (p) == FT_CURVE_TAG_CONIC)
+                {
+                    // Two conic controls in a row meet half way between them.
+                    const auto controlX = x (p), controlY = y (p);
+                    const int next = p == last ? first : p + 1;
+                    auto endX = x (next), endY = y (next);
+
+                    if (tag (next) == FT_CURVE_TAG_CONIC)
+                    {
+                        endX = (controlX + endX) * 0.5f;
+                        endY = (controlY + endY) * 0.5f;
+                    }
+                    else
+                    {
+                        ++p;
+                    }
+
+                    path.quadraticTo (controlX, controlY, endX, endY);
+                }
+                else if (tag (p) == FT_CURVE_TAG_CUBIC)
+                {
+                    const int control2 = p + 1;
+                    const int end = p == last - 1 ? first : p + 2;
+
+                    if (p >= last || tag (control2) != FT_CURVE_TAG_CUBIC || tag (end) != FT_CURVE_TAG_ON)
+                        return false;
+
+                    path.cubicTo (x (p), y (p), x (control2), y (control2), x (end), y (end));
+                    p += 2;
+                }
+            }
+
+            path.closeSubPath();
+        }
+
+        return true;
+    }
+}
+
+struct XOutlineTypeface::Face
+{
+    explicit Face (const XOutlineTypefaceDetail::KnownFace& known)
+        : open (XOutlineTypefaceDetail::FaceList::get().library, known.file, known.index)
+    {
+        // The Unicode character map, else the face's first.
+        if (open.face != nullptr && FT_Select_Charmap (open.face, FT_ENCODING_UNICODE) != 0 && open.face->num_charmaps > 0)
+            FT_Set_Charmap (open.face, open.face->charmaps[0]);
+    }
+
+    XOutlineTypefaceDetail::OpenFace open;
+};
+
+juce::Typeface::Ptr XOutlineTypeface::XforFamily (const juce::String& family, const juce::String& style)
+{
+    using namespace XOutlineTypefaceDetail;
+    const juce::ScopedLock scoped (lock());
+    const auto& list = FaceList::get();
+
+    const auto* known = list.find (family, style);
+
+    if (known == nullptr)
+        known = list.find (family, "Regular");
+
+    if (known == nullptr)
+        known = list.find (family, {});
+
+    if (known == nullptr)
+        return nullptr;
+
+    auto face = std::make_unique<Face> (*known);
+
+    if (face->open.face == nullptr)
+        return nullptr;
+
+    return new XOutlineTypeface (std::move (face), family, style);
+}
+
+juce::Typeface::Ptr XOutlineTypeface::XinPlaceOf (juce::Typeface::Ptr frameworkTypeface)
+{
+    // The framework's typeface carries the family and style it resolved the font to (its
+    // default names replaced, a style the family lacks replaced by the family's first).
+    if (frameworkTypeface == nullptr || frameworkTypeface->getName().isEmpty()
+        || dynamic_cast<XOutlineTypeface*> (frameworkTypeface.get()) != nullptr)
+        return frameworkTypeface;
+
+    if (auto ours = XforFamily (frameworkTypeface->getName(), frameworkTypeface->getStyle()))
+        return ours;
+
+    return frameworkTypeface;
+}
+
+XOutlineTypeface::XOutlineTypeface (std::unique_ptr<Face> f, const juce::String& family, const juce::String& style)
+    : face (std::move (f))
+{
+    const auto* ft = face->open.face;
+    setCharacteristics (family, style, (float) ft->ascender / (float) (ft->ascender - ft->descender), L' ');
+}
+
+XOutlineTypeface::~XOutlineTypeface()
+{
+    const juce::ScopedLock scoped (XOutlineTypefaceDetail::lock());
+    face.reset();
+}
+
+void XOutlineTypeface::xloadCharactersOf (const juce::String& text)
+{
+    for (auto t = text.getCharPointer(); ! t.isEmpty();)
+    {
+        const auto c = t.getAndAdvance();
+
+        if (loaded.find (c) == loaded.end() && missing.find (c) == missing.end())
+            loadGlyphIfPossible (c);
+    }
+}
+
+float XOutlineTypeface::getStringWidth (const juce::String& text)
+{
+    xloadCharactersOf (text);
+    return juce::CustomTypeface::getStringWidth (text);
+}
+
+void XOutlineTypeface::getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets)
+{
+    xloadCharactersOf (text);
+    juce::CustomTypeface::getGlyphPositions (text, glyphs, xOffsets);
+}
+
+bool XOutlineTypeface::loadGlyphIfPossible (juce::juce_wchar character)
+{
+    if (loaded.find (character) != loaded.end())
+        return true;
+
+    if (missing.find (character) != missing.end())
+        return false;
+
+    auto* ft = face->open.face;
+    const auto glyphIndex = FT_Get_Char_Index (ft, (FT_ULong) character);
+    const auto scale = 1.0f / (float) (ft->ascender - ft->descender);
+    juce::Path shape;
+
+    if (FT_Load_Glyph (ft, glyphIndex, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM | FT_LOAD_NO_HINTING) != 0
+        || ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE
+        || ! XOutlineTypefaceDetail::outlineToPath (shape, ft->glyph->outline, scale))
+    {
+        missing.insert (character);
+        return false;
+    }
+
+    addGlyph (character, shape, (float) ft->glyph->metrics.horiAdvance * scale);
+
+    if ((ft->face_flags & FT_FACE_FLAG_KERNING) != 0)
+        xaddKerningOf (character, glyphIndex);
+
+    loaded.emplace (character, glyphIndex);
+    return true;
+}
+
+void XOutlineTypeface::xaddKerningOf (juce::juce_wchar character, unsigned int glyphIndex)
+{
+    auto* ft = face->open.face;
+    const auto height = (float) (ft->ascender - ft->descender);
+
+    const auto kerning = [&] (unsigned int left, unsigned int right) {
+        FT_Vector amount;
+
+        if (FT_Get_Kerning (ft, left, right, FT_KERNING_UNSCALED, &amount) == 0 && amount.x != 0)
+            return (float) amount.x / height;
+
+        return 0.0f;
+    };
+
+    // A character the face's map lacks (glyph 0) is never the right one of a pair.
+    if (glyphIndex != 0)
+        addKerningPair (character, character, kerning (glyphIndex, glyphIndex));
+
+    for (const auto& [other, otherIndex] : loaded)
+    {
+        if (otherIndex != 0)
+            addKerningPair (character, other, kerning (glyphIndex, otherIndex));
+
+        if (glyphIndex != 0)
+            addKerningPair (other, character, kerning (otherIndex, glyphIndex));
+    }
+}

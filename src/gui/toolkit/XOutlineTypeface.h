@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+/** A typeface read from one of the system's font files, drawing exactly as the framework's own
+    typeface of that font (the same face, glyph outlines, advances and kerning), but quicker to
+    set up: the framework's typeface, for each glyph it loads, asks the face for the kerning
+    against every character the face holds (thousands in a large face), which made the first
+    texts of a run the costliest part of the program's start. This one asks only for the
+    kerning between the characters it has loaded, and loads every character of a text before
+    it measures or places it, so each pair a text uses is known when it is needed.
+
+    The face is found as the framework finds it: the font files below the folders the font
+    configuration names (or JUCE_FONT_PATH), in the same order, by family and style. */
+class XOutlineTypeface : public juce::CustomTypeface
+{
+public:
+    /** The typeface to use in place of the one the framework made for a system font: one of
+        ours for the family and style the framework resolved the font to, when a font file of
+        the system holds it; else the framework's own. (A typeface the framework made from font
+        data in memory names its family too: it is not to be handed here.) */
+    static juce::Typeface::Ptr XinPlaceOf (juce::Typeface::Ptr frameworkTypeface);
+
+    /** One of ours for a family and style (the style matched as the framework matches it:
+        the style itself, else "Regular", else the family's first); null when no font file of
+        the system holds the family. */
+    static juce::Typeface::Ptr XforFamily (const juce::String& family, const juce::String& style);
+
+    ~XOutlineTypeface() override;
+
+    float getStringWidth (const juce::String& text) override;
+    void getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets) override;
+
+protected:
+    bool loadGlyphIfPossible (juce::juce_wchar character) override;
+
+private:
+    struct Face;
+
+    XOutlineTypeface (std::unique_ptr<Face> face, const juce::String& family, const juce::String& style);
+
+    /** Loads each character of the text that is neither loaded nor known to be missing. */
+    void xloadCharactersOf (const juce::String& text);
+
+    /** The kerning of the new glyph before and after every glyph loaded so far. */
+    void xaddKerningOf (juce::juce_wchar character, unsigned int glyphIndex);
+
+    std::unique_ptr<Face> face;
+    /** The loaded characters and their glyph index in the face (0: drawn as the face's
+        missing-glyph shape, and kerned only as the left one of a pair, as the face's character
+        map does not list it). */
+    std::unordered_map<juce::juce_wchar, unsigned int> loaded;
+    /** Characters whose glyph could not be loaded (drawn by the fallback typeface). */
+    std::unordered_set<juce::juce_wchar> missing;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XOutlineTypeface)
+};

@@ -1,0 +1,122 @@
+#include "gui/toolkit/XLookAndFeel.h"
+#include "gui/toolkit/XOutlineTypeface.h"
+#include "support/TestImages.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+    /** Texts in the order a run meets them: single letters first, so that pairs of letters
+        loaded apart are kerned later; kerned pairs, accents, a repeated letter, characters the
+        Latin faces lack (drawn as the missing-glyph shape), mixed with kerned ones. */
+    const std::vector<const char*>& texts()
+    {
+        static const std::vector<const char*> list {
+            "A", "V", "AV", "To", "T", "o",
+            "Darevivo Application Startup", "ZYB Zudazev Startup", "New Project", "Open Project",
+            "AVATAR WAVE Yo, Te. LT P. \"quoted\" (x) 1/2",
+            "Schn\xc3\xa4pse f\xc3\xbcr \xc3\x84rzte \xc3\x9f \xc3\x96l",
+            "\xe6\x96\xb0\xe9\xa1\xb9\xe7\x9b\xae AV \xe6\x89\x93\xe5\xbc\x80", "LLLL", "", " ", "\t",
+            "ffi fl \xe2\x80\x94 \xe2\x82\xac 100 %",
+        };
+        return list;
+    }
+
+    juce::String textAt (size_t n) { return juce::String (juce::CharPointer_UTF8 (texts()[n])); }
+
+    struct FaceCase
+    {
+        const char* family;
+        const char* style;
+    };
+}
+
+// Our typeface draws exactly as the framework's typeface of the same font file: the same
+// characteristics, widths, glyph positions (kerning), outlines and pixels, whatever order the
+// texts come in.
+TEST (XOutlineTypefaceTest, DrawsAsTheFrameworksTypefaceOfTheSameFace)
+{
+    const FaceCase faces[] = {
+        { "DejaVu Sans", "Book" }, { "DejaVu Sans", "Bold" }, { "DejaVu Serif", "Book" },
+        { "DejaVu Sans Mono", "Book" }, { "DejaVu Sans", "No Such Style" },
+    };
+
+    for (const auto& face : faces)
+    {
+        SCOPED_TRACE (juce::String (face.family) + " / " + face.style);
+        const auto frameworks = juce::Typeface::createSystemTypefaceFor (juce::Font (face.family, face.style, 12.0f));
+        const auto ours = XOutlineTypeface::XforFamily (face.family, face.style);
+        ASSERT_NE (frameworks, nullptr);
+        ASSERT_NE (ours, nullptr);
+        ASSERT_NE (dynamic_cast<XOutlineTypeface*> (ours.get()), nullptr);
+
+        EXPECT_EQ (ours->getName(), frameworks->getName());
+        EXPECT_EQ (ours->getStyle(), frameworks->getStyle());
+        EXPECT_EQ (ours->getAscent(), frameworks->getAscent());
+        EXPECT_EQ (ours->getDescent(), frameworks->getDescent());
+
+        for (size_t n = 0; n < texts().size(); ++n)
+        {
+            const auto text = textAt (n);
+            SCOPED_TRACE (text);
+
+            EXPECT_EQ (ours->getStringWidth (text), frameworks->getStringWidth (text));
+
+            juce::Array<int> ourGlyphs, theirGlyphs;
+            juce::Array<float> ourOffsets, theirOffsets;
+            ours->getGlyphPositions (text, ourGlyphs, ourOffsets);
+            frameworks->getGlyphPositions (text, theirGlyphs, theirOffsets);
+            EXPECT_EQ (ourGlyphs, theirGlyphs);
+            EXPECT_EQ (ourOffsets, theirOffsets);
+
+            for (const auto glyph : ourGlyphs)
+            {
+                juce::Path ourPath, theirPath;
+                EXPECT_EQ (ours->getOutlineForGlyph (glyph, ourPath), frameworks->getOutlineForGlyph (glyph, theirPath));
+                EXPECT_TRUE (ourPath == theirPath) << "glyph " << glyph;
+            }
+        }
+
+        // Drawn: every text at a few sizes, each typeface on an image of its own.
+        const auto draw = [] (juce::Typeface::Ptr typeface) {
+            return TestImages::paintInto (900, 700, [&] (juce::Graphics& g) {
+                g.setColour (juce::Colours::black);
+                float y = 0.0f;
+
+                for (const auto height : { 11.0f, 15.0f, 30.0f })
+                {
+                    g.setFont (juce::Font (typeface).withHeight (height));
+
+                    for (size_t n = 0; n < texts().size(); ++n, y += height)
+                        g.drawSingleLineText (textAt (n), 3, (int) y + (int) height);
+                }
+            });
+        };
+
+        EXPECT_TRUE (TestImages::sameImage (draw (ours), draw (frameworks)));
+    }
+}
+
+// The look-and-feel hands out our typeface for any font a system font file holds (the
+// framework's default names resolved as the framework resolves them), and the framework's own
+// where none does.
+TEST (XOutlineTypefaceTest, TheLookAndFeelUsesOursWhereAFontFileHoldsTheFace)
+{
+    XLookAndFeel lookAndFeel;
+    const auto sans = juce::Font (juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::plain);
+    const auto frameworkSans = juce::Font::getDefaultTypefaceForFont (sans);
+    const auto ourSans = lookAndFeel.getTypefaceForFont (sans);
+    ASSERT_NE (ourSans, nullptr);
+    EXPECT_NE (dynamic_cast<XOutlineTypeface*> (ourSans.get()), nullptr);
+    EXPECT_EQ (ourSans->getName(), frameworkSans->getName());
+    EXPECT_EQ (ourSans->getStyle(), frameworkSans->getStyle());
+    EXPECT_EQ (ourSans->getStringWidth ("AVATAR Startup"), frameworkSans->getStringWidth ("AVATAR Startup"));
+
+    // A family no font file holds stays the framework's.
+    EXPECT_EQ (XOutlineTypeface::XforFamily ("No Such Family", "Regular"), nullptr);
+    const auto unknown = juce::Font::getDefaultTypefaceForFont (juce::Font ("No Such Family", 12.0f, juce::Font::plain));
+    EXPECT_EQ (XOutlineTypeface::XinPlaceOf (unknown), unknown);
+    EXPECT_EQ (XOutlineTypeface::XinPlaceOf (nullptr), nullptr);
+}
