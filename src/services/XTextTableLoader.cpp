@@ -3,12 +3,14 @@
 #include "resources/XResourceLibrary.h"
 #include "services/XUtility.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace XTextTableLoaderParsing
 {
-    /** Decodes one field's escapes; false (with the reason) on an unknown or unfinished escape. */
+    /** Decodes one field's escapes into out; false (with the reason) on an unknown or unfinished
+        escape. The runs between escapes are copied whole. */
     bool xdecodeField (const char* begin, const char* end, std::string& out, juce::String& reason)
     {
         out.clear();
@@ -16,11 +18,16 @@ namespace XTextTableLoaderParsing
 
         for (auto* p = begin; p < end; ++p)
         {
-            if (*p != '\\')
+            auto* escape = static_cast<const char*> (std::memchr (p, '\\', (size_t) (end - p)));
+
+            if (escape == nullptr)
             {
-                out.push_back (*p);
-                continue;
+                out.append (p, end);
+                break;
             }
+
+            out.append (p, escape);
+            p = escape;
 
             if (++p == end)
             {
@@ -42,6 +49,13 @@ namespace XTextTableLoaderParsing
         }
 
         return true;
+    }
+
+    /** The text of UTF-8 bytes that were checked as part of the whole file: a field is cut at
+        tabs and line ends and its escapes give ASCII, so it is valid UTF-8 on its own. */
+    juce::String xtextOfCheckedBytes (const char* begin, const char* end)
+    {
+        return juce::String (juce::CharPointer_UTF8 (begin), juce::CharPointer_UTF8 (end));
     }
 }
 
@@ -79,10 +93,10 @@ bool XTextTableLoader::XparseTable (const juce::MemoryBlock& fileData, int numbe
     {
         ++lineNumber;
         auto* lineStart = data + pos;
-        auto* lineEnd = lineStart;
+        auto* lineEnd = static_cast<const char*> (std::memchr (lineStart, '\n', size - pos));
 
-        while (lineEnd < data + size && *lineEnd != '\n')
-            ++lineEnd;
+        if (lineEnd == nullptr)
+            lineEnd = data + size;
 
         pos = (size_t) (lineEnd - data) + 1;
 
@@ -95,16 +109,15 @@ bool XTextTableLoader::XparseTable (const juce::MemoryBlock& fileData, int numbe
         fieldStarts.clear();
         fieldStarts.push_back (lineStart);
 
-        for (auto* p = lineStart; p < lineEnd; ++p)
-            if (*p == '\t')
-                fieldStarts.push_back (p + 1);
+        for (auto* p = lineStart; (p = static_cast<const char*> (std::memchr (p, '\t', (size_t) (lineEnd - p)))) != nullptr; ++p)
+            fieldStarts.push_back (p + 1);
 
         if ((int) fieldStarts.size() != numberOfColumns + 1)
             return fail ("expected " + juce::String (numberOfColumns + 1) + " tab-separated fields, found "
                          + juce::String ((int) fieldStarts.size()));
 
         const auto expectedRow = (int) (parsed.size() / (size_t) numberOfColumns);
-        const juce::String rowText (juce::CharPointer_UTF8 (lineStart), juce::CharPointer_UTF8 (fieldStarts[1] - 1));
+        const auto rowText = xtextOfCheckedBytes (lineStart, fieldStarts[1] - 1);
 
         if (! rowText.containsOnly ("0123456789") || rowText.isEmpty() || rowText.getIntValue() != expectedRow)
             return fail ("expected row " + juce::String (expectedRow) + ", found \"" + rowText + "\"");
@@ -114,13 +127,21 @@ bool XTextTableLoader::XparseTable (const juce::MemoryBlock& fileData, int numbe
 
         for (size_t f = 1; f < fieldStarts.size(); ++f)
         {
+            auto* fieldStart = fieldStarts[f];
             auto* fieldEnd = (f + 1 < fieldStarts.size()) ? fieldStarts[f + 1] - 1 : lineEnd;
+
+            if (std::memchr (fieldStart, '\\', (size_t) (fieldEnd - fieldStart)) == nullptr)
+            {
+                parsed.push_back (xtextOfCheckedBytes (fieldStart, fieldEnd));
+                continue;
+            }
+
             juce::String reason;
 
-            if (! xdecodeField (fieldStarts[f], fieldEnd, decoded, reason))
+            if (! xdecodeField (fieldStart, fieldEnd, decoded, reason))
                 return fail ("row " + juce::String (expectedRow) + ": " + reason);
 
-            parsed.push_back (XUtility::XdecodeUTF8 (decoded.data(), decoded.size()));
+            parsed.push_back (xtextOfCheckedBytes (decoded.data(), decoded.data() + decoded.size()));
         }
     }
 

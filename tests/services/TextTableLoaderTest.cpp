@@ -19,11 +19,14 @@ TEST (XTextTableLoader, DecodesEscapesAndSkipsCommentsAndBlankLines)
         "\n"
         "0\tplain text\t\n"
         "1\tline\\nbreak\\ttab\\rcr\t\\s\\sblanks kept\\s\n"
-        "2\tback\\\\slash\t\xe8\xae\xbe\xe5\xa4\x87 \"quoted\"\r\n";
+        "2\tback\\\\slash\t\xe8\xae\xbe\xe5\xa4\x87 \"quoted\"\r\n"
+        // Escapes first and last, beside letters of two bytes, two in a row; the last line unended.
+        "3\t\\nstart and end\\n\t\xc3\xa4\\t\xc3\xb6\\\\\\\\\n"
+        "4\tlast\tline";
 
-    std::array<juce::String, 6> cells;
+    std::array<juce::String, 10> cells;
     juce::String error;
-    ASSERT_TRUE (XTextTableLoader::XparseTable (loaderTestFile (file), 3, 2, cells.data(), error)) << error;
+    ASSERT_TRUE (XTextTableLoader::XparseTable (loaderTestFile (file), 5, 2, cells.data(), error)) << error;
     EXPECT_TRUE (error.isEmpty());
 
     EXPECT_EQ (cells[0], "plain text");
@@ -32,6 +35,10 @@ TEST (XTextTableLoader, DecodesEscapesAndSkipsCommentsAndBlankLines)
     EXPECT_EQ (cells[3], "  blanks kept ");
     EXPECT_EQ (cells[4], "back\\slash");
     EXPECT_EQ (cells[5], juce::String::fromUTF8 ("\xe8\xae\xbe\xe5\xa4\x87 \"quoted\""));
+    EXPECT_EQ (cells[6], "\nstart and end\n");
+    EXPECT_EQ (cells[7], juce::String::fromUTF8 ("\xc3\xa4\t\xc3\xb6\\\\"));
+    EXPECT_EQ (cells[8], "last");
+    EXPECT_EQ (cells[9], "line");
 }
 
 TEST (XTextTableLoader, RefusesABrokenFileAndKeepsTheCells)
