@@ -4,6 +4,8 @@
 #include "ids/XUniqueName.h"
 #include "services/XLogger.h"
 
+#include <set>
+
 std::map<std::string, XObjectFactory::XCreator>& XObjectFactory::xcreators()
 {
     static std::map<std::string, XCreator> creators;
@@ -28,19 +30,26 @@ void XObjectFactory::xregisterSubsystems()
 XObjectFactory::XCreator XObjectFactory::XregisterClass (const juce::String& className, XCreator creator)
 {
     xregisterSubsystems();
-    bool listed = false;
 
-    for (auto& row : XObjectIDTable::XgetRows())
-        listed = listed || className == row.className;
+    // The table's class names, gathered once: a few hundred classes register at every start.
+    static const auto tableClassNames = [] {
+        std::set<std::string> names;
 
-    if (! listed)
+        for (auto& row : XObjectIDTable::XgetRows())
+            names.insert (row.className);
+
+        return names;
+    }();
+
+    auto key = className.toStdString();
+
+    if (tableClassNames.count (key) == 0)
     {
         XLogger::Xlog (XLOG_ERROR, "XObjectFactory::XregisterClass: class not in the object ID table: " + className);
         return {};
     }
 
     auto& creators = xcreators();
-    auto key = className.toStdString();
     XCreator previous;
 
     if (auto it = creators.find (key); it != creators.end())
