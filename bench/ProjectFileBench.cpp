@@ -3,6 +3,7 @@
 
 #include "support/BenchProjects.h"
 #include "support/BenchReport.h"
+#include "support/BenchSyncs.h"
 
 #include "model/project/XProjectFile.h"
 #include "model/core/XDxfDocWriter.h"
@@ -12,6 +13,7 @@
 #include <libxml/parser.h>
 
 #include <cstdio>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -110,6 +112,8 @@ namespace ProjectFileBench
     const std::string juceFloor = "juce::XmlDocument parse";
     const std::string libxml2Floor = "libxml2 xmlReadMemory";
     const std::string writeFloor = "one write() of the same bytes";
+    const std::string saveCase = "XProjectContainer::XsaveProjectXML";
+    const std::string saveCaseWithoutSyncs = "XProjectContainer::XsaveProjectXML, syncs left out";
 
     void registerOpen()
     {
@@ -132,7 +136,7 @@ namespace ProjectFileBench
                         parseWithJuce (state, bytes);
             } });
 
-            BenchReport::target (group, "XProjectFile::XopenProjectFile", juceFloor, 2.0, 1.1);
+            BenchReport::target (group, "XProjectFile::XopenProjectFile", juceFloor, 0.7, 1.05);
         }
 
         BenchReport::add ({ "Open", libxml2Floor, true, sizes, [] (benchmark::State& state, int size) {
@@ -188,26 +192,43 @@ namespace ProjectFileBench
         const std::string floor = "juce::XmlElement::writeTo of the same tree";
 
         // Each save rotates the backups of the previous one and copies it, as the program does.
-        BenchReport::add ({ "Save", "XProjectContainer::XsaveProjectXML", false, sizes, [] (benchmark::State& state, int size) {
-            const auto* corpus = corpusOrSkip (state, size);
+        // The save is timed with its syncs and without them: the syncs of its staged writes (the
+        // backup copy's and the new file's, each the file and then its folder) are a fixed cost
+        // of the safe save, timed apart under "Staged write", which the floor does not pay.
+        for (const bool synced : { true, false })
+        {
+            const std::string name = synced ? saveCase : saveCaseWithoutSyncs;
 
-            if (corpus == nullptr)
-                return;
+            BenchReport::add ({ "Save", name, false, sizes, [synced] (benchmark::State& state, int size) {
+                const auto* corpus = corpusOrSkip (state, size);
 
-            const auto target = BenchProjects::scratchFolder().getChildFile ("save").getChildFile (corpus->file.getFileName());
-            target.getParentDirectory().createDirectory();
+                if (corpus == nullptr)
+                    return;
 
-            for (auto _ : state)
-            {
-                if (! corpus->project->XsaveProjectXML (target))
+                const auto target = BenchProjects::scratchFolder().getChildFile ("save").getChildFile (corpus->file.getFileName());
+                target.getParentDirectory().createDirectory();
+                std::optional<BenchSyncs::ScopedSkip> noSyncs;
+
+                if (! synced)
+                    noSyncs.emplace();
+
+                for (auto _ : state)
                 {
-                    state.SkipWithError ("the save failed");
-                    break;
+                    if (! corpus->project->XsaveProjectXML (target))
+                    {
+                        state.SkipWithError ("the save failed");
+                        break;
+                    }
                 }
-            }
 
-            BenchReport::setBytes (state, corpus->bytes.getSize());
-        } });
+                // Each save syncs at least its file and its folder: fewer left out means the
+                // syncs went past this program's fsync.
+                if (noSyncs && noSyncs->skipped() < 2 * (long) state.iterations())
+                    state.SkipWithError ("the save made syncs this case could not leave out");
+
+                BenchReport::setBytes (state, corpus->bytes.getSize());
+            } });
+        }
 
         BenchReport::add ({ "Save", floor, true, sizes, [] (benchmark::State& state, int size) {
             const auto* corpus = corpusOrSkip (state, size);
@@ -230,7 +251,7 @@ namespace ProjectFileBench
             BenchReport::setBytes (state, (size_t) target.getSize());
         } });
 
-        BenchReport::target ("Save", "XProjectContainer::XsaveProjectXML", floor, 2.0);
+        BenchReport::target ("Save", saveCaseWithoutSyncs, floor, 1.5);
 
         // What a staged write of the project's bytes costs beyond handing them to the system:
         // the temporary file, its sync, the rename and the folder's sync.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -366,9 +367,23 @@ namespace XXMLUtilityReaderDetail
         }
 
         // Files repeat a few tag and attribute names many times: each is checked and made
-        // into a string once per parse.
-        std::unordered_map<std::string_view, juce::String> tagNames;
-        std::unordered_map<std::string_view, juce::Identifier> attributeNames;
+        // into a string once per parse. Elements of one tag mostly repeat their attribute
+        // names in the same order, so each tag remembers the order last seen and a name is
+        // first compared with the one expected at its place.
+        struct AttributeName
+        {
+            juce::Identifier name;
+            std::string_view bytes;
+        };
+
+        struct TagName
+        {
+            juce::Identifier name;   // pooled once here, so elements need no look-up of their own
+            std::vector<const AttributeName*> lastOrder;
+        };
+
+        std::unordered_map<std::string_view, TagName> tagNames;
+        std::unordered_map<std::string_view, AttributeName> attributeNames;
 
         std::string_view readNameBytes()
         {
@@ -382,7 +397,7 @@ namespace XXMLUtilityReaderDetail
 
         /** The checked name at pos from the cache, or null (and the reason) when it is no XML name. */
         template <typename Name>
-        const Name* readName (std::unordered_map<std::string_view, Name>& cache, const char* what)
+        Name* readName (std::unordered_map<std::string_view, Name>& cache, const char* what)
         {
             const auto bytes = readNameBytes();
 
@@ -397,19 +412,92 @@ namespace XXMLUtilityReaderDetail
                 return nullptr;
             }
 
-            return &cache.emplace (bytes, Name (name)).first->second;
+            if constexpr (std::is_same_v<Name, AttributeName>)
+                return &cache.emplace (bytes, AttributeName { name, bytes }).first->second;
+            else
+                return &cache.emplace (bytes, TagName { name, {} }).first->second;
         }
+
+        /** The attribute name at pos: the one the tag had at this place last time when the
+            bytes are that name whole, else read and remembered for the place. */
+        const AttributeName* readAttributeName (TagName& tag, size_t place)
+        {
+            if (place < tag.lastOrder.size())
+            {
+                const auto* expected = tag.lastOrder[place];
+                const auto length = expected->bytes.size();
+
+                if (size - pos > length && std::memcmp (data + pos, expected->bytes.data(), length) == 0
+                    && endsName (data[pos + length]))
+                {
+                    pos += length;
+                    return expected;
+                }
+            }
+
+            const auto* name = readName (attributeNames, "attribute");
+
+            if (name != nullptr)
+            {
+                if (place < tag.lastOrder.size())
+                    tag.lastOrder[place] = name;
+                else
+                    tag.lastOrder.push_back (name);
+            }
+
+            return name;
+        }
+
+        // Short values repeat (sizes, colours, flags, type numbers): the value read last into
+        // each slot of a small table is shared instead of made again.
+        struct KnownValue
+        {
+            juce::String text;
+            size_t length = 0;
+        };
+
+        static constexpr size_t knownValueSlots = 1024;
+        static constexpr size_t longestKnownValue = 24;
+        std::vector<KnownValue> knownValues;
+
+        juce::String valueOf (const unsigned char* start, size_t length)
+        {
+            if (length == 0 || length > longestKnownValue)
+                return makeString (start, length);
+
+            if (knownValues.empty())
+                knownValues.resize (knownValueSlots);
+
+            juce::uint32 hash = 2166136261u;
+
+            for (size_t i = 0; i < length; ++i)
+                hash = (hash ^ start[i]) * 16777619u;
+
+            auto& slot = knownValues[(hash ^ (hash >> 15)) & (knownValueSlots - 1)];
+
+            if (slot.length != length || std::memcmp (slot.text.toRawUTF8(), start, length) != 0)
+            {
+                slot.text = makeString (start, length);
+                slot.length = length;
+            }
+
+            return slot.text;
+        }
+
+        std::vector<const void*> seen;   // the attribute names of the tag being read
 
         juce::XmlElement* parseStartTag (bool& selfClosing)
         {
             ++pos; // '<'
-            const auto* tag = readName (tagNames, "element");
+            auto* tagName = readName (tagNames, "element");
 
-            if (tag == nullptr)
+            if (tagName == nullptr)
                 return nullptr;
 
-            auto element = std::make_unique<juce::XmlElement> (*tag);
-            juce::Array<const void*, juce::DummyCriticalSection, 16> seen;
+            const auto* tag = &tagName->name.toString();
+            auto element = std::make_unique<juce::XmlElement> (tagName->name);
+            size_t place = 0;
+            seen.clear();
 
             for (;;)
             {
@@ -435,10 +523,12 @@ namespace XXMLUtilityReaderDetail
                     return element.release();
                 }
 
-                const auto* name = readName (attributeNames, "attribute");
+                const auto* attribute = readAttributeName (*tagName, place++);
 
-                if (name == nullptr)
+                if (attribute == nullptr)
                     return nullptr;
+
+                const auto* name = &attribute->name;
 
                 skipSpace();
 
@@ -466,9 +556,9 @@ namespace XXMLUtilityReaderDetail
                 // names are equal exactly when their text pointers are.
                 const void* key = name->getCharPointer().getAddress();
 
-                if (! seen.contains (key))
+                if (std::find (seen.begin(), seen.end(), key) == seen.end())
                 {
-                    seen.add (key);
+                    seen.push_back (key);
                     element->setAttribute (*name, value);
                 }
             }
@@ -491,7 +581,7 @@ namespace XXMLUtilityReaderDetail
                     return false;
                 }
 
-                value = makeString (start, length);
+                value = valueOf (start, length);
                 pos += length + 1;
                 return true;
             }

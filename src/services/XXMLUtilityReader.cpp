@@ -151,6 +151,24 @@ bool XXMLUtility::XreadFlag (const juce::XmlElement* element, juce::StringRef na
 namespace XXMLUtilityDetail
 {
     thread_local XXMLUtility::XAttributeReadScope* activeReadScope = nullptr;
+
+    /** One of 64 bits chosen by a name's first two characters. */
+    juce::uint64 nameBit (const char* name) noexcept
+    {
+        const auto first = (unsigned char) name[0];
+        const auto second = first != 0 ? (unsigned char) name[1] : 0u;
+        return juce::uint64 (1) << ((first * 7u + second) & 63u);
+    }
+
+    /** The nameBit of each attribute of the element a scope indexed last on this thread. */
+    struct PresentNames
+    {
+        const XXMLUtility::XAttributeReadScope* scope = nullptr;
+        const juce::XmlElement* element = nullptr;
+        juce::uint64 bits = 0;
+    };
+
+    thread_local PresentNames presentNames;
 }
 
 XXMLUtility::XAttributeReadScope::XAttributeReadScope (const juce::XmlElement* root)
@@ -200,6 +218,9 @@ bool XXMLUtility::XAttributeReadScope::XfindInActiveScope (const juce::XmlElemen
 
 bool XXMLUtility::XAttributeReadScope::xfind (const juce::XmlElement* element, juce::StringRef name, const juce::String*& value)
 {
+    using XXMLUtilityDetail::nameBit;
+    auto& present = XXMLUtilityDetail::presentNames;
+
     if (element != indexed)
     {
         if (! std::binary_search (members.begin(), members.end(), element))
@@ -209,6 +230,7 @@ bool XXMLUtility::XAttributeReadScope::xfind (const juce::XmlElement* element, j
         indexed = element;
         attributes.clear();
         cursor = 0;
+        present = { this, element, 0 };
         const int count = element->getNumAttributes();
 
         for (int i = 0; i < count; ++i)
@@ -218,20 +240,31 @@ bool XXMLUtility::XAttributeReadScope::xfind (const juce::XmlElement* element, j
             const bool repeated = std::any_of (attributes.begin(), attributes.end(), [text] (auto& a) { return a.name == text; });
 
             if (! repeated)
+            {
                 attributes.push_back ({ text, std::strlen (text), &element->getAttributeValue (i) });
+                present.bits |= nameBit (text);
+            }
         }
     }
 
-    // Names are mostly read in the order they were written: the search starts after the last one found.
+    // Most names asked for and absent are told by their first two characters alone (while
+    // the bits are this element's: a scope inside this one may have indexed another since).
     const auto* wanted = name.text.getAddress();
-    const auto length = std::strlen (wanted);
+
+    if (present.scope == this && present.element == element && (present.bits & nameBit (wanted)) == 0)
+    {
+        value = nullptr;
+        return true;
+    }
+
+    // Names are mostly read in the order they were written: the search starts after the last one found.
     const auto n = attributes.size();
 
     for (size_t k = 0, i = cursor; k < n; ++k, i = (i + 1 == n ? 0 : i + 1))
     {
         const auto& a = attributes[i];
 
-        if (a.length == length && a.name[0] == wanted[0] && std::memcmp (a.name, wanted, length) == 0)
+        if (a.name[0] == wanted[0] && (wanted[0] == 0 || std::strcmp (a.name + 1, wanted + 1) == 0))
         {
             cursor = i + 1 == n ? 0 : i + 1;
             value = a.value;

@@ -292,3 +292,100 @@ TEST (XXMLReader, ReadsUTF16WithByteOrderMark)
     ASSERT_NE (root, nullptr) << error;
     EXPECT_EQ (root->getStringAttribute ("a"), juce::String::fromUTF8 ("\xc3\xa9"));
 }
+
+TEST (XXMLReader, ReadsEachNameAndValueAsWrittenWhateverTheOrderOfElementsBefore)
+{
+    // The reader expects each tag's attribute names in the order it last met them and shares
+    // short values it read before: elements of one tag that change the order, drop or add
+    // names, use names that begin alike and values that differ in one byte, and more distinct
+    // values than it keeps, all read as the framework's reader reads them.
+    std::string document = "<r>";
+    const char* orders[] = {
+        "<e A=\"1\" AB=\"2\" B=\"black\"/>",
+        "<e AB=\"1\" A=\"2\" B=\"black\"/>",
+        "<e A=\"1\"/>",
+        "<e A2=\"1\" A=\"blacK\" AB=\"\" B=\"x\" C=\"y\"/>",
+        "<e ABC=\"3\" AB=\"3\" A=\"3\"/>",
+        "<e A=\"1\" AB=\"2\" B=\"black\" B=\"again\"/>",
+        "<e AB = \"7\"\tA='8'\nB=\"9\"/>",
+        "<f A=\"1\" AB=\"2\" B=\"black\"/>",
+        "<e A=\"&amp;1\" AB=\"a long value well past the shared ones, 0123456789\" B=\"black \"/>",
+    };
+
+    for (int round = 0; round < 3; ++round)
+        for (const auto* element : orders)
+            document += element;
+
+    for (int i = 0; i < 3000; ++i)
+        document += "<e A=\"" + std::to_string (i) + "\" AB=\"v" + std::to_string (i % 97) + "\" B=\"" + std::to_string (i * 7919) + "x\"/>";
+
+    document += "</r>";
+
+    juce::String error;
+    const auto ours = XXMLUtility::XparseXMLData (document.data(), document.size(), error);
+    ASSERT_NE (ours, nullptr) << error;
+    const auto theirs = juce::parseXML (juce::String (document));
+    ASSERT_NE (theirs, nullptr);
+
+    // The framework's reader keeps both of a repeated attribute, this one the first.
+    const auto withoutRepeats = [] (juce::String text) { return text.replace (" B=\"again\"", ""); };
+    EXPECT_EQ (canonical (*ours), withoutRepeats (canonical (*theirs)));
+    EXPECT_EQ (ours->getChildElement (5)->getStringAttribute ("B"), "black");
+}
+
+TEST (XXMLReader, AReadScopeFindsWhatTheElementHolds)
+{
+    const std::string text = "<r><e DEF_ID=\"7\" D=\"1\" DX=\"2\" NAME=\"n\" ON=\"TRUE\" OFF=\"FALSE\" D=\"3\" BIG=\"4294967296\"/>"
+                             "<f NAME=\"other\" X=\"5\"/></r>";
+    juce::String error;
+    const auto root = XXMLUtility::XparseXMLData (text.data(), text.size(), error);
+    ASSERT_NE (root, nullptr) << error;
+    const juce::XmlElement* e = root->getChildElement (0);
+    const juce::XmlElement* f = root->getChildElement (1);
+    const juce::XmlElement outside ("e");
+
+    // Present names in and out of their written order, absent names that begin as present
+    // ones do, the empty name, and a name the next element holds.
+    const char* names[] = { "NAME", "DEF_ID", "D", "DX", "ON", "OFF", "BIG", "DEF", "DE", "NAMES", "N", "O", "DXX", "", "X", "Z" };
+
+    struct Reading { juce::String text; int number; bool flag; };
+    const auto read = [] (const juce::XmlElement* element, const char* name) {
+        return Reading { XXMLUtility::XreadText (element, name, "absent"), XXMLUtility::XreadInt (element, name, -99),
+                         XXMLUtility::XreadFlag (element, name) };
+    };
+
+    std::vector<Reading> unscoped;
+
+    for (auto* element : { e, f, &outside })
+        for (const auto* name : names)
+            unscoped.push_back (read (element, name));
+
+    XXMLUtility::XAttributeReadScope scope (root.get());
+    size_t k = 0;
+
+    for (auto* element : { e, f, &outside })
+    {
+        for (const auto* name : names)
+        {
+            const auto scoped = read (element, name);
+            EXPECT_EQ (scoped.text, unscoped[k].text) << element->getTagName() << " " << name;
+            EXPECT_EQ (scoped.number, unscoped[k].number) << element->getTagName() << " " << name;
+            EXPECT_EQ (scoped.flag, unscoped[k].flag) << element->getTagName() << " " << name;
+            ++k;
+        }
+    }
+
+    EXPECT_EQ (XXMLUtility::XreadInt (e, "D"), 1);   // the first of a repeated name
+    EXPECT_EQ (XXMLUtility::XreadText (e, "DE", "absent"), "absent");
+
+    // A scope inside this one (a loader reading a child) leaves the outer scope's reads whole.
+    EXPECT_EQ (XXMLUtility::XreadText (e, "NAME"), "n");
+
+    {
+        XXMLUtility::XAttributeReadScope inner (f);
+        EXPECT_EQ (XXMLUtility::XreadInt (f, "X"), 5);
+    }
+
+    EXPECT_EQ (XXMLUtility::XreadInt (e, "DEF_ID"), 7);
+    EXPECT_TRUE (XXMLUtility::XreadFlag (e, "ON"));
+}

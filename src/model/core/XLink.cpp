@@ -158,10 +158,13 @@ bool XLink::XloadXMLAttribute (juce::XmlElement* element)
         }
     }
 
+    static const char* const routeNames[6][2] = { { "P0X", "P0Y" }, { "P1X", "P1Y" }, { "P2X", "P2Y" },
+                                                  { "P3X", "P3Y" }, { "P4X", "P4Y" }, { "P5X", "P5Y" } };
+
     for (int k = 0; k < 6; ++k)
     {
-        routeX[k] = XXMLUtility::XreadInt (element, "P" + juce::String (k) + "X");
-        routeY[k] = XXMLUtility::XreadInt (element, "P" + juce::String (k) + "Y");
+        routeX[k] = XXMLUtility::XreadInt (element, routeNames[k][0]);
+        routeY[k] = XXMLUtility::XreadInt (element, routeNames[k][1]);
 
         if (routeX[k] != 0 || routeY[k] != 0)
             hasRoutePoints = true;
