@@ -6,6 +6,7 @@
 #include "services/XLabelText.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
+#include "services/XSameClassCast.h"
 #include "services/XXMLUtility.h"
 
 bool XDocumentContainer::XaddChild (XBaseObject* child)
@@ -74,7 +75,9 @@ void XDocumentContainer::XresizeDocumentContainerBasedOnChild()
 
 void XDocumentContainer::xfitChild (XBaseObject* child)
 {
-    auto* sizable = dynamic_cast<XSizableComponent*> (child);
+    // Children are added in runs of few classes (a file's components, a paste).
+    thread_local XClassRunCast<XSizableComponent> asSizable;
+    auto* sizable = asSizable (child);
 
     if (sizable == nullptr)
         return;

@@ -4,6 +4,7 @@
 #include "model/core/XConnectivityComponent.h"
 #include "model/core/XLink.h"
 #include "services/XLogger.h"
+#include "services/XSameClassCast.h"
 
 #include <algorithm>
 #include <optional>
@@ -42,8 +43,10 @@ bool XNamedContainer::XpropagateChildModifiedState (bool newModified)
     if (newModified)
         sendChangeMessage();
 
+    XClassRunCast<XComponent> asComponent;
+
     for (auto* child : children)
-        if (auto* component = dynamic_cast<XComponent*> (child))
+        if (auto* component = asComponent (child))
             component->XpropagateChildModifiedState (newModified);
 
     return true;

@@ -13,6 +13,7 @@
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
+#include "services/XSameClassCast.h"
 #include "services/XXMLUtility.h"
 
 const juce::String XProjectContainer::C_allowedXMLNode[15] = {
@@ -428,8 +429,10 @@ bool XProjectContainer::XloadXML (juce::XmlElement* element)
     }
 
     // The served control devices are known by component ID in the file.
+    XClassRunCast<XVarnelDSPDevice> asDSPDevice;
+
     for (auto* child : children)
-        if (auto* dsp = dynamic_cast<XVarnelDSPDevice*> (child))
+        if (auto* dsp = asDSPDevice (child))
             dsp->XreGenerateAssociatedControlDeviceObject();
 
     XpropagateChildModifiedState (false);

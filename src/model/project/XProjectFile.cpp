@@ -14,6 +14,7 @@
 #include "services/XLogger.h"
 #include "services/XMessageBox.h"
 #include "services/XOem.h"
+#include "services/XSameClassCast.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
@@ -296,10 +297,11 @@ bool XProjectFile::xremapProjectDrivers (XProjectContainer& project, juce::Strin
 {
     bool found = true;
     std::map<juce::uint16, QueltoObjectID> remapped;
+    XClassRunCast<XDanteLuaDevice> asDriverDevice;
 
     for (auto* child : project.children)
     {
-        auto* device = dynamic_cast<XDanteLuaDevice*> (child);
+        auto* device = asDriverDevice (child);
 
         if (device == nullptr)
             continue;

@@ -1,6 +1,8 @@
 #include "model/ModelFixtures.h"
 
 #include "ids/XUniqueName.h"
+#include "model/core/XEditingAttributes.h"
+#include "model/dsp/XModulePreset.h"
 
 #include <map>
 #include <optional>
@@ -808,4 +810,33 @@ TEST_F (XContainerTest, HeldChangesFitTheDocumentOnceWhenTheLastHoldEnds)
     EXPECT_EQ (document->children.size(), 5);
     EXPECT_EQ (juce::String (document->containerWidth) + "x" + juce::String (document->containerHeight), sizeBefore);
     document->XremoveContainerListener (&witness);
+}
+
+TEST_F (XContainerTest, AParentIsAComponentExactlyWhenTheCheckedCastSaysSo)
+{
+    // More classes of parents than are remembered, components and others, asked in turns and
+    // again in another order: each answer is the checked cast's.
+    auto document = make<TestDocument> (documentID);
+    auto project = make<TestProject> (projectID);
+    auto* module = addModule (*document);
+    TestLink link;
+    TestPoint point;
+    XModulePreset preset;
+    XComponentEditingAttributes editing;
+    XContainerEditingAttributes containerEditing;
+    const XBaseObject* parents[] = { document.get(), &preset, project.get(), &editing, module, &containerEditing, &link, &point, nullptr };
+
+    TestModule child;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < (int) std::size (parents); ++i)
+        {
+            const auto* parent = parents[round == 1 ? (int) std::size (parents) - 1 - i : (i * 5) % (int) std::size (parents)];
+            child.parent = parent;
+            EXPECT_EQ (child.XgetParentComponent(), dynamic_cast<const XComponent*> (parent)) << round << " " << i;
+        }
+    }
+
+    child.parent = nullptr;
 }
