@@ -271,6 +271,37 @@ namespace AppFixtures
         return false;
     }
 
+    /** The window of the target takes the window system's focus back when it lost it (a window
+        test beside this one, or a window of its own, may hold it). The focus is asked for without
+        moving the pointer: a real pointer move that the framework reads between a press and its
+        release would end the click elsewhere. */
+    inline void regainWindowFocus (juce::Component& target)
+    {
+        if (auto* top = target.getTopLevelComponent(); top != nullptr && top->getPeer() != nullptr && ! top->getPeer()->isFocused())
+        {
+            top->toFront (true);
+            pumpUntil ([top] { return top->getPeer() == nullptr || top->getPeer()->isFocused(); }, 5000);
+        }
+    }
+
+    /** Clicks the target until it holds the keyboard focus (three tries). A click takes the
+        focus only while the target's window holds the window system's focus; under load the
+        server may hand that over after the click, and the focus then goes to the window's own
+        default component. */
+    inline bool clickForFocus (Mouse& mouse, juce::Component& target)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            regainWindowFocus (target);
+            mouse.click (target);
+
+            if (pumpUntil ([&target] { return target.hasKeyboardFocus (true); }))
+                return true;
+        }
+
+        return false;
+    }
+
     /** Opens the pop-up menu of a component with a right-click on a point of it and chooses path
         in it, as chooseFromOpenMenu does. A menu closes itself at once while no window of the
         program holds the focus (a window test running beside this one may have taken it), and
@@ -287,13 +318,7 @@ namespace AppFixtures
 
         for (int attempt = 0; attempt < 3; ++attempt)
         {
-            // The focus is asked for without moving the pointer: a real pointer move that the
-            // framework reads between the press and the release would end the click elsewhere.
-            if (auto* top = target.getTopLevelComponent(); top != nullptr && top->getPeer() != nullptr && ! top->getPeer()->isFocused())
-            {
-                top->toFront (true);
-                pumpUntil ([top] { return top->getPeer() == nullptr || top->getPeer()->isFocused(); }, 5000);
-            }
+            regainWindowFocus (target);
 
             // Two right-clicks at one place within the double-click time make a double click
             // (which opens a block's editor).

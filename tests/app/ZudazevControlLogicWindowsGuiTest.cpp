@@ -91,8 +91,7 @@ TEST (ZudazevControlLogicWindowsGui, AControlLogicBlocksWindowOpensFromItsBlockA
 
     ASSERT_NE (editorView, nullptr);
     ASSERT_NE (editorView->codeEditor, nullptr);
-    mouse.click (*editorView->codeEditor);
-    ASSERT_TRUE (pumpUntil ([&] { return editorView->codeEditor->hasKeyboardFocus (true); }));
+    ASSERT_TRUE (clickForFocus (mouse, *editorView->codeEditor));
 
     for (auto c : juce::String ("x = 1"))
         editorView->codeEditor->keyPressed (juce::KeyPress (c, {}, c));
