@@ -156,7 +156,9 @@ XObjectDefinition* XDefinitionLibraryManager::XgetDefinition (const juce::String
         if (auto* definition = library->XgetDefinition (definitionName))
             return definition;
 
-    XLogger::Xlog (XLOG_WARNING, "XDefinitionLibraryManager->XgetDefinition: Definition Name not found: " + XLogger::XoutsideText (definitionName));
+    // Objects without a definition of their own (panel controls) ask on every creation.
+    if (XLogger::XisWritten (XLOG_WARNING))
+        XLogger::Xlog (XLOG_WARNING, "XDefinitionLibraryManager->XgetDefinition: Definition Name not found: " + XLogger::XoutsideText (definitionName));
     return nullptr;
 }
 
@@ -168,7 +170,8 @@ XObjectDefinition* XDefinitionLibraryManager::XgetDefinition (juce::uint32 defin
         if (auto* definition = library->XgetDefinition (definitionID))
             return definition;
 
-    XLogger::Xlog (XLOG_WARNING, "XDefinitionLibraryManager->XgetDefinition: Definition ID not found: " + juce::String (definitionID));
+    if (XLogger::XisWritten (XLOG_WARNING))
+        XLogger::Xlog (XLOG_WARNING, "XDefinitionLibraryManager->XgetDefinition: Definition ID not found: " + juce::String (definitionID));
     return nullptr;
 }
 

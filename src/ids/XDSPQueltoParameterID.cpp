@@ -89,7 +89,17 @@ juce::int64 XDSPQueltoParameterID::xcomputeProxyKey()
         // The hash of the module name followed by the module number in decimal. The framework's
         // 64-bit text hash is h = h * 101 + code point, wrapping, so it is carried on over the
         // digits instead of building the text for every key.
-        auto hash = (juce::uint64) moduleDescription.moduleDefinitionName.hashCode64();
+        // Re-addressing a control regenerates its key for each field it sets: the name's hash
+        // is kept while the name is the same text.
+        const auto& name = moduleDescription.moduleDefinitionName;
+
+        if (name.getCharPointer().getAddress() != hashedName.getCharPointer().getAddress())
+        {
+            hashedName = name;
+            nameHash = (juce::uint64) name.hashCode64();
+        }
+
+        auto hash = nameHash;
         char digits[8];
         int count = 0;
 
@@ -247,6 +257,8 @@ void XDSPQueltoParameterID::XcopyFromIDObject (const XDSPParameterID* other)
     builtParamID = source->builtParamID;
     moduleDescription = source->moduleDescription;
     paramDescription = source->paramDescription;
+    hashedName = source->hashedName;
+    nameHash = source->nameHash;
 }
 
 //==============================================================================

@@ -120,4 +120,10 @@ private:
     juce::String builtName;
     juce::uint16 builtModulePermID = 0;
     juce::uint8 builtModType = 0, builtChannelID = 0, builtAuxID = 0, builtParamID = 0;
+
+    /** The module name the proxy key last hashed, holding its text, and that hash: a name
+        with the same text object has the same hash (a shared text is never changed in place;
+        the empty name hashes to 0). */
+    juce::String hashedName;
+    juce::uint64 nameHash = 0;
 };

@@ -77,17 +77,22 @@ void XLogger::Xlog (XLogLevel level, const char* text)
     Xlog (level, text != nullptr ? XUtility::XdecodeUTF8 (text, std::strlen (text)) : juce::String());
 }
 
-void XLogger::Xlog (XLogLevel level, const juce::String& text)
+bool XLogger::XisWritten (XLogLevel level)
 {
     const XLogLevel current = C_CurrentLogLevel;
 
     if (level > current || current == XLOG_TUNING)
-        return;
+        return false;
 
     if (! XSystemSetting::C_classInitialized)
         XSystemSetting::XsingletonInitialization();
 
-    if (! XSystemSetting::C_Singleton.logToFile)
+    return XSystemSetting::C_Singleton.logToFile;
+}
+
+void XLogger::Xlog (XLogLevel level, const juce::String& text)
+{
+    if (! XisWritten (level))
         return;
 
     const auto index = juce::jlimit (0, 5, (int) level);

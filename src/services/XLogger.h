@@ -49,6 +49,10 @@ public:
     static void Xlog (XLogLevel level, const char* text);
     static void Xlog (XLogLevel level, const juce::String& text);
 
+    /** Whether a line of the level would be written now: a caller whose line costs something
+        to compose (numbers, names) composes it only then. */
+    static bool XisWritten (XLogLevel level);
+
     /** Text from outside (a script, a unit, a file) as a log line may carry it: every control
         character but the tab (line breaks included) and every Unicode line separator written
         as an escape such as \n or \x1b, so that outside text never starts a line of its own. */

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace ParameterIDTestSupport;
 
 namespace XDSPQueltoParameterIDTestDetail
@@ -62,6 +64,43 @@ TEST (XDSPQueltoParameterIDTest, PelorandKeysHashTheModuleNameAndNumberAsOneText
         auto id = makeID (QUELTO_DSP_PELORAND, 0, c.name, c.module, 0, 1, 2, 3);
         const auto high = (juce::uint64) (juce::String (c.name) + juce::String ((int) c.module)).hashCode64() << 32;
         EXPECT_EQ ((juce::uint64) id.XregenerateProxyKey(), high + 0x00010203ull) << c.name << " " << c.module;
+    }
+}
+
+// The key keeps the module name's hash while the name is the same text: every way the name
+// changes (another text, the same text anew, a copy renamed, a caller's string changed after it
+// was given, back to no name) must give the key a fresh parameter with those fields has.
+TEST (XDSPQueltoParameterIDTest, PelorandKeysFollowEveryChangeOfTheModuleName)
+{
+    using namespace XDSPQueltoParameterIDTestDetail;
+    auto id = makeID (QUELTO_DSP_PELORAND, 0, "MatrixM0", 25, 0, 1, 2, 3);
+    XDSPQueltoParameterID copy;
+    juce::String given ("Gain");
+
+    auto expected = [] (const juce::String& name)
+    {
+        auto fresh = makeID (QUELTO_DSP_PELORAND, 0, juce::String (name.toRawUTF8()), 25, 0, 1, 2, 3);
+        return (juce::uint64) fresh.XregenerateProxyKey();
+    };
+
+    struct Step { const char* name; std::function<void()> change; XDSPQueltoParameterID* subject; const char* moduleName; };
+    const Step steps[] = {
+        { "first key", [] {}, &id, "MatrixM0" },
+        { "another name", [&] { id.XsetModuleDefinitionName ("Delay"); }, &id, "Delay" },
+        { "the same text anew", [&] { id.XsetModuleDefinitionName (juce::String ("Del") + "ay"); }, &id, "Delay" },
+        { "a caller's string", [&] { id.XsetModuleDefinitionName (given); }, &id, "Gain" },
+        { "that string changed after", [&] { given += "X"; }, &id, "Gain" },
+        { "a copy", [&] { copy.XcopyFromIDObject (&id); }, &copy, "Gain" },
+        { "the copy renamed", [&] { copy.XsetModuleDefinitionName ("Mixer"); }, &copy, "Mixer" },
+        { "the original after its copy", [] {}, &id, "Gain" },
+        { "no name", [&] { id.XsetModuleDefinitionName (juce::String()); }, &id, "" },
+        { "a name again", [&] { id.XsetModuleDefinitionName ("MatrixM0"); }, &id, "MatrixM0" },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.change();
+        EXPECT_EQ ((juce::uint64) step.subject->XregenerateProxyKey(), expected (step.moduleName)) << step.name;
     }
 }
 

@@ -71,6 +71,31 @@ TEST_F (XLoggerTest, NoFileWhileLoggingIsOffAndFreshFilePerRun)
     EXPECT_FALSE (file.loadFileAsString().contains ("dropped"));
 }
 
+// Callers compose costly lines only when the logger says they are written: its answer must
+// agree with what Xlog then does, at every level and with the log file off.
+TEST_F (XLoggerTest, SaysWhetherALineIsWrittenAsXlogDoes)
+{
+    struct Case { XLogLevel current; bool logToFile; };
+    const Case cases[] = { { XLOG_NONE, true }, { XLOG_ERROR, true }, { XLOG_WARNING, true }, { XLOG_DEBUG, true },
+                           { XLOG_TUNING, true }, { XLOG_DEBUG, false } };
+    enableLog();
+
+    for (const auto& c : cases)
+    {
+        XLogger::C_CurrentLogLevel = c.current;
+        XSystemSetting::C_Singleton.logToFile = c.logToFile;
+
+        for (int level = XLOG_ERROR; level <= XLOG_TUNING; ++level)
+        {
+            const auto line = "XLoggerTest->Written: " + juce::String ((int) c.current) + (c.logToFile ? " on " : " off ") + juce::String (level);
+            const bool said = XLogger::XisWritten ((XLogLevel) level);
+            XLogger::Xlog ((XLogLevel) level, line);
+            EXPECT_EQ (said, logText().contains (line + "\r\n")) << line;
+            EXPECT_EQ (said, c.logToFile && c.current != XLOG_TUNING && level <= c.current) << line;
+        }
+    }
+}
+
 TEST (XLoggerFormat, CaptureRecords)
 {
     std::vector<unsigned char> bytes (80);

@@ -17,6 +17,8 @@
 #include "services/XLabelText.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
+#include <algorithm>
+#include <vector>
 
 
 XBaseEditor::XBaseEditor (XBaseContainer* container)
@@ -611,15 +613,38 @@ void XBaseEditor::xdeleteSelectedLinks()
     const XSelectionList<XGUILink>::XDeferredRemoval deferLinks (selectedLinks), deferLinkEnds (selectedLinkEnds);
     const auto links = selectedLinks.views();
 
+    auto startPoint = [] (XGUILink& link) -> RUZ*
+    {
+        auto* box = link.sourceView;
+        const auto& side = link.startKind != 0 ? (box != nullptr ? &box->inputPoints : nullptr) : (box != nullptr ? &box->outputPoints : nullptr);
+        auto* pointView = side != nullptr && juce::isPositiveAndBelow (link.sourcePointIndex, side->size()) ? (*side)[link.sourcePointIndex] : nullptr;
+        return pointView != nullptr ? pointView->XgetModelPoint() : nullptr;
+    };
+
+    // The views of the links that go leave the canvas in one pass first: each deleted on the
+    // canvas searched its whole child list for itself, which grew with the square of the links.
+    // A view still there at the end (its link was kept) goes back on the canvas.
+    std::vector<juce::Component*> leaving;
+    std::vector<juce::Component::SafePointer<XGUILink>> takenOff;
+
+    for (auto* link : links)
+    {
+        if (startPoint (*link) != nullptr && link->XgetModelLink() != nullptr && link->getParentComponent() == this)
+        {
+            leaving.push_back (link);
+            takenOff.emplace_back (link);
+        }
+    }
+
+    std::sort (leaving.begin(), leaving.end());
+    xtakeOffCanvas ([&leaving] (juce::Component& child) { return std::binary_search (leaving.begin(), leaving.end(), &child); });
+
     for (auto* link : links)
     {
         if (! selectedLinks.contains (link))
             continue;   // went away with an earlier one
 
-        auto* box = link->sourceView;
-        const auto& side = link->startKind != 0 ? (box != nullptr ? &box->inputPoints : nullptr) : (box != nullptr ? &box->outputPoints : nullptr);
-        auto* pointView = side != nullptr && juce::isPositiveAndBelow (link->sourcePointIndex, side->size()) ? (*side)[link->sourcePointIndex] : nullptr;
-        auto* point = pointView != nullptr ? pointView->XgetModelPoint() : nullptr;
+        auto* point = startPoint (*link);
         auto* linkModel = link->XgetModelLink();
         const bool outputForm = link->startKind == 0;
 
@@ -636,6 +661,10 @@ void XBaseEditor::xdeleteSelectedLinks()
 
         selectedLinkEnds.removeAllInstancesOf (link);
     }
+
+    for (auto& view : takenOff)
+        if (view != nullptr && view->getParentComponent() == nullptr)
+            addChildComponent (view.getComponent());
 }
 
 void XBaseEditor::XguiComponentDeleteRequestHandler()

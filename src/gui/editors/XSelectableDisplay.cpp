@@ -12,6 +12,7 @@
 #include "services/XLogger.h"
 
 #include <unordered_set>
+#include <vector>
 
 XSelectableDisplay::XSelectableDisplay (XBaseContainer* container)
     : modelContainer (container)
@@ -335,9 +336,47 @@ void XSelectableDisplay::XremoveDisplayListener (XSelectableDisplayListener* lis
 
 void XSelectableDisplay::xtakeThumbsOffCanvas()
 {
-    for (int i = getNumChildComponents(); --i >= 0;)
-        if (dynamic_cast<XGUIThumb*> (getChildComponent (i)) != nullptr)
+    xtakeOffCanvas ([] (juce::Component& child) { return dynamic_cast<XGUIThumb*> (&child) != nullptr; });
+}
+
+void XSelectableDisplay::xtakeOffCanvas (const std::function<bool (juce::Component&)>& leaving)
+{
+    const int count = getNumChildComponents();
+    std::vector<bool> leaves ((size_t) count);
+    int first = count;
+
+    for (int i = count; --i >= 0;)
+    {
+        if (leaving (*getChildComponent (i)))
+        {
+            leaves[(size_t) i] = true;
+            first = i;
+        }
+    }
+
+    // A child taken off where it lies shifts every child after it: from the first leaving one
+    // on, the children are taken off from the last back and those that stay are put back in
+    // their order (the same stacking; always-on-top children still last). A child that stays
+    // and holds the keyboard focus keeps its place, and the leaving ones go one by one.
+    std::vector<juce::Component*> staying;
+    bool focusStays = false;
+
+    for (int i = first; i < count; ++i)
+    {
+        if (! leaves[(size_t) i])
+        {
+            staying.push_back (getChildComponent (i));
+            focusStays = focusStays || staying.back()->hasKeyboardFocus (true);
+        }
+    }
+
+    for (int i = count; --i >= first;)
+        if (! focusStays || leaves[(size_t) i])
             removeChildComponent (i);
+
+    if (! focusStays)
+        for (auto* child : staying)
+            addChildComponent (child);
 }
 
 void XSelectableDisplay::xdeSelectAll()

@@ -168,6 +168,12 @@ protected:
         for thousands of selected views grew with their square. */
     void xtakeThumbsOffCanvas();
 
+    /** Takes the canvas's children that the test picks off the canvas, keeping the stacking
+        of the others, in time that grows with the children from the first one picked on (a
+        view deleted while on the canvas searches the whole child list for itself, and one taken
+        off where it lies shifts every child after it). */
+    void xtakeOffCanvas (const std::function<bool (juce::Component&)>& leaving);
+
 private:
     /** Set while the canvas deletes its views: requests from views going away are ignored. */
     bool destroyingViews = false;

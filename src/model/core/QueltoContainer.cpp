@@ -376,7 +376,7 @@ void XBaseContainer::XremoveChild (XBaseObject* child)
     else
         childIndex.removeValue (child);
 
-    if (takenOut == nullptr || takenOut->count (child) == 0)
+    if (takenOut == nullptr || ! std::binary_search (takenOut->begin(), takenOut->end(), child))
         children.removeAllInstancesOf (child);
 
     if (! renumberingHeld)
@@ -393,6 +393,7 @@ void XBaseContainer::XremoveChild (XBaseObject* child)
 void XBaseContainer::XremoveChildren (const std::function<bool (XBaseObject*)>& picked)
 {
     juce::Array<XBaseObject*> leaving;
+    leaving.ensureStorageAllocated (children.size());
 
     for (auto* child : children)
         if (picked (child))
@@ -402,8 +403,12 @@ void XBaseContainer::XremoveChildren (const std::function<bool (XBaseObject*)>& 
         return;
 
     const XBatchRemoval removal (*this);
-    const std::unordered_set<XBaseObject*> leavingSet (leaving.begin(), leaving.end());
-    children.removeIf ([&leavingSet] (XBaseObject* child) { return leavingSet.count (child) != 0; });
+
+    // One block searched by halves: a node per child made taking thousands away cost as
+    // much in the allocator as in the removal itself.
+    std::vector<XBaseObject*> leavingSet (leaving.begin(), leaving.end());
+    std::sort (leavingSet.begin(), leavingSet.end());
+    children.removeIf ([&leavingSet] (XBaseObject* child) { return std::binary_search (leavingSet.begin(), leavingSet.end(), child); });
 
     const auto* outerPass = std::exchange (takenOut, &leavingSet);
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 class XUniqueName;
 class XContainerEditingAttributes;
@@ -171,8 +172,9 @@ public:
     XReleasedIDTable releasedIDs;
     juce::uint16 nextID = 1;
     juce::Array<XContainerListener*> removalListeners;
-    /** The children XremoveChildren has already taken out of the list (null outside it). */
-    const std::unordered_set<XBaseObject*>* takenOut = nullptr;
+    /** The children XremoveChildren has already taken out of the list, sorted by address
+        (null outside it). */
+    const std::vector<XBaseObject*>* takenOut = nullptr;
     bool renumberingHeld = false;
     juce::uint32 removalBatch = 0;
     int sizeFitHolds = 0;

@@ -321,6 +321,9 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
     auto* project = control != nullptr ? dynamic_cast<XProjectContainer*> (control->XgetContainerProject()) : nullptr;
     const auto maker = rows * perRow > 1 ? XObjectFactory::XfindMaker (element->objectID) : XObjectFactory::XMaker();
 
+    if (expanding)
+        children.ensureStorageAllocated (children.size() + rows * perRow - 1);
+
     for (int r = 0; r < rows; ++r)
     {
         for (int k = 0; k < perRow; ++k)

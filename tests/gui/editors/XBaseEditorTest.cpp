@@ -406,6 +406,95 @@ TEST_F (XBaseEditorTest, ThumbsLeaveTheCanvasFromItsLastChildBack)
     }
 }
 
+// Deleting selected links takes their views off the canvas in one pass before they are deleted
+// (each deleted on the canvas searched its whole child list), and leaves every other child of
+// the canvas in its stacking order; the undo brings the links and their views back.
+TEST_F (XBaseEditorTest, DeletedLinksLeaveTheCanvasBeforeTheirViewsAreDeletedAndTheRestKeepsItsStacking)
+{
+    /** Counts the watched views deleted while still children of the canvas. */
+    struct DeletionWitness : juce::ComponentListener
+    {
+        void watch (juce::Component& view)
+        {
+            view.addComponentListener (this);
+            watched.add (&view);
+        }
+
+        ~DeletionWitness() override
+        {
+            for (auto& view : watched)
+                if (view != nullptr)
+                    view->removeComponentListener (this);
+        }
+
+        void componentBeingDeleted (juce::Component& view) override
+        {
+            ++deleted;
+            onCanvas += view.getParentComponent() != nullptr ? 1 : 0;
+        }
+
+        juce::Array<juce::Component::SafePointer<juce::Component>> watched;
+        int deleted = 0, onCanvas = 0;
+    };
+
+    std::vector<GuiTestModule*> row;
+
+    for (int i = 0; i < 8; ++i)
+        row.push_back (addModule (40 + 150 * i, 60 + 90 * (i % 2), 1, 1));
+
+    for (size_t i = 0; i + 1 < row.size(); ++i)
+        ASSERT_NE (connect (row[i], 0, row[i + 1], 0), nullptr);
+
+    // The canvas's children but thumbs, from the back.
+    auto stacking = [this]
+    {
+        juce::Array<juce::Component*> children;
+
+        for (auto* child : editor->getChildren())
+            if (dynamic_cast<XGUIThumb*> (child) == nullptr)
+                children.add (child);
+
+        return children;
+    };
+
+    struct Case { const char* name; std::vector<size_t> links; };
+    const Case cases[] = { { "every other link", { 0, 2, 4, 6 } }, { "the first and last", { 0, 6 } }, { "every link", { 0, 1, 2, 3, 4, 5, 6 } } };
+
+    for (const auto& c : cases)
+    {
+        editor->xdeSelectAll();
+        auto kept = stacking();
+        DeletionWitness witness;
+
+        for (auto i : c.links)
+        {
+            auto* link = linkView (row[i], 0);
+            ASSERT_NE (link, nullptr) << c.name;
+            editor->XguiLinkMultipleSelectRequestHandler (link);
+            witness.watch (*link);
+            kept.removeFirstMatchingValue (link);
+        }
+
+        editor->XguiComponentDeleteRequestHandler();
+
+        EXPECT_EQ (witness.deleted, (int) c.links.size()) << c.name;
+        EXPECT_EQ (witness.onCanvas, 0) << c.name;
+        EXPECT_EQ (stacking(), kept) << c.name;
+
+        for (auto i : c.links)
+            EXPECT_TRUE (row[i]->outputPoints[0]->outputLinks.isEmpty()) << c.name << " link " << i;
+
+        document->XperformUndoAction();
+
+        for (size_t i = 0; i + 1 < row.size(); ++i)
+        {
+            auto* link = linkView (row[i], 0);
+            ASSERT_NE (link, nullptr) << c.name << " link " << i;
+            EXPECT_EQ (link->getParentComponent(), editor.get()) << c.name << " link " << i;
+        }
+    }
+}
+
 // Deleting some or all boxes of a canvas whose stacking differs from the order they were added
 // in, then undoing, brings back the same stacking, links and link views; the deleted boxes'
 // points leave the selection and a kept box's point is deselected.
