@@ -1,7 +1,11 @@
 #include "gui/schematic/SchematicFixtures.h"
+#include "support/RealPointer.h"
+#include "support/TestGui.h"
 
-// A drag with a real mouse on a window: the framework's own drag-and-drop carries the points
-// from one box to the other.
+// A drag with the window system's own pointer on a window: the framework's own drag-and-drop
+// carries the points from one box to the other. Made-up mouse events are not enough: while the
+// drag runs, its image asks the server which buttons are held, and under load its timer took the
+// never-pressed button for a release half-way.
 
 class XGUIDragToConnectGuiTest : public SchematicFixtures::SchematicTest
 {
@@ -17,21 +21,13 @@ protected:
         SchematicTest::TearDown();
     }
 
-    /** Sends one mouse event to the window's peer at a position in the window. */
-    void mouse (juce::Point<int> at, juce::ModifierKeys mods)
+    /** The centre of a point view on the screen. */
+    static juce::Point<int> centreOf (XGUIIO* point)
     {
-        time += 20;
-        sendMouseEvent (*window, at.toFloat(), mods, time);
-    }
-
-    /** The centre of a point view in window coordinates. */
-    juce::Point<int> centreOf (XGUIIO* point)
-    {
-        return window->getLocalPoint (point, point->getLocalBounds().getCentre());
+        return point->localPointToGlobal (point->getLocalBounds().getCentre());
     }
 
     std::unique_ptr<juce::Component> window;
-    juce::int64 time = juce::Time::currentTimeMillis();
 };
 
 TEST_F (XGUIDragToConnectGuiTest, ARealDragMakesTheLinkItsViewAndSelectsIt)
@@ -48,22 +44,27 @@ TEST_F (XGUIDragToConnectGuiTest, ARealDragMakesTheLinkItsViewAndSelectsIt)
     window->setVisible (true);
     ASSERT_TRUE (pumpUntil ([this] { return window->getPeer() != nullptr && window->isShowing(); }));
 
-    const auto from = centreOf (outputView (a, 0));
-    const auto to = centreOf (inputView (b, 0));
-    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    window->toFront (true);
+    ASSERT_TRUE (settleWindowFocus (*window));
 
-    mouse (from, {});
-    mouse (from, left);
-    EXPECT_TRUE (outputView (a, 0)->selectState);
-
-    for (int step = 1; step <= 10; ++step)
+    // The input point lights up while the drag is over it, and the drop makes the link.
+    bool pressedPointSelected = false;
+    bool highlightedAtDrop = false;
     {
-        mouse (from + (to - from) * step / 10, left);
-        drainMessageQueue();
+        RealPointer pointer;
+        ASSERT_TRUE (pointer.isAvailable());
+        const auto dragFailed = pointer.drag (centreOf (outputView (a, 0)),
+                                              [&] { return centreOf (inputView (b, 0)); },
+                                              [&] {
+                                                  pressedPointSelected = pressedPointSelected || outputView (a, 0)->selectState;
+                                                  return XGUIIO::C_draggingIO;
+                                              },
+                                              [&] { return highlightedAtDrop = inputView (b, 0)->dropHighlight; });
+        ASSERT_TRUE (dragFailed.isEmpty()) << dragFailed;
     }
 
-    EXPECT_TRUE (inputView (b, 0)->dropHighlight);
-    mouse (to, {});
+    EXPECT_TRUE (pressedPointSelected);
+    EXPECT_TRUE (highlightedAtDrop);
     ASSERT_TRUE (pumpUntil ([&] { return ! a->outputPoints[0]->outputLinks.isEmpty(); }));
 
     auto* link = dynamic_cast<XLink*> (a->outputPoints[0]->outputLinks[0]);
