@@ -1,5 +1,6 @@
 #pragma once
 
+#include <type_traits>
 #include <typeinfo>
 
 /** The object as a T, where the caller holds an object of T (`known`) and the object is most
@@ -17,12 +18,14 @@ T* XsameClassCast (From* object, const T& known)
     return dynamic_cast<T*> (object);
 }
 
-/** dynamic_cast over a run of objects of a few classes, such as a container's children or an
-    expanded window's copies: the checked cast answers for each class that differs from the one
-    asked about last, and its answer is kept for that class, so the following objects of the
-    same class take the static cast. The answer is always dynamic_cast's, for a T that its
-    objects reach from From along one path. */
-template <typename T>
+/** dynamic_cast over a run of objects of a few classes, such as a container's children or the
+    parents that points, links and components ask for: the checked cast answers for a class not
+    among the last `Classes` ones met, and its answer is kept for that class, so following objects
+    of a kept class take the static cast (a T beside From in the class tree takes the checked
+    cast when it is one: only its "no" is kept). A class is known by its class record's address:
+    a class whose record is met at another address only misses the kept answer. The answer is
+    always dynamic_cast's. */
+template <typename T, int Classes = 1>
 class XClassRunCast
 {
 public:
@@ -32,20 +35,35 @@ public:
         if (object == nullptr)
             return nullptr;
 
-        const auto& type = typeid (*object);
+        const auto* type = &typeid (*object);
 
-        if (lastClass == nullptr || type != *lastClass)
+        for (const auto& known : kept)
         {
-            auto* cast = dynamic_cast<T*> (object);
-            lastClass = &type;
-            lastIsT = cast != nullptr;
-            return cast;
+            if (known.type != type)
+                continue;
+
+            if (! known.isT)
+                return nullptr;
+
+            if constexpr (std::is_base_of_v<std::remove_cv_t<From>, T>)
+                return static_cast<T*> (object);
+            else
+                return dynamic_cast<T*> (object);
         }
 
-        return lastIsT ? static_cast<T*> (object) : nullptr;
+        auto* cast = dynamic_cast<T*> (object);
+        kept[next] = { type, cast != nullptr };
+        next = (next + 1) % Classes;
+        return cast;
     }
 
 private:
-    const std::type_info* lastClass = nullptr;
-    bool lastIsT = false;
+    struct Kept
+    {
+        const std::type_info* type = nullptr;
+        bool isT = false;
+    };
+
+    Kept kept[Classes];
+    int next = 0;
 };

@@ -138,12 +138,12 @@ public:
         struct Attribute
         {
             const char* name;
-            size_t length;
             const juce::String* value;
         };
 
         std::vector<Attribute> attributes;
         size_t cursor = 0;
+        juce::uint64 presentNames = 0;   // a bit per indexed attribute, chosen by its name's start
 
         JUCE_DECLARE_NON_COPYABLE (XAttributeReadScope)
     };

@@ -160,15 +160,6 @@ namespace XXMLUtilityDetail
         return juce::uint64 (1) << ((first * 7u + second) & 63u);
     }
 
-    /** The nameBit of each attribute of the element a scope indexed last on this thread. */
-    struct PresentNames
-    {
-        const XXMLUtility::XAttributeReadScope* scope = nullptr;
-        const juce::XmlElement* element = nullptr;
-        juce::uint64 bits = 0;
-    };
-
-    thread_local PresentNames presentNames;
 }
 
 XXMLUtility::XAttributeReadScope::XAttributeReadScope (const juce::XmlElement* root)
@@ -219,7 +210,6 @@ bool XXMLUtility::XAttributeReadScope::XfindInActiveScope (const juce::XmlElemen
 bool XXMLUtility::XAttributeReadScope::xfind (const juce::XmlElement* element, juce::StringRef name, const juce::String*& value)
 {
     using XXMLUtilityDetail::nameBit;
-    auto& present = XXMLUtilityDetail::presentNames;
 
     if (element != indexed)
     {
@@ -230,7 +220,7 @@ bool XXMLUtility::XAttributeReadScope::xfind (const juce::XmlElement* element, j
         indexed = element;
         attributes.clear();
         cursor = 0;
-        present = { this, element, 0 };
+        presentNames = 0;
         const int count = element->getNumAttributes();
 
         for (int i = 0; i < count; ++i)
@@ -241,17 +231,16 @@ bool XXMLUtility::XAttributeReadScope::xfind (const juce::XmlElement* element, j
 
             if (! repeated)
             {
-                attributes.push_back ({ text, std::strlen (text), &element->getAttributeValue (i) });
-                present.bits |= nameBit (text);
+                attributes.push_back ({ text, &element->getAttributeValue (i) });
+                presentNames |= nameBit (text);
             }
         }
     }
 
-    // Most names asked for and absent are told by their first two characters alone (while
-    // the bits are this element's: a scope inside this one may have indexed another since).
+    // Most names asked for and absent are told by their first two characters alone.
     const auto* wanted = name.text.getAddress();
 
-    if (present.scope == this && present.element == element && (present.bits & nameBit (wanted)) == 0)
+    if ((presentNames & nameBit (wanted)) == 0)
     {
         value = nullptr;
         return true;

@@ -19,7 +19,8 @@ namespace XSameClassCastTestClasses
 using namespace XSameClassCastTestClasses;
 
 // Over runs of objects of few classes, and over a class change at every step, the run cast
-// answers as the checked cast does: the same pointer, null for an object that is not one.
+// answers as the checked cast does: the same pointer, null for an object that is not one;
+// also when it keeps several classes, and for a class beside the asked one in the class tree.
 TEST (XSameClassCastTest, TheRunCastAnswersAsTheCheckedCastForEveryOrderOfClasses)
 {
     std::vector<std::unique_ptr<Base>> objects;
@@ -45,12 +46,16 @@ TEST (XSameClassCastTest, TheRunCastAnswersAsTheCheckedCastForEveryOrderOfClasse
     {
         XClassRunCast<Sizable> asSizable;
         XClassRunCast<Plain> asPlain;
+        XClassRunCast<Sizable, 3> asSizableOfThree;
+        XClassRunCast<Mixin, 2> asMixin;   // Mixin is no base of Base: a cast across the tree
 
         for (int index : orders[o])
         {
             Base* object = index < 0 ? nullptr : objects[(size_t) index].get();
             EXPECT_EQ (asSizable (object), dynamic_cast<Sizable*> (object)) << "order " << o << ", object " << index;
             EXPECT_EQ (asPlain (object), dynamic_cast<Plain*> (object)) << "order " << o << ", object " << index;
+            EXPECT_EQ (asSizableOfThree (object), dynamic_cast<Sizable*> (object)) << "order " << o << ", object " << index;
+            EXPECT_EQ (asMixin (object), dynamic_cast<Mixin*> (object)) << "order " << o << ", object " << index;
         }
     }
 }

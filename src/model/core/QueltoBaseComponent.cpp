@@ -167,40 +167,12 @@ void XComponent::XfillBOMList (XBOMData* data, bool add, bool& added, XBOMList& 
 bool XComponent::XallowDelete() { return true; }
 bool XComponent::XallowCopy()   { return true; }
 
-namespace XComponentDetail
-{
-    /** Whether objects of a class are components, for the few classes of parents met last on
-        this thread: points, links and components ask for their parent all the time, and the
-        checked cast walks the whole class tree of the parent each time. */
-    struct ParentClass
-    {
-        const std::type_info* type = nullptr;
-        bool component = false;
-    };
-
-    thread_local ParentClass parentClasses[4];
-    thread_local unsigned nextParentClass = 0;
-}
-
 XComponent* XComponent::XgetParentComponent() const
 {
-    using namespace XComponentDetail;
-    auto* object = const_cast<XBaseObject*> (parent);
-
-    if (object == nullptr)
-        return nullptr;
-
-    // XBaseObject is a base of XComponent along one path, so a parent of a class known to be a
-    // component is one by the static cast.
-    const auto* type = &typeid (*object);
-
-    for (const auto& known : parentClasses)
-        if (known.type == type)
-            return known.component ? static_cast<XComponent*> (object) : nullptr;
-
-    auto* component = dynamic_cast<XComponent*> (object);
-    parentClasses[nextParentClass++ % 4] = { type, component != nullptr };
-    return component;
+    // Points, links and components ask for their parent all the time, and parents are of few
+    // classes: the checked cast walks the parent's whole class tree.
+    thread_local XClassRunCast<XComponent, 4> asComponent;
+    return asComponent (const_cast<XBaseObject*> (parent));
 }
 
 void XComponent::XpropagateParentModifiedState (bool newModified)

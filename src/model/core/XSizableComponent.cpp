@@ -58,31 +58,14 @@ void XSizableComponent::XobjectClone (XBaseObject* target, bool deep)
 
 namespace XSizableComponentDetail
 {
-    /** dynamic_cast of a component to a container class (a cast across the class tree),
-        answered at once for the class last found on this thread not to be one: the components
-        of a file are of few classes, and most of them are no container. */
-    template <typename T>
-    T* containerCast (XSizableComponent* component)
-    {
-        thread_local const std::type_info* lastRefused = nullptr;
-        const auto& type = typeid (*component);
-
-        if (lastRefused != nullptr && type == *lastRefused)
-            return nullptr;
-
-        auto* cast = dynamic_cast<T*> (component);
-
-        if (cast == nullptr)
-            lastRefused = &type;
-
-        return cast;
-    }
+    // The components of a file are of few classes, and most of them are no container.
+    thread_local XClassRunCast<XUndoableContainer> asUndoable;
+    thread_local XClassRunCast<XBaseContainer> asContainer;
 }
 
 bool XSizableComponent::XloadXML (juce::XmlElement* element)
 {
-    using XSizableComponentDetail::containerCast;
-    auto* undoable = containerCast<XUndoableContainer> (this);
+    auto* undoable = XSizableComponentDetail::asUndoable (this);
 
     // Children and links created while reading record nothing in the undo buffer.
     if (undoable != nullptr)
@@ -92,7 +75,7 @@ bool XSizableComponent::XloadXML (juce::XmlElement* element)
 
     if (result)
     {
-        if (auto* container = containerCast<XBaseContainer> (this))
+        if (auto* container = XSizableComponentDetail::asContainer (this))
         {
             const int fileWidth = container->containerWidth, fileHeight = container->containerHeight;
             result = container->XloadContainerXML (element);
@@ -141,7 +124,7 @@ bool XSizableComponent::XloadXMLAttribute (juce::XmlElement* element)
     textColourName = XXMLUtility::XreadText (element, "TEXT_COLOR", C_whiteColourName);
     fontSize = XXMLUtility::XreadInt (element, "F_SIZE", 15);
 
-    if (auto* container = XSizableComponentDetail::containerCast<XBaseContainer> (this))
+    if (auto* container = XSizableComponentDetail::asContainer (this))
     {
         container->containerWidth = XXMLUtility::XreadInt (element, "CONTAINER_WIDTH");
         container->containerHeight = XXMLUtility::XreadInt (element, "CONTAINER_HEIGHT");
