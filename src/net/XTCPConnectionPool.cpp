@@ -146,6 +146,25 @@ void XTCPConnectionPool::XmarkAllConnectionsInactive()
         entry.second->active = false;
 }
 
+void XTCPConnectionPool::XdropAllConnections()
+{
+    juce::Array<XTCPPooledConnection*> retired;
+
+    {
+        const juce::ScopedLock lock (poolLock);
+
+        for (auto& entry : connections)
+        {
+            entry.second->active = false;
+            (entry.second->xgetUseCount() > 0 ? draining : retired).add (entry.second);
+        }
+
+        connections.clear();
+    }
+
+    xretireAll (retired);
+}
+
 void XTCPConnectionPool::XstartClient()
 {
     {
@@ -343,6 +362,15 @@ void XTCPConnectionPool::XtimerCallback()
             }
         }
 
+        for (int i = draining.size(); --i >= 0;)
+        {
+            if (draining.getUnchecked (i)->xgetUseCount() <= 0)
+            {
+                retired.add (draining.getUnchecked (i));
+                draining.remove (i);
+            }
+        }
+
         for (auto entry = refusedEndpoints.begin(); entry != refusedEndpoints.end();)
         {
             if (entry->second > 1)
@@ -357,6 +385,11 @@ void XTCPConnectionPool::XtimerCallback()
         }
     }
 
+    xretireAll (retired);
+}
+
+void XTCPConnectionPool::xretireAll (const juce::Array<XTCPPooledConnection*>& retired)
+{
     // Outside poolLock: a connection thread may be inside a listener call that uses the pool.
     for (auto* connection : retired)
     {
@@ -386,6 +419,8 @@ void XTCPConnectionPool::XstopClient()
 
             for (auto& entry : connections)
                 snapshot.add (entry.second);
+
+            snapshot.addArray (draining);
         }
 
         bool done = true;
@@ -402,6 +437,10 @@ void XTCPConnectionPool::XstopClient()
                 if (entry.second->xgetUseCount() > 0)
                     done = false;
 
+            for (auto* connection : draining)
+                if (connection->xgetUseCount() > 0)
+                    done = false;
+
             // A connect in progress ends within its time-out and then finds the pool stopped.
             if (! connecting.empty())
                 done = false;
@@ -409,12 +448,16 @@ void XTCPConnectionPool::XstopClient()
             if (done)
             {
                 for (auto& entry : connections)
+                    draining.add (entry.second);
+
+                for (auto* connection : draining)
                 {
-                    entry.second->xclearListeners();
-                    delete entry.second;
+                    connection->xclearListeners();
+                    delete connection;
                 }
 
                 connections.clear();
+                draining.clear();
                 return;
             }
         }

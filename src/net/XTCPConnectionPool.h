@@ -93,6 +93,11 @@ public:
     /** Marks every connection inactive (owners do this before stopping some pools). */
     void XmarkAllConnectionsInactive();
 
+    /** Marks every connection inactive and takes it out of the pool at once, so that the next
+        request opens a new link: one still in use (a reader mid-read, a caller waiting for a
+        reply) is retired by the tick once nobody holds it. */
+    void XdropAllConnections();
+
     /** Connections currently pooled. */
     int XgetConnectionCount() const;
 
@@ -132,6 +137,9 @@ private:
     /** Deletes a connection, or hands its thread to the clean-up manager. */
     static void xretire (XTCPPooledConnection* connection);
 
+    /** Clears the listeners of connections out of the pool and retires them (no lock held). */
+    static void xretireAll (const juce::Array<XTCPPooledConnection*>& retired);
+
     /** Builds and connects a connection for an endpoint marked as connecting (no lock held),
         then stores it and hands it out, or refuses the endpoint when the connect failed; null
         unless stored. */
@@ -144,6 +152,8 @@ private:
 
     std::map<juce::String, XTCPPooledConnection*> connections;
     std::map<juce::String, int> refusedEndpoints;
+    /** Dropped connections still in use: retired by the tick once nobody holds them. */
+    juce::Array<XTCPPooledConnection*> draining;
     /** Endpoints whose connect runs, each with the event its end signals. */
     std::map<juce::String, std::shared_ptr<juce::WaitableEvent>> connecting;
     bool running = false;

@@ -460,8 +460,7 @@ void XGenericDSPService::xclearAll()
 
     // The links go at once, not at the next tick: the pushes that follow a clear-all open
     // them anew with their start-up messages.
-    tcpClient->XmarkAllConnectionsInactive();
-    tcpClient->XtimerCallback();
+    tcpClient->XdropAllConnections();
 
     const juce::ScopedLock servers (serverLock);
 

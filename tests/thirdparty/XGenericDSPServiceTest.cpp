@@ -6,6 +6,8 @@
 #include "support/units/SimGenericDevice.h"
 #include "thirdparty/XGenericDSPService.h"
 
+#include <future>
+
 namespace XGenericDSPServiceTestDetail
 {
     /** The amplifier protocol the tests speak: start-up greeting and login, three periodic polls,
@@ -277,10 +279,18 @@ TEST_F (XGenericDSPServiceTest, ClearAllEndsCommandsReceptionAndPeriodicSends)
     ASSERT_TRUE (registerDevice (amp, error));
     ASSERT_TRUE (waitUntil ([&] { return device.received().size() == 2; }));
 
+    // Cleared while a command waits for its reply (which never comes): the link in use goes
+    // all the same, when its caller lets go.
+    auto channel = parameterFor (1);
+    auto waiting = std::async (std::launch::async, [&]
+    {
+        juce::var none;
+        XGenericDSPService::XsendDSPTCPCommand (&amp, amp.messages[11], amp.messages[12], channel.get(), nullptr, none);
+    });
+    ASSERT_TRUE (waitUntil ([&] { return device.received().size() == 3; }));
     XGenericDSPService::XclearAllGenericProtocolProcessing();
     XGenericDSPService::XcheckAndCleanupProcessingList();
 
-    auto channel = parameterFor (1);
     juce::var value (1);
     EXPECT_FALSE (XGenericDSPService::XsendDSPTCPCommand (&amp, amp.messages[10], nullptr, channel.get(), nullptr, value));
     EXPECT_EQ (countLog ("XGenericDSPService->XsendDSPTCPCommand: Protocol not registered yet, skipping TCP out message!"), 1);
@@ -288,13 +298,16 @@ TEST_F (XGenericDSPServiceTest, ClearAllEndsCommandsReceptionAndPeriodicSends)
         XGenericDSPService::XrunCycle();
 
     juce::Thread::sleep (200);
-    EXPECT_EQ (device.received().size(), 2u);
+    EXPECT_EQ (device.received().size(), 3u);
     EXPECT_TRUE (listener.snapshot().empty());
 
-    // Registered again, it works again.
+    // Registered again at once, still during the wait, it opens a new link: no "Cannot
+    // connect" because the old one is still held.
     ASSERT_TRUE (registerDevice (amp, error)) << error;
+    waiting.wait();
     XGenericDSPService::XrunCycle();
     ASSERT_TRUE (waitUntil ([&] { return device.receivedBytes().back() == "PA\r"; }));
+    EXPECT_EQ (device.connections(), 2);
 }
 
 TEST_F (XGenericDSPServiceTest, AmplifierSeriesMessagesSetKeysAndReportValues)

@@ -282,7 +282,7 @@ void XProjectEditorPanel::xgoOnline (bool goOnline, bool askUser)
     XDSPProxyManager::XgetInstance().XsetPeriodicReadEnabled (false);
 
     if (auto client = X3rdPartyService::XgetTCPClient())
-        client->XmarkAllConnectionsInactive();
+        client->XdropAllConnections();
 
     xremovePreparing();
     xsetMode (newMode);
