@@ -270,7 +270,7 @@ namespace ProjectWindowFixtures
         DropPointWatch watch (to, toLocal);
         const auto failed = pointer.drag (from.localPointToGlobal (fromLocal), [&] { return to.localPointToGlobal (toLocal); },
                                           [container] { return container != nullptr && container->isDragAndDropActive(); },
-                                          [&watch] { return watch.heard; });
+                                          [&watch] { return watch.holds(); });
 
         if (failed.isNotEmpty())
         {

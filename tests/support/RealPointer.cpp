@@ -104,9 +104,24 @@ juce::String RealPointer::drag (juce::Point<int> from, const std::function<juce:
             return fail (neverStarted);
     }
 
+    // The pointer rests only where the target heard the drag and where the target still shows
+    // the drop point: a target moved on the screen meanwhile (a layout under load) has the
+    // pointer follow it, or the release would land on whatever lies at the old place.
     int wiggle = 0;
+    auto at = first;
+    bool moved = true;
+    const auto restsAtDrop = [&] { return at.getDistanceFrom (to()) <= 1 && heardAtDrop(); };
 
-    if (! pumpUntil ([&] { return heardAtDrop() || ! moveTo (to().translated (++wiggle % 2, 0), 1000); }, 10000) || ! heardAtDrop())
+    if (! pumpUntil ([&]
+                     {
+                         if (restsAtDrop())
+                             return true;
+
+                         at = to().translated (++wiggle % 2, 0);
+                         moved = moveTo (at, 1000);
+                         return ! moved;
+                     }, 10000)
+        || ! moved || ! restsAtDrop())
         return fail ("the target never heard the drag at the drop point");
 
     if (! release())

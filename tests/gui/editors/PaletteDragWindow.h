@@ -129,7 +129,7 @@ public:
         const auto failed = pointer.drag (palette.treeView.localPointToGlobal (onTree),
                                           [&] { return editor.localPointToGlobal (onEditor); },
                                           [&] { return palette.isDragAndDropActive(); },
-                                          [&] { return watch.heard; });
+                                          [&] { return watch.holds(); });
 
         if (failed.isEmpty())
             return {};
@@ -182,7 +182,16 @@ public:
         void XeditorDragAndDropMousePosition (int x, int y) override
         {
             last = { x, y };
-            heard = heard || last.getDistanceFrom (point) <= 1;
+            heard = last.getDistanceFrom (point) <= 1;
+        }
+
+        /** The drag was last heard at the drop point (not only some time before), and the
+            editor is what its window shows there now. */
+        bool holds() const
+        {
+            auto* top = editor.getTopLevelComponent();
+            auto* shown = top->getComponentAt (top->getLocalPoint (&editor, point));
+            return heard && shown != nullptr && (shown == &editor || editor.isParentOf (shown));
         }
 
         XBaseEditor& editor;
