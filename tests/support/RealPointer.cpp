@@ -106,18 +106,23 @@ juce::String RealPointer::drag (juce::Point<int> from, const std::function<juce:
 
     // The pointer rests only where the target heard the drag and where the target still shows
     // the drop point: a target moved on the screen meanwhile (a layout under load) has the
-    // pointer follow it, or the release would land on whatever lies at the old place.
-    int wiggle = 0;
+    // pointer follow it, or the release would land on whatever lies at the old place. As a
+    // hand does, it comes to rest there over a few moves before letting go: under load the
+    // release has been seen to reach the program with the place of the move before the last,
+    // which must then lie on the target too.
+    int wiggle = 0, movesAtDrop = 0;
     auto at = first;
     bool moved = true;
-    const auto restsAtDrop = [&] { return at.getDistanceFrom (to()) <= 1 && heardAtDrop(); };
+    const auto restsAtDrop = [&] { return movesAtDrop >= 2 && at.getDistanceFrom (to()) <= 1 && heardAtDrop(); };
 
     if (! pumpUntil ([&]
                      {
                          if (restsAtDrop())
                              return true;
 
-                         at = to().translated (++wiggle % 2, 0);
+                         const auto next = to().translated (++wiggle % 2, 0);
+                         movesAtDrop = next.getDistanceFrom (at) <= 1 ? movesAtDrop + 1 : 0;
+                         at = next;
                          moved = moveTo (at, 1000);
                          return ! moved;
                      }, 10000)

@@ -44,8 +44,8 @@ public:
         on at each step only once the program shows it: the press heard, the drag running
         (dragRunning, asked after the third of twelve moves), the target hearing the drag at the
         drop point (heardAtDrop: the pointer goes a pixel to and fro there until it holds; to()
-        is asked again each time, as the target may move on the screen, and the pointer rests
-        only where to() still is); then the release.
+        is asked again each time, as the target may move on the screen, and the pointer comes to
+        rest over a few moves only where to() still is); then the release.
         Returns the step that failed (the button let go), or nothing. */
     juce::String drag (juce::Point<int> from, const std::function<juce::Point<int>()>& to,
                        const std::function<bool()>& dragRunning, const std::function<bool()>& heardAtDrop);
