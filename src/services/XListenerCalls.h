@@ -1,12 +1,14 @@
 #pragma once
 
+#include "services/XFlatIndex.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 /** Calls f on every listener of the list, last registered first. A listener may add or remove
@@ -39,7 +41,7 @@ public:
     /** Lists a listener not listed yet; false for null or one already listed. */
     bool add (ListenerType* listener)
     {
-        if (listener == nullptr || ! positions.emplace (listener, slots.size()).second)
+        if (listener == nullptr || ! positions.insert (listener, slots.size()))
             return false;
 
         slots.push_back (listener);
@@ -48,22 +50,22 @@ public:
 
     void remove (ListenerType* listener)
     {
-        auto found = positions.find (listener);
+        auto* found = positions.find (listener);
 
-        if (found == positions.end())
+        if (found == nullptr)
             return;
 
-        slots[found->second] = nullptr;
-        positions.erase (found);
+        slots[*found] = nullptr;
+        positions.erase (listener);
 
         // The emptied slots are dropped once they are the majority, keeping the order.
         if (positions.size() * 2 < slots.size())
             compact();
     }
 
-    bool contains (ListenerType* listener) const   { return listener != nullptr && positions.count (listener) > 0; }
+    bool contains (ListenerType* listener) const   { return listener != nullptr && positions.contains (listener); }
     int size() const                               { return (int) positions.size(); }
-    bool isEmpty() const                           { return positions.empty(); }
+    bool isEmpty() const                           { return positions.size() == 0; }
     void clear()                                   { slots.clear(); positions.clear(); }
 
     template <typename Function>
@@ -82,11 +84,18 @@ private:
         slots.erase (std::remove (slots.begin(), slots.end(), nullptr), slots.end());
 
         for (size_t i = 0; i < slots.size(); ++i)
-            positions[slots[i]] = i;
+            *positions.find (slots[i]) = i;
     }
 
+    struct Bits
+    {
+        std::uintptr_t operator() (const ListenerType* listener) const noexcept { return reinterpret_cast<std::uintptr_t> (listener); }
+    };
+
+    // Each listed listener's slot: a module followed by thousands of controls made a node
+    // allocation per control in a node-based map.
     std::vector<ListenerType*> slots;
-    std::unordered_map<ListenerType*, size_t> positions;
+    XFlatIndex<ListenerType*, size_t, Bits> positions;
 };
 
 template <typename ListenerType, typename Function>

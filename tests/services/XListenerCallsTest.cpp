@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <thread>
@@ -225,6 +226,54 @@ TEST (XListenerCalls, TheIndexedListKeepsTheOrderThroughManyRemovals)
 
     EXPECT_TRUE (list.contains (&listeners[990]));
     EXPECT_FALSE (list.contains (&listeners[991]));
+}
+
+// Listeners packed next to each other in memory (neighbouring addresses crowd the same part of
+// the list's index) added and removed in a random order, over and over: after every step the
+// list answers for each of them as a plain record of the same steps does, and walks the listed
+// ones in the order they were added.
+TEST (XListenerCalls, TheIndexedListAnswersLikeARecordThroughRandomAddsAndRemovals)
+{
+    std::vector<TestListener> listeners (300);
+    XListenerArray<TestListener> list;
+    std::vector<TestListener*> record;     // listed ones, in the order they were added
+    juce::Random random (59);
+
+    for (int step = 0; step < 6000; ++step)
+    {
+        auto* l = &listeners[(size_t) random.nextInt ((int) listeners.size())];
+        const auto at = std::find (record.begin(), record.end(), l);
+
+        // Adding wins early on, removing later, so the list grows, shrinks and grows again.
+        const bool adding = random.nextInt (100) < (step % 2000 < 1200 ? 70 : 30);
+
+        if (adding)
+        {
+            EXPECT_EQ (list.add (l), at == record.end()) << step;
+
+            if (at == record.end())
+                record.push_back (l);
+        }
+        else
+        {
+            list.remove (l);
+
+            if (at != record.end())
+                record.erase (at);
+        }
+
+        ASSERT_EQ (list.size(), (int) record.size()) << step;
+
+        if (step % 97 == 0 || step == 5999)
+        {
+            for (auto& each : listeners)
+                ASSERT_EQ (list.contains (&each), std::find (record.begin(), record.end(), &each) != record.end()) << step;
+
+            std::vector<TestListener*> called;
+            list.callLastFirst ([&] (TestListener& c) { called.insert (called.begin(), &c); });
+            ASSERT_EQ (called, record) << step;
+        }
+    }
 }
 
 // A removal from one thread while another thread is inside the listener's call returns only

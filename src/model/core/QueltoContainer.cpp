@@ -260,10 +260,16 @@ bool XBaseContainer::XaddChild (XBaseObject* child)
         return false;
     }
 
-    if (! XacceptsChildObjectID (child->objectID))
+    // The answer is the container class's for the ID: an expansion adds thousands of one ID.
+    if (! acceptedObjectID || *acceptedObjectID != child->objectID)
     {
-        XLogger::Xlog (XLOG_ERROR, "XBaseContainer::XaddChild: Object ID not allowed in this container:" + juce::String (child->objectID));
-        return false;
+        if (! XacceptsChildObjectID (child->objectID))
+        {
+            XLogger::Xlog (XLOG_ERROR, "XBaseContainer::XaddChild: Object ID not allowed in this container:" + juce::String (child->objectID));
+            return false;
+        }
+
+        acceptedObjectID = child->objectID;
     }
 
     // A child without an ID takes a released one first, then the next unused one; with all

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "model/core/QueltoBaseObject.h"
+#include "model/core/XComponentIDIndex.h"
 #include "model/core/XObjectIDTable.h"
 #include "model/core/XReleasedIDTable.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -75,7 +77,8 @@ public:
 
     /** Whether a child element with this DEF_ID may be built in this container. Model containers
         hold modules, components, containers and devices; views, proxies, editors, points, links,
-        cards and attachments are refused, so a crafted file cannot make them stand here. */
+        cards and attachments are refused, so a crafted file cannot make them stand here. The
+        answer depends on the container's class and the ID alone (XaddChild keeps the last yes). */
     virtual bool XacceptsChildObjectID (QueltoObjectID objectID) const;
 
     /** For containers of one class of child: true for the IDs of that class, and for IDs the
@@ -167,8 +170,8 @@ public:
     bool userResizable = true;
     bool growsOnPaste = false;
     bool separateDrawing = false;
-    juce::HashMap<juce::int16, XBaseObject*> childIndex { 101 };
-    juce::HashMap<juce::int16, XBaseObject*> usedIDs { 101 };
+    XComponentIDIndex childIndex;
+    XComponentIDIndex usedIDs;
     XReleasedIDTable releasedIDs;
     juce::uint16 nextID = 1;
     juce::Array<XContainerListener*> removalListeners;
@@ -178,6 +181,8 @@ public:
     bool renumberingHeld = false;
     juce::uint32 removalBatch = 0;
     int sizeFitHolds = 0;
+    /** The object ID XaddChild last found accepted. */
+    std::optional<QueltoObjectID> acceptedObjectID;
 
     static const juce::String C_containerWidthTag;
     static const juce::String C_containerHeightTag;

@@ -650,9 +650,12 @@ void XControlBaseComponent::xupdateToolTips()
 
 void XControlBaseComponent::xupdateToolTips (XProjectContainer* project)
 {
+    if (project == nullptr)
+        return;
+
     auto* parameter = XControlBaseDetail::toolTipParameter (*this);
 
-    if (parameter == nullptr || project == nullptr)
+    if (parameter == nullptr)
         return;
 
     const int channel = parameter->XgetDSPChannelID();

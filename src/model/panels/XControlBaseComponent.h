@@ -151,6 +151,12 @@ public:
     /** With one bound parameter: its channel or aux, and its keys; refused (logged) for more. */
     void XsetDSPParameterChannelID (juce::uint8 channel);
     void XsetDSPParameterAuxID (juce::uint8 aux);
+    /** Both at once, the keys made once: a negative number leaves that one as it is (each
+        number is cut to 8 bits); refused (logged as each of the two) for more than one. */
+    void XsetDSPParameterChannelAndAuxID (int channel, int aux);
+
+    /** The set of parameter keys made again from every bound parameter's fresh key. */
+    void XrebuildParameterKeys();
 
     /** Takes the value of the first proxy, or asks it to read the unit. */
     virtual void XsynchronizeWithProxyDSPValue();

@@ -590,31 +590,77 @@ void XControlBaseComponent::XsetDSPParameterModuleID (juce::uint16 moduleID)
 
 void XControlBaseComponent::XsetDSPParameterChannelID (juce::uint8 channel)
 {
-    if (parameters.size() > 1)
-    {
-        XLogger::Xlog (XLOG_ERROR, "XControlBaseComponent::XsetDSPParameterChannelID: Cannot setup Channel ID for multiple DSP paremeter");
-        return;
-    }
-
-    if (auto* parameter = parameters.getFirst())
-    {
-        parameter->XsetDSPChannelID (channel);
-        parameter->XregenerateProxyKey();
-    }
+    XsetDSPParameterChannelAndAuxID (channel, -1);
 }
 
 void XControlBaseComponent::XsetDSPParameterAuxID (juce::uint8 aux)
 {
+    XsetDSPParameterChannelAndAuxID (-1, aux);
+}
+
+void XControlBaseComponent::XsetDSPParameterChannelAndAuxID (int channel, int aux)
+{
+    if (channel < 0 && aux < 0)
+        return;
+
     if (parameters.size() > 1)
     {
-        XLogger::Xlog (XLOG_ERROR, "XControlBaseComponent::XsetDSPParameterAuxID: Cannot setup Aux ID for multiple DSP paremeter");
+        if (channel >= 0)
+            XLogger::Xlog (XLOG_ERROR, "XControlBaseComponent::XsetDSPParameterChannelID: Cannot setup Channel ID for multiple DSP paremeter");
+
+        if (aux >= 0)
+            XLogger::Xlog (XLOG_ERROR, "XControlBaseComponent::XsetDSPParameterAuxID: Cannot setup Aux ID for multiple DSP paremeter");
+
         return;
     }
 
     if (auto* parameter = parameters.getFirst())
     {
-        parameter->XsetDSPAuxID (aux);
+        if (channel >= 0)
+            parameter->XsetDSPChannelID ((juce::uint8) channel);
+
+        if (aux >= 0)
+            parameter->XsetDSPAuxID ((juce::uint8) aux);
+
         parameter->XregenerateProxyKey();
+    }
+}
+
+void XControlBaseComponent::XrebuildParameterKeys()
+{
+    // The set's nodes are used again for the new keys: re-addressing thousands of copies made
+    // a node freed and another allocated for each.
+    if (parameters.size() == 1 && parameterKeys.size() == 1)
+    {
+        const auto key = parameters.getFirst()->XregenerateParamKey();
+
+        if (*parameterKeys.begin() != key)
+        {
+            auto node = parameterKeys.extract (parameterKeys.begin());
+            node.value() = key;
+            parameterKeys.insert (std::move (node));
+        }
+
+        return;
+    }
+
+    auto spare = std::move (parameterKeys);
+    parameterKeys.clear();
+
+    for (auto* parameter : parameters)
+    {
+        const auto key = parameter->XregenerateParamKey();
+
+        if (spare.empty())
+        {
+            parameterKeys.insert (key);
+        }
+        else
+        {
+            auto node = spare.extract (spare.begin());
+            node.value() = key;
+            parameterKeys.insert (std::move (node));
+        }
     }
 }
 

@@ -17,12 +17,38 @@
 #include "services/XSystemSetting.h"
 #include "services/XXMLUtility.h"
 
+#include <optional>
+
 /** What one expansion call gives every element. */
 struct XExpandableControlPanelContainer::XExpansion
 {
     int inputCount, outputCount, bandCount, channelOffset, connectedInputs, connectedOutputs;
     juce::StringArray inputLabels, outputLabels;
     bool hasInputLabels, hasOutputLabels;
+
+    /** The project above the elements of one parent, found for the first element of that
+        parent: a control is no document, so its project is that of its parent. */
+    XProjectContainer* projectOf (XControlBaseComponent& control) const
+    {
+        if (! projectFound || control.parent != projectParent)
+        {
+            projectParent = control.parent;
+            project = dynamic_cast<XProjectContainer*> (control.XgetContainerProject());
+            projectFound = true;
+        }
+
+        return project;
+    }
+
+    /** The class answers for the template elements, which are of a few classes. */
+    mutable XClassRunCast<XExpandableComponent, 4> asExpandable;
+    mutable XClassRunCast<XControlBaseComponent, 4> asControl;
+    mutable XClassRunCast<XDrawingLabelComponent, 4> asLabel;
+    mutable XClassRunCast<XControlGraphComponent, 4> asGraph;
+
+    mutable bool projectFound = false;
+    mutable const XBaseObject* projectParent = nullptr;
+    mutable XProjectContainer* project = nullptr;
 };
 
 namespace XExpansionDetail
@@ -54,11 +80,26 @@ namespace XExpansionDetail
         return -1;
     }
 
-    /** The template with its marker replaced, or the label itself when one is given. */
-    bool substitute (const juce::String& pattern, const juce::String& marker, int number, const juce::StringArray* labels, juce::String& shown)
+    /** Where a label template's markers stand (-1 for none), found once for all its copies. */
+    struct LabelPattern
     {
-        const int at = findWholeWord (pattern, marker);
+        explicit LabelPattern (const juce::String& t)
+            : text (t),
+              frequencyTable (t == XDrawingLabelComponent::C_frequencyStringSubtitudeString),
+              input (findWholeWord (t, XDrawingLabelComponent::C_inputSubstitudeString)),
+              output (findWholeWord (t, XDrawingLabelComponent::C_outputSubstitudeString)),
+              frequency (findWholeWord (t, XDrawingLabelComponent::C_frequencySubstitudeString))
+        {
+        }
 
+        juce::String text;
+        bool frequencyTable;
+        int input, output, frequency;
+    };
+
+    /** The template with its marker replaced, or the label itself when one is given. */
+    bool substitute (const juce::String& pattern, int at, const juce::String& marker, int number, const juce::StringArray* labels, juce::String& shown)
+    {
         if (at < 0)
             return false;
 
@@ -71,10 +112,10 @@ namespace XExpansionDetail
     }
 
     /** The shown text of a label instance at grid position (row, index); false for none. */
-    bool labelText (const juce::String& pattern, int row, int index, int perRow, const XExpandableControlPanelContainer::XExpansion& e,
+    bool labelText (const LabelPattern& p, int row, int index, int perRow, const XExpandableControlPanelContainer::XExpansion& e,
                     juce::String& shown)
     {
-        if (pattern == XDrawingLabelComponent::C_frequencyStringSubtitudeString)
+        if (p.frequencyTable)
         {
             const int entry = perRow == 31 ? index : perRow == 15 ? 2 * index + 1 : perRow == 10 ? 3 * index + 2 : 0;
             shown = XDSPModuleComponent::C_GEQFrequencyLabelString[(size_t) juce::jlimit (0, 30, entry)];
@@ -83,10 +124,20 @@ namespace XExpansionDetail
 
         // Each marker rewrites the text from the template; the last one that applies decides.
         bool set = false;
-        set = substitute (pattern, XDrawingLabelComponent::C_inputSubstitudeString, row + 1, &e.inputLabels, shown) || set;
-        set = substitute (pattern, XDrawingLabelComponent::C_outputSubstitudeString, index + 1, &e.outputLabels, shown) || set;
-        set = substitute (pattern, XDrawingLabelComponent::C_frequencySubstitudeString, index + 1, nullptr, shown) || set;
+        set = substitute (p.text, p.input, XDrawingLabelComponent::C_inputSubstitudeString, row + 1, &e.inputLabels, shown) || set;
+        set = substitute (p.text, p.output, XDrawingLabelComponent::C_outputSubstitudeString, index + 1, &e.outputLabels, shown) || set;
+        set = substitute (p.text, p.frequency, XDrawingLabelComponent::C_frequencySubstitudeString, index + 1, nullptr, shown) || set;
         return set;
+    }
+
+    /** Whether every bound parameter of the control names the module and its device already. */
+    bool carriesModule (const XControlBaseComponent& control, juce::uint16 moduleID, juce::uint16 deviceProjectID)
+    {
+        for (auto* parameter : control.parameters)
+            if (parameter->XgetModulePermID() != moduleID || parameter->XgetDeviceProjectPermID() != deviceProjectID)
+                return false;
+
+        return true;
     }
 
     void setDynamicNames (XExpandableComponent& element, bool hasLabels, const juce::StringArray& labels)
@@ -215,12 +266,12 @@ void XExpandableControlPanelContainer::XexpandMultiChannelControlElements (int i
 
 void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, const XExpansion& e)
 {
-    auto* element = dynamic_cast<XExpandableComponent*> (object);
+    auto* element = e.asExpandable (object);
 
     if (element == nullptr)
         return;
 
-    auto* control = dynamic_cast<XControlBaseComponent*> (element);
+    auto* control = e.asControl (element);
     XCompilableComponent* module = nullptr;
     juce::uint16 deviceProjectID = 0, moduleID = 0;
     QueltoDSPType dspType = QUELTO_DSP_PELORAND;
@@ -316,9 +367,12 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
 
     // Copies are made from the template's object ID, so they are of its class and share its
     // parent: what that decides is found once here rather than for every copy.
-    auto* labelTemplate = dynamic_cast<XDrawingLabelComponent*> (element);
-    auto* graphTemplate = dynamic_cast<XControlGraphComponent*> (element);
-    auto* project = control != nullptr ? dynamic_cast<XProjectContainer*> (control->XgetContainerProject()) : nullptr;
+    auto* labelTemplate = e.asLabel (element);
+    const std::optional<LabelPattern> labelPattern = labelTemplate != nullptr && labelTemplate->dynamicLabelText.isNotEmpty()
+                                                         ? std::optional<LabelPattern> (labelTemplate->dynamicLabelText)
+                                                         : std::nullopt;
+    auto* graphTemplate = e.asGraph (element);
+    auto* project = control != nullptr ? e.projectOf (*control) : nullptr;
     const auto maker = rows * perRow > 1 ? XObjectFactory::XfindMaker (element->objectID) : XObjectFactory::XMaker();
 
     if (expanding)
@@ -362,8 +416,9 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
                 instance = copy.get();
             }
 
-            if (auto* label = labelTemplate != nullptr ? XsameClassCast (instance, *labelTemplate) : nullptr; label != nullptr && label->dynamicLabelText.isNotEmpty())
-                if (labelText (label->dynamicLabelText, r, k, perRow, e, label->labelText))
+            // A copy's template text is the template's own.
+            if (auto* label = labelPattern ? XsameClassCast (instance, *labelTemplate) : nullptr)
+                if (labelText (*labelPattern, r, k, perRow, e, label->labelText))
                     label->sendChangeMessage();
 
             auto* instanceControl = control != nullptr ? XsameClassCast (instance, *control) : nullptr;
@@ -373,14 +428,16 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
                 if (auto* graph = graphTemplate != nullptr ? XsameClassCast (instanceControl, *graphTemplate) : nullptr)
                     graph->XsetNumberOfFrequencyBand ((juce::uint8) e.bandCount);
 
-                if (module != nullptr)
-                {
-                    instanceControl->XsetDSPParameterModuleID (moduleID);
-                    instanceControl->XsetDSPParameterDeviceProjectID (deviceProjectID);
-                }
-                else
+                if (module == nullptr)
                 {
                     instanceControl->onlineDisable = true;
+                }
+                else if (instance == element || graphTemplate != nullptr || ! carriesModule (*instanceControl, moduleID, deviceProjectID))
+                {
+                    // A copy is cloned from the template after the template got these IDs, and
+                    // its keys are made from them then; a graph's copy makes its band bindings anew.
+                    instanceControl->XsetDSPParameterModuleID (moduleID);
+                    instanceControl->XsetDSPParameterDeviceProjectID (deviceProjectID);
                 }
 
                 if (expanding && dspType == QUELTO_DSP_PELORAND)
@@ -419,11 +476,7 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
                     else if (! auxAddressing)
                         channel = brimcastelChannel = perRow * r + e.channelOffset + k;
 
-                    if (channel >= 0)
-                        instanceControl->XsetDSPParameterChannelID ((juce::uint8) channel);
-
-                    if (aux >= 0)
-                        instanceControl->XsetDSPParameterAuxID ((juce::uint8) aux);
+                    instanceControl->XsetDSPParameterChannelAndAuxID (channel, aux);
 
                     // A copy's bindings are made for its binding kind; only the template's own may be of another class.
                     if (brimcastelChannel >= 0 && (instance == element || instanceControl->bindingType == QUELTO_CONTROL_BRIMCASTEL))
@@ -439,10 +492,7 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
                         }
                     }
 
-                    instanceControl->parameterKeys.clear();
-
-                    for (auto* each : instanceControl->parameters)
-                        instanceControl->parameterKeys.insert (each->XregenerateParamKey());
+                    instanceControl->XrebuildParameterKeys();
                 }
 
                 if (copy != nullptr)
