@@ -190,6 +190,11 @@ void Zudazev::xstopNetworkServices()
     if (auto* timer = XNetworkTimerManager::XgetInstance())
         timer->XremoveTimerListener (&dsp);
 
+    // The proxies' commands run on the pool's threads and use the services: they end before
+    // the services go (a recovery's boot, which waits without limit, is asked to stop first).
+    xstopUpgradeDevice();
+    XProxyProcessorPool::XdeleteInstance();
+
     // Each stop waits for the service's threads to end.
     XPelorandService::XshutdownService();
     XVarnelService::XshutdownService();

@@ -2,11 +2,14 @@
 
 #include "app/AppFixtures.h"
 #include "app/ProjectWindowFixtures.h"
+#include "dante/support/DanteTestNetwork.h"
 #include "gui/editors/XComponentSelectionDisplay.h"
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "ids/XDSPQueltoParameterID.h"
 #include "model/panels/XControlBaseComponent.h"
 #include "model/panels/XControlPanelContainer.h"
+#include "net/protocols/XVarnelService.h"
+#include "net/proxies/QueltoBaseProxy.h"
 #include "support/TestProcess.h"
 
 using AppFixtures::StartedApplication;
@@ -100,4 +103,43 @@ TEST (ZudazevShutdownGui, AnOpenProjectWhoseControlsHoldUnitValuesEndsWithThePro
 
     // The program ends with the project open (the sanitizers watch the controls let go).
     started.stop();
+}
+
+// The proxies' commands run on the pool's threads and use their family's service. The program
+// ending while one ran stopped and freed the services first, and the command then used a freed
+// service (the sanitizers report it and fail the process; seen in a window test under load).
+TEST (ZudazevShutdownGui, AProxyCommandRunningAtTheEndFinishesBeforeTheServicesGo)
+{
+
+    // A command that finds the service, works a while, then asks the service something, as the
+    // units' online checks do.
+    struct SlowCommand : XBaseProxy
+    {
+        bool XperformRemoteCommand (XProxyCommandType, const juce::Array<juce::var>&) override
+        {
+            auto* service = XVarnelService::XgetInstance();
+            entered = true;
+            juce::Thread::sleep (500);
+            answered = service != nullptr && service->isThreadRunning();
+            return true;
+        }
+
+        std::atomic<bool> entered { false }, answered { false };
+    } proxy;
+
+    // Started online (the services run), in a network of its own.
+    DANTE_REQUIRE_PRIVATE_NETWORK();
+
+    if (::testing::Test::IsSkipped())
+        return;
+
+    StartedApplication started ("DISPLAY_STARTUP=\"FALSE\"", { juce::IPAddress ("10.77.0.1") });
+    started.start();
+    ASSERT_TRUE (started.waitForStartup (60000));
+    ASSERT_NE (XVarnelService::XgetInstance(), nullptr);
+    ASSERT_TRUE (proxy.XprocessRemoteCommand (0, C_proxyCommandOnlineAction, {}));
+    ASSERT_TRUE (pumpUntil ([&] { return proxy.entered.load(); }));
+
+    started.stop();
+    EXPECT_TRUE (proxy.answered);
 }

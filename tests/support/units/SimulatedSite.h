@@ -7,6 +7,7 @@
 #include "net/protocols/XVarnelService.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XPelorandDeviceProxyManager.h"
+#include "net/proxies/XProxyProcessorPool.h"
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "net/units/XPhysicalDeviceManager.h"
 #include "services/XSystemSetting.h"
@@ -84,6 +85,8 @@ struct SimulatedSite
             XPelorandDeviceProxyManager::XgetInstance().XgetRegistry().XremoveListener (units);
         }
 
+        // The proxies' commands (the units' online checks) use the services: they end first.
+        XProxyProcessorPool::XdeleteInstance();
         XVarnelService::XshutdownService();
         XPelorandService::XshutdownService();
         XSystemSetting::C_Singleton.noNetworkInterface = true;
