@@ -136,7 +136,8 @@ namespace ProjectFileBench
                         parseWithJuce (state, bytes);
             } });
 
-            BenchReport::target (group, "XProjectFile::XopenProjectFile", juceFloor, 0.7, 1.05);
+            // Held from 10,000 components up: a small project opens in milliseconds whatever the ratio.
+            BenchReport::target (group, "XProjectFile::XopenProjectFile", juceFloor, 0.7, 1.05, 10000);
         }
 
         BenchReport::add ({ "Open", libxml2Floor, true, sizes, [] (benchmark::State& state, int size) {

@@ -16,6 +16,7 @@ namespace BenchReportDetail
         double maxRatio, maxExponent;
         bool exponentOverFloor = false;   // maxExponent is added to the floor's own growth
         bool absolute = false;            // maxRatio is a time in seconds, there is no floor
+        int fromSize = 0;                 // smaller sizes are shown but not held to maxRatio
     };
 
     struct Key
@@ -200,6 +201,9 @@ namespace BenchReportDetail
 
         for (int size : measured->sizes)
         {
+            if (size < t.fromSize)
+                continue;
+
             const auto* r = find (results, t.group, t.measured, size);
             const auto* f = t.absolute ? r : find (results, t.group, t.floor, size);
 
@@ -219,8 +223,9 @@ namespace BenchReportDetail
             return;
         }
 
-        std::printf ("  %s: %s <= %.2fx %s at every size: %s (largest %.2fx)\n", t.group.c_str(), t.measured.c_str(),
-                     t.maxRatio, t.floor.c_str(), worst <= t.maxRatio ? "met" : "NOT MET", worst);
+        const auto sizes = t.fromSize > 0 ? "at every size from " + std::to_string (t.fromSize) : std::string ("at every size");
+        std::printf ("  %s: %s <= %.2fx %s %s: %s (largest %.2fx)\n", t.group.c_str(), t.measured.c_str(),
+                     t.maxRatio, t.floor.c_str(), sizes.c_str(), worst <= t.maxRatio ? "met" : "NOT MET", worst);
 
         if (t.maxExponent > 0 && measured->sizes.size() >= 2)
         {
@@ -253,9 +258,9 @@ bool BenchReport::add (Case benchmarkCase)
 }
 
 bool BenchReport::target (const std::string& group, const std::string& measured, const std::string& floor,
-                          double maxRatio, double maxExponent)
+                          double maxRatio, double maxExponent, int fromSize)
 {
-    BenchReportDetail::registry().targets.push_back ({ group, measured, floor, maxRatio, maxExponent });
+    BenchReportDetail::registry().targets.push_back ({ group, measured, floor, maxRatio, maxExponent, false, false, fromSize });
     return true;
 }
 

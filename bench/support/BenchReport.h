@@ -38,10 +38,11 @@ namespace BenchReport
     bool add (Case benchmarkCase);
 
     /** A line of the summary: the measured case may take at most maxRatio times the floor at
-        every size and, when maxExponent is above 0, grow with at most that exponent between
-        its two largest sizes. Targets are reported, never enforced. Returns true. */
+        every size (from fromSize up, when it is above 0) and, when maxExponent is above 0, grow
+        with at most that exponent between its two largest sizes. Targets are reported, never
+        enforced. Returns true. */
     bool target (const std::string& group, const std::string& measured, const std::string& floor,
-                 double maxRatio, double maxExponent = 0);
+                 double maxRatio, double maxExponent = 0, int fromSize = 0);
 
     /** As target, but the measured case's growth between its two largest sizes may exceed the
         floor's own growth between the same sizes by at most extraExponent (for work whose floor

@@ -22,6 +22,7 @@
 #include "net/proxies/XProxyProcessorPool.h"
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "net/units/XPhysicalDeviceManager.h"
+#include "services/XBackgroundRelease.h"
 #include "services/XDSPDesignInfo.h"
 #include "services/XDeviceFirmwareInfo.h"
 #include "services/XLiteral.h"
@@ -160,6 +161,7 @@ Zudazev::~Zudazev()
 
     XNetworkTimerManager::XshutdownInstance();
     XNetworkThreadCleanupManager::XshutdownInstance();
+    XBackgroundRelease::XshutDown();
 
     XGUIConstant::XreleaseConstant();
     XBaseDialog::XdeleteAllDialogs();

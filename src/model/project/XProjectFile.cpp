@@ -11,6 +11,7 @@
 #include "model/dsp/XControlSchematicContainer.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
+#include "services/XBackgroundRelease.h"
 #include "services/XLogger.h"
 #include "services/XMessageBox.h"
 #include "services/XOem.h"
@@ -210,7 +211,10 @@ bool XProjectFile::XloadProjectXML (XProjectContainer& project, const juce::File
     }
 
     juce::String warnings;
-    return xloadProjectDocument (project, file, XXMLUtility::XreadXMLFile (file).get(), warnings);
+    auto root = XXMLUtility::XreadXMLFile (file);
+    const bool loaded = xloadProjectDocument (project, file, root.get(), warnings);
+    XBackgroundRelease::Xrelease (std::move (root));
+    return loaded;
 }
 
 bool XProjectFile::xloadProjectDocument (XProjectContainer& project, const juce::File& file, juce::XmlElement* root,
@@ -355,7 +359,7 @@ std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::F
         return {};
 
     // The file is read once: the header checks and the load use the same document.
-    const auto root = XXMLUtility::XreadXMLFile (file);
+    auto root = XXMLUtility::XreadXMLFile (file);
     juce::String application, version;
     QueltoOemID edition = QUELTO_OEM_QUELTO;
     const auto type = XXMLUtility::XretrieverQueltoXMLType (root.get(), application, version, edition);
@@ -400,8 +404,13 @@ std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::F
         return {};
 
     juce::String warnings;
+    const bool loaded = xloadProjectDocument (*project, file, root.get(), warnings);
 
-    if (! xloadProjectDocument (*project, file, root.get(), warnings))
+    // A large project's document has tens of thousands of elements: the user does not wait for
+    // them to be freed.
+    XBackgroundRelease::Xrelease (std::move (root));
+
+    if (! loaded)
     {
         XMessageBox::XshowWarningMessage (literal (invalidProjectRow) + "\n\n" + warnings);
         return {};
