@@ -625,19 +625,12 @@ void XBaseEditor::xdeleteSelectedLinks()
     // canvas searched its whole child list for itself, which grew with the square of the links.
     // A view still there at the end (its link was kept) goes back on the canvas.
     std::vector<juce::Component*> leaving;
-    std::vector<juce::Component::SafePointer<XGUILink>> takenOff;
 
     for (auto* link : links)
-    {
-        if (startPoint (*link) != nullptr && link->XgetModelLink() != nullptr && link->getParentComponent() == this)
-        {
+        if (startPoint (*link) != nullptr && link->XgetModelLink() != nullptr)
             leaving.push_back (link);
-            takenOff.emplace_back (link);
-        }
-    }
 
-    std::sort (leaving.begin(), leaving.end());
-    xtakeOffCanvas ([&leaving] (juce::Component& child) { return std::binary_search (leaving.begin(), leaving.end(), &child); });
+    XViewsOffCanvas offCanvas (*this, leaving);
 
     for (auto* link : links)
     {
@@ -662,9 +655,7 @@ void XBaseEditor::xdeleteSelectedLinks()
         selectedLinkEnds.removeAllInstancesOf (link);
     }
 
-    for (auto& view : takenOff)
-        if (view != nullptr && view->getParentComponent() == nullptr)
-            addChildComponent (view.getComponent());
+    offCanvas.putBack ([] (juce::Component&) { return true; });
 }
 
 void XBaseEditor::XguiComponentDeleteRequestHandler()
@@ -707,6 +698,21 @@ void XBaseEditor::XguiComponentDeleteRequestHandler()
         const XBaseContainer::XBatchRemoval viewRemoval (*this);
         const XSelectionList<XGUISizableComponent>::XDeferredRemoval deferComponents (selectedComponents);
 
+        // The views of the boxes that go and of their links leave the canvas in one pass first,
+        // as those of deleted links do; a box view still among the canvas's views at the end
+        // (its box stayed) and a link view still standing go back.
+        std::vector<juce::Component*> leaving (deleted.begin(), deleted.end());
+
+        for (auto* view : deleted)
+            if (auto* box = dynamic_cast<XGUIConnectivityComponent*> (view))
+                for (auto* points : { &box->inputPoints, &box->outputPoints })
+                    for (auto* point : *points)
+                        if (point != nullptr)
+                            for (auto* link : point->XgetLinkViews())
+                                leaving.push_back (dynamic_cast<juce::Component*> (link));
+
+        XViewsOffCanvas offCanvas (*this, std::move (leaving));
+
         for (auto* view : deleted)
         {
             if (! selectedComponents.contains (view))
@@ -718,6 +724,12 @@ void XBaseEditor::XguiComponentDeleteRequestHandler()
             modelContainer->XremoveChild (id);
             xnotifyEditorListeners ([id] (XEditorListener& l) { l.XeditComponentRemoveRequest (id); });
         }
+
+        offCanvas.putBack ([this] (juce::Component& view)
+        {
+            auto* object = dynamic_cast<XBaseObject*> (&view);
+            return dynamic_cast<XGUISizableComponent*> (object) == nullptr || children.contains (object);
+        });
     }
 
     xdeSelectAll();

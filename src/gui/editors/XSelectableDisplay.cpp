@@ -11,6 +11,7 @@
 #include "model/core/XUndoableContainer.h"
 #include "services/XLogger.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -158,7 +159,10 @@ void XSelectableDisplay::XremoveChild (XBaseObject* child)
 
     if (auto* view = dynamic_cast<XGUISizableComponent*> (child))
     {
-        removeChildComponent (view);
+        // A view the deletion took off the canvas first is not searched for.
+        if (view->getParentComponent() == this)
+            removeChildComponent (view);
+
         view->XremoveGUIComponentListener (this);
         XBaseContainer::XremoveChild (view);
         return;
@@ -169,7 +173,8 @@ void XSelectableDisplay::XremoveChild (XBaseObject* child)
         if (! hostLinkViews)
             return;
 
-        removeChildComponent (link);
+        if (link->getParentComponent() == this)
+            removeChildComponent (link);
         link->XremoveGUIComponentListener (this);
         return;
     }
@@ -377,6 +382,38 @@ void XSelectableDisplay::xtakeOffCanvas (const std::function<bool (juce::Compone
     if (! focusStays)
         for (auto* child : staying)
             addChildComponent (child);
+}
+
+XSelectableDisplay::XViewsOffCanvas::XViewsOffCanvas (XSelectableDisplay& c, std::vector<juce::Component*> views)
+    : canvas (c)
+{
+    std::sort (views.begin(), views.end());
+    auto leaves = [&views] (juce::Component& child) { return std::binary_search (views.begin(), views.end(), &child); };
+    int staying = 0;
+
+    for (auto* child : canvas.getChildren())
+    {
+        if (leaves (*child))
+            takenOff.push_back ({ child, staying });
+        else
+            ++staying;
+    }
+
+    if (! takenOff.empty())
+        canvas.xtakeOffCanvas (leaves);
+}
+
+void XSelectableDisplay::XViewsOffCanvas::putBack (const std::function<bool (juce::Component&)>& kept)
+{
+    int back = 0;
+
+    for (auto& entry : takenOff)
+    {
+        auto* view = entry.view.getComponent();
+
+        if (view != nullptr && view->getParentComponent() == nullptr && kept (*view))
+            canvas.addChildComponent (view, entry.stayingBelow + back++);
+    }
 }
 
 void XSelectableDisplay::xdeSelectAll()

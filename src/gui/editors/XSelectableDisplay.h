@@ -9,6 +9,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <vector>
+
 class XGUIComponent;
 class XGUIIO;
 class XGUILink;
@@ -173,6 +176,30 @@ protected:
         view deleted while on the canvas searches the whole child list for itself, and one taken
         off where it lies shifts every child after it). */
     void xtakeOffCanvas (const std::function<bool (juce::Component&)>& leaving);
+
+    /** Views taken off the canvas in one pass before what they show is deleted, so that each
+        deletion neither searches the canvas's children for its view nor shifts those after it;
+        those still standing at the end that the caller keeps go back to their places. */
+    class XViewsOffCanvas
+    {
+    public:
+        /** Takes off those of the views that are the canvas's children. */
+        XViewsOffCanvas (XSelectableDisplay& canvas, std::vector<juce::Component*> views);
+
+        /** Puts back each view taken off that still stands, stands nowhere else and that the
+            test keeps, above the same children that stay as before. */
+        void putBack (const std::function<bool (juce::Component&)>& kept);
+
+    private:
+        struct TakenOff
+        {
+            juce::Component::SafePointer<juce::Component> view;
+            int stayingBelow;   // children below it that were not taken off
+        };
+
+        XSelectableDisplay& canvas;
+        std::vector<TakenOff> takenOff;   // in their stacking order, the backmost first
+    };
 
 private:
     /** Set while the canvas deletes its views: requests from views going away are ignored. */

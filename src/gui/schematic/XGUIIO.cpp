@@ -255,9 +255,8 @@ void XGUIIO::XinstantiateGUIChildObject()
         }
 }
 
-void XGUIIO::XunInstantiateGUIChildObject()
+juce::Array<XGUIComponent*> XGUIIO::XgetLinkViews() const
 {
-    auto* editor = XgetGUIEditor();
     juce::Array<XGUIComponent*> all (outputLinks);
     all.addArray (inOutSourceLinks);
 
@@ -265,8 +264,14 @@ void XGUIIO::XunInstantiateGUIChildObject()
         all.add (inputLink);
 
     all.addArray (inOutDestLinks);
+    return all;
+}
 
-    for (auto* link : all)
+void XGUIIO::XunInstantiateGUIChildObject()
+{
+    auto* editor = XgetGUIEditor();
+
+    for (auto* link : XgetLinkViews())
     {
         link->XunInstantiateGUIChildObject();
         xsendIORequest ([link] (XGUIIOListener& l) { l.XguiIOClearLinkSelectionHandler (link); });
@@ -278,15 +283,7 @@ void XGUIIO::XunInstantiateGUIChildObject()
 
 void XGUIIO::XdisconnectGUIComponent()
 {
-    juce::Array<XGUIComponent*> all (outputLinks);
-    all.addArray (inOutSourceLinks);
-
-    if (inputLink != nullptr)
-        all.add (inputLink);
-
-    all.addArray (inOutDestLinks);
-
-    for (auto* link : all)
+    for (auto* link : XgetLinkViews())
     {
         // Detaching takes the link off both of its points' lists before it goes.
         link->XdisconnectGUIComponent();

@@ -88,6 +88,10 @@ public:
         False when the path reaches the target. */
     bool XhighlightLinkLoop (XGUIComponent* target, bool on, unsigned int stamp);
 
+    /** The views of the links that start or end here: outputs, in-out sources, the input,
+        in-out destinations. */
+    juce::Array<XGUIComponent*> XgetLinkViews() const;
+
     /** Attaches every link that starts here to its end point; false when one failed. */
     bool XreConnectGUIIOLinks();
 

@@ -1,6 +1,9 @@
 #include "gui/schematic/SchematicFixtures.h"
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -277,61 +280,65 @@ TEST_F (XBaseEditorTest, DeletingManySelectedLinksAndBoxesLeavesTheSelectionEmpt
         ASSERT_NE (linkView (chain[(size_t) i], 0), nullptr) << i;
 }
 
-// Deselecting everything, and deleting the selection, take the thumbs off the canvas from its
-// last child back: the canvas keeps its children in a list, and a child taken off anywhere else
-// is searched for and every child after it shifted (for thousands of selected boxes and links, a
-// time that grew with their square).
-TEST_F (XBaseEditorTest, ThumbsLeaveTheCanvasFromItsLastChildBack)
+/** Counts the chosen children a canvas loses, taken off or deleted on it, and those that were
+    not its last child then (a child of the canvas at the start still on it after them): the
+    canvas keeps its children in a list, and a child taken off anywhere else is searched for and
+    every child after it shifted. */
+struct XBaseEditorCanvasWitness : juce::ComponentListener
 {
-    /** Counts the thumbs the canvas loses, taken off or deleted on it, and those that were not
-        its last child then (a child of the canvas at the start still on it after them). */
-    struct CanvasWitness : juce::ComponentListener
+    XBaseEditorCanvasWitness (juce::Component& c, const std::function<bool (juce::Component&)>& chosen)
+        : canvas (c), before (c.getChildren())
     {
-        explicit CanvasWitness (juce::Component& c) : canvas (c), before (c.getChildren())
+        for (auto* child : before)
         {
-            for (auto* child : before)
+            if (chosen (*child))
             {
-                if (dynamic_cast<XGUIThumb*> (child) != nullptr)
-                {
-                    child->addComponentListener (this);
-                    watched.add (child);
-                }
+                child->addComponentListener (this);
+                watched.add (child);
             }
         }
+    }
 
-        ~CanvasWitness() override
-        {
-            for (auto& thumb : watched)
-                if (thumb != nullptr)
-                    thumb->removeComponentListener (this);
-        }
+    ~XBaseEditorCanvasWitness() override
+    {
+        for (auto& child : watched)
+            if (child != nullptr)
+                child->removeComponentListener (this);
+    }
 
-        void leaves (juce::Component& thumb)
-        {
-            const int index = before.indexOf (&thumb);
+    void leaves (juce::Component& child)
+    {
+        const int index = before.indexOf (&child);
 
-            if (index < 0)
-                return;
+        if (index < 0)
+            return;
 
-            ++thumbs;
-            bool last = true;
+        ++left;
+        bool last = true;
 
-            for (int i = index + 1; i < before.size(); ++i)
-                last = last && canvas.getIndexOfChildComponent (before.getUnchecked (i)) < 0;
+        for (int i = index + 1; i < before.size(); ++i)
+            last = last && canvas.getIndexOfChildComponent (before.getUnchecked (i)) < 0;
 
-            notLast += last ? 0 : 1;
-            before.remove (index);
-        }
+        notLast += last ? 0 : 1;
+        before.remove (index);
+    }
 
-        // Deleted while on the canvas, or taken off it.
-        void componentBeingDeleted (juce::Component& thumb) override             { if (thumb.getParentComponent() == &canvas) leaves (thumb); }
-        void componentParentHierarchyChanged (juce::Component& thumb) override   { if (thumb.getParentComponent() == nullptr) leaves (thumb); }
+    // Deleted while on the canvas, or taken off it.
+    void componentBeingDeleted (juce::Component& child) override             { if (child.getParentComponent() == &canvas) leaves (child); }
+    void componentParentHierarchyChanged (juce::Component& child) override   { if (child.getParentComponent() == nullptr) leaves (child); }
 
-        juce::Component& canvas;
-        juce::Array<juce::Component*> before;
-        juce::Array<juce::Component::SafePointer<juce::Component>> watched;
-        int thumbs = 0, notLast = 0;
-    };
+    juce::Component& canvas;
+    juce::Array<juce::Component*> before;
+    juce::Array<juce::Component::SafePointer<juce::Component>> watched;
+    int left = 0, notLast = 0;
+};
+
+// Deselecting everything, and deleting the selection, take the thumbs off the canvas from its
+// last child back (for thousands of selected boxes and links, a thumb taken off anywhere else
+// made a time that grew with their square).
+TEST_F (XBaseEditorTest, ThumbsLeaveTheCanvasFromItsLastChildBack)
+{
+    auto isThumb = [] (juce::Component& child) { return dynamic_cast<XGUIThumb*> (&child) != nullptr; };
 
     auto thumbsOnCanvas = [this]
     {
@@ -377,14 +384,14 @@ TEST_F (XBaseEditorTest, ThumbsLeaveTheCanvasFromItsLastChildBack)
         ASSERT_GE (thumbs, c.boxes ? 4 * (int) row.size() : 1) << c.name;
 
         {
-            CanvasWitness witness (*editor);
+            XBaseEditorCanvasWitness witness (*editor, isThumb);
 
             if (c.del)
                 editor->XguiComponentDeleteRequestHandler();
             else
                 editor->xdeSelectAll();
 
-            EXPECT_EQ (witness.thumbs, thumbs) << c.name;
+            EXPECT_EQ (witness.left, thumbs) << c.name;
             EXPECT_EQ (witness.notLast, 0) << c.name << ": of " << thumbs << " thumbs";
         }
 
@@ -403,6 +410,180 @@ TEST_F (XBaseEditorTest, ThumbsLeaveTheCanvasFromItsLastChildBack)
             for (auto* box : row)
                 EXPECT_EQ (viewOf (box)->thumbs[0], nullptr) << c.name;
         }
+    }
+}
+
+// Deleting boxes takes their views and those of their links off the canvas from its last child
+// back before they are deleted (one by one, for thousands of boxes each searched the whole child
+// list and shifted the children after it), and leaves the children that stay in their stacking
+// order; the undo brings the boxes, links and views back.
+TEST_F (XBaseEditorTest, DeletedBoxesAndTheirLinksLeaveTheCanvasFromItsLastChildBackAndTheRestKeepsItsStacking)
+{
+    std::vector<GuiTestModule*> row;
+
+    for (int i = 0; i < 8; ++i)
+        row.push_back (addModule (40 + 150 * i, 60 + 90 * (i % 2), 2, 2));
+
+    // Each box feeds the next and the one after it, so that links between boxes that stay are
+    // stacked among those that go.
+    for (size_t i = 0; i + 1 < row.size(); ++i)
+        ASSERT_NE (connect (row[i], 0, row[i + 1], 0), nullptr);
+
+    for (size_t i = 0; i + 2 < row.size(); ++i)
+        ASSERT_NE (connect (row[i], 1, row[i + 2], 1), nullptr);
+
+    // The canvas's children but thumbs, from the back.
+    auto stacking = [this]
+    {
+        juce::Array<juce::Component*> children;
+
+        for (auto* child : editor->getChildren())
+            if (dynamic_cast<XGUIThumb*> (child) == nullptr)
+                children.add (child);
+
+        return children;
+    };
+
+    struct Case { const char* name; std::vector<size_t> boxes; };
+    const Case cases[] = { { "every other box", { 1, 3, 5, 7 } }, { "the first and last", { 7, 0 } }, { "every box", { 0, 1, 2, 3, 4, 5, 6, 7 } } };
+
+    for (const auto& c : cases)
+    {
+        editor->xdeSelectAll();
+        std::vector<juce::Component*> leaving;
+
+        for (auto i : c.boxes)
+        {
+            auto* view = viewOf (row[i]);
+            ASSERT_NE (view, nullptr) << c.name;
+            editor->XguiComponentMultipleSelectRequestHandler (view);
+            leaving.push_back (view);
+
+            for (auto* points : { &view->inputPoints, &view->outputPoints })
+                for (auto* point : *points)
+                    for (auto* link : point->XgetLinkViews())
+                        leaving.push_back (dynamic_cast<juce::Component*> (link));
+        }
+
+        std::vector<juce::Component::SafePointer<juce::Component>> before, goes;
+
+        for (auto* child : stacking())
+            (std::find (leaving.begin(), leaving.end(), child) != leaving.end() ? goes : before).emplace_back (child);
+
+        {
+            XBaseEditorCanvasWitness witness (*editor, [&leaving] (juce::Component& child) { return std::find (leaving.begin(), leaving.end(), &child) != leaving.end(); });
+            editor->XguiComponentDeleteRequestHandler();
+
+            EXPECT_EQ (witness.left, (int) goes.size()) << c.name;
+            EXPECT_EQ (witness.notLast, 0) << c.name << ": of " << goes.size() << " views";
+        }
+
+        EXPECT_EQ (document->children.size(), (int) (row.size() - c.boxes.size())) << c.name;
+
+        for (auto& view : goes)
+            EXPECT_EQ (view, nullptr) << c.name;
+
+        // What stays is what was there before, in the same order.
+        juce::Array<juce::Component*> staying;
+
+        for (auto& child : before)
+        {
+            EXPECT_NE (child, nullptr) << c.name;
+            staying.add (child.getComponent());
+        }
+
+        EXPECT_EQ (stacking(), staying) << c.name;
+
+        document->XperformUndoAction();
+        ASSERT_EQ (document->children.size(), (int) row.size()) << c.name;
+
+        for (size_t i = 0; i < row.size(); ++i)
+        {
+            auto* view = viewOf (row[i]);
+            ASSERT_NE (view, nullptr) << c.name << " box " << i;
+            EXPECT_EQ (view->getParentComponent(), editor.get()) << c.name << " box " << i;
+        }
+
+        for (size_t i = 0; i + 1 < row.size(); ++i)
+            for (int k = 0; k < (i + 2 < row.size() ? 2 : 1); ++k)
+                ASSERT_NE (linkView (row[i], k), nullptr) << c.name << " link " << i << "." << k;
+    }
+}
+
+// Views taken off the canvas before a deletion go back, when they still stand and are kept,
+// above the same children that stayed as before and below those always on top; the others
+// stay off.
+TEST_F (XBaseEditorTest, ViewsTakenOffTheCanvasGoBackToTheirPlaces)
+{
+    struct Canvas : XSelectableDisplay { using XSelectableDisplay::XViewsOffCanvas; };
+
+    const juce::String names ("ABCDEFGH");
+    std::vector<std::unique_ptr<juce::Component>> views;
+
+    for (auto name : names)
+    {
+        views.push_back (std::make_unique<juce::Component> (juce::String::charToString (name)));
+        editor->addChildComponent (*views.back());
+    }
+
+    juce::Component onTop ("top");
+    onTop.setAlwaysOnTop (true);
+    editor->addChildComponent (onTop);
+
+    auto stacking = [this]
+    {
+        juce::String order;
+
+        for (auto* child : editor->getChildren())
+            order << child->getName();
+
+        return order;
+    };
+
+    auto view = [&views, &names] (juce::juce_wchar name) { return views[(size_t) names.indexOfChar (name)].get(); };
+
+    struct Case { const char* off; const char* deleted; const char* kept; const char* taken; const char* after; };
+    const Case cases[] = {
+        { "BDEH", "", "BDEH", "ACFGtop", "ABCDEFGHtop" },
+        { "BDEH", "D", "BDEH", "ACFGtop", "ABCEFGHtop" },
+        { "BDEH", "", "H", "ACFGtop", "ACFGHtop" },
+        { "A", "", "A", "BCDEFGHtop", "ABCDEFGHtop" },
+        { "ABCDEFGH", "", "AH", "top", "AHtop" },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<juce::Component*> off;
+
+        for (auto name : juce::String (c.off))
+            off.push_back (view (name));
+
+        Canvas::XViewsOffCanvas taken (*editor, off);
+        EXPECT_EQ (stacking(), c.taken) << c.off;
+
+        for (auto name : juce::String (c.deleted))
+            views[(size_t) names.indexOfChar (name)].reset();
+
+        taken.putBack ([&c] (juce::Component& child) { return juce::String (c.kept).contains (child.getName()); });
+        EXPECT_EQ (stacking(), c.after) << c.off << " less " << c.deleted << " keeping " << c.kept;
+
+        // The canvas as it was, for the next case.
+        for (auto name : names)
+        {
+            auto& v = views[(size_t) names.indexOfChar (name)];
+
+            if (v == nullptr)
+                v = std::make_unique<juce::Component> (juce::String::charToString (name));
+
+            editor->removeChildComponent (v.get());
+        }
+
+        editor->removeChildComponent (&onTop);
+
+        for (auto& v : views)
+            editor->addChildComponent (*v);
+
+        editor->addChildComponent (onTop);
     }
 }
 
