@@ -307,6 +307,12 @@ void XUndoableContainer::XperformUndoAction()
     std::optional<XSizeFitHold> fitting;
     fitting.emplace (*this);
 
+    // The highest order among the children while only these steps change the orders (unknown
+    // after a box takes back its old properties): a box that goes back above all the others
+    // moves none of them up, and is not compared with each of them (thousands of boxes put
+    // back lowest first were each compared with all those before them).
+    std::optional<juce::int32> highestOrder;
+
     for (auto& step : components)
     {
         switch (step.action)
@@ -320,21 +326,40 @@ void XUndoableContainer::XperformUndoAction()
                 // newest first, so each finds the order as its removal left it; the rest move up one.
                 const auto order = step.object->displayOrder;
 
-                if (XaddChild (step.object) && order >= 0)
+                if (! XaddChild (step.object))
+                    break;
+
+                if (! highestOrder.has_value())
                 {
+                    highestOrder = -1;
+
                     for (auto* child : children)
-                        if (child != step.object && child->displayOrder >= order)
-                            ++child->displayOrder;
+                        if (child != step.object)
+                            highestOrder = std::max (*highestOrder, child->displayOrder);
+                }
+
+                if (order >= 0)
+                {
+                    if (*highestOrder >= order)
+                    {
+                        for (auto* child : children)
+                            if (child != step.object && child->displayOrder >= order)
+                                ++child->displayOrder;
+
+                        ++*highestOrder;
+                    }
 
                     step.object->displayOrder = order;
                 }
 
+                highestOrder = std::max (*highestOrder, step.object->displayOrder);
                 break;
             }
 
             case C_undoModified:
             {
                 auto* live = dynamic_cast<XSizableComponent*> (XgetChildComponent (step.object->componentID));
+                highestOrder.reset();
 
                 if (live != nullptr)
                 {
