@@ -252,7 +252,8 @@ namespace ProjectFileBench
             BenchReport::setBytes (state, (size_t) target.getSize());
         } });
 
-        BenchReport::target ("Save", saveCaseWithoutSyncs, floor, 1.5);
+        // Held at the sizes the open is held at.
+        BenchReport::target ("Save", saveCaseWithoutSyncs, floor, 1.5, 0, 10000);
 
         // What a staged write of the project's bytes costs beyond handing them to the system:
         // the temporary file, its sync, the rename and the folder's sync.
