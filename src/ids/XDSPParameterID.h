@@ -53,6 +53,11 @@ public:
         argument changes nothing; one of another class gives only the description name. */
     virtual void XcopyFromIDObject (const XDSPParameterID* other);
 
+    /** A new ID of this very class holding what XcopyFromIDObject would copy into one, its
+        keys not yet computed; null for a class that makes no such copy (construct one and
+        copy into it). */
+    virtual XDSPParameterID* XcreateCopy() const { return nullptr; }
+
     virtual juce::uint64 XgetDevicePhysicalID() const { return 0; }
     virtual juce::uint16 XgetDeviceProjectPermID() const { return 0; }
     virtual juce::uint16 XgetModulePermID() const { return 0; }

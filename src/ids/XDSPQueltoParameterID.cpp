@@ -3,6 +3,8 @@
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
+#include <typeinfo>
+
 void XDSPQueltoParameterID::XsetModuleDefinitionName (const char* field)
 {
     if (field == nullptr)
@@ -259,6 +261,18 @@ void XDSPQueltoParameterID::XcopyFromIDObject (const XDSPParameterID* other)
     paramDescription = source->paramDescription;
     hashedName = source->hashedName;
     nameHash = source->nameHash;
+}
+
+XDSPParameterID* XDSPQueltoParameterID::XcreateCopy() const
+{
+    if (typeid (*this) != typeid (XDSPQueltoParameterID))
+        return nullptr;
+
+    // Every field is one XcopyFromIDObject copies, but the keys.
+    auto* copy = new XDSPQueltoParameterID (*this);
+    copy->proxyKey = C_keyNotComputed;
+    copy->paramKey = C_paramKeyNotComputed;
+    return copy;
 }
 
 //==============================================================================

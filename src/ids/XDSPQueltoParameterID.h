@@ -82,6 +82,9 @@ public:
         from an ID of any class). */
     void XcopyFromIDObject (const XDSPParameterID* other) override;
 
+    /** Copy-constructed, with the keys left to compute (null for an object of a derived class). */
+    XDSPParameterID* XcreateCopy() const override;
+
     /** Reads a text target a Varnel or Brimcastel unit reports ("/DSP/", "/CTL/" or "/D_B/",
         name, permanent ID and the four numbers) back into the fields. Only for DSP types 1 and
         2; pieces read before a failure keep their new values. On success the control string is

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace ParameterIDTestSupport;
 
@@ -276,18 +277,42 @@ TEST (XDSPQueltoParameterIDTest, ComparisonsAndCopies)
     EXPECT_FALSE (copy.XisSimilarModuleType (&nameless));
     EXPECT_EQ (copy.XgetModulePermID(), 25);
 
-    // A copy carries every field but the keys, which it computes itself.
+    // A copy carries every field but the keys, which it computes itself: copied into an ID or
+    // made by copy-construction, also from an ID whose cached keys are stale (changed since).
     a.XsetParameterDescriptionName ("Level");
-    const auto key = a.XgenerateProxyKey();
-    XDSPQueltoParameterID c;
-    c.XcopyFromIDObject (&a);
-    EXPECT_TRUE (c.XisTheSame (&a));
-    EXPECT_EQ (c.XgetStoredProxyKey(), XDSPParameterID::C_keyNotComputed);
-    EXPECT_EQ (c.XgenerateProxyKey(), key);
-    EXPECT_EQ (c.XgetParameterDescriptionName(), "Level");
+    const auto staleProxyKey = a.XgenerateProxyKey();
+    const auto staleParamKey = a.XgenerateParamKey();
+    a.XsetDSPAuxID (7);
+    const auto controlString = a.XgetControlString();
+    XDSPQueltoParameterID fresh;
+    fresh.XcopyFromIDObject (&a);
+    const auto key = fresh.XgenerateProxyKey();
+    ASSERT_NE (key, staleProxyKey);
 
-    c.XcopyFromIDObject (nullptr);
-    EXPECT_EQ (c.XgetParameterDescriptionName(), "Level");
+    std::unique_ptr<XDSPParameterID> constructed (a.XcreateCopy());
+    ASSERT_NE (constructed, nullptr);
+    XDSPQueltoParameterID copiedInto;
+    copiedInto.XcopyFromIDObject (&a);
+
+    for (auto* c : { constructed.get(), static_cast<XDSPParameterID*> (&copiedInto) })
+    {
+        SCOPED_TRACE (c == constructed.get() ? "copy-constructed" : "copied into");
+        auto* same = dynamic_cast<XDSPQueltoParameterID*> (c);
+        ASSERT_NE (same, nullptr);
+        EXPECT_TRUE (same->XisTheSame (&a));
+        EXPECT_EQ (same->XgetDSPAuxID(), 7);
+        EXPECT_EQ (same->XgetControlString(), controlString);
+        EXPECT_EQ (same->XgetStoredProxyKey(), XDSPParameterID::C_keyNotComputed);
+        EXPECT_EQ (same->XgenerateProxyKey(), key);
+        EXPECT_NE (same->XgenerateParamKey(), staleParamKey);
+        EXPECT_EQ (same->XgenerateParamKey(), fresh.XgenerateParamKey());
+        EXPECT_EQ (same->XgetParameterDescriptionName(), "Level");
+    }
+
+    EXPECT_EQ (a.XgenerateProxyKey(), staleProxyKey) << "the source's own keys stay as they were";
+
+    copiedInto.XcopyFromIDObject (nullptr);
+    EXPECT_EQ (copiedInto.XgetParameterDescriptionName(), "Level");
 }
 
 TEST (XDSPQueltoParameterIDTest, UnitsReportTextTargetsThatDecodeBack)

@@ -19,6 +19,7 @@
 #include "services/XSameClassCast.h"
 
 #include <cmath>
+#include <typeinfo>
 
 const juce::StringArray XControlBaseComponent::C_emptyStringArray;
 
@@ -78,15 +79,34 @@ void XControlBaseComponent::XobjectInitialize()
     pasteTargetMask |= 216u;
 }
 
-XDSPParameterID* XControlBaseComponent::xcreateParameterOfKind() const
+namespace XControlBaseDetail
 {
+    /** A parameter ID of the class, copy-constructed from a source of that very class where the
+        class can, else made empty and given what the source shares with it. */
+    template <typename Kind>
+    XDSPParameterID* makeOfKind (const XDSPParameterID& source)
+    {
+        if (typeid (source) == typeid (Kind))
+            if (auto* copy = source.XcreateCopy())
+                return copy;
+
+        auto* made = new Kind();
+        made->XcopyFromIDObject (&source);
+        return made;
+    }
+}
+
+XDSPParameterID* XControlBaseComponent::xcopyParameterOfKind (const XDSPParameterID& source) const
+{
+    using XControlBaseDetail::makeOfKind;
+
     switch (bindingType)
     {
-        case QUELTO_CONTROL_DSP:        return new XDSPQueltoParameterID();
-        case QUELTO_CONTROL_3RD_PARTY:  return new XDSP3rdPartyParameterID();
+        case QUELTO_CONTROL_DSP:        return makeOfKind<XDSPQueltoParameterID> (source);
+        case QUELTO_CONTROL_3RD_PARTY:  return makeOfKind<XDSP3rdPartyParameterID> (source);
         case QUELTO_CONTROL_GENERIC:
-        case QUELTO_CONTROL_LUA_DRIVER: return new XDSPGenericParameterID();
-        case QUELTO_CONTROL_BRIMCASTEL: return new XDSPBrimcastelParameterID();
+        case QUELTO_CONTROL_LUA_DRIVER: return makeOfKind<XDSPGenericParameterID> (source);
+        case QUELTO_CONTROL_BRIMCASTEL: return makeOfKind<XDSPBrimcastelParameterID> (source);
         default:                        return nullptr;
     }
 }
@@ -137,7 +157,7 @@ void XControlBaseComponent::XobjectClone (XBaseObject* target, bool deep)
         if (source == nullptr)
             continue;
 
-        std::unique_ptr<XDSPParameterID> parameter (xcreateParameterOfKind());
+        std::unique_ptr<XDSPParameterID> parameter (xcopyParameterOfKind (*source));
 
         if (parameter == nullptr)
         {
@@ -145,7 +165,6 @@ void XControlBaseComponent::XobjectClone (XBaseObject* target, bool deep)
             return;
         }
 
-        parameter->XcopyFromIDObject (source);
         parameter->XregenerateProxyKey();
         const auto key = parameter->XregenerateParamKey();
         auto* added = copy->parameters.add (parameter.release());

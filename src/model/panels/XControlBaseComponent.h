@@ -3,10 +3,10 @@
 #include "model/core/XExpandableComponent.h"
 #include "model/dsp/XModuleComponentListener.h"
 #include "model/panels/XControlPanelElement.h"
+#include "services/XSmallSet.h"
 
 #include <array>
 #include <functional>
-#include <set>
 
 class XCompilableComponent;
 class XControlGraphID;
@@ -271,7 +271,7 @@ public:
     // Binding.
     QueltoControlBindingType bindingType = QUELTO_CONTROL_DSP;
     juce::OwnedArray<XDSPParameterID> parameters;
-    std::set<juce::uint32> parameterKeys;
+    XSmallSet<juce::uint32, 2> parameterKeys;    // the bound parameters' keys (most controls have one)
     std::array<std::unique_ptr<XControlGraphID>, 10> graphBindings;
 
     // Range and presentation (the XML attribute of each in its comment).
@@ -375,8 +375,9 @@ protected:
     /** Deletes every bound parameter, with the caches that refer to them. */
     void xdeleteParameters();
 
-    /** A new, empty parameter ID of the kind's class; null for another kind. */
-    XDSPParameterID* xcreateParameterOfKind() const;
+    /** A new parameter ID of the kind's class holding what it shares with the source (all of
+        it when the source is of that class); null for another kind. */
+    XDSPParameterID* xcopyParameterOfKind (const XDSPParameterID& source) const;
 
     /** Releases one proxy: the control leaves its listeners and gives its use back. */
     void xreleaseProxy (XDSPProxy* proxy);

@@ -628,40 +628,10 @@ void XControlBaseComponent::XsetDSPParameterChannelAndAuxID (int channel, int au
 
 void XControlBaseComponent::XrebuildParameterKeys()
 {
-    // The set's nodes are used again for the new keys: re-addressing thousands of copies made
-    // a node freed and another allocated for each.
-    if (parameters.size() == 1 && parameterKeys.size() == 1)
-    {
-        const auto key = parameters.getFirst()->XregenerateParamKey();
-
-        if (*parameterKeys.begin() != key)
-        {
-            auto node = parameterKeys.extract (parameterKeys.begin());
-            node.value() = key;
-            parameterKeys.insert (std::move (node));
-        }
-
-        return;
-    }
-
-    auto spare = std::move (parameterKeys);
     parameterKeys.clear();
 
     for (auto* parameter : parameters)
-    {
-        const auto key = parameter->XregenerateParamKey();
-
-        if (spare.empty())
-        {
-            parameterKeys.insert (key);
-        }
-        else
-        {
-            auto node = spare.extract (spare.begin());
-            node.value() = key;
-            parameterKeys.insert (std::move (node));
-        }
-    }
+        parameterKeys.insert (parameter->XregenerateParamKey());
 }
 
 void XControlBaseComponent::xexpandToAllDeviceDSPParameterList (XDSPQueltoParameterID* templateParameter)
