@@ -20,9 +20,14 @@ void XBrimcastelDeviceProxyManager::XNewDeviceHeartBeatReceived (juce::uint64 de
     if (model.isEmpty())
         return;
 
+    // As for the Varnel family: a proxy made meanwhile on another service thread keeps the record
+    // its identity reply filled in, and its online state.
+    if (registry.XfindProxy (deviceID))
+        return;
+
     XBrimcastelDeviceID record;
     XHeartbeatRecord::XfillFromHeartbeat (record, deviceID, model, IP, gateway, subnet, dhcp);
-    XDeviceInfoReceived (deviceID, &record, false);
+    xcreateDeviceProxy (deviceID, record, false);
 }
 
 void XBrimcastelDeviceProxyManager::XupdateDeviceOnlineCount (juce::uint64 deviceID)

@@ -84,9 +84,16 @@ void XVarnelDeviceProxyManager::XNewDeviceHeartBeatReceived (juce::uint64 device
     if (model.isEmpty())
         return;
 
+    // A heartbeat carries only the unit's addresses and model. When two of a new unit's heartbeats
+    // are handled on two service threads at once, the proxy one of them made may already hold the
+    // unit's identity reply (its control port, serial number, cards) and be online: the other
+    // heartbeat neither wipes that record nor takes the unit offline.
+    if (registry.XfindProxy (deviceID))
+        return;
+
     XVarnelDeviceID record;
     XHeartbeatRecord::XfillFromHeartbeat (record, deviceID, model, IP, gateway, subnet, dhcp);
-    XDeviceInfoReceived (deviceID, &record, false, false);
+    xcreateDeviceProxy (deviceID, &record, false, false);
 }
 
 void XVarnelDeviceProxyManager::XUpdateDeviceIPConfigAfterFailed (juce::uint64 deviceID, const juce::String& IP, const juce::String& gateway,

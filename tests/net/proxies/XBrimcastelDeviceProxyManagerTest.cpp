@@ -158,3 +158,26 @@ TEST_F (XBrimcastelDeviceProxyManagerTest, IdentityReportsOfOneUnitRacingOnTwoTh
     EXPECT_EQ (logCount ("try to add in duplicate device"), 0);
     expectOneProxyPerRacedUnit (manager(), log, 0x001C2A0E0900ull, units);
 }
+
+TEST_F (XBrimcastelDeviceProxyManagerTest, ANewUnitsSecondHeartbeatLeavesTheProxyMadeMeanwhileAsItsIdentityLeftIt)
+{
+    // As for the Varnel family: two heartbeats of a new unit on two service threads, the proxy the
+    // first made already filled in by the identity reply and online when the second goes on.
+    const auto id = 0x001C2A0E0501ull;
+    manager().XNewDeviceHeartBeatReceived (id, "GENERIC_BRIMCASTEL_DSP", "10.0.0.7", "10.0.0.1", "255.255.255.0", false);
+    auto proxy = manager().XfindDeviceProxy (id);
+    ASSERT_TRUE (proxy);
+
+    auto identity = unit (id, "Rack");
+    manager().XDeviceInfoReceived (id, identity.get(), true);
+    ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 2 && proxy->XgetProxyOnlineStatus(); }));
+
+    manager().XNewDeviceHeartBeatReceived (id, "GENERIC_BRIMCASTEL_DSP", "10.0.0.7", "10.0.0.1", "255.255.255.0", false);
+    pumpMessages();
+
+    EXPECT_EQ (manager().XfindDeviceProxy (id).get(), proxy.get());
+    EXPECT_EQ (proxy->XgetDeviceIDSnapshot()->deviceName, "Rack");
+    EXPECT_TRUE (proxy->XgetProxyOnlineStatus());
+    EXPECT_EQ (log.lines.size(), 2);
+    proxy->XsetDeviceOnlineStatus (false);
+}

@@ -274,3 +274,35 @@ TEST_F (XVarnelDeviceProxyManagerTest, IdentityReportsOfOneUnitRacingOnTwoServic
     EXPECT_EQ (logCount ("try to add in duplicate device"), 0);
     expectOneProxyPerRacedUnit (manager(), log, 0x001C2A0A0900ull, units);
 }
+
+TEST_F (XVarnelDeviceProxyManagerTest, ANewUnitsSecondHeartbeatLeavesTheProxyMadeMeanwhileAsItsIdentityLeftIt)
+{
+    // Two heartbeats of a new unit handled on two service threads at once both found no proxy.
+    // The first made one, and the unit's identity reply filled it in and brought it online
+    // before the second went on: the second keeps to what a heartbeat knows.
+    const auto id = 0x001C2A0A0501ull;
+    manager().XNewDeviceHeartBeatReceived (id, "GENERIC_VARNEL_DSP", "10.0.0.7", "10.0.0.1", "255.255.255.0", false);
+    auto proxy = manager().XfindDeviceProxy (id);
+    ASSERT_TRUE (proxy);
+
+    auto identity = unit (id, "Rack");
+    identity->controlPort = 19150;
+    identity->updatePort = 19151;
+    manager().XDeviceInfoReceived (id, identity.get(), true, false);
+    proxy->XsetDeviceOnlineStatus (true);
+    ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 2; }));
+
+    manager().XNewDeviceHeartBeatReceived (id, "GENERIC_VARNEL_DSP", "10.0.0.7", "10.0.0.1", "255.255.255.0", false);
+    pumpMessages();
+
+    EXPECT_EQ (manager().XfindDeviceProxy (id).get(), proxy.get());
+    const auto record = proxy->XgetDeviceIDSnapshot();
+    const auto* varnel = dynamic_cast<const XVarnelDeviceID*> (record.get());
+    ASSERT_NE (varnel, nullptr);
+    EXPECT_EQ (varnel->controlPort, 19150);
+    EXPECT_EQ (varnel->updatePort, 19151);
+    EXPECT_EQ (varnel->deviceName, "Rack");
+    EXPECT_TRUE (proxy->XgetProxyOnlineStatus());
+    EXPECT_EQ (log.lines, juce::StringArray ({ "added dsp", "updated dsp" }));
+    proxy->XsetDeviceOnlineStatus (false);
+}
