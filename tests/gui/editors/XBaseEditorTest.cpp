@@ -49,6 +49,29 @@ protected:
         editor->XguiComponentEndMoveResizeRequestHandler();
     }
 
+    /** Boxes across the canvas, every other one lower, each with as many inputs and outputs. */
+    std::vector<GuiTestModule*> boxRow (int count, int spacing, int points)
+    {
+        std::vector<GuiTestModule*> row;
+
+        for (int i = 0; i < count; ++i)
+            row.push_back (addModule (40 + spacing * i, 60 + 90 * (i % 2), points, points));
+
+        return row;
+    }
+
+    /** The canvas's children but thumbs, from the back. */
+    juce::Array<juce::Component*> childrenButThumbs() const
+    {
+        juce::Array<juce::Component*> children;
+
+        for (auto* child : editor->getChildren())
+            if (dynamic_cast<XGUIThumb*> (child) == nullptr)
+                children.add (child);
+
+        return children;
+    }
+
     XBaseEditorTestWitness witness;
 };
 
@@ -350,10 +373,7 @@ TEST_F (XBaseEditorTest, ThumbsLeaveTheCanvasFromItsLastChildBack)
         return count;
     };
 
-    std::vector<GuiTestModule*> row;
-
-    for (int i = 0; i < 6; ++i)
-        row.push_back (addModule (40 + 160 * i, 60 + 90 * (i % 2), 1, 1));
+    const auto row = boxRow (6, 160, 1);
 
     for (size_t i = 0; i + 1 < row.size(); ++i)
         ASSERT_NE (connect (row[i], 0, row[i + 1], 0), nullptr);
@@ -419,10 +439,7 @@ TEST_F (XBaseEditorTest, ThumbsLeaveTheCanvasFromItsLastChildBack)
 // order; the undo brings the boxes, links and views back.
 TEST_F (XBaseEditorTest, DeletedBoxesAndTheirLinksLeaveTheCanvasFromItsLastChildBackAndTheRestKeepsItsStacking)
 {
-    std::vector<GuiTestModule*> row;
-
-    for (int i = 0; i < 8; ++i)
-        row.push_back (addModule (40 + 150 * i, 60 + 90 * (i % 2), 2, 2));
+    const auto row = boxRow (8, 150, 2);
 
     // Each box feeds the next and the one after it, so that links between boxes that stay are
     // stacked among those that go.
@@ -432,17 +449,7 @@ TEST_F (XBaseEditorTest, DeletedBoxesAndTheirLinksLeaveTheCanvasFromItsLastChild
     for (size_t i = 0; i + 2 < row.size(); ++i)
         ASSERT_NE (connect (row[i], 1, row[i + 2], 1), nullptr);
 
-    // The canvas's children but thumbs, from the back.
-    auto stacking = [this]
-    {
-        juce::Array<juce::Component*> children;
-
-        for (auto* child : editor->getChildren())
-            if (dynamic_cast<XGUIThumb*> (child) == nullptr)
-                children.add (child);
-
-        return children;
-    };
+    auto stacking = [this] { return childrenButThumbs(); };
 
     struct Case { const char* name; std::vector<size_t> boxes; };
     const Case cases[] = { { "every other box", { 1, 3, 5, 7 } }, { "the first and last", { 7, 0 } }, { "every box", { 0, 1, 2, 3, 4, 5, 6, 7 } } };
@@ -618,25 +625,12 @@ TEST_F (XBaseEditorTest, DeletedLinksLeaveTheCanvasBeforeTheirViewsAreDeletedAnd
         int deleted = 0, onCanvas = 0;
     };
 
-    std::vector<GuiTestModule*> row;
-
-    for (int i = 0; i < 8; ++i)
-        row.push_back (addModule (40 + 150 * i, 60 + 90 * (i % 2), 1, 1));
+    const auto row = boxRow (8, 150, 1);
 
     for (size_t i = 0; i + 1 < row.size(); ++i)
         ASSERT_NE (connect (row[i], 0, row[i + 1], 0), nullptr);
 
-    // The canvas's children but thumbs, from the back.
-    auto stacking = [this]
-    {
-        juce::Array<juce::Component*> children;
-
-        for (auto* child : editor->getChildren())
-            if (dynamic_cast<XGUIThumb*> (child) == nullptr)
-                children.add (child);
-
-        return children;
-    };
+    auto stacking = [this] { return childrenButThumbs(); };
 
     struct Case { const char* name; std::vector<size_t> links; };
     const Case cases[] = { { "every other link", { 0, 2, 4, 6 } }, { "the first and last", { 0, 6 } }, { "every link", { 0, 1, 2, 3, 4, 5, 6 } } };
