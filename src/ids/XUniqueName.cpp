@@ -4,8 +4,18 @@
 
 juce::uint64 XUniqueName::XnameKey (const juce::String& name)
 {
-    // The string's own 64-bit hash is exactly key x 101 + code point.
-    return (juce::uint64) name.toUpperCase().hashCode64();
+    // The string's own 64-bit hash of its upper-cased text (key x 101 + code point), made
+    // without the upper-cased copy: every name a load adds passes here twice.
+    juce::uint64 key = 0;
+
+    for (auto text = name.getCharPointer(); ! text.isEmpty();)
+    {
+        const auto c = text.getAndAdvance();
+        const auto upper = c < 0x80 ? (c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c) : juce::CharacterFunctions::toUpperCase (c);
+        key = key * 101 + (juce::uint64) upper;
+    }
+
+    return key;
 }
 
 void XUniqueName::XaddName (const juce::String& name)

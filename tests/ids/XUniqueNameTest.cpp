@@ -31,6 +31,15 @@ TEST (XUniqueNameTest, NamesAreComparedWithoutCaseAndReleased)
     names.XreleaseName ("gAIN");
     EXPECT_FALSE (names.XisNameUsed ("Gain"));
     names.XreleaseName ("never registered");
+
+    // Names beyond ASCII: the key stays the hash of the text as the framework upper-cases it.
+    for (auto [added, asked] : { std::pair { "Grüße", "GRÜSSE" }, { "Ärger 2", "äRGER 2" }, { "Έλα", "έλα" }, { "Вход 1", "вход 1" } })
+    {
+        const auto name = juce::String (juce::CharPointer_UTF8 (added));
+        const auto other = juce::String (juce::CharPointer_UTF8 (asked));
+        EXPECT_EQ (XUniqueName::XnameKey (name), (juce::uint64) name.toUpperCase().hashCode64()) << added;
+        EXPECT_EQ (XUniqueName::XnameKey (other) == XUniqueName::XnameKey (name), other.toUpperCase() == name.toUpperCase()) << asked;
+    }
 }
 
 TEST (XUniqueNameTest, FirstFreeNameIsTheEndOfTheProbeChainThroughAddsAndReleases)

@@ -204,7 +204,7 @@ bool RUZ::XloadXML (juce::XmlElement* element)
     return true;
 }
 
-bool RUZ::XloadLinkElements (const juce::XmlElement* element, juce::StringRef linkElementName, const juce::String& className, const char* noun)
+bool RUZ::XloadLinkElements (const juce::XmlElement* element, juce::StringRef linkElementName, juce::StringRef className, const char* noun)
 {
     if (element == nullptr)
         return true;
@@ -222,7 +222,7 @@ bool RUZ::XloadLinkElements (const juce::XmlElement* element, juce::StringRef li
         // Only links may hang on a point; another object's ID means a damaged file.
         if (! XObjectFactory::XisObjectOfFamily (linkID, { QueltoObjectFamily::link }))
         {
-            XLogger::Xlog (XLOG_ERROR, className + "::XloadXML: Not a " + noun + " object ID:" + juce::String (linkID));
+            XLogger::Xlog (XLOG_ERROR, juce::String (className) + "::XloadXML: Not a " + noun + " object ID:" + juce::String (linkID));
             return false;
         }
 
@@ -233,7 +233,7 @@ bool RUZ::XloadLinkElements (const juce::XmlElement* element, juce::StringRef li
 
         if (direction == 0 ? ! xholdLink (link) : ! xadoptLink (link, direction != 1))
         {
-            XLogger::Xlog (XLOG_ERROR, className + "::XloadXML: Error Adding Link.");
+            XLogger::Xlog (XLOG_ERROR, juce::String (className) + "::XloadXML: Error Adding Link.");
             return false;
         }
     }

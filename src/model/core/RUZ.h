@@ -146,7 +146,7 @@ public:
         logged under the class name as not a `noun` object ID. Links under an output or in/out
         point are added to it, those under an input point are held. Point kinds call it for
         their own link element names. */
-    bool XloadLinkElements (const juce::XmlElement* element, juce::StringRef linkElementName, const juce::String& className,
+    bool XloadLinkElements (const juce::XmlElement* element, juce::StringRef linkElementName, juce::StringRef className,
                             const char* noun = "link");
 
     /** Writes the point's links, then the links it holds, as child elements; false at the

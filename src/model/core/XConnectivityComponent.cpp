@@ -250,20 +250,22 @@ void XConnectivityComponent::xlogLoadedChanges (const juce::XmlElement* element,
 {
     const char* attributes[] = { "NUM_IN_IO", "NUM_OUT_IO", "IN_OFFSET", "OUT_OFFSET" };
     const int loaded[] = { inputCount, outputCount, inputOffset, outputOffset };
-    const auto prefix = "XConnectivityComponent::XloadXML: " + element->getTagName() + " ID " + juce::String ((int) componentID) + " ";
-    const auto written = [element] (const char* attribute)
+
+    // The texts are made only for a value that changed: every component of a file passes here.
+    const auto warn = [this, element] (const char* attribute, const juce::String& change)
     {
-        return element->hasAttribute (attribute) ? juce::String (attribute) + "=\"" + element->getStringAttribute (attribute) + "\""
-                                                 : juce::String (attribute) + " absent";
+        const auto written = element->hasAttribute (attribute) ? juce::String (attribute) + "=\"" + element->getStringAttribute (attribute) + "\""
+                                                               : juce::String (attribute) + " absent";
+        XLogger::Xlog (XLOG_WARNING, "XConnectivityComponent::XloadXML: " + element->getTagName() + " ID " + juce::String ((int) componentID)
+                                         + " " + written + " becomes " + change);
     };
 
     for (int i = 0; i < 4; ++i)
         if (loaded[i] != fileValues[i])
-            XLogger::Xlog (XLOG_WARNING, prefix + written (attributes[i]) + " becomes "
-                                             + juce::String (loaded[i]) + (i < 2 ? " (the points it holds)" : " (computed from its definition)"));
+            warn (attributes[i], juce::String (loaded[i]) + (i < 2 ? " (the points it holds)" : " (computed from its definition)"));
 
     if (channelOffsetsComputed != fileOffsetsComputed)
-        XLogger::Xlog (XLOG_WARNING, prefix + written ("CH_OFFSET_DONE") + " becomes TRUE (the offsets computed from its definition)");
+        warn ("CH_OFFSET_DONE", "TRUE (the offsets computed from its definition)");
 }
 
 bool XConnectivityComponent::XsetNetworkChannelIndex (RUZ* point, int index)

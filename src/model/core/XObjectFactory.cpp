@@ -4,7 +4,7 @@
 #include "ids/XUniqueName.h"
 #include "services/XLogger.h"
 
-#include <set>
+#include <vector>
 
 std::map<std::string, XObjectFactory::XCreator>& XObjectFactory::xcreators()
 {
@@ -31,19 +31,21 @@ XObjectFactory::XCreator XObjectFactory::XregisterClass (const juce::String& cla
 {
     xregisterSubsystems();
 
-    // The table's class names, gathered once: a few hundred classes register at every start.
-    static const auto tableClassNames = [] {
-        std::set<std::string> names;
+    // The table's rows of each class name, gathered once: a few hundred classes register at every start.
+    static const auto rowsOfClass = [] {
+        std::map<std::string, std::vector<size_t>> rows;
+        const auto& table = XObjectIDTable::XgetRows();
 
-        for (auto& row : XObjectIDTable::XgetRows())
-            names.insert (row.className);
+        for (size_t i = 0; i < table.size(); ++i)
+            rows[table[i].className].push_back (i);
 
-        return names;
+        return rows;
     }();
 
     auto key = className.toStdString();
+    const auto classRows = rowsOfClass.find (key);
 
-    if (tableClassNames.count (key) == 0)
+    if (classRows == rowsOfClass.end())
     {
         XLogger::Xlog (XLOG_ERROR, "XObjectFactory::XregisterClass: class not in the object ID table: " + className);
         return {};
@@ -55,12 +57,23 @@ XObjectFactory::XCreator XObjectFactory::XregisterClass (const juce::String& cla
     if (auto it = creators.find (key); it != creators.end())
         previous = it->second;
 
+    const XCreator* registered = nullptr;
+
     if (creator)
-        creators[key] = std::move (creator);
+        registered = &(creators[key] = std::move (creator));
     else
         creators.erase (key);
 
+    for (auto row : classRows->second)
+        xrowCreators()[row] = registered;
+
     return previous;
+}
+
+std::vector<const XObjectFactory::XCreator*>& XObjectFactory::xrowCreators()
+{
+    static std::vector<const XCreator*> rowCreators (XObjectIDTable::XgetRows().size(), nullptr);
+    return rowCreators;
 }
 
 bool XObjectFactory::XisClassRegistered (const juce::String& className)
@@ -112,8 +125,7 @@ const XObjectFactory::XCreator* XObjectFactory::xfindCreator (QueltoObjectID obj
     row = XObjectIDTable::XfindRow (objectID);
 
     if (row != nullptr)
-        if (auto it = xcreators().find (row->className); it != xcreators().end() && it->second)
-            return &it->second;
+        return xrowCreators()[(size_t) (row - XObjectIDTable::XgetRows().data())];
 
     return nullptr;
 }

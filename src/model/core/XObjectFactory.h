@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 /** The registration table behind XBaseObject::XcreateObject. Each subsystem registers a
     constructor for the classes of the object ID table that it owns; the table (its rows,
@@ -102,6 +103,10 @@ public:
 
 private:
     static std::map<std::string, XCreator>& xcreators();
+
+    /** The creator of each row of the object ID table (null while its class is unregistered),
+        kept with the creators by class name so that a creation looks no class name up. */
+    static std::vector<const XCreator*>& xrowCreators();
 
     /** The registered constructor of a listed, registered ID; null otherwise (refused rows
         included). Sets the row when the ID is listed. */

@@ -440,6 +440,28 @@ namespace XObjectIDTableData
         --it;
         return objectID <= it->last ? it->row : -1;
     }
+
+    /** One thread's last finds, by object ID: a load or a copy asks for the same few IDs over and
+        over. Zero-filled means empty (the stored row is offset by two, so -1 stays apart). */
+    struct RecentFind
+    {
+        QueltoObjectID objectID;
+        int rowPlusTwo;
+    };
+
+    using RecentFinds = RecentFind[64];
+
+    int findRecent (const std::vector<Range>& index, RecentFinds& recent, QueltoObjectID objectID)
+    {
+        auto& slot = recent[((juce::uint32) objectID * 2654435761u) >> 26];
+
+        if (slot.rowPlusTwo != 0 && slot.objectID == objectID)
+            return slot.rowPlusTwo - 2;
+
+        const int row = findIn (index, objectID);
+        slot = { objectID, row + 2 };
+        return row;
+    }
 }
 
 const std::vector<XObjectIDRow>& XObjectIDTable::XgetRows()
@@ -469,13 +491,15 @@ std::vector<std::pair<QueltoObjectID, QueltoObjectID>> XObjectIDTable::XparseRan
 const XObjectIDRow* XObjectIDTable::XfindRow (QueltoObjectID objectID)
 {
     static const auto index = XObjectIDTableData::buildIndex (XObjectIDTableData::rows);
-    auto row = XObjectIDTableData::findIn (index, objectID);
+    thread_local XObjectIDTableData::RecentFinds recent {};
+    auto row = XObjectIDTableData::findRecent (index, recent, objectID);
     return row < 0 ? nullptr : &XObjectIDTableData::rows[(size_t) row];
 }
 
 const XRefusedObjectIDRow* XObjectIDTable::XfindRefusedRow (QueltoObjectID objectID)
 {
     static const auto index = XObjectIDTableData::buildIndex (XObjectIDTableData::refusedRows);
-    auto row = XObjectIDTableData::findIn (index, objectID);
+    thread_local XObjectIDTableData::RecentFinds recent {};
+    auto row = XObjectIDTableData::findRecent (index, recent, objectID);
     return row < 0 ? nullptr : &XObjectIDTableData::refusedRows[(size_t) row];
 }

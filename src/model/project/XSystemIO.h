@@ -45,7 +45,7 @@ protected:
     PortKind* xgetProjectDeviceSource() const;
 
     /** The class name used in the log line of a refused cable. */
-    virtual juce::String xgetClassName() const { return "XSystemIO"; }
+    virtual const char* xgetClassName() const { return "XSystemIO"; }
 
 private:
     juce::String kindPrefix;
@@ -60,7 +60,7 @@ class XSystemAudioIO : public XSystemIO
 public:
     XSystemAudioIO() : XSystemIO ("SA", 4, 290004, false, { XSystemIOSymbol::rectangle, 0x2020A0, 0x8F8FD1, nullptr }) {}
 protected:
-    juce::String xgetClassName() const override { return "XSystemAudioIO"; }
+    const char* xgetClassName() const override { return "XSystemAudioIO"; }
 };
 
 class XSystemLogicIO : public XSystemIO
@@ -68,7 +68,7 @@ class XSystemLogicIO : public XSystemIO
 public:
     XSystemLogicIO() : XSystemIO ("SL", 5, 290005, false, { XSystemIOSymbol::triangle, 0x2020A0, 0x8F8FD1, nullptr }) {}
 protected:
-    juce::String xgetClassName() const override { return "XSystemLogicIO"; }
+    const char* xgetClassName() const override { return "XSystemLogicIO"; }
 };
 
 class XSystemControlIO : public XSystemIO
@@ -76,7 +76,7 @@ class XSystemControlIO : public XSystemIO
 public:
     XSystemControlIO() : XSystemIO ("SC", 8, 290008, false, { XSystemIOSymbol::control, 0x2020A0, 0x8F8FD1, nullptr }) {}
 protected:
-    juce::String xgetClassName() const override { return "XSystemControlIO"; }
+    const char* xgetClassName() const override { return "XSystemControlIO"; }
 };
 
 class XSystemEthernetIO : public XSystemIO
@@ -84,7 +84,7 @@ class XSystemEthernetIO : public XSystemIO
 public:
     XSystemEthernetIO() : XSystemIO ("SE", 9, 290009, false, { XSystemIOSymbol::picture, 0, 0, "NetworkInterface_png" }) {}
 protected:
-    juce::String xgetClassName() const override { return "XSystemEthernetIO"; }
+    const char* xgetClassName() const override { return "XSystemEthernetIO"; }
 };
 
 class XSystemRS232IO : public XSystemIO
@@ -92,7 +92,7 @@ class XSystemRS232IO : public XSystemIO
 public:
     XSystemRS232IO() : XSystemIO ("S232", 10, 290010, false, { XSystemIOSymbol::picture, 0, 0, "RS232_png" }) {}
 protected:
-    juce::String xgetClassName() const override { return "XSystemRS232IO"; }
+    const char* xgetClassName() const override { return "XSystemRS232IO"; }
 };
 
 class XSystemRS485IO : public XSystemIO
@@ -100,7 +100,7 @@ class XSystemRS485IO : public XSystemIO
 public:
     XSystemRS485IO() : XSystemIO ("S485", 11, 290011, false, { XSystemIOSymbol::picture, 0, 0, "RS485_png" }) {}
 protected:
-    juce::String xgetClassName() const override { return "XSystemRS485IO"; }
+    const char* xgetClassName() const override { return "XSystemRS485IO"; }
 };
 
 class XSystemPotIO : public XSystemIO
@@ -108,7 +108,7 @@ class XSystemPotIO : public XSystemIO
 public:
     XSystemPotIO() : XSystemIO ("SPOT", 12, 290012, false, { XSystemIOSymbol::picture, 0, 0, "Pot_png" }) {}
 protected:
-    juce::String xgetClassName() const override { return "XSystemPotIO"; }
+    const char* xgetClassName() const override { return "XSystemPotIO"; }
 };
 
 class XSystemUSBIO : public XSystemIO
@@ -116,7 +116,7 @@ class XSystemUSBIO : public XSystemIO
 public:
     XSystemUSBIO() : XSystemIO ("SUSB", 20, 290017, false, { XSystemIOSymbol::picture, 0, 0, "Usb_png" }) {}
 protected:
-    juce::String xgetClassName() const override { return "XSystemUSBIO"; }
+    const char* xgetClassName() const override { return "XSystemUSBIO"; }
 };
 
 /** A Dante channel of a device: the port that network audio cables join. */
@@ -140,7 +140,7 @@ public:
     static const juce::String C_danteIndexTag;
 
 protected:
-    juce::String xgetClassName() const override { return "XSystemNetworkAudioIO"; }
+    const char* xgetClassName() const override { return "XSystemNetworkAudioIO"; }
 };
 
 class XSystemNetworkLogicIO : public XSystemIO
@@ -153,7 +153,7 @@ public:
     void XgetConnectedNetworkGPIOInfo (juce::uint64& deviceID, juce::int32& index) const;
 
 protected:
-    juce::String xgetClassName() const override { return "XSystemNetworkLogicIO"; }
+    const char* xgetClassName() const override { return "XSystemNetworkLogicIO"; }
 };
 
 class XSystemNetworkControlIO : public XSystemIO
@@ -165,7 +165,7 @@ public:
     void XgetConnectedNetworkGPIOInfo (juce::uint64& deviceID, juce::int32& index) const;
 
 protected:
-    juce::String xgetClassName() const override { return "XSystemNetworkControlIO"; }
+    const char* xgetClassName() const override { return "XSystemNetworkControlIO"; }
 };
 
 /** A Dante channel in the Dante view's channel grid; never copied, not editable. */
@@ -181,5 +181,5 @@ public:
     juce::int32 pendingSubscriptionMarker = -1;
 
 protected:
-    juce::String xgetClassName() const override { return "XSystemDanteConnectionDetailIO"; }
+    const char* xgetClassName() const override { return "XSystemDanteConnectionDetailIO"; }
 };
