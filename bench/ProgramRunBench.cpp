@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -81,6 +82,23 @@ namespace ProgramRunBench
         }
 
         bool isOpen() const noexcept { return display != nullptr; }
+
+        /** The window as it is now: a menu may be moved or resized after it first shows. */
+        MappedWindow now (const MappedWindow& window)
+        {
+            const IgnoredXErrors ignored;
+            auto current = window;
+            describe (current);
+            return current;
+        }
+
+        /** Whether the window is still shown. */
+        bool isMapped (Window window)
+        {
+            const IgnoredXErrors ignored;
+            XWindowAttributes attributes;
+            return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+        }
 
         /** Waits for a window of the process, mapped after the last call, that the test accepts. */
         std::optional<MappedWindow> waitForWindow (pid_t pid, const std::function<bool (const MappedWindow&)>& accept,
@@ -216,7 +234,10 @@ namespace ProgramRunBench
     class Program
     {
     public:
-        Program (const char* path, const juce::File& home, const std::vector<std::string>& arguments = {})
+        /** Started with its output (standard output and errors) in the given file when one is
+            named, else thrown away. */
+        Program (const char* path, const juce::File& home, const std::vector<std::string>& arguments = {},
+                 const juce::File& output = {})
         {
             std::vector<std::string> environment;
 
@@ -240,8 +261,9 @@ namespace ProgramRunBench
 
             posix_spawn_file_actions_t actions;
             posix_spawn_file_actions_init (&actions);
-            posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+            const auto outputPath = output == juce::File() ? std::string ("/dev/null") : output.getFullPathName().toStdString();
+            posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_adddup2 (&actions, STDOUT_FILENO, STDERR_FILENO);
 
             started = Clock::now();
 
@@ -370,12 +392,13 @@ namespace ProgramRunBench
 
         const auto& home = programHome();
         const auto settings = home.getChildFile (".ZYB/ZYB/Settings.xml");
+        const auto output = home.getChildFile ("exit-case-output.txt");
 
         for (auto _ : state)
         {
             settings.deleteFile();
             watch.drain();
-            Program program (ZUDAZEV_BENCH_PROGRAM, home, { project.getFullPathName().toStdString() });
+            Program program (ZUDAZEV_BENCH_PROGRAM, home, { project.getFullPathName().toStdString() }, output);
 
             const auto main = watch.waitForWindow (program.pid, [] (const MappedWindow&) { return true; }, std::chrono::seconds (30));
 
@@ -400,9 +423,21 @@ namespace ProgramRunBench
             while (watch.waitForWindow (program.pid, [&] (const MappedWindow& w) { return w.id != main->id; }, std::chrono::seconds (1)))
                 watch.pressReturn();
 
-            watch.click (*main, 20, 10);
-            const auto menu = watch.waitForWindow (program.pid, [&] (const MappedWindow& w) { return w.id != main->id; },
-                                                   std::chrono::seconds (10));
+            // The File menu (the framework names its menu windows "menu"). A box that comes later
+            // than the wait above is answered like the others, and the menu asked for again.
+            std::optional<MappedWindow> menu;
+
+            for (int attempt = 0; attempt < 3 && ! menu; ++attempt)
+            {
+                watch.click (*main, 20, 10);
+                const auto shown = watch.waitForWindow (program.pid, [&] (const MappedWindow& w) { return w.id != main->id; },
+                                                        std::chrono::seconds (10));
+
+                if (shown && shown->name == "menu")
+                    menu = shown;
+                else if (shown)
+                    watch.pressReturn();
+            }
 
             if (! menu)
             {
@@ -412,28 +447,48 @@ namespace ProgramRunBench
 
             // The menu takes a click once it has shown a moment.
             std::this_thread::sleep_for (std::chrono::milliseconds (400));
+            menu = watch.now (*menu);
             watch.click (*menu, menu->width / 2, menu->height - 12);
             auto clicked = Clock::now();
 
             // A project the program holds as changed would be offered for saving first: "No" (the
             // middle of the box's three buttons) goes on with the exit, and the wait is timed from
-            // that answer. The process may end meanwhile, which is looked for as often.
-            std::optional<MappedWindow> box;
-            const auto boxDeadline = clicked + std::chrono::seconds (2);
+            // that answer. Such a box may come late on a loaded machine, so one is looked for until
+            // the process ends, as is its end meanwhile.
+            const auto endDeadline = Clock::now() + std::chrono::seconds (60);
+            std::string windowsAfterExit;
+            bool ended = false;
 
-            while (! box && Clock::now() < boxDeadline && ! program.waitForEnd (std::chrono::milliseconds (0)))
-                box = watch.waitForWindow (program.pid, [&] (const MappedWindow& w) { return w.id != main->id && w.id != menu->id; },
-                                           std::chrono::milliseconds (2));
-
-            if (box)
+            while (! (ended = program.waitForEnd (std::chrono::milliseconds (0))) && Clock::now() < endDeadline)
             {
-                std::this_thread::sleep_for (std::chrono::milliseconds (300));
-                watch.click (*box, box->width / 2 - 12, box->height - 22);
-                clicked = Clock::now();
+                const auto box = watch.waitForWindow (program.pid, [&] (const MappedWindow& w) { return w.id != main->id && w.id != menu->id; },
+                                                      std::chrono::milliseconds (2));
+
+                if (box)
+                {
+                    windowsAfterExit += " \"" + box->name + "\"";
+                    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+                    watch.click (*box, box->width / 2 - 12, box->height - 22);
+                    clicked = Clock::now();
+                }
             }
 
-            if (! program.waitForEnd (std::chrono::seconds (60)))
+            if (! ended)
             {
+                // What the program showed and wrote tells where it stopped.
+                const auto lines = juce::StringArray::fromLines (output.loadFileAsString());
+                std::fprintf (stderr, "The program did not end after File > Exit; windows shown after the exit:%s; its main window %s, "
+                              "the menu %s\nIts last output:\n%s\n", windowsAfterExit.empty() ? " none" : windowsAfterExit.c_str(),
+                              watch.isMapped (main->id) ? "still shown" : "gone", watch.isMapped (menu->id) ? "still open" : "closed",
+                              lines.joinIntoString ("\n", juce::jmax (0, lines.size() - 40)).toRawUTF8());
+
+                // Where its threads wait, when a debugger is at hand.
+                if (::access ("/usr/bin/gdb", X_OK) == 0)
+                {
+                    std::fflush (stderr);
+                    const auto command = "/usr/bin/gdb -p " + std::to_string (program.pid) + " -batch -ex 'thread apply all bt 15' 1>&2";
+                    juce::ignoreUnused (std::system (command.c_str()));
+                }
                 state.SkipWithError ("the program did not end within 60 s of File > Exit");
                 break;
             }
