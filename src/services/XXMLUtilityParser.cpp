@@ -569,18 +569,24 @@ namespace XXMLUtilityReaderDetail
         {
             const auto quote = data[pos++];
             const auto* start = data + pos;
-            const auto* close = static_cast<const unsigned char*> (std::memchr (start, quote, size - pos));
-            const auto length = close != nullptr ? (size_t) (close - start) : size - pos;
 
-            if (std::memchr (start, '&', length) == nullptr && std::memchr (start, 0, length) == nullptr)
+            // Values are short: one look at each byte finds the closing quote or the first
+            // byte that needs the careful reading below.
+            auto end = pos;
+
+            while (end < size && data[end] != quote && data[end] != '&' && data[end] != 0)
+                ++end;
+
+            if (end == size)
             {
-                if (close == nullptr)
-                {
-                    pos = size;
-                    fail ("unterminated value of the attribute " + name.toString());
-                    return false;
-                }
+                pos = size;
+                fail ("unterminated value of the attribute " + name.toString());
+                return false;
+            }
 
+            if (data[end] == quote)
+            {
+                const auto length = end - pos;
                 value = valueOf (start, length);
                 pos += length + 1;
                 return true;

@@ -227,12 +227,14 @@ bool XXMLUtility::XAttributeReadScope::xfind (const juce::XmlElement* element, j
         {
             const auto& attributeName = element->getAttributeName (i);
             const auto* text = attributeName.toRawUTF8();
-            const bool repeated = std::any_of (attributes.begin(), attributes.end(), [text] (auto& a) { return a.name == text; });
+            const auto bit = nameBit (text);
+            const bool repeated = (presentNames & bit) != 0
+                               && std::any_of (attributes.begin(), attributes.end(), [text] (auto& a) { return a.name == text; });
 
             if (! repeated)
             {
                 attributes.push_back ({ text, &element->getAttributeValue (i) });
-                presentNames |= nameBit (text);
+                presentNames |= bit;
             }
         }
     }

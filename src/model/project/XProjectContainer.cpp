@@ -357,15 +357,37 @@ bool XProjectContainer::XloadXML (juce::XmlElement* element)
     if (element == nullptr)
         return false;
 
-    // One preset list is read; a second one, or presets of the older loose form beside the
-    // list, would be dropped on the next save, so such a file is refused.
-    int presetLists = 0, loosePresets = 0;
+    // The members are found by their element names in any letter case, in one walk of the
+    // children: a large project has tens of thousands of them, and each walk reads them all
+    // from memory again.
+    juce::XmlElement* presetList = nullptr;
+    juce::Array<juce::XmlElement*> loosePresetElements, schedulerElements, schematicElements;
+    int presetLists = 0;
 
     for (auto* child : element->getChildIterator())
     {
-        presetLists += XXMLUtility::XtagIs (child, "PROJECT_PRESET_LIST") ? 1 : 0;
-        loosePresets += XXMLUtility::XtagIs (child, "PROJECT_PRESET") ? 1 : 0;
+        if (XXMLUtility::XtagIs (child, "PROJECT_PRESET_LIST"))
+        {
+            if (presetLists++ == 0)
+                presetList = child;
+        }
+        else if (XXMLUtility::XtagIs (child, "PROJECT_PRESET"))
+        {
+            loosePresetElements.add (child);
+        }
+        else if (XXMLUtility::XtagIs (child, "SCHEDULER"))
+        {
+            schedulerElements.add (child);
+        }
+        else if (XXMLUtility::XtagIs (child, "CTL_SCHEMATIC"))
+        {
+            schematicElements.add (child);
+        }
     }
+
+    // One preset list is read; a second one, or presets of the older loose form beside the
+    // list, would be dropped on the next save, so such a file is refused.
+    const int loosePresets = loosePresetElements.size();
 
     if (presetLists > 1 || (presetLists == 1 && loosePresets > 0))
     {
@@ -378,19 +400,15 @@ bool XProjectContainer::XloadXML (juce::XmlElement* element)
     if (! XSizableComponent::XloadXML (element))
         return false;
 
-    // The members are found by their element names in any letter case.
-    if (auto* list = XXMLUtility::XfindFirstChild (element, "PROJECT_PRESET_LIST"))
+    if (presetList != nullptr)
     {
-        if (! presetContainer->XloadXML (list))
+        if (! presetContainer->XloadXML (presetList))
             return false;
     }
     else
     {
-        for (auto* child : element->getChildIterator())
+        for (auto* child : loosePresetElements)
         {
-            if (! XXMLUtility::XtagIs (child, "PROJECT_PRESET"))
-                continue;
-
             auto preset = std::make_unique<XProjectPreset>();
             preset->objectID = 78101;
             preset->parent = static_cast<XBaseObject*> (presetContainer.get());
@@ -406,9 +424,9 @@ bool XProjectContainer::XloadXML (juce::XmlElement* element)
         presetContainer->xregeneratePresetOptionNameIDList();
     }
 
-    for (auto* child : element->getChildIterator())
+    for (auto* child : schedulerElements)
     {
-        if (XXMLUtility::XtagIs (child, "SCHEDULER") && scheduler != nullptr)
+        if (scheduler != nullptr)
         {
             scheduler->XclearContainer();
 
@@ -417,9 +435,9 @@ bool XProjectContainer::XloadXML (juce::XmlElement* element)
         }
     }
 
-    for (auto* child : element->getChildIterator())
+    for (auto* child : schematicElements)
     {
-        if (XXMLUtility::XtagIs (child, "CTL_SCHEMATIC") && controlSchematic != nullptr)
+        if (controlSchematic != nullptr)
         {
             controlSchematic->XclearContainer();
 
