@@ -26,7 +26,7 @@ namespace TavlinLookAndFeelDetail
     }
 }
 
-TavlinLookAndFeel::TavlinLookAndFeel() : TavlinLookAndFeel (juce::Font::findAllTypefaceNames()) {}
+TavlinLookAndFeel::TavlinLookAndFeel() : TavlinLookAndFeel (XOutlineTypeface::XfamilyNames()) {}
 
 TavlinLookAndFeel::TavlinLookAndFeel (const juce::StringArray& installed)
 {
@@ -95,7 +95,7 @@ void TavlinLookAndFeel::xdrawRoundedOutline (juce::Graphics& g, juce::Rectangle<
 
 juce::Typeface::Ptr TavlinLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {
-    return XOutlineTypeface::XinPlaceOf (juce::LookAndFeel_V3::getTypefaceForFont (font));
+    return XOutlineTypeface::XforLookAndFeel (font, fontName, [&] { return juce::LookAndFeel_V3::getTypefaceForFont (font); });
 }
 
 void TavlinLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour, bool, bool)

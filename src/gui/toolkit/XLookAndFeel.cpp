@@ -33,7 +33,7 @@ float XLookAndFeel::C_fontSizeSmall = 11.0f;
 float XLookAndFeel::C_fontSizeTinny = 10.0f;
 
 XLookAndFeel::XLookAndFeel()
-    : installedTypefaceNames (juce::Font::findAllTypefaceNames())
+    : installedTypefaceNames (XOutlineTypeface::XfamilyNames())
 {
     if (! XpickPerferredFonts())
         XLogger::Xlog (XLOG_WARNING, "XLookAndFeel::XLookAndFeel: Preferred font not found. Use system default font");
@@ -112,7 +112,7 @@ bool XLookAndFeel::XsetDefaultFontTypeFaceName (const juce::String& name)
 
 juce::Typeface::Ptr XLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {
-    return XOutlineTypeface::XinPlaceOf (juce::LookAndFeel_V3::getTypefaceForFont (font));
+    return XOutlineTypeface::XforLookAndFeel (font, currentTypefaceName, [&] { return juce::LookAndFeel_V3::getTypefaceForFont (font); });
 }
 
 juce::Font XLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)

@@ -4,6 +4,8 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <functional>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -141,6 +143,44 @@ namespace XOutlineTypefaceDetail
             return list;
         }
 
+        /** The family names, sorted, each once. */
+        juce::StringArray familyNames() const
+        {
+            std::set<juce::String> names;
+
+            for (const auto& face : faces)
+                names.insert (face.family);
+
+            juce::StringArray list;
+
+            for (const auto& name : names)
+                list.add (name);
+
+            return list;
+        }
+
+        /** The styles of a family in the list's order (regular styles first). */
+        juce::StringArray stylesOf (const juce::String& family) const
+        {
+            juce::StringArray styles;
+
+            for (const auto& face : faces)
+                if (face.family == family)
+                    styles.addIfNotAlreadyThere (face.style);
+
+            return styles;
+        }
+
+        /** The family the framework puts in place of one of its default names (sans-serif,
+            serif, monospaced); any other name as it is. */
+        const juce::String& realName (const juce::String& name) const
+        {
+            if (name == juce::Font::getDefaultSansSerifFontName())  return defaultSans;
+            if (name == juce::Font::getDefaultSerifFontName())      return defaultSerif;
+            if (name == juce::Font::getDefaultMonospacedFontName()) return defaultFixed;
+            return name;
+        }
+
         /** The first face of the family with the style (any style when it is empty). */
         const KnownFace* find (const juce::String& family, const juce::String& style) const
         {
@@ -166,6 +206,43 @@ namespace XOutlineTypefaceDetail
             };
 
             std::sort (faces.begin(), faces.end(), [&] (const KnownFace& a, const KnownFace& b) { return key (a) < key (b); });
+
+            // The framework's choices for its default names, from its lists of preferred families.
+            defaultSans = pickBest ([] (const KnownFace& f) { return f.isSansSerif; },
+                                    { "Verdana", "Bitstream Vera Sans", "Luxi Sans", "Liberation Sans", "DejaVu Sans", "Sans" });
+            defaultSerif = pickBest ([] (const KnownFace& f) { return ! (f.isSansSerif || f.isMonospaced); },
+                                     { "Bitstream Vera Serif", "Times", "Nimbus Roman", "Liberation Serif", "DejaVu Serif", "Serif" });
+            defaultFixed = pickBest ([] (const KnownFace& f) { return f.isMonospaced; },
+                                     { "DejaVu Sans Mono", "Bitstream Vera Sans Mono", "Sans Mono", "Liberation Mono", "Courier",
+                                       "DejaVu Mono", "Mono" });
+        }
+
+        /** Of the families whose faces pass the test (in the list's order), the first choice
+            that is one of them, else the first that starts with a choice, else the first that
+            contains one, else the first family (letter case ignored throughout). */
+        juce::String pickBest (const std::function<bool (const KnownFace&)>& test, std::initializer_list<const char*> choices) const
+        {
+            juce::StringArray names;
+
+            for (const auto& face : faces)
+                if (test (face))
+                    names.addIfNotAlreadyThere (face.family);
+
+            for (auto* choice : choices)
+                if (names.contains (choice, true))
+                    return choice;
+
+            for (auto* choice : choices)
+                for (const auto& name : names)
+                    if (name.startsWithIgnoreCase (choice))
+                        return name;
+
+            for (auto* choice : choices)
+                for (const auto& name : names)
+                    if (name.containsIgnoreCase (choice))
+                        return name;
+
+            return names[0];
         }
 
         void scan (const juce::File& file)
@@ -190,6 +267,7 @@ namespace XOutlineTypefaceDetail
         }
 
         std::vector<KnownFace> faces;
+        juce::String defaultSans, defaultSerif, defaultFixed;
     };
 
     /** The list is made and faces are opened under one lock: a FreeType library is not safe
@@ -319,6 +397,46 @@ juce::Typeface::Ptr XOutlineTypeface::XforFamily (const juce::String& family, co
         return nullptr;
 
     return new XOutlineTypeface (std::move (face), family, style);
+}
+
+juce::StringArray XOutlineTypeface::XfamilyNames()
+{
+    using namespace XOutlineTypefaceDetail;
+    const juce::ScopedLock scoped (lock());
+    return FaceList::get().familyNames();
+}
+
+juce::Typeface::Ptr XOutlineTypeface::XforLookAndFeel (const juce::Font& font, const juce::String& sansSerifName,
+                                                       const std::function<juce::Typeface::Ptr()>& frameworkChoice)
+{
+    using namespace XOutlineTypefaceDetail;
+    juce::String family, style;
+
+    {
+        const juce::ScopedLock scoped (lock());
+        const auto& list = FaceList::get();
+        family = font.getTypefaceName();
+        style = font.getTypefaceStyle();
+
+        if (family == juce::Font::getDefaultSansSerifFontName() && sansSerifName.isNotEmpty())
+        {
+            family = sansSerifName;
+        }
+        else
+        {
+            // A style the family lacks becomes the family's first (none for an unknown family).
+            family = list.realName (family);
+            const auto styles = list.stylesOf (family);
+
+            if (! styles.contains (style))
+                style = styles[0];
+        }
+    }
+
+    if (auto ours = XforFamily (family, style))
+        return ours;
+
+    return XinPlaceOf (frameworkChoice != nullptr ? frameworkChoice() : nullptr);
 }
 
 juce::Typeface::Ptr XOutlineTypeface::XinPlaceOf (juce::Typeface::Ptr frameworkTypeface)

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,6 +25,21 @@ public:
         the system holds it; else the framework's own. (A typeface the framework made from font
         data in memory names its family too: it is not to be handed here.) */
     static juce::Typeface::Ptr XinPlaceOf (juce::Typeface::Ptr frameworkTypeface);
+
+    /** The typeface a look-and-feel of the framework hands out for a font, as one of ours:
+        the framework's default sans-serif name stands for the look-and-feel's own sans-serif
+        typeface name when it has one (the font's style kept); else the framework's default
+        names stand for the families it picks among the system's fonts, and a style the family
+        lacks for the family's first. The framework's own choice (asked only then) where no
+        font file of the system holds the result. The look-and-feels here never set a default
+        typeface object, only a name. */
+    static juce::Typeface::Ptr XforLookAndFeel (const juce::Font& font, const juce::String& sansSerifName,
+                                                const std::function<juce::Typeface::Ptr()>& frameworkChoice);
+
+    /** The family names of the system's font files as the framework lists them (sorted, each
+        once), from the same scan of the files that our typefaces are found in: asking the
+        framework would scan every font file a second time. */
+    static juce::StringArray XfamilyNames();
 
     /** One of ours for a family and style (the style matched as the framework matches it:
         the style itself, else "Regular", else the family's first); null when no font file of

@@ -1,3 +1,4 @@
+#include "gui/toolkit/TavlinLookAndFeel.h"
 #include "gui/toolkit/XLookAndFeel.h"
 #include "gui/toolkit/XOutlineTypeface.h"
 #include "support/TestImages.h"
@@ -96,6 +97,57 @@ TEST (XOutlineTypefaceTest, DrawsAsTheFrameworksTypefaceOfTheSameFace)
         };
 
         EXPECT_TRUE (TestImages::sameImage (draw (ours), draw (frameworks)));
+    }
+}
+
+// The look-and-feels pick the face of a font from their own scan of the font files, never asking
+// the framework's list: the same family names and, for every kind of font, the same family and
+// style as the framework's own pick (its default names, a look-and-feel's sans-serif name, a
+// style the family lacks), drawing the same; a family no file holds stays the framework's.
+TEST (XOutlineTypefaceTest, TheLookAndFeelsPickTheFaceTheFrameworkPicks)
+{
+    EXPECT_EQ (XOutlineTypeface::XfamilyNames(), juce::Font::findAllTypefaceNames());
+
+    XLookAndFeel general;
+    TavlinLookAndFeel tavlin;
+    XLookAndFeel namedSans;
+    ASSERT_TRUE (namedSans.XsetDefaultFontTypeFaceName ("DejaVu Sans Mono"));
+
+    struct Case
+    {
+        const char* family;
+        int flags;
+        bool known;
+    };
+
+    const Case cases[] = {
+        { "<Sans-Serif>", juce::Font::plain, true }, { "<Sans-Serif>", juce::Font::bold, true },
+        { "<Sans-Serif>", juce::Font::italic, true }, { "<Sans-Serif>", juce::Font::bold | juce::Font::italic, true },
+        { "<Serif>", juce::Font::plain, true }, { "<Monospaced>", juce::Font::bold, true },
+        { "DejaVu Sans", juce::Font::plain, true }, { "DejaVu Sans", juce::Font::bold, true },
+        { "DejaVu Serif", juce::Font::italic, true }, { "DejaVu Sans Mono", juce::Font::plain, true },
+        { "No Such Family", juce::Font::plain, false },
+    };
+
+    std::vector<std::pair<const char*, juce::LookAndFeel_V3*>> lookAndFeels { { "general", &general }, { "tavlin", &tavlin },
+                                                                             { "named sans-serif", &namedSans } };
+
+    for (auto& [name, lookAndFeel] : lookAndFeels)
+    {
+        for (const auto& c : cases)
+        {
+            const juce::Font font (c.family, 13.0f, c.flags);
+            SCOPED_TRACE (juce::String (name) + ": " + c.family + " / " + font.getTypefaceStyle());
+
+            const auto frameworks = lookAndFeel->juce::LookAndFeel_V3::getTypefaceForFont (font);
+            const auto ours = lookAndFeel->getTypefaceForFont (font);
+            ASSERT_NE (frameworks, nullptr);
+            ASSERT_NE (ours, nullptr);
+            EXPECT_EQ (dynamic_cast<XOutlineTypeface*> (ours.get()) != nullptr, c.known);
+            EXPECT_EQ (ours->getName(), frameworks->getName());
+            EXPECT_EQ (ours->getStyle(), frameworks->getStyle());
+            EXPECT_EQ (ours->getStringWidth ("AVATAR Startup"), frameworks->getStringWidth ("AVATAR Startup"));
+        }
     }
 }
 
