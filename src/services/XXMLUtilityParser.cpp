@@ -4,6 +4,7 @@
 #include "services/XUtility.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -498,6 +499,7 @@ namespace XXMLUtilityReaderDetail
             auto element = std::make_unique<juce::XmlElement> (tagName->name);
             size_t place = 0;
             seen.clear();
+            juce::uint64 seenBits = 0;   // a bit per name in seen, so that a new name is mostly told without a search
 
             for (;;)
             {
@@ -555,10 +557,12 @@ namespace XXMLUtilityReaderDetail
                 // The first of repeated attributes counts, as lookups would find it. Pooled
                 // names are equal exactly when their text pointers are.
                 const void* key = name->getCharPointer().getAddress();
+                const auto bit = juce::uint64 (1) << ((reinterpret_cast<std::uintptr_t> (key) >> 4) & 63u);
 
-                if (std::find (seen.begin(), seen.end(), key) == seen.end())
+                if ((seenBits & bit) == 0 || std::find (seen.begin(), seen.end(), key) == seen.end())
                 {
                     seen.push_back (key);
+                    seenBits |= bit;
                     element->setAttribute (*name, value);
                 }
             }

@@ -240,16 +240,17 @@ bool XProjectFile::xloadProjectDocument (XProjectContainer& project, const juce:
         return false;
     }
 
-    return xcheckProjectShape (*element) && xcheckProjectDrivers (project, *element, warnings) && project.XloadXML (element);
+    juce::Array<juce::XmlElement*> devices;
+    return xcheckProjectShape (*element, &devices) && xcheckProjectDrivers (project, devices, warnings) && project.XloadXML (element);
 }
 
-bool XProjectFile::xcheckProjectShape (const juce::XmlElement& element)
+bool XProjectFile::xcheckProjectShape (const juce::XmlElement& element, juce::Array<juce::XmlElement*>* devices)
 {
     // Elements the loaders pass over would be gone after the next save: a project inside the
     // project, and a link that hangs on no point (only points hold links).
     for (auto* child : element.getChildIterator())
     {
-        const auto tag = child->getTagName();
+        const auto& tag = child->getTagName();
         const bool link = tag == "LNK" || tag.endsWith ("_LNK");
 
         if (tag == "PROJECT" || (link && (element.hasTagName ("PROJECT") || element.hasTagName ("COMPONENT"))))
@@ -260,6 +261,9 @@ bool XProjectFile::xcheckProjectShape (const juce::XmlElement& element)
             return false;
         }
 
+        if (devices != nullptr && XXMLUtility::XtagIs (child, "DANTE_DEVICE"))
+            devices->add (child);
+
         if (! xcheckProjectShape (*child))
             return false;
     }
@@ -267,15 +271,12 @@ bool XProjectFile::xcheckProjectShape (const juce::XmlElement& element)
     return true;
 }
 
-bool XProjectFile::xcheckProjectDrivers (XProjectContainer& project, juce::XmlElement& element, juce::String& warnings)
+bool XProjectFile::xcheckProjectDrivers (XProjectContainer& project, const juce::Array<juce::XmlElement*>& devices, juce::String& warnings)
 {
     bool found = true;
 
-    for (auto* child : element.getChildIterator())
+    for (auto* child : devices)
     {
-        if (! child->getTagName().equalsIgnoreCase ("DANTE_DEVICE"))
-            continue;
-
         const auto objectID = XXMLUtility::XreadInt (child, "DEF_ID", 9999999);
 
         if (! XDanteLuaDevice::XisLuaDriverID (objectID))

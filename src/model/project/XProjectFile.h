@@ -31,10 +31,12 @@ private:
     static bool xloadProjectDocument (XProjectContainer& project, const juce::File& file, juce::XmlElement* root,
                                       juce::String& warnings);
 
-    /** False (logged) for a project holding elements its load would pass over without a word. */
-    static bool xcheckProjectShape (const juce::XmlElement& element);
-    /** Whether every device of the element run by a Lua driver finds its driver installed. */
-    static bool xcheckProjectDrivers (XProjectContainer& project, juce::XmlElement& element, juce::String& warnings);
+    /** False (logged) for a project holding elements its load would pass over without a word.
+        With devices given, the element's own DANTE_DEVICE children are added to it on the
+        way, so that the project's children are walked once for both checks. */
+    static bool xcheckProjectShape (const juce::XmlElement& element, juce::Array<juce::XmlElement*>* devices = nullptr);
+    /** Whether every one of the DANTE_DEVICE elements run by a Lua driver finds its driver installed. */
+    static bool xcheckProjectDrivers (XProjectContainer& project, const juce::Array<juce::XmlElement*>& devices, juce::String& warnings);
 
     /** A device whose custom driver is installed under another ID takes that ID, and the
         controls and control-logic blocks that address the device follow; false when a device's
