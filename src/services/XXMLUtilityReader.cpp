@@ -152,6 +152,25 @@ namespace XXMLUtilityDetail
 {
     thread_local XXMLUtility::XAttributeReadScope* activeReadScope = nullptr;
 
+    // A load makes a scope for every child it reads: the storage of the last one ended is
+    // kept for the next instead of being grown again from nothing each time.
+    thread_local std::vector<const juce::XmlElement*> spareMembers, sparePath;
+
+    void takeSpare (std::vector<const juce::XmlElement*>& into, std::vector<const juce::XmlElement*>& spare)
+    {
+        into.swap (spare);
+        into.clear();
+    }
+
+    void keepSpare (std::vector<const juce::XmlElement*>& from, std::vector<const juce::XmlElement*>& spare)
+    {
+        if (from.capacity() > spare.capacity())
+        {
+            from.clear();
+            spare.swap (from);
+        }
+    }
+
     /** One of 64 bits chosen by a name's first two characters. */
     juce::uint64 nameBit (const char* name) noexcept
     {
@@ -165,9 +184,13 @@ namespace XXMLUtilityDetail
 XXMLUtility::XAttributeReadScope::XAttributeReadScope (const juce::XmlElement* root)
     : previous (XXMLUtilityDetail::activeReadScope)
 {
+    using namespace XXMLUtilityDetail;
+    takeSpare (members, spareMembers);
+
     // The elements of the tree, found by a walk that needs no stack: down to the first
     // child, else on to the next sibling of the nearest element that has one.
     std::vector<const juce::XmlElement*> path;
+    takeSpare (path, sparePath);
 
     for (auto* e = root; e != nullptr;)
     {
@@ -190,14 +213,16 @@ XXMLUtility::XAttributeReadScope::XAttributeReadScope (const juce::XmlElement* r
         }
     }
 
+    keepSpare (path, sparePath);
     std::sort (members.begin(), members.end());
     attributes.reserve (32);
-    XXMLUtilityDetail::activeReadScope = this;
+    activeReadScope = this;
 }
 
 XXMLUtility::XAttributeReadScope::~XAttributeReadScope()
 {
     XXMLUtilityDetail::activeReadScope = previous;
+    XXMLUtilityDetail::keepSpare (members, XXMLUtilityDetail::spareMembers);
 }
 
 bool XXMLUtility::XAttributeReadScope::XfindInActiveScope (const juce::XmlElement* element, juce::StringRef name,
