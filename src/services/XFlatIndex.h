@@ -32,24 +32,24 @@ public:
     /** Adds the entry; false (nothing changed) when the key is there already. */
     bool insert (const Key& key, const Value& value)
     {
-        if (locate (key) != npos)
+        const auto at = slotOf (key);
+
+        if (table[at].used)
             return false;
 
-        if ((count + 1) * 2 > table.size())
-            grow (table.empty() ? 16 : table.size() * 2);
-
-        place ({ key, value, true });
-        ++count;
+        add (at, key, value);
         return true;
     }
 
     /** Adds the entry, or replaces the value of the key's entry. */
     void set (const Key& key, const Value& value)
     {
-        if (auto* existing = find (key))
-            *existing = value;
+        const auto at = slotOf (key);
+
+        if (table[at].used)
+            table[at].value = value;
         else
-            insert (key, value);
+            add (at, key, value);
     }
 
     /** Takes the key's entry out; false when there is none. */
@@ -114,6 +114,37 @@ private:
             if (table[at].key == key)
                 return at;
         }
+    }
+
+    /** The key's slot, or the free slot that ends the key's run: one walk serves both the look-up
+        and the placing. Makes the first table. */
+    size_t slotOf (const Key& key)
+    {
+        if (table.empty())
+            grow (16);
+
+        auto at = home (key);
+
+        while (table[at].used && ! (table[at].key == key))
+            at = (at + 1) & (table.size() - 1);
+
+        return at;
+    }
+
+    /** Fills the free slot found for the key, or places it anew when the table must double first. */
+    void add (size_t at, const Key& key, const Value& value)
+    {
+        if ((count + 1) * 2 > table.size())
+        {
+            grow (table.size() * 2);
+            place ({ key, value, true });
+        }
+        else
+        {
+            table[at] = { key, value, true };
+        }
+
+        ++count;
     }
 
     void place (const Slot& slot)

@@ -2,6 +2,7 @@
 
 #include "definitions/QueltoObjectDefinition.h"
 #include "model/core/XDocumentContainer.h"
+#include "services/XCopyText.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 #include "services/XMessageBox.h"
@@ -55,8 +56,8 @@ void XComponent::XobjectClone (XBaseObject* target, bool deep)
     {
         component->definition = definition;
         component->nonEditable = nonEditable;
-        component->overrideModel = overrideModel;
-        component->overrideManufacturer = overrideManufacturer;
+        XcopyText (component->overrideModel, overrideModel);
+        XcopyText (component->overrideManufacturer, overrideManufacturer);
     }
     else
     {

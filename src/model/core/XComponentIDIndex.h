@@ -1,46 +1,110 @@
 #pragma once
 
-#include "services/XFlatIndex.h"
-
 #include <juce_core/juce_core.h>
+
+#include <array>
+#include <memory>
+#include <vector>
 
 class XBaseObject;
 
 /** A container's children by component ID (the 16-bit ID taken as a short, as the files and the
     callers give it). It answers as a juce::HashMap from short to pointer does for what the
-    containers ask of it: the pointer of an ID, or null when the ID is not listed. Adding or
-    taking out a child allocates nothing but when the table doubles (the hash map allocated a
-    node for every child added). */
+    containers ask of it: the pointer of an ID, or null when the ID is not listed; a listed
+    pointer is never null (the containers list children only).
+    The IDs are the place: pages of 64 IDs, made when an ID of the page is first listed, so that
+    IDs handed out one after another (as a container does, and an expanded window by the
+    thousand) stand side by side in memory. A look-up is two reads, without hashing or probing;
+    the pages stay until the index is cleared. */
 class XComponentIDIndex
 {
 public:
-    bool contains (juce::int16 key) const noexcept        { return entries.contains (key); }
+    bool contains (juce::int16 key) const noexcept        { return (*this)[key] != nullptr; }
 
     /** The pointer listed for the ID, or null. */
     XBaseObject* operator[] (juce::int16 key) const noexcept
     {
-        auto* found = entries.find (key);
-        return found != nullptr ? *found : nullptr;
+        const auto id = (juce::uint16) key;
+        const auto page = (size_t) (id >> pageBits);
+        return page < pages.size() && pages[page] != nullptr ? (*pages[page])[id & pageMask] : nullptr;
     }
 
-    /** Lists the ID with the pointer, or replaces the pointer of a listed ID. */
-    void set (juce::int16 key, XBaseObject* value)        { entries.set (key, value); }
-    void remove (juce::int16 key) noexcept                { entries.erase (key); }
+    /** Lists the ID with the pointer, or replaces the pointer of a listed ID; null takes it out. */
+    void set (juce::int16 key, XBaseObject* value)
+    {
+        if (value == nullptr)
+        {
+            remove (key);
+            return;
+        }
+
+        const auto id = (juce::uint16) key;
+        const auto page = (size_t) (id >> pageBits);
+
+        if (page >= pages.size())
+            pages.resize (page + 1);
+
+        if (pages[page] == nullptr)
+            pages[page] = std::make_unique<Page>();
+
+        auto& slot = (*pages[page])[id & pageMask];
+
+        if (slot == nullptr)
+            ++count;
+
+        slot = value;
+    }
+
+    void remove (juce::int16 key) noexcept
+    {
+        const auto id = (juce::uint16) key;
+        const auto page = (size_t) (id >> pageBits);
+
+        if (page < pages.size() && pages[page] != nullptr)
+        {
+            if (auto& slot = (*pages[page])[id & pageMask]; slot != nullptr)
+            {
+                slot = nullptr;
+                --count;
+            }
+        }
+    }
 
     /** Takes out every ID listed with the pointer. */
     void removeValue (const XBaseObject* value) noexcept
     {
-        entries.eraseIf ([value] (juce::int16, XBaseObject* listed) { return listed == value; });
+        if (value == nullptr)
+            return;
+
+        for (auto& page : pages)
+        {
+            if (page == nullptr)
+                continue;
+
+            for (auto& slot : *page)
+            {
+                if (slot == value)
+                {
+                    slot = nullptr;
+                    --count;
+                }
+            }
+        }
     }
 
-    void clear() noexcept                                 { entries.clear(); }
-    int size() const noexcept                             { return (int) entries.size(); }
+    void clear() noexcept
+    {
+        pages.clear();
+        count = 0;
+    }
+
+    int size() const noexcept                             { return count; }
 
 private:
-    struct Bits
-    {
-        juce::uint32 operator() (juce::int16 key) const noexcept { return (juce::uint16) key; }
-    };
+    static constexpr int pageBits = 6;
+    static constexpr juce::uint16 pageMask = (1u << pageBits) - 1;
+    using Page = std::array<XBaseObject*, (size_t) 1 << pageBits>;
 
-    XFlatIndex<juce::int16, XBaseObject*, Bits> entries;
+    std::vector<std::unique_ptr<Page>> pages;
+    int count = 0;
 };

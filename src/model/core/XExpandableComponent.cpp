@@ -53,7 +53,10 @@ void XExpandableComponent::XobjectClone (XBaseObject* target, bool deep)
     copy->namesFromInputLabels = namesFromInputLabels;
     copy->namesFromOutputLabels = namesFromOutputLabels;
     copy->hasDynamicNames = hasDynamicNames;
-    copy->dynamicNames = dynamicNames;
+    // Most elements have no names: an empty list is not copied onto an empty one.
+    if (! dynamicNames.isEmpty() || ! copy->dynamicNames.isEmpty())
+        copy->dynamicNames = dynamicNames;
+
     copy->perInput = perInput;
     copy->perOutput = perOutput;
     copy->perFrequency = perFrequency;

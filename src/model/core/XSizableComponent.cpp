@@ -4,6 +4,7 @@
 #include "model/core/XDocumentContainer.h"
 #include "model/core/XDxfDocWriter.h"
 #include "model/core/XUndoableContainer.h"
+#include "services/XCopyText.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
 #include "services/XSameClassCast.h"
@@ -49,9 +50,9 @@ void XSizableComponent::XobjectClone (XBaseObject* target, bool deep)
     sizable->y = y;
     sizable->width = width;
     sizable->height = height;
-    sizable->objectColourName = objectColourName;
-    sizable->textColourName = textColourName;
-    sizable->borderColourName = borderColourName;
+    XcopyText (sizable->objectColourName, objectColourName);
+    XcopyText (sizable->textColourName, textColourName);
+    XcopyText (sizable->borderColourName, borderColourName);
     sizable->fontSize = fontSize;
     sizable->pasteTargetMask = pasteTargetMask;
 }

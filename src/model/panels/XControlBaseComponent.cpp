@@ -13,6 +13,7 @@
 #include "ids/XGenericParameterID.h"
 #include "model/dsp/XDSPModuleComponent.h"
 #include "model/project/XProjectContainer.h"
+#include "services/XCopyText.h"
 #include "services/XLabelText.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
@@ -134,7 +135,7 @@ void XControlBaseComponent::XobjectClone (XBaseObject* target, bool deep)
     copy->controlMin = controlMin;
     copy->controlStep = controlStep;
     copy->actionValue = actionValue;
-    copy->controlDescription = controlDescription;
+    XcopyText (copy->controlDescription, controlDescription);
     copy->dspValue = dspValue;
     copy->nonControllable = nonControllable;
     copy->offlineAttached = offlineAttached;
@@ -145,7 +146,7 @@ void XControlBaseComponent::XobjectClone (XBaseObject* target, bool deep)
     copy->allDSPTypes = allDSPTypes;
     copy->useAux = useAux;
     copy->alwaysOnline = alwaysOnline;
-    copy->tooltipText = tooltipText;
+    XcopyText (copy->tooltipText, tooltipText);
 
     copy->xdeleteParameters();
     copy->parameterKeys.clear();
@@ -254,7 +255,7 @@ namespace XControlBaseDetail
     /** The parameter definition an own-family binding names, or null. */
     XParameterDefinition* findDefinition (XDSPParameterID& parameter)
     {
-        const auto name = parameter.XgetModuleDefinitionName();
+        const auto& name = parameter.XgetModuleDefinitionName();
         const int number = (int) parameter.XgetDSPParamID();
 
         if (shared.depth > 0 && shared.lookedUp && shared.parameterNumber == number && shared.moduleName == name)
@@ -365,7 +366,7 @@ void XControlBaseComponent::xresetToDefinitionDefault()
         displayRawValue = shared.displayRawValue;
         displayValue = shared.displayValue;
         roundedDisplayValue = shared.roundedDisplayValue;
-        displayText = shared.displayText;
+        XcopyText (displayText, shared.displayText);
         return;
     }
 

@@ -2,6 +2,7 @@
 
 #include "model/panels/XPanelImageFiles.h"
 #include "resources/XResourceLibrary.h"
+#include "services/XCopyText.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
 #include "services/XSameClassCast.h"
@@ -84,11 +85,11 @@ void XControlButtonComponent::XobjectClone (XBaseObject* target, bool deep)
     }
 
     copy->buttonType = buttonType;
-    copy->offText = offText;
-    copy->onText = onText;
-    copy->offImageName = offImageName;
-    copy->onImageName = onImageName;
-    copy->offColour = offColour;
+    XcopyText (copy->offText, offText);
+    XcopyText (copy->onText, onText);
+    XcopyText (copy->offImageName, offImageName);
+    XcopyText (copy->onImageName, onImageName);
+    XcopyText (copy->offColour, offColour);
 
     if (copy != this)
     {

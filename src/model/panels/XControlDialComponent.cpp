@@ -1,6 +1,7 @@
 #include "model/panels/XControlDialComponent.h"
 
 #include "definitions/XParameterDefinition.h"
+#include "services/XCopyText.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
 #include "services/XSameClassCast.h"
@@ -82,19 +83,19 @@ void XControlDialComponent::XobjectClone (XBaseObject* target, bool deep)
     }
 
     copy->dialType = dialType;
-    copy->maxLabel = maxLabel;
-    copy->minLabel = minLabel;
-    copy->optionLabel = optionLabel;
-    copy->radioLabel = radioLabel;
-    copy->knobColour = knobColour;
-    copy->railColour = railColour;
+    XcopyText (copy->maxLabel, maxLabel);
+    XcopyText (copy->minLabel, minLabel);
+    XcopyText (copy->optionLabel, optionLabel);
+    XcopyText (copy->radioLabel, radioLabel);
+    XcopyText (copy->knobColour, knobColour);
+    XcopyText (copy->railColour, railColour);
     copy->noTextInput = noTextInput;
     copy->remapOn = remapOn;
     copy->remapMax = remapMax;
     copy->remapMin = remapMin;
     copy->remapDecimals = remapDecimals;
-    copy->remapUnit = remapUnit;
-    copy->remapText = remapText;
+    XcopyText (copy->remapUnit, remapUnit);
+    XcopyText (copy->remapText, remapText);
 }
 
 //==============================================================================

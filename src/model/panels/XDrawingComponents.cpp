@@ -2,6 +2,7 @@
 
 #include "model/core/QueltoContainer.h"
 #include "model/core/XDxfDocWriter.h"
+#include "services/XCopyText.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
 #include "services/XSameClassCast.h"
@@ -294,8 +295,8 @@ void XDrawingLabelComponent::XobjectClone (XBaseObject* target, bool deep)
 
     if (auto* copy = cloneTarget<XDrawingLabelComponent> (target, *this, "XDrawingLabelComponent"))
     {
-        copy->labelText = labelText;
-        copy->dynamicLabelText = dynamicLabelText;
+        XcopyText (copy->labelText, labelText);
+        XcopyText (copy->dynamicLabelText, dynamicLabelText);
     }
 }
 

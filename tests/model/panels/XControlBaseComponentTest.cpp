@@ -119,6 +119,44 @@ TEST_F (XControlBaseComponentTest, ACloneGetsNewBindingsAndItsOwnCacheButNoAttac
     EXPECT_EQ (countLog ("Invalid object type"), 1);
 }
 
+// A clone onto a control that holds texts already leaves every text of every level as the
+// source's: an empty one replaces a set one, a set one an empty or another one, and texts that
+// are one shared text object stay that text.
+TEST_F (XControlBaseComponentTest, ACloneLeavesEveryTextAsTheSourcesWhateverTheCopyHeld)
+{
+    using Text = juce::String XControlDialComponent::*;
+    const Text texts[] { &XControlDialComponent::maxLabel, &XControlDialComponent::knobColour, &XControlDialComponent::remapText,
+                         &XControlDialComponent::controlDescription, &XControlDialComponent::tooltipText,
+                         &XControlDialComponent::objectColourName, &XControlDialComponent::borderColourName,
+                         &XControlDialComponent::overrideModel };
+
+    struct Case { const char* source; const char* copy; bool shared; };
+
+    for (auto c : { Case { "", "old", false }, Case { "new", "", false }, Case { "new", "old", false }, Case { "", "", false },
+                    Case { "same", "same", false }, Case { "same", "same", true } })
+    {
+        const juce::String sourceText (c.source);
+        const juce::String copyText = c.shared ? sourceText : juce::String (c.copy);
+        auto* dial = addControl<XControlDialComponent> (112000);
+        auto copy = make<XControlDialComponent> (112000, page);
+
+        for (auto text : texts)
+        {
+            (*dial).*text = sourceText;
+            (*copy).*text = copyText;
+        }
+
+        dial->dynamicNames = sourceText.isEmpty() ? juce::StringArray() : juce::StringArray (sourceText, "second");
+        copy->dynamicNames = copyText.isEmpty() ? juce::StringArray() : juce::StringArray (copyText);
+        dial->XobjectClone (copy.get(), true);
+
+        for (size_t i = 0; i < std::size (texts); ++i)
+            EXPECT_EQ ((*copy).*texts[i], sourceText) << "text " << i << ", from \"" << c.source << "\" onto \"" << c.copy << "\"";
+
+        EXPECT_EQ (copy->dynamicNames, dial->dynamicNames) << c.source << " onto " << c.copy;
+    }
+}
+
 //==============================================================================
 // The four value forms and their conversions.
 
