@@ -51,6 +51,11 @@ juce_add_binary_data(zudazev_resources
     NAMESPACE ZudazevResources
     SOURCES ${zudazev_resource_files})
 set_target_properties(zudazev_resources PROPERTIES POSITION_INDEPENDENT_CODE ON UNITY_BUILD OFF)
+# One source per embedded file costs a compiler start each (hundreds of them); their names are
+# unique, so they are compiled in a few batches instead.
+get_target_property(zudazev_resource_sources zudazev_resources SOURCES)
+zudazev_unity_sources(zudazev_resources
+    "${CMAKE_BINARY_DIR}/juce_binarydata_zudazev_resources/JuceLibraryCode" 100 ${zudazev_resource_sources})
 # The framework's generator depends only on the list of files; a changed file must be embedded
 # again on an incremental build too.
 add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/juce_binarydata_zudazev_resources/JuceLibraryCode/BinaryData1.cpp"
