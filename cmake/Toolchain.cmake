@@ -10,7 +10,7 @@ if(ZUDAZEV_CCACHE)
     set(zudazev_launcher "${CMAKE_COMMAND}" -E env
         "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
         "CCACHE_NOHASHDIR=1"
-        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        "CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime"
         "${ZUDAZEV_CCACHE}")
     set(CMAKE_C_COMPILER_LAUNCHER ${zudazev_launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${zudazev_launcher})
