@@ -1,6 +1,10 @@
 #include "net/XTCPClient.h"
 #include "net/NetTestSupport.h"
 
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+
 namespace XTCPClientTestDetail
 {
     /** Answers every request with "re:" and the request. */
@@ -203,24 +207,69 @@ namespace XTCPClientTestDetail
             ::close (listener);
         }
 
-        /** Connects to the port still waiting for their handshake (the kernel's own table). */
+        /** Connects to 127.0.0.1 at the port still waiting for their handshake, asked of the kernel
+            in one socket-diagnostics dump: unlike a read of /proc/net/tcp, which other processes'
+            sockets can make count an entry twice or miss one, the filtered dump is one pass. */
         int waitingConnects() const
         {
-            juce::StringArray lines;
-            lines.addLines (juce::File ("/proc/net/tcp").loadFileAsString());
-            const auto remote = juce::String::toHexString (port).toUpperCase().paddedLeft ('0', 4);
-            int count = 0;
+            const int diag = ::socket (AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
 
-            for (auto& line : lines)
+            if (diag < 0)
+                return -1;
+
+            struct
             {
-                juce::StringArray fields;
-                fields.addTokens (line.trim(), " ", {});
-                fields.removeEmptyStrings();
+                nlmsghdr header;
+                inet_diag_req_v2 request;
+            } message {};
 
-                if (fields.size() > 3 && fields[2].endsWith (":" + remote) && fields[3] == "02")
-                    ++count;
+            message.header.nlmsg_len = sizeof (message);
+            message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+            message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+            message.request.sdiag_family = AF_INET;
+            message.request.sdiag_protocol = IPPROTO_TCP;
+            message.request.idiag_states = 1u << 2; // SYN_SENT only
+            message.request.id.idiag_dport = htons ((uint16_t) port);
+
+            int count = -1;
+
+            if (::send (diag, &message, sizeof (message), 0) == (ssize_t) sizeof (message))
+            {
+                count = 0;
+                alignas (nlmsghdr) char buffer[16384];
+
+                for (bool done = false; ! done;)
+                {
+                    const auto received = ::recv (diag, buffer, sizeof (buffer), 0);
+
+                    if (received <= 0)
+                    {
+                        count = -1;
+                        break;
+                    }
+
+                    auto remaining = (int) received;
+
+                    for (auto* header = reinterpret_cast<nlmsghdr*> (buffer); NLMSG_OK (header, remaining);
+                         header = NLMSG_NEXT (header, remaining))
+                    {
+                        if (header->nlmsg_type == NLMSG_DONE || header->nlmsg_type == NLMSG_ERROR)
+                        {
+                            done = true;
+                            count = header->nlmsg_type == NLMSG_DONE ? count : -1;
+                            break;
+                        }
+
+                        const auto* socketInfo = static_cast<const inet_diag_msg*> (NLMSG_DATA (header));
+
+                        if (socketInfo->id.idiag_dport == htons ((uint16_t) port)
+                            && socketInfo->id.idiag_dst[0] == htonl (INADDR_LOOPBACK))
+                            ++count;
+                    }
+                }
             }
 
+            ::close (diag);
             return count;
         }
 
@@ -237,6 +286,7 @@ TEST_F (XTCPClientTest, AConnectWaitingForItsTimeOutHoldsUpNeitherTheTickNorOthe
     XTCPClient pool;
     pool.XstartClient();
     const int before = stalling.waitingConnects();
+    ASSERT_GE (before, 0) << "the kernel's socket table could not be read";
 
     std::thread slow ([&] { pool.XsendMessage ("127.0.0.1", stalling.port, true, "q", 1); });
     ASSERT_TRUE (waitUntil ([&] { return stalling.waitingConnects() > before; }));
