@@ -22,6 +22,27 @@ TEST (XUniqueNameTest, GeneratesTheNextFreeCandidate)
     EXPECT_EQ (names.XgenerateName ("Big 99999999999999999999999"), "Big 99999999999999999999999-1");
 }
 
+TEST (XUniqueNameTest, RaisesOnlyTheNumbersOwnDigitsAfterASeparator)
+{
+    // Leading zeros, letters beyond ASCII before the number, the largest number still raised
+    // and the first one too large, and the empty name.
+    const std::pair<const char*, const char*> cases[] = {
+        { "Amp 007", "Amp 007-1" }, { "Amp 00", "Amp 00-1" }, { "Amp 010", "Amp 010-1" }, { "Amp_0", "Amp_1" },
+        { "Grüße 9", "Grüße 10" }, { "Ü-0", "Ü-1" }, { "Fünf-ß9", "Fünf-ß9-1" }, { "Straße", "Straße-1" },
+        { "Max 9223372036854775799", "Max 9223372036854775800" }, { "Max 9223372036854775800", "Max 9223372036854775800-1" },
+        { "-5", "-6" }, { " 9", " 10" }, { "", "-1" },
+    };
+
+    XUniqueName names;
+
+    for (auto& c : cases)
+    {
+        const auto name = juce::String (juce::CharPointer_UTF8 (c.first));
+        names.XaddName (name);
+        EXPECT_EQ (names.XgenerateName (name), juce::String (juce::CharPointer_UTF8 (c.second))) << c.first;
+    }
+}
+
 TEST (XUniqueNameTest, NamesAreComparedWithoutCaseAndReleased)
 {
     XUniqueName names;
