@@ -12,6 +12,7 @@
 #include "services/XLogger.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -341,16 +342,18 @@ void XSelectableDisplay::XremoveDisplayListener (XSelectableDisplayListener* lis
 
 void XSelectableDisplay::xtakeThumbsOffCanvas()
 {
-    xtakeOffCanvas ([] (juce::Component& child) { return dynamic_cast<XGUIThumb*> (&child) != nullptr; });
+    // Thumbs stay on top, so only the children that do are looked at, and a thumb is known by
+    // its exact class (it has no subclasses): a cast searched the whole class tree of every link.
+    xtakeOffCanvas ([] (juce::Component& child) { return typeid (child) == typeid (XGUIThumb); }, xfirstAlwaysOnTopChild());
 }
 
-void XSelectableDisplay::xtakeOffCanvas (const std::function<bool (juce::Component&)>& leaving)
+void XSelectableDisplay::xtakeOffCanvas (const std::function<bool (juce::Component&)>& leaving, int from)
 {
     const int count = getNumChildComponents();
     std::vector<bool> leaves ((size_t) count);
     int first = count;
 
-    for (int i = count; --i >= 0;)
+    for (int i = count; --i >= juce::jmax (0, from);)
     {
         if (leaving (*getChildComponent (i)))
         {

@@ -172,10 +172,11 @@ protected:
     void xtakeThumbsOffCanvas();
 
     /** Takes the canvas's children that the test picks off the canvas, keeping the stacking
-        of the others, in time that grows with the children from the first one picked on (a
-        view deleted while on the canvas searches the whole child list for itself, and one taken
-        off where it lies shifts every child after it). */
-    void xtakeOffCanvas (const std::function<bool (juce::Component&)>& leaving);
+        of the others (only the children from index `from` on are tested), in time that grows
+        with the children from the first one picked on (a view deleted while on the canvas
+        searches the whole child list for itself, and one taken off where it lies shifts every
+        child after it). */
+    void xtakeOffCanvas (const std::function<bool (juce::Component&)>& leaving, int from = 0);
 
     /** Views taken off the canvas in one pass before what they show is deleted, so that each
         deletion neither searches the canvas's children for its view nor shifts those after it;

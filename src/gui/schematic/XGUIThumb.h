@@ -8,7 +8,7 @@ class XGUIComponent;
 
 /** An 8 x 8 handle on the canvas, above every view: the corner handles of a selected box and the
     corner handles of a link. Its presses, drags and releases go to its owner as thumb actions. */
-class XGUIThumb : public juce::DrawableRectangle
+class XGUIThumb final : public juce::DrawableRectangle
 {
 public:
     /** The two integers are not used: a thumb is always 8 x 8. */
