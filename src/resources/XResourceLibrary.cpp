@@ -25,6 +25,14 @@ juce::MemoryBlock XResourceLibrary::XgetResource (const juce::String& fileName)
     return {};
 }
 
+const char* XResourceLibrary::XgetResourceBytes (const juce::String& fileName, size_t& size)
+{
+    int found = 0;
+    auto* data = xfindResource (fileName, found);
+    size = data != nullptr ? (size_t) found : 0;
+    return data;
+}
+
 juce::String XResourceLibrary::XgetResourceText (const juce::String& fileName)
 {
     int size = 0;

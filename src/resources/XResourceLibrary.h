@@ -10,6 +10,10 @@ public:
     /** Bytes of the named resource, or an empty block when there is none. */
     static juce::MemoryBlock XgetResource (const juce::String& fileName);
 
+    /** The bytes of the named resource where they are embedded (they stay for the whole run),
+        for reading one without a copy; null, with size 0, when there is none. */
+    static const char* XgetResourceBytes (const juce::String& fileName, size_t& size);
+
     /** Text of the named resource read as UTF-8; empty when there is none. */
     static juce::String XgetResourceText (const juce::String& fileName);
 

@@ -52,21 +52,50 @@ namespace XTextTableLoaderParsing
     }
 
     /** The text of UTF-8 bytes that were checked as part of the whole file: a field is cut at
-        tabs and line ends and its escapes give ASCII, so it is valid UTF-8 on its own. */
+        tabs and line ends and its escapes give ASCII, so it is valid UTF-8 on its own. An empty
+        field is the empty text, which takes no memory (made from the bytes, it took a block). */
     juce::String xtextOfCheckedBytes (const char* begin, const char* end)
     {
+        if (begin == end)
+            return {};
+
         return juce::String (juce::CharPointer_UTF8 (begin), juce::CharPointer_UTF8 (end));
+    }
+
+    /** The row number a line begins with: decimal digits only; -1 when the field is not one
+        or is beyond any table's rows. */
+    int xrowNumber (const char* begin, const char* end)
+    {
+        if (begin == end)
+            return -1;
+
+        int value = 0;
+
+        for (auto* p = begin; p < end; ++p)
+        {
+            if (*p < '0' || *p > '9' || value > 99999999)
+                return -1;
+
+            value = value * 10 + (*p - '0');
+        }
+
+        return value;
     }
 }
 
 bool XTextTableLoader::XparseTable (const juce::MemoryBlock& fileData, int numberOfRows, int numberOfColumns,
                                     juce::String* cells, juce::String& errorText)
 {
+    return XparseTable (static_cast<const char*> (fileData.getData()), fileData.getSize(), numberOfRows, numberOfColumns,
+                        cells, errorText);
+}
+
+bool XTextTableLoader::XparseTable (const char* const data, const size_t size, int numberOfRows, int numberOfColumns,
+                                    juce::String* cells, juce::String& errorText)
+{
     using namespace XTextTableLoaderParsing;
 
     errorText.clear();
-    auto* const data = static_cast<const char*> (fileData.getData());
-    const auto size = fileData.getSize();
 
     if (! XUtility::XisValidUTF8 (data, size))
     {
@@ -117,10 +146,10 @@ bool XTextTableLoader::XparseTable (const juce::MemoryBlock& fileData, int numbe
                          + juce::String ((int) fieldStarts.size()));
 
         const auto expectedRow = (int) (parsed.size() / (size_t) numberOfColumns);
-        const auto rowText = xtextOfCheckedBytes (lineStart, fieldStarts[1] - 1);
 
-        if (! rowText.containsOnly ("0123456789") || rowText.isEmpty() || rowText.getIntValue() != expectedRow)
-            return fail ("expected row " + juce::String (expectedRow) + ", found \"" + rowText + "\"");
+        if (xrowNumber (lineStart, fieldStarts[1] - 1) != expectedRow)
+            return fail ("expected row " + juce::String (expectedRow) + ", found \""
+                         + xtextOfCheckedBytes (lineStart, fieldStarts[1] - 1) + "\"");
 
         if (expectedRow >= numberOfRows)
             return fail ("more than " + juce::String (numberOfRows) + " rows");
@@ -163,13 +192,18 @@ bool XTextTableLoader::XparseTable (const juce::MemoryBlock& fileData, int numbe
 bool XTextTableLoader::XloadTableResource (const juce::String& resourceName, int numberOfRows, int numberOfColumns,
                                            juce::String* cells, juce::String& errorText)
 {
-    if (! XResourceLibrary::XhasResource (resourceName))
+    // Read in place: a copy of the bytes took fresh memory, whose first touch costs the start more
+    // than the parse itself.
+    size_t size = 0;
+    auto* const data = XResourceLibrary::XgetResourceBytes (resourceName, size);
+
+    if (data == nullptr)
     {
         errorText = "XTextTableLoader->XloadTableResource: no embedded resource named " + resourceName;
         return false;
     }
 
-    if (! XparseTable (XResourceLibrary::XgetResource (resourceName), numberOfRows, numberOfColumns, cells, errorText))
+    if (! XparseTable (data, size, numberOfRows, numberOfColumns, cells, errorText))
     {
         errorText = errorText + " (" + resourceName + ")";
         return false;

@@ -17,6 +17,10 @@ public:
     static bool XparseTable (const juce::MemoryBlock& fileData, int numberOfRows, int numberOfColumns,
                              juce::String* cells, juce::String& errorText);
 
+    /** As above, from size bytes at data. */
+    static bool XparseTable (const char* data, size_t size, int numberOfRows, int numberOfColumns,
+                             juce::String* cells, juce::String& errorText);
+
     /** Parses the embedded resource of that file name into cells, as XparseTable. */
     static bool XloadTableResource (const juce::String& resourceName, int numberOfRows, int numberOfColumns,
                                     juce::String* cells, juce::String& errorText);

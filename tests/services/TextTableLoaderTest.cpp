@@ -39,6 +39,10 @@ TEST (XTextTableLoader, DecodesEscapesAndSkipsCommentsAndBlankLines)
     EXPECT_EQ (cells[7], juce::String::fromUTF8 ("\xc3\xa4\t\xc3\xb6\\\\"));
     EXPECT_EQ (cells[8], "last");
     EXPECT_EQ (cells[9], "line");
+
+    // An empty field is the shared empty text, not a block of memory of its own (the tables are
+    // filled before main, where every fresh page of memory counts).
+    EXPECT_EQ (cells[1].getCharPointer().getAddress(), juce::String().getCharPointer().getAddress());
 }
 
 TEST (XTextTableLoader, RefusesABrokenFileAndKeepsTheCells)
@@ -51,6 +55,8 @@ TEST (XTextTableLoader, RefusesABrokenFileAndKeepsTheCells)
         { "row skipped", "0\ta\tb\n2\ta\tb\n", "line 2: expected row 1, found \"2\"" },
         { "row not a number", "x\ta\tb\n1\ta\tb\n", "line 1: expected row 0, found \"x\"" },
         { "negative row", "-0\ta\tb\n1\ta\tb\n", "expected row 0" },
+        { "no row number", "\ta\tb\n1\ta\tb\n", "line 1: expected row 0, found \"\"" },
+        { "row number beyond any table", "0\ta\tb\n10000000001\ta\tb\n", "line 2: expected row 1, found \"10000000001\"" },
         { "one row too many", "0\ta\tb\n1\ta\tb\n2\ta\tb\n", "line 3: more than 2 rows" },
         { "a row missing", "0\ta\tb\n", "the file holds 1 rows, the table has 2" },
         { "empty file", "", "the file holds 0 rows, the table has 2" },

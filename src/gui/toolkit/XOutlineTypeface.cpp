@@ -3,6 +3,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -31,14 +36,55 @@ namespace XOutlineTypefaceDetail
         JUCE_DECLARE_NON_COPYABLE (Library)
     };
 
+    /** How a face reaches its file: mapped into memory whole (for drawing, which jumps about
+        the glyph data), or read in the pieces FreeType asks for (for the scan, which reads only
+        each face's tables: mapping and unmapping every file cost the start more than that). */
+    enum class FileAccess { mapped, read };
+
     /** A face opened from a font file (null when the file does not open as a face). */
     struct OpenFace
     {
-        OpenFace (std::shared_ptr<Library> lib, const juce::File& file, int index)
+        OpenFace (std::shared_ptr<Library> lib, const juce::File& file, int index, FileAccess access = FileAccess::mapped)
             : library (std::move (lib))
         {
-            if (library->library == nullptr
-                || FT_New_Face (library->library, file.getFullPathName().toRawUTF8(), index, &face) != 0)
+            if (library->library == nullptr)
+                return;
+
+            const auto path = file.getFullPathName();
+
+            if (access == FileAccess::mapped)
+            {
+                if (FT_New_Face (library->library, path.toRawUTF8(), index, &face) != 0)
+                    face = nullptr;
+
+                return;
+            }
+
+            const int descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+            if (descriptor < 0)
+                return;
+
+            struct stat status {};
+
+            if (::fstat (descriptor, &status) != 0 || status.st_size <= 0)
+            {
+                ::close (descriptor);
+                return;
+            }
+
+            // FreeType closes the file with the face, or at once when the face does not open.
+            stream = std::make_unique<FT_StreamRec>();
+            stream->size = (unsigned long) status.st_size;
+            stream->descriptor.value = descriptor;
+            stream->read = &readFromFile;
+            stream->close = &closeFile;
+
+            FT_Open_Args arguments {};
+            arguments.flags = FT_OPEN_STREAM;
+            arguments.stream = stream.get();
+
+            if (FT_Open_Face (library->library, &arguments, index, &face) != 0)
                 face = nullptr;
         }
 
@@ -50,6 +96,40 @@ namespace XOutlineTypefaceDetail
 
         std::shared_ptr<Library> library;
         FT_Face face = nullptr;
+
+    private:
+        /** FreeType's read: count bytes from offset, the number read back (a count of 0 only
+            asks whether the offset lies in the file: 0 for yes). */
+        static unsigned long readFromFile (FT_Stream s, unsigned long offset, unsigned char* buffer, unsigned long count)
+        {
+            if (count == 0)
+                return offset > s->size ? 1 : 0;
+
+            unsigned long done = 0;
+
+            while (done < count)
+            {
+                const auto got = ::pread ((int) s->descriptor.value, buffer + done, count - done, (off_t) (offset + done));
+
+                if (got < 0 && errno == EINTR)
+                    continue;
+
+                if (got <= 0)
+                    break;
+
+                done += (unsigned long) got;
+            }
+
+            return done;
+        }
+
+        static void closeFile (FT_Stream s)
+        {
+            ::close ((int) s->descriptor.value);
+        }
+
+        /** The stream of a face read in pieces, freed after the destructor has done the face. */
+        std::unique_ptr<FT_StreamRec> stream;
 
         JUCE_DECLARE_NON_COPYABLE (OpenFace)
     };
@@ -251,7 +331,7 @@ namespace XOutlineTypefaceDetail
 
             for (int index = 0; index < count; ++index)
             {
-                const OpenFace open (library, file, index);
+                const OpenFace open (library, file, index, FileAccess::read);
 
                 if (open.face == nullptr)
                     continue;

@@ -253,3 +253,21 @@ TEST (XResourceLibraryNamesTest, ImagesAreFoundByTheirFileNameOrTheCodeName)
     EXPECT_GT (XResourceLibrary::XgetNamedResource ("QueltoIOConf_xml").getSize(), 0u);
     EXPECT_EQ (XResourceLibrary::XgetNamedResource ("Nothing_png").getSize(), 0u);
 }
+
+TEST (XResourceLibraryNamesTest, EmbeddedBytesAreReadInPlaceOrNotAtAll)
+{
+    for (const auto* name : { "MessageTextTable.tsv", "StopCursor.png" })
+    {
+        SCOPED_TRACE (name);
+        size_t size = 1;
+        const auto* bytes = XResourceLibrary::XgetResourceBytes (name, size);
+        const auto copy = XResourceLibrary::XgetResource (name);
+        ASSERT_NE (bytes, nullptr);
+        EXPECT_EQ (juce::MemoryBlock (bytes, size), copy);
+        EXPECT_EQ (XResourceLibrary::XgetResourceBytes (name, size), bytes);
+    }
+
+    size_t size = 1;
+    EXPECT_EQ (XResourceLibrary::XgetResourceBytes ("Nothing.png", size), nullptr);
+    EXPECT_EQ (size, 0u);
+}
