@@ -49,6 +49,7 @@ target_compile_options(zudazev_juce PRIVATE ${ZUDAZEV_WEBKIT_CFLAGS})
 if(ZUDAZEV_SANITIZE)
     target_compile_options(zudazev_juce PRIVATE -fno-sanitize=bounds)
 endif()
+zudazev_trap_undefined(zudazev_juce)
 
 # Hand the modules' include paths and definitions on to whoever links the library,
 # without their sources.

@@ -38,6 +38,18 @@ if(ZUDAZEV_TSAN)
     add_link_options(-fsanitize=thread)
 endif()
 
+# Undefined behaviour in the framework's code and in the test and benchmark programs' own code
+# stops the program at a trap, which the address checker reports with its stack and source line
+# (ASAN_OPTIONS handle_sigill=1), instead of calling the checker's runtime with a record of its
+# own for every check: those records are most of the programs' writable data, registered at every
+# start of a test process and scanned by the leak checker at its exit, and a third of the compile.
+# The program's own libraries keep the full checker, with its messages and the dynamic-type check.
+function(zudazev_trap_undefined target)
+    if(ZUDAZEV_SANITIZE)
+        target_compile_options(${target} PRIVATE -fsanitize-undefined-trap-on-error)
+    endif()
+endfunction()
+
 function(zudazev_apply_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 endfunction()
