@@ -270,7 +270,7 @@ namespace
     public:
         XModalDialogWindow (const juce::String& title, bool escapeCloses, int cancel)
             : juce::DialogWindow (title, juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                                  escapeCloses, true),
+                                  escapeCloses, false),
               escapeEnds (escapeCloses), cancelResult (cancel)
         {
         }
@@ -317,12 +317,15 @@ void XModalDialog::XdisplayModalDialog (juce::Component* content, const juce::St
 
     // The frame is chosen before the content goes in: fitting the window to a content under the
     // framework's own title bar and then switching to the native one handed the old bar's border
-    // to the content, so a dialog kept and shown again grew by that border each time.
+    // to the content, so a dialog kept and shown again grew by that border each time. The window
+    // reaches the desktop once it is complete: made there at once, it was made a second time for
+    // the native title bar.
     auto* window = new XModalDialogWindow (title, escapeCloses, cancelResult);
     window->setUsingNativeTitleBar (true);
     window->setResizable (resizable, false);
     window->setContentNonOwned (content, true);
     window->centreAroundComponent (nullptr, window->getWidth(), window->getHeight());
+    window->addToDesktop();
     window->enterModalState (true, nullptr, true);
 
     if (resultType > 0)
