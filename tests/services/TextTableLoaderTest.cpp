@@ -45,6 +45,19 @@ TEST (XTextTableLoader, DecodesEscapesAndSkipsCommentsAndBlankLines)
     EXPECT_EQ (cells[1].getCharPointer().getAddress(), juce::String().getCharPointer().getAddress());
 }
 
+// A file whose last field is empty and has no line feed after it: the field ends where the
+// bytes end, and nothing is read beyond them (the address checker watches the block's end).
+TEST (XTextTableLoader, AnEmptyLastFieldAtTheEndOfTheBytes)
+{
+    const juce::MemoryBlock file (std::string ("0\ta\t").data(), 4);
+    std::array<juce::String, 2> cells { "kept 0", "kept 1" };
+    juce::String error;
+
+    ASSERT_TRUE (XTextTableLoader::XparseTable (file, 1, 2, cells.data(), error)) << error;
+    EXPECT_EQ (cells[0], "a");
+    EXPECT_EQ (cells[1], "");
+}
+
 TEST (XTextTableLoader, RefusesABrokenFileAndKeepsTheCells)
 {
     struct Case { const char* what; std::string file; const char* reason; };
