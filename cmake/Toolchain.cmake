@@ -42,7 +42,8 @@ endif()
 # stops the program at a trap, which the address checker reports with its stack and source line
 # (ASAN_OPTIONS handle_sigill=1), instead of calling the checker's runtime with a record of its
 # own for every check: those records are most of the programs' writable data, registered at every
-# start of a test process and scanned by the leak checker at its exit, and a third of the compile.
+# start of a test process and scanned by the leak checker at its exit, and cost about a sixth of
+# each compile.
 # The program's own libraries keep the full checker, with its messages and the dynamic-type check.
 function(zudazev_trap_undefined target)
     if(ZUDAZEV_SANITIZE)
