@@ -3,6 +3,8 @@
 #include "net/proxies/XProxyProcessorPool.h"
 #include "services/XLogger.h"
 
+#include <vector>
+
 const juce::String XBaseProxy::C_actionText[C_proxyActionCount] = {
     "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z",
     "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P"
@@ -64,10 +66,41 @@ void XBaseProxy::XsendAction (XProxyActionType type)
         sendActionMessage (C_actionText[type]);
 }
 
+namespace
+{
+    /** The texts of the numbered events, made once: a device's channel refresh sends thousands of
+        them, and composing each anew cost more than the broadcast itself. */
+    struct XNumberedActionTexts
+    {
+        // Every channel number of the largest device (and every interface number).
+        static constexpr int C_numbers = 128;
+
+        XNumberedActionTexts()
+        {
+            texts.reserve ((size_t) C_proxyActionCount * C_numbers);
+
+            for (int type = 0; type < C_proxyActionCount; ++type)
+                for (int n = 0; n < C_numbers; ++n)
+                    texts.push_back (compose (type, n));
+        }
+
+        static juce::String compose (int type, int n) { return XBaseProxy::C_actionText[type] + "@" + juce::String (n); }
+
+        juce::String get (int type, int n) const
+        {
+            return n >= 0 && n < C_numbers ? texts[(size_t) (type * C_numbers + n)] : compose (type, n);
+        }
+
+        std::vector<juce::String> texts;
+    };
+}
+
 void XBaseProxy::XsendActionMessage (XProxyActionType type, int n)
 {
+    static const XNumberedActionTexts numbered;
+
     if (type >= 0 && type < C_proxyActionCount)
-        sendActionMessage (C_actionText[type] + "@" + juce::String (n));
+        sendActionMessage (numbered.get (type, n));
 }
 
 void XBaseProxy::XreleaseProxy()

@@ -84,8 +84,20 @@ TEST_F (XProxyDispatchTest, ActionMessagesCarryTheirLetterAndNumber)
     proxy.XsendActionMessage (C_proxyActionIdentityChanged, -3);
     proxy.XsendAction (C_proxyActionNewPhysicalDevices);
     proxy.XsendAction (C_proxyActionIP232Online);
-    ASSERT_TRUE (pumpUntil ([&] { return events.actions.size() == 4; }));
-    EXPECT_EQ (events.actions, juce::StringArray ({ "E@5", "a@-3", "P", "O" }));
+
+    // Numbers at both ends of the channel range and beyond it, the first and last letters; a
+    // type out of range sends nothing.
+    proxy.XsendActionMessage (C_proxyActionIdentityChanged, 0);
+    proxy.XsendActionMessage (C_proxyActionNewPhysicalDevices, 127);
+    proxy.XsendActionMessage (C_proxyActionRxMuteConfirmed, 128);
+    proxy.XsendActionMessage (C_proxyActionTxName, 2147483647);
+    proxy.XsendActionMessage ((XProxyActionType) C_proxyActionCount, 1);
+    proxy.XsendActionMessage ((XProxyActionType) -1, 1);
+    proxy.XsendAction ((XProxyActionType) C_proxyActionCount);
+    proxy.XsendAction (C_proxyActionIdentityChanged);
+
+    ASSERT_TRUE (pumpUntil ([&] { return events.actions.size() == 9; }));
+    EXPECT_EQ (events.actions, juce::StringArray ({ "E@5", "a@-3", "P", "O", "a@0", "P@127", "J@128", "v@2147483647", "a" }));
 
     EXPECT_FALSE (proxy.XsetProxyOnlineStatus (false));   // unchanged
     EXPECT_TRUE (proxy.XsetProxyOnlineStatus (true));
