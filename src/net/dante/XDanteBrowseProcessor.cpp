@@ -54,7 +54,12 @@ namespace
         }
 
     private:
-        static constexpr int C_batch = 64;
+        // A report's proxy update posts about two action messages. The framework writes a
+        // wake-up byte to its socket for each posted message (and reads it back to pop it) only
+        // while fewer than 128 bytes wait there: a batch that posts several hundred spares most
+        // of them the two system calls, which cost more than the rest of a report together.
+        // Short enough (about a millisecond of reports) to keep the window responsive.
+        static constexpr int C_batch = 256;
 
         /** Held by the posted message: dropped unrun (the message loop ended), it forgets the
             waiting work, as the loop would have forgotten each posted piece. */
