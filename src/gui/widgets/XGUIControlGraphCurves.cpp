@@ -405,32 +405,105 @@ void XGUIControlGraphCurves::xevaluateSections (const XGraphSection* sections, i
     }
 }
 
-void XGUIControlGraphCurves::xevaluateFIR (int taps, int points, double* magnitude, double* phase)
+namespace
 {
-    const auto* c = C_nFIRCoefReg;
+    /** Grid points side by side, each lane with its own values (GCC and Clang vectors). */
+    using XPointPair = double __attribute__ ((vector_size (2 * sizeof (double))));
+    using XPointQuad = double __attribute__ ((vector_size (4 * sizeof (double))));
 
-    for (int i = 0; i < points; ++i)
+    /** The FIR response sums of a few grid points: cos (k w) and sin (k w) by rotating a unit
+        vector once per tap, each lane as for one point alone. */
+    template <typename Lanes>
+    struct XFIRPoints
     {
-        const double w = std::trunc (XgridFrequency (i, points)) * 6.2831854820251465 / 48000.0;
+        static constexpr int lanes = (int) (sizeof (Lanes) / sizeof (double));
 
-        // cos (k w) and sin (k w) by rotating a unit vector once per tap.
-        const double stepC = std::cos (w), stepS = std::sin (w);
-        double rc = 1.0, rs = 0.0, sumC = 0.0, sumS = 0.0;
-
-        for (int k = 0; k < taps; ++k)
+        explicit XFIRPoints (const double* w)
         {
-            sumC += c[k] * rc;
-            sumS += c[k] * rs;
-            const double next = rc * stepC - rs * stepS;
+            for (int l = 0; l < lanes; ++l)
+            {
+                stepC[l] = std::cos (w[l]);
+                stepS[l] = std::sin (w[l]);
+                rc[l] = 1.0;
+            }
+        }
+
+        void add (double tap)
+        {
+            sumC += tap * rc;
+            sumS += tap * rs;
+            const Lanes next = rc * stepC - rs * stepS;
             rs = rs * stepC + rc * stepS;
             rc = next;
         }
 
-        const double power = sumC * sumC + sumS * sumS;
+        Lanes stepC {}, stepS {}, rc {}, rs {}, sumC {}, sumS {};
+    };
 
-        if (magnitude != nullptr) magnitude[i] = (double) (float) (power == 0.0 ? -80.0 : 10.0 * std::log10 (power));
-        if (phase != nullptr) phase[i] = (double) (float) std::atan2 (-sumS, sumC);
+    /** The FIR's curves, 2 x lanes grid points at a time. Each point's sums and rotation are the
+        same operations in the same order as for a point alone, so the curve is the same to the
+        bit; but the points are independent, so they run side by side where each point's next
+        multiply waited on its last. Two groups keep everything in registers. */
+    template <typename Lanes>
+    inline __attribute__ ((always_inline)) void xevaluateFIRPoints (const float* c, int taps, int points, double* magnitude, double* phase)
+    {
+        constexpr int lanes = XFIRPoints<Lanes>::lanes;
+        constexpr int C_block = 2 * lanes;
+
+        for (int first = 0; first < points; first += C_block)
+        {
+            const int count = juce::jmin (C_block, points - first);
+            double w[C_block];
+
+            // Lanes past the last point repeat it and are not handed out.
+            for (int l = 0; l < C_block; ++l)
+                w[l] = std::trunc (XGUIControlGraphCurves::XgridFrequency (first + juce::jmin (l, count - 1), points)) * 6.2831854820251465 / 48000.0;
+
+            XFIRPoints<Lanes> a (w), b (w + lanes);
+
+            for (int k = 0; k < taps; ++k)
+            {
+                const double tap = c[k];
+                a.add (tap);
+                b.add (tap);
+            }
+
+            for (int l = 0; l < count; ++l)
+            {
+                const double sumC = l < lanes ? a.sumC[l] : b.sumC[l - lanes];
+                const double sumS = l < lanes ? a.sumS[l] : b.sumS[l - lanes];
+                const double power = sumC * sumC + sumS * sumS;
+
+                if (magnitude != nullptr) magnitude[first + l] = (double) (float) (power == 0.0 ? -80.0 : 10.0 * std::log10 (power));
+                if (phase != nullptr) phase[first + l] = (double) (float) std::atan2 (-sumS, sumC);
+            }
+        }
     }
+
+   #if defined (__x86_64__) || defined (__i386__)
+    // Four points to a register where the processor has the wider registers (no fused
+    // multiply-add: every product and sum is rounded as in the plain version).
+    __attribute__ ((target ("avx"))) void xevaluateFIRWide (const float* c, int taps, int points, double* magnitude, double* phase)
+    {
+        xevaluateFIRPoints<XPointQuad> (c, taps, points, magnitude, phase);
+    }
+
+    bool xwideRegisters()
+    {
+        static const bool available = __builtin_cpu_supports ("avx");
+        return available;
+    }
+   #endif
+}
+
+void XGUIControlGraphCurves::XevaluateFIR (int taps, int points, double* magnitude, double* phase, bool allowWideRegisters)
+{
+   #if defined (__x86_64__) || defined (__i386__)
+    if (allowWideRegisters && xwideRegisters())
+        return xevaluateFIRWide (C_nFIRCoefReg, taps, points, magnitude, phase);
+   #endif
+
+    xevaluateFIRPoints<XPointPair> (C_nFIRCoefReg, taps, points, magnitude, phase);
 }
 
 void XGUIControlGraphCurves::XplotIndividualGraph (XControlGraphBandValues& values, QueltoControlGraphType type,
@@ -448,7 +521,7 @@ void XGUIControlGraphCurves::XplotIndividualGraph (XControlGraphBandValues& valu
         const int taps = XdesignFIR (values, type, (unsigned char) n);
 
         if (taps > 0)
-            xevaluateFIR (taps, points, magnitude, phase);
+            XevaluateFIR (taps, points, magnitude, phase);
 
         return;
     }

@@ -60,6 +60,11 @@ public:
                                  const double* const (&typePhase)[QUELTO_GRAPH_TYPE_COUNT],
                                  int points, double minimumGain, double maximumGain, double* magnitude, double* phase);
 
+    /** The magnitude (dB) and phase of the first taps of C_nFIRCoefReg at the N grid points,
+        into each non-null array. Where the processor has wider vector registers they are used
+        unless allowWideRegisters is false; either way the values are the same to the bit. */
+    static void XevaluateFIR (int taps, int points, double* magnitude, double* phase, bool allowWideRegisters = true);
+
     /** The modified Bessel function I0 by its polynomial approximations (|x| < 3.75 and above). */
     static float XbesselI0 (float x);
 
@@ -76,5 +81,4 @@ public:
 private:
     static void xevaluateSections (const XGraphSection* sections, int count, double omegaPerHz, int points,
                                    double* magnitude, double* phase);
-    static void xevaluateFIR (int taps, int points, double* magnitude, double* phase);
 };

@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -82,6 +84,91 @@ namespace
         }
 
         return block;
+    }
+    /** The FIR curves one grid point at a time: per point, cos (k w) and sin (k w) by rotating a
+        unit vector once per tap, the sums rounded to float as dB and radians. */
+    void firPointByPoint (int taps, int points, std::vector<double>& magnitude, std::vector<double>& phase)
+    {
+        const auto* c = Curves::C_nFIRCoefReg;
+
+        for (int i = 0; i < points; ++i)
+        {
+            const double w = std::trunc (Curves::XgridFrequency (i, points)) * 6.2831854820251465 / 48000.0;
+            const double stepC = std::cos (w), stepS = std::sin (w);
+            double rc = 1.0, rs = 0.0, sumC = 0.0, sumS = 0.0;
+
+            for (int k = 0; k < taps; ++k)
+            {
+                sumC += c[k] * rc;
+                sumS += c[k] * rs;
+                const double next = rc * stepC - rs * stepS;
+                rs = rs * stepC + rc * stepS;
+                rc = next;
+            }
+
+            const double power = sumC * sumC + sumS * sumS;
+            magnitude[(size_t) i] = (double) (float) (power == 0.0 ? -80.0 : 10.0 * std::log10 (power));
+            phase[(size_t) i] = (double) (float) std::atan2 (-sumS, sumC);
+        }
+    }
+}
+
+TEST (XGUIControlGraphCurvesTest, FIRCurvesAreThoseOfEachPointAloneToTheBitOnEitherRegisters)
+{
+    // Designed and loaded filters of several lengths (one of them all zeros), at point counts
+    // around the few points computed together; the plain and the wide vector registers.
+    TestBandValues v;
+    auto& raw = v.raw[QUELTO_GRAPH_FIR];
+    auto& display = v.display[QUELTO_GRAPH_FIR];
+    raw[XControlGraphID::C_firHighPassEnableSlot][0] = 1;
+    display[XControlGraphID::C_firHighPassFrequencySlot][0] = 2000.0;
+    display[XControlGraphID::C_firLowPassFrequencySlot][0] = 9000.0;
+
+    juce::Random random (59);
+    std::vector<float> loaded (300);
+
+    for (auto& value : loaded)
+        value = random.nextFloat() - 0.5f;
+
+    const std::function<int()> designs[] = {
+        [&] { return Curves::XdesignFIR (v, QUELTO_GRAPH_FIR, 10); },
+        [&] { raw[XControlGraphID::C_firLowPassEnableSlot][0] = 1; return Curves::XdesignFIR (v, QUELTO_GRAPH_FIR, 1); },
+        [&] { v.blocks[QUELTO_GRAPH_CUSTOM_FIR][XControlGraphID::C_customFIRSlot][0] = bigEndianFloats (loaded);
+              return Curves::XdesignFIR (v, QUELTO_GRAPH_CUSTOM_FIR, 3); },
+        [&] { v.blocks[QUELTO_GRAPH_CUSTOM_FIR][XControlGraphID::C_customFIRSlot][0] = bigEndianFloats ({ 0.0f });
+              return Curves::XdesignFIR (v, QUELTO_GRAPH_CUSTOM_FIR, 1); },
+    };
+
+    for (const auto& design : designs)
+    {
+        const int taps = design();
+        ASSERT_GT (taps, 0);
+
+        for (int points : { 1, 3, 4, 5, 7, 8, 9, 1001 })
+        {
+            std::vector<double> expectedMagnitude ((size_t) points), expectedPhase ((size_t) points);
+            firPointByPoint (taps, points, expectedMagnitude, expectedPhase);
+
+            for (bool wide : { false, true })
+            {
+                // One value past the points stays as it was.
+                std::vector<double> magnitude ((size_t) points + 1, 7.0), phase ((size_t) points + 1, 7.0);
+                Curves::XevaluateFIR (taps, points, magnitude.data(), phase.data(), wide);
+                EXPECT_EQ (magnitude.back(), 7.0);
+                EXPECT_EQ (phase.back(), 7.0);
+                magnitude.pop_back();
+                phase.pop_back();
+                EXPECT_EQ (magnitude, expectedMagnitude) << taps << " taps, " << points << " points, wide " << wide;
+                EXPECT_EQ (phase, expectedPhase) << taps << " taps, " << points << " points, wide " << wide;
+
+                // Either curve alone.
+                std::vector<double> alone ((size_t) points);
+                Curves::XevaluateFIR (taps, points, alone.data(), nullptr, wide);
+                EXPECT_EQ (alone, expectedMagnitude);
+                Curves::XevaluateFIR (taps, points, nullptr, alone.data(), wide);
+                EXPECT_EQ (alone, expectedPhase);
+            }
+        }
     }
 }
 
