@@ -295,40 +295,48 @@ bool XVarnelMessage::XinterpretNextSegment (const unsigned char*& target, juce::
 
     const auto targetStart = readPosition;
 
-    for (auto position = targetStart + 1; position < parseLength; ++position)
+    // The target ends at its ":"; a ";" or CR before it ends the segment without data. The
+    // separators are looked for a block at a time rather than byte by byte.
+    const auto* const from = parseSource + targetStart + 1;
+    const auto* const end = parseSource + parseLength;
+    const auto* const colon = static_cast<const unsigned char*> (std::memchr (from, ':', (size_t) (end - from)));
+    const auto* const scanEnd = colon != nullptr ? colon : end;
+    const auto* separator = static_cast<const unsigned char*> (std::memchr (from, ';', (size_t) (scanEnd - from)));
+
+    if (const auto* stop = static_cast<const unsigned char*> (std::memchr (from, C_stopByte, (size_t) ((separator != nullptr ? separator : scanEnd) - from))))
+        separator = stop;
+
+    if (separator != nullptr)
     {
-        const auto c = parseSource[position];
-
-        if (c == ';' || c == C_stopByte)
-        {
-            XLogger::Xlog (XLOG_ERROR, "XVarnelMessage::XinterpretNextSegment: Found target without data separator");
-            readPosition = c == ';' ? position + 1 : position;
-            return false;
-        }
-
-        if (c == ':')
-        {
-            target = parseSource + targetStart;
-            targetLength = position - targetStart;
-            readPosition = position + 1;
-
-            if (! xreadData (data, dataLength))
-            {
-                XLogger::Xlog (XLOG_ERROR, "XVarnelMessage::XinterpretNextSegment: Found target, but cannot find data");
-                target = nullptr;
-                targetLength = 0;
-                return false;
-            }
-
-            if (readPosition < parseLength && parseSource[readPosition] == ';')
-                ++readPosition;
-
-            return true;
-        }
+        XLogger::Xlog (XLOG_ERROR, "XVarnelMessage::XinterpretNextSegment: Found target without data separator");
+        const auto position = (juce::uint32) (separator - parseSource);
+        readPosition = *separator == ';' ? position + 1 : position;
+        return false;
     }
 
-    readPosition = parseLength;
-    return false;
+    if (colon == nullptr)
+    {
+        readPosition = parseLength;
+        return false;
+    }
+
+    const auto position = (juce::uint32) (colon - parseSource);
+    target = parseSource + targetStart;
+    targetLength = position - targetStart;
+    readPosition = position + 1;
+
+    if (! xreadData (data, dataLength))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelMessage::XinterpretNextSegment: Found target, but cannot find data");
+        target = nullptr;
+        targetLength = 0;
+        return false;
+    }
+
+    if (readPosition < parseLength && parseSource[readPosition] == ';')
+        ++readPosition;
+
+    return true;
 }
 
 //==============================================================================

@@ -207,6 +207,52 @@ TEST_F (XVarnelMessageTest, ReadsReceivedMessages)
     EXPECT_EQ (logCount ("XVarnelBinaryMessage::xdecodeBuffer: Got unexpected encoded message! message chopped"), 1);
 }
 
+TEST_F (XVarnelMessageTest, AWalkGoesOnWhereAMalformedSegmentEnds)
+{
+    // Each call of the walk: "target=data", or "-" when it answers false. A segment ended by ";"
+    // before its ":" is skipped with its ";"; one ended by the CR stops the walk there; so does
+    // anything that does not start with "/".
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> calls;
+    };
+
+    const Case cases[] = {
+        { "no colon, then a segment", "\x1bSet /a;/b:1\r", { "-", "/b=1", "-" } },
+        { "bad segment in the middle", "\x1bSet /a:1;/b;/c:3\r", { "/a=1", "-", "/c=3", "-" } },
+        { "no colon, then no slash", "\x1bSet /a;x:1;/c:2\r", { "-", "-", "-" } },
+        { "CR before any colon", std::string ("\x1bSet /a\r/b:1\r"), { "-", "-" } },
+        { "colon after a semicolon", "\x1bSet /a;b:1\r", { "-", "-" } },
+        { "bare slash target", "\x1bSet /:5;/d:\r", { "/=5", "/d=", "-" } },
+        { "doubled semicolon", "\x1bSet /a:1;;/b:2\r", { "/a=1", "-", "-" } },
+        { "semicolon and CR, no colon", "\x1bSet /abc;\r", { "-", "-" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        XVarnelNumericMessage reader;
+        ASSERT_TRUE (reader.XinterpretMessageBuffer (c.bytes.data(), (juce::uint32) c.bytes.size())) << c.name;
+        std::vector<std::string> calls;
+
+        for (size_t i = 0; i < c.calls.size(); ++i)
+        {
+            const unsigned char* target = nullptr;
+            const unsigned char* data = nullptr;
+            juce::uint32 targetLength = 0, dataLength = 0;
+
+            if (reader.XinterpretNextSegment (target, targetLength, data, dataLength))
+                calls.push_back (std::string ((const char*) target, targetLength) + "="
+                                 + (data != nullptr ? std::string ((const char*) data, dataLength) : std::string()));
+            else
+                calls.push_back (target == nullptr && targetLength == 0 && data == nullptr && dataLength == 0 ? "-" : "false with a segment");
+        }
+
+        EXPECT_EQ (calls, c.calls) << c.name;
+    }
+}
+
 TEST_F (XVarnelMessageTest, TargetTableAndFileRanges)
 {
     struct Lookup { std::string path; int row; };
