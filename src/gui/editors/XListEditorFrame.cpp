@@ -101,7 +101,10 @@ XListEditor::XListEditor (XBaseContainer* container, XListEditorTable& table, co
     backgroundColour = XGUIConstant::C_editorColour;
 }
 
-XListEditor::~XListEditor()
+// The table is already destroyed here (see xstopList).
+XListEditor::~XListEditor() = default;
+
+void XListEditor::xstopList()
 {
     listTable.listResizedListeners.removeFirstMatchingValue (this);
 }

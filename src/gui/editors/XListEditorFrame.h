@@ -72,6 +72,10 @@ public:
     /** Shows the table and sizes the document once the editor has found its project. */
     void xstartList (bool inProject);
 
+    /** Stops listening to the table. The table is a member of the derived editor, gone
+        before this class's destructor runs, so the derived destructor calls this. */
+    void xstopList();
+
     int minimumHeight = 400;
 
 protected:

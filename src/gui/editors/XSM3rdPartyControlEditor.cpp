@@ -234,7 +234,10 @@ XSM3rdPartyControlEditor::XSM3rdPartyControlEditor (XBaseContainer* container)
     xstartList (project != nullptr);
 }
 
-XSM3rdPartyControlEditor::~XSM3rdPartyControlEditor() = default;
+XSM3rdPartyControlEditor::~XSM3rdPartyControlEditor()
+{
+    xstopList();
+}
 
 bool XSM3rdPartyControlEditor::xisListContainer() const
 {

@@ -401,7 +401,10 @@ XSchedulerEditor::XSchedulerEditor (XBaseContainer* container)
     xstartList (project != nullptr);
 }
 
-XSchedulerEditor::~XSchedulerEditor() = default;
+XSchedulerEditor::~XSchedulerEditor()
+{
+    xstopList();
+}
 
 bool XSchedulerEditor::xisListContainer() const
 {
