@@ -107,7 +107,7 @@ TEST (DanteSockets, LoopbackDatagramDeliversDestinationInterfaceAndTtl)
     EXPECT_EQ (std::string (buffer, length), "hello");
     EXPECT_EQ (info.flags, 0x1Fu);
     EXPECT_EQ (aud_sockaddr_port (&info.source), peer.port);
-    EXPECT_EQ (info.destination.u.in.address, htonl (INADDR_LOOPBACK));
+    EXPECT_EQ (aud_sockaddr_inaddr (&info.destination), htonl (INADDR_LOOPBACK));
     aud_interface loopback {};
     ASSERT_EQ (aud_interface_get_loopback (&loopback), AUD_SUCCESS);
     EXPECT_EQ (info.interface_index, loopback.index);
@@ -177,7 +177,7 @@ TEST (DanteInterfaces, SystemListHasTheLoopbackAndResolvesIdentifiers)
     ASSERT_NE (loopback, nullptr);
     EXPECT_EQ (loopback->media_type, AUD_INTERFACE_MEDIA_LOOPBACK);
     EXPECT_EQ (loopback->usable, 1u);
-    EXPECT_EQ (loopback->ip_address.u.in.address, htonl (INADDR_LOOPBACK));
+    EXPECT_EQ (aud_sockaddr_inaddr (&loopback->ip_address), htonl (INADDR_LOOPBACK));
 
     aud_interface_identifier identifiers[2] {};
     identifiers[0].flags = AUD_INTERFACE_IDENTIFIER_INDEX;

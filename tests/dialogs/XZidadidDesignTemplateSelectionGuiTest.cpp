@@ -63,7 +63,7 @@ protected:
         serveArchive ("good.zip", { { "good.dspxml", bytesOf (design) }, { "good.png", png }, { "cached.dspxml", bytesOf ("stray") } });
         serveArchive ("noimage.zip", { { "noimage.dspxml", bytesOf (design) } });
 
-        const auto entry = [this] (const char* name, const char* file, const juce::String& address, const char* models)
+        const auto entry = [] (const char* name, const char* file, const juce::String& address, const char* models)
         {
             return juce::String ("<DESIGN NAME=\"") + name + "\" DESC=\"About " + name + "\" DESIGN_CACHE_LOCATION=\"" + file
                  + ".dspxml\" IMAGE_CACHE_LOCATION=\"" + file + ".png\" SUPPORTED_MODEL=\"" + models + "\" DESIGN_DOWNLOAD_URL=\""

@@ -19,7 +19,7 @@ protected:
         serveZip ("board.zip", { { "board.bin", "board firmware" } });
         serveZip ("wrong.zip", { { "other.bin", "another board's firmware" } });
 
-        const auto version = [this] (const char* v, const char* file, const juce::String& address, bool unzip, const char* note)
+        const auto version = [] (const char* v, const char* file, const juce::String& address, bool unzip, const char* note)
         {
             return juce::String ("<VERSION FW_VERSION=\"") + v + "\" FW_FILE=\"" + file + "\" FW_URL=\"" + address
                  + "\" UNZIP=\"" + (unzip ? "TRUE" : "FALSE") + "\" FW_DESC_NAME=\"" + note + "\"/>";

@@ -684,7 +684,10 @@ void dr_device_handle_rx_port_range_query (const dr_response_context& context)
     {
         uint16_t first = 0, last = 0;
         arcp_rx_port_range_read (context.message, &first, &last);
-        const bool changed = dr_store (device->properties.rx_port_first, first) | dr_store (device->properties.rx_port_last, last);
+        // Both stores run: neither may be skipped by a short circuit.
+        const bool firstChanged = dr_store (device->properties.rx_port_first, first);
+        const bool lastChanged = dr_store (device->properties.rx_port_last, last);
+        const bool changed = firstChanged || lastChanged;
 
         if (changed)
             dr_device_fire_changes (device, DR_CHANGE_PROPERTIES);

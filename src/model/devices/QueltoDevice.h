@@ -9,7 +9,7 @@
 #include <memory>
 
 class XGenericParameterIDDescription;
-class XDSP3rdPartyConfigData;
+struct XDSP3rdPartyConfigData;
 class XModuleValue;
 
 /** The result of a validate or compile step: 1 warning (the operation goes on), 2 error. */

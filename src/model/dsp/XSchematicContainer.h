@@ -13,7 +13,7 @@
 class XDSPQueltoNetlist;
 class XDSPQueltoPreset;
 class XDSPQuelto3rdPartyControlConfig;
-class XDSP3rdPartyConfigData;
+struct XDSP3rdPartyConfigData;
 class XModuleValue;
 class XDSPPhysicalIOCardComponent;
 class XUniqueName;

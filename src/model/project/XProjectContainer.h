@@ -11,7 +11,7 @@ class XProjectScheduleContainer;
 class XControlSchematicContainer;
 class XDSPBaseDevice;
 class XSchematicDesignDevice;
-class XDSP3rdPartyConfigData;
+struct XDSP3rdPartyConfigData;
 
 /** Told when a 3rd-party control configuration of a device of the project changed. */
 class XProject3rdPartyConfigListener

@@ -415,7 +415,7 @@ TEST_F (XGUIControlZorumComponentTest, PropertyRowsFollowTheBitmapSwitch)
     ASSERT_NE (control, nullptr);
     control->label = "Lights";
 
-    const auto rows = [&] (bool editing, bool layout)
+    const auto rows = [&, view = view] (bool editing, bool layout)
     {
         XPropertyDataList list;
         EXPECT_TRUE (view->XloadPropertyAttributes (list, editing, layout));
@@ -525,7 +525,7 @@ TEST_F (XGUIControlZorumComponentTest, TheMockUpShowsTheKindAndTheLabelBitmap)
     control->label = "Zone";
     const juce::Colour paleGreen (0xFF98FB98), lightGrey (0xFFD3D3D3), darkGrey (0xFF555555);
     view->setSize (200, 60);
-    const auto paint = [&] { return TestImages::paintInto (200, 60, [&] (juce::Graphics& g) { view->paint (g); }); };
+    const auto paint = [&, view = view] { return TestImages::paintInto (200, 60, [view = view] (juce::Graphics& g) { view->paint (g); }); };
 
     // Points inside each kind's shapes (the lower half starts at 30) and clear of their texts.
     struct Case { int type; juce::Point<int> at; juce::Colour colour; };

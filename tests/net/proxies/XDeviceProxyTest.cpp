@@ -203,7 +203,10 @@ TEST_F (XDeviceProxyTest, SnapshotsAreIndependentCopiesOfTheRecordsOwnClass)
         proxy->XupdateDeviceIDLocalStatusFlag (0x40, true);
         auto snapshot = proxy->XgetDeviceIDSnapshot();
         ASSERT_NE (snapshot, nullptr);
-        EXPECT_EQ (typeid (*snapshot), typeid (*proxy->XgetDeviceIDObject()));
+        // typeid of plain references: the expressions in it would not be evaluated (and warn).
+        const auto& copied = *snapshot;
+        const auto& original = *proxy->XgetDeviceIDObject();
+        EXPECT_EQ (typeid (copied), typeid (original));
         EXPECT_TRUE (snapshot->XisTheSameID (proxy->XgetDeviceIDObject()));
         EXPECT_EQ (snapshot->localStatusFlags, 0x40u);
 

@@ -623,7 +623,7 @@ TEST_F (XDeviceListFileTest, BadFilesAndFailedWritesLoseNothing)
 TEST_F (XDeviceListFileTest, ASaveCutShortByAFullDiskAnswersFalseAndKeepsTheOldList)
 {
     reportUnits();
-    EXPECT_IN_CHILD_PROCESS (120, TestFileLimit::expectCutSavesKeepTheFile (list, [this] { return manager().XsaveDeviceList(); }));
+    EXPECT_IN_CHILD_PROCESS (120, TestFileLimit::expectCutSavesKeepTheFile (list, [] { return manager().XsaveDeviceList(); }));
 }
 
 //==============================================================================

@@ -555,7 +555,7 @@ std::string SimVarnelUnit::deviceInfo (const std::string& requester)
 
     for (const auto& [target, data] : infoSegments)
     {
-        auto found = std::find_if (segments.begin(), segments.end(), [&target] (const Segment& s) { return s.target == target; });
+        auto found = std::find_if (segments.begin(), segments.end(), [&name = target] (const Segment& s) { return s.target == name; });
 
         if (found != segments.end())
             found->data = data;
