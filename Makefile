@@ -33,8 +33,10 @@ run: build-run
 	./build/run/zudazev $(ARGS)
 
 # The sanitized test build also builds the benchmark program, for bench-smoke.
+# clang compiles it: with the sanitizers at -O0 it takes about half the time gcc does.
 build-test: deps
 	cmake -S . -B build/test $(CMAKE_GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
+	      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	      -DZUDAZEV_BUILD_APP=OFF -DZUDAZEV_SANITIZE=ON -DZUDAZEV_BUILD_BENCH=ON
 	cmake --build build/test --parallel $(JOBS)
 
