@@ -105,8 +105,16 @@ bool XSelectableDisplay::XaddChild (XBaseObject* child)
         if (! hostLinkViews)
             return false;
 
-        addAndMakeVisible (link);
-        link->toFront (false);
+        if (heldLinkViews.has_value())
+        {
+            heldLinkViews->emplace_back (link);
+        }
+        else
+        {
+            addAndMakeVisible (link);
+            link->toFront (false);
+        }
+
         link->XaddGUIComponentListener (this);
 
         if (autoSelectNewComponent)
@@ -176,6 +184,9 @@ void XSelectableDisplay::XremoveChild (XBaseObject* child)
 
         if (link->getParentComponent() == this)
             removeChildComponent (link);
+        else if (heldLinkViews.has_value())
+            std::erase_if (*heldLinkViews, [link] (const auto& held) { return held == link; });
+
         link->XremoveGUIComponentListener (this);
         return;
     }
@@ -209,6 +220,12 @@ void XSelectableDisplay::XinstantiateContainerGUIComponent()
         return;
 
     // Views by display order: a child whose order is negative, taken, or beyond a gap gets none.
+    // Their link views go onto the canvas after the last box (above the boxes, as they would).
+    if (! heldLinkViews.has_value())
+        heldLinkViews.emplace();
+
+    const juce::ScopeGuard placeLinksOnThrow { [this] { xplaceHeldLinkViews(); } };
+
     for (auto* child : modelContainer->XgetChildrenInDisplayOrder())
     {
         auto* view = xcreateViewFor (child);
@@ -234,6 +251,8 @@ void XSelectableDisplay::XinstantiateContainerGUIComponent()
             }
         }
     }
+
+    xplaceHeldLinkViews();
 
     bool anyFailed = false;
 
@@ -274,6 +293,25 @@ void XSelectableDisplay::XinstantiateContainerGUIComponent()
 
     if (anyFailed)
         XLogger::Xlog (XLOG_WARNING, "XSelectableDisplay::XinstantiateContainerGUIComponent: Cannot re-connect some links!");
+}
+
+void XSelectableDisplay::xplaceHeldLinkViews()
+{
+    if (! heldLinkViews.has_value())
+        return;
+
+    const auto held = std::move (*heldLinkViews);
+    heldLinkViews.reset();
+
+    // One that went elsewhere meanwhile stays there (it would have left the canvas).
+    for (const auto& link : held)
+    {
+        if (link != nullptr && (link->getParentComponent() == nullptr || link->getParentComponent() == this))
+        {
+            addAndMakeVisible (link);
+            link->toFront (false);
+        }
+    }
 }
 
 void XSelectableDisplay::XsetGUIContainerMode (QueltoGUIOperatingMode mode)

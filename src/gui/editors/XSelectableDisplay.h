@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class XGUIComponent;
@@ -205,6 +206,15 @@ protected:
 private:
     /** Set while the canvas deletes its views: requests from views going away are ignored. */
     bool destroyingViews = false;
+
+    /** While the canvas builds the views of its model, the link views made on the way wait
+        here and go onto it after the last box, in the order they came: each box view goes in
+        below the links, which shifted every link made before it (growing with the square of
+        the boxes). */
+    std::optional<std::vector<juce::Component::SafePointer<XGUILink>>> heldLinkViews;
+
+    /** Puts the held link views onto the canvas, as XaddChild does one at a time, and ends the hold. */
+    void xplaceHeldLinkViews();
 
     /** Where a new child that is not always on top goes: the index of the first child that is. */
     int xfirstAlwaysOnTopChild() const;

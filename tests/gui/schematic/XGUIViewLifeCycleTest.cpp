@@ -34,6 +34,45 @@ TEST_F (XGUIViewLifeCycleTest, OpeningAnEditorBuildsBoxesPointsAndAttachedLinks)
     EXPECT_TRUE (link->hasRoutePoints);
 }
 
+TEST_F (XGUIViewLifeCycleTest, OpeningStacksTheBoxesInDisplayOrderUnderTheLinksInTheOrderTheyWereMade)
+{
+    // Links run forward, backward and between the same boxes twice.
+    auto* a = addModule (0, 100, 2, 2);
+    auto* b = addModule (400, 100, 2, 2);
+    auto* c = addModule (800, 100, 2, 2);
+    c->displayOrder = 0;
+    a->displayOrder = 1;
+    b->displayOrder = 2;
+    ASSERT_NE (connect (a, 0, b, 0), nullptr);
+    ASSERT_NE (connect (a, 1, c, 0), nullptr);
+    ASSERT_NE (connect (c, 1, a, 1), nullptr);
+    ASSERT_NE (connect (b, 0, c, 1), nullptr);
+    openEditor();
+
+    std::vector<juce::Component*> expected { viewOf (c), viewOf (a), viewOf (b) };
+
+    for (auto* box : { c, a, b })
+        for (int output = 0; output < 2; ++output)
+            for (auto* link : outputView (box, output)->outputLinks)
+                expected.push_back (dynamic_cast<juce::Component*> (link));
+
+    ASSERT_EQ (expected.size(), 7u);
+    std::vector<juce::Component*> stacked;
+
+    for (auto* child : editor->getChildren())
+        stacked.push_back (child);
+
+    EXPECT_EQ (stacked, expected);
+
+    for (auto* child : stacked)
+        EXPECT_TRUE (child->isVisible());
+
+    // A box added afterwards goes over the boxes and under the links.
+    auto* d = addModule (0, 400, 1, 1);
+    ASSERT_NE (d, nullptr);
+    EXPECT_EQ (editor->getIndexOfChildComponent (viewOf (d)), 3);
+}
+
 TEST_F (XGUIViewLifeCycleTest, ViewsFollowModelChangesAdditionsAndRemovalsAndUndoBringsThemBack)
 {
     openEditor();
