@@ -142,8 +142,13 @@ void XControlBaseComponent::XobjectClone (XBaseObject* target, bool deep)
     copy->forceSend = forceSend;
     copy->networkDelay = networkDelay;
     copy->toAllDevices = toAllDevices;
-    copy->allDeviceIDs = allDeviceIDs;
-    copy->allDSPTypes = allDSPTypes;
+    // Mostly empty in both: an array assignment builds and swaps a copy even then.
+    if (! allDeviceIDs.isEmpty() || ! copy->allDeviceIDs.isEmpty())
+        copy->allDeviceIDs = allDeviceIDs;
+
+    if (! allDSPTypes.isEmpty() || ! copy->allDSPTypes.isEmpty())
+        copy->allDSPTypes = allDSPTypes;
+
     copy->useAux = useAux;
     copy->alwaysOnline = alwaysOnline;
     XcopyText (copy->tooltipText, tooltipText);

@@ -40,11 +40,6 @@ struct XExpandableControlPanelContainer::XExpansion
         return project;
     }
 
-    /** The class answers for the template elements, which are of a few classes. */
-    mutable XClassRunCast<XExpandableComponent, 4> asExpandable;
-    mutable XClassRunCast<XControlBaseComponent, 4> asControl;
-    mutable XClassRunCast<XDrawingLabelComponent, 4> asLabel;
-    mutable XClassRunCast<XControlGraphComponent, 4> asGraph;
 
     mutable bool projectFound = false;
     mutable const XBaseObject* projectParent = nullptr;
@@ -53,6 +48,15 @@ struct XExpandableControlPanelContainer::XExpansion
 
 namespace XExpansionDetail
 {
+    // The class answers for the elements of a window, which are of a few classes. A class's
+    // answer never changes, so they are kept from one expansion to the next: each expansion
+    // asked the checked casts again for every class it met.
+    thread_local XClassRunCast<XExpandableComponent, 4> asExpandable;
+    thread_local XClassRunCast<XControlBaseComponent, 4> asControl;
+    thread_local XClassRunCast<XDrawingLabelComponent, 4> asLabel;
+    thread_local XClassRunCast<XControlGraphComponent, 4> asGraph;
+    thread_local XClassRunCast<XSizableComponent, 4> asSizable;
+
     juce::StringArray copyLabels (const XExpandableControlPanelContainer::XLabelArray* labels)
     {
         juce::StringArray copy;
@@ -104,10 +108,21 @@ namespace XExpansionDetail
             return false;
 
         if (labels != nullptr && number - 1 < labels->size() && (*labels)[number - 1].isNotEmpty())
+        {
             shown = (*labels)[number - 1];
-        else
-            shown = pattern.replaceSection (at, marker.length(), juce::String (number));
+            return true;
+        }
 
+        // Built in one block: the number's digits need no text of their own.
+        const auto start = pattern.getCharPointer();
+        const auto markerStart = start + at;
+        const auto after = markerStart + marker.length();
+        juce::String text;
+        text.preallocateBytes (pattern.getNumBytesAsUTF8() + 12);
+        text.appendCharPointer (start, markerStart);
+        text += number;
+        text.appendCharPointer (after);
+        shown = std::move (text);
         return true;
     }
 
@@ -226,7 +241,7 @@ void XExpandableControlPanelContainer::XexpandMultiChannelControlElements (int i
     const bool wasLoading = loading;
     loading = true;
 
-    XremoveChildren ([asExpandable = XClassRunCast<XExpandableComponent>()] (XBaseObject* child) mutable
+    XremoveChildren ([] (XBaseObject* child)
     {
         auto* element = asExpandable (child);
         return element != nullptr && element->generatedCopy;
@@ -250,7 +265,6 @@ void XExpandableControlPanelContainer::XexpandMultiChannelControlElements (int i
     lastOutputLabels = expansion.outputLabels;
 
     int right = 0, bottom = 0;
-    XClassRunCast<XSizableComponent> asSizable;
 
     for (auto* child : children)
     {
@@ -266,12 +280,12 @@ void XExpandableControlPanelContainer::XexpandMultiChannelControlElements (int i
 
 void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, const XExpansion& e)
 {
-    auto* element = e.asExpandable (object);
+    auto* element = asExpandable (object);
 
     if (element == nullptr)
         return;
 
-    auto* control = e.asControl (element);
+    auto* control = asControl (element);
     XCompilableComponent* module = nullptr;
     juce::uint16 deviceProjectID = 0, moduleID = 0;
     QueltoDSPType dspType = QUELTO_DSP_PELORAND;
@@ -367,11 +381,11 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
 
     // Copies are made from the template's object ID, so they are of its class and share its
     // parent: what that decides is found once here rather than for every copy.
-    auto* labelTemplate = e.asLabel (element);
+    auto* labelTemplate = asLabel (element);
     const std::optional<LabelPattern> labelPattern = labelTemplate != nullptr && labelTemplate->dynamicLabelText.isNotEmpty()
                                                          ? std::optional<LabelPattern> (labelTemplate->dynamicLabelText)
                                                          : std::nullopt;
-    auto* graphTemplate = e.asGraph (element);
+    auto* graphTemplate = asGraph (element);
     auto* project = control != nullptr ? e.projectOf (*control) : nullptr;
     const auto maker = rows * perRow > 1 ? XObjectFactory::XfindMaker (element->objectID) : XObjectFactory::XMaker();
 

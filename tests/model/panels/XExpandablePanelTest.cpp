@@ -224,6 +224,30 @@ TEST_F (XExpandablePanelTest, LabelsTakeTheirNumberOrTheModulesLabel)
     }
 }
 
+TEST_F (XExpandablePanelTest, ALabelsNumberTakesItsMarkersPlaceAmongAnyText)
+{
+    // Text around the marker stays, letters of several bytes before it included.
+    const juce::String umlaut (juce::CharPointer_UTF8 ("\xc3\xa4")), arrow (juce::CharPointer_UTF8 ("\xe2\x86\x92"));
+    struct Case { const char* kind; juce::String text; int inputs, outputs, bands; juce::String first, last; };
+    const Case cases[] = {
+        { "PER_OUTPUT", "Ausg" + umlaut + "nge #o rechts", 1, 11, 0, "Ausg" + umlaut + "nge 1 rechts", "Ausg" + umlaut + "nge 11 rechts" },
+        { "PER_INPUT", "#i" + arrow + "in", 12, 1, 0, "1" + arrow + "in", "12" + arrow + "in" },
+        { "PER_FREQUENCY", "Band #f Hz", 1, 1, 3, "Band 1 Hz", "Band 3 Hz" },
+    };
+
+    for (auto& c : cases)
+    {
+        window = make<XExpandableControlPanelContainer> (130021);
+        loadTemplate ("<COMPONENT DEF_ID=\"112100\" X=\"0\" Y=\"0\" WIDTH=\"40\" HEIGHT=\"20\" " + juce::String (c.kind)
+                      + "=\"TRUE\" DYNAMIC_LABEL_TEXT=\"" + c.text + "\"/>");
+        expand (c.inputs, c.outputs, c.bands);
+        const auto shown = labels();
+        ASSERT_EQ (shown.size(), juce::jmax (c.inputs, c.outputs, c.bands)) << c.kind;
+        EXPECT_EQ (shown[0], c.first) << c.kind;
+        EXPECT_EQ (shown[shown.size() - 1], c.last) << c.kind;
+    }
+}
+
 TEST_F (XExpandablePanelTest, GraphCopiesTakeTheBandCount)
 {
     loadTemplate ("<COMPONENT DEF_ID=\"112010\" X=\"0\" Y=\"0\" WIDTH=\"20\" HEIGHT=\"20\" PER_INPUT=\"TRUE\">" + binding() + "</COMPONENT>");
