@@ -675,9 +675,22 @@ void XControlBaseComponent::xupdateToolTips()
 
 void XControlBaseComponent::xupdateToolTips (XProjectContainer* project)
 {
-    if (project == nullptr)
-        return;
+    if (project != nullptr && XControlBaseDetail::toolTipParameter (*this) != nullptr)
+        xremakeToolTips (xtoolTipParameterName (*project));
+}
 
+juce::String XControlBaseComponent::xtoolTipParameterName (XProjectContainer& project) const
+{
+    auto* parameter = parameters.size() == 1 ? dynamic_cast<XDSPQueltoParameterID*> (parameters[0]) : nullptr;
+
+    return parameter != nullptr ? project.XgetProjectDeviceModuleParamName (parameter->XgetDeviceProjectPermID(), parameter->XgetModulePermID(),
+                                                                           parameter->XgetDSPParamID())
+                                : juce::String();
+}
+
+void XControlBaseComponent::xremakeToolTips (const juce::String& name)
+{
+    tooltipText = {};
     auto* parameter = XControlBaseDetail::toolTipParameter (*this);
 
     if (parameter == nullptr)
@@ -685,8 +698,6 @@ void XControlBaseComponent::xupdateToolTips (XProjectContainer* project)
 
     const int channel = parameter->XgetDSPChannelID();
     const int aux = parameter->XgetDSPAuxID();
-    const auto name = project->XgetProjectDeviceModuleParamName (parameter->XgetDeviceProjectPermID(), parameter->XgetModulePermID(),
-                                                                 parameter->XgetDSPParamID());
 
     if (useAux && channel != 255 && aux != 255)
         tooltipText = "In " + juce::String (channel + 1) + " Out " + juce::String (aux + 1) + " " + name;

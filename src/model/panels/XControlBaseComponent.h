@@ -222,6 +222,12 @@ public:
     /** The same with the project above the control already looked up (null for none), for
         callers that update many controls of one container. */
     void xupdateToolTips (XProjectContainer* project);
+    /** The parameter name a tooltip gives, as the project names it (empty without one). */
+    juce::String xtoolTipParameterName (XProjectContainer& project) const;
+    /** Makes the tooltip again for the control's own binding, with the parameter name already
+        looked up: an expanded window's copies come with their template's text, made for the
+        template's channel, and share its parameter name. */
+    void xremakeToolTips (const juce::String& parameterName);
     juce::String XgetFirstControlParamDescriptionName();
     void XdetermineGenericProtocol (juce::Array<QueltoObjectID>& protocolIDs) override;
     void XdetermineLuaDriverProtocol (juce::Array<QueltoObjectID>& driverIDs) override;

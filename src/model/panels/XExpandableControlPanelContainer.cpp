@@ -387,6 +387,7 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
                                                          : std::nullopt;
     auto* graphTemplate = asGraph (element);
     auto* project = control != nullptr ? e.projectOf (*control) : nullptr;
+    std::optional<juce::String> toolTipName;   // the template's parameter name, asked once
     const auto maker = rows * perRow > 1 ? XObjectFactory::XfindMaker (element->objectID) : XObjectFactory::XMaker();
 
     if (expanding)
@@ -519,7 +520,16 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
                 instanceControl->dataValueMode = QUELTO_CONTROL_OFFLINE;
                 instanceControl->xattachOfflineDSPModule (module);
                 instanceControl->XcurrentValueUpdatedHandler (0, true);
-                instanceControl->xupdateToolTips (project);
+
+                // Every instance's tooltip is made again for its own channel: a copy comes with
+                // the template's text, and all share the template's parameter name.
+                if (project != nullptr)
+                {
+                    if (! toolTipName)
+                        toolTipName = instanceControl->xtoolTipParameterName (*project);
+
+                    instanceControl->xremakeToolTips (*toolTipName);
+                }
                 instanceControl->XnotifyOnlineStatus (module != nullptr);
             }
         }

@@ -137,9 +137,15 @@ TEST_F (XExpandablePanelTest, EveryCopyShowsItsOwnDefinitionsDefaultAndTheProjec
 
     EXPECT_EQ (checked, 9);
 
-    // The tooltips name the project's parameter (the copies keep the template's text).
-    auto* first = dynamic_cast<XControlBaseComponent*> (window->children.getFirst());
-    EXPECT_TRUE (first->tooltipText.startsWith ("In 1 Out 1 ")) << first->tooltipText;
+    // The tooltips name the project's parameter, each for the copy's own channel (a copy is
+    // cloned with the template's text, made for the template's channel).
+    juce::StringArray tips;
+
+    for (auto* child : window->children)
+        tips.add (dynamic_cast<XControlBaseComponent*> (child)->tooltipText);
+
+    EXPECT_EQ (tips.joinIntoString (" | "), "In 1 Out 1 Mute | Ch 1 Mute | Ch 1 Master Gain | In 2 Out 1 Mute | In 3 Out 1 Mute | Ch 2 Mute | "
+                                         "Ch 3 Mute | Ch 2 Master Gain | Ch 3 Master Gain");
 
     // After the expansion a reset works the default out again: a changed unit shows.
     auto* copy = dynamic_cast<XControlBaseComponent*> (window->children.getLast());
