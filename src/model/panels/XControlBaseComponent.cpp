@@ -655,20 +655,25 @@ juce::String XControlBaseComponent::Xget3rdPartyVarnelControlPrecision()
 
 namespace XControlBaseDetail
 {
+    /** The control's only bound parameter, when it is one of our own DSP families'. */
+    XDSPQueltoParameterID* onlyQueltoParameter (const XControlBaseComponent& control)
+    {
+        return control.parameters.size() == 1 ? dynamic_cast<XDSPQueltoParameterID*> (control.parameters[0]) : nullptr;
+    }
+
     /** The one bound parameter a tooltip is built from, when the control still wants one. */
     XDSPQueltoParameterID* toolTipParameter (const XControlBaseComponent& control)
     {
-        if (control.tooltipText.isNotEmpty() || (control.bindingType != QUELTO_CONTROL_DSP && control.bindingType != QUELTO_CONTROL_BRIMCASTEL)
-            || control.parameters.size() != 1)
+        if (control.tooltipText.isNotEmpty() || (control.bindingType != QUELTO_CONTROL_DSP && control.bindingType != QUELTO_CONTROL_BRIMCASTEL))
             return nullptr;
 
-        return dynamic_cast<XDSPQueltoParameterID*> (control.parameters[0]);
+        return onlyQueltoParameter (control);
     }
 }
 
 void XControlBaseComponent::xupdateToolTips()
 {
-    // The walk up to the project last: copies of an expanded window come with their text.
+    // The walk up to the project last: most controls already hold their tooltip, which is kept once made.
     if (XControlBaseDetail::toolTipParameter (*this) != nullptr)
         xupdateToolTips (xgetProject());
 }
@@ -681,7 +686,7 @@ void XControlBaseComponent::xupdateToolTips (XProjectContainer* project)
 
 juce::String XControlBaseComponent::xtoolTipParameterName (XProjectContainer& project) const
 {
-    auto* parameter = parameters.size() == 1 ? dynamic_cast<XDSPQueltoParameterID*> (parameters[0]) : nullptr;
+    auto* parameter = XControlBaseDetail::onlyQueltoParameter (*this);
 
     return parameter != nullptr ? project.XgetProjectDeviceModuleParamName (parameter->XgetDeviceProjectPermID(), parameter->XgetModulePermID(),
                                                                            parameter->XgetDSPParamID())
