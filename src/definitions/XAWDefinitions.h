@@ -14,7 +14,7 @@ public:
 
     juce::uint32 classID = 0;
     /** Name hash to parameter; the first parameter of a name wins. Not owning. */
-    juce::HashMap<juce::int64, XDSPParameterDefinition*> parameterNameIndex;
+    juce::HashMap<juce::int64, XDSPParameterDefinition*> parameterNameIndex { C_smallTableSlots };
 };
 
 /** The AW module classes, also indexed by class ID (the later of two equal IDs wins). */

@@ -152,10 +152,7 @@ void XDSPModuleDefinition::xloadCostElement (const juce::XmlElement& cost, int f
 
     const auto readList = [&cost] (const char* name, juce::int32 (&target)[C_memoryKindCount])
     {
-        const auto tokens = XUtility::XsplitTokens (XXMLUtility::XreadText (&cost, name));
-
-        for (int k = 0; k < juce::jmin (tokens.size(), (int) C_memoryKindCount); ++k)
-            target[k] = XUtility::XatoiText (tokens[k]);
+        XUtility::XreadIntTokens (XXMLUtility::XreadText (&cost, name), target, (int) C_memoryKindCount);
     };
 
     readList ("SINGLE_DM_BASE", singleMemoryBase[family]);

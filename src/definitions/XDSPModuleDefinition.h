@@ -31,7 +31,7 @@ public:
     /** Parameter IDs in document order. */
     juce::Array<juce::int8> parameterOrder;
     /** Parameter ID to parameter; owned. */
-    juce::HashMap<int, XParameterDefinition*> parameterMap;
+    juce::HashMap<int, XParameterDefinition*> parameterMap { C_smallTableSlots };
     juce::String supportedProcessors;
     juce::String excludedProcessors;
     juce::String excludedSamplingRates;

@@ -4,6 +4,8 @@
 #include "services/XXMLUtility.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -20,7 +22,8 @@ namespace XObjectDefinitionDetail
         return names;
     }
 
-    /** A table of attribute names by their index (the first of a repeated name counts). */
+    /** A table of attribute names by their index (the first of a repeated name counts). The
+        names are those of a table that lives as long as the program. */
     class NameIndex
     {
     public:
@@ -29,7 +32,14 @@ namespace XObjectDefinitionDetail
         {
             for (size_t i = 0; i < N; ++i)
                 if (names[i].isNotEmpty())
-                    indices.emplace (names[i], (int) i);
+                    indices.emplace (std::string_view (names[i].toRawUTF8(), names[i].getNumBytesAsUTF8()), (int) i);
+        }
+
+        /** The index of the name; -1 when it is not in the table. */
+        int find (std::string_view name) const
+        {
+            const auto it = indices.find (name);
+            return it != indices.end() ? it->second : -1;
         }
 
         /** The indices of the names the element carries, ascending: an element names a few of
@@ -39,9 +49,11 @@ namespace XObjectDefinitionDetail
         {
             std::vector<int> found;
 
-            for (int i = 0, n = element.getNumAttributes(); i < n; ++i)
-                if (auto it = indices.find (element.getAttributeName (i)); it != indices.end())
-                    found.push_back (it->second);
+            XXMLUtility::XforEachAttribute (element, [&] (const char* name, const juce::String&)
+            {
+                if (const auto index = find (name); index >= 0)
+                    found.push_back (index);
+            });
 
             std::sort (found.begin(), found.end());
             found.erase (std::unique (found.begin(), found.end()), found.end());
@@ -49,8 +61,15 @@ namespace XObjectDefinitionDetail
         }
 
     private:
-        std::unordered_map<juce::String, int> indices;
+        std::unordered_map<std::string_view, int> indices;
     };
+
+    /** "0" to "256", made once: the count lists of every definition share them. */
+    juce::String numberText (int n)
+    {
+        static const auto texts = makeNames<257> ([] (int k) { return juce::String (k); });
+        return n >= 0 && n < (int) texts.size() ? texts[(size_t) n] : juce::String (n);
+    }
 }
 
 const std::array<juce::String, XConnectivityObjectDefinition::C_dimensionCount> XConnectivityObjectDefinition::C_dimensionName =
@@ -206,6 +225,7 @@ void XConnectivityObjectDefinition::xloadIOElement (const juce::XmlElement& io)
 
     using XObjectDefinitionDetail::NameIndex;
     static const NameIndex dimensions (C_dimensionName), inGroups (C_inGroupName), outGroups (C_outGroupName);
+    std::vector<int> namedNow;   // the dimensions this element counts
 
     for (int key : dimensions.present (io))
     {
@@ -226,23 +246,38 @@ void XConnectivityObjectDefinition::xloadIOElement (const juce::XmlElement& io)
         }
 
         dimensionCounts.set (key, count);
+        namedNow.push_back (key);
+    }
 
-        // Only names of existing points can be given; a count beyond the point-key range has
-        // no names beyond it.
-        for (int i = 0; i < juce::jmin (count, 256); ++i)
+    // Only names of existing points can be given ("G_0_T_4_IN_1" names point 1 of that
+    // dimension); a count beyond the point-key range has no names beyond it. The names are
+    // found in one walk of the attributes rather than a look-up for every point.
+    if (! namedNow.empty())
+    {
+        XXMLUtility::XforEachAttribute (io, [&] (const char* name, const juce::String& text)
         {
-            const auto text = XXMLUtility::XreadText (&io, attribute + "_" + juce::String (i));
+            const auto* separator = std::strrchr (name, '_');
+
+            if (separator == nullptr || text.isEmpty())
+                return;
+
+            const auto key = dimensions.find (std::string_view (name, (size_t) (separator - name)));
+
+            if (key < 0 || std::find (namedNow.begin(), namedNow.end(), key) == namedNow.end())
+                return;
+
+            const auto i = XXMLUtility::XnumberAfterPrefix (separator + 1, "", juce::jmin (dimensionCounts[key], 256) - 1);
             const auto pointKey = XpointKey (key, i);
 
-            if (text.isNotEmpty() && ! pointNames.contains (pointKey))
+            if (i >= 0 && ! pointNames.contains (pointKey))
                 pointNames.set (pointKey, new juce::String (text));
-        }
+        });
     }
 
     const auto addCount = [] (juce::Array<juce::int32>& list, juce::StringArray& texts, int n)
     {
         list.add (n);
-        texts.add (juce::String (n));
+        texts.add (XObjectDefinitionDetail::numberText (n));
     };
 
     if (XXMLUtility::XreadFlag (&io, "IN_1_TO_64"))

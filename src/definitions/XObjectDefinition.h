@@ -31,6 +31,11 @@ public:
     /** Called before a Lua driver definition is written. */
     virtual void XupdateDefinitionForLuaDriverSave() {}
 
+    /** Slots a definition's own look-up tables start with. The framework's default of 101
+        would cost every one of the thousand or so definitions loaded at start-up its own
+        zeroed kilobyte; the tables hold a few entries and grow as entries come. */
+    static constexpr int C_smallTableSlots = 8;
+
     juce::uint32 ID = 0;
     juce::String name;
     juce::String description;
@@ -105,9 +110,9 @@ public:
 
     juce::int32 ioOffset = 0;
     bool supportsPropagation = true;
-    juce::HashMap<juce::int64, juce::int32> dimensionCounts;
+    juce::HashMap<juce::int64, juce::int32> dimensionCounts { C_smallTableSlots };
     /** Owned strings. */
-    juce::HashMap<juce::int64, juce::String*> pointNames;
+    juce::HashMap<juce::int64, juce::String*> pointNames { C_smallTableSlots };
     juce::Array<juce::int32> inCountList;
     juce::Array<juce::int32> outCountList;
     juce::StringArray inCountTexts;

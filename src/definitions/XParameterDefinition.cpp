@@ -61,9 +61,20 @@ juce::uint32 XParameterDefinition::XloadXML (const juce::XmlElement* element)
 
     if (mapString)
     {
-        for (int n = 0; n < (int) C_stringMapName.size(); ++n)
+        // The STR_n texts found in one walk of the attributes: a look-up for each of the 257
+        // names would compare most of them against every attribute of the element.
+        constexpr int lastText = (int) C_stringMapName.size() - 1;
+        std::array<juce::String, C_stringMapName.size()> texts;
+
+        XXMLUtility::XforEachAttribute (*element, [&texts] (const char* name, const juce::String& value)
         {
-            const auto text = XXMLUtility::XreadText (element, C_stringMapName[(size_t) n]);
+            if (const auto n = XXMLUtility::XnumberAfterPrefix (name, "STR_", lastText); n >= 0)
+                texts[(size_t) n] = value;
+        });
+
+        for (int n = 0; n <= lastText; ++n)
+        {
+            const auto& text = texts[(size_t) n];
 
             if (text.isNotEmpty() && ! stringMap.contains (n))
                 stringMap.set (n, new juce::String (text));

@@ -37,7 +37,7 @@ public:
     juce::StringArray valueTexts;
     juce::Array<juce::int32> valueIDs;
     /** Raw value to display text; owned strings. */
-    juce::HashMap<juce::int64, juce::String*> stringMap;
+    juce::HashMap<juce::int64, juce::String*> stringMap { C_smallTableSlots };
     bool nonCurrentValue = false;
     bool noPreset = false;
     /** 0 NONE, 1 MODULE, 2 CHANNEL, 3 AUX, 4 AUX_CHNL0, 5 CHANNEL_AUX. */

@@ -300,6 +300,11 @@ public:
         a token and stays part of it. */
     static juce::StringArray XsplitTokens (const juce::String& text, bool quotes = false);
 
+    /** The tokens of XsplitTokens (no quotes), each read as XatoiText reads it, stored from
+        target[0] on, at most capacity of them; returns how many were stored. For a list of
+        numbers read at every load: no token becomes a text of its own. */
+    static int XreadIntTokens (const juce::String& text, juce::int32* target, int capacity);
+
     /** Lower-case hex digits of the bytes, with the given separator between them. */
     static juce::String XhexOfBytes (const void* data, size_t size, const char* separator);
 

@@ -28,6 +28,41 @@ namespace XUtilityConversionsDetail
         return true;
     }
 
+    /** C's atoi over the characters from p up to end (or up to the text's end when end is
+        null): leading white space, an optional sign, then decimal digits; saturates. */
+    int atoiUpTo (juce::CharPointer_UTF8 p, const char* end)
+    {
+        const auto inside = [&p, end] { return end == nullptr || p.getAddress() < end; };
+
+        while (inside() && juce::CharacterFunctions::isWhitespace (*p))
+            ++p;
+
+        bool negative = false;
+
+        if (inside() && (*p == '-' || *p == '+'))
+        {
+            negative = (*p == '-');
+            ++p;
+        }
+
+        juce::int64 value = 0;
+
+        while (inside() && *p >= '0' && *p <= '9')
+        {
+            value = value * 10 + (int) (*p - '0');
+
+            if (value > (juce::int64) INT_MAX + 1)
+                value = (juce::int64) INT_MAX + 1;
+
+            ++p;
+        }
+
+        if (negative)
+            value = -value;
+
+        return (int) juce::jlimit ((juce::int64) INT_MIN, (juce::int64) INT_MAX, value);
+    }
+
     /** A hex digit's value; 0 for any other character. */
     int hexDigitValue (unsigned char c) noexcept
     {
@@ -71,35 +106,7 @@ juce::String XUtility::XgetCurrentTimeStampUpToSecond()
 //==============================================================================
 int XUtility::XatoiText (const juce::String& text)
 {
-    auto p = text.getCharPointer();
-
-    while (juce::CharacterFunctions::isWhitespace (*p))
-        ++p;
-
-    bool negative = false;
-
-    if (*p == '-' || *p == '+')
-    {
-        negative = (*p == '-');
-        ++p;
-    }
-
-    juce::int64 value = 0;
-
-    while (*p >= '0' && *p <= '9')
-    {
-        value = value * 10 + (int) (*p - '0');
-
-        if (value > (juce::int64) INT_MAX + 1)
-            value = (juce::int64) INT_MAX + 1;
-
-        ++p;
-    }
-
-    if (negative)
-        value = -value;
-
-    return (int) juce::jlimit ((juce::int64) INT_MIN, (juce::int64) INT_MAX, value);
+    return XUtilityConversionsDetail::atoiUpTo (text.getCharPointer(), nullptr);
 }
 
 juce::int64 XUtility::XatollText (const juce::String& text)
@@ -161,6 +168,34 @@ double XUtility::XatofText (const juce::String& text)
 juce::StringArray XUtility::XsplitTokens (const juce::String& text, bool quotes)
 {
     return juce::StringArray::fromTokens (text, " \t\r\n", quotes ? "\"" : "");
+}
+
+int XUtility::XreadIntTokens (const juce::String& text, juce::int32* target, int capacity)
+{
+    if (text.isEmpty() || target == nullptr)
+        return 0;
+
+    // The separators are single bytes that never occur inside a multi-byte character.
+    const auto isSeparator = [] (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const char* token = text.toRawUTF8();
+    int stored = 0;
+
+    while (stored < capacity)
+    {
+        const char* end = token;
+
+        while (*end != 0 && ! isSeparator (*end))
+            ++end;
+
+        target[stored++] = XUtilityConversionsDetail::atoiUpTo (juce::CharPointer_UTF8 (token), end);
+
+        if (*end == 0)
+            break;
+
+        token = end + 1;
+    }
+
+    return stored;
 }
 
 bool XUtility::XconvertStringToIPAddress (const juce::String& text, unsigned char* address)

@@ -114,6 +114,16 @@ public:
     /** Whether the attribute is exactly "TRUE", the form the writers give a switch that is on. */
     static bool XreadFlag (const juce::XmlElement* element, juce::StringRef name);
 
+    /** Calls visit (name, value) for each attribute of the element in order, name being the
+        attribute name's text. Of a repeated name only the first is visited, the one the
+        look-ups above find. For a loader that picks a family of numbered names (STR_0,
+        STR_1, ...) out of an element: one walk instead of a look-up per number. */
+    static void XforEachAttribute (const juce::XmlElement& element, const std::function<void (const char* name, const juce::String& value)>& visit);
+
+    /** The number n when name is exactly prefix followed by n written as juce::String (n)
+        writes it (no sign, no leading zero), n <= limit; -1 otherwise. */
+    static int XnumberAfterPrefix (const char* name, const char* prefix, int limit) noexcept;
+
     /** While one lives on a thread, XreadText, XreadInt and XreadFlag on the element given and
         on its descendants look names up in an index of the element's attributes instead of the
         framework's walk, which compares every name before the one asked for. A loader reads
@@ -130,6 +140,10 @@ public:
         static bool XfindInActiveScope (const juce::XmlElement* element, juce::StringRef name, const juce::String*& value);
 
     private:
+        friend class XXMLUtility;
+
+        /** Indexes the element when it is under the root; false when it is not. */
+        bool xindex (const juce::XmlElement* element);
         bool xfind (const juce::XmlElement* element, juce::StringRef name, const juce::String*& value);
 
         XAttributeReadScope* previous;

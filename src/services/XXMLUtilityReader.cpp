@@ -225,6 +225,57 @@ XXMLUtility::XAttributeReadScope::~XAttributeReadScope()
     XXMLUtilityDetail::keepSpare (members, XXMLUtilityDetail::spareMembers);
 }
 
+void XXMLUtility::XforEachAttribute (const juce::XmlElement& element, const std::function<void (const char*, const juce::String&)>& visit)
+{
+    if (auto* scope = XXMLUtilityDetail::activeReadScope; scope != nullptr && scope->xindex (&element))
+    {
+        for (const auto& attribute : scope->attributes)
+            visit (attribute.name, *attribute.value);
+
+        return;
+    }
+
+    // Names are pooled, so a repeated name has the same text pointer; the first counts.
+    std::vector<const char*> seen;
+
+    for (int i = 0, n = element.getNumAttributes(); i < n; ++i)
+    {
+        const auto* name = element.getAttributeName (i).toRawUTF8();
+
+        if (std::find (seen.begin(), seen.end(), name) == seen.end())
+        {
+            seen.push_back (name);
+            visit (name, element.getAttributeValue (i));
+        }
+    }
+}
+
+int XXMLUtility::XnumberAfterPrefix (const char* name, const char* prefix, int limit) noexcept
+{
+    while (*prefix != 0)
+        if (*name++ != *prefix++)
+            return -1;
+
+    // As juce::String (n) writes a number: digits only, a leading zero only in "0".
+    if (*name < '0' || *name > '9' || (name[0] == '0' && name[1] != 0))
+        return -1;
+
+    juce::int64 value = 0;
+
+    for (; *name != 0; ++name)
+    {
+        if (*name < '0' || *name > '9')
+            return -1;
+
+        value = value * 10 + (*name - '0');
+
+        if (value > limit)
+            return -1;
+    }
+
+    return (int) value;
+}
+
 bool XXMLUtility::XAttributeReadScope::XfindInActiveScope (const juce::XmlElement* element, juce::StringRef name,
                                                           const juce::String*& value)
 {
@@ -232,7 +283,7 @@ bool XXMLUtility::XAttributeReadScope::XfindInActiveScope (const juce::XmlElemen
     return scope != nullptr && element != nullptr && scope->xfind (element, name, value);
 }
 
-bool XXMLUtility::XAttributeReadScope::xfind (const juce::XmlElement* element, juce::StringRef name, const juce::String*& value)
+bool XXMLUtility::XAttributeReadScope::xindex (const juce::XmlElement* element)
 {
     using XXMLUtilityDetail::nameBit;
 
@@ -263,6 +314,16 @@ bool XXMLUtility::XAttributeReadScope::xfind (const juce::XmlElement* element, j
             }
         }
     }
+
+    return true;
+}
+
+bool XXMLUtility::XAttributeReadScope::xfind (const juce::XmlElement* element, juce::StringRef name, const juce::String*& value)
+{
+    using XXMLUtilityDetail::nameBit;
+
+    if (! xindex (element))
+        return false;
 
     // Most names asked for and absent are told by their first two characters alone.
     const auto* wanted = name.text.getAddress();

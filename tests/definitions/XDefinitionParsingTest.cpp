@@ -18,6 +18,21 @@ protected:
     }
 
     static juce::int64 dim (int g, int t, int d) { return XConnectivityObjectDefinition::XdimensionKey (g, t, d); }
+
+    /** Loads as load does, once as a test reads an element and once as a library load reads
+        it (inside a read scope over the element), expecting the same from both; returns the
+        library's reading. */
+    template <typename DefinitionType, typename Same>
+    std::unique_ptr<DefinitionType> loadBothWays (const juce::String& text, Same&& same)
+    {
+        auto plain = load<DefinitionType> (text);
+        auto element = parse (text);
+        auto scoped = std::make_unique<DefinitionType>();
+        XXMLUtility::XAttributeReadScope scope (element.get());
+        scoped->XloadXML (element.get());
+        same (*plain, *scoped);
+        return scoped;
+    }
 };
 
 //==============================================================================
@@ -109,6 +124,33 @@ TEST_F (XDefinitionParsingTest, IODimensionsAndChannelOptions)
     EXPECT_TRUE (d->supportsPropagation);
     EXPECT_EQ (countLog ("XConnectivityObjectDefinition->XloadXML: Duplicate IO dimension data for :G_1_T_0_IN. Skipping!"), 1);
 
+    // Point names: only those of points the element counts, written as numbers are written;
+    // a dimension counted twice keeps the first element's names.
+    const auto samePoints = [] (const XConnectivityObjectDefinition& a, const XConnectivityObjectDefinition& b)
+    {
+        EXPECT_EQ (a.pointNames.size(), b.pointNames.size());
+
+        for (juce::HashMap<juce::int64, juce::String*>::Iterator it (a.pointNames); it.next();)
+            EXPECT_EQ (a.XgetPointName (it.getKey()), b.XgetPointName (it.getKey())) << it.getKey();
+    };
+    auto named = loadBothWays<XConnectivityObjectDefinition> (
+        "<DEFINITION ID=\"1\">"
+        "<IO G_0_T_4_IN_0=\"A\" G_0_T_4_IN=\"3\" G_0_T_4_IN_2=\"C\" G_0_T_4_IN_3=\"beyond\" G_0_T_4_IN_01=\"padded\" G_0_T_4_IN_1=\"\" "
+        "G_0_T_4_OUT_0=\"uncounted\" G_0_T_4_IN_=\"no number\" G_0_T_4_IN_X=\"x\" G_1_T_2_OUT=\"300\" G_1_T_2_OUT_255=\"last\" "
+        "G_1_T_2_OUT_256=\"past the keys\" G_2_T_0_IN=\"0\" G_2_T_0_IN_0=\"none counted\"/>"
+        "<IO G_0_T_4_IN=\"5\" G_0_T_4_IN_1=\"late\" G_0_T_4_IN_4=\"late too\" G_3_T_0_IN=\"1\" G_3_T_0_IN_0=\"second element\"/>"
+        "</DEFINITION>", samePoints);
+    const auto point = [&named] (juce::int64 key, int i) { return named->XgetPointName (XConnectivityObjectDefinition::XpointKey (key, i)); };
+    EXPECT_EQ (point (dim (0, 4, 0), 0), "A");
+    EXPECT_EQ (point (dim (0, 4, 0), 1), "");
+    EXPECT_EQ (point (dim (0, 4, 0), 2), "C");
+    EXPECT_EQ (point (dim (0, 4, 0), 3), "");
+    EXPECT_EQ (point (dim (0, 4, 0), 4), "");
+    EXPECT_EQ (point (dim (1, 2, 1), 255), "last");
+    EXPECT_EQ (point (dim (3, 0, 0), 0), "second element");
+    EXPECT_EQ (named->pointNames.size(), 4);
+    EXPECT_EQ (named->XgetDimensionCount (dim (0, 4, 0)), 3);
+
     auto none = load<XConnectivityObjectDefinition> ("<DEFINITION ID=\"1\"/>");
     EXPECT_TRUE (none->supportsPropagation);
     EXPECT_EQ (none->dimensionCounts.size(), 0);
@@ -169,6 +211,28 @@ TEST_F (XDefinitionParsingTest, DisplayFormatRoundingAndValueLists)
     EXPECT_EQ (mapped->XconvertRawValueToDisplayString (257), "257");
     EXPECT_EQ (mapped->XconvertRawValueToDisplayString (-1), "-1");
 
+    // Only names written as numbers are written count; a library load reads the same.
+    const auto sameTexts = [] (const XDSPParameterDefinition& a, const XDSPParameterDefinition& b)
+    {
+        EXPECT_EQ (a.valueTexts, b.valueTexts);
+        EXPECT_EQ (a.valueIDs, b.valueIDs);
+        EXPECT_EQ (a.stringMap.size(), b.stringMap.size());
+
+        for (int raw = -1; raw <= 257; ++raw)
+            EXPECT_EQ (a.XconvertRawValueToDisplayString (raw), b.XconvertRawValueToDisplayString (raw)) << raw;
+    };
+    auto odd = loadBothWays<XDSPParameterDefinition> (
+        "<DSP_PARAMETER ID=\"1\" STR_2=\"Two\" MAP_STR=\"TRUE\" D_MIN=\"1\" D_MAX=\"300\" STR_01=\"padded\" STR_1=\"\" "
+        "STR_257=\"past\" STR_=\"bare\" STR_x=\"x\" str_3=\"case\" STR_0=\"Zero\" STR_256=\"Top\" STR_3=\"Three\"/>", sameTexts);
+    EXPECT_EQ (odd->valueTexts.size(), 256);
+    EXPECT_EQ (odd->valueTexts[0], "");
+    EXPECT_EQ (odd->valueTexts[1], "Two");
+    EXPECT_EQ (odd->valueTexts[255], "Top");
+    EXPECT_EQ (odd->valueIDs.getFirst(), 2);
+    EXPECT_EQ (odd->stringMap.size(), 4);
+    EXPECT_EQ (odd->XconvertRawValueToDisplayString (0), "Zero");
+    EXPECT_EQ (odd->XconvertRawValueToDisplayString (3), "Three");
+
     EXPECT_EQ (load<XDSPParameterDefinition> ("<DSP_PARAMETER ID=\"1\" D_MIN=\"0\" D_MAX=\"19\"/>")->valueTexts.size(), 20);
     EXPECT_EQ (load<XDSPParameterDefinition> ("<DSP_PARAMETER ID=\"1\" D_MIN=\"0\" D_MAX=\"20\"/>")->valueTexts.size(), 0);
     EXPECT_EQ (load<XDSPParameterDefinition> ("<DSP_PARAMETER ID=\"1\" D_MIN=\"0\" D_MAX=\"19\" D_STEP=\"0\"/>")->valueTexts.size(), 0);
@@ -212,7 +276,7 @@ TEST_F (XDefinitionParsingTest, ModuleFlagsCostsAndSupportChecks)
         "<DEFINITION ID=\"53\" NAME=\"M\" SUPPORTED_PROCESSOR=\"(A)(B)\" EXCLUDED_PROCESSOR=\"(C)\" EXCLUDED_SAMPLING_RATE=\"1 2\" "
         "EXCLUSIVE_MOD_ID=\"55  151\" IS_MULTI_FREQUENCY=\"TRUE\" AUX_NAME=\"Band\" IS_NETWORK_IO=\"TRUE\">"
         "<DSP_VARNEL_MIPS PER_CORE_LIMIT=\"2\" SINGLE_MIPS=\"TRUE\" SINGLE_MIPS_GROUP=\"53\" SINGLE_DM_BASE=\"26176 24252 12126 13004 0 4848 0\" "
-        "MEM_BASE=\"6\" MEM_1_CH=\"1 2 3 4 5 6 7 8 9\"/>"
+        "MEM_BASE=\"6\" MEM_1_CH=\"1 2 3 4 5 6 7 8 9\" MEM_ADD_CH=\" 5  -7 x9\"/>"
         "<dsp_pelorand_mips MIPS_BASE=\"10\" CH_ONLY=\"TRUE\"/>"
         "<DSP_PELORAND_MIPS MIPS_1_CH=\"20\"/>"
         "<DSP_FREQUENCY FRQ_2=\"TRUE\" FRQ_4=\"TRUE\" FRQ_8=\"TRUE\" FRQ_33=\"TRUE\"/><DSP_FREQUENCY FRQ_16=\"TRUE\"/>"
@@ -227,6 +291,9 @@ TEST_F (XDefinitionParsingTest, ModuleFlagsCostsAndSupportChecks)
     EXPECT_EQ (m->memoryBase[1][0], 6);
     EXPECT_EQ (m->memoryBase[1][1], 0);
     EXPECT_EQ (m->memoryFirstChannel[1][6], 7);
+    // Every blank ends a number: a leading or doubled one reads as a 0 in its place.
+    const juce::int32 added[] = { 0, 5, 0, -7, 0, 0, 0 };
+    EXPECT_TRUE (std::equal (std::begin (added), std::end (added), std::begin (m->memoryAdditionalChannel[1])));
     // A second element of a family overwrites every scalar of it.
     EXPECT_EQ (m->mipsBase[0], 0);
     EXPECT_EQ (m->mipsFirstChannel[0], 20);

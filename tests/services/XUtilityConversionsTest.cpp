@@ -119,10 +119,37 @@ TEST (XUtilityConversions, AtoiFollowsTheCLibrary)
     const std::pair<const char*, int> cases[] = {
         { "42", 42 }, { " 42abc", 42 }, { "-7", -7 }, { "+5", 5 }, { "abc", 0 }, { "", 0 },
         { "2147483647", 2147483647 }, { "99999999999", 2147483647 }, { "-99999999999", -2147483647 - 1 },
+        { "\t\v\f\r\n 9", 9 }, { "- 1", 0 }, { "--1", 0 }, { "2147483648", 2147483647 }, { "-2147483648", -2147483647 - 1 },
     };
 
     for (const auto& [text, value] : cases)
         EXPECT_EQ (XUtility::XatoiText (text), value) << text;
+}
+
+TEST (XUtilityConversions, NumberListsReadAsTheirTokensOneByOne)
+{
+    // Each list read in place must give what splitting it and reading every token gives.
+    const char* lists[] = {
+        "6 0 0 0 0 0 0", "26176 24252 12126 13004 0 4848 0", "6", "", " ", "6  0", " 6", "6 ", "1\t2\r3\n4", "-3 +4 12abc x 7",
+        "\v5 \f6", "99999999999 -99999999999", "1 2 3 4 5 6 7 8 9", ("\xc2\xa0" "8 9"), "\xc3\xa9 2", "- + -0",
+    };
+
+    for (const auto* list : lists)
+    {
+        const juce::String text { juce::CharPointer_UTF8 (list) };
+        const auto tokens = XUtility::XsplitTokens (text);
+
+        for (const int capacity : { 0, 3, 7, 16 })
+        {
+            std::array<juce::int32, 16> read;
+            read.fill (-12345);
+            const auto stored = XUtility::XreadIntTokens (text, read.data(), capacity);
+            ASSERT_EQ (stored, juce::jmin (tokens.size(), capacity)) << list << " " << capacity;
+
+            for (int k = 0; k < 16; ++k)
+                EXPECT_EQ (read[(size_t) k], k < stored ? XUtility::XatoiText (tokens[k]) : -12345) << list << " " << capacity << " " << k;
+        }
+    }
 }
 
 TEST (XUtilityConversions, WideNumbersFollowTheCLibrary)

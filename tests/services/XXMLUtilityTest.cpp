@@ -2,6 +2,8 @@
 #include "services/ServicesTestSupport.h"
 
 #include <chrono>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -392,4 +394,50 @@ TEST (XXMLReader, AReadScopeFindsWhatTheElementHolds)
 
     EXPECT_EQ (XXMLUtility::XreadInt (e, "DEF_ID"), 7);
     EXPECT_TRUE (XXMLUtility::XreadFlag (e, "ON"));
+}
+
+TEST (XXMLReader, EachAttributeVisitedOnceInOrderInAndOutOfAReadScope)
+{
+    const std::string text = "<r><e A=\"1\" STR_2=\"two\" B=\"\" A=\"again\" STR_0=\"zero\"/><f/></r>";
+    juce::String error;
+    const auto root = XXMLUtility::XparseXMLData (text.data(), text.size(), error);
+    ASSERT_NE (root, nullptr) << error;
+
+    using Pairs = std::vector<std::pair<juce::String, juce::String>>;
+    const auto visited = [] (const juce::XmlElement& element)
+    {
+        Pairs pairs;
+        XXMLUtility::XforEachAttribute (element, [&pairs] (const char* name, const juce::String& value) { pairs.emplace_back (name, value); });
+        return pairs;
+    };
+
+    const Pairs expected { { "A", "1" }, { "STR_2", "two" }, { "B", "" }, { "STR_0", "zero" } };
+    EXPECT_EQ (visited (*root->getChildElement (0)), expected);
+    EXPECT_TRUE (visited (*root->getChildElement (1)).empty());
+
+    {
+        XXMLUtility::XAttributeReadScope scope (root.get());
+        EXPECT_EQ (visited (*root->getChildElement (0)), expected);
+        EXPECT_EQ (XXMLUtility::XreadText (root->getChildElement (0), "STR_0"), "zero");   // the scope's reads go on as before
+    }
+
+    // The framework's reader keeps a repeated name: the walk still gives only its first.
+    const auto theirs = juce::parseXML ("<e A=\"1\" STR_2=\"two\" B=\"\" A=\"again\" STR_0=\"zero\"/>");
+    ASSERT_NE (theirs, nullptr);
+    ASSERT_EQ (theirs->getNumAttributes(), 5);
+    EXPECT_EQ (visited (*theirs), expected);
+}
+
+TEST (XXMLUtilityAttributes, NumberedNamesAreReadOnlyAsNumbersAreWritten)
+{
+    const std::tuple<const char*, const char*, int, int> cases[] = {
+        { "STR_0", "STR_", 256, 0 }, { "STR_256", "STR_", 256, 256 }, { "STR_257", "STR_", 256, -1 },
+        { "STR_01", "STR_", 256, -1 }, { "STR_00", "STR_", 256, -1 }, { "STR_", "STR_", 256, -1 }, { "STR_-1", "STR_", 256, -1 },
+        { "STR_+1", "STR_", 256, -1 }, { "STR_1x", "STR_", 256, -1 }, { "STR_ 1", "STR_", 256, -1 }, { "str_1", "STR_", 256, -1 },
+        { "STR", "STR_", 256, -1 }, { "STR_99999999999999999999", "STR_", 256, -1 }, { "17", "", 16, -1 }, { "16", "", 16, 16 },
+        { "0", "", 0, 0 }, { "", "", 16, -1 },
+    };
+
+    for (const auto& [name, prefix, limit, number] : cases)
+        EXPECT_EQ (XXMLUtility::XnumberAfterPrefix (name, prefix, limit), number) << name;
 }
