@@ -1,11 +1,12 @@
 // The built-in definition libraries as the start-up loads them, against a parse of the same
 // embedded bytes by the framework's XML reader.
 //
-// The other benchmarks keep definitions they loaded (and objects that point at them) for the
-// whole run, so the libraries are loaded in a child process forked for the case: it empties and
-// loads them there, once untimed (its first touch of the parent's pages) and then once per
-// iteration, and hands each time back through a pipe.
+// The program loads the libraries once, in a fresh process, and the other benchmarks keep
+// definitions they loaded (and objects that point at them) for the whole run: both the load and
+// its floor are timed in a process started for them (BenchFreshProcess), each after one untimed
+// round.
 
+#include "support/BenchFreshProcess.h"
 #include "support/BenchReport.h"
 
 #include "definitions/XDefinitionLibraryManager.h"
@@ -17,7 +18,6 @@
 #include <memory>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace DefinitionLibraryBench
@@ -50,9 +50,16 @@ namespace DefinitionLibraryBench
         return size;
     }
 
-    /** In the child: one untimed load, then `count` timed ones, each time written to the pipe as
-        a double (a negative time when a load failed). */
-    [[noreturn]] void loadInChild (int output, int count)
+    using Clock = std::chrono::steady_clock;
+
+    /** Writes one time to the output; false when the pipe is gone. */
+    bool report (int output, double seconds)
+    {
+        return ::write (output, &seconds, sizeof (seconds)) == (ssize_t) sizeof (seconds);
+    }
+
+    /** The loads as the start-up makes them, the libraries emptied before each. */
+    void loadLibraries (int output, int count)
     {
         M::XcleanupLibraries();
         M::XloadDefinitionLibraries();
@@ -60,69 +67,27 @@ namespace DefinitionLibraryBench
         for (int i = 0; i < count; ++i)
         {
             M::XcleanupLibraries();
-            const auto start = std::chrono::steady_clock::now();
+            const auto start = Clock::now();
             const bool loaded = M::XloadDefinitionLibraries();
-            double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            const double seconds = std::chrono::duration<double> (Clock::now() - start).count();
 
-            if (! loaded)
-                seconds = -1;
-
-            if (::write (output, &seconds, sizeof (seconds)) != (ssize_t) sizeof (seconds))
+            if (! report (output, loaded ? seconds : -1.0))
                 break;
         }
 
-        ::_exit (0);
+        M::XcleanupLibraries();
     }
 
-    void loadLibraries (benchmark::State& state)
-    {
-        int fds[2];
-
-        if (::pipe (fds) != 0)
-        {
-            state.SkipWithError ("no pipe");
-            return;
-        }
-
-        const pid_t child = ::fork();
-
-        if (child == 0)
-        {
-            ::close (fds[0]);
-            loadInChild (fds[1], (int) state.max_iterations);
-        }
-
-        ::close (fds[1]);
-
-        for (auto _ : state)
-        {
-            double seconds = -1;
-
-            if (child < 0 || ::read (fds[0], &seconds, sizeof (seconds)) != (ssize_t) sizeof (seconds) || seconds < 0)
-            {
-                state.SkipWithError ("the built-in libraries do not load");
-                break;
-            }
-
-            state.SetIterationTime (seconds);
-        }
-
-        ::close (fds[0]);
-
-        if (child > 0)
-            ::waitpid (child, nullptr, 0);
-
-        BenchReport::setBytes (state, totalSize (builtInTexts()));
-    }
-
-    void parseWithJuce (benchmark::State& state)
+    /** The framework's parse of every library's bytes; the trees are freed untimed, as the
+        loaded definitions are. */
+    void parseWithJuce (int output, int count)
     {
         const auto texts = builtInTexts();
 
-        for (auto _ : state)
+        for (int i = -1; i < count; ++i)
         {
             std::vector<std::unique_ptr<juce::XmlElement>> roots;
-            const auto start = std::chrono::steady_clock::now();
+            const auto start = Clock::now();
 
             for (const auto& bytes : texts)
             {
@@ -131,16 +96,36 @@ namespace DefinitionLibraryBench
 
                 if (roots.back() == nullptr)
                 {
-                    state.SkipWithError ("juce::XmlDocument refuses a built-in library");
+                    report (output, -1.0);
                     return;
                 }
             }
 
-            // The trees are freed untimed, as the loaded definitions are.
-            state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+            const double seconds = std::chrono::duration<double> (Clock::now() - start).count();
+
+            if (i >= 0 && ! report (output, seconds))
+                break;
+        }
+    }
+
+    /** Each iteration's time as the fresh process measured it. */
+    void timeInFreshProcess (benchmark::State& state, const std::string& mode, const char* failure)
+    {
+        const auto times = BenchFreshProcess::run (mode, (int) state.max_iterations);
+        size_t next = 0;
+
+        for (auto _ : state)
+        {
+            if (next >= times.size())
+            {
+                state.SkipWithError (failure);
+                break;
+            }
+
+            state.SetIterationTime (times[next++]);
         }
 
-        BenchReport::setBytes (state, totalSize (texts));
+        BenchReport::setBytes (state, totalSize (builtInTexts()));
     }
 
     const std::string group = "Definition libraries";
@@ -148,9 +133,13 @@ namespace DefinitionLibraryBench
     const std::string floor = "juce::XmlDocument parse of the same bytes";
     constexpr int loadsPerRepetition = 5;
 
-    const bool registered = BenchReport::add ({ group, floor, true, { 1 }, [] (benchmark::State& state, int) { parseWithJuce (state); },
-                                                loadsPerRepetition })
-                            && BenchReport::add ({ group, measured, false, { 1 }, [] (benchmark::State& state, int) { loadLibraries (state); },
-                                                   loadsPerRepetition })
+    const bool registered = BenchFreshProcess::add ("definitions-parse", parseWithJuce)
+                            && BenchFreshProcess::add ("definitions-load", loadLibraries)
+                            && BenchReport::add ({ group, floor, true, { 1 }, [] (benchmark::State& state, int) {
+                                   timeInFreshProcess (state, "definitions-parse", "juce::XmlDocument refuses a built-in library");
+                               }, loadsPerRepetition })
+                            && BenchReport::add ({ group, measured, false, { 1 }, [] (benchmark::State& state, int) {
+                                   timeInFreshProcess (state, "definitions-load", "the built-in libraries do not load");
+                               }, loadsPerRepetition })
                             && BenchReport::target (group, measured, floor, 2.0);
 }

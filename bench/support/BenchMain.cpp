@@ -1,3 +1,4 @@
+#include "support/BenchFreshProcess.h"
 #include "support/BenchReport.h"
 #include "support/TestFolders.h"
 
@@ -41,7 +42,8 @@ int main (int argc, char** argv)
     CancelEveryBox boxes;
     XMessageBox::XsetResponder (&boxes);
 
-    const int result = BenchReport::runAll (argc, argv);
+    // A process started for one timed piece of work runs that work instead of the cases.
+    const int result = BenchFreshProcess::runIfAsked (argc, argv) ? 0 : BenchReport::runAll (argc, argv);
 
     // The network timer and clean-up threads the cases started and the definitions they loaded go
     // before the framework's leak check, as at the program's end.
