@@ -22,6 +22,9 @@ bool VarnelApplication::moreThanOneInstanceAllowed()          { return true; }
 
 void VarnelApplication::initialise (const juce::String&)
 {
+    // The first texts need the system's fonts scanned: that runs beside the window's making.
+    fontScan = std::make_unique<XOutlineTypeface::XBackgroundScan>();
+
     // The settings' start-up builds the look-and-feels through the GUI's step.
     XLookAndFeels::XinstallStartUpStep();
 
@@ -50,6 +53,7 @@ void VarnelApplication::shutdown()
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false);
 
     mainWindow.reset();
+    fontScan.reset();
 
     // The side panels are made by the first editor that needs them.
     XComponentSelectionPanel::XdeleteInstance();

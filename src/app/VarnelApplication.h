@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/toolkit/XOutlineTypeface.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -31,6 +33,7 @@ public:
 private:
     static juce::File xresolveCandidate (const juce::String& candidate);
 
+    std::unique_ptr<XOutlineTypeface::XBackgroundScan> fontScan;
     std::unique_ptr<ZidadidWindow> mainWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VarnelApplication)

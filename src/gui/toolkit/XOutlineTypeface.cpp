@@ -540,6 +540,19 @@ XOutlineTypeface::XOutlineTypeface (std::unique_ptr<Face> f, const juce::String&
     setCharacteristics (family, style, (float) ft->ascender / (float) (ft->ascender - ft->descender), L' ');
 }
 
+XOutlineTypeface::XBackgroundScan::XBackgroundScan()
+{
+    // The list is made once, by whichever thread asks first; another that asks meanwhile
+    // waits for it.
+    thread = std::thread ([] { XOutlineTypefaceDetail::FaceList::get(); });
+}
+
+XOutlineTypeface::XBackgroundScan::~XBackgroundScan()
+{
+    if (thread.joinable())
+        thread.join();
+}
+
 XOutlineTypeface::~XOutlineTypeface()
 {
     const juce::ScopedLock scoped (XOutlineTypefaceDetail::lock());

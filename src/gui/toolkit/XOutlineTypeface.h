@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -45,6 +46,22 @@ public:
         the style itself, else "Regular", else the family's first); null when no font file of
         the system holds the family. */
     static juce::Typeface::Ptr XforFamily (const juce::String& family, const juce::String& style);
+
+    /** Scans the system's font files on a thread of its own while it lives, so that the scan
+        is done, or under way, when the first text is measured (that use waits for the scan
+        to end): the program starts one before it makes its window, which waits mostly on the
+        windowing system. Its end waits for the scan. */
+    class XBackgroundScan
+    {
+    public:
+        XBackgroundScan();
+        ~XBackgroundScan();
+
+    private:
+        std::thread thread;
+
+        JUCE_DECLARE_NON_COPYABLE (XBackgroundScan)
+    };
 
     ~XOutlineTypeface() override;
 

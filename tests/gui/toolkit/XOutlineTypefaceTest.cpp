@@ -172,3 +172,22 @@ TEST (XOutlineTypefaceTest, TheLookAndFeelUsesOursWhereAFontFileHoldsTheFace)
     EXPECT_EQ (XOutlineTypeface::XinPlaceOf (unknown), unknown);
     EXPECT_EQ (XOutlineTypeface::XinPlaceOf (nullptr), nullptr);
 }
+
+// A suite of its own, so a process of its own: the scan of the system's fonts is made once per
+// process, and here the first to ask for it races the scan started beside it.
+TEST (XOutlineTypefaceBackgroundScan, TheFirstUseWhileTheScanRunsGetsTheWholeScan)
+{
+    juce::StringArray whileScanning;
+
+    {
+        XOutlineTypeface::XBackgroundScan scan;
+        whileScanning = XOutlineTypeface::XfamilyNames();
+    }
+
+    EXPECT_FALSE (whileScanning.isEmpty());
+    EXPECT_EQ (whileScanning, XOutlineTypeface::XfamilyNames());
+    EXPECT_NE (XOutlineTypeface::XforFamily (whileScanning[0], {}), nullptr);
+
+    // A second scan finds the list made and ends at once.
+    XOutlineTypeface::XBackgroundScan again;
+}
