@@ -74,8 +74,6 @@ namespace DefinitionLibraryBench
             if (! report (output, loaded ? seconds : -1.0))
                 break;
         }
-
-        M::XcleanupLibraries();
     }
 
     /** The framework's parse of every library's bytes; the trees are freed untimed, as the

@@ -40,7 +40,6 @@ struct XExpandableControlPanelContainer::XExpansion
         return project;
     }
 
-
     mutable bool projectFound = false;
     mutable const XBaseObject* projectParent = nullptr;
     mutable XProjectContainer* project = nullptr;

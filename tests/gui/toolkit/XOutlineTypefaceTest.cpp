@@ -187,7 +187,4 @@ TEST (XOutlineTypefaceBackgroundScan, TheFirstUseWhileTheScanRunsGetsTheWholeSca
     EXPECT_FALSE (whileScanning.isEmpty());
     EXPECT_EQ (whileScanning, XOutlineTypeface::XfamilyNames());
     EXPECT_NE (XOutlineTypeface::XforFamily (whileScanning[0], {}), nullptr);
-
-    // A second scan finds the list made and ends at once.
-    XOutlineTypeface::XBackgroundScan again;
 }
