@@ -2,6 +2,8 @@
 
 #include "support/TestGui.h"
 
+#include <typeinfo>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -58,6 +60,16 @@ bool RealPointer::moveTo (juce::Point<int> onScreen, int timeoutMs)
     if (display == nullptr)
         return false;
 
+    // A move to where the pointer already is makes no event for the program to hear (a press
+    // made again where the last one was lost): the pointer goes a pixel aside first.
+    Window root = 0, child = 0;
+    int x = 0, y = 0, inWindowX = 0, inWindowY = 0;
+    unsigned int buttons = 0;
+
+    if (XQueryPointer (display, DefaultRootWindow (display), &root, &child, &x, &y, &inWindowX, &inWindowY, &buttons)
+        && juce::Point<int> (x, y) == onScreen)
+        XTestFakeMotionEvent (display, -1, onScreen.x + 1, onScreen.y, CurrentTime);
+
     XTestFakeMotionEvent (display, -1, onScreen.x, onScreen.y, CurrentTime);
     XFlush (display);
     return waitFor ([&] { return lastHeard == onScreen; }, timeoutMs);
@@ -90,8 +102,11 @@ juce::String RealPointer::drag (juce::Point<int> from, const std::function<juce:
         return juce::String (why);
     };
 
-    if (! moveTo (from) || ! press())
-        return fail ("the press was not heard");
+    if (! moveTo (from))
+        return fail ("the move to the press point was not heard");
+
+    if (! press())
+        return fail (pressNotHeard) + whatIsUnder (from);
 
     const auto first = to();
 
@@ -134,6 +149,18 @@ juce::String RealPointer::drag (juce::Point<int> from, const std::function<juce:
 
     drainMessageQueue();
     return {};
+}
+
+juce::String RealPointer::whatIsUnder (juce::Point<int> onScreen) const
+{
+    auto& desktop = juce::Desktop::getInstance();
+    auto* under = desktop.findComponentAt (onScreen);
+    const auto source = desktop.getMainMouseSource();
+    return juce::String (" (under the pointer: ") + (under != nullptr ? typeid (*under).name() : "none of the program's windows")
+         + ", the framework's pointer at " + source.getScreenPosition().roundToInt().toString()
+         + (source.isDragging() ? " with a button held" : " with no button held")
+         + ", " + juce::String (juce::Component::getNumCurrentlyModalComponents()) + " modal, "
+         + juce::String (ups) + " releases heard)";
 }
 
 bool RealPointer::waitFor (const std::function<bool()>& handled, int timeoutMs)

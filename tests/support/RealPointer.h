@@ -25,6 +25,10 @@ public:
     /** How drag() fails when the pressed component never started a drag. */
     static constexpr const char* neverStarted = "the drag never started";
 
+    /** How drag() fails when the program never heard the press (what lay under the pointer
+        follows in the text). */
+    static constexpr const char* pressNotHeard = "the press was not heard";
+
     RealPointer (const RealPointer&) = delete;
     RealPointer& operator= (const RealPointer&) = delete;
 
@@ -57,6 +61,7 @@ private:
     void mouseUp (const juce::MouseEvent&) override { ++ups; }
 
     bool button (bool down, int timeoutMs);
+    juce::String whatIsUnder (juce::Point<int> onScreen) const;
     bool waitFor (const std::function<bool()>& handled, int timeoutMs);
     void wakeWindows();
 

@@ -73,7 +73,8 @@ public:
         A press that lands while the tree is laid out again meets no leaf, and the tree then
         starts no drag until the button is released: nothing was dropped, so the drag is made
         again from where the leaf now is, as a hand would (seen on a loaded machine, once in a
-        full run). Any other failure is final. */
+        full run). So is a press the program never heard (seen once in a full run on a loaded
+        machine): the button is let go and the hand presses again. Any other failure is final. */
     static juce::String dragSettledLeafOnto (XComponentSelectionDisplay& palette, const std::function<XTreeLeafItem*()>& findLeaf,
                                              XBaseEditor& editor, juce::Point<int> onEditor)
     {
@@ -83,7 +84,7 @@ public:
         {
             failed = dragSettledLeafOnceOnto (palette, findLeaf, editor, onEditor);
 
-            if (! failed.startsWith (RealPointer::neverStarted))
+            if (! failed.startsWith (RealPointer::neverStarted) && ! failed.startsWith (RealPointer::pressNotHeard))
                 return failed;
         }
 
