@@ -116,7 +116,7 @@ void XSystemSetting::XsaveSystemDeviceXML()
         return;
     }
 
-    XXMLUtility::XwriteDocument (systemDeviceFile(), QUELTO_XML_TYPE_GENERAL, [record] (juce::OutputStream* stream)
+    XXMLUtility::XwriteDocumentIfChanged (systemDeviceFile(), QUELTO_XML_TYPE_GENERAL, [record] (juce::OutputStream* stream)
     {
         return XXMLUtility::XappendText (stream, "\n<DEVICE")
             && record->XupdateDeviceIDXMLAttribute (stream)

@@ -163,7 +163,7 @@ bool XSystemSetting::XsaveSystemXML()
         return false;
     }
 
-    const auto saved = XXMLUtility::XwriteDocument (XgetSettingsFile(), QUELTO_XML_TYPE_GENERAL, [&] (juce::OutputStream* stream)
+    const auto saved = XXMLUtility::XwriteDocumentIfChanged (XgetSettingsFile(), QUELTO_XML_TYPE_GENERAL, [&] (juce::OutputStream* stream)
     {
         return XXMLUtility::XappendText (stream, "\n<SYSTEM_SETTINGS")
             && s.XupdateSystemSettingXMLAttribute (stream)

@@ -160,9 +160,51 @@ juce::String XXMLUtility::XconvertTextForXML (const juce::String& text)
     return escaped;
 }
 
+namespace XXMLUtilityDetail
+{
+    /** The staged write of a whole document: into "temp_" + the file's name in the same
+        folder, synced, its size checked, then moved over the file. */
+    bool writeStaged (const juce::File& file, const std::function<bool (juce::OutputStream*)>& writeAll, bool ownerOnly);
+}
+
 bool XXMLUtility::XwriteDocument (const juce::File& file, QueltoXMLType type,
                                   const std::function<bool (juce::OutputStream*)>& writeBody,
                                   bool ownerOnly)
+{
+    return XXMLUtilityDetail::writeStaged (file, [&] (juce::OutputStream* stream)
+    {
+        return XwriteXMLHeader (stream, type) && writeBody (stream) && XwriteXMLFooter (stream);
+    }, ownerOnly);
+}
+
+bool XXMLUtility::XwriteDocumentIfChanged (const juce::File& file, QueltoXMLType type,
+                                           const std::function<bool (juce::OutputStream*)>& writeBody,
+                                           bool ownerOnly)
+{
+    if (! juce::File::isAbsolutePath (file.getFullPathName()))
+        return false;
+
+    juce::MemoryOutputStream document;
+
+    if (! (XwriteXMLHeader (&document, type) && writeBody (&document) && XwriteXMLFooter (&document)))
+        return false;
+
+    if (file.existsAsFile() && file.getSize() == (juce::int64) document.getDataSize() && (! ownerOnly || XUtility::XisOwnerOnly (file)))
+    {
+        juce::MemoryBlock current;
+
+        if (file.loadFileAsData (current) && current.getSize() == document.getDataSize()
+            && std::memcmp (current.getData(), document.getData(), current.getSize()) == 0)
+            return true;
+    }
+
+    return XXMLUtilityDetail::writeStaged (file, [&document] (juce::OutputStream* stream)
+    {
+        return stream->write (document.getData(), document.getDataSize());
+    }, ownerOnly);
+}
+
+bool XXMLUtilityDetail::writeStaged (const juce::File& file, const std::function<bool (juce::OutputStream*)>& writeAll, bool ownerOnly)
 {
     if (! juce::File::isAbsolutePath (file.getFullPathName()))
         return false;
@@ -182,10 +224,7 @@ bool XXMLUtility::XwriteDocument (const juce::File& file, QueltoXMLType type,
     }
 
     auto stream = std::make_unique<juce::FileOutputStream> (staging, 32768);
-    bool written = stream->openedOk()
-                && XwriteXMLHeader (stream.get(), type)
-                && writeBody (stream.get())
-                && XwriteXMLFooter (stream.get());
+    bool written = stream->openedOk() && writeAll (stream.get());
 
     // Every byte synced and in the staging file before the rename makes it the target.
     if (written)

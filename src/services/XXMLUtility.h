@@ -44,6 +44,14 @@ public:
                                 const std::function<bool (juce::OutputStream*)>& writeBody,
                                 bool ownerOnly = false);
 
+    /** XwriteDocument, unless the file already holds exactly the bytes it would write (and is
+        readable by its owner alone where ownerOnly asks so): then the file stays as it is, with
+        no write, sync or rename, and the answer is true. For small files saved again and again
+        with the same content (the settings at every start). */
+    static bool XwriteDocumentIfChanged (const juce::File& file, QueltoXMLType type,
+                                         const std::function<bool (juce::OutputStream*)>& writeBody,
+                                         bool ownerOnly = false);
+
     /** One attribute as the element writers put it: a blank, the name, "=" and the value in
         double quotes. The value goes in as given: text from outside is escaped first
         (XconvertTextForXML). */

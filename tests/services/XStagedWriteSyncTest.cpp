@@ -162,3 +162,53 @@ TEST_F (XStagedWriteSync, AnArchiveIsSyncedOnceForItsFilesAndOnceForTheirMoves)
     EXPECT_EQ (events.front().rfind ("syncfs ./driver/.unpacking-", 0), 0u) << events.front();
     EXPECT_EQ (events.back(), "syncfs ./driver");
 }
+
+TEST_F (XStagedWriteSync, ADocumentSavedAgainUnchangedStaysAsItIsAndAChangedOneIsWrittenAsEver)
+{
+    using Events = std::vector<std::string>;
+    const Events written { "sync ./temp_settings.xml", "rename ./temp_settings.xml > ./settings.xml", "sync ." };
+    const auto target = folder.child ("settings.xml");
+    juce::String body = "<A X=\"1\"/>";
+    const auto writeBody = [&body] (juce::OutputStream* stream) { return XXMLUtility::XappendText (stream, body); };
+
+    struct Step { const char* what; std::function<void()> before; bool ownerOnly; bool expectWrite; };
+    const Step steps[] = {
+        { "no file yet", [] {}, false, true },
+        { "the same bytes again", [] {}, false, false },
+        { "the same bytes, now to be owner-only", [] {}, true, true },
+        { "the same bytes, owner-only as it is", [] {}, true, false },
+        { "another body", [&body] { body = "<A X=\"2\"/>"; }, true, true },
+        { "a byte changed outside, same size", [&target] { target.replaceWithText (target.loadFileAsString().replace ("X=\"2\"", "X=\"3\"")); }, true, true },
+        { "a shorter file left outside", [&target] { target.replaceWithText ("<QUELTO/>"); }, true, true },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.before();
+        XStagedWriteSyncRecorder::Recording recording;
+        ASSERT_TRUE (XXMLUtility::XwriteDocumentIfChanged (target, QUELTO_XML_TYPE_GENERAL, writeBody, step.ownerOnly));
+        EXPECT_EQ (inFolder (recording.take(), folder.get()), step.expectWrite ? written : Events {});
+        EXPECT_TRUE (target.loadFileAsString().contains (body));
+        EXPECT_EQ (XUtility::XisOwnerOnly (target), step.ownerOnly);
+    }
+
+    // A body that fails writes nothing and leaves the file.
+    const auto before = target.loadFileAsString();
+    XStagedWriteSyncRecorder::Recording failing;
+    EXPECT_FALSE (XXMLUtility::XwriteDocumentIfChanged (target, QUELTO_XML_TYPE_GENERAL, [] (juce::OutputStream*) { return false; }));
+    EXPECT_TRUE (inFolder (failing.take(), folder.get()).empty());
+    EXPECT_EQ (target.loadFileAsString(), before);
+
+    // The settings, saved at every start with what the last start saved, touch the disk only
+    // when a value changed.
+    ASSERT_TRUE (XSystemSetting::XsaveSystemXML());
+    XStagedWriteSyncRecorder::Recording again;
+    ASSERT_TRUE (XSystemSetting::XsaveSystemXML());
+    EXPECT_TRUE (inFolder (again.take(), folder.get()).empty());
+    XSystemSetting::C_Singleton.lastUsedIP = "10.0.0.7";
+    XStagedWriteSyncRecorder::Recording changed;
+    ASSERT_TRUE (XSystemSetting::XsaveSystemXML());
+    EXPECT_EQ (inFolder (changed.take(), folder.get()).size(), 3u);
+    EXPECT_TRUE (XSystemSetting::XgetSettingsFile().loadFileAsString().contains ("LAST_USED_IP=\"10.0.0.7\""));
+}
