@@ -22,7 +22,9 @@ bool VarnelApplication::moreThanOneInstanceAllowed()          { return true; }
 
 void VarnelApplication::initialise (const juce::String&)
 {
-    // The first texts need the system's fonts scanned: that runs beside the window's making.
+    // The first texts need the text tables loaded and the system's fonts scanned: both run
+    // beside the window's making.
+    textTables = std::make_unique<XTextTables::XBackgroundLoad>();
     fontScan = std::make_unique<XOutlineTypeface::XBackgroundScan>();
 
     // The settings' start-up builds the look-and-feels through the GUI's step.
@@ -54,6 +56,7 @@ void VarnelApplication::shutdown()
 
     mainWindow.reset();
     fontScan.reset();
+    textTables.reset();
 
     // The side panels are made by the first editor that needs them.
     XComponentSelectionPanel::XdeleteInstance();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/toolkit/XOutlineTypeface.h"
+#include "services/XTextTables.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,6 +34,7 @@ public:
 private:
     static juce::File xresolveCandidate (const juce::String& candidate);
 
+    std::unique_ptr<XTextTables::XBackgroundLoad> textTables;
     std::unique_ptr<XOutlineTypeface::XBackgroundScan> fontScan;
     std::unique_ptr<ZidadidWindow> mainWindow;
 

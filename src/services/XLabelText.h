@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/XTextTableLookup.h"
+#include "services/XTextTables.h"
 
 #include <atomic>
 #include <cstdint>
@@ -9,7 +10,8 @@
 using XLabelTextID = int32_t;
 
 /** The label table: captions, menu entries, field labels and button texts in seven languages.
-    Filled from its embedded file before main runs (see XTextTables) and never changed. */
+    Filled from its embedded file once, by the first lookup at the latest (see XTextTables), and
+    never changed. */
 class XLabelText
 {
 public:
@@ -28,6 +30,7 @@ public:
         reference stays valid for the life of the program. */
     static const juce::String& XgetLabel (XLabelTextID row) noexcept
     {
+        XTextTables::XloadTextTables();
         return XTextTableLookup::XgetCell (C_LabelText, C_numberOfRows, row,
                                            C_CurrentLanguage.load (std::memory_order_relaxed), d_UnknownLabel);
     }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "services/XTextTableLookup.h"
+#include "services/XTextTables.h"
 
 #include <atomic>
 #include <cstdint>
 
 /** The message table: errors, warnings, questions, progress notes and prompts in seven languages.
     Many rows are fragments that callers join with other rows and run-time values. Filled from its
-    embedded file before main runs (see XTextTables) and never changed. */
+    embedded file once, by the first lookup at the latest (see XTextTables), and never changed. */
 class XLiteral
 {
 public:
@@ -25,6 +26,7 @@ public:
     /** The message of a row in the current language (English where that language has none). */
     static const juce::String& XgetLiteral (int row) noexcept
     {
+        XTextTables::XloadTextTables();
         return XTextTableLookup::XgetCell (C_Literal, C_numberOfRows, row,
                                            C_CurrentLanguage.load (std::memory_order_relaxed), d_LiteralUnknownMessage);
     }

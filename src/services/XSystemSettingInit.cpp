@@ -69,7 +69,7 @@ void XSystemSetting::XinitializeApplication()
 
     s.settingsModified = false;
 
-    // The text tables load before main, ahead of the logger; their problems are logged now.
+    // The text tables may have loaded ahead of the logger; their problems are logged now.
     for (const auto& problem : XTextTables::XgetLoadErrors())
         XLogger::Xlog (XLOG_ERROR, problem);
 

@@ -25,6 +25,17 @@ const juce::String XTooltips::d_TooltipsUnknownMessage ("*** Unknown Message ***
 
 juce::String XTimeZone::C_timeZoneList[XTimeZone::C_numberOfRows * XTimeZone::C_numberOfColumns];
 
+const juce::String& XTimeZone::XgetCell (int row, int column)
+{
+    static const juce::String outside;
+    XTextTables::XloadTextTables();
+
+    if (row < 0 || row >= C_numberOfRows || column < 0 || column >= C_numberOfColumns)
+        return outside;
+
+    return C_timeZoneList[row * C_numberOfColumns + column];
+}
+
 const char* const XTextTables::C_labelTableFile = "LabelTextTable.tsv";
 const char* const XTextTables::C_messageTableFile = "MessageTextTable.tsv";
 const char* const XTextTables::C_tooltipTableFile = "TooltipTextTable.tsv";
@@ -62,14 +73,12 @@ namespace XTextTablesLoading
             const auto line = "XTextTables->XloadTextTables: " + error;
             xloadErrors().add (line);
 
-            // This runs before main, ahead of the logger; the kept line can be logged later.
+            // This may run before the logger is set up; the kept line can be logged later.
             std::fprintf (stderr, "%s\n", line.toRawUTF8());
         }
 
         return allLoaded;
     }
-
-    [[maybe_unused]] const bool C_loadedBeforeMain = XTextTables::XloadTextTables();
 }
 
 bool XTextTables::XloadTextTables()
@@ -78,8 +87,21 @@ bool XTextTables::XloadTextTables()
     return loaded;
 }
 
+XTextTables::XBackgroundLoad::XBackgroundLoad()
+    : thread ([] { XloadTextTables(); })
+{
+}
+
+XTextTables::XBackgroundLoad::~XBackgroundLoad()
+{
+    if (thread.joinable())
+        thread.join();
+}
+
 const juce::StringArray& XTextTables::XgetLoadErrors()
 {
+    // Complete only once the load is done (which may run on another thread).
+    XloadTextTables();
     return XTextTablesLoading::xloadErrors();
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "services/XTextTableLookup.h"
+#include "services/XTextTables.h"
 
 #include <atomic>
 #include <cstdint>
 
 /** The tooltip table: explanatory texts of buttons, status icons, tree items and property editors
-    in seven languages. Filled from its embedded file before main runs (see XTextTables) and never
-    changed. */
+    in seven languages. Filled from its embedded file once, by the first lookup at the latest (see
+    XTextTables), and never changed. */
 class XTooltips
 {
 public:
@@ -25,6 +26,7 @@ public:
     /** The tooltip of a row in the current language (English where that language has none). */
     static const juce::String& XgetTooltip (int row) noexcept
     {
+        XTextTables::XloadTextTables();
         return XTextTableLookup::XgetCell (C_Tooltips, C_numberOfRows, row,
                                            C_CurrentLanguage.load (std::memory_order_relaxed), d_TooltipsUnknownMessage);
     }

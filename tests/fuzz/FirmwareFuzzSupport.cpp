@@ -12,6 +12,7 @@ juce::String XLogger::XoutsideText (const juce::String& text) { return text; }
 juce::String XLiteral::C_Literal[XLiteral::C_numberOfRows * XTextTableLookup::C_numberOfLanguages];
 std::atomic<uint32_t> XLiteral::C_CurrentLanguage { 0 };
 const juce::String XLiteral::d_LiteralUnknownMessage ("*** Unknown Message ***");
+bool XTextTables::XloadTextTables() { return true; }
 
 const juce::String XUtility::C_stringEmpty;
 

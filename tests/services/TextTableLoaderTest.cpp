@@ -41,7 +41,7 @@ TEST (XTextTableLoader, DecodesEscapesAndSkipsCommentsAndBlankLines)
     EXPECT_EQ (cells[9], "line");
 
     // An empty field is the shared empty text, not a block of memory of its own (the tables are
-    // filled before main, where every fresh page of memory counts).
+    // filled at start-up, where every fresh page of memory counts).
     EXPECT_EQ (cells[1].getCharPointer().getAddress(), juce::String().getCharPointer().getAddress());
 }
 

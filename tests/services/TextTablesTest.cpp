@@ -54,11 +54,12 @@ namespace
 class TextTablesTest : public ::testing::Test
 {
 protected:
-    void SetUp() override    { XTextTables::XsetCurrentLanguage (0); }
+    // The tests read cells directly too: the tables are loaded before each.
+    void SetUp() override    { ASSERT_TRUE (XTextTables::XloadTextTables()); XTextTables::XsetCurrentLanguage (0); }
     void TearDown() override { XTextTables::XsetCurrentLanguage (0); }
 };
 
-TEST_F (TextTablesTest, AreLoadedBeforeMainFromFilesWithExactlyTheirRows)
+TEST_F (TextTablesTest, AreLoadedFromFilesWithExactlyTheirRows)
 {
     EXPECT_TRUE (XTextTables::XloadTextTables());
     EXPECT_TRUE (XTextTables::XgetLoadErrors().isEmpty()) << XTextTables::XgetLoadErrors().joinIntoString ("\n");
@@ -357,4 +358,33 @@ TEST_F (TextTablesTest, LeaveEmptyTheCellsOfLanguagesThatHaveNoText)
                 EXPECT_TRUE (XLabelText::C_LabelText[row * 7 + language].isEmpty()) << row;
         }
     }
+}
+
+// A suite of its own, so a process of its own: the tables are loaded once per process, and here
+// the first lookups race the load started beside them, as the program's start-up has them.
+TEST (TextTablesBackgroundLoad, LookupsWhileTheLoadRunsGetTheWholeTables)
+{
+    juce::StringArray whileLoading;
+
+    {
+        XTextTables::XBackgroundLoad load;
+        whileLoading.add (XLabelText::XgetLabel (1002));
+        whileLoading.add (XLiteral::XgetLiteral (495));
+        whileLoading.add (XTooltips::XgetTooltip (236));
+        whileLoading.add (XTimeZone::XgetCell (99, 0));
+    }
+
+    juce::StringArray loaded;
+    loaded.add (XLabelText::C_LabelText[1002 * 7]);
+    loaded.add (XLiteral::C_Literal[495 * 7]);
+    loaded.add (XTooltips::C_Tooltips[236 * 7]);
+    loaded.add (XTimeZone::C_timeZoneList[99 * 3]);
+    EXPECT_EQ (whileLoading, loaded);
+    EXPECT_EQ (whileLoading[0], "Searching for Varnel Device...");
+    EXPECT_EQ (whileLoading[3], "(UTC+14:00) Kiritimati");
+    EXPECT_TRUE (XTextTables::XgetLoadErrors().isEmpty());
+
+    // Cells outside the time zone table read as empty, not past its end.
+    for (const auto& [row, column] : { std::pair { -1, 0 }, { 100, 0 }, { 0, -1 }, { 0, 3 } })
+        EXPECT_TRUE (XTimeZone::XgetCell (row, column).isEmpty()) << row << ", " << column;
 }

@@ -9,7 +9,7 @@
 
 namespace
 {
-    const juce::String& timeZoneCell (int row, int column) { return XTimeZone::C_timeZoneList[row * 3 + column]; }
+    const juce::String& timeZoneCell (int row, int column) { return XTimeZone::XgetCell (row, column); }
 
     /** Offset east of UTC in seconds that a display name such as "(UTC-03:30) Newfoundland" gives. */
     std::optional<long> timeZoneDisplayOffset (const juce::String& name)

@@ -44,7 +44,7 @@ namespace NetworkTab
     const juce::String& label (int row) { return XLabelText::XgetLabel (row); }
     const juce::String& message (int row) { return XLiteral::XgetLiteral (row); }
 
-    const juce::String& zoneCell (int row, int column) { return XTimeZone::C_timeZoneList[row * XTimeZone::C_numberOfColumns + column]; }
+    const juce::String& zoneCell (int row, int column) { return XTimeZone::XgetCell (row, column); }
 
     void setFieldEnabled (juce::TextEditor& field, bool enabled)
     {
