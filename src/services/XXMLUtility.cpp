@@ -165,6 +165,12 @@ namespace XXMLUtilityDetail
     /** The staged write of a whole document: into "temp_" + the file's name in the same
         folder, synced, its size checked, then moved over the file. */
     bool writeStaged (const juce::File& file, const std::function<bool (juce::OutputStream*)>& writeAll, bool ownerOnly);
+
+    /** A whole document of the envelope: header, body, footer. */
+    bool writeWhole (juce::OutputStream* stream, QueltoXMLType type, const std::function<bool (juce::OutputStream*)>& writeBody)
+    {
+        return XXMLUtility::XwriteXMLHeader (stream, type) && writeBody (stream) && XXMLUtility::XwriteXMLFooter (stream);
+    }
 }
 
 bool XXMLUtility::XwriteDocument (const juce::File& file, QueltoXMLType type,
@@ -173,7 +179,7 @@ bool XXMLUtility::XwriteDocument (const juce::File& file, QueltoXMLType type,
 {
     return XXMLUtilityDetail::writeStaged (file, [&] (juce::OutputStream* stream)
     {
-        return XwriteXMLHeader (stream, type) && writeBody (stream) && XwriteXMLFooter (stream);
+        return XXMLUtilityDetail::writeWhole (stream, type, writeBody);
     }, ownerOnly);
 }
 
@@ -186,7 +192,7 @@ bool XXMLUtility::XwriteDocumentIfChanged (const juce::File& file, QueltoXMLType
 
     juce::MemoryOutputStream document;
 
-    if (! (XwriteXMLHeader (&document, type) && writeBody (&document) && XwriteXMLFooter (&document)))
+    if (! XXMLUtilityDetail::writeWhole (&document, type, writeBody))
         return false;
 
     if (file.existsAsFile() && file.getSize() == (juce::int64) document.getDataSize() && (! ownerOnly || XUtility::XisOwnerOnly (file)))
