@@ -1,4 +1,5 @@
 #include "dante/libs/lib_dnssd/dt_sd.h"
+#include "dante/libs/lib_dnssd/dt_sd_avahi_library.h"
 
 #include <avahi-client/client.h>
 #include <avahi-client/lookup.h>
@@ -195,6 +196,9 @@ struct dt_sd_ref
 
 namespace dt_sd_avahi_impl
 {
+    /** Loaded before the first daemon connection is made, so there whenever one exists. */
+    const dt_sd_avahi_library& avahi() { return *dt_sd_avahi_library_get(); }
+
     dt_sd_error avahi_to_error (int avahi_error)
     {
         switch (avahi_error)
@@ -251,6 +255,10 @@ namespace dt_sd_avahi_impl
         if (loop == nullptr)
             return DT_SD_ERR_BAD_PARAM;
 
+        // Without the client library the daemon is as unreachable as when it is not running.
+        if (dt_sd_avahi_library_get() == nullptr)
+            return DT_SD_ERR_SERVICE_NOT_RUNNING;
+
         std::lock_guard<std::mutex> guard (g_daemons_lock);
 
         for (Daemon* daemon : g_daemons)
@@ -271,7 +279,7 @@ namespace dt_sd_avahi_impl
         daemon->loop = loop;
         daemon->poll = { loop, watch_new, watch_update, watch_get_events, watch_free, timeout_new, timeout_update, timeout_free };
         int error = 0;
-        daemon->client = avahi_client_new (&daemon->poll, (AvahiClientFlags) 0, client_state_changed, daemon, &error);
+        daemon->client = avahi().avahi_client_new (&daemon->poll, (AvahiClientFlags) 0, client_state_changed, daemon, &error);
 
         if (daemon->client == nullptr)
         {
@@ -293,7 +301,7 @@ namespace dt_sd_avahi_impl
             return;
 
         g_daemons.erase (std::remove (g_daemons.begin(), g_daemons.end(), daemon), g_daemons.end());
-        avahi_client_free (daemon->client);
+        avahi().avahi_client_free (daemon->client);
         delete daemon;
     }
 
@@ -402,7 +410,7 @@ namespace dt_sd_avahi_impl
         {
             case AVAHI_BROWSER_NEW: reply->flags = DT_SD_FLAG_ADD; break;
             case AVAHI_BROWSER_REMOVE: reply->flags = 0; break;
-            case AVAHI_BROWSER_FAILURE: reply->error = avahi_to_error (avahi_client_errno (avahi_service_browser_get_client (browser))); break;
+            case AVAHI_BROWSER_FAILURE: reply->error = avahi_to_error (avahi().avahi_client_errno (avahi().avahi_service_browser_get_client (browser))); break;
             default: return;
         }
 
@@ -431,13 +439,13 @@ namespace dt_sd_avahi_impl
             reply->name = fullname;
             reply->regtype = dotted (host_name);
             reply->port = htons (port);
-            const size_t length = avahi_string_list_serialize (txt, nullptr, 0);
+            const size_t length = avahi().avahi_string_list_serialize (txt, nullptr, 0);
             reply->data.resize (std::min<size_t> (length, 0xFFFF));
-            avahi_string_list_serialize (txt, reply->data.data(), reply->data.size());
+            avahi().avahi_string_list_serialize (txt, reply->data.data(), reply->data.size());
         }
         else
         {
-            reply->error = avahi_to_error (avahi_client_errno (avahi_service_resolver_get_client (resolver)));
+            reply->error = avahi_to_error (avahi().avahi_client_errno (avahi().avahi_service_resolver_get_client (resolver)));
 
             if (reply->error == DT_SD_NO_ERROR)
                 reply->error = DT_SD_ERR_UNKNOWN;
@@ -455,7 +463,7 @@ namespace dt_sd_avahi_impl
         if (event == AVAHI_BROWSER_NEW)
             reply->flags = DT_SD_FLAG_ADD;
         else if (event == AVAHI_BROWSER_FAILURE)
-            reply->error = avahi_to_error (avahi_client_errno (avahi_record_browser_get_client (browser)));
+            reply->error = avahi_to_error (avahi().avahi_client_errno (avahi().avahi_record_browser_get_client (browser)));
         else
             return;
 
@@ -474,13 +482,13 @@ namespace dt_sd_avahi_impl
     void free_lookups (dt_sd_ref* ref)
     {
         if (ref->browser != nullptr)
-            avahi_service_browser_free (ref->browser);
+            avahi().avahi_service_browser_free (ref->browser);
 
         if (ref->resolver != nullptr)
-            avahi_service_resolver_free (ref->resolver);
+            avahi().avahi_service_resolver_free (ref->resolver);
 
         if (ref->records != nullptr)
-            avahi_record_browser_free (ref->records);
+            avahi().avahi_record_browser_free (ref->records);
 
         ref->browser = nullptr;
         ref->resolver = nullptr;
@@ -499,7 +507,7 @@ namespace dt_sd_avahi_impl
     {
         if (! started)
         {
-            const dt_sd_error error = avahi_to_error (avahi_client_errno (ref->daemon->client));
+            const dt_sd_error error = avahi_to_error (avahi().avahi_client_errno (ref->daemon->client));
             dt_sd_ref_deallocate (ref);
             return error != DT_SD_NO_ERROR ? error : DT_SD_ERR_UNKNOWN;
         }
@@ -621,8 +629,9 @@ dt_sd_error dt_sd_browse (aud_event_loop* loop, dt_sd_ref** io, uint32_t flags, 
     ref->context = context;
     const std::string type = dt_sd_avahi_impl::browse_type (regtype);
     const std::string where = dt_sd_avahi_impl::undotted (domain);
-    ref->browser = avahi_service_browser_new (ref->daemon->client, dt_sd_avahi_impl::to_avahi_interface (interface_index), AVAHI_PROTO_INET, type.c_str(),
-                                              where.empty() ? nullptr : where.c_str(), (AvahiLookupFlags) 0, dt_sd_avahi_impl::browse_event, ref);
+    ref->browser = dt_sd_avahi_impl::avahi().avahi_service_browser_new (ref->daemon->client, dt_sd_avahi_impl::to_avahi_interface (interface_index),
+                                                                        AVAHI_PROTO_INET, type.c_str(), where.empty() ? nullptr : where.c_str(),
+                                                                        (AvahiLookupFlags) 0, dt_sd_avahi_impl::browse_event, ref);
     return dt_sd_avahi_impl::start (ref, ref->browser != nullptr, io);
 }
 
@@ -642,8 +651,9 @@ dt_sd_error dt_sd_resolve (aud_event_loop* loop, dt_sd_ref** io, uint32_t flags,
     ref->context = context;
     const std::string type = dt_sd_avahi_impl::undotted (regtype);
     const std::string where = dt_sd_avahi_impl::undotted (domain);
-    ref->resolver = avahi_service_resolver_new (ref->daemon->client, dt_sd_avahi_impl::to_avahi_interface (interface_index), AVAHI_PROTO_INET, name, type.c_str(),
-                                                where.empty() ? nullptr : where.c_str(), AVAHI_PROTO_INET, AVAHI_LOOKUP_NO_ADDRESS, dt_sd_avahi_impl::resolve_event, ref);
+    ref->resolver = dt_sd_avahi_impl::avahi().avahi_service_resolver_new (ref->daemon->client, dt_sd_avahi_impl::to_avahi_interface (interface_index),
+                                                                          AVAHI_PROTO_INET, name, type.c_str(), where.empty() ? nullptr : where.c_str(),
+                                                                          AVAHI_PROTO_INET, AVAHI_LOOKUP_NO_ADDRESS, dt_sd_avahi_impl::resolve_event, ref);
     return dt_sd_avahi_impl::start (ref, ref->resolver != nullptr, io);
 }
 
@@ -662,8 +672,9 @@ dt_sd_error dt_sd_query_record (aud_event_loop* loop, dt_sd_ref** io, uint32_t f
     ref->query_callback = callback;
     ref->context = context;
     const std::string name = dt_sd_avahi_impl::undotted (fullname);
-    ref->records = avahi_record_browser_new (ref->daemon->client, dt_sd_avahi_impl::to_avahi_interface (interface_index), AVAHI_PROTO_INET, name.c_str(), rrclass, rrtype,
-                                             (AvahiLookupFlags) 0, dt_sd_avahi_impl::record_event, ref);
+    ref->records = dt_sd_avahi_impl::avahi().avahi_record_browser_new (ref->daemon->client, dt_sd_avahi_impl::to_avahi_interface (interface_index),
+                                                                       AVAHI_PROTO_INET, name.c_str(), rrclass, rrtype, (AvahiLookupFlags) 0,
+                                                                       dt_sd_avahi_impl::record_event, ref);
     return dt_sd_avahi_impl::start (ref, ref->records != nullptr, io);
 }
 
