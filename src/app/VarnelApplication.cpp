@@ -10,6 +10,12 @@
 #include "gui/widgets/XWidgetViewRegistration.h"
 #include "gui/views/XDeviceViewRegistration.h"
 #include "gui/toolkit/XLookAndFeels.h"
+#include "services/XLogger.h"
+#include "services/XUtility.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 VarnelApplication::VarnelApplication() = default;
 
@@ -26,6 +32,16 @@ void VarnelApplication::initialise (const juce::String&)
     // beside the window's making.
     textTables = std::make_unique<XTextTables::XBackgroundLoad>();
     fontScan = std::make_unique<XOutlineTypeface::XBackgroundScan>();
+
+    // Every path of the program goes through its windows: without a display there is nothing
+    // to show, and the start-up dialog would be placed on a screen that does not exist.
+    if (! XhasDisplay())
+    {
+        XreportNoDisplay();
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
 
     // The settings' start-up builds the look-and-feels through the GUI's step.
     XLookAndFeels::XinstallStartUpStep();
@@ -45,6 +61,26 @@ void VarnelApplication::initialise (const juce::String&)
 
     if (! arguments.isEmpty())
         anotherInstanceStarted (arguments.joinIntoString (" "));
+}
+
+bool VarnelApplication::XhasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+void VarnelApplication::XreportNoDisplay()
+{
+    const auto* variable = std::getenv ("DISPLAY");
+    // Without DISPLAY the window system tries the first display of this machine.
+    const auto display = variable != nullptr && *variable != 0
+                           ? "the display \"" + XLogger::XoutsideText (XUtility::XdecodeUTF8 (variable, std::strlen (variable))) + "\""
+                           : juce::String ("the display \":0.0\" (DISPLAY is not set)");
+    const auto text = juce::String (XAppConstants::C_applicationName) + " cannot open " + display
+                    + ": it shows its windows on a graphical desktop. Start it from one, or set DISPLAY to a display it may use.";
+
+    XLogger::Xlog (XLOG_ERROR, "VarnelApplication::initialise: " + text);
+    std::fprintf (stderr, "%s\n", text.toRawUTF8());
+    std::fflush (stderr);
 }
 
 void VarnelApplication::shutdown()

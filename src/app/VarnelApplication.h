@@ -32,6 +32,13 @@ public:
     ZidadidWindow* XgetMainWindow() const noexcept { return mainWindow.get(); }
 
 private:
+    /** Whether the window system has a screen to show windows on (false when no display
+        could be opened). */
+    static bool XhasDisplay();
+
+    /** Says on the standard error and in the log that no display could be opened, and which. */
+    static void XreportNoDisplay();
+
     static juce::File xresolveCandidate (const juce::String& candidate);
 
     std::unique_ptr<XTextTables::XBackgroundLoad> textTables;
