@@ -1,6 +1,7 @@
 #include "model/logic/LogicFixtures.h"
 
 #include "net/NetTestSupport.h"
+#include "net/XNetworkTimerManager.h"
 
 using namespace LogicFixtures;
 
@@ -135,18 +136,36 @@ TEST_F (XCTLNetworkBlocksTest, TCPClientConnectsOnSendAndReportsConnectingAndCon
     ASSERT_TRUE (open());
     EXPECT_EQ (pass(), juce::StringArray());
 
+    // The idle time below is counted by this test's ticks alone, not also by the network
+    // timer's own ticks while a wait pumps the messages.
+    XNetworkTimerManager::XunregisterTimerListener (client->XgetClient());
+
     EXPECT_EQ (pass ({ { in (0), bytesValue ("6869") } }), juce::StringArray ({ "9/255/0/0=6869", "9/255/0/2=1", "9/255/0/3=1" }));
     ASSERT_TRUE (waitUntil ([&] { return client->XgetQueuedCount() > 0; }));
     const auto answer = drain (*client);
     EXPECT_EQ (answer[0], "9/255/0/1=72653a6869") << answer.joinIntoString (",");
     EXPECT_TRUE (answer.contains ("9/255/0/2=0"));
 
-    // Disconnect when idle: the connection closes on the third tick without a send.
+    // Disconnect when idle: the connection closes on the third tick without a send at the
+    // earliest. Its reader holds it while polling for data, and a tick that finds it held does
+    // not count as idle, so the close may come a tick or more later: ticks go on until it does.
     client->XgetClient()->XtimerCallback();
     client->XgetClient()->XtimerCallback();
     EXPECT_EQ (pass(), juce::StringArray());
-    client->XgetClient()->XtimerCallback();
-    EXPECT_EQ (pass(), juce::StringArray ({ "9/255/0/3=0" }));
+
+    juce::StringArray closed;
+
+    for (const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+         closed.isEmpty() && juce::Time::getMillisecondCounter() < deadline;)
+    {
+        client->XgetClient()->XtimerCallback();
+        closed = pass();
+
+        if (closed.isEmpty())
+            juce::Thread::sleep (20);
+    }
+
+    EXPECT_EQ (closed, juce::StringArray ({ "9/255/0/3=0" }));
     EXPECT_EQ (peer.accepted.load(), 1);
 }
 
