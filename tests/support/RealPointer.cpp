@@ -142,7 +142,13 @@ juce::String RealPointer::drag (juce::Point<int> from, const std::function<juce:
                          return ! moved;
                      }, 10000)
         || ! moved || ! restsAtDrop())
-        return fail ("the target never heard the drag at the drop point");
+    {
+        // Let go where the target never heard it, the item could still drop on whatever lies
+        // there: as a hand does, it is taken back to where it was picked up first.
+        const auto under = whatIsUnder (at);
+        moveTo (from, 1000);
+        return fail (neverHeardAtDrop) + under;
+    }
 
     if (! release())
         return "the release was not heard";

@@ -29,6 +29,11 @@ public:
         follows in the text). */
     static constexpr const char* pressNotHeard = "the press was not heard";
 
+    /** How drag() fails when the target never heard the drag where it was to be dropped; the
+        item was taken back to where it was picked up before the button was let go (what lay
+        under the drop point follows in the text). */
+    static constexpr const char* neverHeardAtDrop = "the target never heard the drag at the drop point";
+
     RealPointer (const RealPointer&) = delete;
     RealPointer& operator= (const RealPointer&) = delete;
 

@@ -74,7 +74,10 @@ public:
         starts no drag until the button is released: nothing was dropped, so the drag is made
         again from where the leaf now is, as a hand would (seen on a loaded machine, once in a
         full run). So is a press the program never heard (seen once in a full run on a loaded
-        machine): the button is let go and the hand presses again. Any other failure is final. */
+        machine): the button is let go and the hand presses again; and a drag the target never
+        heard at the drop point (seen once in a full run on a loaded machine): the item is taken
+        back to the palette, let go there, and dragged again once that drag has ended. Any other
+        failure is final. */
     static juce::String dragSettledLeafOnto (XComponentSelectionDisplay& palette, const std::function<XTreeLeafItem*()>& findLeaf,
                                              XBaseEditor& editor, juce::Point<int> onEditor)
     {
@@ -84,8 +87,13 @@ public:
         {
             failed = dragSettledLeafOnceOnto (palette, findLeaf, editor, onEditor);
 
-            if (! failed.startsWith (RealPointer::neverStarted) && ! failed.startsWith (RealPointer::pressNotHeard))
+            if (! failed.startsWith (RealPointer::neverStarted) && ! failed.startsWith (RealPointer::pressNotHeard)
+                && ! failed.startsWith (RealPointer::neverHeardAtDrop))
                 return failed;
+
+            // A drag taken back ends, and lets its image go, before the next can start.
+            pumpUntil ([&palette] { return ! palette.isDragAndDropActive()
+                                           && ! juce::Desktop::getInstance().getAnimator().isAnimating(); });
         }
 
         return failed;
