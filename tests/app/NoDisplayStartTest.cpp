@@ -25,21 +25,23 @@ TEST (NoDisplayStart, SaysWhichDisplayFailedAndEndsWithAnErrorCode)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
 
-    // No X server listens on display 4711 (its socket would be /tmp/.X11-unix/X4711).
-    EXPECT_EXIT (
-        {
-            TestChild::limitTime (60);
-            ::setenv ("DISPLAY", ":4711", 1);
-            runProgramEntry();
-        },
-        ::testing::ExitedWithCode (1), "cannot open the display \":4711\": it shows its windows on a graphical desktop");
+    // No X server listens on display 4711 (its socket would be /tmp/.X11-unix/X4711); a name
+    // carrying a line break is told on one line.
+    struct Case { const char* display; const char* told; };
+    const Case cases[] = {
+        { ":4711", "cannot open the display \":4711\": it shows its windows on a graphical desktop" },
+        { ":4711\nforged line", "the display \":4711\\\\nforged line\"" },
+    };
 
-    // A display name carrying a line break is told on one line.
-    EXPECT_EXIT (
-        {
-            TestChild::limitTime (60);
-            ::setenv ("DISPLAY", ":4711\nforged line", 1);
-            runProgramEntry();
-        },
-        ::testing::ExitedWithCode (1), "the display \":4711\\\\nforged line\"");
+    for (const auto& c : cases)
+    {
+        EXPECT_EXIT (
+            {
+                TestChild::limitTime (60);
+                ::setenv ("DISPLAY", c.display, 1);
+                runProgramEntry();
+            },
+            ::testing::ExitedWithCode (1), c.told)
+            << c.display;
+    }
 }
