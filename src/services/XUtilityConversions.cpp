@@ -106,6 +106,27 @@ juce::String XUtility::XgetCurrentTimeStampUpToSecond()
 //==============================================================================
 int XUtility::XatoiText (const juce::String& text)
 {
+    // Numbers as the writers put them, an optional sign and ASCII digits, are read straight
+    // from the bytes; eighteen digits cannot overflow 64 bits. Any other text as before.
+    const auto* s = text.getCharPointer().getAddress();
+    const bool negative = (*s == '-');
+
+    if (*s == '-' || *s == '+')
+        ++s;
+
+    if (*s >= '0' && *s <= '9')
+    {
+        const auto* digits = s;
+        juce::uint64 value = 0;
+
+        for (; *s >= '0' && *s <= '9'; ++s)
+            value = value * 10 + (juce::uint64) (*s - '0');
+
+        if (s - digits <= 18)
+            return (int) juce::jlimit ((juce::int64) INT_MIN, (juce::int64) INT_MAX,
+                                       negative ? -(juce::int64) value : (juce::int64) value);
+    }
+
     return XUtilityConversionsDetail::atoiUpTo (text.getCharPointer(), nullptr);
 }
 

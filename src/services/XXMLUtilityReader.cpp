@@ -179,6 +179,20 @@ namespace XXMLUtilityDetail
         return juce::uint64 (1) << ((first * 7u + second) & 63u);
     }
 
+    /** Calls visit (name text, value) for each attribute of the element in order. */
+    template <typename Visit>
+    void walkAttributes (const juce::XmlElement& element, Visit&& visit)
+    {
+        for (int i = 0, n = element.getNumAttributes(); i < n; ++i)
+            visit (element.getAttributeName (i).toRawUTF8(), element.getAttributeValue (i));
+    }
+
+    /** Whether two names are the same text: the first character settles most others without
+        a call, and pooled names of equal text share one pointer. */
+    bool sameName (const char* a, const char* b) noexcept
+    {
+        return a[0] == b[0] && (a == b || a[0] == 0 || std::strcmp (a + 1, b + 1) == 0);
+    }
 }
 
 XXMLUtility::XAttributeReadScope::XAttributeReadScope (const juce::XmlElement* root)
@@ -238,16 +252,14 @@ void XXMLUtility::XforEachAttribute (const juce::XmlElement& element, const std:
     // Names are pooled, so a repeated name has the same text pointer; the first counts.
     std::vector<const char*> seen;
 
-    for (int i = 0, n = element.getNumAttributes(); i < n; ++i)
+    XXMLUtilityDetail::walkAttributes (element, [&seen, &visit] (const char* name, const juce::String& value)
     {
-        const auto* name = element.getAttributeName (i).toRawUTF8();
-
         if (std::find (seen.begin(), seen.end(), name) == seen.end())
         {
             seen.push_back (name);
-            visit (name, element.getAttributeValue (i));
+            visit (name, value);
         }
-    }
+    });
 }
 
 int XXMLUtility::XnumberAfterPrefix (const char* name, const char* prefix, int limit) noexcept
@@ -287,33 +299,30 @@ bool XXMLUtility::XAttributeReadScope::xindex (const juce::XmlElement* element)
 {
     using XXMLUtilityDetail::nameBit;
 
-    if (element != indexed)
+    if (element == indexed)
+        return true;
+
+    if (! std::binary_search (members.begin(), members.end(), element))
+        return false;
+
+    // Names are pooled, so a repeated name has the same text pointer; the first counts.
+    indexed = element;
+    attributes.clear();
+    cursor = 0;
+    presentNames = 0;
+
+    XXMLUtilityDetail::walkAttributes (*element, [this] (const char* text, const juce::String& value)
     {
-        if (! std::binary_search (members.begin(), members.end(), element))
-            return false;
+        const auto bit = nameBit (text);
+        const bool repeated = (presentNames & bit) != 0
+                           && std::any_of (attributes.begin(), attributes.end(), [text] (auto& a) { return a.name == text; });
 
-        // Names are pooled, so a repeated name has the same text pointer; the first counts.
-        indexed = element;
-        attributes.clear();
-        cursor = 0;
-        presentNames = 0;
-        const int count = element->getNumAttributes();
-
-        for (int i = 0; i < count; ++i)
+        if (! repeated)
         {
-            const auto& attributeName = element->getAttributeName (i);
-            const auto* text = attributeName.toRawUTF8();
-            const auto bit = nameBit (text);
-            const bool repeated = (presentNames & bit) != 0
-                               && std::any_of (attributes.begin(), attributes.end(), [text] (auto& a) { return a.name == text; });
-
-            if (! repeated)
-            {
-                attributes.push_back ({ text, &element->getAttributeValue (i) });
-                presentNames |= bit;
-            }
+            attributes.push_back ({ text, &value });
+            presentNames |= bit;
         }
-    }
+    });
 
     return true;
 }
@@ -322,7 +331,7 @@ bool XXMLUtility::XAttributeReadScope::xfind (const juce::XmlElement* element, j
 {
     using XXMLUtilityDetail::nameBit;
 
-    if (! xindex (element))
+    if (element != indexed && ! xindex (element))
         return false;
 
     // Most names asked for and absent are told by their first two characters alone.
@@ -336,18 +345,20 @@ bool XXMLUtility::XAttributeReadScope::xfind (const juce::XmlElement* element, j
 
     // Names are mostly read in the order they were written: the search starts after the last one found.
     const auto n = attributes.size();
-
-    for (size_t k = 0, i = cursor; k < n; ++k, i = (i + 1 == n ? 0 : i + 1))
+    const auto take = [this, n, &value] (size_t i)
     {
-        const auto& a = attributes[i];
+        cursor = i + 1 == n ? 0 : i + 1;
+        value = attributes[i].value;
+        return true;
+    };
 
-        if (a.name[0] == wanted[0] && (wanted[0] == 0 || std::strcmp (a.name + 1, wanted + 1) == 0))
-        {
-            cursor = i + 1 == n ? 0 : i + 1;
-            value = a.value;
-            return true;
-        }
-    }
+    for (size_t i = cursor; i < n; ++i)
+        if (XXMLUtilityDetail::sameName (attributes[i].name, wanted))
+            return take (i);
+
+    for (size_t i = 0; i < cursor; ++i)
+        if (XXMLUtilityDetail::sameName (attributes[i].name, wanted))
+            return take (i);
 
     value = nullptr;
     return true;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <tuple>
 
 namespace
@@ -124,6 +128,30 @@ TEST (XUtilityConversions, AtoiFollowsTheCLibrary)
 
     for (const auto& [text, value] : cases)
         EXPECT_EQ (XUtility::XatoiText (text), value) << text;
+}
+
+TEST (XUtilityConversions, AtoiReadsEveryFormAsTheWideReaderClampedTo32Bits)
+{
+    // Signs and blanks before, bodies around 32 bits and around the eighteen digits read
+    // straight from the bytes, and what may stop a number after it.
+    const char* befores[] = { "", "-", "+", " ", " -", "\t+", "--", "\xc3\xa9" };
+    const char* bodies[] = { "", "0", "7", "123456789", "999999999", "1234567890", "2147483647", "2147483648",
+                             "000000000012", "999999999999999999", "9999999999999999999", "99999999999999999999",
+                             "0000000000000000000000042" };
+    const char* afters[] = { "", "x", " 5", "\xc3\xa9", ".5", "-3" };
+
+    for (const auto* before : befores)
+    {
+        for (const auto* body : bodies)
+        {
+            for (const auto* after : afters)
+            {
+                const auto text = std::string (before) + body + after;
+                const auto wide = std::clamp (std::strtoll (text.c_str(), nullptr, 10), (long long) INT_MIN, (long long) INT_MAX);
+                EXPECT_EQ (XUtility::XatoiText (juce::String (juce::CharPointer_UTF8 (text.c_str()))), (int) wide) << text;
+            }
+        }
+    }
 }
 
 TEST (XUtilityConversions, NumberListsReadAsTheirTokensOneByOne)

@@ -394,6 +394,19 @@ TEST (XXMLReader, AReadScopeFindsWhatTheElementHolds)
 
     EXPECT_EQ (XXMLUtility::XreadInt (e, "DEF_ID"), 7);
     EXPECT_TRUE (XXMLUtility::XreadFlag (e, "ON"));
+
+    // Names given as the element's own pooled texts find the same, the first of a repeated one too.
+    for (int i = 0; i < e->getNumAttributes(); ++i)
+        EXPECT_EQ (XXMLUtility::XreadText (e, e->getAttributeName (i), "absent"), e->getStringAttribute (e->getAttributeName (i))) << i;
+
+    // A tree the framework built is indexed as well.
+    juce::XmlElement built ("b");
+    built.setAttribute ("A", 1);
+    built.setAttribute ("B", "two");
+    XXMLUtility::XAttributeReadScope own (&built);
+    EXPECT_EQ (XXMLUtility::XreadInt (&built, "A"), 1);
+    EXPECT_EQ (XXMLUtility::XreadText (&built, "B"), "two");
+    EXPECT_EQ (XXMLUtility::XreadText (&built, "C", "absent"), "absent");
 }
 
 TEST (XXMLReader, EachAttributeVisitedOnceInOrderInAndOutOfAReadScope)
