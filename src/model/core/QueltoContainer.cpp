@@ -11,6 +11,7 @@
 #include "model/core/XObjectIDTable.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
+#include "services/XSameClassCast.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
@@ -300,7 +301,10 @@ bool XBaseContainer::XaddChild (XBaseObject* child)
 
     if (nameRegistry != nullptr)
     {
-        if (auto* named = dynamic_cast<XNamedComponent*> (child))
+        // A load adds thousands of children of a few classes.
+        thread_local XClassRunCast<XNamedComponent, 4> asNamed;
+
+        if (auto* named = asNamed (child))
         {
             named->name = XobtainAvailableName (named->name);
             nameRegistry->XaddName (named->name);
@@ -565,10 +569,11 @@ void XBaseContainer::XreArrangeChildDisplayOrder()
 bool XBaseContainer::XreConnectChildComponentLinks()
 {
     bool result = true;
+    XClassRunCast<XConnectivityComponent, 4> asConnectivity;
 
     for (auto* child : children)
     {
-        auto* component = dynamic_cast<XConnectivityComponent*> (child);
+        auto* component = asConnectivity (child);
 
         if (component == nullptr)
             continue;

@@ -6,6 +6,7 @@
 #include "model/core/XLink.h"
 #include "model/core/XObjectFactory.h"
 #include "services/XLogger.h"
+#include "services/XSameClassCast.h"
 #include "services/XXMLUtility.h"
 
 const juce::String XConnectivityComponent::C_numInPointTag (" NUM_IN_IO=\"");
@@ -270,7 +271,10 @@ void XConnectivityComponent::xlogLoadedChanges (const juce::XmlElement* element,
 
 bool XConnectivityComponent::XsetNetworkChannelIndex (RUZ* point, int index)
 {
-    if (auto* network = dynamic_cast<XNetworkAudioPoint*> (point))
+    // Asked of every point of every component a load makes, mostly of the same few classes.
+    thread_local XClassRunCast<XNetworkAudioPoint, 4> asNetwork;
+
+    if (auto* network = asNetwork (point))
     {
         network->XsetNetworkChannelIndex (index);
         return true;

@@ -7,6 +7,7 @@
 #include "model/core/XDxfDocWriter.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
+#include "services/XSameClassCast.h"
 #include "services/XXMLUtility.h"
 
 const juce::String XLink::C_linkBehaviorTag (" B=\"");
@@ -449,6 +450,8 @@ bool XLink::XinitializeNewLink (QueltoLinkBehavior newBehavior, juce::uint16 new
 
 bool XLink::XreConnectLinks()
 {
+    // A load reconnects every link of a project, between components of a few classes.
+    thread_local XClassRunCast<XConnectivityComponent, 4> asConnectivity;
     auto* container = dynamic_cast<XBaseContainer*> (containerComponent);
 
     if (container == nullptr)
@@ -456,7 +459,7 @@ bool XLink::XreConnectLinks()
 
     if (sourceComponentID != 0)
     {
-        if (auto* source = dynamic_cast<XConnectivityComponent*> (container->XgetChildComponent (sourceComponentID)))
+        if (auto* source = asConnectivity (container->XgetChildComponent (sourceComponentID)))
         {
             if (sourceComponent != nullptr && sourceComponent != source)
                 XLogger::Xlog (XLOG_WARNING, "XLink::XreConnectLinks: Reconnecting with a different source object");
@@ -468,7 +471,7 @@ bool XLink::XreConnectLinks()
     if (destinationComponentID == 0)
         return true;
 
-    auto* destination = dynamic_cast<XConnectivityComponent*> (container->XgetChildComponent (destinationComponentID));
+    auto* destination = asConnectivity (container->XgetChildComponent (destinationComponentID));
 
     if (destination == nullptr)
         return true;

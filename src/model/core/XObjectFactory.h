@@ -2,6 +2,7 @@
 
 #include "model/core/QueltoBaseObject.h"
 #include "model/core/XObjectIDTable.h"
+#include "services/XSameClassCast.h"
 
 #include <functional>
 #include <map>
@@ -92,7 +93,10 @@ public:
         static_assert (std::is_base_of_v<XBaseObject, T>, "an owned object is held by an object class");
         std::unique_ptr<XBaseObject> object (XcreateObject (objectID, parent, data));
 
-        if (auto* wanted = dynamic_cast<T*> (object.get()))
+        // Loads and pastes make thousands of objects of a few classes each.
+        thread_local XClassRunCast<T, 4> asWanted;
+
+        if (auto* wanted = asWanted (object.get()))
         {
             object.release();
             return std::unique_ptr<T> (wanted);
