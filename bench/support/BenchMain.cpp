@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+#include <malloc.h>
+
 namespace
 {
     juce::JUCEApplicationBase* createNoApplication() { return nullptr; }
@@ -30,6 +32,12 @@ namespace
 // with the settings and the log in a scratch folder.
 int main (int argc, char** argv)
 {
+    // What a case frees stays in the process. Otherwise the allocator hands the top of the heap
+    // back to the system after a large free and the next iteration has every page mapped and
+    // cleared again, or not, depending on what ran before: a floor that frees a whole parsed
+    // tree between iterations measured 50 ms in one run and 76 ms in the next.
+    mallopt (M_TRIM_THRESHOLD, 1 << 30);
+
     juce::JUCEApplicationBase::createInstance = &createNoApplication;
     juce::ScopedJuceInitialiser_GUI juce;
 
