@@ -17,6 +17,28 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <dlfcn.h>
+
+namespace
+{
+    /** The window system library's handler of a broken connection (its display argument is
+        passed as an untyped pointer: the program does not include the library's headers). */
+    using DisplayLossHandler = int (*) (void*);
+
+    int endOnDisplayLoss (void*)
+    {
+        const juce::String text = juce::String (XAppConstants::C_applicationName)
+                                + " lost the connection to its display (the desktop session ended or the display went away) and ends.";
+        XLogger::Xlog (XLOG_ERROR, "VarnelApplication: " + text);
+        std::fprintf (stderr, "%s\n", text.toRawUTF8());
+        std::fflush (stderr);
+
+        // As the library would end the process, with the same code, but without the static
+        // destructors: they ran while the services' threads and objects were still alive.
+        std::_Exit (1);
+    }
+}
+
 VarnelApplication::VarnelApplication() = default;
 
 // Defined here, where the window's class is complete.
@@ -43,6 +65,8 @@ void VarnelApplication::initialise (const juce::String&)
         return;
     }
 
+    XendOnDisplayLoss();
+
     // The settings' start-up builds the look-and-feels through the GUI's step.
     XLookAndFeels::XinstallStartUpStep();
 
@@ -66,6 +90,22 @@ void VarnelApplication::initialise (const juce::String&)
 bool VarnelApplication::XhasDisplay()
 {
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+void VarnelApplication::XendOnDisplayLoss()
+{
+    // The library is the one the framework's window system loaded; it is only looked up here.
+    auto* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+
+    if (library == nullptr)
+        return;
+
+    using SetHandler = DisplayLossHandler (*) (DisplayLossHandler);
+
+    if (auto* setHandler = reinterpret_cast<SetHandler> (dlsym (library, "XSetIOErrorHandler")))
+        setHandler (endOnDisplayLoss);
+
+    dlclose (library);
 }
 
 void VarnelApplication::XreportNoDisplay()

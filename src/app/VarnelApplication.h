@@ -36,6 +36,13 @@ private:
         could be opened). */
     static bool XhasDisplay();
 
+    /** When the connection to the display breaks (the desktop session ended, a forwarded
+        display went away), the window system's library ends the process from inside whatever
+        call found it broken; its exit ran the static destructors while the services' threads
+        and objects were still alive, and the program crashed. The program now says so on the
+        standard error and in the log and ends with the library's exit code, skipping them. */
+    static void XendOnDisplayLoss();
+
     /** Says on the standard error and in the log that no display could be opened, and which. */
     static void XreportNoDisplay();
 
