@@ -25,13 +25,19 @@ namespace
         passed as an untyped pointer: the program does not include the library's headers). */
     using DisplayLossHandler = int (*) (void*);
 
-    int endOnDisplayLoss (void*)
+    /** A line for the person who started the program, where no window can show it: on the
+        standard error, and in the log. */
+    void tellWithoutWindow (const juce::String& text)
     {
-        const juce::String text = juce::String (XAppConstants::C_applicationName)
-                                + " lost the connection to its display (the desktop session ended or the display went away) and ends.";
         XLogger::Xlog (XLOG_ERROR, "VarnelApplication: " + text);
         std::fprintf (stderr, "%s\n", text.toRawUTF8());
         std::fflush (stderr);
+    }
+
+    int endOnDisplayLoss (void*)
+    {
+        tellWithoutWindow (juce::String (XAppConstants::C_applicationName)
+                           + " lost the connection to its display (the desktop session ended or the display went away) and ends.");
 
         // As the library would end the process, with the same code, but without the static
         // destructors: they ran while the services' threads and objects were still alive.
@@ -118,9 +124,7 @@ void VarnelApplication::XreportNoDisplay()
     const auto text = juce::String (XAppConstants::C_applicationName) + " cannot open " + display
                     + ": it shows its windows on a graphical desktop. Start it from one, or set DISPLAY to a display it may use.";
 
-    XLogger::Xlog (XLOG_ERROR, "VarnelApplication::initialise: " + text);
-    std::fprintf (stderr, "%s\n", text.toRawUTF8());
-    std::fflush (stderr);
+    tellWithoutWindow (text);
 }
 
 void VarnelApplication::shutdown()

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppFixtures.h"
+#include "support/TestBrowser.h"
 #include "support/TestChild.h"
 
 #include <cstdlib>
@@ -10,42 +11,38 @@
 namespace
 {
     /** An X server of the case's own, so that the case can take it away from the program
-        without touching the display the other tests use. */
+        without touching the display the other tests use. It picks its display number itself
+        and writes it to a pipe. */
     class OwnDisplay
     {
     public:
         OwnDisplay()
         {
-            // A display number no other server holds: its lock file and socket are absent.
-            for (int number = 300 + (int) (::getpid() % 400); number < 1000 && name.isEmpty(); ++number)
-            {
-                const auto n = juce::String (number);
+            int ends[2];
 
-                if (juce::File ("/tmp/.X" + n + "-lock").exists() || juce::File ("/tmp/.X11-unix/X" + n).exists())
-                    continue;
+            if (::pipe (ends) != 0)
+                return;
 
-                if (! server.start (juce::StringArray { "Xvfb", ":" + n, "-screen", "0", "1280x800x24", "-nolisten", "tcp" }, 0))
-                    return;
+            server.start ({ "Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp" },
+                          log.child ("xvfb.log"), { { 3, ends[1] } });
+            ::close (ends[1]);
 
-                const juce::File socket ("/tmp/.X11-unix/X" + n);
+            char text[16] = {};
+            const auto length = ::read (ends[0], text, sizeof (text) - 1);
+            ::close (ends[0]);
 
-                for (int wait = 0; wait < 200 && ! socket.exists() && server.isRunning(); ++wait)
-                    juce::Thread::sleep (25);
-
-                if (socket.exists())
-                    name = ":" + n;
-                else
-                    server.kill();
-            }
+            if (length > 0 && server.isRunning())
+                name = ":" + juce::String (text).trim();
         }
 
-        /** The server ends at once, as it does when a desktop session ends. */
-        void takeAway() { server.kill(); }
+        /** The server ends, as it does when a desktop session ends. */
+        void takeAway() { server.stop(); }
 
         juce::String name;
 
     private:
-        juce::ChildProcess server;
+        ScopedTestFolder log;
+        TestBackgroundProcess server;
     };
 }
 
