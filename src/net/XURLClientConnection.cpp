@@ -61,19 +61,24 @@ bool XURLClientConnection::XqueueRequest (const juce::String& URL, bool isGet, c
             pending.push_back ({ URL, true, {}, {}, {} });
         else
             pending.push_back ({ URL, false, command, headers, body });
-    }
 
-    // A thread that is just ending after an empty queue is waited for and started again.
-    if (isThreadRunning())
-    {
-        const juce::ScopedLock lock (requestLock);
-
+        // The thread serves the queue until it finds it empty. Marked running here, before it
+        // starts, so that a request queued while it is starting leaves it alone: stopping it
+        // then could cut the transfer it has just begun and report an empty reply.
         if (running)
             return true;
+
+        running = true;
     }
 
-    XNetworkUtility::XstopThread (*this, 10000);
-    startThread();
+    // A thread that has just ended its run after an empty queue is waited for, then started again.
+    if (! XNetworkUtility::XstopThread (*this, 10000) || ! startThread())
+    {
+        // Left queued: the next request tries to start the thread again.
+        const juce::ScopedLock lock (requestLock);
+        running = false;
+    }
+
     return true;
 }
 
@@ -147,11 +152,6 @@ bool XURLClientConnection::XparseReplyJSON (const juce::MemoryBlock& reply, juce
 
 void XURLClientConnection::run()
 {
-    {
-        const juce::ScopedLock lock (requestLock);
-        running = true;
-    }
-
     while (! threadShouldExit())
     {
         PendingRequest request;

@@ -379,3 +379,47 @@ TEST_F (XURLCurlClientConnectionTest, BackgroundQueueRefusesAURLWhileItIsBeingFe
     ASSERT_TRUE (waitUntil ([&] { return recorder.results().size() == 2; }, 10000));
     EXPECT_EQ (requests, 2);
 }
+
+// A request queued while the thread is still starting leaves the thread alone: it neither waits
+// for it nor stops it (stopped, the thread cut the transfer it had just begun and reported that
+// request as completed with an empty reply). The thread's start is held here until both are queued.
+TEST_F (XURLCurlClientConnectionTest, BackgroundQueueLeavesAStartingThreadAlone)
+{
+    using namespace XURLCurlClientConnectionTestDetail;
+
+    struct HeldStartConnection : XURLClientConnection
+    {
+        ~HeldStartConnection() override
+        {
+            go.signal();
+            XNetworkUtility::XstopThread (*this, 10000);
+        }
+
+        void run() override
+        {
+            go.wait (10000);
+            XURLClientConnection::run();
+        }
+
+        juce::WaitableEvent go;
+    };
+
+    TestHTTPServer server ("http");
+    server.scheme = "http";
+    ASSERT_GT (server.port, 0);
+
+    StreamRecorder recorder;
+    HeldStartConnection client;
+    client.clientID = 5;
+    client.XaddListener (&recorder);
+
+    ASSERT_TRUE (client.XqueueRequest (server.url ("/status/200"), true, {}, {}, {}));
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (client.XqueueRequest (server.url ("/json"), true, {}, {}, {}));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 5000.0) << "the second request waited for the thread";
+
+    client.go.signal();
+    ASSERT_TRUE (waitUntil ([&] { return recorder.results().size() == 2; }, 10000));
+    EXPECT_EQ (recorder.results(), (std::vector<std::string> { "5 GET 200 text /200 page 200",
+                                                               "5 GET 200 json /json {\"value\": 7, \"name\": \"unit\"}" }));
+}
