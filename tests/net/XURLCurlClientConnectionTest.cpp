@@ -248,7 +248,7 @@ TEST_F (XURLCurlClientConnectionTest, StreamsDeliverEventsAndTimeOutsDoNotBlockO
     juce::Thread::sleep (100);
     const auto start = juce::Time::getMillisecondCounter();
     EXPECT_EQ (other.XsendURLRequest (server.url ("/status/200"), "GET", {}, {}, status), "page 200");
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 600u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1500u) << "the other request waited for the slow one (3 s)";
     waiter.join();
     EXPECT_EQ (hangingStatus, 400);
     EXPECT_LT (hangingTook, 2500u);

@@ -404,7 +404,7 @@ TEST_F (XLuaDeviceDriverManagerTest, MessageThreadNeverWaitsForASleepingDriver)
     const auto ticksBefore = ticker->XgetZidadidLog().length();
     const auto pumpBegin = juce::Time::getMillisecondCounterHiRes();
     pumpUntil ([] { return false; }, 200);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - pumpBegin, 400.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - pumpBegin, 1000.0) << "the message loop waited for the sleeping driver (about 1.8 s)";
     EXPECT_EQ (ticker->XgetZidadidLog().length(), ticksBefore);
 
     // Waiting for the driver would take the rest of its 2 s sleep (about 1.8 s); a loaded
