@@ -250,7 +250,14 @@ namespace XTCPClientTestDetail
 
                     auto remaining = (int) received;
 
-                    for (auto* header = reinterpret_cast<nlmsghdr*> (buffer); NLMSG_OK (header, remaining);
+                    // What NLMSG_OK checks, with the signs of both sides alike.
+                    const auto whole = [&] (const nlmsghdr* h)
+                    {
+                        return remaining >= (int) sizeof (nlmsghdr) && h->nlmsg_len >= sizeof (nlmsghdr)
+                               && h->nlmsg_len <= (unsigned int) remaining;
+                    };
+
+                    for (auto* header = reinterpret_cast<nlmsghdr*> (buffer); whole (header);
                          header = NLMSG_NEXT (header, remaining))
                     {
                         if (header->nlmsg_type == NLMSG_DONE || header->nlmsg_type == NLMSG_ERROR)
