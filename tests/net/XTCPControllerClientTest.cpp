@@ -222,10 +222,12 @@ TEST_F (XTCPControllerClientTest, GenericClientCutsByItsDescriptionAndSendsStart
     EXPECT_FALSE (pool.XsendMessage ("127.0.0.1", device.peer.port, &other, false, "x", 1));
     EXPECT_EQ (logCount ("XTCPGenericClient->xgetConnection: Detected a different protocol for connection. Abort!"), 1);
 
-    // After a release, sends fail until the tick; then a new connection gets the start-up messages again.
+    // After a release, sends fail until a tick removes the connection; then a new connection gets
+    // the start-up messages again. The tick never removes a connection in use, and the reader
+    // holds it for each read: a tick that meets the reader mid-read leaves it to the next.
     pool.XreleaseConnection ("127.0.0.1", device.peer.port, &framing);
     EXPECT_FALSE (pool.XsendMessage ("127.0.0.1", device.peer.port, &framing, false, "x", 1));
-    pool.XtimerCallback();
+    ASSERT_TRUE (waitUntil ([&] { pool.XtimerCallback(); return pool.XgetConnectionCount() == 0; }));
     EXPECT_TRUE (pool.XsendStartupMessage ("127.0.0.1", device.peer.port, &framing, false, messages, lengths, pauses));
     EXPECT_TRUE (waitUntil ([&] { return device.peer.accepted == 2; }));
 
