@@ -30,6 +30,26 @@ namespace XTCPControllerClientTestDetail
         std::vector<std::string> messages;
         TestTCPPeer peer;
     };
+
+    /** Ticks the pool until it holds no connection, at most `ticks` times, 30 ms apart; the ticks
+        used, or -1. The reader of a connection holds it for each read, and a tick that finds it
+        held neither counts it idle nor removes it: a close can come a tick later than the idle
+        time-out or the release alone says. */
+    template <typename Pool>
+    int ticksUntilEmpty (Pool& pool, int ticks)
+    {
+        for (int used = 1; used <= ticks; ++used)
+        {
+            pool.XtimerCallback();
+
+            if (pool.XgetConnectionCount() == 0)
+                return used;
+
+            juce::Thread::sleep (30);
+        }
+
+        return -1;
+    }
 }
 
 using XTCPControllerClientTest = NetFixture;
@@ -70,12 +90,12 @@ TEST_F (XTCPControllerClientTest, ControllerPoolDeliversChunksToItsListenersLast
     EXPECT_EQ (block.lastIP, "127.0.0.1");
     EXPECT_EQ (block.lastPort, device.peer.port);
 
-    // Idle closing at the third tick after the last send (2000 ms time-out).
+    // Idle closing at the third tick after the last send (2000 ms time-out), a tick later for
+    // each tick that meets the reader mid-read.
     for (int i = 0; i < 2; ++i)
         pool.XtimerCallback();
     EXPECT_EQ (pool.XgetConnectionCount(), 1);
-    pool.XtimerCallback();
-    EXPECT_EQ (pool.XgetConnectionCount(), 0);
+    EXPECT_NE (ticksUntilEmpty (pool, 4), -1);
     EXPECT_FALSE (pool.XisConnected ("127.0.0.1", device.peer.port, true));
 
     pool.XmarkAllConnectionsInactive();
@@ -104,12 +124,12 @@ TEST_F (XTCPControllerClientTest, LuaClientReconnectsAfterItsIdleTimeoutAndRefus
     EXPECT_EQ (driver.snapshot()[0], "4:echo one");
     EXPECT_TRUE (client.XisConnected());
 
-    // 5000 ms: the connection goes at the sixth tick without a send.
+    // 5000 ms: the connection goes at the sixth tick without a send (or a tick later for each
+    // tick that meets the reader mid-read).
     for (int tick = 0; tick < 5; ++tick)
         client.XtimerCallback();
     EXPECT_EQ (client.XgetConnectionCount(), 1);
-    client.XtimerCallback();
-    EXPECT_EQ (client.XgetConnectionCount(), 0);
+    EXPECT_NE (ticksUntilEmpty (client, 4), -1);
 
     EXPECT_TRUE (client.XsendMessage ("two", 3));
     EXPECT_TRUE (waitUntil ([&] { return device.peer.accepted == 2; }));
@@ -222,12 +242,11 @@ TEST_F (XTCPControllerClientTest, GenericClientCutsByItsDescriptionAndSendsStart
     EXPECT_FALSE (pool.XsendMessage ("127.0.0.1", device.peer.port, &other, false, "x", 1));
     EXPECT_EQ (logCount ("XTCPGenericClient->xgetConnection: Detected a different protocol for connection. Abort!"), 1);
 
-    // After a release, sends fail until a tick removes the connection; then a new connection gets
-    // the start-up messages again. The tick never removes a connection in use, and the reader
-    // holds it for each read: a tick that meets the reader mid-read leaves it to the next.
+    // After a release, sends fail until a tick removes the connection (the first that does not
+    // meet the reader mid-read); then a new connection gets the start-up messages again.
     pool.XreleaseConnection ("127.0.0.1", device.peer.port, &framing);
     EXPECT_FALSE (pool.XsendMessage ("127.0.0.1", device.peer.port, &framing, false, "x", 1));
-    ASSERT_TRUE (waitUntil ([&] { pool.XtimerCallback(); return pool.XgetConnectionCount() == 0; }));
+    ASSERT_NE (ticksUntilEmpty (pool, 4), -1);
     EXPECT_TRUE (pool.XsendStartupMessage ("127.0.0.1", device.peer.port, &framing, false, messages, lengths, pauses));
     EXPECT_TRUE (waitUntil ([&] { return device.peer.accepted == 2; }));
 
