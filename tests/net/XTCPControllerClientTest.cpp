@@ -31,10 +31,11 @@ namespace XTCPControllerClientTestDetail
         TestTCPPeer peer;
     };
 
-    /** Ticks the pool until it holds no connection, at most `ticks` times, 30 ms apart; the ticks
+    /** Ticks the pool until it holds no connection, at most `ticks` times, 45 ms apart; the ticks
         used, or -1. The reader of a connection holds it for each read, and a tick that finds it
         held neither counts it idle nor removes it: a close can come a tick later than the idle
-        time-out or the release alone says. */
+        time-out or the release alone says. The spacing is no multiple of the reader's 60 ms
+        cycle, so successive ticks meet it at different points. */
     template <typename Pool>
     int ticksUntilEmpty (Pool& pool, int ticks)
     {
@@ -45,7 +46,7 @@ namespace XTCPControllerClientTestDetail
             if (pool.XgetConnectionCount() == 0)
                 return used;
 
-            juce::Thread::sleep (30);
+            juce::Thread::sleep (45);
         }
 
         return -1;
