@@ -10,6 +10,7 @@ namespace XURLCurlClientConnectionTestDetail
     {
     public:
         TestHTTPServer (const juce::String& mode, const juce::File& certificate = {}, const juce::File& key = {})
+            : scheme (mode)
         {
             juce::StringArray arguments { "/usr/bin/python3", "-u",
                                           testDataFolder().getChildFile ("net/http_test_server.py").getFullPathName(), mode };
@@ -36,7 +37,8 @@ namespace XURLCurlClientConnectionTestDetail
             return scheme + "://127.0.0.1:" + juce::String (port) + path;
         }
 
-        juce::String scheme = "https";
+        /** The mode the server speaks: "http" or "https". */
+        const juce::String scheme;
         int port = 0;
 
     private:
@@ -258,7 +260,6 @@ TEST_F (XURLCurlClientConnectionTest, BackgroundQueueReportsEachRequestOnce)
 {
     using namespace XURLCurlClientConnectionTestDetail;
     TestHTTPServer server ("http");
-    server.scheme = "http";
     ASSERT_GT (server.port, 0);
 
     StreamRecorder recorder;
@@ -295,7 +296,6 @@ TEST_F (XURLCurlClientConnectionTest, BackgroundQueueKeysRequestsByTheirWholeURL
 {
     using namespace XURLCurlClientConnectionTestDetail;
     TestHTTPServer server ("http");
-    server.scheme = "http";
     ASSERT_GT (server.port, 0);
 
     std::string word, complement;
@@ -405,7 +405,6 @@ TEST_F (XURLCurlClientConnectionTest, BackgroundQueueLeavesAStartingThreadAlone)
     };
 
     TestHTTPServer server ("http");
-    server.scheme = "http";
     ASSERT_GT (server.port, 0);
 
     StreamRecorder recorder;
