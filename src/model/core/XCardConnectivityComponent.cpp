@@ -154,22 +154,22 @@ void XCardConnectivityComponent::xreGenerateIOOptionCardObject()
 
     auto generate = [this] (const juce::String& cardName, std::unique_ptr<XDeviceIOCard>& card, juce::int32* range, const char* what)
     {
-        if (cardName.isEmpty() || card != nullptr)
-            return;
-
-        if (auto* cardDefinition = xfindCardDefinition (cardName))
+        if (cardName.isNotEmpty() && card == nullptr)
         {
-            if (auto created = xcreateCard (cardDefinition))
-            {
-                card = std::move (created);
-                range[0] = card->cardDefinition != nullptr ? card->cardDefinition->MIN_NUM_OF_POINTS : 0;
-                range[1] = card->cardDefinition != nullptr ? card->cardDefinition->NUM_OF_POINTS : 0;
-            }
+            if (auto* cardDefinition = xfindCardDefinition (cardName))
+                card = xcreateCard (cardDefinition);
+            else
+                XLogger::Xlog (XLOG_ERROR, juce::String ("XCardConnectivityComponent::xreGenerateIOOptionCardObject: Unknown ") + what
+                                               + " option card definition :" + cardName);
         }
-        else
+
+        // The range is the fitted card's, whether it was made now or earlier: a load runs this
+        // again over the cards the initialisation made, and a zero range would clamp the point
+        // count read from the file to 0, which gives the device all of the card's points.
+        if (card != nullptr && card->cardDefinition != nullptr)
         {
-            XLogger::Xlog (XLOG_ERROR, juce::String ("XCardConnectivityComponent::xreGenerateIOOptionCardObject: Unknown ") + what
-                                           + " option card definition :" + cardName);
+            range[0] = card->cardDefinition->MIN_NUM_OF_POINTS;
+            range[1] = card->cardDefinition->NUM_OF_POINTS;
         }
     };
 

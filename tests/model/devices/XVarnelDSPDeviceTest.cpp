@@ -136,6 +136,48 @@ TEST_F (XVarnelDSPDeviceTest, ANewDeviceHasItsSchematicWithTheDefaultCardModules
     EXPECT_TRUE (hardware == nullptr && system == nullptr && cpu == nullptr);
 }
 
+TEST_F (XVarnelDSPDeviceTest, TheCardPointCountsAndPointsComeBackFromTheFile)
+{
+    // A wall plate's Dante and network cards are fitted by its model when it is made; their
+    // point counts must survive the file, and with them every point (a cable keeps its
+    // point's position in the list).
+    auto project = make<XProjectContainer> (130001);
+    auto* plate = placeDevice<XVarnelQVTIODevice> (*project, qvtID, "Plate");
+    ASSERT_NE (plate, nullptr);
+    ASSERT_TRUE (plate->XreConstructIOPointsFromDefinition());
+
+    // The Dante count as the property sheet sets it; the network cards have a fixed count.
+    juce::var eight (8);
+    EXPECT_TRUE (plate->XupdatePropertyAttributes (184, eight));
+
+    const auto points = [] (XVarnelDSPDevice& d)
+    {
+        juce::StringArray list;
+
+        for (auto* lists : { &d.inputPoints, &d.outputPoints })
+            for (auto* point : *lists)
+                list.add (point != nullptr ? juce::String (point->objectID) + " " + point->baseLabel : "null");
+
+        return list.joinIntoString ("|");
+    };
+
+    EXPECT_EQ (plate->dantePointCount, 8);
+    EXPECT_EQ (plate->networkLogicPointCount, 16);
+    EXPECT_EQ (plate->networkControlPointCount, 16);
+    const auto before = points (*plate);
+
+    auto reloaded = writeAndReload<XVarnelDSPDevice> (*plate, qvtID);
+    ASSERT_NE (reloaded, nullptr);
+    EXPECT_EQ (reloaded->dantePointCount, 8);
+    EXPECT_EQ (reloaded->networkLogicPointCount, 16);
+    EXPECT_EQ (reloaded->networkControlPointCount, 16);
+    EXPECT_EQ (points (*reloaded), before);
+
+    // Saved again, the counts are written again.
+    const auto again = elementText (*reloaded);
+    EXPECT_TRUE (again.contains (" DANTE_NUM_PTS=\"8\" NET_LOGIC_NUM_PTS=\"16\" NET_CONTROL_NUM_PTS=\"16\"")) << again;
+}
+
 TEST_F (XVarnelDSPDeviceTest, TheProjectOptionsStayWithOneDevice)
 {
     auto project = make<XProjectContainer> (130001);
