@@ -77,7 +77,7 @@ XProjectContainer::~XProjectContainer()
 
 bool XProjectContainer::XallowComponentPaste (unsigned int pasteTargetMask)
 {
-    return (pasteTargetMask & 1u) != 0;
+    return (pasteTargetMask & C_pasteBit) != 0;
 }
 
 void XProjectContainer::XgetProjectFrameTexts (juce::String& company, juce::String& address, juce::String& writer) const

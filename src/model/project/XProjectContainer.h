@@ -38,6 +38,10 @@ public:
 
     bool XallowComponentPaste (unsigned int pasteTargetMask) override;
 
+    /** The paste-target bit of the project document: set by the components that may be pasted
+        into a project (system components, controllers and wall controllers). */
+    static constexpr juce::uint32 C_pasteBit = 1;
+
     /** Components and devices only: the project's documents are read by their own elements,
         so a document (or another project) among the components would not come back. */
     bool XacceptsChildObjectID (QueltoObjectID objectID) const override;

@@ -3,6 +3,7 @@
 #include "definitions/QueltoObjectDefinition.h"
 #include "model/core/RUZ.h"
 #include "model/core/XDxfDocWriter.h"
+#include "model/project/XProjectContainer.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
 #include "services/XXMLUtility.h"
@@ -14,7 +15,7 @@ void XSystemComponent::XobjectInitialize()
     allowedOutputTags = RUZ::C_SystemAllowedOutputIO;
     allowedInOutTags = RUZ::C_SystemAllowedInputOutputIO;
     allowedTagCount = 11;
-    pasteTargetMask |= C_projectPasteBit;
+    pasteTargetMask |= XProjectContainer::C_pasteBit;
 }
 
 bool XSystemComponent::XloadXMLAttribute (juce::XmlElement* element)

@@ -22,7 +22,4 @@ public:
 
     /** The picture of the component's definition; empty without a system component definition. */
     juce::String XgetPictureName() const;
-
-    /** The paste-target bit of the project document. */
-    static constexpr juce::uint32 C_projectPasteBit = 1;
 };

@@ -10,6 +10,7 @@ namespace
     constexpr QueltoObjectID speakerID = 70001;       // a system component
     constexpr QueltoObjectID controllerID = 701012;   // a Varnel device without option cards
     constexpr QueltoObjectID pelorandDSPID = 700800;  // neither option cards nor templates
+    constexpr QueltoObjectID wallControllerID = 701021;
 
     /** A DSP device that answers a preset recall as told and counts the calls. */
     class PresetAnsweringDevice : public XVarnelDSPDevice
@@ -150,6 +151,43 @@ TEST_F (XProjectEditorTest, ADroppedDeviceGetsItsChildrenOnceAndAPastedOneKeepsI
     EXPECT_EQ (static_cast<XBaseContainer*> (pasted)->children.size(), childCount);
     ASSERT_EQ (schematicOf (*pasted), schematic);
     EXPECT_EQ (countModules (*schematic, gainModuleID), modules);
+}
+
+TEST_F (XProjectEditorTest, ControllersPasteIntoTheProjectAndDSPDevicesAreRefused)
+{
+    // Copied and pasted as the user does (select, copy, paste): a controller and a wall
+    // controller come back as a second device each; a DSP device is refused with the notice.
+    struct Case { QueltoObjectID id; bool pasted; };
+    const Case cases[] = { { controllerID, true }, { wallControllerID, true }, { varnelDSPID, false } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto* original = dropDefinition (QUELTO_DRAG_DEVICE, c.id, { 400, 300 });
+        ASSERT_NE (original, nullptr);
+        boxes.requests.clear();
+        const auto before = project->children.size();
+
+        editor->XguiComponentSingleSelectRequestHandler (editor->XgetChildComponent (original->componentID));
+        editor->XcopySelectedDataModelComponents();
+        editor->XpasteSelectedDataModelComponents();
+
+        if (! c.pasted)
+        {
+            EXPECT_EQ (project->children.size(), before);
+            EXPECT_EQ (boxes.messages(), juce::StringArray ("Some components cannot be pasted into this container. Please try again."));
+            continue;
+        }
+
+        ASSERT_EQ (project->children.size(), before + 1);
+        auto* copy = dynamic_cast<XVarnelBaseDevice*> (project->children.getLast());
+        ASSERT_NE (copy, nullptr);
+        EXPECT_NE (copy, original);
+        EXPECT_EQ (copy->objectID, c.id);
+        EXPECT_NE (copy->componentID, original->componentID);
+        EXPECT_EQ (static_cast<XBaseContainer*> (copy)->children.size(), static_cast<XBaseContainer*> (dynamic_cast<XVarnelBaseDevice*> (original))->children.size());
+        EXPECT_TRUE (boxes.messages().isEmpty()) << boxes.messages().joinIntoString ("\n");
+    }
 }
 
 TEST_F (XProjectEditorTest, ComponentsOverhangingThePageArePulledBackAndRefusalsAreNotKept)
