@@ -171,9 +171,6 @@ public:
     juce::Component* menuBarComponent = nullptr;                 // not owned
     juce::Colour mainCanvasColour; // transparent until the GUI constants are set up
 
-    /** The folder the file choosers start in; the chosen file's folder afterwards. */
-    juce::File lastUsedFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-
     /** Whether stage 2 started the online side (services, managers, Dante), which the
         destructor then stops. */
     bool servicesStarted = false;

@@ -69,10 +69,12 @@ bool Zudazev::xsaveAsProject()
 
     juce::File file;
 
-    if (! XMessageBox::XbrowseForFileToSave (XLiteral::XgetLiteral (saveChooserRow), lastUsedFolder, projectPattern, true, file))
+    auto& folder = XSystemSetting::C_Singleton.browseFolder;
+
+    if (! XMessageBox::XbrowseForFileToSave (XLiteral::XgetLiteral (saveChooserRow), folder, projectPattern, true, file))
         return false;
 
-    lastUsedFolder = file.getParentDirectory();
+    folder = file.getParentDirectory();
 
     // The new name and ID stay even when the save then fails.
     projectContainer->XsetName (file.getFileNameWithoutExtension());
@@ -197,10 +199,12 @@ void Zudazev::xopenProject()
 
     juce::File file;
 
-    if (! XMessageBox::XbrowseForFileToOpen (XLiteral::XgetLiteral (openChooserRow), lastUsedFolder, projectPattern, file))
+    auto& folder = XSystemSetting::C_Singleton.browseFolder;
+
+    if (! XMessageBox::XbrowseForFileToOpen (XLiteral::XgetLiteral (openChooserRow), folder, projectPattern, file))
         return;
 
-    lastUsedFolder = file.getParentDirectory();
+    folder = file.getParentDirectory();
     auto path = file.getFullPathName();
     xopenProject (path);
 }

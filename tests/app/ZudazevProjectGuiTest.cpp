@@ -87,7 +87,11 @@ TEST (ZudazevProjectGui, AHandedOverProjectOpensAndIsSavedUnderANewNameFromTheFi
     EXPECT_TRUE (near (pixelOf (*strip, *controller.projectViewButton), juce::Colours::grey, 40));
     EXPECT_TRUE (near (pixelOf (*strip, *controller.networkViewButton), juce::Colours::lightgrey, 40));
 
-    // File, then "Save Project As", with the mouse; the chooser is given a new file.
+    // File, then "Save Project As", with the mouse; the chooser is given a new file. It starts
+    // in the folder the last chooser of any kind was left in (here the heartbeat log's).
+    const auto logs = started.work.child ("logs");
+    ASSERT_TRUE (logs.createDirectory());
+    XSystemSetting::C_Singleton.browseFolder = logs;
     const auto saved = started.work.child ("Foyer.pjxml");
     started.boxes.answer (1, saved.getFullPathName());
     AppFixtures::Mouse mouse;
@@ -111,6 +115,8 @@ TEST (ZudazevProjectGui, AHandedOverProjectOpensAndIsSavedUnderANewNameFromTheFi
     EXPECT_EQ (chooser.kind, XMessageBoxRequest::Kind::saveFile);
     EXPECT_EQ (chooser.pattern, "*.pjxml");
     EXPECT_EQ (chooser.title, XLiteral::XgetLiteral (5));
+    EXPECT_EQ (chooser.startFolder, logs);
+    EXPECT_EQ (XSystemSetting::C_Singleton.browseFolder, saved.getParentDirectory());
 
     // An independent reader takes the file.
     juce::ChildProcess xmllint;
