@@ -38,7 +38,9 @@ Zudazev::Zudazev()
     // Writing to a socket the peer closed must report an error, not end the program.
     std::signal (SIGPIPE, SIG_IGN);
 
-    XOem::C_CurrentOEM = (QueltoOemID) 1;
+    // This build is the ZYB edition: its row of the edition tables gives the product title,
+    // logo and labels, and its files carry its index.
+    XOem::C_CurrentOEM = QUELTO_OEM_ZYB;
     XSystemSetting::XinitializeApplication();
 
     // Read after the settings file: the region is fixed for this edition (not saved by this).

@@ -45,7 +45,7 @@ namespace
     {
         file.replaceWithText ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QUELTO>\n"
                               "  <QUELTO_HEADER XML_TYPE=\"4\" XML_ZIDADID_APP=\"VarnelZidadid\" XML_APP_VERSION=\""
-                              + juce::String (XSystemSetting::C_programVersion) + "\" XML_OEM_ID=\"1\"></QUELTO_HEADER>\n"
+                              + juce::String (XSystemSetting::C_programVersion) + "\" XML_OEM_ID=\"9\"></QUELTO_HEADER>\n"
                               "  <PROJECT DEF_ID=\"130001\" NAME=\"hall\" PROJECT_ID=\"fixture-id\"/>\n</QUELTO>\n");
         return file;
     }

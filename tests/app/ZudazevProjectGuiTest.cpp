@@ -21,7 +21,7 @@ namespace
     {
         const juce::String text = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QUELTO>\n"
                                   "  <QUELTO_HEADER XML_TYPE=\"4\" XML_ZIDADID_APP=\"VarnelZidadid\" XML_APP_VERSION=\""
-                                + juce::String (XSystemSetting::C_programVersion) + "\" XML_OEM_ID=\"1\"></QUELTO_HEADER>\n"
+                                + juce::String (XSystemSetting::C_programVersion) + "\" XML_OEM_ID=\"9\"></QUELTO_HEADER>\n"
                                   "  <PROJECT DEF_ID=\"130001\" NAME=\"hall\" PROJECT_ID=\"fixture-id\" COMPANY_NAME=\"Acme &amp; Sons\""
                                   " AUTHOR=\"R. Vale\" DESC=\"Main hall\"/>\n</QUELTO>\n";
         file.replaceWithText (text);
@@ -128,6 +128,7 @@ TEST (ZudazevProjectGui, AHandedOverProjectOpensAndIsSavedUnderANewNameFromTheFi
     auto before = projectAttributes (fixture);
     auto after = projectAttributes (saved);
     EXPECT_EQ (after["NAME"], "Foyer");
+    EXPECT_TRUE (saved.loadFileAsString().contains ("XML_OEM_ID=\"9\"")) << "the edition of this build";
     EXPECT_NE (after["PROJECT_ID"], "fixture-id");
     EXPECT_TRUE (after["PROJECT_ID"].isNotEmpty());
 

@@ -3,6 +3,7 @@
 #include "app/AppFixtures.h"
 #include "definitions/XLuaDeviceDriverDefinition.h"
 #include "dialogs/XZidadidRegionSetupDialog.h"
+#include "dialogs/XZidadidStartUpDialog.h"
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/panels/XViewPanels.h"
@@ -134,6 +135,13 @@ TEST (ZudazevStartupGui, StartupChoicesLeadToTheirViewsAndUnknownResultsToTheNet
         const auto dialogs = countBoxes (started.boxes, XMessageBoxRequest::Kind::dialog);
         EXPECT_EQ (dialogs, 1) << c.result;
         EXPECT_EQ (started.boxes.requests[1].resultType, 3);
+
+        // The dialog names this build's edition.
+        auto* dialog = dynamic_cast<XZidadidStartUpDialog*> (started.boxes.requests[1].content);
+        ASSERT_NE (dialog, nullptr);
+
+        if (c.language == 0)
+            EXPECT_EQ (dialog->messageLabel.getText(), "ZYB Zudazev Startup");
         EXPECT_EQ (controller.currentView, c.view) << c.result;
         EXPECT_EQ (controller.projectContainer != nullptr, c.project) << c.result;
         EXPECT_EQ (countBoxes (started.boxes, XMessageBoxRequest::Kind::openFile), c.result == 2 ? 1 : 0) << c.result;

@@ -321,7 +321,7 @@ TEST_F (XComponentSelectionDisplayTest, ThePresetPlacesFollowTheProjectsPresetLi
 TEST_F (XComponentSelectionDisplayTest, TheShippedLibraryOffersEachFamilyOfTheMakerInTheDefaultView)
 {
     // The program's own edition, region and libraries.
-    XOem::C_CurrentOEM = (QueltoOemID) 1;
+    XOem::C_CurrentOEM = QUELTO_OEM_ZYB;
     XSystemSetting::C_Singleton.region = 1;
     ASSERT_TRUE (TestDefinitions::useBuiltIn());
     auto& p = palette();
