@@ -685,8 +685,9 @@ bool XVarnelDSPDeviceProxy::xreadPresets (XVarnelDeviceID& unit, bool updateCach
                 return false;
             }
 
-            // The unit's size is the slot as it travels: header and data.
-            presetCache->XupdatePresetDataSize (s, juce::jmax (0, sizes[slot] - (int) XDSPCardPreset::C_headerSize));
+            // The unit's preset table is made of the slots' own headers: its size counts the
+            // data after the header, as the slot's header did when it was uploaded.
+            presetCache->XupdatePresetDataSize (s, sizes[slot]);
             presetCache->XgenerateHash (s);
         }
         else if (presetCache->XhasPreset (s) && presetCache->xgetFilledSize (s) > 0)

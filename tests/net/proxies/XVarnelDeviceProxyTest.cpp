@@ -86,7 +86,7 @@ protected:
         juce::uint32 size = presets.xgetFilledSize (3);
         auto* bytes = presets.XgetFilledPresetBuffer (3, size);
         unit->setBlob (presetPath (3), std::string ((const char*) bytes, size));
-        unit->setPresetTable ({ { 3, (unsigned long) size, "Evening", presets.XgenerateHash (3).toStdString() } });
+        unit->setPresetTable ({ { 3, (unsigned long) presets.XgetPresetDataSize (3), "Evening", presets.XgenerateHash (3).toStdString() } });
     }
 
 };
@@ -495,9 +495,8 @@ void reportPresetOf (SimVarnelUnit& unit, TestDesign& design)
     XUtility::XaddNextTargetNumericDataToBuffer (values, sizeof (values), position, "/DSP/GAIN/1/12/0/0/1/0", -6);
     unit.setBlob ("/Dev/CurrentValue", std::string ((const char*) values, position));
 
-    juce::uint32 size = design.presets->xgetFilledSize (3);
-    design.presets->XgetFilledPresetBuffer (3, size);
-    unit.setPresetTable ({ { 3, (unsigned long) size, "Evening", design.presets->XgetHash (3).toStdString() } });
+    // Each record is the slot's header: its size is the data after it.
+    unit.setPresetTable ({ { 3, (unsigned long) design.presets->XgetPresetDataSize (3), "Evening", design.presets->XgetHash (3).toStdString() } });
 }
 
 TEST_F (XVarnelDeviceProxyTest, AForcedDownloadSendsTheDesignInOrderAndVerifiesIt)
