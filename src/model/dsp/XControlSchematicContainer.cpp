@@ -27,7 +27,7 @@ XControlSchematicContainer::XControlSchematicContainer()
 
 bool XControlSchematicContainer::XallowComponentPaste (unsigned int pasteTargetMask)
 {
-    return (pasteTargetMask & 256u) != 0;
+    return (pasteTargetMask & C_pasteBit) != 0;
 }
 
 bool XControlSchematicContainer::XloadXML (juce::XmlElement* element)

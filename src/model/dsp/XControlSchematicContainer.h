@@ -18,6 +18,9 @@ public:
 
     bool XallowComponentPaste (unsigned int pasteTargetMask) override;
 
+    /** The paste-target bit of the control-logic schematic: set by its blocks. */
+    static constexpr juce::uint32 C_pasteBit = 256;
+
     /** A control-logic block added here belongs to the Varnel family (DSP_TYPE 1). */
     bool XaddChild (XBaseObject* child) override;
     using XBaseContainer::XremoveChild;

@@ -6,6 +6,7 @@
 #include "ids/XGenericParameterID.h"
 #include "model/core/RUZ.h"
 #include "model/core/XObjectFactory.h"
+#include "model/dsp/XControlSchematicContainer.h"
 #include "model/logic/XCTLByteCodec.h"
 #include "net/proxies/XDSPProxy.h"
 #include "services/XListenerCalls.h"
@@ -67,6 +68,8 @@ void XCTLModuleComponent::XobjectInitialize()
 
     XCompilableComponent::XobjectInitialize();
 
+    // A copied block may be pasted into the control-logic schematic.
+    pasteTargetMask |= XControlSchematicContainer::C_pasteBit;
     dspType = QUELTO_DSP_VARNEL;
     allowedInputTags = RUZ::C_CTLAllowedInputIO;
     allowedOutputTags = RUZ::C_CTLAllowedOutputIO;

@@ -9,6 +9,7 @@ using namespace DocumentEditorFixtures;
 namespace
 {
     constexpr QueltoObjectID logicInputID = 800000;   // a control-logic block
+    constexpr QueltoObjectID logicAndID = 800100;
 }
 
 class XControlSchematicEditorTest : public DocumentEditorTest
@@ -87,4 +88,38 @@ TEST_F (XControlSchematicEditorTest, BlocksDropOnTheGridWithTheirPointsAndUndoIn
     EXPECT_FALSE (editor->isInterestedInDragSource (drop (QUELTO_DRAG_CTL_MODULE, XDefinitionLibraryManager::XgetDefinition (logicInputID), {})));
     EXPECT_EQ (dropBlock (QUELTO_DRAG_CTL_MODULE, logicInputID, { 100, 100 }), nullptr);
     EXPECT_FALSE (editor->XdropOrPasteComponentToContainer (nullptr));
+}
+
+TEST_F (XControlSchematicEditorTest, CopiedBlocksPasteWithTheirLinkAndDSPModulesAreRefused)
+{
+    // Two linked blocks selected, copied and pasted as the user does: two more blocks, linked
+    // the same way, and no notice.
+    auto* a = dynamic_cast<XCTLModuleComponent*> (dropBlock (QUELTO_DRAG_CTL_MODULE, logicInputID, { 200, 200 }));
+    auto* b = dynamic_cast<XCTLModuleComponent*> (dropBlock (QUELTO_DRAG_CTL_MODULE, logicAndID, { 600, 200 }));
+    ASSERT_TRUE (a != nullptr && b != nullptr);
+    ASSERT_GT (a->outputCount, 0);
+    ASSERT_GT (b->inputCount, 0);
+    ASSERT_NE (a->outputPoints[0]->XcreateNewOutputLink (a->componentID, 0, b->componentID, 0), nullptr);
+
+    editor->xdeSelectAll();
+    editor->XguiComponentMultipleSelectRequestHandler (editor->XgetChildComponent (a->componentID));
+    editor->XguiComponentMultipleSelectRequestHandler (editor->XgetChildComponent (b->componentID));
+    editor->XcopySelectedDataModelComponents();
+    const auto before = schematic->children.size();
+    editor->XpasteSelectedDataModelComponents();
+
+    EXPECT_TRUE (boxes.messages().isEmpty()) << boxes.messages().joinIntoString ("\n");
+    ASSERT_EQ (schematic->children.size(), before + 2);
+    auto* a2 = dynamic_cast<XCTLModuleComponent*> (schematic->children[schematic->children.size() - 2]);
+    auto* b2 = dynamic_cast<XCTLModuleComponent*> (schematic->children.getLast());
+    ASSERT_TRUE (a2 != nullptr && b2 != nullptr && a2 != a && b2 != b);
+    EXPECT_EQ (a2->objectID, a->objectID);
+    EXPECT_EQ (b2->objectID, b->objectID);
+    ASSERT_EQ (a2->outputPoints[0]->outputLinks.size(), 1);
+    EXPECT_EQ (dynamic_cast<XLink*> (a2->outputPoints[0]->outputLinks[0])->destinationComponent, b2);
+
+    // A DSP module in the buffer is refused with the notice.
+    auto module = XObjectFactory::XcreateOwned<XSizableComponent> (gainModuleID, schematic.get());
+    ASSERT_NE (module, nullptr);
+    EXPECT_FALSE (schematic->XallowComponentPaste (module->pasteTargetMask));
 }
