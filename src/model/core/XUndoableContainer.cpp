@@ -1,8 +1,10 @@
 #include "model/core/XUndoableContainer.h"
 
+#include "ids/XUniqueName.h"
 #include "model/core/RUZ.h"
 #include "model/core/XConnectivityComponent.h"
 #include "model/core/XLink.h"
+#include "model/core/XNamedComponent.h"
 #include "services/XLogger.h"
 #include "services/XSameClassCast.h"
 
@@ -363,7 +365,19 @@ void XUndoableContainer::XperformUndoAction()
 
                 if (live != nullptr)
                 {
+                    auto* named = dynamic_cast<XNamedComponent*> (live);
+                    const auto nameBefore = named != nullptr ? named->name : juce::String();
                     step.object->XobjectClone (live, false);
+
+                    // The old name comes back by copy: the container's register of names must
+                    // follow, or the name given up stays taken and the restored one counts as
+                    // free for the next component.
+                    if (auto* registry = XgetNameRegistry(); registry != nullptr && named != nullptr && named->name != nameBefore)
+                    {
+                        registry->XreleaseName (nameBefore);
+                        registry->XaddName (named->name);
+                    }
+
                     XchildMoved (live);
                     live->sendChangeMessage();
                 }

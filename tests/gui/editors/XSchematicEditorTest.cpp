@@ -1,5 +1,7 @@
 #include "gui/editors/DocumentEditorFixtures.h"
 
+#include "gui/panels/XObjectPropertyPanel.h"
+#include "gui/sheet/XObjectPropertyDisplay.h"
 #include "model/dsp/XDSPModuleComponent.h"
 
 using namespace DocumentEditorFixtures;
@@ -301,4 +303,40 @@ TEST_F (XSchematicEditorTest, AnUndoneGestureLeavesTheSavedProjectByteForByte)
 
         view = editor->XgetChildComponent (schematic->children.getLast()->componentID);
     }
+}
+
+TEST_F (XSchematicEditorTest, AnUndoneRenameGivesTheNameBackAndFreesTheOneUndone)
+{
+    ASSERT_TRUE (dropModule (gain, { 200, 200 }));
+    ASSERT_TRUE (dropModule (gain, { 600, 200 }));
+    auto* first = dynamic_cast<XDSPModuleComponent*> (schematic->children[schematic->children.size() - 2]);
+    auto* second = dynamic_cast<XDSPModuleComponent*> (schematic->children.getLast());
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    const auto original = first->name, secondName = second->name;
+    ASSERT_NE (original, secondName);
+
+    // Renamed in the property sheet as the user does, then undone with the keys.
+    auto* sheet = XObjectPropertyPanel::XgetInstance()->propertyDisplay;
+    ASSERT_NE (sheet, nullptr);
+    const auto rename = [&] (XDSPModuleComponent* module, const juce::String& text)
+    {
+        editor->XguiComponentSingleSelectRequestHandler (editor->XgetChildComponent (module->componentID));
+        editor->xupdatePropertyEditor (true);
+        juce::var value (text);
+        sheet->XpropertyDataChangedHandler (1, value);
+    };
+
+    rename (first, "GainA");
+    ASSERT_EQ (first->name, "GainA");
+    editor->keyPressed (EditorFixtures::key ('z', EditorFixtures::command));
+    ASSERT_EQ (first->name, original);
+
+    // The restored name is taken again and the undone one is free: the other module cannot take
+    // the first's name, and the first can take the undone one again.
+    boxes.requests.clear();
+    rename (second, original);
+    EXPECT_EQ (second->name, secondName);
+    EXPECT_FALSE (boxes.requests.empty());
+    rename (first, "GainA");
+    EXPECT_EQ (first->name, "GainA");
 }
