@@ -115,10 +115,16 @@ void RUZ::XobjectClone (XBaseObject* target, bool deep)
     point->groupType = groupType;
     point->groupIndex = groupIndex;
     point->cardSlot = cardSlot;
-    point->connected = connected;
 
     if (! deep)
+    {
+        // A shallow copy (an undo snapshot, and its restore) keeps the target's own links: the
+        // target is connected when they say so, whatever the source was.
+        point->xrecomputeConnected();
         return;
+    }
+
+    point->connected = connected;
 
     auto copyLinks = [this] (juce::Array<XComponent*>& from, juce::Array<XComponent*>& to)
     {

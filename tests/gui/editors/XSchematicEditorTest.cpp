@@ -340,3 +340,57 @@ TEST_F (XSchematicEditorTest, AnUndoneRenameGivesTheNameBackAndFreesTheOneUndone
     rename (first, "GainA");
     EXPECT_EQ (first->name, "GainA");
 }
+
+TEST_F (XSchematicEditorTest, AnUndoneChannelCountLeavesEachPointConnectedExactlyWhenLinked)
+{
+    ASSERT_TRUE (dropModule (gain, { 200, 200 }));
+    ASSERT_TRUE (dropModule (gain, { 600, 200 }));
+    auto* source = dynamic_cast<XDSPModuleComponent*> (schematic->children[schematic->children.size() - 2]);
+    auto* target = dynamic_cast<XDSPModuleComponent*> (schematic->children.getLast());
+    ASSERT_TRUE (source != nullptr && target != nullptr);
+
+    // Two channels each, the second ones linked; then one module lowered to one channel in the
+    // property sheet (its second points and the link go) and the change undone with the keys.
+    auto* sheet = XObjectPropertyPanel::XgetInstance()->propertyDisplay;
+    ASSERT_NE (sheet, nullptr);
+    const auto setChannels = [&] (XDSPModuleComponent* module, int count)
+    {
+        editor->XguiComponentSingleSelectRequestHandler (editor->XgetChildComponent (module->componentID));
+        editor->xupdatePropertyEditor (true);
+        juce::var value (count);
+        sheet->XpropertyDataChangedHandler (10, value);
+    };
+
+    // Each point says it is connected exactly when it holds a link: the compile hands out
+    // buffers by that flag.
+    const auto consistent = [] (XDSPModuleComponent& module)
+    {
+        for (auto* p : module.inputPoints)
+            if (p != nullptr && p->connected != (p->inputLink != nullptr))
+                return false;
+
+        for (auto* p : module.outputPoints)
+            if (p != nullptr && p->connected != ! p->outputLinks.isEmpty())
+                return false;
+
+        return true;
+    };
+
+    for (auto* lowered : { target, source })
+    {
+        SCOPED_TRACE (lowered == source ? "the source lowered" : "the target lowered");
+        setChannels (source, 2);
+        setChannels (target, 2);
+        ASSERT_GE (source->outputCount, 2);
+        ASSERT_GE (target->inputCount, 2);
+
+        if (source->outputPoints[1]->outputLinks.isEmpty())
+            ASSERT_NE (source->outputPoints[1]->XcreateNewOutputLink (source->componentID, 1, target->componentID, 1), nullptr);
+
+        setChannels (lowered, 1);
+        editor->keyPressed (EditorFixtures::key ('z', EditorFixtures::command));
+        ASSERT_GE (lowered->inputCount, 2);
+        EXPECT_TRUE (consistent (*source));
+        EXPECT_TRUE (consistent (*target));
+    }
+}
