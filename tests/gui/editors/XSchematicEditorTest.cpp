@@ -43,6 +43,24 @@ protected:
         return schematic->children.size() == before + 1;
     }
 
+    /** Two gain modules dropped side by side, left first; nulls when a drop failed. */
+    std::pair<XDSPModuleComponent*, XDSPModuleComponent*> dropTwoGains()
+    {
+        if (! dropModule (gain, { 200, 200 }) || ! dropModule (gain, { 600, 200 }))
+            return {};
+
+        return { dynamic_cast<XDSPModuleComponent*> (schematic->children[schematic->children.size() - 2]),
+                 dynamic_cast<XDSPModuleComponent*> (schematic->children.getLast()) };
+    }
+
+    /** The module selected and one of its properties edited in the property sheet, as the user does. */
+    void editInSheet (XDSPModuleComponent& module, QueltoPropertyID property, juce::var value)
+    {
+        editor->XguiComponentSingleSelectRequestHandler (editor->XgetChildComponent (module.componentID));
+        editor->xupdatePropertyEditor (true);
+        XObjectPropertyPanel::XgetInstance()->propertyDisplay->XpropertyDataChangedHandler (property, value);
+    }
+
     XVarnelDSPDevice* device = nullptr;
     XSchematicContainer* schematic = nullptr;
     XSchematicEditor* editor = nullptr;
@@ -236,10 +254,8 @@ TEST_F (XSchematicEditorTest, AFixedModuleDeviceTakesNoModuleAndKeepsItsOwn)
 
 TEST_F (XSchematicEditorTest, CopiesLeaveThirdPartyConfigurationsBehindAndPastedLinksFollowTheCopies)
 {
-    ASSERT_TRUE (dropModule (gain, { 200, 200 }));
-    ASSERT_TRUE (dropModule (gain, { 600, 200 }));
-    auto* a = dynamic_cast<XDSPModuleComponent*> (schematic->children[schematic->children.size() - 2]);
-    auto* b = dynamic_cast<XDSPModuleComponent*> (schematic->children.getLast());
+    const auto [a, b] = dropTwoGains();
+    ASSERT_TRUE (a != nullptr && b != nullptr);
     ASSERT_GT (a->outputCount, 0);
     ASSERT_GT (b->inputCount, 0);
     ASSERT_NE (a->outputPoints[0]->XcreateNewOutputLink (a->componentID, 0, b->componentID, 0), nullptr);
@@ -307,24 +323,13 @@ TEST_F (XSchematicEditorTest, AnUndoneGestureLeavesTheSavedProjectByteForByte)
 
 TEST_F (XSchematicEditorTest, AnUndoneRenameGivesTheNameBackAndFreesTheOneUndone)
 {
-    ASSERT_TRUE (dropModule (gain, { 200, 200 }));
-    ASSERT_TRUE (dropModule (gain, { 600, 200 }));
-    auto* first = dynamic_cast<XDSPModuleComponent*> (schematic->children[schematic->children.size() - 2]);
-    auto* second = dynamic_cast<XDSPModuleComponent*> (schematic->children.getLast());
+    const auto [first, second] = dropTwoGains();
     ASSERT_TRUE (first != nullptr && second != nullptr);
     const auto original = first->name, secondName = second->name;
     ASSERT_NE (original, secondName);
 
     // Renamed in the property sheet as the user does, then undone with the keys.
-    auto* sheet = XObjectPropertyPanel::XgetInstance()->propertyDisplay;
-    ASSERT_NE (sheet, nullptr);
-    const auto rename = [&] (XDSPModuleComponent* module, const juce::String& text)
-    {
-        editor->XguiComponentSingleSelectRequestHandler (editor->XgetChildComponent (module->componentID));
-        editor->xupdatePropertyEditor (true);
-        juce::var value (text);
-        sheet->XpropertyDataChangedHandler (1, value);
-    };
+    const auto rename = [this] (XDSPModuleComponent* module, const juce::String& text) { editInSheet (*module, 1, text); };
 
     rename (first, "GainA");
     ASSERT_EQ (first->name, "GainA");
@@ -343,23 +348,12 @@ TEST_F (XSchematicEditorTest, AnUndoneRenameGivesTheNameBackAndFreesTheOneUndone
 
 TEST_F (XSchematicEditorTest, AnUndoneChannelCountLeavesEachPointConnectedExactlyWhenLinked)
 {
-    ASSERT_TRUE (dropModule (gain, { 200, 200 }));
-    ASSERT_TRUE (dropModule (gain, { 600, 200 }));
-    auto* source = dynamic_cast<XDSPModuleComponent*> (schematic->children[schematic->children.size() - 2]);
-    auto* target = dynamic_cast<XDSPModuleComponent*> (schematic->children.getLast());
+    const auto [source, target] = dropTwoGains();
     ASSERT_TRUE (source != nullptr && target != nullptr);
 
     // Two channels each, the second ones linked; then one module lowered to one channel in the
     // property sheet (its second points and the link go) and the change undone with the keys.
-    auto* sheet = XObjectPropertyPanel::XgetInstance()->propertyDisplay;
-    ASSERT_NE (sheet, nullptr);
-    const auto setChannels = [&] (XDSPModuleComponent* module, int count)
-    {
-        editor->XguiComponentSingleSelectRequestHandler (editor->XgetChildComponent (module->componentID));
-        editor->xupdatePropertyEditor (true);
-        juce::var value (count);
-        sheet->XpropertyDataChangedHandler (10, value);
-    };
+    const auto setChannels = [this] (XDSPModuleComponent* module, int count) { editInSheet (*module, 10, count); };
 
     // Each point says it is connected exactly when it holds a link: the compile hands out
     // buffers by that flag.
