@@ -65,7 +65,7 @@ juce::StringArray Zudazev::getMenuBarNames()
 {
     juce::StringArray names;
 
-    for (const XLabelTextID row : { 2, 3, 5, 4, 680, 841, 775, 6 })
+    for (const XLabelTextID row : { 2, 3, 5, 4, 680, 841, 775, 6, 7 })
         names.add (XLabelText::XgetLabel (row));
 
     return names;
@@ -116,6 +116,9 @@ juce::PopupMenu Zudazev::getMenuForIndex (int index, const juce::String&)
             const bool privileged = settings.superUser || settings.factoryMode;
             const bool advanced = privileged || settings.showAdvancedMenu;
             const auto edition = XOem::XcurrentIndex();
+
+            // The updates and recoveries below take firmware files this manager downloads.
+            addItems (menu, manager, { { 701, firmwareUpgradeManager }, { 0, 0 } });
 
             juce::PopupMenu system;
             system.addCommandItem (manager, varnelMainBoardRecovery, menuLabel (752));
@@ -173,10 +176,8 @@ juce::PopupMenu Zudazev::getMenuForIndex (int index, const juce::String&)
 
         case 7: addItems (menu, manager, { { 6, about } }); break;
 
-        // Not on the bar: the help menu stays hidden, its commands registered.
         case 8:
-            addItems (menu, manager, { { 7, help } });
-            menu.addSeparator();
+            addItems (menu, manager, { { 7, help }, { 0, 0 } });
             menu.addCommandItem (manager, updateHelpFile, menuLabel (779) + XgetOfferedHelpVersion());
             break;
         default: break;

@@ -78,7 +78,7 @@ TEST (MainWindowGui, ShowsTheTitledWindowWithItsMenuBarAndStartupText)
     ASSERT_NE (controller->menuBarComponent, nullptr);
     EXPECT_EQ (controller->menuBarComponent, window.getMenuBarComponent());
     EXPECT_EQ (controller->getMenuBarNames().joinIntoString ("|"),
-               "File|Settings|View|Project|Device Management|Lua Editor|Troubleshooting|About");
+               "File|Settings|View|Project|Device Management|Lua Editor|Troubleshooting|About|Help");
     EXPECT_EQ (controller->commandManager, &window.XgetCommandManager());
 
     // Every command of the controller, then the standard quit command, is registered.

@@ -82,7 +82,10 @@ TEST (ZudazevMenuGui, MenusFollowTheProjectTheRecentFilesAndTheToolSwitches)
     // Without a project the project commands are off.
     EXPECT_TRUE (describe (file).contains (XLabelText::XgetLabel (10) + "(off)"));
 
-    // Device management and the Lua editor without a project, then with one.
+    // Device management and the Lua editor without a project, then with one. The firmware
+    // manager heads device management, enabled.
+    EXPECT_TRUE (describe (c.getMenuForIndex (4, {})).startsWith (XLabelText::XgetLabel (701) + "|-|"));
+    EXPECT_EQ (commandsOf (c.getMenuForIndex (4, {})).getFirst(), 8302);
     EXPECT_TRUE (describe (c.getMenuForIndex (4, {})).contains (XLabelText::XgetLabel (752)));
     EXPECT_FALSE (describe (c.getMenuForIndex (4, {})).contains ("Advanced (Recovery/Diagnostics)"));
     EXPECT_EQ (commandsOf (c.getMenuForIndex (5, {})), juce::Array<int> ({ 8464 }));
@@ -111,9 +114,12 @@ TEST (ZudazevMenuGui, MenusFollowTheProjectTheRecentFilesAndTheToolSwitches)
     EXPECT_TRUE (describe (c.getMenuForIndex (6, {})).endsWith (lua ? "Turn ON Lua Debug Logging" : "Turn OFF Lua Debug Logging"));
     c.commandManager->invokeDirectly (8482, false);
 
-    // The bar lists eight menus; the help menu exists only as the hidden ninth.
-    EXPECT_EQ (c.getMenuBarNames().size(), 8);
+    // Help is the bar's ninth and last menu, enabled with or without a project.
+    const auto names = c.getMenuBarNames();
+    ASSERT_EQ (names.size(), 9);
+    EXPECT_EQ (names[8], XLabelText::XgetLabel (7));
     EXPECT_EQ (commandsOf (c.getMenuForIndex (8, {})), juce::Array<int> ({ 8515, 8516 }));
+    EXPECT_FALSE (describe (c.getMenuForIndex (8, {})).contains ("(off)"));
 }
 
 TEST (ZudazevMenuGui, HelpOpensItsDocumentOrSaysItIsMissingAndOffersTheNewerHelp)
@@ -191,7 +197,13 @@ TEST (ZudazevMenuGui, HelpOpensItsDocumentOrSaysItIsMissingAndOffersTheNewerHelp
     ASSERT_EQ (requests.size(), before + 1);
     EXPECT_EQ (requests.back().kind, XMessageBoxRequest::Kind::dialog);
     EXPECT_EQ (requests.back().title, XLabelText::XgetLabel (701));
-    EXPECT_NE (XZidadidDeviceFirmwareManagerDialog::C_Singleton, nullptr);
+    EXPECT_EQ (requests.back().resultType, 0);
+    ASSERT_NE (XZidadidDeviceFirmwareManagerDialog::C_Singleton, nullptr);
+    EXPECT_EQ (requests.back().content, XZidadidDeviceFirmwareManagerDialog::C_Singleton->XgetDialogComponent());
+
+    // Its list was made for this showing: an empty catalogue leaves the two top buttons only.
+    ASSERT_NE (XZidadidDeviceFirmwareManagerDialog::C_fwScreen, nullptr);
+    EXPECT_EQ (XZidadidDeviceFirmwareManagerDialog::C_fwScreen->getHeight(), 40);
 }
 
 TEST (ZudazevMenuGui, DanteErrorsDuringStartUpWaitAndCancelRunsExit)

@@ -68,9 +68,9 @@ TEST (ZudazevMenuMouseGui, EveryMenuPathChosenWithTheMouseReachesItsAction)
     EXPECT_TRUE (pumpUntil ([&] { return c.currentView == 0; })) << "network view";
     EXPECT_TRUE (c.networkViewPanel->isVisible());
 
-    // Dialogs of the settings and about menus, each under its title.
+    // Dialogs of the settings, about and device management menus, each under its title.
     struct DialogCase { int menu; int item; int title; };
-    const DialogCase dialogs[] = { { 1, 15, 236 }, { 7, 6, 204 } };
+    const DialogCase dialogs[] = { { 1, 15, 236 }, { 7, 6, 204 }, { 4, 701, 701 } };
 
     for (const auto& d : dialogs)
     {
@@ -78,6 +78,17 @@ TEST (ZudazevMenuMouseGui, EveryMenuPathChosenWithTheMouseReachesItsAction)
         EXPECT_TRUE (pumpUntil ([&] { return asked (boxes, before).contains (dialogTitled (d.title)); })) << label (d.item);
         XBaseDialog::XdeleteAllDialogs();
     }
+
+    // Help: without a help document the user is told where to get one; the help update offers
+    // its download.
+    auto before = choose (8, { label (7) });
+    EXPECT_TRUE (pumpUntil ([&] { return boxes.requests.size() > before; }));
+    ASSERT_GT (boxes.requests.size(), before);
+    EXPECT_EQ (boxes.requests[before].kind, XMessageBoxRequest::Kind::warning);
+    EXPECT_EQ (boxes.requests[before].message, XLiteral::XgetLiteral (353));
+    before = choose (8, { label (779) + Zudazev::XgetOfferedHelpVersion() });
+    EXPECT_TRUE (pumpUntil ([&] { return asked (boxes, before).contains (dialogTitled (739)); }));
+    XBaseDialog::XdeleteAllDialogs();
 
     // Troubleshooting: both tools ask first (answered Cancel: nothing starts); the Lua debug
     // switch flips.
@@ -97,7 +108,7 @@ TEST (ZudazevMenuMouseGui, EveryMenuPathChosenWithTheMouseReachesItsAction)
 
     // Device Management: the main board's USB update asks before anything (answered Cancel).
     const auto systemMenu = XOem::C_oemLabel[1 * XOem::C_oemCount + XOem::XcurrentIndex()];
-    auto before = choose (4, { systemMenu, label (752) });
+    before = choose (4, { systemMenu, label (752) });
     EXPECT_TRUE (pumpUntil ([&] { return boxes.requests.size() > before; }));
     ASSERT_GT (boxes.requests.size(), before);
     EXPECT_EQ (boxes.requests[before].message, XLiteral::XgetLiteral (350));

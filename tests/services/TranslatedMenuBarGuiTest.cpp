@@ -154,7 +154,7 @@ TEST (TranslatedMenuBarGui, GermanNamesAreShownAndDrawn)
 
     // The Lua editor's row has no German text: it shows English.
     expectTranslatedMenuBar (started, { "Datei", "Einstellungen", "Ansicht", "Projekt", juce::String::fromUTF8 ("Ger\xc3\xa4teverwaltung"),
-                                        "Lua Editor", "Fehlerbehebung", juce::String::fromUTF8 ("\xc3\x9c" "ber") });
+                                        "Lua Editor", "Fehlerbehebung", juce::String::fromUTF8 ("\xc3\x9c" "ber"), "Hilfe" });
 }
 
 TEST (TranslatedMenuBarGui, TraditionalChineseNamesAreShownAndDrawnWithTheChosenCjkFont)
@@ -177,7 +177,8 @@ TEST (TranslatedMenuBarGui, TraditionalChineseNamesAreShownAndDrawnWithTheChosen
                                   "\xe8\xa3\x9d\xe7\xbd\xae\xe7\xae\xa1\xe7\x90\x86", // 裝置管理
                                   "Lua \xe7\xb7\xa8\xe8\xbc\xaf\xe5\x99\xa8",          // Lua 編輯器
                                   "\xe7\x96\x91\xe9\x9b\xa3\xe6\x8e\x92\xe8\xa7\xa3", // 疑難排解
-                                  "\xe9\x97\x9c\xe6\x96\xbc" };                       // 關於
+                                  "\xe9\x97\x9c\xe6\x96\xbc",                         // 關於
+                                  "\xe8\xaa\xaa\xe6\x98\x8e" };                       // 說明
     juce::StringArray expected;
     for (const auto* name : names)
         expected.add (juce::String::fromUTF8 (name));
