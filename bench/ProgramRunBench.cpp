@@ -38,6 +38,8 @@ namespace ProgramRunBench
     using Clock = std::chrono::steady_clock;
 
     constexpr int startupDialogTitleRow = 524;
+    constexpr int regionDialogTitleRow = 532;
+    constexpr int languageDialogTitleRow = 714;
 
     /** A top-level window as the X server reported its mapping. */
     struct MappedWindow
@@ -362,7 +364,8 @@ namespace ProgramRunBench
     }
 
     /** The home folder of the program's starts: its first start made the settings, as a user's
-        first start did long ago. */
+        first start did long ago: the region and the language it asks were taken as offered
+        (each window's "Ok", in the middle of its foot). */
     const juce::File& programHome()
     {
         static ScopedTestFolder home;
@@ -370,6 +373,19 @@ namespace ProgramRunBench
             auto& watch = ProgramRunBench::watch();
             watch.drain();
             Program first (ZUDAZEV_BENCH_PROGRAM, home.get());
+
+            for (const auto row : { regionDialogTitleRow, languageDialogTitleRow })
+            {
+                const auto title = XLabelText::XgetLabel (row).toStdString();
+
+                if (const auto question = watch.waitForWindow (first.pid, [&] (const MappedWindow& w) { return w.name == title; },
+                                                               std::chrono::seconds (30)))
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (300));
+                    watch.click (*question, question->width / 2, question->height - 25);
+                }
+            }
+
             const auto title = dialogTitle().toStdString();
             watch.waitForWindow (first.pid, [&] (const MappedWindow& w) { return w.name == title; }, std::chrono::seconds (30));
             return true;

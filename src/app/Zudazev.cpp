@@ -43,8 +43,9 @@ Zudazev::Zudazev()
     XOem::C_CurrentOEM = QUELTO_OEM_ZYB;
     XSystemSetting::XinitializeApplication();
 
-    // Read after the settings file: the region is fixed for this edition (not saved by this).
-    XSystemSetting::C_Singleton.region = 1;
+    // The region and language a user chose are kept as stored (the first run's questions and the
+    // preferences set them); a start without a settings file asks them.
+    firstRunPending = ! XSystemSetting::XgetSettingsFile().existsAsFile();
 
     XLogger::Xlog (XLOG_INFO, "Zudazev->Zudazev: Starting ZYB System");
 

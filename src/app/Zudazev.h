@@ -132,8 +132,8 @@ public:
     static juce::String XgetOfferedHelpVersion();
 
     /** Result types of the main controller's dialogs: the start-up dialog's, the language
-        dialog's, the project information's and the region dialog's (which the first-run steps
-        would show; nothing in the program opens it). */
+        dialog's, the project information's and the region dialog's (the first run's two
+        questions: region, then language). */
     static constexpr int C_startupDialogID = 3;
     static constexpr int C_languageDialogID = 2;
     static constexpr int C_projectInfoDialogID = 6;
@@ -170,6 +170,10 @@ public:
     XObjectPropertyPanel* objectPropertyPanel = nullptr;         // the process-wide panel
     juce::Component* menuBarComponent = nullptr;                 // not owned
     juce::Colour mainCanvasColour; // transparent until the GUI constants are set up
+
+    /** No settings file existed when the program started: stage 1 asks the region and the
+        language before anything else, once. */
+    bool firstRunPending = false;
 
     /** Whether stage 2 started the online side (services, managers, Dante), which the
         destructor then stops. */
@@ -231,6 +235,7 @@ public:
 private:
     // Start-up (ZudazevStartup.cpp).
     void xrunStartupStage1();
+    void xaskRegionAndLanguage();
     void xrunStartupStage2();
     void xloadDefinitionLibraries();
     void xbuildPanels();

@@ -26,6 +26,7 @@ namespace
     constexpr int danteWarningRow = 114;
     constexpr int versionDialogTitleRow = 739;
     constexpr int languageDialogTitleRow = 714;
+    constexpr int pleaseWaitRow = 20; // literal: the start-up label's text
 }
 
 void Zudazev::xawaitDialogResult (int type)
@@ -98,6 +99,12 @@ void Zudazev::XmodalDialogResultCallback (int dialogID, int result)
         settings.settingsModified = true;
         XSystemSetting::XsaveSystemXML();
         XSystemSetting::XapplyLanguageToTextTables();
+
+        // What shows already follows: the start-up text, and the bar, which asks its names again.
+        if (startupLabel != nullptr)
+            startupLabel->setText (XLiteral::XgetLiteral (pleaseWaitRow), juce::dontSendNotification);
+
+        menuItemsChanged();
 
         // Stage 1 again, in the new language.
         currentView = 0;

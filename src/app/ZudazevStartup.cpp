@@ -2,6 +2,7 @@
 
 #include "definitions/XDefinitionLibraryManager.h"
 #include "dialogs/XAboutDialog.h"
+#include "dialogs/XZidadidRegionSetupDialog.h"
 #include "dialogs/XZidadidStartUpDialog.h"
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
@@ -17,12 +18,15 @@
 #include "services/XSystemSetting.h"
 #include "services/XTooltips.h"
 
+#include <utility>
+
 namespace
 {
     constexpr int offlineQuestionRow = 230;   // literal
     constexpr int abortNoticeRow = 24;        // literal
     constexpr int startupTitleRow = 524;      // label
     constexpr int startupTextRow = 525;       // label: " Startup"
+    constexpr int regionTitleRow = 532;       // label
     constexpr int productTitleRow = 2;        // edition literal row
 
     const char* const systemDeviceMac = "00-00-00-00-00-65";
@@ -101,6 +105,15 @@ void Zudazev::timerCallback()
 
 void Zudazev::xrunStartupStage1()
 {
+    // A first run asks the region, then the language, whose answer runs this stage again, so
+    // everything after comes in the chosen language. A project named at the start opens without
+    // them, as it opens without the start-up dialog; the preferences offer both.
+    if (std::exchange (firstRunPending, false) && pendingProjectPath.isEmpty())
+    {
+        xaskRegionAndLanguage();
+        return;
+    }
+
     const auto interfaces = XfilterInterfaceAddresses (C_interfaceQuery != nullptr ? C_interfaceQuery() : juce::Array<juce::IPAddress>());
     auto& settings = XSystemSetting::C_Singleton;
     settings.noNetworkInterface = false;
@@ -133,6 +146,14 @@ void Zudazev::xrunStartupStage1()
 
     startupStage = 2;
     startTimer (100);
+}
+
+void Zudazev::xaskRegionAndLanguage()
+{
+    auto* dialog = XZidadidRegionSetupDialog::XgetInstance();
+    dialog->XloadDialogData();
+    xawaitDialogResult (C_regionDialogID);
+    dialog->XshowDialog (XLabelText::XgetLabel (regionTitleRow), true, false, C_regionDialogID);
 }
 
 void Zudazev::xrunStartupStage2()

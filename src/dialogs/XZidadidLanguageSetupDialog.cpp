@@ -25,6 +25,17 @@ XZidadidChoiceSetupDialog::XZidadidChoiceSetupDialog (const juce::String& messag
     setSize (500, 230);
 }
 
+void XZidadidChoiceSetupDialog::xlistChoices (const juce::String* names, int count, int notOffered)
+{
+    choiceBox.clear (juce::dontSendNotification);
+
+    for (int i = 0; i < count; ++i)
+        if (i != notOffered && names[i].isNotEmpty())
+            choiceBox.addItem (names[i], i + 1);
+
+    choiceBox.setSelectedItemIndex (0, juce::sendNotificationAsync);
+}
+
 void XZidadidChoiceSetupDialog::paint (juce::Graphics& g)
 {
     XpaintDialogBackground (g, *this, false);
@@ -68,11 +79,5 @@ XZidadidLanguageSetupDialog::~XZidadidLanguageSetupDialog()
 
 void XZidadidLanguageSetupDialog::XloadDialogData()
 {
-    choiceBox.clear (juce::dontSendNotification);
-
-    for (int i = 0; i < XSystemSetting::C_languageCount; ++i)
-        if (i != LanguageText::italian && XSystemSetting::C_languageName[i].isNotEmpty())
-            choiceBox.addItem (XSystemSetting::C_languageName[i], i + 1);
-
-    choiceBox.setSelectedItemIndex (0, juce::sendNotificationAsync);
+    xlistChoices (XSystemSetting::C_languageName, XSystemSetting::C_languageCount, LanguageText::italian);
 }

@@ -21,6 +21,10 @@ public:
 
 protected:
     explicit XZidadidChoiceSetupDialog (const juce::String& message);
+
+    /** Lists the names with item ID = index + 1, leaving out the one not offered and empty
+        names, and selects the first. */
+    void xlistChoices (const juce::String* names, int count, int notOffered);
 };
 
 /** The language choice: every language of the text tables but Italian; the result is the index

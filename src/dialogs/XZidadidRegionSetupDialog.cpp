@@ -1,8 +1,11 @@
 #include "dialogs/XZidadidRegionSetupDialog.h"
 
+#include "services/XSystemSetting.h"
+
 namespace RegionText
 {
     constexpr XLabelTextID regionMessageRow = 533;
+    constexpr int allRegions = 0; // no region: every device definition is listed
 }
 
 XZidadidRegionSetupDialog* XZidadidRegionSetupDialog::C_Singleton = nullptr;
@@ -24,4 +27,9 @@ XZidadidRegionSetupDialog::~XZidadidRegionSetupDialog()
 {
     if (C_Singleton == this)
         C_Singleton = nullptr;
+}
+
+void XZidadidRegionSetupDialog::XloadDialogData()
+{
+    xlistChoices (XSystemSetting::C_regionName, XSystemSetting::C_regionCount, RegionText::allRegions);
 }

@@ -22,16 +22,24 @@ namespace AppFixtures
         Boxes and dialogs are answered by `boxes`. */
     struct StartedApplication
     {
+        /** A home folder with nothing in it: the program's first start on a computer. */
+        struct EmptyHome {};
+
+        /** A later start: the settings file the first start left, with these attributes. */
         explicit StartedApplication (const juce::String& settingsAttributes = "DISPLAY_STARTUP=\"FALSE\"",
                                      juce::Array<juce::IPAddress> interfaces = {})
-            : previousHome (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+            : StartedApplication (EmptyHome(), std::move (interfaces))
         {
-            ::setenv ("HOME", home.get().getFullPathName().toRawUTF8(), 1);
             const auto settingsFolder = home.child (".ZYB/ZYB");
             settingsFolder.createDirectory();
             settingsFolder.getChildFile ("Settings.xml")
                 .replaceWithText ("<QUELTO><QUELTO_HEADER XML_TYPE=\"4\"/><SYSTEM_SETTINGS " + settingsAttributes + "/></QUELTO>");
+        }
 
+        StartedApplication (EmptyHome, juce::Array<juce::IPAddress> interfaces)
+            : previousHome (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+        {
+            ::setenv ("HOME", home.get().getFullPathName().toRawUTF8(), 1);
             previousQuery = Zudazev::C_interfaceQuery;
             Zudazev::C_interfaceQuery = [interfaces] { return interfaces; };
             XSystemSetting::XsingletonInitialization();

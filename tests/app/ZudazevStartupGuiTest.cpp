@@ -4,6 +4,7 @@
 #include "definitions/XLuaDeviceDriverDefinition.h"
 #include "dialogs/XZidadidRegionSetupDialog.h"
 #include "dialogs/XZidadidStartUpDialog.h"
+#include "dialogs/support/DialogWindowDriver.h"
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/panels/XViewPanels.h"
@@ -14,6 +15,7 @@
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "support/TestProcess.h"
+#include "support/TestPrograms.h"
 
 using AppFixtures::StartedApplication;
 
@@ -22,6 +24,50 @@ namespace
     int countBoxes (const TestMessageBoxes& boxes, XMessageBoxRequest::Kind kind)
     {
         return (int) std::count_if (boxes.requests.begin(), boxes.requests.end(), [kind] (const auto& r) { return r.kind == kind; });
+    }
+
+    /** While it lives, dialogs show in windows of their own and no box is answered for the user. */
+    struct RealWindows
+    {
+        RealWindows() : previous (XMessageBox::XsetResponder (nullptr)) {}
+        ~RealWindows() { XMessageBox::XsetResponder (previous); }
+
+        XMessageBoxResponder* previous;
+    };
+
+    /** Opens a list with the mouse and chooses an item of it, as a hand does; the list's menu
+        closes at once while its window lacks the window system's focus, so it is opened again
+        when it did not show or the item could not be chosen. */
+    bool chooseWithMouse (juce::ComboBox& list, const juce::String& item, juce::String& failure)
+    {
+        AppFixtures::Mouse mouse;
+
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            AppFixtures::regainWindowFocus (list);
+            mouse.click (list, false); // the menu opens on the press and takes the release at once
+
+            if (pumpUntil (AppFixtures::isMenuShowing) && AppFixtures::chooseFromOpenMenu ({ item }, failure))
+                return true;
+        }
+
+        return false;
+    }
+
+    /** The content of the dialog window that shows one, once it is on screen. */
+    template <typename Dialog>
+    Dialog* shownDialog (Dialog*& singleton)
+    {
+        if (! pumpUntil ([&] { return singleton != nullptr && singleton->template findParentComponentOfClass<juce::DialogWindow>() != nullptr; }, 20000))
+            return nullptr;
+
+        return DialogWindowDriver::windowOf (*singleton) != nullptr ? singleton : nullptr;
+    }
+
+    juce::String windowTitleOf (juce::Component& content)
+    {
+        auto* window = content.findParentComponentOfClass<juce::DialogWindow>();
+        return window != nullptr ? window->getName() : juce::String();
     }
 }
 
@@ -158,6 +204,108 @@ TEST (ZudazevStartupGui, StartupChoicesLeadToTheirViewsAndUnknownResultsToTheNet
     }
 }
 
+TEST (ZudazevStartupGui, AFirstStartAsksTheRegionAndTheLanguageInTheirWindowsAndGoesOnInThatLanguage)
+{
+    // A computer with a network interface (no offline question) and an empty home folder.
+    StartedApplication started (StartedApplication::EmptyHome(), { juce::IPAddress ("10.77.0.1") });
+    ASSERT_FALSE (started.settingsFile().exists());
+    const RealWindows windows;
+    started.start();
+    AppFixtures::Mouse mouse;
+    juce::String failure;
+
+    // The region first: every region a user can be in, the first chosen; "China" chosen with the mouse.
+    auto* region = shownDialog (XZidadidRegionSetupDialog::C_Singleton);
+    ASSERT_NE (region, nullptr) << "no region dialog";
+    EXPECT_EQ (windowTitleOf (*region), "Region Setup");
+    EXPECT_EQ (region->messageLabel.getText(), XLabelText::XgetLabel (533));
+    auto& regions = region->choiceBox;
+    ASSERT_EQ (regions.getNumItems(), XSystemSetting::C_regionCount - 1);
+    EXPECT_EQ (regions.getItemText (0), "Europe");
+    EXPECT_EQ (regions.getItemText (regions.getNumItems() - 1), "Others");
+    EXPECT_EQ (regions.getSelectedId(), 2);
+    ASSERT_TRUE (chooseWithMouse (regions, "China", failure)) << failure;
+    EXPECT_EQ (regions.getSelectedId(), 7);
+    mouse.click (region->okButton);
+
+    // Then the language, chosen with the keyboard: three steps down from English is German.
+    auto* language = shownDialog (XZidadidLanguageSetupDialog::C_Singleton);
+    ASSERT_NE (language, nullptr) << "no language dialog";
+    EXPECT_EQ (windowTitleOf (*language), "Language Setup");
+    ASSERT_TRUE (DialogWindowDriver::focus (language->choiceBox));
+
+    for (int step = 0; step < 3; ++step)
+        DialogWindowDriver::press (language->choiceBox, juce::KeyPress (juce::KeyPress::downKey));
+
+    EXPECT_EQ (language->choiceBox.getText(), "German");
+    mouse.click (language->okButton);
+
+    // The start goes on in German, with the start-up dialog; the window's start-up text and the
+    // bar's names follow.
+    auto* startup = shownDialog (XZidadidStartUpDialog::C_Singleton);
+    ASSERT_NE (startup, nullptr) << "no start-up dialog";
+    EXPECT_EQ (windowTitleOf (*startup), juce::String ("Darevivo-Programmstart"));
+    auto& controller = started.controller();
+    ASSERT_NE (controller.startupLabel, nullptr);
+    EXPECT_TRUE (controller.startupLabel->getText().startsWith ("Programm wird gestartet."));
+    auto* bar = started.window().getMenuBarComponent();
+    const auto shownNames = [bar]
+    {
+        juce::StringArray names;
+
+        // The names the bar holds and draws, as it tells them to accessibility clients.
+        for (auto* item : bar->getChildren())
+            if (auto* handler = item->getAccessibilityHandler())
+                names.add (handler->getTitle());
+
+        return names.joinIntoString ("|");
+    };
+    EXPECT_TRUE (pumpUntil ([&] { return shownNames().startsWith ("Datei|"); })) << shownNames();
+    EXPECT_EQ (shownNames(), controller.getMenuBarNames().joinIntoString ("|"));
+    EXPECT_TRUE (shownNames().endsWith ("|Hilfe"));
+
+    // Both answers are in the settings file, as an independent reader finds them.
+    const auto file = started.settingsFile();
+    EXPECT_EQ (xmllintXPath (file, "string(/*/SYSTEM_SETTINGS/@REGION)"), "6");
+    EXPECT_EQ (xmllintXPath (file, "string(/*/SYSTEM_SETTINGS/@LANGUAGE)"), "3");
+
+    // "Exit" there ends the program.
+    mouse.click (startup->exitButton);
+    EXPECT_TRUE (pumpUntil ([&] { return started.window().XisExitApproved(); }));
+}
+
+TEST (ZudazevStartupGui, ALaterStartAsksNeitherAndKeepsTheStoredRegionAndLanguage)
+{
+    // The first start stored them; a named project opens on a first start without the questions.
+    for (const bool firstStartWithProject : { false, true })
+    {
+        std::optional<StartedApplication> started;
+
+        if (firstStartWithProject)
+            started.emplace (StartedApplication::EmptyHome(), juce::Array<juce::IPAddress>());
+        else
+            started.emplace ("DISPLAY_STARTUP=\"TRUE\" REGION=\"6\" LANGUAGE=\"3\"");
+
+        const auto project = started->work.child ("hall.pjxml");
+
+        if (firstStartWithProject)
+            ASSERT_TRUE (project.replaceWithText ("<QUELTO/>"));
+
+        started->boxes.answer (1); // offline work
+        started->boxes.answer (3); // start in the network view
+        started->start (firstStartWithProject ? project.getFullPathName() : juce::String());
+        ASSERT_TRUE (started->waitForStartup()) << firstStartWithProject;
+
+        for (const auto& request : started->boxes.requests)
+            EXPECT_TRUE (request.kind != XMessageBoxRequest::Kind::dialog || request.resultType == 3) << request.title;
+
+        EXPECT_EQ (XSystemSetting::C_Singleton.region, firstStartWithProject ? 1 : 6);
+        EXPECT_EQ (XSystemSetting::C_Singleton.language, firstStartWithProject ? 0 : 3);
+        EXPECT_EQ (countBoxes (started->boxes, XMessageBoxRequest::Kind::dialog), firstStartWithProject ? 0 : 1);
+        started.reset();
+    }
+}
+
 TEST (ZudazevStartupGui, TheRegionAndLanguageAnswersRunStageOneAgainAndForeignResultsAreIgnored)
 {
     StartedApplication started ("DISPLAY_STARTUP=\"TRUE\"");
@@ -178,8 +326,8 @@ TEST (ZudazevStartupGui, TheRegionAndLanguageAnswersRunStageOneAgainAndForeignRe
     EXPECT_FALSE (XModalDialog::C_callbackListener.contains (&controller));
     EXPECT_EQ (controller.currentView, 0);
 
-    // The region dialog's result (a first-run step would show it): the region is stored and
-    // saved, and the language dialog follows as type 2.
+    // The region dialog's result: the region is stored and saved, and the language dialog
+    // follows as type 2.
     auto* region = XZidadidRegionSetupDialog::XgetInstance();
     region->choiceBox.addItem ("Third region", 3);
     region->choiceBox.setSelectedId (3, juce::dontSendNotification);

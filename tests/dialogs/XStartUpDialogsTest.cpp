@@ -6,8 +6,10 @@
 #include "support/TestGui.h"
 #include "support/TestMessageBoxes.h"
 
-// The dialogs of the program's start: the start-up choice and its toggle, the language choice,
-// and the about box's layout.
+#include <functional>
+
+// The dialogs of the program's start: the start-up choice and its toggle, the language and region
+// choices, and the about box's layout.
 
 namespace StartUpDialogsTestSupport
 {
@@ -63,25 +65,48 @@ TEST_F (XStartUpDialogsTest, ImagesAreScaledIntoTheirCorner)
         EXPECT_EQ (XZidadidStartUpDialog::XscaledImageSize (size.x, size.y), drawn);
 }
 
-TEST_F (XStartUpDialogsTest, TheLanguageChoiceLeavesItalianOutAndAnswersTheColumn)
+TEST_F (XStartUpDialogsTest, TheLanguageAndRegionChoicesLeaveOneNameOutAndAnswerItsIndex)
 {
-    auto* dialog = XZidadidLanguageSetupDialog::XgetInstance();
-    dialog->XloadDialogData();
-    juce::StringArray names;
+    // The language list leaves Italian out, the region list "All" (no region to be in); each
+    // answers the index of the chosen name. Loaded twice, a list is not doubled.
+    struct Case
+    {
+        const char* name;
+        XZidadidChoiceSetupDialog* dialog;
+        std::function<void()> load;
+        juce::StringArray names;
+        int chosenID;
+        int result;
+    };
 
-    for (int i = 0; i < dialog->choiceBox.getNumItems(); ++i)
-        names.add (dialog->choiceBox.getItemText (i));
+    auto* language = XZidadidLanguageSetupDialog::XgetInstance();
+    auto* region = XZidadidRegionSetupDialog::XgetInstance();
+    const Case cases[] = {
+        { "language", language, [language] { language->XloadDialogData(); },
+          { "English", "Simplify Chinese", "Traditional Chinese", "German", "French", "Spanish" }, 6, 5 },
+        { "region", region, [region] { region->XloadDialogData(); },
+          { "Europe", "North_America", "South_America", "Africa", "Asia_Pacific", "China", "Others" }, 7, 6 },
+    };
 
-    EXPECT_EQ (names, (juce::StringArray { "English", "Simplify Chinese", "Traditional Chinese", "German", "French", "Spanish" }));
+    for (const auto& c : cases)
+    {
+        c.load();
+        c.load();
+        juce::StringArray names;
 
-    StartUpDialogsTestSupport::Results heard;
-    dialog->resultListeners.add (&heard);
-    dialog->choiceBox.setSelectedId (6, juce::dontSendNotification);
-    clickNow (dialog->okButton);
-    EXPECT_EQ (heard.results, juce::Array<int> { 5 }) << "French is column 5";
-    dialog->resultListeners.clear();
+        for (int i = 0; i < c.dialog->choiceBox.getNumItems(); ++i)
+            names.add (c.dialog->choiceBox.getItemText (i));
 
-    EXPECT_EQ (XZidadidRegionSetupDialog::XgetInstance()->choiceBox.getNumItems(), 0) << "nothing fills the region list";
+        EXPECT_EQ (names, c.names) << c.name;
+        EXPECT_EQ (c.dialog->choiceBox.getSelectedItemIndex(), 0) << c.name;
+
+        StartUpDialogsTestSupport::Results heard;
+        c.dialog->resultListeners.add (&heard);
+        c.dialog->choiceBox.setSelectedId (c.chosenID, juce::dontSendNotification);
+        clickNow (c.dialog->okButton);
+        EXPECT_EQ (heard.results, juce::Array<int> { c.result }) << c.name;
+        c.dialog->resultListeners.clear();
+    }
 }
 
 TEST_F (XStartUpDialogsTest, TheAboutBoxCentresItsContentAndShrinksTheLogo)
