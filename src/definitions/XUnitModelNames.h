@@ -17,23 +17,23 @@ namespace XUnitModelNames
         const char* netlist;
         const char* schematic;
         bool bluetooth, usb, amplifier, builtInDesign;
-        /** Whether the built-in library carries a device definition (and a model row) of it. */
-        bool inLibrary;
     };
 
-    /** Every wall-plate model, in the order units are matched against them. */
+    /** Every wall-plate model, in the order units are matched against them; the built-in library
+        carries a device definition and a model row of each. */
     inline const std::vector<WallPlate>& wallPlates()
     {
         static const std::vector<WallPlate> plates = []
         {
             std::vector<WallPlate> rows {
-                { "QVT-IO-XLR", "VynXLR_Netlist_dat", "VynXLR_Schematic_xml", false, false, false, true, true },
-                { "QVT-IO-USB", "VynUSB_Netlist_dat", "VynUSB_Schematic_xml", false, true, false, true, true },
-                { "QVT-IO-BT", "VynBT_Netlist_dat", "VynBT_Schematic_xml", true, false, false, true, true },
-                { "MIREL-AMP", "MirelAmp_Netlist_dat", "MirelAmp_Schematic_xml", false, false, true, true, true },
+                { "QVT-IO-XLR", "VynXLR_Netlist_dat", "VynXLR_Schematic_xml", false, false, false, true },
+                { "QVT-IO-USB", "VynUSB_Netlist_dat", "VynUSB_Schematic_xml", false, true, false, true },
+                { "QVT-IO-BT", "VynBT_Netlist_dat", "VynBT_Schematic_xml", true, false, false, true },
+                { "MIREL-AMP", "MirelAmp_Netlist_dat", "MirelAmp_Schematic_xml", false, false, true, true },
             };
 
-            // The amplifier models run no built-in design; the library carries none of them.
+            // The amplifier models (the maker's names, then this edition's names of the same
+            // amplifiers) run no built-in design and read no amplifier state.
             static const std::vector<std::string> amplifiers = []
             {
                 std::vector<std::string> names;
@@ -46,10 +46,11 @@ namespace XUnitModelNames
             }();
 
             for (const auto& name : amplifiers)
-                rows.push_back ({ name.c_str(), "", "", false, false, false, false, false });
+                rows.push_back ({ name.c_str(), "", "", false, false, false, false });
 
-            rows.push_back ({ "TARN-P1", "VynXLR_Netlist_dat", "VynXLR_Schematic_xml", false, false, false, true, false });
-            rows.push_back ({ "TARN-P2", "VynXLR_Netlist_dat", "VynXLR_Schematic_xml", false, false, false, true, false });
+            // The panels run the XLR plate's design.
+            rows.push_back ({ "TARN-P1", "VynXLR_Netlist_dat", "VynXLR_Schematic_xml", false, false, false, true });
+            rows.push_back ({ "TARN-P2", "VynXLR_Netlist_dat", "VynXLR_Schematic_xml", false, false, false, true });
             return rows;
         }();
 

@@ -65,6 +65,8 @@ TEST_F (XDeviceSetupDialogTest, TheFourthTabFollowsTheUnitsModelExactly)
         { "MIREL-AMP", "Amp Config" },
         { "QVT-IO-XLR", "Resource Usage" },
         { "TARN-P1", "Resource Usage" },
+        { "KOVA-A1", "Resource Usage" },     // amplifiers that report no amplifier state
+        { "ZYB-KOVA-A8", "Resource Usage" },
         { juce::String ("QVT-IO-BT").toLowerCase(), "Resource Usage" },
         { juce::String ("QVT-IO-USB") + " ", "Resource Usage" },
         { "Model 7", "Resource Usage" },

@@ -347,11 +347,14 @@ TEST_F (XComponentSelectionDisplayTest, TheShippedLibraryOffersEachFamilyOfTheMa
 
     const std::map<juce::String, juce::String> labels { { "PELORAND", "Pelorand Processors" }, { "VARNEL", "Varnel Processors" },
                                                         { "QUELTO_IO", "I/O Expansion Frames" }, { "CONTROL", "Control Devices" },
-                                                        { "USER_INTERFACE", "User Interfaces" }, { "PROCESSOR", "Processors" } };
+                                                        { "USER_INTERFACE", "User Interfaces" }, { "PROCESSOR", "Processors" },
+                                                        { "AMPLIFIER", "Amplifiers" } };
     std::set<juce::String> families;
+    std::set<juce::String> hiddenHere;
     auto& l = libraries();
 
-    // Every device a model of the maker names is offered, under its family's label.
+    // Every device a model of the maker names is offered, under its family's label, unless it is
+    // another edition's name of the unit: this edition offers each amplifier once, by its own name.
     for (auto id : l.deviceModelLibrary.XgetDefinitionIDList())
     {
         auto* model = dynamic_cast<XDeviceModelDefinition*> (l.deviceModelLibrary.XgetDefinition (id));
@@ -368,15 +371,33 @@ TEST_F (XComponentSelectionDisplayTest, TheShippedLibraryOffersEachFamilyOfTheMa
             auto* device = dynamic_cast<XVarnelDeviceDefinition*> (l.varnelDeviceLibrary.XgetDefinition (name));
             ASSERT_NE (device, nullptr) << name;
             ASSERT_EQ (labels.count (device->category2), 1u) << name << " " << device->category2;
+            const auto searchName = "Quelto - " + device->description;
+            const bool searched = std::any_of (p.systemSearch.begin(), p.systemSearch.end(), [&] (XTreeLeafItem* leaf) { return leaf->name == searchName; });
+
+            if (device->OEM.isNotEmpty() && ! device->OEM.contains ("ZYB"))
+            {
+                hiddenHere.insert (name);
+                EXPECT_EQ (familyOfDevice.count (device->description), 0u) << name;
+                EXPECT_FALSE (searched) << searchName;
+                continue;
+            }
+
             EXPECT_EQ (familyOfDevice[device->description], labels.at (device->category2)) << name;
             families.insert (device->category2);
 
             // The search names the maker.
-            const auto searchName = "Quelto - " + device->description;
-            EXPECT_TRUE (std::any_of (p.systemSearch.begin(), p.systemSearch.end(), [&] (XTreeLeafItem* leaf) { return leaf->name == searchName; }))
-                << searchName;
+            EXPECT_TRUE (searched) << searchName;
         }
     }
 
     EXPECT_EQ (families.size(), labels.size());
+
+    // The amplifiers are offered by this edition's names only, one leaf each.
+    EXPECT_EQ (hiddenHere.size(), 8u);
+
+    for (int i = 1; i <= 8; ++i)
+    {
+        EXPECT_EQ (hiddenHere.count ("KOVA-A" + juce::String (i)), 1u) << i;
+        EXPECT_EQ (familyOfDevice.count ("ZYB KOVA A" + juce::String (i) + " Amplifier"), 1u) << i;
+    }
 }

@@ -22,6 +22,7 @@
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "net/units/XPhysicalDeviceManager.h"
+#include "resources/XResourceLibrary.h"
 #include "support/TestDefinitions.h"
 #include "support/TestFolders.h"
 #include "support/TestPrograms.h"
@@ -682,7 +683,7 @@ namespace
 TEST_F (ShippedUnitModelsTest, EveryModelRowNamesDefinitionsOfItsFamilyAndCategory)
 {
     const auto rows = modelRows();
-    ASSERT_GE (rows.size(), 17u);
+    ASSERT_GE (rows.size(), 27u);
     std::set<juce::uint16> bootIDs;
 
     for (auto* row : rows)
@@ -730,13 +731,34 @@ TEST_F (ShippedUnitModelsTest, EveryModelRowNamesDefinitionsOfItsFamilyAndCatego
         EXPECT_TRUE (row->modelTypeNames.contains (name)) << name;
     }
 
-    // The one table of model names is the library's.
+    // The boot IDs of ours take none that firmware images or recovery files carry, so no such
+    // image is ever taken for one of our models.
+    const std::set<juce::uint16> firmwareBootIDs { 0x3022, 0x4000, 0x4040, 0x5020, 0x5021, 0x6024, 0x6120, 0x6121, 0x6122, 0x6123, 0x6124, 0x612B,
+                                                   0x612C, 0x612D, 0x612E, 0x7100, 0x7101, 0x7102, 0x7103, 0x7104, 0x7105, 0x7106 };
+
+    for (auto* row : rows)
+    {
+        const bool firmwares = std::any_of (plates.begin(), plates.end(), [&] (const auto& p) { return row->modelTypeNames.contains (p.first); });
+        EXPECT_EQ (firmwareBootIDs.count (row->bootID) != 0, firmwares) << row->name << " " << row->bootID;
+    }
+
+    // The one table of model names is the library's: each model is a device of the plates' model
+    // kind, whose new devices start from the model's built-in design where it has one.
     for (const auto& plate : XUnitModelNames::wallPlates())
     {
-        if (plate.inLibrary)
-        {
-            EXPECT_NE (dynamic_cast<XVarnelDeviceDefinition*> (libraries().varnelDeviceLibrary.XgetDefinition (plate.model)), nullptr) << plate.model;
-        }
+        SCOPED_TRACE (plate.model);
+        auto* device = dynamic_cast<XVarnelDeviceDefinition*> (libraries().varnelDeviceLibrary.XgetDefinition (plate.model));
+        ASSERT_NE (device, nullptr);
+        ASSERT_NE (device->deviceModel, nullptr);
+        EXPECT_TRUE (device->deviceModel->modelTypeNames.contains (plate.model));
+        EXPECT_EQ (device->deviceModel->proxyObjectID, 300013);
+        EXPECT_EQ (device->PHYSICAL_MODEL, plate.model);
+
+        if (plate.builtInDesign)
+            EXPECT_EQ (device->CHILD, plate.schematic);
+        else
+            EXPECT_TRUE (XResourceLibrary::XhasResource (device->CHILD) && ! XVarnelQVTIODeviceProxy::XgetBuiltInResourceNames().contains (device->CHILD))
+                << device->CHILD;
     }
 
     auto* controller = dynamic_cast<XVarnelDeviceDefinition*> (libraries().varnelDeviceLibrary.XgetDefinition (XUnitModelNames::varnelController));
@@ -832,14 +854,16 @@ TEST_F (ShippedUnitModelsTest, AUnitOfEachModelBecomesALiveUnitWithItsTileAndSet
 
             if (auto* qvt = dynamic_cast<XVarnelQVTIODeviceProxy*> (proxy))
             {
-                EXPECT_EQ (qvt->XhasBluetooth(), plate != nullptr && plate->bluetooth);
-                EXPECT_EQ (qvt->XhasUSB(), plate != nullptr && plate->usb);
-                EXPECT_EQ (qvt->XhasAmplifier(), plate != nullptr && plate->amplifier);
+                ASSERT_NE (plate, nullptr);
+                EXPECT_EQ (qvt->XhasBluetooth(), plate->bluetooth);
+                EXPECT_EQ (qvt->XhasUSB(), plate->usb);
+                EXPECT_EQ (qvt->XhasAmplifier(), plate->amplifier);
+                EXPECT_EQ (qvt->XhasBuiltInDesign(), plate->builtInDesign);
             }
         }
     }
 
-    EXPECT_GE (units, 15);
+    EXPECT_GE (units, 33);
 
     // No unit of the maker's models lacks anything it looks up.
     const auto log = logText();
