@@ -154,6 +154,13 @@ namespace
 
     constexpr int varnelDSPProxyID = 300007;
 
+    /** Whether the unit's record marks it as running a design other than its model's built-in one. */
+    bool designDiffers (XPhysicalDevice& live)
+    {
+        const auto flags = XPhysicalDevice::XreadIdentity<XVarnelDeviceID> (live.XgetDeviceProxy(), 0u, [] (XVarnelDeviceID& r) { return r.localStatusFlags; });
+        return (flags & QUELTO_LOCAL_STATUS_DESIGN_DIFFERS) != 0;
+    }
+
     /** The General tab's screen inside a set-up dialog's first tab, or null. */
     XDeviceSetupGeneralScreen* generalScreenOf (juce::TabbedComponent& tabs)
     {
@@ -188,8 +195,8 @@ namespace
 // The program is started and ended for real.
 ZUDAZEV_TEST_OWN_PROCESS (XShippedModelsOnlineGui);
 
-// A unit of every model the program carries (each model row with a boot ID; the Brimcastel units,
-// which nothing discovers, and the row of 3rd-party units aside) on the simulated network: the
+// A unit of every model the program carries (each model a row with a boot ID names; the Brimcastel
+// units, which nothing discovers, and the row of 3rd-party units aside) on the simulated network: the
 // program as started finds each with its own definitions, shows its tile, makes a project of the
 // selected tiles, and takes the project online: each unit takes its device's design.
 TEST (XShippedModelsOnlineGui, AUnitOfEveryModelIsFoundMadeAProjectAndTakesItsDevicesDesign)
@@ -216,33 +223,39 @@ TEST (XShippedModelsOnlineGui, AUnitOfEveryModelIsFoundMadeAProjectAndTakesItsDe
         if (row == nullptr || row->bootID == 0 || ! (isPelorandFamily (row->proxyObjectID) || isVarnelFamily (row->proxyObjectID)))
             continue;
 
-        auto unit = std::make_unique<ModelUnit>();
-        unit->proxyID = row->proxyObjectID;
-        unit->tileID = row->networkViewObjectID;
-        unit->pelorand = isPelorandFamily (row->proxyObjectID);
+        // One unit of each model the row names (an amplifier's two brand names are two units).
+        const auto before = units.size();
 
         for (const auto& name : row->modelTypeNames)
-            if (library.varnelDeviceLibrary.XgetDefinition (name) != nullptr && unit->model.isEmpty())
-                unit->model = name;
-
-        ASSERT_TRUE (unit->model.isNotEmpty()) << row->name;
-        const auto unitName = "unit " + juce::String (units.size() + 1);
-
-        if (unit->pelorand)
         {
-            unit->pelorandUnit = std::make_unique<SimPelorandUnit> (site.network, nextID++, unit->model.toStdString());
-            unit->pelorandUnit->editIdentity ([&] (XPelorandDeviceID& r) { r.deviceName = unitName; });
-        }
-        else
-        {
-            unit->varnel = std::make_unique<SimVarnelUnit> (site.network, nextID++, unit->model.toStdString());
-            unit->varnel->identity.deviceName = unitName;
+            if (library.varnelDeviceLibrary.XgetDefinition (name) == nullptr)
+                continue;
+
+            auto unit = std::make_unique<ModelUnit>();
+            unit->model = name;
+            unit->proxyID = row->proxyObjectID;
+            unit->tileID = row->networkViewObjectID;
+            unit->pelorand = isPelorandFamily (row->proxyObjectID);
+            const auto unitName = "unit " + juce::String (units.size() + 1);
+
+            if (unit->pelorand)
+            {
+                unit->pelorandUnit = std::make_unique<SimPelorandUnit> (site.network, nextID++, unit->model.toStdString());
+                unit->pelorandUnit->editIdentity ([&] (XPelorandDeviceID& r) { r.deviceName = unitName; });
+            }
+            else
+            {
+                unit->varnel = std::make_unique<SimVarnelUnit> (site.network, nextID++, unit->model.toStdString());
+                unit->varnel->identity.deviceName = unitName;
+            }
+
+            units.push_back (std::move (unit));
         }
 
-        units.push_back (std::move (unit));
+        ASSERT_GT (units.size(), before) << row->name;
     }
 
-    ASSERT_GE (units.size(), 14u);
+    ASSERT_GE (units.size(), 32u);
 
     // Each is empty, as it left the factory, and answers the reads of current values that the
     // program's checks make.
@@ -297,6 +310,34 @@ TEST (XShippedModelsOnlineGui, AUnitOfEveryModelIsFoundMadeAProjectAndTakesItsDe
         // The program's Varnel DSP proxy has looked for the unit's backup and report.
         if (auto* dsp = dynamic_cast<XVarnelDSPDeviceProxy*> (live->XgetDeviceProxy()); dsp != nullptr && unit->proxyID == varnelDSPProxyID)
             EXPECT_TRUE (pumpUntil ([&] { return dsp->XisProjectBackupAvailable() && dsp->XisReportAvailable(); }, 30000)) << logText();
+    }
+
+    // Online with no project yet: a unit of a model without built-in design (the KOVA amplifiers)
+    // is sent no design and is not shown as running another one; an empty plate keeps its state
+    // and is shown as differing from the built-in design we only stand in for.
+    for (auto& unit : units)
+    {
+        const auto* plate = XUnitModelNames::wallPlateOf (unit->model);
+
+        if (plate == nullptr)
+            continue;
+
+        SCOPED_TRACE (unit->model.toStdString());
+        auto* live = physical->XgetDevice (unit->deviceID());
+        auto* proxy = live->XgetDeviceProxy();
+        const auto differs = [live] { return designDiffers (*live); };
+
+        // Nor is such a unit taken for an empty one: once checked it is ready.
+        if (plate->builtInDesign)
+            EXPECT_TRUE (pumpUntil (differs, 30000)) << logText();
+        else
+            EXPECT_TRUE (pumpUntil ([&] { return proxy->XgetReadyStatus() == 1; }, 30000)) << logText();
+
+        EXPECT_EQ (differs(), plate->builtInDesign);
+        const auto requests = requestsOf (*unit);
+        EXPECT_EQ (std::count (requests.begin(), requests.end(), "Upload /Dev/Netlist"), 0);
+        EXPECT_EQ (std::count (requests.begin(), requests.end(), "Run /Dev/NetlistInit"), 0);
+        EXPECT_TRUE (unit->varnel->blob ("/Dev/Netlist").empty());
     }
 
     // A double click on a unit's tile opens its set-up dialog with the tabs of its model (a unit
@@ -404,16 +445,27 @@ TEST (XShippedModelsOnlineGui, AUnitOfEveryModelIsFoundMadeAProjectAndTakesItsDe
         EXPECT_NE (std::find (requests.begin(), requests.end(), write), requests.end()) << write;
     }
 
-    // A plate runs the design its device was given, never the built-in one we stand in with.
+    // A plate runs the design its device was given, never the built-in one we stand in with; an
+    // amplifier without built-in design runs its device's design and is not shown as differing.
     for (auto& unit : units)
     {
-        if (const auto* plate = XUnitModelNames::wallPlateOf (unit->model); plate != nullptr && *plate->netlist != 0)
+        const auto* plate = XUnitModelNames::wallPlateOf (unit->model);
+
+        if (plate == nullptr)
+            continue;
+
+        SCOPED_TRACE (unit->model.toStdString());
+        const auto sent = unit->varnel->blob ("/Dev/Netlist");
+        EXPECT_FALSE (sent.empty());
+
+        if (*plate->netlist != 0)
         {
-            SCOPED_TRACE (unit->model.toStdString());
-            const auto sent = unit->varnel->blob ("/Dev/Netlist");
             const auto builtIn = XResourceLibrary::XgetNamedResource (plate->netlist);
-            EXPECT_FALSE (sent.empty());
             EXPECT_NE (sent, std::string (static_cast<const char*> (builtIn.getData()), builtIn.getSize()));
+        }
+        else
+        {
+            EXPECT_FALSE (designDiffers (*physical->XgetDevice (unit->deviceID())));
         }
     }
 
