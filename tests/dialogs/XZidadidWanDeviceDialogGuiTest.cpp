@@ -111,8 +111,13 @@ TEST_F (XZidadidWanDeviceDialogGuiTest, AUnitFoundByItsAddressIsConnectedAndReac
     auto& screen = *XZidadidWanDeviceDialog::C_wanScreen;
     expectOpened (screen);
 
+    // The unit keeps its answer until the search is seen under way: a quick answer would give
+    // the button back before the test looks.
+    unit->script ("DevInfo", SimBehaviour::holdUntilReleased());
     search (screen, unit->address);
+    ASSERT_TRUE (waitUntil ([&] { return unit->heldCount() == 1; }, 20000));
     EXPECT_FALSE (screen.searchButton.isEnabled());
+    unit->release();
     ASSERT_TRUE (waitForStatus (screen, detected));
     EXPECT_EQ (screen.macLabel.getText(), juce::String (SimVarnelWire::macText (unit->deviceID)));
     EXPECT_EQ (screen.nameLabel.getText(), "Far Rack");
