@@ -163,7 +163,8 @@ TEST (ZudazevGoOnlineGui, TheMakersFamiliesArePlacedFromThePaletteAndADroppedDSP
     // onto the canvas with the pointer.
     const struct { QueltoObjectID id; const char* family; } families[] = {
         { 702100, "Varnel Processors" }, { 700800, "Pelorand Processors" }, { 701023, "I/O Expansion Frames" },
-        { 701012, "Control Devices" }, { 701013, "User Interfaces" }, { 701500, "Processors" } };
+        { 701012, "Control Devices" }, { 701013, "User Interfaces" }, { 701500, "Processors" },
+        { 700860, "Amplifiers" } };
     int placed = 0;
 
     for (const auto& f : families)
@@ -177,7 +178,7 @@ TEST (ZudazevGoOnlineGui, TheMakersFamiliesArePlacedFromThePaletteAndADroppedDSP
         EXPECT_EQ (family->name, f.family);
         EXPECT_EQ (maker->name, "Quelto");
 
-        const juce::Point<int> onEditor (150 + 270 * (placed % 3), 90 + 430 * (placed / 3));
+        const juce::Point<int> onEditor (30 + 265 * (placed % 4), 90 + 430 * (placed / 4));
         const auto failed = PaletteDragWindow::dragDefinitionOnto (palette, f.id, *editor, onEditor);
         ASSERT_TRUE (failed.isEmpty()) << failed.toStdString();
         ASSERT_TRUE (pumpUntil ([&] { return project->children.size() == placed + 1; }));
