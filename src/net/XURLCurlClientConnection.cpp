@@ -62,6 +62,12 @@ namespace XURLCurlClientConnectionDetail
         return 1;
     }
 
+    /** libcurl's progress callback (at least once a second): non-zero ends the transfer. */
+    int abortCheck (void* connection, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        return static_cast<XURLCurlClientConnection*> (connection)->XisAborted() ? 1 : 0;
+    }
+
     CURLcode unitSSLContext (CURL*, void* sslContext, void* connection)
     {
         auto* context = static_cast<SSL_CTX*> (sslContext);
@@ -96,6 +102,9 @@ XURLCurlClientConnection::XURLCurlClientConnection()
         curl_easy_setopt (curl, CURLOPT_PROTOCOLS_STR, "http,https");
         // A pinned certificate must be checked on every handshake, never skipped by a resumed session.
         curl_easy_setopt (curl, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+        curl_easy_setopt (curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt (curl, CURLOPT_XFERINFOFUNCTION, &abortCheck);
+        curl_easy_setopt (curl, CURLOPT_XFERINFODATA, this);
     }
 }
 
@@ -271,7 +280,7 @@ void XURLCurlClientConnection::XsendURLRequestData (const juce::String& URL, con
     status = 400;
     reply.reset();
 
-    if (activeTransfers.load() != 0 || easyHandle == nullptr)
+    if (activeTransfers.load() != 0 || easyHandle == nullptr || aborted)
         return;
 
     xprepareTransfer (URL, method, header, body, bodyLength, false);
@@ -308,7 +317,7 @@ void XURLCurlClientConnection::XsendAsyncURLRequest (const juce::String& URL, co
     {
         const juce::ScopedLock lock (transferLock);
 
-        if (easyHandle == nullptr || multiHandle == nullptr)
+        if (easyHandle == nullptr || multiHandle == nullptr || aborted)
             return;
 
         xprepareTransfer (URL, method, header, body.toRawUTF8(), body.getNumBytesAsUTF8(), true);
@@ -318,6 +327,12 @@ void XURLCurlClientConnection::XsendAsyncURLRequest (const juce::String& URL, co
     }
 
     startThread();
+}
+
+void XURLCurlClientConnection::XabortRequests()
+{
+    aborted = true;
+    XstopAsyncRequest();
 }
 
 void XURLCurlClientConnection::XstopAsyncRequest()

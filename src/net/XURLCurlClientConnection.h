@@ -73,6 +73,12 @@ public:
     /** Asks a running stream to end; the thread ends within one step. */
     void XstopAsyncRequest();
 
+    /** Ends the request in progress within about a second and refuses every later one (status
+        400): for a connection let go while another thread may still wait on it. For good. */
+    void XabortRequests();
+
+    bool XisAborted() const noexcept { return aborted.load(); }
+
     /** Whether a stream is running on this connection. */
     bool XisStreaming() const noexcept { return activeTransfers.load() != 0; }
 
@@ -114,6 +120,7 @@ private:
     juce::String credentials;
     juce::HeapBlock<char> errorText;
     std::atomic<bool> running { false };
+    std::atomic<bool> aborted { false };
     std::atomic<int> activeTransfers { 0 };
     std::atomic<int> connectTimeoutMs { C_defaultConnectTimeoutMs };
     std::atomic<int> totalTimeoutMs { C_defaultTotalTimeoutMs };
