@@ -75,12 +75,15 @@ void Zudazev::xstartNetworkServices()
     X3rdPartyService::XstartService();
     XGenericDSPService::XstartService();
 
-    // The Brimcastel service has no thread of its own here: it serves the proxies' requests and
-    // hands on what units report.
+    // The Brimcastel service listens for its units' announcements from here on; its discovery
+    // cycles start below, once every listener hears it.
     {
         XBrimcastelNetworkPlan plan;
+        plan.discoveryService = XSystemSetting::C_Singleton.brimcastelDiscoveryService;
+        plan.discoveryPort = XSystemSetting::C_Singleton.brimcastelDiscoveryPort;
         juce::Array<int> failed;
         XBrimcastelService::XstartService (plan, systemDevice, failed);
+        showPortNotice (failed);
     }
 
     servicesStarted = true;
@@ -129,6 +132,9 @@ void Zudazev::xstartNetworkServices()
     XGenericDSPService::XaddDSPServiceListener (&dsp);
     XLuaDeviceDriverManager::XgetInstance()->XaddListener (&dsp);
     XNetworkTimerManager::XgetInstance()->XaddTimerListener (&dsp);
+
+    if (auto* brimcastel = XBrimcastelService::XgetInstance())
+        brimcastel->XstartDiscovery();
 }
 
 void Zudazev::xstartDante()

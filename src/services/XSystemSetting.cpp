@@ -50,6 +50,8 @@ void XSystemSetting::XsingletonInitialization()
     s.ip232ConfigCode = C_defaultIP232ConfigCode;
     s.cpuBoardEraseCode = C_defaultCPUBoardEraseCode;
     s.bootLoaderEraseCode = C_defaultBootLoaderEraseCode;
+    s.brimcastelDiscoveryService = C_defaultBrimcastelDiscoveryService;
+    s.brimcastelDiscoveryPort = C_defaultBrimcastelDiscoveryPort;
     XsetBrimcastelPresetResource (C_defaultBrimcastelPresetResource);
     s.fullParamRead = true;
     s.luaMemoryBudgetMB = C_defaultLuaMemoryBudgetMB;
@@ -126,3 +128,4 @@ void XSystemSetting::XremoveLocallyInstalledLuaDriverID (unsigned int driverID)
 }
 
 const juce::String XSystemSetting::C_defaultIP232ConfigCode ("Q232CF");
+const juce::String XSystemSetting::C_defaultBrimcastelDiscoveryService ("QueltoBrimcastelUnit");

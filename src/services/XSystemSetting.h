@@ -83,6 +83,15 @@ public:
     /** Our own placeholders: the units' real codes are not known here; users set theirs. */
     static constexpr juce::uint32 C_defaultCPUBoardEraseCode = 0x45524331;
     static constexpr juce::uint32 C_defaultBootLoaderEraseCode = 0x45524C32;
+
+    /** The service type Brimcastel units announce themselves under on the network
+        (BRIMCASTEL_DISCOVERY_SERVICE, an XML name) and this PC's UDP port that hears them
+        (BRIMCASTEL_DISCOVERY_PORT); read at the online start. Our own placeholders: the units'
+        real ones are not known here; users set theirs. */
+    juce::String brimcastelDiscoveryService;
+    int brimcastelDiscoveryPort = C_defaultBrimcastelDiscoveryPort;
+    static const juce::String C_defaultBrimcastelDiscoveryService;
+    static constexpr int C_defaultBrimcastelDiscoveryPort = 19160;
     static constexpr int C_languageCount = 7;
     static constexpr int C_regionCount = 8;
     juce::String selectedFont[C_languageCount];

@@ -87,6 +87,12 @@ bool XSystemSetting::XupdateSystemSettingXMLAttribute (juce::OutputStream* strea
     if (const auto resource = XgetBrimcastelPresetResource(); resource != C_defaultBrimcastelPresetResource)
         attributes.add (XXMLUtility::XattributeText ("BRIMCASTEL_PRESET_RESOURCE", XXMLUtility::XconvertTextForXML (resource)));
 
+    if (brimcastelDiscoveryService != C_defaultBrimcastelDiscoveryService)
+        attributes.add (XXMLUtility::XattributeText ("BRIMCASTEL_DISCOVERY_SERVICE", XXMLUtility::XconvertTextForXML (brimcastelDiscoveryService)));
+
+    if (brimcastelDiscoveryPort != C_defaultBrimcastelDiscoveryPort)
+        attributes.add (XXMLUtility::XattributeText ("BRIMCASTEL_DISCOVERY_PORT", juce::String (brimcastelDiscoveryPort)));
+
     for (int n = 0; n < C_languageCount; ++n)
     {
         if (selectedFont[n].isNotEmpty())
@@ -229,6 +235,24 @@ void XSystemSetting::XloadSystemSettingXMLAttribute (const juce::XmlElement* ele
     s.cpuBoardEraseCode = readCode ("VARNEL_CPU_ERASE_CODE", C_defaultCPUBoardEraseCode);
     s.bootLoaderEraseCode = readCode ("VARNEL_BOOT_ERASE_CODE", C_defaultBootLoaderEraseCode);
     XsetBrimcastelPresetResource (element->getStringAttribute ("BRIMCASTEL_PRESET_RESOURCE", C_defaultBrimcastelPresetResource));
+
+    // The service type is the element name of the units' announcements; the port one of UDP.
+    s.brimcastelDiscoveryService = element->getStringAttribute ("BRIMCASTEL_DISCOVERY_SERVICE", C_defaultBrimcastelDiscoveryService);
+    s.brimcastelDiscoveryPort = XXMLUtility::XreadInt (element, "BRIMCASTEL_DISCOVERY_PORT", C_defaultBrimcastelDiscoveryPort);
+
+    if (! juce::XmlElement::isValidXmlName (s.brimcastelDiscoveryService))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XSystemSetting->XloadSystemSettingXMLAttribute: BRIMCASTEL_DISCOVERY_SERVICE \""
+                                   + XLogger::XoutsideText (s.brimcastelDiscoveryService) + "\" is not an XML name; the default is used");
+        s.brimcastelDiscoveryService = C_defaultBrimcastelDiscoveryService;
+    }
+
+    if (s.brimcastelDiscoveryPort < 1 || s.brimcastelDiscoveryPort > 65535)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XSystemSetting->XloadSystemSettingXMLAttribute: BRIMCASTEL_DISCOVERY_PORT "
+                                   + juce::String (s.brimcastelDiscoveryPort) + " is not a UDP port; the default is used");
+        s.brimcastelDiscoveryPort = C_defaultBrimcastelDiscoveryPort;
+    }
 
     for (int n = 0; n < C_languageCount; ++n)
     {

@@ -1,5 +1,5 @@
 # The decoders of the device families' protocols: Pelorand frames with the identity and
-# parameter records they fill, Varnel messages, and Brimcastel event streams.
+# parameter records they fill, Varnel messages, and Brimcastel event streams and announcements.
 zudazev_add_fuzz_target(pelorand_frame_fuzz SOURCES
     PelorandFrameFuzz.cpp
     PelorandFrameFuzzSupport.cpp
@@ -32,3 +32,16 @@ zudazev_add_fuzz_target(brimcastel_event_fuzz SOURCES
     "${zudazev_src}/services/XUtilityConversions.cpp"
     "${zudazev_src}/services/XUtilityUTF8.cpp")
 target_link_libraries(brimcastel_event_fuzz PRIVATE PkgConfig::FUZZ_JANSSON)
+
+zudazev_add_fuzz_target(brimcastel_announcement_fuzz SOURCES
+    BrimcastelAnnouncementFuzz.cpp
+    ProtocolFuzzSupport.cpp
+    "${zudazev_src}/net/protocols/XBrimcastelAnnouncement.cpp"
+    "${zudazev_src}/net/protocols/XBrimcastelMessage.cpp"
+    "${zudazev_src}/services/XXMLUtilityTexts.cpp"
+    "${zudazev_src}/services/XXMLUtilityParser.cpp"
+    "${zudazev_src}/services/XXMLUtilityDecoder.cpp"
+    "${zudazev_src}/services/XXMLUtilityReader.cpp"
+    "${zudazev_src}/services/XUtilityConversions.cpp"
+    "${zudazev_src}/services/XUtilityUTF8.cpp")
+target_link_libraries(brimcastel_announcement_fuzz PRIVATE PkgConfig::FUZZ_JANSSON)

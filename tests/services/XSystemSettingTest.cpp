@@ -169,6 +169,8 @@ TEST_F (XSystemSettingTest, EveryStoredMemberComesBack)
     s.cpuBoardEraseCode = 0x0000A5F0u;
     s.bootLoaderEraseCode = 0xFFFFFFFFu;
     XSystemSetting::XsetBrimcastelPresetResource ("/recall \"A&B\"");
+    s.brimcastelDiscoveryService = "Site-Units.2";
+    s.brimcastelDiscoveryPort = 20001;
 
     const auto element = saveAndRead();
     ASSERT_NE (element, nullptr);
@@ -183,6 +185,7 @@ TEST_F (XSystemSettingTest, EveryStoredMemberComesBack)
     EXPECT_TRUE (text.contains (" IP232_CONFIG_CODE=\"AB12&amp;Z\""));
     EXPECT_TRUE (text.contains (" VARNEL_CPU_ERASE_CODE=\"0x0000A5F0\" VARNEL_BOOT_ERASE_CODE=\"0xFFFFFFFF\""));
     EXPECT_TRUE (text.contains (" BRIMCASTEL_PRESET_RESOURCE=\"/recall &quot;A&amp;B&quot;\""));
+    EXPECT_TRUE (text.contains (" BRIMCASTEL_DISCOVERY_SERVICE=\"Site-Units.2\" BRIMCASTEL_DISCOVERY_PORT=\"20001\""));
     EXPECT_TRUE (xmllintAccepts (XSystemSetting::XgetSettingsFile()));
 
     const auto before = XSystemSetting::XgetSettingsFile().loadFileAsString();
@@ -199,6 +202,8 @@ TEST_F (XSystemSettingTest, EveryStoredMemberComesBack)
     EXPECT_EQ (s.cpuBoardEraseCode.load(), 0x0000A5F0u);
     EXPECT_EQ (s.bootLoaderEraseCode.load(), 0xFFFFFFFFu);
     EXPECT_EQ (XSystemSetting::XgetBrimcastelPresetResource(), "/recall \"A&B\"");
+    EXPECT_EQ (s.brimcastelDiscoveryService, "Site-Units.2");
+    EXPECT_EQ (s.brimcastelDiscoveryPort, 20001);
     XSystemSetting::XsingletonInitialization();
 }
 
@@ -224,7 +229,8 @@ TEST_F (XSystemSettingTest, ReadingRules)
     const Case cases[] = {
         { "", [] { return settings().region == 0 && settings().offlineTolerance == 3 && settings().dsp3rdPartyPeriodicRead == 5
                           && ! settings().displayStartup && ! settings().fullParamRead && ! settings().displayNewVersionMessage
-                          && settings().fontSize[3] == 1; }, "absent keys" },
+                          && settings().fontSize[3] == 1 && settings().brimcastelDiscoveryService == "QueltoBrimcastelUnit"
+                          && settings().brimcastelDiscoveryPort == 19160; }, "absent keys" },
         { "SUPER_USER=\"true\" FACTORY_MODE=\"1\" SUPPORT_MODE=\"TRUE\"", [] { return ! settings().superUser && ! settings().factoryMode && settings().supportMode; }, "switch spelling" },
         { "OFFLINE_TORANCE=\" 42abc\" EULA_VERSIOIN=\"abc\" LAST_CONTROL_WIDTH=\"-7\"", [] { return settings().offlineTolerance == 42 && settings().eulaVersion == 0 && settings().lastControlWidth == -7; }, "integer prefix" },
         { "INSTALLED_DRIVERS=\"12 34\"", [] { return settings().installedLuaDrivers == juce::Array<unsigned int> ({ 12u, 34u }); }, "one blank" },
@@ -240,6 +246,17 @@ TEST_F (XSystemSettingTest, ReadingRules)
         { "VARNEL_CPU_ERASE_CODE=\"0x123456789\" VARNEL_BOOT_ERASE_CODE=\"0xG1\"",
           [] { return settings().cpuBoardEraseCode == XSystemSetting::C_defaultCPUBoardEraseCode
                       && settings().bootLoaderEraseCode == XSystemSetting::C_defaultBootLoaderEraseCode; }, "erase codes too long or not hexadecimal" },
+        { "BRIMCASTEL_DISCOVERY_SERVICE=\"1st units\" BRIMCASTEL_DISCOVERY_PORT=\"65536\"",
+          [] { return settings().brimcastelDiscoveryService == XSystemSetting::C_defaultBrimcastelDiscoveryService
+                      && settings().brimcastelDiscoveryPort == XSystemSetting::C_defaultBrimcastelDiscoveryPort; },
+          "Brimcastel discovery: not an XML name, not a UDP port" },
+        { "BRIMCASTEL_DISCOVERY_SERVICE=\"\" BRIMCASTEL_DISCOVERY_PORT=\"0\"",
+          [] { return settings().brimcastelDiscoveryService == XSystemSetting::C_defaultBrimcastelDiscoveryService
+                      && settings().brimcastelDiscoveryPort == XSystemSetting::C_defaultBrimcastelDiscoveryPort; },
+          "Brimcastel discovery: empty service, port 0" },
+        { "BRIMCASTEL_DISCOVERY_SERVICE=\"_units\" BRIMCASTEL_DISCOVERY_PORT=\"1\"",
+          [] { return settings().brimcastelDiscoveryService == "_units" && settings().brimcastelDiscoveryPort == 1; },
+          "Brimcastel discovery: the smallest port" },
     };
 
     for (const auto& c : cases)

@@ -165,6 +165,33 @@ juce::String XBrimcastelMessage::XvalueText (const void* jsonValue)
 }
 
 //==============================================================================
+juce::uint64 XBrimcastelMessage::XdeviceIDOfMac (const unsigned char* mac) noexcept
+{
+    juce::uint64 id = 0;
+
+    for (int i = 0; i < 6; ++i)
+        id = (id << 8) | mac[i];
+
+    return id;
+}
+
+juce::uint64 XBrimcastelMessage::XparseServiceDescription (const juce::String& description, juce::String& host)
+{
+    const int dash = description.indexOfChar ('-');
+    unsigned char mac[6] = {};
+    XUtility::XconvertStringToMacAddress (description.substring (dash + 1, dash + 18), mac);
+    host = description.substring (dash + 19);
+    return XdeviceIDOfMac (mac);
+}
+
+bool XBrimcastelMessage::XisHostText (const juce::String& host)
+{
+    // The longest name DNS carries.
+    return host.isNotEmpty() && host.length() <= 253 && ! host.startsWithChar ('-') && ! host.startsWithChar ('.')
+           && host.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-");
+}
+
+//==============================================================================
 namespace
 {
     /** Received text holds one character per byte: the bytes again. */

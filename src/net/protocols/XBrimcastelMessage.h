@@ -75,7 +75,19 @@ public:
 
     /** Whether the text is exactly one JSON scalar. */
     static bool XisJSONScalar (const juce::String& text);
+
+    /** The MAC and host in a service description "<kind>-<MAC>-<host>"; the device ID from the
+        MAC (0 when it does not parse). */
+    static juce::uint64 XparseServiceDescription (const juce::String& description, juce::String& host);
+
+    /** Whether a host text from outside may go into a unit's URLs: a name or dotted address of
+        letters, digits, dots and dashes, nothing that could end the host within the URL. */
+    static bool XisHostText (const juce::String& host);
+
+    /** Six MAC bytes as one big-endian 48-bit number, the unit's device ID. */
+    static juce::uint64 XdeviceIDOfMac (const unsigned char* mac) noexcept;
 };
+
 
 /** A JSON document a unit sent (received text: one character per byte). A text sent as one
     quoted JSON string is read inside its quotes; a text that does not parse is tried once more

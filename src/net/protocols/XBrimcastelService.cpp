@@ -3,8 +3,11 @@
 #include "ids/XBrimcastelDeviceID.h"
 #include "net/QueltoBaseNetwork.h"
 #include "net/protocols/XBrimcastelMessage.h"
+#include "net/protocols/XBrimcastelServiceList.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
+
+#include <algorithm>
 
 std::atomic<XBrimcastelService*> XBrimcastelService::C_Singleton { nullptr };
 
@@ -23,13 +26,38 @@ XBrimcastelService::XBrimcastelService (const XBrimcastelNetworkPlan& networkPla
 
 XBrimcastelService::~XBrimcastelService() = default;
 
-bool XBrimcastelService::XstartService (XBrimcastelNetworkPlan& networkPlan, XDeviceID*, juce::Array<int>&)
+bool XBrimcastelService::XstartService (XBrimcastelNetworkPlan& networkPlan, XDeviceID*, juce::Array<int>& failedPorts)
 {
     if (C_Singleton.load() != nullptr)
         return false;
 
-    C_Singleton = new XBrimcastelService (networkPlan);
+    auto* service = new XBrimcastelService (networkPlan);
+
+    if (networkPlan.discoveryService.isNotEmpty())
+    {
+        auto list = std::make_unique<XBrimcastelServiceList> (networkPlan.discoveryService, networkPlan.discoveryPort);
+
+        if (list->XisListening())
+        {
+            networkPlan.discoveryPort = list->XgetPort();
+            service->XsetServiceSource (std::move (list));
+        }
+        else
+        {
+            failedPorts.add (networkPlan.discoveryPort);
+        }
+    }
+
+    C_Singleton = service;
     return true;
+}
+
+void XBrimcastelService::XstartDiscovery()
+{
+    const juce::ScopedLock lock (serviceLock);
+
+    if (serviceDiscovery != nullptr && ! isThreadRunning())
+        startThread();
 }
 
 void XBrimcastelService::XshutdownService()
@@ -39,8 +67,15 @@ void XBrimcastelService::XshutdownService()
     if (service == nullptr)
         return;
 
+    // A cycle may be waiting on a unit that does not answer: its requests end, the cycle stops
+    // at the next unit, and the thread is gone before anything it uses goes.
     service->streamGate = false;
-    XNetworkUtility::XstopThread (*service, 10000);
+    service->signalThreadShouldExit();
+    service->xabortConnections();
+
+    while (! service->waitForThreadToExit (10000))
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XshutdownService: Still waiting for the discovery cycle to end");
+
     C_Singleton = nullptr;
 
     std::vector<std::shared_ptr<XBrimcastelConnection>> connections;
@@ -91,6 +126,14 @@ std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetConnection (Conne
             slot->XsetTimeouts (plan.connectTimeoutMs, plan.replyBudgetMs);
             slot->XaddListener (this);
             created = true;
+
+            const juce::ScopedLock abort (abortLock);
+            madeConnections.erase (std::remove_if (madeConnections.begin(), madeConnections.end(), [] (auto& c) { return c.expired(); }),
+                                   madeConnections.end());
+            madeConnections.push_back (slot);
+
+            if (aborting)
+                slot->XabortRequests();
         }
 
         connection = slot;
@@ -240,6 +283,16 @@ void XBrimcastelService::XdisconnectRemoteDevice (XDeviceID* device)
 
     // The stream connection stays: the next cycle that finds the unit starts it again.
     xgetSSEClientConnection (unit->deviceID, unit->deviceIPString)->XstopAsyncRequest();
+}
+
+void XBrimcastelService::xabortConnections()
+{
+    const juce::ScopedLock lock (abortLock);
+    aborting = true;
+
+    for (auto& made : madeConnections)
+        if (auto connection = made.lock())
+            connection->XabortRequests();
 }
 
 void XBrimcastelService::XURLCompleted (int, juce::uint64, const juce::String&, bool, int, bool&, const juce::String&)

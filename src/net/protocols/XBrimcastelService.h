@@ -10,6 +10,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class XDeviceID;
@@ -43,19 +44,27 @@ public:
 
     One instance exists between XstartService and XshutdownService (XgetInstance is null
     otherwise). Discovery cycles and event streams run only once a source of detected services
-    is given (XsetServiceSource); the program gives none. Listeners are called concurrently from
-    the service thread and the stream threads. */
+    is given: the list of units announced on the network that a plan with a discovery service
+    asks for, or one of XsetServiceSource. Listeners are called concurrently from the service
+    thread and the stream threads. */
 class XBrimcastelService : public juce::Thread,
                            public XURLConnectionListener
 {
 public:
     ~XBrimcastelService() override;
 
-    /** Creates the service (its thread is not started). False when it runs already. The
-        family has no server of the PC's: failedPorts stays as it is. */
+    /** Creates the service (its thread is not started). With a discovery service in the plan it
+        listens for the units' announcements on the plan's discovery port (written back when 0
+        asked for any); a port that cannot be opened goes into failedPorts and no unit is found.
+        False when the service runs already. */
     static bool XstartService (XBrimcastelNetworkPlan& plan, XDeviceID* systemDevice, juce::Array<int>& failedPorts);
 
-    /** Stops the thread and every connection (streams end) and deletes the service. */
+    /** Starts the discovery cycles when the service has a source of detected services (once its
+        listeners are in place: a unit's identity is read once, when its stream starts). */
+    void XstartDiscovery();
+
+    /** Stops the thread and every connection (streams end, requests in progress are ended) and
+        deletes the service. */
     static void XshutdownService();
 
     static XBrimcastelService* XgetInstance() noexcept { return C_Singleton.load(); }
@@ -109,12 +118,9 @@ public:
     /** Makes sure the unit's event stream runs; started tells whether it was started now. */
     bool xcheckSSEClientConnection (juce::uint64 deviceID, const juce::String& host, bool& started);
 
-    /** Reads an identity reply and tells the device listeners; false when it gave no unit. */
-    bool xhandleDeviceInfoReplyMessage (const juce::String& body);
-
-    /** The MAC and host in a service description; the device ID from the MAC (0 when it does
-        not parse). */
-    static juce::uint64 XparseServiceDescription (const juce::String& description, juce::String& host);
+    /** Reads an identity reply and tells the device listeners; false when it gave no unit, or
+        when announcedID is not 0 and the reply names another unit (logged). */
+    bool xhandleDeviceInfoReplyMessage (const juce::String& body, juce::uint64 announcedID = 0);
 
     void run() override;
 
@@ -144,6 +150,12 @@ private:
     /** The unit record, or null (logged) for another family. */
     XBrimcastelDeviceID* xunit (XDeviceID* device, const char* operation) const;
     void xrequestDeviceInfo (juce::uint64 deviceID, const juce::String& host);
+    /** The device ID and host of a detected service; 0 (logged while it stays listed) when its
+        description names no unit or no usable host. */
+    juce::uint64 xunitOfService (const juce::NetworkServiceDiscovery::Service& service, juce::String& host,
+                                 std::set<juce::String>& refused);
+    /** Ends the requests of every connection made so far and of each one made from now on. */
+    void xabortConnections();
     /** Hands the values of one event to the listeners by their targets' classes. */
     void xdeliverEvent (juce::uint64 deviceID, XBrimcastelJSON& event);
 
@@ -159,8 +171,15 @@ private:
     juce::CriticalSection serviceLock;
     ConnectionTable httpConnections, sseConnections;
 
-    /** The detected services of the last cycle. */
+    /** The detected services of the last cycle, and the descriptions refused in it. */
     std::vector<juce::NetworkServiceDiscovery::Service> detectedServices;
+    std::set<juce::String> refusedDescriptions;
+
+    /** Every connection made, so that shut-down can end the requests a discovery cycle is
+        waiting on without the service lock the cycle holds. */
+    juce::CriticalSection abortLock;
+    std::vector<std::weak_ptr<XBrimcastelConnection>> madeConnections;
+    bool aborting = false;
 
     /** The event stream of each unit (a cut event waits there for the rest). */
     juce::CriticalSection streamLock;

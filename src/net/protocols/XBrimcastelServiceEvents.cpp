@@ -14,28 +14,9 @@ namespace XBrimcastelServiceDetail
     {
         return XUtility::XdecodeUTF8 (key, std::strlen (key));
     }
-
-    juce::uint64 idOfMac (const unsigned char* mac)
-    {
-        juce::uint64 id = 0;
-
-        for (int i = 0; i < 6; ++i)
-            id = (id << 8) | mac[i];
-
-        return id;
-    }
 }
 
 //==============================================================================
-juce::uint64 XBrimcastelService::XparseServiceDescription (const juce::String& description, juce::String& host)
-{
-    const int dash = description.indexOfChar ('-');
-    unsigned char mac[6] = {};
-    XUtility::XconvertStringToMacAddress (description.substring (dash + 1, dash + 18), mac);
-    host = description.substring (dash + 19);
-    return XBrimcastelServiceDetail::idOfMac (mac);
-}
-
 void XBrimcastelService::XsetServiceSource (std::unique_ptr<XBrimcastelServiceSource> source)
 {
     const juce::ScopedLock lock (serviceLock);
@@ -71,13 +52,22 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
     if (! threadShouldExit() && serviceDiscovery != nullptr)
         detectedServices = serviceDiscovery->XgetServices();
 
+    std::set<juce::String> refused;
+
     for (const auto& service : detectedServices)
     {
+        // Shut-down waits for the cycle: it ends at the next unit.
+        if (threadShouldExit())
+            break;
+
         if (service.lastSeen.toMilliseconds() + 1000 <= nowMs)
             continue;
 
         juce::String host;
-        const auto deviceID = XparseServiceDescription (service.description, host);
+        const auto deviceID = xunitOfService (service, host, refused);
+
+        if (deviceID == 0)
+            continue;
 
         deviceListeners.Xcall ([&] (XBrimcastelDeviceServiceListener& l)
         {
@@ -92,6 +82,26 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
 
         deviceListeners.Xcall ([&] (XBrimcastelDeviceServiceListener& l) { l.XupdateDeviceOnlineCount (deviceID); });
     }
+
+    refusedDescriptions = std::move (refused);
+}
+
+juce::uint64 XBrimcastelService::xunitOfService (const juce::NetworkServiceDiscovery::Service& service, juce::String& host,
+                                                 std::set<juce::String>& refused)
+{
+    // A description that names no unit has no device ID to pin the unit's certificate to, and
+    // a host that could end early within the URL would send the requests elsewhere.
+    const auto deviceID = XBrimcastelMessage::XparseServiceDescription (service.description, host);
+
+    if (deviceID != 0 && XBrimcastelMessage::XisHostText (host))
+        return deviceID;
+
+    // Told once while the service stays listed, not at every cycle.
+    if (refused.insert (service.description).second && refusedDescriptions.count (service.description) == 0)
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XrunDiscoveryCycle: Service description \""
+                                       + XLogger::XoutsideText (service.description) + "\" names no Brimcastel unit; ignored");
+
+    return 0;
 }
 
 bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const juce::String& host, bool& started)
@@ -137,10 +147,10 @@ void XBrimcastelService::xrequestDeviceInfo (juce::uint64 deviceID, const juce::
         return;
 
     XLogger::Xlog (XLOG_ERROR, "DeviceInfo returned:\n" + body);
-    xhandleDeviceInfoReplyMessage (body);
+    xhandleDeviceInfoReplyMessage (body, deviceID);
 }
 
-bool XBrimcastelService::xhandleDeviceInfoReplyMessage (const juce::String& body)
+bool XBrimcastelService::xhandleDeviceInfoReplyMessage (const juce::String& body, juce::uint64 announcedID)
 {
     using namespace XBrimcastelServiceDetail;
     XBrimcastelJSON json (body);
@@ -197,7 +207,7 @@ bool XBrimcastelService::xhandleDeviceInfoReplyMessage (const juce::String& body
                 if (XUtility::XconvertStringToMacAddress (text, bytes))
                 {
                     std::memcpy (record.deviceMac, bytes, 6);
-                    record.deviceID = idOfMac (bytes);
+                    record.deviceID = XBrimcastelMessage::XdeviceIDOfMac (bytes);
                 }
                 break;
 
@@ -214,6 +224,14 @@ bool XBrimcastelService::xhandleDeviceInfoReplyMessage (const juce::String& body
 
     if (record.deviceID == 0 || address.isEmpty())
         return false;
+
+    // The reply came over the connection pinned to the announced unit: it speaks for that one.
+    if (announcedID != 0 && record.deviceID != announcedID)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::xhandleDeviceInfoReplyMessage: Unit " + juce::String (announcedID)
+                                       + " answered with the identity of unit " + juce::String (record.deviceID) + "; ignored");
+        return false;
+    }
 
     deviceListeners.Xcall ([&] (XBrimcastelDeviceServiceListener& l) { l.XDeviceInfoReceived (record.deviceID, &record, true); });
     return true;

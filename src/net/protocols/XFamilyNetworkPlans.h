@@ -41,10 +41,14 @@ struct XVarnelNetworkPlan
     int busyWaitMs = 5000;
 };
 
-/** The Brimcastel family: HTTPS on port 443. */
+/** The Brimcastel family: HTTPS on port 443; units announce themselves under a service type
+    on this PC's discovery port (both are settings of ours: the family's own are not known). */
 struct XBrimcastelNetworkPlan
 {
     int unitPort = 443;
     int connectTimeoutMs = 10000;
     int replyBudgetMs = 55000;
+    /** Empty: the service does not listen for units (it serves the proxies' requests only). */
+    juce::String discoveryService;
+    int discoveryPort = 0;
 };

@@ -77,21 +77,36 @@ TEST (XBrimcastelMessageTest, TargetNamesAndTheirHashes)
 
 TEST (XBrimcastelMessageTest, ServiceDescriptionsGiveUnitAndHost)
 {
-    struct Case { const char* description; juce::uint64 id; const char* host; };
+    // usable: the host may go into the unit's URLs as it stands.
+    struct Case { const char* description; juce::uint64 id; const char* host; bool usable; };
     const Case cases[] = {
-        { "X-00:11:22:33:44:55-10.0.0.7", 0x001122334455ull, "10.0.0.7" },
-        { "X-00-11-22-33-44-55-10.0.0.7", 0x001122334455ull, "10.0.0.7" },
-        { "AMP4-00:1C:2A:FF:00:01-unit.local", 0x001C2AFF0001ull, "unit.local" },
-        { "00:11:22:33:44:55 10.0.0.8", 0x001122334455ull, "10.0.0.8" },
-        { "X-zz:11:22:33:44:55-10.0.0.7", 0, "10.0.0.7" },
-        { "", 0, "" },
+        { "X-00:11:22:33:44:55-10.0.0.7", 0x001122334455ull, "10.0.0.7", true },
+        { "X-00-11-22-33-44-55-10.0.0.7", 0x001122334455ull, "10.0.0.7", true },
+        { "AMP4-00:1C:2A:FF:00:01-unit.local", 0x001C2AFF0001ull, "unit.local", true },
+        { "00:11:22:33:44:55 10.0.0.8", 0x001122334455ull, "10.0.0.8", true },
+        { "X-zz:11:22:33:44:55-10.0.0.7", 0, "10.0.0.7", true },
+        { "", 0, "", false },
+        { "X-00:11:22:33:44:55-", 0x001122334455ull, "", false },
+        // Hosts that would take the requests (and the logon) elsewhere or break the URL.
+        { "X-00:11:22:33:44:55-evil.example/x?", 0x001122334455ull, "evil.example/x?", false },
+        { "X-00:11:22:33:44:55-admin@10.0.0.7", 0x001122334455ull, "admin@10.0.0.7", false },
+        { "X-00:11:22:33:44:55-10.0.0.7:8443", 0x001122334455ull, "10.0.0.7:8443", false },
+        { "X-00:11:22:33:44:55-10.0.0.7#", 0x001122334455ull, "10.0.0.7#", false },
+        { "X-00:11:22:33:44:55-10.0.0.7 x", 0x001122334455ull, "10.0.0.7 x", false },
+        { "X-00:11:22:33:44:55--unit", 0x001122334455ull, "-unit", false },
+        { "X-00:11:22:33:44:55-\xc3\xa9t\xc3\xa9", 0x001122334455ull, "\xc3\xa9t\xc3\xa9", false },
     };
 
     for (const auto& c : cases)
     {
+        const auto description = juce::String (juce::CharPointer_UTF8 (c.description));
         juce::String host;
-        EXPECT_EQ (XBrimcastelService::XparseServiceDescription (c.description, host), c.id) << c.description;
-        EXPECT_EQ (host, c.host) << c.description;
+        EXPECT_EQ (XBrimcastelMessage::XparseServiceDescription (description, host), c.id) << c.description;
+        EXPECT_EQ (host, juce::String (juce::CharPointer_UTF8 (c.host))) << c.description;
+        EXPECT_EQ (XBrimcastelMessage::XisHostText (host), c.usable) << c.description;
     }
+
+    EXPECT_TRUE (XBrimcastelMessage::XisHostText (juce::String::repeatedString ("a", 253)));
+    EXPECT_FALSE (XBrimcastelMessage::XisHostText (juce::String::repeatedString ("a", 254)));
 }
 } // namespace XBrimcastelMessageTestDetail

@@ -287,6 +287,49 @@ TEST_F (XBrimcastelServiceTest, IdentityRepliesTable)
     }
 
     EXPECT_GE (logCount ("XBrimcastelService::xhandleDeviceInfoReplyMessage: invalid data format: "), 1);
+
+    // The reply read for an announced unit speaks for that unit only.
+    devices.events.clear();
+    EXPECT_FALSE (service->xhandleDeviceInfoReplyMessage (reply (ip + "," + mac), 0x001C2A0C0099ull));
+    EXPECT_EQ (logCount ("XBrimcastelService::xhandleDeviceInfoReplyMessage: Unit " + juce::String (0x001C2A0C0099ull)
+                         + " answered with the identity of unit " + juce::String (0x001C2A0C0008ull) + "; ignored"), 1);
+    EXPECT_TRUE (service->xhandleDeviceInfoReplyMessage (reply (ip + "," + mac), 0x001C2A0C0008ull));
+    EXPECT_EQ (devices.events.count ("info "), 1u);
+}
+
+TEST_F (XBrimcastelServiceTest, ServicesThatNameNoUnitAreToldOnceAndIgnored)
+{
+    auto& unit = addUnit (0x001C2A0C000Bull);
+    auto& source = useSource();
+    const auto now = juce::Time::currentTimeMillis();
+    const std::vector<std::string> refused { "AMP-not a MAC at all-127.0.0.9", "AMP-00:1C:2A:0C:00:0C-evil.example/?", "AMP-00:1C:2A:0C:00:0D-" };
+    std::vector<juce::NetworkServiceDiscovery::Service> list { TestServiceSource::service (unit.description(), now) };
+
+    for (const auto& description : refused)
+        list.push_back (TestServiceSource::service (description, now));
+
+    source.set (list);
+    service->XrunDiscoveryCycle (now);
+    ASSERT_TRUE (unit.waitForStream());
+    service->XrunDiscoveryCycle (now + 500);
+
+    // Only the unit is reported; nothing was asked of the hosts the others name.
+    const auto id = std::to_string (unit.deviceID);
+    EXPECT_EQ (devices.events.snapshot(), (std::vector<std::string> { "heartbeat " + id, "info " + id, "online " + id, "heartbeat " + id, "online " + id }));
+    EXPECT_EQ (logCount ("Error connecting to"), 0);
+
+    for (const auto& description : refused)
+        EXPECT_EQ (logCount ("XBrimcastelService::XrunDiscoveryCycle: Service description \"" + juce::String (description)
+                             + "\" names no Brimcastel unit; ignored"), 1) << description;
+
+    // One that leaves the list and comes back is told again.
+    list.pop_back();
+    source.set (list);
+    service->XrunDiscoveryCycle (now + 600);
+    list.push_back (TestServiceSource::service (refused.back(), now));
+    source.set (list);
+    service->XrunDiscoveryCycle (now + 700);
+    EXPECT_EQ (logCount ("Service description \"" + juce::String (refused.back()) + "\" names no Brimcastel unit"), 2);
 }
 
 TEST_F (XBrimcastelServiceTest, DisconnectDropsTheConnectionAndEndsTheStream)
@@ -316,6 +359,32 @@ TEST_F (XBrimcastelServiceTest, DisconnectDropsTheConnectionAndEndsTheStream)
 
     // The next cycle that sees the unit starts its stream again.
     discover (source, { &unit });
+}
+
+/** Requests wait a minute for their replies, as the program's do. */
+class XBrimcastelServicePatientTest : public XBrimcastelServiceTest
+{
+protected:
+    void adjustPlan (SimUnitNetwork& net) override { net.brimcastel.replyBudgetMs = 60000; }
+};
+
+TEST_F (XBrimcastelServicePatientTest, ShutDownEndsACycleWaitingOnAUnitThatDoesNotAnswer)
+{
+    // The unit takes the identity request and never answers it.
+    auto& unit = addUnit (0x001C2A0C000Eull);
+    unit.script ("/system/device.info", SimBehaviour::holdUntilReleased());
+    auto& source = useSource();
+    source.set ({ TestServiceSource::service (unit.description(), juce::Time::currentTimeMillis() + 600000) });
+    service->startThread();
+    ASSERT_TRUE (waitUntil ([&] { return unit.heldCount() == 1; }, 10000));
+
+    // The request ends, the cycle with it, and the service goes only once its thread has.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    XBrimcastelService::XshutdownService();
+    service = nullptr;
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
+    EXPECT_EQ (devices.events.count ("info "), 0u);
+    unit.release();
 }
 
 TEST_F (XBrimcastelServiceTest, ServiceThreadRunsCyclesUntilShutDown)

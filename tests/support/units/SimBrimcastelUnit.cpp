@@ -85,6 +85,7 @@ SimBrimcastelUnit::SimBrimcastelUnit (SimUnitNetwork& net, unsigned long long id
 
 SimBrimcastelUnit::~SimBrimcastelUnit()
 {
+    stopAnnouncing();
     stopping = true;
     scripts.closeAll();
     acceptor.reset();
@@ -101,6 +102,19 @@ std::string SimBrimcastelUnit::macText() const
 std::string SimBrimcastelUnit::description() const
 {
     return "AMP-" + macText() + "-" + address;
+}
+
+void SimBrimcastelUnit::startAnnouncing (const std::string& serviceType, int port, int intervalMs, const std::string& text)
+{
+    stopAnnouncing();
+    advertiser = std::make_unique<juce::NetworkServiceDiscovery::Advertiser> (
+        juce::String (serviceType), juce::String (juce::CharPointer_UTF8 ((text.empty() ? description() : text).c_str())), port,
+        network.brimcastel.unitPort, juce::RelativeTime::milliseconds (intervalMs));
+}
+
+void SimBrimcastelUnit::stopAnnouncing()
+{
+    advertiser.reset();
 }
 
 //==============================================================================

@@ -4,6 +4,8 @@
 #include "support/units/SimUnitNetwork.h"
 #include "support/units/SimUnitScript.h"
 
+#include <juce_events/juce_events.h>
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -18,7 +20,8 @@
     a session cookie; any other request without a valid session gets 401. It answers
     /system/device.info and /system/device.currentvalue, reads the /api actions with jansson
     (set, get, command), stores /files/<path> uploads and keeps /sse streams open for events
-    sent on demand.
+    sent on demand. It announces itself on demand through the framework's network-service
+    advertiser, as units are found on the network.
 
     Scripts are keyed by the request path ("/api", "/auth", "/files/a.bin"); statuses with
     SimBehaviour::status. */
@@ -37,6 +40,14 @@ public:
     std::string macText() const;
     /** What service discovery reports of the unit: "<kind>-<MAC>-<address>". */
     std::string description() const;
+
+    /** Announces the unit through the framework's network-service advertiser: its description
+        (or the text given) under the service type, to the port on the broadcast address of
+        every interface but 127.0.0.1 (the framework's rule, so tests that announce run in a
+        network namespace of their own), every intervalMs. Called again, the new announcement
+        replaces the old one. */
+    void startAnnouncing (const std::string& serviceType, int port, int intervalMs = 300, const std::string& text = {});
+    void stopAnnouncing();
 
     void script (const std::string& path, SimBehaviour behaviour) { scripts.set (path, behaviour); }
     void release() { scripts.release(); }
@@ -94,4 +105,5 @@ private:
     int nextStream = 1;
     std::atomic<bool> stopping { false };
     std::unique_ptr<TestStreamAcceptor> acceptor;
+    std::unique_ptr<juce::NetworkServiceDiscovery::Advertiser> advertiser;
 };

@@ -1,0 +1,106 @@
+#include "net/protocols/XBrimcastelServiceList.h"
+
+#include "net/protocols/XBrimcastelAnnouncement.h"
+#include "services/XLogger.h"
+
+#include <algorithm>
+
+XBrimcastelServiceList::XBrimcastelServiceList (const juce::String& type, int port)
+    : juce::Thread ("Brimcastel Discovery Listener"), serviceType (type)
+{
+    // Another program hearing the same announcements may hold the port too.
+    socket.setEnablePortReuse (true);
+    listening = juce::isPositiveAndBelow (port, 65536) && socket.bindToPort (port);
+
+    if (! listening)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XBrimcastelServiceList->XBrimcastelServiceList: Cannot listen on UDP port " + juce::String (port)
+                                       + ": Brimcastel units are not found");
+        return;
+    }
+
+    startThread();
+}
+
+XBrimcastelServiceList::~XBrimcastelServiceList()
+{
+    // The receive loop looks at its exit flag at least every 200 ms; the socket closes after it.
+    signalThreadShouldExit();
+    waitForThreadToExit (-1);
+    socket.shutdown();
+}
+
+std::vector<juce::NetworkServiceDiscovery::Service> XBrimcastelServiceList::XgetServices()
+{
+    const juce::ScopedLock lock (listLock);
+    return services;
+}
+
+void XBrimcastelServiceList::run()
+{
+    juce::HeapBlock<char> buffer ((size_t) C_maximumDatagram);
+
+    while (! threadShouldExit())
+    {
+        if (socket.waitUntilReady (true, 200) == 1)
+        {
+            const int received = socket.read (buffer.get(), C_maximumDatagram, false);
+
+            if (received > 0)
+                XhandleDatagram (buffer.get(), (size_t) received, juce::Time::getCurrentTime());
+        }
+
+        XremoveTimedOutServices (juce::Time::getCurrentTime());
+    }
+}
+
+void XBrimcastelServiceList::XhandleDatagram (const void* data, size_t size, juce::Time now)
+{
+    XBrimcastelAnnouncement announcement;
+    juce::String error;
+
+    if (! XBrimcastelAnnouncement::XreadAnnouncement (data, size, serviceType, announcement, error))
+    {
+        if (error.isNotEmpty())
+            XLogger::Xlog (XLOG_ERROR, "XBrimcastelServiceList->XhandleDatagram: Announcement of " + juce::String ((juce::uint64) size)
+                                           + " bytes refused: " + XLogger::XoutsideText (error));
+        return;
+    }
+
+    const juce::ScopedLock lock (listLock);
+    const auto byID = [] (const juce::NetworkServiceDiscovery::Service& s, const juce::String& id) { return s.instanceID < id; };
+    auto at = std::lower_bound (services.begin(), services.end(), announcement.instanceID, byID);
+
+    if (at == services.end() || at->instanceID != announcement.instanceID)
+    {
+        if (services.size() >= C_maximumServices)
+        {
+            if (! fullLogged)
+                XLogger::Xlog (XLOG_ERROR, "XBrimcastelServiceList->XhandleDatagram: " + juce::String ((int) C_maximumServices)
+                                               + " services announced: further ones are not recorded");
+
+            fullLogged = true;
+            return;
+        }
+
+        at = services.insert (at, juce::NetworkServiceDiscovery::Service());
+        at->instanceID = announcement.instanceID;
+    }
+
+    at->description = announcement.description;
+    at->address = juce::IPAddress (announcement.address);
+    at->port = announcement.port;
+    at->lastSeen = now;
+}
+
+void XBrimcastelServiceList::XremoveTimedOutServices (juce::Time now)
+{
+    const auto oldest = now - juce::RelativeTime::milliseconds (C_serviceTimeoutMs);
+    const juce::ScopedLock lock (listLock);
+    const auto gone = std::remove_if (services.begin(), services.end(), [oldest] (const auto& s) { return s.lastSeen < oldest; });
+
+    if (gone != services.end())
+        fullLogged = false;
+
+    services.erase (gone, services.end());
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "net/protocols/XBrimcastelService.h"
+
+#include <vector>
+
+/** The Brimcastel units that announce themselves on the network, heard on one UDP port of this
+    PC (XBrimcastelAnnouncement): an announcement of the service type adds or refreshes its
+    instance's record, stamped with the time it was heard; a record not heard for 5 s is dropped.
+
+    The framework's own list of announced services reads the same datagrams with its unchecked
+    text and XML readers, which read past their buffer on malformed bytes that anyone on the
+    network may send; this list reads them with the checked reader. Its records are the
+    framework's, so the service reads either alike. */
+class XBrimcastelServiceList : public XBrimcastelServiceSource,
+                               private juce::Thread
+{
+public:
+    /** Binds the port on every interface and starts listening; a port that cannot be bound is
+        logged and the list stays empty (XisListening). Port 0 binds any free port. */
+    XBrimcastelServiceList (const juce::String& serviceType, int port);
+
+    /** Stops listening and waits for the receive thread. */
+    ~XBrimcastelServiceList() override;
+
+    bool XisListening() const noexcept { return listening; }
+
+    /** The port bound; -1 when not listening. */
+    int XgetPort() const { return listening ? socket.getBoundPort() : -1; }
+
+    std::vector<juce::NetworkServiceDiscovery::Service> XgetServices() override;
+
+    /** One received datagram heard at the given time (the receive loop's step). */
+    void XhandleDatagram (const void* data, size_t size, juce::Time now);
+
+    /** Drops the records not heard since C_serviceTimeoutMs before now. */
+    void XremoveTimedOutServices (juce::Time now);
+
+    static constexpr int C_serviceTimeoutMs = 5000;
+    /** Instances beyond this many are not recorded until others time out (a flood of made-up
+        instances cannot grow the list without bound). */
+    static constexpr size_t C_maximumServices = 256;
+    /** Announcements are a few hundred bytes; a longer datagram is cut here and then refused. */
+    static constexpr int C_maximumDatagram = 4096;
+
+private:
+    void run() override;
+
+    const juce::String serviceType;
+    juce::DatagramSocket socket;
+    bool listening = false;
+
+    juce::CriticalSection listLock;
+    /** Ordered by instance ID. */
+    std::vector<juce::NetworkServiceDiscovery::Service> services;
+    bool fullLogged = false;
+
+    JUCE_DECLARE_NON_COPYABLE (XBrimcastelServiceList)
+};

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "app/AppFixtures.h"
+#include "dante/support/DanteTestNetwork.h"
+#include "gui/panels/XNetworkViewDisplay.h"
+#include "gui/panels/XViewPanels.h"
+#include "gui/views/XNVVarnelDeviceGUIComponent.h"
+#include "net/protocols/XBrimcastelService.h"
+#include "net/proxies/XBrimcastelDeviceProxyManager.h"
+#include "net/units/XPhysicalDeviceManager.h"
+#include "services/XSystemSetting.h"
+#include "support/TestProcess.h"
+#include "support/units/SimBrimcastelUnit.h"
+
+namespace XBrimcastelDiscoveryGuiTestDetail
+{
+using AppFixtures::StartedApplication;
+
+    /** The program's log so far (its settings turn it on). */
+    juce::String logText()
+    {
+        return juce::File (XSystemSetting::C_Singleton.appDataFolder).getChildFile ("VarnelSystem.log").loadFileAsString();
+    }
+
+    int logCount (const juce::String& text)
+    {
+        const auto log = logText();
+        int count = 0;
+
+        for (int at = log.indexOf (text); at >= 0; at = log.indexOf (at + 1, text))
+            ++count;
+
+        return count;
+    }
+
+    /** The network view's tile of a unit, or null. */
+    XNVDeviceGUIComponent* tileOf (XNetworkViewDisplay& display, juce::uint64 deviceID)
+    {
+        for (auto* tile : display.XgetTiles())
+            if (XNetworkViewDisplay::XdeviceIDOf (*tile) == deviceID)
+                return tile;
+
+        return nullptr;
+    }
+
+// Enters a network namespace of its own (the units announce themselves to the broadcast
+// addresses of its interfaces and answer on the family's own port) and starts the program.
+ZUDAZEV_TEST_OWN_PROCESS (XBrimcastelDiscoveryGui);
+
+// A Brimcastel unit announcing itself on the network is found by the program as started: it
+// gets its proxy, its live unit and its tile, and goes offline once it falls silent. Beside it,
+// an announcement that names no unit is logged and makes none, and an announced unit that does
+// not answer is logged at every cycle while the program goes on.
+TEST (XBrimcastelDiscoveryGui, AnAnnouncedUnitIsFoundShownAndGoesOfflineWhenSilent)
+{
+    DANTE_REQUIRE_PRIVATE_NETWORK();
+
+    if (::testing::Test::IsSkipped())
+        return;
+
+    StartedApplication started ("DISPLAY_STARTUP=\"FALSE\" LOG_TO_FILE=\"TRUE\"", { juce::IPAddress ("10.77.0.1") });
+    started.boxes.answer (1); // no local Dante services here: the user goes on without Dante
+    started.start();
+    ASSERT_TRUE (started.waitForStartup (60000));
+    ASSERT_NE (XBrimcastelService::XgetInstance(), nullptr);
+    EXPECT_TRUE (XBrimcastelService::XgetInstance()->isThreadRunning());
+
+    // The unit answers on the family's own port, as the program's plan has it.
+    SimUnitNetwork network;
+    network.brimcastel.unitPort = XBrimcastelNetworkPlan().unitPort;
+    SimBrimcastelUnit unit (network, 0x001C2A0D0001ull, "GENERIC_BRIMCASTEL_DSP");
+    const auto& settings = XSystemSetting::C_Singleton;
+    const auto type = settings.brimcastelDiscoveryService.toStdString();
+    const auto port = settings.brimcastelDiscoveryPort;
+    unit.startAnnouncing (type, port);
+
+    // Beside it: a description that names no unit, and a unit nobody answers for.
+    const juce::String unanswered ("127.0.0.99");
+    juce::NetworkServiceDiscovery::Advertiser nonsense (type, "AMP-no MAC here-127.0.0.3", port, 443, juce::RelativeTime::milliseconds (300));
+    juce::NetworkServiceDiscovery::Advertiser silent (type, "AMP-00:1C:2A:0D:00:09-" + unanswered, port, 443, juce::RelativeTime::milliseconds (300));
+
+    // Found: its proxy of the model's class, its live unit and its tile, online.
+    auto& display = *started.controller().networkViewPanel->display;
+    ASSERT_TRUE (pumpUntil ([&] { auto* tile = tileOf (display, unit.deviceID); return tile != nullptr && tile->XisDeviceOnline(); }, 30000))
+        << logText();
+    auto* tile = tileOf (display, unit.deviceID);
+    EXPECT_NE (dynamic_cast<XNVBrimcastelDSPDeviceGUIComponent*> (tile), nullptr);
+    EXPECT_TRUE (XBrimcastelDeviceProxyManager::XgetInstance().XfindDeviceProxy (unit.deviceID));
+    auto* live = XPhysicalDeviceManager::XgetInstance()->XgetDevice (unit.deviceID);
+    ASSERT_NE (live, nullptr);
+    ASSERT_NE (live->XgetDeviceProxy(), nullptr);
+    EXPECT_EQ ((int) live->XgetDeviceProxy()->objectID, 300016);
+    EXPECT_EQ (live->XgetDeviceProxy()->XgetDeviceIDSnapshot()->deviceIPString, juce::String (unit.address));
+    EXPECT_TRUE (unit.waitForStream());
+
+    // The unanswered unit is told of at every cycle; the one without a MAC once; neither has a tile.
+    ASSERT_TRUE (pumpUntil ([&] { return logCount ("Error connecting to " + unanswered + " http service!") >= 2; }, 30000)) << logText();
+    EXPECT_EQ (logCount ("Service description \"AMP-no MAC here-127.0.0.3\" names no Brimcastel unit; ignored"), 1);
+    EXPECT_EQ (display.XgetTiles().size(), 1);
+    EXPECT_FALSE (XBrimcastelDeviceProxyManager::XgetInstance().XfindDeviceProxy (0x001C2A0D0009ull));
+
+    // Silent, the unit goes offline; its tile stays, showing it offline.
+    unit.stopAnnouncing();
+    ASSERT_TRUE (pumpUntil ([&] { return ! live->XisUnitOnline(); }, 30000));
+    tile = tileOf (display, unit.deviceID);
+    ASSERT_NE (tile, nullptr);
+    EXPECT_FALSE (tile->XisDeviceOnline());
+
+    // Quitting stops the service with the program.
+    started.window().closeButtonPressed();
+    ASSERT_TRUE (pumpUntil ([&] { return started.window().XisExitApproved(); }));
+    started.stop();
+    EXPECT_EQ (XBrimcastelService::XgetInstance(), nullptr);
+}
+} // namespace XBrimcastelDiscoveryGuiTestDetail

@@ -1,0 +1,186 @@
+#include "net/NetTestSupport.h"
+#include "net/protocols/XBrimcastelService.h"
+#include "net/protocols/XBrimcastelServiceList.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace XBrimcastelServiceListTestDetail
+{
+const juce::String type ("QueltoBrimcastelUnit");
+
+/** An announcement as the framework's advertiser words it. */
+std::string announcement (const std::string& id, const std::string& description, const std::string& address = "10.0.0.7", int port = 443)
+{
+    return "<" + type.toStdString() + " id=\"" + id + "\" name=\"" + description + "\" address=\"" + address + "\" port=\""
+           + std::to_string (port) + "\"/>";
+}
+
+/** A UDP port of every address held by a socket without address reuse. */
+struct TakenPort
+{
+    TakenPort() : fd (::socket (AF_INET, SOCK_DGRAM, 0))
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_ANY);
+        socklen_t length = sizeof (address);
+        bound = ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
+                && ::getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length) == 0;
+        port = ntohs (address.sin_port);
+    }
+
+    ~TakenPort() { ::close (fd); }
+
+    int fd;
+    int port = 0;
+    bool bound = false;
+};
+
+class XBrimcastelServiceListTest : public NetFixture
+{
+protected:
+    static void handle (XBrimcastelServiceList& list, const std::string& bytes, juce::Time at)
+    {
+        list.XhandleDatagram (bytes.data(), bytes.size(), at);
+    }
+};
+
+TEST_F (XBrimcastelServiceListTest, AnnouncementsHeardOnThePortBecomeRecordsThatTimeOut)
+{
+    XBrimcastelServiceList list (type, 0);
+    ASSERT_TRUE (list.XisListening());
+    ASSERT_GT (list.XgetPort(), 0);
+
+    juce::DatagramSocket sender;
+    const auto send = [&] (const std::string& bytes) { sender.write ("127.0.0.1", list.XgetPort(), bytes.data(), (int) bytes.size()); };
+    const auto before = juce::Time::getCurrentTime();
+    send (announcement ("b", "AMP-00:1C:2A:0C:00:02-10.0.0.8", "10.0.0.8"));
+    send (announcement ("a", "AMP-00:1C:2A:0C:00:01-10.0.0.7"));
+    ASSERT_TRUE (waitUntil ([&] { return list.XgetServices().size() == 2; }));
+
+    // Ordered by instance, stamped with the time heard, the fields as announced.
+    auto services = list.XgetServices();
+    EXPECT_EQ (services[0].instanceID, "a");
+    EXPECT_EQ (services[0].description, "AMP-00:1C:2A:0C:00:01-10.0.0.7");
+    EXPECT_EQ (services[0].address.toString(), "10.0.0.7");
+    EXPECT_EQ (services[0].port, 443);
+    EXPECT_GE (services[0].lastSeen, before);
+    EXPECT_EQ (services[1].instanceID, "b");
+
+    // The same instance again refreshes its record: a new description replaces the old one.
+    const auto seenA = services[0].lastSeen;
+    juce::Thread::sleep (20);
+    send (announcement ("a", "AMP-00:1C:2A:0C:00:01-10.0.0.9", "10.0.0.9"));
+    ASSERT_TRUE (waitUntil ([&] { return list.XgetServices()[0].lastSeen > seenA; }));
+    services = list.XgetServices();
+    ASSERT_EQ (services.size(), 2u);
+    EXPECT_EQ (services[0].description, "AMP-00:1C:2A:0C:00:01-10.0.0.9");
+
+    // Records not heard for five seconds go.
+    list.XremoveTimedOutServices (services[1].lastSeen + juce::RelativeTime::milliseconds (XBrimcastelServiceList::C_serviceTimeoutMs));
+    EXPECT_EQ (list.XgetServices().size(), 2u);
+    list.XremoveTimedOutServices (services[1].lastSeen + juce::RelativeTime::milliseconds (XBrimcastelServiceList::C_serviceTimeoutMs + 1));
+    services = list.XgetServices();
+    ASSERT_EQ (services.size(), 1u);
+    EXPECT_EQ (services[0].instanceID, "a");
+}
+
+TEST_F (XBrimcastelServiceListTest, DatagramsTable)
+{
+    // recorded: the description kept, or null when the datagram makes no record; logged: the
+    // refusal's reason, or null when nothing is logged (another service's announcement).
+    struct Case { const char* name; std::string bytes; const char* recorded; const char* logged; };
+    const Case cases[] = {
+        { "announcement", announcement ("1", "AMP-00:1C:2A:0C:00:01-10.0.0.7"), "AMP-00:1C:2A:0C:00:01-10.0.0.7", nullptr },
+        { "entities read", announcement ("1", "A&amp;B &lt;1&gt;"), "A&B <1>", nullptr },
+        { "service type in another case", "<queltobrimcastelunit id=\"1\" name=\"x\"/>", "x", nullptr },
+        { "another service", "<OtherService id=\"1\" name=\"x\"/>", nullptr, nullptr },
+        { "no instance", "<QueltoBrimcastelUnit name=\"x\"/>", nullptr, "no instance id" },
+        { "blank instance", "<QueltoBrimcastelUnit id=\"  \" name=\"x\"/>", nullptr, "no instance id" },
+        { "not XML", "hello", nullptr, "refused: " },
+        { "empty", "", nullptr, "refused: " },
+        { "malformed UTF-8", announcement ("1", "AMP-\xC3\x28"), nullptr, "refused: " },
+        // Bytes that make the framework's own list of announced services read past its buffer.
+        { "cut inside a lead byte", "<QueltoBrimcastelUnit id=\"1\" name=\"\xF1\"", nullptr, "refused: " },
+        { "zero byte", std::string ("<QueltoBrimcastelUnit id=\"1\" name=\"a\0b\"/>", 40), nullptr, "refused: " },
+    };
+
+    for (const auto& c : cases)
+    {
+        XBrimcastelServiceList list (type, 0);
+        const auto logged = logCount ("XBrimcastelServiceList->XhandleDatagram: Announcement of ");
+        handle (list, c.bytes, juce::Time::getCurrentTime());
+        const auto services = list.XgetServices();
+
+        if (c.recorded != nullptr)
+        {
+            ASSERT_EQ (services.size(), 1u) << c.name;
+            EXPECT_EQ (services[0].description, juce::String (juce::CharPointer_UTF8 (c.recorded))) << c.name;
+        }
+        else
+        {
+            EXPECT_TRUE (services.empty()) << c.name;
+        }
+
+        EXPECT_EQ (logCount ("XBrimcastelServiceList->XhandleDatagram: Announcement of "), logged + (c.logged != nullptr ? 1 : 0)) << c.name;
+
+        if (c.logged != nullptr)
+            EXPECT_GE (logCount (c.logged), 1) << c.name;
+    }
+}
+
+TEST_F (XBrimcastelServiceListTest, AFloodOfInstancesIsCappedUntilOthersTimeOut)
+{
+    XBrimcastelServiceList list (type, 0);
+    const auto early = juce::Time::getCurrentTime();
+
+    for (int i = 0; i < (int) XBrimcastelServiceList::C_maximumServices + 50; ++i)
+        handle (list, announcement ("id" + std::to_string (i), "x"), early);
+
+    EXPECT_EQ (list.XgetServices().size(), XBrimcastelServiceList::C_maximumServices);
+    EXPECT_EQ (logCount ("services announced: further ones are not recorded"), 1);
+
+    // A recorded instance is still refreshed; once the others time out a new one is taken.
+    const auto later = early + juce::RelativeTime::milliseconds (XBrimcastelServiceList::C_serviceTimeoutMs + 1);
+    handle (list, announcement ("id0", "again"), later);
+    list.XremoveTimedOutServices (later);
+    handle (list, announcement ("newcomer", "y"), later);
+    const auto services = list.XgetServices();
+    ASSERT_EQ (services.size(), 2u);
+    EXPECT_EQ (services[0].description, "again");
+    EXPECT_EQ (services[1].instanceID, "newcomer");
+}
+
+TEST_F (XBrimcastelServiceListTest, TheServiceListensOnThePlansPortAndReportsOneItCannotOpen)
+{
+    // Any free port: the service listens there and writes it back.
+    {
+        XBrimcastelNetworkPlan plan;
+        plan.discoveryService = type;
+        juce::Array<int> failed;
+        ASSERT_TRUE (XBrimcastelService::XstartService (plan, nullptr, failed));
+        EXPECT_TRUE (failed.isEmpty());
+        EXPECT_GT (plan.discoveryPort, 0);
+        XBrimcastelService::XshutdownService();
+    }
+
+    // A port another program holds: reported, logged, and the service serves requests all the same.
+    TakenPort taken;
+    ASSERT_TRUE (taken.bound);
+    XBrimcastelNetworkPlan plan;
+    plan.discoveryService = type;
+    plan.discoveryPort = taken.port;
+    juce::Array<int> failed;
+    ASSERT_TRUE (XBrimcastelService::XstartService (plan, nullptr, failed));
+    EXPECT_EQ (failed, juce::Array<int> { taken.port });
+    EXPECT_EQ (logCount ("XBrimcastelServiceList->XBrimcastelServiceList: Cannot listen on UDP port " + juce::String (taken.port)), 1);
+    ASSERT_NE (XBrimcastelService::XgetInstance(), nullptr);
+    XBrimcastelService::XgetInstance()->XstartDiscovery();
+    EXPECT_FALSE (XBrimcastelService::XgetInstance()->isThreadRunning());
+    XBrimcastelService::XshutdownService();
+}
+} // namespace XBrimcastelServiceListTestDetail
