@@ -54,7 +54,7 @@ bool XBrimcastelService::XstartService (XBrimcastelNetworkPlan& networkPlan, XDe
 
 void XBrimcastelService::XstartDiscovery()
 {
-    const juce::ScopedLock lock (serviceLock);
+    const juce::ScopedLock lock (cycleLock);
 
     if (serviceDiscovery != nullptr && ! isThreadRunning())
         startThread();

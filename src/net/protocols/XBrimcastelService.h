@@ -162,12 +162,16 @@ private:
     static std::atomic<XBrimcastelService*> C_Singleton;
 
     XBrimcastelNetworkPlan plan;
+
+    /** Serialises the discovery cycles and guards their source and state. Taken by nothing
+        else, so the listeners a cycle calls may take any lock of theirs. */
+    juce::CriticalSection cycleLock;
     std::unique_ptr<XBrimcastelServiceSource> serviceDiscovery;
     std::atomic<bool> streamGate { false };
     XServiceListenerList<XBrimcastelDeviceServiceListener> deviceListeners;
     XServiceListenerList<XBrimcastelDSPServiceListener> dspListeners;
 
-    /** Guards the two tables; held for a whole discovery cycle. */
+    /** Guards the two tables. */
     juce::CriticalSection serviceLock;
     ConnectionTable httpConnections, sseConnections;
 

@@ -19,7 +19,7 @@ namespace XBrimcastelServiceDetail
 //==============================================================================
 void XBrimcastelService::XsetServiceSource (std::unique_ptr<XBrimcastelServiceSource> source)
 {
-    const juce::ScopedLock lock (serviceLock);
+    const juce::ScopedLock lock (cycleLock);
     serviceDiscovery = std::move (source);
     streamGate = serviceDiscovery != nullptr;
 }
@@ -47,7 +47,9 @@ void XBrimcastelService::run()
 
 void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
 {
-    const juce::ScopedLock lock (serviceLock);
+    // Not the service lock: the listeners take their proxies' locks, and a proxy's worker that
+    // holds one asks the service for a connection under the service lock.
+    const juce::ScopedLock lock (cycleLock);
 
     if (! threadShouldExit() && serviceDiscovery != nullptr)
         detectedServices = serviceDiscovery->XgetServices();
