@@ -196,7 +196,8 @@ namespace
 ZUDAZEV_TEST_OWN_PROCESS (XShippedModelsOnlineGui);
 
 // A unit of every model the program carries (each model a row with a boot ID names; the Brimcastel
-// units, which nothing discovers, and the row of 3rd-party units aside) on the simulated network: the
+// units, found by their announcements (XBrimcastelDiscoveryGui), and the row of 3rd-party units
+// aside) on the simulated network: the
 // program as started finds each with its own definitions, shows its tile, makes a project of the
 // selected tiles, and takes the project online: each unit takes its device's design.
 TEST (XShippedModelsOnlineGui, AUnitOfEveryModelIsFoundMadeAProjectAndTakesItsDevicesDesign)
