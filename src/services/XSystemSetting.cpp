@@ -26,6 +26,8 @@ void XSystemSetting::XsingletonInitialization()
     s.language = 0;
     s.showAdvancedMenu = false;
     s.skipDante = false;
+    s.pelorandPCPanelRole = false;
+    s.varnelUnitRole = false;
     s.logToFile = false;
     s.logDSPDebug = false;
     s.displayNewVersionMessage = true;

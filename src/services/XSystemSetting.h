@@ -43,6 +43,10 @@ public:
     bool displayStartup = false;
     bool showAdvancedMenu = false;
     bool skipDante = false;
+    /** The computer plays a Pelorand PC panel (PELORAND_PC_PANEL_ROLE) and a Varnel unit
+        (VARNEL_UNIT_ROLE) on the network: each role listens on its ports. Off by default. */
+    bool pelorandPCPanelRole = false;
+    bool varnelUnitRole = false;
     /** Read by every thread that logs. */
     std::atomic<bool> logToFile { false };
     bool logDSPDebug = false;

@@ -48,6 +48,8 @@ bool XSystemSetting::XupdateSystemSettingXMLAttribute (juce::OutputStream* strea
     addSwitch ("SUPPORT_MODE", supportMode);
     addSwitch ("DISPLAY_STARTUP", displayStartup);
     addSwitch ("SKIP_DANTE", skipDante);
+    addSwitch ("PELORAND_PC_PANEL_ROLE", pelorandPCPanelRole);
+    addSwitch ("VARNEL_UNIT_ROLE", varnelUnitRole);
     addSwitch ("LOG_TO_FILE", logToFile);
     addSwitch ("LOG_DSP_DEBUG", logDSPDebug);
     attributes.add (XXMLUtility::XattributeText ("LAST_USED_IP", valueText (lastUsedIP)));
@@ -205,6 +207,8 @@ void XSystemSetting::XloadSystemSettingXMLAttribute (const juce::XmlElement* ele
     s.supportMode = XXMLUtility::XreadFlag (element, "SUPPORT_MODE");
     s.displayStartup = XXMLUtility::XreadFlag (element, "DISPLAY_STARTUP");
     s.skipDante = XXMLUtility::XreadFlag (element, "SKIP_DANTE");
+    s.pelorandPCPanelRole = XXMLUtility::XreadFlag (element, "PELORAND_PC_PANEL_ROLE");
+    s.varnelUnitRole = XXMLUtility::XreadFlag (element, "VARNEL_UNIT_ROLE");
     s.logToFile = XXMLUtility::XreadFlag (element, "LOG_TO_FILE");
     s.logDSPDebug = XXMLUtility::XreadFlag (element, "LOG_DSP_DEBUG");
     s.lastUsedIP = element->getStringAttribute ("LAST_USED_IP");

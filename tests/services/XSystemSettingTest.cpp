@@ -51,6 +51,8 @@ TEST_F (XSystemSettingTest, DefaultsOfTheFirstAccess)
     EXPECT_TRUE (s.fullParamRead);
     EXPECT_TRUE (s.displayNewVersionMessage);
     EXPECT_FALSE (s.logToFile);
+    EXPECT_FALSE (s.pelorandPCPanelRole) << "the computer plays no unit unless asked";
+    EXPECT_FALSE (s.varnelUnitRole);
     EXPECT_EQ (s.softwareVersion, "4.11.2");
     EXPECT_EQ (s.browseFolder, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
 
@@ -147,6 +149,7 @@ TEST_F (XSystemSettingTest, EveryStoredMemberComesBack)
     s.language = 5;
     s.region = 6;
     s.superUser = s.factoryMode = s.supportMode = s.skipDante = s.logDSPDebug = s.advanceProperty = true;
+    s.pelorandPCPanelRole = s.varnelUnitRole = true;
     s.displayStartup = false;
     s.lastUsedIP = "10.0.0.2";
     s.lastUsedMAC = "00-1C-B3-09-85-15";
@@ -187,6 +190,8 @@ TEST_F (XSystemSettingTest, EveryStoredMemberComesBack)
     EXPECT_TRUE (text.contains (" BRIMCASTEL_PRESET_RESOURCE=\"/recall &quot;A&amp;B&quot;\""));
     EXPECT_TRUE (text.contains (" BRIMCASTEL_DISCOVERY_SERVICE=\"Site-Units.2\" BRIMCASTEL_DISCOVERY_PORT=\"20001\""));
     EXPECT_TRUE (xmllintAccepts (XSystemSetting::XgetSettingsFile()));
+    EXPECT_EQ (xmllintXPath (XSystemSetting::XgetSettingsFile(), "string(/QUELTO/SYSTEM_SETTINGS/@PELORAND_PC_PANEL_ROLE)"), "TRUE");
+    EXPECT_EQ (xmllintXPath (XSystemSetting::XgetSettingsFile(), "string(/QUELTO/SYSTEM_SETTINGS/@VARNEL_UNIT_ROLE)"), "TRUE");
 
     const auto before = XSystemSetting::XgetSettingsFile().loadFileAsString();
     XSystemSetting::XsingletonInitialization();
@@ -204,6 +209,8 @@ TEST_F (XSystemSettingTest, EveryStoredMemberComesBack)
     EXPECT_EQ (XSystemSetting::XgetBrimcastelPresetResource(), "/recall \"A&B\"");
     EXPECT_EQ (s.brimcastelDiscoveryService, "Site-Units.2");
     EXPECT_EQ (s.brimcastelDiscoveryPort, 20001);
+    EXPECT_TRUE (s.pelorandPCPanelRole);
+    EXPECT_TRUE (s.varnelUnitRole);
     XSystemSetting::XsingletonInitialization();
 }
 
