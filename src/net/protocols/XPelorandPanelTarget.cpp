@@ -65,18 +65,89 @@ namespace XPelorandPanelTargetDetail
 
 bool XPelorandService::XenablePCPanelRole (int& port)
 {
+    if (tcpServer != nullptr)
+    {
+        if (pcPanelRole)
+        {
+            port = tcpServer->XgetPort();
+            return true;
+        }
+
+        XLogger::Xlog (XLOG_ERROR, "XPelorandService->XenablePCPanelRole: The role's last server has not ended yet. The PC panel role stays off");
+        return false;
+    }
+
+    // A panel without an identity could neither announce itself nor sign its replies.
+    if (systemDevice == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XPelorandService->XenablePCPanelRole: No system device. The PC panel role stays off");
+        return false;
+    }
+
     bool ok = false;
     auto server = std::make_unique<XTCPServer> (port, XNetworkProtocol::Pelorand, ok);
 
     if (! ok)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XPelorandService->XenablePCPanelRole: Cannot listen on port " + juce::String (port)
+                                       + ". The PC panel role stays off");
         return false;
+    }
 
     server->XaddServerListener (this);
     port = server->XgetPort();
     server->startThread();
     tcpServer = std::move (server);
     pcPanelRole = true;
+    heartbeatEnabled = pcPanelRole && deviceInfoReplyEnabled;
+    announceRequested = true;
     return true;
+}
+
+void XPelorandService::XdisablePCPanelRole()
+{
+    heartbeatEnabled = false;
+    xclosePanelServer();
+}
+
+void XPelorandService::xclosePanelServer()
+{
+    pcPanelRole = false;
+
+    if (tcpServer == nullptr)
+        return;
+
+    // The server's thread and its connections' threads end before the server goes; closing a
+    // connection abandons the load it began.
+    tcpServer->XstopServer();
+
+    if (XNetworkUtility::XstopThread (*tcpServer, 120000))
+    {
+        tcpServer->XremoveServerListener (this);
+        tcpServer.reset();
+    }
+}
+
+bool XPelorandService::XswitchPCPanelRole (bool on, juce::Array<int>& failedPorts)
+{
+    auto* service = C_Singleton.load();
+
+    if (service == nullptr)
+        return true;
+
+    if (! on)
+    {
+        service->XdisablePCPanelRole();
+        return true;
+    }
+
+    int port = service->plan.unitTCPPort;
+
+    if (service->XenablePCPanelRole (port))
+        return true;
+
+    failedPorts.addIfNotAlreadyThere (service->plan.unitTCPPort);
+    return false;
 }
 
 bool XPelorandService::XisReceivingBulkLoad (XPelorandBulkLoadType kind) const
@@ -256,8 +327,10 @@ unsigned char XPelorandService::xhandleTCPCPUMessage (int connectionID, unsigned
             XPelorandCPUDeviceNameMessage message;
             message.XinitializeMessage (request, frameSize);
 
+            // Units rename the PC on connections of their own, each on its own thread.
             if (systemDevice != nullptr)
             {
+                const juce::ScopedLock lock (renameLock);
                 systemDevice->deviceName = message.XgetPayload().XgetText (0, XPelorandCPUDeviceNamePayload::C_nameWidth);
                 XSystemSetting::XsaveSystemDeviceXML();
             }

@@ -126,22 +126,16 @@ void XPelorandService::XstopService()
         return;
 
     service->heartbeatEnabled = false;
-
-    if (service->pcPanelRole && service->tcpServer != nullptr)
-        service->tcpServer->XstopServer();
+    service->xclosePanelServer();
 
     for (auto& server : service->udpServers)
         if (server != nullptr)
             server->XstopServer();
 
-    if (service->tcpServer != nullptr && XNetworkUtility::XstopThread (*service->tcpServer, 120000))
-        service->tcpServer.reset();
-
     for (auto& server : service->udpServers)
         if (server != nullptr && XNetworkUtility::XstopThread (*server, 120000))
             server.reset();
 
-    service->pcPanelRole = false;
     service->stopRequested = true;
 }
 
@@ -158,16 +152,28 @@ void XPelorandService::run()
     try
     {
         if (heartbeatEnabled)
+        {
+            announceRequested = false;
             xsendSystemDeviceInfo();
+        }
 
         while (! threadShouldExit() && ! stopRequested)
         {
-            // Sleeps in short steps, so a stop is noticed at once.
-            for (int step = 0; step < 20 && ! threadShouldExit() && ! stopRequested; ++step)
+            // Sleeps in short steps, so a stop or a role switched on is noticed at once.
+            for (int step = 0; step < 20 && ! threadShouldExit() && ! stopRequested && ! announceRequested; ++step)
                 wait (50);
 
             if (threadShouldExit() || stopRequested)
                 break;
+
+            // The role was switched on: the PC announces itself, and its heartbeat follows.
+            if (announceRequested.exchange (false))
+            {
+                if (heartbeatEnabled)
+                    xsendSystemDeviceInfo();
+
+                continue;
+            }
 
             if (heartbeatEnabled && systemDevice != nullptr)
                 xsendSystemHeartBeat();
@@ -187,17 +193,21 @@ void XPelorandService::xsendSystemHeartBeat()
         return;
     }
 
-    const juce::ScopedLock lock (sendLock);
-    const auto status = systemDevice != nullptr ? systemDevice->statusFlags : 0u;
-
-    if (status != lastStatusFlags)
     {
-        lastStatusFlags = status;
-        heartbeatMessage.XloadCommand (PELORAND_CPU_HEARTBEAT, 0, (juce::uint16) status);
+        const juce::ScopedLock lock (sendLock);
+        const auto status = systemDevice != nullptr ? systemDevice->statusFlags : 0u;
+
+        if (status != lastStatusFlags)
+        {
+            lastStatusFlags = status;
+            heartbeatMessage.XloadCommand (PELORAND_CPU_HEARTBEAT, 0, (juce::uint16) status);
+        }
+
+        if (! xudpSendCommand (nullptr, heartbeatMessage))
+            XLogger::Xlog (XLOG_ERROR, "XPelorandService->xsendSystemHeartBeat: Error writing UDP message to remote");
     }
 
-    if (! xudpSendCommand (nullptr, heartbeatMessage))
-        XLogger::Xlog (XLOG_ERROR, "XPelorandService->xsendSystemHeartBeat: Error writing UDP message to remote");
+    xhearOwnFrame (heartbeatMessage);
 }
 
 void XPelorandService::xsendSystemDeviceInfo()
@@ -208,10 +218,35 @@ void XPelorandService::xsendSystemDeviceInfo()
         return;
     }
 
-    const juce::ScopedLock lock (sendLock);
+    {
+        const juce::ScopedLock lock (sendLock);
 
-    if (! xudpSendCommandToAllInterfaces (nullptr, deviceInfoMessage))
-        XLogger::Xlog (XLOG_ERROR, "XPelorandService->xsendSystemDeviceInfo: Error writing UDP message to remote");
+        if (! xudpSendCommandToAllInterfaces (nullptr, deviceInfoMessage))
+            XLogger::Xlog (XLOG_ERROR, "XPelorandService->xsendSystemDeviceInfo: Error writing UDP message to remote");
+    }
+
+    xhearOwnFrame (deviceInfoMessage);
+}
+
+void XPelorandService::xhearOwnFrame (XPelorandMessage& message)
+{
+    if (! pcPanelRole)
+        return;
+
+    // A copy of the frame as sent; the listeners are called without the send lock.
+    juce::MemoryBlock frame;
+
+    {
+        const juce::ScopedLock lock (sendLock);
+        const auto size = juce::jmin (message.XgetBufferLength(), message.XgetFrameSize());
+
+        if (message.XgetBuffer() == nullptr || size < (juce::uint32) XPelorandFrame::C_overhead)
+            return;
+
+        frame.append (message.XgetBuffer(), size);
+    }
+
+    xhandleUDPCPUMessage (static_cast<const unsigned char*> (frame.getData()), (juce::uint32) frame.getSize());
 }
 
 //==============================================================================
@@ -522,6 +557,10 @@ void XPelorandService::XsendDeviceInfoRequest()
 
     if (! service->xudpSendCommandToAllInterfaces (nullptr, request))
         XLogger::Xlog (XLOG_ERROR, "XPelorandService->XsendDeviceInfoRequest: Error writing UDP message to remote");
+
+    // The PC's own request never comes back to it; as a panel on the network it answers it.
+    if (service->pcPanelRole && service->deviceInfoReplyEnabled)
+        service->xsendSystemDeviceInfo();
 }
 
 bool XPelorandService::XsendDeviceUDPTestResponse (XDeviceID* device)

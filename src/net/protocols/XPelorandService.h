@@ -174,9 +174,26 @@ public:
 
     //==============================================================================
     // The PC-panel role: units address this PC as a panel over TCP. Off unless switched on.
+    // While it is on the PC announces its identity once, sends its heartbeat every second and
+    // hears both itself, as it hears the units' (its own datagrams that come back are dropped):
+    // its panel unit reaches the device listeners like any other panel on the network.
 
-    /** Opens the role's TCP server on the port (0: any; the port bound is written back). */
+    /** Opens the role's TCP server on the port (0: any; the port bound is written back), starts
+        the heartbeat and has the service thread announce the PC. True at once, with the port
+        of the open server, when the role is on already; false when the port cannot be opened
+        or there is no system device record (the role stays off). */
     bool XenablePCPanelRole (int& port);
+
+    /** Ends the heartbeat and closes the role's server: its connections end, and a load under
+        way is abandoned. Nothing listens for the role afterwards. */
+    void XdisablePCPanelRole();
+
+    /** Switches the running service's role: on opens the server on the units' TCP port of the
+        network plan (a panel listens where units listen), off closes it. False, with the port
+        added to failedPorts, when it could not be opened; true without a running service. */
+    static bool XswitchPCPanelRole (bool on, juce::Array<int>& failedPorts);
+
+    bool XisPCPanelRoleOn() const noexcept { return pcPanelRole; }
 
     /** The role's TCP server (null while the role is off); its tick retires closed connections. */
     XTCPServer* XgetPanelServer() const noexcept { return tcpServer.get(); }
@@ -235,6 +252,10 @@ private:
 
     void xsendSystemDeviceInfo();
     void xsendSystemHeartBeat();
+    /** In the PC-panel role: the finished frame the PC sent of itself handled as if it came in. */
+    void xhearOwnFrame (XPelorandMessage& message);
+    /** Stops, waits for and deletes the role's server. */
+    void xclosePanelServer();
     unsigned char xhandleUDPCPUMessage (const unsigned char* frame, juce::uint32 length);
     void xreportDSPMultiWrite (const unsigned char* frame, juce::uint32 length, XPelorandDSPReadMessage* lastAddress);
     bool xsendDatagram (const juce::String& destination, const unsigned char* data, juce::uint32 size, const juce::String& interfaceIP);
@@ -256,6 +277,8 @@ private:
     std::atomic<bool> stopRequested { false };
     std::atomic<bool> pcPanelRole { false };
     std::atomic<bool> deviceInfoReplyEnabled { false };
+    /** The service thread announces the PC at its next step (the role was switched on). */
+    std::atomic<bool> announceRequested { false };
     std::unique_ptr<XTCPServer> tcpServer;
     std::unique_ptr<XTCPClient> tcpClient;
     std::unique_ptr<XUDPPelorandServer> udpServers[C_serverCount];
@@ -268,6 +291,9 @@ private:
     XPelorandCPUDeviceInfoMessage deviceInfoMessage;
     juce::CriticalSection sendLock;
     juce::uint32 lastStatusFlags = 0;
+
+    /** A rename of the PC in the panel role: its record's name written and saved at once. */
+    juce::CriticalSection renameLock;
 
     /** Bulk loads of the panel role; a load belongs to the connection that started it. */
     juce::CriticalSection bulkLock;

@@ -146,9 +146,10 @@ void XVarnelService::XshutdownService()
     if (service == nullptr)
         return;
 
+    // The service thread sends the PC's heartbeat through the UDP client: it ends first.
     XstopService();
-    XstopClient();
     XNetworkUtility::XstopThread (*service, 10000);
+    XstopClient();
     C_Singleton = nullptr;
     delete service;
 }
@@ -160,38 +161,15 @@ void XVarnelService::XstopService()
     if (s == nullptr)
         return;
 
-    if (s->heartbeatActive)
-    {
-        if (s->udpClient != nullptr)
-        {
-            s->xupdateSystemHeartBeatAndKeepAliveMessage();
-
-            if (! s->xudpSendBroadcastCommand (s->heartbeatMessage))
-                XLogger::Xlog (XLOG_ERROR, "XVarnelService->XsendSystemHeartBeat: Error writing UDP message to remote");
-        }
-        else
-        {
-            XLogger::Xlog (XLOG_ERROR, "XVarnelService->XsendSystemHeartBeat: UDP Client not available. Send Aborted!");
-        }
-    }
-
-    s->heartbeatActive = false;
-
-    for (auto& server : s->unitServers)
-        if (server != nullptr)
-            server->XstopServer();
+    s->xsendLastHeartbeat();
+    s->xcloseUnitServers();
 
     if (s->udpServer != nullptr)
         s->udpServer->XstopServer();
 
-    for (auto& server : s->unitServers)
-        if (server != nullptr && XNetworkUtility::XstopThread (*server, 120000))
-            server.reset();
-
     if (s->udpServer != nullptr && XNetworkUtility::XstopThread (*s->udpServer, 120000))
         s->udpServer.reset();
 
-    s->unitRoleEnabled = false;
     s->stopRequested = true;
 
     const juce::ScopedLock lock (s->workerLock);
@@ -225,6 +203,27 @@ void XVarnelService::XstopClient()
     }
 }
 
+void XVarnelService::xsendSystemHeartBeat()
+{
+    if (udpClient == nullptr)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelService->XsendSystemHeartBeat: UDP Client not available. Send Aborted!");
+        return;
+    }
+
+    xupdateSystemHeartBeatAndKeepAliveMessage();
+
+    if (! xudpSendBroadcastCommand (heartbeatMessage))
+        XLogger::Xlog (XLOG_ERROR, "XVarnelService->XsendSystemHeartBeat: Error writing UDP message to remote");
+}
+
+void XVarnelService::xsendLastHeartbeat()
+{
+    // The heartbeat that was going out is sent once more as it ends.
+    if (heartbeatActive.exchange (false))
+        xsendSystemHeartBeat();
+}
+
 int XVarnelService::XgetServerPort() const
 {
     return udpServer != nullptr ? udpServer->XgetPort() : 0;
@@ -246,19 +245,7 @@ void XVarnelService::run()
                 break;
 
             if (heartbeatActive && systemDevice != nullptr)
-            {
-                if (udpClient != nullptr)
-                {
-                    xupdateSystemHeartBeatAndKeepAliveMessage();
-
-                    if (! xudpSendBroadcastCommand (heartbeatMessage))
-                        XLogger::Xlog (XLOG_ERROR, "XVarnelService->XsendSystemHeartBeat: Error writing UDP message to remote");
-                }
-                else
-                {
-                    XLogger::Xlog (XLOG_ERROR, "XVarnelService->XsendSystemHeartBeat: UDP Client not available. Send Aborted!");
-                }
-            }
+                xsendSystemHeartBeat();
 
             {
                 const juce::ScopedLock lock (groupLock);

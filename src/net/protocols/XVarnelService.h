@@ -90,7 +90,7 @@ public:
         False when the service runs already. */
     static bool XstartService (XVarnelNetworkPlan& plan, XDeviceID* systemDevice, juce::Array<int>& failedPorts);
 
-    /** Shut-down: XstopService, XstopClient, the thread ended; the service is deleted. */
+    /** Shut-down: XstopService, the thread ended, XstopClient; the service is deleted. */
     static void XshutdownService();
 
     static XVarnelService* XgetInstance() noexcept { return C_Singleton.load(); }
@@ -201,8 +201,24 @@ public:
     //==============================================================================
     // The PC unit role (off unless switched on): servers on a control and an update port.
 
-    /** Opens the role's servers (port 0: any; the ports bound are written back). */
-    bool XenableUnitRole (int& controlPort, int& updatePort);
+    /** Opens the role's servers (port 0: any; the ports bound are written back); the PC's
+        heartbeat goes out while the role is on and heartbeats are allowed. True at once when
+        the role is on already. When a port cannot be opened the role stays off, nothing of it
+        listens, and the port is written to failedPort. */
+    bool XenableUnitRole (int& controlPort, int& updatePort, int* failedPort = nullptr);
+
+    /** Sends the last heartbeat when one was going out, disallows heartbeats and closes the
+        role's servers (their connections end). */
+    void XdisableUnitRole();
+
+    /** Switches the running service's role: on allows the PC's heartbeat and opens the servers
+        on the control and update ports of the network plan, off ends both. False, with the
+        port added to failedPorts, when a port could not be opened; true without a running
+        service. */
+    static bool XswitchUnitRole (bool on, juce::Array<int>& failedPorts);
+
+    bool XisUnitRoleOn() const noexcept { return unitRoleEnabled; }
+    bool XisHeartbeatActive() const noexcept { return heartbeatActive; }
 
     void run() override;
 
@@ -227,6 +243,12 @@ private:
     explicit XVarnelService (const XVarnelNetworkPlan& plan);
 
     XVarnelDeviceID* xunit (XDeviceID* device, const juce::String& nullLine) const;
+
+    void xsendSystemHeartBeat();
+    /** Clears the heartbeat switch, sending one last heartbeat when it was on. */
+    void xsendLastHeartbeat();
+    /** Stops, waits for and deletes the unit role's servers. */
+    void xcloseUnitServers();
 
     /** What an identity answer said of itself, its fields read into a record. */
     struct XDeviceInfoReading

@@ -148,8 +148,22 @@ void XVarnelService::XvarnelMessageHandler (juce::uint64 deviceID, const juce::S
 }
 
 //==============================================================================
-bool XVarnelService::XenableUnitRole (int& controlPort, int& updatePort)
+bool XVarnelService::XenableUnitRole (int& controlPort, int& updatePort, int* failedPort)
 {
+    if (unitServers[0] != nullptr || unitServers[1] != nullptr)
+    {
+        if (unitRoleEnabled && unitServers[0] != nullptr && unitServers[1] != nullptr)
+        {
+            controlPort = unitServers[0]->XgetPort();
+            updatePort = unitServers[1]->XgetPort();
+            heartbeatActive = unitRoleEnabled && heartbeatAllowed;
+            return true;
+        }
+
+        XLogger::Xlog (XLOG_ERROR, "XVarnelService->XenableUnitRole: The role's last servers have not ended yet. The unit role stays off");
+        return false;
+    }
+
     int* ports[2] = { &controlPort, &updatePort };
 
     for (int i = 0; i < 2; ++i)
@@ -158,7 +172,17 @@ bool XVarnelService::XenableUnitRole (int& controlPort, int& updatePort)
         auto server = std::make_unique<XTCPServer> (*ports[i], XNetworkProtocol::Varnel, ok);
 
         if (! ok)
+        {
+            // Half a unit is none: the server already open is closed again.
+            XLogger::Xlog (XLOG_ERROR, "XVarnelService->XenableUnitRole: Cannot listen on port " + juce::String (*ports[i])
+                                           + ". The unit role stays off");
+
+            if (failedPort != nullptr)
+                *failedPort = *ports[i];
+
+            xcloseUnitServers();
             return false;
+        }
 
         server->XaddServerListener (this);
         *ports[i] = server->XgetPort();
@@ -168,7 +192,61 @@ bool XVarnelService::XenableUnitRole (int& controlPort, int& updatePort)
 
     unitRoleUpdatePort = updatePort;
     unitRoleEnabled = true;
+    heartbeatActive = unitRoleEnabled && heartbeatAllowed;
     return true;
+}
+
+void XVarnelService::XdisableUnitRole()
+{
+    xsendLastHeartbeat();
+    heartbeatAllowed = false;
+    xcloseUnitServers();
+}
+
+void XVarnelService::xcloseUnitServers()
+{
+    unitRoleEnabled = false;
+
+    // Every server stops serving before any is waited for; each goes once its thread ended.
+    for (auto& server : unitServers)
+        if (server != nullptr)
+            server->XstopServer();
+
+    for (auto& server : unitServers)
+    {
+        if (server != nullptr && XNetworkUtility::XstopThread (*server, 120000))
+        {
+            server->XremoveServerListener (this);
+            server.reset();
+        }
+    }
+
+    unitRoleUpdatePort = -1;
+}
+
+bool XVarnelService::XswitchUnitRole (bool on, juce::Array<int>& failedPorts)
+{
+    auto* service = C_Singleton.load();
+
+    if (service == nullptr)
+        return true;
+
+    if (! on)
+    {
+        service->XdisableUnitRole();
+        return true;
+    }
+
+    // The PC announces itself as a unit exactly while it plays one.
+    service->heartbeatAllowed = true;
+    int controlPort = service->plan.controlPort, updatePort = service->plan.updatePort, failed = 0;
+
+    if (service->XenableUnitRole (controlPort, updatePort, &failed))
+        return true;
+
+    service->heartbeatAllowed = false;
+    failedPorts.addIfNotAlreadyThere (failed != 0 ? failed : service->plan.controlPort);
+    return false;
 }
 
 bool XVarnelService::xisUpdateConnection (XTCPProcessor* processor, int port) const

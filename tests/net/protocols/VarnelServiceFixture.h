@@ -23,6 +23,19 @@ protected:
         return record;
     }
 
+    /** One request on a fresh connection to the PC's control port; the reply read by the
+        tests' own decoder. */
+    static SimVarnelWire::Message askControlPort (int port, const std::string& request, int timeoutMs = 3000)
+    {
+        const int fd = NetTestPeer::connectTo (port);
+        NetTestPeer::sendAll (fd, request);
+        const auto bytes = NetTestPeer::receiveSome (fd, timeoutMs);
+        ::close (fd);
+        SimVarnelWire::Message reply;
+        SimVarnelWire::decode (bytes, reply);
+        return reply;
+    }
+
     /** Hands the service one datagram as its server's processor does. */
     void deliver (const std::string& bytes)
     {

@@ -188,7 +188,8 @@ TEST_F (XPelorandPanelTargetTest, WholeFilesStayInsideTheSettingsFolder)
         }
         else
         {
-            EXPECT_TRUE (devices.events.snapshot().empty()) << c.name;
+            // (The PC hears its own heartbeat while it plays a panel: only file events count.)
+            EXPECT_EQ (devices.events.count ("config") + devices.events.count ("firmware"), 0u) << c.name;
         }
     }
 
@@ -256,5 +257,31 @@ TEST_F (XPelorandPanelTargetTest, BulkLoadsTakeSegmentsOfTheirKindsSizeAndNoMore
     EXPECT_FALSE (service->XisReceivingBulkLoad (PELORAND_BULK_PRESET));
     EXPECT_FALSE (settingsFile ("TempPresetReceiveBuffer").exists());
     EXPECT_EQ (logCount ("XPelorandService->xhandleBulkDataLoadMessage: More than 65536 segments for TempPresetReceiveBuffer. Load abandoned"), 1);
+}
+TEST_F (XPelorandPanelTargetTest, UnitsRenamingThePCAtOnceEachGetTheirAnswer)
+{
+    // Two units rename the PC on connections of their own at the same time: each rename is
+    // answered, and the record's name is never written by two connections at once.
+    constexpr int renames = 30;
+    int answered[2] = {};
+    std::thread units[2];
+
+    for (int u = 0; u < 2; ++u)
+    {
+        units[u] = std::thread ([&, u]
+        {
+            PanelClient client (port);
+
+            for (int i = 0; i < renames; ++i)
+                if (client.ask (request (1, cpu (11) + text ("Booth " + std::to_string (u) + "/" + std::to_string (i), 32))).command == 0x800Bu)
+                    ++answered[u];
+        });
+    }
+
+    for (auto& unitThread : units)
+        unitThread.join();
+
+    EXPECT_EQ (answered[0], renames);
+    EXPECT_EQ (answered[1], renames);
 }
 } // namespace XPelorandPanelTargetTestDetail

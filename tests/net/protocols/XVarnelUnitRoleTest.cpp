@@ -74,17 +74,7 @@ protected:
         VarnelServiceFixture::TearDown();
     }
 
-    /** One request on a fresh control connection; the reply read by the tests' own decoder. */
-    SimVarnelWire::Message ask (const std::string& request)
-    {
-        const int fd = NetTestPeer::connectTo (controlPort);
-        NetTestPeer::sendAll (fd, request);
-        const auto bytes = NetTestPeer::receiveSome (fd, 2000);
-        ::close (fd);
-        SimVarnelWire::Message reply;
-        SimVarnelWire::decode (bytes, reply);
-        return reply;
-    }
+    SimVarnelWire::Message ask (const std::string& request) { return askControlPort (controlPort, request, 2000); }
 
     Application application;
     int controlPort = 0, updatePort = 0;
