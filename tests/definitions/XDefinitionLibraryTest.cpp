@@ -65,7 +65,7 @@ TEST_F (XDefinitionLibraryTest, ABadUserFileIsSkippedAndTheLibrariesAfterItLoad)
         EXPECT_TRUE (manager().awSuperModuleLibrary.XgetDefinitionIDList().isEmpty());
         EXPECT_EQ (manager().dspLibrary.XgetDefinitionIDList().size(), 155);
         EXPECT_EQ (manager().ctlLibrary.XgetDefinitionIDList().size(), 60);
-        EXPECT_EQ (manager().varnelDeviceLibrary.XgetDefinitionIDList().size(), 40);
+        EXPECT_EQ (manager().varnelDeviceLibrary.XgetDefinitionIDList().size(), 41);
         EXPECT_EQ (manager().genericProtocolLibrary.XgetDefinitionIDList().size(), 1);
         XDefinitionLibraryManager::XcleanupLibraries();
     }
