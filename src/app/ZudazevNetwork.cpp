@@ -7,6 +7,7 @@
 #include "net/proxies/XBrimcastelDeviceProxyManager.h"
 #include "net/protocols/XFamilyNetworkPlans.h"
 #include "net/protocols/XPelorandService.h"
+#include "net/protocols/XUnitRoles.h"
 #include "net/protocols/XVarnelService.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XIP232DeviceProxy.h"
@@ -14,7 +15,6 @@
 #include "net/proxies/XProxyProcessorPool.h"
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "net/units/XPhysicalDeviceManager.h"
-#include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
 #include "thirdparty/X3rdPartyService.h"
@@ -24,21 +24,10 @@
 
 namespace
 {
-    constexpr int portNoticeHeadRow = 116;
-    constexpr int portNoticeTailRow = 117;
-
-    /** The warning listing the UDP ports a service could not open; nothing when all opened. */
+    /** The warning listing the ports a service could not open; nothing when all opened. */
     void showPortNotice (const juce::Array<int>& failedPorts)
     {
-        if (failedPorts.isEmpty())
-            return;
-
-        auto text = XLiteral::XgetLiteral (portNoticeHeadRow);
-
-        for (const auto port : failedPorts)
-            text << "    " << port << "\n";
-
-        XMessageBox::XshowWarningMessage (text + XLiteral::XgetLiteral (portNoticeTailRow));
+        XUnitRoles::XshowPortNotice (failedPorts);
     }
 
     /** Calls f with each family registry whose proxies become units on the network view. */
@@ -132,6 +121,12 @@ void Zudazev::xstartNetworkServices()
     XGenericDSPService::XaddDSPServiceListener (&dsp);
     XLuaDeviceDriverManager::XgetInstance()->XaddListener (&dsp);
     XNetworkTimerManager::XgetInstance()->XaddTimerListener (&dsp);
+
+    // The computer's own unit roles, as the preferences ask, once everything hears the services
+    // (the PC's panel unit is heard like the units). The stop of each service closes them.
+    juce::Array<int> failedRolePorts;
+    XUnitRoles::XapplySettings (failedRolePorts);
+    showPortNotice (failedRolePorts);
 
     if (auto* brimcastel = XBrimcastelService::XgetInstance())
         brimcastel->XstartDiscovery();

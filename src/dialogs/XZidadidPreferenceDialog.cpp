@@ -3,6 +3,9 @@
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/toolkit/XLookAndFeel.h"
 #include "gui/toolkit/XLookAndFeels.h"
+#include "net/protocols/XPelorandService.h"
+#include "net/protocols/XUnitRoles.h"
+#include "net/protocols/XVarnelService.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XOem.h"
@@ -18,7 +21,7 @@ namespace PreferenceText
                            levelNameRows[5] = { 389, 390, 391, 392, 393 }, applyFontRow = 419, restoreDefaultRow = 420,
                            designEditingRow = 378, fontSelectionRow = 413, simplifiedGraphicRow = 383, fontRow = 414, fontSizeRow = 415,
                            releaseNoteRow = 740, enableDebugLogRow = 384, logLocationRow = 385, logToFileRow = 664,
-                           dspDebugRow = 712, dspDebugWarningRow = 713;
+                           dspDebugRow = 712, dspDebugWarningRow = 713, pcPanelRoleRow = 1007, unitRoleRow = 1008;
     constexpr int danteNoteLiteral = 409, restartNoteLiteral = 25, sampleTextLiteral = 127;
 
     // The screens' columns: captions from the left margin, then the widgets; both columns grow
@@ -64,9 +67,10 @@ const int XZidadidPreferenceGeneralScreen::C_3rdPartySyncTime[7] = { 0, 5, 10, 3
 XZidadidPreferenceGeneralScreen::XZidadidPreferenceGeneralScreen()
 {
     const XLabelTextID captionRows[] = { PreferenceText::regionRow, PreferenceText::languageRow, PreferenceText::versionRow, PreferenceText::folderRow, PreferenceText::skipDanteRow, PreferenceText::displayStartupRow, 0,
-                                         PreferenceText::newVersionRow, PreferenceText::offlineRow, PreferenceText::pollingRow };
+                                         PreferenceText::newVersionRow, PreferenceText::offlineRow, PreferenceText::pollingRow,
+                                         PreferenceText::pcPanelRoleRow, PreferenceText::unitRoleRow };
 
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < (int) std::size (captions); ++i)
         PreferenceText::setupCaption (*this, captions[i], i == 6 ? PreferenceText::advancedManagementText : XLabelText::XgetLabel (captionRows[i]));
 
     for (int region = 1; region < XSystemSetting::C_regionCount; ++region)
@@ -88,7 +92,7 @@ XZidadidPreferenceGeneralScreen::XZidadidPreferenceGeneralScreen()
     for (auto* label : { &versionLabel, &folderLabel })
         PreferenceText::setupCaption (*this, *label, {});
 
-    for (auto* toggle : { &skipDanteToggle, &startupToggle, &advancedToggle, &newVersionToggle })
+    for (auto* toggle : { &skipDanteToggle, &startupToggle, &advancedToggle, &newVersionToggle, &pcPanelRoleToggle, &unitRoleToggle })
     {
         toggle->addListener (this);
         addAndMakeVisible (toggle);
@@ -100,7 +104,7 @@ XZidadidPreferenceGeneralScreen::XZidadidPreferenceGeneralScreen()
         note->setColour (juce::Label::textColourId, juce::Colours::red);
     }
 
-    setSize (500, 405);
+    setSize (500, 455);
 }
 
 int XZidadidPreferenceGeneralScreen::XofflineItemFor (int v)
@@ -128,6 +132,8 @@ void XZidadidPreferenceGeneralScreen::XactivateScreen()
     startupToggle.setToggleState (s.displayStartup, quiet);
     advancedToggle.setToggleState (s.showAdvancedMenu, quiet);
     newVersionToggle.setToggleState (s.displayNewVersionMessage, quiet);
+    pcPanelRoleToggle.setToggleState (s.pelorandPCPanelRole, quiet);
+    unitRoleToggle.setToggleState (s.varnelUnitRole, quiet);
 
     if (const int item = XofflineItemFor (s.offlineTolerance); item > 0)
         offlineBox.setSelectedId (item, quiet);
@@ -135,7 +141,7 @@ void XZidadidPreferenceGeneralScreen::XactivateScreen()
     if (const int item = XpollingItemFor (s.dsp3rdPartyPeriodicRead); item > 0)
         pollingBox.setSelectedId (item, quiet);
 
-    setSize (getWidth(), networkTop + 130);
+    setSize (getWidth(), networkTop + 180);
 }
 
 void XZidadidPreferenceGeneralScreen::comboBoxChanged (juce::ComboBox* box)
@@ -181,17 +187,36 @@ void XZidadidPreferenceGeneralScreen::buttonClicked (juce::Button* button)
         s.showAdvancedMenu = state;
     else if (button == &newVersionToggle)
         s.displayNewVersionMessage = state;
+    else if (button == &pcPanelRoleToggle)
+        xswitchRole (pcPanelRoleToggle, s.pelorandPCPanelRole, &XPelorandService::XswitchPCPanelRole);
+    else if (button == &unitRoleToggle)
+        xswitchRole (unitRoleToggle, s.varnelUnitRole, &XVarnelService::XswitchUnitRole);
     else
         return;
 
     s.settingsModified = true;
 }
 
+void XZidadidPreferenceGeneralScreen::xswitchRole (juce::ToggleButton& toggle, bool& setting, RoleSwitch switchRole)
+{
+    // Offline there is no service: the setting acts at the next online start.
+    const bool on = toggle.getToggleState();
+    juce::Array<int> failedPorts;
+    const bool switched = switchRole (on, failedPorts);
+    setting = on && switched;
+
+    if (! switched)
+    {
+        toggle.setToggleState (false, juce::dontSendNotification);
+        XUnitRoles::XshowPortNotice (failedPorts);
+    }
+}
+
 void XZidadidPreferenceGeneralScreen::paint (juce::Graphics& g)
 {
     g.fillAll (XGUIConstant::C_dialogScreenBackgroundColour);
     XBaseDialog::XpaintGroupBox (g, getWidth(), generalTop, 255, XLabelText::XgetLabel (PreferenceText::generalRow));
-    XBaseDialog::XpaintGroupBox (g, getWidth(), networkTop, 80, XLabelText::XgetLabel (PreferenceText::networkRow));
+    XBaseDialog::XpaintGroupBox (g, getWidth(), networkTop, 130, XLabelText::XgetLabel (PreferenceText::networkRow));
 }
 
 int XZidadidPreferenceGeneralScreen::XcaptionColumnWidth() const
@@ -230,6 +255,10 @@ void XZidadidPreferenceGeneralScreen::resized()
     offlineBox.setBounds (x, n + 20, widgetWidth, 20);
     captions[9].setBounds (PreferenceText::margin, n + 45, captionWidth, 20);
     pollingBox.setBounds (x, n + 45, widgetWidth, 20);
+    captions[10].setBounds (PreferenceText::margin, n + 70, captionWidth, 20);
+    pcPanelRoleToggle.setBounds (x, n + 70, 30, 20);
+    captions[11].setBounds (PreferenceText::margin, n + 95, captionWidth, 20);
+    unitRoleToggle.setBounds (x, n + 95, 30, 20);
 }
 
 //==============================================================================

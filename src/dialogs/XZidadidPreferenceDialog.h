@@ -4,8 +4,10 @@
 #include "gui/toolkit/XScrollWindow.h"
 
 /** The General tab: region, language, version, data folder, Dante skipping, start-up and
-    new-version dialogs, advanced management, offline detection and polling intervals. Each
-    change goes into the settings at once and marks them modified. */
+    new-version dialogs, advanced management, offline detection and polling intervals, and the
+    computer's roles as a Pelorand PC panel and as a Varnel unit. Each change goes into the
+    settings at once and marks them modified; a role is switched on or off at once in the
+    running services (one whose port cannot be opened stays off, and the port is named). */
 class XZidadidPreferenceGeneralScreen : public juce::Component,
                                         public juce::ComboBox::Listener,
                                         public juce::Button::Listener
@@ -36,13 +38,20 @@ public:
     static const int C_offlineToranceTime[3];
     static const int C_3rdPartySyncTime[7];
 
-    juce::Label captions[10];
+    juce::Label captions[12];
     juce::ComboBox regionBox, languageBox, offlineBox, pollingBox;
     juce::Label versionLabel, folderLabel;
     juce::ToggleButton skipDanteToggle, startupToggle, advancedToggle, newVersionToggle;
+    juce::ToggleButton pcPanelRoleToggle, unitRoleToggle;
     juce::Label danteNote, restartNote;
     int generalTop = 10;
     int networkTop = 275;
+
+private:
+    /** Switches the role of the toggle as it now stands; a role that stays off turns its
+        toggle and setting off again and names its port. */
+    using RoleSwitch = bool (*) (bool on, juce::Array<int>& failedPorts);
+    void xswitchRole (juce::ToggleButton& toggle, bool& setting, RoleSwitch switchRole);
 };
 
 /** Drag drawing, the interface font and its size for the current language. The font and size

@@ -1,5 +1,10 @@
 #include "dialogs/XZidadidPreferenceDialog.h"
 #include "gui/toolkit/XLookAndFeels.h"
+#include "ids/XPelorandDeviceID.h"
+#include "net/NetTestSupport.h"
+#include "net/XNetworkTimerManager.h"
+#include "net/protocols/XPelorandService.h"
+#include "services/XLiteral.h"
 #include "services/ServicesTestSupport.h"
 #include "support/TestGui.h"
 #include "support/TestMessageBoxes.h"
@@ -41,7 +46,7 @@ TEST_F (XZidadidPreferenceDialogTest, EveryGeneralWidgetWritesItsSettingAtOnce)
 {
     auto& g = general();
     EXPECT_EQ (g.regionBox.getSelectedId(), settings().region + 1);
-    EXPECT_EQ (g.getHeight(), 405);
+    EXPECT_EQ (g.getHeight(), 455);
 
     struct Case { const char* what; std::function<void()> act; std::function<bool()> stored; };
     const Case cases[] = {
@@ -53,10 +58,15 @@ TEST_F (XZidadidPreferenceDialogTest, EveryGeneralWidgetWritesItsSettingAtOnce)
         { "start-up", [&] { toggle (g.startupToggle); }, [] { return ! settings().displayStartup; } },
         { "advanced", [&] { toggle (g.advancedToggle); }, [] { return settings().showAdvancedMenu; } },
         { "new version", [&] { toggle (g.newVersionToggle); }, [] { return ! settings().displayNewVersionMessage; } },
+        // Offline no service runs: the roles are taken at the next online start.
+        { "PC panel role", [&] { toggle (g.pcPanelRoleToggle); }, [] { return settings().pelorandPCPanelRole; } },
+        { "Varnel unit role", [&] { toggle (g.unitRoleToggle); }, [] { return settings().varnelUnitRole; } },
     };
 
     settings().skipDante = false;
     settings().showAdvancedMenu = false;
+    settings().pelorandPCPanelRole = false;
+    settings().varnelUnitRole = false;
     g.XactivateScreen();
 
     for (auto& c : cases)
@@ -168,4 +178,48 @@ TEST_F (XZidadidPreferenceDialogTest, TheDebugTabSetsTheLevelOfThisRunAndTheLogS
     toggle (d.dspDebugToggle);
     EXPECT_TRUE (settings().logDSPDebug);
     toggle (d.logToFileToggle);
+}
+
+TEST_F (XZidadidPreferenceDialogTest, ARoleWhosePortIsTakenStaysOffAndItsPortIsNamed)
+{
+    // Another program listens on every address of the port a PC panel listens on.
+    const int holder = ::socket (AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_ANY);
+    ASSERT_EQ (::bind (holder, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+    ASSERT_EQ (::listen (holder, 4), 0);
+    socklen_t length = sizeof (address);
+    ::getsockname (holder, reinterpret_cast<sockaddr*> (&address), &length);
+    const int taken = ntohs (address.sin_port);
+
+    XPelorandDeviceID pc;
+    pc.deviceID = 0x001C2A000001ull;
+    XPelorandNetworkPlan plan;
+
+    for (auto& port : plan.serverPorts)
+        port = 0;
+
+    plan.broadcastIP = "127.0.0.1";
+    plan.unitTCPPort = taken;
+    juce::Array<int> failed;
+    XNetworkTimerManager::XshutdownInstance();
+    ASSERT_TRUE (XPelorandService::XstartService (plan, &pc, failed));
+
+    settings().pelorandPCPanelRole = false;
+    general().XactivateScreen();
+    settings().settingsModified = false;
+    toggle (general().pcPanelRoleToggle);
+
+    // The role stays off: its toggle and setting with it, and the notice names the port.
+    EXPECT_FALSE (general().pcPanelRoleToggle.getToggleState());
+    EXPECT_FALSE (settings().pelorandPCPanelRole);
+    EXPECT_FALSE (XPelorandService::XgetInstance()->XisPCPanelRoleOn());
+    EXPECT_EQ (XPelorandService::XgetInstance()->XgetPanelServer(), nullptr);
+    ASSERT_EQ (boxes.requests.size(), 1u);
+    EXPECT_EQ (boxes.requests[0].message, XLiteral::XgetLiteral (116) + "    " + juce::String (taken) + "\n" + XLiteral::XgetLiteral (117));
+
+    XPelorandService::XshutdownService();
+    XNetworkThreadCleanupManager::XshutdownInstance();
+    ::close (holder);
 }

@@ -96,6 +96,7 @@ namespace TextTableTranslationCheck
         add ({ { 757, 757 } }, { english, simplifiedChinese, german });
         add ({ { 594, 594 } }, { english, simplifiedChinese, german, french, spanish });
         add ({ { 569, 569 }, { 997, 997 } }, { italian });
+        add ({ { 1007, 1008 } }, { english, simplifiedChinese, traditionalChinese, german, italian, french, spanish });
 
         const auto chineseEnglish = translationRowSet ({ { 116, 117 }, { 186, 186 }, { 295, 295 }, { 334, 336 }, { 451, 452 },
                                                          { 551, 551 }, { 686, 686 }, { 984, 984 } });

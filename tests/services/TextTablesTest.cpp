@@ -244,14 +244,14 @@ TEST_F (TextTablesTest, LookUpTheCurrentLanguageWithTheEnglishTextAsFallback)
     EXPECT_EQ (&XLabelText::XgetLabel (103), &XLabelText::C_LabelText[103 * 7]);
     EXPECT_EQ (&XLiteral::XgetLiteral (12), &XLiteral::C_Literal[12 * 7 + 5]);
 
-    // Italian has text only in two label rows: every other row shows its English text.
+    // Italian has text only in four label rows: every other row shows its English text.
     XTextTables::XsetCurrentLanguage (4);
     for (auto kind : { TextTableKind::label, TextTableKind::message, TextTableKind::tooltip })
     {
         const int rows = kind == TextTableKind::label ? 1010 : kind == TextTableKind::message ? 496 : 237;
         for (int row = 0; row < rows; ++row)
         {
-            if (! (kind == TextTableKind::label && (row == 569 || row == 997)))
+            if (! (kind == TextTableKind::label && (row == 569 || row == 997 || row == 1007 || row == 1008)))
             {
                 ASSERT_EQ (&textTablesLookup (kind, row), &textTablesCell (kind, row, 0)) << row;
             }
@@ -311,7 +311,7 @@ TEST_F (TextTablesTest, LeaveEmptyTheCellsOfLanguagesThatHaveNoText)
 
     const auto everyLabel = textTablesRows ({ { 0, 1009 } });
     const Rule rules[] = {
-        { TextTableKind::label, 0, { 108, 110, 125, 157, 158, 169, 303, 808, 809, 810, 813, 814, 815, 818, 843, 951, 1003, 1004, 1005, 1006, 1007, 1008, 1009 } },
+        { TextTableKind::label, 0, { 108, 110, 125, 157, 158, 169, 303, 808, 809, 810, 813, 814, 815, 818, 843, 951, 1003, 1004, 1005, 1006, 1009 } },
         { TextTableKind::message, 0, { 171, 212, 219, 297, 367, 368, 369, 370, 374, 375, 376, 377, 378, 379, 380, 438 } },
         { TextTableKind::message, 3, textTablesRows ({ { 401, 495 } }) },
         { TextTableKind::message, 5, textTablesRows ({ { 281, 495 } }) },
@@ -344,10 +344,10 @@ TEST_F (TextTablesTest, LeaveEmptyTheCellsOfLanguagesThatHaveNoText)
         }
     }
 
-    // Italian labels exist in two rows only; a row empty in English is empty in every language.
+    // Italian labels exist in four rows only; a row empty in English is empty in every language.
     for (int row : everyLabel)
     {
-        if (row != 569 && row != 997)
+        if (row != 569 && row != 997 && row != 1007 && row != 1008)
         {
             EXPECT_TRUE (XLabelText::C_LabelText[row * 7 + 4].isEmpty()) << row;
         }
