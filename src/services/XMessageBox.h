@@ -67,7 +67,9 @@ public:
     /** Lets the user pick one existing file; false when cancelled. */
     static bool XbrowseForFileToOpen (const juce::String& title, const juce::File& startFolder, const juce::String& pattern, juce::File& result);
 
-    /** Lets the user pick a file to save to; false when cancelled. */
+    /** Lets the user pick a file to save to; false when cancelled. A name chosen without the
+        extension of a single "*.ext" pattern gets it, after asking before it replaces a file of
+        the completed name when overwriting is to be warned about. */
     static bool XbrowseForFileToSave (const juce::String& title, const juce::File& startFolder, const juce::String& pattern,
                                       bool warnAboutOverwriting, juce::File& result);
 
@@ -81,6 +83,7 @@ public:
 private:
     static bool xbrowseForFile (bool forSaving, const juce::String& title, const juce::File& startFolder,
                                 const juce::String& pattern, bool warnAboutOverwriting, juce::File& result);
+    static bool xgivePatternExtension (const juce::String& pattern, bool warnAboutOverwriting, juce::File& file);
 };
 
 /** Receives the result of a dialog shown through XModalDialog. */

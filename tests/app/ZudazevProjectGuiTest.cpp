@@ -160,6 +160,49 @@ TEST (ZudazevProjectGui, AHandedOverProjectOpensAndIsSavedUnderANewNameFromTheFi
     EXPECT_TRUE (pumpUntil ([&] { return window.XisExitApproved(); }));
 }
 
+TEST (ZudazevProjectGui, ANameTypedWithoutTheExtensionIsSavedAsAProjectFileThatOpensAgain)
+{
+    StartedApplication started;
+    const auto fixture = writeFixture (started.work.child ("hall.pjxml"));
+    startWithFixture (started, fixture);
+    auto& controller = started.controller();
+
+    // "Save Project As" from the File menu, the name typed as people type it.
+    const auto typed = started.work.child ("Foyer");
+    const auto saved = started.work.child ("Foyer.pjxml");
+    started.boxes.answer (1, typed.getFullPathName());
+    juce::String failure;
+    ASSERT_TRUE (AppFixtures::chooseFromMenuBar (started.window(), 0, { "Save Project As" }, failure)) << failure;
+    ASSERT_TRUE (pumpUntil ([&] { return saved.existsAsFile(); }));
+    drainMessageQueue();
+
+    EXPECT_FALSE (typed.exists());
+    EXPECT_EQ (projectAttributes (saved)["NAME"], "Foyer");
+    EXPECT_EQ (controller.projectEditorPanel->XgetPanelName(), "Foyer");
+    EXPECT_EQ (XSystemSetting::C_Singleton.recentProjects[0], saved.getFullPathName());
+
+    // The open chooser's pattern takes the file, and the recent list opens it again.
+    juce::Array<juce::File> listed;
+    saved.getParentDirectory().findChildFiles (listed, juce::File::findFiles, false, started.boxes.requests.back().pattern);
+    EXPECT_TRUE (listed.contains (saved));
+    ASSERT_TRUE (AppFixtures::chooseFromMenuBar (started.window(), 0, { "Open Recent Project", saved.getFullPathName() }, failure)) << failure;
+    ASSERT_TRUE (pumpUntil ([&] { return controller.projectContainer != nullptr && controller.projectContainer->projectFilePath == saved.getFullPathName(); }));
+
+    // The same name typed again names that file: asked before it is replaced; No keeps it.
+    const auto bytes = saved.loadFileAsString();
+    started.boxes.requests.clear();
+    started.boxes.answer (1, typed.getFullPathName());
+    started.boxes.answer (0);
+    ASSERT_TRUE (AppFixtures::chooseFromMenuBar (started.window(), 0, { "Save Project As" }, failure)) << failure;
+    ASSERT_TRUE (pumpUntil ([&] { return started.boxes.requests.size() >= 2; }));
+    drainMessageQueue();
+
+    EXPECT_EQ (started.boxes.requests[1].kind, XMessageBoxRequest::Kind::yesNo);
+    EXPECT_TRUE (started.boxes.requests[1].message.contains ("\"Foyer.pjxml\"")) << started.boxes.requests[1].message;
+    EXPECT_EQ (saved.loadFileAsString(), bytes);
+    EXPECT_FALSE (typed.exists());
+}
+
 TEST (ZudazevProjectGui, ClosingAModifiedProjectAsksAndCancelKeepsIt)
 {
     // The save question: Yes saves (to its file) and closes, No closes, Cancel keeps the project.

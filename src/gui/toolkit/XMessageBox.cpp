@@ -2,6 +2,7 @@
 
 #include "gui/toolkit/XQuestionBox.h"
 #include "services/XLabelText.h"
+#include "services/XLiteral.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -187,6 +188,8 @@ bool XMessageBox::xbrowseForFile (bool forSaving, const juce::String& title, con
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    juce::File chosen;
+
     if (auto* responder = XgetResponder())
     {
         XMessageBoxRequest request;
@@ -200,16 +203,50 @@ bool XMessageBox::xbrowseForFile (bool forSaving, const juce::String& title, con
         if (responder->XrespondToBox (request, reply) == 0 || reply.isEmpty())
             return false;
 
-        result = juce::File (reply);
-        return true;
+        chosen = juce::File (reply);
+    }
+    else
+    {
+        juce::FileChooser chooser (title, startFolder, pattern);
+
+        if (! (forSaving ? chooser.browseForFileToSave (warnAboutOverwriting) : chooser.browseForFileToOpen()))
+            return false;
+
+        chosen = chooser.getResult();
     }
 
-    juce::FileChooser chooser (title, startFolder, pattern);
-
-    if (! (forSaving ? chooser.browseForFileToSave (warnAboutOverwriting) : chooser.browseForFileToOpen()))
+    if (forSaving && ! xgivePatternExtension (pattern, warnAboutOverwriting, chosen))
         return false;
 
-    result = chooser.getResult();
+    result = chosen;
+    return true;
+}
+
+bool XMessageBox::xgivePatternExtension (const juce::String& pattern, bool warnAboutOverwriting, juce::File& file)
+{
+    // A name typed without the extension would be saved as it stands, and the chooser that
+    // opens such files again (filtered by the same pattern) would not list it. Only a single
+    // "*.ext" pattern names the extension to add.
+    const auto extension = pattern.trim().fromFirstOccurrenceOf ("*", false, false);
+
+    if (! pattern.trim().startsWith ("*.") || extension.length() < 2 || extension.containsAnyOf ("*?;, ")
+        || file.hasFileExtension (extension))
+        return true;
+
+    const auto completed = file.getSiblingFile (file.getFileName() + extension);
+
+    // The chooser asked about the name as typed; the completed name is another file.
+    if (warnAboutOverwriting && completed.exists())
+    {
+        constexpr int filesExistRow = 208, replaceQuestionRow = 199;
+        const auto question = XLiteral::XgetLiteral (filesExistRow) + "\"" + completed.getFileName() + "\"\n"
+                            + XLiteral::XgetLiteral (replaceQuestionRow);
+
+        if (! XshowYesNoMessage (question))
+            return false;
+    }
+
+    file = completed;
     return true;
 }
 

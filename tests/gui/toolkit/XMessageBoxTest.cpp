@@ -38,6 +38,70 @@ TEST (XMessageBoxTest, BoxesGoThroughTheResponderWithTheirCaptions)
     EXPECT_FALSE (XMessageBox::XbrowseForFileToSave ("Save", {}, "*.dxf", true, chosen));
 }
 
+TEST (XMessageBoxTest, ASavedNameGetsTheExtensionOfItsChoosersSinglePattern)
+{
+    const auto folder = juce::File::createTempFile ("choosers");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto path = [&folder] (const char* name) { return folder.getChildFile (name).getFullPathName(); };
+
+    struct Case { const char* pattern; const char* typed; const char* saved; };
+    const Case cases[] = {
+        { "*.pjxml", "Foyer", "Foyer.pjxml" },
+        { "*.pjxml", "Foyer.PJXML", "Foyer.PJXML" },     // its extension in other letters
+        { "*.xlsx", "Hall.v2", "Hall.v2.xlsx" },         // another extension is kept, the pattern's added
+        { "*", "log", "log" },                           // no extension named
+        { "*.*", "log", "log" },
+        { "*.img;*.zip", "fw", "fw" },                   // more than one pattern
+    };
+
+    for (const auto& c : cases)
+    {
+        TestMessageBoxes boxes;
+        boxes.answer (1, path (c.typed));
+        juce::File chosen;
+        EXPECT_TRUE (XMessageBox::XbrowseForFileToSave ("Save", folder, c.pattern, true, chosen)) << c.pattern;
+        EXPECT_EQ (chosen.getFullPathName(), path (c.saved)) << c.pattern << " " << c.typed;
+        EXPECT_EQ (boxes.requests.size(), 1u) << "no question without a file to replace";
+    }
+
+    // The completed name names a file: the user is asked, and No chooses nothing.
+    ASSERT_TRUE (folder.getChildFile ("Site.pjxml").replaceWithText ("kept"));
+    {
+        TestMessageBoxes boxes;
+        boxes.answer (1, path ("Site"));
+        boxes.answer (0);
+        juce::File chosen;
+        EXPECT_FALSE (XMessageBox::XbrowseForFileToSave ("Save", folder, "*.pjxml", true, chosen));
+        ASSERT_EQ (boxes.requests.size(), 2u);
+        EXPECT_EQ (boxes.requests[1].kind, XMessageBoxRequest::Kind::yesNo);
+        EXPECT_TRUE (boxes.requests[1].message.contains ("\"Site.pjxml\"")) << boxes.requests[1].message;
+        EXPECT_TRUE (boxes.requests[1].message.contains ("Do you want to replace it?"));
+
+        boxes.answer (1, path ("Site"));
+        boxes.answer (1);
+        EXPECT_TRUE (XMessageBox::XbrowseForFileToSave ("Save", folder, "*.pjxml", true, chosen));
+        EXPECT_EQ (chosen.getFullPathName(), path ("Site.pjxml"));
+
+        // Without the overwrite warning nobody is asked.
+        boxes.requests.clear();
+        boxes.answer (1, path ("Site"));
+        EXPECT_TRUE (XMessageBox::XbrowseForFileToSave ("Save", folder, "*.pjxml", false, chosen));
+        EXPECT_EQ (boxes.requests.size(), 1u);
+        EXPECT_EQ (chosen.getFullPathName(), path ("Site.pjxml"));
+    }
+
+    // Opening takes the name as chosen.
+    {
+        TestMessageBoxes boxes;
+        boxes.answer (1, path ("Site"));
+        juce::File chosen;
+        EXPECT_TRUE (XMessageBox::XbrowseForFileToOpen ("Open", folder, "*.pjxml", chosen));
+        EXPECT_EQ (chosen.getFullPathName(), path ("Site"));
+    }
+
+    folder.deleteRecursively();
+}
+
 TEST (XMessageBoxTest, DialogResultsReachTheListenersLastRegisteredFirst)
 {
     struct Listener : XModalDialogResultListener
