@@ -7,6 +7,9 @@
 #include "gui/editors/XSchedulerEditor.h"
 #include "gui/panels/XSiteManagerEditorPanel.h"
 #include "gui/panels/XViewPanels.h"
+#include "gui/views/XVarnelDSPDeviceGUIComponent.h"
+#include "dialogs/XAsyncCANPanelConfigDialog.h"
+#include "support/TestMessageBoxes.h"
 #include "model/core/XObjectFactory.h"
 #include "model/devices/XPelorandSMDevice.h"
 #include "model/devices/XVarnelDSPDevice.h"
@@ -72,6 +75,60 @@ TEST (ZudazevControlPanelsGui, AModulesParameterPanelOpensFromItsBoxInTheDevices
     doubleClick (mouse, *box);
     ASSERT_TRUE (pumpUntil ([&] { return controls->isShowing(); }));
     EXPECT_EQ (schematicPanel.childControlPanels[module->componentID], controls);
+}
+
+TEST (ZudazevControlPanelsGui, ANewPanelOfTheCANBusControllerShowsEachKeyOfItsTemplateOnce)
+{
+    StartedApplication started;
+    startWithNewProject (started);
+    auto& controller = started.controller();
+    auto& projectPanel = *controller.projectEditorPanel;
+    auto* device = placeOnProject<XVarnelDSPDevice> (*controller.projectContainer, varnelDSPID, "Rack");
+    ASSERT_NE (device, nullptr);
+    ASSERT_NE (device->canController, nullptr);
+
+    // The block's "CAN Bus Controller" button opens the device's CAN panels in a window.
+    auto* block = dynamic_cast<XVarnelDSPDeviceGUIComponent*> (shownViewOf (*projectPanel.editor, device));
+    ASSERT_NE (block, nullptr);
+    // The buttons stacked: the CAN bus button above the scheduler's and the controller's.
+    ASSERT_TRUE (pumpUntil ([&] { return block->canButton.isShowing() && block->schedulerButton.isShowing()
+                                         && block->canButton.getBottom() <= block->schedulerButton.getY(); }));
+    Mouse mouse;
+    mouse.click (block->canButton);
+    const auto key = XEditorPanel::XchildKey (QUELTO_CONTAINER_COMPONENT_HELD, device->componentID);
+    ASSERT_TRUE (pumpUntil ([&] { return projectPanel.childEditorPanels.contains (key) && projectPanel.childEditorPanels[key]->isShowing(); }));
+    auto* canPanel = dynamic_cast<XMultiPageEditorPanel*> (projectPanel.childEditorPanels[key]);
+    ASSERT_NE (canPanel, nullptr);
+
+    // "New Panel", and Ok in its dialog as it comes (the first kind of panel, bus 0).
+    DialogAnswerer newPanel (started.boxes,
+                             [] { return XAsyncCANPanelConfigDialog::C_Singleton != nullptr ? XAsyncCANPanelConfigDialog::C_Singleton->XgetDialogComponent() : nullptr; },
+                             [] { return XAsyncCANPanelConfigDialog::C_confirmed; });
+    mouse.click (canPanel->pageList.addButton);
+    ASSERT_TRUE (pumpUntil ([&] { return canPanel->pageEditors.size() == 1; }));
+    drainMessageQueue();
+    EXPECT_EQ (newPanel.answered, 1);
+
+    // Each key and picture of the template has one view on the page, none two stacked.
+    ASSERT_EQ (device->canController->children.size(), 1);
+    auto* page = dynamic_cast<XBaseContainer*> (device->canController->children[0]);
+    auto* pageEditor = dynamic_cast<XBaseEditor*> (canPanel->pageEditors[0]);
+    ASSERT_NE (page, nullptr);
+    ASSERT_NE (pageEditor, nullptr);
+    ASSERT_FALSE (page->children.isEmpty());
+
+    for (auto* element : page->children)
+    {
+        int views = 0;
+
+        for (auto* child : pageEditor->children)
+            if (auto* view = dynamic_cast<XGUIComponent*> (child); view != nullptr && view->model == element)
+                ++views;
+
+        EXPECT_EQ (views, 1) << "element " << element->componentID;
+    }
+
+    EXPECT_EQ (pageEditor->children.size(), page->children.size());
 }
 
 TEST (ZudazevControlPanelsGui, TheProjectWindowTilesAndResumesItsWindowsFromItsTitleBar)

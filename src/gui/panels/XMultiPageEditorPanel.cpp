@@ -408,7 +408,11 @@ void XMultiPageEditorPanel::xtakeNewPage (XBaseObject* page)
 {
     if (auto* pageEditor = dynamic_cast<XBaseEditor*> (document->XcreateObjectEditorForChild (owner, page)))
     {
-        pageEditor->XinstantiateContainerGUIComponent();
+        // As in XsetMultiPageEditors: a page that comes with elements (a CAN panel's keys from
+        // its template) already has their views from the factory.
+        if (pageEditor->children.isEmpty())
+            pageEditor->XinstantiateContainerGUIComponent();
+
         pageEditors.add (pageEditor);
         xrenumberPages();
         xrelistPages (pageEditors.size() - 1);
