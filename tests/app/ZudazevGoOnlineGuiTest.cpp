@@ -9,6 +9,8 @@
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XProjectEditorPanel.h"
 #include "gui/panels/XViewPanels.h"
+#include "model/core/RUZ.h"
+#include "model/core/XConnectivityComponent.h"
 #include "model/devices/XVarnelBaseDevice.h"
 #include "model/devices/XVarnelDSPDevice.h"
 #include "model/project/XProjectContainer.h"
@@ -183,6 +185,31 @@ TEST (ZudazevGoOnlineGui, TheMakersFamiliesArePlacedFromThePaletteAndADroppedDSP
         ASSERT_TRUE (failed.isEmpty()) << failed.toStdString();
         ASSERT_TRUE (pumpUntil ([&] { return project->children.size() == placed + 1; }));
         EXPECT_EQ ((int) project->children.getLast()->objectID, (int) f.id);
+
+        // Each lands with the points of its cards, to be cabled at once (the Brimcastel DSP
+        // device came without any: its main board's inputs and outputs and its Dante points).
+        auto* points = dynamic_cast<XConnectivityComponent*> (project->children.getLast());
+        ASSERT_NE (points, nullptr);
+        juce::StringArray labels;
+
+        for (auto* point : points->inputPoints)
+            labels.add (point->baseLabel);
+
+        EXPECT_GT (points->inputPoints.size() + points->outputPoints.size(), 0);
+
+        if (f.id == 701500)
+        {
+            EXPECT_TRUE (labels.contains ("Input 1")) << labels.joinIntoString (", ");
+            EXPECT_TRUE (labels.contains ("Dante In 1")) << labels.joinIntoString (", ");
+            juce::StringArray outputs;
+
+            for (auto* point : points->outputPoints)
+                outputs.add (point->baseLabel);
+
+            EXPECT_TRUE (outputs.contains ("Output 1")) << outputs.joinIntoString (", ");
+            EXPECT_TRUE (outputs.contains ("Dante Out 1")) << outputs.joinIntoString (", ");
+        }
+
         ++placed;
     }
 

@@ -4,7 +4,6 @@
 #include "dialogs/XZidadidDesignTemplateSelectionDialog.h"
 #include "dialogs/setup/XDeviceCardConfigDialog.h"
 #include "gui/toolkit/XDragAndDropData.h"
-#include "model/devices/XBrimcastelDSPDevice.h"
 #include "model/devices/XPelZidadidDevice.h"
 #include "model/devices/XPelorandDSPDevice.h"
 #include "model/devices/XVarnelDSPDevice.h"
@@ -96,13 +95,9 @@ bool XProjectEditor::XdropOrPasteComponentToContainer (XSizableComponent* compon
         return false;
     }
 
-    // A device is set up as it lands; a pasted device that brought its children keeps them.
-    if (auto* brimcastel = dynamic_cast<XBrimcastelDSPDevice*> (component))
-    {
-        if (static_cast<XBaseContainer*> (brimcastel)->children.isEmpty())
-            static_cast<XBaseContainer*> (brimcastel)->XcreateDefaultChild();
-    }
-    else if (auto* device = dynamic_cast<XVarnelBaseDevice*> (component))
+    // A device is set up as it lands (the Brimcastel DSP device, a Varnel DSP device, too: its
+    // points come from its cards); a pasted device that brought its children keeps them.
+    if (auto* device = dynamic_cast<XVarnelBaseDevice*> (component))
     {
         device->XreConstructIOPointsFromDefinition();
 
