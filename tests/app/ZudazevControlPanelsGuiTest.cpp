@@ -7,6 +7,8 @@
 #include "gui/editors/XSchedulerEditor.h"
 #include "gui/panels/XSiteManagerEditorPanel.h"
 #include "gui/panels/XViewPanels.h"
+#include "gui/panels/XObjectPropertyPanel.h"
+#include "gui/sheet/XObjectPropertyDisplay.h"
 #include "gui/views/XVarnelDSPDeviceGUIComponent.h"
 #include "dialogs/XAsyncCANPanelConfigDialog.h"
 #include "support/TestMessageBoxes.h"
@@ -26,6 +28,14 @@ using namespace ProjectWindowFixtures;
 namespace
 {
     constexpr QueltoObjectID siteManagerID = 700070;
+
+    /** A new project from the File menu with a Varnel DSP device, "Rack", on its drawing. */
+    void startWithRack (StartedApplication& started, XVarnelDSPDevice*& device)
+    {
+        startWithNewProject (started);
+        device = placeOnProject<XVarnelDSPDevice> (*started.controller().projectContainer, varnelDSPID, "Rack");
+        ASSERT_NE (device, nullptr);
+    }
 }
 
 // The program is started and ended for real in each test.
@@ -77,14 +87,46 @@ TEST (ZudazevControlPanelsGui, AModulesParameterPanelOpensFromItsBoxInTheDevices
     EXPECT_EQ (schematicPanel.childControlPanels[module->componentID], controls);
 }
 
+TEST (ZudazevControlPanelsGui, ClosingADevicesSchematicWindowGivesThePaletteAndSheetBackToTheProject)
+{
+    StartedApplication started;
+    XVarnelDSPDevice* device = nullptr;
+    ASSERT_NO_FATAL_FAILURE (startWithRack (started, device));
+    auto& controller = started.controller();
+    auto& projectPanel = *controller.projectEditorPanel;
+    auto* sheet = XObjectPropertyPanel::XgetInstance()->propertyDisplay;
+    ASSERT_NE (sheet, nullptr);
+
+    // The schematic's window opened and clicked in: the palette lists DSP modules for it.
+    Mouse mouse;
+    auto* opened = openByDoubleClick (mouse, projectPanel, *device);
+    ASSERT_NE (opened, nullptr);
+    ASSERT_NE (opened->editor, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return opened->editor->isShowing(); }));
+    mouse.click (*opened->editor, { opened->editor->getWidth() - 20, opened->editor->getHeight() - 20 });
+    ASSERT_TRUE (pumpUntil ([&] { return paletteKind() == QUELTO_TREE_DSP && sheet->sourceEditor == opened->editor; }));
+
+    // Its close button: the project's devices and the project's rows come back.
+    auto* bar = opened->XgetTitleBar();
+    ASSERT_NE (bar->buttons[QUELTO_TITLE_BUTTON_CLOSE], nullptr);
+    mouse.click (*bar->buttons[QUELTO_TITLE_BUTTON_CLOSE]);
+    ASSERT_TRUE (pumpUntil ([&] { return opened->hidden; }));
+    EXPECT_TRUE (pumpUntil ([&] { return paletteKind() == QUELTO_TREE_SYSTEM; }));
+    EXPECT_EQ (sheet->sourceEditor, projectPanel.editor);
+
+    // A device dropped from the palette at once lands on the project.
+    const auto before = controller.projectContainer->children.size();
+    ASSERT_TRUE (dragFromPalette ([] { return paletteLeafOf (varnelDSPID); }, *projectPanel.editor, { 600, 80 },
+                                  [&] { return controller.projectContainer->children.size() == before + 1; }));
+}
+
 TEST (ZudazevControlPanelsGui, ANewPanelOfTheCANBusControllerShowsEachKeyOfItsTemplateOnce)
 {
     StartedApplication started;
-    startWithNewProject (started);
+    XVarnelDSPDevice* device = nullptr;
+    ASSERT_NO_FATAL_FAILURE (startWithRack (started, device));
     auto& controller = started.controller();
     auto& projectPanel = *controller.projectEditorPanel;
-    auto* device = placeOnProject<XVarnelDSPDevice> (*controller.projectContainer, varnelDSPID, "Rack");
-    ASSERT_NE (device, nullptr);
     ASSERT_NE (device->canController, nullptr);
 
     // The block's "CAN Bus Controller" button opens the device's CAN panels in a window.

@@ -8,6 +8,8 @@
 #include "model/core/XUndoableContainer.h"
 #include "model/devices/QueltoDevice.h"
 #include "gui/panels/XControlPanel.h"
+#include "gui/panels/XObjectPropertyPanel.h"
+#include "gui/sheet/XObjectPropertyDisplay.h"
 #include "gui/panels/XSiteManagerEditorPanel.h"
 #include "model/dsp/XControlSchematicContainer.h"
 #include "model/dsp/XSchematicContainer.h"
@@ -128,7 +130,18 @@ void XEditorPanel::XclearEditor()
 void XEditorPanel::XpanelCloseHandler (juce::Component* child)
 {
     if (auto* panel = dynamic_cast<XBaseTitleBarPanel*> (child))
+    {
         panel->XhidePanel();
+
+        // The palette and the property sheet served the window just closed (or one inside it):
+        // this window's editor takes them back instead of leaving them on an editor no longer
+        // shown. The close itself still goes no further than this panel.
+        auto* sheet = XObjectPropertyPanel::XgetInstance()->propertyDisplay;
+        const auto* source = sheet != nullptr ? sheet->sourceEditor : nullptr;
+
+        if (editor != nullptr && source != nullptr && panel->isParentOf (source))
+            editor->xupdatePropertyEditor (editor->editingState);
+    }
 
     openChildCount = juce::jmax (0, openChildCount - 1);
 }
