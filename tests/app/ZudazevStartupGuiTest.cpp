@@ -187,7 +187,9 @@ TEST (ZudazevStartupGui, StartupChoicesLeadToTheirViewsAndUnknownResultsToTheNet
         ASSERT_NE (dialog, nullptr);
 
         if (c.language == 0)
+        {
             EXPECT_EQ (dialog->messageLabel.getText(), "ZYB Zudazev Startup");
+        }
         EXPECT_EQ (controller.currentView, c.view) << c.result;
         EXPECT_EQ (controller.projectContainer != nullptr, c.project) << c.result;
         EXPECT_EQ (countBoxes (started.boxes, XMessageBoxRequest::Kind::openFile), c.result == 2 ? 1 : 0) << c.result;
@@ -289,7 +291,9 @@ TEST (ZudazevStartupGui, ALaterStartAsksNeitherAndKeepsTheStoredRegionAndLanguag
         const auto project = started->work.child ("hall.pjxml");
 
         if (firstStartWithProject)
+        {
             ASSERT_TRUE (project.replaceWithText ("<QUELTO/>"));
+        }
 
         started->boxes.answer (1); // offline work
         started->boxes.answer (3); // start in the network view

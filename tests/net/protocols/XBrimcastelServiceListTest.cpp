@@ -129,7 +129,9 @@ TEST_F (XBrimcastelServiceListTest, DatagramsTable)
         EXPECT_EQ (logCount ("XBrimcastelServiceList->XhandleDatagram: Announcement of "), logged + (c.logged != nullptr ? 1 : 0)) << c.name;
 
         if (c.logged != nullptr)
+        {
             EXPECT_GE (logCount (c.logged), 1) << c.name;
+        }
     }
 }
 

@@ -310,7 +310,9 @@ TEST (XShippedModelsOnlineGui, AUnitOfEveryModelIsFoundMadeAProjectAndTakesItsDe
 
         // The program's Varnel DSP proxy has looked for the unit's backup and report.
         if (auto* dsp = dynamic_cast<XVarnelDSPDeviceProxy*> (live->XgetDeviceProxy()); dsp != nullptr && unit->proxyID == varnelDSPProxyID)
+        {
             EXPECT_TRUE (pumpUntil ([&] { return dsp->XisProjectBackupAvailable() && dsp->XisReportAvailable(); }, 30000)) << logText();
+        }
     }
 
     // Online with no project yet: a unit of a model without built-in design (the KOVA amplifiers)
