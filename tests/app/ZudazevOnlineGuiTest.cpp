@@ -15,6 +15,7 @@
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "net/units/XPhysicalDeviceManager.h"
 #include "services/XLiteral.h"
+#include "support/TakenPort.h"
 #include "support/TestProcess.h"
 #include "thirdparty/X3rdPartyService.h"
 #include "thirdparty/XGenericDSPService.h"
@@ -72,28 +73,6 @@ namespace
 
         return list;
     }
-
-    /** A UDP port of every address held by another program (no address reuse). */
-    struct TakenPort
-    {
-        explicit TakenPort (int port) : fd (::socket (AF_INET, SOCK_DGRAM, 0))
-        {
-            sockaddr_in address {};
-            address.sin_family = AF_INET;
-            address.sin_port = htons ((uint16_t) port);
-            address.sin_addr.s_addr = htonl (INADDR_ANY);
-            bound = fd >= 0 && ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
-        }
-
-        ~TakenPort()
-        {
-            if (fd >= 0)
-                ::close (fd);
-        }
-
-        int fd;
-        bool bound = false;
-    };
 
     /** The device list the program remembers from its last run, as the records write it: a
         Pelorand DSP unit, a Varnel control unit among the Pelorand records (not restored: it
@@ -155,8 +134,8 @@ TEST (ZudazevOnlineGui, OnlineStartRunsTheServicesRestoresRememberedUnitsAndQuit
     const auto before = threadNames();
 
     {
-        TakenPort taken (19153);
-        ASSERT_TRUE (taken.bound);
+        TakenPort taken (TakenPort::udp, 19153);
+        ASSERT_TRUE (taken.held);
 
         StartedApplication started ("DISPLAY_STARTUP=\"FALSE\"", { juce::IPAddress ("10.77.0.1") });
         ASSERT_TRUE (writeDeviceList (started.home.child (".ZYB/ZYB/Devices.xml")));

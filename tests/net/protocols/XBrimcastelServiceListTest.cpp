@@ -1,6 +1,7 @@
 #include "net/NetTestSupport.h"
 #include "net/protocols/XBrimcastelService.h"
 #include "net/protocols/XBrimcastelServiceList.h"
+#include "support/TakenPort.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +19,6 @@ std::string announcement (const std::string& id, const std::string& description,
     return "<" + type.toStdString() + " id=\"" + id + "\" name=\"" + description + "\" address=\"" + address + "\" port=\""
            + std::to_string (port) + "\"/>";
 }
-
-/** A UDP port of every address held by a socket without address reuse. */
-struct TakenPort
-{
-    TakenPort() : fd (::socket (AF_INET, SOCK_DGRAM, 0))
-    {
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl (INADDR_ANY);
-        socklen_t length = sizeof (address);
-        bound = ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0
-                && ::getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length) == 0;
-        port = ntohs (address.sin_port);
-    }
-
-    ~TakenPort() { ::close (fd); }
-
-    int fd;
-    int port = 0;
-    bool bound = false;
-};
 
 class XBrimcastelServiceListTest : public NetFixture
 {
@@ -171,8 +151,8 @@ TEST_F (XBrimcastelServiceListTest, TheServiceListensOnThePlansPortAndReportsOne
     }
 
     // A port another program holds: reported, logged, and the service serves requests all the same.
-    TakenPort taken;
-    ASSERT_TRUE (taken.bound);
+    TakenPort taken (TakenPort::udp);
+    ASSERT_TRUE (taken.held);
     XBrimcastelNetworkPlan plan;
     plan.discoveryService = type;
     plan.discoveryPort = taken.port;

@@ -2,6 +2,7 @@
 #include "net/protocols/VarnelServiceFixture.h"
 
 #include "net/XTCPServer.h"
+#include "support/TakenPort.h"
 
 #include <algorithm>
 #include <netinet/in.h>
@@ -14,27 +15,6 @@
 
 namespace XUnitRoleSwitchTestDetail
 {
-    /** A TCP port of every address held by another program. */
-    struct TakenPort
-    {
-        TakenPort() : fd (::socket (AF_INET, SOCK_STREAM, 0))
-        {
-            sockaddr_in address {};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl (INADDR_ANY);
-            socklen_t length = sizeof (address);
-            listening = ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0 && ::listen (fd, 4) == 0
-                     && ::getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length) == 0;
-            port = ntohs (address.sin_port);
-        }
-
-        ~TakenPort() { ::close (fd); }
-
-        int fd;
-        int port = 0;
-        bool listening = false;
-    };
-
     bool refusesConnections (int port)
     {
         const int fd = NetTestPeer::connectTo (port);
@@ -172,8 +152,8 @@ class TakenPortFixture : public RoleFixture
 protected:
     void SetUp() override
     {
-        this->taken = std::make_unique<TakenPort>();
-        ASSERT_TRUE (this->taken->listening);
+        this->taken = std::make_unique<TakenPort> (TakenPort::tcp);
+        ASSERT_TRUE (this->taken->held);
         RoleFixture::SetUp();
     }
 };
