@@ -24,12 +24,6 @@
 
 namespace
 {
-    /** The warning listing the ports a service could not open; nothing when all opened. */
-    void showPortNotice (const juce::Array<int>& failedPorts)
-    {
-        XUnitRoles::XshowPortNotice (failedPorts);
-    }
-
     /** Calls f with each family registry whose proxies become units on the network view. */
     template <typename Function>
     void forEachUnitSource (Function&& f)
@@ -49,14 +43,14 @@ void Zudazev::xstartNetworkServices()
         XPelorandNetworkPlan plan;
         juce::Array<int> failed;
         XPelorandService::XstartService (plan, systemDevice, failed);
-        showPortNotice (failed);
+        XUnitRoles::XshowPortNotice (failed);
     }
 
     {
         XVarnelNetworkPlan plan;
         juce::Array<int> failed;
         XVarnelService::XstartService (plan, systemDevice, failed);
-        showPortNotice (failed);
+        XUnitRoles::XshowPortNotice (failed);
     }
 
     // A failed IP232 port is not reported: its adaptors are rare.
@@ -72,7 +66,7 @@ void Zudazev::xstartNetworkServices()
         plan.discoveryPort = XSystemSetting::C_Singleton.brimcastelDiscoveryPort;
         juce::Array<int> failed;
         XBrimcastelService::XstartService (plan, systemDevice, failed);
-        showPortNotice (failed);
+        XUnitRoles::XshowPortNotice (failed);
     }
 
     servicesStarted = true;
@@ -126,7 +120,7 @@ void Zudazev::xstartNetworkServices()
     // (the PC's panel unit is heard like the units). The stop of each service closes them.
     juce::Array<int> failedRolePorts;
     XUnitRoles::XapplySettings (failedRolePorts);
-    showPortNotice (failedRolePorts);
+    XUnitRoles::XshowPortNotice (failedRolePorts);
 
     if (auto* brimcastel = XBrimcastelService::XgetInstance())
         brimcastel->XstartDiscovery();

@@ -88,7 +88,6 @@ public:
     static juce::uint64 XdeviceIDOfMac (const unsigned char* mac) noexcept;
 };
 
-
 /** A JSON document a unit sent (received text: one character per byte). A text sent as one
     quoted JSON string is read inside its quotes; a text that does not parse is tried once more
     with its outer quotes and escaped quotes taken off. */
