@@ -6,7 +6,8 @@
 ZidadidWindow::ZidadidWindow()
     : juce::DocumentWindow (XAppConstants::C_applicationName,
                             juce::Colours::lightgrey,
-                            juce::DocumentWindow::allButtons)
+                            juce::DocumentWindow::allButtons,
+                            false)
 {
     exitApproved = false;
     setResizable (true, false);
@@ -35,7 +36,10 @@ ZidadidWindow::ZidadidWindow()
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         centreWithSize (display->userArea.getWidth(), display->userArea.getHeight());
 
+    // The window reaches the desktop once it is complete: made there at once by the frame's
+    // constructor, it was made a second time for the native title bar.
     setFullScreen (false);
+    addToDesktop();
     setVisible (true);
     exitApproved = false;
 }

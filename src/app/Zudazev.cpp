@@ -23,12 +23,6 @@ namespace
     constexpr int stripButtonWidth = 80;
     constexpr int stripHeight = 22;
     constexpr int collapsedPanelWidth = 20;
-
-    /** Stage 1 runs at the first turn of the message loop: the window has been shown by then,
-        and stage 1 is light (the interfaces, the computer's record, the start-up dialog); the
-        heavy work waits for the dialog's answer. A longer wait here only kept the user from the
-        first thing to act on. */
-    constexpr int firstStageDelayMs = 1;
 }
 
 std::unique_ptr<XVersionChecker> Zudazev::C_versionChecker;
@@ -62,9 +56,17 @@ Zudazev::Zudazev()
 
     tooltipWindow = std::make_unique<juce::TooltipWindow>();
 
+    // Stage 1 runs at the first turn of the message loop: the window has been shown by then, and
+    // stage 1 is light (the interfaces, the computer's record, the start-up dialog); the heavy
+    // work waits for the dialog's answer. It is posted rather than timed: the shortest timer
+    // still waited for the timer thread's next round, which only kept the user from the first
+    // thing to act on.
     currentView = 0;
     startupStage = 1;
-    startTimer (firstStageDelayMs);
+    juce::MessageManager::callAsync ([self = juce::Component::SafePointer<Zudazev> (this)] {
+        if (self != nullptr && self->startupStage == 1)
+            self->timerCallback();
+    });
 
     urlFileLoader.XremoveDownloadListener (this);
     urlFileLoader.XaddDownloadListener (this);
