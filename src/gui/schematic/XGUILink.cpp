@@ -53,6 +53,10 @@ namespace XGUILinkDetail
 XGUILink::XGUILink (XComponent* m)
     : XGUIComponent (m)
 {
+    // A drawable paints unclipped by default: its fill and stroke would each be rasterised
+    // over the whole region being repainted (the whole canvas when it is painted at once)
+    // instead of over the route's own bounds.
+    setPaintingIsUnclipped (false);
 }
 
 XGUILink::~XGUILink()

@@ -11,6 +11,9 @@ XGUIThumb::XGUIThumb (QueltoThumbType type, juce::Colour colour, int, int, XGUIC
     setAlwaysOnTop (true);
     setInterceptsMouseClicks (true, false);
 
+    // Painted inside its own 8 x 8 bounds, not over the whole region being repainted.
+    setPaintingIsUnclipped (false);
+
     switch (type)
     {
         case QUELTO_THUMB_TOP_LEFT:     setMouseCursor (juce::MouseCursor::TopLeftCornerResizeCursor); break;
@@ -55,6 +58,7 @@ XGUIRectangle::XGUIRectangle()
     setStrokeFill (juce::FillType (juce::Colours::red));
     setStrokeThickness (2.0f);
     setInterceptsMouseClicks (false, false);
+    setPaintingIsUnclipped (false);
 }
 
 void XGUIRectangle::XsetRectangle (int newX, int newY, int newWidth, int newHeight)

@@ -132,3 +132,69 @@ TEST_F (XGUILinkRoutingTest, RoutesSurviveSavingAndReloading)
     EXPECT_EQ (cornersOf (linkView (reloadedA, 1)), backward);
     EXPECT_NE (linkView (reloadedA, 0)->XgetModelLink()->linkType, 0);
 }
+
+namespace
+{
+    /** A software renderer that notes the size of the clip each filled shape is rasterised in. */
+    class ClipRecordingRenderer : public juce::LowLevelGraphicsSoftwareRenderer
+    {
+    public:
+        using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+        void fillPath (const juce::Path& path, const juce::AffineTransform& transform) override
+        {
+            tallestClip = juce::jmax (tallestClip, getClipBounds().getHeight());
+            widestClip = juce::jmax (widestClip, getClipBounds().getWidth());
+            ++fills;
+            juce::LowLevelGraphicsSoftwareRenderer::fillPath (path, transform);
+        }
+
+        int tallestClip = 0, widestClip = 0, fills = 0;
+    };
+}
+
+TEST_F (XGUILinkRoutingTest, ALinkAndItsThumbsArePaintedWithinTheirRoutesNotOverTheWholeCanvas)
+{
+    // Two small boxes near the top left corner of a 3000 x 2000 canvas, linked forwards and
+    // backwards, the links selected so that their corner thumbs show.
+    openEditor();
+    auto* a = addModule (0, 100, 1, 1);
+    auto* b = addModule (400, 200, 1, 1);
+    connect (a, 0, b, 0);
+    connect (b, 0, a, 0);
+    auto* forward = linkView (a, 0);
+    auto* backward = linkView (b, 0);
+    ASSERT_NE (forward, nullptr);
+    ASSERT_NE (backward, nullptr);
+    editor->XguiLinkMultipleSelectRequestHandler (forward);
+    editor->XguiLinkMultipleSelectRequestHandler (backward);
+
+    // Each link view covers its route, not the canvas.
+    for (auto* link : { forward, backward })
+    {
+        const auto route = link->getDrawableBounds().getSmallestIntegerContainer();
+        EXPECT_EQ (link->getBounds(), route);
+        EXPECT_LT (route.getWidth(), 700);
+        EXPECT_LT (route.getHeight(), 300);
+    }
+
+    ASSERT_NE (forward->cornerThumbs[0], nullptr);
+    ASSERT_EQ (forward->cornerThumbs[0]->getParentComponent(), editor.get());
+
+    // One paint of the whole canvas: every shape is filled inside the bounds of the view that
+    // paints it (a drawable left unclipped rasterised its fill and its stroke over the region
+    // being repainted, for every link and every thumb).
+    juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    ClipRecordingRenderer renderer (image);
+    juce::Graphics g (renderer);
+    editor->paintEntireComponent (g, true);
+
+    EXPECT_GT (renderer.fills, 4);
+    EXPECT_LT (renderer.tallestClip, 300);
+    EXPECT_LT (renderer.widestClip, 700);
+
+    // What is drawn stays: the forward link's first leg is drawn black on the canvas.
+    const auto onLeg = image.getPixelAt (forward->startX + 10, forward->startY);
+    EXPECT_GT (onLeg.getAlpha(), 0);
+    EXPECT_LT (onLeg.getBrightness(), 0.5f);
+}
