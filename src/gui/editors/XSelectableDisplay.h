@@ -204,6 +204,15 @@ protected:
     };
 
 private:
+    /** The standard cursors its views take, held while the canvas lives. The window system
+        makes a standard cursor again each time the last view that uses it lets it go, and
+        views come and go in step: an undone deletion built each box's points with one cursor
+        and selected them, switching all to another, so the first was made again for every box. */
+    const std::vector<juce::MouseCursor> viewCursors { juce::MouseCursor::PointingHandCursor, juce::MouseCursor::CopyingCursor,
+                                                       juce::MouseCursor::UpDownLeftRightResizeCursor,
+                                                       juce::MouseCursor::TopLeftCornerResizeCursor, juce::MouseCursor::TopRightCornerResizeCursor,
+                                                       juce::MouseCursor::BottomLeftCornerResizeCursor, juce::MouseCursor::BottomRightCornerResizeCursor };
+
     /** Set while the canvas deletes its views: requests from views going away are ignored. */
     bool destroyingViews = false;
 
