@@ -713,16 +713,32 @@ void XBaseEditor::XguiComponentDeleteRequestHandler()
 
         XViewsOffCanvas offCanvas (*this, std::move (leaving));
 
+        // The boxes and their views leave both child lists in one pass each, too.
+        juce::Array<XBaseObject*> leavingModels, leavingViews;
+
         for (auto* view : deleted)
         {
-            if (! selectedComponents.contains (view))
-                continue;   // went away with an earlier one
+            leavingViews.add (view);
 
-            // The host closes the child editors of the component.
-            const auto id = view->XgetComponentID();
-            selectedComponents.removeAllInstancesOf (view);
-            modelContainer->XremoveChild (id);
-            xnotifyEditorListeners ([id] (XEditorListener& l) { l.XeditComponentRemoveRequest (id); });
+            if (auto* model = modelContainer->XgetChildComponent (view->XgetComponentID()))
+                leavingModels.add (model);
+        }
+
+        {
+            const XBaseContainer::XTakeOut modelsOut (*modelContainer, leavingModels);
+            const XBaseContainer::XTakeOut viewsOut (*this, leavingViews);
+
+            for (auto* view : deleted)
+            {
+                if (! selectedComponents.contains (view))
+                    continue;   // went away with an earlier one
+
+                // The host closes the child editors of the component.
+                const auto id = view->XgetComponentID();
+                selectedComponents.removeAllInstancesOf (view);
+                modelContainer->XremoveChild (id);
+                xnotifyEditorListeners ([id] (XEditorListener& l) { l.XeditComponentRemoveRequest (id); });
+            }
         }
 
         offCanvas.putBack ([this] (juce::Component& view)

@@ -413,19 +413,45 @@ void XBaseContainer::XremoveChildren (const std::function<bool (XBaseObject*)>& 
         return;
 
     const XBatchRemoval removal (*this);
-
-    // One block searched by halves: a node per child made taking thousands away cost as
-    // much in the allocator as in the removal itself.
-    std::vector<XBaseObject*> leavingSet (leaving.begin(), leaving.end());
-    std::sort (leavingSet.begin(), leavingSet.end());
-    children.removeIf ([&leavingSet] (XBaseObject* child) { return std::binary_search (leavingSet.begin(), leavingSet.end(), child); });
-
-    const auto* outerPass = std::exchange (takenOut, &leavingSet);
+    const XTakeOut takeOut (*this, leaving);
 
     for (auto* child : leaving)
         XremoveChild (child);
+}
 
-    takenOut = outerPass;
+XBaseContainer::XTakeOut::XTakeOut (XBaseContainer& c, const juce::Array<XBaseObject*>& leaving)
+    : container (c), sorted (leaving.begin(), leaving.end()), outer (c.takenOut)
+{
+    // One block searched by halves: a node per child made taking thousands away cost as
+    // much in the allocator as in the removal itself.
+    std::sort (sorted.begin(), sorted.end());
+    int staying = 0;
+
+    container.children.removeIf ([this, &staying] (XBaseObject* child)
+    {
+        const bool leaves = std::binary_search (sorted.begin(), sorted.end(), child);
+
+        if (leaves)
+            taken.push_back ({ child, (juce::int16) child->componentID, staying });
+        else
+            ++staying;
+
+        return leaves;
+    });
+
+    container.takenOut = &sorted;
+}
+
+XBaseContainer::XTakeOut::~XTakeOut()
+{
+    container.takenOut = outer;
+
+    // A removed child has left the index (and may be deleted: only its address is compared).
+    int back = 0;
+
+    for (const auto& t : taken)
+        if (container.childIndex.contains (t.key) && container.childIndex[t.key] == t.child)
+            container.children.insert (juce::jmin (t.stayingBefore + back++, container.children.size()), t.child);
 }
 
 void XBaseContainer::XremoveChild (juce::uint16 componentID)

@@ -119,6 +119,32 @@ public:
         const XSizeFitHold fitting { container };
     };
 
+    /** While one lives, the given children (of this container or not) are out of the child
+        list already, taken out in one pass keeping the order of the others, so that removing
+        each of them neither searches the list nor shifts the children after it (thousands
+        removed one by one grew with their square). One still held at its end, not removed
+        meanwhile, goes back to its place. Nothing may be added while one lives. */
+    class XTakeOut
+    {
+    public:
+        XTakeOut (XBaseContainer& c, const juce::Array<XBaseObject*>& leaving);
+        ~XTakeOut();
+
+    private:
+        struct Taken
+        {
+            XBaseObject* child;
+            juce::int16 key;
+            int stayingBefore;   // children before it that were not taken out
+        };
+
+        XBaseContainer& container;
+        std::vector<XBaseObject*> sorted;
+        std::vector<Taken> taken;   // in their former order
+        const std::vector<XBaseObject*>* outer;
+        JUCE_DECLARE_NON_COPYABLE (XTakeOut)
+    };
+
     /** The batch the removals made now belong to: a number of its own for each batch that
         holds the renumbering, 0 outside one. A removal in a batch keeps the order the child
         had before the batch; one outside keeps the order the removals before it left. */
@@ -175,8 +201,8 @@ public:
     XReleasedIDTable releasedIDs;
     juce::uint16 nextID = 1;
     juce::Array<XContainerListener*> removalListeners;
-    /** The children XremoveChildren has already taken out of the list, sorted by address
-        (null outside it). */
+    /** The children an XTakeOut has already taken out of the list, sorted by address (null
+        outside one). */
     const std::vector<XBaseObject*>* takenOut = nullptr;
     bool renumberingHeld = false;
     juce::uint32 removalBatch = 0;
