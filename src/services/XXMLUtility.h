@@ -132,7 +132,10 @@ public:
         writes it (no sign, no leading zero), n <= limit; -1 otherwise. */
     static int XnumberAfterPrefix (const char* name, const char* prefix, int limit) noexcept;
 
-    /** While one lives on a thread, XreadText, XreadInt and XreadFlag on the element given and
+    /** Whether the element has the attribute (through the active read scope when it holds the element). */
+    static bool XhasAttribute (const juce::XmlElement* element, juce::StringRef name);
+
+    /** While one lives on a thread, XreadText, XreadInt, XreadFlag and XhasAttribute on the element given and
         on its descendants look names up in an index of the element's attributes instead of the
         framework's walk, which compares every name before the one asked for. A loader reads
         most attributes of an element one after the other, so the index of the element read

@@ -461,10 +461,14 @@ namespace XXMLUtilityReaderDetail
         static constexpr size_t longestKnownValue = 24;
         std::vector<KnownValue> knownValues;
 
-        juce::String valueOf (const unsigned char* start, size_t length)
+        // The value read last when it is not shared: values go to their element from here or
+        // from their slot by reference, so a shared one is not counted up and down once more.
+        juce::String unshared;
+
+        const juce::String& valueOf (const unsigned char* start, size_t length)
         {
             if (length == 0 || length > longestKnownValue)
-                return makeString (start, length);
+                return unshared = makeString (start, length);
 
             if (knownValues.empty())
                 knownValues.resize (knownValueSlots);
@@ -549,9 +553,9 @@ namespace XXMLUtilityReaderDetail
                     return nullptr;
                 }
 
-                juce::String value;
+                const auto* value = readAttributeValue (*name);
 
-                if (! readAttributeValue (*name, value))
+                if (value == nullptr)
                     return nullptr;
 
                 // The first of repeated attributes counts, as lookups would find it. Pooled
@@ -563,13 +567,14 @@ namespace XXMLUtilityReaderDetail
                 {
                     seen.push_back (key);
                     seenBits |= bit;
-                    element->setAttribute (*name, value);
+                    element->setAttribute (*name, *value);
                 }
             }
         }
 
-        /** The quoted value at pos; entities are read, everything else stays as written. */
-        bool readAttributeValue (const juce::Identifier& name, juce::String& value)
+        /** The quoted value at pos (entities read, everything else as written), valid until the
+            next value is read; null (and the reason) when it is malformed. */
+        const juce::String* readAttributeValue (const juce::Identifier& name)
         {
             const auto quote = data[pos++];
             const auto* start = data + pos;
@@ -585,15 +590,15 @@ namespace XXMLUtilityReaderDetail
             {
                 pos = size;
                 fail ("unterminated value of the attribute " + name.toString());
-                return false;
+                return nullptr;
             }
 
             if (data[end] == quote)
             {
                 const auto length = end - pos;
-                value = valueOf (start, length);
+                const auto* value = &valueOf (start, length);
                 pos += length + 1;
-                return true;
+                return value;
             }
 
             std::string text;
@@ -603,7 +608,7 @@ namespace XXMLUtilityReaderDetail
                 if (pos >= size)
                 {
                     fail ("unterminated value of the attribute " + name.toString());
-                    return false;
+                    return nullptr;
                 }
 
                 const auto c = data[pos];
@@ -611,20 +616,20 @@ namespace XXMLUtilityReaderDetail
                 if (c == quote)
                 {
                     ++pos;
-                    value = makeString (reinterpret_cast<const unsigned char*> (text.data()), text.size());
-                    return true;
+                    unshared = makeString (reinterpret_cast<const unsigned char*> (text.data()), text.size());
+                    return &unshared;
                 }
 
                 if (c == 0)
                 {
                     fail ("NUL character in the attribute " + name.toString());
-                    return false;
+                    return nullptr;
                 }
 
                 if (c == '&')
                 {
                     if (! readEntity (text))
-                        return false;
+                        return nullptr;
                 }
                 else
                 {

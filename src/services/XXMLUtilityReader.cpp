@@ -147,6 +147,14 @@ bool XXMLUtility::XreadFlag (const juce::XmlElement* element, juce::StringRef na
     return element != nullptr && element->getStringAttribute (name) == C_strue;
 }
 
+bool XXMLUtility::XhasAttribute (const juce::XmlElement* element, juce::StringRef name)
+{
+    if (const juce::String* value = nullptr; XAttributeReadScope::XfindInActiveScope (element, name, value))
+        return value != nullptr;
+
+    return element != nullptr && element->hasAttribute (name);
+}
+
 //==============================================================================
 namespace XXMLUtilityDetail
 {

@@ -354,10 +354,10 @@ TEST (XXMLReader, AReadScopeFindsWhatTheElementHolds)
     // ones do, the empty name, and a name the next element holds.
     const char* names[] = { "NAME", "DEF_ID", "D", "DX", "ON", "OFF", "BIG", "DEF", "DE", "NAMES", "N", "O", "DXX", "", "X", "Z" };
 
-    struct Reading { juce::String text; int number; bool flag; };
+    struct Reading { juce::String text; int number; bool flag; bool present; };
     const auto read = [] (const juce::XmlElement* element, const char* name) {
         return Reading { XXMLUtility::XreadText (element, name, "absent"), XXMLUtility::XreadInt (element, name, -99),
-                         XXMLUtility::XreadFlag (element, name) };
+                         XXMLUtility::XreadFlag (element, name), XXMLUtility::XhasAttribute (element, name) };
     };
 
     std::vector<Reading> unscoped;
@@ -377,6 +377,8 @@ TEST (XXMLReader, AReadScopeFindsWhatTheElementHolds)
             EXPECT_EQ (scoped.text, unscoped[k].text) << element->getTagName() << " " << name;
             EXPECT_EQ (scoped.number, unscoped[k].number) << element->getTagName() << " " << name;
             EXPECT_EQ (scoped.flag, unscoped[k].flag) << element->getTagName() << " " << name;
+            EXPECT_EQ (scoped.present, unscoped[k].present) << element->getTagName() << " " << name;
+            EXPECT_EQ (scoped.present, element->hasAttribute (name)) << element->getTagName() << " " << name;
             ++k;
         }
     }
@@ -394,6 +396,7 @@ TEST (XXMLReader, AReadScopeFindsWhatTheElementHolds)
 
     EXPECT_EQ (XXMLUtility::XreadInt (e, "DEF_ID"), 7);
     EXPECT_TRUE (XXMLUtility::XreadFlag (e, "ON"));
+    EXPECT_FALSE (XXMLUtility::XhasAttribute (nullptr, "NAME"));
 
     // Names given as the element's own pooled texts find the same, the first of a repeated one too.
     for (int i = 0; i < e->getNumAttributes(); ++i)

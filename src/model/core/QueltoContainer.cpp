@@ -103,7 +103,7 @@ bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
         for (int i = 0; i < allowedChildElementNameCount && allowedChildElementNames != nullptr; ++i)
             allowed = allowed || childElement->getTagName() == allowedChildElementNames[i];
 
-        if (! allowed || ! childElement->hasAttribute ("DEF_ID"))
+        if (! allowed || ! XXMLUtility::XhasAttribute (childElement, "DEF_ID"))
             continue;
 
         QueltoObjectID objectID = XXMLUtility::XreadInt (childElement, "DEF_ID");
@@ -124,7 +124,7 @@ bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
 
         // Component numbers are 16 bits: a number outside them would be cut and the cables
         // naming it would no longer connect, so such a file is refused.
-        if (childElement->hasAttribute ("COMP_ID") && ! juce::isPositiveAndBelow (XXMLUtility::XreadInt (childElement, "COMP_ID"), 65536))
+        if (XXMLUtility::XhasAttribute (childElement, "COMP_ID") && ! juce::isPositiveAndBelow (XXMLUtility::XreadInt (childElement, "COMP_ID"), 65536))
         {
             XLogger::Xlog (XLOG_ERROR, "XBaseContainer->XloadContainerXML: Component ID out of range:" + childElement->getStringAttribute ("COMP_ID"));
             return false;

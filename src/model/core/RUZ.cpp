@@ -150,17 +150,17 @@ bool RUZ::XloadXMLAttribute (juce::XmlElement* element)
 {
     XComponent::XloadXMLAttribute (element);
 
-    if (element != nullptr && element->hasAttribute ("PT"))
+    if (XXMLUtility::XhasAttribute (element, "PT"))
     {
-        auto type = XUtility::XatoiText (element->getStringAttribute ("PT"));
+        auto type = XUtility::XatoiText (XXMLUtility::XreadText (element, "PT"));
 
         if (type != 21)
             pointType = type;
     }
 
-    if (element != nullptr && element->hasAttribute ("IO"))
+    if (XXMLUtility::XhasAttribute (element, "IO"))
     {
-        auto value = XUtility::XatoiText (element->getStringAttribute ("IO"));
+        auto value = XUtility::XatoiText (XXMLUtility::XreadText (element, "IO"));
 
         // Only in, out and in/out exist; another direction would lose the point's cables and
         // be written back as in/out, so the point is refused.
@@ -217,7 +217,7 @@ bool RUZ::XloadLinkElements (const juce::XmlElement* element, juce::StringRef li
 
     for (auto* child : element->getChildIterator())
     {
-        if (! XXMLUtility::XtagIs (child, linkElementName) || ! child->hasAttribute ("DEF_ID"))
+        if (! XXMLUtility::XtagIs (child, linkElementName) || ! XXMLUtility::XhasAttribute (child, "DEF_ID"))
             continue;
 
         const auto linkID = XXMLUtility::XreadInt (child, "DEF_ID");

@@ -199,7 +199,7 @@ bool XConnectivityComponent::XloadXML (juce::XmlElement* element)
                     listKind = 1;
             }
 
-            if (listKind < 0 || ! child->hasAttribute ("DEF_ID"))
+            if (listKind < 0 || ! XXMLUtility::XhasAttribute (child, "DEF_ID"))
                 continue;
 
             const auto pointID = XXMLUtility::XreadInt (child, "DEF_ID");

@@ -10,6 +10,8 @@
 #include "services/XSameClassCast.h"
 #include "services/XXMLUtility.h"
 
+#include <cstring>
+
 const juce::String XLink::C_linkBehaviorTag (" B=\"");
 const juce::String XLink::C_linkSourceCompIDTag (" SRCID=\"");
 const juce::String XLink::C_linkDestCompIDTag (" DSTID=\"");
@@ -144,19 +146,32 @@ bool XLink::XloadXMLAttribute (juce::XmlElement* element)
     isTag = XXMLUtility::XreadFlag (element, "TAG");
     tagName = XXMLUtility::XreadText (element, "TAG_N");
 
-    // A link holds six route points: a file with more would lose them on its next save.
-    for (int i = 0; element != nullptr && i < element->getNumAttributes(); ++i)
-    {
-        const auto& attribute = element->getAttributeName (i);
+    // A link holds six route points: a file with more would lose them on its next save. The
+    // attributes are walked once (the framework's access by number walks them from the first).
+    juce::String beyond;
 
-        if (attribute.length() >= 3 && attribute[0] == 'P' && (attribute.getLastCharacter() == 'X' || attribute.getLastCharacter() == 'Y')
-            && attribute.substring (1, attribute.length() - 1).containsOnly ("0123456789")
-            && attribute.substring (1, attribute.length() - 1).getIntValue() >= 6)
+    if (element != nullptr)
+    {
+        XXMLUtility::XforEachAttribute (*element, [&beyond] (const char* name, const juce::String&)
         {
-            XLogger::Xlog (XLOG_ERROR, "XLink::XloadXMLAttribute: route point " + attribute + " of link ID " + juce::String ((int) componentID)
-                                           + " beyond the 6 a link holds");
-            return false;
-        }
+            const auto length = std::strlen (name);
+
+            if (beyond.isNotEmpty() || length < 3 || name[0] != 'P' || (name[length - 1] != 'X' && name[length - 1] != 'Y'))
+                return;
+
+            const juce::String attribute (name);
+
+            if (attribute.substring (1, attribute.length() - 1).containsOnly ("0123456789")
+                && attribute.substring (1, attribute.length() - 1).getIntValue() >= 6)
+                beyond = attribute;
+        });
+    }
+
+    if (beyond.isNotEmpty())
+    {
+        XLogger::Xlog (XLOG_ERROR, "XLink::XloadXMLAttribute: route point " + beyond + " of link ID " + juce::String ((int) componentID)
+                                       + " beyond the 6 a link holds");
+        return false;
     }
 
     static const char* const routeNames[6][2] = { { "P0X", "P0Y" }, { "P1X", "P1Y" }, { "P2X", "P2Y" },

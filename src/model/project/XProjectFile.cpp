@@ -20,6 +20,7 @@
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
+#include <cstring>
 #include <vector>
 
 namespace XProjectFileText
@@ -247,13 +248,18 @@ bool XProjectFile::xloadProjectDocument (XProjectContainer& project, const juce:
 bool XProjectFile::xcheckProjectShape (const juce::XmlElement& element, juce::Array<juce::XmlElement*>* devices)
 {
     // Elements the loaders pass over would be gone after the next save: a project inside the
-    // project, and a link that hangs on no point (only points hold links).
+    // project, and a link that hangs on no point (only points hold links). Every element of
+    // the file passes here: the tags are told by their bytes (the names looked for are ASCII,
+    // so a byte match is a match of characters).
     for (auto* child : element.getChildIterator())
     {
         const auto& tag = child->getTagName();
-        const bool link = tag == "LNK" || tag.endsWith ("_LNK");
+        const auto* bytes = tag.toRawUTF8();
+        const auto length = std::strlen (bytes);
+        const auto is = [bytes, length] (const char* name, size_t nameLength) { return length == nameLength && std::memcmp (bytes, name, length) == 0; };
+        const bool link = is ("LNK", 3) || (length >= 4 && std::memcmp (bytes + length - 4, "_LNK", 4) == 0);
 
-        if (tag == "PROJECT" || (link && (element.hasTagName ("PROJECT") || element.hasTagName ("COMPONENT"))))
+        if (is ("PROJECT", 7) || (link && (element.hasTagName ("PROJECT") || element.hasTagName ("COMPONENT"))))
         {
             XLogger::Xlog (XLOG_ERROR, "XProjectContainer::XloadProjectXML: " + XLogger::XoutsideText (tag.substring (0, 40)) + " element under "
                                            + element.getTagName() + (element.hasAttribute ("COMP_ID") ? " ID " + XLogger::XoutsideText (element.getStringAttribute ("COMP_ID").substring (0, 12)) : juce::String())
