@@ -35,6 +35,8 @@ XSelectableDisplay::XSelectableDisplay (XBaseContainer* container)
 
 XSelectableDisplay::~XSelectableDisplay()
 {
+    undoRemovals.reset();
+
     if (modelContainer != nullptr)
     {
         modelContainer->XremoveContainerListener (this);
@@ -55,6 +57,11 @@ XSelectableDisplay::~XSelectableDisplay()
     children.clear();
     childIndex.clear();
     usedIDs.clear();
+
+    // Off the canvas first, from its last child back: a view deleted while on it searched the
+    // whole child list for itself and shifted the children after it, which for thousands of
+    // boxes and links grew with their square.
+    removeAllChildren();
 
     for (auto* view : views)
     {
@@ -80,6 +87,9 @@ bool XSelectableDisplay::XaddChild (XBaseObject* child)
 
     if (auto* view = dynamic_cast<XGUISizableComponent*> (child))
     {
+        // The removals before it are renumbered first, as they would be one by one.
+        undoRemovals.reset();
+
         if (! XBaseContainer::XaddChild (view))
             return false;
 
@@ -135,6 +145,24 @@ bool XSelectableDisplay::XaddChild (XBaseObject* child)
     return false;
 }
 
+int XSelectableDisplay::xindexOnCanvas (const juce::Component& child) const
+{
+    // Searched from the top of its own layer down: the boxes and links that go one at a time
+    // (an undone paste, a deleted link) are mostly the newest, at the top of their layer, and
+    // the framework's search from the bottom passed every box and link below them.
+    const int top = child.isAlwaysOnTop() ? getNumChildComponents() : xfirstAlwaysOnTopChild();
+
+    for (int i = top; --i >= 0;)
+        if (getChildComponent (i) == &child)
+            return i;
+
+    for (int i = top; i < getNumChildComponents(); ++i)
+        if (getChildComponent (i) == &child)
+            return i;
+
+    return -1;
+}
+
 int XSelectableDisplay::xfirstAlwaysOnTopChild() const
 {
     // The children that stay on top always follow the others (the framework keeps that order),
@@ -170,7 +198,10 @@ void XSelectableDisplay::XremoveChild (XBaseObject* child)
     {
         // A view the deletion took off the canvas first is not searched for.
         if (view->getParentComponent() == this)
-            removeChildComponent (view);
+            removeChildComponent (xindexOnCanvas (*view));
+
+        if (undoInProgress && ! undoRemovals.has_value())
+            undoRemovals.emplace (*this);
 
         view->XremoveGUIComponentListener (this);
         XBaseContainer::XremoveChild (view);
@@ -183,7 +214,7 @@ void XSelectableDisplay::XremoveChild (XBaseObject* child)
             return;
 
         if (link->getParentComponent() == this)
-            removeChildComponent (link);
+            removeChildComponent (xindexOnCanvas (*link));
         else if (heldLinkViews.has_value())
             std::erase_if (*heldLinkViews, [link] (const auto& held) { return held == link; });
 
@@ -735,12 +766,15 @@ void XSelectableDisplay::XcontainerSizeChangedHandler (int width, int height)
 
 void XSelectableDisplay::XcontainerUndoOperationStart()
 {
+    undoInProgress = true;
     xdeSelectAll();
     autoSelectNewComponent = true;
 }
 
 void XSelectableDisplay::XcontainerUndoOperationEnd()
 {
+    undoRemovals.reset();
+    undoInProgress = false;
     autoSelectNewComponent = false;
 }
 

@@ -228,6 +228,16 @@ private:
     /** Where a new child that is not always on top goes: the index of the first child that is. */
     int xfirstAlwaysOnTopChild() const;
 
+    /** The index of a child of the canvas (-1 for none), looked for from the top of its layer down. */
+    int xindexOnCanvas (const juce::Component& child) const;
+
+    /** Set from the start to the end of an undo of the model. The views it removes one after
+        another renumber the canvas once, at its end or before a view is added, as the delete
+        does: each renumbered every view, which for an undone paste of thousands of boxes grew
+        with their square. */
+    bool undoInProgress = false;
+    std::optional<XBaseContainer::XBatchRemoval> undoRemovals;
+
     template <typename ViewType>
     void xselectionRequest (XSelectionList<ViewType>& list, XBaseObject* object, int kind, const char* operation);
 };

@@ -17,6 +17,32 @@ struct XBaseEditorTestWitness : XSelectableDisplayListener
     juce::Array<float> zooms;
 };
 
+/** Counts the watched views deleted while still children of the canvas. */
+struct XBaseEditorDeletionWitness : juce::ComponentListener
+{
+    void watch (juce::Component& view)
+    {
+        view.addComponentListener (this);
+        watched.add (&view);
+    }
+
+    ~XBaseEditorDeletionWitness() override
+    {
+        for (auto& view : watched)
+            if (view != nullptr)
+                view->removeComponentListener (this);
+    }
+
+    void componentBeingDeleted (juce::Component& view) override
+    {
+        ++deleted;
+        onCanvas += view.getParentComponent() != nullptr ? 1 : 0;
+    }
+
+    juce::Array<juce::Component::SafePointer<juce::Component>> watched;
+    int deleted = 0, onCanvas = 0;
+};
+
 class XBaseEditorTest : public SchematicTest
 {
 protected:
@@ -599,32 +625,6 @@ TEST_F (XBaseEditorTest, ViewsTakenOffTheCanvasGoBackToTheirPlaces)
 // the canvas in its stacking order; the undo brings the links and their views back.
 TEST_F (XBaseEditorTest, DeletedLinksLeaveTheCanvasBeforeTheirViewsAreDeletedAndTheRestKeepsItsStacking)
 {
-    /** Counts the watched views deleted while still children of the canvas. */
-    struct DeletionWitness : juce::ComponentListener
-    {
-        void watch (juce::Component& view)
-        {
-            view.addComponentListener (this);
-            watched.add (&view);
-        }
-
-        ~DeletionWitness() override
-        {
-            for (auto& view : watched)
-                if (view != nullptr)
-                    view->removeComponentListener (this);
-        }
-
-        void componentBeingDeleted (juce::Component& view) override
-        {
-            ++deleted;
-            onCanvas += view.getParentComponent() != nullptr ? 1 : 0;
-        }
-
-        juce::Array<juce::Component::SafePointer<juce::Component>> watched;
-        int deleted = 0, onCanvas = 0;
-    };
-
     const auto row = boxRow (8, 150, 1);
 
     for (size_t i = 0; i + 1 < row.size(); ++i)
@@ -639,7 +639,7 @@ TEST_F (XBaseEditorTest, DeletedLinksLeaveTheCanvasBeforeTheirViewsAreDeletedAnd
     {
         editor->xdeSelectAll();
         auto kept = stacking();
-        DeletionWitness witness;
+        XBaseEditorDeletionWitness witness;
 
         for (auto i : c.links)
         {
@@ -1056,4 +1056,88 @@ TEST_F (XBaseEditorTest, AnEditorDeletedInTheMiddleOfAGestureIsNeverCalledByTheF
     editor.reset();
     XMouseMoveEventFilter::C_Singleton->timerCallback();   // would reach freed memory if still listed
     EXPECT_TRUE (XMouseMoveEventFilter::C_Singleton->listeners.isEmpty());
+}
+
+// Closing a canvas takes every box, link and thumb off it before deleting them: one deleted on
+// the canvas searched its whole child list for itself and shifted the children after it.
+TEST_F (XBaseEditorTest, ClosingTheCanvasTakesEveryChildOffItBeforeDeletingIt)
+{
+    const auto row = boxRow (6, 150, 1);
+
+    for (size_t i = 0; i + 1 < row.size(); ++i)
+        ASSERT_NE (connect (row[i], 0, row[i + 1], 0), nullptr);
+
+    // Selected boxes and links bring their thumbs onto the canvas too.
+    editor->XguiComponentMultipleSelectRequestHandler (viewOf (row[0]));
+    editor->XguiComponentMultipleSelectRequestHandler (viewOf (row[3]));
+    editor->XguiLinkMultipleSelectRequestHandler (linkView (row[1], 0));
+    XBaseEditorDeletionWitness witness;
+
+    for (auto* child : editor->getChildren())
+        if (child != &editor->rubberBand)
+            witness.watch (*child);
+
+    ASSERT_GT (witness.watched.size(), (int) row.size() * 2 - 1);
+    editor.reset();
+
+    EXPECT_EQ (witness.deleted, witness.watched.size());
+    EXPECT_EQ (witness.onCanvas, 0);
+}
+
+// Undoing many boxes added in one step (as a paste adds them) renumbers the canvas once, at the
+// end: every view leaves while the canvas's renumbering is held. The rest keeps its stacking
+// and the views their orders one after another.
+TEST_F (XBaseEditorTest, UndoingManyAddedBoxesRenumbersTheCanvasOnceAndKeepsItsStacking)
+{
+    struct RemovalWitness : XContainerListener
+    {
+        explicit RemovalWitness (XBaseContainer& c) : canvas (c) { canvas.XaddContainerRemovalListener (this); }
+        ~RemovalWitness() override { canvas.XremoveContainerRemovalListener (this); }
+        void XchildAddedHandler (XBaseObject*) override {}
+        void XchildRemovedHandler (XBaseObject*) override { batches.push_back (canvas.XgetRemovalBatch()); }
+        void XcontainerSizeChangedHandler (int, int) override {}
+
+        XBaseContainer& canvas;
+        std::vector<juce::uint32> batches;
+    };
+
+    const auto row = boxRow (4, 150, 1);
+
+    for (size_t i = 0; i + 1 < row.size(); ++i)
+        ASSERT_NE (connect (row[i], 0, row[i + 1], 0), nullptr);
+
+    const auto stacking = childrenButThumbs();
+
+    document->XpushUndoBufferStart();
+    document->grouping = true;
+    std::vector<GuiTestModule*> added;
+
+    for (int i = 0; i < 6; ++i)
+        added.push_back (addModule (40 + 150 * i, 400, 1, 1));
+
+    for (size_t i = 0; i + 1 < added.size(); ++i)
+        ASSERT_NE (connect (added[i], 0, added[i + 1], 0), nullptr);
+
+    ASSERT_NE (connect (added.back(), 0, row.front(), 0), nullptr);
+    document->grouping = false;
+    ASSERT_EQ (editor->children.size(), 10);
+
+    {
+        RemovalWitness witness (*editor);
+        document->XperformUndoAction();
+
+        ASSERT_EQ (witness.batches.size(), added.size());
+        EXPECT_NE (witness.batches.front(), 0u);
+        EXPECT_EQ (std::count (witness.batches.begin(), witness.batches.end(), witness.batches.front()), (long) added.size());
+    }
+
+    EXPECT_EQ (document->children.size(), (int) row.size());
+    EXPECT_EQ (childrenButThumbs(), stacking);
+    EXPECT_EQ (editor->XgetRemovalBatch(), 0u);
+    std::set<int> orders;
+
+    for (auto* view : editor->children)
+        orders.insert (view->displayOrder);
+
+    EXPECT_EQ (orders, (std::set<int> { 0, 1, 2, 3 }));
 }
