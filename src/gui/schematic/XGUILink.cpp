@@ -14,6 +14,7 @@
 
 bool XGUILink::C_splittingLink = false;
 bool XGUILink::C_movingSingleCorner = false;
+juce::Component::SafePointer<juce::Component> XGUILink::C_plainParent;
 XGUILink* XGUILink::C_dragStateOwner = nullptr;
 
 namespace XGUILinkDetail
@@ -57,6 +58,28 @@ XGUILink::XGUILink (XComponent* m)
     // over the whole region being repainted (the whole canvas when it is painted at once)
     // instead of over the route's own bounds.
     setPaintingIsUnclipped (false);
+}
+
+void XGUILink::parentHierarchyChanged()
+{
+    auto* parent = getParentComponent();
+
+    if (parent != nullptr && parent != C_plainParent.getComponent())
+    {
+        if (dynamic_cast<juce::DrawableComposite*> (parent) != nullptr)
+        {
+            juce::DrawablePath::parentHierarchyChanged();
+            return;
+        }
+
+        C_plainParent = parent;
+    }
+
+    // Outside a drawable the origin is the bounds' top left, as the framework would set it.
+    const auto fitted = getDrawableBounds().getSmallestIntegerContainer();
+
+    if (getBounds() != fitted || originRelativeToComponent != -fitted.getPosition())
+        juce::DrawablePath::parentHierarchyChanged();
 }
 
 XGUILink::~XGUILink()

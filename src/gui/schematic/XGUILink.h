@@ -116,6 +116,9 @@ public:
     static bool C_splittingLink;
     /** A press started on a corner. */
     static bool C_movingSingleCorner;
+    /** The parent a link last found not to be a drawable (it does not move a link's origin):
+        the links of a canvas share the answer. */
+    static juce::Component::SafePointer<juce::Component> C_plainParent;
 
     /** Snaps down to the 10-unit grid (toward zero), as the router does. */
     static int XsnapDown (int v) { return v / 10 * 10; }
@@ -124,6 +127,13 @@ public:
     static int XcornerCountOfKind (int kind) { return (kind >= 2 && kind <= 4) ? 2 * kind - 2 : 0; }
 
 protected:
+    /** Taken off the canvas or put back (a deletion of links low in its stacking does that to
+        every link above them), a link already encloses its route: the route and its stroke fit
+        the bounds whenever they change. The framework fits them again each time, asking first
+        whether the parent is a drawable, a cast through the canvas's whole class tree; here the
+        bounds are fitted again only when they no longer enclose the route, or in a drawable. */
+    void parentHierarchyChanged() override;
+
     /** Whether the canvas holds exactly one selected link. */
     bool xisOnlySelectedLink();
     juce::Point<int> xtoCanvas (juce::Point<float> local) const;

@@ -198,3 +198,64 @@ TEST_F (XGUILinkRoutingTest, ALinkAndItsThumbsArePaintedWithinTheirRoutesNotOver
     EXPECT_GT (onLeg.getAlpha(), 0);
     EXPECT_LT (onLeg.getBrightness(), 0.5f);
 }
+
+// A link taken off the canvas and put back (as a deletion of links below it does) and one in a
+// drawable parent have the bounds the framework's own path gives for the same route and stroke;
+// a route changed meanwhile is followed.
+TEST_F (XGUILinkRoutingTest, ALinkTakenOffAndPutBackEnclosesItsRouteAsTheFrameworksPathDoes)
+{
+    auto* a = addModule (0, 100, 0, 1);
+    auto* b = addModule (400, 300, 1, 0);
+    ASSERT_NE (connect (a, 0, b, 0), nullptr);
+    openEditor();
+    auto* link = linkView (a, 0);
+    ASSERT_NE (link, nullptr);
+
+    juce::Component plain;
+    juce::DrawablePath reference;
+
+    auto referenceBounds = [&] (juce::Component& parent)
+    {
+        reference.setFill (link->getFill());
+        reference.setStrokeFill (link->getStrokeFill());
+        reference.setStrokeType (link->getStrokeType());
+        reference.setPath (link->getPath());
+        parent.addChildComponent (reference);
+        return reference.getBounds();
+    };
+
+    const auto onCanvas = referenceBounds (plain);
+    EXPECT_EQ (link->getBounds(), onCanvas);
+
+    editor->removeChildComponent (link);
+    EXPECT_EQ (link->getBounds(), onCanvas);
+    editor->addChildComponent (link);
+    EXPECT_EQ (link->getBounds(), onCanvas);
+
+    // A route changed while off the canvas.
+    editor->removeChildComponent (link);
+    juce::Path moved (link->getPath());
+    moved.applyTransform (juce::AffineTransform::translation (30.0f, 40.0f));
+    link->setPath (moved);
+    editor->addChildComponent (link);
+    EXPECT_EQ (link->getBounds(), referenceBounds (plain));
+    EXPECT_EQ (link->getBounds(), onCanvas + juce::Point<int> (30, 40));
+
+    // In a drawable whose origin is not at its top left (the reference in one of its own made
+    // the same way), then back on the canvas.
+    struct Drawable
+    {
+        Drawable() { corner.setRectangle (juce::Parallelogram<float> (juce::Rectangle<float> (500.0f, 600.0f, 20.0f, 20.0f))); composite.addAndMakeVisible (corner); }
+        juce::DrawableComposite composite;
+        juce::DrawableRectangle corner;
+    } forLink, forReference;
+
+    forLink.composite.addChildComponent (link);
+    const auto inDrawable = referenceBounds (forReference.composite);
+    EXPECT_NE (inDrawable, onCanvas + juce::Point<int> (30, 40));
+    EXPECT_EQ (link->getBounds(), inDrawable);
+
+    editor->addChildComponent (link);
+    EXPECT_EQ (link->getBounds(), referenceBounds (plain));
+    plain.removeChildComponent (&reference);
+}
