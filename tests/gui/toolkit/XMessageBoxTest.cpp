@@ -1,3 +1,4 @@
+#include "support/TestFolders.h"
 #include "support/TestMessageBoxes.h"
 #include "support/TestPrograms.h"
 
@@ -40,8 +41,8 @@ TEST (XMessageBoxTest, BoxesGoThroughTheResponderWithTheirCaptions)
 
 TEST (XMessageBoxTest, ASavedNameGetsTheExtensionOfItsChoosersSinglePattern)
 {
-    const auto folder = juce::File::createTempFile ("choosers");
-    ASSERT_TRUE (folder.createDirectory());
+    const ScopedTestFolder scoped;
+    const auto& folder = scoped.get();
     const auto path = [&folder] (const char* name) { return folder.getChildFile (name).getFullPathName(); };
 
     struct Case { const char* pattern; const char* typed; const char* saved; };
@@ -98,8 +99,6 @@ TEST (XMessageBoxTest, ASavedNameGetsTheExtensionOfItsChoosersSinglePattern)
         EXPECT_TRUE (XMessageBox::XbrowseForFileToOpen ("Open", folder, "*.pjxml", chosen));
         EXPECT_EQ (chosen.getFullPathName(), path ("Site"));
     }
-
-    folder.deleteRecursively();
 }
 
 TEST (XMessageBoxTest, DialogResultsReachTheListenersLastRegisteredFirst)
