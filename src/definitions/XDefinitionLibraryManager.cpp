@@ -162,17 +162,55 @@ XObjectDefinition* XDefinitionLibraryManager::XgetDefinition (const juce::String
     return nullptr;
 }
 
+namespace XDefinitionLibraryManagerDetail
+{
+    /** What the live repeated-look-up scopes of a thread remember: the last ID and its answer. */
+    struct RepeatedLookup
+    {
+        int depth = 0;
+        bool known = false;
+        juce::uint32 definitionID = 0;
+        XObjectDefinition* definition = nullptr;
+    };
+
+    thread_local RepeatedLookup repeated;
+}
+
+XDefinitionLibraryManager::XRepeatedLookupScope::XRepeatedLookupScope()
+{
+    ++XDefinitionLibraryManagerDetail::repeated.depth;
+}
+
+XDefinitionLibraryManager::XRepeatedLookupScope::~XRepeatedLookupScope()
+{
+    if (--XDefinitionLibraryManagerDetail::repeated.depth == 0)
+        XDefinitionLibraryManagerDetail::repeated = {};
+}
+
 XObjectDefinition* XDefinitionLibraryManager::XgetDefinition (juce::uint32 definitionID)
 {
     static const auto order = XDefinitionLibraryManagerDetail::searchOrder (C_Singleton, false);
+    auto& repeated = XDefinitionLibraryManagerDetail::repeated;
+    XObjectDefinition* found = nullptr;
 
-    for (auto* library : order)
-        if (auto* definition = library->XgetDefinition (definitionID))
-            return definition;
+    if (repeated.depth > 0 && repeated.known && repeated.definitionID == definitionID)
+    {
+        found = repeated.definition;
+    }
+    else
+    {
+        for (auto* library : order)
+            if ((found = library->XgetDefinition (definitionID)) != nullptr)
+                break;
 
-    if (XLogger::XisWritten (XLOG_WARNING))
+        if (repeated.depth > 0)
+            repeated = { repeated.depth, true, definitionID, found };
+    }
+
+    if (found == nullptr && XLogger::XisWritten (XLOG_WARNING))
         XLogger::Xlog (XLOG_WARNING, "XDefinitionLibraryManager->XgetDefinition: Definition ID not found: " + juce::String (definitionID));
-    return nullptr;
+
+    return found;
 }
 
 XDeviceModelDefinition* XDefinitionLibraryManager::XgetDeviceModelDefinition (juce::uint16 bootID)

@@ -77,6 +77,20 @@ public:
         definitions are found with XgetLuaDeviceDriverDefinition. */
     static XObjectDefinition* XgetDefinition (juce::uint32 definitionID);
 
+    /** While one lives (on the message thread), a look-up by ID of the ID looked up last gives
+        the answer found then, logged as a search would log it: for a caller that makes many
+        objects of one ID at once (an expanded window's copies), during which no library
+        changes. A miss searches every library. Scopes nest. */
+    class XRepeatedLookupScope
+    {
+    public:
+        XRepeatedLookupScope();
+        ~XRepeatedLookupScope();
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (XRepeatedLookupScope)
+    };
+
     /** The device model of a boot ID, or null (nothing logged). */
     static XDeviceModelDefinition* XgetDeviceModelDefinition (juce::uint16 bootID);
 

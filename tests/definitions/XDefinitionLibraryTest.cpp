@@ -102,6 +102,49 @@ TEST_F (XDefinitionLibraryTest, UserFilesAddToTheirLibraries)
 }
 
 //==============================================================================
+// Look-ups by ID.
+
+// A window expanded for many channels makes its copies inside one scope: each ID still gets its
+// own answer, an ID not found is logged at every look-up, and once the scope ends a library
+// change is seen again.
+TEST_F (XDefinitionLibraryTest, ARepeatedLookupScopeAnswersEveryIDAsASearchDoes)
+{
+    ASSERT_TRUE (loadControls (control (1, "ONE") + control (2, "TWO")));
+    auto* one = XDefinitionLibraryManager::XgetDefinition (1u);
+    auto* two = XDefinitionLibraryManager::XgetDefinition (2u);
+    ASSERT_NE (one, nullptr);
+    ASSERT_NE (two, nullptr);
+    const auto notFound = "XDefinitionLibraryManager->XgetDefinition: Definition ID not found: 9";
+    const int loggedBefore = countLog (notFound);
+
+    struct Case { juce::uint32 id; XObjectDefinition* expected; };
+    const Case cases[] = { { 1u, one }, { 1u, one }, { 2u, two }, { 1u, one }, { 9u, nullptr }, { 9u, nullptr }, { 2u, two } };
+
+    {
+        const XDefinitionLibraryManager::XRepeatedLookupScope outer;
+
+        for (const auto& c : cases)
+            EXPECT_EQ (XDefinitionLibraryManager::XgetDefinition (c.id), c.expected) << c.id;
+
+        {
+            const XDefinitionLibraryManager::XRepeatedLookupScope inner;
+            EXPECT_EQ (XDefinitionLibraryManager::XgetDefinition (9u), nullptr);
+            EXPECT_EQ (XDefinitionLibraryManager::XgetDefinition (2u), two);
+        }
+
+        EXPECT_EQ (XDefinitionLibraryManager::XgetDefinition (2u), two) << "the inner scope's end leaves the outer one working";
+        EXPECT_EQ (XDefinitionLibraryManager::XgetDefinition (9u), nullptr);
+    }
+
+    EXPECT_EQ (countLog (notFound) - loggedBefore, 4);
+
+    // Asked last inside the scopes, 9 is found once a library has it.
+    ASSERT_TRUE (loadControls (control (9, "NINE")));
+    ASSERT_NE (XDefinitionLibraryManager::XgetDefinition (9u), nullptr);
+    EXPECT_EQ (XDefinitionLibraryManager::XgetDefinition (9u)->name, "NINE");
+}
+
+//==============================================================================
 // The library file frame.
 
 TEST_F (XDefinitionLibraryTest, LibraryFramesAndTheirFaults)

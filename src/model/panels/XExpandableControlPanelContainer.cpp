@@ -1,6 +1,7 @@
 #include "model/panels/XExpandableControlPanelContainer.h"
 
 #include "definitions/XAWDefinitions.h"
+#include "definitions/XDefinitionLibraryManager.h"
 #include "definitions/XParameterDefinition.h"
 #include "ids/XDSPBrimcastelParameterID.h"
 #include "ids/XDSPQueltoParameterID.h"
@@ -249,8 +250,10 @@ void XExpandableControlPanelContainer::XexpandMultiChannelControlElements (int i
     XreArrangeChildDisplayOrder();
 
     {
-        // The copies of one template share its definitions; nothing here changes them.
+        // The copies of one template share its definitions, and its class's (every copy's
+        // making asks for that by the template's object ID); nothing here changes them.
         const XControlBaseComponent::XSharedDefinitionScope sharedDefinitions;
+        const XDefinitionLibraryManager::XRepeatedLookupScope repeatedLookups;
 
         for (auto* child : juce::Array<XBaseObject*> (children))
             xexpandElement (child, expansion);

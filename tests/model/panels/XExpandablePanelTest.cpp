@@ -158,6 +158,39 @@ TEST_F (XExpandablePanelTest, EveryCopyShowsItsOwnDefinitionsDefaultAndTheProjec
     definition->unit = unit;
 }
 
+// The copies of one template are made inside one repeated look-up of their class's definition:
+// a class without one (here the dial's, taken out of its library for the test) is still logged
+// at each making, the look-up of another class is its own, and every copy ends with its
+// template's definition.
+TEST_F (XExpandablePanelTest, EveryMakingOfACopyLooksUpItsOwnClass)
+{
+    loadTemplate ("<COMPONENT DEF_ID=\"70010\" X=\"0\" Y=\"0\" WIDTH=\"10\" HEIGHT=\"10\" PER_INPUT=\"TRUE\"/>"
+                  "<COMPONENT DEF_ID=\"112009\" X=\"0\" Y=\"20\" WIDTH=\"10\" HEIGHT=\"10\" PER_INPUT=\"TRUE\">" + binding() + "</COMPONENT>"
+                  "<COMPONENT DEF_ID=\"70010\" X=\"0\" Y=\"40\" WIDTH=\"10\" HEIGHT=\"10\" PER_INPUT=\"TRUE\"/>");
+    auto* labelDefinition = XDefinitionLibraryManager::XgetDefinition (70010u);
+    auto& controls = XDefinitionLibraryManager::C_Singleton.controlLibrary;
+    auto* dialDefinition = controls.XgetDefinition (112009u);
+    ASSERT_NE (labelDefinition, nullptr);
+    ASSERT_NE (dialDefinition, nullptr);
+
+    controls.xremoveDefinition (dialDefinition);
+    const juce::ScopeGuard restore { [&] { controls.xaddDefinition (dialDefinition); } };
+    clearLog();
+    expand (4, 0, 0);
+    ASSERT_EQ (window->children.size(), 12);
+
+    // The dial's three copies were made once each, each making logged.
+    EXPECT_EQ (countLog ("XDefinitionLibraryManager->XgetDefinition: Definition ID not found: 112009"), 3);
+    EXPECT_EQ (countLog ("XDefinitionLibraryManager->XgetDefinition: Definition ID not found: 70010"), 0);
+
+    for (int i = 0; i < window->children.size(); ++i)
+    {
+        auto* component = dynamic_cast<XComponent*> (window->children[i]);
+        ASSERT_NE (component, nullptr);
+        EXPECT_EQ (component->definition, component->objectID == 70010 ? labelDefinition : dialDefinition) << "child " << i;
+    }
+}
+
 TEST_F (XExpandablePanelTest, WithoutAuxAddressingTheChannelNumbersRunOn)
 {
     loadTemplate ("<COMPONENT DEF_ID=\"112009\" X=\"0\" Y=\"0\" WIDTH=\"10\" HEIGHT=\"10\" PER_INPUT=\"TRUE\" PER_OUTPUT=\"TRUE\">" + binding() + "</COMPONENT>");
