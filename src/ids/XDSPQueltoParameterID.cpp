@@ -99,21 +99,28 @@ juce::int64 XDSPQueltoParameterID::xcomputeProxyKey()
         {
             hashedName = name;
             nameHash = (juce::uint64) name.hashCode64();
+            hashedModulePermID = -1;
         }
 
-        auto hash = nameHash;
-        char digits[8];
-        int count = 0;
+        if (hashedModulePermID != (int) moduleDescription.modulePermID)
+        {
+            auto hash = nameHash;
+            char digits[8];
+            int count = 0;
 
-        for (unsigned int number = moduleDescription.modulePermID; count == 0 || number != 0; number /= 10)
-            digits[count++] = (char) ('0' + number % 10);
+            for (unsigned int number = moduleDescription.modulePermID; count == 0 || number != 0; number /= 10)
+                digits[count++] = (char) ('0' + number % 10);
 
-        while (count > 0)
-            hash = hash * 101 + (juce::uint64) digits[--count];
+            while (count > 0)
+                hash = hash * 101 + (juce::uint64) digits[--count];
+
+            moduleHash = hash;
+            hashedModulePermID = (int) moduleDescription.modulePermID;
+        }
 
         // The parameter key is added as a signed 32-bit number.
         const auto key = (juce::int64) (juce::int32) XgenerateParamKey();
-        proxyKey = (hash << 32) + (juce::uint64) key;
+        proxyKey = (moduleHash << 32) + (juce::uint64) key;
     }
     else
     {

@@ -129,4 +129,10 @@ private:
         the empty name hashes to 0). */
     juce::String hashedName;
     juce::uint64 nameHash = 0;
+
+    /** The module number whose digits were carried on over the name's hash (-1 for none since
+        the name's hash was taken), and that hash: re-addressing a copy of a control changes its
+        channel, not its module. */
+    int hashedModulePermID = -1;
+    juce::uint64 moduleHash = 0;
 };

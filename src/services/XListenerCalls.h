@@ -18,6 +18,10 @@
 template <typename ListenerType, typename Function>
 void XcallListenersLastFirst (juce::Array<ListenerType*>& list, Function&& f)
 {
+    // Most objects have no listener (the copies of an expanded window): nothing to copy then.
+    if (list.isEmpty())
+        return;
+
     const juce::Array<ListenerType*> listed (list);
 
     for (int i = listed.size(); --i >= 0;)

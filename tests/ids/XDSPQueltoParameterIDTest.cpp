@@ -105,6 +105,46 @@ TEST (XDSPQueltoParameterIDTest, PelorandKeysFollowEveryChangeOfTheModuleName)
     }
 }
 
+// The key also keeps the hash of the name followed by the module number while both stay (the
+// copies of a control are re-addressed by channel): the number changed alone, back again, with
+// the name, or on a copy must give the key a fresh parameter with those fields has.
+TEST (XDSPQueltoParameterIDTest, PelorandKeysFollowEveryChangeOfTheModuleNumber)
+{
+    using namespace XDSPQueltoParameterIDTestDetail;
+    auto id = makeID (QUELTO_DSP_PELORAND, 0, "MatrixM0", 25, 0, 1, 2, 3);
+    XDSPQueltoParameterID copy;
+    std::unique_ptr<XDSPParameterID> made;
+
+    auto expected = [] (const char* name, juce::uint16 module)
+    {
+        auto fresh = makeID (QUELTO_DSP_PELORAND, 0, name, module, 0, 1, 2, 3);
+        return (juce::uint64) fresh.XregenerateProxyKey();
+    };
+
+    struct Step { const char* what; std::function<XDSPParameterID*()> change; const char* moduleName; juce::uint16 module; };
+    const Step steps[] = {
+        { "first key", [&] { return &id; }, "MatrixM0", 25 },
+        { "another number", [&] { id.XsetModulePermID (26); return &id; }, "MatrixM0", 26 },
+        { "the number back", [&] { id.XsetModulePermID (25); return &id; }, "MatrixM0", 25 },
+        { "a channel changed only", [&] { id.XsetDSPChannelID (9); id.XsetDSPChannelID (1); return &id; }, "MatrixM0", 25 },
+        { "one digit", [&] { id.XsetModulePermID (7); return &id; }, "MatrixM0", 7 },
+        { "number 0", [&] { id.XsetModulePermID (0); return &id; }, "MatrixM0", 0 },
+        { "a copy", [&] { copy.XcopyFromIDObject (&id); return &copy; }, "MatrixM0", 0 },
+        { "the copy renumbered", [&] { copy.XsetModulePermID (100); return &copy; }, "MatrixM0", 100 },
+        { "the original after its copy", [&] { return &id; }, "MatrixM0", 0 },
+        { "a whole copy renumbered", [&] { made.reset (id.XcreateCopy()); made->XsetModulePermID (65535); return made.get(); }, "MatrixM0", 65535 },
+        { "name and number at once", [&] { id.XsetModuleDefinitionName ("Gain"); id.XsetModulePermID (25); return &id; }, "Gain", 25 },
+        { "the name back, the number kept", [&] { id.XsetModuleDefinitionName ("MatrixM0"); return &id; }, "MatrixM0", 25 },
+    };
+
+    for (const auto& step : steps)
+    {
+        auto* subject = step.change();
+        ASSERT_NE (subject, nullptr) << step.what;
+        EXPECT_EQ ((juce::uint64) subject->XregenerateProxyKey(), expected (step.moduleName, step.module)) << step.what;
+    }
+}
+
 TEST (XDSPQueltoParameterIDTest, TextTargetsAndTheirKeys)
 {
     using namespace XDSPQueltoParameterIDTestDetail;

@@ -353,7 +353,9 @@ bool XBaseContainer::XaddChild (XBaseObject* child)
     else if (child->displayOrder > highestDisplayOrder)
         highestDisplayOrder = child->displayOrder;
 
-    XcallListeners (listeners, [child] (XContainerListener& l) { l.XchildAddedHandler (child); });
+    if (! listeners.isEmpty())
+        XcallListeners (listeners, [child] (XContainerListener& l) { l.XchildAddedHandler (child); });
+
     return true;
 }
 

@@ -184,7 +184,10 @@ void XControlBaseComponent::XobjectClone (XBaseObject* target, bool deep)
     {
         if (graphBindings[slot] == nullptr)
         {
-            copy->graphBindings[slot].reset();
+            // Most controls have none, and a fresh copy has none to drop.
+            if (copy->graphBindings[slot] != nullptr)
+                copy->graphBindings[slot].reset();
+
             continue;
         }
 
@@ -263,7 +266,9 @@ namespace XControlBaseDetail
         const auto& name = parameter.XgetModuleDefinitionName();
         const int number = (int) parameter.XgetDSPParamID();
 
-        if (shared.depth > 0 && shared.lookedUp && shared.parameterNumber == number && shared.moduleName == name)
+        // A copy's parameter shares its template's name text: the same text object is the same name.
+        if (shared.depth > 0 && shared.lookedUp && shared.parameterNumber == number
+            && (shared.moduleName.getCharPointer() == name.getCharPointer() || shared.moduleName == name))
             return shared.definition;
 
         auto* module = dynamic_cast<XDSPModuleDefinition*> (XDefinitionLibraryManager::XgetDefinition (name));

@@ -433,16 +433,18 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
                 instance = copy.get();
             }
 
+            // Every instance is of the template's class (a copy's was checked when it was made),
+            // so it is a label, a control or a graph exactly when the template is.
             // A copy's template text is the template's own.
-            if (auto* label = labelPattern ? XsameClassCast (instance, *labelTemplate) : nullptr)
+            if (auto* label = labelPattern ? static_cast<XDrawingLabelComponent*> (instance) : nullptr)
                 if (labelText (*labelPattern, r, k, perRow, e, label->labelText))
                     label->sendChangeMessage();
 
-            auto* instanceControl = control != nullptr ? XsameClassCast (instance, *control) : nullptr;
+            auto* instanceControl = control != nullptr ? static_cast<XControlBaseComponent*> (instance) : nullptr;
 
             if (instanceControl != nullptr)
             {
-                if (auto* graph = graphTemplate != nullptr ? XsameClassCast (instanceControl, *graphTemplate) : nullptr)
+                if (auto* graph = graphTemplate != nullptr ? static_cast<XControlGraphComponent*> (instanceControl) : nullptr)
                     graph->XsetNumberOfFrequencyBand ((juce::uint8) e.bandCount);
 
                 if (module == nullptr)
