@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -164,11 +165,12 @@ public:
         {
             const char* name;
             const juce::String* value;
+            int nextOfBit;   // the next attribute whose name has the same bit, or -1
         };
 
         std::vector<Attribute> attributes;
-        size_t cursor = 0;
         juce::uint64 presentNames = 0;   // a bit per indexed attribute, chosen by its name's start
+        std::array<int, 64> firstOfBit {};   // read only for the bits set in presentNames
 
         JUCE_DECLARE_NON_COPYABLE (XAttributeReadScope)
     };

@@ -179,12 +179,12 @@ namespace XXMLUtilityDetail
         }
     }
 
-    /** One of 64 bits chosen by a name's first two characters. */
-    juce::uint64 nameBit (const char* name) noexcept
+    /** The number (0 to 63) of the bit chosen by a name's first two characters. */
+    unsigned nameBitNumber (const char* name) noexcept
     {
         const auto first = (unsigned char) name[0];
         const auto second = first != 0 ? (unsigned char) name[1] : 0u;
-        return juce::uint64 (1) << ((first * 7u + second) & 63u);
+        return (first * 7u + second) & 63u;
     }
 
     /** Calls visit (name text, value) for each attribute of the element in order. */
@@ -305,7 +305,7 @@ bool XXMLUtility::XAttributeReadScope::XfindInActiveScope (const juce::XmlElemen
 
 bool XXMLUtility::XAttributeReadScope::xindex (const juce::XmlElement* element)
 {
-    using XXMLUtilityDetail::nameBit;
+    using XXMLUtilityDetail::nameBitNumber;
 
     if (element == indexed)
         return true;
@@ -313,23 +313,30 @@ bool XXMLUtility::XAttributeReadScope::xindex (const juce::XmlElement* element)
     if (! std::binary_search (members.begin(), members.end(), element))
         return false;
 
-    // Names are pooled, so a repeated name has the same text pointer; the first counts.
+    // The attributes of one bit are chained, so that a look-up compares only names of the same
+    // start. Names are pooled, so a repeated name has the same text pointer; the first counts.
     indexed = element;
     attributes.clear();
-    cursor = 0;
     presentNames = 0;
 
     XXMLUtilityDetail::walkAttributes (*element, [this] (const char* text, const juce::String& value)
     {
-        const auto bit = nameBit (text);
-        const bool repeated = (presentNames & bit) != 0
-                           && std::any_of (attributes.begin(), attributes.end(), [text] (auto& a) { return a.name == text; });
+        const auto number = nameBitNumber (text);
+        const auto bit = juce::uint64 (1) << number;
+        int next = -1;
 
-        if (! repeated)
+        if ((presentNames & bit) != 0)
         {
-            attributes.push_back ({ text, &value });
-            presentNames |= bit;
+            next = firstOfBit[number];
+
+            for (auto i = next; i >= 0; i = attributes[(size_t) i].nextOfBit)
+                if (attributes[(size_t) i].name == text)
+                    return;
         }
+
+        firstOfBit[number] = (int) attributes.size();
+        attributes.push_back ({ text, &value, next });
+        presentNames |= bit;
     });
 
     return true;
@@ -337,37 +344,28 @@ bool XXMLUtility::XAttributeReadScope::xindex (const juce::XmlElement* element)
 
 bool XXMLUtility::XAttributeReadScope::xfind (const juce::XmlElement* element, juce::StringRef name, const juce::String*& value)
 {
-    using XXMLUtilityDetail::nameBit;
+    using XXMLUtilityDetail::nameBitNumber;
 
     if (element != indexed && ! xindex (element))
         return false;
 
-    // Most names asked for and absent are told by their first two characters alone.
+    // Most names asked for and absent are told by their first two characters alone; a present
+    // one is compared only with the names of the same start.
     const auto* wanted = name.text.getAddress();
+    const auto number = nameBitNumber (wanted);
+    value = nullptr;
 
-    if ((presentNames & nameBit (wanted)) == 0)
-    {
-        value = nullptr;
+    if ((presentNames & (juce::uint64 (1) << number)) == 0)
         return true;
+
+    for (auto i = firstOfBit[number]; i >= 0; i = attributes[(size_t) i].nextOfBit)
+    {
+        if (XXMLUtilityDetail::sameName (attributes[(size_t) i].name, wanted))
+        {
+            value = attributes[(size_t) i].value;
+            return true;
+        }
     }
 
-    // Names are mostly read in the order they were written: the search starts after the last one found.
-    const auto n = attributes.size();
-    const auto take = [this, n, &value] (size_t i)
-    {
-        cursor = i + 1 == n ? 0 : i + 1;
-        value = attributes[i].value;
-        return true;
-    };
-
-    for (size_t i = cursor; i < n; ++i)
-        if (XXMLUtilityDetail::sameName (attributes[i].name, wanted))
-            return take (i);
-
-    for (size_t i = 0; i < cursor; ++i)
-        if (XXMLUtilityDetail::sameName (attributes[i].name, wanted))
-            return take (i);
-
-    value = nullptr;
     return true;
 }

@@ -341,7 +341,9 @@ TEST (XXMLReader, ReadsEachNameAndValueAsWrittenWhateverTheOrderOfElementsBefore
 
 TEST (XXMLReader, AReadScopeFindsWhatTheElementHolds)
 {
-    const std::string text = "<r><e DEF_ID=\"7\" D=\"1\" DX=\"2\" NAME=\"n\" ON=\"TRUE\" OFF=\"FALSE\" D=\"3\" BIG=\"4294967296\"/>"
+    // AB and C4 begin names of one index bit: they and their longer kin are told apart by the rest.
+    const std::string text = "<r><e DEF_ID=\"7\" D=\"1\" DX=\"2\" NAME=\"n\" ON=\"TRUE\" OFF=\"FALSE\" D=\"3\" BIG=\"4294967296\""
+                             " AB=\"8\" C4=\"9\" ABC=\"10\" C4D=\"11\" AB=\"12\"/>"
                              "<f NAME=\"other\" X=\"5\"/></r>";
     juce::String error;
     const auto root = XXMLUtility::XparseXMLData (text.data(), text.size(), error);
@@ -352,7 +354,8 @@ TEST (XXMLReader, AReadScopeFindsWhatTheElementHolds)
 
     // Present names in and out of their written order, absent names that begin as present
     // ones do, the empty name, and a name the next element holds.
-    const char* names[] = { "NAME", "DEF_ID", "D", "DX", "ON", "OFF", "BIG", "DEF", "DE", "NAMES", "N", "O", "DXX", "", "X", "Z" };
+    const char* names[] = { "NAME", "DEF_ID", "D", "DX", "ON", "OFF", "BIG", "DEF", "DE", "NAMES", "N", "O", "DXX", "", "X", "Z",
+                            "C4D", "ABC", "C4", "AB", "ABCD", "C4X", "A", "C" };
 
     struct Reading { juce::String text; int number; bool flag; bool present; };
     const auto read = [] (const juce::XmlElement* element, const char* name) {
@@ -384,6 +387,7 @@ TEST (XXMLReader, AReadScopeFindsWhatTheElementHolds)
     }
 
     EXPECT_EQ (XXMLUtility::XreadInt (e, "D"), 1);   // the first of a repeated name
+    EXPECT_EQ (XXMLUtility::XreadInt (e, "AB"), 8);
     EXPECT_EQ (XXMLUtility::XreadText (e, "DE", "absent"), "absent");
 
     // A scope inside this one (a loader reading a child) leaves the outer scope's reads whole.

@@ -16,6 +16,7 @@
 #include "services/XXMLUtility.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <vector>
 #include <utility>
@@ -75,7 +76,7 @@ bool XBaseContainer::XacceptsChildObjectID (QueltoObjectID objectID) const
 bool XBaseContainer::XisChildOfClass (QueltoObjectID objectID, const char* className)
 {
     const auto* row = XObjectIDTable::XfindRow (objectID);
-    return row == nullptr || juce::String (row->className) == className;
+    return row == nullptr || std::strcmp (row->className, className) == 0;
 }
 
 bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
@@ -98,12 +99,21 @@ bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
         if (XXMLUtility::XtagIs (childElement, "EDIT_ATTR"))
             editingElements.add (childElement);
 
+        // Tags are told by their bytes: equal UTF-8 text is equal bytes, and the framework's
+        // comparison decodes every character of both.
         bool allowed = false;
+        const auto* tag = childElement->getTagName().toRawUTF8();
 
-        for (int i = 0; i < allowedChildElementNameCount && allowedChildElementNames != nullptr; ++i)
-            allowed = allowed || childElement->getTagName() == allowedChildElementNames[i];
+        for (int i = 0; ! allowed && i < allowedChildElementNameCount && allowedChildElementNames != nullptr; ++i)
+            allowed = std::strcmp (tag, allowedChildElementNames[i].toRawUTF8()) == 0;
 
-        if (! allowed || ! XXMLUtility::XhasAttribute (childElement, "DEF_ID"))
+        if (! allowed)
+            continue;
+
+        // Every read of the child, these first ones too, goes through one index of its attributes.
+        XXMLUtility::XAttributeReadScope attributeIndex (childElement);
+
+        if (! XXMLUtility::XhasAttribute (childElement, "DEF_ID"))
             continue;
 
         QueltoObjectID objectID = XXMLUtility::XreadInt (childElement, "DEF_ID");
@@ -143,14 +153,7 @@ bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
         if (child == nullptr)
             return false;
 
-        bool loaded = false;
-
-        {
-            XXMLUtility::XAttributeReadScope attributeIndex (childElement);
-            loaded = child->XloadXML (childElement);
-        }
-
-        if (! loaded || ! XaddChild (child.get()))
+        if (! child->XloadXML (childElement) || ! XaddChild (child.get()))
             return false;
 
         child.release();

@@ -14,7 +14,9 @@ const juce::String XNamedComponent::C_compNameTag (" NAME=\"");
 
 void XNamedComponent::XobjectInitialize()
 {
-    name = "Name";
+    // One shared text: a load initialises tens of thousands of named objects.
+    static const juce::String initialName ("Name");
+    name = initialName;
     XSizableComponent::XobjectInitialize();
 }
 

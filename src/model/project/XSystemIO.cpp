@@ -7,6 +7,8 @@
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"
 
+#include <string>
+
 const juce::String XSystemNetworkAudioIO::C_danteIndexTag (" DANTE_IDX=\"");
 
 void XSystemIO::XobjectInitialize()
@@ -17,10 +19,10 @@ void XSystemIO::XobjectInitialize()
 
 juce::String XSystemIO::XgetElementName() const
 {
-    if (kindPrefix.isEmpty())
+    if (*kindPrefix == 0)
         return RUZ::XgetElementName();
 
-    return kindPrefix + (direction == 0 ? "_IN" : direction == 1 ? "_OUT" : "_INOUT");
+    return juce::String (kindPrefix) + (direction == 0 ? "_IN" : direction == 1 ? "_OUT" : "_INOUT");
 }
 
 bool XSystemIO::XloadXML (juce::XmlElement* element)
@@ -28,13 +30,18 @@ bool XSystemIO::XloadXML (juce::XmlElement* element)
     if (! RUZ::XloadXML (element))
         return false;
 
-    // Only a cable may hang on a port: anything else would be used as one later.
-    return kindPrefix.isEmpty() || XloadLinkElements (element, XgetCableTag(), xgetClassName(), "cable");
+    if (*kindPrefix == 0)
+        return true;
+
+    // Only a cable may hang on a port: anything else would be used as one later. The tag is
+    // short enough to be made without the heap.
+    const auto cableTag = std::string (kindPrefix) + "_LNK";
+    return XloadLinkElements (element, cableTag.c_str(), xgetClassName(), "cable");
 }
 
 bool XSystemIO::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
 {
-    if (kindPrefix.isEmpty())
+    if (*kindPrefix == 0)
         return RUZ::XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
 
     const auto elementName = XgetElementName();
@@ -49,7 +56,7 @@ bool XSystemIO::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, 
 bool XSystemIO::XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* anchor, juce::Point<int>* frame,
                                     unsigned int& handle, unsigned int colour)
 {
-    if (kindPointType == 13 || kindPrefix.isEmpty())
+    if (kindPointType == 13 || *kindPrefix == 0)
         return RUZ::XprintDXFAttribute (stream, anchor, frame, handle, colour);
 
     RUZ::XprintDXFAttribute (stream, anchor, frame, handle, colour);

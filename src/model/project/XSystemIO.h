@@ -33,7 +33,7 @@ public:
     juce::String XgetElementName() const override;
 
     /** The element name of the cables of this kind, e.g. SA_LNK; empty for the plain port. */
-    juce::String XgetCableTag() const { return kindPrefix.isEmpty() ? juce::String() : kindPrefix + "_LNK"; }
+    juce::String XgetCableTag() const { return *kindPrefix == 0 ? juce::String() : juce::String (kindPrefix) + "_LNK"; }
 
 protected:
     XSystemIO (const char* prefix, QueltoIOType type, QueltoObjectID linkID, bool networkKind, XSystemIOSymbol symbol)
@@ -48,7 +48,7 @@ protected:
     virtual const char* xgetClassName() const { return "XSystemIO"; }
 
 private:
-    juce::String kindPrefix;
+    const char* kindPrefix = "";   // a literal of the kind's class: ports are made by the ten thousand
     QueltoIOType kindPointType = 0;
     QueltoObjectID kindLinkID = 90002;
     bool network = false;
