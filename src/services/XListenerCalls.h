@@ -37,23 +37,53 @@ void XcallListenersLastFirst (juce::Array<ListenerType*>& list, Function&& f)
     by every control of an expanded mixer window): adding, removing and the still-listed check
     of a walk take constant time, where an array search made each of them grow with the list
     and so made filling or notifying a window of n controls take n * n steps. A listener is
-    listed once; walks call last registered first, with the walk rules of XcallListenersLastFirst. */
+    listed once; walks call last registered first, with the walk rules of XcallListenersLastFirst.
+    Most lists hold one or two listeners (each view of a canvas follows its own model): up to
+    `maxUnindexed` the list is searched in place and has no index, so such a list is one small
+    block (the index table of every model of a large canvas took megabytes of the cache). */
 template <typename ListenerType>
 class XListenerArray
 {
 public:
+    /** The most listeners a list holds without an index: they share a cache line. */
+    static constexpr size_t maxUnindexed = 8;
+
     /** Lists a listener not listed yet; false for null or one already listed. */
     bool add (ListenerType* listener)
     {
-        if (listener == nullptr || ! positions.insert (listener, slots.size()))
+        if (listener == nullptr)
             return false;
 
+        if (indexed())
+        {
+            if (! positions.insert (listener, slots.size()))
+                return false;
+        }
+        else if (std::find (slots.begin(), slots.end(), listener) != slots.end())
+        {
+            return false;
+        }
+
         slots.push_back (listener);
+
+        if (! indexed() && slots.size() > maxUnindexed)
+            for (size_t i = 0; i < slots.size(); ++i)
+                positions.insert (slots[i], i);
+
         return true;
     }
 
     void remove (ListenerType* listener)
     {
+        if (! indexed())
+        {
+            // No emptied slots without an index: the order stays as it is.
+            if (auto at = std::find (slots.begin(), slots.end(), listener); at != slots.end())
+                slots.erase (at);
+
+            return;
+        }
+
         auto* found = positions.find (listener);
 
         if (found == nullptr)
@@ -62,14 +92,22 @@ public:
         slots[*found] = nullptr;
         positions.erase (listener);
 
-        // The emptied slots are dropped once they are the majority, keeping the order.
+        // The emptied slots are dropped once they are the majority, keeping the order (all of
+        // them with the last listener, which leaves the list unindexed again).
         if (positions.size() * 2 < slots.size())
             compact();
     }
 
-    bool contains (ListenerType* listener) const   { return listener != nullptr && positions.contains (listener); }
-    int size() const                               { return (int) positions.size(); }
-    bool isEmpty() const                           { return positions.size() == 0; }
+    bool contains (ListenerType* listener) const
+    {
+        if (listener == nullptr)
+            return false;
+
+        return indexed() ? positions.contains (listener) : std::find (slots.begin(), slots.end(), listener) != slots.end();
+    }
+
+    int size() const                               { return (int) (indexed() ? positions.size() : slots.size()); }
+    bool isEmpty() const                           { return size() == 0; }
     void clear()                                   { slots.clear(); positions.clear(); }
 
     template <typename Function>
@@ -83,6 +121,9 @@ public:
     }
 
 private:
+    /** Once indexed, a list stays so until it is empty (an index that grew stays at hand). */
+    bool indexed() const noexcept                  { return positions.size() != 0; }
+
     void compact()
     {
         slots.erase (std::remove (slots.begin(), slots.end(), nullptr), slots.end());

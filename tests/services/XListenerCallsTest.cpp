@@ -231,48 +231,59 @@ TEST (XListenerCalls, TheIndexedListKeepsTheOrderThroughManyRemovals)
 // Listeners packed next to each other in memory (neighbouring addresses crowd the same part of
 // the list's index) added and removed in a random order, over and over: after every step the
 // list answers for each of them as a plain record of the same steps does, and walks the listed
-// ones in the order they were added.
-TEST (XListenerCalls, TheIndexedListAnswersLikeARecordThroughRandomAddsAndRemovals)
+// ones in the order they were added. Of 12 listeners the list keeps crossing the size at which
+// it builds its index (and empties now and then); of 300 it is mostly indexed.
+TEST (XListenerCalls, TheListAnswersLikeARecordThroughRandomAddsAndRemovals)
 {
-    std::vector<TestListener> listeners (300);
-    XListenerArray<TestListener> list;
-    std::vector<TestListener*> record;     // listed ones, in the order they were added
-    juce::Random random (59);
-
-    for (int step = 0; step < 6000; ++step)
+    for (const size_t pool : { (size_t) 12, (size_t) 300 })
     {
-        auto* l = &listeners[(size_t) random.nextInt ((int) listeners.size())];
-        const auto at = std::find (record.begin(), record.end(), l);
+        SCOPED_TRACE (pool);
+        std::vector<TestListener> listeners (pool);
+        XListenerArray<TestListener> list;
+        std::vector<TestListener*> record;     // listed ones, in the order they were added
+        juce::Random random (59);
+        size_t crossings = 0;
 
-        // Adding wins early on, removing later, so the list grows, shrinks and grows again.
-        const bool adding = random.nextInt (100) < (step % 2000 < 1200 ? 70 : 30);
-
-        if (adding)
+        for (int step = 0; step < 6000; ++step)
         {
-            EXPECT_EQ (list.add (l), at == record.end()) << step;
+            auto* l = &listeners[(size_t) random.nextInt ((int) listeners.size())];
+            const auto at = std::find (record.begin(), record.end(), l);
+            const bool wasShort = record.size() <= XListenerArray<TestListener>::maxUnindexed;
 
-            if (at == record.end())
-                record.push_back (l);
+            // Adding wins early on, removing later, so the list grows, shrinks and grows again.
+            const bool adding = random.nextInt (100) < (step % 2000 < 1200 ? 70 : 30);
+
+            if (adding)
+            {
+                EXPECT_EQ (list.add (l), at == record.end()) << step;
+
+                if (at == record.end())
+                    record.push_back (l);
+            }
+            else
+            {
+                list.remove (l);
+
+                if (at != record.end())
+                    record.erase (at);
+            }
+
+            ASSERT_EQ (list.size(), (int) record.size()) << step;
+            crossings += wasShort != (record.size() <= XListenerArray<TestListener>::maxUnindexed) ? 1 : 0;
+
+            if (pool < 100 || step % 97 == 0 || step == 5999)
+            {
+                for (auto& each : listeners)
+                    ASSERT_EQ (list.contains (&each), std::find (record.begin(), record.end(), &each) != record.end()) << step;
+
+                std::vector<TestListener*> called;
+                list.callLastFirst ([&] (TestListener& c) { called.insert (called.begin(), &c); });
+                ASSERT_EQ (called, record) << step;
+            }
         }
-        else
-        {
-            list.remove (l);
 
-            if (at != record.end())
-                record.erase (at);
-        }
-
-        ASSERT_EQ (list.size(), (int) record.size()) << step;
-
-        if (step % 97 == 0 || step == 5999)
-        {
-            for (auto& each : listeners)
-                ASSERT_EQ (list.contains (&each), std::find (record.begin(), record.end(), &each) != record.end()) << step;
-
-            std::vector<TestListener*> called;
-            list.callLastFirst ([&] (TestListener& c) { called.insert (called.begin(), &c); });
-            ASSERT_EQ (called, record) << step;
-        }
+        if (pool < 100)
+            EXPECT_GT (crossings, 20u);
     }
 }
 
