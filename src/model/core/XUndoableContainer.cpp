@@ -492,6 +492,16 @@ void XUndoableContainer::XperformUndoAction()
     {
         const XBatchRemoval removal (*this);
 
+        // The added ones leave the child list in one pass: each removal searched the list and
+        // shifted the children after it (undoing a paste of thousands grew with their square).
+        juce::Array<XBaseObject*> added;
+
+        for (auto& step : components)
+            if (step.action == C_undoAdded)
+                added.add (step.object);
+
+        const XTakeOut takeOut (*this, added);
+
         for (auto& step : components)
         {
             if (step.action == C_undoAdded)

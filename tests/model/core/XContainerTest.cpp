@@ -366,6 +366,51 @@ TEST_F (XContainerTest, SnapshotsOfASeriesAndUndoOfAnAddition)
     EXPECT_EQ (document->children[0]->displayOrder, 0);
 }
 
+// Undoing a group of additions (a paste) announces each added child as removed; by the first
+// announcement the child list already lacks all of them (removing them one by one searched and
+// shifted the whole list for each), and the children that stay keep their order.
+TEST_F (XContainerTest, UndoingAGroupOfAdditionsTakesThemOutOfTheChildListInOnePass)
+{
+    auto document = make<TestDocument> (documentID);
+    juce::Array<XBaseObject*> staying;
+
+    for (const auto* name : { "A", "B", "C" })
+        staying.add (addModule (*document, name));
+
+    document->XclearUndoBuffer();
+    document->XpushUndoBufferStart();
+    document->grouping = true;
+
+    for (int i = 0; i < 5; ++i)
+        addModule (*document, "Pasted");
+
+    document->grouping = false;
+    ASSERT_EQ (document->children.size(), 8);
+
+    struct Sizes : XContainerListener
+    {
+        explicit Sizes (XBaseContainer& c) : container (c) {}
+        void XchildAddedHandler (XBaseObject*) override {}
+        void XchildRemovedHandler (XBaseObject* child) override { seen.add (container.children.contains (child) ? -1 : container.children.size()); }
+        void XcontainerSizeChangedHandler (int, int) override {}
+        XBaseContainer& container;
+        juce::Array<int> seen;
+    } sizes (*document);
+
+    document->XaddContainerRemovalListener (&sizes);
+    document->XperformUndoAction();
+    document->XremoveContainerRemovalListener (&sizes);
+
+    EXPECT_EQ (sizes.seen, juce::Array<int> ({ 3, 3, 3, 3, 3 }));
+    EXPECT_EQ (document->children, staying);
+
+    for (int i = 0; i < document->children.size(); ++i)
+    {
+        EXPECT_EQ (document->children[i]->displayOrder, i);
+        EXPECT_EQ (document->XgetChildComponent (document->children[i]->componentID), document->children[i]);
+    }
+}
+
 TEST_F (XContainerTest, ClearingAnUndoableContainerFreesEverything)
 {
     auto document = make<TestDocument> (documentID);
