@@ -35,6 +35,7 @@ XSelectableDisplay::XSelectableDisplay (XBaseContainer* container)
 
 XSelectableDisplay::~XSelectableDisplay()
 {
+    xendViewsTakeOut();
     undoRemovals.reset();
 
     if (modelContainer != nullptr)
@@ -88,6 +89,7 @@ bool XSelectableDisplay::XaddChild (XBaseObject* child)
     if (auto* view = dynamic_cast<XGUISizableComponent*> (child))
     {
         // The removals before it are renumbered first, as they would be one by one.
+        xendViewsTakeOut();
         undoRemovals.reset();
 
         if (! XBaseContainer::XaddChild (view))
@@ -114,6 +116,8 @@ bool XSelectableDisplay::XaddChild (XBaseObject* child)
     {
         if (! hostLinkViews)
             return false;
+
+        xendViewsTakeOut();
 
         if (heldLinkViews.has_value())
         {
@@ -745,6 +749,9 @@ void XSelectableDisplay::XchildRemovedHandler (XBaseObject* child)
     if (dynamic_cast<XComponent*> (child) == nullptr)
         return;
 
+    if (undoInProgress)
+        xtakeOutViewsOfModelTakeOut();
+
     auto* view = dynamic_cast<XGUIComponent*> (XgetChildComponent (child->componentID));
 
     if (view == nullptr || view->model != child)
@@ -757,6 +764,55 @@ void XSelectableDisplay::XchildRemovedHandler (XBaseObject* child)
         view->XdisconnectGUIComponent();
 
     XremoveChild (view);
+}
+
+void XSelectableDisplay::xtakeOutViewsOfModelTakeOut()
+{
+    // Once per take-out of the model, at its first removal: the children removed after it are
+    // not deleted yet, those before it may be.
+    const auto* leaving = modelContainer != nullptr ? modelContainer->XgetChildrenTakenOut() : nullptr;
+
+    if (leaving == nullptr || leaving == servedModelTakeOut || leaving->size() < 2)
+        return;
+
+    servedModelTakeOut = leaving;
+    xendViewsTakeOut();
+    std::vector<juce::Component*> views;
+    juce::Array<XBaseObject*> listed;
+
+    for (auto* model : *leaving)
+    {
+        auto* view = dynamic_cast<XGUISizableComponent*> (XgetChildComponent (model->componentID));
+
+        if (view != nullptr && view->model == model)
+        {
+            views.push_back (view);
+            listed.add (view);
+        }
+    }
+
+    if (listed.isEmpty())
+        return;
+
+    undoViewsOff.emplace (*this, std::move (views));
+    undoViewsOut.emplace (*this, listed);
+}
+
+void XSelectableDisplay::xendViewsTakeOut()
+{
+    // Those not removed meanwhile go back to the child list, then to their places on the canvas.
+    undoViewsOut.reset();
+
+    if (undoViewsOff.has_value())
+    {
+        undoViewsOff->putBack ([this] (juce::Component& view)
+        {
+            auto* object = dynamic_cast<XBaseObject*> (&view);
+            return object != nullptr && children.contains (object);
+        });
+
+        undoViewsOff.reset();
+    }
 }
 
 void XSelectableDisplay::XcontainerSizeChangedHandler (int width, int height)
@@ -773,6 +829,8 @@ void XSelectableDisplay::XcontainerUndoOperationStart()
 
 void XSelectableDisplay::XcontainerUndoOperationEnd()
 {
+    xendViewsTakeOut();
+    servedModelTakeOut = nullptr;
     undoRemovals.reset();
     undoInProgress = false;
     autoSelectNewComponent = false;

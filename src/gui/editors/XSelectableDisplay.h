@@ -238,6 +238,16 @@ private:
     bool undoInProgress = false;
     std::optional<XBaseContainer::XBatchRemoval> undoRemovals;
 
+    /** When an undo takes many children out of the model in one pass (an undone paste), their
+        views leave the canvas and its child list in one pass too, at the first removal, until
+        the undo ends or a view is added: each view removed alone searched both lists and
+        shifted every child above it (each box all the links). */
+    void xtakeOutViewsOfModelTakeOut();
+    void xendViewsTakeOut();
+    const std::vector<XBaseObject*>* servedModelTakeOut = nullptr;
+    std::optional<XViewsOffCanvas> undoViewsOff;
+    std::optional<XBaseContainer::XTakeOut> undoViewsOut;
+
     template <typename ViewType>
     void xselectionRequest (XSelectionList<ViewType>& list, XBaseObject* object, int kind, const char* operation);
 };

@@ -150,6 +150,9 @@ public:
         had before the batch; one outside keeps the order the removals before it left. */
     juce::uint32 XgetRemovalBatch() const { return renumberingHeld ? removalBatch : 0; }
 
+    /** The children an XTakeOut of this container takes out, sorted by address; null outside one. */
+    const std::vector<XBaseObject*>* XgetChildrenTakenOut() const { return takenOut; }
+
     /** The editor of a document, built through the factory with the requesting object as
         parent and the document as its data (every editor class takes its document that way),
         initialised, without a view of its own; null when the ID builds nothing (the editor

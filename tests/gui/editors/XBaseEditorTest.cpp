@@ -1085,20 +1085,30 @@ TEST_F (XBaseEditorTest, ClosingTheCanvasTakesEveryChildOffItBeforeDeletingIt)
 }
 
 // Undoing many boxes added in one step (as a paste adds them) renumbers the canvas once, at the
-// end: every view leaves while the canvas's renumbering is held. The rest keeps its stacking
-// and the views their orders one after another.
+// end: every view leaves while the canvas's renumbering is held. By the first removal the views
+// are all out of the canvas's child list and off the canvas (each one removed alone searched
+// both and shifted every child above it). The rest keeps its stacking and the views their
+// orders one after another.
 TEST_F (XBaseEditorTest, UndoingManyAddedBoxesRenumbersTheCanvasOnceAndKeepsItsStacking)
 {
     struct RemovalWitness : XContainerListener
     {
-        explicit RemovalWitness (XBaseContainer& c) : canvas (c) { canvas.XaddContainerRemovalListener (this); }
+        explicit RemovalWitness (XBaseEditor& c) : canvas (c) { canvas.XaddContainerRemovalListener (this); }
         ~RemovalWitness() override { canvas.XremoveContainerRemovalListener (this); }
         void XchildAddedHandler (XBaseObject*) override {}
-        void XchildRemovedHandler (XBaseObject*) override { batches.push_back (canvas.XgetRemovalBatch()); }
+
+        void XchildRemovedHandler (XBaseObject*) override
+        {
+            batches.push_back (canvas.XgetRemovalBatch());
+            listed.push_back (canvas.children.size());
+            onCanvas.push_back (canvas.getNumChildComponents());
+        }
+
         void XcontainerSizeChangedHandler (int, int) override {}
 
-        XBaseContainer& canvas;
+        XBaseEditor& canvas;
         std::vector<juce::uint32> batches;
+        std::vector<int> listed, onCanvas;
     };
 
     const auto row = boxRow (4, 150, 1);
@@ -1129,6 +1139,8 @@ TEST_F (XBaseEditorTest, UndoingManyAddedBoxesRenumbersTheCanvasOnceAndKeepsItsS
         ASSERT_EQ (witness.batches.size(), added.size());
         EXPECT_NE (witness.batches.front(), 0u);
         EXPECT_EQ (std::count (witness.batches.begin(), witness.batches.end(), witness.batches.front()), (long) added.size());
+        EXPECT_EQ (witness.listed, std::vector<int> (added.size(), (int) row.size()));
+        EXPECT_EQ (witness.onCanvas, std::vector<int> (added.size(), editor->getNumChildComponents()));
     }
 
     EXPECT_EQ (document->children.size(), (int) row.size());
