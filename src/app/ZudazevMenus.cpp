@@ -243,8 +243,12 @@ bool Zudazev::perform (const juce::ApplicationCommandTarget::InvocationInfo& inf
         case projectView:    xprojectViewSelected(); return true;
 
         case exitApplication:
-            if (XcheckAndPrepareToExitApplication() && startupStage == 0)
+            // A start-up stage still waiting for its turn gives way to the exit: the check above
+            // has closed the project and covered the window, so leaving the exit to a later
+            // choice kept the program on its "shutting down" cover.
+            if (XcheckAndPrepareToExitApplication())
             {
+                stopTimer();
                 startupStage = 3;
                 startTimer (50);
             }

@@ -248,6 +248,25 @@ TEST (ZudazevMenuGui, DanteErrorsDuringStartUpWaitAndCancelRunsExit)
     EXPECT_TRUE (pumpUntil ([&] { return started.window().XisExitApproved(); }));
 }
 
+// Exit chosen while a start-up stage still waits for its turn (here stage 2, after the offline
+// question) ends the program: the exit check closed the project and covered the window at once,
+// and the exit itself was dropped, which left the program on its cover until Exit was chosen again.
+TEST (ZudazevMenuGui, ExitChosenBeforeTheStartUpHasFinishedEndsTheProgram)
+{
+    StartedApplication started;
+    started.boxes.answer (1);
+    started.start();
+    auto& c = started.controller();
+    ASSERT_TRUE (pumpUntil ([&] { return c.startupStage == 2; }));
+
+    c.commandManager->invokeDirectly (ZudazevCommandTable::exitApplication, false);
+    EXPECT_NE (c.exitLabel, nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return started.window().XisExitApproved(); }));
+
+    // The waiting stage gave way: no panels were built for a program that ends.
+    EXPECT_EQ (c.networkViewPanel, nullptr);
+}
+
 namespace
 {
     std::unique_ptr<XLuaDriverContainer> driverDocument (juce::uint32 driverID, const juce::String& name)
