@@ -439,33 +439,58 @@ namespace ProgramRunBench
             while (watch.waitForWindow (program.pid, [&] (const MappedWindow& w) { return w.id != main->id; }, std::chrono::seconds (1)))
                 watch.pressReturn();
 
-            // The File menu (the framework names its menu windows "menu"). A box that comes later
-            // than the wait above is answered like the others, and the menu asked for again.
+            // File > Exit: the File menu (the framework names its menu windows "menu") is opened
+            // with a click on the menu bar, and Exit, its last item, clicked once the menu has
+            // shown a moment. A box that comes later than the wait above is answered like the
+            // others, and the menu asked for again; the bar may take the next click or two for
+            // ones that close a menu, and show nothing. No window manager hands out the keyboard
+            // focus on this display: a menu opened while the main window holds the focus may
+            // close again at once (the framework sees the focus leave the program for a moment),
+            // and is opened again.
             std::optional<MappedWindow> menu;
+            std::string attempts;
+            auto clicked = Clock::now();
 
-            for (int attempt = 0; attempt < 3 && ! menu; ++attempt)
+            for (int attempt = 0; attempt < 6 && ! menu; ++attempt)
             {
                 watch.click (*main, 20, 10);
                 const auto shown = watch.waitForWindow (program.pid, [&] (const MappedWindow& w) { return w.id != main->id; },
-                                                        std::chrono::seconds (10));
+                                                        std::chrono::seconds (5));
 
-                if (shown && shown->name == "menu")
-                    menu = shown;
-                else if (shown)
+                if (! shown)
+                {
+                    attempts += " nothing showed;";
+                }
+                else if (shown->name != "menu")
+                {
+                    attempts += " \"" + shown->name + "\" showed and was answered;";
                     watch.pressReturn();
+                }
+                else
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (400));
+
+                    if (! watch.isMapped (shown->id))
+                    {
+                        attempts += " the menu closed by itself;";
+                        continue;
+                    }
+
+                    menu = watch.now (*shown);
+                    watch.click (*menu, menu->width / 2, menu->height - 12);
+                    clicked = Clock::now();
+                }
             }
+
+            if (menu && ! attempts.empty())
+                std::fprintf (stderr, "File > Exit chosen after a retry; the clicks on File before:%s\n", attempts.c_str());
 
             if (! menu)
             {
+                std::fprintf (stderr, "File > Exit could not be chosen; the clicks on File:%s\n", attempts.c_str());
                 state.SkipWithError ("the File menu did not open");
                 break;
             }
-
-            // The menu takes a click once it has shown a moment.
-            std::this_thread::sleep_for (std::chrono::milliseconds (400));
-            menu = watch.now (*menu);
-            watch.click (*menu, menu->width / 2, menu->height - 12);
-            auto clicked = Clock::now();
 
             // A project the program holds as changed would be offered for saving first: "No" (the
             // middle of the box's three buttons) goes on with the exit, and the wait is timed from
@@ -493,8 +518,8 @@ namespace ProgramRunBench
             {
                 // What the program showed and wrote tells where it stopped.
                 const auto lines = juce::StringArray::fromLines (output.loadFileAsString());
-                std::fprintf (stderr, "The program did not end after File > Exit; windows shown after the exit:%s; its main window %s, "
-                              "the menu %s\nIts last output:\n%s\n", windowsAfterExit.empty() ? " none" : windowsAfterExit.c_str(),
+                std::fprintf (stderr, "The program did not end after File > Exit; the clicks on File:%s windows shown after the exit:%s; its main window %s, "
+                              "the menu %s\nIts last output:\n%s\n", attempts.empty() ? " the first opened the menu;" : attempts.c_str(), windowsAfterExit.empty() ? " none" : windowsAfterExit.c_str(),
                               watch.isMapped (main->id) ? "still shown" : "gone", watch.isMapped (menu->id) ? "still open" : "closed",
                               lines.joinIntoString ("\n", juce::jmax (0, lines.size() - 40)).toRawUTF8());
 
