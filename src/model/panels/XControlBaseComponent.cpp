@@ -20,6 +20,7 @@
 #include "services/XSameClassCast.h"
 
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
 
 const juce::StringArray XControlBaseComponent::C_emptyStringArray;
@@ -180,14 +181,17 @@ void XControlBaseComponent::XobjectClone (XBaseObject* target, bool deep)
             copy->xobtainDSPParameterCache (added);
     }
 
+    // Most controls have none, and a fresh copy has none to drop: one look at all the slots.
+    std::uintptr_t anyGraph = 0;
+
     for (size_t slot = 0; slot < graphBindings.size(); ++slot)
+        anyGraph |= reinterpret_cast<std::uintptr_t> (graphBindings[slot].get()) | reinterpret_cast<std::uintptr_t> (copy->graphBindings[slot].get());
+
+    for (size_t slot = 0; anyGraph != 0 && slot < graphBindings.size(); ++slot)
     {
         if (graphBindings[slot] == nullptr)
         {
-            // Most controls have none, and a fresh copy has none to drop.
-            if (copy->graphBindings[slot] != nullptr)
-                copy->graphBindings[slot].reset();
-
+            copy->graphBindings[slot].reset();
             continue;
         }
 

@@ -3,6 +3,7 @@
 #include "model/core/XExpandableComponent.h"
 #include "model/dsp/XModuleComponentListener.h"
 #include "model/panels/XControlPanelElement.h"
+#include "services/XSmallOwnedArray.h"
 #include "services/XSmallSet.h"
 
 #include <array>
@@ -276,7 +277,9 @@ public:
     //==============================================================================
     // Binding.
     QueltoControlBindingType bindingType = QUELTO_CONTROL_DSP;
-    juce::OwnedArray<XDSPParameterID> parameters;
+    /** The bound parameters, owned; most controls have one, kept inside the control. */
+    using XParameterList = XSmallOwnedArray<XDSPParameterID, 1>;
+    XParameterList parameters;
     XSmallSet<juce::uint32, 2> parameterKeys;    // the bound parameters' keys (most controls have one)
     std::array<std::unique_ptr<XControlGraphID>, 10> graphBindings;
 

@@ -26,7 +26,7 @@ namespace XControlPropertyDetail
 
     /** One entry per generic parameter of the list: its device name, a line feed, two blanks
         and its description. */
-    juce::StringArray genericControlList (XProjectContainer& project, const juce::OwnedArray<XDSPParameterID>& parameters)
+    juce::StringArray genericControlList (XProjectContainer& project, const XControlBaseComponent::XParameterList& parameters)
     {
         juce::StringArray entries;
 

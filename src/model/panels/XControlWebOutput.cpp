@@ -23,7 +23,7 @@ namespace XControlWebText
 
     /** Values joined by ", ". */
     template <typename Function>
-    juce::String list (const juce::OwnedArray<XDSPParameterID>& parameters, Function&& valueOf)
+    juce::String list (const XControlBaseComponent::XParameterList& parameters, Function&& valueOf)
     {
         juce::StringArray values;
 
