@@ -4,6 +4,7 @@
 #include "services/XUtility.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -228,9 +229,29 @@ namespace XXMLUtilityReaderDetail
             return size - pos >= length && std::memcmp (data + pos, literal, length) == 0;
         }
 
+        // What each byte may end: the scans of blanks, names and values ask one table instead
+        // of comparing every byte with each character that stops them.
+        enum : unsigned char { spaceByte = 1, nameEndByte = 2, valueStopByte = 4 };
+
+        static constexpr std::array<unsigned char, 256> byteClasses = []
+        {
+            std::array<unsigned char, 256> classes {};
+
+            for (const auto c : { ' ', '\t', '\n', '\r' })
+                classes[(unsigned char) c] |= spaceByte | nameEndByte;
+
+            for (const auto c : { '/', '>', '=', '<', '"', '\'', '\0' })
+                classes[(unsigned char) c] |= nameEndByte;
+
+            for (const auto c : { '"', '\'', '&', '\0' })
+                classes[(unsigned char) c] |= valueStopByte;
+
+            return classes;
+        }();
+
         static bool isSpace (unsigned char c) noexcept
         {
-            return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+            return (byteClasses[c] & spaceByte) != 0;
         }
 
         void skipSpace() noexcept
@@ -364,7 +385,7 @@ namespace XXMLUtilityReaderDetail
 
         static bool endsName (unsigned char c) noexcept
         {
-            return isSpace (c) || c == '/' || c == '>' || c == '=' || c == '<' || c == '"' || c == '\'' || c == 0;
+            return (byteClasses[c] & nameEndByte) != 0;
         }
 
         // Files repeat a few tag and attribute names many times: each is checked and made
@@ -580,11 +601,20 @@ namespace XXMLUtilityReaderDetail
             const auto* start = data + pos;
 
             // Values are short: one look at each byte finds the closing quote or the first
-            // byte that needs the careful reading below.
+            // byte that needs the careful reading below (the other quote character is a
+            // character of the value).
             auto end = pos;
 
-            while (end < size && data[end] != quote && data[end] != '&' && data[end] != 0)
+            for (;;)
+            {
+                while (end < size && (byteClasses[data[end]] & valueStopByte) == 0)
+                    ++end;
+
+                if (end == size || data[end] == quote || data[end] == '&' || data[end] == 0)
+                    break;
+
                 ++end;
+            }
 
             if (end == size)
             {

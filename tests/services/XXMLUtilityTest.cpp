@@ -183,6 +183,7 @@ TEST (XXMLReader, ShapesTreesLikeTheFrameworkOnWellFormedInput)
         "<!-- lead --><?pi x?><!DOCTYPE root [ <!ENTITY e \"x\"> ]><root a=\"&lt;v&gt;\">\r\n  <c/>\r\n  <d>line1\r\nline2</d><![CDATA[<raw> & ]]></root>",
         "\xef\xbb\xbf<r x=\"\xc3\xa9\xe2\x82\xac\"><s>\xf0\x9f\x8e\xb5</s></r>",
         "<r>  <a/>  <!-- c -->  <b/>  </r>",
+        "<r a=\"it's\" b='say \"hi\"' c=\"'\" d='\"' e=\"'&amp;'\" f='\"\"&lt;' g=\"x'y'z\"/>",   // the other quote inside a value
     };
 
     for (const auto* document : documents)
