@@ -243,12 +243,11 @@ bool Zudazev::perform (const juce::ApplicationCommandTarget::InvocationInfo& inf
         case projectView:    xprojectViewSelected(); return true;
 
         case exitApplication:
-            // A start-up stage still waiting for its turn gives way to the exit: the check above
-            // has closed the project and covered the window, so leaving the exit to a later
-            // choice kept the program on its "shutting down" cover.
+            // A start-up stage still waiting for its turn gives way to the exit (the restarted
+            // timer runs stage 3): the exit check has closed the project and covered the window,
+            // and an exit left for later kept the program under that cover.
             if (XcheckAndPrepareToExitApplication())
             {
-                stopTimer();
                 startupStage = 3;
                 startTimer (50);
             }

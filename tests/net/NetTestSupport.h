@@ -192,7 +192,7 @@ namespace NetTestPeer
 
         // Parallel test processes start apart, and each goes on from its last answer.
         const int low = 10000, span = juce::jmax (1, firstEphemeral - low);
-        static std::atomic<int> next { (int) (::getpid() * 7919 % span) };
+        static std::atomic<int> next { (int) ((long long) ::getpid() * 7919 % span) };
 
         for (int tries = 0; tries < span; ++tries)
         {

@@ -19,8 +19,8 @@
 #include "services/XLogger.h"
 #include "services/XSameClassCast.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <typeinfo>
 
 const juce::StringArray XControlBaseComponent::C_emptyStringArray;
@@ -182,12 +182,13 @@ void XControlBaseComponent::XobjectClone (XBaseObject* target, bool deep)
     }
 
     // Most controls have none, and a fresh copy has none to drop: one look at all the slots.
-    std::uintptr_t anyGraph = 0;
+    const auto anyBound = [] (const auto& slots)
+    {
+        return std::any_of (slots.begin(), slots.end(), [] (const auto& graph) { return graph != nullptr; });
+    };
+    const bool anyGraph = anyBound (graphBindings) || anyBound (copy->graphBindings);
 
-    for (size_t slot = 0; slot < graphBindings.size(); ++slot)
-        anyGraph |= reinterpret_cast<std::uintptr_t> (graphBindings[slot].get()) | reinterpret_cast<std::uintptr_t> (copy->graphBindings[slot].get());
-
-    for (size_t slot = 0; anyGraph != 0 && slot < graphBindings.size(); ++slot)
+    for (size_t slot = 0; anyGraph && slot < graphBindings.size(); ++slot)
     {
         if (graphBindings[slot] == nullptr)
         {
