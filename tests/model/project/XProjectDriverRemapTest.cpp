@@ -168,6 +168,10 @@ TEST_F (XProjectDriverRemapTest, AMissingDriverRefusesTheProjectWithItsMessage)
         { "two missing drivers, both told", "<dante_device DEF_ID=\"4500000\" LUA_SIGN=\"nobody\" LUA_DESC=\"Gone\"/>"
                                             "<DANTE_DEVICE DEF_ID=\"4000021\" LUA_DESC=\"Official\"/>",
           XLiteral::XgetLiteral (2) + "\n\n" + unknownCustom + officialMissing },
+        // The shape of the whole project is checked before any driver: a fault of its shape
+        // after a missing driver is what the user is told of, alone.
+        { "a missing driver, then a project inside the project", "<DANTE_DEVICE DEF_ID=\"4500000\" LUA_SIGN=\"nobody\" LUA_DESC=\"Gone\"/><PROJECT/>",
+          XLiteral::XgetLiteral (2) + "\n\n" },
     };
 
     for (const auto& c : cases)

@@ -330,6 +330,39 @@ TEST_F (XProjectFileTest, OlderFilesAreCopiedAndOldApplicationFilesNeedConsent)
     }
 }
 
+TEST_F (XProjectFileTest, AMalformedFileThatWouldAskIsRefusedBeforeAnyQuestionOrBackup)
+{
+    // Many elements, then the file ends inside the project.
+    juce::String body ("<PROJECT DEF_ID=\"130001\" NAME=\"Site\">");
+
+    for (int i = 0; i < 3000; ++i)
+        body << "<UNKNOWN_PART N=\"" << i << "\"/>";
+
+    const char* headers[] = {
+        "XML_TYPE=\"4\" XML_OEM_ID=\"0\"",                                                               // no application: the conversion question
+        "XML_TYPE=\"4\" XML_ZIDADID_APP=\"PelZidadid\" XML_APP_VERSION=\"4.11.2\" XML_OEM_ID=\"0\"",       // the older application: the question
+        "XML_TYPE=\"4\" XML_ZIDADID_APP=\"VarnelZidadid\" XML_APP_VERSION=\"4.10.3\" XML_OEM_ID=\"0\"",    // an older version: the backup
+    };
+
+    for (const auto* header : headers)
+    {
+        auto sub = folder.child ("h" + juce::String (&header - headers));
+        ASSERT_TRUE (sub.createDirectory());
+        auto file = sub.getChildFile ("Site.pjxml");
+        ASSERT_TRUE (file.replaceWithText (projectFile (header, body)));
+
+        boxes.requests.clear();
+        boxes.answer (1);
+        EXPECT_EQ (XProjectFile::XopenProjectFile (file), nullptr) << header;
+        boxes.answers.clear();
+
+        ASSERT_EQ (boxes.requests.size(), 1u) << header;
+        EXPECT_EQ (boxes.requests[0].kind, XMessageBoxRequest::Kind::warning);
+        EXPECT_EQ (boxes.requests[0].message, "Invalid Project File. Cannot Open. Please retry with a different file.");
+        EXPECT_EQ (sub.getNumberOfChildFiles (juce::File::findFiles), 1) << header << ": no backup";
+    }
+}
+
 TEST_F (XProjectFileTest, PasswordAndNameAreCheckedAfterLoading)
 {
     const auto key = juce::String (juce::String ("open sesame").hashCode64());
