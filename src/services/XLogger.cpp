@@ -95,6 +95,7 @@ void XLogger::Xlog (XLogLevel level, const juce::String& text)
     if (! XisWritten (level))
         return;
 
+    C_linesWritten.fetch_add (1, std::memory_order_relaxed);
     const auto index = juce::jlimit (0, 5, (int) level);
     const auto line = XUtility::XgetCurrentTimeStamp() + " *" + C_logName[index] + "* " + text + "\n";
 

@@ -80,6 +80,11 @@ public:
     /** Writes the closing line and ends the heartbeat monitor. */
     static void XheartbeatMonitorStop();
 
+    /** How many lines the log has been given to write since the start, by every thread: work
+        that may run in another order than it is asked for tells from it whether a step wrote
+        a line, and keeps the order where it did. */
+    static juce::uint64 XlinesWritten() noexcept { return C_linesWritten.load (std::memory_order_relaxed); }
+
     /** Forgets the log file, so that the next line written starts a new one (tests use it
         to begin each case with a fresh log). */
     static void XforgetLogFile();
@@ -117,4 +122,5 @@ private:
     static std::unique_ptr<juce::File> C_logFilePtr;
     static std::unique_ptr<juce::File> C_captureFilePtr;
     static std::unique_ptr<juce::File> C_heartbeatFilePtr;
+    static std::atomic<juce::uint64> C_linesWritten;
 };

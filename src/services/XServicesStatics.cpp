@@ -23,6 +23,7 @@ juce::CriticalSection XLogger::C_logLock;
 std::unique_ptr<juce::File> XLogger::C_logFilePtr;
 std::unique_ptr<juce::File> XLogger::C_captureFilePtr;
 std::unique_ptr<juce::File> XLogger::C_heartbeatFilePtr;
+std::atomic<juce::uint64> XLogger::C_linesWritten { 0 };
 
 //==============================================================================
 // Edition table.

@@ -72,7 +72,8 @@ TEST_F (XLoggerTest, NoFileWhileLoggingIsOffAndFreshFilePerRun)
 }
 
 // Callers compose costly lines only when the logger says they are written: its answer must
-// agree with what Xlog then does, at every level and with the log file off.
+// agree with what Xlog then does, at every level and with the log file off; the count of
+// written lines rises by exactly the lines written.
 TEST_F (XLoggerTest, SaysWhetherALineIsWrittenAsXlogDoes)
 {
     struct Case { XLogLevel current; bool logToFile; };
@@ -89,8 +90,10 @@ TEST_F (XLoggerTest, SaysWhetherALineIsWrittenAsXlogDoes)
         {
             const auto line = "XLoggerTest->Written: " + juce::String ((int) c.current) + (c.logToFile ? " on " : " off ") + juce::String (level);
             const bool said = XLogger::XisWritten ((XLogLevel) level);
+            const auto linesBefore = XLogger::XlinesWritten();
             XLogger::Xlog ((XLogLevel) level, line);
             EXPECT_EQ (said, logText().contains (line + "\r\n")) << line;
+            EXPECT_EQ (XLogger::XlinesWritten() - linesBefore, said ? 1u : 0u) << line;
             EXPECT_EQ (said, c.logToFile && c.current != XLOG_TUNING && level <= c.current) << line;
         }
     }

@@ -155,6 +155,88 @@ namespace XExpansionDetail
         return true;
     }
 
+    /** The copies of one template in the order the grid takes them, each made through the
+        factory and cloned from the template. They are made a few at a time, then cloned a few
+        at a time, before each is placed, added and attached in its turn: making, cloning and
+        the rest for one copy after another evicted each step's code and the allocator's state
+        with the next step's, so that every copy paid its steps from cold caches. The first
+        copy is made and cloned alone; the making and cloning of every copy of a template do
+        the same, so only when those of the first wrote no log line are the next ones made
+        ahead, and the log reads as if each copy were made just before its turn. The template
+        does not change while its copies are taken. */
+    class CopyMaker
+    {
+    public:
+        CopyMaker (XExpandableComponent& t, const XObjectFactory::XMaker& m, const XBaseObject* p, int count)
+            : source (t), maker (m), parentObject (p), left ((size_t) juce::jmax (0, count))
+        {
+        }
+
+        /** The next copy, or null when its making failed (the caller logs it). */
+        std::unique_ptr<XExpandableComponent> next()
+        {
+            if (taken == ready.size())
+                fill();
+
+            return taken < ready.size() ? std::move (ready[taken++]) : nullptr;
+        }
+
+    private:
+        static constexpr size_t batch = 16;
+
+        void fill()
+        {
+            const auto linesBefore = XLogger::XlinesWritten();
+            const auto count = ahead ? std::min (batch, left) : std::min<size_t> (1, left);
+            ready.resize (count);
+            taken = 0;
+            left -= count;
+
+            for (auto& copy : ready)
+                copy = make();
+
+            for (auto& copy : ready)
+                if (copy != nullptr)
+                    clone (*copy);
+
+            if (firstFill)
+                ahead = XLogger::XlinesWritten() == linesBefore;
+
+            firstFill = false;
+        }
+
+        std::unique_ptr<XExpandableComponent> make() const
+        {
+            // Through the maker found once for the template's class; an ID without one goes
+            // to the factory itself, which says why nothing is made.
+            std::unique_ptr<XBaseObject> made (maker ? maker.XcreateObject (parentObject)
+                                                     : XObjectFactory::XcreateObject (source.objectID, parentObject, nullptr));
+            std::unique_ptr<XExpandableComponent> copy (XsameClassCast (made.get(), source));
+
+            // An object of another kind is deleted with `made`.
+            if (copy != nullptr)
+                made.release();
+
+            return copy;
+        }
+
+        void clone (XExpandableComponent& copy) const
+        {
+            source.XobjectClone (&copy, true);
+            copy.componentID = 0;
+            copy.displayOrder = -1;
+            copy.generatedCopy = true;
+        }
+
+        XExpandableComponent& source;
+        const XObjectFactory::XMaker& maker;
+        const XBaseObject* parentObject;
+        size_t left;
+        std::vector<std::unique_ptr<XExpandableComponent>> ready;
+        size_t taken = 0;
+        bool firstFill = true, ahead = false;
+    };
+
     void setDynamicNames (XExpandableComponent& element, bool hasLabels, const juce::StringArray& labels)
     {
         element.hasDynamicNames = true;
@@ -395,6 +477,9 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
     if (expanding)
         children.ensureStorageAllocated (children.size() + rows * perRow - 1);
 
+    // Every position after the first takes a copy (after a failed making, the next tries anew).
+    std::optional<CopyMaker> copies;
+
     for (int r = 0; r < rows; ++r)
     {
         for (int k = 0; k < perRow; ++k)
@@ -411,25 +496,18 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
 
             if (r != 0 || k != 0)
             {
-                // Through the maker found once for the template's class; an ID without one goes
-                // to the factory itself, which says why nothing is made.
-                std::unique_ptr<XBaseObject> made (maker ? maker.XcreateObject (parentObject)
-                                                         : XObjectFactory::XcreateObject (element->objectID, parentObject, nullptr));
-                copy.reset (XsameClassCast (made.get(), *element));
+                if (! copies)
+                    copies.emplace (*element, maker, parentObject, rows * perRow - 1);
+
+                copy = copies->next();
 
                 if (copy == nullptr)
                 {
-                    // Nothing made, or an object of another kind (deleted with `made`).
+                    // Nothing made, or an object of another kind.
                     XLogger::Xlog (XLOG_ERROR, "XExpandableControlPanelContainer->XexpandMultiChannelControlElements: Error creating object, skipping this object");
                     continue;
                 }
 
-                made.release();
-
-                element->XobjectClone (copy.get(), true);
-                copy->componentID = 0;
-                copy->displayOrder = -1;
-                copy->generatedCopy = true;
                 instance = copy.get();
             }
 

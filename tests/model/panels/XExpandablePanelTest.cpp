@@ -13,6 +13,8 @@
 #include "resources/XResourceLibrary.h"
 
 #include <cstdlib>
+#include <map>
+#include <regex>
 
 using namespace PanelFixtures;
 
@@ -432,6 +434,105 @@ TEST_F (XExpandablePanelTest, AControlWhoseModuleIsMissingIsLoggedLeftUnattached
     }
 
     EXPECT_EQ (countLog ("Module not found for control of Absent_0"), 1);
+}
+
+// A copy is its template cloned: written, it is the template's element with only what the
+// expansion gives each instance changed (its place, component ID, display order, address and
+// shown text), and the window's file is well formed.
+TEST_F (XExpandablePanelTest, EveryCopyWritesItsTemplatesElementButForItsPlaceAndAddress)
+{
+    ASSERT_TRUE (window->XloadContainerXMLFromResource ("Quelto_MatrixM0_xml"));
+    expand (3, 2, 0);
+
+    const auto general = [] (const juce::String& text)
+    {
+        static const std::regex given (" (X|Y|COMP_ID|DISPLAY_ORDER|C|A|LABEL_TEXT)=\"[^\"]*\"");
+        return juce::String (std::regex_replace (text.toStdString(), given, " $1=\"*\""));
+    };
+
+    // Each template's copies, counted by their written form.
+    std::map<juce::String, int> copies;
+    juce::StringArray templates;
+
+    for (auto* child : window->children)
+    {
+        auto* element = dynamic_cast<XExpandableComponent*> (child);
+        ASSERT_NE (element, nullptr);
+        const auto text = general (elementText (*child));
+
+        if (element->generatedCopy)
+            ++copies[text];
+        else
+            templates.add (text);
+    }
+
+    // The labels and mutes per input, the output label and level per output, the cross-points
+    // per input and output; the master dial is not repeated.
+    const int expected[] = { 0, 2, 2, 1, 1, 5 };
+    ASSERT_EQ (templates.size(), (int) std::size (expected));
+    int made = 0;
+
+    for (int i = 0; i < templates.size(); ++i)
+    {
+        EXPECT_EQ (copies[templates[i]], expected[i]) << templates[i];
+        made += expected[i];
+    }
+
+    EXPECT_EQ (window->children.size(), templates.size() + made) << "every copy is written as its template";
+
+    auto file = folder.child ("window.xml");
+    file.replaceWithText ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>" + elementText (*window));
+    int exitCode = -1;
+    const auto lint = runProgram ({ "xmllint", "--noout", file.getFullPathName() }, exitCode);
+    EXPECT_EQ (exitCode, 0) << lint;
+}
+
+// Copies may be made before their turn, but the log keeps its order: where making a copy writes
+// a line (here the dial's class has no definition) each copy's making is logged just before the
+// lines of that copy's own turn (its value, which no module gives), and with nothing logged at
+// the making each instance still logs its turn.
+TEST_F (XExpandablePanelTest, TheLogTellsEachCopysMakingJustBeforeItsTurn)
+{
+    auto& controls = XDefinitionLibraryManager::C_Singleton.controlLibrary;
+    auto* dialDefinition = controls.XgetDefinition (112009u);
+    ASSERT_NE (dialDefinition, nullptr);
+
+    // Two modules, neither the one the dial names: no instance is attached, and each says so.
+    modules.add (addModule (*device, 6, "Other"));
+
+    for (const bool definitionMissing : { true, false })
+    {
+        window = make<XExpandableControlPanelContainer> (130021);
+        loadTemplate ("<COMPONENT DEF_ID=\"112009\" X=\"0\" Y=\"0\" WIDTH=\"10\" HEIGHT=\"10\" PER_INPUT=\"TRUE\">"
+                      "<DSP_CONTROL MOD_DEF_NAME=\"Absent_0\" CHNL_ID=\"0\" AUX_ID=\"0\" PARAM_ID=\"0\"/></COMPONENT>");
+
+        if (definitionMissing)
+            controls.xremoveDefinition (dialDefinition);
+
+        clearLog();
+        expand (40, 0, 0);
+
+        if (definitionMissing)
+            controls.xaddDefinition (dialDefinition);
+
+        ASSERT_EQ (window->children.size(), 40);
+        juce::String order;
+
+        for (auto& line : logLines())
+        {
+            if (line.contains ("Definition ID not found: 112009"))
+                order << "m";
+            else if (line.contains ("Not able to obtain DSP value from module object"))
+                order << "v";
+        }
+
+        juce::String expected ("v");
+
+        for (int copy = 1; copy < 40; ++copy)
+            expected << (definitionMissing ? "mv" : "v");
+
+        EXPECT_EQ (order, expected) << (definitionMissing ? "making logged" : "nothing logged at the making");
+    }
 }
 
 TEST_F (XExpandablePanelTest, TemplatesComeFromTheResourcesOrTheSuperModuleFolder)
