@@ -41,9 +41,20 @@ struct XExpandableControlPanelContainer::XExpansion
         return project;
     }
 
+    /** Widens the reach of the window's elements to the element's right and lower edges. */
+    void reach (const XSizableComponent& element) const
+    {
+        right = juce::jmax (right, element.x + element.width);
+        bottom = juce::jmax (bottom, element.y + element.height);
+    }
+
     mutable bool projectFound = false;
     mutable const XBaseObject* projectParent = nullptr;
     mutable XProjectContainer* project = nullptr;
+
+    // How far the elements reach, taken from each as it is done: a walk over the expanded
+    // window afterwards read every copy again from memory it had long left.
+    mutable int right = 0, bottom = 0;
 };
 
 namespace XExpansionDetail
@@ -337,8 +348,14 @@ void XExpandableControlPanelContainer::XexpandMultiChannelControlElements (int i
         const XControlBaseComponent::XSharedDefinitionScope sharedDefinitions;
         const XDefinitionLibraryManager::XRepeatedLookupScope repeatedLookups;
 
+        // An element is done once its own turn is over: nothing after it moves or sizes it.
         for (auto* child : juce::Array<XBaseObject*> (children))
+        {
             xexpandElement (child, expansion);
+
+            if (auto* sizable = asSizable (child))
+                expansion.reach (*sizable);
+        }
     }
 
     loading = wasLoading;
@@ -348,18 +365,7 @@ void XExpandableControlPanelContainer::XexpandMultiChannelControlElements (int i
     lastInputLabels = expansion.inputLabels;
     lastOutputLabels = expansion.outputLabels;
 
-    int right = 0, bottom = 0;
-
-    for (auto* child : children)
-    {
-        if (auto* sizable = asSizable (child))
-        {
-            right = juce::jmax (right, sizable->x + sizable->width);
-            bottom = juce::jmax (bottom, sizable->y + sizable->height);
-        }
-    }
-
-    XsetContainerSize (right + 10, bottom + 10);
+    XsetContainerSize (expansion.right + 10, expansion.bottom + 10);
 }
 
 void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, const XExpansion& e)
@@ -493,6 +499,7 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
 
             XExpandableComponent* instance = element;
             std::unique_ptr<XExpandableComponent> copy;
+            XExpandableComponent* added = nullptr;
 
             if (r != 0 || k != 0)
             {
@@ -593,7 +600,10 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
                 }
 
                 if (copy != nullptr)
-                    XaddChild (copy.release());
+                {
+                    added = XaddChild (copy.get()) ? copy.get() : nullptr;
+                    copy.release();
+                }
             }
 
             if (instanceControl != nullptr)
@@ -614,6 +624,9 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
                 }
                 instanceControl->XnotifyOnlineStatus (module != nullptr);
             }
+
+            if (added != nullptr)
+                e.reach (*added);
         }
     }
 }

@@ -374,6 +374,31 @@ TEST_F (XExpandablePanelTest, ANewExpansionTakesTheOldCopiesOutInOnePass)
         EXPECT_EQ (window->children[i]->displayOrder, i);
 }
 
+// The window fits what its elements reach after each expansion: the copies of this one, an
+// element that is not repeated, and no copy of an earlier expansion.
+TEST_F (XExpandablePanelTest, TheWindowFitsWhatItsElementsReachAfterEachExpansion)
+{
+    loadTemplate ("<COMPONENT DEF_ID=\"112100\" X=\"0\" Y=\"0\" WIDTH=\"100\" HEIGHT=\"20\" LABEL_TEXT=\"Title\"/>"
+                  "<COMPONENT DEF_ID=\"112009\" X=\"0\" Y=\"30\" WIDTH=\"20\" HEIGHT=\"20\" PER_INPUT=\"TRUE\" MULTI_X_OFFSET=\"10\">" + binding() + "</COMPONENT>"
+                  "<COMPONENT DEF_ID=\"112009\" X=\"0\" Y=\"60\" WIDTH=\"20\" HEIGHT=\"20\" PER_OUTPUT=\"TRUE\" CHANNEL_DIRECTION=\"Vertical\" MULTI_Y_OFFSET=\"5\">"
+                  + binding() + "</COMPONENT>");
+
+    struct Case { int inputs, outputs, width, height; };
+    const Case cases[] = {
+        { 1, 1, 100 + 10, 80 + 10 },                // the title is the widest
+        { 8, 4, 7 * 30 + 20 + 10, 60 + 3 * 25 + 20 + 10 },  // the last copies across and down
+        { 2, 1, 100 + 10, 80 + 10 },                // the copies of 8 inputs and 4 outputs are gone
+    };
+
+    for (const auto& c : cases)
+    {
+        expand (c.inputs, c.outputs, 0);
+        EXPECT_EQ (window->children.size(), 1 + c.inputs + c.outputs) << c.inputs;
+        EXPECT_EQ (window->containerWidth, c.width) << c.inputs;
+        EXPECT_EQ (window->containerHeight, c.height) << c.inputs;
+    }
+}
+
 TEST_F (XExpandablePanelTest, MaximaAndNamesFollowTheCounts)
 {
     loadTemplate ("<COMPONENT DEF_ID=\"112009\" X=\"0\" Y=\"0\" WIDTH=\"20\" HEIGHT=\"20\" DYN_INPUT_MAX=\"TRUE\" DYN_MAX_OFFSET=\"1\" DYN_INPUT_LABEL=\"TRUE\">"
