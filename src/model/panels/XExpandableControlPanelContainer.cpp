@@ -601,8 +601,12 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
 
                 if (copy != nullptr)
                 {
-                    added = XaddChild (copy.get()) ? copy.get() : nullptr;
-                    copy.release();
+                    // A copy the window refuses (it says why) is deleted and its turn ends: it
+                    // was kept attached to the module and owned by nobody.
+                    if (! XaddChild (copy.get()))
+                        continue;
+
+                    added = copy.release();
                 }
             }
 

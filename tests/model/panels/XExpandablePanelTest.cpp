@@ -399,6 +399,51 @@ TEST_F (XExpandablePanelTest, TheWindowFitsWhatItsElementsReachAfterEachExpansio
     }
 }
 
+// A copy the window refuses (here every copy after the fourth child; the window's own refusals
+// are for a full set of component IDs) is deleted, not kept attached to the module and owned by
+// nobody, and the window fits only what it holds.
+TEST_F (XExpandablePanelTest, ACopyTheWindowRefusesIsDroppedWithItsAttachment)
+{
+    struct Refusing : XExpandableControlPanelContainer
+    {
+        bool XaddChild (XBaseObject* child) override
+        {
+            if (children.size() >= 4)
+            {
+                ++refused;
+                return false;
+            }
+
+            return XExpandableControlPanelContainer::XaddChild (child);
+        }
+
+        int refused = 0;
+    };
+
+    auto refusing = std::make_unique<Refusing>();
+    refusing->objectID = 130021;
+    refusing->XobjectInitialize();
+    auto xml = juce::parseXML ("<EXPANABLE_PANEL DEF_ID=\"130021\"><COMPONENT DEF_ID=\"112009\" X=\"0\" Y=\"0\" WIDTH=\"20\" HEIGHT=\"20\""
+                               " PER_INPUT=\"TRUE\" MULTI_X_OFFSET=\"10\">" + binding() + "</COMPONENT></EXPANABLE_PANEL>");
+    ASSERT_TRUE (refusing->XloadXML (xml.get()));
+
+    const int followersBefore = gain->currentValueListeners.size();
+    refusing->XexpandMultiChannelControlElements (8, 0, 0, 0, nullptr, nullptr, 0, 0, modules);
+
+    EXPECT_EQ (refusing->children.size(), 4);
+    EXPECT_EQ (refusing->refused, 4);
+    EXPECT_EQ (refusing->containerWidth, 3 * 30 + 20 + 10);
+
+    // Only the instances the window holds follow the module.
+    int following = 0;
+
+    for (auto* child : refusing->children)
+        following += dynamic_cast<XControlBaseComponent*> (child)->attachedModule == gain ? 1 : 0;
+
+    EXPECT_EQ (following, 4);
+    EXPECT_EQ (gain->currentValueListeners.size() - followersBefore, 4);
+}
+
 TEST_F (XExpandablePanelTest, MaximaAndNamesFollowTheCounts)
 {
     loadTemplate ("<COMPONENT DEF_ID=\"112009\" X=\"0\" Y=\"0\" WIDTH=\"20\" HEIGHT=\"20\" DYN_INPUT_MAX=\"TRUE\" DYN_MAX_OFFSET=\"1\" DYN_INPUT_LABEL=\"TRUE\">"
