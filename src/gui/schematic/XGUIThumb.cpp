@@ -5,14 +5,9 @@
 XGUIThumb::XGUIThumb (QueltoThumbType type, juce::Colour colour, int, int, XGUIComponent* thumbOwner)
     : thumbType (type), owner (thumbOwner), fillColour (colour)
 {
-    setFill (juce::FillType (colour));
-    setStrokeThickness (0.0f);
-    setRectangle (juce::Parallelogram<float> (juce::Rectangle<float> (0.0f, 0.0f, (float) C_size, (float) C_size)));
+    setSize (C_size, C_size);
     setAlwaysOnTop (true);
     setInterceptsMouseClicks (true, false);
-
-    // Painted inside its own 8 x 8 bounds, not over the whole region being repainted.
-    setPaintingIsUnclipped (false);
 
     switch (type)
     {
@@ -27,8 +22,22 @@ XGUIThumb::XGUIThumb (QueltoThumbType type, juce::Colour colour, int, int, XGUIC
 
 void XGUIThumb::XsetThumbPosition (int newX, int newY)
 {
-    // The outline is kept in canvas coordinates, so the component follows it.
-    setRectangle (juce::Parallelogram<float> (juce::Rectangle<float> ((float) newX, (float) newY, (float) C_size, (float) C_size)));
+    setTopLeftPosition (newX, newY);
+}
+
+void XGUIThumb::paint (juce::Graphics& g)
+{
+    // Filled as the path of its square, as a drawable rectangle is: the rasteriser gives such a
+    // path's right edge a coverage a little below full, which a filled rectangle would not show.
+    static const juce::Path square = []
+    {
+        juce::Path path;
+        path.addRectangle (0.0f, 0.0f, (float) C_size, (float) C_size);
+        return path;
+    }();
+
+    g.setColour (fillColour);
+    g.fillPath (square);
 }
 
 void XGUIThumb::mouseDown (const juce::MouseEvent& e)

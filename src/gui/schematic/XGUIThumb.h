@@ -7,8 +7,12 @@
 class XGUIComponent;
 
 /** An 8 x 8 handle on the canvas, above every view: the corner handles of a selected box and the
-    corner handles of a link. Its presses, drags and releases go to its owner as thumb actions. */
-class XGUIThumb final : public juce::DrawableRectangle
+    corner handles of a link. Its presses, drags and releases go to its owner as thumb actions.
+    A plain component filled with its colour: a selection of thousands of boxes and links makes,
+    moves and deletes tens of thousands of them, and a drawable rectangle built a path, stroked it
+    and fitted its bounds again (asking whether the canvas is a drawable, a cast through its whole
+    class tree) at every making and move, holding twice the memory. */
+class XGUIThumb final : public juce::Component
 {
 public:
     /** The two integers are not used: a thumb is always 8 x 8. */
@@ -18,6 +22,7 @@ public:
     /** Places the thumb's top-left corner on the canvas. */
     void XsetThumbPosition (int x, int y);
 
+    void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;

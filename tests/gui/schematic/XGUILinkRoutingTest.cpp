@@ -199,6 +199,91 @@ TEST_F (XGUILinkRoutingTest, ALinkAndItsThumbsArePaintedWithinTheirRoutesNotOver
     EXPECT_LT (onLeg.getBrightness(), 0.5f);
 }
 
+// Every thumb a selection shows (a box's four corners, a link's corners) lies 8 x 8 at its corner,
+// follows a move of the box, paints exactly the pixels a filled rectangle drawable of its colour
+// paints there, and takes presses over its whole square.
+TEST_F (XGUILinkRoutingTest, ThumbsLieAtTheirCornersAndPaintAsFilledRectanglesOfTheirColour)
+{
+    // A large selection makes, moves and deletes tens of thousands of thumbs: a thumb holds no
+    // path to build, stroke and fit again at each of those.
+    static_assert (! std::is_base_of_v<juce::Drawable, XGUIThumb>);
+
+    openEditor();
+    auto* a = addModule (100, 100, 0, 1);
+    auto* b = addModule (500, 300, 1, 0);
+    connect (a, 0, b, 0);
+    auto* box = viewOf (b);
+    auto* link = linkView (a, 0);
+    ASSERT_NE (box, nullptr);
+    ASSERT_NE (link, nullptr);
+    editor->XguiComponentMultipleSelectRequestHandler (box);
+    editor->XguiLinkMultipleSelectRequestHandler (link);
+    ASSERT_EQ (cornersOf (link), "kind 2 (230,140) (230,340)");
+    editor->setVisible (true);   // so that the canvas finds what lies under a point
+
+    auto paintedPixels = [] (juce::Component& component)
+    {
+        juce::Image image (juce::Image::ARGB, XGUIThumb::C_size, XGUIThumb::C_size, true);
+        juce::Graphics g (image);
+        component.paintEntireComponent (g, true);
+        juce::String pixels;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                pixels << image.getPixelAt (x, y).toDisplayString (true) << " ";
+
+        return pixels;
+    };
+
+    auto check = [&] (XGUIThumb* thumb, juce::Point<int> corner, bool shown, const char* which)
+    {
+        SCOPED_TRACE (which);
+        ASSERT_NE (thumb, nullptr);
+        EXPECT_EQ (thumb->getParentComponent(), editor.get());
+        EXPECT_EQ (thumb->isVisible(), shown);
+        EXPECT_EQ (thumb->getBounds(), juce::Rectangle<int> (corner.x, corner.y, XGUIThumb::C_size, XGUIThumb::C_size));
+
+        juce::DrawableRectangle reference;
+        reference.setFill (juce::FillType (thumb->fillColour));
+        reference.setStrokeThickness (0.0f);
+        reference.setRectangle (juce::Parallelogram<float> (thumb->getBounds().toFloat()));
+        juce::Component parent;
+        parent.addChildComponent (reference);
+        EXPECT_EQ (reference.getBounds(), thumb->getBounds());
+        EXPECT_EQ (paintedPixels (*thumb), paintedPixels (reference));
+
+        for (auto inside : { juce::Point<int> (0, 0), juce::Point<int> (7, 0), juce::Point<int> (0, 7), juce::Point<int> (7, 7), juce::Point<int> (3, 4) })
+            EXPECT_TRUE (thumb->hitTest (inside.x, inside.y)) << inside.toString();
+
+        if (shown)
+            EXPECT_EQ (editor->getComponentAt (corner + juce::Point<int> (4, 4)), thumb);
+    };
+
+    auto checkBox = [&] (const char* when)
+    {
+        SCOPED_TRACE (when);
+        const auto area = box->getBounds();
+        const int s = XGUIThumb::C_size;
+        check (box->thumbs[0].get(), area.getTopLeft(), true, "top left");
+        check (box->thumbs[1].get(), { area.getRight() - s, area.getY() }, true, "top right");
+        check (box->thumbs[2].get(), { area.getX(), area.getBottom() - s }, true, "bottom left");
+        check (box->thumbs[3].get(), { area.getRight() - s, area.getBottom() - s }, true, "bottom right");
+    };
+
+    checkBox ("selected");
+    EXPECT_EQ (box->getPosition(), juce::Point<int> (500, 300));
+    check (link->cornerThumbs[0].get(), { 226, 136 }, link->cornerSelected[0], "link corner 1");
+    check (link->cornerThumbs[1].get(), { 226, 336 }, link->cornerSelected[1], "link corner 2");
+    EXPECT_EQ (link->cornerThumbs[2], nullptr);
+
+    // The box moved by a drag: its thumbs go with it.
+    editor->xdeSelectAll();
+    editor->XguiComponentMultipleSelectRequestHandler (box);
+    moveSelection (40, 20);
+    ASSERT_EQ (box->getPosition(), juce::Point<int> (540, 320));
+    checkBox ("moved");
+}
+
 // A link taken off the canvas and put back (as a deletion of links below it does) and one in a
 // drawable parent have the bounds the framework's own path gives for the same route and stroke;
 // a route changed meanwhile is followed.
