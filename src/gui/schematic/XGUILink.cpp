@@ -60,26 +60,56 @@ XGUILink::XGUILink (XComponent* m)
     setPaintingIsUnclipped (false);
 }
 
-void XGUILink::parentHierarchyChanged()
+bool XGUILink::xinPlainParent()
 {
     auto* parent = getParentComponent();
 
-    if (parent != nullptr && parent != C_plainParent.getComponent())
-    {
-        if (dynamic_cast<juce::DrawableComposite*> (parent) != nullptr)
-        {
-            juce::DrawablePath::parentHierarchyChanged();
-            return;
-        }
+    if (parent == nullptr || parent == C_plainParent.getComponent())
+        return true;
 
-        C_plainParent = parent;
+    if (dynamic_cast<juce::DrawableComposite*> (parent) != nullptr)
+        return false;
+
+    C_plainParent = parent;
+    return true;
+}
+
+void XGUILink::xfitToRoute()
+{
+    // Outside a drawable the origin is the bounds' top left, as the framework would set it.
+    const auto fitted = getDrawableBounds().getSmallestIntegerContainer();
+    originRelativeToComponent = -fitted.getPosition();
+    setBounds (fitted);
+}
+
+void XGUILink::parentHierarchyChanged()
+{
+    if (! xinPlainParent())
+    {
+        juce::DrawablePath::parentHierarchyChanged();
+        return;
     }
 
-    // Outside a drawable the origin is the bounds' top left, as the framework would set it.
     const auto fitted = getDrawableBounds().getSmallestIntegerContainer();
 
     if (getBounds() != fitted || originRelativeToComponent != -fitted.getPosition())
-        juce::DrawablePath::parentHierarchyChanged();
+        xfitToRoute();
+}
+
+void XGUILink::xsetRoutePath (juce::Path&& route)
+{
+    if (! dashLengths.isEmpty() || ! xinPlainParent())
+    {
+        setPath (std::move (route));
+        return;
+    }
+
+    // The framework's own steps for a new path, with its stroke accuracy.
+    path = std::move (route);
+    strokePath.clear();
+    strokeType.createStrokedPath (strokePath, path, {}, 4.0f);
+    xfitToRoute();
+    repaint();
 }
 
 XGUILink::~XGUILink()
@@ -561,7 +591,7 @@ void XGUILink::XupdatePathPosition()
         endLabel.reset();
     }
 
-    setPath (path.createPathWithRoundedCorners (10.0f));
+    xsetRoutePath (path.createPathWithRoundedCorners (10.0f));
 
     if (C_splittingLink || C_movingSingleCorner)
         xupdateThumbPosition();

@@ -134,6 +134,18 @@ protected:
         bounds are fitted again only when they no longer enclose the route, or in a drawable. */
     void parentHierarchyChanged() override;
 
+    /** Draws a new route and its stroke, as the framework's path does. On the canvas the bounds
+        are fitted here: the framework asks each time whether the parent is a drawable, a cast
+        through the canvas's whole class tree, which a drag paid for every link at every step. */
+    void xsetRoutePath (juce::Path&& route);
+
+    /** True outside a drawable parent (on the canvas, or on nothing); the answer for a parent
+        is kept in C_plainParent. */
+    bool xinPlainParent();
+
+    /** Fits the bounds to the drawn route and its stroke, as the framework does outside a drawable. */
+    void xfitToRoute();
+
     /** Whether the canvas holds exactly one selected link. */
     bool xisOnlySelectedLink();
     juce::Point<int> xtoCanvas (juce::Point<float> local) const;

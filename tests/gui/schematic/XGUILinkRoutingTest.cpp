@@ -12,6 +12,24 @@ protected:
         editor->XmouseFilterEventHandler (QUELTO_MOUSE_EVENT_MOVE_RESIZE, dx, dy, 0, 0);
         editor->XguiComponentEndMoveResizeRequestHandler();
     }
+
+    /** An opened canvas with two boxes, the first linked to the second: the link's view. */
+    XGUILink* openWithALink()
+    {
+        auto* a = addModule (0, 100, 0, 1);
+        auto* b = addModule (400, 300, 1, 0);
+        connect (a, 0, b, 0);
+        openEditor();
+        return linkView (a, 0);
+    }
+
+    /** A drawable whose origin is not at its top left: a rectangle far from its corner in it. */
+    struct OffsetDrawable
+    {
+        OffsetDrawable() { corner.setRectangle (juce::Parallelogram<float> (juce::Rectangle<float> (500.0f, 600.0f, 20.0f, 20.0f))); composite.addAndMakeVisible (corner); }
+        juce::DrawableComposite composite;
+        juce::DrawableRectangle corner;
+    };
 };
 
 TEST_F (XGUILinkRoutingTest, ForwardLinksTakeTheFirstFreeLaneAndLevelOnesGoStraight)
@@ -289,11 +307,7 @@ TEST_F (XGUILinkRoutingTest, ThumbsLieAtTheirCornersAndPaintAsFilledRectanglesOf
 // a route changed meanwhile is followed.
 TEST_F (XGUILinkRoutingTest, ALinkTakenOffAndPutBackEnclosesItsRouteAsTheFrameworksPathDoes)
 {
-    auto* a = addModule (0, 100, 0, 1);
-    auto* b = addModule (400, 300, 1, 0);
-    ASSERT_NE (connect (a, 0, b, 0), nullptr);
-    openEditor();
-    auto* link = linkView (a, 0);
+    auto* link = openWithALink();
     ASSERT_NE (link, nullptr);
 
     juce::Component plain;
@@ -328,12 +342,7 @@ TEST_F (XGUILinkRoutingTest, ALinkTakenOffAndPutBackEnclosesItsRouteAsTheFramewo
 
     // In a drawable whose origin is not at its top left (the reference in one of its own made
     // the same way), then back on the canvas.
-    struct Drawable
-    {
-        Drawable() { corner.setRectangle (juce::Parallelogram<float> (juce::Rectangle<float> (500.0f, 600.0f, 20.0f, 20.0f))); composite.addAndMakeVisible (corner); }
-        juce::DrawableComposite composite;
-        juce::DrawableRectangle corner;
-    } forLink, forReference;
+    OffsetDrawable forLink, forReference;
 
     forLink.composite.addChildComponent (link);
     const auto inDrawable = referenceBounds (forReference.composite);
@@ -342,5 +351,58 @@ TEST_F (XGUILinkRoutingTest, ALinkTakenOffAndPutBackEnclosesItsRouteAsTheFramewo
 
     editor->addChildComponent (link);
     EXPECT_EQ (link->getBounds(), referenceBounds (plain));
+    plain.removeChildComponent (&reference);
+}
+
+// A route drawn anew (its end box dragged, its stroke thickened, an end moved) is
+// stroked and enclosed as the framework's own path does for the same route and stroke: on the
+// canvas, in a drawable whose origin is not at its top left, and back on the canvas.
+TEST_F (XGUILinkRoutingTest, ARouteDrawnAnewIsStrokedAndEnclosedAsTheFrameworksPathDoes)
+{
+    auto* link = openWithALink();
+    ASSERT_NE (link, nullptr);
+    auto* b = dynamic_cast<GuiTestModule*> (document->children.getLast());
+    ASSERT_NE (b, nullptr);
+    OffsetDrawable forLink, forReference;
+    juce::Component plain;
+    juce::DrawablePath reference;
+
+    auto expectAsFrameworkPath = [&] (juce::Component& referenceParent, const char* where)
+    {
+        SCOPED_TRACE (where);
+        reference.setFill (link->getFill());
+        reference.setStrokeFill (link->getStrokeFill());
+        reference.setStrokeType (link->getStrokeType());
+        referenceParent.addChildComponent (reference);
+        reference.setPath (link->getPath());
+        EXPECT_TRUE (link->getStrokePath() == reference.getStrokePath());
+        EXPECT_EQ (link->getBounds(), reference.getBounds());
+        EXPECT_EQ (link->getDrawableBounds(), reference.getDrawableBounds());
+        EXPECT_FALSE (link->getStrokePath().isEmpty());
+    };
+
+    const auto before = link->getBounds();
+    expectAsFrameworkPath (plain, "opened");
+
+    editor->XguiComponentSingleSelectRequestHandler (viewOf (b));
+    moveSelection (60, 40);
+    ASSERT_EQ (b->x, 460);
+    EXPECT_NE (link->getBounds(), before);
+    expectAsFrameworkPath (plain, "end dragged");
+
+    link->setStrokeThickness (4.0f);
+    link->XupdatePathPosition();
+    expectAsFrameworkPath (plain, "thickened");
+
+    forLink.composite.addChildComponent (link);
+    link->startY += 20;
+    link->XupdatePathPosition();
+    expectAsFrameworkPath (forReference.composite, "in a drawable");
+    EXPECT_NE (link->getBounds(), link->getDrawableBounds().getSmallestIntegerContainer());
+
+    editor->addChildComponent (link);
+    link->startY -= 20;
+    link->XupdatePathPosition();
+    expectAsFrameworkPath (plain, "back on the canvas");
     plain.removeChildComponent (&reference);
 }
