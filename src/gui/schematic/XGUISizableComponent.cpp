@@ -393,13 +393,17 @@ void XGUISizableComponent::xsetThumbVisible (bool visible)
         return;
 
     for (int corner = 0; corner < 4; ++corner)
-    {
         thumbs[(size_t) corner] = std::make_unique<XGUIThumb> ((QueltoThumbType) corner, juce::Colours::red, 8, 8, this);
-        editor->addAndMakeVisible (*thumbs[(size_t) corner]);
-        thumbs[(size_t) corner]->toFront (false);
-    }
 
+    // At their corners before they go on the canvas: a thumb shown at the canvas's top left
+    // and moved after had a showing canvas repaint that corner too at every selection.
     xupdateThumbPosition();
+
+    for (auto& thumb : thumbs)
+    {
+        editor->addAndMakeVisible (*thumb);
+        thumb->toFront (false);
+    }
 }
 
 void XGUISizableComponent::xupdateThumbPosition()

@@ -77,3 +77,68 @@ TEST_F (XGUIDragToConnectGuiTest, ARealDragMakesTheLinkItsViewAndSelectsIt)
     EXPECT_FALSE (inputView (b, 0)->dropHighlight);
     EXPECT_FALSE (XGUIIO::C_draggingIO);
 }
+
+// Selecting a box on a showing canvas repaints around the box and its thumbs only: each thumb
+// was shown at the canvas's top left and moved to its corner after, so every selection also
+// repainted that corner of the window. Probes lying over the window tell which parts it painted
+// again: over its top left corner, over the box, and over its far corner, which shows a round in
+// which the window system had the whole window painted again (such a round proves nothing).
+TEST_F (XGUIDragToConnectGuiTest, SelectingABoxRepaintsAroundTheBoxNotTheCanvasCorner)
+{
+    openEditor();
+    auto* a = addModule (400, 300, 1, 1);
+
+    struct Probe : juce::Component
+    {
+        Probe() { setInterceptsMouseClicks (false, false); }
+        void paint (juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    } corner, atBox, far;
+
+    window = std::make_unique<juce::Component>();
+    window->setSize (800, 600);
+    editor->setBounds (0, 0, 800, 600);
+    window->addAndMakeVisible (*editor);
+    corner.setBounds (0, 0, 20, 20);
+    atBox.setBounds (viewOf (a)->getBounds().withSizeKeepingCentre (20, 20));
+    far.setBounds (780, 580, 20, 20);
+
+    for (auto* probe : { &corner, &atBox, &far })
+        window->addAndMakeVisible (*probe);
+
+    window->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    window->setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&] { return window->isShowing() && corner.paints > 0 && atBox.paints > 0; }));
+
+    auto repaintNow = [this]
+    {
+        drainMessageQueue();
+        window->getPeer()->performAnyPendingRepaintsNow();
+        drainMessageQueue();
+    };
+
+    int cleanRounds = 0, cornerRepaints = 0;
+
+    for (int round = 0; round < 8; ++round)
+    {
+        juce::Thread::sleep (20);
+        repaintNow();
+        corner.paints = atBox.paints = far.paints = 0;
+
+        editor->XguiComponentSingleSelectRequestHandler (viewOf (a));
+        ASSERT_NE (viewOf (a)->thumbs[0], nullptr);
+        repaintNow();
+        editor->xdeSelectAll();
+        repaintNow();
+
+        if (far.paints > 0)
+            continue;
+
+        ++cleanRounds;
+        EXPECT_GT (atBox.paints, 0) << "round " << round;
+        cornerRepaints += corner.paints > 0 ? 1 : 0;
+    }
+
+    EXPECT_GE (cleanRounds, 3);
+    EXPECT_EQ (cornerRepaints, 0) << "of " << cleanRounds << " rounds";
+}
