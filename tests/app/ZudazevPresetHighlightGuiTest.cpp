@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ProjectWindowFixtures.h"
+#include "gui/views/XVarnelDSPDeviceGUIComponent.h"
 #include "support/TestProcess.h"
 
 using namespace ProjectWindowFixtures;
@@ -31,6 +32,12 @@ TEST (ZudazevPresetHighlightGui, PresetValuesSavedFromADeviceBlockAndAModuleBoxA
     // The device block's menu copies the design's values into the current preset: marked.
     auto* block = shownViewOf (*projectPanel.editor, device);
     ASSERT_NE (block, nullptr);
+
+    // The first DSP device of the project runs its scheduler and controller: the block grows
+    // their buttons on its next refresh, and a free point is one that they leave free.
+    auto* dspBlock = dynamic_cast<XVarnelDSPDeviceGUIComponent*> (block);
+    ASSERT_NE (dspBlock, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return dspBlock->schedulerButton.isVisible() && dspBlock->controllerButton.isVisible(); }));
     juce::String failure;
     ASSERT_TRUE (AppFixtures::chooseFromPopupMenu (*block, freePointOf (*block), { "Copy Device Values to Preset ...", "(3) - Speech" }, failure)) << failure;
     ASSERT_TRUE (pumpUntil ([&] { return module->XgetPreset (2) != nullptr; }));

@@ -28,10 +28,16 @@ bool XDeviceGUIComponent::xisMapped() const
     return device != nullptr && device->mappedDeviceID != 0 && device->mappedUnit != nullptr;
 }
 
+int XDeviceGUIComponent::xsecondStatusLineHeight() const
+{
+    auto* device = xgetDevice();
+    return device != nullptr && device->XisSupportConfigMapping() && device->XisSupportControlMapping() ? 10 : 0;
+}
+
 void XDeviceGUIComponent::xcomputeExtraHeight()
 {
-    if (auto* device = xgetDevice())
-        extraHeight = deviceExtraHeight + (device->XisSupportConfigMapping() && device->XisSupportControlMapping() ? 10 : 0);
+    if (xgetDevice() != nullptr)
+        extraHeight = deviceExtraHeight + xsecondStatusLineHeight();
 }
 
 void XDeviceGUIComponent::XobjectInitialize()

@@ -65,6 +65,10 @@ protected:
     /** Whether the device is tied to a unit that is present. */
     bool xisMapped() const;
 
+    /** The room the block's foot takes beyond one status line: 10 when it shows the control IP
+        line above the MAC line, else 0. */
+    int xsecondStatusLineHeight() const;
+
     /** The unit's MAC as text, empty without a proxy or MAC. */
     static juce::String xgetMacText (XPhysicalDevice* unit);
 

@@ -116,10 +116,12 @@ void XVarnelDSPDeviceGUIComponent::resized()
 {
     XVarnelDeviceGUIComponent::resized();
 
-    // Stacked upwards from the foot, no gap; a hidden button takes no place.
+    // Stacked upwards from the foot, no gap; a hidden button takes no place. The foot's status
+    // lines stay readable: a block that shows the control IP line above the MAC line is 10
+    // taller for it, and its buttons start those 10 higher (they covered that line).
     const std::pair<juce::TextButton*, bool> bottomUp[] = { { &controllerButton, controllerShown }, { &schedulerButton, schedulerShown },
                                                             { &canButton, canShown }, { &webButton, webShown }, { &touchButton, touchShown } };
-    int y = getHeight() - 32;
+    int y = getHeight() - 32 - xsecondStatusLineHeight();
 
     for (auto [button, shown] : bottomUp)
     {

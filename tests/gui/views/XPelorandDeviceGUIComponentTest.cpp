@@ -113,11 +113,26 @@ protected:
     }
 
     /** A Varnel DSP device of the test definition with its schematic, mappable. */
-    XVarnelDSPDevice* varnelDSP (QueltoObjectID viewID = 400008)
+    XVarnelDSPDevice* varnelDSP (QueltoObjectID viewID = 400008, bool configMapping = true, bool controlMapping = false)
     {
-        auto* device = place<XVarnelDSPDevice> (viewID, true, false);
+        auto* device = place<XVarnelDSPDevice> (viewID, configMapping, controlMapping);
         device->XcreateDefaultChild();
         return device;
+    }
+
+    /** The block of the device with the options set, in a new recording editor, 200 x 300. */
+    XVarnelDSPDeviceGUIComponent* optionBlock (XVarnelDSPDevice& device, bool web, bool schedule, bool controller)
+    {
+        device.webOption = web;
+        device.scheduleOption = schedule;
+        device.controllerOption = controller;
+        openRecordingEditor();
+        auto* block = dynamic_cast<XVarnelDSPDeviceGUIComponent*> (blockOf (&device));
+
+        if (block != nullptr)
+            block->XsetComponentSize (200, 300);
+
+        return block;
     }
 
     /** A Varnel DSP unit of the device's physical model, reporting the cards given (slot 1 on;
@@ -493,13 +508,8 @@ TEST_F (XPelorandDeviceGUIComponentTest, AVarnelDSPBlockStacksItsEditorButtonsAs
 {
     varnelDefinition->CAN = false;
     auto* device = varnelDSP();
-    device->webOption = true;
-    device->scheduleOption = false;
-    device->controllerOption = true;
-    openRecordingEditor();
-    auto* block = dynamic_cast<XVarnelDSPDeviceGUIComponent*> (blockOf (device));
+    auto* block = optionBlock (*device, true, false, true);
     ASSERT_NE (block, nullptr);
-    block->XsetComponentSize (200, 300);
     const int h = block->getHeight();
 
     EXPECT_EQ (block->deviceExtraHeight, 40);
@@ -536,6 +546,28 @@ TEST_F (XPelorandDeviceGUIComponentTest, AVarnelDSPBlockStacksItsEditorButtonsAs
     block->buttonClicked (&block->canButton);
     const auto& n = device->name;
     EXPECT_EQ (recorder->requests.joinIntoString (","), "action 0 " + n + ",action 2 " + n + ",action 2 " + n + ",action 5 " + n);
+}
+
+TEST_F (XPelorandDeviceGUIComponentTest, TheEditorButtonsLeaveTheStatusLinesOfTheFootReadable)
+{
+    // The lowest button keeps the same distance from the upper status line whether the foot
+    // shows the MAC line alone or the control IP line above it; it covered the control IP line.
+    varnelDefinition->CAN = false;
+
+    struct Case { bool config, control; int upperLineTop; };   // from the block's foot
+
+    for (const auto& c : { Case { true, true, 25 }, Case { true, false, 15 }, Case { false, true, 15 } })
+    {
+        SCOPED_TRACE (juce::String ("config ") + (c.config ? "yes" : "no") + ", control " + (c.control ? "yes" : "no"));
+        auto* block = optionBlock (*varnelDSP (400008, c.config, c.control), false, true, true);
+        ASSERT_NE (block, nullptr);
+        const int h = block->getHeight();
+
+        EXPECT_EQ (block->controllerButton.getBounds(), juce::Rectangle<int> (55, h - c.upperLineTop - 17, 90, 20));
+        EXPECT_EQ (block->schedulerButton.getY(), h - c.upperLineTop - 37);
+        views.clear (true);
+        editor.reset();
+    }
 }
 
 TEST_F (XPelorandDeviceGUIComponentTest, ACANBusModelShowsItsButtonWithoutAnyOptionAndNoItem)
