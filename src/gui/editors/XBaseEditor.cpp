@@ -623,14 +623,15 @@ void XBaseEditor::xdeleteSelectedLinks()
 
     // The views of the links that go leave the canvas in one pass first: each deleted on the
     // canvas searched its whole child list for itself, which grew with the square of the links.
-    // A view still there at the end (its link was kept) goes back on the canvas.
+    // They leave alone: the links and boxes that stay are not taken off and put back. A view
+    // still there at the end (its link was kept) goes back on the canvas.
     std::vector<juce::Component*> leaving;
 
     for (auto* link : links)
         if (startPoint (*link) != nullptr && link->XgetModelLink() != nullptr)
             leaving.push_back (link);
 
-    XViewsOffCanvas offCanvas (*this, leaving);
+    XViewsOffCanvas offCanvas (*this, leaving, XViewsOffCanvas::Leaving::alone);
 
     for (auto* link : links)
     {

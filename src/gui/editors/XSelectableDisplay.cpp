@@ -12,6 +12,7 @@
 #include "services/XLogger.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_set>
 #include <vector>
@@ -460,22 +461,67 @@ void XSelectableDisplay::xtakeOffCanvas (const std::function<bool (juce::Compone
             addChildComponent (child);
 }
 
-XSelectableDisplay::XViewsOffCanvas::XViewsOffCanvas (XSelectableDisplay& c, std::vector<juce::Component*> views)
+void XSelectableDisplay::xtakeOffCanvasAlone (const std::vector<bool>& leavesAt)
+{
+    // The framework hands out its own child list (not a copy); only its order changes here,
+    // between two of its calls, and every removal still goes through it.
+    static_assert (std::is_lvalue_reference_v<decltype (getChildren())>, "the canvas reorders its own child list in place");
+    auto& list = const_cast<juce::Array<juce::Component*>&> (getChildren());
+    jassert (leavesAt.size() == (size_t) list.size());
+
+    std::vector<juce::Component*> leaving;
+    int kept = 0;
+
+    for (int i = 0; i < list.size(); ++i)
+    {
+        if (i < (int) leavesAt.size() && leavesAt[(size_t) i])
+            leaving.push_back (list.getUnchecked (i));
+        else
+            list.getReference (kept++) = list.getUnchecked (i);
+    }
+
+    std::copy (leaving.begin(), leaving.end(), list.begin() + kept);
+
+    // From the top down; a removal's callbacks may have taken a view off or deleted it already.
+    const std::vector<juce::Component::SafePointer<juce::Component>> going (leaving.begin(), leaving.end());
+
+    for (auto it = going.rbegin(); it != going.rend(); ++it)
+    {
+        auto* view = it->getComponent();
+
+        if (view == nullptr || view->getParentComponent() != this)
+            continue;
+
+        const int top = getNumChildComponents() - 1;
+        removeChildComponent (getChildComponent (top) == view ? top : getIndexOfChildComponent (view));
+    }
+}
+
+XSelectableDisplay::XViewsOffCanvas::XViewsOffCanvas (XSelectableDisplay& c, std::vector<juce::Component*> views, Leaving how)
     : canvas (c)
 {
     std::sort (views.begin(), views.end());
     auto leaves = [&views] (juce::Component& child) { return std::binary_search (views.begin(), views.end(), &child); };
     int staying = 0;
+    std::vector<bool> leavesAt;
+    leavesAt.reserve ((size_t) canvas.getNumChildComponents());
 
     for (auto* child : canvas.getChildren())
     {
-        if (leaves (*child))
+        leavesAt.push_back (leaves (*child));
+
+        if (leavesAt.back())
             takenOff.push_back ({ child, staying });
         else
             ++staying;
     }
 
-    if (! takenOff.empty())
+    if (takenOff.empty())
+        return;
+
+    if (how == Leaving::alone)
+        canvas.xtakeOffCanvasAlone (leavesAt);
+    else
         canvas.xtakeOffCanvas (leaves);
 }
 

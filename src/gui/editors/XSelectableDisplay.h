@@ -179,14 +179,27 @@ protected:
         child after it). */
     void xtakeOffCanvas (const std::function<bool (juce::Component&)>& leaving, int from = 0);
 
+    /** Takes the children at the marked places off the canvas in time that grows with them
+        alone: the child list is reordered in place, those that leave moved above the others
+        (their order and the others' kept), and each then leaves from the top with the
+        framework's own removal (its repaint, focus, hierarchy and children-changed calls). The
+        children that stay keep their parent and their order, so nothing of theirs is called
+        or touched; taking them off and back too (xtakeOffCanvas) cost each of them two hierarchy
+        calls, a refit of a link and a repaint. */
+    void xtakeOffCanvasAlone (const std::vector<bool>& leavesAt);
+
     /** Views taken off the canvas in one pass before what they show is deleted, so that each
         deletion neither searches the canvas's children for its view nor shifts those after it;
         those still standing at the end that the caller keeps go back to their places. */
     class XViewsOffCanvas
     {
     public:
+        /** How the views leave: with every child above the first of them taken off and put
+            back (the children above each one that leaves are off by then), or alone. */
+        enum class Leaving { withTheChildrenAbove, alone };
+
         /** Takes off those of the views that are the canvas's children. */
-        XViewsOffCanvas (XSelectableDisplay& canvas, std::vector<juce::Component*> views);
+        XViewsOffCanvas (XSelectableDisplay& canvas, std::vector<juce::Component*> views, Leaving how = Leaving::withTheChildrenAbove);
 
         /** Puts back each view taken off that still stands, stands nowhere else and that the
             test keeps, above the same children that stay as before. */

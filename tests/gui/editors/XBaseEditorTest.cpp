@@ -17,8 +17,8 @@ struct XBaseEditorTestWitness : XSelectableDisplayListener
     juce::Array<float> zooms;
 };
 
-/** Counts the watched views deleted while still children of the canvas. */
-struct XBaseEditorDeletionWitness : juce::ComponentListener
+/** Listens to the views it is given to watch until it goes. */
+struct XBaseEditorViewWatch : juce::ComponentListener
 {
     void watch (juce::Component& view)
     {
@@ -26,20 +26,25 @@ struct XBaseEditorDeletionWitness : juce::ComponentListener
         watched.add (&view);
     }
 
-    ~XBaseEditorDeletionWitness() override
+    ~XBaseEditorViewWatch() override
     {
         for (auto& view : watched)
             if (view != nullptr)
                 view->removeComponentListener (this);
     }
 
+    juce::Array<juce::Component::SafePointer<juce::Component>> watched;
+};
+
+/** Counts the watched views deleted while still children of the canvas. */
+struct XBaseEditorDeletionWitness : XBaseEditorViewWatch
+{
     void componentBeingDeleted (juce::Component& view) override
     {
         ++deleted;
         onCanvas += view.getParentComponent() != nullptr ? 1 : 0;
     }
 
-    juce::Array<juce::Component::SafePointer<juce::Component>> watched;
     int deleted = 0, onCanvas = 0;
 };
 
@@ -82,6 +87,21 @@ protected:
 
         for (int i = 0; i < count; ++i)
             row.push_back (addModule (40 + spacing * i, 60 + 90 * (i % 2), points, points));
+
+        return row;
+    }
+
+    /** A row of boxes, each feeding the next (output and input 0) and the one after it (1),
+        so that links between boxes that stay are stacked among those that go and above them;
+        empty when a link cannot be made. */
+    std::vector<GuiTestModule*> feedingRow (int count)
+    {
+        const auto row = boxRow (count, 150, 2);
+
+        for (int k = 0; k < 2; ++k)
+            for (size_t i = 0; i + 1 + (size_t) k < row.size(); ++i)
+                if (connect (row[i], k, row[i + 1 + (size_t) k], k) == nullptr)
+                    return {};
 
         return row;
     }
@@ -333,26 +353,14 @@ TEST_F (XBaseEditorTest, DeletingManySelectedLinksAndBoxesLeavesTheSelectionEmpt
     not its last child then (a child of the canvas at the start still on it after them): the
     canvas keeps its children in a list, and a child taken off anywhere else is searched for and
     every child after it shifted. */
-struct XBaseEditorCanvasWitness : juce::ComponentListener
+struct XBaseEditorCanvasWitness : XBaseEditorViewWatch
 {
     XBaseEditorCanvasWitness (juce::Component& c, const std::function<bool (juce::Component&)>& chosen)
         : canvas (c), before (c.getChildren())
     {
         for (auto* child : before)
-        {
             if (chosen (*child))
-            {
-                child->addComponentListener (this);
-                watched.add (child);
-            }
-        }
-    }
-
-    ~XBaseEditorCanvasWitness() override
-    {
-        for (auto& child : watched)
-            if (child != nullptr)
-                child->removeComponentListener (this);
+                watch (*child);
     }
 
     void leaves (juce::Component& child)
@@ -378,7 +386,6 @@ struct XBaseEditorCanvasWitness : juce::ComponentListener
 
     juce::Component& canvas;
     juce::Array<juce::Component*> before;
-    juce::Array<juce::Component::SafePointer<juce::Component>> watched;
     int left = 0, notLast = 0;
 };
 
@@ -465,15 +472,8 @@ TEST_F (XBaseEditorTest, ThumbsLeaveTheCanvasFromItsLastChildBack)
 // order; the undo brings the boxes, links and views back.
 TEST_F (XBaseEditorTest, DeletedBoxesAndTheirLinksLeaveTheCanvasFromItsLastChildBackAndTheRestKeepsItsStacking)
 {
-    const auto row = boxRow (8, 150, 2);
-
-    // Each box feeds the next and the one after it, so that links between boxes that stay are
-    // stacked among those that go.
-    for (size_t i = 0; i + 1 < row.size(); ++i)
-        ASSERT_NE (connect (row[i], 0, row[i + 1], 0), nullptr);
-
-    for (size_t i = 0; i + 2 < row.size(); ++i)
-        ASSERT_NE (connect (row[i], 1, row[i + 2], 1), nullptr);
+    const auto row = feedingRow (8);
+    ASSERT_EQ (row.size(), 8u);
 
     auto stacking = [this] { return childrenButThumbs(); };
 
@@ -667,6 +667,112 @@ TEST_F (XBaseEditorTest, DeletedLinksLeaveTheCanvasBeforeTheirViewsAreDeletedAnd
             ASSERT_NE (link, nullptr) << c.name << " link " << i;
             EXPECT_EQ (link->getParentComponent(), editor.get()) << c.name << " link " << i;
         }
+    }
+}
+
+/** Watches every child of a canvas but its thumbs through a deletion of links: counts the calls
+    telling a child that stays of a change of its parent (it was taken off or put back), and the
+    views that left when the canvas's children were not those that stay, in their order, under
+    the leaving ones not yet gone, in theirs (a view taken off from anywhere but the top, or the
+    children restacked around it). */
+struct XBaseEditorRestackWitness : XBaseEditorViewWatch
+{
+    XBaseEditorRestackWitness (juce::Component& c, const std::vector<juce::Component*>& leavingViews)
+        : canvas (c)
+    {
+        for (auto* child : canvas.getChildren())
+        {
+            if (dynamic_cast<XGUIThumb*> (child) != nullptr)
+                continue;
+
+            (std::find (leavingViews.begin(), leavingViews.end(), child) != leavingViews.end() ? leaving : staying).add (child);
+            watch (*child);
+        }
+    }
+
+    void componentParentHierarchyChanged (juce::Component& child) override
+    {
+        if (! leaving.contains (&child))
+        {
+            ++stayingCalls;
+            return;
+        }
+
+        // Off the top: what is left is the staying children and the leaving ones below it.
+        leaving.removeFirstMatchingValue (&child);
+        auto expected = staying;
+        expected.addArray (leaving);
+        juce::Array<juce::Component*> now;
+
+        for (auto* c : canvas.getChildren())
+            if (dynamic_cast<XGUIThumb*> (c) == nullptr)
+                now.add (c);
+
+        ++left;
+        notFromTheTop += now == expected && child.getParentComponent() == nullptr ? 0 : 1;
+    }
+
+    juce::Component& canvas;
+    juce::Array<juce::Component*> staying, leaving;
+    int stayingCalls = 0, left = 0, notFromTheTop = 0;
+};
+
+// Deleting selected links takes only their views off the canvas, each from its top: the boxes
+// and links that stay are neither taken off nor put back (for thousands of links, restacking
+// every child above the first deleted link cost each of them two hierarchy calls, a refit and a
+// repaint) and keep their stacking; the undo brings the links back.
+TEST_F (XBaseEditorTest, DeletedLinksLeaveTheCanvasAloneFromItsTopAndTheRestIsNotRestacked)
+{
+    const auto row = feedingRow (7);
+    ASSERT_EQ (row.size(), 7u);
+
+    struct Case { const char* name; std::vector<std::pair<size_t, int>> links; };
+    const Case cases[] = {
+        { "every other first link", { { 0, 0 }, { 2, 0 }, { 4, 0 } } },
+        { "the lowest link alone", { { 0, 0 } } },
+        { "the topmost link alone", { { 4, 1 } } },
+        { "links of both kinds", { { 5, 0 }, { 1, 1 }, { 3, 0 }, { 0, 1 } } },
+        { "every link", { { 0, 0 }, { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 0 }, { 5, 0 }, { 0, 1 }, { 1, 1 }, { 2, 1 }, { 3, 1 }, { 4, 1 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        editor->xdeSelectAll();
+        std::vector<juce::Component*> leaving;
+
+        for (auto [box, output] : c.links)
+        {
+            auto* link = linkView (row[box], output);
+            ASSERT_NE (link, nullptr) << c.name;
+            editor->XguiLinkMultipleSelectRequestHandler (link);
+            leaving.push_back (link);
+        }
+
+        {
+            XBaseEditorRestackWitness restack (*editor, leaving);
+            const auto staying = restack.staying;
+            ASSERT_EQ (restack.leaving.size(), (int) leaving.size()) << c.name;
+
+            editor->XguiComponentDeleteRequestHandler();
+
+            EXPECT_EQ (restack.left, (int) leaving.size()) << c.name;
+            EXPECT_EQ (restack.notFromTheTop, 0) << c.name;
+            EXPECT_EQ (restack.stayingCalls, 0) << c.name;
+            EXPECT_EQ (childrenButThumbs(), staying) << c.name;
+        }
+
+        for (auto [box, output] : c.links)
+            EXPECT_TRUE (row[box]->outputPoints[output]->outputLinks.isEmpty()) << c.name;
+
+        document->XperformUndoAction();
+
+        for (size_t i = 0; i + 1 < row.size(); ++i)
+            for (int k = 0; k < (i + 2 < row.size() ? 2 : 1); ++k)
+            {
+                auto* link = linkView (row[i], k);
+                ASSERT_NE (link, nullptr) << c.name << " link " << i << "." << k;
+                EXPECT_EQ (link->getParentComponent(), editor.get()) << c.name << " link " << i << "." << k;
+            }
     }
 }
 
