@@ -692,6 +692,9 @@ void XBaseEditor::XguiComponentDeleteRequestHandler()
 
     xdropPointsAndLinkEndsFromSelection (deleted);
 
+    // When only links went, the boxes keep their places: nothing to renumber or take off (the
+    // renumbering walked every box and view of the canvas).
+    if (! deleted.isEmpty())
     {
         // Renumbered and fitted once for the whole deletion; an undo puts the boxes back at
         // the places they had before it.

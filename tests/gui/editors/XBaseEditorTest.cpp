@@ -776,6 +776,52 @@ TEST_F (XBaseEditorTest, DeletedLinksLeaveTheCanvasAloneFromItsTopAndTheRestIsNo
     }
 }
 
+// Deleting only links leaves the boxes' places as they are (the deletion renumbered every box
+// and view of the canvas, which a deletion of boxes still does); the undo brings the links back.
+TEST_F (XBaseEditorTest, DeletingOnlyLinksLeavesTheBoxesPlaces)
+{
+    const auto row = feedingRow (4);
+    ASSERT_EQ (row.size(), 4u);
+
+    // Places with gaps, as a renumbering would close them.
+    const int places[] = { 0, 3, 7, 12 };
+
+    for (size_t i = 0; i < row.size(); ++i)
+        row[i]->displayOrder = places[i];
+
+    auto placesNow = [&row]
+    {
+        std::vector<int> now;
+
+        for (auto* box : row)
+            now.push_back (box->displayOrder);
+
+        return now;
+    };
+
+    const std::vector<int> before (std::begin (places), std::end (places));
+
+    editor->xdeSelectAll();
+    editor->XguiLinkMultipleSelectRequestHandler (linkView (row[0], 0));
+    editor->XguiLinkMultipleSelectRequestHandler (linkView (row[1], 1));
+    editor->XguiComponentDeleteRequestHandler();
+    EXPECT_TRUE (row[0]->outputPoints[0]->outputLinks.isEmpty() && row[1]->outputPoints[1]->outputLinks.isEmpty());
+    EXPECT_EQ (placesNow(), before);
+
+    document->XperformUndoAction();
+    ASSERT_NE (linkView (row[0], 0), nullptr);
+    ASSERT_NE (linkView (row[1], 1), nullptr);
+
+    // A deleted box closes the gaps of those that stay.
+    editor->xdeSelectAll();
+    editor->XguiComponentMultipleSelectRequestHandler (viewOf (row[3]));
+    editor->XguiComponentDeleteRequestHandler();
+    ASSERT_EQ (document->children.size(), 3);
+    EXPECT_EQ (row[0]->displayOrder, 0);
+    EXPECT_EQ (row[1]->displayOrder, 1);
+    EXPECT_EQ (row[2]->displayOrder, 2);
+}
+
 // Deleting some or all boxes of a canvas whose stacking differs from the order they were added
 // in, then undoing, brings back the same stacking, links and link views; the deleted boxes'
 // points leave the selection and a kept box's point is deselected.
