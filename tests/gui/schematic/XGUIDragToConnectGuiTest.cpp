@@ -142,3 +142,80 @@ TEST_F (XGUIDragToConnectGuiTest, SelectingABoxRepaintsAroundTheBoxNotTheCanvasC
     EXPECT_GE (cleanRounds, 3);
     EXPECT_EQ (cornerRepaints, 0) << "of " << cleanRounds << " rounds";
 }
+
+// The Delete key on a shown canvas takes the selected links away: their views leave the window
+// (which paints again where they were, and keeps its mouse and focus up to date on each), and
+// every box and link that stays keeps its place in the stacking.
+TEST_F (XGUIDragToConnectGuiTest, TheDeleteKeyTakesTheSelectedLinksOffAShownCanvas)
+{
+    openEditor();
+    auto* a = addModule (60, 100, 2, 2);
+    auto* b = addModule (330, 300, 2, 2);
+    auto* c = addModule (600, 100, 2, 2);
+
+    for (int k = 0; k < 2; ++k)
+    {
+        ASSERT_NE (connect (a, k, b, k), nullptr);
+        ASSERT_NE (connect (b, k, c, k), nullptr);
+    }
+
+    struct Probe : juce::Component
+    {
+        Probe() { setInterceptsMouseClicks (false, false); }
+        void paint (juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    } overLink;
+
+    window = std::make_unique<juce::Component>();
+    window->setSize (800, 600);
+    editor->setBounds (0, 0, 800, 600);
+    window->addAndMakeVisible (*editor);
+    overLink.setBounds (linkView (a, 0)->getBounds().withSizeKeepingCentre (4, 4));
+    window->addAndMakeVisible (overLink);
+    window->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    window->setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&] { return window->isShowing() && overLink.paints > 0; }));
+    window->toFront (true);
+    ASSERT_TRUE (settleWindowFocus (*window));
+    editor->grabKeyboardFocus();
+    ASSERT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (true); }));
+
+    // The lowest link and one above the links that stay.
+    const std::vector<XGUILink*> links { linkView (a, 0), linkView (b, 1) };
+    const std::vector<juce::Component*> going (links.begin(), links.end());
+    editor->xdeSelectAll();
+
+    for (auto* link : links)
+        editor->XguiLinkMultipleSelectRequestHandler (link);
+
+    drainMessageQueue();
+    window->getPeer()->performAnyPendingRepaintsNow();
+    drainMessageQueue();
+
+    juce::Array<juce::Component*> staying;
+
+    for (auto* child : editor->getChildren())
+        if (dynamic_cast<XGUIThumb*> (child) == nullptr && std::find (going.begin(), going.end(), child) == going.end())
+            staying.add (child);
+
+    std::vector<juce::Component::SafePointer<juce::Component>> gone (going.begin(), going.end());
+    overLink.paints = 0;
+    window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::deleteKey));
+
+    EXPECT_TRUE (a->outputPoints[0]->outputLinks.isEmpty());
+    EXPECT_TRUE (b->outputPoints[1]->outputLinks.isEmpty());
+
+    for (auto& view : gone)
+        EXPECT_EQ (view, nullptr);
+
+    EXPECT_TRUE (editor->selectedLinks.isEmpty());
+    EXPECT_EQ (editor->getChildren(), staying);
+    EXPECT_TRUE (editor->hasKeyboardFocus (true));
+    EXPECT_TRUE (pumpUntil ([&] { window->getPeer()->performAnyPendingRepaintsNow(); return overLink.paints > 0; }));
+
+    for (auto* model : { a, b })
+        for (int k = 0; k < 2; ++k)
+            if (model != a || k != 0)
+                if (model != b || k != 1)
+                    EXPECT_EQ (linkView (model, k)->getParentComponent(), editor.get());
+}
