@@ -20,7 +20,7 @@ public:
 
     bool contains (juce::int16 key) const;
     int size() const noexcept { return count; }
-    int getNumSlots() const noexcept { return (int) slots.size(); }
+    int getNumSlots() const noexcept { return (int) heads.size(); }
 
     /** Adds the entry, or replaces the value of the key's entry where it already stands. */
     void set (juce::int16 key, juce::uint16 value);
@@ -34,19 +34,29 @@ public:
     void forEach (const std::function<void (juce::int16 key, juce::uint16 value)>& visit) const;
 
 private:
-    struct Entry
+    /** An entry of a slot's chain; chains run from the newest entry, linked by node index. */
+    struct Node
     {
         juce::int16 key;
         juce::uint16 value;
+        int next;
     };
 
-    /** A slot's chain, its head last. */
-    using Chain = std::vector<Entry>;
+    static constexpr int none = -1;
 
     static int slotOf (juce::int16 key, int slotCount) noexcept;
+    int newNode (juce::int16 key, juce::uint16 value, int next);
+    /** Unlinks the node a link points at and keeps it for the next entry. */
+    void unlink (int& link) noexcept;
     void remap (int newSlotCount);
+    void reserveNodes();
 
-    std::vector<Chain> slots;
+    // Every chain's nodes in one array, each slot holding the index of its newest: a walk for
+    // the next ID to hand out reads a few lines of both arrays, where a separate array per slot
+    // cost a cache miss for nearly every ID a container took back.
+    std::vector<int> heads;
+    std::vector<Node> nodes;
+    int freeNodes = none;         // nodes of taken-out entries, linked by next
     int count = 0;
     int firstCandidateSlot = 0;   // no slot below holds an entry whose value is not 0
 };
