@@ -181,12 +181,14 @@ void XControlBaseComponent::XobjectClone (XBaseObject* target, bool deep)
             copy->xobtainDSPParameterCache (added);
     }
 
-    // Most controls have none, and a fresh copy has none to drop: one look at all the slots.
-    const auto anyBound = [] (const auto& slots)
-    {
-        return std::any_of (slots.begin(), slots.end(), [] (const auto& graph) { return graph != nullptr; });
-    };
-    const bool anyGraph = anyBound (graphBindings) || anyBound (copy->graphBindings);
+    // Most controls have none, and a fresh copy has none to drop: one look at all the slots of
+    // both, their pointers joined without a test and a branch per slot.
+    std::uintptr_t boundBits = 0;
+
+    for (size_t slot = 0; slot < graphBindings.size(); ++slot)
+        boundBits |= reinterpret_cast<std::uintptr_t> (graphBindings[slot].get()) | reinterpret_cast<std::uintptr_t> (copy->graphBindings[slot].get());
+
+    const bool anyGraph = boundBits != 0;
 
     for (size_t slot = 0; anyGraph && slot < graphBindings.size(); ++slot)
     {

@@ -478,6 +478,16 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
     auto* graphTemplate = asGraph (element);
     auto* project = control != nullptr ? e.projectOf (*control) : nullptr;
     std::optional<juce::String> toolTipName;   // the template's parameter name, asked once
+    // Whether the copies' bindings name the module already, asked of the first: every copy's
+    // are made alike from the template's, which stay as they are while its copies are taken.
+    std::optional<bool> copiesCarryModule;
+    auto copyCarriesModule = [&] (const XControlBaseComponent& copy)
+    {
+        if (! copiesCarryModule)
+            copiesCarryModule = carriesModule (copy, moduleID, deviceProjectID);
+
+        return *copiesCarryModule;
+    };
     const auto maker = rows * perRow > 1 ? XObjectFactory::XfindMaker (element->objectID) : XObjectFactory::XMaker();
 
     if (expanding)
@@ -536,7 +546,7 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
                 {
                     instanceControl->onlineDisable = true;
                 }
-                else if (instance == element || graphTemplate != nullptr || ! carriesModule (*instanceControl, moduleID, deviceProjectID))
+                else if (instance == element || graphTemplate != nullptr || ! copyCarriesModule (*instanceControl))
                 {
                     // A copy is cloned from the template after the template got these IDs, and
                     // its keys are made from them then; a graph's copy makes its band bindings anew.

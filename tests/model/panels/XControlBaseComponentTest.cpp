@@ -86,6 +86,49 @@ TEST_F (XControlBaseComponentTest, ACloneGetsNewBindingsAndItsOwnCacheButNoAttac
     EXPECT_EQ (graphClone->graphBindings[0]->moduleDefinitionName, "PEQ____0");
     EXPECT_EQ (graphClone->graphBindings[5]->numOfBand, 1);
 
+    // The copy ends with exactly the source's slots filled, whichever side held a binding
+    // (the first and the last slot included).
+    struct SlotCase
+    {
+        const char* what;
+        std::vector<size_t> sourceSlots, copySlots;
+    };
+
+    const SlotCase slotCases[] = {
+        { "the copy's own binding goes", {}, { 9 } },
+        { "the last slot is copied", { 9 }, {} },
+        { "the first slot replaces the copy's", { 0 }, { 0, 4 } },
+    };
+
+    for (const auto& c : slotCases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* from = addControl<XControlGraphComponent> (112010);
+        auto into = make<XControlGraphComponent> (112010, page);
+
+        for (auto& slot : from->graphBindings)
+            slot.reset();
+
+        for (auto slot : c.sourceSlots)
+        {
+            from->graphBindings[slot] = std::make_unique<XControlGraphID>();
+            from->graphBindings[slot]->numOfBand = (juce::uint8) (slot + 2);
+        }
+
+        for (auto slot : c.copySlots)
+            into->graphBindings[slot] = std::make_unique<XControlGraphID>();
+
+        from->XobjectClone (into.get(), false);
+
+        for (size_t slot = 0; slot < into->graphBindings.size(); ++slot)
+        {
+            ASSERT_EQ (into->graphBindings[slot] != nullptr, from->graphBindings[slot] != nullptr) << slot;
+
+            if (into->graphBindings[slot] != nullptr)
+                EXPECT_EQ ((int) into->graphBindings[slot]->numOfBand, (int) slot + 2) << slot;
+        }
+    }
+
     // A control of an unknown kind gets no bindings in its clone.
     source->bindingType = (QueltoControlBindingType) 9;
     auto refused = make<XControlBaseComponent> (112015, page);

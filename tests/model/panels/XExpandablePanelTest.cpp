@@ -506,6 +506,30 @@ TEST_F (XExpandablePanelTest, AControlWhoseModuleIsMissingIsLoggedLeftUnattached
     EXPECT_EQ (countLog ("Module not found for control of Absent_0"), 1);
 }
 
+// A template bound through an ID of another class than its binding kind makes (only a template's
+// own binding may be) gives its copies bindings that do not name the module's device yet: every
+// copy, not only the first, is given it.
+TEST_F (XExpandablePanelTest, CopiesWhoseBindingsLackTheModulesDeviceAreEachGivenIt)
+{
+    loadTemplate ("<COMPONENT DEF_ID=\"112000\" X=\"0\" Y=\"0\" WIDTH=\"20\" HEIGHT=\"20\" PER_OUTPUT=\"TRUE\" USE_AUX=\"TRUE\">"
+                  + binding() + "</COMPONENT>");
+    auto* templateControl = dynamic_cast<XControlBaseComponent*> (window->children.getFirst());
+    ASSERT_NE (templateControl, nullptr);
+    ASSERT_NE (dynamic_cast<XDSPQueltoParameterID*> (templateControl->XgetFirstParameter()), nullptr);
+    templateControl->bindingType = QUELTO_CONTROL_BRIMCASTEL;
+    ASSERT_NE (gain->XgetAssociatedDeviceProjectID(), 0);
+    expand (1, 4, 0);
+
+    ASSERT_EQ (window->children.size(), 4);
+
+    for (auto* child : window->children)
+    {
+        auto* control = dynamic_cast<XControlBaseComponent*> (child);
+        ASSERT_NE (control, nullptr);
+        EXPECT_EQ (control->XgetFirstParameter()->XgetDeviceProjectPermID(), gain->XgetAssociatedDeviceProjectID()) << control->y;
+    }
+}
+
 // A copy is its template cloned: written, it is the template's element with only what the
 // expansion gives each instance changed (its place, component ID, display order, address and
 // shown text), and the window's file is well formed.
