@@ -7,6 +7,7 @@
 
 #include "model/project/XProjectFile.h"
 #include "model/core/XDxfDocWriter.h"
+#include "services/XBackgroundRelease.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
@@ -66,7 +67,13 @@ namespace ProjectFileBench
                 break;
             }
 
-            freeUntimed (state, project);
+            // The open hands its document to the release worker: it is freed before the next
+            // open starts, as the floor's tree is, not on another core while that open is timed
+            // (the frees would contend with its allocations for the heap).
+            state.PauseTiming();
+            project.reset();
+            XBackgroundRelease::XshutDown();
+            state.ResumeTiming();
         }
     }
 
