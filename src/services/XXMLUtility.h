@@ -158,6 +158,15 @@ public:
         bool xindex (const juce::XmlElement* element);
         bool xfind (const juce::XmlElement* element, juce::StringRef name, const juce::String*& value);
 
+        /** xfind for an element not indexed yet: indexes it first. */
+        bool xindexAndFind (const juce::XmlElement* element, juce::StringRef name, const juce::String*& value);
+
+        /** The indexed element's value of the name, or null. */
+        const juce::String* xlookUp (const char* wanted) const noexcept;
+
+        /** XfindInActiveScope for the readers of this class, made in their own code. */
+        static bool xfindActive (const juce::XmlElement* element, juce::StringRef name, const juce::String*& value);
+
         XAttributeReadScope* previous;
         std::vector<const juce::XmlElement*> members;   // sorted
         const juce::XmlElement* indexed = nullptr;

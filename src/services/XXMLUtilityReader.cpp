@@ -83,9 +83,93 @@ juce::XmlElement* XXMLUtility::XfindFirstChild (const juce::XmlElement* parent, 
     return nullptr;
 }
 
+//==============================================================================
+namespace XXMLUtilityDetail
+{
+    thread_local XXMLUtility::XAttributeReadScope* activeReadScope = nullptr;
+
+    // A load makes a scope for every child it reads: the storage of the last one ended is
+    // kept for the next instead of being grown again from nothing each time.
+    thread_local std::vector<const juce::XmlElement*> spareMembers, sparePath;
+
+    void takeSpare (std::vector<const juce::XmlElement*>& into, std::vector<const juce::XmlElement*>& spare)
+    {
+        into.swap (spare);
+        into.clear();
+    }
+
+    void keepSpare (std::vector<const juce::XmlElement*>& from, std::vector<const juce::XmlElement*>& spare)
+    {
+        if (from.capacity() > spare.capacity())
+        {
+            from.clear();
+            spare.swap (from);
+        }
+    }
+
+    /** The number (0 to 63) of the bit chosen by a name's first two characters. */
+    inline unsigned nameBitNumber (const char* name) noexcept
+    {
+        const auto first = (unsigned char) name[0];
+        const auto second = first != 0 ? (unsigned char) name[1] : 0u;
+        return (first * 7u + second) & 63u;
+    }
+
+    /** Calls visit (name text, value) for each attribute of the element in order. */
+    template <typename Visit>
+    void walkAttributes (const juce::XmlElement& element, Visit&& visit)
+    {
+        for (int i = 0, n = element.getNumAttributes(); i < n; ++i)
+            visit (element.getAttributeName (i).toRawUTF8(), element.getAttributeValue (i));
+    }
+
+    /** Whether two names are the same text: the first character settles most others without
+        a call, and pooled names of equal text share one pointer. */
+    inline bool sameName (const char* a, const char* b) noexcept
+    {
+        return a[0] == b[0] && (a == b || a[0] == 0 || std::strcmp (a + 1, b + 1) == 0);
+    }
+}
+
+[[gnu::always_inline]] inline const juce::String* XXMLUtility::XAttributeReadScope::xlookUp (const char* wanted) const noexcept
+{
+    // Most names asked for and absent are told by their first two characters alone; a present
+    // one is compared only with the names of the same start.
+    const auto number = XXMLUtilityDetail::nameBitNumber (wanted);
+
+    if ((presentNames & (juce::uint64 (1) << number)) == 0)
+        return nullptr;
+
+    for (auto i = firstOfBit[number]; i >= 0; i = attributes[(size_t) i].nextOfBit)
+        if (XXMLUtilityDetail::sameName (attributes[(size_t) i].name, wanted))
+            return attributes[(size_t) i].value;
+
+    return nullptr;
+}
+
+[[gnu::always_inline]] inline bool XXMLUtility::XAttributeReadScope::xfind (const juce::XmlElement* element, juce::StringRef name,
+                                                                            const juce::String*& value)
+{
+    // A loader reads one element's attributes one after another: the look-ups into the element
+    // indexed last take no call and save no registers; indexing another is the rare way out.
+    if (element != indexed)
+        return xindexAndFind (element, name, value);
+
+    value = xlookUp (name.text.getAddress());
+    return true;
+}
+
+// The look-ups of a load: made in the reading functions' own code, without calls.
+[[gnu::always_inline]] inline bool XXMLUtility::XAttributeReadScope::xfindActive (const juce::XmlElement* element, juce::StringRef name,
+                                                                                  const juce::String*& value)
+{
+    auto* scope = XXMLUtilityDetail::activeReadScope;
+    return scope != nullptr && element != nullptr && scope->xfind (element, name, value);
+}
+
 juce::String XXMLUtility::XreadText (const juce::XmlElement* element, juce::StringRef name, const juce::String& absent)
 {
-    if (const juce::String* value = nullptr; XAttributeReadScope::XfindInActiveScope (element, name, value))
+    if (const juce::String* value = nullptr; XAttributeReadScope::xfindActive (element, name, value))
         return value != nullptr ? *value : absent;
 
     return element != nullptr ? element->getStringAttribute (name, absent) : absent;
@@ -118,14 +202,44 @@ namespace XXMLUtilityReaderDetail
 
         return value;
     }
+
+    /** A number as the writers put it, up to nine digits after an optional minus, read where it
+        is asked for: the value readNumber gives it (nine digits cannot reach the 32-bit limits).
+        False for any other text, which readNumber reads. */
+    inline bool readPlainNumber (const juce::String& text, int& number) noexcept
+    {
+        const auto* s = text.getCharPointer().getAddress();
+        const bool negative = (*s == '-');
+        s += negative ? 1 : 0;
+        int value = 0, digits = 0;
+
+        for (; *s >= '0' && *s <= '9'; ++s)
+        {
+            if (++digits > 9)
+                return false;
+
+            value = value * 10 + (*s - '0');
+        }
+
+        number = negative ? -value : value;
+        return digits > 0;
+    }
 }
 
 int XXMLUtility::XreadInt (const juce::XmlElement* element, juce::StringRef name, int absent)
 {
     using XXMLUtilityReaderDetail::readNumber;
 
-    if (const juce::String* value = nullptr; XAttributeReadScope::XfindInActiveScope (element, name, value))
-        return value != nullptr ? readNumber (element, name, *value) : absent;
+    if (const juce::String* value = nullptr; XAttributeReadScope::xfindActive (element, name, value))
+    {
+        if (value == nullptr)
+            return absent;
+
+        if (int number = 0; XXMLUtilityReaderDetail::readPlainNumber (*value, number))
+            return number;
+
+        return readNumber (element, name, *value);
+    }
 
     if (element == nullptr)
         return absent;
@@ -141,7 +255,7 @@ int XXMLUtility::XreadInt (const juce::XmlElement* element, juce::StringRef name
 
 bool XXMLUtility::XreadFlag (const juce::XmlElement* element, juce::StringRef name)
 {
-    if (const juce::String* value = nullptr; XAttributeReadScope::XfindInActiveScope (element, name, value))
+    if (const juce::String* value = nullptr; XAttributeReadScope::xfindActive (element, name, value))
         return value != nullptr && *value == C_strue;
 
     return element != nullptr && element->getStringAttribute (name) == C_strue;
@@ -149,58 +263,10 @@ bool XXMLUtility::XreadFlag (const juce::XmlElement* element, juce::StringRef na
 
 bool XXMLUtility::XhasAttribute (const juce::XmlElement* element, juce::StringRef name)
 {
-    if (const juce::String* value = nullptr; XAttributeReadScope::XfindInActiveScope (element, name, value))
+    if (const juce::String* value = nullptr; XAttributeReadScope::xfindActive (element, name, value))
         return value != nullptr;
 
     return element != nullptr && element->hasAttribute (name);
-}
-
-//==============================================================================
-namespace XXMLUtilityDetail
-{
-    thread_local XXMLUtility::XAttributeReadScope* activeReadScope = nullptr;
-
-    // A load makes a scope for every child it reads: the storage of the last one ended is
-    // kept for the next instead of being grown again from nothing each time.
-    thread_local std::vector<const juce::XmlElement*> spareMembers, sparePath;
-
-    void takeSpare (std::vector<const juce::XmlElement*>& into, std::vector<const juce::XmlElement*>& spare)
-    {
-        into.swap (spare);
-        into.clear();
-    }
-
-    void keepSpare (std::vector<const juce::XmlElement*>& from, std::vector<const juce::XmlElement*>& spare)
-    {
-        if (from.capacity() > spare.capacity())
-        {
-            from.clear();
-            spare.swap (from);
-        }
-    }
-
-    /** The number (0 to 63) of the bit chosen by a name's first two characters. */
-    unsigned nameBitNumber (const char* name) noexcept
-    {
-        const auto first = (unsigned char) name[0];
-        const auto second = first != 0 ? (unsigned char) name[1] : 0u;
-        return (first * 7u + second) & 63u;
-    }
-
-    /** Calls visit (name text, value) for each attribute of the element in order. */
-    template <typename Visit>
-    void walkAttributes (const juce::XmlElement& element, Visit&& visit)
-    {
-        for (int i = 0, n = element.getNumAttributes(); i < n; ++i)
-            visit (element.getAttributeName (i).toRawUTF8(), element.getAttributeValue (i));
-    }
-
-    /** Whether two names are the same text: the first character settles most others without
-        a call, and pooled names of equal text share one pointer. */
-    bool sameName (const char* a, const char* b) noexcept
-    {
-        return a[0] == b[0] && (a == b || a[0] == 0 || std::strcmp (a + 1, b + 1) == 0);
-    }
 }
 
 XXMLUtility::XAttributeReadScope::XAttributeReadScope (const juce::XmlElement* root)
@@ -299,8 +365,7 @@ int XXMLUtility::XnumberAfterPrefix (const char* name, const char* prefix, int l
 bool XXMLUtility::XAttributeReadScope::XfindInActiveScope (const juce::XmlElement* element, juce::StringRef name,
                                                           const juce::String*& value)
 {
-    auto* scope = XXMLUtilityDetail::activeReadScope;
-    return scope != nullptr && element != nullptr && scope->xfind (element, name, value);
+    return xfindActive (element, name, value);
 }
 
 bool XXMLUtility::XAttributeReadScope::xindex (const juce::XmlElement* element)
@@ -342,30 +407,11 @@ bool XXMLUtility::XAttributeReadScope::xindex (const juce::XmlElement* element)
     return true;
 }
 
-bool XXMLUtility::XAttributeReadScope::xfind (const juce::XmlElement* element, juce::StringRef name, const juce::String*& value)
+[[gnu::noinline]] bool XXMLUtility::XAttributeReadScope::xindexAndFind (const juce::XmlElement* element, juce::StringRef name, const juce::String*& value)
 {
-    using XXMLUtilityDetail::nameBitNumber;
-
-    if (element != indexed && ! xindex (element))
+    if (! xindex (element))
         return false;
 
-    // Most names asked for and absent are told by their first two characters alone; a present
-    // one is compared only with the names of the same start.
-    const auto* wanted = name.text.getAddress();
-    const auto number = nameBitNumber (wanted);
-    value = nullptr;
-
-    if ((presentNames & (juce::uint64 (1) << number)) == 0)
-        return true;
-
-    for (auto i = firstOfBit[number]; i >= 0; i = attributes[(size_t) i].nextOfBit)
-    {
-        if (XXMLUtilityDetail::sameName (attributes[(size_t) i].name, wanted))
-        {
-            value = attributes[(size_t) i].value;
-            return true;
-        }
-    }
-
+    value = xlookUp (name.text.getAddress());
     return true;
 }

@@ -2,6 +2,8 @@
 #include "services/ServicesTestSupport.h"
 
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <tuple>
 #include <vector>
 
@@ -415,6 +417,34 @@ TEST (XXMLReader, AReadScopeFindsWhatTheElementHolds)
     EXPECT_EQ (XXMLUtility::XreadInt (&built, "A"), 1);
     EXPECT_EQ (XXMLUtility::XreadText (&built, "B"), "two");
     EXPECT_EQ (XXMLUtility::XreadText (&built, "C", "absent"), "absent");
+}
+
+TEST (XXMLReader, AReadScopeReadsNumbersAsCDoes)
+{
+    // Numbers as the writers put them and every other text a file may hold: inside a read scope
+    // each reads as C's atoi reads it (clamped to 32 bits), as it does outside one.
+    const char* values[] = { "0", "7", "-7", "-0", "120", "007", "999999999", "-999999999", "1000000000", "2147483647",
+                             "2147483648", "-2147483648", "-2147483649", "12345678901234567890", "+5", " 12", "\t-3",
+                             "12abc", "4.5", "-", "+", "", "abc", "--1", "1e3" };
+    juce::XmlElement element ("E");
+
+    for (size_t i = 0; i < std::size (values); ++i)
+        element.setAttribute ("V" + juce::String ((int) i), values[i]);
+
+    std::vector<int> unscoped;
+
+    for (size_t i = 0; i < std::size (values); ++i)
+        unscoped.push_back (XXMLUtility::XreadInt (&element, ("V" + juce::String ((int) i)).toRawUTF8(), -99));
+
+    const XXMLUtility::XAttributeReadScope scope (&element);
+
+    for (size_t i = 0; i < std::size (values); ++i)
+    {
+        const auto expected = (int) juce::jlimit ((long long) INT_MIN, (long long) INT_MAX, std::strtoll (values[i], nullptr, 10));
+        const auto name = "V" + juce::String ((int) i);
+        EXPECT_EQ (XXMLUtility::XreadInt (&element, name.toRawUTF8(), -99), expected) << "\"" << values[i] << "\"";
+        EXPECT_EQ (unscoped[i], expected) << "\"" << values[i] << "\"";
+    }
 }
 
 TEST (XXMLReader, EachAttributeVisitedOnceInOrderInAndOutOfAReadScope)
