@@ -486,7 +486,15 @@ namespace XXMLUtilityReaderDetail
         // from their slot by reference, so a shared one is not counted up and down once more.
         juce::String unshared;
 
-        const juce::String& valueOf (const unsigned char* start, size_t length)
+        static constexpr juce::uint32 valueHashStart = 2166136261u;
+
+        static juce::uint32 hashValueByte (juce::uint32 hash, unsigned char byte) noexcept
+        {
+            return (hash ^ byte) * 16777619u;
+        }
+
+        /** The value's string; hash is that of its bytes (hashValueByte from valueHashStart). */
+        const juce::String& valueOf (const unsigned char* start, size_t length, juce::uint32 hash)
         {
             if (length == 0 || length > longestKnownValue)
                 return unshared = makeString (start, length);
@@ -494,14 +502,9 @@ namespace XXMLUtilityReaderDetail
             if (knownValues.empty())
                 knownValues.resize (knownValueSlots);
 
-            juce::uint32 hash = 2166136261u;
-
-            for (size_t i = 0; i < length; ++i)
-                hash = (hash ^ start[i]) * 16777619u;
-
             auto& slot = knownValues[(hash ^ (hash >> 15)) & (knownValueSlots - 1)];
 
-            if (slot.length != length || std::memcmp (slot.text.toRawUTF8(), start, length) != 0)
+            if (slot.length != length || std::memcmp (slot.text.getCharPointer().getAddress(), start, length) != 0)
             {
                 slot.text = makeString (start, length);
                 slot.length = length;
@@ -602,18 +605,19 @@ namespace XXMLUtilityReaderDetail
 
             // Values are short: one look at each byte finds the closing quote or the first
             // byte that needs the careful reading below (the other quote character is a
-            // character of the value).
+            // character of the value), and hashes the bytes for the table of shared values.
             auto end = pos;
+            auto hash = valueHashStart;
 
             for (;;)
             {
                 while (end < size && (byteClasses[data[end]] & valueStopByte) == 0)
-                    ++end;
+                    hash = hashValueByte (hash, data[end++]);
 
                 if (end == size || data[end] == quote || data[end] == '&' || data[end] == 0)
                     break;
 
-                ++end;
+                hash = hashValueByte (hash, data[end++]);
             }
 
             if (end == size)
@@ -626,7 +630,7 @@ namespace XXMLUtilityReaderDetail
             if (data[end] == quote)
             {
                 const auto length = end - pos;
-                const auto* value = &valueOf (start, length);
+                const auto* value = &valueOf (start, length, hash);
                 pos += length + 1;
                 return value;
             }
