@@ -37,7 +37,8 @@ namespace XXMLUtilityReaderDetail
 
             {
                 bool selfClosing = false;
-                auto* element = parseStartTag (selfClosing);
+                std::string_view tagBytes;
+                auto* element = parseStartTag (selfClosing, tagBytes);
 
                 if (element == nullptr)
                     return {};
@@ -47,7 +48,7 @@ namespace XXMLUtilityReaderDetail
                 if (selfClosing)
                     return parseEpilog() ? std::move (root) : nullptr;
 
-                open.push_back ({ element, 0 });
+                open.push_back ({ element, 0, tagBytes });
             }
 
             while (! open.empty())
@@ -63,7 +64,7 @@ namespace XXMLUtilityReaderDetail
                     {
                         flushText (text);
 
-                        if (! parseEndTag (*open.back().element))
+                        if (! parseEndTag (open.back()))
                             return {};
 
                         close();
@@ -103,7 +104,8 @@ namespace XXMLUtilityReaderDetail
                             return fail ("elements nested deeper than " + juce::String (XXMLUtility::C_maximumNesting));
 
                         bool selfClosing = false;
-                        auto* element = parseStartTag (selfClosing);
+                        std::string_view tagBytes;
+                        auto* element = parseStartTag (selfClosing, tagBytes);
 
                         if (element == nullptr)
                             return {};
@@ -111,7 +113,7 @@ namespace XXMLUtilityReaderDetail
                         adopt (element);
 
                         if (! selfClosing)
-                            open.push_back ({ element, pending.size() });
+                            open.push_back ({ element, pending.size(), tagBytes });
                     }
                 }
                 else if (c == '&')
@@ -161,6 +163,7 @@ namespace XXMLUtilityReaderDetail
         {
             juce::XmlElement* element;
             size_t firstPending;   // where its children start in pending
+            std::string_view tagBytes;   // the bytes of its name, which its end tag must repeat
         };
 
         std::vector<OpenElement> open;
@@ -402,6 +405,7 @@ namespace XXMLUtilityReaderDetail
         {
             juce::Identifier name;   // pooled once here, so elements need no look-up of their own
             std::vector<const AttributeName*> lastOrder;
+            std::string_view bytes;   // the name as the input writes it (end tags are compared with it)
         };
 
         std::unordered_map<std::string_view, TagName> tagNames;
@@ -437,7 +441,7 @@ namespace XXMLUtilityReaderDetail
             if constexpr (std::is_same_v<Name, AttributeName>)
                 return &cache.emplace (bytes, AttributeName { name, bytes }).first->second;
             else
-                return &cache.emplace (bytes, TagName { name, {} }).first->second;
+                return &cache.emplace (bytes, TagName { name, {}, bytes }).first->second;
         }
 
         /** The attribute name at pos: the one the tag had at this place last time when the
@@ -515,13 +519,15 @@ namespace XXMLUtilityReaderDetail
 
         std::vector<const void*> seen;   // the attribute names of the tag being read
 
-        juce::XmlElement* parseStartTag (bool& selfClosing)
+        juce::XmlElement* parseStartTag (bool& selfClosing, std::string_view& tagBytes)
         {
             ++pos; // '<'
             auto* tagName = readName (tagNames, "element");
 
             if (tagName == nullptr)
                 return nullptr;
+
+            tagBytes = tagName->bytes;
 
             const auto* tag = &tagName->name.toString();
             auto element = std::make_unique<juce::XmlElement> (tagName->name);
@@ -673,8 +679,9 @@ namespace XXMLUtilityReaderDetail
             }
         }
 
-        bool parseEndTag (const juce::XmlElement& element)
+        bool parseEndTag (const OpenElement& closing)
         {
+            const auto& element = *closing.element;
             pos += 2;
             const auto name = readNameBytes();
             skipSpace();
@@ -686,12 +693,12 @@ namespace XXMLUtilityReaderDetail
             }
 
             ++pos;
-            const auto& tag = element.getTagName();
 
-            if (name != std::string_view (tag.toRawUTF8(), tag.getNumBytesAsUTF8()))
+            // The start tag's name was made from these bytes, so equal bytes are an equal name.
+            if (name != closing.tagBytes)
             {
                 fail ("end tag </" + makeString (reinterpret_cast<const unsigned char*> (name.data()), name.size())
-                      + "> does not close <" + tag + ">");
+                      + "> does not close <" + element.getTagName() + ">");
                 return false;
             }
 

@@ -210,6 +210,9 @@ TEST (XXMLReader, RefusesMalformedInputWithAReason)
         { "   ", "no root element" },
         { "text<a/>", "text before the root element" },
         { "<a><b></a>", "does not close" },
+        { "<ab></a>", "does not close" },   // an end tag is the whole name, not its start
+        { "<a></ab>", "does not close" },
+        { "<A></a>", "does not close" },   // nor another letter case
         { "<a>", "end of input inside <a>" },
         { "<a x=1/>", "expected a quoted value" },
         { "<a x/>", "expected '='" },
