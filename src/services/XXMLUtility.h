@@ -147,10 +147,6 @@ public:
         explicit XAttributeReadScope (const juce::XmlElement* root);
         ~XAttributeReadScope();
 
-        /** For an element under the root: true, with value the attribute's value or null when
-            the element has none of that name. False for any other element. */
-        static bool XfindInActiveScope (const juce::XmlElement* element, juce::StringRef name, const juce::String*& value);
-
     private:
         friend class XXMLUtility;
 
@@ -164,7 +160,9 @@ public:
         /** The indexed element's value of the name, or null. */
         const juce::String* xlookUp (const char* wanted) const noexcept;
 
-        /** XfindInActiveScope for the readers of this class, made in their own code. */
+        /** Through the scope active on this thread, for an element under its root: true, with
+            value the attribute's value or null when the element has none of that name. False
+            for any other element, or with no scope. Made in the readers' own code. */
         static bool xfindActive (const juce::XmlElement* element, juce::StringRef name, const juce::String*& value);
 
         XAttributeReadScope* previous;

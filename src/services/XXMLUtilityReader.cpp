@@ -362,12 +362,6 @@ int XXMLUtility::XnumberAfterPrefix (const char* name, const char* prefix, int l
     return (int) value;
 }
 
-bool XXMLUtility::XAttributeReadScope::XfindInActiveScope (const juce::XmlElement* element, juce::StringRef name,
-                                                          const juce::String*& value)
-{
-    return xfindActive (element, name, value);
-}
-
 bool XXMLUtility::XAttributeReadScope::xindex (const juce::XmlElement* element)
 {
     using XXMLUtilityDetail::nameBitNumber;
