@@ -83,6 +83,9 @@ void XControlBaseComponent::XobjectInitialize()
 
 namespace XControlBaseDetail
 {
+    /** How many re-addressed-copies scopes live on the thread. */
+    thread_local int readdressedCopies = 0;
+
     /** A parameter ID of the class, copy-constructed from a source of that very class where the
         class can, else made empty and given what the source shares with it. */
     template <typename Kind>
@@ -156,6 +159,7 @@ void XControlBaseComponent::XobjectClone (XBaseObject* target, bool deep)
 
     copy->xdeleteParameters();
     copy->parameterKeys.clear();
+    const bool keysLeftToCaller = XControlBaseDetail::readdressedCopies > 0;
 
     for (int i = 0; i < parameters.size(); ++i)
     {
@@ -172,10 +176,13 @@ void XControlBaseComponent::XobjectClone (XBaseObject* target, bool deep)
             return;
         }
 
-        parameter->XregenerateProxyKey();
-        const auto key = parameter->XregenerateParamKey();
         auto* added = copy->parameters.add (parameter.release());
-        copy->parameterKeys.insert (key);
+
+        if (! keysLeftToCaller)
+        {
+            added->XregenerateProxyKey();
+            copy->parameterKeys.insert (added->XregenerateParamKey());
+        }
 
         if (i == 0)
             copy->xobtainDSPParameterCache (added);
@@ -302,6 +309,16 @@ XControlBaseComponent::XSharedDefinitionScope::~XSharedDefinitionScope()
 {
     if (--XControlBaseDetail::shared.depth == 0)
         XControlBaseDetail::shared = {};
+}
+
+XControlBaseComponent::XReaddressedCopiesScope::XReaddressedCopiesScope()
+{
+    ++XControlBaseDetail::readdressedCopies;
+}
+
+XControlBaseComponent::XReaddressedCopiesScope::~XReaddressedCopiesScope()
+{
+    --XControlBaseDetail::readdressedCopies;
 }
 
 XParameterDefinition* XControlBaseComponent::xobtainDSPParameterCache (XDSPParameterID* parameter)

@@ -84,6 +84,22 @@ public:
     private:
         JUCE_DECLARE_NON_COPYABLE (XSharedDefinitionScope)
     };
+
+    /** While one lives (on the message thread), a clone leaves the keys of its copy's bindings
+        (each binding's keys and the control's set of them) to the caller, which re-addresses
+        every copy it makes and then rebuilds the keys (XsetDSPParameterChannelAndAuxID and
+        XrebuildParameterKeys): the clone worked out each key only for the re-addressing to
+        work it out again. A binding's key left so is worked out when first asked. Scopes nest. */
+    class XReaddressedCopiesScope
+    {
+    public:
+        XReaddressedCopiesScope();
+        ~XReaddressedCopiesScope();
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (XReaddressedCopiesScope)
+    };
+
     bool XloadXMLAttribute (juce::XmlElement* element) override;
     bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
     bool XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm) override;

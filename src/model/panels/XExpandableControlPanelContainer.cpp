@@ -206,9 +206,14 @@ namespace XExpansionDetail
             for (auto& copy : ready)
                 copy = make();
 
-            for (auto& copy : ready)
-                if (copy != nullptr)
-                    clone (*copy);
+            {
+                // Every copy of a control is re-addressed in its turn, its keys made then.
+                const XControlBaseComponent::XReaddressedCopiesScope keysMadeOnReaddressing;
+
+                for (auto& copy : ready)
+                    if (copy != nullptr)
+                        clone (*copy);
+            }
 
             if (firstFill)
                 ahead = XLogger::XlinesWritten() == linesBefore;

@@ -165,6 +165,49 @@ TEST_F (XControlBaseComponentTest, ACloneGetsNewBindingsAndItsOwnCacheButNoAttac
 // A clone onto a control that holds texts already leaves every text of every level as the
 // source's: an empty one replaces a set one, a set one an empty or another one, and texts that
 // are one shared text object stay that text.
+TEST_F (XControlBaseComponentTest, CopiesClonedForReaddressingGetTheirKeysWhenReaddressed)
+{
+    auto* source = addControl (112015);
+    bindGain (*source, 0);
+    source->XsetDSPParameterModuleID (gain->componentID);
+
+    // Made as a re-addressed copy, and as a plain clone given the same address.
+    auto readdressed = make<XControlBaseComponent> (112015, page);
+    auto plain = make<XControlBaseComponent> (112015, page);
+
+    {
+        const XControlBaseComponent::XReaddressedCopiesScope outer;
+        const XControlBaseComponent::XReaddressedCopiesScope inner;
+        source->XobjectClone (readdressed.get(), true);
+    }
+
+    source->XobjectClone (plain.get(), true);
+    ASSERT_EQ (readdressed->XgetParameterCount(), 1);
+    ASSERT_EQ (plain->XgetParameterCount(), 1);
+
+    // The clone leaves the keys to the re-addressing; the binding and its cache are there.
+    EXPECT_TRUE (readdressed->parameterKeys.empty());
+    EXPECT_EQ (plain->parameterKeys.size(), 1u);
+    EXPECT_TRUE (readdressed->parameters[0]->XisTheSame (source->parameters[0]));
+    EXPECT_EQ (readdressed->definitionCache, plain->definitionCache);
+
+    for (auto* copy : { readdressed.get(), plain.get() })
+    {
+        copy->XsetDSPParameterChannelAndAuxID (3, 1);
+        copy->XrebuildParameterKeys();
+    }
+
+    EXPECT_EQ (readdressed->parameters[0]->XgenerateProxyKey(), plain->parameters[0]->XgenerateProxyKey());
+    EXPECT_EQ (readdressed->parameters[0]->XgenerateParamKey(), plain->parameters[0]->XgenerateParamKey());
+    EXPECT_TRUE (std::equal (readdressed->parameterKeys.begin(), readdressed->parameterKeys.end(), plain->parameterKeys.begin(),
+                             plain->parameterKeys.end()));
+
+    // Once the scopes end, a clone makes its keys itself again.
+    auto after = make<XControlBaseComponent> (112015, page);
+    source->XobjectClone (after.get(), true);
+    EXPECT_EQ (after->parameterKeys.count (after->parameters[0]->XgenerateParamKey()), 1u);
+}
+
 TEST_F (XControlBaseComponentTest, ACloneLeavesEveryTextAsTheSourcesWhateverTheCopyHeld)
 {
     using Text = juce::String XControlDialComponent::*;

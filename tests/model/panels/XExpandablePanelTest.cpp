@@ -98,6 +98,11 @@ TEST_F (XExpandablePanelTest, AMixerGridRunsInputsAcrossAndOutputsDown)
         EXPECT_EQ (control->dataValueMode, QUELTO_CONTROL_OFFLINE);
         EXPECT_EQ (control->XgetFirstParameter()->XgetModulePermID(), gain->componentID);
         EXPECT_EQ (control->parameterKeys.count (control->XgetFirstParameter()->XgenerateParamKey()), 1u);
+        EXPECT_EQ (control->parameterKeys.size(), 1u);
+
+        // The kept key is the one of the address the instance has now.
+        const auto kept = control->XgetFirstParameter()->XgenerateProxyKey();
+        EXPECT_EQ (kept, control->XgetFirstParameter()->XregenerateProxyKey());
     }
 
     // The size is 10 beyond the right-most and lowest edges.
