@@ -162,9 +162,8 @@ TEST_F (XControlBaseComponentTest, ACloneGetsNewBindingsAndItsOwnCacheButNoAttac
     EXPECT_EQ (countLog ("Invalid object type"), 1);
 }
 
-// A clone onto a control that holds texts already leaves every text of every level as the
-// source's: an empty one replaces a set one, a set one an empty or another one, and texts that
-// are one shared text object stay that text.
+// A copy cloned while the expansion re-addresses its copies gets its keys from the re-addressing,
+// the same keys a plain clone given the same address has.
 TEST_F (XControlBaseComponentTest, CopiesClonedForReaddressingGetTheirKeysWhenReaddressed)
 {
     auto* source = addControl (112015);
@@ -208,6 +207,9 @@ TEST_F (XControlBaseComponentTest, CopiesClonedForReaddressingGetTheirKeysWhenRe
     EXPECT_EQ (after->parameterKeys.count (after->parameters[0]->XgenerateParamKey()), 1u);
 }
 
+// A clone onto a control that holds texts already leaves every text of every level as the
+// source's: an empty one replaces a set one, a set one an empty or another one, and texts that
+// are one shared text object stay that text.
 TEST_F (XControlBaseComponentTest, ACloneLeavesEveryTextAsTheSourcesWhateverTheCopyHeld)
 {
     using Text = juce::String XControlDialComponent::*;
