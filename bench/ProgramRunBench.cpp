@@ -327,6 +327,8 @@ namespace ProgramRunBench
         return title;
     }
 
+    constexpr const char* firstStartFailed = "the program's first start did not reach the start-up dialog";
+
     /** Times each start of a program to the window the test accepts (iteration times set by
         hand); the program is killed after. */
     void timeStarts (benchmark::State& state, const char* path, const juce::File& home,
@@ -337,6 +339,12 @@ namespace ProgramRunBench
         if (! watch.isOpen())
         {
             state.SkipWithError ("no X server");
+            return;
+        }
+
+        if (home == juce::File())
+        {
+            state.SkipWithError (firstStartFailed);
             return;
         }
 
@@ -363,35 +371,77 @@ namespace ProgramRunBench
         }
     }
 
-    /** The home folder of the program's starts: its first start made the settings, as a user's
-        first start did long ago: the region and the language it asks were taken as offered
-        (each window's "Ok", in the middle of its foot). */
+    /** Answers a question window with its "Ok", in the middle of its foot, and waits for it to
+        go. On a loaded machine a click may come before the window takes input, or where the window
+        was before it was placed, and is lost: the window is clicked again, where it is now, while
+        it stays. False when it stayed through every click. */
+    bool answerWithOk (WindowWatch& watch, const MappedWindow& question)
+    {
+        for (int attempt = 0; attempt < 8; ++attempt)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+
+            if (! watch.isMapped (question.id))
+                return true;
+
+            const auto current = watch.now (question);
+            watch.click (current, current.width / 2, current.height - 25);
+
+            for (const auto deadline = Clock::now() + std::chrono::seconds (2); Clock::now() < deadline;)
+            {
+                if (! watch.isMapped (question.id))
+                    return true;
+
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+            }
+        }
+
+        return false;
+    }
+
+    /** The home folder of the program's starts, once its first start made the settings, as a
+        user's first start did long ago: the region and the language it asks were taken as offered.
+        Empty when that start did not reach the start-up dialog; what it showed and wrote is
+        printed then. */
     const juce::File& programHome()
     {
         static ScopedTestFolder home;
+        static const juce::File none;
         static const bool prepared = [] {
             auto& watch = ProgramRunBench::watch();
+
+            if (! watch.isOpen())
+                return false;
+
             watch.drain();
-            Program first (ZUDAZEV_BENCH_PROGRAM, home.get());
+            const auto output = home.get().getChildFile ("first-start-output.txt");
+            Program first (ZUDAZEV_BENCH_PROGRAM, home.get(), {}, output);
+            std::string steps;
 
             for (const auto row : { regionDialogTitleRow, languageDialogTitleRow })
             {
                 const auto title = XLabelText::XgetLabel (row).toStdString();
+                const auto question = watch.waitForWindow (first.pid, [&] (const MappedWindow& w) { return w.name == title; },
+                                                           std::chrono::seconds (30));
 
-                if (const auto question = watch.waitForWindow (first.pid, [&] (const MappedWindow& w) { return w.name == title; },
-                                                               std::chrono::seconds (30)))
-                {
-                    std::this_thread::sleep_for (std::chrono::milliseconds (300));
-                    watch.click (*question, question->width / 2, question->height - 25);
-                }
+                if (! question)
+                    steps += " \"" + title + "\" did not show;";
+                else if (! answerWithOk (watch, *question))
+                    steps += " \"" + title + "\" stayed through every click on its Ok;";
             }
 
             const auto title = dialogTitle().toStdString();
-            watch.waitForWindow (first.pid, [&] (const MappedWindow& w) { return w.name == title; }, std::chrono::seconds (30));
-            return true;
+
+            if (watch.waitForWindow (first.pid, [&] (const MappedWindow& w) { return w.name == title; }, std::chrono::seconds (30)))
+                return true;
+
+            const auto lines = juce::StringArray::fromLines (output.loadFileAsString());
+            std::fprintf (stderr, "The program's first start did not reach \"%s\":%s\nIts last output:\n%s\n", title.c_str(),
+                          steps.empty() ? " both questions were answered" : steps.c_str(),
+                          lines.joinIntoString ("\n", juce::jmax (0, lines.size() - 40)).toRawUTF8());
+            return false;
         }();
-        juce::ignoreUnused (prepared);
-        return home.get();
+        return prepared ? home.get() : none;
     }
 
     /** File > Exit with the project open: the File menu is clicked open on the menu bar and its
@@ -407,6 +457,13 @@ namespace ProgramRunBench
         }
 
         const auto& home = programHome();
+
+        if (home == juce::File())
+        {
+            state.SkipWithError (firstStartFailed);
+            return;
+        }
+
         const auto settings = home.getChildFile (".ZYB/ZYB/Settings.xml");
         const auto output = home.getChildFile ("exit-case-output.txt");
 
