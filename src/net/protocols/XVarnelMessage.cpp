@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 const juce::String XVarnelMessage::C_systemBroadcastMacString ("00-00-00-00-00-00");
 
 namespace XVarnelMessageDetail
@@ -30,6 +34,40 @@ namespace XVarnelMessageDetail
     constexpr int resetRebuildCount = 3600;
     constexpr juce::uint32 initialCapacity = 128;
     constexpr juce::uint32 pathLengthLimit = 200;
+
+    /** The first ":", ";" or CR from p on, or null before end: where a segment's target ends,
+        or the separator that ends a segment without data. Sixteen bytes a step where SSE2 is
+        there, as a pushed-value message is walked for every value a unit sends. */
+    const unsigned char* firstTargetEnd (const unsigned char* p, const unsigned char* end) noexcept
+    {
+#if defined (__SSE2__)
+        const auto colons = _mm_set1_epi8 (':');
+        const auto semicolons = _mm_set1_epi8 (';');
+        const auto stops = _mm_set1_epi8 ((char) XVarnelMessage::C_stopByte);
+
+        for (; end - p >= 16; p += 16)
+        {
+            const auto block = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p));
+            const auto hits = _mm_or_si128 (_mm_or_si128 (_mm_cmpeq_epi8 (block, colons), _mm_cmpeq_epi8 (block, semicolons)),
+                                            _mm_cmpeq_epi8 (block, stops));
+
+            if (const auto mask = _mm_movemask_epi8 (hits); mask != 0)
+                return p + __builtin_ctz ((unsigned) mask);
+        }
+#endif
+
+        for (; p < end; ++p)
+            if (*p == ':' || *p == ';' || *p == XVarnelMessage::C_stopByte)
+                return p;
+
+        return nullptr;
+    }
+
+    /** Whether one of the eight bytes of the word is zero. */
+    constexpr bool hasZeroByte (juce::uint64 word) noexcept
+    {
+        return ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0;
+    }
 
     bool validates (QueltoVarnelCommandID command, int messageClass)
     {
@@ -295,32 +333,24 @@ bool XVarnelMessage::XinterpretNextSegment (const unsigned char*& target, juce::
 
     const auto targetStart = readPosition;
 
-    // The target ends at its ":"; a ";" or CR before it ends the segment without data. The
-    // separators are looked for a block at a time rather than byte by byte.
-    const auto* const from = parseSource + targetStart + 1;
-    const auto* const end = parseSource + parseLength;
-    const auto* const colon = static_cast<const unsigned char*> (std::memchr (from, ':', (size_t) (end - from)));
-    const auto* const scanEnd = colon != nullptr ? colon : end;
-    const auto* separator = static_cast<const unsigned char*> (std::memchr (from, ';', (size_t) (scanEnd - from)));
+    // The target ends at its ":"; a ";" or CR before it ends the segment without data.
+    const auto* const targetEnd = XVarnelMessageDetail::firstTargetEnd (parseSource + targetStart + 1, parseSource + parseLength);
 
-    if (const auto* stop = static_cast<const unsigned char*> (std::memchr (from, C_stopByte, (size_t) ((separator != nullptr ? separator : scanEnd) - from))))
-        separator = stop;
-
-    if (separator != nullptr)
-    {
-        XLogger::Xlog (XLOG_ERROR, "XVarnelMessage::XinterpretNextSegment: Found target without data separator");
-        const auto position = (juce::uint32) (separator - parseSource);
-        readPosition = *separator == ';' ? position + 1 : position;
-        return false;
-    }
-
-    if (colon == nullptr)
+    if (targetEnd == nullptr)
     {
         readPosition = parseLength;
         return false;
     }
 
-    const auto position = (juce::uint32) (colon - parseSource);
+    if (*targetEnd != ':')
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelMessage::XinterpretNextSegment: Found target without data separator");
+        const auto position = (juce::uint32) (targetEnd - parseSource);
+        readPosition = *targetEnd == ';' ? position + 1 : position;
+        return false;
+    }
+
+    const auto position = (juce::uint32) (targetEnd - parseSource);
     target = parseSource + targetStart;
     targetLength = position - targetStart;
     readPosition = position + 1;
@@ -343,16 +373,27 @@ bool XVarnelMessage::XinterpretNextSegment (const unsigned char*& target, juce::
 juce::int64 XVarnelMessage::XcalculateTargetHash (const void* path, juce::uint32 pathLength) noexcept
 {
     const auto* bytes = static_cast<const unsigned char*> (path);
-    const auto length = (juce::uint32) strnlen (static_cast<const char*> (path), pathLength);
     juce::uint64 hash = 0;
     juce::uint32 i = 0;
 
-    // Four bytes a step (h * 101^4 + the four bytes' own sum, the same value modulo 2^64): one
-    // multiply in the chain instead of four, for every target of every pushed value.
-    for (; i + 4 <= length; i += 4)
-        hash = hash * 104060401u + bytes[i] * 1030301u + bytes[i + 1] * 10201u + bytes[i + 2] * 101u + bytes[i + 3];
+    // Eight bytes a step while none of them is the NUL that ends a path early (h * 101^8 plus
+    // the eight bytes' own sum, the same value modulo 2^64): one multiply in the chain instead
+    // of eight, and no separate search for the NUL, for every target of every pushed value.
+    for (; i + 8 <= pathLength; i += 8)
+    {
+        juce::uint64 word;
+        std::memcpy (&word, bytes + i, sizeof (word));
 
-    for (; i < length; ++i)
+        if (XVarnelMessageDetail::hasZeroByte (word))
+            break;
+
+        const auto* b = bytes + i;
+        hash = hash * 10828567056280801ull
+             + b[0] * 107213535210701ull + b[1] * 1061520150601ull + b[2] * 10510100501ull + b[3] * 104060401ull
+             + b[4] * 1030301ull + b[5] * 10201ull + b[6] * 101ull + b[7];
+    }
+
+    for (; i < pathLength && bytes[i] != 0; ++i)
         hash = hash * 101 + bytes[i];
 
     return (juce::int64) hash;

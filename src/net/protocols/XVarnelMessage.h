@@ -159,7 +159,8 @@ public:
     static bool XinterpretFileTargetInfo (const void* target, juce::uint32 targetLength, juce::uint32& pathLength,
                                           juce::uint32* range);
 
-    /** h = h * 101 + byte over the bytes up to the length or the first NUL, wrapping. */
+    /** h = h * 101 + byte over the bytes up to the length or the first NUL, wrapping. All
+        pathLength bytes must be readable: they are read eight at a time, past a NUL within them. */
     static juce::int64 XcalculateTargetHash (const void* path, juce::uint32 pathLength) noexcept;
 
     /** The path of a table row (empty for rows without a path and outside the table). */

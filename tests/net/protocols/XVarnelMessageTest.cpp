@@ -230,7 +230,20 @@ TEST_F (XVarnelMessageTest, AWalkGoesOnWhereAMalformedSegmentEnds)
         { "semicolon and CR, no colon", "\x1bSet /abc;\r", { "-", "-" } },
     };
 
-    for (const auto& c : cases)
+    std::vector<Case> all (std::begin (cases), std::end (cases));
+
+    // Targets of every length around the sixteen-byte blocks the separators are looked for in,
+    // ended by each separator.
+    for (size_t length = 1; length <= 40; ++length)
+    {
+        const std::string target = "/" + std::string (length - 1, 'a');
+        all.push_back ({ "long target, colon", "\x1bSet " + target + ":1;/b:2\r", { target + "=1", "/b=2", "-" } });
+        all.push_back ({ "long target, semicolon", "\x1bSet " + target + ";/b:2\r", { "-", "/b=2", "-" } });
+        all.push_back ({ "long target, CR", "\x1bSet " + target + "\r/b:2\r", { "-", "-" } });
+        all.push_back ({ "long target, colon after a semicolon", "\x1bSet " + target + ";x:1\r", { "-", "-" } });
+    }
+
+    for (const auto& c : all)
     {
         XVarnelNumericMessage reader;
         ASSERT_TRUE (reader.XinterpretMessageBuffer (c.bytes.data(), (juce::uint32) c.bytes.size())) << c.name;
@@ -249,7 +262,7 @@ TEST_F (XVarnelMessageTest, AWalkGoesOnWhereAMalformedSegmentEnds)
                 calls.push_back (target == nullptr && targetLength == 0 && data == nullptr && dataLength == 0 ? "-" : "false with a segment");
         }
 
-        EXPECT_EQ (calls, c.calls) << c.name;
+        EXPECT_EQ (calls, c.calls) << c.name << " " << c.bytes.size();
     }
 }
 
@@ -284,8 +297,16 @@ TEST_F (XVarnelMessageTest, TargetTableAndFileRanges)
 
         return (juce::int64) h;
     };
-    const std::string paths[] = { "/DSP/LEVEL/3/0/1/0/2", std::string ("/Sys/Clock\0junk", 15), "\xff\xfe/\x80\x81\x82\x83\x84",
-                                  std::string (200, '\xf7') };
+    std::vector<std::string> paths { "/DSP/LEVEL/3/0/1/0/2", std::string ("/Sys/Clock\0junk", 15), "\xff\xfe/\x80\x81\x82\x83\x84",
+                                     std::string (200, '\xf7') };
+
+    // A NUL at every place of the first three eight-byte steps.
+    for (size_t nul = 0; nul < 24; ++nul)
+    {
+        std::string path ("/DSP/LEVEL/1/0/1/0/2/3/4/5");
+        path[nul] = 0;
+        paths.push_back (path);
+    }
 
     for (const auto& path : paths)
         for (size_t length = 0; length <= path.size(); ++length)
