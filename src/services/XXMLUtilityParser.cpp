@@ -1,4 +1,5 @@
 #include "services/XXMLUtility.h"
+#include "services/XXMLAttributeList.h"
 #include "services/XXMLUtilityDecoder.h"
 
 #include "services/XUtility.h"
@@ -531,6 +532,7 @@ namespace XXMLUtilityReaderDetail
 
             const auto* tag = &tagName->name.toString();
             auto element = std::make_unique<juce::XmlElement> (tagName->name);
+            XXMLAttributeList::Appender attributes (*element);
             size_t place = 0;
             seen.clear();
             juce::uint64 seenBits = 0;   // a bit per name in seen, so that a new name is mostly told without a search
@@ -597,7 +599,7 @@ namespace XXMLUtilityReaderDetail
                 {
                     seen.push_back (key);
                     seenBits |= bit;
-                    element->setAttribute (*name, *value);
+                    attributes.append (*name, *value);
                 }
             }
         }

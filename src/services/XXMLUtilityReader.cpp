@@ -1,4 +1,5 @@
 #include "services/XXMLUtility.h"
+#include "services/XXMLAttributeList.h"
 
 #include "services/XLogger.h"
 #include "services/XUtility.h"
@@ -119,8 +120,10 @@ namespace XXMLUtilityDetail
     template <typename Visit>
     void walkAttributes (const juce::XmlElement& element, Visit&& visit)
     {
-        for (int i = 0, n = element.getNumAttributes(); i < n; ++i)
-            visit (element.getAttributeName (i).toRawUTF8(), element.getAttributeValue (i));
+        XXMLAttributeList::forEach (element, [&visit] (const juce::Identifier& name, const juce::String& value)
+        {
+            visit (name.getCharPointer().getAddress(), value);
+        });
     }
 
     /** Whether two names are the same text: the first character settles most others without

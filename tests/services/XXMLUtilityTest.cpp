@@ -277,6 +277,53 @@ TEST (XXMLReader, LimitsNestingAndKeepsTheFirstOfRepeatedAttributes)
     EXPECT_EQ (root->getStringAttribute ("k"), "first");
 }
 
+TEST (XXMLReader, AParsedElementIsEditedCopiedAndFreedByTheFrameworkAsItsOwn)
+{
+    // The reader appends attributes to the framework's list itself: the element's own edits
+    // must find them where its setAttribute would have put them.
+    const std::string text = "<r><e a=\"1\" b=\"2\" c=\"3\"/></r>";
+    juce::String error;
+    auto root = XXMLUtility::XparseXMLData (text.data(), text.size(), error);
+    ASSERT_NE (root, nullptr) << error;
+    auto* e = root->getChildElement (0);
+    ASSERT_NE (e, nullptr);
+
+    const auto names = [] (const juce::XmlElement& element)
+    {
+        juce::StringArray listed;
+
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+            listed.add (element.getAttributeName (i) + "=" + element.getAttributeValue (i));
+
+        return listed.joinIntoString (" ");
+    };
+
+    EXPECT_EQ (names (*e), "a=1 b=2 c=3");
+    e->setAttribute ("b", "x");       // replaced where it is
+    e->setAttribute ("d", "4");       // added at the end
+    e->removeAttribute ("a");
+    EXPECT_EQ (names (*e), "b=x c=3 d=4");
+
+    const juce::XmlElement copy (*e);
+    EXPECT_EQ (names (copy), "b=x c=3 d=4");
+    EXPECT_EQ (canonical (copy).trim(), juce::String ("<e b=\"x\" c=\"3\" d=\"4\"/>"));
+    root.reset();
+    EXPECT_EQ (names (copy), "b=x c=3 d=4");
+
+    // Visited in the order the framework lists them, for an element it built itself too.
+    juce::XmlElement built ("f");
+
+    for (int i = 0; i < 40; ++i)
+        built.setAttribute ("n" + juce::String (i), juce::String (i * 7));
+
+    std::vector<juce::String> visited;
+    XXMLUtility::XforEachAttribute (built, [&visited] (const char* name, const juce::String& value) { visited.push_back (juce::String (name) + "=" + value); });
+    ASSERT_EQ ((int) visited.size(), built.getNumAttributes());
+
+    for (int i = 0; i < built.getNumAttributes(); ++i)
+        EXPECT_EQ (visited[(size_t) i], built.getAttributeName (i) + "=" + built.getAttributeValue (i));
+}
+
 TEST_F (XXMLUtilityTest, RefusalsAreLoggedWithTheirSource)
 {
     enableLog();
