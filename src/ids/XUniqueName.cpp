@@ -69,18 +69,18 @@ juce::uint64 XUniqueName::XnameKey (const juce::String& name)
 
 void XUniqueName::XaddName (const juce::String& name)
 {
-    if (! keys.insert (XnameKey (name)).second)
+    if (! keys.insert (XnameKey (name), true))
         XLogger::Xlog (XLOG_ERROR, "XUniqueName::XaddName: Duplicate name already exists Name=\"" + name + "\"");
 }
 
 bool XUniqueName::XisNameUsed (const juce::String& name) const
 {
-    return keys.count (XnameKey (name)) > 0;
+    return keys.contains (XnameKey (name));
 }
 
 void XUniqueName::XreleaseName (const juce::String& name)
 {
-    if (keys.erase (XnameKey (name)) > 0)
+    if (keys.erase (XnameKey (name)))
         ++releases;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "services/XFlatIndex.h"
+
 #include <juce_core/juce_core.h>
 
 #include <unordered_map>
-#include <unordered_set>
 
 /** Keeps names unique without regard to letter case and derives a free name from a taken one.
     Names are kept as 64-bit keys of their upper-cased text, not as text. */
@@ -37,7 +38,14 @@ public:
     static juce::uint64 XnameKey (const juce::String& name);
 
 private:
-    std::unordered_set<juce::uint64> keys;
+    struct KeyBits
+    {
+        juce::uint64 operator() (juce::uint64 key) const noexcept { return key; }
+    };
+
+    // One flat table: a load registers every object's name once and asks for it once more, and
+    // a node-based set made an allocation and two dependent memory reads of each.
+    XFlatIndex<juce::uint64, bool, KeyBits> keys;
 
     // Where a chain's last walk ended, valid while no name has been released since (names
     // only added keep every earlier candidate of the chain taken).
