@@ -91,17 +91,27 @@ public:
     // The reader for XML from outside. It refuses malformed UTF-8 and malformed markup with
     // a logged error naming the source, never reads outside its input and always ends.
 
+    /** Called for each element the reader builds, as soon as its start tag is read (its
+        attributes there, its children not yet), with its parent (null for the root) and its
+        depth (0 for the root); text elements are not visited. A reader that checks a document's
+        shape this way sees each element while it is still in the cache, where a walk of the
+        finished tree would fetch every element from memory again. What a visitor keeps of the
+        elements is valid only when the read gives the document. */
+    using XElementVisitor = std::function<void (const juce::XmlElement* parent, const juce::XmlElement& element, int depth)>;
+
     /** Parses a file; null when it is missing, unreadable or not XML (logged, except a missing file). */
-    static std::unique_ptr<juce::XmlElement> XreadXMLFile (const juce::File& file);
+    static std::unique_ptr<juce::XmlElement> XreadXMLFile (const juce::File& file, const XElementVisitor& visit = {});
 
     /** Parses text; sourceName names it in the log line. */
     static std::unique_ptr<juce::XmlElement> XreadXMLText (const juce::String& text, const juce::String& sourceName);
 
     /** Parses bytes (UTF-8, optionally with a byte-order mark, or UTF-16 with one). */
-    static std::unique_ptr<juce::XmlElement> XreadXMLData (const void* data, size_t size, const juce::String& sourceName);
+    static std::unique_ptr<juce::XmlElement> XreadXMLData (const void* data, size_t size, const juce::String& sourceName,
+                                                           const XElementVisitor& visit = {});
 
     /** The parser itself, without logging: null and a reason in error on refusal. */
-    static std::unique_ptr<juce::XmlElement> XparseXMLData (const void* data, size_t size, juce::String& error);
+    static std::unique_ptr<juce::XmlElement> XparseXMLData (const void* data, size_t size, juce::String& error,
+                                                            const XElementVisitor& visit = {});
 
     /** Deepest element nesting the reader accepts. */
     static constexpr int C_maximumNesting = 1000;

@@ -26,7 +26,8 @@ namespace XXMLUtilityReaderDetail
     class Parser
     {
     public:
-        Parser (const unsigned char* d, size_t n) : data (d), size (n) {}
+        Parser (const unsigned char* d, size_t n, const XXMLUtility::XElementVisitor& v)
+            : data (d), size (n), visit (v ? &v : nullptr) {}
 
         std::unique_ptr<juce::XmlElement> parse()
         {
@@ -45,6 +46,9 @@ namespace XXMLUtilityReaderDetail
                     return {};
 
                 root.reset (element);
+
+                if (visit != nullptr)
+                    (*visit) (nullptr, *element, 0);
 
                 if (selfClosing)
                     return parseEpilog() ? std::move (root) : nullptr;
@@ -113,6 +117,9 @@ namespace XXMLUtilityReaderDetail
 
                         adopt (element);
 
+                        if (visit != nullptr)
+                            (*visit) (open.back().element, *element, (int) open.size());
+
                         if (! selfClosing)
                             open.push_back ({ element, pending.size(), tagBytes });
                     }
@@ -157,6 +164,7 @@ namespace XXMLUtilityReaderDetail
         const unsigned char* data;
         size_t size;
         size_t pos = 0;
+        const XXMLUtility::XElementVisitor* visit;
 
         // Appending to a juce::XmlElement walks its whole child list, so the children of each
         // open element wait in one stack and are linked in one pass when the element closes.
@@ -794,7 +802,8 @@ namespace XXMLUtilityReaderDetail
 }
 
 //==============================================================================
-std::unique_ptr<juce::XmlElement> XXMLUtility::XparseXMLData (const void* data, size_t size, juce::String& error)
+std::unique_ptr<juce::XmlElement> XXMLUtility::XparseXMLData (const void* data, size_t size, juce::String& error,
+                                                            const XElementVisitor& visit)
 {
     error.clear();
 
@@ -816,7 +825,7 @@ std::unique_ptr<juce::XmlElement> XXMLUtility::XparseXMLData (const void* data, 
         return {};
     }
 
-    XXMLUtilityReaderDetail::Parser parser (bytes, size);
+    XXMLUtilityReaderDetail::Parser parser (bytes, size, visit);
     auto root = parser.parse();
     error = parser.error;
     return root;

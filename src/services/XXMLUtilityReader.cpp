@@ -12,10 +12,11 @@
 // The logged entry points of the reader and the attribute readers; the parser itself is in
 // XXMLUtilityParser.cpp.
 
-std::unique_ptr<juce::XmlElement> XXMLUtility::XreadXMLData (const void* data, size_t size, const juce::String& sourceName)
+std::unique_ptr<juce::XmlElement> XXMLUtility::XreadXMLData (const void* data, size_t size, const juce::String& sourceName,
+                                                           const XElementVisitor& visit)
 {
     juce::String error;
-    auto root = XparseXMLData (data, size, error);
+    auto root = XparseXMLData (data, size, error, visit);
 
     if (root == nullptr)
         XLogger::Xlog (XLOG_ERROR, "XXMLUtility->XreadXMLData: " + sourceName + " is not readable XML: " + error);
@@ -28,7 +29,7 @@ std::unique_ptr<juce::XmlElement> XXMLUtility::XreadXMLText (const juce::String&
     return XreadXMLData (text.toRawUTF8(), text.getNumBytesAsUTF8(), sourceName);
 }
 
-std::unique_ptr<juce::XmlElement> XXMLUtility::XreadXMLFile (const juce::File& file)
+std::unique_ptr<juce::XmlElement> XXMLUtility::XreadXMLFile (const juce::File& file, const XElementVisitor& visit)
 {
     if (! file.existsAsFile())
         return {};
@@ -41,7 +42,7 @@ std::unique_ptr<juce::XmlElement> XXMLUtility::XreadXMLFile (const juce::File& f
         return {};
     }
 
-    return XreadXMLData (content.getData(), content.getSize(), file.getFullPathName());
+    return XreadXMLData (content.getData(), content.getSize(), file.getFullPathName(), visit);
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -199,6 +200,59 @@ TEST (XXMLReader, ShapesTreesLikeTheFrameworkOnWellFormedInput)
         const auto theirs = juce::parseXML (text.trimCharactersAtStart (juce::String::charToString (0xfeff)));
         ASSERT_NE (theirs, nullptr) << document;
         EXPECT_EQ (canonical (*ours), canonical (*theirs)) << document;
+    }
+}
+
+TEST (XXMLReader, VisitsEachElementOnceInDocumentOrderAsItIsBuilt)
+{
+    const char* documents[] = {
+        "<r/>",
+        "<r a=\"1\"><s b=\"2\" c=\"3\">text<t/><!-- c --><u d=\"4\"><v/></u></s><![CDATA[x]]><w/>tail</r>",
+        "<?xml version=\"1.0\"?><P><Q><R/><R/></Q><Q/></P>",
+    };
+
+    struct Visit { const juce::XmlElement* parent; const juce::XmlElement* element; int depth, attributes, children; };
+
+    for (const auto* document : documents)
+    {
+        std::vector<Visit> visits;
+        juce::String error;
+        const auto root = XXMLUtility::XparseXMLData (document, std::strlen (document), error,
+            [&visits] (const juce::XmlElement* parent, const juce::XmlElement& element, int depth)
+            {
+                visits.push_back ({ parent, &element, depth, element.getNumAttributes(), element.getNumChildElements() });
+            });
+        ASSERT_NE (root, nullptr) << document << ": " << error;
+
+        // The finished tree walked in document order, text elements left out.
+        std::vector<Visit> expected;
+        std::function<void (const juce::XmlElement*, const juce::XmlElement&, int)> walk =
+            [&] (const juce::XmlElement* parent, const juce::XmlElement& element, int depth)
+            {
+                expected.push_back ({ parent, &element, depth, element.getNumAttributes(), 0 });
+
+                for (auto* child : element.getChildIterator())
+                    if (! child->isTextElement())
+                        walk (&element, *child, depth + 1);
+            };
+        walk (nullptr, *root, 0);
+
+        ASSERT_EQ (visits.size(), expected.size()) << document;
+
+        for (size_t i = 0; i < visits.size(); ++i)
+        {
+            // Each element is visited with all its attributes read and none of its children yet.
+            EXPECT_EQ (visits[i].element, expected[i].element) << document << " #" << i;
+            EXPECT_EQ (visits[i].parent, expected[i].parent) << document << " #" << i;
+            EXPECT_EQ (visits[i].depth, expected[i].depth) << document << " #" << i;
+            EXPECT_EQ (visits[i].attributes, expected[i].attributes) << document << " #" << i;
+            EXPECT_EQ (visits[i].children, 0) << document << " #" << i;
+        }
+
+        // The tree is the one read without a visitor.
+        const auto plain = XXMLUtility::XparseXMLData (document, std::strlen (document), error);
+        ASSERT_NE (plain, nullptr);
+        EXPECT_EQ (canonical (*root), canonical (*plain)) << document;
     }
 }
 

@@ -20,7 +20,6 @@
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
-#include <cstring>
 #include <vector>
 
 namespace XProjectFileText
@@ -212,14 +211,23 @@ bool XProjectFile::XloadProjectXML (XProjectContainer& project, const juce::File
     }
 
     juce::String warnings;
-    auto root = XXMLUtility::XreadXMLFile (file);
-    const bool loaded = xloadProjectDocument (project, file, root.get(), warnings);
+    XProjectShapeCheck shape;
+    auto root = xreadProjectDocument (file, shape);
+    const bool loaded = xloadProjectDocument (project, file, root.get(), shape, warnings);
     XBackgroundRelease::Xrelease (std::move (root));
     return loaded;
 }
 
+std::unique_ptr<juce::XmlElement> XProjectFile::xreadProjectDocument (const juce::File& file, XProjectShapeCheck& shape)
+{
+    return XXMLUtility::XreadXMLFile (file, [&shape] (const juce::XmlElement* parent, const juce::XmlElement& element, int depth)
+    {
+        shape.visit (parent, element, depth);
+    });
+}
+
 bool XProjectFile::xloadProjectDocument (XProjectContainer& project, const juce::File& file, juce::XmlElement* root,
-                                         juce::String& warnings)
+                                         const XProjectShapeCheck& shape, juce::String& warnings)
 {
     project.projectFilePath = file.getFullPathName();
 
@@ -241,40 +249,8 @@ bool XProjectFile::xloadProjectDocument (XProjectContainer& project, const juce:
         return false;
     }
 
-    juce::Array<juce::XmlElement*> devices;
-    return xcheckProjectShape (*element, &devices) && xcheckProjectDrivers (project, devices, warnings) && project.XloadXML (element);
-}
-
-bool XProjectFile::xcheckProjectShape (const juce::XmlElement& element, juce::Array<juce::XmlElement*>* devices)
-{
-    // Elements the loaders pass over would be gone after the next save: a project inside the
-    // project, and a link that hangs on no point (only points hold links). Every element of
-    // the file passes here: the tags are told by their bytes (the names looked for are ASCII,
-    // so a byte match is a match of characters).
-    for (auto* child : element.getChildIterator())
-    {
-        const auto& tag = child->getTagName();
-        const auto* bytes = tag.toRawUTF8();
-        const auto length = std::strlen (bytes);
-        const auto is = [bytes, length] (const char* name, size_t nameLength) { return length == nameLength && std::memcmp (bytes, name, length) == 0; };
-        const bool link = is ("LNK", 3) || (length >= 4 && std::memcmp (bytes + length - 4, "_LNK", 4) == 0);
-
-        if (is ("PROJECT", 7) || (link && (element.hasTagName ("PROJECT") || element.hasTagName ("COMPONENT"))))
-        {
-            XLogger::Xlog (XLOG_ERROR, "XProjectContainer::XloadProjectXML: " + XLogger::XoutsideText (tag.substring (0, 40)) + " element under "
-                                           + element.getTagName() + (element.hasAttribute ("COMP_ID") ? " ID " + XLogger::XoutsideText (element.getStringAttribute ("COMP_ID").substring (0, 12)) : juce::String())
-                                           + " would be lost on the next save");
-            return false;
-        }
-
-        if (devices != nullptr && XXMLUtility::XtagIs (child, "DANTE_DEVICE"))
-            devices->add (child);
-
-        if (! xcheckProjectShape (*child))
-            return false;
-    }
-
-    return true;
+    jassert (shape.XgetProject() == element);
+    return shape.Xpasses() && xcheckProjectDrivers (project, shape.XgetDevices(), warnings) && project.XloadXML (element);
 }
 
 bool XProjectFile::xcheckProjectDrivers (XProjectContainer& project, const juce::Array<juce::XmlElement*>& devices, juce::String& warnings)
@@ -366,7 +342,8 @@ std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::F
         return {};
 
     // The file is read once: the header checks and the load use the same document.
-    auto root = XXMLUtility::XreadXMLFile (file);
+    XProjectShapeCheck shape;
+    auto root = xreadProjectDocument (file, shape);
     juce::String application, version;
     QueltoOemID edition = QUELTO_OEM_QUELTO;
     const auto type = XXMLUtility::XretrieverQueltoXMLType (root.get(), application, version, edition);
@@ -411,7 +388,7 @@ std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::F
         return {};
 
     juce::String warnings;
-    const bool loaded = xloadProjectDocument (*project, file, root.get(), warnings);
+    const bool loaded = xloadProjectDocument (*project, file, root.get(), shape, warnings);
 
     // A large project's document has tens of thousands of elements: the user does not wait for
     // them to be freed.

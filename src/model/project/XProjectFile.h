@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/project/XProjectContainer.h"
+#include "model/project/XProjectShapeCheck.h"
 
 #include <memory>
 
@@ -26,15 +27,15 @@ public:
     static bool XloadProjectXML (XProjectContainer& project, const juce::File& file);
 
 private:
-    /** Loads the PROJECT element of a document read from the file, after the check of the Lua
-        drivers its devices need; the messages of missing drivers go into warnings. */
-    static bool xloadProjectDocument (XProjectContainer& project, const juce::File& file, juce::XmlElement* root,
-                                      juce::String& warnings);
+    /** The document of a project file, with its shape checked while it was read. */
+    static std::unique_ptr<juce::XmlElement> xreadProjectDocument (const juce::File& file, XProjectShapeCheck& shape);
 
-    /** False (logged) for a project holding elements its load would pass over without a word.
-        With devices given, the element's own DANTE_DEVICE children are added to it on the
-        way, so that the project's children are walked once for both checks. */
-    static bool xcheckProjectShape (const juce::XmlElement& element, juce::Array<juce::XmlElement*>* devices = nullptr);
+    /** Loads the PROJECT element of a document read from the file (xreadProjectDocument), after
+        the checks of its shape and of the Lua drivers its devices need; the messages of missing
+        drivers go into warnings. */
+    static bool xloadProjectDocument (XProjectContainer& project, const juce::File& file, juce::XmlElement* root,
+                                      const XProjectShapeCheck& shape, juce::String& warnings);
+
     /** Whether every one of the DANTE_DEVICE elements run by a Lua driver finds its driver installed. */
     static bool xcheckProjectDrivers (XProjectContainer& project, const juce::Array<juce::XmlElement*>& devices, juce::String& warnings);
 
