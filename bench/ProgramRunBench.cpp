@@ -556,6 +556,8 @@ namespace ProgramRunBench
             const auto endDeadline = Clock::now() + std::chrono::seconds (60);
             std::string windowsAfterExit;
             bool ended = false;
+            auto lastExitClick = clicked;
+            int exitClicksRepeated = 0;
 
             while (! (ended = program.waitForEnd (std::chrono::milliseconds (0))) && Clock::now() < endDeadline)
             {
@@ -568,8 +570,22 @@ namespace ProgramRunBench
                     std::this_thread::sleep_for (std::chrono::milliseconds (300));
                     watch.click (*box, box->width / 2 - 12, box->height - 22);
                     clicked = Clock::now();
+                    lastExitClick = clicked;
+                }
+                else if (watch.isMapped (menu->id) && Clock::now() - lastExitClick > std::chrono::seconds (3))
+                {
+                    // The menu stayed open and nothing else showed: the click on Exit did not reach
+                    // it (on a loaded machine a click can come before the menu takes clicks). Exit
+                    // is clicked again; the time still counts from the first click, so a lost
+                    // click makes the figure longer, never shorter.
+                    ++exitClicksRepeated;
+                    watch.click (*menu, menu->width / 2, menu->height - 12);
+                    lastExitClick = Clock::now();
                 }
             }
+
+            if (exitClicksRepeated > 0)
+                std::fprintf (stderr, "File > Exit clicked %d more time(s): the menu stayed open after the click before\n", exitClicksRepeated);
 
             if (! ended)
             {
