@@ -69,7 +69,7 @@ TEST (XUniqueNameTest, FirstFreeNameIsTheEndOfTheProbeChainThroughAddsAndRelease
     // after names in the middle of a chain are released and taken again.
     XUniqueName remembered, probed;
     juce::Random random (23);
-    juce::StringArray added;
+    juce::StringArray added, everAdded;
     const char* bases[] = { "Amp", "amp", "Amp 3", "Speaker_9", "Amp-2", "Mix" };
 
     const auto probe = [&probed] (juce::String name)
@@ -97,7 +97,13 @@ TEST (XUniqueNameTest, FirstFreeNameIsTheEndOfTheProbeChainThroughAddsAndRelease
         remembered.XaddName (expected);
         probed.XaddName (expected);
         added.add (expected);
+        everAdded.addIfNotAlreadyThere (expected);
     }
+
+    // Both registers use the same table: every name ever added is checked against the list of
+    // those still registered, so that a name lost or kept by the table's own removals shows.
+    for (const auto& name : everAdded)
+        EXPECT_EQ (remembered.XisNameUsed (name), added.contains (name, true)) << name;
 
     remembered.XclearNames();
     EXPECT_EQ (remembered.XfirstFreeName ("Amp"), "Amp");
