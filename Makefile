@@ -7,8 +7,9 @@
 #   make tsan  builds the tests with ThreadSanitizer in build/tsan and runs the whole suite
 #              TSAN_RUNS times (default 2); a race report or a failed test fails it
 # and one for speed (never failing on time):
-#   make bench builds optimised and runs the benchmarks of the hot paths; each prints its ratio
-#              to a floor measured in the same run (BENCH_ARGS: Google Benchmark's options)
+#   make bench builds optimised and runs the benchmarks of the hot paths, each group of cases in
+#              a process of its own; each case prints its ratio to a floor measured in the same
+#              run (BENCH_ARGS: Google Benchmark's options)
 #   make bench-smoke runs every benchmark case once, at its smallest size, in the sanitized test
 #              build (what CI runs: each case must do its work; no second, optimised build)
 
