@@ -9,6 +9,8 @@
 #include "services/XLiteral.h"
 #include "services/XUtility.h"
 
+// Brought into scope function by function: in a unity batch a file-scope using-directive would
+// reach the files compiled after this one, where names such as label and hex mean other things.
 namespace ThirdPartyDialogText
 {
     constexpr XLabelTextID title = 427, valueTitle = 428, deviceIP = 429, port = 430, protocol = 431, stringFormat = 432,
@@ -24,8 +26,6 @@ namespace ThirdPartyDialogText
     const juce::String& message (int row) { return XLiteral::XgetLiteral (row); }
 }
 
-using namespace ThirdPartyDialogText;
-
 XZidadid3rdPartyDialog* XZidadid3rdPartyDialog::C_Singleton = nullptr;
 XZidadid3rdPartyScreen* XZidadid3rdPartyDialog::C_3rdPartyScreen = nullptr;
 XScrollWindow* XZidadid3rdPartyDialog::C_3rdPartyScroll = nullptr;
@@ -33,6 +33,7 @@ XScrollWindow* XZidadid3rdPartyDialog::C_3rdPartyScroll = nullptr;
 //==============================================================================
 XZidadid3rdPartyScreen::XZidadid3rdPartyScreen()
 {
+    using namespace ThirdPartyDialogText;
     const auto left = juce::Justification::centredLeft, right = juce::Justification::centredRight;
     const std::pair<juce::Label*, juce::String> rightCaptions[] = {
         { &descriptionCaption, label (description) }, { &ipCaption, label (deviceIP) }, { &portCaption, label (port) },
@@ -165,6 +166,7 @@ void XZidadid3rdPartyScreen::XsetupScreen (XControlBaseComponent* control, XDSP3
 
 std::pair<juce::String, juce::Colour> XZidadid3rdPartyScreen::XtestStatus (int state)
 {
+    using namespace ThirdPartyDialogText;
     switch (state)
     {
         case 1:  return { label (testRunning), juce::Colours::blue };
@@ -361,6 +363,7 @@ void XZidadid3rdPartyScreen::xreconstructComboBox()
 //==============================================================================
 void XZidadid3rdPartyScreen::xwarn (int messageRow)
 {
+    using namespace ThirdPartyDialogText;
     XMessageBox::XshowWarningMessageAsync (message (messageRow));
 }
 
@@ -486,6 +489,7 @@ void XZidadid3rdPartyScreen::xsetValueFormat (int valueFormat)
 
 void XZidadid3rdPartyScreen::xsetLimit (juce::TextEditor& editor)
 {
+    using namespace ThirdPartyDialogText;
     auto& p = editedParameter;
     const auto text = editor.getText();
 
@@ -510,6 +514,7 @@ void XZidadid3rdPartyScreen::xsetLimit (juce::TextEditor& editor)
 
 void XZidadid3rdPartyScreen::xcommit (juce::TextEditor& editor)
 {
+    using namespace ThirdPartyDialogText;
     if (parameterID == nullptr)
         return;
 
@@ -638,6 +643,7 @@ void XZidadid3rdPartyScreen::buttonClicked (juce::Button* button)
 
 void XZidadid3rdPartyScreen::xstartConnectionTest()
 {
+    using namespace ThirdPartyDialogText;
     connectionTestButton.setEnabled (false);
     const auto [text, colour] = XtestStatus (1);
     testStatusLabel.setText (text, juce::dontSendNotification);
@@ -717,6 +723,7 @@ void XZidadid3rdPartyScreen::xpaintGrid (juce::Graphics& g, const juce::MemoryBl
 
 void XZidadid3rdPartyScreen::paint (juce::Graphics& g)
 {
+    using namespace ThirdPartyDialogText;
     const int w = getWidth(), t3 = commandTop;
     g.fillAll (XGUIConstant::C_dialogScreenBackgroundColour);
     XBaseDialog::XpaintGroupBox (g, w, connectionTop, 130, label (title));
@@ -883,6 +890,7 @@ XZidadid3rdPartyDialog::~XZidadid3rdPartyDialog()
 
 bool XZidadid3rdPartyDialog::XopenForControl (XControlBaseComponent* control, XModalDialogResultListener* listener)
 {
+    using namespace ThirdPartyDialogText;
     auto* parameter = control != nullptr ? dynamic_cast<XDSP3rdPartyParameterID*> (control->XgetFirstParameter()) : nullptr;
 
     if (parameter == nullptr)
