@@ -56,7 +56,7 @@ public:
 
         if (indexed())
         {
-            if (! positions.insert (listener, slots.size()))
+            if (! positions.insert (listener, (Position) slots.size()))
                 return false;
         }
         else if (std::find (slots.begin(), slots.end(), listener) != slots.end())
@@ -68,7 +68,7 @@ public:
 
         if (! indexed() && slots.size() > maxUnindexed)
             for (size_t i = 0; i < slots.size(); ++i)
-                positions.insert (slots[i], i);
+                positions.insert (slots[i], (Position) i);
 
         return true;
     }
@@ -129,7 +129,7 @@ private:
         slots.erase (std::remove (slots.begin(), slots.end(), nullptr), slots.end());
 
         for (size_t i = 0; i < slots.size(); ++i)
-            *positions.find (slots[i]) = i;
+            *positions.find (slots[i]) = (Position) i;
     }
 
     struct Bits
@@ -138,9 +138,11 @@ private:
     };
 
     // Each listed listener's slot: a module followed by thousands of controls made a node
-    // allocation per control in a node-based map.
+    // allocation per control in a node-based map. A 32-bit slot number keeps an index entry
+    // at 16 bytes: a removal's look-up in a large index is a cache miss per entry touched.
+    using Position = std::uint32_t;
     std::vector<ListenerType*> slots;
-    XFlatIndex<ListenerType*, size_t, Bits> positions;
+    XFlatIndex<ListenerType*, Position, Bits> positions;
 };
 
 template <typename ListenerType, typename Function>

@@ -370,11 +370,16 @@ void XBaseContainer::XremoveChild (XBaseObject* child)
         return;
     }
 
-    if (auto* sizable = dynamic_cast<XSizableComponent*> (child))
+    // Removals come in runs of a few classes (a selection, an expansion's copies), and the
+    // checked cast down a deep class tree cost as much as the rest of a removal.
+    thread_local XClassRunCast<XSizableComponent, 4> asSizable;
+    thread_local XClassRunCast<XNamedComponent, 4> asNamed;
+
+    if (auto* sizable = asSizable (child))
         sizable->XdisconnectComponent();
 
     if (nameRegistry != nullptr)
-        if (auto* named = dynamic_cast<XNamedComponent*> (child))
+        if (auto* named = asNamed (child))
             nameRegistry->XreleaseName (named->name);
 
     const auto key = (juce::int16) child->componentID;
@@ -420,8 +425,19 @@ void XBaseContainer::XremoveChildren (const std::function<bool (XBaseObject*)>& 
     const XBatchRemoval removal (*this);
     const XTakeOut takeOut (*this, leaving);
 
-    for (auto* child : leaving)
-        XremoveChild (child);
+    // Thousands of children taken away at once (an expansion's copies) are mostly out of the
+    // cache by then, and each waited for its own memory in turn: the child two places ahead
+    // is fetched while this one goes (1 KB covers a panel dial's own block, about 900 bytes).
+    constexpr int ahead = 2, bytes = 1024;
+
+    for (int i = 0; i < leaving.size(); ++i)
+    {
+        if (i + ahead < leaving.size())
+            for (int offset = 0; offset < bytes; offset += 64)
+                __builtin_prefetch (reinterpret_cast<const char*> (leaving.getUnchecked (i + ahead)) + offset);
+
+        XremoveChild (leaving.getUnchecked (i));
+    }
 }
 
 XBaseContainer::XTakeOut::XTakeOut (XBaseContainer& c, const juce::Array<XBaseObject*>& leaving)
@@ -430,6 +446,7 @@ XBaseContainer::XTakeOut::XTakeOut (XBaseContainer& c, const juce::Array<XBaseOb
     // One block searched by halves: a node per child made taking thousands away cost as
     // much in the allocator as in the removal itself.
     std::sort (sorted.begin(), sorted.end());
+    taken.reserve (sorted.size());
     int staying = 0;
 
     container.children.removeIf ([this, &staying] (XBaseObject* child)
