@@ -83,6 +83,37 @@ namespace SchematicTestClasses
             return point;
         }
 
+        /** Without a definition (none is loaded for the module's ID) a copy takes plain points
+            by its counts, which the clone copied from the original, as a module copy takes its
+            definition's points: its links can then be made again. */
+        bool XreConstructIOPointsFromDefinition() override
+        {
+            if (definition != nullptr)
+                return XModuleConnectivityComponent::XreConstructIOPointsFromDefinition();
+
+            const auto fill = [this] (juce::Array<RUZ*>& list, int count, int direction)
+            {
+                for (int i = 0; i < count; ++i)
+                {
+                    if (list[i] != nullptr)
+                        continue;
+
+                    auto* point = dynamic_cast<RUZ*> (XBaseObject::XcreateObject (80000, this, nullptr));
+
+                    if (point == nullptr)
+                        return false;
+
+                    point->direction = direction;
+                    point->XsetPointIndex (i);
+                    list.set (i, point);
+                }
+
+                return true;
+            };
+
+            return fill (inputPoints, inputCount, 0) && fill (outputPoints, outputCount, 1);
+        }
+
         bool XcheckLinkLoop (XComponent* source, bool, unsigned int) override
         {
             if (feedback)
