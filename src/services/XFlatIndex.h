@@ -194,3 +194,39 @@ private:
     size_t count = 0;
     int shift = 64;     // 64 less the power of two of the table's size
 };
+
+/** The bits of a pointer key. */
+struct XPointerKeyBits
+{
+    template <typename T>
+    std::uintptr_t operator() (const T* pointer) const noexcept { return reinterpret_cast<std::uintptr_t> (pointer); }
+};
+
+/** A set of pointers in one flat table (see XFlatIndex): a node-based set allocates a node per
+    member, and with thousands of members each look-up chases a node somewhere in the heap. */
+template <typename T>
+class XFlatPointerSet
+{
+public:
+    bool contains (const T* pointer) const noexcept   { return index.contains (pointer); }
+
+    /** Adds the pointer; false when it is a member already. */
+    bool insert (const T* pointer)                    { return index.insert (pointer, true); }
+
+    template <typename Iterator>
+    void insert (Iterator first, Iterator last)
+    {
+        for (; first != last; ++first)
+            insert (*first);
+    }
+
+    /** Takes the pointer out; false when it was no member. */
+    bool erase (const T* pointer) noexcept            { return index.erase (pointer); }
+
+    void clear() noexcept                             { index.clear(); }
+    size_t size() const noexcept                      { return index.size(); }
+    bool empty() const noexcept                       { return index.size() == 0; }
+
+private:
+    XFlatIndex<const T*, bool, XPointerKeyBits> index;
+};

@@ -132,17 +132,12 @@ private:
             *positions.find (slots[i]) = (Position) i;
     }
 
-    struct Bits
-    {
-        std::uintptr_t operator() (const ListenerType* listener) const noexcept { return reinterpret_cast<std::uintptr_t> (listener); }
-    };
-
     // Each listed listener's slot: a module followed by thousands of controls made a node
     // allocation per control in a node-based map. A 32-bit slot number keeps an index entry
     // at 16 bytes: a removal's look-up in a large index is a cache miss per entry touched.
     using Position = std::uint32_t;
     std::vector<ListenerType*> slots;
-    XFlatIndex<ListenerType*, Position, Bits> positions;
+    XFlatIndex<ListenerType*, Position, XPointerKeyBits> positions;
 };
 
 template <typename ListenerType, typename Function>

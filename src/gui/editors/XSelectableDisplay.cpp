@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <type_traits>
 #include <typeinfo>
-#include <unordered_set>
 #include <vector>
 
 XSelectableDisplay::XSelectableDisplay (XBaseContainer* container)
@@ -120,15 +119,7 @@ bool XSelectableDisplay::XaddChild (XBaseObject* child)
 
         xendViewsTakeOut();
 
-        if (heldLinkViews.has_value())
-        {
-            heldLinkViews->emplace_back (link);
-        }
-        else
-        {
-            addAndMakeVisible (link);
-            link->toFront (false);
-        }
+        XaddOnTop (*link, true);
 
         link->XaddGUIComponentListener (this);
 
@@ -220,8 +211,8 @@ void XSelectableDisplay::XremoveChild (XBaseObject* child)
 
         if (link->getParentComponent() == this)
             removeChildComponent (xindexOnCanvas (*link));
-        else if (heldLinkViews.has_value())
-            std::erase_if (*heldLinkViews, [link] (const auto& held) { return held == link; });
+        else if (heldOnTopViews.has_value())
+            std::erase_if (*heldOnTopViews, [link] (const auto& held) { return held == link; });
 
         link->XremoveGUIComponentListener (this);
         return;
@@ -257,10 +248,10 @@ void XSelectableDisplay::XinstantiateContainerGUIComponent()
 
     // Views by display order: a child whose order is negative, taken, or beyond a gap gets none.
     // Their link views go onto the canvas after the last box (above the boxes, as they would).
-    if (! heldLinkViews.has_value())
-        heldLinkViews.emplace();
+    if (! heldOnTopViews.has_value())
+        heldOnTopViews.emplace();
 
-    const juce::ScopeGuard placeLinksOnThrow { [this] { xplaceHeldLinkViews(); } };
+    const juce::ScopeGuard placeLinksOnThrow { [this] { xplaceHeldOnTopViews(); } };
 
     for (auto* child : modelContainer->XgetChildrenInDisplayOrder())
     {
@@ -288,7 +279,7 @@ void XSelectableDisplay::XinstantiateContainerGUIComponent()
         }
     }
 
-    xplaceHeldLinkViews();
+    xplaceHeldOnTopViews();
 
     bool anyFailed = false;
 
@@ -331,21 +322,36 @@ void XSelectableDisplay::XinstantiateContainerGUIComponent()
         XLogger::Xlog (XLOG_WARNING, "XSelectableDisplay::XinstantiateContainerGUIComponent: Cannot re-connect some links!");
 }
 
-void XSelectableDisplay::xplaceHeldLinkViews()
+void XSelectableDisplay::XaddOnTop (juce::Component& view, bool visible)
 {
-    if (! heldLinkViews.has_value())
+    view.setVisible (visible);
+
+    if (heldOnTopViews.has_value())
+    {
+        heldOnTopViews->emplace_back (&view);
+        return;
+    }
+
+    addChildComponent (view);
+    view.toFront (false);
+}
+
+void XSelectableDisplay::xplaceHeldOnTopViews()
+{
+    if (! heldOnTopViews.has_value())
         return;
 
-    const auto held = std::move (*heldLinkViews);
-    heldLinkViews.reset();
+    const auto held = std::move (*heldOnTopViews);
+    heldOnTopViews.reset();
 
-    // One that went elsewhere meanwhile stays there (it would have left the canvas).
-    for (const auto& link : held)
+    // One deleted meanwhile is gone from the list; one that went elsewhere stays there (it
+    // would have left the canvas).
+    for (const auto& view : held)
     {
-        if (link != nullptr && (link->getParentComponent() == nullptr || link->getParentComponent() == this))
+        if (view != nullptr && (view->getParentComponent() == nullptr || view->getParentComponent() == this))
         {
-            addAndMakeVisible (link);
-            link->toFront (false);
+            addChildComponent (*view);
+            view->toFront (false);
         }
     }
 }
@@ -688,8 +694,8 @@ void XSelectableDisplay::xdropPointsAndLinkEndsFromSelection (const juce::Array<
     if ((selectedIOs.isEmpty() && selectedLinkEnds.isEmpty()) || modelContainer == nullptr)
         return;
 
-    std::unordered_set<XGUIConnectivityComponent*> leavingBoxes;
-    std::unordered_set<XGUIIO*> leavingPoints;
+    XFlatPointerSet<XGUIConnectivityComponent> leavingBoxes;
+    XFlatPointerSet<XGUIIO> leavingPoints;
 
     for (auto* view : boxes)
         if (auto* box = dynamic_cast<XGUIConnectivityComponent*> (view);
@@ -704,10 +710,10 @@ void XSelectableDisplay::xdropPointsAndLinkEndsFromSelection (const juce::Array<
     if (leavingBoxes.empty())
         return;
 
-    selectedIOs.removeIf ([&leavingPoints] (XGUIIO* point) { return leavingPoints.count (point) != 0; });
+    selectedIOs.removeIf ([&leavingPoints] (XGUIIO* point) { return leavingPoints.contains (point); });
     selectedLinkEnds.removeIf ([&leavingBoxes] (XGUILink* link)
     {
-        return leavingBoxes.count (link->sourceView) != 0 || leavingBoxes.count (link->destinationView) != 0;
+        return leavingBoxes.contains (link->sourceView) || leavingBoxes.contains (link->destinationView);
     });
 }
 
@@ -871,11 +877,27 @@ void XSelectableDisplay::XcontainerUndoOperationStart()
     undoInProgress = true;
     xdeSelectAll();
     autoSelectNewComponent = true;
+
+    // The links and thumbs an undo brings back wait, as while the canvas is built, and go on
+    // top once it ends: each box that came back (selected, with its thumbs) went in below
+    // them, shifting every one restored before it.
+    if (! heldOnTopViews.has_value())
+    {
+        heldOnTopViews.emplace();
+        holdingOnTopViewsForUndo = true;
+    }
 }
 
 void XSelectableDisplay::XcontainerUndoOperationEnd()
 {
     xendViewsTakeOut();
+
+    if (holdingOnTopViewsForUndo)
+    {
+        holdingOnTopViewsForUndo = false;
+        xplaceHeldOnTopViews();
+    }
+
     servedModelTakeOut = nullptr;
     undoRemovals.reset();
     undoInProgress = false;

@@ -54,6 +54,11 @@ public:
     using XBaseContainer::XremoveChild;
     bool XacceptsChildObjectID (QueltoObjectID objectID) const override;
 
+    /** Puts a view that stays over the boxes (a link, a thumb) on top of the canvas, shown or
+        hidden; while the canvas is being built or an undo brings views back, it goes there when
+        that ends. */
+    void XaddOnTop (juce::Component& view, bool visible);
+
     /** Builds the views of the model container's children in display order, then their links. */
     virtual void XinstantiateContainerGUIComponent();
     virtual void XsetGUIContainerMode (QueltoGUIOperatingMode mode);
@@ -229,14 +234,17 @@ private:
     /** Set while the canvas deletes its views: requests from views going away are ignored. */
     bool destroyingViews = false;
 
-    /** While the canvas builds the views of its model, the link views made on the way wait
-        here and go onto it after the last box, in the order they came: each box view goes in
-        below the links, which shifted every link made before it (growing with the square of
-        the boxes). */
-    std::optional<std::vector<juce::Component::SafePointer<XGUILink>>> heldLinkViews;
+    /** While the canvas builds the views of its model, or an undo brings views back, the views
+        that stay on top (links and thumbs) made on the way wait here and go onto the canvas
+        after the last box, in the order they came: each box view goes in below them, which
+        shifted every one made before it (growing with the square of the boxes). */
+    std::optional<std::vector<juce::Component::SafePointer<juce::Component>>> heldOnTopViews;
 
-    /** Puts the held link views onto the canvas, as XaddChild does one at a time, and ends the hold. */
-    void xplaceHeldLinkViews();
+    /** Set while an undo holds the views it brings back (XcontainerUndoOperationEnd places them). */
+    bool holdingOnTopViewsForUndo = false;
+
+    /** Puts the held views onto the canvas, as XaddOnTop does one at a time, and ends the hold. */
+    void xplaceHeldOnTopViews();
 
     /** Where a new child that is not always on top goes: the index of the first child that is. */
     int xfirstAlwaysOnTopChild() const;

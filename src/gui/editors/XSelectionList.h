@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "services/XFlatIndex.h"
 
-#include <unordered_set>
+#include <juce_core/juce_core.h>
 
 /** One kind of selection on a canvas: the views in the order they were selected, each at most
     once, with a set of the same views beside them so that asking whether a view is selected
@@ -25,12 +25,12 @@ public:
             add (view);
     }
 
-    bool contains (ViewType* view) const { return members.count (view) != 0; }
+    bool contains (ViewType* view) const { return members.contains (view); }
 
     /** Appends a view not yet selected; false (and nothing changes) when it already is. */
     bool add (ViewType* view)
     {
-        if (! members.insert (view).second)
+        if (! members.insert (view))
             return false;
 
         order.add (view);
@@ -43,7 +43,7 @@ public:
     /** Takes a view out, the others keeping their order. */
     void removeAllInstancesOf (ViewType* view)
     {
-        if (members.erase (view) != 0 && deferring == 0)
+        if (members.erase (view) && deferring == 0)
             order.removeFirstMatchingValue (view);
 
         checkInStep();
@@ -76,7 +76,7 @@ public:
     {
         order.removeIf ([this, &picked] (ViewType* view)
         {
-            if (members.count (view) == 0)
+            if (! members.contains (view))
                 return true;   // taken out while removals were deferred: never shown to the predicate
 
             if (! picked (view))
@@ -121,12 +121,14 @@ private:
         was taken out and selected again while removals were deferred. */
     void xcompact()
     {
-        std::unordered_set<ViewType*> seen;
-        order.removeIf ([this, &seen] (ViewType* view) { return members.count (view) == 0 || ! seen.insert (view).second; });
+        XFlatPointerSet<ViewType> seen;
+        order.removeIf ([this, &seen] (ViewType* view) { return ! members.contains (view) || ! seen.insert (view); });
         checkInStep();
     }
 
     juce::Array<ViewType*> order;
-    std::unordered_set<ViewType*> members;
+    // A flat set: an undo of thousands of boxes adds thousands of points and link ends, and a
+    // node per member was an allocation each and a cache miss per look-up.
+    XFlatPointerSet<ViewType> members;
     int deferring = 0;
 };

@@ -1480,9 +1480,7 @@ void XGUILink::xsetThumbVisible (bool on)
         thumb = std::make_unique<XGUIThumb> (QUELTO_THUMB_LINK_SEGMENT, juce::Colours::red, 8, 8, this);
         thumb->index = i;
         thumb->XsetThumbPosition (cornerX[i] - 4, cornerY[i] - 4);
-        editor->addChildComponent (thumb.get());
-        thumb->toFront (false);
-        thumb->setVisible (cornerSelected[i]);
+        editor->XaddOnTop (*thumb, cornerSelected[i]);
     }
 }
 

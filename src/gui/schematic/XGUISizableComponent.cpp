@@ -400,10 +400,7 @@ void XGUISizableComponent::xsetThumbVisible (bool visible)
     xupdateThumbPosition();
 
     for (auto& thumb : thumbs)
-    {
-        editor->addAndMakeVisible (*thumb);
-        thumb->toFront (false);
-    }
+        editor->XaddOnTop (*thumb, true);
 }
 
 void XGUISizableComponent::xupdateThumbPosition()

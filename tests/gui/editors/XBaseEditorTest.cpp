@@ -1180,11 +1180,18 @@ TEST_F (XBaseEditorTest, NewBoxesLieOverTheOtherBoxesAndUnderLinksAndThumbs)
     addModule (300, 400, 0, 0);
     EXPECT_EQ (stacking(), "M1 M3 M4 M2 M5 link link link thumb thumb thumb thumb");
 
-    // A box deleted and brought back by undo takes the top of the boxes again.
+    // A box deleted and brought back by undo takes the top of the boxes again; its thumbs (it
+    // comes back selected) and its links go on top in the order they came, shown.
     editor->XguiComponentDeleteRequestHandler();
     EXPECT_EQ (stacking(), "M1 M3 M4 M5 link");
     document->XperformUndoAction();
-    EXPECT_EQ (stacking().upToFirstOccurrenceOf ("link", false, false), "M1 M3 M4 M5 M2 ");
+    EXPECT_EQ (stacking(), "M1 M3 M4 M5 M2 link thumb thumb thumb thumb link link");
+
+    for (auto* child : editor->getChildren())
+        EXPECT_TRUE (child->isVisible()) << stacking();
+
+    EXPECT_EQ (editor->selectedComponents.size(), 1);
+    EXPECT_EQ (editor->selectedLinkEnds.size(), 2);
 }
 
 TEST_F (XBaseEditorTest, ControlWheelAsksForZoomSteps)
