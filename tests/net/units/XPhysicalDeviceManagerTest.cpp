@@ -875,14 +875,31 @@ TEST_F (ShippedUnitModelsTest, AUnitOfEachModelBecomesALiveUnitWithItsTileAndSet
 TEST_F (ShippedUnitModelsTest, EveryDefinitionAndObjectIDTheCodeNamesIsCarried)
 {
     // Numbers the code hands to the library or the factory by name: definition look-ups, objects
-    // built by a constant ID, and the live units' classes.
-    const std::vector<std::regex> numbered {
-        std::regex (R"re(XgetDefinition \(\(juce::uint32\) ([0-9]+)\))re"), std::regex (R"re(XgetDefinition \(([0-9]+)u?\))re"),
-        std::regex (R"re(XcreateOwned<\w+> \(([0-9]+))re"), std::regex (R"re(XcreateObject \(\(QueltoObjectID\) ([0-9]+))re"),
-        std::regex (R"re(constexpr QueltoObjectID \w+ = ([0-9]+);)re"), std::regex (R"re(is(?:A|Exactly)<\w+>\(\),\s+([0-9]+),)re") };
-    const std::regex named (R"re(XgetDefinition \("([A-Za-z0-9_\-]+)"\))re");
+    // built by a constant ID, and the live units' classes. Each pattern is tried only where its
+    // fixed opening stands (a search of every place of every source file took minutes).
+    struct Pattern { std::vector<std::string> openings; std::regex regex; };
+    const std::vector<Pattern> numbered {
+        { { "XgetDefinition (" }, std::regex (R"re(XgetDefinition \(\(juce::uint32\) ([0-9]+)\))re") },
+        { { "XgetDefinition (" }, std::regex (R"re(XgetDefinition \(([0-9]+)u?\))re") },
+        { { "XcreateOwned<" }, std::regex (R"re(XcreateOwned<\w+> \(([0-9]+))re") },
+        { { "XcreateObject (" }, std::regex (R"re(XcreateObject \(\(QueltoObjectID\) ([0-9]+))re") },
+        { { "constexpr QueltoObjectID " }, std::regex (R"re(constexpr QueltoObjectID \w+ = ([0-9]+);)re") },
+        { { "isA<", "isExactly<" }, std::regex (R"re(is(?:A|Exactly)<\w+>\(\),\s+([0-9]+),)re") } };
+    const Pattern named { { "XgetDefinition (\"" }, std::regex (R"re(XgetDefinition \("([A-Za-z0-9_\-]+)"\))re") };
     std::map<juce::uint32, juce::String> ids;
     std::map<juce::String, juce::String> names;
+
+    // The first group of each match of the pattern in the text (a match is at most 256 characters).
+    auto eachMatch = [] (const std::string& text, const Pattern& pattern, auto&& found)
+    {
+        std::smatch match;
+
+        for (const auto& opening : pattern.openings)
+            for (auto at = text.find (opening); at != std::string::npos; at = text.find (opening, at + 1))
+                if (std::regex_search (text.begin() + (long) at, text.begin() + (long) std::min (text.size(), at + 256), match,
+                                       pattern.regex, std::regex_constants::match_continuous))
+                    found (match[1].str());
+    };
 
     for (const auto& file : sourceFolder().getChildFile ("src").findChildFiles (juce::File::findFiles, true, "*.cpp;*.h"))
     {
@@ -892,11 +909,9 @@ TEST_F (ShippedUnitModelsTest, EveryDefinitionAndObjectIDTheCodeNamesIsCarried)
         const auto text = file.loadFileAsString().toStdString();
 
         for (const auto& pattern : numbered)
-            for (std::sregex_iterator it (text.begin(), text.end(), pattern), end; it != end; ++it)
-                ids[(juce::uint32) std::stoul ((*it)[1].str())] = file.getFileName();
+            eachMatch (text, pattern, [&] (const std::string& number) { ids[(juce::uint32) std::stoul (number)] = file.getFileName(); });
 
-        for (std::sregex_iterator it (text.begin(), text.end(), named), end; it != end; ++it)
-            names[juce::String ((*it)[1].str())] = file.getFileName();
+        eachMatch (text, named, [&] (const std::string& name) { names[juce::String (name)] = file.getFileName(); });
     }
 
     ids.erase (9999999); // "no object"
