@@ -38,16 +38,25 @@ if(ZUDAZEV_TSAN)
     add_link_options(-fsanitize=thread)
 endif()
 
-# Undefined behaviour in the framework's code and in the test and benchmark programs' own code
-# stops the program at a trap, which the address checker reports with its stack and source line
-# (ASAN_OPTIONS handle_sigill=1), instead of calling the checker's runtime with a record of its
-# own for every check: those records are most of the programs' writable data, registered at every
-# start of a test process and scanned by the leak checker at its exit, and cost about a sixth of
-# each compile.
+# Undefined behaviour in the framework's code stops the program at a trap, which the address
+# checker reports with its stack and source line (ASAN_OPTIONS handle_sigill=1), instead of
+# calling the checker's runtime with a record of its own for every check: those records are most
+# of the programs' writable data, registered at every start of a test process and scanned by the
+# leak checker at its exit.
 # The program's own libraries keep the full checker, with its messages and the dynamic-type check.
 function(zudazev_trap_undefined target)
     if(ZUDAZEV_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize-undefined-trap-on-error)
+    endif()
+endfunction()
+
+# The test and benchmark programs' own code is compiled with the address checker only. Checks
+# for undefined behaviour belong in the program's own libraries (which keep them, see above),
+# where the code under test lives; in the test programs' files at -O0 they made each compile
+# take about 1.7 times as long.
+function(zudazev_address_checks_only target)
+    if(ZUDAZEV_SANITIZE)
+        target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
     endif()
 endfunction()
 
