@@ -92,7 +92,7 @@ protected:
 
     XVarnelDSPDevice* placeDevice (const juce::String& deviceName)
     {
-        auto placed = XObjectFactory::XcreateOwned<XVarnelDSPDevice> (varnelDSPID, project.get());
+        auto placed = XObjectFactory::XcreateOwned<XVarnelDSPDevice> (DesignTemplateTestData::varnelDSPID, project.get());
 
         if (placed == nullptr || ! placed->XcreateDefaultChild())
             return nullptr;

@@ -7,15 +7,12 @@
 
 using namespace DocumentEditorFixtures;
 
-namespace
-{
-    constexpr QueltoObjectID siteMasterID = 700070;
-    constexpr QueltoObjectID entryID = 78105;
-}
-
 class XSM3rdPartyControlEditorTest : public DocumentEditorTest
 {
 protected:
+    static constexpr QueltoObjectID siteMasterID = 700070;
+    static constexpr QueltoObjectID entryID = 78105;
+
     void SetUp() override
     {
         DocumentEditorTest::SetUp();

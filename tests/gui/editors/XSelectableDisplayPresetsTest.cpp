@@ -10,12 +10,13 @@
 
 namespace
 {
-    constexpr QueltoObjectID dialID = 112000;
     constexpr juce::uint16 slot = 4;
 
     class XSelectableDisplayPresetsTest : public WidgetFixtures::WidgetTest
     {
     protected:
+        static constexpr QueltoObjectID dialID = 112000;
+
         void SetUp() override
         {
             WidgetTest::SetUp();
