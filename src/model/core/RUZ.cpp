@@ -8,6 +8,7 @@
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
+#include "services/XSameClassCast.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
@@ -54,7 +55,12 @@ const juce::String RUZ::C_ioGroupIndexTag (" GI=\"");
 
 namespace RUZLinks
 {
-    XLink* asLink (XComponent* c) { return dynamic_cast<XLink*> (c); }
+    // Links of a project are of one or two classes, and a load asks of every point's links.
+    XLink* asLink (XComponent* c)
+    {
+        thread_local XClassRunCast<XLink, 2> cast;
+        return cast (c);
+    }
 
     void callListeners (juce::Array<RUZListener*>& list, const std::function<void (RUZListener&)>& f)
     {

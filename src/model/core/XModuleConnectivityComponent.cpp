@@ -5,6 +5,7 @@
 #include "model/core/XObjectFactory.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
+#include "services/XSameClassCast.h"
 #include "services/XXMLUtility.h"
 
 const juce::String XModuleConnectivityComponent::C_numInGroupTag (" NUM_IN=\"");
@@ -23,7 +24,9 @@ void XModuleConnectivityComponent::XobjectInitialize()
     userPoints = false;
     XNamedComponent::XobjectInitialize();
 
-    auto* connectivity = dynamic_cast<XConnectivityObjectDefinition*> (definition);
+    // Every component a load creates passes here, with definitions of few classes.
+    thread_local XClassRunCast<XConnectivityObjectDefinition, 4> asConnectivity;
+    auto* connectivity = asConnectivity (definition);
     inputChannelCount = (connectivity != nullptr && ! connectivity->inCountList.isEmpty()) ? connectivity->inCountList.getFirst() : 0;
     outputChannelCount = (connectivity != nullptr && ! connectivity->outCountList.isEmpty()) ? connectivity->outCountList.getFirst() : 0;
 }
