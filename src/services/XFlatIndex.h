@@ -29,6 +29,20 @@ public:
 
     bool contains (const Key& key) const noexcept    { return locate (key) != npos; }
 
+    /** Starts fetching the key's home slot into the cache, for a look-up, insert or erase of the
+        key soon after; changes nothing. A table larger than the cache made each of those wait
+        for memory, as the keys' homes are spread over all of it. */
+    void prefetch (const Key& key) const noexcept
+    {
+        if (table.empty())
+            return;
+
+        __builtin_prefetch (&table[home (key)], 1);
+        // GCC takes a function that only prefetches for one without effect and drops the calls
+        // of it and of its callers; the empty volatile statement keeps them.
+        asm volatile ("");
+    }
+
     /** Adds the entry; false (nothing changed) when the key is there already. */
     bool insert (const Key& key, const Value& value)
     {

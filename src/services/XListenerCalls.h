@@ -89,13 +89,16 @@ public:
         if (found == nullptr)
             return;
 
-        slots[*found] = nullptr;
+        const size_t at = *found;
+        slots[at] = nullptr;
         positions.erase (listener);
 
         // The emptied slots are dropped once they are the majority, keeping the order (all of
         // them with the last listener, which leaves the list unindexed again).
         if (positions.size() * 2 < slots.size())
             compact();
+        else if (at + 1 < slots.size() && slots[at + 1] != nullptr)
+            positions.prefetch (slots[at + 1]);   // listeners mostly leave in the order they came
     }
 
     bool contains (ListenerType* listener) const
@@ -104,6 +107,14 @@ public:
             return false;
 
         return indexed() ? positions.contains (listener) : std::find (slots.begin(), slots.end(), listener) != slots.end();
+    }
+
+    /** Starts fetching the listener's index entry into the cache, ahead of its add() or
+        remove(); changes nothing (an unindexed list is one small block). */
+    void prefetch (ListenerType* listener) const noexcept
+    {
+        if (indexed())
+            positions.prefetch (listener);
     }
 
     int size() const                               { return (int) (indexed() ? positions.size() : slots.size()); }
@@ -128,8 +139,17 @@ private:
     {
         slots.erase (std::remove (slots.begin(), slots.end(), nullptr), slots.end());
 
+        // The entries lie spread over the index, out of the cache in a large one: each is
+        // fetched a few turns ahead of its own instead of waited for in turn.
+        constexpr size_t ahead = 8;
+
         for (size_t i = 0; i < slots.size(); ++i)
+        {
+            if (i + ahead < slots.size())
+                positions.prefetch (slots[i + ahead]);
+
             *positions.find (slots[i]) = (Position) i;
+        }
     }
 
     // Each listed listener's slot: a module followed by thousands of controls made a node

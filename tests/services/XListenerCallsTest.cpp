@@ -232,7 +232,8 @@ TEST (XListenerCalls, TheIndexedListKeepsTheOrderThroughManyRemovals)
 // the list's index) added and removed in a random order, over and over: after every step the
 // list answers for each of them as a plain record of the same steps does, and walks the listed
 // ones in the order they were added. Of 12 listeners the list keeps crossing the size at which
-// it builds its index (and empties now and then); of 300 it is mostly indexed.
+// it builds its index (and empties now and then); of 300 it is mostly indexed. Fetches ahead of
+// listeners, listed or not, come between the steps.
 TEST (XListenerCalls, TheListAnswersLikeARecordThroughRandomAddsAndRemovals)
 {
     for (const size_t pool : { (size_t) 12, (size_t) 300 })
@@ -248,6 +249,10 @@ TEST (XListenerCalls, TheListAnswersLikeARecordThroughRandomAddsAndRemovals)
         {
             auto* l = &listeners[(size_t) random.nextInt ((int) listeners.size())];
             const auto at = std::find (record.begin(), record.end(), l);
+
+            // A fetch ahead, of a listed listener or not, changes nothing the list answers.
+            list.prefetch (l);
+            list.prefetch (&listeners[(size_t) random.nextInt ((int) listeners.size())]);
             const bool wasShort = record.size() <= XListenerArray<TestListener>::maxUnindexed;
 
             // Adding wins early on, removing later, so the list grows, shrinks and grows again.

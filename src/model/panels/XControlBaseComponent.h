@@ -189,6 +189,11 @@ public:
     virtual void xattachOfflineDSPModule (XCompilableComponent* module);
     virtual void xdetachOfflineDSPModule();
 
+    /** Starts fetching into the cache the module's listener entries that attaching this control
+        to it takes; changes nothing. A module followed by thousands of controls keeps them in
+        indexes larger than the cache, and each attachment waited for memory in turn. */
+    void XprefetchOfflineAttachment (XCompilableComponent* module) noexcept;
+
     /** Online: release every proxy; attach one proxy per bound parameter (of the units the
         parameters name, or of one given unit). False when a proxy cannot be had. */
     virtual void xdetachAllDSPProxy();

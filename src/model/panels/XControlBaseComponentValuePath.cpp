@@ -219,6 +219,15 @@ void XControlBaseComponent::xattachOfflineDSPModule (XCompilableComponent* modul
     module->XaddModuleListener (this);
 }
 
+void XControlBaseComponent::XprefetchOfflineAttachment (XCompilableComponent* module) noexcept
+{
+    if (module == nullptr || (bindingType != QUELTO_CONTROL_DSP && bindingType != QUELTO_CONTROL_BRIMCASTEL))
+        return;
+
+    module->destroyedListeners.prefetch (this);
+    module->currentValueListeners.prefetch (this);
+}
+
 void XControlBaseComponent::xdetachOfflineDSPModule()
 {
     if (bindingType != QUELTO_CONTROL_DSP && bindingType != QUELTO_CONTROL_BRIMCASTEL)

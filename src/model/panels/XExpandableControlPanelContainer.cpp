@@ -192,6 +192,12 @@ namespace XExpansionDetail
             return taken < ready.size() ? std::move (ready[taken++]) : nullptr;
         }
 
+        /** The copy next() gives next when it is made already, else null. */
+        XExpandableComponent* upcoming() const noexcept
+        {
+            return taken < ready.size() ? ready[taken].get() : nullptr;
+        }
+
     private:
         static constexpr size_t batch = 16;
 
@@ -500,6 +506,7 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
 
     // Every position after the first takes a copy (after a failed making, the next tries anew).
     std::optional<CopyMaker> copies;
+    XExpandableComponent* fetchedAhead = nullptr;   // the copy whose attachment is fetched already
 
     for (int r = 0; r < rows; ++r)
     {
@@ -531,6 +538,20 @@ void XExpandableControlPanelContainer::xexpandElement (XBaseObject* object, cons
                 }
 
                 instance = copy.get();
+
+                // The module's listener entries of the copies lie spread over indexes larger
+                // than the cache, and each attachment waited for its own: the next copy's are
+                // fetched while this one is done (this one's now when they were not).
+                if (module != nullptr)
+                {
+                    if (instance != fetchedAhead)
+                        static_cast<XControlBaseComponent*> (instance)->XprefetchOfflineAttachment (module);
+
+                    fetchedAhead = copies->upcoming();
+
+                    if (fetchedAhead != nullptr)
+                        static_cast<XControlBaseComponent*> (fetchedAhead)->XprefetchOfflineAttachment (module);
+                }
             }
 
             // Every instance is of the template's class (a copy's was checked when it was made),

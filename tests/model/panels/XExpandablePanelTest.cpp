@@ -449,6 +449,35 @@ TEST_F (XExpandablePanelTest, ACopyTheWindowRefusesIsDroppedWithItsAttachment)
     EXPECT_EQ (gain->currentValueListeners.size() - followersBefore, 4);
 }
 
+// Every instance follows the module for its values and for its end, listed once in each of the
+// module's two lists whether they are short or indexed (over 8), and a new expansion takes the
+// entries of the old copies out again.
+TEST_F (XExpandablePanelTest, EveryInstanceFollowsTheModuleOnceInBothListsUntilItsCopiesGo)
+{
+    loadTemplate ("<COMPONENT DEF_ID=\"112009\" X=\"0\" Y=\"0\" WIDTH=\"20\" HEIGHT=\"20\" PER_INPUT=\"TRUE\" MULTI_X_OFFSET=\"10\">"
+                  + binding() + "</COMPONENT>");
+    const int valuesBefore = gain->currentValueListeners.size(), endsBefore = gain->destroyedListeners.size();
+
+    for (const int inputs : { 3, 40, 7, 64, 1 })
+    {
+        SCOPED_TRACE (inputs);
+        expand (inputs, 0, 0);
+        ASSERT_EQ (window->children.size(), inputs);
+
+        for (auto* child : window->children)
+        {
+            auto* control = dynamic_cast<XControlBaseComponent*> (child);
+            ASSERT_NE (control, nullptr);
+            EXPECT_TRUE (gain->currentValueListeners.contains (control));
+            EXPECT_TRUE (gain->destroyedListeners.contains (control));
+            EXPECT_FALSE (gain->currentValueListeners.add (control)) << "listed already";
+        }
+
+        EXPECT_EQ (gain->currentValueListeners.size() - valuesBefore, inputs);
+        EXPECT_EQ (gain->destroyedListeners.size() - endsBefore, inputs);
+    }
+}
+
 TEST_F (XExpandablePanelTest, MaximaAndNamesFollowTheCounts)
 {
     loadTemplate ("<COMPONENT DEF_ID=\"112009\" X=\"0\" Y=\"0\" WIDTH=\"20\" HEIGHT=\"20\" DYN_INPUT_MAX=\"TRUE\" DYN_MAX_OFFSET=\"1\" DYN_INPUT_LABEL=\"TRUE\">"
