@@ -1,5 +1,7 @@
 #include "gui/toolkit/XOutlineTypeface.h"
 
+#include "gui/toolkit/XFontScanCache.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -276,10 +278,30 @@ namespace XOutlineTypefaceDetail
     private:
         FaceList()
         {
+            // A file that did not change since the last run is not opened again: its faces are
+            // the ones the last scan found in it.
+            cache = std::make_unique<XFontScanCache> (XFontScanCache::XdefaultFile(), readerVersion());
+
             for (const auto& folder : fontFolders())
+            {
                 for (const auto& entry : juce::RangedDirectoryIterator (juce::File::getCurrentWorkingDirectory().getChildFile (folder), true))
-                    if (entry.getFile().hasFileExtension ("ttf;pfb;pcf;otf"))
-                        scan (entry.getFile());
+                {
+                    const auto file = entry.getFile();
+
+                    if (! file.hasFileExtension ("ttf;pfb;pcf;otf"))
+                        continue;
+
+                    if (const auto* kept = cache->find (file))
+                    {
+                        for (const auto& face : *kept)
+                            faces.push_back ({ file, face.family, face.style, face.index, face.monospaced, isSansSerifFamily (face.family) });
+                    }
+                    else
+                    {
+                        cache->record (file, scan (file));
+                    }
+                }
+            }
 
             const auto key = [] (const KnownFace& f) {
                 return std::make_tuple (f.family, styleRank (f.style), f.style, f.isSansSerif, f.isMonospaced, f.index, f.file);
@@ -325,8 +347,10 @@ namespace XOutlineTypefaceDetail
             return names[0];
         }
 
-        void scan (const juce::File& file)
+        /** Adds the scalable faces of the file to the list; they are returned for the cache. */
+        std::vector<XFontScanCache::Face> scan (const juce::File& file)
         {
+            std::vector<XFontScanCache::Face> found;
             int count = 1;
 
             for (int index = 0; index < count; ++index)
@@ -340,14 +364,45 @@ namespace XOutlineTypefaceDetail
                     count = (int) open.face->num_faces;
 
                 if ((open.face->face_flags & FT_FACE_FLAG_SCALABLE) != 0)
-                    faces.push_back ({ file, juce::String (open.face->family_name), juce::String (open.face->style_name), index,
-                                       (open.face->face_flags & FT_FACE_FLAG_FIXED_WIDTH) != 0,
-                                       isSansSerifFamily (juce::String (open.face->family_name)) });
+                {
+                    const juce::String family (open.face->family_name), style (open.face->style_name);
+                    const bool monospaced = (open.face->face_flags & FT_FACE_FLAG_FIXED_WIDTH) != 0;
+                    faces.push_back ({ file, family, style, index, monospaced, isSansSerifFamily (family) });
+                    found.push_back ({ index, family, style, monospaced });
+                }
             }
+
+            return found;
+        }
+
+        /** The reader of font files and the way this scan reads them: either changed, what a
+            scan found before may be named otherwise now. */
+        juce::String readerVersion() const
+        {
+            FT_Int major = 0, minor = 0, patch = 0;
+
+            if (library->library != nullptr)
+                FT_Library_Version (library->library, &major, &minor, &patch);
+
+            return "FreeType " + juce::String (major) + "." + juce::String (minor) + "." + juce::String (patch) + ", scan 1";
         }
 
         std::vector<KnownFace> faces;
         juce::String defaultSans, defaultSerif, defaultFixed;
+
+    public:
+        /** Keeps what this scan found for the next run; only the thread of the background scan
+            saves, after the list is made, so that no first text waits for the file. */
+        void saveCache()
+        {
+            if (cache != nullptr)
+                cache->saveIfChanged();
+
+            cache.reset();
+        }
+
+    private:
+        std::unique_ptr<XFontScanCache> cache;
     };
 
     /** The list is made and faces are opened under one lock: a FreeType library is not safe
@@ -544,7 +599,7 @@ XOutlineTypeface::XBackgroundScan::XBackgroundScan()
 {
     // The list is made once, by whichever thread asks first; another that asks meanwhile
     // waits for it.
-    thread = std::thread ([] { XOutlineTypefaceDetail::FaceList::get(); });
+    thread = std::thread ([] { XOutlineTypefaceDetail::FaceList::get().saveCache(); });
 }
 
 XOutlineTypeface::XBackgroundScan::~XBackgroundScan()

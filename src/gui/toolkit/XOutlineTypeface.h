@@ -17,7 +17,9 @@
     it measures or places it, so each pair a text uses is known when it is needed.
 
     The face is found as the framework finds it: the font files below the folders the font
-    configuration names (or JUCE_FONT_PATH), in the same order, by family and style. */
+    configuration names (or JUCE_FONT_PATH), in the same order, by family and style. A font
+    file that did not change since the last run is not opened to list its faces: the scan's
+    results are kept beside the settings (XFontScanCache). */
 class XOutlineTypeface : public juce::CustomTypeface
 {
 public:
@@ -50,7 +52,8 @@ public:
     /** Scans the system's font files on a thread of its own while it lives, so that the scan
         is done, or under way, when the first text is measured (that use waits for the scan
         to end): the program starts one before it makes its window, which waits mostly on the
-        windowing system. Its end waits for the scan. */
+        windowing system. After the scan, its thread keeps what the scan found for the next
+        run. Its end waits for both. */
     class XBackgroundScan
     {
     public:

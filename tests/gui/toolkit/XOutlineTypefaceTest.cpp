@@ -1,6 +1,8 @@
 #include "gui/toolkit/TavlinLookAndFeel.h"
+#include "gui/toolkit/XFontScanCache.h"
 #include "gui/toolkit/XLookAndFeel.h"
 #include "gui/toolkit/XOutlineTypeface.h"
+#include "services/XXMLUtility.h"
 #include "support/TestImages.h"
 
 #include <gtest/gtest.h>
@@ -187,4 +189,17 @@ TEST (XOutlineTypefaceBackgroundScan, TheFirstUseWhileTheScanRunsGetsTheWholeSca
     EXPECT_FALSE (whileScanning.isEmpty());
     EXPECT_EQ (whileScanning, XOutlineTypeface::XfamilyNames());
     EXPECT_NE (XOutlineTypeface::XforFamily (whileScanning[0], {}), nullptr);
+
+    // The scan's end kept what it found for the next run, beside the settings: the families
+    // of the kept faces are the ones the list names.
+    const auto kept = XXMLUtility::XreadXMLFile (XFontScanCache::XdefaultFile());
+    ASSERT_NE (kept, nullptr);
+    juce::StringArray keptFamilies;
+
+    for (auto* file : kept->getChildIterator())
+        for (auto* face : file->getChildIterator())
+            keptFamilies.addIfNotAlreadyThere (face->getStringAttribute ("FAMILY"));
+
+    keptFamilies.sort (false);
+    EXPECT_EQ (keptFamilies, whileScanning);
 }
