@@ -22,34 +22,24 @@ juce::File XFontScanCache::XdefaultFile()
     return XSystemSetting::XgetApplicationDataFolder().getChildFile ("FontScanCache.xml");
 }
 
-XFontScanCache::Entry XFontScanCache::xstampOf (const juce::File& fontFile)
+XFontScanCache::Stamp XFontScanCache::XstampOf (const juce::File& fontFile)
 {
-    Entry stamp;
-    stamp.size = fontFile.getSize();
-    stamp.modified = fontFile.getLastModificationTime().toMilliseconds();
-    return stamp;
+    return { fontFile.getSize(), fontFile.getLastModificationTime().toMilliseconds() };
 }
 
-const std::vector<XFontScanCache::Face>* XFontScanCache::find (const juce::File& fontFile)
+const std::vector<XFontScanCache::Face>* XFontScanCache::find (const juce::File& fontFile, const Stamp& stamp)
 {
     const auto kept = read.find (fontFile.getFullPathName());
 
-    if (kept == read.end())
-        return nullptr;
-
-    const auto now = xstampOf (fontFile);
-
-    if (now.size != kept->second.size || now.modified != kept->second.modified)
+    if (kept == read.end() || ! (kept->second.stamp == stamp))
         return nullptr;
 
     return &(found[kept->first] = kept->second).faces;
 }
 
-void XFontScanCache::record (const juce::File& fontFile, std::vector<Face> faces)
+void XFontScanCache::record (const juce::File& fontFile, const Stamp& stamp, std::vector<Face> faces)
 {
-    auto entry = xstampOf (fontFile);
-    entry.faces = std::move (faces);
-    found[fontFile.getFullPathName()] = std::move (entry);
+    found[fontFile.getFullPathName()] = { stamp, std::move (faces) };
 }
 
 void XFontScanCache::xread()
@@ -77,8 +67,8 @@ void XFontScanCache::xread()
     {
         const auto fontPath = element->getStringAttribute (pathAttribute);
         Entry entry;
-        entry.size = element->getStringAttribute (sizeAttribute).getLargeIntValue();
-        entry.modified = element->getStringAttribute (modifiedAttribute).getLargeIntValue();
+        entry.stamp.size = element->getStringAttribute (sizeAttribute).getLargeIntValue();
+        entry.stamp.modified = element->getStringAttribute (modifiedAttribute).getLargeIntValue();
         bool whole = juce::File::isAbsolutePath (fontPath) && element->hasAttribute (sizeAttribute) && element->hasAttribute (modifiedAttribute);
 
         for (auto* faceElement : element->getChildWithTagNameIterator (faceTag.toString()))
@@ -118,8 +108,8 @@ bool XFontScanCache::saveIfChanged()
     {
         auto* element = document.createNewChildElement (fileTag.toString());
         element->setAttribute (pathAttribute, fontPath);
-        element->setAttribute (sizeAttribute, juce::String (entry.size));
-        element->setAttribute (modifiedAttribute, juce::String (entry.modified));
+        element->setAttribute (sizeAttribute, juce::String (entry.stamp.size));
+        element->setAttribute (modifiedAttribute, juce::String (entry.stamp.modified));
 
         for (const auto& face : entry.faces)
         {

@@ -34,14 +34,24 @@ public:
     /** Reads the kept file, if any, made by a reader of font files of this version. */
     XFontScanCache (const juce::File& file, const juce::String& readerVersion);
 
-    /** The faces kept for the font file when its size and modification time are the ones kept;
-        null when it is not kept or has changed. Either way the answer counts for the next save:
-        a file found is kept again, as it was. */
-    const std::vector<Face>* find (const juce::File& fontFile);
+    /** A font file's size and modification time (milliseconds), as a directory walk gives them. */
+    struct Stamp
+    {
+        juce::int64 size = 0, modified = 0;
 
-    /** The faces a scan found in the font file (none, for a file that holds no scalable face),
-        for the next save. */
-    void record (const juce::File& fontFile, std::vector<Face> faces);
+        bool operator== (const Stamp& other) const { return size == other.size && modified == other.modified; }
+    };
+
+    /** The stamp of a font file that no directory walk has read. */
+    static Stamp XstampOf (const juce::File& fontFile);
+
+    /** The faces kept for the font file when its stamp is the one kept; null when it is not
+        kept or has changed. A file found is kept again, as it was, at the next save. */
+    const std::vector<Face>* find (const juce::File& fontFile, const Stamp& stamp);
+
+    /** The faces a scan found in the font file with this stamp (none, for a file that holds
+        no scalable face), for the next save. */
+    void record (const juce::File& fontFile, const Stamp& stamp, std::vector<Face> faces);
 
     /** Saves what this run found, unless it is what was read: through a temporary file renamed
         over the kept one, which stays as it was when anything fails. False on failure (logged). */
@@ -53,16 +63,12 @@ public:
 private:
     struct Entry
     {
-        juce::int64 size = 0, modified = 0;
+        Stamp stamp;
         std::vector<Face> faces;
 
-        bool operator== (const Entry& other) const
-        {
-            return size == other.size && modified == other.modified && faces == other.faces;
-        }
+        bool operator== (const Entry& other) const { return stamp == other.stamp && faces == other.faces; }
     };
 
-    static Entry xstampOf (const juce::File& fontFile);
     void xread();
 
     juce::File file;

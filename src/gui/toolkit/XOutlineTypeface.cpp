@@ -291,15 +291,16 @@ namespace XOutlineTypefaceDetail
                     if (! file.hasFileExtension ("ttf;pfb;pcf;otf"))
                         continue;
 
-                    if (const auto* kept = cache->find (file))
-                    {
-                        for (const auto& face : *kept)
-                            faces.push_back ({ file, face.family, face.style, face.index, face.monospaced, isSansSerifFamily (face.family) });
-                    }
-                    else
-                    {
-                        cache->record (file, scan (file));
-                    }
+                    // The walk has read the file's size and time already.
+                    const XFontScanCache::Stamp stamp { entry.getFileSize(), entry.getModificationTime().toMilliseconds() };
+                    const auto* kept = cache->find (file, stamp);
+                    const auto scanned = kept == nullptr ? scan (file) : std::vector<XFontScanCache::Face>();
+
+                    if (kept == nullptr)
+                        cache->record (file, stamp, scanned);
+
+                    for (const auto& face : kept != nullptr ? *kept : scanned)
+                        faces.push_back ({ file, face.family, face.style, face.index, face.monospaced, isSansSerifFamily (face.family) });
                 }
             }
 
@@ -347,7 +348,7 @@ namespace XOutlineTypefaceDetail
             return names[0];
         }
 
-        /** Adds the scalable faces of the file to the list; they are returned for the cache. */
+        /** The scalable faces of the file, in its order. */
         std::vector<XFontScanCache::Face> scan (const juce::File& file)
         {
             std::vector<XFontScanCache::Face> found;
@@ -364,12 +365,8 @@ namespace XOutlineTypefaceDetail
                     count = (int) open.face->num_faces;
 
                 if ((open.face->face_flags & FT_FACE_FLAG_SCALABLE) != 0)
-                {
-                    const juce::String family (open.face->family_name), style (open.face->style_name);
-                    const bool monospaced = (open.face->face_flags & FT_FACE_FLAG_FIXED_WIDTH) != 0;
-                    faces.push_back ({ file, family, style, index, monospaced, isSansSerifFamily (family) });
-                    found.push_back ({ index, family, style, monospaced });
-                }
+                    found.push_back ({ index, juce::String (open.face->family_name), juce::String (open.face->style_name),
+                                       (open.face->face_flags & FT_FACE_FLAG_FIXED_WIDTH) != 0 });
             }
 
             return found;

@@ -22,6 +22,12 @@ namespace XFontScanCacheTestDetail
         return file;
     }
 
+    /** The kept faces of a font file as it is now. */
+    const std::vector<Face>* findNow (XFontScanCache& cache, const juce::File& fontFile)
+    {
+        return cache.find (fontFile, XFontScanCache::XstampOf (fontFile));
+    }
+
     class XFontScanCacheTest : public ::testing::Test
     {
     protected:
@@ -38,9 +44,9 @@ namespace XFontScanCacheTestDetail
         void keepAll()
         {
             XFontScanCache cache (cacheFile, version);
-            cache.record (sans, sansFaces);
-            cache.record (mono, monoFaces);
-            cache.record (bitmap, {});
+            cache.record (sans, XFontScanCache::XstampOf (sans), sansFaces);
+            cache.record (mono, XFontScanCache::XstampOf (mono), monoFaces);
+            cache.record (bitmap, XFontScanCache::XstampOf (bitmap), {});
             ASSERT_TRUE (cache.saveIfChanged());
         }
     };
@@ -51,14 +57,14 @@ namespace XFontScanCacheTestDetail
 
         {
             XFontScanCache cache (cacheFile, version);
-            const auto* kept = cache.find (sans);
+            const auto* kept = findNow (cache, sans);
             ASSERT_NE (kept, nullptr);
             EXPECT_EQ (*kept, sansFaces);
-            ASSERT_NE (cache.find (mono), nullptr);
-            EXPECT_EQ (*cache.find (mono), monoFaces);
-            ASSERT_NE (cache.find (bitmap), nullptr);
-            EXPECT_TRUE (cache.find (bitmap)->empty());
-            EXPECT_EQ (cache.find (folder.get().getChildFile ("Unknown.ttf")), nullptr);
+            ASSERT_NE (findNow (cache, mono), nullptr);
+            EXPECT_EQ (*findNow (cache, mono), monoFaces);
+            ASSERT_NE (findNow (cache, bitmap), nullptr);
+            EXPECT_TRUE (findNow (cache, bitmap)->empty());
+            EXPECT_EQ (cache.find (folder.get().getChildFile ("Unknown.ttf"), {}), nullptr);
 
             // Nothing changed: the kept file is not written again.
             const juce::Time past (2020, 0, 1, 0, 0);
@@ -74,16 +80,16 @@ namespace XFontScanCacheTestDetail
 
         {
             XFontScanCache cache (cacheFile, version);
-            EXPECT_EQ (cache.find (sans), nullptr);
-            EXPECT_EQ (cache.find (mono), nullptr);
-            cache.record (sans, { sansFaces[0] });
+            EXPECT_EQ (findNow (cache, sans), nullptr);
+            EXPECT_EQ (findNow (cache, mono), nullptr);
+            cache.record (sans, XFontScanCache::XstampOf (sans), { sansFaces[0] });
             EXPECT_TRUE (cache.saveIfChanged());
         }
 
         XFontScanCache cache (cacheFile, version);
-        ASSERT_NE (cache.find (sans), nullptr);
-        EXPECT_EQ (*cache.find (sans), std::vector<Face> { sansFaces[0] });
-        EXPECT_EQ (cache.find (mono), nullptr);
+        ASSERT_NE (findNow (cache, sans), nullptr);
+        EXPECT_EQ (*findNow (cache, sans), std::vector<Face> { sansFaces[0] });
+        EXPECT_EQ (findNow (cache, mono), nullptr);
 
         // The gone file was not found, so it was not kept.
         EXPECT_FALSE (cacheFile.loadFileAsString().contains ("Bitmap.pcf"));
@@ -117,15 +123,15 @@ namespace XFontScanCacheTestDetail
 
             {
                 XFontScanCache cache (cacheFile, c.readerVersion);
-                EXPECT_EQ (cache.find (sans), nullptr);
-                EXPECT_EQ (cache.find (mono), nullptr);
-                cache.record (sans, sansFaces);
+                EXPECT_EQ (findNow (cache, sans), nullptr);
+                EXPECT_EQ (findNow (cache, mono), nullptr);
+                cache.record (sans, XFontScanCache::XstampOf (sans), sansFaces);
                 EXPECT_TRUE (cache.saveIfChanged());
             }
 
             XFontScanCache cache (cacheFile, c.readerVersion);
-            ASSERT_NE (cache.find (sans), nullptr);
-            EXPECT_EQ (*cache.find (sans), sansFaces);
+            ASSERT_NE (findNow (cache, sans), nullptr);
+            EXPECT_EQ (*findNow (cache, sans), sansFaces);
             ASSERT_TRUE (cacheFile.replaceWithText (whole));
         }
     }
@@ -138,7 +144,7 @@ namespace XFontScanCacheTestDetail
         const auto inside = fontFile (cacheFile, "kept.txt", "kept");
 
         XFontScanCache cache (cacheFile, version);
-        cache.record (sans, sansFaces);
+        cache.record (sans, XFontScanCache::XstampOf (sans), sansFaces);
         EXPECT_FALSE (cache.saveIfChanged());
         EXPECT_TRUE (cacheFile.isDirectory());
         EXPECT_EQ (inside.loadFileAsString(), "kept");
