@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include <malloc.h>
+
 namespace XBackgroundReleaseDetail
 {
     /** Set once the worker's static is gone at the end of the process (constant-initialised, so it
@@ -114,4 +116,11 @@ void XBackgroundRelease::XshutDown()
 {
     if (! XBackgroundReleaseDetail::workerGone)
         XBackgroundReleaseDetail::worker().shutDown();
+}
+
+void XBackgroundRelease::xreturnFreedMemory()
+{
+   #if defined (__GLIBC__)
+    malloc_trim (0);
+   #endif
 }

@@ -21,9 +21,21 @@ public:
             xqueue ([raw = owned.release()] { delete raw; });
     }
 
+    /** Xrelease, and then the freed memory goes back to the system. A document read on another
+        thread was made of that thread's memory: freed in small pieces, they wait in its lists
+        until its next large allocation gathers them all up, one by one, on the thread of the
+        next read, which a user waits for. */
+    template <typename Owned>
+    static void XreleaseReturningMemory (std::unique_ptr<Owned> owned)
+    {
+        if (owned != nullptr)
+            xqueue ([raw = owned.release()] { delete raw; xreturnFreedMemory(); });
+    }
+
     /** Frees every queued thing, then stops the worker. */
     static void XshutDown();
 
 private:
     static void xqueue (std::function<void()> release);
+    static void xreturnFreedMemory();
 };

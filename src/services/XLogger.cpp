@@ -28,6 +28,9 @@ namespace XLoggerDetail
     constexpr int captureIndent = 77;
     constexpr unsigned int captureBytesPerLine = 40;
 
+    /** The holder of this thread's lines, while one holds. */
+    thread_local XLogger::XHeldLines* heldLines = nullptr;
+
     /** A new empty file at the place, replacing what was there. */
     std::unique_ptr<juce::File> freshFile (const juce::File& file)
     {
@@ -99,13 +102,59 @@ void XLogger::Xlog (XLogLevel level, const juce::String& text)
     const auto index = juce::jlimit (0, 5, (int) level);
     const auto line = XUtility::XgetCurrentTimeStamp() + " *" + C_logName[index] + "* " + text + "\n";
 
+    if (auto* held = XLoggerDetail::heldLines)
+    {
+        held->lines.add (line);
+        return;
+    }
+
+    xwriteLines (juce::StringArray (line));
+}
+
+void XLogger::xwriteLines (const juce::StringArray& lines)
+{
     // One append at a time: lines of different threads never interleave, and the first
     // lines of a run create the file once.
     const juce::ScopedLock lock (C_logLock);
     xcheckLogFile();
 
     if (C_logFilePtr != nullptr)
-        xappendToFile (*C_logFilePtr, line);
+        for (const auto& line : lines)
+            xappendToFile (*C_logFilePtr, line);
+}
+
+XLogger::XHeldLines::XHeldLines()
+    : previous (XLoggerDetail::heldLines)
+{
+    XLoggerDetail::heldLines = this;
+}
+
+XLogger::XHeldLines::~XHeldLines()
+{
+    XstopHolding();
+}
+
+void XLogger::XHeldLines::XstopHolding()
+{
+    if (! holding)
+        return;
+
+    // Holders end in the reverse order of their start.
+    jassert (XLoggerDetail::heldLines == this);
+    XLoggerDetail::heldLines = previous;
+    holding = false;
+}
+
+void XLogger::XHeldLines::XwriteHeld()
+{
+    XstopHolding();
+
+    if (auto* outer = XLoggerDetail::heldLines)
+        outer->lines.addArray (lines);
+    else if (! lines.isEmpty())
+        xwriteLines (lines);
+
+    lines.clear();
 }
 
 juce::String XLogger::XoutsideText (const juce::String& text)

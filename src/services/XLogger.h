@@ -80,6 +80,31 @@ public:
     /** Writes the closing line and ends the heartbeat monitor. */
     static void XheartbeatMonitorStop();
 
+    /** While one holds on a thread, that thread's lines wait in it, with the times they were
+        logged at, instead of being written: work that the program may yet drop as a whole
+        (a load whose file turns out unreadable) logs what it met only once it stands. Lines
+        still held when it ends are dropped. Lives on one thread. */
+    class XHeldLines
+    {
+    public:
+        XHeldLines();
+        ~XHeldLines();
+
+        /** From now on the thread's lines are written again; what was held stays held. */
+        void XstopHolding();
+
+        /** Writes what was held, in order (to the holder around this one, if any), and stops holding. */
+        void XwriteHeld();
+
+    private:
+        friend class XLogger;
+        XHeldLines* previous;
+        bool holding = true;
+        juce::StringArray lines;
+
+        JUCE_DECLARE_NON_COPYABLE (XHeldLines)
+    };
+
     /** How many lines the log has been given to write since the start, by every thread: work
         that may run in another order than it is asked for tells from it whether a step wrote
         a line, and keeps the order where it did. */
@@ -116,6 +141,7 @@ public:
 private:
     static void xcheckLogFile();
     static void xappendToFile (const juce::File& file, const juce::String& text);
+    static void xwriteLines (const juce::StringArray& lines);
 
     /** Guards the log file object and serialises appends to the log. */
     static juce::CriticalSection C_logLock;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class XXMLStreamedRead;
+
 /** The common envelope of the program's XML files, the text pieces their writers build tags
     from, and the one reader for XML that comes from outside (project, settings, definition,
     device and downloaded files). Static members only; safe on any thread. */
@@ -102,6 +104,9 @@ public:
     /** Parses a file; null when it is missing, unreadable or not XML (logged, except a missing file). */
     static std::unique_ptr<juce::XmlElement> XreadXMLFile (const juce::File& file, const XElementVisitor& visit = {});
 
+    /** The bytes of a file for the reader; false when it is missing or unreadable (logged, except a missing file). */
+    static bool XloadXMLFileBytes (const juce::File& file, juce::MemoryBlock& content);
+
     /** Parses text; sourceName names it in the log line. */
     static std::unique_ptr<juce::XmlElement> XreadXMLText (const juce::String& text, const juce::String& sourceName);
 
@@ -109,12 +114,51 @@ public:
     static std::unique_ptr<juce::XmlElement> XreadXMLData (const void* data, size_t size, const juce::String& sourceName,
                                                            const XElementVisitor& visit = {});
 
+    /** The error line of a source the reader refused, with its reason. */
+    static void XlogUnreadableXML (const juce::String& sourceName, const juce::String& error);
+
     /** The parser itself, without logging: null and a reason in error on refusal. */
     static std::unique_ptr<juce::XmlElement> XparseXMLData (const void* data, size_t size, juce::String& error,
                                                             const XElementVisitor& visit = {});
 
     /** Deepest element nesting the reader accepts. */
     static constexpr int C_maximumNesting = 1000;
+
+    /** The children of an element in order, as its own child iterator gives them; while an
+        XXMLStreamedRead of it is active on this thread, each child is waited for until the
+        read has it complete. Loaders walk children through this, so that a streamed document
+        loads while the rest of it is still being read. */
+    class XChildRange
+    {
+    public:
+        class Iterator
+        {
+        public:
+            juce::XmlElement* operator*() const noexcept { return child; }
+            bool operator!= (const Iterator& other) const noexcept { return child != other.child; }
+            Iterator& operator++();
+
+        private:
+            friend class XChildRange;
+            Iterator (juce::XmlElement* c, XXMLStreamedRead* r) noexcept : child (c), read (r) {}
+
+            juce::XmlElement* child;
+            XXMLStreamedRead* read;
+            int index = 0;
+        };
+
+        Iterator begin() const;
+        Iterator end() const noexcept { return { nullptr, nullptr }; }
+
+    private:
+        friend class XXMLUtility;
+        XChildRange (juce::XmlElement* e, XXMLStreamedRead* r) noexcept : element (e), read (r) {}
+
+        juce::XmlElement* element;
+        XXMLStreamedRead* read;
+    };
+
+    static XChildRange XchildrenOf (juce::XmlElement* element) noexcept;
 
     //==============================================================================
     // Element helpers: tags compare ignoring case, attribute names exactly.

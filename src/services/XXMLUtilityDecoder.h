@@ -12,4 +12,8 @@ namespace XXMLUtilityReaderDetail
         declared encoding is refused. bytes and size then point at the UTF-8 form (in storage
         when converted); false and a reason in error on refusal. */
     bool decodeToUTF8 (const unsigned char*& bytes, size_t& size, std::string& storage, juce::String& error);
+
+    /** decodeToUTF8, then a check that the result is valid UTF-8 and not empty; false and a
+        reason in error otherwise. */
+    bool checkedUTF8 (const unsigned char*& bytes, size_t& size, std::string& storage, juce::String& error);
 }

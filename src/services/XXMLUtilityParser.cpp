@@ -1,5 +1,7 @@
 #include "services/XXMLUtility.h"
 #include "services/XXMLAttributeList.h"
+#include "services/XXMLChildList.h"
+#include "services/XXMLStreamedParse.h"
 #include "services/XXMLUtilityDecoder.h"
 
 #include "services/XUtility.h"
@@ -8,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -29,12 +32,26 @@ namespace XXMLUtilityReaderDetail
         Parser (const unsigned char* d, size_t n, const XXMLUtility::XElementVisitor& v)
             : data (d), size (n), visit (v ? &v : nullptr) {}
 
+        /** The children of the root's first element of the tag are linked to it as each one is
+            read, and the listener hears of each; the root keeps the children read before that
+            element, and takes the rest in takeStreamedRoot. */
+        void streamChildrenOf (const char* tag, StreamListener& listener)
+        {
+            streamedTag = tag;
+            streamListener = &listener;
+        }
+
         std::unique_ptr<juce::XmlElement> parse()
         {
-            if (! parseProlog())
-                return {};
+            return run() ? std::move (root) : nullptr;
+        }
 
-            std::unique_ptr<juce::XmlElement> root;
+        /** The whole parse; the tree stays here (root) whether it succeeds or not. */
+        bool run()
+        {
+            if (! parseProlog())
+                return false;
+
             std::string text;
 
             {
@@ -43,7 +60,7 @@ namespace XXMLUtilityReaderDetail
                 auto* element = parseStartTag (selfClosing, tagBytes);
 
                 if (element == nullptr)
-                    return {};
+                    return false;
 
                 root.reset (element);
 
@@ -51,7 +68,7 @@ namespace XXMLUtilityReaderDetail
                     (*visit) (nullptr, *element, 0);
 
                 if (selfClosing)
-                    return parseEpilog() ? std::move (root) : nullptr;
+                    return parseEpilog();
 
                 open.push_back ({ element, 0, tagBytes });
             }
@@ -59,7 +76,7 @@ namespace XXMLUtilityReaderDetail
             while (! open.empty())
             {
                 if (pos >= size)
-                    return fail ("end of input inside <" + open.back().element->getTagName() + ">");
+                    return failed ("end of input inside <" + open.back().element->getTagName() + ">");
 
                 const auto c = data[pos];
 
@@ -70,14 +87,23 @@ namespace XXMLUtilityReaderDetail
                         flushText (text);
 
                         if (! parseEndTag (open.back()))
-                            return {};
+                            return false;
 
-                        close();
+                        if (streamed != nullptr && open.size() == 1)
+                        {
+                            // The streamed element's readers may still walk the root's children.
+                            rootLeftOpen = true;
+                            open.pop_back();
+                        }
+                        else
+                        {
+                            close();
+                        }
                     }
                     else if (startsWith ("<!--"))
                     {
                         if (! skipPast (4, "-->", "unterminated comment"))
-                            return {};
+                            return false;
                     }
                     else if (startsWith ("<![CDATA["))
                     {
@@ -85,49 +111,64 @@ namespace XXMLUtilityReaderDetail
                         const auto start = pos + 9;
 
                         if (! skipPast (9, "]]>", "unterminated CDATA section"))
-                            return {};
+                            return false;
 
                         // Line ends read as in text: CR LF and a lone CR become LF.
                         std::string content;
                         appendNormalisingLineEnds (content, data + start, pos - 3 - start);
-                        adopt (juce::XmlElement::createTextElement (makeString (reinterpret_cast<const unsigned char*> (content.data()), content.size())));
+                        adopt (juce::XmlElement::createTextElement (makeString (reinterpret_cast<const unsigned char*> (content.data()), content.size())), true);
                     }
                     else if (startsWith ("<?"))
                     {
                         if (! skipPast (2, "?>", "unterminated processing instruction"))
-                            return {};
+                            return false;
                     }
                     else if (startsWith ("<!"))
                     {
-                        return fail ("declaration inside an element");
+                        return failed ("declaration inside an element");
                     }
                     else
                     {
                         flushText (text);
 
                         if ((int) open.size() >= XXMLUtility::C_maximumNesting)
-                            return fail ("elements nested deeper than " + juce::String (XXMLUtility::C_maximumNesting));
+                            return failed ("elements nested deeper than " + juce::String (XXMLUtility::C_maximumNesting));
+
+                        if (streamListener != nullptr && streamListener->cancelled())
+                            return failed ("the read was given up");
 
                         bool selfClosing = false;
                         std::string_view tagBytes;
                         auto* element = parseStartTag (selfClosing, tagBytes);
 
                         if (element == nullptr)
-                            return {};
-
-                        adopt (element);
+                            return false;
 
                         if (visit != nullptr)
                             (*visit) (open.back().element, *element, (int) open.size());
 
+                        // Only the root's first element of the tag streams; one that closes at once
+                        // leaves nothing to stream.
+                        const bool streams = streamedTag != nullptr && open.size() == 1 && XXMLUtility::XtagIs (element, streamedTag);
+
+                        if (streams)
+                            streamedTag = nullptr;
+
+                        adopt (element, selfClosing);
+
                         if (! selfClosing)
+                        {
                             open.push_back ({ element, pending.size(), tagBytes });
+
+                            if (streams)
+                                startStreaming();
+                        }
                     }
                 }
                 else if (c == '&')
                 {
                     if (! readEntity (text))
-                        return {};
+                        return false;
                 }
                 else if (c == '\r')
                 {
@@ -139,7 +180,7 @@ namespace XXMLUtilityReaderDetail
                 }
                 else if (c == 0)
                 {
-                    return fail ("NUL character in the text");
+                    return failed ("NUL character in the text");
                 }
                 else
                 {
@@ -148,7 +189,26 @@ namespace XXMLUtilityReaderDetail
                 }
             }
 
-            return parseEpilog() ? std::move (root) : nullptr;
+            return parseEpilog();
+        }
+
+        /** After a streamed run that succeeded: the root with every child, on the thread that
+            takes it (the readers of the streamed element may walk the root's children until
+            then, so the parse leaves the last of them unlinked). */
+        std::unique_ptr<juce::XmlElement> takeStreamedRoot()
+        {
+            if (root != nullptr && rootLeftOpen)
+            {
+                XXMLChildList::Appender children (*root);
+
+                for (auto* child : pending)
+                    children.append (child);
+
+                pending.clear();
+                rootLeftOpen = false;
+            }
+
+            return std::move (root);
         }
 
         ~Parser()
@@ -177,22 +237,84 @@ namespace XXMLUtilityReaderDetail
 
         std::vector<OpenElement> open;
         std::vector<juce::XmlElement*> pending;
+        std::unique_ptr<juce::XmlElement> root;
 
-        void adopt (juce::XmlElement* child)
+        // A streamed parse: the element whose children are linked as each one is complete.
+        const char* streamedTag = nullptr;
+        StreamListener* streamListener = nullptr;
+        juce::XmlElement* streamed = nullptr;
+        std::optional<XXMLChildList::Appender> streamedChildren;
+        int handedOver = 0;
+        bool rootLeftOpen = false;
+
+        /** Takes a child of the innermost open element; complete when it has no content to come. */
+        void adopt (juce::XmlElement* child, bool complete)
         {
             pending.push_back (child);
+
+            if (complete)
+                handOver();
+        }
+
+        /** A complete child of the streamed element goes to it at once. */
+        void handOver()
+        {
+            if (streamed == nullptr || open.back().element != streamed)
+                return;
+
+            auto* child = pending.back();
+            pending.pop_back();
+            streamedChildren->append (child);
+            streamListener->childHandedOver (++handedOver);
+
+            // The reader of the children copies their values while this thread goes on: values
+            // it shares with them would have their counts (in the same cache line as their
+            // text) changed by two cores at once. Every few children share new ones.
+            if (handedOver % childrenSharingValues == 0)
+                for (auto& slot : knownValues)
+                    slot.length = 0;
+        }
+
+        /** The streamed element has just opened under the root: the root takes the children
+            read before it, which no one changes from now on. */
+        void startStreaming()
+        {
+            streamed = open.back().element;
+            auto& rootEntry = open.front();
+            const auto streamedPlace = pending.size() - 1;
+            jassert (pending[streamedPlace] == streamed);
+
+            for (auto i = streamedPlace; i > rootEntry.firstPending; --i)
+                rootEntry.element->prependChildElement (pending[i - 1]);
+
+            pending.erase (pending.begin() + (std::ptrdiff_t) rootEntry.firstPending, pending.begin() + (std::ptrdiff_t) streamedPlace);
+            open.back().firstPending = pending.size();
+            streamedChildren.emplace (*streamed);
+            streamListener->streamedElementOpened (*rootEntry.element, *streamed);
         }
 
         /** Hands the innermost open element its children, in document order. */
         void close()
         {
             auto& closing = open.back();
+            const bool closingStreamed = closing.element == streamed;
 
             for (auto i = pending.size(); i > closing.firstPending; --i)
                 closing.element->prependChildElement (pending[i - 1]);
 
             pending.resize (closing.firstPending);
             open.pop_back();
+
+            if (closingStreamed)
+                streamListener->streamedElementClosed (handedOver);
+            else if (! open.empty())
+                handOver();
+        }
+
+        bool failed (const juce::String& reason)
+        {
+            fail (reason);
+            return false;
         }
 
         static void appendNormalisingLineEnds (std::string& out, const unsigned char* start, size_t length)
@@ -492,6 +614,7 @@ namespace XXMLUtilityReaderDetail
         };
 
         static constexpr size_t knownValueSlots = 1024;
+        static constexpr int childrenSharingValues = 64;
         static constexpr size_t longestKnownValue = 24;
         std::vector<KnownValue> knownValues;
 
@@ -793,12 +916,55 @@ namespace XXMLUtilityReaderDetail
                 auto content = makeString (reinterpret_cast<const unsigned char*> (text.data()), text.size());
 
                 if (content.containsNonWhitespaceChars())
-                    adopt (juce::XmlElement::createTextElement (content));
+                    adopt (juce::XmlElement::createTextElement (content), true);
             }
 
             text.clear();
         }
     };
+}
+
+//==============================================================================
+// Beside the parser, which finds a streamed element by it.
+bool XXMLUtility::XtagIs (const juce::XmlElement* element, juce::StringRef tag) noexcept
+{
+    if (element == nullptr)
+        return false;
+
+    // ASCII compares without the case tables; from the first other character on, the
+    // framework's comparison decides as before.
+    auto a = element->getTagName().getCharPointer();
+    auto b = tag.text;
+
+    for (;; ++a, ++b)
+    {
+        const auto ca = *a, cb = *b;
+
+        if (ca >= 0x80 || cb >= 0x80)
+            return juce::CharacterFunctions::compareIgnoreCase (a, b) == 0;
+
+        const auto upper = [] (juce::juce_wchar c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; };
+
+        if (upper (ca) != upper (cb))
+            return false;
+
+        if (ca == 0)
+            return true;
+    }
+}
+
+bool XXMLUtilityReaderDetail::checkedUTF8 (const unsigned char*& bytes, size_t& size, std::string& storage, juce::String& error)
+{
+    if (! decodeToUTF8 (bytes, size, storage, error))
+        return false;
+
+    if (size == 0 || ! XUtility::XisValidUTF8 (bytes, size))
+    {
+        error = size == 0 ? "no input" : "not valid UTF-8";
+        return false;
+    }
+
+    return true;
 }
 
 //==============================================================================
@@ -816,17 +982,57 @@ std::unique_ptr<juce::XmlElement> XXMLUtility::XparseXMLData (const void* data, 
     const auto* bytes = static_cast<const unsigned char*> (data);
     std::string converted;
 
-    if (! XXMLUtilityReaderDetail::decodeToUTF8 (bytes, size, converted, error))
+    if (! XXMLUtilityReaderDetail::checkedUTF8 (bytes, size, converted, error))
         return {};
-
-    if (size == 0 || ! XUtility::XisValidUTF8 (bytes, size))
-    {
-        error = size == 0 ? "no input" : "not valid UTF-8";
-        return {};
-    }
 
     XXMLUtilityReaderDetail::Parser parser (bytes, size, visit);
     auto root = parser.parse();
     error = parser.error;
     return root;
+}
+
+//==============================================================================
+struct XXMLUtilityReaderDetail::StreamedParse::Impl
+{
+    const unsigned char* bytes;
+    size_t length;
+    XXMLUtility::XElementVisitor visit;
+    const char* streamedTag;
+    StreamListener& listener;
+    std::string converted;
+    std::optional<Parser> parser;   // made on the bytes in their UTF-8 form
+};
+
+XXMLUtilityReaderDetail::StreamedParse::StreamedParse (const void* data, size_t size, const XXMLUtility::XElementVisitor& visit,
+                                                       const char* streamedTag, StreamListener& listener)
+    : impl (new Impl { static_cast<const unsigned char*> (data), size, visit, streamedTag, listener, {}, {} })
+{
+}
+
+XXMLUtilityReaderDetail::StreamedParse::~StreamedParse() = default;
+
+bool XXMLUtilityReaderDetail::StreamedParse::run()
+{
+    auto*& bytes = impl->bytes;
+    auto& size = impl->length;
+
+    if (bytes == nullptr || size == 0)
+    {
+        error = "no input";
+        return false;
+    }
+
+    if (! checkedUTF8 (bytes, size, impl->converted, error))
+        return false;
+
+    auto& parser = impl->parser.emplace (bytes, size, impl->visit);
+    parser.streamChildrenOf (impl->streamedTag, impl->listener);
+    const bool parsed = parser.run();
+    error = parser.error;
+    return parsed;
+}
+
+std::unique_ptr<juce::XmlElement> XXMLUtilityReaderDetail::StreamedParse::takeDocument()
+{
+    return impl->parser.has_value() ? impl->parser->takeStreamedRoot() : nullptr;
 }

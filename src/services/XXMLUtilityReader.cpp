@@ -19,9 +19,14 @@ std::unique_ptr<juce::XmlElement> XXMLUtility::XreadXMLData (const void* data, s
     auto root = XparseXMLData (data, size, error, visit);
 
     if (root == nullptr)
-        XLogger::Xlog (XLOG_ERROR, "XXMLUtility->XreadXMLData: " + sourceName + " is not readable XML: " + error);
+        XlogUnreadableXML (sourceName, error);
 
     return root;
+}
+
+void XXMLUtility::XlogUnreadableXML (const juce::String& sourceName, const juce::String& error)
+{
+    XLogger::Xlog (XLOG_ERROR, "XXMLUtility->XreadXMLData: " + sourceName + " is not readable XML: " + error);
 }
 
 std::unique_ptr<juce::XmlElement> XXMLUtility::XreadXMLText (const juce::String& text, const juce::String& sourceName)
@@ -31,48 +36,29 @@ std::unique_ptr<juce::XmlElement> XXMLUtility::XreadXMLText (const juce::String&
 
 std::unique_ptr<juce::XmlElement> XXMLUtility::XreadXMLFile (const juce::File& file, const XElementVisitor& visit)
 {
-    if (! file.existsAsFile())
-        return {};
-
     juce::MemoryBlock content;
 
-    if (! file.loadFileAsData (content))
-    {
-        XLogger::Xlog (XLOG_ERROR, "XXMLUtility->XreadXMLFile: Cannot read " + file.getFullPathName());
+    if (! XloadXMLFileBytes (file, content))
         return {};
-    }
 
     return XreadXMLData (content.getData(), content.getSize(), file.getFullPathName(), visit);
 }
 
-//==============================================================================
-bool XXMLUtility::XtagIs (const juce::XmlElement* element, juce::StringRef tag) noexcept
+bool XXMLUtility::XloadXMLFileBytes (const juce::File& file, juce::MemoryBlock& content)
 {
-    if (element == nullptr)
+    if (! file.existsAsFile())
         return false;
 
-    // ASCII compares without the case tables; from the first other character on, the
-    // framework's comparison decides as before.
-    auto a = element->getTagName().getCharPointer();
-    auto b = tag.text;
-
-    for (;; ++a, ++b)
+    if (! file.loadFileAsData (content))
     {
-        const auto ca = *a, cb = *b;
-
-        if (ca >= 0x80 || cb >= 0x80)
-            return juce::CharacterFunctions::compareIgnoreCase (a, b) == 0;
-
-        const auto upper = [] (juce::juce_wchar c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; };
-
-        if (upper (ca) != upper (cb))
-            return false;
-
-        if (ca == 0)
-            return true;
+        XLogger::Xlog (XLOG_ERROR, "XXMLUtility->XreadXMLFile: Cannot read " + file.getFullPathName());
+        return false;
     }
+
+    return true;
 }
 
+//==============================================================================
 juce::XmlElement* XXMLUtility::XfindFirstChild (const juce::XmlElement* parent, juce::StringRef tag) noexcept
 {
     if (parent == nullptr)

@@ -280,3 +280,68 @@ TEST_F (XLoggerTest, OutsideTextNeverStartsALineOfItsOwn)
     ASSERT_EQ (lines.size(), 1);
     EXPECT_TRUE (lines[0].endsWith ("*ERROR  * XLoggerTest: device a\\n2024-01-01 00:00:00.000 *ERROR  * forged"));
 }
+
+// Held lines wait with the times they were logged at, are written in order where the holder
+// says so (into a holder around it), and are dropped otherwise; other threads write at once.
+TEST_F (XLoggerTest, HeldLinesAreWrittenInOrderOrDropped)
+{
+    enableLog();
+    const auto texts = [this]
+    {
+        juce::StringArray out;
+
+        for (const auto& line : linesOf (logText().removeCharacters ("\r")))
+            if (line.isNotEmpty())
+                out.add (line.fromFirstOccurrenceOf ("* ", false, false));
+
+        return out.joinIntoString ("|");
+    };
+
+    XLogger::Xlog (XLOG_ERROR, "before");
+    juce::String firstHeldStamp;
+
+    {
+        XLogger::XHeldLines held;
+        XLogger::Xlog (XLOG_ERROR, "held 1");
+        firstHeldStamp = XUtility::XgetCurrentTimeStamp();
+        juce::Thread::sleep (20);
+
+        std::thread other ([] { XLogger::Xlog (XLOG_ERROR, "other thread"); });
+        other.join();
+        EXPECT_EQ (texts(), "before|other thread");
+
+        XLogger::Xlog (XLOG_ERROR, "held 2");
+        held.XstopHolding();
+        XLogger::Xlog (XLOG_ERROR, "after stop");
+        EXPECT_EQ (texts(), "before|other thread|after stop");
+
+        held.XwriteHeld();
+        EXPECT_EQ (texts(), "before|other thread|after stop|held 1|held 2");
+    }
+
+    // A held line keeps the time it was logged at.
+    const auto lines = linesOf (logText().removeCharacters ("\r"));
+    EXPECT_LE (lines[3].upToFirstOccurrenceOf (" *", false, false), firstHeldStamp) << lines[3];
+
+    {
+        XLogger::XHeldLines dropped;
+        XLogger::Xlog (XLOG_ERROR, "dropped");
+    }
+
+    {
+        XLogger::XHeldLines outer;
+        XLogger::Xlog (XLOG_ERROR, "outer");
+
+        {
+            XLogger::XHeldLines inner;
+            XLogger::Xlog (XLOG_ERROR, "inner");
+            inner.XwriteHeld();
+        }
+
+        EXPECT_EQ (texts(), "before|other thread|after stop|held 1|held 2");
+        outer.XwriteHeld();
+    }
+
+    XLogger::Xlog (XLOG_ERROR, "end");
+    EXPECT_EQ (texts(), "before|other thread|after stop|held 1|held 2|outer|inner|end");
+}

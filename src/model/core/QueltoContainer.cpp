@@ -94,7 +94,9 @@ bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
 
     juce::Array<juce::XmlElement*> editingElements;
 
-    for (auto* childElement : element->getChildIterator())
+    // Through the reader's own walk: a document still being read hands each child over as it
+    // is complete.
+    for (auto* childElement : XXMLUtility::XchildrenOf (element))
     {
         if (XXMLUtility::XtagIs (childElement, "EDIT_ATTR"))
             editingElements.add (childElement);

@@ -357,6 +357,12 @@ bool XProjectContainer::XloadXML (juce::XmlElement* element)
     if (element == nullptr)
         return false;
 
+    // Attributes and components, read without recording undo steps. They come first: a
+    // document still being read hands its components over as each is read, and the members
+    // below are found once it has all of them.
+    if (! XSizableComponent::XloadXML (element))
+        return false;
+
     // The members are found by their element names in any letter case, in one walk of the
     // children: a large project has tens of thousands of them, and each walk reads them all
     // from memory again.
@@ -364,7 +370,7 @@ bool XProjectContainer::XloadXML (juce::XmlElement* element)
     juce::Array<juce::XmlElement*> loosePresetElements, schedulerElements, schematicElements;
     int presetLists = 0;
 
-    for (auto* child : element->getChildIterator())
+    for (auto* child : XXMLUtility::XchildrenOf (element))
     {
         if (XXMLUtility::XtagIs (child, "PROJECT_PRESET_LIST"))
         {
@@ -395,10 +401,6 @@ bool XProjectContainer::XloadXML (juce::XmlElement* element)
                                        + juce::String (loosePresets) + " presets outside them; one list is read");
         return false;
     }
-
-    // Attributes and components, read without recording undo steps.
-    if (! XSizableComponent::XloadXML (element))
-        return false;
 
     if (presetList != nullptr)
     {

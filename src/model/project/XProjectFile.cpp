@@ -18,8 +18,10 @@
 #include "services/XSameClassCast.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
+#include "services/XXMLStreamedRead.h"
 #include "services/XXMLUtility.h"
 
+#include <optional>
 #include <vector>
 
 namespace XProjectFileText
@@ -37,6 +39,7 @@ namespace XProjectFileText
     constexpr int backupTooLargeRow = 462;
     constexpr int backupOkayRow = 463;
     constexpr int changePasswordLabelRow = 223;
+    constexpr QueltoObjectID projectObjectID = 130001;
 
     const juce::String& literal (int row) { return XLiteral::XgetLiteral (row); }
 }
@@ -334,6 +337,57 @@ bool XProjectFile::xremapProjectDrivers (XProjectContainer& project, juce::Strin
     return found;
 }
 
+std::unique_ptr<juce::XmlElement> XProjectFile::xreadWhileLoading (const juce::File& file, XProjectShapeCheck& shape,
+                                                                   std::unique_ptr<XProjectContainer>& project, bool& loaded,
+                                                                   XLoadLines& lines)
+{
+    juce::MemoryBlock bytes;
+
+    if (! XXMLUtility::XloadXMLFileBytes (file, bytes))
+        return {};
+
+    XXMLStreamedRead read (std::move (bytes), file.getFullPathName(), "PROJECT", [&shape] (const juce::XmlElement* parent, const juce::XmlElement& element, int depth)
+    {
+        shape.visit (parent, element, depth);
+    });
+
+    if (auto* element = read.XwaitForStreamedElement(); element != nullptr && xopensAsItStands (read.XgetRoot(), *element))
+    {
+        lines.creation.emplace();
+        project = XObjectFactory::XcreateOwned<XProjectContainer> (XProjectFileText::projectObjectID, nullptr);
+        lines.creation->XstopHolding();
+
+        if (project != nullptr)
+        {
+            const XXMLStreamedRead::ActiveScope streaming (read);
+            project->projectFilePath = file.getFullPathName();
+            lines.load.emplace();
+            loaded = project->XloadXML (element);
+            lines.load->XstopHolding();
+        }
+    }
+
+    return read.XtakeDocument();
+}
+
+bool XProjectFile::xopensAsItStands (const juce::XmlElement* root, const juce::XmlElement& element)
+{
+    juce::String application, version;
+    QueltoOemID edition = QUELTO_OEM_QUELTO;
+    const auto type = XXMLUtility::XretrieverQueltoXMLType (root, application, version, edition);
+
+    return type == QUELTO_XML_TYPE_GENERAL && xeditionOpens (edition)
+        && application.isNotEmpty() && application != XXMLUtility::C_appNameLegacy
+        && version == XSystemSetting::C_Singleton.softwareVersion
+        && (! element.hasAttribute ("DEF_ID") || XXMLUtility::XreadInt (&element, "DEF_ID") == (int) XProjectFileText::projectObjectID);
+}
+
+bool XProjectFile::xeditionOpens (QueltoOemID edition)
+{
+    return XSystemSetting::C_Singleton.superUser || edition == QUELTO_OEM_QUELTO || edition == QUELTO_OEM_QUELTO_CHINA
+        || edition == QUELTO_OEM_FERLIN || edition == XOem::C_CurrentOEM;
+}
+
 std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::File& file)
 {
     using namespace XProjectFileText;
@@ -341,58 +395,86 @@ std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::F
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return {};
 
-    // The file is read once: the header checks and the load use the same document.
+    // The file is read once: the header checks and the load use the same document. A project
+    // that asks nothing of the user loads while the rest of its file is read; the checks of
+    // the whole file then decide, as they decide before the load of any other.
     XProjectShapeCheck shape;
-    auto root = xreadProjectDocument (file, shape);
-    juce::String application, version;
-    QueltoOemID edition = QUELTO_OEM_QUELTO;
-    const auto type = XXMLUtility::XretrieverQueltoXMLType (root.get(), application, version, edition);
-
-    if (type == QUELTO_XML_TYPE_FOREIGN_APPLICATION)
-    {
-        XMessageBox::XshowWarningMessage (literal (foreignApplicationRow) + application);
-        return {};
-    }
-
-    if (type != QUELTO_XML_TYPE_GENERAL)
-    {
-        XMessageBox::XshowWarningMessage (literal (invalidProjectRow));
-        return {};
-    }
-
-    if (! XSystemSetting::C_Singleton.superUser && edition != QUELTO_OEM_QUELTO && edition != QUELTO_OEM_QUELTO_CHINA
-        && edition != QUELTO_OEM_FERLIN && edition != XOem::C_CurrentOEM)
-    {
-        XMessageBox::XshowWarningMessage (literal (otherEditionRow));
-        return {};
-    }
-
-    const bool converting = application.isEmpty() || application == XXMLUtility::C_appNameLegacy;
-
-    if (converting && ! XMessageBox::XshowYesNoMessage (literal (conversionQuestionRow)))
-        return {};
-
-    if (converting || version != XSystemSetting::C_Singleton.softwareVersion)
-    {
-        // The version text comes from the file: only its plain characters name the backup, so
-        // it stays beside the file ("../x" would have left the folder).
-        const auto plain = version.retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-");
-        const juce::File backup (file.getFullPathName() + "_" + (plain.isEmpty() ? juce::String ("UnknownVersion") : plain));
-        backup.deleteFile();
-        file.copyFileTo (backup);
-    }
-
-    auto project = XObjectFactory::XcreateOwned<XProjectContainer> (130001, nullptr);
-
-    if (project == nullptr)
-        return {};
-
+    std::unique_ptr<XProjectContainer> project;
+    bool loaded = false;
     juce::String warnings;
-    const bool loaded = xloadProjectDocument (*project, file, root.get(), shape, warnings);
+    XLoadLines lines;
+    auto root = xreadWhileLoading (file, shape, project, loaded, lines);
+
+    if (project != nullptr)
+    {
+        if (root == nullptr)
+        {
+            XMessageBox::XshowWarningMessage (literal (invalidProjectRow));
+            return {};
+        }
+
+        // The checks of the whole file, in the order they come before any other load; a file
+        // they refuse ends as if nothing had loaded.
+        lines.creation->XwriteHeld();
+        XUtility::XremoveStaleStagingFile (file);
+        jassert (shape.XgetProject() == XXMLUtility::XfindFirstChild (root.get(), "PROJECT"));
+        const bool stands = shape.Xpasses() && xcheckProjectDrivers (*project, shape.XgetDevices(), warnings);
+
+        if (stands)
+            lines.load->XwriteHeld();
+
+        loaded = stands && loaded;
+    }
+    else
+    {
+        juce::String application, version;
+        QueltoOemID edition = QUELTO_OEM_QUELTO;
+        const auto type = XXMLUtility::XretrieverQueltoXMLType (root.get(), application, version, edition);
+
+        if (type == QUELTO_XML_TYPE_FOREIGN_APPLICATION)
+        {
+            XMessageBox::XshowWarningMessage (literal (foreignApplicationRow) + application);
+            return {};
+        }
+
+        if (type != QUELTO_XML_TYPE_GENERAL)
+        {
+            XMessageBox::XshowWarningMessage (literal (invalidProjectRow));
+            return {};
+        }
+
+        if (! xeditionOpens (edition))
+        {
+            XMessageBox::XshowWarningMessage (literal (otherEditionRow));
+            return {};
+        }
+
+        const bool converting = application.isEmpty() || application == XXMLUtility::C_appNameLegacy;
+
+        if (converting && ! XMessageBox::XshowYesNoMessage (literal (conversionQuestionRow)))
+            return {};
+
+        if (converting || version != XSystemSetting::C_Singleton.softwareVersion)
+        {
+            // The version text comes from the file: only its plain characters name the backup, so
+            // it stays beside the file ("../x" would have left the folder).
+            const auto plain = version.retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-");
+            const juce::File backup (file.getFullPathName() + "_" + (plain.isEmpty() ? juce::String ("UnknownVersion") : plain));
+            backup.deleteFile();
+            file.copyFileTo (backup);
+        }
+
+        project = XObjectFactory::XcreateOwned<XProjectContainer> (projectObjectID, nullptr);
+
+        if (project == nullptr)
+            return {};
+
+        loaded = xloadProjectDocument (*project, file, root.get(), shape, warnings);
+    }
 
     // A large project's document has tens of thousands of elements: the user does not wait for
-    // them to be freed.
-    XBackgroundRelease::Xrelease (std::move (root));
+    // them to be freed, nor does the next open wait for their memory to be gathered up.
+    XBackgroundRelease::XreleaseReturningMemory (std::move (root));
 
     if (! loaded)
     {

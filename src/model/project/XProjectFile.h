@@ -2,6 +2,10 @@
 
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectShapeCheck.h"
+#include "services/QueltoServiceTypes.h"
+#include "services/XLogger.h"
+
+#include <optional>
 
 #include <memory>
 
@@ -27,6 +31,13 @@ public:
     static bool XloadProjectXML (XProjectContainer& project, const juce::File& file);
 
 private:
+    /** What an open that loads while its file is read logs for the project's creation and
+        for its load, written once the whole file stands, in the order of any other open. */
+    struct XLoadLines
+    {
+        std::optional<XLogger::XHeldLines> creation, load;
+    };
+
     /** The document of a project file, with its shape checked while it was read. */
     static std::unique_ptr<juce::XmlElement> xreadProjectDocument (const juce::File& file, XProjectShapeCheck& shape);
 
@@ -35,6 +46,21 @@ private:
         drivers go into warnings. */
     static bool xloadProjectDocument (XProjectContainer& project, const juce::File& file, juce::XmlElement* root,
                                       const XProjectShapeCheck& shape, juce::String& warnings);
+
+    /** Reads the file; when its header asks nothing of the user (a project of this version
+        and an edition that opens it), its PROJECT element loads into a new project (project,
+        loaded) while the rest of the file is read, its shape and drivers not yet checked, and
+        what the creation and the load log waits in lines. The whole document, or null (logged). */
+    static std::unique_ptr<juce::XmlElement> xreadWhileLoading (const juce::File& file, XProjectShapeCheck& shape,
+                                                                std::unique_ptr<XProjectContainer>& project, bool& loaded,
+                                                                XLoadLines& lines);
+
+    /** Whether a project of this header (the root) and PROJECT element opens without a
+        question, a backup copy or a refusal before its load. */
+    static bool xopensAsItStands (const juce::XmlElement* root, const juce::XmlElement& element);
+
+    /** Whether this program opens projects of the edition. */
+    static bool xeditionOpens (QueltoOemID edition);
 
     /** Whether every one of the DANTE_DEVICE elements run by a Lua driver finds its driver installed. */
     static bool xcheckProjectDrivers (XProjectContainer& project, const juce::Array<juce::XmlElement*>& devices, juce::String& warnings);
