@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/XCachePrefetch.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -37,10 +39,7 @@ public:
         if (table.empty())
             return;
 
-        __builtin_prefetch (&table[home (key)], 1);
-        // GCC takes a function that only prefetches for one without effect and drops the calls
-        // of it and of its callers; the empty volatile statement keeps them.
-        asm volatile ("");
+        XprefetchBytes (&table[home (key)], sizeof (table[0]), true);
     }
 
     /** Adds the entry; false (nothing changed) when the key is there already. */

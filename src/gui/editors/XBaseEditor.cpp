@@ -2,6 +2,7 @@
 
 #include "definitions/XObjectDefinition.h"
 #include "gui/editors/XComponentSelectionDisplay.h"
+#include "gui/editors/XLinkDeletionPrefetch.h"
 #include "gui/panels/XComponentSelectionPanel.h"
 #include "gui/panels/XObjectPropertyPanel.h"
 #include "gui/sheet/XObjectPropertyDisplay.h"
@@ -632,9 +633,13 @@ void XBaseEditor::xdeleteSelectedLinks()
             leaving.push_back (link);
 
     XViewsOffCanvas offCanvas (*this, leaving, XViewsOffCanvas::Leaving::alone);
+    XLinkDeletionPrefetch fetchAhead (links, selectedLinks);
 
-    for (auto* link : links)
+    for (int i = 0; i < links.size(); ++i)
     {
+        auto* link = links.getUnchecked (i);
+        fetchAhead.before ((size_t) i);
+
         if (! selectedLinks.contains (link))
             continue;   // went away with an earlier one
 

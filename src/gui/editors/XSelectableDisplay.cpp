@@ -9,6 +9,7 @@
 #include "model/core/XObjectFactory.h"
 #include "model/core/XNamedComponent.h"
 #include "model/core/XUndoableContainer.h"
+#include "services/XCachePrefetch.h"
 #include "services/XLogger.h"
 
 #include <algorithm>
@@ -433,8 +434,16 @@ void XSelectableDisplay::xtakeOffCanvas (const std::function<bool (juce::Compone
     std::vector<bool> leaves ((size_t) count);
     int first = count;
 
-    for (int i = count; --i >= juce::jmax (0, from);)
+    // Each child's class is read from its own block, and on a large canvas those are out of
+    // the cache: the child some places below is fetched while this one is looked at.
+    constexpr int ahead = 16;
+    const int lowest = juce::jmax (0, from);
+
+    for (int i = count; --i >= lowest;)
     {
+        if (i - ahead >= lowest)
+            XprefetchBytes (getChildComponent (i - ahead), sizeof (void*));
+
         if (leaving (*getChildComponent (i)))
         {
             leaves[(size_t) i] = true;
@@ -491,8 +500,15 @@ void XSelectableDisplay::xtakeOffCanvasAlone (const std::vector<bool>& leavesAt)
     // From the top down; a removal's callbacks may have taken a view off or deleted it already.
     const std::vector<juce::Component::SafePointer<juce::Component>> going (leaving.begin(), leaving.end());
 
+    // Each removal reads the view's own block (a link's route lies in it): the view a few
+    // places further down is fetched while this one goes. The views that leave alone are links.
+    constexpr size_t ahead = 4;
+
     for (auto it = going.rbegin(); it != going.rend(); ++it)
     {
+        if ((size_t) (going.rend() - it) > ahead)
+            XprefetchBytes (leaving[(size_t) (going.rend() - it) - 1 - ahead], sizeof (XGUILink));
+
         auto* view = it->getComponent();
 
         if (view == nullptr || view->getParentComponent() != this)
@@ -513,11 +529,20 @@ XSelectableDisplay::XViewsOffCanvas::XViewsOffCanvas (XSelectableDisplay& c, std
     leavesAt.reserve ((size_t) canvas.getNumChildComponents());
 
     for (auto* child : canvas.getChildren())
-    {
         leavesAt.push_back (leaves (*child));
 
-        if (leavesAt.back())
-            takenOff.push_back ({ child, staying });
+    // Keeping a weak pointer to a view reads its own block, out of the cache on a large
+    // canvas: the views a few places further on are fetched while this one is kept.
+    const auto& children = canvas.getChildren();
+    constexpr int ahead = 8;
+
+    for (int i = 0; i < children.size(); ++i)
+    {
+        if (i + ahead < children.size() && leavesAt[(size_t) (i + ahead)])
+            XprefetchBytes (children.getUnchecked (i + ahead), sizeof (juce::Component));
+
+        if (leavesAt[(size_t) i])
+            takenOff.push_back ({ children.getUnchecked (i), staying });
         else
             ++staying;
     }

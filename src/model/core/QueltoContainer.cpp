@@ -9,6 +9,7 @@
 #include "model/core/XNamedComponent.h"
 #include "model/core/XObjectFactory.h"
 #include "model/core/XObjectIDTable.h"
+#include "services/XCachePrefetch.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 #include "services/XSameClassCast.h"
@@ -435,8 +436,7 @@ void XBaseContainer::XremoveChildren (const std::function<bool (XBaseObject*)>& 
     for (int i = 0; i < leaving.size(); ++i)
     {
         if (i + ahead < leaving.size())
-            for (int offset = 0; offset < bytes; offset += 64)
-                __builtin_prefetch (reinterpret_cast<const char*> (leaving.getUnchecked (i + ahead)) + offset);
+            XprefetchBytes (leaving.getUnchecked (i + ahead), bytes);
 
         XremoveChild (leaving.getUnchecked (i));
     }

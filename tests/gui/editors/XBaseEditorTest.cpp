@@ -1,5 +1,7 @@
 #include "gui/schematic/SchematicFixtures.h"
 
+#include "gui/editors/XLinkDeletionPrefetch.h"
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -773,6 +775,96 @@ TEST_F (XBaseEditorTest, DeletedLinksLeaveTheCanvasAloneFromItsTopAndTheRestIsNo
                 ASSERT_NE (link, nullptr) << c.name << " link " << i << "." << k;
                 EXPECT_EQ (link->getParentComponent(), editor.get()) << c.name << " link " << i << "." << k;
             }
+    }
+}
+
+// The fetch ahead of a deletion of links reads only the links still standing and changes
+// nothing: with every link listed and a part of them gone (deleted on the canvas, their views
+// freed), going through the whole list leaves the canvas, the selection and the model as they
+// were (the sanitized build fails a read of a freed view), and the links still there are then
+// deleted and undone as usual.
+TEST_F (XBaseEditorTest, FetchingAheadOfALinkDeletionReadsOnlyStandingLinksAndChangesNothing)
+{
+    const auto row = feedingRow (12);
+    ASSERT_EQ (row.size(), 12u);
+
+    // Links of both outputs, in an order that is not the stacking's.
+    juce::Array<XGUILink*> links;
+
+    for (int k = 1; k >= 0; --k)
+        for (size_t i = 0; i + 1 + (size_t) k < row.size(); ++i)
+            links.add (linkView (row[i], k));
+
+    ASSERT_EQ (links.size(), 21);
+    ASSERT_FALSE (links.contains (nullptr));
+
+    struct Gone { const char* name; std::function<bool (int)> goes; };
+    const Gone cases[] = {
+        { "none gone", [] (int) { return false; } },
+        { "every third gone", [] (int i) { return i % 3 == 1; } },
+        { "all but the last gone", [&links] (int i) { return i + 1 < links.size(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        editor->xdeSelectAll();
+        XSelectionList<XGUILink> standing;
+        int gone = 0;
+
+        for (int i = 0; i < links.size(); ++i)
+        {
+            if (c.goes (i))
+            {
+                editor->XguiLinkMultipleSelectRequestHandler (links[i]);
+                ++gone;
+            }
+            else
+            {
+                standing.add (links[i]);
+            }
+        }
+
+        if (gone > 0)
+            editor->XguiComponentDeleteRequestHandler();
+
+        const auto children = editor->getChildren();
+        std::vector<juce::Rectangle<int>> bounds;
+
+        for (auto* link : standing.views())
+            bounds.push_back (link->getBounds());
+
+        XLinkDeletionPrefetch fetch (links, standing);
+
+        for (int i = 0; i < links.size(); ++i)
+            fetch.before ((size_t) i);
+
+        EXPECT_EQ (editor->getChildren(), children) << c.name;
+        EXPECT_TRUE (editor->selectedLinks.isEmpty()) << c.name;
+
+        for (int i = 0; i < standing.views().size(); ++i)
+            EXPECT_EQ (standing.views()[i]->getBounds(), bounds[(size_t) i]) << c.name;
+
+        // The links still there go as usual, and one undo per deletion brings all back.
+        for (auto* link : standing.views())
+            editor->XguiLinkMultipleSelectRequestHandler (link);
+
+        editor->XguiComponentDeleteRequestHandler();
+
+        for (size_t i = 0; i + 1 < row.size(); ++i)
+            EXPECT_TRUE (row[i]->outputPoints[0]->outputLinks.isEmpty() && row[i]->outputPoints[1]->outputLinks.isEmpty()) << c.name << " " << i;
+
+        document->XperformUndoAction();
+
+        if (gone > 0)
+            document->XperformUndoAction();
+
+        links.clearQuick();
+
+        for (int k = 1; k >= 0; --k)
+            for (size_t i = 0; i + 1 + (size_t) k < row.size(); ++i)
+                links.add (linkView (row[i], k));
+
+        ASSERT_FALSE (links.contains (nullptr)) << c.name;
     }
 }
 
