@@ -13,7 +13,7 @@ namespace XXMLUtilityReaderDetail
         when converted); false and a reason in error on refusal. */
     bool decodeToUTF8 (const unsigned char*& bytes, size_t& size, std::string& storage, juce::String& error);
 
-    /** decodeToUTF8, then a check that the result is valid UTF-8 and not empty; false and a
-        reason in error otherwise. */
+    /** For input that is there (not null, not empty), decodeToUTF8, then a check that the
+        result is valid UTF-8 and not empty; false and a reason in error otherwise. */
     bool checkedUTF8 (const unsigned char*& bytes, size_t& size, std::string& storage, juce::String& error);
 }

@@ -955,6 +955,12 @@ bool XXMLUtility::XtagIs (const juce::XmlElement* element, juce::StringRef tag) 
 
 bool XXMLUtilityReaderDetail::checkedUTF8 (const unsigned char*& bytes, size_t& size, std::string& storage, juce::String& error)
 {
+    if (bytes == nullptr || size == 0)
+    {
+        error = "no input";
+        return false;
+    }
+
     if (! decodeToUTF8 (bytes, size, storage, error))
         return false;
 
@@ -972,13 +978,6 @@ std::unique_ptr<juce::XmlElement> XXMLUtility::XparseXMLData (const void* data, 
                                                             const XElementVisitor& visit)
 {
     error.clear();
-
-    if (data == nullptr || size == 0)
-    {
-        error = "no input";
-        return {};
-    }
-
     const auto* bytes = static_cast<const unsigned char*> (data);
     std::string converted;
 
@@ -1015,12 +1014,6 @@ bool XXMLUtilityReaderDetail::StreamedParse::run()
 {
     auto*& bytes = impl->bytes;
     auto& size = impl->length;
-
-    if (bytes == nullptr || size == 0)
-    {
-        error = "no input";
-        return false;
-    }
 
     if (! checkedUTF8 (bytes, size, impl->converted, error))
         return false;

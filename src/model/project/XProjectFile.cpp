@@ -377,9 +377,14 @@ bool XProjectFile::xopensAsItStands (const juce::XmlElement* root, const juce::X
     const auto type = XXMLUtility::XretrieverQueltoXMLType (root, application, version, edition);
 
     return type == QUELTO_XML_TYPE_GENERAL && xeditionOpens (edition)
-        && application.isNotEmpty() && application != XXMLUtility::C_appNameLegacy
+        && ! xneedsConversion (application)
         && version == XSystemSetting::C_Singleton.softwareVersion
         && (! element.hasAttribute ("DEF_ID") || XXMLUtility::XreadInt (&element, "DEF_ID") == (int) XProjectFileText::projectObjectID);
+}
+
+bool XProjectFile::xneedsConversion (const juce::String& application)
+{
+    return application.isEmpty() || application == XXMLUtility::C_appNameLegacy;
 }
 
 bool XProjectFile::xeditionOpens (QueltoOemID edition)
@@ -449,7 +454,7 @@ std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::F
             return {};
         }
 
-        const bool converting = application.isEmpty() || application == XXMLUtility::C_appNameLegacy;
+        const bool converting = xneedsConversion (application);
 
         if (converting && ! XMessageBox::XshowYesNoMessage (literal (conversionQuestionRow)))
             return {};

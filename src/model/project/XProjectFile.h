@@ -59,6 +59,10 @@ private:
         question, a backup copy or a refusal before its load. */
     static bool xopensAsItStands (const juce::XmlElement* root, const juce::XmlElement& element);
 
+    /** Whether a file the application named wrote (none, or the older program) is converted,
+        with the user's consent. */
+    static bool xneedsConversion (const juce::String& application);
+
     /** Whether this program opens projects of the edition. */
     static bool xeditionOpens (QueltoOemID edition);
 
