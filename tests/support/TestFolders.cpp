@@ -1,6 +1,7 @@
 #include "support/TestFolders.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <set>
 
@@ -65,7 +66,13 @@ juce::File sourceFolder()
 
     // Started by hand, from any folder: the build tree the program lies in names its source
     // tree in its CMake cache.
-    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    // The system's link to the program, not the framework's answer: that is the name the
+    // program was started by, taken from the working folder of the moment it is first asked,
+    // which for a program started by a relative name may no longer be the one it started in.
+    std::error_code failed;
+    const auto link = std::filesystem::read_symlink ("/proc/self/exe", failed);
+    const auto program = failed ? juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                                : juce::File (juce::String (link.string()));
 
     for (auto folder = program.getParentDirectory(); folder != folder.getParentDirectory(); folder = folder.getParentDirectory())
     {
