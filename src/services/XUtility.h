@@ -203,6 +203,13 @@ public:
         holds passwords) the new file is readable by its owner only from its first byte. */
     static bool XwriteFileSynced (const juce::File& file, const void* data, size_t size, bool ownerOnly = false);
 
+    /** Replaces the file's content with the source file's bytes and syncs them to the disk, as
+        XwriteFileSynced does with bytes in memory (ownerOnly likewise); the bytes are copied by
+        the system where it can, without passing through this program. False when the source
+        cannot be read, any byte or the sync fails, or the copy holds fewer bytes than the
+        source had when the copy began. */
+    static bool XcopyFileSynced (const juce::File& source, const juce::File& file, bool ownerOnly = false);
+
     /** Ends a staged file's stream: flushes and syncs it, closes it (the stream is gone after
         the call) and answers true only when the stream reported no failure and the file on
         the disk holds every byte the stream took. The framework's stream takes a short write

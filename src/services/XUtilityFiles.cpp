@@ -3,6 +3,8 @@
 
 #include "services/XLogger.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -55,6 +57,90 @@ bool XUtility::XwriteFileSynced (const juce::File& file, const void* data, size_
         return false;
 
     return XfinishStagedStream (std::move (stream), file);
+}
+
+namespace XUtilityFileCopy
+{
+    /** Copies size bytes from one descriptor's position to the other's: in the system while it
+        can (a file system that cannot refuses the first step), else through a buffer. The
+        number of bytes copied; fewer than size when a step fails or the source ends early. */
+    juce::int64 copyBytes (int from, int to, juce::int64 size)
+    {
+        juce::int64 copied = 0;
+        bool inSystem = true;
+
+        while (copied < size)
+        {
+            if (inSystem)
+            {
+                const auto step = ::copy_file_range (from, nullptr, to, nullptr, (size_t) (size - copied), 0);
+
+                if (step < 0 && copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+                {
+                    inSystem = false;
+                    continue;
+                }
+
+                if (step <= 0)
+                    break;
+
+                copied += step;
+                continue;
+            }
+
+            char buffer[1 << 16];
+            const auto got = ::read (from, buffer, (size_t) std::min<juce::int64> ((juce::int64) sizeof (buffer), size - copied));
+
+            if (got <= 0)
+                break;
+
+            for (ssize_t put = 0; put < got;)
+            {
+                const auto step = ::write (to, buffer + put, (size_t) (got - put));
+
+                if (step <= 0)
+                    return copied + put;
+
+                put += step;
+            }
+
+            copied += got;
+        }
+
+        return copied;
+    }
+}
+
+bool XUtility::XcopyFileSynced (const juce::File& source, const juce::File& file, bool ownerOnly)
+{
+    const int from = ::open (source.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+    if (from < 0)
+        return false;
+
+    struct stat status {};
+    bool ok = ::fstat (from, &status) == 0 && S_ISREG (status.st_mode)
+           && file.getParentDirectory().isDirectory() && ! (file.exists() && ! file.deleteFile());
+    // Made with its mode before any byte is in it, as XwriteFileSynced makes its file.
+    const int to = ok ? ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                ownerOnly ? (S_IRUSR | S_IWUSR) : 0644)
+                      : -1;
+
+    if (to >= 0)
+    {
+        const auto size = (juce::int64) status.st_size;
+        struct stat written {};
+        ok = XUtilityFileCopy::copyBytes (from, to, size) == size && ::fsync (to) == 0
+          && ::fstat (to, &written) == 0 && (juce::int64) written.st_size == size;
+        ok = ::close (to) == 0 && ok;
+    }
+    else
+    {
+        ok = false;
+    }
+
+    ::close (from);
+    return ok;
 }
 
 bool XUtility::XfinishStagedStream (std::unique_ptr<juce::FileOutputStream> stream, const juce::File& file, bool sync)

@@ -5,6 +5,7 @@
 #include "services/XUtility.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -39,54 +40,44 @@ juce::String XXMLUtility::XattributeText (juce::StringRef name, const juce::Stri
     return C_sspace + name + C_sequal + C_squot + value + C_squot;
 }
 
-namespace XXMLUtilityDetail
+XXMLUtility::XTextPiece::XTextPiece (const juce::String& text) : XTextPiece (text.toRawUTF8()) {}
+XXMLUtility::XTextPiece::XTextPiece (juce::StringRef text) : XTextPiece (text.text.getAddress()) {}
+XXMLUtility::XTextPiece::XTextPiece (const char* text) : bytes (text), size (std::strlen (text)) {}
+
+bool XXMLUtility::XappendJoined (juce::OutputStream* stream, std::initializer_list<XTextPiece> pieces)
 {
-    struct Piece
+    if (stream == nullptr)
+        return false;
+
+    size_t total = 0;
+
+    for (const auto& piece : pieces)
+        total += piece.size;
+
+    char local[512];
+    std::string large;
+    char* out = local;
+
+    if (total > sizeof (local))
     {
-        const char* bytes;
-        size_t size;
-
-        Piece (const juce::String& text) : bytes (text.toRawUTF8()), size (std::strlen (bytes)) {}
-        Piece (juce::StringRef text) : bytes (text.text.getAddress()), size (std::strlen (bytes)) {}
-    };
-
-    /** The pieces joined in one write, as the element writers give each attribute, without
-        building a string of them first. */
-    bool writeJoined (juce::OutputStream* stream, std::initializer_list<Piece> pieces)
-    {
-        if (stream == nullptr)
-            return false;
-
-        size_t total = 0;
-
-        for (const auto& piece : pieces)
-            total += piece.size;
-
-        char local[512];
-        std::string large;
-        char* out = local;
-
-        if (total > sizeof (local))
-        {
-            large.resize (total);
-            out = large.data();
-        }
-
-        size_t at = 0;
-
-        for (const auto& piece : pieces)
-        {
-            std::memcpy (out + at, piece.bytes, piece.size);
-            at += piece.size;
-        }
-
-        return total == 0 || stream->write (out, total);
+        large.resize (total);
+        out = large.data();
     }
+
+    size_t at = 0;
+
+    for (const auto& piece : pieces)
+    {
+        std::memcpy (out + at, piece.bytes, piece.size);
+        at += piece.size;
+    }
+
+    return total == 0 || stream->write (out, total);
 }
 
 bool XXMLUtility::XappendAttribute (juce::OutputStream* stream, juce::StringRef name, const juce::String& value)
 {
-    return XXMLUtilityDetail::writeJoined (stream, { C_sspace, name, C_sequal, C_squot, value, C_squot });
+    return XappendJoined (stream, { C_sspace, name, C_sequal, C_squot, value, C_squot });
 }
 
 bool XXMLUtility::XappendEscapedAttribute (juce::OutputStream* stream, juce::StringRef name, const juce::String& value)
@@ -96,7 +87,36 @@ bool XXMLUtility::XappendEscapedAttribute (juce::OutputStream* stream, juce::Str
 
 bool XXMLUtility::XappendTagValue (juce::OutputStream* stream, const juce::String& tag, const juce::String& value)
 {
-    return XXMLUtilityDetail::writeJoined (stream, { tag, value, C_squot });
+    return XappendJoined (stream, { tag, value, C_squot });
+}
+
+namespace XXMLUtilityNumberText
+{
+    /** The decimal digits of a number, a minus before a negative one, as juce::String writes it. */
+    template <typename Number>
+    XXMLUtility::XTextPiece digitsOf (Number value, char (&buffer)[24])
+    {
+        const auto end = std::to_chars (buffer, buffer + sizeof (buffer), value).ptr;
+        return { buffer, (size_t) (end - buffer) };
+    }
+}
+
+bool XXMLUtility::XappendTagValue (juce::OutputStream* stream, const juce::String& tag, int value)
+{
+    char digits[24];
+    return XappendJoined (stream, { tag, XXMLUtilityNumberText::digitsOf (value, digits), C_squot });
+}
+
+bool XXMLUtility::XappendTagValue (juce::OutputStream* stream, const juce::String& tag, unsigned int value)
+{
+    char digits[24];
+    return XappendJoined (stream, { tag, XXMLUtilityNumberText::digitsOf (value, digits), C_squot });
+}
+
+bool XXMLUtility::XappendTagValue (juce::OutputStream* stream, const juce::String& tag, juce::int64 value)
+{
+    char digits[24];
+    return XappendJoined (stream, { tag, XXMLUtilityNumberText::digitsOf (value, digits), C_squot });
 }
 
 bool XXMLUtility::XappendEscapedTagValue (juce::OutputStream* stream, const juce::String& tag, const juce::String& value)
@@ -312,11 +332,9 @@ void XXMLUtility::XbackupFile (const juce::File& file)
     if (file.existsAsFile())
     {
         const juce::File staging (path + "_Backup_1.tmp");
-        juce::MemoryBlock content;
 
         // A backup keeps the file's secrecy: a project that holds passwords stays the owner's.
-        if (file.loadFileAsData (content)
-            && XUtility::XwriteFileSynced (staging, content.getData(), content.getSize(), XUtility::XisOwnerOnly (file)))
+        if (XUtility::XcopyFileSynced (file, staging, XUtility::XisOwnerOnly (file)))
             XUtility::XreplaceFile (staging, backup1);
         else
             staging.deleteFile();

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -71,8 +72,34 @@ public:
         tag, the value as given and the closing quote. */
     static bool XappendTagValue (juce::OutputStream* stream, const juce::String& tag, const juce::String& value);
 
+    /** XappendTagValue of a whole number, written as juce::String (value) writes it, without
+        making that string: the object writers give most of their attributes so. */
+    static bool XappendTagValue (juce::OutputStream* stream, const juce::String& tag, int value);
+    static bool XappendTagValue (juce::OutputStream* stream, const juce::String& tag, unsigned int value);
+    static bool XappendTagValue (juce::OutputStream* stream, const juce::String& tag, juce::int64 value);
+
+    /** A flag is no number: its writers give "TRUE". */
+    template <typename Flag> requires std::same_as<Flag, bool>
+    static bool XappendTagValue (juce::OutputStream*, const juce::String&, Flag) = delete;
+
     /** XappendTagValue with the value escaped (XconvertTextForXML). */
     static bool XappendEscapedTagValue (juce::OutputStream* stream, const juce::String& tag, const juce::String& value);
+
+    /** A piece of text for XappendJoined: a string's, a reference's or a literal's bytes. */
+    struct XTextPiece
+    {
+        XTextPiece (const juce::String& text);
+        XTextPiece (juce::StringRef text);
+        XTextPiece (const char* text);
+        XTextPiece (const char* text, size_t size) : bytes (text), size (size) {}
+
+        const char* bytes;
+        size_t size;
+    };
+
+    /** Writes the pieces one after the other in one write, without joining them in a string
+        first (a tag's name made of parts, its opening and closing texts). */
+    static bool XappendJoined (juce::OutputStream* stream, std::initializer_list<XTextPiece> pieces);
 
     //==============================================================================
     // Reading files of the envelope.

@@ -2,7 +2,11 @@
 #include "services/ServicesTestSupport.h"
 #include "support/TestChild.h"
 
+#include <csignal>
 #include <functional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -52,6 +56,60 @@ TEST_F (XUtilityFiles, DataReplacesAFileOnlyWhenWholeAndLeavesNoStagingFile)
     staging.getChildFile ("occupied").create();
     EXPECT_FALSE (XUtility::XreplaceFileWithData (target, "lost", 4));
     EXPECT_EQ (target.loadFileAsString(), "new");
+}
+
+TEST_F (XUtilityFiles, ACopyHoldsTheSourceBytesWithTheModeAskedOrFails)
+{
+    const auto source = folder.child ("site.pjxml");
+    const auto target = folder.child ("site.pjxml_Backup_1.tmp");
+    const auto modeOf = [] (const juce::File& file)
+    {
+        struct stat info {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 0777) : -1;
+    };
+
+    // Empty, small, and larger than any one step of a copy; over a longer older file.
+    juce::Random random (59);
+
+    for (const size_t size : { (size_t) 0, (size_t) 5, (size_t) 3 << 20 })
+    {
+        juce::MemoryBlock bytes (size);
+        random.fillBitsRandomly (bytes.getData(), bytes.getSize());
+        source.deleteFile();
+        ASSERT_TRUE (source.create().wasOk() && (size == 0 || source.replaceWithData (bytes.getData(), size)));
+
+        for (const bool ownerOnly : { false, true })
+        {
+            ASSERT_TRUE (target.replaceWithText ("an older staging file, longer than some of the sources"));
+            ASSERT_TRUE (XUtility::XcopyFileSynced (source, target, ownerOnly)) << size;
+            juce::MemoryBlock copied;
+            // (The framework compares empty blocks through a null pointer.)
+            EXPECT_TRUE (target.loadFileAsData (copied) && copied.getSize() == size && (size == 0 || copied == bytes)) << size << " bytes";
+            EXPECT_EQ (modeOf (target), ownerOnly ? 0600 : 0644) << size;
+        }
+    }
+
+    // No source, a folder for one, no folder for the copy, a folder in its place that cannot go.
+    const auto occupied = folder.child ("occupied");
+    occupied.getChildFile ("inside").create();
+    target.deleteFile();
+
+    EXPECT_FALSE (XUtility::XcopyFileSynced (folder.child ("missing.pjxml"), target));
+    EXPECT_FALSE (XUtility::XcopyFileSynced (occupied, target));
+    EXPECT_FALSE (XUtility::XcopyFileSynced (source, folder.child ("no folder").getChildFile ("copy")));
+    EXPECT_FALSE (XUtility::XcopyFileSynced (source, occupied));
+    EXPECT_FALSE (target.exists());
+    EXPECT_TRUE (occupied.getChildFile ("inside").existsAsFile());
+
+    // A copy the disk cuts short (a file-size limit, as a full disk) is no copy.
+    EXPECT_IN_CHILD_PROCESS (60, {
+        std::signal (SIGXFSZ, SIG_IGN);
+        rlimit cut {};
+        ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &cut), 0);
+        cut.rlim_cur = (rlim_t) (source.getSize() / 2);
+        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &cut), 0);
+        EXPECT_FALSE (XUtility::XcopyFileSynced (source, target));
+    });
 }
 
 TEST_F (XUtilityFiles, ZipArchives)

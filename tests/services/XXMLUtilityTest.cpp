@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -94,6 +95,43 @@ TEST (XXMLUtilityAttributes, WrittenAndReadTheWayTheElementCodeUsesThem)
                  && XXMLUtility::XappendEscapedTagValue (&more, " Q=\"", "\"q\""));
     EXPECT_EQ (more.toString(), " T=\"a&lt;b\" K=\"1\" Q=\"&quot;q&quot;\"");
     EXPECT_FALSE (XXMLUtility::XappendTagValue (nullptr, " K=\"", "1"));
+
+    // Numbers without a string made for them, as the framework's string of each writes it;
+    // pieces joined, of any length.
+    juce::MemoryOutputStream numbers;
+    juce::String expected;
+    const int smallInts[] = { 0, 7, -1, 65535, std::numeric_limits<int>::min(), std::numeric_limits<int>::max() };
+    const unsigned int unsignedInts[] = { 0u, 70019u, std::numeric_limits<unsigned int>::max() };
+    const juce::int64 largeInts[] = { -1, std::numeric_limits<juce::int64>::min(), std::numeric_limits<juce::int64>::max() };
+
+    for (const auto value : smallInts)
+    {
+        EXPECT_TRUE (XXMLUtility::XappendTagValue (&numbers, " N=\"", value));
+        expected << " N=\"" << juce::String (value) << "\"";
+    }
+
+    for (const auto value : unsignedInts)
+    {
+        EXPECT_TRUE (XXMLUtility::XappendTagValue (&numbers, " U=\"", value));
+        expected << " U=\"" << juce::String (value) << "\"";
+    }
+
+    for (const auto value : largeInts)
+    {
+        EXPECT_TRUE (XXMLUtility::XappendTagValue (&numbers, " L=\"", value));
+        expected << " L=\"" << juce::String (value) << "\"";
+    }
+
+    EXPECT_EQ (numbers.toString(), expected);
+    EXPECT_FALSE (XXMLUtility::XappendTagValue (nullptr, " N=\"", 1));
+
+    const juce::String longPiece = juce::String::repeatedString ("ab", 400);
+    juce::MemoryOutputStream joined;
+    EXPECT_TRUE (XXMLUtility::XappendJoined (&joined, { "\n<", juce::StringRef ("SA"), "_OUT" })
+                 && XXMLUtility::XappendJoined (&joined, { longPiece, ">" })
+                 && XXMLUtility::XappendJoined (&joined, {}));
+    EXPECT_EQ (joined.toString(), "\n<SA_OUT" + longPiece + ">");
+    EXPECT_FALSE (XXMLUtility::XappendJoined (nullptr, { "x" }));
 
     const auto element = XXMLUtility::XreadXMLText ("<E" + out.toString() + more.toString() + " N=\" 42x\" W=\"abc\" OFF=\"true\"/>", "test");
     ASSERT_NE (element, nullptr);

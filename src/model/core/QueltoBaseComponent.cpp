@@ -90,10 +90,10 @@ bool XComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, bool, bool
     if (! XBaseObject::XupdateXMLAttribute (stream, false, false))
         return false;
 
-    if (componentID != 0 && ! XXMLUtility::XappendTagValue (stream, C_componentIDTag, juce::String ((int) componentID)))
+    if (componentID != 0 && ! XXMLUtility::XappendTagValue (stream, C_componentIDTag, (int) componentID))
         return false;
 
-    if (displayOrder >= 0 && ! XXMLUtility::XappendTagValue (stream, C_displayOrderTag, juce::String (displayOrder)))
+    if (displayOrder >= 0 && ! XXMLUtility::XappendTagValue (stream, C_displayOrderTag, displayOrder))
         return false;
 
     if (nonEditable && ! XXMLUtility::XappendTagValue (stream, C_nonEditTag, "TRUE"))

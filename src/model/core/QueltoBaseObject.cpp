@@ -45,7 +45,7 @@ bool XBaseObject::XupdateXML (juce::FileOutputStream* stream, bool, bool touchPa
 
 bool XBaseObject::XupdateXMLAttribute (juce::FileOutputStream* stream, bool, bool)
 {
-    return XXMLUtility::XappendTagValue (stream, C_objectIDTag, juce::String (objectID));
+    return XXMLUtility::XappendTagValue (stream, C_objectIDTag, objectID);
 }
 
 bool XBaseObject::XloadPropertyAttributes (XPropertyDataList& list, bool, bool)

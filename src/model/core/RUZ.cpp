@@ -276,24 +276,33 @@ bool RUZ::XwriteLinkElements (juce::FileOutputStream* stream, bool storedPresets
     return true;
 }
 
+namespace RUZElementName
+{
+    const char* typePrefix (int pointType)
+    {
+        return juce::isPositiveAndBelow (pointType, RUZ::C_typeCount) ? RUZ::C_IOTypeElementPrefix[pointType] : "IO";
+    }
+}
+
 juce::String RUZ::XgetElementName() const
 {
-    const auto* prefix = juce::isPositiveAndBelow (pointType, C_typeCount) ? C_IOTypeElementPrefix[pointType] : "IO";
-    return juce::String (prefix) + (direction == 0 ? "_IN" : direction == 1 ? "_OUT" : "_INOUT");
+    return juce::String (RUZElementName::typePrefix (pointType)) + xdirectionSuffix();
+}
+
+bool RUZ::xwritePointElement (juce::FileOutputStream* stream, const char* prefix, bool endOnNewLine,
+                              bool storedPresets, bool touchPanelForm, bool panelFileForm)
+{
+    const auto* suffix = xdirectionSuffix();
+
+    return XXMLUtility::XappendJoined (stream, { "\n<", prefix, suffix })
+        && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
+        && XwriteLinkElements (stream, storedPresets, touchPanelForm, panelFileForm)
+        && XXMLUtility::XappendJoined (stream, { endOnNewLine ? "\n</" : "</", prefix, suffix, ">" });
 }
 
 bool RUZ::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)
 {
-    const auto elementName = XgetElementName();
-
-    if (! XXMLUtility::XappendText (stream, "\n<" + elementName))
-        return false;
-
-    if (! XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm))
-        return false;
-
-    return XwriteLinkElements (stream, storedPresets, touchPanelForm, panelFileForm)
-        && XXMLUtility::XappendText (stream, "\n</" + elementName + ">");
+    return xwritePointElement (stream, RUZElementName::typePrefix (pointType), true, storedPresets, touchPanelForm, panelFileForm);
 }
 
 bool RUZ::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
@@ -303,11 +312,11 @@ bool RUZ::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelFo
 
     if (label.isNotEmpty() && ! XXMLUtility::XappendEscapedTagValue (stream, C_ioLabelTag, label))                return false;
     if (baseLabel.isNotEmpty() && ! XXMLUtility::XappendEscapedTagValue (stream, C_ioBaseLabelTag, baseLabel))    return false;
-    if (groupType != 0 && ! XXMLUtility::XappendTagValue (stream, C_ioGroupTypeTag, juce::String (groupType)))    return false;
-    if (groupIndex != 0 && ! XXMLUtility::XappendTagValue (stream, C_ioGroupIndexTag, juce::String (groupIndex))) return false;
-    if (pointType != 0 && ! XXMLUtility::XappendTagValue (stream, C_ioPointTypeTag, juce::String (pointType)))    return false;
-    if (direction != 0 && ! XXMLUtility::XappendTagValue (stream, C_ioInOutTag, juce::String (direction)))        return false;
-    if (pointNumber != 0 && ! XXMLUtility::XappendTagValue (stream, C_ioPointNumTag, juce::String (pointNumber))) return false;
+    if (groupType != 0 && ! XXMLUtility::XappendTagValue (stream, C_ioGroupTypeTag, groupType))    return false;
+    if (groupIndex != 0 && ! XXMLUtility::XappendTagValue (stream, C_ioGroupIndexTag, groupIndex)) return false;
+    if (pointType != 0 && ! XXMLUtility::XappendTagValue (stream, C_ioPointTypeTag, pointType))    return false;
+    if (direction != 0 && ! XXMLUtility::XappendTagValue (stream, C_ioInOutTag, direction))        return false;
+    if (pointNumber != 0 && ! XXMLUtility::XappendTagValue (stream, C_ioPointNumTag, pointNumber)) return false;
     return true;
 }
 

@@ -154,6 +154,15 @@ public:
     bool XwriteLinkElements (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm);
 
 protected:
+    /** Writes the point's element, named by the kind's prefix and the direction's suffix (as
+        XgetElementName joins them, without making that name): its attributes, its links and
+        the end tag, on a new line or not. */
+    bool xwritePointElement (juce::FileOutputStream* stream, const char* prefix, bool endOnNewLine,
+                             bool storedPresets, bool touchPanelForm, bool panelFileForm);
+
+    /** "_IN", "_OUT" or "_INOUT", the suffix of the point's element name. */
+    const char* xdirectionSuffix() const { return direction == 0 ? "_IN" : direction == 1 ? "_OUT" : "_INOUT"; }
+
     /** Keeps a link read under an input point (logged as kept, not connected). */
     bool xholdLink (std::unique_ptr<XLink>& link);
 

@@ -490,9 +490,9 @@ bool XCardConnectivityComponent::XupdateXMLAttribute (juce::FileOutputStream* st
             return false;
     }
 
-    if (dantePointCount != 0 && ! XXMLUtility::XappendTagValue (stream, " DANTE_NUM_PTS=\"", juce::String (dantePointCount)))                         return false;
-    if (networkLogicPointCount != 0 && ! XXMLUtility::XappendTagValue (stream, " NET_LOGIC_NUM_PTS=\"", juce::String (networkLogicPointCount)))       return false;
-    if (networkControlPointCount != 0 && ! XXMLUtility::XappendTagValue (stream, " NET_CONTROL_NUM_PTS=\"", juce::String (networkControlPointCount))) return false;
+    if (dantePointCount != 0 && ! XXMLUtility::XappendTagValue (stream, " DANTE_NUM_PTS=\"", dantePointCount))                         return false;
+    if (networkLogicPointCount != 0 && ! XXMLUtility::XappendTagValue (stream, " NET_LOGIC_NUM_PTS=\"", networkLogicPointCount))       return false;
+    if (networkControlPointCount != 0 && ! XXMLUtility::XappendTagValue (stream, " NET_CONTROL_NUM_PTS=\"", networkControlPointCount)) return false;
     return true;
 }
 

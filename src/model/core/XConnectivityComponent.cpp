@@ -86,11 +86,11 @@ bool XConnectivityComponent::XupdateXMLAttribute (juce::FileOutputStream* stream
     if (! XNamedComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
         return false;
 
-    if (inputCount != 0 && ! XXMLUtility::XappendTagValue (stream, C_numInPointTag, juce::String (inputCount)))    return false;
-    if (outputCount != 0 && ! XXMLUtility::XappendTagValue (stream, C_numOutPointTag, juce::String (outputCount))) return false;
+    if (inputCount != 0 && ! XXMLUtility::XappendTagValue (stream, C_numInPointTag, inputCount))    return false;
+    if (outputCount != 0 && ! XXMLUtility::XappendTagValue (stream, C_numOutPointTag, outputCount)) return false;
     if (channelOffsetsComputed && ! XXMLUtility::XappendTagValue (stream, C_chOffsetDoneTag, "TRUE"))              return false;
-    if (inputOffset != 0 && ! XXMLUtility::XappendTagValue (stream, C_inOffsetTag, juce::String (inputOffset)))    return false;
-    if (outputOffset != 0 && ! XXMLUtility::XappendTagValue (stream, C_outOffsetTag, juce::String (outputOffset))) return false;
+    if (inputOffset != 0 && ! XXMLUtility::XappendTagValue (stream, C_inOffsetTag, inputOffset))    return false;
+    if (outputOffset != 0 && ! XXMLUtility::XappendTagValue (stream, C_outOffsetTag, outputOffset)) return false;
     return true;
 }
 

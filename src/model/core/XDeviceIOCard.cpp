@@ -90,13 +90,13 @@ bool XDeviceIOCard::XupdateXMLAttribute (juce::FileOutputStream* stream, bool, b
     {
         const auto kind = juce::String (i);
 
-        if (inputPoints[i] > 0 && ! XXMLUtility::XappendTagValue (stream, " TYPE_" + kind + "_IN=\"", juce::String (inputPoints[i])))
+        if (inputPoints[i] > 0 && ! XXMLUtility::XappendTagValue (stream, " TYPE_" + kind + "_IN=\"", inputPoints[i]))
             return false;
 
-        if (inputOutputPoints[i] > 0 && ! XXMLUtility::XappendTagValue (stream, " _INOUT" + kind + "_INOUT=\"", juce::String (inputOutputPoints[i])))
+        if (inputOutputPoints[i] > 0 && ! XXMLUtility::XappendTagValue (stream, " _INOUT" + kind + "_INOUT=\"", inputOutputPoints[i]))
             return false;
 
-        if (outputPoints[i] > 0 && ! XXMLUtility::XappendTagValue (stream, " TYPE_" + kind + "_OUT=\"", juce::String (outputPoints[i])))
+        if (outputPoints[i] > 0 && ! XXMLUtility::XappendTagValue (stream, " TYPE_" + kind + "_OUT=\"", outputPoints[i]))
             return false;
     }
 

@@ -32,10 +32,10 @@ bool XComponentEditingAttributes::XupdateXMLAttribute (juce::FileOutputStream* s
         return false;
 
     // A window may stand left of or above the main screen, so any non-zero position is kept.
-    if (x != 0 && ! XXMLUtility::XappendTagValue (stream, C_editorXTag, juce::String (x)))               return false;
-    if (y != 0 && ! XXMLUtility::XappendTagValue (stream, C_editorXYTag, juce::String (y)))              return false;
-    if (width > 0 && ! XXMLUtility::XappendTagValue (stream, C_editorWidthTag, juce::String (width)))    return false;
-    if (height > 0 && ! XXMLUtility::XappendTagValue (stream, C_editorHeightTag, juce::String (height))) return false;
+    if (x != 0 && ! XXMLUtility::XappendTagValue (stream, C_editorXTag, x))               return false;
+    if (y != 0 && ! XXMLUtility::XappendTagValue (stream, C_editorXYTag, y))              return false;
+    if (width > 0 && ! XXMLUtility::XappendTagValue (stream, C_editorWidthTag, width))    return false;
+    if (height > 0 && ! XXMLUtility::XappendTagValue (stream, C_editorHeightTag, height)) return false;
 
     if (scale < 1.0)
     {

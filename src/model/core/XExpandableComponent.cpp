@@ -97,7 +97,7 @@ bool XExpandableComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, 
     if (! XSizableComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
         return false;
 
-    if (dynamicMaxOffset != 0 && ! XXMLUtility::XappendTagValue (stream, C_dynMaxOffsetTag, juce::String (dynamicMaxOffset)))
+    if (dynamicMaxOffset != 0 && ! XXMLUtility::XappendTagValue (stream, C_dynMaxOffsetTag, dynamicMaxOffset))
         return false;
 
     const std::pair<bool, const juce::String*> flags[] = {
@@ -116,8 +116,8 @@ bool XExpandableComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, 
         && ! XXMLUtility::XappendTagValue (stream, C_perChDirTag, verticalDirection ? "Vertical" : "Horizontal"))
         return false;
 
-    if (multiXOffset != 0 && ! XXMLUtility::XappendTagValue (stream, C_multiXOffsetTag, juce::String (multiXOffset))) return false;
-    if (multiYOffset != 0 && ! XXMLUtility::XappendTagValue (stream, C_multiYOffsetTag, juce::String (multiYOffset))) return false;
+    if (multiXOffset != 0 && ! XXMLUtility::XappendTagValue (stream, C_multiXOffsetTag, multiXOffset)) return false;
+    if (multiYOffset != 0 && ! XXMLUtility::XappendTagValue (stream, C_multiYOffsetTag, multiYOffset)) return false;
 
     if (hasDynamicNames)
         for (int i = 0; i < C_dynamicNameCount && i < dynamicNames.size(); ++i)

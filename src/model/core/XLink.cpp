@@ -217,9 +217,9 @@ bool XLink::XupdateXML (juce::FileOutputStream* stream, bool, bool touchPanelFor
 {
     const auto elementName = XgetElementName();
 
-    return XXMLUtility::XappendText (stream, "\n<" + elementName)
+    return XXMLUtility::XappendJoined (stream, { "\n<", elementName })
         && XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm)
-        && XXMLUtility::XappendText (stream, "\n</" + elementName + ">");
+        && XXMLUtility::XappendJoined (stream, { "\n</", elementName, ">" });
 }
 
 bool XLink::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
@@ -227,7 +227,7 @@ bool XLink::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanel
     if (! XComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
         return false;
 
-    auto number = [stream] (const juce::String& tag, int value) { return value == 0 || XXMLUtility::XappendTagValue (stream, tag, juce::String (value)); };
+    auto number = [stream] (const juce::String& tag, int value) { return value == 0 || XXMLUtility::XappendTagValue (stream, tag, value); };
 
     if (! (number (C_linkBehaviorTag, behavior)
            && number (C_linkSourceCompIDTag, sourceComponentID)

@@ -76,17 +76,17 @@ bool XModuleConnectivityComponent::XupdateXMLAttribute (juce::FileOutputStream* 
     if (! XConnectivityComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
         return false;
 
-    if (inputChannelCount != 0 && ! XXMLUtility::XappendTagValue (stream, C_numInGroupTag, juce::String (inputChannelCount)))    return false;
-    if (outputChannelCount != 0 && ! XXMLUtility::XappendTagValue (stream, C_numOutGroupTag, juce::String (outputChannelCount))) return false;
+    if (inputChannelCount != 0 && ! XXMLUtility::XappendTagValue (stream, C_numInGroupTag, inputChannelCount))    return false;
+    if (outputChannelCount != 0 && ! XXMLUtility::XappendTagValue (stream, C_numOutGroupTag, outputChannelCount)) return false;
 
     if (userPoints)
     {
         for (auto t : C_userPointTypes)
         {
-            if (userInputCounts[t] > 0 && ! XXMLUtility::XappendTagValue (stream, C_numUserInTag + juce::String (t) + "=\"", juce::String (userInputCounts[t])))
+            if (userInputCounts[t] > 0 && ! XXMLUtility::XappendTagValue (stream, C_numUserInTag + juce::String (t) + "=\"", userInputCounts[t]))
                 return false;
 
-            if (userOutputCounts[t] > 0 && ! XXMLUtility::XappendTagValue (stream, C_numUserOutTag + juce::String (t) + "=\"", juce::String (userOutputCounts[t])))
+            if (userOutputCounts[t] > 0 && ! XXMLUtility::XappendTagValue (stream, C_numUserOutTag + juce::String (t) + "=\"", userOutputCounts[t]))
                 return false;
         }
     }

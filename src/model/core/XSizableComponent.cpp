@@ -139,7 +139,7 @@ bool XSizableComponent::XupdateXML (juce::FileOutputStream* stream, bool storedP
     if (! XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm))
         return false;
 
-    if (auto* container = dynamic_cast<XBaseContainer*> (this))
+    if (auto* container = XSizableComponentDetail::asContainer (this))
         return container->XupdateContainerXML (stream, storedPresets, touchPanelForm, panelFileForm);
 
     return true;
@@ -150,23 +150,23 @@ bool XSizableComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, boo
     if (! XComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
         return false;
 
-    if (x != 0 && ! XXMLUtility::XappendTagValue (stream, C_compXTag, juce::String (x)))                return false;
-    if (y != 0 && ! XXMLUtility::XappendTagValue (stream, C_compYTag, juce::String (y)))                return false;
-    if (width != 0 && ! XXMLUtility::XappendTagValue (stream, C_compWidthTag, juce::String (width)))    return false;
-    if (height != 0 && ! XXMLUtility::XappendTagValue (stream, C_compHeightTag, juce::String (height))) return false;
+    if (x != 0 && ! XXMLUtility::XappendTagValue (stream, C_compXTag, x))                return false;
+    if (y != 0 && ! XXMLUtility::XappendTagValue (stream, C_compYTag, y))                return false;
+    if (width != 0 && ! XXMLUtility::XappendTagValue (stream, C_compWidthTag, width))    return false;
+    if (height != 0 && ! XXMLUtility::XappendTagValue (stream, C_compHeightTag, height)) return false;
 
     // Colour names come from files as well as from the colour list, so they are escaped.
     if (objectColourName.isNotEmpty() && ! XXMLUtility::XappendEscapedTagValue (stream, C_compColorTag, objectColourName))       return false;
     if (borderColourName.isNotEmpty() && ! XXMLUtility::XappendEscapedTagValue (stream, C_compBorderColorTag, borderColourName)) return false;
     if (textColourName.isNotEmpty() && ! XXMLUtility::XappendEscapedTagValue (stream, C_compTextColorTag, textColourName))       return false;
-    if (fontSize != 15 && ! XXMLUtility::XappendTagValue (stream, C_compFontSizeTag, juce::String (fontSize)))                   return false;
+    if (fontSize != 15 && ! XXMLUtility::XappendTagValue (stream, C_compFontSizeTag, fontSize))                   return false;
 
-    if (auto* container = dynamic_cast<XBaseContainer*> (this))
+    if (auto* container = XSizableComponentDetail::asContainer (this))
     {
-        if (! XXMLUtility::XappendTagValue (stream, XBaseContainer::C_containerWidthTag, juce::String (container->containerWidth)))
+        if (! XXMLUtility::XappendTagValue (stream, XBaseContainer::C_containerWidthTag, container->containerWidth))
             return false;
 
-        if (! XXMLUtility::XappendTagValue (stream, XBaseContainer::C_containerHeightTag, juce::String (container->containerHeight)))
+        if (! XXMLUtility::XappendTagValue (stream, XBaseContainer::C_containerHeightTag, container->containerHeight))
             return false;
     }
 

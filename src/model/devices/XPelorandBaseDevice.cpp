@@ -49,7 +49,7 @@ bool XPelorandBaseDevice::XloadXMLAttribute (juce::XmlElement* element)
 bool XPelorandBaseDevice::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
 {
     return XModuleConnectivityComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm)
-        && (mappedDeviceID == 0 || XXMLUtility::XappendTagValue (stream, " MAPPED_DEVICE_ID=\"", juce::String (mappedDeviceID)))
+        && (mappedDeviceID == 0 || XXMLUtility::XappendTagValue (stream, " MAPPED_DEVICE_ID=\"", mappedDeviceID))
         && (controlDeviceIP.isEmpty() || XXMLUtility::XappendEscapedTagValue (stream, " MAPPED_CONTROL_IP=\"", controlDeviceIP));
 }
 

@@ -76,7 +76,7 @@ bool XVarnelBaseDevice::XloadXMLAttribute (juce::XmlElement* element)
 
 bool XVarnelBaseDevice::xwriteMappingAttributes (juce::FileOutputStream* stream)
 {
-    if (mappedDeviceID != 0 && ! XXMLUtility::XappendTagValue (stream, XVarnelBaseDeviceText::mappedDeviceIDTag, juce::String (mappedDeviceID)))
+    if (mappedDeviceID != 0 && ! XXMLUtility::XappendTagValue (stream, XVarnelBaseDeviceText::mappedDeviceIDTag, mappedDeviceID))
         return false;
 
     // The address is typed by the user: written escaped like every other text.

@@ -102,7 +102,7 @@ bool XVarnelControlDevice::XupdateXMLAttribute (juce::FileOutputStream* stream, 
         || ! text (C_passwordTag, password)
         || ! text (C_loadPasswordTag, loadPassword)
         || ! text (C_accessPasswordTag, accessPassword)
-        || ! (accessTimeout == -1 || XXMLUtility::XappendTagValue (stream, C_accessTimeoutTag, juce::String (accessTimeout)))
+        || ! (accessTimeout == -1 || XXMLUtility::XappendTagValue (stream, C_accessTimeoutTag, accessTimeout))
         || ! (! displayScreenMenu || XXMLUtility::XappendTagValue (stream, C_displayScreenMenuTag, trueText))
         || ! (installedDriverIDs.isEmpty() || XXMLUtility::XappendTagValue (stream, installedDriversTag, XControlDeviceSupport::XjoinIDs (installedDriverIDs)))
         || ! (dspDeviceIDs.isEmpty() || XXMLUtility::XappendTagValue (stream, dspDevicesTag, XControlDeviceSupport::XjoinIDs (dspDeviceIDs))))

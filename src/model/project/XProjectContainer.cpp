@@ -320,7 +320,7 @@ bool XProjectContainer::XupdateXMLAttribute (juce::FileOutputStream* stream, boo
 
     return XDocumentContainer::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm)
         && text (" COMPANY_NAME=\"", companyName)
-        && XXMLUtility::XappendTagValue (stream, " PROJECT_TYPE=\"", juce::String (projectType))
+        && XXMLUtility::XappendTagValue (stream, " PROJECT_TYPE=\"", projectType)
         && text (" PROJECT_ID=\"", projectID)
         && text (" COMPANY_ADDRESS=\"", companyAddress)
         && text (" AUTHOR=\"", author)
@@ -328,7 +328,7 @@ bool XProjectContainer::XupdateXMLAttribute (juce::FileOutputStream* stream, boo
         && text (" NOTE=\"", note)
         && text (" KEY=\"", key)
         && (powerOnPreset == XProjectPreset::C_noPresetID
-            || XXMLUtility::XappendTagValue (stream, C_powerOnPresetTag, juce::String ((int) powerOnPreset)));
+            || XXMLUtility::XappendTagValue (stream, C_powerOnPresetTag, (int) powerOnPreset));
 }
 
 bool XProjectContainer::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm)

@@ -71,11 +71,12 @@ void XProjectContainer::xfillDeviceMaps (const std::vector<std::pair<XBaseObject
 std::vector<std::pair<XBaseObject*, XBaseDevice*>> XProjectContainer::xdeviceChildren() const
 {
     // Each child is cast once: a cast that fails walks the whole class tree, and most children
-    // of a large site are no devices.
+    // of a large site are no devices, of a few classes.
     std::vector<std::pair<XBaseObject*, XBaseDevice*>> deviceChildren;
+    XClassRunCast<XBaseDevice, 4> asDevice;
 
     for (auto* child : children)
-        if (auto* device = dynamic_cast<XBaseDevice*> (child))
+        if (auto* device = asDevice (child))
             deviceChildren.emplace_back (child, device);
 
     return deviceChildren;

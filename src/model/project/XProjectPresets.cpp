@@ -97,7 +97,7 @@ bool XProjectPreset::XupdateXMLAttribute (juce::FileOutputStream* stream, bool t
     if (presetID == C_invalidPresetID)
         return true;
 
-    return XXMLUtility::XappendTagValue (stream, " ID=\"", juce::String ((int) presetID))
+    return XXMLUtility::XappendTagValue (stream, " ID=\"", (int) presetID)
         && XXMLUtility::XappendEscapedTagValue (stream, " NAME=\"", name)
         && XXMLUtility::XappendTagValue (stream, " NOMUTE=\"", noMute ? "TRUE" : "FALSE");
 }
@@ -295,6 +295,6 @@ bool XProjectPresetContainer::XupdateXML (juce::FileOutputStream* stream, bool s
 bool XProjectPresetContainer::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
 {
     return XNamedComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm)
-        && XXMLUtility::XappendTagValue (stream, " LAST_ONLINE=\"", juce::String ((int) lastOnlinePreset))
-        && XXMLUtility::XappendTagValue (stream, " LAST_OFFLINE=\"", juce::String ((int) lastOfflinePreset));
+        && XXMLUtility::XappendTagValue (stream, " LAST_ONLINE=\"", (int) lastOnlinePreset)
+        && XXMLUtility::XappendTagValue (stream, " LAST_OFFLINE=\"", (int) lastOfflinePreset);
 }

@@ -127,10 +127,10 @@ bool XProjectScheduleComponent::XupdateXMLAttribute (juce::FileOutputStream* str
     if (presetID == XProjectPreset::C_invalidPresetID)
         return true;
 
-    return XXMLUtility::XappendTagValue (stream, " PRESET_ID=\"", juce::String ((int) presetID))
-        && XXMLUtility::XappendTagValue (stream, " DATETIME=\"", juce::String (startTime))
-        && XXMLUtility::XappendTagValue (stream, " END_DATE=\"", juce::String (endTime))
-        && XXMLUtility::XappendTagValue (stream, " TYPE=\"", juce::String (recurringType));
+    return XXMLUtility::XappendTagValue (stream, " PRESET_ID=\"", (int) presetID)
+        && XXMLUtility::XappendTagValue (stream, " DATETIME=\"", startTime)
+        && XXMLUtility::XappendTagValue (stream, " END_DATE=\"", endTime)
+        && XXMLUtility::XappendTagValue (stream, " TYPE=\"", recurringType);
 }
 
 bool XProjectScheduleComponent::XsetRecurringType (QueltoScheduleRecurringType type)

@@ -46,7 +46,7 @@ bool XProjectThirdPartyControlComponent::XupdateXML (juce::FileOutputStream* str
 bool XProjectThirdPartyControlComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
 {
     return XNamedComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm)
-        && XXMLUtility::XappendTagValue (stream, " PRECISION=\"", juce::String (precision))
+        && XXMLUtility::XappendTagValue (stream, " PRECISION=\"", precision)
         && parameter.XupdateDSPParamXMLAttribute (stream);
 }
 

@@ -22,7 +22,7 @@ juce::String XSystemIO::XgetElementName() const
     if (*kindPrefix == 0)
         return RUZ::XgetElementName();
 
-    return juce::String (kindPrefix) + (direction == 0 ? "_IN" : direction == 1 ? "_OUT" : "_INOUT");
+    return juce::String (kindPrefix) + xdirectionSuffix();
 }
 
 bool XSystemIO::XloadXML (juce::XmlElement* element)
@@ -44,13 +44,7 @@ bool XSystemIO::XupdateXML (juce::FileOutputStream* stream, bool storedPresets, 
     if (*kindPrefix == 0)
         return RUZ::XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm);
 
-    const auto elementName = XgetElementName();
-
-    if (! XXMLUtility::XappendText (stream, "\n<" + elementName) || ! XBaseObject::XupdateXML (stream, false, touchPanelForm, panelFileForm))
-        return false;
-
-    return XwriteLinkElements (stream, storedPresets, touchPanelForm, panelFileForm)
-        && XXMLUtility::XappendText (stream, (network ? "\n</" : "</") + elementName + ">");
+    return xwritePointElement (stream, kindPrefix, network, storedPresets, touchPanelForm, panelFileForm);
 }
 
 bool XSystemIO::XprintDXFAttribute (juce::FileOutputStream* stream, juce::Point<int>* anchor, juce::Point<int>* frame,
@@ -159,7 +153,7 @@ bool XSystemNetworkAudioIO::XupdateXMLAttribute (juce::FileOutputStream* stream,
     if (! RUZ::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
         return false;
 
-    return danteIndex == 0 || XXMLUtility::XappendTagValue (stream, C_danteIndexTag, juce::String (danteIndex));
+    return danteIndex == 0 || XXMLUtility::XappendTagValue (stream, C_danteIndexTag, danteIndex);
 }
 
 void XSystemNetworkAudioIO::XgetConnectedDanteSourceInfo (juce::String& unitName, juce::String& channelLabel) const
