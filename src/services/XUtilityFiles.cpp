@@ -62,7 +62,7 @@ bool XUtility::XwriteFileSynced (const juce::File& file, const void* data, size_
 namespace XUtilityFileCopy
 {
     /** Copies size bytes from one descriptor's position to the other's: in the system while it
-        can (a file system that cannot refuses the first step), else through a buffer. The
+        can, else through a buffer (the first step tells). The
         number of bytes copied; fewer than size when a step fails or the source ends early. */
     juce::int64 copyBytes (int from, int to, juce::int64 size)
     {
@@ -75,7 +75,9 @@ namespace XUtilityFileCopy
             {
                 const auto step = ::copy_file_range (from, nullptr, to, nullptr, (size_t) (size - copied), 0);
 
-                if (step < 0 && copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+                // Some file systems refuse, others answer "nothing copied" at once: the buffer
+                // then copies what they hold (or finds it gone).
+                if (copied == 0 && (step == 0 || (step < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))))
                 {
                     inSystem = false;
                     continue;

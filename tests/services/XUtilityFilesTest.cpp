@@ -89,6 +89,18 @@ TEST_F (XUtilityFiles, ACopyHoldsTheSourceBytesWithTheModeAskedOrFails)
         }
     }
 
+    // From another kind of file system, which the system may not copy between itself.
+    const juce::File memoryFolder ("/dev/shm");
+
+    if (memoryFolder.isDirectory())
+    {
+        const auto elsewhere = memoryFolder.getNonexistentChildFile ("zudazev-copy", ".pjxml");
+        ASSERT_TRUE (elsewhere.replaceWithText ("a site kept in memory"));
+        EXPECT_TRUE (XUtility::XcopyFileSynced (elsewhere, target));
+        EXPECT_EQ (target.loadFileAsString(), "a site kept in memory");
+        elsewhere.deleteFile();
+    }
+
     // No source, a folder for one, no folder for the copy, a folder in its place that cannot go.
     const auto occupied = folder.child ("occupied");
     occupied.getChildFile ("inside").create();
