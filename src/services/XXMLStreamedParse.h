@@ -6,6 +6,12 @@
 
 namespace XXMLUtilityReaderDetail
 {
+    /** The parser shares a short value among the children of one run of this many children of
+        the root's elements (sizes, colours, flags), counting each shared string up as it hands
+        it out. A reader of the streamed children stays a run behind the parse, so that it
+        counts up strings that the parsing thread's core no longer writes. */
+    constexpr int childrenSharingValues = 64;
+
     /** What a streamed parse tells the reader of its streamed element, on the parsing thread. */
     struct StreamListener
     {

@@ -50,7 +50,11 @@ public:
 
     juce::XmlElement* waitForChild (juce::XmlElement* previous, int index)
     {
-        waitUntil ([this, index] { return available.load() > index || childrenComplete.load() || ended.load(); });
+        // A run of children behind the parse: the strings of the run being parsed are still
+        // counted up and down by the parsing thread, and reading them beside it makes the two
+        // cores pass their memory to and fro (about a tenth of a large open).
+        const int wanted = index + XXMLUtilityReaderDetail::childrenSharingValues;
+        waitUntil ([this, wanted] { return available.load() > wanted || childrenComplete.load() || ended.load(); });
 
         // A failed read hands out no more: what it gave is dropped with the document.
         if (available.load() <= index || (ended.load() && ! parsed))

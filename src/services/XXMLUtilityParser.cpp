@@ -614,7 +614,6 @@ namespace XXMLUtilityReaderDetail
         };
 
         static constexpr size_t knownValueSlots = 1024;
-        static constexpr int childrenSharingValues = 64;
         static constexpr size_t longestKnownValue = 24;
         std::vector<KnownValue> knownValues;
 
