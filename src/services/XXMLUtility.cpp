@@ -92,31 +92,30 @@ bool XXMLUtility::XappendTagValue (juce::OutputStream* stream, const juce::Strin
 
 namespace XXMLUtilityNumberText
 {
-    /** The decimal digits of a number, a minus before a negative one, as juce::String writes it. */
+    /** The tag, the number's decimal digits (a minus before a negative one, as juce::String
+        writes it) and the closing quote, in one write. */
     template <typename Number>
-    XXMLUtility::XTextPiece digitsOf (Number value, char (&buffer)[24])
+    bool appendTagNumber (juce::OutputStream* stream, const juce::String& tag, Number value)
     {
-        const auto end = std::to_chars (buffer, buffer + sizeof (buffer), value).ptr;
-        return { buffer, (size_t) (end - buffer) };
+        char digits[24];
+        const auto end = std::to_chars (digits, digits + sizeof (digits), value).ptr;
+        return XXMLUtility::XappendJoined (stream, { tag, { digits, (size_t) (end - digits) }, XXMLUtility::C_squot });
     }
 }
 
 bool XXMLUtility::XappendTagValue (juce::OutputStream* stream, const juce::String& tag, int value)
 {
-    char digits[24];
-    return XappendJoined (stream, { tag, XXMLUtilityNumberText::digitsOf (value, digits), C_squot });
+    return XXMLUtilityNumberText::appendTagNumber (stream, tag, value);
 }
 
 bool XXMLUtility::XappendTagValue (juce::OutputStream* stream, const juce::String& tag, unsigned int value)
 {
-    char digits[24];
-    return XappendJoined (stream, { tag, XXMLUtilityNumberText::digitsOf (value, digits), C_squot });
+    return XXMLUtilityNumberText::appendTagNumber (stream, tag, value);
 }
 
 bool XXMLUtility::XappendTagValue (juce::OutputStream* stream, const juce::String& tag, juce::int64 value)
 {
-    char digits[24];
-    return XappendJoined (stream, { tag, XXMLUtilityNumberText::digitsOf (value, digits), C_squot });
+    return XXMLUtilityNumberText::appendTagNumber (stream, tag, value);
 }
 
 bool XXMLUtility::XappendEscapedTagValue (juce::OutputStream* stream, const juce::String& tag, const juce::String& value)
