@@ -69,10 +69,14 @@ namespace ProjectFileBench
 
             // The open hands its document to the release worker: it is freed before the next
             // open starts, as the floor's tree is, not on another core while that open is timed
-            // (the frees would contend with its allocations for the heap).
+            // (the frees would contend with its allocations for the heap). It is freed, and the
+            // freed memory handed back to the system, while the project still stands, as in the
+            // program, where the worker does so as soon as the open ends; the project is closed
+            // after. Closing first had the hand-back return the closed project's pages too, which
+            // closing a project in the program never does, so each open took them all back again.
             state.PauseTiming();
-            project.reset();
             XBackgroundRelease::XshutDown();
+            project.reset();
             state.ResumeTiming();
         }
     }
