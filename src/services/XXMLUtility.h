@@ -239,7 +239,10 @@ public:
         bool xindexAndFind (const juce::XmlElement* element, juce::StringRef name, const juce::String*& value);
 
         /** The indexed element's value of the name, or null. */
-        const juce::String* xlookUp (const char* wanted) const noexcept;
+        const juce::String* xlookUp (const char* wanted) const;
+
+        /** xlookUp by the text of the names with the name's bit, for a name not known yet. */
+        const juce::String* xlookUpByText (const char* wanted, unsigned number) const;
 
         /** Through the scope active on this thread, for an element under its root: true, with
             value the attribute's value or null when the element has none of that name. False

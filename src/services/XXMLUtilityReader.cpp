@@ -1,12 +1,15 @@
 #include "services/XXMLUtility.h"
 #include "services/XXMLAttributeList.h"
 
+#include "services/XConstantText.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 // The logged entry points of the reader and the attribute readers; the parser itself is in
@@ -119,22 +122,120 @@ namespace XXMLUtilityDetail
     {
         return a[0] == b[0] && (a == b || a[0] == 0 || std::strcmp (a + 1, b + 1) == 0);
     }
+
+    /** The pooled strings of the texts of names that loaders ask for, found by the loaders'
+        own pointers: comparing the text of each name asked for with the attribute names took
+        a tenth of a large project's load. Only names in the program's read-only data (the
+        loaders' literals) are kept, whose text never changes under their pointer. The pool
+        gives each text one string, and the one kept here cannot be freed and made again
+        elsewhere while it is kept, so an attribute has the name asked for exactly when its
+        name is that string. A table of a thread's own, that only grows: names a loader asks
+        for one after another would put each other out of a table that forgets. */
+    class KnownNames
+    {
+    public:
+        /** The pooled text of the name asked for by that pointer, or null when not known. */
+        const char* pooledFor (const char* asked) const noexcept
+        {
+            for (auto slot = firstSlot (asked);; slot = (slot + 1) & (slots - 1))
+            {
+                if (known[slot].asked == asked)
+                    return known[slot].pooled;
+
+                if (known[slot].asked == nullptr)
+                    return nullptr;
+            }
+        }
+
+        /** Keeps the pooled string of the name's text when the name lies in the program's
+            read-only data (making it when no attribute has that name yet, so that a name
+            asked for and absent is told without its text too), while there is room. */
+        void remember (const char* asked)
+        {
+            if (count >= most || asked[0] == 0 || ! XConstantText::Xcontains (asked) || pooledFor (asked) != nullptr)
+                return;
+
+            auto slot = firstSlot (asked);
+
+            while (known[slot].asked != nullptr)
+                slot = (slot + 1) & (slots - 1);
+
+            kept[slot] = juce::Identifier (asked);
+            known[slot] = { asked, kept[slot].getCharPointer().getAddress() };
+            ++count;
+        }
+
+    private:
+        static constexpr size_t slots = 1024, most = 768;
+
+        static size_t firstSlot (const char* asked) noexcept
+        {
+            return (size_t) (((juce::uint64) (juce::pointer_sized_uint) asked * 0x9e3779b97f4a7c15ull) >> 54) & (slots - 1);
+        }
+
+        struct Known
+        {
+            const char* asked = nullptr;
+            const char* pooled = nullptr;
+        };
+
+        std::array<Known, slots> known {};
+        std::array<juce::Identifier, slots> kept;
+        size_t count = 0;
+    };
+
+    // The look-ups read the table through a plain pointer (no guard of a thread's own object
+    // on each read); the owner made at the first name remembered clears it when it goes.
+    thread_local KnownNames* knownNames = nullptr;
+
+    void rememberName (const char* asked)
+    {
+        struct Owner
+        {
+            std::unique_ptr<KnownNames> names { std::make_unique<KnownNames>() };
+            Owner() { knownNames = names.get(); }
+            ~Owner() { knownNames = nullptr; }
+        };
+
+        thread_local Owner owner;
+        owner.names->remember (asked);
+    }
 }
 
-[[gnu::always_inline]] inline const juce::String* XXMLUtility::XAttributeReadScope::xlookUp (const char* wanted) const noexcept
+[[gnu::noinline]] const juce::String* XXMLUtility::XAttributeReadScope::xlookUpByText (const char* wanted, unsigned number) const
 {
-    // Most names asked for and absent are told by their first two characters alone; a present
-    // one is compared only with the names of the same start.
-    const auto number = XXMLUtilityDetail::nameBitNumber (wanted);
-
-    if ((presentNames & (juce::uint64 (1) << number)) == 0)
-        return nullptr;
+    XXMLUtilityDetail::rememberName (wanted);
 
     for (auto i = firstOfBit[number]; i >= 0; i = attributes[(size_t) i].nextOfBit)
         if (XXMLUtilityDetail::sameName (attributes[(size_t) i].name, wanted))
             return attributes[(size_t) i].value;
 
     return nullptr;
+}
+
+[[gnu::always_inline]] inline const juce::String* XXMLUtility::XAttributeReadScope::xlookUp (const char* wanted) const
+{
+    // Most names asked for and absent are told by their first two characters alone; a present
+    // one is compared only with the names of the same start, by its pooled string when the
+    // name asked for has been found before.
+    const auto number = XXMLUtilityDetail::nameBitNumber (wanted);
+
+    if ((presentNames & (juce::uint64 (1) << number)) == 0)
+        return nullptr;
+
+    if (const auto* known = XXMLUtilityDetail::knownNames; known != nullptr)
+    {
+        if (const auto* pooled = known->pooledFor (wanted))
+        {
+            for (auto i = firstOfBit[number]; i >= 0; i = attributes[(size_t) i].nextOfBit)
+                if (attributes[(size_t) i].name == pooled)
+                    return attributes[(size_t) i].value;
+
+            return nullptr;
+        }
+    }
+
+    return xlookUpByText (wanted, number);
 }
 
 [[gnu::always_inline]] inline bool XXMLUtility::XAttributeReadScope::xfind (const juce::XmlElement* element, juce::StringRef name,

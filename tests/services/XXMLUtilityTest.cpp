@@ -1,8 +1,10 @@
 #include "services/XXMLUtility.h"
+#include "services/XConstantText.h"
 #include "services/ServicesTestSupport.h"
 
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -559,6 +561,83 @@ TEST (XXMLReader, AReadScopeFindsWhatTheElementHolds)
     EXPECT_EQ (XXMLUtility::XreadInt (&built, "A"), 1);
     EXPECT_EQ (XXMLUtility::XreadText (&built, "B"), "two");
     EXPECT_EQ (XXMLUtility::XreadText (&built, "C", "absent"), "absent");
+}
+
+namespace
+{
+    const char constantName[] = "WIDTH";
+    char writableName[] = "WIDTH";
+}
+
+TEST (XXMLReader, OnlyTheProgramsOwnConstantTextStandsForItsText)
+{
+    static const char localConstant[] = "HEIGHT";
+    char onStack[] = "HEIGHT";
+    const std::string onHeap ("HEIGHT");
+
+    EXPECT_TRUE (XConstantText::Xcontains ("HEIGHT"));
+    EXPECT_TRUE (XConstantText::Xcontains (constantName));
+    EXPECT_TRUE (XConstantText::Xcontains (localConstant));
+    EXPECT_FALSE (XConstantText::Xcontains (writableName));
+    EXPECT_FALSE (XConstantText::Xcontains (onStack));
+    EXPECT_FALSE (XConstantText::Xcontains (onHeap.c_str()));
+    EXPECT_FALSE (XConstantText::Xcontains (nullptr));
+}
+
+TEST (XXMLReader, AReadScopeFindsANameByItsTextWhereverTheTextLies)
+{
+    const auto parse = [] (const std::string& text)
+    {
+        juce::String error;
+        auto root = XXMLUtility::XparseXMLData (text.data(), text.size(), error);
+        EXPECT_NE (root, nullptr) << error;
+        return root;
+    };
+
+    // A literal asked for before any element holds its name, then found once one does.
+    {
+        const auto root = parse ("<r><e A=\"1\"/><e ZQ_ONLY_LATER=\"2\"/></r>");
+        const XXMLUtility::XAttributeReadScope scope (root.get());
+        EXPECT_FALSE (XXMLUtility::XhasAttribute (root->getChildElement (0), "ZQ_ONLY_LATER"));
+        EXPECT_EQ (XXMLUtility::XreadInt (root->getChildElement (1), "ZQ_ONLY_LATER"), 2);
+        EXPECT_EQ (XXMLUtility::XreadInt (root->getChildElement (0), "ZQ_ONLY_LATER", -1), -1);
+    }
+
+    // A name found in a document that is gone is found in the next one, and not where it is not.
+    for (const auto* text : { "<r><e ZQ_ACROSS=\"3\" B=\"0\"/></r>", "<r><e B=\"0\" ZQ_ACROSS=\"4\"/><e ZQ_ACROS=\"5\"/></r>" })
+    {
+        const auto root = parse (text);
+        const XXMLUtility::XAttributeReadScope scope (root.get());
+        EXPECT_EQ (XXMLUtility::XreadText (root->getChildElement (0), "ZQ_ACROSS"), root->getChildElement (0)->getStringAttribute ("ZQ_ACROSS"));
+
+        if (auto* second = root->getChildElement (1))
+            EXPECT_FALSE (XXMLUtility::XhasAttribute (second, "ZQ_ACROSS"));
+    }
+
+    // Names whose text changes under one pointer (writable and stack text) are read by their
+    // text of the moment, as are the program's constant ones beside them.
+    const auto root = parse ("<r><e WIDTH=\"120\" WEIGHT=\"7\" HEIGHT=\"90\"/></r>");
+    const auto* e = root->getChildElement (0);
+    const XXMLUtility::XAttributeReadScope scope (root.get());
+    char onStack[8] = "WIDTH";
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        std::memcpy (onStack, "WIDTH", 6);
+        std::memcpy (writableName, "WIDTH", 6);
+        EXPECT_EQ (XXMLUtility::XreadInt (e, onStack), 120);
+        EXPECT_EQ (XXMLUtility::XreadInt (e, writableName), 120);
+        EXPECT_EQ (XXMLUtility::XreadInt (e, constantName), 120);
+
+        std::memcpy (onStack, "WEIGH", 6);
+        std::memcpy (writableName, "WIDTI", 6);
+        EXPECT_EQ (XXMLUtility::XreadInt (e, onStack, -1), -1);
+        EXPECT_EQ (XXMLUtility::XreadInt (e, writableName, -1), -1);
+
+        std::memcpy (onStack, "WEIGHT", 7);
+        EXPECT_EQ (XXMLUtility::XreadInt (e, onStack), 7);
+        EXPECT_EQ (XXMLUtility::XreadInt (e, "HEIGHT"), 90);
+    }
 }
 
 TEST (XXMLReader, AReadScopeReadsNumbersAsCDoes)
