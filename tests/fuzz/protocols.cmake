@@ -42,6 +42,7 @@ zudazev_add_fuzz_target(brimcastel_announcement_fuzz SOURCES
     "${zudazev_src}/services/XXMLUtilityParser.cpp"
     "${zudazev_src}/services/XXMLUtilityDecoder.cpp"
     "${zudazev_src}/services/XXMLUtilityReader.cpp"
+    "${zudazev_src}/services/XConstantText.cpp"
     "${zudazev_src}/services/XUtilityConversions.cpp"
     "${zudazev_src}/services/XUtilityUTF8.cpp")
 target_link_libraries(brimcastel_announcement_fuzz PRIVATE PkgConfig::FUZZ_JANSSON)
