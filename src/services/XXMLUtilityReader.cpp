@@ -216,8 +216,8 @@ namespace XXMLUtilityDetail
 [[gnu::always_inline]] inline const juce::String* XXMLUtility::XAttributeReadScope::xlookUp (const char* wanted) const
 {
     // Most names asked for and absent are told by their first two characters alone; a present
-    // one is compared only with the names of the same start, by its pooled string when the
-    // name asked for has been found before.
+    // one is compared only with the names of the same start, by its pooled string when that
+    // name has been asked for before.
     const auto number = XXMLUtilityDetail::nameBitNumber (wanted);
 
     if ((presentNames & (juce::uint64 (1) << number)) == 0)
