@@ -99,6 +99,8 @@ bool XBaseContainer::XloadContainerXML (juce::XmlElement* element)
     // is complete.
     for (auto* childElement : XXMLUtility::XchildrenOf (element))
     {
+        XseeChildElement (*childElement);
+
         if (XXMLUtility::XtagIs (childElement, "EDIT_ATTR"))
             editingElements.add (childElement);
 

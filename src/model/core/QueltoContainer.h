@@ -81,6 +81,13 @@ public:
         answer depends on the container's class and the ID alone (XaddChild keeps the last yes). */
     virtual bool XacceptsChildObjectID (QueltoObjectID objectID) const;
 
+    /** Sees each child element of the container's element while XloadContainerXML walks them,
+        in their order, before the child is loaded or passed over; every child of a load that
+        succeeds is seen once. A container with members of its own beside its components (a
+        project's presets, say) finds their elements here, while each child has just been
+        read, instead of walking tens of thousands of children again after the load. */
+    virtual void XseeChildElement (juce::XmlElement&) {}
+
     /** For containers of one class of child: true for the IDs of that class, and for IDs the
         object table does not list (the factory refuses and logs those). */
     static bool XisChildOfClass (QueltoObjectID objectID, const char* className);

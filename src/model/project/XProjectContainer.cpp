@@ -352,6 +352,32 @@ bool XProjectContainer::XacceptsChildObjectID (QueltoObjectID objectID) const
     return XDocumentContainer::XacceptsChildObjectID (objectID);
 }
 
+void XProjectContainer::XseeChildElement (juce::XmlElement& child)
+{
+    if (loadingMembers == nullptr)
+        return;
+
+    auto& members = *loadingMembers;
+
+    if (XXMLUtility::XtagIs (&child, "PROJECT_PRESET_LIST"))
+    {
+        if (members.presetLists++ == 0)
+            members.presetList = &child;
+    }
+    else if (XXMLUtility::XtagIs (&child, "PROJECT_PRESET"))
+    {
+        members.loosePresets.add (&child);
+    }
+    else if (XXMLUtility::XtagIs (&child, "SCHEDULER"))
+    {
+        members.schedulers.add (&child);
+    }
+    else if (XXMLUtility::XtagIs (&child, "CTL_SCHEMATIC"))
+    {
+        members.schematics.add (&child);
+    }
+}
+
 bool XProjectContainer::XloadXML (juce::XmlElement* element)
 {
     if (element == nullptr)
@@ -359,37 +385,21 @@ bool XProjectContainer::XloadXML (juce::XmlElement* element)
 
     // Attributes and components, read without recording undo steps. They come first: a
     // document still being read hands its components over as each is read, and the members
-    // below are found once it has all of them.
-    if (! XSizableComponent::XloadXML (element))
+    // below are found on the way, by their element names in any letter case (a large project
+    // has tens of thousands of children: a walk of its own read them all from memory again).
+    MemberElements members;
+    loadingMembers = &members;
+    const bool componentsLoaded = XSizableComponent::XloadXML (element);
+    loadingMembers = nullptr;
+
+    if (! componentsLoaded)
         return false;
 
-    // The members are found by their element names in any letter case, in one walk of the
-    // children: a large project has tens of thousands of them, and each walk reads them all
-    // from memory again.
-    juce::XmlElement* presetList = nullptr;
-    juce::Array<juce::XmlElement*> loosePresetElements, schedulerElements, schematicElements;
-    int presetLists = 0;
-
-    for (auto* child : XXMLUtility::XchildrenOf (element))
-    {
-        if (XXMLUtility::XtagIs (child, "PROJECT_PRESET_LIST"))
-        {
-            if (presetLists++ == 0)
-                presetList = child;
-        }
-        else if (XXMLUtility::XtagIs (child, "PROJECT_PRESET"))
-        {
-            loosePresetElements.add (child);
-        }
-        else if (XXMLUtility::XtagIs (child, "SCHEDULER"))
-        {
-            schedulerElements.add (child);
-        }
-        else if (XXMLUtility::XtagIs (child, "CTL_SCHEMATIC"))
-        {
-            schematicElements.add (child);
-        }
-    }
+    auto* presetList = members.presetList;
+    const int presetLists = members.presetLists;
+    const auto& loosePresetElements = members.loosePresets;
+    const auto& schedulerElements = members.schedulers;
+    const auto& schematicElements = members.schematics;
 
     // One preset list is read; a second one, or presets of the older loose form beside the
     // list, would be dropped on the next save, so such a file is refused.

@@ -51,6 +51,7 @@ public:
     bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
     bool XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value) override;
     bool XloadXML (juce::XmlElement* element) override;
+    void XseeChildElement (juce::XmlElement& child) override;
     bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;
     bool XpropagateParentCheck3rdPartyControlConfigNameRequest (juce::uint16 deviceComponentID, juce::String& name) override;
     int XpropagateParentCheck3rdPartyControlConfigCountRequest (juce::uint16 deviceComponentID) override;
@@ -189,4 +190,14 @@ private:
     std::unique_ptr<XProjectPresetContainer> presetContainer;
     std::unique_ptr<XProjectScheduleContainer> scheduler;
     std::unique_ptr<XControlSchematicContainer> controlSchematic;
+
+    /** The elements of the members, found among the children while a load walks them. */
+    struct MemberElements
+    {
+        juce::XmlElement* presetList = nullptr;
+        int presetLists = 0;
+        juce::Array<juce::XmlElement*> loosePresets, schedulers, schematics;
+    };
+
+    MemberElements* loadingMembers = nullptr;   // set while XloadXML loads the children
 };
