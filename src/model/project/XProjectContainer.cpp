@@ -388,12 +388,21 @@ bool XProjectContainer::XloadXML (juce::XmlElement* element)
     // below are found on the way, by their element names in any letter case (a large project
     // has tens of thousands of children: a walk of its own read them all from memory again).
     MemberElements members;
-    loadingMembers = &members;
-    const bool componentsLoaded = XSizableComponent::XloadXML (element);
-    loadingMembers = nullptr;
 
-    if (! componentsLoaded)
-        return false;
+    {
+        // Unset however the load ends: a later load of children alone sees nothing here.
+        struct Seeing
+        {
+            MemberElements*& at;
+            ~Seeing() { at = nullptr; }
+        };
+
+        loadingMembers = &members;
+        const Seeing seeing { loadingMembers };
+
+        if (! XSizableComponent::XloadXML (element))
+            return false;
+    }
 
     auto* presetList = members.presetList;
     const int presetLists = members.presetLists;
