@@ -391,28 +391,16 @@ bool XProjectContainer::XloadXML (juce::XmlElement* element)
 
     {
         // Unset however the load ends: a later load of children alone sees nothing here.
-        struct Seeing
-        {
-            MemberElements*& at;
-            ~Seeing() { at = nullptr; }
-        };
-
-        loadingMembers = &members;
-        const Seeing seeing { loadingMembers };
+        const juce::ScopedValueSetter<MemberElements*> seeing (loadingMembers, &members);
 
         if (! XSizableComponent::XloadXML (element))
             return false;
     }
 
-    auto* presetList = members.presetList;
-    const int presetLists = members.presetLists;
-    const auto& loosePresetElements = members.loosePresets;
-    const auto& schedulerElements = members.schedulers;
-    const auto& schematicElements = members.schematics;
-
     // One preset list is read; a second one, or presets of the older loose form beside the
     // list, would be dropped on the next save, so such a file is refused.
-    const int loosePresets = loosePresetElements.size();
+    const int presetLists = members.presetLists;
+    const int loosePresets = members.loosePresets.size();
 
     if (presetLists > 1 || (presetLists == 1 && loosePresets > 0))
     {
@@ -421,14 +409,14 @@ bool XProjectContainer::XloadXML (juce::XmlElement* element)
         return false;
     }
 
-    if (presetList != nullptr)
+    if (members.presetList != nullptr)
     {
-        if (! presetContainer->XloadXML (presetList))
+        if (! presetContainer->XloadXML (members.presetList))
             return false;
     }
     else
     {
-        for (auto* child : loosePresetElements)
+        for (auto* child : members.loosePresets)
         {
             auto preset = std::make_unique<XProjectPreset>();
             preset->objectID = 78101;
@@ -445,7 +433,7 @@ bool XProjectContainer::XloadXML (juce::XmlElement* element)
         presetContainer->xregeneratePresetOptionNameIDList();
     }
 
-    for (auto* child : schedulerElements)
+    for (auto* child : members.schedulers)
     {
         if (scheduler != nullptr)
         {
@@ -456,7 +444,7 @@ bool XProjectContainer::XloadXML (juce::XmlElement* element)
         }
     }
 
-    for (auto* child : schematicElements)
+    for (auto* child : members.schematics)
     {
         if (controlSchematic != nullptr)
         {
