@@ -311,8 +311,11 @@ namespace SchematicCanvasBench
 
     const std::string floor = "one paint of the canvas into an image";
 
-    /** A gesture against the paint of the same canvas, with its ratio and a growth of at most
-        1.1 between 500 and 2,000 boxes. */
+    /** A gesture against the paint of the same canvas, with its ratio, and a growth between 500
+        and 2,000 boxes of at most the paint's own growth in the same run + 0.1: both walk the
+        boxes, and where the 2,000-box canvas no longer fits in the processor's shared cache the
+        paint grows faster than its boxes too (exponents of 1.2 to 1.5 were seen): a fixed
+        exponent measured the machine's cache rather than the gesture. */
     void addGesture (const std::string& group, const std::string& measured, double maxRatio,
                      void (*gesture) (benchmark::State&, Canvas&))
     {
@@ -331,7 +334,7 @@ namespace SchematicCanvasBench
                 paintCanvas (state, *c);
         } });
 
-        BenchReport::target (group, measured, floor, maxRatio, 1.1);
+        BenchReport::targetGrowthOverFloor (group, measured, floor, maxRatio, 0.1);
     }
 
     void registerCases()
