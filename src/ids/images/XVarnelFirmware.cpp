@@ -5,6 +5,8 @@
 #include "services/XUtility.h"
 #include "services/XZipArchive.h"
 
+#include <utility>
+
 const juce::String XVarnelFirmware::C_cpuFWPrefix ("varnel_unified_v");
 const juce::String XVarnelFirmware::C_tarnFWPrefix ("varnel_tarn_main_v");
 const juce::String XVarnelFirmware::C_wispFWPrefix ("varnel_wisp_v");
@@ -19,6 +21,10 @@ const juce::String XVarnelFirmware::C_mirelCpuFWPrefix ("mirel_v");
 const juce::String XVarnelFirmware::C_mirelFPFWPrefix ("mirel_amp_v");
 const juce::String XVarnelFirmware::C_talmoCpuFWPrefix ("talmo_v");
 const juce::String XVarnelFirmware::C_brevoCpuFWPrefix ("brevo_v");
+// The KOVA amplifiers and TARN panels carry boot IDs of our own (0x2004-0x200d), for which the
+// maker's bundle names are not known: these two CPU entry prefixes are placeholders of ours.
+const juce::String XVarnelFirmware::C_kovaCpuFWPrefix ("kova_v");
+const juce::String XVarnelFirmware::C_tarnPanelCpuFWPrefix ("tarn_panel_v");
 const juce::String XVarnelFirmware::C_zipSubfix (".zip");
 const juce::String XVarnelFirmware::C_xfwSubfix (".xfw");
 const juce::String XVarnelFirmware::C_binSubfix (".bin");
@@ -31,6 +37,8 @@ namespace XVarnelFirmwareDetail
     constexpr juce::uint32 minimumImage = 9;
 
     bool isTalmo (juce::uint16 bootID) { return bootID >= 0x7100 && bootID <= 0x7105; }
+    bool isKova (juce::uint16 bootID) { return bootID >= 0x2004 && bootID <= 0x200b; }
+    bool isTarnPanel (juce::uint16 bootID) { return bootID == 0x200c || bootID == 0x200d; }
 
     /** The version in an entry name: after the prefix, up to the last suffix (the rest of the
         name without one). */
@@ -57,10 +65,17 @@ bool XVarnelFirmware::xfindBundleLayout (juce::uint16 bootID, XBundleLayout& lay
         default: break;
     }
 
-    if (XVarnelFirmwareDetail::isTalmo (bootID))
+    // Units on the wall plates' proxy take bundles only: without a layout they could never be
+    // upgraded.
+    for (const auto& [inRange, prefix] : { std::pair { &XVarnelFirmwareDetail::isTalmo, &C_talmoCpuFWPrefix },
+                                           std::pair { &XVarnelFirmwareDetail::isKova, &C_kovaCpuFWPrefix },
+                                           std::pair { &XVarnelFirmwareDetail::isTarnPanel, &C_tarnPanelCpuFWPrefix } })
     {
-        layout = { &C_talmoCpuFWPrefix };
-        return true;
+        if (inRange (bootID))
+        {
+            layout = { prefix };
+            return true;
+        }
     }
 
     return false;

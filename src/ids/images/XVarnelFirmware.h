@@ -53,6 +53,7 @@ public:
     static const juce::String C_cpuFWPrefix, C_tarnFWPrefix, C_wispFWPrefix, C_dorveCpuFWPrefix, C_dorveMainFWPrefix;
     static const juce::String C_vynCpuFWPrefix, C_vynBTMainFWPrefix, C_vynBTFPFWPrefix, C_vynUSBMainFWPrefix, C_vynUSBFPFWPrefix;
     static const juce::String C_mirelCpuFWPrefix, C_mirelFPFWPrefix, C_talmoCpuFWPrefix, C_brevoCpuFWPrefix;
+    static const juce::String C_kovaCpuFWPrefix, C_tarnPanelCpuFWPrefix;
     static const juce::String C_zipSubfix, C_xfwSubfix, C_binSubfix;
     static const juce::String C_tarnNewMainVersion, C_wispNewMainVersion, C_cpuNewUpgradeVersion;
 

@@ -1,8 +1,11 @@
 #include "ids/images/ImageTestSupport.h"
 
+#include "definitions/XDefinitionLibraryManager.h"
+#include "definitions/XDeviceModelDefinition.h"
 #include "ids/images/XVarnelFirmware.h"
 #include "services/XLiteral.h"
 #include "support/TestChild.h"
+#include "support/TestDefinitions.h"
 
 #include <functional>
 
@@ -63,6 +66,9 @@ put('bundle5020empty.zip', archive([('readme.txt', b'nothing here')]))
 put('bundlebin.zip', archive([('varnel_unified_v4.2.1.bin', cpu(0x5020)), ('varnel_tarn_main_v6.1.xfw', b'tarn')]))
 put('bundle7106.zip', archive([('brevo_v2.zip', cpu(0x7106))]))
 put('bundle7101.zip', archive([('talmo_v1.zip', archive([('x.img', b'no header at all')]))]))
+put('bundle2004.zip', archive([('kova_v1.0.zip', cpu(0x2004))]))
+put('bundle200d.zip', archive([('tarn_panel_v2.1.zip', cpu(0x200d))]))
+put('empty.zip', archive([]))
 
 part2 = bytes(range(256)) * (33554432 // 256)
 def recovery(parts_after_boot):
@@ -217,6 +223,9 @@ TEST_F (XFirmwareTest, BundlesHoldTheUnitsEntries)
         { "bundle6121.zip", 0x4000, false, row (453) + "0x4000", false, "", "", "" },
         { "bundle7106.zip", 0x7106, true, {}, true, "2", "", "" },
         { "bundle7101.zip", 0x7101, true, {}, true, "1", "", "" },
+        { "bundle2004.zip", 0x2004, true, {}, true, "1.0", "", "" },
+        { "bundle200d.zip", 0x200d, true, {}, true, "2.1", "", "" },
+        { "bundle2004.zip", 0x200c, false, row (451), false, "", "", "" },
     };
 
     for (const auto& c : cases)
@@ -236,6 +245,16 @@ TEST_F (XFirmwareTest, BundlesHoldTheUnitsEntries)
                        c.loaded) << c.file;
 
         }
+    }
+
+    // A KOVA bundle names no amplifier: the image's own boot ID tells one amplifier's from another's.
+    {
+        XVarnelFirmware kova;
+        juce::String error;
+        ASSERT_TRUE (kova.XisFirmwareIncludeCPUAndMain (0x2005, folder.child ("bundle2004.zip"), error));
+        ASSERT_TRUE (kova.XloadFirmwareIncludeCPUAndMain (0x2005, 0, QUELTO_VARNEL_UPGRADE_BUNDLE, folder.child ("bundle2004.zip")));
+        EXPECT_FALSE (kova.XvalidateFirmwareData (0x2005, 0, error));
+        EXPECT_TRUE (kova.XvalidateFirmwareData (0x2004, 0, error));
     }
 
     // What each kind of unit is sent.
@@ -417,4 +436,53 @@ TEST_F (XFirmwareTest, ArchiveBombsStopAtTheFirmwareLimitAndNameTheirFile)
 {
     enableLog();
     EXPECT_IN_CHILD_PROCESS (120, XFirmwareTestDetail::loadBombs (folder.get(), [this] { return logText(); }));
+}
+
+namespace XFirmwareTestDetail
+{
+    class BuiltInModelsFirmwareTest : public ImagesFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            ImagesFixture::SetUp();
+            ASSERT_TRUE (TestDefinitions::useBuiltIn());
+        }
+
+        void TearDown() override
+        {
+            TestDefinitions::release();
+            ImagesFixture::TearDown();
+        }
+    };
+}
+
+using XFirmwareTestDetail::BuiltInModelsFirmwareTest;
+
+// The units of the wall plates' proxy are upgraded from bundles only: a model of that proxy
+// whose boot ID has no bundle layout is offered an upgrade in the network view that can never
+// be made.
+TEST_F (BuiltInModelsFirmwareTest, EveryUnitUpgradedFromBundlesOnlyHasABundleLayout)
+{
+    using namespace XFirmwareTestDetail;
+    writeFixtures (folder.get());
+    constexpr juce::int32 wallPlateProxy = 300013;
+    auto& models = XDefinitionLibraryManager::C_Singleton.deviceModelLibrary;
+    int checked = 0;
+
+    for (auto id : models.XgetDefinitionIDList())
+    {
+        auto* model = dynamic_cast<XDeviceModelDefinition*> (models.XgetDefinition (id));
+
+        if (model == nullptr || model->bootID == 0 || model->proxyObjectID != wallPlateProxy)
+            continue;
+
+        ++checked;
+        XVarnelFirmware firmware;
+        juce::String error;
+        EXPECT_FALSE (firmware.XisFirmwareIncludeCPUAndMain (model->bootID, folder.child ("empty.zip"), error)) << model->name;
+        EXPECT_FALSE (error.startsWith (row (453))) << model->name << ": " << error;
+    }
+
+    EXPECT_GE (checked, 14) << "the wall plates, the Mirel amplifier, the KOVA amplifiers and the TARN panels";
 }
