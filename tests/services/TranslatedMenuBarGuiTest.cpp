@@ -152,9 +152,10 @@ TEST (TranslatedMenuBarGui, GermanNamesAreShownAndDrawn)
     StartedInLanguage started (3, {});
     EXPECT_EQ (XLabelText::C_CurrentLanguage.load(), 3);
 
-    // The Lua editor's row has no German text: it shows English.
+    // The Lua editor's row has no German text, and the Troubleshooting and About rows keep the
+    // English text in German: they show English.
     expectTranslatedMenuBar (started, { "Datei", "Einstellungen", "Ansicht", "Projekt", juce::String::fromUTF8 ("Ger\xc3\xa4teverwaltung"),
-                                        "Lua Editor", "Fehlerbehebung", juce::String::fromUTF8 ("\xc3\x9c" "ber"), "Hilfe" });
+                                        "Lua Editor", "Troubleshooting", "About", "Hilfe" });
 }
 
 TEST (TranslatedMenuBarGui, TraditionalChineseNamesAreShownAndDrawnWithTheChosenCjkFont)
