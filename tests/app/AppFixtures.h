@@ -16,6 +16,17 @@
 
 namespace AppFixtures
 {
+    /** A project file of this program's version with an empty project named "hall", as a
+        handed-over file to open at the start. */
+    inline juce::File writeEmptyProject (const juce::File& file)
+    {
+        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QUELTO>\n"
+                              "  <QUELTO_HEADER XML_TYPE=\"4\" XML_ZIDADID_APP=\"VarnelZidadid\" XML_APP_VERSION=\""
+                              + juce::String (XSystemSetting::C_programVersion) + "\" XML_OEM_ID=\"9\"></QUELTO_HEADER>\n"
+                              "  <PROJECT DEF_ID=\"130001\" NAME=\"hall\" PROJECT_ID=\"fixture-id\"/>\n</QUELTO>\n");
+        return file;
+    }
+
     /** The real application object, started the way program entry starts it, in a home folder
         of the test's own (settings, device files) and with the computer's interfaces the test
         gives (none by default: the program works offline once the question is answered Yes).

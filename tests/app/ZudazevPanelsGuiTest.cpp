@@ -41,15 +41,6 @@ using AppFixtures::StartedApplication;
 
 namespace
 {
-    juce::File writeProject (const juce::File& file)
-    {
-        file.replaceWithText ("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QUELTO>\n"
-                              "  <QUELTO_HEADER XML_TYPE=\"4\" XML_ZIDADID_APP=\"VarnelZidadid\" XML_APP_VERSION=\""
-                              + juce::String (XSystemSetting::C_programVersion) + "\" XML_OEM_ID=\"9\"></QUELTO_HEADER>\n"
-                              "  <PROJECT DEF_ID=\"130001\" NAME=\"hall\" PROJECT_ID=\"fixture-id\"/>\n</QUELTO>\n");
-        return file;
-    }
-
     /** Starts the program without a project, working offline. */
     void startOffline (StartedApplication& started)
     {
@@ -61,7 +52,7 @@ namespace
     void startWithProject (StartedApplication& started)
     {
         started.boxes.answer (1);
-        started.start (writeProject (started.work.child ("hall.pjxml")).getFullPathName());
+        started.start (AppFixtures::writeEmptyProject (started.work.child ("hall.pjxml")).getFullPathName());
         ASSERT_TRUE (started.waitForStartup());
         ASSERT_NE (started.controller().projectEditorPanel, nullptr);
     }

@@ -8,7 +8,8 @@ namespace XFontScanCacheText
 {
     const juce::Identifier root ("FONT_SCAN_CACHE"), fileTag ("FILE"), faceTag ("FACE");
     const juce::Identifier readerAttribute ("READER"), pathAttribute ("PATH"), sizeAttribute ("SIZE"), modifiedAttribute ("MODIFIED");
-    const juce::Identifier indexAttribute ("INDEX"), familyAttribute ("FAMILY"), styleAttribute ("STYLE"), monoAttribute ("MONO");
+    const juce::Identifier indexAttribute ("INDEX"), familyAttribute ("FAMILY"), styleAttribute ("STYLE"), monoAttribute ("MONO"),
+                           coverageAttribute ("COVERAGE");
 }
 
 XFontScanCache::XFontScanCache (const juce::File& f, const juce::String& version)
@@ -78,7 +79,8 @@ void XFontScanCache::xread()
             face.family = faceElement->getStringAttribute (familyAttribute);
             face.style = faceElement->getStringAttribute (styleAttribute);
             face.monospaced = faceElement->getBoolAttribute (monoAttribute);
-            whole = whole && face.index >= 0 && face.family.isNotEmpty();
+            face.coverage = faceElement->getStringAttribute (coverageAttribute);
+            whole = whole && face.index >= 0 && face.family.isNotEmpty() && faceElement->hasAttribute (coverageAttribute);
             entry.faces.push_back (std::move (face));
         }
 
@@ -118,6 +120,7 @@ bool XFontScanCache::saveIfChanged()
             faceElement->setAttribute (familyAttribute, face.family);
             faceElement->setAttribute (styleAttribute, face.style);
             faceElement->setAttribute (monoAttribute, face.monospaced ? 1 : 0);
+            faceElement->setAttribute (coverageAttribute, face.coverage);
         }
     }
 

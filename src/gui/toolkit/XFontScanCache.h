@@ -24,10 +24,13 @@ public:
         int index = 0;
         juce::String family, style;
         bool monospaced = false;
+        /** The characters the face holds, in the scan's own brief form (kept as it is here). */
+        juce::String coverage;
 
         bool operator== (const Face& other) const
         {
-            return index == other.index && family == other.family && style == other.style && monospaced == other.monospaced;
+            return index == other.index && family == other.family && style == other.style && monospaced == other.monospaced
+                && coverage == other.coverage;
         }
     };
 

@@ -1,6 +1,7 @@
 #include "gui/toolkit/XOutlineTypeface.h"
 
 #include "gui/toolkit/XFontScanCache.h"
+#include "services/XLabelText.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -12,8 +13,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace XOutlineTypefaceDetail
@@ -143,7 +146,101 @@ namespace XOutlineTypefaceDetail
         juce::String family, style;
         int index = 0;
         bool isMonospaced = false, isSansSerif = false;
+        /** The kept coverage text (coverageOf); read into blocks when a character is first looked
+            for in the face. */
+        juce::String coverage;
+        mutable std::vector<std::pair<juce::uint32, juce::uint32>> blocks;
+        mutable bool blocksRead = false;
     };
+
+    /** The Unicode character map of a face, else its first. */
+    void selectCharacterMap (FT_Face face)
+    {
+        if (face != nullptr && FT_Select_Charmap (face, FT_ENCODING_UNICODE) != 0 && face->num_charmaps > 0)
+            FT_Set_Charmap (face, face->charmaps[0]);
+    }
+
+    /** Which characters a face holds, in brief: the blocks of 256 characters that hold any, as
+        runs of block numbers in hex ("0-5 1e 20-22"). A character a face lacks is then looked for
+        only in the faces that may hold it, without opening the others. */
+    juce::String coverageOf (FT_Face face)
+    {
+        juce::String runs;
+        long first = -1, last = -1;
+
+        const auto endRun = [&]
+        {
+            if (first < 0)
+                return;
+
+            if (runs.isNotEmpty())
+                runs << ' ';
+
+            runs << juce::String::toHexString ((juce::int64) first);
+
+            if (last != first)
+                runs << '-' << juce::String::toHexString ((juce::int64) last);
+        };
+
+        // One look-up per block: the next character after the last one the block can hold.
+        FT_UInt glyph = 0;
+
+        for (auto c = FT_Get_First_Char (face, &glyph); glyph != 0; c = FT_Get_Next_Char (face, c | 0xff, &glyph))
+        {
+            const auto block = (long) (c >> 8);
+
+            if (first >= 0 && block == last + 1)
+            {
+                last = block;
+                continue;
+            }
+
+            endRun();
+            first = last = block;
+        }
+
+        endRun();
+        return runs;
+    }
+
+    /** The block runs of a coverage text; none for a text that is not one. */
+    std::vector<std::pair<juce::uint32, juce::uint32>> blocksOf (const juce::String& coverage)
+    {
+        std::vector<std::pair<juce::uint32, juce::uint32>> blocks;
+        const juce::String digits ("0123456789abcdef");
+
+        for (const auto& run : juce::StringArray::fromTokens (coverage, " ", ""))
+        {
+            const auto first = run.upToFirstOccurrenceOf ("-", false, false);
+            const auto last = run.containsChar ('-') ? run.fromFirstOccurrenceOf ("-", false, false) : first;
+
+            if (first.isEmpty() || last.isEmpty() || first.length() > 6 || last.length() > 6
+                || ! first.containsOnly (digits) || ! last.containsOnly (digits))
+                return {};
+
+            const auto from = (juce::uint32) first.getHexValue32(), to = (juce::uint32) last.getHexValue32();
+
+            if (to < from)
+                return {};
+
+            blocks.push_back ({ from, to });
+        }
+
+        return blocks;
+    }
+
+    /** The endings of the family names whose glyph forms the texts of a language (by the column
+        order of the text tables) take first for characters the chosen face lacks: a Han character
+        is written otherwise in Simplified and in Traditional Chinese. */
+    juce::StringArray regionsOfLanguage (int language)
+    {
+        switch (language)
+        {
+            case 1:  return { "SC", "CN", "GB" };
+            case 2:  return { "TC", "TW", "HK" };
+            default: return {};
+        }
+    }
 
     bool isSansSerifFamily (const juce::String& family)
     {
@@ -164,6 +261,20 @@ namespace XOutlineTypefaceDetail
         if (style.containsIgnoreCase ("Italic")) return 4;
         return 5;
     }
+
+    /** A face opened for drawing, its character map chosen. */
+    struct CharacterMapFace
+    {
+        CharacterMapFace (std::shared_ptr<Library> library, const KnownFace& known)
+            : open (std::move (library), known.file, known.index)
+        {
+            selectCharacterMap (open.face);
+        }
+
+        OpenFace open;
+
+        JUCE_DECLARE_NON_COPYABLE (CharacterMapFace)
+    };
 
     /** The folders searched for font files: JUCE_FONT_PATH, else the <dir> entries of the font
         configuration (an "xdg" one below the user's data folder), else the old X11 folder. */
@@ -273,6 +384,79 @@ namespace XOutlineTypefaceDetail
             return nullptr;
         }
 
+        /** Whether a face may hold the character: its coverage names the character's block. */
+        bool mayHold (const KnownFace& face, juce::juce_wchar character) const
+        {
+            if (! face.blocksRead)
+            {
+                face.blocks = blocksOf (face.coverage);
+                face.blocksRead = true;
+            }
+
+            const auto block = (juce::uint32) character >> 8;
+
+            for (const auto& [first, last] : face.blocks)
+                if (block >= first && block <= last)
+                    return true;
+
+            return false;
+        }
+
+        /** The faces that may draw a character the face lacks, best first: the families named
+            for one of the regions (in their order), then faces of the face's kind (sans-serif,
+            serif, monospaced), then of its style, regular styles before the others, each in the
+            list's order. The face itself is not one of them. */
+        std::vector<const KnownFace*> fallbacksFor (const KnownFace& face, const juce::StringArray& regions) const
+        {
+            const auto monospaced = [] (const KnownFace& f) { return f.isMonospaced || f.family.containsIgnoreCase ("Mono"); };
+            const auto regionRank = [&regions] (const KnownFace& f)
+            {
+                const auto ending = f.family.fromLastOccurrenceOf (" ", false, false);
+
+                for (int r = 0; r < regions.size(); ++r)
+                    if (ending.equalsIgnoreCase (regions[r]))
+                        return r;
+
+                return regions.size();
+            };
+
+            std::vector<std::pair<std::tuple<int, int, int, size_t>, const KnownFace*>> ranked;
+
+            for (size_t n = 0; n < faces.size(); ++n)
+            {
+                const auto& other = faces[n];
+
+                if (&other == &face)
+                    continue;
+
+                const int kind = (other.isSansSerif != face.isSansSerif ? 1 : 0) + (monospaced (other) != monospaced (face) ? 1 : 0);
+                const int style = other.style.equalsIgnoreCase (face.style) ? 0 : 1 + styleRank (other.style);
+                ranked.push_back ({ { regionRank (other), kind, style, n }, &other });
+            }
+
+            std::sort (ranked.begin(), ranked.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+            std::vector<const KnownFace*> order;
+            order.reserve (ranked.size());
+
+            for (const auto& entry : ranked)
+                order.push_back (entry.second);
+
+            return order;
+        }
+
+        /** A face of the list opened to draw characters other faces lack; it stays open for the
+            run. Null when it does not open. */
+        const CharacterMapFace* borrow (const KnownFace& face)
+        {
+            auto& opened = borrowed[&face];
+
+            if (opened == nullptr)
+                opened = std::make_unique<CharacterMapFace> (library, face);
+
+            return opened->open.face != nullptr ? opened.get() : nullptr;
+        }
+
         std::shared_ptr<Library> library = std::make_shared<Library>();
 
     private:
@@ -288,7 +472,9 @@ namespace XOutlineTypefaceDetail
                 {
                     const auto file = entry.getFile();
 
-                    if (! file.hasFileExtension ("ttf;pfb;pcf;otf"))
+                    // The framework's own list lacks collections of faces in one file (.ttc,
+                    // .otc), where the fonts of Chinese and other scripts usually come.
+                    if (! file.hasFileExtension ("ttf;pfb;pcf;otf;ttc;otc"))
                         continue;
 
                     // The walk has read the file's size and time already.
@@ -300,7 +486,8 @@ namespace XOutlineTypefaceDetail
                         cache->record (file, stamp, scanned);
 
                     for (const auto& face : kept != nullptr ? *kept : scanned)
-                        faces.push_back ({ file, face.family, face.style, face.index, face.monospaced, isSansSerifFamily (face.family) });
+                        faces.push_back ({ file, face.family, face.style, face.index, face.monospaced, isSansSerifFamily (face.family),
+                                           face.coverage });
                 }
             }
 
@@ -364,16 +551,20 @@ namespace XOutlineTypefaceDetail
                 if (index == 0)
                     count = (int) open.face->num_faces;
 
-                if ((open.face->face_flags & FT_FACE_FLAG_SCALABLE) != 0)
-                    found.push_back ({ index, juce::String (open.face->family_name), juce::String (open.face->style_name),
-                                       (open.face->face_flags & FT_FACE_FLAG_FIXED_WIDTH) != 0 });
+                if ((open.face->face_flags & FT_FACE_FLAG_SCALABLE) == 0)
+                    continue;
+
+                selectCharacterMap (open.face);
+                found.push_back ({ index, juce::String (open.face->family_name), juce::String (open.face->style_name),
+                                   (open.face->face_flags & FT_FACE_FLAG_FIXED_WIDTH) != 0, coverageOf (open.face) });
             }
 
             return found;
         }
 
         /** The reader of font files and the way this scan reads them: either changed, what a
-            scan found before may be named otherwise now. */
+            scan found before may be named otherwise now. (Scan 2 reads collections too and keeps
+            each face's coverage: a file kept by scan 1 lacks both.) */
         juce::String readerVersion() const
         {
             FT_Int major = 0, minor = 0, patch = 0;
@@ -381,11 +572,12 @@ namespace XOutlineTypefaceDetail
             if (library->library != nullptr)
                 FT_Library_Version (library->library, &major, &minor, &patch);
 
-            return "FreeType " + juce::String (major) + "." + juce::String (minor) + "." + juce::String (patch) + ", scan 1";
+            return "FreeType " + juce::String (major) + "." + juce::String (minor) + "." + juce::String (patch) + ", scan 2";
         }
 
         std::vector<KnownFace> faces;
         juce::String defaultSans, defaultSerif, defaultFixed;
+        std::map<const KnownFace*, std::unique_ptr<CharacterMapFace>> borrowed;
 
     public:
         /** Keeps what this scan found for the next run; only the thread of the background scan
@@ -491,19 +683,31 @@ namespace XOutlineTypefaceDetail
 
         return true;
     }
+
+    /** A glyph's outline and advance in the typeface's units (1 = the face's height); false
+        when it does not load as an outline. */
+    bool loadOutline (FT_Face face, FT_UInt glyphIndex, juce::Path& shape, float& advance)
+    {
+        const auto scale = 1.0f / (float) (face->ascender - face->descender);
+
+        if (FT_Load_Glyph (face, glyphIndex, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM | FT_LOAD_NO_HINTING) != 0
+            || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || ! outlineToPath (shape, face->glyph->outline, scale))
+            return false;
+
+        advance = (float) face->glyph->metrics.horiAdvance * scale;
+        return true;
+    }
 }
 
-struct XOutlineTypeface::Face
+struct XOutlineTypeface::Face : XOutlineTypefaceDetail::CharacterMapFace
 {
-    explicit Face (const XOutlineTypefaceDetail::KnownFace& known)
-        : open (XOutlineTypefaceDetail::FaceList::get().library, known.file, known.index)
+    explicit Face (const XOutlineTypefaceDetail::KnownFace& k)
+        : CharacterMapFace (XOutlineTypefaceDetail::FaceList::get().library, k), known (&k)
     {
-        // The Unicode character map, else the face's first.
-        if (open.face != nullptr && FT_Select_Charmap (open.face, FT_ENCODING_UNICODE) != 0 && open.face->num_charmaps > 0)
-            FT_Set_Charmap (open.face, open.face->charmaps[0]);
     }
 
-    XOutlineTypefaceDetail::OpenFace open;
+    /** The face in the list (which lives as long as the program). */
+    const XOutlineTypefaceDetail::KnownFace* known;
 };
 
 juce::Typeface::Ptr XOutlineTypeface::XforFamily (const juce::String& family, const juce::String& style)
@@ -617,7 +821,7 @@ void XOutlineTypeface::xloadCharactersOf (const juce::String& text)
     {
         const auto c = t.getAndAdvance();
 
-        if (loaded.find (c) == loaded.end() && missing.find (c) == missing.end())
+        if (loaded.find (c) == loaded.end() && borrowed.find (c) == borrowed.end() && missing.find (c) == missing.end())
             loadGlyphIfPossible (c);
     }
 }
@@ -636,7 +840,7 @@ void XOutlineTypeface::getGlyphPositions (const juce::String& text, juce::Array<
 
 bool XOutlineTypeface::loadGlyphIfPossible (juce::juce_wchar character)
 {
-    if (loaded.find (character) != loaded.end())
+    if (loaded.find (character) != loaded.end() || borrowed.find (character) != borrowed.end())
         return true;
 
     if (missing.find (character) != missing.end())
@@ -644,24 +848,88 @@ bool XOutlineTypeface::loadGlyphIfPossible (juce::juce_wchar character)
 
     auto* ft = face->open.face;
     const auto glyphIndex = FT_Get_Char_Index (ft, (FT_ULong) character);
-    const auto scale = 1.0f / (float) (ft->ascender - ft->descender);
-    juce::Path shape;
 
-    if (FT_Load_Glyph (ft, glyphIndex, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM | FT_LOAD_NO_HINTING) != 0
-        || ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE
-        || ! XOutlineTypefaceDetail::outlineToPath (shape, ft->glyph->outline, scale))
+    // A character the face lacks takes the glyph of another scanned face that holds it; only
+    // where none does is it drawn as this face's missing-glyph shape.
+    if (glyphIndex == 0 && xborrowGlyphOf (character))
+        return true;
+
+    juce::Path shape;
+    float advance = 0.0f;
+
+    if (! XOutlineTypefaceDetail::loadOutline (ft, glyphIndex, shape, advance))
     {
         missing.insert (character);
         return false;
     }
 
-    addGlyph (character, shape, (float) ft->glyph->metrics.horiAdvance * scale);
+    addGlyph (character, shape, advance);
 
     if ((ft->face_flags & FT_FACE_FLAG_KERNING) != 0)
         xaddKerningOf (character, glyphIndex);
 
     loaded.emplace (character, glyphIndex);
     return true;
+}
+
+bool XOutlineTypeface::xborrowGlyphOf (juce::juce_wchar character)
+{
+    using namespace XOutlineTypefaceDetail;
+
+    // Blanks and control characters are not drawn: they keep the face's own glyph.
+    if (character < 0x20 || juce::CharacterFunctions::isWhitespace (character))
+        return false;
+
+    const juce::ScopedLock scoped (lock());
+    auto& list = FaceList::get();
+
+    // The faces are ranked for the language the texts are shown in (the first-run choice of a
+    // language changes it once).
+    const auto language = (int) XLabelText::C_CurrentLanguage.load (std::memory_order_relaxed);
+
+    if (language != fallbacksLanguage)
+    {
+        fallbacks = list.fallbacksFor (*face->known, regionsOfLanguage (language));
+        fallbacksLanguage = language;
+    }
+
+    for (const auto* other : fallbacks)
+    {
+        if (! list.mayHold (*other, character))
+            continue;
+
+        const auto* lender = list.borrow (*other);
+
+        if (lender == nullptr)
+            continue;
+
+        const auto glyphIndex = FT_Get_Char_Index (lender->open.face, (FT_ULong) character);
+        juce::Path shape;
+        float advance = 0.0f;
+
+        // Kerned with no neighbour: the pairs of two faces do not meet.
+        if (glyphIndex != 0 && loadOutline (lender->open.face, glyphIndex, shape, advance))
+        {
+            addGlyph (character, shape, advance);
+            borrowed.emplace (character, other);
+            return true;
+        }
+    }
+
+    return false;
+}
+
+XOutlineTypeface::GlyphSource XOutlineTypeface::XglyphSourceOf (juce::juce_wchar character)
+{
+    xloadCharactersOf (juce::String::charToString (character));
+
+    if (const auto lent = borrowed.find (character); lent != borrowed.end())
+        return { lent->second->file, lent->second->index };
+
+    if (const auto own = loaded.find (character); own != loaded.end() && own->second != 0)
+        return { face->known->file, face->known->index };
+
+    return {};
 }
 
 void XOutlineTypeface::xaddKerningOf (juce::juce_wchar character, unsigned int glyphIndex)

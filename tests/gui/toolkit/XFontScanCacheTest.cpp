@@ -37,8 +37,8 @@ namespace XFontScanCacheTestDetail
         juce::File mono = fontFile (folder.get(), "Mono & <Co>.otf", "mono bytes");
         juce::File bitmap = fontFile (folder.get(), "Bitmap.pcf", "no scalable face");
 
-        const std::vector<Face> sansFaces { { 0, "DejaVu Sans", "Book", false }, { 1, "DejaVu Sans", "Bold", false } };
-        const std::vector<Face> monoFaces { { 0, utf8 ("Mono \"&\" <Co> \xc3\xa9t\xc3\xa9"), utf8 ("R\xc3\xa9gulier"), true } };
+        const std::vector<Face> sansFaces { { 0, "DejaVu Sans", "Book", false, "0-5 1d-1f" }, { 1, "DejaVu Sans", "Bold", false, "0-4" } };
+        const std::vector<Face> monoFaces { { 0, utf8 ("Mono \"&\" <Co> \xc3\xa9t\xc3\xa9"), utf8 ("R\xc3\xa9gulier"), true, "" } };
 
         /** A cache file made by a scan that found the three files. */
         void keepAll()
@@ -113,6 +113,7 @@ namespace XFontScanCacheTestDetail
             { "not a cache", "<?xml version=\"1.0\"?>\n<SETTINGS READER=\"" + version + "\"/>", version },
             { "a relative path", whole.replace (sans.getFullPathName(), "Sans.ttf"), version },
             { "a face without a family", whole.replace ("FAMILY=\"DejaVu Sans\"", "FAMILY=\"\""), version },
+            { "a face without its coverage", whole.replace (" COVERAGE=\"0-4\"", ""), version },
             { "not XML", "\x01\x02 binary", version },
         };
 
