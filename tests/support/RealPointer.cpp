@@ -88,6 +88,19 @@ bool RealPointer::button (bool down, int timeoutMs)
     return waitFor ([&] { return heard > before; }, timeoutMs);
 }
 
+bool RealPointer::click (int timeoutMs)
+{
+    if (display == nullptr)
+        return false;
+
+    const auto before = ups;
+    XTestFakeButtonEvent (display, 1, True, CurrentTime);
+    XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    XFlush (display);
+    held = false;
+    return waitFor ([&] { return ups > before; }, timeoutMs);
+}
+
 juce::String RealPointer::drag (juce::Point<int> from, const std::function<juce::Point<int>()>& to,
                                 const std::function<bool()>& dragRunning, const std::function<bool()>& heardAtDrop)
 {

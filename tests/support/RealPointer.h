@@ -49,6 +49,11 @@ public:
     bool press (int timeoutMs = 10000) { return button (true, timeoutMs); }
     bool release (int timeoutMs = 10000) { return button (false, timeoutMs); }
 
+    /** A quick click where the pointer is: press and release reach the program together, as
+        they do under a hand, so that it handles both before anything either of them posted.
+        Waits until the program has had the release. */
+    bool click (int timeoutMs = 10000);
+
     /** Drags with the left button from a point of the screen to another as a hand does, going
         on at each step only once the program shows it: the press heard, the drag running
         (dragRunning, asked after the third of twelve moves), the target hearing the drag at the

@@ -224,6 +224,10 @@ void XBaseEditor::xupdatePropertyEditor (bool)
     if (sheet == nullptr)
         return;
 
+    // Text typed into the sheet goes to the objects it was typed for before the sheet leaves
+    // them: a click on the page tells the box of its lost focus only after this refill.
+    sheet->XtakeTypedText();
+
     // One source of properties: the component views, else the link views, else the point views,
     // else the editor's own container.
     sheet->sourceEditor = this;

@@ -432,6 +432,25 @@ void XObjectPropertyDisplay::paint (juce::Graphics& g)
 }
 
 //==============================================================================
+void XObjectPropertyDisplay::XtakeTypedText()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // One box at most holds typed text; its report refills the sheet, which keeps the boxes.
+    const auto take = [] (auto& boxes)
+    {
+        for (auto* box : boxes)
+            if (box != nullptr && box->XhasTypedText())
+                box->XtakeTypedText();
+    };
+
+    take (stringInputBoxes);
+    take (multilineInputBoxes);
+    take (tallMultilineInputBox);
+    take (int32InputBoxes);
+    take (int64InputBox);
+}
+
 void XObjectPropertyDisplay::XpropertyDataChangedHandler (int propertyID, juce::var& value)
 {
     JUCE_ASSERT_MESSAGE_THREAD

@@ -59,6 +59,11 @@ public:
         repaints: the last steps of loading a selection and of applying an edit. */
     void xshowPropertyList();
 
+    /** Gives the objects the sheet shows what was typed into a text box and not yet taken:
+        called before the sheet shows other objects (the framework tells the box of its lost
+        focus only after the click that moved the focus has been handled). */
+    void XtakeTypedText();
+
     /** A view or editor that goes away leaves the sheet of the run: it must not be edited later. */
     static void XforgetView (const XGUISizableComponent* view);
     static void XforgetView (const XGUIIO* view);

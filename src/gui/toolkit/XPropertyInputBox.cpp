@@ -79,6 +79,7 @@ void XBaseInputTextBox::XsetEnable (bool enabled)
 
 void XBaseInputTextBox::XsetMultipleDataValue()
 {
+    typedText = false;
     committedText = lastValidText = C_differingValues;
     editor.setText (C_differingValues, true);
 }
@@ -96,6 +97,7 @@ void XBaseInputTextBox::xshowText (const juce::String& text)
     if (text == lastValidText && committedText != C_differingValues)
         return;
 
+    typedText = false;
     committedText = lastValidText = text;
     editor.setText (text, true);
 }
@@ -116,6 +118,7 @@ void XBaseInputTextBox::textEditorTextChanged (juce::TextEditor&)
     if (xvalidateInput (candidate))
     {
         lastValidText = candidate;
+        typedText = true;
 
         if (candidate != text)
             editor.setText (lastValidText, true);
@@ -126,12 +129,31 @@ void XBaseInputTextBox::textEditorTextChanged (juce::TextEditor&)
     }
 }
 
-void XBaseInputTextBox::textEditorReturnKeyPressed (juce::TextEditor& source) { xacceptInput (source); }
-void XBaseInputTextBox::textEditorFocusLost (juce::TextEditor& source)        { xacceptInput (source); }
+void XBaseInputTextBox::textEditorReturnKeyPressed (juce::TextEditor& source)
+{
+    typedText = false;
+    xacceptInput (source);
+}
+
+void XBaseInputTextBox::textEditorFocusLost (juce::TextEditor& source)
+{
+    typedText = false;
+    xacceptInput (source);
+}
+
+void XBaseInputTextBox::XtakeTypedText()
+{
+    if (! typedText)
+        return;
+
+    typedText = false;
+    xacceptInput (editor);
+}
 
 void XBaseInputTextBox::textEditorEscapeKeyPressed (juce::TextEditor&)
 {
     editor.setText (committedText, true);
+    typedText = false;
 }
 
 //==============================================================================

@@ -78,6 +78,14 @@ public:
     /** Shows a text (the owner's way); with differing values the marker instead. */
     void XsetTextValue (const juce::String& text);
 
+    /** Takes what was typed since the box last showed a value, as Return or the loss of the
+        focus would: the owner calls it before it shows other objects, since the framework
+        tells of the focus loss only later, when the text would go to those. */
+    void XtakeTypedText();
+
+    /** Whether text was typed since the box last showed a value or took its text. */
+    bool XhasTypedText() const noexcept { return typedText; }
+
     void textEditorTextChanged (juce::TextEditor&) override;
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;
@@ -93,6 +101,9 @@ protected:
 
     /** The steps of XsetTextValue after its differing-values test. */
     void xshowText (const juce::String& text);
+
+private:
+    bool typedText = false;
 };
 
 /** Free text. A masked box shows bullets instead of the characters (passwords). */

@@ -117,9 +117,11 @@ bool XConnectivityComponent::XloadXML (juce::XmlElement* element)
         return false;
 
     // The counts and offsets as the file wrote them: what the load makes of them differently
-    // is logged at the end.
+    // is logged at the end. The flag is taken from the element itself, since an attribute
+    // reader may already have set it (a device with card slots computes its offsets itself).
     const int fileValues[] = { inputCount, outputCount, inputOffset, outputOffset };
-    const bool fileOffsetsComputed = channelOffsetsComputed;
+    const bool fileOffsetsComputed = XXMLUtility::XreadFlag (element, "CH_OFFSET_DONE");
+    const bool offsetsFromDefinition = ! channelOffsetsComputed;
     bool legacy = false;
 
     for (auto* child : element->getChildIterator())
@@ -243,11 +245,12 @@ bool XConnectivityComponent::XloadXML (juce::XmlElement* element)
         keepingLoadedPoints = false;
     }
 
-    xlogLoadedChanges (element, fileValues, fileOffsetsComputed);
+    xlogLoadedChanges (element, fileValues, fileOffsetsComputed, offsetsFromDefinition);
     return true;
 }
 
-void XConnectivityComponent::xlogLoadedChanges (const juce::XmlElement* element, const int (&fileValues)[4], bool fileOffsetsComputed)
+void XConnectivityComponent::xlogLoadedChanges (const juce::XmlElement* element, const int (&fileValues)[4], bool fileOffsetsComputed,
+                                                bool offsetsFromDefinition)
 {
     const char* attributes[] = { "NUM_IN_IO", "NUM_OUT_IO", "IN_OFFSET", "OUT_OFFSET" };
     const int loaded[] = { inputCount, outputCount, inputOffset, outputOffset };
@@ -266,7 +269,8 @@ void XConnectivityComponent::xlogLoadedChanges (const juce::XmlElement* element,
             warn (attributes[i], juce::String (loaded[i]) + (i < 2 ? " (the points it holds)" : " (computed from its definition)"));
 
     if (channelOffsetsComputed != fileOffsetsComputed)
-        warn ("CH_OFFSET_DONE", "TRUE (the offsets computed from its definition)");
+        warn ("CH_OFFSET_DONE", offsetsFromDefinition ? "TRUE (the offsets computed from its definition)"
+                                                      : "TRUE (a device with card slots takes its points from its cards)");
 }
 
 bool XConnectivityComponent::XsetNetworkChannelIndex (RUZ* point, int index)

@@ -75,7 +75,8 @@ protected:
     void xdestroyPoints();
 
     /** Logs each count, offset and flag the load made different from what the element says. */
-    void xlogLoadedChanges (const juce::XmlElement* element, const int (&fileValues)[4], bool fileOffsetsComputed);
+    void xlogLoadedChanges (const juce::XmlElement* element, const int (&fileValues)[4], bool fileOffsetsComputed,
+                            bool offsetsFromDefinition);
 
     /** Set while a loaded component's points are completed from its definition (a file
         written without computed offsets): the rebuild then keeps every point the file holds. */

@@ -16,10 +16,12 @@
 #include "services/XSameClassCast.h"
 #include "services/XXMLUtility.h"
 
-const juce::String XProjectContainer::C_allowedXMLNode[15] = {
+// Every element a child of the project is written as: one left out is lost on the next open.
+const juce::String XProjectContainer::C_allowedXMLNode[C_allowedXMLNodeCount] = {
     "COMPONENT", "PELORAND_DEVICE", "PELPANEL_MINI_DEVICE", "PELPANEL_TOUCH_DEVICE", "PELPANEL_PC_DEVICE",
     "PELORAND_SITE_MASTER_DEVICE", "DANTE_DEVICE", "GENERIC_DEVICE", "PELZIDADID_DEVICE", "VARNEL_DSP_DEVICE",
-    "VARNEL_CONTROL_DEVICE", "ZORUM_DEVICE", "VARNEL_QVT_IO_DEVICE", "QVT_DORVE_DEVICE", "BRIMCASTEL_DSP_DEVICE"
+    "VARNEL_CONTROL_DEVICE", "ZORUM_DEVICE", "VARNEL_QVT_IO_DEVICE", "QVT_DORVE_DEVICE", "BRIMCASTEL_DSP_DEVICE",
+    "THIRD_PARTY_DEVICE"
 };
 
 const juce::String XProjectContainer::C_powerOnPresetTag (" POWERON_PRESET=\"");
@@ -46,7 +48,7 @@ XProjectContainer* XProjectContainer::XgetEnclosingProject (const XBaseObject* o
 XProjectContainer::XProjectContainer()
 {
     allowedChildElementNames = C_allowedXMLNode;
-    allowedChildElementNameCount = 15;
+    allowedChildElementNameCount = C_allowedXMLNodeCount;
     containerType = 1; // its editors show the system components in the palette
     growsOnPaste = true;
     separateDrawing = true;

@@ -147,7 +147,8 @@ public:
     juce::uint16 powerOnPreset = XProjectPreset::C_noPresetID;
     juce::Array<XProject3rdPartyConfigListener*> configListeners;
 
-    static const juce::String C_allowedXMLNode[15];
+    static constexpr int C_allowedXMLNodeCount = 16;
+    static const juce::String C_allowedXMLNode[C_allowedXMLNodeCount];
     static const juce::String C_powerOnPresetTag;
 
     /** Backups of project files above this size are refused. */

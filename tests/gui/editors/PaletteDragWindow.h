@@ -16,21 +16,21 @@ class PaletteDragWindow
 public:
     ~PaletteDragWindow() { close(); }
 
-    /** The palette on the left, the editor (seen through a frame) on the right; the window in
-        front with the keyboard focus and the editor's tree in the palette. False when the
-        window did not come up or take the focus. */
-    bool open (XProjectEditor& projectEditor)
+    /** The palette (or another side panel) on the left, the editor (seen through a frame) on
+        the right; the window in front with the keyboard focus and the editor's tree in the
+        palette. False when the window did not come up or take the focus. */
+    bool open (XProjectEditor& projectEditor, juce::Component* sidePanel = nullptr)
     {
         editor = &projectEditor;
-        auto* palettePanel = XComponentSelectionPanel::XgetInstance();
+        auto* side = sidePanel != nullptr ? sidePanel : XComponentSelectionPanel::XgetInstance();
         window = std::make_unique<juce::Component>();
         window->setSize (1200, 800);
         frame = std::make_unique<juce::Component>();
         frame->setBounds (300, 0, 900, 800);
         frame->addAndMakeVisible (*editor);
         editor->setTopLeftPosition (0, 0);
-        palettePanel->setBounds (0, 0, 300, 800);
-        window->addAndMakeVisible (*palettePanel);
+        side->setBounds (0, 0, 300, 800);
+        window->addAndMakeVisible (*side);
         window->addAndMakeVisible (*frame);
         window->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
         window->setVisible (true);

@@ -125,6 +125,40 @@ TEST (XPropertyTextBoxesTest, TextBoxesReportChangedTextOnly)
     EXPECT_TRUE (time.reports.values.isEmpty());
 }
 
+TEST (XPropertyTextBoxesTest, TypedTextIsTakenOnceAndOnlyUntilTheOwnerShowsAnotherValue)
+{
+    WiredTextBox<XMultilineInputTextBox> w;
+    w.box.XsetValue ("Hall");
+    w.box.XtakeTypedText();
+    EXPECT_TRUE (w.reports.values.isEmpty());
+
+    // Typed and taken before the focus loss the framework tells of later: reported once.
+    typeKeys (w.box, "\nEast");
+    EXPECT_TRUE (w.box.XhasTypedText());
+    w.box.XtakeTypedText();
+    w.box.XtakeTypedText();
+    w.box.textEditorFocusLost (w.box.editor);
+    EXPECT_EQ (w.reports.values, juce::StringArray { "3=Hall\nEast" });
+
+    // Once the owner shows another value, or Escape brings the shown one back, nothing is
+    // left to take.
+    w.reports.values.clear();
+    typeKeys (w.box, " wing");
+    w.box.XsetValue ("Foyer");
+    EXPECT_FALSE (w.box.XhasTypedText());
+    typeKeys (w.box, "!");
+    w.box.textEditorEscapeKeyPressed (w.box.editor);
+    w.box.XtakeTypedText();
+    EXPECT_TRUE (w.reports.values.isEmpty());
+
+    // A number box takes its typed value the same way.
+    WiredTextBox<XInt32InputTextBox> number;
+    number.box.XsetValue (5);
+    typeKeys (number.box, "2");
+    number.box.XtakeTypedText();
+    EXPECT_EQ (number.reports.values, juce::StringArray { "3=52" });
+}
+
 TEST (XPropertyTextBoxesTest, AMaskedBoxShowsBulletsButReportsTheText)
 {
     WiredTextBox<XStringInputTextBox> w;

@@ -1,6 +1,7 @@
 #include "model/devices/DeviceFixtures.h"
 #include "model/devices/XDanteDevice.h"
 #include "model/panels/XControlPanelContainer.h"
+#include "model/project/XProjectFile.h"
 #include "definitions/XGenericProtocolDefinition.h"
 #include "definitions/XLuaDeviceDriverDefinition.h"
 #include "ids/XGenericParameterID.h"
@@ -179,6 +180,48 @@ TEST_F (XDanteDeviceTest, NewDevicesTakeTheirPagesFromTheirPanelFile)
     auto reloaded = writeAndReload<XGenericDevice> (*generic, genericID);
     ASSERT_NE (reloaded, nullptr);
     EXPECT_EQ (reloaded->children.size(), 1);
+}
+
+TEST_F (XDanteDeviceTest, TheOffsetsFlagACardSlotDeviceGainsOnLoadIsLoggedOnceAndThenKept)
+{
+    // A device placed in a new project writes no CH_OFFSET_DONE; its load sets the flag (a
+    // device with card slots takes its points from its cards) and says so, naming the device.
+    auto project = make<XProjectContainer> (130001);
+    auto device = XObjectFactory::XcreateOwned<XDanteDevice> (danteWithPanelID, project.get());
+    ASSERT_NE (device, nullptr);
+    device->XreConstructIOPointsFromDefinition();
+    ASSERT_TRUE (device->XcreateDefaultChild());
+    auto* placed = device.release();
+    ASSERT_TRUE (project->XaddChild (placed));
+    const auto id = juce::String ((int) placed->componentID);
+
+    const auto first = folder.child ("first").getChildFile ("Rack.pjxml");
+    const auto second = folder.child ("second").getChildFile ("Rack.pjxml");
+    const auto third = folder.child ("third").getChildFile ("Rack.pjxml");
+
+    for (auto& f : { first, second, third })
+        ASSERT_TRUE (f.getParentDirectory().createDirectory());
+
+    ASSERT_TRUE (project->XsaveProjectXML (first));
+    EXPECT_FALSE (first.loadFileAsString().contains ("CH_OFFSET_DONE"));
+
+    const auto line = "XConnectivityComponent::XloadXML: DANTE_DEVICE ID " + id
+                    + " CH_OFFSET_DONE absent becomes TRUE (a device with card slots takes its points from its cards)";
+    clearLog();
+    auto reopened = XProjectFile::XopenProjectFile (first);
+    ASSERT_NE (reopened, nullptr);
+    EXPECT_EQ (countLog (line), 1) << logLines().joinIntoString ("\n");
+    EXPECT_EQ (countLog ("CH_OFFSET_DONE"), 1);
+
+    // Written from then on, and read back without a word.
+    ASSERT_TRUE (reopened->XsaveProjectXML (second));
+    EXPECT_TRUE (second.loadFileAsString().contains (" CH_OFFSET_DONE=\"TRUE\""));
+    clearLog();
+    auto again = XProjectFile::XopenProjectFile (second);
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (countLog ("CH_OFFSET_DONE"), 0) << logLines().joinIntoString ("\n");
+    ASSERT_TRUE (again->XsaveProjectXML (third));
+    EXPECT_TRUE (third.hasIdenticalContentTo (second));
 }
 
 TEST_F (XDanteDeviceTest, ALuaDriverDeviceTakesThePanelsOfItsDriverOnly)

@@ -30,8 +30,9 @@ TEST_F (XProjectContainerTest, ANewProjectOwnsItsThreeMembers)
     auto project = newProject();
     ASSERT_NE (project, nullptr);
     EXPECT_EQ (project->viewObjectID, C_noObjectID);
-    EXPECT_EQ (project->allowedChildElementNameCount, 15);
+    EXPECT_EQ (project->allowedChildElementNameCount, 16);
     EXPECT_EQ (project->allowedChildElementNames[14], "BRIMCASTEL_DSP_DEVICE");
+    EXPECT_EQ (project->allowedChildElementNames[15], "THIRD_PARTY_DEVICE");
     EXPECT_TRUE (project->growsOnPaste);
     EXPECT_TRUE (project->separateDrawing);
     EXPECT_EQ (project->powerOnPreset, 1000);
@@ -117,9 +118,11 @@ TEST_F (XProjectContainerTest, TheLoaderMatchesMembersInAnyCaseAndChildrenExactl
     };
 
     const Case cases[] = {
-        // A device element in lower case is skipped; an unknown element too.
-        { "<dante_device DEF_ID=\"701002\" NAME=\"x\"/><DANTE_DEVICE DEF_ID=\"701002\" NAME=\"Rack\"/><THIRD_PARTY_DEVICE DEF_ID=\"701005\"/>",
-          true, 1, {}, {}, 0 },
+        // A device element in lower case is skipped, and an unknown element; a 3rd-party device
+        // is rebuilt as the project writes it.
+        { "<dante_device DEF_ID=\"701002\" NAME=\"x\"/><DANTE_DEVICE DEF_ID=\"701002\" NAME=\"Rack\"/><THIRD_PARTY_DEVICE DEF_ID=\"701005\"/>"
+          "<UNKNOWN_DEVICE DEF_ID=\"701002\" NAME=\"y\"/>",
+          true, 2, {}, {}, 0 },
         // A list in any letter case.
         { "<project_preset_list DEF_ID=\"78100\"><PROJECT_PRESET DEF_ID=\"78101\" ID=\"1\" NAME=\"Listed\"/></project_preset_list>",
           true, 0, { "Listed" }, {}, 0 },
