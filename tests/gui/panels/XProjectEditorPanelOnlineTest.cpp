@@ -650,37 +650,52 @@ TEST_F (XProjectEditorPanelOnlineTest, DanteTransmitChannelsAreMutedBeforeThePus
 
     EXPECT_TRUE (panel->preProcessedDevices.isEmpty());
 
-    // A load given up: whether a unit refuses the design or the user goes back to design mode
-    // while the units load, every muted channel is unmuted.
+    // A load given up: a unit refuses the design, the user goes back to design mode while the
+    // units load, or the window goes away meanwhile; every muted channel is unmuted.
     panel->xgoOnline (false, false);
     ASSERT_FALSE (panel->online);
 
-    for (const bool refused : { true, false })
+    for (const juce::String way : { "refused", "back to design mode", "window closed" })
     {
-        SCOPED_TRACE (refused ? "refused" : "left while loading");
+        SCOPED_TRACE (way);
         stageUnit->calls.clear();
         foyerUnit->calls.clear();
-        DeviceFixtures::recordOf (stageUnit->XgetDeviceProxy()).accept = ! refused;
+        DeviceFixtures::recordOf (stageUnit->XgetDeviceProxy()).accept = way != "refused";
         boxes.answer (XZidadidGoOnlineDialog::C_ok);
         switchOnline();
         ASSERT_TRUE (listAnswered());
 
-        if (! refused)
+        if (way != "refused")
         {
             ASSERT_TRUE (panel->monitoring);
             EXPECT_EQ (mutesOf (*stageUnit, false), "");
-            boxes.answer (1);   // yes, back to design mode
-            panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);
         }
 
-        EXPECT_FALSE (panel->online);
-        EXPECT_FALSE (panel->monitoring);
-        EXPECT_TRUE (panel->preProcessedDevices.isEmpty());
+        if (way == "back to design mode")
+        {
+            boxes.answer (1);
+            panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);
+            EXPECT_FALSE (panel->online);
+        }
+        else if (way == "window closed")
+        {
+            host.removeChildComponent (panel.get());
+            panel.reset();
+        }
+
+        if (panel != nullptr)
+        {
+            EXPECT_FALSE (panel->monitoring);
+            EXPECT_TRUE (panel->preProcessedDevices.isEmpty());
+        }
 
         for (auto* unit : { stageUnit, foyerUnit })
         {
             EXPECT_EQ (mutesOf (*unit, true), mutes) << unit->calls.joinIntoString ("|");
             EXPECT_EQ (mutesOf (*unit, false), unmutes) << unit->calls.joinIntoString ("|");
         }
+
+        if (panel != nullptr && panel->online)
+            panel->xgoOnline (false, false);
     }
 }
