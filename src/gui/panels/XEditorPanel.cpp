@@ -170,8 +170,10 @@ void XEditorPanel::xchildDeviceOf (XBaseContainer* container, juce::int64& devic
     // passes that unit on without the device's parameter.
     if (dynamic_cast<XControlSchematicContainer*> (container) != nullptr)
     {
-        auto* project = editor != nullptr && editor->projectContainer != nullptr ? editor->projectContainer
-                                                                                 : XProjectContainer::XgetEnclosingProject (dynamic_cast<const XBaseObject*> (container));
+        auto* project = editor != nullptr ? editor->projectContainer : nullptr;
+
+        if (project == nullptr)
+            project = XProjectContainer::XgetEnclosingProject (dynamic_cast<const XBaseObject*> (container));
 
         if (auto* host = project != nullptr ? project->XgetProjectOptionComponentDevice (1) : nullptr)
         {

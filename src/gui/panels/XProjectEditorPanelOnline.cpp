@@ -695,7 +695,7 @@ void XProjectEditorPanel::xpreProcessDevices (XProjectContainer& edited)
 
         if (! device->XpushProjectPreProcessing (status, text))
             XLogger::Xlog (XLOG_ERROR, "XProjectEditorPanel::xpreProcessDevices: device " + juce::String (child->componentID)
-                                           + " not prepared for the push" + text);
+                                           + " not prepared for the push" + (text.isNotEmpty() ? ": " + text : juce::String()));
 
         // Kept whatever it answered: what it did prepare is undone after the push.
         preProcessedDevices.add (child->componentID);
