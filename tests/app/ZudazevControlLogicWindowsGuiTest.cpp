@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/ProjectWindowFixtures.h"
+#include "ids/XDSPQueltoParameterID.h"
+#include "net/units/XVarnelFamilyPhysicalDevices.h"
 #include "support/TestProcess.h"
+#include "support/units/SimVarnelUnit.h"
+#include "support/units/SimulatedSite.h"
 
 using namespace ProjectWindowFixtures;
 
@@ -9,6 +13,40 @@ using namespace ProjectWindowFixtures;
 
 // The program is started and ended for real in each test.
 ZUDAZEV_TEST_OWN_PROCESS (ZudazevControlLogicWindowsGui);
+
+namespace
+{
+    /** The project's control schematic open in its editor panel, over most of the window below
+        the project's title bar and its buttons. */
+    XEditorPanel* openControlLogic (XProjectEditorPanel& projectPanel, XControlSchematicContainer& logic)
+    {
+        projectPanel.XeditContainerRequest (XBaseEditor::C_controlSchematicComponentID, QUELTO_CONTAINER_COMPONENT_SELF, &logic, 1);
+        const auto key = XEditorPanel::XchildKey (QUELTO_CONTAINER_COMPONENT_SELF, XBaseEditor::C_controlSchematicComponentID);
+        auto* logicPanel = projectPanel.childEditorPanels.contains (key) ? projectPanel.childEditorPanels[key] : nullptr;
+
+        if (logicPanel != nullptr)
+            logicPanel->XsetSizeAndPosition (5, 70, projectPanel.getWidth() - 10, projectPanel.getHeight() - 80);
+
+        return logicPanel;
+    }
+
+    /** The block's parameter window, opened by a double click on the block. */
+    XControlPanel* openWindowOf (Mouse& mouse, XEditorPanel& logicPanel, XCTLModuleComponent& block)
+    {
+        auto* box = shownViewOf (*logicPanel.editor, &block);
+
+        if (box == nullptr)
+            return nullptr;
+
+        doubleClick (mouse, *box);
+
+        if (! pumpUntil ([&] { return logicPanel.childControlPanels.contains (block.componentID)
+                                      && logicPanel.childControlPanels[block.componentID]->isShowing(); }))
+            return nullptr;
+
+        return logicPanel.childControlPanels[block.componentID];
+    }
+}
 
 TEST (ZudazevControlLogicWindowsGui, AControlLogicBlocksWindowOpensFromItsBlockAndItsBoxesAndScriptTakeWhatIsTyped)
 {
@@ -26,27 +64,11 @@ TEST (ZudazevControlLogicWindowsGui, AControlLogicBlocksWindowOpensFromItsBlockA
     ASSERT_NE (sender, nullptr);
     ASSERT_NE (script, nullptr);
 
-    projectPanel.XeditContainerRequest (XBaseEditor::C_controlSchematicComponentID, QUELTO_CONTAINER_COMPONENT_SELF, logic, 1);
-    auto* logicPanel = projectPanel.childEditorPanels[XEditorPanel::XchildKey (QUELTO_CONTAINER_COMPONENT_SELF, XBaseEditor::C_controlSchematicComponentID)];
+    auto* logicPanel = openControlLogic (projectPanel, *logic);
     ASSERT_NE (logicPanel, nullptr);
-    logicPanel->XsetSizeAndPosition (5, 40, projectPanel.getWidth() - 10, projectPanel.getHeight() - 50);
 
     Mouse mouse;
-    const auto openWindowOf = [&] (XCTLModuleComponent& block) -> XControlPanel*
-    {
-        auto* box = shownViewOf (*logicPanel->editor, &block);
-
-        if (box == nullptr)
-            return nullptr;
-
-        doubleClick (mouse, *box);
-
-        if (! pumpUntil ([&] { return logicPanel->childControlPanels.contains (block.componentID)
-                                      && logicPanel->childControlPanels[block.componentID]->isShowing(); }))
-            return nullptr;
-
-        return logicPanel->childControlPanels[block.componentID];
-    };
+    const auto openWindowOf = [&] (XCTLModuleComponent& block) { return ::openWindowOf (mouse, *logicPanel, block); };
 
     // A window is closed with its title bar's button once used: it lies over the blocks below.
     const auto close = [&] (XControlPanel& window)
@@ -104,4 +126,91 @@ TEST (ZudazevControlLogicWindowsGui, AControlLogicBlocksWindowOpensFromItsBlockA
     const auto text = saved.loadFileAsString();
     EXPECT_TRUE (text.contains ("192.168.10.20"));
     EXPECT_TRUE (text.contains ("x = 1"));
+}
+
+TEST (ZudazevControlLogicWindowsGui, OnlineABlocksWindowWorksWithTheUnitThatRunsTheControlLogic)
+{
+    StartedApplication started;
+    started.boxes.answer (1); // offline work: the test brings its own network
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto& controller = started.controller();
+
+    // A Varnel DSP unit, heard as running units are, and a project device mapped to it that
+    // hosts the control logic (the first one placed takes the controller option).
+    SimulatedSite site;
+    ASSERT_TRUE (site.started);
+    XDSPProxyManager::XgetInstance().XconstructParamDataTypeCache();   // the value types of control-logic targets, as an online start reads them
+    SimVarnelUnit unit (site.network, 0x001C2A0A0511ull, "GENERIC_VARNEL_DSP");
+    VarnelHeartbeats running { &unit };
+    ASSERT_TRUE (pumpUntil ([&] { auto* live = XPhysicalDeviceManager::XgetInstance()->XgetDevice (unit.deviceID);
+                                  return live != nullptr && live->XgetDeviceProxy()->XgetReadyStatus() != 0; }, 30000));
+
+    controller.xnewProject();
+    ASSERT_TRUE (pumpUntil ([&] { return controller.currentView == 2 && controller.projectEditorPanel != nullptr
+                                         && controller.projectEditorPanel->isShowing(); }));
+    auto& projectPanel = *controller.projectEditorPanel;
+    auto* project = controller.projectContainer.get();
+    ASSERT_NE (project, nullptr);
+
+    auto made = XObjectFactory::XcreateOwned<XVarnelDSPDevice> (varnelDSPID, project);
+    ASSERT_NE (made, nullptr);
+    ASSERT_TRUE (static_cast<XBaseContainer*> (made.get())->XcreateDefaultChild());
+    made->XsetName ("Rack");
+    auto* device = made.get();
+    ASSERT_TRUE (project->XaddChild (made.release()));
+    ASSERT_TRUE (device->controllerOption);
+    ASSERT_TRUE (device->XmapPhysicalDevice ((juce::int64) unit.deviceID));
+
+    // A block of the control logic, its window open. The unit runs it with the block's input
+    // range at 7.5: the current values it hands over after a load (a control-logic value is
+    // text that ends in a zero byte).
+    auto* logic = project->XgetControlSchematic();
+    auto* range = addBlock (*logic, rangeBlockID, { 40, 60 });
+    ASSERT_NE (range, nullptr);
+    const auto target = XDSPQueltoParameterID::XgenerateProtocolTargetString (VARNEL_PROCESS_CTL, range->XgetModuleDefinitionName(),
+                                                                              range->componentID, 0, 255, 0, 2).toStdString();
+    unit.setBlob ("/Dev/CurrentValue", target + ":7.5" + std::string (1, '\0'));
+    auto* logicPanel = openControlLogic (projectPanel, *logic);
+    ASSERT_NE (logicPanel, nullptr);
+    Mouse mouse;
+    auto* window = openWindowOf (mouse, *logicPanel, *range);
+    ASSERT_NE (window, nullptr);
+    auto* valueBox = valueBoxOf (*window, 2);
+    ASSERT_NE (valueBox, nullptr);
+    auto* control = dynamic_cast<XControlBaseComponent*> (valueBox->XgetModel());
+    ASSERT_NE (control, nullptr);
+
+    // Online (the project saved first, the list accepted as it stands): the control logic's
+    // editor and the block's window work with the unit.
+    const auto projectFile = started.work.child ("logic-online.pjxml");
+    started.boxes.answer (1);
+    started.boxes.answer (1, projectFile.getFullPathName());
+    GoOnlineListAnswering answering (started.boxes);
+    auto* bar = projectPanel.XgetProjectTitleBar();
+    ASSERT_TRUE (pumpUntil ([&] { return bar->switchButton.isShowing(); }));
+    mouse.click (bar->switchButton);
+    ASSERT_TRUE (pumpUntil ([&] { return answering.listsShown() == 1; }, 20000)) << started.boxes.messages().joinIntoString ("\n");
+    ASSERT_TRUE (pumpUntil ([&] { return projectPanel.online && ! projectPanel.monitoring; }, 60000));
+    EXPECT_EQ (logicPanel->mappedDeviceID, (juce::int64) unit.deviceID);
+    EXPECT_EQ (window->operatingMode, QUELTO_GUI_CONTROL_MODE);
+    EXPECT_EQ (window->mappedDeviceID, (juce::int64) unit.deviceID);
+
+    auto* parameter = dynamic_cast<XDSPQueltoParameterID*> (control->XgetFirstParameter());
+    ASSERT_NE (parameter, nullptr);
+    EXPECT_EQ (parameter->XgetDevicePhysicalID(), unit.deviceID);
+    EXPECT_EQ (parameter->XgetControlString().toStdString(), target);
+
+    // The window shows the unit's value, and a value typed into it reaches the unit.
+    ASSERT_TRUE (pumpUntil ([&] { return valueBox->label.getText().startsWith ("7.5") && valueBox->isEnabled(); }, 10000))
+        << valueBox->label.getText();
+    unit.clearReceived();
+    typeInto (mouse, valueBox->label, "42.5");
+    ASSERT_TRUE (pumpUntil ([&] { return unit.value (target) == "42.5"; }, 10000)) << unit.value (target);
+    EXPECT_EQ (unit.receivedWords ("control"), std::vector<std::string> { "SetStr" });
+
+    // Back to design mode, the units' values not kept.
+    started.boxes.answer (2);
+    mouse.click (bar->switchButton);
+    ASSERT_TRUE (pumpUntil ([&] { return ! projectPanel.online; }));
 }

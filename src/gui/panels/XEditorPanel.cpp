@@ -166,6 +166,23 @@ void XEditorPanel::xchildDeviceOf (XBaseContainer* container, juce::int64& devic
         return;
     }
 
+    // The control logic runs on the unit of the Varnel DSP device that hosts it; a mode change
+    // passes that unit on without the device's parameter.
+    if (dynamic_cast<XControlSchematicContainer*> (container) != nullptr)
+    {
+        auto* project = editor != nullptr ? editor->projectContainer : nullptr;
+
+        if (project == nullptr)
+            project = XProjectContainer::XgetEnclosingProject (dynamic_cast<const XBaseObject*> (container));
+
+        if (auto* host = project != nullptr ? project->XgetProjectOptionComponentDevice (1) : nullptr)
+        {
+            deviceID = host->mappedDeviceID;
+            parameter = update ? nullptr : host->XgetGenericControlDeviceParameter();
+            return;
+        }
+    }
+
     if (update)
     {
         // Changed modes reach other children without a unit of their own.

@@ -120,7 +120,9 @@ protected:
     /** The hosted panel editor and the module control panels subscribe while they are seen. */
     void xrecheckSubscriptions();
 
-    /** The device ID and parameter a child editing the container works with online. */
+    /** The device ID and parameter a child editing the container works with online: a device's
+        own unit, the control-logic host's unit for the control schematic; with update (a mode
+        change) the control schematic gets no parameter and other containers nothing. */
     void xchildDeviceOf (XBaseContainer* container, juce::int64& deviceID, XDeviceGenericParameterID*& parameter, bool update) const;
 
     /** The editor component follows the container's size at the zoom; the view stays put. */

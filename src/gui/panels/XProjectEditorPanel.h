@@ -98,6 +98,10 @@ public:
     bool skipDante = false;
     juce::Array<QueltoDSPNetlistModifiedType> designChangeKinds;
 
+    // The devices prepared for the push (their Dante transmit channels muted) and not yet
+    // finished: component IDs, in project order.
+    juce::Array<juce::uint16> preProcessedDevices;
+
 private:
     /** The hosted project editor, its project and the project's preset list (null when any is missing). */
     XProjectEditor* xprojectEditor() const;
@@ -134,6 +138,14 @@ private:
     void xstopMonitorDevieList();
     void xclearDeviceMonitorList();
     void xcompleteMonitoring();
+
+    /** Prepares every online device of the project for the push, in project order, and keeps
+        which it prepared. */
+    void xpreProcessDevices (XProjectContainer& edited);
+
+    /** Finishes the push on the devices prepared for it that the project still holds (also when
+        the load failed or was given up), until one refuses; none stays prepared. */
+    void xpostProcessDevices (XProjectContainer* edited);
 
     XProjectContainer* project = nullptr;
     juce::WeakReference<XProjectPresetContainer> presetList;

@@ -141,6 +141,10 @@ void XProjectEditorPanel::xleaveOnlineState()
     if (monitoring)
         xstopMonitorDevieList();
 
+    // No unit keeps the channels muted for a load nobody watches any more; the preset list lives
+    // as long as its project.
+    xpostProcessDevices (presetList != nullptr ? project : nullptr);
+
     XModalDialog::C_callbackListener.remove (this);
 
     if (auto* screen = XZidadidGoOnlineDialog::C_onlineScreen; screen != nullptr && screen->rows.selectedFlags == &selectionFlags)
@@ -209,6 +213,7 @@ void XProjectEditorPanel::xgoOnline (bool goOnline, bool askUser)
         {
             XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (alreadyGoingOnlineRow));
             xstopMonitorDevieList();
+            xpostProcessDevices (xproject());
             return;
         }
 
@@ -223,7 +228,9 @@ void XProjectEditorPanel::xgoOnline (bool goOnline, bool askUser)
 
     if (monitoring)
     {
+        // The load is given up before every unit is ready: its devices are finished all the same.
         xstopMonitorDevieList();
+        xpostProcessDevices (xproject());
     }
     else if (askUser)
     {
@@ -496,6 +503,8 @@ void XProjectEditorPanel::xloadDesigns (int result)
     XsetPanelOperatingMode (QUELTO_GUI_CONTROL_MODE, 0, nullptr);
     xwriteProjectBackup (*project);
 
+    // Dante labels and subscriptions change with the transmit channels muted.
+    xpreProcessDevices (*project);
     bool loaded = true;
 
     for (int row = 0; row < deviceList.size(); ++row)
@@ -516,6 +525,7 @@ void XProjectEditorPanel::xloadDesigns (int result)
 
     if (! loaded)
     {
+        xpostProcessDevices (project);
         XMessageBox::XshowWarningMessage (error);
         xgoOnline (false, false);
         return;
@@ -663,25 +673,56 @@ void XProjectEditorPanel::XdeviceReadyStatusChangedHandler (XComponent*, QueltoD
         }
     }
 
-    if (auto* project = xproject())
-    {
-        for (auto* child : project->children)
-        {
-            auto* device = dynamic_cast<XBaseDevice*> (child);
-
-            if (device == nullptr || ! device->XisOnline())
-                continue;
-
-            auto status = QUELTO_RESULT_OK;
-            juce::String text;
-
-            if (! device->XpushProjectPostProcessing (status, text))
-                break;
-        }
-    }
-
+    xpostProcessDevices (xproject());
     XDSPProxyManager::XgetInstance().XsetPeriodicReadEnabled (true);
     xcompleteMonitoring();
+}
+
+void XProjectEditorPanel::xpreProcessDevices (XProjectContainer& edited)
+{
+    // Devices a load given up before left prepared are finished first.
+    xpostProcessDevices (&edited);
+
+    for (auto* child : edited.children)
+    {
+        auto* device = dynamic_cast<XBaseDevice*> (child);
+
+        if (device == nullptr || ! device->XisOnline())
+            continue;
+
+        auto status = QUELTO_RESULT_OK;
+        juce::String text;
+
+        if (! device->XpushProjectPreProcessing (status, text))
+            XLogger::Xlog (XLOG_ERROR, "XProjectEditorPanel::xpreProcessDevices: device " + juce::String (child->componentID)
+                                           + " not prepared for the push" + (text.isNotEmpty() ? ": " + text : juce::String()));
+
+        // Kept whatever it answered: what it did prepare is undone after the push.
+        preProcessedDevices.add (child->componentID);
+    }
+}
+
+void XProjectEditorPanel::xpostProcessDevices (XProjectContainer* edited)
+{
+    juce::Array<juce::uint16> prepared;
+    prepared.swapWith (preProcessedDevices);
+
+    if (edited == nullptr)
+        return;
+
+    for (auto id : prepared)
+    {
+        auto* device = dynamic_cast<XBaseDevice*> (edited->XgetChildComponent (id));
+
+        if (device == nullptr)
+            continue;
+
+        auto status = QUELTO_RESULT_OK;
+        juce::String text;
+
+        if (! device->XpushProjectPostProcessing (status, text))
+            break;
+    }
 }
 
 void XProjectEditorPanel::xcompleteMonitoring()

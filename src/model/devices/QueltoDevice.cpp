@@ -136,13 +136,11 @@ void XBaseDevice::xunregisterFromUnit (XPhysicalDevice* unit)
     if (unit == nullptr)
         return;
 
+    // Out of the Dante lists whatever the unit can do now: a unit whose Dante module dropped out
+    // after the mapping still lists the device, and calls it when the module comes back.
     unit->statusListeners.removeFirstMatchingValue (this);
-
-    if (dynamic_cast<XDantePhysicalDevice*> (unit) != nullptr || unit->XgetDanteAuxDeviceProxy() != nullptr)
-    {
-        unit->danteListeners.removeFirstMatchingValue (this);
-        unit->danteDetailListeners.removeFirstMatchingValue (this);
-    }
+    unit->danteListeners.removeFirstMatchingValue (this);
+    unit->danteDetailListeners.removeFirstMatchingValue (this);
 }
 
 juce::String XBaseDevice::XgetDeviceModel()

@@ -179,7 +179,8 @@ public:
     static juce::uint64 XcomputeControlDeviceID (const juce::String& ipAddress);
 
 private:
-    /** Joins or leaves the unit's listener lists (the Dante lists only for Dante units). */
+    /** Joins the unit's listener lists (the Dante lists only while the unit can do Dante), or
+        leaves all three. */
     void xregisterWithUnit (XPhysicalDevice* unit);
     void xunregisterFromUnit (XPhysicalDevice* unit);
 

@@ -531,6 +531,16 @@ bool XProjectContainer::XcheckProjectOptionComponentExists (int option) const
     return xoptionTakenBesides (option, nullptr);
 }
 
+XBaseDevice* XProjectContainer::XgetProjectOptionComponentDevice (int) const
+{
+    // Its one caller asks for the unit that runs the control logic.
+    for (auto* child : children)
+        if (auto* dsp = dynamic_cast<XVarnelDSPDevice*> (child); dsp != nullptr && dsp->controllerOption)
+            return dsp;
+
+    return nullptr;
+}
+
 bool XProjectContainer::XcheckSiteManagerDeviceExists() const
 {
     for (auto* child : children)

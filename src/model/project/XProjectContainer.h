@@ -111,6 +111,10 @@ public:
     /** Whether a Varnel DSP device of the project has the option on (0 scheduler, 1 controller). */
     bool XcheckProjectOptionComponentExists (int option) const;
 
+    /** The device that hosts the project's control logic: the first Varnel DSP device whose
+        controller option is on, whatever option is asked for; null when none has it. */
+    XBaseDevice* XgetProjectOptionComponentDevice (int option) const;
+
     /** Whether the project holds a site manager (a site master, or a console unit of that kind). */
     bool XcheckSiteManagerDeviceExists() const;
 

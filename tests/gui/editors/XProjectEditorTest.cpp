@@ -1,7 +1,20 @@
 #include "gui/editors/DocumentEditorFixtures.h"
 
+#include "definitions/XDeviceModelDefinition.h"
+#include "definitions/XPelorandDeviceDefinition.h"
 #include "dialogs/setup/XDeviceCardConfigDialog.h"
+#include "gui/views/XDeviceGUIComponent.h"
+#include "ids/XBrimcastelDeviceID.h"
+#include "ids/XPelorandDeviceID.h"
+#include "ids/XVarnelDeviceID.h"
+#include "model/core/XObjectIDTable.h"
 #include "model/project/XSystemComponent.h"
+#include "net/proxies/XBrimcastelDeviceProxyManager.h"
+#include "net/proxies/XPelorandDeviceProxyManager.h"
+#include "net/proxies/XProxyProcessorPool.h"
+#include "net/proxies/XVarnelDeviceProxyManager.h"
+#include "net/units/PhysicalDeviceTestSupport.h"
+#include "support/TestMenus.h"
 
 using namespace DocumentEditorFixtures;
 
@@ -32,6 +45,87 @@ namespace
         juce::StringArray& log;
         juce::String label;
     };
+
+    /** The live units follow the proxies of the three families' managers, as after an online
+        start; the units go before the proxies they wrap. */
+    struct FamilyUnits
+    {
+        FamilyUnits()
+        {
+            auto* units = XPhysicalDeviceManager::XgetInstance();
+            units->XsetDeviceListSwitch (false);
+            XPelorandDeviceProxyManager::XgetInstance().XgetRegistry().XaddAddListener (units);
+            XVarnelDeviceProxyManager::XgetInstance().XgetRegistry().XaddAddListener (units);
+            XBrimcastelDeviceProxyManager::XgetInstance().XgetRegistry().XaddAddListener (units);
+        }
+
+        ~FamilyUnits()
+        {
+            XPhysicalDeviceManager::XdeleteInstance();
+            XPelorandDeviceProxyManager::XdeleteInstance();
+            XVarnelDeviceProxyManager::XdeleteInstance();
+            XBrimcastelDeviceProxyManager::XdeleteInstance();
+            XProxyProcessorPool::XdeleteInstance();
+            drainMessageQueue();
+        }
+
+        /** A unit of the model reports itself (offline, as from the remembered list) to the
+            manager of the family whose proxy class the model's kind names; the unit made of it. */
+        static XPhysicalDevice* report (juce::uint64 id, const juce::String& unitName, const juce::String& model, int familyProxyID)
+        {
+            auto fill = [&] (XDeviceID& record)
+            {
+                record.deviceID = id;
+                record.deviceName = unitName;
+                record.deviceModelName = model;
+            };
+
+            if (ShippedModels::isPelorandFamily (familyProxyID))
+            {
+                XPelorandDeviceID record;
+                fill (record);
+                XPelorandDeviceProxyManager::XgetInstance().XDeviceInfoReceived (id, &record, false);
+            }
+            else if (ShippedModels::isVarnelFamily (familyProxyID))
+            {
+                XVarnelDeviceID record;
+                fill (record);
+                XVarnelDeviceProxyManager::XgetInstance().XDeviceInfoReceived (id, &record, false, false);
+            }
+            else
+            {
+                XBrimcastelDeviceID record;
+                fill (record);
+                XBrimcastelDeviceProxyManager::XgetInstance().XDeviceInfoReceived (id, &record, false);
+            }
+
+            drainMessageQueue();
+            return XPhysicalDeviceManager::XgetInstance()->XgetDevice (id);
+        }
+    };
+
+    /** The proxy class of the kind of unit that reports the model: that of the card-based
+        definition the model names, else that of the device's own definition. */
+    int familyProxyOf (const juce::String& model, const XObjectDefinition* own)
+    {
+        auto modelRowOf = [] (const XObjectDefinition* definition) -> const XDeviceModelDefinition*
+        {
+            if (auto* card = dynamic_cast<const XVarnelDeviceDefinition*> (definition))
+                return card->deviceModel;
+
+            if (auto* console = dynamic_cast<const XPelorandDeviceDefinition*> (definition))
+                return console->deviceModel;
+
+            return nullptr;
+        };
+
+        auto* row = modelRowOf (dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::XgetDefinition (model)));
+
+        if (row == nullptr)
+            row = modelRowOf (own);
+
+        return row != nullptr ? row->proxyObjectID : 0;
+    }
 }
 
 class XProjectEditorTest : public DocumentEditorTest
@@ -290,4 +384,103 @@ TEST_F (XProjectEditorTest, AnUndoneDropOrPasteLeavesTheSavedProjectByteForByte)
         file.loadFileAsData (after);
         EXPECT_EQ (after, before);
     }
+}
+
+TEST_F (XProjectEditorTest, EveryMappableDeviceOfThePaletteAndOfOlderProjectsIsOfferedTheUnitsOfItsModel)
+{
+    FamilyUnits families;
+    auto& palette = *XComponentSelectionPanel::XgetInstance()->selectionDisplay;
+    palette.XsetSelectionTree (QUELTO_TREE_SYSTEM);
+
+    // The card-based devices the palette offers that map to a unit of the maker, dropped from
+    // their leaves (a Dante device is offered the Dante units of its channel counts instead).
+    juce::Array<XObjectDefinition*> definitions;
+    int at = 100;
+
+    for (auto* leaf : palette.systemSearch)
+    {
+        auto* definition = static_cast<XObjectDefinition*> (leaf->payload);
+        auto* card = dynamic_cast<XVarnelDeviceDefinition*> (definition);
+        auto* row = card != nullptr ? XObjectIDTable::XfindRow ((QueltoObjectID) card->ID) : nullptr;
+
+        if (leaf->dragKind != QUELTO_DRAG_DEVICE || card == nullptr || ! card->CONF_MAP || row == nullptr
+            || juce::String (row->className) == "XDanteDevice")
+            continue;
+
+        const auto before = project->children.size();
+        editor->itemDropped ({ leaf->getDragSourceDescription(), nullptr, { at, 200 } });
+        ASSERT_EQ (project->children.size(), before + 1) << definition->name;
+        definitions.add (definition);
+        at += 300;
+        drainMessageQueue();
+    }
+
+    // The palette offers each family's devices, the Pelorand DSP unit among them.
+    EXPECT_GE (definitions.size(), 20);
+    EXPECT_TRUE (std::any_of (definitions.begin(), definitions.end(), [] (auto* d) { return d->ID == 700800; }));
+
+    // The console rows come from older project files.
+    for (juce::uint32 id = 200000; id <= 200006; ++id)
+    {
+        auto* definition = XDefinitionLibraryManager::XgetDefinition (id);
+        ASSERT_NE (definition, nullptr) << id;
+        auto device = XObjectFactory::XcreateOwned<XSizableComponent> (id, project.get());
+        ASSERT_NE (device, nullptr) << id;
+        device->x = at;
+        device->y = 600;
+        ASSERT_TRUE (editor->XdropOrPasteComponentToContainer (device.get())) << id;
+        device.release();
+        definitions.add (definition);
+        at += 300;
+    }
+
+    boxes.requests.clear();
+    juce::uint64 unitID = 0x001C2A0F0001ull;
+
+    auto offersItsUnit = [&] (XObjectDefinition& definition, XBaseObject& child)
+    {
+        auto* device = dynamic_cast<XBaseDevice*> (&child);
+        ASSERT_NE (device, nullptr);
+        ASSERT_EQ (child.objectID, (QueltoObjectID) definition.ID);
+        ASSERT_TRUE (device->XisSupportConfigMapping());
+
+        // The model names a card-based definition: the one a unit of it gets its proxy under,
+        // and the one the device's schematic editor looks its rules up in.
+        const auto model = device->XgetDevicePhysicalModelName();
+        EXPECT_NE (dynamic_cast<XVarnelDeviceDefinition*> (XDefinitionLibraryManager::XgetDefinition (model)), nullptr) << model;
+
+        const auto id = unitID++;
+        const auto unitName = "Unit of " + juce::String (definition.ID);
+        auto* unit = FamilyUnits::report (id, unitName, model, familyProxyOf (model, &definition));
+        ASSERT_NE (unit, nullptr) << model;
+
+        // The block offers the unit; choosing it maps the device.
+        auto* block = dynamic_cast<XGUIComponent*> (editor->XgetChildComponent (child.componentID));
+        ASSERT_NE (block, nullptr);
+        juce::PopupMenu menu;
+        ASSERT_TRUE (block->XpreparePopup (&menu));
+        const auto lines = TestMenus::describe (menu);
+        const int start = lines.indexOf ("[Map Physical Device ...");
+        ASSERT_GE (start, 0) << lines.joinIntoString ("\n");
+        int item = 0;
+
+        for (int k = start + 1; k < lines.size() && lines[k] != "]"; ++k)
+            if (lines[k].contains (unitName))
+                item = lines[k].getIntValue();
+
+        ASSERT_GT (item, 0) << lines.joinIntoString ("\n");
+        block->XperformPopupAction (item);
+        EXPECT_EQ (device->mappedDeviceID, (juce::int64) id);
+        EXPECT_EQ (device->mappedUnit, unit);
+    };
+
+    const int first = project->children.size() - definitions.size();
+
+    for (int i = 0; i < definitions.size(); ++i)
+    {
+        SCOPED_TRACE (definitions[i]->name.toStdString() + " " + juce::String (definitions[i]->ID).toStdString());
+        offersItsUnit (*definitions[i], *project->children[first + i]);
+    }
+
+    EXPECT_EQ (countLog ("Unknown device model proxy object NOT created!"), 0);
 }

@@ -1,6 +1,8 @@
 #include "gui/panels/TitledPanelFixtures.h"
 
+#include "model/dsp/XControlSchematicContainer.h"
 #include "model/project/XProjectSchedules.h"
+#include "net/units/XVarnelFamilyPhysicalDevices.h"
 
 using namespace TitledPanelFixtures;
 
@@ -242,4 +244,49 @@ TEST_F (XEditorPanelTest, AMovedChildMarksItsDocumentAndDragsScrollTheEditor)
     view.setViewPosition (0, 0);
     panel->XeditorDragAndDropMousePosition (5, 5);
     EXPECT_EQ (view.getViewPosition(), juce::Point<int> (0, 0));
+}
+
+TEST_F (XEditorPanelTest, TheControlLogicEditorWorksWithTheUnitOfTheDeviceThatHostsTheControlLogic)
+{
+    // The first Varnel DSP device gives its controller option up; the second then takes it and
+    // hosts the control logic. Each is mapped to a unit of its own.
+    auto* other = placeDevice<XVarnelDSPDevice> (*project, DocumentEditorFixtures::varnelDSPID, "Other");
+    ASSERT_NE (other, nullptr);
+    other->controllerOption = false;
+    auto* host = placeDevice<XVarnelDSPDevice> (*project, DocumentEditorFixtures::varnelDSPID, "Host");
+    ASSERT_NE (host, nullptr);
+    ASSERT_TRUE (host->controllerOption);
+    addUnit<XVarnelDSPPhysicalDevice> (0x51);
+    addUnit<XVarnelDSPPhysicalDevice> (0x52);
+    ASSERT_TRUE (other->XmapPhysicalDevice (0x51));
+    ASSERT_TRUE (host->XmapPhysicalDevice (0x52));
+    EXPECT_EQ (project->XgetProjectOptionComponentDevice (1), host);
+    EXPECT_EQ (project->XgetProjectOptionComponentDevice (0), host);
+
+    // Opened online, the editor takes the host's unit and its control parameter.
+    auto* logic = project->XgetControlSchematic();
+    panel->XsetPanelOperatingMode (QUELTO_GUI_CONTROL_MODE, 0, nullptr);
+    panel->XeditContainerRequest (XBaseEditor::C_controlSchematicComponentID, QUELTO_CONTAINER_COMPONENT_SELF, logic, 0);
+    auto* logicPanel = childOf (*panel, XBaseEditor::C_controlSchematicComponentID);
+    ASSERT_NE (logicPanel, nullptr);
+    EXPECT_EQ (logicPanel->XgetPanelName(), "Project Controller Editor");
+    EXPECT_EQ (logicPanel->operatingMode, QUELTO_GUI_CONTROL_MODE);
+    EXPECT_EQ (logicPanel->mappedDeviceID, 0x52);
+    EXPECT_EQ (logicPanel->genericParameter, host->XgetGenericControlDeviceParameter());
+
+    // Every mode change gives it the same unit, without a parameter.
+    for (const auto mode : { QUELTO_GUI_DESIGN_MODE, QUELTO_GUI_CONTROL_MODE })
+    {
+        panel->XsetPanelOperatingMode (mode, 0, nullptr);
+        EXPECT_EQ (logicPanel->operatingMode, mode);
+        EXPECT_EQ (logicPanel->mappedDeviceID, 0x52);
+        EXPECT_EQ (logicPanel->genericParameter, nullptr);
+    }
+
+    // Without a host the control logic acts on no unit.
+    host->controllerOption = false;
+    EXPECT_EQ (project->XgetProjectOptionComponentDevice (1), nullptr);
+    panel->XsetPanelOperatingMode (QUELTO_GUI_CONTROL_MODE, 0, nullptr);
+    EXPECT_EQ (logicPanel->mappedDeviceID, 0);
+    panel->XdestroyContainerEditorRequest (XBaseEditor::C_controlSchematicComponentID, nullptr);
 }

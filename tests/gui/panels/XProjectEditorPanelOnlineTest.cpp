@@ -585,3 +585,117 @@ TEST_F (XProjectEditorPanelOnlineTest, AWindowClosedWhileItWatchesUnitsLeavesThe
     // The unit's later reports reach nobody.
     ready (stage.unit);
 }
+
+TEST_F (XProjectEditorPanelOnlineTest, DanteTransmitChannelsAreMutedBeforeThePushAndUnmutedOnlyWhenItEnds)
+{
+    using DanteUnit = DeviceFixtures::RecordingDanteUnit<XVarnelDSPPhysicalDevice>;
+
+    // A device with two Dante outputs and two inputs on a unit of sixteen channels each way.
+    const auto danteMapped = [this] (juce::uint64 id, const juce::String& name)
+    {
+        auto* device = placeDevice<XVarnelDSPDevice> (*project, DeviceFixtures::varnelDSPDefinitionID, name);
+        setDantePorts (*device, 2, 2);
+        auto* unit = addRecordingUnit<DanteUnit, XVarnelDSPDeviceProxy> (id, name + " unit");
+        unit->report (16, 16);
+        auto* module = new XDanteDeviceProxy (new XDanteDeviceID());
+        recordingProxies.add (module);
+        unit->XsetDanteAuxDeviceProxy (module);
+        EXPECT_TRUE (device->XmapPhysicalDevice ((juce::int64) id));
+        return std::pair { device, unit };
+    };
+
+    const juce::String mutes ("mute 0 1|mute 1 1"), unmutes ("mute 0 0|mute 1 0");
+    const auto mutesOf = [] (DanteUnit& unit, bool muted)
+    {
+        juce::StringArray found;
+
+        for (auto& call : unit.calls)
+            if (call.startsWith ("mute ") && call.endsWith (muted ? " 1" : " 0"))
+                found.add (call);
+
+        return found.joinIntoString ("|");
+    };
+
+    auto [stage, stageUnit] = danteMapped (0x7A01, "Stage");
+    auto [foyer, foyerUnit] = danteMapped (0x7A02, "Foyer");
+    juce::ignoreUnused (stage, foyer);
+
+    // The load: each unit's transmit channels are muted before the push changes a label or a
+    // subscription, and stay muted while any unit is still loading.
+    boxes.answer (XZidadidGoOnlineDialog::C_ok);
+    switchOnline();
+    ASSERT_TRUE (listAnswered());
+    ASSERT_TRUE (panel->monitoring);
+
+    for (auto* unit : { stageUnit, foyerUnit })
+    {
+        ASSERT_GT (unit->calls.size(), 2) << unit->calls.joinIntoString ("|");
+        EXPECT_EQ (juce::StringArray (unit->calls.begin(), 2).joinIntoString ("|"), mutes) << unit->calls.joinIntoString ("|");
+        EXPECT_TRUE (unit->calls[2].startsWith ("label ")) << unit->calls.joinIntoString ("|");
+        EXPECT_EQ (mutesOf (*unit, false), "");
+    }
+
+    ready (stageUnit);
+    EXPECT_EQ (mutesOf (*stageUnit, false), "");
+
+    // The last unit ready: both are unmuted, once.
+    ready (foyerUnit);
+    EXPECT_FALSE (panel->monitoring);
+
+    for (auto* unit : { stageUnit, foyerUnit })
+    {
+        EXPECT_EQ (mutesOf (*unit, false), unmutes) << unit->calls.joinIntoString ("|");
+        EXPECT_EQ (juce::StringArray (unit->calls.end() - 2, 2).joinIntoString ("|"), unmutes);
+    }
+
+    EXPECT_TRUE (panel->preProcessedDevices.isEmpty());
+
+    // A load given up: a unit refuses the design, the user goes back to design mode while the
+    // units load, or the window goes away meanwhile; every muted channel is unmuted.
+    panel->xgoOnline (false, false);
+    ASSERT_FALSE (panel->online);
+
+    for (const juce::String way : { "refused", "back to design mode", "window closed" })
+    {
+        SCOPED_TRACE (way);
+        stageUnit->calls.clear();
+        foyerUnit->calls.clear();
+        DeviceFixtures::recordOf (stageUnit->XgetDeviceProxy()).accept = way != "refused";
+        boxes.answer (XZidadidGoOnlineDialog::C_ok);
+        switchOnline();
+        ASSERT_TRUE (listAnswered());
+
+        if (way != "refused")
+        {
+            ASSERT_TRUE (panel->monitoring);
+            EXPECT_EQ (mutesOf (*stageUnit, false), "");
+        }
+
+        if (way == "back to design mode")
+        {
+            boxes.answer (1);
+            panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);
+            EXPECT_FALSE (panel->online);
+        }
+        else if (way == "window closed")
+        {
+            host.removeChildComponent (panel.get());
+            panel.reset();
+        }
+
+        if (panel != nullptr)
+        {
+            EXPECT_FALSE (panel->monitoring);
+            EXPECT_TRUE (panel->preProcessedDevices.isEmpty());
+        }
+
+        for (auto* unit : { stageUnit, foyerUnit })
+        {
+            EXPECT_EQ (mutesOf (*unit, true), mutes) << unit->calls.joinIntoString ("|");
+            EXPECT_EQ (mutesOf (*unit, false), unmutes) << unit->calls.joinIntoString ("|");
+        }
+
+        if (panel != nullptr && panel->online)
+            panel->xgoOnline (false, false);
+    }
+}

@@ -13,6 +13,7 @@
 #include "ids/XPelorandDeviceID.h"
 #include "ids/XVarnelDeviceID.h"
 #include "model/core/XObjectFactory.h"
+#include "model/devices/QueltoDevice.h"
 #include "net/dante/XDanteDeviceProxyManager.h"
 #include "net/proxies/ProxyTestSupport.h"
 #include "net/proxies/XIP232DeviceProxy.h"
@@ -263,6 +264,61 @@ TEST_F (XPhysicalDeviceManagerTest, DanteModulesAndMacNamedDevicesPairWithTheirU
     // An update for a unit the manager does not hold.
     manager().XproxyUpdatedHandler (proxyOf<XPelorandDSPDeviceProxy, XPelorandDeviceID> (999, "stranger"));
     EXPECT_EQ (logCount ("XPhysicalDeviceManager::XproxyUpdatedHandler: Null Device Proxy object to update. Abort operation!"), 1);
+}
+
+TEST_F (XPhysicalDeviceManagerTest, AMappedDeviceLeavesBothDanteListsWhileItsUnitsDanteModuleIsAway)
+{
+    /** A project device that counts the Dante events its unit tells it. */
+    struct CountingDevice : public XBaseDevice
+    {
+        void XdeviceDanteDeviceOnlineStatusChangedHandler (XComponent*, bool) override { ++danteEvents; }
+        int danteEvents = 0;
+    };
+
+    // Unmapped, or deleted (its project closed), while the unit cannot do Dante: when the
+    // module comes back, the unit's next Dante event reaches neither.
+    for (const bool deleted : { false, true })
+    {
+        SCOPED_TRACE (deleted ? "deleted" : "unmapped");
+        const juce::uint64 unitID = deleted ? 401 : 411;
+        const unsigned char moduleMac[6] { 0x00, 0x1D, 0xC1, 0x00, 0x04, (unsigned char) unitID };
+        auto* module = danteProxy ("module", unitID + 1, "Varnel Module", moduleMac);
+        manager().XproxyAddedHandler (proxyOf<XVarnelDSPDeviceProxy, XVarnelDeviceID> (unitID, "rack", true, [&moduleMac] (XVarnelDeviceID& r)
+                                                                                       { std::memcpy (r.danteMac[0], moduleMac, 6); }));
+        manager().XproxyAddedHandler (module);
+        auto* unit = manager().XgetDevice (unitID);
+        ASSERT_NE (unit, nullptr);
+        ASSERT_EQ (unit->XgetDanteAuxDeviceProxy(), module);
+
+        auto device = std::make_unique<CountingDevice>();
+        ASSERT_TRUE (device->XmapPhysicalDevice ((juce::int64) unitID));
+        ASSERT_TRUE (unit->danteListeners.contains (device.get()) && unit->danteDetailListeners.contains (device.get()));
+
+        // The module drops out; the unit can no longer do Dante.
+        manager().XproxyRemovedHandler (module);
+        ASSERT_EQ (unit->XgetDanteAuxDeviceProxy(), nullptr);
+        ASSERT_FALSE (unit->XisDanteCapable());
+
+        if (deleted)
+            device.reset();
+        else
+            EXPECT_TRUE (device->XunMapPhysicalDevice());
+
+        EXPECT_TRUE (unit->statusListeners.isEmpty());
+        EXPECT_TRUE (unit->danteListeners.isEmpty());
+        EXPECT_TRUE (unit->danteDetailListeners.isEmpty());
+
+        // It comes back and reports.
+        manager().XproxyAddedHandler (module);
+        ASSERT_EQ (unit->XgetDanteAuxDeviceProxy(), module);
+        module->XsetProxyOnlineStatus (true);
+        module->XsendAction (C_proxyActionDanteOnline);
+        module->XsendAction (C_proxyActionDanteDetails);
+        pumpMessages();
+
+        if (device != nullptr)
+            EXPECT_EQ (device->danteEvents, 0);
+    }
 }
 
 TEST_F (XPhysicalDeviceManagerTest, OfflineUnitsAreRemovedThroughTheirFamilyManager)
