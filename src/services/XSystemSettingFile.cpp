@@ -22,7 +22,8 @@ namespace XSystemSettingFileDetail
 }
 
 const char* const XSystemSetting::C_archiveLimitKeys[C_archiveKindCount] = {
-    "FIRMWARE_ARCHIVE_LIMIT_MB", "DRIVER_ARCHIVE_LIMIT_MB", "HELP_ARCHIVE_LIMIT_MB", "TEMPLATE_ARCHIVE_LIMIT_MB", "SOFTWARE_ARCHIVE_LIMIT_MB" };
+    "FIRMWARE_ARCHIVE_LIMIT_MB", "DRIVER_ARCHIVE_LIMIT_MB", "HELP_ARCHIVE_LIMIT_MB", "TEMPLATE_ARCHIVE_LIMIT_MB", "SOFTWARE_ARCHIVE_LIMIT_MB",
+    "BACKUP_ARCHIVE_LIMIT_MB" };
 
 juce::File XSystemSetting::XgetSettingsFile()
 {

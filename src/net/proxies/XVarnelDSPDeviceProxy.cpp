@@ -84,9 +84,9 @@ bool XVarnelDSPDeviceProxy::XperformRemoteCommand (XProxyCommandType command, co
 
         switch (command)
         {
-            case C_proxyCommandReadDiagnostic:    return xreadDeviceFileToLocalFile (C_diagnosticFileName, value.toString(), false);
-            case C_proxyCommandReadProjectBackup: return xreadDeviceFileToLocalFile (C_projectBackupFileName, value.toString(), true);
-            case C_proxyCommandReadTouchConfig:   return xreadDeviceFileToLocalFile (C_tavlinConfigFileName, value.toString(), false);
+            case C_proxyCommandReadDiagnostic:    return xreadDeviceFileToLocalFile (C_diagnosticFileName, value.toString());
+            case C_proxyCommandReadProjectBackup: return xreadDeviceFileToLocalFile (C_projectBackupFileName, value.toString(), XArchiveKind::projectBackup);
+            case C_proxyCommandReadTouchConfig:   return xreadDeviceFileToLocalFile (C_tavlinConfigFileName, value.toString());
             case C_proxyCommandSetSamplingRate:   return xsetSamplingRate ((int) value);
 
             case C_proxyCommandReadAllValues:
