@@ -117,6 +117,14 @@ public:
     std::atomic<int> luaMemoryBudgetMB { C_defaultLuaMemoryBudgetMB };
     static constexpr int C_defaultLuaMemoryBudgetMB = 256;
 
+    /** The most proxies each family's proxy manager keeps (DEVICE_PROXY_LIMIT): any host on
+        the network can report made-up units, each of which would otherwise get a proxy (and a
+        physical device and a tile) for good. Read by the network threads. Far above any site:
+        the largest installations run a few hundred units of one family in one network, and a
+        thousand units' once-a-second heartbeats are already more than such a network carries. */
+    std::atomic<int> proxyLimit { C_defaultProxyLimit };
+    static constexpr int C_defaultProxyLimit = 1024;
+
     /** The most an archive of each kind (XArchiveKind) unpacks to, in MiB, any one entry and
         all together (FIRMWARE_ARCHIVE_LIMIT_MB ...); read by the download threads. */
     static constexpr int C_archiveKindCount = 6;

@@ -130,6 +130,9 @@ bool XSystemSetting::XupdateSystemSettingXMLAttribute (juce::OutputStream* strea
     if (luaMemoryBudgetMB != C_defaultLuaMemoryBudgetMB)
         attributes.add (XXMLUtility::XattributeText ("LUA_MEMORY_BUDGET_MB", juce::String (luaMemoryBudgetMB.load())));
 
+    if (proxyLimit != C_defaultProxyLimit)
+        attributes.add (XXMLUtility::XattributeText ("DEVICE_PROXY_LIMIT", juce::String (proxyLimit.load())));
+
     for (int kind = 0; kind < C_archiveKindCount; ++kind)
         if (archiveLimitMB[kind] != C_defaultArchiveLimitMB[kind])
             attributes.add (XXMLUtility::XattributeText (C_archiveLimitKeys[kind], juce::String (archiveLimitMB[kind].load())));
@@ -287,7 +290,7 @@ void XSystemSetting::XloadSystemSettingXMLAttribute (const juce::XmlElement* ele
     s.controlTree = element->getStringAttribute ("CONTROL_TREE");
     s.ctlTree = element->getStringAttribute ("CTL_TREE");
 
-    // Sizes in MiB; one that is not a size falls back to its default.
+    // Sizes in MiB (and the proxy count); one that is not a size falls back to its default.
     const auto readSize = [element] (const char* key, std::atomic<int>& size, int fallback)
     {
         size = XXMLUtility::XreadInt (element, key, fallback);
@@ -301,6 +304,7 @@ void XSystemSetting::XloadSystemSettingXMLAttribute (const juce::XmlElement* ele
     };
 
     readSize ("LUA_MEMORY_BUDGET_MB", s.luaMemoryBudgetMB, C_defaultLuaMemoryBudgetMB);
+    readSize ("DEVICE_PROXY_LIMIT", s.proxyLimit, C_defaultProxyLimit);
 
     for (int kind = 0; kind < C_archiveKindCount; ++kind)
         readSize (C_archiveLimitKeys[kind], s.archiveLimitMB[kind], C_defaultArchiveLimitMB[kind]);
