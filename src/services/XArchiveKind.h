@@ -8,5 +8,7 @@ enum class XArchiveKind : int
     driver,
     help,
     designTemplate,
-    software
+    software,
+    /** A unit's copy of the project it runs, read back from the unit. */
+    projectBackup
 };

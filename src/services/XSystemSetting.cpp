@@ -57,6 +57,7 @@ void XSystemSetting::XsingletonInitialization()
     XsetBrimcastelPresetResource (C_defaultBrimcastelPresetResource);
     s.fullParamRead = true;
     s.luaMemoryBudgetMB = C_defaultLuaMemoryBudgetMB;
+    s.proxyLimit = C_defaultProxyLimit;
 
     for (int kind = 0; kind < C_archiveKindCount; ++kind)
         s.archiveLimitMB[kind] = C_defaultArchiveLimitMB[kind];

@@ -117,19 +117,29 @@ public:
     std::atomic<int> luaMemoryBudgetMB { C_defaultLuaMemoryBudgetMB };
     static constexpr int C_defaultLuaMemoryBudgetMB = 256;
 
+    /** The most proxies each family's proxy manager keeps (DEVICE_PROXY_LIMIT): any host on
+        the network can report made-up units, each of which would otherwise get a proxy (and a
+        physical device and a tile) for good. Read by the network threads. Far above any site:
+        the largest installations run a few hundred units of one family in one network, and a
+        thousand units' once-a-second heartbeats are already more than such a network carries. */
+    std::atomic<int> proxyLimit { C_defaultProxyLimit };
+    static constexpr int C_defaultProxyLimit = 1024;
+
     /** The most an archive of each kind (XArchiveKind) unpacks to, in MiB, any one entry and
         all together (FIRMWARE_ARCHIVE_LIMIT_MB ...); read by the download threads. */
-    static constexpr int C_archiveKindCount = 5;
+    static constexpr int C_archiveKindCount = 6;
     static const char* const C_archiveLimitKeys[C_archiveKindCount];
     /** A few times the largest real file of each kind: firmware (bundles of several boards'
         images; a recovery image holds a part of 32 MiB, and firmware files are read whole
         under the same limit), a driver with its panel pages, the help of one language, a
         design template (its schematic goes to a unit in one transfer of at most 32 MiB), the
-        program's installer. A padded image's fill packs to almost nothing, so the limits are
-        on what an archive unpacks to, not on how much it grows. */
-    static constexpr int C_defaultArchiveLimitMB[C_archiveKindCount] = { 96, 32, 512, 32, 2048 };
+        program's installer. A project backup is a project file, and no project file over
+        52,480,000 bytes (50 MiB) is put on a unit as its backup: 64 MiB takes the largest with
+        room. A padded image's fill packs to almost nothing, so the limits are on what an
+        archive unpacks to, not on how much it grows. */
+    static constexpr int C_defaultArchiveLimitMB[C_archiveKindCount] = { 96, 32, 512, 32, 2048, 64 };
     std::atomic<int> archiveLimitMB[C_archiveKindCount] { C_defaultArchiveLimitMB[0], C_defaultArchiveLimitMB[1], C_defaultArchiveLimitMB[2],
-                                                          C_defaultArchiveLimitMB[3], C_defaultArchiveLimitMB[4] };
+                                                          C_defaultArchiveLimitMB[3], C_defaultArchiveLimitMB[4], C_defaultArchiveLimitMB[5] };
 
     /** The logon form a Brimcastel unit is sent (BRIMCASTEL_LOGON). It holds a password: it is
         never logged, and a settings file that stores it is readable by its owner alone.

@@ -22,7 +22,8 @@ namespace XSystemSettingFileDetail
 }
 
 const char* const XSystemSetting::C_archiveLimitKeys[C_archiveKindCount] = {
-    "FIRMWARE_ARCHIVE_LIMIT_MB", "DRIVER_ARCHIVE_LIMIT_MB", "HELP_ARCHIVE_LIMIT_MB", "TEMPLATE_ARCHIVE_LIMIT_MB", "SOFTWARE_ARCHIVE_LIMIT_MB" };
+    "FIRMWARE_ARCHIVE_LIMIT_MB", "DRIVER_ARCHIVE_LIMIT_MB", "HELP_ARCHIVE_LIMIT_MB", "TEMPLATE_ARCHIVE_LIMIT_MB", "SOFTWARE_ARCHIVE_LIMIT_MB",
+    "BACKUP_ARCHIVE_LIMIT_MB" };
 
 juce::File XSystemSetting::XgetSettingsFile()
 {
@@ -128,6 +129,9 @@ bool XSystemSetting::XupdateSystemSettingXMLAttribute (juce::OutputStream* strea
 
     if (luaMemoryBudgetMB != C_defaultLuaMemoryBudgetMB)
         attributes.add (XXMLUtility::XattributeText ("LUA_MEMORY_BUDGET_MB", juce::String (luaMemoryBudgetMB.load())));
+
+    if (proxyLimit != C_defaultProxyLimit)
+        attributes.add (XXMLUtility::XattributeText ("DEVICE_PROXY_LIMIT", juce::String (proxyLimit.load())));
 
     for (int kind = 0; kind < C_archiveKindCount; ++kind)
         if (archiveLimitMB[kind] != C_defaultArchiveLimitMB[kind])
@@ -286,7 +290,7 @@ void XSystemSetting::XloadSystemSettingXMLAttribute (const juce::XmlElement* ele
     s.controlTree = element->getStringAttribute ("CONTROL_TREE");
     s.ctlTree = element->getStringAttribute ("CTL_TREE");
 
-    // Sizes in MiB; one that is not a size falls back to its default.
+    // Sizes in MiB (and the proxy count); one that is not a size falls back to its default.
     const auto readSize = [element] (const char* key, std::atomic<int>& size, int fallback)
     {
         size = XXMLUtility::XreadInt (element, key, fallback);
@@ -300,6 +304,7 @@ void XSystemSetting::XloadSystemSettingXMLAttribute (const juce::XmlElement* ele
     };
 
     readSize ("LUA_MEMORY_BUDGET_MB", s.luaMemoryBudgetMB, C_defaultLuaMemoryBudgetMB);
+    readSize ("DEVICE_PROXY_LIMIT", s.proxyLimit, C_defaultProxyLimit);
 
     for (int kind = 0; kind < C_archiveKindCount; ++kind)
         readSize (C_archiveLimitKeys[kind], s.archiveLimitMB[kind], C_defaultArchiveLimitMB[kind]);

@@ -236,7 +236,7 @@ bool XUtility::XresolveInsideFolder (const juce::File& folder, const juce::Strin
 //==============================================================================
 namespace XUtilityFilesDetail
 {
-    const char* const kindNames[] = { "firmware", "driver", "help", "design template", "software" };
+    const char* const kindNames[] = { "firmware", "driver", "help", "design template", "software", "project backup" };
 
     juce::String limitText (XArchiveKind kind)
     {

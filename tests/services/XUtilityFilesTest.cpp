@@ -535,7 +535,7 @@ TEST_F (XUtilityFiles, ArchiveLimitsAreSettingsWithDefaultsAboveRealFiles)
 {
     const std::pair<XArchiveKind, int> defaults[] = {
         { XArchiveKind::firmware, 96 }, { XArchiveKind::driver, 32 }, { XArchiveKind::help, 512 },
-        { XArchiveKind::designTemplate, 32 }, { XArchiveKind::software, 2048 } };
+        { XArchiveKind::designTemplate, 32 }, { XArchiveKind::software, 2048 }, { XArchiveKind::projectBackup, 64 } };
 
     for (const auto& [kind, megabytes] : defaults)
         EXPECT_EQ (XUtility::XgetArchiveLimit (kind), (juce::int64) megabytes << 20);
@@ -555,8 +555,10 @@ TEST_F (XUtilityFiles, ArchiveLimitsAreSettingsWithDefaultsAboveRealFiles)
 
     juce::XmlElement broken ("SYSTEM_SETTINGS");
     broken.setAttribute ("DRIVER_ARCHIVE_LIMIT_MB", "0");
+    broken.setAttribute ("BACKUP_ARCHIVE_LIMIT_MB", "100");
     XSystemSetting::XloadSystemSettingXMLAttribute (&broken);
     EXPECT_EQ (XUtility::XgetArchiveLimit (XArchiveKind::driver), (juce::int64) 32 << 20);
+    EXPECT_EQ (XUtility::XgetArchiveLimit (XArchiveKind::projectBackup), (juce::int64) 100 << 20);
     XSystemSetting::XsingletonInitialization();
 }
 

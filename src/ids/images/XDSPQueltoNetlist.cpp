@@ -29,7 +29,35 @@ void XDSPQueltoNetlist::XinitializeNetlistHeader (juce::uint64 id, juce::uint32 
 {
     deviceID = id;
     coreCount = numberOfCores;
+    headerDeferred = false;
     xzeroCoreHeaders();
+}
+
+void XDSPQueltoNetlist::XdeferNetlistHeader (juce::uint64 id, juce::uint32 numberOfCores)
+{
+    if (buffer != nullptr)
+    {
+        XinitializeNetlistHeader (id, numberOfCores);
+        return;
+    }
+
+    deviceID = id;
+    coreCount = numberOfCores;
+    hashText = {};
+    headerDeferred = true;
+}
+
+bool XDSPQueltoNetlist::XallocateIfDeferred()
+{
+    if (headerDeferred)
+        XinitializeNetlistHeader (deviceID, coreCount);
+
+    return buffer != nullptr;
+}
+
+bool XDSPQueltoNetlist::XhasCacheFile (juce::uint64 id)
+{
+    return id != 0 && XImageCacheFile::XgetCacheFile (id, "_Netlist.dat").existsAsFile();
 }
 
 void XDSPQueltoNetlist::xallocate (juce::uint32 numberOfCores, bool wholeBufferInUse)
@@ -261,6 +289,7 @@ bool XDSPQueltoNetlist::XloadFromCacheFile()
     if (stream == nullptr)
         return false;
 
+    XallocateIfDeferred();
     XreAllocateMemory (coreCount);
     const auto length = stream->getTotalLength();
 
@@ -295,6 +324,7 @@ bool XDSPQueltoNetlist::XloadFromMemoryBuffer (const void* data, juce::uint32 le
         return false;
     }
 
+    XallocateIfDeferred();
     XreAllocateMemory (coreCount);
 
     if (buffer == nullptr || data == nullptr || length < coreAreaSize || length > capacity)

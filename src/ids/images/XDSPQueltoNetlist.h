@@ -31,6 +31,19 @@ public:
         kept with its contents. */
     virtual void XreAllocateMemory (juce::uint32 numberOfCores) = 0;
 
+    /** Records the device and the core count and leaves an image without a buffer without one
+        (XinitializeNetlistHeader for an image that has one): a device whose netlist was never
+        read here needs none yet, and a card family's buffer is over 1 MiB. The first load, or
+        XallocateIfDeferred(), initialises the header as XinitializeNetlistHeader does. */
+    void XdeferNetlistHeader (juce::uint64 deviceID, juce::uint32 numberOfCores);
+
+    /** Initialises a deferred header now (XinitializeNetlistHeader with the recorded device and
+        core count); true when the image has a buffer afterwards. */
+    bool XallocateIfDeferred();
+
+    /** Whether the device has a cache file ("_Netlist.dat"). */
+    static bool XhasCacheFile (juce::uint64 deviceID);
+
     /** Writes each core's write position into its size word. */
     virtual void XupdateNetlistSize();
 
@@ -155,6 +168,8 @@ protected:
     juce::uint32 dataSize = 0;
     juce::uint32 coreAreaSize = 0;
     juce::uint32 coreCount = 1;
+    /** The header waits for a buffer (XdeferNetlistHeader). */
+    bool headerDeferred = false;
     juce::uint32 modulesPerCore = 0;
     juce::uint16 writePos[C_maxCores] = { C_coreHeaderSize, C_coreHeaderSize, C_coreHeaderSize };
     juce::uint16 moduleCount[C_maxCores] = {};

@@ -103,6 +103,12 @@ XDanteDeviceProxy* XDanteDeviceProxyManager::xfindByID (juce::int64 deviceID) co
     return found != proxiesByDeviceID.end() ? found->second : nullptr;
 }
 
+bool XDanteDeviceProxyManager::XadmitNewProxy (const juce::String& name)
+{
+    const juce::ScopedLock lock (managerLock);
+    return xfindByName (name) != nullptr || limit.XadmitOne (proxyCount, "device \"" + name + "\"");
+}
+
 XDanteDeviceProxy* XDanteDeviceProxyManager::XgetProxyByName (const juce::String& name) const
 {
     const juce::ScopedLock lock (managerLock);
@@ -148,6 +154,12 @@ void XDanteDeviceProxyManager::xannounce (XDanteDeviceProxy* proxy)
 XDanteDeviceProxy* XDanteDeviceProxyManager::xcreateDeviceProxy (const juce::String& name, bool& announce,
                                                                  const std::function<void (XDanteDeviceProxy&)>& before)
 {
+    announce = false;
+
+    if (! XadmitNewProxy (name))
+        return nullptr;
+
+    ++proxyCount;
     const auto placeholder = (juce::int64) placeholderIDs.XnextID (this);
     auto record = std::make_unique<XDanteDeviceID>();
     record->deviceID = (juce::uint64) placeholder;
@@ -300,6 +312,9 @@ void XDanteDeviceProxyManager::XdeviceOnlineStatusUpdateHandler (const juce::Str
         }
     }
 
+    if (proxy == nullptr)
+        return;
+
     if (announce)
         xannounce (proxy);
 
@@ -358,7 +373,7 @@ void XDanteDeviceProxyManager::XdeviceIdentityUpdateHandler (const juce::String&
         }
     }
 
-    if (announce)
+    if (announce && proxy != nullptr)
         xannounce (proxy);
 }
 
@@ -402,6 +417,9 @@ void XDanteDeviceProxyManager::XdeviceInterfaceUpdateHandler (const juce::String
         }
     }
 
+    if (proxy == nullptr)
+        return;
+
     proxy->XdeviceInterfaceUpdateHandler (numInterfaces, n, macBytes.data(), address);
 
     if (announce)
@@ -442,6 +460,9 @@ void XDanteDeviceProxyManager::XdeviceInterfaceOnlineStatusUpdateHandler (const 
             proxy = xcreateDeviceProxy (name, announce);
         }
     }
+
+    if (proxy == nullptr)
+        return;
 
     proxy->XdeviceInterfaceOnlineStatusUpdateHandler (n, online, linkSpeed);
 
@@ -678,6 +699,7 @@ void XDanteDeviceProxyManager::xremoveDeviceProxy (juce::int64 deviceID)
             it = it->second == proxy ? proxiesByNameHash.erase (it) : std::next (it);
 
         overwritten.erase (std::remove (overwritten.begin(), overwritten.end(), proxy), overwritten.end());
+        --proxyCount;
     }
 
     XcallListenersLastFirst (proxyRemovedListeners, [proxy] (XProxyListener& listener) { listener.XproxyRemovedHandler (proxy); });

@@ -2,6 +2,7 @@
 
 #include "ids/XUniqueID.h"
 #include "net/dante/XDanteListeners.h"
+#include "net/proxies/XProxyLimit.h"
 
 #include <functional>
 #include <memory>
@@ -19,7 +20,10 @@ class XProxyListener;
     channel counts (added, once) and when one is deleted (removed).
 
     It lives on the message thread: reports that arrive on another thread are copied and
-    applied there in order. The maps are locked for the heartbeat monitor's walk. */
+    applied there in order. The maps are locked for the heartbeat monitor's walk.
+
+    Proxies are held to the proxy limit (XProxyLimit): once it is reached, the reports of a
+    device name without a proxy are dropped. */
 class XDanteDeviceProxyManager : public XDanteNetworkListener
 {
 public:
@@ -39,6 +43,10 @@ public:
     /** Removes the proxy of a real device ID when it is offline: the removed-listeners hear of
         it, then it is deleted. True exactly then. */
     bool XremoveOfflineProxy (juce::uint64 deviceID);
+
+    /** Whether the reports of the device name may make a proxy: it has one already, or the
+        limit leaves room (a refusal is logged once per flood). */
+    bool XadmitNewProxy (const juce::String& name);
 
     XDanteDeviceProxy* XgetProxyByName (const juce::String& name) const;
     XDanteDeviceProxy* XgetProxyByDeviceID (juce::int64 deviceID) const;
@@ -85,7 +93,8 @@ private:
     XDanteDeviceProxy* xfindByID (juce::int64 deviceID) const;
 
     /** Builds a proxy with a placeholder ID for the name (identity applied first when given)
-        and enters it; the announce flag says whether it must be announced. */
+        and enters it; the announce flag says whether it must be announced. Null, with nothing
+        built, when the limit leaves no room. */
     XDanteDeviceProxy* xcreateDeviceProxy (const juce::String& name, bool& announce, const std::function<void (XDanteDeviceProxy&)>& before = {});
     void xaddDeviceProxy (juce::int64 deviceID, const juce::String& name, XDanteDeviceProxy* proxy, bool& announce);
     /** Gives the proxy the reported real ID (its placeholder released, a stale real ID dropped). */
@@ -110,6 +119,9 @@ private:
     juce::Array<XProxyListener*> proxyAddedListeners;
     juce::Array<XProxyListener*> proxyRemovedListeners;
     XUnique64BitID placeholderIDs;
+    /** Proxies made and not yet removed (the overwritten ones too). */
+    size_t proxyCount = 0;
+    XProxyLimit limit { "XDanteDeviceProxyManager->xaddDeviceProxy", "device proxies" };
 
     static std::unique_ptr<XDanteDeviceProxyManager> C_Singleton;
 

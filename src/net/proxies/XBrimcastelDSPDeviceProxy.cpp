@@ -103,13 +103,18 @@ XBrimcastelDSPDeviceProxy::XBrimcastelDSPDeviceProxy (XDeviceID* record)
     : XBrimcastelDeviceProxy (record),
       netlistCache (new XDSPBrimcastelNetlist()),
       schematicCache (new XDSPQueltoSchematic()),
-      thirdPartyConfigCache (new XDSPVarnel3rdPartyControlConfig()),
       presetCache (new XDSPBrimcastelPreset())
 {
     schematicCache->XsetDeviceID (0, {}, XDesignCaches::C_noPowerOnPreset);
 }
 
 XBrimcastelDSPDeviceProxy::~XBrimcastelDSPDeviceProxy() = default;
+
+XDSPVarnel3rdPartyControlConfig& XBrimcastelDSPDeviceProxy::XgetThirdPartyConfigCache()
+{
+    const juce::ScopedLock sl (designLock);
+    return XDesignCaches::XthirdPartyConfigOf (thirdPartyConfigCache, XgetDeviceIDNumber());
+}
 
 bool XBrimcastelDSPDeviceProxy::XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values)
 {
@@ -245,7 +250,8 @@ void XBrimcastelDSPDeviceProxy::XsetDeviceDefinitionCache (XVarnelDeviceDefiniti
         const juce::ScopedLock sl (designLock);
         caches = XDesignCaches::XloadAndCheck (*netlistCache, *schematicCache, *presetCache, definition,
                                                XDesignCaches::XreportedOf (*record, "XDSPBrimcastelNetlist"), "XBrimcastelDSPDeviceProxy");
-        thirdPartyConfigCache->deviceID = record->deviceID;
+        if (thirdPartyConfigCache != nullptr)
+            thirdPartyConfigCache->deviceID = record->deviceID;
     }
 
     if (! caches.netlistStale && ! caches.schematicStale)

@@ -86,6 +86,9 @@ bool XBrimcastelDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, X
         return true;
     }
 
+    if (! registry.XadmitNewProxy (deviceID, XProxyLimit::XdescribeUnit (deviceID, record.deviceName, record.deviceModelName)))
+        return true;
+
     auto* copy = new XBrimcastelDeviceID();
     copy->XcopyFromIDObject (&record, false);
 

@@ -10,7 +10,8 @@
     the class its model names, or updates the known one (replacing it when an offline unit
     changed model); heartbeats tell whether a unit is known, online counts and status flags go
     to the proxies. The physical device manager hears of additions, updates and removals on the
-    message thread, a removal before the addition that replaces it. */
+    message thread, a removal before the addition that replaces it. Proxies are held to the
+    proxy limit (XProxyLimit). */
 class XBrimcastelDeviceProxyManager : public XBrimcastelDeviceServiceListener,
                                       public XProxySingleton<XBrimcastelDeviceProxyManager>
 {
@@ -49,7 +50,7 @@ private:
     /** Announces an unmapped proxy as removed and lets it go (nothing for an empty hold). */
     void xretireDeviceProxy (juce::uint64 deviceID, XProxyHold<XBrimcastelDeviceProxy> proxy);
 
-    XDeviceProxyRegistry<XBrimcastelDeviceProxy> registry;
+    XDeviceProxyRegistry<XBrimcastelDeviceProxy> registry { "XBrimcastelDeviceProxyManager::xaddDeviceProxy" };
 
     JUCE_DECLARE_NON_COPYABLE (XBrimcastelDeviceProxyManager)
 };

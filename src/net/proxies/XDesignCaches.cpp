@@ -2,6 +2,7 @@
 
 #include "definitions/XDeviceModelDefinition.h"
 #include "definitions/XVarnelDeviceDefinition.h"
+#include "ids/images/XDSPQuelto3rdPartyControlConfig.h"
 #include "ids/images/XDSPQueltoNetlist.h"
 #include "ids/images/XDSPQueltoPreset.h"
 #include "ids/images/XDSPQueltoSchematic.h"
@@ -13,8 +14,12 @@ XDesignCaches::XResult XDesignCaches::XloadAndCheck (XDSPQueltoNetlist& netlist,
     XResult result;
     const auto cores = definition != nullptr && definition->processor != nullptr ? definition->processor->numberOfCores : 1;
 
+    // A unit whose netlist was never read here (one that never answered, or any host's made-up
+    // unit) gets its netlist buffer only when its netlist is read.
     if (cores > (int) XDSPQueltoNetlist::C_maxCores)
         XLogger::Xlog (XLOG_ERROR, reported.netlistClass + "::XinitializeNetlistHeader: exceed max number of core");
+    else if (netlist.XgetBuffer() == nullptr && ! XDSPQueltoNetlist::XhasCacheFile (reported.unitID))
+        netlist.XdeferNetlistHeader (reported.unitID, (juce::uint32) cores);
     else
         netlist.XinitializeNetlistHeader (reported.unitID, (juce::uint32) cores);
 
@@ -46,4 +51,16 @@ XDesignCaches::XResult XDesignCaches::XloadAndCheck (XDSPQueltoNetlist& netlist,
     }
 
     return result;
+}
+
+XDSPVarnel3rdPartyControlConfig& XDesignCaches::XthirdPartyConfigOf (juce::ReferenceCountedObjectPtr<XDSPVarnel3rdPartyControlConfig>& image,
+                                                                      juce::uint64 unitID)
+{
+    if (image == nullptr)
+    {
+        image = new XDSPVarnel3rdPartyControlConfig();
+        image->deviceID = unitID;
+    }
+
+    return *image;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/proxies/QueltoDeviceProxy.h"
+#include "net/proxies/XProxyLimit.h"
 
 #include <juce_events/juce_events.h>
 
@@ -16,14 +17,17 @@
     the removed-listener calls then run on the message thread in a posted call that holds the
     proxy, and the proxy is deleted there when its last user lets go. Additions are announced
     the same way, so listeners hear of a unit's removal before the addition that replaces it,
-    and no service thread ever waits for the message thread. */
+    and no service thread ever waits for the message thread.
+
+    It maps at most XProxyLimit::XgetLimit() proxies: any host can report made-up units. */
 template <typename ProxyType>
 class XDeviceProxyRegistry
 {
 public:
     using Hold = XProxyHold<ProxyType>;
 
-    XDeviceProxyRegistry() = default;
+    /** owner names the manager's adding step in the limit's log line. */
+    explicit XDeviceProxyRegistry (const char* owner = "XDeviceProxyRegistry::xaddDeviceProxy") : limit (owner, "device proxies") {}
 
     /** Gives up every proxy (listeners are not told). */
     ~XDeviceProxyRegistry()
@@ -73,15 +77,35 @@ public:
         return displaced;
     }
 
-    /** Maps the new proxy under the ID only when no proxy is mapped there, taking the
-        registry's use of it; false, with nothing changed, when another one is. A unit's reports
-        can come in on several service threads at once: the first proxy made is mapped, the
-        others find it when they look again. */
+    /** Whether a proxy of the unit may be made: one is mapped under the ID already, or fewer
+        than the limit are. A refusal names the unit (as the caller describes it) in one log
+        line per flood (XProxyLimit). A creator asks before it builds anything. */
+    bool XadmitNewProxy (juce::uint64 deviceID, const juce::String& unit)
+    {
+        size_t held = 0;
+
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (proxies.count (deviceID) != 0)
+                return true;
+
+            held = proxies.size();
+        }
+
+        return limit.XadmitOne (held, unit);
+    }
+
+    /** Maps the new proxy under the ID only when no proxy is mapped there and the limit leaves
+        room, taking the registry's use of it; false, with nothing changed, otherwise. A unit's
+        reports can come in on several service threads at once: the first proxy made is mapped,
+        the others find it when they look again (and a creator that lost the last free place
+        to another unit is refused when it asks again). */
     bool XputProxyIfAbsent (juce::uint64 deviceID, ProxyType* proxy)
     {
         const juce::ScopedLock sl (lock);
 
-        if (proxies.count (deviceID) != 0)
+        if (proxies.count (deviceID) != 0 || proxies.size() >= (size_t) XProxyLimit::XgetLimit())
             return false;
 
         proxy->XadoptByManager();
@@ -284,6 +308,7 @@ private:
     }
 
     mutable juce::CriticalSection lock;
+    XProxyLimit limit;
     std::map<juce::uint64, ProxyType*> proxies;
     /** Names by hash; the same proxies as the ID map, not counted again. */
     std::map<int, ProxyType*> names;

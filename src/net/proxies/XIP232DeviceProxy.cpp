@@ -44,6 +44,9 @@ void XIP232DeviceProxyManager::XIP232DeviceInfoReceived (juce::uint64 deviceID, 
         return;
     }
 
+    if (! registry.XadmitNewProxy (deviceID, XProxyLimit::XdescribeUnit (deviceID, record->deviceName)))
+        return;
+
     auto* copy = new XIP232DeviceID();
     copy->XcopyFromIDObject (record, false);
     auto* proxy = new XIP232DeviceProxy (copy);

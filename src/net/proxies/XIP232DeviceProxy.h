@@ -49,7 +49,7 @@ private:
     /** A report's effect on a known proxy: online state, then the ready status mirrors it. */
     static void xapplyReport (XIP232DeviceProxy& proxy, bool online);
 
-    XDeviceProxyRegistry<XIP232DeviceProxy> registry;
+    XDeviceProxyRegistry<XIP232DeviceProxy> registry { "XIP232DeviceProxyManager::xaddDeviceProxy" };
 
     JUCE_DECLARE_NON_COPYABLE (XIP232DeviceProxyManager)
 };

@@ -51,8 +51,12 @@ void XPelorandDSPDeviceProxy::XsetDeviceDefinitionCache (XVarnelDeviceDefinition
     const auto unitID = record->deviceID;
     const juce::ScopedLock dl (designLock);
 
+    // As for the card families: a unit whose netlist was never read here gets its buffer when
+    // its netlist is read (xprepareImages).
     if (definition != nullptr && definition->processor != nullptr && definition->processor->numberOfCores != 1)
         XLogger::Xlog (XLOG_ERROR, "XDSPPelorandNetlist::XinitializeNetlistHeader: number of core must be 1");
+    else if (netlist->XgetBuffer() == nullptr && ! XDSPQueltoNetlist::XhasCacheFile (unitID))
+        netlist->XdeferNetlistHeader (unitID, 1);
     else
         netlist->XinitializeNetlistHeader (unitID, 1);
 

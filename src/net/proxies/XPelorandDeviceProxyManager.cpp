@@ -6,6 +6,7 @@
 #include "ids/XPelorandDeviceID.h"
 #include "net/protocols/XPelorandService.h"
 #include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XProxyClock.h"
 #include "services/XLogger.h"
 
 std::function<bool()> XPelorandDeviceProxyManager::C_sendDeviceInfoRequest = []
@@ -27,7 +28,44 @@ int XPelorandDeviceProxyManager::XgetHeartbeatCount (juce::uint64 deviceID) cons
 {
     const juce::ScopedLock sl (registry.XgetLock());
     const auto found = heartbeatCounts.find (deviceID);
-    return found != heartbeatCounts.end() ? found->second : 0;
+    return found != heartbeatCounts.end() ? found->second.count : 0;
+}
+
+int XPelorandDeviceProxyManager::XgetCountedUnitCount() const
+{
+    const juce::ScopedLock sl (registry.XgetLock());
+    return (int) heartbeatCounts.size();
+}
+
+int XPelorandDeviceProxyManager::xcountHeartbeat (juce::uint64 deviceID, bool hasProxy)
+{
+    const auto now = XProxyClock::XnowMs();
+    const auto limit = (size_t) XProxyLimit::XgetLimit();
+    size_t held = 0;
+
+    {
+        const juce::ScopedLock sl (registry.XgetLock());
+
+        if (auto found = heartbeatCounts.find (deviceID); found != heartbeatCounts.end())
+        {
+            found->second.lastMs = now;
+            return ++found->second.count;
+        }
+
+        if (heartbeatCounts.size() >= limit)
+            for (auto it = heartbeatCounts.begin(); it != heartbeatCounts.end();)
+                it = std::abs (now - it->second.lastMs) >= C_heartbeatCountForgetMs ? heartbeatCounts.erase (it) : std::next (it);
+
+        // A unit with a proxy (offline, reporting itself busy) is counted whatever the others'
+        // counts: it is one of the proxies the limit allows.
+        held = hasProxy ? 0 : heartbeatCounts.size();
+
+        if (held < limit)
+            heartbeatCounts[deviceID] = { 1, now };
+    }
+
+    // A new unit's first count, or its refusal (logged once while the counts stay full).
+    return countLimit.XadmitOne (held, XProxyLimit::XdescribeUnit (deviceID)) ? 1 : 0;
 }
 
 //==============================================================================
@@ -48,12 +86,14 @@ void XPelorandDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 deviceI
         return;
     }
 
-    int count = 0;
+    // With no room for its proxy, a new unit is not asked: its identity would be refused.
+    if (! proxy && ! registry.XadmitNewProxy (deviceID, XProxyLimit::XdescribeUnit (deviceID)))
+        return;
 
-    {
-        const juce::ScopedLock sl (registry.XgetLock());
-        count = ++heartbeatCounts[deviceID];
-    }
+    const int count = xcountHeartbeat (deviceID, (bool) proxy);
+
+    if (count == 0)
+        return;
 
     bool ask = false;
 
@@ -132,6 +172,9 @@ bool XPelorandDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDe
         XLogger::Xlog (XLOG_ERROR, "XPelorandDeviceProxyManager::XDeviceInfoReceived: Invalid device ID " + juce::String ((juce::int64) deviceID));
         return true;
     }
+
+    if (! registry.XadmitNewProxy (deviceID, XProxyLimit::XdescribeUnit (deviceID, record->deviceName, record->deviceModelName)))
+        return true;
 
     auto* copy = new XPelorandDeviceID();
     copy->XcopyFromIDObject (record, false);

@@ -14,7 +14,11 @@
     (or updates the existing one, replacing it when an offline unit changed model); progress,
     preset recalls, netlist renewals and UDP test replies go to the proxies. The physical device
     manager hears of additions and removals on the message thread, a removal before the
-    addition that replaces it. */
+    addition that replaces it.
+
+    Proxies and heartbeat counts are held to the proxy limit (XProxyLimit): once it is reached,
+    a new unit gets no proxy, and its heartbeats are neither counted nor answered with an
+    identity request, whose reply would be refused. */
 class XPelorandDeviceProxyManager : public XPelorandDeviceServiceListener,
                                     public XProxySingleton<XPelorandDeviceProxyManager>
 {
@@ -44,6 +48,13 @@ public:
     /** How many heartbeats the unit sent without a proxy (0 when none are counted). */
     int XgetHeartbeatCount (juce::uint64 deviceID) const;
 
+    /** How many units' heartbeats are counted. */
+    int XgetCountedUnitCount() const;
+
+    /** The counts hold at most as many units as the proxy limit allows proxies; when they are
+        full, counts unseen this long give way to a new unit's. */
+    static constexpr juce::int64 C_heartbeatCountForgetMs = 60000;
+
     /** Sends the family's device-information request to every unit: the Pelorand service's
         (tests put their own in and restore it). */
     static std::function<bool()> C_sendDeviceInfoRequest;
@@ -62,11 +73,23 @@ private:
     /** Announces an unmapped proxy as removed and retires it. */
     void xretireDeviceProxy (juce::int64 deviceID, XProxyHold<XPelorandDeviceProxy> proxy);
 
-    XDeviceProxyRegistry<XPelorandDeviceProxy> registry;
+    /** Counts the heartbeat of a unit without a proxy (or with an offline one that is busy);
+        the new count, or 0 when the counts are full (stale ones dropped first) for a unit
+        without a proxy. */
+    int xcountHeartbeat (juce::uint64 deviceID, bool hasProxy);
+
+    XDeviceProxyRegistry<XPelorandDeviceProxy> registry { "XPelorandDeviceProxyManager::xaddDeviceProxy" };
+
+    struct XHeartbeatCount
+    {
+        int count = 0;
+        juce::int64 lastMs = 0;
+    };
 
     // Guarded by the registry's lock.
     std::map<int, XPelorandDeviceProxy*> nameMap;
-    std::map<juce::uint64, int> heartbeatCounts;
+    std::map<juce::uint64, XHeartbeatCount> heartbeatCounts;
+    XProxyLimit countLimit { "XPelorandDeviceProxyManager::XDeviceHeartBeatReceived", "heartbeat counts of units without a proxy" };
 
     JUCE_DECLARE_NON_COPYABLE (XPelorandDeviceProxyManager)
 };

@@ -350,17 +350,18 @@ bool XVarnelDSPDeviceProxy::xverifyDesign (XVarnelDeviceID& unit, bool needNetli
         if (presets.XhasPreset (slot) && presets.XgetHash (slot) != presetCache->XgetHash (slot))
             return fail (logPrefix + "Preset:" + juce::String (slot) + " verification error!");
 
-    auto* buffer = thirdPartyConfigCache->XgetBuffer();
+    auto& unitConfig = XgetThirdPartyConfigCache();
+    auto* buffer = unitConfig.XgetBuffer();
     const auto expected = config.XgetNumOfConfig();
-    const bool read = service->XreadDevice3rdPartyConfig (&unit, buffer, thirdPartyConfigCache->XgetBufferSize());
+    const bool read = service->XreadDevice3rdPartyConfig (&unit, buffer, unitConfig.XgetBufferSize());
 
     if (! read || juce::ByteOrder::bigEndianShort (buffer) != expected
         || (expected != 0 && XDSPQuelto3rdPartyControlConfig::XgenerateHash (config.XgetBuffer(), config.XgetBufferSize())
-                                 != XDSPQuelto3rdPartyControlConfig::XgenerateHash (buffer, thirdPartyConfigCache->XgetBufferSize())))
+                                 != XDSPQuelto3rdPartyControlConfig::XgenerateHash (buffer, unitConfig.XgetBufferSize())))
         return fail (logPrefix + "3rd party config verification error!");
 
     if (! netlistCache->XwriteToCacheFile() || ! schematicCache->XwriteToCacheFile() || ! presetCache->XwriteToCacheFile()
-        || ! thirdPartyConfigCache->XwriteToCacheFile())
+        || ! unitConfig.XwriteToCacheFile())
         return fail (logPrefix + "error saving netlist, schematic, preset or 3rd party config to cache file!");
 
     const auto storedNetlistHash = netlistCache->XgenerateHash();

@@ -46,7 +46,6 @@ XVarnelDSPDeviceProxy::XVarnelDSPDeviceProxy (XDeviceID* record)
     : XVarnelDeviceProxy (record),
       netlistCache (new XDSPVarnelNetlist()),
       schematicCache (new XDSPQueltoSchematic()),
-      thirdPartyConfigCache (new XDSPVarnel3rdPartyControlConfig()),
       presetCache (new XDSPVarnelPreset())
 {
     schematicCache->XsetDeviceID (0, {}, XDesignCaches::C_noPowerOnPreset);
@@ -55,6 +54,12 @@ XVarnelDSPDeviceProxy::XVarnelDSPDeviceProxy (XDeviceID* record)
 }
 
 XVarnelDSPDeviceProxy::~XVarnelDSPDeviceProxy() = default;
+
+XDSPVarnel3rdPartyControlConfig& XVarnelDSPDeviceProxy::XgetThirdPartyConfigCache()
+{
+    const juce::ScopedLock sl (designLock);
+    return XDesignCaches::XthirdPartyConfigOf (thirdPartyConfigCache, XgetDeviceIDNumber());
+}
 
 int XVarnelDSPDeviceProxy::XgetHeldDSPProxyCount() const
 {
@@ -84,9 +89,9 @@ bool XVarnelDSPDeviceProxy::XperformRemoteCommand (XProxyCommandType command, co
 
         switch (command)
         {
-            case C_proxyCommandReadDiagnostic:    return xreadDeviceFileToLocalFile (C_diagnosticFileName, value.toString(), false);
-            case C_proxyCommandReadProjectBackup: return xreadDeviceFileToLocalFile (C_projectBackupFileName, value.toString(), true);
-            case C_proxyCommandReadTouchConfig:   return xreadDeviceFileToLocalFile (C_tavlinConfigFileName, value.toString(), false);
+            case C_proxyCommandReadDiagnostic:    return xreadDeviceFileToLocalFile (C_diagnosticFileName, value.toString());
+            case C_proxyCommandReadProjectBackup: return xreadDeviceFileToLocalFile (C_projectBackupFileName, value.toString(), XArchiveKind::projectBackup);
+            case C_proxyCommandReadTouchConfig:   return xreadDeviceFileToLocalFile (C_tavlinConfigFileName, value.toString());
             case C_proxyCommandSetSamplingRate:   return xsetSamplingRate ((int) value);
 
             case C_proxyCommandReadAllValues:
@@ -315,7 +320,8 @@ void XVarnelDSPDeviceProxy::XsetDeviceDefinitionCache (XVarnelDeviceDefinition* 
         const juce::ScopedLock sl (designLock);
         caches = XDesignCaches::XloadAndCheck (*netlistCache, *schematicCache, *presetCache, definition,
                                                XDesignCaches::XreportedOf (*record, "XDSPVarnelNetlist"), "XVarnelDSPDeviceProxy");
-        thirdPartyConfigCache->deviceID = record->deviceID;
+        if (thirdPartyConfigCache != nullptr)
+            thirdPartyConfigCache->deviceID = record->deviceID;
     }
 
     // An emptied hash makes the next online check read that part again.
@@ -560,7 +566,7 @@ bool XVarnelDSPDeviceProxy::xcheckOnline (XVarnelDeviceID& unit, bool forceNetli
     if (netlistSize > 0 && netlistHash.isNotEmpty() && (forceNetlistRead || netlistHash != unit.netlistHash))
     {
 
-        if (netlistCache->XgetBuffer() == nullptr || netlistSize > netlistCache->XgetCapacity()
+        if (! netlistCache->XallocateIfDeferred() || netlistSize > netlistCache->XgetCapacity()
             || ! service->XreadDeviceNetlist (&unit, netlistCache->XgetBuffer(), netlistCache->XgetCapacity()))
         {
             XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: error reading Netlist Data from Device!");

@@ -152,10 +152,10 @@ bool XVarnelDeviceProxy::XperformRemoteCommand (XProxyCommandType command, const
             }
 
             case C_proxyCommandReadRuntimeLog:
-                return xreadDeviceFileToLocalFile (C_logfileFileName, value.toString(), false);
+                return xreadDeviceFileToLocalFile (C_logfileFileName, value.toString());
 
             case C_proxyCommandReadDiagnosticArchive:
-                return xreadDeviceFileToLocalFile (C_diagnosticZipFileName, value.toString(), false);
+                return xreadDeviceFileToLocalFile (C_diagnosticZipFileName, value.toString());
 
             default: break;
         }
@@ -740,7 +740,8 @@ bool XVarnelDeviceProxy::xrunFirmwareUpgrade (const std::vector<XFirmwareCopy>& 
     return true;
 }
 
-bool XVarnelDeviceProxy::xreadDeviceFileToLocalFile (const juce::String& devicePath, const juce::String& localPath, bool unzip)
+bool XVarnelDeviceProxy::xreadDeviceFileToLocalFile (const juce::String& devicePath, const juce::String& localPath,
+                                                     std::optional<XArchiveKind> unzipAs)
 {
     auto call = varnelCall (*this);
 
@@ -765,11 +766,21 @@ bool XVarnelDeviceProxy::xreadDeviceFileToLocalFile (const juce::String& deviceP
     if (! call.service->XreadDeviceFile (call.record.get(), devicePath, data.getData(), size))
         return false;
 
-    juce::MemoryBlock unzipped;
+    if (unzipAs.has_value() && XUtility::XisZipData (data.getData(), data.getSize()))
+    {
+        juce::MemoryBlock unzipped;
 
-    if (unzip && XUtility::XisZipData (data.getData(), data.getSize())
-        && XUtility::XunzipMemoryToMemory (data.getData(), data.getSize(), unzipped, XArchiveKind::help))
+        // The archive itself is not what was asked for: one that does not unpack is not stored
+        // in its place.
+        if (! XUtility::XunzipMemoryToMemory (data.getData(), data.getSize(), unzipped, *unzipAs))
+        {
+            XLogger::Xlog (XLOG_ERROR, "XVarnelDeviceProxy->xreadDeviceFileToLocalFile: " + devicePath
+                                           + " of the unit does not unpack; not stored, the local file is left as it was: " + localPath);
+            return false;
+        }
+
         data = std::move (unzipped);
+    }
 
     // Written beside the target and renamed over it: a failed write leaves the old file whole.
     if (! XUtility::XreplaceFileWithData (juce::File (localPath), data.getData(), data.getSize()))

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "net/proxies/XPelorandDeviceProxies.h"
+#include "services/XArchiveKind.h"
 
 #include <array>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class XVarnelDeviceID;
@@ -129,9 +131,12 @@ public:
 
     static constexpr juce::uint32 C_usbFlashImageSize = 33554432;
 
-    /** Copies a file of the unit into a local file through a temp file beside it (unzipped
-        when asked and the data is a zip archive); false for an empty or oversized file. */
-    bool xreadDeviceFileToLocalFile (const juce::String& devicePath, const juce::String& localPath, bool unzip);
+    /** Copies a file of the unit into a local file through a temp file beside it; false for an
+        empty or oversized file. With unzipAs, data that is a zip archive is unpacked under that
+        kind's limit first, and one that does not unpack (over the limit, damaged) is refused
+        (logged) with the local file left as it was. */
+    bool xreadDeviceFileToLocalFile (const juce::String& devicePath, const juce::String& localPath,
+                                     std::optional<XArchiveKind> unzipAs = std::nullopt);
 
     //==============================================================================
     /** A copy of the record when it is a Varnel one, else null. */

@@ -67,7 +67,7 @@ void XVarnelDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 deviceID,
 
     if (! proxy)
     {
-        newUnit = requestInfo = true;
+        newUnit = requestInfo = registry.XadmitNewProxy (deviceID, XProxyLimit::XdescribeUnit (deviceID));
         return;
     }
 
@@ -214,6 +214,9 @@ bool XVarnelDeviceProxyManager::xcreateDeviceProxy (juce::uint64 deviceID, XDevi
         XLogger::Xlog (XLOG_ERROR, "XVarnelDeviceProxyManager::XDeviceInfoReceived: Invalid device ID " + juce::String ((juce::int64) deviceID));
         return true;
     }
+
+    if (! registry.XadmitNewProxy (deviceID, XProxyLimit::XdescribeUnit (deviceID, record->deviceName, record->deviceModelName)))
+        return true;
 
     auto* copy = new XVarnelDeviceID();
     copy->XcopyFromIDObject (record, false);

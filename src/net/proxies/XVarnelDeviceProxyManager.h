@@ -16,7 +16,11 @@ class XVarnelService;
     updates the existing one, replacing it when an offline unit changed model), and hands status
     words, progress, failed identity requests and UDP test replies to the proxies. The physical
     device manager hears of additions, updates and removals on the message thread, a removal
-    before the addition that replaces it. */
+    before the addition that replaces it.
+
+    Proxies are held to the proxy limit (XProxyLimit): once it is reached, a new unit gets no
+    proxy, and its heartbeats are neither taken as a new unit's nor answered with an identity
+    request, whose reply would be refused. */
 class XVarnelDeviceProxyManager : public XVarnelDeviceServiceListener,
                                   public XProxySingleton<XVarnelDeviceProxyManager>
 {
@@ -80,7 +84,7 @@ private:
         the unit's last configuration read failed, then the online state. */
     static void xfollowReport (XVarnelDeviceProxy& proxy, bool online);
 
-    XDeviceProxyRegistry<XVarnelDeviceProxy> registry;
+    XDeviceProxyRegistry<XVarnelDeviceProxy> registry { "XVarnelDeviceProxyManager::xaddDeviceProxy" };
 
     // Guarded by the registry's lock.
     std::map<juce::uint64, juce::int64> heartbeatTimes;

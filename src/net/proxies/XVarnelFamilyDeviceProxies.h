@@ -111,7 +111,8 @@ public:
     XDSPVarnelNetlist& XgetNetlistCache() noexcept { return *netlistCache; }
     XDSPQueltoSchematic& XgetSchematicCache() noexcept { return *schematicCache; }
     XDSPVarnelPreset& XgetPresetCache() noexcept { return *presetCache; }
-    XDSPVarnel3rdPartyControlConfig& XgetThirdPartyConfigCache() noexcept { return *thirdPartyConfigCache; }
+    /** Made on first use. */
+    XDSPVarnel3rdPartyControlConfig& XgetThirdPartyConfigCache();
     juce::CriticalSection& XgetDesignLock() noexcept { return designLock; }
 
     static const juce::String C_diagnosticFileName;
@@ -154,6 +155,7 @@ private:
 
     juce::ReferenceCountedObjectPtr<XDSPVarnelNetlist> netlistCache;
     juce::ReferenceCountedObjectPtr<XDSPQueltoSchematic> schematicCache;
+    /** Null until first used (XgetThirdPartyConfigCache). */
     juce::ReferenceCountedObjectPtr<XDSPVarnel3rdPartyControlConfig> thirdPartyConfigCache;
     juce::ReferenceCountedObjectPtr<XDSPVarnelPreset> presetCache;
 
@@ -320,7 +322,8 @@ public:
     XDSPBrimcastelNetlist& XgetNetlistCache() noexcept { return *netlistCache; }
     XDSPQueltoSchematic& XgetSchematicCache() noexcept { return *schematicCache; }
     XDSPBrimcastelPreset& XgetPresetCache() noexcept { return *presetCache; }
-    XDSPVarnel3rdPartyControlConfig& XgetThirdPartyConfigCache() noexcept { return *thirdPartyConfigCache; }
+    /** Made on first use. */
+    XDSPVarnel3rdPartyControlConfig& XgetThirdPartyConfigCache();
     juce::CriticalSection& XgetDesignLock() noexcept { return designLock; }
 
     /** The program-wide gate of Brimcastel design downloads: the lock, the number running and
@@ -347,6 +350,7 @@ private:
 
     juce::ReferenceCountedObjectPtr<XDSPBrimcastelNetlist> netlistCache;
     juce::ReferenceCountedObjectPtr<XDSPQueltoSchematic> schematicCache;
+    /** Null until first used (XgetThirdPartyConfigCache). */
     juce::ReferenceCountedObjectPtr<XDSPVarnel3rdPartyControlConfig> thirdPartyConfigCache;
     juce::ReferenceCountedObjectPtr<XDSPBrimcastelPreset> presetCache;
 

@@ -362,7 +362,7 @@ bool XVarnelQVTIODeviceProxy::xcheckQVTOnline (XVarnelDeviceID& unit, bool force
 
     if (netlistSize > 0 && netlistHash.isNotEmpty() && (forceNetlistRead || netlistHash != unit.netlistHash))
     {
-        if (netlist.XgetBuffer() == nullptr || netlistSize > netlist.XgetCapacity()
+        if (! netlist.XallocateIfDeferred() || netlistSize > netlist.XgetCapacity()
             || ! service->XreadDeviceNetlist (&unit, netlist.XgetBuffer(), netlist.XgetCapacity()))
         {
             XLogger::Xlog (XLOG_ERROR, checkPrefix + "error reading Netlist Data from Device!");

@@ -704,10 +704,15 @@ bool XPhysicalDeviceManager::xwriteDeviceListBody (juce::OutputStream* stream)
 namespace QueltoPhysicalDeviceManager
 {
     /** Loads each element of the tag (any letter case) under the list into a fresh record of
-        the type and hands it on; elements whose attributes do not load are skipped. */
+        the type and hands it on; elements whose attributes do not load are skipped. handOn
+        returns false for a record its family's proxy limit leaves no room for: those are
+        counted and named in one line, so that a list grown past the limit (by made-up units
+        that an older version took in) brings back no more than the limit allows. */
     template <typename RecordType, typename Function>
-    void forEachRecord (const juce::XmlElement& list, juce::StringRef tag, Function&& handOn)
+    void forEachRecord (const juce::XmlElement& list, const char* tag, Function&& handOn)
     {
+        int refused = 0;
+
         for (auto* element : list.getChildIterator())
         {
             if (! element->getTagName().equalsIgnoreCase (tag))
@@ -715,9 +720,14 @@ namespace QueltoPhysicalDeviceManager
 
             auto record = std::make_unique<RecordType>();
 
-            if (record->XloadDeviceIDXMLAttribute (element))
-                handOn (*record);
+            if (record->XloadDeviceIDXMLAttribute (element) && ! handOn (*record))
+                ++refused;
         }
+
+        if (refused > 0)
+            XLogger::Xlog (XLOG_ERROR, "XPhysicalDeviceManager::XloadDeviceListXML: " + juce::String (refused) + " " + tag
+                                           + " records not restored: the limit of " + juce::String (XProxyLimit::XgetLimit())
+                                           + " device proxies is reached");
     }
 
     /** The Dante integration's form of an interface address: the first octet lowest. */
@@ -755,18 +765,36 @@ void XPhysicalDeviceManager::XloadDeviceListXML()
         // A remembered Varnel control unit is not restored: it comes back when it answers.
         forEachRecord<XPelorandDeviceID> (*list, "DEVICE_PELORAND", [] (XPelorandDeviceID& r)
         {
-            if (r.deviceModelName != XUnitModelNames::varnelController)
-                XPelorandDeviceProxyManager::XgetInstance().XDeviceInfoReceived (r.deviceID, &r, false);
+            if (r.deviceModelName == XUnitModelNames::varnelController)
+                return true;
+
+            auto& pelorand = XPelorandDeviceProxyManager::XgetInstance();
+
+            if (! pelorand.XgetRegistry().XadmitNewProxy (r.deviceID, XProxyLimit::XdescribeUnit (r.deviceID, r.deviceName, r.deviceModelName)))
+                return false;
+
+            pelorand.XDeviceInfoReceived (r.deviceID, &r, false);
+            return true;
         });
 
         forEachRecord<XVarnelDeviceID> (*list, "DEVICE_VARNEL", [] (XVarnelDeviceID& r)
         {
-            XVarnelDeviceProxyManager::XgetInstance().XDeviceInfoReceived (r.deviceID, &r, false, r.wanBased);
+            auto& varnel = XVarnelDeviceProxyManager::XgetInstance();
+
+            if (! varnel.XgetRegistry().XadmitNewProxy (r.deviceID, XProxyLimit::XdescribeUnit (r.deviceID, r.deviceName, r.deviceModelName)))
+                return false;
+
+            varnel.XDeviceInfoReceived (r.deviceID, &r, false, r.wanBased);
+            return true;
         });
 
         forEachRecord<XDanteDeviceID> (*list, "DEVICE_DANTE", [] (XDanteDeviceID& r)
         {
             auto& dante = XDanteDeviceProxyManager::XgetInstance();
+
+            if (! dante.XadmitNewProxy (r.deviceName))
+                return false;
+
             dante.XdeviceIdentityUpdateHandler (r.deviceName, r.danteVendor, r.danteManufacturerID, r.danteProductType, r.danteModelID,
                                                 r.danteProductVersion);
             dante.XdeviceNumberOfDanteIOUpdateHandler (r.deviceName, r.danteNumOfInput, r.danteNumOfOutput);
@@ -778,11 +806,19 @@ void XPhysicalDeviceManager::XloadDeviceListXML()
                 dante.XdeviceInterfaceUpdateHandler (r.deviceName, (juce::int64) r.deviceID, interfaces, i, r.danteMac[i], danteAddressOf (r.danteIP[i]));
                 dante.XdeviceInterfaceOnlineStatusUpdateHandler (r.deviceName, (juce::int64) r.deviceID, i, false, 0);
             }
+
+            return true;
         });
 
         forEachRecord<XIP232DeviceID> (*list, "DEVICE_IP232", [] (XIP232DeviceID& r)
         {
-            XIP232DeviceProxyManager::XgetInstance().XIP232DeviceInfoReceived (r.deviceID, &r, false);
+            auto& ip232 = XIP232DeviceProxyManager::XgetInstance();
+
+            if (! ip232.XgetRegistry().XadmitNewProxy (r.deviceID, XProxyLimit::XdescribeUnit (r.deviceID, r.deviceName)))
+                return false;
+
+            ip232.XIP232DeviceInfoReceived (r.deviceID, &r, false);
+            return true;
         });
     }
 }

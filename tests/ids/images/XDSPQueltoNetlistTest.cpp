@@ -365,3 +365,51 @@ TEST_F (XDSPQueltoNetlistTest, PelorandDumpRowsFollowTheirSections)
 
     EXPECT_TRUE (dump.ends_with ("******** Dynamic ID Section *********** \r\n" + rows));
 }
+
+TEST_F (XDSPQueltoNetlistTest, ADeferredHeaderTakesNoBufferUntilALoadOrAReadNeedsOne)
+{
+    using namespace XDSPQueltoNetlistTestDetail;
+
+    // What a unit holds, cached here.
+    XDSPVarnelNetlist cached;
+    cached.XinitializeNetlistHeader (42, 2);
+    cached.XsetHeaderNumOfModule (1, 3);
+    ASSERT_TRUE (cached.XwriteToCacheFile());
+    EXPECT_TRUE (XDSPQueltoNetlist::XhasCacheFile (42));
+    EXPECT_FALSE (XDSPQueltoNetlist::XhasCacheFile (43));
+    EXPECT_FALSE (XDSPQueltoNetlist::XhasCacheFile (0));
+
+    // Deferred, each image comes out as one initialised for the unit would: by its cache file,
+    // or, asked for, empty.
+    const std::pair<juce::uint64, bool> units[] = { { 42, true }, { 43, false } };
+
+    for (const auto& [id, hasFile] : units)
+    {
+        SCOPED_TRACE (id);
+        XDSPVarnelNetlist deferred, initialised;
+        deferred.XdeferNetlistHeader (id, 2);
+        EXPECT_EQ (deferred.XgetBuffer(), nullptr);
+        EXPECT_EQ (deferred.XgetDeviceID(), id);
+        initialised.XinitializeNetlistHeader (id, 2);
+
+        if (hasFile)
+            ASSERT_TRUE (deferred.XloadFromCacheFile() && initialised.XloadFromCacheFile());
+        else
+            ASSERT_TRUE (deferred.XallocateIfDeferred());
+
+        EXPECT_EQ (deferred.XgetCapacity(), initialised.XgetCapacity());
+        EXPECT_EQ (deferred.XgetDataSize(), initialised.XgetDataSize());
+        EXPECT_EQ (deferred.XgetModuleCount (1), initialised.XgetModuleCount (1));
+        EXPECT_EQ (deferred.XgetPermIDSection() - deferred.XgetBuffer(), initialised.XgetPermIDSection() - initialised.XgetBuffer());
+        EXPECT_EQ (deferred.XgetParameterSection() - deferred.XgetBuffer(), initialised.XgetParameterSection() - initialised.XgetBuffer());
+        EXPECT_EQ (deferred.XgenerateHash(), initialised.XgenerateHash());
+        EXPECT_EQ (std::memcmp (deferred.XgetBuffer(), initialised.XgetBuffer(), deferred.XgetCapacity()), 0);
+    }
+
+    // An image that has a buffer keeps it: deferring initialises it as before.
+    XDSPVarnelNetlist held;
+    held.XinitializeNetlistHeader (43, 1);
+    auto* buffer = held.XgetBuffer();
+    held.XdeferNetlistHeader (43, 1);
+    EXPECT_EQ (held.XgetBuffer(), buffer);
+}

@@ -427,6 +427,59 @@ TEST_F (XVarnelDeviceProxyTest, UnitFilesAndFirmware)
     EXPECT_FALSE (run (C_proxyCommandSetTimeZone, { true, "UTC", 1 }));
 }
 
+TEST_F (XVarnelDeviceProxyTest, AProjectBackupUnpacksUnderALimitOfItsOwnAndOneOverItIsRefusedWithTheLocalFileKept)
+{
+    // The unit keeps the project as a zip archive; what it unpacks to is held to the backup
+    // limit (1 MiB here; the fixture's settings start from their defaults), not to the 512 MiB
+    // of a help document.
+    XSystemSetting::C_Singleton.archiveLimitMB[(int) XArchiveKind::projectBackup] = 1;
+
+    const auto zipped = [] (const std::string& project)
+    {
+        juce::MemoryOutputStream out;
+        juce::ZipFile::Builder builder;
+        builder.addEntry (new juce::MemoryInputStream (project.data(), project.size(), true), 9, "zipFile.zip", juce::Time::getCurrentTime());
+        builder.writeToStream (out, nullptr);
+        return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+    };
+
+    const auto local = folder.get().getChildFile ("Site.pjxml");
+    ASSERT_TRUE (local.replaceWithText ("<QUELTO>kept</QUELTO>"));
+    const auto path = XVarnelDSPDeviceProxy::C_projectBackupFileName.toStdString();
+
+    struct Case { const char* name; size_t size; bool stored; };
+    const Case cases[] = { { "over the limit", (1u << 20) + 4096, false }, { "under the limit", 900 * 1024, true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto project = "<QUELTO>" + std::string (c.size - 17, 'x') + "</QUELTO>";
+        const auto archive = zipped (project);
+        ASSERT_LT (archive.size(), (size_t) 64 * 1024);   // it packs small: the limit is on what it unpacks to
+        unit->setFile (path, archive);
+
+        EXPECT_EQ (run (C_proxyCommandReadProjectBackup, { local.getFullPathName() }), c.stored);
+
+        // Compared, not printed: a failure shows no megabyte of text.
+        const auto stored = local.loadFileAsString().toStdString();
+
+        if (c.stored)
+        {
+            EXPECT_TRUE (stored == project) << stored.size() << " bytes stored";
+        }
+        else
+        {
+            EXPECT_TRUE (stored == "<QUELTO>kept</QUELTO>") << stored.size() << " bytes stored";
+            EXPECT_EQ (logCount ("more than the project backup archive limit of 1 MiB; not read"), 1) << logText();
+            EXPECT_EQ (logCount ("XVarnelDeviceProxy->xreadDeviceFileToLocalFile: " + XVarnelDSPDeviceProxy::C_projectBackupFileName
+                                 + " of the unit does not unpack; not stored, the local file is left as it was: " + local.getFullPathName()), 1);
+        }
+
+        // The unit keeps its backup either way.
+        EXPECT_TRUE (unit->file (path) == archive);
+    }
+}
+
 TEST_F (XVarnelDeviceProxyTest, AParameterMovedOnlineReachesTheUnitAsASet)
 {
     // The unit known to the family's manager, as discovery leaves it.

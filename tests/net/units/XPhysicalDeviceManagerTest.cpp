@@ -641,6 +641,68 @@ TEST_F (XDeviceListFileTest, FiveHundredRestoredUnitsGiveOneWrite)
     EXPECT_EQ (writes, 1);
 }
 
+TEST_F (XDeviceListFileTest, AListGrownPastTheProxyLimitBringsBackNoMoreOfEachFamilyThanTheLimitAllows)
+{
+    // Ten records of each family read back (an older version kept every made-up unit); the
+    // limit is four here.
+    XSystemSetting::C_Singleton.proxyLimit = 4;
+    juce::MemoryOutputStream records;
+
+    for (int i = 0; i < 10; ++i)
+    {
+        XPelorandDeviceID pelorand;
+        pelorand.deviceID = 0x001C2A130000ull + (juce::uint64) i;
+        pelorand.deviceName = "amp " + juce::String (i);
+        pelorand.deviceModelName = "GENERIC_PELORAND_DSP_UNIT";
+
+        XVarnelDeviceID varnel;
+        varnel.deviceID = 0x001C2A140000ull + (juce::uint64) i;
+        varnel.deviceName = "rack " + juce::String (i);
+        varnel.deviceModelName = "GENERIC_VARNEL_DSP";
+
+        XDanteDeviceID dante;
+        dante.deviceID = 0x001C2A150000ull + (juce::uint64) i;
+        dante.deviceName = "desk-" + juce::String (i);
+        dante.danteNumOfInterface = 1;
+        dante.danteMac[0][5] = (unsigned char) i;
+
+        XIP232DeviceID ip232;
+        ip232.deviceID = 0x0050C2100000ull + (juce::uint64) i;
+        ip232.deviceName = "serial " + juce::String (i);
+
+        ASSERT_TRUE (pelorand.XupdateDeviceIDXML (&records) && varnel.XupdateDeviceIDXML (&records) && dante.XupdateDeviceIDXML (&records)
+                     && ip232.XupdateDeviceIDXML (&records));
+    }
+
+    ASSERT_TRUE (list.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QUELTO>\n<DEVICES>" + records.toString()
+                                       + "</DEVICES>\n</QUELTO>\n"));
+    manager().XloadDeviceListXML();
+    pumpMessages();
+
+    for (int i = 0; i < 10; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (manager().XgetDevice (0x001C2A130000ull + (juce::uint64) i) != nullptr, i < 4);
+        EXPECT_EQ (manager().XgetDevice (0x001C2A140000ull + (juce::uint64) i) != nullptr, i < 4);
+        EXPECT_EQ (XDanteDeviceProxyManager::XgetInstance().XgetProxyByName ("desk-" + juce::String (i)) != nullptr, i < 4);
+        EXPECT_EQ (manager().XgetDevice (0x0050C2100000ull + (juce::uint64) i) != nullptr, i < 4);
+    }
+
+    for (auto* tag : { "DEVICE_PELORAND", "DEVICE_VARNEL", "DEVICE_DANTE", "DEVICE_IP232" })
+        EXPECT_EQ (logCount (juce::String ("XPhysicalDeviceManager::XloadDeviceListXML: 6 ") + tag
+                             + " records not restored: the limit of 4 device proxies is reached"), 1) << tag << logText();
+
+    // Nothing else is logged per record left out.
+    EXPECT_EQ (logCount ("Cannot find device Proxy"), 0);
+
+    // The list written now holds what came back, so the next start brings back no more.
+    manager().XflushDeviceList();
+    EXPECT_EQ (python ("import sys, xml.etree.ElementTree as E\n"
+                       "r = E.parse(sys.argv[1]).getroot()\n"
+                       "print(' '.join(str(len(list(r.iter(t)))) for t in ('DEVICE_PELORAND', 'DEVICE_VARNEL', 'DEVICE_IP232')))", list),
+               "4 4 4");
+}
+
 TEST_F (XDeviceListFileTest, BadFilesAndFailedWritesLoseNothing)
 {
     // A corrupt or hostile list: logged, nothing restored, the file left as it was.

@@ -1,0 +1,38 @@
+#include "net/proxies/XProxyLimit.h"
+
+#include "services/XLogger.h"
+#include "services/XSystemSetting.h"
+
+int XProxyLimit::XgetLimit()
+{
+    const auto limit = XSystemSetting::C_Singleton.proxyLimit.load (std::memory_order_relaxed);
+    return limit > 0 ? limit : XSystemSetting::C_defaultProxyLimit;
+}
+
+bool XProxyLimit::XadmitOne (size_t held, const juce::String& unit)
+{
+    const auto limit = XgetLimit();
+
+    if (held < (size_t) limit)
+    {
+        refusing.store (false, std::memory_order_relaxed);
+        return true;
+    }
+
+    if (! refusing.exchange (true, std::memory_order_relaxed))
+        XLogger::Xlog (XLOG_ERROR, juce::String (owner) + ": the limit of " + juce::String (limit) + " " + what + " is reached: "
+                                       + XLogger::XoutsideText (unit) + " is refused, and so is every further new unit until one is removed"
+                                       + " (setting DEVICE_PROXY_LIMIT)");
+
+    return false;
+}
+
+juce::String XProxyLimit::XdescribeUnit (juce::uint64 deviceID, const juce::String& name, const juce::String& model)
+{
+    auto text = "unit " + juce::String (deviceID);
+
+    if (name.isNotEmpty() || model.isNotEmpty())
+        text << " (name \"" << name << "\", model \"" << model << "\")";
+
+    return text;
+}

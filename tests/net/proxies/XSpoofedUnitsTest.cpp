@@ -1,0 +1,172 @@
+#include "definitions/XDefinitionLibraryManager.h"
+#include "net/protocols/PelorandServiceFixture.h"
+#include "net/protocols/VarnelServiceFixture.h"
+#include "net/proxies/ProxyTestSupport.h"
+#include "net/proxies/SpoofingPeer.h"
+#include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XPelorandDeviceProxyManager.h"
+#include "net/proxies/XVarnelDeviceProxyManager.h"
+
+// A host on the site's network makes up units by the hundred, from a process of its own; the
+// program keeps no more proxies than the limit (4 here, through the setting), says so in one
+// line, and the genuine units keep theirs.
+
+namespace XSpoofedUnitsTestDetail
+{
+    constexpr int C_limit = 4;
+    constexpr int C_madeUp = 300;
+    constexpr juce::uint64 C_firstMadeUpID = 0x001C2A700000ull;
+
+    const char* const C_pelorandLine = "XPelorandDeviceProxyManager::xaddDeviceProxy: the limit of 4 device proxies is reached";
+    const char* const C_varnelLine = "XVarnelDeviceProxyManager::xaddDeviceProxy: the limit of 4 device proxies is reached";
+}
+
+using namespace XSpoofedUnitsTestDetail;
+
+/** A running family service whose proxy manager alone answers it, as in the program, with
+    the proxy limit at 4. */
+template <typename ServiceFixture, typename Manager>
+class SpoofedUnitsFixture : public ServiceFixture
+{
+protected:
+    void SetUp() override
+    {
+        ServiceFixture::SetUp();
+        ASSERT_TRUE (XDefinitionLibraryManager::XloadDefinitionLibraries());
+        XSystemSetting::C_Singleton.proxyLimit = C_limit;
+        this->service->XremoveDeviceServiceListener (&this->devices);
+        this->service->XaddDeviceServiceListener (&manager());
+    }
+
+    void TearDown() override
+    {
+        pumpMessages();
+        this->service->XremoveDeviceServiceListener (&manager());
+        XProxyProcessorPool::XdeleteInstance();
+        Manager::XdeleteInstance();
+        XDSPProxyManager::XdeleteInstance();
+        pumpMessages();
+        XDefinitionLibraryManager::XcleanupLibraries();
+        ServiceFixture::TearDown();
+    }
+
+    static Manager& manager() { return Manager::XgetInstance(); }
+
+    /** The peer sends the datagrams to the port three times over and ends by itself; then the
+        service has taken what it could of them once the limit's line is there and the manager
+        holds the limit's number of proxies, and that stays so. */
+    void flood (std::vector<std::string> datagrams, int port, const char* limitLine)
+    {
+        SpoofingPeer peer (std::move (datagrams), { port, 3, 40, 5, 20 });
+        ASSERT_TRUE (peer.started());
+        ASSERT_TRUE (pumpUntil ([&] { return peer.hasEnded(); }, 25000));
+        EXPECT_TRUE (peer.endedCleanly());
+
+        ASSERT_TRUE (pumpUntil ([&] { return this->logCount (limitLine) > 0 && manager().XgetRegistry().XgetProxyCount() == C_limit; }, 10000))
+            << manager().XgetRegistry().XgetProxyCount() << " proxies\n" << this->logText().getLastCharacters (2000);
+        pumpMessages (300);
+
+        EXPECT_EQ (manager().XgetRegistry().XgetProxyCount(), C_limit);
+        EXPECT_EQ (this->logCount (limitLine), 1);
+    }
+};
+
+class XSpoofedPelorandUnitsTest : public SpoofedUnitsFixture<PelorandServiceFixture, XPelorandDeviceProxyManager>
+{
+protected:
+    /** The made-up units' online checks wait this long for replies that never come. */
+    void adjustPlan (SimUnitNetwork& net) override { net.pelorand.replyBudgetMs = 1000; }
+
+    /** Made-up identity reports of known models, each from a made-up ID and a silent address,
+        and heartbeats of as many other made-up IDs. */
+    std::vector<std::string> madeUpUnits (SimPelorandUnit& model)
+    {
+        std::vector<std::string> datagrams;
+
+        for (int i = 0; i < C_madeUp; ++i)
+        {
+            const auto id = C_firstMadeUpID + (juce::uint64) i;
+            auto record = model.identityCopy();
+            const auto mac = SimPelorandWire::mac (id);
+            std::memcpy (record->deviceMac, mac.data(), 6);
+            record->deviceID = id;
+            record->deviceName = "Made up " + juce::String (i);
+            unsigned char silent[4] = { 127, 0, 0, 250 };
+            record->XsetDeviceIP (silent);
+            datagrams.push_back (SimPelorandWire::frame (2, id, 0xFFFFFFFFFFFFull, 1, 0, SimPelorandWire::cpu (0x800E) + SimPelorandWire::identity (*record)));
+            datagrams.push_back (SimPelorandWire::frame (2, id + 0x10000, 0xFFFFFFFFFFFFull, 1, 0, SimPelorandWire::cpu (0x8000)));
+        }
+
+        return datagrams;
+    }
+};
+
+TEST_F (XSpoofedPelorandUnitsTest, MadeUpIdentitiesFromAnotherProcessGetNoMoreProxiesThanTheLimitAndAGenuineUnitKeepsItsOwn)
+{
+    // The genuine unit is found first, as on a site before the attack.
+    auto& genuine = addUnit (0x001C2A000777ull);
+    genuine.editIdentity ([] (XPelorandDeviceID& id) { id.deviceModelName = "GENERIC_PELORAND_DSP_UNIT"; id.deviceName = "Foyer"; });
+    genuine.sendHeartbeat (0);
+    ASSERT_TRUE (pumpUntil ([&] { return (bool) manager().XfindDeviceProxy (genuine.deviceID); }, 5000));
+
+    flood (madeUpUnits (genuine), network->pelorand.serverPorts[0], C_pelorandLine);
+    EXPECT_LE (manager().XgetCountedUnitCount(), C_limit);
+    EXPECT_LE (logCount ("heartbeat counts of units without a proxy is reached"), 1);
+
+    // The genuine unit kept its proxy and is still heard.
+    auto proxy = manager().XfindDeviceProxy (genuine.deviceID);
+    ASSERT_TRUE (proxy);
+    EXPECT_EQ (proxy->XgetDeviceName(), "Foyer");
+    genuine.sendHeartbeat (0x10);
+    EXPECT_TRUE (pumpUntil ([&] { return proxy->XgetProxyOnlineStatus() && proxy->XgetDeviceIDSnapshot()->statusFlags == 0x10u; }, 5000));
+
+    // A made-up unit removed makes room: a genuine unit that reports then gets its proxy.
+    for (auto& held : manager().XgetRegistry().XgetAllProxies())
+        if (held->XgetDeviceIDNumber() != genuine.deviceID)
+            manager().xremoveDeviceProxy ((juce::int64) held->XgetDeviceIDNumber());
+
+    auto& late = addUnit (0x001C2A000778ull);
+    late.editIdentity ([] (XPelorandDeviceID& id) { id.deviceModelName = "GENERIC_PELORAND_DSP_UNIT"; id.deviceName = "Stage"; });
+    late.sendIdentity();
+    EXPECT_TRUE (pumpUntil ([&] { return (bool) manager().XfindDeviceProxy (late.deviceID); }, 5000));
+}
+
+class XSpoofedVarnelUnitsTest : public SpoofedUnitsFixture<VarnelServiceFixture, XVarnelDeviceProxyManager>
+{
+protected:
+    /** Heartbeats of made-up units of a known model, naming an address where nothing listens. */
+    static std::vector<std::string> madeUpHeartbeats()
+    {
+        std::vector<std::string> datagrams;
+
+        for (int i = 0; i < C_madeUp; ++i)
+            datagrams.push_back (SimVarnelWire::encode ("HeartBeat", { { "/Int/SrcMac", SimVarnelWire::macText (C_firstMadeUpID + (juce::uint64) i) },
+                                                                      { "/Int/DestMac", "00-00-00-00-00-00" }, { "/Sys/CtrlPort", "9" },
+                                                                      { "/Sys/Status", "0" }, { "/Sys/Ip", "127.0.0.250" },
+                                                                      { "/Dev/Model", "GENERIC_VARNEL_DSP" }, { "/Sys/Gateway", "127.0.0.1" },
+                                                                      { "/Sys/Subnet", "255.0.0.0" }, { "/Sys/Dhcp", "0" } }));
+
+        return datagrams;
+    }
+};
+
+TEST_F (XSpoofedVarnelUnitsTest, MadeUpHeartbeatsFromAnotherProcessGetNoMoreProxiesThanTheLimitAndAGenuineUnitKeepsItsOwn)
+{
+    units.push_back (std::make_unique<SimVarnelUnit> (*network, 0x001C2A0A0777ull, "GENERIC_VARNEL_DSP"));
+    auto& genuine = *units.back();
+    genuine.sendHeartbeat();
+    ASSERT_TRUE (pumpUntil ([&] { auto p = manager().XfindDeviceProxy (genuine.deviceID); return p && p->XgetProxyOnlineStatus(); }, 10000));
+
+    flood (madeUpHeartbeats(), network->varnel.serverPort, C_varnelLine);
+
+    // Only the admitted made-up units were asked for their identity, a few times each (and
+    // failed to answer): the hundreds refused cost no request.
+    EXPECT_LT (logCount ("XVarnelService::xhandleHeartBeatMessage: Error getting device info from device"), C_madeUp / 10);
+
+    // The genuine unit kept its proxy and is still heard.
+    auto proxy = manager().XfindDeviceProxy (genuine.deviceID);
+    ASSERT_TRUE (proxy);
+    EXPECT_TRUE (proxy->XgetProxyOnlineStatus());
+    genuine.sendHeartbeat (0x4);
+    EXPECT_TRUE (pumpUntil ([&] { return proxy->XgetDeviceIDSnapshot()->statusFlags == 0x4u; }, 5000));
+}
