@@ -555,8 +555,16 @@ int XTCPVarnelClient::xexchange (juce::uint64 deviceID, const juce::String& IP, 
         return timeLimitMs < 0 ? replyTimeoutMs.load() : (int) juce::jmax ((juce::int64) 0, end - XNetworkUtility::XnowMs());
     };
 
+    // The budget is read once the connection's lock is had: a keep-alive exchange that held it
+    // meanwhile spent part of it.
+    const auto exchange = [&] (bool* sent)
+    {
+        const juce::ScopedLock lock (connection->connectionLock);
+        return connection->XsendMessageAndGetReply (data, length, reply, replyLength, budget(), sent);
+    };
+
     bool sent = false;
-    int result = connection->XsendMessageAndGetReply (data, length, reply, replyLength, budget(), &sent);
+    int result = exchange (&sent);
 
     // Found out of step before the request left: the request goes on the link made in its place.
     if (result < 0 && ! sent && connection->outOfStep)
@@ -567,7 +575,7 @@ int XTCPVarnelClient::xexchange (juce::uint64 deviceID, const juce::String& IP, 
         if (connection == nullptr)
             return failedToConnect();
 
-        result = connection->XsendMessageAndGetReply (data, length, reply, replyLength, budget());
+        result = exchange (nullptr);
     }
 
     if (result > 0 && XisBusyReply (static_cast<const unsigned char*> (reply.getData()), replyLength))
@@ -580,7 +588,7 @@ int XTCPVarnelClient::xexchange (juce::uint64 deviceID, const juce::String& IP, 
         result = -1;
 
         for (int attempt = 0; attempt < C_busyResendAttempts && result <= 0 && budget() > 0; ++attempt)
-            result = connection->XsendMessageAndGetReply (data, length, reply, replyLength, budget());
+            result = exchange (nullptr);
     }
 
     xgiveBack (connection);

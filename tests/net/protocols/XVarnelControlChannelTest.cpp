@@ -93,16 +93,7 @@ namespace XVarnelControlChannelTestDetail
         }
     };
 
-    /** Replies are waited for briefly; the pool has no tick here. */
-    class XVarnelControlChannelTest : public VarnelServiceFixture
-    {
-    protected:
-        void adjustPlan (SimUnitNetwork& net) override
-        {
-            VarnelServiceFixture::adjustPlan (net);
-            net.varnel.replyBudgetMs = 500;
-        }
-    };
+    class XVarnelControlChannelTest : public QuickVarnelServiceFixture {};
 }
 
 using namespace XVarnelControlChannelTestDetail;
