@@ -368,6 +368,15 @@ HostilePeer::Report HostilePeer::finish()
     return report;
 }
 
+HostilePeer::Plan HostilePeer::holding (int count, const std::string& from, int port, int lifetimeMs)
+{
+    Plan plan;
+    plan.connectFrom.assign ((size_t) count, from);
+    plan.connectPort = port;
+    plan.lifetimeMs = lifetimeMs;
+    return plan;
+}
+
 int HostilePeer::listenOn (const std::string& address, int& port)
 {
     const int fd = ::socket (AF_INET, SOCK_STREAM, 0);

@@ -54,6 +54,9 @@ public:
         int connected = 0, closedByProgram = 0, latestCloseMs = 0, stillOpen = 0;
     };
 
+    /** The plan of a peer that opens count silent connections from one address to the port. */
+    static Plan holding (int count, const std::string& from, int port, int lifetimeMs = 5000);
+
     explicit HostilePeer (const Plan& plan);
     ~HostilePeer();
 
