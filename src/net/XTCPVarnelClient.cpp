@@ -302,13 +302,18 @@ int XTCPVarnelClientConnection::XsendMessageAndGetReply (const void* data, unsig
 
 void XTCPVarnelClientConnection::run()
 {
-    if (socket == nullptr)
     {
-        XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->run: Not able to run background processing Thread on TCP port " + juce::String (remotePort));
-        return;
-    }
+        // A caller may close the connection (a reply out of step) the moment the thread starts.
+        const juce::ScopedLock lock (connectionLock);
 
-    closed = ! active;
+        if (socket == nullptr)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->run: Not able to run background processing Thread on TCP port " + juce::String (remotePort));
+            return;
+        }
+
+        closed = ! active;
+    }
     juce::MemoryBlock frame (XTCPVarnelClientDetail::baseSize, true);
     juce::int64 keepAliveDeadline = 0;
     int frameCountdown = -1;

@@ -17,13 +17,6 @@
 
 namespace HostilePeerDetail
 {
-    volatile sig_atomic_t stopAsked = 0;
-
-    void askToStop (int)
-    {
-        stopAsked = 1;
-    }
-
     long long nowMs()
     {
         timespec t {};
@@ -62,6 +55,8 @@ struct HostilePeer::ChildState
     int socketCount = 0;
     int udp = -1;
     int reportFd = -1;
+    int stopFd = -1;
+    bool stopAsked = false;
 
     // The datagrams, one after the other, with their sizes.
     std::string datagramBytes;
@@ -81,7 +76,7 @@ struct HostilePeer::ChildState
 
     bool keeps (int fd) const
     {
-        if (fd == udp || fd == reportFd)
+        if (fd == udp || fd == reportFd || fd == stopFd)
             return true;
 
         for (int i = 0; i < socketCount; ++i)
@@ -145,9 +140,6 @@ struct HostilePeer::ChildState
 
         ::alarm ((unsigned) (lifetimeMs / 1000 + 5));
 
-        struct sigaction action {};
-        action.sa_handler = HostilePeerDetail::askToStop;
-        ::sigaction (SIGUSR1, &action, nullptr);
 
         for (int fd = 3; fd < 4096; ++fd)
             if (! keeps (fd))
@@ -184,7 +176,14 @@ struct HostilePeer::ChildState
         {
             auto now = nowMs();
 
-            if (now >= end || (HostilePeerDetail::stopAsked != 0 && report.datagramsSent >= datagramCount))
+            // The parent asks to end by closing its end of the stop pipe.
+            if (! stopAsked)
+            {
+                pollfd stop { stopFd, POLLIN, 0 };
+                stopAsked = ::poll (&stop, 1, 0) > 0;
+            }
+
+            if (now >= end || (stopAsked && report.datagramsSent >= datagramCount))
                 break;
 
             if (report.datagramsSent < datagramCount && now >= nextDatagram && ! datagramSizes.empty())
@@ -300,19 +299,29 @@ HostilePeer::HostilePeer (const Plan& plan)
     state->dribble = plan.dribble;
     state->dribbleIntervalMs = std::max (1, plan.dribbleIntervalMs);
 
-    int fds[2] = { -1, -1 };
+    int fds[2] = { -1, -1 }, stops[2] = { -1, -1 };
 
-    if (::pipe (fds) != 0)
+    if (::pipe2 (fds, O_CLOEXEC) != 0)
         return;
 
+    if (::pipe2 (stops, O_CLOEXEC) != 0)
+    {
+        ::close (fds[0]);
+        ::close (fds[1]);
+        return;
+    }
+
     state->reportFd = fds[1];
+    state->stopFd = stops[0];
     child = ::fork();
 
     if (child == 0)
         state->run();
 
     ::close (fds[1]);
+    ::close (stops[0]);
     reportPipe = fds[0];
+    stopPipe = stops[1];
 
     if (state->udp >= 0)
         ::close (state->udp);
@@ -335,6 +344,9 @@ HostilePeer::~HostilePeer()
     if (reportPipe >= 0)
         ::close (reportPipe);
 
+    if (stopPipe >= 0)
+        ::close (stopPipe);
+
     for (int fd : ownedListeners)
         ::close (fd);
 }
@@ -344,7 +356,8 @@ HostilePeer::Report HostilePeer::finish()
     if (child <= 0 || finished)
         return report;
 
-    ::kill (child, SIGUSR1);
+    ::close (stopPipe);
+    stopPipe = -1;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (lifetimeMs + 6000);
 
     while (::waitpid (child, nullptr, WNOHANG) == 0)

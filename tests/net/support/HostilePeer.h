@@ -78,6 +78,8 @@ private:
 
     pid_t child = -1;
     int reportPipe = -1;
+    /** Closed by finish: the child sees its end of the pipe become readable. */
+    int stopPipe = -1;
     int lifetimeMs = 0;
     std::vector<int> ownedListeners;
     bool finished = false;
