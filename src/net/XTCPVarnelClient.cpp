@@ -5,6 +5,8 @@
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 
+#include <cstring>
+
 namespace XTCPVarnelClientDetail
 {
     constexpr unsigned char esc = 0x1B;
