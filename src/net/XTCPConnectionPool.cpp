@@ -100,11 +100,18 @@ bool XTCPPooledConnection::XsendMessage (const void* data, unsigned int length)
         XLogger::Xlog (XLOG_ERROR, className + "->XsendMessage: Error writing TCP message to " + xpeerText()
                                        + " : error =" + juce::String (lastResult) + ". Retry " + juce::String (left) + "...");
 
-        if (socket != nullptr && ! socket->isConnected() && ! socket->connect (remoteIP, remotePort, C_connectTimeoutMs))
+        if (socket != nullptr && ! socket->isConnected())
         {
-            XLogger::Xlog (XLOG_ERROR, className + "->XsendMessage: Cannot form connection to remote host " + xpeerText()
-                                           + ". Abort message sent");
-            XcloseConnection();
+            if (socket->connect (remoteIP, remotePort, C_connectTimeoutMs))
+            {
+                xsocketReconnected();
+            }
+            else
+            {
+                XLogger::Xlog (XLOG_ERROR, className + "->XsendMessage: Cannot form connection to remote host " + xpeerText()
+                                               + ". Abort message sent");
+                XcloseConnection();
+            }
         }
     }
 
@@ -201,7 +208,16 @@ XTCPPooledConnection* XTCPConnectionPool::xobtain (const juce::String& key, bool
                 return nullptr;
             }
 
-            const auto found = connections.find (key);
+            auto found = connections.find (key);
+
+            // A stream out of step is not waited on until the tick: its link is replaced now.
+            if (found != connections.end() && found->second->outOfStep)
+            {
+                found->second->active = false;
+                draining.add (found->second);
+                connections.erase (found);
+                found = connections.end();
+            }
 
             if (found != connections.end())
             {

@@ -44,6 +44,10 @@ public:
     std::atomic<bool> closeWhenIdle { true };
     /** Set by XcloseConnection; ends a reader thread's loop. */
     std::atomic<bool> closed { true };
+    /** Set (with the connection closed) when its byte stream can no longer be trusted to pair
+        requests with their replies: the pool then replaces it at the next request instead of
+        refusing requests until the tick has removed it. */
+    std::atomic<bool> outOfStep { false };
     juce::CriticalSection connectionLock;
 
     static constexpr int C_connectTimeoutMs = 3000;
@@ -56,6 +60,10 @@ protected:
 
     /** Peer as written in the send rule's lines. */
     virtual juce::String xpeerText() const;
+
+    /** Called under connectionLock when the send rule has connected the socket again: bytes
+        kept from the old link must not be read as if the new one had sent them. */
+    virtual void xsocketReconnected() {}
 
     const juce::String className;
 
@@ -72,6 +80,8 @@ private:
 
     A new connection connects outside poolLock (the tick and the other endpoints never wait
     for a connect); callers for an endpoint being connected wait for that connect's outcome.
+    A connection marked out of step is taken out at the next request for its endpoint (retired
+    by the tick once nobody holds it) and a new one is connected in its place.
 
     Lock order: poolLock, then a connection's connectionLock, then its use-count lock. */
 class XTCPConnectionPool : public XNetworkTimerListener

@@ -24,6 +24,7 @@ XTCPProcessor::XTCPProcessor (const juce::String& name, XStreamSocket* acceptedS
       className (name),
       peerAddress (acceptedSocket != nullptr ? acceptedSocket->getHostName() : juce::String())
 {
+    lastMessageMs = XNetworkUtility::XnowMs();
 }
 
 XTCPProcessor::~XTCPProcessor()
@@ -64,6 +65,47 @@ void XTCPProcessor::XstopProcessor()
     }
 
     notify();
+}
+
+bool XTCPProcessor::XisHoldingIdle (juce::int64 now, int minimumMs) const noexcept
+{
+    return ! stopped && ! busy && now - lastMessageMs >= minimumMs;
+}
+
+void XTCPProcessor::XevictConnection (const juce::String& reason)
+{
+    XLogger::Xlog (XLOG_WARNING, className + "->XevictConnection: Closing the connection from " + peerAddress + ": " + reason);
+
+    {
+        const juce::ScopedLock lock (processorLock);
+        xcloseRefused();
+    }
+
+    notify();
+}
+
+bool XTCPProcessor::xmessageOverdue (bool messageBegun)
+{
+    if (! messageBegun)
+    {
+        messageStartMs = 0;
+        return false;
+    }
+
+    const auto now = XNetworkUtility::XnowMs();
+
+    if (messageStartMs == 0)
+        messageStartMs = now;
+
+    const int deadline = frameDeadlineMs;
+
+    if (deadline <= 0 || now - messageStartMs <= deadline)
+        return false;
+
+    XLogger::Xlog (XLOG_ERROR, className + "->run: Message from " + peerAddress + " not complete within " + juce::String (deadline)
+                                   + " ms. Closing connection");
+    xcloseRefused();
+    return true;
 }
 
 bool XTCPProcessor::xshouldRun() const
@@ -112,6 +154,10 @@ void XTCPProcessor::xdispatch (juce::MemoryBlock& request, unsigned int length, 
         {
             listener.XincomingTCPMessageHandler (id, request, length, reply, &replyLength, &result);
         });
+
+    // The next message's time starts with its own first byte.
+    messageStartMs = 0;
+    lastMessageMs = XNetworkUtility::XnowMs();
 }
 
 bool XTCPProcessor::XwriteToConnection (const unsigned char* data, unsigned int length)
@@ -234,6 +280,9 @@ void XTCPPelorandProcessor::run()
 
     while (xshouldRun())
     {
+        if (xmessageOverdue (held > 0 && bytesOf (request)[0] == pelorandStart))
+            break;
+
         if (held == 0 || (held < 3 && bytesOf (request)[0] == pelorandStart))
         {
             xreadStep (request, held);
@@ -358,12 +407,17 @@ void XTCPVarnelProcessor::run()
     {
         if (held == 0)
         {
+            xmessageOverdue (false);
             scanned = 1;
             xreadStep (request, held);
             continue;
         }
 
         auto* bytes = bytesOf (request);
+
+        // Held bytes begin a message once what precedes its start has been dropped (below).
+        if (xmessageOverdue (lineFraming ? bytes[0] != cr : bytes[0] == esc))
+            break;
 
         // Find the start of the message and drop what precedes it.
         size_t start = 0;

@@ -38,9 +38,25 @@ public:
 
     const juce::String& XgetPeerAddress() const noexcept { return peerAddress; }
 
+    /** When the last message was handed on (or the connection accepted), in XnowMs time. */
+    juce::int64 XgetLastMessageMs() const noexcept { return lastMessageMs; }
+
+    /** Whether the connection only holds its place: running, not delivering a message, and
+        without a complete message for at least minimumMs (a frame being dribbled counts as
+        none). */
+    bool XisHoldingIdle (juce::int64 now, int minimumMs) const noexcept;
+
+    /** Closes the connection to make room for another one; the reason is logged. */
+    void XevictConnection (const juce::String& reason);
+
     const int port;
     /** -1 until the listener or the Lua server gives the connection a number. */
     std::atomic<int> connectionID { -1 };
+
+    /** Milliseconds a message may take from its first byte to its last; 0 or less: no limit.
+        A message still incomplete after it closes the connection, however its bytes trickle in
+        (the idle rule alone is reset by every read that continues a frame). Set by the server. */
+    std::atomic<int> frameDeadlineMs { 0 };
 
 protected:
     /** One read step: waits up to 20 ms and appends what arrived to block at held (at most its
@@ -61,6 +77,11 @@ protected:
     /** Closes the connection because of a message it must not take; what describes it. */
     void xrefuseMessage (const juce::String& what);
 
+    /** Called once per pass of a framed loop with whether a message has begun (bytes of it
+        are held): true, with the connection closed and logged, when that message has taken
+        longer than frameDeadlineMs. */
+    bool xmessageOverdue (bool messageBegun);
+
     /** Shrinks request and reply blocks back to 1024 bytes after 10 messages (see run loops). */
     struct BlockShrinker
     {
@@ -79,6 +100,9 @@ protected:
     std::atomic<bool> stopped { true };
     std::atomic<bool> busy { false };
     std::atomic<int> idleTime { 0 };
+    std::atomic<juce::int64> lastMessageMs { 0 };
+    /** When the message being read began (0: none); the processor's thread only. */
+    juce::int64 messageStartMs = 0;
     juce::CriticalSection processorLock;
     juce::CriticalSection writeLock;
     const Link processListener;

@@ -126,14 +126,9 @@ void XTCPServer::run()
         const juce::ScopedLock lock (serverLock);
 
         // Each connection has a thread and a buffer of its own: a peer may not open them without end.
-        if (xlivingProcessorCount() >= connectionLimit.load())
+        if (! xmakeRoomFor (accepted->getHostName()))
         {
             delete accepted;
-
-            if (! refusingConnections)
-                XLogger::Xlog (XLOG_WARNING, "XTCPServer->run: " + juce::String (connectionLimit.load()) + " connections on port " + portText
-                                                 + " already; further connections are closed at once");
-
             refusingConnections = true;
             continue;
         }
@@ -157,6 +152,60 @@ void XTCPServer::run()
     XLogger::Xlog (XLOG_ERROR, "XTCPServer->run: Stopped TCP Server Thread on port " + portText);
 }
 
+bool XTCPServer::xmakeRoomFor (const juce::String& peer)
+{
+    const auto now = XNetworkUtility::XnowMs();
+    const int idleEnough = evictableAfterMs;
+    int living = 0, fromPeer = 0;
+    XTCPProcessor* idlest = nullptr;
+    XTCPProcessor* idlestOfPeer = nullptr;
+
+    for (auto* processor : processors)
+    {
+        if (processor->XisStopped())
+            continue;
+
+        const bool samePeer = processor->XgetPeerAddress() == peer;
+        ++living;
+        fromPeer += samePeer ? 1 : 0;
+
+        if (! processor->XisHoldingIdle (now, idleEnough))
+            continue;
+
+        const auto quieter = [&] (XTCPProcessor* other) { return other == nullptr || processor->XgetLastMessageMs() < other->XgetLastMessageMs(); };
+
+        if (quieter (idlest))
+            idlest = processor;
+
+        if (samePeer && quieter (idlestOfPeer))
+            idlestOfPeer = processor;
+    }
+
+    const bool peerFull = fromPeer >= connectionsPerPeer.load();
+
+    if (! peerFull && living < connectionLimit.load())
+        return true;
+
+    // A peer at its bound makes room among its own connections only.
+    auto* room = peerFull ? idlestOfPeer : idlest;
+    const auto portText = juce::String (port);
+
+    if (room == nullptr)
+    {
+        if (! refusingConnections)
+            XLogger::Xlog (XLOG_WARNING, "XTCPServer->run: "
+                                             + (peerFull ? juce::String (fromPeer) + " connections from " + peer
+                                                         : juce::String (living) + " connections")
+                                             + " on port " + portText + " already; further connections are closed at once");
+
+        return false;
+    }
+
+    room->XevictConnection ("no complete message for " + juce::String (now - room->XgetLastMessageMs()) + " ms, and a connection from "
+                            + peer + " on port " + portText + " needs its place");
+    return true;
+}
+
 XTCPProcessor* XTCPServer::xcreateProcessor (XStreamSocket* socket)
 {
     XTCPProcessor* processor = nullptr;
@@ -170,6 +219,8 @@ XTCPProcessor* XTCPServer::xcreateProcessor (XStreamSocket* socket)
         case XNetworkProtocol::IP232:
         default:                                      processor = new XTCPPelorandProcessor (socket, link); break;
     }
+
+    processor->frameDeadlineMs = frameDeadlineMs.load();
 
     const juce::ScopedLock lock (serverLock);
     processors.add (processor);

@@ -51,10 +51,26 @@ public:
     /** Milliseconds of silence after which a connection is closed; 0 or less never. */
     std::atomic<int> idleLimit { 10000 };
 
-    /** Connections served at once; one more is closed as soon as it is accepted (logged once
-        until a connection is taken again). */
+    /** Connections served at once, in all and from one peer address. A connection beyond
+        either bound takes the place of one that only holds its place (see evictableAfterMs):
+        the one longest without a complete message, of the same peer when the peer is at its
+        bound. When there is none it is closed as soon as it is accepted (logged once until a
+        connection is taken again). */
     std::atomic<int> connectionLimit { C_defaultConnectionLimit };
+    std::atomic<int> connectionsPerPeer { C_defaultConnectionsPerPeer };
     static constexpr int C_defaultConnectionLimit = 32;
+    static constexpr int C_defaultConnectionsPerPeer = 8;
+
+    /** A connection without a complete message for this long (and not delivering one) only
+        holds its place: a new connection may take it. */
+    std::atomic<int> evictableAfterMs { C_defaultEvictableAfterMs };
+    static constexpr int C_defaultEvictableAfterMs = 2000;
+
+    /** The time a message may take from its first byte to its last, given to every new
+        connection (XTCPProcessor::frameDeadlineMs); 0 or less: no limit. Long enough for the
+        largest frame over a slow link. */
+    std::atomic<int> frameDeadlineMs { C_defaultFrameDeadlineMs };
+    static constexpr int C_defaultFrameDeadlineMs = 30000;
 
     static constexpr int C_backlog = 128;
 
@@ -64,6 +80,10 @@ protected:
 
     /** Processors whose connection is still served. */
     int xlivingProcessorCount() const;
+
+    /** With serverLock held, for a connection just accepted from the peer: whether it may be
+        served, closing a connection that only holds its place when a bound is reached. */
+    bool xmakeRoomFor (const juce::String& peer);
 
     /** Takes a processor out, tells the listeners and retires its thread. */
     virtual void xremoveProcessor (XTCPProcessor* processor);

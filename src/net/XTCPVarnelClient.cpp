@@ -5,6 +5,8 @@
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 
+#include <cstring>
+
 namespace XTCPVarnelClientDetail
 {
     constexpr unsigned char esc = 0x1B;
@@ -34,6 +36,52 @@ XTCPVarnelClientConnection::~XTCPVarnelClientConnection()
 juce::String XTCPVarnelClientConnection::xpeerText() const
 {
     return juce::String (deviceID) + "@" + remoteIP + ":" + juce::String (remotePort);
+}
+
+void XTCPVarnelClientConnection::XcloseConnection()
+{
+    const juce::ScopedLock lock (connectionLock);
+    XTCPPooledConnection::XcloseConnection();
+    receivedCount = 0;
+}
+
+void XTCPVarnelClientConnection::xsocketReconnected()
+{
+    if (receivedCount > 0)
+        XLogger::Xlog (XLOG_WARNING, "XTCPVarnelClientConnection->XsendMessage: Dropped " + juce::String ((juce::uint64) receivedCount)
+                                         + " bytes held from the former link to " + xpeerText());
+
+    receivedCount = 0;
+}
+
+void XTCPVarnelClientConnection::xcloseOutOfStep (const juce::String& why)
+{
+    XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->XsendMessageAndGetReply: " + why + ". Closing connection");
+    outOfStep = true;
+    XcloseConnection();
+}
+
+bool XTCPVarnelClientConnection::xdropStaleInput()
+{
+    size_t dropped = receivedCount;
+    receivedCount = 0;
+
+    // Bounded: a peer that keeps sending is closed on the first bytes found anyway.
+    for (int round = 0; round < 16 && socket != nullptr && socket->isConnected() && socket->waitUntilReady (true, 0) == 1; ++round)
+    {
+        const int count = socket->read (receiveBuffer.getData(), (int) receiveBuffer.getSize());
+
+        if (count <= 0)
+            break;
+
+        dropped += (size_t) count;
+    }
+
+    if (dropped == 0)
+        return true;
+
+    xcloseOutOfStep ("Dropped " + juce::String ((juce::uint64) dropped) + " stray bytes from " + xpeerText() + " waiting before a request");
+    return false;
 }
 
 void XTCPVarnelClientConnection::xaddListener (XVarnelProtocolListener* listener)
@@ -92,8 +140,12 @@ int XTCPVarnelClientConnection::xreadNextMessage (juce::MemoryBlock& frame, unsi
         return -1;
     };
 
-    // A connection made inactive (its pool is stopping) gives up its wait at once.
-    const auto mustStop = [&] (int waited) { return waited >= timeoutMs || threadShouldExit() || closed || ! active; };
+    // A connection made inactive (its pool is stopping) gives up its wait at once, and so does a
+    // caller's thread that is asked to end (a worker being stopped does not sit out the time-out).
+    const auto mustStop = [&] (int waited)
+    {
+        return waited >= timeoutMs || threadShouldExit() || closed || ! active || juce::Thread::currentThreadShouldExit();
+    };
 
     const auto find = [this] (unsigned char wanted, size_t from)
     {
@@ -186,8 +238,11 @@ int XTCPVarnelClientConnection::xreadNextMessage (juce::MemoryBlock& frame, unsi
 }
 
 int XTCPVarnelClientConnection::XsendMessageAndGetReply (const void* data, unsigned int length, juce::MemoryBlock& reply,
-                                                         unsigned int& replyLength, int timeoutMs)
+                                                         unsigned int& replyLength, int timeoutMs, bool* sent)
 {
+    if (sent != nullptr)
+        *sent = false;
+
     if (asynchronous)
     {
         XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->XsendMessageAndGetReply: Trying to send message and get reply on an async connection. This operation is NOT supported. Abort send!");
@@ -202,12 +257,20 @@ int XTCPVarnelClientConnection::XsendMessageAndGetReply (const void* data, unsig
         return -1;
     }
 
+    // Whatever came before the request answers something else: the unit answered twice, late
+    // or not in the format. Such a stream cannot be trusted to pair the next reply either.
+    if (! xdropStaleInput())
+        return -1;
+
     if (! XsendMessage (data, length))
     {
         XcloseConnection();
         XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->XsendMessageAndGetReply: Send Failure: Abort Read!");
         return -1;
     }
+
+    if (sent != nullptr)
+        *sent = true;
 
     const int received = xreadNextMessage (reply, replyLength, timeoutMs);
 
@@ -218,6 +281,21 @@ int XTCPVarnelClientConnection::XsendMessageAndGetReply (const void* data, unsig
         return -1;
     }
 
+    const auto* replyBytes = static_cast<const unsigned char*> (reply.getData());
+
+    if (! XTCPVarnelClient::XanswersRequest (static_cast<const unsigned char*> (data), length, replyBytes, replyLength))
+    {
+        const auto command = XVarnelMessage::XobtainValidateCommandID (replyBytes, replyLength);
+        xcloseOutOfStep ("The frame from " + xpeerText() + " after a request does not answer it ("
+                         + (command != VARNEL_COMMAND_NONE ? juce::String (XVarnelMessage::XgetCommandWord (command)) : juce::String ("no known command"))
+                         + ")");
+        return -1;
+    }
+
+    // The reply stands; what follows it answers nothing sent.
+    if (receivedCount > 0)
+        xcloseOutOfStep ("Dropped " + juce::String ((juce::uint64) receivedCount) + " stray bytes from " + xpeerText() + " behind a reply");
+
     if (XLogger::C_networkCapture)
         XLogger::XnetworkCapture (remoteIP, remotePort, XCAPTURE_RECEIVE, static_cast<const unsigned char*> (reply.getData()), replyLength);
 
@@ -226,13 +304,18 @@ int XTCPVarnelClientConnection::XsendMessageAndGetReply (const void* data, unsig
 
 void XTCPVarnelClientConnection::run()
 {
-    if (socket == nullptr)
     {
-        XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->run: Not able to run background processing Thread on TCP port " + juce::String (remotePort));
-        return;
-    }
+        // A caller may close the connection (a reply out of step) the moment the thread starts.
+        const juce::ScopedLock lock (connectionLock);
 
-    closed = ! active;
+        if (socket == nullptr)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->run: Not able to run background processing Thread on TCP port " + juce::String (remotePort));
+            return;
+        }
+
+        closed = ! active;
+    }
     juce::MemoryBlock frame (XTCPVarnelClientDetail::baseSize, true);
     juce::int64 keepAliveDeadline = 0;
     int frameCountdown = -1;
@@ -388,31 +471,131 @@ bool XTCPVarnelClient::XisBusyReply (const unsigned char* frame, unsigned int le
     return textLength == 2 && data[0] == '1' && data[1] == '0';
 }
 
-int XTCPVarnelClient::XsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& IP, int port, bool,
+bool XTCPVarnelClient::XanswersRequest (const unsigned char* request, unsigned int requestLength,
+                                        const unsigned char* reply, unsigned int replyLength)
+{
+    const auto asked = XVarnelMessage::XobtainValidateCommandID (request, requestLength);
+    const auto answer = XVarnelMessage::XobtainValidateCommandID (reply, replyLength);
+
+    if (asked == VARNEL_COMMAND_DEV_INFO || answer == VARNEL_COMMAND_ERROR)
+        return true;
+
+    if (asked == VARNEL_COMMAND_KEEP_ALIVE)
+        return answer == VARNEL_COMMAND_KEEP_ALIVE;
+
+    if (answer != VARNEL_COMMAND_OK)
+        return false;
+
+    const bool read = asked == VARNEL_COMMAND_GET || asked == VARNEL_COMMAND_GET_STR;
+    const bool write = asked == VARNEL_COMMAND_SET || asked == VARNEL_COMMAND_SET_STR;
+
+    if (! read && ! write)
+        return true;
+
+    // Both are read in the request's coding, in which the unit answers.
+    auto answered = XVarnelMessage::XcreateMessageForCommand (asked);
+
+    if (! answered->XinterpretMessageBuffer (reply, replyLength))
+        return false;
+
+    const unsigned char* target = nullptr;
+    const unsigned char* data = nullptr;
+    juce::uint32 targetLength = 0, dataLength = 0;
+    const bool hasSegment = answered->XinterpretNextSegment (target, targetLength, data, dataLength);
+
+    if (write)
+        return ! hasSegment;
+
+    auto requested = XVarnelMessage::XcreateMessageForCommand (asked);
+
+    if (! requested->XinterpretMessageBuffer (request, requestLength))
+        return hasSegment;
+
+    const unsigned char* askedTarget = nullptr;
+    juce::uint32 askedLength = 0;
+    bool askedAny = false;
+
+    while (requested->XinterpretNextSegment (askedTarget, askedLength, data, dataLength))
+    {
+        askedAny = true;
+
+        if (hasSegment && askedLength == targetLength && std::memcmp (askedTarget, target, targetLength) == 0)
+            return true;
+    }
+
+    return ! askedAny;
+}
+
+int XTCPVarnelClient::XsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
                                                const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength)
 {
-    auto* connection = xgetConnection (deviceID, IP, port, false, true, nullptr);
+    // Each wait for a reply has the whole budget, as the busy pause has its own.
+    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, -1);
+}
 
-    if (connection == nullptr)
+int XTCPVarnelClient::XsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
+                                               const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
+                                               int timeLimitMs)
+{
+    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, juce::jmax (0, timeLimitMs));
+}
+
+int XTCPVarnelClient::xexchange (juce::uint64 deviceID, const juce::String& IP, int port, bool,
+                                 const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
+                                 int timeLimitMs)
+{
+    const auto failedToConnect = [&]
     {
         XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClient->XsendMessageAndGetReply: Failed to get connection to IP :" + IP + ":" + juce::String (port));
         replyLength = 0;
         return -1;
-    }
+    };
 
-    int result = connection->XsendMessageAndGetReply (data, length, reply, replyLength, replyTimeoutMs);
+    auto* connection = xgetConnection (deviceID, IP, port, false, true, nullptr);
+
+    if (connection == nullptr)
+        return failedToConnect();
+
+    const auto end = XNetworkUtility::XnowMs() + timeLimitMs;
+    const auto budget = [&]
+    {
+        return timeLimitMs < 0 ? replyTimeoutMs.load() : (int) juce::jmax ((juce::int64) 0, end - XNetworkUtility::XnowMs());
+    };
+
+    // The budget is read once the connection's lock is had: a keep-alive exchange that held it
+    // meanwhile spent part of it.
+    const auto exchange = [&] (bool* sent)
+    {
+        const juce::ScopedLock lock (connection->connectionLock);
+        return connection->XsendMessageAndGetReply (data, length, reply, replyLength, budget(), sent);
+    };
+
+    bool sent = false;
+    int result = exchange (&sent);
+
+    // Found out of step before the request left: the request goes on the link made in its place.
+    if (result < 0 && ! sent && connection->outOfStep)
+    {
+        xgiveBack (connection);
+        connection = xgetConnection (deviceID, IP, port, false, true, nullptr);
+
+        if (connection == nullptr)
+            return failedToConnect();
+
+        result = exchange (nullptr);
+    }
 
     if (result > 0 && XisBusyReply (static_cast<const unsigned char*> (reply.getData()), replyLength))
     {
         XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClient->XsendMessageAndGetReply: Detect device busy and temperory not accepting command. IP:"
                                        + IP + ":" + juce::String (port));
-        juce::Thread::sleep (busyRetryDelayMs);
+        juce::Thread::sleep (timeLimitMs < 0 ? busyRetryDelayMs.load() : juce::jmin (busyRetryDelayMs.load(), budget()));
 
         // The answer to the resend is returned as it is, busy or not.
         result = -1;
 
-        for (int attempt = 0; attempt < C_busyResendAttempts && result <= 0; ++attempt)
-            result = connection->XsendMessageAndGetReply (data, length, reply, replyLength, replyTimeoutMs);
+        for (int attempt = 0; attempt < C_busyResendAttempts && result <= 0 && budget() > 0; ++attempt)
+            result = exchange (nullptr);
     }
 
     xgiveBack (connection);
@@ -437,7 +620,9 @@ bool XTCPVarnelClient::XsendStartupMessage (juce::uint64 deviceID, const juce::S
 
 bool XTCPVarnelClient::XcheckTCPConnectionExists (juce::uint64 deviceID, const juce::String& IP, int port)
 {
-    return XisRunning() && xfind (juce::String (deviceID) + ":" + IP + ":" + juce::String (port)) != nullptr;
+    // A link out of step is as good as gone: the next request replaces it.
+    const auto* connection = XisRunning() ? xfind (juce::String (deviceID) + ":" + IP + ":" + juce::String (port)) : nullptr;
+    return connection != nullptr && ! connection->outOfStep;
 }
 
 void XTCPVarnelClient::XreleaseConnection (juce::uint64 deviceID, const juce::String& IP, int port)

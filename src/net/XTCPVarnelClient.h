@@ -27,9 +27,19 @@ public:
 
     /** One request and its reply frame; -1 on an asynchronous connection, an inactive one, a
         failed send or no reply (the connection is then closed, so a late reply is never taken
-        for the answer to a later request). */
+        for the answer to a later request).
+
+        The reply is the first frame after the request, and only when it can answer it (see
+        XTCPVarnelClient::XanswersRequest). Bytes found waiting before the request (held or
+        ready on the socket), a frame that cannot answer it and bytes behind the reply all mean
+        that the stream no longer pairs requests with replies: they are dropped and logged with
+        the unit, and the connection is closed and marked out of step, so that the pool makes a
+        new one. sent, when given, tells whether the request went out. */
     int XsendMessageAndGetReply (const void* data, unsigned int length, juce::MemoryBlock& reply,
-                                 unsigned int& replyLength, int timeoutMs);
+                                 unsigned int& replyLength, int timeoutMs, bool* sent = nullptr);
+
+    /** Also forgets the bytes held from the socket. */
+    void XcloseConnection() override;
 
     juce::Thread* xgetThread() override { return this; }
 
@@ -47,10 +57,18 @@ public:
 
 protected:
     juce::String xpeerText() const override;
+    void xsocketReconnected() override;
 
 private:
     /** Waits up to 20 ms and appends what arrived behind the held bytes: the count. */
     int xfill();
+
+    /** Before a request: drops the held bytes and what the socket has ready. True when there
+        was nothing; otherwise logs the count and closes the connection out of step. */
+    bool xdropStaleInput();
+
+    /** Logs why the stream went out of step, closes the connection and marks it so. */
+    void xcloseOutOfStep (const juce::String& why);
     void xnotifyListeners (juce::MemoryBlock& frame, unsigned int length);
 
     juce::MemoryBlock receiveBuffer;
@@ -90,9 +108,18 @@ public:
 
     bool XsendMessage (juce::uint64 deviceID, const juce::String& IP, int port, bool flag, const void* data, unsigned int length);
 
-    /** The reply frame's length (reply holds it from its start), or -1. */
+    /** The reply frame's length (reply holds it from its start), or -1. A unit's connection
+        found out of step before the request left is replaced and the request sent on the new
+        one; one that goes out of step over the reply fails the request. */
     int XsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
                                  const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength);
+
+    /** The same within timeLimitMs from the moment the connection is had (a new connection's
+        connect takes up to 3 s more): every wait for a reply and the busy pause take what is
+        left of it, and no request goes out once it is spent. */
+    int XsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
+                                 const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
+                                 int timeLimitMs);
 
     /** Sends the message only on a connection this call opens; true when the connection
         existed already. */
@@ -106,6 +133,14 @@ public:
     /** Whether a reply frame says the unit is busy ("Error" with "/Int/Error" data "10"). */
     static bool XisBusyReply (const unsigned char* frame, unsigned int length);
 
+    /** Whether a frame can be the reply to a request: "Error" answers any request; a
+        "KeepAlive" is answered by "KeepAlive"; everything else by "Ok", which for "Get" and
+        "GetStr" must name one of the targets asked for first and for "Set" and "SetStr" carries
+        no segment (a write's "Ok" says nothing more, so only its place after the request ties it
+        to the request). A "DevInfo" answer is read by the service whatever its command. */
+    static bool XanswersRequest (const unsigned char* request, unsigned int requestLength,
+                                 const unsigned char* reply, unsigned int replyLength);
+
     std::atomic<int> replyTimeoutMs { 55000 };
     std::atomic<int> busyRetryDelayMs { 5000 };
 
@@ -117,6 +152,10 @@ protected:
 private:
     XTCPVarnelClientConnection* xgetConnection (juce::uint64 deviceID, const juce::String& IP, int port,
                                                 bool closeWhenIdle, bool create, bool* created);
+
+    /** The exchange with the busy rule; timeLimitMs < 0: each reply wait has replyTimeoutMs. */
+    int xexchange (juce::uint64 deviceID, const juce::String& IP, int port, bool flag, const void* data, unsigned int length,
+                   juce::MemoryBlock& reply, unsigned int& replyLength, int timeLimitMs);
 
     bool asynchronous = false;
     const void* keepAliveMessage = nullptr;

@@ -162,6 +162,42 @@ namespace NetTestPeer
         return fd;
     }
 
+    /** A TCP client connected from the loopback address given (127.0.0.N, any port) to
+        127.0.0.1:port: a peer of its own as the server sees it; -1 on failure. */
+    inline int connectFrom (const std::string& localAddress, int port)
+    {
+        const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local {}, address {};
+        local.sin_family = address.sin_family = AF_INET;
+        ::inet_pton (AF_INET, localAddress.c_str(), &local.sin_addr);
+        address.sin_port = htons ((uint16_t) port);
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+
+        if (::bind (fd, reinterpret_cast<sockaddr*> (&local), sizeof (local)) != 0
+            || ::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
+        {
+            ::close (fd);
+            return -1;
+        }
+
+        return fd;
+    }
+
+    /** Whether a new connection from the local address to the port is served: the request
+        gets an answer within the time (a refused connection is closed at once). */
+    inline bool servedFrom (const std::string& localAddress, int port, const std::string& request, int timeoutMs = 1000)
+    {
+        const int fd = connectFrom (localAddress, port);
+
+        if (fd < 0)
+            return false;
+
+        sendAll (fd, request);
+        const bool answered = ! receiveSome (fd, timeoutMs).empty();
+        ::close (fd);
+        return answered;
+    }
+
     /** Binds the socket to 127.0.0.1 and an ephemeral port; the port. */
     inline int bindLoopback (int fd)
     {

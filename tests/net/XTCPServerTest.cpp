@@ -1,5 +1,6 @@
 #include "net/XTCPServer.h"
 #include "net/NetTestSupport.h"
+#include "net/support/HostilePeer.h"
 
 #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
 // The sanitizer's allocator counts the bytes the program holds (its header is not always installed).
@@ -275,6 +276,107 @@ TEST_F (XTCPServerTest, ConnectionsBeyondTheLimitAreClosedAtOnceAndTakenAgainWhe
     server.XremoveServerListener (&listener);
     server.XstopServer();
     EXPECT_TRUE (XNetworkUtility::XstopThread (server, 2000));
+}
+
+TEST_F (XTCPServerTest, AMessageDribbledByteByByteIsClosedAtItsDeadline)
+{
+    using namespace XTCPServerTestDetail;
+
+    // One byte every 150 ms keeps resetting the idle time of a frame being read; the frame's
+    // own deadline (1 s here) still ends it. Four such connections from a process of their own.
+    struct Case { const char* name; XNetworkProtocol protocol; std::string message; };
+    const Case cases[] = {
+        { "Pelorand frame", XNetworkProtocol::Pelorand, pelorandFrameOfSize (40) },
+        { "Varnel message", XNetworkProtocol::Varnel, "\x1bSet /Dev/Mute:1\r" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RecordingServerListener listener;
+        RunningServer<XTCPServer> started (&listener, c.protocol);
+        ASSERT_TRUE (started.ok);
+        auto& server = started.server;
+        server.frameDeadlineMs = 1000; // taken by each connection when it is accepted
+
+        HostilePeer::Plan plan;
+        plan.connectFrom = { "127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.1" };
+        plan.connectPort = server.XgetPort();
+        plan.dribble = c.message;
+        plan.dribbleIntervalMs = 150;
+        plan.lifetimeMs = 3000;
+        HostilePeer peer (plan);
+        ASSERT_TRUE (peer.started());
+        const auto line = juce::String (c.protocol == XNetworkProtocol::Pelorand ? "XTCPPelorandProcessor" : "XTCPVarnelProcessor")
+                        + "->run: Message from 127.0.0.1 not complete within 1000 ms. Closing connection";
+        EXPECT_TRUE (waitUntil ([&] { return logCount (line) == 4; }, 5000));
+
+        const auto report = peer.finish();
+        EXPECT_EQ (report.connected, 4);
+        EXPECT_EQ (report.closedByProgram, 4);
+        EXPECT_LT (report.latestCloseMs, 2000);
+        EXPECT_EQ (listener.count(), 0u);
+
+        // A message whose pieces come in time is taken.
+        const int fd = NetTestPeer::connectTo (server.XgetPort());
+        NetTestPeer::sendAll (fd, c.message.substr (0, 5));
+        juce::Thread::sleep (300);
+        NetTestPeer::sendAll (fd, c.message.substr (5));
+        EXPECT_TRUE (waitUntil ([&] { return listener.count() == 1; }));
+        ::close (fd);
+    }
+}
+
+TEST_F (XTCPServerTest, HeldConnectionsLockNoNewPeerOut)
+{
+    using namespace XTCPServerTestDetail;
+    RecordingServerListener listener;
+    listener.answer = "\x1bOk \r";
+    RunningServer<XTCPServer> started (&listener, XNetworkProtocol::Varnel);
+    ASSERT_TRUE (started.ok);
+    auto& server = started.server;
+    server.evictableAfterMs = 300;
+    const auto port = server.XgetPort();
+    const std::string request = "\x1bKeepAlive \r";
+
+    // 40 silent connections from one address: 8 are served, the others closed at once; a peer
+    // of another address is served at once.
+    {
+        HostilePeer peer (HostilePeer::holding (40, "127.0.0.1", port));
+        ASSERT_TRUE (peer.started());
+        ASSERT_TRUE (waitUntil ([&] { return logCount ("8 connections from 127.0.0.1 on port " + juce::String (port)) == 1; }));
+        EXPECT_TRUE (NetTestPeer::servedFrom ("127.0.0.2", port, request));
+        EXPECT_EQ (server.XgetProcessorCount(), 9);
+
+        const auto report = peer.finish();
+        EXPECT_EQ (report.connected, 40);
+        EXPECT_EQ (report.closedByProgram, 32);
+    }
+
+    ASSERT_TRUE (waitUntil ([&] { server.XtimerCallback(); return server.XgetProcessorCount() == 0; }));
+
+    // 32 silent connections from eight addresses fill the server. A new peer is refused while
+    // they are fresh, and takes the place of the one silent longest once they only hold it.
+    {
+        HostilePeer::Plan plan;
+
+        for (int a = 0; a < 8; ++a)
+            for (int n = 0; n < 4; ++n)
+                plan.connectFrom.push_back ("127.0.0." + std::to_string (10 + a));
+
+        plan.connectPort = port;
+        plan.lifetimeMs = 5000;
+        HostilePeer peer (plan);
+        ASSERT_TRUE (peer.started());
+        ASSERT_TRUE (waitUntil ([&] { return server.XgetProcessorCount() == 32; }));
+        EXPECT_TRUE (waitUntil ([&] { return NetTestPeer::servedFrom ("127.0.0.2", port, request, 300); }, 3000));
+        EXPECT_EQ (logCount ("XTCPVarnelProcessor->XevictConnection: Closing the connection from 127.0.0.1"), 1);
+        EXPECT_EQ (logCount ("and a connection from 127.0.0.2 on port " + juce::String (port) + " needs its place"), 1);
+
+        const auto report = peer.finish();
+        EXPECT_EQ (report.connected, 32);
+        EXPECT_EQ (report.closedByProgram, 1);
+    }
 }
 
 TEST_F (XTCPServerTest, VarnelMessagesFromEscToCrAcrossReadsAndOversize)

@@ -8,8 +8,11 @@ namespace XTCPVarnelClientTestDetail
     /** A Varnel unit on loopback: answers every frame it gets by the rule given. */
     struct Unit
     {
-        explicit Unit (std::function<std::string (const std::string& request, int index)> rule)
+        /** afterAnswer, when given, runs on the connection's thread after each answer is sent. */
+        explicit Unit (std::function<std::string (const std::string& request, int index)> rule,
+                       std::function<void (int fd)> afterAnswer = {})
             : answer (std::move (rule)),
+              after (std::move (afterAnswer)),
               peer ([this] (int fd) { serve (fd); })
         {
         }
@@ -34,6 +37,9 @@ namespace XTCPVarnelClientTestDetail
                     }
 
                     NetTestPeer::sendAll (fd, answer (request, index++));
+
+                    if (after)
+                        after (fd);
                 }
             });
         }
@@ -45,6 +51,7 @@ namespace XTCPVarnelClientTestDetail
         }
 
         std::function<std::string (const std::string&, int)> answer;
+        std::function<void (int)> after;
         std::mutex mutex;
         std::vector<std::string> requests;
         TestTCPPeer peer;
@@ -113,7 +120,8 @@ using XTCPVarnelClientTest = NetFixture;
 TEST_F (XTCPVarnelClientTest, RequestsOfSeveralThreadsEachGetTheirOwnReplyFrame)
 {
     using namespace XTCPVarnelClientTestDetail;
-    Unit unit ([] (const std::string& request, int) { return "junk\x1bOk " + request.substr (1); });
+    // A read's answer names the target asked for: "\x1bGet /Dev/Name:0\r" gets "\x1bOk /Dev/Name:0\r".
+    Unit unit ([] (const std::string& request, int) { return "junk\x1bOk " + request.substr (5); });
 
     XTCPVarnelClient pool;
     pool.XstartClient (nullptr, 0, false);
@@ -135,7 +143,7 @@ TEST_F (XTCPVarnelClientTest, RequestsOfSeveralThreadsEachGetTheirOwnReplyFrame)
         caller.join();
 
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (replies[(size_t) i], "\x1bOk Get /Dev/Name:" + std::to_string (i) + "\r") << "bytes before the ESC are dropped";
+        EXPECT_EQ (replies[(size_t) i], "\x1bOk /Dev/Name:" + std::to_string (i) + "\r") << "bytes before the ESC are dropped";
 
     EXPECT_EQ (unit.peer.accepted, 1);
     EXPECT_TRUE (pool.XcheckTCPConnectionExists (10, "127.0.0.1", unit.peer.port));
@@ -158,22 +166,30 @@ TEST_F (XTCPVarnelClientTest, RequestsOfSeveralThreadsEachGetTheirOwnReplyFrame)
     pool.XstopClient();
 }
 
-TEST_F (XTCPVarnelClientTest, ReplyInPiecesTwoFramesInOneReadAndNoReply)
+TEST_F (XTCPVarnelClientTest, ReplyInPiecesAFrameTooManyAndNoReply)
 {
     using namespace XTCPVarnelClientTestDetail;
-    TestTCPPeer peer ([] (int fd)
+    std::atomic<int> connection { 0 };
+    TestTCPPeer peer ([&] (int fd)
     {
-        // First request: the reply in pieces 30 ms apart, followed at once by a second frame.
-        NetTestPeer::receiveSome (fd, 2000);
-        for (const char* piece : { "\x1bOk ", "/Dev/", "Name:" })
+        if (connection++ == 0)
         {
-            NetTestPeer::sendAll (fd, piece);
-            juce::Thread::sleep (30);
+            // First request: the reply in pieces 30 ms apart, followed at once by a frame that
+            // answers nothing.
+            NetTestPeer::receiveSome (fd, 2000);
+            for (const char* piece : { "\x1bOk ", "/x", ":" })
+            {
+                NetTestPeer::sendAll (fd, piece);
+                juce::Thread::sleep (30);
+            }
+            NetTestPeer::sendAll (fd, "unit\r\x1bOk /second:1\r");
+            NetTestPeer::closedWithin (fd, 3000);
+            return;
         }
-        NetTestPeer::sendAll (fd, "unit\r\x1bOk /second:1\r");
 
-        // Second request: answered from what is held. Third: never answered.
+        // On the connection made after it: one answer, then none.
         NetTestPeer::receiveSome (fd, 2000);
+        NetTestPeer::sendAll (fd, "\x1bOk /x:2\r");
         NetTestPeer::receiveSome (fd, 2000);
         NetTestPeer::closedWithin (fd, 3000);
     });
@@ -185,18 +201,115 @@ TEST_F (XTCPVarnelClientTest, ReplyInPiecesTwoFramesInOneReadAndNoReply)
     unsigned int length = 0;
     const std::string request = "\x1bGet /x:0\r";
 
+    // The reply stands; the frame behind it closes the link, which answers nothing more.
     EXPECT_GT (pool.XsendMessageAndGetReply (1, "127.0.0.1", peer.port, false, request.data(), (unsigned int) request.size(), reply, length), 0);
-    EXPECT_EQ (replyText (reply, length), "\x1bOk /Dev/Name:unit\r");
+    EXPECT_EQ (replyText (reply, length), "\x1bOk /x:unit\r");
+    EXPECT_EQ (logCount ("Dropped 14 stray bytes from 1@127.0.0.1:" + juce::String (peer.port) + " behind a reply. Closing connection"), 1);
+    EXPECT_FALSE (pool.XcheckTCPConnectionExists (1, "127.0.0.1", peer.port));
+
     EXPECT_GT (pool.XsendMessageAndGetReply (1, "127.0.0.1", peer.port, false, request.data(), (unsigned int) request.size(), reply, length), 0);
-    EXPECT_EQ (replyText (reply, length), "\x1bOk /second:1\r");
+    EXPECT_EQ (replyText (reply, length), "\x1bOk /x:2\r") << "a new link answers, not the frame held from the old one";
+    EXPECT_EQ (peer.accepted, 2);
 
     EXPECT_EQ (pool.XsendMessageAndGetReply (1, "127.0.0.1", peer.port, false, request.data(), (unsigned int) request.size(), reply, length), -1);
     EXPECT_EQ (logCount ("XTCPVarnelClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!"), 1);
     EXPECT_EQ (pool.XsendMessageAndGetReply (1, "127.0.0.1", peer.port, false, request.data(), (unsigned int) request.size(), reply, length), -1)
         << "the closed connection stays until the tick";
+    EXPECT_EQ (peer.accepted, 2);
 
     pool.XmarkAllConnectionsInactive();
     pool.XstopClient();
+}
+
+TEST_F (XTCPVarnelClientTest, StrayBytesBeforeARequestNeverAnswerIt)
+{
+    using namespace XTCPVarnelClientTestDetail;
+
+    // A read whose answer is followed by a stray "Ok" (in the same write, or a little later, so
+    // that it waits on the socket); the write after it is refused by the unit. The refusal must
+    // be what the write gets, on a link that starts in step.
+    struct Case { const char* name; int strayDelayMs; };
+    const Case cases[] = { { "held behind the reply", -1 }, { "ready on the socket", 60 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const std::string stray = "\x1bOk \r";
+        std::atomic<bool> strayOnce { true };
+        Unit unit ([&] (const std::string& request, int)
+        {
+            if (request.rfind ("\x1bSet ", 0) == 0)
+                return std::string ("\x1b" "Error /Int/Error:1\r");
+
+            // In one write with the answer, so that both come in one read.
+            return "\x1bOk /a:1\r" + (c.strayDelayMs < 0 && strayOnce.exchange (false) ? stray : std::string());
+        },
+        [&] (int fd)
+        {
+            if (c.strayDelayMs > 0 && strayOnce.exchange (false))
+            {
+                juce::Thread::sleep (c.strayDelayMs);
+                NetTestPeer::sendAll (fd, stray);
+            }
+        });
+
+        XTCPVarnelClient pool;
+        pool.XstartClient (nullptr, 0, false);
+        juce::MemoryBlock reply;
+        unsigned int length = 0;
+        const std::string read = "\x1bGet /a:\r", write = "\x1bSet /a:5\r";
+
+        ASSERT_GT (pool.XsendMessageAndGetReply (4, "127.0.0.1", unit.peer.port, false, read.data(), (unsigned int) read.size(), reply, length), 0);
+        EXPECT_EQ (replyText (reply, length), "\x1bOk /a:1\r");
+
+        if (c.strayDelayMs > 0)
+            juce::Thread::sleep (c.strayDelayMs * 3); // the stray is on its way, not yet read by anyone
+
+        ASSERT_GT (pool.XsendMessageAndGetReply (4, "127.0.0.1", unit.peer.port, false, write.data(), (unsigned int) write.size(), reply, length), 0);
+        EXPECT_EQ (replyText (reply, length), "\x1b" "Error /Int/Error:1\r");
+        EXPECT_EQ (logCount ("Dropped 5 stray bytes from 4@127.0.0.1:" + juce::String (unit.peer.port)), 1);
+        EXPECT_EQ (unit.peer.accepted, 2) << "the link out of step is replaced";
+
+        const auto requests = unit.received();
+        EXPECT_EQ (std::count (requests.begin(), requests.end(), write), 1) << "the write went out once, on the new link";
+
+        pool.XmarkAllConnectionsInactive();
+        pool.XstopClient();
+    }
+}
+
+TEST_F (XTCPVarnelClientTest, WhichFramesAnswerWhichRequests)
+{
+    using namespace std::string_literals;
+    struct Case { std::string request, reply; bool answers; };
+    const Case cases[] = {
+        { "\x1bSet /a:1\r"s,                        "\x1bOk \r"s,                           true },
+        { "\x1bSet /a:1\r"s,                        "\x1b" "Error /Int/Error:1\r"s,         true },
+        { "\x1bSet /a:1\r"s,                        "\x1bOk /a:1\r"s,                       false }, // a read's answer
+        { "\x1bSetStr /a:x\0\r"s,                  "\x1bOk \r"s,                           true },
+        { "\x1bSet /a:1\r"s,                        "\x1bKeepAlive /Sys/Status:0\r"s,       false },
+        { "\x1bGet /a:\r"s,                         "\x1bOk /a:7\r"s,                       true },
+        { "\x1bGet /a:\r"s,                         "\x1bOk <12>/a:7\r"s,                   true },
+        { "\x1bGet /a:\r"s,                         "\x1bOk /b:7\r"s,                       false },
+        { "\x1bGet /a:\r"s,                         "\x1bOk /ab:7\r"s,                      false },
+        { "\x1bGet /a:\r"s,                         "\x1bOk \r"s,                           false }, // a write's answer
+        { "\x1bGet /a:\r"s,                         "\x1b" "Error /Int/Error:4\r"s,         true },
+        { "\x1bGetStr /a:0\0;/b:0\0\r"s,          "\x1bOk /b:x\0\r"s,                    true },
+        { "\x1bGetStr /a:0\0;/b:0\0\r"s,          "\x1bOk /c:x\0\r"s,                    false },
+        { "\x1bKeepAlive \r"s,                      "\x1bKeepAlive /Sys/Status:0\r"s,       true },
+        { "\x1bKeepAlive \r"s,                      "\x1bOk \r"s,                           false },
+        { "\x1bKeepAlive \r"s,                      "\x1b" "Error \r"s,                     true },
+        { "\x1b" "Download /Dev/Netlist:\r"s,       "\x1bOk /Dev/Netlist:xyz\r"s,           true },
+        { "\x1b" "Download /Dev/Netlist:\r"s,       "\x1bKeepAlive \r"s,                    false },
+        { "\x1bUpload /Dev/Netlist:abc\r"s,         "\x1b\x07q9\r"s,                       false }, // no command word
+        { "\x1b" "DevInfo /Int/SrcMac:x\0\r"s,     "\x1b" "DevInfo /Sys/Ip:1.2.3.4\0\r"s, true },  // read by the service
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (XTCPVarnelClient::XanswersRequest (reinterpret_cast<const unsigned char*> (c.request.data()), (unsigned int) c.request.size(),
+                                                      reinterpret_cast<const unsigned char*> (c.reply.data()), (unsigned int) c.reply.size()),
+                   c.answers)
+            << c.request << " / " << c.reply;
 }
 
 TEST_F (XTCPVarnelClientTest, BusyUnitIsAskedAgainAfterThePause)
@@ -250,6 +363,7 @@ TEST_F (XTCPVarnelClientTest, BusyUnitIsAskedAgainAfterThePause)
 TEST_F (XTCPVarnelClientTest, UpdateConnectionRelaysPushesAndRefusesExchanges)
 {
     using namespace XTCPVarnelClientTestDetail;
+    // Two frames in one write: on the update connection each is handed on by a call of its own.
     Unit unit ([] (const std::string& request, int)
     {
         return request.find ("Subscribe") != std::string::npos ? std::string ("\x1bOk \r\x1bUpdate /CTL/a/1/0/0/0/1:5\r") : std::string ("\x1bOk \r");
@@ -288,7 +402,10 @@ TEST_F (XTCPVarnelClientTest, UpdateConnectionRelaysPushesAndRefusesExchanges)
 TEST_F (XTCPVarnelClientTest, ControlConnectionKeepAliveRepliesReachTheListenersFreeToUseThePool)
 {
     using namespace XTCPVarnelClientTestDetail;
-    Unit unit ([] (const std::string&, int) { return std::string ("\x1bOk \r"); });
+    Unit unit ([] (const std::string& request, int)
+    {
+        return request.rfind ("\x1bKeepAlive", 0) == 0 ? std::string ("\x1bKeepAlive /Sys/Status:0\r") : "\x1bOk " + request.substr (5);
+    });
 
     PushRecorder service;
     XTCPVarnelClient pool;
@@ -304,7 +421,7 @@ TEST_F (XTCPVarnelClientTest, ControlConnectionKeepAliveRepliesReachTheListeners
     unsigned int length = 0;
     EXPECT_GT (pool.XsendMessageAndGetReply (5, "127.0.0.1", unit.peer.port, false, request.data(), (unsigned int) request.size(), reply, length), 0);
     ASSERT_TRUE (waitUntil ([&] { return service.snapshot().size() == 1 && poolUser.handled; }, 10000));
-    EXPECT_EQ (service.snapshot()[0], "5@127.0.0.1:" + std::to_string (unit.peer.port) + " \x1bOk \r");
+    EXPECT_EQ (service.snapshot()[0], "5@127.0.0.1:" + std::to_string (unit.peer.port) + " \x1bKeepAlive /Sys/Status:0\r");
 
     EXPECT_TRUE (poolUser.otherRequest.get());
     EXPECT_TRUE (poolUser.connectionListed);

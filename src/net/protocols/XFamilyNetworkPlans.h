@@ -39,6 +39,9 @@ struct XVarnelNetworkPlan
     juce::String interfaceBroadcastIP;
     int replyBudgetMs = 55000;
     int busyWaitMs = 5000;
+    /** How long the identity request a heartbeat starts may take once connected (the connect
+        has its own 3 s): a unit that accepts and never answers holds a request no longer. */
+    int identityRequestLimitMs = 10000;
 };
 
 /** The Brimcastel family: HTTPS on port 443; units announce themselves under a service type

@@ -171,12 +171,17 @@ void XVarnelService::XstopService()
         s->udpServer.reset();
 
     s->stopRequested = true;
+    s->xstopWorkers();
+}
 
-    const juce::ScopedLock lock (s->workerLock);
+void XVarnelService::xstopWorkers()
+{
+    // Identity requests use the pools: none outlives this.
+    const juce::ScopedLock lock (workerLock);
 
-    for (int i = s->workerThreads.size(); --i >= 0;)
-        if (XNetworkUtility::XstopThread (*s->workerThreads.getUnchecked (i), 120000))
-            s->workerThreads.remove (i);
+    for (int i = workerThreads.size(); --i >= 0;)
+        if (XNetworkUtility::XstopThread (*workerThreads.getUnchecked (i), 120000))
+            workerThreads.remove (i);
 }
 
 void XVarnelService::XstopClient()
@@ -185,6 +190,9 @@ void XVarnelService::XstopClient()
 
     if (s == nullptr)
         return;
+
+    s->stopRequested = true;
+    s->xstopWorkers();
 
     for (auto* pool : { &s->controlPool, &s->updatePool, &s->sparePool })
     {
@@ -647,13 +655,106 @@ void XVarnelService::xhandleHeartBeatMessage (XVarnelMessage& message, const uns
     if (newUnit)
         deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l) { l.XNewDeviceHeartBeatReceived (deviceID, model, ip, gateway, subnet, dhcp); });
 
+    // The identity request runs beside the path that receives heartbeats, so that a unit that
+    // never answers holds no one else's heartbeats up; it reports the online count when done.
     if (requestInfo && autoDeviceInfoRequest && controlPool != nullptr
-        && ! controlPool->XcheckTCPConnectionExists (deviceID, ip, controlPort))
+        && ! controlPool->XcheckTCPConnectionExists (deviceID, ip, controlPort)
+        && xstartIdentityRequest ({ deviceID, ip, gateway, subnet, controlPort, status, dhcp }))
+        return;
+
+    online();
+}
+
+//==============================================================================
+class XVarnelService::XIdentityRequest : public juce::Thread
+{
+public:
+    XIdentityRequest (XVarnelService& owner, const XHeartbeatUnit& heartbeat)
+        : juce::Thread ("Varnel Identity Request"), service (owner), unit (heartbeat)
     {
-        juce::MemoryBlock reply (1024);
-        juce::uint32 replyLength = 0;
-        const int received = controlPool->XsendMessageAndGetReply (deviceID, ip, controlPort, true, deviceInfoRequestMessage.XgetBuffer(),
-                                                                   deviceInfoRequestMessage.XgetLength(), reply, replyLength);
+    }
+
+    ~XIdentityRequest() override
+    {
+        XNetworkUtility::XstopThread (*this, 10000);
+    }
+
+    void run() override
+    {
+        service.xrequestIdentity (unit, *this);
+    }
+
+private:
+    XVarnelService& service;
+    const XHeartbeatUnit unit;
+};
+
+int XVarnelService::XgetIdentityRequestCount() const
+{
+    const juce::ScopedLock lock (identityLock);
+    return identityRequests;
+}
+
+bool XVarnelService::xstartIdentityRequest (const XHeartbeatUnit& unit)
+{
+    {
+        const juce::ScopedLock lock (identityLock);
+        const auto found = identityRequestsByAddress.find (unit.ip);
+        const int atAddress = found != identityRequestsByAddress.end() ? found->second : 0;
+
+        if (identityRequests >= C_maximumIdentityRequests || atAddress >= C_identityRequestsPerAddress)
+        {
+            // Once until a request is started again: a flood of heartbeats would fill the log.
+            if (! identityRefusalLogged)
+                XLogger::Xlog (XLOG_WARNING, "XVarnelService::xhandleHeartBeatMessage: Identity request to " + unit.ip + " for "
+                                                 + juce::String (unit.deviceID) + " not sent: " + juce::String (identityRequests)
+                                                 + " requests run, " + juce::String (atAddress) + " of them to that address");
+
+            identityRefusalLogged = true;
+            return false;
+        }
+
+        ++identityRequests;
+        ++identityRequestsByAddress[unit.ip];
+        identityRefusalLogged = false;
+    }
+
+    bool started = false;
+
+    {
+        const juce::ScopedLock lock (workerLock);
+
+        if (! stopRequested)
+        {
+            auto* worker = workerThreads.add (new XIdentityRequest (*this, unit));
+            started = worker->startThread();
+        }
+    }
+
+    if (! started)
+    {
+        const juce::ScopedLock lock (identityLock);
+        --identityRequests;
+
+        if (--identityRequestsByAddress[unit.ip] <= 0)
+            identityRequestsByAddress.erase (unit.ip);
+    }
+
+    return started;
+}
+
+void XVarnelService::xrequestIdentity (const XHeartbeatUnit& unit, juce::Thread& worker)
+{
+    juce::MemoryBlock reply (1024);
+    juce::uint32 replyLength = 0;
+    const int received = controlPool != nullptr
+                             ? controlPool->XsendMessageAndGetReply (unit.deviceID, unit.ip, unit.controlPort, true, deviceInfoRequestMessage.XgetBuffer(),
+                                                                     deviceInfoRequestMessage.XgetLength(), reply, replyLength, plan.identityRequestLimitMs)
+                             : -1;
+
+    // A request cut short by the service's stop reports nothing: its listeners are going.
+    if (! worker.threadShouldExit())
+    {
         XVarnelStringMessage answer;
 
         if (received > 0 && answer.XinterpretMessageBuffer (reply.getData(), replyLength))
@@ -663,11 +764,20 @@ void XVarnelService::xhandleHeartBeatMessage (XVarnelMessage& message, const uns
         else
         {
             XLogger::Xlog (XLOG_ERROR, "XVarnelService::xhandleHeartBeatMessage: Error getting device info from device");
-            deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l) { l.XUpdateDeviceIPConfigAfterFailed (deviceID, ip, gateway, subnet, dhcp); });
+            deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l)
+            {
+                l.XUpdateDeviceIPConfigAfterFailed (unit.deviceID, unit.ip, unit.gateway, unit.subnet, unit.dhcp);
+            });
         }
+
+        deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l) { l.XupdateDeviceOnlineCount (unit.deviceID, unit.status); });
     }
 
-    online();
+    const juce::ScopedLock lock (identityLock);
+    --identityRequests;
+
+    if (--identityRequestsByAddress[unit.ip] <= 0)
+        identityRequestsByAddress.erase (unit.ip);
 }
 
 void XVarnelService::xhandleUDPRunMessage (XVarnelMessage& message, const unsigned char*, juce::uint32)

@@ -232,6 +232,14 @@ public:
 
     int XgetServerPort() const;
 
+    /** Identity requests started by heartbeats that run at once, in all and per unit address;
+        a heartbeat that finds either bound reached asks nothing this time. */
+    static constexpr int C_maximumIdentityRequests = 8;
+    static constexpr int C_identityRequestsPerAddress = 1;
+
+    /** Identity requests running now. */
+    int XgetIdentityRequestCount() const;
+
     static constexpr juce::uint32 C_fileSegmentSize = 1048576;
     /** The most a netlist, schematic, configuration or preset read-back may hold: it comes in
         one reply frame, and the connection takes no frame above 4 MiB. */
@@ -278,6 +286,29 @@ private:
 
     // The branches of a datagram: the message read past its head, and its bytes.
     void xhandleHeartBeatMessage (XVarnelMessage& message, const unsigned char* bytes, juce::uint32 length);
+
+    /** What a heartbeat that asks for the unit's identity knows of the unit. */
+    struct XHeartbeatUnit
+    {
+        juce::uint64 deviceID = 0;
+        juce::String ip, gateway, subnet;
+        int controlPort = 0;
+        juce::uint32 status = 0;
+        bool dhcp = false;
+    };
+
+    class XIdentityRequest;
+
+    /** Starts the heartbeat's identity request on a worker of its own, within the bounds;
+        false (nothing started) when a bound is reached or the service is stopping. */
+    bool xstartIdentityRequest (const XHeartbeatUnit& unit);
+
+    /** The identity exchange and its outcome, on the worker: the record or the failure, then
+        the online count, as the heartbeat path would have reported them. */
+    void xrequestIdentity (const XHeartbeatUnit& unit, juce::Thread& worker);
+
+    /** Stops and deletes every worker thread (the service's own lock held meanwhile). */
+    void xstopWorkers();
     void xhandleUDPRunMessage (XVarnelMessage& message, const unsigned char* bytes, juce::uint32 length);
     void xhandleUDPResetMessage (XVarnelMessage& message, const unsigned char* bytes, juce::uint32 length);
     void xhandleUDPEthernetMessage (XVarnelMessage& message, const unsigned char* bytes, juce::uint32 length);
@@ -330,6 +361,13 @@ private:
 
     juce::CriticalSection workerLock;
     juce::OwnedArray<juce::Thread> workerThreads;
+
+    /** Running identity requests, in all and by unit address; never held while workerLock is
+        taken (a worker counts itself out while XstopService waits for it under workerLock). */
+    mutable juce::CriticalSection identityLock;
+    int identityRequests = 0;
+    std::map<juce::String, int> identityRequestsByAddress;
+    bool identityRefusalLogged = false;
 
     JUCE_DECLARE_NON_COPYABLE (XVarnelService)
 };

@@ -43,3 +43,16 @@ protected:
         service->XudpMessageHandler (block, (unsigned int) bytes.size(), nullptr);
     }
 };
+
+/** The same with short waits, for units that misbehave: a reply is waited for 500 ms, an
+    identity request given 400 ms. */
+class QuickVarnelServiceFixture : public VarnelServiceFixture
+{
+protected:
+    void adjustPlan (SimUnitNetwork& net) override
+    {
+        VarnelServiceFixture::adjustPlan (net);
+        net.varnel.replyBudgetMs = 500;
+        net.varnel.identityRequestLimitMs = 400;
+    }
+};

@@ -1,6 +1,7 @@
 #include "net/protocols/PelorandServiceFixture.h"
 
 #include "net/XTCPServer.h"
+#include "net/support/HostilePeer.h"
 #include "services/XSystemSetting.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@ namespace XPelorandPanelTargetTestDetail
     struct PanelClient
     {
         explicit PanelClient (int port) : fd (NetTestPeer::connectTo (port)) {}
+        /** From a loopback address of its own (127.0.0.N). */
+        PanelClient (int port, const std::string& from) : fd (NetTestPeer::connectFrom (from, port)) {}
         ~PanelClient() { ::close (fd); }
 
         /** Sends the request and waits for its reply (an empty frame when none came). */
@@ -283,5 +286,18 @@ TEST_F (XPelorandPanelTargetTest, UnitsRenamingThePCAtOnceEachGetTheirAnswer)
 
     EXPECT_EQ (answered[0], renames);
     EXPECT_EQ (answered[1], renames);
+}
+
+TEST_F (XPelorandPanelTargetTest, HeldConnectionsDoNotLockOutAPanel)
+{
+    // 40 silent connections from a process of their own at one address.
+    HostilePeer holding (HostilePeer::holding (40, "127.0.0.1", port));
+    ASSERT_TRUE (holding.started());
+    ASSERT_TRUE (waitUntil ([&] { return logCount ("8 connections from 127.0.0.1 on port " + juce::String (port)) == 1; }));
+
+    // A panel at another address is answered.
+    PanelClient panel (port, "127.0.0.2");
+    EXPECT_EQ (panel.ask (request (1, cpu (54, 3, 4))).command, 0x8001u);
+    EXPECT_EQ (holding.finish().closedByProgram, 32);
 }
 } // namespace XPelorandPanelTargetTestDetail

@@ -1,4 +1,5 @@
 #include "net/protocols/VarnelServiceFixture.h"
+#include "net/support/HostilePeer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -121,5 +122,23 @@ TEST_F (XVarnelUnitRoleTest, UpdateConnectionsCarryPushedValues)
     EXPECT_EQ (application.events.with ("pushed "), (std::vector<std::string> { "pushed " + id + " /Dev/Gain=7", "pushed " + id + " /Dev/Mute=1" }));
     EXPECT_EQ (NetTestPeer::receiveSome (fd, 200), "");
     ::close (fd);
+}
+TEST_F (XVarnelUnitRoleTest, HeldConnectionsLockNeitherPortOut)
+{
+    // 40 silent connections to each port from a process of their own at one address.
+    HostilePeer holdingControl (HostilePeer::holding (40, "127.0.0.1", controlPort));
+    HostilePeer holdingUpdate (HostilePeer::holding (40, "127.0.0.1", updatePort));
+    ASSERT_TRUE (holdingControl.started() && holdingUpdate.started());
+    ASSERT_TRUE (waitUntil ([&] { return logCount ("8 connections from 127.0.0.1 on port") == 2; }));
+
+    // A client at another address is served on both.
+    EXPECT_TRUE (NetTestPeer::servedFrom ("127.0.0.2", controlPort, encode ("KeepAlive", {})));
+    const int fd = NetTestPeer::connectFrom ("127.0.0.2", updatePort);
+    NetTestPeer::sendAll (fd, encode ("Update", { { "/Dev/Gain", "9" } }));
+    EXPECT_TRUE (application.events.waitFor ("pushed "));
+    ::close (fd);
+
+    EXPECT_EQ (holdingControl.finish().closedByProgram, 32);
+    EXPECT_EQ (holdingUpdate.finish().closedByProgram, 32);
 }
 } // namespace XVarnelUnitRoleTestDetail
