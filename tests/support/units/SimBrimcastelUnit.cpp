@@ -436,3 +436,18 @@ std::string SimBrimcastelUnit::answer (const Request& request, bool& keepStream)
     json_decref (body);
     return response (200, reply);
 }
+
+//==============================================================================
+void SimBrimcastelUnit::sendMalformedDatagrams (int)
+{
+}
+
+std::string SimBrimcastelUnit::saveState()
+{
+    return {};
+}
+
+bool SimBrimcastelUnit::loadState (const std::string&)
+{
+    return false;
+}

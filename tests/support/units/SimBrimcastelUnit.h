@@ -2,6 +2,7 @@
 
 #include "support/TestStreamAcceptor.h"
 #include "support/units/SimUnitNetwork.h"
+#include "support/units/SimMisbehaviour.h"
 #include "support/units/SimUnitScript.h"
 
 #include <juce_events/juce_events.h>
@@ -87,7 +88,20 @@ public:
     /** Raw bytes on every open stream (parts of events). */
     void sendStreamBytes (const std::string& bytes);
 
+
+    //==============================================================================
+    /** Misbehaviour on demand: how the control channel answers from now on. */
+    void misbehave (SimMisbehaviour mode) { misbehaviour = mode; }
+    SimMisbehaviour currentMisbehaviour() const { return misbehaviour.load(); }
+    /** Sends datagrams the PC's servers cannot read. */
+    void sendMalformedDatagrams (int count);
+    /** Everything a restart keeps (values, stored blobs and files, presets...) as bytes, and
+        taking it back; false when the bytes are not a saved state. */
+    std::string saveState();
+    bool loadState (const std::string& state);
+
 private:
+    std::atomic<SimMisbehaviour> misbehaviour { SimMisbehaviour::none };
     void serve (TestStream& stream);
     std::string answer (const Request& request, bool& keepStream);
     static std::string response (int status, const std::string& body, const std::string& extraHeaders = {});

@@ -800,7 +800,7 @@ void SimPelorandUnit::onDatagram (const std::string& bytes)
 
 void SimPelorandUnit::sendToPC (const std::string& bytes, int serverIndex)
 {
-    SimUnitNetwork::sendDatagram (datagramSocket, SimUnitNetwork::C_pcAddress, network.pelorand.serverPorts[serverIndex], bytes);
+    SimUnitNetwork::sendDatagram (datagramSocket, network.pcAddress(), network.pelorand.serverPorts[serverIndex], bytes);
 }
 
 void SimPelorandUnit::sendHeartbeat (unsigned status, int serverIndex)
@@ -851,4 +851,19 @@ void SimPelorandUnit::sendDSPMultiWrite (const std::vector<DSPEntry>& entries, i
 void SimPelorandUnit::sendRaw (const std::string& bytes, int serverIndex)
 {
     sendToPC (bytes, serverIndex);
+}
+
+//==============================================================================
+void SimPelorandUnit::sendMalformedDatagrams (int)
+{
+}
+
+std::string SimPelorandUnit::saveState()
+{
+    return {};
+}
+
+bool SimPelorandUnit::loadState (const std::string&)
+{
+    return false;
 }

@@ -3,9 +3,11 @@
 #include "ids/XPelorandDeviceID.h"
 #include "support/TestStreamAcceptor.h"
 #include "support/units/SimUnitNetwork.h"
+#include "support/units/SimMisbehaviour.h"
 #include "support/units/SimUnitScript.h"
 
 #include <functional>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -151,7 +153,20 @@ public:
     /** The hash text the unit reports for a preset slot's data. */
     static std::string presetHash (const std::string& slot);
 
+
+    //==============================================================================
+    /** Misbehaviour on demand: how the control channel answers from now on. */
+    void misbehave (SimMisbehaviour mode) { misbehaviour = mode; }
+    SimMisbehaviour currentMisbehaviour() const { return misbehaviour.load(); }
+    /** Sends datagrams the PC's servers cannot read. */
+    void sendMalformedDatagrams (int count);
+    /** Everything a restart keeps (values, stored blobs and files, presets...) as bytes, and
+        taking it back; false when the bytes are not a saved state. */
+    std::string saveState();
+    bool loadState (const std::string& state);
+
 private:
+    std::atomic<SimMisbehaviour> misbehaviour { SimMisbehaviour::none };
     void serve (TestStream& stream);
     std::string answer (const SimPelorandWire::Frame& request, bool& reply, bool& closeAfter);
     std::string answerCPU (const SimPelorandWire::Frame& request, int& result);

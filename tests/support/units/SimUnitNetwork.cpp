@@ -60,6 +60,13 @@ SimUnitNetwork::SimUnitNetwork()
     thread = std::thread ([this] { run(); });
 }
 
+SimUnitNetwork::SimUnitNetwork (const Interface& realInterface)
+    : real (true), pc (realInterface.pcAddress), netmask (realInterface.mask), router (realInterface.gateway),
+      unitAddress (realInterface.unitAddress), broadcast (realInterface.broadcast)
+{
+    thread = std::thread ([this] { run(); });
+}
+
 SimUnitNetwork::~SimUnitNetwork()
 {
     stopping = true;
@@ -74,6 +81,9 @@ SimUnitNetwork::~SimUnitNetwork()
 
 std::string SimUnitNetwork::allocateAddress()
 {
+    if (real)
+        return unitAddress;
+
     const std::lock_guard<std::mutex> lock (endpointLock);
     return "127.0.0." + std::to_string (nextHost++);
 }
@@ -89,9 +99,29 @@ int SimUnitNetwork::reserveStreamPort()
 
 int SimUnitNetwork::openDatagram (const std::string& address, int port, DatagramHandler handler)
 {
+    const int socket = bindDatagram (address, port, handler);
+
+    if (! real || socket < 0)
+        return socket;
+
+    std::vector<int> copies;
+
+    for (const auto& other : { broadcast, std::string ("255.255.255.255") })
+        if (! other.empty() && other != address)
+            if (const int copy = bindDatagram (other, port, handler); copy >= 0)
+                copies.push_back (copy);
+
+    const std::lock_guard<std::mutex> lock (endpointLock);
+    companions[socket] = std::move (copies);
+    return socket;
+}
+
+int SimUnitNetwork::bindDatagram (const std::string& address, int port, DatagramHandler handler)
+{
     const int socket = ::socket (AF_INET, SOCK_DGRAM, 0);
     const int on = 1;
     ::setsockopt (socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt (socket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     auto bound = SimUnitNetworkDetail::addressOf (address, port);
 
     if (::bind (socket, reinterpret_cast<sockaddr*> (&bound), sizeof bound) != 0)
@@ -109,6 +139,15 @@ void SimUnitNetwork::closeDatagram (int socket)
 {
     const std::lock_guard<std::recursive_mutex> dispatching (dispatchLock);
     const std::lock_guard<std::mutex> lock (endpointLock);
+
+    if (const auto found = companions.find (socket); found != companions.end())
+    {
+        for (int copy : found->second)
+            if (endpoints.erase (copy) > 0)
+                ::close (copy);
+
+        companions.erase (found);
+    }
 
     if (endpoints.erase (socket) > 0)
         ::close (socket);

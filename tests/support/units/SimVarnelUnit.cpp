@@ -375,7 +375,7 @@ std::vector<std::string> SimVarnelUnit::subscriptions()
 //==============================================================================
 void SimVarnelUnit::sendDatagram (const std::string& bytes)
 {
-    SimUnitNetwork::sendDatagram (datagramSocket, SimUnitNetwork::C_pcAddress, network.varnel.serverPort, bytes);
+    SimUnitNetwork::sendDatagram (datagramSocket, network.pcAddress(), network.varnel.serverPort, bytes);
 }
 
 void SimVarnelUnit::sendHeartbeat (unsigned heartbeatStatus, const std::string& destination, const std::string& source)
@@ -712,4 +712,19 @@ std::string SimVarnelUnit::answer (const SimVarnelWire::Message& request, bool& 
         pushValue (target, newValue, word == "SetStr");
 
     return encode ("Ok", answers, coding);
+}
+
+//==============================================================================
+void SimVarnelUnit::sendMalformedDatagrams (int)
+{
+}
+
+std::string SimVarnelUnit::saveState()
+{
+    return {};
+}
+
+bool SimVarnelUnit::loadState (const std::string&)
+{
+    return false;
 }

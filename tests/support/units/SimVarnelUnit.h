@@ -3,8 +3,10 @@
 #include "ids/XVarnelDeviceID.h"
 #include "support/TestStreamAcceptor.h"
 #include "support/units/SimUnitNetwork.h"
+#include "support/units/SimMisbehaviour.h"
 #include "support/units/SimUnitScript.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -122,7 +124,20 @@ public:
     /** Pushes a message on every update connection. */
     void push (const std::string& bytes);
 
+
+    //==============================================================================
+    /** Misbehaviour on demand: how the control channel answers from now on. */
+    void misbehave (SimMisbehaviour mode) { misbehaviour = mode; }
+    SimMisbehaviour currentMisbehaviour() const { return misbehaviour.load(); }
+    /** Sends datagrams the PC's servers cannot read. */
+    void sendMalformedDatagrams (int count);
+    /** Everything a restart keeps (values, stored blobs and files, presets...) as bytes, and
+        taking it back; false when the bytes are not a saved state. */
+    std::string saveState();
+    bool loadState (const std::string& state);
+
 private:
+    std::atomic<SimMisbehaviour> misbehaviour { SimMisbehaviour::none };
     void serveControl (TestStream& stream);
     void serveUpdate (TestStream& stream);
     void onDatagram (const std::string& bytes);
