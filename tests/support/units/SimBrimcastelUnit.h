@@ -104,7 +104,7 @@ public:
 
     //==============================================================================
     /** Misbehaviour on demand: how the HTTPS channel answers from now on. Requests are recorded
-        in every mode; scripts still apply first.
+        in every mode; but for silent, scripts still apply first and requests are acted on.
         - twice: every response is written twice on its connection;
         - random: as many random bytes as the response (never starting as a status line);
         - silent: nothing is answered nor acted on, the connection stays open until the peer or
