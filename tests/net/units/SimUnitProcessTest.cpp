@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 // The process enters a network namespace of its own for good.
@@ -85,19 +86,44 @@ namespace
     constexpr unsigned long long C_pcDeviceID = 0x001C2A0000FEull;
 }
 
-TEST (SimUnitProcesses, VarnelUnitSendsHeartbeatsAndAnswersBroadcastUDPTests)
+/** The namespaces, one unit process in the units' and, for port > 0, a PC socket on the port. */
+class SimUnitProcesses : public testing::Test
 {
-    SIM_UNIT_REQUIRE_NAMESPACES (units);
-    PCSocket pc (19153);
-    ASSERT_TRUE (pc.bound);
-    SimUnitProcess unit (units, "varnel", 0x001C2A000011ull);
-    ASSERT_TRUE (unit.start()) << unit.log() << unit.output();
-    const auto mac = SimVarnelWire::macText (unit.deviceID);
+protected:
+    void startUnit (const std::string& family, unsigned long long deviceID, int port, const std::string& model = {})
+    {
+        SIM_UNIT_REQUIRE_NAMESPACES (units);
 
-    const auto heartbeat = pc.receiveFrom (unit.address(), [] (const std::string& b) { return contains (b, "HeartBeat"); });
-    ASSERT_FALSE (heartbeat.empty()) << "no heartbeat from " << unit.address() << "\n" << unit.log();
+        if (port > 0)
+        {
+            pc = std::make_unique<PCSocket> (port);
+            ASSERT_TRUE (pc->bound) << "port " << port;
+        }
+
+        unit = std::make_unique<SimUnitProcess> (units, family, deviceID, model);
+        ASSERT_TRUE (unit->start()) << unit->log() << unit->output();
+    }
+
+    bool unitRuns() const { return ! IsSkipped() && ! HasFatalFailure(); }
+
+    SimUnitNamespaces units;
+    std::unique_ptr<PCSocket> pc;
+    std::unique_ptr<SimUnitProcess> unit;
+};
+
+TEST_F (SimUnitProcesses, VarnelUnitSendsHeartbeatsAndAnswersBroadcastUDPTests)
+{
+    startUnit ("varnel", 0x001C2A000011ull, 19153);
+
+    if (! unitRuns())
+        return;
+
+    const auto mac = SimVarnelWire::macText (unit->deviceID);
+
+    const auto heartbeat = pc->receiveFrom (unit->address(), [] (const std::string& b) { return contains (b, "HeartBeat"); });
+    ASSERT_FALSE (heartbeat.empty()) << "no heartbeat from " << unit->address() << "\n" << unit->log();
     EXPECT_TRUE (contains (heartbeat, mac));
-    EXPECT_TRUE (contains (heartbeat, unit.address()));
+    EXPECT_TRUE (contains (heartbeat, unit->address()));
 
     const auto test = SimVarnelWire::encode ("Run", { { "/Int/SrcMac", SimVarnelWire::macText (C_pcDeviceID) },
                                                       { "/Int/DestMac", "00-00-00-00-00-00" },
@@ -107,20 +133,19 @@ TEST (SimUnitProcesses, VarnelUnitSendsHeartbeatsAndAnswersBroadcastUDPTests)
     for (const auto* broadcast : { SimUnitNamespaces::C_broadcast, "255.255.255.255" })
     {
         SCOPED_TRACE (broadcast);
-        pc.send (broadcast, 19153, test);
+        pc->send (broadcast, 19153, test);
         ++asked;
-        EXPECT_FALSE (pc.receiveFrom (unit.address(), [] (const std::string& b) { return contains (b, "/Int/UdpTestResp"); }).empty());
-        EXPECT_TRUE (unit.waitForLog ("udp Run /Int/SrcMac", 5000, asked)) << unit.log();
+        EXPECT_FALSE (pc->receiveFrom (unit->address(), [] (const std::string& b) { return contains (b, "/Int/UdpTestResp"); }).empty());
+        EXPECT_TRUE (unit->waitForLog ("udp Run /Int/SrcMac", 5000, asked)) << unit->log();
     }
 }
 
-TEST (SimUnitProcesses, PelorandUnitAnswersTheBroadcastIdentityRequest)
+TEST_F (SimUnitProcesses, PelorandUnitAnswersTheBroadcastIdentityRequest)
 {
-    SIM_UNIT_REQUIRE_NAMESPACES (units);
-    PCSocket pc (10002);
-    ASSERT_TRUE (pc.bound);
-    SimUnitProcess unit (units, "pelorand", 0x001C2A000021ull, "PELORAND AMP 8");
-    ASSERT_TRUE (unit.start()) << unit.log() << unit.output();
+    startUnit ("pelorand", 0x001C2A000021ull, 10002, "PELORAND AMP 8");
+
+    if (! unitRuns())
+        return;
 
     const auto isCommand = [] (unsigned command)
     {
@@ -132,64 +157,64 @@ TEST (SimUnitProcesses, PelorandUnitAnswersTheBroadcastIdentityRequest)
         };
     };
 
-    EXPECT_FALSE (pc.receiveFrom (unit.address(), isCommand (0x8000)).empty()) << "no heartbeat\n" << unit.log();
+    EXPECT_FALSE (pc->receiveFrom (unit->address(), isCommand (0x8000)).empty()) << "no heartbeat\n" << unit->log();
 
-    pc.send ("255.255.255.255", 10002, SimPelorandWire::frame (1, C_pcDeviceID, 0xFFFFFFFFFFFFull, 1, 0, SimPelorandWire::cpu (14)));
-    auto identity = pc.receiveFrom (unit.address(), isCommand (0x800E));
-    ASSERT_FALSE (identity.empty()) << unit.log();
+    pc->send ("255.255.255.255", 10002, SimPelorandWire::frame (1, C_pcDeviceID, 0xFFFFFFFFFFFFull, 1, 0, SimPelorandWire::cpu (14)));
+    auto identity = pc->receiveFrom (unit->address(), isCommand (0x800E));
+    ASSERT_FALSE (identity.empty()) << unit->log();
     SimPelorandWire::Frame frame;
     ASSERT_TRUE (SimPelorandWire::takeFrame (identity, frame));
-    EXPECT_EQ (frame.source, unit.deviceID);
+    EXPECT_EQ (frame.source, unit->deviceID);
     EXPECT_TRUE (contains (frame.payload, "PELORAND AMP 8"));
-    EXPECT_TRUE (unit.waitForLog ("udp command 14 ")) << unit.log();
+    EXPECT_TRUE (unit->waitForLog ("udp command 14 ")) << unit->log();
 }
 
-TEST (SimUnitProcesses, BrimcastelUnitAnnouncesItselfAndServesHTTPS)
+TEST_F (SimUnitProcesses, BrimcastelUnitAnnouncesItselfAndServesHTTPS)
 {
-    SIM_UNIT_REQUIRE_NAMESPACES (units);
-    PCSocket pc (19160);
-    ASSERT_TRUE (pc.bound);
-    SimUnitProcess unit (units, "brimcastel", 0x001C2A000031ull);
-    ASSERT_TRUE (unit.start()) << unit.log() << unit.output();
+    startUnit ("brimcastel", 0x001C2A000031ull, 19160);
 
-    const auto announcement = pc.receiveFrom (unit.address(), [] (const std::string& b) { return contains (b, "QueltoBrimcastelUnit"); });
-    ASSERT_FALSE (announcement.empty()) << unit.log();
-    EXPECT_TRUE (contains (announcement, "address=\"" + unit.address() + "\"")) << announcement;
+    if (! unitRuns())
+        return;
+
+    const auto announcement = pc->receiveFrom (unit->address(), [] (const std::string& b) { return contains (b, "QueltoBrimcastelUnit"); });
+    ASSERT_FALSE (announcement.empty()) << unit->log();
+    EXPECT_TRUE (contains (announcement, "address=\"" + unit->address() + "\"")) << announcement;
 
     // Without a session the unit refuses: an answer over TLS on the family's port all the same.
     int exitCode = -1;
     const auto status = runProgram ({ "curl", "-k", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "10",
-                                      juce::String ("https://") + unit.address() + "/system/device.info" },
+                                      juce::String ("https://") + unit->address() + "/system/device.info" },
                                     exitCode);
     EXPECT_EQ (exitCode, 0) << status;
     EXPECT_EQ (status.trim(), "401");
-    EXPECT_TRUE (unit.waitForLog ("https GET /system/device.info")) << unit.log();
+    EXPECT_TRUE (unit->waitForLog ("https GET /system/device.info")) << unit->log();
 }
 
-TEST (SimUnitProcesses, VarnelUnitKeepsItsValuesThroughSIGKILLAndIgnoresBadCommands)
+TEST_F (SimUnitProcesses, VarnelUnitKeepsItsValuesThroughSIGKILLAndIgnoresBadCommands)
 {
-    SIM_UNIT_REQUIRE_NAMESPACES (units);
-    SimUnitProcess unit (units, "varnel", 0x001C2A000012ull);
-    ASSERT_TRUE (unit.start()) << unit.log() << unit.output();
+    startUnit ("varnel", 0x001C2A000012ull, 0);
+
+    if (! unitRuns())
+        return;
 
     for (const auto* line : { "frobnicate", "set /Dev/Gain", "malformed many", "twice now" })
     {
-        ASSERT_TRUE (unit.command (line));
-        EXPECT_TRUE (unit.waitForLog (std::string ("bad command: ") + line)) << unit.log();
+        ASSERT_TRUE (unit->command (line));
+        EXPECT_TRUE (unit->waitForLog (std::string ("bad command: ") + line)) << unit->log();
     }
 
-    ASSERT_TRUE (unit.command ("set /Dev/Gain -12.5"));
-    ASSERT_TRUE (unit.waitForLog ("command set /Dev/Gain -12.5")) << unit.log();
+    ASSERT_TRUE (unit->command ("set /Dev/Gain -12.5"));
+    ASSERT_TRUE (unit->waitForLog ("command set /Dev/Gain -12.5")) << unit->log();
     // Saved within the poll, without a save command: a SIGKILL gives it no other chance.
-    ASSERT_TRUE (unit.waitForLog ("state saved")) << unit.log();
+    ASSERT_TRUE (unit->waitForLog ("state saved")) << unit->log();
 
-    unit.kill();
-    EXPECT_FALSE (unit.command ("value /Dev/Gain"));
-    ASSERT_TRUE (unit.start()) << unit.log() << unit.output();
-    EXPECT_EQ (unit.logCount ("state loaded"), 1) << unit.log();
-    ASSERT_TRUE (unit.command ("value /Dev/Gain"));
-    EXPECT_TRUE (unit.waitForLog ("value /Dev/Gain -12.5")) << unit.log();
+    unit->kill();
+    EXPECT_FALSE (unit->command ("value /Dev/Gain"));
+    ASSERT_TRUE (unit->start()) << unit->log() << unit->output();
+    EXPECT_EQ (unit->logCount ("state loaded"), 1) << unit->log();
+    ASSERT_TRUE (unit->command ("value /Dev/Gain"));
+    EXPECT_TRUE (unit->waitForLog ("value /Dev/Gain -12.5")) << unit->log();
 
-    EXPECT_TRUE (unit.stop());
-    EXPECT_EQ (unit.logCount ("stopped by quit"), 1) << unit.log();
+    EXPECT_TRUE (unit->stop());
+    EXPECT_EQ (unit->logCount ("stopped by quit"), 1) << unit->log();
 }

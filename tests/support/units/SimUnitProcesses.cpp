@@ -122,7 +122,7 @@ SimUnitNamespaces::SimUnitNamespaces()
         return;
     }
 
-    const bool pcSide = runShell (std::string ("ip addr add ") + C_pcAddress + "/24 dev " + C_pcInterface) == 0
+    const bool pcSide = runShell (std::string ("ip addr add ") + C_pcAddress + "/24 brd + dev " + C_pcInterface) == 0
                      && runShell (std::string ("ip link set ") + C_pcInterface + " up") == 0
                      && runShell (std::string ("ip route replace default dev ") + C_pcInterface) == 0;
     const bool unitSide = runInUnits ("ip link set lo up") == 0 && runInUnits (std::string ("ip link set ") + C_unitInterface + " up") == 0;
@@ -173,7 +173,7 @@ std::string SimUnitNamespaces::addUnitAddress()
 
     const auto address = "10.79.0." + std::to_string (nextHost++);
 
-    if (runInUnits ("ip addr add " + address + "/24 dev " + C_unitInterface) != 0)
+    if (runInUnits ("ip addr add " + address + "/24 brd + dev " + C_unitInterface) != 0)
         return {};
 
     // The first address brings the subnet's route; the default route needs it.

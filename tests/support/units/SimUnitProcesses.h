@@ -52,13 +52,15 @@ private:
     std::string reason;
 };
 
-/** Skips the test when no namespace can be made here, fails it when the namespaces cannot be
-    set up; names the object. */
-#define SIM_UNIT_REQUIRE_NAMESPACES(name)                                                                       \
-    SimUnitNamespaces name;                                                                                     \
-    if (name.impossibleHere())                                                                                  \
-        GTEST_SKIP() << "this test needs network namespaces of its own: " << name.why();                       \
-    ASSERT_TRUE (name.ok()) << name.why()
+/** Skips the test (returning from the function) when no namespace can be made here, fails it
+    when the namespaces of the object could not be set up. */
+#define SIM_UNIT_REQUIRE_NAMESPACES(namespaces)                                                                 \
+    do                                                                                                          \
+    {                                                                                                           \
+        if ((namespaces).impossibleHere())                                                                      \
+            GTEST_SKIP() << "this test needs network namespaces of its own: " << (namespaces).why();           \
+        ASSERT_TRUE ((namespaces).ok()) << (namespaces).why();                                                  \
+    } while (0)
 
 /** One zudazev_sim_unit process in the units' namespace, on an address of its own there, with
     its state file, control FIFO and log in a temporary folder of its own (kept across restarts,
