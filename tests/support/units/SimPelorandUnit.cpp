@@ -1283,8 +1283,8 @@ bool SimPelorandUnit::loadState (const std::string& state)
 
     // Everything is read into a record and maps of its own first: a state that does not read
     // whole changes nothing.
-    XPelorandDeviceID r;
-    r.XcopyFromIDObject (&identity, false);
+    const auto copy = identityCopy();
+    auto& r = *copy;
     r.deviceModelName = in.juceText();
     r.deviceName = in.juceText();
     r.deviceVersion = in.juceText();
