@@ -153,7 +153,8 @@ public:
     void sendMalformedDatagrams (int count);
     /** Everything a restart keeps (values, stored blobs and files, presets, identity segments,
         the damaged files, the status and the identity the unit reports) as bytes, and taking it
-        back into a new unit; false, the unit unchanged, when the bytes are not a saved state. */
+        back into a new unit before anything talks to it (the identity is written unlocked, as
+        the tests write it); false, the unit unchanged, when the bytes are not a saved state. */
     std::string saveState();
     bool loadState (const std::string& state);
 
@@ -169,7 +170,7 @@ private:
     /** Under lock: the answer of "Download /Dev/CurrentValue". */
     std::string currentValues();
     /** Under lock: lays the values of a stored preset (0-199) over the current ones; the
-        subscribed ones changed go into pushes. */
+        changed ones go into pushes. */
     void recallPreset (const std::string& number, std::vector<std::pair<std::string, std::string>>& pushes);
     /** The answer as the misbehaviour wants it (empty: nothing). */
     std::string misbehaved (SimMisbehaviour mode, const SimVarnelWire::Message& request, const std::string& answer);
