@@ -203,10 +203,12 @@ TEST_F (SimUnitProcesses, VarnelUnitKeepsItsValuesThroughSIGKILLAndIgnoresBadCom
         EXPECT_TRUE (unit->waitForLog (std::string ("bad command: ") + line)) << unit->log();
     }
 
+    // A fresh unit's state is saved once at its start; the value is saved within the poll after
+    // it, without a save command: a SIGKILL gives it no other chance.
+    const int savesBefore = unit->logCount ("state saved");
     ASSERT_TRUE (unit->command ("set /Dev/Gain -12.5"));
     ASSERT_TRUE (unit->waitForLog ("command set /Dev/Gain -12.5")) << unit->log();
-    // Saved within the poll, without a save command: a SIGKILL gives it no other chance.
-    ASSERT_TRUE (unit->waitForLog ("state saved")) << unit->log();
+    ASSERT_TRUE (unit->waitForLog ("state saved", 5000, savesBefore + 1)) << unit->log();
 
     unit->kill();
     EXPECT_FALSE (unit->command ("value /Dev/Gain"));
