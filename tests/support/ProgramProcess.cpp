@@ -1,5 +1,7 @@
 #include "support/ProgramProcess.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -149,6 +151,31 @@ namespace ProgramProcess
         return value;
     }
 
+    bool WindowWatch::writeImage (const MappedWindow& window, const juce::File& file)
+    {
+        const IgnoredXErrors ignored;
+        const auto current = now (window);
+
+        if (current.width <= 0 || current.height <= 0)
+            return false;
+
+        XImage* shown = XGetImage (display, window.id, 0, 0, (unsigned) current.width, (unsigned) current.height, AllPlanes, ZPixmap);
+
+        if (shown == nullptr)
+            return false;
+
+        juce::Image image (juce::Image::RGB, current.width, current.height, false);
+
+        for (int y = 0; y < current.height; ++y)
+            for (int x = 0; x < current.width; ++x)
+                image.setPixelAt (x, y, juce::Colour ((juce::uint32) (XGetPixel (shown, x, y) & 0xFFFFFF) | 0xFF000000u));
+
+        XDestroyImage (shown);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+    }
+
     pid_t WindowWatch::processOf (unsigned long window)
     {
         Atom type = None;
@@ -265,6 +292,11 @@ namespace ProgramProcess
     //==============================================================================
     bool answerWithOk (WindowWatch& watch, const MappedWindow& question)
     {
+        return answerAt (watch, question, -1, 25);
+    }
+
+    bool answerAt (WindowWatch& watch, const MappedWindow& question, int x, int fromFoot)
+    {
         for (int attempt = 0; attempt < 8; ++attempt)
         {
             std::this_thread::sleep_for (std::chrono::milliseconds (300));
@@ -272,8 +304,9 @@ namespace ProgramProcess
             if (! watch.isMapped (question.id))
                 return true;
 
+            // x < 0: the middle of the window, where it is now.
             const auto current = watch.now (question);
-            watch.click (current, current.width / 2, current.height - 25);
+            watch.click (current, x < 0 ? current.width / 2 : x, current.height - fromFoot);
 
             for (const auto deadline = Clock::now() + std::chrono::seconds (2); Clock::now() < deadline;)
             {

@@ -64,6 +64,10 @@ namespace ProgramProcess
             cannot be read. */
         long pixel (const MappedWindow& window, int x, int y);
 
+        /** The window as the server shows it, written to a PNG file (for a failure's record);
+            false when it cannot be read or written. */
+        bool writeImage (const MappedWindow& window, const juce::File& file);
+
     private:
         pid_t processOf (unsigned long window);
         void describe (MappedWindow& window);
@@ -103,6 +107,11 @@ namespace ProgramProcess
         window was before it was placed, and is lost: the window is clicked again, where it is
         now, while it stays. False when it stayed through every click. */
     bool answerWithOk (WindowWatch& watch, const MappedWindow& question);
+
+    /** Answers a question window with the button at a point of it (x from its left, y from its
+        foot), as answerWithOk does with its Ok: the click is repeated, where the window is now,
+        while it stays. False when it stayed through every click. */
+    bool answerAt (WindowWatch& watch, const MappedWindow& question, int x, int fromFoot);
 
     /** How a File > Exit went. */
     struct ExitResult

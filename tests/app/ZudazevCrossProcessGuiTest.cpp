@@ -1,0 +1,221 @@
+// The real program as a process of its own, in the PC's network namespace, with simulated units
+// of each family as processes of their own across a veth link: it is judged from outside only,
+// by its windows on the test's X server (clicked and typed at as a hand would), its log file, its
+// device list and the units' logs.
+
+#include "support/ProgramProcess.h"
+#include "support/TestFolders.h"
+#include "support/TestProcess.h"
+#include "support/units/SimUnitProcesses.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The process enters the PC's network namespace for good.
+ZUDAZEV_TEST_OWN_PROCESS (ZudazevCrossProcessGui);
+
+namespace
+{
+    using ProgramProcess::Clock;
+    using ProgramProcess::MappedWindow;
+    using ProgramProcess::Program;
+    using ProgramProcess::WindowWatch;
+
+    /** The program of this build: ZUDAZEV_PROGRAM when set, else zudazev in the folder above the
+        test program's. */
+    juce::File programFile()
+    {
+        if (const auto path = juce::SystemStats::getEnvironmentVariable ("ZUDAZEV_PROGRAM", {}); path.isNotEmpty())
+            return juce::File (path);
+
+        return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getParentDirectory().getChildFile ("zudazev");
+    }
+
+    bool waitFor (const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+    {
+        for (const auto deadline = Clock::now() + timeout; ! condition();)
+        {
+            if (Clock::now() >= deadline)
+                return false;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+
+        return true;
+    }
+
+    struct Family
+    {
+        const char* family;
+        unsigned long long id;
+        const char* model;
+    };
+
+    const Family families[] = {
+        { "varnel", 0x001C2A0B0111ull, "GENERIC_VARNEL_DSP" },
+        { "pelorand", 0x001C2A0B0122ull, "GENERIC_PELORAND_DSP_UNIT" },
+        { "brimcastel", 0x001C2A0B0133ull, "GENERIC_BRIMCASTEL_DSP" },
+    };
+
+/** One start of the program in its home, its windows watched: the main window, the Dante
+    start's question answered. */
+struct StartedProgram
+{
+    StartedProgram (WindowWatch& w, const juce::File& home, const juce::File& output, const std::vector<std::string>& arguments)
+        : watch (w), process ((w.drain(), programFile().getFullPathName().toRawUTF8()), home, arguments, output), outputFile (output)
+    {
+        if (process.pid == 0)
+            return;
+
+        main = watch.waitForWindow (process.pid, [] (const MappedWindow&) { return true; }, std::chrono::seconds (60));
+
+        // The Dante start finds no local Dante services here and asks whether to go on: Ok, the
+        // left of its two buttons.
+        if (main)
+            if (const auto question = watch.waitForWindow (process.pid, [this] (const MappedWindow& w) { return w.id != main->id; },
+                                                           std::chrono::seconds (30)))
+                answered = ProgramProcess::answerAt (watch, *question, question->width / 2 - 44, 30);
+    }
+
+    /** Whether the File menu opens on a click of the menu bar (it is closed again with a click
+        on its title); the program's message loop runs. */
+    bool fileMenuOpens()
+    {
+        for (int attempt = 0; attempt < 4; ++attempt)
+        {
+            watch.click (*main, 20, 10);
+            const auto menu = watch.waitForWindow (process.pid, [] (const MappedWindow& w) { return w.name == "menu"; }, std::chrono::seconds (5));
+
+            if (menu)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (300));
+                watch.click (*main, 20, 10);
+                waitFor ([&] { return ! watch.isMapped (menu->id); }, std::chrono::seconds (5));
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    /** File > Exit; true when the program ended with status 0. */
+    bool exitCleanly (std::string& why)
+    {
+        const auto exit = ProgramProcess::chooseFileExit (watch, process, *main);
+        why = "clicks on File:" + exit.attempts + " windows after the exit:" + exit.windowsAfterExit + "\n" + ProgramProcess::lastLines (outputFile);
+        return exit.ended && WIFEXITED (process.endStatus()) && WEXITSTATUS (process.endStatus()) == 0;
+    }
+
+    WindowWatch& watch;
+    Program process;
+    juce::File outputFile;
+    std::optional<MappedWindow> main;
+    bool answered = false;
+};
+}
+
+TEST (ZudazevCrossProcessGui, TheProgramFindsLosesAndRetakesAUnitOfEachFamilyAndExitsCleanly)
+{
+    SimUnitNamespaces namespaces;
+    SIM_UNIT_REQUIRE_NAMESPACES (namespaces);
+
+    WindowWatch watch;
+    if (! watch.isOpen())
+        GTEST_SKIP() << "no X server";
+
+    ASSERT_TRUE (programFile().existsAsFile()) << programFile().getFullPathName();
+
+    ScopedTestFolder home, work;
+
+    std::vector<std::unique_ptr<SimUnitProcess>> units;
+
+    for (const auto& f : families)
+    {
+        units.push_back (std::make_unique<SimUnitProcess> (namespaces, f.family, f.id, f.model));
+        ASSERT_TRUE (units.back()->start()) << f.family << ": " << units.back()->output();
+    }
+
+    // A later start: the start-up dialog off, the log file on.
+    const auto dataFolder = home.child (".ZYB/ZYB");
+    dataFolder.createDirectory();
+    dataFolder.getChildFile ("Settings.xml")
+        .replaceWithText ("<QUELTO><QUELTO_HEADER XML_TYPE=\"4\"/><SYSTEM_SETTINGS DISPLAY_STARTUP=\"FALSE\" LOG_TO_FILE=\"TRUE\"/></QUELTO>");
+    const auto devicesFile = dataFolder.getChildFile ("Devices.xml");
+    const auto logFile = dataFolder.getChildFile ("VarnelSystem.log");
+
+    StartedProgram zudazev (watch, home.get(), work.child ("program-output.txt"), {});
+    ASSERT_TRUE (zudazev.main.has_value()) << ProgramProcess::lastLines (zudazev.outputFile);
+    ASSERT_TRUE (zudazev.answered);
+
+    // Found: the device list the program keeps names each unit with the ID, model and address
+    // it reports (the list is rewritten as units come and go).
+    const auto listed = [&] (const Family& f, const std::string& address)
+    {
+        juce::XmlDocument document (devicesFile);
+        const auto root = document.getDocumentElement();
+
+        if (root == nullptr)
+            return false;
+
+        for (auto* list : root->getChildWithTagNameIterator ("DEVICES"))
+            for (auto* device : list->getChildIterator())
+                if (device->getStringAttribute ("ID") == juce::String ((juce::int64) f.id))
+                    return device->getStringAttribute ("MODEL_NAME") == f.model && device->getStringAttribute ("IP") == juce::String (address);
+
+        return false;
+    };
+
+    for (size_t i = 0; i < units.size(); ++i)
+        EXPECT_TRUE (waitFor ([&] { return listed (families[i], units[i]->address()); }, std::chrono::seconds (30)))
+            << families[i].family << ":\n" << devicesFile.loadFileAsString();
+
+    // Each unit answers the program's requests of its family.
+    EXPECT_TRUE (units[0]->waitForLog ("control DevInfo", 20000));
+    EXPECT_TRUE (units[1]->waitForLog ("tcp command", 20000));
+    EXPECT_TRUE (units[2]->waitForLog ("https GET /system/device.info", 20000));
+
+    // Lost and taken back: each unit is killed, the program's window still takes input, and the
+    // unit started again with its state is asked again.
+    for (auto& unit : units)
+    {
+        SCOPED_TRACE (unit->family);
+        const auto before = unit->log();
+        unit->kill();
+        EXPECT_TRUE (zudazev.fileMenuOpens());
+        ASSERT_TRUE (unit->start());
+        // Any request of the program's after the new start (a heartbeat's answer, a read).
+        const std::string channel = unit->family == "varnel" ? "\ncontrol " : unit->family == "pelorand" ? "\ntcp " : "\nhttps ";
+        const auto askedAgain = [&]
+        {
+            const auto log = unit->log();
+            const auto restarted = log.rfind ("started ");
+            return log.find (channel, restarted) != std::string::npos || log.find ("\nupdate ", restarted) != std::string::npos
+                   || log.find ("\nudp ", restarted) != std::string::npos;
+        };
+        EXPECT_TRUE (waitFor (askedAgain, std::chrono::seconds (30))) << unit->log();
+    }
+
+    std::string why;
+    EXPECT_TRUE (zudazev.exitCleanly (why)) << why;
+
+    // The device list the exit left is whole and still names every unit.
+    for (size_t i = 0; i < units.size(); ++i)
+        EXPECT_TRUE (listed (families[i], units[i]->address())) << families[i].family;
+
+    if (HasFailure())
+    {
+        std::fprintf (stderr, "The program's log:\n%s\n", logFile.loadFileAsString().toRawUTF8());
+
+        for (auto& unit : units)
+            std::fprintf (stderr, "%s:\n%s\n", unit->family.c_str(), unit->log().c_str());
+    }
+}
