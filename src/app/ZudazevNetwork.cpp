@@ -114,7 +114,10 @@ void Zudazev::xstartNetworkServices()
 
     XGenericDSPService::XaddDSPServiceListener (&dsp);
     XLuaDeviceDriverManager::XgetInstance()->XaddListener (&dsp);
-    XNetworkTimerManager::XgetInstance()->XaddTimerListener (&dsp);
+
+    // No timer once the network layer was shut down for good (a second start in one process).
+    if (auto* timer = XNetworkTimerManager::XgetInstance())
+        timer->XaddTimerListener (&dsp);
 
     // The computer's own unit roles, as the preferences ask, once everything hears the services
     // (the PC's panel unit is heard like the units). The stop of each service closes them.

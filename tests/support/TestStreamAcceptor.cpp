@@ -3,6 +3,7 @@
 #include "services/XScopedSigPipeBlock.h"
 
 #include <openssl/err.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 
 #include <arpa/inet.h>
@@ -13,6 +14,26 @@
 
 #include <algorithm>
 
+namespace TestStreamAcceptorDetail
+{
+    /** Gives the context the PEM certificate and its private key; false when either cannot be
+        read or they do not belong together. */
+    bool useCredentials (SSL_CTX* ctx, const std::string& certificatePEM, const std::string& keyPEM)
+    {
+        BIO* certificateText = BIO_new_mem_buf (certificatePEM.data(), (int) certificatePEM.size());
+        BIO* keyText = BIO_new_mem_buf (keyPEM.data(), (int) keyPEM.size());
+        X509* certificate = PEM_read_bio_X509 (certificateText, nullptr, nullptr, nullptr);
+        EVP_PKEY* key = PEM_read_bio_PrivateKey (keyText, nullptr, nullptr, nullptr);
+        const bool used = certificate != nullptr && key != nullptr && SSL_CTX_use_certificate (ctx, certificate) == 1
+                          && SSL_CTX_use_PrivateKey (ctx, key) == 1 && SSL_CTX_check_private_key (ctx) == 1;
+        X509_free (certificate);
+        EVP_PKEY_free (key);
+        BIO_free (certificateText);
+        BIO_free (keyText);
+        ERR_clear_error();
+        return used;
+    }
+}
 
 int TestStream::read (void* buffer, int size, int timeoutMs)
 {
@@ -60,11 +81,19 @@ void TestStream::shutdown()
 TestStreamAcceptor::TestStreamAcceptor (const Options& givenOptions, std::function<void (TestStream&)> connectionHandler)
     : options (givenOptions), handler (std::move (connectionHandler))
 {
+    bool credentialsRead = true;
+
     if (! options.certificateFile.empty())
     {
         SSL_CTX* ctx = SSL_CTX_new (TLS_server_method());
         SSL_CTX_use_certificate_chain_file (ctx, options.certificateFile.c_str());
         SSL_CTX_use_PrivateKey_file (ctx, options.keyFile.c_str(), SSL_FILETYPE_PEM);
+        context = ctx;
+    }
+    else if (! options.certificatePEM.empty())
+    {
+        SSL_CTX* ctx = SSL_CTX_new (TLS_server_method());
+        credentialsRead = TestStreamAcceptorDetail::useCredentials (ctx, options.certificatePEM, options.keyPEM);
         context = ctx;
     }
 
@@ -75,7 +104,7 @@ TestStreamAcceptor::TestStreamAcceptor (const Options& givenOptions, std::functi
     address.sin_family = AF_INET;
     address.sin_port = htons ((uint16_t) options.port);
     ::inet_pton (AF_INET, options.address.c_str(), &address.sin_addr);
-    ok = ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof address) == 0 && ::listen (listener, 16) == 0;
+    ok = ::bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof address) == 0 && ::listen (listener, 16) == 0 && credentialsRead;
     socklen_t length = sizeof address;
     ::getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length);
     port = ntohs (address.sin_port);
@@ -96,6 +125,14 @@ TestStreamAcceptor::~TestStreamAcceptor()
 
     ::close (listener);
     SSL_CTX_free (static_cast<SSL_CTX*> (context));
+}
+
+bool TestStreamAcceptor::credentialsUsable (const std::string& certificatePEM, const std::string& keyPEM)
+{
+    SSL_CTX* ctx = SSL_CTX_new (TLS_server_method());
+    const bool usable = TestStreamAcceptorDetail::useCredentials (ctx, certificatePEM, keyPEM);
+    SSL_CTX_free (ctx);
+    return usable;
 }
 
 void TestStreamAcceptor::closeConnections()

@@ -45,6 +45,8 @@ public:
         int port = 0;
         /** With a certificate the connections speak TLS. */
         std::string certificateFile, keyFile;
+        /** The same as PEM text, used when no certificate file is given. */
+        std::string certificatePEM, keyPEM;
         /** With TLS: false accepts TCP and stays silent. */
         bool handshake = true;
         bool oneAtATime = false;
@@ -53,10 +55,14 @@ public:
     TestStreamAcceptor (const Options& options, std::function<void (TestStream&)> handler);
     ~TestStreamAcceptor();
 
+    /** Whether the PEM certificate and private key can be read and belong together. */
+    static bool credentialsUsable (const std::string& certificatePEM, const std::string& keyPEM);
+
     /** Shuts every open connection down (listening goes on). */
     void closeConnections();
 
-    /** Whether the address and port could be bound. */
+    /** Whether the address and port could be bound (and, with TLS, the certificate and key
+        read). */
     bool ok = false;
     int port = 0;
     std::atomic<int> accepted { 0 };

@@ -60,7 +60,7 @@ TEST_F (XVarnelServiceTest, HeartbeatLeadsToIdentityUpdateConnectionAndPushedVal
 
     events.resize (3);
     EXPECT_EQ (events,
-               (std::vector<std::string> { "heartbeat " + id, "new " + id + " VARNEL DSP 16 " + unit.address + " 127.0.0.1 255.0.0.0 fixed",
+               (std::vector<std::string> { "heartbeat " + id, "new " + id + " GENERIC_VARNEL_DSP " + unit.address + " 127.0.0.1 255.0.0.0 fixed",
                                            "info " + id }));
 
     // The identity came from "DevInfo" on the unit's control port.
@@ -79,7 +79,7 @@ TEST_F (XVarnelServiceTest, HeartbeatLeadsToIdentityUpdateConnectionAndPushedVal
     EXPECT_EQ (record->deviceBroadcastString, "127.255.255.255");
     EXPECT_EQ (record->controlPort, network->varnel.controlPort);
     EXPECT_EQ (record->updatePort, network->varnel.updatePort);
-    EXPECT_EQ (record->deviceModelName, "VARNEL DSP 16");
+    EXPECT_EQ (record->deviceModelName, "GENERIC_VARNEL_DSP");
     EXPECT_EQ (record->deviceVersion, unit.identity.deviceVersion);
     EXPECT_EQ (record->serialNumber, unit.identity.serialNumber);
     EXPECT_EQ (record->samplingRate, 1);

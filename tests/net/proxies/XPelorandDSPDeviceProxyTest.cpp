@@ -114,6 +114,8 @@ TEST_F (XPelorandDSPDeviceProxyTest, PeriodicReadsStartStaggeredAndRunEveryInter
 
     // Online: every seventh second queues one read of all values.
     fillNetlist (proxy->XgetNetlistImage(), unit->deviceID, { { 4, 0, 0, 1, 2 } });
+    unit->setInfo (SimPelorandUnit::Blob::netlist, {});   // an empty design, which the record matches
+    unit->setInfo (SimPelorandUnit::Blob::schematic, {});
     unit->setPreset (70, currentValues ({ 1 }));
     proxy->XsetDeviceOnlineStatus (true);
     ASSERT_GT (proxy->XgetHeartbeatCountdown(), 0);

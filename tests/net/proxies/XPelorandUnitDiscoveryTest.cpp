@@ -41,6 +41,7 @@ TEST_F (XPelorandUnitDiscoveryTest, AHeartbeatOfAnUnknownUnitBringsItsIdentityAn
     PelorandDesign::fillNetlist (netlist, unit.deviceID, { { 4, 0, 0, 1, 2 } });
     unit.setBlob (SimPelorandUnit::Blob::netlist, std::string (reinterpret_cast<const char*> (netlist.XgetBuffer()), netlist.XgetCapacity()));
     unit.setInfo (SimPelorandUnit::Blob::netlist, { 4096, netlist.XgenerateHash().toStdString() });
+    unit.setInfo (SimPelorandUnit::Blob::schematic, {});   // and an empty schematic
     unit.setPreset (70, PelorandDesign::currentValues ({ 42 }));
     auto& manager = XPelorandDeviceProxyManager::XgetInstance();
     unit.sendHeartbeat (0);

@@ -4,31 +4,49 @@
 
 #include <jansson.h>
 
+#include "net/XURLCurlClientConnection.h"
+#include "net/protocols/XBrimcastelServiceList.h"
+#include "services/XSystemSetting.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <thread>
 
 namespace
 {
-    /** One self-signed certificate for every simulated unit of the process. */
+    std::string bytesOf (const juce::File& file)
+    {
+        std::ifstream in (file.getFullPathName().toStdString(), std::ios::binary);
+        return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+    }
+
+    /** One self-signed certificate for every simulated unit of the process (PEM texts). */
     struct UnitCertificate
     {
         UnitCertificate()
         {
-            folder = juce::File::createTempFile ("sim-brimcastel");
+            const auto folder = juce::File::createTempFile ("sim-brimcastel");
             folder.createDirectory();
+            const auto certificateFile = folder.getChildFile ("unit-cert.pem"), keyFile = folder.getChildFile ("unit-key.pem");
             int exitCode = -1;
             runProgram ({ "openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                          "-keyout", key().getFullPathName(), "-out", certificate().getFullPathName(), "-days", "1",
+                          "-keyout", keyFile.getFullPathName(), "-out", certificateFile.getFullPathName(), "-days", "1",
                           "-subj", "/CN=brimcastel-unit" }, exitCode);
+            certificate = bytesOf (certificateFile);
+            key = bytesOf (keyFile);
+            folder.deleteRecursively();
         }
 
-        ~UnitCertificate() { folder.deleteRecursively(); }
-
-        juce::File certificate() const { return folder.getChildFile ("unit-cert.pem"); }
-        juce::File key() const { return folder.getChildFile ("unit-key.pem"); }
-
-        juce::File folder;
+        std::string certificate, key;
     };
 
     const UnitCertificate& unitCertificate()
@@ -58,6 +76,11 @@ namespace
         return head.substr (start, end - start);
     }
 
+    std::string eventOf (const std::string& json)
+    {
+        return "event: sse-message\ndata: " + json + "\n\n";
+    }
+
     std::string dump (json_t* value)
     {
         auto* text = json_dumps (value, JSON_COMPACT | JSON_ENCODE_ANY);
@@ -67,19 +90,27 @@ namespace
     }
 }
 
+const size_t SimBrimcastelUnit::C_oversizedBody = XURLCurlClientConnection::C_maximumReplyBytes + 1;
+
 SimBrimcastelUnit::SimBrimcastelUnit (SimUnitNetwork& net, unsigned long long id, const std::string& model)
-    : address (net.allocateAddress()), deviceID (id), network (net)
+    : address (net.allocateAddress()), deviceID (id), network (net), certificatePEM (unitCertificate().certificate),
+      keyPEM (unitCertificate().key), discoveryPort (XSystemSetting::C_defaultBrimcastelDiscoveryPort)
 {
-    info = { { "/system/network.ip", "\"" + address + "\"" }, { "/system/network.netmask", "\"255.0.0.0\"" },
-             { "/system/network.gateway", "\"127.0.0.254\"" }, { "/system/network.dhcp", "\"false\"" },
+    info = { { "/system/network.ip", "\"" + address + "\"" }, { "/system/network.netmask", "\"" + network.mask() + "\"" },
+             { "/system/network.gateway", "\"" + network.gateway() + "\"" }, { "/system/network.dhcp", "\"false\"" },
              { "/system/network.mac", "\"" + macText() + "\"" }, { "/system/model.name", "\"" + model + "\"" },
              { "/system/device.name", "\"Unit " + address + "\"" } };
+    startAcceptor();
+}
 
+void SimBrimcastelUnit::startAcceptor()
+{
+    acceptor.reset();
     TestStreamAcceptor::Options options;
     options.address = address;
     options.port = network.brimcastel.unitPort;
-    options.certificateFile = unitCertificate().certificate().getFullPathName().toStdString();
-    options.keyFile = unitCertificate().key().getFullPathName().toStdString();
+    options.certificatePEM = certificatePEM;
+    options.keyPEM = keyPEM;
     acceptor = std::make_unique<TestStreamAcceptor> (options, [this] (TestStream& s) { serve (s); });
 }
 
@@ -107,6 +138,7 @@ std::string SimBrimcastelUnit::description() const
 void SimBrimcastelUnit::startAnnouncing (const std::string& serviceType, int port, int intervalMs, const std::string& text)
 {
     stopAnnouncing();
+    discoveryPort = port;
     advertiser = std::make_unique<juce::NetworkServiceDiscovery::Advertiser> (
         juce::String (serviceType), juce::String (juce::CharPointer_UTF8 ((text.empty() ? description() : text).c_str())), port,
         network.brimcastel.unitPort, juce::RelativeTime::milliseconds (intervalMs));
@@ -163,8 +195,16 @@ void SimBrimcastelUnit::setInfo (const std::vector<std::pair<std::string, std::s
 
 void SimBrimcastelUnit::setValue (const std::string& target, const std::string& json)
 {
+    // A target that is not UTF-8 cannot be named in an event.
+    auto* name = json_stringn (target.data(), target.size());
+    const auto event = name != nullptr ? eventOf ("{" + dump (name) + ":" + json + "}") : std::string();
+    json_decref (name);
+
     const std::lock_guard<std::mutex> guard (lock);
     values[target] = json;
+
+    for (auto& outbox : outboxes)
+        outbox.second += event;
 }
 
 std::string SimBrimcastelUnit::value (const std::string& target)
@@ -214,7 +254,7 @@ bool SimBrimcastelUnit::waitForStream (int timeoutMs)
 
 void SimBrimcastelUnit::sendEvent (const std::string& json)
 {
-    sendStreamBytes ("event: sse-message\ndata: " + json + "\n\n");
+    sendStreamBytes (eventOf (json));
 }
 
 void SimBrimcastelUnit::sendStreamBytes (const std::string& bytes)
@@ -256,7 +296,7 @@ void SimBrimcastelUnit::serve (TestStream& stream)
         const auto head = pending.substr (0, headEnd + 2);
         const auto length = (size_t) std::strtoul (header (head, "content-length").c_str(), nullptr, 10);
 
-        if (! header (head, "expect").empty() && pending.size() == headEnd + 4)
+        if (! header (head, "expect").empty() && pending.size() == headEnd + 4 && misbehaviour != SimMisbehaviour::silent)
             stream.write (std::string ("HTTP/1.1 100 Continue\r\n\r\n"));
 
         while (pending.size() < headEnd + 4 + length)
@@ -298,6 +338,9 @@ void SimBrimcastelUnit::serve (TestStream& stream)
             requests.push_back (request);
         }
 
+        if (misbehaviour == SimMisbehaviour::silent)
+            continue;
+
         const auto behaviour = scripts.take (request.path);
         bool keepStream = false;
         std::string reply;
@@ -317,7 +360,7 @@ void SimBrimcastelUnit::serve (TestStream& stream)
             return;
         }
 
-        if (! stream.write (reply))
+        if (! deliver (stream, reply))
             return;
 
         if (keepStream)
@@ -346,6 +389,60 @@ void SimBrimcastelUnit::serve (TestStream& stream)
             outboxes.erase (id);
             return;
         }
+    }
+}
+
+bool SimBrimcastelUnit::deliver (TestStream& stream, const std::string& reply)
+{
+    switch (misbehaviour.load())
+    {
+        case SimMisbehaviour::twice:
+            return stream.write (reply) && stream.write (reply);
+
+        case SimMisbehaviour::random:
+        {
+            std::mt19937 generator (std::random_device {}());
+            std::string noise (std::max<size_t> (reply.size(), 1), '\0');
+
+            for (auto& c : noise)
+                c = (char) (generator() & 0xFF);
+
+            // Never the start of a status line the client could take for one.
+            if (noise[0] == 'H')
+                noise[0] = 'h';
+
+            return stream.write (noise);
+        }
+
+        case SimMisbehaviour::oversized:
+        {
+            const auto statusEnd = reply.find ("\r\n");
+            const std::string opening = "{\"padding\":\"", closing = "\"}";
+            const auto head = reply.substr (0, statusEnd) + "\r\nContent-Type: application/json\r\nContent-Length: "
+                              + std::to_string (C_oversizedBody) + "\r\n\r\n" + opening;
+
+            if (! stream.write (head))
+                return false;
+
+            const std::string padding (1 << 16, 'x');
+
+            for (size_t left = C_oversizedBody - opening.size() - closing.size(); left > 0;)
+            {
+                const auto n = std::min (left, padding.size());
+
+                if (! stream.write (padding.data(), n))
+                    return false;
+
+                left -= n;
+            }
+
+            return stream.write (closing);
+        }
+
+        case SimMisbehaviour::none:
+        case SimMisbehaviour::silent:
+        default:
+            return stream.write (reply);
     }
 }
 
@@ -438,16 +535,161 @@ std::string SimBrimcastelUnit::answer (const Request& request, bool& keepStream)
 }
 
 //==============================================================================
-void SimBrimcastelUnit::sendMalformedDatagrams (int)
+void SimBrimcastelUnit::sendMalformedDatagrams (int count)
 {
+    const auto type = XSystemSetting::C_defaultBrimcastelDiscoveryService.toStdString();
+    const auto attributes = " name=\"" + description() + "\" address=\"" + address + "\" port=\"" + std::to_string (network.brimcastel.unitPort) + "\"";
+    const std::string announcement = "<" + type + " id=\"sim-" + macText() + "\"" + attributes + "/>";
+    const std::string kinds[] = {
+        std::string ("\x00\xff\xfe<\x01garbage\x00", 13),
+        announcement.substr (0, announcement.size() / 2),
+        "<" + type + attributes + "/>",
+        "<" + type + " id=\"sim-" + macText() + "\"" + attributes + " padding=\""
+            + std::string ((size_t) XBrimcastelServiceList::C_maximumDatagram, 'x') + "\"/>",
+    };
+
+    const int socket = ::socket (AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in from {};
+    from.sin_family = AF_INET;
+    ::inet_pton (AF_INET, address.c_str(), &from.sin_addr);
+
+    if (::bind (socket, reinterpret_cast<sockaddr*> (&from), sizeof from) == 0)
+        for (int n = 0; n < count; ++n)
+            SimUnitNetwork::sendDatagram (socket, network.pcAddress(), discoveryPort, kinds[n % 4]);
+
+    ::close (socket);
+}
+
+//==============================================================================
+namespace SimBrimcastelUnitState
+{
+    json_t* text (const std::string& bytes)
+    {
+        return json_string (juce::Base64::toBase64 (bytes.data(), bytes.size()).toRawUTF8());
+    }
+
+    bool bytes (json_t* value, std::string& out)
+    {
+        if (! json_is_string (value))
+            return false;
+
+        juce::MemoryOutputStream decoded;
+
+        if (! juce::Base64::convertFromBase64 (decoded, json_string_value (value)))
+            return false;
+
+        out.assign (static_cast<const char*> (decoded.getData()), decoded.getDataSize());
+        return true;
+    }
+
+    json_t* pairs (const std::vector<std::pair<std::string, std::string>>& list)
+    {
+        auto* array = json_array();
+
+        for (const auto& [name, value] : list)
+            json_array_append_new (array, json_pack ("[oo]", text (name), text (value)));
+
+        return array;
+    }
+
+    bool readPairs (json_t* array, std::vector<std::pair<std::string, std::string>>& out)
+    {
+        if (! json_is_array (array))
+            return false;
+
+        size_t index = 0;
+        json_t* item = nullptr;
+
+        json_array_foreach (array, index, item)
+        {
+            std::pair<std::string, std::string> pair;
+
+            if (! json_is_array (item) || json_array_size (item) != 2 || ! bytes (json_array_get (item, 0), pair.first)
+                || ! bytes (json_array_get (item, 1), pair.second))
+                return false;
+
+            out.push_back (std::move (pair));
+        }
+
+        return true;
+    }
+
+    bool readMap (json_t* array, std::map<std::string, std::string>& out)
+    {
+        std::vector<std::pair<std::string, std::string>> list;
+
+        if (! readPairs (array, list))
+            return false;
+
+        out = std::map<std::string, std::string> (list.begin(), list.end());
+        return true;
+    }
+
+    std::string pem (json_t* value)
+    {
+        return json_is_string (value) ? std::string (json_string_value (value), json_string_length (value)) : std::string();
+    }
 }
 
 std::string SimBrimcastelUnit::saveState()
 {
-    return {};
+    using namespace SimBrimcastelUnitState;
+    const std::lock_guard<std::mutex> guard (lock);
+    auto* state = json_object();
+    json_object_set_new (state, "format", json_string (C_stateFormat));
+    json_object_set_new (state, "logon", text (logon));
+    json_object_set_new (state, "info", pairs (info));
+    json_object_set_new (state, "values", pairs ({ values.begin(), values.end() }));
+    json_object_set_new (state, "files", pairs ({ files.begin(), files.end() }));
+    json_object_set_new (state, "rawReplies", pairs ({ rawReplies.begin(), rawReplies.end() }));
+    json_object_set_new (state, "certificate", json_string (certificatePEM.c_str()));
+    json_object_set_new (state, "key", json_string (keyPEM.c_str()));
+    auto result = dump (state);
+    json_decref (state);
+    return result;
 }
 
-bool SimBrimcastelUnit::loadState (const std::string&)
+bool SimBrimcastelUnit::loadState (const std::string& state)
 {
-    return false;
+    using namespace SimBrimcastelUnitState;
+    json_error_t error;
+    auto* root = json_loadb (state.data(), state.size(), 0, &error);
+    std::string loadedLogon, certificate, key;
+    std::vector<std::pair<std::string, std::string>> loadedInfo;
+    std::map<std::string, std::string> loadedValues, loadedFiles, loadedReplies;
+
+    const bool read = json_is_object (root) && pem (json_object_get (root, "format")) == C_stateFormat
+                      && bytes (json_object_get (root, "logon"), loadedLogon) && readPairs (json_object_get (root, "info"), loadedInfo)
+                      && readMap (json_object_get (root, "values"), loadedValues) && readMap (json_object_get (root, "files"), loadedFiles)
+                      && readMap (json_object_get (root, "rawReplies"), loadedReplies);
+
+    if (read)
+    {
+        certificate = pem (json_object_get (root, "certificate"));
+        key = pem (json_object_get (root, "key"));
+    }
+
+    json_decref (root);
+
+    if (! read || ! TestStreamAcceptor::credentialsUsable (certificate, key))
+        return false;
+
+    bool newCertificate = false;
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        logon = loadedLogon;
+        info = std::move (loadedInfo);
+        values = std::move (loadedValues);
+        files = std::move (loadedFiles);
+        rawReplies = std::move (loadedReplies);
+        newCertificate = certificate != certificatePEM || key != keyPEM;
+        certificatePEM = certificate;
+        keyPEM = key;
+    }
+
+    if (newCertificate)
+        startAcceptor();
+
+    return true;
 }

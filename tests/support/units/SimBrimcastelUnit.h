@@ -25,12 +25,21 @@
     advertiser, as units are found on the network.
 
     Scripts are keyed by the request path ("/api", "/auth", "/files/a.bin"); statuses with
-    SimBehaviour::status. */
+    SimBehaviour::status.
+
+    The identity reply carries the unit's address and the network's mask and gateway; the
+    default model is the program's built-in Brimcastel DSP definition, which it makes a proxy of.
+    Every unit of a process starts with the process's one self-signed certificate; a unit given
+    a saved state (loadState) presents the state's certificate from then on, so a unit restarted
+    with its saved state is the one the program pinned. */
 class SimBrimcastelUnit
 {
 public:
-    SimBrimcastelUnit (SimUnitNetwork& network, unsigned long long deviceID, const std::string& model = "BRIMCASTEL AMP 4");
+    SimBrimcastelUnit (SimUnitNetwork& network, unsigned long long deviceID, const std::string& model = C_defaultModel);
     ~SimBrimcastelUnit();
+
+    /** The built-in definition of the family the program makes a proxy for. */
+    static constexpr const char* C_defaultModel = "GENERIC_BRIMCASTEL_DSP";
 
     const std::string address;
     const unsigned long long deviceID;
@@ -46,9 +55,11 @@ public:
         (or the text given) under the service type, to the port on the broadcast address of
         every interface but 127.0.0.1 (the framework's rule, so tests that announce run in a
         network namespace of their own), every intervalMs. Called again, the new announcement
-        replaces the old one. */
+        replaces the old one. The port is also where malformed datagrams go from then on. */
     void startAnnouncing (const std::string& serviceType, int port, int intervalMs = 300, const std::string& text = {});
     void stopAnnouncing();
+    /** The PC's discovery port (the settings' default until told). */
+    void setDiscoveryPort (int port) { discoveryPort = port; }
 
     void script (const std::string& path, SimBehaviour behaviour) { scripts.set (path, behaviour); }
     void release() { scripts.release(); }
@@ -70,7 +81,9 @@ public:
 
     /** The properties of the identity reply, in order (name, JSON value text). */
     void setInfo (const std::vector<std::pair<std::string, std::string>>& properties);
-    /** Values of /api set and get and of the current-value reply (JSON value texts). */
+    /** Values of /api set and get and of the current-value reply (JSON value texts). A value set
+        here changed on the unit: it goes as one event {"<target>":<json>} on every open stream,
+        as the family tells of changes. */
     void setValue (const std::string& target, const std::string& json);
     std::string value (const std::string& target);
     /** A body the unit sends as it stands for any request of the path (a session still needed). */
@@ -90,19 +103,43 @@ public:
 
 
     //==============================================================================
-    /** Misbehaviour on demand: how the control channel answers from now on. */
+    /** Misbehaviour on demand: how the HTTPS channel answers from now on. Requests are recorded
+        in every mode; but for silent, scripts still apply first and requests are acted on.
+        - twice: every response is written twice on its connection;
+        - random: as many random bytes as the response (never starting as a status line);
+        - silent: nothing is answered nor acted on, the connection stays open until the peer or
+          the unit ends it;
+        - oversized: the response's status with a JSON body of C_oversizedBody bytes. */
     void misbehave (SimMisbehaviour mode) { misbehaviour = mode; }
     SimMisbehaviour currentMisbehaviour() const { return misbehaviour.load(); }
-    /** Sends datagrams the PC's servers cannot read. */
+    /** One byte beyond the largest reply the program's HTTP client keeps. */
+    static const size_t C_oversizedBody;
+
+    /** Sends count announcements the program's discovery reader refuses, from the unit's address
+        to the discovery port on the PC's address, by turns: bytes that are not XML, an element
+        cut short, an element of the service type naming no instance, and a well-formed
+        announcement longer than the reader takes. */
     void sendMalformedDatagrams (int count);
-    /** Everything a restart keeps (values, stored blobs and files, presets...) as bytes, and
-        taking it back; false when the bytes are not a saved state. */
+
+    /** Everything a restart keeps as bytes: the logon, identity properties, values, files, raw
+        replies, and the certificate with its private key. A JSON object: "format" is
+        C_stateFormat, "certificate" and "key" are PEM texts, every other text is base64.
+        Sessions are not kept: a restarted unit wants a new logon. */
     std::string saveState();
+    /** Takes a saved state back; false, and nothing changed, when the bytes are not a saved
+        state (or its certificate and key are unusable). With another certificate than the
+        present one the unit's listener restarts with it (open connections end there); no
+        request may be held by a script meanwhile. */
     bool loadState (const std::string& state);
+    static constexpr const char* C_stateFormat = "sim-brimcastel-unit-state/1";
 
 private:
     std::atomic<SimMisbehaviour> misbehaviour { SimMisbehaviour::none };
     void serve (TestStream& stream);
+    /** Writes a response as the current misbehaviour has it; false when the connection failed. */
+    bool deliver (TestStream& stream, const std::string& reply);
+    /** (Re)starts the listener with the unit's certificate. */
+    void startAcceptor();
     std::string answer (const Request& request, bool& keepStream);
     static std::string response (int status, const std::string& body, const std::string& extraHeaders = {});
 
@@ -112,6 +149,8 @@ private:
     std::vector<Request> requests;
     std::vector<std::pair<std::string, std::string>> info;
     std::map<std::string, std::string> values, files, rawReplies;
+    std::string certificatePEM, keyPEM;
+    std::atomic<int> discoveryPort;
     std::set<std::string> sessions;
     int nextSession = 1;
     /** Bytes waiting for each open stream; its handler thread writes them. */

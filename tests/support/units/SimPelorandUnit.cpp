@@ -1,8 +1,11 @@
 #include "support/units/SimPelorandUnit.h"
 
+#include "services/XUtility.h"
+
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <chrono>
+#include <random>
 #include <thread>
 
 namespace SimPelorandWire
@@ -52,14 +55,19 @@ namespace SimPelorandWire
             bytes.replace (21, 4, u32 ((unsigned long) length));
 
         bytes += '\x05';
+        bytes[3] = (char) checksum (bytes, length);
+        return bytes;
+    }
+
+    unsigned char checksum (const Bytes& frame, size_t lastByte)
+    {
         unsigned sum = 0;
 
-        for (size_t i = 1; i <= length; ++i)
+        for (size_t i = 1; i <= lastByte && i < frame.size(); ++i)
             if (i != 3)
-                sum += (unsigned char) bytes[i];
+                sum += (unsigned char) frame[i];
 
-        bytes[3] = (char) (sum & 0xFF);
-        return bytes;
+        return (unsigned char) (sum & 0xFF);
     }
 
     Bytes cpu (unsigned command, unsigned item, unsigned sequence)
@@ -156,14 +164,8 @@ namespace SimPelorandWire
             return value;
         };
 
-        unsigned sum = 0;
-
-        for (size_t i = 1; i <= length; ++i)
-            if (i != 3)
-                sum += (unsigned char) whole[i];
-
         frame = {};
-        frame.checksumOk = (unsigned char) whole[3] == (sum & 0xFF) && (unsigned char) whole[length + 1] == 0x05;
+        frame.checksumOk = (unsigned char) whole[3] == checksum (whole, length) && (unsigned char) whole[length + 1] == 0x05;
         frame.transport = (unsigned char) whole[4];
         frame.source = number (5, 6);
         frame.destination = number (11, 6);
@@ -256,6 +258,90 @@ namespace SimPelorandUnitDetail
 
         return value;
     }
+
+    unsigned number16Of (const std::string& bytes, size_t at)
+    {
+        return at + 2 <= bytes.size() ? ((unsigned) (unsigned char) bytes[at] << 8) | (unsigned char) bytes[at + 1] : 0xFFFFu;
+    }
+
+    /** The netlist's layout: one 4,096-byte core block, then a section per field of the
+        parameter entries (entry n is element n of each). */
+    constexpr size_t coreBlock = 4096, moduleSection = 0x0000, channelSection = 0x2000, auxSection = 0x4000,
+                     parameterSection = 0x6000, defaultValueSection = 0x9000, maxEntries = 4094;
+
+    /** The current values and every preset live in slots of this layout: byte 0 enabled
+        (0x00), value n flagged at 512 + n (0x00: present) and held at 4,608 + 4n. */
+    constexpr int currentSlot = 70;
+    constexpr size_t slotSize = 20992, flagOffset = 512, valueOffset = 4608;
+
+    /** The netlist entry of a parameter, -1 when the netlist has none. */
+    int entryOf (const std::string& netlist, unsigned moduleID, int channel, int aux, int parameter)
+    {
+        const auto base = coreBlock;
+
+        for (size_t n = 0; n < maxEntries; ++n)
+        {
+            const auto module = number16Of (netlist, base + moduleSection + 2 * n);
+
+            if (module == 0xFFFFu)
+                return -1;
+
+            if (module == (moduleID & 0x7FFF) && number16Of (netlist, base + channelSection + 2 * n) == (unsigned) channel
+                && number16Of (netlist, base + auxSection + 2 * n) == (unsigned) aux
+                && number16Of (netlist, base + parameterSection + 2 * n) == (unsigned) parameter)
+                return (int) n;
+        }
+
+        return -1;
+    }
+
+    void putValue (std::string& slot, size_t entry, unsigned long value)
+    {
+        slot[flagOffset + entry] = '\0';
+        slot.replace (valueOffset + 4 * entry, 4, SimPelorandWire::u32 (value));
+    }
+
+    /** The current values a netlist starts with: each entry's default value. */
+    std::string defaultValues (const std::string& netlist)
+    {
+        std::string slot (slotSize, '\xFF');
+        slot[0] = '\0';
+        std::fill_n (slot.begin() + 1, 32, '\0');
+        slot[65] = '\0';
+
+        for (size_t n = 0; n < maxEntries; ++n)
+        {
+            const auto at = coreBlock + defaultValueSection + 4 * n;
+
+            if (number16Of (netlist, coreBlock + moduleSection + 2 * n) == 0xFFFFu || at + 4 > netlist.size())
+                break;
+
+            putValue (slot, n, numberOf (netlist, at));
+        }
+
+        return slot;
+    }
+
+    bool isSlot (const std::string& data)
+    {
+        return data.size() == slotSize && data[0] == '\0';
+    }
+
+    /** Bytes that cannot start a frame, instead of an answer. */
+    std::string noise()
+    {
+        static std::mutex lock;
+        static std::mt19937 random { std::random_device {}() };
+        const std::lock_guard<std::mutex> guard (lock);
+        std::string bytes (32 + random() % 32, '\0');
+
+        for (auto& b : bytes)
+            do
+                b = (char) (random() & 0xFF);
+            while (b == '\x04');
+
+        return bytes;
+    }
 }
 
 //==============================================================================
@@ -268,9 +354,8 @@ SimPelorandUnit::SimPelorandUnit (SimUnitNetwork& simNetwork, unsigned long long
     identity.deviceModelName = model;
     identity.deviceName = "Unit " + juce::String::toHexString ((juce::int64) id);
     identity.deviceVersion = "3.2.1";
-    const unsigned char mask[4] = { 255, 0, 0, 0 }, gateway[4] = { 127, 0, 0, 1 };
-    std::memcpy (identity.deviceSubnetMask, mask, 4);
-    std::memcpy (identity.deviceGateway, gateway, 4);
+    std::memcpy (identity.deviceSubnetMask, juce::IPAddress (network.mask()).address, 4);
+    std::memcpy (identity.deviceGateway, juce::IPAddress (network.gateway()).address, 4);
     unsigned char ip[4] = {};
     juce::IPAddress parsed (address);
     std::memcpy (ip, parsed.address, 4);
@@ -454,13 +539,69 @@ SimPelorandUnit::Info SimPelorandUnit::schematicInfo()
 void SimPelorandUnit::setDSPValue (const std::string& module, unsigned moduleID, int channel, int aux, int parameter, int value)
 {
     const std::lock_guard<std::mutex> guard (lock);
-    dspValues[dspKey (module, moduleID, channel, aux, parameter)] = value;
+    storeValue (module, moduleID, channel, aux, parameter, value);
 }
 
 int SimPelorandUnit::dspValue (const std::string& module, unsigned moduleID, int channel, int aux, int parameter)
 {
     const std::lock_guard<std::mutex> guard (lock);
-    return dspValues[dspKey (module, moduleID, channel, aux, parameter)];
+    return valueOf (module, moduleID, channel, aux, parameter);
+}
+
+void SimPelorandUnit::storeValue (const std::string& module, unsigned moduleID, int channel, int aux, int parameter, int value)
+{
+    using namespace SimPelorandUnitDetail;
+    dspValues[dspKey (module, moduleID, channel, aux, parameter)] = value;
+
+    const auto held = blobs.find (Blob::netlist);
+    const int entry = held != blobs.end() ? entryOf (held->second, moduleID, channel, aux, parameter) : -1;
+
+    if (entry < 0)
+        return;
+
+    auto& current = presets[currentSlot];
+
+    if (current.size() != slotSize)
+        current = defaultValues (held->second);
+
+    putValue (current, (size_t) entry, (unsigned long) (unsigned) value);
+}
+
+int SimPelorandUnit::valueOf (const std::string& module, unsigned moduleID, int channel, int aux, int parameter)
+{
+    using namespace SimPelorandUnitDetail;
+    const auto held = blobs.find (Blob::netlist);
+    const auto current = presets.find (currentSlot);
+    const int entry = held != blobs.end() ? entryOf (held->second, moduleID, channel, aux, parameter) : -1;
+
+    if (entry >= 0 && current != presets.end() && current->second.size() == slotSize && current->second[flagOffset + (size_t) entry] == '\0')
+        return (int) numberOf (current->second, valueOffset + 4 * (size_t) entry);
+
+    const auto found = dspValues.find (dspKey (module, moduleID, channel, aux, parameter));
+    return found != dspValues.end() ? found->second : 0;
+}
+
+void SimPelorandUnit::recallPreset (int number)
+{
+    using namespace SimPelorandUnitDetail;
+    const auto found = presets.find (number);
+
+    if (number >= currentSlot || found == presets.end() || ! isSlot (found->second))
+        return;
+
+    auto& current = presets[currentSlot];
+
+    if (current.size() != slotSize)
+    {
+        const auto held = blobs.find (Blob::netlist);
+        current = defaultValues (held != blobs.end() ? held->second : std::string());
+    }
+
+    for (size_t n = 0; n < maxEntries; ++n)
+        if (found->second[flagOffset + n] == '\0')
+            putValue (current, n, numberOf (found->second, valueOffset + 4 * n));
+
+    identity.lastRecalledPreset = (juce::uint8) number;
 }
 
 std::string SimPelorandUnit::lastClockSet()
@@ -519,7 +660,48 @@ void SimPelorandUnit::serve (TestStream& stream)
             }
 
             if (sendReply && ! bytes.empty())
+                deliver (stream, bytes);
+        }
+    }
+}
+
+void SimPelorandUnit::deliver (TestStream& stream, const std::string& bytes)
+{
+    switch (misbehaviour.load())
+    {
+        case SimMisbehaviour::none:
+            stream.write (bytes);
+            break;
+
+        case SimMisbehaviour::twice:
+            stream.write (bytes);
+            stream.write (bytes);
+            break;
+
+        case SimMisbehaviour::random:
+            stream.write (SimPelorandUnitDetail::noise());
+            break;
+
+        case SimMisbehaviour::silent:
+            break;
+
+        case SimMisbehaviour::oversized:
+        {
+            // The answer itself, grown: only its length is wrong. One the scripts already cut
+            // goes as it is.
+            auto copy = bytes;
+            SimPelorandWire::Frame frame;
+
+            if (! SimPelorandWire::takeFrame (copy, frame))
+            {
                 stream.write (bytes);
+                break;
+            }
+
+            auto payload = frame.payload;
+            payload.resize (C_oversizedFrame - 20, '\0');
+            stream.write (SimPelorandWire::frame (frame.transport, frame.source, frame.destination, frame.payloadType, frame.result, payload));
+            break;
         }
     }
 }
@@ -547,17 +729,18 @@ std::string SimPelorandUnit::answer (const SimPelorandWire::Frame& request, bool
     if (! cpu)
     {
         const bool write = request.payload.size() >= 18;
-        const auto& p = request.payload;
-        const auto valueKey = p.size() >= 14 ? dspKey (SimPelorandUnitDetail::textOf (p.substr (0, 8)), ((unsigned char) p[9] << 8) | (unsigned char) p[10],
-                                                  (unsigned char) p[11], (unsigned char) p[12], (unsigned char) p[13])
-                                         : std::string();
+        auto p = request.payload;
+        p.resize (std::max (p.size(), (size_t) 14), '\0');
+        const auto module = SimPelorandUnitDetail::textOf (p.substr (0, 8));
+        const auto moduleID = (((unsigned) (unsigned char) p[9] << 8) | (unsigned char) p[10]) & 0x7FFF;
+        const int channel = (unsigned char) p[11], aux = (unsigned char) p[12], parameter = (unsigned char) p[13];
 
         const std::lock_guard<std::mutex> guard (lock);
 
         if (write)
         {
             if (apply)
-                dspValues[valueKey] = (int) SimPelorandUnitDetail::numberOf (p, 14);
+                storeValue (module, moduleID, channel, aux, parameter, (int) SimPelorandUnitDetail::numberOf (p, 14));
 
             bytes = reply (request, 0, result, {});
         }
@@ -567,7 +750,7 @@ std::string SimPelorandUnit::answer (const SimPelorandWire::Frame& request, bool
             auto address = p.substr (0, 14);
             address.resize (14, '\0');
             address[9] = (char) ((unsigned char) address[9] | 0x80);
-            bytes = reply (request, 0, result, address + u32 ((unsigned long) (unsigned) dspValues[valueKey]));
+            bytes = reply (request, 0, result, address + u32 ((unsigned long) (unsigned) valueOf (module, moduleID, channel, aux, parameter)));
         }
     }
     else
@@ -674,9 +857,23 @@ std::string SimPelorandUnit::answerCPU (const SimPelorandWire::Frame& request, i
                 reportedFileInfo.erase (found->second.path);
             }
             else if (transfer->preset)
+            {
                 presets[found->second.item] = found->second.data;
+
+                if (isSlot (found->second.data))
+                    presetNames[found->second.item] = textOf (found->second.data.substr (1, 32));
+            }
             else
+            {
                 blobRef (transfer->blob) = found->second.data;
+
+                // A new design starts from its own default values.
+                if (transfer->begin == 20)
+                {
+                    presets[currentSlot] = defaultValues (found->second.data);
+                    dspValues.clear();
+                }
+            }
 
             loads.erase (found);
         }
@@ -705,6 +902,11 @@ std::string SimPelorandUnit::answerCPU (const SimPelorandWire::Frame& request, i
 
             return payload;
         }
+
+        case 49:
+            if (apply)
+                recallPreset ((int) request.item);
+            break;
 
         case 17: return header + u32 (netlist.size) + text (netlist.hash, 32);
         case 25: return header + u32 (schematic.size) + text (schematic.hash, 32);
@@ -854,16 +1056,348 @@ void SimPelorandUnit::sendRaw (const std::string& bytes, int serverIndex)
 }
 
 //==============================================================================
-void SimPelorandUnit::sendMalformedDatagrams (int)
+void SimPelorandUnit::sendMalformedDatagrams (int count)
 {
+    using namespace SimPelorandWire;
+
+    // A heartbeat with status 0, so that no payload byte is the end byte a short length points at.
+    const auto heartbeat = frame (2, deviceID, 0xFFFFFFFFFFFFull, 1, 0, cpu (0x8000));
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto bytes = heartbeat;
+
+        switch (i % 3)
+        {
+            case 0:
+                bytes[3] = (char) (bytes[3] + 1);
+                break;
+
+            case 1:
+                bytes.resize (bytes.size() / 2);
+                break;
+
+            default:
+            {
+                const auto length = heartbeat.size() - 4;
+                bytes.replace (1, 2, u16 ((unsigned) length));
+                bytes[3] = (char) checksum (bytes, length);
+                break;
+            }
+        }
+
+        sendToPC (bytes, 0);
+    }
+}
+
+//==============================================================================
+namespace SimPelorandUnitState
+{
+    const std::string magic { "SimPelorandUnit state\n\x01", 23 };
+
+    /** Numbers as 8 bytes big-endian, texts and byte strings as a 4-byte length and the bytes. */
+    struct Writer
+    {
+        std::string bytes;
+
+        void number (unsigned long long value)
+        {
+            for (int shift = 56; shift >= 0; shift -= 8)
+                bytes += (char) ((value >> shift) & 0xFF);
+        }
+
+        void text (const std::string& value)
+        {
+            bytes += SimPelorandWire::u32 ((unsigned long) value.size());
+            bytes += value;
+        }
+
+        void text (const juce::String& value) { text (value.toStdString()); }
+        void raw (const void* data, size_t size) { text (std::string (static_cast<const char*> (data), size)); }
+    };
+
+    /** Reads what Writer wrote; any read past the end marks the whole read failed. */
+    struct Reader
+    {
+        const std::string& bytes;
+        size_t at = 0;
+        bool ok = true;
+
+        bool has (size_t size)
+        {
+            ok = ok && bytes.size() - at >= size;
+            return ok;
+        }
+
+        unsigned long long number()
+        {
+            if (! has (8))
+                return 0;
+
+            unsigned long long value = 0;
+
+            for (int i = 0; i < 8; ++i)
+                value = (value << 8) | (unsigned char) bytes[at++];
+
+            return value;
+        }
+
+        std::string text()
+        {
+            if (! has (4))
+                return {};
+
+            const auto size = (size_t) SimPelorandUnitDetail::numberOf (bytes, at);
+            at += 4;
+
+            if (! has (size))
+                return {};
+
+            auto value = bytes.substr (at, size);
+            at += size;
+            return value;
+        }
+
+        juce::String juceText()
+        {
+            const auto value = text();
+            return XUtility::XdecodeUTF8 (value.data(), value.size());
+        }
+
+        void raw (void* into, size_t size)
+        {
+            const auto value = text();
+            ok = ok && value.size() == size;
+
+            if (ok)
+                std::memcpy (into, value.data(), size);
+        }
+
+        /** A count of entries, each at least minimum bytes long: no more than the bytes left can hold. */
+        size_t count (size_t minimum)
+        {
+            const auto n = number();
+            ok = ok && n <= (bytes.size() - at) / minimum;
+            return ok ? (size_t) n : 0;
+        }
+    };
 }
 
 std::string SimPelorandUnit::saveState()
 {
-    return {};
+    SimPelorandUnitState::Writer out;
+    out.bytes = SimPelorandUnitState::magic;
+
+    const std::lock_guard<std::mutex> guard (lock);
+    out.number (deviceID);
+
+    const auto& r = identity;
+    out.text (r.deviceModelName);
+    out.text (r.deviceName);
+    out.text (r.deviceVersion);
+    out.text (r.devicePassword);
+    out.raw (r.deviceGateway, 4);
+    out.raw (r.deviceSubnetMask, 4);
+    out.raw (r.danteIP, sizeof r.danteIP);
+    out.raw (r.danteGatewayAddress, sizeof r.danteGatewayAddress);
+    out.raw (r.danteSubnet, sizeof r.danteSubnet);
+    out.raw (r.danteDhcp, sizeof r.danteDhcp);
+
+    for (const auto value : { (long long) r.dhcpEnabled, (long long) r.lastRecalledPreset, (long long) r.uninitState, (long long) r.bootID,
+                              (long long) r.analogBoardID, (long long) r.analogBoardVersion, (long long) r.panelBoardID,
+                              (long long) r.panelBoardVersion, (long long) r.infoByte1, (long long) r.infoByte2, (long long) r.zidadidApp,
+                              (long long) r.firmwareUpgradeMode })
+        out.number ((unsigned long long) value);
+
+    out.number (blobs.size());
+
+    for (const auto& [kind, data] : blobs)
+    {
+        out.number ((unsigned long long) kind);
+        out.text (data);
+    }
+
+    out.number (presets.size());
+
+    for (const auto& [number, data] : presets)
+    {
+        const auto name = presetNames.find (number);
+        out.number ((unsigned long long) number);
+        out.text (data);
+        out.number (name != presetNames.end() ? 1 : 0);
+        out.text (name != presetNames.end() ? name->second : std::string());
+    }
+
+    for (const auto* texts : { &files, &pcFiles })
+    {
+        out.number (texts->size());
+
+        for (const auto& [name, data] : *texts)
+        {
+            out.text (name);
+            out.text (data);
+        }
+    }
+
+    out.number (reportedFileInfo.size());
+
+    for (const auto& [path, info] : reportedFileInfo)
+    {
+        out.text (path);
+        out.text (info.first);
+        out.number (info.second);
+    }
+
+    out.number (dspValues.size());
+
+    for (const auto& [key, value] : dspValues)
+    {
+        out.text (key);
+        out.number ((unsigned long long) (long long) value);
+    }
+
+    for (const auto* info : { &netlist, &schematic })
+    {
+        out.number (info->size);
+        out.text (info->hash);
+    }
+
+    out.text (clock);
+    out.text (clockSet);
+    out.text (time.dns);
+    out.number (time.ntp ? 1 : 0);
+    out.text (time.zone);
+    out.number ((unsigned long long) firmwareSegment.load());
+    return out.bytes;
 }
 
-bool SimPelorandUnit::loadState (const std::string&)
+bool SimPelorandUnit::loadState (const std::string& state)
 {
-    return false;
+    if (state.compare (0, SimPelorandUnitState::magic.size(), SimPelorandUnitState::magic) != 0)
+        return false;
+
+    SimPelorandUnitState::Reader in { state, SimPelorandUnitState::magic.size() };
+
+    if (in.number() != deviceID)
+        return false;
+
+    // Everything is read into a record and maps of its own first: a state that does not read
+    // whole changes nothing.
+    const auto copy = identityCopy();
+    auto& r = *copy;
+    r.deviceModelName = in.juceText();
+    r.deviceName = in.juceText();
+    r.deviceVersion = in.juceText();
+    r.devicePassword = in.juceText();
+    in.raw (r.deviceGateway, 4);
+    in.raw (r.deviceSubnetMask, 4);
+    in.raw (r.danteIP, sizeof r.danteIP);
+    in.raw (r.danteGatewayAddress, sizeof r.danteGatewayAddress);
+    in.raw (r.danteSubnet, sizeof r.danteSubnet);
+    in.raw (r.danteDhcp, sizeof r.danteDhcp);
+    r.dhcpEnabled = (juce::uint8) in.number();
+    r.lastRecalledPreset = (juce::uint8) in.number();
+    r.uninitState = (juce::uint8) in.number();
+    r.bootID = (juce::uint16) in.number();
+    r.analogBoardID = (juce::uint8) in.number();
+    r.analogBoardVersion = (juce::uint8) in.number();
+    r.panelBoardID = (juce::uint8) in.number();
+    r.panelBoardVersion = (juce::uint8) in.number();
+    r.infoByte1 = (juce::uint8) in.number();
+    r.infoByte2 = (juce::uint8) in.number();
+    r.zidadidApp = (juce::int32) (long long) in.number();
+    r.firmwareUpgradeMode = in.number() != 0;
+
+    std::map<Blob, std::string> newBlobs;
+
+    for (auto n = in.count (12); n > 0; --n)
+    {
+        const auto kind = in.number();
+        auto data = in.text();
+        in.ok = in.ok && kind <= (unsigned long long) Blob::miniPanel;
+
+        if (in.ok)
+            newBlobs[(Blob) kind] = std::move (data);
+    }
+
+    std::map<int, std::string> newPresets, newNames;
+
+    for (auto n = in.count (24); n > 0; --n)
+    {
+        const auto number = in.number();
+        auto data = in.text();
+        const bool named = in.number() != 0;
+        auto name = in.text();
+        in.ok = in.ok && number <= 0xFFFF;
+
+        if (! in.ok)
+            break;
+
+        newPresets[(int) number] = std::move (data);
+
+        if (named)
+            newNames[(int) number] = std::move (name);
+    }
+
+    std::map<std::string, std::string> newFiles, newPCFiles;
+
+    for (auto* texts : { &newFiles, &newPCFiles })
+        for (auto n = in.count (8); n > 0 && in.ok; --n)
+        {
+            auto name = in.text();
+            (*texts)[name] = in.text();
+        }
+
+    std::map<std::string, std::pair<std::string, unsigned long>> newReported;
+
+    for (auto n = in.count (16); n > 0 && in.ok; --n)
+    {
+        auto path = in.text();
+        auto hash = in.text();
+        newReported[path] = { hash, (unsigned long) in.number() };
+    }
+
+    std::map<std::string, int> newValues;
+
+    for (auto n = in.count (12); n > 0 && in.ok; --n)
+    {
+        auto key = in.text();
+        newValues[key] = (int) (long long) in.number();
+    }
+
+    Info infos[2];
+
+    for (auto& info : infos)
+    {
+        info.size = (unsigned long) in.number();
+        info.hash = in.text();
+    }
+
+    const auto newClock = in.text(), newClockSet = in.text();
+    NetworkTime newTime;
+    newTime.dns = in.text();
+    newTime.ntp = in.number() != 0;
+    newTime.zone = in.text();
+    const auto segment = in.number();
+
+    if (! in.ok || in.at != state.size() || newTime.dns.size() != 4 || segment == 0 || segment > 0xFFFF)
+        return false;
+
+    const std::lock_guard<std::mutex> guard (lock);
+    identity.XcopyFromIDObject (&r, false);
+    blobs = std::move (newBlobs);
+    presets = std::move (newPresets);
+    presetNames = std::move (newNames);
+    files = std::move (newFiles);
+    pcFiles = std::move (newPCFiles);
+    reportedFileInfo = std::move (newReported);
+    dspValues = std::move (newValues);
+    netlist = infos[0];
+    schematic = infos[1];
+    clock = newClock;
+    clockSet = newClockSet;
+    time = newTime;
+    firmwareSegment = (int) segment;
+    loads.clear();
+    return true;
 }

@@ -33,6 +33,9 @@ namespace SimPelorandWire
     Bytes frame (int transport, unsigned long long source, unsigned long long destination, int payloadType,
                  int result, const Bytes& payload, bool extended = false);
 
+    /** The 8-bit sum of bytes 1 through lastByte without byte 3 (the frame's checksum). */
+    unsigned char checksum (const Bytes& frame, size_t lastByte);
+
     /** The 6-byte CPU header. */
     Bytes cpu (unsigned command, unsigned item = 0, unsigned sequence = 0);
 
@@ -63,11 +66,19 @@ namespace SimPelorandWire
     test (55) datagrams, and sends heartbeats, notices and DSP value datagrams on demand.
 
     Scripts are keyed by the command number in decimal ("22"), "dsp" for DSP reads and writes
-    and "pc" for the extended PC-data requests. */
+    and "pc" for the extended PC-data requests.
+
+    A fresh unit is a built-in model the program makes a proxy for, holds no design (netlist and
+    schematic size 0xFFFFFFFF) and reports the network's mask and gateway. Its current values
+    (preset slot 70, read by the PC with 43, 45, 47) are the defaults of a netlist loaded over
+    TCP, then follow every DSP write and preset recall. */
 class SimPelorandUnit
 {
 public:
-    SimPelorandUnit (SimUnitNetwork& network, unsigned long long deviceID, const std::string& model = "PELORAND DSP 48");
+    /** The model of the built-in Pelorand DSP unit definition. */
+    static constexpr const char* C_defaultModel = "GENERIC_PELORAND_DSP_UNIT";
+
+    SimPelorandUnit (SimUnitNetwork& network, unsigned long long deviceID, const std::string& model = C_defaultModel);
     ~SimPelorandUnit();
 
     /** What the unit announces; its address is the unit's own. Read and change it through
@@ -116,11 +127,15 @@ public:
 
     /** Netlist and schematic size and hash as reported (command 17 and 25), set by 18 and 26. */
     struct Info { unsigned long size = 0; std::string hash; };
+    /** The size a unit reports of a netlist or schematic it does not hold. */
+    static constexpr unsigned long C_none = 0xFFFFFFFFul;
     Info netlistInfo();
     Info schematicInfo();
     /** What the unit reports of its netlist or schematic (size 0xFFFFFFFF: it holds none). */
     void setInfo (Blob kind, const Info& info);
 
+    /** A DSP value as a write sets it (also in the current values, where the netlist has the
+        parameter), and as a read answers it. */
     void setDSPValue (const std::string& module, unsigned moduleID, int channel, int aux, int parameter, int value);
     int dspValue (const std::string& module, unsigned moduleID, int channel, int aux, int parameter);
     std::string lastClockSet();
@@ -155,18 +170,44 @@ public:
 
 
     //==============================================================================
-    /** Misbehaviour on demand: how the control channel answers from now on. */
+    /** Misbehaviour on demand: how the TCP channel answers from now on. Every request is still
+        read, recorded and carried out; heartbeats and datagram answers are not affected.
+        twice: each answer frame is written twice; random: 32 to 63 random bytes, none of them
+        a frame's start byte, instead of the answer; silent: no answer; oversized: the answer
+        as a frame of C_oversizedFrame bytes (its payload padded with zeros, checksum and end
+        byte right), one byte beyond the largest reply the PC reads. */
     void misbehave (SimMisbehaviour mode) { misbehaviour = mode; }
     SimMisbehaviour currentMisbehaviour() const { return misbehaviour.load(); }
-    /** Sends datagrams the PC's servers cannot read. */
+
+    /** The largest reply the PC reads (a zipped-firmware segment of 4,096 bytes in its frame),
+        and the size of an oversized answer. */
+    static constexpr size_t C_largestReplyFrame = 4096 + 6 + 20;
+    static constexpr size_t C_oversizedFrame = C_largestReplyFrame + 1;
+
+    /** Sends count heartbeat frames that the PC cannot take to its server on 10002, in turn:
+        a wrong checksum, cut to half its size, a length field two bytes short (the end byte is
+        then not where the length says). */
     void sendMalformedDatagrams (int count);
-    /** Everything a restart keeps (values, stored blobs and files, presets...) as bytes, and
-        taking it back; false when the bytes are not a saved state. */
+
+    /** Everything a restart keeps as bytes: the identity (but its address: the unit keeps its
+        own), the blobs and their reported infos, presets with names, files and reported file
+        infos, PC data, DSP and current values, clock, last clock set, network time and
+        firmware segment size. Not kept: transfers in progress, requests received, scripts,
+        damaged reads and misbehaviour. loadState takes such bytes back into a unit of the
+        same device ID, false (and nothing changed) for anything else. */
     std::string saveState();
     bool loadState (const std::string& state);
 
 private:
     std::atomic<SimMisbehaviour> misbehaviour { SimMisbehaviour::none };
+    /** Writes an answer as the misbehaviour says. */
+    void deliver (TestStream& stream, const std::string& bytes);
+    /** Under the lock: a DSP value stored and read (current values first, where the netlist
+        has the parameter). */
+    void storeValue (const std::string& module, unsigned moduleID, int channel, int aux, int parameter, int value);
+    int valueOf (const std::string& module, unsigned moduleID, int channel, int aux, int parameter);
+    /** Under the lock: the current values a recall of the preset leaves. */
+    void recallPreset (int preset);
     void serve (TestStream& stream);
     std::string answer (const SimPelorandWire::Frame& request, bool& reply, bool& closeAfter);
     std::string answerCPU (const SimPelorandWire::Frame& request, int& result);
@@ -189,7 +230,7 @@ private:
     std::map<std::string, std::pair<std::string, unsigned long>> reportedFileInfo;
     std::map<std::string, std::string> pcFiles;
     std::map<std::string, int> dspValues;
-    Info netlist, schematic;
+    Info netlist { C_none, {} }, schematic { C_none, {} };
     std::string clock { "2024-01-02 03:04:05" };
     std::string clockSet;
     NetworkTime time;

@@ -1,5 +1,9 @@
 #include "support/units/SimVarnelUnit.h"
 
+#include "ids/images/XDSPCardNetlist.h"
+#include "net/XTCPVarnelClient.h"
+#include "services/XUtility.h"
+
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <algorithm>
@@ -213,6 +217,118 @@ namespace SimVarnelUnitDetail
         return bytes;
     }
 
+    /** A control-logic or binary target: its data is text ending in a zero byte. */
+    bool isTextTarget (const std::string& target)
+    {
+        return target.rfind ("/CTL", 0) == 0 || target.rfind ("/D_B", 0) == 0;
+    }
+
+    /** A target of the design (a DSP or control-logic parameter), not one of the unit itself. */
+    bool isParameterTarget (const std::string& target)
+    {
+        for (const char* own : { "/Dev/", "/Sys/", "/Int/", "/CPU/" })
+            if (target.rfind (own, 0) == 0)
+                return false;
+
+        return ! target.empty() && target[0] == '/';
+    }
+
+    /** Pairs as the design images and the current values hold them: target ":" data, joined by
+        ";", the data of a text target ending in a zero byte, the last pair closed by a CR.
+        False unless the bytes are exactly that (nothing at all is no pairs). */
+    bool readPairs (const std::string& bytes, std::vector<SimVarnelWire::Segment>& pairs)
+    {
+        pairs.clear();
+        size_t at = 0;
+
+        while (at < bytes.size())
+        {
+            const auto colon = bytes.find (':', at);
+
+            if (bytes[at] != '/' || colon == std::string::npos || bytes.find_first_of (";\r", at) < colon)
+                return false;
+
+            auto target = bytes.substr (at, colon - at);
+            const auto end = isTextTarget (target) ? bytes.find ('\0', colon + 1) : bytes.find_first_of (";\r", colon + 1);
+
+            if (end == std::string::npos)
+                return false;
+
+            pairs.push_back ({ std::move (target), bytes.substr (colon + 1, end - colon - 1) });
+            at = bytes[end] == '\0' ? end + 1 : end;
+
+            if (at < bytes.size() && bytes[at] == '\r')
+                return at + 1 == bytes.size();
+
+            if (at >= bytes.size() || bytes[at] != ';')
+                return false;
+
+            ++at;
+        }
+
+        return pairs.empty();
+    }
+
+    std::string writePairs (const std::map<std::string, std::string>& values)
+    {
+        std::string bytes;
+
+        for (const auto& [target, data] : values)
+        {
+            if (! isParameterTarget (target))
+                continue;
+
+            if (! bytes.empty())
+                bytes += ';';
+
+            bytes += target + ":" + data;
+
+            if (isTextTarget (target))
+                bytes += '\0';
+        }
+
+        return bytes.empty() ? bytes : bytes + "\r";
+    }
+
+    /** The parameter values of a netlist: the pairs of its parameter section, which follows 0
+        to 3 core blocks and the fixed sections and runs to the image's end. False when no core
+        count gives a section of pairs. */
+    bool designValues (const std::string& netlist, std::vector<SimVarnelWire::Segment>& pairs)
+    {
+        for (size_t cores = 0; cores <= XDSPCardNetlist::C_maxCores; ++cores)
+        {
+            const auto start = cores * XDSPCardNetlist::C_blockSize + XDSPCardNetlist::C_parameterSection;
+
+            if (start == netlist.size())
+            {
+                pairs.clear();
+                return true;
+            }
+
+            if (start < netlist.size() && netlist[start] == '/' && readPairs (netlist.substr (start), pairs))
+                return true;
+        }
+
+        return false;
+    }
+
+    /** The values of a stored preset: an 80-byte header (its data size, big-endian, at byte 2)
+        and the pairs. */
+    bool presetValues (const std::string& preset, std::vector<SimVarnelWire::Segment>& pairs)
+    {
+        constexpr size_t headerSize = 80;
+
+        if (preset.size() < headerSize)
+            return false;
+
+        size_t size = 0;
+
+        for (size_t i = 2; i < 6; ++i)
+            size = (size << 8) | (unsigned char) preset[i];
+
+        return readPairs (preset.substr (headerSize, size), pairs);
+    }
+
     /** The path and range of a file target "path[start end total]". */
     bool splitRange (const std::string& target, std::string& path, unsigned long& start, unsigned long& end, unsigned long& total)
     {
@@ -241,9 +357,8 @@ SimVarnelUnit::SimVarnelUnit (SimUnitNetwork& simNetwork, unsigned long long id,
     identity.deviceVersion = "2.4.1-1.3";
     identity.controlPort = network.varnel.controlPort;
     identity.updatePort = network.varnel.updatePort;
-    const unsigned char mask[4] = { 255, 0, 0, 0 }, gateway[4] = { 127, 0, 0, 1 };
-    std::memcpy (identity.deviceSubnetMask, mask, 4);
-    std::memcpy (identity.deviceGateway, gateway, 4);
+    std::memcpy (identity.deviceSubnetMask, juce::IPAddress (network.mask()).address, 4);
+    std::memcpy (identity.deviceGateway, juce::IPAddress (network.gateway()).address, 4);
     unsigned char ip[4] = {};
     juce::IPAddress parsed (address);
     std::memcpy (ip, parsed.address, 4);
@@ -327,7 +442,8 @@ void SimVarnelUnit::setValue (const std::string& target, const std::string& newV
 std::string SimVarnelUnit::value (const std::string& target)
 {
     const std::lock_guard<std::mutex> guard (lock);
-    return values[target];
+    const auto found = values.find (target);
+    return found != values.end() ? found->second : std::string();
 }
 
 void SimVarnelUnit::setBlob (const std::string& target, const std::string& data)
@@ -339,7 +455,8 @@ void SimVarnelUnit::setBlob (const std::string& target, const std::string& data)
 std::string SimVarnelUnit::blob (const std::string& target)
 {
     const std::lock_guard<std::mutex> guard (lock);
-    return blobs[target];
+    const auto found = blobs.find (target);
+    return found != blobs.end() ? found->second : std::string();
 }
 
 void SimVarnelUnit::setFile (const std::string& path, const std::string& data)
@@ -351,7 +468,8 @@ void SimVarnelUnit::setFile (const std::string& path, const std::string& data)
 std::string SimVarnelUnit::file (const std::string& path)
 {
     const std::lock_guard<std::mutex> guard (lock);
-    return files[path];
+    const auto found = files.find (path);
+    return found != files.end() ? found->second : std::string();
 }
 
 void SimVarnelUnit::damageStoredFile (const std::string& path)
@@ -385,7 +503,8 @@ void SimVarnelUnit::sendHeartbeat (unsigned heartbeatStatus, const std::string& 
                                                         { "/Sys/CtrlPort", std::to_string (identity.controlPort) },
                                                         { "/Sys/Status", std::to_string (heartbeatStatus) }, { "/Sys/Ip", address },
                                                         { "/Dev/Model", identity.deviceModelName.toStdString() },
-                                                        { "/Sys/Gateway", "127.0.0.1" }, { "/Sys/Subnet", "255.0.0.0" }, { "/Sys/Dhcp", "0" } }));
+                                                        { "/Sys/Gateway", network.gateway() }, { "/Sys/Subnet", network.mask() },
+                                                        { "/Sys/Dhcp", identity.dhcpEnabled != 0 ? "1" : "0" } }));
 }
 
 void SimVarnelUnit::push (const std::string& bytes)
@@ -403,6 +522,7 @@ void SimVarnelUnit::pushValue (const std::string& target, const std::string& new
     {
         const std::lock_guard<std::mutex> guard (lock);
         wanted = std::find (subscribed.begin(), subscribed.end(), target) != subscribed.end();
+        asString = asString || textTargets.count (target) > 0 || SimVarnelUnitDetail::isTextTarget (target);
     }
 
     if (wanted)
@@ -462,6 +582,7 @@ void SimVarnelUnit::serveControl (TestStream& stream)
                 continue;
 
             record ("control", request, message);
+            const auto mode = misbehaviour.load();
             bool reply = true, closeAfter = false;
             int truncate = -1;
             auto bytes = answer (request, reply, closeAfter, truncate);
@@ -475,8 +596,8 @@ void SimVarnelUnit::serveControl (TestStream& stream)
             if (truncate >= 0)
                 bytes.resize (std::min (bytes.size(), (size_t) truncate));
 
-            if (reply)
-                stream.write (bytes);
+            if (reply && mode != SimMisbehaviour::silent)
+                stream.write (misbehaved (mode, request, bytes));
         }
     }
 }
@@ -532,7 +653,8 @@ std::string SimVarnelUnit::deviceInfo (const std::string& requester)
     const auto& id = identity;
     std::vector<Segment> segments {
         { "/Int/SrcMac", SimVarnelWire::macText (deviceID) }, { "/Int/DestMac", requester },
-        { "/Sys/Ip", address }, { "/Sys/Gateway", "127.0.0.1" }, { "/Sys/Subnet", "255.0.0.0" }, { "/Sys/Dhcp", id.dhcpEnabled != 0 ? "1" : "0" },
+        { "/Sys/Ip", address }, { "/Sys/Gateway", network.gateway() }, { "/Sys/Subnet", network.mask() },
+        { "/Sys/Dhcp", id.dhcpEnabled != 0 ? "1" : "0" },
         { "/Sys/CtrlPort", std::to_string (id.controlPort) }, { "/Sys/UpdatePort", std::to_string (id.updatePort) },
         { "/Sys/Mac", SimVarnelWire::macText (deviceID) }, { "/Sys/Version", id.deviceVersion.toStdString() },
         { "/Sys/TimeZone", id.timeZone.toStdString() }, { "/Sys/NTPEnable", id.ntpEnabled ? "1" : "0" },
@@ -636,16 +758,49 @@ std::string SimVarnelUnit::answer (const SimVarnelWire::Message& request, bool& 
 
             if (word == "Get" || word == "GetStr")
             {
-                answers.push_back ({ target, values[target] });
+                const auto found = values.find (target);
+                answers.push_back ({ target, found != values.end() ? found->second : std::string() });
             }
             else if (word == "Set" || word == "SetStr")
             {
                 values[target] = segment.data;
+
+                if (word == "SetStr")
+                    textTargets.insert (target);
+                else
+                    textTargets.erase (target);
+
                 pushes.emplace_back (target, segment.data);
+
+                if (target == "/Dev/CurrentPreset")
+                    recallPreset (segment.data, pushes);
             }
             else if (word == "Upload")
             {
                 blobs[target] = segment.data;
+                std::vector<Segment> design;
+
+                // The unit runs the new design with its values; the old design's are gone.
+                if (target == "/Dev/Netlist" && designValues (segment.data, design))
+                {
+                    for (auto it = values.begin(); it != values.end();)
+                        it = isParameterTarget (it->first) ? values.erase (it) : std::next (it);
+
+                    for (const auto& pair : design)
+                        values[pair.target] = pair.data;
+                }
+            }
+            else if (word == "Run")
+            {
+                const auto found = values.find ("/Dev/PowerOnPreset");
+
+                if (target == "/Dev/NetlistRun" && found != values.end())
+                    recallPreset (found->second, pushes);
+            }
+            else if (word == "Download" && target == "/Dev/CurrentValue")
+            {
+                const auto given = blobs.find (target);
+                answers.push_back ({ target, given != blobs.end() ? given->second : currentValues() });
             }
             else if (word == "Download")
             {
@@ -661,7 +816,8 @@ std::string SimVarnelUnit::answer (const SimVarnelWire::Message& request, bool& 
                 }
                 else
                 {
-                    answers.push_back ({ target, blobs[target] });
+                    const auto found = blobs.find (target);
+                    answers.push_back ({ target, found != blobs.end() ? found->second : std::string() });
                 }
             }
             else if (word == "GetFileInfo")
@@ -686,9 +842,17 @@ std::string SimVarnelUnit::answer (const SimVarnelWire::Message& request, bool& 
                 if (! splitRange (target, path, start, end, total))
                     return encode ("Error", { { "/Int/Error", "1" } }, SimVarnelWire::Coding::numeric);
 
+                if (word == "DownloadFile")
+                {
+                    // A file the unit does not have reads as nothing (and stays absent).
+                    const auto found = files.find (path);
+                    const auto& content = found != files.end() ? found->second : std::string();
+                    answers.push_back ({ target, start < content.size() ? content.substr (start, end - start) : std::string() });
+                    continue;
+                }
+
                 auto& content = files[path];
 
-                if (word == "UploadFile")
                 {
                     // A file written from its start is a new file of the announced size.
                     if (start == 0)
@@ -700,31 +864,303 @@ std::string SimVarnelUnit::answer (const SimVarnelWire::Message& request, bool& 
                     if (start == 0 && ! content.empty() && damagedFiles.count (path) != 0)
                         content[0] = (char) ~content[0];
                 }
-                else
-                {
-                    answers.push_back ({ target, start < content.size() ? content.substr (start, end - start) : std::string() });
-                }
             }
         }
     }
 
     for (const auto& [target, newValue] : pushes)
-        pushValue (target, newValue, word == "SetStr");
+        pushValue (target, newValue, false);
 
     return encode ("Ok", answers, coding);
 }
 
-//==============================================================================
-void SimVarnelUnit::sendMalformedDatagrams (int)
+std::string SimVarnelUnit::currentValues()
 {
+    return SimVarnelUnitDetail::writePairs (values);
+}
+
+void SimVarnelUnit::recallPreset (const std::string& number, std::vector<std::pair<std::string, std::string>>& pushes)
+{
+    int slot = -1;
+
+    if (std::sscanf (number.c_str(), "%d", &slot) != 1 || slot < 0 || slot > 199)
+        return;
+
+    const auto stored = blobs.find ("/Dev/Preset/" + std::to_string (slot + 1));
+    std::vector<Segment> preset;
+
+    if (stored == blobs.end() || ! SimVarnelUnitDetail::presetValues (stored->second, preset))
+        return;
+
+    for (const auto& pair : preset)
+        if (SimVarnelUnitDetail::isParameterTarget (pair.target))
+        {
+            auto& held = values[pair.target];
+
+            if (held != pair.data)
+                pushes.emplace_back (pair.target, pair.data);
+
+            held = pair.data;
+        }
+}
+
+//==============================================================================
+std::string SimVarnelUnit::misbehaved (SimMisbehaviour mode, const SimVarnelWire::Message& request, const std::string& bytes)
+{
+    switch (mode)
+    {
+        case SimMisbehaviour::twice:
+            return bytes + bytes;
+
+        case SimMisbehaviour::random:
+        {
+            // A frame that is no message, so that the reader does not just wait, and stray
+            // bytes behind it.
+            const std::lock_guard<std::mutex> guard (randomLock);
+            const auto size = std::uniform_int_distribution<size_t> (24, 63) (random);
+            std::uniform_int_distribution<int> byte (0, 255);
+            std::string junk { '\x1b', (char) std::uniform_int_distribution<int> (0x80, 0xFF) (random) };
+
+            while (junk.size() < size)
+                if (const auto b = (char) byte (random); b != '\x1b' && b != '\r')
+                    junk += b;
+
+            junk[std::uniform_int_distribution<size_t> (2, size - 2) (random)] = '\r';
+            return junk;
+        }
+
+        case SimMisbehaviour::oversized:
+        {
+            const auto target = request.segments.empty() ? std::string ("/Int/Error") : request.segments[0].target;
+            auto frame = "\x1bOk " + target + ":";
+            frame.append (XTCPVarnelClientConnection::C_maximumFrameSize + 4096, '7');
+            return frame + "\r";
+        }
+
+        case SimMisbehaviour::silent:
+            return {};
+
+        case SimMisbehaviour::none:
+        default:
+            return bytes;
+    }
+}
+
+void SimVarnelUnit::sendMalformedDatagrams (int count)
+{
+    const auto mac = SimVarnelWire::macText (deviceID);
+    const auto heartbeat = SimVarnelWire::encode ("HeartBeat", { { "/Int/SrcMac", mac }, { "/Int/DestMac", "00-00-00-00-00-00" },
+                                                                 { "/Sys/Ip", address }, { "/Dev/Model", identity.deviceModelName.toStdString() } });
+
+    for (int i = 0; i < count; ++i)
+    {
+        switch (i % 4)
+        {
+            case 0:  sendDatagram (heartbeat.substr (0, heartbeat.size() / 2)); break;
+            case 1:  sendDatagram ("\x1bHaertBeat" + heartbeat.substr (10)); break;
+            case 2:  sendDatagram ("\x1bHeartBeat <" + std::to_string (i) + heartbeat.substr (11)); break;
+            default: sendDatagram (heartbeat.substr (1)); break;
+        }
+
+        // The PC joins the datagrams of a message that follow within 20 ms: each one stands
+        // alone (a cut heartbeat must not be completed by the next datagram).
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+}
+
+namespace SimVarnelUnitDetail
+{
+    const std::string stateMagic = "SimVarnelUnit state 1\n";
+
+    void putText (std::string& out, const std::string& text)
+    {
+        out += u32 (text.size()) + text;
+    }
+
+    void putMap (std::string& out, const std::map<std::string, std::string>& map)
+    {
+        out += u32 (map.size());
+
+        for (const auto& [key, data] : map)
+        {
+            putText (out, key);
+            putText (out, data);
+        }
+    }
+
+    void putSet (std::string& out, const std::set<std::string>& set)
+    {
+        out += u32 (set.size());
+
+        for (const auto& key : set)
+            putText (out, key);
+    }
+
+    /** Reads what the put functions wrote; every read fails once the bytes run out. */
+    struct StateReader
+    {
+        const std::string& bytes;
+        size_t at = 0;
+        bool ok = true;
+
+        unsigned long number()
+        {
+            if (! ok || bytes.size() - at < 4)
+                return ok = false, 0;
+
+            unsigned long value = 0;
+
+            for (int i = 0; i < 4; ++i)
+                value = (value << 8) | (unsigned char) bytes[at++];
+
+            return value;
+        }
+
+        std::string text()
+        {
+            const auto size = number();
+
+            if (! ok || bytes.size() - at < size)
+                return ok = false, std::string();
+
+            at += size;
+            return bytes.substr (at - size, size);
+        }
+
+        std::map<std::string, std::string> map()
+        {
+            std::map<std::string, std::string> read;
+
+            for (auto n = number(); ok && n > 0; --n)
+            {
+                auto key = text();
+                read[key] = text();
+            }
+
+            return read;
+        }
+
+        std::set<std::string> set()
+        {
+            std::set<std::string> read;
+
+            for (auto n = number(); ok && n > 0; --n)
+                read.insert (text());
+
+            return read;
+        }
+    };
+
+    juce::String outsideText (const std::string& bytes)
+    {
+        return XUtility::XdecodeUTF8 (bytes.data(), bytes.size());
+    }
 }
 
 std::string SimVarnelUnit::saveState()
 {
-    return {};
+    using namespace SimVarnelUnitDetail;
+    std::string state = stateMagic;
+    const auto& id = identity;
+
+    for (const auto& text : { id.deviceModelName, id.deviceName, id.deviceVersion, id.serialNumber, id.timeZone })
+        putText (state, text.toStdString());
+
+    for (const auto number : { (unsigned long) id.dhcpEnabled, (unsigned long) id.ntpEnabled, (unsigned long) id.samplingRate,
+                               (unsigned long) id.thirdPartyControl, (unsigned long) status.load() })
+        state += u32 (number);
+
+    for (int slot = 0; slot < XVarnelDeviceID::C_slotCount; ++slot)
+    {
+        state += u32 ((unsigned long) (juce::uint32) id.cardObjectID[slot]);
+        putText (state, id.cardVersion[slot].toStdString());
+    }
+
+    const std::lock_guard<std::mutex> guard (lock);
+    putMap (state, values);
+    putMap (state, blobs);
+    putMap (state, files);
+    putMap (state, infoSegments);
+    putSet (state, damagedFiles);
+    putSet (state, textTargets);
+    state += u32 (presets.size());
+
+    for (const auto& preset : presets)
+    {
+        state += u32 ((unsigned long) preset.slot) + u32 (preset.size);
+        putText (state, preset.name);
+        putText (state, preset.hash);
+    }
+
+    return state;
 }
 
-bool SimVarnelUnit::loadState (const std::string&)
+bool SimVarnelUnit::loadState (const std::string& state)
 {
-    return false;
+    using namespace SimVarnelUnitDetail;
+
+    if (state.compare (0, stateMagic.size(), stateMagic) != 0)
+        return false;
+
+    StateReader in { state, stateMagic.size() };
+    XVarnelDeviceID id;
+    std::string texts[5];
+
+    for (auto& text : texts)
+        text = in.text();
+
+    unsigned long numbers[5] = {};
+
+    for (auto& number : numbers)
+        number = in.number();
+
+    for (int slot = 0; slot < XVarnelDeviceID::C_slotCount; ++slot)
+    {
+        id.cardObjectID[slot] = (juce::int32) (juce::uint32) in.number();
+        id.cardVersion[slot] = outsideText (in.text());
+    }
+
+    auto readValues = in.map(), readBlobs = in.map(), readFiles = in.map(), readInfo = in.map();
+    auto readDamaged = in.set(), readText = in.set();
+    std::vector<Preset> readPresets;
+
+    for (auto n = in.number(); in.ok && n > 0; --n)
+    {
+        Preset preset;
+        preset.slot = (int) in.number();
+        preset.size = in.number();
+        preset.name = in.text();
+        preset.hash = in.text();
+        readPresets.push_back (preset);
+    }
+
+    if (! in.ok || in.at != state.size())
+        return false;
+
+    identity.deviceModelName = outsideText (texts[0]);
+    identity.deviceName = outsideText (texts[1]);
+    identity.deviceVersion = outsideText (texts[2]);
+    identity.serialNumber = outsideText (texts[3]);
+    identity.timeZone = outsideText (texts[4]);
+    identity.dhcpEnabled = (juce::uint8) numbers[0];
+    identity.ntpEnabled = numbers[1] != 0;
+    identity.samplingRate = (juce::int32) (juce::uint32) numbers[2];
+    identity.thirdPartyControl = numbers[3] != 0;
+    status = (unsigned) numbers[4];
+
+    for (int slot = 0; slot < XVarnelDeviceID::C_slotCount; ++slot)
+    {
+        identity.cardObjectID[slot] = id.cardObjectID[slot];
+        identity.cardVersion[slot] = id.cardVersion[slot];
+    }
+
+    const std::lock_guard<std::mutex> guard (lock);
+    values = std::move (readValues);
+    blobs = std::move (readBlobs);
+    files = std::move (readFiles);
+    infoSegments = std::move (readInfo);
+    damagedFiles = std::move (readDamaged);
+    textTargets = std::move (readText);
+    presets = std::move (readPresets);
+    return true;
 }

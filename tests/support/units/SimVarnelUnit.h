@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,12 +59,21 @@ namespace SimVarnelWire
     on its update port it records subscriptions and pushes "Update"/"UpdateStr" when a subscribed
     value is set.
 
+    Its current values ("Download /Dev/CurrentValue") are the parameter values it holds: a
+    netlist upload replaces them by the design's, a preset recalled ("Set /Dev/CurrentPreset",
+    or the power-on preset when the netlist runs) lays the stored preset's values over them and
+    every Set/SetStr of a parameter changes one; a blob given with setBlob answers instead.
+    The identity and the heartbeats carry the network's mask and gateway.
+
     Scripts are keyed by the command word ("Download") or by a target path ("/Dev/Netlist"); a
     target's script wins over its command's. */
 class SimVarnelUnit
 {
 public:
-    SimVarnelUnit (SimUnitNetwork& network, unsigned long long deviceID, const std::string& model = "VARNEL DSP 16");
+    /** The Varnel DSP device of the built-in definitions, for which the program makes a proxy. */
+    static constexpr const char* C_defaultModel = "GENERIC_VARNEL_DSP";
+
+    SimVarnelUnit (SimUnitNetwork& network, unsigned long long deviceID, const std::string& model = C_defaultModel);
     ~SimVarnelUnit();
 
     XVarnelDeviceID identity;
@@ -91,7 +101,9 @@ public:
     void clearReceived();
 
     //==============================================================================
-    /** Values read by Get/GetStr and written by Set/SetStr, by target. */
+    /** Values read by Get/GetStr and written by Set/SetStr, by target. A value set here is
+        pushed when subscribed: as "UpdateStr" when asked, for a control-logic or binary target
+        ("/CTL", "/D_B") and for one last written by SetStr, else as "Update". */
     void setValue (const std::string& target, const std::string& value, bool pushAsString = false);
     std::string value (const std::string& target);
 
@@ -126,13 +138,23 @@ public:
 
 
     //==============================================================================
-    /** Misbehaviour on demand: how the control channel answers from now on. */
+    /** Misbehaviour on demand: how the control channel answers from now on (every request is
+        still recorded; the update channel and the heartbeats go on as they are). twice: the
+        answer's bytes twice in one write; random: instead of the answer 24 to 63 random bytes,
+        an ESC, a byte no command word starts with, bytes holding no ESC with one CR inside, so
+        that the program reads a frame that is no message and stray bytes behind it; silent: no
+        answer; oversized: an "Ok" frame of the first target longer than the program takes
+        (XTCPVarnelClientConnection::C_maximumFrameSize), ending in a CR. */
     void misbehave (SimMisbehaviour mode) { misbehaviour = mode; }
     SimMisbehaviour currentMisbehaviour() const { return misbehaviour.load(); }
-    /** Sends datagrams the PC's servers cannot read. */
+    /** Sends datagrams the PC's UDP server cannot read, in turn: a heartbeat cut short (no CR),
+        one with a misspelt command word, one whose message ID is never closed, a heartbeat
+        without its leading ESC; 50 ms apart, so that the PC takes each on its own. */
     void sendMalformedDatagrams (int count);
-    /** Everything a restart keeps (values, stored blobs and files, presets...) as bytes, and
-        taking it back; false when the bytes are not a saved state. */
+    /** Everything a restart keeps (values, stored blobs and files, presets, identity segments,
+        the damaged files, the status and the identity the unit reports) as bytes, and taking it
+        back into a new unit before anything talks to it (the identity is written unlocked, as
+        the tests write it); false, the unit unchanged, when the bytes are not a saved state. */
     std::string saveState();
     bool loadState (const std::string& state);
 
@@ -145,6 +167,13 @@ private:
     std::string deviceInfo (const std::string& requester);
     void record (const std::string& channel, const SimVarnelWire::Message& message, const std::string& bytes);
     void pushValue (const std::string& target, const std::string& value, bool asString);
+    /** Under lock: the answer of "Download /Dev/CurrentValue". */
+    std::string currentValues();
+    /** Under lock: lays the values of a stored preset (0-199) over the current ones; the
+        changed ones go into pushes. */
+    void recallPreset (const std::string& number, std::vector<std::pair<std::string, std::string>>& pushes);
+    /** The answer as the misbehaviour wants it (empty: nothing). */
+    std::string misbehaved (SimMisbehaviour mode, const SimVarnelWire::Message& request, const std::string& answer);
 
     SimUnitNetwork& network;
     SimUnitScript scripts;
@@ -153,6 +182,10 @@ private:
     std::vector<Request> requests;
     std::map<std::string, std::string> values, blobs, files, infoSegments;
     std::set<std::string> damagedFiles;
+    /** Targets last written by SetStr. */
+    std::set<std::string> textTargets;
+    std::mutex randomLock;
+    std::mt19937 random { std::random_device{}() };
     std::vector<Preset> presets;
     std::vector<std::string> subscribed;
     std::vector<TestStream*> updateStreams;
