@@ -295,7 +295,8 @@ void XURLCurlClientConnection::XsendURLRequestData (const juce::String& URL, con
     }
     else
     {
-        XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->XsendURLRequest: Request failed: "
+        // Named by its unit, so that the log tells which unit misbehaved.
+        XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->XsendURLRequest: Request to unit " + juce::String (deviceID.load()) + " failed: "
                                        + juce::String (errorText[0] != 0 ? errorText.get() : curl_easy_strerror (outcome)));
     }
 
@@ -379,7 +380,7 @@ void XURLCurlClientConnection::run()
 
     while (auto* message = curl_multi_info_read (multi (multiHandle), &pending))
         if (message->msg == CURLMSG_DONE && message->data.result != CURLE_OK)
-            XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->run: Stream ended: "
+            XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->run: Stream of unit " + juce::String (deviceID.load()) + " ended: "
                                            + juce::String (errorText[0] != 0 ? errorText.get() : curl_easy_strerror (message->data.result)));
 
     const juce::ScopedLock lock (transferLock);
