@@ -112,8 +112,12 @@ XURLCurlClientConnection::~XURLCurlClientConnection()
 {
     using namespace XURLCurlClientConnectionDetail;
 
-    running = false;
-    XNetworkUtility::XstopThread (*this, 10000);
+    // The stream's thread uses this connection to its last step: it is gone before anything goes.
+    XstopAsyncRequest();
+
+    while (! XNetworkUtility::XstopThread (*this, 10000))
+        XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection::~XURLCurlClientConnection: Still waiting for the stream of unit "
+                                       + juce::String (deviceID.load()) + " to end");
 
     const juce::ScopedLock lock (transferLock);
 
@@ -152,22 +156,24 @@ void XURLCurlClientConnection::XsetTimeouts (int connectMs, int totalMs)
 juce::String XURLCurlClientConnection::XbytesToText (const void* data, size_t size)
 {
     const auto* bytes = static_cast<const unsigned char*> (data);
-    juce::String text;
 
     if (bytes == nullptr)
-        return text;
+        return {};
 
     size_t length = 0;
 
     while (length < size && bytes[length] != 0)
         ++length;
 
-    text.preallocateBytes (length * 2);
+    // Built in one go: appending character by character measures the text again at every step,
+    // so a large reply or stream chunk took minutes and held its thread past every stop.
+    juce::HeapBlock<juce::juce_wchar> characters (length + 1);
 
     for (size_t i = 0; i < length; ++i)
-        text += juce::String::charToString ((juce::juce_wchar) bytes[i]);
+        characters[i] = (juce::juce_wchar) bytes[i];
 
-    return text;
+    characters[length] = 0;
+    return juce::String (juce::CharPointer_UTF32 (characters.get()));
 }
 
 size_t XURLCurlClientConnection::XcurlWriteFunction (char* data, size_t size, size_t count, void* target)

@@ -69,9 +69,8 @@ void XBrimcastelService::XshutdownService()
 
     // A cycle may be waiting on a unit that does not answer: its requests end, the cycle stops
     // at the next unit, and the thread is gone before anything it uses goes.
-    service->streamGate = false;
     service->signalThreadShouldExit();
-    service->xabortConnections();
+    XabortRequestsForShutdown();
 
     while (! service->waitForThreadToExit (10000))
         XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XshutdownService: Still waiting for the discovery cycle to end");
@@ -101,6 +100,15 @@ void XBrimcastelService::XshutdownService()
     }
 
     delete service;
+}
+
+void XBrimcastelService::XabortRequestsForShutdown()
+{
+    if (auto* service = C_Singleton.load())
+    {
+        service->streamGate = false;
+        service->xabortConnections();
+    }
 }
 
 //==============================================================================

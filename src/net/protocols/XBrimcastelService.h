@@ -67,6 +67,12 @@ public:
         deletes the service. */
     static void XshutdownService();
 
+    /** The first step of shut-down: ends the requests in progress on every connection (within
+        about a second) and refuses all later ones, and starts no more streams, so that the
+        threads waiting on a unit that does not answer can be joined before the service stops.
+        Nothing when the service does not run. */
+    static void XabortRequestsForShutdown();
+
     static XBrimcastelService* XgetInstance() noexcept { return C_Singleton.load(); }
 
     void XaddDeviceServiceListener (XBrimcastelDeviceServiceListener* l) { deviceListeners.Xadd (l); }

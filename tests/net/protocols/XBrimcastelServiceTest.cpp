@@ -387,6 +387,44 @@ TEST_F (XBrimcastelServicePatientTest, ShutDownEndsACycleWaitingOnAUnitThatDoesN
     unit.release();
 }
 
+TEST_F (XBrimcastelServicePatientTest, ShutDownEndsAHeldRequestAndABusyStreamAtOnce)
+{
+    auto& unit = addUnit (0x001C2A0C000Full);
+    const auto record = recordOf (unit);
+    auto& source = useSource();
+    discover (source, { &unit });
+
+    // Megabytes on the stream in one go, as a unit that pads its events sends them: the
+    // stream's thread takes them in and is still free to stop.
+    unit.sendStreamBytes (std::string (4u << 20, 'x'));
+    juce::Thread::sleep (500);
+
+    // A request the unit takes and never answers, as a proxy command waits on it.
+    unit.script ("/api", SimBehaviour::holdUntilReleased());
+    int heldStatus = 0;
+    std::atomic<bool> heldDone { false };
+    std::thread caller ([&] { service->XsendDSPWrite (record.get(), "/xdsp/1/gain", "2", heldStatus); heldDone = true; });
+    ASSERT_TRUE (waitUntil ([&] { return unit.heldCount() == 1; }));
+
+    // The first step of shut-down ends it (the commands' threads are joined next), and refuses
+    // every later request without sending it.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    XBrimcastelService::XabortRequestsForShutdown();
+    EXPECT_TRUE (waitUntil ([&] { return heldDone.load(); }, 3000));
+    caller.join();
+    EXPECT_EQ (heldStatus, 400);
+    unit.clearReceived();
+    int laterStatus = 0;
+    EXPECT_FALSE (service->XsendDSPWrite (record.get(), "/xdsp/1/gain", "3", laterStatus));
+    EXPECT_TRUE (unit.receivedLines().empty());
+
+    XBrimcastelService::XshutdownService();
+    service = nullptr;
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
+    EXPECT_TRUE (waitUntil ([&] { return unit.streamCount() == 0; }));
+    unit.release();
+}
+
 TEST_F (XBrimcastelServiceTest, ServiceThreadRunsCyclesUntilShutDown)
 {
     auto& unit = addUnit (0x001C2A0C000Aull);

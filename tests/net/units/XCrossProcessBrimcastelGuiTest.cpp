@@ -224,8 +224,23 @@ TEST (XCrossProcessBrimcastelGui, AUnitOfItsOwnIsListedTakesTheDesignFollowsAVal
     }
 
     EXPECT_TRUE (live->XisUnitOnline());
-    proxy = {};
     EXPECT_TRUE (goOffline (started));
-    std::cout << "[ time ] " << std::chrono::duration_cast<std::chrono::seconds> (std::chrono::steady_clock::now() - began).count() << " s\n";
+
+    //==============================================================================
+    // 7. The program ends within seconds while the unit holds a write it never answers and its
+    // event stream is open: the write ends instead of waiting out its reply budget, and every
+    // thread is gone before what it uses.
+    const int writes = unit.logCount ("https POST /api");
+    unit.command ("silent");
+    EXPECT_TRUE (unit.waitForLogPumping ("command silent", 5000, 2)) << unit.log();
+    write (*proxy, 1);
+    EXPECT_TRUE (unit.waitForLogPumping ("https POST /api", 10000, writes + 1)) << unit.log();
+    proxy = {};
+    const auto stopping = std::chrono::steady_clock::now();
+    started.stop();
+    const auto stopSeconds = std::chrono::duration_cast<std::chrono::seconds> (std::chrono::steady_clock::now() - stopping).count();
+    EXPECT_LT (stopSeconds, 15) << "the program took " << stopSeconds << " s to end";
+    std::cout << "[ time ] " << std::chrono::duration_cast<std::chrono::seconds> (std::chrono::steady_clock::now() - began).count()
+              << " s, of which the program's end " << stopSeconds << " s\n";
 }
 } // namespace XCrossProcessBrimcastelGuiTestDetail
