@@ -194,11 +194,11 @@ TEST (XCrossProcessBrimcastelGui, AUnitOfItsOwnIsListedTakesTheDesignFollowsAVal
     // 6. Each misbehaviour of the channel: the program stays up and says which unit misbehaved;
     // once the unit behaves, a write reaches it again. A reply sent twice never reaches the
     // program (its HTTP client reads one reply a request): that one is held without a word.
-    // Malformed announcements are logged without their sender (the reader is not given it).
+    // Malformed announcements are logged with their sender.
     struct Case { const char* command; bool logged; int withinMs; };
     const Case cases[] = {
         { "twice", false, 10000 },  { "random", true, 15000 }, { "oversized", true, 15000 },
-        { "silent", true, 70000 },  { "malformed 20", false, 10000 },
+        { "silent", true, 70000 },  { "malformed 20", true, 10000 },
     };
     double next = -20;
 
