@@ -224,7 +224,7 @@ void XURLCurlClientConnection::XsetCredentials (const juce::String& userAndPassw
 }
 
 void XURLCurlClientConnection::xprepareTransfer (const juce::String& URL, const juce::String& method, const juce::String& header,
-                                                 const void* body, size_t bodyLength, bool streaming)
+                                                 const void* body, size_t bodyLength, bool streaming, int totalMs)
 {
     using namespace XURLCurlClientConnectionDetail;
     auto* curl = easy (easyHandle);
@@ -241,7 +241,7 @@ void XURLCurlClientConnection::xprepareTransfer (const juce::String& URL, const 
     curl_easy_setopt (curl, CURLOPT_URL, URL.toRawUTF8());
 
     curl_easy_setopt (curl, CURLOPT_CONNECTTIMEOUT_MS, (long) connectTimeoutMs.load());
-    curl_easy_setopt (curl, CURLOPT_TIMEOUT_MS, streaming ? 0L : (long) totalTimeoutMs.load());
+    curl_easy_setopt (curl, CURLOPT_TIMEOUT_MS, streaming ? 0L : (long) (totalMs >= 0 ? totalMs : totalTimeoutMs.load()));
 
     if (deviceID.load() != 0)
     {
@@ -270,15 +270,16 @@ juce::String XURLCurlClientConnection::XsendURLRequest (const juce::String& URL,
 }
 
 juce::String XURLCurlClientConnection::XsendURLRequest (const juce::String& URL, const juce::String& method, const juce::String& header,
-                                                        const void* body, size_t bodyLength, int& status)
+                                                        const void* body, size_t bodyLength, int& status, int totalMs)
 {
     juce::MemoryBlock reply;
-    XsendURLRequestData (URL, method, header, body, bodyLength, status, reply);
+    XsendURLRequestData (URL, method, header, body, bodyLength, status, reply, totalMs);
     return XbytesToText (reply.getData(), reply.getSize());
 }
 
 void XURLCurlClientConnection::XsendURLRequestData (const juce::String& URL, const juce::String& method, const juce::String& header,
-                                                    const void* body, size_t bodyLength, int& status, juce::MemoryBlock& reply)
+                                                    const void* body, size_t bodyLength, int& status, juce::MemoryBlock& reply,
+                                                    int totalMs)
 {
     using namespace XURLCurlClientConnectionDetail;
 
@@ -289,7 +290,7 @@ void XURLCurlClientConnection::XsendURLRequestData (const juce::String& URL, con
     if (activeTransfers.load() != 0 || easyHandle == nullptr || aborted)
         return;
 
-    xprepareTransfer (URL, method, header, body, bodyLength, false);
+    xprepareTransfer (URL, method, header, body, bodyLength, false, totalMs);
     const auto outcome = curl_easy_perform (easy (easyHandle));
 
     if (outcome == CURLE_OK)

@@ -187,7 +187,7 @@ XBrimcastelDeviceID* XBrimcastelService::xunit (XDeviceID* device, const char* o
 
 juce::String XBrimcastelService::xsend (juce::uint64 deviceID, const juce::String& address, const juce::String& path,
                                         const juce::String& method, const juce::String& header, const void* body,
-                                        size_t length, int& status)
+                                        size_t length, int& status, int budgetMs)
 {
     auto connection = xgetHTTPClientConnection (deviceID, address);
 
@@ -197,10 +197,10 @@ juce::String XBrimcastelService::xsend (juce::uint64 deviceID, const juce::Strin
         xlogonClientConnection (connection.get(), address);
 
     const auto url = XgetBaseURL (address) + path;
-    auto reply = connection->XsendURLRequest (url, method, header, body, length, status);
+    auto reply = connection->XsendURLRequest (url, method, header, body, length, status, budgetMs);
 
     if (status == 401 && xlogonClientConnection (connection.get(), address))
-        reply = connection->XsendURLRequest (url, method, header, body, length, status);
+        reply = connection->XsendURLRequest (url, method, header, body, length, status, budgetMs);
 
     return reply;
 }
@@ -217,15 +217,27 @@ juce::String XBrimcastelService::XsendRequest (XDeviceID* device, const juce::St
     return xsend (unit->deviceID, unit->deviceIPString, path, method, header, body.toRawUTF8(), body.getNumBytesAsUTF8(), status);
 }
 
+juce::String XBrimcastelService::xsendValueAction (XDeviceID* device, const juce::String& action, int& status, const char* operation)
+{
+    status = 400;
+    auto* unit = xunit (device, operation);
+
+    if (unit == nullptr)
+        return {};
+
+    return xsend (unit->deviceID, unit->deviceIPString, XBrimcastelMessage::C_apiPrefix, C_httpPostCmd, C_httpHeader, action.toRawUTF8(),
+                  action.getNumBytesAsUTF8(), status, juce::jmin (plan.valueReplyBudgetMs, plan.replyBudgetMs));
+}
+
 bool XBrimcastelService::XsendDSPWrite (XDeviceID* device, const juce::String& target, juce::String value, int& status)
 {
-    XsendRequest (device, XBrimcastelMessage::C_apiPrefix, C_httpPostCmd, C_httpHeader, XBrimcastelMessage::XbuildSetAction (target, value), status);
+    xsendValueAction (device, XBrimcastelMessage::XbuildSetAction (target, value), status, "XsendDSPWrite");
     return status == 200;
 }
 
 bool XBrimcastelService::XsendDSPRead (XDeviceID* device, const juce::String& target, juce::String& reply, int& status)
 {
-    reply = XsendRequest (device, XBrimcastelMessage::C_apiPrefix, C_httpPostCmd, C_httpHeader, XBrimcastelMessage::XbuildGetAction (target), status);
+    reply = xsendValueAction (device, XBrimcastelMessage::XbuildGetAction (target), status, "XsendDSPRead");
     return status == 200;
 }
 

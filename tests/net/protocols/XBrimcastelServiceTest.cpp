@@ -425,6 +425,46 @@ TEST_F (XBrimcastelServicePatientTest, ShutDownEndsAHeldRequestAndABusyStreamAtO
     unit.release();
 }
 
+TEST_F (XBrimcastelServicePatientTest, AValueRequestGivesUpWithinItsOwnBudgetAFileTransferWaitsLonger)
+{
+    auto& unit = addUnit (0x001C2A0D0010ull);
+    const auto record = recordOf (unit);
+    int status = 0;
+    ASSERT_TRUE (service->XsendDSPWrite (record.get(), "/xdsp/1/gain", "1", status));
+
+    // The unit takes a value set and a value read and answers neither: each ends after about
+    // five seconds, not the minute of the reply budget.
+    unit.script ("/api", SimBehaviour::holdUntilReleased (2));
+    juce::String reply;
+
+    for (const bool read : { false, true })
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const bool answered = read ? service->XsendDSPRead (record.get(), "/xdsp/1/gain", reply, status)
+                                   : service->XsendDSPWrite (record.get(), "/xdsp/1/gain", "2", status);
+        const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+        EXPECT_FALSE (answered) << read;
+        EXPECT_EQ (status, 400) << read;
+        EXPECT_GE (took, 4500.0) << read;
+        EXPECT_LT (took, 8000.0) << read;
+    }
+
+    // An upload the unit does not answer still waits beyond that, until shut-down ends it.
+    unit.script ("/files/design.bin", SimBehaviour::holdUntilReleased());
+    int uploadStatus = 0;
+    std::atomic<bool> uploadDone { false };
+    std::thread uploader ([&] { service->XloadDeviceBinaryFile (record.get(), "/design.bin", "abc", 3, uploadStatus); uploadDone = true; });
+    ASSERT_TRUE (waitUntil ([&] { return unit.heldCount() >= 3; }));
+    juce::Thread::sleep (7000);
+    EXPECT_FALSE (uploadDone);
+
+    XBrimcastelService::XabortRequestsForShutdown();
+    EXPECT_TRUE (waitUntil ([&] { return uploadDone.load(); }, 3000));
+    uploader.join();
+    EXPECT_EQ (uploadStatus, 400);
+    unit.release();
+}
+
 TEST_F (XBrimcastelServiceTest, ServiceThreadRunsCyclesUntilShutDown)
 {
     auto& unit = addUnit (0x001C2A0C000Aull);

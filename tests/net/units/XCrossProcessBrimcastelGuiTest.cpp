@@ -198,7 +198,7 @@ TEST (XCrossProcessBrimcastelGui, AUnitOfItsOwnIsListedTakesTheDesignFollowsAVal
     struct Case { const char* command; bool logged; int withinMs; };
     const Case cases[] = {
         { "twice", false, 10000 },  { "random", true, 15000 }, { "oversized", true, 15000 },
-        { "silent", true, 70000 },  { "malformed 20", true, 10000 },
+        { "silent", true, 15000 },  { "malformed 20", true, 10000 },
     };
     double next = -20;
 
