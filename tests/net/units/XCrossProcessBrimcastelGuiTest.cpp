@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ProjectWindowFixtures.h"
-#include "gui/editors/XProjectEditor.h"
-#include "gui/views/XDeviceGUIComponent.h"
 #include "ids/XDSPBrimcastelParameterID.h"
 #include "model/devices/XBrimcastelDSPDevice.h"
 #include "net/proxies/XDSPProxyManager.h"
@@ -97,7 +94,6 @@ TEST (XCrossProcessBrimcastelGui, AUnitOfItsOwnIsListedTakesTheDesignFollowsAVal
     SIM_UNIT_REQUIRE_NAMESPACES (namespaces);
     ProgramOnLink started;
     ASSERT_NO_FATAL_FAILURE (startProgram (started));
-    auto& controller = started.controller();
 
     SimUnitProcess unit (namespaces, "brimcastel", 0x001C2A0D0E01ull, C_model);
     ASSERT_TRUE (unit.start()) << unit.output();
@@ -125,27 +121,11 @@ TEST (XCrossProcessBrimcastelGui, AUnitOfItsOwnIsListedTakesTheDesignFollowsAVal
     EXPECT_EQ (device->mappedUnit, liveUnit (unit.deviceID));
     EXPECT_EQ (device->name, reported.name);
 
-    auto& window = *controller.projectEditorPanel;
-    auto* editor = dynamic_cast<XProjectEditor*> (window.XgetEditor());
-    ASSERT_NE (editor, nullptr);
-    auto& palette = *controller.componentSelectionPanel->selectionDisplay;
-    ASSERT_TRUE (pumpUntil ([&] { return palette.treeView.getRootItem() == palette.systemTreeByMaker.get() && editor->isShowing(); }));
-    const auto dropped = PaletteDragWindow::dragDefinitionOnto (palette, C_brimcastelDSPID, *editor, { 320, 90 });
-    ASSERT_TRUE (dropped.isEmpty()) << dropped.toStdString();
-    ASSERT_TRUE (pumpUntil ([&] { return project->children.size() == 2; }));
-    auto* placed = dynamic_cast<XBrimcastelDSPDevice*> (project->children[1]);
-    ASSERT_NE (placed, nullptr);
-    EXPECT_EQ (placed->mappedDeviceID, 0);
-    ASSERT_TRUE (ProjectWindowFixtures::settleDragImage());
-
-    auto* block = ProjectWindowFixtures::shownViewOf (*editor, placed);
-    ASSERT_NE (block, nullptr);
-    const juce::StringArray mapPath { "Map Physical Device ...", XDeviceGUIComponent::XgetUnitText (liveUnit (unit.deviceID)) };
-    juce::String failure;
-    ASSERT_TRUE (AppFixtures::chooseFromPopupMenu (*block, { block->getWidth() / 2, 20 }, mapPath, failure)) << failure;
-    ASSERT_TRUE (pumpUntil ([&] { return placed->mappedDeviceID == (juce::int64) unit.deviceID; }));
-    ASSERT_TRUE (AppFixtures::chooseFromPopupMenu (*block, { block->getWidth() / 2, 20 }, mapPath, failure)) << failure;
-    ASSERT_TRUE (pumpUntil ([&] { return placed->mappedDeviceID == 0; }));
+    PlacedDevice placed;
+    ASSERT_NO_FATAL_FAILURE (placeMapAndUnmapFromPalette (started, *project, C_brimcastelDSPID, unit.deviceID, placed));
+    EXPECT_NE (dynamic_cast<XBrimcastelDSPDevice*> (placed.device), nullptr);
+    auto* editor = placed.editor;
+    auto* block = placed.block;
 
     //==============================================================================
     // 3. Loaded: the unit takes the design's uploads and the project reaches online control.
@@ -153,7 +133,7 @@ TEST (XCrossProcessBrimcastelGui, AUnitOfItsOwnIsListedTakesTheDesignFollowsAVal
     const auto rows = goOnline (started, started.work.child ("cross.pjxml"));
     ASSERT_FALSE (::testing::Test::HasFailure()) << unit.log() << programLog();
     EXPECT_EQ (rows.size(), 2) << rows.joinIntoString ("\n"); // the palette device's row: not mapped
-    EXPECT_GT (unit.logCount ("https POST /files/"), uploadsBefore) << unit.log();
+    EXPECT_TRUE (unit.waitForLogPumping ("https POST /files/", 10000, uploadsBefore + 1)) << unit.log();
     EXPECT_EQ (liveUnit (unit.deviceID)->XgetDeviceProxy()->XgetReadyStatus(), 1);
 
     //==============================================================================
