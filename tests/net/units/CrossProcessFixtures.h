@@ -197,3 +197,56 @@ namespace CrossProcessFixtures
         return pumpUntil ([handled] { return *handled; }, timeoutMs);
     }
 }
+
+// A palette device placed in the shown project and mapped to a unit from its block's menu, for
+// any family.
+#include "app/ProjectWindowFixtures.h"
+#include "gui/editors/XProjectEditor.h"
+#include "gui/views/XDeviceGUIComponent.h"
+#include "model/devices/QueltoDevice.h"
+
+namespace CrossProcessFixtures
+{
+    /** What placeMapAndUnmapFromPalette placed: the device, its block, the editor showing it. */
+    struct PlacedDevice
+    {
+        XBaseDevice* device = nullptr;
+        XGUISizableComponent* block = nullptr;
+        XProjectEditor* editor = nullptr;
+    };
+
+    /** Drags the palette's device of the definition onto the shown project's editor at the
+        point (the project then has one child more, not mapped), maps it to the unit from its
+        block's menu ("Map Physical Device ..." and the unit's entry) and unmaps it the same way.
+        Fails the test when a step does not come; call it within ASSERT_NO_FATAL_FAILURE. */
+    inline void placeMapAndUnmapFromPalette (StartedApplication& started, XProjectContainer& project, QueltoObjectID definition,
+                                             juce::uint64 deviceID, PlacedDevice& placed, juce::Point<int> at = { 320, 90 })
+    {
+        auto& controller = started.controller();
+        placed.editor = dynamic_cast<XProjectEditor*> (controller.projectEditorPanel->XgetEditor());
+        ASSERT_NE (placed.editor, nullptr);
+        auto& editor = *placed.editor;
+        auto& palette = *controller.componentSelectionPanel->selectionDisplay;
+        ASSERT_TRUE (pumpUntil ([&] { return palette.treeView.getRootItem() == palette.systemTreeByMaker.get() && editor.isShowing(); }));
+
+        const int before = project.children.size();
+        const auto dropped = PaletteDragWindow::dragDefinitionOnto (palette, definition, editor, at);
+        ASSERT_TRUE (dropped.isEmpty()) << dropped.toStdString();
+        ASSERT_TRUE (pumpUntil ([&] { return project.children.size() == before + 1; }));
+        placed.device = dynamic_cast<XBaseDevice*> (project.children[before]);
+        ASSERT_NE (placed.device, nullptr);
+        EXPECT_EQ (placed.device->mappedDeviceID, 0);
+        ASSERT_TRUE (ProjectWindowFixtures::settleDragImage());
+
+        placed.block = ProjectWindowFixtures::shownViewOf (editor, project.children[before]);
+        ASSERT_NE (placed.block, nullptr);
+        auto& block = *placed.block;
+        auto* device = placed.device;
+        const juce::StringArray mapPath { "Map Physical Device ...", XDeviceGUIComponent::XgetUnitText (liveUnit (deviceID)) };
+        juce::String failure;
+        ASSERT_TRUE (AppFixtures::chooseFromPopupMenu (block, { block.getWidth() / 2, 20 }, mapPath, failure)) << failure;
+        ASSERT_TRUE (pumpUntil ([&] { return device->mappedDeviceID == (juce::int64) deviceID; }));
+        ASSERT_TRUE (AppFixtures::chooseFromPopupMenu (block, { block.getWidth() / 2, 20 }, mapPath, failure)) << failure;
+        ASSERT_TRUE (pumpUntil ([&] { return device->mappedDeviceID == 0; }));
+    }
+}

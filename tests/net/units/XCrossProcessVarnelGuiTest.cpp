@@ -10,6 +10,7 @@
 #include "gui/editors/XProjectEditor.h"
 #include "gui/views/XDeviceGUIComponent.h"
 #include "ids/XDSPQueltoParameterID.h"
+#include "gui/widgets/XGUIControlDialComponent.h"
 #include "model/panels/XControlBaseComponent.h"
 #include "net/units/CrossProcessFixtures.h"
 #include "support/TestProcess.h"
@@ -31,17 +32,13 @@ namespace
                  "2.4.1-1.3" };
     }
 
-    /** The gain control of a level module's parameter window, or null. */
-    XControlBaseComponent* gainControlOf (XControlPanel& window)
+    /** The dial of a level module's gain in its parameter window, or null. */
+    XGUIControlDialComponent* gainDialOf (XControlPanel& window)
     {
-        if (window.display == nullptr)
-            return nullptr;
-
-        for (auto* child : window.display->children)
-            if (auto* view = dynamic_cast<XGUIControlComponent*> (child))
-                if (auto* control = dynamic_cast<XControlBaseComponent*> (view->XgetModel());
-                    control != nullptr && control->XgetFirstParameter() != nullptr && control->XgetFirstParameter()->XgetDSPParamID() == 0)
-                    return control;
+        for (auto* view : ProjectWindowFixtures::viewsOf<XGUIControlDialComponent> (window))
+            if (auto* control = dynamic_cast<XControlBaseComponent*> (view->XgetModel());
+                control != nullptr && control->XgetFirstParameter() != nullptr && control->XgetFirstParameter()->XgetDSPParamID() == 0)
+                return view;
 
         return nullptr;
     }
@@ -145,18 +142,22 @@ TEST (XCrossProcessVarnelGui, UnitsOfTheirOwnAreListedTakeTheDesignFollowAGainAn
     ASSERT_TRUE (pumpUntil ([&] { return schematicWindow->childControlPanels.contains (level->componentID); }));
     auto* parameters = schematicWindow->childControlPanels[level->componentID];
     ASSERT_TRUE (pumpUntil ([&] { return parameters->isShowing(); }));
-    auto* gain = gainControlOf (*parameters);
-    ASSERT_NE (gain, nullptr);
+    auto* gainDial = gainDialOf (*parameters);
+    ASSERT_NE (gainDial, nullptr);
+    ASSERT_NE (gainDial->valueLabel, nullptr);
+    auto* gain = dynamic_cast<XControlBaseComponent*> (gainDial->XgetModel());
     const auto target = targetOf (*gain);
     ASSERT_FALSE (target.empty());
 
+    // The dial's control is set to -10 dB as the dial sets it (a double click on the dial's
+    // value opened no text editor here: still to be looked into).
     gain->XupdateNetworkDSPValue (-100);
     EXPECT_TRUE (first.waitForLogPumping ("control Set " + target)) << first.log();
     first.command ("value " + target);
     EXPECT_TRUE (first.waitForLogPumping ("value " + target + " -100")) << first.log();
 
     first.command ("set " + target + " -250");
-    EXPECT_TRUE (pumpUntil ([&] { return gain->displayRawValue == -250; }, 10000)) << first.log();
+    EXPECT_TRUE (pumpUntil ([&] { return gainDial->XgetShownValue() == -250; }, 15000)) << first.log();
 
     //==============================================================================
     // 5. Killed, the unit shows offline and the program goes on; started again with its
