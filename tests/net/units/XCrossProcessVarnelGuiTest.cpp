@@ -149,15 +149,15 @@ TEST (XCrossProcessVarnelGui, UnitsOfTheirOwnAreListedTakeTheDesignFollowAGainAn
     const auto target = targetOf (*gain);
     ASSERT_FALSE (target.empty());
 
-    // The dial's control is set to -10 dB as the dial sets it (a double click on the dial's
-    // value opened no text editor here: still to be looked into).
-    gain->XupdateNetworkDSPValue (-100);
+    // -10 dB typed into the dial's value.
+    ASSERT_NO_FATAL_FAILURE (ProjectWindowFixtures::typeInto (mouse, *gainDial->valueLabel, "-10"));
     EXPECT_TRUE (first.waitForLogPumping ("control Set " + target)) << first.log();
     first.command ("value " + target);
     EXPECT_TRUE (first.waitForLogPumping ("value " + target + " -100")) << first.log();
 
     first.command ("set " + target + " -250");
-    EXPECT_TRUE (pumpUntil ([&] { return gainDial->XgetShownValue() == -250; }, 15000)) << first.log();
+    EXPECT_TRUE (pumpUntil ([&] { return gainDial->XgetShownValue() == -250 && gainDial->valueLabel->getText().startsWith ("-25.0"); }, 15000))
+        << gainDial->valueLabel->getText() << "\n" << first.log();
 
     //==============================================================================
     // 5. Killed, the unit shows offline and the program goes on; started again with its
