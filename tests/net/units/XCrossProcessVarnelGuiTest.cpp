@@ -188,7 +188,7 @@ TEST (XCrossProcessVarnelGui, UnitsOfTheirOwnAreListedTakeTheDesignFollowAGainAn
 
     // Back under online control: the program has read the unit's values again and the gain's
     // offline cover has gone from its dial.
-    EXPECT_TRUE (first.waitForLogPumping ("control Download /Dev/CurrentValue", 30000, valueReads + 1)) << first.log() << programLog();
+    EXPECT_TRUE (first.waitForLogPumping ("control Download /Dev/CurrentValue", 15000, valueReads + 1)) << first.log() << programLog();
     ProjectWindowFixtures::doubleClick (mouse, *box);
     ASSERT_TRUE (pumpUntil ([&] { return ! parameters->hidden && parameters->isShowing(); }));
     const auto covered = [&] { return gainDial->offlineCover != nullptr && gainDial->offlineCover->getParentComponent() == gainDial; };
