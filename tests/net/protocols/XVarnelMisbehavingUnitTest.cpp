@@ -24,6 +24,9 @@ namespace
     };
 
     juce::uint32 nowMs() { return juce::Time::getMillisecondCounter(); }
+
+    /** A value request to a silent unit ends within the keep-alive's wait and its own. */
+    constexpr juce::uint32 C_valueFailureMs = (juce::uint32) XTCPVarnelClientConnection::C_keepAliveReplyTimeoutMs + 2000;
 }
 
 TEST_F (XVarnelMisbehavingUnitTest, SilentAndOversizedRepliesFailValueRequestsSoonAndTheNextRequestIsAnswered)
@@ -46,21 +49,22 @@ TEST_F (XVarnelMisbehavingUnitTest, SilentAndOversizedRepliesFailValueRequestsSo
         SCOPED_TRACE (c.name);
         unit.misbehave (c.mode);
 
-        // Never reported done, and given up within the value wait (not the 20 s budget).
+        // Never reported done, and given up within the value wait (not the 20 s budget); the
+        // link's keep-alive may hold it first for its own 3 s.
         auto started = nowMs();
         EXPECT_FALSE (service->XsendDSPWrite (record.get(), target, --value));
-        EXPECT_LT (nowMs() - started, 2500u);
+        EXPECT_LT (nowMs() - started, C_valueFailureMs);
 
         juce::int32 read = 0;
         started = nowMs();
         EXPECT_FALSE (service->XsendDSPRead (record.get(), target, XVarnelMessage::XcalculateTargetHash (target.c_str(), (juce::uint32) target.size()), read));
-        EXPECT_LT (nowMs() - started, 2500u);
+        EXPECT_LT (nowMs() - started, C_valueFailureMs);
 
         juce::HeapBlock<unsigned char> values (65536, true);
         juce::uint32 length = 65536;
         started = nowMs();
         EXPECT_FALSE (service->XreadDeviceCurrentDSPValue (record.get(), values.get(), length));
-        EXPECT_LT (nowMs() - started, 2500u) << "the current values are a value exchange too";
+        EXPECT_LT (nowMs() - started, C_valueFailureMs) << "the current values are a value exchange too";
 
         EXPECT_GT (logCount (c.logged + peer), 0) << "the failure names the unit";
 
