@@ -49,7 +49,7 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
                                          const void* request, unsigned int requestLength,
                                          void* reply, unsigned int replyCapacity,
                                          bool discardPendingInput, bool stopAtTerminator, unsigned char terminator,
-                                         const FrameSize& frameSize, int budgetMs)
+                                         const FrameSize& frameSize, int budgetMs, const FrameCheck& answers)
 {
     auto* connection = xgetConnection (IP, port, closeWhenIdle);
 
@@ -92,6 +92,8 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
                 bool complete = false;
                 bool readError = false;
                 bool noFrame = false;
+                // Bytes of a frame that answers no request of this exchange, still to be read away.
+                juce::int64 skipLeft = 0;
                 const int budget = budgetMs > 0 ? budgetMs : replyPollBudgetMs.load();
 
                 // How many bytes the reply has in all, as far as the bytes so far tell.
@@ -114,10 +116,33 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
 
                 for (int polled = 0; polled < budget; polled += C_pollStepMs)
                 {
-                    const auto need = check();
+                    juce::int64 need = 0;
 
-                    if (complete || noFrame)
-                        break;
+                    if (skipLeft == 0)
+                    {
+                        need = wanted();
+                        const auto verdict = answers && need > 0 && received > 0 && ! noFrame ? answers (buffer, received)
+                                                                                              : FrameVerdict::answers;
+
+                        if (verdict == FrameVerdict::stale)
+                        {
+                            // A copy left from an earlier exchange that came after the drain.
+                            XLogger::Xlog (XLOG_WARNING, "XTCPClientConnection->XsendMessageAndGetReply: Dropped a frame of "
+                                                             + juce::String (need) + " bytes from " + IP + ":" + juce::String (port)
+                                                             + " that answers no request of this exchange");
+                            skipLeft = need - (juce::int64) received;
+                            received = 0;
+                            continue;
+                        }
+
+                        if (verdict == FrameVerdict::answers || received >= replyCapacity || (need > 0 && received >= (unsigned int) need))
+                        {
+                            need = check();
+
+                            if (complete || noFrame)
+                                break;
+                        }
+                    }
 
                     auto* socket = connection->socket.get();
 
@@ -131,7 +156,10 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
 
                     if (socket->waitUntilReady (true, C_pollStepMs) == 1)
                     {
-                        const int count = socket->read (buffer + received, (int) ((unsigned int) juce::jmax ((juce::int64) 1, need) - received));
+                        unsigned char dropped[C_drainChunk];
+                        const auto room = juce::jmin (juce::jmax ((juce::int64) 1, need), (juce::int64) replyCapacity) - (juce::int64) received;
+                        const int count = skipLeft > 0 ? socket->read (dropped, (int) juce::jmin (skipLeft, (juce::int64) C_drainChunk))
+                                                        : socket->read (buffer + received, (int) room);
 
                         if (count < 0)
                         {
@@ -139,13 +167,16 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
                             break;
                         }
 
-                        received += (unsigned int) count;
+                        if (skipLeft > 0)
+                            skipLeft -= count;
+                        else
+                            received += (unsigned int) count;
                     }
 
                     connection->idleTime = 0;
                 }
 
-                if (! complete && ! noFrame && ! readError)
+                if (! complete && ! noFrame && ! readError && skipLeft == 0)
                     check();
 
                 if (complete)

@@ -35,14 +35,20 @@ public:
         buffer, or bytes that start none, the read stops at once and closes the connection, so
         that nothing of it is left for the next request (the bytes read so far are returned for
         the caller's own check). budgetMs, when positive, replaces the
-        poll budget for this exchange. */
+        poll budget for this exchange.
+
+        answers, with frameSize, tells from a frame's bytes so far whether it answers this
+        request: a stale one (a copy of an earlier reply that came after the drain) is read away
+        whole and the next frame awaited within the same budget. */
     using FrameSize = std::function<juce::int64 (const unsigned char* bytes, unsigned int count)>;
+    enum class FrameVerdict { answers, stale, unknown };
+    using FrameCheck = std::function<FrameVerdict (const unsigned char* bytes, unsigned int count)>;
 
     int XsendMessageAndGetReply (const juce::String& IP, int port, bool closeWhenIdle,
                                  const void* request, unsigned int requestLength,
                                  void* reply, unsigned int replyCapacity,
                                  bool discardPendingInput, bool stopAtTerminator, unsigned char terminator,
-                                 const FrameSize& frameSize = {}, int budgetMs = -1);
+                                 const FrameSize& frameSize = {}, int budgetMs = -1, const FrameCheck& answers = {});
 
     /** Connects a fresh socket (3 s limit) and closes it again; touches no pool. */
     static bool XtestTCPConnection (const juce::String& IP, int port);
