@@ -92,6 +92,7 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
                 bool complete = false;
                 bool readError = false;
                 bool noFrame = false;
+                bool exitRequested = false;
                 // Bytes of a frame that answers no request of this exchange, still to be read away.
                 juce::int64 skipLeft = 0;
                 const int budget = budgetMs > 0 ? budgetMs : replyPollBudgetMs.load();
@@ -147,10 +148,17 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
                     auto* socket = connection->socket.get();
 
                     // Nothing more can arrive on a socket the peer has closed; a connection
-                    // made inactive (its pool is stopping) gives up its wait at once.
+                    // made inactive (its pool is stopping), or a thread asked to exit (its
+                    // pool is shutting down), gives up its wait at once.
                     if (socket == nullptr || ! socket->isConnected() || ! connection->active)
                     {
                         readError = true;
+                        break;
+                    }
+
+                    if (juce::Thread::currentThreadShouldExit())
+                    {
+                        exitRequested = true;
                         break;
                     }
 
@@ -176,7 +184,7 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
                     connection->idleTime = 0;
                 }
 
-                if (! complete && ! noFrame && ! readError && skipLeft == 0)
+                if (! complete && ! noFrame && ! readError && ! exitRequested && skipLeft == 0)
                     check();
 
                 if (complete)
@@ -189,7 +197,8 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
                     XLogger::Xlog (XLOG_ERROR, "XTCPClientConnection->XsendMessageAndGetReply: "
                                                    + juce::String (noFrame ? "Reply is no frame that fits the reply buffer of "
                                                                                  + juce::String (replyCapacity) + " bytes"
-                                                                           : juce::String ("Timeout on waiting for remote reply"))
+                                                                           : exitRequested ? juce::String ("Wait for the reply ended: the thread is asked to exit")
+                                                                                           : juce::String ("Timeout on waiting for remote reply"))
                                                    + ". Only " + juce::String (received) + " bytes read from " + IP + ":" + juce::String (port));
                     connection->XcloseConnection();
                     connection->outOfStep = true;   // replaced at the next request, not refused until the tick

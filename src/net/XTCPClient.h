@@ -28,7 +28,8 @@ public:
         there, 0 when none came (or capacity is 0, or the connection was inactive), -1 when no
         connection could be had or the send failed. The read ends when the buffer is full,
         when stopAtTerminator is set and the last byte received is the terminator, or after
-        the poll budget (2750 polls of 20 ms) without completion.
+        the poll budget (2750 polls of 20 ms) without completion, or at once when the calling
+        thread is asked to exit (a pool's thread at shut-down).
 
         With frameSize the read takes exactly one frame: frameSize tells from the bytes so far
         how many the frame has in all (-1 when they start no frame); on a frame larger than the

@@ -157,7 +157,10 @@ bool XPelorandService::xexchange (const juce::String& name, XDeviceID* device, X
     const auto busyPause = [&]
     {
         XLogger::Xlog (XLOG_WARNING, prefix + "Device Busy waiting to retry" + unitText);
-        juce::Thread::sleep (plan.busyWaitMs);
+
+        // A thread asked to exit does not wait out the pause.
+        for (int waited = 0; waited < plan.busyWaitMs && ! juce::Thread::currentThreadShouldExit(); waited += XTCPClient::C_pollStepMs)
+            juce::Thread::sleep (juce::jmin (XTCPClient::C_pollStepMs, plan.busyWaitMs - waited));
     };
 
     for (int round = 0; round <= C_busyRetries; ++round)
