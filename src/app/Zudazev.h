@@ -131,6 +131,10 @@ public:
         last one found for the current language. */
     static juce::String XgetOfferedHelpVersion();
 
+    /** Shut-down's step that deletes the device proxy managers, then the DSP proxy manager:
+        a unit's proxy gives back its DSP proxy uses while those still exist. */
+    static void XdeleteProxyManagers();
+
     /** Result types of the main controller's dialogs: the start-up dialog's, the language
         dialog's, the project information's and the region dialog's (the first run's two
         questions: region, then language). */

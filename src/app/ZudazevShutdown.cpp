@@ -115,6 +115,16 @@ void Zudazev::xtakeDownPanels()
     tooltipWindow.reset();
 }
 
+void Zudazev::XdeleteProxyManagers()
+{
+    XIP232DeviceProxyManager::XdeleteInstance();
+    XDanteDeviceProxyManager::XdeleteInstance();
+    XPelorandDeviceProxyManager::XdeleteInstance();
+    XVarnelDeviceProxyManager::XdeleteInstance();
+    XBrimcastelDeviceProxyManager::XdeleteInstance();
+    XDSPProxyManager::XdeleteInstance();
+}
+
 Zudazev::~Zudazev()
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -155,12 +165,7 @@ Zudazev::~Zudazev()
     xstopUpgradeDevice();
     XProxyProcessorPool::XdeleteInstance();
     xreplaceUpgradeDevice (nullptr, nullptr);
-    XIP232DeviceProxyManager::XdeleteInstance();
-    XDanteDeviceProxyManager::XdeleteInstance();
-    XPelorandDeviceProxyManager::XdeleteInstance();
-    XVarnelDeviceProxyManager::XdeleteInstance();
-    XBrimcastelDeviceProxyManager::XdeleteInstance();
-    XDSPProxyManager::XdeleteInstance();
+    XdeleteProxyManagers();
     XLuaDeviceDriverManager::XdeleteInstance();
 
     XNetworkTimerManager::XshutdownInstance();

@@ -7,7 +7,12 @@
 #include "net/proxies/XHeartbeatRecord.h"
 #include "services/XLogger.h"
 
-XBrimcastelDeviceProxyManager::~XBrimcastelDeviceProxyManager() = default;
+XBrimcastelDeviceProxyManager::~XBrimcastelDeviceProxyManager()
+{
+    // Mapped proxies can outlive the manager (a posted announcement or a hold keeps them) and
+    // the DSP proxy manager goes next: their DSP proxy uses are given back now.
+    XHeldDSPProxies::XreleaseAllOf<XBrimcastelDSPDeviceProxy> (registry);
+}
 
 void XBrimcastelDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 deviceID, bool& known)
 {

@@ -4,33 +4,47 @@
 
 XHeldDSPProxies::~XHeldDSPProxies()
 {
+    XreleaseAll();
+}
+
+void XHeldDSPProxies::XreleaseAll()
+{
+    std::set<XDSPProxy*> released;
+
+    {
+        const juce::ScopedLock sl (lock);
+        released.swap (held);
+    }
+
+    for (auto* proxy : released)
+        proxy->XreleaseProxy();
+}
+
+bool XHeldDSPProxies::Xhold (juce::uint64 unitID, XDSPParameterID& parameter)
+{
+    auto& manager = XDSPProxyManager::XgetInstance();
+
+    if (manager.XhasDSPProxy (unitID, &parameter))
+        return true;
+
+    auto* created = manager.XgetDSPProxyObject (unitID, &parameter);
+
+    if (created == nullptr)
+        return false;
+
+    // The use handed out stays with the unit's list; a proxy listed already gives it back.
     const juce::ScopedLock sl (lock);
 
-    for (auto* proxy : held)
-        proxy->XreleaseProxy();
+    if (! held.insert (created).second)
+        created->XreleaseProxy();
 
-    held.clear();
+    return true;
 }
 
 void XHeldDSPProxies::XapplyValue (juce::uint64 unitID, XDSPParameterID& parameter, const juce::String& value)
 {
-    auto& manager = XDSPProxyManager::XgetInstance();
-
-    if (! manager.XhasDSPProxy (unitID, &parameter))
-    {
-        auto* created = manager.XgetDSPProxyObject (unitID, &parameter);
-
-        if (created == nullptr)
-            return;
-
-        // The use handed out stays with the unit's list; a proxy listed already gives it back.
-        const juce::ScopedLock sl (lock);
-
-        if (! held.insert (created).second)
-            created->XreleaseProxy();
-    }
-
-    manager.XupdateDSPProxyValueFromNetwork (&parameter, value);
+    if (Xhold (unitID, parameter))
+        XDSPProxyManager::XgetInstance().XupdateDSPProxyValueFromNetwork (&parameter, value);
 }
 
 int XHeldDSPProxies::XgetCount() const

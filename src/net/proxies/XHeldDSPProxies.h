@@ -9,19 +9,36 @@ class XDSPParameterID;
 
 /** The DSP proxies a unit's current-value reads created. Each holds one use for the unit's
     life, so a value read into a proxy that no control shows yet is still there when a control
-    asks for it; the uses are given back when the unit's proxy goes, and the DSP proxy manager
-    then collects those nobody else uses. */
+    asks for it; the uses are given back when the unit's proxy goes (or its manager shuts down,
+    see XreleaseAllOf), and the DSP proxy manager then collects those nobody else uses. */
 class XHeldDSPProxies
 {
 public:
     XHeldDSPProxies() = default;
     ~XHeldDSPProxies();
 
-    /** Hands the value to the unit's DSP proxy of the parameter (its key already made),
-        creating and holding that proxy when the manager has none yet. */
+    /** Makes sure the manager has the unit's DSP proxy of the parameter (its key already made),
+        creating and holding it when there is none yet; false when none could be made. */
+    bool Xhold (juce::uint64 unitID, XDSPParameterID& parameter);
+
+    /** Xhold, then hands the value to that proxy. */
     void XapplyValue (juce::uint64 unitID, XDSPParameterID& parameter, const juce::String& value);
 
+    /** Gives back every held use; a second call finds nothing to give. */
+    void XreleaseAll();
+
     int XgetCount() const;
+
+    /** A family's proxy manager shutting down: the DSP units' proxies it still maps give back
+        their uses now. A proxy can outlive its manager (a posted announcement or a hold keeps
+        it), and the DSP proxy manager, deleted next, frees every DSP proxy. */
+    template <typename DSPUnitProxy, typename Registry>
+    static void XreleaseAllOf (const Registry& registry)
+    {
+        for (auto& proxy : registry.XgetAllProxies())
+            if (auto* unit = dynamic_cast<DSPUnitProxy*> (proxy.get()))
+                unit->XgetHeldDSPProxies().XreleaseAll();
+    }
 
 private:
     mutable juce::CriticalSection lock;

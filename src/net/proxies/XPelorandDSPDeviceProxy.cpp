@@ -28,22 +28,7 @@ XPelorandDSPDeviceProxy::XPelorandDSPDeviceProxy (XDeviceID* record)
     periodicReadCountdown = XPeriodicValueRead::XrandomStart (interval);
 }
 
-XPelorandDSPDeviceProxy::~XPelorandDSPDeviceProxy()
-{
-    // The values this unit's reads created keep their proxies until the unit goes.
-    const juce::ScopedLock sl (dspLock);
-
-    for (auto* proxy : registeredDSPProxies)
-        proxy->XreleaseProxy();
-
-    registeredDSPProxies.clear();
-}
-
-int XPelorandDSPDeviceProxy::XgetRegisteredDSPProxyCount() const
-{
-    const juce::ScopedLock sl (dspLock);
-    return registeredDSPProxies.size();
-}
+XPelorandDSPDeviceProxy::~XPelorandDSPDeviceProxy() = default;
 
 bool XPelorandDSPDeviceProxy::XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values)
 {
@@ -179,21 +164,8 @@ bool XPelorandDSPDeviceProxy::xreadAllValues()
 
         juce::var value ((int) readBigEndianWord (values.get() + C_valueOffset + 4 * n));
 
-        if (! manager.XhasDSPProxy (unitID, &parameter))
-        {
-            auto* created = manager.XgetDSPProxyObject (unitID, &parameter);
-
-            if (created == nullptr)
-                continue;
-
-            // The use handed out stays with the unit's list; a proxy listed already gives it back.
-            const juce::ScopedLock sl (dspLock);
-
-            if (registeredDSPProxies.contains (created))
-                created->XreleaseProxy();
-            else
-                registeredDSPProxies.add (created);
-        }
+        if (! heldDSPProxies.Xhold (unitID, parameter))
+            continue;
 
         if (auto proxy = manager.XgetDSPProxy (parameter.XgetDevicePhysicalID(), &parameter))
         {

@@ -6,6 +6,7 @@
 #include "ids/images/XDSPQueltoSchematic.h"
 #include "ids/images/XPelorandPanelConfig.h"
 #include "net/proxies/QueltoDeviceProxy.h"
+#include "net/proxies/XHeldDSPProxies.h"
 #include "net/proxies/XValueReadGate.h"
 
 #include <array>
@@ -15,7 +16,6 @@ class XVarnelDeviceDefinition;
 class XPelorandDeviceID;
 class XQueltoFirmware;
 class XQueltoNetworkConfig;
-class XDSPProxy;
 
 /** The online counterpart of one of the maker's network units: used as it is for Pelorand
     units that need nothing more, and the base of every other proxy of the maker's units. It
@@ -298,7 +298,8 @@ public:
 
     int XgetPeriodicReadCountdown() const noexcept { return periodicReadCountdown.load(); }
     bool XisReadingValues() const noexcept { return valueReads.XisReading(); }
-    int XgetRegisteredDSPProxyCount() const;
+    int XgetRegisteredDSPProxyCount() const { return heldDSPProxies.XgetCount(); }
+    XHeldDSPProxies& XgetHeldDSPProxies() noexcept { return heldDSPProxies; }
 
     /** Bytes of the unit's current values (one preset slot) and where the value words start. */
     static constexpr juce::uint32 C_currentValueSize = 20992, C_valueOffset = 4608, C_currentValueSlot = 70;
@@ -317,14 +318,13 @@ private:
     /** The images get the unit's ID (the netlist one core) when they have none yet. */
     void xprepareImages (juce::uint64 unitID);
 
-    juce::CriticalSection dspLock;
     /** Held by whatever reads or changes the design images (checks, value reads, downloads). */
     juce::CriticalSection designLock;
     juce::ReferenceCountedObjectPtr<XDSPPelorandNetlist> netlist;
     XDSPQueltoSchematic::Ptr schematic;
     juce::ReferenceCountedObjectPtr<XDSPPelorandPreset> presets;
     juce::ReferenceCountedObjectPtr<XDSPPelorand3rdPartyControlConfig> thirdPartyConfig;
-    juce::Array<XDSPProxy*> registeredDSPProxies;
+    XHeldDSPProxies heldDSPProxies;
     std::atomic<int> periodicReadCountdown { 0 };
     /** Value reads hold the design lock, as the checks and downloads that read take it first. */
     XValueReadGate valueReads { &designLock };

@@ -15,7 +15,12 @@ std::function<bool()> XPelorandDeviceProxyManager::C_sendDeviceInfoRequest = []
     return true;
 };
 
-XPelorandDeviceProxyManager::~XPelorandDeviceProxyManager() = default;
+XPelorandDeviceProxyManager::~XPelorandDeviceProxyManager()
+{
+    // Mapped proxies can outlive the manager (a posted announcement or a hold keeps them) and
+    // the DSP proxy manager goes next: their DSP proxy uses are given back now.
+    XHeldDSPProxies::XreleaseAllOf<XPelorandDSPDeviceProxy> (registry);
+}
 
 XProxyHold<XPelorandDeviceProxy> XPelorandDeviceProxyManager::XfindDeviceProxyByName (const juce::String& name) const
 {

@@ -22,7 +22,12 @@ namespace
     }
 }
 
-XVarnelDeviceProxyManager::~XVarnelDeviceProxyManager() = default;
+XVarnelDeviceProxyManager::~XVarnelDeviceProxyManager()
+{
+    // Mapped proxies can outlive the manager (a posted announcement or a hold keeps them) and
+    // the DSP proxy manager goes next: their DSP proxy uses are given back now.
+    XHeldDSPProxies::XreleaseAllOf<XVarnelDSPDeviceProxy> (registry);
+}
 
 int XVarnelDeviceProxyManager::XgetHeartbeatTimeCount() const
 {

@@ -11,7 +11,6 @@
 #include "net/proxies/XValueReadGate.h"
 #include "net/proxies/XVarnelDeviceProxy.h"
 
-class XDSPProxy;
 class XPelorandWebFileListConfig;
 class XPelorandPanelImageConfig;
 
@@ -101,6 +100,7 @@ public:
 
     bool XisReadingValues() const noexcept { return valueReads.XisReading(); }
     int XgetHeldDSPProxyCount() const;
+    XHeldDSPProxies& XgetHeldDSPProxies() noexcept { return heldDSPProxies; }
     int XgetPeriodicReadCounter() const noexcept { return periodicReadCounter.load(); }
 
     bool XisReportAvailable() const noexcept { return reportAvailable.load(); }
@@ -316,6 +316,7 @@ public:
                                             const juce::String& projectPath, bool fullLoad);
 
     int XgetHeldDSPProxyCount() const { return heldDSPProxies.XgetCount(); }
+    XHeldDSPProxies& XgetHeldDSPProxies() noexcept { return heldDSPProxies; }
     bool XisReadingValues() const noexcept { return valueReads.XisReading(); }
 
     /** The design images; read or change them only while holding XgetDesignLock(). */
