@@ -28,21 +28,34 @@ bool XTCPClient::XsendMessage (const juce::String& IP, int port, bool closeWhenI
     return xsendAndGiveBack (xgetConnection (IP, port, closeWhenIdle), message, length);
 }
 
-void XTCPClient::xdrainPendingInput (XTCPClientConnection& connection)
+void XTCPClient::xdrainPendingInput (XTCPClientConnection& connection, bool framed)
 {
     unsigned char chunk[C_drainChunk];
+    juce::int64 dropped = 0;
 
     while (connection.socket != nullptr && connection.socket->isConnected()
            && connection.socket->waitUntilReady (true, 0) == 1)
     {
         const int count = connection.socket->read (chunk, C_drainChunk);
 
-        if (count == C_drainChunk && XLogger::C_networkCapture)
-            XLogger::XnetworkCapture (connection.remoteIP, connection.remotePort, XCAPTURE_IGNORE, chunk, (unsigned int) count);
+        if (count > 0)
+        {
+            dropped += count;
+
+            if (XLogger::C_networkCapture)
+                XLogger::XnetworkCapture (connection.remoteIP, connection.remotePort, XCAPTURE_IGNORE, chunk, (unsigned int) count);
+        }
 
         if (count < C_drainChunk)
             break;
     }
+
+    // Bytes no request asked for: a framed peer (a unit) that sends them answered twice or sent
+    // noise, an error of the unit; an unframed device may talk unasked.
+    if (dropped > 0)
+        XLogger::Xlog (framed ? XLOG_ERROR : XLOG_WARNING, "XTCPClientConnection->XsendMessageAndGetReply: Dropped " + juce::String (dropped)
+                                       + " bytes from " + connection.remoteIP + ":" + juce::String (connection.remotePort)
+                                       + " that came after the last exchange");
 }
 
 int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool closeWhenIdle,
@@ -71,7 +84,7 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
         else
         {
             if (discardPendingInput && connection->socket != nullptr && connection->socket->isConnected())
-                xdrainPendingInput (*connection);
+                xdrainPendingInput (*connection, frameSize != nullptr);
 
             if (! connection->XsendMessage (request, requestLength))
             {
@@ -128,7 +141,7 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
                         if (verdict == FrameVerdict::stale)
                         {
                             // A copy left from an earlier exchange that came after the drain.
-                            XLogger::Xlog (XLOG_WARNING, "XTCPClientConnection->XsendMessageAndGetReply: Dropped a frame of "
+                            XLogger::Xlog (XLOG_ERROR, "XTCPClientConnection->XsendMessageAndGetReply: Dropped a frame of "
                                                              + juce::String (need) + " bytes from " + IP + ":" + juce::String (port)
                                                              + " that answers no request of this exchange");
                             skipLeft = need - (juce::int64) received;

@@ -64,5 +64,7 @@ private:
     XTCPClientConnection* xgetConnection (const juce::String& IP, int port, bool closeWhenIdle);
 
     /** Reads away whatever is waiting on the socket before a request. */
-    void xdrainPendingInput (XTCPClientConnection& connection);
+    /** Reads away what arrived since the last exchange, logged with the peer (framed: as an
+        error of the peer). */
+    void xdrainPendingInput (XTCPClientConnection& connection, bool framed);
 };

@@ -10,11 +10,18 @@ XHeldDSPProxies::~XHeldDSPProxies()
 void XHeldDSPProxies::XreleaseAll()
 {
     std::set<XDSPProxy*> released;
+    int heldFrom = 0;
 
     {
         const juce::ScopedLock sl (lock);
         released.swap (held);
+        heldFrom = managerDeletions;
     }
+
+    // Uses of a DSP proxy manager deleted since were freed with it (a unit proxy taken out of
+    // its manager's list before the exit, its removal still posted, goes after the manager).
+    if (heldFrom != XDSPProxyManager::XgetDeletionCount())
+        return;
 
     for (auto* proxy : released)
         proxy->XreleaseProxy();
@@ -34,6 +41,9 @@ bool XHeldDSPProxies::Xhold (juce::uint64 unitID, XDSPParameterID& parameter)
 
     // The use handed out stays with the unit's list; a proxy listed already gives it back.
     const juce::ScopedLock sl (lock);
+
+    if (held.empty())
+        managerDeletions = XDSPProxyManager::XgetDeletionCount();
 
     if (! held.insert (created).second)
         created->XreleaseProxy();

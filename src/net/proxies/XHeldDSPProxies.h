@@ -42,6 +42,8 @@ public:
 
 private:
     mutable juce::CriticalSection lock;
+    /** The DSP proxy manager's deletion count when the first of the held uses was taken. */
+    int managerDeletions = 0;
     std::set<XDSPProxy*> held;
 
     JUCE_DECLARE_NON_COPYABLE (XHeldDSPProxies)

@@ -28,10 +28,16 @@ public:
     {
         const juce::ScopedLock sl (C_createLock);
         delete C_Singleton.exchange (nullptr);
+        ++C_deletions;
     }
+
+    /** How many instances were deleted so far: what an instance handed out is gone with it
+        once this has changed. */
+    static int XgetDeletionCount() { return C_deletions.load(); }
 
     static inline std::atomic<Manager*> C_Singleton { nullptr };
 
 private:
     static inline juce::CriticalSection C_createLock;
+    static inline std::atomic<int> C_deletions { 0 };
 };

@@ -7,6 +7,7 @@
 #include "net/proxies/ProxyTestSupport.h"
 #include "net/proxies/XBrimcastelDeviceProxyManager.h"
 #include "net/proxies/XDSPProxyManager.h"
+#include "net/proxies/XHeldDSPProxies.h"
 #include "net/proxies/XPelorandDeviceProxyManager.h"
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "services/XUtility.h"
@@ -127,4 +128,25 @@ TEST_F (XDSPProxyReleaseAtExitTest, AUnitProxyHeldPastShutdownHasGivenBackItsDSP
         proxy = {};
         pumpMessages();
     }
+}
+
+// A unit's proxy that its manager had let go before the exit (offline, a model change), its
+// removal still posted, is in no manager's list at shut-down: the uses it holds went with the
+// DSP proxy manager that handed them out, and its own release later gives back nothing.
+TEST_F (XDSPProxyReleaseAtExitTest, UsesOfADeletedDSPProxyManagerAreNotGivenBackLater)
+{
+    const juce::uint64 unitID = 0x001C2A000702ull;
+    XDSPPelorandNetlist netlist;
+    PelorandDesign::fillNetlist (netlist, unitID, { { 4, 0, 0, 1, 2 } });
+    XDSPQueltoParameterID parameter;
+    juce::uint32 index = 0;
+    ASSERT_TRUE (netlist.XobtainParamIDFromIndex (index, parameter));
+
+    XHeldDSPProxies held;
+    ASSERT_TRUE (held.Xhold (unitID, parameter));
+    EXPECT_EQ (XDSPProxyManager::XgetInstance().XgetProxyCount (unitID), 1);
+
+    XDSPProxyManager::XdeleteInstance();
+    held.XreleaseAll();
+    EXPECT_EQ (held.XgetCount(), 0);
 }

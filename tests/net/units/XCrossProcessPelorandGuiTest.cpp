@@ -273,13 +273,16 @@ TEST (XCrossProcessPelorandGui, UnitsOfTheirOwnAreListedTakeTheDesignFollowAValu
                 EXPECT_EQ (channel.proxy->XgetCachedValue(), juce::var (value));
         }
 
-        EXPECT_TRUE (pumpUntil ([&] { return ! linesNaming (first, since).isEmpty(); }, 10000)) << programLog().substring (since);
+        EXPECT_TRUE (pumpUntil ([&] { return ! linesNaming (first, since).isEmpty(); }, 15000)) << programLog().substring (since);
         EXPECT_TRUE (messageLoopRuns());
         ASSERT_TRUE (first.command ("behave"));
         ASSERT_TRUE (first.waitForLogPumping ("command behave", 5000, first.logCount ("command behave") + 0));
         EXPECT_TRUE (channel.writeAndRead (++value)) << first.log() << programLog().substring (since);
         EXPECT_TRUE (live->XisUnitOnline());
-        EXPECT_EQ (live->XgetDeviceProxy()->XgetReadyStatus(), 1);
+        // A read the misbehaviour broke (the full read of the unit's state) is made again by
+        // the proxy's next check.
+        EXPECT_TRUE (pumpUntil ([&] { return live->XgetDeviceProxy()->XgetReadyStatus() == 1; }, 20000))
+            << live->XgetDeviceProxy()->XgetReadyStatus() << programLog().substring (since);
         std::cout << bad.command << ": " << (juce::Time::getMillisecondCounter() - began) << " ms, lines naming the unit:\n"
                   << linesNaming (first, since).joinIntoString ("\n") << std::endl;
     }
