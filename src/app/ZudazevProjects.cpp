@@ -10,6 +10,7 @@
 #include "gui/panels/XViewPanels.h"
 #include "model/core/XObjectFactory.h"
 #include "model/project/XProjectContainer.h"
+#include "model/devices/XBrimcastelDSPDevice.h"
 #include "model/devices/XDanteDevice.h"
 #include "model/devices/XDeviceSchematics.h"
 #include "model/devices/XVarnelDSPDevice.h"
@@ -461,6 +462,22 @@ void Zudazev::XcreateNewProjectHandler (juce::Array<juce::int64>& deviceIDs)
                 device->XreConstructIOPointsFromDefinition();
                 nameAndMap (*device, *unit, true);
             }
+        }
+        else if (dynamic_cast<XBrimcastelDSPPhysicalDevice*> (unit) != nullptr && definition != nullptr && model.isNotEmpty())
+        {
+            // The unit's own design is not taken over: the device starts from its model's default.
+            made.reset (XBaseObject::XcreateObject (definition->ID, projectContainer.get(), nullptr));
+            auto* device = dynamic_cast<XBrimcastelDSPDevice*> (made.get());
+
+            if (device == nullptr)
+            {
+                XLogger::Xlog (XLOG_ERROR, "Zudazev->xnewProject: Invalid device created! Add aborted!");
+                continue;
+            }
+
+            device->XcreateDefaultChild();
+            device->XreConstructIOPointsFromDefinition();
+            nameAndMap (*device, *unit, false);
         }
         else if (auto* dante = dynamic_cast<XDantePhysicalDevice*> (unit))
         {

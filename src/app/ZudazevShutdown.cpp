@@ -14,6 +14,7 @@
 #include "model/project/XProjectContainer.h"
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "net/XNetworkTimerManager.h"
+#include "net/protocols/XBrimcastelService.h"
 #include "net/dante/XDanteDeviceProxyManager.h"
 #include "net/proxies/XBrimcastelDeviceProxyManager.h"
 #include "net/proxies/XDSPProxyManager.h"
@@ -129,9 +130,12 @@ Zudazev::~Zudazev()
     urlFileLoader.XremoveDownloadListener (this);
     urlFileLoader.stopThread (10000);
 
-    // Every thread stops before what it reaches is freed: the services and Dante first.
+    // Every thread stops before what it reaches is freed: the services and Dante first. A
+    // proxy command waiting on a unit that does not answer ends now instead of holding the
+    // exit for the whole reply budget while the proxies' pool is drained.
     if (servicesStarted)
     {
+        XBrimcastelService::XabortRequestsForShutdown();
         xstopNetworkServices();
         xstopDante();
     }

@@ -48,7 +48,8 @@ void XTCPClient::xdrainPendingInput (XTCPClientConnection& connection)
 int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool closeWhenIdle,
                                          const void* request, unsigned int requestLength,
                                          void* reply, unsigned int replyCapacity,
-                                         bool discardPendingInput, bool stopAtTerminator, unsigned char terminator)
+                                         bool discardPendingInput, bool stopAtTerminator, unsigned char terminator,
+                                         const FrameSize& frameSize, int budgetMs)
 {
     auto* connection = xgetConnection (IP, port, closeWhenIdle);
 
@@ -75,6 +76,7 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
             if (! connection->XsendMessage (request, requestLength))
             {
                 connection->XcloseConnection();
+                connection->outOfStep = true;   // replaced at the next request, not refused until the tick
                 XLogger::Xlog (XLOG_ERROR, "XTCPClientConnection->XsendMessageAndGetReply: Send Failure: Abort Read!");
                 result = -1;
             }
@@ -89,14 +91,33 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
                 unsigned int received = 0;
                 bool complete = false;
                 bool readError = false;
+                bool noFrame = false;
+                const int budget = budgetMs > 0 ? budgetMs : replyPollBudgetMs.load();
 
-                for (int polled = 0; polled < replyPollBudgetMs && ! complete && ! readError; polled += C_pollStepMs)
+                // How many bytes the reply has in all, as far as the bytes so far tell.
+                const auto wanted = [&]() -> juce::int64
                 {
-                    if (stopAtTerminator && received > 0 && buffer[received - 1] == terminator)
-                    {
+                    return frameSize ? frameSize (buffer, received) : (juce::int64) replyCapacity;
+                };
+
+                const auto check = [&]
+                {
+                    const auto need = wanted();
+
+                    if (need < 0 || need > (juce::int64) replyCapacity || (need == 0 && received > 0))
+                        noFrame = true;
+                    else if (received >= (unsigned int) need || (stopAtTerminator && received > 0 && buffer[received - 1] == terminator))
                         complete = true;
+
+                    return need;
+                };
+
+                for (int polled = 0; polled < budget; polled += C_pollStepMs)
+                {
+                    const auto need = check();
+
+                    if (complete || noFrame)
                         break;
-                    }
 
                     auto* socket = connection->socket.get();
 
@@ -110,20 +131,22 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
 
                     if (socket->waitUntilReady (true, C_pollStepMs) == 1)
                     {
-                        const int count = socket->read (buffer + received, (int) (replyCapacity - received));
+                        const int count = socket->read (buffer + received, (int) ((unsigned int) juce::jmax ((juce::int64) 1, need) - received));
 
                         if (count < 0)
+                        {
                             readError = true;
-                        else
-                            received += (unsigned int) count;
+                            break;
+                        }
+
+                        received += (unsigned int) count;
                     }
 
                     connection->idleTime = 0;
-                    complete = received >= replyCapacity;
                 }
 
-                if (! complete && stopAtTerminator && received > 0 && buffer[received - 1] == terminator)
-                    complete = true;
+                if (! complete && ! noFrame && ! readError)
+                    check();
 
                 if (complete)
                 {
@@ -132,9 +155,13 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
                 }
                 else
                 {
-                    XLogger::Xlog (XLOG_ERROR, "XTCPClientConnection->XsendMessageAndGetReply: Timeout on waiting for remote reply. Only "
-                                                   + juce::String (received) + " bytes read");
+                    XLogger::Xlog (XLOG_ERROR, "XTCPClientConnection->XsendMessageAndGetReply: "
+                                                   + juce::String (noFrame ? "Reply is no frame that fits the reply buffer of "
+                                                                                 + juce::String (replyCapacity) + " bytes"
+                                                                           : juce::String ("Timeout on waiting for remote reply"))
+                                                   + ". Only " + juce::String (received) + " bytes read from " + IP + ":" + juce::String (port));
                     connection->XcloseConnection();
+                    connection->outOfStep = true;   // replaced at the next request, not refused until the tick
                 }
 
                 result = (int) received;

@@ -2,6 +2,8 @@
 
 #include "net/XTCPConnectionPool.h"
 
+#include <functional>
+
 /** One pooled connection of the plain TCP pool: a socket and its bookkeeping, no thread.
     Exchanges run on the caller's thread. */
 class XTCPClientConnection : public XTCPPooledConnection
@@ -26,11 +28,21 @@ public:
         there, 0 when none came (or capacity is 0, or the connection was inactive), -1 when no
         connection could be had or the send failed. The read ends when the buffer is full,
         when stopAtTerminator is set and the last byte received is the terminator, or after
-        the poll budget (2750 polls of 20 ms) without completion. */
+        the poll budget (2750 polls of 20 ms) without completion.
+
+        With frameSize the read takes exactly one frame: frameSize tells from the bytes so far
+        how many the frame has in all (-1 when they start no frame); on a frame larger than the
+        buffer, or bytes that start none, the read stops at once and closes the connection, so
+        that nothing of it is left for the next request (the bytes read so far are returned for
+        the caller's own check). budgetMs, when positive, replaces the
+        poll budget for this exchange. */
+    using FrameSize = std::function<juce::int64 (const unsigned char* bytes, unsigned int count)>;
+
     int XsendMessageAndGetReply (const juce::String& IP, int port, bool closeWhenIdle,
                                  const void* request, unsigned int requestLength,
                                  void* reply, unsigned int replyCapacity,
-                                 bool discardPendingInput, bool stopAtTerminator, unsigned char terminator);
+                                 bool discardPendingInput, bool stopAtTerminator, unsigned char terminator,
+                                 const FrameSize& frameSize = {}, int budgetMs = -1);
 
     /** Connects a fresh socket (3 s limit) and closes it again; touches no pool. */
     static bool XtestTCPConnection (const juce::String& IP, int port);

@@ -47,16 +47,45 @@ void XUDPPelorandServer::run()
     using namespace XUDPProtocolServersDetail;
     juce::HeapBlock<unsigned char> frame (C_maximumDatagram, true);
 
+    // Datagrams that are no frame are logged naming their sender, at most a few lines a second
+    // (a unit sending junk must not flood the log); a line counts those left unsaid.
+    juce::uint32 windowStartMs = 0;
+    int linesInWindow = 0, junkUnsaid = 0;
+
+    const auto junk = [&] (juce::uint32 sender, const juce::String& line)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (now - windowStartMs >= C_junkLogWindowMs)
+        {
+            windowStartMs = now;
+            linesInWindow = 0;
+        }
+
+        if (++linesInWindow > C_junkLinesPerWindow)
+        {
+            ++junkUnsaid;
+            return;
+        }
+
+        const auto from = juce::String (sender >> 24) + "." + juce::String ((sender >> 16) & 255) + "." + juce::String ((sender >> 8) & 255)
+                        + "." + juce::String (sender & 255);
+        XLogger::Xlog (XLOG_ERROR, "XUDPPelorandServer->run: " + line + ". Ignore message. From " + from + " on port " + juce::String (port)
+                                       + (junkUnsaid > 0 ? " (" + juce::String (junkUnsaid) + " more not logged)" : ""));
+        junkUnsaid = 0;
+    };
+
     xrunReceiveLoop ("XUDPPelorandServer", [&]
     {
-        const int received = xreceive (frame.get(), (int) C_maximumDatagram);
+        juce::uint32 sender = 0;
+        const int received = xreceive (frame.get(), (int) C_maximumDatagram, nullptr, &sender);
 
         if (received <= 0)
             return;
 
         if (frame[0] != 0x04)
         {
-            XLogger::Xlog (XLOG_DEBUG, "XUDPPelorandServer->run: Invalid Start Byte Read " + quoted ((signed char) frame[0]) + ". Ignore message.");
+            junk (sender, "Invalid Start Byte Read " + quoted ((signed char) frame[0]));
             return;
         }
 
@@ -65,8 +94,7 @@ void XUDPPelorandServer::run()
 
         if (received < frameSize || frame[length + 1] != 0x05)
         {
-            XLogger::Xlog (XLOG_DEBUG, "XUDPPelorandServer->run: Message buffer " + quoted (received) + " shorter than expected message size "
-                                           + quoted (frameSize) + ". Ignore message.");
+            junk (sender, "Message buffer " + quoted (received) + " shorter than expected message size " + quoted (frameSize));
             return;
         }
 

@@ -112,8 +112,12 @@ XURLCurlClientConnection::~XURLCurlClientConnection()
 {
     using namespace XURLCurlClientConnectionDetail;
 
-    running = false;
-    XNetworkUtility::XstopThread (*this, 10000);
+    // The stream's thread uses this connection to its last step: it is gone before anything goes.
+    XstopAsyncRequest();
+
+    while (! XNetworkUtility::XstopThread (*this, 10000))
+        XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection::~XURLCurlClientConnection: Still waiting for the stream of unit "
+                                       + juce::String (deviceID.load()) + " to end");
 
     const juce::ScopedLock lock (transferLock);
 
@@ -152,22 +156,24 @@ void XURLCurlClientConnection::XsetTimeouts (int connectMs, int totalMs)
 juce::String XURLCurlClientConnection::XbytesToText (const void* data, size_t size)
 {
     const auto* bytes = static_cast<const unsigned char*> (data);
-    juce::String text;
 
     if (bytes == nullptr)
-        return text;
+        return {};
 
     size_t length = 0;
 
     while (length < size && bytes[length] != 0)
         ++length;
 
-    text.preallocateBytes (length * 2);
+    // Built in one go: appending character by character measures the text again at every step,
+    // so a large reply or stream chunk took minutes and held its thread past every stop.
+    juce::HeapBlock<juce::juce_wchar> characters (length + 1);
 
     for (size_t i = 0; i < length; ++i)
-        text += juce::String::charToString ((juce::juce_wchar) bytes[i]);
+        characters[i] = (juce::juce_wchar) bytes[i];
 
-    return text;
+    characters[length] = 0;
+    return juce::String (juce::CharPointer_UTF32 (characters.get()));
 }
 
 size_t XURLCurlClientConnection::XcurlWriteFunction (char* data, size_t size, size_t count, void* target)
@@ -218,7 +224,7 @@ void XURLCurlClientConnection::XsetCredentials (const juce::String& userAndPassw
 }
 
 void XURLCurlClientConnection::xprepareTransfer (const juce::String& URL, const juce::String& method, const juce::String& header,
-                                                 const void* body, size_t bodyLength, bool streaming)
+                                                 const void* body, size_t bodyLength, bool streaming, int totalMs)
 {
     using namespace XURLCurlClientConnectionDetail;
     auto* curl = easy (easyHandle);
@@ -235,7 +241,7 @@ void XURLCurlClientConnection::xprepareTransfer (const juce::String& URL, const 
     curl_easy_setopt (curl, CURLOPT_URL, URL.toRawUTF8());
 
     curl_easy_setopt (curl, CURLOPT_CONNECTTIMEOUT_MS, (long) connectTimeoutMs.load());
-    curl_easy_setopt (curl, CURLOPT_TIMEOUT_MS, streaming ? 0L : (long) totalTimeoutMs.load());
+    curl_easy_setopt (curl, CURLOPT_TIMEOUT_MS, streaming ? 0L : (long) (totalMs >= 0 ? totalMs : totalTimeoutMs.load()));
 
     if (deviceID.load() != 0)
     {
@@ -264,15 +270,16 @@ juce::String XURLCurlClientConnection::XsendURLRequest (const juce::String& URL,
 }
 
 juce::String XURLCurlClientConnection::XsendURLRequest (const juce::String& URL, const juce::String& method, const juce::String& header,
-                                                        const void* body, size_t bodyLength, int& status)
+                                                        const void* body, size_t bodyLength, int& status, int totalMs)
 {
     juce::MemoryBlock reply;
-    XsendURLRequestData (URL, method, header, body, bodyLength, status, reply);
+    XsendURLRequestData (URL, method, header, body, bodyLength, status, reply, totalMs);
     return XbytesToText (reply.getData(), reply.getSize());
 }
 
 void XURLCurlClientConnection::XsendURLRequestData (const juce::String& URL, const juce::String& method, const juce::String& header,
-                                                    const void* body, size_t bodyLength, int& status, juce::MemoryBlock& reply)
+                                                    const void* body, size_t bodyLength, int& status, juce::MemoryBlock& reply,
+                                                    int totalMs)
 {
     using namespace XURLCurlClientConnectionDetail;
 
@@ -283,7 +290,7 @@ void XURLCurlClientConnection::XsendURLRequestData (const juce::String& URL, con
     if (activeTransfers.load() != 0 || easyHandle == nullptr || aborted)
         return;
 
-    xprepareTransfer (URL, method, header, body, bodyLength, false);
+    xprepareTransfer (URL, method, header, body, bodyLength, false, totalMs);
     const auto outcome = curl_easy_perform (easy (easyHandle));
 
     if (outcome == CURLE_OK)
@@ -295,7 +302,8 @@ void XURLCurlClientConnection::XsendURLRequestData (const juce::String& URL, con
     }
     else
     {
-        XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->XsendURLRequest: Request failed: "
+        // Named by its unit, so that the log tells which unit misbehaved.
+        XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->XsendURLRequest: Request to unit " + juce::String (deviceID.load()) + " failed: "
                                        + juce::String (errorText[0] != 0 ? errorText.get() : curl_easy_strerror (outcome)));
     }
 
@@ -379,7 +387,7 @@ void XURLCurlClientConnection::run()
 
     while (auto* message = curl_multi_info_read (multi (multiHandle), &pending))
         if (message->msg == CURLMSG_DONE && message->data.result != CURLE_OK)
-            XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->run: Stream ended: "
+            XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->run: Stream of unit " + juce::String (deviceID.load()) + " ended: "
                                            + juce::String (errorText[0] != 0 ? errorText.get() : curl_easy_strerror (message->data.result)));
 
     const juce::ScopedLock lock (transferLock);

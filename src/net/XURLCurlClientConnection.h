@@ -54,14 +54,15 @@ public:
     juce::String XsendURLRequest (const juce::String& URL, const juce::String& method, const juce::String& header,
                                   const juce::String& body, int& status);
 
-    /** The same with a binary body. */
+    /** The same with a binary body; totalMs: this request's total time-out in milliseconds
+        (-1: the connection's). */
     juce::String XsendURLRequest (const juce::String& URL, const juce::String& method, const juce::String& header,
-                                  const void* body, size_t bodyLength, int& status);
+                                  const void* body, size_t bodyLength, int& status, int totalMs = -1);
 
     /** The same with the reply's bytes exactly as received (at most C_maximumReplyBytes; a
         larger reply fails). */
     void XsendURLRequestData (const juce::String& URL, const juce::String& method, const juce::String& header,
-                              const void* body, size_t bodyLength, int& status, juce::MemoryBlock& reply);
+                              const void* body, size_t bodyLength, int& status, juce::MemoryBlock& reply, int totalMs = -1);
 
     /** HTTP Basic credentials ("user:password") for every later request; empty: none. */
     void XsetCredentials (const juce::String& userAndPassword);
@@ -109,7 +110,7 @@ public:
 private:
     /** Sets method, URL, header and body on the transfer handle (under transferLock). */
     void xprepareTransfer (const juce::String& URL, const juce::String& method, const juce::String& header,
-                           const void* body, size_t bodyLength, bool streaming);
+                           const void* body, size_t bodyLength, bool streaming, int totalMs = -1);
     juce::MemoryBlock xtakeReceivedData();
 
     void* easyHandle = nullptr;

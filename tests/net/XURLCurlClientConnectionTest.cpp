@@ -256,6 +256,25 @@ TEST_F (XURLCurlClientConnectionTest, StreamsDeliverEventsAndTimeOutsDoNotBlockO
     EXPECT_LT (hangingTook, 2500u);
 }
 
+TEST_F (XURLCurlClientConnectionTest, ReceivedBytesBecomeOneCharacterEachUpToTheFirstZero)
+{
+    const unsigned char bytes[] = { 'A', 0xE9, 0x80, 0xFF, 0, 'B' };
+    const auto text = XURLCurlClientConnection::XbytesToText (bytes, sizeof (bytes));
+    ASSERT_EQ (text.length(), 4);
+    EXPECT_EQ (text[0], (juce::juce_wchar) 'A');
+    EXPECT_EQ (text[1], (juce::juce_wchar) 0xE9);
+    EXPECT_EQ (text[2], (juce::juce_wchar) 0x80);
+    EXPECT_EQ (text[3], (juce::juce_wchar) 0xFF);
+    EXPECT_EQ (XURLCurlClientConnection::XbytesToText (bytes, 1), "A");
+    EXPECT_EQ (XURLCurlClientConnection::XbytesToText (nullptr, 3), "");
+
+    // Megabytes in well under a second (it once took minutes, holding its thread past every stop).
+    const std::string large (8u << 20, 'x');
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (XURLCurlClientConnection::XbytesToText (large.data(), large.size()).length(), (int) large.size());
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 3000.0);
+}
+
 TEST_F (XURLCurlClientConnectionTest, BackgroundQueueReportsEachRequestOnce)
 {
     using namespace XURLCurlClientConnectionTestDetail;

@@ -69,9 +69,8 @@ void XBrimcastelService::XshutdownService()
 
     // A cycle may be waiting on a unit that does not answer: its requests end, the cycle stops
     // at the next unit, and the thread is gone before anything it uses goes.
-    service->streamGate = false;
     service->signalThreadShouldExit();
-    service->xabortConnections();
+    XabortRequestsForShutdown();
 
     while (! service->waitForThreadToExit (10000))
         XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XshutdownService: Still waiting for the discovery cycle to end");
@@ -101,6 +100,15 @@ void XBrimcastelService::XshutdownService()
     }
 
     delete service;
+}
+
+void XBrimcastelService::XabortRequestsForShutdown()
+{
+    if (auto* service = C_Singleton.load())
+    {
+        service->streamGate = false;
+        service->xabortConnections();
+    }
 }
 
 //==============================================================================
@@ -179,7 +187,7 @@ XBrimcastelDeviceID* XBrimcastelService::xunit (XDeviceID* device, const char* o
 
 juce::String XBrimcastelService::xsend (juce::uint64 deviceID, const juce::String& address, const juce::String& path,
                                         const juce::String& method, const juce::String& header, const void* body,
-                                        size_t length, int& status)
+                                        size_t length, int& status, int budgetMs)
 {
     auto connection = xgetHTTPClientConnection (deviceID, address);
 
@@ -189,10 +197,10 @@ juce::String XBrimcastelService::xsend (juce::uint64 deviceID, const juce::Strin
         xlogonClientConnection (connection.get(), address);
 
     const auto url = XgetBaseURL (address) + path;
-    auto reply = connection->XsendURLRequest (url, method, header, body, length, status);
+    auto reply = connection->XsendURLRequest (url, method, header, body, length, status, budgetMs);
 
     if (status == 401 && xlogonClientConnection (connection.get(), address))
-        reply = connection->XsendURLRequest (url, method, header, body, length, status);
+        reply = connection->XsendURLRequest (url, method, header, body, length, status, budgetMs);
 
     return reply;
 }
@@ -209,15 +217,27 @@ juce::String XBrimcastelService::XsendRequest (XDeviceID* device, const juce::St
     return xsend (unit->deviceID, unit->deviceIPString, path, method, header, body.toRawUTF8(), body.getNumBytesAsUTF8(), status);
 }
 
+juce::String XBrimcastelService::xsendValueAction (XDeviceID* device, const juce::String& action, int& status, const char* operation)
+{
+    status = 400;
+    auto* unit = xunit (device, operation);
+
+    if (unit == nullptr)
+        return {};
+
+    return xsend (unit->deviceID, unit->deviceIPString, XBrimcastelMessage::C_apiPrefix, C_httpPostCmd, C_httpHeader, action.toRawUTF8(),
+                  action.getNumBytesAsUTF8(), status, juce::jmin (plan.valueReplyBudgetMs, plan.replyBudgetMs));
+}
+
 bool XBrimcastelService::XsendDSPWrite (XDeviceID* device, const juce::String& target, juce::String value, int& status)
 {
-    XsendRequest (device, XBrimcastelMessage::C_apiPrefix, C_httpPostCmd, C_httpHeader, XBrimcastelMessage::XbuildSetAction (target, value), status);
+    xsendValueAction (device, XBrimcastelMessage::XbuildSetAction (target, value), status, "XsendDSPWrite");
     return status == 200;
 }
 
 bool XBrimcastelService::XsendDSPRead (XDeviceID* device, const juce::String& target, juce::String& reply, int& status)
 {
-    reply = XsendRequest (device, XBrimcastelMessage::C_apiPrefix, C_httpPostCmd, C_httpHeader, XBrimcastelMessage::XbuildGetAction (target), status);
+    reply = xsendValueAction (device, XBrimcastelMessage::XbuildGetAction (target), status, "XsendDSPRead");
     return status == 200;
 }
 

@@ -67,6 +67,12 @@ public:
         deletes the service. */
     static void XshutdownService();
 
+    /** The first step of shut-down: ends the requests in progress on every connection (within
+        about a second) and refuses all later ones, and starts no more streams, so that the
+        threads waiting on a unit that does not answer can be joined before the service stops.
+        Nothing when the service does not run. */
+    static void XabortRequestsForShutdown();
+
     static XBrimcastelService* XgetInstance() noexcept { return C_Singleton.load(); }
 
     void XaddDeviceServiceListener (XBrimcastelDeviceServiceListener* l) { deviceListeners.Xadd (l); }
@@ -143,8 +149,11 @@ private:
 
     std::shared_ptr<XBrimcastelConnection> xgetConnection (ConnectionTable& table, juce::uint64 deviceID,
                                                            const juce::String& address, const char* failure);
+    /** budgetMs: the request's total time-out (-1: the whole reply budget). */
     juce::String xsend (juce::uint64 deviceID, const juce::String& address, const juce::String& path, const juce::String& method,
-                        const juce::String& header, const void* body, size_t length, int& status);
+                        const juce::String& header, const void* body, size_t length, int& status, int budgetMs = -1);
+    /** An "/api" action that sets or reads a value, within the value budget. */
+    juce::String xsendValueAction (XDeviceID* device, const juce::String& action, int& status, const char* operation);
     bool xloadDeviceFile (XDeviceID* device, const juce::String& path, const juce::String& contentType, const void* data,
                           juce::uint32 length, int& status, const char* operation);
     /** The unit record, or null (logged) for another family. */

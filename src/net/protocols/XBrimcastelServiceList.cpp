@@ -44,17 +44,19 @@ void XBrimcastelServiceList::run()
     {
         if (socket.waitUntilReady (true, 200) == 1)
         {
-            const int received = socket.read (buffer.get(), C_maximumDatagram, false);
+            juce::String sender;
+            int senderPort = 0;
+            const int received = socket.read (buffer.get(), C_maximumDatagram, false, sender, senderPort);
 
             if (received > 0)
-                XhandleDatagram (buffer.get(), (size_t) received, juce::Time::getCurrentTime());
+                XhandleDatagram (buffer.get(), (size_t) received, juce::Time::getCurrentTime(), sender);
         }
 
         XremoveTimedOutServices (juce::Time::getCurrentTime());
     }
 }
 
-void XBrimcastelServiceList::XhandleDatagram (const void* data, size_t size, juce::Time now)
+void XBrimcastelServiceList::XhandleDatagram (const void* data, size_t size, juce::Time now, const juce::String& sender)
 {
     XBrimcastelAnnouncement announcement;
     juce::String error;
@@ -63,7 +65,8 @@ void XBrimcastelServiceList::XhandleDatagram (const void* data, size_t size, juc
     {
         if (error.isNotEmpty())
             XLogger::Xlog (XLOG_ERROR, "XBrimcastelServiceList->XhandleDatagram: Announcement of " + juce::String ((juce::uint64) size)
-                                           + " bytes refused: " + XLogger::XoutsideText (error));
+                                           + " bytes from " + XLogger::XoutsideText (sender) + " refused: "
+                                           + XLogger::XoutsideText (error));
         return;
     }
 

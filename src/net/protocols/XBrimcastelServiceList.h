@@ -30,8 +30,9 @@ public:
 
     std::vector<juce::NetworkServiceDiscovery::Service> XgetServices() override;
 
-    /** One received datagram heard at the given time (the receive loop's step). */
-    void XhandleDatagram (const void* data, size_t size, juce::Time now);
+    /** One received datagram heard at the given time from the sender's address (the receive
+        loop's step); a refused one is logged with its sender. */
+    void XhandleDatagram (const void* data, size_t size, juce::Time now, const juce::String& sender);
 
     /** Drops the records not heard since C_serviceTimeoutMs before now. */
     void XremoveTimedOutServices (juce::Time now);

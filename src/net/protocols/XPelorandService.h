@@ -224,6 +224,8 @@ public:
 
     static constexpr int C_serverCount = 3;
     static constexpr int C_busyRetries = 1;
+    /** How long a DSP write or read waits for its reply. */
+    static constexpr int C_dspReplyBudgetMs = 5000;
     static constexpr int C_maximumSegments = 65535;
     /** Schematics travel in 512-byte segments: a larger one does not fit the 16-bit numbers. */
     static constexpr juce::uint16 C_schematicSegmentSize = 512;

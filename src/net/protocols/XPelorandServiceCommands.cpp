@@ -4,30 +4,111 @@
 #include "net/XTCPClient.h"
 #include "services/XLogger.h"
 
+#include <cstring>
+
 // The request/reply exchange over the TCP pool and the commands of one exchange each.
+
+namespace
+{
+    /** The whole size of the Pelorand frame the bytes begin, as far as they tell: its head
+        first, then its length (-1 when they begin no frame). */
+    juce::int64 pelorandFrameSize (const unsigned char* bytes, unsigned int count)
+    {
+        if (count == 0)
+            return 1;
+
+        if (bytes[0] != XPelorandFrame::C_startByte)
+            return -1;
+
+        if (count < (unsigned int) XPelorandFrame::C_payloadOffset)
+            return XPelorandFrame::C_payloadOffset;
+
+        const auto length = XPelorandFrame::XannouncedLength (bytes, count);
+
+        if (length == 0)
+            return XPelorandFrame::C_extendedLengthOffset + 4;
+
+        return length < (juce::uint32) XPelorandFrame::C_headerLength ? -1 : (juce::int64) length + 2;
+    }
+
+    /** Whether the reply answers the request: from the unit it was sent to, of the same
+        payload type, for a CPU command its reply command, for a DSP read the same address. */
+    bool answersRequest (const unsigned char* request, juce::uint32 requestSize, const unsigned char* reply, juce::uint32 replySize)
+    {
+        using namespace XPelorandFrame;
+
+        const auto unit = XdeviceIDFromBytes (request + C_destinationOffset);
+
+        if (unit != 0xFFFFFFFFFFFFull && XdeviceIDFromBytes (reply + C_sourceOffset) != unit)
+            return false;
+
+        const auto type = request[C_payloadTypeOffset];
+
+        if (type != PELORAND_PAYLOAD_CPU && type != PELORAND_PAYLOAD_DSP)
+            return true;
+
+        if (reply[C_payloadTypeOffset] != type)
+            return false;
+
+        const auto payload = [] (const unsigned char* frame, juce::uint32 size)
+        {
+            const auto length = XannouncedLength (frame, size);
+            return length >= (juce::uint32) C_headerLength ? length - (juce::uint32) C_headerLength : 0u;
+        };
+        const auto requestPayload = payload (request, requestSize), replyPayload = payload (reply, replySize);
+
+        if (type == PELORAND_PAYLOAD_CPU)
+        {
+            if (requestPayload < 2 || replyPayload < 2)
+                return requestPayload < 2;
+
+            const auto asked = juce::ByteOrder::bigEndianShort (request + C_payloadOffset);
+            const auto answered = juce::ByteOrder::bigEndianShort (reply + C_payloadOffset);
+            return answered == (asked | 0x8000) || (asked >= 0x8200 && answered == asked + 1);
+        }
+
+        // A DSP read's reply carries the address read (the write flag aside); a write's is bare.
+        constexpr juce::uint32 addressSize = 14;
+
+        if (requestPayload == addressSize)
+            return replyPayload >= addressSize && std::memcmp (request + C_payloadOffset, reply + C_payloadOffset, 9) == 0
+                && (juce::ByteOrder::bigEndianShort (request + C_payloadOffset + 9) & 0x7FFF) == (juce::ByteOrder::bigEndianShort (reply + C_payloadOffset + 9) & 0x7FFF)
+                && std::memcmp (request + C_payloadOffset + 11, reply + C_payloadOffset + 11, 3) == 0;
+
+        return true;
+    }
+}
 
 bool XPelorandService::xexchange (const juce::String& name, XDeviceID* device, XPelorandMessage& request, juce::uint32 total,
                                   unsigned char* reply, juce::uint32 replyLength, const juce::String& writeFailure)
 {
     const auto prefix = "XPelorandService->" + name + ": ";
+    const auto unitText = " (unit " + device->deviceIPString + ", " + juce::String::toHexString ((juce::int64) device->deviceID) + ")";
     ++exchangesInFlight;
     const juce::ScopeGuard done { [this] { --exchangesInFlight; } };
+
+    // A DSP exchange waits a budget of its own: a control's value is no use minutes later.
+    const auto* frame = request.XgetBuffer();
+    const bool dsp = total > (juce::uint32) XPelorandFrame::C_payloadTypeOffset && frame[XPelorandFrame::C_payloadTypeOffset] == PELORAND_PAYLOAD_DSP;
 
     // Sends the request and checks the reply's frame: the result code, or -1 on failure.
     const auto attempt = [&]() -> int
     {
         if (tcpClient == nullptr)
         {
-            XLogger::Xlog (XLOG_ERROR, prefix + writeFailure);
+            XLogger::Xlog (XLOG_ERROR, prefix + writeFailure + unitText);
             return -1;
         }
 
-        const int received = tcpClient->XsendMessageAndGetReply (device->deviceIPString, plan.unitTCPPort, true, request.XgetBuffer(),
-                                                                 total, reply, replyLength, false, false, 0);
+        // Bytes left from an earlier exchange (a reply sent twice) are dropped first, and
+        // exactly one frame is read.
+        const int received = tcpClient->XsendMessageAndGetReply (device->deviceIPString, plan.unitTCPPort, true, frame, total, reply,
+                                                                 replyLength, true, false, 0, pelorandFrameSize,
+                                                                 dsp ? juce::jmin (plan.replyBudgetMs, C_dspReplyBudgetMs) : -1);
 
         if (received <= 0)
         {
-            XLogger::Xlog (XLOG_ERROR, prefix + writeFailure);
+            XLogger::Xlog (XLOG_ERROR, prefix + writeFailure + unitText);
             return -1;
         }
 
@@ -38,7 +119,13 @@ bool XPelorandService::xexchange (const juce::String& name, XDeviceID* device, X
             || ! XPelorandMessage::XvalidateMessageCRC (reply, (juce::uint32) received))
         {
             XLogger::Xlog (XLOG_ERROR, prefix + "Error in message length:" + juce::String (announced) + " Larger than available buffer:"
-                                           + juce::String (replyLength) + " Or wrong CRC code");
+                                           + juce::String (replyLength) + " Or wrong CRC code" + unitText);
+            return -1;
+        }
+
+        if (! answersRequest (frame, total, reply, (juce::uint32) received))
+        {
+            XLogger::Xlog (XLOG_ERROR, prefix + "Reply does not answer the request" + unitText);
             return -1;
         }
 
@@ -47,7 +134,7 @@ bool XPelorandService::xexchange (const juce::String& name, XDeviceID* device, X
 
     const auto busyPause = [&]
     {
-        XLogger::Xlog (XLOG_WARNING, prefix + "Device Busy waiting to retry");
+        XLogger::Xlog (XLOG_WARNING, prefix + "Device Busy waiting to retry" + unitText);
         juce::Thread::sleep (plan.busyWaitMs);
     };
 
@@ -63,14 +150,14 @@ bool XPelorandService::xexchange (const juce::String& name, XDeviceID* device, X
 
         if (code != XPelorandFrame::C_resultBusy)
         {
-            XLogger::Xlog (XLOG_ERROR, prefix + "Error in reply result code :" + juce::String (code));
+            XLogger::Xlog (XLOG_ERROR, prefix + "Error in reply result code :" + juce::String (code) + unitText);
             return false;
         }
 
         busyPause();
     }
 
-    XLogger::Xlog (XLOG_WARNING, prefix + "Failed after all retry");
+    XLogger::Xlog (XLOG_WARNING, prefix + "Failed after all retry" + unitText);
     return false;
 }
 

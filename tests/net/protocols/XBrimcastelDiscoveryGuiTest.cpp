@@ -7,6 +7,7 @@
 #include "gui/views/XNVVarnelDeviceGUIComponent.h"
 #include "net/protocols/XBrimcastelService.h"
 #include "net/proxies/XBrimcastelDeviceProxyManager.h"
+#include "net/units/CrossProcessFixtures.h"
 #include "net/units/XPhysicalDeviceManager.h"
 #include "services/XSystemSetting.h"
 #include "support/TestProcess.h"
@@ -16,32 +17,9 @@ namespace XBrimcastelDiscoveryGuiTestDetail
 {
 using AppFixtures::StartedApplication;
 
-    /** The program's log so far (its settings turn it on). */
-    juce::String logText()
-    {
-        return juce::File (XSystemSetting::C_Singleton.appDataFolder).getChildFile ("VarnelSystem.log").loadFileAsString();
-    }
-
-    int logCount (const juce::String& text)
-    {
-        const auto log = logText();
-        int count = 0;
-
-        for (int at = log.indexOf (text); at >= 0; at = log.indexOf (at + 1, text))
-            ++count;
-
-        return count;
-    }
-
-    /** The network view's tile of a unit, or null. */
-    XNVDeviceGUIComponent* tileOf (XNetworkViewDisplay& display, juce::uint64 deviceID)
-    {
-        for (auto* tile : display.XgetTiles())
-            if (XNetworkViewDisplay::XdeviceIDOf (*tile) == deviceID)
-                return tile;
-
-        return nullptr;
-    }
+using CrossProcessFixtures::programLog;
+using CrossProcessFixtures::programLogCount;
+using CrossProcessFixtures::tileOf;
 
 // Enters a network namespace of its own (the units announce themselves to the broadcast
 // addresses of its interfaces and answer on the family's own port) and starts the program.
@@ -82,7 +60,7 @@ TEST (XBrimcastelDiscoveryGui, AnAnnouncedUnitIsFoundShownAndGoesOfflineWhenSile
     // Found: its proxy of the model's class, its live unit and its tile, online.
     auto& display = *started.controller().networkViewPanel->display;
     ASSERT_TRUE (pumpUntil ([&] { auto* tile = tileOf (display, unit.deviceID); return tile != nullptr && tile->XisDeviceOnline(); }, 30000))
-        << logText();
+        << programLog();
     auto* tile = tileOf (display, unit.deviceID);
     EXPECT_NE (dynamic_cast<XNVBrimcastelDSPDeviceGUIComponent*> (tile), nullptr);
     EXPECT_TRUE (XBrimcastelDeviceProxyManager::XgetInstance().XfindDeviceProxy (unit.deviceID));
@@ -94,8 +72,8 @@ TEST (XBrimcastelDiscoveryGui, AnAnnouncedUnitIsFoundShownAndGoesOfflineWhenSile
     EXPECT_TRUE (unit.waitForStream());
 
     // The unanswered unit is told of at every cycle; the one without a MAC once; neither has a tile.
-    ASSERT_TRUE (pumpUntil ([&] { return logCount ("Error connecting to " + unanswered + " http service!") >= 2; }, 30000)) << logText();
-    EXPECT_EQ (logCount ("Service description \"AMP-no MAC here-127.0.0.3\" names no Brimcastel unit; ignored"), 1);
+    ASSERT_TRUE (pumpUntil ([&] { return programLogCount ("Error connecting to " + unanswered + " http service!") >= 2; }, 30000)) << programLog();
+    EXPECT_EQ (programLogCount ("Service description \"AMP-no MAC here-127.0.0.3\" names no Brimcastel unit; ignored"), 1);
     EXPECT_EQ (display.XgetTiles().size(), 1);
     EXPECT_FALSE (XBrimcastelDeviceProxyManager::XgetInstance().XfindDeviceProxy (0x001C2A0D0009ull));
 

@@ -23,9 +23,11 @@ std::string announcement (const std::string& id, const std::string& description,
 class XBrimcastelServiceListTest : public NetFixture
 {
 protected:
+    static constexpr const char* C_sender = "192.0.2.7";
+
     static void handle (XBrimcastelServiceList& list, const std::string& bytes, juce::Time at)
     {
-        list.XhandleDatagram (bytes.data(), bytes.size(), at);
+        list.XhandleDatagram (bytes.data(), bytes.size(), at, C_sender);
     }
 };
 
@@ -59,6 +61,10 @@ TEST_F (XBrimcastelServiceListTest, AnnouncementsHeardOnThePortBecomeRecordsThat
     services = list.XgetServices();
     ASSERT_EQ (services.size(), 2u);
     EXPECT_EQ (services[0].description, "AMP-00:1C:2A:0C:00:01-10.0.0.9");
+
+    // A refused announcement names who sent it.
+    send ("<QueltoBrimcastelUnit name=\"x\"/>");
+    EXPECT_TRUE (waitUntil ([&] { return logCount ("bytes from 127.0.0.1 refused: no instance id") == 1; }));
 
     // Records not heard for five seconds go.
     list.XremoveTimedOutServices (services[1].lastSeen + juce::RelativeTime::milliseconds (XBrimcastelServiceList::C_serviceTimeoutMs));
@@ -111,6 +117,7 @@ TEST_F (XBrimcastelServiceListTest, DatagramsTable)
         if (c.logged != nullptr)
         {
             EXPECT_GE (logCount (c.logged), 1) << c.name;
+            EXPECT_EQ (logCount ("bytes from " + juce::String (C_sender) + " refused: "), logged + 1) << c.name;
         }
     }
 }

@@ -387,6 +387,84 @@ TEST_F (XBrimcastelServicePatientTest, ShutDownEndsACycleWaitingOnAUnitThatDoesN
     unit.release();
 }
 
+TEST_F (XBrimcastelServicePatientTest, ShutDownEndsAHeldRequestAndABusyStreamAtOnce)
+{
+    auto& unit = addUnit (0x001C2A0C000Full);
+    const auto record = recordOf (unit);
+    auto& source = useSource();
+    discover (source, { &unit });
+
+    // Megabytes on the stream in one go, as a unit that pads its events sends them: the
+    // stream's thread takes them in and is still free to stop.
+    unit.sendStreamBytes (std::string (4u << 20, 'x'));
+    juce::Thread::sleep (500);
+
+    // A request the unit takes and never answers, as a proxy command waits on it.
+    unit.script ("/api", SimBehaviour::holdUntilReleased());
+    int heldStatus = 0;
+    std::atomic<bool> heldDone { false };
+    std::thread caller ([&] { service->XsendDSPWrite (record.get(), "/xdsp/1/gain", "2", heldStatus); heldDone = true; });
+    ASSERT_TRUE (waitUntil ([&] { return unit.heldCount() == 1; }));
+
+    // The first step of shut-down ends it (the commands' threads are joined next), and refuses
+    // every later request without sending it.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    XBrimcastelService::XabortRequestsForShutdown();
+    EXPECT_TRUE (waitUntil ([&] { return heldDone.load(); }, 3000));
+    caller.join();
+    EXPECT_EQ (heldStatus, 400);
+    unit.clearReceived();
+    int laterStatus = 0;
+    EXPECT_FALSE (service->XsendDSPWrite (record.get(), "/xdsp/1/gain", "3", laterStatus));
+    EXPECT_TRUE (unit.receivedLines().empty());
+
+    XBrimcastelService::XshutdownService();
+    service = nullptr;
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
+    EXPECT_TRUE (waitUntil ([&] { return unit.streamCount() == 0; }));
+    unit.release();
+}
+
+TEST_F (XBrimcastelServicePatientTest, AValueRequestGivesUpWithinItsOwnBudgetAFileTransferWaitsLonger)
+{
+    auto& unit = addUnit (0x001C2A0D0010ull);
+    const auto record = recordOf (unit);
+    int status = 0;
+    ASSERT_TRUE (service->XsendDSPWrite (record.get(), "/xdsp/1/gain", "1", status));
+
+    // The unit takes a value set and a value read and answers neither: each ends after about
+    // five seconds, not the minute of the reply budget.
+    unit.script ("/api", SimBehaviour::holdUntilReleased (2));
+    juce::String reply;
+
+    for (const bool read : { false, true })
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const bool answered = read ? service->XsendDSPRead (record.get(), "/xdsp/1/gain", reply, status)
+                                   : service->XsendDSPWrite (record.get(), "/xdsp/1/gain", "2", status);
+        const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+        EXPECT_FALSE (answered) << read;
+        EXPECT_EQ (status, 400) << read;
+        EXPECT_GE (took, 4500.0) << read;
+        EXPECT_LT (took, 8000.0) << read;
+    }
+
+    // An upload the unit does not answer still waits beyond that, until shut-down ends it.
+    unit.script ("/files/design.bin", SimBehaviour::holdUntilReleased());
+    int uploadStatus = 0;
+    std::atomic<bool> uploadDone { false };
+    std::thread uploader ([&] { service->XloadDeviceBinaryFile (record.get(), "/design.bin", "abc", 3, uploadStatus); uploadDone = true; });
+    ASSERT_TRUE (waitUntil ([&] { return unit.heldCount() >= 3; }));
+    juce::Thread::sleep (7000);
+    EXPECT_FALSE (uploadDone);
+
+    XBrimcastelService::XabortRequestsForShutdown();
+    EXPECT_TRUE (waitUntil ([&] { return uploadDone.load(); }, 3000));
+    uploader.join();
+    EXPECT_EQ (uploadStatus, 400);
+    unit.release();
+}
+
 TEST_F (XBrimcastelServiceTest, ServiceThreadRunsCyclesUntilShutDown)
 {
     auto& unit = addUnit (0x001C2A0C000Aull);

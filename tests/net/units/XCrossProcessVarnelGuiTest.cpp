@@ -1,0 +1,184 @@
+// The real program, started as its entry starts it, works with Varnel units that run as
+// processes of their own in another network namespace, over a real veth link and on the
+// family's own ports: it lists them, makes a project of one and maps a palette device to the
+// other, loads the design, follows a gain both ways and takes a killed unit back once it runs
+// again. What each unit received is judged from its own log.
+
+#include <gtest/gtest.h>
+
+#include "app/ProjectWindowFixtures.h"
+#include "gui/editors/XProjectEditor.h"
+#include "gui/views/XDeviceGUIComponent.h"
+#include "ids/XDSPQueltoParameterID.h"
+#include "gui/widgets/XGUIControlDialComponent.h"
+#include "model/panels/XControlBaseComponent.h"
+#include "net/units/CrossProcessFixtures.h"
+#include "support/TestProcess.h"
+
+using namespace CrossProcessFixtures;
+
+// The process enters a network namespace of its own for good.
+ZUDAZEV_TEST_OWN_PROCESS (XCrossProcessVarnelGui);
+
+namespace
+{
+    /** The model of the palette's Varnel DSP device, as its units report it. */
+    constexpr const char* C_model = "GENERIC_VARNEL_DSP";
+
+    /** The identity a Varnel unit program reports of itself. */
+    ReportedIdentity reportedBy (const SimUnitProcess& unit)
+    {
+        return { "Varnel " + juce::String::toHexString ((juce::int64) (unit.deviceID & 0xFFFF)), C_model, juce::String (unit.address()),
+                 "2.4.1-1.3" };
+    }
+
+    /** The dial of a level module's gain in its parameter window, or null. */
+    XGUIControlDialComponent* gainDialOf (XControlPanel& window)
+    {
+        for (auto* view : ProjectWindowFixtures::viewsOf<XGUIControlDialComponent> (window))
+            if (auto* control = dynamic_cast<XControlBaseComponent*> (view->XgetModel());
+                control != nullptr && control->XgetFirstParameter() != nullptr && control->XgetFirstParameter()->XgetDSPParamID() == 0)
+                return view;
+
+        return nullptr;
+    }
+
+    /** The unit's target of a control's first parameter ("/DSP/Level__0/..."). */
+    std::string targetOf (XControlBaseComponent& control)
+    {
+        auto* parameter = dynamic_cast<XDSPQueltoParameterID*> (control.XgetFirstParameter());
+        return parameter != nullptr ? parameter->XgetControlString().toStdString() : std::string();
+    }
+}
+
+TEST (XCrossProcessVarnelGui, UnitsOfTheirOwnAreListedTakeTheDesignFollowAGainAndComeBackAfterAKill)
+{
+    SimUnitNamespaces namespaces;
+    SIM_UNIT_REQUIRE_NAMESPACES (namespaces);
+    ProgramOnLink started;
+    ASSERT_NO_FATAL_FAILURE (startProgram (started));
+    auto& controller = started.controller();
+
+    SimUnitProcess first (namespaces, "varnel", 0x001C2A0A0E01ull, C_model);
+    SimUnitProcess second (namespaces, "varnel", 0x001C2A0A0E02ull, C_model);
+    ASSERT_TRUE (first.start()) << first.output();
+    ASSERT_TRUE (second.start()) << second.output();
+
+    //==============================================================================
+    // 1. Both are listed with what they report of themselves.
+    XNVDeviceGUIComponent* tiles[2] = {};
+    SimUnitProcess* units[2] = { &first, &second };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (units[i]->address());
+        tiles[i] = waitForOnlineTile (started, units[i]->deviceID);
+        ASSERT_NE (tiles[i], nullptr) << programLog() << units[i]->log();
+        EXPECT_EQ (identityOf (*liveUnit (units[i]->deviceID)), reportedBy (*units[i]));
+        EXPECT_TRUE (units[i]->waitForLogPumping ("control DevInfo"));
+    }
+
+    EXPECT_EQ (networkView (started).XgetTiles().size(), 2);
+
+    //==============================================================================
+    // 2. A project of the first unit's tile, a level module in its device's design; and a
+    // Varnel DSP device from the palette, mapped to the second unit from its block's menu.
+    auto* project = projectFromTiles (started, { tiles[0] });
+    ASSERT_NE (project, nullptr);
+    ASSERT_EQ (project->children.size(), 1);
+    auto* device = dynamic_cast<XVarnelDSPDevice*> (project->children[0]);
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->mappedUnit, liveUnit (first.deviceID));
+    auto* level = ProjectWindowFixtures::addLevel (*device);
+    ASSERT_NE (level, nullptr);
+
+    auto& window = *controller.projectEditorPanel;
+    auto* editor = dynamic_cast<XProjectEditor*> (window.XgetEditor());
+    ASSERT_NE (editor, nullptr);
+    auto& palette = *controller.componentSelectionPanel->selectionDisplay;
+    ASSERT_TRUE (pumpUntil ([&] { return palette.treeView.getRootItem() == palette.systemTreeByMaker.get() && editor->isShowing(); }));
+    const auto dropped = PaletteDragWindow::dragDefinitionOnto (palette, ProjectWindowFixtures::varnelDSPID, *editor, { 320, 90 });
+    ASSERT_TRUE (dropped.isEmpty()) << dropped.toStdString();
+    ASSERT_TRUE (pumpUntil ([&] { return project->children.size() == 2; }));
+    auto* placed = dynamic_cast<XVarnelDSPDevice*> (project->children[1]);
+    ASSERT_NE (placed, nullptr);
+    EXPECT_EQ (placed->mappedDeviceID, 0);
+    ASSERT_TRUE (ProjectWindowFixtures::settleDragImage());
+
+    auto* block = ProjectWindowFixtures::shownViewOf (*editor, placed);
+    ASSERT_NE (block, nullptr);
+    juce::String failure;
+    ASSERT_TRUE (AppFixtures::chooseFromPopupMenu (*block, { block->getWidth() / 2, 20 },
+                                                   { "Map Physical Device ...", XDeviceGUIComponent::XgetUnitText (liveUnit (second.deviceID)) },
+                                                   failure)) << failure;
+    ASSERT_TRUE (pumpUntil ([&] { return placed->mappedDeviceID == (juce::int64) second.deviceID; }));
+
+    //==============================================================================
+    // 3. Loaded: both units take their design (named after their devices) and the project
+    // reaches online control.
+    const auto rows = goOnline (started, started.work.child ("cross.pjxml"));
+    ASSERT_FALSE (::testing::Test::HasFailure()) << first.log() << programLog();
+    EXPECT_EQ (rows.size(), 2) << rows.joinIntoString ("\n");
+
+    for (auto* unit : units)
+    {
+        SCOPED_TRACE (unit->address());
+        EXPECT_TRUE (unit->waitForLogPumping ("control Upload /Dev/Netlist")) << unit->log();
+        EXPECT_EQ (liveUnit (unit->deviceID)->XgetDeviceProxy()->XgetReadyStatus(), 1);
+    }
+
+    first.command ("value /Dev/Name");
+    EXPECT_TRUE (first.waitForLogPumping ("value /Dev/Name " + device->name.toStdString())) << first.log();
+
+    //==============================================================================
+    // 4. The level's gain, from its parameter window: set in the program, it reaches the
+    // unit; set on the unit, it reaches the program.
+    Mouse mouse;
+    auto* schematicWindow = ProjectWindowFixtures::openByDoubleClick (mouse, window, *device);
+    ASSERT_NE (schematicWindow, nullptr);
+    auto* box = ProjectWindowFixtures::shownViewOf (*schematicWindow->editor, level);
+    ASSERT_NE (box, nullptr);
+    ProjectWindowFixtures::doubleClick (mouse, *box);
+    ASSERT_TRUE (pumpUntil ([&] { return schematicWindow->childControlPanels.contains (level->componentID); }));
+    auto* parameters = schematicWindow->childControlPanels[level->componentID];
+    ASSERT_TRUE (pumpUntil ([&] { return parameters->isShowing(); }));
+    auto* gainDial = gainDialOf (*parameters);
+    ASSERT_NE (gainDial, nullptr);
+    ASSERT_NE (gainDial->valueLabel, nullptr);
+    auto* gain = dynamic_cast<XControlBaseComponent*> (gainDial->XgetModel());
+    const auto target = targetOf (*gain);
+    ASSERT_FALSE (target.empty());
+
+    // The dial's control is set to -10 dB as the dial sets it (a double click on the dial's
+    // value opened no text editor here: still to be looked into).
+    gain->XupdateNetworkDSPValue (-100);
+    EXPECT_TRUE (first.waitForLogPumping ("control Set " + target)) << first.log();
+    first.command ("value " + target);
+    EXPECT_TRUE (first.waitForLogPumping ("value " + target + " -100")) << first.log();
+
+    first.command ("set " + target + " -250");
+    EXPECT_TRUE (pumpUntil ([&] { return gainDial->XgetShownValue() == -250; }, 15000)) << first.log();
+
+    //==============================================================================
+    // 5. Killed, the unit shows offline and the program goes on; started again with its
+    // state, it is online again.
+    auto* live = liveUnit (first.deviceID);
+    first.kill();
+    ASSERT_TRUE (pumpUntil ([&] { return ! live->XisUnitOnline(); }, 30000)) << programLog();
+    EXPECT_FALSE (tileOf (networkView (started), first.deviceID)->XisDeviceOnline());
+    EXPECT_TRUE (messageLoopRuns());
+    auto* closeButton = parameters->XgetTitleBar()->buttons[QUELTO_TITLE_BUTTON_CLOSE].get();
+    ASSERT_NE (closeButton, nullptr);
+    mouse.click (*closeButton);
+    EXPECT_TRUE (pumpUntil ([&] { return parameters->hidden; }));
+
+    ASSERT_TRUE (first.start()) << first.output();
+    EXPECT_TRUE (first.log().find ("state loaded") != std::string::npos) << first.log();
+    EXPECT_TRUE (pumpUntil ([&] { return live->XisUnitOnline(); }, 30000)) << programLog();
+    EXPECT_TRUE (tileOf (networkView (started), first.deviceID)->XisDeviceOnline());
+
+    //==============================================================================
+    // 6. (Misbehaving units: still to come.)
+
+    EXPECT_TRUE (goOffline (started));
+}
