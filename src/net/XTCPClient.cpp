@@ -49,7 +49,7 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
                                          const void* request, unsigned int requestLength,
                                          void* reply, unsigned int replyCapacity,
                                          bool discardPendingInput, bool stopAtTerminator, unsigned char terminator,
-                                         const FrameSize& frameSize, int budgetMs)
+                                         const FrameSize& frameSize, int budgetMs, const FrameCheck& answers)
 {
     auto* connection = xgetConnection (IP, port, closeWhenIdle);
 
@@ -92,6 +92,9 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
                 bool complete = false;
                 bool readError = false;
                 bool noFrame = false;
+                bool exitRequested = false;
+                // Bytes of a frame that answers no request of this exchange, still to be read away.
+                juce::int64 skipLeft = 0;
                 const int budget = budgetMs > 0 ? budgetMs : replyPollBudgetMs.load();
 
                 // How many bytes the reply has in all, as far as the bytes so far tell.
@@ -114,24 +117,57 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
 
                 for (int polled = 0; polled < budget; polled += C_pollStepMs)
                 {
-                    const auto need = check();
+                    juce::int64 need = 0;
 
-                    if (complete || noFrame)
-                        break;
+                    if (skipLeft == 0)
+                    {
+                        need = wanted();
+                        const auto verdict = answers && need > 0 && received > 0 && ! noFrame ? answers (buffer, received)
+                                                                                              : FrameVerdict::answers;
+
+                        if (verdict == FrameVerdict::stale)
+                        {
+                            // A copy left from an earlier exchange that came after the drain.
+                            XLogger::Xlog (XLOG_WARNING, "XTCPClientConnection->XsendMessageAndGetReply: Dropped a frame of "
+                                                             + juce::String (need) + " bytes from " + IP + ":" + juce::String (port)
+                                                             + " that answers no request of this exchange");
+                            skipLeft = need - (juce::int64) received;
+                            received = 0;
+                            continue;
+                        }
+
+                        if (verdict == FrameVerdict::answers || received >= replyCapacity || (need > 0 && received >= (unsigned int) need))
+                        {
+                            need = check();
+
+                            if (complete || noFrame)
+                                break;
+                        }
+                    }
 
                     auto* socket = connection->socket.get();
 
                     // Nothing more can arrive on a socket the peer has closed; a connection
-                    // made inactive (its pool is stopping) gives up its wait at once.
+                    // made inactive (its pool is stopping), or a thread asked to exit (its
+                    // pool is shutting down), gives up its wait at once.
                     if (socket == nullptr || ! socket->isConnected() || ! connection->active)
                     {
                         readError = true;
                         break;
                     }
 
+                    if (juce::Thread::currentThreadShouldExit())
+                    {
+                        exitRequested = true;
+                        break;
+                    }
+
                     if (socket->waitUntilReady (true, C_pollStepMs) == 1)
                     {
-                        const int count = socket->read (buffer + received, (int) ((unsigned int) juce::jmax ((juce::int64) 1, need) - received));
+                        unsigned char dropped[C_drainChunk];
+                        const auto room = juce::jmin (juce::jmax ((juce::int64) 1, need), (juce::int64) replyCapacity) - (juce::int64) received;
+                        const int count = skipLeft > 0 ? socket->read (dropped, (int) juce::jmin (skipLeft, (juce::int64) C_drainChunk))
+                                                        : socket->read (buffer + received, (int) room);
 
                         if (count < 0)
                         {
@@ -139,13 +175,16 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
                             break;
                         }
 
-                        received += (unsigned int) count;
+                        if (skipLeft > 0)
+                            skipLeft -= count;
+                        else
+                            received += (unsigned int) count;
                     }
 
                     connection->idleTime = 0;
                 }
 
-                if (! complete && ! noFrame && ! readError)
+                if (! complete && ! noFrame && ! readError && ! exitRequested && skipLeft == 0)
                     check();
 
                 if (complete)
@@ -158,7 +197,8 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
                     XLogger::Xlog (XLOG_ERROR, "XTCPClientConnection->XsendMessageAndGetReply: "
                                                    + juce::String (noFrame ? "Reply is no frame that fits the reply buffer of "
                                                                                  + juce::String (replyCapacity) + " bytes"
-                                                                           : juce::String ("Timeout on waiting for remote reply"))
+                                                                           : exitRequested ? juce::String ("Wait for the reply ended: the thread is asked to exit")
+                                                                                           : juce::String ("Timeout on waiting for remote reply"))
                                                    + ". Only " + juce::String (received) + " bytes read from " + IP + ":" + juce::String (port));
                     connection->XcloseConnection();
                     connection->outOfStep = true;   // replaced at the next request, not refused until the tick

@@ -28,21 +28,28 @@ public:
         there, 0 when none came (or capacity is 0, or the connection was inactive), -1 when no
         connection could be had or the send failed. The read ends when the buffer is full,
         when stopAtTerminator is set and the last byte received is the terminator, or after
-        the poll budget (2750 polls of 20 ms) without completion.
+        the poll budget (2750 polls of 20 ms) without completion, or at once when the calling
+        thread is asked to exit (a pool's thread at shut-down).
 
         With frameSize the read takes exactly one frame: frameSize tells from the bytes so far
         how many the frame has in all (-1 when they start no frame); on a frame larger than the
         buffer, or bytes that start none, the read stops at once and closes the connection, so
         that nothing of it is left for the next request (the bytes read so far are returned for
         the caller's own check). budgetMs, when positive, replaces the
-        poll budget for this exchange. */
+        poll budget for this exchange.
+
+        answers, with frameSize, tells from a frame's bytes so far whether it answers this
+        request: a stale one (a copy of an earlier reply that came after the drain) is read away
+        whole and the next frame awaited within the same budget. */
     using FrameSize = std::function<juce::int64 (const unsigned char* bytes, unsigned int count)>;
+    enum class FrameVerdict { answers, stale, unknown };
+    using FrameCheck = std::function<FrameVerdict (const unsigned char* bytes, unsigned int count)>;
 
     int XsendMessageAndGetReply (const juce::String& IP, int port, bool closeWhenIdle,
                                  const void* request, unsigned int requestLength,
                                  void* reply, unsigned int replyCapacity,
                                  bool discardPendingInput, bool stopAtTerminator, unsigned char terminator,
-                                 const FrameSize& frameSize = {}, int budgetMs = -1);
+                                 const FrameSize& frameSize = {}, int budgetMs = -1, const FrameCheck& answers = {});
 
     /** Connects a fresh socket (3 s limit) and closes it again; touches no pool. */
     static bool XtestTCPConnection (const juce::String& IP, int port);

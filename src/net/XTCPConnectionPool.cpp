@@ -183,6 +183,12 @@ void XTCPConnectionPool::XstartClient()
     XNetworkTimerManager::XregisterTimerListener (this);
 }
 
+void XTCPConnectionPool::xforgetRefusal (const juce::String& key)
+{
+    const juce::ScopedLock lock (poolLock);
+    refusedEndpoints.erase (key);
+}
+
 XTCPPooledConnection* XTCPConnectionPool::xfind (const juce::String& key) const
 {
     const juce::ScopedLock lock (poolLock);

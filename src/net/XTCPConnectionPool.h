@@ -138,6 +138,10 @@ protected:
     /** Called under poolLock when a new connection has been stored. */
     virtual void xattachConnection (XTCPPooledConnection*) {}
 
+    /** Lets the next request for the endpoint connect again although its last connect failed
+        (the peer has shown that it is back). */
+    void xforgetRefusal (const juce::String& key);
+
     /** Looks a key up without touching anything; null when absent. */
     XTCPPooledConnection* xfind (const juce::String& key) const;
 

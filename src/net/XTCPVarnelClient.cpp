@@ -196,6 +196,8 @@ int XTCPVarnelClientConnection::xreadNextMessage (juce::MemoryBlock& frame, unsi
             {
                 XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection::xreadNextMessage: Frame from " + xpeerText() + " exceeds the maximum of "
                                                + juce::String ((juce::uint64) C_maximumFrameSize) + " bytes. Closing connection");
+                // The rest of the frame is still coming: the stream pairs nothing any more.
+                outOfStep = true;
                 XcloseConnection();
                 return giveUp();
             }
@@ -265,7 +267,7 @@ int XTCPVarnelClientConnection::XsendMessageAndGetReply (const void* data, unsig
     if (! XsendMessage (data, length))
     {
         XcloseConnection();
-        XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->XsendMessageAndGetReply: Send Failure: Abort Read!");
+        XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->XsendMessageAndGetReply: Send Failure to " + xpeerText() + ": Abort Read!");
         return -1;
     }
 
@@ -276,8 +278,13 @@ int XTCPVarnelClientConnection::XsendMessageAndGetReply (const void* data, unsig
 
     if (received < 0)
     {
+        // A reply that comes later would be read as the answer to the next request.
+        if (active && ! closed)
+            xcloseOutOfStep ("No reply from " + xpeerText() + " within " + juce::String (timeoutMs) + " ms");
+        else
+            XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->XsendMessageAndGetReply: The link to " + xpeerText() + " ended before a reply");
+
         XcloseConnection();
-        XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!");
         return -1;
     }
 
@@ -530,19 +537,26 @@ int XTCPVarnelClient::XsendMessageAndGetReply (juce::uint64 deviceID, const juce
                                                const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength)
 {
     // Each wait for a reply has the whole budget, as the busy pause has its own.
-    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, -1);
+    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, -1, replyTimeoutMs.load());
+}
+
+int XTCPVarnelClient::XsendMessageAndGetReplyWaiting (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
+                                                      const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
+                                                      int waitMs)
+{
+    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, -1, juce::jmax (0, waitMs));
 }
 
 int XTCPVarnelClient::XsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
                                                const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
                                                int timeLimitMs)
 {
-    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, juce::jmax (0, timeLimitMs));
+    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, juce::jmax (0, timeLimitMs), 0);
 }
 
 int XTCPVarnelClient::xexchange (juce::uint64 deviceID, const juce::String& IP, int port, bool,
                                  const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
-                                 int timeLimitMs)
+                                 int timeLimitMs, int waitMs)
 {
     const auto failedToConnect = [&]
     {
@@ -559,7 +573,7 @@ int XTCPVarnelClient::xexchange (juce::uint64 deviceID, const juce::String& IP, 
     const auto end = XNetworkUtility::XnowMs() + timeLimitMs;
     const auto budget = [&]
     {
-        return timeLimitMs < 0 ? replyTimeoutMs.load() : (int) juce::jmax ((juce::int64) 0, end - XNetworkUtility::XnowMs());
+        return timeLimitMs < 0 ? waitMs : (int) juce::jmax ((juce::int64) 0, end - XNetworkUtility::XnowMs());
     };
 
     // The budget is read once the connection's lock is had: a keep-alive exchange that held it
@@ -623,6 +637,11 @@ bool XTCPVarnelClient::XcheckTCPConnectionExists (juce::uint64 deviceID, const j
     // A link out of step is as good as gone: the next request replaces it.
     const auto* connection = XisRunning() ? xfind (juce::String (deviceID) + ":" + IP + ":" + juce::String (port)) : nullptr;
     return connection != nullptr && ! connection->outOfStep;
+}
+
+void XTCPVarnelClient::XforgetRefusal (juce::uint64 deviceID, const juce::String& IP, int port)
+{
+    xforgetRefusal (juce::String (deviceID) + ":" + IP + ":" + juce::String (port));
 }
 
 void XTCPVarnelClient::XreleaseConnection (juce::uint64 deviceID, const juce::String& IP, int port)

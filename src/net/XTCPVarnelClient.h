@@ -114,6 +114,12 @@ public:
     int XsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
                                  const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength);
 
+    /** The same with each wait for a reply given waitMs instead of replyTimeoutMs (a value
+        read or write, which a unit answers at once, need not sit out the budget of a blob). */
+    int XsendMessageAndGetReplyWaiting (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
+                                        const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
+                                        int waitMs);
+
     /** The same within timeLimitMs from the moment the connection is had (a new connection's
         connect takes up to 3 s more): every wait for a reply and the busy pause take what is
         left of it, and no request goes out once it is spent. */
@@ -126,6 +132,10 @@ public:
     bool XsendStartupMessage (juce::uint64 deviceID, const juce::String& IP, int port, const void* data, unsigned int length);
 
     bool XcheckTCPConnectionExists (juce::uint64 deviceID, const juce::String& IP, int port);
+
+    /** The unit is heard again: a connect to it that failed no longer refuses the next
+        request (which would wait out the refusal's 30 ticks). */
+    void XforgetRefusal (juce::uint64 deviceID, const juce::String& IP, int port);
 
     /** Makes the unit's connection inactive; the next tick removes it. */
     void XreleaseConnection (juce::uint64 deviceID, const juce::String& IP, int port);
@@ -153,9 +163,9 @@ private:
     XTCPVarnelClientConnection* xgetConnection (juce::uint64 deviceID, const juce::String& IP, int port,
                                                 bool closeWhenIdle, bool create, bool* created);
 
-    /** The exchange with the busy rule; timeLimitMs < 0: each reply wait has replyTimeoutMs. */
+    /** The exchange with the busy rule; timeLimitMs < 0: each reply wait has waitMs. */
     int xexchange (juce::uint64 deviceID, const juce::String& IP, int port, bool flag, const void* data, unsigned int length,
-                   juce::MemoryBlock& reply, unsigned int& replyLength, int timeLimitMs);
+                   juce::MemoryBlock& reply, unsigned int& replyLength, int timeLimitMs, int waitMs);
 
     bool asynchronous = false;
     const void* keepAliveMessage = nullptr;

@@ -126,6 +126,8 @@ void XUDPVarnelServer::run()
     constexpr int size = (int) C_maximumDatagram;
     juce::HeapBlock<unsigned char> buffer (size, true);
     int held = 0;
+    // The sender of the datagram the held bytes began with.
+    juce::uint32 sender = 0;
 
     const auto find = [&] (unsigned char wanted, int from)
     {
@@ -134,10 +136,16 @@ void XUDPVarnelServer::run()
 
     const auto appendOnce = [&]
     {
-        const int received = held < size ? xreceive (buffer + held, size - held) : 0;
+        juce::uint32 from = 0;
+        const int received = held < size ? xreceive (buffer + held, size - held, nullptr, &from) : 0;
 
         if (received > 0)
+        {
+            if (held == 0)
+                sender = from;
+
             held += received;
+        }
 
         return received > 0;
     };
@@ -179,7 +187,7 @@ void XUDPVarnelServer::run()
         // The bytes after the message stay for the next round, also when handing on fails.
         juce::MemoryBlock message ((size_t) length);
         XNetworkUtility::XtakeMessage (buffer, held, start, end, static_cast<unsigned char*> (message.getData()));
-        xassignProcessor (XNetworkProtocol::Varnel, static_cast<const unsigned char*> (message.getData()), (unsigned int) length);
+        xassignProcessor (XNetworkProtocol::Varnel, static_cast<const unsigned char*> (message.getData()), (unsigned int) length, sender);
     });
 }
 

@@ -3,6 +3,19 @@
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 
+namespace XUDPServerDetail
+{
+    /** The sender of the datagram the processor on this thread is handing on. */
+    thread_local juce::uint32 currentSender = 0;
+}
+
+juce::String XUDPServer::XcurrentSender()
+{
+    const auto a = XUDPServerDetail::currentSender;
+    return a == 0 ? juce::String() : juce::String ((int) (a >> 24)) + "." + juce::String ((int) ((a >> 16) & 0xFF)) + "."
+                                         + juce::String ((int) ((a >> 8) & 0xFF)) + "." + juce::String ((int) (a & 0xFF));
+}
+
 XUDPProcessor::XUDPProcessor (std::shared_ptr<XServerLink<XUDPServer>> owner)
     : juce::Thread ("UDP Processor Thread"),
       server (std::move (owner)),
@@ -15,7 +28,7 @@ XUDPProcessor::~XUDPProcessor()
     XNetworkUtility::XstopThread (*this, 10000);
 }
 
-bool XUDPProcessor::xtryAssign (XNetworkProtocol messageProtocol, const unsigned char* data, unsigned int messageLength)
+bool XUDPProcessor::xtryAssign (XNetworkProtocol messageProtocol, const unsigned char* data, unsigned int messageLength, juce::uint32 from)
 {
     {
         const juce::ScopedLock lock (processorLock);
@@ -26,6 +39,7 @@ bool XUDPProcessor::xtryAssign (XNetworkProtocol messageProtocol, const unsigned
         busy = true;
         protocol = messageProtocol;
         length = messageLength;
+        sender = from;
 
         if (datagram.getSize() < messageLength)
             datagram.setSize (messageLength);
@@ -58,6 +72,7 @@ bool XUDPProcessor::xdeliverAssignment()
             return false;
 
         messageLength = length;
+        XUDPServerDetail::currentSender = sender;
     }
 
     // From here until busy is cleared the datagram is the processor's own: xtryAssign refuses
@@ -67,6 +82,8 @@ bool XUDPProcessor::xdeliverAssignment()
         unsigned char result = 0;
         server->Xcall ([&] (XUDPServer& s) { s.XincomingUDPMessageHandler (datagram, messageLength, &result); });
     }
+
+    XUDPServerDetail::currentSender = 0;
 
     {
         const juce::ScopedLock lock (processorLock);
@@ -205,18 +222,18 @@ bool XUDPServer::xshouldDrop (XNetworkProtocol protocol, const unsigned char* da
     return drop;
 }
 
-void XUDPServer::xassignProcessor (XNetworkProtocol protocol, const unsigned char* data, unsigned int length)
+void XUDPServer::xassignProcessor (XNetworkProtocol protocol, const unsigned char* data, unsigned int length, juce::uint32 sender)
 {
     const juce::ScopedLock lock (serverLock);
 
     for (auto* processor : processors)
-        if (processor->xtryAssign (protocol, data, length))
+        if (processor->xtryAssign (protocol, data, length, sender))
             return;
 
     if (processors.size() < C_maximumProcessors)
     {
         auto* processor = new XUDPProcessor (link);
-        processor->xtryAssign (protocol, data, length);
+        processor->xtryAssign (protocol, data, length, sender);
         processor->stopped = false;
         processor->startThread();
         processors.add (processor);
@@ -225,7 +242,7 @@ void XUDPServer::xassignProcessor (XNetworkProtocol protocol, const unsigned cha
 
     if ((int) queue.size() < C_maximumQueuedMessages)
     {
-        queue.push_back ({ protocol, juce::MemoryBlock (data, length) });
+        queue.push_back ({ protocol, juce::MemoryBlock (data, length), sender });
         return;
     }
 
@@ -252,7 +269,7 @@ void XUDPServer::xrefillProcessor (XUDPProcessor& processor)
 
     auto& next = queue.front();
 
-    if (processor.xtryAssign (next.protocol, static_cast<const unsigned char*> (next.data.getData()), (unsigned int) next.data.getSize()))
+    if (processor.xtryAssign (next.protocol, static_cast<const unsigned char*> (next.data.getData()), (unsigned int) next.data.getSize(), next.sender))
         queue.pop_front();
 }
 

@@ -22,7 +22,7 @@ public:
     /** Takes the message when the processor is active and free; false otherwise. The whole
         assignment is made under the processor's lock, and the processor reads it under the
         same lock, so it sees either no message or all of it. */
-    bool xtryAssign (XNetworkProtocol protocol, const unsigned char* data, unsigned int length);
+    bool xtryAssign (XNetworkProtocol protocol, const unsigned char* data, unsigned int length, juce::uint32 sender = 0);
 
     void run() override;
 
@@ -41,6 +41,7 @@ private:
     const std::shared_ptr<XServerLink<XUDPServer>> server;
     XNetworkProtocol protocol = XNetworkProtocol::Pelorand;
     unsigned int length = 0;
+    juce::uint32 sender = 0;
     juce::MemoryBlock datagram;
 };
 
@@ -84,8 +85,13 @@ public:
                                      juce::MemoryBlock& reply, unsigned int* replyLength, unsigned char* result) override;
     void XincomingUDPMessageHandler (juce::MemoryBlock& message, unsigned int length, unsigned char* result) override;
 
-    /** Hands one message to a free processor, a new one (up to the maximum) or the queue. */
-    void xassignProcessor (XNetworkProtocol protocol, const unsigned char* data, unsigned int length);
+    /** Hands one message to a free processor, a new one (up to the maximum) or the queue;
+        sender: the IPv4 address it came from (first octet most significant), 0 when not known. */
+    void xassignProcessor (XNetworkProtocol protocol, const unsigned char* data, unsigned int length, juce::uint32 sender = 0);
+
+    /** On a processor's thread, while a listener handles a datagram: the address it came from
+        ("10.0.0.5"); empty elsewhere or when not known. For log lines that name the sender. */
+    static juce::String XcurrentSender();
 
     /** Called by a processor that has finished a message: gives it the oldest queued one. */
     void xrefillProcessor (XUDPProcessor& processor);
@@ -128,6 +134,7 @@ private:
     {
         XNetworkProtocol protocol;
         juce::MemoryBlock data;
+        juce::uint32 sender;
     };
 
     const std::shared_ptr<XServerLink<XUDPServer>> link;

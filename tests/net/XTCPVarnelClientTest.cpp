@@ -212,10 +212,13 @@ TEST_F (XTCPVarnelClientTest, ReplyInPiecesAFrameTooManyAndNoReply)
     EXPECT_EQ (peer.accepted, 2);
 
     EXPECT_EQ (pool.XsendMessageAndGetReply (1, "127.0.0.1", peer.port, false, request.data(), (unsigned int) request.size(), reply, length), -1);
-    EXPECT_EQ (logCount ("XTCPVarnelClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!"), 1);
-    EXPECT_EQ (pool.XsendMessageAndGetReply (1, "127.0.0.1", peer.port, false, request.data(), (unsigned int) request.size(), reply, length), -1)
-        << "the closed connection stays until the tick";
-    EXPECT_EQ (peer.accepted, 2);
+    EXPECT_EQ (logCount ("No reply from 1@127.0.0.1:" + juce::String (peer.port) + " within 300 ms. Closing connection"), 1);
+
+    // A reply that comes late must never answer the next request, and the unit need not wait
+    // for the tick: the next request goes on a new link.
+    EXPECT_GT (pool.XsendMessageAndGetReply (1, "127.0.0.1", peer.port, false, request.data(), (unsigned int) request.size(), reply, length), 0);
+    EXPECT_EQ (replyText (reply, length), "\x1bOk /x:2\r");
+    EXPECT_EQ (peer.accepted, 3);
 
     pool.XmarkAllConnectionsInactive();
     pool.XstopClient();

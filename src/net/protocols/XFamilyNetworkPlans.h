@@ -38,6 +38,9 @@ struct XVarnelNetworkPlan
     /** Broadcast address used on every listed local interface; empty: each interface's own. */
     juce::String interfaceBroadcastIP;
     int replyBudgetMs = 55000;
+    /** The reply wait of a value read or write and of the current values (never more than
+        replyBudgetMs): a unit answers them at once, and a silent one must not hold its channel. */
+    int valueReplyWaitMs = 3000;
     int busyWaitMs = 5000;
     /** How long the identity request a heartbeat starts may take once connected (the connect
         has its own 3 s): a unit that accepts and never answers holds a request no longer. */

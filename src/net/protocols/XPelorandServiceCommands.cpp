@@ -31,51 +31,70 @@ namespace
         return length < (juce::uint32) XPelorandFrame::C_headerLength ? -1 : (juce::int64) length + 2;
     }
 
-    /** Whether the reply answers the request: from the unit it was sent to, of the same
-        payload type, for a CPU command its reply command, for a DSP read the same address. */
-    bool answersRequest (const unsigned char* request, juce::uint32 requestSize, const unsigned char* reply, juce::uint32 replySize)
+    /** Whether the reply answers the request, as far as its bytes so far tell: from the unit it
+        was sent to, of the same payload type, for a CPU command its reply command, for a DSP
+        read the same address. */
+    XTCPClient::FrameVerdict answersRequest (const unsigned char* request, juce::uint32 requestSize, const unsigned char* reply, juce::uint32 count)
     {
         using namespace XPelorandFrame;
+        using Verdict = XTCPClient::FrameVerdict;
+
+        if (count < (juce::uint32) C_payloadOffset)
+            return Verdict::unknown;
 
         const auto unit = XdeviceIDFromBytes (request + C_destinationOffset);
 
         if (unit != 0xFFFFFFFFFFFFull && XdeviceIDFromBytes (reply + C_sourceOffset) != unit)
-            return false;
+            return Verdict::stale;
 
         const auto type = request[C_payloadTypeOffset];
 
         if (type != PELORAND_PAYLOAD_CPU && type != PELORAND_PAYLOAD_DSP)
-            return true;
+            return Verdict::answers;
 
         if (reply[C_payloadTypeOffset] != type)
-            return false;
+            return Verdict::stale;
 
         const auto payload = [] (const unsigned char* frame, juce::uint32 size)
         {
             const auto length = XannouncedLength (frame, size);
             return length >= (juce::uint32) C_headerLength ? length - (juce::uint32) C_headerLength : 0u;
         };
-        const auto requestPayload = payload (request, requestSize), replyPayload = payload (reply, replySize);
+        const auto requestPayload = payload (request, requestSize), replyPayload = payload (reply, count);
+        const auto has = [count] (juce::uint32 payloadBytes) { return count >= (juce::uint32) C_payloadOffset + payloadBytes; };
 
         if (type == PELORAND_PAYLOAD_CPU)
         {
-            if (requestPayload < 2 || replyPayload < 2)
-                return requestPayload < 2;
+            if (requestPayload < 2)
+                return Verdict::answers;
+
+            if (replyPayload < 2)
+                return Verdict::stale;
+
+            if (! has (2))
+                return Verdict::unknown;
 
             const auto asked = juce::ByteOrder::bigEndianShort (request + C_payloadOffset);
             const auto answered = juce::ByteOrder::bigEndianShort (reply + C_payloadOffset);
-            return answered == (asked | 0x8000) || (asked >= 0x8200 && answered == asked + 1);
+            return answered == (asked | 0x8000) || (asked >= 0x8200 && answered == asked + 1) ? Verdict::answers : Verdict::stale;
         }
 
         // A DSP read's reply carries the address read (the write flag aside); a write's is bare.
         constexpr juce::uint32 addressSize = 14;
 
-        if (requestPayload == addressSize)
-            return replyPayload >= addressSize && std::memcmp (request + C_payloadOffset, reply + C_payloadOffset, 9) == 0
-                && (juce::ByteOrder::bigEndianShort (request + C_payloadOffset + 9) & 0x7FFF) == (juce::ByteOrder::bigEndianShort (reply + C_payloadOffset + 9) & 0x7FFF)
-                && std::memcmp (request + C_payloadOffset + 11, reply + C_payloadOffset + 11, 3) == 0;
+        if (requestPayload != addressSize)
+            return Verdict::answers;
 
-        return true;
+        if (replyPayload < addressSize)
+            return Verdict::stale;
+
+        if (! has (addressSize))
+            return Verdict::unknown;
+
+        return std::memcmp (request + C_payloadOffset, reply + C_payloadOffset, 9) == 0
+                       && (juce::ByteOrder::bigEndianShort (request + C_payloadOffset + 9) & 0x7FFF) == (juce::ByteOrder::bigEndianShort (reply + C_payloadOffset + 9) & 0x7FFF)
+                       && std::memcmp (request + C_payloadOffset + 11, reply + C_payloadOffset + 11, 3) == 0
+                   ? Verdict::answers : Verdict::stale;
     }
 }
 
@@ -101,10 +120,13 @@ bool XPelorandService::xexchange (const juce::String& name, XDeviceID* device, X
         }
 
         // Bytes left from an earlier exchange (a reply sent twice) are dropped first, and
-        // exactly one frame is read.
+        // exactly one frame is read; a frame that answers something else (a copy that came
+        // after the drain) is read away and the reply awaited behind it.
         const int received = tcpClient->XsendMessageAndGetReply (device->deviceIPString, plan.unitTCPPort, true, frame, total, reply,
                                                                  replyLength, true, false, 0, pelorandFrameSize,
-                                                                 dsp ? juce::jmin (plan.replyBudgetMs, C_dspReplyBudgetMs) : -1);
+                                                                 dsp ? juce::jmin (plan.replyBudgetMs, C_dspReplyBudgetMs) : -1,
+                                                                 [&] (const unsigned char* bytes, unsigned int count)
+                                                                 { return answersRequest (frame, total, bytes, count); });
 
         if (received <= 0)
         {
@@ -123,7 +145,7 @@ bool XPelorandService::xexchange (const juce::String& name, XDeviceID* device, X
             return -1;
         }
 
-        if (! answersRequest (frame, total, reply, (juce::uint32) received))
+        if (answersRequest (frame, total, reply, (juce::uint32) received) != XTCPClient::FrameVerdict::answers)
         {
             XLogger::Xlog (XLOG_ERROR, prefix + "Reply does not answer the request" + unitText);
             return -1;
@@ -135,7 +157,10 @@ bool XPelorandService::xexchange (const juce::String& name, XDeviceID* device, X
     const auto busyPause = [&]
     {
         XLogger::Xlog (XLOG_WARNING, prefix + "Device Busy waiting to retry" + unitText);
-        juce::Thread::sleep (plan.busyWaitMs);
+
+        // A thread asked to exit does not wait out the pause.
+        for (int waited = 0; waited < plan.busyWaitMs && ! juce::Thread::currentThreadShouldExit(); waited += XTCPClient::C_pollStepMs)
+            juce::Thread::sleep (juce::jmin (XTCPClient::C_pollStepMs, plan.busyWaitMs - waited));
     };
 
     for (int round = 0; round <= C_busyRetries; ++round)

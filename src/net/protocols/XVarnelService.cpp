@@ -503,10 +503,13 @@ void XVarnelService::XudpMessageHandler (juce::MemoryBlock& block, unsigned int 
 {
     length = (unsigned int) juce::jmin ((size_t) length, block.getSize());
     const auto command = XVarnelMessage::XobtainValidateCommandID (block.getData(), length);
+    // Who sent it, for the lines that drop it.
+    const auto sender = XUDPServer::XcurrentSender();
+    const auto from = sender.isNotEmpty() ? " from " + sender : juce::String();
 
     if (command == VARNEL_COMMAND_NONE)
     {
-        XLogger::Xlog (XLOG_ERROR, "XVarnelService->XudpMessageHandler: Invalid command. Skipping message");
+        XLogger::Xlog (XLOG_ERROR, "XVarnelService->XudpMessageHandler: Invalid command" + from + ". Skipping message");
         return;
     }
 
@@ -521,32 +524,32 @@ void XVarnelService::XudpMessageHandler (juce::MemoryBlock& block, unsigned int 
             if (parsed)
                 xhandleHeartBeatMessage (*message, bytes, length);
             else
-                XLogger::Xlog (XLOG_ERROR, "XVarnelService->XudpMessageHandler: Error processing heartbeat message");
+                XLogger::Xlog (XLOG_ERROR, "XVarnelService->XudpMessageHandler: Error processing heartbeat message" + from);
             break;
 
         case VARNEL_COMMAND_RUN:
             if (parsed)
                 xhandleUDPRunMessage (*message, bytes, length);
             else
-                XLogger::Xlog (XLOG_ERROR, "XVarnelService->XudpMessageHandler: Error processing UDP Run message");
+                XLogger::Xlog (XLOG_ERROR, "XVarnelService->XudpMessageHandler: Error processing UDP Run message" + from);
             break;
 
         case VARNEL_COMMAND_RESET:
             if (parsed)
                 xhandleUDPResetMessage (*message, bytes, length);
             else
-                XLogger::Xlog (XLOG_ERROR, "XVarnelService->XudpMessageHandler: Error processing UDP device reset message");
+                XLogger::Xlog (XLOG_ERROR, "XVarnelService->XudpMessageHandler: Error processing UDP device reset message" + from);
             break;
 
         case VARNEL_COMMAND_SET_ETHERNET:
             if (parsed)
                 xhandleUDPEthernetMessage (*message, bytes, length);
             else
-                XLogger::Xlog (XLOG_ERROR, "XVarnelService->XudpMessageHandler: Error processing UDP device ethernet setup message");
+                XLogger::Xlog (XLOG_ERROR, "XVarnelService->XudpMessageHandler: Error processing UDP device ethernet setup message" + from);
             break;
 
         default:
-            XLogger::Xlog (XLOG_ERROR, "XVarnelService->XudpMessageHandler: Unexpected Message Command for UDP:" + juce::String ((int) command));
+            XLogger::Xlog (XLOG_ERROR, "XVarnelService->XudpMessageHandler: Unexpected Message Command for UDP" + from + ":" + juce::String ((int) command));
             break;
     }
 }
@@ -657,10 +660,16 @@ void XVarnelService::xhandleHeartBeatMessage (XVarnelMessage& message, const uns
 
     // The identity request runs beside the path that receives heartbeats, so that a unit that
     // never answers holds no one else's heartbeats up; it reports the online count when done.
+    // A unit heard again is tried again, whatever its last failed connect left (one that went
+    // away and came back would otherwise stay refused for the refusal's time).
     if (requestInfo && autoDeviceInfoRequest && controlPool != nullptr
-        && ! controlPool->XcheckTCPConnectionExists (deviceID, ip, controlPort)
-        && xstartIdentityRequest ({ deviceID, ip, gateway, subnet, controlPort, status, dhcp }))
-        return;
+        && ! controlPool->XcheckTCPConnectionExists (deviceID, ip, controlPort))
+    {
+        controlPool->XforgetRefusal (deviceID, ip, controlPort);
+
+        if (xstartIdentityRequest ({ deviceID, ip, gateway, subnet, controlPort, status, dhcp }))
+            return;
+    }
 
     online();
 }

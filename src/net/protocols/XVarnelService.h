@@ -111,8 +111,12 @@ public:
     //==============================================================================
     // Transport of one request. The unit must be an XVarnelDeviceID record.
 
-    /** Request and reply on the unit's control connection; true when the reply is "Ok". */
-    bool xtcpSendControlCommandAndGetReply (XDeviceID* device, XVarnelMessage& message, juce::MemoryBlock& reply, juce::uint32& replyLength);
+    /** Request and reply on the unit's control connection; true when the reply is "Ok". A value
+        read or write (Get, GetStr, Set, SetStr, GetFileInfo) and a request marked as one
+        (valueExchange) waits for its reply up to the plan's valueReplyWaitMs, anything else up to
+        its replyBudgetMs. */
+    bool xtcpSendControlCommandAndGetReply (XDeviceID* device, XVarnelMessage& message, juce::MemoryBlock& reply, juce::uint32& replyLength,
+                                            bool valueExchange = false);
     bool xtcpSendControlCommandNoReply (XDeviceID* device, XVarnelMessage& message);
     /** On the unit's update connection (made first when missing), without reply. */
     bool xtcpSendUpdateAysncCommand (XDeviceID* device, XVarnelMessage& message);

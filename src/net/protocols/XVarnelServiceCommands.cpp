@@ -18,22 +18,29 @@ XVarnelDeviceID* XVarnelService::xunit (XDeviceID* device, const juce::String& n
 }
 
 bool XVarnelService::xtcpSendControlCommandAndGetReply (XDeviceID* device, XVarnelMessage& message, juce::MemoryBlock& reply,
-                                                        juce::uint32& replyLength)
+                                                        juce::uint32& replyLength, bool valueExchange)
 {
     auto* unit = xunit (device, "XVarnelService::xtcpSendControlCommandAndGetReply: Null device to send to! Operation aborted!");
 
     if (unit == nullptr)
         return false;
 
+    const auto command = message.XgetCommand();
+    valueExchange = valueExchange || command == VARNEL_COMMAND_GET || command == VARNEL_COMMAND_GET_STR || command == VARNEL_COMMAND_SET
+                 || command == VARNEL_COMMAND_SET_STR || command == VARNEL_COMMAND_GET_FILE_INFO;
+    const int waitMs = valueExchange ? juce::jmin (plan.valueReplyWaitMs, plan.replyBudgetMs) : plan.replyBudgetMs;
+
     juce::uint32 length = 0;
     const int received = controlPool != nullptr
-                             ? controlPool->XsendMessageAndGetReply (unit->deviceID, unit->deviceIPString, unit->controlPort, true,
-                                                                     message.XgetBuffer(), message.XgetLength(), reply, length)
+                             ? controlPool->XsendMessageAndGetReplyWaiting (unit->deviceID, unit->deviceIPString, unit->controlPort, true,
+                                                                            message.XgetBuffer(), message.XgetLength(), reply, length, waitMs)
                              : -1;
 
     if (received <= 0 || XVarnelMessage::XobtainValidateCommandID (reply.getData(), length) != VARNEL_COMMAND_OK)
     {
-        XLogger::Xlog (XLOG_ERROR, "XVarnelService->xtcpSendControlCommandAndGetReply: Error writing TCP message to remote. Checking whether need to retry...");
+        XLogger::Xlog (XLOG_ERROR, "XVarnelService->xtcpSendControlCommandAndGetReply: No \"Ok\" from " + unit->deviceIPString + " ("
+                                       + juce::String::toHexString ((juce::int64) unit->deviceID) + ") to "
+                                       + XVarnelMessage::XgetCommandWord (command) + (received <= 0 ? ": no reply" : ""));
         return false;
     }
 

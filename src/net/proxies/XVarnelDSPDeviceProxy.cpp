@@ -390,8 +390,19 @@ bool XVarnelDSPDeviceProxy::xapplyDeviceCurrentValueToDSPProxy (unsigned char* d
     unsigned char* value = nullptr;
     unsigned int targetLength = 0, valueLength = 0;
 
-    while (XUtility::XobtainNextTargetDataPairFromBuffer (data, length, position, target, targetLength, value, valueLength))
+    // The closing carriage return (or the zero bytes behind the data) ends the pairs; bytes that
+    // are no pair are told here, where the unit is known.
+    while (position < length && data[position] != '\r' && data[position] != 0)
     {
+        if (data[position] != '/' || ! XUtility::XobtainNextTargetDataPairFromBuffer (data, length, position, target, targetLength, value, valueLength))
+        {
+            XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->xapplyDeviceCurrentValueToDSPProxy: The current values of " + XgetDeviceIPAddressString()
+                                           + " (" + juce::String::toHexString ((juce::int64) unitID) + ") hold no pair at byte " + juce::String (position)
+                                           + " of " + juce::String (length) + ": " + XUtility::XformatHexStringData (data + position, juce::jmin (length - position, 32u))
+                                           + ". The values behind it are not read");
+            break;
+        }
+
         if (target == nullptr || targetLength == 0 || ! parameter.XdecodeParameterFromControlString (textOf (target, targetLength)))
             continue;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/protocols/FamilyServiceFixture.h"
+#include "ids/XDSPQueltoParameterID.h"
 #include "net/protocols/XPelorandService.h"
 #include "support/units/RecordingServiceListeners.h"
 #include "support/units/SimPelorandUnit.h"
@@ -15,5 +16,17 @@ protected:
     static std::unique_ptr<XPelorandDeviceID> recordOf (SimPelorandUnit& unit)
     {
         return unit.identityCopy();
+    }
+
+    /** Writes the value to the unit's DSP parameter; true when the unit acknowledged it. */
+    bool writeValue (XDeviceID* record, XDSPQueltoParameterID& parameter, juce::int32 value)
+    {
+        XPelorandDSPWriteMessage write;
+        XPelorandDSPMessage acknowledgement;
+        write.XinitializeMessage();
+        write.XgetPayload().XloadDSPParameter (parameter);
+        write.XgetPayload().XsetValue (value);
+        acknowledgement.XinitializeMessage();
+        return service->xtcpSendCommandAndGetReply (record, write, acknowledgement);
     }
 };

@@ -111,17 +111,6 @@ protected:
         return slot;
     }
 
-    bool writeValue (XDeviceID* record, XDSPQueltoParameterID& parameter, juce::int32 value)
-    {
-        XPelorandDSPWriteMessage write;
-        XPelorandDSPMessage acknowledgement;
-        write.XinitializeMessage();
-        write.XgetPayload().XloadDSPParameter (parameter);
-        write.XgetPayload().XsetValue (value);
-        acknowledgement.XinitializeMessage();
-        return service->xtcpSendCommandAndGetReply (record, write, acknowledgement);
-    }
-
     juce::int32 readValue (XDeviceID* record, XDSPQueltoParameterID& parameter)
     {
         XPelorandDSPReadMessage read;

@@ -1,8 +1,9 @@
 // The real program, started as its entry starts it, works with Varnel units that run as
 // processes of their own in another network namespace, over a real veth link and on the
 // family's own ports: it lists them, makes a project of one and maps a palette device to the
-// other, loads the design, follows a gain both ways and takes a killed unit back once it runs
-// again. What each unit received is judged from its own log.
+// other, loads the design, follows a gain both ways, takes a killed unit back once it runs
+// again and gets over a unit whose control channel misbehaves or whose datagrams are no
+// messages. What each unit received is judged from its own log.
 
 #include <gtest/gtest.h>
 
@@ -149,15 +150,22 @@ TEST (XCrossProcessVarnelGui, UnitsOfTheirOwnAreListedTakeTheDesignFollowAGainAn
     const auto target = targetOf (*gain);
     ASSERT_FALSE (target.empty());
 
-    // The dial's control is set to -10 dB as the dial sets it (a double click on the dial's
-    // value opened no text editor here: still to be looked into).
-    gain->XupdateNetworkDSPValue (-100);
+    // Typed into the dial's value; its window takes the focus back first (the label's editor
+    // goes as soon as its window loses the focus).
+    const auto typeGain = [&] (const juce::String& text)
+    {
+        AppFixtures::regainWindowFocus (*gainDial);
+        ProjectWindowFixtures::typeInto (mouse, *gainDial->valueLabel, text);
+    };
+
+    ASSERT_NO_FATAL_FAILURE (typeGain ("-10"));
     EXPECT_TRUE (first.waitForLogPumping ("control Set " + target)) << first.log();
     first.command ("value " + target);
     EXPECT_TRUE (first.waitForLogPumping ("value " + target + " -100")) << first.log();
 
     first.command ("set " + target + " -250");
-    EXPECT_TRUE (pumpUntil ([&] { return gainDial->XgetShownValue() == -250; }, 15000)) << first.log();
+    EXPECT_TRUE (pumpUntil ([&] { return gainDial->XgetShownValue() == -250 && gainDial->valueLabel->getText().startsWith ("-25.0"); }, 15000))
+        << gainDial->valueLabel->getText() << "\n" << first.log();
 
     //==============================================================================
     // 5. Killed, the unit shows offline and the program goes on; started again with its
@@ -172,13 +180,61 @@ TEST (XCrossProcessVarnelGui, UnitsOfTheirOwnAreListedTakeTheDesignFollowAGainAn
     mouse.click (*closeButton);
     EXPECT_TRUE (pumpUntil ([&] { return parameters->hidden; }));
 
+    const int valueReads = first.logCount ("control Download /Dev/CurrentValue");
     ASSERT_TRUE (first.start()) << first.output();
     EXPECT_TRUE (first.log().find ("state loaded") != std::string::npos) << first.log();
     EXPECT_TRUE (pumpUntil ([&] { return live->XisUnitOnline(); }, 30000)) << programLog();
     EXPECT_TRUE (tileOf (networkView (started), first.deviceID)->XisDeviceOnline());
 
+    // Back under online control: the program has read the unit's values again and the gain's
+    // offline cover has gone from its dial.
+    EXPECT_TRUE (first.waitForLogPumping ("control Download /Dev/CurrentValue", 15000, valueReads + 1)) << first.log() << programLog();
+    ProjectWindowFixtures::doubleClick (mouse, *box);
+    ASSERT_TRUE (pumpUntil ([&] { return ! parameters->hidden && parameters->isShowing(); }));
+    const auto covered = [&] { return gainDial->offlineCover != nullptr && gainDial->offlineCover->getParentComponent() == gainDial; };
+    EXPECT_TRUE (pumpUntil ([&] { return ! covered(); }, 15000)) << programLog();
+
     //==============================================================================
-    // 6. (Misbehaving units: still to come.)
+    // 6. A unit that misbehaves on its control channel, or sends datagrams that are no
+    // messages: the program goes on, logs it with the unit's address, and a gain typed once
+    // the unit behaves again reaches it within 10 s.
+    const auto& address = first.address();
+    int dB = -10;
+
+    // Typed into the dial; true once the unit holds it.
+    const auto typedReachesUnit = [&] (int timeoutMs)
+    {
+        --dB;
+        typeGain (juce::String (dB));
+        const auto held = "value " + target + " " + std::to_string (dB * 10);
+        return pumpUntil ([&] { return first.command ("value " + target) && first.waitForLogPumping (held, 300); }, timeoutMs);
+    };
+
+    for (const std::string mode : { "twice", "random", "silent", "oversized", "malformed 20" })
+    {
+        SCOPED_TRACE (mode);
+        const auto logBefore = programLog();
+        const int setsBefore = first.logCount ("control Set " + target);
+        ASSERT_TRUE (first.command (mode));
+        ASSERT_TRUE (first.waitForLogPumping ("command " + mode)) << first.log();
+
+        if (mode.rfind ("malformed", 0) == 0)
+        {
+            EXPECT_TRUE (pumpUntil ([&] { return programLog().substring (logBefore.length()).contains (address); }, 10000)) << programLog();
+        }
+        else
+        {
+            // The gain typed now reaches the unit, whose answer is not one.
+            --dB;
+            typeGain (juce::String (dB));
+            EXPECT_TRUE (first.waitForLogPumping ("control Set " + target, 10000, setsBefore + 1)) << first.log() << programLog();
+            EXPECT_TRUE (pumpUntil ([&] { return programLog().substring (logBefore.length()).contains (address); }, 10000)) << programLog();
+            ASSERT_TRUE (first.command ("behave"));
+        }
+
+        EXPECT_TRUE (messageLoopRuns());
+        EXPECT_TRUE (typedReachesUnit (10000)) << first.log() << programLog().substring (logBefore.length());
+    }
 
     EXPECT_TRUE (goOffline (started));
 }
