@@ -286,8 +286,17 @@ TEST (ZudazevCrossProcessGui, TheProgramFindsLosesAndRetakesAUnitOfEachFamilyAnd
     // Back to design mode (an online project is not closed, so the program would not end): the
     // units' run-time values are not kept, "Discard" being the middle of the question's three
     // buttons.
-    watch.click (window, 799, 40);
-    const auto question = boxNamed ("Please Select");
+    // A click while the switch is still busy with the load's last step may go unheard: it is
+    // clicked again while no question shows.
+    std::optional<MappedWindow> question;
+
+    for (int click = 0; click < 3 && ! question.has_value(); ++click)
+    {
+        watch.click (window, 799, 40);
+        question = watch.waitForWindow (zudazev.process.pid, [] (const MappedWindow& w) { return w.name == "Please Select"; },
+                                        std::chrono::seconds (5));
+    }
+
     ASSERT_TRUE (question.has_value());
     ASSERT_TRUE (ProgramProcess::answerAt (watch, *question, question->width / 2 - 12, 22));
     EXPECT_TRUE (waitFor ([&] { return modeLabel() == 0x555555 && field() == 0xFFFFFF; }, std::chrono::seconds (20)))
@@ -301,6 +310,9 @@ TEST (ZudazevCrossProcessGui, TheProgramFindsLosesAndRetakesAUnitOfEachFamilyAnd
         const auto before = unit->log();
         unit->kill();
         EXPECT_TRUE (zudazev.fileMenuOpens());
+        // Away for longer than the program waits on a silent unit (three missed ticks): a unit
+        // back within that was never lost, and the program has no reason to ask it again.
+        std::this_thread::sleep_for (std::chrono::seconds (6));
         ASSERT_TRUE (unit->start());
         // Any request of the program's after the new start (a heartbeat's answer, a read).
         const std::string channel = unit->family == "varnel" ? "\ncontrol " : unit->family == "pelorand" ? "\ntcp " : "\nhttps ";
