@@ -3,7 +3,13 @@
 // by its windows on the test's X server (clicked and typed at as a hand would), its log file, its
 // device list and the units' logs.
 
+#include "model/core/XObjectFactory.h"
+#include "model/devices/XVarnelBaseDevice.h"
+#include "model/project/XProjectContainer.h"
+#include "services/XSystemSetting.h"
+#include "services/XXMLUtility.h"
 #include "support/ProgramProcess.h"
+#include "support/TestDefinitions.h"
 #include "support/TestFolders.h"
 #include "support/TestProcess.h"
 #include "support/units/SimUnitProcesses.h"
@@ -58,13 +64,65 @@ namespace
         const char* family;
         unsigned long long id;
         const char* model;
+        /** The project device of the family's DSP units. */
+        QueltoObjectID deviceID;
     };
 
     const Family families[] = {
-        { "varnel", 0x001C2A0B0111ull, "GENERIC_VARNEL_DSP" },
-        { "pelorand", 0x001C2A0B0122ull, "GENERIC_PELORAND_DSP_UNIT" },
-        { "brimcastel", 0x001C2A0B0133ull, "GENERIC_BRIMCASTEL_DSP" },
+        { "varnel", 0x001C2A0B0111ull, "GENERIC_VARNEL_DSP", 702100 },
+        { "pelorand", 0x001C2A0B0122ull, "GENERIC_PELORAND_DSP_UNIT", 700800 },
+        { "brimcastel", 0x001C2A0B0133ull, "GENERIC_BRIMCASTEL_DSP", 701500 },
     };
+
+    /** A project with a DSP device of each family, each with its default design and mapped to
+        its unit by the stored device ID, written by the program's own classes; false when it
+        could not be made or saved. */
+    bool writeSiteProject (const juce::File& file, const juce::File& dataFolder)
+    {
+        if (! XSystemSetting::C_classInitialized)
+            XSystemSetting::XsingletonInitialization();
+
+        auto& settings = XSystemSetting::C_Singleton;
+        const auto previousFolder = settings.appDataFolder;
+        settings.appDataFolder = dataFolder.getFullPathName();
+        bool written = TestDefinitions::useBuiltIn();
+
+        if (written)
+        {
+            auto project = XObjectFactory::XcreateOwned<XProjectContainer> (130001, nullptr);
+            written = project != nullptr;
+
+            if (written)
+            {
+                project->XreGenerateProjectID();
+                project->XsetName (file.getFileNameWithoutExtension());
+            }
+
+            for (int i = 0; written && i < (int) std::size (families); ++i)
+            {
+                auto device = XObjectFactory::XcreateOwned<XVarnelBaseDevice> (families[i].deviceID, project.get());
+                written = device != nullptr && device->XcreateDefaultChild();
+
+                if (written)
+                {
+                    device->XsetName (juce::String (families[i].family) + " unit");
+                    device->mappedDeviceID = (juce::int64) families[i].id;
+                    device->x = 100 + 300 * i;
+                    device->y = 100;
+                    written = project->XaddChild (device.get());
+
+                    if (written)
+                        device.release();
+                }
+            }
+
+            written = written && project->XsaveProjectXML (file);
+        }
+
+        TestDefinitions::release();
+        settings.appDataFolder = previousFolder;
+        return written;
+    }
 
 /** One start of the program in its home, its windows watched: the main window, the Dante
     start's question answered. */
@@ -144,11 +202,14 @@ TEST (ZudazevCrossProcessGui, TheProgramFindsLosesAndRetakesAUnitOfEachFamilyAnd
         ASSERT_TRUE (units.back()->start()) << f.family << ": " << units.back()->output();
     }
 
-    // A later start: the start-up dialog off, the log file on.
     const auto dataFolder = home.child (".ZYB/ZYB");
     dataFolder.createDirectory();
+    const auto projectFile = work.child ("site.pjxml");
+    ASSERT_TRUE (writeSiteProject (projectFile, work.child ("definitions")));
+    // A later start: the start-up dialog off, the log file on, the site the first recent project.
     dataFolder.getChildFile ("Settings.xml")
-        .replaceWithText ("<QUELTO><QUELTO_HEADER XML_TYPE=\"4\"/><SYSTEM_SETTINGS DISPLAY_STARTUP=\"FALSE\" LOG_TO_FILE=\"TRUE\"/></QUELTO>");
+        .replaceWithText ("<QUELTO><QUELTO_HEADER XML_TYPE=\"4\"/><SYSTEM_SETTINGS DISPLAY_STARTUP=\"FALSE\" LOG_TO_FILE=\"TRUE\" RECENT_0=\""
+                          + XXMLUtility::XconvertTextForXML (projectFile.getFullPathName()) + "\"/></QUELTO>");
     const auto devicesFile = dataFolder.getChildFile ("Devices.xml");
     const auto logFile = dataFolder.getChildFile ("VarnelSystem.log");
 
@@ -183,6 +244,64 @@ TEST (ZudazevCrossProcessGui, TheProgramFindsLosesAndRetakesAUnitOfEachFamilyAnd
     EXPECT_TRUE (units[1]->waitForLog ("tcp command", 20000));
     EXPECT_TRUE (units[2]->waitForLog ("https GET /system/device.info", 20000));
 
+    // Loaded: the site opened from File > Open Recent Project now that the units are online
+    // maps each device to its unit; its online switch and the list's Ok load each unit with its
+    // design, and the project reaches online control. The title bar tells the mode: its label
+    // turns from dark grey ("Design Mode") to red ("Online Control"), the field around the
+    // switch from white to pink; the dark veil over the project stays while units are prepared.
+    const MappedWindow& window = *zudazev.main;
+    const auto modeLabel = [&] { return watch.pixel (window, 265, 40); };
+    const auto field = [&] { return watch.pixel (window, 450, 40); };
+    const auto veiled = [&] { return watch.pixel (window, 700, 400) != 0xEAEAEA; };
+    // A box of the program's by its title (the switch's tooltip, a window too, may show first).
+    const auto boxNamed = [&] (const std::string& title)
+    {
+        return watch.waitForWindow (zudazev.process.pid, [&] (const MappedWindow& w) { return w.name == title; }, std::chrono::seconds (20));
+    };
+    const auto before = std::to_string (modeLabel()) + "/" + std::to_string (field());
+    const auto choice = ProgramProcess::chooseRecentProject (watch, zudazev.process, window, 0);
+    ASSERT_TRUE (choice.chosen) << choice.attempts;
+    ASSERT_TRUE (waitFor ([&] { return modeLabel() == 0x555555 && field() == 0xFFFFFF; }, std::chrono::seconds (20)))
+        << "before the choice " << before << ", now " << modeLabel() << "/" << field();
+
+    watch.click (window, 799, 40);
+    const auto list = boxNamed ("Load Design to Device(s)");
+    ASSERT_TRUE (list.has_value());
+    // Ok, the left of the two buttons at its foot.
+    ASSERT_TRUE (ProgramProcess::answerAt (watch, *list, list->width / 2 - 73, 30));
+
+    EXPECT_TRUE (units[0]->waitForLog ("control Upload /Dev/Netlist ", 30000)) << units[0]->log();
+    EXPECT_TRUE (units[0]->waitForLog ("control Run /Dev/NetlistRun ", 30000)) << units[0]->log();
+    // The netlist's load: its start (20), segments (22) and end (24).
+    EXPECT_TRUE (units[1]->waitForLog ("tcp command 20 ", 30000)) << units[1]->log();
+    EXPECT_TRUE (units[1]->waitForLog ("tcp command 24 ", 30000)) << units[1]->log();
+    EXPECT_TRUE (units[2]->waitForLog ("https POST /files/index.html ", 30000)) << units[2]->log();
+
+    const auto onlineControl = [&] { return modeLabel() == 0xFF0000 && field() == 0xFFC0CB && ! veiled(); };
+    EXPECT_TRUE (waitFor (onlineControl, std::chrono::seconds (30))) << modeLabel() << "/" << field() << " veiled " << veiled();
+    // It stays there (a failed load takes the project back to design mode).
+    std::this_thread::sleep_for (std::chrono::seconds (1));
+    EXPECT_TRUE (onlineControl());
+
+    // Back to design mode (an online project is not closed, so the program would not end): the
+    // units' run-time values are not kept, "Discard" being the middle of the question's three
+    // buttons.
+    // A click while the switch is still busy with the load's last step may go unheard: it is
+    // clicked again while no question shows.
+    std::optional<MappedWindow> question;
+
+    for (int click = 0; click < 3 && ! question.has_value(); ++click)
+    {
+        watch.click (window, 799, 40);
+        question = watch.waitForWindow (zudazev.process.pid, [] (const MappedWindow& w) { return w.name == "Please Select"; },
+                                        std::chrono::seconds (5));
+    }
+
+    ASSERT_TRUE (question.has_value());
+    ASSERT_TRUE (ProgramProcess::answerAt (watch, *question, question->width / 2 - 12, 22));
+    EXPECT_TRUE (waitFor ([&] { return modeLabel() == 0x555555 && field() == 0xFFFFFF; }, std::chrono::seconds (20)))
+        << modeLabel() << "/" << field();
+
     // Lost and taken back: each unit is killed, the program's window still takes input, and the
     // unit started again with its state is asked again.
     for (auto& unit : units)
@@ -191,6 +310,9 @@ TEST (ZudazevCrossProcessGui, TheProgramFindsLosesAndRetakesAUnitOfEachFamilyAnd
         const auto before = unit->log();
         unit->kill();
         EXPECT_TRUE (zudazev.fileMenuOpens());
+        // Away for longer than the program waits on a silent unit (three missed ticks): a unit
+        // back within that was never lost, and the program has no reason to ask it again.
+        std::this_thread::sleep_for (std::chrono::seconds (6));
         ASSERT_TRUE (unit->start());
         // Any request of the program's after the new start (a heartbeat's answer, a read).
         const std::string channel = unit->family == "varnel" ? "\ncontrol " : unit->family == "pelorand" ? "\ntcp " : "\nhttps ";

@@ -320,20 +320,14 @@ namespace ProgramProcess
         return false;
     }
 
-    ExitResult chooseFileExit (WindowWatch& watch, Program& program, const MappedWindow& main, std::chrono::milliseconds endTimeout)
+    std::optional<MappedWindow> openFileMenu (WindowWatch& watch, Program& program, const MappedWindow& main, std::string& attempts)
     {
-        // The File menu (the framework names its menu windows "menu") is opened with a click on
-        // the menu bar, and Exit, its last item, clicked once the menu has shown a moment. A box
-        // that comes first is answered with its first button, and the menu asked for again; the
-        // bar may take the next click or two for ones that close a menu, and show nothing. No
-        // window manager hands out the keyboard focus on this display: a menu opened while the
-        // main window holds the focus may close again at once (the framework sees the focus
-        // leave the program for a moment), and is opened again.
-        ExitResult result;
-        std::optional<MappedWindow> menu;
-        result.clicked = Clock::now();
-
-        for (int attempt = 0; attempt < 6 && ! menu; ++attempt)
+        // The framework names its menu windows "menu". The bar may take the next click or two
+        // for ones that close a menu, and show nothing. No window manager hands out the keyboard
+        // focus on this display: a menu opened while the main window holds the focus may close
+        // again at once (the framework sees the focus leave the program for a moment), and is
+        // opened again.
+        for (int attempt = 0; attempt < 6; ++attempt)
         {
             watch.click (main, 20, 10);
             const auto shown = watch.waitForWindow (program.pid, [&] (const MappedWindow& w) { return w.id != main.id; },
@@ -341,27 +335,132 @@ namespace ProgramProcess
 
             if (! shown)
             {
-                result.attempts += " nothing showed;";
+                attempts += " nothing showed;";
             }
             else if (shown->name != "menu")
             {
-                result.attempts += " \"" + shown->name + "\" showed and was answered;";
+                attempts += " \"" + shown->name + "\" showed and was answered;";
                 watch.pressReturn();
             }
             else
             {
                 std::this_thread::sleep_for (std::chrono::milliseconds (400));
 
-                if (! watch.isMapped (shown->id))
-                {
-                    result.attempts += " the menu closed by itself;";
-                    continue;
-                }
+                if (watch.isMapped (shown->id))
+                    return watch.now (*shown);
 
-                menu = watch.now (*shown);
-                watch.click (*menu, menu->width / 2, menu->height - 12);
-                result.clicked = Clock::now();
+                attempts += " the menu closed by itself;";
             }
+        }
+
+        return std::nullopt;
+    }
+
+    namespace
+    {
+        // The File menu as the program builds it: New, Open, Open Recent Project, Save, Save As,
+        // Close, a separator, Exit. The framework's menus have a border of 2 pixels and
+        // separators 10 pixels high; the items share one height.
+        constexpr int fileMenuItems = 7, fileMenuSeparators = 1, recentProjectItem = 2;
+        constexpr int menuBorder = 2, separatorHeight = 10;
+
+        int fileMenuItemHeight (const MappedWindow& fileMenu)
+        {
+            return (fileMenu.height - 2 * menuBorder - fileMenuSeparators * separatorHeight) / fileMenuItems;
+        }
+
+        /** The middle of an item of a menu, counted from its top, above any separator. */
+        int itemMiddle (int itemHeight, int index)
+        {
+            return menuBorder + index * itemHeight + itemHeight / 2;
+        }
+
+        bool waitUntilGone (WindowWatch& watch, const std::vector<unsigned long>& windows, std::chrono::milliseconds timeout)
+        {
+            for (const auto deadline = Clock::now() + timeout; Clock::now() < deadline;)
+            {
+                if (std::none_of (windows.begin(), windows.end(), [&] (unsigned long w) { return watch.isMapped (w); }))
+                    return true;
+
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+            }
+
+            return false;
+        }
+    }
+
+    RecentProjectChoice chooseRecentProject (WindowWatch& watch, Program& program, const MappedWindow& main, int entry,
+                                             const juce::File& pictures)
+    {
+        RecentProjectChoice result;
+
+        for (int attempt = 0; attempt < 4 && ! result.chosen; ++attempt)
+        {
+            const auto menu = openFileMenu (watch, program, main, result.attempts);
+
+            if (! menu)
+                return result;
+
+            const int itemHeight = fileMenuItemHeight (*menu);
+
+            if (attempt == 0 && pictures != juce::File())
+                watch.writeImage (*menu, pictures.getChildFile ("file-menu.png"));
+
+            // The pointer rests on the item and clicks it: either shows the submenu.
+            watch.click (*menu, menu->width / 2, itemMiddle (itemHeight, recentProjectItem));
+            const auto shown = watch.waitForWindow (program.pid, [&] (const MappedWindow& w) { return w.name == "menu" && w.id != menu->id; },
+                                                    std::chrono::seconds (3));
+
+            if (! shown)
+            {
+                result.attempts += " no submenu showed;";
+                watch.click (main, 20, 10);
+                waitUntilGone (watch, { menu->id }, std::chrono::seconds (3));
+                continue;
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            const auto submenu = watch.now (*shown);
+
+            if (attempt == 0 && pictures != juce::File())
+                watch.writeImage (submenu, pictures.getChildFile ("recent-menu.png"));
+
+            const int entries = itemHeight > 0 ? (submenu.height - 2 * menuBorder) / itemHeight : 0;
+
+            if (entry >= entries)
+            {
+                result.attempts += " the submenu held " + std::to_string (entries) + " entries;";
+                watch.click (main, 20, 10);
+                waitUntilGone (watch, { menu->id, submenu.id }, std::chrono::seconds (3));
+                continue;
+            }
+
+            // A click that comes before the submenu takes clicks is lost: it is clicked again
+            // while the menus stay.
+            for (int click = 0; click < 3 && ! result.chosen; ++click)
+            {
+                watch.click (submenu, submenu.width / 2, itemMiddle (itemHeight, entry));
+                result.chosen = waitUntilGone (watch, { menu->id, submenu.id }, std::chrono::seconds (3));
+
+                if (! result.chosen)
+                    result.attempts += " the menus stayed after a click on the entry;";
+            }
+        }
+
+        return result;
+    }
+
+    ExitResult chooseFileExit (WindowWatch& watch, Program& program, const MappedWindow& main, std::chrono::milliseconds endTimeout)
+    {
+        // Exit, the File menu's last item, is clicked once the menu has shown a moment.
+        ExitResult result;
+        result.clicked = Clock::now();
+        const auto menu = openFileMenu (watch, program, main, result.attempts);
+
+        if (menu)
+        {
+            watch.click (*menu, menu->width / 2, menu->height - 12);
+            result.clicked = Clock::now();
         }
 
         result.menuOpened = menu.has_value();

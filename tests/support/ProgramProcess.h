@@ -124,6 +124,31 @@ namespace ProgramProcess
         int exitClicksRepeated = 0;
     };
 
+    /** The File menu of the program's main window, clicked open on the menu bar and shown a
+        moment: a box that comes first is answered with Return and the menu asked for again, as
+        is a menu that closed by itself at once. The menu as it is then, or none after the last
+        try; what each click met is added to attempts. */
+    std::optional<MappedWindow> openFileMenu (WindowWatch& watch, Program& program, const MappedWindow& main, std::string& attempts);
+
+    /** How a choice from the File menu's "Open Recent Project" went. */
+    struct RecentProjectChoice
+    {
+        /** The entry was clicked and every menu closed after it. */
+        bool chosen = false;
+        /** What each try met. */
+        std::string attempts;
+    };
+
+    /** File > Open Recent Project > the entry of that index (from 0): the File menu is opened
+        (openFileMenu), its third item clicked so that the submenu (its window also named "menu")
+        shows, and the entry clicked. The items are found from the menus' heights: the File
+        menu's seven items stand one height apart, with the separator above Exit; the submenu's
+        entries are as high. A try that finds no submenu, or too few entries, closes the menu
+        and tries again. When a folder is named, the first try's menus are written to it as
+        pictures (file-menu.png, recent-menu.png). */
+    RecentProjectChoice chooseRecentProject (WindowWatch& watch, Program& program, const MappedWindow& main, int entry,
+                                             const juce::File& pictures = {});
+
     /** File > Exit of the program's main window: the File menu is clicked open on the menu bar
         and its last item, Exit, clicked; a box that asks whether to save is answered "No" (the
         middle of its three buttons), other boxes on the way with their first button. Waits up
