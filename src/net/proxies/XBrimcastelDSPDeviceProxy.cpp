@@ -146,6 +146,17 @@ bool XBrimcastelDSPDeviceProxy::XperformRemoteCommand (XProxyCommandType command
     return false;
 }
 
+void XBrimcastelDSPDeviceProxy::XtimerCallback()
+{
+    XBrimcastelDeviceProxy::XtimerCallback();
+
+    // A full read that failed when the unit came online is made again while it stays online.
+    if (! XgetProxyOnlineStatus())
+        onlineRetry.Xreset();
+    else if (onlineRetry.Xtick() && ! XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandOnlineAction, {}))
+        onlineRetry.XactionFailed();
+}
+
 bool XBrimcastelDSPDeviceProxy::xonlineAction()
 {
     XDSPProxyManager::XgetInstance().XupdateDSPProxyOnlineStatus (XgetDeviceIDNumber(), true);
@@ -155,6 +166,7 @@ bool XBrimcastelDSPDeviceProxy::xonlineAction()
         if (xcheckDSPDeviceOnlineAction (false, false, false))
         {
             XsetProxyReadyStatus (1);
+            onlineRetry.Xreset();
             return true;
         }
 
@@ -162,7 +174,9 @@ bool XBrimcastelDSPDeviceProxy::xonlineAction()
             break;
     }
 
-    XLogger::Xlog (XLOG_ERROR, "XBrimcastelDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry.");
+    onlineRetry.XactionFailed();
+    XLogger::Xlog (XLOG_ERROR, "XBrimcastelDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry; tried again in "
+                                   + juce::String (onlineRetry.XgetDelayTicks()) + " s.");
     return false;
 }
 

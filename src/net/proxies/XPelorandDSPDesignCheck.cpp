@@ -108,6 +108,7 @@ bool XPelorandDSPDeviceProxy::xrunOnlineAction()
         if (xcheckDSPDeviceOnlineAction (false, true, true))
         {
             XsetProxyReadyStatus (1);
+            onlineRetry.Xreset();
             return true;
         }
 
@@ -115,7 +116,9 @@ bool XPelorandDSPDeviceProxy::xrunOnlineAction()
             return false;
     }
 
-    XLogger::Xlog (XLOG_ERROR, "XPelorandDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry.");
+    onlineRetry.XactionFailed();
+    XLogger::Xlog (XLOG_ERROR, "XPelorandDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry; tried again in "
+                                   + juce::String (onlineRetry.XgetDelayTicks()) + " s.");
     return false;
 }
 

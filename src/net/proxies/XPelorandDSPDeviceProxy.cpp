@@ -86,6 +86,12 @@ void XPelorandDSPDeviceProxy::XtimerCallback()
 {
     XPelorandDeviceProxy::XtimerCallback();
 
+    // A full read that failed when the unit came online is made again while it stays online.
+    if (! XgetProxyOnlineStatus())
+        onlineRetry.Xreset();
+    else if (onlineRetry.Xtick() && ! XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandOnlineAction, {}))
+        onlineRetry.XactionFailed();
+
     if (XPeriodicValueRead::Xtick (periodicReadCountdown, XSystemSetting::C_Singleton.dspPeriodicRead, XgetHeartbeatCountdown() > 0)
         && ! XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandReadAllValues, {}))
         XLogger::Xlog (XLOG_ERROR, "XPelorandDSPDeviceProxy::timerCallback: Error trying to sync DSP data!");

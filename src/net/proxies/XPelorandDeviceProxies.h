@@ -7,6 +7,7 @@
 #include "ids/images/XPelorandPanelConfig.h"
 #include "net/proxies/QueltoDeviceProxy.h"
 #include "net/proxies/XHeldDSPProxies.h"
+#include "net/proxies/XOnlineActionRetry.h"
 #include "net/proxies/XValueReadGate.h"
 
 #include <array>
@@ -326,6 +327,7 @@ private:
     juce::ReferenceCountedObjectPtr<XDSPPelorand3rdPartyControlConfig> thirdPartyConfig;
     XHeldDSPProxies heldDSPProxies;
     std::atomic<int> periodicReadCountdown { 0 };
+    XOnlineActionRetry onlineRetry;
     /** Value reads hold the design lock, as the checks and downloads that read take it first. */
     XValueReadGate valueReads { &designLock };
     std::atomic<bool> downloadRunning { false };

@@ -122,6 +122,7 @@ bool XVarnelDSPDeviceProxy::xonlineAction()
         if (xcheckDSPDeviceOnlineAction (false, true, true))
         {
             XsetProxyReadyStatus (1);
+            onlineRetry.Xreset();
             return true;
         }
 
@@ -129,7 +130,9 @@ bool XVarnelDSPDeviceProxy::xonlineAction()
             break;
     }
 
-    XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry.");
+    onlineRetry.XactionFailed();
+    XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry; tried again in "
+                                   + juce::String (onlineRetry.XgetDelayTicks()) + " s.");
     return false;
 }
 
@@ -284,6 +287,12 @@ void XVarnelDSPDeviceProxy::xfollowStatusChange (bool resync, bool release)
 void XVarnelDSPDeviceProxy::XtimerCallback()
 {
     XVarnelDeviceProxy::XtimerCallback();
+
+    // A full read that failed when the unit came online is made again while it stays online.
+    if (! XgetProxyOnlineStatus())
+        onlineRetry.Xreset();
+    else if (onlineRetry.Xtick() && ! XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandOnlineAction, {}))
+        onlineRetry.XactionFailed();
 
     if (XPeriodicValueRead::Xtick (periodicReadCounter, XSystemSetting::C_Singleton.dspPeriodicRead, XgetHeartbeatCountdown() > 0)
         && ! XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandReadAllValues, {}))

@@ -8,6 +8,7 @@
 #include "ids/images/XDSPVarnelNetlist.h"
 #include "net/proxies/XConcurrentDownloadGate.h"
 #include "net/proxies/XHeldDSPProxies.h"
+#include "net/proxies/XOnlineActionRetry.h"
 #include "net/proxies/XValueReadGate.h"
 #include "net/proxies/XVarnelDeviceProxy.h"
 
@@ -160,6 +161,7 @@ private:
     juce::ReferenceCountedObjectPtr<XDSPVarnelPreset> presetCache;
 
     XHeldDSPProxies heldDSPProxies;
+    XOnlineActionRetry onlineRetry;
 
     std::atomic<int> periodicReadCounter { 0 };
     std::atomic<bool> reportAvailable { false };
@@ -288,6 +290,7 @@ public:
     /** 6 online, 7 offline, 15 follow a status change (one argument), 21 recall preset (two
         arguments: the second is sent), 13/14 download a design (nine arguments). */
     bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values) override;
+    void XtimerCallback() override;
 
     /** Stores the flags ("e"); a falling bit 0x20 (the unit ended loading) reconnects and reads
         every value again, a falling bit 0x80 drops the connections, both on a pool thread. */
@@ -356,6 +359,7 @@ private:
     juce::ReferenceCountedObjectPtr<XDSPBrimcastelPreset> presetCache;
 
     XHeldDSPProxies heldDSPProxies;
+    XOnlineActionRetry onlineRetry;
 };
 
 /** The proxy of a Zorum wall controller: command 19 loads the panel configuration image, the

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+
+/** A unit's online action (the full read when it comes online) that failed after all its
+    tries is made again while the unit stays online: first after C_firstDelayTicks network ticks,
+    then after twice as long each time, at most C_longestDelayTicks. Without it a unit that was
+    busy or misbehaved while it came online stayed not ready until it went offline and back.
+    Failed and succeeded are called by the pool thread that ran the action, tick by the network
+    timer's thread. */
+class XOnlineActionRetry
+{
+public:
+    static constexpr int C_firstDelayTicks = 10;
+    static constexpr int C_longestDelayTicks = 300;
+
+    void XactionFailed()
+    {
+        const int next = delay.load() == 0 ? C_firstDelayTicks : std::min (delay.load() * 2, C_longestDelayTicks);
+        delay = next;
+        countdown = next;
+    }
+
+    /** Succeeded, or the unit went offline: nothing is due. */
+    void Xreset()
+    {
+        delay = 0;
+        countdown = -1;
+    }
+
+    /** One network tick; true once when the action is due again. */
+    bool Xtick()
+    {
+        int left = countdown.load();
+
+        while (left > 0)
+            if (countdown.compare_exchange_weak (left, left - 1))
+                return left - 1 == 0 && countdown.exchange (-1) == 0;
+
+        return false;
+    }
+
+    int XgetDelayTicks() const noexcept { return delay.load(); }
+
+private:
+    std::atomic<int> countdown { -1 }, delay { 0 };
+};
