@@ -122,6 +122,28 @@ namespace CrossProcessFixtures
         *out << "{ name \"" << r.name << "\", model \"" << r.model << "\", address " << r.address << ", version \"" << r.version << "\" }";
     }
 
+    /** Each unit's tile comes online and the program holds what the unit reports of itself
+        (reported), the unit logged the program's first request of it (firstRequest), and the
+        view has a tile for each unit and no other; the tiles, in the units' order. Call it
+        within ASSERT_NO_FATAL_FAILURE. */
+    inline void expectListed (StartedApplication& started, const std::vector<SimUnitProcess*>& units,
+                              const std::function<ReportedIdentity (const SimUnitProcess&)>& reported, const std::string& firstRequest,
+                              std::vector<XNVDeviceGUIComponent*>& tiles)
+    {
+        tiles.clear();
+
+        for (auto* unit : units)
+        {
+            SCOPED_TRACE (unit->address());
+            tiles.push_back (waitForOnlineTile (started, unit->deviceID));
+            ASSERT_NE (tiles.back(), nullptr) << programLog() << unit->log();
+            EXPECT_EQ (identityOf (*liveUnit (unit->deviceID)), reported (*unit));
+            EXPECT_TRUE (unit->waitForLogPumping (firstRequest)) << unit->log();
+        }
+
+        EXPECT_EQ (networkView (started).XgetTiles().size(), units.size());
+    }
+
     /** Selects the tiles with the mouse (a click on the first, Ctrl-clicks on the others, on a
         point that none of a tile's labels and buttons covers) and presses the network view's
         create button: a project of the selected units, shown in the project view. Null when no
@@ -207,7 +229,7 @@ namespace CrossProcessFixtures
 
 namespace CrossProcessFixtures
 {
-    /** What placeMapAndUnmapFromPalette placed: the device, its block, the editor showing it. */
+    /** What placeAndMapFromPalette placed: the device, its block, the editor showing it. */
     struct PlacedDevice
     {
         XBaseDevice* device = nullptr;
@@ -216,11 +238,13 @@ namespace CrossProcessFixtures
     };
 
     /** Drags the palette's device of the definition onto the shown project's editor at the
-        point (the project then has one child more, not mapped), maps it to the unit from its
-        block's menu ("Map Physical Device ..." and the unit's entry) and unmaps it the same way.
-        Fails the test when a step does not come; call it within ASSERT_NO_FATAL_FAILURE. */
-    inline void placeMapAndUnmapFromPalette (StartedApplication& started, XProjectContainer& project, QueltoObjectID definition,
-                                             juce::uint64 deviceID, PlacedDevice& placed, juce::Point<int> at = { 320, 90 })
+        point (the project then has one child more, not mapped) and maps it to the unit from its
+        block's menu ("Map Physical Device ..." and the unit's entry); with unmapAfter, unmaps it
+        the same way. Fails the test when a step does not come; call it within
+        ASSERT_NO_FATAL_FAILURE. */
+    inline void placeAndMapFromPalette (StartedApplication& started, XProjectContainer& project, QueltoObjectID definition,
+                                        juce::uint64 deviceID, PlacedDevice& placed, bool unmapAfter = false,
+                                        juce::Point<int> at = { 320, 90 })
     {
         auto& controller = started.controller();
         placed.editor = dynamic_cast<XProjectEditor*> (controller.projectEditorPanel->XgetEditor());
@@ -246,6 +270,10 @@ namespace CrossProcessFixtures
         juce::String failure;
         ASSERT_TRUE (AppFixtures::chooseFromPopupMenu (block, { block.getWidth() / 2, 20 }, mapPath, failure)) << failure;
         ASSERT_TRUE (pumpUntil ([&] { return device->mappedDeviceID == (juce::int64) deviceID; }));
+
+        if (! unmapAfter)
+            return;
+
         ASSERT_TRUE (AppFixtures::chooseFromPopupMenu (block, { block.getWidth() / 2, 20 }, mapPath, failure)) << failure;
         ASSERT_TRUE (pumpUntil ([&] { return device->mappedDeviceID == 0; }));
     }

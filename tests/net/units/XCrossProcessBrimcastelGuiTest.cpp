@@ -122,7 +122,7 @@ TEST (XCrossProcessBrimcastelGui, AUnitOfItsOwnIsListedTakesTheDesignFollowsAVal
     EXPECT_EQ (device->name, reported.name);
 
     PlacedDevice placed;
-    ASSERT_NO_FATAL_FAILURE (placeMapAndUnmapFromPalette (started, *project, C_brimcastelDSPID, unit.deviceID, placed));
+    ASSERT_NO_FATAL_FAILURE (placeAndMapFromPalette (started, *project, C_brimcastelDSPID, unit.deviceID, placed, true));
     EXPECT_NE (dynamic_cast<XBrimcastelDSPDevice*> (placed.device), nullptr);
     auto* editor = placed.editor;
     auto* block = placed.block;

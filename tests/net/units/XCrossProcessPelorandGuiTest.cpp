@@ -147,7 +147,6 @@ TEST (XCrossProcessPelorandGui, UnitsOfTheirOwnAreListedTakeTheDesignFollowAValu
     SIM_UNIT_REQUIRE_NAMESPACES (namespaces);
     ProgramOnLink started;
     ASSERT_NO_FATAL_FAILURE (startProgram (started));
-    auto& controller = started.controller();
 
     SimUnitProcess first (namespaces, "pelorand", 0x001C2A0B0E01ull, C_model);
     SimUnitProcess second (namespaces, "pelorand", 0x001C2A0B0E02ull, C_model);
@@ -156,19 +155,9 @@ TEST (XCrossProcessPelorandGui, UnitsOfTheirOwnAreListedTakeTheDesignFollowAValu
 
     //==============================================================================
     // 1. Both are listed with what they report of themselves.
-    XNVDeviceGUIComponent* tiles[2] = {};
     SimUnitProcess* units[2] = { &first, &second };
-
-    for (int i = 0; i < 2; ++i)
-    {
-        SCOPED_TRACE (units[i]->address());
-        tiles[i] = waitForOnlineTile (started, units[i]->deviceID);
-        ASSERT_NE (tiles[i], nullptr) << programLog() << units[i]->log();
-        EXPECT_EQ (identityOf (*liveUnit (units[i]->deviceID)), reportedBy (*units[i]));
-        EXPECT_TRUE (units[i]->waitForLogPumping ("udp command 14 ")) << units[i]->log();
-    }
-
-    EXPECT_EQ (networkView (started).XgetTiles().size(), 2);
+    std::vector<XNVDeviceGUIComponent*> tiles;
+    ASSERT_NO_FATAL_FAILURE (expectListed (started, { &first, &second }, reportedBy, "udp command 14 ", tiles));
 
     //==============================================================================
     // 2. A project of the first unit's tile; and a Pelorand DSP device from the palette,
@@ -180,26 +169,11 @@ TEST (XCrossProcessPelorandGui, UnitsOfTheirOwnAreListedTakeTheDesignFollowAValu
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->mappedUnit, liveUnit (first.deviceID));
 
-    auto& window = *controller.projectEditorPanel;
-    auto* editor = dynamic_cast<XProjectEditor*> (window.XgetEditor());
-    ASSERT_NE (editor, nullptr);
-    auto& palette = *controller.componentSelectionPanel->selectionDisplay;
-    ASSERT_TRUE (pumpUntil ([&] { return palette.treeView.getRootItem() == palette.systemTreeByMaker.get() && editor->isShowing(); }));
-    const auto dropped = PaletteDragWindow::dragDefinitionOnto (palette, C_pelorandDSPID, *editor, { 320, 90 });
-    ASSERT_TRUE (dropped.isEmpty()) << dropped.toStdString();
-    ASSERT_TRUE (pumpUntil ([&] { return project->children.size() == 2; }));
-    auto* placed = dynamic_cast<XPelorandDSPDevice*> (project->children[1]);
+    PlacedDevice placement;
+    ASSERT_NO_FATAL_FAILURE (placeAndMapFromPalette (started, *project, C_pelorandDSPID, second.deviceID, placement));
+    auto* placed = dynamic_cast<XPelorandDSPDevice*> (placement.device);
     ASSERT_NE (placed, nullptr);
-    EXPECT_EQ (placed->mappedDeviceID, 0);
-    ASSERT_TRUE (ProjectWindowFixtures::settleDragImage());
-
-    auto* block = ProjectWindowFixtures::shownViewOf (*editor, placed);
-    ASSERT_NE (block, nullptr);
-    juce::String failure;
-    ASSERT_TRUE (AppFixtures::chooseFromPopupMenu (*block, { block->getWidth() / 2, 20 },
-                                                   { "Map Physical Device ...", XDeviceGUIComponent::XgetUnitText (liveUnit (second.deviceID)) },
-                                                   failure)) << failure;
-    ASSERT_TRUE (pumpUntil ([&] { return placed->mappedDeviceID == (juce::int64) second.deviceID; }));
+    auto* block = placement.block;
 
     //==============================================================================
     // 3. Loaded: both units take a netlist and a schematic (their load ends, commands 24 and

@@ -67,19 +67,9 @@ TEST (XCrossProcessVarnelGui, UnitsOfTheirOwnAreListedTakeTheDesignFollowAGainAn
 
     //==============================================================================
     // 1. Both are listed with what they report of themselves.
-    XNVDeviceGUIComponent* tiles[2] = {};
     SimUnitProcess* units[2] = { &first, &second };
-
-    for (int i = 0; i < 2; ++i)
-    {
-        SCOPED_TRACE (units[i]->address());
-        tiles[i] = waitForOnlineTile (started, units[i]->deviceID);
-        ASSERT_NE (tiles[i], nullptr) << programLog() << units[i]->log();
-        EXPECT_EQ (identityOf (*liveUnit (units[i]->deviceID)), reportedBy (*units[i]));
-        EXPECT_TRUE (units[i]->waitForLogPumping ("control DevInfo"));
-    }
-
-    EXPECT_EQ (networkView (started).XgetTiles().size(), 2);
+    std::vector<XNVDeviceGUIComponent*> tiles;
+    ASSERT_NO_FATAL_FAILURE (expectListed (started, { &first, &second }, reportedBy, "control DevInfo", tiles));
 
     //==============================================================================
     // 2. A project of the first unit's tile, a level module in its device's design; and a
@@ -94,25 +84,9 @@ TEST (XCrossProcessVarnelGui, UnitsOfTheirOwnAreListedTakeTheDesignFollowAGainAn
     ASSERT_NE (level, nullptr);
 
     auto& window = *controller.projectEditorPanel;
-    auto* editor = dynamic_cast<XProjectEditor*> (window.XgetEditor());
-    ASSERT_NE (editor, nullptr);
-    auto& palette = *controller.componentSelectionPanel->selectionDisplay;
-    ASSERT_TRUE (pumpUntil ([&] { return palette.treeView.getRootItem() == palette.systemTreeByMaker.get() && editor->isShowing(); }));
-    const auto dropped = PaletteDragWindow::dragDefinitionOnto (palette, ProjectWindowFixtures::varnelDSPID, *editor, { 320, 90 });
-    ASSERT_TRUE (dropped.isEmpty()) << dropped.toStdString();
-    ASSERT_TRUE (pumpUntil ([&] { return project->children.size() == 2; }));
-    auto* placed = dynamic_cast<XVarnelDSPDevice*> (project->children[1]);
-    ASSERT_NE (placed, nullptr);
-    EXPECT_EQ (placed->mappedDeviceID, 0);
-    ASSERT_TRUE (ProjectWindowFixtures::settleDragImage());
-
-    auto* block = ProjectWindowFixtures::shownViewOf (*editor, placed);
-    ASSERT_NE (block, nullptr);
-    juce::String failure;
-    ASSERT_TRUE (AppFixtures::chooseFromPopupMenu (*block, { block->getWidth() / 2, 20 },
-                                                   { "Map Physical Device ...", XDeviceGUIComponent::XgetUnitText (liveUnit (second.deviceID)) },
-                                                   failure)) << failure;
-    ASSERT_TRUE (pumpUntil ([&] { return placed->mappedDeviceID == (juce::int64) second.deviceID; }));
+    PlacedDevice placement;
+    ASSERT_NO_FATAL_FAILURE (placeAndMapFromPalette (started, *project, ProjectWindowFixtures::varnelDSPID, second.deviceID, placement));
+    ASSERT_NE (dynamic_cast<XVarnelDSPDevice*> (placement.device), nullptr);
 
     //==============================================================================
     // 3. Loaded: both units take their design (named after their devices) and the project
