@@ -175,7 +175,7 @@ bool XBrimcastelDSPDeviceProxy::xonlineAction()
     }
 
     onlineRetry.XactionFailed();
-    XLogger::Xlog (XLOG_ERROR, "XBrimcastelDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry; tried again in "
+    XLogger::Xlog (XLOG_ERROR, "XBrimcastelDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry. Tried again in "
                                    + juce::String (onlineRetry.XgetDelayTicks()) + " s.");
     return false;
 }

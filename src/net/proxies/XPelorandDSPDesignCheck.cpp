@@ -117,7 +117,7 @@ bool XPelorandDSPDeviceProxy::xrunOnlineAction()
     }
 
     onlineRetry.XactionFailed();
-    XLogger::Xlog (XLOG_ERROR, "XPelorandDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry; tried again in "
+    XLogger::Xlog (XLOG_ERROR, "XPelorandDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry. Tried again in "
                                    + juce::String (onlineRetry.XgetDelayTicks()) + " s.");
     return false;
 }

@@ -131,7 +131,7 @@ bool XVarnelDSPDeviceProxy::xonlineAction()
     }
 
     onlineRetry.XactionFailed();
-    XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry; tried again in "
+    XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->XperformRemoteCommand: Online Full Read action failed after all retry. Tried again in "
                                    + juce::String (onlineRetry.XgetDelayTicks()) + " s.");
     return false;
 }
