@@ -11,6 +11,7 @@
 #include "support/ProgramProcess.h"
 #include "support/TestDefinitions.h"
 #include "support/TestFolders.h"
+#include "support/TestChild.h"
 #include "support/TestProcess.h"
 #include "support/units/SimUnitProcesses.h"
 
@@ -189,6 +190,13 @@ TEST (ZudazevCrossProcessGui, TheProgramFindsLosesAndRetakesAUnitOfEachFamilyAnd
     WindowWatch watch;
     if (! watch.isOpen())
         GTEST_SKIP() << "no X server";
+
+#if defined(TEST_CHILD_UNDER_THREAD_SANITIZER)
+    // The ThreadSanitizer tree builds the tests only; the program's threads are checked there
+    // by the tests that run it in their own process.
+    if (! programFile().existsAsFile())
+        GTEST_SKIP() << "the program is not built in this tree: " << programFile().getFullPathName();
+#endif
 
     ASSERT_TRUE (programFile().existsAsFile()) << programFile().getFullPathName();
 

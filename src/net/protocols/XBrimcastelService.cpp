@@ -250,7 +250,16 @@ bool XBrimcastelService::XsendPresetRecall (XDeviceID* device, int preset, int& 
 
 bool XBrimcastelService::XreadDeviceCurrentValue (XDeviceID* device, juce::String& reply, int& status)
 {
-    reply = XsendRequest (device, XBrimcastelMessage::C_currentValueCommand, C_httpGetCmd, C_httpHeader, {}, status);
+    // The periodic read of every value: within the value budget too, so that a unit that does
+    // not answer holds the writes queued behind it no longer than a write of its own would.
+    status = 400;
+    auto* unit = xunit (device, "XreadDeviceCurrentValue");
+
+    if (unit == nullptr)
+        return false;
+
+    reply = xsend (unit->deviceID, unit->deviceIPString, XBrimcastelMessage::C_currentValueCommand, C_httpGetCmd, C_httpHeader,
+                   "", 0, status, juce::jmin (plan.valueReplyBudgetMs, plan.replyBudgetMs));
 
     if (status == 200)
         XLogger::Xlog (XLOG_ERROR, "Current Value returned \n" + reply);

@@ -53,9 +53,9 @@ struct XBrimcastelNetworkPlan
 {
     int unitPort = 443;
     int connectTimeoutMs = 10000;
-    /** How long a request waits for its reply; a value set or read waits no longer than
-        valueReplyBudgetMs (a unit that does not answer holds the channel only so long), file
-        transfers and the rest the whole replyBudgetMs. */
+    /** How long a request waits for its reply; a value set or read, and the read of all
+        current values, wait no longer than valueReplyBudgetMs (a unit that does not answer
+        holds the channel only so long), file transfers and the rest the whole replyBudgetMs. */
     int replyBudgetMs = 55000;
     int valueReplyBudgetMs = 5000;
     /** Empty: the service does not listen for units (it serves the proxies' requests only). */

@@ -19,6 +19,7 @@
 #include "model/project/XProjectContainer.h"
 #include "net/units/XPhysicalDeviceManager.h"
 #include "services/XSystemSetting.h"
+#include "support/TestChild.h"
 #include "support/units/SimUnitProcesses.h"
 #include "support/units/SimulatedSite.h"
 
@@ -26,6 +27,17 @@ namespace CrossProcessFixtures
 {
     using AppFixtures::Mouse;
     using AppFixtures::StartedApplication;
+
+    /** A wait for what crosses the link and the program's threads, longer under
+        ThreadSanitizer, which makes every thread many times slower. */
+    inline int scaledWait (int ms)
+    {
+#if defined(TEST_CHILD_UNDER_THREAD_SANITIZER)
+        return ms * 4;
+#else
+        return ms;
+#endif
+    }
 
     /** The program's settings: no start-up screen, its log written to its file. */
     inline constexpr const char* C_programSettings = "DISPLAY_STARTUP=\"FALSE\" LOG_TO_FILE=\"TRUE\"";

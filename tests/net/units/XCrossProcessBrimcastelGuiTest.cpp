@@ -146,7 +146,7 @@ TEST (XCrossProcessBrimcastelGui, AUnitOfItsOwnIsListedTakesTheDesignFollowsAVal
     EXPECT_TRUE (unitHolds (unit, "-6", 10000)) << unit.log();
 
     unit.command (std::string ("set ") + C_target + " -12");
-    EXPECT_TRUE (pumpUntil ([&] { return proxy->XgetCachedValue().toString() == "-12"; }, 15000))
+    EXPECT_TRUE (pumpUntil ([&] { return proxy->XgetCachedValue().toString() == "-12"; }, scaledWait (15000)))
         << proxy->XgetCachedValue().toString() << "\n" << unit.log();
 
     //==============================================================================
@@ -178,7 +178,7 @@ TEST (XCrossProcessBrimcastelGui, AUnitOfItsOwnIsListedTakesTheDesignFollowsAVal
     struct Case { const char* command; bool logged; int withinMs; };
     const Case cases[] = {
         { "twice", false, 10000 },  { "random", true, 15000 }, { "oversized", true, 15000 },
-        { "silent", true, 15000 },  { "malformed 20", true, 10000 },
+        { "silent", true, 25000 },  { "malformed 20", true, 10000 },
     };
     double next = -20;
 

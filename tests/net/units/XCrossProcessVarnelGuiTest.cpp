@@ -138,8 +138,8 @@ TEST (XCrossProcessVarnelGui, UnitsOfTheirOwnAreListedTakeTheDesignFollowAGainAn
     EXPECT_TRUE (first.waitForLogPumping ("value " + target + " -100")) << first.log();
 
     first.command ("set " + target + " -250");
-    EXPECT_TRUE (pumpUntil ([&] { return gainDial->XgetShownValue() == -250 && gainDial->valueLabel->getText().startsWith ("-25.0"); }, 15000))
-        << gainDial->valueLabel->getText() << "\n" << first.log();
+    EXPECT_TRUE (pumpUntil ([&] { return gainDial->XgetShownValue() == -250 && gainDial->valueLabel->getText().startsWith ("-25.0"); }, scaledWait (15000)))
+        << gainDial->valueLabel->getText() << "\n" << first.log() << programLog();
 
     //==============================================================================
     // 5. Killed, the unit shows offline and the program goes on; started again with its
