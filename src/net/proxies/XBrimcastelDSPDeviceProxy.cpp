@@ -149,12 +149,7 @@ bool XBrimcastelDSPDeviceProxy::XperformRemoteCommand (XProxyCommandType command
 void XBrimcastelDSPDeviceProxy::XtimerCallback()
 {
     XBrimcastelDeviceProxy::XtimerCallback();
-
-    // A full read that failed when the unit came online is made again while it stays online.
-    if (! XgetProxyOnlineStatus())
-        onlineRetry.Xreset();
-    else if (onlineRetry.Xtick() && ! XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandOnlineAction, {}))
-        onlineRetry.XactionFailed();
+    onlineRetry.XtickFor (*this);
 }
 
 bool XBrimcastelDSPDeviceProxy::xonlineAction()

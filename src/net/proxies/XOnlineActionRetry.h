@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/proxies/QueltoDeviceProxy.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -39,6 +41,16 @@ public:
                 return left - 1 == 0 && countdown.exchange (-1) == 0;
 
         return false;
+    }
+
+    /** One network tick of the unit's proxy: while it is online, queues the online action once
+        it is due again (a refused queueing counts as a failure); offline, nothing is due. */
+    void XtickFor (XDeviceProxy& proxy)
+    {
+        if (! proxy.XgetProxyOnlineStatus())
+            Xreset();
+        else if (Xtick() && ! proxy.XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandOnlineAction, {}))
+            XactionFailed();
     }
 
     int XgetDelayTicks() const noexcept { return delay.load(); }

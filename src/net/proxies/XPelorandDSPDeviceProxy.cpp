@@ -85,12 +85,7 @@ bool XPelorandDSPDeviceProxy::xrecallPreset (juce::int64 preset)
 void XPelorandDSPDeviceProxy::XtimerCallback()
 {
     XPelorandDeviceProxy::XtimerCallback();
-
-    // A full read that failed when the unit came online is made again while it stays online.
-    if (! XgetProxyOnlineStatus())
-        onlineRetry.Xreset();
-    else if (onlineRetry.Xtick() && ! XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandOnlineAction, {}))
-        onlineRetry.XactionFailed();
+    onlineRetry.XtickFor (*this);
 
     if (XPeriodicValueRead::Xtick (periodicReadCountdown, XSystemSetting::C_Singleton.dspPeriodicRead, XgetHeartbeatCountdown() > 0)
         && ! XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandReadAllValues, {}))

@@ -287,12 +287,7 @@ void XVarnelDSPDeviceProxy::xfollowStatusChange (bool resync, bool release)
 void XVarnelDSPDeviceProxy::XtimerCallback()
 {
     XVarnelDeviceProxy::XtimerCallback();
-
-    // A full read that failed when the unit came online is made again while it stays online.
-    if (! XgetProxyOnlineStatus())
-        onlineRetry.Xreset();
-    else if (onlineRetry.Xtick() && ! XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandOnlineAction, {}))
-        onlineRetry.XactionFailed();
+    onlineRetry.XtickFor (*this);
 
     if (XPeriodicValueRead::Xtick (periodicReadCounter, XSystemSetting::C_Singleton.dspPeriodicRead, XgetHeartbeatCountdown() > 0)
         && ! XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandReadAllValues, {}))
