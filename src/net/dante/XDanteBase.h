@@ -112,6 +112,7 @@ public:
     void XdeviceDanteReceiveChannelNameChangedHandler (XDanteProcessDevice* record, int n) override;
     void XdeviceDanteReceiveChannelConnectionChangedHandler (XDanteProcessDevice* record, int n) override;
     void XdeviceDanteReceiveChannelInfoChangedHandler (XDanteProcessDevice* record, int n) override;
+    void XdanteChannelRequestRefusedHandler (XDanteProcessDevice* record, XDanteChannelRequest request, QueltoDanteRefusal reason) override;
     void XdanteCMMCurrentPrimaryInterfaceUpdated (const juce::String& name) override;
     void XdanteCMMAvailableNetworkInterfaceUpdated (const juce::StringArray& names) override;
 
@@ -145,8 +146,16 @@ private:
     static void xtellSystemErrorListeners (QueltoDanteErrorType type, const juce::String& text);
 
     /** Runs command on the processing thread with the device's record, or logs notFound
-        followed by the name when the device has none. */
-    static void xwithRecord (const juce::String& name, const juce::String& notFound, std::function<void (XDanteProcessDevice&)> command);
+        followed by the name (and notFoundTail) when the device has none, and runs unknown. */
+    static void xwithRecord (const juce::String& name, const juce::String& notFound, std::function<void (XDanteProcessDevice&)> command,
+                             std::function<void()> unknown = {}, const juce::String& notFoundTail = {});
+
+    /** A channel command's record lookup: the request refused when the device is not known. */
+    static void xwithChannelRecord (const juce::String& name, const juce::String& notFound, XDanteChannelRequest request,
+                                    std::function<void (XDanteProcessDevice&)> command, const juce::String& notFoundTail = {});
+
+    /** Tells the network listeners that the device did not take the channel request. */
+    static void xtellChannelRefused (const juce::String& name, XDanteChannelRequest request, QueltoDanteRefusal reason);
 
     juce::Array<XDanteNetworkListener*> networkListeners;
     juce::Array<XDanteSystemErrorListener*> systemErrorListeners;
