@@ -5,7 +5,9 @@
 #include "net/dante/XDanteBrowseProcessor.h"
 #include "net/dante/XDanteConmonProcessor.h"
 #include "net/dante/XDanteProcessDevice.h"
+#include "net/dante/XDanteRefusals.h"
 #include "net/dante/XDanteRouteProcessor.h"
+#include "net/dante/XDanteText.h"
 
 #include <arpa/inet.h>
 
@@ -40,6 +42,11 @@ void XDanteBase::xtellChannelRefused (const juce::String& name, XDanteChannelReq
 {
     xtellNetworkListeners ([name, request, reason] (XDanteNetworkListener& listener)
                            { listener.XdeviceDanteChannelRequestRefusedHandler (name, (int) request.channel, request.setting, reason); });
+}
+
+void XDanteBase::xtellRenameRefused (const juce::String& name, const juce::String& newName, const juce::String& why)
+{
+    XrunOnMessageThread ([name, newName, why] { XDanteRefusals::XtellRenameRefused (name, newName, why); });
 }
 
 void XDanteBase::XdanteChannelRequestRefusedHandler (XDanteProcessDevice* record, XDanteChannelRequest request, QueltoDanteRefusal reason)
@@ -258,11 +265,35 @@ void XDanteBase::XconfigSetDeviceTransmitChannelEnable (const juce::String& name
                         [channel, enabled] (XDanteProcessDevice& record) { XDanteRouteProcessor::XgetInstance().XsetTransmitChannelEnable (&record, channel, enabled); });
 }
 
+namespace
+{
+    /** Why the stack did not send a rename, for the user. */
+    juce::String renameRefusalText (aud_error_t result)
+    {
+        switch (result)
+        {
+            case AUD_ERR_INVALIDDATA:      return XDanteBase::C_renameInvalidNameText;
+            case AUD_ERR_INVALIDSTATE:
+            case AUD_ERR_CLOSING:
+            case AUD_ERR_INVALIDPARAMETER: return XDanteBase::C_renameNotReadyText;
+            default:                       return "the request could not be sent (" + XdanteRoutingErrorText (result) + ")";
+        }
+    }
+}
+
 void XDanteBase::XconfigSetDeviceName (const juce::String& name, const juce::String& newName)
 {
     xwithRecord (name, "XDanteBase::XconfigSetDeviceName: Cannot obtain dante device:", [name, newName] (XDanteProcessDevice& record)
     {
-        XDanteRouteProcessor::XgetInstance().XsetDanteDeviceName (&record, newName);
+        const auto result = XDanteRouteProcessor::XgetInstance().XsetDanteDeviceName (&record, newName);
+
+        // A rename that did not leave keeps the device under its name: its record stays.
+        if (result != AUD_SUCCESS)
+        {
+            xtellRenameRefused (name, newName, renameRefusalText (result));
+            return;
+        }
+
         XLogger::Xlog (XLOG_ERROR, "XDanteBase::XconfigSetDeviceName: Device Renamed to :" + XLogger::XoutsideText (newName));
         record.routingOpenPending = false;
         record.routingOpen = false;
@@ -272,5 +303,5 @@ void XDanteBase::XconfigSetDeviceName (const juce::String& name, const juce::Str
         // The device comes back under its new name as a new record.
         if (auto* hub = XgetInstanceIfExists())
             hub->xremoveDevice (name);
-    });
+    }, [name, newName] { xtellRenameRefused (name, newName, C_renameUnknownDeviceText); });
 }

@@ -723,23 +723,24 @@ void XDanteRouteProcessor::XsetDanteUnicastPerformance (XDanteProcessDevice* rec
     }, "XDanteRouteProcessor->XsetDanteUnicastPerformance: Too many outstanding requests! Abort!");
 }
 
-void XDanteRouteProcessor::XsetDanteDeviceName (XDanteProcessDevice* record, const juce::String& newName)
+aud_error_t XDanteRouteProcessor::XsetDanteDeviceName (XDanteProcessDevice* record, const juce::String& newName)
 {
     if (record == nullptr)
-        return;
+        return AUD_ERR_INVALIDPARAMETER;
 
     const auto result = dr_device_close_rename (record->routingDevice, newName.toRawUTF8());
 
     if (result != AUD_SUCCESS)
     {
         XLogger::Xlog (XLOG_ERROR, "XDanteRouteProcessor->XsetDanteDeviceName: Error:" + XdanteRoutingErrorText (result));
-        return;
+        return result;
     }
 
     // The rename closed the handle.
     record->routingDevice = nullptr;
     record->txChannels = nullptr;
     record->rxChannels = nullptr;
+    return AUD_SUCCESS;
 }
 
 void XDanteRouteProcessor::XdanteRoutingChannelSubscribeResultHandler (dr_device*, dr_request_id_t requestID, aud_error_t result)

@@ -59,7 +59,9 @@ public:
     void XsetTransmitChannelMute (XDanteProcessDevice* record, juce::uint32 channel, bool mute);
     void XsetTransmitChannelEnable (XDanteProcessDevice* record, juce::uint32 channel, bool enable);
     void XsetDanteUnicastPerformance (XDanteProcessDevice* record, juce::uint32 latencyMicroseconds, juce::uint16 framesPerPacket);
-    void XsetDanteDeviceName (XDanteProcessDevice* record, const juce::String& newName);
+    /** Renames the device through its routing handle, which the rename closes. AUD_SUCCESS when
+        the rename was sent; otherwise the stack's refusal (logged), and the handle stays. */
+    aud_error_t XsetDanteDeviceName (XDanteProcessDevice* record, const juce::String& newName);
     static void XdanteRoutingChannelSubscribeResultHandler (dr_device* device, dr_request_id_t requestID, aud_error_t result);
     static void XdanteRoutingChannelOperationResultHandler (dr_device* device, dr_request_id_t requestID, aud_error_t result);
 

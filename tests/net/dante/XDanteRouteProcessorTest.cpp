@@ -554,7 +554,49 @@ TEST_F (XDanteProxyCommandsTest, RenamingTheDeviceClosesItsHandleAndForgetsItsRe
     RecordingNetworkListener network;
     XDanteBase::XgetInstance().XaddNetworkListener (&network);
 
+    // A rename the stack does not send keeps the device's record (it keeps its name), and the
+    // user is told once why.
+    auto* silent = managedProxy ("silent", 2, 2);
+    auto* ghost = managedProxy ("ghost", 2, 2);
+    XDanteProcessDeviceList::XgetInstance().XcreateProcessDevice ("silent");
+
+    struct Refused
+    {
+        XDanteDeviceProxy* target;
+        const char* newName;
+        juce::String why;
+    };
+
+    const Refused refused[] = {
+        { proxy, "fake-box-", XDanteBase::C_renameInvalidNameText },
+        { silent, "silent-2", XDanteBase::C_renameNotReadyText },   // its routing link is not open
+        { ghost, "ghost-2", XDanteBase::C_renameUnknownDeviceText },
+    };
+
+    for (const auto& r : refused)
+    {
+        SCOPED_TRACE (r.newName);
+        boxes.requests.clear();
+        const auto name = r.target->XgetDeviceName();
+        const bool hadRecord = XDanteProcessDeviceList::XgetInstance().XgetProcessDevice (name) != nullptr;
+        r.target->XconfigSetDeviceName (r.newName);
+        drainMessageQueue();
+        EXPECT_EQ (XDanteProcessDeviceList::XgetInstance().XgetProcessDevice (name) != nullptr, hadRecord);
+        EXPECT_TRUE (network.lines.empty()) << ::testing::PrintToString (network.lines);
+        EXPECT_FALSE (logText().contains ("XDanteBase::XconfigSetDeviceName: Device Renamed to :" + juce::String (r.newName)));
+        EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::C_heading + "\n\"" + name + "\" not renamed to \"" + r.newName + "\": " + r.why));
+    }
+
+    settle();
+    EXPECT_TRUE (fake.requests.empty()) << "nothing left for the device";
+    ASSERT_EQ (XDanteProcessDeviceList::XgetInstance().XgetProcessDevice ("fake-box"), record);
+    ASSERT_NE (record->routingDevice, nullptr) << "the handle stays open";
+
+    // Sent: the record goes, and the device is found again under its new name.
+    boxes.requests.clear();
     proxy->XconfigSetDeviceName ("fake-box-2");
+    drainMessageQueue();
+    EXPECT_TRUE (boxes.requests.empty());
     EXPECT_TRUE (logText().contains ("XDanteBase::XconfigSetDeviceName: Device Renamed to :fake-box-2"));
     EXPECT_EQ (XDanteProcessDeviceList::XgetInstance().XgetProcessDevice ("fake-box"), nullptr);
     EXPECT_EQ (network.lines, (std::vector<std::string> { "online fake-box 0" }));
