@@ -416,7 +416,7 @@ bool SimUnitProcess::stop (int timeoutMs)
     return waitForEnd (timeoutMs);
 }
 
-bool SimUnitProcess::command (const std::string& line)
+bool SimUnitProcess::command (const std::string& line) const
 {
     // Non-blocking: with no reader the open fails at once instead of waiting for one.
     const int fd = ::open (fifoPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -454,6 +454,25 @@ int SimUnitProcess::logCount (const std::string& text) const
 bool SimUnitProcess::waitForLog (const std::string& text, int timeoutMs, int count) const
 {
     return waitUntil ([&] { return logCount (text) >= count; }, timeoutMs);
+}
+
+std::string SimUnitProcess::design (bool pumping, int timeoutMs) const
+{
+    const std::string prefix = "design ";
+    const int before = logCount (prefix);
+
+    if (! command ("design")
+        || ! (pumping ? waitForLogPumping (prefix, timeoutMs, before + 1) : waitForLog (prefix, timeoutMs, before + 1)))
+        return {};
+
+    std::istringstream lines (log());
+    std::string last;
+
+    for (std::string line; std::getline (lines, line);)
+        if (line.rfind (prefix, 0) == 0)
+            last = line.substr (prefix.size());
+
+    return last;
 }
 
 bool SimUnitProcess::waitForLogPumping (const std::string& text, int timeoutMs, int count) const

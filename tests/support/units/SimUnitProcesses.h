@@ -93,6 +93,7 @@ private:
         Brimcastel requests: "https <method> <path> N bytes"
         "command <twice|random|silent|oversized|behave|save|quit>", "command malformed <count>",
         "command set <target> <value>", "value <target> <current value>", "bad command: <line>"
+        "design <what the unit holds of a design: SimDesignSummary>"
         "state saved N bytes" | "state not saved: <reason>"
         "stopped by quit" | "stopped by SIGTERM" */
 class SimUnitProcess
@@ -117,7 +118,7 @@ public:
     bool running();
 
     /** Writes one line to the control FIFO; false when no process reads it. */
-    bool command (const std::string& line);
+    bool command (const std::string& line) const;
 
     /** The whole log so far, and what the program printed on its outputs. */
     std::string log() const;
@@ -130,6 +131,10 @@ public:
     /** The same, running the JUCE message loop while it waits: for window tests whose program
         runs in the test process on the message thread. */
     bool waitForLogPumping (const std::string& text, int timeoutMs = 5000, int count = 1) const;
+
+    /** What the unit holds of a design now (the "design" command's answer), empty when it did
+        not answer within the time; with pumping, the JUCE message loop runs meanwhile. */
+    std::string design (bool pumping, int timeoutMs = 5000) const;
 
     const std::string& address() const { return unitAddress; }
     const std::string family;
