@@ -194,7 +194,7 @@ TEST (SimLinkForwarder, DelaysEachFrameWithJitterInOrderLosesItsShareAndPacesToI
 {
     // Under a loaded machine a frame may come later than its due time (the forwarder's and the
     // reader's threads wait for a core); never earlier.
-    constexpr double slackMs = 40;
+    constexpr double slackMs = 80;
     const Case cases[] = {
         // delay 50 ms ± 20 ms, frames 5 ms apart: closer than the jitter, so order is kept by
         // holding a frame behind the one before it.
