@@ -1,11 +1,7 @@
 #include "net/XTCPServer.h"
 #include "net/NetTestSupport.h"
 #include "net/support/HostilePeer.h"
-
-#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
-// The sanitizer's allocator counts the bytes the program holds (its header is not always installed).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
+#include "support/ProcessFootprint.h"
 
 #include <optional>
 
@@ -194,9 +190,9 @@ TEST_F (XTCPServerTest, PelorandPeersThatOnlyAnnounceLargeFramesOrSendForeignExt
     // grow with what arrives, not with what is announced (8 x 8 MB before).
     const auto header = pelorandFrameOfSize (XTCPPelorandProcessor::C_maximumFrameSize - 10, 'A').substr (0, 25);
     std::vector<int> peers;
-   #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
-    const auto before = __sanitizer_get_current_allocated_bytes();
-   #endif
+    const bool measured = ProcessFootprint::memoryMeasured ("bytes held for announced frames");
+    const auto before = ProcessFootprint::allocatedBytes();
+    const auto grown = [&] { return (long long) ProcessFootprint::allocatedBytes().value_or (0) - (long long) before.value_or (0); };
 
     for (int i = 0; i < 8; ++i)
     {
@@ -205,11 +201,13 @@ TEST_F (XTCPServerTest, PelorandPeersThatOnlyAnnounceLargeFramesOrSendForeignExt
     }
 
     ASSERT_TRUE (waitUntil ([&] { return started.server.XgetProcessorCount() == 8; }));
-   #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
-    // Each processor takes its header within moments; give them a second to grow.
-    waitUntil ([&] { return __sanitizer_get_current_allocated_bytes() - before > 16 * 1024 * 1024; }, 1000);
-    EXPECT_LT (__sanitizer_get_current_allocated_bytes() - before, 4 * 1024 * 1024);
-   #endif
+
+    if (measured)
+    {
+        // Each processor takes its header within moments; give them a second to grow.
+        waitUntil ([&] { return grown() > 16 * 1024 * 1024; }, 1000);
+        EXPECT_LT (grown(), 4 * 1024 * 1024);
+    }
 
     // The frames still arrive whole when their bytes come.
     const auto rest = pelorandFrameOfSize (XTCPPelorandProcessor::C_maximumFrameSize - 10, 'A').substr (125);
