@@ -385,8 +385,8 @@ TEST_F (XTCPServerTest, HeldConnectionsLockNoNewPeerOut)
 namespace XTCPServerTestDetail
 {
     /** A genuine Varnel client at 127.0.0.2 that connects until it is answered (a closed
-        connection is opened again, as the program's own client does) and then asks on the same
-        connection; the answers it got and whether it had to reconnect after its first answer. */
+        connection is opened again, as the program's own client does) and then keeps asking on
+        that same connection. */
     struct GenuineClient
     {
         GenuineClient (int serverPort, std::string ask) : port (serverPort), request (std::move (ask)) {}
@@ -415,15 +415,12 @@ namespace XTCPServerTestDetail
         bool ask()
         {
             NetTestPeer::sendAll (fd, request);
-            const bool answered = ! NetTestPeer::receiveSome (fd, 1000).empty();
-            answers += answered ? 1 : 0;
-            return answered;
+            return ! NetTestPeer::receiveSome (fd, 1000).empty();
         }
 
         const int port;
         const std::string request;
         int fd = -1;
-        int answers = 0;
     };
 }
 
