@@ -384,20 +384,21 @@ TEST_F (XTCPServerTest, HeldConnectionsLockNoNewPeerOut)
 
 namespace XTCPServerTestDetail
 {
-    /** A genuine Varnel client at 127.0.0.2 that connects until it is answered (a closed
-        connection is opened again, as the program's own client does) and then keeps asking on
-        that same connection. */
+    /** A genuine Varnel client at 127.0.0.2 that asks as soon as it is connected, connects
+        again when the connection is closed before the answer (as the program's own client
+        does), and then keeps asking on that same connection. */
     struct GenuineClient
     {
         GenuineClient (int serverPort, std::string ask) : port (serverPort), request (std::move (ask)) {}
         ~GenuineClient() { if (fd >= 0) ::close (fd); }
 
-        /** Connects and asks until answered within the time; whether it was. */
-        bool connectAndAsk (int timeoutMs = 3000)
+        /** Connects and asks, at most the given times; whether it was answered. Against hosts
+            of 32 or more addresses that reconnect at once, a connection that has not spoken yet
+            keeps its place for a few tens of milliseconds only: a loaded machine may start
+            the server's thread for it later than that. */
+        bool connectAndAsk (int attempts = 3)
         {
-            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-            while (juce::Time::getMillisecondCounter() < end)
+            for (int attempt = 0; attempt < attempts; ++attempt)
             {
                 if (fd >= 0)
                     ::close (fd);
@@ -503,11 +504,13 @@ TEST_F (XTCPServerTest, HostsThatReconnectHoldOrKeepTalkingLockNoGenuinePeerOut)
         waitUntil ([&] { tickAndSample(); return false; }, 500);
 
         int served = 0;
-        GenuineClient genuine (port, keepAlive);
+        GenuineClient persistent (port, keepAlive);
 
         for (int round = 0; round < 6; ++round)
         {
-            if (c.persistent ? (round == 0 ? genuine.connectAndAsk() : genuine.ask()) : NetTestPeer::servedFrom ("127.0.0.2", port, keepAlive))
+            GenuineClient newcomer (port, keepAlive);
+
+            if (c.persistent ? (round == 0 ? persistent.connectAndAsk() : persistent.ask()) : newcomer.connectAndAsk())
                 ++served;
 
             waitUntil ([&] { tickAndSample(); return false; }, c.persistent ? 450 : 100);

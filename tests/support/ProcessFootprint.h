@@ -85,7 +85,9 @@ namespace ProcessFootprint
 
         std::string describe() const
         {
-            return std::to_string (threadsAbove) + " threads and " + std::to_string (bytesAbove / 1024) + " KiB above the start";
+            return std::to_string (threadsAbove) + " threads and "
+                 + (bytesAtStart.has_value() ? std::to_string (bytesAbove / 1024) + " KiB" : std::string ("unmeasured memory"))
+                 + " above the start";
         }
 
         const int threadsAtStart;
