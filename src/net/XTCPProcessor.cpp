@@ -69,7 +69,7 @@ void XTCPProcessor::XstopProcessor()
 
 bool XTCPProcessor::XisHoldingIdle (juce::int64 now, int minimumMs) const noexcept
 {
-    return ! stopped && ! busy && now - lastMessageMs >= minimumMs;
+    return XcanGiveUpPlace() && now - lastMessageMs >= minimumMs;
 }
 
 void XTCPProcessor::XevictConnection (const juce::String& reason)
@@ -149,6 +149,10 @@ void XTCPProcessor::xdispatch (juce::MemoryBlock& request, unsigned int length, 
     unsigned char result = 0;
     const int id = connectionID;
 
+    // A complete message: from here on the connection has spoken.
+    spoken = true;
+    delivering = true;
+
     if (processListener != nullptr)
         processListener->Xcall ([&] (XServerProcessListener& listener)
         {
@@ -158,6 +162,7 @@ void XTCPProcessor::xdispatch (juce::MemoryBlock& request, unsigned int length, 
     // The next message's time starts with its own first byte.
     messageStartMs = 0;
     lastMessageMs = XNetworkUtility::XnowMs();
+    delivering = false;
 }
 
 bool XTCPProcessor::XwriteToConnection (const unsigned char* data, unsigned int length)

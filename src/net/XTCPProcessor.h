@@ -38,12 +38,19 @@ public:
 
     const juce::String& XgetPeerAddress() const noexcept { return peerAddress; }
 
-    /** When the last message was handed on (or the connection accepted), in XnowMs time. */
+    /** When the last message was handed on (or the connection accepted: its idle clock starts
+        there), in XnowMs time. */
     juce::int64 XgetLastMessageMs() const noexcept { return lastMessageMs; }
 
-    /** Whether the connection only holds its place: running, not delivering a message, and
-        without a complete message for at least minimumMs (a frame being dribbled counts as
-        none). */
+    /** Whether the connection has delivered a complete message; being accepted is none. */
+    bool XhasSpoken() const noexcept { return spoken; }
+
+    /** Whether the connection may be closed to make room: running and not delivering a
+        message. */
+    bool XcanGiveUpPlace() const noexcept { return ! stopped && ! busy && ! delivering; }
+
+    /** Whether the connection only holds its place: it may give it, and has been without a
+        complete message for at least minimumMs (a frame being dribbled counts as none). */
     bool XisHoldingIdle (juce::int64 now, int minimumMs) const noexcept;
 
     /** Closes the connection to make room for another one; the reason is logged. */
@@ -101,6 +108,9 @@ protected:
     std::atomic<bool> busy { false };
     std::atomic<int> idleTime { 0 };
     std::atomic<juce::int64> lastMessageMs { 0 };
+    std::atomic<bool> spoken { false };
+    /** Set while xdispatch runs (the Pelorand framing sets no busy flag). */
+    std::atomic<bool> delivering { false };
     /** When the message being read began (0: none); the processor's thread only. */
     juce::int64 messageStartMs = 0;
     juce::CriticalSection processorLock;

@@ -3,6 +3,8 @@
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 
+#include <map>
+
 XTCPServer::XTCPServer (int listenPort, XNetworkProtocol serverProtocol, bool& ok)
     : juce::Thread ("TCP Server Thread :" + juce::String (listenPort)),
       port (listenPort),
@@ -156,53 +158,86 @@ bool XTCPServer::xmakeRoomFor (const juce::String& peer)
 {
     const auto now = XNetworkUtility::XnowMs();
     const int idleEnough = evictableAfterMs;
-    int living = 0, fromPeer = 0;
-    XTCPProcessor* idlest = nullptr;
-    XTCPProcessor* idlestOfPeer = nullptr;
+    std::map<juce::String, int> places;   // connections served, by peer address
+    int living = 0;
 
     for (auto* processor : processors)
     {
-        if (processor->XisStopped())
-            continue;
-
-        const bool samePeer = processor->XgetPeerAddress() == peer;
-        ++living;
-        fromPeer += samePeer ? 1 : 0;
-
-        if (! processor->XisHoldingIdle (now, idleEnough))
-            continue;
-
-        const auto quieter = [&] (XTCPProcessor* other) { return other == nullptr || processor->XgetLastMessageMs() < other->XgetLastMessageMs(); };
-
-        if (quieter (idlest))
-            idlest = processor;
-
-        if (samePeer && quieter (idlestOfPeer))
-            idlestOfPeer = processor;
+        if (! processor->XisStopped())
+        {
+            ++living;
+            ++places[processor->XgetPeerAddress()];
+        }
     }
 
-    const bool peerFull = fromPeer >= connectionsPerPeer.load();
+    const int own = places.count (peer) != 0 ? places[peer] : 0;
+    const bool peerFull = own >= connectionsPerPeer.load();
 
     if (! peerFull && living < connectionLimit.load())
         return true;
 
-    // A peer at its bound makes room among its own connections only.
-    auto* room = peerFull ? idlestOfPeer : idlest;
+    int most = 0;
+
+    for (const auto& entry : places)
+        most = juce::jmax (most, entry.second);
+
+    // Which connection goes, among those that may (walked in accept order). A peer at its
+    // bound gives up the one of its own longest without a complete message, when that one
+    // only holds its place. Otherwise, while some address holds more places than the
+    // newcomer's, one of that address's goes, whatever its age, so that hosts that reconnect
+    // at once or keep talking cannot keep a newcomer out; else one that never spoke goes,
+    // whatever its age, or one that spoke but only holds its place. In both, one that never
+    // spoke (the first accepted) goes before one that did (the one longest without a complete
+    // message).
+    const bool fromLargest = ! peerFull && most > own;
+    XTCPProcessor* room = nullptr;
+
+    const auto better = [peerFull] (XTCPProcessor* candidate, XTCPProcessor* chosen)
+    {
+        if (chosen == nullptr)
+            return true;
+
+        if (! peerFull && candidate->XhasSpoken() != chosen->XhasSpoken())
+            return ! candidate->XhasSpoken();
+
+        return (peerFull || candidate->XhasSpoken()) && candidate->XgetLastMessageMs() < chosen->XgetLastMessageMs();
+    };
+
+    for (auto* processor : processors)
+    {
+        if (! processor->XcanGiveUpPlace())
+            continue;
+
+        const auto& address = processor->XgetPeerAddress();
+        bool eligible = false;
+
+        if (peerFull)
+            eligible = address == peer && processor->XisHoldingIdle (now, idleEnough);
+        else if (fromLargest)
+            eligible = places[address] == most;
+        else
+            eligible = ! processor->XhasSpoken() || processor->XisHoldingIdle (now, idleEnough);
+
+        if (eligible && better (processor, room))
+            room = processor;
+    }
+
     const auto portText = juce::String (port);
 
     if (room == nullptr)
     {
         if (! refusingConnections)
             XLogger::Xlog (XLOG_WARNING, "XTCPServer->run: "
-                                             + (peerFull ? juce::String (fromPeer) + " connections from " + peer
+                                             + (peerFull ? juce::String (own) + " connections from " + peer
                                                          : juce::String (living) + " connections")
                                              + " on port " + portText + " already; further connections are closed at once");
 
         return false;
     }
 
-    room->XevictConnection ("no complete message for " + juce::String (now - room->XgetLastMessageMs()) + " ms, and a connection from "
-                            + peer + " on port " + portText + " needs its place");
+    const auto why = room->XhasSpoken() ? "no complete message for " + juce::String (now - room->XgetLastMessageMs()) + " ms"
+                                        : "no message in " + juce::String (now - room->XgetLastMessageMs()) + " ms";
+    room->XevictConnection (why + ", and a connection from " + peer + " on port " + portText + " needs its place");
     return true;
 }
 

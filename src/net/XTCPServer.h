@@ -52,17 +52,18 @@ public:
     std::atomic<int> idleLimit { 10000 };
 
     /** Connections served at once, in all and from one peer address. A connection beyond
-        either bound takes the place of one that only holds its place (see evictableAfterMs):
-        the one longest without a complete message, of the same peer when the peer is at its
-        bound. When there is none it is closed as soon as it is accepted (logged once until a
-        connection is taken again). */
+        either bound takes the place of another (xmakeRoomFor): of its own peer's when that
+        peer is at its bound; else of the address holding the most places when that holds more
+        than the newcomer's; else one that never delivered a complete message, or one that did
+        but only holds its place (see evictableAfterMs). When there is none it is closed as
+        soon as it is accepted (logged once until a connection is taken again). */
     std::atomic<int> connectionLimit { C_defaultConnectionLimit };
     std::atomic<int> connectionsPerPeer { C_defaultConnectionsPerPeer };
     static constexpr int C_defaultConnectionLimit = 32;
     static constexpr int C_defaultConnectionsPerPeer = 8;
 
-    /** A connection without a complete message for this long (and not delivering one) only
-        holds its place: a new connection may take it. */
+    /** A connection that spoke, then was without a complete message for this long (and not
+        delivering one) only holds its place: a new connection may take it. */
     std::atomic<int> evictableAfterMs { C_defaultEvictableAfterMs };
     static constexpr int C_defaultEvictableAfterMs = 2000;
 
@@ -82,7 +83,7 @@ protected:
     int xlivingProcessorCount() const;
 
     /** With serverLock held, for a connection just accepted from the peer: whether it may be
-        served, closing a connection that only holds its place when a bound is reached. */
+        served, closing another connection when a bound is reached (see connectionLimit). */
     bool xmakeRoomFor (const juce::String& peer);
 
     /** Takes a processor out, tells the listeners and retires its thread. */

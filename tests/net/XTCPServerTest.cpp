@@ -1,11 +1,7 @@
 #include "net/XTCPServer.h"
 #include "net/NetTestSupport.h"
 #include "net/support/HostilePeer.h"
-
-#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
-// The sanitizer's allocator counts the bytes the program holds (its header is not always installed).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
+#include "support/ProcessFootprint.h"
 
 #include <optional>
 
@@ -194,9 +190,9 @@ TEST_F (XTCPServerTest, PelorandPeersThatOnlyAnnounceLargeFramesOrSendForeignExt
     // grow with what arrives, not with what is announced (8 x 8 MB before).
     const auto header = pelorandFrameOfSize (XTCPPelorandProcessor::C_maximumFrameSize - 10, 'A').substr (0, 25);
     std::vector<int> peers;
-   #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
-    const auto before = __sanitizer_get_current_allocated_bytes();
-   #endif
+    const bool measured = ProcessFootprint::memoryMeasured ("bytes held for announced frames");
+    const auto before = ProcessFootprint::allocatedBytes();
+    const auto grown = [&] { return (long long) ProcessFootprint::allocatedBytes().value_or (0) - (long long) before.value_or (0); };
 
     for (int i = 0; i < 8; ++i)
     {
@@ -205,11 +201,13 @@ TEST_F (XTCPServerTest, PelorandPeersThatOnlyAnnounceLargeFramesOrSendForeignExt
     }
 
     ASSERT_TRUE (waitUntil ([&] { return started.server.XgetProcessorCount() == 8; }));
-   #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
-    // Each processor takes its header within moments; give them a second to grow.
-    waitUntil ([&] { return __sanitizer_get_current_allocated_bytes() - before > 16 * 1024 * 1024; }, 1000);
-    EXPECT_LT (__sanitizer_get_current_allocated_bytes() - before, 4 * 1024 * 1024);
-   #endif
+
+    if (measured)
+    {
+        // Each processor takes its header within moments; give them a second to grow.
+        waitUntil ([&] { return grown() > 16 * 1024 * 1024; }, 1000);
+        EXPECT_LT (grown(), 4 * 1024 * 1024);
+    }
 
     // The frames still arrive whole when their bytes come.
     const auto rest = pelorandFrameOfSize (XTCPPelorandProcessor::C_maximumFrameSize - 10, 'A').substr (125);
@@ -244,10 +242,15 @@ TEST_F (XTCPServerTest, ConnectionsBeyondTheLimitAreClosedAtOnceAndTakenAgainWhe
 
     std::vector<int> served;
 
+    // Each speaks, so that it keeps its place for the next 2 s (a connection that never spoke
+    // would give it to a newcomer).
     for (int i = 0; i < 3; ++i)
+    {
         served.push_back (NetTestPeer::connectTo (server.XgetPort()));
+        NetTestPeer::sendAll (served.back(), "x");
+    }
 
-    ASSERT_TRUE (waitUntil ([&] { return server.XgetProcessorCount() == 3; }));
+    ASSERT_TRUE (waitUntil ([&] { return server.XgetProcessorCount() == 3 && listener.count() == 3; }));
 
     // Two more: closed at once, one line for both, no thread for either.
     const int fourth = NetTestPeer::connectTo (server.XgetPort());
@@ -266,7 +269,7 @@ TEST_F (XTCPServerTest, ConnectionsBeyondTheLimitAreClosedAtOnceAndTakenAgainWhe
     ASSERT_TRUE (waitUntil ([&] { server.XtimerCallback(); return server.XgetProcessorCount() == 2; }));
     const int next = NetTestPeer::connectTo (server.XgetPort());
     NetTestPeer::sendAll (next, "x");
-    ASSERT_TRUE (waitUntil ([&] { return listener.count() == 1; }));
+    ASSERT_TRUE (waitUntil ([&] { return listener.count() == 4; }));
     EXPECT_EQ (listener.created, 4);
 
     ::close (next);
@@ -355,8 +358,8 @@ TEST_F (XTCPServerTest, HeldConnectionsLockNoNewPeerOut)
 
     ASSERT_TRUE (waitUntil ([&] { server.XtimerCallback(); return server.XgetProcessorCount() == 0; }));
 
-    // 32 silent connections from eight addresses fill the server. A new peer is refused while
-    // they are fresh, and takes the place of the one silent longest once they only hold it.
+    // 32 silent connections from eight addresses fill the server. A new peer takes the place of
+    // one of them at once: none of them ever spoke.
     {
         HostilePeer::Plan plan;
 
@@ -369,13 +372,162 @@ TEST_F (XTCPServerTest, HeldConnectionsLockNoNewPeerOut)
         HostilePeer peer (plan);
         ASSERT_TRUE (peer.started());
         ASSERT_TRUE (waitUntil ([&] { return server.XgetProcessorCount() == 32; }));
-        EXPECT_TRUE (waitUntil ([&] { return NetTestPeer::servedFrom ("127.0.0.2", port, request, 300); }, 3000));
+        EXPECT_TRUE (NetTestPeer::servedFrom ("127.0.0.2", port, request));
         EXPECT_EQ (logCount ("XTCPVarnelProcessor->XevictConnection: Closing the connection from 127.0.0.1"), 1);
         EXPECT_EQ (logCount ("and a connection from 127.0.0.2 on port " + juce::String (port) + " needs its place"), 1);
 
         const auto report = peer.finish();
         EXPECT_EQ (report.connected, 32);
         EXPECT_EQ (report.closedByProgram, 1);
+    }
+}
+
+namespace XTCPServerTestDetail
+{
+    /** A genuine Varnel client at 127.0.0.2 that asks as soon as it is connected, connects
+        again when the connection is closed before the answer (as the program's own client
+        does), and then keeps asking on that same connection. */
+    struct GenuineClient
+    {
+        GenuineClient (int serverPort, std::string ask) : port (serverPort), request (std::move (ask)) {}
+        ~GenuineClient() { if (fd >= 0) ::close (fd); }
+
+        /** Connects and asks, at most the given times; whether it was answered. Against hosts
+            of 32 or more addresses that reconnect at once, a connection that has not spoken yet
+            keeps its place for a few tens of milliseconds only: a loaded machine may start
+            the server's thread for it later than that. */
+        bool connectAndAsk (int attempts = 3)
+        {
+            for (int attempt = 0; attempt < attempts; ++attempt)
+            {
+                if (fd >= 0)
+                    ::close (fd);
+
+                fd = NetTestPeer::connectFrom ("127.0.0.2", port);
+
+                if (fd >= 0 && ask())
+                    return true;
+            }
+
+            return false;
+        }
+
+        /** Asks on the open connection; whether the answer came. */
+        bool ask()
+        {
+            NetTestPeer::sendAll (fd, request);
+            return ! NetTestPeer::receiveSome (fd, 1000).empty();
+        }
+
+        const int port;
+        const std::string request;
+        int fd = -1;
+    };
+}
+
+TEST_F (XTCPServerTest, HostsThatReconnectHoldOrKeepTalkingLockNoGenuinePeerOut)
+{
+    using namespace XTCPServerTestDetail;
+    const std::string keepAlive = "\x1bKeepAlive \r";
+
+    // Hostile hosts in a process of their own. A genuine peer comes six times, each time on a
+    // new connection it asks on at once; or, as a persistent client, stays on one connection and
+    // asks six times, each after more than the time a connection that spoke keeps its place
+    // unasked (evictable: 300 ms here, asked every 450 ms).
+    struct Case
+    {
+        const char* name;
+        std::function<HostilePeer::Plan (int port)> plan;
+        bool persistent;
+        int evictableMs;
+        int holds;   // places the hosts take
+    };
+
+    const auto reconnecting = [] (int addresses, int perAddress)
+    {
+        return [=] (int port)
+        {
+            auto plan = HostilePeer::fromAddresses (addresses, perAddress, 10, port, 30000);
+            plan.reconnect = true;
+            return plan;
+        };
+    };
+
+    const Case cases[] = {
+        { "5 addresses reconnecting at once", reconnecting (5, 8), false, 2000, 32 },
+        { "64 addresses reconnecting at once", reconnecting (64, 1), false, 2000, 32 },
+        { "a persistent client among 64 addresses reconnecting", reconnecting (64, 1), true, 300, 32 },
+        { "5 addresses holding 8 connections that each send a KeepAlive every second",
+          [&] (int port)
+          {
+              auto plan = HostilePeer::fromAddresses (5, 8, 10, port, 30000);
+              plan.message = keepAlive;
+              plan.messageIntervalMs = 1000;
+              return plan;
+          }, false, 2000, 32 },
+        { "32 silent connections from one address", [] (int port) { return HostilePeer::holding (32, "127.0.0.1", port, 30000); }, false, 2000, 8 },
+    };
+
+    const bool measured = ProcessFootprint::memoryMeasured ("bytes held under hostile connections");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RecordingServerListener listener;
+        listener.answer = "\x1bOk \r";
+        RunningServer<XTCPServer> started (&listener, XNetworkProtocol::Varnel);
+        ASSERT_TRUE (started.ok);
+        auto& server = started.server;
+        server.evictableAfterMs = c.evictableMs;
+        const auto port = server.XgetPort();
+
+        ProcessFootprint::Peak peak;
+        HostilePeer peer (c.plan (port));
+        ASSERT_TRUE (peer.started());
+
+        // The network tick once a second, as in the program: it takes out the connections that
+        // were closed.
+        auto nextTick = juce::Time::getMillisecondCounter() + 1000;
+        const auto tickAndSample = [&]
+        {
+            peak.sample();
+
+            if (juce::Time::getMillisecondCounter() >= nextTick)
+            {
+                server.XtimerCallback();
+                nextTick += 1000;
+            }
+        };
+
+        // The hosts hold their places first.
+        ASSERT_TRUE (waitUntil ([&] { tickAndSample(); return server.XgetProcessorCount() >= c.holds; }, 5000));
+        waitUntil ([&] { tickAndSample(); return false; }, 500);
+
+        int served = 0;
+        GenuineClient persistent (port, keepAlive);
+
+        for (int round = 0; round < 6; ++round)
+        {
+            GenuineClient newcomer (port, keepAlive);
+
+            if (c.persistent ? (round == 0 ? persistent.connectAndAsk() : persistent.ask()) : newcomer.connectAndAsk())
+                ++served;
+
+            waitUntil ([&] { tickAndSample(); return false; }, c.persistent ? 450 : 100);
+        }
+
+        EXPECT_EQ (served, 6);
+
+        // Bounded whatever the hosts do: 32 connections with a thread each, and the threads of
+        // the connections closed meanwhile, which end at once.
+        EXPECT_LE (peak.threadsAbove, 32 + 16) << peak.describe();
+
+        if (measured)
+            EXPECT_LT (peak.bytesAbove, 16ll * 1024 * 1024) << peak.describe();
+
+        const auto report = peer.finish();
+        std::printf ("[   INFO   ] %s: %d connections made, %d closed by the server; %s\n", c.name, report.connected,
+                     report.closedByProgram, peak.describe().c_str());
     }
 }
 

@@ -185,6 +185,12 @@ bool XDSP3rdPartyProxy::xDSPWrite()
     });
 }
 
+bool XDSP3rdPartyProxy::xcanReadBack() const
+{
+    auto* parameter = XgetThirdPartyParameterID();
+    return parameter != nullptr && parameter->XgetReadEnable();
+}
+
 bool XDSP3rdPartyProxy::xDSPRead()
 {
     auto* parameter = XgetThirdPartyParameterID();

@@ -26,6 +26,7 @@ public:
 protected:
     bool xDSPWrite() override;
     bool xDSPRead() override;
+    bool xcanReadBack() const override;
 };
 
 //==============================================================================

@@ -31,6 +31,7 @@ public:
 protected:
     bool xDSPWrite() override;
     bool xDSPRead() override;
+    bool xcanReadBack() const override { return parameterID != nullptr; }
 
     JUCE_DECLARE_NON_COPYABLE (XDSPBrimcastelProxy)
 };
@@ -48,4 +49,5 @@ protected:
     /** Nothing is sent (logged); the write ends, so values the program puts in flow again. */
     bool xDSPWrite() override;
     bool xDSPRead() override;
+    bool xcanReadBack() const override { return false; }
 };

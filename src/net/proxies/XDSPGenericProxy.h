@@ -32,6 +32,8 @@ public:
 protected:
     bool xDSPWrite() override;
     bool xDSPRead() override;
+    /** A protocol parameter with a read message; the answer comes through the generic service. */
+    bool xcanReadBack() const override { return xisProtocol() && protocolDescription != nullptr && readMessage != nullptr; }
 
 private:
     XDSPGenericParameterID* xgetGenericParameter() const;

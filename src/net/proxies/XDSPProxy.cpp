@@ -130,6 +130,12 @@ bool XDSPProxy::XupdateUIObject (juce::var& value)
         // A user value that arrived meanwhile was dropped, as it is in state 2.
         proxyState = C_stateIdle;
     }
+    else
+    {
+        // Ignored while the program's own write is pending or in flight: it may be the value
+        // the unit held before it took the write, or one changed on the unit meanwhile.
+        unitValueInWindow = true;
+    }
 
     return true;
 }
@@ -234,7 +240,27 @@ bool XDSPProxy::xrunWriteCycle (const std::function<bool (const juce::var& value
 
     // The next cycle may write (100 ms after this one) while this one still pauses (200 ms):
     // this end leaves that write's state alone.
-    xendWriteState (cycle);
+    if (xendWriteState (cycle))
+    {
+        bool readBack = false;
+
+        {
+            const juce::ScopedLock sl (proxyLock);
+
+            // A newer write already pending reads after its own window instead.
+            if (unitValueInWindow && proxyState == C_stateIdle)
+            {
+                unitValueInWindow = false;
+                readBack = true;
+            }
+        }
+
+        // What the unit holds now, once: a value it sent before it took the write agrees with
+        // the write, one changed on the unit meanwhile replaces it.
+        if (readBack && xcanReadBack())
+            xDSPRead();
+    }
+
     return sent;
 }
 
@@ -246,7 +272,7 @@ void XDSPProxy::xfinishRead (juce::var value)
     xendWriteState();
 }
 
-void XDSPProxy::xendWriteState (int cycle)
+bool XDSPProxy::xendWriteState (int cycle)
 {
     bool ended = false;
 
@@ -262,6 +288,8 @@ void XDSPProxy::xendWriteState (int cycle)
 
     if (ended)
         sendChangeMessage();
+
+    return ended;
 }
 
 void XDSPProxy::xuseCountDroppedToZero()

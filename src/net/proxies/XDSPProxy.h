@@ -17,7 +17,10 @@
       pending later values only replace the cached value, so a burst ends in one or a few
       messages carrying the newest value; writes start at least 100 ms (or the control's
       101-2000 ms delay) apart and are followed by a 200 ms pause during which unit values are
-      ignored, so a periodic read of the old value does not make the control jump back;
+      ignored, so a periodic read of the old value does not make the control jump back; a unit
+      value other than the one being written that arrives in that window may also be a change
+      made on the unit meanwhile, so a proxy that can read its parameter reads it once after
+      the pause and takes the answer as a unit value;
     - unit to user (XupdateUIObject, any thread): the value is cached and a change message sent;
     - reads (XreadProxyDSPValueFromNetwork): a pool thread asks the unit (command 101).
 
@@ -108,10 +111,15 @@ protected:
     virtual bool xDSPWrite() = 0;
     virtual bool xDSPRead() = 0;
 
+    /** Whether xDSPRead asks the unit for the value (kinds that cannot read say no). */
+    virtual bool xcanReadBack() const { return false; }
+
     /** The timing frame of every write: waits the delay, takes the pending value (state 3),
         runs send with it under the send lock, pauses 200 ms and ends the cycle. A failed send
-        ends the cycle too, so unit values flow again. beforeSend runs between taking the value
-        and the send lock (work that takes other proxies' locks, which must not nest in it). */
+        ends the cycle too, so unit values flow again. When the cycle ends the write window and
+        another unit value came in it, the parameter is read once (xcanReadBack kinds).
+        beforeSend runs between taking the value and the send lock (work that takes other
+        proxies' locks, which must not nest in it). */
     bool xrunWriteCycle (const std::function<bool (const juce::var& value)>& send,
                          const std::function<void()>& beforeSend = {});
 
@@ -119,8 +127,9 @@ protected:
     void xfinishRead (juce::var value);
 
     /** Back to idle from 0 or 3, announcing the end of the cycle; other states stay. A write
-        cycle passes its number and ends only its own write (0: whatever write runs). */
-    void xendWriteState (int cycle = 0);
+        cycle passes its number and ends only its own write (0: whatever write runs). Whether
+        it ended. */
+    bool xendWriteState (int cycle = 0);
 
     /** Makes the proxy's own copy of the parameter when it is an IDType: the copy, or null
         (nothing changed) for another kind. */
@@ -150,6 +159,9 @@ protected:
     int proxyState = C_stateIdle;
     /** The write cycle that set the writing state last (proxy lock). */
     int writeCycle = 0;
+    /** A unit value other than the pending or written one came while a write was pending or
+        in flight (proxy lock); the cycle that ends the window reads the parameter. */
+    bool unitValueInWindow = false;
     juce::var cachedValue { 0 };
 
 private:

@@ -58,7 +58,20 @@ XDSPProxyManager::~XDSPProxyManager()
 }
 
 //==============================================================================
-XDSPProxy* XDSPProxyManager::xfindLocked (juce::uint64 deviceID, juce::int64 key) const
+XDSPProxyManager::ProxyKey XDSPProxyManager::xkeyOf (XDSPParameterID* parameter)
+{
+    ProxyKey key { parameter->XgenerateProxyKey(), {}, 0 };
+
+    if (auto* thirdParty = dynamic_cast<XDSP3rdPartyParameterID*> (parameter))
+    {
+        key.address = thirdParty->IP;
+        key.port = (int) thirdParty->PORT;
+    }
+
+    return key;
+}
+
+XDSPProxy* XDSPProxyManager::xfindLocked (juce::uint64 deviceID, const ProxyKey& key) const
 {
     const auto unit = units.find (deviceID);
 
@@ -68,8 +81,9 @@ XDSPProxy* XDSPProxyManager::xfindLocked (juce::uint64 deviceID, juce::int64 key
     if (const auto found = unit->second.proxies.find (key); found != unit->second.proxies.end())
         return found->second;
 
-    if (const auto named = unit->second.namedProxies.find (key); named != unit->second.namedProxies.end())
-        return named->second;
+    if (key.address.isEmpty() && key.port == 0)
+        if (const auto named = unit->second.namedProxies.find (key.key); named != unit->second.namedProxies.end())
+            return named->second;
 
     return nullptr;
 }
@@ -79,7 +93,7 @@ XDSPProxy* XDSPProxyManager::XgetDSPProxyObject (juce::uint64 deviceID, XDSPPara
     if (parameter == nullptr)
         return nullptr;
 
-    const auto key = parameter->XgenerateProxyKey();
+    const auto key = xkeyOf (parameter);
 
     {
         const juce::ScopedLock sl (managerLock);
@@ -214,7 +228,7 @@ XDSPProxyHold XDSPProxyManager::XfindDSPProxy (juce::uint64 deviceID, XDSPParame
         return {};
 
     const juce::ScopedLock sl (managerLock);
-    return XDSPProxyHold (xfindLocked (deviceID, parameter->XgenerateProxyKey()));
+    return XDSPProxyHold (xfindLocked (deviceID, xkeyOf (parameter)));
 }
 
 bool XDSPProxyManager::XhasDSPProxy (juce::uint64 deviceID, XDSPParameterID* parameter)
@@ -273,7 +287,7 @@ void XDSPProxyManager::XupdateDSPProxyValueFromNetwork (juce::uint64 deviceID, c
 
     {
         const juce::ScopedLock sl (managerLock);
-        proxy = XDSPProxyHold (xfindLocked (deviceID, nameHash (target)));
+        proxy = XDSPProxyHold (xfindLocked (deviceID, { nameHash (target), {}, 0 }));
     }
 
     if (proxy)
@@ -378,7 +392,7 @@ void XDSPProxyManager::XDSPVarnelDataUpdated (juce::int64 deviceID, juce::int64 
 
     {
         const juce::ScopedLock sl (managerLock);
-        proxy = XDSPProxyHold (xfindLocked ((juce::uint64) deviceID, targetKey));
+        proxy = XDSPProxyHold (xfindLocked ((juce::uint64) deviceID, { targetKey, {}, 0 }));
     }
 
     if (proxy)
@@ -415,7 +429,7 @@ void XDSPProxyManager::XDSPPelorandDataUpdated (juce::uint64 deviceID, XDSPQuelt
 
     {
         const juce::ScopedLock sl (managerLock);
-        proxy = XDSPProxyHold (xfindLocked (deviceID, parameter->XgenerateProxyKey()));
+        proxy = XDSPProxyHold (xfindLocked (deviceID, xkeyOf (parameter)));
     }
 
     if (proxy)
@@ -441,7 +455,7 @@ void XDSPProxyManager::XDSP3rdPartyDataUpdated (XDSP3rdPartyParameterID* paramet
 
     {
         const juce::ScopedLock sl (managerLock);
-        proxy = XDSPProxyHold (xfindLocked (parameter->XgetDevicePhysicalID(), parameter->XgenerateProxyKey()));
+        proxy = XDSPProxyHold (xfindLocked (parameter->XgetDevicePhysicalID(), xkeyOf (parameter)));
     }
 
     // The value itself reaches the proxy through its own read.
@@ -472,7 +486,7 @@ void XDSPProxyManager::XLuaDeviceDriverDataUpdated (XDSPGenericParameterID* para
         return;
     }
 
-    const auto key = parameter->XgenerateProxyKey();
+    const auto key = xkeyOf (parameter);
     const auto deviceID = parameter->XgetDevicePhysicalID();
     XDSPProxyHold found;
 
@@ -524,7 +538,7 @@ void XDSPProxyManager::XLuaDeviceDriverDataGetState (XDSPGenericParameterID* par
 
     {
         const juce::ScopedLock sl (managerLock);
-        proxy = XDSPProxyHold (xfindLocked (parameter->XgetDevicePhysicalID(), parameter->XgenerateProxyKey()));
+        proxy = XDSPProxyHold (xfindLocked (parameter->XgetDevicePhysicalID(), xkeyOf (parameter)));
     }
 
     value = proxy && proxy->XisValueValid() ? proxy->XgetCachedValue() : juce::var (juce::String());

@@ -7,6 +7,7 @@
 #include "thirdparty/X3rdPartyService.h"
 
 #include <map>
+#include <tuple>
 #include <memory>
 
 class XDSPParameterID;
@@ -120,9 +121,27 @@ private:
     friend class XProxySingleton<XDSPProxyManager>;
     XDSPProxyManager();
 
+    /** Where a proxy is found in its unit's entry: the parameter's proxy key and, for a 3rd-party
+        unit, its whole address and port. A 3rd-party unit's device ID keeps three of the four
+        octets of its address (peers are given it as it is), so units that differ only in the
+        second one share an entry; their proxies still do not share a place. */
+    struct ProxyKey
+    {
+        juce::int64 key = 0;
+        juce::String address;
+        int port = 0;
+
+        bool operator< (const ProxyKey& other) const
+        {
+            return std::tie (key, port, address) < std::tie (other.key, other.port, other.address);
+        }
+    };
+
+    static ProxyKey xkeyOf (XDSPParameterID* parameter);
+
     struct Unit
     {
-        std::map<juce::int64, XDSPProxy*> proxies;        // owned
+        std::map<ProxyKey, XDSPProxy*> proxies;           // owned
         std::map<juce::int64, XDSPProxy*> namedProxies;   // the same objects, by local name hash
         juce::Array<const juce::String*> subscriptions;   // targets inside the proxies' parameters
     };
@@ -132,8 +151,9 @@ private:
     Unit& xunitEntry (juce::uint64 deviceID, XDSPParameterID* parameter);
     static void xsetBroadcastInterest (juce::uint64 deviceID, bool interested);
 
-    /** The proxy under the key in the unit's maps (lock held), or null. */
-    XDSPProxy* xfindLocked (juce::uint64 deviceID, juce::int64 key) const;
+    /** The proxy under the key in the unit's maps (lock held), or null; a plain key (no
+        address) is also looked for among the named proxies. */
+    XDSPProxy* xfindLocked (juce::uint64 deviceID, const ProxyKey& key) const;
 
     /** Builds the proxy of the parameter's kind, initialised, with its first online state. */
     std::unique_ptr<XDSPProxy> xcreateProxy (juce::uint64 deviceID, XDSPParameterID* parameter);

@@ -63,6 +63,7 @@ public:
 protected:
     bool xDSPWrite() override;
     bool xDSPRead() override;
+    bool xcanReadBack() const override { return XgetQueltoParameterID() != nullptr; }
 
 private:
     bool xsendValue (XDeviceID& record, XDSPQueltoParameterID& parameter, const juce::var& value);

@@ -7,6 +7,7 @@
 #include "ids/XPelorandDeviceID.h"
 #include "ids/XVarnelDeviceID.h"
 #include "net/dante/XDanteDeviceProxyManager.h"
+#include "net/proxies/XBrimcastelDeviceProxyManager.h"
 #include "net/proxies/XIP232DeviceProxy.h"
 #include "net/proxies/XPelorandDeviceProxyManager.h"
 #include "net/proxies/XVarnelControlDeviceProxies.h"
@@ -818,6 +819,18 @@ void XPhysicalDeviceManager::XloadDeviceListXML()
                 return false;
 
             ip232.XIP232DeviceInfoReceived (r.deviceID, &r, false);
+            return true;
+        });
+
+        // Brimcastel units come back as the others do: offline, their proxies made from the record.
+        forEachRecord<XBrimcastelDeviceID> (*list, "DEVICE_BRIMCASTEL", [] (XBrimcastelDeviceID& r)
+        {
+            auto& brimcastel = XBrimcastelDeviceProxyManager::XgetInstance();
+
+            if (! brimcastel.XgetRegistry().XadmitNewProxy (r.deviceID, XProxyLimit::XdescribeUnit (r.deviceID, r.deviceName, r.deviceModelName)))
+                return false;
+
+            brimcastel.XDeviceInfoReceived (r.deviceID, &r, false);
             return true;
         });
     }

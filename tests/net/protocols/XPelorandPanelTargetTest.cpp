@@ -2,6 +2,7 @@
 
 #include "net/XTCPServer.h"
 #include "net/support/HostilePeer.h"
+#include "support/ProcessFootprint.h"
 #include "services/XSystemSetting.h"
 
 #include <algorithm>
@@ -299,5 +300,41 @@ TEST_F (XPelorandPanelTargetTest, HeldConnectionsDoNotLockOutAPanel)
     PanelClient panel (port, "127.0.0.2");
     EXPECT_EQ (panel.ask (request (1, cpu (54, 3, 4))).command, 0x8001u);
     EXPECT_EQ (holding.finish().closedByProgram, 32);
+}
+TEST_F (XPelorandPanelTargetTest, HostsThatReconnectOrKeepTalkingDoNotLockOutAPanel)
+{
+    // From a process of their own, 5 addresses with 8 connections each: ones that open a closed
+    // connection again at once, and ones that keep every connection talking (a request a
+    // second). A panel at another address comes six times and is answered each time.
+    struct Hosts { const char* name; bool reconnect; std::string message; };
+    const Hosts kinds[] = {
+        { "reconnecting at once", true, {} },
+        { "sending a request every second", false, request (1, cpu (54, 3, 4)) },
+    };
+
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE (kind.name);
+        auto plan = HostilePeer::fromAddresses (5, 8, 10, port, 30000);
+        plan.reconnect = kind.reconnect;
+        plan.message = kind.message;
+        ProcessFootprint::Peak peak;
+        HostilePeer hosts (plan);
+        ASSERT_TRUE (hosts.started());
+        ASSERT_TRUE (waitUntil ([&] { peak.sample(); return service->XgetPanelServer() != nullptr && service->XgetPanelServer()->XgetProcessorCount() >= 32; }, 5000));
+        waitUntil ([&] { peak.sample(); return false; }, 300);
+        int answered = 0;
+
+        for (int round = 0; round < 6; ++round)
+        {
+            PanelClient panel (port, "127.0.0.2");
+            answered += panel.ask (request (1, cpu (54, 3, 4)), 1000).command == 0x8001u ? 1 : 0;
+            peak.sample();
+        }
+
+        EXPECT_EQ (answered, 6);
+        EXPECT_LE (peak.threadsAbove, 32 + 16) << peak.describe();
+        hosts.finish();
+    }
 }
 } // namespace XPelorandPanelTargetTestDetail

@@ -1,5 +1,6 @@
 #include "net/protocols/VarnelServiceFixture.h"
 #include "net/support/HostilePeer.h"
+#include "support/ProcessFootprint.h"
 
 #include <algorithm>
 #include <cstring>
@@ -140,5 +141,63 @@ TEST_F (XVarnelUnitRoleTest, HeldConnectionsLockNeitherPortOut)
 
     EXPECT_EQ (holdingControl.finish().closedByProgram, 32);
     EXPECT_EQ (holdingUpdate.finish().closedByProgram, 32);
+}
+TEST_F (XVarnelUnitRoleTest, HostsThatReconnectOrKeepTalkingLockNeitherPortOut)
+{
+    // From a process of their own, 5 addresses with 8 connections each: ones that open a closed
+    // connection again at once, and ones that keep every connection talking (a KeepAlive a
+    // second). A client at another address comes six times on each port and is served each time.
+    struct Hosts { const char* name; bool reconnect; std::string message; };
+    const Hosts kinds[] = {
+        { "reconnecting at once", true, {} },
+        { "sending a KeepAlive every second", false, encode ("KeepAlive", {}) },
+    };
+
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE (kind.name);
+        application.events.clear();
+        std::vector<std::unique_ptr<HostilePeer>> hosts;
+
+        for (int port : { controlPort, updatePort })
+        {
+            auto plan = HostilePeer::fromAddresses (5, 8, 10, port, 30000);
+            plan.reconnect = kind.reconnect;
+            plan.message = kind.message;
+            hosts.push_back (std::make_unique<HostilePeer> (plan));
+            ASSERT_TRUE (hosts.back()->started());
+        }
+
+        // The hosts take every place of the update port (and of the control port beside it).
+        ProcessFootprint::Peak peak;
+        ASSERT_TRUE (waitUntil ([&] { peak.sample(); return application.events.count ("update+ ") >= 32; }, 5000));
+        waitUntil ([&] { peak.sample(); return false; }, 300);
+        int answered = 0, pushed = 0;
+
+        for (int round = 0; round < 6; ++round)
+        {
+            answered += NetTestPeer::servedFrom ("127.0.0.2", controlPort, encode ("KeepAlive", {})) ? 1 : 0;
+
+            const auto value = "genuine " + std::to_string (round);
+            const int fd = NetTestPeer::connectFrom ("127.0.0.2", updatePort);
+            NetTestPeer::sendAll (fd, encode ("Update", { { "/Dev/Gain", value } }));
+            pushed += waitUntil ([&]
+            {
+                const auto lines = application.events.with ("pushed ");
+                return std::any_of (lines.begin(), lines.end(), [&] (const std::string& line) { return line.find ("/Dev/Gain=" + value) != std::string::npos; });
+            }, 1000) ? 1 : 0;
+            ::close (fd);
+            peak.sample();
+        }
+
+        EXPECT_EQ (answered, 6);
+        EXPECT_EQ (pushed, 6);
+        // Two servers of at most 32 connections, each with a thread, and the threads of those
+        // closed meanwhile, which end at once.
+        EXPECT_LE (peak.threadsAbove, 2 * 32 + 16) << peak.describe();
+
+        for (auto& host : hosts)
+            host->finish();
+    }
 }
 } // namespace XVarnelUnitRoleTestDetail

@@ -35,6 +35,26 @@ namespace XDSP3rdPartyProxyTestDetail
 
         return parts.joinIntoString (" ");
     }
+
+    /** The bytes of the datagram a proxy's write sends to the peer ("none" when none came):
+        the write's pause starts on a pool thread, so the clock moves until the datagram is there. */
+    juce::String writtenDatagram (XProxyClock::XScopedManualClock& clock, juce::DatagramSocket& peer)
+    {
+        int ready = 0;
+
+        for (int step = 0; step < 500 && ready != 1; ++step)
+        {
+            clock.XadvanceMs (10);
+            ready = peer.waitUntilReady (true, 10);
+        }
+
+        if (ready != 1)
+            return "none";
+
+        char received[64] = {};
+        const int n = peer.read (received, sizeof (received), false);
+        return bytesOf (juce::MemoryBlock (received, (size_t) juce::jmax (0, n)));
+    }
 }
 
 using namespace XDSP3rdPartyProxyTestDetail;
@@ -102,19 +122,7 @@ TEST_F (XDSP3rdPartyProxyTest, WritesReachAUDPPeerAndReadsMatchTheAnswerOfATCPPe
 
     juce::var value (42);
     proxy->XupdateNetwork (value, false);
-    // The write's pause starts on a pool thread: the clock moves until the datagram is there.
-    int ready = 0;
-
-    for (int step = 0; step < 500 && ready != 1; ++step)
-    {
-        clock.XadvanceMs (10);
-        ready = peer.waitUntilReady (true, 10);
-    }
-
-    char received[64] = {};
-    ASSERT_EQ (ready, 1);
-    const int n = peer.read (received, sizeof (received), false);
-    EXPECT_EQ (bytesOf (juce::MemoryBlock (received, (size_t) juce::jmax (0, n))), "1 48 48 52 50 2");
+    EXPECT_EQ (writtenDatagram (clock, peer), "1 48 48 52 50 2");
 
     // A UDP parameter that must be read refuses every read.
     parameter->XsetReadEnable (true, changed);
@@ -126,6 +134,56 @@ TEST_F (XDSP3rdPartyProxyTest, WritesReachAUDPPeerAndReadsMatchTheAnswerOfATCPPe
     XProxyProcessorPool::XdeleteInstance();
     X3rdPartyService::XsetClients (nullptr, nullptr);
     tcp.XstopClient();
+    udp.XstopClient();
+}
+
+TEST_F (XDSP3rdPartyProxyTest, UnitsWhoseAddressesDifferInTheSecondOctetEachHaveTheirOwnProxy)
+{
+    // Two units of one model on one port at 127.1.0.20 and 127.2.0.20: their device ID, which
+    // peers are given, is the same; their proxies are not.
+    XProxyClock::XScopedManualClock clock;
+    XUDPClient udp;
+    udp.XstartClient();
+    X3rdPartyService::XsetClients (nullptr, &udp);
+
+    juce::DatagramSocket first (false), second (false);
+    ASSERT_TRUE (first.bindToPort (0, "127.1.0.20"));
+    ASSERT_TRUE (second.bindToPort (first.getBoundPort(), "127.2.0.20"));
+
+    std::unique_ptr<XDSP3rdPartyParameterID> parameters[2];
+    XDSPProxyHold proxies[2];
+    const char* const addresses[] = { "127.1.0.20", "127.2.0.20" };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        parameters[i] = parameterWith ("1 0 0 0 0 2", 1, 2, 4);
+        parameters[i]->IP = addresses[i];
+        parameters[i]->PORT = first.getBoundPort();
+        parameters[i]->TRANSPORT = 1;
+        parameters[i]->XregenerateProxyKey();
+        proxies[i] = XDSPProxyManager::XgetInstance().XgetDSPProxy (parameters[i]->XgetDevicePhysicalID(), parameters[i].get());
+        ASSERT_TRUE (proxies[i]);
+    }
+
+    EXPECT_EQ (parameters[0]->XgetDevicePhysicalID(), parameters[1]->XgetDevicePhysicalID());
+    EXPECT_EQ (parameters[0]->XgenerateProxyKey(), parameters[1]->XgenerateProxyKey());
+    EXPECT_NE (proxies[0].get(), proxies[1].get());
+
+    // A copy of the second unit's parameter (as a control or a control-logic block holds one)
+    // finds the second unit's proxy.
+    XDSP3rdPartyParameterID copy;
+    copy.XcopyFromIDObject (parameters[1].get());
+    EXPECT_EQ (XDSPProxyManager::XgetInstance().XfindDSPProxy (copy.XgetDevicePhysicalID(), &copy).get(), proxies[1].get());
+
+    // A value written through the second unit's proxy reaches the second unit only.
+    juce::var value (42);
+    proxies[1]->XupdateNetwork (value, false);
+    EXPECT_EQ (writtenDatagram (clock, second), "1 48 48 52 50 2");
+    EXPECT_EQ (first.waitUntilReady (true, 200), 0);
+    EXPECT_EQ ((int) proxies[0]->XgetCachedValue(), 0);
+
+    XProxyProcessorPool::XdeleteInstance();
+    X3rdPartyService::XsetClients (nullptr, nullptr);
     udp.XstopClient();
 }
 

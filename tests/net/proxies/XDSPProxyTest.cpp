@@ -28,14 +28,20 @@ namespace XDSPProxyTestDetail
 
         bool xDSPRead() override
         {
+            ++reads;
             xfinishRead (juce::var (77));
             return true;
         }
+
+        bool xcanReadBack() const override { return readable; }
 
         juce::StringArray copySends() const { const juce::ScopedLock sl (recordLock); return sends; }
 
         juce::int64 start = 0;
         std::atomic<bool> failSends { false };
+        /** Whether the kind reads its parameter back (the unit answers 77); reads made. */
+        std::atomic<bool> readable { false };
+        std::atomic<int> reads { 0 };
 
     private:
         juce::CriticalSection recordLock;
@@ -178,6 +184,38 @@ TEST_F (XDSPProxyTest, UnitValuesFlowWhenIdleAndAfterAFailedSend)
     juce::var later (6);
     proxy.XupdateUIObject (later);
     EXPECT_EQ ((int) proxy.XgetCachedValue(), 6);
+}
+
+TEST_F (XDSPProxyTest, AnotherUnitValueInAWriteWindowIsReadOnceTheLastWindowEndsByKindsThatRead)
+{
+    // Two user values, the second while the first is written; a unit value other than theirs
+    // comes in the first window. A kind that reads asks once, after the second window; one that
+    // cannot read keeps the user's value.
+    struct Case { const char* name; bool readable; int reads; int ends; };
+    const Case cases[] = { { "reads", true, 1, 77 }, { "cannot read", false, 0, 10 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        XProxyClock::XScopedManualClock clock;
+        PacedProxy proxy;
+        CommandsFinishFirst finish;
+        proxy.XobjectInitialize();
+        proxy.readable = c.readable;
+
+        juce::var first (9), second (10), unit (-1);
+        proxy.XupdateNetwork (first, false);
+        ASSERT_TRUE (advanceUntil (clock, [&] { return proxy.copySends().size() == 1; }));
+        proxy.XupdateUIObject (unit);
+        proxy.XupdateNetwork (second, false);
+        EXPECT_EQ ((int) proxy.XgetCachedValue(), 10);
+
+        ASSERT_TRUE (advanceUntil (clock, [&] { return proxy.copySends().size() == 2 && proxy.XgetProxyState() == XDSPProxy::C_stateIdle
+                                                       && proxy.reads == c.reads; }));
+        advance (clock, 500);
+        EXPECT_EQ (proxy.reads.load(), c.reads);
+        EXPECT_EQ ((int) proxy.XgetCachedValue(), c.ends);
+    }
 }
 
 TEST_F (XDSPProxyTest, TheControlsDelayIsKeptOnlyWithinItsRange)

@@ -8,6 +8,7 @@
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/proxies/XPelorandDeviceProxyManager.h"
+#include "net/proxies/XProxyClock.h"
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "support/TestDefinitions.h"
 
@@ -41,6 +42,52 @@ namespace XDSPQueltoProxyTestDetail
     }
 
     XDSPProxyManager& manager() { return XDSPProxyManager::XgetInstance(); }
+
+    /** A unit of a family that pushes its values: its value of the proxy's target, a change
+        made on it and pushed (returning once the service has handed it on), and the reads it
+        has answered so far. */
+    struct PushingUnit
+    {
+        std::function<std::string()> value;
+        std::function<void (const std::string&)> push;
+        std::function<int()> reads;
+    };
+
+    /** Writes through the proxy while the unit pushes a value in the write's window (the pause
+        holds: the manual clock does not move), then lets the pause end. A value other than the
+        one written is read once and taken; the written value echoed is no reason to read. */
+    void writeWithAValueInTheWindow (XDSPProxy& proxy, const PushingUnit& unit, int written, int changed)
+    {
+        struct Case { const char* name; int written; int pushed; bool readAgain; };
+        const Case cases[] = {
+            { "changed on the unit", written, changed, true },
+            { "the written value, echoed", written - 1, written - 1, false },
+        };
+
+        XProxyClock::XScopedManualClock clock;
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            const int uses = proxy.XgetUseCount();
+            const int readsBefore = unit.reads();
+
+            juce::var value (c.written);
+            proxy.XupdateNetwork (value, false);
+            ASSERT_TRUE (pumpUntil ([&] { return unit.value() == std::to_string (c.written); }));
+            EXPECT_EQ (proxy.XgetProxyState(), XDSPProxy::C_stateWriting);
+
+            // Delivered in the window: ignored for now.
+            unit.push (std::to_string (c.pushed));
+            EXPECT_EQ (proxy.XgetCachedValue().toString(), juce::String (c.written));
+
+            // The pause ends (the clock moves on until the write's thread is done with the proxy).
+            ASSERT_TRUE (pumpUntil ([&] { clock.XadvanceMs (50); return proxy.XgetUseCount() == uses; }));
+            EXPECT_EQ (proxy.XgetProxyState(), XDSPProxy::C_stateIdle);
+            EXPECT_EQ (proxy.XgetCachedValue().toString(), juce::String (c.pushed));
+            EXPECT_EQ (unit.reads() - readsBefore, c.readAgain ? 1 : 0);
+        }
+    }
 
     /** Lower-case hexadecimal digits of bytes, two per byte. */
     std::string hexOf (const std::string& bytes)
@@ -297,6 +344,37 @@ TEST_F (XDSPQueltoVarnelTest, SubscribedTargetsArePushedByTheUnitUntilTheLastCon
     EXPECT_TRUE (own->XhasProxyListener (&manager()));
 }
 
+TEST_F (XDSPQueltoVarnelTest, AValueChangedOnTheUnitDuringTheProgramsWriteIsReadOnceTheWriteEnds)
+{
+    const std::string target ("/DSP/GAIN/7/1/1/0/3");   // pushed on subscription
+    auto parameter = varnelParameter (unit->deviceID, target);
+    auto proxy = manager().XgetDSPProxy (unit->deviceID, &parameter);
+    ASSERT_TRUE (proxy);
+    dynamic_cast<XDSPQueltoProxy*> (proxy.get())->XaddValueSubscriber();
+    ASSERT_TRUE (pumpUntil ([&] { return unit->subscriptions().size() == 1; }));
+
+    const PushingUnit pushing {
+        [&] { return unit->value (target); },
+        [&] (const std::string& value)
+        {
+            // The service hands the pushed value to the manager, then to the fixture's listener.
+            values.events.clear();
+            unit->setValue (target, value);
+            ASSERT_TRUE (values.events.waitFor ("value "));
+        },
+        [&]
+        {
+            int gets = 0;
+
+            for (auto& r : unit->received())
+                gets += r.channel == "control" && r.message.word == "Get" ? 1 : 0;
+
+            return gets;
+        } };
+
+    writeWithAValueInTheWindow (*proxy, pushing, -20, -9);
+}
+
 TEST_F (XDSPQueltoVarnelTest, TheCleanUpUnsubscribesTheTargetsOfTheProxiesItDeletes)
 {
     const juce::String first ("/DSP/GAIN/7/1/1/0/3"), second ("/DSP/GAIN/7/9/1/0/4"), kept ("/DSP/GAIN/8/1/1/0/3");
@@ -403,6 +481,50 @@ TEST_F (XDSPBrimcastelProxyTest, BothKindsOfParameterAreSetAndReadOnTheUnit)
         gets += r.path == "/api" && r.validJSON && r.body.find ("\"get\"") != std::string::npos ? 1 : 0;
 
     EXPECT_EQ (gets, 2);
+}
+
+TEST_F (XDSPBrimcastelProxyTest, AValueChangedOnTheUnitDuringTheProgramsWriteIsReadOnceTheWriteEnds)
+{
+    // The unit's event stream is open and its values reach the proxies.
+    struct Listening
+    {
+        explicit Listening (XBrimcastelService& s) : service (s) { service.XaddDSPServiceListener (&manager()); }
+        ~Listening() { service.XremoveDSPServiceListener (&manager()); }
+        XBrimcastelService& service;
+    } listening (*service);
+    useSource();   // a service that discovers units opens their streams
+    bool started = false;
+    ASSERT_TRUE (service->xcheckSSEClientConnection (unit->deviceID, juce::String (unit->address), started));
+    ASSERT_TRUE (unit->waitForStream());
+
+    const std::string target ("/awdsp/Mixer/Gain/0");
+    XDSPBrimcastelParameterID named;
+    named.XsetDevicePhysicalID (unit->deviceID);
+    ASSERT_TRUE (named.XdecodeParameterFromControlString (target));
+    named.XregenerateProxyKey();
+    auto proxy = manager().XgetDSPProxy (unit->deviceID, &named);
+    ASSERT_TRUE (proxy);
+
+    const PushingUnit pushing {
+        [&] { return unit->value (target); },
+        [&] (const std::string& value)
+        {
+            values.events.clear();
+            unit->setValue (target, value);
+            unit->sendEvent ("{\"" + target + "\":" + value + "}");
+            ASSERT_TRUE (values.events.waitFor ("value "));
+        },
+        [&]
+        {
+            int gets = 0;
+
+            for (auto& r : unit->received())
+                gets += r.path == "/api" && r.body.find ("\"get\"") != std::string::npos ? 1 : 0;
+
+            return gets;
+        } };
+
+    writeWithAValueInTheWindow (*proxy, pushing, -12, 7);
 }
 
 TEST_F (XDSPBrimcastelProxyTest, AnswersWithoutTheValueOrNotJSON)

@@ -5,11 +5,10 @@
 #include "net/proxies/XPelorandDeviceProxyManager.h"
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
+#include "support/ProcessFootprint.h"
 #include "support/TestDefinitions.h"
 
 #include <functional>
-
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 /** The design images the DSP proxies keep of their units (XDesignCaches), as the family
     managers make the proxies. */
@@ -61,19 +60,24 @@ TEST_F (XDesignCachesTest, AProxyOfAUnitThatNeverAnsweredHoldsNoDesignBuffers)
     };
 
     juce::uint64 next = 0x001C2A120000ull;
+    const bool measured = ProcessFootprint::memoryMeasured ("bytes per unit proxy");
 
     for (const auto& [name, report] : cases)
     {
         SCOPED_TRACE (name);
         pumpMessages();
-        const auto before = __sanitizer_get_current_allocated_bytes();
+        const auto before = ProcessFootprint::allocatedBytes();
 
         for (int i = 0; i < units; ++i)
             report (++next);
 
         pumpMessages();
-        const auto perProxy = (juce::int64) (__sanitizer_get_current_allocated_bytes() - before) / units;
-        EXPECT_LT (perProxy, 32 * 1024) << perProxy << " bytes per proxy";
+
+        if (measured)
+        {
+            const auto perProxy = ((juce::int64) *ProcessFootprint::allocatedBytes() - (juce::int64) *before) / units;
+            EXPECT_LT (perProxy, 32 * 1024) << perProxy << " bytes per proxy";
+        }
     }
 
     auto proxy = XVarnelDeviceProxyManager::XgetInstance().XfindDeviceProxy (0x001C2A120001ull);

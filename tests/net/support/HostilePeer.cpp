@@ -47,6 +47,8 @@ struct HostilePeer::ChildState
         long long since = 0;
         int dribbled = 0;
         long long nextDribble = 0;
+        long long nextMessage = 0;
+        int from = -1; // for outgoing sockets: the index of their local address
         int openCount = 0; // for listeners: connections open on them now
     };
 
@@ -69,6 +71,9 @@ struct HostilePeer::ChildState
     sockaddr_in connectTarget {};
     std::string dribble;
     int dribbleIntervalMs = 1000;
+    std::string message;
+    int messageIntervalMs = 1000;
+    bool reconnect = false;
     int lifetimeMs = 0;
 
     Report report;
@@ -101,7 +106,35 @@ struct HostilePeer::ChildState
         s.since = now;
         s.dribbled = 0;
         s.nextDribble = now;
+        s.nextMessage = now;
         s.openCount = 0;
+        s.from = -1;
+    }
+
+    /** A connection from the local address to the target; -1 when it cannot be made. */
+    int open (const sockaddr_in& from)
+    {
+        const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
+
+        if (fd < 0)
+            return -1;
+
+        // The port is chosen at the connect, for the whole address pair: a peer that reconnects
+        // thousands of times never meets a pair the program still holds in TIME_WAIT.
+        const int yes = 1;
+        ::setsockopt (fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof (yes));
+        ::setsockopt (fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &yes, sizeof (yes));
+
+        if (::bind (fd, reinterpret_cast<const sockaddr*> (&from), sizeof (from)) != 0
+            || ::connect (fd, reinterpret_cast<const sockaddr*> (&connectTarget), sizeof (connectTarget)) != 0)
+        {
+            ::close (fd);
+            return -1;
+        }
+
+        ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) | O_NONBLOCK);
+        ++report.connected;
+        return fd;
     }
 
     void closed (int index, long long now)
@@ -122,6 +155,13 @@ struct HostilePeer::ChildState
 
         ::close (s.fd);
         s.fd = -1;
+
+        if (s.kind == outgoing && reconnect && ! stopAsked)
+        {
+            s.fd = open (connectFrom[(size_t) s.from]);
+            s.since = s.nextDribble = s.nextMessage = now;
+            s.dribbled = 0;
+        }
     }
 
     int openAccepted() const
@@ -148,26 +188,15 @@ struct HostilePeer::ChildState
         const auto start = nowMs();
         const auto end = start + lifetimeMs;
 
-        for (const auto& from : connectFrom)
+        for (size_t f = 0; f < connectFrom.size(); ++f)
         {
-            const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
+            const int fd = open (connectFrom[f]);
 
             if (fd < 0)
                 continue;
 
-            const int reuse = 1;
-            ::setsockopt (fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof (reuse));
-
-            if (::bind (fd, reinterpret_cast<const sockaddr*> (&from), sizeof (from)) != 0
-                || ::connect (fd, reinterpret_cast<const sockaddr*> (&connectTarget), sizeof (connectTarget)) != 0)
-            {
-                ::close (fd);
-                continue;
-            }
-
-            ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) | O_NONBLOCK);
-            ++report.connected;
             add (fd, outgoing, -1, nowMs());
+            sockets[socketCount - 1].from = (int) f;
         }
 
         long long nextDatagram = start;
@@ -204,6 +233,14 @@ struct HostilePeer::ChildState
                     ::send (s.fd, dribble.data() + s.dribbled, 1, MSG_NOSIGNAL);
                     ++s.dribbled;
                     s.nextDribble = now + dribbleIntervalMs;
+                }
+
+                if (s.kind == outgoing && s.fd >= 0 && ! message.empty() && now >= s.nextMessage)
+                {
+                    if (::send (s.fd, message.data(), message.size(), MSG_NOSIGNAL) == (ssize_t) message.size())
+                        ++report.messagesSent;
+
+                    s.nextMessage = now + messageIntervalMs;
                 }
             }
 
@@ -298,6 +335,9 @@ HostilePeer::HostilePeer (const Plan& plan)
     state->connectTarget = loopback ("127.0.0.1", plan.connectPort);
     state->dribble = plan.dribble;
     state->dribbleIntervalMs = std::max (1, plan.dribbleIntervalMs);
+    state->message = plan.message;
+    state->messageIntervalMs = std::max (1, plan.messageIntervalMs);
+    state->reconnect = plan.reconnect;
 
     int fds[2] = { -1, -1 }, stops[2] = { -1, -1 };
 
@@ -385,6 +425,19 @@ HostilePeer::Plan HostilePeer::holding (int count, const std::string& from, int 
 {
     Plan plan;
     plan.connectFrom.assign ((size_t) count, from);
+    plan.connectPort = port;
+    plan.lifetimeMs = lifetimeMs;
+    return plan;
+}
+
+HostilePeer::Plan HostilePeer::fromAddresses (int addresses, int perAddress, int first, int port, int lifetimeMs)
+{
+    Plan plan;
+
+    for (int a = first; a < first + addresses; ++a)
+        for (int n = 0; n < perAddress; ++n)
+            plan.connectFrom.push_back ("127.0." + std::to_string (a / 250) + "." + std::to_string (a % 250 + 1));
+
     plan.connectPort = port;
     plan.lifetimeMs = lifetimeMs;
     return plan;

@@ -32,11 +32,17 @@ public:
         int datagramCount = 0;
 
         /** Connections opened at the start to 127.0.0.1:connectPort, one from each local address
-            listed; with dribble given, each sends it one byte every dribbleIntervalMs. */
+            listed; with dribble given, each sends it one byte every dribbleIntervalMs; with
+            message given, each sends it whole as soon as it is open and then every
+            messageIntervalMs. With reconnect, a connection the program closes is opened again
+            at once from the same address. */
         std::vector<std::string> connectFrom;
         int connectPort = 0;
         std::string dribble;
         int dribbleIntervalMs = 1000;
+        std::string message;
+        int messageIntervalMs = 1000;
+        bool reconnect = false;
 
         int lifetimeMs = 3000;
     };
@@ -49,13 +55,19 @@ public:
         int accepted = 0, mostOpen = 0, mostOpenOnOneListener = 0, longestHeldMs = 0;
         /** Datagrams sent. */
         int datagramsSent = 0;
-        /** Connections opened; of those, closed by the program (and the latest such close, ms
-            after the connect); still open when the peer ended. */
+        /** Connections opened (reconnections included); of those, closed by the program (and
+            the latest such close, ms after the connect); still open when the peer ended. */
         int connected = 0, closedByProgram = 0, latestCloseMs = 0, stillOpen = 0;
+        /** Whole messages sent. */
+        int messagesSent = 0;
     };
 
     /** The plan of a peer that opens count silent connections from one address to the port. */
     static Plan holding (int count, const std::string& from, int port, int lifetimeMs = 5000);
+
+    /** The plan of a peer that opens perAddress connections from each of addresses loopback
+        addresses (127.0.<first / 250>.<first % 250 + 1>, counting up), to the port. */
+    static Plan fromAddresses (int addresses, int perAddress, int first, int port, int lifetimeMs = 5000);
 
     explicit HostilePeer (const Plan& plan);
     ~HostilePeer();

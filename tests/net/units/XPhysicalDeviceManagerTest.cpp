@@ -16,6 +16,7 @@
 #include "model/devices/QueltoDevice.h"
 #include "net/dante/XDanteDeviceProxyManager.h"
 #include "net/proxies/ProxyTestSupport.h"
+#include "net/proxies/XBrimcastelDeviceProxyManager.h"
 #include "net/proxies/XIP232DeviceProxy.h"
 #include "net/proxies/XPelorandDeviceProxyManager.h"
 #include "net/proxies/XVarnelControlDeviceProxies.h"
@@ -67,6 +68,7 @@ namespace
             XVarnelDeviceProxyManager::XdeleteInstance();
             XIP232DeviceProxyManager::XdeleteInstance();
             XDanteDeviceProxyManager::XdeleteInstance();
+            XBrimcastelDeviceProxyManager::XdeleteInstance();
             pumpMessages();
         }
 
@@ -442,6 +444,8 @@ namespace
             XVarnelDeviceProxyManager::XgetInstance().XgetRegistry().XaddRemoveListener (m);
             XIP232DeviceProxyManager::XgetInstance().XgetRegistry().XaddAddListener (m);
             XIP232DeviceProxyManager::XgetInstance().XgetRegistry().XaddRemoveListener (m);
+            XBrimcastelDeviceProxyManager::XgetInstance().XgetRegistry().XaddAddListener (m);
+            XBrimcastelDeviceProxyManager::XgetInstance().XgetRegistry().XaddRemoveListener (m);
             XDanteDeviceProxyManager::XgetInstance().XaddProxyAddedListener (m);
             XDanteDeviceProxyManager::XgetInstance().XaddProxyRemovedListener (m);
             m->XaddDeviceAddedListener (&events);
@@ -458,7 +462,7 @@ namespace
         }
 
         /** Units as the families report them: a Pelorand DSP unit (password kept), a Varnel DSP
-            unit and an IP232 adaptor. */
+            unit, an IP232 adaptor and a Brimcastel DSP unit. */
         void reportUnits()
         {
             XPelorandDeviceID pelorand;
@@ -477,6 +481,14 @@ namespace
             ip232.deviceID = 0x0050C2000001ull;
             ip232.deviceName = "Serial";
             XIP232DeviceProxyManager::XgetInstance().XIP232DeviceInfoReceived (ip232.deviceID, &ip232, true);
+
+            XBrimcastelDeviceID brimcastel;
+            brimcastel.deviceID = C_brimcastelUnit;
+            brimcastel.deviceName = "Stage left";
+            brimcastel.deviceModelName = "GENERIC_BRIMCASTEL_DSP";
+            const unsigned char address[4] = { 10, 0, 0, 7 };
+            brimcastel.XsetDeviceIP (address);
+            XBrimcastelDeviceProxyManager::XgetInstance().XDeviceInfoReceived (brimcastel.deviceID, &brimcastel, true);
             pumpMessages();
         }
 
@@ -486,6 +498,8 @@ namespace
             const auto out = runProgram ({ "/usr/bin/python3", "-c", script, file.getFullPathName() }, exitCode);
             return exitCode == 0 ? out.trim() : "exit " + juce::String (exitCode) + ": " + out;
         }
+
+        static constexpr juce::uint64 C_brimcastelUnit = 0x001C2A0D0042ull;
 
         ScopedTestFolder home;
         juce::String previousHome;
@@ -503,7 +517,7 @@ TEST_F (XDeviceListFileTest, UnitsAreWrittenOwnerOnlyAndComeBackOfflineAtTheNext
     ASSERT_TRUE (list.replaceWithText ("<QUELTO><DEVICES/></QUELTO>"));
     ASSERT_EQ (::chmod (list.getFullPathName().toRawUTF8(), 0644), 0);
     reportUnits();
-    ASSERT_EQ (events.lines.size(), 3) << events.lines.joinIntoString ("|");
+    ASSERT_EQ (events.lines.size(), 4) << events.lines.joinIntoString ("|");
     manager().XflushDeviceList();
 
     ASSERT_TRUE (list.existsAsFile());
@@ -515,7 +529,7 @@ TEST_F (XDeviceListFileTest, UnitsAreWrittenOwnerOnlyAndComeBackOfflineAtTheNext
     const auto tags = python (C_tagsOfList, list);
     EXPECT_TRUE (tags.startsWith ("QUELTO ")) << tags;
 
-    for (auto* element : { "DEVICE_PELORAND", "DEVICE_VARNEL", "DEVICE_IP232" })
+    for (auto* element : { "DEVICE_PELORAND", "DEVICE_VARNEL", "DEVICE_IP232", "DEVICE_BRIMCASTEL" })
         EXPECT_TRUE (tags.contains (element)) << tags;
 
     const auto written = list.loadFileAsString();
@@ -526,7 +540,7 @@ TEST_F (XDeviceListFileTest, UnitsAreWrittenOwnerOnlyAndComeBackOfflineAtTheNext
     manager().XloadDeviceListXML();
     pumpMessages();
 
-    for (auto id : { 0x001C2A000042ull, 0x001C2A0A0203ull, 0x0050C2000001ull })
+    for (auto id : { 0x001C2A000042ull, 0x001C2A0A0203ull, 0x0050C2000001ull, C_brimcastelUnit })
     {
         auto* unit = manager().XgetDevice (id);
         ASSERT_NE (unit, nullptr) << id;
@@ -534,6 +548,16 @@ TEST_F (XDeviceListFileTest, UnitsAreWrittenOwnerOnlyAndComeBackOfflineAtTheNext
     }
 
     EXPECT_EQ (manager().XgetDevice (0x001C2A000042ull)->name, "Amp <&> \"1\"");
+
+    // The Brimcastel unit's proxy is made from its record, of its model's class.
+    auto brimcastel = XBrimcastelDeviceProxyManager::XgetInstance().XfindDeviceProxy (C_brimcastelUnit);
+    ASSERT_TRUE (brimcastel);
+    EXPECT_NE (dynamic_cast<XBrimcastelDSPDeviceProxy*> (brimcastel.get()), nullptr);
+    EXPECT_FALSE (brimcastel->XgetProxyOnlineStatus());
+    const auto record = brimcastel->XgetDeviceIDSnapshot();
+    ASSERT_NE (record, nullptr);
+    EXPECT_EQ (record->deviceName, "Stage left");
+    EXPECT_EQ (record->deviceIPString, "10.0.0.7");
     manager().XflushDeviceList();
     EXPECT_EQ (python (C_tagsOfList, list), tags);
 }
@@ -670,8 +694,13 @@ TEST_F (XDeviceListFileTest, AListGrownPastTheProxyLimitBringsBackNoMoreOfEachFa
         ip232.deviceID = 0x0050C2100000ull + (juce::uint64) i;
         ip232.deviceName = "serial " + juce::String (i);
 
+        XBrimcastelDeviceID brimcastel;
+        brimcastel.deviceID = 0x001C2A160000ull + (juce::uint64) i;
+        brimcastel.deviceName = "stage " + juce::String (i);
+        brimcastel.deviceModelName = "GENERIC_BRIMCASTEL_DSP";
+
         ASSERT_TRUE (pelorand.XupdateDeviceIDXML (&records) && varnel.XupdateDeviceIDXML (&records) && dante.XupdateDeviceIDXML (&records)
-                     && ip232.XupdateDeviceIDXML (&records));
+                     && ip232.XupdateDeviceIDXML (&records) && brimcastel.XupdateDeviceIDXML (&records));
     }
 
     ASSERT_TRUE (list.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QUELTO>\n<DEVICES>" + records.toString()
@@ -686,9 +715,10 @@ TEST_F (XDeviceListFileTest, AListGrownPastTheProxyLimitBringsBackNoMoreOfEachFa
         EXPECT_EQ (manager().XgetDevice (0x001C2A140000ull + (juce::uint64) i) != nullptr, i < 4);
         EXPECT_EQ (XDanteDeviceProxyManager::XgetInstance().XgetProxyByName ("desk-" + juce::String (i)) != nullptr, i < 4);
         EXPECT_EQ (manager().XgetDevice (0x0050C2100000ull + (juce::uint64) i) != nullptr, i < 4);
+        EXPECT_EQ (manager().XgetDevice (0x001C2A160000ull + (juce::uint64) i) != nullptr, i < 4);
     }
 
-    for (auto* tag : { "DEVICE_PELORAND", "DEVICE_VARNEL", "DEVICE_DANTE", "DEVICE_IP232" })
+    for (auto* tag : { "DEVICE_PELORAND", "DEVICE_VARNEL", "DEVICE_DANTE", "DEVICE_IP232", "DEVICE_BRIMCASTEL" })
         EXPECT_EQ (logCount (juce::String ("XPhysicalDeviceManager::XloadDeviceListXML: 6 ") + tag
                              + " records not restored: the limit of 4 device proxies is reached"), 1) << tag << logText();
 
@@ -699,8 +729,8 @@ TEST_F (XDeviceListFileTest, AListGrownPastTheProxyLimitBringsBackNoMoreOfEachFa
     manager().XflushDeviceList();
     EXPECT_EQ (python ("import sys, xml.etree.ElementTree as E\n"
                        "r = E.parse(sys.argv[1]).getroot()\n"
-                       "print(' '.join(str(len(list(r.iter(t)))) for t in ('DEVICE_PELORAND', 'DEVICE_VARNEL', 'DEVICE_IP232')))", list),
-               "4 4 4");
+                       "print(' '.join(str(len(list(r.iter(t)))) for t in ('DEVICE_PELORAND', 'DEVICE_VARNEL', 'DEVICE_IP232', 'DEVICE_BRIMCASTEL')))", list),
+               "4 4 4 4");
 }
 
 TEST_F (XDeviceListFileTest, BadFilesAndFailedWritesLoseNothing)

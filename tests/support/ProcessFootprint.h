@@ -1,0 +1,98 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+/* The sanitizers' allocator counts the bytes the program holds. It is there when the build's
+   sanitizer options put it there: GCC defines __SANITIZE_ADDRESS__ / __SANITIZE_THREAD__ for
+   them, clang answers __has_feature instead. A plain build has none, and its tests say that
+   their memory checks are not run. */
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    #define TEST_HAS_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+        #define TEST_HAS_SANITIZER_ALLOCATOR 1
+    #endif
+#endif
+
+#if defined(TEST_HAS_SANITIZER_ALLOCATOR)
+// Declared here: the sanitizer's own header is not always installed.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace ProcessFootprint
+{
+    /** The bytes the program holds now; nothing in a build without a sanitizer allocator. */
+    inline std::optional<size_t> allocatedBytes()
+    {
+       #if defined(TEST_HAS_SANITIZER_ALLOCATOR)
+        return __sanitizer_get_current_allocated_bytes();
+       #else
+        return std::nullopt;
+       #endif
+    }
+
+    /** Whether memory is measured in this build; where it is not, the test's output and report
+        say which check is left out. */
+    inline bool memoryMeasured (const char* check)
+    {
+        if (allocatedBytes().has_value())
+            return true;
+
+        std::printf ("[   NOTE   ] %s: not measured, this build has no sanitizer allocator\n", check);
+        ::testing::Test::RecordProperty ("memory_check_skipped", check);
+        return false;
+    }
+
+    /** The threads of this process now (/proc/self/status); -1 when it cannot be read. */
+    inline int threadCount()
+    {
+        int threads = -1;
+
+        if (auto* status = std::fopen ("/proc/self/status", "r"))
+        {
+            char line[256];
+
+            while (std::fgets (line, sizeof (line), status) != nullptr)
+                if (std::strncmp (line, "Threads:", 8) == 0)
+                    threads = std::atoi (line + 8);
+
+            std::fclose (status);
+        }
+
+        return threads;
+    }
+
+    /** The most threads and allocated bytes seen above those at construction, over the samples
+        taken. */
+    struct Peak
+    {
+        Peak() : threadsAtStart (threadCount()), bytesAtStart (allocatedBytes()) {}
+
+        void sample()
+        {
+            threadsAbove = std::max (threadsAbove, threadCount() - threadsAtStart);
+
+            if (const auto now = allocatedBytes(); now.has_value() && bytesAtStart.has_value())
+                bytesAbove = std::max (bytesAbove, (long long) *now - (long long) *bytesAtStart);
+        }
+
+        std::string describe() const
+        {
+            return std::to_string (threadsAbove) + " threads and "
+                 + (bytesAtStart.has_value() ? std::to_string (bytesAbove / 1024) + " KiB" : std::string ("unmeasured memory"))
+                 + " above the start";
+        }
+
+        const int threadsAtStart;
+        const std::optional<size_t> bytesAtStart;
+        int threadsAbove = 0;
+        long long bytesAbove = 0;
+    };
+}
