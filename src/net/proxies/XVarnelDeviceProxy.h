@@ -52,6 +52,8 @@ public:
     bool XisDeviceHasPassword() override;
     bool XisDevicePasswordValid() override;
     bool XloginToDevice (const juce::String& password, bool force) override;
+    /** None: the unit takes its password whole ("/Dev/Password" is a text target). */
+    std::optional<int> XgetPasswordByteLimit() const override { return std::nullopt; }
     bool XisFirmwareUpgrading() override;
 
     std::optional<XIPv4AddressBytes> XgetDeviceDNSIP() override;
