@@ -389,9 +389,9 @@ TEST_F (XPelorandPhysicalDeviceTest, AnAdaptorsNewSettingsGoToItsProxyAndLiveWhi
     config->deviceName = "Serial 2";
 
     EXPECT_EQ (unitOver<XIP232PhysicalDevice> (&adaptor).XgetDeviceVendor(), "Quelto");
-    EXPECT_TRUE (XIP232PhysicalDevice::XconfigIP232Device (&adaptor, config.get()));
-    EXPECT_FALSE (XIP232PhysicalDevice::XconfigIP232Device (&pelorand, config.get()));
-    EXPECT_FALSE (XIP232PhysicalDevice::XconfigIP232Device (nullptr, config.get()));
+    EXPECT_TRUE (XIP232PhysicalDevice::XconfigIP232Device (&adaptor, config.get(), {}));
+    EXPECT_FALSE (XIP232PhysicalDevice::XconfigIP232Device (&pelorand, config.get(), {}));
+    EXPECT_FALSE (XIP232PhysicalDevice::XconfigIP232Device (nullptr, config.get(), {}));
     EXPECT_EQ (adaptor.commands.joinIntoString ("|"), "22 mode0 image");
     EXPECT_EQ (pelorand.commands.size(), 0);
 
@@ -401,7 +401,7 @@ TEST_F (XPelorandPhysicalDeviceTest, AnAdaptorsNewSettingsGoToItsProxyAndLiveWhi
     EXPECT_EQ (dynamic_cast<XIP232DeviceID*> (adaptor.lastValues[0].getObject()), queued);
     EXPECT_EQ (queued->deviceName, "Serial 2");
     adaptor.accept = false;
-    EXPECT_FALSE (XIP232PhysicalDevice::XconfigIP232Device (&adaptor, queued));
+    EXPECT_FALSE (XIP232PhysicalDevice::XconfigIP232Device (&adaptor, queued, {}));
 }
 
 //==============================================================================
