@@ -85,6 +85,14 @@ void XZidadidDeviceFirmwareManagerScreen::XactivateScreen()
 
         for (auto* entry : list->versions)
         {
+            // A mark no report will ever clear (its download went with an earlier screen's
+            // loader): the cache tells what the entry is, and a missing file can be fetched again.
+            if (entry->downloadPending && ! loader.XisLoading (entry->cacheFile))
+            {
+                entry->downloadPending = false;
+                entry->cached = juce::File (entry->cacheFile).existsAsFile();
+            }
+
             entries.add (entry);
 
             auto* version = versionLabels.add (new juce::Label ({}, label (FirmwareManagerText::version) + entry->firmwareVersion));
@@ -135,9 +143,6 @@ bool XZidadidDeviceFirmwareManagerScreen::xqueueEntry (int index)
     if (entry == nullptr || button == nullptr || entry->cached || entry->downloadPending)
         return false;
 
-    entry->downloadPending = true;
-    xshowEntryState (*button, *entry);
-
     // An archive must hold the very file the catalogue names; nothing else of it is taken.
     const auto folder = XgetCacheFolderText();
     XArchiveCheck check;
@@ -145,7 +150,10 @@ bool XZidadidDeviceFirmwareManagerScreen::xqueueEntry (int index)
     if (entry->unzip)
         check.XrequireFile (entry->cacheFile, folder);
 
+    // Refused only when the loader holds that file already, whose report then clears the mark.
     loader.XaddFileToLoader (entry->cacheFile, folder, entry->downloadURL, entry->unzip, XArchiveKind::firmware, std::move (check));
+    entry->downloadPending = true;
+    xshowEntryState (*button, *entry);
     return true;
 }
 
@@ -227,16 +235,26 @@ void XZidadidDeviceFirmwareManagerScreen::XfileDownloadCompleted (juce::String l
 
 void XZidadidDeviceFirmwareManagerScreen::xdownloadFinished (const juce::String& localFileName)
 {
-    // A file counts as downloaded only by its presence in the cache.
-    for (auto* entry : entries)
+    // A file counts as downloaded only by its presence in the cache. The catalogue's records
+    // are those the unit tiles read; after a reload they are others than the rows show.
+    const auto follow = [&localFileName] (XFirmwareVersionDesc& entry)
     {
-        if (entry->cacheFile == localFileName)
-        {
-            entry->downloadPending = false;
-            entry->cached = juce::File (localFileName).existsAsFile();
+        if (entry.cacheFile != localFileName)
+            return false;
+
+        entry.downloadPending = false;
+        entry.cached = juce::File (localFileName).existsAsFile();
+        return true;
+    };
+
+    for (auto* entry : entries)
+        if (follow (*entry))
             startTimer (10);
-        }
-    }
+
+    for (auto bootID : XDeviceFirmwareInfo::XgetBootIDs())
+        if (const auto list = XDeviceFirmwareInfo::XgetFirmwareList (bootID))
+            for (auto* entry : list->versions)
+                follow (*entry);
 }
 
 void XZidadidDeviceFirmwareManagerScreen::timerCallback()
@@ -329,8 +347,7 @@ void XZidadidDeviceFirmwareManagerDialog::buttonClicked (juce::Button* button)
     if (button != &doneButton)
         return;
 
-    if (C_fwScreen != nullptr)
-        C_fwScreen->loader.XremoveDownloadListener (C_fwScreen);
-
+    // The screen goes on listening to its loader: a download that ends after Done still marks
+    // its entry.
     XexitDialog (0);
 }

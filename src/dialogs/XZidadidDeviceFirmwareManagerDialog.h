@@ -18,7 +18,10 @@ public:
     XZidadidDeviceFirmwareManagerScreen();
     ~XZidadidDeviceFirmwareManagerScreen() override;
 
-    /** Rebuilds the rows from the catalogue and listens to the loader. Message thread. */
+    /** Rebuilds the rows from the catalogue and listens to the loader from then on, also while
+        the dialog is closed, so the catalogue's marks follow the cache. An entry still marked
+        loading with no download of it running takes its cached mark from the cache again.
+        Message thread. */
     void XactivateScreen();
 
     /** Removes every row (the records stay in the catalogue). */
@@ -48,7 +51,8 @@ private:
     /** Queues one entry that is neither cached nor loading; false when it is either. */
     bool xqueueEntry (int index);
 
-    /** A finished download, on the message thread. */
+    /** A finished download, on the message thread: the listed entries and the catalogue's
+        current ones of that file follow the cache. */
     void xdownloadFinished (const juce::String& localFileName);
 
     void xshowReleaseNote (int index);

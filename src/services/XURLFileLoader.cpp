@@ -28,6 +28,12 @@ bool XURLFileLoader::XaddFileToLoader (const juce::String& localFileName, const 
     return true;
 }
 
+bool XURLFileLoader::XisLoading (const juce::String& localFileName) const
+{
+    const juce::ScopedLock sl (lock);
+    return queue.contains (localFileName) || (fetching.isNotEmpty() && fetching == localFileName);
+}
+
 void XURLFileLoader::run()
 {
     for (;;)
@@ -46,10 +52,16 @@ void XURLFileLoader::run()
 
             entry = first.getValue();
             queue.remove (first.getKey());
+            fetching = entry.localFileName;
         }
 
         const auto succeeded = xdownload (entry);
         xcallListeners ([&] (XURLFileLoaderListener& l) { l.XfileDownloadCompleted (entry.localFileName, succeeded); });
+
+        {
+            const juce::ScopedLock sl (lock);
+            fetching.clear();
+        }
 
         wait (pauseMs);
     }

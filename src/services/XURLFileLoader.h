@@ -53,6 +53,10 @@ public:
 
     void run() override;
 
+    /** Whether a download of that local file name is queued or being fetched now (its report
+        not yet made). Any thread. */
+    bool XisLoading (const juce::String& localFileName) const;
+
 private:
     struct Entry
     {
@@ -66,6 +70,9 @@ private:
 
     /** Queued entries by local file name. */
     juce::HashMap<juce::String, Entry> queue { 101 };
+
+    /** The local file name of the entry being fetched, until its listeners were told. */
+    juce::String fetching;
 
     JUCE_DECLARE_NON_COPYABLE (XURLFileLoader)
 };

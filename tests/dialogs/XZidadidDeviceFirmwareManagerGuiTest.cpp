@@ -182,6 +182,67 @@ TEST_F (XZidadidDeviceFirmwareManagerGuiTest, ReleaseNoteOpensInItsOwnWindow)
     }
 }
 
+TEST_F (XZidadidDeviceFirmwareManagerGuiTest, ADownloadThatEndsAfterDoneMarksItsEntryAndReopeningShowsItDownloaded)
+{
+    // One version whose file the server sends only once the test lets it.
+    serve ("amp14.bin", "amp firmware 1.4");
+    folder.child ("FirmwareVersion.xml").replaceWithText (
+        "<FIRMWARE_LIST FIRMWARE_FILE_VERSION=\"F1\"><FIRMWARE NAME=\"Amp\" OEM=\"ZYB\" BOOT_ID=\"0x104\">"
+        "<VERSION FW_VERSION=\"1.4\" FW_FILE=\"amp14.bin\" FW_URL=\"" + url ("_/held/amp14.bin") + "\" UNZIP=\"FALSE\" FW_DESC_NAME=\"\"/>"
+        "</FIRMWARE></FIRMWARE_LIST>");
+    XDeviceFirmwareInfo::XloadFirmwareListFromFile();
+    const auto record = [] { return XDeviceFirmwareInfo::XgetFirmwareList (0x104)->versions[0]; };
+
+    DialogWindowDriver driver;
+    XZidadidDeviceFirmwareManagerDialog::XopenFirmwareManager();
+    auto* dialog = XZidadidDeviceFirmwareManagerDialog::C_Singleton;
+    ASSERT_NE (DialogWindowDriver::windowOf (*dialog), nullptr);
+    driver.click (*screen().downloadButtons[0]);
+    EXPECT_EQ (rows(), "Version :1.4: Loading ...");
+
+    driver.click (dialog->doneButton);
+    ASSERT_TRUE (pumpUntil ([&] { return dialog->findParentComponentOfClass<juce::DialogWindow>() == nullptr; }));
+
+    // The download ends while the dialog is closed: the catalogue's entry, which the unit tiles
+    // read, follows the cache.
+    served.getChildFile ("amp14.bin.release").create();
+    ASSERT_TRUE (pumpUntil ([&] { return record()->cached && ! record()->downloadPending; }, 60000));
+    EXPECT_EQ (cacheFolder.getChildFile ("amp14.bin").loadFileAsString(), "amp firmware 1.4");
+
+    XZidadidDeviceFirmwareManagerDialog::XopenFirmwareManager();
+    ASSERT_NE (DialogWindowDriver::windowOf (*dialog), nullptr);
+    EXPECT_EQ (rows(), "Version :1.4: Downloaded");
+    driver.click (dialog->doneButton);
+}
+
+TEST_F (XZidadidDeviceFirmwareManagerGuiTest, AnEntryLeftLoadingWithNoDownloadRunningFollowsTheCacheAndCanBeFetchedAgain)
+{
+    // Marks a download left that never reported (its loader went with an earlier dialog): one
+    // whose file is in the cache meanwhile, one whose file is not.
+    for (int bootID : { 0x104, 0x105 })
+        for (auto* entry : XDeviceFirmwareInfo::XgetFirmwareList ((short) bootID)->versions)
+            entry->downloadPending = true;
+
+    cacheFolder.getChildFile ("board.bin").replaceWithText ("board firmware");
+
+    DialogWindowDriver driver;
+    XZidadidDeviceFirmwareManagerDialog::XopenFirmwareManager();
+    ASSERT_NE (DialogWindowDriver::windowOf (*XZidadidDeviceFirmwareManagerDialog::C_Singleton), nullptr);
+    auto& s = screen();
+    EXPECT_EQ (rows(), "Version :1.2: Downloaded|Version :1.3: Get File|Version :2.0: Downloaded|Version :2.1: Get File|Version :2.2: Get File");
+    EXPECT_TRUE (s.downloadButtons[1]->isEnabled());
+    EXPECT_FALSE (anyLoading());
+
+    // Fetched again: a real download, loading until it reports.
+    silent.close();
+    serve ("amp13.bin", "amp firmware 1.3");
+    s.entries[1]->downloadURL = url ("amp13.bin");
+    driver.click (*s.downloadButtons[1]);
+    ASSERT_TRUE (waitForRow (1));
+    EXPECT_EQ (s.downloadButtons[1]->getButtonText(), "Downloaded");
+    EXPECT_EQ (cacheFolder.getChildFile ("amp13.bin").loadFileAsString(), "amp firmware 1.3");
+}
+
 TEST_F (XZidadidDeviceFirmwareManagerGuiTest, ClosingDuringADownloadReachesNoDeletedScreen)
 {
     DialogWindowDriver driver;

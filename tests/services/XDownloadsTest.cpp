@@ -266,6 +266,41 @@ TEST_F (XDownloadsTest, URLFileLoader)
     loader.XremoveDownloadListener (&listener);
 }
 
+TEST_F (XDownloadsTest, AFileIsLoadingFromItsQueueingUntilItsReportWasMade)
+{
+    serve ("held.bin", "held firmware");
+    const auto target = folder.child ("cache").getChildFile ("held.bin");
+    target.getParentDirectory().createDirectory();
+
+    // Asked from the report itself, when the queue no longer holds it: the file still counts as
+    // loading while its listeners are told.
+    struct Asking : XURLFileLoaderListener
+    {
+        void XfileDownloadCompleted (juce::String name, bool) override { loadingWhenTold = loader->XisLoading (name); told = true; }
+        XURLFileLoader* loader = nullptr;
+        std::atomic<bool> loadingWhenTold { false }, told { false };
+    } asking;
+
+    XURLFileLoader loader;
+    asking.loader = &loader;
+    loader.XaddDownloadListener (&asking);
+    EXPECT_FALSE (loader.XisLoading (target.getFullPathName()));
+
+    ASSERT_TRUE (loader.XaddFileToLoader (target.getFullPathName(), {}, server->url ("_/held/held.bin"), false));
+    EXPECT_TRUE (loader.XisLoading (target.getFullPathName()));   // queued, the thread not yet started
+    loader.XstartLoader();
+    EXPECT_TRUE (loader.XisLoading (target.getFullPathName()));   // queued or fetched: the server holds it
+    EXPECT_FALSE (loader.XisLoading (target.getFullPathName() + ".other"));
+
+    served.getChildFile ("held.bin.release").create();
+    ASSERT_TRUE (loader.waitForThreadToExit (20000));
+    EXPECT_TRUE (asking.told.load());
+    EXPECT_TRUE (asking.loadingWhenTold.load());
+    EXPECT_FALSE (loader.XisLoading (target.getFullPathName()));
+    EXPECT_EQ (target.loadFileAsString(), "held firmware");
+    loader.XremoveDownloadListener (&asking);
+}
+
 TEST_F (XDownloadsTest, SoftwareLoader)
 {
     const auto release = zipOf ("Zudazev/readme.txt", "new release");

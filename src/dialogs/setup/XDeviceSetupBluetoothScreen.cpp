@@ -59,6 +59,7 @@ void XDeviceSetupBluetoothScreen::XactivateScreen (XPhysicalDevice* unit)
         return;
 
     modifying = false;
+    xforgetRefusals();
     const bool loggedIn = xisLoggedIn();
     xrequestRead (C_proxyCommandReadBluetooth);
     xupdateBluetoothInfo();
@@ -123,17 +124,20 @@ void XDeviceSetupBluetoothScreen::xupdateBluetoothModifyState()
 }
 
 //==============================================================================
-void XDeviceSetupBluetoothScreen::xswitchAtOnce (bool& flag, const juce::String& target)
+void XDeviceSetupBluetoothScreen::xswitchAtOnce (bool& flag, const juce::String& target, const juce::String& setting)
 {
-    flag = ! flag;
+    // The toggle shows the new state only once the plate took it.
+    if (xtaken (xsendToPlate (target, ! flag ? "1" : "0", false), setting))
+        flag = ! flag;
+
     xshowToggles();
-    xsendToPlate (target, flag ? "1" : "0", false);
 }
 
 void XDeviceSetupBluetoothScreen::buttonClicked (juce::Button* button)
 {
     const bool onlinePlate = xisOnlinePlate();
     auto* proxy = xboundProxy();
+    xforgetRefusals();
 
     if (button == &applyButton)
     {
@@ -155,20 +159,20 @@ void XDeviceSetupBluetoothScreen::buttonClicked (juce::Button* button)
     else if (onlinePlate)
     {
         if (button == &radioButton)
-            xswitchAtOnce (radioOn, "/CPU/BT/Enable");
+            xswitchAtOnce (radioOn, "/CPU/BT/Enable", BluetoothTab::radioPrefix.trimEnd());
         else if (button == &pairingButton)
-            xswitchAtOnce (pairingOn, "/CPU/BT/Pairing");
+            xswitchAtOnce (pairingOn, "/CPU/BT/Pairing", BluetoothTab::pairingPrefix.trimEnd());
         else if (button == &ledButton)
-            xswitchAtOnce (ledOn, "/CPU/BT/LED");
+            xswitchAtOnce (ledOn, "/CPU/BT/LED", BluetoothTab::ledPrefix.trimEnd());
         else if (button == &pinButton)
         {
             pinRequired = ! pinRequired; // sent with Apply
             xshowToggles();
         }
         else if (button == &clearPairingButton)
-            XVarnelQVTIOPhysicalDevice::XsetPhysicalDeviceBTClearPairing (proxy);
+            xtaken (XVarnelQVTIOPhysicalDevice::XsetPhysicalDeviceBTClearPairing (proxy), clearPairingButton.getButtonText());
         else if (button == &disconnectButton)
-            XVarnelQVTIOPhysicalDevice::XsetPhysicalDeviceBTDisconnect (proxy);
+            xtaken (XVarnelQVTIOPhysicalDevice::XsetPhysicalDeviceBTDisconnect (proxy), disconnectButton.getButtonText());
         else if (button == &modifyButton)
         {
             modifying = true;
@@ -188,18 +192,21 @@ void XDeviceSetupBluetoothScreen::xapplyChanges()
     using Plate = XVarnelQVTIOPhysicalDevice;
     auto* proxy = xboundProxy();
 
-    storedName = nameField.getText();
-    Plate::XsetPhysicalDeviceBTBroadcastName (proxy, storedName);
+    const auto caption = [] (int row) { return XLabelText::XgetLabel (row); };
+
+    if (xtaken (Plate::XsetPhysicalDeviceBTBroadcastName (proxy, nameField.getText()), caption (BluetoothTab::nameCaption)))
+        storedName = nameField.getText();
 
     if (const int id = connectionModeBox.getSelectedId(); id > 0)
-        Plate::XsetPhysicalDeviceBTConnectionMode (proxy, (QueltoBluetoothConnectMode) (id - 1));
+        xtaken (Plate::XsetPhysicalDeviceBTConnectionMode (proxy, (QueltoBluetoothConnectMode) (id - 1)), caption (BluetoothTab::modeCaption));
 
     if (const int id = profileBox.getSelectedId(); id > 0)
-        Plate::XsetPhysicalDeviceBTSupportedProfile (proxy, (QueltoBluetoothProfile) (id - 1));
+        xtaken (Plate::XsetPhysicalDeviceBTSupportedProfile (proxy, (QueltoBluetoothProfile) (id - 1)), caption (BluetoothTab::profileCaption));
 
-    Plate::XsetPhysicalDeviceBTPINCode (proxy, pinField.getText());
-    Plate::XsetPhysicalDeviceBTPINEnable (proxy, pinRequired);
-    Plate::XsetPhysicalDeviceBTConfigApply (proxy);
+    const auto pin = BluetoothTab::pinPrefix.trimEnd();
+    xtaken (Plate::XsetPhysicalDeviceBTPINCode (proxy, pinField.getText()), pin);
+    xtaken (Plate::XsetPhysicalDeviceBTPINEnable (proxy, pinRequired), pin);
+    xtaken (Plate::XsetPhysicalDeviceBTConfigApply (proxy), caption (BluetoothTab::apply));
 }
 
 //==============================================================================
@@ -230,4 +237,5 @@ void XDeviceSetupBluetoothScreen::paint (juce::Graphics& g)
     XdrawCaption (g, XLabelText::XgetLabel (BluetoothTab::nameCaption), 75, 55);
     XdrawCaption (g, XLabelText::XgetLabel (BluetoothTab::modeCaption), 75, 80);
     XdrawCaption (g, XLabelText::XgetLabel (BluetoothTab::profileCaption), 75, 105);
+    xdrawRefusals (g, 291);
 }

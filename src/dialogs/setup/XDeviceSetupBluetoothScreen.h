@@ -39,7 +39,7 @@ private:
     void xapplyChanges();
 
     /** Inverts a flag of an online plate and sends it at once to the target. */
-    void xswitchAtOnce (bool& flag, const juce::String& target);
+    void xswitchAtOnce (bool& flag, const juce::String& target, const juce::String& setting);
 
     bool radioOn = false, pairingOn = false, ledOn = false, pinRequired = false;
 

@@ -35,6 +35,12 @@ namespace GeneralTab
 
     const juce::String& label (int row) { return XLabelText::XgetLabel (row); }
     const juce::String& message (int row) { return XLiteral::XgetLiteral (row); }
+
+    juce::String passwordTooLong (int limit)
+    {
+        return "The password is too long for this device: it keeps at most " + juce::String (limit) + " bytes (" + juce::String (limit)
+             + " plain letters or digits; an accented letter or a character of another script takes 2 or more). Please retry.";
+    }
 }
 
 XDeviceSetupGeneralScreen::XDeviceSetupGeneralScreen()
@@ -396,10 +402,7 @@ void XDeviceSetupGeneralScreen::xclearPassword()
     if (! XMessageBox::XshowYesNoMessage (GeneralTab::message (GeneralTab::sureToClear)))
         return;
 
-    auto* proxy = xboundProxy();
-    const bool cleared = XPelorandPhysicalDevice::XsetDevicePassword (proxy, {})
-                         && XPelorandPhysicalDevice::XloginToDevice (proxy, {}, true);
-    XMessageBox::XshowInfoMessage (GeneralTab::message (cleared ? GeneralTab::passwordCleared : GeneralTab::passwordFailed));
+    xsendPassword ({}, GeneralTab::passwordCleared);
 }
 
 void XDeviceSetupGeneralScreen::xchangePassword()
@@ -428,10 +431,31 @@ void XDeviceSetupGeneralScreen::xchangePassword()
         return;
     }
 
-    auto* proxy = xboundProxy();
-    const bool set = XPelorandPhysicalDevice::XsetDevicePassword (proxy, password)
-                     && XPelorandPhysicalDevice::XloginToDevice (proxy, password, true);
-    XMessageBox::XshowInfoMessage (GeneralTab::message (set ? GeneralTab::passwordSet : GeneralTab::passwordFailed));
+    // A unit with a fixed field would keep only its start, which the user never typed.
+    if (const auto limit = xfamilyProxy()->XgetPasswordByteLimit(); limit.has_value() && (int) password.getNumBytesAsUTF8() > *limit)
+    {
+        XMessageBox::XshowWarningMessage (GeneralTab::passwordTooLong (*limit));
+        return;
+    }
+
+    xsendPassword (password, GeneralTab::passwordSet);
+}
+
+void XDeviceSetupGeneralScreen::xsendPassword (const juce::String& password, int doneRow)
+{
+    // The unit's answer decides what is said; the local login follows only a password the unit took.
+    XProxyHold<XDeviceProxy> unitProxy (xboundProxy());
+    const auto answered = [unitProxy, password, doneRow, screen = juce::Component::SafePointer<XDeviceSetupGeneralScreen> (this)] (bool taken)
+    {
+        const bool opened = taken && XPelorandPhysicalDevice::XloginToDevice (unitProxy.get(), password, true);
+        XMessageBox::XshowInfoMessage (GeneralTab::message (opened ? doneRow : GeneralTab::passwordFailed));
+
+        if (screen != nullptr)
+            screen->repaint();
+    };
+
+    if (! XPelorandPhysicalDevice::XsetDevicePassword (unitProxy.get(), password, answered))
+        XMessageBox::XshowInfoMessage (GeneralTab::message (GeneralTab::passwordFailed));
 }
 
 //==============================================================================

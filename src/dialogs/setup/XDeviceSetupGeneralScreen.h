@@ -75,6 +75,10 @@ private:
     void xclearPassword();
     void xchangePassword();
 
+    /** Sends the password (empty: clears it) without waiting; the unit's answer, when it comes,
+        is told with message doneRow, or as a failure. */
+    void xsendPassword (const juce::String& password, int doneRow);
+
     void xrebootDevice();
     void xdownloadDiagnosticReport();
     void xdownloadProjectBackup();

@@ -23,11 +23,11 @@ namespace AmpTab
                                                        { 18, "Over Temperature Shutdown" }, { 20, "Amp Shutdown" } };
     constexpr int warningBit = 19;
 
-    void (*const nameSetters[]) (XDeviceProxy*, const juce::String&) = { &Plate::XsetPhysicalDeviceAmpCh1Name, &Plate::XsetPhysicalDeviceAmpCh2Name,
+    bool (*const nameSetters[]) (XDeviceProxy*, const juce::String&) = { &Plate::XsetPhysicalDeviceAmpCh1Name, &Plate::XsetPhysicalDeviceAmpCh2Name,
                                                                          &Plate::XsetPhysicalDeviceAmpCh3Name, &Plate::XsetPhysicalDeviceAmpCh4Name };
-    void (*const muteSetters[]) (XDeviceProxy*, bool) = { &Plate::XsetPhysicalDeviceAmpCh1Mute, &Plate::XsetPhysicalDeviceAmpCh2Mute,
+    bool (*const muteSetters[]) (XDeviceProxy*, bool) = { &Plate::XsetPhysicalDeviceAmpCh1Mute, &Plate::XsetPhysicalDeviceAmpCh2Mute,
                                                           &Plate::XsetPhysicalDeviceAmpCh3Mute, &Plate::XsetPhysicalDeviceAmpCh4Mute };
-    void (*const testSetters[]) (XDeviceProxy*, juce::int32) = { &Plate::XsetPhysicalDeviceAmpCh1Test, &Plate::XsetPhysicalDeviceAmpCh2Test,
+    bool (*const testSetters[]) (XDeviceProxy*, juce::int32) = { &Plate::XsetPhysicalDeviceAmpCh1Test, &Plate::XsetPhysicalDeviceAmpCh2Test,
                                                                  &Plate::XsetPhysicalDeviceAmpCh3Test, &Plate::XsetPhysicalDeviceAmpCh4Test };
 
     juce::String channelPrefix (int channel) { return "Channel " + juce::String (channel + 1) + " "; }
@@ -120,6 +120,7 @@ void XDeviceSetupMirelAmpScreen::XactivateScreen (XPhysicalDevice* unit)
         return;
 
     modifying = false;
+    xforgetRefusals();
     auto record = xplateRecord();
     statusFlags = record != nullptr ? record->statusFlags : 0;
     xrequestRead (C_proxyCommandReadAmplifier);
@@ -232,24 +233,20 @@ void XDeviceSetupMirelAmpScreen::buttonClicked (juce::Button* button)
         return;
 
     auto* proxy = xboundProxy();
+    xforgetRefusals();
 
+    // Each switch turns the tab's copy only once the plate took the new state (the operation
+    // writes the plate's record then too); a refusal leaves both and is named on the tab.
     if (button == &powerButton)
     {
-        amp.standby = ! amp.standby;
-
-        // The record holds the new state at once, as the other amplifier settings do.
-        XPhysicalDevice::XreadIdentity<XVarnelDeviceID> (proxy, false, [this] (XVarnelDeviceID& r)
-        {
-            r.amplifierState.standby = amp.standby;
-            return true;
-        });
-        xsendToPlate ("/CPU/MIREL-AMP/Standby", amp.standby ? "1" : "0", false);
+        if (xtaken (AmpTab::Plate::XsetPhysicalDeviceAmpStandby (proxy, ! amp.standby), "Amp Power"))
+            amp.standby = ! amp.standby;
     }
     else if (button == &autoDetectButton)
     {
         if (amp.startTest == 0)
         {
-            AmpTab::Plate::XsetPhysicalDeviceAmpStartTest (proxy, 1);
+            xtaken (AmpTab::Plate::XsetPhysicalDeviceAmpStartTest (proxy, 1), "Auto Detect");
             xupdateAmpInfo();
         }
     }
@@ -270,22 +267,26 @@ void XDeviceSetupMirelAmpScreen::buttonClicked (juce::Button* button)
     }
     else if (button == &masterMuteButton)
     {
-        amp.masterMute = ! amp.masterMute;
-        AmpTab::Plate::XsetPhysicalDeviceAmpMasterMute (proxy, amp.masterMute);
+        if (xtaken (AmpTab::Plate::XsetPhysicalDeviceAmpMasterMute (proxy, ! amp.masterMute), "Master Mute"))
+            amp.masterMute = ! amp.masterMute;
     }
     else
     {
         for (int n = 0; n < C_channelCount; ++n)
         {
+            const auto channel = AmpTab::channelPrefix (n);
+
             if (button == &testButtons[(size_t) n])
             {
-                amp.channelTest[n] = amp.channelTest[n] != 0 ? 0 : 1;
-                AmpTab::testSetters[n] (proxy, amp.channelTest[n]);
+                const juce::int32 test = amp.channelTest[n] != 0 ? 0 : 1;
+
+                if (xtaken (AmpTab::testSetters[n] (proxy, test), channel + "Test Tone"))
+                    amp.channelTest[n] = test;
             }
             else if (button == &muteButtons[(size_t) n])
             {
-                amp.channelMute[n] = ! amp.channelMute[n];
-                AmpTab::muteSetters[n] (proxy, amp.channelMute[n]);
+                if (xtaken (AmpTab::muteSetters[n] (proxy, ! amp.channelMute[n]), channel + "Mute"))
+                    amp.channelMute[n] = ! amp.channelMute[n];
             }
         }
     }
@@ -303,15 +304,14 @@ void XDeviceSetupMirelAmpScreen::xapplyChanges()
         // An invalid name is never sent (the check tells it and restores the stored name).
         auto& field = nameFields[(size_t) n];
 
-        if (field.getText() != amp.channelName[n] && xcheckName (field, AmpTab::channelPrefix (n), amp.channelName[n]))
-        {
+        if (field.getText() != amp.channelName[n] && xcheckName (field, AmpTab::channelPrefix (n), amp.channelName[n])
+            && xtaken (AmpTab::nameSetters[n] (proxy, field.getText()), AmpTab::channelPrefix (n) + "Name"))
             amp.channelName[n] = field.getText();
-            AmpTab::nameSetters[n] (proxy, amp.channelName[n]);
-        }
     }
 
-    AmpTab::Plate::XsetPhysicalDeviceAmpChannelConfig (proxy, speakerFields[0].getSelectedId() - 1, speakerFields[1].getSelectedId() - 1,
-                                               speakerFields[2].getSelectedId() - 1, speakerFields[3].getSelectedId() - 1);
+    xtaken (AmpTab::Plate::XsetPhysicalDeviceAmpChannelConfig (proxy, speakerFields[0].getSelectedId() - 1, speakerFields[1].getSelectedId() - 1,
+                                                                speakerFields[2].getSelectedId() - 1, speakerFields[3].getSelectedId() - 1),
+            "Spkr/Ch");
     modifying = false;
     xupdateAmpInfo();
 }
@@ -326,8 +326,13 @@ void XDeviceSetupMirelAmpScreen::comboBoxChanged (juce::ComboBox* box)
 
     if (box == &testToneBox)
     {
-        amp.testTone = testToneBox.getSelectedId() - 1;
-        AmpTab::Plate::XsetPhysicalDeviceAmpTestTone (xboundProxy(), amp.testTone);
+        xforgetRefusals();
+        const juce::int32 tone = testToneBox.getSelectedId() - 1;
+
+        if (xtaken (AmpTab::Plate::XsetPhysicalDeviceAmpTestTone (xboundProxy(), tone), "Test Tone"))
+            amp.testTone = tone;
+        else
+            testToneBox.setSelectedId (amp.testTone + 1, juce::dontSendNotification);
     }
 }
 
@@ -339,8 +344,14 @@ void XDeviceSetupMirelAmpScreen::sliderValueChanged (juce::Slider*)
         return;
     }
 
-    amp.testVolume = (juce::int32) volumeSlider.getValue();
-    AmpTab::Plate::XsetPhysicalDeviceAmpTestVolume (xboundProxy(), amp.testVolume);
+    xforgetRefusals();
+    const auto volume = (juce::int32) volumeSlider.getValue();
+
+    if (xtaken (AmpTab::Plate::XsetPhysicalDeviceAmpTestVolume (xboundProxy(), volume), "Volume"))
+        amp.testVolume = volume;
+    else
+        volumeSlider.setValue (amp.testVolume, juce::dontSendNotification);
+
     repaint();
 }
 
@@ -462,4 +473,7 @@ void XDeviceSetupMirelAmpScreen::paint (juce::Graphics& g)
             default: break;
         }
     }
+
+    // Below the three groups.
+    xdrawRefusals (g, 440);
 }

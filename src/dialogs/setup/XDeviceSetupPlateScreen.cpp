@@ -1,6 +1,7 @@
 #include "dialogs/setup/XDeviceSetupPlateScreen.h"
 
 #include "gui/schematic/XGUIConstant.h"
+#include "gui/toolkit/XLookAndFeel.h"
 #include "ids/XVarnelDeviceID.h"
 #include "net/protocols/XVarnelMessage.h"
 #include "net/protocols/XVarnelService.h"
@@ -38,18 +39,54 @@ std::unique_ptr<XVarnelDeviceID> XDeviceSetupPlateScreen::xplateRecord() const
     return plate != nullptr ? plate->xgetVarnelSnapshot() : nullptr;
 }
 
-void XDeviceSetupPlateScreen::xsendToPlate (const juce::String& target, const juce::String& value, bool asText)
+bool XDeviceSetupPlateScreen::xsendToPlate (const juce::String& target, const juce::String& value, bool asText)
 {
     auto record = xplateRecord();
     auto* service = XVarnelService::XgetInstance();
 
     if (record == nullptr || service == nullptr)
+        return false;
+
+    return asText ? service->XsendTCPStringCommand (record.get(), VARNEL_COMMAND_SET_STR, target, value)
+                  : service->XsendTCPCommand (record.get(), VARNEL_COMMAND_SET, target, value);
+}
+
+bool XDeviceSetupPlateScreen::xtaken (bool taken, const juce::String& setting)
+{
+    if (! taken)
+    {
+        refusedSettings.addIfNotAlreadyThere (setting);
+        repaint();
+    }
+
+    return taken;
+}
+
+void XDeviceSetupPlateScreen::xforgetRefusals()
+{
+    if (! refusedSettings.isEmpty())
+    {
+        refusedSettings.clear();
+        repaint();
+    }
+}
+
+juce::String XDeviceSetupPlateScreen::xrefusalText() const
+{
+    if (refusedSettings.isEmpty())
+        return {};
+
+    return "The wall plate did not take: " + refusedSettings.joinIntoString (", ") + ".";
+}
+
+void XDeviceSetupPlateScreen::xdrawRefusals (juce::Graphics& g, int y) const
+{
+    if (refusedSettings.isEmpty())
         return;
 
-    if (asText)
-        service->XsendTCPStringCommand (record.get(), VARNEL_COMMAND_SET_STR, target, value);
-    else
-        service->XsendTCPCommand (record.get(), VARNEL_COMMAND_SET, target, value);
+    g.setColour (juce::Colours::red);
+    g.setFont (XLookAndFeel::C_fontSizeLarge);
+    g.drawFittedText (xrefusalText(), 55, y, getWidth() - 110, 18, juce::Justification::centredLeft, 1);
 }
 
 void XDeviceSetupPlateScreen::xrequestRead (int command)

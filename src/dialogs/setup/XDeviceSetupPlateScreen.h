@@ -26,6 +26,9 @@ public:
 
     bool XisModifying() const noexcept { return modifying; }
 
+    /** The line the tab shows of the settings the plate did not take; empty when it took all. */
+    juce::String XgetRefusalText() const { return xrefusalText(); }
+
     /** The longest name a plate takes, in characters. */
     static constexpr int C_maxNameLength = 32;
 
@@ -43,9 +46,22 @@ protected:
         plate's holding a Varnel record. */
     std::unique_ptr<XVarnelDeviceID> xplateRecord() const;
 
-    /** One "Set" (number) or "SetStr" (text) to the plate, waiting for its reply; nothing
-        without a plate record or a running service. */
-    void xsendToPlate (const juce::String& target, const juce::String& value, bool asText);
+    /** One "Set" (number) or "SetStr" (text) to the plate, waiting for its reply; true when
+        the plate took it. Nothing is sent without a plate record or a running service. */
+    bool xsendToPlate (const juce::String& target, const juce::String& value, bool asText);
+
+    /** Notes a setting the plate did not take (taken false) for the line the tab shows; answers
+        taken. */
+    bool xtaken (bool taken, const juce::String& setting);
+
+    /** Forgets the settings noted: each user action starts without them. */
+    void xforgetRefusals();
+
+    /** The line naming the settings the plate did not take, in red at (55, y); nothing when
+        every setting was taken. */
+    void xdrawRefusals (juce::Graphics& g, int y) const;
+
+    juce::String xrefusalText() const;
 
     /** Asks an online plate's proxy for one of its reads; the answer comes as a status-flag event. */
     void xrequestRead (int command);
@@ -73,4 +89,5 @@ protected:
 
 private:
     bool checkingName = false;
+    juce::StringArray refusedSettings;
 };

@@ -10,6 +10,7 @@ namespace USBTab
 {
     constexpr int cancel = 80, modifyConfig = 615, apply = 225; // label rows
     const juce::String portPrefix ("USB port ");
+    const juce::String name ("USB Device Name"), connectionType ("Connection Type"), portEnable ("USB Port Enable");
 }
 
 XDeviceSetupUSBScreen::XDeviceSetupUSBScreen()
@@ -43,6 +44,7 @@ void XDeviceSetupUSBScreen::XactivateScreen (XPhysicalDevice* unit)
         return;
 
     modifying = false;
+    xforgetRefusals();
     const bool loggedIn = xisLoggedIn();
     xrequestRead (C_proxyCommandReadUSB);
     xupdateUSBInfo();
@@ -88,13 +90,15 @@ void XDeviceSetupUSBScreen::xupdateModifyState()
 //==============================================================================
 void XDeviceSetupUSBScreen::buttonClicked (juce::Button* button)
 {
+    xforgetRefusals();
+
     if (button == &usbPortButton)
     {
-        if (xisOnlinePlate())
+        // The toggle shows the new state only once the plate took it.
+        if (xisOnlinePlate() && xtaken (xsendToPlate ("/CPU/USB/Enable", ! usbPortEnabled ? "1" : "0", false), USBTab::portEnable))
         {
             usbPortEnabled = ! usbPortEnabled;
             xshowToggle (usbPortButton, USBTab::portPrefix, usbPortEnabled, juce::Colours::green);
-            xsendToPlate ("/CPU/USB/Enable", usbPortEnabled ? "1" : "0", false);
         }
     }
     else if (button == &modifyButton)
@@ -132,12 +136,13 @@ void XDeviceSetupUSBScreen::xapplyChanges()
     if (! xcheckName (nameField, "USB ", storedName))
         return;
 
-    xsendToPlate ("/CPU/USB/Name", nameField.getText(), true);
+    xtaken (xsendToPlate ("/CPU/USB/Name", nameField.getText(), true), USBTab::name);
 
     if (const int id = connectionTypeBox.getSelectedId(); id > 0)
-        XVarnelQVTIOPhysicalDevice::XsetPhysicalDeviceUSBConnectionType (xboundProxy(), (QueltoUSBConnectionType) (id - 1));
+        xtaken (XVarnelQVTIOPhysicalDevice::XsetPhysicalDeviceUSBConnectionType (xboundProxy(), (QueltoUSBConnectionType) (id - 1)),
+                USBTab::connectionType);
 
-    xsendToPlate ("/CPU/USB/ConfigApply", "1", false);
+    xtaken (xsendToPlate ("/CPU/USB/ConfigApply", "1", false), XLabelText::XgetLabel (USBTab::apply));
     xrequestRead (C_proxyCommandReadUSB);
 }
 
@@ -160,7 +165,8 @@ void XDeviceSetupUSBScreen::paint (juce::Graphics& g)
 
     XdrawFrame (g, { 65, 27, w - 170, 90 });
 
-    XdrawCaption (g, "USB Device Name", 75, 30);
-    XdrawCaption (g, "Connection Type", 75, 55);
-    XdrawCaption (g, "USB Port Enable", 75, 130);
+    XdrawCaption (g, USBTab::name, 75, 30);
+    XdrawCaption (g, USBTab::connectionType, 75, 55);
+    XdrawCaption (g, USBTab::portEnable, 75, 130);
+    xdrawRefusals (g, 166);
 }

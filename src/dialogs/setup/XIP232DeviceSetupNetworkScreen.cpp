@@ -74,10 +74,21 @@ void IP232Setup::XwarnInvalidAddress()
     XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (IP232NetworkTab::invalidAddress));
 }
 
-bool IP232Setup::XsendConfiguration (XPhysicalDevice* unit, XIP232DeviceID* configuration)
+bool IP232Setup::XsendConfiguration (XPhysicalDevice* unit, XIP232DeviceID* configuration, std::function<void()> showUnit)
 {
-    const bool started = unit != nullptr && XIP232PhysicalDevice::XconfigIP232Device (unit->XgetDeviceProxy(), configuration);
-    XMessageBox::XshowInfoMessage (XLiteral::XgetLiteral (started ? IP232NetworkTab::setupDone : IP232NetworkTab::setupFailed));
+    const auto sendEnded = [showUnit = std::move (showUnit)] (bool sent)
+    {
+        XMessageBox::XshowInfoMessage (XLiteral::XgetLiteral (sent ? IP232NetworkTab::setupDone : IP232NetworkTab::setupFailed));
+
+        if (! sent && showUnit != nullptr)
+            showUnit();
+    };
+
+    const bool started = unit != nullptr && XIP232PhysicalDevice::XconfigIP232Device (unit->XgetDeviceProxy(), configuration, sendEnded);
+
+    if (! started)
+        XMessageBox::XshowInfoMessage (XLiteral::XgetLiteral (IP232NetworkTab::setupFailed));
+
     return started;
 }
 
@@ -239,7 +250,13 @@ void XIP232DeviceSetupNetworkScreen::buttonClicked (juce::Button* button)
                 workingCopy->devicePort = (juce::int16) pendingPort;
             }
 
-            const bool started = IP232Setup::XsendConfiguration (unit, workingCopy.get());
+            // A send that failed later shows the box's values again, unless a new edit runs.
+            const bool started = IP232Setup::XsendConfiguration (unit, workingCopy.get(),
+                [screen = juce::Component::SafePointer<XIP232DeviceSetupNetworkScreen> (this)]
+                {
+                    if (screen != nullptr)
+                        screen->xupdateNetworkDataFromProxy();
+                });
             xendEdit();
 
             if (! started)

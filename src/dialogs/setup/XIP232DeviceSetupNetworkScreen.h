@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "dialogs/setup/XDeviceSetupScreen.h"
 #include "ids/XIP232DeviceID.h"
 
@@ -20,9 +22,11 @@ namespace IP232Setup
     /** The modal warning of a refused address or port. */
     void XwarnInvalidAddress();
 
-    /** Sends the configuration to the box (command 22, started on the processor pool) and says
-        so in the information box; false, with the failure message, when it could not start. */
-    bool XsendConfiguration (XPhysicalDevice* unit, XIP232DeviceID* configuration);
+    /** Sends the configuration to the box (command 22 on the processor pool) without waiting;
+        the information box says whether it was sent once the send has ended ("successful"
+        means sent: the box answers nothing), and showUnit runs when it was not. False, with the
+        failure message at once, when the send could not start. */
+    bool XsendConfiguration (XPhysicalDevice* unit, XIP232DeviceID* configuration, std::function<void()> showUnit);
 }
 
 /** The Network tab of an IP-to-serial box: its IP address, Ethernet port, subnet mask and

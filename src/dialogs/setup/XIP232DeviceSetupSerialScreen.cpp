@@ -283,7 +283,16 @@ void XIP232DeviceSetupSerialScreen::buttonClicked (juce::Button* button)
                     workingCopy->targetPort = (juce::int16) pendingTargetPort;
                 }
 
-                started = IP232Setup::XsendConfiguration (unit, workingCopy.get());
+                // A send that failed later shows the box's values again, unless a new edit runs.
+                started = IP232Setup::XsendConfiguration (unit, workingCopy.get(),
+                    [screen = juce::Component::SafePointer<XIP232DeviceSetupSerialScreen> (this)]
+                    {
+                        if (screen != nullptr && ! screen->editing)
+                        {
+                            screen->xupdateDataFromProxy();
+                            screen->xsetEditorEnableState (false);
+                        }
+                    });
             }
         }
 

@@ -39,7 +39,22 @@ bool XBaseProxy::XprocessRemoteCommand (int mode, XProxyCommandType command, con
         return false;
     }
 
-    if (! XProxyProcessorPool::XgetInstance().XsubmitCommand (this, command, values))
+    return xsubmitToPool (command, values, {});
+}
+
+bool XBaseProxy::XprocessRemoteCommandThen (XProxyCommandType command, const juce::Array<juce::var>& values, std::function<void (bool)> done)
+{
+    // The answer is posted, never waited for: the pool thread goes on at once.
+    return xsubmitToPool (command, values, [done = std::move (done)] (bool result)
+    {
+        if (done != nullptr)
+            juce::MessageManager::callAsync ([done, result] { done (result); });
+    });
+}
+
+bool XBaseProxy::xsubmitToPool (XProxyCommandType command, const juce::Array<juce::var>& values, std::function<void (bool)> onResult)
+{
+    if (! XProxyProcessorPool::XgetInstance().XsubmitCommand (this, command, values, std::move (onResult)))
     {
         XLogger::Xlog (XLOG_ERROR, "XBaseProxy->XprocessRemoteCommand: Cannot create processor. command operation aborted!");
         return false;

@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <utility>
 
 /** The numbered remote commands of the proxies. Each family carries out the numbers it knows
@@ -147,6 +148,12 @@ public:
         refused (logged, false). Reference-counted payloads inside the values are shared. */
     virtual bool XprocessRemoteCommand (int mode, XProxyCommandType command, const juce::Array<juce::var>& values);
 
+    /** Mode 0 whose answer comes back: once the command has run on its pool thread, done is
+        called on the message thread with the executor's result. False, and done never called,
+        when the command could not be handed over; a command that never runs (dropped at
+        shut-down) never calls it either. */
+    virtual bool XprocessRemoteCommandThen (XProxyCommandType command, const juce::Array<juce::var>& values, std::function<void (bool)> done);
+
     /** The executor: a family handles the (command, argument count) pairs it knows and passes
         every other call to its base class; this base logs the unknown command and answers
         false. Callers go through XprocessRemoteCommand. */
@@ -187,6 +194,10 @@ protected:
 
     std::atomic<bool> onlineFlag { false };
     std::atomic<int> useCount { 0 };
+
+private:
+    /** Hands the command to the pool, onResult told its answer on the pool thread. */
+    bool xsubmitToPool (XProxyCommandType command, const juce::Array<juce::var>& values, std::function<void (bool)> onResult);
 
     JUCE_DECLARE_NON_COPYABLE (XBaseProxy)
 };

@@ -84,8 +84,20 @@ bool XPelorandDeviceProxy::xsetDeviceName (const juce::String& name)
     return service != nullptr && record != nullptr && service->XsendDeviceNameChangeRequest (record.get(), name);
 }
 
+std::optional<int> XPelorandDeviceProxy::XgetPasswordByteLimit() const
+{
+    return (int) XPelorandCPUPasswordPayload::C_passwordWidth;
+}
+
 bool XPelorandDeviceProxy::xsetDevicePassword (const juce::String& password)
 {
+    if (password.getNumBytesAsUTF8() > XPelorandCPUPasswordPayload::C_passwordWidth)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XPelorandService->XsendDevicePasswordChangeRequest: the new password is longer than "
+                                       + juce::String (XPelorandCPUPasswordPayload::C_passwordWidth) + " bytes; not sent");
+        return false;
+    }
+
     XPelorandCPUPasswordMessage request;
     xproxyPrepareRequest (request, PELORAND_CPU_SET_PASSWORD);
     request.XgetPayload().XsetText (0, XPelorandCPUPasswordPayload::C_passwordWidth, password);

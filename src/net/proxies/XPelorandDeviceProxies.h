@@ -69,6 +69,10 @@ public:
     /** Stores the entered password (never logged); true when it opens the unit or force. */
     virtual bool XloginToDevice (const juce::String& password, bool force);
 
+    /** The most bytes of UTF-8 text a new password may have for the unit to hold it whole (its
+        field is 8 bytes wide); none when the family takes any length. */
+    virtual std::optional<int> XgetPasswordByteLimit() const;
+
     virtual bool XisFirmwareUpgrading();
 
     /** The unit's two Dante interfaces as its identity record holds them: copies of the MAC
@@ -109,7 +113,8 @@ public:
         interface when the name is not one of this computer's). */
     virtual bool xperformUDPTestOnInterface (const juce::String& interfaceName);
     virtual bool xsetDeviceName (const juce::String& name);
-    /** The new password, cut to its first 8 UTF-8 bytes. */
+    /** The new password in its 8-byte field; one longer than the field is refused (logged,
+        nothing sent): the unit would keep a cut one, which the user never typed. */
     virtual bool xsetDevicePassword (const juce::String& password);
     /** Main port, Dante port 1 and 2: address, gateway, mask and DHCP flag each (no DNS). */
     virtual bool xsetDeviceEthernet (XQueltoNetworkConfig* configuration);

@@ -17,13 +17,14 @@ XProxyProcessor::~XProxyProcessor()
     xstop();
 }
 
-bool XProxyProcessor::XstartCommand (XBaseProxy* target, XProxyCommandType commandNumber, const juce::Array<juce::var>& values)
+bool XProxyProcessor::XstartCommand (XBaseProxy* target, XProxyCommandType commandNumber, const juce::Array<juce::var>& values,
+                                     XProxyCommandResult onResult)
 {
     if (target != nullptr)
         target->XretainProxy();
 
     busy = true;
-    xhandOver (target, commandNumber, juce::Array<juce::var> (values));
+    xhandOver (target, commandNumber, juce::Array<juce::var> (values), std::move (onResult));
 
     // The thread starts with the first command and then stays, parked between commands.
     if (isThreadRunning() || startThread())
@@ -33,6 +34,7 @@ bool XProxyProcessor::XstartCommand (XBaseProxy* target, XProxyCommandType comma
         const std::lock_guard<std::mutex> guard (workMutex);
         proxy = nullptr;
         arguments.clear();
+        resultHandler = nullptr;
         hasWork = false;
     }
 
@@ -44,13 +46,15 @@ bool XProxyProcessor::XstartCommand (XBaseProxy* target, XProxyCommandType comma
     return false;
 }
 
-void XProxyProcessor::xhandOver (XBaseProxy* target, XProxyCommandType commandNumber, juce::Array<juce::var>&& values)
+void XProxyProcessor::xhandOver (XBaseProxy* target, XProxyCommandType commandNumber, juce::Array<juce::var>&& values,
+                                 XProxyCommandResult&& onResult)
 {
     {
         const std::lock_guard<std::mutex> guard (workMutex);
         proxy = target;
         command = commandNumber;
         arguments = std::move (values);
+        resultHandler = std::move (onResult);
         hasWork = true;
     }
 
@@ -64,6 +68,7 @@ void XProxyProcessor::run()
         XBaseProxy* target = nullptr;
         XProxyCommandType commandNumber = C_proxyCommandReset;
         juce::Array<juce::var> values;
+        XProxyCommandResult onResult;
 
         {
             std::unique_lock<std::mutex> guard (workMutex);
@@ -76,30 +81,38 @@ void XProxyProcessor::run()
             target = std::exchange (proxy, nullptr);
             commandNumber = command;
             values.swapWith (arguments);
+            onResult = std::exchange (resultHandler, nullptr);
             hasWork = false;
         }
 
-        xrunCommand (target, commandNumber, values);
+        xrunCommand (target, commandNumber, values, std::move (onResult));
     }
 }
 
-void XProxyProcessor::xrunCommand (XBaseProxy* target, XProxyCommandType commandNumber, const juce::Array<juce::var>& values)
+void XProxyProcessor::xrunCommand (XBaseProxy* target, XProxyCommandType commandNumber, const juce::Array<juce::var>& values,
+                                   XProxyCommandResult onResult)
 {
     if (target != nullptr)
     {
         target->XpreppareProxyObjectForAsyncProcessing();
+        bool result = false;
 
         if (values.size() <= XBaseProxy::C_maxCommandValues)
-            target->XperformRemoteCommand (commandNumber, values);
+            result = target->XperformRemoteCommand (commandNumber, values);
         else
             XLogger::Xlog (XLOG_ERROR, "XProxyProcessor->run: Invalid number of argument :" + juce::String (values.size()) + " Operation Skipped");
 
         target->XfinishProxyObjectForAsyncProcessing();
 
+        if (onResult != nullptr)
+            onResult (result);
+
         // The last touch of the proxy: its owner may delete it from here on.
         target->XreleaseProxy();
     }
 
+    // What the handler holds goes before the processor is handed back.
+    onResult = nullptr;
     pool.xprocessorFinished (this, true);
 }
 
@@ -164,7 +177,8 @@ void XProxyProcessorPool::XdeleteInstance()
     delete pool;
 }
 
-bool XProxyProcessorPool::XsubmitCommand (XBaseProxy* proxy, XProxyCommandType command, const juce::Array<juce::var>& values)
+bool XProxyProcessorPool::XsubmitCommand (XBaseProxy* proxy, XProxyCommandType command, const juce::Array<juce::var>& values,
+                                          XProxyCommandResult onResult)
 {
     XProxyProcessor* processor = nullptr;
 
@@ -184,7 +198,7 @@ bool XProxyProcessorPool::XsubmitCommand (XBaseProxy* proxy, XProxyCommandType c
             if (proxy != nullptr)
                 proxy->XretainProxy();
 
-            waiting.push_back ({ proxy, command, values });
+            waiting.push_back ({ proxy, command, values, std::move (onResult) });
 
             if (! crowdingLogged)
             {
@@ -201,7 +215,7 @@ bool XProxyProcessorPool::XsubmitCommand (XBaseProxy* proxy, XProxyCommandType c
         busyList.add (processor);
     }
 
-    return processor->XstartCommand (proxy, command, values);
+    return processor->XstartCommand (proxy, command, values, std::move (onResult));
 }
 
 void XProxyProcessorPool::xprocessorFinished (XProxyProcessor* processor, bool mayTakeWaiting)
@@ -217,7 +231,7 @@ void XProxyProcessorPool::xprocessorFinished (XProxyProcessor* processor, bool m
         if (waiting.empty())
             crowdingLogged = false;
 
-        processor->xhandOver (next.proxy, next.command, std::move (next.values));
+        processor->xhandOver (next.proxy, next.command, std::move (next.values), std::move (next.onResult));
         return;
     }
 

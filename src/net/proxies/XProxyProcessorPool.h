@@ -8,9 +8,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 class XProxyProcessorPool;
+
+/** Told the executor's answer of one pooled command, on the pool thread, once the proxy's
+    finish hook has run. */
+using XProxyCommandResult = std::function<void (bool)>;
 
 /** One worker of the proxy processor pool: a thread that runs remote commands of proxies, one
     at a time, each between the proxy's prepare and finish hooks, and waits parked between them.
@@ -23,10 +28,11 @@ public:
     explicit XProxyProcessor (XProxyProcessorPool& owner);
     ~XProxyProcessor() override;
 
-    /** Fills the processor (a use of the proxy, the command, copies of the arguments) and
-        wakes its thread (started on the first command). False when the thread could not start
-        (the use is given back). The pool calls it for a processor it has just listed busy. */
-    bool XstartCommand (XBaseProxy* proxy, XProxyCommandType command, const juce::Array<juce::var>& values);
+    /** Fills the processor (a use of the proxy, the command, copies of the arguments, the
+        handler of its result) and wakes its thread (started on the first command). False when
+        the thread could not start (the use is given back, the handler dropped uncalled). The
+        pool calls it for a processor it has just listed busy. */
+    bool XstartCommand (XBaseProxy* proxy, XProxyCommandType command, const juce::Array<juce::var>& values, XProxyCommandResult onResult);
 
     void run() override;
 
@@ -37,14 +43,15 @@ private:
     friend class XProxyProcessorPool;
 
     /** Runs the command taken over from the hand-off, then gives the processor back. */
-    void xrunCommand (XBaseProxy* target, XProxyCommandType commandNumber, const juce::Array<juce::var>& values);
+    void xrunCommand (XBaseProxy* target, XProxyCommandType commandNumber, const juce::Array<juce::var>& values,
+                      XProxyCommandResult onResult);
 
     /** Ends the parked thread; the pool calls it only once the processor is in no list. */
     bool xstop();
 
     /** Fills the hand-off with a command whose proxy use is already held (the processor's
         thread runs it next). */
-    void xhandOver (XBaseProxy* target, XProxyCommandType commandNumber, juce::Array<juce::var>&& values);
+    void xhandOver (XBaseProxy* target, XProxyCommandType commandNumber, juce::Array<juce::var>&& values, XProxyCommandResult&& onResult);
 
     XProxyProcessorPool& pool;
 
@@ -54,6 +61,7 @@ private:
     XBaseProxy* proxy = nullptr;
     XProxyCommandType command = C_proxyCommandReset;
     juce::Array<juce::var> arguments;
+    XProxyCommandResult resultHandler;
     bool hasWork = false;
     bool stopRequested = false;
 
@@ -85,8 +93,11 @@ public:
 
     /** Runs the command on a processor: the oldest idle one, else a new one while fewer than
         C_maxProcessors run; otherwise the command waits (holding a use of the proxy) for the
-        next processor whose command ends. False when a thread could not start. Any thread. */
-    bool XsubmitCommand (XBaseProxy* proxy, XProxyCommandType command, const juce::Array<juce::var>& values);
+        next processor whose command ends. onResult, when given, is told the executor's answer
+        once the command has run; a command that never runs (dropped at shut-down, or its
+        thread could not start) never calls it. False when a thread could not start. Any thread. */
+    bool XsubmitCommand (XBaseProxy* proxy, XProxyCommandType command, const juce::Array<juce::var>& values,
+                         XProxyCommandResult onResult = {});
 
     /** The network tick: idle processors age and the expired are deleted. */
     void XtimerCallback() override;
@@ -121,6 +132,7 @@ private:
         XBaseProxy* proxy;
         XProxyCommandType command;
         juce::Array<juce::var> values;
+        XProxyCommandResult onResult;
     };
 
     /** Waits in steps of at most a second until no command runs. */

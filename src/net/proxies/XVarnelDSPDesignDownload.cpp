@@ -239,16 +239,26 @@ bool XVarnelDSPDeviceProxy::xloadDesignFiles (XVarnelDeviceID& unit, XDSPQueltoN
     auto* cardNetlist = dynamic_cast<XDSPCardNetlist*> (&netlist);
     const auto fail = [] (const juce::String& text) { XLogger::Xlog (XLOG_ERROR, text); return false; };
 
-    // The network tables only log when they do not arrive.
+    // The network tables and the Lua drivers do not fail the load (not every unit may take the
+    // tables); the files that did not reach the unit are told to the user once this step ends.
+    juce::StringArray notTaken;
+    const juce::ScopeGuard tell { [&] { xreportFilesNotTaken (unit, notTaken); } };
+
     if (cardNetlist != nullptr)
     {
         const auto tableSize = (juce::uint32) (XDSPCardNetlist::C_networkTableEntries * XDSPCardNetlist::C_networkTableEntrySize);
 
         if (! service.XloadDeviceFile (&unit, networkLogicPath, cardNetlist->XgetNetworkLogicTable(), tableSize))
+        {
             XLogger::Xlog (XLOG_ERROR, logPrefix + "error uploading Logic network config buffer");
+            notTaken.add ("network logic table (" + juce::String (networkLogicPath) + "): not taken by the unit");
+        }
 
         if (! service.XloadDeviceFile (&unit, networkVoltagePath, cardNetlist->XgetNetworkControlTable(), tableSize))
+        {
             XLogger::Xlog (XLOG_ERROR, logPrefix + "error uploading Voltage network config buffer");
+            notTaken.add ("network voltage table (" + juce::String (networkVoltagePath) + "): not taken by the unit");
+        }
     }
 
     const auto& groups = schematic.XgetProjectGroupIDs();
@@ -293,7 +303,8 @@ bool XVarnelDSPDeviceProxy::xloadDesignFiles (XVarnelDeviceID& unit, XDSPQueltoN
         }
 
         if (cardNetlist != nullptr)
-            xuploadLuaDrivers (service, unit, cardNetlist->XgetLuaDriverList(), luaDriverFolder, logPrefix + "error updating Lua device driver definition!");
+            xuploadLuaDrivers (service, unit, cardNetlist->XgetLuaDriverList(), luaDriverFolder, logPrefix + "error updating Lua device driver definition!",
+                               notTaken);
     }
 
     if (! service.XsendTCPCommand (&unit, VARNEL_COMMAND_SET, "/Dev/Scheduler/Enable", scheduler ? "1" : "0")

@@ -52,6 +52,8 @@ public:
     bool XisDeviceHasPassword() override;
     bool XisDevicePasswordValid() override;
     bool XloginToDevice (const juce::String& password, bool force) override;
+    /** None: the unit takes its password whole ("/Dev/Password" is a text target). */
+    std::optional<int> XgetPasswordByteLimit() const override { return std::nullopt; }
     bool XisFirmwareUpgrading() override;
 
     std::optional<XIPv4AddressBytes> XgetDeviceDNSIP() override;
@@ -194,10 +196,16 @@ protected:
     bool xloadDevicePanelConfig (const juce::Array<juce::var>& values, const XPanelPushPaths& paths);
 
     /** Uploads the local cache file of every Lua driver listed (decimal IDs between blanks, line
-        ends or tabs) into the unit folder; a file missing here is skipped, a refused upload is
-        logged and the rest go on. */
+        ends or tabs) into the unit folder; a file that cannot be read here is skipped, a refused
+        upload is logged, and the rest go on. Each driver that did not reach the unit adds a line
+        to notTaken. */
     static void xuploadLuaDrivers (XVarnelService& service, XVarnelDeviceID& unit, const juce::String& driverList,
-                                   const juce::String& folder, const juce::String& failureText);
+                                   const juce::String& folder, const juce::String& failureText, juce::StringArray& notTaken);
+
+    /** The files of a load that did not reach the unit (one line each), told to the user in one
+        message posted to the message thread, naming the unit: the load goes on without them.
+        Nothing for an empty list. Any thread. */
+    static void xreportFilesNotTaken (const XVarnelDeviceID& unit, const juce::StringArray& notTaken);
 
     /** One firmware image for the unit's temporary folder, with the log text of a mismatch. */
     struct XFirmwareCopy

@@ -6,25 +6,52 @@
 #include "ids/images/XPelorandPanelConfig.h"
 #include "net/protocols/XVarnelService.h"
 #include "services/XLogger.h"
+#include "services/XMessageBox.h"
 
 // The panel configuration push of wall controllers and touch panels (command 19), and what the
 // two do when their unit comes online or goes offline.
 
 void XVarnelDeviceProxy::xuploadLuaDrivers (XVarnelService& service, XVarnelDeviceID& unit, const juce::String& driverList,
-                                            const juce::String& folder, const juce::String& failureText)
+                                            const juce::String& folder, const juce::String& failureText, juce::StringArray& notTaken)
 {
     for (auto& token : juce::StringArray::fromTokens (driverList, " \n\r\t", {}))
     {
         const auto driverID = (juce::uint32) token.getIntValue();
+        const juce::File cache (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driverID));
+        const auto unitPath = folder + "/" + XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileName (driverID);
         juce::MemoryBlock bytes;
 
-        if (token.isEmpty() || ! juce::File (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driverID)).loadFileAsData (bytes))
+        if (token.isEmpty())
             continue;
 
-        if (! service.XloadDeviceFile (&unit, folder + "/" + XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileName (driverID),
-                                       bytes.getData(), (juce::uint32) bytes.getSize()))
+        if (! cache.loadFileAsData (bytes))
+        {
+            XLogger::Xlog (XLOG_ERROR, "XVarnelDeviceProxy::xuploadLuaDrivers: Lua driver " + juce::String (driverID)
+                                           + " not sent, its cache file cannot be read: " + cache.getFullPathName());
+            notTaken.add ("Lua driver " + juce::String (driverID) + ": not sent, its file here cannot be read (" + cache.getFullPathName() + ")");
+            continue;
+        }
+
+        if (! service.XloadDeviceFile (&unit, unitPath, bytes.getData(), (juce::uint32) bytes.getSize()))
+        {
             XLogger::Xlog (XLOG_ERROR, failureText);
+            notTaken.add ("Lua driver " + juce::String (driverID) + " (" + unitPath + "): not taken by the unit");
+        }
     }
+}
+
+void XVarnelDeviceProxy::xreportFilesNotTaken (const XVarnelDeviceID& unit, const juce::StringArray& notTaken)
+{
+    if (notTaken.isEmpty())
+        return;
+
+    const auto address = unit.deviceIPString.isNotEmpty() ? " (" + unit.deviceIPString + ")" : juce::String();
+    auto text = "Device \"" + unit.deviceName + "\"" + address + " did not take every file of the load, which went on without these:";
+
+    for (auto& line : notTaken)
+        text << "\n  " << line;
+
+    juce::MessageManager::callAsync ([text] { XMessageBox::XshowWarningMessageAsync (text); });
 }
 
 bool XVarnelDeviceProxy::xloadDevicePanelConfig (const juce::Array<juce::var>& values, const XPanelPushPaths& paths)
@@ -64,7 +91,13 @@ bool XVarnelDeviceProxy::xloadDevicePanelConfig (const juce::Array<juce::var>& v
         }
 
         if (driverList.isNotEmpty())
-            xuploadLuaDrivers (*service, *unit, driverList, paths.luaDriverFolder, paths.logPrefix + "error updating Lua device driver definition!");
+        {
+            // The push goes on without the drivers that did not reach the unit; the user is told which.
+            juce::StringArray notTaken;
+            xuploadLuaDrivers (*service, *unit, driverList, paths.luaDriverFolder, paths.logPrefix + "error updating Lua device driver definition!",
+                               notTaken);
+            xreportFilesNotTaken (*unit, notTaken);
+        }
 
         if (! panel->XwriteToCacheFile())
             return fail ("error writing panel config to cache file!");

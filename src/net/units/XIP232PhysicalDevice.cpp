@@ -14,8 +14,9 @@ juce::String XIP232PhysicalDevice::XgetDeviceVendor()
     return XIP232DeviceID::C_defaultManufacture;
 }
 
-bool XIP232PhysicalDevice::XconfigIP232Device (XDeviceProxy* proxy, XIP232DeviceID* config)
+bool XIP232PhysicalDevice::XconfigIP232Device (XDeviceProxy* proxy, XIP232DeviceID* config, std::function<void (bool)> done)
 {
     auto* adaptor = dynamic_cast<XIP232DeviceProxy*> (proxy);
-    return adaptor != nullptr && config != nullptr && adaptor->XprocessRemoteCommand (0, C_proxyCommandIP232Config, { juce::var (config) });
+    return adaptor != nullptr && config != nullptr
+        && adaptor->XprocessRemoteCommandThen (C_proxyCommandIP232Config, { juce::var (config) }, std::move (done));
 }

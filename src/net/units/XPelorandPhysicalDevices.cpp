@@ -185,9 +185,10 @@ bool XPelorandPhysicalDevice::XsetDeviceDNS (const unsigned char* address)
 }
 
 //==============================================================================
-bool XPelorandPhysicalDevice::XsetDevicePassword (XDeviceProxy* proxy, const juce::String& password)
+bool XPelorandPhysicalDevice::XsetDevicePassword (XDeviceProxy* proxy, const juce::String& password, std::function<void (bool)> done)
 {
-    return xqueue<XPelorandDeviceProxy> (proxy, C_proxyCommandSetPassword, { juce::var (password) });
+    auto* family = dynamic_cast<XPelorandDeviceProxy*> (proxy);
+    return family != nullptr && family->XprocessRemoteCommandThen (C_proxyCommandSetPassword, { juce::var (password) }, std::move (done));
 }
 
 bool XPelorandPhysicalDevice::XsetTimeZone (XDeviceProxy* proxy, bool ntp, const juce::String& zone)

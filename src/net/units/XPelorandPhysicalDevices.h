@@ -4,6 +4,8 @@
 #include "ids/images/XVarnelFirmware.h"
 #include "net/units/QueltoPhysicalDevice.h"
 
+#include <functional>
+
 class XVarnelDeviceDefinition;
 
 /** A live unit of the maker (the Pelorand family and, below it, the Varnel family): the
@@ -63,7 +65,10 @@ public:
 
     //==============================================================================
     // Commands and getters on a unit's proxy.
-    static bool XsetDevicePassword (XDeviceProxy* proxy, const juce::String& password);
+
+    /** The new password (command 4); done is told on the message thread whether the unit took
+        it. False, done never called, when the command could not be started. */
+    static bool XsetDevicePassword (XDeviceProxy* proxy, const juce::String& password, std::function<void (bool)> done);
     static bool XsetTimeZone (XDeviceProxy* proxy, bool ntp, const juce::String& zone);
     static void XremoteResetDevice (XDeviceProxy* proxy);
     static void XperformClearAllUserData (XDeviceProxy* proxy);

@@ -114,47 +114,49 @@ enum QueltoUSBConnectionType : int
     Its Bluetooth, USB and amplifier settings go straight to the unit as Varnel commands on its
     control connection, each waiting for the unit's reply on the calling thread (the set-up
     screens call them on the message thread). They act only on a wall plate's proxy
-    (XVarnelQVTIODeviceProxy) holding a Varnel record; anything else does nothing. A failed send
-    is only logged. The amplifier operations record the new value in the proxy's record first, so
-    the screens show it without a new read, even when the unit did not take it. */
+    (XVarnelQVTIODeviceProxy) holding a Varnel record; anything else does nothing. Each answers
+    whether the unit took the setting (a failed send is also logged; a busy unit is waited for
+    and asked again by the service). The amplifier operations record the new value in the proxy's
+    record once the unit took it, so the screens show what the unit holds without a new read. */
 class XVarnelQVTIOPhysicalDevice : public XVarnelDSPPhysicalDevice
 {
 public:
     using XVarnelDSPPhysicalDevice::XVarnelDSPPhysicalDevice;
     int XgetNetworkViewGUIObjectID() override { return 410012; }
 
-    static void XsetPhysicalDeviceBTBroadcastName (XDeviceProxy* proxy, const juce::String& name);
-    static void XsetPhysicalDeviceBTConnectionMode (XDeviceProxy* proxy, QueltoBluetoothConnectMode mode);
-    static void XsetPhysicalDeviceBTSupportedProfile (XDeviceProxy* proxy, QueltoBluetoothProfile profile);
-    static void XsetPhysicalDeviceBTPINEnable (XDeviceProxy* proxy, bool enable);
-    static void XsetPhysicalDeviceBTPINCode (XDeviceProxy* proxy, const juce::String& code);
-    static void XsetPhysicalDeviceBTClearPairing (XDeviceProxy* proxy);
-    static void XsetPhysicalDeviceBTDisconnect (XDeviceProxy* proxy);
+    static bool XsetPhysicalDeviceBTBroadcastName (XDeviceProxy* proxy, const juce::String& name);
+    static bool XsetPhysicalDeviceBTConnectionMode (XDeviceProxy* proxy, QueltoBluetoothConnectMode mode);
+    static bool XsetPhysicalDeviceBTSupportedProfile (XDeviceProxy* proxy, QueltoBluetoothProfile profile);
+    static bool XsetPhysicalDeviceBTPINEnable (XDeviceProxy* proxy, bool enable);
+    static bool XsetPhysicalDeviceBTPINCode (XDeviceProxy* proxy, const juce::String& code);
+    static bool XsetPhysicalDeviceBTClearPairing (XDeviceProxy* proxy);
+    static bool XsetPhysicalDeviceBTDisconnect (XDeviceProxy* proxy);
     /** The set-up screen sends it after the other Bluetooth settings. */
-    static void XsetPhysicalDeviceBTConfigApply (XDeviceProxy* proxy);
-    static void XsetPhysicalDeviceUSBConnectionType (XDeviceProxy* proxy, QueltoUSBConnectionType type);
+    static bool XsetPhysicalDeviceBTConfigApply (XDeviceProxy* proxy);
+    static bool XsetPhysicalDeviceUSBConnectionType (XDeviceProxy* proxy, QueltoUSBConnectionType type);
 
-    static void XsetPhysicalDeviceAmpCh1Name (XDeviceProxy* proxy, const juce::String& name);
-    static void XsetPhysicalDeviceAmpCh2Name (XDeviceProxy* proxy, const juce::String& name);
-    static void XsetPhysicalDeviceAmpCh3Name (XDeviceProxy* proxy, const juce::String& name);
-    static void XsetPhysicalDeviceAmpCh4Name (XDeviceProxy* proxy, const juce::String& name);
-    static void XsetPhysicalDeviceAmpMasterMute (XDeviceProxy* proxy, bool mute);
-    static void XsetPhysicalDeviceAmpCh1Mute (XDeviceProxy* proxy, bool mute);
-    static void XsetPhysicalDeviceAmpCh2Mute (XDeviceProxy* proxy, bool mute);
-    static void XsetPhysicalDeviceAmpCh3Mute (XDeviceProxy* proxy, bool mute);
-    static void XsetPhysicalDeviceAmpCh4Mute (XDeviceProxy* proxy, bool mute);
-    static void XsetPhysicalDeviceAmpCh1Test (XDeviceProxy* proxy, juce::int32 value);
-    static void XsetPhysicalDeviceAmpCh2Test (XDeviceProxy* proxy, juce::int32 value);
-    static void XsetPhysicalDeviceAmpCh3Test (XDeviceProxy* proxy, juce::int32 value);
-    static void XsetPhysicalDeviceAmpCh4Test (XDeviceProxy* proxy, juce::int32 value);
-    static void XsetPhysicalDeviceAmpTestTone (XDeviceProxy* proxy, juce::int32 value);
-    static void XsetPhysicalDeviceAmpTestVolume (XDeviceProxy* proxy, juce::int32 value);
+    static bool XsetPhysicalDeviceAmpCh1Name (XDeviceProxy* proxy, const juce::String& name);
+    static bool XsetPhysicalDeviceAmpCh2Name (XDeviceProxy* proxy, const juce::String& name);
+    static bool XsetPhysicalDeviceAmpCh3Name (XDeviceProxy* proxy, const juce::String& name);
+    static bool XsetPhysicalDeviceAmpCh4Name (XDeviceProxy* proxy, const juce::String& name);
+    static bool XsetPhysicalDeviceAmpStandby (XDeviceProxy* proxy, bool standby);
+    static bool XsetPhysicalDeviceAmpMasterMute (XDeviceProxy* proxy, bool mute);
+    static bool XsetPhysicalDeviceAmpCh1Mute (XDeviceProxy* proxy, bool mute);
+    static bool XsetPhysicalDeviceAmpCh2Mute (XDeviceProxy* proxy, bool mute);
+    static bool XsetPhysicalDeviceAmpCh3Mute (XDeviceProxy* proxy, bool mute);
+    static bool XsetPhysicalDeviceAmpCh4Mute (XDeviceProxy* proxy, bool mute);
+    static bool XsetPhysicalDeviceAmpCh1Test (XDeviceProxy* proxy, juce::int32 value);
+    static bool XsetPhysicalDeviceAmpCh2Test (XDeviceProxy* proxy, juce::int32 value);
+    static bool XsetPhysicalDeviceAmpCh3Test (XDeviceProxy* proxy, juce::int32 value);
+    static bool XsetPhysicalDeviceAmpCh4Test (XDeviceProxy* proxy, juce::int32 value);
+    static bool XsetPhysicalDeviceAmpTestTone (XDeviceProxy* proxy, juce::int32 value);
+    static bool XsetPhysicalDeviceAmpTestVolume (XDeviceProxy* proxy, juce::int32 value);
     /** Always starts the test: sends "1" and records 1 whatever the value. */
-    static void XsetPhysicalDeviceAmpStartTest (XDeviceProxy* proxy, juce::int32 value);
+    static bool XsetPhysicalDeviceAmpStartTest (XDeviceProxy* proxy, juce::int32 value);
     /** Uploads the 8-byte power-test block; a block of any other size sends nothing. */
-    static void XsetPhysicalDeviceAmpTestCmd (XDeviceProxy* proxy, const juce::MemoryBlock& block);
+    static bool XsetPhysicalDeviceAmpTestCmd (XDeviceProxy* proxy, const juce::MemoryBlock& block);
     /** One "Set" with the four output configurations and the apply, in that order; records nothing. */
-    static void XsetPhysicalDeviceAmpChannelConfig (XDeviceProxy* proxy, juce::int32 out1, juce::int32 out2, juce::int32 out3, juce::int32 out4);
+    static bool XsetPhysicalDeviceAmpChannelConfig (XDeviceProxy* proxy, juce::int32 out1, juce::int32 out2, juce::int32 out3, juce::int32 out4);
 
     /** A Varnel file must be a bundle of the unit's boards; other types go unread. */
     bool XperformDeviceFirmwareUpgrade (QueltoFirmwareType type, QueltoVarnelFWUpgradeType upgrade, const juce::File& file,

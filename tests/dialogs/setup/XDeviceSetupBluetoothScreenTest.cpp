@@ -66,6 +66,15 @@ TEST_F (XDeviceSetupBluetoothScreenTest, ThePlatesStateShowsAndSwitchesSendAtOnc
 
     EXPECT_EQ (screen.radioButton.getButtonText(), "Radio Disabled");
 
+    // A switch the plate refuses stays as it was and is named on the tab.
+    unit->script ("/CPU/BT/LED", SimBehaviour::result (3));
+    clickNow (screen.ledButton);
+    EXPECT_EQ (screen.ledButton.getButtonText(), "Bluetooth LED Disabled");
+    EXPECT_EQ (screen.XgetRefusalText(), "The wall plate did not take: Bluetooth LED.");
+    clickNow (screen.ledButton);
+    EXPECT_EQ (screen.ledButton.getButtonText(), "Bluetooth LED Enabled");
+    EXPECT_EQ (screen.XgetRefusalText(), juce::String());
+
     // The PIN switch waits for Apply; offline nothing switches.
     unit->clearReceived();
     clickNow (screen.modifyButton);
@@ -88,10 +97,13 @@ TEST_F (XDeviceSetupBluetoothScreenTest, ApplySendsTheEditedSettingsInOrder)
     screen.pinField.setText ("7731", juce::dontSendNotification);
     clickNow (screen.pinButton);
 
+    // The plate refuses the profile: named on the tab, the rest still sent.
+    unit->script ("/CPU/BT/SupportedProfile", SimBehaviour::result (3));
     clickNow (screen.applyButton);
     EXPECT_FALSE (screen.XisModifying());
     EXPECT_EQ (sent(), (std::vector<std::string> { "SetStr /CPU/BT/BroadcastName:Hall", "Set /CPU/BT/SupportedProfile:1",
                                                    "SetStr /CPU/BT/PinCode:7731", "Set /CPU/BT/PIN:0", "Set /CPU/BT/ConfigApply:1" }));
+    EXPECT_EQ (screen.XgetRefusalText(), "The wall plate did not take: Bridging Mode.");
 }
 
 TEST_F (XDeviceSetupBluetoothScreenTest, NamesThePlateCannotTakeAreRefusedAndNeverSent)

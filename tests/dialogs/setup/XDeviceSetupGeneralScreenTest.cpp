@@ -180,9 +180,77 @@ TEST_F (XDeviceSetupGeneralScreenTest, PasswordsAreCheckedUpperCasedAndAnEmptyOn
     boxes.answer (1, "NEW2");
     clickNow (screen.changePasswordButton);
     EXPECT_TRUE (waitForSent ("SetStr /Dev/Password:NEW2"));
-    EXPECT_EQ (boxes.requests.back().message, "Password has successfully been set for device.");
+    EXPECT_TRUE (pumpUntil ([&] { return boxes.requests.back().message == "Password has successfully been set for device."; }));
     EXPECT_EQ (proxy->XgetDeviceLocalPassword(), "NEW2");
     EXPECT_FALSE (logText().contains ("NEW2"));
+
+    // A Varnel unit takes a long password whole.
+    const juce::String longOne ("a-password-of-twenty");
+    boxes.requests.clear();
+    setRecord ([] (XVarnelDeviceID& r) { r.devicePassword = {}; });
+    screen.XactivateScreen (device.get());
+    boxes.answer (1, longOne);
+    boxes.answer (1, longOne);
+    clickNow (screen.changePasswordButton);
+    EXPECT_TRUE (waitForSent ("SetStr /Dev/Password:" + longOne.toUpperCase().toStdString()));
+    EXPECT_TRUE (pumpUntil ([&] { return boxes.requests.back().message == "Password has successfully been set for device."; }));
+}
+
+TEST_F (XDeviceSetupGeneralScreenTest, ThePasswordMessagesFollowTheUnitsAnswer)
+{
+    setRecord ([] (XVarnelDeviceID& r) { r.devicePassword = "OLD1"; r.localPassword = "OLD1"; });
+    screen.XactivateScreen (device.get());
+
+    const struct
+    {
+        const char* name;
+        juce::Button* button;
+        juce::StringArray typed; // current password, then what the action asks
+        const char* sent;
+        const char* done;
+    } actions[] = {
+        { "change", &screen.changePasswordButton, { "old1", "new3", "new3" }, "SetStr /Dev/Password:NEW3", "Password has successfully been set for device." },
+        { "clear", &screen.clearPasswordButton, { "old1", "" }, "SetStr /Dev/Password:", "Password has been cleared for device." },
+    };
+
+    for (const auto& a : actions)
+    {
+        SCOPED_TRACE (a.name);
+
+        // The action with the unit answering its password request so.
+        const auto act = [&] (SimBehaviour answer)
+        {
+            unit->script ("/Dev/Password", answer);
+            unit->clearReceived();
+            boxes.requests.clear();
+
+            for (auto& t : a.typed)
+                boxes.answer (1, t);
+
+            clickNow (*a.button);
+            EXPECT_TRUE (waitForSent (a.sent));
+        };
+
+        // The unit refuses: told so, and the program keeps the password it had.
+        act (SimBehaviour::result (3));
+        EXPECT_TRUE (pumpUntil ([&] { return boxes.messages().contains ("Password set failed. Please retry."); }));
+        EXPECT_FALSE (boxes.messages().contains (a.done));
+        EXPECT_EQ (proxy->XgetDeviceLocalPassword(), "OLD1");
+
+        // The unit holds its answer: the tab does not wait for it, and says nothing before it.
+        act (SimBehaviour::holdUntilReleased());
+        const auto asked = boxes.requests.size();
+        pumpMessages (100);
+        EXPECT_EQ (boxes.requests.size(), asked);
+        unit->release();
+        EXPECT_TRUE (pumpUntil ([&] { return boxes.requests.size() == asked + 1; }));
+        EXPECT_EQ (boxes.requests.back().message, a.done);
+
+        // Put back for the next action.
+        setRecord ([] (XVarnelDeviceID& r) { r.devicePassword = "OLD1"; r.localPassword = "OLD1"; });
+    }
+
+    EXPECT_FALSE (logText().contains ("NEW3"));
 }
 
 TEST_F (XDeviceSetupGeneralScreenTest, ClearingThePasswordAsksForItFirst)
@@ -201,7 +269,7 @@ TEST_F (XDeviceSetupGeneralScreenTest, ClearingThePasswordAsksForItFirst)
     boxes.answer (1);
     clickNow (screen.clearPasswordButton);
     EXPECT_TRUE (waitForSent ("SetStr /Dev/Password:"));
-    EXPECT_EQ (boxes.requests.back().message, "Password has been cleared for device.");
+    EXPECT_TRUE (pumpUntil ([&] { return boxes.requests.back().message == "Password has been cleared for device."; }));
     const auto lines = sent();
     EXPECT_EQ (std::count (lines.begin(), lines.end(), std::string ("SetStr /Dev/Password:")), 1);
 }

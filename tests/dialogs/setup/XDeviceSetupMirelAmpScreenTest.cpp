@@ -126,6 +126,68 @@ TEST_F (XDeviceSetupMirelAmpScreenTest, TestsAndMutesActAtOnceAndARunningDetecti
     EXPECT_TRUE (sent().empty());
 }
 
+TEST_F (XDeviceSetupMirelAmpScreenTest, ASettingThePlateRefusesLeavesTheTabAndTheRecordAsThePlateHasThemAndSaysSo)
+{
+    bind();
+    const std::string amp ("/CPU/MIREL-AMP/");
+    const auto record = [this] { return proxy->xgetVarnelSnapshot()->amplifierState; };
+
+    // A refusal (any "Error" code but the busy one) for each switch, one at a time.
+    const struct
+    {
+        const char* target;
+        std::function<void()> act;
+        std::function<bool (const XVarnelAmplifierState&)> unchanged; // the tab's copy or the record
+        std::function<bool()> shownUnchanged;
+        const char* named;
+    } refusals[] = {
+        { "MasterMute", [this] { clickNow (screen.masterMuteButton); }, [] (auto& a) { return ! a.masterMute; },
+          [this] { return screen.masterMuteButton.getButtonText() == "Master Mute"; }, "Master Mute" },
+        { "Standby", [this] { clickNow (screen.powerButton); }, [] (auto& a) { return ! a.standby; },
+          [this] { return screen.powerButton.getButtonText() == "Standby"; }, "Amp Power" },
+        { "Ch2Mute", [this] { clickNow (screen.muteButtons[1]); }, [] (auto& a) { return ! a.channelMute[1]; },
+          [this] { return screen.muteButtons[1].getButtonText() == "Mute"; }, "Channel 2 Mute" },
+        { "Ch3Test", [this] { clickNow (screen.testButtons[2]); }, [] (auto& a) { return a.channelTest[2] == 0; },
+          [this] { return screen.testButtons[2].getButtonText() == "Test Tone" && screen.testToneBox.isEnabled(); }, "Channel 3 Test Tone" },
+        { "TestVol", [this] { screen.volumeSlider.setValue (33.0, juce::sendNotificationSync); }, [] (auto& a) { return a.testVolume == 20; },
+          [this] { return screen.volumeSlider.getValue() == 20.0; }, "Volume" },
+        { "TestTone", [this] { screen.testToneBox.setSelectedId (1, juce::sendNotificationSync); }, [] (auto& a) { return a.testTone == 2; },
+          [this] { return screen.testToneBox.getText() == "1KHz"; }, "Test Tone" },
+        { "StartTest", [this] { clickNow (screen.autoDetectButton); }, [] (auto& a) { return a.startTest == 0; },
+          [this] { return screen.autoDetectButton.getButtonText() == "Auto Detect" && screen.modifyButton.isVisible(); }, "Auto Detect" },
+    };
+
+    for (const auto& r : refusals)
+    {
+        SCOPED_TRACE (r.target);
+        unit->script (amp + r.target, SimBehaviour::result (3));
+        unit->clearReceived();
+        r.act();
+        EXPECT_EQ (sent().size(), 1u);   // it reached the plate
+        EXPECT_TRUE (r.unchanged (screen.XgetAmplifierState()));
+        EXPECT_TRUE (r.unchanged (record()));
+        EXPECT_TRUE (r.shownUnchanged());
+        EXPECT_EQ (screen.XgetRefusalText(), juce::String ("The wall plate did not take: ") + r.named + ".");
+    }
+
+    // A refused name keeps the stored one; the configuration that was taken is not named.
+    unit->script (amp + "Ch3Name", SimBehaviour::result (3));
+    clickNow (screen.modifyButton);
+    screen.nameFields[2].setText ("Patio", juce::dontSendNotification);
+    clickNow (screen.applyButton);
+    EXPECT_EQ (screen.XgetAmplifierState().channelName[2], "Zone 3");
+    EXPECT_EQ (record().channelName[2], "Zone 3");
+    EXPECT_EQ (screen.nameFields[2].getText(), "Zone 3");
+    EXPECT_EQ (screen.XgetRefusalText(), "The wall plate did not take: Channel 3 Name.");
+
+    // Busy, then taken: the service waits, sends again, and the switch turns; the line goes.
+    unit->script (amp + "MasterMute", SimBehaviour::busyTimes (1));
+    clickNow (screen.masterMuteButton);
+    EXPECT_EQ (screen.masterMuteButton.getButtonText(), "Master Unmute");
+    EXPECT_TRUE (record().masterMute);
+    EXPECT_EQ (screen.XgetRefusalText(), juce::String());
+}
+
 TEST_F (XDeviceSetupMirelAmpScreenTest, RefusedChannelNamesAreNeverSent)
 {
     bind();

@@ -48,6 +48,14 @@ TEST_F (XDeviceSetupUSBScreenTest, TheUnitsStateShowsAndThePortToggleSendsAtOnce
     clickNow (screen.usbPortButton);
     EXPECT_EQ (sent().back(), "Set /CPU/USB/Enable:1");
 
+    // Refused: the toggle stays and the tab says so.
+    unit->script ("/CPU/USB/Enable", SimBehaviour::result (3));
+    clickNow (screen.usbPortButton);
+    EXPECT_EQ (sent().back(), "Set /CPU/USB/Enable:0");
+    EXPECT_TRUE (screen.XisUSBPortEnabled());
+    EXPECT_EQ (screen.usbPortButton.getButtonText(), "USB port Enabled");
+    EXPECT_EQ (screen.XgetRefusalText(), "The wall plate did not take: USB Port Enable.");
+
     // Offline: the toggle does nothing.
     unit->clearReceived();
     proxy->XsetProxyOnlineStatus (false);

@@ -67,7 +67,8 @@ TEST_F (XIP232DeviceSetupScreenTest, NetworkApplySendsTheWholeRecordWithTheNewAd
     EXPECT_EQ (sent->serialParam, 27);
     EXPECT_EQ (XUtility::XconvertIpAddressToString (screen.workingCopy->deviceBroadcast), "192.168.1.255");
 
-    EXPECT_EQ (boxes.messages(), juce::StringArray ("Device IP setup successful."));
+    // "Successful" once the datagram went out.
+    EXPECT_TRUE (pumpUntil ([&] { return boxes.messages() == juce::StringArray ("Device IP setup successful."); }));
     EXPECT_FALSE (screen.editing);
     EXPECT_FALSE (screen.fields[0].isEnabled());
     EXPECT_NE (screen.changeButton.getParentComponent(), nullptr);
@@ -203,7 +204,7 @@ TEST_F (XIP232DeviceSetupScreenTest, SerialShowsTheLineByteAndSendsTheChosenOne)
     EXPECT_EQ (sent->targetPort, 0);
     EXPECT_EQ (SimIP232Unit::Config::dotted (sent->ip), "10.0.0.7"); // the network side unchanged
     EXPECT_EQ (sent->devicePort, 5000);
-    EXPECT_EQ (boxes.messages(), juce::StringArray ("Device IP setup successful."));
+    EXPECT_TRUE (pumpUntil ([&] { return boxes.messages() == juce::StringArray ("Device IP setup successful."); }));
     EXPECT_FALSE (screen.editing);
 
     // Mode 1 with a target: checked, then sent.
@@ -262,6 +263,76 @@ TEST_F (XIP232DeviceSetupScreenTest, SerialRefusesABadTargetInTheTcpModeAndSends
     EXPECT_FALSE (screen.modeBox.isEnabled());
     EXPECT_FALSE (screen.editing);
     screen.XdeActivateScreen();
+}
+
+TEST_F (XIP232DeviceSetupScreenTest, ASendThatFailsIsToldOnBothTabsAndTheBoxsValuesShowAgain)
+{
+    XIP232DeviceSetupNetworkScreen network;
+    XIP232DeviceSetupSerialScreen serial;
+    network.setSize (576, 10);
+    serial.setSize (576, 10);
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> breakSend;
+        const char* logged;
+    } failures[] = {
+        { "the service does not run", [] { XIP232Service::XsetUDPClient (nullptr); }, "XIP232Service->XsendIP232Config: Error sending UDP message to remote" },
+        { "the datagram is not written", [] { XIP232Service::C_broadcastIP = "256.0.0.1"; }, "XIP232Service->XsendIP232Config: Error writing UDP message to remote" },
+    };
+
+    // Each tab's edit, its Apply, and whether it shows the box's values.
+    const struct
+    {
+        const char* name;
+        std::function<void()> applyAChange;
+        std::function<bool()> showsTheBox;
+    } tabs[] = {
+        { "network",
+          [&]
+          {
+              network.XactivateScreen (device.get());
+              network.buttonClicked (&network.changeButton);
+              network.fields[0].setText ("192.168.1.50");
+              network.buttonClicked (&network.applyButton);
+          },
+          [&] { return network.fields[0].getText() == "10.0.0.7"; } },
+        { "serial",
+          [&]
+          {
+              serial.XactivateScreen (device.get());
+              serial.buttonClicked (&serial.modifyButton);
+              serial.dataBox.setSelectedId (3);
+              serial.buttonClicked (&serial.applyButton);
+          },
+          [&] { return serial.dataBox.getText() == "8 bits" && ! serial.dataBox.isEnabled(); } },
+    };
+
+    for (const auto& f : failures)
+    {
+        for (const auto& t : tabs)
+        {
+            SCOPED_TRACE (juce::String (t.name) + ", " + f.name);
+            XIP232Service::XsetUDPClient (&client);
+            XIP232Service::C_broadcastIP = "127.0.0.1";
+            f.breakSend();
+            boxes.requests.clear();
+            const int logged = logCount (f.logged);
+
+            t.applyAChange();
+            EXPECT_TRUE (pumpUntil ([&] { return boxes.messages() == juce::StringArray ("Fail to set device IP to physical device. Please retry."); }))
+                << boxes.messages().joinIntoString ("|");
+            EXPECT_EQ (logCount (f.logged), logged + 1);
+            EXPECT_TRUE (t.showsTheBox());
+        }
+    }
+
+    network.XdeActivateScreen();
+    serial.XdeActivateScreen();
+    XIP232Service::XsetUDPClient (&client);
+    XIP232Service::C_broadcastIP = "127.0.0.1";
+    EXPECT_FALSE (box.receiveConfig (200).has_value());   // nothing reached the box
 }
 
 TEST_F (XIP232DeviceSetupScreenTest, SerialOfABoxWithoutItsRecordShowsTheDefaults)

@@ -104,7 +104,9 @@ TEST_F (XPelorandDeviceCommandsTest, SettingsCommandsReachTheUnitWithTheirFields
         { C_proxyCommandSetName, "Hall A", 11, "Hall A" + std::string (26, '\0') },
         { C_proxyCommandFlashPanel, true, 13, fieldBytes ({ 1 }) },
         { C_proxyCommandMute, false, 42, fieldBytes ({ 0 }) },
-        { C_proxyCommandSetPassword, "secret-longer", 3, "secret-l" },
+        // A password that fills its field goes whole, also in characters of two bytes.
+        { C_proxyCommandSetPassword, "secret-8", 3, "secret-8" },
+        { C_proxyCommandSetPassword, juce::String (juce::CharPointer_UTF8 ("\xc3\x84\xc3\x96\xc3\x9c\xc3\x89")), 3, "\xc3\x84\xc3\x96\xc3\x9c\xc3\x89" },
         { C_proxyCommandSetDNS, (juce::int64) 0xC0A80114, 76, fieldBytes ({ 0xC0, 0xA8, 0x01, 0x14 }) },
         { C_proxyCommandSetNetwork, juce::var (network.get()), 12,
           fieldBytes ({ 192, 168, 1, 20, 192, 168, 1, 1, 255, 255, 255, 0, 0,
@@ -118,8 +120,17 @@ TEST_F (XPelorandDeviceCommandsTest, SettingsCommandsReachTheUnitWithTheirFields
         EXPECT_EQ (requestFieldsOf (*unit, c.sent), c.fields) << (int) c.command;
     }
 
-    // A configuration of the wrong class is refused without a word to the unit.
+    // A password longer than its field is refused whole: the unit would keep a cut one that
+    // nobody typed (cut inside a character, one nobody can type).
     unit->clearReceived();
+
+    for (const char* tooLong : { "secret-longer", "\xc3\x84\xc3\x96\xc3\x9c\xc3\x89X", "secret-9!" })
+        EXPECT_FALSE (run (C_proxyCommandSetPassword, { juce::String (juce::CharPointer_UTF8 (tooLong)) })) << tooLong;
+
+    EXPECT_TRUE (unit->received().empty());
+    EXPECT_EQ (logCount ("XPelorandService->XsendDevicePasswordChangeRequest: the new password is longer than 8 bytes; not sent"), 3);
+
+    // A configuration of the wrong class is refused without a word to the unit.
     EXPECT_FALSE (run (C_proxyCommandSetNetwork, { juce::var (new juce::DynamicObject()) }));
     EXPECT_FALSE (run (C_proxyCommandSetNetwork, { juce::var() }));
     EXPECT_TRUE (unit->received().empty());

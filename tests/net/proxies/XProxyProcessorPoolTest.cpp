@@ -75,6 +75,59 @@ TEST_F (XProxyDispatchTest, RefusalsAreLoggedAndRunNothing)
     EXPECT_EQ (logCount ("XBaseProxy::XobjectClone: Does NOT support object clone for Proxy!"), 1);
 }
 
+TEST_F (XProxyDispatchTest, AnAnswerAskedForComesBackOnTheMessageThreadOnceTheCommandHasRun)
+{
+    const auto cap = XProxyProcessorPool::C_maxProcessors.exchange (1);
+    const juce::ScopeGuard restore { [cap] { XProxyProcessorPool::C_maxProcessors = cap; } };
+    RecordingCommandProxy proxy;
+    CommandsFinishFirst finish;
+    TestGate gate;
+    proxy.gate = &gate;
+
+    struct Answer { int command; bool result; bool onMessageThread; juce::StringArray eventsThen; };
+    std::vector<Answer> answers;
+    const auto answerOf = [&] (int command)
+    {
+        return [&answers, &proxy, command] (bool result)
+        {
+            answers.push_back ({ command, result, juce::MessageManager::getInstance()->isThisTheMessageThread(), proxy.copyEvents() });
+        };
+    };
+
+    // The second waits for the one processor: its answer comes all the same, after the first's.
+    ASSERT_TRUE (proxy.XprocessRemoteCommandThen (C_proxyCommandReset, {}, answerOf (0)));
+    ASSERT_TRUE (proxy.XprocessRemoteCommandThen ((XProxyCommandType) 99, {}, answerOf (99)));
+    ASSERT_TRUE (waitUntil ([&] { return gate.waiting.load() == 1; }));
+    pumpMessages (50);
+    EXPECT_TRUE (answers.empty());   // nothing is said before the executor has answered
+
+    gate.open();
+    ASSERT_TRUE (pumpUntil ([&] { return answers.size() == 2; }));
+    EXPECT_EQ (answers[0].command, 0);
+    EXPECT_TRUE (answers[0].result);
+    EXPECT_EQ (answers[1].command, 99);
+    EXPECT_FALSE (answers[1].result);   // the executor's false comes back as it is
+
+    for (const auto& a : answers)
+    {
+        EXPECT_TRUE (a.onMessageThread) << a.command;
+        EXPECT_EQ (a.eventsThen[a.eventsThen.indexOf ("run " + juce::String (a.command)) + 1], "finish") << a.command;
+    }
+
+    // A command dropped at shut-down before it ran never answers.
+    gate.close();
+    ASSERT_TRUE (proxy.XprocessRemoteCommandThen (C_proxyCommandMute, { true }, answerOf (3)));
+    ASSERT_TRUE (proxy.XprocessRemoteCommandThen (C_proxyCommandFlashPanel, { true }, answerOf (2)));
+    ASSERT_TRUE (waitUntil ([&] { return gate.waiting.load() == 1 && XProxyProcessorPool::XgetInstance().XgetWaitingCount() == 1; }));
+    std::thread opener ([&gate] { juce::Thread::sleep (300); gate.open(); });
+    XProxyProcessorPool::XdeleteInstance();
+    opener.join();
+    ASSERT_TRUE (pumpUntil ([&] { return answers.size() == 3; }));
+    pumpMessages (50);
+    EXPECT_EQ (answers.size(), 3u);
+    EXPECT_EQ (answers.back().command, 3);
+}
+
 TEST_F (XProxyDispatchTest, ActionMessagesCarryTheirLetterAndNumber)
 {
     XDeviceProxy proxy (new XDeviceID());

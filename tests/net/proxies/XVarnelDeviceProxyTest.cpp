@@ -1,4 +1,5 @@
 #include "definitions/XDefinitionLibraryManager.h"
+#include "definitions/XLuaDeviceDriverDefinition.h"
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "ids/XDSPQueltoParameterID.h"
 #include "ids/XQueltoNetworkConfig.h"
@@ -13,6 +14,7 @@
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "services/XUtility.h"
 #include "support/TestDefinitions.h"
+#include "support/TestMessageBoxes.h"
 
 #include <thread>
 
@@ -603,6 +605,43 @@ TEST_F (XVarnelDeviceProxyTest, AForcedDownloadSendsTheDesignInOrderAndVerifiesI
 
     EXPECT_EQ (positionOf (again, "Upload " + presetPath (3)), (std::ptrdiff_t) again.size());
     EXPECT_LT (positionOf (again, "SetStr /Dev/Name"), (std::ptrdiff_t) again.size());
+}
+
+TEST_F (XVarnelDeviceProxyTest, FilesTheUnitDoesNotTakeLeaveTheDownloadDoneAndAreNamedWithTheUnit)
+{
+    unit->setValue ("/Sys/Clock", varnelClockText (0));
+    TestDesign design (unit->deviceID, definition());
+    reportPresetOf (*unit, design);
+    TestMessageBoxes boxes;
+
+    // The unit refuses the voltage table; driver 31 of the controller has no cache file here.
+    const auto tableBytes = XDSPCardNetlist::C_networkTableEntries * XDSPCardNetlist::C_networkTableEntrySize;
+    unit->script ("/root/data/NetworkVoltageConfig.xml[0 " + std::to_string (tableBytes) + " " + std::to_string (tableBytes) + "]",
+                  SimBehaviour::result (3));
+    design.netlist->controllerOption = 1;
+    design.netlist->XsetLuaDriverList ("31");
+    const juce::File driver (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (31));
+    ASSERT_FALSE (driver.exists());
+
+    ASSERT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments())) << logText();
+    EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+    EXPECT_EQ (proxy->xgetVarnelSnapshot()->localStatusFlags & QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED, 0u);
+    EXPECT_EQ (unit->file ("/root/data/NetworkLogicConfig.xml").size(), (size_t) tableBytes);   // the other table arrived
+    EXPECT_EQ (logCount ("error uploading Voltage network config buffer"), 1);
+
+    ASSERT_TRUE (pumpUntil ([&] { return boxes.requests.size() == 1; }));
+    const auto record = proxy->xgetVarnelSnapshot();
+    EXPECT_EQ (boxes.requests[0].message,
+               "Device \"" + record->deviceName + "\" (" + record->deviceIPString + ") did not take every file of the load, which went on without these:"
+               "\n  network voltage table (/root/data/NetworkVoltageConfig.xml): not taken by the unit"
+               "\n  Lua driver 31: not sent, its file here cannot be read (" + driver.getFullPathName() + ")");
+
+    // Every file taken: nothing to tell.
+    boxes.requests.clear();
+    design.netlist->XsetLuaDriverList ({});
+    ASSERT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments())) << logText();
+    pumpMessages (100);
+    EXPECT_TRUE (boxes.requests.empty());
 }
 
 TEST_F (XVarnelDeviceProxyTest, AFailedDownloadSaysWhereAndMarksTheUnit)

@@ -9,6 +9,7 @@
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "support/TestDefinitions.h"
+#include "support/TestMessageBoxes.h"
 
 namespace XVarnelPanelPushTestDetail
 {
@@ -118,6 +119,34 @@ TEST_F (XVarnelPanelPushTest, WallControllersAndTouchPanelsTakeTheirPanelConfigu
         EXPECT_EQ (lines.back(), "Run /Dev/NetlistRun");
         EXPECT_EQ (proxy->XgetReadyStatus(), 1);
     }
+}
+
+TEST_F (XVarnelPanelPushTest, DriversThatDidNotReachTheUnitAreNamedWithItAndThePushStillEnds)
+{
+    // Driver 12 is cached here and refused by the unit, driver 7 is not cached, driver 5 goes.
+    const std::string twelve ("<DRIVER>twelve</DRIVER>");
+    cacheDriver (12, twelve);
+    cacheDriver (5, "<DRIVER>five</DRIVER>");
+    unit->script ("/root/data/LuaDriverCache/Lua_12.xml[0 " + std::to_string (twelve.size()) + " " + std::to_string (twelve.size()) + "]",
+                  SimBehaviour::result (3));
+    auto proxy = makeProxy<XZorumDeviceProxy>();
+    TestMessageBoxes boxes;
+    auto config = panel ("<PANEL>wall</PANEL>", "");
+
+    ASSERT_TRUE (proxy->XperformRemoteCommand (C_proxyCommandLoadControlConfig, { juce::var (config.get()), "12 7 5", "Foyer" })) << logText();
+    EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+    EXPECT_EQ (unit->file ("/root/data/LuaDriverCache/Lua_5.xml"), "<DRIVER>five</DRIVER>");
+    EXPECT_EQ (logCount ("XZorumDeviceProxy::xloadDevicePanelConfig: error updating Lua device driver definition!"), 1);
+    EXPECT_EQ (logCount ("XVarnelDeviceProxy::xuploadLuaDrivers: Lua driver 7 not sent, its cache file cannot be read"), 1);
+
+    ASSERT_TRUE (pumpUntil ([&] { return boxes.requests.size() == 1; }));
+    const auto record = proxy->xgetVarnelSnapshot();
+    EXPECT_EQ (boxes.requests[0].kind, XMessageBoxRequest::Kind::warning);
+    EXPECT_EQ (boxes.requests[0].message,
+               "Device \"" + record->deviceName + "\" (" + record->deviceIPString + ") did not take every file of the load, which went on without these:"
+               "\n  Lua driver 12 (/root/data/LuaDriverCache/Lua_12.xml): not taken by the unit"
+               "\n  Lua driver 7: not sent, its file here cannot be read ("
+               + XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (7) + ")");
 }
 
 TEST_F (XVarnelPanelPushTest, ATouchPanelOfTheBuiltInModelIsFoundAndTakesItsPanel)

@@ -133,7 +133,7 @@ TEST_F (XLiveUnitEndToEndTest, APelorandUnitOnTheNetworkBecomesALiveUnitFollowsI
 
     // Commands from the unit reach it: a new password, and a network upgrade checked against
     // the model's boot ID (0x1000), loaded, read back and run.
-    EXPECT_TRUE (XPelorandPhysicalDevice::XsetDevicePassword (live->XgetDeviceProxy(), "secret"));
+    EXPECT_TRUE (XPelorandPhysicalDevice::XsetDevicePassword (live->XgetDeviceProxy(), "secret", {}));
     ASSERT_TRUE (waitUntil ([&] { return ! fieldsOf (unit, 3).empty(); }, 20000)) << logText();
     EXPECT_EQ (fieldsOf (unit, 3).substr (0, 8), std::string ("secret\0\0", 8));
 

@@ -29,6 +29,17 @@ namespace
         {
             return this->record (mode, command, values);
         }
+
+        /** Recorded as the mode 0 command it is; a command taken answers true at once. */
+        bool XprocessRemoteCommandThen (XProxyCommandType command, const juce::Array<juce::var>& values, std::function<void (bool)> done) override
+        {
+            const bool taken = this->record (0, command, values);
+
+            if (taken && done != nullptr)
+                done (true);
+
+            return taken;
+        }
     };
 
     using PelorandProxy = RecordingProxy<XPelorandDeviceProxy>;
@@ -125,7 +136,7 @@ TEST_F (XPelorandPhysicalDeviceTest, CommandsAreQueuedInModeZeroOnlyOnTheirFamil
     struct Case { const char* name; std::function<void (XPelorandPhysicalDevice&)> run; const char* line; bool dspOnly; };
 
     const std::vector<Case> cases {
-        { "password",   [] (U& u) { U::XsetDevicePassword (u.XgetDeviceProxy(), "s3cret"); },       "4 mode0 s3cret", false },
+        { "password",   [] (U& u) { U::XsetDevicePassword (u.XgetDeviceProxy(), "s3cret", {}); },   "4 mode0 s3cret", false },
         { "time zone",  [] (U& u) { U::XsetTimeZone (u.XgetDeviceProxy(), true, "Europe/Oslo"); }, "27 mode0 1 Europe/Oslo", false },
         { "reset",      [] (U& u) { U::XremoteResetDevice (u.XgetDeviceProxy()); },                 "0 mode0", false },
         { "clear",      [] (U& u) { U::XperformClearAllUserData (u.XgetDeviceProxy()); },           "16 mode0", false },
@@ -158,13 +169,13 @@ TEST_F (XPelorandPhysicalDeviceTest, CommandsAreQueuedInModeZeroOnlyOnTheirFamil
     }
 
     // The answer is whether a processor thread took the command; no proxy sends nothing.
-    EXPECT_TRUE (U::XsetDevicePassword (&pelorand, "a"));
+    EXPECT_TRUE (U::XsetDevicePassword (&pelorand, "a", {}));
     EXPECT_TRUE (dspUnit.XrecallDevicePreset (3, "Day"));
     pelorand.accept = dsp.accept = false;
-    EXPECT_FALSE (U::XsetDevicePassword (&pelorand, "a"));
+    EXPECT_FALSE (U::XsetDevicePassword (&pelorand, "a", {}));
     EXPECT_FALSE (U::XsetTimeZone (&pelorand, false, "UTC"));
     EXPECT_FALSE (dspUnit.XrecallDevicePreset (3, "Day"));
-    EXPECT_FALSE (U::XsetDevicePassword (nullptr, "a"));
+    EXPECT_FALSE (U::XsetDevicePassword (nullptr, "a", {}));
     EXPECT_FALSE (unitOver<XPelorandDSPPhysicalDevice> (nullptr).XrecallDevicePreset (3, "Day"));
     EXPECT_FALSE (unitOver (nullptr).XsetDeviceDNS (dns));
 }
@@ -378,9 +389,9 @@ TEST_F (XPelorandPhysicalDeviceTest, AnAdaptorsNewSettingsGoToItsProxyAndLiveWhi
     config->deviceName = "Serial 2";
 
     EXPECT_EQ (unitOver<XIP232PhysicalDevice> (&adaptor).XgetDeviceVendor(), "Quelto");
-    EXPECT_TRUE (XIP232PhysicalDevice::XconfigIP232Device (&adaptor, config.get()));
-    EXPECT_FALSE (XIP232PhysicalDevice::XconfigIP232Device (&pelorand, config.get()));
-    EXPECT_FALSE (XIP232PhysicalDevice::XconfigIP232Device (nullptr, config.get()));
+    EXPECT_TRUE (XIP232PhysicalDevice::XconfigIP232Device (&adaptor, config.get(), {}));
+    EXPECT_FALSE (XIP232PhysicalDevice::XconfigIP232Device (&pelorand, config.get(), {}));
+    EXPECT_FALSE (XIP232PhysicalDevice::XconfigIP232Device (nullptr, config.get(), {}));
     EXPECT_EQ (adaptor.commands.joinIntoString ("|"), "22 mode0 image");
     EXPECT_EQ (pelorand.commands.size(), 0);
 
@@ -390,7 +401,7 @@ TEST_F (XPelorandPhysicalDeviceTest, AnAdaptorsNewSettingsGoToItsProxyAndLiveWhi
     EXPECT_EQ (dynamic_cast<XIP232DeviceID*> (adaptor.lastValues[0].getObject()), queued);
     EXPECT_EQ (queued->deviceName, "Serial 2");
     adaptor.accept = false;
-    EXPECT_FALSE (XIP232PhysicalDevice::XconfigIP232Device (&adaptor, queued));
+    EXPECT_FALSE (XIP232PhysicalDevice::XconfigIP232Device (&adaptor, queued, {}));
 }
 
 //==============================================================================
