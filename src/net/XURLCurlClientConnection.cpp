@@ -63,9 +63,10 @@ namespace XURLCurlClientConnectionDetail
     }
 
     /** libcurl's progress callback (at least once a second): non-zero ends the transfer. */
-    int abortCheck (void* connection, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    int abortCheck (void* connection, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
     {
-        return static_cast<XURLCurlClientConnection*> (connection)->XisAborted() ? 1 : 0;
+        auto* c = static_cast<XURLCurlClientConnection*> (connection);
+        return c->XisAborted() || c->xsilentFor (downloaded, uploaded) ? 1 : 0;
     }
 
     CURLcode unitSSLContext (CURL*, void* sslContext, void* connection)
@@ -147,10 +148,11 @@ void XURLCurlClientConnection::XremoveListener (XURLConnectionListener* listener
     listeners.removeFirstMatchingValue (listener);
 }
 
-void XURLCurlClientConnection::XsetTimeouts (int connectMs, int totalMs)
+void XURLCurlClientConnection::XsetTimeouts (int connectMs, int totalMs, int silenceMs)
 {
     connectTimeoutMs = juce::jmax (0, connectMs);
     totalTimeoutMs = juce::jmax (0, totalMs);
+    silenceLimitMs = juce::jmax (0, silenceMs);
 }
 
 juce::String XURLCurlClientConnection::XbytesToText (const void* data, size_t size)
@@ -224,7 +226,7 @@ void XURLCurlClientConnection::XsetCredentials (const juce::String& userAndPassw
 }
 
 void XURLCurlClientConnection::xprepareTransfer (const juce::String& URL, const juce::String& method, const juce::String& header,
-                                                 const void* body, size_t bodyLength, bool streaming, int totalMs)
+                                                 const void* body, size_t bodyLength, bool streaming, Limits limits)
 {
     using namespace XURLCurlClientConnectionDetail;
     auto* curl = easy (easyHandle);
@@ -240,8 +242,16 @@ void XURLCurlClientConnection::xprepareTransfer (const juce::String& URL, const 
     curl_easy_setopt (curl, CURLOPT_CUSTOMREQUEST, method.toRawUTF8());
     curl_easy_setopt (curl, CURLOPT_URL, URL.toRawUTF8());
 
+    // A stream is quiet between events for as long as it likes: it has neither limit.
+    const int totalMs = streaming ? 0 : (limits.totalMs >= 0 ? limits.totalMs : totalTimeoutMs.load());
+    const int silenceMs = streaming ? 0 : (limits.silenceMs >= 0 ? limits.silenceMs : silenceLimitMs.load());
     curl_easy_setopt (curl, CURLOPT_CONNECTTIMEOUT_MS, (long) connectTimeoutMs.load());
-    curl_easy_setopt (curl, CURLOPT_TIMEOUT_MS, streaming ? 0L : (long) (totalMs >= 0 ? totalMs : totalTimeoutMs.load()));
+    curl_easy_setopt (curl, CURLOPT_TIMEOUT_MS, (long) totalMs);
+    // Silence is judged by the progress callback: libcurl's low-speed check averages over
+    // seconds, so bytes sent at the start would hide a silence of as long again.
+    transferSilenceMs = silenceMs;
+    silenceEnded = false;
+    lastMoved = { 0, 0, juce::Time::getMillisecondCounter() };
 
     if (deviceID.load() != 0)
     {
@@ -270,16 +280,16 @@ juce::String XURLCurlClientConnection::XsendURLRequest (const juce::String& URL,
 }
 
 juce::String XURLCurlClientConnection::XsendURLRequest (const juce::String& URL, const juce::String& method, const juce::String& header,
-                                                        const void* body, size_t bodyLength, int& status, int totalMs)
+                                                        const void* body, size_t bodyLength, int& status, Limits limits)
 {
     juce::MemoryBlock reply;
-    XsendURLRequestData (URL, method, header, body, bodyLength, status, reply, totalMs);
+    XsendURLRequestData (URL, method, header, body, bodyLength, status, reply, limits);
     return XbytesToText (reply.getData(), reply.getSize());
 }
 
 void XURLCurlClientConnection::XsendURLRequestData (const juce::String& URL, const juce::String& method, const juce::String& header,
                                                     const void* body, size_t bodyLength, int& status, juce::MemoryBlock& reply,
-                                                    int totalMs)
+                                                    Limits limits)
 {
     using namespace XURLCurlClientConnectionDetail;
 
@@ -290,10 +300,15 @@ void XURLCurlClientConnection::XsendURLRequestData (const juce::String& URL, con
     if (activeTransfers.load() != 0 || easyHandle == nullptr || aborted)
         return;
 
-    xprepareTransfer (URL, method, header, body, bodyLength, false, totalMs);
+    xprepareTransfer (URL, method, header, body, bodyLength, false, limits);
     const auto outcome = curl_easy_perform (easy (easyHandle));
 
-    if (outcome == CURLE_OK)
+    if (outcome == CURLE_ABORTED_BY_CALLBACK && silenceEnded)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->XsendURLRequest: Request to unit " + juce::String (deviceID.load())
+                                       + " failed: no byte moved for " + juce::String (transferSilenceMs) + " ms");
+    }
+    else if (outcome == CURLE_OK)
     {
         long code = 0;
         curl_easy_getinfo (easy (easyHandle), CURLINFO_RESPONSE_CODE, &code);
@@ -332,9 +347,54 @@ void XURLCurlClientConnection::XsendAsyncURLRequest (const juce::String& URL, co
         curl_multi_add_handle (multi (multiHandle), easy (easyHandle));
         running = true;
         activeTransfers = 1;
+        streamStatus = 0;
     }
 
     startThread();
+}
+
+bool XURLCurlClientConnection::xsilentFor (long long downloaded, long long uploaded)
+{
+    if (transferSilenceMs <= 0)
+        return false;
+
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (downloaded != lastMoved.downloaded || uploaded != lastMoved.uploaded)
+    {
+        lastMoved = { downloaded, uploaded, now };
+        return false;
+    }
+
+    silenceEnded = now - lastMoved.atMs > (juce::uint32) transferSilenceMs;
+    return silenceEnded;
+}
+
+bool XURLCurlClientConnection::xstreamAnswered (juce::uint32 startedMs)
+{
+    long code = 0;
+    curl_easy_getinfo (XURLCurlClientConnectionDetail::easy (easyHandle), CURLINFO_RESPONSE_CODE, &code);
+    streamStatus = (int) code;
+    const int limit = streamAnswerLimitMs.load();
+
+    if (limit == 0)
+        return true;
+
+    if (code == 0 && juce::Time::getMillisecondCounter() - startedMs > (juce::uint32) limit)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->run: Stream of unit " + juce::String (deviceID.load()) + " not answered within "
+                                       + juce::String (limit) + " ms; ended");
+        return false;
+    }
+
+    if (code != 0 && code / 100 != 2)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->run: Stream of unit " + juce::String (deviceID.load()) + " refused with status "
+                                       + juce::String ((int) code) + "; ended");
+        return false;
+    }
+
+    return true;
 }
 
 void XURLCurlClientConnection::XabortRequests()
@@ -355,11 +415,16 @@ void XURLCurlClientConnection::run()
 {
     using namespace XURLCurlClientConnectionDetail;
 
+    const auto started = juce::Time::getMillisecondCounter();
+
     while (running && activeTransfers.load() != 0 && ! threadShouldExit())
     {
         int stillRunning = 0;
         curl_multi_perform (multi (multiHandle), &stillRunning);
         activeTransfers = stillRunning;
+
+        if (! xstreamAnswered (started))
+            break;
 
         const auto data = xtakeReceivedData();
         const auto text = XbytesToText (data.getData(), data.getSize());

@@ -284,7 +284,7 @@ void SimBrimcastelUnit::serve (TestStream& stream)
 
         if (headEnd == std::string::npos)
         {
-            const int n = stream.read (chunk.data(), (int) chunk.size(), 50);
+            const int n = readOnLink (stream, chunk.data(), (int) chunk.size(), 50);
 
             if (n < 0 || stopping)
                 return;
@@ -301,7 +301,7 @@ void SimBrimcastelUnit::serve (TestStream& stream)
 
         while (pending.size() < headEnd + 4 + length)
         {
-            const int n = stream.read (chunk.data(), (int) chunk.size(), 50);
+            const int n = readOnLink (stream, chunk.data(), (int) chunk.size(), 50);
 
             if (n < 0 || stopping)
                 return;
@@ -442,8 +442,50 @@ bool SimBrimcastelUnit::deliver (TestStream& stream, const std::string& reply)
         case SimMisbehaviour::none:
         case SimMisbehaviour::silent:
         default:
-            return stream.write (reply);
+            return writeOnLink (stream, reply);
     }
+}
+
+namespace
+{
+    /** What the link carries in 50 ms at the rate, at least one byte. */
+    size_t stepOf (size_t rate) { return std::max<size_t> (1, rate / 20); }
+}
+
+bool SimBrimcastelUnit::writeOnLink (TestStream& stream, const std::string& bytes)
+{
+    for (size_t sent = 0; sent < bytes.size();)
+    {
+        const auto rate = replyRate.load();
+
+        if (rate == 0)
+            return stream.write (bytes.data() + sent, bytes.size() - sent);
+
+        const auto n = std::min (stepOf (rate), bytes.size() - sent);
+
+        if (stopping || ! stream.write (bytes.data() + sent, n))
+            return false;
+
+        sent += n;
+        std::this_thread::sleep_for (std::chrono::microseconds (n * 1000000 / rate));
+    }
+
+    return true;
+}
+
+int SimBrimcastelUnit::readOnLink (TestStream& stream, char* buffer, int size, int timeoutMs)
+{
+    const auto rate = requestRate.load();
+
+    if (rate == 0)
+        return stream.read (buffer, size, timeoutMs);
+
+    const int n = stream.read (buffer, (int) std::min ((size_t) size, stepOf (rate)), timeoutMs);
+
+    if (n > 0)
+        std::this_thread::sleep_for (std::chrono::microseconds ((size_t) n * 1000000 / rate));
+
+    return n;
 }
 
 std::string SimBrimcastelUnit::answer (const Request& request, bool& keepStream)
