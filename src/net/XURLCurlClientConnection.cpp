@@ -2,6 +2,7 @@
 
 #include "services/XListenerCalls.h"
 #include "net/QueltoBaseNetwork.h"
+#include "net/XCertificateChangeQuestion.h"
 #include "net/XCertificatePinStore.h"
 #include "services/XLogger.h"
 #include "services/XURLFetcher.h"
@@ -47,10 +48,12 @@ namespace XURLCurlClientConnectionDetail
 
         if (result == XCertificatePinStore::Result::changed)
         {
+            const auto pinned = XCertificatePinStore::XgetPinnedFingerprint (unit);
             XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->XverifyUnitCertificate: The certificate of unit " + juce::String (unit)
-                                           + " has changed since it was first seen (pinned SHA-256 "
-                                           + XCertificatePinStore::XgetPinnedFingerprint (unit) + ", presented " + presented
+                                           + " has changed since it was first seen (pinned SHA-256 " + pinned + ", presented " + presented
                                            + "). Connection refused");
+            // Never in silence: the user decides whether the unit's new certificate is trusted.
+            XCertificateChangeQuestion::XaskOnce (unit, pinned, presented);
             X509_STORE_CTX_set_error (store, X509_V_ERR_CERT_REJECTED);
             return 0;
         }

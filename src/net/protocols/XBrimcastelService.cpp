@@ -2,6 +2,7 @@
 
 #include "ids/XBrimcastelDeviceID.h"
 #include "net/QueltoBaseNetwork.h"
+#include "net/XCertificateChangeQuestion.h"
 #include "net/protocols/XBrimcastelMessage.h"
 #include "net/protocols/XBrimcastelServiceList.h"
 #include "services/XLogger.h"
@@ -33,6 +34,9 @@ bool XBrimcastelService::XstartService (XBrimcastelNetworkPlan& networkPlan, XDe
         return false;
 
     auto* service = new XBrimcastelService (networkPlan);
+
+    // A unit refused for a changed certificate, and declined, is asked about again.
+    XCertificateChangeQuestion::XforgetAsked();
 
     if (networkPlan.discoveryService.isNotEmpty())
     {
