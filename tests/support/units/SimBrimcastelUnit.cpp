@@ -94,7 +94,8 @@ const size_t SimBrimcastelUnit::C_oversizedBody = XURLCurlClientConnection::C_ma
 
 SimBrimcastelUnit::SimBrimcastelUnit (SimUnitNetwork& net, unsigned long long id, const std::string& model)
     : address (net.allocateAddress()), deviceID (id), network (net), certificatePEM (unitCertificate().certificate),
-      keyPEM (unitCertificate().key), discoveryPort (XSystemSetting::C_defaultBrimcastelDiscoveryPort)
+      keyPEM (unitCertificate().key), discoveryPort (XSystemSetting::C_defaultBrimcastelDiscoveryPort),
+      sessionNonce (std::to_string (std::random_device {}()))
 {
     info = { { "/system/network.ip", "\"" + address + "\"" }, { "/system/network.netmask", "\"" + network.mask() + "\"" },
              { "/system/network.gateway", "\"" + network.gateway() + "\"" }, { "/system/network.dhcp", "\"false\"" },
@@ -497,7 +498,7 @@ std::string SimBrimcastelUnit::answer (const Request& request, bool& keepStream)
         if (request.method != "POST" || request.body != logon)
             return response (401, {});
 
-        const auto session = "s" + std::to_string (deviceID) + "x" + std::to_string (nextSession++);
+        const auto session = "s" + std::to_string (deviceID) + "x" + sessionNonce + "n" + std::to_string (nextSession++);
         sessions.insert (session);
         return response (200, "{}", "Set-Cookie: session=" + session + "; Path=/\r\n");
     }

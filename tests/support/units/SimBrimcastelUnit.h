@@ -169,6 +169,9 @@ private:
     std::atomic<int> discoveryPort;
     std::set<std::string> sessions;
     int nextSession = 1;
+    /** Sessions of a unit's earlier life (another instance, a process before a restart) are
+        not taken for its own, as a real unit's random session IDs are not. */
+    const std::string sessionNonce;
     /** Bytes waiting for each open stream; its handler thread writes them. */
     std::map<int, std::string> outboxes;
     int nextStream = 1;
