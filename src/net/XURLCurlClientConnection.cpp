@@ -250,6 +250,9 @@ void XURLCurlClientConnection::xprepareTransfer (const juce::String& URL, const 
     const int silenceMs = streaming ? 0 : (limits.silenceMs >= 0 ? limits.silenceMs : silenceLimitMs.load());
     curl_easy_setopt (curl, CURLOPT_CONNECTTIMEOUT_MS, (long) connectTimeoutMs.load());
     curl_easy_setopt (curl, CURLOPT_TIMEOUT_MS, (long) totalMs);
+    // A reply announced beyond what is kept fails at its header, not after the link has carried
+    // it up to the limit (over a slow link, longer than the request may take).
+    curl_easy_setopt (curl, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) (streaming ? 0 : C_maximumReplyBytes));
     // Silence is judged by the progress callback: libcurl's low-speed check averages over
     // seconds, so bytes sent at the start would hide a silence of as long again.
     transferSilenceMs = silenceMs;
