@@ -50,7 +50,7 @@ public:
     otherwise). Discovery cycles and event streams run only once a source of detected services
     is given: the list of units announced on the network that a plan with a discovery service
     asks for, or one of XsetServiceSource. Listeners are called concurrently from the service
-    thread and the stream threads. */
+    thread, the units' work of its cycles and the stream threads. */
 class XBrimcastelService : public juce::Thread,
                            public XURLConnectionListener
 {

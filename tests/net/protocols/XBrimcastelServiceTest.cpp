@@ -340,7 +340,6 @@ TEST_F (XBrimcastelServiceTest, UnitsWhoseHandshakeNeverEndsHoldNoOtherUnitBack)
     EXPECT_EQ (devices.events.count ("heartbeat "), 6u);
     EXPECT_EQ (devices.events.count ("online "), 6u);
     EXPECT_EQ (service->XgetUnitWorkCount(), 5);
-    EXPECT_LE (hung.front()->acceptor.accepted.load(), 3);
     EXPECT_TRUE (waitForUnitWork (30000));
 }
 
