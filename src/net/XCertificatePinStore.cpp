@@ -117,6 +117,21 @@ juce::String XCertificatePinStore::XgetPinnedFingerprint (juce::uint64 deviceID)
     return found != C_pins.end() ? found->second : juce::String();
 }
 
+bool XCertificatePinStore::XreplacePin (juce::uint64 deviceID, const juce::String& pinned, const juce::String& presented)
+{
+    const juce::ScopedLock lock (C_lock);
+    xloadIfNeeded();
+    const auto found = C_pins.find (deviceID);
+
+    if (found == C_pins.end() || found->second != pinned.toLowerCase()
+        || ! XCertificatePinStoreDetail::isFingerprint (presented.toLowerCase()))
+        return false;
+
+    found->second = presented.toLowerCase();
+    xsave();
+    return true;
+}
+
 void XCertificatePinStore::XforgetCertificate (juce::uint64 deviceID)
 {
     const juce::ScopedLock lock (C_lock);

@@ -27,6 +27,11 @@ public:
     /** The unit's pinned fingerprint; empty when none. */
     static juce::String XgetPinnedFingerprint (juce::uint64 deviceID);
 
+    /** Makes the presented fingerprint the unit's pin in place of the pinned one (the user
+        accepted the unit's new certificate); false, and nothing changed, when the unit's pin is
+        no longer the one named. */
+    static bool XreplacePin (juce::uint64 deviceID, const juce::String& pinned, const juce::String& presented);
+
     /** Drops the unit's pin (a unit that legitimately got a new certificate); the next
         certificate it presents is pinned anew. */
     static void XforgetCertificate (juce::uint64 deviceID);

@@ -2,6 +2,7 @@
 
 #include "services/XListenerCalls.h"
 #include "net/QueltoBaseNetwork.h"
+#include "net/XCertificateChangeQuestion.h"
 #include "net/XCertificatePinStore.h"
 #include "services/XLogger.h"
 #include "services/XURLFetcher.h"
@@ -47,10 +48,12 @@ namespace XURLCurlClientConnectionDetail
 
         if (result == XCertificatePinStore::Result::changed)
         {
+            const auto pinned = XCertificatePinStore::XgetPinnedFingerprint (unit);
             XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->XverifyUnitCertificate: The certificate of unit " + juce::String (unit)
-                                           + " has changed since it was first seen (pinned SHA-256 "
-                                           + XCertificatePinStore::XgetPinnedFingerprint (unit) + ", presented " + presented
+                                           + " has changed since it was first seen (pinned SHA-256 " + pinned + ", presented " + presented
                                            + "). Connection refused");
+            // Never in silence: the user decides whether the unit's new certificate is trusted.
+            XCertificateChangeQuestion::XaskOnce (unit, pinned, presented);
             X509_STORE_CTX_set_error (store, X509_V_ERR_CERT_REJECTED);
             return 0;
         }
@@ -63,9 +66,10 @@ namespace XURLCurlClientConnectionDetail
     }
 
     /** libcurl's progress callback (at least once a second): non-zero ends the transfer. */
-    int abortCheck (void* connection, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    int abortCheck (void* connection, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
     {
-        return static_cast<XURLCurlClientConnection*> (connection)->XisAborted() ? 1 : 0;
+        auto* c = static_cast<XURLCurlClientConnection*> (connection);
+        return c->XisAborted() || c->xsilentFor (downloaded, uploaded) ? 1 : 0;
     }
 
     CURLcode unitSSLContext (CURL*, void* sslContext, void* connection)
@@ -147,10 +151,11 @@ void XURLCurlClientConnection::XremoveListener (XURLConnectionListener* listener
     listeners.removeFirstMatchingValue (listener);
 }
 
-void XURLCurlClientConnection::XsetTimeouts (int connectMs, int totalMs)
+void XURLCurlClientConnection::XsetTimeouts (int connectMs, int totalMs, int silenceMs)
 {
     connectTimeoutMs = juce::jmax (0, connectMs);
     totalTimeoutMs = juce::jmax (0, totalMs);
+    silenceLimitMs = juce::jmax (0, silenceMs);
 }
 
 juce::String XURLCurlClientConnection::XbytesToText (const void* data, size_t size)
@@ -224,7 +229,7 @@ void XURLCurlClientConnection::XsetCredentials (const juce::String& userAndPassw
 }
 
 void XURLCurlClientConnection::xprepareTransfer (const juce::String& URL, const juce::String& method, const juce::String& header,
-                                                 const void* body, size_t bodyLength, bool streaming, int totalMs)
+                                                 const void* body, size_t bodyLength, bool streaming, Limits limits)
 {
     using namespace XURLCurlClientConnectionDetail;
     auto* curl = easy (easyHandle);
@@ -240,8 +245,19 @@ void XURLCurlClientConnection::xprepareTransfer (const juce::String& URL, const 
     curl_easy_setopt (curl, CURLOPT_CUSTOMREQUEST, method.toRawUTF8());
     curl_easy_setopt (curl, CURLOPT_URL, URL.toRawUTF8());
 
+    // A stream is quiet between events for as long as it likes: it has neither limit.
+    const int totalMs = streaming ? 0 : (limits.totalMs >= 0 ? limits.totalMs : totalTimeoutMs.load());
+    const int silenceMs = streaming ? 0 : (limits.silenceMs >= 0 ? limits.silenceMs : silenceLimitMs.load());
     curl_easy_setopt (curl, CURLOPT_CONNECTTIMEOUT_MS, (long) connectTimeoutMs.load());
-    curl_easy_setopt (curl, CURLOPT_TIMEOUT_MS, streaming ? 0L : (long) (totalMs >= 0 ? totalMs : totalTimeoutMs.load()));
+    curl_easy_setopt (curl, CURLOPT_TIMEOUT_MS, (long) totalMs);
+    // A reply announced beyond what is kept fails at its header, not after the link has carried
+    // it up to the limit (over a slow link, longer than the request may take).
+    curl_easy_setopt (curl, CURLOPT_MAXFILESIZE_LARGE, (curl_off_t) (streaming ? 0 : C_maximumReplyBytes));
+    // Silence is judged by the progress callback: libcurl's low-speed check averages over
+    // seconds, so bytes sent at the start would hide a silence of as long again.
+    transferSilenceMs = silenceMs;
+    silenceEnded = false;
+    lastMoved = { 0, 0, juce::Time::getMillisecondCounter() };
 
     if (deviceID.load() != 0)
     {
@@ -270,16 +286,16 @@ juce::String XURLCurlClientConnection::XsendURLRequest (const juce::String& URL,
 }
 
 juce::String XURLCurlClientConnection::XsendURLRequest (const juce::String& URL, const juce::String& method, const juce::String& header,
-                                                        const void* body, size_t bodyLength, int& status, int totalMs)
+                                                        const void* body, size_t bodyLength, int& status, Limits limits)
 {
     juce::MemoryBlock reply;
-    XsendURLRequestData (URL, method, header, body, bodyLength, status, reply, totalMs);
+    XsendURLRequestData (URL, method, header, body, bodyLength, status, reply, limits);
     return XbytesToText (reply.getData(), reply.getSize());
 }
 
 void XURLCurlClientConnection::XsendURLRequestData (const juce::String& URL, const juce::String& method, const juce::String& header,
                                                     const void* body, size_t bodyLength, int& status, juce::MemoryBlock& reply,
-                                                    int totalMs)
+                                                    Limits limits)
 {
     using namespace XURLCurlClientConnectionDetail;
 
@@ -290,10 +306,15 @@ void XURLCurlClientConnection::XsendURLRequestData (const juce::String& URL, con
     if (activeTransfers.load() != 0 || easyHandle == nullptr || aborted)
         return;
 
-    xprepareTransfer (URL, method, header, body, bodyLength, false, totalMs);
+    xprepareTransfer (URL, method, header, body, bodyLength, false, limits);
     const auto outcome = curl_easy_perform (easy (easyHandle));
 
-    if (outcome == CURLE_OK)
+    if (outcome == CURLE_ABORTED_BY_CALLBACK && silenceEnded)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->XsendURLRequest: Request to unit " + juce::String (deviceID.load())
+                                       + " failed: no byte moved for " + juce::String (transferSilenceMs) + " ms");
+    }
+    else if (outcome == CURLE_OK)
     {
         long code = 0;
         curl_easy_getinfo (easy (easyHandle), CURLINFO_RESPONSE_CODE, &code);
@@ -332,9 +353,54 @@ void XURLCurlClientConnection::XsendAsyncURLRequest (const juce::String& URL, co
         curl_multi_add_handle (multi (multiHandle), easy (easyHandle));
         running = true;
         activeTransfers = 1;
+        streamStatus = 0;
     }
 
     startThread();
+}
+
+bool XURLCurlClientConnection::xsilentFor (long long downloaded, long long uploaded)
+{
+    if (transferSilenceMs <= 0)
+        return false;
+
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (downloaded != lastMoved.downloaded || uploaded != lastMoved.uploaded)
+    {
+        lastMoved = { downloaded, uploaded, now };
+        return false;
+    }
+
+    silenceEnded = now - lastMoved.atMs > (juce::uint32) transferSilenceMs;
+    return silenceEnded;
+}
+
+bool XURLCurlClientConnection::xstreamAnswered (juce::uint32 startedMs)
+{
+    long code = 0;
+    curl_easy_getinfo (XURLCurlClientConnectionDetail::easy (easyHandle), CURLINFO_RESPONSE_CODE, &code);
+    streamStatus = (int) code;
+    const int limit = streamAnswerLimitMs.load();
+
+    if (limit == 0)
+        return true;
+
+    if (code == 0 && juce::Time::getMillisecondCounter() - startedMs > (juce::uint32) limit)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->run: Stream of unit " + juce::String (deviceID.load()) + " not answered within "
+                                       + juce::String (limit) + " ms; ended");
+        return false;
+    }
+
+    if (code != 0 && code / 100 != 2)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XURLCurlClientConnection->run: Stream of unit " + juce::String (deviceID.load()) + " refused with status "
+                                       + juce::String ((int) code) + "; ended");
+        return false;
+    }
+
+    return true;
 }
 
 void XURLCurlClientConnection::XabortRequests()
@@ -355,11 +421,16 @@ void XURLCurlClientConnection::run()
 {
     using namespace XURLCurlClientConnectionDetail;
 
+    const auto started = juce::Time::getMillisecondCounter();
+
     while (running && activeTransfers.load() != 0 && ! threadShouldExit())
     {
         int stillRunning = 0;
         curl_multi_perform (multi (multiHandle), &stillRunning);
         activeTransfers = stillRunning;
+
+        if (! xstreamAnswered (started))
+            break;
 
         const auto data = xtakeReceivedData();
         const auto text = XbytesToText (data.getData(), data.getSize());

@@ -30,6 +30,14 @@ public:
 };
 
 //==============================================================================
+/** How long one request may take, in milliseconds: in all, and without a byte moving either
+    way (0: silence is not limited). -1 takes the connection's (XsetTimeouts). */
+struct XURLRequestLimits
+{
+    int totalMs = -1;
+    int silenceMs = -1;
+};
+
 /** An HTTP(S) client connection on one libcurl transfer handle kept for its whole life, so a
     session cookie from a logon is sent again on every later request. Synchronous requests
     return the body and the status the server answered (400 when the transfer failed); one
@@ -54,15 +62,16 @@ public:
     juce::String XsendURLRequest (const juce::String& URL, const juce::String& method, const juce::String& header,
                                   const juce::String& body, int& status);
 
-    /** The same with a binary body; totalMs: this request's total time-out in milliseconds
-        (-1: the connection's). */
+    using Limits = XURLRequestLimits;
+
+    /** The same with a binary body, within the limits given. */
     juce::String XsendURLRequest (const juce::String& URL, const juce::String& method, const juce::String& header,
-                                  const void* body, size_t bodyLength, int& status, int totalMs = -1);
+                                  const void* body, size_t bodyLength, int& status, Limits limits = {});
 
     /** The same with the reply's bytes exactly as received (at most C_maximumReplyBytes; a
         larger reply fails). */
     void XsendURLRequestData (const juce::String& URL, const juce::String& method, const juce::String& header,
-                              const void* body, size_t bodyLength, int& status, juce::MemoryBlock& reply, int totalMs = -1);
+                              const void* body, size_t bodyLength, int& status, juce::MemoryBlock& reply, Limits limits = {});
 
     /** HTTP Basic credentials ("user:password") for every later request; empty: none. */
     void XsetCredentials (const juce::String& userAndPassword);
@@ -86,13 +95,27 @@ public:
     void XaddListener (XURLConnectionListener* listener);
     void XremoveListener (XURLConnectionListener* listener);
 
-    /** Connect time-out and total time-out of a request in milliseconds. */
-    void XsetTimeouts (int connectMs, int totalMs);
+    /** Connect time-out and total time-out of a request in milliseconds, and how long a
+        request may go without a byte moving (0: no limit). */
+    void XsetTimeouts (int connectMs, int totalMs, int silenceMs = 0);
+
+    /** A stream whose server has not answered its request within ms (0: no limit), or answers
+        with a status other than 2xx, ends (logged) and hands nothing on: for a server whose
+        streams are its event streams, so that one that does not answer holds no stream that
+        looks alive. */
+    void XsetStreamAnswerLimit (int ms) { streamAnswerLimitMs = juce::jmax (0, ms); }
+
+    /** The status the last stream was answered with (0: none yet). */
+    int XgetStreamStatus() const noexcept { return streamStatus.load(); }
 
     void run() override;
 
     /** The text of received bytes: up to the first zero byte, each byte one character. */
     static juce::String XbytesToText (const void* data, size_t size);
+
+    /** Whether the transfer in progress has moved no byte for its silence limit, by the totals
+        so far (libcurl's progress callback, on the transfer's thread). */
+    bool xsilentFor (long long downloaded, long long uploaded);
 
     /** libcurl's write callback: appends to the connection's receive buffer. */
     static size_t XcurlWriteFunction (char* data, size_t size, size_t count, void* target);
@@ -110,7 +133,9 @@ public:
 private:
     /** Sets method, URL, header and body on the transfer handle (under transferLock). */
     void xprepareTransfer (const juce::String& URL, const juce::String& method, const juce::String& header,
-                           const void* body, size_t bodyLength, bool streaming, int totalMs = -1);
+                           const void* body, size_t bodyLength, bool streaming, Limits limits = {});
+    /** Whether the stream may go on, by its answer so far (logged when it may not). */
+    bool xstreamAnswered (juce::uint32 startedMs);
     juce::MemoryBlock xtakeReceivedData();
 
     void* easyHandle = nullptr;
@@ -125,6 +150,21 @@ private:
     std::atomic<int> activeTransfers { 0 };
     std::atomic<int> connectTimeoutMs { C_defaultConnectTimeoutMs };
     std::atomic<int> totalTimeoutMs { C_defaultTotalTimeoutMs };
+    std::atomic<int> silenceLimitMs { 0 };
+    std::atomic<int> streamAnswerLimitMs { 0 };
+    std::atomic<int> streamStatus { 0 };
+
+    /** The silence of the synchronous transfer in progress (set under transferLock before it,
+        read by its own progress callbacks). */
+    struct Moved
+    {
+        long long downloaded = 0, uploaded = 0;
+        juce::uint32 atMs = 0;
+    };
+
+    int transferSilenceMs = 0;
+    bool silenceEnded = false;
+    Moved lastMoved;
 
     /** Serialises the transfers of this connection only, and guards the receive buffer. */
     juce::CriticalSection transferLock;

@@ -1,9 +1,9 @@
 // Feeds bytes from outside to a Brimcastel unit's event stream: the bytes are cut into pieces
-// where the first byte says, joined again by the stream, and every event found is parsed and its
+// where the first byte says and read on piece by piece, and every event found is parsed and its
 // values turned into texts as the service hands them on; the identity reply reader's JSON too.
 
+#include "net/protocols/XBrimcastelEventStream.h"
 #include "net/protocols/XBrimcastelMessage.h"
-#include "services/XUtility.h"
 
 #include <jansson.h>
 
@@ -15,18 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size < 1)
         return 0;
 
-    // Received text holds one character per byte.
-    const auto step = (int) data[0] + 1;
-    juce::String text;
-    for (std::size_t i = 1; i < size; ++i)
-        text += juce::String::charToString ((juce::juce_wchar) data[i]);
+    const auto step = (std::size_t) data[0] + 1;
+    const auto* bytes = data + 1;
+    const auto length = size - 1;
 
     XBrimcastelEventStream stream;
     std::size_t events = 0;
 
-    for (int start = 0; start < text.length(); start += step)
+    for (std::size_t start = 0; start < length; start += step)
     {
-        stream.XappendData (text.substring (start, start + step), [&] (XBrimcastelJSON& event)
+        stream.XappendData (bytes + start, std::min (step, length - start), [&] (XBrimcastelJSON& event)
         {
             ++events;
             const char* key = nullptr;
@@ -37,11 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         });
     }
 
-    // Every event starts with its prefix, so there cannot be more events than prefixes.
-    if (events > (std::size_t) text.length() / (std::size_t) XBrimcastelMessage::C_sseReplyPrefixLen + 1)
+    // An event ends at a line's end, so there cannot be more events than line ends.
+    std::size_t lineEnds = 0;
+
+    for (std::size_t i = 0; i < length; ++i)
+        lineEnds += bytes[i] == '\n' || bytes[i] == '\r' ? 1 : 0;
+
+    if (events > lineEnds)
         __builtin_trap();
 
-    XBrimcastelJSON reply (text);
+    XBrimcastelJSON reply (reinterpret_cast<const char*> (bytes), length);
+    // Received text holds one character per byte.
+    juce::String text;
+    for (std::size_t i = 0; i < std::min (length, (std::size_t) 64); ++i)
+        text += juce::String::charToString ((juce::juce_wchar) bytes[i]);
+
     (void) XBrimcastelMessage::XbuildSetAction (text.substring (0, 40), text.substring (40));
     (void) XBrimcastelMessage::XdetermineTargetID (text);
     return 0;

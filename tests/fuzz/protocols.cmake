@@ -28,6 +28,7 @@ pkg_check_modules(FUZZ_JANSSON REQUIRED IMPORTED_TARGET jansson)
 zudazev_add_fuzz_target(brimcastel_event_fuzz SOURCES
     BrimcastelEventFuzz.cpp
     ProtocolFuzzSupport.cpp
+    "${zudazev_src}/net/protocols/XBrimcastelEventStream.cpp"
     "${zudazev_src}/net/protocols/XBrimcastelMessage.cpp"
     "${zudazev_src}/services/XUtilityConversions.cpp"
     "${zudazev_src}/services/XUtilityUTF8.cpp")

@@ -158,6 +158,17 @@ TEST_F (XURLCurlClientConnectionTest, UnitRequestsPassTheServerStatusKeepTheSess
     EXPECT_EQ (status, 400);
     EXPECT_EQ (connection.XsendURLRequest ("file://" + key.getFullPathName(), "GET", {}, {}, status), "");
     EXPECT_EQ (status, 400);
+
+    // A reply announced beyond what is kept fails at its header, not once the link has carried
+    // that much; one within it is waited for.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto huge = juce::String ((juce::int64) XURLCurlClientConnection::C_maximumReplyBytes + 1);
+    EXPECT_EQ (connection.XsendURLRequest (server.url ("/huge/" + huge), "GET", {}, nullptr, 0, status, { 8000, 0 }), "");
+    EXPECT_EQ (status, 400);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
+    connection.XsendURLRequest (server.url ("/huge/100"), "GET", {}, nullptr, 0, status, { 1500, 0 });
+    EXPECT_EQ (status, 400);
+    EXPECT_EQ (logCount ("XURLCurlClientConnection->XsendURLRequest: Request to unit 4242 failed: Maximum file size exceeded"), 1);
 }
 
 TEST_F (XURLCurlClientConnectionTest, AUnitCertificateIsPinnedAndAChangedOneRefused)

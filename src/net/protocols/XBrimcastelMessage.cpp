@@ -194,6 +194,23 @@ bool XBrimcastelMessage::XisHostText (const juce::String& host)
 //==============================================================================
 namespace
 {
+    /** Received bytes as text, one character per byte up to the first zero (built in one go). */
+    juce::String textOf (const char* bytes, size_t size)
+    {
+        size_t length = 0;
+
+        while (length < size && bytes[length] != 0)
+            ++length;
+
+        juce::HeapBlock<juce::juce_wchar> characters (length + 1);
+
+        for (size_t i = 0; i < length; ++i)
+            characters[i] = (juce::juce_wchar) (unsigned char) bytes[i];
+
+        characters[length] = 0;
+        return juce::String (juce::CharPointer_UTF32 (characters.get()));
+    }
+
     /** Received text holds one character per byte: the bytes again. */
     std::string bytesOf (const juce::String& text)
     {
@@ -209,9 +226,19 @@ namespace
 
 XBrimcastelJSON::XBrimcastelJSON (const juce::String& text)
 {
+    const auto bytes = bytesOf (text);
+    xread (bytes.data(), bytes.size());
+}
+
+XBrimcastelJSON::XBrimcastelJSON (const char* bytes, size_t size)
+{
+    xread (bytes, size);
+}
+
+void XBrimcastelJSON::xread (const char* bytes, size_t size)
+{
     json_error_t error {};
-    auto bytes = bytesOf (text);
-    value = json_loadb (bytes.data(), bytes.size(), JSON_DECODE_ANY, &error);
+    value = json_loadb (bytes, size, JSON_DECODE_ANY, &error);
 
     if (value != nullptr && json_is_string (value))
     {
@@ -222,8 +249,8 @@ XBrimcastelJSON::XBrimcastelJSON (const juce::String& text)
 
     if (value == nullptr)
     {
-        bytes = bytesOf (XUtility::XunescapeString (text));
-        value = json_loadb (bytes.data(), bytes.size(), 0, &error);
+        const auto unescaped = bytesOf (XUtility::XunescapeString (textOf (bytes, size)));
+        value = json_loadb (unescaped.data(), unescaped.size(), 0, &error);
     }
 
     if (value == nullptr)
@@ -236,63 +263,4 @@ XBrimcastelJSON::XBrimcastelJSON (const juce::String& text)
 XBrimcastelJSON::~XBrimcastelJSON()
 {
     json_decref (value);
-}
-
-void XBrimcastelEventStream::XappendData (const juce::String& data, const std::function<void (XBrimcastelJSON&)>& onEvent)
-{
-    const auto& prefix = XBrimcastelMessage::C_sseReplyPrefix;
-    juce::String text;
-
-    // An event cut at the end of the previous data goes on in this one.
-    if (remainder.isNotEmpty())
-    {
-        if (data.startsWith (prefix))
-            XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XHTTPAsyncMessageHandler: incomplete sse event dropped");
-        else
-            text = remainder;
-
-        remainder = {};
-    }
-
-    text += data;
-
-    if (! text.startsWith (prefix))
-    {
-        XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XHTTPAsyncMessageHandler: invalid sse data format: NOT starting with: " + prefix);
-        return;
-    }
-
-    for (int position = 0;;)
-    {
-        const int start = text.indexOf (position, prefix);
-
-        if (start < 0)
-            return;
-
-        const int next = text.indexOf (start + XBrimcastelMessage::C_sseReplyPrefixLen, prefix);
-        const int end = next < 0 ? text.length() : next;
-        XBrimcastelJSON event (text.substring (start + XBrimcastelMessage::C_sseReplyPrefixLen, end));
-
-        if (event.value == nullptr)
-        {
-            if (next >= 0 || ! event.cutShort)
-            {
-                XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XHTTPAsyncMessageHandler: invalid data format: " + event.errorText);
-                return;
-            }
-
-            if (end - start > C_maxRemainder)
-            {
-                XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XHTTPAsyncMessageHandler: sse event longer than "
-                                               + juce::String (C_maxRemainder) + " bytes dropped");
-                return;
-            }
-
-            remainder = text.substring (start);
-            return;
-        }
-
-        onEvent (event);
-        position = end;
-    }
 }

@@ -2,7 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
 #include <unordered_map>
 
 struct json_t;
@@ -95,6 +94,8 @@ class XBrimcastelJSON
 {
 public:
     explicit XBrimcastelJSON (const juce::String& text);
+    /** The same from the bytes as received. */
+    XBrimcastelJSON (const char* bytes, size_t size);
     ~XBrimcastelJSON();
 
     /** Null when the text did not parse. */
@@ -103,22 +104,8 @@ public:
     /** The text ended inside the document. */
     bool cutShort = false;
 
-    JUCE_DECLARE_NON_COPYABLE (XBrimcastelJSON)
-};
-
-/** The server-sent events of one unit's stream: each event is the prefix
-    "event: sse-message\ndata: " and one JSON object up to the next prefix. An event cut at the
-    end of the data waits (up to C_maxRemainder bytes) for the rest in the next data; data that
-    does not begin with the prefix and continues nothing is dropped, and an event that does not
-    parse drops the rest of its data (both logged). Used by one thread at a time. */
-class XBrimcastelEventStream
-{
-public:
-    /** Adds received data and hands on every whole event, in order. */
-    void XappendData (const juce::String& data, const std::function<void (XBrimcastelJSON&)>& onEvent);
-
-    static constexpr int C_maxRemainder = 1 << 20;
-
 private:
-    juce::String remainder;
+    void xread (const char* bytes, size_t size);
+
+    JUCE_DECLARE_NON_COPYABLE (XBrimcastelJSON)
 };

@@ -2,12 +2,14 @@
 
 #include "ids/XBrimcastelDeviceID.h"
 #include "net/QueltoBaseNetwork.h"
+#include "net/XCertificateChangeQuestion.h"
 #include "net/protocols/XBrimcastelMessage.h"
 #include "net/protocols/XBrimcastelServiceList.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
 
 #include <algorithm>
+#include <limits>
 
 std::atomic<XBrimcastelService*> XBrimcastelService::C_Singleton { nullptr };
 
@@ -32,6 +34,9 @@ bool XBrimcastelService::XstartService (XBrimcastelNetworkPlan& networkPlan, XDe
         return false;
 
     auto* service = new XBrimcastelService (networkPlan);
+
+    // A unit refused for a changed certificate, and declined, is asked about again.
+    XCertificateChangeQuestion::XforgetAsked();
 
     if (networkPlan.discoveryService.isNotEmpty())
     {
@@ -67,13 +72,15 @@ void XBrimcastelService::XshutdownService()
     if (service == nullptr)
         return;
 
-    // A cycle may be waiting on a unit that does not answer: its requests end, the cycle stops
-    // at the next unit, and the thread is gone before anything it uses goes.
+    // A cycle or a unit's work may be waiting on a unit that does not answer: its requests end,
+    // the cycle stops at the next unit, and the threads are gone before anything they use goes.
     service->signalThreadShouldExit();
     XabortRequestsForShutdown();
 
     while (! service->waitForThreadToExit (10000))
         XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XshutdownService: Still waiting for the discovery cycle to end");
+
+    service->xstopUnitWork (true);
 
     C_Singleton = nullptr;
 
@@ -107,6 +114,7 @@ void XBrimcastelService::XabortRequestsForShutdown()
     if (auto* service = C_Singleton.load())
     {
         service->streamGate = false;
+        service->xstopUnitWork (false);
         service->xabortConnections();
     }
 }
@@ -131,7 +139,8 @@ std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetConnection (Conne
         {
             slot = std::make_shared<XBrimcastelConnection>();
             slot->deviceID = deviceID;
-            slot->XsetTimeouts (plan.connectTimeoutMs, plan.replyBudgetMs);
+            slot->XsetTimeouts (plan.connectTimeoutMs, plan.replyBudgetMs, plan.silenceLimitMs);
+            slot->XsetStreamAnswerLimit (plan.silenceLimitMs);
             slot->XaddListener (this);
             created = true;
 
@@ -169,8 +178,9 @@ bool XBrimcastelService::xlogonClientConnection (XBrimcastelConnection* connecti
         return false;
 
     int status = 0;
+    const auto form = XSystemSetting::XgetBrimcastelLogon();
     connection->XsendURLRequest (XgetBaseURL (address) + XBrimcastelMessage::C_logonPrefix, C_httpPostCmd, C_httpLogonHeader,
-                                 XSystemSetting::XgetBrimcastelLogon(), status);
+                                 form.toRawUTF8(), form.getNumBytesAsUTF8(), status, xvalueLimits());
     connection->loggedOn = status == 200;
     return status == 200;
 }
@@ -185,9 +195,17 @@ XBrimcastelDeviceID* XBrimcastelService::xunit (XDeviceID* device, const char* o
     return unit;
 }
 
+XBrimcastelService::Limits XBrimcastelService::xuploadLimits (size_t length) const
+{
+    // Sized to the file: the allowance, and the file at the slowest link still served.
+    const auto rate = (juce::int64) juce::jmax (1, plan.uploadFloorBytesPerSecond);
+    const auto total = (juce::int64) plan.uploadAllowanceMs + (juce::int64) length * 1000 / rate;
+    return { (int) juce::jmin ((juce::int64) std::numeric_limits<int>::max(), total), plan.busySilenceLimitMs };
+}
+
 juce::String XBrimcastelService::xsend (juce::uint64 deviceID, const juce::String& address, const juce::String& path,
                                         const juce::String& method, const juce::String& header, const void* body,
-                                        size_t length, int& status, int budgetMs)
+                                        size_t length, int& status, Limits limits)
 {
     auto connection = xgetHTTPClientConnection (deviceID, address);
 
@@ -197,10 +215,10 @@ juce::String XBrimcastelService::xsend (juce::uint64 deviceID, const juce::Strin
         xlogonClientConnection (connection.get(), address);
 
     const auto url = XgetBaseURL (address) + path;
-    auto reply = connection->XsendURLRequest (url, method, header, body, length, status, budgetMs);
+    auto reply = connection->XsendURLRequest (url, method, header, body, length, status, limits);
 
     if (status == 401 && xlogonClientConnection (connection.get(), address))
-        reply = connection->XsendURLRequest (url, method, header, body, length, status, budgetMs);
+        reply = connection->XsendURLRequest (url, method, header, body, length, status, limits);
 
     return reply;
 }
@@ -214,7 +232,8 @@ juce::String XBrimcastelService::XsendRequest (XDeviceID* device, const juce::St
     if (unit == nullptr)
         return {};
 
-    return xsend (unit->deviceID, unit->deviceIPString, path, method, header, body.toRawUTF8(), body.getNumBytesAsUTF8(), status);
+    return xsend (unit->deviceID, unit->deviceIPString, path, method, header, body.toRawUTF8(), body.getNumBytesAsUTF8(), status,
+                  xbusyLimits());
 }
 
 juce::String XBrimcastelService::xsendValueAction (XDeviceID* device, const juce::String& action, int& status, const char* operation)
@@ -226,7 +245,7 @@ juce::String XBrimcastelService::xsendValueAction (XDeviceID* device, const juce
         return {};
 
     return xsend (unit->deviceID, unit->deviceIPString, XBrimcastelMessage::C_apiPrefix, C_httpPostCmd, C_httpHeader, action.toRawUTF8(),
-                  action.getNumBytesAsUTF8(), status, juce::jmin (plan.valueReplyBudgetMs, plan.replyBudgetMs));
+                  action.getNumBytesAsUTF8(), status, xvalueLimits());
 }
 
 bool XBrimcastelService::XsendDSPWrite (XDeviceID* device, const juce::String& target, juce::String value, int& status)
@@ -250,8 +269,8 @@ bool XBrimcastelService::XsendPresetRecall (XDeviceID* device, int preset, int& 
 
 bool XBrimcastelService::XreadDeviceCurrentValue (XDeviceID* device, juce::String& reply, int& status)
 {
-    // The periodic read of every value: within the value budget too, so that a unit that does
-    // not answer holds the writes queued behind it no longer than a write of its own would.
+    // A unit that does not answer holds the writes queued behind it no longer than a write of
+    // its own would (the silence limit); a large design over a slow link is still read whole.
     status = 400;
     auto* unit = xunit (device, "XreadDeviceCurrentValue");
 
@@ -259,7 +278,7 @@ bool XBrimcastelService::XreadDeviceCurrentValue (XDeviceID* device, juce::Strin
         return false;
 
     reply = xsend (unit->deviceID, unit->deviceIPString, XBrimcastelMessage::C_currentValueCommand, C_httpGetCmd, C_httpHeader,
-                   "", 0, status, juce::jmin (plan.valueReplyBudgetMs, plan.replyBudgetMs));
+                   "", 0, status, { plan.currentValuesBudgetMs, plan.silenceLimitMs });
 
     if (status == 200)
         XLogger::Xlog (XLOG_ERROR, "Current Value returned \n" + reply);
@@ -269,8 +288,8 @@ bool XBrimcastelService::XreadDeviceCurrentValue (XDeviceID* device, juce::Strin
 
 bool XBrimcastelService::XloadDeviceTextFile (XDeviceID* device, const juce::String& path, const juce::String& text, int& status)
 {
-    XsendRequest (device, XBrimcastelMessage::C_filesPrefix + path, C_httpPostCmd, C_textPlainContent, text, status);
-    return status == 200;
+    return xloadDeviceFile (device, path, C_textPlainContent, text.toRawUTF8(), (juce::uint32) text.getNumBytesAsUTF8(), status,
+                            "XloadDeviceTextFile");
 }
 
 bool XBrimcastelService::XloadDeviceBinaryFile (XDeviceID* device, const juce::String& path, const void* data, juce::uint32 length, int& status)
@@ -292,7 +311,8 @@ bool XBrimcastelService::xloadDeviceFile (XDeviceID* device, const juce::String&
     if (unit == nullptr)
         return false;
 
-    xsend (unit->deviceID, unit->deviceIPString, XBrimcastelMessage::C_filesPrefix + path, C_httpPostCmd, contentType, data, length, status);
+    xsend (unit->deviceID, unit->deviceIPString, XBrimcastelMessage::C_filesPrefix + path, C_httpPostCmd, contentType, data, length, status,
+           xuploadLimits (length));
     return status == 200;
 }
 

@@ -34,8 +34,12 @@ public:
 class XBrimcastelConnection : public XURLCurlClientConnection
 {
 public:
-    /** Set once a logon was answered with 200; cleared when a request is refused with 401. */
+    /** Set once a logon was answered with 200; cleared when a request or a stream is refused
+        with 401. */
     std::atomic<bool> loggedOn { false };
+    /** Held while the unit's stream is checked and started (a cycle's unit work and a proxy may
+        both do it). */
+    juce::CriticalSection streamStartLock;
 };
 
 /** The network service of the Brimcastel family: per unit one logged-on HTTPS connection for
@@ -46,7 +50,7 @@ public:
     otherwise). Discovery cycles and event streams run only once a source of detected services
     is given: the list of units announced on the network that a plan with a discovery service
     asks for, or one of XsetServiceSource. Listeners are called concurrently from the service
-    thread and the stream threads. */
+    thread, the units' work of its cycles and the stream threads. */
 class XBrimcastelService : public juce::Thread,
                            public XURLConnectionListener
 {
@@ -118,8 +122,19 @@ public:
     /** Gives the detected-service list and lets event streams start. */
     void XsetServiceSource (std::unique_ptr<XBrimcastelServiceSource> source);
 
-    /** One discovery cycle at the given wall-clock time in milliseconds. */
+    /** One discovery cycle at the given wall-clock time in milliseconds: each unit seen is
+        reported (heartbeat, online count) at once; its work (the stream's connect test, logon
+        and start, then its identity when the stream started) runs beside the cycle, on a
+        worker of its own, at most C_maximumUnitWork at once and C_unitWorkPerAddress per
+        address. A unit whose stream runs has no work; one whose work still runs, or whose
+        address is busy, is skipped until it ends. */
     void XrunDiscoveryCycle (juce::int64 nowMs);
+
+    static constexpr int C_maximumUnitWork = 8;
+    static constexpr int C_unitWorkPerAddress = 1;
+
+    /** The units' work of cycles that runs now. */
+    int XgetUnitWorkCount() const;
 
     /** Makes sure the unit's event stream runs; started tells whether it was started now. */
     bool xcheckSSEClientConnection (juce::uint64 deviceID, const juce::String& host, bool& started);
@@ -132,7 +147,11 @@ public:
 
     void XURLCompleted (int clientNumber, juce::uint64 deviceID, const juce::String& URL, bool isGet,
                         int status, bool& isJSON, const juce::String& body) override;
+    /** Stream data comes in as bytes (XHTTPAsyncDataHandler): the text form, cut at a zero
+        byte, is not read. */
     void XHTTPAsyncMessageHandler (int connectionNumber, juce::uint64 deviceID, int tag, const juce::String& data) override;
+    /** Entry point of stream data: reads the unit's event stream on. */
+    void XHTTPAsyncDataHandler (int connectionNumber, juce::uint64 deviceID, const juce::MemoryBlock& data) override;
 
     static const juce::String C_httpPrefix;
     static const juce::String C_httpHeader;
@@ -149,16 +168,32 @@ private:
 
     std::shared_ptr<XBrimcastelConnection> xgetConnection (ConnectionTable& table, juce::uint64 deviceID,
                                                            const juce::String& address, const char* failure);
-    /** budgetMs: the request's total time-out (-1: the whole reply budget). */
+    using Limits = XURLCurlClientConnection::Limits;
+
+    /** The limits of the request kinds (see XBrimcastelNetworkPlan). */
+    Limits xvalueLimits() const { return { plan.valueReplyBudgetMs, plan.silenceLimitMs }; }
+    Limits xbusyLimits() const { return { plan.replyBudgetMs, plan.busySilenceLimitMs }; }
+    Limits xuploadLimits (size_t length) const;
+
     juce::String xsend (juce::uint64 deviceID, const juce::String& address, const juce::String& path, const juce::String& method,
-                        const juce::String& header, const void* body, size_t length, int& status, int budgetMs = -1);
-    /** An "/api" action that sets or reads a value, within the value budget. */
+                        const juce::String& header, const void* body, size_t length, int& status, Limits limits);
+    /** An "/api" action that sets or reads a value, within the value limits. */
     juce::String xsendValueAction (XDeviceID* device, const juce::String& action, int& status, const char* operation);
     bool xloadDeviceFile (XDeviceID* device, const juce::String& path, const juce::String& contentType, const void* data,
                           juce::uint32 length, int& status, const char* operation);
     /** The unit record, or null (logged) for another family. */
     XBrimcastelDeviceID* xunit (XDeviceID* device, const char* operation) const;
     void xrequestDeviceInfo (juce::uint64 deviceID, const juce::String& host);
+
+    class XUnitWork;
+    /** Whether the unit's event stream runs (nothing is made or sent). */
+    bool xstreamRuns (juce::uint64 deviceID);
+    /** Starts the unit's work on a worker within the bounds; false when it was not started. */
+    bool xstartUnitWork (juce::uint64 deviceID, const juce::String& host);
+    /** The work itself, on the worker; counts itself out at its end. */
+    void xdoUnitWork (juce::uint64 deviceID, const juce::String& host, juce::Thread& worker);
+    /** No work starts from now on and the running work is asked to end; with wait, waits for it. */
+    void xstopUnitWork (bool wait);
     /** The device ID and host of a detected service; 0 (logged while it stays listed) when its
         description names no unit or no usable host. */
     juce::uint64 xunitOfService (const juce::NetworkServiceDiscovery::Service& service, juce::String& host,
@@ -194,7 +229,19 @@ private:
     std::vector<std::weak_ptr<XBrimcastelConnection>> madeConnections;
     bool aborting = false;
 
-    /** The event stream of each unit (a cut event waits there for the rest). */
+    /** The units' work of cycles: the workers (finished ones go at the next cycle) and what
+        runs, in all, by unit and by address. workLock is never held while workerLock is taken
+        (a worker counts itself out while shut-down waits for it under workerLock). */
+    juce::CriticalSection workerLock;
+    juce::OwnedArray<juce::Thread> workers;
+    bool workStopped = false;
+    mutable juce::CriticalSection workLock;
+    int working = 0;
+    std::set<juce::uint64> workingUnits;
+    std::map<juce::String, int> workingAddresses;
+    bool workRefusalLogged = false;
+
+    /** The event stream of each unit (an event read in part waits there for the rest). */
     juce::CriticalSection streamLock;
     std::map<juce::uint64, std::shared_ptr<XBrimcastelEventStream>> eventStreams;
 

@@ -1,7 +1,9 @@
 #include "net/protocols/XBrimcastelService.h"
 
 #include "ids/XBrimcastelDeviceID.h"
+#include "net/QueltoBaseNetwork.h"
 #include "net/XTCPClient.h"
+#include "net/protocols/XBrimcastelEventStream.h"
 #include "net/protocols/XBrimcastelMessage.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
@@ -51,6 +53,14 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
     // holds one asks the service for a connection under the service lock.
     const juce::ScopedLock lock (cycleLock);
 
+    {
+        const juce::ScopedLock workerGuard (workerLock);
+
+        for (int i = workers.size(); --i >= 0;)
+            if (! workers.getUnchecked (i)->isThreadRunning())
+                workers.remove (i);
+    }
+
     if (! threadShouldExit() && serviceDiscovery != nullptr)
         detectedServices = serviceDiscovery->XgetServices();
 
@@ -77,10 +87,10 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
             l.XDeviceHeartBeatReceived (deviceID, known);
         });
 
-        bool started = false;
-
-        if (xcheckSSEClientConnection (deviceID, host, started) && started)
-            xrequestDeviceInfo (deviceID, host);
+        // Beside the cycle: a unit whose TLS handshake or answers never come holds no other
+        // unit's stream back, nor the heartbeats.
+        if (! xstreamRuns (deviceID))
+            xstartUnitWork (deviceID, host);
 
         deviceListeners.Xcall ([&] (XBrimcastelDeviceServiceListener& l) { l.XupdateDeviceOnlineCount (deviceID); });
     }
@@ -106,6 +116,133 @@ juce::uint64 XBrimcastelService::xunitOfService (const juce::NetworkServiceDisco
     return 0;
 }
 
+//==============================================================================
+class XBrimcastelService::XUnitWork : public juce::Thread
+{
+public:
+    XUnitWork (XBrimcastelService& owner, juce::uint64 unit, const juce::String& address)
+        : juce::Thread ("Brimcastel Unit Work"), service (owner), deviceID (unit), host (address)
+    {
+    }
+
+    ~XUnitWork() override
+    {
+        XNetworkUtility::XstopThread (*this, 10000);
+    }
+
+    void run() override
+    {
+        service.xdoUnitWork (deviceID, host, *this);
+    }
+
+private:
+    XBrimcastelService& service;
+    const juce::uint64 deviceID;
+    const juce::String host;
+};
+
+int XBrimcastelService::XgetUnitWorkCount() const
+{
+    const juce::ScopedLock lock (workLock);
+    return working;
+}
+
+bool XBrimcastelService::xstreamRuns (juce::uint64 deviceID)
+{
+    const juce::ScopedLock lock (serviceLock);
+    const auto found = sseConnections.find (deviceID);
+    return found != sseConnections.end() && found->second != nullptr && found->second->isThreadRunning();
+}
+
+bool XBrimcastelService::xstartUnitWork (juce::uint64 deviceID, const juce::String& host)
+{
+    {
+        const juce::ScopedLock lock (workLock);
+
+        if (workingUnits.count (deviceID) != 0)
+            return false;   // still at it: the next cycle looks again
+
+        const auto found = workingAddresses.find (host);
+        const int atAddress = found != workingAddresses.end() ? found->second : 0;
+
+        if (working >= C_maximumUnitWork || atAddress >= C_unitWorkPerAddress)
+        {
+            // Once until work is started again: a host announcing many units would fill the log.
+            if (! workRefusalLogged)
+                XLogger::Xlog (XLOG_WARNING, "XBrimcastelService::XrunDiscoveryCycle: Unit " + juce::String (deviceID) + " at " + host
+                                                 + " waits: the work of " + juce::String (working) + " units runs, "
+                                                 + juce::String (atAddress) + " of them at that address");
+
+            workRefusalLogged = true;
+            return false;
+        }
+
+        ++working;
+        ++workingAddresses[host];
+        workingUnits.insert (deviceID);
+        workRefusalLogged = false;
+    }
+
+    bool started = false;
+
+    {
+        const juce::ScopedLock lock (workerLock);
+
+        if (! workStopped)
+            started = workers.add (new XUnitWork (*this, deviceID, host))->startThread();
+    }
+
+    if (! started)
+    {
+        const juce::ScopedLock lock (workLock);
+        --working;
+        workingUnits.erase (deviceID);
+
+        if (--workingAddresses[host] <= 0)
+            workingAddresses.erase (host);
+    }
+
+    return started;
+}
+
+void XBrimcastelService::xdoUnitWork (juce::uint64 deviceID, const juce::String& host, juce::Thread& worker)
+{
+    bool started = false;
+
+    // Work cut short by shut-down reports nothing: the listeners are going.
+    if (! worker.threadShouldExit() && xcheckSSEClientConnection (deviceID, host, started) && started && ! worker.threadShouldExit())
+        xrequestDeviceInfo (deviceID, host);
+
+    const juce::ScopedLock lock (workLock);
+    --working;
+    workingUnits.erase (deviceID);
+
+    if (--workingAddresses[host] <= 0)
+        workingAddresses.erase (host);
+}
+
+void XBrimcastelService::xstopUnitWork (bool wait)
+{
+    const juce::ScopedLock lock (workerLock);
+    workStopped = true;
+
+    for (auto* worker : workers)
+        worker->signalThreadShouldExit();
+
+    if (! wait)
+        return;
+
+    // The aborted connections end their requests within about a second.
+    for (int i = workers.size(); --i >= 0;)
+    {
+        while (! XNetworkUtility::XstopThread (*workers.getUnchecked (i), 10000))
+            XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::XshutdownService: Still waiting for the work of a unit to end");
+
+        workers.remove (i);
+    }
+}
+
+//==============================================================================
 bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const juce::String& host, bool& started)
 {
     started = false;
@@ -117,11 +254,18 @@ bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const
         return false;
     }
 
+    const juce::ScopedLock starting (connection->streamStartLock);
+
     if (connection->isThreadRunning())
         return true;
 
     if (streamGate && XTCPClient::XtestTCPConnection (host, plan.unitPort))
     {
+        // A unit that restarted no longer knows the session: its stream was refused, and it
+        // would be at every start without a new logon.
+        if (connection->XgetStreamStatus() == 401)
+            connection->loggedOn = false;
+
         if (! connection->loggedOn)
             xlogonClientConnection (connection.get(), host);
 
@@ -143,7 +287,7 @@ bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const
 void XBrimcastelService::xrequestDeviceInfo (juce::uint64 deviceID, const juce::String& host)
 {
     int status = 400;
-    const auto body = xsend (deviceID, host, XBrimcastelMessage::C_deviceInfoCommand, C_httpGetCmd, C_httpHeader, "", 0, status);
+    const auto body = xsend (deviceID, host, XBrimcastelMessage::C_deviceInfoCommand, C_httpGetCmd, C_httpHeader, "", 0, status, xvalueLimits());
 
     if (status != 200)
         return;
@@ -240,7 +384,11 @@ bool XBrimcastelService::xhandleDeviceInfoReplyMessage (const juce::String& body
 }
 
 //==============================================================================
-void XBrimcastelService::XHTTPAsyncMessageHandler (int, juce::uint64 deviceID, int, const juce::String& data)
+void XBrimcastelService::XHTTPAsyncMessageHandler (int, juce::uint64, int, const juce::String&)
+{
+}
+
+void XBrimcastelService::XHTTPAsyncDataHandler (int, juce::uint64 deviceID, const juce::MemoryBlock& data)
 {
     std::shared_ptr<XBrimcastelEventStream> stream;
 
@@ -249,12 +397,12 @@ void XBrimcastelService::XHTTPAsyncMessageHandler (int, juce::uint64 deviceID, i
         auto& slot = eventStreams[deviceID];
 
         if (slot == nullptr)
-            slot = std::make_shared<XBrimcastelEventStream>();
+            slot = std::make_shared<XBrimcastelEventStream> (deviceID);
 
         stream = slot;
     }
 
-    stream->XappendData (data, [this, deviceID] (XBrimcastelJSON& event) { xdeliverEvent (deviceID, event); });
+    stream->XappendData (data.getData(), data.getSize(), [this, deviceID] (XBrimcastelJSON& event) { xdeliverEvent (deviceID, event); });
 }
 
 void XBrimcastelService::xdeliverEvent (juce::uint64 deviceID, XBrimcastelJSON& json)

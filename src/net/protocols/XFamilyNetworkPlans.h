@@ -48,16 +48,34 @@ struct XVarnelNetworkPlan
 };
 
 /** The Brimcastel family: HTTPS on port 443; units announce themselves under a service type
-    on this PC's discovery port (both are settings of ours: the family's own are not known). */
+    on this PC's discovery port (both are settings of ours: the family's own are not known).
+
+    Every request has a limit on silence (no byte moving either way) and one in all. Silence
+    tells a unit or link that is gone from a slow one, which still moves bytes; the limit in all
+    keeps a unit that trickles from holding its one request connection, behind which the
+    unit's other requests wait. */
 struct XBrimcastelNetworkPlan
 {
     int unitPort = 443;
+    /** The connect with its TLS handshake. */
     int connectTimeoutMs = 10000;
-    /** How long a request waits for its reply; a value set or read, and the read of all
-        current values, wait no longer than valueReplyBudgetMs (a unit that does not answer
-        holds the channel only so long), file transfers and the rest the whole replyBudgetMs. */
+    /** A unit answers a value action, a logon, its identity and its current values at once:
+        5 s of silence means it is not there (the wait a silent unit held the channel before). */
+    int silenceLimitMs = 5000;
+    /** An upload and a preset recall may be answered only once the unit has written its flash. */
+    int busySilenceLimitMs = 30000;
+    /** A value set or read, the logon and the identity request in all: replies of a few hundred
+        bytes, 30 s over a congested link. */
+    int valueReplyBudgetMs = 30000;
+    /** The read of every current value in all: the reply of the largest designs is a few
+        hundred kB, a few seconds at 1 Mbit/s; 120 s leaves room for a link ten times slower. */
+    int currentValuesBudgetMs = 120000;
+    /** An upload in all: this much, plus the file at uploadFloorBytesPerSecond (128 kbit/s, a
+        poor wireless bridge; a slower link fails the upload instead of holding the unit). */
+    int uploadAllowanceMs = 30000;
+    int uploadFloorBytesPerSecond = 16384;
+    /** Every other request (the preset recall, requests the proxies build themselves) in all. */
     int replyBudgetMs = 55000;
-    int valueReplyBudgetMs = 5000;
     /** Empty: the service does not listen for units (it serves the proxies' requests only). */
     juce::String discoveryService;
     int discoveryPort = 0;

@@ -48,6 +48,14 @@ class Handler(BaseHTTPRequestHandler):
         elif path.startswith("/slow/"):
             time.sleep(float(path.split("/")[2]))
             self.answer(200, b"late")
+        elif path.startswith("/huge/"):
+            # Announces a body of that many bytes and sends none of it.
+            self.send_response(200)
+            self.send_header("Content-Length", path.split("/")[2])
+            self.end_headers()
+            self.wfile.flush()
+            time.sleep(10)
+            self.close_connection = True
         elif path == "/login":
             self.answer(200, b"welcome", extra={"Set-Cookie": "session=abc123; Path=/"})
         elif path == "/whoami":

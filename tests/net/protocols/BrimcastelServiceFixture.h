@@ -34,7 +34,7 @@ private:
 };
 
 /** A Brimcastel service on a simulated network (see FamilyServiceFixture). Requests give up
-    after 2 s. */
+    after 2 s, of silence or in all. */
 class BrimcastelServiceFixture : public FamilyServiceFixture<XBrimcastelService, SimBrimcastelUnit, XBrimcastelDeviceID,
                                                              RecordingBrimcastelDeviceListener, RecordingBrimcastelDSPListener,
                                                              &SimUnitNetwork::brimcastel>
@@ -42,8 +42,9 @@ class BrimcastelServiceFixture : public FamilyServiceFixture<XBrimcastelService,
 protected:
     void adjustPlan (SimUnitNetwork& net) override
     {
-        net.brimcastel.connectTimeoutMs = 2000;
-        net.brimcastel.replyBudgetMs = 2000;
+        auto& plan = net.brimcastel;
+        plan.connectTimeoutMs = plan.silenceLimitMs = plan.busySilenceLimitMs = 2000;
+        plan.valueReplyBudgetMs = plan.currentValuesBudgetMs = plan.uploadAllowanceMs = plan.replyBudgetMs = 2000;
     }
 
     /** A record addressing the unit as the proxies do. */
@@ -53,6 +54,12 @@ protected:
         record->deviceID = unit.deviceID;
         record->deviceIPString = unit.address;
         return record;
+    }
+
+    /** Waits until the units' work that cycles started has ended. */
+    bool waitForUnitWork (int timeoutMs = 10000)
+    {
+        return waitUntil ([&] { return service->XgetUnitWorkCount() == 0; }, timeoutMs);
     }
 
     /** Gives the service a source of detected services and returns it. */

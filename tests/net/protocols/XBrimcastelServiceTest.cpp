@@ -1,17 +1,22 @@
 #include "net/protocols/BrimcastelServiceFixture.h"
 
 #include "ids/XPelorandDeviceID.h"
+#include "support/TestStreamAcceptor.h"
+#include "net/protocols/XBrimcastelEventStream.h"
 #include "services/XUtility.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <thread>
+#include <time.h>
 
 namespace XBrimcastelServiceTestDetail
 {
 class XBrimcastelServiceTest : public BrimcastelServiceFixture
 {
 protected:
-    /** One discovery cycle with the units seen just now; waits for their streams. The time
-        the units were seen, for later cycles of the test's own clock. */
+    /** One discovery cycle with the units seen just now; waits for the units' work and their
+        streams. The time the units were seen, for later cycles of the test's own clock. */
     juce::int64 discover (TestServiceSource& source, std::vector<SimBrimcastelUnit*> seen)
     {
         const auto now = juce::Time::currentTimeMillis();
@@ -22,6 +27,7 @@ protected:
 
         source.set (list);
         service->XrunDiscoveryCycle (now);
+        EXPECT_TRUE (waitForUnitWork());
 
         for (auto* unit : seen)
             EXPECT_TRUE (unit->waitForStream()) << unit->address;
@@ -29,9 +35,27 @@ protected:
         return now;
     }
 
+    /** Stream bytes of the unit as its stream connection hands them on. */
     void stream (juce::uint64 id, const std::string& data)
     {
-        service->XHTTPAsyncMessageHandler (0, id, 0, juce::String (data));
+        service->XHTTPAsyncDataHandler (0, id, juce::MemoryBlock (data.data(), data.size()));
+    }
+
+    /** What the listeners heard of the pieces, values first. */
+    std::vector<std::string> heardOf (juce::uint64 id, const std::vector<std::string>& pieces)
+    {
+        values.events.clear();
+        devices.events.clear();
+
+        for (const auto& piece : pieces)
+            stream (id, piece);
+
+        auto heard = values.events.snapshot();
+
+        for (const auto& line : devices.events.snapshot())
+            heard.push_back (line);
+
+        return heard;
     }
 };
 
@@ -158,8 +182,10 @@ TEST_F (XBrimcastelServiceTest, DiscoveryReportsUnitsReadsIdentitiesAndOpensStre
     auto& source = useSource();
     const auto id = std::to_string (unit.deviceID);
 
+    // The unit's work (stream, identity) runs beside the cycle: its identity comes after the
+    // cycle has reported the unit.
     const auto seen = discover (source, { &unit });
-    EXPECT_EQ (devices.events.snapshot(), (std::vector<std::string> { "heartbeat " + id, "info " + id, "online " + id }));
+    EXPECT_EQ (devices.events.snapshot(), (std::vector<std::string> { "heartbeat " + id, "online " + id, "info " + id }));
 
     const auto record = devices.lastRecord();
     ASSERT_NE (record, nullptr);
@@ -184,9 +210,167 @@ TEST_F (XBrimcastelServiceTest, DiscoveryReportsUnitsReadsIdentitiesAndOpensStre
     source.set ({ TestServiceSource::service (unit.description(), now - 1000),
                   TestServiceSource::service ("AMP-00:1C:2A:0C:00:99-127.0.0.250", now) });
     service->XrunDiscoveryCycle (now);
+    EXPECT_TRUE (waitForUnitWork());
     const auto missing = std::to_string (0x001C2A0C0099ull);
     EXPECT_EQ (devices.events.snapshot(), (std::vector<std::string> { "heartbeat " + missing, "online " + missing }));
     EXPECT_EQ (logCount ("XBrimcastelService::xcheckSSEClientConnection: Error connecting to 127.0.0.250 http service!"), 1);
+}
+
+TEST_F (XBrimcastelServiceTest, AUnitThatRestartedGetsItsStreamBackWithANewLogon)
+{
+    auto& unit = addUnit (0x001C2A0C0011ull);
+    auto& source = useSource();
+    discover (source, { &unit });
+
+    // The unit restarts: its connections end and it knows no session any more. Its stream
+    // is refused (401) until the program logs on again.
+    unit.expireSessions();
+    unit.endConnections();
+    const auto connection = service->xgetSSEClientConnection (unit.deviceID, unit.address);
+    ASSERT_TRUE (waitUntil ([&] { return ! connection->isThreadRunning(); }));
+    unit.clearReceived();
+    devices.events.clear();
+
+    // The first cycle's stream is refused; the next one logs on first, and its stream stays up
+    // (before, every cycle started a stream that was refused and read the identity again).
+    for (int cycle = 0; cycle < 4; ++cycle)
+    {
+        const auto now = juce::Time::currentTimeMillis();
+        source.set ({ TestServiceSource::service (unit.description(), now) });
+        service->XrunDiscoveryCycle (now);
+        ASSERT_TRUE (waitForUnitWork());
+
+        if (cycle == 0)
+            ASSERT_TRUE (waitUntil ([&] { return ! connection->isThreadRunning(); }));
+    }
+
+    ASSERT_TRUE (unit.waitForStream());
+    const auto lines = unit.receivedLines();
+    // A logon each for the request and the stream connection.
+    EXPECT_EQ (std::count (lines.begin(), lines.end(), "GET /sse"), 2) << ::testing::PrintToString (lines);
+    EXPECT_EQ (std::count (lines.begin(), lines.end(), "POST /auth"), 2) << ::testing::PrintToString (lines);
+    EXPECT_EQ (devices.events.count ("info "), 2u);
+    unit.sendEvent ("{\"/awdsp/1/gain\":-9}");
+    EXPECT_TRUE (values.events.waitFor ("value " + std::to_string (unit.deviceID) + " /awdsp/1/gain=-9"));
+}
+
+TEST_F (XBrimcastelServiceTest, AStreamTheUnitDoesNotAnswerEndsAndIsStartedAgain)
+{
+    auto& unit = addUnit (0x001C2A0C0012ull);
+    auto& source = useSource();
+    unit.script ("/sse", SimBehaviour::holdUntilReleased());
+    const auto now = juce::Time::currentTimeMillis();
+    source.set ({ TestServiceSource::service (unit.description(), now) });
+    service->XrunDiscoveryCycle (now);
+    ASSERT_TRUE (waitUntil ([&] { return unit.heldCount() == 1; }));
+
+    // Not answered within the silence limit (2 s here): the stream ends instead of looking alive.
+    const auto connection = service->xgetSSEClientConnection (unit.deviceID, unit.address);
+    EXPECT_TRUE (waitUntil ([&] { return ! connection->isThreadRunning(); }, 5000));
+    EXPECT_EQ (logCount ("Stream of unit " + juce::String (unit.deviceID) + " not answered within 2000 ms; ended"), 1);
+    unit.release();
+
+    ASSERT_TRUE (waitForUnitWork());
+    discover (source, { &unit });
+    EXPECT_TRUE (connection->isThreadRunning());
+}
+
+namespace
+{
+    /** A host that takes TCP connections on the unit port and never answers a TLS handshake. */
+    struct HungUnit
+    {
+        explicit HungUnit (SimUnitNetwork& network)
+            : address (network.allocateAddress()),
+              acceptor ({ address, network.brimcastel.unitPort }, [] (TestStream& stream)
+              {
+                  char buffer[256];
+                  while (stream.read (buffer, sizeof (buffer), 50) >= 0) {}
+              })
+        {
+        }
+
+        std::string description (int n) const
+        {
+            char mac[18];
+            std::snprintf (mac, sizeof (mac), "00:1C:2A:0C:0E:%02X", n);
+            return std::string ("AMP-") + mac + "-" + address;
+        }
+
+        const std::string address;
+        TestStreamAcceptor acceptor;
+    };
+}
+
+TEST_F (XBrimcastelServiceTest, UnitsWhoseHandshakeNeverEndsHoldNoOtherUnitBack)
+{
+    // Five units announced by one hostile host, each at an address that takes the connect test
+    // and never answers the handshake, and a genuine unit listed after them.
+    std::vector<std::unique_ptr<HungUnit>> hung;
+    std::vector<juce::NetworkServiceDiscovery::Service> list;
+    const auto now = juce::Time::currentTimeMillis();
+
+    for (int i = 0; i < 5; ++i)
+    {
+        hung.push_back (std::make_unique<HungUnit> (*network));
+        ASSERT_TRUE (hung.back()->acceptor.ok);
+        list.push_back (TestServiceSource::service (hung.back()->description (i), now));
+    }
+
+    auto& unit = addUnit (0x001C2A0C0013ull);
+    list.push_back (TestServiceSource::service (unit.description(), now));
+    auto& source = useSource();
+    source.set (list);
+
+    // The cycle reports all six at once and waits for none; the genuine unit's stream starts
+    // within the cycle (a serial cycle reached it after the others' handshakes timed out).
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    service->XrunDiscoveryCycle (now);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0);
+    EXPECT_EQ (devices.events.count ("heartbeat "), 6u);
+    EXPECT_EQ (devices.events.count ("online "), 6u);
+    EXPECT_TRUE (unit.waitForStream (3000)) << "a hung unit's work takes about 6 s here";
+    EXPECT_TRUE (devices.events.waitFor ("info " + std::to_string (unit.deviceID)));
+
+    // Cycles while their work still runs: the hung units are not tried again meanwhile, and
+    // every unit is still reported.
+    EXPECT_EQ (service->XgetUnitWorkCount(), 5);
+    devices.events.clear();
+    service->XrunDiscoveryCycle (now + 500);
+    EXPECT_EQ (devices.events.count ("heartbeat "), 6u);
+    EXPECT_EQ (devices.events.count ("online "), 6u);
+    EXPECT_EQ (service->XgetUnitWorkCount(), 5);
+    EXPECT_TRUE (waitForUnitWork (30000));
+}
+
+TEST_F (XBrimcastelServiceTest, UnitWorkIsBoundedInAllAndByAddress)
+{
+    std::vector<std::unique_ptr<HungUnit>> hung;
+    std::vector<juce::NetworkServiceDiscovery::Service> list;
+    const auto now = juce::Time::currentTimeMillis();
+
+    for (int i = 0; i < 10; ++i)
+    {
+        hung.push_back (std::make_unique<HungUnit> (*network));
+        list.push_back (TestServiceSource::service (hung.back()->description (i), now));
+    }
+
+    // Two more units named at the first address: that address has one unit's work at a time.
+    list.insert (list.begin() + 1, TestServiceSource::service (hung.front()->description (0x20), now));
+    list.insert (list.begin() + 2, TestServiceSource::service (hung.front()->description (0x21), now));
+    auto& source = useSource();
+    source.set (list);
+    service->XrunDiscoveryCycle (now);
+
+    // Twelve listed: the first address once, then eight in all.
+    EXPECT_EQ (service->XgetUnitWorkCount(), 8);
+    EXPECT_EQ (devices.events.count ("heartbeat "), 12u);
+    EXPECT_EQ (logCount ("at " + juce::String (hung.front()->address) + " waits: the work of 1 units runs, 1 of them at that address"), 1);
+    EXPECT_EQ (logCount ("waits: the work of 8 units runs, 0 of them at that address"), 1);
+    EXPECT_TRUE (waitUntil ([&] { return hung[7]->acceptor.accepted.load() > 0; }));
+    EXPECT_EQ (hung[8]->acceptor.accepted.load(), 0);
+    EXPECT_EQ (hung[9]->acceptor.accepted.load(), 0);
+    EXPECT_TRUE (waitForUnitWork (30000));
 }
 
 TEST_F (XBrimcastelServiceTest, StreamEventsReachTheListeners)
@@ -210,46 +394,91 @@ TEST_F (XBrimcastelServiceTest, StreamEventsReachTheListeners)
 TEST_F (XBrimcastelServiceTest, StreamDataTable)
 {
     const juce::uint64 unit = 0x001C2A0C0007ull;
-    const std::string id = std::to_string (unit), prefix = "event: sse-message\ndata: ";
+    const std::string id = std::to_string (unit), event = "event: sse-message\n";
+    const auto a = event + "data: {\"/app/1/x\":1}\n\n", b = event + "data: {\"/remote/2/y\":\"on\"}\n\n";
+    const std::vector<std::string> both { "value " + id + " /app/1/x=1", "value " + id + " /remote/2/y=on" };
+    const std::vector<std::string> onlyB { "value " + id + " /remote/2/y=on" };
+    const std::string big (XBrimcastelEventStream::C_maximumEvent, 'x');
 
     struct Case { const char* name; std::vector<std::string> pieces; std::vector<std::string> heard; const char* logged; };
     const Case cases[] = {
-        { "two events in one piece", { prefix + "{\"/app/1/x\":1}\n\n" + prefix + "{\"/remote/2/y\":\"on\"}\n\n" },
-          { "value " + id + " /app/1/x=1", "value " + id + " /remote/2/y=on" }, nullptr },
-        { "status as a string", { prefix + "{\"/system/status\":\"12\"}" }, {}, nullptr },
-        { "status past 32 bits", { prefix + "{\"/system/status\":4294967296}" }, {}, nullptr },
-        { "quoted event", { prefix + "\"{\\\"/device/name\\\":\\\"A\\\"}\"" }, { "device " + id + " /device/name=A" }, nullptr },
-        { "split in three", { prefix + "{\"/xdsp/1", "/a\":", "2}\n\n" }, { "value " + id + " /xdsp/1/a=2" }, nullptr },
-        { "not an event", { "data: {\"/xdsp/1/a\":2}" }, {}, "invalid sse data format: NOT starting with: " },
-        { "bad JSON stops the piece", { prefix + "{\"/xdsp/1/a\" 2}" + prefix + "{\"/xdsp/1/b\":3}" }, {}, "XHTTPAsyncMessageHandler: invalid data format: " },
-        { "cut event then a new one", { prefix + "{\"/xdsp/1/a\":", prefix + "{\"/xdsp/1/b\":3}" }, { "value " + id + " /xdsp/1/b=3" }, "incomplete sse event dropped" },
-        { "2 MiB event", { prefix + "{\"/xdsp/1/a\":\"" + std::string (1 << 20, 'x'), std::string (1 << 20, 'y'), "\"}" }, {},
+        { "two events in one piece", { a + b }, both, nullptr },
+        { "written line by line", { event, "data: {\"/app/1/x\":1}\n", "\n", b }, both, nullptr },
+        { "the blank line ending one event comes with the next", { event + "data: {\"/app/1/x\":1}\n", "\n" + b }, both, nullptr },
+        { "padding, a comment, an id and a retry before them", { std::string (5000, '\n') + ": keep-alive\nid: 4\nretry: 10\n" + a, b }, both, nullptr },
+        { "CR LF, cut between CR and LF", { "event: sse-message\r", "\ndata: {\"/app/1/x\":1}\r\n\r", "\n" + b }, both, nullptr },
+        { "lines ending in CR", { "event: sse-message\rdata: {\"/app/1/x\":1}\r\r" + b }, both, nullptr },
+        { "an event of another type", { "event: other\ndata: {\"/app/1/x\":1}\n\n" + b }, onlyB, nullptr },
+        { "an event without an event line", { "data: {\"/app/1/x\":1}\n\n" + b }, onlyB, nullptr },
+        { "no blank line between two events", { event + "data: {\"/app/1/x\":1}\n" + b }, both, nullptr },
+        { "JSON over two data lines", { event + "data: {\"/app/1/x\":\ndata: 1}\n\n" + b }, both, nullptr },
+        { "a field without a space after its colon", { "event:sse-message\ndata:{\"/app/1/x\":1}\n\n" + b }, both, nullptr },
+        { "status as a string", { event + "data: {\"/system/status\":\"12\"}\n\n" }, {}, nullptr },
+        { "status past 32 bits", { event + "data: {\"/system/status\":4294967296}\n\n" }, {}, nullptr },
+        { "quoted event", { event + "data: \"{\\\"/device/name\\\":\\\"A\\\"}\"\n\n" }, { "device " + id + " /device/name=A" }, nullptr },
+        { "bad JSON drops its event only", { event + "data: {\"/xdsp/1/a\" 2}\n\n" + b }, onlyB, "XHTTPAsyncMessageHandler: invalid data format: " },
+        { "an event over 1 MiB, in pieces", { event + "data: {\"/xdsp/1/a\":\"" + big, big, "\"}\n\n" + b }, onlyB,
           "sse event longer than 1048576 bytes dropped" },
+        { "a data line over 1 MiB", { event + "data: " + big + big + "\n\n" + b }, onlyB, "sse event longer than 1048576 bytes dropped" },
+        { "an unfinished event waits", { event + "data: {\"/app/1/x\":1}\n" }, {}, nullptr },
     };
 
     for (const auto& c : cases)
     {
-        values.events.clear();
-        devices.events.clear();
         const auto before = c.logged != nullptr ? logCount (c.logged) : 0;
+        EXPECT_EQ (heardOf (unit, c.pieces), c.heard) << c.name;
 
-        for (const auto& piece : c.pieces)
-            stream (unit, piece);
-
-        std::vector<std::string> heard = values.events.snapshot();
-        for (const auto& line : devices.events.snapshot())
-            heard.push_back (line);
-
-        EXPECT_EQ (heard, c.heard) << c.name;
-
+        // One line for the dropped event, however many pieces it came in.
         if (c.logged != nullptr)
-        {
-            EXPECT_GE (logCount (c.logged), before + 1) << c.name;
-        }
+            EXPECT_EQ (logCount (c.logged), before + 1) << c.name;
 
         // Nothing of the case is left to join the next one.
-        stream (unit, prefix + "{}");
+        stream (unit, "\n\n");
     }
+
+    // Cut at every byte: both events, whatever the cut.
+    const auto whole = ": hello\r\n" + a + b;
+
+    for (size_t cut = 0; cut <= whole.size(); ++cut)
+        EXPECT_EQ (heardOf (unit, { whole.substr (0, cut), whole.substr (cut) }), both) << "cut at " << cut;
+}
+
+TEST_F (XBrimcastelServiceTest, AnEventInPiecesOfAnySizeIsReadInTimeLinearInItsSize)
+{
+    // A large event's data, as a unit sends a long list of values, in pieces of 1 byte to
+    // 64 KiB: each piece adds to what is held, it is never read again from the start.
+    const juce::uint64 unit = 0x001C2A0C0017ull;
+    const auto eventOf = [] (size_t size)
+    {
+        std::string json = "{\"/xdsp/1/a\":\"" + std::string (size - 20, 'v') + "\"}";
+        return "event: sse-message\ndata: " + json + "\n\n";
+    };
+
+    const auto cpuSecondsFor = [&] (const std::string& bytes, size_t piece)
+    {
+        values.events.clear();
+        timespec start {}, end {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &start);
+
+        for (size_t at = 0; at < bytes.size(); at += piece)
+            stream (unit, bytes.substr (at, piece));
+
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &end);
+        EXPECT_EQ (values.events.count ("value "), 1u) << bytes.size() << " bytes in pieces of " << piece;
+        return (double) (end.tv_sec - start.tv_sec) + (double) (end.tv_nsec - start.tv_nsec) / 1e9;
+    };
+
+    const auto large = eventOf (XBrimcastelEventStream::C_maximumEvent - 64);
+
+    for (const size_t piece : { (size_t) 1, (size_t) 256, (size_t) 4096, (size_t) 65536 })
+        cpuSecondsFor (large, piece);
+
+    // Eight times the size costs about eight times the time (a quadratic reading, 64 times).
+    const auto small = eventOf (large.size() / 8);
+    const auto smallSeconds = juce::jmax (cpuSecondsFor (small, 256), 1e-4);
+    const auto largeSeconds = cpuSecondsFor (large, 256);
+    EXPECT_LT (largeSeconds / smallSeconds, 20.0) << smallSeconds << " s for " << small.size() << " bytes, " << largeSeconds << " s for "
+                                                  << large.size();
 }
 
 TEST_F (XBrimcastelServiceTest, IdentityRepliesTable)
@@ -311,11 +540,12 @@ TEST_F (XBrimcastelServiceTest, ServicesThatNameNoUnitAreToldOnceAndIgnored)
     source.set (list);
     service->XrunDiscoveryCycle (now);
     ASSERT_TRUE (unit.waitForStream());
+    ASSERT_TRUE (waitForUnitWork());
     service->XrunDiscoveryCycle (now + 500);
 
     // Only the unit is reported; nothing was asked of the hosts the others name.
     const auto id = std::to_string (unit.deviceID);
-    EXPECT_EQ (devices.events.snapshot(), (std::vector<std::string> { "heartbeat " + id, "info " + id, "online " + id, "heartbeat " + id, "online " + id }));
+    EXPECT_EQ (devices.events.snapshot(), (std::vector<std::string> { "heartbeat " + id, "online " + id, "info " + id, "heartbeat " + id, "online " + id }));
     EXPECT_EQ (logCount ("Error connecting to"), 0);
 
     for (const auto& description : refused)
@@ -465,6 +695,60 @@ TEST_F (XBrimcastelServicePatientTest, AValueRequestGivesUpWithinItsOwnBudgetAFi
     unit.release();
 }
 
+/** A unit behind a slow link: requests may take longer than a value wait of old (2 s here),
+    as long as bytes move; the limits in all are small enough to be seen. */
+class XBrimcastelServiceSlowLinkTest : public XBrimcastelServiceTest
+{
+protected:
+    void adjustPlan (SimUnitNetwork& net) override
+    {
+        XBrimcastelServiceTest::adjustPlan (net);
+        net.brimcastel.currentValuesBudgetMs = 8000;
+        // The socket takes a small file at once: its upload is silent while the unit reads it.
+        net.brimcastel.busySilenceLimitMs = 5000;
+        net.brimcastel.uploadAllowanceMs = 1000;
+        net.brimcastel.uploadFloorBytesPerSecond = 16384;
+    }
+};
+
+TEST_F (XBrimcastelServiceSlowLinkTest, ADesignIsReadAndUploadedOverASlowLinkAndATrickleStillEnds)
+{
+    auto& unit = addUnit (0x001C2A0C0014ull);
+    const auto record = recordOf (unit);
+    int status = 0;
+    ASSERT_TRUE (service->XsendDSPWrite (record.get(), "/awdsp/Mixer/gain/0", "0", status));
+
+    // A design's values, about 9 kB, at 3 kB/s: three seconds and more of reading.
+    for (int i = 0; i < 250; ++i)
+        unit.setValue ("/awdsp/Module_" + std::to_string (i) + "/gain/0", "-12.5");
+
+    unit.setLinkRates (3000, 0);
+    juce::String reply;
+    auto started = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE (service->XreadDeviceCurrentValue (record.get(), reply, status)) << status;
+    EXPECT_GT (juce::Time::getMillisecondCounterHiRes() - started, 2500.0);
+    EXPECT_TRUE (reply.contains ("\"/awdsp/Module_249/gain/0\":-12.5")) << reply.length();
+
+    // An upload of 80 kB at 24 kB/s: about 3.5 s, within the limit sized to it (1 s and the
+    // file at 16 kB/s: 6 s).
+    unit.setLinkRates (0, 24000);
+    const std::string file (80000, 'f');
+    started = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE (service->XloadDeviceBinaryFile (record.get(), "/design/big.bin", file.data(), (juce::uint32) file.size(), status)) << status;
+    EXPECT_GT (juce::Time::getMillisecondCounterHiRes() - started, 2500.0);
+    EXPECT_EQ (unit.file ("/design/big.bin"), file);
+
+    // A unit that trickles its values, a few bytes now and then (100 B/s), is never silent for
+    // long: the limit in all ends the read (8 s here).
+    unit.setLinkRates (100, 0);
+    started = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_FALSE (service->XreadDeviceCurrentValue (record.get(), reply, status));
+    const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+    EXPECT_GT (took, 7500.0);
+    EXPECT_LT (took, 11000.0);
+    unit.setLinkRates (0, 0);
+}
+
 TEST_F (XBrimcastelServiceTest, ServiceThreadRunsCyclesUntilShutDown)
 {
     auto& unit = addUnit (0x001C2A0C000Aull);
@@ -472,7 +756,8 @@ TEST_F (XBrimcastelServiceTest, ServiceThreadRunsCyclesUntilShutDown)
     source.set ({ TestServiceSource::service (unit.description(), juce::Time::currentTimeMillis() + 60000) });
     service->startThread();
 
-    EXPECT_TRUE (devices.events.waitFor ("online ", 2, 5000));
+    EXPECT_TRUE (devices.events.waitFor ("info "));
+    EXPECT_TRUE (devices.events.waitFor ("online ", 3, 5000));
     EXPECT_EQ (devices.events.count ("info "), 1u);
     ASSERT_TRUE (unit.waitForStream());
 

@@ -84,8 +84,10 @@ TEST (XCrossProcessBrimcastelGui, AUnitOfItsOwnIsListedTakesTheDesignFollowsAVal
 
     //==============================================================================
     // 5. Killed, the unit shows offline and the program goes on; started again with its state
-    // (its certificate), it is online again.
+    // (its certificate), it is online again, and its event stream with it: the restarted unit
+    // knows no session, refuses the first stream, and takes the one after a new logon.
     auto* live = liveUnit (unit.deviceID);
+    const int streamsBefore = unit.logCount ("https GET /sse");
     unit.kill();
     ASSERT_TRUE (pumpUntil ([&] { return ! live->XisUnitOnline(); }, 30000)) << programLog();
     EXPECT_FALSE (tileOf (networkView (started), unit.deviceID)->XisDeviceOnline());
@@ -98,7 +100,10 @@ TEST (XCrossProcessBrimcastelGui, AUnitOfItsOwnIsListedTakesTheDesignFollowsAVal
     EXPECT_TRUE (unit.log().find ("state loaded") != std::string::npos) << unit.log();
     EXPECT_TRUE (pumpUntil ([&] { return live->XisUnitOnline(); }, 30000)) << programLog();
     EXPECT_TRUE (tileOf (networkView (started), unit.deviceID)->XisDeviceOnline());
-    EXPECT_TRUE (unit.waitForLogPumping ("https GET /sse", 15000)) << unit.log();
+    EXPECT_TRUE (unit.waitForLogPumping ("https GET /sse", scaledWait (15000), streamsBefore + 2)) << unit.log();
+    unit.command (std::string ("set ") + C_target + " -9");
+    EXPECT_TRUE (pumpUntil ([&] { return proxy->XgetCachedValue().toString() == "-9"; }, scaledWait (15000)))
+        << proxy->XgetCachedValue().toString() << "\n" << unit.log() << programLog();
     write (*proxy, -3);
     EXPECT_TRUE (unitHolds (unit, "-3", 15000)) << unit.log() << programLog();
     EXPECT_EQ (programLogCount ("The certificate of unit " + juce::String ((juce::int64) unit.deviceID)), 0);
@@ -127,7 +132,12 @@ TEST (XCrossProcessBrimcastelGui, AUnitOfItsOwnIsListedTakesTheDesignFollowsAVal
             EXPECT_TRUE (pumpUntil ([&] { return ! linesNaming (unit, mark).isEmpty(); }, c.withinMs)) << programLog().substring (mark);
 
         EXPECT_TRUE (messageLoopRuns());
+
+        // The write after "behave" must find the unit behaving: the command goes through a
+        // FIFO the unit reads in its own time.
+        const int behaving = unit.logCount ("command behave");
         unit.command ("behave");
+        EXPECT_TRUE (unit.waitForLogPumping ("command behave", 5000, behaving + 1)) << unit.log();
         const auto value = next--;
         write (*proxy, value);
         EXPECT_TRUE (unitHolds (unit, juce::String (value), c.withinMs)) << unit.log() << programLog().substring (mark);

@@ -96,7 +96,8 @@ const size_t SimBrimcastelUnit::C_oversizedBody = XURLCurlClientConnection::C_ma
 
 SimBrimcastelUnit::SimBrimcastelUnit (SimUnitNetwork& net, unsigned long long id, const std::string& model)
     : address (net.allocateAddress()), deviceID (id), network (net), certificatePEM (unitCertificate().certificate),
-      keyPEM (unitCertificate().key), discoveryPort (XSystemSetting::C_defaultBrimcastelDiscoveryPort)
+      keyPEM (unitCertificate().key), discoveryPort (XSystemSetting::C_defaultBrimcastelDiscoveryPort),
+      sessionNonce (std::to_string (std::random_device {}()))
 {
     info = { { "/system/network.ip", "\"" + address + "\"" }, { "/system/network.netmask", "\"" + network.mask() + "\"" },
              { "/system/network.gateway", "\"" + network.gateway() + "\"" }, { "/system/network.dhcp", "\"false\"" },
@@ -286,7 +287,7 @@ void SimBrimcastelUnit::serve (TestStream& stream)
 
         if (headEnd == std::string::npos)
         {
-            const int n = stream.read (chunk.data(), (int) chunk.size(), 50);
+            const int n = readOnLink (stream, chunk.data(), (int) chunk.size(), 50);
 
             if (n < 0 || stopping)
                 return;
@@ -303,7 +304,7 @@ void SimBrimcastelUnit::serve (TestStream& stream)
 
         while (pending.size() < headEnd + 4 + length)
         {
-            const int n = stream.read (chunk.data(), (int) chunk.size(), 50);
+            const int n = readOnLink (stream, chunk.data(), (int) chunk.size(), 50);
 
             if (n < 0 || stopping)
                 return;
@@ -444,8 +445,50 @@ bool SimBrimcastelUnit::deliver (TestStream& stream, const std::string& reply)
         case SimMisbehaviour::none:
         case SimMisbehaviour::silent:
         default:
-            return stream.write (reply);
+            return writeOnLink (stream, reply);
     }
+}
+
+namespace
+{
+    /** What the link carries in 50 ms at the rate, at least one byte. */
+    size_t stepOf (size_t rate) { return std::max<size_t> (1, rate / 20); }
+}
+
+bool SimBrimcastelUnit::writeOnLink (TestStream& stream, const std::string& bytes)
+{
+    for (size_t sent = 0; sent < bytes.size();)
+    {
+        const auto rate = replyRate.load();
+
+        if (rate == 0)
+            return stream.write (bytes.data() + sent, bytes.size() - sent);
+
+        const auto n = std::min (stepOf (rate), bytes.size() - sent);
+
+        if (stopping || ! stream.write (bytes.data() + sent, n))
+            return false;
+
+        sent += n;
+        std::this_thread::sleep_for (std::chrono::microseconds (n * 1000000 / rate));
+    }
+
+    return true;
+}
+
+int SimBrimcastelUnit::readOnLink (TestStream& stream, char* buffer, int size, int timeoutMs)
+{
+    const auto rate = requestRate.load();
+
+    if (rate == 0)
+        return stream.read (buffer, size, timeoutMs);
+
+    const int n = stream.read (buffer, (int) std::min ((size_t) size, stepOf (rate)), timeoutMs);
+
+    if (n > 0)
+        std::this_thread::sleep_for (std::chrono::microseconds ((size_t) n * 1000000 / rate));
+
+    return n;
 }
 
 std::string SimBrimcastelUnit::answer (const Request& request, bool& keepStream)
@@ -457,7 +500,7 @@ std::string SimBrimcastelUnit::answer (const Request& request, bool& keepStream)
         if (request.method != "POST" || request.body != logon)
             return response (401, {});
 
-        const auto session = "s" + std::to_string (deviceID) + "x" + std::to_string (nextSession++);
+        const auto session = "s" + std::to_string (deviceID) + "x" + sessionNonce + "n" + std::to_string (nextSession++);
         sessions.insert (session);
         return response (200, "{}", "Set-Cookie: session=" + session + "; Path=/\r\n");
     }

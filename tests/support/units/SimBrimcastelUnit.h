@@ -93,6 +93,17 @@ public:
     /** Forgets every session: the next request gets 401. */
     void expireSessions();
 
+    /** Ends every open connection (its streams too), as a unit that restarts does. */
+    void endConnections() { acceptor->closeConnections(); }
+
+    /** A slow link: from now on the unit writes its replies and reads the requests at these
+        many bytes a second, a few at a time (0: as fast as it can). */
+    void setLinkRates (size_t replyBytesPerSecond, size_t requestBytesPerSecond)
+    {
+        replyRate = replyBytesPerSecond;
+        requestRate = requestBytesPerSecond;
+    }
+
     /** Streams open on /sse now. */
     int streamCount();
     bool waitForStream (int timeoutMs = 5000);
@@ -138,9 +149,14 @@ public:
 
 private:
     std::atomic<SimMisbehaviour> misbehaviour { SimMisbehaviour::none };
+    std::atomic<size_t> replyRate { 0 }, requestRate { 0 };
     void serve (TestStream& stream);
     /** Writes a response as the current misbehaviour has it; false when the connection failed. */
     bool deliver (TestStream& stream, const std::string& reply);
+    /** Writes at the link's rate; false when the connection failed. */
+    bool writeOnLink (TestStream& stream, const std::string& bytes);
+    /** Reads at the link's rate (see TestStream::read). */
+    int readOnLink (TestStream& stream, char* buffer, int size, int timeoutMs);
     /** (Re)starts the listener with the unit's certificate. */
     void startAcceptor();
     std::string answer (const Request& request, bool& keepStream);
@@ -156,6 +172,9 @@ private:
     std::atomic<int> discoveryPort;
     std::set<std::string> sessions;
     int nextSession = 1;
+    /** Sessions of a unit's earlier life (another instance, a process before a restart) are
+        not taken for its own, as a real unit's random session IDs are not. */
+    const std::string sessionNonce;
     /** Bytes waiting for each open stream; its handler thread writes them. */
     std::map<int, std::string> outboxes;
     int nextStream = 1;

@@ -1,0 +1,78 @@
+#include "net/XCertificateChangeQuestion.h"
+
+#include "net/XCertificatePinStore.h"
+#include "services/XLogger.h"
+#include "services/XMessageBox.h"
+#include "services/XUtility.h"
+
+#include <juce_events/juce_events.h>
+
+#include <mutex>
+#include <set>
+
+namespace XCertificateChangeQuestionDetail
+{
+    std::mutex lock;
+    std::set<juce::uint64> asked;
+
+    juce::String macOf (juce::uint64 deviceID)
+    {
+        unsigned char mac[6];
+
+        for (int i = 0; i < 6; ++i)
+            mac[i] = (unsigned char) (deviceID >> (8 * (5 - i)));
+
+        return XUtility::XconvertMacAddressToString (mac);
+    }
+}
+
+void XCertificateChangeQuestion::XaskOnce (juce::uint64 deviceID, const juce::String& pinned, const juce::String& presented)
+{
+    using namespace XCertificateChangeQuestionDetail;
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (! asked.insert (deviceID).second)
+            return;
+    }
+
+    // Asked from a transfer's thread: the answer is awaited by nobody.
+    juce::MessageManager::callAsync ([deviceID, pinned, presented] { xask (deviceID, pinned, presented); });
+}
+
+void XCertificateChangeQuestion::XforgetAsked()
+{
+    using namespace XCertificateChangeQuestionDetail;
+    const std::lock_guard<std::mutex> guard (lock);
+    asked.clear();
+}
+
+juce::String XCertificateChangeQuestion::XgetQuestionText (juce::uint64 deviceID, const juce::String& pinned, const juce::String& presented)
+{
+    return "The unit " + XCertificateChangeQuestionDetail::macOf (deviceID)
+           + " presents another certificate than the one it presented when it was first seen, and is refused.\n\n"
+             "First seen (SHA-256): " + pinned + "\nPresented now (SHA-256): " + presented
+           + "\n\nA unit that was reset presents a new certificate; so does a device that poses as the unit. "
+             "Trust the new certificate from now on?";
+}
+
+void XCertificateChangeQuestion::xask (juce::uint64 deviceID, const juce::String& pinned, const juce::String& presented)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto unit = juce::String (deviceID);
+
+    if (! XMessageBox::XshowYesNoMessage (XgetQuestionText (deviceID, pinned, presented)))
+    {
+        XLogger::Xlog (XLOG_WARNING, "XCertificateChangeQuestion->xask: The changed certificate of unit " + unit
+                                         + " was not accepted; the unit stays refused");
+        return;
+    }
+
+    if (XCertificatePinStore::XreplacePin (deviceID, pinned, presented))
+        XLogger::Xlog (XLOG_WARNING, "XCertificateChangeQuestion->xask: The new certificate of unit " + unit + " (SHA-256 " + presented
+                                         + ") was accepted and pinned in place of " + pinned);
+    else
+        XLogger::Xlog (XLOG_ERROR, "XCertificateChangeQuestion->xask: The pin of unit " + unit
+                                       + " changed while the question was open; nothing replaced");
+}
