@@ -77,9 +77,13 @@ bool Zudazev::xsaveAsProject()
 
     folder = file.getParentDirectory();
 
-    // The new name and ID stay even when the save then fails.
+    // The new name and ID stay even when the save then fails. The title blocks of the project's
+    // pages name the project: they are painted again, or the former name stays on screen.
     projectContainer->XsetName (file.getFileNameWithoutExtension());
     projectContainer->XreGenerateProjectID();
+
+    if (projectEditorPanel != nullptr)
+        projectEditorPanel->repaint();
 
     if (! XProjectFile::XsaveProjectFile (*projectContainer, file))
         return false;

@@ -330,6 +330,13 @@ namespace
         return image;
     }
 
+    /** The title block of a page, within what its panel shows of the canvas. */
+    juce::Rectangle<int> titleBlockShown (juce::Component& editor, juce::Component& panel)
+    {
+        return juce::Rectangle<int> (editor.getWidth() - 300, editor.getHeight() - 200, 300, 200)
+            .getIntersection (editor.getLocalArea (&panel, panel.getLocalBounds()));
+    }
+
     template <typename Wanted>
     Wanted* findChild (juce::Component& parent)
     {
@@ -359,9 +366,7 @@ TEST (ZudazevProjectGui, ProjectInformationChangedFromTheProjectMenuShowsAtOnceI
     controller.projectContainer->XpropagateParentModifiedState (true);
 
     // The title block as the screen shows it, within what the panel shows of the canvas.
-    const auto block = juce::Rectangle<int> (editor->getWidth() - 300, editor->getHeight() - 200, 300, 200)
-                           .getIntersection (editor->getLocalArea (controller.projectEditorPanel.get(),
-                                                                   controller.projectEditorPanel->getLocalBounds()));
+    const auto block = titleBlockShown (*editor, *controller.projectEditorPanel);
     ASSERT_FALSE (block.isEmpty()) << "the title block is not on screen";
     ASSERT_TRUE (pumpUntil ([&] { const auto a = onScreen (*editor, block); drainMessageQueue(); return a.isValid() && TestImages::sameImage (a, onScreen (*editor, block)); }, 10000));
     const auto before = onScreen (*editor, block);
@@ -381,4 +386,52 @@ TEST (ZudazevProjectGui, ProjectInformationChangedFromTheProjectMenuShowsAtOnceI
 
     // Without a repaint the old author stays on screen: the block must change within a second.
     EXPECT_TRUE (pumpUntil ([&] { return ! TestImages::sameImage (before, onScreen (*editor, block)); }, 3000));
+}
+
+TEST (ZudazevProjectGui, SavedUnderANewNameTheTitleBlockShowsTheNewNameAtOnce)
+{
+    StartedApplication started;
+    startWithFixture (started, writeFixture (started.work.child ("hall.pjxml")));
+    auto& controller = started.controller();
+    auto* editor = findChild<XProjectEditor> (*controller.projectEditorPanel);
+    ASSERT_NE (editor, nullptr);
+
+    // The title block as the screen shows it, within what the panel shows of the canvas.
+    const auto block = titleBlockShown (*editor, *controller.projectEditorPanel);
+    ASSERT_FALSE (block.isEmpty()) << "the title block is not on screen";
+
+    // What the screen shows of it is what the editor paints now: no former text left there.
+    const auto showsWhatItPaints = [&]
+    {
+        const auto shown = onScreen (*editor, block);
+        const auto painted = editor->createComponentSnapshot (block);
+
+        if (! shown.isValid() || shown.getBounds() != painted.getBounds())
+            return false;
+
+        for (int y = 0; y < shown.getHeight(); ++y)
+            for (int x = 0; x < shown.getWidth(); ++x)
+                if (shown.getPixelAt (x, y).withAlpha (1.0f) != painted.getPixelAt (x, y).withAlpha (1.0f))
+                    return false;
+
+        return true;
+    };
+
+    // Without a company name the title line of the block names the project; the screen shows it.
+    controller.projectContainer->companyName.clear();
+    editor->repaint();
+    ASSERT_TRUE (pumpUntil (showsWhatItPaints, 10000));
+    const auto before = onScreen (*editor, block);
+
+    // Save As (the File menu's command), the chooser given a new file: the project takes its name.
+    const auto saved = started.work.child ("Foyer.pjxml");
+    started.boxes.answer (1, saved.getFullPathName());
+    controller.commandManager->invokeDirectly (8226, false);
+    ASSERT_TRUE (pumpUntil ([&] { return saved.existsAsFile() && ! controller.projectContainer->modified; }));
+    EXPECT_EQ (controller.projectContainer->name, "Foyer");
+
+    // Without a repaint the former name stays on screen: the block must show the new one within
+    // a second or so.
+    EXPECT_TRUE (pumpUntil (showsWhatItPaints, 3000));
+    EXPECT_FALSE (TestImages::sameImage (before, onScreen (*editor, block)));
 }

@@ -130,6 +130,7 @@ namespace
         virtual bool value (const std::string& target, std::string& value) = 0;
         virtual std::string saveState() = 0;
         virtual bool loadState (const std::string&) = 0;
+        virtual std::string designSummary() = 0;
 
     protected:
         /** The entries past what was logged before (the list only grows). */
@@ -154,6 +155,7 @@ namespace
         void sendMalformed (int count) override { sim.sendMalformedDatagrams (count); }
         std::string saveState() override { return sim.saveState(); }
         bool loadState (const std::string& state) override { return sim.loadState (state); }
+        std::string designSummary() override { return sim.designSummary(); }
 
     protected:
         Sim sim;
@@ -544,6 +546,10 @@ namespace
                     return bad (line);
 
                 log.line ("value " + w[1] + " " + current);
+            }
+            else if (name == "design" && w.size() == 1)
+            {
+                log.line ("design " + unit.designSummary());
             }
             else if (name == "save" && w.size() == 1)
             {

@@ -1,5 +1,6 @@
 #include "dialogs/setup/XDanteDeviceSetupGeneralScreen.h"
 
+#include "dante/dante_common/dante_types.h"
 #include "dialogs/setup/XDeviceSetupScreen.h"
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/toolkit/XLookAndFeel.h"
@@ -175,6 +176,13 @@ bool XDanteDeviceSetupGeneralScreen::xrenameDevice()
     if (offending.isNotEmpty())
     {
         XMessageBox::XshowWarningMessage (message (invalidCharacters) + offending);
+        return false;
+    }
+
+    // The rest of the Dante stack's rule (its length, its ends): a name it refuses is never sent.
+    if (! dante_name_is_valid_device_name (newName.toRawUTF8()))
+    {
+        XMessageBox::XshowWarningMessage (newName.length() >= DANTE_NAME_LENGTH ? C_nameTooLongText : C_nameEndsText);
         return false;
     }
 

@@ -3,6 +3,7 @@
 #include "gui/panels/XEditorPanel.h"
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectPresets.h"
+#include "net/dante/XDanteRefusals.h"
 #include "net/units/QueltoPhysicalDevice.h"
 #include "services/XMessageBox.h"
 
@@ -102,6 +103,9 @@ public:
     // finished: component IDs, in project order.
     juce::Array<juce::uint16> preProcessedDevices;
 
+    // What Dante devices refused of the push's changes while it runs: told in its result.
+    std::unique_ptr<XDanteRefusals::XCollection> danteRefusals;
+
 private:
     /** The hosted project editor, its project and the project's preset list (null when any is missing). */
     XProjectEditor* xprojectEditor() const;
@@ -138,6 +142,10 @@ private:
     void xstopMonitorDevieList();
     void xclearDeviceMonitorList();
     void xcompleteMonitoring();
+
+    /** The Dante refusals the push kept, as one text (empty when there were none); the push
+        keeps no more of them. */
+    juce::String xtakeDanteRefusals();
 
     /** Prepares every online device of the project for the push, in project order, and keeps
         which it prepared. */

@@ -214,6 +214,7 @@ void XProjectEditorPanel::xgoOnline (bool goOnline, bool askUser)
             XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (alreadyGoingOnlineRow));
             xstopMonitorDevieList();
             xpostProcessDevices (xproject());
+            danteRefusals.reset();   // what it kept is told on its own
             return;
         }
 
@@ -228,9 +229,11 @@ void XProjectEditorPanel::xgoOnline (bool goOnline, bool askUser)
 
     if (monitoring)
     {
-        // The load is given up before every unit is ready: its devices are finished all the same.
+        // The load is given up before every unit is ready: its devices are finished all the same,
+        // and what the Dante devices refused is told on its own.
         xstopMonitorDevieList();
         xpostProcessDevices (xproject());
+        danteRefusals.reset();
     }
     else if (askUser)
     {
@@ -503,6 +506,9 @@ void XProjectEditorPanel::xloadDesigns (int result)
     XsetPanelOperatingMode (QUELTO_GUI_CONTROL_MODE, 0, nullptr);
     xwriteProjectBackup (*project);
 
+    // What a Dante device refuses from here until the push ends is told in its result.
+    danteRefusals = std::make_unique<XDanteRefusals::XCollection>();
+
     // Dante labels and subscriptions change with the transmit channels muted.
     xpreProcessDevices (*project);
     bool loaded = true;
@@ -526,6 +532,10 @@ void XProjectEditorPanel::xloadDesigns (int result)
     if (! loaded)
     {
         xpostProcessDevices (project);
+
+        if (const auto refused = xtakeDanteRefusals(); refused.isNotEmpty())
+            error += "\n\n" + refused;
+
         XMessageBox::XshowWarningMessage (error);
         xgoOnline (false, false);
         return;
@@ -725,8 +735,19 @@ void XProjectEditorPanel::xpostProcessDevices (XProjectContainer* edited)
     }
 }
 
+juce::String XProjectEditorPanel::xtakeDanteRefusals()
+{
+    const auto text = danteRefusals != nullptr ? danteRefusals->XtakeText() : juce::String();
+    danteRefusals.reset();
+    return text;
+}
+
 void XProjectEditorPanel::xcompleteMonitoring()
 {
+    // The push's result: what the Dante devices did not take (a push that went well says nothing).
+    if (const auto refused = xtakeDanteRefusals(); refused.isNotEmpty())
+        XMessageBox::XshowWarningMessageAsync (refused);
+
     if (monitoring)
         xstopMonitorDevieList();
 

@@ -126,6 +126,11 @@ bool XCompilableComponent::XloadXML (juce::XmlElement* element)
     if (! XModuleConnectivityComponent::XloadXML (element))
         return false;
 
+    // Projects of the first Pelorand generation kept the current values in slot 70. An element that
+    // holds them as ID 1000 is a newer one, whose slot 70 is a stored preset like any other.
+    std::unique_ptr<XModulePreset> legacySeventy;
+    bool holdsCurrentValueID = false;
+
     for (auto* child : element->getChildIterator())
     {
         if (! XXMLUtility::XtagIs (child, "PRESET"))
@@ -141,10 +146,13 @@ bool XCompilableComponent::XloadXML (juce::XmlElement* element)
 
         const int id = preset->presetID;
 
-        // Projects of the first Pelorand generation kept the current values in slot 70.
-        if ((dspType == QUELTO_DSP_PELORAND && id == 70) || id == XModulePreset::C_currentValueID)
+        if (dspType == QUELTO_DSP_PELORAND && id == XModulePreset::C_legacyCurrentValueSlot)
         {
-            preset->presetID = XModulePreset::C_currentValueID;
+            legacySeventy = std::move (preset);
+        }
+        else if (id == XModulePreset::C_currentValueID)
+        {
+            holdsCurrentValueID = true;
             currentValues = std::move (preset);
         }
         else if (juce::isPositiveAndBelow (id, XModulePreset::C_presetSlotCount))
@@ -156,6 +164,16 @@ bool XCompilableComponent::XloadXML (juce::XmlElement* element)
             XLogger::Xlog (XLOG_ERROR, "XCompilableComponent->XloadXML: Invalid Preset id:" + juce::String (id));
             return false;
         }
+    }
+
+    if (legacySeventy != nullptr && holdsCurrentValueID)
+    {
+        presets[(size_t) XModulePreset::C_legacyCurrentValueSlot] = std::move (legacySeventy);
+    }
+    else if (legacySeventy != nullptr)
+    {
+        legacySeventy->presetID = XModulePreset::C_currentValueID;
+        currentValues = std::move (legacySeventy);
     }
 
     if (currentValues != nullptr)

@@ -23,6 +23,8 @@ public:
     static constexpr QueltoObjectID C_objectID = 230000;
     static constexpr juce::uint16 C_currentValueID = 1000;
     static constexpr int C_presetSlotCount = 200;
+    /** Where projects of the first Pelorand generation stored the current values. */
+    static constexpr int C_legacyCurrentValueSlot = 70;
 
     /** A new empty preset as a module makes it: object ID 230000, the owner as parent,
         initialised, no view, the given preset ID (stored as given, 1000 included). */

@@ -370,9 +370,14 @@ void XDrawingWebBrowserComponent::XobjectClone (XBaseObject* target, bool deep)
 {
     XExpandableComponent::XobjectClone (target, deep);
 
-    // The copy keeps its own menu and button choices.
     if (auto* copy = cloneTarget<XDrawingWebBrowserComponent> (target, *this, "XDrawingWebBrowserComponent"))
+    {
         copy->homeURL = homeURL;
+        copy->showMenuBar = showMenuBar;
+        copy->showReloadButton = showReloadButton;
+        copy->showBackButton = showBackButton;
+        copy->showForwardButton = showForwardButton;
+    }
 }
 
 bool XDrawingWebBrowserComponent::XloadXMLAttribute (juce::XmlElement* element)

@@ -35,6 +35,25 @@ namespace XDrawingImageDetail
             && (! pictureWritesData (name, data) || XXMLUtility::XappendTagValue (stream, XDrawingImageComponent::C_imageDataTag, data.toBase64Encoding()))
             && (! systemImage || XXMLUtility::XappendTagValue (stream, XDrawingImageComponent::C_systemImageTag, "TRUE"));
     }
+
+    /** The picture and its state, from one element into another of its class. */
+    template <typename Element>
+    void copyPicture (const Element& from, Element& to)
+    {
+        to.imageName = from.imageName;
+
+        if (&to != &from)
+        {
+            if (from.imageData.isEmpty())
+                to.imageData.reset();
+            else
+                to.imageData = from.imageData;
+        }
+
+        to.systemImage = from.systemImage;
+        to.imageReloadPending = from.imageReloadPending;
+        to.imageNameChosen = from.imageNameChosen;
+    }
 }
 
 using namespace XDrawingImageDetail;
@@ -68,19 +87,7 @@ void XDrawingImageComponent::XobjectClone (XBaseObject* target, bool deep)
         return;
     }
 
-    copy->imageName = imageName;
-
-    if (copy != this)
-    {
-        if (imageData.isEmpty())
-            copy->imageData.reset();
-        else
-            copy->imageData = imageData;
-    }
-
-    copy->systemImage = systemImage;
-    copy->imageReloadPending = imageReloadPending;
-    copy->imageNameChosen = imageNameChosen;
+    copyPicture (*this, *copy);
 }
 
 bool XDrawingImageComponent::XloadXMLAttribute (juce::XmlElement* element)
@@ -179,13 +186,14 @@ void XDrawingPageButtonComponent::XobjectClone (XBaseObject* target, bool deep)
 {
     XExpandableComponent::XobjectClone (target, deep);
 
-    // The copy keeps its own kind, picture bytes and device-image flag.
+    // Everything the button saves: a pasted or restored picture button needs its bytes, since
+    // its name may be one that names no local file (the unit-side name after a compile).
     if (auto* copy = XsameClassCast (target, *this))
     {
+        copy->buttonType = buttonType;
         copy->pageName = pageName;
         copy->buttonLabel = buttonLabel;
-        copy->imageName = imageName;
-        copy->imageNameChosen = imageNameChosen;
+        copyPicture (*this, *copy);
     }
     else
     {

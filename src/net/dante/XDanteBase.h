@@ -112,6 +112,7 @@ public:
     void XdeviceDanteReceiveChannelNameChangedHandler (XDanteProcessDevice* record, int n) override;
     void XdeviceDanteReceiveChannelConnectionChangedHandler (XDanteProcessDevice* record, int n) override;
     void XdeviceDanteReceiveChannelInfoChangedHandler (XDanteProcessDevice* record, int n) override;
+    void XdanteChannelRequestRefusedHandler (XDanteProcessDevice* record, XDanteChannelRequest request, QueltoDanteRefusal reason) override;
     void XdanteCMMCurrentPrimaryInterfaceUpdated (const juce::String& name) override;
     void XdanteCMMAvailableNetworkInterfaceUpdated (const juce::StringArray& names) override;
 
@@ -120,6 +121,12 @@ public:
 
     /** Default receive-channel names: entry i is i + 1 with at least two digits. */
     static const std::array<juce::String, 128> C_defaultChannelName;
+
+    /** Why a rename was not sent, as the user is told. */
+    static inline const juce::String C_renameInvalidNameText { "the Dante stack refused the name (1 to 31 letters, digits or \"-\", "
+                                                                "beginning and ending with a letter or digit)" };
+    static inline const juce::String C_renameNotReadyText { "the device's routing link is not ready (it is still resolving, in error or closing)" };
+    static inline const juce::String C_renameUnknownDeviceText { "the device is not known on the network" };
 
     /** Where the local ConMon and CMM services listen (loopback); tests point them elsewhere. */
     static int C_conmonServerPort;
@@ -145,8 +152,19 @@ private:
     static void xtellSystemErrorListeners (QueltoDanteErrorType type, const juce::String& text);
 
     /** Runs command on the processing thread with the device's record, or logs notFound
-        followed by the name when the device has none. */
-    static void xwithRecord (const juce::String& name, const juce::String& notFound, std::function<void (XDanteProcessDevice&)> command);
+        followed by the name (and notFoundTail) when the device has none, and runs unknown. */
+    static void xwithRecord (const juce::String& name, const juce::String& notFound, std::function<void (XDanteProcessDevice&)> command,
+                             std::function<void()> unknown = {}, const juce::String& notFoundTail = {});
+
+    /** A channel command's record lookup: the request refused when the device is not known. */
+    static void xwithChannelRecord (const juce::String& name, const juce::String& notFound, XDanteChannelRequest request,
+                                    std::function<void (XDanteProcessDevice&)> command, const juce::String& notFoundTail = {});
+
+    /** Tells the network listeners that the device did not take the channel request. */
+    static void xtellChannelRefused (const juce::String& name, XDanteChannelRequest request, QueltoDanteRefusal reason);
+
+    /** Tells the user that the device was not renamed, and why. */
+    static void xtellRenameRefused (const juce::String& name, const juce::String& newName, const juce::String& why);
 
     juce::Array<XDanteNetworkListener*> networkListeners;
     juce::Array<XDanteSystemErrorListener*> systemErrorListeners;

@@ -5,24 +5,54 @@
 #include "net/dante/XDanteBrowseProcessor.h"
 #include "net/dante/XDanteConmonProcessor.h"
 #include "net/dante/XDanteProcessDevice.h"
+#include "net/dante/XDanteRefusals.h"
 #include "net/dante/XDanteRouteProcessor.h"
+#include "net/dante/XDanteText.h"
 
 #include <arpa/inet.h>
 
-void XDanteBase::xwithRecord (const juce::String& name, const juce::String& notFound, std::function<void (XDanteProcessDevice&)> command)
+void XDanteBase::xwithRecord (const juce::String& name, const juce::String& notFound, std::function<void (XDanteProcessDevice&)> command,
+                              std::function<void()> unknown, const juce::String& notFoundTail)
 {
-    XDanteBrowseProcessor::XrunOnProcessingThread ([name, notFound, command = std::move (command)]
+    XDanteBrowseProcessor::XrunOnProcessingThread ([name, notFound, notFoundTail, command = std::move (command), unknown = std::move (unknown)]
     {
         auto* record = XDanteProcessDeviceList::XgetInstance().XgetProcessDevice (name);
 
         if (record == nullptr)
         {
-            XLogger::Xlog (XLOG_ERROR, notFound + XLogger::XoutsideText (name));
+            XLogger::Xlog (XLOG_ERROR, notFound + XLogger::XoutsideText (name) + notFoundTail);
+
+            if (unknown)
+                unknown();
+
             return;
         }
 
         command (*record);
     });
+}
+
+void XDanteBase::xwithChannelRecord (const juce::String& name, const juce::String& notFound, XDanteChannelRequest request,
+                                     std::function<void (XDanteProcessDevice&)> command, const juce::String& notFoundTail)
+{
+    xwithRecord (name, notFound, std::move (command), [name, request] { xtellChannelRefused (name, request, DANTE_REFUSED_NOT_SENT); }, notFoundTail);
+}
+
+void XDanteBase::xtellChannelRefused (const juce::String& name, XDanteChannelRequest request, QueltoDanteRefusal reason)
+{
+    xtellNetworkListeners ([name, request, reason] (XDanteNetworkListener& listener)
+                           { listener.XdeviceDanteChannelRequestRefusedHandler (name, (int) request.channel, request.setting, reason); });
+}
+
+void XDanteBase::xtellRenameRefused (const juce::String& name, const juce::String& newName, const juce::String& why)
+{
+    XrunOnMessageThread ([name, newName, why] { XDanteRefusals::XtellRenameRefused (name, newName, why); });
+}
+
+void XDanteBase::XdanteChannelRequestRefusedHandler (XDanteProcessDevice* record, XDanteChannelRequest request, QueltoDanteRefusal reason)
+{
+    if (record != nullptr && request.XisSet())
+        xtellChannelRefused (record->danteDeviceName, request, reason);
 }
 
 namespace
@@ -170,19 +200,10 @@ void XDanteBase::XconfigConnectDeviceReceiveChannel (const juce::String& name, j
         return;
 
     // The device is named first; the channel number follows it in the not-found line.
-    XDanteBrowseProcessor::XrunOnProcessingThread ([name, channel, transmitDevice, transmitChannel]
-    {
-        auto* record = XDanteProcessDeviceList::XgetInstance().XgetProcessDevice (name);
-
-        if (record == nullptr)
-        {
-            XLogger::Xlog (XLOG_ERROR, "XDanteBase::XconfigConnectDeviceReceiveChannel: Cannot obtain destination device :" + XLogger::XoutsideText (name) + " Or Channel Number:"
-                                           + juce::String (channel));
-            return;
-        }
-
-        XDanteRouteProcessor::XgetInstance().XsubscribeReceiveChannel (record, channel, transmitDevice, transmitChannel);
-    });
+    xwithChannelRecord (name, "XDanteBase::XconfigConnectDeviceReceiveChannel: Cannot obtain destination device :", { channel, DANTE_CHANNEL_RX_CONNECTION },
+                        [channel, transmitDevice, transmitChannel] (XDanteProcessDevice& record)
+                        { XDanteRouteProcessor::XgetInstance().XsubscribeReceiveChannel (&record, channel, transmitDevice, transmitChannel); },
+                        " Or Channel Number:" + juce::String (channel));
 }
 
 void XDanteBase::XconfigClearDeviceReceiveChannel (const juce::String& name, juce::uint32 channel)
@@ -190,19 +211,9 @@ void XDanteBase::XconfigClearDeviceReceiveChannel (const juce::String& name, juc
     if (! xcommandChannelInRange ("XconfigClearDeviceReceiveChannel", channel))
         return;
 
-    XDanteBrowseProcessor::XrunOnProcessingThread ([name, channel]
-    {
-        auto* record = XDanteProcessDeviceList::XgetInstance().XgetProcessDevice (name);
-
-        if (record == nullptr)
-        {
-            XLogger::Xlog (XLOG_ERROR, "XDanteBase::XconfigClearDeviceReceiveChannel: Cannot obtain destination device :" + XLogger::XoutsideText (name) + " Or Channel Number:"
-                                           + juce::String (channel));
-            return;
-        }
-
-        XDanteRouteProcessor::XgetInstance().XunSubscribeReceiveChannel (record, channel);
-    });
+    xwithChannelRecord (name, "XDanteBase::XconfigClearDeviceReceiveChannel: Cannot obtain destination device :", { channel, DANTE_CHANNEL_RX_CONNECTION },
+                        [channel] (XDanteProcessDevice& record) { XDanteRouteProcessor::XgetInstance().XunSubscribeReceiveChannel (&record, channel); },
+                        " Or Channel Number:" + juce::String (channel));
 }
 
 void XDanteBase::XconfigSetDeviceReceiveChannelName (const juce::String& name, juce::uint32 channel, const juce::String& channelName)
@@ -212,8 +223,8 @@ void XDanteBase::XconfigSetDeviceReceiveChannelName (const juce::String& name, j
 
     // Clearing a name gives the channel its default name on the device.
     const auto wanted = channelName.isEmpty() ? C_defaultChannelName[channel] : channelName;
-    xwithRecord (name, "XDanteBase::XconfigSetDeviceReceiveChannelName: Cannot obtain dante device:", [channel, wanted] (XDanteProcessDevice& record)
-                 { XDanteRouteProcessor::XgetInstance().XsetReceiveChannelName (&record, channel, wanted); });
+    xwithChannelRecord (name, "XDanteBase::XconfigSetDeviceReceiveChannelName: Cannot obtain dante device:", { channel, DANTE_CHANNEL_RX_NAME },
+                        [channel, wanted] (XDanteProcessDevice& record) { XDanteRouteProcessor::XgetInstance().XsetReceiveChannelName (&record, channel, wanted); });
 }
 
 void XDanteBase::XconfigSetDeviceTransmitChannelLabel (const juce::String& name, juce::uint32 channel, const juce::String& oldLabel,
@@ -222,8 +233,9 @@ void XDanteBase::XconfigSetDeviceTransmitChannelLabel (const juce::String& name,
     if (! xcommandChannelInRange ("XconfigSetDeviceTransmitChannelLabel", channel))
         return;
 
-    xwithRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelLabel: Cannot obtain dante device:", [channel, oldLabel, newLabel] (XDanteProcessDevice& record)
-                 { XDanteRouteProcessor::XgetInstance().XsetTransmitChannelLabel (&record, channel, oldLabel, newLabel); });
+    xwithChannelRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelLabel: Cannot obtain dante device:", { channel, DANTE_CHANNEL_TX_LABEL },
+                        [channel, oldLabel, newLabel] (XDanteProcessDevice& record)
+                        { XDanteRouteProcessor::XgetInstance().XsetTransmitChannelLabel (&record, channel, oldLabel, newLabel); });
 }
 
 void XDanteBase::XconfigSetDeviceReceiveChannelMute (const juce::String& name, juce::uint32 channel, bool muted)
@@ -231,8 +243,8 @@ void XDanteBase::XconfigSetDeviceReceiveChannelMute (const juce::String& name, j
     if (! xcommandChannelInRange ("XconfigSetDeviceReceiveChannelMute", channel))
         return;
 
-    xwithRecord (name, "XDanteBase::XconfigSetDeviceReceiveChannelMute: Cannot obtain dante device:", [channel, muted] (XDanteProcessDevice& record)
-                 { XDanteRouteProcessor::XgetInstance().XsetReceiveChannelMute (&record, channel, muted); });
+    xwithChannelRecord (name, "XDanteBase::XconfigSetDeviceReceiveChannelMute: Cannot obtain dante device:", { channel, DANTE_CHANNEL_RX_MUTE },
+                        [channel, muted] (XDanteProcessDevice& record) { XDanteRouteProcessor::XgetInstance().XsetReceiveChannelMute (&record, channel, muted); });
 }
 
 void XDanteBase::XconfigSetDeviceTransmitChannelMute (const juce::String& name, juce::uint32 channel, bool muted)
@@ -240,8 +252,8 @@ void XDanteBase::XconfigSetDeviceTransmitChannelMute (const juce::String& name, 
     if (! xcommandChannelInRange ("XconfigSetDeviceTransmitChannelMute", channel))
         return;
 
-    xwithRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelMute: Cannot obtain dante device:", [channel, muted] (XDanteProcessDevice& record)
-                 { XDanteRouteProcessor::XgetInstance().XsetTransmitChannelMute (&record, channel, muted); });
+    xwithChannelRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelMute: Cannot obtain dante device:", { channel, DANTE_CHANNEL_TX_MUTE },
+                        [channel, muted] (XDanteProcessDevice& record) { XDanteRouteProcessor::XgetInstance().XsetTransmitChannelMute (&record, channel, muted); });
 }
 
 void XDanteBase::XconfigSetDeviceTransmitChannelEnable (const juce::String& name, juce::uint32 channel, bool enabled)
@@ -249,15 +261,39 @@ void XDanteBase::XconfigSetDeviceTransmitChannelEnable (const juce::String& name
     if (! xcommandChannelInRange ("XconfigSetDeviceTransmitChannelEnable", channel))
         return;
 
-    xwithRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelEnable: Cannot obtain dante device:", [channel, enabled] (XDanteProcessDevice& record)
-                 { XDanteRouteProcessor::XgetInstance().XsetTransmitChannelEnable (&record, channel, enabled); });
+    xwithChannelRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelEnable: Cannot obtain dante device:", { channel, DANTE_CHANNEL_TX_ENABLE },
+                        [channel, enabled] (XDanteProcessDevice& record) { XDanteRouteProcessor::XgetInstance().XsetTransmitChannelEnable (&record, channel, enabled); });
+}
+
+namespace
+{
+    /** Why the stack did not send a rename, for the user. */
+    juce::String renameRefusalText (aud_error_t result)
+    {
+        switch (result)
+        {
+            case AUD_ERR_INVALIDDATA:      return XDanteBase::C_renameInvalidNameText;
+            case AUD_ERR_INVALIDSTATE:
+            case AUD_ERR_CLOSING:
+            case AUD_ERR_INVALIDPARAMETER: return XDanteBase::C_renameNotReadyText;
+            default:                       return "the request could not be sent (" + XdanteRoutingErrorText (result) + ")";
+        }
+    }
 }
 
 void XDanteBase::XconfigSetDeviceName (const juce::String& name, const juce::String& newName)
 {
     xwithRecord (name, "XDanteBase::XconfigSetDeviceName: Cannot obtain dante device:", [name, newName] (XDanteProcessDevice& record)
     {
-        XDanteRouteProcessor::XgetInstance().XsetDanteDeviceName (&record, newName);
+        const auto result = XDanteRouteProcessor::XgetInstance().XsetDanteDeviceName (&record, newName);
+
+        // A rename that did not leave keeps the device under its name: its record stays.
+        if (result != AUD_SUCCESS)
+        {
+            xtellRenameRefused (name, newName, renameRefusalText (result));
+            return;
+        }
+
         XLogger::Xlog (XLOG_ERROR, "XDanteBase::XconfigSetDeviceName: Device Renamed to :" + XLogger::XoutsideText (newName));
         record.routingOpenPending = false;
         record.routingOpen = false;
@@ -267,5 +303,5 @@ void XDanteBase::XconfigSetDeviceName (const juce::String& name, const juce::Str
         // The device comes back under its new name as a new record.
         if (auto* hub = XgetInstanceIfExists())
             hub->xremoveDevice (name);
-    });
+    }, [name, newName] { xtellRenameRefused (name, newName, C_renameUnknownDeviceText); });
 }

@@ -2,6 +2,7 @@
 
 #include "dante/conmon/vivavazo_messages/conmon_vivavazo.h"
 #include "net/dante/XDanteBase.h"
+#include "net/dante/XDanteRefusals.h"
 #include "services/XLogger.h"
 
 #include <cstring>
@@ -520,9 +521,12 @@ void XDanteDeviceProxy::XdeviceUnicastLatencyUpdate (juce::uint64 latency, juce:
 //==============================================================================
 template <typename T>
 void XDanteDeviceProxy::xreportChannelValue (int n, PerChannel<T>& field, const T& value, XProxyActionType changed, juce::uint16 pendingBit,
-                                             XProxyActionType confirmed)
+                                             XProxyActionType confirmed, PerChannel<T>* reported)
 {
     const auto i = (size_t) n;
+
+    if (reported != nullptr && pendingBit != 0 && (channelPendingChanges[i] & pendingBit) != 0)
+        (*reported)[i] = value;
 
     if (field[i] != value)
     {
@@ -554,7 +558,8 @@ void XDanteDeviceProxy::XdeviceDanteTransmitChannelNameChanged (int n, const juc
         return;
 
     xreportChannelValue (n, transmitChannelNames, name, C_proxyActionTxName, 0, C_proxyActionTxNameConfirmed);
-    xreportChannelValue (n, transmitChannelLabels, label, C_proxyActionTxLabel, PENDING_TX_LABEL, C_proxyActionTxLabelConfirmed);
+    xreportChannelValue (n, transmitChannelLabels, label, C_proxyActionTxLabel, PENDING_TX_LABEL, C_proxyActionTxLabelConfirmed,
+                         &reportedTransmitChannelLabels);
 }
 
 void XDanteDeviceProxy::XdeviceDanteTransmitChannelInfoChanged (int n, int sampleRate, bool enabled, bool muted)
@@ -563,21 +568,24 @@ void XDanteDeviceProxy::XdeviceDanteTransmitChannelInfoChanged (int n, int sampl
         return;
 
     xreportChannelValue (n, transmitChannelSamplingRates, sampleRate, C_proxyActionTxSampling, 0, C_proxyActionTxSampling);
-    xreportChannelValue (n, transmitChannelEnableStates, enabled, C_proxyActionTxEnable, PENDING_TX_ENABLE, C_proxyActionTxEnableConfirmed);
-    xreportChannelValue (n, transmitChannelMuteStates, muted, C_proxyActionTxMute, PENDING_TX_MUTE, C_proxyActionTxMuteConfirmed);
+    xreportChannelValue (n, transmitChannelEnableStates, enabled, C_proxyActionTxEnable, PENDING_TX_ENABLE, C_proxyActionTxEnableConfirmed,
+                         &reportedTransmitChannelEnableStates);
+    xreportChannelValue (n, transmitChannelMuteStates, muted, C_proxyActionTxMute, PENDING_TX_MUTE, C_proxyActionTxMuteConfirmed,
+                         &reportedTransmitChannelMuteStates);
 }
 
 void XDanteDeviceProxy::XdeviceDanteReceiveChannelNameChanged (int n, const juce::String& name)
 {
     if (xreportedChannelInRange (n, "XDanteDeviceProxy->XdeviceDanteReceiveChannelNameChanged: Invalid Out Channel "))
-        xreportChannelValue (n, receiveChannelNames, name, C_proxyActionRxName, PENDING_RX_NAME, C_proxyActionRxNameConfirmed);
+        xreportChannelValue (n, receiveChannelNames, name, C_proxyActionRxName, PENDING_RX_NAME, C_proxyActionRxNameConfirmed,
+                             &reportedReceiveChannelNames);
 }
 
 void XDanteDeviceProxy::XdeviceDanteReceiveChannelConnectionChanged (int n, const juce::String& subscription)
 {
     if (xreportedChannelInRange (n, "XDanteDeviceProxy->XdeviceDanteReceiveChannelConnectionChanged: Invalid Out Channel "))
         xreportChannelValue (n, receiveConnectionNames, subscription, C_proxyActionRxSubscription, PENDING_RX_CONNECTION,
-                             C_proxyActionRxSubscriptionConfirmed);
+                             C_proxyActionRxSubscriptionConfirmed, &reportedReceiveConnectionNames);
 }
 
 void XDanteDeviceProxy::XdeviceDanteReceiveChannelInfoChanged (int n, int sampleRate, bool muted)
@@ -586,5 +594,46 @@ void XDanteDeviceProxy::XdeviceDanteReceiveChannelInfoChanged (int n, int sample
         return;
 
     xreportChannelValue (n, receiveChannelSamplingRates, sampleRate, C_proxyActionRxSampling, 0, C_proxyActionRxSampling);
-    xreportChannelValue (n, receiveChannelMuteStates, muted, C_proxyActionRxMute, PENDING_RX_MUTE, C_proxyActionRxMuteConfirmed);
+    xreportChannelValue (n, receiveChannelMuteStates, muted, C_proxyActionRxMute, PENDING_RX_MUTE, C_proxyActionRxMuteConfirmed,
+                         &reportedReceiveChannelMuteStates);
+}
+
+template <typename T>
+void XDanteDeviceProxy::xputBack (int n, PerChannel<T>& field, const PerChannel<T>& reported, juce::uint16 pendingBit, XProxyActionType changed)
+{
+    const auto i = (size_t) n;
+    field[i] = reported[i];
+    channelPendingChanges[i] = (juce::uint16) (channelPendingChanges[i] & ~pendingBit);
+
+    // Sent even when the value equals the one asked for: whoever showed the request reads the
+    // device's value again.
+    XsendActionMessage (changed, n);
+}
+
+void XDanteDeviceProxy::XdeviceDanteChannelRequestRefused (int n, QueltoDanteChannelSetting setting, QueltoDanteRefusal reason)
+{
+    if (! xreportedChannelInRange (n, "XDanteDeviceProxy->XdeviceDanteChannelRequestRefused: Invalid Channel "))
+        return;
+
+    // Not pending: the device reported the value asked for (it took it after all), or an
+    // earlier refusal already put its value back.
+    if ((channelPendingChanges[(size_t) n] & setting) == 0)
+    {
+        XLogger::Xlog (XLOG_DEBUG, "XDanteDeviceProxy->XdeviceDanteChannelRequestRefused: nothing pending for channel " + juce::String (n));
+        return;
+    }
+
+    switch (setting)
+    {
+        case DANTE_CHANNEL_TX_LABEL:      xputBack (n, transmitChannelLabels, reportedTransmitChannelLabels, setting, C_proxyActionTxLabel); break;
+        case DANTE_CHANNEL_TX_ENABLE:     xputBack (n, transmitChannelEnableStates, reportedTransmitChannelEnableStates, setting, C_proxyActionTxEnable); break;
+        case DANTE_CHANNEL_TX_MUTE:       xputBack (n, transmitChannelMuteStates, reportedTransmitChannelMuteStates, setting, C_proxyActionTxMute); break;
+        case DANTE_CHANNEL_RX_NAME:       xputBack (n, receiveChannelNames, reportedReceiveChannelNames, setting, C_proxyActionRxName); break;
+        case DANTE_CHANNEL_RX_MUTE:       xputBack (n, receiveChannelMuteStates, reportedReceiveChannelMuteStates, setting, C_proxyActionRxMute); break;
+        case DANTE_CHANNEL_RX_CONNECTION: xputBack (n, receiveConnectionNames, reportedReceiveConnectionNames, setting, C_proxyActionRxSubscription); break;
+        case DANTE_CHANNEL_NONE:
+        default:                          return;
+    }
+
+    XDanteRefusals::XtellChannelRefused (XgetDeviceName(), n, setting, reason);
 }

@@ -82,6 +82,13 @@ public:
     void XdeviceDanteReceiveChannelConnectionChanged (int n, const juce::String& subscription);
     void XdeviceDanteReceiveChannelInfoChanged (int n, int sampleRate, bool muted);
 
+    /** A channel request of a command was not carried out (refused before it left, by the
+        device, or never answered). While the setting is still pending, the device's own value
+        (as it last reported it) is put back, the pending mark is cleared, the setting's change
+        event is sent and the user is told; a setting the device has reported meanwhile as asked
+        for stays. */
+    void XdeviceDanteChannelRequestRefused (int n, QueltoDanteChannelSetting setting, QueltoDanteRefusal reason);
+
     // Commands (message thread); none waits for the device.
     void XsendDeviceSoftReset();
     void XsendDeviceIdentify();
@@ -106,12 +113,12 @@ public:
     /** Bits of channelPendingChanges: requested here, not yet reported back by the device. */
     enum : juce::uint16
     {
-        PENDING_TX_LABEL = 0x0002,
-        PENDING_TX_ENABLE = 0x0004,
-        PENDING_TX_MUTE = 0x0008,
-        PENDING_RX_NAME = 0x0020,
-        PENDING_RX_MUTE = 0x0040,
-        PENDING_RX_CONNECTION = 0x0080
+        PENDING_TX_LABEL = DANTE_CHANNEL_TX_LABEL,
+        PENDING_TX_ENABLE = DANTE_CHANNEL_TX_ENABLE,
+        PENDING_TX_MUTE = DANTE_CHANNEL_TX_MUTE,
+        PENDING_RX_NAME = DANTE_CHANNEL_RX_NAME,
+        PENDING_RX_MUTE = DANTE_CHANNEL_RX_MUTE,
+        PENDING_RX_CONNECTION = DANTE_CHANNEL_RX_CONNECTION
     };
 
     template <typename T>
@@ -153,6 +160,16 @@ public:
     PerChannel<bool> receiveChannelMuteStates;
     PerChannel<juce::uint16> channelPendingChanges {};
 
+    /** The device's own value of each setting that can be pending, as it last reported it while
+        the setting was pending (or as it stood when the request was made): what a refusal puts
+        back. Read only while the setting's bit is set. */
+    PerChannel<juce::String> reportedTransmitChannelLabels;
+    PerChannel<bool> reportedTransmitChannelEnableStates {};
+    PerChannel<bool> reportedTransmitChannelMuteStates {};
+    PerChannel<juce::String> reportedReceiveChannelNames;
+    PerChannel<juce::String> reportedReceiveConnectionNames;
+    PerChannel<bool> reportedReceiveChannelMuteStates {};
+
     /** "device_dante_png", the embedded picture of a Dante device. */
     static const juce::String C_defaultDanteDeviceImageName;
 
@@ -174,15 +191,23 @@ private:
     bool xvalidChannel (int n, bool transmit, const char* text) const;
 
     /** The channel step of a command: false when the channel is refused or already has the
-        value; otherwise the value is stored and marked pending. */
+        value; otherwise the value is stored and marked pending, the device's value kept in
+        reported unless a request for it is pending already. */
     template <typename T>
-    bool xrequestChannelValue (unsigned channel, PerChannel<T>& field, const T& value, juce::uint16 pendingBit, const char* command);
+    bool xrequestChannelValue (unsigned channel, PerChannel<T>& field, PerChannel<T>& reported, const T& value, juce::uint16 pendingBit,
+                               const char* command);
 
     /** Stores a reported channel value: the change event when it differs, the confirmation
-        event when it repeats a pending value. */
+        event when it repeats a pending value. While the value is pending, reported (when given)
+        takes what the device reported. */
     template <typename T>
     void xreportChannelValue (int n, PerChannel<T>& field, const T& value, XProxyActionType changed, juce::uint16 pendingBit,
-                              XProxyActionType confirmed);
+                              XProxyActionType confirmed, PerChannel<T>* reported = nullptr);
+
+    /** Puts the device's value of a refused setting back: the pending mark cleared, the change
+        event sent. */
+    template <typename T>
+    void xputBack (int n, PerChannel<T>& field, const PerChannel<T>& reported, juce::uint16 pendingBit, XProxyActionType changed);
 
     JUCE_DECLARE_NON_COPYABLE (XDanteDeviceProxy)
 };

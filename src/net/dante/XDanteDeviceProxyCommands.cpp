@@ -1,5 +1,6 @@
 // The Dante commands of the device proxy: the proxy's own step (the device's name; for channel
 // settings the requested value stored and marked pending), then the hub's, which never waits.
+// A refused channel request comes back through the proxy manager (XdeviceDanteChannelRequestRefused).
 
 #include "net/dante/XDanteBase.h"
 #include "net/dante/XDanteDeviceProxy.h"
@@ -21,7 +22,8 @@ bool XDanteDeviceProxy::xcommandName (const char* command, juce::String& name) c
 }
 
 template <typename T>
-bool XDanteDeviceProxy::xrequestChannelValue (unsigned channel, PerChannel<T>& field, const T& value, juce::uint16 pendingBit, const char* command)
+bool XDanteDeviceProxy::xrequestChannelValue (unsigned channel, PerChannel<T>& field, PerChannel<T>& reported, const T& value, juce::uint16 pendingBit,
+                                              const char* command)
 {
     // The proxy keeps 128 channels: a channel beyond them is refused before anything changes.
     if (channel >= (unsigned) MAX_DANTE_CHANNELS)
@@ -32,6 +34,10 @@ bool XDanteDeviceProxy::xrequestChannelValue (unsigned channel, PerChannel<T>& f
 
     if (field[channel] == value)
         return false;
+
+    // While nothing is pending the stored value is the device's: a refusal puts it back.
+    if ((channelPendingChanges[channel] & pendingBit) == 0)
+        reported[channel] = field[channel];
 
     field[channel] = value;
     channelPendingChanges[channel] = (juce::uint16) (channelPendingChanges[channel] | pendingBit);
@@ -124,7 +130,7 @@ void XDanteDeviceProxy::XconfigConnectDeviceReceiveChannel (unsigned channel, co
     juce::String name;
 
     if (xcommandName ("XconfigConnectDeviceReceiveChannel", name)
-        && xrequestChannelValue (channel, receiveConnectionNames, transmitChannel + "@" + transmitDevice, PENDING_RX_CONNECTION,
+        && xrequestChannelValue (channel, receiveConnectionNames, reportedReceiveConnectionNames, transmitChannel + "@" + transmitDevice, PENDING_RX_CONNECTION,
                                  "XconfigConnectDeviceReceiveChannel"))
         XDanteBase::XgetInstance().XconfigConnectDeviceReceiveChannel (name, channel, transmitDevice, transmitChannel);
 }
@@ -134,7 +140,8 @@ void XDanteDeviceProxy::XconfigClearDeviceReceiveChannel (unsigned channel)
     juce::String name;
 
     if (xcommandName ("XconfigClearDeviceReceiveChannel", name)
-        && xrequestChannelValue (channel, receiveConnectionNames, juce::String(), PENDING_RX_CONNECTION, "XconfigClearDeviceReceiveChannel"))
+        && xrequestChannelValue (channel, receiveConnectionNames, reportedReceiveConnectionNames, juce::String(), PENDING_RX_CONNECTION,
+                                 "XconfigClearDeviceReceiveChannel"))
         XDanteBase::XgetInstance().XconfigClearDeviceReceiveChannel (name, channel);
 }
 
@@ -143,7 +150,8 @@ void XDanteDeviceProxy::XconfigSetDeviceReceiveChannelName (unsigned channel, co
     juce::String name;
 
     if (xcommandName ("XconfigSetDeviceReceiveChannelName", name)
-        && xrequestChannelValue (channel, receiveChannelNames, channelName, PENDING_RX_NAME, "XconfigSetDeviceReceiveChannelName"))
+        && xrequestChannelValue (channel, receiveChannelNames, reportedReceiveChannelNames, channelName, PENDING_RX_NAME,
+                                 "XconfigSetDeviceReceiveChannelName"))
         XDanteBase::XgetInstance().XconfigSetDeviceReceiveChannelName (name, channel, channelName);
 }
 
@@ -156,7 +164,7 @@ void XDanteDeviceProxy::XconfigSetDeviceTransmitChannelLabel (unsigned channel, 
 
     const auto oldLabel = channel < (unsigned) MAX_DANTE_CHANNELS ? transmitChannelLabels[channel] : juce::String();
 
-    if (xrequestChannelValue (channel, transmitChannelLabels, label, PENDING_TX_LABEL, "XconfigSetDeviceTransmitChannelLabel"))
+    if (xrequestChannelValue (channel, transmitChannelLabels, reportedTransmitChannelLabels, label, PENDING_TX_LABEL, "XconfigSetDeviceTransmitChannelLabel"))
         XDanteBase::XgetInstance().XconfigSetDeviceTransmitChannelLabel (name, channel, oldLabel, label);
 }
 
@@ -165,7 +173,8 @@ void XDanteDeviceProxy::XconfigSetDeviceReceiveChannelMute (unsigned channel, bo
     juce::String name;
 
     if (xcommandName ("XconfigSetDeviceReceiveChannelMute", name)
-        && xrequestChannelValue (channel, receiveChannelMuteStates, muted, PENDING_RX_MUTE, "XconfigSetDeviceReceiveChannelMute"))
+        && xrequestChannelValue (channel, receiveChannelMuteStates, reportedReceiveChannelMuteStates, muted, PENDING_RX_MUTE,
+                                 "XconfigSetDeviceReceiveChannelMute"))
         XDanteBase::XgetInstance().XconfigSetDeviceReceiveChannelMute (name, channel, muted);
 }
 
@@ -174,7 +183,8 @@ void XDanteDeviceProxy::XconfigSetDeviceTransmitChannelMute (unsigned channel, b
     juce::String name;
 
     if (xcommandName ("XconfigSetDeviceTransmitChannelMute", name)
-        && xrequestChannelValue (channel, transmitChannelMuteStates, muted, PENDING_TX_MUTE, "XconfigSetDeviceTransmitChannelMute"))
+        && xrequestChannelValue (channel, transmitChannelMuteStates, reportedTransmitChannelMuteStates, muted, PENDING_TX_MUTE,
+                                 "XconfigSetDeviceTransmitChannelMute"))
         XDanteBase::XgetInstance().XconfigSetDeviceTransmitChannelMute (name, channel, muted);
 }
 
@@ -183,7 +193,8 @@ void XDanteDeviceProxy::XconfigSetDeviceTransmitChannelEnable (unsigned channel,
     juce::String name;
 
     if (xcommandName ("XconfigSetDeviceTransmitChannelEnable", name)
-        && xrequestChannelValue (channel, transmitChannelEnableStates, enabled, PENDING_TX_ENABLE, "XconfigSetDeviceTransmitChannelEnable"))
+        && xrequestChannelValue (channel, transmitChannelEnableStates, reportedTransmitChannelEnableStates, enabled, PENDING_TX_ENABLE,
+                                 "XconfigSetDeviceTransmitChannelEnable"))
         XDanteBase::XgetInstance().XconfigSetDeviceTransmitChannelEnable (name, channel, enabled);
 }
 

@@ -651,6 +651,16 @@ void XDanteDeviceProxyManager::XdeviceDanteReceiveChannelInfoChangedHandler (con
              [&] (XDanteDeviceProxy& p) { p.XdeviceDanteReceiveChannelInfoChanged (channel, sampleRate, muted); });
 }
 
+void XDanteDeviceProxyManager::XdeviceDanteChannelRequestRefusedHandler (const juce::String& name, int channel, QueltoDanteChannelSetting setting,
+                                                                        QueltoDanteRefusal reason)
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return xonMessageThread ([=] (XDanteDeviceProxyManager& m) { m.XdeviceDanteChannelRequestRefusedHandler (name, channel, setting, reason); });
+
+    xupdate (name, "XDanteDeviceProxyManager->XdeviceDanteChannelRequestRefusedHandler: Cannot find device Proxy: ",
+             [&] (XDanteDeviceProxy& p) { p.XdeviceDanteChannelRequestRefused (channel, setting, reason); });
+}
+
 //==============================================================================
 bool XDanteDeviceProxyManager::XremoveOfflineProxy (juce::uint64 deviceID)
 {

@@ -82,6 +82,8 @@ public:
     void XdeviceDanteReceiveChannelNameChangedHandler (const juce::String& name, int channel, const juce::String& channelName) override;
     void XdeviceDanteReceiveChannelConnectionChangedHandler (const juce::String& name, int channel, const juce::String& subscription) override;
     void XdeviceDanteReceiveChannelInfoChangedHandler (const juce::String& name, int channel, int sampleRate, bool muted) override;
+    void XdeviceDanteChannelRequestRefusedHandler (const juce::String& name, int channel, QueltoDanteChannelSetting setting,
+                                                   QueltoDanteRefusal reason) override;
 
     /** IDs at or above this are placeholders, never entered in the ID map. */
     static constexpr juce::int64 C_firstPlaceholderID = 0x1000000000000ll;

@@ -42,6 +42,8 @@ public:
     virtual void XdeviceDanteReceiveChannelNameChangedHandler (XDanteProcessDevice* record, int channel) = 0;
     virtual void XdeviceDanteReceiveChannelConnectionChangedHandler (XDanteProcessDevice* record, int channel) = 0;
     virtual void XdeviceDanteReceiveChannelInfoChangedHandler (XDanteProcessDevice* record, int channel) = 0;
+    /** A channel request of a control command was not carried out. */
+    virtual void XdanteChannelRequestRefusedHandler (XDanteProcessDevice* record, XDanteChannelRequest request, QueltoDanteRefusal reason) = 0;
     virtual void XdanteCMMCurrentPrimaryInterfaceUpdated (const juce::String& name) = 0;
     virtual void XdanteCMMAvailableNetworkInterfaceUpdated (const juce::StringArray& names) = 0;
 };
@@ -81,6 +83,10 @@ public:
     virtual void XdeviceDanteReceiveChannelNameChangedHandler (const juce::String& name, int channel, const juce::String& channelName) = 0;
     virtual void XdeviceDanteReceiveChannelConnectionChangedHandler (const juce::String& name, int channel, const juce::String& subscription) = 0;
     virtual void XdeviceDanteReceiveChannelInfoChangedHandler (const juce::String& name, int channel, int sampleRate, bool muted) = 0;
+    /** A channel setting asked of the device was not carried out: refused before it left, by the
+        device, or never answered. */
+    virtual void XdeviceDanteChannelRequestRefusedHandler (const juce::String& name, int channel, QueltoDanteChannelSetting setting,
+                                                           QueltoDanteRefusal reason) = 0;
 };
 
 //==============================================================================

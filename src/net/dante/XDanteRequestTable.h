@@ -35,6 +35,7 @@ public:
         XDanteProcessDevice* record;
         QueltoDanteRequestType type;
         RequestID id;
+        XDanteChannelRequest request;
     };
 
     /** notFoundText starts the line logged when a result names no entry. */
@@ -136,6 +137,7 @@ public:
         types[(size_t) index] = type;
         timeOuts[(size_t) index] = ticks;
         ids[(size_t) index] = RequestID {};
+        requests[(size_t) index] = {};
         lastRequestTime = XCTLClock::XnowMs();
         return index;
     }
@@ -145,6 +147,11 @@ public:
     RequestID XgetID (int index) const { return ids[(size_t) index]; }
     XDanteProcessDevice* XgetRecord (int index) const { return records[(size_t) index]; }
     QueltoDanteRequestType XgetType (int index) const { return types[(size_t) index]; }
+
+    /** The channel setting an entry's request asks for (none by default): told when the request
+        is refused by the device or times out. */
+    void XsetChannelRequest (int index, XDanteChannelRequest request) { requests[(size_t) index] = request; }
+    XDanteChannelRequest XgetChannelRequest (int index) const { return requests[(size_t) index]; }
 
     /** Frees an entry whose request was not made after all. */
     void XreleaseEntry (int index)
@@ -157,7 +164,7 @@ public:
 
     /** Frees the entry of a request whose result arrived. False (logged) when no entry holds
         the identifier; record then stays untouched. */
-    bool xclearOutstandingRequest (RequestID id, XDanteProcessDevice*& record)
+    bool xclearOutstandingRequest (RequestID id, XDanteProcessDevice*& record, XDanteChannelRequest* request = nullptr)
     {
         const int limit = juce::jmin (requestCount, C_size);
 
@@ -166,6 +173,10 @@ public:
             if (ids[(size_t) i] == id && id != RequestID {})
             {
                 record = records[(size_t) i];
+
+                if (request != nullptr)
+                    *request = requests[(size_t) i];
+
                 XreleaseEntry (i);
                 return true;
             }
@@ -190,7 +201,7 @@ public:
             {
                 if (timeOuts[n] == 0)
                 {
-                    expired.push_back ({ records[n], types[n], ids[n] });
+                    expired.push_back ({ records[n], types[n], ids[n], requests[n] });
                     xfree (n);
                     continue;
                 }
@@ -281,6 +292,7 @@ private:
         records[n] = nullptr;
         timeOuts[n] = -1;
         types[n] = DANTE_REQUEST_NONE;
+        requests[n] = {};
     }
 
     const juce::String notFound;
@@ -288,6 +300,7 @@ private:
     std::array<XDanteProcessDevice*, C_size> records;
     std::array<juce::int32, C_size> timeOuts;
     std::array<QueltoDanteRequestType, C_size> types;
+    std::array<XDanteChannelRequest, C_size> requests {};
     int requestCount = 0;
     juce::int64 lastRequestTime = 0;
     std::deque<Waiting> waiting;

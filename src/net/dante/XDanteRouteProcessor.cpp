@@ -73,11 +73,11 @@ void XDanteRouteProcessor::xnotifyIfAny (Function&& function)
         processor->xnotify (function);
 }
 
-XDanteProcessDevice* XDanteRouteProcessor::xrecordOfResult (dr_request_id_t requestID, bool& found)
+XDanteProcessDevice* XDanteRouteProcessor::xrecordOfResult (dr_request_id_t requestID, bool& found, XDanteChannelRequest* request)
 {
     XDanteProcessDevice* record = nullptr;
     auto* processor = XgetInstanceIfExists();
-    found = requestID != nullptr && processor != nullptr && processor->table.xclearOutstandingRequest (requestID, record);
+    found = requestID != nullptr && processor != nullptr && processor->table.xclearOutstandingRequest (requestID, record, request);
 
     if (found && record != nullptr && record->pendingUpdateRequestID == requestID)
         record->pendingUpdateRequestID = nullptr;
@@ -493,24 +493,32 @@ void XDanteRouteProcessor::xreadChannels (XDanteProcessDevice* record)
 }
 
 //==============================================================================
+void XDanteRouteProcessor::xrefuse (XDanteProcessDevice* record, XDanteChannelRequest request, QueltoDanteRefusal reason)
+{
+    if (record != nullptr && request.XisSet())
+        xnotify ([&] (XDanteProcessorListener& listener) { listener.XdanteChannelRequestRefusedHandler (record, request, reason); });
+}
+
 template <typename Call>
 void XDanteRouteProcessor::xchannelOperation (XDanteProcessDevice* record, juce::uint32 channel, bool transmit, QueltoDanteRequestType type, int ticks,
-                                              const char* operation, Call&& call)
+                                              const char* operation, QueltoDanteChannelSetting setting, Call&& call)
 {
     if (record == nullptr)
         return;
 
     const auto prefix = xprefix (operation);
     const juce::uint32 count = transmit ? record->numTxChannels : record->numRxChannels;
+    const XDanteChannelRequest request { channel, setting };
 
     if (channel >= count)
     {
         XLogger::Xlog (XLOG_ERROR, prefix + "Channel number :" + juce::String (channel) + (transmit ? " over device max tx channels :" : " over device max rx channels :")
                                        + juce::String (count));
+        xrefuse (record, request, DANTE_REFUSED_NOT_SENT);
         return;
     }
 
-    table.XsubmitRequest (record, type, ticks, [this, record, channel, transmit, prefix, call] (int index)
+    table.XsubmitRequest (record, type, ticks, [this, record, channel, transmit, prefix, call, request] (int index)
     {
         void* channelHandle = nullptr;
 
@@ -523,28 +531,35 @@ void XDanteRouteProcessor::xchannelOperation (XDanteProcessDevice* record, juce:
         {
             XLogger::Xlog (XLOG_ERROR, prefix + (transmit ? "Name is null" : "Error Null channel name"));
             table.XreleaseEntry (index);
+            xrefuse (record, request, DANTE_REFUSED_NOT_SENT);
             return;
         }
 
+        table.XsetChannelRequest (index, request);
         const auto result = call (channelHandle, table.XidSlot (index));
 
         if (result != AUD_SUCCESS)
+        {
+            // Nothing left: the entry runs out without telling the refusal a second time.
             XLogger::Xlog (XLOG_ERROR, prefix + "Error:" + XdanteRoutingErrorText (result));
-    }, prefix + "Too many outstanding requests! Abort!");
+            table.XsetChannelRequest (index, {});
+            xrefuse (record, request, DANTE_REFUSED_NOT_SENT);
+        }
+    }, prefix + "Too many outstanding requests! Abort!", [this, record, request] { xrefuse (record, request, DANTE_REFUSED_NOT_SENT); });
 }
 
 void XDanteRouteProcessor::XsubscribeReceiveChannel (XDanteProcessDevice* record, juce::uint32 channel, const juce::String& transmitDevice,
                                                      const juce::String& transmitChannel)
 {
     const auto device = transmitDevice.toStdString(), source = transmitChannel.toStdString();
-    xchannelOperation (record, channel, false, DANTE_REQUEST_CHANNEL_SUBSCRIBE, C_subscribeTicks, "XsubscribeReceiveChannel",
+    xchannelOperation (record, channel, false, DANTE_REQUEST_CHANNEL_SUBSCRIBE, C_subscribeTicks, "XsubscribeReceiveChannel", DANTE_CHANNEL_RX_CONNECTION,
                        [device, source] (void* handle, dr_request_id_t* slot)
                        { return dr_rxchannel_subscribe (static_cast<dr_rxchannel*> (handle), XdanteRoutingChannelSubscribeResultHandler, slot, device.c_str(), source.c_str()); });
 }
 
 void XDanteRouteProcessor::XunSubscribeReceiveChannel (XDanteProcessDevice* record, juce::uint32 channel)
 {
-    xchannelOperation (record, channel, false, DANTE_REQUEST_CHANNEL_SUBSCRIBE, C_subscribeTicks, "XunSubscribeReceiveChannel",
+    xchannelOperation (record, channel, false, DANTE_REQUEST_CHANNEL_SUBSCRIBE, C_subscribeTicks, "XunSubscribeReceiveChannel", DANTE_CHANNEL_RX_CONNECTION,
                        [] (void* handle, dr_request_id_t* slot)
                        { return dr_rxchannel_subscribe (static_cast<dr_rxchannel*> (handle), XdanteRoutingChannelSubscribeResultHandler, slot, nullptr, nullptr); });
 }
@@ -552,28 +567,28 @@ void XDanteRouteProcessor::XunSubscribeReceiveChannel (XDanteProcessDevice* reco
 void XDanteRouteProcessor::XsetReceiveChannelName (XDanteProcessDevice* record, juce::uint32 channel, const juce::String& name)
 {
     const auto text = name.toStdString();
-    xchannelOperation (record, channel, false, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks, "XsetReceiveChannelName",
+    xchannelOperation (record, channel, false, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks, "XsetReceiveChannelName", DANTE_CHANNEL_RX_NAME,
                        [text] (void* handle, dr_request_id_t* slot)
                        { return dr_rxchannel_set_name (static_cast<dr_rxchannel*> (handle), XdanteRoutingChannelSubscribeResultHandler, slot, text.c_str()); });
 }
 
 void XDanteRouteProcessor::XsetReceiveChannelMute (XDanteProcessDevice* record, juce::uint32 channel, bool mute)
 {
-    xchannelOperation (record, channel, false, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks, "XsetReceiveChannelMute",
+    xchannelOperation (record, channel, false, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks, "XsetReceiveChannelMute", DANTE_CHANNEL_RX_MUTE,
                        [mute] (void* handle, dr_request_id_t* slot)
                        { return dr_rxchannel_set_muted (static_cast<dr_rxchannel*> (handle), XdanteRoutingChannelSubscribeResultHandler, slot, mute ? 1 : 0); });
 }
 
 void XDanteRouteProcessor::XsetTransmitChannelMute (XDanteProcessDevice* record, juce::uint32 channel, bool mute)
 {
-    xchannelOperation (record, channel, true, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks, "XsetTransmitChannelMute",
+    xchannelOperation (record, channel, true, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks, "XsetTransmitChannelMute", DANTE_CHANNEL_TX_MUTE,
                        [mute] (void* handle, dr_request_id_t* slot)
                        { return dr_txchannel_set_muted (static_cast<dr_txchannel*> (handle), XdanteRoutingChannelSubscribeResultHandler, slot, mute ? 1 : 0); });
 }
 
 void XDanteRouteProcessor::XsetTransmitChannelEnable (XDanteProcessDevice* record, juce::uint32 channel, bool enable)
 {
-    xchannelOperation (record, channel, true, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks, "XsetTransmitChannelEnable",
+    xchannelOperation (record, channel, true, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks, "XsetTransmitChannelEnable", DANTE_CHANNEL_TX_ENABLE,
                        [enable] (void* handle, dr_request_id_t* slot)
                        { return dr_txchannel_set_enabled (static_cast<dr_txchannel*> (handle), XdanteRoutingChannelSubscribeResultHandler, slot, enable ? 1 : 0); });
 }
@@ -585,15 +600,22 @@ void XDanteRouteProcessor::XsetTransmitChannelLabel (XDanteProcessDevice* record
         return;
 
     const auto prefix = xprefix ("XsetTransmitChannelLabel");
+    const auto removed = oldLabel.toStdString(), added = newLabel.toStdString();
+
+    // The addition tells how the change went when there is one, else the removal.
+    const XDanteChannelRequest request { channel, DANTE_CHANNEL_TX_LABEL };
 
     if (channel >= record->numTxChannels)
     {
         XLogger::Xlog (XLOG_ERROR, prefix + "Channel number :" + juce::String (channel) + " over device max tx channels :"
                                        + juce::String (record->numTxChannels));
+
+        if (! removed.empty() || ! added.empty())
+            xrefuse (record, request, DANTE_REFUSED_NOT_SENT);
+
         return;
     }
 
-    const auto removed = oldLabel.toStdString(), added = newLabel.toStdString();
     auto removalError = std::make_shared<juce::String>();
 
     const auto channelOf = [record, channel]
@@ -601,55 +623,75 @@ void XDanteRouteProcessor::XsetTransmitChannelLabel (XDanteProcessDevice* record
 
     // The addition, when there is one, follows the removal; only one error is logged: the
     // addition's when it is made, else the removal's.
-    const auto addition = [this, record, prefix, added, removalError, channelOf] (bool followUp)
+    const auto addition = [this, record, prefix, added, removalError, channelOf, request] (bool followUp, bool removalRefused)
     {
         if (added.empty())
         {
             if (removalError->isNotEmpty())
                 XLogger::Xlog (XLOG_ERROR, *removalError);
 
+            if (removalRefused)
+                xrefuse (record, request, DANTE_REFUSED_NOT_SENT);
+
             return;
         }
 
-        table.XsubmitRequest (record, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks, [this, prefix, added, channelOf] (int index)
+        table.XsubmitRequest (record, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks, [this, record, prefix, added, channelOf, request] (int index)
         {
             auto* handle = channelOf();
 
             if (handle == nullptr)
             {
                 table.XreleaseEntry (index);
+                xrefuse (record, request, DANTE_REFUSED_NOT_SENT);
                 return;
             }
 
+            table.XsetChannelRequest (index, request);
             const auto result = dr_txchannel_add_txlabel (handle, XdanteRoutingChannelSubscribeResultHandler, table.XidSlot (index), added.c_str(), 1);
 
             if (result != AUD_SUCCESS)
+            {
                 XLogger::Xlog (XLOG_ERROR, prefix + "Error:" + XdanteRoutingErrorText (result));
-        }, prefix + "Too many outstanding requests! Abort!", {}, followUp);
+                table.XsetChannelRequest (index, {});
+                xrefuse (record, request, DANTE_REFUSED_NOT_SENT);
+            }
+        }, prefix + "Too many outstanding requests! Abort!", [this, record, request] { xrefuse (record, request, DANTE_REFUSED_NOT_SENT); }, followUp);
     };
 
     if (removed.empty())
     {
-        addition (false);
+        addition (false, false);
         return;
     }
 
-    table.XsubmitRequest (record, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks, [this, prefix, removed, removalError, channelOf, addition] (int index)
+    table.XsubmitRequest (record, DANTE_REQUEST_CHANNEL_OPERATION, C_operationTicks,
+                          [this, prefix, removed, removalError, channelOf, addition, request, alone = added.empty()] (int index)
     {
+        bool refused = true;
+
         if (auto* handle = channelOf())
         {
-            const auto result = dr_txchannel_remove_txlabel (handle, XdanteRoutingChannelSubscribeResultHandler, table.XidSlot (index), removed.c_str());
+            // Alone, the removal is the change asked for: the device's answer to it is told.
+            if (alone)
+                table.XsetChannelRequest (index, request);
 
-            if (result != AUD_SUCCESS)
+            const auto result = dr_txchannel_remove_txlabel (handle, XdanteRoutingChannelSubscribeResultHandler, table.XidSlot (index), removed.c_str());
+            refused = result != AUD_SUCCESS;
+
+            if (refused)
+            {
                 *removalError = prefix + "Error:" + XdanteRoutingErrorText (result);
+                table.XsetChannelRequest (index, {});
+            }
         }
         else
         {
             table.XreleaseEntry (index);
         }
 
-        addition (true);
-    }, prefix + "Too many outstanding requests! Abort!", [addition] { addition (true); });
+        addition (true, refused);
+    }, prefix + "Too many outstanding requests! Abort!", [addition] { addition (true, true); });
 }
 
 void XDanteRouteProcessor::XsetDanteUnicastPerformance (XDanteProcessDevice* record, juce::uint32 latencyMicroseconds, juce::uint16 framesPerPacket)
@@ -681,29 +723,31 @@ void XDanteRouteProcessor::XsetDanteUnicastPerformance (XDanteProcessDevice* rec
     }, "XDanteRouteProcessor->XsetDanteUnicastPerformance: Too many outstanding requests! Abort!");
 }
 
-void XDanteRouteProcessor::XsetDanteDeviceName (XDanteProcessDevice* record, const juce::String& newName)
+aud_error_t XDanteRouteProcessor::XsetDanteDeviceName (XDanteProcessDevice* record, const juce::String& newName)
 {
     if (record == nullptr)
-        return;
+        return AUD_ERR_INVALIDPARAMETER;
 
     const auto result = dr_device_close_rename (record->routingDevice, newName.toRawUTF8());
 
     if (result != AUD_SUCCESS)
     {
         XLogger::Xlog (XLOG_ERROR, "XDanteRouteProcessor->XsetDanteDeviceName: Error:" + XdanteRoutingErrorText (result));
-        return;
+        return result;
     }
 
     // The rename closed the handle.
     record->routingDevice = nullptr;
     record->txChannels = nullptr;
     record->rxChannels = nullptr;
+    return AUD_SUCCESS;
 }
 
 void XDanteRouteProcessor::XdanteRoutingChannelSubscribeResultHandler (dr_device*, dr_request_id_t requestID, aud_error_t result)
 {
     bool found = false;
-    auto* record = xrecordOfResult (requestID, found);
+    XDanteChannelRequest request;
+    auto* record = xrecordOfResult (requestID, found, &request);
 
     if (record == nullptr)
     {
@@ -712,9 +756,14 @@ void XDanteRouteProcessor::XdanteRoutingChannelSubscribeResultHandler (dr_device
         return;
     }
 
-    if (result != AUD_SUCCESS)
-        XLogger::Xlog (XLOG_ERROR, "XDanteRouteProcessor->XdanteRoutingChannelSubscribeResultHandler: Error Subscribe Channel for Device:"
-                                       + XLogger::XoutsideText (record->danteDeviceName));
+    if (result == AUD_SUCCESS)
+        return;
+
+    XLogger::Xlog (XLOG_ERROR, "XDanteRouteProcessor->XdanteRoutingChannelSubscribeResultHandler: Error Subscribe Channel for Device:"
+                                   + XLogger::XoutsideText (record->danteDeviceName));
+
+    if (auto* processor = XgetInstanceIfExists())
+        processor->xrefuse (record, request, DANTE_REFUSED_BY_DEVICE);
 }
 
 void XDanteRouteProcessor::XdanteRoutingChannelOperationResultHandler (dr_device*, dr_request_id_t requestID, aud_error_t result)
@@ -737,11 +786,15 @@ void XDanteRouteProcessor::XdanteRoutingChannelOperationResultHandler (dr_device
 void XDanteRouteProcessor::xcheckRequestTimeOuts()
 {
     std::vector<std::pair<XDanteProcessDevice*, QueltoDanteRequestType>> reports;
+    std::vector<std::pair<XDanteProcessDevice*, XDanteChannelRequest>> unanswered;
 
     for (const auto& expired : table.xcheckRequestTimeOuts())
     {
         if (expired.record == nullptr)
             continue;
+
+        if (expired.request.XisSet())
+            unanswered.emplace_back (expired.record, expired.request);
 
         if (expired.record->pendingUpdateRequestID == expired.id)
             expired.record->pendingUpdateRequestID = nullptr;
@@ -753,6 +806,10 @@ void XDanteRouteProcessor::xcheckRequestTimeOuts()
         else if (expired.type == DANTE_REQUEST_PING)
             listed->second = DANTE_REQUEST_PING;   // the ping's time-out drives its retries: it is never hidden
     }
+
+    // Each unanswered channel request is told on its own, before a time-out may remove its device.
+    for (const auto& [record, request] : unanswered)
+        xrefuse (record, request, DANTE_REFUSED_NO_ANSWER);
 
     for (const auto& [record, type] : reports)
         xnotify ([&, r = record, t = type] (XDanteProcessorListener& listener) { listener.XdanteDeviceRequestTimeOutHandler (r, t); });

@@ -59,7 +59,9 @@ public:
     void XsetTransmitChannelMute (XDanteProcessDevice* record, juce::uint32 channel, bool mute);
     void XsetTransmitChannelEnable (XDanteProcessDevice* record, juce::uint32 channel, bool enable);
     void XsetDanteUnicastPerformance (XDanteProcessDevice* record, juce::uint32 latencyMicroseconds, juce::uint16 framesPerPacket);
-    void XsetDanteDeviceName (XDanteProcessDevice* record, const juce::String& newName);
+    /** Renames the device through its routing handle, which the rename closes. AUD_SUCCESS when
+        the rename was sent; otherwise the stack's refusal (logged), and the handle stays. */
+    aud_error_t XsetDanteDeviceName (XDanteProcessDevice* record, const juce::String& newName);
     static void XdanteRoutingChannelSubscribeResultHandler (dr_device* device, dr_request_id_t requestID, aud_error_t result);
     static void XdanteRoutingChannelOperationResultHandler (dr_device* device, dr_request_id_t requestID, aud_error_t result);
 
@@ -91,18 +93,22 @@ private:
     template <typename Function>
     static void xnotifyIfAny (Function&& function);
 
-    /** The record of a request whose result arrived (its entry freed), or null. */
-    static XDanteProcessDevice* xrecordOfResult (dr_request_id_t requestID, bool& found);
+    /** The record of a request whose result arrived (its entry freed), or null; request takes
+        the channel setting the request asked for. */
+    static XDanteProcessDevice* xrecordOfResult (dr_request_id_t requestID, bool& found, XDanteChannelRequest* request = nullptr);
+
+    /** Tells the listeners that the channel request was not carried out (nothing for none). */
+    void xrefuse (XDanteProcessDevice* record, XDanteChannelRequest request, QueltoDanteRefusal reason);
 
     void xupdateComponentOnRequest (XDanteProcessDevice* record, juce::uint32 component, const char* operation);
     void xreadChannels (XDanteProcessDevice* record);
     void xfinishBackgroundUpdate (XDanteProcessDevice* record);
 
     /** Runs one channel request after its checks: the channel against the count, then an entry,
-        then the channel array. */
+        then the channel array. A request refused on the way is told with its setting. */
     template <typename Call>
     void xchannelOperation (XDanteProcessDevice* record, juce::uint32 channel, bool transmit, QueltoDanteRequestType type, int ticks,
-                            const char* operation, Call&& call);
+                            const char* operation, QueltoDanteChannelSetting setting, Call&& call);
 
     XDanteRequestTable<dr_request_id_t> table { "XDanteRouteProcessor->xclearOutstandingRequest: *** NOT FOUND ID:" };
     juce::Array<XDanteProcessorListener*> listeners;

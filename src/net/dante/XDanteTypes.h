@@ -34,6 +34,36 @@ enum QueltoDanteErrorType : juce::int32
     DANTE_ERROR_FATAL = 1
 };
 
+/** A channel setting the control commands ask a device for. The values are the bits the device
+    proxy marks pending while a request for the setting is out. */
+enum QueltoDanteChannelSetting : juce::uint16
+{
+    DANTE_CHANNEL_NONE = 0,
+    DANTE_CHANNEL_TX_LABEL = 0x0002,
+    DANTE_CHANNEL_TX_ENABLE = 0x0004,
+    DANTE_CHANNEL_TX_MUTE = 0x0008,
+    DANTE_CHANNEL_RX_NAME = 0x0020,
+    DANTE_CHANNEL_RX_MUTE = 0x0040,
+    DANTE_CHANNEL_RX_CONNECTION = 0x0080
+};
+
+/** Why a request of a control command was not carried out. */
+enum QueltoDanteRefusal : juce::int32
+{
+    DANTE_REFUSED_NOT_SENT = 0,    // refused before it left: by the stack, or the device is not known
+    DANTE_REFUSED_BY_DEVICE = 1,   // the device answered with an error status
+    DANTE_REFUSED_NO_ANSWER = 2    // no result came before the request timed out
+};
+
+/** The channel setting a routing request carries, so that its refusal can be told. */
+struct XDanteChannelRequest
+{
+    juce::uint32 channel = 0;
+    QueltoDanteChannelSetting setting = DANTE_CHANNEL_NONE;
+
+    bool XisSet() const noexcept { return setting != DANTE_CHANNEL_NONE; }
+};
+
 /** ConMon clock port and clock servo states, kept as the clocking status carries them. */
 using QueltoDanteClockState = juce::int32;
 using QueltoDanteClockServoState = juce::int32;

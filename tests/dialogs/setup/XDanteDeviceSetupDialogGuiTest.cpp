@@ -7,6 +7,9 @@
 #include "dialogs/setup/XDeviceDanteSetupDialogs.h"
 #include "dialogs/setup/XDeviceSetupDialog.h"
 #include "dialogs/support/DialogWindowDriver.h"
+#include "net/dante/XDanteBase.h"
+#include "net/dante/XDanteDeviceProxyManager.h"
+#include "net/dante/XDanteRefusals.h"
 
 // The Dante set-up tabs in real windows, driven by mouse and keys: addresses typed into the Dante
 // network tabs (a refused one reaches the unit not at all), channel names typed and mutes clicked
@@ -89,6 +92,109 @@ TEST_F (XDanteDeviceSetupDialogGuiTest, AddressesAndChannelNamesTypedInTheDanteD
     ASSERT_TRUE (pumpUntil ([&] { return dialog->getParentComponent() == nullptr; }));
     EXPECT_EQ (dialog->ownedDetailDevice, nullptr);
     EXPECT_EQ (channels->XgetBoundDevice(), nullptr);
+}
+
+//==============================================================================
+/** A Dante unit whose proxy the proxy manager made from the Dante reports, as in the program,
+    with two channels a side; the Dante integration has no record of the device, so each channel
+    change the tab asks for is refused before it leaves. */
+class XDanteChannelRefusalGuiTest : public ServicesFixture
+{
+protected:
+    void SetUp() override
+    {
+        ServicesFixture::SetUp();
+        auto& manager = XDanteDeviceProxyManager::XgetInstance();
+        manager.XdeviceIdentityUpdateHandler ("Stage-Rack", "Maker", 1, "Rack", 2, "1.0");
+        manager.XdeviceNumberOfDanteIOUpdateHandler ("Stage-Rack", 2, 2);
+
+        for (int n = 0; n < 2; ++n)
+        {
+            manager.XdeviceDanteReceiveChannelNameChangedHandler ("Stage-Rack", n, "In " + juce::String (n + 1));
+            manager.XdeviceDanteTransmitChannelNameChangedHandler ("Stage-Rack", n, "Out " + juce::String (n + 1), {});
+            manager.XdeviceDanteTransmitChannelInfoChangedHandler ("Stage-Rack", n, 48000, true, false);
+        }
+
+        XDanteBase::XgetInstance().XaddNetworkListener (&manager);
+        unit = std::make_unique<XDantePhysicalDevice> (manager.XgetProxyByName ("Stage-Rack"));
+        unit->XobjectInitialize();
+        drainMessageQueue();
+        driver = std::make_unique<DialogWindowDriver>();
+    }
+
+    void TearDown() override
+    {
+        driver.reset();
+        XBaseDialog::XdeleteAllDialogs();
+        unit.reset();
+        XDanteBase::XstopDanteProcessing();
+        XDanteDeviceProxyManager::XdeleteInstance();
+        ServicesFixture::TearDown();
+    }
+
+    /** The warnings the user was shown so far. */
+    juce::StringArray warnings() const
+    {
+        juce::StringArray texts;
+
+        for (auto& box : driver->boxes)
+            texts.add (box.message);
+
+        return texts;
+    }
+
+    std::unique_ptr<XDantePhysicalDevice> unit;
+    std::unique_ptr<DialogWindowDriver> driver;
+};
+
+TEST_F (XDanteChannelRefusalGuiTest, ARefusedNameOrMuteShowsTheUnitsValueAgainTellsItOnceAndIsSentAgainWhenAskedAgain)
+{
+    using D = XDanteDeviceSetupDialog;
+    D::XopenDeviceSetup (unit.get());
+    auto* dialog = D::C_Singleton;
+    ASSERT_NE (DialogWindowDriver::windowOf (*dialog), nullptr);
+    driver->click (*dialog->getTabbedButtonBar().getTabButton (3));
+    auto* channels = D::C_channelScreen;
+    ASSERT_EQ (channels->shownReceiveRows, 2);
+    ASSERT_EQ (channels->muteButtons[0].getButtonText(), "Mute");
+    driver->answerBoxesWith ({ "Ok" });
+
+    const auto line = [] (const char* text) { return XDanteRefusals::C_heading + "\n\"Stage-Rack\" " + text; };
+    const auto refusedName = line ("Input 2, name: refused before it was sent");
+    const auto refusedMute = line ("Output 1, mute: refused before it was sent");
+
+    // A name typed and sent with Return: refused, the box shows the unit's name again, and the
+    // user is told once, the device and the channel named.
+    DialogWindowDriver::type (channels->receiveNameBoxes[1].editor, "Vocal");
+    DialogWindowDriver::pressReturn (channels->receiveNameBoxes[1].editor);
+    ASSERT_TRUE (pumpUntil ([&] { return driver->boxes.size() == 1; }));
+    EXPECT_EQ (warnings(), juce::StringArray (refusedName));
+    EXPECT_EQ (channels->receiveNameBoxes[1].editor.getText(), "In 2");
+    EXPECT_EQ (unit->XgetDanteReceiveChannelName (1), "In 2");
+
+    // The same name again is asked for again, and refused again.
+    DialogWindowDriver::type (channels->receiveNameBoxes[1].editor, "Vocal");
+    DialogWindowDriver::pressReturn (channels->receiveNameBoxes[1].editor);
+    ASSERT_TRUE (pumpUntil ([&] { return driver->boxes.size() == 2; }));
+    EXPECT_EQ (warnings()[1], refusedName);
+
+    // A mute refused: the unit reports its channel open again, so the button still reads "Mute"
+    // and a second click asks for the mute again (not for the unmute of a mute never made).
+    for (size_t click = 1; click <= 2; ++click)
+    {
+        SCOPED_TRACE ((int) click);
+        driver->click (channels->muteButtons[0]);
+        ASSERT_TRUE (pumpUntil ([&] { return driver->boxes.size() == 2 + click; }));
+        EXPECT_EQ (warnings()[(int) (1 + click)], refusedMute);
+        EXPECT_FALSE (unit->XgetDanteTransmitChannelMuteState (0));
+        EXPECT_EQ (channels->muteButtons[0].getButtonText(), "Mute");
+    }
+
+    drainMessageQueue();
+    EXPECT_EQ (driver->boxes.size(), 4u) << "each refusal told once";
+    driver->stopAnsweringBoxes();
+    driver->click (dialog->doneButton);
+    ASSERT_TRUE (pumpUntil ([&] { return dialog->getParentComponent() == nullptr; }));
 }
 
 //==============================================================================

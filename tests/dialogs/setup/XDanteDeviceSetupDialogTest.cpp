@@ -177,6 +177,13 @@ TEST_F (XDanteDeviceSetupGeneralScreenTest, TheNameIsCheckedAndConfirmedBeforeTh
         { "Stage-Rack", 1, "New name is the same as the existing name. Name not changed.", "Stage-Rack" },
         { "a_b c_d", 1, "Name contains the following invalid characters: _ _", "Stage-Rack" },
         { "", 1, "Invalid Device Name. Name cannot be empty string or space. Please retry.", "Stage-Rack" },
+        // The Dante stack's rule: at most 31 characters, a letter or digit at each end.
+        { "Stage-Rack-Left-Of-The-Main-Hall", 1, "Name cannot be more than 31 characters. Please retry.", "Stage-Rack" },
+        { "-Rack", 1, "Name must begin and end with a letter or a digit. Please retry.", "Stage-Rack" },
+        { "Rack-", 1, "Name must begin and end with a letter or a digit. Please retry.", "Stage-Rack" },
+        { "Stage-Rack-Left-Of-The-MainHall", 0, "Renaming a Dante device breaks existing audio routes from this device to other devices\nAre you sure you "
+                                                "want to proceed rename device \"Stage-Rack\" to \"Stage-Rack-Left-Of-The-MainHall\"\nDo you want to "
+                                                "proceed?", "Stage-Rack" },
         { "Front-Rack", 0, "Renaming a Dante device breaks existing audio routes from this device to other devices\nAre you sure you want to "
                            "proceed rename device \"Stage-Rack\" to \"Front-Rack\"\nDo you want to proceed?", "Stage-Rack" },
         { "Front-Rack", 1, nullptr, "Front-Rack" },

@@ -1,4 +1,5 @@
 #include "gui/editors/DocumentEditorFixtures.h"
+#include "gui/editors/SavedXmlDifferences.h"
 
 #include "gui/schematic/XGUIConnectivityComponent.h"
 #include "gui/schematic/XGUIIO.h"
@@ -10,6 +11,7 @@
 #include <set>
 
 using namespace DocumentEditorFixtures;
+using SavedXmlDifferences::Difference;
 
 // Every kind the project view's palette offers, placed as a drop places it, cabled as a drag
 // between points cables it where it has points, then saved, reopened and saved again: a kind
@@ -50,66 +52,10 @@ namespace
         }
     }
 
-    /** What differs between two saves of a project, one line per attribute or element. */
-    struct Difference
-    {
-        juce::String path, tag, componentID, attribute, before, after;
-
-        juce::String describe() const
-        {
-            return path + (attribute.isNotEmpty() ? " " + attribute + ": " + before + " -> " + after : ": " + before + " -> " + after);
-        }
-    };
-
     /** Attributes that name when or as what a save was made: not the project's content. */
-    bool isIgnored (const juce::String& attribute)
+    bool isIgnored (const juce::String& attribute, int)
     {
         return attribute == "PROJECT_ID" || attribute == "XML_MOD_TIME" || attribute == "LAST_MODIFIED";
-    }
-
-    void compare (const juce::XmlElement& a, const juce::XmlElement& b, const juce::String& path, std::vector<Difference>& out)
-    {
-        if (a.getTagName() != b.getTagName())
-        {
-            out.push_back ({ path, a.getTagName(), {}, {}, a.getTagName(), b.getTagName() });
-            return;
-        }
-
-        std::set<juce::String> names;
-
-        for (int i = 0; i < a.getNumAttributes(); ++i)
-            names.insert (a.getAttributeName (i));
-
-        for (int i = 0; i < b.getNumAttributes(); ++i)
-            names.insert (b.getAttributeName (i));
-
-        const auto id = a.getStringAttribute ("COMP_ID");
-
-        for (const auto& name : names)
-        {
-            if (isIgnored (name))
-                continue;
-
-            const auto before = a.hasAttribute (name) ? "\"" + a.getStringAttribute (name) + "\"" : juce::String ("absent");
-            const auto after = b.hasAttribute (name) ? "\"" + b.getStringAttribute (name) + "\"" : juce::String ("absent");
-
-            if (before != after)
-                out.push_back ({ path, a.getTagName(), id, name, before, after });
-        }
-
-        const int count = juce::jmax (a.getNumChildElements(), b.getNumChildElements());
-
-        for (int i = 0; i < count; ++i)
-        {
-            auto* x = a.getChildElement (i);
-            auto* y = b.getChildElement (i);
-            const auto childPath = path + "/" + (x != nullptr ? x->getTagName() : y->getTagName()) + "[" + juce::String (i) + "]";
-
-            if (x == nullptr || y == nullptr)
-                out.push_back ({ childPath, {}, {}, {}, x != nullptr ? "present" : "absent", y != nullptr ? "present" : "absent" });
-            else
-                compare (*x, *y, childPath, out);
-        }
     }
 
     /** The cables that start at the project's blocks. */
@@ -387,7 +333,7 @@ TEST_F (XProjectPaletteRoundTripTest, EveryKindThePaletteOffersComesBackWithItsC
 
         // What a load sets differs from the first save only where the load says so.
         std::vector<Difference> changed;
-        compare (*firstXml, *secondXml, firstXml->getTagName(), changed);
+        SavedXmlDifferences::compare (*firstXml, *secondXml, firstXml->getTagName(), changed, isIgnored);
 
         for (const auto& d : changed)
         {
@@ -401,7 +347,7 @@ TEST_F (XProjectPaletteRoundTripTest, EveryKindThePaletteOffersComesBackWithItsC
         }
 
         std::vector<Difference> unsettled;
-        compare (*secondXml, *thirdXml, secondXml->getTagName(), unsettled);
+        SavedXmlDifferences::compare (*secondXml, *thirdXml, secondXml->getTagName(), unsettled, isIgnored);
 
         for (const auto& d : unsettled)
             ADD_FAILURE() << "the second and third saves differ: " << d.describe();

@@ -9,6 +9,7 @@
 #include "gui/panels/XDanteConnectionViewPanel.h"
 #include "net/dante/XDanteBase.h"
 #include "net/dante/XDanteConmonProcessor.h"
+#include "net/dante/XDanteDeviceProxyManager.h"
 #include "net/XNetworkTimerManager.h"
 #include "net/units/XPhysicalDeviceManager.h"
 
@@ -29,6 +30,7 @@ namespace DanteViewFixtures
         {
             XPhysicalDeviceManager::XdeleteInstance();
             proxies.clear();
+            XDanteDeviceProxyManager::XdeleteInstance();
             XDanteBase::XstopDanteProcessing();
             XDanteConmonProcessor::XdeleteInstance();
 

@@ -4,6 +4,8 @@
 #include "gui/schematic/XGUIIO.h"
 #include "gui/schematic/XGUISystemDanteConnectionDetail.h"
 #include "model/core/XObjectFactory.h"
+#include "net/dante/XDanteDeviceProxyManager.h"
+#include "net/dante/XDanteRefusals.h"
 
 using namespace DanteViewFixtures;
 
@@ -168,6 +170,59 @@ TEST_F (XDanteViewEditorsTest, AClickWhereTwoBarsCrossSubscribesTheReceiverAndAC
 
     for (auto* strip : panel->receiverEditor->XgetViewsInDisplayOrder())
         EXPECT_EQ (strip->inputPoints[0]->layoutOrientation, XGUISystemDanteConnectionDetailIO::C_receiveLabel);
+}
+
+TEST_F (XDanteViewEditorsTest, ASubscriptionTheDanteStackRefusesShowsNoLinkAndIsToldOnce)
+{
+    // Two Dante units whose proxies the proxy manager made from the Dante reports, as in the
+    // program; the Dante integration has no record of A, so what A is asked is refused before
+    // it leaves.
+    auto& manager = XDanteDeviceProxyManager::XgetInstance();
+    XDanteBase::XgetInstance().XaddNetworkListener (&manager);
+
+    const auto managedUnit = [&] (const juce::String& name, juce::uint64 id) -> XPhysicalDevice&
+    {
+        manager.XdeviceIdentityUpdateHandler (name, "Maker", 1, "Box", 2, "1.0");
+        manager.XdeviceNumberOfDanteIOUpdateHandler (name, 4, 4);
+        manager.XdeviceOnlineStatusUpdateHandler (name, true);
+
+        for (int n = 0; n < 4; ++n)
+        {
+            manager.XdeviceDanteReceiveChannelNameChangedHandler (name, n, "In " + juce::String (n + 1));
+            manager.XdeviceDanteTransmitChannelNameChangedHandler (name, n, "Out " + juce::String (n + 1), {});
+        }
+
+        auto* unit = new XDantePhysicalDevice (manager.XgetProxyByName (name));
+        unit->XobjectInitialize();
+        XPhysicalDeviceManagerTestAccess::XadoptUnit (id, unit);
+        drainMessageQueue();
+        return *unit;
+    };
+
+    auto& a = managedUnit ("A", 0xD5);
+    managedUnit ("B", 0xD6);
+    auto& grid = *panel->gridEditor;
+
+    // A click where A's row 2 crosses B's column 3 (as in the test of subscriptions above).
+    const juce::Point<int> crossing (90 + 26 + 6, 10 + 13 + 6);
+    auto* bar = grid.getComponentAt (crossing);
+    ASSERT_NE (dynamic_cast<XGUISystemDanteConnectionDetailIO*> (bar), nullptr);
+    const auto local = bar->getLocalPoint (&grid, crossing).toFloat();
+    const auto event = SchematicFixtures::mouseEvent (*bar, local, SchematicFixtures::leftButton, local);
+    bar->mouseDown (event);
+    bar->mouseUp (event);
+    drainMessageQueue();
+
+    // Refused: A keeps no subscription, so the grid shows no square there and the overview
+    // brackets A to nobody; the user is told once, A and its channel named.
+    EXPECT_EQ (a.XgetDanteReceiveConnectionName (1), "");
+    EXPECT_EQ (dynamic_cast<XGUISystemDanteConnectionDetailLink*> (grid.getComponentAt (crossing)), nullptr);
+    auto tiles = views<XDVDanteOverviewGUIComponent> (*panel->overviewEditor);
+    ASSERT_EQ (tiles.size(), 2);
+    panel->overviewEditor->XguiComponentSingleSelectRequestHandler (tiles[0]);
+    EXPECT_TRUE (panel->overviewEditor->linkLines.isEmpty());
+    EXPECT_FALSE (tiles[1]->linkHighlight);
+    EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::C_heading + "\n\"A\" Input 2, subscription: refused before it was sent"));
 }
 
 TEST_F (XDanteViewEditorsTest, TransmitterStripsShowLabelsOverNamesAndKeepTheirDepthWithinLimits)

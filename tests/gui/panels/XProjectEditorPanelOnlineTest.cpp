@@ -7,7 +7,10 @@
 #include "gui/panels/XProjectEditorPanel.h"
 #include "ids/XDanteDeviceID.h"
 #include "model/devices/XVarnelDSPDevice.h"
+#include "net/dante/XDanteBase.h"
 #include "net/dante/XDanteDeviceProxy.h"
+#include "net/dante/XDanteDeviceProxyManager.h"
+#include "net/dante/XDanteRefusals.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
@@ -698,4 +701,72 @@ TEST_F (XProjectEditorPanelOnlineTest, DanteTransmitChannelsAreMutedBeforeThePus
         if (panel != nullptr && panel->online)
             panel->xgoOnline (false, false);
     }
+}
+
+TEST_F (XProjectEditorPanelOnlineTest, DanteChangesADeviceRefusesAreToldInThePushsResultAndTheNextPushSendsThemAgain)
+{
+    // A device with two Dante outputs and two inputs on a unit whose Dante module the network
+    // reported, but which the Dante integration has no record of: every change is refused
+    // before it leaves.
+    auto* device = placeDevice<XVarnelDSPDevice> (*project, DeviceFixtures::varnelDSPDefinitionID, "Stage");
+    setDantePorts (*device, 2, 2);
+    auto* unit = addRecordingUnit<XVarnelDSPPhysicalDevice, XVarnelDSPDeviceProxy> (0x7A11, "Stage unit");
+    auto& manager = XDanteDeviceProxyManager::XgetInstance();
+    manager.XdeviceIdentityUpdateHandler ("Stage-Dante", "Maker", 1, "Module", 2, "1.0");
+    manager.XdeviceNumberOfDanteIOUpdateHandler ("Stage-Dante", 16, 16);
+    auto* module = manager.XgetProxyByName ("Stage-Dante");
+    ASSERT_NE (module, nullptr);
+    unit->XsetDanteAuxDeviceProxy (module);
+    XDanteBase::XgetInstance().XaddNetworkListener (&manager);
+    ASSERT_TRUE (device->XmapPhysicalDevice (0x7A11));
+
+    const auto results = [this]
+    {
+        juce::StringArray found;
+
+        for (auto& request : boxes.requests)
+            if (request.message.contains (XDanteRefusals::C_heading))
+                found.add (request.message);
+
+        return found;
+    };
+
+    for (int push = 1; push <= 2; ++push)
+    {
+        SCOPED_TRACE (push);
+        boxes.requests.clear();
+        boxes.answer (XZidadidGoOnlineDialog::C_ok);
+        switchOnline();
+        ASSERT_TRUE (listAnswered());
+        ASSERT_TRUE (panel->monitoring);
+
+        // Refused at once: the module shows the device's labels and names again, and the
+        // user is not told before the push ends.
+        EXPECT_EQ (module->XgetDanteTransmitChannelLabel (0), "");
+        EXPECT_EQ (module->XgetDanteReceiveChannelName (1), "");
+        EXPECT_EQ (module->channelPendingChanges[0], 0);
+        drainMessageQueue();
+        EXPECT_TRUE (results().isEmpty());
+
+        // The push ends: its result tells, once, every change the device did not take (the
+        // second push asked for them all again).
+        ready (unit);
+        EXPECT_FALSE (panel->monitoring);
+        drainMessageQueue();
+        const auto told = results();
+        ASSERT_EQ (told.size(), 1) << boxes.messages().joinIntoString ("\n---\n");
+        EXPECT_TRUE (told[0].startsWith (XDanteRefusals::C_heading));
+
+        for (const auto* line : { "\"Stage-Dante\" Output 1, label: refused before it was sent", "\"Stage-Dante\" Output 2, label: refused before it was sent",
+                                  "\"Stage-Dante\" Input 1, name: refused before it was sent", "\"Stage-Dante\" Input 2, name: refused before it was sent" })
+            EXPECT_TRUE (told[0].contains (line)) << line << "\n" << told[0];
+
+        panel->xgoOnline (false, false);
+        ASSERT_FALSE (panel->online);
+    }
+
+    // The units go before the Dante module's manager.
+    XPhysicalDeviceManager::XdeleteInstance();
+    XDanteBase::XstopDanteProcessing();
+    XDanteDeviceProxyManager::XdeleteInstance();
 }

@@ -275,13 +275,17 @@ TEST_F (XCompilableComponentTest, LongChainsSequenceAndCheckWithoutCallDepth)
 
 TEST_F (XCompilableComponentTest, LoadPlacesPresetsByIDAndRefusesForeignOrBadChildren)
 {
-    struct Case { int dspType; const char* children; bool loads; bool currentFromSeventy; bool slotSeventy; const char* log; };
+    struct Case { int dspType; const char* children; bool loads; bool currentIsMinus3; int slotSeventy; const char* log; };
+    // slotSeventy: the value slot 70 holds, 0 for no preset there.
     const Case cases[] = {
-        { 0, "<PRESET ID=\"70\"><DSP_V MT=\"0\" C=\"0\" A=\"0\" P=\"0\" V=\"-3\"/></PRESET>", true, true, false, nullptr },
-        { 1, "<PRESET ID=\"70\"><DSP_V MT=\"0\" C=\"0\" A=\"0\" P=\"0\" V=\"-3\"/></PRESET>", true, false, true, nullptr },
-        { 1, "<PRESET ID=\"200\"/>", false, false, false, "XCompilableComponent->XloadXML: Invalid Preset id:200" },
-        { 1, "<EDIT_ATTR DEF_ID=\"2\"/>", false, false, false, "XCompilableComponent->XloadXML: Error loading Editing Attriubte!" },
-        { 1, "<EDIT_ATTR/>", false, false, false, "XCompilableComponent->XloadXML: Error loading Editing Attriubte!" },
+        { 0, "<PRESET ID=\"70\"><DSP_V MT=\"0\" C=\"0\" A=\"0\" P=\"0\" V=\"-3\"/></PRESET>", true, true, 0, nullptr },
+        { 1, "<PRESET ID=\"70\"><DSP_V MT=\"0\" C=\"0\" A=\"0\" P=\"0\" V=\"-3\"/></PRESET>", true, false, -3, nullptr },
+        // Slot 70 beside current values of its own is a stored preset, whichever comes first.
+        { 0, "<PRESET ID=\"1000\"><DSP_V MT=\"0\" C=\"0\" A=\"0\" P=\"0\" V=\"-3\"/></PRESET><PRESET ID=\"70\"><DSP_V MT=\"0\" C=\"0\" A=\"0\" P=\"0\" V=\"-9\"/></PRESET>", true, true, -9, nullptr },
+        { 0, "<PRESET ID=\"70\"><DSP_V MT=\"0\" C=\"0\" A=\"0\" P=\"0\" V=\"-9\"/></PRESET><PRESET ID=\"1000\"><DSP_V MT=\"0\" C=\"0\" A=\"0\" P=\"0\" V=\"-3\"/></PRESET>", true, true, -9, nullptr },
+        { 1, "<PRESET ID=\"200\"/>", false, false, 0, "XCompilableComponent->XloadXML: Invalid Preset id:200" },
+        { 1, "<EDIT_ATTR DEF_ID=\"2\"/>", false, false, 0, "XCompilableComponent->XloadXML: Error loading Editing Attriubte!" },
+        { 1, "<EDIT_ATTR/>", false, false, 0, "XCompilableComponent->XloadXML: Error loading Editing Attriubte!" },
     };
 
     for (auto& c : cases)
@@ -306,8 +310,15 @@ TEST_F (XCompilableComponentTest, LoadPlacesPresetsByIDAndRefusesForeignOrBadChi
         juce::var out;
         ASSERT_NE (module->XgetCurrentValues(), nullptr);
         EXPECT_EQ (module->XgetCurrentValues()->presetID, 1000);
-        EXPECT_EQ (module->XgetCurrentValues()->XgetValue (0, 0, 0, 0, out) && (int) out == -3, c.currentFromSeventy);
-        EXPECT_EQ (module->XgetPreset (70) != nullptr, c.slotSeventy);
+        EXPECT_EQ (module->XgetCurrentValues()->XgetValue (0, 0, 0, 0, out) && (int) out == -3, c.currentIsMinus3);
+        auto* seventy = module->XgetPreset (70);
+        EXPECT_EQ (seventy != nullptr, c.slotSeventy != 0) << xml;
+
+        if (seventy != nullptr)
+        {
+            EXPECT_EQ (seventy->presetID, 70);
+            EXPECT_TRUE (seventy->XgetValue (0, 0, 0, 0, out) && (int) out == c.slotSeventy) << xml;
+        }
     }
 }
 

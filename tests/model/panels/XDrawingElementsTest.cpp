@@ -94,19 +94,25 @@ TEST_F (XDrawingElementsTest, AttributesAreWrittenOnlyWhenTheyHoldSomething)
     EXPECT_EQ (buttonBack->buttonLabel, hostile);
     EXPECT_EQ (buttonBack->imageData.getSize(), 3u);
 
-    // A copy of a picture button is a caption button with the names and no picture.
+    // A copy of a picture button is the same picture button, its bytes with it; a picture
+    // that is no longer there empties the copy's.
     auto copy = make<XDrawingPageButtonComponent> (112016, page);
     pageButton->XobjectClone (copy.get(), true);
-    EXPECT_EQ (copy->buttonType, 1);
+    EXPECT_EQ (copy->buttonType, 2);
     EXPECT_EQ (copy->pageName, "Page 2");
     EXPECT_EQ (copy->imageName, "go.png");
+    EXPECT_EQ (copy->imageData, pageButton->imageData);
+    EXPECT_EQ (elementText (*copy), elementText (*pageButton));
+    buttonBack->imageData.reset();
+    buttonBack->XobjectClone (copy.get(), true);
     EXPECT_TRUE (copy->imageData.isEmpty());
 
-    // A copied web browser keeps its own buttons.
+    // A copied web browser has the source's bar and buttons.
     auto browserCopy = make<XDrawingWebBrowserComponent> (112105, page);
     browser->XobjectClone (browserCopy.get(), true);
     EXPECT_EQ (browserCopy->homeURL, browser->homeURL);
-    EXPECT_FALSE (browserCopy->showMenuBar);
+    EXPECT_TRUE (browserCopy->showMenuBar && browserCopy->showBackButton);
+    EXPECT_FALSE (browserCopy->showReloadButton || browserCopy->showForwardButton);
 }
 
 TEST_F (XDrawingElementsTest, PropertyRowsEditTheirFieldsAndMarkTheDocument)

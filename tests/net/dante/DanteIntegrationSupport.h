@@ -73,6 +73,10 @@ public:
         add ("rx connection " + name (r) + " " + juce::String (n));
     }
     void XdeviceDanteReceiveChannelInfoChangedHandler (XDanteProcessDevice* r, int n) override { add ("rx info " + name (r) + " " + juce::String (n)); }
+    void XdanteChannelRequestRefusedHandler (XDanteProcessDevice* r, XDanteChannelRequest request, QueltoDanteRefusal reason) override
+    {
+        add ("refused " + name (r) + " " + juce::String (request.channel) + " " + juce::String ((int) request.setting) + " " + juce::String ((int) reason));
+    }
     void XdanteCMMCurrentPrimaryInterfaceUpdated (const juce::String& n) override { add ("cmm primary " + n); }
     void XdanteCMMAvailableNetworkInterfaceUpdated (const juce::StringArray& names) override { add ("cmm offer " + names.joinIntoString (",")); }
 
@@ -172,6 +176,10 @@ public:
     void XdeviceDanteReceiveChannelInfoChangedHandler (const juce::String& n, int c, int rate, bool muted) override
     {
         add ("rx info " + n + " " + juce::String (c) + " " + juce::String (rate) + (muted ? " muted" : " open"));
+    }
+    void XdeviceDanteChannelRequestRefusedHandler (const juce::String& n, int c, QueltoDanteChannelSetting setting, QueltoDanteRefusal reason) override
+    {
+        add ("refused " + n + " " + juce::String (c) + " " + juce::String ((int) setting) + " " + juce::String ((int) reason));
     }
 
 private:

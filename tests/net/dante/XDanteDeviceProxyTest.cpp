@@ -1,7 +1,10 @@
 #include "net/dante/DanteIntegrationSupport.h"
 #include "net/dante/XDanteBase.h"
 #include "net/dante/XDanteDeviceProxy.h"
+#include "net/dante/XDanteRefusals.h"
 #include "resources/XResourceLibrary.h"
+#include "support/TestGui.h"
+#include "support/TestMessageBoxes.h"
 
 /** The action messages a proxy sends, as its listeners receive them on the message thread. */
 class RecordingActionListener : public juce::ActionListener
@@ -225,6 +228,56 @@ TEST_F (XDanteDeviceProxyTest, APendingChannelValueIsConfirmedOnlyByTheSameValue
     EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XdeviceDanteTransmitChannelNameChanged: Invalid Out Channel 128"));
     EXPECT_EQ (proxy->deviceClockServoStateName, "SYNC");
     EXPECT_TRUE (record->danteClockPreferredMaster);
+}
+
+TEST_F (XDanteDeviceProxyTest, ARefusalPutsBackWhatTheDeviceLastReportedAndLeavesATakenValue)
+{
+    TestMessageBoxes boxes;
+    record->danteNumOfInput = record->danteNumOfOutput = 8;
+    const auto told = [&]
+    {
+        drainMessageQueue();
+        const auto texts = boxes.messages();
+        boxes.requests.clear();
+        return texts;
+    };
+
+    // The device reported its label after the request: that report is what is put back.
+    proxy->XdeviceDanteTransmitChannelNameChanged (2, "03", "Vox");
+    events.take();
+    proxy->XconfigSetDeviceTransmitChannelLabel (2, "Lead");
+    proxy->XdeviceDanteTransmitChannelNameChanged (2, "03", "Bass");
+    EXPECT_EQ (events.take(), (std::vector<std::string> { "w@2" }));
+    proxy->XdeviceDanteChannelRequestRefused (2, DANTE_CHANNEL_TX_LABEL, DANTE_REFUSED_BY_DEVICE);
+    EXPECT_EQ (proxy->XgetDanteTransmitChannelLabel (2), "Bass");
+    EXPECT_EQ (proxy->channelPendingChanges[2], 0);
+    EXPECT_EQ (events.take(), (std::vector<std::string> { "w@2" }));
+    EXPECT_EQ (told(), juce::StringArray (XDanteRefusals::C_heading + "\n\"amp\" Output 3, label: refused by the device"));
+
+    // Two requests before any answer: the device's value from before the first is put back.
+    proxy->XconfigSetDeviceReceiveChannelName (4, "Choir");
+    proxy->XconfigSetDeviceReceiveChannelName (4, "Band");
+    proxy->XdeviceDanteChannelRequestRefused (4, DANTE_CHANNEL_RX_NAME, DANTE_REFUSED_NO_ANSWER);
+    EXPECT_EQ (proxy->XgetDanteReceiveChannelName (4), "");
+    EXPECT_EQ (events.take(), (std::vector<std::string> { "A@4" }));
+    EXPECT_EQ (told(), juce::StringArray (XDanteRefusals::C_heading + "\n\"amp\" Input 5, name: the device did not answer"));
+
+    // A value the device reported as asked for was taken: a refusal after it changes nothing and
+    // tells nothing, as does one for a setting never asked for or already put back.
+    proxy->XconfigSetDeviceReceiveChannelMute (1, false);
+    proxy->XdeviceDanteReceiveChannelInfoChanged (1, 48000, false);
+    EXPECT_EQ (events.take(), (std::vector<std::string> { "B@1", "J@1" }));
+    proxy->XdeviceDanteChannelRequestRefused (1, DANTE_CHANNEL_RX_MUTE, DANTE_REFUSED_NO_ANSWER);
+    proxy->XdeviceDanteChannelRequestRefused (6, DANTE_CHANNEL_TX_ENABLE, DANTE_REFUSED_BY_DEVICE);
+    proxy->XdeviceDanteChannelRequestRefused (4, DANTE_CHANNEL_RX_NAME, DANTE_REFUSED_NO_ANSWER);
+    EXPECT_FALSE (proxy->XgetDanteReceiveChannelMuteState (1));
+    EXPECT_TRUE (events.take().empty());
+    EXPECT_TRUE (told().isEmpty());
+
+    // A channel outside the proxy's 128 is logged and changes nothing.
+    proxy->XdeviceDanteChannelRequestRefused (128, DANTE_CHANNEL_TX_MUTE, DANTE_REFUSED_BY_DEVICE);
+    EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XdeviceDanteChannelRequestRefused: Invalid Channel 128"));
+    EXPECT_TRUE (told().isEmpty());
 }
 
 TEST_F (XDanteDeviceProxyTest, DetailReportsStoreTheirValuesAndTellOnlyChanges)

@@ -6,7 +6,11 @@
 #include "net/dante/XDanteBase.h"
 #include "net/dante/XDanteConmonProcessor.h"
 #include "net/dante/XDanteDeviceProxy.h"
+#include "net/dante/XDanteDeviceProxyManager.h"
+#include "net/dante/XDanteRefusals.h"
 #include "net/dante/XDanteRouteProcessor.h"
+#include "support/TestGui.h"
+#include "support/TestMessageBoxes.h"
 
 #include <arpa/inet.h>
 
@@ -424,24 +428,75 @@ TEST_F (XDanteRouteProcessorTest, AFailedBackgroundStepIsTriedAgainAndAFailedRea
 }
 
 //==============================================================================
-/** The proxy's channel and name commands carried through the hub to the fake device. */
+/** Passes what the route processor refuses of a channel request on to the hub, as the hub hears
+    it when the integration runs, and records every event besides. */
+class RefusalRelay : public RecordingProcessorListener
+{
+public:
+    void XdanteChannelRequestRefusedHandler (XDanteProcessDevice* r, XDanteChannelRequest request, QueltoDanteRefusal reason) override
+    {
+        RecordingProcessorListener::XdanteChannelRequestRefusedHandler (r, request, reason);
+        XDanteBase::XgetInstance().XdanteChannelRequestRefusedHandler (r, request, reason);
+    }
+};
+
+/** The proxy's channel and name commands carried through the hub to the fake device. The proxy
+    is the proxy manager's, which hears from the hub what the device did not take. */
 class XDanteProxyCommandsTest : public XDanteRouteProcessorTest
 {
 protected:
     void SetUp() override
     {
         XDanteRouteProcessorTest::SetUp();
-        proxy = makeDanteProxy ("fake-box", 8, 3);
+        proxy = managedProxy ("fake-box", 8, 3);
+        route->XaddListener (&relay);
+        XDanteBase::XgetInstance().XaddNetworkListener (&XDanteDeviceProxyManager::XgetInstance());
     }
 
     void TearDown() override
     {
-        proxy.reset();
+        if (proxy != nullptr)
+            proxy->removeActionListener (&events);
+
         XDanteBase::XstopDanteProcessing();
+        XDanteDeviceProxyManager::XdeleteInstance();
         XDanteRouteProcessorTest::TearDown();
     }
 
-    std::unique_ptr<XDanteDeviceProxy> proxy;
+    /** A proxy of the manager's for the device name, as its reports make one, with its events
+        recorded. */
+    XDanteDeviceProxy* managedProxy (const juce::String& name, int inputs, int outputs)
+    {
+        auto& manager = XDanteDeviceProxyManager::XgetInstance();
+        manager.XdeviceIdentityUpdateHandler (name, "Maker", 1, "Box", 2, "1.0");
+        manager.XdeviceNumberOfDanteIOUpdateHandler (name, inputs, outputs);
+        auto* made = manager.XgetProxyByName (name);
+
+        if (made != nullptr)
+            made->addActionListener (&events);
+
+        return made;
+    }
+
+    /** The action messages the proxies sent, once the message loop ran; then forgotten. */
+    std::vector<std::string> takeEvents()
+    {
+        drainMessageQueue();
+        auto taken = events.messages;
+        events.messages.clear();
+        return taken;
+    }
+
+    struct Recorder : public juce::ActionListener
+    {
+        void actionListenerCallback (const juce::String& message) override { messages.push_back (message.toStdString()); }
+        std::vector<std::string> messages;
+    };
+
+    XDanteDeviceProxy* proxy = nullptr;
+    RefusalRelay relay;
+    Recorder events;
+    TestMessageBoxes boxes;
 };
 
 TEST_F (XDanteProxyCommandsTest, ChannelCommandsStoreThePendingValueAndAskTheDeviceOnce)
@@ -499,7 +554,49 @@ TEST_F (XDanteProxyCommandsTest, RenamingTheDeviceClosesItsHandleAndForgetsItsRe
     RecordingNetworkListener network;
     XDanteBase::XgetInstance().XaddNetworkListener (&network);
 
+    // A rename the stack does not send keeps the device's record (it keeps its name), and the
+    // user is told once why.
+    auto* silent = managedProxy ("silent", 2, 2);
+    auto* ghost = managedProxy ("ghost", 2, 2);
+    XDanteProcessDeviceList::XgetInstance().XcreateProcessDevice ("silent");
+
+    struct Refused
+    {
+        XDanteDeviceProxy* target;
+        const char* newName;
+        juce::String why;
+    };
+
+    const Refused refused[] = {
+        { proxy, "fake-box-", XDanteBase::C_renameInvalidNameText },
+        { silent, "silent-2", XDanteBase::C_renameNotReadyText },   // its routing link is not open
+        { ghost, "ghost-2", XDanteBase::C_renameUnknownDeviceText },
+    };
+
+    for (const auto& r : refused)
+    {
+        SCOPED_TRACE (r.newName);
+        boxes.requests.clear();
+        const auto name = r.target->XgetDeviceName();
+        const bool hadRecord = XDanteProcessDeviceList::XgetInstance().XgetProcessDevice (name) != nullptr;
+        r.target->XconfigSetDeviceName (r.newName);
+        drainMessageQueue();
+        EXPECT_EQ (XDanteProcessDeviceList::XgetInstance().XgetProcessDevice (name) != nullptr, hadRecord);
+        EXPECT_TRUE (network.lines.empty()) << ::testing::PrintToString (network.lines);
+        EXPECT_FALSE (logText().contains ("XDanteBase::XconfigSetDeviceName: Device Renamed to :" + juce::String (r.newName)));
+        EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::C_heading + "\n\"" + name + "\" not renamed to \"" + r.newName + "\": " + r.why));
+    }
+
+    settle();
+    EXPECT_TRUE (fake.requests.empty()) << "nothing left for the device";
+    ASSERT_EQ (XDanteProcessDeviceList::XgetInstance().XgetProcessDevice ("fake-box"), record);
+    ASSERT_NE (record->routingDevice, nullptr) << "the handle stays open";
+
+    // Sent: the record goes, and the device is found again under its new name.
+    boxes.requests.clear();
     proxy->XconfigSetDeviceName ("fake-box-2");
+    drainMessageQueue();
+    EXPECT_TRUE (boxes.requests.empty());
     EXPECT_TRUE (logText().contains ("XDanteBase::XconfigSetDeviceName: Device Renamed to :fake-box-2"));
     EXPECT_EQ (XDanteProcessDeviceList::XgetInstance().XgetProcessDevice ("fake-box"), nullptr);
     EXPECT_EQ (network.lines, (std::vector<std::string> { "online fake-box 0" }));
@@ -512,4 +609,147 @@ TEST_F (XDanteProxyCommandsTest, RenamingTheDeviceClosesItsHandleAndForgetsItsRe
     proxy->XconfigDeviceUnicastPerformance (1000, 16);
     EXPECT_TRUE (logText().contains ("XDanteBase::XconfigDeviceUnicastPerformance: Cannot obtain destination device :fake-box"));
     XDanteBase::XgetInstance().XremoveNetworkListener (&network);
+}
+
+TEST_F (XDanteProxyCommandsTest, ARefusedChannelRequestPutsTheDevicesValueBackAndIsToldOnce)
+{
+    activate();
+    auto* ghost = managedProxy ("ghost", 8, 3);
+    ASSERT_NE (ghost, nullptr);
+
+    // What the devices reported before (the manager does not hear the fake's reads here).
+    proxy->XdeviceDanteReceiveChannelNameChanged (2, "in-3");
+    proxy->XdeviceDanteTransmitChannelInfoChanged (1, 48000, true, true);
+    proxy->XdeviceDanteTransmitChannelInfoChanged (2, 48000, false, true);
+    ghost->XdeviceDanteTransmitChannelInfoChanged (0, 48000, true, true);
+    takeEvents();
+
+    const auto refusedOpcode = [] (uint16_t opcode)
+    {
+        return [opcode] (const DanteArcRequest& request, DanteFakeArcDevice& device)
+        {
+            if (request.opcode() != opcode)
+                return false;
+
+            device.reply (DanteArcWriter (device.version, request.seqnum(), request.opcode(), 0x0012).bytes());
+            return true;
+        };
+    };
+
+    struct Case
+    {
+        const char* what;
+        XDanteDeviceProxy* target;
+        std::function<void()> cause;                        // what makes the request fail, before it is made
+        std::function<void (XDanteDeviceProxy&)> ask;
+        std::function<void()> settle;                       // what follows the request until it is refused (none: the stack turns)
+        int channel;
+        juce::uint16 pendingBit;
+        std::function<juce::var (XDanteDeviceProxy&)> value;
+        juce::var deviceValue;
+        std::string changeEvent;
+        juce::String told;
+    };
+
+    const std::vector<Case> cases {
+        { "a name with a character Dante names do not allow", proxy, [] {},
+          [] (XDanteDeviceProxy& p) { p.XconfigSetDeviceReceiveChannelName (2, "Ch.1"); }, {},
+          2, XDanteDeviceProxy::PENDING_RX_NAME, [] (XDanteDeviceProxy& p) { return juce::var (p.receiveChannelNames[2]); }, "in-3", "A@2",
+          "\"fake-box\" Input 3, name: refused before it was sent" },
+        { "a channel beyond the device's", proxy, [] {},
+          [] (XDanteDeviceProxy& p) { p.XconfigSetDeviceReceiveChannelMute (9, false); }, {},
+          9, XDanteDeviceProxy::PENDING_RX_MUTE, [] (XDanteDeviceProxy& p) { return juce::var (p.receiveChannelMuteStates[9]); }, true, "C@9",
+          "\"fake-box\" Input 10, mute: refused before it was sent" },
+        { "a device the integration does not know", ghost, [] {},
+          [] (XDanteDeviceProxy& p) { p.XconfigSetDeviceTransmitChannelMute (0, false); }, {},
+          0, XDanteDeviceProxy::PENDING_TX_MUTE, [] (XDanteDeviceProxy& p) { return juce::var (p.transmitChannelMuteStates[0]); }, true, "y@0",
+          "\"ghost\" Output 1, mute: refused before it was sent" },
+        { "the device's error status", proxy, [&] { fake.override = refusedOpcode (0x3010); },
+          [] (XDanteDeviceProxy& p) { p.XconfigConnectDeviceReceiveChannel (4, "amp", "01"); }, {},
+          4, XDanteDeviceProxy::PENDING_RX_CONNECTION, [] (XDanteDeviceProxy& p) { return juce::var (p.receiveConnectionNames[4]); }, "", "D@4",
+          "\"fake-box\" Input 5, subscription: refused by the device" },
+        { "no answer before the request expires", proxy,
+          [&]
+          {
+              fake.override = {};
+              fake.answering = false;
+
+              // The entries refused requests kept run out first (they tell nothing more).
+              for (int tick = 0; tick <= XDanteRouteProcessor::C_subscribeTicks; ++tick)
+                  route->xcheckRequestTimeOuts();
+
+              ASSERT_EQ (route->XgetOutstandingRequests(), 0);
+          },
+          [] (XDanteDeviceProxy& p) { p.XconfigSetDeviceTransmitChannelMute (1, false); },
+          [&]
+          {
+              ASSERT_TRUE (run ([&] { return route->XgetWaitingRequests() == 0 && route->XgetOutstandingRequests() == 1; }));
+
+              for (int tick = 0; tick <= XDanteRouteProcessor::C_operationTicks; ++tick)
+                  route->xcheckRequestTimeOuts();
+          },
+          1, XDanteDeviceProxy::PENDING_TX_MUTE, [] (XDanteDeviceProxy& p) { return juce::var (p.transmitChannelMuteStates[1]); }, true, "y@1",
+          "\"fake-box\" Output 2, mute: the device did not answer" },
+        { "a full request table", proxy,
+          [&]
+          {
+              // A hundred requests the stack refused hold every entry until they run out (the
+              // proxy asked for none of them: nothing is told).
+              for (int i = 0; i < XDanteRequestTable<dr_request_id_t>::C_size; ++i)
+              {
+                  clock.XadvanceMs (50);
+                  route->XsetReceiveChannelName (record, 0, "Ch.1");
+              }
+
+              ASSERT_EQ (route->XgetOutstandingRequests(), XDanteRequestTable<dr_request_id_t>::C_size);
+          },
+          [] (XDanteDeviceProxy& p) { p.XconfigSetDeviceTransmitChannelEnable (2, true); },
+          [&]
+          {
+              ASSERT_EQ (route->XgetWaitingRequests(), 1);
+              clock.XadvanceMs (XDanteRequestTable<dr_request_id_t>::C_giveUpMs);
+              route->XprocessWaitingRequests();
+          },
+          2, XDanteDeviceProxy::PENDING_TX_ENABLE, [] (XDanteDeviceProxy& p) { return juce::var (p.transmitChannelEnableStates[2]); }, false, "z@2",
+          "\"fake-box\" Output 3, enable: refused before it was sent" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.cause();
+        ASSERT_FALSE (HasFatalFailure());
+        auto& target = *c.target;
+        const auto boxesBefore = boxes.requests.size();
+        const auto settle = [&]
+        {
+            if (c.settle)
+                c.settle();
+            else
+                run ([&] { return (target.channelPendingChanges[(size_t) c.channel] & c.pendingBit) == 0; }, 2000);
+        };
+
+        // The request, and its refusal: the device's value is back, no longer pending, and
+        // every view hears the channel's change.
+        c.ask (target);
+        settle();
+        ASSERT_FALSE (HasFatalFailure());
+        EXPECT_EQ (c.value (target), c.deviceValue);
+        EXPECT_EQ (target.channelPendingChanges[(size_t) c.channel] & c.pendingBit, 0);
+        EXPECT_EQ (takeEvents(), std::vector<std::string> { c.changeEvent });
+
+        // The user hears of it once, the device and the channel named.
+        ASSERT_EQ (boxes.requests.size(), boxesBefore + 1) << logText();
+        EXPECT_EQ (boxes.requests.back().kind, XMessageBoxRequest::Kind::warning);
+        EXPECT_EQ (boxes.requests.back().message, XDanteRefusals::C_heading + "\n" + c.told);
+
+        // Asked again, the request is made again (and refused again, for the same reason).
+        c.ask (target);
+        settle();
+        ASSERT_FALSE (HasFatalFailure());
+        EXPECT_EQ (c.value (target), c.deviceValue);
+        EXPECT_EQ (takeEvents(), std::vector<std::string> { c.changeEvent });
+        ASSERT_EQ (boxes.requests.size(), boxesBefore + 2);
+        EXPECT_EQ (boxes.requests.back().message, XDanteRefusals::C_heading + "\n" + c.told);
+    }
 }

@@ -185,12 +185,12 @@ namespace CrossProcessFixtures
         return controller.projectContainer.get();
     }
 
-    /** Takes the shown project online as the user does: the online switch pressed, the
-        project saved under the file when asked first, the go-online list read and accepted (with
-        the user's changes made by `edit`); waits until the overlay of the load has gone. The
-        rows the list showed ("device -> unit [x]"); the test fails when it did not get online. */
-    inline juce::StringArray goOnline (StartedApplication& started, const juce::File& projectFile,
-                                       const std::function<void (XZidadidGoOnlineScreen&)>& edit = {}, int timeoutMs = 60000)
+    /** Presses the shown project's online switch as the user does: the project saved under the
+        file when asked first, the go-online list read and accepted (with the user's changes made
+        by `edit`). The rows the list showed ("device -> unit [x]"); the test fails when no list
+        came. The load then runs: loadEnded tells when it has. */
+    inline juce::StringArray pressLoad (StartedApplication& started, const juce::File& projectFile,
+                                        const std::function<void (XZidadidGoOnlineScreen&)>& edit = {})
     {
         auto& window = *started.controller().projectEditorPanel;
         auto* bar = window.XgetProjectTitleBar();
@@ -207,10 +207,25 @@ namespace CrossProcessFixtures
         EXPECT_TRUE (pumpUntil ([&] { return bar->switchButton.isShowing(); }));
         mouse.click (bar->switchButton);
         EXPECT_TRUE (pumpUntil ([&] { return answering.listsShown() == 1; }, 20000)) << "no go-online list";
-        EXPECT_TRUE (pumpUntil ([&] { return ! window.monitoring && window.preparingLabel.getParentComponent() == nullptr; }, timeoutMs))
-            << "the load did not end";
-        EXPECT_TRUE (window.online);
         return answering.rows;
+    }
+
+    /** Whether the shown project's load has ended: no unit watched, the overlay gone. */
+    inline bool loadEnded (StartedApplication& started)
+    {
+        auto& window = *started.controller().projectEditorPanel;
+        return ! window.monitoring && window.preparingLabel.getParentComponent() == nullptr;
+    }
+
+    /** Takes the shown project online (pressLoad) and waits until the overlay of the load has
+        gone. The rows the list showed; the test fails when it did not get online. */
+    inline juce::StringArray goOnline (StartedApplication& started, const juce::File& projectFile,
+                                       const std::function<void (XZidadidGoOnlineScreen&)>& edit = {}, int timeoutMs = 60000)
+    {
+        const auto rows = pressLoad (started, projectFile, edit);
+        EXPECT_TRUE (pumpUntil ([&] { return loadEnded (started); }, timeoutMs)) << "the load did not end";
+        EXPECT_TRUE (started.controller().projectEditorPanel->online);
+        return rows;
     }
 
     /** Back to design mode, the units' run-time values not kept in the project. */
@@ -221,6 +236,21 @@ namespace CrossProcessFixtures
         Mouse mouse;
         mouse.click (window.XgetProjectTitleBar()->switchButton);
         return pumpUntil ([&] { return ! window.online; });
+    }
+
+    /** The program's log lines written since the log had the length that name the unit: its
+        address or its device ID in the forms the program writes. */
+    inline juce::StringArray linesNaming (const SimUnitProcess& unit, int since)
+    {
+        const auto id = juce::String::toHexString ((juce::int64) unit.deviceID);
+        juce::StringArray lines, naming;
+        lines.addLines (programLog().substring (since));
+
+        for (const auto& line : lines)
+            if (line.contains (juce::String (unit.address())) || line.containsIgnoreCase (id) || line.contains (juce::String ((juce::int64) unit.deviceID)))
+                naming.add (line);
+
+        return naming;
     }
 
     /** Whether the message loop runs: a message posted now is handled within the time. */

@@ -7,85 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include "ids/XDSPBrimcastelParameterID.h"
 #include "model/devices/XBrimcastelDSPDevice.h"
-#include "net/proxies/XDSPProxyManager.h"
-#include "net/units/CrossProcessFixtures.h"
+#include "net/units/CrossProcessBrimcastel.h"
 #include "support/TestProcess.h"
 
 #include <chrono>
 
 namespace XCrossProcessBrimcastelGuiTestDetail
 {
-using namespace CrossProcessFixtures;
+using namespace CrossProcessBrimcastel;
 
 // The process enters a network namespace of its own for good.
 ZUDAZEV_TEST_OWN_PROCESS (XCrossProcessBrimcastelGui);
-
-namespace
-{
-    /** The model of the palette's Brimcastel DSP device, as its units report it. */
-    constexpr const char* C_model = "GENERIC_BRIMCASTEL_DSP";
-    /** The palette's Brimcastel DSP device. */
-    constexpr QueltoObjectID C_brimcastelDSPID = 701500;
-    /** A control of the unit: the built-in design has no module with a parameter window, so the
-        value goes through the program's DSP proxy of it. */
-    constexpr const char* C_target = "/awdsp/Mixer/gain/0";
-
-    /** The unit's DSP proxy of the target, held by the test. */
-    XDSPProxyHold proxyOf (juce::uint64 deviceID)
-    {
-        XDSPBrimcastelParameterID parameter;
-        parameter.XsetDevicePhysicalID (deviceID);
-        parameter.XdecodeParameterFromControlString (C_target);
-        parameter.XregenerateProxyKey();
-        return XDSPProxyManager::XgetInstance().XgetDSPProxy (deviceID, &parameter);
-    }
-
-    /** Asks the unit for the target's value until it reports the value (the message loop runs
-        meanwhile); false when it did not within the time. */
-    bool unitHolds (SimUnitProcess& unit, const juce::String& value, int timeoutMs)
-    {
-        const auto line = std::string ("value ") + C_target + " " + value.toStdString();
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        do
-        {
-            const int seen = unit.logCount ("value " + std::string (C_target) + " ");
-
-            if (! unit.command (std::string ("value ") + C_target))
-                return false;
-
-            unit.waitForLogPumping ("value " + std::string (C_target) + " ", 2000, seen + 1);
-
-            if (unit.logCount (line) > 0)
-                return true;
-        } while (juce::Time::getMillisecondCounter() < end);
-
-        return false;
-    }
-
-    /** A write of the value through the proxy, as the program's controls write it. */
-    void write (XDSPProxy& proxy, double value)
-    {
-        juce::var v (value);
-        proxy.XupdateNetwork (v, false);
-    }
-
-    /** The program's log lines after the mark that name the unit by address or device ID. */
-    juce::StringArray linesNaming (const SimUnitProcess& unit, int mark)
-    {
-        juce::StringArray lines, found;
-        lines.addLines (programLog().substring (mark));
-
-        for (const auto& line : lines)
-            if (line.contains (juce::String (unit.address())) || line.contains (juce::String ((juce::int64) unit.deviceID))
-                || line.containsIgnoreCase (juce::String::toHexString ((juce::int64) unit.deviceID)))
-                found.add (line);
-
-        return found;
-    }
-}
 
 TEST (XCrossProcessBrimcastelGui, AUnitOfItsOwnIsListedTakesTheDesignFollowsAValueComesBackAfterAKillAndMisbehavesHarmlessly)
 {

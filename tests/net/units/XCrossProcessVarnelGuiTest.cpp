@@ -10,47 +10,13 @@
 #include "app/ProjectWindowFixtures.h"
 #include "gui/editors/XProjectEditor.h"
 #include "gui/views/XDeviceGUIComponent.h"
-#include "ids/XDSPQueltoParameterID.h"
-#include "gui/widgets/XGUIControlDialComponent.h"
-#include "model/panels/XControlBaseComponent.h"
-#include "net/units/CrossProcessFixtures.h"
+#include "net/units/CrossProcessVarnel.h"
 #include "support/TestProcess.h"
 
-using namespace CrossProcessFixtures;
+using namespace CrossProcessVarnel;
 
 // The process enters a network namespace of its own for good.
 ZUDAZEV_TEST_OWN_PROCESS (XCrossProcessVarnelGui);
-
-namespace
-{
-    /** The model of the palette's Varnel DSP device, as its units report it. */
-    constexpr const char* C_model = "GENERIC_VARNEL_DSP";
-
-    /** The identity a Varnel unit program reports of itself. */
-    ReportedIdentity reportedBy (const SimUnitProcess& unit)
-    {
-        return { "Varnel " + juce::String::toHexString ((juce::int64) (unit.deviceID & 0xFFFF)), C_model, juce::String (unit.address()),
-                 "2.4.1-1.3" };
-    }
-
-    /** The dial of a level module's gain in its parameter window, or null. */
-    XGUIControlDialComponent* gainDialOf (XControlPanel& window)
-    {
-        for (auto* view : ProjectWindowFixtures::viewsOf<XGUIControlDialComponent> (window))
-            if (auto* control = dynamic_cast<XControlBaseComponent*> (view->XgetModel());
-                control != nullptr && control->XgetFirstParameter() != nullptr && control->XgetFirstParameter()->XgetDSPParamID() == 0)
-                return view;
-
-        return nullptr;
-    }
-
-    /** The unit's target of a control's first parameter ("/DSP/Level__0/..."). */
-    std::string targetOf (XControlBaseComponent& control)
-    {
-        auto* parameter = dynamic_cast<XDSPQueltoParameterID*> (control.XgetFirstParameter());
-        return parameter != nullptr ? parameter->XgetControlString().toStdString() : std::string();
-    }
-}
 
 TEST (XCrossProcessVarnelGui, UnitsOfTheirOwnAreListedTakeTheDesignFollowAGainAndComeBackAfterAKill)
 {
@@ -109,20 +75,12 @@ TEST (XCrossProcessVarnelGui, UnitsOfTheirOwnAreListedTakeTheDesignFollowAGainAn
     // 4. The level's gain, from its parameter window: set in the program, it reaches the
     // unit; set on the unit, it reaches the program.
     Mouse mouse;
-    auto* schematicWindow = ProjectWindowFixtures::openByDoubleClick (mouse, window, *device);
-    ASSERT_NE (schematicWindow, nullptr);
-    auto* box = ProjectWindowFixtures::shownViewOf (*schematicWindow->editor, level);
-    ASSERT_NE (box, nullptr);
-    ProjectWindowFixtures::doubleClick (mouse, *box);
-    ASSERT_TRUE (pumpUntil ([&] { return schematicWindow->childControlPanels.contains (level->componentID); }));
-    auto* parameters = schematicWindow->childControlPanels[level->componentID];
-    ASSERT_TRUE (pumpUntil ([&] { return parameters->isShowing(); }));
-    auto* gainDial = gainDialOf (*parameters);
-    ASSERT_NE (gainDial, nullptr);
-    ASSERT_NE (gainDial->valueLabel, nullptr);
-    auto* gain = dynamic_cast<XControlBaseComponent*> (gainDial->XgetModel());
-    const auto target = targetOf (*gain);
-    ASSERT_FALSE (target.empty());
+    GainDial gainView;
+    ASSERT_NO_FATAL_FAILURE (openGainDial (mouse, window, *device, *level, gainView));
+    auto* parameters = gainView.parameters;
+    auto* gainDial = gainView.dial;
+    const auto target = gainView.target;
+    auto* box = gainView.box;
 
     // Typed into the dial's value; its window takes the focus back first (the label's editor
     // goes as soon as its window loses the focus).

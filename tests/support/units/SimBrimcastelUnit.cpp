@@ -1,5 +1,7 @@
 #include "support/units/SimBrimcastelUnit.h"
 
+#include "support/units/SimDesignSummary.h"
+
 #include "support/TestPrograms.h"
 
 #include <jansson.h>
@@ -629,6 +631,17 @@ namespace SimBrimcastelUnitState
     {
         return json_is_string (value) ? std::string (json_string_value (value), json_string_length (value)) : std::string();
     }
+}
+
+std::string SimBrimcastelUnit::designSummary()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    SimDesignSummary summary;
+
+    for (const auto& [path, data] : files)
+        summary.add (path, data);
+
+    return summary.text();
 }
 
 std::string SimBrimcastelUnit::saveState()

@@ -126,6 +126,9 @@ public:
         C_stateFormat, "certificate" and "key" are PEM texts, every other text is base64.
         Sessions are not kept: a restarted unit wants a new logon. */
     std::string saveState();
+
+    /** What the unit holds of a design (SimDesignSummary): the files uploaded to it. */
+    std::string designSummary();
     /** Takes a saved state back; false, and nothing changed, when the bytes are not a saved
         state (or its certificate and key are unusable). With another certificate than the
         present one the unit's listener restarts with it (open connections end there); no

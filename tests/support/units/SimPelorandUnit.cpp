@@ -1,5 +1,7 @@
 #include "support/units/SimPelorandUnit.h"
 
+#include "support/units/SimDesignSummary.h"
+
 #include "services/XUtility.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -1181,6 +1183,27 @@ namespace SimPelorandUnitState
             return ok ? (size_t) n : 0;
         }
     };
+}
+
+std::string SimPelorandUnit::designSummary()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    SimDesignSummary summary;
+    summary.note ("netlist info", std::to_string (netlist.size) + " " + netlist.hash);
+    summary.note ("schematic info", std::to_string (schematic.size) + " " + schematic.hash);
+
+    for (const auto& [kind, data] : blobs)
+        summary.add ("blob " + std::to_string ((int) kind), data);
+
+    for (const auto& [slot, data] : presets)
+        if (slot != 70)
+            summary.add ("preset " + std::to_string (slot), data);
+
+    for (const auto& [path, data] : files)
+        summary.add (path, data);
+
+    summary.note ("open transfers", std::to_string (loads.size()));
+    return summary.text();
 }
 
 std::string SimPelorandUnit::saveState()

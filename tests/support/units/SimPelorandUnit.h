@@ -198,6 +198,11 @@ public:
     std::string saveState();
     bool loadState (const std::string& state);
 
+    /** What the unit holds of a design (SimDesignSummary): netlist and schematic with what it
+        reports of them, its stored blobs, presets but the current values (slot 70), files, and
+        how many transfers are still open. */
+    std::string designSummary();
+
 private:
     std::atomic<SimMisbehaviour> misbehaviour { SimMisbehaviour::none };
     /** Writes an answer as the misbehaviour says. */

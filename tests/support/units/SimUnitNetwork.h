@@ -10,6 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include <netinet/in.h>
+
+namespace SimUnitNetworkDetail
+{
+    /** The IPv4 socket address of a dotted address and a port. */
+    sockaddr_in addressOf (const std::string& host, int port);
+}
+
 /** A network of simulated units. On loopback (the default) every unit has an address
     127.0.0.N of its own and all units of a family share their ports, as on a real site. The
     plans hand the services those ports, 127.0.0.1 as the broadcast address and ports 0 for the

@@ -4,14 +4,18 @@
 #include "support/TestGui.h"
 
 #include <fcntl.h>
+#include <linux/if_tun.h>
+#include <net/if.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -53,10 +57,47 @@ namespace
     }
 
     std::atomic<bool> namespacesInUse { false };
+
+    /** A TAP device of the name in the current namespace, its frames read and written whole
+        on the descriptor (no packet information before them); -1, with the reason, when none
+        can be made. The device ends with the descriptor. */
+    int openTapDevice (const char* name, std::string& why)
+    {
+        const int fd = ::open ("/dev/net/tun", O_RDWR | O_CLOEXEC);
+
+        if (fd < 0)
+        {
+            why = std::string ("/dev/net/tun: ") + std::strerror (errno);
+            return -1;
+        }
+
+        ifreq request {};
+        request.ifr_flags = IFF_TAP | IFF_NO_PI;
+        std::strncpy (request.ifr_name, name, IFNAMSIZ - 1);
+
+        if (::ioctl (fd, TUNSETIFF, &request) != 0)
+        {
+            why = std::string ("TUNSETIFF ") + name + ": " + std::strerror (errno);
+            ::close (fd);
+            return -1;
+        }
+
+        return fd;
+    }
 }
 
 //==============================================================================
 SimUnitNamespaces::SimUnitNamespaces()
+{
+    setUp (nullptr);
+}
+
+SimUnitNamespaces::SimUnitNamespaces (const SimLinkShape& link)
+{
+    setUp (&link);
+}
+
+void SimUnitNamespaces::setUp (const SimLinkShape* link)
 {
     if (namespacesInUse.exchange (true))
     {
@@ -112,15 +153,11 @@ SimUnitNamespaces::SimUnitNamespaces()
         return;
     }
 
-    const auto pid = std::to_string (holder);
     // A link left by an earlier holder of this process goes with its namespace; this one is new.
     runShell (std::string ("ip link del ") + C_pcInterface);
 
-    if (runShell (std::string ("ip link add ") + C_pcInterface + " type veth peer name " + C_unitInterface + " netns " + pid) != 0)
-    {
-        fail ("cannot make the veth pair (ip link add ... type veth)");
+    if (! (link != nullptr ? joinByForwarder (*link) : joinByVeth()))
         return;
-    }
 
     const bool pcSide = runShell (std::string ("ip addr add ") + C_pcAddress + "/24 brd + dev " + C_pcInterface) == 0
                      && runShell (std::string ("ip link set ") + C_pcInterface + " up") == 0
@@ -129,15 +166,54 @@ SimUnitNamespaces::SimUnitNamespaces()
 
     if (! pcSide || ! unitSide)
     {
-        fail ("cannot address the veth pair or bring it up");
+        fail ("cannot address the link or bring it up");
         return;
     }
 
     this->ready = true;
 }
 
+bool SimUnitNamespaces::joinByVeth()
+{
+    if (runShell (std::string ("ip link add ") + C_pcInterface + " type veth peer name " + C_unitInterface + " netns " + std::to_string (holder)) != 0)
+        return fail ("cannot make the veth pair (ip link add ... type veth)");
+
+    return true;
+}
+
+bool SimUnitNamespaces::joinByForwarder (const SimLinkShape& link)
+{
+    // A TAP device that cannot be made here at all (no TUN in the kernel, no right to it) is
+    // a reason to skip; one made but not set up is a failure.
+    std::string why;
+    const int pcSide = openTapDevice (C_pcInterface, why);
+    const int unitSide = pcSide >= 0 ? openTapDevice (C_unitInterface, why) : -1;
+
+    if (unitSide < 0)
+    {
+        if (pcSide >= 0)
+            ::close (pcSide);
+
+        impossible = true;
+        return fail ("cannot make the slow link's TAP devices: " + why);
+    }
+
+    shaped = std::make_unique<SimLinkForwarder> (pcSide, unitSide, link);
+
+    if (! shaped->ok())
+        return fail ("the slow link's forwarder did not start");
+
+    if (runShell (std::string ("ip link set ") + C_unitInterface + " netns " + std::to_string (holder)) != 0)
+        return fail ("cannot move the TAP device into the units' namespace (ip link set ... netns)");
+
+    return true;
+}
+
 SimUnitNamespaces::~SimUnitNamespaces()
 {
+    // The TAP devices end with their descriptors, before their namespaces.
+    shaped.reset();
+
     if (holder > 0)
     {
         // The units' namespace, and the veth pair with it, ends once its last process has.
@@ -340,7 +416,7 @@ bool SimUnitProcess::stop (int timeoutMs)
     return waitForEnd (timeoutMs);
 }
 
-bool SimUnitProcess::command (const std::string& line)
+bool SimUnitProcess::command (const std::string& line) const
 {
     // Non-blocking: with no reader the open fails at once instead of waiting for one.
     const int fd = ::open (fifoPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -378,6 +454,25 @@ int SimUnitProcess::logCount (const std::string& text) const
 bool SimUnitProcess::waitForLog (const std::string& text, int timeoutMs, int count) const
 {
     return waitUntil ([&] { return logCount (text) >= count; }, timeoutMs);
+}
+
+std::string SimUnitProcess::design (bool pumping, int timeoutMs) const
+{
+    const std::string prefix = "design ";
+    const int before = logCount (prefix);
+
+    if (! command ("design")
+        || ! (pumping ? waitForLogPumping (prefix, timeoutMs, before + 1) : waitForLog (prefix, timeoutMs, before + 1)))
+        return {};
+
+    std::istringstream lines (log());
+    std::string last;
+
+    for (std::string line; std::getline (lines, line);)
+        if (line.rfind (prefix, 0) == 0)
+            last = line.substr (prefix.size());
+
+    return last;
 }
 
 bool SimUnitProcess::waitForLogPumping (const std::string& text, int timeoutMs, int count) const

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/units/SimLinkForwarder.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,11 @@
     through it. The units' namespace is held by a sleeping child process and has no name: it ends
     with its last process. The holder is killed when this object goes, and by the kernel when the
     thread that made it ends (make it on the test's main thread).
+
+    Given a SimLinkShape, the namespaces are joined instead by two TAP devices of those names
+    (zunit0 moved into the units' namespace) whose frames a SimLinkForwarder of this object
+    carries, shaped: a slow, lossy link. Where no TAP device can be made, that too counts as
+    impossible here.
 
     The test process enters a namespace of its own for good (once per process, as the Dante
     tests do), so a suite that uses this runs in a process of its own (ZUDAZEV_TEST_OWN_PROCESS).
@@ -25,6 +33,7 @@ public:
     static constexpr const char* C_unitInterface = "zunit0";
 
     SimUnitNamespaces();
+    explicit SimUnitNamespaces (const SimLinkShape& link);
     ~SimUnitNamespaces();
 
     /** Whether both namespaces stand; otherwise why not, and whether the reason is that no
@@ -36,6 +45,9 @@ public:
     /** Adds the next unit address (10.79.0.11 first) to zunit0; empty when it cannot. */
     std::string addUnitAddress();
 
+    /** The forwarder of a shaped link (its counts), null for a veth pair. */
+    const SimLinkForwarder* forwarder() const { return shaped.get(); }
+
     int holderPid() const { return holder; }
     /** "/proc/<holder>/ns/net". */
     std::string unitNamespacePath() const;
@@ -44,7 +56,12 @@ public:
     int runInUnits (const std::string& command) const;
 
 private:
+    void setUp (const SimLinkShape* link);
+    bool joinByVeth();
+    bool joinByForwarder (const SimLinkShape& link);
     bool fail (const std::string& text);
+
+    std::unique_ptr<SimLinkForwarder> shaped;
 
     int holder = -1;
     int nextHost = 11;
@@ -58,7 +75,8 @@ private:
     do                                                                                                          \
     {                                                                                                           \
         if ((namespaces).impossibleHere())                                                                      \
-            GTEST_SKIP() << "this test needs network namespaces of its own: " << (namespaces).why();           \
+            GTEST_SKIP() << "this test needs network namespaces of its own and a link between them: "          \
+                         << (namespaces).why();                                                                  \
         ASSERT_TRUE ((namespaces).ok()) << (namespaces).why();                                                  \
     } while (0)
 
@@ -75,6 +93,7 @@ private:
         Brimcastel requests: "https <method> <path> N bytes"
         "command <twice|random|silent|oversized|behave|save|quit>", "command malformed <count>",
         "command set <target> <value>", "value <target> <current value>", "bad command: <line>"
+        "design <what the unit holds of a design: SimDesignSummary>"
         "state saved N bytes" | "state not saved: <reason>"
         "stopped by quit" | "stopped by SIGTERM" */
 class SimUnitProcess
@@ -99,7 +118,7 @@ public:
     bool running();
 
     /** Writes one line to the control FIFO; false when no process reads it. */
-    bool command (const std::string& line);
+    bool command (const std::string& line) const;
 
     /** The whole log so far, and what the program printed on its outputs. */
     std::string log() const;
@@ -112,6 +131,10 @@ public:
     /** The same, running the JUCE message loop while it waits: for window tests whose program
         runs in the test process on the message thread. */
     bool waitForLogPumping (const std::string& text, int timeoutMs = 5000, int count = 1) const;
+
+    /** What the unit holds of a design now (the "design" command's answer), empty when it did
+        not answer within the time; with pumping, the JUCE message loop runs meanwhile. */
+    std::string design (bool pumping, int timeoutMs = 5000) const;
 
     const std::string& address() const { return unitAddress; }
     const std::string family;

@@ -1,5 +1,7 @@
 #include "support/units/SimVarnelUnit.h"
 
+#include "support/units/SimDesignSummary.h"
+
 #include "ids/images/XDSPCardNetlist.h"
 #include "net/XTCPVarnelClient.h"
 #include "services/XUtility.h"
@@ -1086,6 +1088,20 @@ namespace SimVarnelUnitDetail
     {
         return XUtility::XdecodeUTF8 (bytes.data(), bytes.size());
     }
+}
+
+std::string SimVarnelUnit::designSummary()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    SimDesignSummary summary;
+
+    for (const auto& [target, data] : blobs)
+        summary.add (target, data);
+
+    for (const auto& [path, data] : files)
+        summary.add (path, data);
+
+    return summary.text();
 }
 
 std::string SimVarnelUnit::saveState()

@@ -162,6 +162,9 @@ public:
     std::string saveState();
     bool loadState (const std::string& state);
 
+    /** What the unit holds of a design (SimDesignSummary): its stored blobs and files. */
+    std::string designSummary();
+
 private:
     std::atomic<SimMisbehaviour> misbehaviour { SimMisbehaviour::none };
     void serveControl (TestStream& stream);

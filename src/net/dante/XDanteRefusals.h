@@ -1,0 +1,50 @@
+#pragma once
+
+#include "net/dante/XDanteTypes.h"
+
+/** Tells the user, once, what of the Dante control commands was not carried out: a channel
+    setting (refused before it left, refused by the device, or never answered) or a rename.
+    Message thread only.
+
+    The refusals that arrive in one turn of the message loop are told together in one warning.
+    While a collection lives (a design push runs), they are kept for it instead, and its owner
+    tells them in its own result. */
+class XDanteRefusals
+{
+public:
+    static void XtellChannelRefused (const juce::String& device, int channel, QueltoDanteChannelSetting setting, QueltoDanteRefusal reason);
+    static void XtellRenameRefused (const juce::String& device, const juce::String& newName, const juce::String& why);
+
+    /** The line of a refused channel setting: the device, the channel as the channel tab
+        captions it ("Input 6"), the setting and why. */
+    static juce::String XchannelLine (const juce::String& device, int channel, QueltoDanteChannelSetting setting, QueltoDanteRefusal reason);
+
+    /** Keeps the refusals told while it lives; what it still holds when it ends is told as a
+        warning. The newest collection keeps them. */
+    class XCollection
+    {
+    public:
+        XCollection();
+        ~XCollection();
+
+        /** The kept refusals as one text (the heading, then a line each), or empty; they are
+            forgotten then. */
+        juce::String XtakeText();
+
+    private:
+        friend class XDanteRefusals;
+        XCollection* previous = nullptr;
+        juce::StringArray lines;
+
+        JUCE_DECLARE_NON_COPYABLE (XCollection)
+    };
+
+    /** The first line of every told list. */
+    static inline const juce::String C_heading { "These Dante changes were not made; each device keeps its own setting:" };
+
+private:
+    /** Logs the line, then keeps or shows it. */
+    static void xtell (const juce::String& line);
+    static void xkeepOrShow (const juce::String& line);
+    static juce::String xtext (const juce::StringArray& lines);
+};
