@@ -652,7 +652,7 @@ int XTCPVarnelClient::XsendMessageAndGetReply (juce::uint64 deviceID, const juce
                                                const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
                                                int timeLimitMs)
 {
-    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, juce::jmax (0, timeLimitMs), 0, true);
+    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, juce::jmax (0, timeLimitMs), 0, false);
 }
 
 int XTCPVarnelClient::xexchange (juce::uint64 deviceID, const juce::String& IP, int port, bool,
@@ -677,25 +677,27 @@ int XTCPVarnelClient::xexchange (juce::uint64 deviceID, const juce::String& IP, 
         return timeLimitMs < 0 ? waitMs : (int) juce::jmax ((juce::int64) 0, end - XNetworkUtility::XnowMs());
     };
 
-    // A bounded exchange waits for the connection (held by a transfer or another request of the
-    // unit) within its own time: a slow or silent unit holds up only its own requests, and a
-    // caller's thread about as long as the exchange itself would. A value exchange waits for the
-    // link's own keep-alive besides, which is bounded by its own short wait (a silent unit's
-    // link is closed then, and the request goes on a new one). A transfer waits its turn and
-    // then has its whole budget.
+    // A value exchange waits for the connection (held by a transfer or another request of the
+    // unit) within its own wait: a slow or silent unit holds up only its own requests, and a
+    // caller's thread about as long as the exchange itself would. It waits for the link's own
+    // keep-alive besides, which has its own short wait (a silent unit's link is closed then,
+    // and the request goes on a new one). Any other exchange waits its turn; under a time limit
+    // the budget is read once the lock is had, so that the wait spent part of it.
     const auto exchange = [&] (bool* sent)
     {
-        // A time limit counts every wait, the keep-alive's too.
-        static const std::atomic<bool> neverExcused { false };
-        const int limit = timeLimitMs >= 0 ? budget() : waitMs;
-        const XTCPVarnelClientDetail::LockWithin lock (connection->connectionLock, queueCounts ? limit : -1,
-                                                       timeLimitMs >= 0 ? neverExcused : connection->keepAliveRunning);
-        const int left = queueCounts ? limit - lock.waitedMs : waitMs;
+        if (! queueCounts)
+        {
+            const juce::ScopedLock lock (connection->connectionLock);
+            return connection->XsendMessageAndGetReply (data, length, reply, replyLength, budget(), sent);
+        }
+
+        const XTCPVarnelClientDetail::LockWithin lock (connection->connectionLock, waitMs, connection->keepAliveRunning);
+        const int left = waitMs - lock.waitedMs;
 
         if (! lock || left <= 0)
         {
             XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClient->XsendMessageAndGetReply: The link to " + juce::String (deviceID) + "@" + IP + ":"
-                                           + juce::String (port) + " stayed busy with another exchange for " + juce::String (limit)
+                                           + juce::String (port) + " stayed busy with another exchange for " + juce::String (waitMs)
                                            + " ms. Request not sent");
             replyLength = 0;
             return -1;

@@ -187,7 +187,8 @@ private:
                                                 bool closeWhenIdle, bool create, bool* created);
 
     /** The exchange with the busy rule; timeLimitMs < 0: each exchange has waitMs for its
-        reply, and with queueCounts for its turn on the connection as well. */
+        reply, and with queueCounts for its turn on the connection as well (timeLimitMs is then
+        not used). */
     int xexchange (juce::uint64 deviceID, const juce::String& IP, int port, bool flag, const void* data, unsigned int length,
                    juce::MemoryBlock& reply, unsigned int& replyLength, int timeLimitMs, int waitMs, bool queueCounts);
 
