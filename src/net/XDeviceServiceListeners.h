@@ -51,8 +51,9 @@ public:
 
     /** The listener sets all three: drop this heartbeat, no proxy exists, ask for the identity. */
     virtual void XDeviceHeartBeatReceived (juce::uint64 deviceID, bool& ignore, bool& newUnit, bool& requestInfo) = 0;
+    /** controlPort: the heartbeat's, which serves until the unit's identity names its own. */
     virtual void XNewDeviceHeartBeatReceived (juce::uint64 deviceID, const juce::String& model, const juce::String& IP,
-                                              const juce::String& gateway, const juce::String& subnet, bool dhcp) = 0;
+                                              const juce::String& gateway, const juce::String& subnet, bool dhcp, int controlPort) = 0;
     virtual void XUpdateDeviceIPConfigAfterFailed (juce::uint64 deviceID, const juce::String& IP, const juce::String& gateway,
                                                    const juce::String& subnet, bool dhcp) = 0;
     virtual void XupdateDeviceOnlineCount (juce::uint64 deviceID, juce::uint32 status) = 0;
@@ -68,6 +69,10 @@ public:
 
     /** Returns only when value updates of the unit may be applied. */
     virtual void XDeviceCheckDSPAllowUpdate (juce::uint64 deviceID) = 0;
+
+    /** A new update connection to the unit is up and its subscriptions went out on it. Called
+        on the thread that made it (a connection's, a worker's or a proxy's): must not wait. */
+    virtual void XupdateConnectionMade (juce::uint64 deviceID) = 0;
 };
 
 /** Implemented by the DSP proxy manager. */

@@ -102,6 +102,15 @@ bool XTCPPooledConnection::XsendMessage (const void* data, unsigned int length)
 
         if (socket != nullptr && ! socket->isConnected())
         {
+            if (! xreconnectsOnSend())
+            {
+                // Replaced at its endpoint's next request, not only once the tick removed it.
+                XLogger::Xlog (XLOG_ERROR, className + "->XsendMessage: The link to " + xpeerText() + " ended. Closing connection");
+                outOfStep = true;
+                XcloseConnection();
+                return false;
+            }
+
             if (socket->connect (remoteIP, remotePort, C_connectTimeoutMs))
             {
                 xsocketReconnected();

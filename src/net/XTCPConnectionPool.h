@@ -65,6 +65,11 @@ protected:
         kept from the old link must not be read as if the new one had sent them. */
     virtual void xsocketReconnected() {}
 
+    /** Whether the send rule connects a socket whose peer went away again; false: the
+        connection closes out of step instead, and its pool makes a new one at the endpoint's
+        next request (with what opens it). */
+    virtual bool xreconnectsOnSend() const { return true; }
+
     const juce::String className;
 
 private:

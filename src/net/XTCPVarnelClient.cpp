@@ -6,12 +6,65 @@
 #include "services/XLogger.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace XTCPVarnelClientDetail
 {
     constexpr unsigned char esc = 0x1B;
     constexpr unsigned char cr = 0x0D;
     constexpr size_t baseSize = 1024;
+
+    /** A lock held for a scope once it was had within limitMs (-1: however long that takes);
+        the time while notCounted is set does not count (the waiting thread asked to end gives
+        up too). */
+    class LockWithin
+    {
+    public:
+        LockWithin (juce::CriticalSection& lockToTake, int limitMs, const std::atomic<bool>& notCounted) : lock (lockToTake)
+        {
+            if (limitMs < 0)
+            {
+                lock.enter();
+                held = true;
+                return;
+            }
+
+            auto last = XNetworkUtility::XnowMs();
+
+            while (! (held = lock.tryEnter()))
+            {
+                const auto now = XNetworkUtility::XnowMs();
+
+                if (! notCounted.load())
+                    waitedMs += (int) (now - last);
+
+                last = now;
+
+                if (waitedMs >= limitMs || juce::Thread::currentThreadShouldExit())
+                    return;
+
+                juce::Thread::sleep (1);
+            }
+        }
+
+        ~LockWithin()
+        {
+            if (held)
+                lock.exit();
+        }
+
+        explicit operator bool() const noexcept { return held; }
+
+        /** How long the wait counted. */
+        int waitedMs = 0;
+
+    private:
+        juce::CriticalSection& lock;
+        bool held = false;
+
+        JUCE_DECLARE_NON_COPYABLE (LockWithin)
+    };
 }
 
 //==============================================================================
@@ -54,6 +107,17 @@ void XTCPVarnelClientConnection::xsocketReconnected()
     receivedCount = 0;
 }
 
+bool XTCPVarnelClientConnection::xonlyBlanks (const unsigned char* bytes, size_t count)
+{
+    // Line ends and padding between frames; a value's tail left behind a reply (string data may
+    // hold a CR) has other bytes in it.
+    for (size_t i = 0; i < count; ++i)
+        if (bytes[i] != '\n' && bytes[i] != '\r' && bytes[i] != ' ' && bytes[i] != '\t')
+            return false;
+
+    return true;
+}
+
 void XTCPVarnelClientConnection::xcloseOutOfStep (const juce::String& why)
 {
     XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->XsendMessageAndGetReply: " + why + ". Closing connection");
@@ -64,6 +128,7 @@ void XTCPVarnelClientConnection::xcloseOutOfStep (const juce::String& why)
 bool XTCPVarnelClientConnection::xdropStaleInput()
 {
     size_t dropped = receivedCount;
+    bool blanks = xonlyBlanks (static_cast<const unsigned char*> (receiveBuffer.getData()), receivedCount);
     receivedCount = 0;
 
     // Bounded: a peer that keeps sending is closed on the first bytes found anyway.
@@ -75,9 +140,10 @@ bool XTCPVarnelClientConnection::xdropStaleInput()
             break;
 
         dropped += (size_t) count;
+        blanks = blanks && xonlyBlanks (static_cast<const unsigned char*> (receiveBuffer.getData()), (size_t) count);
     }
 
-    if (dropped == 0)
+    if (dropped == 0 || blanks)
         return true;
 
     xcloseOutOfStep ("Dropped " + juce::String ((juce::uint64) dropped) + " stray bytes from " + xpeerText() + " waiting before a request");
@@ -299,8 +365,10 @@ int XTCPVarnelClientConnection::XsendMessageAndGetReply (const void* data, unsig
         return -1;
     }
 
-    // The reply stands; what follows it answers nothing sent.
-    if (receivedCount > 0)
+    // The reply stands; what follows it answers nothing sent, unless it only ends the line.
+    if (receivedCount > 0 && xonlyBlanks (static_cast<const unsigned char*> (receiveBuffer.getData()), receivedCount))
+        receivedCount = 0;
+    else if (receivedCount > 0)
         xcloseOutOfStep ("Dropped " + juce::String ((juce::uint64) receivedCount) + " stray bytes from " + xpeerText() + " behind a reply");
 
     if (XLogger::C_networkCapture)
@@ -364,8 +432,18 @@ void XTCPVarnelClientConnection::run()
                 else
                 {
                     unsigned int length = 0;
+                    int received = -1;
 
-                    if (XsendMessageAndGetReply (keepAliveMessage, keepAliveLength, frame, length, C_keepAliveReplyTimeoutMs) > 0)
+                    {
+                        // Marked only once the link is had: a keep-alive that waits behind a
+                        // caller's exchange excuses nobody's wait.
+                        const juce::ScopedLock lock (connectionLock);
+                        keepAliveRunning = true;
+                        received = XsendMessageAndGetReply (keepAliveMessage, keepAliveLength, frame, length, C_keepAliveReplyTimeoutMs);
+                        keepAliveRunning = false;
+                    }
+
+                    if (received > 0)
                         xnotifyListeners (frame, length);
                 }
 
@@ -436,6 +514,18 @@ void XTCPVarnelClient::xattachConnection (XTCPPooledConnection* connection)
 XTCPVarnelClientConnection* XTCPVarnelClient::xgetConnection (juce::uint64 deviceID, const juce::String& IP, int port,
                                                               bool closeWhenIdle, bool create, bool* created)
 {
+    if (created != nullptr)
+        *created = false;
+
+    // A port the unit never named (a record not yet completed by its identity) reaches nothing.
+    if (port <= 0 || port > 65535)
+    {
+        if (create)
+            XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClient->xgetConnection: No port for " + juce::String (deviceID) + "@" + IP + " (" + juce::String (port)
+                                           + "). Nothing sent");
+        return nullptr;
+    }
+
     const auto key = juce::String (deviceID) + ":" + IP + ":" + juce::String (port);
 
     auto* connection = xobtain (key, closeWhenIdle, create, created, [&]
@@ -508,55 +598,66 @@ bool XTCPVarnelClient::XanswersRequest (const unsigned char* request, unsigned i
     const unsigned char* target = nullptr;
     const unsigned char* data = nullptr;
     juce::uint32 targetLength = 0, dataLength = 0;
-    const bool hasSegment = answered->XinterpretNextSegment (target, targetLength, data, dataLength);
+
+    // A bare "Ok": a write's answer, or a read's whose unit holds none of the targets.
+    if (! answered->XinterpretNextSegment (target, targetLength, data, dataLength))
+        return true;
 
     if (write)
-        return ! hasSegment;
+        return false;
 
+    // The targets asked, pointing into the request (its parse is walked once).
     auto requested = XVarnelMessage::XcreateMessageForCommand (asked);
+    std::vector<std::pair<const unsigned char*, juce::uint32>> askedTargets;
 
-    if (! requested->XinterpretMessageBuffer (request, requestLength))
-        return hasSegment;
-
-    const unsigned char* askedTarget = nullptr;
-    juce::uint32 askedLength = 0;
-    bool askedAny = false;
-
-    while (requested->XinterpretNextSegment (askedTarget, askedLength, data, dataLength))
+    if (requested->XinterpretMessageBuffer (request, requestLength))
     {
-        askedAny = true;
+        const unsigned char* askedTarget = nullptr;
+        juce::uint32 askedLength = 0;
 
-        if (hasSegment && askedLength == targetLength && std::memcmp (askedTarget, target, targetLength) == 0)
-            return true;
+        while (requested->XinterpretNextSegment (askedTarget, askedLength, data, dataLength))
+            askedTargets.emplace_back (askedTarget, askedLength);
     }
 
-    return ! askedAny;
+    if (askedTargets.empty())
+        return true;
+
+    // Any segment of the answer that names a target asked ties it to the request.
+    do
+    {
+        for (const auto& [askedTarget, askedLength] : askedTargets)
+            if (askedLength == targetLength && std::memcmp (askedTarget, target, targetLength) == 0)
+                return true;
+    }
+    while (answered->XinterpretNextSegment (target, targetLength, data, dataLength));
+
+    return false;
 }
 
 int XTCPVarnelClient::XsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
                                                const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength)
 {
     // Each wait for a reply has the whole budget, as the busy pause has its own.
-    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, -1, replyTimeoutMs.load());
+    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, -1, replyTimeoutMs.load(), false);
 }
 
 int XTCPVarnelClient::XsendMessageAndGetReplyWaiting (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
                                                       const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
                                                       int waitMs)
 {
-    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, -1, juce::jmax (0, waitMs));
+    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, -1, juce::jmax (0, waitMs), true);
 }
 
 int XTCPVarnelClient::XsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
                                                const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
                                                int timeLimitMs)
 {
-    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, juce::jmax (0, timeLimitMs), 0);
+    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, juce::jmax (0, timeLimitMs), 0, false);
 }
 
 int XTCPVarnelClient::xexchange (juce::uint64 deviceID, const juce::String& IP, int port, bool,
                                  const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
-                                 int timeLimitMs, int waitMs)
+                                 int timeLimitMs, int waitMs, bool queueCounts)
 {
     const auto failedToConnect = [&]
     {
@@ -576,12 +677,33 @@ int XTCPVarnelClient::xexchange (juce::uint64 deviceID, const juce::String& IP, 
         return timeLimitMs < 0 ? waitMs : (int) juce::jmax ((juce::int64) 0, end - XNetworkUtility::XnowMs());
     };
 
-    // The budget is read once the connection's lock is had: a keep-alive exchange that held it
-    // meanwhile spent part of it.
+    // A value exchange waits for the connection (held by a transfer or another request of the
+    // unit) within its own wait: a slow or silent unit holds up only its own requests, and a
+    // caller's thread about as long as the exchange itself would. It waits for the link's own
+    // keep-alive besides, which has its own short wait (a silent unit's link is closed then,
+    // and the request goes on a new one). Any other exchange waits its turn; under a time limit
+    // the budget is read once the lock is had, so that the wait spent part of it.
     const auto exchange = [&] (bool* sent)
     {
-        const juce::ScopedLock lock (connection->connectionLock);
-        return connection->XsendMessageAndGetReply (data, length, reply, replyLength, budget(), sent);
+        if (! queueCounts)
+        {
+            const juce::ScopedLock lock (connection->connectionLock);
+            return connection->XsendMessageAndGetReply (data, length, reply, replyLength, budget(), sent);
+        }
+
+        const XTCPVarnelClientDetail::LockWithin lock (connection->connectionLock, waitMs, connection->keepAliveRunning);
+        const int left = waitMs - lock.waitedMs;
+
+        if (! lock || left <= 0)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClient->XsendMessageAndGetReply: The link to " + juce::String (deviceID) + "@" + IP + ":"
+                                           + juce::String (port) + " stayed busy with another exchange for " + juce::String (waitMs)
+                                           + " ms. Request not sent");
+            replyLength = 0;
+            return -1;
+        }
+
+        return connection->XsendMessageAndGetReply (data, length, reply, replyLength, left, sent);
     };
 
     bool sent = false;
@@ -616,7 +738,8 @@ int XTCPVarnelClient::xexchange (juce::uint64 deviceID, const juce::String& IP, 
     return result;
 }
 
-bool XTCPVarnelClient::XsendStartupMessage (juce::uint64 deviceID, const juce::String& IP, int port, const void* data, unsigned int length)
+bool XTCPVarnelClient::XsendStartupMessage (juce::uint64 deviceID, const juce::String& IP, int port, const void* data, unsigned int length,
+                                            bool* made)
 {
     bool created = false;
     auto* connection = xgetConnection (deviceID, IP, port, false, true, &created);
@@ -624,6 +747,9 @@ bool XTCPVarnelClient::XsendStartupMessage (juce::uint64 deviceID, const juce::S
 
     if (connection != nullptr && created)
         result = connection->XsendMessage (data, length);
+
+    if (made != nullptr)
+        *made = connection != nullptr && created && result;
 
     if (! result)
         XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClient->XsendStartupMessage: Failed to get connection! Aborted!");
@@ -637,6 +763,16 @@ bool XTCPVarnelClient::XcheckTCPConnectionExists (juce::uint64 deviceID, const j
     // A link out of step is as good as gone: the next request replaces it.
     const auto* connection = XisRunning() ? xfind (juce::String (deviceID) + ":" + IP + ":" + juce::String (port)) : nullptr;
     return connection != nullptr && ! connection->outOfStep;
+}
+
+void XTCPVarnelClient::XreplaceConnection (juce::uint64 deviceID, const juce::String& IP, int port)
+{
+    if (auto* connection = xgetConnection (deviceID, IP, port, false, false, nullptr))
+    {
+        // The next request takes it out of the pool and connects anew (see xobtain).
+        connection->outOfStep = true;
+        xgiveBack (connection);
+    }
 }
 
 void XTCPVarnelClient::XforgetRefusal (juce::uint64 deviceID, const juce::String& IP, int port)

@@ -4,6 +4,8 @@
 #include "net/XTCPConnectionPool.h"
 #include "services/XListenerCalls.h"
 
+#include <atomic>
+
 /** One pooled connection to a Varnel-family unit, with a thread of its own. Frames run from
     ESC (0x1B) to CR (0x0D). Synchronous connections (control port) answer one request with
     the next frame and send the keep-alive every 5 s; asynchronous ones (update port) read
@@ -34,7 +36,8 @@ public:
         ready on the socket), a frame that cannot answer it and bytes behind the reply all mean
         that the stream no longer pairs requests with replies: they are dropped and logged with
         the unit, and the connection is closed and marked out of step, so that the pool makes a
-        new one. sent, when given, tells whether the request went out. */
+        new one. Only line ends and padding between frames (LF, CR, space, tab) are dropped
+        and the link kept. sent, when given, tells whether the request went out. */
     int XsendMessageAndGetReply (const void* data, unsigned int length, juce::MemoryBlock& reply,
                                  unsigned int& replyLength, int timeoutMs, bool* sent = nullptr);
 
@@ -51,6 +54,9 @@ public:
     const juce::uint64 deviceID;
     const bool asynchronous;
 
+    /** Set while the connection's thread runs its keep-alive exchange. */
+    std::atomic<bool> keepAliveRunning { false };
+
     static constexpr size_t C_maximumFrameSize = 4 * 1024 * 1024;
     static constexpr int C_keepAliveIntervalMs = 5000;
     static constexpr int C_keepAliveReplyTimeoutMs = 3000;
@@ -58,14 +64,21 @@ public:
 protected:
     juce::String xpeerText() const override;
     void xsocketReconnected() override;
+    /** An update connection is never connected again behind its pool's back: the unit would
+        take the new link for one without subscriptions. */
+    bool xreconnectsOnSend() const override { return ! asynchronous; }
 
 private:
     /** Waits up to 20 ms and appends what arrived behind the held bytes: the count. */
     int xfill();
 
     /** Before a request: drops the held bytes and what the socket has ready. True when there
-        was nothing; otherwise logs the count and closes the connection out of step. */
+        was nothing but blanks (see xonlyBlanks); otherwise logs the count and closes the
+        connection out of step. */
     bool xdropStaleInput();
+
+    /** Whether the bytes are only LF, CR, space and tab: what a unit may put between frames. */
+    static bool xonlyBlanks (const unsigned char* bytes, size_t count);
 
     /** Logs why the stream went out of step, closes the connection and marks it so. */
     void xcloseOutOfStep (const juce::String& why);
@@ -114,28 +127,36 @@ public:
     int XsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
                                  const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength);
 
-    /** The same with each wait for a reply given waitMs instead of replyTimeoutMs (a value
-        read or write, which a unit answers at once, need not sit out the budget of a blob). */
+    /** The same with each exchange given waitMs instead of replyTimeoutMs (a value read or
+        write, which a unit answers at once, need not sit out the budget of a blob): its wait
+        for the unit's connection (held by a transfer or another request; not the link's own
+        keep-alive, which has its own short wait) counts against it, and a request that did not
+        get the connection within it is not sent. */
     int XsendMessageAndGetReplyWaiting (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
                                         const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
                                         int waitMs);
 
     /** The same within timeLimitMs from the moment the connection is had (a new connection's
-        connect takes up to 3 s more): every wait for a reply and the busy pause take what is
-        left of it, and no request goes out once it is spent. */
+        connect takes up to 3 s more): every wait for the connection's turn, for a reply and the
+        busy pause take what is left of it, and no request goes out once it is spent. */
     int XsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
                                  const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
                                  int timeLimitMs);
 
     /** Sends the message only on a connection this call opens; true when the connection
-        existed already. */
-    bool XsendStartupMessage (juce::uint64 deviceID, const juce::String& IP, int port, const void* data, unsigned int length);
+        existed already. made, when given, tells whether this call opened one and sent on it. */
+    bool XsendStartupMessage (juce::uint64 deviceID, const juce::String& IP, int port, const void* data, unsigned int length,
+                              bool* made = nullptr);
 
     bool XcheckTCPConnectionExists (juce::uint64 deviceID, const juce::String& IP, int port);
 
     /** The unit is heard again: a connect to it that failed no longer refuses the next
         request (which would wait out the refusal's 30 ticks). */
     void XforgetRefusal (juce::uint64 deviceID, const juce::String& IP, int port);
+
+    /** The unit's next request goes on a new link: its connection is marked out of step (a
+        reply still on its way on the old one answers nothing); nothing when it has none. */
+    void XreplaceConnection (juce::uint64 deviceID, const juce::String& IP, int port);
 
     /** Makes the unit's connection inactive; the next tick removes it. */
     void XreleaseConnection (juce::uint64 deviceID, const juce::String& IP, int port);
@@ -144,10 +165,12 @@ public:
     static bool XisBusyReply (const unsigned char* frame, unsigned int length);
 
     /** Whether a frame can be the reply to a request: "Error" answers any request; a
-        "KeepAlive" is answered by "KeepAlive"; everything else by "Ok", which for "Get" and
-        "GetStr" must name one of the targets asked for first and for "Set" and "SetStr" carries
-        no segment (a write's "Ok" says nothing more, so only its place after the request ties it
-        to the request). A "DevInfo" answer is read by the service whatever its command. */
+        "KeepAlive" is answered by "KeepAlive"; everything else by "Ok". For "Set" and "SetStr"
+        the "Ok" carries no segment (a write's "Ok" says nothing more, so only its place after
+        the request ties it to the request); for "Get" and "GetStr" it is bare (the unit holds
+        none of the targets) or one of its segments names a target asked. A "DevInfo" answer is
+        read by the service whatever its command. Which segment a read needs is the reader's
+        check, made on a link that stays. */
     static bool XanswersRequest (const unsigned char* request, unsigned int requestLength,
                                  const unsigned char* reply, unsigned int replyLength);
 
@@ -163,9 +186,11 @@ private:
     XTCPVarnelClientConnection* xgetConnection (juce::uint64 deviceID, const juce::String& IP, int port,
                                                 bool closeWhenIdle, bool create, bool* created);
 
-    /** The exchange with the busy rule; timeLimitMs < 0: each reply wait has waitMs. */
+    /** The exchange with the busy rule; timeLimitMs < 0: each exchange has waitMs for its
+        reply, and with queueCounts for its turn on the connection as well (timeLimitMs is then
+        not used). */
     int xexchange (juce::uint64 deviceID, const juce::String& IP, int port, bool flag, const void* data, unsigned int length,
-                   juce::MemoryBlock& reply, unsigned int& replyLength, int timeLimitMs, int waitMs);
+                   juce::MemoryBlock& reply, unsigned int& replyLength, int timeLimitMs, int waitMs, bool queueCounts);
 
     bool asynchronous = false;
     const void* keepAliveMessage = nullptr;

@@ -295,10 +295,15 @@ TEST_F (XTCPVarnelClientTest, WhichFramesAnswerWhichRequests)
         { "\x1bGet /a:\r"s,                         "\x1bOk <12>/a:7\r"s,                   true },
         { "\x1bGet /a:\r"s,                         "\x1bOk /b:7\r"s,                       false },
         { "\x1bGet /a:\r"s,                         "\x1bOk /ab:7\r"s,                      false },
-        { "\x1bGet /a:\r"s,                         "\x1bOk \r"s,                           false }, // a write's answer
+        { "\x1bGet /a:\r"s,                         "\x1bOk \r"s,                           true },  // the unit holds none of it
+        { "\x1bGet /a:\r"s,                         "\x1bOk /b:1;/a:7\r"s,                  true },  // not first, still the one asked
+        { "\x1bGet /a:\r"s,                         "\x1bOk /b:1;/c:7\r"s,                  false },
         { "\x1bGet /a:\r"s,                         "\x1b" "Error /Int/Error:4\r"s,         true },
         { "\x1bGetStr /a:0\0;/b:0\0\r"s,          "\x1bOk /b:x\0\r"s,                    true },
         { "\x1bGetStr /a:0\0;/b:0\0\r"s,          "\x1bOk /c:x\0\r"s,                    false },
+        { "\x1bGetStr /a:0\0\r"s,                   "\x1bOk \r"s,                           true },
+        { "\x1bGetStr /a:0\0\r"s,                   "\x1bOk /c:x\0;/a:y\0\r"s,           true },
+        { "\x1bSetStr /a:x\0\r"s,                   "\x1bOk /a:x\0\r"s,                   false }, // a write asks for no value
         { "\x1bKeepAlive \r"s,                      "\x1bKeepAlive /Sys/Status:0\r"s,       true },
         { "\x1bKeepAlive \r"s,                      "\x1bOk \r"s,                           false },
         { "\x1bKeepAlive \r"s,                      "\x1b" "Error \r"s,                     true },
@@ -450,6 +455,15 @@ TEST_F (XTCPVarnelClientTest, RefusedUnitAndOversizeFrames)
     EXPECT_FALSE (pool.XcheckTCPConnectionExists (1, "127.0.0.1", closed));
     EXPECT_FALSE (pool.XsendMessage (1, "127.0.0.1", closed, false, request.data(), (unsigned int) request.size()));
     EXPECT_EQ (logCount ("Cannot form connection to remore host 127.0.0.1:" + juce::String (closed)), 1);
+
+    // A unit whose port is not known yet (0) is sent nothing, by any of the ways.
+    bool made = true;
+    EXPECT_EQ (pool.XsendMessageAndGetReply (3, "127.0.0.1", 0, false, request.data(), (unsigned int) request.size(), reply, length), -1);
+    EXPECT_FALSE (pool.XsendMessage (3, "127.0.0.1", 0, false, request.data(), (unsigned int) request.size()));
+    EXPECT_FALSE (pool.XsendStartupMessage (3, "127.0.0.1", 0, request.data(), (unsigned int) request.size(), &made));
+    EXPECT_FALSE (made);
+    EXPECT_EQ (logCount ("No port for 3@127.0.0.1 (0). Nothing sent"), 3);
+    EXPECT_EQ (logCount ("Cannot form connection to remore host 127.0.0.1:0"), 0);
 
     TestTCPPeer flooding ([] (int fd)
     {

@@ -38,9 +38,16 @@ struct XVarnelNetworkPlan
     /** Broadcast address used on every listed local interface; empty: each interface's own. */
     juce::String interfaceBroadcastIP;
     int replyBudgetMs = 55000;
-    /** The reply wait of a value read or write and of the current values (never more than
-        replyBudgetMs): a unit answers them at once, and a silent one must not hold its channel. */
+    /** The reply wait of a value read or write (never more than replyBudgetMs): a unit
+        answers them at once, and a silent one must not hold its channel. */
     int valueReplyWaitMs = 3000;
+    /** The wait, as silence, for the answer of "Download /Dev/CurrentValue" (never more than
+        replyBudgetMs). A unit gathers every value of its design first, and one that is writing
+        its flash starts late: units were seen to begin after more than 3 s, so the value wait
+        would fail their full read for good. 15 s is five times that wait and still far below the
+        55 s of a blob: a silent unit holds its own channel no longer than that, and the value
+        exchanges queued behind it give up within their own wait. */
+    int currentValueReplyWaitMs = 15000;
     int busyWaitMs = 5000;
     /** How long the identity request a heartbeat starts may take once connected (the connect
         has its own 3 s): a unit that accepts and never answers holds a request no longer. */

@@ -656,7 +656,7 @@ void XVarnelService::xhandleHeartBeatMessage (XVarnelMessage& message, const uns
     }
 
     if (newUnit)
-        deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l) { l.XNewDeviceHeartBeatReceived (deviceID, model, ip, gateway, subnet, dhcp); });
+        deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l) { l.XNewDeviceHeartBeatReceived (deviceID, model, ip, gateway, subnet, dhcp, controlPort); });
 
     // The identity request runs beside the path that receives heartbeats, so that a unit that
     // never answers holds no one else's heartbeats up; it reports the online count when done.

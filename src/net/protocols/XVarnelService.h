@@ -112,11 +112,11 @@ public:
     // Transport of one request. The unit must be an XVarnelDeviceID record.
 
     /** Request and reply on the unit's control connection; true when the reply is "Ok". A value
-        read or write (Get, GetStr, Set, SetStr, GetFileInfo) and a request marked as one
-        (valueExchange) waits for its reply up to the plan's valueReplyWaitMs, anything else up to
-        its replyBudgetMs. */
+        read or write (Get, GetStr, Set, SetStr, GetFileInfo) waits for its reply up to the
+        plan's valueReplyWaitMs, counting its wait for the connection; anything else up to its
+        replyBudgetMs, unless waitMs (0 or more) gives a value exchange another wait. */
     bool xtcpSendControlCommandAndGetReply (XDeviceID* device, XVarnelMessage& message, juce::MemoryBlock& reply, juce::uint32& replyLength,
-                                            bool valueExchange = false);
+                                            int waitMs = -1);
     bool xtcpSendControlCommandNoReply (XDeviceID* device, XVarnelMessage& message);
     /** On the unit's update connection (made first when missing), without reply. */
     bool xtcpSendUpdateAysncCommand (XDeviceID* device, XVarnelMessage& message);
@@ -150,6 +150,9 @@ public:
     bool XsendDSPUnsubscriptionMessage (XDeviceID* device, const juce::StringArray& targets);
     bool XdisconnectRemoteDevice (XDeviceID* device, bool releaseControlConnection, bool unused = false);
     void XreconnectRemoteDeviceUpdateConnection (XDeviceID* device);
+    /** The unit's next request goes on a new control link (an answer still on its way on the
+        old one is never read). */
+    void XreplaceControlConnection (XDeviceID* device);
 
     //==============================================================================
     // Transfers with progress reports.
@@ -196,7 +199,9 @@ public:
     /** The seconds a project-group member stays online (-1 offline); absent: -2. */
     int XgetGroupDeviceCountdown (juce::uint64 deviceID) const;
 
-    /** Opens the unit's update connection when it has none: true when one was started. */
+    /** Opens the unit's update connection when it has none: true when one was started. Once
+        its first message (the Subscribe of the unit's targets, or the keep-alive) is out, the
+        device listeners hear of it (XupdateConnectionMade). */
     bool xcheckAndCreateUpdateTCPConnection (juce::uint64 deviceID, const juce::String& IP, int updatePort);
 
     /** Read by the Varnel DSP proxies; set at start-up. */

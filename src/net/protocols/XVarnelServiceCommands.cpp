@@ -18,7 +18,7 @@ XVarnelDeviceID* XVarnelService::xunit (XDeviceID* device, const juce::String& n
 }
 
 bool XVarnelService::xtcpSendControlCommandAndGetReply (XDeviceID* device, XVarnelMessage& message, juce::MemoryBlock& reply,
-                                                        juce::uint32& replyLength, bool valueExchange)
+                                                        juce::uint32& replyLength, int waitMs)
 {
     auto* unit = xunit (device, "XVarnelService::xtcpSendControlCommandAndGetReply: Null device to send to! Operation aborted!");
 
@@ -26,15 +26,23 @@ bool XVarnelService::xtcpSendControlCommandAndGetReply (XDeviceID* device, XVarn
         return false;
 
     const auto command = message.XgetCommand();
-    valueExchange = valueExchange || command == VARNEL_COMMAND_GET || command == VARNEL_COMMAND_GET_STR || command == VARNEL_COMMAND_SET
-                 || command == VARNEL_COMMAND_SET_STR || command == VARNEL_COMMAND_GET_FILE_INFO;
-    const int waitMs = valueExchange ? juce::jmin (plan.valueReplyWaitMs, plan.replyBudgetMs) : plan.replyBudgetMs;
+    const bool valueExchange = command == VARNEL_COMMAND_GET || command == VARNEL_COMMAND_GET_STR || command == VARNEL_COMMAND_SET
+                            || command == VARNEL_COMMAND_SET_STR || command == VARNEL_COMMAND_GET_FILE_INFO;
+
+    if (waitMs < 0 && valueExchange)
+        waitMs = plan.valueReplyWaitMs;
 
     juce::uint32 length = 0;
-    const int received = controlPool != nullptr
-                             ? controlPool->XsendMessageAndGetReplyWaiting (unit->deviceID, unit->deviceIPString, unit->controlPort, true,
-                                                                            message.XgetBuffer(), message.XgetLength(), reply, length, waitMs)
-                             : -1;
+    int received = -1;
+
+    // A value exchange counts its turn on the connection against its wait; a transfer waits
+    // its turn and then has the whole budget.
+    if (controlPool != nullptr && waitMs >= 0)
+        received = controlPool->XsendMessageAndGetReplyWaiting (unit->deviceID, unit->deviceIPString, unit->controlPort, true, message.XgetBuffer(),
+                                                                message.XgetLength(), reply, length, juce::jmin (waitMs, plan.replyBudgetMs));
+    else if (controlPool != nullptr)
+        received = controlPool->XsendMessageAndGetReply (unit->deviceID, unit->deviceIPString, unit->controlPort, true, message.XgetBuffer(),
+                                                         message.XgetLength(), reply, length);
 
     if (received <= 0 || XVarnelMessage::XobtainValidateCommandID (reply.getData(), length) != VARNEL_COMMAND_OK)
     {
@@ -338,10 +346,17 @@ bool XVarnelService::xreadTarget (XDeviceID* device, XVarnelMessage& request, Qu
     const unsigned char* data = nullptr;
     juce::uint32 targetLength = 0, dataLength = 0;
 
-    // Only the answer for the target asked counts.
+    // Only the answer for the target asked counts; a unit that holds none of it answers a bare
+    // "Ok", which still answers the request (the link stays).
     if (! xreadFirstSegment (request, reply, replyLength, replyTarget, targetLength, data, dataLength)
         || XVarnelMessage::XcalculateTargetHash (replyTarget, targetLength) != targetHash)
+    {
+        const auto* unit = xunit (device, {});
+        XLogger::Xlog (XLOG_ERROR, "XVarnelService->XsendDSPRead: The answer of " + unit->deviceIPString + " ("
+                                       + juce::String::toHexString ((juce::int64) unit->deviceID) + ") does not begin with the value of "
+                                       + XLogger::XoutsideText (target));
         return false;
+    }
 
     value = data != nullptr ? XUtility::XdecodeUTF8 (data, dataLength) : juce::String();
     return true;
@@ -483,4 +498,10 @@ void XVarnelService::XreconnectRemoteDeviceUpdateConnection (XDeviceID* device)
 {
     if (auto* unit = xunit (device, {}))
         xcheckAndCreateUpdateTCPConnection (unit->deviceID, unit->deviceIPString, unit->updatePort);
+}
+
+void XVarnelService::XreplaceControlConnection (XDeviceID* device)
+{
+    if (auto* unit = xunit (device, {}); unit != nullptr && controlPool != nullptr)
+        controlPool->XreplaceConnection (unit->deviceID, unit->deviceIPString, unit->controlPort);
 }

@@ -17,7 +17,8 @@ bool XVarnelService::xcheckAndCreateUpdateTCPConnection (juce::uint64 deviceID, 
         return false;
     }
 
-    if (updatePool->XcheckTCPConnectionExists (deviceID, IP, updatePort))
+    // A port the unit has not named yet (its identity is still out) is asked for nothing.
+    if (updatePort <= 0 || updatePool->XcheckTCPConnectionExists (deviceID, IP, updatePort))
         return false;
 
     juce::StringArray targets;
@@ -38,34 +39,45 @@ bool XVarnelService::xcheckAndCreateUpdateTCPConnection (juce::uint64 deviceID, 
         }
     });
 
+    // Whether this call made the connection: only then does it carry what opens it.
+    bool made = false;
+
     if (targets.isEmpty())
     {
-        if (updatePool->XsendMessage (deviceID, IP, updatePort, false, keepAliveMessage.XgetBuffer(), keepAliveMessage.XgetLength()))
-            return true;
-
-        XLogger::Xlog (XLOG_ERROR, "XVarnelService::xcheckAndCreateUpdateTCPConnection: Error connectin update TCP connection");
-        return false;
-    }
-
-    // The connection opens with its subscriptions; a list longer than one message holds is
-    // split, the first part opening the connection.
-    for (int first = 0; first < targets.size(); first += (int) XVarnelMessage::C_maximumSegments)
-    {
-        XVarnelNumericMessage message;
-        message.XinitializeMessage (VARNEL_COMMAND_SUBSCRIBE);
-
-        for (int i = first; i < juce::jmin (targets.size(), first + (int) XVarnelMessage::C_maximumSegments); ++i)
-            message.XaddSegment (VARNEL_COMMAND_SUBSCRIBE, targets[i], {});
-
-        const bool sent = first == 0 ? updatePool->XsendStartupMessage (deviceID, IP, updatePort, message.XgetBuffer(), message.XgetLength())
-                                     : updatePool->XsendMessage (deviceID, IP, updatePort, false, message.XgetBuffer(), message.XgetLength());
-
-        if (! sent)
+        if (! updatePool->XsendStartupMessage (deviceID, IP, updatePort, keepAliveMessage.XgetBuffer(), keepAliveMessage.XgetLength(), &made))
         {
-            XLogger::Xlog (XLOG_ERROR, "XVarnelService::xcheckAndCreateUpdateTCPConnection: Error sending initial startup subscription message");
-            break;
+            XLogger::Xlog (XLOG_ERROR, "XVarnelService::xcheckAndCreateUpdateTCPConnection: Error connectin update TCP connection");
+            return false;
         }
     }
+    else
+    {
+        // The connection opens with its subscriptions; a list longer than one message holds is
+        // split, the first part opening the connection.
+        for (int first = 0; first < targets.size(); first += (int) XVarnelMessage::C_maximumSegments)
+        {
+            XVarnelNumericMessage message;
+            message.XinitializeMessage (VARNEL_COMMAND_SUBSCRIBE);
+
+            for (int i = first; i < juce::jmin (targets.size(), first + (int) XVarnelMessage::C_maximumSegments); ++i)
+                message.XaddSegment (VARNEL_COMMAND_SUBSCRIBE, targets[i], {});
+
+            const bool sent = first == 0 ? updatePool->XsendStartupMessage (deviceID, IP, updatePort, message.XgetBuffer(), message.XgetLength(), &made)
+                                         : updatePool->XsendMessage (deviceID, IP, updatePort, false, message.XgetBuffer(), message.XgetLength());
+
+            if (! sent)
+            {
+                XLogger::Xlog (XLOG_ERROR, "XVarnelService::xcheckAndCreateUpdateTCPConnection: Error sending initial startup subscription message");
+                made = false;
+                break;
+            }
+        }
+    }
+
+    // What the unit changed while it had no update connection was pushed to nobody: its
+    // listeners may read it now that the subscriptions are out.
+    if (made)
+        deviceListeners.Xcall ([&] (XVarnelDeviceServiceListener& l) { l.XupdateConnectionMade (deviceID); });
 
     return true;
 }
@@ -114,7 +126,7 @@ void XVarnelService::XvarnelMessageHandler (juce::uint64 deviceID, const juce::S
 
             int updatePort = 0;
             juce::uint32 status = 0;
-            bool statusSeen = false;
+            bool statusSeen = false, updateWanted = false;
 
             while (message->XinterpretNextSegment (target, targetLength, value, valueLength))
             {
@@ -129,10 +141,17 @@ void XVarnelService::XvarnelMessageHandler (juce::uint64 deviceID, const juce::S
                 {
                     status = (juce::uint32) XUtility::XatollText (text);
                     statusSeen = statusSeen || value != nullptr;
-
-                    if ((status & 32) == 0 && deviceID != 99)
-                        xcheckAndCreateUpdateTCPConnection (deviceID, IP, updatePort);
+                    updateWanted = (status & 32) == 0 && deviceID != 99;
                 }
+            }
+
+            // Asked for: a connect that failed before (a lost SYN, the unit's listener not up
+            // yet) is tried again now instead of after its refusal's 30 ticks. The answers come
+            // every 5 s, so a unit is tried at most once in that time.
+            if (updateWanted && updatePort > 0 && updatePool != nullptr)
+            {
+                updatePool->XforgetRefusal (deviceID, IP, updatePort);
+                xcheckAndCreateUpdateTCPConnection (deviceID, IP, updatePort);
             }
 
             if (statusSeen)

@@ -101,7 +101,8 @@ bool XVarnelService::xdownload (XDeviceID* device, QueltoSystemTargetID target, 
     juce::MemoryBlock reply (presize ? juce::jmax ((size_t) capacity, (size_t) 1024) : 1024);
     juce::uint32 replyLength = 0;
 
-    if (! xtcpSendControlCommandAndGetReply (device, request, reply, replyLength, target == VARNEL_TARGET_CURRENT_VALUE))
+    if (! xtcpSendControlCommandAndGetReply (device, request, reply, replyLength,
+                                            target == VARNEL_TARGET_CURRENT_VALUE ? plan.currentValueReplyWaitMs : -1))
     {
         XLogger::Xlog (XLOG_ERROR, "XVarnelService->" + name + ": Error writing TCP message to remote. Checking whether need to retry...");
         return false;

@@ -54,6 +54,7 @@ enum XProxyCommandType : juce::int32
     C_proxyCommandReadRuntimeLog = 43,
     C_proxyCommandReadAmplifier = 44,
     C_proxyCommandReadDiagnosticArchive = 45,
+    C_proxyCommandReadValuesAgain = 46,     // Varnel units: every current value, after a read that runs
     C_proxyCommandDSPWrite = 100,
     C_proxyCommandDSPRead = 101
 };

@@ -543,8 +543,19 @@ bool XVarnelDSPDeviceProxy::xcheckOnline (XVarnelDeviceID& unit, bool forceNetli
     juce::String projectID, netlistHash, schematicHash;
     juce::uint32 netlistSize = 0, schematicSize = 0;
 
-    if (! service->XreadDeviceConfigInfo (&unit, projectID, netlistHash, netlistSize, schematicHash, schematicSize)
-        || netlistSize == invalidSize || schematicSize == invalidSize)
+    const auto readConfig = [&] { return service->XreadDeviceConfigInfo (&unit, projectID, netlistHash, netlistSize, schematicHash, schematicSize); };
+    bool configRead = readConfig();
+
+    // A unit that holds none of the items answers a bare "Ok", which reads exactly like a
+    // write's answer that came late: before the unit is taken as empty (its presets cleared) it
+    // is asked once more, on a new link.
+    if (configRead && (netlistSize == 0 || netlistHash.isEmpty() || schematicSize == 0 || schematicHash.isEmpty()))
+    {
+        service->XreplaceControlConnection (&unit);
+        configRead = readConfig();
+    }
+
+    if (! configRead || netlistSize == invalidSize || schematicSize == invalidSize)
     {
         XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->xcheckDSPDeviceOnlineAction: error reading device config!");
         XsetProxyReadyStatus (2);

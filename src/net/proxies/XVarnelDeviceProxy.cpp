@@ -102,6 +102,7 @@ bool XVarnelDeviceProxy::XperformRemoteCommand (XProxyCommandType command, const
             case C_proxyCommandSyncClock: return xsyncDeviceRealTimeClock();
             case C_proxyCommandReadClock: xreadDeviceRealTimeClock(); return true;
             case C_proxyCommandWanQuery:  return xqueryWanDeviceInfo();
+            case C_proxyCommandReadValuesAgain: return xreadValuesAgain();
 
             case C_proxyCommandOnlineAction:
                 XsetProxyReadyStatus (1);

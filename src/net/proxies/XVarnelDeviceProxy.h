@@ -25,8 +25,9 @@ public:
     ~XVarnelDeviceProxy() override;
 
     /** 0 reset, 6 ready, 16 clear user data (then disconnected and offline), 25 clock sync, 39
-        WAN query, 40 clock read, 23 network firmware, 24 USB firmware, 43 and 45 unit logs into local files;
-        3 to 7 arguments: the base runs and the answer is false. */
+        WAN query, 40 clock read, 46 current values again, 23 network firmware, 24 USB firmware,
+        43 and 45 unit logs into local files; 3 to 7 arguments: the base runs and the answer is
+        false. */
     bool XperformRemoteCommand (XProxyCommandType command, const juce::Array<juce::var>& values) override;
 
     /** "c" twice when the flag changed. */
@@ -147,6 +148,13 @@ public:
     /** When the manager last let an identity request for this unit through (manager only). */
     std::atomic<juce::int64> lastInfoRequestTime { 0 };
 
+    /** An update connection to the unit was made: whether one was made before. */
+    bool XnoteUpdateConnectionMade() noexcept { return hadUpdateConnection.exchange (true); }
+
+    /** Command 46: reads every current value the unit holds once a read that runs has ended
+        (true for a unit without values). */
+    virtual bool xreadValuesAgain() { return true; }
+
     std::atomic<bool> logFileAvailable { false };
     juce::String deviceFirmwarePath { "/root/tmp/Firmware.zip" };
 
@@ -176,6 +184,8 @@ protected:
 
         return fallback;
     }
+
+    std::atomic<bool> hadUpdateConnection { false };
 
     std::optional<XMacAddressBytes> xgetDanteMacAddress (int interfaceIndex) override;
     std::optional<XIPv4AddressBytes> xgetDanteIPAddress (int interfaceIndex) override;

@@ -84,7 +84,7 @@ void XVarnelDeviceProxyManager::XDeviceHeartBeatReceived (juce::uint64 deviceID,
 }
 
 void XVarnelDeviceProxyManager::XNewDeviceHeartBeatReceived (juce::uint64 deviceID, const juce::String& model, const juce::String& IP,
-                                                             const juce::String& gateway, const juce::String& subnet, bool dhcp)
+                                                             const juce::String& gateway, const juce::String& subnet, bool dhcp, int controlPort)
 {
     if (model.isEmpty())
         return;
@@ -98,6 +98,8 @@ void XVarnelDeviceProxyManager::XNewDeviceHeartBeatReceived (juce::uint64 device
 
     XVarnelDeviceID record;
     XHeartbeatRecord::XfillFromHeartbeat (record, deviceID, model, IP, gateway, subnet, dhcp);
+    // Requests made before the identity is in go to the port the heartbeat names.
+    record.controlPort = controlPort;
     xcreateDeviceProxy (deviceID, &record, false, false);
 }
 
@@ -306,6 +308,13 @@ void XVarnelDeviceProxyManager::XlistenToService (XVarnelService* service)
 
     if (service != nullptr)
         service->XaddDeviceServiceListener (this);
+}
+
+void XVarnelDeviceProxyManager::XupdateConnectionMade (juce::uint64 deviceID)
+{
+    if (auto proxy = registry.XfindProxy (deviceID))
+        if (proxy->XnoteUpdateConnectionMade())
+            proxy->XprocessRemoteCommand (C_proxyModeAsynchronous, C_proxyCommandReadValuesAgain, {});
 }
 
 void XVarnelDeviceProxyManager::XDeviceCheckDSPAllowUpdate (juce::uint64 deviceID)

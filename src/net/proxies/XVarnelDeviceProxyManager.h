@@ -29,7 +29,7 @@ public:
 
     void XDeviceHeartBeatReceived (juce::uint64 deviceID, bool& duplicate, bool& newUnit, bool& requestInfo) override;
     void XNewDeviceHeartBeatReceived (juce::uint64 deviceID, const juce::String& model, const juce::String& IP,
-                                      const juce::String& gateway, const juce::String& subnet, bool dhcp) override;
+                                      const juce::String& gateway, const juce::String& subnet, bool dhcp, int controlPort) override;
     void XUpdateDeviceIPConfigAfterFailed (juce::uint64 deviceID, const juce::String& IP, const juce::String& gateway,
                                            const juce::String& subnet, bool dhcp) override;
     void XupdateDeviceOnlineCount (juce::uint64 deviceID, juce::uint32 status) override;
@@ -50,6 +50,10 @@ public:
 
     /** Returns once a current-value read of the unit that runs has ended. */
     void XDeviceCheckDSPAllowUpdate (juce::uint64 deviceID) override;
+
+    /** A unit whose update connection is made again (it had one) has its values read once, on
+        a pool thread, after any read that runs: what it changed while nothing listened. */
+    void XupdateConnectionMade (juce::uint64 deviceID) override;
 
     /** Removes the unit's proxy: unmapped at once, announced to the removed-listeners on the
         message thread and deleted there once nothing uses it. Unknown IDs are logged. */

@@ -63,6 +63,9 @@ public:
     /** The same read, skipped (busy) when one runs already: for the repeated reads. */
     XValueReadResult XreadAllValuesUnlessRunning();
 
+    /** The values of a unit whose update connection was made again: the full read. */
+    bool xreadValuesAgain() override { return XupdateAllDSPValueFromNetwork(); }
+
     /** Applies a current-value buffer (target:value pairs) to the DSP proxies. */
     bool xapplyDeviceCurrentValueToDSPProxy (unsigned char* data, unsigned int length);
 

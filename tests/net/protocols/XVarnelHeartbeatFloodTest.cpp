@@ -61,14 +61,22 @@ TEST_F (XVarnelHeartbeatFloodTest, AnIdentityRequestRunsBesideTheHeartbeatsAndEn
     EXPECT_EQ (logCount ("XVarnelService::xhandleHeartBeatMessage: Error getting device info from device"), 1);
     EXPECT_TRUE (waitUntil ([&] { return service->XgetIdentityRequestCount() == 0; }));
 
-    // A unit that answers: its record, then its online count (the keep-alive answers of its
-    // control connection count it online again later).
+    // A unit that answers: its record, and an online count after it. The keep-alive answers of
+    // the control connection the request made count it online too, wherever they fall (one may
+    // come before the record), and open its update connection.
     auto& unit = addUnit (0x001C2A0D0003ull);
     unit.sendHeartbeat (0);
-    ASSERT_TRUE (devices.events.waitFor ("online " + std::to_string (unit.deviceID)));
-    auto events = eventsOf (devices, unit.deviceID);
-    events.resize (4);
-    EXPECT_EQ (events, (std::vector<std::string> { "heartbeat", "new", "info", "online" }));
+    const auto onlineAfterInfo = [&]
+    {
+        const auto events = eventsOf (devices, unit.deviceID);
+        const auto info = std::find (events.begin(), events.end(), "info");
+        return std::find (info, events.end(), "online") != events.end();
+    };
+    ASSERT_TRUE (waitUntil (onlineAfterInfo));
+    const auto events = eventsOf (devices, unit.deviceID);
+    ASSERT_GE (events.size(), 3u);
+    EXPECT_EQ (std::vector<std::string> (events.begin(), events.begin() + 2), (std::vector<std::string> { "heartbeat", "new" }));
+    EXPECT_EQ (std::count (events.begin(), events.end(), "info"), 1);
 }
 
 TEST_F (XVarnelHeartbeatFloodTest, SpoofedHeartbeatsNamingSilentPortsNeverHoldUpAGenuineUnit)

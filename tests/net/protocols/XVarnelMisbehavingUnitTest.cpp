@@ -11,7 +11,8 @@
 
 namespace
 {
-    /** A long budget for blobs and a short wait for values, so that the two differ plainly. */
+    /** A long budget for blobs, a short wait for values and one between them for the current
+        values, so that the three differ plainly. */
     class XVarnelMisbehavingUnitTest : public VarnelServiceFixture
     {
     protected:
@@ -20,6 +21,7 @@ namespace
             VarnelServiceFixture::adjustPlan (net);
             net.varnel.replyBudgetMs = 20000;
             net.varnel.valueReplyWaitMs = 400;
+            net.varnel.currentValueReplyWaitMs = 1500;
         }
     };
 
@@ -64,7 +66,7 @@ TEST_F (XVarnelMisbehavingUnitTest, SilentAndOversizedRepliesFailValueRequestsSo
         juce::uint32 length = 65536;
         started = nowMs();
         EXPECT_FALSE (service->XreadDeviceCurrentDSPValue (record.get(), values.get(), length));
-        EXPECT_LT (nowMs() - started, C_valueFailureMs) << "the current values are a value exchange too";
+        EXPECT_LT (nowMs() - started, C_valueFailureMs + 1100) << "the current values have a wait of their own, far below the budget";
 
         EXPECT_GT (logCount (c.logged + peer), 0) << "the failure names the unit";
 

@@ -55,12 +55,13 @@ TEST_F (XVarnelServiceTest, HeartbeatLeadsToIdentityUpdateConnectionAndPushedVal
     std::vector<std::string> events;
 
     for (const auto& event : devices.events.snapshot())
-        if (event.rfind ("online ", 0) != 0 && event.rfind ("allow ", 0) != 0)
+        if (event.rfind ("online ", 0) != 0 && event.rfind ("allow ", 0) != 0 && event.rfind ("subscribed ", 0) != 0)
             events.push_back (event);
 
     events.resize (3);
     EXPECT_EQ (events,
-               (std::vector<std::string> { "heartbeat " + id, "new " + id + " GENERIC_VARNEL_DSP " + unit.address + " 127.0.0.1 255.0.0.0 fixed",
+               (std::vector<std::string> { "heartbeat " + id, "new " + id + " GENERIC_VARNEL_DSP " + unit.address + " 127.0.0.1 255.0.0.0 fixed "
+                                                                + std::to_string (network->varnel.controlPort),
                                            "info " + id }));
 
     // The identity came from "DevInfo" on the unit's control port.
@@ -94,6 +95,7 @@ TEST_F (XVarnelServiceTest, HeartbeatLeadsToIdentityUpdateConnectionAndPushedVal
     EXPECT_EQ (values.events.with ("value "), (std::vector<std::string> { "value " + id + " " + keyOf (level) + " -12",
                                                                           "value " + id + " " + keyOf (logic) + " on" }));
     EXPECT_EQ (devices.events.count ("allow " + id), 2u);
+    EXPECT_EQ (devices.events.count ("subscribed " + id), 1u) << "the listeners hear of the one update connection made";
 }
 
 TEST_F (XVarnelServiceTest, HeartbeatsThatDoNotCount)

@@ -375,6 +375,59 @@ TEST_F (XDSPQueltoVarnelTest, AValueChangedOnTheUnitDuringTheProgramsWriteIsRead
     writeWithAValueInTheWindow (*proxy, pushing, -20, -9);
 }
 
+TEST_F (XDSPQueltoVarnelTest, AValueChangedOnTheUnitWhileItsUpdateConnectionWasDownIsReadOnceItIsMadeAgain)
+{
+    // The unit proxy manager hears of the update connections only (not of online counts, whose
+    // online action would read the values anyway).
+    struct Connections : RecordingVarnelDeviceListener
+    {
+        void XupdateConnectionMade (juce::uint64 id) override { XVarnelDeviceProxyManager::XgetInstance().XupdateConnectionMade (id); }
+    } connections;
+    service->XaddDeviceServiceListener (&connections);
+    const std::unique_ptr<void, std::function<void (void*)>> stopListening (&connections, [this, &connections] (void*)
+                                                                            { service->XremoveDeviceServiceListener (&connections); });
+    const juce::String target ("/DSP/GAIN/7/1/1/0/3");
+    auto parameter = varnelParameter (unit->deviceID, target);
+    auto proxy = manager().XgetDSPProxy (unit->deviceID, &parameter);
+    ASSERT_TRUE (proxy);
+    dynamic_cast<XDSPQueltoProxy*> (proxy.get())->XaddValueSubscriber();
+    ASSERT_TRUE (pumpUntil ([&] { return unit->subscriptions().size() == 1; }));
+
+    // The control connection's keep-alive answers (every 5 s, the first one now) ask for the
+    // update connection, which is there.
+    auto record = recordOf (*unit);
+    ASSERT_TRUE (service->XsendDSPWrite (record.get(), "/DSP/GAIN/7/2/1/0/4", 1));
+    ASSERT_TRUE (devices.events.waitFor ("online " + std::to_string (unit->deviceID)));
+    const auto downloadsBefore = [&]
+    {
+        int count = 0;
+
+        for (auto& r : unit->received())
+            count += r.channel == "control" && r.message.word == "Download" ? 1 : 0;
+
+        return count;
+    };
+    EXPECT_EQ (downloadsBefore(), 0) << "the first update connection reads nothing";
+
+    // The unit's update side goes away (its subscriptions with it), a value changes there and
+    // is pushed to nobody; then it is back.
+    unit->setUpdateListening (false);
+    unit->setValue (target.toStdString(), "-21");
+    unit->setUpdateListening (true);
+
+    // The update connection is made again with its Subscribe, and the unit's values are read
+    // after it: the change shows.
+    ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetCachedValue() == juce::var (-21); }, 20000));
+    EXPECT_TRUE (pumpUntil ([&] { return unit->subscriptions() == std::vector<std::string> { target.toStdString() }; }));
+    EXPECT_EQ (downloadsBefore(), 1) << "read once";
+    int subscribes = 0;
+
+    for (auto& r : unit->received())
+        subscribes += r.channel == "update" && r.message.word == "Subscribe" ? 1 : 0;
+
+    EXPECT_EQ (subscribes, 2) << "the connection made again opened with the subscription";
+}
+
 TEST_F (XDSPQueltoVarnelTest, TheCleanUpUnsubscribesTheTargetsOfTheProxiesItDeletes)
 {
     const juce::String first ("/DSP/GAIN/7/1/1/0/3"), second ("/DSP/GAIN/7/9/1/0/4"), kept ("/DSP/GAIN/8/1/1/0/3");

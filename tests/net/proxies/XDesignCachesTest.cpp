@@ -44,7 +44,7 @@ TEST_F (XDesignCachesTest, AProxyOfAUnitThatNeverAnsweredHoldsNoDesignBuffers)
         { "Varnel DSP",
           [] (juce::uint64 id)
           { XVarnelDeviceProxyManager::XgetInstance().XNewDeviceHeartBeatReceived (id, "GENERIC_VARNEL_DSP", "10.0.0.5", "10.0.0.1",
-                                                                                     "255.255.255.0", false); } },
+                                                                                     "255.255.255.0", false, 19150); } },
         { "Brimcastel DSP",
           [] (juce::uint64 id)
           { XBrimcastelDeviceProxyManager::XgetInstance().XNewDeviceHeartBeatReceived (id, "GENERIC_BRIMCASTEL_DSP", "10.0.0.7", "10.0.0.1",

@@ -61,7 +61,7 @@ protected:
 
     static void heartbeatVarnel (juce::uint64 id)
     {
-        varnel().XNewDeviceHeartBeatReceived (id, "GENERIC_VARNEL_DSP", "10.0.0.5", "10.0.0.1", "255.255.255.0", false);
+        varnel().XNewDeviceHeartBeatReceived (id, "GENERIC_VARNEL_DSP", "10.0.0.5", "10.0.0.1", "255.255.255.0", false, 19150);
     }
 
     std::unique_ptr<XProxyClock::XScopedManualClock> clock;

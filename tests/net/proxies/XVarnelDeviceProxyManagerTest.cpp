@@ -109,18 +109,20 @@ TEST_F (XVarnelDeviceProxyManagerTest, AKnownUnitIsAskedForItsIdentityAgainAfter
 
 TEST_F (XVarnelDeviceProxyManagerTest, ANewUnitsHeartbeatMakesAnOfflineProxyWithItsAddresses)
 {
-    manager().XNewDeviceHeartBeatReceived (0x001C2A0A0201ull, "", "10.0.0.5", "10.0.0.1", "255.255.255.0", false);
+    manager().XNewDeviceHeartBeatReceived (0x001C2A0A0201ull, "", "10.0.0.5", "10.0.0.1", "255.255.255.0", false, 19150);
     EXPECT_FALSE (manager().XfindDeviceProxy (0x001C2A0A0201ull));   // an empty model makes nothing
 
-    manager().XNewDeviceHeartBeatReceived (0x001C2A0A0202ull, "NO_SUCH_MODEL", "10.0.0.5", "10.0.0.1", "255.255.255.0", false);
+    manager().XNewDeviceHeartBeatReceived (0x001C2A0A0202ull, "NO_SUCH_MODEL", "10.0.0.5", "10.0.0.1", "255.255.255.0", false, 19150);
     EXPECT_FALSE (manager().XfindDeviceProxy (0x001C2A0A0202ull));
     EXPECT_EQ (logCount ("Unknown device model proxy object NOT created! Device Name=\"\" device Model \"NO_SUCH_MODEL\""), 1);
 
-    manager().XNewDeviceHeartBeatReceived (0x001C2A0A0203ull, "GENERIC_VARNEL_DSP", "10.0.0.5", "10.0.0.1", "255.255.0.0", true);
+    manager().XNewDeviceHeartBeatReceived (0x001C2A0A0203ull, "GENERIC_VARNEL_DSP", "10.0.0.5", "10.0.0.1", "255.255.0.0", true, 19450);
     auto proxy = manager().XfindDeviceProxy (0x001C2A0A0203ull);
     ASSERT_TRUE (proxy);
     EXPECT_NE (dynamic_cast<XVarnelDSPDeviceProxy*> (proxy.get()), nullptr);
     auto record = proxy->XgetDeviceIDSnapshot();
+    ASSERT_NE (dynamic_cast<XVarnelDeviceID*> (record.get()), nullptr);
+    EXPECT_EQ (static_cast<XVarnelDeviceID*> (record.get())->controlPort, 19450) << "the heartbeat's port serves until the identity is in";
     EXPECT_EQ (record->deviceIPString, "10.0.0.5");
     EXPECT_EQ (record->deviceBroadcastString, "10.0.255.255");
     EXPECT_EQ (record->dhcpEnabled, 1);
@@ -130,7 +132,7 @@ TEST_F (XVarnelDeviceProxyManagerTest, ANewUnitsHeartbeatMakesAnOfflineProxyWith
     EXPECT_FALSE (proxy->XgetProxyOnlineStatus());
 
     // A mask that does not read keeps the default mask and its broadcast address.
-    manager().XNewDeviceHeartBeatReceived (0x001C2A0A0204ull, "GENERIC_VARNEL_DSP", "10.0.0.6", "10.0.0.1", "255.0.x", false);
+    manager().XNewDeviceHeartBeatReceived (0x001C2A0A0204ull, "GENERIC_VARNEL_DSP", "10.0.0.6", "10.0.0.1", "255.0.x", false, 19150);
     auto second = manager().XfindDeviceProxy (0x001C2A0A0204ull);
     ASSERT_TRUE (second);
     XDeviceID defaults;
@@ -281,7 +283,7 @@ TEST_F (XVarnelDeviceProxyManagerTest, ANewUnitsSecondHeartbeatLeavesTheProxyMad
     // The first made one, and the unit's identity reply filled it in and brought it online
     // before the second went on: the second keeps to what a heartbeat knows.
     const auto id = 0x001C2A0A0501ull;
-    manager().XNewDeviceHeartBeatReceived (id, "GENERIC_VARNEL_DSP", "10.0.0.7", "10.0.0.1", "255.255.255.0", false);
+    manager().XNewDeviceHeartBeatReceived (id, "GENERIC_VARNEL_DSP", "10.0.0.7", "10.0.0.1", "255.255.255.0", false, 19150);
     auto proxy = manager().XfindDeviceProxy (id);
     ASSERT_TRUE (proxy);
 
@@ -292,7 +294,7 @@ TEST_F (XVarnelDeviceProxyManagerTest, ANewUnitsSecondHeartbeatLeavesTheProxyMad
     proxy->XsetDeviceOnlineStatus (true);
     ASSERT_TRUE (pumpUntil ([&] { return log.lines.size() == 2; }));
 
-    manager().XNewDeviceHeartBeatReceived (id, "GENERIC_VARNEL_DSP", "10.0.0.7", "10.0.0.1", "255.255.255.0", false);
+    manager().XNewDeviceHeartBeatReceived (id, "GENERIC_VARNEL_DSP", "10.0.0.7", "10.0.0.1", "255.255.255.0", false, 19150);
     pumpMessages();
 
     EXPECT_EQ (manager().XfindDeviceProxy (id).get(), proxy.get());

@@ -242,6 +242,34 @@ TEST_F (XVarnelDeviceProxyTest, EmptyAndUnreadableUnitsFailTheCheckWithTheirStat
     EXPECT_EQ (logCount ("Online Full Read action failed after all retry."), 1);
 }
 
+TEST_F (XVarnelDeviceProxyTest, AnAnswerSentTwiceIsNeverTakenForTheConfigurationOfAnEmptyUnit)
+{
+    giveUnitADesign();
+    ASSERT_TRUE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+    proxy->XsetProxyReadyStatus (1);
+
+    // The request before the configuration read (a file the unit does not hold: a bare "Ok") is
+    // answered twice, the second time after the configuration read went out, which takes it for
+    // its own answer: a unit holding nothing, by the look of it.
+    unit->script (XVarnelDSPDeviceProxy::C_tavlinConfigFileName.toStdString(), SimBehaviour::answeredTwice (200));
+    unit->clearReceived();
+    EXPECT_TRUE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+    EXPECT_EQ (proxy->XgetReadyStatus(), 1) << "not taken as empty";
+    EXPECT_TRUE (proxy->XgetPresetCache().XhasPreset (3)) << "its presets are kept";
+    const auto lines = requestLines (*unit);
+    EXPECT_EQ (std::count (lines.begin(), lines.end(), "GetStr /Dev/ProjectID"), 2) << "asked once more before it is taken as empty";
+
+    // A unit that does hold nothing is asked twice too, and is then empty.
+    unit->setValue ("/Dev/Netlist/Size", "0");
+    unit->setValue ("/Dev/Schematic/Size", "0");
+    unit->clearReceived();
+    EXPECT_FALSE (proxy->xcheckDSPDeviceOnlineAction (false, false, true));
+    EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+    EXPECT_FALSE (proxy->XgetPresetCache().XhasPreset (3));
+    const auto emptyLines = requestLines (*unit);
+    EXPECT_EQ (std::count (emptyLines.begin(), emptyLines.end(), "GetStr /Dev/ProjectID"), 2);
+}
+
 TEST_F (XVarnelDeviceProxyTest, CurrentValuesReachTheDSPProxiesAndNewProxiesAreHeldOnce)
 {
     unsigned char buffer[512] = {};

@@ -1,4 +1,5 @@
 #include "net/support/HostilePeer.h"
+#include "net/support/ForkedPeer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -17,12 +18,7 @@
 
 namespace HostilePeerDetail
 {
-    long long nowMs()
-    {
-        timespec t {};
-        ::clock_gettime (CLOCK_MONOTONIC, &t);
-        return (long long) t.tv_sec * 1000 + t.tv_nsec / 1000000;
-    }
+    using ForkedPeer::nowMs;
 
     sockaddr_in loopback (const char* address, int port)
     {
@@ -376,10 +372,7 @@ HostilePeer::HostilePeer (const Plan& plan)
 HostilePeer::~HostilePeer()
 {
     if (child > 0 && ! finished)
-    {
-        ::kill (child, SIGKILL);
-        ::waitpid (child, nullptr, 0);
-    }
+        ForkedPeer::kill (child);
 
     if (reportPipe >= 0)
         ::close (reportPipe);
@@ -396,28 +389,8 @@ HostilePeer::Report HostilePeer::finish()
     if (child <= 0 || finished)
         return report;
 
-    ::close (stopPipe);
-    stopPipe = -1;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (lifetimeMs + 6000);
-
-    while (::waitpid (child, nullptr, WNOHANG) == 0)
-    {
-        if (std::chrono::steady_clock::now() > end)
-        {
-            ::kill (child, SIGKILL);
-            ::waitpid (child, nullptr, 0);
-            break;
-        }
-
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-
     finished = true;
-    Report received;
-
-    if (::read (reportPipe, &received, sizeof (received)) == (ssize_t) sizeof (received))
-        report = received;
-
+    ForkedPeer::finish (child, stopPipe, reportPipe, lifetimeMs + 6000, &report, sizeof (report));
     return report;
 }
 

@@ -95,9 +95,13 @@ TEST (XCrossProcessVarnelGui, UnitsOfTheirOwnAreListedTakeTheDesignFollowAGainAn
     first.command ("value " + target);
     EXPECT_TRUE (first.waitForLogPumping ("value " + target + " -100")) << first.log();
 
-    first.command ("set " + target + " -250");
-    EXPECT_TRUE (pumpUntil ([&] { return gainDial->XgetShownValue() == -250 && gainDial->valueLabel->getText().startsWith ("-25.0"); }, scaledWait (15000)))
-        << gainDial->valueLabel->getText() << "\n" << first.log() << programLog();
+    {
+        // Set on the unit, the gain reaches the program through a read of the unit's values.
+        const PeriodicValueRead read;
+        first.command ("set " + target + " -250");
+        EXPECT_TRUE (pumpUntil ([&] { return gainDial->XgetShownValue() == -250 && gainDial->valueLabel->getText().startsWith ("-25.0"); }, scaledWait (15000)))
+            << gainDial->valueLabel->getText() << "\n" << first.log() << programLog();
+    }
 
     //==============================================================================
     // 5. Killed, the unit shows offline and the program goes on; started again with its

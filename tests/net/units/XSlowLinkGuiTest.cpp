@@ -317,7 +317,9 @@ namespace XSlowLinkGuiTestDetail
             EXPECT_TRUE (pumpUntil ([&] { return unit.command ("value " + target) && unit.waitForLogPumping (held, 300); }, timeoutMs))
                 << unit.log() << programLog();
 
-            // Set on the unit: the dial shows it within the time.
+            // Set on the unit: the dial shows it within the time (through a read of the unit's
+            // values: a level's gain is not pushed).
+            const PeriodicValueRead read;
             const int set = dB * 10 - 150;
             unit.command ("set " + target + " " + std::to_string (set));
             EXPECT_TRUE (pumpUntil ([&] { return gainDial->XgetShownValue() == set; }, timeoutMs))

@@ -150,10 +150,10 @@ struct RecordingVarnelDeviceListener : XVarnelDeviceServiceListener
     }
 
     void XNewDeviceHeartBeatReceived (juce::uint64 id, const juce::String& model, const juce::String& ip, const juce::String& gateway,
-                                      const juce::String& subnet, bool dhcp) override
+                                      const juce::String& subnet, bool dhcp, int controlPort) override
     {
         events.add ("new " + std::to_string (id) + " " + model.toStdString() + " " + ip.toStdString() + " " + gateway.toStdString() + " "
-                    + subnet.toStdString() + (dhcp ? " dhcp" : " fixed"));
+                    + subnet.toStdString() + (dhcp ? " dhcp" : " fixed") + " " + std::to_string (controlPort));
     }
 
     void XUpdateDeviceIPConfigAfterFailed (juce::uint64 id, const juce::String& ip, const juce::String&, const juce::String&, bool) override
@@ -190,6 +190,7 @@ struct RecordingVarnelDeviceListener : XVarnelDeviceServiceListener
     void XDeviceFlashActionReceived (bool) override {}
     void XDeviceUDPTestResultReceived (juce::uint64 id) override { events.add ("udptest " + std::to_string (id)); }
     void XDeviceCheckDSPAllowUpdate (juce::uint64 id) override { events.add ("allow " + std::to_string (id)); }
+    void XupdateConnectionMade (juce::uint64 id) override { events.add ("subscribed " + std::to_string (id)); }
 
     std::shared_ptr<XVarnelDeviceID> lastRecord()
     {

@@ -20,7 +20,9 @@ struct SimBehaviour
         close,       // the connection is closed instead of an answer
         truncate,    // only the first `value` bytes of the answer are sent
         badChecksum, // Pelorand: the reply's checksum is off by one
-        httpStatus   // Brimcastel: the answer has status `value`
+        httpStatus,  // Brimcastel: the answer has status `value`
+        delay,       // Varnel: the answer comes `value` ms late (the request's own, in order)
+        twice        // Varnel: the answer, and the same again `value` ms later, before the next request's
     };
 
     Kind kind = normal;
@@ -38,6 +40,8 @@ struct SimBehaviour
     static SimBehaviour truncateTo (int bytes, int times = 1) { return { truncate, bytes, times }; }
     static SimBehaviour wrongChecksum (int times = 1) { return { badChecksum, 0, times }; }
     static SimBehaviour status (int code, int times = 1) { return { httpStatus, code, times }; }
+    static SimBehaviour delayedBy (int ms, int times = 1) { return { delay, ms, times }; }
+    static SimBehaviour answeredTwice (int secondAfterMs, int times = 1) { return { twice, secondAfterMs, times }; }
 };
 
 /** The scripted behaviours of one unit, by key (a command number or word, or a path), and the
@@ -81,6 +85,15 @@ public:
         const auto generation = releases;
         ++held;
         gate.wait (lock, [&] { return releases != generation || closed; });
+        --held;
+    }
+
+    /** Waits the time, as a held request that is released at its end (or when closed). */
+    void pauseHere (int ms)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        ++held;
+        gate.wait_for (lock, std::chrono::milliseconds (ms), [&] { return closed; });
         --held;
     }
 

@@ -384,6 +384,7 @@ SimVarnelUnit::~SimVarnelUnit()
     scripts.closeAll();
     network.closeDatagram (datagramSocket);
     control.reset();
+    const std::lock_guard<std::mutex> guard (listeningLock);
     update.reset();
 }
 
@@ -486,6 +487,27 @@ void SimVarnelUnit::setPresetTable (const std::vector<Preset>& table)
     presets = table;
 }
 
+void SimVarnelUnit::setUpdateListening (bool on)
+{
+    const std::lock_guard<std::mutex> guard (listeningLock);
+
+    if (! on)
+    {
+        update.reset();
+        const std::lock_guard<std::mutex> values (lock);
+        subscribed.clear();
+        return;
+    }
+
+    if (update == nullptr)
+    {
+        TestStreamAcceptor::Options options;
+        options.address = address;
+        options.port = network.varnel.updatePort;
+        update = std::make_unique<TestStreamAcceptor> (options, [this] (TestStream& s) { serveUpdate (s); });
+    }
+}
+
 std::vector<std::string> SimVarnelUnit::subscriptions()
 {
     const std::lock_guard<std::mutex> guard (lock);
@@ -586,8 +608,8 @@ void SimVarnelUnit::serveControl (TestStream& stream)
             record ("control", request, message);
             const auto mode = misbehaviour.load();
             bool reply = true, closeAfter = false;
-            int truncate = -1;
-            auto bytes = answer (request, reply, closeAfter, truncate);
+            int truncate = -1, againAfterMs = -1;
+            auto bytes = answer (request, reply, closeAfter, truncate, againAfterMs);
 
             if (closeAfter)
             {
@@ -600,6 +622,13 @@ void SimVarnelUnit::serveControl (TestStream& stream)
 
             if (reply && mode != SimMisbehaviour::silent)
                 stream.write (misbehaved (mode, request, bytes));
+
+            // A unit that answers twice, the second time late: the next request waits for it.
+            if (reply && againAfterMs >= 0)
+            {
+                scripts.pauseHere (againAfterMs);
+                stream.write (bytes);
+            }
         }
     }
 }
@@ -696,7 +725,7 @@ void SimVarnelUnit::setInfoSegment (const std::string& target, const std::string
     infoSegments[target] = data;
 }
 
-std::string SimVarnelUnit::answer (const SimVarnelWire::Message& request, bool& reply, bool& closeAfter, int& truncate)
+std::string SimVarnelUnit::answer (const SimVarnelWire::Message& request, bool& reply, bool& closeAfter, int& truncate, int& againAfterMs)
 {
     using SimVarnelWire::encode;
     using namespace SimVarnelUnitDetail;
@@ -731,6 +760,8 @@ std::string SimVarnelUnit::answer (const SimVarnelWire::Message& request, bool& 
         case SimBehaviour::close:      closeAfter = true; return {};
         case SimBehaviour::hold:       scripts.holdHere(); break;
         case SimBehaviour::truncate:   truncate = behaviour.value; break;
+        case SimBehaviour::delay:      scripts.pauseHere (behaviour.value); break;
+        case SimBehaviour::twice:      againAfterMs = behaviour.value; break;
         default: break;
     }
 

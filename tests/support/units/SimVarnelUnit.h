@@ -122,6 +122,10 @@ public:
     std::vector<std::string> subscriptions();
     int updateConnectionCount() const { return updateConnections.load(); }
 
+    /** Off: the update port stops listening and its connections end (their subscriptions are
+        forgotten), so that connects to it are refused; on: it listens again, on the same port. */
+    void setUpdateListening (bool on);
+
     /** Replaces the data of a segment of the identity answer (DevInfo), or adds the segment. */
     void setInfoSegment (const std::string& target, const std::string& data);
 
@@ -166,7 +170,7 @@ private:
     void serveControl (TestStream& stream);
     void serveUpdate (TestStream& stream);
     void onDatagram (const std::string& bytes);
-    std::string answer (const SimVarnelWire::Message& request, bool& reply, bool& closeAfter, int& truncate);
+    std::string answer (const SimVarnelWire::Message& request, bool& reply, bool& closeAfter, int& truncate, int& againAfterMs);
     std::string deviceInfo (const std::string& requester);
     void record (const std::string& channel, const SimVarnelWire::Message& message, const std::string& bytes);
     void pushValue (const std::string& target, const std::string& value, bool asString);
@@ -194,5 +198,6 @@ private:
     std::vector<TestStream*> updateStreams;
     std::mutex updateLock;
     std::atomic<int> updateConnections { 0 };
+    std::mutex listeningLock;
     std::unique_ptr<TestStreamAcceptor> control, update;
 };
