@@ -4,9 +4,10 @@
 
 #include <optional>
 
-XTCPClientConnection::XTCPClientConnection (const juce::String& ip, int port)
+XTCPClientConnection::XTCPClientConnection (const juce::String& ip, int port, int connectLimit)
     : XTCPPooledConnection ("XTCPClientConnection", ip, port)
 {
+    connectLimitMs = connectLimit;
     xconnect ("XTCPClientConnection->XTCPClientConnection: Cannot form connection to remore host ");
 }
 
@@ -21,7 +22,7 @@ XTCPClient::~XTCPClient() = default;
 XTCPClientConnection* XTCPClient::xgetConnection (const juce::String& IP, int port, bool closeWhenIdle)
 {
     auto* connection = xobtain (IP + ":" + juce::String (port), closeWhenIdle, true, nullptr,
-                                [&] { return new XTCPClientConnection (IP, port); });
+                                [&] { return new XTCPClientConnection (IP, port, connectTimeoutMs.load()); });
     return static_cast<XTCPClientConnection*> (connection);
 }
 

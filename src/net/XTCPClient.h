@@ -10,7 +10,7 @@
 class XTCPClientConnection : public XTCPPooledConnection
 {
 public:
-    XTCPClientConnection (const juce::String& remoteIP, int remotePort);
+    XTCPClientConnection (const juce::String& remoteIP, int remotePort, int connectLimitMs);
 
     /** The exchanges of the connection, served in the order they asked. */
     XExchangeLine line;
@@ -66,6 +66,9 @@ public:
 
     /** The reply poll budget in milliseconds of 20 ms polls (55000 by default). */
     std::atomic<int> replyPollBudgetMs { 55000 };
+
+    /** How long a new connection's connect may take (3000 by default). */
+    std::atomic<int> connectTimeoutMs { XTCPPooledConnection::C_connectTimeoutMs };
 
     static constexpr int C_pollStepMs = 20;
     static constexpr int C_drainChunk = 100;

@@ -402,3 +402,19 @@ TEST_F (XTCPClientTest, AConnectWaitingForItsTimeOutHoldsUpNeitherTheTickNorOthe
     EXPECT_EQ (pool.XgetConnectionCount(), 1);
     pool.XstopClient();
 }
+
+TEST_F (XTCPClientTest, AConnectWhoseHandshakesAreLostGivesUpAtTheLimitThePoolSets)
+{
+    XTCPClientTestDetail::StallingListener stalling;
+    XTCPClient pool;
+    pool.connectTimeoutMs = 1200;
+    pool.XstartClient();
+    const auto began = juce::Time::getMillisecondCounterHiRes();
+
+    EXPECT_FALSE (pool.XsendMessage ("127.0.0.1", stalling.port, true, "q", 1));
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - began) / 1000.0;
+    EXPECT_GE (seconds, 1.1);
+    EXPECT_LT (seconds, 2.5) << "the connect waited the default limit";
+    EXPECT_EQ (logCount ("Cannot form connection to remore host 127.0.0.1:" + juce::String (stalling.port)), 1);
+    pool.XstopClient();
+}

@@ -35,6 +35,12 @@ struct XPelorandNetworkPlan
         that runs it, in 15 s rather than 55. The begin and end messages, at which a unit may
         prepare or write its flash, keep the whole replyBudgetMs. */
     int segmentReplyWaitMs = 15000;
+    /** How long a connect to a unit may take. A lost handshake is sent again after 1 s and, on
+        Debian 12's kernel, 2 s after that (newer kernels send the first four 1 s apart): 3 s
+        fails a connect whose first two the link loses (about 1 in 300 at 3 % loss each way) and
+        then refuses the unit for 30 s. 4 s takes the third, with up to 1 s for its round trip,
+        while a unit that is off costs its caller only a second more before it is refused. */
+    int connectWaitMs = 4000;
 };
 
 /** The Varnel family: this PC's UDP server on 19153, units' UDP port 19153, control port 19150
