@@ -2,9 +2,12 @@
 
 #include "services/XLogger.h"
 
-XTCPClientConnection::XTCPClientConnection (const juce::String& ip, int port)
+#include <optional>
+
+XTCPClientConnection::XTCPClientConnection (const juce::String& ip, int port, int connectLimit)
     : XTCPPooledConnection ("XTCPClientConnection", ip, port)
 {
+    connectLimitMs = connectLimit;
     xconnect ("XTCPClientConnection->XTCPClientConnection: Cannot form connection to remore host ");
 }
 
@@ -19,7 +22,7 @@ XTCPClient::~XTCPClient() = default;
 XTCPClientConnection* XTCPClient::xgetConnection (const juce::String& IP, int port, bool closeWhenIdle)
 {
     auto* connection = xobtain (IP + ":" + juce::String (port), closeWhenIdle, true, nullptr,
-                                [&] { return new XTCPClientConnection (IP, port); });
+                                [&] { return new XTCPClientConnection (IP, port, connectTimeoutMs.load()); });
     return static_cast<XTCPClientConnection*> (connection);
 }
 
@@ -73,13 +76,33 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
     }
 
     int result = 0;
+    const auto asked = juce::Time::getMillisecondCounterHiRes();
 
     {
-        const juce::ScopedLock lock (connection->connectionLock);
+        // A budgeted exchange waits for its turn within its budget: one queued behind a unit
+        // that holds the connection with a long wait gives up, and never sends what it could not
+        // wait for.
+        const XExchangeTurn turn (connection->line, budgetMs > 0 ? budgetMs : -1,
+                                  [connection] { return ! connection->active || juce::Thread::currentThreadShouldExit(); });
+        const int waited = (int) (juce::Time::getMillisecondCounterHiRes() - asked);
+        const bool inTime = turn.XisGranted() && (budgetMs <= 0 || budgetMs - waited >= C_pollStepMs);
+        // Without the turn the lock is not taken: its holder may keep it for a long wait.
+        std::optional<juce::ScopedLock> lock;
+
+        if (inTime)
+            lock.emplace (connection->connectionLock);
 
         if (! connection->active)
         {
             XLogger::Xlog (XLOG_ERROR, "XTCPClientConnection->XsendMessageAndGetReply: Connective already inactive. Waiting for cleanup");
+        }
+        else if (! inTime)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XTCPClientConnection->XsendMessageAndGetReply: "
+                                           + juce::String (juce::Thread::currentThreadShouldExit() ? "The thread is asked to exit"
+                                                                                                   : "Another exchange held the connection for " + juce::String (waited) + " ms")
+                                           + " before this one's turn: nothing sent to " + IP + ":" + juce::String (port));
+            result = -1;
         }
         else
         {
@@ -108,7 +131,10 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
                 bool exitRequested = false;
                 // Bytes of a frame that answers no request of this exchange, still to be read away.
                 juce::int64 skipLeft = 0;
-                const int budget = budgetMs > 0 ? budgetMs : replyPollBudgetMs.load();
+                const int budget = budgetMs > 0 ? budgetMs - waited : replyPollBudgetMs.load();
+                const auto sent = juce::Time::getMillisecondCounterHiRes();
+                // What ended a wait that brought no whole reply, for the log line.
+                juce::String ended;
 
                 // How many bytes the reply has in all, as far as the bytes so far tell.
                 const auto wanted = [&]() -> juce::int64
@@ -165,6 +191,7 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
                     // pool is shutting down), gives up its wait at once.
                     if (socket == nullptr || ! socket->isConnected() || ! connection->active)
                     {
+                        ended = socket != nullptr && connection->active ? "the peer closed the connection" : "the connection was closed meanwhile";
                         readError = true;
                         break;
                     }
@@ -184,6 +211,7 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
 
                         if (count < 0)
                         {
+                            ended = "the peer closed the connection";
                             readError = true;
                             break;
                         }
@@ -207,12 +235,19 @@ int XTCPClient::XsendMessageAndGetReply (const juce::String& IP, int port, bool 
                 }
                 else
                 {
+                    // The time-out line also stands for a closed link, so it says which it was.
+                    if (ended.isEmpty())
+                        ended = "no whole reply within " + juce::String (budget) + " ms";
+
                     XLogger::Xlog (XLOG_ERROR, "XTCPClientConnection->XsendMessageAndGetReply: "
                                                    + juce::String (noFrame ? "Reply is no frame that fits the reply buffer of "
                                                                                  + juce::String (replyCapacity) + " bytes"
                                                                            : exitRequested ? juce::String ("Wait for the reply ended: the thread is asked to exit")
                                                                                            : juce::String ("Timeout on waiting for remote reply"))
-                                                   + ". Only " + juce::String (received) + " bytes read from " + IP + ":" + juce::String (port));
+                                                   + ". Only " + juce::String (received) + " bytes read from " + IP + ":" + juce::String (port)
+                                                   + (noFrame || exitRequested ? juce::String()
+                                                                               : ": " + ended + ", " + juce::String (juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - sent))
+                                                                                     + " ms after the request"));
                     connection->XcloseConnection();
                     connection->outOfStep = true;   // replaced at the next request, not refused until the tick
                 }

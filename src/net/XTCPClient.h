@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/XExchangeLine.h"
 #include "net/XTCPConnectionPool.h"
 
 #include <functional>
@@ -9,7 +10,10 @@
 class XTCPClientConnection : public XTCPPooledConnection
 {
 public:
-    XTCPClientConnection (const juce::String& remoteIP, int remotePort);
+    XTCPClientConnection (const juce::String& remoteIP, int remotePort, int connectLimitMs);
+
+    /** The exchanges of the connection, served in the order they asked. */
+    XExchangeLine line;
 };
 
 //==============================================================================
@@ -35,8 +39,14 @@ public:
         how many the frame has in all (-1 when they start no frame); on a frame larger than the
         buffer, or bytes that start none, the read stops at once and closes the connection, so
         that nothing of it is left for the next request (the bytes read so far are returned for
-        the caller's own check). budgetMs, when positive, replaces the
-        poll budget for this exchange.
+        the caller's own check). budgetMs, when positive, replaces the poll budget for this
+        exchange and bounds its wait for its turn too.
+
+        Exchanges on one connection take it in the order they asked, each for its whole request
+        and reply. One with a budget that does not get its turn in time (another exchange holds
+        the connection that long) sends nothing and returns -1, as does one whose thread is
+        asked to exit while it waits; one whose connection is closed meanwhile finds it
+        inactive (0).
 
         answers, with frameSize, tells from a frame's bytes so far whether it answers this
         request: a stale one (a copy of an earlier reply that came after the drain) is read away
@@ -56,6 +66,9 @@ public:
 
     /** The reply poll budget in milliseconds of 20 ms polls (55000 by default). */
     std::atomic<int> replyPollBudgetMs { 55000 };
+
+    /** How long a new connection's connect may take (3000 by default). */
+    std::atomic<int> connectTimeoutMs { XTCPPooledConnection::C_connectTimeoutMs };
 
     static constexpr int C_pollStepMs = 20;
     static constexpr int C_drainChunk = 100;

@@ -18,7 +18,7 @@ void XTCPPooledConnection::xconnect (const juce::String& failureText)
     const juce::ScopedLock lock (connectionLock);
     socket = std::make_unique<XStreamSocket>();
 
-    if (! socket->connect (remoteIP, remotePort, C_connectTimeoutMs))
+    if (! socket->connect (remoteIP, remotePort, connectLimitMs))
     {
         XLogger::Xlog (XLOG_ERROR, failureText + remoteIP + ":" + juce::String (remotePort));
         socket.reset();
@@ -111,7 +111,7 @@ bool XTCPPooledConnection::XsendMessage (const void* data, unsigned int length)
                 return false;
             }
 
-            if (socket->connect (remoteIP, remotePort, C_connectTimeoutMs))
+            if (socket->connect (remoteIP, remotePort, connectLimitMs))
             {
                 xsocketReconnected();
             }

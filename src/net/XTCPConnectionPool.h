@@ -55,8 +55,13 @@ public:
     static constexpr int C_sendAttempts = 3;
 
 protected:
-    /** Connects the socket; a failure is logged as failureText + IP + ":" + port. */
+    /** Connects the socket within connectLimitMs; a failure is logged as failureText + IP +
+        ":" + port. */
     void xconnect (const juce::String& failureText);
+
+    /** The limit of the connect and of the send rule's connect again (a pool may set its own
+        before connecting). */
+    int connectLimitMs = C_connectTimeoutMs;
 
     /** Peer as written in the send rule's lines. */
     virtual juce::String xpeerText() const;

@@ -93,28 +93,113 @@ TEST_F (XTCPClientTest, ReplyEndsAtTheTerminatorOrAFullBufferAndStaleInputIsDisc
     pool.XstopClient();
 }
 
-TEST_F (XTCPClientTest, SilentPeerTimesOutWithTheCountReadAndTheConnectionIsReplaced)
+TEST_F (XTCPClientTest, AReplyCutShortReturnsTheCountReadSaysWhatEndedItAndTheConnectionIsReplaced)
 {
+    // The peer sends two bytes of the reply, then stays silent or closes the connection: the
+    // time-out line says which, and a closed link ends the wait at once.
+    struct Case { const char* what; bool closes; int budgetMs; const char* ended; double atMostSeconds; };
+    const Case cases[] = {
+        { "silent", false, 300, "no whole reply within 300 ms", 1.3 },
+        { "closing", true, 5000, "the peer closed the connection", 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestTCPPeer peer ([&] (int fd)
+        {
+            NetTestPeer::receiveSome (fd, 1000);
+            NetTestPeer::sendAll (fd, "pa");
+
+            if (c.closes)
+                ::shutdown (fd, SHUT_RDWR);
+
+            NetTestPeer::closedWithin (fd, 3000);
+        });
+
+        XTCPClient pool;
+        pool.replyPollBudgetMs = c.budgetMs;
+        pool.XstartClient();
+        char reply[16] = {};
+        const auto line = "XTCPClientConnection->XsendMessageAndGetReply: Timeout on waiting for remote reply. Only 2 bytes read from 127.0.0.1:"
+                        + juce::String (peer.port) + ": " + c.ended + ", ";
+        const auto began = juce::Time::getMillisecondCounterHiRes();
+
+        EXPECT_EQ (pool.XsendMessageAndGetReply ("127.0.0.1", peer.port, true, "q", 1, reply, sizeof (reply), false, false, 0), 2);
+        EXPECT_LT ((juce::Time::getMillisecondCounterHiRes() - began) / 1000.0, c.atMostSeconds);
+        EXPECT_EQ (logCount (line), 1);
+
+        // The closed connection is removed at the next tick; the next request connects afresh.
+        pool.XtimerCallback();
+        EXPECT_EQ (pool.XgetConnectionCount(), 0);
+        pool.XsendMessage ("127.0.0.1", peer.port, true, "x", 1);
+        EXPECT_TRUE (waitUntil ([&] { return peer.accepted == 2; }));
+        pool.XstopClient();
+    }
+}
+
+TEST_F (XTCPClientTest, ExchangesOfOneConnectionTakeItInTurnAndABudgetBoundsTheWaitForTheTurn)
+{
+    // Answers each request after 100 ms, "hold" after 2 s, and records what came.
+    std::mutex mutex;
+    std::string requests;
     TestTCPPeer peer ([&] (int fd)
     {
-        NetTestPeer::receiveSome (fd, 1000);
-        NetTestPeer::sendAll (fd, "pa");
-        NetTestPeer::closedWithin (fd, 3000);
+        NetTestPeer::serveChunks (fd, [&] (const std::string& request)
+        {
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                requests += request + " ";
+            }
+
+            juce::Thread::sleep (request == "hold" ? 2000 : 100);
+            NetTestPeer::sendAll (fd, "re:" + request);
+        });
     });
+    const auto seen = [&] { const std::lock_guard<std::mutex> lock (mutex); return requests; };
 
     XTCPClient pool;
-    pool.replyPollBudgetMs = 300;
     pool.XstartClient();
-    char reply[16] = {};
+    const auto exchange = [&] (const std::string& request, int budgetMs, std::string& answer)
+    {
+        char reply[16] = {};
+        const int got = pool.XsendMessageAndGetReply ("127.0.0.1", peer.port, true, request.data(), (unsigned int) request.size(), reply,
+                                                      (unsigned int) request.size() + 3, false, false, 0, {}, budgetMs);
+        answer.assign (reply, (size_t) juce::jmax (got, 0));
+        return got;
+    };
 
-    EXPECT_EQ (pool.XsendMessageAndGetReply ("127.0.0.1", peer.port, true, "q", 1, reply, sizeof (reply), false, false, 0), 2);
-    EXPECT_EQ (logCount ("XTCPClientConnection->XsendMessageAndGetReply: Timeout on waiting for remote reply. Only 2 bytes read"), 1);
+    // 1. Another thread's exchanges back to back, as a transfer's segments go: one asked
+    // meanwhile is served after the exchange under way, well within its budget.
+    std::atomic<bool> stop { false };
+    std::atomic<int> served { 0 };
+    std::thread transfer ([&]
+    {
+        for (std::string answer; ! stop && exchange ("t", -1, answer) == 4 && answer == "re:t";)
+            ++served;
+    });
+    ASSERT_TRUE (waitUntil ([&] { return served >= 2; }));
+    std::string answer;
+    const auto asked = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (exchange ("m", 1000, answer), 4);
+    EXPECT_EQ (answer, "re:m");
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - asked, 600.0);
+    stop = true;
+    transfer.join();
 
-    // The closed connection is removed at the next tick; the next request connects afresh.
-    pool.XtimerCallback();
-    EXPECT_EQ (pool.XgetConnectionCount(), 0);
-    pool.XsendMessage ("127.0.0.1", peer.port, true, "x", 1);
-    EXPECT_TRUE (waitUntil ([&] { return peer.accepted == 2; }));
+    // 2. Behind an exchange that waits 2 s, one with a budget of 500 ms gives up in about that
+    // time, sending nothing; the held exchange gets its own reply.
+    std::thread holder ([&] { std::string held; EXPECT_EQ (exchange ("hold", -1, held), 7); EXPECT_EQ (held, "re:hold"); });
+    ASSERT_TRUE (waitUntil ([&] { return seen().find ("hold") != std::string::npos; }));
+    const auto queued = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (exchange ("late", 500, answer), -1);
+    const auto waited = juce::Time::getMillisecondCounterHiRes() - queued;
+    EXPECT_GE (waited, 450.0);
+    EXPECT_LT (waited, 1200.0);
+    holder.join();
+    EXPECT_EQ (seen().find ("late"), std::string::npos);
+    EXPECT_EQ (logCount ("before this one's turn: nothing sent to 127.0.0.1:" + juce::String (peer.port)), 1);
+    EXPECT_EQ (exchange ("next", 1000, answer), 7) << "the connection serves the next exchange";
     pool.XstopClient();
 }
 
@@ -315,5 +400,21 @@ TEST_F (XTCPClientTest, AConnectWaitingForItsTimeOutHoldsUpNeitherTheTickNorOthe
     same.join();
     EXPECT_EQ (logCount ("Cannot form connection to remore host 127.0.0.1:" + juce::String (stalling.port)), 1);
     EXPECT_EQ (pool.XgetConnectionCount(), 1);
+    pool.XstopClient();
+}
+
+TEST_F (XTCPClientTest, AConnectWhoseHandshakesAreLostGivesUpAtTheLimitThePoolSets)
+{
+    XTCPClientTestDetail::StallingListener stalling;
+    XTCPClient pool;
+    pool.connectTimeoutMs = 1200;
+    pool.XstartClient();
+    const auto began = juce::Time::getMillisecondCounterHiRes();
+
+    EXPECT_FALSE (pool.XsendMessage ("127.0.0.1", stalling.port, true, "q", 1));
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - began) / 1000.0;
+    EXPECT_GE (seconds, 1.1);
+    EXPECT_LT (seconds, 2.5) << "the connect waited the default limit";
+    EXPECT_EQ (logCount ("Cannot form connection to remore host 127.0.0.1:" + juce::String (stalling.port)), 1);
     pool.XstopClient();
 }

@@ -22,6 +22,25 @@ struct XPelorandNetworkPlan
     /** How long a request waits for its reply, and the pause before a busy unit is asked again. */
     int replyBudgetMs = 55000;
     int busyWaitMs = 2000;
+    /** A DSP value's read or write waits this long in all, its turn on the unit's connection
+        included (never more than replyBudgetMs): a unit answers a value at once, and a silent
+        one, or one whose connection a long exchange holds, must not keep the caller (a proxy
+        thread the units share) longer. */
+    int valueReplyWaitMs = 5000;
+    /** Each segment of a transfer (designs, presets, current values, files, firmware) waits this
+        long for its turn and its reply (never more than replyBudgetMs). A unit answers a segment
+        as soon as it has taken it; at 150 ms each way TCP resends a lost segment after about
+        0.6 s and doubles that each time, so four losses of one segment in a row still fit (about
+        9 s), while a unit that stops answering mid-transfer ends it, and frees the proxy thread
+        that runs it, in 15 s rather than 55. The begin and end messages, at which a unit may
+        prepare or write its flash, keep the whole replyBudgetMs. */
+    int segmentReplyWaitMs = 15000;
+    /** How long a connect to a unit may take. A lost handshake is sent again after 1 s and, on
+        Debian 12's kernel, 2 s after that (newer kernels send the first four 1 s apart): 3 s
+        fails a connect whose first two the link loses (about 1 in 300 at 3 % loss each way) and
+        then refuses the unit for 30 s. 4 s takes the third, with up to 1 s for its round trip,
+        while a unit that is off costs its caller only a second more before it is refused. */
+    int connectWaitMs = 4000;
 };
 
 /** The Varnel family: this PC's UDP server on 19153, units' UDP port 19153, control port 19150

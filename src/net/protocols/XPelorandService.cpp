@@ -47,6 +47,7 @@ bool XPelorandService::XstartService (XPelorandNetworkPlan& networkPlan, XDevice
 
     s.tcpClient = std::make_unique<XTCPClient>();
     s.tcpClient->replyPollBudgetMs = networkPlan.replyBudgetMs;
+    s.tcpClient->connectTimeoutMs = networkPlan.connectWaitMs;
     s.tcpClient->XstartClient();
     s.udpClient = std::make_unique<XUDPClient>();
     s.udpClient->XstartClient();

@@ -114,10 +114,16 @@ public:
     // TCP request and reply. Each returns true on a valid reply with result 0; a busy unit is
     // asked once more after a pause.
 
+    /** How long an exchange waits for its turn on the unit's connection and its reply (the
+        plan's reasons): by its frame, a DSP value's valueReplyWaitMs and any other the whole
+        replyBudgetMs; or, for a transfer's segment, segmentReplyWaitMs. */
+    enum class ReplyWait { byFrame, segment };
+
     /** The reply message's buffer decides how many bytes are awaited: give it the exact size of
         the unit's reply. */
-    bool xtcpSendCommandAndGetReply (XDeviceID* device, XPelorandMessage& request, XPelorandMessage& reply);
-    bool xtcpSendCommand (XDeviceID* device, XPelorandMessage& request);
+    bool xtcpSendCommandAndGetReply (XDeviceID* device, XPelorandMessage& request, XPelorandMessage& reply,
+                                     ReplyWait wait = ReplyWait::byFrame);
+    bool xtcpSendCommand (XDeviceID* device, XPelorandMessage& request, ReplyWait wait = ReplyWait::byFrame);
     bool xtcpSendExtendedMessageCommandAndGetReply (XDeviceID* device, XPelorandMessage& request, XPelorandMessage& reply);
 
     bool XsendNetlistInfoRequest (XDeviceID* device, juce::uint32& size, juce::String& hash);
@@ -224,8 +230,6 @@ public:
 
     static constexpr int C_serverCount = 3;
     static constexpr int C_busyRetries = 1;
-    /** How long a DSP write or read waits for its reply. */
-    static constexpr int C_dspReplyBudgetMs = 5000;
     static constexpr int C_maximumSegments = 65535;
     /** Schematics travel in 512-byte segments: a larger one does not fit the 16-bit numbers. */
     static constexpr juce::uint16 C_schematicSegmentSize = 512;
@@ -236,7 +240,9 @@ private:
 
     /** One exchange with the busy rule; name begins every log line. */
     bool xexchange (const juce::String& name, XDeviceID* device, XPelorandMessage& request, juce::uint32 total,
-                    unsigned char* reply, juce::uint32 replyLength, const juce::String& writeFailure);
+                    unsigned char* reply, juce::uint32 replyLength, const juce::String& writeFailure, ReplyWait wait);
+    /** The wait of an exchange in milliseconds, -1 for the pool's whole budget. */
+    int xreplyWaitMs (const XPelorandMessage& request, juce::uint32 total, ReplyWait wait) const;
     void xstamp (XDeviceID* device, XPelorandMessage& message, juce::uint8 transport) const;
     bool xsingleExchange (XDeviceID* device, XPelorandCPUMessage& request, XPelorandMessage& reply, const juce::String& failure);
     /** A CPU command without payload and its reply. */

@@ -98,17 +98,27 @@ namespace
     }
 }
 
+int XPelorandService::xreplyWaitMs (const XPelorandMessage& request, juce::uint32 total, ReplyWait wait) const
+{
+    if (wait == ReplyWait::segment)
+        return juce::jmin (plan.segmentReplyWaitMs, plan.replyBudgetMs);
+
+    // A DSP exchange waits a budget of its own: a control's value is no use minutes later.
+    const auto* frame = request.XgetBuffer();
+    const bool dsp = frame != nullptr && total > (juce::uint32) XPelorandFrame::C_payloadTypeOffset
+                  && frame[XPelorandFrame::C_payloadTypeOffset] == PELORAND_PAYLOAD_DSP;
+    return dsp ? juce::jmin (plan.valueReplyWaitMs, plan.replyBudgetMs) : -1;
+}
+
 bool XPelorandService::xexchange (const juce::String& name, XDeviceID* device, XPelorandMessage& request, juce::uint32 total,
-                                  unsigned char* reply, juce::uint32 replyLength, const juce::String& writeFailure)
+                                  unsigned char* reply, juce::uint32 replyLength, const juce::String& writeFailure, ReplyWait wait)
 {
     const auto prefix = "XPelorandService->" + name + ": ";
     const auto unitText = " (unit " + device->deviceIPString + ", " + juce::String::toHexString ((juce::int64) device->deviceID) + ")";
     ++exchangesInFlight;
     const juce::ScopeGuard done { [this] { --exchangesInFlight; } };
-
-    // A DSP exchange waits a budget of its own: a control's value is no use minutes later.
     const auto* frame = request.XgetBuffer();
-    const bool dsp = total > (juce::uint32) XPelorandFrame::C_payloadTypeOffset && frame[XPelorandFrame::C_payloadTypeOffset] == PELORAND_PAYLOAD_DSP;
+    const int waitMs = xreplyWaitMs (request, total, wait);
 
     // Sends the request and checks the reply's frame: the result code, or -1 on failure.
     const auto attempt = [&]() -> int
@@ -123,8 +133,7 @@ bool XPelorandService::xexchange (const juce::String& name, XDeviceID* device, X
         // exactly one frame is read; a frame that answers something else (a copy that came
         // after the drain) is read away and the reply awaited behind it.
         const int received = tcpClient->XsendMessageAndGetReply (device->deviceIPString, plan.unitTCPPort, true, frame, total, reply,
-                                                                 replyLength, true, false, 0, pelorandFrameSize,
-                                                                 dsp ? juce::jmin (plan.replyBudgetMs, C_dspReplyBudgetMs) : -1,
+                                                                 replyLength, true, false, 0, pelorandFrameSize, waitMs,
                                                                  [&] (const unsigned char* bytes, unsigned int count)
                                                                  { return answersRequest (frame, total, bytes, count); });
 
@@ -186,7 +195,7 @@ bool XPelorandService::xexchange (const juce::String& name, XDeviceID* device, X
     return false;
 }
 
-bool XPelorandService::xtcpSendCommandAndGetReply (XDeviceID* device, XPelorandMessage& request, XPelorandMessage& reply)
+bool XPelorandService::xtcpSendCommandAndGetReply (XDeviceID* device, XPelorandMessage& request, XPelorandMessage& reply, ReplyWait wait)
 {
     if (device == nullptr)
     {
@@ -205,10 +214,10 @@ bool XPelorandService::xtcpSendCommandAndGetReply (XDeviceID* device, XPelorandM
     }
 
     return xexchange ("xtcpSendCommandAndGetReply", device, request, total, reply.XgetBuffer(), reply.XgetBufferLength(),
-                      "Error writing TCP message to remote. Checking whether need to retry...");
+                      "Error writing TCP message to remote. Checking whether need to retry...", wait);
 }
 
-bool XPelorandService::xtcpSendCommand (XDeviceID* device, XPelorandMessage& request)
+bool XPelorandService::xtcpSendCommand (XDeviceID* device, XPelorandMessage& request, ReplyWait wait)
 {
     if (device == nullptr)
     {
@@ -223,7 +232,7 @@ bool XPelorandService::xtcpSendCommand (XDeviceID* device, XPelorandMessage& req
     XPelorandCPUCommandMessage reply;
     reply.XinitializeMessage();
     return xexchange ("xtcpSendCommand", device, request, total, reply.XgetBuffer(), reply.XgetBufferLength(),
-                      "Error writing TCP message to remote");
+                      "Error writing TCP message to remote", wait);
 }
 
 bool XPelorandService::xtcpSendExtendedMessageCommandAndGetReply (XDeviceID* device, XPelorandMessage& request, XPelorandMessage& reply)
@@ -245,7 +254,7 @@ bool XPelorandService::xtcpSendExtendedMessageCommandAndGetReply (XDeviceID* dev
     }
 
     return xexchange ("xtcpSendExtendedMessageCommandAndGetReply", device, request, total, reply.XgetBuffer(), reply.XgetBufferLength(),
-                      "Error writing TCP message to remote. Checking whether need to retry...");
+                      "Error writing TCP message to remote. Checking whether need to retry...", ReplyWait::byFrame);
 }
 
 //==============================================================================

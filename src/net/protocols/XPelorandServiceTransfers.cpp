@@ -92,7 +92,7 @@ bool XPelorandService::xtransfer (XDeviceID* device, XPelorandCommandSequenceTyp
             dataMessage.XsetupCurrentDataSize (length);
             dataMessage.XreadDataSegment (buffer + offset, length, true);
 
-            if (! xtcpSendCommand (device, dataMessage))
+            if (! xtcpSendCommand (device, dataMessage, ReplyWait::segment))
             {
                 XLogger::Xlog (XLOG_ERROR, logPrefix + "Failed to send load command at segment:" + juce::String (i));
                 return false;
@@ -115,7 +115,7 @@ bool XPelorandService::xtransfer (XDeviceID* device, XPelorandCommandSequenceTyp
                 data.maxSegmentSize = maximum;
             }
 
-            if (! xtcpSendCommandAndGetReply (device, segmentRequest, dataMessage))
+            if (! xtcpSendCommandAndGetReply (device, segmentRequest, dataMessage, ReplyWait::segment))
             {
                 XLogger::Xlog (XLOG_ERROR, logPrefix + "Failed to send read command at segment:" + juce::String (i));
                 return false;

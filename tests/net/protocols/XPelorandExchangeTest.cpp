@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 
 namespace XPelorandExchangeTestDetail
 {
@@ -233,8 +234,8 @@ TEST_F (XPelorandExchangeTest, DSPExchangesWithASilentUnitGiveUpAfterFiveSeconds
         bool ok = true;
         const auto seconds = secondsOf ([&] { ok = exchange(); });
         EXPECT_FALSE (ok);
-        EXPECT_GE (seconds, XPelorandService::C_dspReplyBudgetMs / 1000.0 - 0.5);
-        EXPECT_LT (seconds, XPelorandService::C_dspReplyBudgetMs / 1000.0 + 2.0);
+        EXPECT_GE (seconds, network->pelorand.valueReplyWaitMs / 1000.0 - 0.5);
+        EXPECT_LT (seconds, network->pelorand.valueReplyWaitMs / 1000.0 + 2.0);
     }
 
     EXPECT_EQ (logCount ("Timeout on waiting for remote reply"), 2);
@@ -281,6 +282,96 @@ TEST_F (XPelorandExchangeTest, AFrameThatAnswersSomethingElseIsNotTakenForTheRep
     }
 
     EXPECT_EQ (logCount ("Reply does not answer the request"), 0);
+}
+
+/** A unit slow to answer one exchange of its connection: the exchanges queued behind it wait no
+    longer than their own wait, and the slow one its own. */
+class XPelorandSlowUnitTest : public XPelorandExchangeTest
+{
+protected:
+    void adjustPlan (SimUnitNetwork& n) override
+    {
+        n.pelorand.replyBudgetMs = 30000;
+        n.pelorand.segmentReplyWaitMs = 12000;
+    }
+
+    /** How many DSP requests the unit has received. */
+    size_t dspRequests (SimPelorandUnit& unit)
+    {
+        const auto requests = unit.received();
+        return (size_t) std::count_if (requests.begin(), requests.end(), [] (const auto& r) { return r.tcp && r.frame.payloadType == 0; });
+    }
+};
+
+TEST_F (XPelorandSlowUnitTest, ValueExchangesQueuedBehindAHeldSegmentGiveUpInTheirOwnWaitWhileTheSegmentWaitsItsOwn)
+{
+    auto& unit = addUnit (0x001C2A000905ull);
+    auto record = recordOf (unit);
+    const std::string netlist (4096, '\x5A');
+    const auto* bytes = reinterpret_cast<const unsigned char*> (netlist.data());
+    const auto valueWait = network->pelorand.valueReplyWaitMs / 1000.0, segmentWait = network->pelorand.segmentReplyWaitMs / 1000.0;
+    using Clock = std::chrono::steady_clock;
+
+    const auto startLoad = [&]
+    {
+        return std::async (std::launch::async, [&]
+        {
+            const auto began = Clock::now();
+            const bool ok = service->XloadNetlistToDevice (record.get(), bytes, (juce::uint32) netlist.size());
+            return std::make_pair (ok, std::chrono::duration<double> (Clock::now() - began).count());
+        });
+    };
+
+    // 1. The second segment is held longer than a value's wait. A read and a write asked behind
+    // it each give up within that wait without sending anything; the segment is answered within
+    // its own wait, and the transfer ends well: a slow unit is not a dead one.
+    unit.script (22, SimBehaviour::holdUntilReleased().afterRequests (1));
+    auto transfer = startLoad();
+    ASSERT_TRUE (waitUntil ([&] { return unit.heldCount() == 1; }, 5000));
+    const auto dspBefore = dspRequests (unit);
+    const auto queued = [&] (std::function<bool()> exchange)
+    {
+        return std::async (std::launch::async, [exchange]
+        {
+            bool ok = true;
+            const auto seconds = secondsOf ([&] { ok = exchange(); });
+            return std::make_pair (ok, seconds);
+        });
+    };
+    auto read = queued ([&] { juce::int32 value = 0; return readValue (record.get(), parameter (1, 0, 1), value); });
+    auto write = queued ([&] { auto id = parameter (1, 0, 1); return writeValue (record.get(), id, 5); });
+
+    for (auto* exchange : { &read, &write })
+    {
+        // A wait for the held exchange would outlast this; the unit is released either way.
+        ASSERT_EQ (exchange->wait_for (std::chrono::duration<double> (valueWait + 2.0)), std::future_status::ready)
+            << "a value exchange waited behind the held segment";
+        const auto [ok, seconds] = exchange->get();
+        EXPECT_FALSE (ok);
+        EXPECT_GE (seconds, valueWait - 0.5);
+    }
+
+    EXPECT_EQ (dspRequests (unit), dspBefore) << "a value exchange that gave up was sent after all";
+    EXPECT_EQ (logCount ("before this one's turn: nothing sent to " + juce::String (unit.address)), 2);
+    unit.release();
+    ASSERT_EQ (transfer.wait_for (std::chrono::seconds (10)), std::future_status::ready);
+    EXPECT_TRUE (transfer.get().first) << "a segment answered within its wait failed the transfer";
+    EXPECT_EQ (unit.blob (SimPelorandUnit::Blob::netlist), netlist);
+    juce::int32 value = 0;
+    EXPECT_TRUE (readValue (record.get(), parameter (1, 0, 1), value));
+
+    // 2. A segment never answered ends the transfer after the segment's wait, not the whole
+    // reply budget; the next exchange is served on a new link.
+    unit.script (22, SimBehaviour::holdUntilReleased().afterRequests (1));
+    transfer = startLoad();
+    ASSERT_EQ (transfer.wait_for (std::chrono::duration<double> (segmentWait + 5.0)), std::future_status::ready)
+        << "the held segment waited past its own wait";
+    const auto [loaded, seconds] = transfer.get();
+    EXPECT_FALSE (loaded);
+    EXPECT_GE (seconds, segmentWait - 0.5);
+    unit.release();
+    EXPECT_TRUE (readValue (record.get(), parameter (1, 0, 1), value));
+    EXPECT_EQ (logCount ("Failed to send load command at segment:1"), 1);
 }
 
 }
