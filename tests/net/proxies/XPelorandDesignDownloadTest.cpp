@@ -1,5 +1,6 @@
 #include "net/proxies/PelorandDSPProxyFixture.h"
 #include "net/proxies/XProxyClock.h"
+#include "net/units/XPelorandPhysicalDevices.h"
 
 #include <thread>
 
@@ -290,4 +291,50 @@ TEST_F (XPelorandDesignDownloadTest, ASecondDownloadIsRefusedAndTheVerificationW
     EXPECT_EQ (first.load(), 1);
     EXPECT_EQ (folded (unit->receivedCommands()), concat ({ loadsAll, verifiesAll, finishes }));
     EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+}
+
+TEST_F (XPelorandDesignDownloadTest, ALoadStaysLoadingThroughTheEndOfARunningCheckAndASkippedOneUntilItsOwnDownloadHasEnded)
+{
+    giveUnitADesign();
+    XPelorandPhysicalDevice live (proxy.get());
+
+    // The unit's online check is under way (its netlist info request held) when the load is
+    // pressed: the load waits for it.
+    unit->script (17, SimBehaviour::holdUntilReleased());
+    std::thread check ([&] { proxy->XperformRemoteCommand (C_proxyCommandRecheckOnline, {}); });
+    ASSERT_TRUE (waitUntil ([&] { return unit->heldCount() == 1; }));
+    const auto pushed = design();
+    ASSERT_TRUE (live.XstartLoadCommand (*proxy, C_proxyCommandForceLoadDesign, pushed.arguments ("Hall")));
+    EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+
+    // The check ends well: the unit is still loading; the download starts, and is held at its
+    // first netlist segment.
+    unit->script (22, SimBehaviour::holdUntilReleased());
+    unit->release();
+    check.join();
+    ASSERT_TRUE (waitUntil ([&] { return unit->heldCount() == 1; }));
+    EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+    EXPECT_TRUE (proxy->XisDesignLoadRunning());
+
+    // A check asked for meanwhile is skipped (the download holds the unit's design): it leaves
+    // the unit loading too.
+    EXPECT_TRUE (proxy->XperformRemoteCommand (C_proxyCommandRecheckOnline, {}));
+    EXPECT_GE (logCount ("Online checking already in progress! Skip this one."), 1);
+    EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+
+    // The download's own end makes it ready, with the design on the unit.
+    unit->release();
+    ASSERT_TRUE (pumpUntil ([&] { return ! proxy->XisDesignLoadRunning(); }, 20000));
+    EXPECT_EQ (proxy->XgetDesignLoad(), XDeviceProxy::XDesignLoad::took);
+    EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+    EXPECT_EQ (unit->identityCopy()->deviceName, "Hall");
+    EXPECT_EQ (record()->localStatusFlags & QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED, 0u);
+
+    // A download that fails ends its load with the download-failed bit and no ready status.
+    unit->script (18, SimBehaviour::result (5));
+    ASSERT_TRUE (live.XstartLoadCommand (*proxy, C_proxyCommandForceLoadDesign, design ({ { 0, { 4 } } }).arguments ("Hall")));
+    ASSERT_TRUE (pumpUntil ([&] { return ! proxy->XisDesignLoadRunning(); }, 20000));
+    EXPECT_EQ (proxy->XgetDesignLoad(), XDeviceProxy::XDesignLoad::failed);
+    EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+    EXPECT_EQ (record()->localStatusFlags & QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED, (juce::uint32) QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED);
 }
