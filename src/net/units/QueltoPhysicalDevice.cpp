@@ -170,12 +170,13 @@ bool XPhysicalDevice::XstartLoadCommand (XBaseProxy& commandProxy, XProxyCommand
 
     // The unit is marked loading before the load is queued: a load that ends at once sets the
     // status it leaves after this one, never before it. Only this load's own command ends it
-    // (a check that ends meanwhile leaves the unit loading); its answer holds a use of the proxy.
+    // (a check that ends meanwhile leaves the unit loading), on the pool thread before the
+    // command lets go of the proxy; the end holds a use of the unit's proxy too.
     const auto before = proxy->XgetReadyStatus();
     const auto load = proxy->XbeginDesignLoad();
     XProxyHold<XDeviceProxy> loading (proxy);
 
-    if (! commandProxy.XprocessRemoteCommandThen (command, values, [loading, load] (bool took) { loading->XendDesignLoad (load, took); }))
+    if (! commandProxy.XprocessRemoteCommandEnding (command, values, [loading, load] (bool took) { loading->XendDesignLoad (load, took); }))
     {
         // A refused command leaves the status as it was, unless the unit changed it meanwhile.
         proxy->XabandonDesignLoad (load, before);

@@ -119,9 +119,9 @@ namespace DeviceFixtures
             return record (mode, command, values);
         }
 
-        bool XprocessRemoteCommandThen (XProxyCommandType command, const juce::Array<juce::var>& values, std::function<void (bool)> done) override
+        bool XprocessRemoteCommandEnding (XProxyCommandType command, const juce::Array<juce::var>& values, std::function<void (bool)> ended) override
         {
-            return recordQueued (command, values, std::move (done));
+            return recordQueued (command, values, std::move (ended));
         }
     };
 

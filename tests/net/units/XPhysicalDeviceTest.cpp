@@ -193,12 +193,12 @@ namespace
     public:
         using XPelorandDeviceProxy::XPelorandDeviceProxy;
 
-        bool XprocessRemoteCommandThen (XProxyCommandType, const juce::Array<juce::var>&, std::function<void (bool)> done) override
+        bool XprocessRemoteCommandEnding (XProxyCommandType, const juce::Array<juce::var>&, std::function<void (bool)> ended) override
         {
             if (! accept)
                 return false;
 
-            done (took);
+            ended (took);
             return true;
         }
 
