@@ -152,6 +152,10 @@ public:
     int startupStage = 1;
     std::unique_ptr<juce::Label> startupLabel;
     std::unique_ptr<juce::Label> exitLabel;
+
+    // The user chose to exit although units were still taking their design (the exit check runs
+    // again on the window's close path, which asks nothing more), and whether that was logged.
+    bool exitCutsLoads = false, exitCutsLoadsLogged = false;
     std::unique_ptr<juce::TextButton> networkViewButton;
     std::unique_ptr<juce::TextButton> projectViewButton;
     std::unique_ptr<juce::Label> projectInfoLabel;
@@ -273,6 +277,13 @@ private:
     /** While the project is online (false) or the driver is tested (true): the warning that it
         cannot be closed, and true. */
     bool xrefuseWhileOnline (bool luaDriver);
+
+    /** While units still take a design: asks whether to exit all the same, naming them, unless
+        the user already chose to; true when the exit may go on. */
+    bool xconfirmExitWhileLoading();
+
+    /** The units whose load still runs, as the user finds them in the network view. */
+    static juce::StringArray xunitsStillLoading();
 
     void xtakeDownPanels();
 

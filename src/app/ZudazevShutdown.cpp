@@ -50,6 +50,38 @@ bool Zudazev::xrefuseWhileOnline (bool luaDriver)
     return online;
 }
 
+juce::StringArray Zudazev::xunitsStillLoading()
+{
+    juce::StringArray names;
+    auto* units = XPhysicalDeviceManager::XgetInstanceIfExists();
+    juce::Array<juce::int64> ids;
+
+    if (units == nullptr || ! units->XgetDeviceListWhere ([] (XPhysicalDevice& unit)
+        {
+            auto* proxy = unit.XgetDeviceProxy();
+            return proxy != nullptr && proxy->XisDesignLoadRunning();
+        }, ids))
+        return names;
+
+    for (auto id : ids)
+        if (auto* unit = units->XgetDevice ((juce::uint64) id))
+            names.add (unit->XgetNameAndAddress());
+
+    return names;
+}
+
+bool Zudazev::xconfirmExitWhileLoading()
+{
+    const auto loading = xunitsStillLoading();
+
+    if (loading.isEmpty() || exitCutsLoads)
+        return true;
+
+    exitCutsLoads = XMessageBox::XshowYesNoMessage ("These devices are still taking their design:\n\n" + loading.joinIntoString ("\n")
+                                                    + "\n\nIf you exit now, they are left with part of a design. Do you want to exit anyway?");
+    return exitCutsLoads;
+}
+
 bool Zudazev::XcheckAndPrepareToExitApplication()
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -57,14 +89,21 @@ bool Zudazev::XcheckAndPrepareToExitApplication()
     if (xrefuseWhileOnline (false))
         return false;
 
-    if (projectContainer != nullptr && ! xcloseProject())
+    // A load goes on in the background after design mode; the exit would cut it.
+    if (! xconfirmExitWhileLoading())
         return false;
 
-    if (xrefuseWhileOnline (true))
+    // A refusal from here on keeps the program: a later exit asks again.
+    if ((projectContainer != nullptr && ! xcloseProject()) || xrefuseWhileOnline (true)
+        || (luaDriverContainer != nullptr && ! xcloseLuaDriverEditor()))
+    {
+        exitCutsLoads = false;
         return false;
+    }
 
-    if (luaDriverContainer != nullptr && ! xcloseLuaDriverEditor())
-        return false;
+    if (const auto cut = xunitsStillLoading(); ! cut.isEmpty() && ! std::exchange (exitCutsLoadsLogged, true))
+        XLogger::Xlog (XLOG_ERROR, "Zudazev->XcheckAndPrepareToExitApplication: exiting while a load runs; left with part of a design: "
+                                         + cut.joinIntoString (", "));
 
     exitLabel = std::make_unique<juce::Label> ("Shutdown", juce::String());
     exitLabel->setColour (juce::Label::backgroundColourId, juce::Colours::black.withAlpha ((juce::uint8) 0x99));

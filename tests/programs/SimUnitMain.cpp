@@ -7,7 +7,9 @@
     The unit sends its heartbeats (Brimcastel: announces itself) every second, keeps its state in
     the state file (loaded at start, saved whenever it changes, at "save", "quit" and SIGTERM) and
     takes one command a line from the control FIFO. Every request received, command applied and
-    state saved is one line of the log. */
+    state saved is one line of the log. "hold KEY [N]" leaves the request of the key (a Pelorand
+    command number, a Varnel target or word, a Brimcastel path) after N answered ones without an
+    answer until "release" (or the unit's end): a load held halfway, to be killed there. */
 
 #include "services/XSystemSetting.h"
 #include "support/units/SimBrimcastelUnit.h"
@@ -131,6 +133,10 @@ namespace
         virtual std::string saveState() = 0;
         virtual bool loadState (const std::string&) = 0;
         virtual std::string designSummary() = 0;
+        /** The next request of the key after `after` answered ones gets no answer until release. */
+        virtual void hold (const std::string& key, int after) = 0;
+        virtual void release() = 0;
+        virtual int heldCount() = 0;
 
     protected:
         /** The entries past what was logged before (the list only grows). */
@@ -156,6 +162,9 @@ namespace
         std::string saveState() override { return sim.saveState(); }
         bool loadState (const std::string& state) override { return sim.loadState (state); }
         std::string designSummary() override { return sim.designSummary(); }
+        void hold (const std::string& key, int after) override { sim.script (key, SimBehaviour::holdUntilReleased().afterRequests (after)); }
+        void release() override { sim.release(); }
+        int heldCount() override { return sim.heldCount(); }
 
     protected:
         Sim sim;
@@ -416,6 +425,7 @@ namespace
                 if (now >= nextPoll)
                 {
                     logRequests();
+                    logHeld();
                     saveIfChanged();
                     nextPoll = now + std::chrono::milliseconds (300);
                 }
@@ -445,6 +455,17 @@ namespace
         {
             for (const auto& line : unit.newRequests())
                 log.line (line);
+        }
+
+        /** "held N" whenever the number of requests held changes (after their request lines). */
+        void logHeld()
+        {
+            const int now = unit.heldCount();
+
+            if (now != held)
+                log.line ("held " + std::to_string (now));
+
+            held = now;
         }
 
         void saveIfChanged (bool always = false)
@@ -551,6 +572,21 @@ namespace
             {
                 log.line ("design " + unit.designSummary());
             }
+            else if (name == "hold" && (w.size() == 2 || w.size() == 3))
+            {
+                int after = 0;
+
+                if (w.size() == 3 && ! readCount (w[2], after))
+                    return bad (line);
+
+                unit.hold (w[1], after);
+                log.line ("command hold " + w[1] + " " + std::to_string (after));
+            }
+            else if (name == "release" && w.size() == 1)
+            {
+                unit.release();
+                log.line ("command release");
+            }
             else if (name == "save" && w.size() == 1)
             {
                 log.line ("command save");
@@ -588,6 +624,7 @@ namespace
         Log& log;
         int fifo = -1;
         std::string pending, lastSaved;
+        int held = 0;
         bool quitting = false;
     };
 }

@@ -143,7 +143,7 @@ void XProjectEditorPanel::XtitleButtonActionHandler (int button)
         case QUELTO_TITLE_BUTTON_SWITCH:
             if (! online)
                 xgoOnline (true, true);
-            else if (! monitoring || XMessageBox::XshowYesNoMessage (XLiteral::XgetLiteral (leaveWhileLoadingRow)))
+            else if (! XisLoadRunning() || XMessageBox::XshowYesNoMessage (XLiteral::XgetLiteral (leaveWhileLoadingRow)))
                 xgoOnline (false, true);
             break;
 

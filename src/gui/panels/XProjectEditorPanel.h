@@ -72,6 +72,9 @@ public:
     void XdeviceLocalStatusFlagChangedHandler (XComponent*) override;
     void XdeviceDestroyedHandler (XComponent* unit) override;
 
+    /** Whether a watched unit's load still runs (its command has not ended). */
+    bool XisLoadRunning() const;
+
     /** The project backup sent along to the unit that is the project's scheduler master. */
     static juce::File XgetProjectBackupFile();
 
@@ -146,6 +149,10 @@ private:
     /** The Dante refusals the push kept, as one text (empty when there were none); the push
         keeps no more of them. */
     juce::String xtakeDanteRefusals();
+
+    /** Ends the watch once every watched unit's load has ended: all of them took their design
+        (online control), or not (the units named, back to design mode). */
+    void xcheckMonitoredLoads();
 
     /** Prepares every online device of the project for the push, in project order, and keeps
         which it prepared. */

@@ -95,6 +95,28 @@ namespace
         return ids;
     }
 
+    /** Where a watched unit's load stands: its proxy's latest load; a unit without one (its
+        proxy came after the push) counts by its ready status, as the watch always did. */
+    enum class LoadEnd { running, took, failed };
+
+    LoadEnd loadEndOf (const XPhysicalDevice& unit)
+    {
+        auto* proxy = unit.XgetDeviceProxy();
+
+        if (proxy == nullptr)
+            return LoadEnd::running;
+
+        switch (proxy->XgetDesignLoad())
+        {
+            case XDeviceProxy::XDesignLoad::running: return LoadEnd::running;
+            case XDeviceProxy::XDesignLoad::took:    return LoadEnd::took;
+            case XDeviceProxy::XDesignLoad::failed:  return LoadEnd::failed;
+            case XDeviceProxy::XDesignLoad::none:    break;
+        }
+
+        return proxy->XgetReadyStatus() == 1 ? LoadEnd::took : LoadEnd::running;
+    }
+
     /** The ID of the unit a row's Varnel DSP device is mapped to, as its proxy's record tells
         it (0 without unit, proxy or record). */
     juce::int64 mappedRecordID (XVarnelDSPDevice& dsp)
@@ -668,6 +690,13 @@ void XProjectEditorPanel::XdeviceReadyStatusChangedHandler (XComponent*, QueltoD
         return;
     }
 
+    xcheckMonitoredLoads();
+}
+
+void XProjectEditorPanel::xcheckMonitoredLoads()
+{
+    juce::StringArray failed;
+
     {
         const juce::ScopedLock lock (monitorLock);
 
@@ -676,16 +705,48 @@ void XProjectEditorPanel::XdeviceReadyStatusChangedHandler (XComponent*, QueltoD
             if (unit == nullptr)
                 continue;
 
-            auto* proxy = unit->XgetDeviceProxy();
+            const auto end = loadEndOf (*unit);
 
-            if (proxy == nullptr || proxy->XgetReadyStatus() != 1)
+            if (end == LoadEnd::running)
                 return;
+
+            if (end == LoadEnd::failed)
+                failed.add (unit->XgetNameAndAddress());
         }
     }
 
+    // Every load has ended, well or not: the devices prepared for the push are finished.
     xpostProcessDevices (xproject());
-    XDSPProxyManager::XgetInstance().XsetPeriodicReadEnabled (true);
-    xcompleteMonitoring();
+
+    if (failed.isEmpty())
+    {
+        XDSPProxyManager::XgetInstance().XsetPeriodicReadEnabled (true);
+        xcompleteMonitoring();
+        return;
+    }
+
+    // Not online on units without their design: the user is told which, and may load again
+    // once they are back.
+    xstopMonitorDevieList();
+    xclearDeviceMonitorList();
+    XLogger::Xlog (XLOG_ERROR, "XProjectEditorPanel::xcheckMonitoredDeviceReady: the design was not loaded to " + failed.joinIntoString (", "));
+    XMessageBox::XshowWarningMessage ("These devices did not take their design:\n\n" + failed.joinIntoString ("\n")
+                                      + "\n\nThe project is back in design mode. Load the design again once the devices are back online.");
+    xgoOnline (false, false);
+}
+
+bool XProjectEditorPanel::XisLoadRunning() const
+{
+    const juce::ScopedLock lock (monitorLock);
+
+    if (! monitoring)
+        return false;
+
+    for (auto* unit : deviceMonitorList)
+        if (unit != nullptr && unit->XgetDeviceProxy() != nullptr && unit->XgetDeviceProxy()->XisDesignLoadRunning())
+            return true;
+
+    return false;
 }
 
 void XProjectEditorPanel::xpreProcessDevices (XProjectContainer& edited)
@@ -761,25 +822,31 @@ void XProjectEditorPanel::xcompleteMonitoring()
 
 void XProjectEditorPanel::XdeviceLocalStatusFlagChangedHandler (XComponent*)
 {
-    const juce::ScopedLock lock (monitorLock);
-
-    if (deviceMonitorList.isEmpty())
-        return;
-
-    double sum = 0.0;
-
-    for (auto* unit : deviceMonitorList)
     {
-        auto* proxy = unit != nullptr ? unit->XgetDeviceProxy() : nullptr;
-        const auto record = proxy != nullptr ? proxy->XgetDeviceIDSnapshot() : nullptr;
+        const juce::ScopedLock lock (monitorLock);
 
-        if (record == nullptr)
-            continue;
+        if (deviceMonitorList.isEmpty())
+            return;
 
-        sum += (record->localStatusFlags & localBusyBit) != 0 && proxy->XisMultiStepBusy() ? record->localProgressFraction : 1.0;
+        double sum = 0.0;
+
+        for (auto* unit : deviceMonitorList)
+        {
+            auto* proxy = unit != nullptr ? unit->XgetDeviceProxy() : nullptr;
+            const auto record = proxy != nullptr ? proxy->XgetDeviceIDSnapshot() : nullptr;
+
+            if (record == nullptr)
+                continue;
+
+            sum += (record->localStatusFlags & localBusyBit) != 0 && proxy->XisMultiStepBusy() ? record->localProgressFraction : 1.0;
+        }
+
+        progressValue = sum / deviceMonitorList.size();
     }
 
-    progressValue = sum / deviceMonitorList.size();
+    // A load that failed says so with its download-failed bit, not with a ready status.
+    if (monitoring)
+        xcheckMonitoredLoads();
 }
 
 void XProjectEditorPanel::XdeviceDestroyedHandler (XComponent* component)

@@ -52,6 +52,11 @@ bool XBaseProxy::XprocessRemoteCommandThen (XProxyCommandType command, const juc
     });
 }
 
+bool XBaseProxy::XprocessRemoteCommandEnding (XProxyCommandType command, const juce::Array<juce::var>& values, std::function<void (bool)> ended)
+{
+    return xsubmitToPool (command, values, std::move (ended));
+}
+
 bool XBaseProxy::xsubmitToPool (XProxyCommandType command, const juce::Array<juce::var>& values, std::function<void (bool)> onResult)
 {
     if (! XProxyProcessorPool::XgetInstance().XsubmitCommand (this, command, values, std::move (onResult)))

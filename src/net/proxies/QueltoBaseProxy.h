@@ -155,6 +155,13 @@ public:
         shut-down) never calls it either. */
     virtual bool XprocessRemoteCommandThen (XProxyCommandType command, const juce::Array<juce::var>& values, std::function<void (bool)> done);
 
+    /** Mode 0 whose end the proxy's own state follows (a load, whose end decides whether the
+        unit took its design): ended is called on the pool thread as soon as the executor has
+        returned, while the command still holds its use of the proxy, so it never outlives the
+        command. False, and ended never called, when the command could not be handed over or
+        never runs. */
+    virtual bool XprocessRemoteCommandEnding (XProxyCommandType command, const juce::Array<juce::var>& values, std::function<void (bool)> ended);
+
     /** The executor: a family handles the (command, argument count) pairs it knows and passes
         every other call to its base class; this base logs the unknown command and answers
         false. Callers go through XprocessRemoteCommand. */

@@ -347,7 +347,9 @@ bool XDeviceProxy::XsetProxyReadyStatus (QueltoDeviceReadyStatus status)
     {
         const juce::ScopedLock sl (stateLock);
 
-        if (readyStatus == status)
+        // Ready before the load's own download has ended would put the project online on a
+        // unit that does not yet hold its design.
+        if (readyStatus == status || (status == 1 && designLoadState == XDesignLoad::running))
             return false;
 
         readyStatus = status;
@@ -355,6 +357,61 @@ bool XDeviceProxy::XsetProxyReadyStatus (QueltoDeviceReadyStatus status)
 
     XsendAction (C_proxyActionReadyStatus);
     return true;
+}
+
+juce::uint32 XDeviceProxy::XbeginDesignLoad()
+{
+    juce::uint32 load = 0;
+
+    {
+        const juce::ScopedLock sl (stateLock);
+        load = ++designLoad;
+        designLoadState = XDesignLoad::running;
+    }
+
+    XsetProxyReadyStatus (3);
+    return load;
+}
+
+void XDeviceProxy::XendDesignLoad (juce::uint32 load, bool took)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+
+        if (load != designLoad || designLoadState != XDesignLoad::running)
+            return;
+
+        designLoadState = took ? XDesignLoad::took : XDesignLoad::failed;
+    }
+
+    // The outcome is stored before its events go out: whoever hears them reads it.
+    XupdateDeviceIDLocalStatusFlag (QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED, ! took);
+
+    if (took)
+        XsetProxyReadyStatus (1);
+}
+
+void XDeviceProxy::XabandonDesignLoad (juce::uint32 load, QueltoDeviceReadyStatus before)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+
+        if (load != designLoad || designLoadState != XDesignLoad::running)
+            return;
+
+        designLoadState = XDesignLoad::none;
+
+        if (readyStatus != 3)
+            return;
+    }
+
+    XsetProxyReadyStatus (before);
+}
+
+XDeviceProxy::XDesignLoad XDeviceProxy::XgetDesignLoad() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return designLoadState;
 }
 
 int XDeviceProxy::XgetHeartbeatCountdown() const

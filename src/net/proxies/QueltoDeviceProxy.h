@@ -24,7 +24,8 @@ using XIPv4AddressBytes = std::array<unsigned char, 4>;
 
     Threads: reports arrive on the family services' threads, the tick and the views run on the
     message thread, commands on pool threads. One state lock guards the online flag's
-    transitions, the countdown, the ready status, the progress plan and the identity record;
+    transitions, the countdown, the ready status, the design load, the progress plan and the
+    identity record;
     readers outside the proxy take a copy of the record (XgetDeviceIDSnapshot) instead of a
     pointer into it. Action and change messages are posted, never sent under the lock. */
 class XDeviceProxy : public XBaseProxy,
@@ -119,8 +120,33 @@ public:
 
     QueltoDeviceReadyStatus XgetReadyStatus() const;
 
-    /** Stores the ready status; when it changed, "b" and true. */
+    /** Stores the ready status; when it changed, "b" and true. While a design load runs,
+        "ready" (1) is that load's own to set (XendDesignLoad): a 1 from anyone else, such as a
+        check that ended or was skipped meanwhile, is held back (false). */
     bool XsetProxyReadyStatus (QueltoDeviceReadyStatus status);
+
+    //==============================================================================
+    /** A design load of the program's: a push of a design, panel or configuration to the unit,
+        from the moment its command is queued until that command has ended. */
+    enum class XDesignLoad { none, running, took, failed };
+
+    /** Starts a new load: ready status 3 ("loading"; "b" when it changed), held until this
+        load ends; an earlier load's end no longer counts. Returns the load's number. */
+    juce::uint32 XbeginDesignLoad();
+
+    /** The end of a load's command. The latest load takes its outcome: the unit took its design
+        (download-failed bit 0x40 cleared, then ready status 1) or it did not (bit 0x40 set, the
+        ready status left to what the unit showed); "f" in either case. The end of an older load
+        changes nothing. */
+    void XendDesignLoad (juce::uint32 load, bool took);
+
+    /** A load whose command was never queued: forgotten, the ready status back to before
+        unless it changed meanwhile. */
+    void XabandonDesignLoad (juce::uint32 load, QueltoDeviceReadyStatus before);
+
+    /** Where the latest load stands. */
+    XDesignLoad XgetDesignLoad() const;
+    bool XisDesignLoadRunning() const { return XgetDesignLoad() == XDesignLoad::running; }
 
     int XgetHeartbeatCountdown() const;
     int XgetBaseTimeout() const;
@@ -172,6 +198,8 @@ private:
     int heartbeatCountdown = -1;
     int baseTimeout = 0;
     QueltoDeviceReadyStatus readyStatus = 0;
+    juce::uint32 designLoad = 0;
+    XDesignLoad designLoadState = XDesignLoad::none;
     bool multiStepBusy = false;
     int stepTotal = 0;
     int stepIndex = 0;

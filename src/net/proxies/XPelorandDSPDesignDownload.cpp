@@ -117,56 +117,62 @@ bool XPelorandDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNetli
             changedSlots.add (slot);
     }
 
-    // A design without 3rd-party entries leaves the unit's configuration as it is.
-    const bool sendConfig = newConfig->XgetNumOfConfig() > 0 && newConfig->XgetBuffer() != nullptr && newConfig->XgetBufferSize() > 0;
+    // The unit's configuration is always replaced: a design without 3rd-party entries sends the
+    // empty image (count 0, every other byte 0xFF), or the unit would keep the old one and map
+    // its names onto the new netlist.
+    const auto entries = newConfig->XgetNumOfConfig();
+    XDSPPelorand3rdPartyControlConfig emptyConfig;
+    const auto* configBytes = entries > 0 ? newConfig->XgetBuffer() : emptyConfig.XgetBuffer();
+    const auto configSize = entries > 0 ? newConfig->XgetBufferSize() : emptyConfig.XgetBufferSize();
 
-    if (loadNetlist || ! changedSlots.isEmpty() || sendConfig)
+    XbeginProgressPlan ((loadNetlist ? 5 : 1) + 2 * changedSlots.size() + 2);
+
+    if (loadNetlist
+        && ! (service->XloadNetlistInfoToDevice (unit, 0, {}) && service->XloadSchematicInfoToDevice (unit, 0, {})
+              && service->XloadNetlistToDevice (unit, newNetlist->XgetBuffer(), newNetlist->XgetDataSize())
+              && service->XloadSchematicToDevice (unit, newSchematic->XgetBuffer(), newSchematic->XgetBufferSize())
+              && service->XloadNetlistInfoToDevice (unit, C_netlistInfoSize, newNetlistHash)
+              && service->XloadSchematicInfoToDevice (unit, newSchematic->XgetBufferSize(), newSchematicHash)))
+        return fail ("error updating device Netlist/Schematic!");
+
+    for (auto slot : changedSlots)
     {
-        XbeginProgressPlan ((loadNetlist ? 5 : 1) + 2 * changedSlots.size() + (sendConfig ? 2 : 0));
+        juce::uint32 size = 0;
+        auto* data = newPresets->XgetFilledPresetBuffer (slot, size);
 
-        if (loadNetlist
-            && ! (service->XloadNetlistInfoToDevice (unit, 0, {}) && service->XloadSchematicInfoToDevice (unit, 0, {})
-                  && service->XloadNetlistToDevice (unit, newNetlist->XgetBuffer(), newNetlist->XgetDataSize())
-                  && service->XloadSchematicToDevice (unit, newSchematic->XgetBuffer(), newSchematic->XgetBufferSize())
-                  && service->XloadNetlistInfoToDevice (unit, C_netlistInfoSize, newNetlistHash)
-                  && service->XloadSchematicInfoToDevice (unit, newSchematic->XgetBufferSize(), newSchematicHash)))
-            return fail ("error updating device Netlist/Schematic!");
-
-        for (auto slot : changedSlots)
-        {
-            juce::uint32 size = 0;
-            auto* data = newPresets->XgetFilledPresetBuffer (slot, size);
-
-            if (data == nullptr || size == 0 || ! service->XloadPresetDataToDevice (unit, slot, data, size))
-                return fail ("error loading preset data for Preset ID:" + juce::String (slot));
-        }
-
-        if (sendConfig && ! service->Xload3rdPartyConfigToDevice (unit, newConfig->XgetBuffer(), newConfig->XgetBufferSize()))
-            return fail ("error updating device 3rd Party Config!");
-
-        // Verification: the check reads back into this proxy's images what the unit reports
-        // differently from them (netlist and schematic always after a load).
-        if (! xrunOnlineCheck (loadNetlist, false, false) || netlist->XgenerateHash() != newNetlistHash
-            || schematic->XgenerateHash() != newSchematicHash)
-            return fail ("Netlist verification error");
-
-        presets->XgenerateAllHash();
-
-        for (juce::uint16 slot = 0; slot < C_presetSlots; ++slot)
-            if (mask[slot] == 0x00 && presets->XgetHash (slot) != newPresets->XgetHash (slot))
-                return fail ("Preset:" + juce::String (slot) + " verification error!");
-
-        if (sendConfig
-            && (! service->Xread3rdPartyConfigFromDevice (unit, thirdPartyConfig->XgetBuffer(), thirdPartyConfig->XgetBufferSize())
-                || XDSPQuelto3rdPartyControlConfig::XgenerateHash (newConfig->XgetBuffer(), newConfig->XgetBufferSize())
-                       != XDSPQuelto3rdPartyControlConfig::XgenerateHash (thirdPartyConfig->XgetBuffer(), thirdPartyConfig->XgetBufferSize())))
-            return fail ("3rd party config verification error!");
-
-        if (! (netlist->XwriteToCacheFile() && schematic->XwriteToCacheFile() && presets->XwriteToCacheFile() && thirdPartyConfig->XwriteToCacheFile()))
-            return fail ("error saving netlist, schematic, preset or 3rd party config to cache file!");
-
-        xrecordVerifiedDesign (netlist->XgetHashText(), C_netlistInfoSize, schematic->XgetHashText(), schematic->XgetBufferSize());
+        if (data == nullptr || size == 0 || ! service->XloadPresetDataToDevice (unit, slot, data, size))
+            return fail ("error loading preset data for Preset ID:" + juce::String (slot));
     }
+
+    if (! service->Xload3rdPartyConfigToDevice (unit, configBytes, configSize))
+        return fail (entries > 0 ? juce::String ("error updating device 3rd Party Config!")
+                                 : juce::String ("error updating device 3rd Party Config! The unit refused the empty configuration (no 3rd-party entries)."));
+
+    // Verification: the check reads back into this proxy's images what the unit reports
+    // differently from them (netlist and schematic always after a load).
+    if (! xrunOnlineCheck (loadNetlist, false, false) || netlist->XgenerateHash() != newNetlistHash
+        || schematic->XgenerateHash() != newSchematicHash)
+        return fail ("Netlist verification error");
+
+    presets->XgenerateAllHash();
+
+    for (juce::uint16 slot = 0; slot < C_presetSlots; ++slot)
+        if (mask[slot] == 0x00 && presets->XgetHash (slot) != newPresets->XgetHash (slot))
+            return fail ("Preset:" + juce::String (slot) + " verification error!");
+
+    // Its count read back must be the design's; a configuration with entries must come
+    // back whole.
+    if (! service->Xread3rdPartyConfigFromDevice (unit, thirdPartyConfig->XgetBuffer(), thirdPartyConfig->XgetBufferSize())
+        || thirdPartyConfig->XgetNumOfConfig() != entries
+        || (entries > 0
+            && XDSPQuelto3rdPartyControlConfig::XgenerateHash (configBytes, configSize)
+                   != XDSPQuelto3rdPartyControlConfig::XgenerateHash (thirdPartyConfig->XgetBuffer(), thirdPartyConfig->XgetBufferSize())))
+        return fail ("3rd party config verification error!");
+
+    if (! (netlist->XwriteToCacheFile() && schematic->XwriteToCacheFile() && presets->XwriteToCacheFile() && thirdPartyConfig->XwriteToCacheFile()))
+        return fail ("error saving netlist, schematic, preset or 3rd party config to cache file!");
+
+    xrecordVerifiedDesign (netlist->XgetHashText(), C_netlistInfoSize, schematic->XgetHashText(), schematic->XgetBufferSize());
 
     if (! service->XloadPresetMaskToDevice (unit, mask, C_presetSlots))
         return fail ("error loading preset mask");

@@ -129,6 +129,13 @@ bool XPhysicalDevice::XisDanteCapable() const
     return dynamic_cast<const XDantePhysicalDevice*> (this) != nullptr || danteAuxProxy;
 }
 
+juce::String XPhysicalDevice::XgetNameAndAddress() const
+{
+    auto* proxy = XgetDeviceProxy();
+    const auto address = proxy != nullptr ? proxy->XgetDeviceIPAddressString() : juce::String();
+    return name + (address.isNotEmpty() ? " (" + address + ")" : juce::String());
+}
+
 bool XPhysicalDevice::XisUnitOnline() const
 {
     auto* proxy = XgetDeviceProxy();
@@ -137,31 +144,42 @@ bool XPhysicalDevice::XisUnitOnline() const
 
 void XPhysicalDevice::XsetReadyStatus (QueltoDeviceReadyStatus status)
 {
-    if (auto* proxy = XgetDeviceProxy())
+    auto* proxy = XgetDeviceProxy();
+
+    if (proxy != nullptr)
         proxy->XsetProxyReadyStatus (status);
 
     // The unit's own status and its listeners together: storing the status first and leaving the
     // telling to the proxy's event hid the change from the listeners, as that event then found
-    // nothing changed.
-    xreportReadyStatus (status);
+    // nothing changed. What they hear is what the proxy kept (a load may hold "ready" back).
+    xreportReadyStatus (proxy != nullptr ? proxy->XgetReadyStatus() : status);
 }
 
 bool XPhysicalDevice::XstartLoadCommand (XBaseProxy& commandProxy, XProxyCommandType command, const juce::Array<juce::var>& values)
 {
-    // The proxy is marked not ready before the load is queued: a load that ends at once sets the
-    // status it leaves after this one, never before it.
     auto* proxy = XgetDeviceProxy();
-    const auto before = proxy != nullptr ? proxy->XgetReadyStatus() : readyStatus;
 
-    if (proxy != nullptr)
-        proxy->XsetProxyReadyStatus (3);
+    if (proxy == nullptr)
+    {
+        if (! commandProxy.XprocessRemoteCommand (C_proxyModeAsynchronous, command, values))
+            return false;
 
-    if (! commandProxy.XprocessRemoteCommand (C_proxyModeAsynchronous, command, values))
+        xreportReadyStatus (3);
+        return true;
+    }
+
+    // The unit is marked loading before the load is queued: a load that ends at once sets the
+    // status it leaves after this one, never before it. Only this load's own command ends it
+    // (a check that ends meanwhile leaves the unit loading), on the pool thread before the
+    // command lets go of the proxy; the end holds a use of the unit's proxy too.
+    const auto before = proxy->XgetReadyStatus();
+    const auto load = proxy->XbeginDesignLoad();
+    XProxyHold<XDeviceProxy> loading (proxy);
+
+    if (! commandProxy.XprocessRemoteCommandEnding (command, values, [loading, load] (bool took) { loading->XendDesignLoad (load, took); }))
     {
         // A refused command leaves the status as it was, unless the unit changed it meanwhile.
-        if (proxy != nullptr && proxy->XgetReadyStatus() == 3)
-            proxy->XsetProxyReadyStatus (before);
-
+        proxy->XabandonDesignLoad (load, before);
         return false;
     }
 

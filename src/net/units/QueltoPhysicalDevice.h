@@ -100,6 +100,10 @@ public:
     /** A Dante unit, or a unit of the maker with an embedded Dante module. */
     bool XisDanteCapable() const;
 
+    /** The unit as the user finds it in the network view: its name and, when known, its
+        address in brackets ("Rack (10.0.0.5)"). */
+    juce::String XgetNameAndAddress() const;
+
     /** The proxy's online flag; the unit's own flag when it has no proxy. */
     bool XisUnitOnline() const;
 
@@ -109,8 +113,9 @@ public:
     void XsetReadyStatus (QueltoDeviceReadyStatus status);
 
     /** Starts a load of the unit as an asynchronous command of commandProxy (the unit's proxy):
-        the proxy goes to ready status 3 before the command is queued, so that a load that ends
-        at once is never undone, and the unit and its listeners once it was taken; a refused
+        the proxy starts a design load (ready status 3) before the command is queued, so that a
+        load that ends at once is never undone, and the unit and its listeners hear 3 once it was
+        taken; the command's own result ends the load (XDeviceProxy::XendDesignLoad). A refused
         command leaves the status as it was and answers false. */
     bool XstartLoadCommand (XBaseProxy& commandProxy, XProxyCommandType command, const juce::Array<juce::var>& values);
 

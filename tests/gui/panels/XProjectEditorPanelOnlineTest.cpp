@@ -111,12 +111,14 @@ protected:
 
     bool overlayShown() const { return panel->preparingLabel.getParentComponent() == panel.get(); }
 
-    /** The unit's proxy reports it ready, as its own thread does after a load. */
-    static void ready (XPhysicalDevice* unit)
+    /** The unit's load ends, well or not, as its pool thread ends it. */
+    static void loadEnds (XPhysicalDevice* unit, bool took)
     {
-        unit->XgetDeviceProxy()->XsetProxyReadyStatus (1);
+        DeviceFixtures::recordOf (unit->XgetDeviceProxy()).endCommand (took);
         drainMessageQueue();
     }
+
+    static void ready (XPhysicalDevice* unit) { loadEnds (unit, true); }
 
     /** The side panels show their online notice. */
     static bool sideNoticesShown()
@@ -464,6 +466,86 @@ TEST_F (XProjectEditorPanelOnlineTest, TheWatchFollowsProgressAndUnitsThatGoAway
     (void) foyer;
 }
 
+TEST_F (XProjectEditorPanelOnlineTest, TheWatchEndsWithEachUnitsOwnLoadAndOneThatFailedNamesItsUnitsAndGoesBackToDesignMode)
+{
+    auto stage = mapped (0x7B01, "Stage");
+    auto foyer = mapped (0x7B02, "Foyer");
+    auto booth = mapped (0x7B03, "Booth");
+
+    // A download-failed bit left from an earlier load counts for nothing.
+    stage.proxy()->XupdateDeviceIDLocalStatusFlag (QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED, true);
+    boxes.answer (XZidadidGoOnlineDialog::C_ok);
+    switchOnline();
+    ASSERT_TRUE (listAnswered());
+    ASSERT_TRUE (panel->monitoring);
+    EXPECT_TRUE (panel->XisLoadRunning());
+
+    // Checks that end meanwhile call no unit ready: each still loads.
+    for (auto* m : { &stage, &foyer, &booth })
+        m->proxy()->XsetProxyReadyStatus (1);
+
+    drainMessageQueue();
+    EXPECT_TRUE (panel->monitoring);
+    EXPECT_TRUE (overlayShown());
+
+    for (auto* m : { &stage, &foyer, &booth })
+        EXPECT_EQ (m->proxy()->XgetReadyStatus(), 3);
+
+    // Stage takes its design, Foyer does not; Booth still loads, so the watch goes on and
+    // leaving still asks.
+    loadEnds (stage.unit, true);
+    loadEnds (foyer.unit, false);
+    EXPECT_TRUE (panel->monitoring);
+    EXPECT_TRUE (overlayShown());
+    boxes.requests.clear();
+    boxes.answer (0);
+    panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);
+    ASSERT_EQ (boxes.requests.size(), 1u);
+    EXPECT_TRUE (boxes.requests[0].message.startsWith ("You are trying to switch back to OFFLINE mode")) << boxes.requests[0].message;
+    EXPECT_TRUE (panel->online);
+
+    // Booth fails too: the watch ends, the user is told which units did not take their design
+    // (once), and the project is back in design mode with nothing left prepared.
+    boxes.requests.clear();
+    loadEnds (booth.unit, false);
+    EXPECT_FALSE (panel->monitoring);
+    EXPECT_FALSE (panel->online);
+    EXPECT_FALSE (overlayShown());
+    EXPECT_EQ (panel->operatingMode, QUELTO_GUI_DESIGN_MODE);
+    ASSERT_EQ (boxes.requests.size(), 1u);
+    EXPECT_EQ (boxes.requests[0].title, "Warning Detected.");
+    const auto& told = boxes.requests[0].message;
+    EXPECT_TRUE (told.contains ("did not take their design")) << told;
+    EXPECT_TRUE (told.contains ("\nFoyer unit\nBooth unit\n")) << told;
+    EXPECT_FALSE (told.contains ("Stage")) << told;
+    EXPECT_EQ (countLog ("XProjectEditorPanel::xcheckMonitoredDeviceReady: the design was not loaded to Foyer unit, Booth unit"), 1);
+    EXPECT_TRUE (panel->preProcessedDevices.isEmpty());
+    EXPECT_TRUE (panel->deviceMonitorList.isEmpty());
+    EXPECT_FALSE (XDSPProxyManager::XgetInstance().XisPeriodicReadEnabled());
+    EXPECT_FALSE (booth.unit->statusListeners.contains (panel.get()));
+
+    // Loaded again, every unit takes it: online control.
+    boxes.answer (XZidadidGoOnlineDialog::C_ok);
+    switchOnline();
+    ASSERT_TRUE (listAnswered());
+    ASSERT_TRUE (panel->monitoring);
+
+    for (auto* m : { &stage, &foyer, &booth })
+        ready (m->unit);
+
+    EXPECT_FALSE (panel->monitoring);
+    EXPECT_TRUE (panel->online);
+    EXPECT_TRUE (XDSPProxyManager::XgetInstance().XisPeriodicReadEnabled());
+
+    // Online control, nothing loading: leaving asks about the values, not row 168.
+    boxes.requests.clear();
+    boxes.answer (2);
+    panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);
+    ASSERT_EQ (boxes.requests.size(), 1u);
+    EXPECT_EQ (boxes.requests[0].message, "Do you wish to save the hardware's run-time parameter settings to the project file?");
+    EXPECT_FALSE (panel->online);
+}
+
 TEST_F (XProjectEditorPanelOnlineTest, GoingBackToDesignModeAsksWhetherTheUnitsValuesAreSaved)
 {
     struct Case
@@ -658,7 +740,7 @@ TEST_F (XProjectEditorPanelOnlineTest, DanteTransmitChannelsAreMutedBeforeThePus
     panel->xgoOnline (false, false);
     ASSERT_FALSE (panel->online);
 
-    for (const juce::String way : { "refused", "back to design mode", "window closed" })
+    for (const juce::String way : { "refused", "back to design mode", "not taken", "window closed" })
     {
         SCOPED_TRACE (way);
         stageUnit->calls.clear();
@@ -684,6 +766,13 @@ TEST_F (XProjectEditorPanelOnlineTest, DanteTransmitChannelsAreMutedBeforeThePus
         {
             host.removeChildComponent (panel.get());
             panel.reset();
+        }
+        else if (way == "not taken")
+        {
+            ready (foyerUnit);
+            EXPECT_EQ (mutesOf (*stageUnit, false), "");
+            loadEnds (stageUnit, false);
+            EXPECT_FALSE (panel->online);
         }
 
         if (panel != nullptr)

@@ -220,10 +220,24 @@ TEST_F (XProjectEditorPanelTest, TheWindowFollowsThePresetListWhileItShowsThePro
 
 TEST_F (XProjectEditorPanelTest, LeavingOnlineModeWhileUnitsStillLoadAsksFirst)
 {
-    panel->online = true;
-    panel->monitoring = true;
-    bar->XsetOnlineState (true);
+    XDeviceProxy proxy (new XDeviceID());
+    XPhysicalDevice unit (&proxy);
+    const juce::ScopeGuard unwatched { [this]
+    {
+        panel->monitoring = false;
+        panel->deviceMonitorList.clear();
+    } };
+    const auto watch = [&]
+    {
+        panel->online = true;
+        panel->monitoring = true;
+        panel->deviceMonitorList.add (&unit);
+        bar->XsetOnlineState (true);
+    };
 
+    // The watched unit's load still runs: asked; No stays online, Yes leaves.
+    const auto load = proxy.XbeginDesignLoad();
+    watch();
     boxes.answer (0);
     panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);
     ASSERT_EQ (boxes.requests.size(), 1u);
@@ -232,5 +246,13 @@ TEST_F (XProjectEditorPanelTest, LeavingOnlineModeWhileUnitsStillLoadAsksFirst)
 
     boxes.answer (1);
     panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);
+    EXPECT_FALSE (panel->online);
+
+    // Still watched, but its load has ended: nothing goes on loading, so nothing is asked.
+    proxy.XendDesignLoad (load, false);
+    watch();
+    boxes.requests.clear();
+    panel->XtitleButtonActionHandler (QUELTO_TITLE_BUTTON_SWITCH);
+    EXPECT_TRUE (boxes.requests.empty()) << boxes.requests[0].message;
     EXPECT_FALSE (panel->online);
 }

@@ -50,8 +50,27 @@ namespace DeviceFixtures
             return accept;
         }
 
+        /** A command whose answer is wanted (a load): recorded as an asynchronous one, its
+            answer kept for the test to give (endCommand). */
+        bool recordQueued (XProxyCommandType command, const juce::Array<juce::var>& values, std::function<void (bool)> whenEnded)
+        {
+            if (! record (C_proxyModeAsynchronous, command, values))
+                return false;
+
+            ended = std::move (whenEnded);
+            return true;
+        }
+
+        /** The last queued command ends with the result, as its answer would come. */
+        void endCommand (bool result)
+        {
+            if (auto end = std::exchange (ended, nullptr))
+                end (result);
+        }
+
         juce::StringArray commands;
         juce::Array<juce::var> lastValues;
+        std::function<void (bool)> ended;
         bool accept = true;
     };
 
@@ -92,9 +111,17 @@ namespace DeviceFixtures
             this->XsetProxyOnlineStatus (true);
         }
 
+        // A load's end not given holds a use of this proxy: it goes while the proxy still is one.
+        ~RecordingProxy() override { this->ended = nullptr; }
+
         bool XprocessRemoteCommand (int mode, XProxyCommandType command, const juce::Array<juce::var>& values) override
         {
             return record (mode, command, values);
+        }
+
+        bool XprocessRemoteCommandEnding (XProxyCommandType command, const juce::Array<juce::var>& values, std::function<void (bool)> ended) override
+        {
+            return recordQueued (command, values, std::move (ended));
         }
     };
 

@@ -3,6 +3,7 @@
 #include "net/NetTestSupport.h"
 #include "model/core/XObjectFactory.h"
 #include "net/proxies/QueltoDeviceProxy.h"
+#include "net/proxies/XConcurrentDownloadGate.h"
 #include "net/proxies/XDSPProxy.h"
 #include "net/proxies/XProxyProcessorPool.h"
 #include "support/TestGui.h"
@@ -139,6 +140,31 @@ private:
 struct CommandsFinishFirst
 {
     ~CommandsFinishFirst() { XProxyProcessorPool::XdeleteInstance(); }
+};
+
+/** Takes every place of a family's design download gate (its lock and count of running
+    downloads) while it lives, so that a download waits at the gate until free(). */
+class FullDownloadGate
+{
+public:
+    FullDownloadGate (std::recursive_mutex& deviceLoadingLock, int& concurrentProcessing) : lock (deviceLoadingLock), running (concurrentProcessing)
+    {
+        set (XConcurrentDownloadGate::C_maxRunning);
+    }
+
+    ~FullDownloadGate() { free(); }
+
+    void free() { set (0); }
+
+private:
+    void set (int count)
+    {
+        const std::lock_guard<std::recursive_mutex> guard (lock);
+        running = count;
+    }
+
+    std::recursive_mutex& lock;
+    int& running;
 };
 
 /** Replaces the factory's constructor of a class for the test's lifetime. */

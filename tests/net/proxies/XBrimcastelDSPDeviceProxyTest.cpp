@@ -7,6 +7,7 @@
 #include "net/proxies/ProxyTestSupport.h"
 #include "net/proxies/XDSPProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
+#include "net/units/XVarnelFamilyPhysicalDevices.h"
 #include "resources/XResourceLibrary.h"
 #include "services/XSystemSetting.h"
 #include "support/TestDefinitions.h"
@@ -279,6 +280,38 @@ TEST_F (XBrimcastelDSPDeviceProxyTest, ADesignDownloadSendsFilesAsTheirBytesReso
     EXPECT_FALSE (proxy->XisMultiStepBusy());
     EXPECT_EQ (localFlags() & (QUELTO_LOCAL_STATUS_IN_PROGRESS | QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED), (juce::uint32) QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED);
     ASSERT_TRUE (pumpUntil ([&] { return events.count ("f") >= 4; }));
+}
+
+TEST_F (XBrimcastelDSPDeviceProxyTest, ALoadWaitingAtTheGateStaysLoadingThroughAnOnlineCheckUntilItsOwnDownloadHasEnded)
+{
+    juce::ReferenceCountedObjectPtr<XDSPBrimcastelNetlist> netlist (new XDSPBrimcastelNetlist());
+    juce::ReferenceCountedObjectPtr<XDSPQueltoSchematic> schematic (new XDSPQueltoSchematic());
+    juce::ReferenceCountedObjectPtr<XDSPBrimcastelPreset> presets (new XDSPBrimcastelPreset());
+    juce::ReferenceCountedObjectPtr<XDSPVarnel3rdPartyControlConfig> config (new XDSPVarnel3rdPartyControlConfig());
+    XPelorandWebFileListConfig::Ptr files (new XPelorandWebFileListConfig());
+    files->XaddResourceNameToList ("LeftArrowIcon.png", "web/left.png");
+    XPelorandPanelImageConfig::Ptr images (new XPelorandPanelImageConfig());
+    const juce::Array<juce::var> arguments { juce::var (netlist.get()), juce::var (schematic.get()), juce::var (presets.get()), juce::var (config.get()),
+                                             juce::var (files.get()), juce::var (images.get()), true, "Stage", "/tmp/project" };
+    XBrimcastelDSPPhysicalDevice live (proxy.get());
+
+    // Every place of the gate is taken: the load waits there.
+    FullDownloadGate gate (XBrimcastelDSPDeviceProxy::C_deviceLoadingLock, XBrimcastelDSPDeviceProxy::C_concurrentProcessing);
+    ASSERT_TRUE (live.XstartLoadCommand (*proxy, C_proxyCommandForceLoadDesign, arguments));
+    EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+
+    // The unit's online read runs meanwhile and succeeds: the unit is still loading.
+    ASSERT_TRUE (run (C_proxyCommandOnlineAction));
+    EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+    EXPECT_TRUE (proxy->XisDesignLoadRunning());
+    EXPECT_TRUE (unit->file ("/web/left.png").empty());
+
+    // A place comes free: the download runs, and only its end makes the unit ready.
+    gate.free();
+    ASSERT_TRUE (pumpUntil ([&] { return ! proxy->XisDesignLoadRunning(); }, 20000));
+    EXPECT_EQ (proxy->XgetDesignLoad(), XDeviceProxy::XDesignLoad::took);
+    EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+    EXPECT_FALSE (unit->file ("/web/left.png").empty());
 }
 
 TEST_F (XBrimcastelDSPDeviceProxyTest, TheFiftyFirstDownloadWaitsForAPlace)

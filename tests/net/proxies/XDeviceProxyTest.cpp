@@ -167,6 +167,60 @@ TEST_F (XDeviceProxyTest, TheProgressPlanAndLocalFlagsAnnounceEveryChange)
     EXPECT_TRUE (none.actions.isEmpty());
 }
 
+TEST_F (XDeviceProxyTest, ADesignLoadKeepsTheUnitLoadingUntilItsOwnEndAndAnEarlierLoadsEndCountsNoMore)
+{
+    XDeviceProxy proxy (record (5, "Rack"));
+    proxy.XsetProxyReadyStatus (1);
+    const auto failedBit = [&proxy] { return (proxy.XgetDeviceIDSnapshot()->localStatusFlags & QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED) != 0; };
+
+    // Loading: a check that ends meanwhile (or is skipped) cannot call the unit ready; what
+    // else it finds stays told.
+    const auto first = proxy.XbeginDesignLoad();
+    EXPECT_EQ (proxy.XgetReadyStatus(), 3);
+    EXPECT_TRUE (proxy.XisDesignLoadRunning());
+    EXPECT_FALSE (proxy.XsetProxyReadyStatus (1));
+    EXPECT_EQ (proxy.XgetReadyStatus(), 3);
+    EXPECT_TRUE (proxy.XsetProxyReadyStatus (2));
+
+    // Its own end, well: the unit is ready. A failed bit of a load before is cleared.
+    proxy.XupdateDeviceIDLocalStatusFlag (QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED, true);
+    pumpMessages();
+    ProxyEventRecorder events (proxy);
+    proxy.XendDesignLoad (first, true);
+    EXPECT_EQ (proxy.XgetDesignLoad(), XDeviceProxy::XDesignLoad::took);
+    EXPECT_EQ (proxy.XgetReadyStatus(), 1);
+    EXPECT_FALSE (failedBit());
+    ASSERT_TRUE (pumpUntil ([&] { return events.actions.joinIntoString ("") == "fb"; })) << events.actions.joinIntoString ("");
+
+    // A second load given up and a third begun: only the third's end counts, and a failure
+    // sets the bit and leaves the status as the unit showed it.
+    const auto second = proxy.XbeginDesignLoad();
+    const auto third = proxy.XbeginDesignLoad();
+    EXPECT_NE (second, third);
+    proxy.XendDesignLoad (second, true);
+    EXPECT_TRUE (proxy.XisDesignLoadRunning());
+    EXPECT_EQ (proxy.XgetReadyStatus(), 3);
+    proxy.XendDesignLoad (third, false);
+    EXPECT_EQ (proxy.XgetDesignLoad(), XDeviceProxy::XDesignLoad::failed);
+    EXPECT_EQ (proxy.XgetReadyStatus(), 3);
+    EXPECT_TRUE (failedBit());
+    proxy.XendDesignLoad (third, true);
+    EXPECT_EQ (proxy.XgetDesignLoad(), XDeviceProxy::XDesignLoad::failed) << "a load ends once";
+
+    // After the load a check may call the unit ready again.
+    EXPECT_TRUE (proxy.XsetProxyReadyStatus (1));
+
+    // A load whose command was never queued: forgotten, the status back unless it moved.
+    const auto refused = proxy.XbeginDesignLoad();
+    proxy.XabandonDesignLoad (refused, 1);
+    EXPECT_EQ (proxy.XgetDesignLoad(), XDeviceProxy::XDesignLoad::none);
+    EXPECT_EQ (proxy.XgetReadyStatus(), 1);
+    const auto moved = proxy.XbeginDesignLoad();
+    proxy.XsetProxyReadyStatus (2);
+    proxy.XabandonDesignLoad (moved, 1);
+    EXPECT_EQ (proxy.XgetReadyStatus(), 2);
+}
+
 TEST_F (XDeviceProxyTest, IdentityRefreshesAnnounceIDAndNameChanges)
 {
     XDeviceProxy proxy (record (10, "Old"));

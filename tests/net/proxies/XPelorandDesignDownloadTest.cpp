@@ -1,5 +1,6 @@
 #include "net/proxies/PelorandDSPProxyFixture.h"
 #include "net/proxies/XProxyClock.h"
+#include "net/units/XPelorandPhysicalDevices.h"
 
 #include <thread>
 
@@ -182,9 +183,10 @@ TEST_F (XPelorandDesignDownloadTest, ADownloadPutsTheDesignOnTheUnitVerifiesItAn
     }
 }
 
-TEST_F (XPelorandDesignDownloadTest, AnUnchangedDesignSendsOnlyMaskNameInitialiseAndTheValueRead)
+TEST_F (XPelorandDesignDownloadTest, AnUnchangedDesignSendsItsEmptyConfigurationVerifiesItsCountThenMaskNameInitialiseAndTheValueRead)
 {
     ASSERT_TRUE (download (design(), true));
+    ASSERT_EQ (unit->blob (SimPelorandUnit::Blob::thirdParty)[0], '\x01');
     cacheFile ("_Schematic.xml").deleteFile();
     cacheFile ("_Preset.dat").deleteFile();
     unit->clearReceived();
@@ -192,50 +194,63 @@ TEST_F (XPelorandDesignDownloadTest, AnUnchangedDesignSendsOnlyMaskNameInitialis
     ProxyEventRecorder events (*proxy);
 
     // Slot 2 gone from the design (the unit keeps it, only its mask byte changes); no 3rd-party
-    // entries (the unit keeps its configuration).
-    const auto before = unit->blob (SimPelorandUnit::Blob::thirdParty);
+    // entries: the unit's configuration is replaced by the empty one (8,192 bytes, count 0,
+    // every other byte 0xFF) and read back, so it maps no old names onto the design.
     ASSERT_TRUE (download (design ({ { 0, { 1, 2 } } }, 0), false, "Stage"));
     pumpMessages();
-    EXPECT_EQ (folded (unit->receivedCommands()), (std::vector<unsigned> { 17, 25, 16, 11, 80, 43, 45, 47 }));
+    EXPECT_EQ (folded (unit->receivedCommands()),
+               (std::vector<unsigned> { 17, 25, 81, 83, 85, 17, 25, 15, 82, 84, 86, 16, 11, 80, 43, 45, 47 }));
     std::string mask (70, '\xFF');
     mask[0] = '\0';
     EXPECT_EQ (firstFrame (16)->payload, SimPelorandWire::cpu (16) + mask);
     EXPECT_FALSE (unit->preset (2).empty());
-    EXPECT_EQ (unit->blob (SimPelorandUnit::Blob::thirdParty), before);
+    std::string empty (8192, '\xFF');
+    empty[0] = '\0';
+    EXPECT_EQ (unit->blob (SimPelorandUnit::Blob::thirdParty), empty);
+    EXPECT_EQ (fileText (cacheFile ("_3rdParty.dat")), empty);
     EXPECT_EQ (unit->identityCopy()->deviceName, "Stage");
-    EXPECT_FALSE (cacheFile ("_Schematic.xml").exists());
-    EXPECT_FALSE (cacheFile ("_Preset.dat").exists());
-    EXPECT_EQ (events.count ("i"), 0);
+    EXPECT_GE (events.count ("i"), 1);
     EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+    EXPECT_FALSE (proxy->XisMultiStepBusy());
 
-    // A changed preset alone: sent, read back, then the finish without a netlist run.
+    // A changed preset alone: sent with the empty configuration, both read back, then the
+    // finish without a netlist run.
     unit->clearReceived();
     ASSERT_TRUE (download (design ({ { 0, { 9, 9 } } }, 0), false));
-    EXPECT_EQ (folded (unit->receivedCommands()), (std::vector<unsigned> { 17, 25, 44, 46, 48, 17, 25, 15, 43, 45, 47, 16, 11, 80, 43, 45, 47 }));
+    EXPECT_EQ (folded (unit->receivedCommands()),
+               (std::vector<unsigned> { 17, 25, 44, 46, 48, 81, 83, 85, 17, 25, 15, 43, 45, 47, 82, 84, 86, 16, 11, 80, 43, 45, 47 }));
     EXPECT_EQ (firstFrame (44)->item, 0u);
 }
 
 TEST_F (XPelorandDesignDownloadTest, AFailedStepEndsTheDownloadLogsItsTextAndNeverRunsTheNetlist)
 {
-    struct Case { std::function<void()> arrange; const char* logged; bool maskSent; };
+    // A design with entries (1) or without (0): a unit that refuses or garbles the empty
+    // configuration fails the download as one with entries does, and says which it was.
+    struct Case { std::function<void()> arrange; const char* logged; bool maskSent; int entries = 1; };
     const Case cases[] = {
         { [this] { unit->script (18, SimBehaviour::result (5)); }, "error updating device Netlist/Schematic!", false },
         { [this] { unit->script (44, SimBehaviour::result (5).afterRequests (1)); }, "error loading preset data for Preset ID:2", false },
         { [this] { unit->script (81, SimBehaviour::result (5)); }, "error updating device 3rd Party Config!", false },
+        { [this] { unit->script (81, SimBehaviour::result (5)); },
+          "error updating device 3rd Party Config! The unit refused the empty configuration (no 3rd-party entries).", false, 0 },
+        { [this] { unit->script (83, SimBehaviour::result (5)); },
+          "error updating device 3rd Party Config! The unit refused the empty configuration (no 3rd-party entries).", false, 0 },
         { [this] { unit->damageReads ({ SimPelorandUnit::Blob::netlist }); }, "Netlist verification error", false },
         { [this] { unit->damageReads ({ SimPelorandUnit::Blob::thirdParty }); }, "3rd party config verification error!", false },
+        { [this] { unit->damageReads ({ SimPelorandUnit::Blob::thirdParty }); }, "3rd party config verification error!", false, 0 },
         { [this] { unit->script (16, SimBehaviour::result (5)); }, "error loading preset mask", true },
         { [this] { unit->script (80, SimBehaviour::result (5)); }, "error initializing device!", true },
     };
 
     for (auto& c : cases)
     {
-        SCOPED_TRACE (c.logged);
+        SCOPED_TRACE (c.logged + juce::String (" with ") + juce::String (c.entries) + " entries");
         unit->damageReads ({});
         unit->clearReceived();
         c.arrange();
-        EXPECT_FALSE (download (design(), true));
-        EXPECT_EQ (logCount (juce::String ("XPelorandDSPDeviceProxy->xloadDeviceNetlistPresetSchematic: ") + c.logged), 1);
+        const auto before = logCount (juce::String ("XPelorandDSPDeviceProxy->xloadDeviceNetlistPresetSchematic: ") + c.logged);
+        EXPECT_FALSE (download (design ({ { 0, { 1, 2 } }, { 2, { 3 } } }, c.entries), true));
+        EXPECT_EQ (logCount (juce::String ("XPelorandDSPDeviceProxy->xloadDeviceNetlistPresetSchematic: ") + c.logged), before + 1);
         EXPECT_FALSE (proxy->XisMultiStepBusy());
         EXPECT_NE (proxy->XgetReadyStatus(), 1);
         EXPECT_EQ (firstFrame (16) != nullptr, c.maskSent);
@@ -290,4 +305,50 @@ TEST_F (XPelorandDesignDownloadTest, ASecondDownloadIsRefusedAndTheVerificationW
     EXPECT_EQ (first.load(), 1);
     EXPECT_EQ (folded (unit->receivedCommands()), concat ({ loadsAll, verifiesAll, finishes }));
     EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+}
+
+TEST_F (XPelorandDesignDownloadTest, ALoadStaysLoadingThroughTheEndOfARunningCheckAndASkippedOneUntilItsOwnDownloadHasEnded)
+{
+    giveUnitADesign();
+    XPelorandPhysicalDevice live (proxy.get());
+
+    // The unit's online check is under way (its netlist info request held) when the load is
+    // pressed: the load waits for it.
+    unit->script (17, SimBehaviour::holdUntilReleased());
+    std::thread check ([&] { proxy->XperformRemoteCommand (C_proxyCommandRecheckOnline, {}); });
+    ASSERT_TRUE (waitUntil ([&] { return unit->heldCount() == 1; }));
+    const auto pushed = design();
+    ASSERT_TRUE (live.XstartLoadCommand (*proxy, C_proxyCommandForceLoadDesign, pushed.arguments ("Hall")));
+    EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+
+    // The check ends well: the unit is still loading; the download starts, and is held at its
+    // first netlist segment.
+    unit->script (22, SimBehaviour::holdUntilReleased());
+    unit->release();
+    check.join();
+    ASSERT_TRUE (waitUntil ([&] { return unit->heldCount() == 1; }));
+    EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+    EXPECT_TRUE (proxy->XisDesignLoadRunning());
+
+    // A check asked for meanwhile is skipped (the download holds the unit's design): it leaves
+    // the unit loading too.
+    EXPECT_TRUE (proxy->XperformRemoteCommand (C_proxyCommandRecheckOnline, {}));
+    EXPECT_GE (logCount ("Online checking already in progress! Skip this one."), 1);
+    EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+
+    // The download's own end makes it ready, with the design on the unit.
+    unit->release();
+    ASSERT_TRUE (pumpUntil ([&] { return ! proxy->XisDesignLoadRunning(); }, 20000));
+    EXPECT_EQ (proxy->XgetDesignLoad(), XDeviceProxy::XDesignLoad::took);
+    EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+    EXPECT_EQ (unit->identityCopy()->deviceName, "Hall");
+    EXPECT_EQ (record()->localStatusFlags & QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED, 0u);
+
+    // A download that fails ends its load with the download-failed bit and no ready status.
+    unit->script (18, SimBehaviour::result (5));
+    ASSERT_TRUE (live.XstartLoadCommand (*proxy, C_proxyCommandForceLoadDesign, design ({ { 0, { 4 } } }).arguments ("Hall")));
+    ASSERT_TRUE (pumpUntil ([&] { return ! proxy->XisDesignLoadRunning(); }, 20000));
+    EXPECT_EQ (proxy->XgetDesignLoad(), XDeviceProxy::XDesignLoad::failed);
+    EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+    EXPECT_EQ (record()->localStatusFlags & QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED, (juce::uint32) QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED);
 }

@@ -114,6 +114,19 @@ TEST_F (XProxyDispatchTest, AnAnswerAskedForComesBackOnTheMessageThreadOnceTheCo
         EXPECT_EQ (a.eventsThen[a.eventsThen.indexOf ("run " + juce::String (a.command)) + 1], "finish") << a.command;
     }
 
+    // An end the proxy follows comes on the command's own thread, while it still holds the
+    // proxy: nothing is posted that could outlive it.
+    std::atomic<int> endedUses { -1 };
+    std::atomic<juce::Thread*> endedOn { nullptr };
+    ASSERT_TRUE (proxy.XprocessRemoteCommandEnding (C_proxyCommandReset, {}, [&] (bool result)
+    {
+        endedUses = result ? proxy.XgetUseCount() : -2;
+        endedOn = juce::Thread::getCurrentThread();
+    }));
+    ASSERT_TRUE (waitUntil ([&] { return endedOn.load() != nullptr; }));
+    EXPECT_EQ (endedOn.load()->getThreadName(), "Proxy_Processor");
+    EXPECT_EQ (endedUses.load(), 1);
+
     // A command dropped at shut-down before it ran never answers.
     gate.close();
     ASSERT_TRUE (proxy.XprocessRemoteCommandThen (C_proxyCommandMute, { true }, answerOf (3)));

@@ -12,6 +12,7 @@
 #include "net/proxies/XProxyClock.h"
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
+#include "net/units/XVarnelFamilyPhysicalDevices.h"
 #include "services/XUtility.h"
 #include "support/TestDefinitions.h"
 #include "support/TestMessageBoxes.h"
@@ -670,6 +671,32 @@ TEST_F (XVarnelDeviceProxyTest, FilesTheUnitDoesNotTakeLeaveTheDownloadDoneAndAr
     ASSERT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments())) << logText();
     pumpMessages (100);
     EXPECT_TRUE (boxes.requests.empty());
+}
+
+TEST_F (XVarnelDeviceProxyTest, ALoadWaitingAtTheGateStaysLoadingThroughAnOnlineCheckUntilItsOwnDownloadHasEnded)
+{
+    giveUnitADesign();
+    TestDesign design (unit->deviceID, definition());
+    reportPresetOf (*unit, design);
+    XVarnelDSPPhysicalDevice live (proxy.get());
+
+    // Every place of the gate is taken: the load waits there.
+    FullDownloadGate gate (XVarnelDSPDeviceProxy::C_deviceLoadingLock, XVarnelDSPDeviceProxy::C_concurrentProcessing);
+    ASSERT_TRUE (live.XstartLoadCommand (*proxy, C_proxyCommandForceLoadDesign, design.arguments()));
+    EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+
+    // The unit's online check runs meanwhile and succeeds: the unit is still loading.
+    ASSERT_TRUE (run (C_proxyCommandOnlineAction)) << logText();
+    EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+    EXPECT_TRUE (proxy->XisDesignLoadRunning());
+    EXPECT_EQ (positionOf (requestLines (*unit), "Run /Dev/NetlistInit"), (std::ptrdiff_t) requestLines (*unit).size());
+
+    // A place comes free: the download runs, and only its end makes the unit ready.
+    gate.free();
+    ASSERT_TRUE (pumpUntil ([&] { return ! proxy->XisDesignLoadRunning(); }, 20000)) << logText();
+    EXPECT_EQ (proxy->XgetDesignLoad(), XDeviceProxy::XDesignLoad::took);
+    EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+    EXPECT_LT (positionOf (requestLines (*unit), "Run /Dev/NetlistRun"), (std::ptrdiff_t) requestLines (*unit).size());
 }
 
 TEST_F (XVarnelDeviceProxyTest, AFailedDownloadSaysWhereAndMarksTheUnit)

@@ -40,6 +40,11 @@ namespace
 
             return taken;
         }
+
+        bool XprocessRemoteCommandEnding (XProxyCommandType command, const juce::Array<juce::var>& values, std::function<void (bool)> ended) override
+        {
+            return XprocessRemoteCommandThen (command, values, std::move (ended));
+        }
     };
 
     using PelorandProxy = RecordingProxy<XPelorandDeviceProxy>;

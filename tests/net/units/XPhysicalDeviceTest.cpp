@@ -186,23 +186,29 @@ TEST_F (XPhysicalDeviceTest, ChangesAreToldOnceAndUnknownLettersAreLoggedOnlyWit
 
 namespace
 {
-    /** A unit's proxy whose load ends within the call that queues it, or that refuses it. */
+    /** A unit's proxy whose load ends within the call that queues it (its unit took the design
+        or not), or that refuses the load. */
     class FastLoadProxy : public XPelorandDeviceProxy
     {
     public:
         using XPelorandDeviceProxy::XPelorandDeviceProxy;
 
-        bool XprocessRemoteCommand (int, XProxyCommandType, const juce::Array<juce::var>&) override
+        bool XprocessRemoteCommandEnding (XProxyCommandType, const juce::Array<juce::var>&, std::function<void (bool)> ended) override
         {
             if (! accept)
                 return false;
 
-            XsetProxyReadyStatus (2);
+            ended (took);
             return true;
         }
 
-        bool accept = true;
+        bool accept = true, took = true;
     };
+
+    juce::uint32 localStatusOf (const XDeviceProxy& proxy)
+    {
+        return proxy.XgetDeviceIDSnapshot()->localStatusFlags;
+    }
 }
 
 TEST_F (XPhysicalDeviceTest, TheStatusListenersHearEveryReadyStatusSetOnTheUnitAndAFastLoadIsNotUndone)
@@ -216,7 +222,7 @@ TEST_F (XPhysicalDeviceTest, TheStatusListenersHearEveryReadyStatusSetOnTheUnitA
     EXPECT_EQ (status.lines.joinIntoString ("|"), "status ready 3");
     EXPECT_EQ (pelorand->XgetReadyStatus(), 3);
 
-    // A push whose load ends before the push step goes on: the unit ends ready (2), not 3.
+    // A push whose load ends well before the push step goes on: the unit ends ready, not 3.
     FastLoadProxy fast (new XPelorandDeviceID());
     auto* loading = units.add (new XPelorandPhysicalDevice (&fast));
     UnitEventLog heard;
@@ -225,19 +231,33 @@ TEST_F (XPhysicalDeviceTest, TheStatusListenersHearEveryReadyStatusSetOnTheUnitA
     juce::String message;
     EXPECT_TRUE (XDevicePushStep::XstartCommand (&fast, loading, C_proxyCommandLoadDesign, {}, pushed, "failed ", "Stage", message));
     pumpMessages();
-    EXPECT_EQ (fast.XgetReadyStatus(), 2);
-    EXPECT_EQ (heard.lines, juce::StringArray ({ "ready 3", "ready 2" }));
+    EXPECT_EQ (fast.XgetReadyStatus(), 1);
+    EXPECT_EQ (fast.XgetDesignLoad(), XDeviceProxy::XDesignLoad::took);
+    EXPECT_EQ (heard.lines.joinIntoString ("|"), "ready 3|ready 1|local-flags");
     EXPECT_EQ (pushed, juce::Array<XPhysicalDevice*> ({ loading }));
     EXPECT_TRUE (message.isEmpty());
 
-    // A refused load leaves the status as it was, and the unit off the list.
+    // One whose unit did not take it stays loading, its download-failed bit set.
+    fast.took = false;
+    heard.lines.clear();
+    EXPECT_TRUE (XDevicePushStep::XstartCommand (&fast, loading, C_proxyCommandLoadDesign, {}, pushed, "failed ", "Stage", message));
+    pumpMessages();
+    EXPECT_EQ (fast.XgetReadyStatus(), 3);
+    EXPECT_EQ (fast.XgetDesignLoad(), XDeviceProxy::XDesignLoad::failed);
+    EXPECT_EQ (localStatusOf (fast) & QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED, (juce::uint32) QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED);
+    EXPECT_EQ (heard.lines.joinIntoString ("|"), "ready 3|local-flags");
+
+    // A refused load leaves the status as it was, the unit off the list and no load running.
     fast.accept = false;
+    fast.XsetProxyReadyStatus (2);
+    pumpMessages();
     heard.lines.clear();
     EXPECT_FALSE (XDevicePushStep::XstartCommand (&fast, loading, C_proxyCommandLoadDesign, {}, pushed, "failed ", "Stage", message));
     pumpMessages();
     EXPECT_EQ (fast.XgetReadyStatus(), 2);
+    EXPECT_EQ (fast.XgetDesignLoad(), XDeviceProxy::XDesignLoad::none);
     EXPECT_TRUE (heard.lines.isEmpty()) << heard.lines.joinIntoString ("|");
-    EXPECT_EQ (pushed.size(), 1);
+    EXPECT_EQ (pushed.size(), 2);
     EXPECT_EQ (message, "failed Stage\n");
     units.clear();
 }
