@@ -28,6 +28,21 @@ namespace CrossProcessFixtures
     using AppFixtures::Mouse;
     using AppFixtures::StartedApplication;
 
+    /** A value set on a unit reaches the program as the program follows it: a Varnel unit
+        pushes only the parameters of periodic modules (which the program subscribes to), and a
+        level's gain is none; a Pelorand unit's push is one datagram, which a lossy link may
+        lose. While this lives the program reads all the unit's values every two seconds, as the
+        DSP_PERIODIC_READ setting does (off in the built-in settings); without it only a full
+        read that something else started would bring a value not pushed. */
+    struct PeriodicValueRead
+    {
+        PeriodicValueRead() : before (XSystemSetting::C_Singleton.dspPeriodicRead) { XSystemSetting::C_Singleton.dspPeriodicRead = 2; }
+        ~PeriodicValueRead() { XSystemSetting::C_Singleton.dspPeriodicRead = before; }
+
+        const int before;
+        JUCE_DECLARE_NON_COPYABLE (PeriodicValueRead)
+    };
+
     /** A wait for what crosses the link and the program's threads, longer under
         ThreadSanitizer, which makes every thread many times slower. */
     inline int scaledWait (int ms)

@@ -23,21 +23,6 @@ namespace CrossProcessVarnel
                  "2.4.1-1.3" };
     }
 
-    /** A value set on a unit reaches the program as the program follows it: the units push
-        only the parameters of periodic modules (which the program subscribes to), and a level's
-        gain is none, so the program learns it from a read of all the unit's values. While this
-        lives it makes that read every two seconds, as the DSP_PERIODIC_READ setting does (off
-        in the built-in settings); without it only a full read that something else started would
-        bring the value. */
-    struct PeriodicValueRead
-    {
-        PeriodicValueRead() : before (XSystemSetting::C_Singleton.dspPeriodicRead) { XSystemSetting::C_Singleton.dspPeriodicRead = 2; }
-        ~PeriodicValueRead() { XSystemSetting::C_Singleton.dspPeriodicRead = before; }
-
-        const int before;
-        JUCE_DECLARE_NON_COPYABLE (PeriodicValueRead)
-    };
-
     /** The dial of a level module's gain in its parameter window, or null. */
     inline XGUIControlDialComponent* gainDialOf (XControlPanel& window)
     {

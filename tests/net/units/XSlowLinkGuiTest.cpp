@@ -79,10 +79,8 @@ namespace XSlowLinkGuiTestDetail
         /** Readies the project for the value step before the first load (Varnel: a level module). */
         std::function<void (XProjectContainer&)> prepare;
         /** A value written in the program reaches the first unit, and one set on the unit
-            reaches the program, each within the time. A direction that cannot work before a
-            mend of another branch adds what it saw to `awaiting` instead of failing. */
-        std::function<void (StartedApplication&, XProjectContainer&, SimUnitProcess&, int timeoutMs, std::vector<std::string>& awaiting)>
-            valueBothWays;
+            reaches the program, each within the time. */
+        std::function<void (StartedApplication&, XProjectContainer&, SimUnitProcess&, int timeoutMs)> valueBothWays;
     };
 
     /** What each unit holds of a design once the load is shown done, to be compared with what it
@@ -154,9 +152,8 @@ namespace XSlowLinkGuiTestDetail
         const auto& link = *namespaces.forwarder();
         std::cout << "[ slow link ] " << family.name << ": " << link.shape.describe() << std::endl;
 
-        // What could not be shown before the mends of other branches: the test runs on and ends
-        // skipped, naming them.
-        std::vector<std::string> notWhole, awaiting;
+        // Units not holding their whole design when the project was shown online, across loads.
+        std::vector<std::string> notWhole;
         SimUnitProcess first (namespaces, family.name, family.firstID, family.model);
         SimUnitProcess second (namespaces, family.name, family.firstID + 1, family.model);
         const std::vector<SimUnitProcess*> units { &first, &second };
@@ -188,7 +185,7 @@ namespace XSlowLinkGuiTestDetail
         //==============================================================================
         // 3. A value both ways.
         steps.begin ("value both ways", 40);
-        ASSERT_NO_FATAL_FAILURE (family.valueBothWays (started, *project, first, steps.limitMs() / 2, awaiting));
+        ASSERT_NO_FATAL_FAILURE (family.valueBothWays (started, *project, first, steps.limitMs() / 2));
         steps.end();
         checkWholeDesigns (family, firstLoad, units, "first load", notWhole);
 
@@ -215,7 +212,7 @@ namespace XSlowLinkGuiTestDetail
         EXPECT_TRUE (live->XisUnitOnline());
         // Time for any transfer still going on to end before what the units hold is compared.
         steps.begin ("value both ways after the second load", 40);
-        ASSERT_NO_FATAL_FAILURE (family.valueBothWays (started, *project, first, steps.limitMs() / 2, awaiting));
+        ASSERT_NO_FATAL_FAILURE (family.valueBothWays (started, *project, first, steps.limitMs() / 2));
         steps.end();
         checkWholeDesigns (family, secondLoad, units, "load pressed during the full read", notWhole);
 
@@ -245,38 +242,16 @@ namespace XSlowLinkGuiTestDetail
         const bool reported = pumpUntil ([&] { return loadEnded (started) && named(); }, steps.limitMs());
         const bool shownOnline = loadEnded (started) && started.controller().projectEditorPanel->online;
 
-        if (reported)
-        {
-            steps.end();
-            EXPECT_FALSE (shownOnline);
-        }
-        else
-        {
-            awaiting.push_back (std::string ("a load whose unit was killed during its download: not reported failed within ")
-                                + std::to_string (steps.limitMs() / 1000) + " s, " + (shownOnline ? "shown online" : "still running")
-                                + " (issue 101, section 5b)");
-        }
+        EXPECT_TRUE (reported) << "a load whose unit was killed during its download was not reported failed within "
+                               << steps.limitMs() / 1000 << " s, " << (shownOnline ? "shown online" : "still running") << "\n"
+                               << programLog();
+        steps.end();
+        EXPECT_FALSE (shownOnline);
 
         std::cout << "[ slow link ] " << family.name << ": link " << link.describeCounts() << "; whole test "
                   << std::chrono::duration_cast<std::chrono::seconds> (Clock::now() - began).count() << " s" << std::endl;
 
-        if (! notWhole.empty())
-            awaiting.push_back (std::to_string (notWhole.size()) + " unit(s) not holding their whole design when the project was "
-                                "shown online (issue 101, section 5a)");
-
-        // Until the mends of other branches are in (a unit counted ready for a load only once
-        // that load's own download has ended well, a failed download reported: issue 101,
-        // sections 5a and 5b; the event stream read as its format is: section 3c), the checks
-        // named cannot pass; every other step above has run and held.
-        if (! awaiting.empty())
-        {
-            std::string why;
-
-            for (const auto& line : awaiting)
-                why += (why.empty() ? "" : "; ") + line;
-
-            GTEST_SKIP() << "depends on mends not on this branch yet: " << why;
-        }
+        EXPECT_TRUE (notWhole.empty()) << notWhole.size() << " unit(s) did not hold their whole design when the project was shown online";
     }
 
     //==============================================================================
@@ -295,7 +270,7 @@ namespace XSlowLinkGuiTestDetail
             varnelLevel = ProjectWindowFixtures::addLevel (*device);
             ASSERT_NE (varnelLevel, nullptr);
         },
-        [] (StartedApplication& started, XProjectContainer& project, SimUnitProcess& unit, int timeoutMs, std::vector<std::string>&)
+        [] (StartedApplication& started, XProjectContainer& project, SimUnitProcess& unit, int timeoutMs)
         {
             using namespace CrossProcessVarnel;
             auto* device = dynamic_cast<XVarnelDSPDevice*> (project.children[0]);
@@ -351,7 +326,7 @@ namespace XSlowLinkGuiTestDetail
             return design.find ("open transfers 0") != std::string::npos;
         },
         false, {},
-        [] (StartedApplication&, XProjectContainer&, SimUnitProcess& unit, int timeoutMs, std::vector<std::string>&)
+        [] (StartedApplication&, XProjectContainer&, SimUnitProcess& unit, int timeoutMs)
         {
             using namespace CrossProcessPelorand;
             DSPChannel channel (unit, {});
@@ -359,6 +334,8 @@ namespace XSlowLinkGuiTestDetail
             static int value = -1200;
             --value;
             EXPECT_TRUE (channel.writeAndRead (value, timeoutMs)) << unit.log() << programLog();
+            // The unit's push of its new value is one datagram, which this link may lose.
+            const PeriodicValueRead read;
             unit.command ("set " + channel.target + " " + std::to_string (value - 100));
             EXPECT_TRUE (pumpUntil ([&] { return channel.proxy->XgetCachedValue() == juce::var (value - 100); }, timeoutMs)) << unit.log();
         },
@@ -374,7 +351,7 @@ namespace XSlowLinkGuiTestDetail
         },
         "https GET /system/device.info", "https GET /system/device.info", "https POST /files/",
         [] (const std::string& design) { return design.find ("/index.html ") != std::string::npos; }, true, {},
-        [] (StartedApplication&, XProjectContainer&, SimUnitProcess& unit, int timeoutMs, std::vector<std::string>& awaiting)
+        [] (StartedApplication&, XProjectContainer&, SimUnitProcess& unit, int timeoutMs)
         {
             using namespace CrossProcessBrimcastel;
             auto proxy = proxyOf (unit.deviceID);
@@ -387,9 +364,8 @@ namespace XSlowLinkGuiTestDetail
             // in other pieces than the events (it does over the veth link).
             unit.command (std::string ("set ") + C_target + " " + juce::String (value - 10).toStdString());
 
-            if (! pumpUntil ([&] { return proxy->XgetCachedValue().toString() == juce::String (value - 10); }, timeoutMs))
-                awaiting.push_back ("a value set on the unit did not reach the program over its event stream within "
-                                    + std::to_string (timeoutMs / 1000) + " s (issue 101, section 3c)");
+            EXPECT_TRUE (pumpUntil ([&] { return proxy->XgetCachedValue().toString() == juce::String (value - 10); }, timeoutMs))
+                << unit.log() << programLog();
         },
     };
 }
