@@ -375,20 +375,41 @@ juce::uint32 XDeviceProxy::XbeginDesignLoad()
 
 void XDeviceProxy::XendDesignLoad (juce::uint32 load, bool took)
 {
+    bool becameReady = false, flagged = false;
+
     {
+        // The outcome, the download-failed bit and the ready status change together: the end
+        // comes on the command's thread, and whoever sees the load ended sees all of it.
         const juce::ScopedLock sl (stateLock);
 
         if (load != designLoad || designLoadState != XDesignLoad::running)
             return;
 
         designLoadState = took ? XDesignLoad::took : XDesignLoad::failed;
+
+        if (identity != nullptr)
+        {
+            flagged = true;
+
+            if (took)
+                identity->localStatusFlags &= ~(juce::uint32) QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED;
+            else
+                identity->localStatusFlags |= (juce::uint32) QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED;
+        }
+
+        if (took && readyStatus != 1)
+        {
+            readyStatus = 1;
+            becameReady = true;
+        }
     }
 
     // The outcome is stored before its events go out: whoever hears them reads it.
-    XupdateDeviceIDLocalStatusFlag (QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED, ! took);
+    if (flagged)
+        XsendAction (C_proxyActionLocalStatus);
 
-    if (took)
-        XsetProxyReadyStatus (1);
+    if (becameReady)
+        XsendAction (C_proxyActionReadyStatus);
 }
 
 void XDeviceProxy::XabandonDesignLoad (juce::uint32 load, QueltoDeviceReadyStatus before)
