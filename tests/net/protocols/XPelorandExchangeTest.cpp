@@ -327,7 +327,9 @@ TEST_F (XPelorandSlowUnitTest, ValueExchangesQueuedBehindAHeldSegmentGiveUpInThe
     // its own wait, and the transfer ends well: a slow unit is not a dead one.
     unit.script (22, SimBehaviour::holdUntilReleased().afterRequests (1));
     auto transfer = startLoad();
-    ASSERT_TRUE (waitUntil ([&] { return unit.heldCount() == 1; }, 5000));
+    // Only the start of the transfer is waited for here (a loaded machine under ThreadSanitizer
+    // took more than 5 s to reach the second segment); the waits under test are timed below.
+    ASSERT_TRUE (waitUntil ([&] { return unit.heldCount() == 1; }, 20000));
     const auto dspBefore = dspRequests (unit);
     const auto queued = [&] (std::function<bool()> exchange)
     {
