@@ -3,6 +3,7 @@
 #include "net/QueltoBaseNetwork.h"
 #include "net/XNetworkTimerManager.h"
 #include "services/ServicesTestSupport.h"
+#include "support/TestPorts.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -210,42 +211,16 @@ namespace NetTestPeer
         return ntohs (address.sin_port);
     }
 
-    /** A port where nothing listens, free on every address when asked. It is taken below the
-        range the system hands out by itself: a released port of that range may be given at once
-        to another socket (another test's connection), and a test that then listened there for
-        the program found its port taken. */
+    /** A port where nothing listens, free on every address when asked. It is taken outside the
+        range the system hands out by itself (see TestPorts): a released port of that range may be
+        given at once to another socket (another test's connection), and a test that then listened
+        there for the program found its port taken. */
     inline int closedPort()
     {
-        int firstEphemeral = 32768;
+        if (const int port = TestPorts::takeOutsideSystemRange (TestPorts::Span::closed, &TestPorts::freeOnEveryAddress); port > 0)
+            return port;
 
-        if (auto* range = std::fopen ("/proc/sys/net/ipv4/ip_local_port_range", "r"))
-        {
-            if (std::fscanf (range, "%d", &firstEphemeral) != 1)
-                firstEphemeral = 32768;
-
-            std::fclose (range);
-        }
-
-        // Parallel test processes start apart, and each goes on from its last answer.
-        const int low = 10000, span = juce::jmax (1, firstEphemeral - low);
-        static std::atomic<int> next { (int) ((long long) ::getpid() * 7919 % span) };
-
-        for (int tries = 0; tries < span; ++tries)
-        {
-            const int port = low + next.fetch_add (1) % span;
-            const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address {};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl (INADDR_ANY);
-            address.sin_port = htons ((uint16_t) port);
-            const bool free = ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
-            ::close (fd);
-
-            if (free)
-                return port;
-        }
-
-        // No port below the range is free: one the system hands out.
+        // No port outside the range is free: one the system hands out.
         const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
         const int port = bindLoopback (fd);
         ::close (fd);

@@ -1,5 +1,7 @@
 #include "support/units/SimUnitNetwork.h"
 
+#include "support/TestPorts.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -90,9 +92,32 @@ std::string SimUnitNetwork::allocateAddress()
 
 int SimUnitNetwork::reserveStreamPort()
 {
-    const int socket = ::socket (AF_INET, SOCK_STREAM, 0);
-    auto address = SimUnitNetworkDetail::addressOf ("127.0.0.254", 0);
-    ::bind (socket, reinterpret_cast<sockaddr*> (&address), sizeof address);
+    // The system's own range would not do: a port of it held on 127.0.0.254 alone is still given
+    // to a socket bound to a unit's address (a client connecting from there, another process's
+    // test among them, and its end lingering after the close), and the unit can then not listen.
+    const auto hold = [] (int port)
+    {
+        const int socket = ::socket (AF_INET, SOCK_STREAM, 0);
+        auto address = SimUnitNetworkDetail::addressOf ("127.0.0.254", port);
+
+        if (socket >= 0 && ::bind (socket, reinterpret_cast<sockaddr*> (&address), sizeof address) == 0)
+            return socket;
+
+        if (socket >= 0)
+            ::close (socket);
+
+        return -1;
+    };
+
+    int socket = -1;
+    TestPorts::takeOutsideSystemRange (TestPorts::Span::held, [&] (int port)
+    {
+        return TestPorts::freeOnEveryAddress (port) && (socket = hold (port)) >= 0;
+    });
+
+    if (socket < 0)
+        socket = hold (0);
+
     reservations.push_back (socket);
     return SimUnitNetworkDetail::boundPort (socket);
 }

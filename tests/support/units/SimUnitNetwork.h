@@ -92,8 +92,9 @@ private:
     void run();
     int bindDatagram (const std::string& address, int port, DatagramHandler handler);
     void relay (int fromSocket, int port, const std::string& bytes);
-    /** A TCP port held on 127.0.0.254 for the network's life, so that the units' shared port
-        stays free on every other loopback address. */
+    /** A TCP port the system never hands out by itself (TestPorts), free on every address when
+        taken and held on 127.0.0.254 for the network's life, so that the units' shared port stays
+        free on every other loopback address. */
     int reserveStreamPort();
 
     std::mutex endpointLock;
