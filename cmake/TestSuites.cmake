@@ -36,11 +36,17 @@ function(zudazev_write_entry name filter labels)
     zudazev_quoted(q_exe "${EXECUTABLE}")
     zudazev_quoted(q_filter "--gtest_filter=${filter}")
     zudazev_quoted(q_report "--gtest_output=xml:${REPORT_DIR}/${report_name}.xml")
-    zudazev_quoted(q_env "${ENVIRONMENT}")
     zudazev_quoted(q_fail "${FAIL_REGEX}")
     zudazev_quoted(q_labels "${labels}")
     set(lock "")
-    if("gui" IN_LIST labels)
+    set(environment "${ENVIRONMENT}")
+    if("gui" IN_LIST labels AND name MATCHES "^XSlowLinkGui\\.")
+        # The window tests over the slow link wait on the link most of their time: they take
+        # the second display scripts/run-tests starts (tests/support/TestMain.cpp moves them
+        # there) and run one after another beside the other window tests.
+        set(lock " RESOURCE_LOCK link-display COST 200")
+        string(APPEND environment ";ZUDAZEV_USE_LINK_DISPLAY=1")
+    elseif("gui" IN_LIST labels)
         # Window tests share one display: two at once take the keyboard focus from each
         # other's windows, and keys typed into one land where the other left its caret.
         # Started first (a cost above the default 0), they run one after another beside the
@@ -50,6 +56,7 @@ function(zudazev_write_entry name filter labels)
         # A headless browser takes several cores while its pages load: one at a time.
         set(lock " RESOURCE_LOCK browser COST 100")
     endif()
+    zudazev_quoted(q_env "${environment}")
     string(APPEND script
         "add_test(${q_name} ${q_exe} ${q_filter} ${q_report})\n"
         "set_tests_properties(${q_name} PROPERTIES LABELS ${q_labels} TIMEOUT ${TIMEOUT} "

@@ -63,6 +63,12 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
     pinWindowSystemLibraries();
 
+    // A test given a display of its own by the runner (the slow-link window tests) opens its
+    // windows there, before the window system first reads DISPLAY.
+    if (std::getenv ("ZUDAZEV_USE_LINK_DISPLAY") != nullptr)
+        if (const char* linkDisplay = std::getenv ("ZUDAZEV_LINK_DISPLAY"); linkDisplay != nullptr && *linkDisplay != 0)
+            setenv ("DISPLAY", linkDisplay, 1);
+
     // Marks the process as a standalone program before the window system starts, so the
     // framework installs its X error handlers instead of Xlib's, which end the process on
     // the first harmless error.
