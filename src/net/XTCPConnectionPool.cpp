@@ -160,6 +160,10 @@ void XTCPConnectionPool::XmarkAllConnectionsInactive()
 
     for (auto& entry : connections)
         entry.second->active = false;
+
+    // A replaced link still held for an exchange on it ends that wait too.
+    for (auto* connection : draining)
+        connection->active = false;
 }
 
 void XTCPConnectionPool::XdropAllConnections()
@@ -225,10 +229,15 @@ XTCPPooledConnection* XTCPConnectionPool::xobtain (const juce::String& key, bool
 
             auto found = connections.find (key);
 
-            // A stream out of step is not waited on until the tick: its link is replaced now.
+            // A stream out of step is not waited on until the tick: its link is replaced now. One
+            // marked while another caller's exchange is under way on it (a reader doubting the
+            // link) stays active for that exchange, whose reply is on its way; nobody else gets
+            // it, and the tick retires it once it is given back.
             if (found != connections.end() && found->second->outOfStep)
             {
-                found->second->active = false;
+                if (found->second->xgetUseCount() <= 0)
+                    found->second->active = false;
+
                 draining.add (found->second);
                 connections.erase (found);
                 found = connections.end();

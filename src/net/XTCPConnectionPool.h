@@ -91,7 +91,8 @@ private:
     A new connection connects outside poolLock (the tick and the other endpoints never wait
     for a connect); callers for an endpoint being connected wait for that connect's outcome.
     A connection marked out of step is taken out at the next request for its endpoint (retired
-    by the tick once nobody holds it) and a new one is connected in its place.
+    by the tick once nobody holds it) and a new one is connected in its place; one still held
+    then stays active for its holders (an exchange under way on it ends there).
 
     Lock order: poolLock, then a connection's connectionLock, then its use-count lock. */
 class XTCPConnectionPool : public XNetworkTimerListener
@@ -110,7 +111,8 @@ public:
 
     void XtimerCallback() override;
 
-    /** Marks every connection inactive (owners do this before stopping some pools). */
+    /** Marks every connection inactive, replaced ones still held too (owners do this before
+        stopping some pools). */
     void XmarkAllConnectionsInactive();
 
     /** Marks every connection inactive and takes it out of the pool at once, so that the next

@@ -15,55 +15,28 @@ namespace XTCPVarnelClientDetail
     constexpr unsigned char cr = 0x0D;
     constexpr size_t baseSize = 1024;
 
-    /** A lock held for a scope once it was had within limitMs (-1: however long that takes);
-        the time while notCounted is set does not count (the waiting thread asked to end gives
-        up too). */
-    class LockWithin
+    /** How long a caller has waited for its turn, the time while notCounted is set (the link's
+        own keep-alive, which has its own short wait) left out; measured at each call. */
+    class CountedWait
     {
     public:
-        LockWithin (juce::CriticalSection& lockToTake, int limitMs, const std::atomic<bool>& notCounted) : lock (lockToTake)
+        explicit CountedWait (const std::atomic<bool>& notCountedWhile) : notCounted (notCountedWhile) {}
+
+        int XupdateMs()
         {
-            if (limitMs < 0)
-            {
-                lock.enter();
-                held = true;
-                return;
-            }
+            const auto now = XNetworkUtility::XnowMs();
 
-            auto last = XNetworkUtility::XnowMs();
+            if (! notCounted.load())
+                waitedMs += (int) (now - last);
 
-            while (! (held = lock.tryEnter()))
-            {
-                const auto now = XNetworkUtility::XnowMs();
-
-                if (! notCounted.load())
-                    waitedMs += (int) (now - last);
-
-                last = now;
-
-                if (waitedMs >= limitMs || juce::Thread::currentThreadShouldExit())
-                    return;
-
-                juce::Thread::sleep (1);
-            }
+            last = now;
+            return waitedMs;
         }
-
-        ~LockWithin()
-        {
-            if (held)
-                lock.exit();
-        }
-
-        explicit operator bool() const noexcept { return held; }
-
-        /** How long the wait counted. */
-        int waitedMs = 0;
 
     private:
-        juce::CriticalSection& lock;
-        bool held = false;
-
-        JUCE_DECLARE_NON_COPYABLE (LockWithin)
+        const std::atomic<bool>& notCounted;
+        juce::int64 last = XNetworkUtility::XnowMs();
+        int waitedMs = 0;
     };
 }
 
@@ -207,10 +180,12 @@ int XTCPVarnelClientConnection::xreadNextMessage (juce::MemoryBlock& frame, unsi
     };
 
     // A connection made inactive (its pool is stopping) gives up its wait at once, and so does a
-    // caller's thread that is asked to end (a worker being stopped does not sit out the time-out).
+    // caller's thread that is asked to end (a worker being stopped does not sit out the time-out),
+    // and a link the unit has closed, on which nothing more can come.
     const auto mustStop = [&] (int waited)
     {
-        return waited >= timeoutMs || threadShouldExit() || closed || ! active || juce::Thread::currentThreadShouldExit();
+        return waited >= timeoutMs || threadShouldExit() || closed || ! active || juce::Thread::currentThreadShouldExit()
+            || socket == nullptr || ! socket->isConnected();
     };
 
     const auto find = [this] (unsigned char wanted, size_t from)
@@ -344,11 +319,15 @@ int XTCPVarnelClientConnection::XsendMessageAndGetReply (const void* data, unsig
 
     if (received < 0)
     {
-        // A reply that comes later would be read as the answer to the next request.
-        if (active && ! closed)
-            xcloseOutOfStep ("No reply from " + xpeerText() + " within " + juce::String (timeoutMs) + " ms");
+        // A reply that comes later would be read as the answer to the next request. The line
+        // says who ended the wait: the unit closing its end, this program letting the link go
+        // (released, its pool stopping), or the unit's silence.
+        if (! active || closed)
+            XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->XsendMessageAndGetReply: The link to " + xpeerText() + " was released before a reply");
+        else if (socket == nullptr || ! socket->isConnected())
+            xcloseOutOfStep ("The unit ended the link to " + xpeerText() + " before a reply");
         else
-            XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClientConnection->XsendMessageAndGetReply: The link to " + xpeerText() + " ended before a reply");
+            xcloseOutOfStep ("No reply from " + xpeerText() + " within " + juce::String (timeoutMs) + " ms");
 
         XcloseConnection();
         return -1;
@@ -419,10 +398,12 @@ void XTCPVarnelClientConnection::run()
         {
             keepAliveDeadline = now + C_keepAliveIntervalMs;
 
-            if (active)
+            // A link replaced by a new one (out of step) is only kept for an exchange still on it.
+            if (active && ! outOfStep)
             {
                 // The send and the reply read each hold the connection's lock themselves; the
-                // reply is handed on after it is let go, as listeners may use the pool.
+                // reply is handed on after the turn and the lock are let go, as listeners may
+                // use the pool, this very connection too.
                 xacquireUse();
 
                 if (asynchronous)
@@ -435,12 +416,18 @@ void XTCPVarnelClientConnection::run()
                     int received = -1;
 
                     {
-                        // Marked only once the link is had: a keep-alive that waits behind a
-                        // caller's exchange excuses nobody's wait.
-                        const juce::ScopedLock lock (connectionLock);
-                        keepAliveRunning = true;
-                        received = XsendMessageAndGetReply (keepAliveMessage, keepAliveLength, frame, length, C_keepAliveReplyTimeoutMs);
-                        keepAliveRunning = false;
+                        // Its turn like any exchange, after those that asked before it. Marked
+                        // only once the turn is had: a keep-alive that waits behind a caller's
+                        // exchange excuses nobody's wait.
+                        const XExchangeTurn turn (line, -1, [this] { return threadShouldExit() || closed || ! active || outOfStep; });
+
+                        if (turn.XisGranted() && ! outOfStep)
+                        {
+                            keepAliveRunning = true;
+                            const juce::ScopedLock lock (connectionLock);
+                            received = XsendMessageAndGetReply (keepAliveMessage, keepAliveLength, frame, length, C_keepAliveReplyTimeoutMs);
+                            keepAliveRunning = false;
+                        }
                     }
 
                     if (received > 0)
@@ -677,33 +664,54 @@ int XTCPVarnelClient::xexchange (juce::uint64 deviceID, const juce::String& IP, 
         return timeLimitMs < 0 ? waitMs : (int) juce::jmax ((juce::int64) 0, end - XNetworkUtility::XnowMs());
     };
 
-    // A value exchange waits for the connection (held by a transfer or another request of the
-    // unit) within its own wait: a slow or silent unit holds up only its own requests, and a
-    // caller's thread about as long as the exchange itself would. It waits for the link's own
-    // keep-alive besides, which has its own short wait (a silent unit's link is closed then,
-    // and the request goes on a new one). Any other exchange waits its turn; under a time limit
-    // the budget is read once the lock is had, so that the wait spent part of it.
+    // Exchanges take the unit's connection in the order they asked, each for its request and
+    // reply: a caller that sends request after request (a full read, a transfer) never keeps
+    // one asked meanwhile waiting behind all of them. A value exchange waits for its turn within
+    // its own wait: a slow or silent unit holds up only its own requests, and a caller's thread
+    // about as long as the exchange itself would. The link's own keep-alive has its own short
+    // wait and is not counted (a silent unit's link is closed then, and the request goes on a
+    // new one). Under a time limit the wait for the turn spends part of it. Any other exchange
+    // waits for its turn however long that takes.
     const auto exchange = [&] (bool* sent)
     {
-        if (! queueCounts)
+        XTCPVarnelClientDetail::CountedWait wait (connection->keepAliveRunning);
+        const bool limited = queueCounts || timeLimitMs >= 0;
+        const XExchangeTurn turn (connection->line, queueCounts || timeLimitMs < 0 ? -1 : budget(), [&]
         {
-            const juce::ScopedLock lock (connection->connectionLock);
-            return connection->XsendMessageAndGetReply (data, length, reply, replyLength, budget(), sent);
-        }
-
-        const XTCPVarnelClientDetail::LockWithin lock (connection->connectionLock, waitMs, connection->keepAliveRunning);
-        const int left = waitMs - lock.waitedMs;
-
-        if (! lock || left <= 0)
+            const int waited = wait.XupdateMs();
+            return ! connection->active || connection->outOfStep || (queueCounts && waited >= waitMs) || juce::Thread::currentThreadShouldExit();
+        });
+        const int left = queueCounts ? waitMs - wait.XupdateMs() : budget();
+        const auto notSent = [&] (const juce::String& why)
         {
             XLogger::Xlog (XLOG_ERROR, "XTCPVarnelClient->XsendMessageAndGetReply: The link to " + juce::String (deviceID) + "@" + IP + ":"
-                                           + juce::String (port) + " stayed busy with another exchange for " + juce::String (waitMs)
-                                           + " ms. Request not sent");
+                                           + juce::String (port) + " " + why + ". Request not sent");
+            replyLength = 0;
+            return -1;
+        };
+
+        // Replaced by a new link while this one waited: the request goes there, never on the old
+        // link, which is kept only for an exchange already sent on it.
+        if (connection->active && connection->outOfStep)
+        {
+            if (sent == nullptr)
+                return notSent ("was replaced before this request's turn");
+
             replyLength = 0;
             return -1;
         }
 
-        return connection->XsendMessageAndGetReply (data, length, reply, replyLength, left, sent);
+        // An inactive connection is told by the connection itself, which sends nothing on it.
+        if (connection->active && (! turn.XisGranted() || (limited && left <= 0)))
+        {
+            if (juce::Thread::currentThreadShouldExit())
+                return notSent ("was waited for by a thread asked to exit");
+
+            return notSent ("stayed busy with another exchange for " + juce::String (queueCounts ? waitMs : timeLimitMs) + " ms");
+        }
+
+        const juce::ScopedLock lock (connection->connectionLock);
+        return connection->XsendMessageAndGetReply (data, length, reply, replyLength, queueCounts ? left : budget(), sent);
     };
 
     bool sent = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/QueltoBaseNetwork.h"
+#include "net/XExchangeLine.h"
 #include "net/XTCPConnectionPool.h"
 #include "services/XListenerCalls.h"
 
@@ -29,7 +30,7 @@ public:
 
     /** One request and its reply frame; -1 on an asynchronous connection, an inactive one, a
         failed send or no reply (the connection is then closed, so a late reply is never taken
-        for the answer to a later request).
+        for the answer to a later request). The caller holds the connection's turn (line).
 
         The reply is the first frame after the request, and only when it can answer it (see
         XTCPVarnelClient::XanswersRequest). Bytes found waiting before the request (held or
@@ -53,6 +54,10 @@ public:
 
     const juce::uint64 deviceID;
     const bool asynchronous;
+
+    /** The exchanges of a synchronous connection, the callers' and the keep-alive, each taking
+        the connection in the order it asked for its whole request and reply. */
+    XExchangeLine line;
 
     /** Set while the connection's thread runs its keep-alive exchange. */
     std::atomic<bool> keepAliveRunning { false };
@@ -129,9 +134,9 @@ public:
 
     /** The same with each exchange given waitMs instead of replyTimeoutMs (a value read or
         write, which a unit answers at once, need not sit out the budget of a blob): its wait
-        for the unit's connection (held by a transfer or another request; not the link's own
-        keep-alive, which has its own short wait) counts against it, and a request that did not
-        get the connection within it is not sent. */
+        for its turn on the unit's connection (behind a transfer or other requests; not the
+        link's own keep-alive, which has its own short wait) counts against it, and a request
+        that did not get its turn within it is not sent. */
     int XsendMessageAndGetReplyWaiting (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
                                         const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
                                         int waitMs);
@@ -155,7 +160,9 @@ public:
     void XforgetRefusal (juce::uint64 deviceID, const juce::String& IP, int port);
 
     /** The unit's next request goes on a new link: its connection is marked out of step (a
-        reply still on its way on the old one answers nothing); nothing when it has none. */
+        reply still on its way on the old one answers nothing); nothing when it has none. An
+        exchange already sent on the old link keeps it until its reply; one still waiting for
+        its turn there goes on the new link. */
     void XreplaceConnection (juce::uint64 deviceID, const juce::String& IP, int port);
 
     /** Makes the unit's connection inactive; the next tick removes it. */

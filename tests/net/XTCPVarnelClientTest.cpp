@@ -224,6 +224,183 @@ TEST_F (XTCPVarnelClientTest, ReplyInPiecesAFrameTooManyAndNoReply)
     pool.XstopClient();
 }
 
+TEST_F (XTCPVarnelClientTest, AnExchangeWithoutItsReplySaysWhatEndedIt)
+{
+    using namespace XTCPVarnelClientTestDetail;
+
+    // The unit takes the request and then stays silent, closes its end, or holds its answer
+    // while the program lets the unit's link go.
+    enum class End { silent, unitCloses, releasedHere };
+    struct Case { const char* name; End end; const char* line; };
+    const Case cases[] = {
+        { "silent",        End::silent,       "No reply from 8@127.0.0.1:%d within 400 ms. Closing connection" },
+        { "unit closes",   End::unitCloses,   "The unit ended the link to 8@127.0.0.1:%d before a reply. Closing connection" },
+        { "released here", End::releasedHere, "The link to 8@127.0.0.1:%d was released before a reply" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::atomic<bool> requested { false };
+        TestTCPPeer peer ([&] (int fd)
+        {
+            NetTestPeer::receiveSome (fd, 2000);
+            requested = true;
+
+            if (c.end == End::unitCloses)
+                ::shutdown (fd, SHUT_RDWR);
+            else
+                NetTestPeer::closedWithin (fd, 5000);
+        });
+
+        XTCPVarnelClient pool;
+        pool.replyTimeoutMs = c.end == End::silent ? 400 : 20000;
+        pool.XstartClient (nullptr, 0, false);
+        const std::string request = "\x1bSet /Dev/Mute:1\r";
+        const auto started = juce::Time::getMillisecondCounter();
+
+        auto exchange = std::async (std::launch::async, [&]
+        {
+            juce::MemoryBlock reply;
+            unsigned int length = 0;
+            return pool.XsendMessageAndGetReply (8, "127.0.0.1", peer.port, false, request.data(), (unsigned int) request.size(), reply, length);
+        });
+
+        if (c.end == End::releasedHere)
+        {
+            ASSERT_TRUE (waitUntil ([&] { return requested.load(); }));
+            pool.XreleaseConnection (8, "127.0.0.1", peer.port);
+        }
+
+        EXPECT_EQ (exchange.get(), -1);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u) << "the exchange sat out its wait";
+        EXPECT_EQ (logCount (juce::String::formatted (c.line, peer.port)), 1) << logText();
+        pool.XtimerCallback();
+        EXPECT_EQ (pool.XgetConnectionCount(), 0) << "the link is gone, not kept for the next request";
+
+        pool.XmarkAllConnectionsInactive();
+        pool.XstopClient();
+    }
+}
+
+TEST_F (XTCPVarnelClientTest, AReplacedLinkKeepsTheExchangeUnderwayWhileTheNextRequestGoesOnANewOne)
+{
+    using namespace XTCPVarnelClientTestDetail;
+
+    // Over a slow link the unit's answer to a write is still on its way when another caller,
+    // doubting the link (a reader that got a bare "Ok"), has the unit's next request go on a new
+    // link: the unit answers the write only 300 ms after that request reached it.
+    std::atomic<bool> nextRequestArrived { false };
+    Unit unit ([&] (const std::string& request, int)
+    {
+        if (request.rfind ("\x1bSetStr", 0) == 0)
+        {
+            waitUntil ([&] { return nextRequestArrived.load(); }, 10000);
+            juce::Thread::sleep (300);
+            return std::string ("\x1bOk \r");
+        }
+
+        nextRequestArrived = true;
+        return "\x1bOk " + request.substr (5);
+    });
+
+    XTCPVarnelClient pool;
+    pool.XstartClient (nullptr, 0, false);
+    const std::string write ("\x1bSetStr /Dev/ProjectID:site\0\r", 29), read = "\x1bGet /Dev/Name:0\r";
+
+    auto written = std::async (std::launch::async, [&]
+    {
+        juce::MemoryBlock reply;
+        unsigned int length = 0;
+        const int result = pool.XsendMessageAndGetReply (9, "127.0.0.1", unit.peer.port, false, write.data(), (unsigned int) write.size(), reply, length);
+        return result > 0 ? replyText (reply, length) : std::string ("no reply");
+    });
+
+    ASSERT_TRUE (waitUntil ([&] { return unit.received().size() == 1; }));
+    pool.XreplaceConnection (9, "127.0.0.1", unit.peer.port);
+
+    juce::MemoryBlock reply;
+    unsigned int length = 0;
+    EXPECT_GT (pool.XsendMessageAndGetReply (9, "127.0.0.1", unit.peer.port, false, read.data(), (unsigned int) read.size(), reply, length), 0);
+    EXPECT_EQ (replyText (reply, length), "\x1bOk /Dev/Name:0\r");
+    EXPECT_EQ (unit.peer.accepted, 2) << "the read went on a new link";
+
+    EXPECT_EQ (written.get(), "\x1bOk \r") << "the write's own link was ended under it\n" << logText();
+
+    // The old link is retired once its exchange has given it back.
+    pool.XtimerCallback();
+    EXPECT_EQ (pool.XgetConnectionCount(), 1);
+    EXPECT_GT (pool.XsendMessageAndGetReply (9, "127.0.0.1", unit.peer.port, false, read.data(), (unsigned int) read.size(), reply, length), 0);
+    EXPECT_EQ (unit.peer.accepted, 2);
+
+    pool.XmarkAllConnectionsInactive();
+    pool.XstopClient();
+}
+
+TEST_F (XTCPVarnelClientTest, AValueExchangeTakesItsTurnBetweenAnotherCallersExchanges)
+{
+    using namespace XTCPVarnelClientTestDetail;
+
+    // Another caller (a unit's full read) sends request after request, each answered in 400 ms;
+    // value writes asked meanwhile (a dial turned), each with a wait of a second, go in the order
+    // they asked once the read under way is answered, not whenever they find the link free.
+    Unit unit ([] (const std::string& request, int)
+    {
+        if (request.rfind ("\x1bGet", 0) == 0)
+        {
+            juce::Thread::sleep (400);
+            return "\x1bOk " + request.substr (5);
+        }
+
+        return std::string ("\x1bOk \r");
+    });
+
+    XTCPVarnelClient pool;
+    pool.XstartClient (nullptr, 0, false);
+    constexpr int reads = 6, writes = 4;
+
+    auto fullRead = std::async (std::launch::async, [&]
+    {
+        int answered = 0;
+
+        for (int i = 0; i < reads; ++i)
+        {
+            const std::string request = "\x1bGet /a:" + std::to_string (i) + "\r";
+            juce::MemoryBlock reply;
+            unsigned int length = 0;
+            answered += pool.XsendMessageAndGetReply (2, "127.0.0.1", unit.peer.port, false, request.data(), (unsigned int) request.size(), reply, length) > 0;
+        }
+
+        return answered;
+    });
+
+    ASSERT_TRUE (waitUntil ([&] { return unit.received().size() == 1; }));
+    std::vector<std::future<juce::uint32>> written;
+
+    for (int i = 0; i < writes; ++i)
+        written.push_back (std::async (std::launch::async, [&, i]
+        {
+            const std::string write = "\x1bSet /b:" + std::to_string (i) + "\r";
+            juce::MemoryBlock reply;
+            unsigned int length = 0;
+            const auto asked = juce::Time::getMillisecondCounter();
+            const bool answered = pool.XsendMessageAndGetReplyWaiting (2, "127.0.0.1", unit.peer.port, false, write.data(), (unsigned int) write.size(),
+                                                                      reply, length, 1000) > 0;
+            return answered ? juce::Time::getMillisecondCounter() - asked : 0xffffffffu;
+        }));
+
+    for (auto& w : written)
+        EXPECT_LT (w.get(), 1000u) << logText();
+
+    EXPECT_EQ (fullRead.get(), reads);
+    const auto requests = unit.received();
+    const auto lastWrite = std::find_if (requests.rbegin(), requests.rend(), [] (const std::string& r) { return r.rfind ("\x1bSet", 0) == 0; });
+    EXPECT_LE (requests.rend() - lastWrite, 1 + writes + 1) << "the writes waited behind more than the read under way when they asked";
+
+    pool.XmarkAllConnectionsInactive();
+    pool.XstopClient();
+}
+
 TEST_F (XTCPVarnelClientTest, StrayBytesBeforeARequestNeverAnswerIt)
 {
     using namespace XTCPVarnelClientTestDetail;
