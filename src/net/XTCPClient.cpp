@@ -21,9 +21,14 @@ XTCPClient::~XTCPClient() = default;
 
 XTCPClientConnection* XTCPClient::xgetConnection (const juce::String& IP, int port, bool closeWhenIdle)
 {
-    auto* connection = xobtain (IP + ":" + juce::String (port), closeWhenIdle, true, nullptr,
+    auto* connection = xobtain (xkeyOf (IP, port), closeWhenIdle, true, nullptr,
                                 [&] { return new XTCPClientConnection (IP, port, connectTimeoutMs.load()); });
     return static_cast<XTCPClientConnection*> (connection);
+}
+
+void XTCPClient::XforgetRefusal (const juce::String& IP, int port)
+{
+    xforgetRefusal (xkeyOf (IP, port));
 }
 
 bool XTCPClient::XsendMessage (const juce::String& IP, int port, bool closeWhenIdle, const void* message, unsigned int length)

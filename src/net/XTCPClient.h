@@ -61,6 +61,10 @@ public:
                                  bool discardPendingInput, bool stopAtTerminator, unsigned char terminator,
                                  const FrameSize& frameSize = {}, int budgetMs = -1, const FrameCheck& answers = {});
 
+    /** The peer is heard again: a connect to it that failed no longer refuses the next
+        request (which would wait out the refusal's 30 ticks). */
+    void XforgetRefusal (const juce::String& IP, int port);
+
     /** Connects a fresh socket (3 s limit) and closes it again; touches no pool. */
     static bool XtestTCPConnection (const juce::String& IP, int port);
 
@@ -74,6 +78,9 @@ public:
     static constexpr int C_drainChunk = 100;
 
 private:
+    /** The pool's key of an endpoint. */
+    static juce::String xkeyOf (const juce::String& IP, int port) { return IP + ":" + juce::String (port); }
+
     XTCPClientConnection* xgetConnection (const juce::String& IP, int port, bool closeWhenIdle);
 
     /** Reads away whatever is waiting on the socket before a request. */

@@ -221,6 +221,19 @@ TEST (ZudazevCrossProcessGui, TheProgramFindsLosesAndRetakesAUnitOfEachFamilyAnd
     const auto devicesFile = dataFolder.getChildFile ("Devices.xml");
     const auto logFile = dataFolder.getChildFile ("VarnelSystem.log");
 
+    // A failure, however the test ends (an assertion returns at once), shows the program's log
+    // and the units' logs.
+    const juce::ScopeGuard dumpOnFailure { [&]
+    {
+        if (! ::testing::Test::HasFailure())
+            return;
+
+        std::fprintf (stderr, "The program's log:\n%s\n", logFile.loadFileAsString().toRawUTF8());
+
+        for (auto& unit : units)
+            std::fprintf (stderr, "%s:\n%s\n", unit->family.c_str(), unit->log().c_str());
+    } };
+
     StartedProgram zudazev (watch, home.get(), work.child ("program-output.txt"), {});
     ASSERT_TRUE (zudazev.main.has_value()) << ProgramProcess::lastLines (zudazev.outputFile);
     ASSERT_TRUE (zudazev.answered);
@@ -272,9 +285,24 @@ TEST (ZudazevCrossProcessGui, TheProgramFindsLosesAndRetakesAUnitOfEachFamilyAnd
     ASSERT_TRUE (waitFor ([&] { return modeLabel() == 0x555555 && field() == 0xFFFFFF; }, std::chrono::seconds (20)))
         << "before the choice " << before << ", now " << modeLabel() << "/" << field();
 
-    watch.click (window, 799, 40);
-    const auto list = boxNamed ("Load Design to Device(s)");
-    ASSERT_TRUE (list.has_value());
+    // The first click after the menu's choice may go unheard on a loaded machine: the menu,
+    // reading the pointer's state, sees the button up and closes before the release event
+    // comes; that event finds no window, and the program takes the button as held down until
+    // the next release. A click heard turns the mode label red at once and its list follows;
+    // while the label still reads design mode and no list shows, the switch is clicked again.
+    std::optional<MappedWindow> list;
+
+    for (int click = 0; click < 3 && ! list.has_value(); ++click)
+    {
+        watch.click (window, 799, 40);
+        list = watch.waitForWindow (zudazev.process.pid, [] (const MappedWindow& w) { return w.name == "Load Design to Device(s)"; },
+                                    std::chrono::seconds (10));
+
+        if (! list.has_value() && modeLabel() != 0x555555)
+            list = boxNamed ("Load Design to Device(s)");
+    }
+
+    ASSERT_TRUE (list.has_value()) << "mode label " << modeLabel();
     // Ok, the left of the two buttons at its foot.
     ASSERT_TRUE (ProgramProcess::answerAt (watch, *list, list->width / 2 - 73, 30));
 
@@ -340,12 +368,4 @@ TEST (ZudazevCrossProcessGui, TheProgramFindsLosesAndRetakesAUnitOfEachFamilyAnd
     // The device list the exit left is whole and still names every unit.
     for (size_t i = 0; i < units.size(); ++i)
         EXPECT_TRUE (listed (families[i], units[i]->address())) << families[i].family;
-
-    if (HasFailure())
-    {
-        std::fprintf (stderr, "The program's log:\n%s\n", logFile.loadFileAsString().toRawUTF8());
-
-        for (auto& unit : units)
-            std::fprintf (stderr, "%s:\n%s\n", unit->family.c_str(), unit->log().c_str());
-    }
 }

@@ -126,6 +126,10 @@ public:
     bool xtcpSendCommand (XDeviceID* device, XPelorandMessage& request, ReplyWait wait = ReplyWait::byFrame);
     bool xtcpSendExtendedMessageCommandAndGetReply (XDeviceID* device, XPelorandMessage& request, XPelorandMessage& reply);
 
+    /** The unit is back (heard again after it went offline): its next exchange connects at
+        once, even when a connect while it was away failed and left it refused. */
+    void XforgetRefusalOf (XDeviceID* device);
+
     bool XsendNetlistInfoRequest (XDeviceID* device, juce::uint32& size, juce::String& hash);
     bool XsendSchematicInfoRequest (XDeviceID* device, juce::uint32& size, juce::String& hash);
     /** Seventy entries each: enable byte (0 = the preset exists), name and hash. */

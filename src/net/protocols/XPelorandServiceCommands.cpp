@@ -98,6 +98,12 @@ namespace
     }
 }
 
+void XPelorandService::XforgetRefusalOf (XDeviceID* device)
+{
+    if (device != nullptr && tcpClient != nullptr)
+        tcpClient->XforgetRefusal (device->deviceIPString, plan.unitTCPPort);
+}
+
 int XPelorandService::xreplyWaitMs (const XPelorandMessage& request, juce::uint32 total, ReplyWait wait) const
 {
     if (wait == ReplyWait::segment)

@@ -5,6 +5,7 @@
 #include "ids/XPelorandDeviceID.h"
 #include "ids/XQueltoNetworkConfig.h"
 #include "ids/images/XQueltoFirmware.h"
+#include "net/protocols/XPelorandService.h"
 #include "services/XUtility.h"
 
 #include <cstring>
@@ -67,8 +68,17 @@ bool XPelorandDeviceProxy::XsetProxyOnlineStatus (bool online)
 
 void XPelorandDeviceProxy::XsetDeviceOnlineStatus (bool online)
 {
-    if (xchangeOnlineStatus (online))
-        XprocessRemoteCommand (C_proxyModeAsynchronous, online ? C_proxyCommandOnlineAction : C_proxyCommandOfflineAction, {});
+    if (! xchangeOnlineStatus (online))
+        return;
+
+    // A unit back on the network is asked at once: a connect that failed while it was away
+    // would otherwise refuse it, and its online action with it, for the refusal's 30 ticks.
+    if (online)
+        if (auto* service = XPelorandService::XgetInstance())
+            if (const auto record = XgetDeviceIDSnapshot())
+                service->XforgetRefusalOf (record.get());
+
+    XprocessRemoteCommand (C_proxyModeAsynchronous, online ? C_proxyCommandOnlineAction : C_proxyCommandOfflineAction, {});
 }
 
 bool XPelorandDeviceProxy::XcheckAndUpdateDeviceID (XDeviceID* fresh)

@@ -3,6 +3,7 @@
 #include "ids/images/XDSPPelorandNetlist.h"
 #include "ids/images/XDSPPelorandPreset.h"
 #include "net/proxies/XPelorandDeviceProxies.h"
+#include "support/units/SimPelorandUnit.h"
 
 #include <string>
 #include <vector>
@@ -49,6 +50,16 @@ namespace PelorandDesign
                 slot[XPelorandDSPDeviceProxy::C_valueOffset + 4 * n + (size_t) b] = (char) ((juce::uint32) values[n] >> (24 - 8 * b));
 
         return slot;
+    }
+
+    /** The unit holds a netlist of the entries, reported with its hash, and the current values. */
+    inline void giveUnitNetlist (SimPelorandUnit& unit, const std::vector<NetlistEntry>& entries, const std::vector<juce::int32>& values)
+    {
+        XDSPPelorandNetlist netlist;
+        fillNetlist (netlist, unit.deviceID, entries);
+        unit.setBlob (SimPelorandUnit::Blob::netlist, std::string (reinterpret_cast<const char*> (netlist.XgetBuffer()), netlist.XgetCapacity()));
+        unit.setInfo (SimPelorandUnit::Blob::netlist, { 4096, netlist.XgenerateHash().toStdString() });
+        unit.setPreset (70, currentValues (values));
     }
 
     /** A preset slot as the PC builds it: enabled, named, its values, its hash in its header. */

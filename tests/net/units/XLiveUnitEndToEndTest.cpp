@@ -112,11 +112,7 @@ TEST_F (XLiveUnitEndToEndTest, APelorandUnitOnTheNetworkBecomesALiveUnitFollowsI
     auto& unit = addUnit (0x001C2A000777ull);
     unit.editIdentity ([] (XPelorandDeviceID& id) { id.deviceModelName = "GENERIC_PELORAND_DSP_UNIT"; id.deviceName = "Foyer"; });
     // It holds a design of one entry and its current value.
-    XDSPPelorandNetlist netlist;
-    PelorandDesign::fillNetlist (netlist, unit.deviceID, { { 4, 0, 0, 1, 2 } });
-    unit.setBlob (SimPelorandUnit::Blob::netlist, std::string (reinterpret_cast<const char*> (netlist.XgetBuffer()), netlist.XgetCapacity()));
-    unit.setInfo (SimPelorandUnit::Blob::netlist, { 4096, netlist.XgenerateHash().toStdString() });
-    unit.setPreset (70, PelorandDesign::currentValues ({ 42 }));
+    PelorandDesign::giveUnitNetlist (unit, { { 4, 0, 0, 1, 2 } }, { 42 });
 
     // It announces itself; the live unit follows, the view is told and the device list names it.
     unit.sendIdentity (0);

@@ -366,10 +366,7 @@ SimPelorandUnit::SimPelorandUnit (SimUnitNetwork& simNetwork, unsigned long long
     identity.bootID = 0x0102;
     identity.analogBoardID = 7;
 
-    TestStreamAcceptor::Options options;
-    options.address = address;
-    options.port = network.pelorand.unitTCPPort;
-    acceptor = std::make_unique<TestStreamAcceptor> (options, [this] (TestStream& stream) { serve (stream); });
+    openStreamPort();
     datagramSocket = network.openDatagram (address, network.pelorand.unitUDPPort,
                                            [this] (const std::string& bytes, const std::string&, int) { onDatagram (bytes); });
 }
@@ -379,6 +376,22 @@ SimPelorandUnit::~SimPelorandUnit()
     scripts.closeAll();
     network.closeDatagram (datagramSocket);
     acceptor.reset();
+}
+
+void SimPelorandUnit::openStreamPort()
+{
+    TestStreamAcceptor::Options options;
+    options.address = address;
+    options.port = network.pelorand.unitTCPPort;
+    acceptor = std::make_unique<TestStreamAcceptor> (options, [this] (TestStream& stream) { serve (stream); });
+}
+
+void SimPelorandUnit::setStreamPortOpen (bool open)
+{
+    acceptor.reset();
+
+    if (open)
+        openStreamPort();
 }
 
 std::string SimPelorandUnit::md5 (const std::string& data)

@@ -164,6 +164,11 @@ public:
     void sendDSPMultiWrite (const std::vector<DSPEntry>& entries, int count = -1, int serverIndex = 1);
     void sendRaw (const std::string& bytes, int serverIndex = 0);
 
+    /** Closes the unit's TCP port (its connections end, a connect is refused) or opens it
+        again, as the unit's switching off and on does (with no request held: the close waits
+        for the handlers); datagrams are not affected. */
+    void setStreamPortOpen (bool open);
+
     static std::string md5 (const std::string& data);
     /** The hash text the unit reports for a preset slot's data. */
     static std::string presetHash (const std::string& slot);
@@ -213,6 +218,7 @@ private:
     int valueOf (const std::string& module, unsigned moduleID, int channel, int aux, int parameter);
     /** Under the lock: the current values a recall of the preset leaves. */
     void recallPreset (int preset);
+    void openStreamPort();
     void serve (TestStream& stream);
     std::string answer (const SimPelorandWire::Frame& request, bool& reply, bool& closeAfter);
     std::string answerCPU (const SimPelorandWire::Frame& request, int& result);
