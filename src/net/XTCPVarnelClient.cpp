@@ -676,7 +676,10 @@ int XTCPVarnelClient::xexchange (juce::uint64 deviceID, const juce::String& IP, 
     {
         XTCPVarnelClientDetail::CountedWait wait (connection->keepAliveRunning);
         const bool limited = queueCounts || timeLimitMs >= 0;
-        const XExchangeTurn turn (connection->line, queueCounts || timeLimitMs < 0 ? -1 : budget(), [&]
+        // An exchange under a time limit (an identity request) waits for its turn however long
+        // the exchange before it takes, and then spends what is left: it ends only once it has
+        // had the link, so a silent address never holds more links than requests.
+        const XExchangeTurn turn (connection->line, -1, [&]
         {
             const int waited = wait.XupdateMs();
             return ! connection->active || connection->outOfStep || (queueCounts && waited >= waitMs) || juce::Thread::currentThreadShouldExit();
