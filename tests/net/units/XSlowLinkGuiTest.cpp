@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 // The process enters a network namespace of its own for good.
 ZUDAZEV_TEST_OWN_PROCESS (XSlowLinkGui);
@@ -81,6 +82,12 @@ namespace XSlowLinkGuiTestDetail
         /** A value written in the program reaches the first unit, and one set on the unit
             reaches the program, each within the time. */
         std::function<void (StartedApplication&, XProjectContainer&, SimUnitProcess&, int timeoutMs)> valueBothWays;
+        /** Whether the program learns a value set on the unit only from reads of the unit's values
+            (Varnel: a level's gain is not pushed). The periodic read is then on from the first
+            value step to the end: turned off and on again between the steps, its first read
+            could come a minute later, as a proxy's countdown is re-randomised over 60 s while
+            the setting is off. */
+        bool learnsValuesByReading = false;
     };
 
     /** What each unit holds of a design once the load is shown done, to be compared with what it
@@ -184,6 +191,11 @@ namespace XSlowLinkGuiTestDetail
 
         //==============================================================================
         // 3. A value both ways.
+        std::optional<PeriodicValueRead> periodicRead;
+
+        if (family.learnsValuesByReading)
+            periodicRead.emplace();
+
         steps.begin ("value both ways", 40);
         ASSERT_NO_FATAL_FAILURE (family.valueBothWays (started, *project, first, steps.limitMs() / 2));
         steps.end();
@@ -292,9 +304,8 @@ namespace XSlowLinkGuiTestDetail
             EXPECT_TRUE (pumpUntil ([&] { return unit.command ("value " + target) && unit.waitForLogPumping (held, 300); }, timeoutMs))
                 << unit.log() << programLog();
 
-            // Set on the unit: the dial shows it within the time (through a read of the unit's
-            // values: a level's gain is not pushed).
-            const PeriodicValueRead read;
+            // Set on the unit: the dial shows it within the time (through a periodic read of the
+            // unit's values: a level's gain is not pushed).
             const int set = dB * 10 - 150;
             unit.command ("set " + target + " " + std::to_string (set));
             EXPECT_TRUE (pumpUntil ([&] { return gainDial->XgetShownValue() == set; }, timeoutMs))
@@ -305,6 +316,7 @@ namespace XSlowLinkGuiTestDetail
             mouse.click (*closeButton);
             EXPECT_TRUE (pumpUntil ([&] { return parameters->hidden; }));
         },
+        true,
     };
 
     const Family pelorand {
