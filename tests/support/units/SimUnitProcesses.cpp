@@ -459,19 +459,38 @@ bool SimUnitProcess::waitForLog (const std::string& text, int timeoutMs, int cou
 std::string SimUnitProcess::design (bool pumping, int timeoutMs) const
 {
     const std::string prefix = "design ";
-    const int before = logCount (prefix);
 
-    if (! command ("design")
-        || ! (pumping ? waitForLogPumping (prefix, timeoutMs, before + 1) : waitForLog (prefix, timeoutMs, before + 1)))
+    // The summary lines the log holds whole: the unit may write a long line in pieces, and a
+    // line without its line end yet is not read.
+    const auto wholeLines = [&] (std::string* last)
+    {
+        const auto text = log();
+        const auto end = text.rfind ('\n');
+        std::istringstream lines (end == std::string::npos ? std::string() : text.substr (0, end + 1));
+        int count = 0;
+
+        for (std::string line; std::getline (lines, line);)
+        {
+            if (line.rfind (prefix, 0) == 0)
+            {
+                ++count;
+
+                if (last != nullptr)
+                    *last = line.substr (prefix.size());
+            }
+        }
+
+        return count;
+    };
+
+    const int before = wholeLines (nullptr);
+    const auto written = [&] { return wholeLines (nullptr) > before; };
+
+    if (! command ("design") || ! (pumping ? pumpUntil (written, timeoutMs) : waitUntil (written, timeoutMs)))
         return {};
 
-    std::istringstream lines (log());
     std::string last;
-
-    for (std::string line; std::getline (lines, line);)
-        if (line.rfind (prefix, 0) == 0)
-            last = line.substr (prefix.size());
-
+    wholeLines (&last);
     return last;
 }
 
