@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/XMessageRows.h"
 #include "services/XTextTableLookup.h"
 #include "services/XTextTables.h"
 
@@ -12,7 +13,7 @@
 class XLiteral
 {
 public:
-    static constexpr int C_numberOfRows = 496;
+    static constexpr int C_numberOfRows = XMessageRow::C_end;
 
     /** Row r, language c is element r * 7 + c. */
     static juce::String C_Literal[C_numberOfRows * XTextTableLookup::C_numberOfLanguages];
@@ -29,5 +30,18 @@ public:
         XTextTables::XloadTextTables();
         return XTextTableLookup::XgetCell (C_Literal, C_numberOfRows, row,
                                            C_CurrentLanguage.load (std::memory_order_relaxed), d_LiteralUnknownMessage);
+    }
+
+    /** The message of a row with its place holders %1, %2 ... replaced by the values in order,
+        for rows whose words stand around a value in another order in another language. */
+    static juce::String XformatLiteral (int row, std::initializer_list<juce::String> values)
+    {
+        auto text = XgetLiteral (row);
+        int index = 1;
+
+        for (const auto& value : values)
+            text = text.replace ("%" + juce::String (index++), value);
+
+        return text;
     }
 };

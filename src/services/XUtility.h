@@ -95,6 +95,8 @@ public:
     static bool XdecodeFixedSizeBase64 (const juce::String& text, size_t expectedSize, juce::MemoryBlock& block);
 
     // Fixed-width char fields.
+    /** Writes the text's UTF-8 into the field, cut between characters where it does not fit
+        (XtextFittingBytes), the rest of the field zero. */
     static void XfillCharArrayWithString (char* field, int size, const juce::String& text);
     static juce::String XcreateStringFromCharArray (const char* field, int size);
 
@@ -322,4 +324,12 @@ public:
     /** Text of bytes from outside (devices, files) read as UTF-8 without ever reading past
         them; every malformed sequence becomes U+FFFD. */
     static juce::String XdecodeUTF8 (const void* data, size_t size);
+
+    /** How many of the first bytes of well-formed UTF-8 (at most maxBytes) hold whole characters
+        only: where a fixed field of maxBytes bytes cuts the text without splitting a character. */
+    static size_t XwholeCharacterBytes (const char* utf8, size_t size, size_t maxBytes) noexcept;
+
+    /** The longest beginning of the text whose UTF-8 takes at most maxBytes bytes, cut between
+        characters: what a fixed field of that size holds of it. */
+    static juce::String XtextFittingBytes (const juce::String& text, int maxBytes);
 };

@@ -567,9 +567,9 @@ void XUtility::XfillCharArrayWithString (char* field, int size, const juce::Stri
     if (field == nullptr || size <= 0)
         return;
 
-    const auto n = (int) text.getNumBytesAsUTF8();
-    const auto copied = juce::jmin (n, size);
-    std::memcpy (field, text.toRawUTF8(), (size_t) copied);
+    const auto* utf8 = text.toRawUTF8();
+    const auto copied = (int) XwholeCharacterBytes (utf8, text.getNumBytesAsUTF8(), (size_t) size);
+    std::memcpy (field, utf8, (size_t) copied);
 
     if (copied < size)
         std::memset (field + copied, 0, (size_t) (size - copied));

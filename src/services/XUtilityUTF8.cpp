@@ -113,3 +113,32 @@ juce::String XUtility::XdecodeUTF8 (const void* data, size_t size)
 
     return result;
 }
+
+size_t XUtility::XwholeCharacterBytes (const char* utf8, size_t size, size_t maxBytes) noexcept
+{
+    if (utf8 == nullptr || size <= maxBytes)
+        return utf8 == nullptr ? 0 : size;
+
+    // Back from the cut over continuation bytes to the lead byte of the character it splits.
+    auto cut = maxBytes;
+
+    while (cut > 0 && (static_cast<unsigned char> (utf8[cut]) & 0xc0) == 0x80)
+        --cut;
+
+    return cut;
+}
+
+juce::String XUtility::XtextFittingBytes (const juce::String& text, int maxBytes)
+{
+    const auto size = text.getNumBytesAsUTF8();
+
+    if (maxBytes <= 0)
+        return {};
+
+    if (size <= (size_t) maxBytes)
+        return text;
+
+    const auto* utf8 = text.toRawUTF8();
+    const auto kept = XwholeCharacterBytes (utf8, size, (size_t) maxBytes);
+    return juce::String (juce::CharPointer_UTF8 (utf8), juce::CharPointer_UTF8 (utf8 + kept));
+}

@@ -172,7 +172,7 @@ namespace TextTableTranslationCheck
         const TranslationRows chinese { { 23, 23 }, { 171, 171 }, { 202, 204 }, { 212, 212 }, { 217, 217 }, { 219, 219 }, { 297, 297 },
                                         { 367, 370 }, { 374, 380 }, { 397, 397 }, { 438, 438 } };
 
-        auto t = translationTableWithEmptyCells ("message", 496, XLiteral::C_Literal, {
+        auto t = translationTableWithEmptyCells ("message", XLiteral::C_numberOfRows, XLiteral::C_Literal, {
             { english, emptyEverywhere },
             { simplifiedChinese, chinese },
             { traditionalChinese, chinese },

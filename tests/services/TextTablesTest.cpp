@@ -65,13 +65,13 @@ TEST_F (TextTablesTest, AreLoadedFromFilesWithExactlyTheirRows)
     EXPECT_TRUE (XTextTables::XgetLoadErrors().isEmpty()) << XTextTables::XgetLoadErrors().joinIntoString ("\n");
 
     EXPECT_EQ (std::size (XLabelText::C_LabelText), 1010u * 7u);
-    EXPECT_EQ (std::size (XLiteral::C_Literal), 496u * 7u);
+    EXPECT_EQ (std::size (XLiteral::C_Literal), (size_t) XMessageRow::C_end * 7u);
     EXPECT_EQ (std::size (XTooltips::C_Tooltips), 237u * 7u);
     EXPECT_EQ (std::size (XTimeZone::C_timeZoneList), 100u * 3u);
 
     // Each file holds exactly its table's rows: one row fewer or more is refused.
     struct File { const char* name; int rows; int columns; };
-    for (const auto& file : { File { XTextTables::C_labelTableFile, 1010, 7 }, File { XTextTables::C_messageTableFile, 496, 7 },
+    for (const auto& file : { File { XTextTables::C_labelTableFile, 1010, 7 }, File { XTextTables::C_messageTableFile, XMessageRow::C_end, 7 },
                               File { XTextTables::C_tooltipTableFile, 237, 7 }, File { XTextTables::C_timeZoneTableFile, 100, 3 } })
     {
         SCOPED_TRACE (file.name);
@@ -248,7 +248,7 @@ TEST_F (TextTablesTest, LookUpTheCurrentLanguageWithTheEnglishTextAsFallback)
     XTextTables::XsetCurrentLanguage (4);
     for (auto kind : { TextTableKind::label, TextTableKind::message, TextTableKind::tooltip })
     {
-        const int rows = kind == TextTableKind::label ? 1010 : kind == TextTableKind::message ? 496 : 237;
+        const int rows = kind == TextTableKind::label ? 1010 : kind == TextTableKind::message ? XMessageRow::C_end : 237;
         for (int row = 0; row < rows; ++row)
         {
             if (! (kind == TextTableKind::label && (row == 569 || row == 997 || row == 1007 || row == 1008)))
@@ -272,7 +272,7 @@ TEST_F (TextTablesTest, GiveEmptyRowsAndTheFallbackTextsForRowsBeyondTheTables)
 
     EXPECT_EQ (XLabelText::XgetLabel (1010), "*** Unknown ***");
     EXPECT_EQ (XLabelText::XgetLabel (-1), "*** Unknown ***");
-    EXPECT_EQ (XLiteral::XgetLiteral (496), "*** Unknown Message ***");
+    EXPECT_EQ (XLiteral::XgetLiteral (XMessageRow::C_end), "*** Unknown Message ***");
     EXPECT_EQ (XTooltips::XgetTooltip (237), "*** Unknown Message ***");
     EXPECT_EQ (XTooltips::XgetTooltip (236), "Log files are available to download");
 }
@@ -328,7 +328,7 @@ TEST_F (TextTablesTest, LeaveEmptyTheCellsOfLanguagesThatHaveNoText)
     for (const auto& rule : rules)
     {
         SCOPED_TRACE (rule.language);
-        const int rows = rule.kind == TextTableKind::label ? 1010 : rule.kind == TextTableKind::message ? 496 : 237;
+        const int rows = rule.kind == TextTableKind::label ? 1010 : rule.kind == TextTableKind::message ? XMessageRow::C_end : 237;
 
         for (int row = 0; row < rows; ++row)
         {

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace
 {
@@ -301,6 +303,42 @@ TEST (XUtilityConversions, FixedWidthFields)
     // Malformed UTF-8 from a device never reads past the field.
     const char truncated[] = { 'o', 'k', (char) 0xe2, (char) 0x82 };
     EXPECT_EQ (XUtility::XcreateStringFromCharArray (truncated, 4), juce::String ("ok") + juce::String::charToString (0xfffd) + juce::String::charToString (0xfffd));
+}
+
+TEST (XUtilityConversions, FixedFieldsCutNamesOnlyBetweenCharacters)
+{
+    // A field of n bytes keeps the longest run of whole characters: never half a character, which
+    // the unit would show as a replacement mark, and exactly what a longer field would begin with.
+    struct Case { const char* text; int size; const char* kept; };
+    const Case cases[] = {
+        { "abc", 8, "abc" },
+        { "0123456789", 8, "01234567" },
+        { "S\xc3\xbc" "d", 2, "S" },                               // "Süd": the umlaut needs bytes 2-3
+        { "S\xc3\xbc" "d", 3, "S\xc3\xbc" },
+        { "\xe4\xb8\xad\xe6\x96\x87", 5, "\xe4\xb8\xad" },       // two Chinese characters, 3 bytes each
+        { "\xe4\xb8\xad\xe6\x96\x87", 6, "\xe4\xb8\xad\xe6\x96\x87" },
+        { "a\xf0\x9f\x8e\xb5", 4, "a" },                            // an emoji takes 4
+        { "a\xf0\x9f\x8e\xb5", 5, "a\xf0\x9f\x8e\xb5" },
+        { "\xe4\xb8\xad", 0, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = juce::String::fromUTF8 (c.text);
+        SCOPED_TRACE (std::string (c.text) + " in " + std::to_string (c.size));
+        EXPECT_EQ (XUtility::XtextFittingBytes (text, c.size), juce::String::fromUTF8 (c.kept));
+
+        if (c.size == 0)
+            continue;
+
+        std::vector<char> field ((size_t) c.size, 'x');
+        XUtility::XfillCharArrayWithString (field.data(), c.size, text);
+        const auto keptBytes = std::strlen (c.kept);
+        EXPECT_EQ (std::string (field.data(), keptBytes), std::string (c.kept));
+        for (size_t i = keptBytes; i < field.size(); ++i)
+            EXPECT_EQ (field[i], 0) << "byte " << i;
+        EXPECT_EQ (XUtility::XcreateStringFromCharArray (field.data(), c.size), juce::String::fromUTF8 (c.kept));
+    }
 }
 
 TEST (XUtilityConversions, UTF8Validation)
