@@ -364,7 +364,11 @@ namespace AppFixtures
     }
 
     /** Chooses an item of the window's menu bar as a person does: a press on the menu's title
-        opens it, then the path is chosen as chooseFromOpenMenu does. */
+        opens it, then the path is chosen as chooseFromOpenMenu does. As with a pop-up menu (see
+        chooseFromPopupMenu), a menu closes itself at once while no window of the program holds
+        the focus and may show late under load: the window takes the focus back first, the menu
+        is waited for, and the press is made again (three tries) when no menu showed or the path
+        could not be chosen. */
     inline bool chooseFromMenuBar (ZidadidWindow& window, int menuIndex, const juce::StringArray& path, juce::String& failure)
     {
         auto* bar = dynamic_cast<juce::MenuBarComponent*> (window.getMenuBarComponent());
@@ -384,10 +388,29 @@ namespace AppFixtures
         for (int i = 0; i < menuIndex; ++i)
             x += look.getMenuBarItemWidth (*bar, i, names[i]);
 
+        const juce::Point<int> title { x + look.getMenuBarItemWidth (*bar, menuIndex, names[menuIndex]) / 2, bar->getHeight() / 2 };
         Mouse mouse;
-        mouse.click (*bar, { x + look.getMenuBarItemWidth (*bar, menuIndex, names[menuIndex]) / 2, bar->getHeight() / 2 }, false);
+        juce::StringArray failures;
 
-        return chooseFromOpenMenu (path, failure);
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            // A press on the title of a menu still open would close it.
+            juce::PopupMenu::dismissAllActiveMenus();
+            pumpUntil ([] { return ! isMenuShowing(); }, 2000);
+            regainWindowFocus (*bar);
+            mouse.click (*bar, title, false);
+
+            if (! pumpUntil (isMenuShowing, 5000))
+                failures.add ("no menu " + names[menuIndex] + " shown");
+            else if (chooseFromOpenMenu (path, failure))
+                return true;
+            else
+                failures.add (failure);
+
+            drainMessageQueue();
+        }
+
+        failure = failures.joinIntoString ("; ");
+        return false;
     }
 }
-

@@ -92,7 +92,7 @@ ZUDAZEV_TEST_OWN_PROCESS (ZudazevControlDragsGui);
 TEST (ZudazevControlDragsGui, ADialAButtonAndAMeterTakenOutOfAModulesWindowOntoARoomControllersPageStayBoundWhenSavedAndReopened)
 {
     StartedApplication started;
-    startWithNewProject (started);
+    ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
     auto& controller = started.controller();
     auto* projectPanel = controller.projectEditorPanel.get();
     auto* project = controller.projectContainer.get();
@@ -156,7 +156,7 @@ TEST (ZudazevControlDragsGui, ADialAButtonAndAMeterTakenOutOfAModulesWindowOntoA
 
     // Saved: an independent reader finds the three bound to the compressor's parameters.
     const auto saved = started.work.child ("Stage.pjxml");
-    saveProjectAs (started, saved);
+    ASSERT_NO_FATAL_FAILURE (saveProjectAs (started, saved));
     for (const auto& d : drags)
         EXPECT_EQ (xpathOf (saved, "count(//COMPONENT[@DEF_ID='" + juce::String (d.definition) + "'][DSP_CONTROL/@P='"
                                        + juce::String (d.parameter) + "'])"), "1") << d.what;
@@ -199,7 +199,7 @@ TEST (ZudazevControlDragsGui, ADialAButtonAndAMeterTakenOutOfAModulesWindowOntoA
 TEST (ZudazevControlDragsGui, AControlTakenOutOfAModulesWindowMakesItsBlockInTheControlLogicAndItsRowInThe3rdPartyList)
 {
     StartedApplication started;
-    startWithNewProject (started);
+    ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
     auto& controller = started.controller();
     auto& projectPanel = *controller.projectEditorPanel;
     auto* project = controller.projectContainer.get();
@@ -271,7 +271,7 @@ TEST (ZudazevControlDragsGui, AControlTakenOutOfAModulesWindowMakesItsBlockInThe
 
     // Saved: the block with its binding and the row, as an independent reader finds them.
     const auto saved = started.work.child ("Bridges.pjxml");
-    saveProjectAs (started, saved);
+    ASSERT_NO_FATAL_FAILURE (saveProjectAs (started, saved));
     EXPECT_EQ (xpathOf (saved, "count(//COMPONENT[@DEF_ID='800001']/DSP_CONTROL)"), "1");
     EXPECT_EQ (xpathOf (saved, "string(//COMPONENT[@DEF_ID='800001']/@NAME)"), "Device Element");
     EXPECT_EQ (xpathOf (saved, "string(//THIRD_PARTY_CONTROL_OBJECT/@NAME)"), table.rows[0]->name);

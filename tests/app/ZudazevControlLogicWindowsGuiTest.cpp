@@ -51,7 +51,7 @@ namespace
 TEST (ZudazevControlLogicWindowsGui, AControlLogicBlocksWindowOpensFromItsBlockAndItsBoxesAndScriptTakeWhatIsTyped)
 {
     StartedApplication started;
-    startWithNewProject (started);
+    ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
     auto& controller = started.controller();
     auto& projectPanel = *controller.projectEditorPanel;
     auto* project = controller.projectContainer.get();
@@ -82,7 +82,7 @@ TEST (ZudazevControlLogicWindowsGui, AControlLogicBlocksWindowOpensFromItsBlockA
     ASSERT_NE (rangeWindow, nullptr);
     auto* valueBox = valueBoxOf (*rangeWindow, 2);
     ASSERT_NE (valueBox, nullptr);
-    typeInto (mouse, valueBox->label, "42.5");
+    ASSERT_NO_FATAL_FAILURE (typeInto (mouse, valueBox->label, "42.5"));
     ASSERT_TRUE (pumpUntil ([&] { return (double) currentValue (*range, 0, 255, 0, 2) == 42.5; }));
 
     // Closed and opened again: the window shows what was typed.
@@ -98,7 +98,7 @@ TEST (ZudazevControlLogicWindowsGui, AControlLogicBlocksWindowOpensFromItsBlockA
     ASSERT_NE (senderWindow, nullptr);
     auto* addressBox = valueBoxOf (*senderWindow, 1);
     ASSERT_NE (addressBox, nullptr);
-    typeInto (mouse, addressBox->label, "192.168.10.20");
+    ASSERT_NO_FATAL_FAILURE (typeInto (mouse, addressBox->label, "192.168.10.20"));
     ASSERT_TRUE (pumpUntil ([&] { return currentValue (*sender, 0, 255, 0, 1).toString().contains ("192.168.10.20"); }));
     ASSERT_TRUE (close (*senderWindow));
 
@@ -122,7 +122,7 @@ TEST (ZudazevControlLogicWindowsGui, AControlLogicBlocksWindowOpensFromItsBlockA
 
     // Saved into the project: the file holds the values.
     const auto saved = started.work.child ("Logic.pjxml");
-    saveProjectAs (started, saved);
+    ASSERT_NO_FATAL_FAILURE (saveProjectAs (started, saved));
     const auto text = saved.loadFileAsString();
     EXPECT_TRUE (text.contains ("192.168.10.20"));
     EXPECT_TRUE (text.contains ("x = 1"));
@@ -205,7 +205,7 @@ TEST (ZudazevControlLogicWindowsGui, OnlineABlocksWindowWorksWithTheUnitThatRuns
     ASSERT_TRUE (pumpUntil ([&] { return valueBox->label.getText().startsWith ("7.5") && valueBox->isEnabled(); }, 10000))
         << valueBox->label.getText();
     unit.clearReceived();
-    typeInto (mouse, valueBox->label, "42.5");
+    ASSERT_NO_FATAL_FAILURE (typeInto (mouse, valueBox->label, "42.5"));
     ASSERT_TRUE (pumpUntil ([&] { return unit.value (target) == "42.5"; }, 10000)) << unit.value (target);
     EXPECT_EQ (unit.receivedWords ("control"), std::vector<std::string> { "SetStr" });
 

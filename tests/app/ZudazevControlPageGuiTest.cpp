@@ -13,7 +13,7 @@ ZUDAZEV_TEST_OWN_PROCESS (ZudazevControlPageGui);
 TEST (ZudazevControlPageGui, ADevicesControlPageOpensBesideThePanelPaletteWhoseElementsAndPresetsDropOntoIt)
 {
     StartedApplication started;
-    startWithNewProject (started);
+    ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
     auto& controller = started.controller();
     auto& projectPanel = *controller.projectEditorPanel;
     auto* project = controller.projectContainer.get();
@@ -79,7 +79,7 @@ TEST (ZudazevControlPageGui, ADevicesControlPageOpensBesideThePanelPaletteWhoseE
 
     // Saved: an independent reader finds the elements on the page.
     const auto saved = started.work.child ("Amp.pjxml");
-    saveProjectAs (started, saved);
+    ASSERT_NO_FATAL_FAILURE (saveProjectAs (started, saved));
     EXPECT_EQ (xpathOf (saved, "count(//VARNEL_PANEL/COMPONENT)"), "3");
     EXPECT_EQ (xpathOf (saved, "count(//VARNEL_PANEL/COMPONENT[@DEF_ID='112012'])"), "1");
 }

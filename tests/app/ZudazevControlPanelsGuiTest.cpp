@@ -32,7 +32,7 @@ namespace
     /** A new project from the File menu with a Varnel DSP device, "Rack", on its drawing. */
     void startWithRack (StartedApplication& started, XVarnelDSPDevice*& device)
     {
-        startWithNewProject (started);
+        ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
         device = placeOnProject<XVarnelDSPDevice> (*started.controller().projectContainer, varnelDSPID, "Rack");
         ASSERT_NE (device, nullptr);
     }
@@ -44,7 +44,7 @@ ZUDAZEV_TEST_OWN_PROCESS (ZudazevControlPanelsGui);
 TEST (ZudazevControlPanelsGui, AModulesParameterPanelOpensFromItsBoxInTheDevicesSchematicAndClosesWithItsButton)
 {
     StartedApplication started;
-    startWithNewProject (started);
+    ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
     auto& controller = started.controller();
     auto& projectPanel = *controller.projectEditorPanel;
     auto* project = controller.projectContainer.get();
@@ -176,7 +176,7 @@ TEST (ZudazevControlPanelsGui, ANewPanelOfTheCANBusControllerShowsEachKeyOfItsTe
 TEST (ZudazevControlPanelsGui, TheProjectWindowTilesAndResumesItsWindowsFromItsTitleBar)
 {
     StartedApplication started;
-    startWithNewProject (started);
+    ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
     auto& controller = started.controller();
     auto& panel = *controller.projectEditorPanel;
     auto* project = controller.projectContainer.get();
@@ -217,7 +217,7 @@ TEST (ZudazevControlPanelsGui, TheProjectWindowTilesAndResumesItsWindowsFromItsT
 TEST (ZudazevControlPanelsGui, APresetPickedInTheProjectTitleBarIsRecalledOnTheDesign)
 {
     StartedApplication started;
-    startWithNewProject (started);
+    ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
     auto& controller = started.controller();
     auto* presets = controller.projectContainer->XgetPresetContainer();
     ASSERT_TRUE (presets->XaddProjectPresetData (2, "Speech", false));
@@ -238,7 +238,7 @@ TEST (ZudazevControlPanelsGui, APresetPickedInTheProjectTitleBarIsRecalledOnTheD
 TEST (ZudazevControlPanelsGui, ASiteManagersWindowSwitchesBetweenItsPagesSchedulerAndControlsByItsTabs)
 {
     StartedApplication started;
-    startWithNewProject (started);
+    ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
     auto& controller = started.controller();
     auto& projectPanel = *controller.projectEditorPanel;
     auto* project = controller.projectContainer.get();

@@ -91,7 +91,7 @@ ZUDAZEV_TEST_OWN_PROCESS (ZudazevPanelsGui);
 TEST (ZudazevPanelsGui, TheProjectWindowsCloseButtonClosesTheProject)
 {
     StartedApplication started;
-    startWithProject (started);
+    ASSERT_NO_FATAL_FAILURE (startWithProject (started));
     auto& controller = started.controller();
     auto* bar = controller.projectEditorPanel->XgetProjectTitleBar();
     ASSERT_NE (bar->closeButton, nullptr);
@@ -107,7 +107,7 @@ TEST (ZudazevPanelsGui, TheProjectWindowsCloseButtonClosesTheProject)
 TEST (ZudazevPanelsGui, AChildEditorPanelIsDraggedMaximisedRestoredAndClosedWithTheMouse)
 {
     StartedApplication started;
-    startWithProject (started);
+    ASSERT_NO_FATAL_FAILURE (startWithProject (started));
     auto& controller = started.controller();
     auto& panel = *controller.projectEditorPanel;
     auto* schedule = controller.projectContainer->XgetScheduler();
@@ -321,7 +321,7 @@ TEST (ZudazevPanelsGui, DanteIP232AndBrimcastelUnitsAreSetUpAndOpenedFromTheirTi
 TEST (ZudazevPanelsGui, TheSidePanelsCollapseExpandAndWidenWithTheMouseAndTheProjectWindowFollows)
 {
     StartedApplication started;
-    startWithProject (started);
+    ASSERT_NO_FATAL_FAILURE (startWithProject (started));
     auto& controller = started.controller();
     auto& palette = *controller.componentSelectionPanel;
     auto& properties = *controller.objectPropertyPanel;
@@ -637,7 +637,7 @@ TEST (ZudazevPanelsGui, ADanteDeviceIsMappedAndGivenItsControlAddressFromItsBloc
     DeviceFixtures::IdentityProxy proxy (0xC7, "Stage box");
     proxy.XsetProxyOnlineStatus (true);
     StartedApplication started;
-    startWithProject (started);
+    ASSERT_NO_FATAL_FAILURE (startWithProject (started));
     auto& controller = started.controller();
 
     auto* unit = new DeviceFixtures::RecordingDanteUnit<> (&proxy);
@@ -741,7 +741,7 @@ TEST (ZudazevPanelsGui, AControlDevicesDesignIsTiedToADSPDeviceAndASuperUserExpo
 TEST (ZudazevPanelsGui, AWallControllersLogoIsChosenAndClearedInThePropertySheet)
 {
     StartedApplication started;
-    startWithProject (started);
+    ASSERT_NO_FATAL_FAILURE (startWithProject (started));
     auto& controller = started.controller();
 
     auto device = XObjectFactory::XcreateOwned<XZorumDevice> (701021, controller.projectContainer.get());

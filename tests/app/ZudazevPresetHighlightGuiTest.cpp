@@ -15,7 +15,7 @@ ZUDAZEV_TEST_OWN_PROCESS (ZudazevPresetHighlightGui);
 TEST (ZudazevPresetHighlightGui, PresetValuesSavedFromADeviceBlockAndAModuleBoxAreHighlightedWhileTheyAreTheCurrentPreset)
 {
     StartedApplication started;
-    startWithNewProject (started);
+    ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
     auto& controller = started.controller();
     auto& projectPanel = *controller.projectEditorPanel;
     auto* project = controller.projectContainer.get();
@@ -62,7 +62,7 @@ TEST (ZudazevPresetHighlightGui, PresetValuesSavedFromADeviceBlockAndAModuleBoxA
 TEST (ZudazevPresetHighlightGui, AClickIntoAWindowOfTheProjectSelectsThatWindowAndNoOther)
 {
     StartedApplication started;
-    startWithNewProject (started);
+    ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
     auto& controller = started.controller();
     auto& panel = *controller.projectEditorPanel;
     auto* project = controller.projectContainer.get();

@@ -69,7 +69,7 @@ TEST (ZudazevProjectGui, AHandedOverProjectOpensAndIsSavedUnderANewNameFromTheFi
 {
     StartedApplication started;
     const auto fixture = writeFixture (started.work.child ("hall.pjxml"));
-    startWithFixture (started, fixture);
+    ASSERT_NO_FATAL_FAILURE (startWithFixture (started, fixture));
     auto& controller = started.controller();
     auto& window = started.window();
 
@@ -164,7 +164,7 @@ TEST (ZudazevProjectGui, ANameTypedWithoutTheExtensionIsSavedAsAProjectFileThatO
 {
     StartedApplication started;
     const auto fixture = writeFixture (started.work.child ("hall.pjxml"));
-    startWithFixture (started, fixture);
+    ASSERT_NO_FATAL_FAILURE (startWithFixture (started, fixture));
     auto& controller = started.controller();
 
     // "Save Project As" from the File menu, the name typed as people type it.
@@ -211,7 +211,7 @@ TEST (ZudazevProjectGui, ClosingAModifiedProjectAsksAndCancelKeepsIt)
 
     StartedApplication started;
     const auto fixture = writeFixture (started.work.child ("hall.pjxml"));
-    startWithFixture (started, fixture);
+    ASSERT_NO_FATAL_FAILURE (startWithFixture (started, fixture));
     auto& controller = started.controller();
 
     for (const auto& c : cases)
@@ -253,7 +253,7 @@ TEST (ZudazevProjectGui, AFailedSaveKeepsTheOldFileAndTheProjectAndSaysSo)
     auto locked = started.work.child ("locked");
     ASSERT_TRUE (locked.createDirectory());
     const auto fixture = writeFixture (locked.getChildFile ("hall.pjxml"));
-    startWithFixture (started, fixture);
+    ASSERT_NO_FATAL_FAILURE (startWithFixture (started, fixture));
     auto& controller = started.controller();
     ASSERT_NE (controller.projectContainer, nullptr);
 
@@ -356,7 +356,7 @@ namespace
 TEST (ZudazevProjectGui, ProjectInformationChangedFromTheProjectMenuShowsAtOnceInTheTitleBlock)
 {
     StartedApplication started;
-    startWithFixture (started, writeFixture (started.work.child ("hall.pjxml")));
+    ASSERT_NO_FATAL_FAILURE (startWithFixture (started, writeFixture (started.work.child ("hall.pjxml"))));
     auto& controller = started.controller();
     auto* editor = findChild<XProjectEditor> (*controller.projectEditorPanel);
     ASSERT_NE (editor, nullptr);
@@ -391,7 +391,7 @@ TEST (ZudazevProjectGui, ProjectInformationChangedFromTheProjectMenuShowsAtOnceI
 TEST (ZudazevProjectGui, SavedUnderANewNameTheTitleBlockShowsTheNewNameAtOnce)
 {
     StartedApplication started;
-    startWithFixture (started, writeFixture (started.work.child ("hall.pjxml")));
+    ASSERT_NO_FATAL_FAILURE (startWithFixture (started, writeFixture (started.work.child ("hall.pjxml"))));
     auto& controller = started.controller();
     auto* editor = findChild<XProjectEditor> (*controller.projectEditorPanel);
     ASSERT_NE (editor, nullptr);

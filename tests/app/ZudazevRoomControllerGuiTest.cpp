@@ -44,7 +44,7 @@ ZUDAZEV_TEST_OWN_PROCESS (ZudazevRoomControllerGui);
 TEST (ZudazevRoomControllerGui, ARoomControllersPanelSetOpensOnItsLEDPageWhoseLEDsTakeTheirColourFromTheSheet)
 {
     StartedApplication started;
-    startWithNewProject (started);
+    ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
     auto& controller = started.controller();
     auto& projectPanel = *controller.projectEditorPanel;
     auto* project = controller.projectContainer.get();
@@ -132,7 +132,7 @@ TEST (ZudazevRoomControllerGui, ARoomControllersPanelSetOpensOnItsLEDPageWhoseLE
 
     // Saved: an independent reader finds the colour in the project file.
     const auto saved = started.work.child ("Room.pjxml");
-    saveProjectAs (started, saved);
+    ASSERT_NO_FATAL_FAILURE (saveProjectAs (started, saved));
     const auto wanted = lamp->ledID == 0 ? juce::String ("not(@LED_ID)") : "@LED_ID='" + juce::String (lamp->ledID) + "'";
     EXPECT_EQ (xpathOf (saved, "string(//TOUCH_LED_PANEL/COMPONENT[@DEF_ID='113006'][" + wanted + "]/@LED_COLOUR)"), "3");
 }

@@ -68,7 +68,7 @@ TEST (ZudazevShutdownGui, AnOpenProjectWhoseControlsHoldUnitValuesEndsWithThePro
 {
     using namespace ProjectWindowFixtures;
     StartedApplication started;
-    startWithNewProject (started);
+    ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
     auto* project = started.controller().projectContainer.get();
     ASSERT_NE (project, nullptr);
 

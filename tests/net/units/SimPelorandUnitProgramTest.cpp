@@ -8,10 +8,7 @@
 #include "support/TestDefinitions.h"
 #include "support/TestGui.h"
 #include "support/TestProcess.h"
-
-#include <net/if.h>
-#include <sched.h>
-#include <sys/ioctl.h>
+#include "support/units/SimOwnNetwork.h"
 
 /** The simulated Pelorand unit as the unit program drives it: a fresh unit, values and presets
     that follow what the PC writes, misbehaviour on the control channel, malformed datagrams,
@@ -474,17 +471,9 @@ ZUDAZEV_TEST_OWN_PROCESS (SimPelorandUnitRealInterface);
 
 TEST (SimPelorandUnitRealInterface, TheIdentityCarriesTheInterfacesMaskAndGateway)
 {
-    if (::unshare (CLONE_NEWNET) != 0)
-        GTEST_SKIP() << "no network namespace can be made here: " << std::strerror (errno);
-
-    // Loopback up: the namespace's only interface.
-    const int control = ::socket (AF_INET, SOCK_DGRAM, 0);
-    ifreq loopback {};
-    std::strncpy (loopback.ifr_name, "lo", IFNAMSIZ - 1);
-    ASSERT_EQ (::ioctl (control, SIOCGIFFLAGS, &loopback), 0);
-    loopback.ifr_flags = (short) (loopback.ifr_flags | IFF_UP);
-    ASSERT_EQ (::ioctl (control, SIOCSIFFLAGS, &loopback), 0);
-    ::close (control);
+    std::string why;
+    if (! simEnterOwnNetwork (why))
+        GTEST_SKIP() << why;
 
     SimUnitNetwork network (SimUnitNetwork::Interface { "127.0.0.2", "127.0.0.1", "127.255.255.255", "255.255.240.0", "127.0.0.9" });
     ASSERT_EQ (network.pelorand.serverPorts[0], 10002);

@@ -5,6 +5,8 @@
 #include "net/XTCPVarnelClient.h"
 #include "net/protocols/XVarnelMessage.h"
 #include "services/XUtility.h"
+#include "support/TestProcess.h"
+#include "support/units/SimOwnNetwork.h"
 
 #include <arpa/inet.h>
 
@@ -368,8 +370,16 @@ TEST_F (SimVarnelUnitProgramTest, ASavedStateBroughtIntoANewUnitAnswersAsBefore)
     EXPECT_EQ (after->file ("/media/touch.cfg"), std::string (1, (char) ~'a') + "bc");
 }
 
+/** A unit on a real interface takes the family's own ports: in a network namespace of the test's
+    own, as a program started on this machine holds them on every address. */
+ZUDAZEV_TEST_OWN_PROCESS (SimVarnelUnitOnAnInterfaceTest);
+
 TEST (SimVarnelUnitOnAnInterfaceTest, IdentityAndHeartbeatCarryTheInterfaceMaskAndGateway)
 {
+    std::string why;
+    if (! simEnterOwnNetwork (why))
+        GTEST_SKIP() << why;
+
     SimUnitNetwork network (SimUnitNetwork::Interface { "127.0.0.78", "127.0.0.77", "", "255.255.255.0", "127.0.0.9" });
     const int pc = bindDatagram ("127.0.0.77", network.varnel.serverPort);
     ASSERT_GE (pc, 0);

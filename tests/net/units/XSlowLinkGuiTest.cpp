@@ -82,11 +82,12 @@ namespace XSlowLinkGuiTestDetail
         /** A value written in the program reaches the first unit, and one set on the unit
             reaches the program, each within the time. */
         std::function<void (StartedApplication&, XProjectContainer&, SimUnitProcess&, int timeoutMs)> valueBothWays;
-        /** Whether the program learns a value set on the unit only from reads of the unit's values
-            (Varnel: a level's gain is not pushed). The periodic read is then on from the first
-            value step to the end: turned off and on again between the steps, its first read
-            could come a minute later, as a proxy's countdown is re-randomised over 60 s while
-            the setting is off. */
+        /** Whether the program may learn a value set on the unit only from reads of the unit's
+            values (Varnel: a level's gain is not pushed; Pelorand: the unit's push is one
+            datagram, which the link may lose). The periodic read is then on from the first
+            value step to the end: turned on just before it is needed, its first read could
+            come a minute later, as a proxy's countdown is re-randomised over 60 s while the
+            setting is off. */
         bool learnsValuesByReading = false;
     };
 
@@ -299,7 +300,7 @@ namespace XSlowLinkGuiTestDetail
             static int dB = -5;
             --dB;
             AppFixtures::regainWindowFocus (*gainDial);
-            ProjectWindowFixtures::typeInto (mouse, *gainDial->valueLabel, juce::String (dB));
+            ASSERT_NO_FATAL_FAILURE (ProjectWindowFixtures::typeInto (mouse, *gainDial->valueLabel, juce::String (dB)));
             const auto held = "value " + target + " " + std::to_string (dB * 10);
             EXPECT_TRUE (pumpUntil ([&] { return unit.command ("value " + target) && unit.waitForLogPumping (held, 300); }, timeoutMs))
                 << unit.log() << programLog();
@@ -346,11 +347,12 @@ namespace XSlowLinkGuiTestDetail
             static int value = -1200;
             --value;
             EXPECT_TRUE (channel.writeAndRead (value, timeoutMs)) << unit.log() << programLog();
-            // The unit's push of its new value is one datagram, which this link may lose.
-            const PeriodicValueRead read;
+            // The unit's push of its new value is one datagram, which this link may lose: the
+            // periodic read, on since the step began, repairs it.
             unit.command ("set " + channel.target + " " + std::to_string (value - 100));
             EXPECT_TRUE (pumpUntil ([&] { return channel.proxy->XgetCachedValue() == juce::var (value - 100); }, timeoutMs)) << unit.log();
         },
+        true,
     };
 
     const Family brimcastel {
