@@ -321,36 +321,24 @@ namespace AppFixtures
         return false;
     }
 
-    /** Opens the pop-up menu of a component with a right-click on a point of it and chooses path
-        in it, as chooseFromOpenMenu does. A menu closes itself at once while no window of the
-        program holds the focus (a window test running beside this one may have taken it), and
-        under load the menu may show late or close at the button's release: the window takes the
-        focus back before a right-click when it lost it, a right-click never makes a double click
-        with the one before, the menu is waited for, and the right-click is made again when no
-        menu showed or the path could not be chosen. The right-click is a quick one (see
-        Mouse::clickWith): with the button held over the message loop, a slow build let the menu
-        take the release for a choice of its first item. */
-    inline bool chooseFromPopupMenu (juce::Component& target, juce::Point<int> at, const juce::StringArray& path, juce::String& failure)
+    /** Opens a menu with open() and chooses path in it, as chooseFromOpenMenu does, up to three
+        times: a menu closes itself at once while no window of the program holds the focus (a
+        window test running beside this one may have taken it), and under load it may show late
+        or close at the button's release. Before each try the target's window takes the focus
+        back when it lost it; the menu is waited for, and opened again when none showed (the
+        failure then says so with noMenu()) or the path could not be chosen. */
+    template <typename Open, typename Describe>
+    bool chooseFromMenuOpenedBy (juce::Component& target, Open&& open, Describe&& noMenu, const juce::StringArray& path, juce::String& failure)
     {
-        Mouse mouse;
         juce::StringArray failures;
 
         for (int attempt = 0; attempt < 3; ++attempt)
         {
             regainWindowFocus (target);
-
-            // Two right-clicks at one place within the double-click time make a double click
-            // (which opens a block's editor).
-            pumpUntil ([] { return false; }, juce::MouseEvent::getDoubleClickTimeout() + 50);
-            mouse.clickWith (target, at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), false);
+            open();
 
             if (! pumpUntil (isMenuShowing, 5000))
-            {
-                // Say what took the click: another component may lie over the point.
-                auto* top = target.getTopLevelComponent();
-                auto* under = top != nullptr ? top->getComponentAt (top->getLocalPoint (&target, at)) : nullptr;
-                failures.add ("no menu shown (the click reached " + (under != nullptr ? juce::String (typeid (*under).name()) : juce::String ("nothing")) + ")");
-            }
+                failures.add (noMenu());
             else if (chooseFromOpenMenu (path, failure))
                 return true;
             else
@@ -363,12 +351,32 @@ namespace AppFixtures
         return false;
     }
 
+    /** Opens the pop-up menu of a component with a right-click on a point of it and chooses path
+        in it (see chooseFromMenuOpenedBy). A right-click never makes a double click with the one
+        before, and it is a quick one (see Mouse::clickWith): with the button held over the
+        message loop, a slow build let the menu take the release for a choice of its first item. */
+    inline bool chooseFromPopupMenu (juce::Component& target, juce::Point<int> at, const juce::StringArray& path, juce::String& failure)
+    {
+        Mouse mouse;
+
+        return chooseFromMenuOpenedBy (target, [&]
+        {
+            // Two right-clicks at one place within the double-click time make a double click
+            // (which opens a block's editor).
+            pumpUntil ([] { return false; }, juce::MouseEvent::getDoubleClickTimeout() + 50);
+            mouse.clickWith (target, at, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), false);
+        },
+        [&]
+        {
+            // Say what took the click: another component may lie over the point.
+            auto* top = target.getTopLevelComponent();
+            auto* under = top != nullptr ? top->getComponentAt (top->getLocalPoint (&target, at)) : nullptr;
+            return "no menu shown (the click reached " + (under != nullptr ? juce::String (typeid (*under).name()) : juce::String ("nothing")) + ")";
+        }, path, failure);
+    }
+
     /** Chooses an item of the window's menu bar as a person does: a press on the menu's title
-        opens it, then the path is chosen as chooseFromOpenMenu does. As with a pop-up menu (see
-        chooseFromPopupMenu), a menu closes itself at once while no window of the program holds
-        the focus and may show late under load: the window takes the focus back first, the menu
-        is waited for, and the press is made again (three tries) when no menu showed or the path
-        could not be chosen. */
+        opens it, then the path is chosen (see chooseFromMenuOpenedBy). */
     inline bool chooseFromMenuBar (ZidadidWindow& window, int menuIndex, const juce::StringArray& path, juce::String& failure)
     {
         auto* bar = dynamic_cast<juce::MenuBarComponent*> (window.getMenuBarComponent());
@@ -390,27 +398,14 @@ namespace AppFixtures
 
         const juce::Point<int> title { x + look.getMenuBarItemWidth (*bar, menuIndex, names[menuIndex]) / 2, bar->getHeight() / 2 };
         Mouse mouse;
-        juce::StringArray failures;
 
-        for (int attempt = 0; attempt < 3; ++attempt)
+        return chooseFromMenuOpenedBy (*bar, [&]
         {
             // A press on the title of a menu still open would close it.
             juce::PopupMenu::dismissAllActiveMenus();
             pumpUntil ([] { return ! isMenuShowing(); }, 2000);
-            regainWindowFocus (*bar);
             mouse.click (*bar, title, false);
-
-            if (! pumpUntil (isMenuShowing, 5000))
-                failures.add ("no menu " + names[menuIndex] + " shown");
-            else if (chooseFromOpenMenu (path, failure))
-                return true;
-            else
-                failures.add (failure);
-
-            drainMessageQueue();
-        }
-
-        failure = failures.joinIntoString ("; ");
-        return false;
+        },
+        [&] { return "no menu " + names[menuIndex] + " shown"; }, path, failure);
     }
 }
