@@ -319,6 +319,7 @@ bool XBrimcastelDSPDeviceProxy::xreadAndApplyValues()
     const juce::ScopedLock sl (designLock);
     juce::String text;
     int status = 0;
+    heldDSPProxies.XbeginValueRead();
     return service->XreadDeviceCurrentValue (record.get(), text, status) && xapplyDeviceCurrentValueToDSPProxy (text);
 }
 

@@ -90,6 +90,15 @@ public:
         an integer 1 and a double 1.0 differ. */
     static bool XisSameValue (const juce::var& a, const juce::var& b);
 
+    /** Marks tell a read of all of a unit's values from the values the unit pushed meanwhile:
+        such a read takes a mark when it begins (XnextValueMark) and leaves alone every proxy
+        that took a pushed value since (XtookPushedValueSince). Over a slow link a read takes
+        seconds, and the value it brings for a parameter may have been read before the unit
+        pushed its change. */
+    static juce::uint64 XnextValueMark() noexcept { return ++C_valueMarks; }
+    void XmarkPushedValue() noexcept { pushedValueMark = XnextValueMark(); }
+    bool XtookPushedValueSince (juce::uint64 mark) const noexcept { return pushedValueMark.load() > mark; }
+
     /** Raised whenever some proxy's use count drops to 0; the manager's tick collects. */
     static std::atomic<bool> C_needDSPProxyCleanup;
 
@@ -167,6 +176,8 @@ protected:
 private:
     bool xstartPoolCommand (XProxyCommandType command);
 
+    static inline std::atomic<juce::uint64> C_valueMarks { 0 };
+    std::atomic<juce::uint64> pushedValueMark { 0 };
     std::atomic<bool> valueValid { false };
     std::atomic<int> writeDelay { -1 };
     std::atomic<juce::int64> lastWriteTime { 0 };

@@ -262,7 +262,7 @@ juce::StringArray XDSPProxyManager::XgetSubscriptionList (juce::uint64 deviceID)
 }
 
 //==============================================================================
-void XDSPProxyManager::xdeliverValue (XDSPProxy& proxy, const juce::String& text)
+void XDSPProxyManager::xdeliverValue (XDSPProxy& proxy, const juce::String& text, bool pushed)
 {
     juce::var value;
 
@@ -271,11 +271,14 @@ void XDSPProxyManager::xdeliverValue (XDSPProxy& proxy, const juce::String& text
     else
         value = text.getIntValue();
 
-    xdeliverValue (proxy, value);
+    xdeliverValue (proxy, value, pushed);
 }
 
-void XDSPProxyManager::xdeliverValue (XDSPProxy& proxy, juce::var value)
+void XDSPProxyManager::xdeliverValue (XDSPProxy& proxy, juce::var value, bool pushed)
 {
+    if (pushed)
+        proxy.XmarkPushedValue();
+
     proxy.XupdateUIObject (value);
     proxy.XsetProxyOnlineStatus (true);
     proxy.XsetValueValid();
@@ -291,16 +294,16 @@ void XDSPProxyManager::XupdateDSPProxyValueFromNetwork (juce::uint64 deviceID, c
     }
 
     if (proxy)
-        xdeliverValue (*proxy, value);
+        xdeliverValue (*proxy, value, true);
 }
 
-void XDSPProxyManager::XupdateDSPProxyValueFromNetwork (XDSPParameterID* parameter, const juce::String& value)
+void XDSPProxyManager::XupdateDSPProxyValueFromNetwork (XDSPParameterID* parameter, const juce::String& value, juce::uint64 readMark)
 {
     if (parameter == nullptr)
         return;
 
-    if (auto proxy = XgetDSPProxy (parameter->XgetDevicePhysicalID(), parameter))
-        xdeliverValue (*proxy, value);
+    if (auto proxy = XgetDSPProxy (parameter->XgetDevicePhysicalID(), parameter); proxy && ! proxy->XtookPushedValueSince (readMark))
+        xdeliverValue (*proxy, value, false);
 }
 
 juce::Array<XDSPProxyHold> XDSPProxyManager::XgetAllDSPProxyParametersForDevice (juce::uint64 deviceID)
@@ -396,7 +399,7 @@ void XDSPProxyManager::XDSPVarnelDataUpdated (juce::int64 deviceID, juce::int64 
     }
 
     if (proxy)
-        xdeliverValue (*proxy, value);
+        xdeliverValue (*proxy, value, true);
 }
 
 void XDSPProxyManager::XObtainStartupSubscriptionList (juce::int64 deviceID, juce::Array<juce::String*>& targets)
@@ -433,7 +436,7 @@ void XDSPProxyManager::XDSPPelorandDataUpdated (juce::uint64 deviceID, XDSPQuelt
     }
 
     if (proxy)
-        xdeliverValue (*proxy, juce::var (value));
+        xdeliverValue (*proxy, juce::var (value), true);
 }
 
 void XDSPProxyManager::XDSPQueryInterestedInDevice (juce::uint64 deviceID, bool& interested)

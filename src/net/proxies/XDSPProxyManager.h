@@ -58,8 +58,10 @@ public:
         is none. */
     void XupdateDSPProxyValueFromNetwork (juce::uint64 deviceID, const juce::String& target, const juce::String& value);
 
-    /** A unit value for the parameter's proxy, created when missing. */
-    void XupdateDSPProxyValueFromNetwork (XDSPParameterID* parameter, const juce::String& value);
+    /** A unit value of a read of all of a unit's values that began at readMark (see
+        XDSPProxy::XnextValueMark) for the parameter's proxy, created when missing; a proxy that
+        took a value the unit pushed since keeps it. */
+    void XupdateDSPProxyValueFromNetwork (XDSPParameterID* parameter, const juce::String& value, juce::uint64 readMark);
 
     /** The proxies of the unit in use whose parameter must be read from the unit (counted). */
     juce::Array<XDSPProxyHold> XgetAllDSPProxyParametersForDevice (juce::uint64 deviceID);
@@ -158,9 +160,11 @@ private:
     /** Builds the proxy of the parameter's kind, initialised, with its first online state. */
     std::unique_ptr<XDSPProxy> xcreateProxy (juce::uint64 deviceID, XDSPParameterID* parameter);
 
-    /** A text value into the proxy (typed for own-family proxies), then online and valid. */
-    static void xdeliverValue (XDSPProxy& proxy, const juce::String& text);
-    static void xdeliverValue (XDSPProxy& proxy, juce::var value);
+    /** A text value into the proxy (typed for own-family proxies), then online and valid.
+        pushed: a value the unit pushed (or answered a read of that one parameter with), which a
+        read of all of its values that began before keeps (XDSPProxy::XmarkPushedValue). */
+    static void xdeliverValue (XDSPProxy& proxy, const juce::String& text, bool pushed);
+    static void xdeliverValue (XDSPProxy& proxy, juce::var value, bool pushed);
 
     void xcleanUp();
     void xperiodicReads();

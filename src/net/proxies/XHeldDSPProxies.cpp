@@ -51,10 +51,20 @@ bool XHeldDSPProxies::Xhold (juce::uint64 unitID, XDSPParameterID& parameter)
     return true;
 }
 
+void XHeldDSPProxies::XbeginValueRead() noexcept
+{
+    readMark = XDSPProxy::XnextValueMark();
+}
+
+bool XHeldDSPProxies::XreadValueCounts (const XDSPProxy& proxy) const noexcept
+{
+    return ! proxy.XtookPushedValueSince (readMark.load());
+}
+
 void XHeldDSPProxies::XapplyValue (juce::uint64 unitID, XDSPParameterID& parameter, const juce::String& value)
 {
     if (Xhold (unitID, parameter))
-        XDSPProxyManager::XgetInstance().XupdateDSPProxyValueFromNetwork (&parameter, value);
+        XDSPProxyManager::XgetInstance().XupdateDSPProxyValueFromNetwork (&parameter, value, readMark.load());
 }
 
 int XHeldDSPProxies::XgetCount() const

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <set>
 
 class XDSPProxy;
@@ -21,7 +22,15 @@ public:
         creating and holding it when there is none yet; false when none could be made. */
     bool Xhold (juce::uint64 unitID, XDSPParameterID& parameter);
 
-    /** Xhold, then hands the value to that proxy. */
+    /** A read of all of the unit's values begins (before its request goes out): the values it
+        brings leave alone every proxy that takes a value the unit pushes meanwhile, which is as
+        new as the read's or newer (XDSPProxy::XnextValueMark). One read runs at a time. */
+    void XbeginValueRead() noexcept;
+
+    /** Whether a value of the read begun last may replace the proxy's. */
+    bool XreadValueCounts (const XDSPProxy& proxy) const noexcept;
+
+    /** Xhold, then hands the value of the read begun last to that proxy. */
     void XapplyValue (juce::uint64 unitID, XDSPParameterID& parameter, const juce::String& value);
 
     /** Gives back every held use; a second call finds nothing to give. */
@@ -45,6 +54,7 @@ private:
     /** The DSP proxy manager's deletion count when the first of the held uses was taken. */
     int managerDeletions = 0;
     std::set<XDSPProxy*> held;
+    std::atomic<juce::uint64> readMark { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (XHeldDSPProxies)
 };

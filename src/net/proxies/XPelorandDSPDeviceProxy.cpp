@@ -125,6 +125,7 @@ bool XPelorandDSPDeviceProxy::xreadAllValues()
         return finish (false);
 
     juce::HeapBlock<unsigned char> values (C_currentValueSize, true);
+    heldDSPProxies.XbeginValueRead();
     XPelorandCPUPresetLoadMessage message;
     message.XinitializeMessage();
     message.XloadCommand (PELORAND_CPU_PRESET_READ_SEGMENT, (juce::uint16) C_currentValueSlot, 0);
@@ -168,7 +169,7 @@ bool XPelorandDSPDeviceProxy::xreadAllValues()
         if (! heldDSPProxies.Xhold (unitID, parameter))
             continue;
 
-        if (auto proxy = manager.XgetDSPProxy (parameter.XgetDevicePhysicalID(), &parameter))
+        if (auto proxy = manager.XgetDSPProxy (parameter.XgetDevicePhysicalID(), &parameter); proxy && heldDSPProxies.XreadValueCounts (*proxy))
         {
             proxy->XupdateUIObject (value);
             proxy->XsetProxyOnlineStatus (true);

@@ -369,6 +369,7 @@ bool XVarnelDSPDeviceProxy::xreadAllValues()
         auto record = xgetVarnelSnapshot();
         juce::HeapBlock<unsigned char> buffer (C_currentValueSize, true);
         juce::uint32 length = C_currentValueSize;
+        heldDSPProxies.XbeginValueRead();
 
         result = record != nullptr && service != nullptr && service->XreadDeviceCurrentDSPValue (record.get(), buffer.get(), length)
               && xapplyDeviceCurrentValueToDSPProxy (buffer.get(), length);

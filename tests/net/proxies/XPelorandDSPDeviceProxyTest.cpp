@@ -342,3 +342,35 @@ TEST_F (XPelorandDSPDeviceProxyTest, AReadThatFindsAnotherRunningWaitsAndReadsAg
     EXPECT_EQ (readsOf(), 2);
     EXPECT_FALSE (proxy->XisReadingValues());
 }
+
+TEST_F (XPelorandDSPDeviceProxyTest, AReadOfAllValuesLeavesAloneAValueTheUnitPushedWhileItRan)
+{
+    // Over a slow link a read of every value takes seconds: the segment holding a gain may be
+    // read before the unit's change, whose push then arrives before the read ends.
+    fillNetlist (proxy->XgetNetlistImage(), unit->deviceID, { { 12, 1, 0, 3, 4 }, { 12, 2, 0, 3, 4 } });
+    unit->setPreset (70, currentValues ({ 1, 2 }));
+    auto& manager = XDSPProxyManager::XgetInstance();
+    auto pushedParameter = parameterOf (0), otherParameter = parameterOf (1);
+    auto pushed = manager.XgetDSPProxy (unit->deviceID, &pushedParameter);
+    auto other = manager.XgetDSPProxy (unit->deviceID, &otherParameter);
+    ASSERT_TRUE (pushed && other);
+
+    unit->script (47, SimBehaviour::holdUntilReleased());
+    std::thread read ([&] { proxy->XperformRemoteCommand (C_proxyCommandReadAllValues, {}); });
+    ASSERT_TRUE (waitUntil ([&] { return unit->heldCount() == 1; }));
+    // The unit's push, as the service hands a datagram's value on.
+    manager.XDSPPelorandDataUpdated (unit->deviceID, &pushedParameter, 9);
+    ASSERT_EQ (pushed->XgetCachedValue(), juce::var (9));
+    unit->release();
+    read.join();
+
+    // The pushed value stays; the read brings the others.
+    EXPECT_EQ (pushed->XgetCachedValue(), juce::var (9));
+    EXPECT_EQ (other->XgetCachedValue(), juce::var (2));
+
+    // A read that begins after the push brings what the unit holds.
+    unit->setPreset (70, currentValues ({ 5, 6 }));
+    EXPECT_TRUE (proxy->XupdateAllDSPValueFromNetwork());
+    EXPECT_EQ (pushed->XgetCachedValue(), juce::var (5));
+    EXPECT_EQ (other->XgetCachedValue(), juce::var (6));
+}

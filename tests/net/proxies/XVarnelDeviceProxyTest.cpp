@@ -271,6 +271,38 @@ TEST_F (XVarnelDeviceProxyTest, AnAnswerSentTwiceIsNeverTakenForTheConfiguration
     EXPECT_EQ (std::count (emptyLines.begin(), emptyLines.end(), "GetStr /Dev/ProjectID"), 2);
 }
 
+TEST_F (XVarnelDeviceProxyTest, AReadOfAllValuesLeavesAloneAValueTheUnitPushedWhileItRan)
+{
+    unsigned char buffer[512] = {};
+    unsigned int position = 0;
+    const juce::String first ("/DSP/GAIN/1/12/0/0/1/0"), second ("/DSP/GAIN/1/12/0/0/2/0");
+    ASSERT_TRUE (XUtility::XaddNextTargetNumericDataToBuffer (buffer, sizeof (buffer), position, first, -12));
+    ASSERT_TRUE (XUtility::XaddNextTargetNumericDataToBuffer (buffer, sizeof (buffer), position, second, 7));
+    unit->setBlob ("/Dev/CurrentValue", std::string ((const char*) buffer, position));
+
+    auto& manager = XDSPProxyManager::XgetInstance();
+    XDSPQueltoParameterID parameter;
+    parameter.XsetDevicePhysicalID (unit->deviceID);
+    parameter.XsetDSPType (QUELTO_DSP_VARNEL);
+    ASSERT_TRUE (parameter.XdecodeParameterFromControlString (first));
+    const auto key = parameter.XregenerateProxyKey();
+    auto pushed = manager.XgetDSPProxy (unit->deviceID, &parameter);
+    ASSERT_TRUE (pushed);
+
+    // The unit holds the read while its value changes and its update connection says so.
+    unit->script ("/Dev/CurrentValue", SimBehaviour::holdUntilReleased());
+    std::thread read ([&] { run (C_proxyCommandReadAllValues); });
+    ASSERT_TRUE (waitUntil ([&] { return unit->heldCount() == 1; }));
+    manager.XDSPVarnelDataUpdated ((juce::int64) unit->deviceID, key, "-3");
+    unit->release();
+    read.join();
+    EXPECT_EQ (pushed->XgetCachedValue().toString(), "-3");
+
+    // A read that begins after the push brings what the unit holds.
+    ASSERT_TRUE (run (C_proxyCommandReadAllValues));
+    EXPECT_EQ ((int) pushed->XgetCachedValue(), -12);
+}
+
 TEST_F (XVarnelDeviceProxyTest, CurrentValuesReachTheDSPProxiesAndNewProxiesAreHeldOnce)
 {
     unsigned char buffer[512] = {};

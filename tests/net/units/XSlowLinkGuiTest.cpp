@@ -346,11 +346,16 @@ namespace XSlowLinkGuiTestDetail
             ASSERT_TRUE (channel.proxy);
             static int value = -1200;
             --value;
+            const auto stepEnd = juce::Time::getMillisecondCounter() + 2 * (juce::uint32) timeoutMs;
             EXPECT_TRUE (channel.writeAndRead (value, timeoutMs)) << unit.log() << programLog();
             // The unit's push of its new value is one datagram, which this link may lose: the
-            // periodic read, on since the step began, repairs it.
+            // periodic read, on since the step began, repairs it with the first read of all
+            // values that begins after the change. Over this link such a read takes about 14 s,
+            // and one may have just begun: the rest of the step is left for it.
             unit.command ("set " + channel.target + " " + std::to_string (value - 100));
-            EXPECT_TRUE (pumpUntil ([&] { return channel.proxy->XgetCachedValue() == juce::var (value - 100); }, timeoutMs)) << unit.log();
+            const auto left = (int) (stepEnd - juce::jmin (stepEnd, juce::Time::getMillisecondCounter()));
+            EXPECT_TRUE (pumpUntil ([&] { return channel.proxy->XgetCachedValue() == juce::var (value - 100); }, juce::jmax (timeoutMs, left)))
+                << unit.log();
         },
         true,
     };
