@@ -62,6 +62,18 @@ protected:
         return proxy->XperformRemoteCommand (command, values);
     }
 
+    /** The unit's current values: each target with its value, as the unit lists them. */
+    void giveCurrentValues (std::initializer_list<std::pair<juce::String, int>> values)
+    {
+        unsigned char buffer[512] = {};
+        unsigned int position = 0;
+
+        for (const auto& [target, value] : values)
+            ASSERT_TRUE (XUtility::XaddNextTargetNumericDataToBuffer (buffer, sizeof (buffer), position, target, value));
+
+        unit->setBlob ("/Dev/CurrentValue", std::string ((const char*) buffer, position));
+    }
+
     /** A design on the unit: netlist and schematic blobs with their config info, one preset. */
     void giveUnitADesign()
     {
@@ -273,12 +285,8 @@ TEST_F (XVarnelDeviceProxyTest, AnAnswerSentTwiceIsNeverTakenForTheConfiguration
 
 TEST_F (XVarnelDeviceProxyTest, AReadOfAllValuesLeavesAloneAValueTheUnitPushedWhileItRan)
 {
-    unsigned char buffer[512] = {};
-    unsigned int position = 0;
     const juce::String first ("/DSP/GAIN/1/12/0/0/1/0"), second ("/DSP/GAIN/1/12/0/0/2/0");
-    ASSERT_TRUE (XUtility::XaddNextTargetNumericDataToBuffer (buffer, sizeof (buffer), position, first, -12));
-    ASSERT_TRUE (XUtility::XaddNextTargetNumericDataToBuffer (buffer, sizeof (buffer), position, second, 7));
-    unit->setBlob ("/Dev/CurrentValue", std::string ((const char*) buffer, position));
+    ASSERT_NO_FATAL_FAILURE (giveCurrentValues ({ { first, -12 }, { second, 7 } }));
 
     auto& manager = XDSPProxyManager::XgetInstance();
     XDSPQueltoParameterID parameter;
@@ -305,12 +313,8 @@ TEST_F (XVarnelDeviceProxyTest, AReadOfAllValuesLeavesAloneAValueTheUnitPushedWh
 
 TEST_F (XVarnelDeviceProxyTest, CurrentValuesReachTheDSPProxiesAndNewProxiesAreHeldOnce)
 {
-    unsigned char buffer[512] = {};
-    unsigned int position = 0;
     const juce::String first ("/DSP/GAIN/1/12/0/0/1/0"), second ("/DSP/GAIN/1/12/0/0/2/0");
-    ASSERT_TRUE (XUtility::XaddNextTargetNumericDataToBuffer (buffer, sizeof (buffer), position, first, -12));
-    ASSERT_TRUE (XUtility::XaddNextTargetNumericDataToBuffer (buffer, sizeof (buffer), position, second, 7));
-    unit->setBlob ("/Dev/CurrentValue", std::string ((const char*) buffer, position));
+    ASSERT_NO_FATAL_FAILURE (giveCurrentValues ({ { first, -12 }, { second, 7 } }));
 
     ASSERT_TRUE (run (C_proxyCommandReadAllValues));
     EXPECT_EQ (proxy->XgetHeldDSPProxyCount(), 2);
