@@ -77,8 +77,7 @@ bool Zudazev::xconfirmExitWhileLoading()
     if (loading.isEmpty() || exitCutsLoads)
         return true;
 
-    exitCutsLoads = XMessageBox::XshowYesNoMessage ("These devices are still taking their design:\n\n" + loading.joinIntoString ("\n")
-                                                    + "\n\nIf you exit now, they are left with part of a design. Do you want to exit anyway?");
+    exitCutsLoads = XMessageBox::XshowYesNoMessage (XLiteral::XformatLiteral (XMessageRow::exitWhileDevicesLoad, { loading.joinIntoString ("\n") }));
     return exitCutsLoads;
 }
 

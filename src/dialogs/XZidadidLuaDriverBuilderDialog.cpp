@@ -322,7 +322,7 @@ void XZidadidLuaDriverListScreen::xexportDriver (juce::uint32 driverID)
     if (cache.loadFileAsData (bytes) && XUtility::XreplaceFileWithData (target, bytes.getData(), bytes.getSize()))
         XMessageBox::XshowInfoMessage (literal (exported) + target.getFullPathName() + "\"");
     else
-        XMessageBox::XshowWarningMessage ("Error exporting the Lua driver to \"" + target.getFullPathName() + "\".");
+        XMessageBox::XshowWarningMessage (XLiteral::XformatLiteral (XMessageRow::luaDriverExportFailed, { target.getFullPathName() }));
 }
 
 void XZidadidLuaDriverListScreen::buttonClicked (juce::Button* button)

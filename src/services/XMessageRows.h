@@ -10,6 +10,15 @@ namespace XMessageRow
         /** "... at most %1 bytes of UTF-8 ...; this name has %2." A name kept in a fixed field. */
         nameTooManyBytes = 496,
 
+        /** The devices a load left without their design (%1: one per line). */
+        loadNotTakenByDevices,
+
+        /** The exit's question while units still take a design (%1: one per line). */
+        exitWhileDevicesLoad,
+
+        /** A Lua driver copy that could not be written (%1: the file). */
+        luaDriverExportFailed,
+
         /** One past the last row: the table's size. */
         C_end
     };

@@ -1,3 +1,4 @@
+#include "services/XTextTables.h"
 #include "definitions/XDefinitionLibraryManager.h"
 #include "definitions/XLuaDeviceDriverDefinition.h"
 #include "dialogs/XZidadidLuaDriverBuilderDialog.h"
@@ -146,6 +147,17 @@ TEST_F (XZidadidLuaDriverBuilderGuiTest, LoadImportExportDeleteAndCreate)
     EXPECT_EQ (exported.loadFileAsString(), juce::File (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (4500001)).loadFileAsString());
     EXPECT_EQ (lastBox().message, "Driver successfully exported to : \"" + exported.getFullPathName() + "\"");
     EXPECT_EQ (settings().browseFolder, exported.getParentDirectory());
+
+    // A copy that cannot be written (its folder is a file) says so, in the user's language.
+    const auto blocked = folder.child ("out/exported.xml/inside.xml");
+    XTextTables::XsetCurrentLanguage (3);
+    boxes->answer (1);
+    boxes->answer (1, blocked.getFullPathName());
+    driver.click (cellButton (1, 11));
+    XTextTables::XsetCurrentLanguage (0);
+    EXPECT_EQ (lastBox().kind, XMessageBoxRequest::Kind::warning);
+    EXPECT_EQ (lastBox().message, juce::String::fromUTF8 ("Fehler beim Exportieren des Lua-Treibers nach \"") + blocked.getFullPathName() + "\".");
+    EXPECT_FALSE (blocked.exists());
 
     // Delete: asked, the row goes at once; the counter stays.
     boxes->answer (1);

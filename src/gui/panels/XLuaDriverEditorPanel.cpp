@@ -254,7 +254,7 @@ void XLuaDriverEditorPanel::XtitleButtonActionHandler (int button)
 
     if (driver != nullptr && driver->modified)
     {
-        if (! XMessageBox::XshowYesNoMessage ("Do you wish to save any changes to the Lua driver before closing?"))
+        if (! XMessageBox::XshowYesNoMessage (XLiteral::XgetLiteral (435)))
             return;
 
         xtellListeners ([this] (XPanelListener& l) { l.XpanelSaveHandler (this); });
@@ -314,7 +314,7 @@ void XLuaDriverEditorPanel::XmodalDialogResultCallback (int type, int result)
 
     if (address == 0)
     {
-        XMessageBox::XshowWarningMessage ("Invalid IP address format. Please retry.");
+        XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (53));
         xopenIPDialog();
         return;
     }

@@ -1,4 +1,5 @@
 #include "gui/panels/XNetworkViewDisplay.h"
+#include "services/XLiteral.h"
 
 #include "gui/toolkit/XLookAndFeel.h"
 #include "services/XLabelText.h"
@@ -94,7 +95,7 @@ bool XNetworkViewDisplay::XremoveOfflineUnit (XNVDeviceGUIComponent& tile)
     if (XPhysicalDeviceManager::XgetInstance()->XremoveOfflinePhysicalDevice (XdeviceIDOf (tile)))
         return true;
 
-    XMessageBox::XshowWarningMessage ("Error removing device : " + name);
+    XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (30) + name);
     return false;
 }
 

@@ -730,8 +730,7 @@ void XProjectEditorPanel::xcheckMonitoredLoads()
     xstopMonitorDevieList();
     xclearDeviceMonitorList();
     XLogger::Xlog (XLOG_ERROR, "XProjectEditorPanel::xcheckMonitoredDeviceReady: the design was not loaded to " + failed.joinIntoString (", "));
-    XMessageBox::XshowWarningMessage ("These devices did not take their design:\n\n" + failed.joinIntoString ("\n")
-                                      + "\n\nThe project is back in design mode. Load the design again once the devices are back online.");
+    XMessageBox::XshowWarningMessage (XLiteral::XformatLiteral (XMessageRow::loadNotTakenByDevices, { failed.joinIntoString ("\n") }));
     xgoOnline (false, false);
 }
 

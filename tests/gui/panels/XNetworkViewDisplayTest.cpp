@@ -1,3 +1,4 @@
+#include "services/XTextTables.h"
 #include "model/devices/DeviceFixtures.h"
 #include "support/LiveUnits.h"
 
@@ -223,6 +224,13 @@ TEST_F (XNetworkViewDisplayTest, RemoveRequestsLeaveOnlineUnitsAndWarnWhenTheMan
     // The tile's own popup item goes the same way.
     tile->XperformPopupAction (XNVDeviceGUIComponent::C_removeDeviceItem);
     EXPECT_EQ (boxes.requests.size(), 2u);
+
+    // In the user's language.
+    XTextTables::XsetCurrentLanguage (3);
+    display->XnvComponentDeleteRequestHandler (tile);
+    XTextTables::XsetCurrentLanguage (0);
+    ASSERT_EQ (boxes.requests.size(), 3u);
+    EXPECT_EQ (boxes.requests[2].message, juce::String::fromUTF8 ("Fehler beim Entfernen des Ger\xc3\xa4ts: ") + tile->XgetComponentName());
 }
 
 TEST_F (XNetworkViewDisplayTest, LocateFlashesTheRequestedUnitStopsTheFlashingOneAndSkipsOfflineUnits)
