@@ -67,11 +67,6 @@ void XTCPProcessor::XstopProcessor()
     notify();
 }
 
-bool XTCPProcessor::XisHoldingIdle (juce::int64 now, int minimumMs) const noexcept
-{
-    return XcanGiveUpPlace() && now - lastMessageMs >= minimumMs;
-}
-
 void XTCPProcessor::XevictConnection (const juce::String& reason)
 {
     XLogger::XlogRepeated (XLOG_WARNING, xkind ("evicted"), className + "->XevictConnection: Closing the connection from " + peerAddress + ": " + reason);

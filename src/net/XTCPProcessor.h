@@ -49,10 +49,6 @@ public:
         message. */
     bool XcanGiveUpPlace() const noexcept { return ! stopped && ! busy && ! delivering; }
 
-    /** Whether the connection only holds its place: it may give it, and has been without a
-        complete message for at least minimumMs (a frame being dribbled counts as none). */
-    bool XisHoldingIdle (juce::int64 now, int minimumMs) const noexcept;
-
     /** Closes the connection to make room for another one; the reason is logged. The thread
         then ends and closes the socket, freeing its descriptor. */
     void XevictConnection (const juce::String& reason);

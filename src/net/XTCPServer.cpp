@@ -3,7 +3,7 @@
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 
-#include <map>
+#include <vector>
 
 XTCPServer::XTCPServer (int listenPort, XNetworkProtocol serverProtocol, bool& ok)
     : juce::Thread ("TCP Server Thread :" + juce::String (listenPort)),
@@ -132,8 +132,9 @@ void XTCPServer::run()
         const auto peer = accepted->getHostName();
 
         // Accepts are routine, and as frequent as peers make them.
-        XLogger::XlogRepeated (XLOG_DEBUG, "XTCPServer accepted :" + portText,
-                               "XTCPServer->run: Connection from " + peer + " accepted on port " + portText);
+        if (XLogger::XisWritten (XLOG_DEBUG))
+            XLogger::XlogRepeated (XLOG_DEBUG, "XTCPServer accepted :" + portText,
+                                   "XTCPServer->run: Connection from " + peer + " accepted on port " + portText);
 
         const juce::ScopedLock lock (serverLock);
 
@@ -192,6 +193,9 @@ bool XTCPServer::xmakeRoomFor (const juce::String& peer)
 
     if (decision.verdict == XTCPAdmission::Verdict::refused)
     {
+        if (! XLogger::XisWritten (XLOG_WARNING))
+            return false;
+
         const auto why = decision.own >= limits.perAddress ? juce::String (decision.own) + " connections from " + peer
                                                            : juce::String ((int) places.size()) + " connections";
         XLogger::XlogRepeated (XLOG_WARNING, "XTCPServer refused :" + portText,

@@ -676,6 +676,14 @@ namespace XTCPServerTestDetail
         const auto logStart = logFile.getSize();
 
         ProcessFootprint::Peak peak;
+        const auto residentAtStart = ProcessFootprint::residentKiB();
+        const auto cpuSeconds = []
+        {
+            rusage usage {};
+            ::getrusage (RUSAGE_SELF, &usage);
+            return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        };
+        const auto cpuAtStart = cpuSeconds();
         HostilePeer hosts (LateSpeakers::hostsOfTheSlash24 (port, 60000));
         ASSERT_TRUE (hosts.started());
 
@@ -731,10 +739,12 @@ namespace XTCPServerTestDetail
         }
 
         EXPECT_LE (logFile.getSize(), XLogger::C_logFileLimit.load());
-        std::printf ("[   INFO   ] %.1f s: %d connections made by the hosts, %d closed; at most %d descriptors, %ld KiB resident, %s; "
-                     "%d of %d file writes failed; the genuine client answered %d of %d; log %.0f bytes a second\n",
-                     seconds, report.connected, report.closedByProgram, mostDescriptors, mostResident, peak.describe().c_str(),
-                     failedWrites, writes, answered, asked, (double) logBytes / seconds);
+        std::printf ("[   INFO   ] %.1f s: %d connections made by the hosts, %d closed; at most %d descriptors, resident %ld KiB more "
+                     "at most, %s, %.2f s of processor time a second; %d of %d file writes failed; the genuine client answered %d of %d; "
+                     "log %.0f bytes a second\n",
+                     seconds, report.connected, report.closedByProgram, mostDescriptors, mostResident - residentAtStart,
+                     peak.describe().c_str(), (cpuSeconds() - cpuAtStart) / seconds, failedWrites, writes, answered, asked,
+                     (double) logBytes / seconds);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 /** Genuine clients that do not speak at once, beside hosts of their own /24 that take the
     server's places: 64 silent connections, each one the program closes opened again at once from
