@@ -57,7 +57,7 @@ bool XTCPProcessor::XcheckAndCloseIdleProcessor (int idleLimit, int tick)
 
 void XTCPProcessor::XstopProcessor()
 {
-    XLogger::Xlog (XLOG_DEBUG, "XTCPProcessor->XstopProcessor: Stopping TCP Processor Thread.");
+    XLogger::XlogRepeated (XLOG_DEBUG, xkind ("stopping"), "XTCPProcessor->XstopProcessor: Stopping TCP Processor Thread.");
 
     {
         const juce::ScopedLock lock (processorLock);
@@ -67,14 +67,9 @@ void XTCPProcessor::XstopProcessor()
     notify();
 }
 
-bool XTCPProcessor::XisHoldingIdle (juce::int64 now, int minimumMs) const noexcept
-{
-    return XcanGiveUpPlace() && now - lastMessageMs >= minimumMs;
-}
-
 void XTCPProcessor::XevictConnection (const juce::String& reason)
 {
-    XLogger::Xlog (XLOG_WARNING, className + "->XevictConnection: Closing the connection from " + peerAddress + ": " + reason);
+    XLogger::XlogRepeated (XLOG_WARNING, xkind ("evicted"), className + "->XevictConnection: Closing the connection from " + peerAddress + ": " + reason);
 
     {
         const juce::ScopedLock lock (processorLock);
@@ -102,8 +97,8 @@ bool XTCPProcessor::xmessageOverdue (bool messageBegun)
     if (deadline <= 0 || now - messageStartMs <= deadline)
         return false;
 
-    XLogger::Xlog (XLOG_ERROR, className + "->run: Message from " + peerAddress + " not complete within " + juce::String (deadline)
-                                   + " ms. Closing connection");
+    XLogger::XlogRepeated (XLOG_ERROR, xkind ("overdue"), className + "->run: Message from " + peerAddress + " not complete within "
+                                                          + juce::String (deadline) + " ms. Closing connection");
     xcloseRefused();
     return true;
 }
@@ -115,14 +110,30 @@ bool XTCPProcessor::xshouldRun() const
 
 void XTCPProcessor::xlogStart()
 {
-    XLogger::Xlog (XLOG_DEBUG, className + "->run: Start TCP Server Thread");
+    XLogger::XlogRepeated (XLOG_DEBUG, xkind ("started"), className + "->run: Start TCP Server Thread");
     stopped = false;
 }
 
 void XTCPProcessor::xlogStop()
 {
-    stopped = true;
-    XLogger::Xlog (XLOG_DEBUG, className + "->run: Stopped TCP Server Thread");
+    {
+        // The descriptor goes as soon as the connection ends, not when the tick retires the
+        // processor: under churn thousands could wait for it. No eviction (processorLock) and
+        // no writer (writeLock) is using the socket meanwhile.
+        const juce::ScopedLock lock (processorLock);
+        const juce::ScopedLock writing (writeLock);
+        stopped = true;
+
+        if (socket != nullptr)
+            socket->close();
+    }
+
+    XLogger::XlogRepeated (XLOG_DEBUG, xkind ("stopped"), className + "->run: Stopped TCP Server Thread");
+}
+
+juce::String XTCPProcessor::xkind (const char* event) const
+{
+    return className + " " + event + " :" + juce::String (port);
 }
 
 int XTCPProcessor::xreadStep (juce::MemoryBlock& block, size_t& held)
@@ -196,24 +207,25 @@ void XTCPProcessor::xwriteReply (const juce::MemoryBlock& reply, unsigned int re
 
     if (replyLength < 1 || replyLength > reply.getSize())
     {
-        XLogger::Xlog (XLOG_DEBUG, className + "->run: No reply message generated!");
+        XLogger::XlogRepeated (XLOG_DEBUG, xkind ("no reply"), className + "->run: No reply message generated!");
         return;
     }
 
     if (! XwriteToConnection (static_cast<const unsigned char*> (reply.getData()), replyLength))
-        XLogger::Xlog (XLOG_DEBUG, className + "->run: Error writing response back! ignore");
+        XLogger::XlogRepeated (XLOG_DEBUG, xkind ("reply failed"), className + "->run: Error writing response back! ignore");
 }
 
 void XTCPProcessor::xrefuseOversizeMessage (const juce::String& sizeText, size_t maximum)
 {
-    XLogger::Xlog (XLOG_ERROR, className + "->run: Message of " + sizeText + " bytes from " + peerAddress
-                                   + " exceeds the maximum of " + juce::String ((juce::uint64) maximum) + " bytes. Closing connection");
+    XLogger::XlogRepeated (XLOG_ERROR, xkind ("oversize"), className + "->run: Message of " + sizeText + " bytes from " + peerAddress
+                                                           + " exceeds the maximum of " + juce::String ((juce::uint64) maximum)
+                                                           + " bytes. Closing connection");
     xcloseRefused();
 }
 
 void XTCPProcessor::xrefuseMessage (const juce::String& what)
 {
-    XLogger::Xlog (XLOG_ERROR, className + "->run: Refused " + what + " from " + peerAddress + ". Closing connection");
+    XLogger::XlogRepeated (XLOG_ERROR, xkind ("refused"), className + "->run: Refused " + what + " from " + peerAddress + ". Closing connection");
     xcloseRefused();
 }
 
@@ -361,7 +373,7 @@ void XTCPPelorandProcessor::run()
         {
             const auto rest = held - (size_t) frameSize;
             XNetworkUtility::XdropFront (bytesOf (request), held, (size_t) frameSize);
-            XLogger::Xlog (XLOG_DEBUG, "XTCPPelorandProcessor->run: Still has data in buffer size " + juce::String ((juce::uint64) rest));
+            XLogger::XlogRepeated (XLOG_DEBUG, xkind ("more held"), "XTCPPelorandProcessor->run: Still has data in buffer size " + juce::String ((juce::uint64) rest));
         }
         else
         {

@@ -49,16 +49,17 @@ public:
         message. */
     bool XcanGiveUpPlace() const noexcept { return ! stopped && ! busy && ! delivering; }
 
-    /** Whether the connection only holds its place: it may give it, and has been without a
-        complete message for at least minimumMs (a frame being dribbled counts as none). */
-    bool XisHoldingIdle (juce::int64 now, int minimumMs) const noexcept;
-
-    /** Closes the connection to make room for another one; the reason is logged. */
+    /** Closes the connection to make room for another one; the reason is logged. The thread
+        then ends and closes the socket, freeing its descriptor. */
     void XevictConnection (const juce::String& reason);
 
     const int port;
     /** -1 until the listener or the Lua server gives the connection a number. */
     std::atomic<int> connectionID { -1 };
+
+    /** Set by the server, under its lock, once this connection's end counted against its
+        address (so that it counts once). */
+    bool endCounted = false;
 
     /** Milliseconds a message may take from its first byte to its last; 0 or less: no limit.
         A message still incomplete after it closes the connection, however its bytes trickle in
@@ -101,7 +102,11 @@ protected:
     bool xshouldRun() const;
     void xcloseRefused();
     void xlogStart();
+    /** Marks the processor stopped and closes its socket (the end of every run). */
     void xlogStop();
+
+    /** The kind of a repeated log line of this processor's event (per class and port). */
+    juce::String xkind (const char* event) const;
 
     std::unique_ptr<XStreamSocket> socket;
     std::atomic<bool> stopped { true };

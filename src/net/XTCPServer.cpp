@@ -3,7 +3,7 @@
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
 
-#include <map>
+#include <vector>
 
 XTCPServer::XTCPServer (int listenPort, XNetworkProtocol serverProtocol, bool& ok)
     : juce::Thread ("TCP Server Thread :" + juce::String (listenPort)),
@@ -106,15 +106,19 @@ void XTCPServer::run()
 
     while (! threadShouldExit() && ! stopRequested)
     {
-        XLogger::Xlog (XLOG_ERROR, "XTCPServer->run: waiting for new connection from port " + portText);
-
         // Accept in short slices so that a stop request or an exit request ends the wait.
         XStreamSocket* accepted = nullptr;
 
         while (accepted == nullptr && ! threadShouldExit() && ! stopRequested)
-            accepted = listenerSocket->waitForNextConnection (100);
+        {
+            const auto waitStart = XNetworkUtility::XnowMs();
+            accepted = listenerSocket->waitForNextConnection (C_acceptSliceMs);
 
-        XLogger::Xlog (XLOG_ERROR, "XTCPServer->run: detected new connection from port " + portText);
+            // A connection waiting that cannot be taken (no descriptor left) would have this
+            // loop spin until one is freed.
+            if (accepted == nullptr && XNetworkUtility::XnowMs() - waitStart < C_acceptSliceMs / 2)
+                wait (C_acceptRetryMs);
+        }
 
         if (accepted == nullptr)
             continue;
@@ -125,17 +129,21 @@ void XTCPServer::run()
             continue;
         }
 
+        const auto peer = accepted->getHostName();
+
+        // Accepts are routine, and as frequent as peers make them.
+        if (XLogger::XisWritten (XLOG_DEBUG))
+            XLogger::XlogRepeated (XLOG_DEBUG, "XTCPServer accepted :" + portText,
+                                   "XTCPServer->run: Connection from " + peer + " accepted on port " + portText);
+
         const juce::ScopedLock lock (serverLock);
 
         // Each connection has a thread and a buffer of its own: a peer may not open them without end.
-        if (! xmakeRoomFor (accepted->getHostName()))
+        if (! xmakeRoomFor (peer))
         {
             delete accepted;
-            refusingConnections = true;
             continue;
         }
-
-        refusingConnections = false;
 
         if (auto* processor = xcreateProcessor (accepted))
         {
@@ -157,88 +165,63 @@ void XTCPServer::run()
 bool XTCPServer::xmakeRoomFor (const juce::String& peer)
 {
     const auto now = XNetworkUtility::XnowMs();
-    const int idleEnough = evictableAfterMs;
-    std::map<juce::String, int> places;   // connections served, by peer address
-    int living = 0;
+    std::vector<XTCPAdmission::Place> places;
+    std::vector<XTCPProcessor*> serving;
 
     for (auto* processor : processors)
     {
-        if (! processor->XisStopped())
-        {
-            ++living;
-            ++places[processor->XgetPeerAddress()];
-        }
-    }
-
-    const int own = places.count (peer) != 0 ? places[peer] : 0;
-    const bool peerFull = own >= connectionsPerPeer.load();
-
-    if (! peerFull && living < connectionLimit.load())
-        return true;
-
-    int most = 0;
-
-    for (const auto& entry : places)
-        most = juce::jmax (most, entry.second);
-
-    // Which connection goes, among those that may (walked in accept order). A peer at its
-    // bound gives up the one of its own longest without a complete message, when that one
-    // only holds its place. Otherwise, while some address holds more places than the
-    // newcomer's, one of that address's goes, whatever its age, so that hosts that reconnect
-    // at once or keep talking cannot keep a newcomer out; else one that never spoke goes,
-    // whatever its age, or one that spoke but only holds its place. In both, one that never
-    // spoke (the first accepted) goes before one that did (the one longest without a complete
-    // message).
-    const bool fromLargest = ! peerFull && most > own;
-    XTCPProcessor* room = nullptr;
-
-    const auto better = [peerFull] (XTCPProcessor* candidate, XTCPProcessor* chosen)
-    {
-        if (chosen == nullptr)
-            return true;
-
-        if (! peerFull && candidate->XhasSpoken() != chosen->XhasSpoken())
-            return ! candidate->XhasSpoken();
-
-        return (peerFull || candidate->XhasSpoken()) && candidate->XgetLastMessageMs() < chosen->XgetLastMessageMs();
-    };
-
-    for (auto* processor : processors)
-    {
-        if (! processor->XcanGiveUpPlace())
+        if (processor->XisStopped())
             continue;
 
-        const auto& address = processor->XgetPeerAddress();
-        bool eligible = false;
-
-        if (peerFull)
-            eligible = address == peer && processor->XisHoldingIdle (now, idleEnough);
-        else if (fromLargest)
-            eligible = places[address] == most;
-        else
-            eligible = ! processor->XhasSpoken() || processor->XisHoldingIdle (now, idleEnough);
-
-        if (eligible && better (processor, room))
-            room = processor;
+        places.push_back ({ processor->XgetPeerAddress(), processor->XhasSpoken(), processor->XcanGiveUpPlace(), processor->XgetLastMessageMs() });
+        serving.push_back (processor);
     }
 
+    XTCPAdmission::Limits limits;
+    limits.places = connectionLimit;
+    limits.perAddress = connectionsPerPeer;
+    limits.graceMs = graceMs;
+    // A connection that spoke keeps talking as long as the idle limit lets it stay.
+    const int idle = idleLimit;
+    limits.talkingMs = idle > 0 ? idle : C_defaultIdleLimitMs;
+
+    const auto decision = admission.XdecideFor (peer, places, limits, now);
     const auto portText = juce::String (port);
 
-    if (room == nullptr)
-    {
-        if (! refusingConnections)
-            XLogger::Xlog (XLOG_WARNING, "XTCPServer->run: "
-                                             + (peerFull ? juce::String (own) + " connections from " + peer
-                                                         : juce::String (living) + " connections")
-                                             + " on port " + portText + " already; further connections are closed at once");
+    if (decision.verdict == XTCPAdmission::Verdict::free)
+        return true;
 
+    if (decision.verdict == XTCPAdmission::Verdict::refused)
+    {
+        if (! XLogger::XisWritten (XLOG_WARNING))
+            return false;
+
+        const auto why = decision.own >= limits.perAddress ? juce::String (decision.own) + " connections from " + peer
+                                                           : juce::String ((int) places.size()) + " connections";
+        XLogger::XlogRepeated (XLOG_WARNING, "XTCPServer refused :" + portText,
+                               "XTCPServer->run: " + why + " on port " + portText + " already"
+                                   + (decision.barred ? juce::String (", and connections from " + peer + " ended before they spoke") : juce::String())
+                                   + "; the connection from " + peer + " is closed at once");
         return false;
     }
 
-    const auto why = room->XhasSpoken() ? "no complete message for " + juce::String (now - room->XgetLastMessageMs()) + " ms"
-                                        : "no message in " + juce::String (now - room->XgetLastMessageMs()) + " ms";
-    room->XevictConnection (why + ", and a connection from " + peer + " on port " + portText + " needs its place");
+    auto* room = serving[(size_t) decision.room];
+    const auto quiet = juce::String (now - room->XgetLastMessageMs()) + " ms";
+    room->XevictConnection ((room->XhasSpoken() ? "no complete message for " + quiet : "no message in " + quiet)
+                            + ", and a connection from " + peer + " on port " + portText + " needs its place");
+
+    // Counted now, not at the tick that retires it: its address may be back within the second.
+    xnoteEnded (room);
     return true;
+}
+
+void XTCPServer::xnoteEnded (XTCPProcessor* processor)
+{
+    if (processor->XhasSpoken() || processor->endCounted)
+        return;
+
+    processor->endCounted = true;
+    admission.XnoteEndedSilent (processor->XgetPeerAddress(), XNetworkUtility::XnowMs());
 }
 
 XTCPProcessor* XTCPServer::xcreateProcessor (XStreamSocket* socket)
@@ -270,11 +253,12 @@ XTCPProcessor* XTCPServer::xcreateProcessor (XStreamSocket* socket)
 
 void XTCPServer::xremoveProcessor (XTCPProcessor* processor)
 {
-    XLogger::Xlog (XLOG_DEBUG, "XTCPServer->xremoveProcessor: Removing processor from TCP Server");
+    XLogger::XlogRepeated (XLOG_DEBUG, "XTCPServer removed :" + juce::String (port), "XTCPServer->xremoveProcessor: Removing processor from TCP Server");
 
     {
         const juce::ScopedLock lock (serverLock);
         processors.removeFirstMatchingValue (processor);
+        xnoteEnded (processor);
     }
 
     serverListeners.callLastFirst ([&] (XServerListener& listener)
@@ -288,6 +272,9 @@ void XTCPServer::xremoveProcessor (XTCPProcessor* processor)
 
 void XTCPServer::XtimerCallback()
 {
+    // Lines of connection events held back in the last second are written now.
+    XLogger::XflushRepeatedLines();
+
     const juce::ScopedLock lock (serverLock);
     const int limit = idleLimit;
 

@@ -3,6 +3,7 @@
 #include "ids/XUniqueID.h"
 #include "net/XNetworkTimerManager.h"
 #include "net/XTCPProcessor.h"
+#include "net/XTCPServerAdmission.h"
 #include "services/XListenerCalls.h"
 
 /** Listens on one TCP port, accepts connections on its own thread and gives each a connection
@@ -49,23 +50,29 @@ public:
     void XincomingUDPMessageHandler (juce::MemoryBlock& message, unsigned int length, unsigned char* result) override;
 
     /** Milliseconds of silence after which a connection is closed; 0 or less never. */
-    std::atomic<int> idleLimit { 10000 };
+    std::atomic<int> idleLimit { C_defaultIdleLimitMs };
 
-    /** Connections served at once, in all and from one peer address. A connection beyond
-        either bound takes the place of another (xmakeRoomFor): of its own peer's when that
-        peer is at its bound; else of the address holding the most places when that holds more
-        than the newcomer's; else one that never delivered a complete message, or one that did
-        but only holds its place (see evictableAfterMs). When there is none it is closed as
-        soon as it is accepted (logged once until a connection is taken again). */
+    /** Connections served at once, in all and from one peer address. When they are taken, a
+        newcomer takes the place of one that only holds it, or is closed as soon as it is
+        accepted (see XTCPAdmission): a connection that spoke and keeps talking within the idle
+        limit, and one that has not spoken within its grace, keep theirs; an address holding
+        more places than the newcomer's would gives one up; an address whose connections end
+        before they speak takes none from another for a while.
+
+        A place costs a thread that waits on its socket in 20 ms steps, a descriptor, and a
+        request and a reply block of 1 or 2 KiB that grow with a message as its bytes arrive
+        (to the framing's maximum, 8 MiB Pelorand, 4 MiB Varnel) and shrink again after ten
+        smaller ones. */
     std::atomic<int> connectionLimit { C_defaultConnectionLimit };
     std::atomic<int> connectionsPerPeer { C_defaultConnectionsPerPeer };
     static constexpr int C_defaultConnectionLimit = 32;
     static constexpr int C_defaultConnectionsPerPeer = 8;
 
-    /** A connection that spoke, then was without a complete message for this long (and not
-        delivering one) only holds its place: a new connection may take it. */
-    std::atomic<int> evictableAfterMs { C_defaultEvictableAfterMs };
-    static constexpr int C_defaultEvictableAfterMs = 2000;
+    /** How long a connection that has not spoken keeps its place after its accept (long enough
+        for a first segment lost and resent), and how long one that spoke keeps it after its
+        last complete message against a newcomer of its own address. */
+    std::atomic<int> graceMs { C_defaultGraceMs };
+    static constexpr int C_defaultGraceMs = 2000;
 
     /** The time a message may take from its first byte to its last, given to every new
         connection (XTCPProcessor::frameDeadlineMs); 0 or less: no limit. Long enough for the
@@ -74,6 +81,9 @@ public:
     static constexpr int C_defaultFrameDeadlineMs = 30000;
 
     static constexpr int C_backlog = 128;
+    static constexpr int C_defaultIdleLimitMs = 10000;
+    static constexpr int C_acceptSliceMs = 100;
+    static constexpr int C_acceptRetryMs = 20;
 
 protected:
     /** Creates the processor of the protocol (called with serverLock held). */
@@ -85,6 +95,10 @@ protected:
     /** With serverLock held, for a connection just accepted from the peer: whether it may be
         served, closing another connection when a bound is reached (see connectionLimit). */
     bool xmakeRoomFor (const juce::String& peer);
+
+    /** With serverLock held, after each connection that ended: one that never spoke counts
+        against its address. */
+    void xnoteEnded (XTCPProcessor* processor);
 
     /** Takes a processor out, tells the listeners and retires its thread. */
     virtual void xremoveProcessor (XTCPProcessor* processor);
@@ -106,8 +120,8 @@ protected:
     XSharedListenerList<XServerListener> serverListeners;
     juce::CriticalSection serverLock;
     std::atomic<bool> stopRequested { true };
-    /** Set while connections beyond the limit are being closed (accept thread only). */
-    bool refusingConnections = false;
+    /** Who may take a place; guarded by serverLock. */
+    XTCPAdmission admission;
 };
 
 //==============================================================================

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace XLoggerDetail
 {
@@ -40,6 +41,38 @@ namespace XLoggerDetail
         file.create();
         return std::make_unique<juce::File> (file);
     }
+
+    /** One kind of repeated event: when its last line was written, and the events held back
+        since (the latest one's line and level). */
+    struct RepeatedKind
+    {
+        juce::uint32 lineMs = 0;
+        int held = 0;
+        XLogLevel heldLevel = XLOG_ERROR;
+        juce::String heldText;
+    };
+
+    /** The kinds followed, by name; guarded by their lock. Built on first use. */
+    struct RepeatedKinds
+    {
+        juce::CriticalSection lock;
+        std::map<juce::String, RepeatedKind> kinds;
+    };
+
+    RepeatedKinds& repeatedKinds()
+    {
+        static RepeatedKinds kinds;
+        return kinds;
+    }
+
+    /** The line for an event that stands for count of its kind seen in elapsedMs. */
+    juce::String withCount (const juce::String& text, int count, juce::uint32 elapsedMs)
+    {
+        if (count <= 1)
+            return text;
+
+        return text + " [" + juce::String (count) + " like it in " + juce::String ((int) elapsedMs) + " ms]";
+    }
 }
 
 //==============================================================================
@@ -61,13 +94,128 @@ void XLogger::xcheckLogFile()
     if (! settings.logToFile || ! juce::File::isAbsolutePath (settings.appDataFolder))
         return;
 
-    C_logFilePtr = XLoggerDetail::freshFile (juce::File (settings.appDataFolder + "/" + "VarnelSystem.log"));
+    const juce::File folder (settings.appDataFolder);
+    C_logFilePtr = XLoggerDetail::freshFile (folder.getChildFile (C_logFileName));
+    C_logBytes = 0;
+
+    // The log holds this run only: the earlier run's older part goes too.
+    folder.getChildFile (C_previousLogFileName).deleteFile();
+}
+
+void XLogger::xappendToLog (const juce::String& line)
+{
+    auto text = XLoggerDetail::withCrLf (line);
+    auto bytes = (juce::int64) text.getNumBytesAsUTF8();
+    const auto limit = juce::jmax ((juce::int64) 1024, C_logFileLimit.load());
+
+    // A line larger than the whole file keeps its start.
+    if (bytes > limit)
+    {
+        text = XUtility::XtextFittingBytes (text, (int) limit - 2) + "\r\n";
+        bytes = (juce::int64) text.getNumBytesAsUTF8();
+    }
+
+    if (C_logBytes > 0 && C_logBytes + bytes > limit)
+    {
+        // The older part moves aside in one rename; the file starts again.
+        C_logFilePtr->moveFileTo (C_logFilePtr->getSiblingFile (C_previousLogFileName));
+        C_logBytes = 0;
+    }
+
+    juce::FileOutputStream stream (*C_logFilePtr, 16384);
+
+    if (stream.openedOk() && stream.writeText (text, false, false, nullptr))
+        C_logBytes += bytes;
 }
 
 void XLogger::XforgetLogFile()
 {
-    const juce::ScopedLock lock (C_logLock);
-    C_logFilePtr.reset();
+    {
+        const juce::ScopedLock lock (C_logLock);
+        C_logFilePtr.reset();
+        C_logBytes = 0;
+    }
+
+    auto& repeated = XLoggerDetail::repeatedKinds();
+    const juce::ScopedLock lock (repeated.lock);
+    repeated.kinds.clear();
+}
+
+void XLogger::XlogRepeated (XLogLevel level, const juce::String& kind, const juce::String& text)
+{
+    if (! XisWritten (level))
+        return;
+
+    auto& repeated = XLoggerDetail::repeatedKinds();
+    juce::String line;
+    XLogLevel lineLevel = level;
+
+    {
+        const juce::ScopedLock lock (repeated.lock);
+        const auto now = juce::Time::getMillisecondCounter();
+        auto found = repeated.kinds.find (kind);
+
+        if (found == repeated.kinds.end())
+        {
+            // A full table first forgets the kinds that are quiet; while none is, lines of new
+            // kinds pass as they come.
+            if ((int) repeated.kinds.size() >= C_repeatKindsKept)
+                for (auto k = repeated.kinds.begin(); k != repeated.kinds.end();)
+                    k = k->second.held == 0 && now - k->second.lineMs >= (juce::uint32) C_repeatIntervalMs ? repeated.kinds.erase (k) : std::next (k);
+
+            if ((int) repeated.kinds.size() < C_repeatKindsKept)
+                repeated.kinds[kind].lineMs = now;
+
+            line = text;
+        }
+        else
+        {
+            auto& entry = found->second;
+            const auto elapsed = now - entry.lineMs;
+
+            if (elapsed < (juce::uint32) C_repeatIntervalMs)
+            {
+                ++entry.held;
+                entry.heldLevel = level;
+                entry.heldText = text;
+                return;
+            }
+
+            line = XLoggerDetail::withCount (text, entry.held + 1, elapsed);
+            entry.lineMs = now;
+            entry.held = 0;
+            entry.heldText = {};
+        }
+    }
+
+    Xlog (lineLevel, line);
+}
+
+void XLogger::XflushRepeatedLines()
+{
+    auto& repeated = XLoggerDetail::repeatedKinds();
+    std::vector<std::pair<XLogLevel, juce::String>> lines;
+
+    {
+        const juce::ScopedLock lock (repeated.lock);
+        const auto now = juce::Time::getMillisecondCounter();
+
+        for (auto& [kind, entry] : repeated.kinds)
+        {
+            const auto elapsed = now - entry.lineMs;
+
+            if (entry.held == 0 || elapsed < (juce::uint32) C_repeatIntervalMs)
+                continue;
+
+            lines.emplace_back (entry.heldLevel, XLoggerDetail::withCount (entry.heldText, entry.held, elapsed));
+            entry.lineMs = now;
+            entry.held = 0;
+            entry.heldText = {};
+        }
+    }
+
+    for (const auto& [level, line] : lines)
+        Xlog (level, line);
 }
 
 void XLogger::Xlog (XLogLevel level, const char* text)
@@ -120,7 +268,7 @@ void XLogger::xwriteLines (const juce::StringArray& lines)
 
     if (C_logFilePtr != nullptr)
         for (const auto& line : lines)
-            xappendToFile (*C_logFilePtr, line);
+            xappendToLog (line);
 }
 
 XLogger::XHeldLines::XHeldLines()

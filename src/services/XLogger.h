@@ -53,6 +53,17 @@ public:
         to compose (numbers, names) composes it only then. */
     static bool XisWritten (XLogLevel level);
 
+    /** A line for an event that outside peers can repeat at will (a connection accepted,
+        refused, closed): of the lines of one kind, at most one a second is written. Those held
+        back meanwhile are counted; the kind's next line, or XflushRepeatedLines once its second
+        is over, carries the count ("[n like it in t ms]"), the held-back one standing for them
+        when no new one comes. The kind names the event (and, where several sources report it,
+        the source); the text is the line as Xlog writes it. */
+    static void XlogRepeated (XLogLevel level, const juce::String& kind, const juce::String& text);
+
+    /** Writes the held-back line of every kind whose second is over (the network tick calls it). */
+    static void XflushRepeatedLines();
+
     /** Text from outside (a script, a unit, a file) as a log line may carry it: every control
         character but the tab (line breaks included) and every Unicode line separator written
         as an escape such as \n or \x1b, so that outside text never starts a line of its own. */
@@ -111,8 +122,22 @@ public:
     static juce::uint64 XlinesWritten() noexcept { return C_linesWritten.load (std::memory_order_relaxed); }
 
     /** Forgets the log file, so that the next line written starts a new one (tests use it
-        to begin each case with a fresh log). */
+        to begin each case with a fresh log), and the lines held back by XlogRepeated. */
     static void XforgetLogFile();
+
+    /** The most bytes the log file takes. A line that would take it beyond moves the file to
+        "VarnelSystem.1.log" in the same folder (replacing the one there) and starts the file
+        again, so the log of a run keeps its latest lines in at most twice this. */
+    static std::atomic<juce::int64> C_logFileLimit;
+    static constexpr juce::int64 C_defaultLogFileLimit = 8 * 1024 * 1024;
+    static constexpr const char* C_logFileName = "VarnelSystem.log";
+    static constexpr const char* C_previousLogFileName = "VarnelSystem.1.log";
+
+    /** At most one line of a kind of repeated event in this time (see XlogRepeated). */
+    static constexpr int C_repeatIntervalMs = 1000;
+    /** Kinds of repeated events followed at once; beyond, lines of new kinds are written as
+        they come until a kind is forgotten (one whose second is over with nothing held back). */
+    static constexpr int C_repeatKindsKept = 256;
 
     /** The most detailed level written; set by the preferences. */
     static std::atomic<XLogLevel> C_CurrentLogLevel;
@@ -143,10 +168,16 @@ private:
     static void xappendToFile (const juce::File& file, const juce::String& text);
     static void xwriteLines (const juce::StringArray& lines);
 
+    /** Appends one line to the log file, starting it again first when the line would take it
+        beyond C_logFileLimit (with C_logLock held). */
+    static void xappendToLog (const juce::String& line);
+
     /** Guards the log file object and serialises appends to the log. */
     static juce::CriticalSection C_logLock;
     static std::unique_ptr<juce::File> C_logFilePtr;
     static std::unique_ptr<juce::File> C_captureFilePtr;
     static std::unique_ptr<juce::File> C_heartbeatFilePtr;
     static std::atomic<juce::uint64> C_linesWritten;
+    /** Bytes in the log file since it was started (guarded by C_logLock). */
+    static juce::int64 C_logBytes;
 };

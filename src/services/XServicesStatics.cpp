@@ -24,6 +24,8 @@ std::unique_ptr<juce::File> XLogger::C_logFilePtr;
 std::unique_ptr<juce::File> XLogger::C_captureFilePtr;
 std::unique_ptr<juce::File> XLogger::C_heartbeatFilePtr;
 std::atomic<juce::uint64> XLogger::C_linesWritten { 0 };
+std::atomic<juce::int64> XLogger::C_logFileLimit { XLogger::C_defaultLogFileLimit };
+juce::int64 XLogger::C_logBytes = 0;
 
 //==============================================================================
 // Edition table.

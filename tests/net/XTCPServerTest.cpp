@@ -1,8 +1,14 @@
 #include "net/XTCPServer.h"
 #include "net/NetTestSupport.h"
 #include "net/support/HostilePeer.h"
+#include "net/support/LateSpeakers.h"
 #include "support/ProcessFootprint.h"
+#include "support/TestChild.h"
 
+#include <dirent.h>
+#include <sys/resource.h>
+
+#include <map>
 #include <optional>
 
 namespace XTCPServerTestDetail
@@ -252,7 +258,7 @@ TEST_F (XTCPServerTest, ConnectionsBeyondTheLimitAreClosedAtOnceAndTakenAgainWhe
 
     ASSERT_TRUE (waitUntil ([&] { return server.XgetProcessorCount() == 3 && listener.count() == 3; }));
 
-    // Two more: closed at once, one line for both, no thread for either.
+    // Two more: closed at once, one line for both within the second, no thread for either.
     const int fourth = NetTestPeer::connectTo (server.XgetPort());
     const int fifth = NetTestPeer::connectTo (server.XgetPort());
     EXPECT_TRUE (NetTestPeer::closedWithin (fourth, 2000));
@@ -260,7 +266,7 @@ TEST_F (XTCPServerTest, ConnectionsBeyondTheLimitAreClosedAtOnceAndTakenAgainWhe
     EXPECT_EQ (server.XgetProcessorCount(), 3);
     EXPECT_EQ (listener.created, 3);
     EXPECT_EQ (logCount ("XTCPServer->run: 3 connections on port " + juce::String (server.XgetPort())
-                         + " already; further connections are closed at once"), 1);
+                         + " already; the connection from 127.0.0.1 is closed at once"), 1);
     ::close (fourth);
     ::close (fifth);
 
@@ -312,7 +318,22 @@ TEST_F (XTCPServerTest, AMessageDribbledByteByByteIsClosedAtItsDeadline)
         ASSERT_TRUE (peer.started());
         const auto line = juce::String (c.protocol == XNetworkProtocol::Pelorand ? "XTCPPelorandProcessor" : "XTCPVarnelProcessor")
                         + "->run: Message from 127.0.0.1 not complete within 1000 ms. Closing connection";
-        EXPECT_TRUE (waitUntil ([&] { return logCount (line) == 4; }, 5000));
+
+        // All four end, and the tick (once a second) retires them. The four closes within a
+        // second are one line, and one more with the count of the others.
+        ASSERT_TRUE (waitUntil ([&] { return server.XgetProcessorCount() == 4; }, 5000));
+        auto nextTick = juce::Time::getMillisecondCounter() + 1000;
+        EXPECT_TRUE (waitUntil ([&]
+        {
+            if (juce::Time::getMillisecondCounter() >= nextTick)
+            {
+                server.XtimerCallback();
+                nextTick += 1000;
+            }
+
+            return server.XgetProcessorCount() == 0 && logCount (line + " [3 like it in") == 1;
+        }, 6000)) << logText();
+        EXPECT_EQ (logCount (line), 2);
 
         const auto report = peer.finish();
         EXPECT_EQ (report.connected, 4);
@@ -338,7 +359,7 @@ TEST_F (XTCPServerTest, HeldConnectionsLockNoNewPeerOut)
     RunningServer<XTCPServer> started (&listener, XNetworkProtocol::Varnel);
     ASSERT_TRUE (started.ok);
     auto& server = started.server;
-    server.evictableAfterMs = 300;
+    server.graceMs = 300;
     const auto port = server.XgetPort();
     const std::string request = "\x1bKeepAlive \r";
 
@@ -384,6 +405,15 @@ TEST_F (XTCPServerTest, HeldConnectionsLockNoNewPeerOut)
 
 namespace XTCPServerTestDetail
 {
+    /** A Varnel server whose listener answers every message with an "Ok". */
+    struct AnsweringVarnelServer
+    {
+        AnsweringVarnelServer() { listener.answer = "\x1bOk \r"; }
+
+        RecordingServerListener listener;
+        RunningServer<XTCPServer> running { &listener, XNetworkProtocol::Varnel };
+    };
+
     /** A genuine Varnel client at 127.0.0.2 that asks as soon as it is connected, connects
         again when the connection is closed before the answer (as the program's own client
         does), and then keeps asking on that same connection. */
@@ -392,10 +422,7 @@ namespace XTCPServerTestDetail
         GenuineClient (int serverPort, std::string ask) : port (serverPort), request (std::move (ask)) {}
         ~GenuineClient() { if (fd >= 0) ::close (fd); }
 
-        /** Connects and asks, at most the given times; whether it was answered. Against hosts
-            of 32 or more addresses that reconnect at once, a connection that has not spoken yet
-            keeps its place for a few tens of milliseconds only: a loaded machine may start
-            the server's thread for it later than that. */
+        /** Connects and asks, at most the given times; whether it was answered. */
         bool connectAndAsk (int attempts = 3)
         {
             for (int attempt = 0; attempt < attempts; ++attempt)
@@ -432,15 +459,17 @@ TEST_F (XTCPServerTest, HostsThatReconnectHoldOrKeepTalkingLockNoGenuinePeerOut)
 
     // Hostile hosts in a process of their own. A genuine peer comes six times, each time on a
     // new connection it asks on at once; or, as a persistent client, stays on one connection and
-    // asks six times, each after more than the time a connection that spoke keeps its place
-    // unasked (evictable: 300 ms here, asked every 450 ms).
+    // asks six times, each after more than the grace (300 ms here, asked every 450 ms): the grace
+    // keeps a place from newcomers of the connection's own address only, talking keeps it from
+    // all.
     struct Case
     {
         const char* name;
         std::function<HostilePeer::Plan (int port)> plan;
         bool persistent;
-        int evictableMs;
+        int graceMs;
         int holds;   // places the hosts take
+        int settleMs = 500;   // how long the hosts hold them before the genuine peer comes
     };
 
     const auto reconnecting = [] (int addresses, int perAddress)
@@ -455,7 +484,9 @@ TEST_F (XTCPServerTest, HostsThatReconnectHoldOrKeepTalkingLockNoGenuinePeerOut)
 
     const Case cases[] = {
         { "5 addresses reconnecting at once", reconnecting (5, 8), false, 2000, 32 },
-        { "64 addresses reconnecting at once", reconnecting (64, 1), false, 2000, 32 },
+        // Beside 32 single-place addresses that have not spoken within their grace, a newcomer
+        // waits for one to go: it comes after their grace.
+        { "64 addresses reconnecting at once", reconnecting (64, 1), false, 2000, 32, 2500 },
         { "a persistent client among 64 addresses reconnecting", reconnecting (64, 1), true, 300, 32 },
         { "5 addresses holding 8 connections that each send a KeepAlive every second",
           [&] (int port)
@@ -478,7 +509,7 @@ TEST_F (XTCPServerTest, HostsThatReconnectHoldOrKeepTalkingLockNoGenuinePeerOut)
         RunningServer<XTCPServer> started (&listener, XNetworkProtocol::Varnel);
         ASSERT_TRUE (started.ok);
         auto& server = started.server;
-        server.evictableAfterMs = c.evictableMs;
+        server.graceMs = c.graceMs;
         const auto port = server.XgetPort();
 
         ProcessFootprint::Peak peak;
@@ -501,7 +532,7 @@ TEST_F (XTCPServerTest, HostsThatReconnectHoldOrKeepTalkingLockNoGenuinePeerOut)
 
         // The hosts hold their places first.
         ASSERT_TRUE (waitUntil ([&] { tickAndSample(); return server.XgetProcessorCount() >= c.holds; }, 5000));
-        waitUntil ([&] { tickAndSample(); return false; }, 500);
+        waitUntil ([&] { tickAndSample(); return false; }, c.settleMs);
 
         int served = 0;
         GenuineClient persistent (port, keepAlive);
@@ -529,6 +560,199 @@ TEST_F (XTCPServerTest, HostsThatReconnectHoldOrKeepTalkingLockNoGenuinePeerOut)
         std::printf ("[   INFO   ] %s: %d connections made, %d closed by the server; %s\n", c.name, report.connected,
                      report.closedByProgram, peak.describe().c_str());
     }
+}
+
+TEST_F (XTCPServerTest, APersistentClientIsNotClosedForAddressesThatKeepTalking)
+{
+    using namespace XTCPServerTestDetail;
+    const std::string keepAlive = "\x1bKeepAlive \r";
+
+    // A client on one connection asks every 3 s for 30 s, while from a process of their own 40
+    // addresses with a connection each send a KeepAlive every second and open a closed one again
+    // at once. It keeps its place: it spoke and keeps talking within the idle limit, and no
+    // address holds more places than a newcomer of theirs would.
+    AnsweringVarnelServer started;
+    ASSERT_TRUE (started.running.ok);
+    auto& server = started.running.server;
+    const auto port = server.XgetPort();
+
+    GenuineClient persistent (port, keepAlive);
+    ASSERT_TRUE (persistent.connectAndAsk (1));
+
+    auto plan = HostilePeer::fromAddresses (40, 1, 10, port, 60000);
+    plan.message = keepAlive;
+    plan.messageIntervalMs = 1000;
+    plan.reconnect = true;
+    ProcessFootprint::Peak peak;
+    HostilePeer hosts (plan);
+    ASSERT_TRUE (hosts.started());
+    ASSERT_TRUE (waitUntil ([&] { peak.sample(); return server.XgetProcessorCount() >= 32; }, 5000));
+
+    int answered = 0;
+
+    for (int ask = 0; ask < 10; ++ask)
+    {
+        // The network tick once a second, as in the program.
+        for (int second = 0; second < 3; ++second)
+        {
+            waitUntil ([&] { peak.sample(); return false; }, 1000);
+            server.XtimerCallback();
+        }
+
+        answered += persistent.ask() ? 1 : 0;
+    }
+
+    EXPECT_EQ (answered, 10);
+    EXPECT_FALSE (NetTestPeer::closedWithin (persistent.fd, 100));
+    EXPECT_LE (peak.threadsAbove, 32 + 16) << peak.describe();
+
+    const auto report = hosts.finish();
+    std::printf ("[   INFO   ] %d connections made by the hosts, %d closed by the server, %d messages sent; %s\n", report.connected,
+                 report.closedByProgram, report.messagesSent, peak.describe().c_str());
+}
+
+namespace XTCPServerTestDetail
+{
+    /** Descriptors this process holds now; -1 when they cannot be listed (none left to list with). */
+    int openDescriptors()
+    {
+        auto* folder = ::opendir ("/proc/self/fd");
+
+        if (folder == nullptr)
+            return -1;
+
+        int count = 0;
+
+        while (auto* entry = ::readdir (folder))
+            count += entry->d_name[0] != '.' ? 1 : 0;
+
+        ::closedir (folder);
+        return count - 1;   // the listing's own
+    }
+
+    /** The log's lines by kind (the text after the level, digits left out: the same event with
+        other addresses, ports and counts), each with its time in ms of the day. */
+    std::map<std::string, std::vector<long>> logLinesByKind (const juce::String& log)
+    {
+        std::map<std::string, std::vector<long>> kinds;
+
+        for (const auto& line : juce::StringArray::fromLines (log))
+        {
+            // "2024-05-06 07:08:09.010 *ERROR  * text"
+            if (line.length() < 34 || line[23] != ' ' || line[24] != '*')
+                continue;
+
+            const auto time = line.substring (11, 23);
+            const long ms = ((time.substring (0, 2).getIntValue() * 60 + time.substring (3, 5).getIntValue()) * 60
+                             + time.substring (6, 8).getIntValue()) * 1000L + time.substring (9, 12).getIntValue();
+            std::string kind;
+
+            for (const auto c : line.substring (34).toStdString())
+                if (c < '0' || c > '9')
+                    kind += c;
+
+            kinds[kind].push_back (ms);
+        }
+
+        return kinds;
+    }
+
+    /** Under the churn of 64 connections from a /24 reconnecting at once, with the common soft
+        limit of 1,024 descriptors and everything logged: the descriptors the process holds, a
+        file written four times a second, a genuine client of the /24 speaking 200 ms after it
+        connects, and the log's lines per kind. In a child process (the limit is the process's). */
+    void churnUnderTheDescriptorLimit (const juce::File& logFile)
+    {
+        rlimit limit {};
+        ASSERT_EQ (::getrlimit (RLIMIT_NOFILE, &limit), 0);
+        limit.rlim_cur = 1024;
+        ASSERT_EQ (::setrlimit (RLIMIT_NOFILE, &limit), 0);
+        XLogger::C_CurrentLogLevel = XLOG_DEBUG;
+
+        AnsweringVarnelServer started;
+        ASSERT_TRUE (started.running.ok);
+        auto& server = started.running.server;
+        const auto port = server.XgetPort();
+        const auto logStart = logFile.getSize();
+
+        ProcessFootprint::Peak peak;
+        const auto residentAtStart = ProcessFootprint::residentKiB();
+        const auto cpuSeconds = []
+        {
+            rusage usage {};
+            ::getrusage (RUSAGE_SELF, &usage);
+            return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        };
+        const auto cpuAtStart = cpuSeconds();
+        HostilePeer hosts (LateSpeakers::hostsOfTheSlash24 (port, 60000));
+        ASSERT_TRUE (hosts.started());
+
+        const auto probe = logFile.getSiblingFile ("probe.txt");
+        const auto isOk = [] (const std::string& bytes) { return bytes.find ('\r') != std::string::npos; };
+        const auto start = juce::Time::getMillisecondCounter();
+        const juce::uint32 runMs = 10000;
+        auto nextSecond = start + 1000, nextWrite = start;
+        int mostDescriptors = 0, writes = 0, failedWrites = 0, asked = 0, answered = 0;
+        long mostResident = 0;
+
+        while (juce::Time::getMillisecondCounter() - start < runMs)
+        {
+            const int descriptors = openDescriptors();
+            mostDescriptors = descriptors < 0 ? 1024 : std::max (mostDescriptors, descriptors);
+            mostResident = std::max (mostResident, ProcessFootprint::residentKiB());
+            peak.sample();
+            const auto now = juce::Time::getMillisecondCounter();
+
+            if (now >= nextWrite)
+            {
+                ++writes;
+                failedWrites += probe.replaceWithText ("written " + juce::String (writes)) ? 0 : 1;
+                nextWrite += 250;
+            }
+
+            if (now >= nextSecond)
+            {
+                server.XtimerCallback();
+                nextSecond += 1000;
+                ++asked;
+                answered += LateSpeakers::answeredAfter (port, 200, "\x1bKeepAlive \r", isOk) ? 1 : 0;
+            }
+
+            juce::Thread::sleep (20);
+        }
+
+        const auto report = hosts.finish();
+        const double seconds = (juce::Time::getMillisecondCounter() - start) / 1000.0;
+        const auto logBytes = logFile.getSize() - logStart;
+
+        EXPECT_LT (mostDescriptors, 256);
+        EXPECT_EQ (failedWrites, 0) << "of " << writes;
+        EXPECT_EQ (answered, asked);
+        EXPECT_GT (report.connected, 64);
+
+        // At most a line a second of each kind of event (the logger's clock and the time stamps
+        // differ by a few ms).
+        for (const auto& [kind, times] : logLinesByKind (logFile.loadFileAsString()))
+        {
+            for (size_t i = 1; i < times.size(); ++i)
+                EXPECT_GE (times[i] - times[i - 1], 990) << kind;
+        }
+
+        EXPECT_LE (logFile.getSize(), XLogger::C_logFileLimit.load());
+        std::printf ("[   INFO   ] %.1f s: %d connections made by the hosts, %d closed; at most %d descriptors, resident %ld KiB more "
+                     "at most, %s, %.2f s of processor time a second; %d of %d file writes failed; the genuine client answered %d of %d; "
+                     "log %.0f bytes a second\n",
+                     seconds, report.connected, report.closedByProgram, mostDescriptors, mostResident - residentAtStart,
+                     peak.describe().c_str(), (cpuSeconds() - cpuAtStart) / seconds, failedWrites, writes, answered, asked,
+                     (double) logBytes / seconds);
+    }
+}
+
+TEST_F (XTCPServerTest, ChurnFromASlash24HoldsFewDescriptorsAndLogsALineASecondPerKind)
+{
+    using namespace XTCPServerTestDetail;
+    const auto logFile = enableLog();
+    EXPECT_IN_CHILD_PROCESS (120, churnUnderTheDescriptorLimit (logFile));
 }
 
 TEST_F (XTCPServerTest, VarnelMessagesFromEscToCrAcrossReadsAndOversize)

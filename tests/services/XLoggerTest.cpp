@@ -345,3 +345,97 @@ TEST_F (XLoggerTest, HeldLinesAreWrittenInOrderOrDropped)
     XLogger::Xlog (XLOG_ERROR, "end");
     EXPECT_EQ (texts(), "before|other thread|after stop|held 1|held 2|outer|inner|end");
 }
+
+// Events outside peers repeat at will: of one kind, at most a line a second, the lines held
+// back counted in the kind's next line (or written by the flush once the second is over).
+TEST_F (XLoggerTest, RepeatedEventsAreALineASecondWithTheirCount)
+{
+    enableLog();
+    XLogger::C_CurrentLogLevel = XLOG_WARNING;
+    const auto texts = [this]
+    {
+        juce::StringArray out;
+
+        for (const auto& line : linesOf (logText().removeCharacters ("\r")))
+            if (line.isNotEmpty())
+                out.add (line.fromFirstOccurrenceOf ("* ", false, false));
+
+        return out;
+    };
+
+    const auto start = juce::Time::getMillisecondCounter();
+
+    for (int i = 1; i <= 500; ++i)
+    {
+        XLogger::XlogRepeated (XLOG_WARNING, "refused :1", "refused " + juce::String (i));
+
+        // Another kind is followed on its own; a level not written is not counted.
+        if (i % 100 == 0)
+            XLogger::XlogRepeated (XLOG_WARNING, "evicted :1", "evicted " + juce::String (i));
+
+        XLogger::XlogRepeated (XLOG_DEBUG, "refused :1", "debug " + juce::String (i));
+    }
+
+    // Within the second: the first of each kind only, and the flush holds on.
+    XLogger::XflushRepeatedLines();
+
+    if (juce::Time::getMillisecondCounter() - start < (juce::uint32) XLogger::C_repeatIntervalMs)
+        EXPECT_EQ (texts(), juce::StringArray ({ "refused 1", "evicted 100" }));
+
+    // Once the second is over, the latest held back of each kind stands for them, with their count.
+    ASSERT_TRUE (waitUntil ([&] { XLogger::XflushRepeatedLines(); return texts().size() == 4; }, 3000)) << texts().joinIntoString ("|");
+    const auto flushed = texts()[2] + "|" + texts()[3];
+    EXPECT_TRUE (flushed.contains ("refused 500 [499 like it in ")) << flushed;
+    EXPECT_TRUE (flushed.contains ("evicted 500 [4 like it in ")) << flushed;
+
+    // The next one within the second after that line is held; one alone later is written as it is.
+    XLogger::XlogRepeated (XLOG_WARNING, "refused :1", "refused 501");
+    EXPECT_EQ (texts().size(), 4);
+    ASSERT_TRUE (waitUntil ([&] { XLogger::XflushRepeatedLines(); return texts().size() == 5; }, 3000));
+    EXPECT_EQ (texts()[4], "refused 501");
+    XLogger::XflushRepeatedLines();
+    EXPECT_EQ (texts().size(), 5);
+
+    // A table of kinds that is full passes new kinds as they come.
+    for (int k = 0; k < XLogger::C_repeatKindsKept + 10; ++k)
+        XLogger::XlogRepeated (XLOG_WARNING, "kind " + juce::String (k), "kind " + juce::String (k));
+
+    EXPECT_EQ (texts().size(), 5 + XLogger::C_repeatKindsKept + 10);
+}
+
+// The log keeps to its bound: the older part moves to VarnelSystem.1.log and the file starts
+// again, a line larger than the file keeps its start, and a new run starts without the old part.
+TEST_F (XLoggerTest, TheLogKeepsItsLatestLinesWithinItsBound)
+{
+    const auto file = enableLog();
+    const auto previous = folder.child (XLogger::C_previousLogFileName);
+    const auto limit = XLogger::C_logFileLimit.load();
+    XLogger::C_logFileLimit = 16 * 1024;
+
+    for (int i = 0; i < 2000; ++i)
+        XLogger::Xlog (XLOG_ERROR, "XLoggerTest->Bound: line " + juce::String (i).paddedLeft ('0', 4) + juce::String::repeatedString ("x", 60));
+
+    EXPECT_LE (file.getSize(), 16 * 1024);
+    EXPECT_LE (previous.getSize(), 16 * 1024);
+    EXPECT_GT (previous.getSize(), 15 * 1024);
+
+    // The latest line is in the file, the ones just before it in the older part.
+    const auto current = linesOf (file.loadFileAsString().removeCharacters ("\r"));
+    const auto older = linesOf (previous.loadFileAsString().removeCharacters ("\r"));
+    EXPECT_TRUE (current[current.size() - 2].contains ("line 1999")) << current[current.size() - 2];
+    const auto firstCurrent = current[0].fromFirstOccurrenceOf ("line ", false, false).substring (0, 4).getIntValue();
+    EXPECT_TRUE (older[older.size() - 2].contains ("line " + juce::String (firstCurrent - 1).paddedLeft ('0', 4))) << older[older.size() - 2];
+
+    // A line larger than the whole file.
+    XLogger::Xlog (XLOG_ERROR, juce::String::repeatedString ("y", 40 * 1024));
+    EXPECT_LE (file.getSize(), 16 * 1024);
+    EXPECT_TRUE (file.loadFileAsString().endsWith ("yyyy\r\n"));
+
+    // A new run: the log begins again, without the older part.
+    XLogger::XforgetLogFile();
+    XLogger::Xlog (XLOG_ERROR, "a new run");
+    EXPECT_FALSE (previous.exists());
+    EXPECT_EQ (linesOf (file.loadFileAsString()).size(), 2);
+
+    XLogger::C_logFileLimit = limit;
+}

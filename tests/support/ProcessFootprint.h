@@ -50,24 +50,32 @@ namespace ProcessFootprint
         return false;
     }
 
-    /** The threads of this process now (/proc/self/status); -1 when it cannot be read. */
-    inline int threadCount()
+    /** A number field of this process's /proc/self/status ("Threads:"; "VmRSS:" in KiB) now;
+        -1 when it cannot be read. */
+    inline long statusField (const char* field)
     {
-        int threads = -1;
+        long value = -1;
 
         if (auto* status = std::fopen ("/proc/self/status", "r"))
         {
             char line[256];
+            const auto length = std::strlen (field);
 
             while (std::fgets (line, sizeof (line), status) != nullptr)
-                if (std::strncmp (line, "Threads:", 8) == 0)
-                    threads = std::atoi (line + 8);
+                if (std::strncmp (line, field, length) == 0)
+                    value = std::atol (line + length);
 
             std::fclose (status);
         }
 
-        return threads;
+        return value;
     }
+
+    /** The threads of this process now; -1 when they cannot be read. */
+    inline int threadCount() { return (int) statusField ("Threads:"); }
+
+    /** The resident memory of this process now in KiB; -1 when it cannot be read. */
+    inline long residentKiB() { return statusField ("VmRSS:"); }
 
     /** The most threads and allocated bytes seen above those at construction, over the samples
         taken. */

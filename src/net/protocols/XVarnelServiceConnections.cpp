@@ -283,7 +283,8 @@ void XVarnelService::XtcpConnectionCreatedHandler (XTCPProcessor* processor, int
 
     if (! xisUpdateConnection (processor, port))
     {
-        XLogger::Xlog (XLOG_WARNING, "******* TCP other connection type setup -> At Port:" + juce::String (port));
+        XLogger::XlogRepeated (XLOG_WARNING, "XVarnelService connection :" + juce::String (port),
+                               "******* TCP other connection type setup -> At Port:" + juce::String (port));
         return;
     }
 
@@ -313,13 +314,16 @@ void XVarnelService::XtcpConnectionCreatedHandler (XTCPProcessor* processor, int
         updateConnections[(juce::int32) id] = processor;
     }
 
-    XLogger::Xlog (XLOG_WARNING, "******* TCP Update connection setup ID " + juce::String (id) + " -> Port:" + juce::String (port));
+    XLogger::XlogRepeated (XLOG_WARNING, "XVarnelService update connection :" + juce::String (port),
+                           "******* TCP Update connection setup ID " + juce::String (id) + " -> Port:" + juce::String (port));
     controlListeners.Xcall ([&] (XVarnelControlCommandListener& l) { l.XupdateConnectionCreated (id); });
 }
 
 void XVarnelService::XtcpConnectionRemovedHandler (XTCPProcessor* processor, int port)
 {
-    XLogger::Xlog (XLOG_WARNING, "*** Detected TCP connection removed : Port: " + juce::String (port));
+    // Connections come and go as often as peers make them: their lines are held to one a second.
+    XLogger::XlogRepeated (XLOG_WARNING, "XVarnelService connection removed :" + juce::String (port),
+                           "*** Detected TCP connection removed : Port: " + juce::String (port));
 
     if (dynamic_cast<XTCPVarnelProcessor*> (processor) == nullptr)
     {
@@ -331,7 +335,8 @@ void XVarnelService::XtcpConnectionRemovedHandler (XTCPProcessor* processor, int
         return;
 
     const auto id = (juce::int32) processor->connectionID.load();
-    XLogger::Xlog (XLOG_WARNING, "****** TCP connection removed ID " + juce::String (id) + " -> Port:" + juce::String (port));
+    XLogger::XlogRepeated (XLOG_WARNING, "XVarnelService update connection removed :" + juce::String (port),
+                           "****** TCP connection removed ID " + juce::String (id) + " -> Port:" + juce::String (port));
 
     {
         const juce::ScopedLock lock (connectionLock);

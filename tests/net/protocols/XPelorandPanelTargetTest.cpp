@@ -2,6 +2,7 @@
 
 #include "net/XTCPServer.h"
 #include "net/support/HostilePeer.h"
+#include "net/support/LateSpeakers.h"
 #include "support/ProcessFootprint.h"
 #include "services/XSystemSetting.h"
 
@@ -336,5 +337,45 @@ TEST_F (XPelorandPanelTargetTest, HostsThatReconnectOrKeepTalkingDoNotLockOutAPa
         EXPECT_LE (peak.threadsAbove, 32 + 16) << peak.describe();
         hosts.finish();
     }
+}
+TEST_F (XPelorandPanelTargetTest, APanelThatSpeaksLateIsAnsweredBesideHostsOfItsSlash24ThatReconnectAtOnce)
+{
+    // 64 silent connections from a process of their own, each closed one opened again at once
+    // from the next address of the panel's own /24. The panel connects ten times for each
+    // delay, asks that long after connecting and is answered each time: it is let in, and keeps
+    // its place until it speaks.
+    ProcessFootprint::Peak peak;
+    HostilePeer hosts (LateSpeakers::hostsOfTheSlash24 (port, 60000));
+    ASSERT_TRUE (hosts.started());
+    auto* server = service->XgetPanelServer();
+    ASSERT_NE (server, nullptr);
+    ASSERT_TRUE (waitUntil ([&] { peak.sample(); return server->XgetProcessorCount() >= 32; }, 5000));
+
+    // The client comes once the hosts go round their /24, beyond a connection's grace (as a
+    // client in the middle of such churn would meet them).
+    waitUntil ([&] { peak.sample(); return false; }, LateSpeakers::settleMs);
+
+    // The network tick, as in the program, between the panel's rounds.
+    auto nextTick = juce::Time::getMillisecondCounter() + 1000;
+    const auto tick = [&]
+    {
+        peak.sample();
+
+        if (juce::Time::getMillisecondCounter() >= nextTick)
+        {
+            server->XtimerCallback();
+            nextTick = juce::Time::getMillisecondCounter() + 1000;
+        }
+    };
+
+    const auto isReply = [] (const std::string& bytes)
+    {
+        Bytes pending = bytes;
+        Frame reply;
+        return takeFrame (pending, reply) && reply.command == 0x8001u;
+    };
+
+    const auto answered = LateSpeakers::answeredPerDelay (port, request (1, cpu (54, 3, 4)), isReply, tick);
+    LateSpeakers::expectAllAnswered (answered, hosts, peak);
 }
 } // namespace XPelorandPanelTargetTestDetail

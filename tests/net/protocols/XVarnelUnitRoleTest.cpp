@@ -1,5 +1,6 @@
 #include "net/protocols/VarnelServiceFixture.h"
 #include "net/support/HostilePeer.h"
+#include "net/support/LateSpeakers.h"
 #include "support/ProcessFootprint.h"
 
 #include <algorithm>
@@ -199,5 +200,29 @@ TEST_F (XVarnelUnitRoleTest, HostsThatReconnectOrKeepTalkingLockNeitherPortOut)
         for (auto& host : hosts)
             host->finish();
     }
+}
+TEST_F (XVarnelUnitRoleTest, AClientThatSpeaksLateIsAnsweredBesideHostsOfItsSlash24ThatReconnectAtOnce)
+{
+    // 64 silent connections to the control port from a process of their own, each closed one
+    // opened again at once from the next address of the client's own /24. The client connects
+    // ten times for each delay, asks that long after connecting and is answered each time.
+    ProcessFootprint::Peak peak;
+    HostilePeer hosts (LateSpeakers::hostsOfTheSlash24 (controlPort, 60000));
+    ASSERT_TRUE (hosts.started());
+    // The hosts hold the port's places: a thread each.
+    ASSERT_TRUE (waitUntil ([&] { peak.sample(); return peak.threadsAbove >= 32; }, 5000)) << peak.describe();
+
+    // The client comes once the hosts go round their /24, beyond a connection's grace (as a
+    // client in the middle of such churn would meet them).
+    waitUntil ([&] { peak.sample(); return false; }, LateSpeakers::settleMs);
+
+    const auto isReply = [] (const std::string& bytes)
+    {
+        SimVarnelWire::Message reply;
+        return SimVarnelWire::decode (bytes, reply) && reply.word == "KeepAlive";
+    };
+
+    const auto answered = LateSpeakers::answeredPerDelay (controlPort, encode ("KeepAlive", {}), isReply, [&] { peak.sample(); });
+    LateSpeakers::expectAllAnswered (answered, hosts, peak);
 }
 } // namespace XVarnelUnitRoleTestDetail

@@ -70,6 +70,8 @@ struct HostilePeer::ChildState
     std::string message;
     int messageIntervalMs = 1000;
     bool reconnect = false;
+    std::vector<sockaddr_in> reconnectFrom;
+    size_t nextReconnect = 0;
     int lifetimeMs = 0;
 
     Report report;
@@ -152,12 +154,24 @@ struct HostilePeer::ChildState
         ::close (s.fd);
         s.fd = -1;
 
-        if (s.kind == outgoing && reconnect && ! stopAsked)
-        {
+        if (s.kind == outgoing)
+            reopen (s, now);
+    }
+
+    /** With reconnect, opens a closed connection again (a connect that fails is tried again
+        in the next round). */
+    void reopen (Socket& s, long long now)
+    {
+        if (! reconnect || stopAsked || s.fd >= 0)
+            return;
+
+        if (! reconnectFrom.empty())
+            s.fd = open (reconnectFrom[nextReconnect++ % reconnectFrom.size()]);
+        else
             s.fd = open (connectFrom[(size_t) s.from]);
-            s.since = s.nextDribble = s.nextMessage = now;
-            s.dribbled = 0;
-        }
+
+        s.since = s.nextDribble = s.nextMessage = now;
+        s.dribbled = 0;
     }
 
     int openAccepted() const
@@ -223,6 +237,9 @@ struct HostilePeer::ChildState
             for (int i = 0; i < socketCount; ++i)
             {
                 auto& s = sockets[i];
+
+                if (s.kind == outgoing)
+                    reopen (s, now);
 
                 if (s.kind == outgoing && s.fd >= 0 && s.dribbled < (int) dribble.size() && now >= s.nextDribble)
                 {
@@ -335,6 +352,9 @@ HostilePeer::HostilePeer (const Plan& plan)
     state->messageIntervalMs = std::max (1, plan.messageIntervalMs);
     state->reconnect = plan.reconnect;
 
+    for (const auto& from : plan.reconnectFrom)
+        state->reconnectFrom.push_back (loopback (from.c_str(), 0));
+
     int fds[2] = { -1, -1 }, stops[2] = { -1, -1 };
 
     if (::pipe2 (fds, O_CLOEXEC) != 0)
@@ -414,6 +434,35 @@ HostilePeer::Plan HostilePeer::fromAddresses (int addresses, int perAddress, int
     plan.connectPort = port;
     plan.lifetimeMs = lifetimeMs;
     return plan;
+}
+
+HostilePeer::Plan HostilePeer::rotating (int count, const std::vector<std::string>& pool, int port, int lifetimeMs)
+{
+    Plan plan;
+
+    for (int i = 0; i < count && ! pool.empty(); ++i)
+        plan.connectFrom.push_back (pool[(size_t) i % pool.size()]);
+
+    plan.reconnect = true;
+    plan.reconnectFrom = pool;
+
+    // The first reconnection comes from the address after the last one opened at the start.
+    if (! pool.empty())
+        std::rotate (plan.reconnectFrom.begin(), plan.reconnectFrom.begin() + (long) ((size_t) count % pool.size()), plan.reconnectFrom.end());
+
+    plan.connectPort = port;
+    plan.lifetimeMs = lifetimeMs;
+    return plan;
+}
+
+std::vector<std::string> HostilePeer::hostsOf (const std::string& prefix, int first, int last)
+{
+    std::vector<std::string> hosts;
+
+    for (int host = first; host <= last; ++host)
+        hosts.push_back (prefix + std::to_string (host));
+
+    return hosts;
 }
 
 int HostilePeer::listenOn (const std::string& address, int& port)

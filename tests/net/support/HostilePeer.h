@@ -35,7 +35,8 @@ public:
             listed; with dribble given, each sends it one byte every dribbleIntervalMs; with
             message given, each sends it whole as soon as it is open and then every
             messageIntervalMs. With reconnect, a connection the program closes is opened again
-            at once from the same address. */
+            at once: from the next address of reconnectFrom (in turn, round and round) when that
+            is given, else from the same address. */
         std::vector<std::string> connectFrom;
         int connectPort = 0;
         std::string dribble;
@@ -43,6 +44,7 @@ public:
         std::string message;
         int messageIntervalMs = 1000;
         bool reconnect = false;
+        std::vector<std::string> reconnectFrom;
 
         int lifetimeMs = 3000;
     };
@@ -68,6 +70,14 @@ public:
     /** The plan of a peer that opens perAddress connections from each of addresses loopback
         addresses (127.0.<first / 250>.<first % 250 + 1>, counting up), to the port. */
     static Plan fromAddresses (int addresses, int perAddress, int first, int port, int lifetimeMs = 5000);
+
+    /** The plan of a peer that opens count connections from the first addresses of the pool
+        (one each) and opens every one the program closes again at once from the next address
+        of the pool, so that each connection comes from another address than the last. */
+    static Plan rotating (int count, const std::vector<std::string>& pool, int port, int lifetimeMs = 5000);
+
+    /** The host addresses prefix + first ... prefix + last ("127.0.9." 1 ... 253). */
+    static std::vector<std::string> hostsOf (const std::string& prefix, int first, int last);
 
     explicit HostilePeer (const Plan& plan);
     ~HostilePeer();

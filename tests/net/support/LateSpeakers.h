@@ -1,0 +1,113 @@
+#pragma once
+
+#include "net/NetTestSupport.h"
+#include "net/support/HostilePeer.h"
+#include "support/ProcessFootprint.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+/** Genuine clients that do not speak at once, beside hosts of their own /24 that take the
+    server's places: 64 silent connections, each one the program closes opened again at once from
+    the next of 253 addresses (127.0.9.1 to .253); the genuine client is the 254th (127.0.9.254). */
+namespace LateSpeakers
+{
+    inline const std::string genuineAddress = "127.0.9.254";
+
+    /** When the genuine client speaks after connecting: at once, after a lost first segment's
+        resend, and a slow one. */
+    constexpr int delaysMs[] = { 0, 50, 200, 1000 };
+    constexpr int roundsPerDelay = 10;
+
+    /** How long the hosts go round before the genuine client comes: longer than a connection's
+        grace (2 s), as for a client that meets the churn in its course. Until then 32 fresh
+        connections from addresses not yet seen to end silent may hold every place. */
+    constexpr int settleMs = 2500;
+
+    inline HostilePeer::Plan hostsOfTheSlash24 (int port, int lifetimeMs)
+    {
+        return HostilePeer::rotating (64, HostilePeer::hostsOf ("127.0.9.", 1, 253), port, lifetimeMs);
+    }
+
+    /** Connects from the genuine address, waits delayMs (the client's own delay, the behaviour
+        under test) and sends the request; whether the reply came whole within timeoutMs
+        (isWholeReply tells from the bytes so far). */
+    inline bool answeredAfter (int port, int delayMs, const std::string& request,
+                               const std::function<bool (const std::string&)>& isWholeReply, int timeoutMs = 3000)
+    {
+        const int fd = NetTestPeer::connectFrom (genuineAddress, port);
+
+        if (fd < 0)
+            return false;
+
+        if (delayMs > 0)
+            juce::Thread::sleep (delayMs);
+
+        NetTestPeer::sendAll (fd, request);
+        std::string received;
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! isWholeReply (received) && juce::Time::getMillisecondCounter() < end)
+        {
+            pollfd entry { fd, POLLIN, 0 };
+
+            if (::poll (&entry, 1, 10) <= 0)
+                continue;
+
+            char chunk[4096];
+            const auto n = ::recv (fd, chunk, sizeof (chunk), 0);
+
+            // Closed by the program: no more is coming.
+            if (n <= 0)
+                break;
+
+            received.append (chunk, (size_t) n);
+        }
+
+        ::close (fd);
+        return isWholeReply (received);
+    }
+
+    /** Answered rounds for each delay (in the order of delaysMs); tick runs between rounds. */
+    inline std::vector<int> answeredPerDelay (int port, const std::string& request,
+                                              const std::function<bool (const std::string&)>& isWholeReply,
+                                              const std::function<void()>& tick = {})
+    {
+        std::vector<int> answered;
+
+        for (const int delay : delaysMs)
+        {
+            int count = 0;
+
+            for (int round = 0; round < roundsPerDelay; ++round)
+            {
+                count += answeredAfter (port, delay, request, isWholeReply) ? 1 : 0;
+
+                if (tick)
+                    tick();
+            }
+
+            std::printf ("[   INFO   ] speaking %d ms after connecting: answered %d of %d\n", delay, count, roundsPerDelay);
+            answered.push_back (count);
+        }
+
+        return answered;
+    }
+
+    /** Expects every round of every delay answered and the threads bounded (32 places and the
+        threads of connections closed meanwhile, which end at once); ends the hosts and reports. */
+    inline void expectAllAnswered (const std::vector<int>& answered, HostilePeer& hosts, const ProcessFootprint::Peak& peak)
+    {
+        for (size_t d = 0; d < answered.size(); ++d)
+            EXPECT_EQ (answered[d], roundsPerDelay) << "speaking " << delaysMs[d] << " ms after connecting";
+
+        EXPECT_LE (peak.threadsAbove, 32 + 16) << peak.describe();
+        const auto report = hosts.finish();
+        std::printf ("[   INFO   ] %d connections made by the hosts, %d closed by the program; %s\n", report.connected,
+                     report.closedByProgram, peak.describe().c_str());
+    }
+}
