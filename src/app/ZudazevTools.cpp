@@ -307,6 +307,15 @@ XDeviceModelDefinition* Zudazev::xchoosePelorandFirmware (int secondQuestionRow,
     if (! chooseFirmwareFile ("*.img", file) || ! file.existsAsFile() || file.getSize() <= 0)
         return nullptr;
 
+    // The user confirmed twice: a file no image can be is refused aloud, with the limit.
+    if (file.getSize() > (juce::int64) XUtility::C_pelorandImageLimit)
+    {
+        XMessageBox::XshowWarningMessage (XLiteral::XformatLiteral (XMessageRow::firmwareFileTooLarge,
+                                                                    { file.getFileName(), juce::String (file.getSize()),
+                                                                      juce::String (XUtility::C_pelorandImageLimit) }));
+        return nullptr;
+    }
+
     if (recovery.has_value())
     {
         firmwareFilePath = file.getFullPathName();

@@ -3,11 +3,12 @@
 #include "model/dsp/XDSP3rdPartyControlList.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
+#include "services/XNameByteLimit.h"
 #include "services/XUtility.h"
 
 namespace NameRulesText
 {
-    constexpr int invalidCharacterLiteral = 154, tooLongLiteral = 280;
+    constexpr int invalidCharacterLiteral = 154;
 }
 
 bool X3rdPartyControlNameRules::XcheckName (const juce::String& name, juce::String& refusal)
@@ -20,14 +21,8 @@ bool X3rdPartyControlNameRules::XcheckName (const juce::String& name, juce::Stri
         return false;
     }
 
-    // Characters, not bytes: a name of 32 CJK characters is allowed.
-    if (name.length() > C_maximumLength)
-    {
-        refusal = XLiteral::XgetLiteral (NameRulesText::tooLongLiteral);
-        return false;
-    }
-
-    return true;
+    // Bytes, not characters: the device keeps 32 bytes, which 32 umlauts do not fit.
+    return XNameByteLimit::Xcheck (name, C_maximumBytes, refusal);
 }
 
 juce::String X3rdPartyDataTypeName (int type)

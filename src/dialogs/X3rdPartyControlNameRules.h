@@ -1,12 +1,15 @@
 #pragma once
 
+#include "ids/images/XDSPQuelto3rdPartyControlConfig.h"
+
 #include <juce_core/juce_core.h>
 
 /** The rules of 3rd-party control names that the dialogs check before they ask the model: no
-    equals sign, double quote or space, and at most 32 characters. */
+    equals sign, double quote or space, and at most 32 bytes of UTF-8, the most the device's
+    configuration record keeps of a name (its field ends in a zero byte). */
 namespace X3rdPartyControlNameRules
 {
-    constexpr int C_maximumLength = 32;
+    constexpr int C_maximumBytes = XDSPQuelto3rdPartyControlConfig::C_nameBytes;
 
     /** True when the name keeps the rules; otherwise the refusal message (in the current
         language) is given. */

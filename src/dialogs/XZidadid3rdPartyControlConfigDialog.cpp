@@ -5,6 +5,7 @@
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/toolkit/XLookAndFeel.h"
 #include "ids/XDSPParameterID.h"
+#include "ids/XUniqueName.h"
 #include "model/dsp/XDSPModuleComponent.h"
 #include "model/panels/XControlBaseComponent.h"
 #include "services/XLiteral.h"
@@ -145,7 +146,8 @@ void XZidadid3rdPartyControlConfigScreen::textEditorReturnKeyPressed (juce::Text
     auto* module = xattachedModule();
     auto name = text;
 
-    if (module != nullptr && module->XpropagateParentCheck3rdPartyControlConfigNameRequest (0, name))
+    // The control's own name in another letter case is no other control's.
+    if (module != nullptr && (XUniqueName::XisSameName (name, storedName) || module->XpropagateParentCheck3rdPartyControlConfigNameRequest (0, name)))
         XsendScreenAction (dialogs, QUELTO_DIALOG_SCREEN_ACCEPT);
     else
         xrevert (XLiteral::XgetLiteral (ControlConfigText::nameUsed));

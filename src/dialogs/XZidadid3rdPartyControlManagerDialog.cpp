@@ -3,6 +3,7 @@
 #include "dialogs/X3rdPartyControlNameRules.h"
 #include "dialogs/XZidadidPresetDetailDialog.h"
 #include "gui/schematic/XGUIConstant.h"
+#include "ids/XUniqueName.h"
 #include "model/dsp/XDSP3rdPartyControlList.h"
 #include "model/export/XMSExcel3rdPartyDocWriter.h"
 #include "model/project/XProjectContainer.h"
@@ -150,7 +151,7 @@ bool XZidadid3rdPartyControlManagerScreen::XupdateStringValue (int row, int, juc
         return true;
     else if (! X3rdPartyControlNameRules::XcheckName (text, refusal))
         ;
-    else if (! project->XpropagateParentCheck3rdPartyControlConfigNameRequest (r.deviceID, text))
+    else if (! XUniqueName::XisSameName (text, r.name) && ! project->XpropagateParentCheck3rdPartyControlConfigNameRequest (r.deviceID, text))
         refusal = XLiteral::XgetLiteral (ControlManagerText::nameUsedLiteral);
     else if (! project->XpropagateParentSet3rdPartyControlConfigRequest (r.XgenerateKey(), r.deviceID, r.moduleID, text))
         refusal = XLiteral::XgetLiteral (ControlManagerText::setFailedLiteral);

@@ -2,8 +2,12 @@
 
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/toolkit/XLookAndFeel.h"
+#include "ids/images/XDSPQueltoPreset.h"
+#include "model/devices/XPelorandDSPDevice.h"
+#include "model/project/XProjectContainer.h"
 #include "model/project/XProjectPresets.h"
 #include "services/XLiteral.h"
+#include "services/XNameByteLimit.h"
 
 namespace NewPresetText
 {
@@ -60,6 +64,18 @@ XZidadidNewPresetDialog::~XZidadidNewPresetDialog()
 {
     if (C_Singleton == this)
         C_Singleton = nullptr;
+}
+
+bool XZidadidNewPresetDialog::XtellDevicesBeyondPreset (const XProjectPresetContainer& presets, int slot)
+{
+    auto* project = dynamic_cast<const XProjectContainer*> (presets.parent);
+    const auto text = project != nullptr ? XPelorandDSPDevice::XpresetBeyondDevicesText (*project, slot) : juce::String();
+
+    if (text.isEmpty())
+        return false;
+
+    XMessageBox::XshowWarningMessage (text);
+    return true;
 }
 
 bool XZidadidNewPresetDialog::XisNumberFree (const XProjectPresetContainer& presets, int number)
@@ -145,6 +161,13 @@ void XZidadidNewPresetDialog::xcreatePreset()
         return;
     }
 
+    // The units keep 32 bytes of a preset's name: a longer one would reach them cut.
+    if (juce::String refusal; ! XNameByteLimit::Xcheck (name, XDSPQueltoPreset::C_nameSize, refusal))
+    {
+        XMessageBox::XshowWarningMessage (refusal);
+        return;
+    }
+
     for (juce::uint16 id = 0; id < XProjectPreset::C_slotCount; ++id)
         if (auto* other = presetContainer->XgetProjectPreset (id); other != nullptr && other->name == name)
         {
@@ -155,6 +178,7 @@ void XZidadidNewPresetDialog::xcreatePreset()
 
     if (presetContainer->XaddProjectPresetData (preset, name, muteToggle.getToggleState()))
     {
+        XtellDevicesBeyondPreset (*presetContainer, preset);
         XexitDialog (preset);
         return;
     }

@@ -5,7 +5,9 @@
 class XProjectPresetContainer;
 
 /** Creates one project preset: a free number up to the count offered, a name no other preset
-    has, and its mute flag. It ends with the ID of the preset it created, or -1. */
+    has and the units' name field holds (32 bytes of UTF-8), and its mute flag. It ends with the
+    ID of the preset it created, or -1; a preset past 70 is first told to the project's devices
+    that take presets 1 to 70 only. */
 class XZidadidNewPresetDialog : public XBaseDialog,
                                 public juce::Component,
                                 public juce::Button::Listener,
@@ -21,6 +23,10 @@ public:
 
     /** Whether preset number n (1-based) is free in the list. */
     static bool XisNumberFree (const XProjectPresetContainer& presets, int number);
+
+    /** Warns, once, when the list's project has devices that cannot take the preset of the
+        slot (0-based); true when it warned. */
+    static bool XtellDevicesBeyondPreset (const XProjectPresetContainer& presets, int slot);
 
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -9,8 +9,10 @@
 #include "model/devices/XVarnelDSPDevice.h"
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectPresets.h"
+#include "ids/images/XDSPQueltoPreset.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
+#include "services/XNameByteLimit.h"
 
 namespace PresetManagerText
 {
@@ -178,6 +180,13 @@ void XZidadidPresetManagerScreen::xsetPresetName (int row, const juce::String& n
         return;
     }
 
+    // As for duplicates, the field keeps the typed text.
+    if (juce::String refusal; ! XNameByteLimit::Xcheck (name, XDSPQueltoPreset::C_nameSize, refusal))
+    {
+        XMessageBox::XshowWarningMessage (refusal);
+        return;
+    }
+
     for (int j = 0; j < C_rowCount; ++j)
         if (auto* other = j != row ? xpreset (j) : nullptr; other != nullptr && other->name == name)
         {
@@ -194,6 +203,7 @@ void XZidadidPresetManagerScreen::xsetPresetName (int row, const juce::String& n
     else if (presetContainer->XaddProjectPresetData ((juce::uint16) row, name, true))
     {
         xsetRowState (row, RowState::used);
+        XZidadidNewPresetDialog::XtellDevicesBeyondPreset (*presetContainer, row);
     }
 
     xcheckCopyStatus();
@@ -376,7 +386,9 @@ void XZidadidPresetManagerScreen::xfinishCopy (int result)
     xcheckCopyStatus();
     xmarkProjectModified();
 
-    if (target >= 70)
+    // The copy dialog that created the preset named the devices that cannot take it; with none
+    // of them in the project the general note stays.
+    if (target >= 70 && XPelorandDSPDevice::XdevicesTakingFirstPresetsOnly (*project).isEmpty())
         XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (PresetManagerText::above70Literal));
 }
 

@@ -78,6 +78,11 @@ bool XUniqueName::XisNameUsed (const juce::String& name) const
     return keys.contains (XnameKey (name));
 }
 
+bool XUniqueName::XisNameUsedByAnother (const juce::String& name, const juce::String& ownName) const
+{
+    return ! XisSameName (name, ownName) && XisNameUsed (name);
+}
+
 void XUniqueName::XreleaseName (const juce::String& name)
 {
     if (keys.erase (XnameKey (name)))

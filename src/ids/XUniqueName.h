@@ -19,6 +19,13 @@ public:
     /** Whether the name (in any letter case) is registered. */
     bool XisNameUsed (const juce::String& name) const;
 
+    /** Whether a rename from ownName to name would take a name another holds: the holder's own
+        name in another letter case is not another's ("Stage Left" to "Stage left"). */
+    bool XisNameUsedByAnother (const juce::String& name, const juce::String& ownName) const;
+
+    /** Whether the two names are one name here (they differ in letter case at most). */
+    static bool XisSameName (const juce::String& a, const juce::String& b) { return XnameKey (a) == XnameKey (b); }
+
     /** A candidate derived from the name: the name itself when it is free, else the name with
         its trailing number raised ("Gain 7" to "Gain 8") or "-1" appended. Registers nothing. */
     juce::String XgenerateName (const juce::String& name) const;

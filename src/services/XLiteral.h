@@ -36,12 +36,27 @@ public:
         for rows whose words stand around a value in another order in another language. */
     static juce::String XformatLiteral (int row, std::initializer_list<juce::String> values)
     {
-        auto text = XgetLiteral (row);
-        int index = 1;
+        // One pass over the row's text: a value that holds "%2" (a name the user typed) stays
+        // as it is, it is not taken for a place holder.
+        const auto& text = XgetLiteral (row);
+        juce::String result;
 
-        for (const auto& value : values)
-            text = text.replace ("%" + juce::String (index++), value);
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            const auto index = (int) *p - '1';
 
-        return text;
+            if (c == '%' && index >= 0 && index < (int) values.size() && index < 9)
+            {
+                result << *(values.begin() + index);
+                ++p;
+            }
+            else
+            {
+                result << juce::String::charToString (c);
+            }
+        }
+
+        return result;
     }
 };

@@ -18,6 +18,29 @@ namespace XMessageRow
 
         /** A Lua driver copy that could not be written (%1: the file). */
         luaDriverExportFailed,
+        /** "... a preset cannot carry a value made of bytes ..." Values a compile leaves out of a device's presets. */
+        presetValuesLeftOut,
+
+        /** "... preset names are longer than the %2 bytes ..." Stored preset names a device's field cuts. */
+        presetNamesCut,
+
+        /** "... 3rd party control names are longer than the %2 bytes ..." Stored 3rd-party control names a device's field cuts. */
+        thirdPartyNamesCut,
+
+        /** "Device \"%1\" takes presets 1 to %2 only ..." Project presets a device's compile cannot place. */
+        presetsBeyondDevice,
+
+        /** "Preset %1 stays in the project, but these devices take presets 1 to %2 only ..." A new preset some devices cannot hold. */
+        presetBeyondDevices,
+
+        /** "... preset %2 holds more values than the device takes (at most %3) ..." A preset beyond its slot. */
+        presetTooManyValues,
+
+        /** "The file \"%1\" is too large for a firmware image ..." A firmware file over the image limit. */
+        firmwareFileTooLarge,
+
+        /** "The password is too long for this device: it keeps at most %1 bytes ..." A password beyond a unit's field. */
+        passwordTooManyBytes,
 
         /** One past the last row: the table's size. */
         C_end

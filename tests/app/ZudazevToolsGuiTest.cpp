@@ -16,6 +16,7 @@
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XOem.h"
+#include "services/XUtility.h"
 #include "support/TestProcess.h"
 
 using AppFixtures::StartedApplication;
@@ -271,11 +272,14 @@ TEST (ZudazevRecoveryGui, PelorandUSBRecoveryReadsTheTrailerAndOffersTheEditions
     EXPECT_EQ (questions.back().kind, XMessageBoxRequest::Kind::openFile);
     EXPECT_EQ (questions.back().pattern, "*.img");
 
-    // The trailer is read from files of 14 to 2,101,262 bytes only.
+    // The trailer is read from files of 14 to 2,101,262 bytes only; a larger file is refused
+    // aloud with its size and the limit, and not taken.
     struct Case { size_t size; bool offered; };
     for (const auto c : { Case { 13, false }, Case { 14, true }, Case { 2101262, true }, Case { 2101263, false } })
     {
         const auto file = pelorandImage (started.work.child ("unit-" + juce::String ((int) c.size) + ".img"), c.size);
+        const bool tooLarge = c.size > XUtility::C_pelorandImageLimit;
+        const auto pathBefore = controller.firmwareFilePath;
         controller.firmwareBootID = 0;
         started.boxes.requests.clear();
         started.boxes.answers.clear();
@@ -286,9 +290,15 @@ TEST (ZudazevRecoveryGui, PelorandUSBRecoveryReadsTheTrailerAndOffersTheEditions
         run (controller, ZudazevCommandTable::pelorandRecovery);
         drainMessageQueue();
 
-        EXPECT_EQ (controller.firmwareFilePath, file.getFullPathName()) << c.size;
+        EXPECT_EQ (controller.firmwareFilePath, tooLarge ? pathBefore : file.getFullPathName()) << c.size;
         EXPECT_EQ (controller.firmwareBootID, c.offered ? 0x1000 : 0) << c.size;
         EXPECT_EQ (dialogsShown (started.boxes).size(), c.offered ? 1u : 0u) << c.size;
+        const auto& last = started.boxes.requests.back();
+        EXPECT_EQ (last.kind == XMessageBoxRequest::Kind::warning, tooLarge) << c.size;
+
+        if (tooLarge)
+            EXPECT_EQ (last.message, "The file \"unit-2101263.img\" is too large for a firmware image: it has 2101263 bytes, and an image has "
+                                     "at most 2101262 bytes.");
 
         if (c.offered)
         {

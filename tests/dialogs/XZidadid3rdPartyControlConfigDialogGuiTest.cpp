@@ -140,6 +140,7 @@ TEST_F (XZidadid3rdPartyControlConfigDialogTest, NamesAreCreatedRenamedAndRemove
         { "create", "HallGain", true, "HallGain", nullptr },
         { "unchanged", "HallGain", false, "HallGain", nullptr },
         { "rename", "HallLevel", true, "HallLevel", nullptr },
+        { "its own name in another letter case", "HALLLEVEL", true, "HALLLEVEL", nullptr },
         { "remove", "", true, "", nullptr },
     };
 
@@ -211,8 +212,8 @@ TEST_F (XZidadid3rdPartyControlConfigDialogTest, NamesTypedIntoARealWindowAreChe
         { "equals sign", "a=", false, "Name not valid. Cannot contain invalid char : =" },
         { "double quote", "a\"", false, "Name not valid. Cannot contain invalid char : \"" },
         { "space", "a ", false, "Name not valid. Cannot contain invalid char :  " },
-        { "33 characters", juce::String::repeatedString ("x", 33), false,
-          "3rd party control string name can only be max 32 characters long. Please re-enter a shorter name." },
+        { "33 bytes", juce::String::repeatedString ("x", 33), false,
+          "The name is too long: at most 32 bytes of UTF-8 can be stored, and this name has 33." },
         { "a name the device holds", "mix", true, "Name already used. Please select a different name." },
     };
 

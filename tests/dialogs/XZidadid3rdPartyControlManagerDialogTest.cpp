@@ -81,18 +81,25 @@ TEST_F (XZidadid3rdPartyControlManagerDialogTest, RowsAreListedWithRepeatsLeftBl
 TEST_F (XZidadid3rdPartyControlManagerDialogTest, RenamesKeepTheRulesAndTheDevicesNamesUnique)
 {
     auto& s = screen();
+    // The device keeps 32 bytes of a name: 33 letters, 32 German letters of 36 bytes, 11 Chinese
+    // characters of 33 bytes and 9 emoji of 36 are refused naming the bytes.
     const struct { const char* text; const char* message; } refused[] = {
         { "", "Component name cannot be empty. Please Retry." },
         { "two words", "Name not valid. Cannot contain invalid char :  " },
         { "a=\"b\"", "Name not valid. Cannot contain invalid char : =\"" },
-        { "abcdefghijklmnopqrstuvwxyz0123456", "3rd party control string name can only be max 32 characters long. Please re-enter a shorter name." },
+        { "abcdefghijklmnopqrstuvwxyz0123456", "The name is too long: at most 32 bytes of UTF-8 can be stored, and this name has 33." },
+        { "Lautst\xc3\xa4rke_B\xc3\xbchne_S\xc3\xbc" "d_Au\xc3\x9f" "en_Ch_01", "The name is too long: at most 32 bytes of UTF-8 can be stored, and this name has 36." },
+        { "\xe9\x9f\xb3\xe9\x87\x8f\xe8\x88\x9e\xe5\x8f\xb0\xe5\x8d\x97\xe5\x8c\xba\xe8\xaf\x9d\xe7\xad\x92\xe4\xb8\x80\xe5\x8f\xb7\xe5\xb7\xa6",
+          "The name is too long: at most 32 bytes of UTF-8 can be stored, and this name has 33." },
+        { "\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4",
+          "The name is too long: at most 32 bytes of UTF-8 can be stored, and this name has 36." },
         { "hallgain", "Name already used. Please select a different name." },
     };
 
     for (auto& c : refused)
     {
         boxes.requests.clear();
-        juce::String text (c.text);
+        juce::String text (juce::CharPointer_UTF8 (c.text));
         EXPECT_FALSE (s.XupdateStringValue (2, XZidadid3rdPartyControlManagerScreen::controlName, text)) << c.text;
         ASSERT_EQ (boxes.requests.size(), 1u) << c.text;
         EXPECT_EQ (boxes.requests[0].title, "Warning Detected.");
@@ -102,11 +109,23 @@ TEST_F (XZidadid3rdPartyControlManagerDialogTest, RenamesKeepTheRulesAndTheDevic
 
     boxes.requests.clear();
     juce::String same ("HallTrim"), other ("FoyerGain"), fresh ("abcdefghijklmnopqrstuvwxyz012345");
+    juce::String german (juce::CharPointer_UTF8 ("Lautst\xc3\xa4rke_B\xc3\xbchne_S\xc3\xbc" "d_Au\xc3\x9f" "en_C"));
+    juce::String chinese (juce::CharPointer_UTF8 ("\xe9\x9f\xb3\xe9\x87\x8f\xe8\x88\x9e\xe5\x8f\xb0\xe5\x8d\x97\xe5\x8c\xba\xe8\xaf\x9d\xe7\xad\x92\xe4\xb8\x80\xe5\x8f\xb7xy"));
+    juce::String emoji (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4"));
     EXPECT_TRUE (s.XupdateStringValue (2, 7, same)) << "its own name: nothing to do";
     EXPECT_TRUE (s.XupdateStringValue (2, 7, other)) << "another device's name is free here";
     EXPECT_EQ (names()[2], "FoyerGain") << "the record is renamed in place";
-    EXPECT_TRUE (s.XupdateStringValue (2, 7, fresh)) << "32 characters";
-    EXPECT_TRUE (boxes.requests.empty());
+    juce::String upper ("FOYERGAIN");
+    EXPECT_TRUE (s.XupdateStringValue (2, 7, upper)) << "its own name in another letter case";
+    EXPECT_EQ (names()[2], "FOYERGAIN");
+
+    for (auto* name : { &fresh, &german, &chinese, &emoji })
+    {
+        EXPECT_TRUE (s.XupdateStringValue (2, 7, *name)) << *name << ": 32 bytes";
+        EXPECT_EQ (names()[2], *name);
+    }
+
+    EXPECT_TRUE (boxes.requests.empty()) << boxes.messages().joinIntoString ("\n");
 }
 
 TEST_F (XZidadid3rdPartyControlManagerDialogTest, DeleteAsksThenRemovesAndGathersAgain)

@@ -76,21 +76,31 @@ TEST_F (XZidadidNewPresetDialogTest, RefusedEntriesKeepTheDialogOpenAndCreateNot
     ASSERT_TRUE (presets->XaddProjectPresetData (0, "Morning", false));
     dialog->XsetupDialog (presets.get(), 200, "Create a New Preset for the Project");
 
+    // The units keep 32 bytes of a preset's name: German, Chinese and emoji names past them are
+    // refused with the limit and the name's size, the typed text kept to be shortened.
     struct Case { const char* name; const char* message; const char* nameAfter; };
     const Case cases[] = {
         { "", "Preset name cannot be empty. Please retry.", "" },
         { "Morning", "Detected duplicate preset names. Please retry.", "" },
+        { "Konferenzraum S\xc3\xbc" "d-Ost B\xc3\xbchne Mikrofon links", "The name is too long: at most 32 bytes of UTF-8 can be stored, and this name has 44.",
+          "Konferenzraum S\xc3\xbc" "d-Ost B\xc3\xbchne Mikrofon links" },
+        { "\xe4\xbc\x9a\xe8\xae\xae\xe5\xae\xa4\xe4\xb8\x9c\xe5\x8d\x97\xe8\x88\x9e\xe5\x8f\xb0\xe5\xb7\xa6\xe4\xbe\xa7\xe8\xaf\x9d\xe7\xad\x92",
+          "The name is too long: at most 32 bytes of UTF-8 can be stored, and this name has 33.",
+          "\xe4\xbc\x9a\xe8\xae\xae\xe5\xae\xa4\xe4\xb8\x9c\xe5\x8d\x97\xe8\x88\x9e\xe5\x8f\xb0\xe5\xb7\xa6\xe4\xbe\xa7\xe8\xaf\x9d\xe7\xad\x92" },
+        { "Show \xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4",
+          "The name is too long: at most 32 bytes of UTF-8 can be stored, and this name has 33.",
+          "Show \xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4" },
     };
 
     for (auto& c : cases)
     {
         boxes.requests.clear();
-        dialog->nameField.setText (c.name);
+        dialog->nameField.setText (juce::CharPointer_UTF8 (c.name));
         clickNow (dialog->okButton);
         ASSERT_EQ (boxes.requests.size(), 1u) << c.name;
         EXPECT_EQ (boxes.requests[0].title, "Warning Detected.");
         EXPECT_EQ (boxes.requests[0].message, c.message);
-        EXPECT_EQ (dialog->nameField.getText(), c.nameAfter);
+        EXPECT_EQ (dialog->nameField.getText(), juce::String (juce::CharPointer_UTF8 (c.nameAfter)));
     }
 
     EXPECT_TRUE (results.results.isEmpty());
@@ -132,9 +142,28 @@ TEST_F (XZidadidNewPresetDialogTest, OkAndReturnCreateThePresetAndEndWithItsID)
     EXPECT_EQ (results.results, (juce::Array<int> { 1, 2 }));
     EXPECT_EQ (presets->XgetSlotName (2), "Evening");
 
+    // Names that fill the 32 bytes of the field are taken whole.
+    for (const char* name : { "Konferenzraum S\xc3\xbc" "d-Ost B\xc3\xbchne Mi",
+                              "\xe4\xbc\x9a\xe8\xae\xae\xe5\xae\xa4\xe4\xb8\x9c\xe5\x8d\x97\xe8\x88\x9e\xe5\x8f\xb0\xe5\xb7\xa6\xe4\xbe\xa7\xe8\xaf\x9d" "ab",
+                              "Show\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4" })
+    {
+        const auto typed = juce::String (juce::CharPointer_UTF8 (name));
+        ASSERT_EQ (typed.getNumBytesAsUTF8(), 32u);
+        dialog->XsetupDialog (presets.get(), 200, "Create a New Preset for the Project");
+        const auto number = dialog->numberBox.getSelectedId();
+        dialog->nameField.setText (typed);
+        clickNow (dialog->okButton);
+        EXPECT_EQ (results.results.getLast(), number - 1) << typed;
+        EXPECT_EQ (presets->XgetSlotName ((juce::uint16) (number - 1)), typed);
+    }
+
+    results.results.clear();
+    boxes.requests.clear();
+
     // Cancel, and a dialog without a list, end with -1.
     clickNow (dialog->cancelButton);
     dialog->XsetupDialog (nullptr, 200, "ignored");
     clickNow (dialog->okButton);
-    EXPECT_EQ (results.results, (juce::Array<int> { 1, 2, -1, -1 }));
+    EXPECT_EQ (results.results, (juce::Array<int> { -1, -1 }));
+    EXPECT_TRUE (boxes.requests.empty()) << "a list of no project: no devices to tell of";
 }

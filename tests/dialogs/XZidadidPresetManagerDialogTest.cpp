@@ -2,6 +2,7 @@
 #include "dialogs/XZidadidPresetDetailDialog.h"
 #include "dialogs/XZidadidPresetManagerDialog.h"
 #include "dialogs/support/DSPProjectFixture.h"
+#include "services/XTextTables.h"
 #include "support/TestGui.h"
 
 // The preset manager on a project whose DSP devices hold the preset values: renaming, muting,
@@ -71,12 +72,18 @@ TEST_F (XZidadidPresetManagerDialogTest, NamesAreRefusedOrStoredAndAFreeNumberBe
     const struct { int row; const char* name; const char* message; } refused[] = {
         { 4, "", "Preset name cannot be empty. Please retry." },
         { 4, "Morning", "Detected duplicate preset names. Please retry." },
+        // Past the 32 bytes the units keep of a name: German, Chinese, emoji.
+        { 4, "Konferenzraum S\xc3\xbc" "d-Ost B\xc3\xbchne Mikrofon links", "The name is too long: at most 32 bytes of UTF-8 can be stored, and this name has 44." },
+        { 4, "\xe4\xbc\x9a\xe8\xae\xae\xe5\xae\xa4\xe4\xb8\x9c\xe5\x8d\x97\xe8\x88\x9e\xe5\x8f\xb0\xe5\xb7\xa6\xe4\xbe\xa7\xe8\xaf\x9d\xe7\xad\x92",
+          "The name is too long: at most 32 bytes of UTF-8 can be stored, and this name has 33." },
+        { 9, "Show \xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4",
+          "The name is too long: at most 32 bytes of UTF-8 can be stored, and this name has 33." },
     };
 
     for (auto& c : refused)
     {
         boxes.requests.clear();
-        s.xsetPresetName (c.row, c.name);
+        s.xsetPresetName (c.row, juce::CharPointer_UTF8 (c.name));
         EXPECT_EQ (messages(), juce::StringArray { c.message });
         EXPECT_EQ (presets().XgetProjectPreset (4)->name, "Evening");
         EXPECT_FALSE (project->modified);
@@ -92,6 +99,15 @@ TEST_F (XZidadidPresetManagerDialogTest, NamesAreRefusedOrStoredAndAFreeNumberBe
     EXPECT_EQ (presets().XgetProjectPreset (4)->name, "Night");
     EXPECT_EQ (presets().XgetSlotName (4), "Night");
     EXPECT_TRUE (presets().optionNames.contains ("Night"));
+
+    EXPECT_EQ (presets().XgetProjectPreset (9), nullptr) << "a refused name creates nothing";
+
+    // 32 bytes are taken whole.
+    const auto whole = juce::String (juce::CharPointer_UTF8 ("Konferenzraum S\xc3\xbc" "d-Ost B\xc3\xbchne Mi"));
+    boxes.requests.clear();
+    s.xsetPresetName (4, whole);
+    EXPECT_EQ (presets().XgetProjectPreset (4)->name, whole);
+    EXPECT_TRUE (boxes.requests.empty());
 
     // A free number takes the name as a new preset, its toggle on.
     s.xsetPresetName (9, "Late");
@@ -187,8 +203,49 @@ TEST_F (XZidadidPresetManagerDialogTest, OnlyThePresetTheCopyDialogCreatedTakesT
     EXPECT_TRUE (s.nameFields[79]->isEnabled());
     EXPECT_EQ (s.nameFields[79]->getText(), "Copy");
     EXPECT_TRUE (project->modified);
-    ASSERT_EQ (user.requests.size(), 2u) << "the dialog, then the warning above 70";
-    EXPECT_TRUE (user.requests[1].message.startsWith ("Trying to copy preset to a preset number larger than 70."));
+    ASSERT_EQ (user.requests.size(), 2u) << "the dialog, then the devices that cannot take preset 80";
+    EXPECT_EQ (user.requests[1].message, "Preset 80 stays in the project, but these devices take presets 1 to 70 only and will not hold it: "
+                                         "\"Main DSP\", \"Zone DSP\"");
+}
+
+TEST_F (XZidadidPresetManagerDialogTest, APresetPast70IsToldOnceWithTheDevicesThatCannotTakeIt)
+{
+    auto& s = screen();
+
+    // Named in a free row: preset 71 is created and the devices named; preset 10 says nothing.
+    s.xsetPresetName (70, "Late");
+    ASSERT_NE (presets().XgetProjectPreset (70), nullptr);
+    EXPECT_EQ (messages(), juce::StringArray ("Preset 71 stays in the project, but these devices take presets 1 to 70 only and will not hold it: "
+                                              "\"Main DSP\", \"Zone DSP\""));
+    boxes.requests.clear();
+    s.xsetPresetName (70, "Later");
+    s.xsetPresetName (9, "Early");
+    EXPECT_TRUE (boxes.requests.empty()) << "a rename, or a preset within 70, tells nothing";
+
+    // In every language of the table.
+    const auto english = XPelorandDSPDevice::XpresetBeyondDevicesText (*project, 150);
+
+    for (int language : { 1, 2, 3, 5, 6 })
+    {
+        XTextTables::XsetCurrentLanguage (language);
+        const auto text = XPelorandDSPDevice::XpresetBeyondDevicesText (*project, 150);
+        EXPECT_TRUE (text.contains ("151") && text.contains ("70") && text.contains ("\"Main DSP\", \"Zone DSP\"") && ! text.contains ("%")) << text;
+        EXPECT_NE (text, english) << language;
+    }
+
+    XTextTables::XsetCurrentLanguage (0);
+
+    // Without such devices the copy keeps its general note.
+    for (auto* device : { first, second })
+        project->XremoveChild (device);
+
+    first = second = nullptr;
+    PresetManagerTestSupport::CopyDialogUser user;
+    user.number = 90;
+    user.name = "Copy";
+    clickNow (*s.copyButtons[0]);
+    ASSERT_EQ (user.requests.size(), 2u);
+    EXPECT_TRUE (user.requests[1].message.startsWith ("Trying to copy preset to a preset number larger than 70.")) << user.requests[1].message;
 }
 
 TEST_F (XZidadidPresetManagerDialogTest, DetailsListTheStoredValuesOfThePreset)

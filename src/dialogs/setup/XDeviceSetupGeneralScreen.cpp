@@ -35,12 +35,6 @@ namespace GeneralTab
 
     const juce::String& label (int row) { return XLabelText::XgetLabel (row); }
     const juce::String& message (int row) { return XLiteral::XgetLiteral (row); }
-
-    juce::String passwordTooLong (int limit)
-    {
-        return "The password is too long for this device: it keeps at most " + juce::String (limit) + " bytes (" + juce::String (limit)
-             + " plain letters or digits; an accented letter or a character of another script takes 2 or more). Please retry.";
-    }
 }
 
 XDeviceSetupGeneralScreen::XDeviceSetupGeneralScreen()
@@ -348,7 +342,7 @@ bool XDeviceSetupGeneralScreen::xapplyNameChange()
 
     const auto newName = nameField.getText();
 
-    if (! XconfirmNewDeviceName (xdeviceName(), nameField))
+    if (! XconfirmNewDeviceName (xdeviceName(), nameField, family->XgetNameByteLimit()))
     {
         xleaveNameEdit();
         return false;
@@ -434,7 +428,7 @@ void XDeviceSetupGeneralScreen::xchangePassword()
     // A unit with a fixed field would keep only its start, which the user never typed.
     if (const auto limit = xfamilyProxy()->XgetPasswordByteLimit(); limit.has_value() && (int) password.getNumBytesAsUTF8() > *limit)
     {
-        XMessageBox::XshowWarningMessage (GeneralTab::passwordTooLong (*limit));
+        XMessageBox::XshowWarningMessage (XLiteral::XformatLiteral (XMessageRow::passwordTooManyBytes, { juce::String (*limit) }));
         return;
     }
 

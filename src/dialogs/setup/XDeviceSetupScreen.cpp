@@ -6,6 +6,7 @@
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XMessageBox.h"
+#include "services/XNameByteLimit.h"
 
 XDeviceSetupScreen::~XDeviceSetupScreen()
 {
@@ -48,7 +49,7 @@ void XDeviceSetupScreen::xunbind()
     physicalDevice = nullptr;
 }
 
-bool XDeviceSetupScreen::XconfirmNewDeviceName (const juce::String& currentName, juce::TextEditor& nameField)
+bool XDeviceSetupScreen::XconfirmNewDeviceName (const juce::String& currentName, juce::TextEditor& nameField, std::optional<int> byteLimit)
 {
     // Message rows.
     constexpr int sameName = 101, emptyName = 51, nameTaken = 52, willRename = 103, proceed = 36;
@@ -63,6 +64,15 @@ bool XDeviceSetupScreen::XconfirmNewDeviceName (const juce::String& currentName,
     if (newName.trim().isEmpty())
     {
         XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (emptyName));
+        nameField.setText (currentName, juce::dontSendNotification);
+        return false;
+    }
+
+    // Refused whole rather than cut by the unit's field: the name checked against the others
+    // below is then exactly the name the unit will hold.
+    if (juce::String refusal; byteLimit.has_value() && ! XNameByteLimit::Xcheck (newName, *byteLimit, refusal))
+    {
+        XMessageBox::XshowWarningMessage (refusal);
         nameField.setText (currentName, juce::dontSendNotification);
         return false;
     }

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 /** The base of every tab of the device set-up dialogs. While it is the active tab a screen is
     bound to one live unit: it hears the unit's status events and change messages; leaving the
@@ -47,11 +48,13 @@ public:
     static void XdrawFrame (juce::Graphics& g, juce::Rectangle<int> area);
     static void XdrawCaption (juce::Graphics& g, const juce::String& text, int x, int y, int width = 120, int height = 20);
 
-    /** The checks of a new unit name typed in a tab: not the current name, not blank, not the name
-        of another unit on the network, then the rename question. A name refused by a check puts
-        the current name back in the field (after the warning); true only when the user answered
-        Yes to the question. Sends nothing. */
-    static bool XconfirmNewDeviceName (const juce::String& currentName, juce::TextEditor& nameField);
+    /** The checks of a new unit name typed in a tab: not the current name, not blank, within the
+        unit's field (byteLimit bytes of UTF-8, when it has one), not the name of another unit on
+        the network, then the rename question. A name refused by a check puts the current name
+        back in the field (after the warning); true only when the user answered Yes to the
+        question. Sends nothing. */
+    static bool XconfirmNewDeviceName (const juce::String& currentName, juce::TextEditor& nameField,
+                                       std::optional<int> byteLimit = std::nullopt);
 
     /** The one red line of a tab with nothing to show for its unit. */
     static void XdrawNothingToShow (juce::Graphics& g, const juce::String& text);

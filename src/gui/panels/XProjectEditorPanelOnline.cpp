@@ -403,6 +403,11 @@ bool XProjectEditorPanel::xprojectGoOnline()
     if (! xcheckUnits (*project, error))
         return fail();
 
+    // What the compile could not put into the units as the project holds it (a preset past a
+    // unit's count, a name cut by a unit's field) is told before the device list is shown.
+    if (error.isNotEmpty())
+        XMessageBox::XshowWarningMessage (error.trim());
+
     XModalDialog::XaddDialogResultListener (this);
     auto* dialog = XZidadidGoOnlineDialog::XgetInstance();
 

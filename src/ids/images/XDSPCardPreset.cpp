@@ -59,15 +59,32 @@ bool XDSPCardPreset::XwriteNextPresetValue (juce::uint16 slot, const juce::Strin
     if (slotBuffer[slot] == nullptr || slotDataSize[slot] < 0)
         return false;
 
-    auto* bytes = slotBuffer[slot].get();
+    // Room for the segment first: the target, ":", the digits and the closing carriage return.
     auto position = (unsigned int) slotDataSize[slot];
+    const auto segment = (juce::uint64) target.getNumBytesAsUTF8() + juce::String (value).getNumBytesAsUTF8() + 2;
+    xreserveSlotBytes (slot, (juce::uint32) juce::jmin ((juce::uint64) C_slotSize, (juce::uint64) C_headerSize + position + segment));
 
-    if (! XUtility::XaddNextTargetNumericDataToBuffer (bytes + C_headerSize, C_maxDataSize, position, target, value))
+    auto* bytes = slotBuffer[slot].get();
+    const auto room = juce::jmin (C_maxDataSize, slotCapacity[slot] - C_headerSize);
+
+    if (! XUtility::XaddNextTargetNumericDataToBuffer (bytes + C_headerSize, room, position, target, value))
         return false;
 
     slotDataSize[slot] = (juce::int32) position;
     XDSPCardPresetDetail::writeBigEndian (bytes + XDSPCardPresetDetail::sizeOffset, position, 4);
     return true;
+}
+
+void XDSPCardPreset::xslotDataSizeChanged (juce::uint16 slot)
+{
+    if (slotBuffer[slot] == nullptr || slotCapacity[slot] < C_headerSize)
+        return;
+
+    // A read-back filled the whole slot; what its sizes name is what the cache file and the
+    // hash may read.
+    const auto headerSize = XDSPCardPresetDetail::readBigEndian (slotBuffer[slot].get() + XDSPCardPresetDetail::sizeOffset, 4);
+    const auto data = juce::jmin (C_maxDataSize, juce::jmax ((juce::uint32) juce::jmax (0, slotDataSize[slot]), headerSize));
+    xfitSlotBytes (slot, C_headerSize + data);
 }
 
 juce::uint32 XDSPCardPreset::xgetFilledSize (juce::uint16 slot)
@@ -114,7 +131,7 @@ bool XDSPCardPreset::XwriteToCacheFile()
         const auto size = readBigEndian (bytes + sizeOffset, 4);
 
         // A header that claims more than a slot holds is not written out of the buffer.
-        if (size != 0 && size <= C_maxDataSize)
+        if (size != 0 && size <= C_maxDataSize && C_headerSize + size <= slotCapacity[i])
             records.write (bytes, C_headerSize + size);
     }
 
@@ -140,8 +157,8 @@ bool XDSPCardPreset::XloadFromCacheFile()
         if (slot >= slotCount || slot >= C_maxSlots || size > C_maxDataSize)
             continue;
 
-        juce::HeapBlock<unsigned char> record (slotSize);
-        std::memset (record.get(), 0xFF, slotSize);
+        // The slot holds its header and its data, no more.
+        juce::HeapBlock<unsigned char> record (C_headerSize + size);
         std::memcpy (record.get(), header, C_headerSize);
 
         if (stream->read (record.get() + C_headerSize, (int) size) != (int) size)
@@ -150,7 +167,7 @@ bool XDSPCardPreset::XloadFromCacheFile()
             break;
         }
 
-        slotBuffer[slot].swapWith (record);
+        xadoptSlotBuffer ((juce::uint16) slot, record, C_headerSize + size);
         slotDataSize[slot] = (juce::int32) size;
         XgenerateHash ((juce::uint16) slot);
     }

@@ -5,7 +5,8 @@
 /** The presets of the card-based families (Varnel, Brimcastel): 200 slots of an 80-byte header
     (slot number, data size, no-mute flag, name, hash text) and up to 1 MiB of text segments
     (a target, ":" and the value in decimal, joined by ";" and closed by a carriage return). A
-    slot travels as its header and its data. */
+    slot travels as its header and its data, and holds in memory its header and what its data
+    takes (the buffer grows as values are appended). */
 class XDSPCardPreset : public XDSPQueltoPreset
 {
 public:
@@ -33,6 +34,10 @@ public:
 
 protected:
     explicit XDSPCardPreset (const char* name) : XDSPQueltoPreset (name, C_slotSize) {}
+
+    juce::uint32 xinitialSlotBytes() const override { return C_headerSize; }
+    /** Keeps the header and the data the slot's size or its header's size names, the larger. */
+    void xslotDataSizeChanged (juce::uint16 slot) override;
 };
 
 /** The presets of a Varnel-family DSP device. */

@@ -34,7 +34,10 @@ bool XDSPPelorandPreset::XwriteNextPresetValue (juce::uint16 slot, juce::int32 v
     const auto p = slotDataSize[slot];
 
     if (p < 0 || p >= C_maxValues)
+    {
+        xnoteSlotFull (slot);
         return false;
+    }
 
     auto* bytes = slotBuffer[slot].get();
     bytes[C_flagOffset + p] = 0x00;
@@ -49,8 +52,14 @@ bool XDSPPelorandPreset::XwriteNextPresetValue (juce::uint16 slot, juce::int32 v
 
 bool XDSPPelorandPreset::XwriteNextDisabledPresetValue (juce::uint16 slot)
 {
-    if (slot >= C_maxSlots || slotBuffer[slot] == nullptr || slotDataSize[slot] < 0 || slotDataSize[slot] >= C_maxValues)
+    if (slot >= C_maxSlots || slotBuffer[slot] == nullptr || slotDataSize[slot] < 0)
         return false;
+
+    if (slotDataSize[slot] >= C_maxValues)
+    {
+        xnoteSlotFull (slot);
+        return false;
+    }
 
     ++slotDataSize[slot];
     return true;
@@ -111,12 +120,13 @@ bool XDSPPelorandPreset::XloadFromCacheFile()
 
         if (read == (int) slotSize && spare[0] == 0x00)
         {
-            slotBuffer[i].swapWith (spare);
+            xadoptSlotBuffer ((juce::uint16) i, spare, slotSize);
             spare.free();
         }
         else
         {
             slotBuffer[i].free();
+            slotCapacity[i] = 0;
         }
     }
 

@@ -1,6 +1,7 @@
 #include "ids/images/XDSPQuelto3rdPartyControlConfig.h"
 
 #include "ids/images/XImageCacheFile.h"
+#include "services/XNameByteLimit.h"
 #include "services/XUtility.h"
 
 namespace XDSPQuelto3rdPartyControlConfigDetail
@@ -23,6 +24,7 @@ void XDSPQuelto3rdPartyControlConfig::XinitializeBuffer()
     buffer.malloc (bufferSize);
     std::memset (buffer.get(), 0xFF, bufferSize);
     std::memset (buffer.get(), 0, (size_t) countBytes);
+    namesCut.clear();
 }
 
 juce::uint16 XDSPQuelto3rdPartyControlConfig::XgetNumOfConfig() const
@@ -55,7 +57,11 @@ bool XDSPQuelto3rdPartyControlConfig::XappendRecord (const XRecord& record)
         return false;
 
     auto* at = buffer.get() + countBytes + recordSize * count;
-    XUtility::XfillCharArrayWithString (reinterpret_cast<char*> (at), 33, record.name);
+    XUtility::XfillCharArrayWithString (reinterpret_cast<char*> (at), C_nameFieldSize, XUtility::XtextFittingBytes (record.name, C_nameBytes));
+
+    if (! XNameByteLimit::Xfits (record.name, C_nameBytes))
+        namesCut.addIfNotAlreadyThere (record.name);
+
     at[33] = record.flags;
     at[34] = record.stringType;
     at[35] = record.decimals;

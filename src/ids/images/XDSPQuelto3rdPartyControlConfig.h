@@ -13,7 +13,8 @@ public:
 
     ~XDSPQuelto3rdPartyControlConfig() override = default;
 
-    /** A fresh buffer: every byte 0xFF but the count, which is 0. The device ID stays. */
+    /** A fresh buffer: every byte 0xFF but the count, which is 0, and no names cut. The device ID
+        stays. */
     virtual void XinitializeBuffer();
 
     /** The number of records: byte 0 (Pelorand), bytes 0-1 big-endian (Varnel). */
@@ -39,8 +40,18 @@ public:
     static juce::uint8 XbehaviourFlags (bool toggle, bool increment, int thirdType, int moduleType);
 
     /** Writes the record at the count's position and raises the count; false (nothing written)
-        once the image holds its most records. */
+        once the image holds its most records. A name longer than C_nameBytes goes in cut after
+        its last whole character and is remembered among the names cut. */
     bool XappendRecord (const XRecord& record);
+
+    /** The names the records hold cut, in the order they were appended, each once: for the
+        compile to tell. */
+    const juce::StringArray& XgetNamesCut() const noexcept { return namesCut; }
+
+    /** A record's name field, and the most bytes of a name it keeps: the last byte stays for the
+        zero that ends the name, as it always did for the names of plain letters. */
+    static constexpr int C_nameFieldSize = 33;
+    static constexpr int C_nameBytes = 32;
 
     /** MD5 of the bytes as 32 lower-case hexadecimal digits; callers pass a whole buffer (the
         image's or the copy read back from the unit). */
@@ -68,6 +79,7 @@ protected:
     const int countBytes;
     const int recordSize;
     juce::HeapBlock<unsigned char> buffer;
+    juce::StringArray namesCut;
 };
 
 /** Pelorand: up to 100 records of 64 bytes after a one-byte count, in 8,192 bytes. */

@@ -1,6 +1,7 @@
 #include "ids/images/XDSPQueltoPreset.h"
 
 #include "services/XLogger.h"
+#include "services/XNameByteLimit.h"
 #include "services/XUtility.h"
 
 XDSPQueltoPreset::XDSPQueltoPreset (const char* name, juce::uint32 size)
@@ -19,35 +20,96 @@ bool XDSPQueltoPreset::xisValidSlot (juce::uint16 slot, const char* operation, c
 
 void XDSPQueltoPreset::xcreateSlotBuffer (juce::uint16 slot)
 {
-    slotBuffer[slot].malloc (slotSize);
-    std::memset (slotBuffer[slot].get(), 0xFF, slotSize);
+    const auto bytes = juce::jmin (xinitialSlotBytes(), slotSize);
+    slotBuffer[slot].malloc (bytes);
+    std::memset (slotBuffer[slot].get(), 0xFF, bytes);
+    slotCapacity[slot] = bytes;
+}
+
+void XDSPQueltoPreset::xreserveSlotBytes (juce::uint16 slot, juce::uint32 bytes)
+{
+    const auto had = slotCapacity[slot];
+    bytes = juce::jmin (bytes, slotSize);
+
+    if (slotBuffer[slot] == nullptr || had >= bytes)
+        return;
+
+    const auto grown = juce::jmin (slotSize, juce::jmax (bytes, had > slotSize / 2 ? slotSize : 2 * had));
+    slotBuffer[slot].realloc (grown);
+    std::memset (slotBuffer[slot].get() + had, 0xFF, grown - had);
+    slotCapacity[slot] = grown;
+}
+
+void XDSPQueltoPreset::xfitSlotBytes (juce::uint16 slot, juce::uint32 bytes)
+{
+    bytes = juce::jlimit (juce::jmin (xinitialSlotBytes(), slotSize), slotSize, bytes);
+
+    if (slotBuffer[slot] == nullptr || slotCapacity[slot] <= bytes)
+        return;
+
+    slotBuffer[slot].realloc (bytes);
+    slotCapacity[slot] = bytes;
+}
+
+void XDSPQueltoPreset::xadoptSlotBuffer (juce::uint16 slot, juce::HeapBlock<unsigned char>& block, juce::uint32 capacity)
+{
+    slotBuffer[slot].swapWith (block);
+    slotCapacity[slot] = slotBuffer[slot] != nullptr ? capacity : 0;
 }
 
 void XDSPQueltoPreset::xhashSlot (juce::uint16 slot, int hashOffset, juce::uint32 size)
 {
     auto* bytes = slotBuffer[slot].get();
     std::memset (bytes + hashOffset, 0xFF, C_hashSize);
-    slotHash[slot] = XUtility::XgenerateHashText (bytes, juce::jmin (size, slotSize));
+    slotHash[slot] = XUtility::XgenerateHashText (bytes, juce::jmin (size, slotSize, slotCapacity[slot]));
     std::memcpy (bytes + hashOffset, slotHash[slot].toRawUTF8(), C_hashSize);
+}
+
+juce::uint64 XDSPQueltoPreset::XgetHeldBytes() const noexcept
+{
+    juce::uint64 total = 0;
+
+    for (juce::uint32 i = 0; i < C_maxSlots; ++i)
+        total += slotBuffer[i] != nullptr ? slotCapacity[i] : 0;
+
+    return total;
+}
+
+void XDSPQueltoPreset::XnoteValueLeftOut (juce::uint16 slot, const juce::String& what)
+{
+    for (auto& value : valuesLeftOut)
+    {
+        if (value.what == what)
+        {
+            value.slots.add (slot);
+            return;
+        }
+    }
+
+    valuesLeftOut.push_back ({ what, {} });
+    valuesLeftOut.back().slots.add (slot);
 }
 
 //==============================================================================
 void XDSPQueltoPreset::XinitializePresetHeader (juce::uint64 id)
 {
     deviceID = id;
+    valuesLeftOut.clear();
+    namesCut.clear();
+    slotsFull.clear();
 
     for (juce::uint32 i = 0; i < slotCount && i < C_maxSlots; ++i)
     {
         slotHash[i] = {};
 
         if (slotBuffer[i] != nullptr)
-            std::memset (slotBuffer[i].get(), 0xFF, slotSize);
+            std::memset (slotBuffer[i].get(), 0xFF, slotCapacity[i]);
 
         slotDataSize[i] = 0;
     }
 }
 
-bool XDSPQueltoPreset::XenablePreset (juce::uint16 slot, const juce::String&, bool)
+bool XDSPQueltoPreset::XenablePreset (juce::uint16 slot, const juce::String& name, bool)
 {
     if (! xisValidSlot (slot, "XenablePreset", "XDSPQueltoPreset"))
         return false;
@@ -57,6 +119,12 @@ bool XDSPQueltoPreset::XenablePreset (juce::uint16 slot, const juce::String&, bo
 
     slotHash[slot] = {};
     slotDataSize[slot] = 0;
+
+    if (XNameByteLimit::Xfits (name, C_nameSize))
+        namesCut.removeValue (slot);
+    else
+        namesCut.add (slot);
+
     return true;
 }
 
@@ -89,8 +157,11 @@ bool XDSPQueltoPreset::XwriteNextDisabledPresetValue (juce::uint16)
 //==============================================================================
 void XDSPQueltoPreset::XupdatePresetDataSize (juce::uint16 slot, int size)
 {
-    if (xisValidSlot (slot, "XupdatePresetDataSize", "XDSPQueltoPreset"))
-        slotDataSize[slot] = size;
+    if (! xisValidSlot (slot, "XupdatePresetDataSize", "XDSPQueltoPreset"))
+        return;
+
+    slotDataSize[slot] = size;
+    xslotDataSizeChanged (slot);
 }
 
 void XDSPQueltoPreset::XclearPreset (juce::uint16 slot)
@@ -99,8 +170,10 @@ void XDSPQueltoPreset::XclearPreset (juce::uint16 slot)
         return;
 
     slotBuffer[slot].free();
+    slotCapacity[slot] = 0;
     slotHash[slot] = {};
     slotDataSize[slot] = 0;
+    namesCut.removeValue (slot);
 }
 
 void XDSPQueltoPreset::XclearAllPreset()
@@ -135,6 +208,7 @@ unsigned char* XDSPQueltoPreset::XgetEntirePresetBuffer (juce::uint16 slot, juce
         slotDataSize[slot] = 0;
     }
 
+    xreserveSlotBytes (slot, slotSize);
     size = slotSize;
     return slotBuffer[slot].get();
 }

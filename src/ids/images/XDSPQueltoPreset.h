@@ -2,11 +2,15 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 /** The compiled presets of one DSP device as the unit loads them: one byte buffer per preset
     slot, each with a small header (enabled marker or slot number, name, no-mute flag, MD5 hash
     text) and the preset's values. A slot buffer exists only once the slot is enabled, asked
-    for or loaded (a full card-based image would need 200 buffers of 1 MiB). Multi-byte numbers
-    are big-endian; a new slot buffer is filled with 0xFF.
+    for or loaded, and holds what the slot carries: a card-based slot may take 1 MiB, and 200
+    presets on twenty devices would otherwise take 4 GiB. The bytes a slot sends, saves and
+    hashes are those of a slot of the full size. Multi-byte numbers are big-endian; every byte
+    of a slot not written is 0xFF.
 
     A compile gives the image its device, enables the slots of the project's presets, lets every
     module write its values and hashes the slots; proxies keep it in the device's
@@ -20,11 +24,13 @@ public:
 
     //==============================================================================
     /** Gives the image its device and the family's slot count; every slot's hash and data size
-        are cleared and existing buffers refilled with 0xFF. */
+        are cleared, existing buffers refilled with 0xFF and the notes of the last compile
+        dropped. */
     virtual void XinitializePresetHeader (juce::uint64 deviceID);
 
-    /** Makes the slot hold a preset (a buffer of 0xFF when it has none) and writes its header;
-        false (logged) for a slot number not below the slot count. */
+    /** Makes the slot hold a preset (a buffer of 0xFF when it has none) and writes its header; a
+        name longer than the name field goes in cut after its last whole character and the slot
+        is noted among the names cut. False (logged) for a slot number not below the slot count. */
     virtual bool XenablePreset (juce::uint16 slot, const juce::String& name, bool noMute);
 
     /** Whether the slot holds a preset. */
@@ -56,7 +62,8 @@ public:
     virtual juce::uint32 xgetFilledSize (juce::uint16 slot) = 0;
 
     //==============================================================================
-    /** Sets the slot's data size (after a read-back from the unit). */
+    /** Sets the slot's data size (after a read-back from the unit); a card-based slot then keeps
+        only the bytes its data takes. */
     void XupdatePresetDataSize (juce::uint16 slot, int size);
 
     /** Frees the slot's buffer; its hash becomes empty and its data size 0. */
@@ -67,8 +74,8 @@ public:
         buffer, size then unchanged. */
     unsigned char* XgetFilledPresetBuffer (juce::uint16 slot, juce::uint32& size);
 
-    /** The slot's buffer, created 0xFF-filled when absent, and the slot size; null (logged) for
-        a bad slot. */
+    /** The slot's buffer at the full slot size (created or grown 0xFF-filled), and the slot size:
+        for a read-back from the unit. Null (logged) for a bad slot. */
     unsigned char* XgetEntirePresetBuffer (juce::uint16 slot, juce::uint32& size);
 
     /** XgenerateHash for every slot below the slot count. */
@@ -83,6 +90,29 @@ public:
     int XgetPresetDataSize (juce::uint16 slot) const noexcept { return slot < C_maxSlots ? slotDataSize[slot] : 0; }
     bool XhasSlotBuffer (juce::uint16 slot) const noexcept { return slot < C_maxSlots && slotBuffer[slot] != nullptr; }
 
+    /** The bytes the slot buffers take in memory, all slots together. */
+    juce::uint64 XgetHeldBytes() const noexcept;
+
+    //==============================================================================
+    /** What a compile could not put into the image as the project holds it, for the compile to
+        tell once: a value of a preset that no slot can carry (bytes), by what it is (module and
+        parameter), with the slots that left it out. */
+    struct XLeftOutValue
+    {
+        juce::String what;
+        juce::SortedSet<int> slots;
+    };
+
+    /** Notes that the slot leaves the value out. */
+    void XnoteValueLeftOut (juce::uint16 slot, const juce::String& what);
+    const std::vector<XLeftOutValue>& XgetValuesLeftOut() const noexcept { return valuesLeftOut; }
+
+    /** The enabled slots whose names went in cut. */
+    const juce::SortedSet<int>& XgetNamesCut() const noexcept { return namesCut; }
+
+    /** The slots that refused a value because they were full. */
+    const juce::SortedSet<int>& XgetSlotsFull() const noexcept { return slotsFull; }
+
     static constexpr juce::uint32 C_maxSlots = 200;
     static constexpr int C_nameSize = 32;
     static constexpr int C_hashSize = 32;
@@ -94,8 +124,27 @@ protected:
         ": Invalid preset ID:" and the number otherwise. */
     bool xisValidSlot (juce::uint16 slot, const char* operation, const juce::String& logClass) const;
 
-    /** A new slot buffer of 0xFF. */
+    /** Notes that the slot refused a value because it was full. */
+    void xnoteSlotFull (juce::uint16 slot) { slotsFull.add (slot); }
+
+    /** A new slot buffer of 0xFF, of the bytes a slot starts with. */
     void xcreateSlotBuffer (juce::uint16 slot);
+
+    /** Grows the slot's buffer (0xFF-filled) to hold at least bytes, at most the slot size; the
+        buffer at least doubles, so that values appended one by one are copied few times. */
+    void xreserveSlotBytes (juce::uint16 slot, juce::uint32 bytes);
+
+    /** Keeps only the first bytes of the slot's buffer (at least the bytes a slot starts with). */
+    void xfitSlotBytes (juce::uint16 slot, juce::uint32 bytes);
+
+    /** Makes the block the slot's buffer, holding capacity bytes. */
+    void xadoptSlotBuffer (juce::uint16 slot, juce::HeapBlock<unsigned char>& block, juce::uint32 capacity);
+
+    /** The bytes a new slot buffer takes: the whole slot unless the family grows its slots. */
+    virtual juce::uint32 xinitialSlotBytes() const { return slotSize; }
+
+    /** After the slot's data size was set from outside: the family may fit the buffer to it. */
+    virtual void xslotDataSizeChanged (juce::uint16) {}
 
     /** Hashes the first size bytes of the slot with the hash field at hashOffset read as 0xFF,
         then stores the text in the field and in the slot's hash. */
@@ -108,12 +157,16 @@ protected:
     juce::uint64 deviceID = 0;
     juce::String slotHash[C_maxSlots];
     juce::HeapBlock<unsigned char> slotBuffer[C_maxSlots];
+    juce::uint32 slotCapacity[C_maxSlots] = {};
     juce::int32 slotDataSize[C_maxSlots] = {};
     juce::uint32 slotCount = C_maxSlots;
     juce::uint32 slotSize;
 
 private:
     bool xrefuse (const char* operation) const;
+
+    std::vector<XLeftOutValue> valuesLeftOut;
+    juce::SortedSet<int> namesCut, slotsFull;
 
     JUCE_DECLARE_NON_COPYABLE (XDSPQueltoPreset)
 };

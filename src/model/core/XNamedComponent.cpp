@@ -68,7 +68,8 @@ bool XNamedComponent::XreplaceName (const juce::String& newName)
         return false;
     }
 
-    if (auto* registry = container->XgetNameRegistry())
+    // Only the letter case changes: the registry, which ignores case, keeps the entry it has.
+    if (auto* registry = container->XgetNameRegistry(); registry != nullptr && ! XUniqueName::XisSameName (newName, name))
     {
         if (registry->XisNameUsed (newName))
         {

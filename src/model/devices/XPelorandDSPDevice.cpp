@@ -170,7 +170,7 @@ bool XPelorandDSPDevice::XcompileDesign (XBaseDevice& device, juce::Array<XBaseO
     config->deviceID = id;
     config->XinitializeBuffer();
 
-    // The Pelorand images carry slots 0-69 only; the project's higher slots never reach them.
+    // The Pelorand images carry slots 0-69 only; the project's higher slots stay in the project.
     for (juce::uint16 slot = 0; slot < XDSPPelorandPreset::C_slotCount; ++slot)
     {
         const auto& slotName = presetList->XgetSlotName (slot);
@@ -183,7 +183,10 @@ bool XPelorandDSPDevice::XcompileDesign (XBaseDevice& device, juce::Array<XBaseO
     }
 
     if (XgenericCompileDSPDevice (&device, children, deviceName, unit, netlist.get(), presets.get(), schematic.get(), config.get(), status, message))
+    {
+        XtellPresetsBeyondTheUnit (deviceName, *presetList, status, message);
         return true;
+    }
 
     netlist = nullptr;
     presets = nullptr;
@@ -229,8 +232,20 @@ bool XPelorandDSPDevice::XcompileSchematicImages (XBaseDevice* device, juce::Arr
         return false;
     }
 
+    auto* component = dynamic_cast<XComponent*> (device);
+    auto* project = component != nullptr ? dynamic_cast<XProjectContainer*> (component->XgetContainerProject()) : nullptr;
+    const auto* presetList = project != nullptr ? project->XgetPresetContainer() : nullptr;
+
     if (! design->XcompileSchematic (device, netlist, presets, config, status, message))
+    {
+        if (presets != nullptr)
+            XtellPresetTooFull (deviceName, *presets, presetList, message);
+
         return false;
+    }
+
+    if (presets != nullptr && config != nullptr)
+        XtellWhatTheImagesCut (deviceName, *presets, *config, presetList, status, message);
 
     // A scratch file of a name unique to this compile, gone on every path.
     auto* proxy = unit->XgetDeviceProxy();

@@ -9,6 +9,7 @@
 #include "model/devices/XSchematicChildDevice.h"
 
 class XProjectContainer;
+class XProjectPresetContainer;
 
 /** A Pelorand DSP processor as a project device. Its one child is its DSP schematic, which it
     sets up from the model's definition (I/O counts, DSP type, processor resources) and keeps in
@@ -57,7 +58,9 @@ public:
     //==============================================================================
     /** The device's part of compiling its design: fresh images for the mapped unit (presets of
         the project's named slots 0-69 enabled, the others cleared), then the design compile.
-        False with the images dropped when the project has no preset list or the compile fails. */
+        False with the images dropped when the project has no preset list or the compile fails.
+        The project's presets past 70, which the unit cannot take, stay in the project and are
+        named once in a warning. */
     static bool XcompileDesign (XBaseDevice& device, juce::Array<XBaseObject*>& children, const juce::String& deviceName,
                                 XPhysicalDevice* unit, juce::int64 mappedID, XDSPQueltoNetlist::Ptr& netlist, XDSPQueltoPreset::Ptr& presets,
                                 XDSPQueltoSchematic::Ptr& schematic, XDSPQuelto3rdPartyControlConfig::Ptr& config, QueltoResultStatus& status,
@@ -71,11 +74,42 @@ public:
                                           XDSPQueltoSchematic* schematic, XDSPQuelto3rdPartyControlConfig* config,
                                           QueltoResultStatus& status, juce::String& message);
 
-    /** The same for a unit of any DSP family (the caller checks its kind). */
+    /** The same for a unit of any DSP family (the caller checks its kind). What the images hold
+        cut or leave out is told once each (XtellWhatTheImagesCut). */
     static bool XcompileSchematicImages (XBaseDevice* device, juce::Array<XBaseObject*>& children, const juce::String& deviceName,
                                          XPhysicalDevice* unit, XDSPQueltoNetlist* netlist, XDSPQueltoPreset* presets,
                                          XDSPQueltoSchematic* schematic, XDSPQuelto3rdPartyControlConfig* config,
                                          QueltoResultStatus& status, juce::String& message);
+
+    //==============================================================================
+    // What a compile could not put into the unit as the project holds it: each kind one
+    // warning line of the message (status at least 1), naming the device.
+
+    /** Values of presets no slot can carry (bytes), preset names and 3rd-party control names
+        longer than their fields, as the images noted them. */
+    static void XtellWhatTheImagesCut (const juce::String& deviceName, const XDSPQueltoPreset& presets,
+                                       const XDSPQuelto3rdPartyControlConfig& config, const XProjectPresetContainer* presetList,
+                                       QueltoResultStatus& status, juce::String& message);
+
+    /** After a failed compile: the preset whose values went past the 4,094 a Pelorand slot
+        takes, with the limit (an error line; nothing for other families or failures). */
+    static void XtellPresetTooFull (const juce::String& deviceName, const XDSPQueltoPreset& presets,
+                                    const XProjectPresetContainer* presetList, juce::String& message);
+
+    /** The project's presets past the 70 a Pelorand unit takes. */
+    static void XtellPresetsBeyondTheUnit (const juce::String& deviceName, const XProjectPresetContainer& presetList,
+                                           QueltoResultStatus& status, juce::String& message);
+
+    /** The project's devices that take presets 1 to 70 only: Pelorand DSP devices and consoles
+        of the DSP kind. */
+    static juce::StringArray XdevicesTakingFirstPresetsOnly (const XProjectContainer& project);
+
+    /** The warning for a preset of the slot that those devices cannot take; empty when the slot
+        is below 70 or the project has none of them. */
+    static juce::String XpresetBeyondDevicesText (const XProjectContainer& project, int slot);
+
+    /** Preset numbers as the user counts them, runs joined: "71-80, 150". */
+    static juce::String XpresetNumbersText (const juce::SortedSet<int>& slots);
 
     /** Starts command 14 (full load) or 13 with the four images and the device name on a
         Pelorand DSP unit's proxy. */

@@ -73,8 +73,16 @@ bool XDSPCompilableComponent::XwritePresetData (juce::uint16 presetID, XDSPQuelt
 
                 const auto channel = (juce::uint8) ((policy == 1 || policy == 3) ? 0xFF : (policy == 4 ? 0 : c));
                 juce::var value;
-                const bool stored = preset != nullptr && preset->XgetValue (parameter->moduleType, channel, (juce::uint8) a, p, value);
+                bool stored = preset != nullptr && preset->XgetValue (parameter->moduleType, channel, (juce::uint8) a, p, value);
                 bool written = true;
+
+                // A slot carries numbers only: a value made of bytes is left out (a Pelorand slot
+                // skips its position) rather than sent as 0, and the compile tells which.
+                if (stored && parameter->valueType == QUELTO_VALUE_BINARY)
+                {
+                    image->XnoteValueLeftOut (presetID, name + " / " + parameter->name);
+                    stored = false;
+                }
 
                 if (! stored)
                 {

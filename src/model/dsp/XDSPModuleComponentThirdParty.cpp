@@ -13,7 +13,7 @@ bool XDSPModuleComponent::Xset3rdPartyConfig (juce::int32 key, const juce::Strin
     {
         if (existing->name != offerName)
         {
-            if (names.XisNameUsed (offerName))
+            if (names.XisNameUsedByAnother (offerName, existing->name))
                 return false;
 
             names.XreleaseName (existing->name);

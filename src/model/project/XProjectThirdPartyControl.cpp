@@ -120,7 +120,7 @@ bool XProjectThirdPartyControlContainer::XrenameControlObjectName (const XDSPQue
     if (newName == entry->name)
         return true;
 
-    if (nameRegistry != nullptr && nameRegistry->XisNameUsed (newName))
+    if (nameRegistry != nullptr && nameRegistry->XisNameUsedByAnother (newName, entry->name))
     {
         message = XLiteral::XgetLiteral (nameUsedRow);
         return false;

@@ -398,6 +398,14 @@ bool XPelorandService::XsendDeviceNetlistRunRequest (XDeviceID* device)
 
 bool XPelorandService::XsendDeviceNameChangeRequest (XDeviceID* device, const juce::String& name)
 {
+    // The unit's field would keep only the name's start: two names could become one on the site.
+    if (name.getNumBytesAsUTF8() > XPelorandCPUDeviceNamePayload::C_nameWidth)
+    {
+        XLogger::Xlog (XLOG_ERROR, "XPelorandService->XsendDeviceNameChangeRequest: the new name is longer than "
+                                       + juce::String (XPelorandCPUDeviceNamePayload::C_nameWidth) + " bytes; not sent");
+        return false;
+    }
+
     XPelorandCPUDeviceNameMessage request;
     request.XinitializeMessage();
     request.XloadCommand (PELORAND_CPU_RENAME, 0, 0);

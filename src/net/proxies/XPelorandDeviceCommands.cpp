@@ -89,6 +89,11 @@ std::optional<int> XPelorandDeviceProxy::XgetPasswordByteLimit() const
     return (int) XPelorandCPUPasswordPayload::C_passwordWidth;
 }
 
+std::optional<int> XPelorandDeviceProxy::XgetNameByteLimit() const
+{
+    return (int) XPelorandCPUDeviceNamePayload::C_nameWidth;
+}
+
 bool XPelorandDeviceProxy::xsetDevicePassword (const juce::String& password)
 {
     if (password.getNumBytesAsUTF8() > XPelorandCPUPasswordPayload::C_passwordWidth)

@@ -73,6 +73,10 @@ public:
         field is 8 bytes wide); none when the family takes any length. */
     virtual std::optional<int> XgetPasswordByteLimit() const;
 
+    /** The most bytes of UTF-8 a new unit name may have for the unit to hold it whole (its field
+        is 32 bytes wide); none when the family takes any length. */
+    virtual std::optional<int> XgetNameByteLimit() const;
+
     virtual bool XisFirmwareUpgrading();
 
     /** The unit's two Dante interfaces as its identity record holds them: copies of the MAC

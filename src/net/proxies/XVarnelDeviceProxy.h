@@ -55,6 +55,8 @@ public:
     bool XloginToDevice (const juce::String& password, bool force) override;
     /** None: the unit takes its password whole ("/Dev/Password" is a text target). */
     std::optional<int> XgetPasswordByteLimit() const override { return std::nullopt; }
+    /** None: "/Dev/Name" is a text target too. */
+    std::optional<int> XgetNameByteLimit() const override { return std::nullopt; }
     bool XisFirmwareUpgrading() override;
 
     std::optional<XIPv4AddressBytes> XgetDeviceDNSIP() override;

@@ -2,6 +2,8 @@
 #include "dialogs/setup/PelorandSetupFixture.h"
 #include "dialogs/setup/XDeviceSetupGeneralScreen.h"
 #include "gui/schematic/XGUIConstant.h"
+#include "services/XLiteral.h"
+#include "services/XTextTables.h"
 #include "support/TestGui.h"
 #include "support/TestMessageBoxes.h"
 
@@ -79,6 +81,18 @@ TEST_F (XDeviceSetupPelorandPasswordTest, APasswordLongerThanTheUnitsFieldIsRefu
             << boxes.requests.back().message;
     }
 
+    // The refusal is a row of the message table: every language says it, naming the 8 bytes.
+    for (int language : { 1, 2, 3, 5, 6 })
+    {
+        XTextTables::XsetCurrentLanguage (language);
+        addPassword ("abcdefghi");
+        ASSERT_FALSE (boxes.requests.empty());
+        const auto shown = boxes.requests.back().message;
+        EXPECT_EQ (shown, XLiteral::XgetLiteral (XMessageRow::passwordTooManyBytes).replace ("%1", "8")) << language;
+        EXPECT_FALSE (shown.startsWith ("The password is too long")) << language << ": " << shown;
+    }
+
+    XTextTables::XsetCurrentLanguage (0);
     pumpMessages (100);
     EXPECT_TRUE (passwordsSent().empty());
     EXPECT_EQ (proxy->XgetDeviceLocalPassword(), juce::String());

@@ -193,6 +193,27 @@ TEST_F (XProjectEditorPanelOnlineTest, TheListedRowsArePushedAndTheOverlayStaysU
     EXPECT_TRUE (panel->online);
 }
 
+TEST_F (XProjectEditorPanelOnlineTest, WhatTheCompileCouldNotPutIntoTheUnitsIsToldBeforeTheDeviceList)
+{
+    auto stage = mapped (0x7103, "Stage");
+    const auto name = juce::String (juce::CharPointer_UTF8 ("Konferenzraum S\xc3\xbc" "d-Ost B\xc3\xbchne Mikrofon links"));
+    ASSERT_TRUE (project->XgetPresetContainer()->XaddProjectPresetData (0, name, false));
+
+    boxes.answer (1);
+    boxes.answer (XZidadidGoOnlineDialog::C_ok);
+    switchOnline();
+
+    ASSERT_EQ (boxes.requests.size(), 2u) << boxes.messages().joinIntoString ("\n");
+    EXPECT_EQ (boxes.requests[0].kind, XMessageBoxRequest::Kind::warning);
+    EXPECT_EQ (boxes.requests[0].message, "Device \"Stage\": these preset names are longer than the 32 bytes of UTF-8 the device keeps, so it holds "
+                                          "them cut after the last whole character: 1 \"" + name + "\"");
+    EXPECT_EQ (boxes.requests[1].kind, XMessageBoxRequest::Kind::dialog);
+
+    // A warning, not a refusal: the design still goes to the unit.
+    ASSERT_TRUE (listAnswered());
+    EXPECT_TRUE (commandsOf (stage.proxy())[0].startsWith ("14 mode0")) << commandsOf (stage.proxy()).joinIntoString ("|");
+}
+
 TEST_F (XProjectEditorPanelOnlineTest, UnitsThatCannotTakeTheDesignStopTheSwitchWithTheirNames)
 {
     struct Case

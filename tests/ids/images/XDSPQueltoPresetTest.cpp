@@ -15,8 +15,10 @@ namespace XDSPQueltoPresetTestDetail
         return juce::File (XSystemSetting::C_Singleton.appDataFolder).getChildFile (juce::String (id) + "_Preset.dat");
     }
 
-    /** One cache record: the 80-byte header of slot s with data size d, then the data. */
-    juce::MemoryBlock record (juce::uint16 slot, juce::uint32 size, const juce::MemoryBlock& data)
+    /** One cache record: the 80-byte header of slot s with data size d (name zero-padded, hash
+        field 0xFF), then the data. */
+    juce::MemoryBlock record (juce::uint16 slot, juce::uint32 size, const juce::MemoryBlock& data, const juce::String& name = "Rec",
+                              bool noMute = false)
     {
         juce::MemoryBlock bytes (80);
         bytes.fillWith (0xFF);
@@ -27,8 +29,9 @@ namespace XDSPQueltoPresetTestDetail
         for (int i = 0; i < 4; ++i)
             b[2 + i] = (unsigned char) (size >> (24 - 8 * i));
 
-        b[6] = 0;
-        std::memcpy (b + 7, "Rec\0", 4);
+        b[6] = noMute ? 0xFF : 0x00;
+        std::memset (b + 7, 0, 32);
+        std::memcpy (b + 7, name.toRawUTF8(), name.getNumBytesAsUTF8());
         bytes.append (data.getData(), data.getSize());
         return bytes;
     }
@@ -263,4 +266,143 @@ TEST_F (XDSPQueltoPresetTest, BadCardRecordsAreSkippedOrEndTheLoad)
         EXPECT_FALSE (presets.XloadFromCacheFile());
         EXPECT_EQ (presets.XgetHash (4), hash);
     }
+}
+
+TEST_F (XDSPQueltoPresetTest, ACardSlotHoldsWhatItCarriesAndSendsSavesAndHashesTheSameBytes)
+{
+    using namespace XDSPQueltoPresetTestDetail;
+
+    // 200 presets of about 1.5 KB each, appended value by value.
+    XDSPVarnelPreset presets;
+    presets.XinitializePresetHeader (105);
+    juce::StringArray data;
+
+    for (juce::uint16 slot = 0; slot < 200; ++slot)
+    {
+        ASSERT_TRUE (presets.XenablePreset (slot, "Preset " + juce::String (slot + 1), slot % 2 == 0));
+        juce::String text;
+
+        for (int c = 0; c < 50; ++c)
+        {
+            const auto target = "/DSP/Level__0/" + juce::String (100 + slot) + "/0/" + juce::String (c) + "/0/0";
+            ASSERT_TRUE (presets.XwriteNextPresetValue (slot, target, -100 * c));
+            text << (c > 0 ? ";" : "") << target << ":" << juce::String (-100 * c);
+        }
+
+        data.add (text + "\r");
+    }
+
+    EXPECT_LT (presets.XgetHeldBytes(), (juce::uint64) 200 * 4096) << "not 200 MiB";
+    presets.XgenerateAllHash();
+
+    // What a transfer sends and the cache file saves: per slot its 80-byte header (number, data
+    // size, no-mute flag, name, hash text) and its data, as a slot of the full size held them;
+    // the hash is the MD5 of those bytes with the hash field read as 0xFF.
+    juce::MemoryOutputStream records;
+
+    for (juce::uint16 slot = 0; slot < 200; ++slot)
+    {
+        const auto bytes = (juce::uint32) data[slot].getNumBytesAsUTF8();
+        auto expected = record (slot, bytes, juce::MemoryBlock (data[slot].toRawUTF8(), bytes), "Preset " + juce::String (slot + 1), slot % 2 == 0);
+
+        if (slot == 0 || slot == 199)
+            EXPECT_EQ (presets.XgetHash (slot), pythonMD5 (folder.get(), expected.getData(), expected.getSize())) << slot;
+
+        std::memcpy (static_cast<char*> (expected.getData()) + 39, presets.XgetHash (slot).toRawUTF8(), 32);
+        juce::uint32 size = 0;
+        const auto* slotBytes = presets.XgetFilledPresetBuffer (slot, size);
+        ASSERT_EQ (juce::MemoryBlock (slotBytes, size), expected) << slot;
+        records << expected;
+    }
+
+    ASSERT_TRUE (presets.XwriteToCacheFile());
+    EXPECT_EQ (bytesOf (cacheFile (105)), records.getMemoryBlock());
+
+    // Loaded back: the same hashes, and the slots hold their records only.
+    XDSPVarnelPreset back;
+    back.XinitializePresetHeader (105);
+    ASSERT_TRUE (back.XloadFromCacheFile());
+    EXPECT_EQ (back.XgetHash (199), presets.XgetHash (199));
+    EXPECT_EQ (back.XgetHash (0), presets.XgetHash (0));
+    EXPECT_LT (back.XgetHeldBytes(), (juce::uint64) 200 * 2048);
+
+    // A read-back from the unit takes a whole slot while it is read, then keeps what its sizes
+    // name (the larger of the unit's table and the header, as the cache file writes the header's).
+    juce::uint32 size = 0;
+    auto* entire = back.XgetEntirePresetBuffer (7, size);
+    ASSERT_NE (entire, nullptr);
+    EXPECT_EQ (size, 1048656u);
+    EXPECT_TRUE (allBytes (entire, 80 + (size_t) back.XgetPresetDataSize (7), size, 0xFF));
+    const auto whole = back.XgetHeldBytes();
+    EXPECT_GT (whole, (juce::uint64) 1048576);
+    entire[2] = entire[3] = entire[4] = 0;
+    entire[5] = 100;
+    std::memcpy (entire + 80, "/DSP/A/1/0/0/0/1:5\r", 19);
+    back.XupdatePresetDataSize (7, 19);
+    EXPECT_LT (back.XgetHeldBytes(), whole - 1048576 + 4096);
+    EXPECT_EQ (back.xgetFilledSize (7), 99u);
+    ASSERT_TRUE (back.XwriteToCacheFile());
+
+    XDSPVarnelPreset again;
+    again.XinitializePresetHeader (105);
+    ASSERT_TRUE (again.XloadFromCacheFile());
+    EXPECT_EQ (again.XgetPresetDataSize (7), 100);
+    EXPECT_EQ (again.XgetHash (8), presets.XgetHash (8));
+}
+
+TEST_F (XDSPQueltoPresetTest, PresetNamesKeep32BytesCutBetweenCharactersAndTheCutOnesAreNoted)
+{
+    const auto utf8 = [] (const std::string& text) { return juce::String (juce::CharPointer_UTF8 (text.c_str())); };
+    const std::string german31 = "Konferenzraum S\xc3\xbc" "d-Ost B\xc3\xbchne M";           // 31 bytes
+    const std::string chinese30 = "\xe4\xbc\x9a\xe8\xae\xae\xe5\xae\xa4\xe4\xb8\x9c\xe5\x8d\x97\xe8\x88\x9e\xe5\x8f\xb0\xe5\xb7\xa6\xe4\xbe\xa7\xe8\xaf\x9d";
+    const std::string microphone = "\xf0\x9f\x8e\xa4";
+    const std::string emoji28 = microphone + microphone + microphone + microphone + microphone + microphone + microphone;
+
+    struct Case { std::string name; std::string stored; bool cut; };
+    const Case cases[] = {
+        { german31 + "i", german31 + "i", false },                     // 32 bytes
+        { german31 + "ikrofon links", german31 + "i", true },          // 44 bytes
+        { german31 + "\xc3\xbc", german31, true },                     // 33: bytes 32 and 33 make one letter
+        { chinese30 + "xy", chinese30 + "xy", false },
+        { chinese30 + "\xe4\xb8\x80", chinese30, true },
+        { emoji28 + microphone, emoji28 + microphone, false },
+        { emoji28 + "ab" + microphone, emoji28 + "ab", true },
+    };
+
+    XDSPPelorandPreset pelorand;
+    XDSPVarnelPreset varnel;
+    pelorand.XinitializePresetHeader (1);
+    varnel.XinitializePresetHeader (2);
+    juce::SortedSet<int> expectedCut;
+
+    for (juce::uint16 slot = 0; slot < (juce::uint16) std::size (cases); ++slot)
+    {
+        const auto& c = cases[slot];
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (pelorand.XenablePreset (slot, utf8 (c.name), false));
+        ASSERT_TRUE (varnel.XenablePreset (slot, utf8 (c.name), false));
+        juce::uint32 size = 0;
+        const auto* p = pelorand.XgetEntirePresetBuffer (slot, size);
+        const auto* v = varnel.XgetEntirePresetBuffer (slot, size);
+        EXPECT_EQ (std::string ((const char*) p + 1, c.stored.size()), c.stored);
+        EXPECT_TRUE (allBytes (p, 1 + c.stored.size(), 33, 0x00));
+        EXPECT_EQ (std::string ((const char*) v + 7, c.stored.size()), c.stored);
+        EXPECT_TRUE (allBytes (v, 7 + c.stored.size(), 39, 0x00));
+        EXPECT_EQ (pelorand.XgetPresetName (slot), utf8 (c.stored));
+
+        if (c.cut)
+            expectedCut.add (slot);
+    }
+
+    EXPECT_EQ (pelorand.XgetNamesCut(), expectedCut);
+    EXPECT_EQ (varnel.XgetNamesCut(), expectedCut);
+
+    // A slot enabled again with a short name, or cleared, is no longer noted; a new compile
+    // starts without notes.
+    ASSERT_TRUE (pelorand.XenablePreset (1, "Short", false));
+    pelorand.XclearPreset (2);
+    EXPECT_FALSE (pelorand.XgetNamesCut().contains (1));
+    EXPECT_FALSE (pelorand.XgetNamesCut().contains (2));
+    pelorand.XinitializePresetHeader (1);
+    EXPECT_TRUE (pelorand.XgetNamesCut().isEmpty());
 }

@@ -32,7 +32,8 @@ TEST_F (XDeviceConfigImagesTest, ThirdPartyConfigurationBuffers)
     EXPECT_NE (XDSPQuelto3rdPartyControlConfig::XgenerateHash (pelorand.XgetBuffer(), pelorand.XgetBufferSize()),
                XDSPQuelto3rdPartyControlConfig::XgenerateHash (varnel.XgetBuffer(), varnel.XgetBufferSize()));
 
-    // Records follow the count at their fixed places; the names fill their 33 bytes.
+    // Records follow the count at their fixed places; a name keeps 32 bytes of its 33 and the
+    // zero that ends it.
     EXPECT_EQ (XDSPQuelto3rdPartyControlConfig::XbehaviourFlags (true, false, 1, 1), 0x05);
     EXPECT_EQ (XDSPQuelto3rdPartyControlConfig::XbehaviourFlags (false, true, 0, 0), 0x12);
     XDSPQuelto3rdPartyControlConfig::XRecord record;
@@ -54,8 +55,8 @@ TEST_F (XDeviceConfigImagesTest, ThirdPartyConfigurationBuffers)
 
     EXPECT_FALSE (pelorand.XappendRecord (record));
     EXPECT_EQ (pelorand.XgetNumOfConfig(), 100);
-    EXPECT_EQ (hex (pelorand.XgetBuffer() + 1 + 64 * 99 + 32, 32),
-               "4e 05 02 01 00 00 00 0a ff ff ff 9c 00 00 00 78 00 00 00 07 00 00 00 01 00 00 00 02 00 00 00 03");
+    EXPECT_EQ (hex (pelorand.XgetBuffer() + 1 + 64 * 99 + 31, 33),
+               "4e 00 05 02 01 00 00 00 0a ff ff ff 9c 00 00 00 78 00 00 00 07 00 00 00 01 00 00 00 02 00 00 00 03");
     EXPECT_TRUE (allBytes (pelorand.XgetBuffer(), 1 + 64 * 100, 8192, 0xFF));
 
     record.name = "Gain";
@@ -83,6 +84,58 @@ TEST_F (XDeviceConfigImagesTest, ThirdPartyConfigurationBuffers)
     EXPECT_TRUE (logText().contains ("XDSPQuelto3rdPartyControlConfig->XwriteToCacheFile: Cannot read, device ID 0"));
     expectFailedWritesKeepTheOldFile (file, [&] { return varnel.XwriteToCacheFile(); });
     EXPECT_TRUE (logText().contains ("XDSPQuelto3rdPartyControlConfig->XwriteToCacheFile: error removing old 3rd Party Config File:31_3rdParty.dat"));
+}
+
+TEST_F (XDeviceConfigImagesTest, ConfigurationNamesKeep32BytesCutOnlyBetweenCharactersAndTheCutOnesAreNoted)
+{
+    const auto utf8 = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
+
+    // At and past the field: plain letters, German (2-byte letters), Chinese (3 bytes), emoji (4);
+    // a cut falls between characters.
+    const std::string a31 (31, 'a');
+    const std::string german31 = "Lautst\xc3\xa4rke_B\xc3\xbchne_S\xc3\xbc" "d_Au\xc3\x9f" "en_";
+    const std::string chinese30 = "\xe9\x9f\xb3\xe9\x87\x8f\xe8\x88\x9e\xe5\x8f\xb0\xe5\x8d\x97\xe5\x8c\xba\xe8\xaf\x9d\xe7\xad\x92\xe4\xb8\x80\xe5\x8f\xb7";
+    const std::string microphone = "\xf0\x9f\x8e\xa4";
+    std::string emoji28;
+
+    for (int i = 0; i < 7; ++i)
+        emoji28 += microphone;
+
+    struct Case { std::string name; std::string stored; bool cut; };
+    const Case cases[] = {
+        { a31 + "b", a31 + "b", false },
+        { a31 + "bc", a31 + "b", true },
+        { german31 + "C", german31 + "C", false },                  // 32 bytes
+        { german31 + "\xc3\xbc" "ber", german31, true },              // 36 bytes: bytes 32 and 33 make one letter
+        { chinese30 + "xy", chinese30 + "xy", false },              // 32 bytes
+        { chinese30 + "\xe5\xb7\xa6", chinese30, true },               // 33 bytes
+        { emoji28 + microphone, emoji28 + microphone, false },      // 32 bytes
+        { emoji28 + "abc" + microphone, emoji28 + "abc", true },    // 35 bytes
+    };
+
+    XDSPVarnel3rdPartyControlConfig image;
+    juce::StringArray expectedCut;
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.name);
+        XDSPQuelto3rdPartyControlConfig::XRecord record;
+        record.name = utf8 (c.name.c_str());
+        ASSERT_TRUE (image.XappendRecord (record));
+        ASSERT_TRUE (image.XappendRecord (record)) << "a second record of the name is noted once";
+
+        const auto* field = reinterpret_cast<const char*> (image.XgetBuffer() + 2 + 128 * (2 * i));
+        EXPECT_EQ (std::string (field, c.stored.size()), c.stored);
+        EXPECT_TRUE (allBytes (image.XgetBuffer() + 2 + 128 * (2 * i), c.stored.size(), 33, 0x00)) << "zero to the end of the field";
+
+        if (c.cut)
+            expectedCut.add (record.name);
+    }
+
+    EXPECT_EQ (image.XgetNamesCut(), expectedCut);
+    image.XinitializeBuffer();
+    EXPECT_TRUE (image.XgetNamesCut().isEmpty());
 }
 
 TEST_F (XDeviceConfigImagesTest, SchematicImageCachesItsDocument)

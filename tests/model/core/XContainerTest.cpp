@@ -61,13 +61,24 @@ TEST_F (XContainerTest, RenameKeepsTheRegistryInStepAndAFailedRenameRegistersNot
 {
     auto document = make<TestDocument> (documentID);
     auto* gain = addModule (*document, "Gain");
+    addModule (*document, "Trim");
     auto* registry = document->XgetNameRegistry();
 
+    // Its own name in another letter case is no other's: renamed, one entry stays registered.
     juce::var lower ("gain");
-    EXPECT_FALSE (gain->XupdatePropertyAttributes (1, lower)) << "differs only in case: refused";
+    EXPECT_TRUE (gain->XupdatePropertyAttributes (1, lower));
+    EXPECT_EQ (gain->name, "gain");
+    EXPECT_TRUE (registry->XisNameUsed ("Gain"));
+    EXPECT_TRUE (boxes.requests.empty());
+    EXPECT_EQ (countLog ("XUniqueName::XaddName: Duplicate name"), 0);
+
+    // Another's name, in any letter case, is refused.
+    juce::var trim ("TRIM");
+    EXPECT_FALSE (gain->XupdatePropertyAttributes (1, trim));
     ASSERT_EQ (boxes.requests.size(), 1u);
     EXPECT_EQ (boxes.requests[0].message, "Name already used. Please select a different name.");
     EXPECT_EQ (boxes.requests[0].title, "Warning Detected.");
+    EXPECT_EQ (gain->name, "gain");
 
     juce::var empty ("");
     EXPECT_FALSE (gain->XupdatePropertyAttributes (1, empty));

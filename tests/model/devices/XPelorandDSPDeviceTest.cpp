@@ -8,7 +8,10 @@
 #include "ids/images/XDSPPelorandPreset.h"
 #include "net/proxies/XPelorandDeviceProxies.h"
 #include "net/units/XPelorandPhysicalDevices.h"
+#include "ids/XUniqueName.h"
+#include "model/dsp/XModuleValue.h"
 #include "services/XLiteral.h"
+#include "services/XTextTables.h"
 #include "net/units/XPhysicalDeviceManager.h"
 #include "support/LiveUnits.h"
 
@@ -161,8 +164,11 @@ TEST_F (XPelorandDSPDeviceTest, TheCompileMakesFourImagesAndComparesThemWithTheU
     ASSERT_TRUE (c.run (*device)) << c.message;
     EXPECT_TRUE (c.included);
     EXPECT_EQ (c.target, "Unit 11");
-    EXPECT_EQ (c.message, "Earlier line\n");
-    EXPECT_EQ (c.status, QUELTO_RESULT_OK);
+
+    // Preset 151 is past the 70 a unit takes: the compile says so once and the project keeps it.
+    EXPECT_EQ (c.message, "Earlier line\nDevice \"Main DSP\" takes presets 1 to 70 only: the presets 151 stay in the project but are not loaded to it.\n");
+    EXPECT_EQ (c.status, QUELTO_RESULT_WARNING);
+    EXPECT_NE (presets->XgetProjectPreset (150), nullptr);
     ASSERT_TRUE (device->netlistImage != nullptr && device->presetImage != nullptr && device->schematicImage != nullptr
                  && device->thirdPartyConfigImage != nullptr);
     EXPECT_TRUE (scratchFiles().isEmpty()) << scratchFiles().joinIntoString (", ");
@@ -220,6 +226,99 @@ TEST_F (XPelorandDSPDeviceTest, TheCompileMakesFourImagesAndComparesThemWithTheU
     ASSERT_TRUE (offline.run (*device));
     EXPECT_FALSE (offline.online);
     EXPECT_EQ (offline.modified, QUELTO_NETLIST_NOT_COMPARED);
+}
+
+TEST_F (XPelorandDSPDeviceTest, TheCompileTellsOnceWhatTheUnitCannotHoldAsTheProjectHasIt)
+{
+    addDSPUnit (11);
+    auto* device = placeDevice ("Main DSP");
+    ASSERT_TRUE (device->XmapPhysicalDevice (11));
+    auto* level = addLevel (*device, "Gain");
+    auto* presets = project->XgetPresetContainer();
+
+    // Stored as an older file holds them: preset names and 3rd-party names past the 32 bytes of
+    // their fields (German, Chinese, emoji), and presets past 70.
+    const auto utf8 = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
+    const auto german = utf8 ("Konferenzraum S\xc3\xbc" "d-Ost B\xc3\xbchne Mikrofon links");                  // 44 bytes
+    const auto german32 = utf8 ("Konferenzraum S\xc3\xbc" "d-Ost B\xc3\xbchne Mi");                            // its first 32
+    const auto chinese = utf8 ("\xe4\xbc\x9a\xe8\xae\xae\xe5\xae\xa4\xe4\xb8\x9c\xe5\x8d\x97\xe8\x88\x9e\xe5\x8f\xb0"
+                               "\xe5\xb7\xa6\xe4\xbe\xa7\xe8\xaf\x9d\xe7\xad\x92\xe4\xb8\x80");                   // 12 characters, 36 bytes
+    const auto emoji = utf8 ("\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4"
+                             "\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xa4");                 // 9 of 4 bytes
+    ASSERT_TRUE (presets->XaddProjectPresetData (0, german, false));
+    ASSERT_TRUE (presets->XaddProjectPresetData (1, german32, false));
+    ASSERT_TRUE (presets->XaddProjectPresetData (2, chinese, false));
+    ASSERT_TRUE (presets->XaddProjectPresetData (69, emoji, false));
+
+    for (int slot : { 70, 71, 72, 99, 199 })
+        ASSERT_TRUE (presets->XaddProjectPresetData ((juce::uint16) slot, "P" + juce::String (slot), false));
+
+    // Two names that differ after byte 32 only: the unit would hold one name for both.
+    const auto first = utf8 ("Lautst\xc3\xa4rke_B\xc3\xbchne_S\xc3\xbc" "d_Au\xc3\x9f" "en_Ch_01");
+    const auto second = utf8 ("Lautst\xc3\xa4rke_B\xc3\xbchne_S\xc3\xbc" "d_Au\xc3\x9f" "en_Ch_02");
+    XUniqueName names;
+    juce::uint32 total = 0;
+    ASSERT_TRUE (level->Xset3rdPartyConfig (XQueltoModuleValue::XmakeParamKey (0, 0, 0, 0), first, names, total));
+    ASSERT_TRUE (level->Xset3rdPartyConfig (XQueltoModuleValue::XmakeParamKey (0, 0, 0, 1), second, names, total));
+
+    Compile c;
+    ASSERT_TRUE (c.run (*device)) << c.message;
+    EXPECT_EQ (c.status, QUELTO_RESULT_WARNING);
+    EXPECT_EQ (juce::StringArray::fromLines (c.message.trimEnd()), (juce::StringArray {
+        "Device \"Main DSP\": these preset names are longer than the 32 bytes of UTF-8 the device keeps, so it holds them cut after "
+        "the last whole character: 1 \"" + german + "\", 3 \"" + chinese + "\", 70 \"" + emoji + "\"",
+        "Device \"Main DSP\": these 3rd party control names are longer than the 32 bytes of UTF-8 the device keeps, so it holds them "
+        "cut after the last whole character: \"" + first + "\", \"" + second + "\"",
+        "Device \"Main DSP\" takes presets 1 to 70 only: the presets 71-73, 100, 200 stay in the project but are not loaded to it." }));
+
+    // What the unit holds: whole characters, never a part of one.
+    auto* image = device->presetImage.get();
+    EXPECT_EQ (image->XgetPresetName (0), german32);
+    EXPECT_EQ (image->XgetPresetName (1), german32);
+    EXPECT_EQ (image->XgetPresetName (2), chinese.substring (0, 10));
+    EXPECT_EQ (image->XgetPresetName (69), emoji.substring (0, 8));
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) device->thirdPartyConfigImage->XgetBuffer() + 1), first.substring (0, 28));
+
+    // Every language of the table says it: the words of each row around its values.
+    const auto wordsOf = [] (int row)
+    {
+        juce::StringArray words;
+        words.addTokens (XLiteral::XgetLiteral (row), "%", {});
+
+        for (auto& w : words)
+            w = w.trimCharactersAtStart ("0123456789");
+
+        words.removeEmptyStrings();
+        return words;
+    };
+
+    for (int language : { 1, 2, 3, 5, 6 })
+    {
+        XTextTables::XsetCurrentLanguage (language);
+        Compile again;
+        ASSERT_TRUE (again.run (*device)) << again.message;
+        EXPECT_EQ (juce::StringArray::fromLines (again.message.trimEnd()).size(), 3) << language;
+        EXPECT_FALSE (again.message.contains ("%")) << again.message;
+
+        for (int row : { XMessageRow::presetNamesCut, XMessageRow::thirdPartyNamesCut, XMessageRow::presetsBeyondDevice })
+            for (const auto& words : wordsOf (row))
+                EXPECT_TRUE (again.message.contains (words)) << language << ": " << words << " in " << again.message;
+
+        EXPECT_TRUE (again.message.contains ("71-73, 100, 200") && again.message.contains (german)) << again.message;
+    }
+
+    XTextTables::XsetCurrentLanguage (0);
+
+    // Within the fields and the 70: nothing to tell.
+    for (int slot : { 0, 2, 69, 70, 71, 72, 99, 199 })
+        presets->XremoveChild (presets->XgetProjectPreset ((juce::uint16) slot));
+
+    ASSERT_TRUE (level->Xremove3rdPartyConfig (XQueltoModuleValue::XmakeParamKey (0, 0, 0, 1), names, total));
+    ASSERT_TRUE (level->Xset3rdPartyConfig (XQueltoModuleValue::XmakeParamKey (0, 0, 0, 0), german32.replace (" ", "_"), names, total));
+    Compile clean;
+    ASSERT_TRUE (clean.run (*device)) << clean.message;
+    EXPECT_EQ (clean.message, "");
+    EXPECT_EQ (clean.status, QUELTO_RESULT_OK);
 }
 
 TEST_F (XPelorandDSPDeviceTest, CompileRefusals)

@@ -277,7 +277,7 @@ TEST_F (XDSPModuleComponentTest, ThirdPartyOffersKeepNamesUniqueAndTheDeviceLimi
         { "same name elsewhere, other case", key (1, 0), "GAIN", true, false, 1 },
         { "second offer", key (1, 0), "Level", true, true, 2 },
         { "rename onto a used name", key (1, 0), "gain", true, false, 2 },
-        { "rename to its own name in another case", key (0, 0), "GAIN", true, false, 2 },
+        { "rename to its own name in another case", key (0, 0), "GAIN", true, true, 2 },
         { "same name again", key (0, 0), "Gain", true, true, 2 },
         { "rename", key (0, 0), "Master", true, true, 2 },
         { "the old name is free again", key (2, 0), "Gain", true, true, 3 },

@@ -412,3 +412,19 @@ TEST_F (XAuthoredDesignCompileTest, LogicAndControlBuffersShareOneSpaceMarkedByB
     EXPECT_EQ (recordWords (*netlist, 0), "118 2 2 0 36864 36866 36864 36867 122 1 1 0 36864 36868 "
                                           "119 2 2 0 36866 36865 36867 36865 123 1 1 0 36868 36865");
 }
+
+TEST_F (XModuleCompileEndToEndTest, APelorandDesignPastItsNetlistEntriesIsRefusedNamingTheLimit)
+{
+    // A mixer of 64 inputs and 64 outputs: 4,096 crosspoints, two more than a Pelorand netlist
+    // has entries for.
+    setFamily (QUELTO_DSP_PELORAND, 1, 1000000);
+    add (DSPFixtures::mixerID, 0, 64, 64);
+
+    XDSPQueltoNetlist::Ptr netlist (new XDSPPelorandNetlist());
+    netlist->XinitializeNetlistHeader (1, 1);
+    juce::ReferenceCountedObjectPtr<XDSPQueltoPreset> preset (new XDSPPelorandPreset());
+    XDSPPelorand3rdPartyControlConfig config;
+    EXPECT_FALSE (compile (netlist.get(), preset.get(), &config));
+    EXPECT_EQ (status, QUELTO_RESULT_ERROR);
+    EXPECT_EQ (message, XLiteral::XgetLiteral (65) + "4095\n" + XLiteral::XgetLiteral (164) + "4094\n");
+}

@@ -4,6 +4,7 @@
 #include "ids/images/XDSPCardPreset.h"
 #include "ids/images/XDSPPelorandPreset.h"
 #include "ids/images/XDSPQuelto3rdPartyControlConfig.h"
+#include "model/devices/XPelorandDSPDevice.h"
 #include "model/dsp/QueltoDSP.h"
 
 using namespace DSPFixtures;
@@ -34,6 +35,15 @@ protected:
         auto* m = addModule<T> (id, inputs, 0);
         m->dspType = type;
         return m;
+    }
+
+    /** The data of a card-based slot: its text segments. */
+    static juce::String cardText (XDSPCardPreset& image, juce::uint16 slot)
+    {
+        juce::uint32 size = 0;
+        auto* bytes = image.XgetFilledPresetBuffer (slot, size);
+        return bytes == nullptr ? juce::String()
+                                : juce::String::fromUTF8 ((const char*) bytes + XDSPCardPreset::C_headerSize, (int) (size - XDSPCardPreset::C_headerSize));
     }
 
     /** Positions of a Pelorand slot: the value, or "-" for a skipped one. */
@@ -115,9 +125,7 @@ TEST_F (XModuleImageWriterTest, CardFamiliesWriteTextTargets)
     varnel.XinitializePresetHeader (1);
     ASSERT_TRUE (varnel.XenablePreset (0, "V", false));
     ASSERT_TRUE (m->XwritePresetData (0, &varnel));
-    juce::uint32 size = 0;
-    auto* bytes = varnel.XgetFilledPresetBuffer (0, size);
-    const auto text = juce::String::fromUTF8 ((const char*) bytes + XDSPCardPreset::C_headerSize, (int) (size - XDSPCardPreset::C_headerSize));
+    const auto text = cardText (varnel, 0);
     EXPECT_TRUE (text.contains ("/DSP/MatrixM0/25/0/1/0/5:-7")) << text;
     EXPECT_TRUE (text.contains ("/DSP/MatrixM0/25/0/255/0/8:3")) << text;
 
@@ -173,4 +181,88 @@ TEST_F (XModuleImageWriterTest, ThirdPartyRecordsCarryFlagsScaleRangeAndAddress)
 
     EXPECT_FALSE (m->Xwrite3rdPartyControlConfigData (&pelorand));
     EXPECT_EQ (countLog ("XDSPPelorand3rdPartyControlConfig->XwritePelorandNextConfigValue: reached max number of 3rd Party control config :100"), 1);
+}
+
+TEST_F (XModuleImageWriterTest, AValueMadeOfBytesIsLeftOutOfEverySlotAndNoted)
+{
+    // The step parameter is bytes in the netlist; a preset slot carries numbers only, so a
+    // recall must not set it to 0.
+    auto* m = add (11, 2, 0);
+    m->componentID = 25;
+    m->XsetName ("FIR 1");
+    m->xcreateEmptyPreset (3);
+    auto* preset = m->XgetPreset (3);
+    preset->XsetValue (0, 0, 0, 5, juce::var (10));
+    preset->XsetValue (0, 255, 0, 8, juce::var (12));
+    const unsigned char coefficients[] = { 1, 2, 3, 4 };
+    preset->XsetValue (0, 255, 0, 10, juce::var (juce::MemoryBlock (coefficients, sizeof (coefficients))));
+
+    XDSPPelorandPreset pelorand;
+    pelorand.XinitializePresetHeader (1);
+    ASSERT_TRUE (pelorand.XenablePreset (3, "P", false));
+    ASSERT_TRUE (m->XwritePresetData (3, &pelorand));
+    EXPECT_EQ (positions (pelorand, 3), (juce::StringArray { "10", "-", "-", "-", "12", "-" })) << "its position skipped, not 0";
+    ASSERT_EQ (pelorand.XgetValuesLeftOut().size(), 1u);
+    EXPECT_EQ (pelorand.XgetValuesLeftOut()[0].what, "FIR 1 / Step");
+    EXPECT_EQ (pelorand.XgetValuesLeftOut()[0].slots.size(), 1);
+    EXPECT_EQ (pelorand.XgetValuesLeftOut()[0].slots[0], 3);
+
+    m->dspType = 1;
+    XDSPVarnelPreset varnel;
+    varnel.XinitializePresetHeader (1);
+    ASSERT_TRUE (varnel.XenablePreset (3, "V", false));
+    ASSERT_TRUE (m->XwritePresetData (3, &varnel));
+    EXPECT_EQ (cardText (varnel, 3), "/DSP/MatrixM0/25/0/0/0/5:10;/DSP/MatrixM0/25/0/255/0/8:12\r");
+    EXPECT_EQ (varnel.XgetValuesLeftOut().size(), 1u);
+
+    m->dspType = 2;
+    XDSPBrimcastelPreset brimcastel;
+    brimcastel.XinitializePresetHeader (1);
+    ASSERT_TRUE (m->XwritePresetData (3, &brimcastel));
+    EXPECT_EQ (brimcastel.XgetPresetText (3), "      {\"/DSP/MatrixM0/25/0/0/0/5\":\"10\"},\n      {\"/DSP/MatrixM0/25/0/255/0/8\":\"12\"}");
+
+    // Noted once per value, with every slot that leaves it out; a new compile starts afresh.
+    m->xcreateEmptyPreset (7);
+    m->XgetPreset (7)->XsetValue (0, 255, 0, 10, juce::var (juce::MemoryBlock (coefficients, 2)));
+    ASSERT_TRUE (brimcastel.XenablePreset (7, "B", false));
+    ASSERT_TRUE (m->XwritePresetData (7, &brimcastel));
+    ASSERT_EQ (brimcastel.XgetValuesLeftOut().size(), 1u);
+    EXPECT_EQ (brimcastel.XgetValuesLeftOut()[0].slots.size(), 2);
+    brimcastel.XinitializePresetHeader (1);
+    EXPECT_TRUE (brimcastel.XgetValuesLeftOut().empty());
+}
+
+TEST_F (XModuleImageWriterTest, APelorandPresetPastTheValuesOfItsSlotIsNamedWithTheLimit)
+{
+    auto* m = add (11, 2, 0);
+    m->xcreateEmptyPreset (4);
+    m->XgetPreset (4)->XsetValue (0, 0, 0, 5, juce::var (10));
+
+    // 4,090 positions taken by the modules before: this one needs six.
+    XDSPPelorandPreset image;
+    image.XinitializePresetHeader (1);
+    ASSERT_TRUE (image.XenablePreset (4, "Show", false));
+
+    for (int i = 0; i < 4090; ++i)
+        ASSERT_TRUE (image.XwriteNextDisabledPresetValue (4));
+
+    EXPECT_TRUE (image.XgetSlotsFull().isEmpty());
+    EXPECT_FALSE (m->XwritePresetData (4, &image));
+    EXPECT_EQ (image.XgetSlotsFull().size(), 1);
+    EXPECT_EQ (image.XgetSlotsFull()[0], 4);
+
+    juce::String message ("earlier\n");
+    XPelorandDSPDevice::XtellPresetTooFull ("Main DSP", image, nullptr, message);
+    EXPECT_EQ (message, "earlier\nDevice \"Main DSP\": preset 5 holds more values than the device takes (at most 4094). Please reduce the design.\n");
+
+    // A slot that was not refused, or a card-based image, says nothing more.
+    XDSPPelorandPreset fits;
+    fits.XinitializePresetHeader (1);
+    fits.XenablePreset (4, "Show", false);
+    ASSERT_TRUE (m->XwritePresetData (4, &fits));
+    XDSPVarnelPreset varnel;
+    juce::String none;
+    XPelorandDSPDevice::XtellPresetTooFull ("Main DSP", fits, nullptr, none);
+    XPelorandDSPDevice::XtellPresetTooFull ("Main DSP", varnel, nullptr, none);
+    EXPECT_EQ (none, "");
 }

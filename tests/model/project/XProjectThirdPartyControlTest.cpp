@@ -77,8 +77,10 @@ TEST_F (XProjectThirdPartyControlTest, RenamingFollowsTheUniquenessRuleOfItsOwnL
     struct Case { XDSPQueltoParameterID parameter; juce::String name; bool renamed; juce::String message; juce::String after; };
     const Case cases[] = {
         { gain, "Gain", true, "", "Gain" },
-        { gain, "GAIN", false, "Control object name has already been used. Please select a different name.", "Gain" },
+        { gain, "GAIN", true, "", "GAIN" },   // its own name in another case is no other's
+        { gain, "Gain", true, "", "Gain" },
         { gain, "mute", false, "Control object name has already been used. Please select a different name.", "Gain" },
+        { gain, "MUTE", false, "Control object name has already been used. Please select a different name.", "Gain" },
         { gain, "", false, "Control object name cannot be empty. Please retry.", "Gain" },
         { parameterOf (9, 9, 0, 0, 9), "X", false, "Cannot rename control object. Object NOT found.", "Gain" },
         { gain, "Level", true, "", "Level" },

@@ -113,7 +113,11 @@ TEST_F (XPelorandCommandsTest, SingleExchangeCommandsReachTheUnit)
     ASSERT_TRUE (service->XreadDeviceRTClock (record.get(), clock));
     EXPECT_EQ (clock, "2024-01-02 03:04:05");
 
-    ASSERT_TRUE (service->XsendDeviceNameChangeRequest (record.get(), juce::String::repeatedString ("n", 40)));
+    // A name fills the 32 bytes of its field whole; a longer one is not sent, as the unit would
+    // keep only its start.
+    ASSERT_TRUE (service->XsendDeviceNameChangeRequest (record.get(), juce::String::repeatedString ("n", 32)));
+    EXPECT_EQ (unit.identityCopy()->deviceName, juce::String::repeatedString ("n", 32));
+    EXPECT_FALSE (service->XsendDeviceNameChangeRequest (record.get(), juce::String::repeatedString ("m", 33)));
     EXPECT_EQ (unit.identityCopy()->deviceName, juce::String::repeatedString ("n", 32));
 
     juce::uint8 enables[70];
