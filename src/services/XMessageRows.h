@@ -10,6 +10,9 @@ namespace XMessageRow
         /** "... at most %1 bytes of UTF-8 ...; this name has %2." A name kept in a fixed field. */
         nameTooManyBytes = 496,
 
+        /** "Error saving the script to "%1"." %1: the file's full path. */
+        scriptNotSaved,
+
         /** One past the last row: the table's size. */
         C_end
     };
