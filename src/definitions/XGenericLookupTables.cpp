@@ -1,10 +1,8 @@
 #include "definitions/XGenericLookupTables.h"
 
 #include "services/XLogger.h"
-#include "services/XUtility.h"
+#include "services/XNumberScales.h"
 #include "services/XXMLUtility.h"
-
-#include <cmath>
 
 void XGenericValueTable::XloadXML (const juce::XmlElement* element)
 {
@@ -40,12 +38,10 @@ void XGenericValueTable::XloadXML (const juce::XmlElement* element)
         if (! uiToDSP.contains (ui))
             uiToDSP.set (ui, dsp);
 
-        const auto number = XUtility::XatofText (text);
-
+        // Keyed by the number as the text writes it: in binary "0.29" x 100 would be 28.999...
         for (int k = 0; k <= juce::jmax (0, NUM_DECIMAL); ++k)
         {
-            const auto scaled = std::trunc (number * std::pow (10.0, k));
-            const auto key = (int) juce::jlimit ((double) INT_MIN, (double) INT_MAX, scaled);
+            const auto key = XNumberScales::XheldInt (XNumberScales::XtruncatedOfText (text, k));
 
             if (! numberToUI[k].contains (key))
                 numberToUI[k].set (key, ui);

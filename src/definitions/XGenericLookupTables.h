@@ -19,7 +19,8 @@ public:
     juce::HashMap<int, juce::String> dspToText;
     /** The first entry of a control value wins. */
     juce::HashMap<int, int> uiToDSP;
-    /** UI value of the display number x 10^k truncated, k = 0 to 4; the first entry wins. */
+    /** UI value of the display number as written, cut to k decimals and scaled by 10^k
+        (k = 0 to 4; "0.29" is 29 at k 2, 2 at k 1), held within 32 bits; the first entry wins. */
     juce::HashMap<int, int> numberToUI[5];
     /** Device values in the order they were read (the order they are written in). */
     juce::Array<int> dspOrder;

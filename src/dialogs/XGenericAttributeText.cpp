@@ -83,7 +83,7 @@ juce::String XGenericAttributeText::XshowAttribute (const XGenericAttributeList&
         {
             double value;
             std::memcpy (&value, &bits, sizeof (value));
-            return juce::String (value);
+            return XUtility::XformatDoubleValue (value);
         }
 
         case X_FLOAT:
@@ -91,7 +91,7 @@ juce::String XGenericAttributeText::XshowAttribute (const XGenericAttributeList&
             float value;
             const auto low = (juce::uint32) bits;
             std::memcpy (&value, &low, sizeof (value));
-            return juce::String ((double) value);
+            return XUtility::XformatFloatValue (value);
         }
 
         case X_BOOL:

@@ -1,5 +1,7 @@
 #include "ids/XDSP3rdPartyMessageFormat.h"
 
+#include "services/XNumberScales.h"
+
 namespace XDSP3rdPartyMessageFormatDetail
 {
     /** A token's hexadecimal digits, other characters passed over; -1 above 255. */
@@ -51,48 +53,12 @@ namespace XDSP3rdPartyMessageFormatDetail
         return negative && digits && value != 0 ? -1 : value;
     }
 
-    /** The decimal text of count bytes (up to a zero byte) times 10^decimals, truncated toward
-        zero, in exact decimal arithmetic. The bytes come from a device and are read as ASCII. */
+    /** The decimal text of count bytes (up to a zero byte) times 10^decimals, cut toward zero
+        in exact decimal arithmetic. The bytes come from a device and are read as ASCII. */
     int scaledDecimal (const unsigned char* bytes, int count, int decimals)
     {
-        const auto* end = bytes + count;
-        const auto* p = bytes;
-        auto isDigit = [&p, end] { return p < end && *p >= '0' && *p <= '9'; };
-
-        while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
-            ++p;
-
-        bool negative = false;
-
-        if (p < end && (*p == '-' || *p == '+'))
-            negative = (*p++ == '-');
-
-        juce::int64 value = 0;
-
-        while (isDigit())
-        {
-            if (value < ((juce::int64) 1 << 40))
-                value = value * 10 + (*p - '0');
-
-            ++p;
-        }
-
-        const bool fraction = p < end && *p == '.';
-
-        if (fraction)
-            ++p;
-
-        for (int i = 0; i < decimals; ++i)
-        {
-            value *= 10;
-
-            if (fraction && isDigit())
-                value += *p++ - '0';
-        }
-
-        value = juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(),
-                              negative ? -value : value);
-        return (int) value;
+        const auto* text = reinterpret_cast<const char*> (bytes);
+        return XNumberScales::XheldInt (XNumberScales::XtruncatedOfText (text, text + count, decimals));
     }
 
     juce::uint32 unsignedSum (const unsigned char* bytes, int from, int to, int skipFrom = 0, int skipTo = -1)

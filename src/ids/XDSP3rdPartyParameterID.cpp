@@ -1,6 +1,7 @@
 #include "ids/XDSP3rdPartyParameterID.h"
 
 #include "services/XLogger.h"
+#include "services/XNumberScales.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
@@ -98,10 +99,8 @@ juce::String XDSP3rdPartyParameterID::XconvertDSPRawToDSPString (int raw) const
 
 int XDSP3rdPartyParameterID::XconvertDSPDoubleToDSPRaw (double value) const
 {
-    if (format.valueFormat == X3RDPARTY_VALUE_DECIMAL_TEXT && format.decimals >= 1 && format.decimals <= 4)
-        value *= std::pow (10.0, format.decimals);
-
-    return (int) std::floor (value + 0.5);
+    const bool scaled = format.valueFormat == X3RDPARTY_VALUE_DECIMAL_TEXT && format.decimals >= 1 && format.decimals <= 4;
+    return XNumberScales::XheldInt (XNumberScales::Xrounded (value, scaled ? format.decimals : 0));
 }
 
 //==============================================================================

@@ -1,10 +1,9 @@
 #include "ids/XGenericParameterID.h"
 
 #include "definitions/XGenericLookupTables.h"
+#include "services/XNumberScales.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
-
-#include <cmath>
 
 const juce::String XDeviceGenericParameterID::C_paramTypeName[X_PARAM_TYPE_MAX] = {
     "Unknown", "Binary Data (Hex)", "Unsigned 8 bit Integer", "Unsigend 16 bit Integer", "Unsigned 32 bit Integer",
@@ -25,14 +24,6 @@ namespace XGenericParameterIDDetail
             value = (value << 8) | bytes[i - 1];
 
         return value;
-    }
-
-    /** Six significant digits in the general form, as a standard stream writes a double. */
-    juce::String generalForm (double value)
-    {
-        char text[32];
-        std::snprintf (text, sizeof (text), "%g", value);
-        return text;
     }
 }
 
@@ -231,7 +222,7 @@ juce::String XGenericAttributeList::XvalueText (int index) const
         {
             double number = 0;
             std::memcpy (&number, &bits, sizeof (number));
-            return length == 8 ? generalForm (number) : juce::String();
+            return length == 8 ? XUtility::XformatDoubleValue (number) : juce::String();
         }
 
         case X_FLOAT:
@@ -239,7 +230,7 @@ juce::String XGenericAttributeList::XvalueText (int index) const
             float number = 0;
             const auto low = (juce::uint32) bits;
             std::memcpy (&number, &low, sizeof (number));
-            return length == 4 ? generalForm (number) : juce::String();
+            return length == 4 ? XUtility::XformatFloatValue (number) : juce::String();
         }
 
         default: return {};
@@ -496,22 +487,20 @@ juce::String XDSPGenericParameterID::XconvertUIRawToUIString (int uiRaw) const
 
 int XDSPGenericParameterID::XconvertUIDoubleToUIRaw (double value) const
 {
+    // The keys are the typed number as the decimal it reads as, cut at each precision (the
+    // table's keys are cut from its texts the same way): 0.29 finds the 0.29 entry, 0.45 the 0.4.
     if (valueTable != nullptr && valueTable->NUM_DECIMAL >= 0)
     {
         for (int k = juce::jmin (valueTable->NUM_DECIMAL, 4); k >= 0; --k)
         {
-            const auto scaled = std::trunc (value * std::pow (10.0, k));
-            const auto key = (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), scaled);
+            const auto key = XNumberScales::XheldInt (XNumberScales::Xtruncated (value, k));
 
             if (valueTable->numberToUI[k].contains (key))
                 return valueTable->numberToUI[k][key];
         }
     }
 
-    if (DSP_DECIMAL >= 1 && DSP_DECIMAL <= 4)
-        value *= std::pow (10.0, DSP_DECIMAL);
-
-    return (int) std::floor (value + 0.5);
+    return XNumberScales::XheldInt (XNumberScales::Xrounded (value, (DSP_DECIMAL >= 1 && DSP_DECIMAL <= 4) ? DSP_DECIMAL : 0));
 }
 
 juce::String XDSPGenericParameterID::XconvertDSPRawToUIString (int uiMaximum, int uiMinimum, int dspRaw) const
@@ -519,12 +508,9 @@ juce::String XDSPGenericParameterID::XconvertDSPRawToUIString (int uiMaximum, in
     if (valueTable != nullptr)
         return valueTable->dspToText.contains (dspRaw) ? valueTable->dspToText[dspRaw] : juce::String();
 
-    // An empty device range maps everything onto the UI minimum.
-    if (DSP_MAX == DSP_MIN)
-        return juce::String (uiMinimum);
-
-    const auto ui = ((juce::int64) dspRaw - DSP_MIN) * ((juce::int64) uiMaximum - uiMinimum) / ((juce::int64) DSP_MAX - DSP_MIN) + uiMinimum;
-    return juce::String (ui);
+    // The display value the control sends as this device value (an empty device range maps
+    // everything onto the UI minimum).
+    return juce::String (XNumberScales::XlinearBack (dspRaw, uiMinimum, uiMaximum, DSP_MIN, DSP_MAX));
 }
 
 void XDSPGenericParameterID::XreMapDriverProtocol (const std::map<juce::uint16, QueltoObjectID>& driverIDs)

@@ -41,6 +41,8 @@ namespace XMessageRow
 
         /** "The password is too long for this device: it keeps at most %1 bytes ..." A password beyond a unit's field. */
         passwordTooManyBytes,
+        /** "Error saving the script to "%1"." %1: the file's full path. */
+        scriptNotSaved,
 
         /** One past the last row: the table's size. */
         C_end

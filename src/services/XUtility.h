@@ -76,8 +76,19 @@ public:
     static juce::String XconvertVarDataValueToString (const juce::var& value, QueltoValueDataType type);
 
     /** A double as C's "%g" writes it in the classic locale: up to 6 significant digits, the
-        exponent form for large and small numbers (12.5, 100, 1.23457e+06). */
+        exponent form for large and small numbers (12.5, 100, 1.23457e+06). For figures that
+        are measures, not values read back (resource shares): their texts stay as they were in
+        the images the units keep. */
     static juce::String XformatGeneralDouble (double value);
+
+    /** How a value becomes text wherever it is stored or sent: XformatGeneralDouble's text
+        (100000, 0.5, 1e-05) where it reads back as the same double, else the general format
+        with the fewest more significant digits, up to 17, that does (1234567, 0.1234567). So a
+        value reopens as it was saved, and a text that always read back keeps its bytes.
+        XatofText reads it back. */
+    static juce::String XformatDoubleValue (double value);
+    /** The same for a float, read back as a float through a double (0.1f is "0.1"; up to 9 digits). */
+    static juce::String XformatFloatValue (float value);
 
     /** The shortest decimal text that reads back as the same double ("140", "140.5", "1e+300"). */
     static juce::String XformatShortestDouble (double value);

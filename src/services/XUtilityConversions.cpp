@@ -1,15 +1,56 @@
 #include "services/XUtility.h"
 
 #include <charconv>
+#include <cmath>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <locale>
-#include <sstream>
 
 namespace XUtilityConversionsDetail
 {
+    /** The significant digits of the shortest text that reads back as the number. */
+    template <typename Number>
+    int shortestDigits (Number value) noexcept
+    {
+        char text[32];
+        const auto* end = std::to_chars (text, text + sizeof (text), value, std::chars_format::scientific).ptr;
+        int digits = 0;
+
+        for (const auto* p = text; p < end && *p != 'e'; ++p)
+            digits += (*p >= '0' && *p <= '9') ? 1 : 0;
+
+        return digits;
+    }
+
+    /** The general format (printf's g in the classic locale) with the fewest significant digits
+        from six up to mostDigits whose text reads back as the same number: six where they do,
+        as the program has always written, so files and netlists of such numbers keep their
+        bytes; else as many as the shortest text that reads back has. A float reads back
+        through a double, as the readers take one. */
+    template <typename Number>
+    size_t generalText (char (&text)[32], Number value, int mostDigits) noexcept
+    {
+        const auto wide = (double) value;
+
+        for (int digits = 6;;)
+        {
+            const auto written = std::to_chars (text, text + sizeof (text), wide, std::chars_format::general, digits);
+            const auto length = (size_t) (written.ptr - text);
+
+            if (digits >= mostDigits || ! std::isfinite (wide))
+                return length;
+
+            double back = 0.0;
+            std::from_chars (text, written.ptr, back);
+
+            if ((Number) back == value)
+                return length;
+
+            digits = digits == 6 ? juce::jlimit (7, mostDigits, shortestDigits (value)) : digits + 1;
+        }
+    }
+
     /** One part of a dotted IPv4 text: digits with an optional leading minus, value 0..255. */
     bool parseIPPart (const juce::String& part, unsigned char& byte)
     {
@@ -463,10 +504,20 @@ void XUtility::XconvertStringToVarDataValue (juce::var& value, QueltoValueDataTy
 
 juce::String XUtility::XformatGeneralDouble (double value)
 {
-    std::ostringstream text;
-    text.imbue (std::locale::classic());
-    text << value;
-    return text.str();
+    char text[32];
+    return juce::String (text, XUtilityConversionsDetail::generalText (text, value, 6));
+}
+
+juce::String XUtility::XformatDoubleValue (double value)
+{
+    char text[32];
+    return juce::String (text, XUtilityConversionsDetail::generalText (text, value, 17));
+}
+
+juce::String XUtility::XformatFloatValue (float value)
+{
+    char text[32];
+    return juce::String (text, XUtilityConversionsDetail::generalText (text, value, 9));
 }
 
 juce::String XUtility::XformatShortestDouble (double value)
@@ -482,7 +533,7 @@ juce::String XUtility::XconvertVarDataValueToString (const juce::var& value, Que
     {
         case QUELTO_VALUE_INTEGER:  return juce::String ((int) value);
         case QUELTO_VALUE_BOOLEAN:  return (bool) value ? C_string1 : C_string0;
-        case QUELTO_VALUE_DOUBLE:   return juce::String ((double) value);
+        case QUELTO_VALUE_DOUBLE:   return XformatDoubleValue ((double) value);
         case QUELTO_VALUE_STRING:   return value.toString();
 
         case QUELTO_VALUE_BINARY:

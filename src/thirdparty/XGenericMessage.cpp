@@ -4,9 +4,9 @@
 #include "definitions/XGenericMessageDescription.h"
 #include "ids/XGenericParameterID.h"
 #include "services/XLogger.h"
+#include "services/XNumberScales.h"
 #include "services/XUtility.h"
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -98,33 +98,12 @@ namespace XGenericMessageDetail
         }
     }
 
-    /** A floating number scaled by 10^decimals and truncated, held within the 64-bit range. */
-    juce::int64 scaledTruncated (double number, int decimals) noexcept
-    {
-        const double scaled = number * std::pow (10.0, (double) decimals);
-
-        if (! std::isfinite (scaled))
-            return std::isnan (scaled) ? 0 : (scaled > 0 ? std::numeric_limits<juce::int64>::max() : std::numeric_limits<juce::int64>::min());
-
-        if (scaled >= 9.2e18)  return std::numeric_limits<juce::int64>::max();
-        if (scaled <= -9.2e18) return std::numeric_limits<juce::int64>::min();
-        return (juce::int64) scaled;
-    }
-
     juce::var integerVar (juce::int64 value)
     {
         if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
             return juce::var ((int) value);
 
         return juce::var (value);
-    }
-
-    /** C's general format with six significant digits. */
-    juce::String numberText (double value)
-    {
-        char text[64];
-        std::snprintf (text, sizeof (text), "%g", value);
-        return text;
     }
 
     /** Whether a format text from a file holds exactly one conversion of the allowed letters
@@ -327,7 +306,7 @@ bool XGenericMessage::xloadDataValue (const XDSPGenericParameterID* parameter, i
     using namespace XGenericMessageDetail;
     const auto i = (juce::int64) value;
     const int decimals = parameter != nullptr ? parameter->DSP_DECIMAL : 0;
-    const double scaled = (double) i / std::pow (10.0, (double) decimals);
+    const double scaled = XNumberScales::XdecimalOf (i, decimals);
 
     const auto put = [&] (const auto number)
     {
@@ -362,7 +341,7 @@ bool XGenericMessage::xloadDataValue (const XDSPGenericParameterID* parameter, i
             else if (value.isString())
                 text = value.toString();
             else
-                text = numberText (scaled);
+                text = XUtility::XformatDoubleValue (scaled);
 
             // A text that does not fit is refused whole: a cut one would reach the device as
             // another value.
@@ -408,8 +387,10 @@ void XGenericMessage::xreadDataValue (int type, int decimals, const XGenericStri
         case X_FIELD_ASCII_INT32: case X_FIELD_MV_INT:
             result = (int) readHost<juce::int32> (data); break;
         case X_FIELD_UINT64: case X_FIELD_INT64: result = readHost<juce::int64> (data); break;
-        case X_FIELD_DOUBLE: case X_FIELD_ASCII_DOUBLE: result = integerVar (scaledTruncated (readHost<double> (data), decimals)); break;
-        case X_FIELD_FLOAT:                   result = integerVar (scaledTruncated ((double) readHost<float> (data), decimals)); break;
+        // The number as the decimal it reads as, only the digits beyond the decimals cut: 0.29 at
+        // two decimals is 29 (in binary 0.29 x 100 is 28.999999999999996).
+        case X_FIELD_DOUBLE: case X_FIELD_ASCII_DOUBLE: result = integerVar (XNumberScales::Xtruncated (readHost<double> (data), decimals)); break;
+        case X_FIELD_FLOAT:                   result = integerVar (XNumberScales::Xtruncated (readHost<float> (data), decimals)); break;
 
         case X_FIELD_ASCII: case X_FIELD_QUOTED_ASCII: case X_FIELD_DOUBLE_QUOTED_ASCII:
         {
@@ -654,7 +635,7 @@ bool XGenericMessage::xwriteField (int index, const XGenericFieldDescription& fi
         case X_FIELD_ASCII_DOUBLE:
         {
             const double number = source != nullptr ? readHost<double> (source) : 0.0;
-            out.putText (formatted ("feEgG", number, numberText (number)));
+            out.putText (formatted ("feEgG", number, XUtility::XformatDoubleValue (number)));
             break;
         }
 

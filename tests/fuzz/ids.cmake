@@ -2,6 +2,7 @@
 zudazev_add_fuzz_target(thirdparty_reply_fuzz SOURCES
     ThirdPartyReplyFuzz.cpp
     "${zudazev_src}/ids/XDSP3rdPartyMessageFormat.cpp"
+    "${zudazev_src}/services/XNumberScales.cpp"
     "${zudazev_src}/services/XUtilityUTF8.cpp")
 
 # The firmware loaders with the utilities they read files through; the logger and the message

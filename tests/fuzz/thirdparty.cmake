@@ -18,6 +18,7 @@ zudazev_add_fuzz_target(generic_codec_fuzz SOURCES
     "${zudazev_src}/services/XXMLUtilityDecoder.cpp"
     "${zudazev_src}/services/XXMLUtilityReader.cpp"
     "${zudazev_src}/services/XConstantText.cpp"
+    "${zudazev_src}/services/XNumberScales.cpp"
     "${zudazev_src}/services/XUtilityConversions.cpp"
     "${zudazev_src}/services/XUtilityHashes.cpp"
     "${zudazev_src}/services/XUtilityPairBuffers.cpp"

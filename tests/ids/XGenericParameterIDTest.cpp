@@ -3,6 +3,7 @@
 #include "ids/ParameterIDTestSupport.h"
 #include "ids/XGenericParameterID.h"
 #include "ids/images/ImageTestSupport.h"
+#include "services/XUtility.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,10 @@ TEST (XGenericParameterIDTest, KeyAttributesOfEveryType)
         { "<KEY_ATTR T=\"8\" V=\"-2\"/>", "fe ff ff ff", "\n<KEY_ATTR T=\"8\" V=\"-2\" > </KEY_ATTR>" },
         { "<KEY_ATTR T=\"9\" V=\"-2\"/>", "fe ff ff ff ff ff ff ff", "\n<KEY_ATTR T=\"9\" V=\"-2\" > </KEY_ATTR>" },
         { "<KEY_ATTR T=\"10\" V=\"2.0\"/>", "00 00 00 00 00 00 00 40", "\n<KEY_ATTR T=\"10\" V=\"2\" > </KEY_ATTR>" },
-        { "<KEY_ATTR T=\"10\" V=\"1234567\"/>", "00 00 00 00 87 d6 32 41", "\n<KEY_ATTR T=\"10\" V=\"1.23457e+06\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"10\" V=\"1234567\"/>", "00 00 00 00 87 d6 32 41", "\n<KEY_ATTR T=\"10\" V=\"1234567\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"10\" V=\"1.23457e+06\"/>", "00 00 00 00 8a d6 32 41", "\n<KEY_ATTR T=\"10\" V=\"1.23457e+06\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"13\" V=\"0.1\"/>", "cd cc cc 3d", "\n<KEY_ATTR T=\"13\" V=\"0.1\" > </KEY_ATTR>" },
+        { "<KEY_ATTR T=\"13\" V=\"1234567\"/>", "38 b4 96 49", "\n<KEY_ATTR T=\"13\" V=\"1234567\" > </KEY_ATTR>" },
         { "<KEY_ATTR T=\"11\" V=\"TRUE\"/>", "01 00 00 00", "\n<KEY_ATTR T=\"11\" V=\"TRUE\" > </KEY_ATTR>" },
         { "<KEY_ATTR T=\"11\" V=\"1\"/>", "00 00 00 00", "\n<KEY_ATTR T=\"11\" V=\"FALSE\" > </KEY_ATTR>" },
         { "<KEY_ATTR T=\"12\" V=\"a&amp;&lt;\"/>", "61 26 3c 00", "\n<KEY_ATTR T=\"12\" V=\"a&amp;&lt;\" > </KEY_ATTR>" },
@@ -216,7 +220,11 @@ TEST (XGenericParameterIDTest, ValuesConvertThroughTheTableOrTheRange)
     id.DSP_MAX = 100;
     EXPECT_EQ (id.XconvertDSPRawToUIString (10, 0, 50), "5");
     EXPECT_EQ (id.XconvertDSPRawToUIString (10, 0, 55), "5");
-    EXPECT_EQ (id.XconvertDSPRawToUIString (10, 0, -55), "-5") << "truncated toward zero";
+    EXPECT_EQ (id.XconvertDSPRawToUIString (10, 0, -55), "-5") << "a tie goes toward the UI minimum";
+    EXPECT_EQ (id.XconvertDSPRawToUIString (10, 0, 56), "6") << "else the nearest";
+    id.DSP_MAX = 255;
+    EXPECT_EQ (id.XconvertDSPRawToUIString (100, 0, 127), "50") << "50 is sent as 127";
+    id.DSP_MAX = 100;
     id.DSP_MAX = id.DSP_MIN = 7;
     EXPECT_EQ (id.XconvertDSPRawToUIString (10, 3, 7), "3") << "an empty range gives the UI minimum";
 
@@ -228,10 +236,47 @@ TEST (XGenericParameterIDTest, ValuesConvertThroughTheTableOrTheRange)
     EXPECT_EQ (id.XconvertUIDoubleToUIRaw (0.4), 1);
     EXPECT_EQ (id.XconvertUIDoubleToUIRaw (0.45), 1);
     EXPECT_EQ (id.XconvertUIDoubleToUIRaw (3.0), 300) << "no entry: the parameter's own decimals";
+    EXPECT_EQ (id.XconvertUIDoubleToUIRaw (4.355), 436) << "rounded on the decimal typed";
     EXPECT_EQ (id.XconvertUIRawToUIString (1), "0.4");
     EXPECT_EQ (id.XconvertUIRawToUIString (5), "");
     EXPECT_EQ (id.XconvertDSPRawToUIString (10, 0, 20), "0.4");
     EXPECT_EQ (id.XconvertDSPRawToUIString (10, 0, 30), "");
+}
+
+TEST (XGenericParameterIDTest, EveryTypedValueFindsTheEntryOfItsOwnText)
+{
+    // Two-decimal tables, the keys cut from their texts and the typed values from the decimals
+    // they read as: 0.00 .. 1.00 and the 10,001 values of 0 .. 100 (in binary, 0.29 x 100 is
+    // 28.999... and 573 of them landed one key low).
+    for (int entries : { 101, 10001 })
+    {
+        juce::MemoryOutputStream xml;
+        xml << "<VALUE_TABLE TABLE_ID=\"1\" NUM_DECIMAL=\"2\">";
+
+        for (int n = 0; n < entries; ++n)
+            xml << "<ENTRY DSP=\"" << n + 1000 << "\" UI=\"" << n << "\" DS=\"" << juce::String (n / 100) << "."
+                << juce::String (n % 100).paddedLeft ('0', 2) << "\"/>";
+
+        xml << "</VALUE_TABLE>";
+        XGenericValueTable table;
+        const auto element = ParameterIDTestSupport::parseElement (xml.toString());
+        table.XloadXML (element.get());
+        XDSPGenericParameterID id;
+        id.DSP_DECIMAL = 2;
+        id.valueTable = &table;
+        int found = 0;
+
+        for (int n = 0; n < entries; ++n)
+        {
+            const double typed = XUtility::XatofText (juce::String (n / 100) + "." + juce::String (n % 100).paddedLeft ('0', 2));
+            found += id.XconvertUIDoubleToUIRaw (typed) == n ? 1 : 0;
+        }
+
+        EXPECT_EQ (found, entries);
+        EXPECT_EQ (id.XconvertUIDoubleToUIRaw (0.29), 29);
+        EXPECT_EQ (id.XconvertUIRawToUIString (29), "0.29");
+        EXPECT_EQ (id.XconvertUIDoubleToUIRaw (0.299), 29) << "digits beyond the table's are cut";
+    }
 }
 
 TEST (XGenericParameterIDTest, ElementsRoundTripWithMarkupInTheirTexts)

@@ -242,10 +242,17 @@ TEST (XUtilityConversions, TypedValues)
     XUtility::XconvertStringToVarDataValue (value, QUELTO_VALUE_DOUBLE, "2.5e1dB");
     EXPECT_DOUBLE_EQ ((double) value, 25.0);
 
-    const std::pair<double, const char*> doubles[] = { { 0.5, "0.5" }, { 100000.0, "100000" }, { 1234567.0, "1.23457e+06" }, { 0.00001, "1e-05" } };
+    // Six significant digits where they read back as the same double, else as many as it takes:
+    // 1234567 written as 1.23457e+06 would reopen as 1234570.
+    const std::pair<double, const char*> doubles[] = { { 0.5, "0.5" }, { 100000.0, "100000" }, { 1234567.0, "1234567" }, { 0.00001, "1e-05" },
+                                                       { 0.1234567, "0.1234567" }, { -2.5e-10, "-2.5e-10" } };
 
     for (const auto& [number, text] : doubles)
+    {
         EXPECT_EQ (XUtility::XconvertVarDataValueToString (juce::var (number), QUELTO_VALUE_DOUBLE), text);
+        XUtility::XconvertStringToVarDataValue (value, QUELTO_VALUE_DOUBLE, text);
+        EXPECT_EQ ((double) value, number) << text;
+    }
 
     XUtility::XconvertStringToVarDataValue (value, QUELTO_VALUE_STRING, "text");
     EXPECT_EQ (XUtility::XconvertVarDataValueToString (value, QUELTO_VALUE_STRING), "text");

@@ -119,10 +119,12 @@ TEST_F (XGenericMessageTest, ReadingsOfReceivedTexts)
         EXPECT_EQ (value, c.expected) << c.field << " " << c.text;
     }
 
-    // 0.29 x 100 is 28.999999999999996: truncated to 28.
+    // The double 0.29 at two decimals is 29 (in binary 0.29 x 100 is 28.999999999999996), -1.15 is -115.
     juce::var value;
     ASSERT_TRUE (received (message ("<FIELD ID=\"0\" FIELD_D_TYPE=\"18\" VALUE_NUM_DEC=\"2\"/>"), "3fd28f5c28f5c28f", value));
-    EXPECT_EQ ((int) value, 28);
+    EXPECT_EQ ((int) value, 29);
+    ASSERT_TRUE (received (message ("<FIELD ID=\"0\" FIELD_D_TYPE=\"18\" VALUE_NUM_DEC=\"2\"/>"), "bff2666666666666", value));
+    EXPECT_EQ ((int) value, -115);
 
     // An MV number reads the same whatever its first byte.
     ASSERT_TRUE (received (message ("<FIELD ID=\"0\" FIELD_D_TYPE=\"40\"/>"), "99202a48", value));
@@ -132,6 +134,42 @@ TEST_F (XGenericMessageTest, ReadingsOfReceivedTexts)
     auto& two = message ("<FIELD ID=\"0\" FIELD_D_TYPE=\"30\" TERM_BYTE=\"2c\"/><FIELD ID=\"1\" FIELD_D_TYPE=\"30\"/>");
     ASSERT_TRUE (received (two, hex ("ab,cd"), value, 1));
     EXPECT_EQ (value.toString(), ",cd");
+}
+
+TEST_F (XGenericMessageTest, DecimalValuesComeBackAsTheyWereSentOverWholeRanges)
+{
+    // Every two-decimal value of -100 .. 100, sent as a double, a float and ASCII text and read
+    // back at two decimals, is the value sent; only digits beyond the decimals are cut.
+    const char* fields[] = { "FIELD_D_TYPE=\"18\" VALUE_NUM_DEC=\"2\"", "FIELD_D_TYPE=\"19\" VALUE_NUM_DEC=\"2\"",
+                             "FIELD_D_TYPE=\"34\" VALUE_NUM_DEC=\"2\"" };
+
+    for (auto* field : fields)
+    {
+        auto& m = message ("<FIELD ID=\"0\" IS_VALUE=\"TRUE\" " + juce::String (field) + "/>");
+        int same = 0;
+
+        for (int n = -10000; n <= 10000; ++n)
+        {
+            juce::var value;
+            same += received (m, sent (m, n, 2), value) && (int) value == n ? 1 : 0;
+        }
+
+        EXPECT_EQ (same, 20001) << field;
+    }
+
+    // Numbers beyond the decimals are cut, not rounded: 0.459 at one decimal is 4.
+    juce::var value;
+    ASSERT_TRUE (received (message ("<FIELD ID=\"0\" FIELD_D_TYPE=\"34\" VALUE_NUM_DEC=\"1\"/>"), hex ("0.459"), value));
+    EXPECT_EQ ((int) value, 4);
+
+    // Number texts keep every digit the value has: 1234567 with 3 decimals is 1234.567.
+    auto& text = message ("<FIELD ID=\"0\" IS_VALUE=\"TRUE\" FIELD_D_TYPE=\"30\"/>");
+    EXPECT_EQ (sent (text, 1234567, 3), hex ("1234.567"));
+    EXPECT_EQ (sent (text, 15, 1), hex ("1.5"));
+    EXPECT_EQ (sent (text, 100000, 0), hex ("100000"));
+    auto& ascii = message ("<FIELD ID=\"0\" IS_VALUE=\"TRUE\" FIELD_D_TYPE=\"34\"/>");
+    EXPECT_EQ (sent (ascii, 1234567, 3), hex ("1234.567"));
+    EXPECT_EQ (sent (ascii, 1234567, 0), hex ("1234567"));
 }
 
 TEST_F (XGenericMessageTest, ChecksumsAreWrittenAndChecked)

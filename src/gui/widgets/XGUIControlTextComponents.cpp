@@ -5,6 +5,7 @@
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
+#include "services/XMessageRows.h"
 #include "services/XPropertyDataList.h"
 #include "services/XSystemSetting.h"
 #include "services/XTooltips.h"
@@ -274,7 +275,7 @@ void XGUIControlCTLTextEditorComponent::xsaveToFile()
     if (! written)
     {
         XLogger::Xlog (XLOG_ERROR, "XGUIControlCTLTextEditorComponent->xsaveToFile: cannot write " + file.getFullPathName());
-        XMessageBox::XshowWarningMessage ("Error saving the script to \"" + file.getFullPathName() + "\".");
+        XMessageBox::XshowWarningMessage (XLiteral::XformatLiteral (XMessageRow::scriptNotSaved, { file.getFullPathName() }));
     }
 }
 

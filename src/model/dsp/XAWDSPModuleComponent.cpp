@@ -4,6 +4,7 @@
 #include "ids/XDSPBrimcastelParameterID.h"
 #include "ids/images/XDSPBrimcastelNetlist.h"
 #include "services/XLogger.h"
+#include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
 const juce::String XAWDSPModuleComponent::C_numChannelTag (" NUM_CH=\"");
@@ -80,9 +81,14 @@ bool XAWDSPModuleComponent::XwriteNetlistParam (juce::uint32&, juce::uint32&, XD
                                    + juce::String::toHexString ((juce::int64) control->handle).paddedLeft ('0', 8) + " "
                                    + juce::String (k) + " 1";
 
+                // A double parameter (a gain of 0.5) goes as its number; integers as integers.
+                const auto valueText = parameter->valueType == QUELTO_VALUE_DOUBLE
+                                     ? XUtility::XconvertVarDataValueToString (value, QUELTO_VALUE_DOUBLE)
+                                     : juce::String ((int) value);
+
                 // The alias is a fixed text on these targets.
                 brimcastel->XwriteParameterTarget (address.XgetControlString(), "AliasTest", command, (juce::uint32) coreNumber,
-                                                   juce::String ((int) value), juce::String (parameter->rawMinimum),
+                                                   valueText, juce::String (parameter->rawMinimum),
                                                    juce::String (parameter->rawMaximum));
             }
         }

@@ -609,9 +609,9 @@ bool XCTLIOModuleComponent::XloadXMLAttribute (juce::XmlElement* element)
 bool XCTLIOModuleComponent::XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm)
 {
     return XCTLCompilableComponent::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm)
-        && XXMLUtility::XappendTagValue (stream, C_uiMaxTag, juce::String (uiMaximum))
-        && XXMLUtility::XappendTagValue (stream, C_uiMinTag, juce::String (uiMinimum))
-        && XXMLUtility::XappendTagValue (stream, C_uiStepTag, juce::String (uiStep))
+        && XXMLUtility::XappendTagValue (stream, C_uiMaxTag, XUtility::XformatDoubleValue (uiMaximum))
+        && XXMLUtility::XappendTagValue (stream, C_uiMinTag, XUtility::XformatDoubleValue (uiMinimum))
+        && XXMLUtility::XappendTagValue (stream, C_uiStepTag, XUtility::XformatDoubleValue (uiStep))
         && XXMLUtility::XappendTagValue (stream, C_dspMaxTag, juce::String (dspMaximum))
         && XXMLUtility::XappendTagValue (stream, C_dspMinTag, juce::String (dspMinimum));
 }

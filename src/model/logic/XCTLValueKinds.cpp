@@ -59,7 +59,7 @@ namespace XCTLValues
         switch (kind)
         {
             case XCTLValueKind::logic:  return (bool) value ? XUtility::C_string1 : XUtility::C_string0;
-            case XCTLValueKind::number: return juce::String ((double) value);
+            case XCTLValueKind::number: return XUtility::XformatDoubleValue ((double) value);
             case XCTLValueKind::bytes:  return XUtility::XconvertVarDataValueToString (value, QUELTO_VALUE_BINARY);
         }
 

@@ -4,6 +4,7 @@
 #include "definitions/XParameterDefinition.h"
 #include "ids/XDSP3rdPartyParameterID.h"
 #include "ids/XGenericParameterID.h"
+#include "services/XNumberScales.h"
 
 #include <cmath>
 #include <limits>
@@ -11,34 +12,19 @@
 // The value forms of a control and the conversions between them. A display raw value r is the
 // integer the view moves, a DSP raw value d the device's integer, a display value x the number
 // the user reads. Kinds 1 and 5 share one scale for r and d; kinds 2 to 4 map r in MIN..MAX
-// linearly onto the parameter's DSP range (kinds 3 and 4 try the parameter's value map first).
+// linearly onto the parameter's DSP range (kinds 3 and 4 try the parameter's value map first),
+// and a DSP value maps back onto the r that is sent as it, so that a value read back, shown on
+// another control of the parameter or reopened is the one the user set.
 
 namespace XControlValueDetail
 {
     double powerOfTen (int exponent) { return std::pow (10.0, (double) exponent); }
 
-    /** floor (x + 0.5) kept in 32 bits as a C conversion of the 64-bit value would keep it;
-        numbers beyond 64 bits (or NaN) never reach an undefined conversion. */
-    juce::int32 roundToRaw (double x)
+    /** floor (x x 10^p + 0.5) on the decimal x reads as (4.35 at one decimal is 44), kept in 32
+        bits as a C conversion of the 64-bit value would keep it. */
+    juce::int32 roundToRaw (double x, int precision)
     {
-        const double rounded = std::floor (x + 0.5);
-
-        if (std::isnan (rounded))
-            return 0;
-
-        const double limit = 9.2e18;
-        return (juce::int32) (juce::int64) juce::jlimit (-limit, limit, rounded);
-    }
-
-    /** a + (b - a) * (v - lo) / (hi - lo) with the division truncating toward zero, in a width
-        no product of 32-bit differences overflows; an empty source range gives a. */
-    juce::int32 linear (juce::int64 v, juce::int64 lo, juce::int64 hi, juce::int64 a, juce::int64 b)
-    {
-        if (hi == lo)
-            return (juce::int32) a;
-
-        const __int128 scaled = (__int128) (b - a) * (__int128) (v - lo) / (__int128) (hi - lo);
-        return (juce::int32) (juce::int64) ((__int128) a + scaled);
+        return (juce::int32) XNumberScales::Xrounded (x, precision);
     }
 }
 
@@ -64,11 +50,11 @@ int XControlBaseComponent::xmapToDSP (int displayRaw) const
         if (genericCache->valueTable != nullptr && genericCache->valueTable->uiToDSP.contains (displayRaw))
             return genericCache->valueTable->uiToDSP[displayRaw];
 
-        return linear (displayRaw, controlMin, controlMax, genericCache->DSP_MIN, genericCache->DSP_MAX);
+        return XNumberScales::XlinearOut (displayRaw, controlMin, controlMax, genericCache->DSP_MIN, genericCache->DSP_MAX);
     }
 
     if (thirdPartyCache != nullptr && bindingType == QUELTO_CONTROL_3RD_PARTY)
-        return linear (displayRaw, controlMin, controlMax, thirdPartyCache->DSP_MIN, thirdPartyCache->DSP_MAX);
+        return XNumberScales::XlinearOut (displayRaw, controlMin, controlMax, thirdPartyCache->DSP_MIN, thirdPartyCache->DSP_MAX);
 
     return displayRaw;
 }
@@ -80,11 +66,11 @@ int XControlBaseComponent::xmapFromDSP (int dspRaw) const
         if (genericCache->valueTable != nullptr && genericCache->valueTable->dspToUI.contains (dspRaw))
             return genericCache->valueTable->dspToUI[dspRaw];
 
-        return linear (dspRaw, genericCache->DSP_MIN, genericCache->DSP_MAX, controlMin, controlMax);
+        return XNumberScales::XlinearBack (dspRaw, controlMin, controlMax, genericCache->DSP_MIN, genericCache->DSP_MAX);
     }
 
     if (thirdPartyCache != nullptr && bindingType == QUELTO_CONTROL_3RD_PARTY)
-        return linear (dspRaw, thirdPartyCache->DSP_MIN, thirdPartyCache->DSP_MAX, controlMin, controlMax);
+        return XNumberScales::XlinearBack (dspRaw, controlMin, controlMax, thirdPartyCache->DSP_MIN, thirdPartyCache->DSP_MAX);
 
     return dspRaw;
 }
@@ -209,12 +195,12 @@ int XControlBaseComponent::XconvertDisplayDoubleToDisplayRawValueWithoutMaxMinCh
         return displayRawValue;
 
     if (definitionCache != nullptr && (bindingType == QUELTO_CONTROL_DSP || bindingType == QUELTO_CONTROL_BRIMCASTEL))
-        return roundToRaw (x * powerOfTen (definitionCache->precision));
+        return roundToRaw (x, definitionCache->precision);
 
     if (genericCache != nullptr)
         return genericCache->XconvertUIDoubleToUIRaw (x);
 
-    return roundToRaw (x * powerOfTen (xrecordPrecision()));
+    return roundToRaw (x, xrecordPrecision());
 }
 
 int XControlBaseComponent::XconvertDisplayDoubleToDisplayRawValue (double x)
@@ -238,7 +224,7 @@ juce::var& XControlBaseComponent::XconvertDisplayDoubleToDSPRawValue (double x)
 
     if (definitionCache != nullptr && (bindingType == QUELTO_CONTROL_DSP || bindingType == QUELTO_CONTROL_BRIMCASTEL))
     {
-        const int raw = roundToRaw (x * powerOfTen (definitionCache->precision));
+        const int raw = roundToRaw (x, definitionCache->precision);
         int lowest = 0, highest = 0, step = 0;
         XgetEffectiveRange (lowest, highest, step);
 
@@ -248,7 +234,7 @@ juce::var& XControlBaseComponent::XconvertDisplayDoubleToDSPRawValue (double x)
         return dspValue;
     }
 
-    dspValue = xmapToDSP (roundToRaw (x * powerOfTen (xrecordPrecision())));
+    dspValue = xmapToDSP (roundToRaw (x, xrecordPrecision()));
     return dspValue;
 }
 

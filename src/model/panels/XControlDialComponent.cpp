@@ -3,6 +3,7 @@
 #include "definitions/XParameterDefinition.h"
 #include "services/XCopyText.h"
 #include "services/XLogger.h"
+#include "services/XNumberScales.h"
 #include "services/XPropertyDataList.h"
 #include "services/XSameClassCast.h"
 #include "services/XUtility.h"
@@ -39,15 +40,6 @@ namespace XControlDialDetail
     juce::String fixed (double value, int decimals)
     {
         return juce::String::formatted ("%.*f", juce::jlimit (0, 20, decimals), value);
-    }
-
-    /** A double truncated toward zero into 32 bits without an undefined conversion. */
-    int truncate (double value)
-    {
-        if (std::isnan (value))
-            return 0;
-
-        return (int) (juce::int64) juce::jlimit (-9.2e18, 9.2e18, std::trunc (value));
     }
 }
 
@@ -108,9 +100,9 @@ bool XControlDialComponent::XisRemapActive()
 
 double XControlDialComponent::xremapIncoming (double x)
 {
-    const double parameterMax = XgetDSPMaxValue(), parameterMin = XgetDSPMinValue();
-    const int raw = truncate ((x - remapMin) * (parameterMax - parameterMin) / (remapMax - remapMin) + parameterMin);
-    return XconvertDSPtoDoubleDisplayValue (raw);
+    // On the decimals the numbers read as: "2.3" of 0..10 over 0..100 is 23 (22.999... in binary).
+    const auto raw = XNumberScales::XmapDecimal (x, remapMin, remapMax, XgetDSPMinValue(), XgetDSPMaxValue());
+    return XconvertDSPtoDoubleDisplayValue ((int) raw);
 }
 
 const juce::String& XControlDialComponent::XgetRemapText (int dspRaw)
@@ -151,7 +143,7 @@ double XControlDialComponent::XconvertDisplayRawValueToDisplayDouble (int displa
     if (! XisRemapActive())
         return XControlBaseComponent::XconvertDisplayRawValueToDisplayDouble (displayRaw);
 
-    return XControlBaseComponent::XconvertDisplayRawValueToDisplayDouble (truncate (xremapIncoming (displayRaw)));
+    return XControlBaseComponent::XconvertDisplayRawValueToDisplayDouble ((int) XNumberScales::Xtruncated (xremapIncoming (displayRaw), 0));
 }
 
 //==============================================================================
@@ -203,8 +195,8 @@ bool XControlDialComponent::XupdateXMLAttribute (juce::FileOutputStream* stream,
 
     if (remapOn
         && ! (XXMLUtility::XappendTagValue (stream, C_ctlRemapTag, "TRUE")
-              && XXMLUtility::XappendTagValue (stream, C_ctlRemapMaxTag, juce::String::formatted ("%g", remapMax))
-              && XXMLUtility::XappendTagValue (stream, C_ctlRemapMinTag, juce::String::formatted ("%g", remapMin))
+              && XXMLUtility::XappendTagValue (stream, C_ctlRemapMaxTag, XUtility::XformatDoubleValue (remapMax))
+              && XXMLUtility::XappendTagValue (stream, C_ctlRemapMinTag, XUtility::XformatDoubleValue (remapMin))
               && XXMLUtility::XappendTagValue (stream, C_ctlRemapDecTag, juce::String (remapDecimals))
               && XXMLUtility::XappendEscapedTagValue (stream, C_ctlRemapUnitTag, remapUnit)))
         return false;

@@ -189,6 +189,19 @@ TEST_F (XGUIControlScriptEditorTest, SavingWritesTheTextAsItStandsAndAFailedSave
     ASSERT_TRUE (target.loadFileAsData (kept));
     EXPECT_EQ (kept.toString(), "line 1\r\nline 2");
     EXPECT_EQ (countLog ("xsaveToFile: cannot write"), 1);
+
+    // The warning is the message table's, in the user's language.
+    EXPECT_EQ (boxes.requests[1].message, "Error saving the script to \"" + target.getFullPathName() + "\".");
+    const auto language = XLiteral::C_CurrentLanguage.load();
+    XLiteral::C_CurrentLanguage = 3;
+    boxes.requests.clear();
+    boxes.answer (1, target.getFullPathName());
+    view->saveButton.triggerClick();
+    drainMessageQueue();
+    XLiteral::C_CurrentLanguage = language;
+    ASSERT_EQ (boxes.requests.size(), 2u);
+    EXPECT_EQ (boxes.requests[1].message, juce::String (juce::CharPointer_UTF8 ("Fehler beim Speichern des Skripts in \xe2\x80\x9e"))
+                                              + target.getFullPathName() + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9c.")));
 }
 
 TEST_F (XGUIControlScriptEditorTest, ANonControllableEditorShowsNoSubmitOrLoadAndStartsAtTheTop)
@@ -405,6 +418,7 @@ TEST_F (XGUIControlValueBoxTest, TextsAndBytesShowInHexOrASCIIByTheModeAndItsRul
     // Other types show their value in their form; an unknown type leaves the label alone.
     EXPECT_EQ (box (1, 1, 42).view->label.getText(), "42");
     EXPECT_EQ (box (3, 1, 12.5).view->label.getText(), "12.5");
+    EXPECT_EQ (box (2, 1, 1234567.0).view->label.getText(), "1234567") << "every digit, not 1.23457e+06";
     EXPECT_EQ (box (5, 1, "10.0.0.1").view->label.getText(), "10.0.0.1");
     auto unknown = box (6, 1, "x");
     EXPECT_EQ (unknown.view->label.getText(), "");

@@ -208,7 +208,8 @@ TEST_F (XSpecialModulesTest, AWModulesWriteOneTargetPerControlElement)
     auto awModule = std::make_unique<XAWDSPModuleDefinition>();
     auto element = juce::parseXML ("<DEFINITION ID=\"70001\" NAME=\"AWGain\" CLASS_ID=\"2A\">"
                                    "<AW_DSP_PARAMETER ID=\"1\" NAME=\"gain\" VT=\"0\" DEFAULT=\"-6\" D_MIN=\"-60\" D_MAX=\"12\"/>"
-                                   "<AW_DSP_PARAMETER ID=\"2\" NAME=\"empty\" VT=\"0\" DEFAULT=\"0\"/></DEFINITION>");
+                                   "<AW_DSP_PARAMETER ID=\"2\" NAME=\"empty\" VT=\"0\" DEFAULT=\"0\"/>"
+                                   "<AW_DSP_PARAMETER ID=\"3\" NAME=\"scale\" VT=\"2\" DEFAULT=\"0.5\"/></DEFINITION>");
     ASSERT_NE (awModule->XloadXML (element.get()), 0u);
     auto& library = XDefinitionLibraryManager::C_Singleton.awDSPLibrary;
     library.classIDIndex.set (awModule->classID, awModule.get());
@@ -222,7 +223,7 @@ TEST_F (XSpecialModulesTest, AWModulesWriteOneTargetPerControlElement)
     sub->classID = 0x2A;
     sub->IDNumber = 12;
 
-    for (auto [name, size] : { std::pair { "gain", 3u }, std::pair { "empty", 0u }, std::pair { "unknown", 2u } })
+    for (auto [name, size] : { std::pair { "gain", 3u }, std::pair { "empty", 0u }, std::pair { "unknown", 2u }, std::pair { "scale", 2u } })
     {
         auto* control = new XAWSubModuleParameterDefinition();
         control->name = name;
@@ -246,6 +247,9 @@ TEST_F (XSpecialModulesTest, AWModulesWriteOneTargetPerControlElement)
     address.awDescription.offset = 1;
     address.XupdateBrimcastelControlString();
     aw->XgetCurrentValues()->XsetValue ((juce::int32) address.XregenerateParamKey(), juce::var (4));
+    address.awDescription.controlName = "scale";
+    address.XupdateBrimcastelControlString();
+    aw->XgetCurrentValues()->XsetValue ((juce::int32) address.XregenerateParamKey(), juce::var (1234567.25));
 
     XDSPBrimcastelNetlist netlist;
     netlist.XinitializeNetlistHeader (1, 3);
@@ -257,7 +261,7 @@ TEST_F (XSpecialModulesTest, AWModulesWriteOneTargetPerControlElement)
     json_error_t error;
     json_t* root = json_loads (text.toRawUTF8(), 0, &error);
     ASSERT_NE (root, nullptr) << error.text << "\n" << text;
-    ASSERT_EQ (json_array_size (root), 3u);
+    ASSERT_EQ (json_array_size (root), 5u);
 
     for (size_t k = 0; k < 3; ++k)
     {
@@ -269,6 +273,10 @@ TEST_F (XSpecialModulesTest, AWModulesWriteOneTargetPerControlElement)
         EXPECT_STREQ (json_string_value (json_object_get (entry, "default")), k == 1 ? "4" : "-6");
         EXPECT_STREQ (json_string_value (json_object_get (entry, "min")), "-60");
     }
+
+    // A double parameter goes as its number (a gain of 0.5 is not 0), its current value whole.
+    EXPECT_STREQ (json_string_value (json_object_get (json_array_get (root, 3), "default")), "0.5");
+    EXPECT_STREQ (json_string_value (json_object_get (json_array_get (root, 4), "default")), "1234567.25");
 
     json_decref (root);
 

@@ -69,7 +69,7 @@ TEST_F (XCTLConverterBlocksTest, NumbersAreEncodedAndDecodedInEitherByteOrder)
         { C_ntob, { { "2", "4" } }, 1.0, "000000000000f03f" },
         { C_ntob, { { "2", "7" } }, 1.0, "" },
         { C_bton, { { "3", "3" } }, bytesValue ("0000803f"), "1" },
-        { C_bton, { { "3", "3" }, { "2", "1" } }, bytesValue ("0000803f"), "4.6006e-41" },
+        { C_bton, { { "3", "3" }, { "2", "1" } }, bytesValue ("0000803f"), "4.600602988224807e-41" },
         { C_bton, { { "3", "0" } }, bytesValue ("ff"), "-1" },
         { C_bton, { { "3", "2" } }, bytesValue ("010000000000"), "1" },
         { C_bton, { { "3", "1" }, { "2", "1" } }, bytesValue ("0102"), "258" },
@@ -90,7 +90,7 @@ TEST_F (XCTLConverterBlocksTest, DecimalTextInBytes)
         { C_bston, { { "2", "4" } }, bytesValue ("20202d31322e35616263"), "-12.5" },
         { C_bston, { { "2", "0" } }, bytesValue ("330034"), "3" },
         { C_bston, { { "2", "1" } }, bytesValue ("3730303030"), "70000" },
-        { C_bston, { { "2", "0" } }, bytesValue ("39393939393939393939"), "2.14748e+09" },
+        { C_bston, { { "2", "0" } }, bytesValue ("39393939393939393939"), "2147483647" },
         { C_bston, { { "2", "0" } }, bytesValue (""), "0" } });
 }
 

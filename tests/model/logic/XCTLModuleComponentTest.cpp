@@ -162,10 +162,11 @@ TEST_F (XCTLModuleComponentTest, BridgeRangesRoundTripAndEntriesBeyondThePointsA
     auto* bridge = block<XCTLIOModuleComponent> (C_nin);
     const auto file = writeElement (*bridge, "bridge.xml");
 
+    // Written as the numbers they are: six digits (2.14748e+09) would reopen as 2147480000.
     for (auto name : { "UI_MAX", "UI_STEP" })
-        EXPECT_EQ (attributeOf (file, name), "2.14748e+09");
+        EXPECT_EQ (attributeOf (file, name), "2147483647");
 
-    EXPECT_EQ (attributeOf (file, "UI_MIN"), "-2.14748e+09");
+    EXPECT_EQ (attributeOf (file, "UI_MIN"), "-2147483647");
     EXPECT_EQ (attributeOf (file, "DSP_MAX"), "2147483647");
     EXPECT_EQ (attributeOf (file, "DSP_MIN"), "-2147483647");
 
@@ -189,6 +190,13 @@ TEST_F (XCTLModuleComponentTest, BridgeRangesRoundTripAndEntriesBeyondThePointsA
     ASSERT_NE (sparseBridge, nullptr);
     EXPECT_EQ (sparseBridge->uiMaximum, 2147483647.0);
     EXPECT_EQ (sparseBridge->dspMinimum, -2147483647);
+
+    // A file saved before reads as it always has.
+    auto older = load (C_nin, "<COMPONENT DEF_ID=\"800001\" NUM_IN_IO=\"1\" NUM_OUT_IO=\"1\" UI_MAX=\"2.14748e+09\" UI_STEP=\"0.5\"/>");
+    auto* olderBridge = dynamic_cast<XCTLIOModuleComponent*> (older.get());
+    ASSERT_NE (olderBridge, nullptr);
+    EXPECT_EQ (olderBridge->uiMaximum, 2147480000.0);
+    EXPECT_EQ (olderBridge->uiStep, 0.5);
     EXPECT_EQ (sparseBridge->bufferTable[0], 5);
     EXPECT_EQ (sparseBridge->bufferTable[1], 0);
 }
@@ -346,4 +354,63 @@ TEST_F (XCTLModuleComponentTest, NetlistParametersAreWrittenPerChannelWithTheirT
     gate->definition = nullptr;
     EXPECT_FALSE (gate->XwriteNetlistParam (netlist, parameters, polled));
     EXPECT_EQ (countLog ("XCTLCompilableComponent::XwriteNetlistParam: Cannot obtain Module Definition. Netlist build failed"), 1);
+}
+
+TEST_F (XCTLModuleComponentTest, NumericConstantsKeepEveryDigitThroughSaveReopenAndNetlist)
+{
+    // The parameter section of a block's netlist, zero bytes shown as "|".
+    const auto netlistOf = [] (XCTLCompilableComponent& b, juce::String& hash)
+    {
+        XDSPVarnelNetlist netlist;
+        netlist.XinitializeNetlistHeader (42, 1);
+        juce::uint32 parameters = 0, polled = 0;
+        EXPECT_TRUE (b.XwriteNetlistParam (netlist, parameters, polled));
+        hash = netlist.XgenerateHash();
+        juce::String section;
+
+        for (juce::uint32 i = 0; i < netlist.XgetParameterFill(); ++i)
+            section << (netlist.XgetParameterSection()[i] == 0 ? '|' : (char) netlist.XgetParameterSection()[i]);
+
+        return section;
+    };
+
+    // Typed, saved, reopened and sent with every digit: six digits made 1234567 "1.23457e+06",
+    // which reopens as 1234570.
+    auto* constant = block (C_nconst, 5);
+    const double typed[] = { 1234567.0, 0.5, 100000.0, 1e-05, 0.1234567 };
+
+    for (int c = 0; c < 5; ++c)
+        ASSERT_TRUE (constant->XgetCurrentValues()->XsetValue (9, (juce::uint8) c, 0, 0, typed[c]));
+
+    auto reloaded = writeAndReload<XCTLCompilableComponent> (*constant, C_nconst, "constants.xml");
+    ASSERT_NE (reloaded, nullptr);
+    int exitCode = -1;
+    const auto stored = runProgram ({ "xmllint", "--xpath", "string(/COMPONENT/PRESET/DSP_V[@C='0']/@V)",
+                                      folder.child ("constants.xml").getFullPathName() }, exitCode);
+    EXPECT_EQ (stored.trim(), "1234567");
+
+    for (int c = 0; c < 5; ++c)
+    {
+        juce::var value;
+        ASSERT_TRUE (reloaded->XgetCurrentValues()->XgetValue (9, (juce::uint8) c, 0, 0, value));
+        EXPECT_EQ ((double) value, typed[c]) << c;
+    }
+
+    juce::String hash;
+    EXPECT_EQ (netlistOf (*reloaded, hash), "/CTL/NCONST_C/5/9/0/0/0:1234567|;/CTL/NCONST_C/5/9/1/0/0:0.5|;/CTL/NCONST_C/5/9/2/0/0:100000|;"
+                                            "/CTL/NCONST_C/5/9/3/0/0:1e-05|;/CTL/NCONST_C/5/9/4/0/0:0.1234567|\r");
+
+    // A project saved before opens with the values it held and sends the netlist it sent, to
+    // the byte and the hash.
+    auto older = load (C_nconst, "<COMPONENT DEF_ID=\"800300\" COMP_ID=\"5\" NUM_OUT_IO=\"3\" NUM_IN=\"3\" DSP_TYPE=\"1\">"
+                                 "<CN_OUT DEF_ID=\"280018\" GT=\"1\" PT=\"18\" IO=\"1\"/><CN_OUT DEF_ID=\"280018\" GT=\"1\" GI=\"1\" PT=\"18\" IO=\"1\" NU=\"1\"/>"
+                                 "<CN_OUT DEF_ID=\"280018\" GT=\"1\" GI=\"2\" PT=\"18\" IO=\"1\" NU=\"2\"/><PRESET DEF_ID=\"230000\" ID=\"1000\">"
+                                 "<DSP_V MT=\"9\" C=\"0\" A=\"0\" P=\"0\" VT=\"2\" V=\"1.23457e+06\"/><DSP_V MT=\"9\" C=\"1\" A=\"0\" P=\"0\" VT=\"2\" V=\"0.5\"/>"
+                                 "<DSP_V MT=\"9\" C=\"2\" A=\"0\" P=\"0\" VT=\"2\" V=\"0.123457\"/></PRESET></COMPONENT>");
+    ASSERT_NE (older, nullptr);
+    juce::var value;
+    ASSERT_TRUE (older->XgetCurrentValues()->XgetValue (9, 0, 0, 0, value));
+    EXPECT_EQ ((double) value, 1234570.0);
+    EXPECT_EQ (netlistOf (*older, hash), "/CTL/NCONST_C/5/9/0/0/0:1.23457e+06|;/CTL/NCONST_C/5/9/1/0/0:0.5|;/CTL/NCONST_C/5/9/2/0/0:0.123457|\r");
+    EXPECT_EQ (hash, "84e3fcf5b882d4e289633f18df1c79d8") << "the hash the same element's netlist had before";
 }

@@ -317,10 +317,11 @@ TEST_F (XControlBaseComponentTest, ThirdPartyAndGenericControlsMapTheirRangeLine
         int dsp, expectedDisplayRaw;
     };
 
-    // Truncation toward zero, equal limits mapping to the lower limit of the other side, and
-    // the widest ranges computed without overflow.
+    // The way out truncates toward zero, the way back gives the display value sent as the DSP
+    // value; equal limits map to the lower limit of the other side, and the widest ranges are
+    // computed without overflow.
     const Case cases[] = {
-        { 0, 100, 0, 255, 50, 127, 127, 49 },
+        { 0, 100, 0, 255, 50, 127, 127, 50 },
         { -100, 100, 0, 1000, 0, 500, 250, -50 },
         { 5, 5, 10, 20, 5, 10, 15, 5 },
         { 0, 100, 7, 7, 50, 7, 7, 0 },
@@ -344,6 +345,44 @@ TEST_F (XControlBaseComponentTest, ThirdPartyAndGenericControlsMapTheirRangeLine
         control->XupdateNetworkDSPValue (c.displayRaw);
         EXPECT_EQ ((int) control->dspValue, c.expectedDSP);
         EXPECT_EQ ((int) control->XconvertDSPtoDoubleDisplayValue (c.dsp), c.expectedDisplayRaw);
+    }
+
+    // Over whole ranges, on both kinds: every display value comes back from the DSP value it is
+    // sent as (the parameter's other controls and a reopened project show what was set).
+    for (auto [kind, dspMaximum] : { std::pair { 115001, 255 }, std::pair { 115001, 65535 }, std::pair { 116001, 255 }, std::pair { 116001, 65535 } })
+    {
+        SCOPED_TRACE (juce::String (kind) + " over 0.." + juce::String (dspMaximum));
+        auto* control = addControl (kind);
+        control->controlMin = 0;
+        control->controlMax = 100;
+
+        if (kind == 115001)
+        {
+            control->bindingType = QUELTO_CONTROL_3RD_PARTY;
+            auto* p = new XDSP3rdPartyParameterID();
+            p->DSP_MAX = dspMaximum;
+            control->parameters.add (p);
+        }
+        else
+        {
+            control->bindingType = QUELTO_CONTROL_GENERIC;
+            auto* p = new XDSPGenericParameterID();
+            p->DSP_MAX = dspMaximum;
+            control->parameters.add (p);
+        }
+
+        control->XupdateDSPParameterCache();
+        int cameBack = 0;
+
+        for (int r = 0; r <= 100; ++r)
+        {
+            control->XupdateNetworkDSPValue (r);
+            const int dsp = (int) control->dspValue;
+            cameBack += (int) control->XconvertDSPtoDoubleDisplayValue (dsp) == r ? 1 : 0;
+            EXPECT_EQ (control->XgetDSPDisplayStringFromDSPValue (dsp), juce::String (r));
+        }
+
+        EXPECT_EQ (cameBack, 101);
     }
 
     // VALUE_FORMAT 2: a DSP value reads as an integer, a display raw value with its decimal.

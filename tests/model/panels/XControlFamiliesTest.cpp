@@ -9,6 +9,7 @@
 #include "model/project/XProjectPresets.h"
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
+#include "services/XUtility.h"
 
 using namespace PanelFixtures;
 
@@ -77,6 +78,36 @@ TEST_F (XControlFamiliesTest, ADialRemapsItsNumbersOntoTheParameterRange)
     EXPECT_TRUE (edit (*dial, 93, "DEFAULT"));
     EXPECT_FALSE (elementText (*dial).contains ("KNOB_COLOR"));
     EXPECT_FALSE (edit (*dial, 86, 9)) << "the kind it has";
+}
+
+TEST_F (XControlFamiliesTest, ADialTakesItsOwnRemappedTextAsTheValueItShows)
+{
+    // 0..10 at one decimal over raw 0..100: each typed text sends the raw value it shows (in
+    // binary, 2.3 x 100 / 10 is 22.999... and 8 of the 101 sent one lower).
+    auto* dial = addControl<XControlDialComponent> (112000);
+    bindTest (*dial, 4);   // raw 0..100
+    dial->remapOn = true;
+    dial->remapMin = 0;
+    dial->remapMax = 10;
+    dial->remapDecimals = 1;
+    dial->showUnit = false;
+    int same = 0;
+
+    for (int raw = 0; raw <= 100; ++raw)
+    {
+        const auto shown = dial->XgetDSPDisplayStringFromDSPValue (raw);
+        const auto sent = (int) dial->XconvertDisplayDoubleToDSPRawValue (XUtility::XatofText (shown));
+        same += sent == raw && dial->XconvertDisplayDoubleToDisplayRawValue (XUtility::XatofText (shown)) == raw ? 1 : 0;
+    }
+
+    EXPECT_EQ (same, 101);
+    EXPECT_EQ ((int) dial->XconvertDisplayDoubleToDSPRawValue (2.3), 23);
+    EXPECT_EQ ((int) dial->XconvertDisplayDoubleToDSPRawValue (2.35), 23) << "beyond the raw scale: cut";
+
+    // The remap bounds are saved as the numbers they are.
+    dial->remapMax = 1234567;
+    dial->remapMin = 0.1;
+    EXPECT_TRUE (elementText (*dial).contains (" CTL_REMAP_MAX=\"1234567\" CTL_REMAP_MIN=\"0.1\"")) << elementText (*dial);
 }
 
 TEST_F (XControlFamiliesTest, ARadioGroupListsItsValuesFromTheTopDown)
