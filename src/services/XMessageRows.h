@@ -10,6 +10,15 @@ namespace XMessageRow
         /** "... at most %1 bytes of UTF-8 ...; this name has %2." A name kept in a fixed field. */
         nameTooManyBytes = 496,
 
+        /** "The subnet mask %1 is not valid: its 1 bits must all come first ..." A mask typed for a unit. */
+        subnetMaskNotContiguous,
+
+        /** "%1 is the network address of the subnet %2: no device can use it ..." A unit's or gateway's address. */
+        networkAddressRefused,
+
+        /** "%1 is the broadcast address of the subnet %2: no device can use it ..." A unit's or gateway's address. */
+        broadcastAddressRefused,
+
         /** One past the last row: the table's size. */
         C_end
     };

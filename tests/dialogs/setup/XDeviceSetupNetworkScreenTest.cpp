@@ -4,6 +4,7 @@
 #include "model/devices/DeviceFixtures.h"
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "services/XSystemSetting.h"
+#include "services/XUtility.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,61 @@ TEST_F (XDeviceSetupNetworkScreenTest, RefusedAddressesSendNothing)
     drainMessageQueue();
     EXPECT_TRUE (unit->blob ("/Sys/NetworkConfig").empty());
     EXPECT_TRUE (nothingSentOf ("Upload"));
+}
+
+TEST_F (XDeviceSetupNetworkScreenTest, AddressesNoHostCanUseAreRefusedAndTheEditStaysOpen)
+{
+    screen.XactivateScreen (device.get());
+
+    const struct
+    {
+        const char *ip, *mask, *gateway;
+        const char* refusal; // nullptr: sent
+    } cases[] = {
+        { "192.168.1.255", "255.255.255.0", "192.168.1.1",
+          "192.168.1.255 is the broadcast address of the subnet 192.168.1.0/24: no device can use it. Please fix the issue and try again." },
+        { "192.168.1.0", "255.255.255.0", "192.168.1.1",
+          "192.168.1.0 is the network address of the subnet 192.168.1.0/24: no device can use it. Please fix the issue and try again." },
+        { "192.168.1.50", "255.0.255.0", "192.168.1.1",
+          "The subnet mask 255.0.255.0 is not valid: its 1 bits must all come first, with no gap (for example 255.255.255.0). Please fix the issue and try again." },
+        { "192.168.1.50", "255.255.255.0", "192.168.1.0",
+          "192.168.1.0 is the network address of the subnet 192.168.1.0/24: no device can use it. Please fix the issue and try again." },
+        { "192.168.1.50", "255.255.255.254", "192.168.1.51", nullptr },
+        { "192.168.1.51", "255.255.255.255", "192.168.1.51", nullptr },
+        { "192.168.1.52", "255.255.255.0", "192.168.1.1", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.ip) + " " + c.mask + " " + c.gateway);
+        boxes.requests.clear();
+        unit->clearReceived();
+        typeNetwork (c.ip, c.mask, c.gateway, "1.1.1.1");
+        screen.buttonClicked (&screen.networkApplyButton);
+
+        if (c.refusal != nullptr)
+        {
+            // Told why, nothing sent, and what was typed stays for the user to mend.
+            EXPECT_EQ (messages(), juce::StringArray (c.refusal));
+            EXPECT_TRUE (screen.networkEditing);
+            EXPECT_NE (screen.networkApplyButton.getParentComponent(), nullptr);
+            EXPECT_EQ (screen.ipField.getText(), c.ip);
+            EXPECT_EQ (screen.maskField.getText(), c.mask);
+            drainMessageQueue();
+            EXPECT_TRUE (nothingSentOf ("Upload")) << received();
+            screen.buttonClicked (&screen.networkCancelButton);
+            continue;
+        }
+
+        unsigned char expected[17] = {};
+        ASSERT_TRUE (XUtility::XconvertStringToIPAddress (c.ip, expected) && XUtility::XconvertStringToIPAddress (c.gateway, expected + 4)
+                     && XUtility::XconvertStringToIPAddress (c.mask, expected + 8));
+        expected[13] = expected[14] = expected[15] = expected[16] = 1;
+        EXPECT_TRUE (pumpUntil ([&] { return unit->blob ("/Sys/NetworkConfig") == std::string ((const char*) expected, 17); }))
+            << received() << messages().joinIntoString ("|");
+        EXPECT_EQ (messages(), juce::StringArray ("Device IP setup successful."));
+        EXPECT_FALSE (screen.networkEditing);
+    }
 }
 
 TEST_F (XDeviceSetupNetworkScreenTest, TheTimeZoneChosenOrTypedReachesTheUnit)
