@@ -19,6 +19,9 @@ namespace XMessageRow
         /** "%1 is the broadcast address of the subnet %2: no device can use it ..." A unit's or gateway's address. */
         broadcastAddressRefused,
 
+        /** "No time zone to send: choose a time zone from the list, or type its rule ..." A unit's time settings. */
+        timeZoneEmpty,
+
         /** One past the last row: the table's size. */
         C_end
     };

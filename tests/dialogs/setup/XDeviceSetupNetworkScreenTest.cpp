@@ -283,13 +283,67 @@ TEST_F (XDeviceSetupNetworkScreenTest, TheTimeZoneChosenOrTypedReachesTheUnit)
     screen.buttonClicked (&screen.timeApplyButton);
     ASSERT_TRUE (waitForSent ("SetStr /Sys/TimeZone:XYZ-03:30:00"));
 
-    // A unit rule that is in no row shows "Custom TimeZone" with an empty field.
+    EXPECT_TRUE (nothingSentOf ("Upload"));
+}
+
+TEST_F (XDeviceSetupNetworkScreenTest, AUnitsOwnRuleIsShownKeptAndNeverSentEmpty)
+{
+    // A rule that is in no row shows as "Custom TimeZone" with the unit's rule in the field.
     setRecord ([] (XVarnelDeviceID& r) { r.timeZone = "NOWHERE+01:00:00"; });
-    screen.changeListenerCallback (nullptr);
+    screen.XactivateScreen (device.get());
     drainMessageQueue();
     EXPECT_EQ (screen.timeZoneBox.getSelectedId(), 1);
+    EXPECT_EQ (screen.customTimeZoneField.getText(), "NOWHERE+01:00:00");
+    EXPECT_FALSE (screen.daylightSavingSwitch.getToggleState());
+
+    // An Apply that changes only NTP sends the unit's rule back as it was.
+    unit->clearReceived();
+    screen.buttonClicked (&screen.changeTimeButton);
+    EXPECT_TRUE (screen.customTimeZoneField.isEnabled());
+    screen.ntpSwitch.setToggleState (false, juce::sendNotificationSync);
+    screen.buttonClicked (&screen.timeApplyButton);
+    ASSERT_TRUE (waitForSent ("SetStr /Sys/TimeZone:NOWHERE+01:00:00")) << received() << messages().joinIntoString ("|");
+    ASSERT_TRUE (waitForSent ("Set /Sys/NTPEnable:0"));
+    EXPECT_EQ (messages(), juce::StringArray ("Timezone setup successful."));
+
+    // A later report of the unit keeps showing it.
+    screen.changeListenerCallback (nullptr);
+    drainMessageQueue();
+    EXPECT_EQ (screen.customTimeZoneField.getText(), "NOWHERE+01:00:00");
+
+    // An emptied rule is refused, saying so; nothing is sent and the edit stays open to mend.
+    for (const char* typed : { "", "   " })
+    {
+        SCOPED_TRACE (std::string ("typed \"") + typed + "\"");
+        boxes.requests.clear();
+        unit->clearReceived();
+        screen.buttonClicked (&screen.changeTimeButton);
+        screen.customTimeZoneField.setText (typed);
+        screen.buttonClicked (&screen.timeApplyButton);
+        EXPECT_EQ (messages(), juce::StringArray ("No time zone to send: choose a time zone from the list, or type its rule in Custom Time Zone. "
+                                                  "Nothing was sent."));
+        EXPECT_TRUE (screen.timeEditing);
+        EXPECT_NE (screen.timeApplyButton.getParentComponent(), nullptr);
+        drainMessageQueue();
+        EXPECT_TRUE (nothingSentOf ("SetStr")) << received();
+        EXPECT_TRUE (nothingSentOf ("Set")) << received();
+        screen.buttonClicked (&screen.timeCancelButton);
+        EXPECT_EQ (screen.customTimeZoneField.getText(), "NOWHERE+01:00:00");
+    }
+
+    // A unit that reports no zone at all shows an empty rule: an Apply refuses it the same way.
+    setRecord ([] (XVarnelDeviceID& r) { r.timeZone = ""; });
+    screen.changeListenerCallback (nullptr);
+    drainMessageQueue();
     EXPECT_EQ (screen.customTimeZoneField.getText(), "");
-    EXPECT_TRUE (nothingSentOf ("Upload"));
+    boxes.requests.clear();
+    unit->clearReceived();
+    screen.buttonClicked (&screen.changeTimeButton);
+    screen.buttonClicked (&screen.timeApplyButton);
+    EXPECT_EQ (messages().size(), 1);
+    EXPECT_TRUE (screen.timeEditing);
+    drainMessageQueue();
+    EXPECT_TRUE (nothingSentOf ("SetStr")) << received();
 }
 
 TEST_F (XDeviceSetupNetworkScreenTest, TestsAndTheLoopStatisticGoToTheUnit)
@@ -368,6 +422,32 @@ TEST (XDeviceSetupNetworkScreenPelorandTest, TheDNSServerGoesBeforeTheTimeZone)
         ASSERT_EQ (proxy.commands.size(), 2);
         EXPECT_EQ (proxy.commands[0], "26 mode0 " + juce::String ((juce::int64) 0x09090909));
         EXPECT_EQ (proxy.commands[1], "27 mode0 0 HAST+10:00:00");
+
+        // The unit's own rule, in no row, goes back with a DNS change; emptied, nothing goes.
+        proxy.commands.clear();
+        {
+            const juce::ScopedLock lock (proxy.XgetStateLock());
+            dynamic_cast<XPelorandDeviceID&> (*proxy.XgetDeviceIDObject()).timeZone = "LOCAL-02:00:00";
+        }
+
+        screen.changeListenerCallback (nullptr);
+        drainMessageQueue();
+        EXPECT_EQ (screen.customTimeZoneField.getText(), "LOCAL-02:00:00");
+        screen.buttonClicked (&screen.changeTimeButton);
+        screen.timeDNSField.setText ("8.8.8.8");
+        screen.buttonClicked (&screen.timeApplyButton);
+        ASSERT_EQ (proxy.commands.size(), 2);
+        EXPECT_EQ (proxy.commands[1], "27 mode0 0 LOCAL-02:00:00");
+
+        proxy.commands.clear();
+        boxes.requests.clear();
+        screen.buttonClicked (&screen.changeTimeButton);
+        screen.timeDNSField.setText ("8.8.4.4");
+        screen.customTimeZoneField.setText ({});
+        screen.buttonClicked (&screen.timeApplyButton);
+        EXPECT_TRUE (proxy.commands.isEmpty());
+        EXPECT_TRUE (screen.timeEditing);
+        screen.buttonClicked (&screen.timeCancelButton);
 
         // A refused DNS text sends nothing and shows the unit's address again.
         proxy.commands.clear();
