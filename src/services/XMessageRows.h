@@ -22,6 +22,9 @@ namespace XMessageRow
         /** "No time zone to send: choose a time zone from the list, or type its rule ..." A unit's time settings. */
         timeZoneEmpty,
 
+        /** "The wall plate did not take: %1." The settings a wall plate refused, joined. */
+        plateSettingsRefused,
+
         /** One past the last row: the table's size. */
         C_end
     };
