@@ -5,6 +5,8 @@
 #include "services/XLogger.h"
 #include "services/XUtility.h"
 
+#include <vector>
+
 const juce::String XUDPPelorandServer::C_serverName ("Pelorand_UDP");
 const juce::String XUDPVarnelServer::C_serverName ("Varnel_UDP");
 const juce::String XUDPIP232Server::C_serverName ("IP232_UDP");
@@ -234,12 +236,14 @@ XUDPControllerServer::~XUDPControllerServer()
 
 void XUDPControllerServer::run()
 {
-    unsigned char message[1024] = {};
+    // Room for the largest datagram IPv4 carries, so that none is ever cut.
+    std::vector<unsigned char> buffer ((size_t) C_largestDatagram);
+    auto* message = buffer.data();
 
     xrunReceiveLoop (className, [&]
     {
         bool waitError = false;
-        const int received = xreceive (message, (int) sizeof (message), &waitError);
+        const int received = xreceive (message, C_largestDatagram, &waitError);
 
         if (received < 0)
         {

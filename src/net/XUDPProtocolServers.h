@@ -43,7 +43,7 @@ public:
     static constexpr int C_replySize = 35;
 };
 
-/** Control-logic blocks: every datagram (at most 1024 bytes) is a message. */
+/** Control-logic blocks: every datagram, whole, is a message. */
 class XUDPControllerServer : public XUDPServer
 {
 public:
@@ -52,6 +52,8 @@ public:
     void run() override;
 
     static const juce::String C_serverName;
+    /** The largest UDP payload over IPv4 (65,535 less the IP and UDP headers). */
+    static constexpr int C_largestDatagram = 65507;
 
 protected:
     XUDPControllerServer (const juce::String& className, const juce::String& captureLabel, int port, bool& ok);
