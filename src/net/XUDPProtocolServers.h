@@ -2,6 +2,8 @@
 
 #include "net/XUDPServer.h"
 
+#include <vector>
+
 class XGenericProtocolDescription;
 
 /** Pelorand datagrams: one datagram is one checked frame (0x04, 16-bit length L, ..., 0x05 at
@@ -52,8 +54,6 @@ public:
     void run() override;
 
     static const juce::String C_serverName;
-    /** The largest UDP payload over IPv4 (65,535 less the IP and UDP headers). */
-    static constexpr int C_largestDatagram = 65507;
 
 protected:
     XUDPControllerServer (const juce::String& className, const juce::String& captureLabel, int port, bool& ok);
@@ -104,7 +104,8 @@ public:
     void run() override;
 
     static const juce::String C_localHostIPString;
-    static constexpr int C_bufferSize = 1024;
+    /** Room for a whole datagram after what is held of the ones before it. */
+    static constexpr int C_bufferSize = 2 * C_largestDatagram;
 
 private:
     /** What the receive thread reads in a round; replaced whole under the server lock. */
@@ -130,7 +131,7 @@ private:
     juce::MemoryBlock xtakeMessage (int start, int end);
     void xdeliver (const juce::MemoryBlock& message);
 
-    unsigned char buffer[C_bufferSize] = {};
+    std::vector<unsigned char> buffer;
     int heldBytes = 0;
     juce::uint32 lastForeignLog = 0;
     /** Guarded by the server lock. */

@@ -497,6 +497,21 @@ TEST_F (XUDPServerTest, GenericServerFramesByItsDescription)
     ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 6; }));
     EXPECT_EQ (recorder.snapshot()[5], "whole datagram");
 
+    // A device's datagram is never cut, however long: in IP framing, and between its start
+    // and stop bytes.
+    std::string status (9000, 's');
+    peer.sendTo (server.XgetPort(), status);
+    ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 7; }));
+    EXPECT_TRUE (recorder.snapshot()[6] == status) << recorder.snapshot()[6].size() << " bytes";
+
+    description.XsetFrameType (X_START_STOP_BYTE);
+    server.XsetDescription (&description);
+    juce::Thread::sleep (100);
+    status = "<" + std::string ((size_t) XUDPServer::C_largestDatagram - 2, 's') + ">";
+    peer.sendTo (server.XgetPort(), status);
+    ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 8; }));
+    EXPECT_TRUE (recorder.snapshot()[7] == status) << recorder.snapshot()[7].size() << " bytes";
+
     server.XstopServer();
     XNetworkUtility::XstopThread (server, 2000);
 
