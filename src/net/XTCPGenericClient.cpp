@@ -21,13 +21,29 @@ XTCPGenericClientConnection::~XTCPGenericClientConnection()
     XNetworkUtility::XstopThread (*this, 10000);
 }
 
-bool XTCPGenericClientConnection::xfill (int& waited)
+namespace XTCPGenericClientDetail
+{
+    /** The buffer grows by at least this much, doubling, up to the capacity asked for. */
+    constexpr int growthStep = 4096;
+
+    bool reached (juce::uint32 deadline) noexcept
+    {
+        return (juce::int32) (juce::Time::getMillisecondCounter() - deadline) >= 0;
+    }
+}
+
+bool XTCPGenericClientConnection::xfill (int& waited, int capacity)
 {
     auto* s = socket.get();
 
-    if (s != nullptr && s->isConnected() && receivedCount < C_bufferSize && s->waitUntilReady (true, C_waitStepMs) == 1)
+    if (s != nullptr && s->isConnected() && receivedCount < capacity && s->waitUntilReady (true, C_waitStepMs) == 1)
     {
-        const int count = s->read (receiveBuffer + receivedCount, C_bufferSize - receivedCount);
+        const auto wanted = (size_t) juce::jmin (capacity, juce::jmax (receivedCount * 2, receivedCount + XTCPGenericClientDetail::growthStep));
+
+        if (receiveBuffer.size() < wanted)
+            receiveBuffer.resize (wanted);
+
+        const int count = s->read (receiveBuffer.data() + receivedCount, (int) receiveBuffer.size() - receivedCount);
 
         if (count > 0)
         {
@@ -41,83 +57,211 @@ bool XTCPGenericClientConnection::xfill (int& waited)
     return false;
 }
 
-bool XTCPGenericClientConnection::xmustStop (int waited, int budgetMs) const
+bool XTCPGenericClientConnection::xsilent (int waited, const Budget& budget) const
 {
-    return waited >= budgetMs || threadShouldExit() || closed;
+    // A peer that closed sends no more: what is held of a message stays unfinished.
+    auto* s = socket.get();
+    return waited >= budget.silenceMs || threadShouldExit() || closed || s == nullptr || ! s->isConnected();
 }
 
-int XTCPGenericClientConnection::xsearch (const juce::MemoryBlock& pattern, int from, int budgetMs, int& waited, bool endAtFullBuffer)
+int XTCPGenericClientConnection::xsearch (const juce::MemoryBlock& pattern, int from, const Budget& budget, int& waited, bool discarding)
 {
-    const auto find = [&]
-    {
-        return XNetworkUtility::XfindPattern (receiveBuffer, receivedCount, static_cast<const unsigned char*> (pattern.getData()),
-                                              (int) pattern.getSize(), from);
-    };
+    const auto* bytes = static_cast<const unsigned char*> (pattern.getData());
+    const int size = (int) pattern.getSize();
 
-    int position = find();
-
-    while (position < 0)
+    for (;;)
     {
-        if (xmustStop (waited, budgetMs) || (endAtFullBuffer && receivedCount >= C_bufferSize))
+        if (const int position = XNetworkUtility::XfindPattern (receiveBuffer.data(), receivedCount, bytes, size, from); position >= 0)
+            return position;
+
+        if (discarding && receivedCount > juce::jmax (0, size - 1))
         {
-            receivedCount = 0;
-            return -1;
+            auto held = (size_t) receivedCount;
+            XNetworkUtility::XdropFront (receiveBuffer.data(), held, held - (size_t) juce::jmax (0, size - 1));
+            receivedCount = (int) held;
         }
 
-        xfill (waited);
-        position = find();
+        if (receivedCount >= C_maximumMessageBytes)
+            return C_overLimit;
+
+        if (xsilent (waited, budget))
+        {
+            receivedCount = 0;
+            return C_noMessage;
+        }
+
+        if (XTCPGenericClientDetail::reached (budget.deadline))
+            return C_stillComing;
+
+        xfill (waited, C_maximumMessageBytes);
+    }
+}
+
+int XTCPGenericClientConnection::xoverLimit (int keptBytes)
+{
+    // The last bytes may begin the stop sequence that ends the message.
+    auto held = (size_t) receivedCount;
+    XNetworkUtility::XdropFront (receiveBuffer.data(), held, held - (size_t) juce::jlimit (0, receivedCount, keptBytes));
+    receivedCount = (int) held;
+    skippingRest = true;
+
+    // At most a line a second, so a device that sends nothing else cannot flood the log.
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (lastLimitLog == 0 || now - lastLimitLog >= 1000)
+    {
+        lastLimitLog = juce::jmax (1u, now);
+        XLogger::Xlog (XLOG_ERROR, "XTCPGenericClientConnection: A message from " + remoteIP + ":" + juce::String (remotePort)
+                                       + " runs past " + juce::String (C_maximumMessageBytes)
+                                       + " bytes, the most a message may hold; dropped with the rest of it");
     }
 
-    return position;
+    return C_overLimit;
 }
 
-int XTCPGenericClientConnection::xreadStartStop (unsigned char* message, int budgetMs)
+bool XTCPGenericClientConnection::xskipRest (const Budget& budget, int& waited)
+{
+    if (! skippingRest)
+        return true;
+
+    if (description->XgetFrameType() == X_USE_IP_FRAME)
+    {
+        // Without a frame the rest is what follows without a pause.
+        for (;;)
+        {
+            receivedCount = 0;
+            int quiet = 0;
+
+            if (! xfill (quiet, C_maximumMessageBytes))
+                break;
+
+            if (xsilent (0, budget) || XTCPGenericClientDetail::reached (budget.deadline))
+                return false;
+        }
+    }
+    else
+    {
+        const int end = xsearch (description->XgetStopBytes(), 0, budget, waited, true);
+
+        if (end < 0)
+        {
+            // Silence ends the message too; the next bytes begin another.
+            skippingRest = end == C_stillComing;
+            return false;
+        }
+
+        auto held = (size_t) receivedCount;
+        XNetworkUtility::XdropFront (receiveBuffer.data(), held, (size_t) end + 1);
+        receivedCount = (int) held;
+    }
+
+    skippingRest = false;
+    return true;
+}
+
+int XTCPGenericClientConnection::xtake (juce::MemoryBlock& message, int start, int end)
+{
+    message.setSize ((size_t) (end - start + 1));
+    return XNetworkUtility::XtakeMessage (receiveBuffer.data(), receivedCount, start, end, static_cast<unsigned char*> (message.getData()));
+}
+
+int XTCPGenericClientConnection::xreadStartStop (juce::MemoryBlock& message, const Budget& budget)
 {
     const auto& startBytes = description->XgetStartBytes();
+    const auto& stopBytes = description->XgetStopBytes();
     int waited = 0;
-    const int start = xsearch (startBytes, 0, budgetMs, waited, false);
+
+    if (! xskipRest (budget, waited))
+        return C_noMessage;
+
+    const int start = xsearch (startBytes, 0, budget, waited, true);
 
     if (start < 0)
-        return -1;
+        return C_noMessage;
+
+    // What comes before the start sequence is no message: the message begins the buffer.
+    auto held = (size_t) receivedCount;
+    XNetworkUtility::XdropFront (receiveBuffer.data(), held, (size_t) start);
+    receivedCount = (int) held;
 
     // Stop bytes are searched only after the start bytes: the length is never negative.
-    const int end = xsearch (description->XgetStopBytes(), start + (int) startBytes.getSize(), budgetMs, waited, true);
-    return end < 0 ? -1 : XNetworkUtility::XtakeMessage (receiveBuffer, receivedCount, start, end, message);
+    const int end = xsearch (stopBytes, (int) startBytes.getSize(), budget, waited, false);
+
+    if (end == C_overLimit)
+        return xoverLimit ((int) stopBytes.getSize() - 1);
+
+    return end < 0 ? C_noMessage : xtake (message, 0, end);
 }
 
-int XTCPGenericClientConnection::xreadStopOnly (unsigned char* message, int budgetMs)
+int XTCPGenericClientConnection::xreadStopOnly (juce::MemoryBlock& message, const Budget& budget)
 {
+    const auto& stopBytes = description->XgetStopBytes();
     int waited = 0;
-    const int end = xsearch (description->XgetStopBytes(), 0, budgetMs, waited, true);
-    return end < 0 ? -1 : XNetworkUtility::XtakeMessage (receiveBuffer, receivedCount, 0, end, message);
+
+    if (! xskipRest (budget, waited))
+        return C_noMessage;
+
+    const int end = xsearch (stopBytes, 0, budget, waited, false);
+
+    if (end == C_overLimit)
+        return xoverLimit ((int) stopBytes.getSize() - 1);
+
+    return end < 0 ? C_noMessage : xtake (message, 0, end);
 }
 
-int XTCPGenericClientConnection::xreadIPFrame (unsigned char* message, int budgetMs)
+int XTCPGenericClientConnection::xreadIPFrame (juce::MemoryBlock& message, const Budget& budget)
 {
+    // One byte beyond the limit tells a message of exactly the limit from a longer one.
+    constexpr int capacity = C_maximumMessageBytes + 1;
     int waited = 0;
+
+    if (! xskipRest (budget, waited))
+        return C_noMessage;
+
     receivedCount = 0;
 
-    while (! xfill (waited))
-        if (waited >= budgetMs || closed)
-            return -1;
+    while (! xfill (waited, capacity))
+        if (xsilent (waited, budget) || XTCPGenericClientDetail::reached (budget.deadline))
+            return C_noMessage;
 
-    return XNetworkUtility::XtakeMessage (receiveBuffer, receivedCount, 0, receivedCount - 1, message);
+    // What one read leaves waiting belongs to the same message, and so, for a reply, does
+    // what follows without a pause.
+    for (;;)
+    {
+        if (receivedCount > C_maximumMessageBytes)
+            return xoverLimit (0);
+
+        const bool more = budget.joinReads || receivedCount == (int) receiveBuffer.size();
+        int quiet = 0;
+
+        if (! more || XTCPGenericClientDetail::reached (budget.deadline) || ! xfill (quiet, capacity))
+            break;
+    }
+
+    return xtake (message, 0, receivedCount - 1);
 }
 
-int XTCPGenericClientConnection::xreadMessage (unsigned char* message, int budgetMs)
+int XTCPGenericClientConnection::xreadMessage (juce::MemoryBlock& message, const Budget& budget)
 {
     const juce::ScopedLock lock (connectionLock);
 
     if (description == nullptr)
-        return -1;
+        return C_noMessage;
 
     switch (description->XgetFrameType())
     {
-        case X_START_STOP_BYTE: return xreadStartStop (message, budgetMs);
-        case X_STOP_BYTE_ONLY:  return xreadStopOnly (message, budgetMs);
-        case X_USE_IP_FRAME:    return xreadIPFrame (message, budgetMs);
-        default:                return -1;
+        case X_START_STOP_BYTE: return xreadStartStop (message, budget);
+        case X_STOP_BYTE_ONLY:  return xreadStopOnly (message, budget);
+        case X_USE_IP_FRAME:    return xreadIPFrame (message, budget);
+        default:                return C_noMessage;
     }
+}
+
+void XTCPGenericClientConnection::xsocketReconnected()
+{
+    // Bytes of the old link are no part of what the new one sends.
+    receivedCount = 0;
+    skippingRest = false;
 }
 
 void XTCPGenericClientConnection::run()
@@ -130,17 +274,18 @@ void XTCPGenericClientConnection::run()
     }
 
     closed = ! active;
-    unsigned char message[C_bufferSize];
+    juce::MemoryBlock message;
 
     while (! threadShouldExit() && ! closed)
     {
         if (active)
         {
             xacquireUse();
-            const int length = xreadMessage (message, C_waitStepMs);
+            const Budget budget { C_waitStepMs, juce::Time::getMillisecondCounter() + (juce::uint32) C_readerAttemptMs };
+            const int length = xreadMessage (message, budget);
 
             if (length > 0)
-                xdeliver (message, (unsigned int) length);
+                xdeliver (static_cast<const unsigned char*> (message.getData()), (unsigned int) length);
 
             xreleaseUse();
         }
@@ -225,7 +370,7 @@ void XTCPGenericClient::XreleaseConnection (const juce::String& IP, int port, co
 }
 
 int XTCPGenericClient::XsendMessageAndGetReply (const juce::String& IP, int port, const XGenericProtocolDescription* description,
-                                                bool closeWhenIdle, const void* request, unsigned int length, unsigned char* reply)
+                                                bool closeWhenIdle, const void* request, unsigned int length, juce::MemoryBlock& reply)
 {
     bool attempted = false;
     auto* connection = xgetConnection (IP, port, description, closeWhenIdle, true, attempted);
@@ -251,11 +396,22 @@ int XTCPGenericClient::XsendMessageAndGetReply (const juce::String& IP, int port
             connection->XcloseConnection();
             XLogger::Xlog (XLOG_ERROR, "XTCPGenericClientConnection->XsendMessageAndGetReply: Send Failure: Abort Read!");
         }
-        else if (reply == nullptr || (result = connection->xreadMessage (reply, replyBudgetMs.load())) < 0)
+        else
         {
-            result = -1;
-            connection->XcloseConnection();
-            XLogger::Xlog (XLOG_ERROR, "XTCPGenericClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!");
+            // The whole reply within the budget from its request, not from its latest byte.
+            const int budgetMs = replyBudgetMs.load();
+            const XTCPGenericClientConnection::Budget budget { budgetMs, juce::Time::getMillisecondCounter() + (juce::uint32) budgetMs, true };
+            result = connection->xreadMessage (reply, budget);
+
+            if (result < 0)
+            {
+                connection->XcloseConnection();
+                XLogger::Xlog (XLOG_ERROR, result == XTCPGenericClientConnection::C_overLimit
+                                               ? "XTCPGenericClientConnection->XsendMessageAndGetReply: Reply longer than "
+                                                     + juce::String (XTCPGenericClientConnection::C_maximumMessageBytes) + " bytes. Abort Read!"
+                                               : juce::String ("XTCPGenericClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!"));
+                result = -1;
+            }
         }
     }
 

@@ -2,11 +2,15 @@
 
 #include "net/XTCPReaderPool.h"
 
+#include <vector>
+
 class XGenericProtocolDescription;
 
 /** A connection to a 3rd-party device, bound to one protocol description, whose reader thread
     cuts the stream by the description's framing (start/stop bytes, stop bytes only, or one
-    read per message) into messages of at most 1024 bytes. */
+    read per message) into messages. A message may hold up to C_maximumMessageBytes, the buffer
+    growing with it; a longer one is dropped with a log line naming the limit, and so is the
+    rest of it as it arrives (up to its stop bytes, or in IP framing up to a pause). */
 class XTCPGenericClientConnection : public XTCPReaderConnection
 {
 public:
@@ -15,32 +19,66 @@ public:
 
     void run() override;
 
-    /** One read attempt with the description's framing: the message length (copied to
-        message, which holds at least C_bufferSize bytes) or -1 when the budget of silence
-        ran out, the frame type is not read, or the connection stops. */
-    int xreadMessage (unsigned char* message, int budgetMs);
+    /** How long a read attempt may go on: it ends once silenceMs pass without a new byte (what
+        is held of an unfinished message is then dropped), and at the deadline (a
+        juce::Time::getMillisecondCounter value) however many bytes keep coming (what is held
+        stays for the next attempt). */
+    struct Budget
+    {
+        int silenceMs;
+        juce::uint32 deadline;
+        /** IP framing: reads that follow each other without a pause of one wait step make one
+            message (a reply the device sends in several pieces). */
+        bool joinReads = false;
+    };
+
+    /** One read attempt with the description's framing: the message's length with message
+        holding exactly its bytes; C_noMessage when the budget ran out, the frame type is not
+        read or the connection stops; C_overLimit when the message ran past the limit. */
+    int xreadMessage (juce::MemoryBlock& message, const Budget& budget);
 
     const XGenericProtocolDescription* const description;
 
-    static constexpr int C_bufferSize = 1024;
+    static constexpr int C_maximumMessageBytes = 65536;
     static constexpr int C_waitStepMs = 10;
+    /** The longest a reader's attempt holds the connection while bytes keep coming. */
+    static constexpr int C_readerAttemptMs = 200;
+    static constexpr int C_noMessage = -1;
+    static constexpr int C_overLimit = -2;
+
+protected:
+    void xsocketReconnected() override;
 
 private:
-    /** The shared filling step: true when bytes arrived. */
-    bool xfill (int& waited);
-    bool xmustStop (int waited, int budgetMs) const;
+    /** The shared filling step, reading while the held bytes are below capacity: true when
+        bytes arrived. */
+    bool xfill (int& waited, int capacity);
+    bool xsilent (int waited, const Budget& budget) const;
 
-    /** The first position of the pattern at or after from, filling the buffer while it is
-        not there; -1 (buffer emptied) when the budget ran out or the connection stops, and
-        with endAtFullBuffer also when the buffer is full. */
-    int xsearch (const juce::MemoryBlock& pattern, int from, int budgetMs, int& waited, bool endAtFullBuffer);
+    /** The first position of the pattern at or after from, filling the buffer while it is not
+        there: C_noMessage (the held bytes dropped) after the silence or when the connection
+        stops, C_stillComing at the deadline, C_overLimit when the buffer holds the most a
+        message may. discarding: the held bytes are no message (bytes before a start sequence,
+        the rest of one too long), so all but the last that could begin the pattern go. */
+    int xsearch (const juce::MemoryBlock& pattern, int from, const Budget& budget, int& waited, bool discarding);
 
-    int xreadStartStop (unsigned char* message, int budgetMs);
-    int xreadStopOnly (unsigned char* message, int budgetMs);
-    int xreadIPFrame (unsigned char* message, int budgetMs);
+    /** Drops what is held of a message too long, logs it, and drops its rest as it comes. */
+    int xoverLimit (int keptBytes);
+    /** Drops the rest of a message too long: true once it is gone. */
+    bool xskipRest (const Budget& budget, int& waited);
 
-    unsigned char receiveBuffer[C_bufferSize] = {};
+    int xreadStartStop (juce::MemoryBlock& message, const Budget& budget);
+    int xreadStopOnly (juce::MemoryBlock& message, const Budget& budget);
+    int xreadIPFrame (juce::MemoryBlock& message, const Budget& budget);
+    int xtake (juce::MemoryBlock& message, int start, int end);
+
+    static constexpr int C_stillComing = -3;
+
+    std::vector<unsigned char> receiveBuffer;
     int receivedCount = 0;
+    /** After a message too long, until its end has gone by. */
+    bool skippingRest = false;
+    juce::uint32 lastLimitLog = 0;
 };
 
 //==============================================================================
@@ -64,13 +102,14 @@ public:
     /** Makes the endpoint's connection inactive; the next tick removes it. */
     void XreleaseConnection (const juce::String& IP, int port, const XGenericProtocolDescription* description);
 
-    /** A request and the device's reply (reply holds at least 1024 bytes) with the reader kept
-        out; the reply length or -1. */
+    /** A request and the device's reply with the reader kept out: the reply length, with reply
+        holding exactly its bytes, or -1. The reply must be whole within the reply budget from
+        the request, however its bytes trickle in. */
     int XsendMessageAndGetReply (const juce::String& IP, int port, const XGenericProtocolDescription* description,
-                                 bool closeWhenIdle, const void* request, unsigned int length, unsigned char* reply);
+                                 bool closeWhenIdle, const void* request, unsigned int length, juce::MemoryBlock& reply);
 
     static constexpr int C_replyBudgetMs = 10000;
-    /** How long a reply may take (ms); settable. */
+    /** How long a reply may take from its request (ms); settable. */
     std::atomic<int> replyBudgetMs { C_replyBudgetMs };
 
 private:

@@ -5,6 +5,8 @@
 #include "services/XLogger.h"
 #include "services/XUtility.h"
 
+#include <vector>
+
 const juce::String XUDPPelorandServer::C_serverName ("Pelorand_UDP");
 const juce::String XUDPVarnelServer::C_serverName ("Varnel_UDP");
 const juce::String XUDPIP232Server::C_serverName ("IP232_UDP");
@@ -234,12 +236,14 @@ XUDPControllerServer::~XUDPControllerServer()
 
 void XUDPControllerServer::run()
 {
-    unsigned char message[1024] = {};
+    // Room for the largest datagram IPv4 carries, so that none is ever cut.
+    std::vector<unsigned char> buffer ((size_t) C_largestDatagram);
+    auto* message = buffer.data();
 
     xrunReceiveLoop (className, [&]
     {
         bool waitError = false;
-        const int received = xreceive (message, (int) sizeof (message), &waitError);
+        const int received = xreceive (message, C_largestDatagram, &waitError);
 
         if (received < 0)
         {
@@ -290,6 +294,7 @@ void XUDPLuaServer::XincomingUDPMessageHandler (juce::MemoryBlock& message, unsi
 //==============================================================================
 XUDPGenericServer::XUDPGenericServer (int port, bool& ok)
     : XUDPServer (XUDPProtocolServersDetail::threadName (port), port, ok),
+      buffer ((size_t) C_bufferSize),
       framing (std::make_shared<const Framing> (Framing { X_FRAME_TYPE_NONE, {}, {}, {}, 0 }))
 {
 }
@@ -346,14 +351,15 @@ void XUDPGenericServer::XremoveGenericListener (XGenericProtocolListener* listen
 
 int XUDPGenericServer::xappendDatagram()
 {
-    if (heldBytes >= C_bufferSize)
+    // A datagram is read only where the whole of it fits: one is never cut.
+    if (C_bufferSize - heldBytes < C_largestDatagram)
     {
         juce::Thread::sleep (C_waitMs);
         return 0;
     }
 
     juce::uint32 sender = 0;
-    const int received = juce::jmax (0, xreceive (buffer + heldBytes, C_bufferSize - heldBytes, nullptr, &sender));
+    const int received = juce::jmax (0, xreceive (buffer.data() + heldBytes, C_bufferSize - heldBytes, nullptr, &sender));
 
     // Only the registered device is heard: anyone else could forge its values. The label is
     // the one set now, not at the round's start: a new label holds for the next datagram.
@@ -401,7 +407,7 @@ void XUDPGenericServer::xdeliver (const juce::MemoryBlock& message)
 juce::MemoryBlock XUDPGenericServer::xtakeMessage (int start, int end)
 {
     juce::MemoryBlock message ((size_t) (end - start + 1));
-    XNetworkUtility::XtakeMessage (buffer, heldBytes, start, end, static_cast<unsigned char*> (message.getData()));
+    XNetworkUtility::XtakeMessage (buffer.data(), heldBytes, start, end, static_cast<unsigned char*> (message.getData()));
     return message;
 }
 
@@ -418,7 +424,7 @@ void XUDPGenericServer::xreadNextStopFramingMessage()
     xappendDatagram();
 
     const auto& stop = round->stopBytes;
-    const int p = XNetworkUtility::XfindPattern (buffer, heldBytes, static_cast<const unsigned char*> (stop.getData()), (int) stop.getSize());
+    const int p = XNetworkUtility::XfindPattern (buffer.data(), heldBytes, static_cast<const unsigned char*> (stop.getData()), (int) stop.getSize());
 
     if (p < 0)
     {
@@ -439,7 +445,7 @@ void XUDPGenericServer::xreadNextStartStopFramingMessage()
     const auto* startPattern = static_cast<const unsigned char*> (startBytes.getData());
     const auto* stopPattern = static_cast<const unsigned char*> (stopBytes.getData());
 
-    const int s = XNetworkUtility::XfindPattern (buffer, heldBytes, startPattern, (int) startBytes.getSize());
+    const int s = XNetworkUtility::XfindPattern (buffer.data(), heldBytes, startPattern, (int) startBytes.getSize());
 
     if (s < 0)
     {
@@ -450,10 +456,10 @@ void XUDPGenericServer::xreadNextStartStopFramingMessage()
     // The stop bytes are searched only after the start bytes, so a message never has a
     // negative length.
     const int stopFrom = s + (int) startBytes.getSize();
-    int p = XNetworkUtility::XfindPattern (buffer, heldBytes, stopPattern, (int) stopBytes.getSize(), stopFrom);
+    int p = XNetworkUtility::XfindPattern (buffer.data(), heldBytes, stopPattern, (int) stopBytes.getSize(), stopFrom);
 
     if (p < 0 && xappendDatagram() > 0)
-        p = XNetworkUtility::XfindPattern (buffer, heldBytes, stopPattern, (int) stopBytes.getSize(), stopFrom);
+        p = XNetworkUtility::XfindPattern (buffer.data(), heldBytes, stopPattern, (int) stopBytes.getSize(), stopFrom);
 
     if (p < 0)
     {
@@ -485,7 +491,7 @@ void XUDPGenericServer::run()
             // the loop waits for them instead of spinning and nothing stale stays behind.
             default:
                 heldBytes = 0;
-                xreceive (buffer, C_bufferSize);
+                xreceive (buffer.data(), C_bufferSize);
                 heldBytes = 0;
                 break;
         }

@@ -2,6 +2,8 @@
 
 #include "net/XUDPServer.h"
 
+#include <vector>
+
 class XGenericProtocolDescription;
 
 /** Pelorand datagrams: one datagram is one checked frame (0x04, 16-bit length L, ..., 0x05 at
@@ -43,7 +45,7 @@ public:
     static constexpr int C_replySize = 35;
 };
 
-/** Control-logic blocks: every datagram (at most 1024 bytes) is a message. */
+/** Control-logic blocks: every datagram, whole, is a message. */
 class XUDPControllerServer : public XUDPServer
 {
 public:
@@ -102,7 +104,8 @@ public:
     void run() override;
 
     static const juce::String C_localHostIPString;
-    static constexpr int C_bufferSize = 1024;
+    /** Room for a whole datagram after what is held of the ones before it. */
+    static constexpr int C_bufferSize = 2 * C_largestDatagram;
 
 private:
     /** What the receive thread reads in a round; replaced whole under the server lock. */
@@ -128,7 +131,7 @@ private:
     juce::MemoryBlock xtakeMessage (int start, int end);
     void xdeliver (const juce::MemoryBlock& message);
 
-    unsigned char buffer[C_bufferSize] = {};
+    std::vector<unsigned char> buffer;
     int heldBytes = 0;
     juce::uint32 lastForeignLog = 0;
     /** Guarded by the server lock. */

@@ -97,6 +97,9 @@ public:
     void xrefillProcessor (XUDPProcessor& processor);
 
     static constexpr unsigned int C_maximumDatagram = 2048;
+    /** The largest UDP payload over IPv4 (65,535 less the IP and UDP headers): what a receive
+        loop makes room for, so that no datagram is ever cut. */
+    static constexpr int C_largestDatagram = 65507;
     static constexpr int C_maximumProcessors = 8;
     static constexpr int C_maximumQueuedMessages = 256;
     static constexpr int C_waitMs = 20;

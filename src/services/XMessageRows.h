@@ -43,6 +43,20 @@ namespace XMessageRow
         passwordTooManyBytes,
         /** "Error saving the script to "%1"." %1: the file's full path. */
         scriptNotSaved,
+        /** "The subnet mask %1 is not valid: its 1 bits must all come first ..." A mask typed for a unit. */
+        subnetMaskNotContiguous,
+
+        /** "%1 is the network address of the subnet %2: no device can use it ..." A unit's or gateway's address. */
+        networkAddressRefused,
+
+        /** "%1 is the broadcast address of the subnet %2: no device can use it ..." A unit's or gateway's address. */
+        broadcastAddressRefused,
+
+        /** "No time zone to send: choose a time zone from the list, or type its rule ..." A unit's time settings. */
+        timeZoneEmpty,
+
+        /** "The wall plate did not take: %1." The settings a wall plate refused, joined. */
+        plateSettingsRefused,
 
         /** One past the last row: the table's size. */
         C_end

@@ -12,6 +12,53 @@ namespace XUtilityValidationDetail
         return address[0] == 0 && address[1] == 0 && address[2] == 0 && address[3] == 0;
     }
 
+    juce::uint32 toNumber (const unsigned char* a) noexcept
+    {
+        return ((juce::uint32) a[0] << 24) | ((juce::uint32) a[1] << 16) | ((juce::uint32) a[2] << 8) | (juce::uint32) a[3];
+    }
+
+    /** The mask's ones all come first: its zeros, read as a number, are one less than a power
+        of two. */
+    bool isContiguousMask (juce::uint32 mask) noexcept
+    {
+        const auto hostBits = ~mask;
+        return (hostBits & (hostBits + 1)) == 0;
+    }
+
+    int prefixLength (juce::uint32 mask) noexcept
+    {
+        int length = 0;
+
+        for (auto m = mask; (m & 0x80000000u) != 0; m <<= 1)
+            ++length;
+
+        return length;
+    }
+
+    /** The message for an address a subnet keeps for itself (its first and last), or empty.
+        A /31 holds two hosts and no such address, a /32 one host (RFC 3021). */
+    juce::String reservedAddressProblem (const unsigned char* address, juce::uint32 mask)
+    {
+        const auto hostBits = ~mask;
+
+        if (hostBits < 3)
+            return {};
+
+        const auto host = toNumber (address) & hostBits;
+
+        if (host != 0 && host != hostBits)
+            return {};
+
+        unsigned char network[4];
+
+        for (int i = 0; i < 4; ++i)
+            network[i] = (unsigned char) (address[i] & (unsigned char) (mask >> (24 - 8 * i)));
+
+        return XLiteral::XformatLiteral (host == 0 ? XMessageRow::networkAddressRefused : XMessageRow::broadcastAddressRefused,
+                                         { XUtility::XconvertIpAddressToString (address),
+                                           XUtility::XconvertIpAddressToString (network) + "/" + juce::String (prefixLength (mask)) });
+    }
+
     struct Version { int major = 0, minor = 0, build = 0; };
 
     int firstSeparatorFrom (const juce::String& text, int start)
@@ -66,11 +113,29 @@ bool XUtility::XvalidateEthernetSetup (const unsigned char* ip, const unsigned c
         return false;
     }
 
+    const auto maskNumber = toNumber (mask);
+
+    if (! isContiguousMask (maskNumber))
+    {
+        message = XLiteral::XformatLiteral (XMessageRow::subnetMaskNotContiguous, { XconvertIpAddressToString (mask) });
+        return false;
+    }
+
     for (int i = 0; i < 4; ++i)
     {
         if (((ip[i] ^ gateway[i]) & mask[i]) != 0)
         {
             message = XLiteral::XgetLiteral (segmentMessageRow);
+            return false;
+        }
+    }
+
+    // Neither the unit nor its gateway can sit on the subnet's own network or broadcast address.
+    for (const auto* address : { ip, gateway })
+    {
+        if (auto problem = reservedAddressProblem (address, maskNumber); problem.isNotEmpty())
+        {
+            message = problem;
             return false;
         }
     }

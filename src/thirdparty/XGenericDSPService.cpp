@@ -750,10 +750,10 @@ bool XGenericDSPService::xsendTCP (const XGenericProtocolDescription* descriptio
     }
 
     XGenericMessage reply (replyMessage);
-    unsigned char replyBytes[XTCPGenericClientConnection::C_bufferSize];
+    juce::MemoryBlock replyBytes;
     const int replyLength = tcpClient->XsendMessageAndGetReply (ip, remotePort, description, ! description->TCP_KEEP, bytes, length, replyBytes);
 
-    if (replyLength <= 0 || ! reply.XinterpretMessageBuffer (replyBytes, replyLength))
+    if (replyLength <= 0 || ! reply.XinterpretMessageBuffer (replyBytes.getData(), replyLength))
     {
         XLogger::Xlog (XLOG_ERROR, "XGenericDSPService->XsendDSPTCPCommand: Error reading back message. Aborted!");
         return false;

@@ -72,8 +72,11 @@ namespace
                 return 3;
 
             case Kind::tcpClientMessage:
-            case Kind::udpMessage:
                 xpushBytes (L, event.data, (size_t) XLuaDeviceDriverProcessor::C_maximumMessageBytes);
+                return 2;
+
+            case Kind::udpMessage:
+                xpushBytes (L, event.data, event.data.getSize());
                 return 2;
 
             case Kind::urlReply:
@@ -597,7 +600,9 @@ void XLuaDeviceDriverProcessor::xqueue (XEvent&& event)
     {
         const juce::ScopedLock lock (queueLock);
 
-        if (events.size() >= C_maximumQueuedEvents)
+        const auto size = event.data.getSize();
+
+        if (events.size() >= C_maximumQueuedEvents || (queuedBytes > 0 && queuedBytes + size > C_maximumQueuedBytes))
         {
             if (! floodLogged)
                 XLogger::Xlog (XLOG_ERROR, "XLuaDeviceDriverProcessor: events for the driver at " + deviceIP
@@ -607,6 +612,7 @@ void XLuaDeviceDriverProcessor::xqueue (XEvent&& event)
             return;
         }
 
+        queuedBytes += size;
         events.push_back (std::move (event));
     }
 
@@ -658,7 +664,7 @@ void XLuaDeviceDriverProcessor::XudpLuaMessageHandler (int serverID, juce::Memor
     XEvent event;
     event.kind = Kind::udpMessage;
     event.objectID = serverID;
-    event.data.append (data.getData(), juce::jmin ((size_t) length, data.getSize(), (size_t) C_maximumMessageBytes));
+    event.data.append (data.getData(), juce::jmin ((size_t) length, data.getSize()));
     xqueue (std::move (event));
 }
 
@@ -741,7 +747,11 @@ void XLuaDeviceDriverProcessor::xpurge (int family, int objectID)
 
     events.erase (std::remove_if (events.begin(), events.end(), [&] (const XEvent& e)
     {
-        return xfamilyOf (e.kind) == family && e.objectID == objectID;
+        if (xfamilyOf (e.kind) != family || e.objectID != objectID)
+            return false;
+
+        queuedBytes -= e.data.getSize();
+        return true;
     }), events.end());
 }
 
@@ -906,6 +916,7 @@ void XLuaDeviceDriverProcessor::run()
                 {
                     event = std::move (events.front());
                     events.pop_front();
+                    queuedBytes -= event.data.getSize();
                     delivering = true;
                     taken = true;
                 }
@@ -976,6 +987,7 @@ void XLuaDeviceDriverProcessor::xshutDown()
 
     const juce::ScopedLock lock (queueLock);
     events.clear();
+    queuedBytes = 0;
     delivering = false;
 }
 

@@ -129,11 +129,14 @@ public:
     /** Delivers one event to the script (Lua lock taken here). */
     void XdeliverEvent (const XEvent& event);
 
-    /** Events beyond this many waiting are dropped (logged once per flood). */
+    /** Events beyond this many waiting, or beyond this many bytes of data waiting, are
+        dropped (logged once per flood); an event arriving at an empty queue is always taken. */
     static constexpr size_t C_maximumQueuedEvents = 10000;
+    static constexpr size_t C_maximumQueuedBytes = 16 * 1024 * 1024;
     static constexpr int C_minimumTimerInterval = 50;
     static constexpr int C_consoleLimit = 3000;
     static constexpr int C_consoleDrop = 1500;
+    /** A TCP client's read; a datagram reaches the script whole. */
     static constexpr int C_maximumMessageBytes = 1024;
 
     //==============================================================================
@@ -233,6 +236,8 @@ private:
 
     mutable juce::CriticalSection queueLock;
     std::deque<XEvent> events;
+    /** The data bytes of the queued events. */
+    size_t queuedBytes = 0;
     bool delivering = false;
     bool floodLogged = false;
     juce::WaitableEvent wakeEvent;

@@ -228,10 +228,10 @@ TEST_F (XTCPControllerClientTest, GenericClientCutsByItsDescriptionAndSendsStart
     EXPECT_TRUE (pool.XsendStartupMessage ("127.0.0.1", device.peer.port, &framing, false, messages, lengths, pauses));
 
     // Request and reply with the reader kept out.
-    unsigned char reply[1024] = {};
+    juce::MemoryBlock reply;
     const int length = pool.XsendMessageAndGetReply ("127.0.0.1", device.peer.port, &framing, false, "status?", 7, reply);
     ASSERT_GT (length, 0);
-    EXPECT_EQ (bytesOf (reply, (size_t) length), "<status ok>");
+    EXPECT_EQ (bytesOf (reply.getData(), reply.getSize()), "<status ok>");
     EXPECT_EQ (receivedText(), "init1init2init3status?") << "an existing connection gets no start-up messages";
 
     // Messages the device sends by itself reach the listeners; stop bytes before the start are skipped.
@@ -278,6 +278,193 @@ TEST_F (XTCPControllerClientTest, GenericStopOnlyFramingKeepsTheRestOfALongStopS
     EXPECT_TRUE (pool.XsendMessage ("127.0.0.1", device.peer.port, &framing, false, "go", 2));
     ASSERT_TRUE (waitUntil ([&] { return service.snapshot().size() == 2; }));
     EXPECT_EQ (service.snapshot(), (std::vector<std::string> { "abc\r", "\ndef\r" }));
+
+    pool.XmarkAllConnectionsInactive();
+    pool.XstopClient();
+}
+
+namespace XTCPControllerClientTestDetail
+{
+    /** n bytes that hold none of the framing bytes the tests use. */
+    std::string body (size_t n)
+    {
+        std::string text (n, 'a');
+
+        for (size_t i = 0; i < n; ++i)
+            text[i] = (char) ('a' + (i * 7) % 26);
+
+        return text;
+    }
+
+    /** n bytes framed: 'S' ends with CR, 'B' runs from "<" to ">", 'I' is bare. */
+    std::string framed (char kind, size_t n)
+    {
+        return kind == 'S' ? body (n - 1) + "\r" : kind == 'B' ? "<" + body (n - 2) + ">" : body (n);
+    }
+
+    /** The device of the size tests: "S1500" (kind and size) asks for a reply, written in
+        pieces of 1,000 bytes a millisecond apart where a frame ends it, and in IP framing,
+        which has no end but a pause, in one write; "pS1500" pushes one at once; "T" trickles a
+        byte every 5 ms for 4 s and never ends a frame. */
+    void serveSizes (int fd)
+    {
+        NetTestPeer::serveChunks (fd, [fd] (const std::string& request)
+        {
+            if (request == "T")
+            {
+                for (int i = 0; i < 800; ++i)
+                {
+                    if (::send (fd, "x", 1, MSG_NOSIGNAL) <= 0)
+                        return;
+
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                }
+
+                return;
+            }
+
+            const bool push = request[0] == 'p';
+            const auto digits = request.find_first_of ("0123456789");
+
+            if (digits == std::string::npos)
+                return;
+
+            const auto kind = request[push ? 1 : 0];
+            const auto bytes = framed (kind, (size_t) std::stoul (request.substr (digits)));
+
+            if (push || kind == 'I')
+            {
+                NetTestPeer::sendAll (fd, bytes);
+                return;
+            }
+
+            for (size_t at = 0; at < bytes.size(); at += 1000)
+            {
+                NetTestPeer::sendAll (fd, bytes.substr (at, 1000));
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
+    }
+
+    struct Framing
+    {
+        char kind;
+        XGenericProtocolDescription description;
+
+        explicit Framing (char k) : kind (k)
+        {
+            description.XsetFrameType (k == 'S' ? X_STOP_BYTE_ONLY : k == 'B' ? X_START_STOP_BYTE : X_USE_IP_FRAME);
+            description.XsetStartBytes ("<", 1);
+            description.XsetStopBytes (k == 'S' ? "\r" : ">", 1);
+        }
+    };
+}
+
+TEST_F (XTCPControllerClientTest, GenericRepliesAreTakenWholeUpToTheLimitAndALongerOneIsLoggedNamingIt)
+{
+    using namespace XTCPControllerClientTestDetail;
+    TestTCPPeer device (serveSizes);
+    int refused = 0;
+
+    for (const char kind : { 'S', 'B', 'I' })
+    {
+        SCOPED_TRACE (std::string (1, kind));
+        Framing framing (kind);
+        XTCPGenericClient pool;
+        pool.replyBudgetMs = 3000;
+        pool.XstartClient();
+
+        // A reply of any size up to the limit, arriving in pieces, is taken whole.
+        for (const size_t size : { (size_t) 1500, (size_t) 9000, (size_t) XTCPGenericClientConnection::C_maximumMessageBytes })
+        {
+            SCOPED_TRACE (size);
+            const auto request = std::string (1, kind) + std::to_string (size);
+            juce::MemoryBlock reply;
+            EXPECT_EQ (pool.XsendMessageAndGetReply ("127.0.0.1", device.port, &framing.description, false, request.data(),
+                                                     (unsigned int) request.size(), reply), (int) size);
+            EXPECT_TRUE (bytesOf (reply.getData(), reply.getSize()) == framed (kind, size)) << reply.getSize() << " bytes";
+        }
+
+        // One byte longer is refused, naming the limit, and the link closes.
+        const auto request = std::string (1, kind) + std::to_string (XTCPGenericClientConnection::C_maximumMessageBytes + 1);
+        juce::MemoryBlock reply;
+        EXPECT_EQ (pool.XsendMessageAndGetReply ("127.0.0.1", device.port, &framing.description, false, request.data(),
+                                                 (unsigned int) request.size(), reply), -1);
+        ++refused;
+        EXPECT_EQ (logCount ("XTCPGenericClientConnection->XsendMessageAndGetReply: Reply longer than 65536 bytes. Abort Read!"), refused);
+        EXPECT_EQ (logCount ("A message from 127.0.0.1:" + juce::String (device.port)
+                             + " runs past 65536 bytes, the most a message may hold; dropped with the rest of it"), refused);
+
+        pool.XmarkAllConnectionsInactive();
+        pool.XstopClient();
+    }
+}
+
+TEST_F (XTCPControllerClientTest, AGenericReplyMustBeWholeWithinItsBudgetFromTheRequestHoweverItTrickles)
+{
+    using namespace XTCPControllerClientTestDetail;
+    TestTCPPeer device (serveSizes);
+    Framing framing ('S');
+    XTCPGenericClient pool;
+    pool.replyBudgetMs = 500;
+    pool.XstartClient();
+
+    // A byte every 5 ms and never a stop byte: given up at the budget, not kept waiting by each byte.
+    const auto began = juce::Time::getMillisecondCounter();
+    juce::MemoryBlock reply;
+    EXPECT_EQ (pool.XsendMessageAndGetReply ("127.0.0.1", device.port, &framing.description, false, "T", 1, reply), -1);
+    const auto took = juce::Time::getMillisecondCounter() - began;
+    EXPECT_GE (took, 450u);
+    EXPECT_LT (took, 2500u);
+    EXPECT_EQ (logCount ("XTCPGenericClientConnection->XsendMessageAndGetReply: Timeout on Read. Abort Read!"), 1);
+
+    pool.XmarkAllConnectionsInactive();
+    pool.XstopClient();
+}
+
+TEST_F (XTCPControllerClientTest, TheReaderTakesLongMessagesWholeDropsOnePastTheLimitAndNeverHoldsTheLinkLong)
+{
+    using namespace XTCPControllerClientTestDetail;
+    TestTCPPeer device (serveSizes);
+    Framing framing ('S');
+    RecordingDataListener service;
+    XTCPGenericClient pool;
+    pool.XaddListener (&service);
+    pool.XstartClient();
+
+    // Messages the device sends of itself: whole up to the limit; one past it is dropped with
+    // all of its rest, and the message after it arrives as sent.
+    const size_t over = (size_t) XTCPGenericClientConnection::C_maximumMessageBytes * 3;
+
+    for (const size_t size : { (size_t) 1500, (size_t) 9000, over, (size_t) 5 })
+    {
+        const auto push = "pS" + std::to_string (size);
+        EXPECT_TRUE (pool.XsendMessage ("127.0.0.1", device.port, &framing.description, false, push.data(), (unsigned int) push.size()));
+
+        if (size != over)
+        {
+            ASSERT_TRUE (waitUntil ([&] { return ! service.snapshot().empty() && service.snapshot().back().size() == size; }, 5000)) << size;
+        }
+        else
+        {
+            ASSERT_TRUE (waitUntil ([&] { return logCount ("runs past 65536 bytes") == 1; }, 5000));
+        }
+    }
+
+    EXPECT_EQ (service.snapshot(), (std::vector<std::string> { framed ('S', 1500), framed ('S', 9000), framed ('S', 5) }));
+
+    // A device that trickles bytes without end holds the link for a reader's attempt at most:
+    // a send gets its turn soon.
+    EXPECT_TRUE (pool.XsendMessage ("127.0.0.1", device.port, &framing.description, false, "T", 1));
+    juce::Thread::sleep (300);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto began = juce::Time::getMillisecondCounter();
+        EXPECT_TRUE (pool.XsendMessage ("127.0.0.1", device.port, &framing.description, false, "-", 1));
+        EXPECT_LT (juce::Time::getMillisecondCounter() - began, 1000u);
+        juce::Thread::sleep (100);
+    }
 
     pool.XmarkAllConnectionsInactive();
     pool.XstopClient();

@@ -152,6 +152,65 @@ TEST_F (XUDPServerTest, ControllerServerAndClientExchangeDatagrams)
     client.XstopClient();
 }
 
+TEST_F (XUDPServerTest, EveryDatagramReachesTheListenersWholeUpToTheLargestIPv4Carries)
+{
+    using namespace XUDPServerTestDetail;
+    DatagramListener listener;
+    RunningServer<XUDPControllerServer> running (&listener);
+    ASSERT_TRUE (running.ok);
+
+    RecordingDataListener lua;
+    bool ok = false;
+    XUDPLuaServer luaServer (0, ok);
+    ASSERT_TRUE (ok);
+    luaServer.serverID = 3;
+    luaServer.XaddLuaListener (&lua);
+    luaServer.startThread();
+
+    // Each byte tells its position, so a cut, a shift or a mix with another datagram shows.
+    const auto datagram = [] (size_t size)
+    {
+        std::string bytes (size, '\0');
+
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = (char) ('!' + (i * 7 + size) % 90);
+
+        return bytes;
+    };
+
+    TestUDPPeer peer;
+
+    // A datagram is sent again now and then until it arrives: loopback may still drop one.
+    const auto deliver = [&] (int port, const std::string& bytes, const std::function<size_t()>& count)
+    {
+        const auto before = count();
+
+        for (int attempt = 0; attempt < 10; ++attempt)
+        {
+            peer.sendTo (port, bytes);
+
+            if (waitUntil ([&] { return count() > before; }, 500))
+                return true;
+        }
+
+        return false;
+    };
+
+    for (const size_t size : { (size_t) 1024, (size_t) 1025, (size_t) 1503, (size_t) 9000, (size_t) XUDPControllerServer::C_largestDatagram })
+    {
+        SCOPED_TRACE (size);
+        const auto bytes = datagram (size);
+        ASSERT_TRUE (deliver (running.server.XgetPort(), bytes, [&] { return listener.count(); }));
+        EXPECT_TRUE (listener.snapshot().back() == bytes) << "got " << listener.snapshot().back().size() << " bytes";
+
+        ASSERT_TRUE (deliver (luaServer.XgetPort(), bytes, [&] { return lua.snapshot().size(); }));
+        EXPECT_TRUE (lua.snapshot().back() == "3:" + bytes) << "got " << lua.snapshot().back().size() << " bytes";
+    }
+
+    luaServer.XstopServer();
+    XNetworkUtility::XstopThread (luaServer, 2000);
+}
+
 TEST_F (XUDPServerTest, FloodKeepsThreadsAndQueueBoundedAndLogsTheDrops)
 {
     using namespace XUDPServerTestDetail;
@@ -437,6 +496,21 @@ TEST_F (XUDPServerTest, GenericServerFramesByItsDescription)
     peer.sendTo (server.XgetPort(), "whole datagram");
     ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 6; }));
     EXPECT_EQ (recorder.snapshot()[5], "whole datagram");
+
+    // A device's datagram is never cut, however long: in IP framing, and between its start
+    // and stop bytes.
+    std::string status (9000, 's');
+    peer.sendTo (server.XgetPort(), status);
+    ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 7; }));
+    EXPECT_TRUE (recorder.snapshot()[6] == status) << recorder.snapshot()[6].size() << " bytes";
+
+    description.XsetFrameType (X_START_STOP_BYTE);
+    server.XsetDescription (&description);
+    juce::Thread::sleep (100);
+    status = "<" + std::string ((size_t) XUDPServer::C_largestDatagram - 2, 's') + ">";
+    peer.sendTo (server.XgetPort(), status);
+    ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 8; }));
+    EXPECT_TRUE (recorder.snapshot()[7] == status) << recorder.snapshot()[7].size() << " bytes";
 
     server.XstopServer();
     XNetworkUtility::XstopThread (server, 2000);

@@ -24,6 +24,55 @@ TEST (XUtilityValidation, EthernetSetup)
     EXPECT_EQ (message, "IP or gateway or subnet mask address cannot be 0.0.0.0. Please fix the issue and try again.");
 }
 
+TEST (XUtilityValidation, AnAddressOrMaskNoHostCanUseIsRefusedNamingWhy)
+{
+    struct Case { const char *ip, *mask, *gateway, *message; };
+    const Case cases[] = {
+        { "192.168.1.20", "255.255.255.0", "192.168.1.1", nullptr },
+        // A subnet's first and last address belong to the subnet, for the unit and its gateway.
+        { "192.168.1.255", "255.255.255.0", "192.168.1.1",
+          "192.168.1.255 is the broadcast address of the subnet 192.168.1.0/24: no device can use it. Please fix the issue and try again." },
+        { "192.168.1.0", "255.255.255.0", "192.168.1.1",
+          "192.168.1.0 is the network address of the subnet 192.168.1.0/24: no device can use it. Please fix the issue and try again." },
+        { "192.168.1.20", "255.255.255.0", "192.168.1.255",
+          "192.168.1.255 is the broadcast address of the subnet 192.168.1.0/24: no device can use it. Please fix the issue and try again." },
+        { "10.20.0.9", "255.255.240.0", "10.20.15.255",
+          "10.20.15.255 is the broadcast address of the subnet 10.20.0.0/20: no device can use it. Please fix the issue and try again." },
+        { "10.0.0.5", "255.255.255.252", "10.0.0.4",
+          "10.0.0.4 is the network address of the subnet 10.0.0.4/30: no device can use it. Please fix the issue and try again." },
+        { "10.0.0.5", "255.255.255.252", "10.0.0.6", nullptr },
+        // A mask whose ones do not all come first.
+        { "192.168.1.20", "255.0.255.0", "192.168.1.1",
+          "The subnet mask 255.0.255.0 is not valid: its 1 bits must all come first, with no gap (for example 255.255.255.0). Please fix the issue and try again." },
+        { "192.168.1.20", "0.255.255.255", "192.168.1.1",
+          "The subnet mask 0.255.255.255 is not valid: its 1 bits must all come first, with no gap (for example 255.255.255.0). Please fix the issue and try again." },
+        { "192.168.1.20", "255.255.255.1", "192.168.1.1",
+          "The subnet mask 255.255.255.1 is not valid: its 1 bits must all come first, with no gap (for example 255.255.255.0). Please fix the issue and try again." },
+        // A /31 is two hosts with no network or broadcast address, a /32 one host.
+        { "192.168.1.50", "255.255.255.254", "192.168.1.51", nullptr },
+        { "192.168.1.51", "255.255.255.254", "192.168.1.50", nullptr },
+        { "192.168.1.0", "255.255.255.254", "192.168.1.1", nullptr },
+        { "192.168.1.50", "255.255.255.255", "192.168.1.50", nullptr },
+        { "192.168.1.255", "255.255.255.255", "192.168.1.255", nullptr },
+        { "10.1.2.3", "255.0.0.0", "10.255.255.254", nullptr },
+        { "128.0.0.1", "128.0.0.0", "128.0.0.2", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.ip) + " " + c.mask + " " + c.gateway);
+        unsigned char ip[4], mask[4], gateway[4];
+        ASSERT_TRUE (XUtility::XconvertStringToIPAddress (c.ip, ip) && XUtility::XconvertStringToIPAddress (c.mask, mask)
+                     && XUtility::XconvertStringToIPAddress (c.gateway, gateway));
+        juce::String message = "untouched";
+        EXPECT_EQ (XUtility::XvalidateEthernetSetup (ip, gateway, mask, false, message), c.message == nullptr);
+        EXPECT_EQ (message, c.message == nullptr ? "untouched" : c.message);
+
+        // DHCP looks at none of them.
+        EXPECT_TRUE (XUtility::XvalidateEthernetSetup (ip, gateway, mask, true, message));
+    }
+}
+
 TEST (XUtilityValidation, NamesAndNumbers)
 {
     EXPECT_TRUE (XUtility::XisQueltoDanteName ("00-1C-B3-09-85-15"));

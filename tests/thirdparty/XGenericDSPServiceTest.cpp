@@ -231,6 +231,62 @@ TEST_F (XGenericDSPServiceTest, CommandsRepliesAndPushedValuesReachTheListeners)
     EXPECT_EQ (listener.snapshot().size(), 2u);
 }
 
+TEST_F (XGenericDSPServiceTest, ALongStatusReplyIsTakenWholeAndOnePastTheLimitIsRefusedNamingIt)
+{
+    using namespace XGenericDSPServiceTestDetail;
+
+    // The device's status reply carries the value first, ended by ";", then its other news up
+    // to the CR that ends the reply.
+    const auto padding = [] (size_t n)
+    {
+        std::string text;
+
+        while (text.size() < n)
+            text += "ch" + std::to_string (text.size() % 64) + " ok, ";
+
+        return text.substr (0, n);
+    };
+
+    std::atomic<size_t> replySize { 0 };
+    SimGenericDevice device ([&] (const std::string& m)
+    {
+        const std::string head = "VAL01=25;";
+        return m == "GET01\r" ? head + padding (replySize - head.size() - 1) + "\r" : std::string();
+    });
+
+    auto text = ampProtocol (device.tcpPort);
+    const juce::String number ("<FIELD ID=\"3\" FIELD_D_TYPE=\"35\" IS_VALUE=\"TRUE\" TERM_BYTE=\"0d\" WRITE_TERM=\"TRUE\" READ_TERM=\"TRUE\"/>");
+    ASSERT_TRUE (text.contains (number));
+    auto& amp = protocol (text.replace (number, number.replace ("0d", "3b")));
+    juce::String error;
+    ASSERT_TRUE (registerDevice (amp, error));
+    XGenericDSPService::C_replyTimeoutMs = 3000;
+
+    auto channel1 = parameterFor (1);
+    juce::var none;
+
+    for (const size_t size : { (size_t) 1500, (size_t) 9000 })
+    {
+        SCOPED_TRACE (size);
+        replySize = size;
+        const auto before = listener.snapshot().size();
+        ASSERT_TRUE (XGenericDSPService::XsendDSPTCPCommand (&amp, amp.messages[11], amp.messages[12], channel1.get(), nullptr, none));
+        const auto updates = listener.snapshot();
+        ASSERT_EQ (updates.size(), before + 1);
+        EXPECT_EQ (updates.back().key, "1");
+        EXPECT_EQ (updates.back().value, "25");
+    }
+
+    // Past the most a message may hold: false, and the log names the limit.
+    replySize = (size_t) XTCPGenericClientConnection::C_maximumMessageBytes + 1;
+    const auto before = listener.snapshot().size();
+    EXPECT_FALSE (XGenericDSPService::XsendDSPTCPCommand (&amp, amp.messages[11], amp.messages[12], channel1.get(), nullptr, none));
+    EXPECT_EQ (countLog ("runs past 65536 bytes, the most a message may hold"), 1);
+    EXPECT_EQ (countLog ("XTCPGenericClientConnection->XsendMessageAndGetReply: Reply longer than 65536 bytes. Abort Read!"), 1);
+    EXPECT_EQ (countLog ("XGenericDSPService->XsendDSPTCPCommand: Error reading back message. Aborted!"), 1);
+    EXPECT_EQ (listener.snapshot().size(), before);
+}
+
 TEST_F (XGenericDSPServiceTest, UDPDeviceWithItsOwnServerHearsOnlyTheDevice)
 {
     using namespace XGenericDSPServiceTestDetail;

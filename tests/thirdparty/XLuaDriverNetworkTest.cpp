@@ -243,19 +243,52 @@ TEST_F (XLuaDriverNetworkTest, ClientsConnectOnTheFirstSendAndReceiveWhatThePeer
                "XTCPClientClose: Error cannot find client ID : 1truefalse");
 }
 
-TEST_F (XLuaDriverNetworkTest, DatagramsAreLimitedBothWays)
+TEST_F (XLuaDriverNetworkTest, DatagramsArriveWholeAndAreLimitedWhenSent)
 {
     const auto port = freeUDPPort();
     juce::DatagramSocket peer;
     ASSERT_TRUE (peer.bindToPort (0, "127.0.0.1"));
     const auto peerPort = juce::String (peer.getBoundPort());
-    auto* processor = startNetworkDriver ("function ON_INIT () XUDPServerSetup (PID, " + juce::String (port) + ") end\n");
+
+    // The script tells each datagram's size, its last two bytes and a sum over every byte.
+    auto* processor = startNetworkDriver ("function ON_INIT () XUDPServerSetup (PID, " + juce::String (port) + ") end\n"
+                                          "function LuaUDPServerMessageReceivedCallback (s, d)\n"
+                                          "  local sum = 0 for i = 1, #d do sum = (sum + d:byte (i) * i) % 1000003 end\n"
+                                          "  XZidadidLog (PID, string.format ('udp %d %d %s %d\\n', s, #d, d:sub (-2), sum)) end\n");
     ASSERT_NE (processor, nullptr);
 
-    // 1500 bytes arrive as their first 1024.
-    juce::MemoryBlock datagram (1500, true);
-    ASSERT_EQ (peer.write ("127.0.0.1", port, datagram.getData(), 1500), 1500);
-    ASSERT_TRUE (waitForConsole (processor, "udp 1 1024\n"));
+    // A JSON reply of 1,503 bytes keeps its closing quote and brace; 9,000 bytes come whole too.
+    const auto json = [] (size_t size)
+    {
+        std::string text = "{\"status\":\"";
+
+        while (text.size() < size - 2)
+            text += (char) ('a' + text.size() % 26);
+
+        return text + "\"}";
+    };
+
+    for (const auto& bytes : { json (1503), json (9000) })
+    {
+        SCOPED_TRACE (bytes.size());
+        long long sum = 0;
+
+        for (size_t i = 0; i < bytes.size(); ++i)
+            sum = (sum + (long long) (unsigned char) bytes[i] * (long long) (i + 1)) % 1000003;
+
+        const auto line = "udp 1 " + juce::String ((int) bytes.size()) + " \"} " + juce::String (sum) + "\n";
+
+        // Sent again now and then until it arrives: loopback may still drop a datagram.
+        bool arrived = false;
+
+        for (int attempt = 0; attempt < 10 && ! arrived; ++attempt)
+        {
+            ASSERT_EQ (peer.write ("127.0.0.1", port, bytes.data(), (int) bytes.size()), (int) bytes.size());
+            arrived = waitForConsole (processor, line, 1000);
+        }
+
+        EXPECT_TRUE (arrived) << processor->XgetZidadidLog();
+    }
 
     struct Row { const char* function; int size; const char* console; };
     const Row rows[] = {
@@ -284,4 +317,29 @@ TEST_F (XLuaDriverNetworkTest, DatagramsAreLimitedBothWays)
             EXPECT_TRUE (console.endsWith (peerPort + "false")) << console;
         }
     }
+}
+
+TEST_F (XLuaDriverNetworkTest, DatagramsWaitingForABusyScriptAreBoundedInBytes)
+{
+    // The first datagram keeps the script busy while the rest queue up.
+    auto* processor = startNetworkDriver ("function ON_INIT () XUDPServerSetup (PID, " + juce::String (freeUDPPort()) + ") end\n"
+                                          "COUNT = 0\n"
+                                          "function LuaUDPServerMessageReceivedCallback (s, d)\n"
+                                          "  COUNT = COUNT + 1\n"
+                                          "  if COUNT == 1 then XZidadidLog (PID, 'busy\\n') XSleep (PID, 1500) end end\n");
+    ASSERT_NE (processor, nullptr);
+
+    constexpr size_t size = 60000;
+    juce::MemoryBlock datagram (size, true);
+    processor->XudpLuaMessageHandler (1, datagram, (unsigned int) size);
+    ASSERT_TRUE (waitForConsole (processor, "busy\n"));
+
+    for (int i = 0; i < 400; ++i)
+        processor->XudpLuaMessageHandler (1, datagram, (unsigned int) size);
+
+    // As many as the byte bound holds wait; the others are dropped, and the script then takes
+    // every one that waited.
+    ASSERT_TRUE (processor->XwaitUntilIdle (20000));
+    const auto held = XLuaDeviceDriverProcessor::C_maximumQueuedBytes / size;
+    EXPECT_EQ (run (processor, "XZidadidLog (PID, tostring (COUNT))"), juce::String ((int) (1 + held)));
 }

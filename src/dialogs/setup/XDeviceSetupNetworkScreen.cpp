@@ -303,7 +303,9 @@ void XDeviceSetupNetworkScreen::xupdateTimeDataFromProxy()
                 break;
             }
 
-    timeZoneText = zoneCell (timeZoneIndex, 2);
+    // A rule of no row is the unit's own custom rule: shown and kept, so that an Apply of the
+    // other time settings sends it back as it was.
+    timeZoneText = timeZoneIndex == 0 ? unitZone : zoneCell (timeZoneIndex, 2);
 
     if (! varnelUnit)
         timeDNSField.setText (XUtility::XconvertIpAddressToString (dnsAddress), juce::dontSendNotification);
@@ -522,6 +524,13 @@ void XDeviceSetupNetworkScreen::xapplyTime()
 
     if (unit != nullptr && xobtainTimeSettingFromUI())
     {
+        // An empty rule would clear the unit's zone: nothing is sent and the edit stays open.
+        if (timeZoneText.trim().isEmpty())
+        {
+            XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (XMessageRow::timeZoneEmpty));
+            return;
+        }
+
         // The daylight-saving flag is not sent: it follows from the zone rule.
         const bool sent = (varnelUnit || unit->XsetDeviceDNS (dnsAddress))
                           && XPelorandPhysicalDevice::XsetTimeZone (xboundProxy(), ntp, timeZoneText);

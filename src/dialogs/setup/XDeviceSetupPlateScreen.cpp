@@ -76,7 +76,7 @@ juce::String XDeviceSetupPlateScreen::xrefusalText() const
     if (refusedSettings.isEmpty())
         return {};
 
-    return "The wall plate did not take: " + refusedSettings.joinIntoString (", ") + ".";
+    return XLiteral::XformatLiteral (XMessageRow::plateSettingsRefused, { refusedSettings.joinIntoString (", ") });
 }
 
 void XDeviceSetupPlateScreen::xdrawRefusals (juce::Graphics& g, int y) const

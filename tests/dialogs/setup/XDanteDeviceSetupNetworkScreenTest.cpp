@@ -102,6 +102,7 @@ TEST_F (XDanteDeviceSetupNetworkScreenTest, ApplySendsWhatDiffersAndARefusedAddr
         bool successNote;
         const char* warning; // "" any warning, nullptr none
         bool stillEditing;
+        const char* keptAddress = nullptr; // the first interface's address text after Apply
     };
 
     const Case cases[] = {
@@ -114,6 +115,20 @@ TEST_F (XDanteDeviceSetupNetworkScreenTest, ApplySendsWhatDiffersAndARefusedAddr
         { "not an address", 1, [this] { field (0, 0).setText ("192.168.1.50"); field (1, 1).setText ("255.255"); },
           {}, false, "Invalid IP address format. Please retry.", true },
         { "gateway in another network", 1, [this] { field (0, 2).setText ("10.0.0.1"); }, {}, false, "", true },
+        // Addresses no host can use: refused naming why, the typed text kept for mending.
+        { "broadcast address", 1, [this] { field (0, 0).setText ("192.168.1.255"); }, {}, false,
+          "192.168.1.255 is the broadcast address of the subnet 192.168.1.0/24: no device can use it. Please fix the issue and try again.",
+          true, "192.168.1.255" },
+        { "network address of the second interface", 1, [this] { field (1, 0).setText ("172.16.0.0"); }, {}, false,
+          "172.16.0.0 is the network address of the subnet 172.16.0.0/16: no device can use it. Please fix the issue and try again.", true },
+        { "mask with a gap", 1, [this] { field (0, 1).setText ("255.0.255.0"); }, {}, false,
+          "The subnet mask 255.0.255.0 is not valid: its 1 bits must all come first, with no gap (for example 255.255.255.0). Please fix the issue and try again.",
+          true, "192.168.1.20" },
+        // A /31 holds two hosts and a /32 one: each address of theirs is sent.
+        { "a /31", 1, [this] { field (0, 0).setText ("192.168.1.0"); field (0, 1).setText ("255.255.255.254"); },
+          { "static 0 192.168.1.0 255.255.255.254 0.0.0.0 192.168.1.1" }, true, nullptr, false },
+        { "a /32", 1, [this] { field (0, 0).setText ("192.168.1.1"); field (0, 1).setText ("255.255.255.255"); },
+          { "static 0 192.168.1.1 255.255.255.255 0.0.0.0 192.168.1.1" }, true, nullptr, false },
     };
 
     for (const auto& c : cases)
@@ -151,6 +166,11 @@ TEST_F (XDanteDeviceSetupNetworkScreenTest, ApplySendsWhatDiffersAndARefusedAddr
 
         EXPECT_EQ (screen.editing, c.stillEditing);
         EXPECT_EQ (isChild (screen.applyButton), c.stillEditing);
+
+        if (c.keptAddress != nullptr)
+        {
+            EXPECT_EQ (field (0, 0).getText(), c.keptAddress);
+        }
     }
 
     // The refused text was replaced by the unit's value; the rest stays as typed.

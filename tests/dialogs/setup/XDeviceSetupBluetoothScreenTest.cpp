@@ -1,6 +1,7 @@
 #include "dialogs/setup/SetupVarnelUnitFixture.h"
 #include "dialogs/setup/XDeviceSetupBluetoothScreen.h"
 #include "dialogs/setup/XDeviceSetupDialog.h"
+#include "services/XTextTables.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,12 @@ TEST_F (XDeviceSetupBluetoothScreenTest, ThePlatesStateShowsAndSwitchesSendAtOnc
     clickNow (screen.ledButton);
     EXPECT_EQ (screen.ledButton.getButtonText(), "Bluetooth LED Disabled");
     EXPECT_EQ (screen.XgetRefusalText(), "The wall plate did not take: Bluetooth LED.");
+
+    // The line is the message table's, in the user's language.
+    XTextTables::XsetCurrentLanguage (3);
+    const auto german = screen.XgetRefusalText();
+    XTextTables::XsetCurrentLanguage (0);
+    EXPECT_EQ (german, juce::String (juce::CharPointer_UTF8 ("Die Wandplatte hat Folgendes nicht \xc3\xbc" "bernommen: Bluetooth LED.")));
     clickNow (screen.ledButton);
     EXPECT_EQ (screen.ledButton.getButtonText(), "Bluetooth LED Enabled");
     EXPECT_EQ (screen.XgetRefusalText(), juce::String());

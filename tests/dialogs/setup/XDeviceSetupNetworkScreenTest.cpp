@@ -4,6 +4,7 @@
 #include "model/devices/DeviceFixtures.h"
 #include "net/units/XPelorandPhysicalDevices.h"
 #include "services/XSystemSetting.h"
+#include "services/XUtility.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,61 @@ TEST_F (XDeviceSetupNetworkScreenTest, RefusedAddressesSendNothing)
     EXPECT_TRUE (nothingSentOf ("Upload"));
 }
 
+TEST_F (XDeviceSetupNetworkScreenTest, AddressesNoHostCanUseAreRefusedAndTheEditStaysOpen)
+{
+    screen.XactivateScreen (device.get());
+
+    const struct
+    {
+        const char *ip, *mask, *gateway;
+        const char* refusal; // nullptr: sent
+    } cases[] = {
+        { "192.168.1.255", "255.255.255.0", "192.168.1.1",
+          "192.168.1.255 is the broadcast address of the subnet 192.168.1.0/24: no device can use it. Please fix the issue and try again." },
+        { "192.168.1.0", "255.255.255.0", "192.168.1.1",
+          "192.168.1.0 is the network address of the subnet 192.168.1.0/24: no device can use it. Please fix the issue and try again." },
+        { "192.168.1.50", "255.0.255.0", "192.168.1.1",
+          "The subnet mask 255.0.255.0 is not valid: its 1 bits must all come first, with no gap (for example 255.255.255.0). Please fix the issue and try again." },
+        { "192.168.1.50", "255.255.255.0", "192.168.1.0",
+          "192.168.1.0 is the network address of the subnet 192.168.1.0/24: no device can use it. Please fix the issue and try again." },
+        { "192.168.1.50", "255.255.255.254", "192.168.1.51", nullptr },
+        { "192.168.1.51", "255.255.255.255", "192.168.1.51", nullptr },
+        { "192.168.1.52", "255.255.255.0", "192.168.1.1", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.ip) + " " + c.mask + " " + c.gateway);
+        boxes.requests.clear();
+        unit->clearReceived();
+        typeNetwork (c.ip, c.mask, c.gateway, "1.1.1.1");
+        screen.buttonClicked (&screen.networkApplyButton);
+
+        if (c.refusal != nullptr)
+        {
+            // Told why, nothing sent, and what was typed stays for the user to mend.
+            EXPECT_EQ (messages(), juce::StringArray (c.refusal));
+            EXPECT_TRUE (screen.networkEditing);
+            EXPECT_NE (screen.networkApplyButton.getParentComponent(), nullptr);
+            EXPECT_EQ (screen.ipField.getText(), c.ip);
+            EXPECT_EQ (screen.maskField.getText(), c.mask);
+            drainMessageQueue();
+            EXPECT_TRUE (nothingSentOf ("Upload")) << received();
+            screen.buttonClicked (&screen.networkCancelButton);
+            continue;
+        }
+
+        unsigned char expected[17] = {};
+        ASSERT_TRUE (XUtility::XconvertStringToIPAddress (c.ip, expected) && XUtility::XconvertStringToIPAddress (c.gateway, expected + 4)
+                     && XUtility::XconvertStringToIPAddress (c.mask, expected + 8));
+        expected[13] = expected[14] = expected[15] = expected[16] = 1;
+        EXPECT_TRUE (pumpUntil ([&] { return unit->blob ("/Sys/NetworkConfig") == std::string ((const char*) expected, 17); }))
+            << received() << messages().joinIntoString ("|");
+        EXPECT_EQ (messages(), juce::StringArray ("Device IP setup successful."));
+        EXPECT_FALSE (screen.networkEditing);
+    }
+}
+
 TEST_F (XDeviceSetupNetworkScreenTest, TheTimeZoneChosenOrTypedReachesTheUnit)
 {
     screen.XactivateScreen (device.get());
@@ -227,13 +283,67 @@ TEST_F (XDeviceSetupNetworkScreenTest, TheTimeZoneChosenOrTypedReachesTheUnit)
     screen.buttonClicked (&screen.timeApplyButton);
     ASSERT_TRUE (waitForSent ("SetStr /Sys/TimeZone:XYZ-03:30:00"));
 
-    // A unit rule that is in no row shows "Custom TimeZone" with an empty field.
+    EXPECT_TRUE (nothingSentOf ("Upload"));
+}
+
+TEST_F (XDeviceSetupNetworkScreenTest, AUnitsOwnRuleIsShownKeptAndNeverSentEmpty)
+{
+    // A rule that is in no row shows as "Custom TimeZone" with the unit's rule in the field.
     setRecord ([] (XVarnelDeviceID& r) { r.timeZone = "NOWHERE+01:00:00"; });
-    screen.changeListenerCallback (nullptr);
+    screen.XactivateScreen (device.get());
     drainMessageQueue();
     EXPECT_EQ (screen.timeZoneBox.getSelectedId(), 1);
+    EXPECT_EQ (screen.customTimeZoneField.getText(), "NOWHERE+01:00:00");
+    EXPECT_FALSE (screen.daylightSavingSwitch.getToggleState());
+
+    // An Apply that changes only NTP sends the unit's rule back as it was.
+    unit->clearReceived();
+    screen.buttonClicked (&screen.changeTimeButton);
+    EXPECT_TRUE (screen.customTimeZoneField.isEnabled());
+    screen.ntpSwitch.setToggleState (false, juce::sendNotificationSync);
+    screen.buttonClicked (&screen.timeApplyButton);
+    ASSERT_TRUE (waitForSent ("SetStr /Sys/TimeZone:NOWHERE+01:00:00")) << received() << messages().joinIntoString ("|");
+    ASSERT_TRUE (waitForSent ("Set /Sys/NTPEnable:0"));
+    EXPECT_EQ (messages(), juce::StringArray ("Timezone setup successful."));
+
+    // A later report of the unit keeps showing it.
+    screen.changeListenerCallback (nullptr);
+    drainMessageQueue();
+    EXPECT_EQ (screen.customTimeZoneField.getText(), "NOWHERE+01:00:00");
+
+    // An emptied rule is refused, saying so; nothing is sent and the edit stays open to mend.
+    for (const char* typed : { "", "   " })
+    {
+        SCOPED_TRACE (std::string ("typed \"") + typed + "\"");
+        boxes.requests.clear();
+        unit->clearReceived();
+        screen.buttonClicked (&screen.changeTimeButton);
+        screen.customTimeZoneField.setText (typed);
+        screen.buttonClicked (&screen.timeApplyButton);
+        EXPECT_EQ (messages(), juce::StringArray ("No time zone to send: choose a time zone from the list, or type its rule in Custom Time Zone. "
+                                                  "Nothing was sent."));
+        EXPECT_TRUE (screen.timeEditing);
+        EXPECT_NE (screen.timeApplyButton.getParentComponent(), nullptr);
+        drainMessageQueue();
+        EXPECT_TRUE (nothingSentOf ("SetStr")) << received();
+        EXPECT_TRUE (nothingSentOf ("Set")) << received();
+        screen.buttonClicked (&screen.timeCancelButton);
+        EXPECT_EQ (screen.customTimeZoneField.getText(), "NOWHERE+01:00:00");
+    }
+
+    // A unit that reports no zone at all shows an empty rule: an Apply refuses it the same way.
+    setRecord ([] (XVarnelDeviceID& r) { r.timeZone = ""; });
+    screen.changeListenerCallback (nullptr);
+    drainMessageQueue();
     EXPECT_EQ (screen.customTimeZoneField.getText(), "");
-    EXPECT_TRUE (nothingSentOf ("Upload"));
+    boxes.requests.clear();
+    unit->clearReceived();
+    screen.buttonClicked (&screen.changeTimeButton);
+    screen.buttonClicked (&screen.timeApplyButton);
+    EXPECT_EQ (messages().size(), 1);
+    EXPECT_TRUE (screen.timeEditing);
+    drainMessageQueue();
+    EXPECT_TRUE (nothingSentOf ("SetStr")) << received();
 }
 
 TEST_F (XDeviceSetupNetworkScreenTest, TestsAndTheLoopStatisticGoToTheUnit)
@@ -312,6 +422,32 @@ TEST (XDeviceSetupNetworkScreenPelorandTest, TheDNSServerGoesBeforeTheTimeZone)
         ASSERT_EQ (proxy.commands.size(), 2);
         EXPECT_EQ (proxy.commands[0], "26 mode0 " + juce::String ((juce::int64) 0x09090909));
         EXPECT_EQ (proxy.commands[1], "27 mode0 0 HAST+10:00:00");
+
+        // The unit's own rule, in no row, goes back with a DNS change; emptied, nothing goes.
+        proxy.commands.clear();
+        {
+            const juce::ScopedLock lock (proxy.XgetStateLock());
+            dynamic_cast<XPelorandDeviceID&> (*proxy.XgetDeviceIDObject()).timeZone = "LOCAL-02:00:00";
+        }
+
+        screen.changeListenerCallback (nullptr);
+        drainMessageQueue();
+        EXPECT_EQ (screen.customTimeZoneField.getText(), "LOCAL-02:00:00");
+        screen.buttonClicked (&screen.changeTimeButton);
+        screen.timeDNSField.setText ("8.8.8.8");
+        screen.buttonClicked (&screen.timeApplyButton);
+        ASSERT_EQ (proxy.commands.size(), 2);
+        EXPECT_EQ (proxy.commands[1], "27 mode0 0 LOCAL-02:00:00");
+
+        proxy.commands.clear();
+        boxes.requests.clear();
+        screen.buttonClicked (&screen.changeTimeButton);
+        screen.timeDNSField.setText ("8.8.4.4");
+        screen.customTimeZoneField.setText ({});
+        screen.buttonClicked (&screen.timeApplyButton);
+        EXPECT_TRUE (proxy.commands.isEmpty());
+        EXPECT_TRUE (screen.timeEditing);
+        screen.buttonClicked (&screen.timeCancelButton);
 
         // A refused DNS text sends nothing and shows the unit's address again.
         proxy.commands.clear();

@@ -207,10 +207,11 @@ TEST_F (XCTLNetworkBlocksTest, UDPServerPutsOutOneDatagramPerEvaluationAndAFlood
 
     EXPECT_EQ (drain (*server), juce::StringArray ({ "9/255/0/0=61", "9/255/0/0=62", "9/255/0/0=63" }));
 
+    // A datagram longer than 1,024 bytes comes out whole.
     peer.sendTo (port, std::string (1500, 'x'));
     ASSERT_TRUE (waitUntil ([&] { return server->XgetQueuedCount() == 1; }));
     pass();
-    EXPECT_EQ (value (out (0)).getBinaryData()->getSize(), 1024u);
+    EXPECT_EQ (value (out (0)).getBinaryData()->getSize(), 1500u);
 
     // A flood: what the block cannot keep is dropped and counted, not held. It goes out in
     // bursts the receive thread takes in whole until the queue is full (a slow receiver would
