@@ -153,3 +153,54 @@ TEST (ZudazevEditorKeysGui, AfterABoxClosedAClickedBlockTakesTheKeysAndTheSheetL
     ASSERT_TRUE (controller.xcloseProject());
 }
 
+// A device placed from the palette, copied and pasted with the keys, is a second device with an
+// ID and a name of its own and its own design; the project was refused every device before.
+TEST (ZudazevEditorKeysGui, ADeviceCopiedAndPastedWithTheKeysIsASecondDeviceOfItsOwn)
+{
+    ProjectView view;
+    ASSERT_NO_FATAL_FAILURE (view.start());
+    auto& started = view.started;
+    auto& editor = *view.editor;
+    auto* project = view.project;
+    auto& window = *view.window;
+
+    ASSERT_TRUE (dragFromPalette ([] { return paletteLeafOf (varnelDSPID); }, editor, { 300, 120 },
+                                  [&] { return project->children.size() == 1; }));
+    auto* original = dynamic_cast<XVarnelDSPDevice*> (project->children.getFirst());
+    ASSERT_NE (original, nullptr);
+    ASSERT_NE (addLevel (*original), nullptr);
+    auto* block = dspBlockOf (editor, *original);
+    ASSERT_NE (block, nullptr);
+
+    Mouse mouse;
+    mouse.click (*block, freePointOf (*block));
+    ASSERT_TRUE (pumpUntil ([&] { return editor.hasKeyboardFocus (true); }));
+    started.boxes.requests.clear();
+    pressKey (window, juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 0));
+    pressKey (window, juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_TRUE (started.boxes.messages().isEmpty()) << started.boxes.messages().joinIntoString ("\n");
+    ASSERT_EQ (project->children.size(), 2);
+
+    auto* copy = dynamic_cast<XVarnelDSPDevice*> (project->children[1]);
+    ASSERT_NE (copy, nullptr);
+    EXPECT_NE (copy->componentID, original->componentID);
+    EXPECT_NE (copy->name, original->name);
+    ASSERT_NE (shownViewOf (editor, copy), nullptr);
+    ASSERT_TRUE (editor.selectedComponents.contains (viewOf (editor, copy)));
+    auto* copiedSchematic = schematicOf (*copy);
+    ASSERT_NE (copiedSchematic, nullptr);
+    EXPECT_NE (copiedSchematic, schematicOf (*original));
+    EXPECT_EQ (copiedSchematic->children.size(), schematicOf (*original)->children.size());
+
+    // Saved and read by an independent reader: two devices, two IDs, two names.
+    const auto saved = started.work.child ("Copied.pjxml");
+    saveProjectAs (started, saved);
+    EXPECT_EQ (xpathOf (saved, "count(//PROJECT/VARNEL_DSP_DEVICE)"), "2");
+    EXPECT_EQ (xpathOf (saved, "string(//PROJECT/VARNEL_DSP_DEVICE[2]/@NAME)"), copy->name);
+    EXPECT_NE (xpathOf (saved, "string(//PROJECT/VARNEL_DSP_DEVICE[1]/@COMP_ID)"), xpathOf (saved, "string(//PROJECT/VARNEL_DSP_DEVICE[2]/@COMP_ID)"));
+
+    // Delete takes the copy (it is the selection) and leaves the original.
+    pressKey (window, juce::KeyPress (juce::KeyPress::deleteKey));
+    ASSERT_EQ (project->children.size(), 1);
+    EXPECT_EQ (project->children.getFirst(), original);
+}

@@ -52,6 +52,17 @@ public:
         on false the caller still owns it. Editors that take drops add their own checks. */
     virtual bool XdropOrPasteComponentToContainer (XSizableComponent* component);
 
+    /** One pasted copy and the component ID its original had. */
+    struct XPastedCopy
+    {
+        juce::uint16 originalID = 0;
+        XSizableComponent* copy = nullptr;
+    };
+
+    /** Told once a paste has placed its copies (and their links among themselves); editors
+        whose copies refer to one another by ID make them refer to the copies. */
+    virtual void XpastedComponents (const juce::Array<XPastedCopy>&) {}
+
     /** The editor's own property rows: those of its model container when it is a named one. */
     bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
     bool XupdatePropertyAttributes (QueltoPropertyID property, juce::var& value) override;
