@@ -10,6 +10,12 @@ namespace XMessageRow
         /** "... at most %1 bytes of UTF-8 ...; this name has %2." A name kept in a fixed field. */
         nameTooManyBytes = 496,
 
+        /** "Files written:" and the names of the files, one a line (%1). An export's result. */
+        drawingFilesWritten,
+
+        /** "These drawings could not be written:" and their names, one a line (%1). */
+        drawingsNotWritten,
+
         /** One past the last row: the table's size. */
         C_end
     };
