@@ -114,8 +114,7 @@ TEST (ZudazevEditorKeysGui, AfterABoxClosedAClickedBlockTakesTheKeysAndTheSheetL
     // The press selects the block and leaves the keyboard focus with the canvas.
     mouse.click (*block, freePointOf (*block));
     ASSERT_TRUE (editor.selectedComponents.contains (block));
-    ASSERT_TRUE (pumpUntil ([&] { return editor.hasKeyboardFocus (true); }))
-        << "the focus is on " << (juce::Component::getCurrentlyFocusedComponent() != nullptr ? typeid (*juce::Component::getCurrentlyFocusedComponent()).name() : "nothing");
+    ASSERT_TRUE (pumpUntil ([&] { return editor.hasKeyboardFocus (true); })) << "the focus is not on the canvas";
 
     // An arrow moves it one grid step; Delete removes it; Ctrl+Z brings it back.
     const int x = device->x;
