@@ -8,6 +8,7 @@
 #include "model/core/XNamedComponent.h"
 #include "model/project/XProjectContainer.h"
 #include "services/XLiteral.h"
+#include "services/XMessageRows.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 
@@ -18,7 +19,6 @@ namespace PrintText
                            singleFileNoteRow = 619, separateFilesNoteRow = 620, overviewRow = 621, schematicRow = 622;
     constexpr int jpegSavedLiteral = 194, chooseFolderLiteral = 195, chooseDxfLiteral = 197, dxfSavedLiteral = 198,
                   replaceQuestionLiteral = 199, dxfFilesSavedLiteral = 200, filesExistLiteral = 208;
-    const juce::String notWrittenText ("These drawings could not be written:\n\n");
 
     juce::File& browseFolder()
     {
@@ -151,9 +151,22 @@ bool XZidadidProjectPrintScreen::XcheckExportEnable() const
     return false;
 }
 
-juce::String XZidadidProjectPrintScreen::XdrawingFileName (const juce::String& drawingName, const juce::String& extension)
+juce::StringArray XZidadidProjectPrintScreen::XdrawingFileNames (const juce::StringArray& drawingNames, const juce::String& extension)
 {
-    return drawingName.replace ("/", ":") + extension;
+    juce::StringArray files;
+
+    for (const auto& name : drawingNames)
+    {
+        const auto stem = name.replace ("/", ":");
+        auto file = stem + extension;
+
+        for (int n = 2; files.contains (file, true); ++n)
+            file = stem + " (" + juce::String (n) + ")" + extension;
+
+        files.add (file);
+    }
+
+    return files;
 }
 
 void XZidadidProjectPrintScreen::comboBoxChanged (juce::ComboBox* box)
@@ -200,13 +213,23 @@ bool XZidadidProjectPrintScreen::xconfirmReplacing (const juce::Array<juce::File
     return XMessageBox::XshowYesNoMessage (question);
 }
 
-void XZidadidProjectPrintScreen::xreportOutcome (const juce::StringArray& notWritten, const juce::String& success)
+void XZidadidProjectPrintScreen::xreportOutcome (const juce::StringArray& notWritten, const juce::StringArray& written, const juce::String& success)
 {
+    const auto writtenList = XLiteral::XformatLiteral (XMessageRow::drawingFilesWritten, { written.joinIntoString ("\n") });
+
     // Success is told only when every file was written.
     if (notWritten.isEmpty())
-        XMessageBox::XshowInfoMessage (success);
-    else
-        XMessageBox::XshowWarningMessage (PrintText::notWrittenText + notWritten.joinIntoString ("\n"));
+    {
+        XMessageBox::XshowInfoMessage (success + "\n\n" + writtenList);
+        return;
+    }
+
+    auto warning = XLiteral::XformatLiteral (XMessageRow::drawingsNotWritten, { notWritten.joinIntoString ("\n") });
+
+    if (! written.isEmpty())
+        warning << "\n\n" << writtenList;
+
+    XMessageBox::XshowWarningMessage (warning);
 }
 
 juce::Image XZidadidProjectPrintScreen::XpaintDrawing (XBaseContainer& container)
@@ -242,17 +265,20 @@ void XZidadidProjectPrintScreen::xexport()
 
     juce::Array<XBaseContainer*> exported;
     juce::StringArray names;
-    juce::Array<juce::File> files;
 
     for (int i = 0; i < drawingToggles.size(); ++i)
         if (drawingToggles[i]->getToggleState())
         {
             exported.add (printContainers[i]);
             names.add (drawingNames[i]);
-            files.add (folder.getChildFile (XdrawingFileName (drawingNames[i], dxf ? ".dxf" : ".jpg")));
         }
 
-    juce::StringArray notWritten;
+    juce::Array<juce::File> files;
+
+    for (const auto& name : XdrawingFileNames (names, dxf ? ".dxf" : ".jpg"))
+        files.add (folder.getChildFile (name));
+
+    juce::StringArray notWritten, written;
 
     if (! dxf)
     {
@@ -269,9 +295,11 @@ void XZidadidProjectPrintScreen::xexport()
             if (! image.isValid() || ! jpeg.writeImageToStream (image, encoded)
                 || ! XUtility::XreplaceFileWithData (files[i], encoded.getData(), encoded.getDataSize()))
                 notWritten.add (names[i]);
+            else
+                written.add (files[i].getFileName());
         }
 
-        xreportOutcome (notWritten, XLiteral::XgetLiteral (PrintText::jpegSavedLiteral) + folder.getFullPathName());
+        xreportOutcome (notWritten, written, XLiteral::XgetLiteral (PrintText::jpegSavedLiteral) + folder.getFullPathName());
         return;
     }
 
@@ -286,8 +314,10 @@ void XZidadidProjectPrintScreen::xexport()
 
         if (! XDxfDocWriter::XsaveDXF (exported, target))
             notWritten = names;
+        else
+            written.add (target.getFileName());
 
-        xreportOutcome (notWritten, XLiteral::XgetLiteral (PrintText::dxfSavedLiteral) + target.getFullPathName());
+        xreportOutcome (notWritten, written, XLiteral::XgetLiteral (PrintText::dxfSavedLiteral) + target.getFullPathName());
         return;
     }
 
@@ -303,9 +333,11 @@ void XZidadidProjectPrintScreen::xexport()
 
         if (! XDxfDocWriter::XsaveDXF (one, files[i]))
             notWritten.add (names[i]);
+        else
+            written.add (files[i].getFileName());
     }
 
-    xreportOutcome (notWritten, XLiteral::XgetLiteral (PrintText::dxfFilesSavedLiteral) + folder.getFullPathName());
+    xreportOutcome (notWritten, written, XLiteral::XgetLiteral (PrintText::dxfFilesSavedLiteral) + folder.getFullPathName());
 }
 
 void XZidadidProjectPrintScreen::paint (juce::Graphics& g)

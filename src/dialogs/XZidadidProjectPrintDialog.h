@@ -28,8 +28,11 @@ public:
     /** Forgets the drawings and the project. */
     void XdeActivateScreen();
 
-    /** The file name of a drawing: "/" becomes ":", then the extension. */
-    static juce::String XdrawingFileName (const juce::String& drawingName, const juce::String& extension);
+    /** The file names of drawings, one each, in their order: "/" becomes ":", then the
+        extension; a name an earlier drawing of the list has taken (in any letter case: some
+        file systems do not tell case apart) gets " (2)", " (3)" ... before the extension, so
+        that no drawing of an export writes over another's file. */
+    static juce::StringArray XdrawingFileNames (const juce::StringArray& drawingNames, const juce::String& extension);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -55,7 +58,9 @@ private:
     void xexport();
     /** Asks before replacing files that exist; false when the user declines. */
     bool xconfirmReplacing (const juce::Array<juce::File>& files);
-    void xreportOutcome (const juce::StringArray& notWritten, const juce::String& success);
+    /** Tells the success with every file written, or which drawings could not be written and
+        which files were. */
+    void xreportOutcome (const juce::StringArray& notWritten, const juce::StringArray& written, const juce::String& success);
 };
 
 class XZidadidProjectPrintDialog : public XBaseDialog,

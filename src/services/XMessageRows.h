@@ -57,6 +57,11 @@ namespace XMessageRow
 
         /** "The wall plate did not take: %1." The settings a wall plate refused, joined. */
         plateSettingsRefused,
+        /** "Files written:" and the names of the files, one a line (%1). An export's result. */
+        drawingFilesWritten,
+
+        /** "These drawings could not be written:" and their names, one a line (%1). */
+        drawingsNotWritten,
 
         /** One past the last row: the table's size. */
         C_end

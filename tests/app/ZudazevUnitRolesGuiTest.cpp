@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppFixtures.h"
+#include "app/support/MouseWheel.h"
 #include "dante/support/DanteTestNetwork.h"
 #include "dialogs/XZidadidPreferenceDialog.h"
 #include "gui/editors/PaletteDragWindow.h"
@@ -61,21 +62,6 @@ namespace
         ~DialogsInWindows() { XMessageBox::XsetResponder (previous); }
         XMessageBoxResponder* previous;
     };
-
-    /** The mouse wheel turned over a component, through its window's peer. */
-    void turnWheel (juce::Component& over, float deltaY)
-    {
-        auto* top = over.getTopLevelComponent();
-        auto* peer = top != nullptr ? top->getPeer() : nullptr;
-
-        if (peer == nullptr)
-            return;
-
-        const auto at = top->getLocalPoint (&over, over.getLocalBounds().getCentre()).toFloat();
-        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, juce::Time::currentTimeMillis(),
-                                juce::MouseWheelDetails { 0.0f, deltaY, false, false, false });
-        drainMessageQueue();
-    }
 
     /** Opens the preferences from the Settings menu, clicks the PC panel role's toggle (the
         wheel brings its row into view first) and closes them with "Done". */

@@ -116,7 +116,8 @@ TEST_F (XZidadidProjectPrintDialogTest, DXFDrawingsGoToOneFileOrOneEach)
     ASSERT_GE (boxes.requests.size(), 2u);
     EXPECT_EQ (boxes.requests[0].kind, XMessageBoxRequest::Kind::chooseFolder);
     EXPECT_EQ (boxes.requests[0].title, "Choose a directory to save files ...");
-    EXPECT_EQ (boxes.requests.back().message, "Successfully saved DXF files to Directory:\n\n" + out.getFullPathName());
+    EXPECT_EQ (boxes.requests.back().message, "Successfully saved DXF files to Directory:\n\n" + out.getFullPathName()
+                                                  + "\n\nFiles written:\nHall.dxf\nAmp:Left.dxf\nMixer.dxf");
 
     for (auto name : { "Hall.dxf", "Amp:Left.dxf", "Mixer.dxf" })
     {
@@ -138,7 +139,7 @@ TEST_F (XZidadidProjectPrintDialogTest, DXFDrawingsGoToOneFileOrOneEach)
     ASSERT_EQ (boxes.requests.size(), 2u);
     EXPECT_EQ (boxes.requests[0].kind, XMessageBoxRequest::Kind::saveFile);
     EXPECT_EQ (boxes.requests[0].pattern, "*.dxf");
-    EXPECT_EQ (boxes.requests[1].message, "Successfully saved DXF to file:\n\n" + single.getFullPathName());
+    EXPECT_EQ (boxes.requests[1].message, "Successfully saved DXF to file:\n\n" + single.getFullPathName() + "\n\nFiles written:\nall.dxf");
     const auto all = entitiesOf (single);
     EXPECT_TRUE (all.contains ("Hall"));
     EXPECT_TRUE (all.contains ("Mixer"));
@@ -158,7 +159,8 @@ TEST_F (XZidadidProjectPrintDialogTest, JPEGDrawingsArePaintedOneFileEachAtTheir
     boxes.answer (1, out.getFullPathName());
     clickNow (s.exportButton);
     ASSERT_EQ (boxes.requests.size(), 2u);
-    EXPECT_EQ (boxes.requests[1].message, "Successfully saved JPEG files to Directory:\n\n" + out.getFullPathName());
+    EXPECT_EQ (boxes.requests[1].message, "Successfully saved JPEG files to Directory:\n\n" + out.getFullPathName()
+                                              + "\n\nFiles written:\nHall.jpg\nAmp:Left.jpg");
 
     // Each file is a JPEG of its drawing's page, as an independent decoder reads it.
     const juce::String names[] = { "Hall.jpg", "Amp:Left.jpg" };
@@ -218,4 +220,96 @@ TEST_F (XZidadidProjectPrintDialogTest, DrawingsThatCannotBeWrittenAreNamedAndNo
     boxes.answer (0);
     clickNow (s.exportButton);
     EXPECT_EQ (boxes.requests.size(), 1u);
+}
+
+TEST_F (XZidadidProjectPrintDialogTest, EachDrawingOfAnExportGetsAFileOfItsOwn)
+{
+    struct Case { juce::StringArray drawings, files; };
+    const Case cases[] = {
+        { { "Hall", "Mixer" }, { "Hall.jpg", "Mixer.jpg" } },
+        { { "Hall", "Hall", "Hall" }, { "Hall.jpg", "Hall (2).jpg", "Hall (3).jpg" } },
+        // Letter case alone tells no files apart on some file systems.
+        { { "Hall", "HALL" }, { "Hall.jpg", "HALL (2).jpg" } },
+        // "/" becomes ":", and a name may already end in a number in brackets.
+        { { "Amp/Left", "Amp:Left", "Amp:Left (2)" }, { "Amp:Left.jpg", "Amp:Left (2).jpg", "Amp:Left (2) (2).jpg" } },
+        { { "", "" }, { ".jpg", " (2).jpg" } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (XZidadidProjectPrintScreen::XdrawingFileNames (c.drawings, ".jpg"), c.files) << c.drawings.joinIntoString ("|");
+}
+
+TEST_F (XZidadidProjectPrintDialogTest, ADeviceNamedAsTheProjectWritesNoFileOverTheProjectsDrawing)
+{
+    // The project "Hall" with a DSP device "Hall", and one whose name becomes another's.
+    placeDSPDevice ("Hall");
+    placeDSPDevice ("Amp/Left");
+    placeDSPDevice ("Amp:Left");
+    dialog->XsetupDialog (project.get());
+    drainMessageQueue();
+    auto& s = screen();
+    ASSERT_EQ (s.printContainers.size(), 4);
+    const juce::String files[] = { "Hall.jpg", "Hall (2).jpg", "Amp:Left.jpg", "Amp:Left (2).jpg" };
+
+    for (int format : { XZidadidProjectPrintScreen::C_jpeg, XZidadidProjectPrintScreen::C_dxf })
+    {
+        SCOPED_TRACE (format == XZidadidProjectPrintScreen::C_jpeg ? "JPEG" : "DXF, one file each");
+        choose (s.formatBox, format);
+        choose (s.saveModeBox, XZidadidProjectPrintScreen::C_separateFiles);
+        const auto out = folder.child (format == XZidadidProjectPrintScreen::C_jpeg ? "pictures" : "drawings");
+        ASSERT_TRUE (out.createDirectory());
+        boxes.requests.clear();
+        boxes.answer (1, out.getFullPathName());
+        clickNow (s.exportButton);
+        ASSERT_EQ (boxes.requests.size(), 2u);
+
+        // Four files, the result naming each.
+        juce::StringArray names;
+
+        for (const auto& file : files)
+            names.add (format == XZidadidProjectPrintScreen::C_jpeg ? file : file.replace (".jpg", ".dxf"));
+
+        EXPECT_EQ (out.findChildFiles (juce::File::findFiles, false).size(), 4);
+        EXPECT_TRUE (boxes.requests[1].message.endsWith ("\n\nFiles written:\n" + names.joinIntoString ("\n"))) << boxes.requests[1].message;
+
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto file = out.getChildFile (names[i]);
+            ASSERT_TRUE (file.existsAsFile()) << names[i];
+            auto* page = s.printContainers[i];
+
+            // Each is its own drawing: the project's page at its size, a schematic showing its
+            // level module.
+            if (format == XZidadidProjectPrintScreen::C_jpeg)
+            {
+                int exitCode = -1;
+                const auto seen = runProgram ({ "identify", "-format", "%w %h", file.getFullPathName() }, exitCode);
+                EXPECT_EQ (seen.trim(), juce::String (page->containerWidth) + " " + juce::String (page->containerHeight)) << names[i];
+            }
+            else
+            {
+                EXPECT_EQ (entitiesOf (file).contains ("Level"), i > 0) << names[i];
+            }
+        }
+    }
+}
+
+TEST_F (XZidadidProjectPrintDialogTest, DrawingsNotWrittenAreNamedBesideTheFilesThatWere)
+{
+    placeDSPDevice ("Mixer");
+    dialog->XsetupDialog (project.get());
+    drainMessageQueue();
+    auto& s = screen();
+    choose (s.formatBox, XZidadidProjectPrintScreen::C_jpeg);
+
+    // The overview's file cannot be replaced (a folder holds its name); the schematic's can.
+    const auto out = folder.child ("pictures");
+    ASSERT_TRUE (out.getChildFile ("Hall.jpg").getChildFile ("inside").create().wasOk());
+    boxes.answer (1, out.getFullPathName());
+    boxes.answer (1);   // replace what exists
+    clickNow (s.exportButton);
+    ASSERT_EQ (boxes.requests.size(), 3u);
+    EXPECT_EQ (boxes.requests[2].title, "Warning Detected.");
+    EXPECT_EQ (boxes.requests[2].message, "These drawings could not be written:\n\nHall\n\nFiles written:\nMixer.jpg");
+    EXPECT_TRUE (out.getChildFile ("Mixer.jpg").existsAsFile());
 }

@@ -29,12 +29,14 @@ XBaseEditor::XBaseEditor (XBaseContainer* container)
     showBackgroundColour = true;
     backgroundColour = XGUIConstant::C_editorColour;
     setWantsKeyboardFocus (true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     projectContainer = XProjectContainer::XgetEnclosingProject (dynamic_cast<XBaseObject*> (container));
 }
 
 XBaseEditor::~XBaseEditor()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     XObjectPropertyDisplay::XforgetEditor (this);
     XMouseMoveEventFilter::XremoveListenerIfAny (this);
     moveOutlines.clear();
@@ -147,9 +149,34 @@ void XBaseEditor::xendDrop()
 {
     autoSelectNewComponent = false;
     xupdatePropertyEditor (editingState);
+    xholdKeyboardFocus();
+}
 
-    if (isShowing())
-        grabKeyboardFocus();
+void XBaseEditor::xholdKeyboardFocus()
+{
+    if (! isShowing())
+        return;
+
+    heldFocusLast = true;
+    grabKeyboardFocus();
+}
+
+void XBaseEditor::globalFocusChanged (juce::Component* focused)
+{
+    auto* window = getTopLevelComponent();
+
+    if (focused == nullptr || window == nullptr || window == this)
+        return;
+
+    if (focused == window)
+    {
+        if (heldFocusLast && isShowing())
+            grabKeyboardFocus();
+    }
+    else if (window->isParentOf (focused))
+    {
+        heldFocusLast = focused == this || isParentOf (focused);
+    }
 }
 
 XSizableComponent* XBaseEditor::xdropNewComponent (XObjectDefinition& definition, juce::Point<int> where)
@@ -206,9 +233,7 @@ void XBaseEditor::mouseUp (const juce::MouseEvent& e)
 {
     XSelectableDisplay::mouseUp (e);
     xupdatePropertyEditor (editingState);
-
-    if (isShowing())
-        grabKeyboardFocus();
+    xholdKeyboardFocus();
 }
 
 //==============================================================================
@@ -367,6 +392,10 @@ void XBaseEditor::XperformDisplayPopupAction (int itemID)
 void XBaseEditor::XguiComponentStartMoveResizeRequestHandler()
 {
     JUCE_ASSERT_MESSAGE_THREAD
+
+    // A press on a box, a thumb or a link: the framework's own focus on the click goes to the
+    // window instead when the window gets the focus back only after the press.
+    xholdKeyboardFocus();
 
     if (moveState == 0)
         moveState = 1;
@@ -608,6 +637,9 @@ void XBaseEditor::XguiComponentEndMoveResizeRequestHandler()
     lastMoveOffset[0] = lastMoveOffset[1] = lastMoveOffset[2] = lastMoveOffset[3] = 0;
     xupdatePropertyEditor (editingState);
     XMouseMoveEventFilter::XremoveListenerIfAny (this);
+
+    // Again at the release: by then the window holds the focus it took back after the press.
+    xholdKeyboardFocus();
 }
 
 //==============================================================================
@@ -762,6 +794,9 @@ void XBaseEditor::XguiComponentDeleteRequestHandler()
     }
 
     xdeSelectAll();
+
+    // The sheet lets the deleted objects go and shows the canvas's own container.
+    xupdatePropertyEditor (editingState);
 
     if (undoable != nullptr)
         undoable->grouping = false;

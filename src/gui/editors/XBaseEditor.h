@@ -17,7 +17,8 @@ class XSizableComponent;
     coalesced by the mouse-move filter; the first applied step of a gesture records one undo
     group. While the editing state is clear the editor is read-only (Escape still deselects). */
 class XBaseEditor : public XSelectableDisplay,
-                    public juce::DragAndDropTarget
+                    public juce::DragAndDropTarget,
+                    private juce::FocusChangeListener
 {
 public:
     explicit XBaseEditor (XBaseContainer* modelContainer);
@@ -50,6 +51,17 @@ public:
     /** Inserts a new model object made by a drop or a paste: true when the container took it;
         on false the caller still owns it. Editors that take drops add their own checks. */
     virtual bool XdropOrPasteComponentToContainer (XSizableComponent* component);
+
+    /** One pasted copy and the component ID its original had. */
+    struct XPastedCopy
+    {
+        juce::uint16 originalID = 0;
+        XSizableComponent* copy = nullptr;
+    };
+
+    /** Told once a paste has placed its copies (and their links among themselves); editors
+        whose copies refer to one another by ID make them refer to the copies. */
+    virtual void XpastedComponents (const juce::Array<XPastedCopy>&) {}
 
     /** The editor's own property rows: those of its model container when it is a named one. */
     bool XloadPropertyAttributes (XPropertyDataList& list, bool editing, bool layout) override;
@@ -125,6 +137,10 @@ protected:
     void xbeginDrop();
     void xendDrop();
 
+    /** Takes the keyboard focus while the canvas shows: Delete, the arrows and the command keys
+        reach the canvas after a drop or a click on it, on a box or on a link. */
+    void xholdKeyboardFocus();
+
     /** A drop of a palette entry: the definition's component, named after it, at the drop
         point cut to the grid, dropped into the container between xbeginDrop and xendDrop;
         the placed component, or null when none could be made or placed. */
@@ -138,6 +154,14 @@ protected:
     static int xgrid (int value) { return value / 10 * 10; }
 
 private:
+    /** A window that gets the window system's focus back after a press (right after a message
+        box closed) gives its keyboard focus to itself, not to the canvas that was clicked: the
+        canvas that held the focus last in its window takes it back. */
+    void globalFocusChanged (juce::Component* focused) override;
+
+    /** Whether this canvas held the keyboard focus last among the components of its window. */
+    bool heldFocusLast = false;
+
     /** Deletes the selected links, their models and their views. */
     void xdeleteSelectedLinks();
 

@@ -172,6 +172,7 @@ void XBaseEditor::XpasteSelectedDataModelComponents()
 
     bool notPasted = false, linksLost = false;
     juce::Array<juce::uint16> oldIDs, newIDs;
+    juce::Array<XPastedCopy> copies;
     juce::Array<std::pair<XConnectivityComponent*, XConnectivityComponent*>> pairs;
 
     // The container's size follows the copies once, after the last (each change of size
@@ -217,6 +218,7 @@ void XBaseEditor::XpasteSelectedDataModelComponents()
         }
 
         auto* pasted = copy.release();
+        copies.add ({ entry->componentID, pasted });
         auto* entryPoints = dynamic_cast<XConnectivityComponent*> (entry);
         auto* pastedPoints = dynamic_cast<XConnectivityComponent*> (pasted);
 
@@ -257,6 +259,7 @@ void XBaseEditor::XpasteSelectedDataModelComponents()
         }
     }
 
+    XpastedComponents (copies);
     ++C_nextPasteOffset;
     modelContainer->XreArrangeChildDisplayOrder();
     fitting.reset();

@@ -324,7 +324,7 @@ void XObjectPropertyDisplay::xshowValue (QueltoPropertyID id, int kind, XPropert
             actionListRows = value.isArray() ? value : juce::var (juce::Array<juce::var>());
             list.XsetRows (actionListRows.getArray());
             list.XsetEnable (enabled);
-            rowHeight[(size_t) id] = 18 + 35 * juce::jmin (list.rowCount, (int) XBaseActionList::C_maxRows);
+            rowHeight[(size_t) id] = XBaseActionList::XheightFor (list.rowCount);
             break;
         }
 

@@ -170,16 +170,7 @@ void XBaseActionButton::buttonClicked (juce::Button*)
 }
 
 //==============================================================================
-XBaseActionList::XBaseActionList()
-{
-    for (int i = 0; i < C_maxRows; ++i)
-    {
-        auto* b = rowButtons.add (new juce::TextButton (XLabelText::XgetLabel (XPropertyButtonRows::deleteLabel)));
-        b->setColour (juce::TextButton::buttonColourId, juce::Colours::pink);
-        b->addListener (this);
-        addChildComponent (b);
-    }
-}
+XBaseActionList::XBaseActionList() = default;
 
 XBaseActionList::~XBaseActionList()
 {
@@ -209,10 +200,19 @@ void XBaseActionList::XsetRows (juce::Array<juce::var>* newRows)
     rows = newRows;
     rowCount = rows != nullptr ? rows->size() : 0;
 
-    for (int i = 0; i < C_maxRows; ++i)
+    // A delete button for every row: the buttons made so far stay for the next list.
+    while (rowButtons.size() < rowCount)
+    {
+        auto* b = rowButtons.add (new juce::TextButton (XLabelText::XgetLabel (XPropertyButtonRows::deleteLabel)));
+        b->setColour (juce::TextButton::buttonColourId, juce::Colours::pink);
+        b->addListener (this);
+        addChildComponent (b);
+    }
+
+    for (int i = 0; i < rowButtons.size(); ++i)
         rowButtons[i]->setVisible (i < rowCount);
 
-    XsetSize (width, 35 * juce::jmin (rowCount, (int) C_maxRows) + 18);
+    XsetSize (width, XheightFor (rowCount));
     resized();
     repaint();
 }
@@ -225,12 +225,12 @@ void XBaseActionList::paint (juce::Graphics& g)
     const int w = getWidth();
     g.setFont (juce::Font (XLookAndFeel::C_fontSizeMedium));
 
-    for (int i = 0; i < rowCount && i < rows->size() && i < C_maxRows; ++i)
+    for (int i = 0; i < rowCount && i < rows->size(); ++i)
     {
         g.setColour (C_disabledBackgroundColour);
-        g.fillRect (2, 18 + 35 * i, w - 36, 28);
+        g.fillRect (2, 18 + C_rowPitch * i, w - 36, 28);
         g.setColour (juce::Colours::black);
-        g.drawFittedText ((*rows)[i].toString(), 2, 18 + 35 * i, w - 36, 18, juce::Justification::centredLeft, 2);
+        g.drawFittedText ((*rows)[i].toString(), 2, 18 + C_rowPitch * i, w - 36, 18, juce::Justification::centredLeft, 2);
     }
 }
 
@@ -238,13 +238,13 @@ void XBaseActionList::resized()
 {
     const int w = getWidth();
 
-    for (int i = 0; i < rowCount && i < C_maxRows; ++i)
-        rowButtons[i]->setBounds (w - 32, 18 + 35 * i, 30, 18);
+    for (int i = 0; i < rowCount && i < rowButtons.size(); ++i)
+        rowButtons[i]->setBounds (w - 32, 18 + C_rowPitch * i, 30, 18);
 }
 
 void XBaseActionList::buttonClicked (juce::Button* button)
 {
-    for (int i = 0; i < rowCount && i < C_maxRows; ++i)
+    for (int i = 0; i < rowCount && i < rowButtons.size(); ++i)
         if (rowButtons[i] == button)
         {
             xreportChange (i);

@@ -78,7 +78,8 @@ public:
     juce::String actionText;
 };
 
-/** Rows of texts, each with a delete button; a click reports the row index. */
+/** Rows of texts, each with a delete button; a click reports the row index. The list is as
+    tall as its rows, every one of them (the sheet scrolls to them). */
 class XBaseActionList : public XPropertyInputBox,
                         public juce::Component,
                         public juce::Button::Listener
@@ -87,7 +88,10 @@ public:
     XBaseActionList();
     ~XBaseActionList() override;
 
-    static constexpr int C_maxRows = 32;
+    /** The height of a list of that many rows. */
+    static constexpr int XheightFor (int rowCount) noexcept { return 18 + C_rowPitch * rowCount; }
+
+    static constexpr int C_rowPitch = 35;
 
     void XsetEnable (bool enabled) override;
     juce::Component* XgetPropertyUI() override { return this; }

@@ -7,6 +7,7 @@
 #include "model/devices/XDeviceEditors.h"
 #include "model/dsp/XSchematicContainer.h"
 #include "model/panels/XControlPanelWebContainer.h"
+#include "model/project/XProjectContainer.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
@@ -24,6 +25,7 @@ void XPelorandBaseDevice::XobjectInitialize()
     allowedOutputTags = RUZ::C_DeviceAllowedOutputIO;
     allowedInOutTags = RUZ::C_DeviceAllowedInputOutputIO;
     allowedTagCount = 11;
+    pasteTargetMask |= XProjectContainer::C_pasteBit;   // a copy may be pasted into the project
     width = 250;
     height = 120;
 }

@@ -5,6 +5,7 @@
 #include "model/devices/XDeviceDanteSetup.h"
 #include "model/devices/XDeviceDefinitionFlags.h"
 #include "model/devices/XPelorandDevice.h"
+#include "model/project/XProjectContainer.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
@@ -40,6 +41,7 @@ void XVarnelBaseDevice::XobjectInitialize()
     allowedOutputTags = RUZ::C_DeviceAllowedOutputIO;
     allowedInOutTags = RUZ::C_DeviceAllowedInputOutputIO;
     allowedTagCount = 11;
+    pasteTargetMask |= XProjectContainer::C_pasteBit;   // a copy may be pasted into the project
 
     // Every device block starts at this size.
     width = 250;

@@ -4,7 +4,6 @@
 #include "model/devices/XControlDeviceSupport.h"
 #include "model/devices/XDeviceEditors.h"
 #include "model/panels/XControlPanelContainer.h"
-#include "model/project/XProjectContainer.h"
 #include "services/XLogger.h"
 #include "services/XPropertyDataList.h"
 #include "services/XXMLUtility.h"
@@ -40,7 +39,6 @@ void XVarnelControlDevice::XobjectInitialize()
     accessTimeout = -1;
     displayScreenMenu = true;
     XVarnelBaseDevice::XobjectInitialize();
-    pasteTargetMask |= XProjectContainer::C_pasteBit;   // a copy may be pasted into the project
     width = 200;
     height = 300;
 }

@@ -5,7 +5,6 @@
 #include "model/devices/XControlDeviceSupport.h"
 #include "model/devices/XDeviceEditors.h"
 #include "model/panels/XVarnelPanelContainers.h"
-#include "model/project/XProjectContainer.h"
 #include "resources/XResourceLibrary.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
@@ -43,7 +42,6 @@ void XZorumDevice::XobjectInitialize()
     password = controlPassword = logoName = {};
     logoBitmap.reset();
     XVarnelBaseDevice::XobjectInitialize();
-    pasteTargetMask |= XProjectContainer::C_pasteBit;   // a copy may be pasted into the project
     width = 200;
     height = 300;
     containerWidth = 200;

@@ -95,13 +95,33 @@ XSchematicContainer::XModuleList XSchematicContainer::xcompilableChildren() cons
 //==============================================================================
 void XSchematicContainer::XcontainerClone (XBaseContainer* target)
 {
-    XDocumentContainer::XcontainerClone (target);
     auto* schematic = dynamic_cast<XSchematicContainer*> (target);
+
+    // The device's figures go first: each module added below works out its share of them.
+    if (schematic != nullptr)
+    {
+        schematic->hwPanelName = hwPanelName;
+        schematic->availablePhysicalInputs = availablePhysicalInputs;
+        schematic->availablePhysicalOutputs = availablePhysicalOutputs;
+        schematic->dspType = dspType;
+        schematic->numDSPCore = numDSPCore;
+        schematic->samplingRate = samplingRate;
+        schematic->supportedSamplingRates = supportedSamplingRates;
+        schematic->maxMIPSPerCore = maxMIPSPerCore;
+        schematic->maxMemoryPerCore = maxMemoryPerCore;
+        schematic->maxAudioIO = maxAudioIO;
+        schematic->maxNetworkAudioIO = maxNetworkAudioIO;
+    }
+
+    XDocumentContainer::XcontainerClone (target);
 
     if (schematic == nullptr)
         return;
 
-    schematic->dspType = dspType;
+    schematic->resourceUsage = resourceUsage;
+    schematic->phantomPowerUsage = phantomPowerUsage;
+    schematic->audioIOBufferCount = audioIOBufferCount;
+    schematic->logicIOBufferCount = logicIOBufferCount;
 
     for (auto slot : { C_hwSlot, C_sysSlot, C_sysCore2Slot, C_cpuSlot })
     {

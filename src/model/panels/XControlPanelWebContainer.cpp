@@ -29,6 +29,14 @@ void XControlPanelWebContainer::XsetWebPanelType (juce::int32 type)
         containerType = type == 0 ? 4 : 8;
 }
 
+void XControlPanelWebContainer::XobjectClone (XBaseObject* target, bool deep)
+{
+    XControlPanelContainer::XobjectClone (target, deep);
+
+    if (auto* copy = dynamic_cast<XControlPanelWebContainer*> (target))
+        copy->XsetWebPanelType (webPanelType);
+}
+
 bool XControlPanelWebContainer::XloadXMLAttribute (juce::XmlElement* element)
 {
     XControlPanelContainer::XloadXMLAttribute (element);

@@ -13,6 +13,8 @@ class XControlPanelWebContainer : public XControlPanelContainer
 public:
     XControlPanelWebContainer();
 
+    /** The page's attributes and its panel type (a copied page keeps its kind of server). */
+    void XobjectClone (XBaseObject* target, bool deep) override;
     bool XloadXMLAttribute (juce::XmlElement* element) override;
     bool XupdateXMLAttribute (juce::FileOutputStream* stream, bool touchPanelForm, bool panelFileForm) override;
     bool XupdateXML (juce::FileOutputStream* stream, bool storedPresets, bool touchPanelForm, bool panelFileForm) override;

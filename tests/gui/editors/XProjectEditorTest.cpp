@@ -8,6 +8,9 @@
 #include "ids/XPelorandDeviceID.h"
 #include "ids/XVarnelDeviceID.h"
 #include "model/core/XObjectIDTable.h"
+#include "model/panels/XControlButtonComponent.h"
+#include "model/panels/XControlPanelWebContainer.h"
+#include "model/project/XProjectPresets.h"
 #include "model/project/XSystemComponent.h"
 #include "net/proxies/XBrimcastelDeviceProxyManager.h"
 #include "net/proxies/XPelorandDeviceProxyManager.h"
@@ -24,6 +27,24 @@ namespace
     constexpr QueltoObjectID controllerID = 701012;   // a Varnel device without option cards
     constexpr QueltoObjectID pelorandDSPID = 700800;  // neither option cards nor templates
     constexpr QueltoObjectID wallControllerID = 701021;
+    constexpr QueltoObjectID brimcastelDSPID = 701500;  // a web server of its own
+
+    /** The first object of a class below a device, depth first (its documents and theirs). */
+    template <typename T>
+    T* firstOf (XBaseContainer& container)
+    {
+        for (auto* child : container.children)
+        {
+            if (auto* found = dynamic_cast<T*> (child))
+                return found;
+
+            if (auto* inner = dynamic_cast<XBaseContainer*> (child))
+                if (auto* below = firstOf<T> (*inner))
+                    return below;
+        }
+
+        return nullptr;
+    }
 
     /** A DSP device that answers a preset recall as told and counts the calls. */
     class PresetAnsweringDevice : public XVarnelDSPDevice
@@ -247,40 +268,166 @@ TEST_F (XProjectEditorTest, ADroppedDeviceGetsItsChildrenOnceAndAPastedOneKeepsI
     EXPECT_EQ (countModules (*schematic, gainModuleID), modules);
 }
 
-TEST_F (XProjectEditorTest, ControllersPasteIntoTheProjectAndDSPDevicesAreRefused)
+TEST_F (XProjectEditorTest, ADeviceIsPastedAsANewDeviceWithItsOwnCopyOfItsDesignAndNoUnit)
 {
-    // Copied and pasted as the user does (select, copy, paste): a controller and a wall
-    // controller come back as a second device each; a DSP device is refused with the notice.
-    struct Case { QueltoObjectID id; bool pasted; };
-    const Case cases[] = { { controllerID, true }, { wallControllerID, true }, { varnelDSPID, false } };
+    // Copied and pasted as the user does (select, Ctrl+C, Ctrl+V), into another project and
+    // back into its own: a second device each time, with its own ID, name and design, mapped
+    // to no unit, its presets in the project's list, its pages bound to itself.
+    struct Case { QueltoObjectID id; bool design; };
+    const Case cases[] = { { varnelDSPID, true }, { pelorandDSPID, true }, { brimcastelDSPID, true },
+                           { controllerID, false }, { wallControllerID, false } };
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.id);
-        auto* original = dropDefinition (QUELTO_DRAG_DEVICE, c.id, { 400, 300 });
-        ASSERT_NE (original, nullptr);
-        boxes.requests.clear();
-        const auto before = project->children.size();
+        editors.clear (true);
+        project = make<XProjectContainer> (130001);
+        editor = openProject();
+        ASSERT_NE (editor, nullptr);
 
-        editor->XguiComponentSingleSelectRequestHandler (editor->XgetChildComponent (original->componentID));
-        editor->XcopySelectedDataModelComponents();
-        editor->XpasteSelectedDataModelComponents();
+        // A device no copy includes, for a binding that must stay where it is.
+        auto* bystander = dynamic_cast<XSizableComponent*> (dropDefinition (QUELTO_DRAG_DEVICE, controllerID, { 100, 100 }));
+        auto* dropped = dropDefinition (QUELTO_DRAG_DEVICE, c.id, { 400, 300 });
+        drainMessageQueue();
+        XModalDialog::C_callbackListener.remove (editor);
+        auto* original = dynamic_cast<XBaseDevice*> (dropped);
+        auto* originalBlock = dynamic_cast<XSizableComponent*> (dropped);
+        ASSERT_TRUE (bystander != nullptr && original != nullptr && originalBlock != nullptr);
 
-        if (! c.pasted)
+        // The original is mapped (to a unit that is not present) and reached through its IP.
+        original->mappedDeviceID = 0x001C2A0F0042;
+        original->controlDeviceIP = "192.168.1.40";
+
+        XDSPModuleComponent* module = nullptr;
+        juce::int32 key = 0;
+        juce::var value;
+        XControlBaseComponent* ownBinding = nullptr;
+        XControlBaseComponent* otherBinding = nullptr;
+
+        if (c.design)
         {
-            EXPECT_EQ (project->children.size(), before);
-            EXPECT_EQ (boxes.messages(), juce::StringArray ("Some components cannot be pasted into this container. Please try again."));
-            continue;
+            auto* schematic = firstOf<XSchematicContainer> (*original);
+            ASSERT_NE (schematic, nullptr);
+            auto made = XObjectFactory::XcreateOwned<XDSPModuleComponent> (gainModuleID, schematic);
+            ASSERT_NE (made, nullptr);
+            made->XreConstructIOPointsFromDefinition();
+            made->x = 300;
+            made->y = 200;
+            module = made.get();
+            ASSERT_TRUE (schematic->XaddChild (made.release()));
+            ASSERT_NE (module->XgetCurrentValues(), nullptr);
+            ASSERT_FALSE (module->XgetCurrentValues()->XgetValues().empty());
+            key = module->XgetCurrentValues()->XgetValues().begin()->first;
+            ASSERT_TRUE (module->XsetCurrentValueToPreset (7));
+            project->XregenerateMissingPresetEntry();
+            ASSERT_NE (project->XgetPresetContainer()->XgetProjectPreset (7), nullptr);
+            module->XgetCurrentValues()->XgetValue (key, value);
+
+            // The design runs at another rate than its first.
+            if (schematic->supportedSamplingRates.size() > 1)
+                schematic->samplingRate = schematic->supportedSamplingRates[1];
+
+            // A page of the device's web server: one control bound to the device itself, one
+            // to another device.
+            if (auto* page = firstOf<XControlPanelWebContainer> (*original))
+            {
+                for (auto** control : { &ownBinding, &otherBinding })
+                {
+                    auto button = XObjectFactory::XcreateOwned<XControlButtonComponent> (112005, page);
+                    ASSERT_NE (button, nullptr);
+                    auto parameter = std::make_unique<XDSPQueltoParameterID>();
+                    parameter->XsetDeviceProjectPermID (control == &ownBinding ? originalBlock->componentID : bystander->componentID);
+                    parameter->XsetModulePermID (module->componentID);
+                    button->bindingType = QUELTO_CONTROL_DSP;
+                    ASSERT_TRUE (button->XaddDSPParameter (parameter.release()));
+                    *control = button.get();
+                    ASSERT_TRUE (page->XaddChild (button.release()));
+                }
+            }
         }
 
-        ASSERT_EQ (project->children.size(), before + 1);
-        auto* copy = dynamic_cast<XVarnelBaseDevice*> (project->children.getLast());
-        ASSERT_NE (copy, nullptr);
-        EXPECT_NE (copy, original);
-        EXPECT_EQ (copy->objectID, c.id);
-        EXPECT_NE (copy->componentID, original->componentID);
-        EXPECT_EQ (static_cast<XBaseContainer*> (copy)->children.size(), static_cast<XBaseContainer*> (dynamic_cast<XVarnelBaseDevice*> (original))->children.size());
-        EXPECT_TRUE (boxes.messages().isEmpty()) << boxes.messages().joinIntoString ("\n");
+        editor->XguiComponentSingleSelectRequestHandler (editor->XgetChildComponent (originalBlock->componentID));
+        editor->keyPressed (EditorFixtures::key ('c', EditorFixtures::command));
+
+        // Into another project first, then into its own.
+        auto other = make<XProjectContainer> (130001);
+        auto otherEditorOwned = XBaseContainer::XcreateEditorObject (220000, other.get(), other.get());   // goes before its project
+        auto* otherEditor = dynamic_cast<XProjectEditor*> (otherEditorOwned.get());
+        ASSERT_NE (otherEditor, nullptr);
+        otherEditor->setSize (other->containerWidth, other->containerHeight);
+
+        for (auto* target : { other.get(), project.get() })
+        {
+            SCOPED_TRACE (target == project.get() ? "its own project" : "another project");
+            auto* targetEditor = target == project.get() ? editor : otherEditor;
+            boxes.requests.clear();
+            const auto before = target->children.size();
+            targetEditor->keyPressed (EditorFixtures::key ('v', EditorFixtures::command));
+            drainMessageQueue();
+            XModalDialog::C_callbackListener.remove (targetEditor);
+            EXPECT_TRUE (boxes.messages().isEmpty()) << boxes.messages().joinIntoString ("\n");
+            ASSERT_EQ (target->children.size(), before + 1);
+
+            auto* pasted = target->children.getLast();
+            auto* copy = dynamic_cast<XBaseDevice*> (pasted);
+            auto* copyBlock = dynamic_cast<XSizableComponent*> (pasted);
+            ASSERT_TRUE (copy != nullptr && copyBlock != nullptr);
+            EXPECT_NE (copy, original);
+            EXPECT_EQ (pasted->objectID, c.id);
+
+            // Its own ID and name in the project it went to.
+            for (auto* child : target->children)
+                if (child != pasted)
+                {
+                    EXPECT_NE (child->componentID, copyBlock->componentID);
+                    EXPECT_NE (dynamic_cast<XNamedComponent*> (child)->name, dynamic_cast<XNamedComponent*> (pasted)->name);
+                }
+
+            // The unit stays with the original.
+            EXPECT_EQ (copy->mappedDeviceID, 0);
+            EXPECT_TRUE (copy->controlDeviceIP.isEmpty());
+            EXPECT_EQ (original->mappedDeviceID, (juce::int64) 0x001C2A0F0042);
+            EXPECT_EQ (original->controlDeviceIP, "192.168.1.40");
+
+            if (! c.design)
+                continue;
+
+            // A design of its own, with the original's values and presets; the project the copy
+            // went to lists the preset.
+            auto* copiedSchematic = firstOf<XSchematicContainer> (*copy);
+            ASSERT_NE (copiedSchematic, nullptr);
+            EXPECT_NE (copiedSchematic, firstOf<XSchematicContainer> (*original));
+            EXPECT_EQ (copiedSchematic->samplingRate, firstOf<XSchematicContainer> (*original)->samplingRate);
+            EXPECT_EQ (copiedSchematic->maxMIPSPerCore, firstOf<XSchematicContainer> (*original)->maxMIPSPerCore);
+            auto* copiedModule = dynamic_cast<XDSPModuleComponent*> (copiedSchematic->XgetChildComponent (module->componentID));
+            ASSERT_NE (copiedModule, nullptr);
+            ASSERT_NE (copiedModule, module);
+            juce::var copiedValue;
+            ASSERT_TRUE (copiedModule->XgetCurrentValues()->XgetValue (key, copiedValue));
+            EXPECT_EQ (copiedValue, value);
+            EXPECT_NE (copiedModule->XgetPreset (7), nullptr);
+            EXPECT_NE (target->XgetPresetContainer()->XgetProjectPreset (7), nullptr) << "the copy's preset is not in the project's list";
+            ASSERT_TRUE (copiedModule->XgetCurrentValues()->XsetValue (key, juce::var ("changed")));
+            juce::var originalValue;
+            module->XgetCurrentValues()->XgetValue (key, originalValue);
+            EXPECT_EQ (originalValue, value);
+            ASSERT_TRUE (copiedModule->XgetCurrentValues()->XsetValue (key, value));
+
+            // The copy's pages drive the copy; a binding to a device that was not copied stays.
+            if (ownBinding != nullptr)
+            {
+                auto* copiedPage = firstOf<XControlPanelWebContainer> (*copy);
+                ASSERT_NE (copiedPage, nullptr);
+                auto* copiedOwn = dynamic_cast<XControlBaseComponent*> (copiedPage->XgetChildComponent (ownBinding->componentID));
+                auto* copiedOther = dynamic_cast<XControlBaseComponent*> (copiedPage->XgetChildComponent (otherBinding->componentID));
+                ASSERT_TRUE (copiedOwn != nullptr && copiedOther != nullptr);
+                EXPECT_EQ (copiedOwn->parameters[0]->XgetDeviceProjectPermID(), copyBlock->componentID);
+                EXPECT_EQ (copiedOther->parameters[0]->XgetDeviceProjectPermID(), bystander->componentID);
+                EXPECT_EQ (ownBinding->parameters[0]->XgetDeviceProjectPermID(), originalBlock->componentID);
+            }
+        }
+
+        editors.clear (true);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "gui/schematic/XGUIIO.h"
 #include "model/devices/XDanteDevice.h"
 #include "model/project/XProjectFile.h"
+#include "model/project/XSystemIO.h"
 #include "services/XOem.h"
 
 #include <map>
@@ -56,6 +57,56 @@ namespace
     bool isIgnored (const juce::String& attribute, int)
     {
         return attribute == "PROJECT_ID" || attribute == "XML_MOD_TIME" || attribute == "LAST_MODIFIED";
+    }
+
+    /** A placed thing and every object below it: its documents and theirs, and its points. */
+    void collectObjects (XBaseObject& object, std::set<const XBaseObject*>& found)
+    {
+        found.insert (&object);
+
+        if (auto* container = dynamic_cast<XBaseContainer*> (&object))
+            for (auto* child : container->children)
+                if (child != nullptr)
+                    collectObjects (*child, found);
+
+        if (auto* block = dynamic_cast<XConnectivityComponent*> (&object))
+            for (auto* list : { &block->inputPoints, &block->outputPoints })
+                for (auto* point : *list)
+                    if (point != nullptr)
+                        found.insert (point);
+    }
+
+    /** What a pasted copy's saved form may differ in from its original's: where it stands,
+        under which ID and name; and the scheduler and the controller, which a project gives
+        one Varnel DSP device (they stay with the original). */
+    bool isPlacementOrOption (const juce::String& attribute, int depth)
+    {
+        return depth == 0
+            && (attribute == "COMP_ID" || attribute == "X" || attribute == "Y" || attribute == "DISPLAY_ORDER" || attribute == "NAME"
+                || attribute == "SCHEDULE_OPTION" || attribute == "CONTROLLER_OPTION");
+    }
+
+    /** The element a project file holds for its child of a component ID. */
+    juce::XmlElement* savedChild (juce::XmlElement& file, juce::uint16 componentID)
+    {
+        if (auto* saved = file.getChildByName ("PROJECT"))
+            for (auto* element : saved->getChildIterator())
+                if (element->getIntAttribute ("COMP_ID", -1) == (int) componentID)
+                    return element;
+
+        return nullptr;
+    }
+
+    /** The network audio ports of a side of a block, in list order (the n-th is Dante channel n). */
+    juce::Array<XSystemNetworkAudioIO*> danteChannels (XConnectivityComponent& block, bool outputs)
+    {
+        juce::Array<XSystemNetworkAudioIO*> ports;
+
+        for (auto* point : outputs ? block.outputPoints : block.inputPoints)
+            if (auto* port = dynamic_cast<XSystemNetworkAudioIO*> (point))
+                ports.add (port);
+
+        return ports;
     }
 
     /** The cables that start at the project's blocks. */
@@ -352,4 +403,153 @@ TEST_F (XProjectPaletteRoundTripTest, EveryKindThePaletteOffersComesBackWithItsC
         for (const auto& d : unsettled)
             ADD_FAILURE() << "the second and third saves differ: " << d.describe();
     }
+}
+
+TEST_F (XProjectPaletteRoundTripTest, EveryKindThePaletteOffersIsCopiedAndPastedAsASecondOfItsOwn)
+{
+    const auto kinds = paletteKinds();
+    ASSERT_GT (kinds.size(), 20u);
+    int devices = 0;
+
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE (juce::String (kind.definition->ID) + " " + kind.definition->name + " (" + kind.definition->description + ")");
+        newProject();
+        auto* original = place (kind, { 400, 400 });
+        ASSERT_NE (original, nullptr);
+
+        // Selected, copied and pasted with the keys, as the user does.
+        editor->XguiComponentSingleSelectRequestHandler (editor->XgetChildComponent (original->componentID));
+        boxes.requests.clear();
+        editor->keyPressed (EditorFixtures::key ('c', EditorFixtures::command));
+        editor->keyPressed (EditorFixtures::key ('v', EditorFixtures::command));
+        drainMessageQueue();
+        forgetEditor();
+        EXPECT_TRUE (boxes.messages().isEmpty()) << boxes.messages().joinIntoString ("\n");
+        if (project->children.size() != 2)
+        {
+            ADD_FAILURE() << "the paste added nothing";
+            continue;
+        }
+
+        auto* copy = dynamic_cast<XSizableComponent*> (project->children.getLast());
+        ASSERT_NE (copy, nullptr);
+        ASSERT_NE (copy, original);
+        EXPECT_EQ (copy->objectID, original->objectID);
+        EXPECT_NE (copy->componentID, original->componentID);
+        ASSERT_EQ (editor->selectedComponents.size(), 1);
+        EXPECT_EQ (editor->selectedComponents.getFirst()->model, copy);
+
+        auto* originalName = dynamic_cast<XNamedComponent*> (original);
+        auto* copyName = dynamic_cast<XNamedComponent*> (copy);
+
+        if (originalName != nullptr && originalName->name.isNotEmpty())
+        {
+            ASSERT_NE (copyName, nullptr);
+            EXPECT_NE (copyName->name, originalName->name);
+            EXPECT_TRUE (copyName->name.isNotEmpty());
+        }
+
+        if (auto* device = dynamic_cast<XBaseDevice*> (copy))
+        {
+            ++devices;
+            EXPECT_EQ (device->mappedDeviceID, 0);
+            EXPECT_EQ (device->mappedUnit, nullptr);
+        }
+
+        // Its own objects throughout: nothing below the copy is the original's.
+        std::set<const XBaseObject*> originalObjects, copyObjects;
+        collectObjects (*original, originalObjects);
+        collectObjects (*copy, copyObjects);
+        EXPECT_EQ (copyObjects.size(), originalObjects.size());
+
+        for (auto* object : copyObjects)
+            EXPECT_EQ (originalObjects.count (object), 0u) << "shared with the original: object " << object->objectID;
+
+        // Saved, the copy is the original but for its place, its ID and its name.
+        const auto file = saveInto (*project, "pasted");
+        auto saved = juce::parseXML (file);
+        ASSERT_NE (saved, nullptr);
+        auto* savedOriginal = savedChild (*saved, original->componentID);
+        auto* savedCopy = savedChild (*saved, copy->componentID);
+        ASSERT_TRUE (savedOriginal != nullptr && savedCopy != nullptr);
+        std::vector<Difference> differences;
+        SavedXmlDifferences::compare (*savedOriginal, *savedCopy, savedOriginal->getTagName(), differences, isPlacementOrOption);
+
+        for (const auto& d : differences)
+            ADD_FAILURE() << "the copy differs: " << d.describe();
+
+        // Reopened: both, under their own names.
+        auto reopened = XProjectFile::XopenProjectFile (file);
+        ASSERT_NE (reopened, nullptr);
+        ASSERT_EQ (reopened->children.size(), 2);
+
+        if (copyName != nullptr && copyName->name.isNotEmpty())
+            EXPECT_NE (dynamic_cast<XNamedComponent*> (reopened->children[0])->name, dynamic_cast<XNamedComponent*> (reopened->children[1])->name);
+    }
+
+    // Varnel, Pelorand and Brimcastel DSP units, wall plates, amplifiers, Dante devices, the
+    // Pelorand panels, controllers, generic-protocol and 3rd-party devices.
+    EXPECT_GE (devices, 27);
+}
+
+TEST_F (XProjectPaletteRoundTripTest, PastedDanteDevicesKeepTheirChannelsAndTheSubscriptionsAmongThemselves)
+{
+    newProject();
+    const PaletteKind dante { XDefinitionLibraryManager::XgetDefinition (900001), QUELTO_DRAG_DEVICE };
+    ASSERT_NE (dante.definition, nullptr);
+    auto* source = dynamic_cast<XDanteDevice*> (place (dante, { 100, 100 }));
+    auto* sink = dynamic_cast<XDanteDevice*> (place (dante, { 1400, 100 }));
+    auto* other = dynamic_cast<XDanteDevice*> (place (dante, { 100, 1200 }));
+    ASSERT_TRUE (source != nullptr && sink != nullptr && other != nullptr);
+
+    // Channel counts as a 64 x 64 unit reports them.
+    for (auto* device : { source, sink, other })
+        device->XsetNumOfDanteInputOutput (1, 64, 64);
+
+    ASSERT_EQ (danteChannels (*source, true).size(), 64);
+    ASSERT_EQ (danteChannels (*sink, false).size(), 64);
+
+    // Channel 40 of the sink subscribes to channel 40 of the source, channel 1 to the other.
+    const auto link = [] (XConnectivityComponent& from, int output, XConnectivityComponent& to, int input)
+    {
+        auto* out = danteChannels (from, true)[output];
+        auto* in = danteChannels (to, false)[input];
+        return ModelFixtures::linkPoints (&from, from.outputPoints.indexOf (out), &to, to.inputPoints.indexOf (in)) != nullptr;
+    };
+    ASSERT_TRUE (link (*source, 39, *sink, 39));
+    ASSERT_TRUE (link (*other, 0, *sink, 0));
+
+    editor->XguiComponentSingleSelectRequestHandler (editor->XgetChildComponent (source->componentID));
+    editor->XguiComponentToggleSelectRequestHandler (editor->XgetChildComponent (sink->componentID));
+    boxes.requests.clear();
+    editor->keyPressed (EditorFixtures::key ('c', EditorFixtures::command));
+    editor->keyPressed (EditorFixtures::key ('v', EditorFixtures::command));
+    EXPECT_TRUE (boxes.messages().isEmpty()) << boxes.messages().joinIntoString ("\n");
+    ASSERT_EQ (project->children.size(), 5);
+    auto* sourceCopy = dynamic_cast<XDanteDevice*> (project->children[3]);
+    auto* sinkCopy = dynamic_cast<XDanteDevice*> (project->children[4]);
+    ASSERT_TRUE (sourceCopy != nullptr && sinkCopy != nullptr);
+
+    // Every channel, at its index.
+    for (auto [copy, original] : { std::pair { sourceCopy, source }, std::pair { sinkCopy, sink } })
+        for (bool outputs : { false, true })
+        {
+            const auto copied = danteChannels (*copy, outputs), originals = danteChannels (*original, outputs);
+            ASSERT_EQ (copied.size(), 64);
+
+            for (int i = 0; i < 64; ++i)
+                EXPECT_EQ (copied[i]->danteIndex, originals[i]->danteIndex) << (outputs ? "output " : "input ") << i;
+        }
+
+    // The copied sink hears the copied source on channel 40; channel 1 of the copy has no
+    // source, as the other device was not copied; the originals keep both subscriptions.
+    auto* cable = dynamic_cast<XLink*> (danteChannels (*sinkCopy, false)[39]->inputLink);
+    ASSERT_NE (cable, nullptr);
+    EXPECT_EQ (cable->sourceComponentID, sourceCopy->componentID);
+    EXPECT_EQ (cable->destinationComponentID, sinkCopy->componentID);
+    EXPECT_EQ (danteChannels (*sinkCopy, false)[0]->inputLink, nullptr);
+    EXPECT_NE (danteChannels (*sink, false)[39]->inputLink, nullptr);
+    EXPECT_NE (danteChannels (*sink, false)[0]->inputLink, nullptr);
+    EXPECT_EQ (danteChannels (*source, true)[39]->outputLinks.size(), 1);
 }

@@ -189,6 +189,19 @@ TEST_F (XObjectPropertyDisplayTest, LayoutOfRowsGroupsAndWidths)
     EXPECT_EQ (sheet->rowHeight[PROP_CONTROL_LIST], 53);
     EXPECT_FALSE (list.rowButtons[0]->isEnabled());
 
+    // Forty entries: forty rows, each with its button, and a sheet tall enough for the last.
+    juce::Array<juce::var> forty;
+
+    for (int i = 0; i < 40; ++i)
+        forty.add ("entry " + juce::String (i + 1));
+
+    show ([&] (XPropertyDataList& l) { l.XaddPropertyData (PROP_CONTROL_LIST, false, forty); });
+    EXPECT_EQ (sheet->rowHeight[PROP_CONTROL_LIST], 18 + 35 * 40);
+    EXPECT_EQ (list.getHeight(), 18 + 35 * 40);
+    ASSERT_EQ (list.rowButtons.size(), 40);
+    EXPECT_TRUE (list.rowButtons[39]->isVisible() && list.rowButtons[39]->isEnabled());
+    EXPECT_GE (sheet->getHeight(), list.getBottom());
+
     // Groups in index order, rows in ID order, 30 between groups.
     show ([] (XPropertyDataList& l)
     {

@@ -122,16 +122,25 @@ TEST (XPropertyButtonsTest, CheckBoxActionButtonAndList)
     for (int i = 0; i < 40; ++i)
         forty.add ("row " + juce::String (i));
 
+    // Every row of forty has its delete button, in a list as tall as the forty.
     list.box.XsetRows (&forty);
     list.box.XsetEnable (true);
     EXPECT_TRUE (list.box.rowButtons[1]->isEnabled());
     EXPECT_EQ (list.box.rowButtons[1]->findColour (juce::TextButton::buttonColourId), juce::Colours::pink);
-    EXPECT_EQ (list.box.rowButtons.size(), 32);
-    EXPECT_EQ (list.box.getHeight(), 35 * 32 + 18);
+    ASSERT_EQ (list.box.rowButtons.size(), 40);
+    EXPECT_EQ (list.box.getHeight(), 35 * 40 + 18);
     list.box.setSize (200, list.box.getHeight());
     EXPECT_EQ (list.box.rowButtons[2]->getBounds(), juce::Rectangle<int> (168, 18 + 70, 30, 18));
+    EXPECT_EQ (list.box.rowButtons[39]->getBounds(), juce::Rectangle<int> (168, 18 + 35 * 39, 30, 18));
+    EXPECT_TRUE (list.box.rowButtons[39]->isVisible() && list.box.rowButtons[39]->isEnabled());
     list.box.buttonClicked (list.box.rowButtons[2]);
-    EXPECT_EQ (list.reports.values, juce::StringArray { "7=2" });
+    list.box.buttonClicked (list.box.rowButtons[39]);
+    EXPECT_EQ (list.reports.values, (juce::StringArray { "7=2", "7=39" }));
+
+    // A shorter list again: the rows past it hide.
+    list.box.XsetRows (&one);
+    EXPECT_EQ (list.box.getHeight(), 35 + 18);
+    EXPECT_FALSE (list.box.rowButtons[1]->isVisible());
 }
 
 TEST (XPropertyButtonsTest, FileBoxLayoutAndChoices)
