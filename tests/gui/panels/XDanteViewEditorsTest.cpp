@@ -222,7 +222,7 @@ TEST_F (XDanteViewEditorsTest, ASubscriptionTheDanteStackRefusesShowsNoLinkAndIs
     panel->overviewEditor->XguiComponentSingleSelectRequestHandler (tiles[0]);
     EXPECT_TRUE (panel->overviewEditor->linkLines.isEmpty());
     EXPECT_FALSE (tiles[1]->linkHighlight);
-    EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::C_heading + "\n\"A\" Input 2, subscription: refused before it was sent"));
+    EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"A\" Input 2, subscription: refused before it was sent"));
 }
 
 TEST_F (XDanteViewEditorsTest, TransmitterStripsShowLabelsOverNamesAndKeepTheirDepthWithinLimits)
