@@ -17,7 +17,7 @@
 
 namespace DanteIntegrationBench
 {
-    constexpr int channels = MAX_DANTE_CHANNELS;
+    constexpr int channels = 128;
     // Per channel pair: transmit name and info, receive name, subscription and info.
     constexpr int relaysPerChannel = 5;
 
@@ -41,6 +41,8 @@ namespace DanteIntegrationBench
             {
                 const auto name = "device-" + juce::String (d);
                 auto* record = XDanteProcessDeviceList::XgetInstance().XcreateProcessDevice (name);
+                record->numTxChannels = record->numRxChannels = (juce::uint16) channels;
+                record->XfitChannelTables();
                 const juce::uint8 mac[6] { 0, 0x1d, 0xc1, 0, (juce::uint8) (d >> 8), (juce::uint8) d };
                 manager.XdeviceIdentityUpdateHandler (name, "Maker", 1, "Box", 2, "1.0.0");
                 manager.XdeviceNumberOfDanteIOUpdateHandler (name, channels, channels);

@@ -62,6 +62,68 @@ namespace XMessageRow
 
         /** "These drawings could not be written:" and their names, one a line (%1). */
         drawingsNotWritten,
+        /** The refusals of the Dante control commands: the first line of the list. */
+        danteRefusalHeading,
+
+        /** "%1, %2: %3": the channel as the channel tab captions it, the setting, why. */
+        danteRefusedChannelLine,
+
+        /** A refused channel setting: the transmit label. */
+        danteSettingLabel,
+
+        /** A refused channel setting: the transmit enable. */
+        danteSettingEnable,
+
+        /** A refused channel setting: a mute. */
+        danteSettingMute,
+
+        /** A refused channel setting: the receive name. */
+        danteSettingName,
+
+        /** A refused channel setting: the subscription. */
+        danteSettingSubscription,
+
+        /** A refused channel setting of no other kind. */
+        danteSettingOther,
+
+        /** Why a channel setting was not made: refused before it left. */
+        danteRefusedNotSent,
+
+        /** Why a channel setting was not made: the device answered with an error. */
+        danteRefusedByDevice,
+
+        /** Why a channel setting was not made: no answer in time. */
+        danteRefusedNoAnswer,
+
+        /** Why a channel setting was not made: the device reports no such channel. */
+        danteRefusedNoChannel,
+
+        /** Why a channel setting was not made: every request entry stayed taken without an answer. */
+        danteRefusedTableFull,
+
+        /** "%2" not renamed to "%3": %1 (%2 the device, %3 the new name, %1 why). */
+        danteRenameRefusedLine,
+
+        /** Why a Dante device was not renamed: the stack refused the name. */
+        danteRenameInvalidName,
+
+        /** Why a Dante device was not renamed: its routing link is not ready. */
+        danteRenameNotReady,
+
+        /** Why a Dante device was not renamed: it is not on the network. */
+        danteRenameUnknownDevice,
+
+        /** Why a Dante device was not renamed: any other refusal of the stack, %1 its text. */
+        danteRenameNotSent,
+
+        /** The Dante tab's rename: a Dante device name holds at most 31 characters (letters, digits and "-" only). */
+        danteDeviceNameTooLong,
+
+        /** The Dante tab's rename: the name's first and last character. */
+        danteDeviceNameEnds,
+
+        /** The Dante view: the local Dante service did not take the chosen network interface. */
+        danteInterfaceNotSwitched,
 
         /** One past the last row: the table's size. */
         C_end

@@ -3,8 +3,11 @@
 #include "dialogs/setup/XDeviceSetupScreen.h"
 #include "gui/schematic/XGUIConstant.h"
 #include "gui/toolkit/XLookAndFeel.h"
+#include "net/dante/XDanteTypes.h"
 #include "services/XLabelText.h"
 #include "services/XLogger.h"
+#include "services/XMessageBox.h"
+#include "services/XNameByteLimit.h"
 
 namespace DanteChannelTab
 {
@@ -16,8 +19,8 @@ namespace DanteChannelTab
 
     const juce::String& label (int row) { return XLabelText::XgetLabel (row); }
 
-    /** A channel count as rows: at most the grid's. */
-    int rowsFor (int channels) { return juce::jlimit (0, XDanteDeviceSetupChannelScreen::C_rows, channels); }
+    /** A channel count as rows: one per channel the unit has. */
+    int rowsFor (int channels) { return juce::jlimit (0, C_danteMaxChannels, channels); }
 
     void showRow (juce::Component& tab, juce::Component& control, bool shown)
     {
@@ -34,24 +37,6 @@ namespace DanteChannelTab
 XDanteDeviceSetupChannelScreen::XDanteDeviceSetupChannelScreen()
 {
     using namespace DanteChannelTab;
-
-    for (int r = 0; r < C_rows; ++r)
-    {
-        const auto row = (size_t) r;
-        receiveNameBoxes[row].propertyID = C_receiveNameID + r;
-        receiveNameBoxes[row].listeners.add (this);
-        transmitLabelBoxes[row].propertyID = C_transmitLabelID + r;
-        transmitLabelBoxes[row].listeners.add (this);
-
-        auto& nameLabel = transmitNameLabels[row];
-        nameLabel.setJustificationType (juce::Justification::right);
-        nameLabel.setColour (juce::Label::backgroundColourId, XGUIConstant::C_dialogEditorDisabledBackgroundColour);
-        nameLabel.setEditable (false);
-
-        muteButtons[row].setButtonText (label (mute));
-        muteButtons[row].addListener (this);
-    }
-
     muteAllButton.setButtonText (label (muteAll));
     unmuteAllButton.setButtonText (label (unmuteAll));
     muteAllButton.addListener (this);
@@ -68,17 +53,44 @@ XDanteDeviceSetupChannelScreen::~XDanteDeviceSetupChannelScreen()
         box.listeners.removeAllInstancesOf (this);
 }
 
+void XDanteDeviceSetupChannelScreen::xensureRows (int count)
+{
+    using namespace DanteChannelTab;
+
+    while (XgetRowCount() < count)
+    {
+        const int r = XgetRowCount();
+        auto& nameBox = receiveNameBoxes.emplace_back();
+        nameBox.propertyID = C_receiveNameID + r;
+        nameBox.listeners.add (this);
+        auto& labelBox = transmitLabelBoxes.emplace_back();
+        labelBox.propertyID = C_transmitLabelID + r;
+        labelBox.listeners.add (this);
+
+        auto& nameLabel = transmitNameLabels.emplace_back();
+        nameLabel.setJustificationType (juce::Justification::right);
+        nameLabel.setColour (juce::Label::backgroundColourId, XGUIConstant::C_dialogEditorDisabledBackgroundColour);
+        nameLabel.setEditable (false);
+
+        auto& button = muteButtons.emplace_back();
+        button.setButtonText (label (mute));
+        button.addListener (this);
+        xlayoutRow (r);
+    }
+}
+
 void XDanteDeviceSetupChannelScreen::xshowBoundDevice()
 {
     using namespace DanteChannelTab;
     auto* unit = xboundUnit();
     const int receive = rowsFor (unit != nullptr ? unit->XgetDanteNumOfInput() : 0);
     const int transmit = rowsFor (unit != nullptr ? unit->XgetDanteNumOfOutput() : 0);
+    xensureRows (juce::jmax (receive, transmit));
 
-    // Rows are added or taken out only where the count changed.
+    // Rows are added or taken out only where the count changed, and only those that change.
     if (receive != shownReceiveRows)
     {
-        for (int r = 0; r < C_rows; ++r)
+        for (int r = juce::jmin (receive, shownReceiveRows); r < juce::jmax (receive, shownReceiveRows); ++r)
             showRow (*this, receiveNameBoxes[(size_t) r].editor, r < receive);
 
         shownReceiveRows = receive;
@@ -86,7 +98,7 @@ void XDanteDeviceSetupChannelScreen::xshowBoundDevice()
 
     if (transmit != shownTransmitRows)
     {
-        for (int r = 0; r < C_rows; ++r)
+        for (int r = juce::jmin (transmit, shownTransmitRows); r < juce::jmax (transmit, shownTransmitRows); ++r)
         {
             const auto row = (size_t) r;
             showRow (*this, transmitLabelBoxes[row].editor, r < transmit);
@@ -122,7 +134,6 @@ void XDanteDeviceSetupChannelScreen::xshowBoundDevice()
     }
 
     setBounds (0, 0, getWidth(), juce::jmax (shownReceiveRows, shownTransmitRows) * rowPitch + 115);
-    resized();
     repaint();
 }
 
@@ -135,8 +146,8 @@ void XDanteDeviceSetupChannelScreen::xshowMuteState (int row, bool muted)
 //==============================================================================
 void XDanteDeviceSetupChannelScreen::XpropertyDataChangedHandler (int propertyID, juce::var& value)
 {
-    const bool receive = propertyID >= C_receiveNameID && propertyID < C_receiveNameID + C_rows;
-    const bool transmit = propertyID >= C_transmitLabelID && propertyID < C_transmitLabelID + C_rows;
+    const bool receive = propertyID >= C_receiveNameID && propertyID < C_receiveNameID + XgetRowCount();
+    const bool transmit = propertyID >= C_transmitLabelID && propertyID < C_transmitLabelID + XgetRowCount();
 
     if (! receive && ! transmit)
     {
@@ -144,16 +155,33 @@ void XDanteDeviceSetupChannelScreen::XpropertyDataChangedHandler (int propertyID
         return;
     }
 
-    // Sent as typed: the unit's confirmation writes its value back into the box.
     auto* unit = xdanteUnit();
 
     if (unit == nullptr)
         return;
 
+    const int channel = receive ? propertyID - C_receiveNameID : propertyID - C_transmitLabelID;
+    const auto text = value.toString();
+    juce::String refusal;
+
+    // The channel's field holds a fixed number of bytes: a name that does not fit is refused
+    // here, saying why, and the box shows the unit's own again.
+    if (! XNameByteLimit::Xcheck (text, C_danteChannelNameBytes, refusal))
+    {
+        XMessageBox::XshowWarningMessage (refusal);
+
+        // The box forgets the refused text (its own change report may not have come yet).
+        auto& box = receive ? receiveNameBoxes[(size_t) channel] : transmitLabelBoxes[(size_t) channel];
+        box.currentText = box.lastValidText = {};
+        box.XsetValue (receive ? unit->XgetDanteReceiveChannelName (channel) : unit->XgetDanteTransmitChannelLabel (channel));
+        return;
+    }
+
+    // Sent as typed: the unit's confirmation writes its value back into the box.
     if (receive)
-        unit->XconfigSetDeviceReceiveChannelName (propertyID - C_receiveNameID, value.toString());
+        unit->XconfigSetDeviceReceiveChannelName (channel, text);
     else
-        unit->XconfigSetDeviceTransmitChannelLabel (propertyID - C_transmitLabelID, value.toString());
+        unit->XconfigSetDeviceTransmitChannelLabel (channel, text);
 }
 
 void XDanteDeviceSetupChannelScreen::buttonClicked (juce::Button* button)
@@ -191,9 +219,9 @@ void XDanteDeviceSetupChannelScreen::xmuteAll (bool mute)
 }
 
 //==============================================================================
-bool XDanteDeviceSetupChannelScreen::xisRowOfEvent (int channel, XBaseDevice* device, const char* handler)
+bool XDanteDeviceSetupChannelScreen::xisRowOfEvent (int channel, XBaseDevice* device, const char* handler) const
 {
-    if (channel >= C_rows)
+    if (channel >= XgetRowCount())
     {
         XLogger::Xlog (XLOG_ERROR, juce::String ("XDanteDeviceSetupChannelScreen::") + handler + ": channel number too large:" + juce::String (channel));
         return false;
@@ -246,21 +274,30 @@ void XDanteDeviceSetupChannelScreen::XdanteConnectionOutputModifiedHandler (Quel
 }
 
 //==============================================================================
-void XDanteDeviceSetupChannelScreen::resized()
+void XDanteDeviceSetupChannelScreen::xlayoutRow (int r)
 {
     using namespace DanteChannelTab;
     const int w = getWidth(), left = (int) (0.4 * w), right = (int) (0.6 * w), half = (right - 160) / 2;
+    const auto row = (size_t) r;
+    const int y = rowTop + rowPitch * r;
+    receiveNameBoxes[row].editor.setBounds (90, y, left - 120, 20);
+    transmitNameLabels[row].setBounds (left + 90, y, half, 20);
+    transmitLabelBoxes[row].editor.setBounds (left + half + 100, y, half, 20);
+    muteButtons[row].setBounds (w - 60, y, 40, 20);
+}
 
-    for (int r = 0; r < C_rows; ++r)
+void XDanteDeviceSetupChannelScreen::resized()
+{
+    // Only a new width moves the rows: a new height (the rows shown) leaves them where they are.
+    if (getWidth() != laidOutWidth)
     {
-        const auto row = (size_t) r;
-        const int y = rowTop + rowPitch * r;
-        receiveNameBoxes[row].editor.setBounds (90, y, left - 120, 20);
-        transmitNameLabels[row].setBounds (left + 90, y, half, 20);
-        transmitLabelBoxes[row].editor.setBounds (left + half + 100, y, half, 20);
-        muteButtons[row].setBounds (w - 60, y, 40, 20);
+        laidOutWidth = getWidth();
+
+        for (int r = 0; r < XgetRowCount(); ++r)
+            xlayoutRow (r);
     }
 
+    const int w = getWidth();
     muteAllButton.setBounds (w - 120, 30, 100, 20);
     unmuteAllButton.setBounds (w - 120, 50, 100, 20);
 }
@@ -285,9 +322,14 @@ void XDanteDeviceSetupChannelScreen::paint (juce::Graphics& g)
     g.drawText (label (name), left + 80, 75, half, 20, juce::Justification::centred, true);
     g.drawText (label (labelHead), left + half + 100, 75, half, 20, juce::Justification::centred, true);
 
-    for (int r = 0; r < shownReceiveRows; ++r)
+    // Only the captions of the rows in the area being drawn: a unit may have hundreds.
+    const auto clip = g.getClipBounds();
+    const int first = juce::jmax (0, (clip.getY() - rowTop) / rowPitch - 1);
+    const int last = (clip.getBottom() - rowTop) / rowPitch + 1;
+
+    for (int r = first; r < juce::jmin (shownReceiveRows, last + 1); ++r)
         g.drawText (label (input) + juce::String (r + 1), 20, rowTop + rowPitch * r, 60, 20, juce::Justification::centredRight, true);
 
-    for (int r = 0; r < shownTransmitRows; ++r)
+    for (int r = first; r < juce::jmin (shownTransmitRows, last + 1); ++r)
         g.drawText (label (output) + juce::String (r + 1), left + 20, rowTop + rowPitch * r, 60, 20, juce::Justification::centredRight, true);
 }

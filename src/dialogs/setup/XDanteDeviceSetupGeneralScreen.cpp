@@ -180,9 +180,11 @@ bool XDanteDeviceSetupGeneralScreen::xrenameDevice()
     }
 
     // The rest of the Dante stack's rule (its length, its ends): a name it refuses is never sent.
+    // Only letters, digits and "-" have come this far, so its characters are its bytes.
     if (! dante_name_is_valid_device_name (newName.toRawUTF8()))
     {
-        XMessageBox::XshowWarningMessage (newName.length() >= DANTE_NAME_LENGTH ? C_nameTooLongText : C_nameEndsText);
+        XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (newName.length() >= DANTE_NAME_LENGTH ? XMessageRow::danteDeviceNameTooLong
+                                                                                                      : XMessageRow::danteDeviceNameEnds));
         return false;
     }
 

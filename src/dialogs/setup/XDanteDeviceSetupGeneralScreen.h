@@ -18,11 +18,6 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Why a name the Dante stack would not take is refused here (the characters and the empty
-        name have their own messages). */
-    static inline const juce::String C_nameTooLongText { "Name cannot be more than 31 characters. Please retry." };
-    static inline const juce::String C_nameEndsText { "Name must begin and end with a letter or a digit. Please retry." };
-
     /** The capability bit of a unit that can reset its Dante interface by itself. */
     static constexpr juce::uint32 C_softResetCapability = 2;
 

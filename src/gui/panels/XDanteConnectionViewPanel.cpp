@@ -506,7 +506,7 @@ void XDanteConnectionViewPanel::comboBoxChanged (juce::ComboBox*)
                 return;
             }
 
-            XMessageBox::XshowWarningMessageAsync (C_interfaceNotSwitchedText);
+            XMessageBox::XshowWarningMessageAsync (XLiteral::XgetLiteral (XMessageRow::danteInterfaceNotSwitched));
 
             if (self != nullptr)
                 self->xshowCurrentInterface();

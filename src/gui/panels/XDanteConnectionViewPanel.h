@@ -72,8 +72,6 @@ public:
     juce::DrawablePath separator;
     juce::ImageButton minimiseButton, resumeButton;
 
-    static inline const juce::String C_interfaceNotSwitchedText { "Dante network interface could not be switched. The interface in use is kept." };
-
     bool collapsed = false;
     int overviewWidth = 320, overviewHeight = 0;
     int transmitterHeight = 150, receiverWidth = 150;

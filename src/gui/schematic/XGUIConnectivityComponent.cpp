@@ -242,7 +242,7 @@ void XGUIConnectivityComponent::XobjectInitialize()
         for (int side = 0; side < 2; ++side)
         {
             const bool inputs = side == 0;
-            const int count = juce::jmin (inputs ? shownInputCount : shownOutputCount, C_maxPointsPerSide);
+            const int count = inputs ? shownInputCount : shownOutputCount;
             auto& modelPoints = inputs ? connectivity->inputPoints : connectivity->outputPoints;
 
             for (int i = 0; i < count; ++i)
@@ -422,7 +422,7 @@ bool XGUIConnectivityComponent::xreConstructIOPoints (QueltoIOBehavior behaviour
                                                       juce::Array<XGUIIO*>& kept, bool& changed)
 {
     auto* connectivity = xgetConnectivityModel();
-    const int wanted = juce::jmin (count, C_maxPointsPerSide);
+    const int wanted = juce::jmax (0, count);
     bool unchanged = wanted == points.size();
 
     for (auto* view : points)
@@ -583,7 +583,7 @@ void XGUIConnectivityComponent::xforEachPoint (bool shownOnly, const std::functi
     for (const bool input : { true, false })
     {
         auto& points = input ? inputPoints : outputPoints;
-        int count = juce::jmin (C_maxPointsPerSide, points.size());
+        int count = points.size();
 
         if (shownOnly)
             count = juce::jmin (count, input ? shownInputCount : shownOutputCount);

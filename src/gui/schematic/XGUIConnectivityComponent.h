@@ -27,8 +27,8 @@ public:
     int namedViewPaintStyle = 0;
 };
 
-/** The view of a component with I/O points: builds one point view per model point through the
-    factory, lays them out along its edges at a fixed pitch, grows its minimum size with the
+/** The view of a component with I/O points: builds one point view per model point (every point
+    the model has, however many) through the factory, lays them out along its edges at a fixed pitch, grows its minimum size with the
     points, keeps the point views in step with the model (reusing the views of points that
     survive), draws the point labels and passes its points' selection requests on to the canvas.
     It also answers the lane searches of link routing and the loop walk of drag-to-connect. */
@@ -38,9 +38,6 @@ class XGUIConnectivityComponent : public XGUINamedComponent,
 public:
     explicit XGUIConnectivityComponent (XComponent* model);
     ~XGUIConnectivityComponent() override;
-
-    /** Point views per side that initialisation, the loops over a side and rebuilds handle. */
-    static constexpr int C_maxPointsPerSide = 256;
 
     void XobjectInitialize() override;
     void XinstantiateGUIChildObject() override;
@@ -150,8 +147,8 @@ protected:
     juce::Point<int> xfirstPointSize() const;
 
 private:
-    /** Runs an action on each point view of both sides (inputs first), within the 256-view cap,
-        and when asked only on the shown ones. */
+    /** Runs an action on each point view of both sides (inputs first), and when asked only on
+        the shown ones. */
     void xforEachPoint (bool shownOnly, const std::function<void (XGUIIO&, bool input)>& action);
     void xforwardPointSelection (bool select);
     void xrelayIORequest (const std::function<void (XGUIComponentListener&)>& request);

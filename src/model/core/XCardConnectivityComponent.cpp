@@ -405,22 +405,30 @@ bool XCardConnectivityComponent::XhasOptionCardDefined() const
     return false;
 }
 
-void XCardConnectivityComponent::XsetCustomMasterCardConfig (int* inputs, int* inputOutputs, int* outputs)
+bool XCardConnectivityComponent::xinstallCustomMasterCard()
 {
-    auto* cardDefinition = dynamic_cast<RUZBoardDefinition*> (XDefinitionLibraryManager::XgetDefinition ((juce::uint32) 600000));
+    auto* cardDefinition = dynamic_cast<RUZBoardDefinition*> (XDefinitionLibraryManager::XgetDefinition ((juce::uint32) C_customMasterCardID));
 
     if (cardDefinition == nullptr)
     {
         XLogger::Xlog (XLOG_ERROR, "XCardConnectivityComponent::XsetCustomMasterCardConfig: Cannot obtain custom master card definition");
-        return;
+        return false;
     }
 
     auto card = std::make_unique<XDeviceIOCard> (cardDefinition);
-    card->objectID = 600000;
+    card->objectID = C_customMasterCardID;
     card->parent = this;
     card->XobjectInitialize();
     card->viewObjectID = C_noObjectID;
     masterCard = std::move (card);
+    return true;
+}
+
+void XCardConnectivityComponent::XsetCustomMasterCardConfig (int* inputs, int* inputOutputs, int* outputs)
+{
+    // The counts are the unit's (a Dante device's channels): taken whole, as many as it has.
+    if (! xinstallCustomMasterCard())
+        return;
 
     bool rebuilt = false;
 
@@ -512,19 +520,26 @@ bool XCardConnectivityComponent::XloadXML (juce::XmlElement* element)
     if (! XConnectivityComponent::XloadXML (element))
         return false;
 
-    if (masterCard != nullptr && masterCard->XisConfigurable())
-    {
-        for (auto* child : element->getChildIterator())
-        {
-            if (XXMLUtility::XtagIs (child, "DEVICE_IO_CARD"))
-            {
-                if (! masterCard->XloadXML (child))
-                    return false;
+    juce::XmlElement* cardElement = nullptr;
 
-                break;
-            }
+    for (auto* child : element->getChildIterator())
+    {
+        if (XXMLUtility::XtagIs (child, "DEVICE_IO_CARD"))
+        {
+            cardElement = child;
+            break;
         }
     }
+
+    // A device whose counts came from its unit (a Dante device) was given the custom master
+    // card in place of its definition's fixed one; the file keeps it, and so does the load:
+    // otherwise the device would reopen with its definition's few points.
+    if (cardElement != nullptr && (masterCard == nullptr || ! masterCard->XisConfigurable())
+        && XXMLUtility::XreadInt (cardElement, "DEF_ID") == (int) C_customMasterCardID)
+        xinstallCustomMasterCard();
+
+    if (cardElement != nullptr && masterCard != nullptr && masterCard->XisConfigurable() && ! masterCard->XloadXML (cardElement))
+        return false;
 
     adoptingLoadedPoints = true;
     XreConstructIOPointsFromDefinition();

@@ -18,6 +18,9 @@ class XCardConnectivityComponent : public XConnectivityComponent
 public:
     static constexpr int C_slotCount = 24;
 
+    /** The card a device's own counts are set on (a Dante device's channels, from its unit). */
+    static constexpr QueltoObjectID C_customMasterCardID = 600000;
+
     XCardConnectivityComponent() = default;
     ~XCardConnectivityComponent() override;
 
@@ -87,6 +90,10 @@ private:
     static const RUZBoardDefinition* xfindCardDefinition (const juce::String& name);
     static juce::int32 xclampCount (juce::int32 count, const juce::int32 range[2], bool hasCard);
     void xrebuildAndReport();
+
+    /** Makes the custom master card the master card (its counts as its definition gives them);
+        false (logged) without its definition. */
+    bool xinstallCustomMasterCard();
 
     /** Puts in the Dante card of the definition (none for null), keeps the point count within
         the card's range, rebuilds the points and reports the slot change. */

@@ -99,12 +99,14 @@ bool XConnectivityComponent::XupdateXML (juce::FileOutputStream* stream, bool st
     if (! XNamedComponent::XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm))
         return false;
 
-    // A point that could not be written fails the document, as any other element does.
-    for (int i = 0; i < inputPoints.size() && i < C_maxPointsVisited; ++i)
+    // A point that could not be written fails the document, as any other element does. Every
+    // point is written: a device whose channel count comes from its unit may have more than
+    // the points a count set in the property sheet reaches.
+    for (int i = 0; i < inputPoints.size(); ++i)
         if (auto* point = inputPoints[i]; point != nullptr && ! point->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm))
             return false;
 
-    for (int i = 0; i < outputPoints.size() && i < C_maxPointsVisited; ++i)
+    for (int i = 0; i < outputPoints.size(); ++i)
         if (auto* point = outputPoints[i]; point != nullptr && ! point->XupdateXML (stream, storedPresets, touchPanelForm, panelFileForm))
             return false;
 
@@ -442,7 +444,7 @@ bool XConnectivityComponent::XprintDXF (juce::FileOutputStream* stream, juce::Po
         auto& list = pass == 0 ? inputPoints : outputPoints;
         const int left = XdxfPointOf (*origin, pass == 0 ? 2 : (juce::int64) width - 15, 0).x;
 
-        for (int i = 0; i < list.size() && i < C_maxPointsVisited; ++i)
+        for (int i = 0; i < list.size(); ++i)
         {
             if (auto* point = list[i])
             {
@@ -469,7 +471,7 @@ void XConnectivityComponent::XfillBOMList (XBOMData* data, bool add, bool& added
 
     bool used = false;
 
-    for (int i = 0; i < inputPoints.size() && i < C_maxPointsVisited; ++i)
+    for (int i = 0; i < inputPoints.size(); ++i)
         if (auto* point = inputPoints[i])
             point->XfillBOMList (used ? nullptr : data, used, used, list, false, itemNumber, cableNumber);
 
@@ -489,7 +491,7 @@ bool XConnectivityComponent::XpropagateChildModifiedState (bool newModified)
     {
         auto& list = pass == 0 ? inputPoints : outputPoints;
 
-        for (int i = 0; i < list.size() && i < C_maxPointsVisited; ++i)
+        for (int i = 0; i < list.size(); ++i)
             if (list[i] != nullptr && list[i]->XpropagateChildModifiedState (newModified))
                 changed = true;
     }
@@ -503,7 +505,7 @@ void XConnectivityComponent::XdisconnectComponent()
     {
         auto& list = pass == 0 ? inputPoints : outputPoints;
 
-        for (int i = 0; i < list.size() && i < C_maxPointsVisited; ++i)
+        for (int i = 0; i < list.size(); ++i)
             if (auto* point = list[i])
                 point->XdisconnectComponent();
     }
@@ -517,7 +519,7 @@ void XConnectivityComponent::XupdateParentContainer (XComponent* container)
     {
         auto& list = pass == 0 ? inputPoints : outputPoints;
 
-        for (int i = 0; i < list.size() && i < C_maxPointsVisited; ++i)
+        for (int i = 0; i < list.size(); ++i)
             if (auto* point = list[i])
                 point->XupdateParentContainer (container);
     }

@@ -12,6 +12,9 @@ public:
     XConnectivityComponent() = default;
     ~XConnectivityComponent() override;
 
+    /** The most points a list takes from a count the user sets (a module's channel count, a
+        card's points). Points a unit reports (a Dante device's channels) are not bound by it:
+        every operation here visits, writes and reads every point a list holds. */
     static constexpr int C_maxPointsVisited = 256;
 
     void XobjectInitialize() override;

@@ -7,13 +7,14 @@
 
 namespace XDeviceDanteSetupPorts
 {
-    /** The network audio ports of a point list, in list order. */
+    /** The network audio ports of a point list, in list order: all of them, as many as the
+        block has (no channel of the unit is written from a cap of the program's own). */
     juce::Array<XSystemNetworkAudioIO*> ports (const juce::Array<RUZ*>& points)
     {
         juce::Array<XSystemNetworkAudioIO*> found;
 
-        for (int i = 0; i < points.size() && i < XConnectivityComponent::C_maxPointsVisited; ++i)
-            if (auto* port = dynamic_cast<XSystemNetworkAudioIO*> (points[i]))
+        for (auto* point : points)
+            if (auto* port = dynamic_cast<XSystemNetworkAudioIO*> (point))
                 found.add (port);
 
         return found;

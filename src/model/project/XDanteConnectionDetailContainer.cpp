@@ -156,9 +156,11 @@ bool XDanteConnectionDetailContainer::xremoveLinksInto (XDanteConnectionDetailDe
     if (subscription != nullptr)
         XUtility::XbreakDanteConnectionName (*subscription, deviceName, channelName);
 
+    // Every device's outputs, the receiver's own included: a channel may be subscribed to its own
+    // device (a loop-back), and linking draws that cable as any other.
     for (auto* other : xgetDevices())
     {
-        if (other == &receiver || other->mappedUnit == nullptr)
+        if (other->mappedUnit == nullptr)
             continue;
 
         const XDanteDetailGrid::UnitView transmitter (*other);

@@ -31,7 +31,8 @@ private:
         transmitter (by its name or its label). */
     void xlinkSubscriptions (XDanteConnectionDetailDevice& transmitter, XDanteConnectionDetailDevice& receiver, bool checkExisting);
 
-    /** Deletes the first link of every output of the other devices that ends at the point;
-        with a subscription, stops at a link that already draws it (true then). */
+    /** Deletes the first link of every output (of every device, the receiver's own included)
+        that ends at the point; with a subscription, stops at a link that already draws it (true
+        then). */
     bool xremoveLinksInto (XDanteConnectionDetailDevice& receiver, RUZ& point, const juce::String* subscription);
 };

@@ -20,15 +20,10 @@ int XDanteBase::C_conmonServerPort = 8900;
 int XDanteBase::C_cmmServerPort = 8850;
 int XDanteBase::C_stopWaitMs = 10000;
 
-const std::array<juce::String, 128> XDanteBase::C_defaultChannelName = []
+juce::String XDanteBase::XdefaultChannelName (juce::uint32 channel)
 {
-    std::array<juce::String, 128> names;
-
-    for (size_t i = 0; i < names.size(); ++i)
-        names[i] = juce::String ((int) i + 1).paddedLeft ('0', 2);
-
-    return names;
-}();
+    return juce::String ((juce::int64) channel + 1).paddedLeft ('0', 2);
+}
 
 XDanteBase& XDanteBase::XgetInstance()
 {
@@ -559,7 +554,6 @@ void XDanteBase::XdanteConmonPropertyChangedHandler (XDanteProcessDevice* record
 namespace
 {
     bool xvalidInterface (int n) { return n >= 0 && n < MAX_DANTE_INTERFACES; }
-    bool xvalidChannel (int n) { return n >= 0 && n < MAX_DANTE_CHANNELS; }
 }
 
 void XDanteBase::XdeviceIdentityUpdateHandler (XDanteProcessDevice* record)
@@ -681,7 +675,7 @@ void XDanteBase::XdeviceNumberOfDanteIOUpdateHandler (XDanteProcessDevice* recor
 
 void XDanteBase::XdeviceDanteTransmitChannelNameChangedHandler (XDanteProcessDevice* record, int n)
 {
-    if (record == nullptr || ! xvalidChannel (n))
+    if (record == nullptr || ! record->txChannelName.XhasChannel (n))
         return;
 
     const auto i = (size_t) n;
@@ -691,7 +685,7 @@ void XDanteBase::XdeviceDanteTransmitChannelNameChangedHandler (XDanteProcessDev
 
 void XDanteBase::XdeviceDanteTransmitChannelInfoChangedHandler (XDanteProcessDevice* record, int n)
 {
-    if (record == nullptr || ! xvalidChannel (n))
+    if (record == nullptr || ! record->txChannelSampleRate.XhasChannel (n))
         return;
 
     const auto i = (size_t) n;
@@ -702,7 +696,7 @@ void XDanteBase::XdeviceDanteTransmitChannelInfoChangedHandler (XDanteProcessDev
 
 void XDanteBase::XdeviceDanteReceiveChannelNameChangedHandler (XDanteProcessDevice* record, int n)
 {
-    if (record == nullptr || ! xvalidChannel (n))
+    if (record == nullptr || ! record->rxChannelName.XhasChannel (n))
         return;
 
     xtellNetworkListeners ([name = record->danteDeviceName, n, channel = record->rxChannelName[(size_t) n]] (XDanteNetworkListener& listener)
@@ -711,7 +705,7 @@ void XDanteBase::XdeviceDanteReceiveChannelNameChangedHandler (XDanteProcessDevi
 
 void XDanteBase::XdeviceDanteReceiveChannelConnectionChangedHandler (XDanteProcessDevice* record, int n)
 {
-    if (record == nullptr || ! xvalidChannel (n))
+    if (record == nullptr || ! record->rxChannelConnection.XhasChannel (n))
         return;
 
     xtellNetworkListeners ([name = record->danteDeviceName, n, subscription = record->rxChannelConnection[(size_t) n]] (XDanteNetworkListener& listener)
@@ -720,7 +714,7 @@ void XDanteBase::XdeviceDanteReceiveChannelConnectionChangedHandler (XDanteProce
 
 void XDanteBase::XdeviceDanteReceiveChannelInfoChangedHandler (XDanteProcessDevice* record, int n)
 {
-    if (record == nullptr || ! xvalidChannel (n))
+    if (record == nullptr || ! record->rxChannelSampleRate.XhasChannel (n))
         return;
 
     const auto i = (size_t) n;

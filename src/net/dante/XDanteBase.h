@@ -119,14 +119,13 @@ public:
     /** The text of a keep-alive receive status. */
     static juce::String XreceiveStatusText (juce::uint16 status);
 
-    /** Default receive-channel names: entry i is i + 1 with at least two digits. */
-    static const std::array<juce::String, 128> C_defaultChannelName;
+    /** The default name of receive channel i (from 0): i + 1 with at least two digits. */
+    static juce::String XdefaultChannelName (juce::uint32 channel);
 
-    /** Why a rename was not sent, as the user is told. */
-    static inline const juce::String C_renameInvalidNameText { "the Dante stack refused the name (1 to 31 letters, digits or \"-\", "
-                                                                "beginning and ending with a letter or digit)" };
-    static inline const juce::String C_renameNotReadyText { "the device's routing link is not ready (it is still resolving, in error or closing)" };
-    static inline const juce::String C_renameUnknownDeviceText { "the device is not known on the network" };
+    /** Why a rename was not sent, as the user is told: the stack's refusal of the rename (its
+        result code), or the device is not known. Message thread (the current language). */
+    static juce::String XrenameRefusalText (int stackResult);
+    static juce::String XrenameUnknownDeviceText();
 
     /** Where the local ConMon and CMM services listen (loopback); tests point them elsewhere. */
     static int C_conmonServerPort;
@@ -163,8 +162,9 @@ private:
     /** Tells the network listeners that the device did not take the channel request. */
     static void xtellChannelRefused (const juce::String& name, XDanteChannelRequest request, QueltoDanteRefusal reason);
 
-    /** Tells the user that the device was not renamed, and why. */
-    static void xtellRenameRefused (const juce::String& name, const juce::String& newName, const juce::String& why);
+    /** Tells the user, on the message thread, that the device was not renamed, and why (the
+        text is made there). */
+    static void xtellRenameRefused (const juce::String& name, const juce::String& newName, std::function<juce::String()> why);
 
     juce::Array<XDanteNetworkListener*> networkListeners;
     juce::Array<XDanteSystemErrorListener*> systemErrorListeners;

@@ -8,6 +8,7 @@
 #include "net/dante/XDanteRefusals.h"
 #include "net/dante/XDanteRouteProcessor.h"
 #include "net/dante/XDanteText.h"
+#include "services/XLiteral.h"
 
 #include <arpa/inet.h>
 
@@ -44,9 +45,9 @@ void XDanteBase::xtellChannelRefused (const juce::String& name, XDanteChannelReq
                            { listener.XdeviceDanteChannelRequestRefusedHandler (name, (int) request.channel, request.setting, reason); });
 }
 
-void XDanteBase::xtellRenameRefused (const juce::String& name, const juce::String& newName, const juce::String& why)
+void XDanteBase::xtellRenameRefused (const juce::String& name, const juce::String& newName, std::function<juce::String()> why)
 {
-    XrunOnMessageThread ([name, newName, why] { XDanteRefusals::XtellRenameRefused (name, newName, why); });
+    XrunOnMessageThread ([name, newName, why = std::move (why)] { XDanteRefusals::XtellRenameRefused (name, newName, why()); });
 }
 
 void XDanteBase::XdanteChannelRequestRefusedHandler (XDanteProcessDevice* record, XDanteChannelRequest request, QueltoDanteRefusal reason)
@@ -57,16 +58,6 @@ void XDanteBase::XdanteChannelRequestRefusedHandler (XDanteProcessDevice* record
 
 namespace
 {
-    /** A channel beyond the 128 the integration keeps (and names) is refused before anything is sent. */
-    bool xcommandChannelInRange (const char* command, juce::uint32 channel)
-    {
-        if (channel < (juce::uint32) MAX_DANTE_CHANNELS)
-            return true;
-
-        XLogger::Xlog (XLOG_ERROR, juce::String ("XDanteBase::") + command + ": Invalid channel number :" + juce::String (channel));
-        return false;
-    }
-
     /** Sends a control body built by fill to the record's device. */
     template <typename Fill, typename Size>
     void xsendControl (XDanteProcessDevice& record, Fill&& fill, Size&& size)
@@ -196,9 +187,6 @@ void XDanteBase::XconfigDeviceUnicastPerformance (const juce::String& name, juce
 void XDanteBase::XconfigConnectDeviceReceiveChannel (const juce::String& name, juce::uint32 channel, const juce::String& transmitDevice,
                                                      const juce::String& transmitChannel)
 {
-    if (! xcommandChannelInRange ("XconfigConnectDeviceReceiveChannel", channel))
-        return;
-
     // The device is named first; the channel number follows it in the not-found line.
     xwithChannelRecord (name, "XDanteBase::XconfigConnectDeviceReceiveChannel: Cannot obtain destination device :", { channel, DANTE_CHANNEL_RX_CONNECTION },
                         [channel, transmitDevice, transmitChannel] (XDanteProcessDevice& record)
@@ -208,9 +196,6 @@ void XDanteBase::XconfigConnectDeviceReceiveChannel (const juce::String& name, j
 
 void XDanteBase::XconfigClearDeviceReceiveChannel (const juce::String& name, juce::uint32 channel)
 {
-    if (! xcommandChannelInRange ("XconfigClearDeviceReceiveChannel", channel))
-        return;
-
     xwithChannelRecord (name, "XDanteBase::XconfigClearDeviceReceiveChannel: Cannot obtain destination device :", { channel, DANTE_CHANNEL_RX_CONNECTION },
                         [channel] (XDanteProcessDevice& record) { XDanteRouteProcessor::XgetInstance().XunSubscribeReceiveChannel (&record, channel); },
                         " Or Channel Number:" + juce::String (channel));
@@ -218,11 +203,8 @@ void XDanteBase::XconfigClearDeviceReceiveChannel (const juce::String& name, juc
 
 void XDanteBase::XconfigSetDeviceReceiveChannelName (const juce::String& name, juce::uint32 channel, const juce::String& channelName)
 {
-    if (! xcommandChannelInRange ("XconfigSetDeviceReceiveChannelName", channel))
-        return;
-
     // Clearing a name gives the channel its default name on the device.
-    const auto wanted = channelName.isEmpty() ? C_defaultChannelName[channel] : channelName;
+    const auto wanted = channelName.isEmpty() ? XdefaultChannelName (channel) : channelName;
     xwithChannelRecord (name, "XDanteBase::XconfigSetDeviceReceiveChannelName: Cannot obtain dante device:", { channel, DANTE_CHANNEL_RX_NAME },
                         [channel, wanted] (XDanteProcessDevice& record) { XDanteRouteProcessor::XgetInstance().XsetReceiveChannelName (&record, channel, wanted); });
 }
@@ -230,9 +212,6 @@ void XDanteBase::XconfigSetDeviceReceiveChannelName (const juce::String& name, j
 void XDanteBase::XconfigSetDeviceTransmitChannelLabel (const juce::String& name, juce::uint32 channel, const juce::String& oldLabel,
                                                        const juce::String& newLabel)
 {
-    if (! xcommandChannelInRange ("XconfigSetDeviceTransmitChannelLabel", channel))
-        return;
-
     xwithChannelRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelLabel: Cannot obtain dante device:", { channel, DANTE_CHANNEL_TX_LABEL },
                         [channel, oldLabel, newLabel] (XDanteProcessDevice& record)
                         { XDanteRouteProcessor::XgetInstance().XsetTransmitChannelLabel (&record, channel, oldLabel, newLabel); });
@@ -240,45 +219,37 @@ void XDanteBase::XconfigSetDeviceTransmitChannelLabel (const juce::String& name,
 
 void XDanteBase::XconfigSetDeviceReceiveChannelMute (const juce::String& name, juce::uint32 channel, bool muted)
 {
-    if (! xcommandChannelInRange ("XconfigSetDeviceReceiveChannelMute", channel))
-        return;
-
     xwithChannelRecord (name, "XDanteBase::XconfigSetDeviceReceiveChannelMute: Cannot obtain dante device:", { channel, DANTE_CHANNEL_RX_MUTE },
                         [channel, muted] (XDanteProcessDevice& record) { XDanteRouteProcessor::XgetInstance().XsetReceiveChannelMute (&record, channel, muted); });
 }
 
 void XDanteBase::XconfigSetDeviceTransmitChannelMute (const juce::String& name, juce::uint32 channel, bool muted)
 {
-    if (! xcommandChannelInRange ("XconfigSetDeviceTransmitChannelMute", channel))
-        return;
-
     xwithChannelRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelMute: Cannot obtain dante device:", { channel, DANTE_CHANNEL_TX_MUTE },
                         [channel, muted] (XDanteProcessDevice& record) { XDanteRouteProcessor::XgetInstance().XsetTransmitChannelMute (&record, channel, muted); });
 }
 
 void XDanteBase::XconfigSetDeviceTransmitChannelEnable (const juce::String& name, juce::uint32 channel, bool enabled)
 {
-    if (! xcommandChannelInRange ("XconfigSetDeviceTransmitChannelEnable", channel))
-        return;
-
     xwithChannelRecord (name, "XDanteBase::XconfigSetDeviceTransmitChannelEnable: Cannot obtain dante device:", { channel, DANTE_CHANNEL_TX_ENABLE },
                         [channel, enabled] (XDanteProcessDevice& record) { XDanteRouteProcessor::XgetInstance().XsetTransmitChannelEnable (&record, channel, enabled); });
 }
 
-namespace
+juce::String XDanteBase::XrenameRefusalText (int stackResult)
 {
-    /** Why the stack did not send a rename, for the user. */
-    juce::String renameRefusalText (aud_error_t result)
+    switch ((aud_error_t) stackResult)
     {
-        switch (result)
-        {
-            case AUD_ERR_INVALIDDATA:      return XDanteBase::C_renameInvalidNameText;
-            case AUD_ERR_INVALIDSTATE:
-            case AUD_ERR_CLOSING:
-            case AUD_ERR_INVALIDPARAMETER: return XDanteBase::C_renameNotReadyText;
-            default:                       return "the request could not be sent (" + XdanteRoutingErrorText (result) + ")";
-        }
+        case AUD_ERR_INVALIDDATA:      return XLiteral::XgetLiteral (XMessageRow::danteRenameInvalidName);
+        case AUD_ERR_INVALIDSTATE:
+        case AUD_ERR_CLOSING:
+        case AUD_ERR_INVALIDPARAMETER: return XLiteral::XgetLiteral (XMessageRow::danteRenameNotReady);
+        default:                       return XLiteral::XformatLiteral (XMessageRow::danteRenameNotSent, { XdanteRoutingErrorText ((aud_error_t) stackResult) });
     }
+}
+
+juce::String XDanteBase::XrenameUnknownDeviceText()
+{
+    return XLiteral::XgetLiteral (XMessageRow::danteRenameUnknownDevice);
 }
 
 void XDanteBase::XconfigSetDeviceName (const juce::String& name, const juce::String& newName)
@@ -290,7 +261,7 @@ void XDanteBase::XconfigSetDeviceName (const juce::String& name, const juce::Str
         // A rename that did not leave keeps the device under its name: its record stays.
         if (result != AUD_SUCCESS)
         {
-            xtellRenameRefused (name, newName, renameRefusalText (result));
+            xtellRenameRefused (name, newName, [result] { return XrenameRefusalText ((int) result); });
             return;
         }
 
@@ -303,5 +274,5 @@ void XDanteBase::XconfigSetDeviceName (const juce::String& name, const juce::Str
         // The device comes back under its new name as a new record.
         if (auto* hub = XgetInstanceIfExists())
             hub->xremoveDevice (name);
-    }, [name, newName] { xtellRenameRefused (name, newName, C_renameUnknownDeviceText); });
+    }, [name, newName] { xtellRenameRefused (name, newName, [] { return XrenameUnknownDeviceText(); }); });
 }

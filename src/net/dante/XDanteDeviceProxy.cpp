@@ -32,8 +32,42 @@ namespace
 
 XDanteDeviceProxy::XDanteDeviceProxy (XDeviceID* identity) : XDeviceProxy (identity)
 {
-    transmitChannelMuteStates.fill (true);
-    receiveChannelMuteStates.fill (true);
+    XfitChannelTables();
+}
+
+void XDanteDeviceProxy::XfitChannelTables()
+{
+    int inputs = 0, outputs = 0;
+
+    {
+        const juce::ScopedLock lock (XgetStateLock());
+
+        if (auto* id = xdante())
+        {
+            inputs = juce::jlimit (0, C_danteMaxChannels, (int) id->danteNumOfInput);
+            outputs = juce::jlimit (0, C_danteMaxChannels, (int) id->danteNumOfOutput);
+        }
+    }
+
+    if (transmitChannelNames.size() == outputs && receiveChannelNames.size() == inputs && channelPendingChanges.size() == juce::jmax (inputs, outputs))
+        return;
+
+    for (auto* table : { &transmitChannelNames, &transmitChannelLabels, &reportedTransmitChannelLabels })
+        table->XresizeTo (outputs);
+
+    for (auto* table : { &transmitChannelMuteStates, &transmitChannelEnableStates, &reportedTransmitChannelEnableStates, &reportedTransmitChannelMuteStates })
+        table->XresizeTo (outputs);
+
+    transmitChannelSamplingRates.XresizeTo (outputs);
+
+    for (auto* table : { &receiveChannelNames, &receiveConnectionNames, &reportedReceiveChannelNames, &reportedReceiveConnectionNames })
+        table->XresizeTo (inputs);
+
+    for (auto* table : { &receiveChannelMuteStates, &reportedReceiveChannelMuteStates })
+        table->XresizeTo (inputs);
+
+    receiveChannelSamplingRates.XresizeTo (inputs);
+    channelPendingChanges.XresizeTo (juce::jmax (inputs, outputs));
 }
 
 XDanteDeviceProxy::~XDanteDeviceProxy() = default;
@@ -204,13 +238,10 @@ const unsigned char* XDanteDeviceProxy::XgetDanteDeviceMac (int n)
     return id != nullptr ? id->XgetDanteDeviceMac (n) : nullptr;
 }
 
-bool XDanteDeviceProxy::xvalidChannel (int n, bool transmit, const char* text) const
+bool XDanteDeviceProxy::xvalidChannel (int n, bool transmit, const char* text)
 {
-    bool valid = n >= 0 && n < MAX_DANTE_CHANNELS;
-
-    if (valid)
-        if (auto* id = xdante())
-            valid = n < (transmit ? id->danteNumOfOutput : id->danteNumOfInput);
+    XfitChannelTables();
+    const bool valid = (transmit ? transmitChannelNames : receiveChannelNames).XhasChannel (n);
 
     if (! valid)
         xlogNumber (text, n);
@@ -540,21 +571,9 @@ void XDanteDeviceProxy::xreportChannelValue (int n, PerChannel<T>& field, const 
     }
 }
 
-namespace
-{
-    bool xreportedChannelInRange (int n, const char* text)
-    {
-        if (n >= 0 && n < MAX_DANTE_CHANNELS)
-            return true;
-
-        xlogNumber (text, n);
-        return false;
-    }
-}
-
 void XDanteDeviceProxy::XdeviceDanteTransmitChannelNameChanged (int n, const juce::String& name, const juce::String& label)
 {
-    if (! xreportedChannelInRange (n, "XDanteDeviceProxy->XdeviceDanteTransmitChannelNameChanged: Invalid Out Channel "))
+    if (! xvalidChannel (n, true, "XDanteDeviceProxy->XdeviceDanteTransmitChannelNameChanged: Invalid Out Channel "))
         return;
 
     xreportChannelValue (n, transmitChannelNames, name, C_proxyActionTxName, 0, C_proxyActionTxNameConfirmed);
@@ -564,7 +583,7 @@ void XDanteDeviceProxy::XdeviceDanteTransmitChannelNameChanged (int n, const juc
 
 void XDanteDeviceProxy::XdeviceDanteTransmitChannelInfoChanged (int n, int sampleRate, bool enabled, bool muted)
 {
-    if (! xreportedChannelInRange (n, "XDanteDeviceProxy->XdeviceDanteTransmitChannelInfoChanged: Invalid Out Channel "))
+    if (! xvalidChannel (n, true, "XDanteDeviceProxy->XdeviceDanteTransmitChannelInfoChanged: Invalid Out Channel "))
         return;
 
     xreportChannelValue (n, transmitChannelSamplingRates, sampleRate, C_proxyActionTxSampling, 0, C_proxyActionTxSampling);
@@ -576,21 +595,21 @@ void XDanteDeviceProxy::XdeviceDanteTransmitChannelInfoChanged (int n, int sampl
 
 void XDanteDeviceProxy::XdeviceDanteReceiveChannelNameChanged (int n, const juce::String& name)
 {
-    if (xreportedChannelInRange (n, "XDanteDeviceProxy->XdeviceDanteReceiveChannelNameChanged: Invalid Out Channel "))
+    if (xvalidChannel (n, false, "XDanteDeviceProxy->XdeviceDanteReceiveChannelNameChanged: Invalid Out Channel "))
         xreportChannelValue (n, receiveChannelNames, name, C_proxyActionRxName, PENDING_RX_NAME, C_proxyActionRxNameConfirmed,
                              &reportedReceiveChannelNames);
 }
 
 void XDanteDeviceProxy::XdeviceDanteReceiveChannelConnectionChanged (int n, const juce::String& subscription)
 {
-    if (xreportedChannelInRange (n, "XDanteDeviceProxy->XdeviceDanteReceiveChannelConnectionChanged: Invalid Out Channel "))
+    if (xvalidChannel (n, false, "XDanteDeviceProxy->XdeviceDanteReceiveChannelConnectionChanged: Invalid Out Channel "))
         xreportChannelValue (n, receiveConnectionNames, subscription, C_proxyActionRxSubscription, PENDING_RX_CONNECTION,
                              C_proxyActionRxSubscriptionConfirmed, &reportedReceiveConnectionNames);
 }
 
 void XDanteDeviceProxy::XdeviceDanteReceiveChannelInfoChanged (int n, int sampleRate, bool muted)
 {
-    if (! xreportedChannelInRange (n, "XDanteDeviceProxy->XdeviceDanteReceiveChannelInfoChanged: Invalid Out Channel "))
+    if (! xvalidChannel (n, false, "XDanteDeviceProxy->XdeviceDanteReceiveChannelInfoChanged: Invalid Out Channel "))
         return;
 
     xreportChannelValue (n, receiveChannelSamplingRates, sampleRate, C_proxyActionRxSampling, 0, C_proxyActionRxSampling);
@@ -612,7 +631,9 @@ void XDanteDeviceProxy::xputBack (int n, PerChannel<T>& field, const PerChannel<
 
 void XDanteDeviceProxy::XdeviceDanteChannelRequestRefused (int n, QueltoDanteChannelSetting setting, QueltoDanteRefusal reason)
 {
-    if (! xreportedChannelInRange (n, "XDanteDeviceProxy->XdeviceDanteChannelRequestRefused: Invalid Channel "))
+    const bool transmit = setting == DANTE_CHANNEL_TX_LABEL || setting == DANTE_CHANNEL_TX_ENABLE || setting == DANTE_CHANNEL_TX_MUTE;
+
+    if (! xvalidChannel (n, transmit, "XDanteDeviceProxy->XdeviceDanteChannelRequestRefused: Invalid Channel "))
         return;
 
     // Not pending: the device reported the value asked for (it took it after all), or an

@@ -8,8 +8,8 @@
 #include <functional>
 
 /** The live counterpart of one Dante device: its identity record (XDanteDeviceID) plus what the
-    Dante integration last reported of its interfaces, clocking, unicast latency and 128
-    transmit and 128 receive channels. Updates that change something are announced as action
+    Dante integration last reported of its interfaces, clocking, unicast latency and every
+    transmit and receive channel (the channel tables follow the identity's channel counts). Updates that change something are announced as action
     messages ("v@3" ...) that the physical-device layer reads back through the getters. The
     commands ask the device for changes; channel settings are stored at once and marked pending
     until the device reports them back.
@@ -47,7 +47,7 @@ public:
     bool XgetDanteDeviceDHCP (int n);
     const unsigned char* XgetDanteDeviceMac (int n);
 
-    // Channel getters: 0 <= n < 128 and below the identity's count for the direction.
+    // Channel getters: 0 <= n below the identity's count for the direction.
     const juce::String& XgetDanteTransmitChannelName (int n);
     const juce::String& XgetDanteTransmitChannelLabel (int n);
     int XgetDanteTransmitChannelSamplingRate (int n);
@@ -89,7 +89,15 @@ public:
         for stays. */
     void XdeviceDanteChannelRequestRefused (int n, QueltoDanteChannelSetting setting, QueltoDanteRefusal reason);
 
-    // Commands (message thread); none waits for the device.
+    /** Sizes the channel tables from the identity's channel counts (channels gained start
+        muted, empty and not pending). The proxy does so itself before it reads or writes a
+        channel; whoever reads the tables directly calls it first. */
+    void XfitChannelTables();
+
+    // Commands (message thread); none waits for the device. A channel command answers false
+    // when it was refused before anything was asked (no identity, a channel the device does
+    // not report, a name its field cannot hold: the user is told), true when it was asked or
+    // the channel already has the value.
     void XsendDeviceSoftReset();
     void XsendDeviceIdentify();
     void XsendDeviceIfstatClearError();
@@ -101,13 +109,13 @@ public:
     /** Addresses as the numbers of dotted addresses (first octet most significant). */
     void XconfigDeviceInterfaceStatic (int interfaceNumber, int address, int subnet, int dns, int gateway);
     void XconfigDeviceUnicastPerformance (juce::uint64 latencyMicroseconds, juce::uint64 framesPerPacket);
-    void XconfigConnectDeviceReceiveChannel (unsigned channel, const juce::String& transmitDevice, const juce::String& transmitChannel);
-    void XconfigClearDeviceReceiveChannel (unsigned channel);
-    void XconfigSetDeviceReceiveChannelName (unsigned channel, const juce::String& name);
-    void XconfigSetDeviceTransmitChannelLabel (unsigned channel, const juce::String& label);
-    void XconfigSetDeviceReceiveChannelMute (unsigned channel, bool muted);
-    void XconfigSetDeviceTransmitChannelMute (unsigned channel, bool muted);
-    void XconfigSetDeviceTransmitChannelEnable (unsigned channel, bool enabled);
+    bool XconfigConnectDeviceReceiveChannel (unsigned channel, const juce::String& transmitDevice, const juce::String& transmitChannel);
+    bool XconfigClearDeviceReceiveChannel (unsigned channel);
+    bool XconfigSetDeviceReceiveChannelName (unsigned channel, const juce::String& name);
+    bool XconfigSetDeviceTransmitChannelLabel (unsigned channel, const juce::String& label);
+    bool XconfigSetDeviceReceiveChannelMute (unsigned channel, bool muted);
+    bool XconfigSetDeviceTransmitChannelMute (unsigned channel, bool muted);
+    bool XconfigSetDeviceTransmitChannelEnable (unsigned channel, bool enabled);
     void XconfigSetDeviceName (const juce::String& newName);
 
     /** Bits of channelPendingChanges: requested here, not yet reported back by the device. */
@@ -124,7 +132,7 @@ public:
     template <typename T>
     using PerInterface = std::array<T, MAX_DANTE_INTERFACES>;
     template <typename T>
-    using PerChannel = std::array<T, MAX_DANTE_CHANNELS>;
+    using PerChannel = XDanteChannelTable<T>;
 
     // Kept for the manager.
     bool ioCountsReceived = false;
@@ -153,11 +161,12 @@ public:
     PerChannel<juce::String> transmitChannelLabels;
     PerChannel<int> transmitChannelSamplingRates {};
     PerChannel<bool> transmitChannelEnableStates {};
-    PerChannel<bool> transmitChannelMuteStates;
+    PerChannel<bool> transmitChannelMuteStates { true };
     PerChannel<juce::String> receiveChannelNames;
     PerChannel<juce::String> receiveConnectionNames;
     PerChannel<int> receiveChannelSamplingRates {};
-    PerChannel<bool> receiveChannelMuteStates;
+    PerChannel<bool> receiveChannelMuteStates { true };
+    /** Indexed by channel number, for both sides: as long as the longer side. */
     PerChannel<juce::uint16> channelPendingChanges {};
 
     /** The device's own value of each setting that can be pending, as it last reported it while
@@ -188,14 +197,24 @@ private:
         text, n and ". Aborted!" otherwise. */
     bool xacceptInterface (int n, const char* text);
     bool xvalidInterfaceGetter (int n, const char* text) const;
-    bool xvalidChannel (int n, bool transmit, const char* text) const;
+    /** Whether n is a channel the device reports on that side (the tables fitted first); logs
+        the text and n otherwise. */
+    bool xvalidChannel (int n, bool transmit, const char* text);
 
-    /** The channel step of a command: false when the channel is refused or already has the
-        value; otherwise the value is stored and marked pending, the device's value kept in
-        reported unless a request for it is pending already. */
+    /** What the channel step of a command decided. */
+    enum class XChannelStep { send, unchanged, refused };
+
+    /** The channel step of a command: refused (the user told) when the device reports no such
+        channel, unchanged when the channel already has the value; otherwise the value is stored
+        and marked pending, the device's value kept in reported unless a request for it is
+        pending already, and the request is to be sent. */
     template <typename T>
-    bool xrequestChannelValue (unsigned channel, PerChannel<T>& field, PerChannel<T>& reported, const T& value, juce::uint16 pendingBit,
-                               const char* command);
+    XChannelStep xrequestChannelValue (const juce::String& device, unsigned channel, PerChannel<T>& field, PerChannel<T>& reported, const T& value,
+                                       QueltoDanteChannelSetting setting, const char* command);
+
+    /** A name for a channel's fixed field: true when it fits, else false with the user told. */
+    bool xacceptChannelName (const juce::String& device, unsigned channel, const juce::String& text, QueltoDanteChannelSetting setting,
+                             const char* command);
 
     /** Stores a reported channel value: the change event when it differs, the confirmation
         event when it repeats a pending value. While the value is pending, reported (when given)

@@ -1,10 +1,13 @@
 // The Dante commands of the device proxy: the proxy's own step (the device's name; for channel
-// settings the requested value stored and marked pending), then the hub's, which never waits.
-// A refused channel request comes back through the proxy manager (XdeviceDanteChannelRequestRefused).
+// settings the channel checked against the device's and the requested value stored and marked
+// pending), then the hub's, which never waits. A channel request the hub or the device refuses
+// comes back through the proxy manager (XdeviceDanteChannelRequestRefused).
 
 #include "net/dante/XDanteBase.h"
 #include "net/dante/XDanteDeviceProxy.h"
+#include "net/dante/XDanteRefusals.h"
 #include "services/XLogger.h"
+#include "services/XNameByteLimit.h"
 
 bool XDanteDeviceProxy::xcommandName (const char* command, juce::String& name) const
 {
@@ -22,18 +25,25 @@ bool XDanteDeviceProxy::xcommandName (const char* command, juce::String& name) c
 }
 
 template <typename T>
-bool XDanteDeviceProxy::xrequestChannelValue (unsigned channel, PerChannel<T>& field, PerChannel<T>& reported, const T& value, juce::uint16 pendingBit,
-                                              const char* command)
+XDanteDeviceProxy::XChannelStep XDanteDeviceProxy::xrequestChannelValue (const juce::String& device, unsigned channel, PerChannel<T>& field,
+                                                                         PerChannel<T>& reported, const T& value, QueltoDanteChannelSetting setting,
+                                                                         const char* command)
 {
-    // The proxy keeps 128 channels: a channel beyond them is refused before anything changes.
-    if (channel >= (unsigned) MAX_DANTE_CHANNELS)
+    // Every channel the device reports is kept: one it does not report is refused, aloud,
+    // before anything changes.
+    XfitChannelTables();
+
+    if (channel > (unsigned) C_danteMaxChannels || ! field.XhasChannel ((int) channel))
     {
-        XLogger::Xlog (XLOG_ERROR, juce::String ("XDanteDeviceProxy->") + command + ": Invalid channel number :" + juce::String (channel));
-        return false;
+        XLogger::Xlog (XLOG_ERROR, juce::String ("XDanteDeviceProxy->") + command + ": Invalid channel number :" + juce::String ((juce::int64) channel));
+        XDanteRefusals::XtellChannelRefused (device, (int) channel, setting, DANTE_REFUSED_NO_CHANNEL);
+        return XChannelStep::refused;
     }
 
     if (field[channel] == value)
-        return false;
+        return XChannelStep::unchanged;
+
+    const auto pendingBit = (juce::uint16) setting;
 
     // While nothing is pending the stored value is the device's: a refusal puts it back.
     if ((channelPendingChanges[channel] & pendingBit) == 0)
@@ -41,7 +51,21 @@ bool XDanteDeviceProxy::xrequestChannelValue (unsigned channel, PerChannel<T>& f
 
     field[channel] = value;
     channelPendingChanges[channel] = (juce::uint16) (channelPendingChanges[channel] | pendingBit);
-    return true;
+    return XChannelStep::send;
+}
+
+bool XDanteDeviceProxy::xacceptChannelName (const juce::String& device, unsigned channel, const juce::String& text, QueltoDanteChannelSetting setting,
+                                            const char* command)
+{
+    juce::String refusal;
+
+    if (XNameByteLimit::Xcheck (text, C_danteChannelNameBytes, refusal))
+        return true;
+
+    XLogger::Xlog (XLOG_ERROR, juce::String ("XDanteDeviceProxy->") + command + ": Name of " + juce::String (XNameByteLimit::XbytesOf (text))
+                                   + " bytes refused for channel " + juce::String ((juce::int64) channel));
+    XDanteRefusals::XtellChannelRefused (device, (int) channel, setting, refusal);
+    return false;
 }
 
 void XDanteDeviceProxy::XsendDeviceSoftReset()
@@ -125,77 +149,120 @@ void XDanteDeviceProxy::XconfigDeviceUnicastPerformance (juce::uint64 latencyMic
         XDanteBase::XgetInstance().XconfigDeviceUnicastPerformance (name, latencyMicroseconds, framesPerPacket);
 }
 
-void XDanteDeviceProxy::XconfigConnectDeviceReceiveChannel (unsigned channel, const juce::String& transmitDevice, const juce::String& transmitChannel)
+bool XDanteDeviceProxy::XconfigConnectDeviceReceiveChannel (unsigned channel, const juce::String& transmitDevice, const juce::String& transmitChannel)
 {
     juce::String name;
 
-    if (xcommandName ("XconfigConnectDeviceReceiveChannel", name)
-        && xrequestChannelValue (channel, receiveConnectionNames, reportedReceiveConnectionNames, transmitChannel + "@" + transmitDevice, PENDING_RX_CONNECTION,
-                                 "XconfigConnectDeviceReceiveChannel"))
+    if (! xcommandName ("XconfigConnectDeviceReceiveChannel", name))
+        return false;
+
+    const auto step = xrequestChannelValue (name, channel, receiveConnectionNames, reportedReceiveConnectionNames, transmitChannel + "@" + transmitDevice,
+                                            DANTE_CHANNEL_RX_CONNECTION, "XconfigConnectDeviceReceiveChannel");
+
+    if (step == XChannelStep::send)
         XDanteBase::XgetInstance().XconfigConnectDeviceReceiveChannel (name, channel, transmitDevice, transmitChannel);
+
+    return step != XChannelStep::refused;
 }
 
-void XDanteDeviceProxy::XconfigClearDeviceReceiveChannel (unsigned channel)
+bool XDanteDeviceProxy::XconfigClearDeviceReceiveChannel (unsigned channel)
 {
     juce::String name;
 
-    if (xcommandName ("XconfigClearDeviceReceiveChannel", name)
-        && xrequestChannelValue (channel, receiveConnectionNames, reportedReceiveConnectionNames, juce::String(), PENDING_RX_CONNECTION,
-                                 "XconfigClearDeviceReceiveChannel"))
+    if (! xcommandName ("XconfigClearDeviceReceiveChannel", name))
+        return false;
+
+    const auto step = xrequestChannelValue (name, channel, receiveConnectionNames, reportedReceiveConnectionNames, juce::String(),
+                                            DANTE_CHANNEL_RX_CONNECTION, "XconfigClearDeviceReceiveChannel");
+
+    if (step == XChannelStep::send)
         XDanteBase::XgetInstance().XconfigClearDeviceReceiveChannel (name, channel);
+
+    return step != XChannelStep::refused;
 }
 
-void XDanteDeviceProxy::XconfigSetDeviceReceiveChannelName (unsigned channel, const juce::String& channelName)
+bool XDanteDeviceProxy::XconfigSetDeviceReceiveChannelName (unsigned channel, const juce::String& channelName)
 {
     juce::String name;
 
-    if (xcommandName ("XconfigSetDeviceReceiveChannelName", name)
-        && xrequestChannelValue (channel, receiveChannelNames, reportedReceiveChannelNames, channelName, PENDING_RX_NAME,
-                                 "XconfigSetDeviceReceiveChannelName"))
+    if (! xcommandName ("XconfigSetDeviceReceiveChannelName", name)
+        || ! xacceptChannelName (name, channel, channelName, DANTE_CHANNEL_RX_NAME, "XconfigSetDeviceReceiveChannelName"))
+        return false;
+
+    const auto step = xrequestChannelValue (name, channel, receiveChannelNames, reportedReceiveChannelNames, channelName, DANTE_CHANNEL_RX_NAME,
+                                            "XconfigSetDeviceReceiveChannelName");
+
+    if (step == XChannelStep::send)
         XDanteBase::XgetInstance().XconfigSetDeviceReceiveChannelName (name, channel, channelName);
+
+    return step != XChannelStep::refused;
 }
 
-void XDanteDeviceProxy::XconfigSetDeviceTransmitChannelLabel (unsigned channel, const juce::String& label)
+bool XDanteDeviceProxy::XconfigSetDeviceTransmitChannelLabel (unsigned channel, const juce::String& label)
 {
     juce::String name;
 
-    if (! xcommandName ("XconfigSetDeviceTransmitChannelLabel", name))
-        return;
+    if (! xcommandName ("XconfigSetDeviceTransmitChannelLabel", name)
+        || ! xacceptChannelName (name, channel, label, DANTE_CHANNEL_TX_LABEL, "XconfigSetDeviceTransmitChannelLabel"))
+        return false;
 
-    const auto oldLabel = channel < (unsigned) MAX_DANTE_CHANNELS ? transmitChannelLabels[channel] : juce::String();
+    XfitChannelTables();
+    const auto oldLabel = transmitChannelLabels.XhasChannel ((int) channel) ? transmitChannelLabels[channel] : juce::String();
+    const auto step = xrequestChannelValue (name, channel, transmitChannelLabels, reportedTransmitChannelLabels, label, DANTE_CHANNEL_TX_LABEL,
+                                            "XconfigSetDeviceTransmitChannelLabel");
 
-    if (xrequestChannelValue (channel, transmitChannelLabels, reportedTransmitChannelLabels, label, PENDING_TX_LABEL, "XconfigSetDeviceTransmitChannelLabel"))
+    if (step == XChannelStep::send)
         XDanteBase::XgetInstance().XconfigSetDeviceTransmitChannelLabel (name, channel, oldLabel, label);
+
+    return step != XChannelStep::refused;
 }
 
-void XDanteDeviceProxy::XconfigSetDeviceReceiveChannelMute (unsigned channel, bool muted)
+bool XDanteDeviceProxy::XconfigSetDeviceReceiveChannelMute (unsigned channel, bool muted)
 {
     juce::String name;
 
-    if (xcommandName ("XconfigSetDeviceReceiveChannelMute", name)
-        && xrequestChannelValue (channel, receiveChannelMuteStates, reportedReceiveChannelMuteStates, muted, PENDING_RX_MUTE,
-                                 "XconfigSetDeviceReceiveChannelMute"))
+    if (! xcommandName ("XconfigSetDeviceReceiveChannelMute", name))
+        return false;
+
+    const auto step = xrequestChannelValue (name, channel, receiveChannelMuteStates, reportedReceiveChannelMuteStates, muted, DANTE_CHANNEL_RX_MUTE,
+                                            "XconfigSetDeviceReceiveChannelMute");
+
+    if (step == XChannelStep::send)
         XDanteBase::XgetInstance().XconfigSetDeviceReceiveChannelMute (name, channel, muted);
+
+    return step != XChannelStep::refused;
 }
 
-void XDanteDeviceProxy::XconfigSetDeviceTransmitChannelMute (unsigned channel, bool muted)
+bool XDanteDeviceProxy::XconfigSetDeviceTransmitChannelMute (unsigned channel, bool muted)
 {
     juce::String name;
 
-    if (xcommandName ("XconfigSetDeviceTransmitChannelMute", name)
-        && xrequestChannelValue (channel, transmitChannelMuteStates, reportedTransmitChannelMuteStates, muted, PENDING_TX_MUTE,
-                                 "XconfigSetDeviceTransmitChannelMute"))
+    if (! xcommandName ("XconfigSetDeviceTransmitChannelMute", name))
+        return false;
+
+    const auto step = xrequestChannelValue (name, channel, transmitChannelMuteStates, reportedTransmitChannelMuteStates, muted, DANTE_CHANNEL_TX_MUTE,
+                                            "XconfigSetDeviceTransmitChannelMute");
+
+    if (step == XChannelStep::send)
         XDanteBase::XgetInstance().XconfigSetDeviceTransmitChannelMute (name, channel, muted);
+
+    return step != XChannelStep::refused;
 }
 
-void XDanteDeviceProxy::XconfigSetDeviceTransmitChannelEnable (unsigned channel, bool enabled)
+bool XDanteDeviceProxy::XconfigSetDeviceTransmitChannelEnable (unsigned channel, bool enabled)
 {
     juce::String name;
 
-    if (xcommandName ("XconfigSetDeviceTransmitChannelEnable", name)
-        && xrequestChannelValue (channel, transmitChannelEnableStates, reportedTransmitChannelEnableStates, enabled, PENDING_TX_ENABLE,
-                                 "XconfigSetDeviceTransmitChannelEnable"))
+    if (! xcommandName ("XconfigSetDeviceTransmitChannelEnable", name))
+        return false;
+
+    const auto step = xrequestChannelValue (name, channel, transmitChannelEnableStates, reportedTransmitChannelEnableStates, enabled,
+                                            DANTE_CHANNEL_TX_ENABLE, "XconfigSetDeviceTransmitChannelEnable");
+
+    if (step == XChannelStep::send)
         XDanteBase::XgetInstance().XconfigSetDeviceTransmitChannelEnable (name, channel, enabled);
+
+    return step != XChannelStep::refused;
 }
 
 void XDanteDeviceProxy::XconfigSetDeviceName (const juce::String& newName)

@@ -513,7 +513,11 @@ void XDanteDeviceProxyManager::XdeviceNumberOfDanteIOUpdateHandler (const juce::
     }
 
     if (changed)
+    {
+        // Every channel the device now reports has its place before anyone hears of the count.
+        proxy->XfitChannelTables();
         proxy->XsendAction (C_proxyActionDanteChannelCount);
+    }
 
     if (announce)
         xannounce (proxy);

@@ -32,13 +32,30 @@ bool XDanteProcessDevice::xsetPerInterface (PerInterface<T>& field, int n, const
     return true;
 }
 
-bool XDanteProcessDevice::xvalidChannel (int channel, const char* what)
+template <typename T>
+bool XDanteProcessDevice::xvalidChannel (const PerChannel<T>& table, int channel, const char* what)
 {
-    if (channel >= 0 && channel < MAX_DANTE_CHANNELS)
+    if (table.XhasChannel (channel))
         return true;
 
     xlogBadNumber (what, channel);
     return false;
+}
+
+void XDanteProcessDevice::XfitChannelTables()
+{
+    for (auto* table : { &txChannelName, &txChannelLabel })
+        table->XresizeTo (numTxChannels);
+
+    txChannelSampleRate.XresizeTo (numTxChannels);
+    txChannelEnable.XresizeTo (numTxChannels);
+    txChannelMute.XresizeTo (numTxChannels);
+
+    for (auto* table : { &rxChannelName, &rxChannelConnection })
+        table->XresizeTo (numRxChannels);
+
+    rxChannelSampleRate.XresizeTo (numRxChannels);
+    rxChannelMute.XresizeTo (numRxChannels);
 }
 
 bool XDanteProcessDevice::XsetDanteDevieIfTxUtil (int n, juce::uint32 value)
@@ -105,7 +122,7 @@ bool XDanteProcessDevice::XsetDanteDeviceInterfaceDHCP (int n, bool dhcp)
 
 bool XDanteProcessDevice::XupdateTransmitChannelName (int channel, const juce::String& name, const juce::String& label)
 {
-    if (! xvalidChannel (channel, "XDanteProcessDevice->XupdateTransmitChannelName: Invalid Out Channel "))
+    if (! xvalidChannel (txChannelName, channel, "XDanteProcessDevice->XupdateTransmitChannelName: Invalid Out Channel "))
         return false;
 
     auto& storedName = txChannelName[(size_t) channel];
@@ -121,7 +138,7 @@ bool XDanteProcessDevice::XupdateTransmitChannelName (int channel, const juce::S
 
 bool XDanteProcessDevice::XupdateTransmitChannelInfo (int channel, juce::int32 rate, bool enabled, bool muted)
 {
-    if (! xvalidChannel (channel, "XDanteProcessDevice->XupdateTransmitChannelInfo: Invalid Out Channel "))
+    if (! xvalidChannel (txChannelSampleRate, channel, "XDanteProcessDevice->XupdateTransmitChannelInfo: Invalid Out Channel "))
         return false;
 
     const auto i = (size_t) channel;
@@ -137,7 +154,7 @@ bool XDanteProcessDevice::XupdateTransmitChannelInfo (int channel, juce::int32 r
 
 bool XDanteProcessDevice::XupdateReceiveChannelName (int channel, const juce::String& name)
 {
-    if (! xvalidChannel (channel, "XDanteProcessDevice->XupdateReceiveChannelName: Invalid Input Channel "))
+    if (! xvalidChannel (rxChannelName, channel, "XDanteProcessDevice->XupdateReceiveChannelName: Invalid Input Channel "))
         return false;
 
     if (rxChannelName[(size_t) channel] == name)
@@ -149,7 +166,7 @@ bool XDanteProcessDevice::XupdateReceiveChannelName (int channel, const juce::St
 
 bool XDanteProcessDevice::XupdateReceiveChannelConnectionName (int channel, const juce::String& subscription)
 {
-    if (! xvalidChannel (channel, "XDanteProcessDevice->XupdateReceiveChannelConnectionName: Invalid Input Channel "))
+    if (! xvalidChannel (rxChannelConnection, channel, "XDanteProcessDevice->XupdateReceiveChannelConnectionName: Invalid Input Channel "))
         return false;
 
     if (rxChannelConnection[(size_t) channel] == subscription)
@@ -161,7 +178,7 @@ bool XDanteProcessDevice::XupdateReceiveChannelConnectionName (int channel, cons
 
 bool XDanteProcessDevice::XudpateReceiveChannelInfo (int channel, juce::int32 rate, bool muted)
 {
-    if (! xvalidChannel (channel, "XDanteProcessDevice->XudpateReceiveChannelInfo: Invalid Input Channel "))
+    if (! xvalidChannel (rxChannelSampleRate, channel, "XDanteProcessDevice->XudpateReceiveChannelInfo: Invalid Input Channel "))
         return false;
 
     const auto i = (size_t) channel;

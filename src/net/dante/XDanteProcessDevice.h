@@ -24,7 +24,8 @@ public:
     explicit XDanteProcessDevice (const juce::String& name);
 
     // Setters: each stores a differing value and answers whether it changed; an interface
-    // number outside 0-1 or a channel index outside 0-127 stores nothing, logs and answers false.
+    // number outside 0-1 or a channel the device does not report stores nothing, logs and
+    // answers false.
     bool XsetDanteDevieIfTxUtil (int interfaceNumber, juce::uint32 value);
     bool XsetDanteDevieIfRxUtil (int interfaceNumber, juce::uint32 value);
     bool XsetDanteDevieIfTxError (int interfaceNumber, juce::uint32 value);
@@ -43,10 +44,14 @@ public:
     bool XupdateReceiveChannelConnectionName (int channel, const juce::String& subscription);
     bool XudpateReceiveChannelInfo (int channel, juce::int32 sampleRate, bool muted);
 
+    /** Sizes the channel tables from the counts the routing handle reported (numTxChannels,
+        numRxChannels): every channel the device has is kept. */
+    void XfitChannelTables();
+
     template <typename T>
     using PerInterface = std::array<T, MAX_DANTE_INTERFACES>;
     template <typename T>
-    using PerChannel = std::array<T, MAX_DANTE_CHANNELS>;
+    using PerChannel = XDanteChannelTable<T>;
 
     const juce::String danteDeviceName;
     juce::int64 deviceID = -1;
@@ -120,7 +125,8 @@ private:
     template <typename T, typename V>
     bool xsetPerInterface (PerInterface<T>& field, int n, const V& value, const char* what);
 
-    static bool xvalidChannel (int channel, const char* what);
+    template <typename T>
+    static bool xvalidChannel (const PerChannel<T>& table, int channel, const char* what);
 
     JUCE_DECLARE_NON_COPYABLE (XDanteProcessDevice)
 };

@@ -1,6 +1,7 @@
 #include "net/dante/XDanteRefusals.h"
 
 #include "services/XLabelText.h"
+#include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XMessageBox.h"
 
@@ -15,18 +16,18 @@ namespace DanteRefusalDetail
     bool tellPosted = false;
     XDanteRefusals::XCollection* collecting = nullptr;
 
-    const char* settingText (QueltoDanteChannelSetting setting)
+    int settingRow (QueltoDanteChannelSetting setting)
     {
         switch (setting)
         {
-            case DANTE_CHANNEL_TX_LABEL:      return "label";
-            case DANTE_CHANNEL_TX_ENABLE:     return "enable";
-            case DANTE_CHANNEL_TX_MUTE:       return "mute";
-            case DANTE_CHANNEL_RX_NAME:       return "name";
-            case DANTE_CHANNEL_RX_MUTE:       return "mute";
-            case DANTE_CHANNEL_RX_CONNECTION: return "subscription";
+            case DANTE_CHANNEL_TX_LABEL:      return XMessageRow::danteSettingLabel;
+            case DANTE_CHANNEL_TX_ENABLE:     return XMessageRow::danteSettingEnable;
+            case DANTE_CHANNEL_TX_MUTE:       return XMessageRow::danteSettingMute;
+            case DANTE_CHANNEL_RX_NAME:       return XMessageRow::danteSettingName;
+            case DANTE_CHANNEL_RX_MUTE:       return XMessageRow::danteSettingMute;
+            case DANTE_CHANNEL_RX_CONNECTION: return XMessageRow::danteSettingSubscription;
             case DANTE_CHANNEL_NONE:
-            default:                          return "setting";
+            default:                          return XMessageRow::danteSettingOther;
         }
     }
 
@@ -35,25 +36,44 @@ namespace DanteRefusalDetail
         return setting == DANTE_CHANNEL_TX_LABEL || setting == DANTE_CHANNEL_TX_ENABLE || setting == DANTE_CHANNEL_TX_MUTE;
     }
 
-    const char* reasonText (QueltoDanteRefusal reason)
+    int reasonRow (QueltoDanteRefusal reason)
     {
         switch (reason)
         {
-            case DANTE_REFUSED_BY_DEVICE: return "refused by the device";
-            case DANTE_REFUSED_NO_ANSWER: return "the device did not answer";
+            case DANTE_REFUSED_BY_DEVICE:  return XMessageRow::danteRefusedByDevice;
+            case DANTE_REFUSED_NO_ANSWER:  return XMessageRow::danteRefusedNoAnswer;
+            case DANTE_REFUSED_NO_CHANNEL: return XMessageRow::danteRefusedNoChannel;
+            case DANTE_REFUSED_TABLE_FULL: return XMessageRow::danteRefusedTableFull;
             case DANTE_REFUSED_NOT_SENT:
-            default:                      return "refused before it was sent";
+            default:                       return XMessageRow::danteRefusedNotSent;
         }
     }
 
     juce::String quoted (const juce::String& text) { return "\"" + text + "\""; }
 }
 
-juce::String XDanteRefusals::XchannelLine (const juce::String& device, int channel, QueltoDanteChannelSetting setting, QueltoDanteRefusal reason)
+juce::String XDanteRefusals::XheadingText()
+{
+    return XLiteral::XgetLiteral (XMessageRow::danteRefusalHeading);
+}
+
+juce::String XDanteRefusals::XreasonText (QueltoDanteRefusal reason)
+{
+    return XLiteral::XgetLiteral (DanteRefusalDetail::reasonRow (reason));
+}
+
+juce::String XDanteRefusals::XchannelLine (const juce::String& device, int channel, QueltoDanteChannelSetting setting, const juce::String& why)
 {
     using namespace DanteRefusalDetail;
-    const auto caption = XLabelText::XgetLabel (transmitSide (setting) ? outputCaptionRow : inputCaptionRow);
-    return quoted (device) + " " + caption + juce::String (channel + 1) + ", " + settingText (setting) + ": " + reasonText (reason);
+    const auto caption = XLabelText::XgetLabel (transmitSide (setting) ? outputCaptionRow : inputCaptionRow) + juce::String ((juce::int64) channel + 1);
+
+    // The device's name stays out of the formatted row: a name from the network is not a pattern.
+    return quoted (device) + " " + XLiteral::XformatLiteral (XMessageRow::danteRefusedChannelLine, { caption, XLiteral::XgetLiteral (settingRow (setting)), why });
+}
+
+juce::String XDanteRefusals::XchannelLine (const juce::String& device, int channel, QueltoDanteChannelSetting setting, QueltoDanteRefusal reason)
+{
+    return XchannelLine (device, channel, setting, XreasonText (reason));
 }
 
 void XDanteRefusals::XtellChannelRefused (const juce::String& device, int channel, QueltoDanteChannelSetting setting, QueltoDanteRefusal reason)
@@ -61,15 +81,20 @@ void XDanteRefusals::XtellChannelRefused (const juce::String& device, int channe
     xtell (XchannelLine (device, channel, setting, reason));
 }
 
+void XDanteRefusals::XtellChannelRefused (const juce::String& device, int channel, QueltoDanteChannelSetting setting, const juce::String& why)
+{
+    xtell (XchannelLine (device, channel, setting, why));
+}
+
 void XDanteRefusals::XtellRenameRefused (const juce::String& device, const juce::String& newName, const juce::String& why)
 {
-    using namespace DanteRefusalDetail;
-    xtell (quoted (device) + " not renamed to " + quoted (newName) + ": " + why);
+    // The names are put in after the reason: a place holder a name holds is not filled with it.
+    xtell (XLiteral::XformatLiteral (XMessageRow::danteRenameRefusedLine, { why, device, newName }));
 }
 
 juce::String XDanteRefusals::xtext (const juce::StringArray& lines)
 {
-    return lines.isEmpty() ? juce::String() : C_heading + "\n" + lines.joinIntoString ("\n");
+    return lines.isEmpty() ? juce::String() : XheadingText() + "\n" + lines.joinIntoString ("\n");
 }
 
 void XDanteRefusals::xtell (const juce::String& line)

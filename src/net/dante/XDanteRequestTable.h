@@ -17,8 +17,10 @@ class XDanteProcessDevice;
 
     Requests are paced at least 50 ms apart and need a free entry. Nothing here ever sleeps: a
     request that cannot be reserved at once waits in a first-in first-out list that the
-    processing thread tries every cycle, and is dropped with its caller's text when it has
-    waited 10 s. Lives on the Dante processing thread. */
+    processing thread tries every cycle. Pacing only delays: however long the list, every
+    request leaves in its turn. A request is dropped, with its caller's text, only when every
+    entry stays taken and none is freed (no answer, no time-out) for 10 s while it is the next
+    to go. Lives on the Dante processing thread. */
 template <typename RequestID>
 class XDanteRequestTable
 {
@@ -48,9 +50,10 @@ public:
     }
 
     /** Reserves an entry and calls send now when nothing waits, the pacing slot has come and
-        an entry is free; otherwise the request waits. A request still waiting after 10 s is
-        dropped: failText is logged and onDropped (when given) runs. A follow-up of a request
-        being sent goes to the front, so that it leaves right after. */
+        an entry is free; otherwise the request waits. A waiting request that the full table
+        keeps out for 10 s without freeing an entry is dropped: failText is logged and
+        onDropped (when given) runs. A follow-up of a request being sent goes to the front, so
+        that it leaves right after. */
     void XsubmitRequest (XDanteProcessDevice* record, QueltoDanteRequestType type, int ticks, Sender send, const juce::String& failText,
                          std::function<void()> onDropped = {}, bool atFront = false)
     {
@@ -73,12 +76,13 @@ public:
             waiting.push_back (std::move (item));
     }
 
-    /** One pass of the processing thread: drops what waited too long and sends what can go. */
+    /** One pass of the processing thread: drops what a full table kept out too long and sends
+        what can go. */
     void XprocessWaiting()
     {
         while (! waiting.empty())
         {
-            if (XCTLClock::XnowMs() - waiting.front().submittedMs >= C_giveUpMs)
+            if (xheadGivenUp())
             {
                 Waiting dropped = std::move (waiting.front());
                 waiting.pop_front();
@@ -109,8 +113,7 @@ public:
         if (waiting.empty())
             return -1;
 
-        const auto giveUp = waiting.front().submittedMs + C_giveUpMs;
-        return xfindFreeEntry() >= 0 ? juce::jmin (lastRequestTime + C_pacingMs, giveUp) : giveUp;
+        return xfindFreeEntry() >= 0 ? lastRequestTime + C_pacingMs : xgiveUpTime();
     }
 
     /** Whether a request made now would be sent at once. */
@@ -272,6 +275,13 @@ private:
 
     bool xpacingSlotDue() const { return XCTLClock::XnowMs() >= lastRequestTime + C_pacingMs || lastRequestTime == 0; }
 
+    /** When the head is given up if the table stays full: 10 s after it came to wait or after an
+        entry was last freed, whichever is later. */
+    juce::int64 xgiveUpTime() const { return juce::jmax (waiting.front().submittedMs, lastFreedTime) + C_giveUpMs; }
+
+    /** Whether the head of the waiting list is given up: every entry taken, none freed for 10 s. */
+    bool xheadGivenUp() const { return xfindFreeEntry() < 0 && XCTLClock::XnowMs() >= xgiveUpTime(); }
+
     /** The entry a reservation takes: the next never-used one while fewer than 100 were counted,
         else the first free one. */
     int xfindFreeEntry() const
@@ -288,6 +298,9 @@ private:
 
     void xfree (size_t n)
     {
+        if (types[n] != DANTE_REQUEST_NONE)
+            lastFreedTime = XCTLClock::XnowMs();
+
         ids[n] = RequestID {};
         records[n] = nullptr;
         timeOuts[n] = -1;
@@ -303,6 +316,8 @@ private:
     std::array<XDanteChannelRequest, C_size> requests {};
     int requestCount = 0;
     juce::int64 lastRequestTime = 0;
+    /** When an entry in use was last freed (an answer, a time-out, a release or a purge). */
+    juce::int64 lastFreedTime = 0;
     std::deque<Waiting> waiting;
 
     JUCE_DECLARE_NON_COPYABLE (XDanteRequestTable)

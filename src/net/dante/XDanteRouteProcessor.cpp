@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 std::unique_ptr<XDanteRouteProcessor> XDanteRouteProcessor::C_Singleton;
 
@@ -178,6 +179,7 @@ void XDanteRouteProcessor::XupdateAllChannelInfo (XDanteProcessDevice* record)
 
     dr_device_get_txchannels (record->routingDevice, &record->numTxChannels, &record->txChannels);
     dr_device_get_rxchannels (record->routingDevice, &record->numRxChannels, &record->rxChannels);
+    record->XfitChannelTables();
 
     const auto found = std::find (updateDevices.begin(), updateDevices.end(), record);
 
@@ -433,6 +435,7 @@ void XDanteRouteProcessor::xreadChannels (XDanteProcessDevice* record)
     {
         dr_device_get_txchannels (record->routingDevice, &record->numTxChannels, &record->txChannels);
         dr_device_get_rxchannels (record->routingDevice, &record->numRxChannels, &record->rxChannels);
+        record->XfitChannelTables();
     }
 
     const int inputs = record->numRxChannels, outputs = record->numTxChannels;
@@ -514,7 +517,7 @@ void XDanteRouteProcessor::xchannelOperation (XDanteProcessDevice* record, juce:
     {
         XLogger::Xlog (XLOG_ERROR, prefix + "Channel number :" + juce::String (channel) + (transmit ? " over device max tx channels :" : " over device max rx channels :")
                                        + juce::String (count));
-        xrefuse (record, request, DANTE_REFUSED_NOT_SENT);
+        xrefuse (record, request, DANTE_REFUSED_NO_CHANNEL);
         return;
     }
 
@@ -545,7 +548,7 @@ void XDanteRouteProcessor::xchannelOperation (XDanteProcessDevice* record, juce:
             table.XsetChannelRequest (index, {});
             xrefuse (record, request, DANTE_REFUSED_NOT_SENT);
         }
-    }, prefix + "Too many outstanding requests! Abort!", [this, record, request] { xrefuse (record, request, DANTE_REFUSED_NOT_SENT); });
+    }, prefix + "Too many outstanding requests! Abort!", [this, record, request] { xrefuse (record, request, DANTE_REFUSED_TABLE_FULL); });
 }
 
 void XDanteRouteProcessor::XsubscribeReceiveChannel (XDanteProcessDevice* record, juce::uint32 channel, const juce::String& transmitDevice,
@@ -611,7 +614,7 @@ void XDanteRouteProcessor::XsetTransmitChannelLabel (XDanteProcessDevice* record
                                        + juce::String (record->numTxChannels));
 
         if (! removed.empty() || ! added.empty())
-            xrefuse (record, request, DANTE_REFUSED_NOT_SENT);
+            xrefuse (record, request, DANTE_REFUSED_NO_CHANNEL);
 
         return;
     }
@@ -623,15 +626,15 @@ void XDanteRouteProcessor::XsetTransmitChannelLabel (XDanteProcessDevice* record
 
     // The addition, when there is one, follows the removal; only one error is logged: the
     // addition's when it is made, else the removal's.
-    const auto addition = [this, record, prefix, added, removalError, channelOf, request] (bool followUp, bool removalRefused)
+    const auto addition = [this, record, prefix, added, removalError, channelOf, request] (bool followUp, std::optional<QueltoDanteRefusal> removalRefusal)
     {
         if (added.empty())
         {
             if (removalError->isNotEmpty())
                 XLogger::Xlog (XLOG_ERROR, *removalError);
 
-            if (removalRefused)
-                xrefuse (record, request, DANTE_REFUSED_NOT_SENT);
+            if (removalRefusal.has_value())
+                xrefuse (record, request, *removalRefusal);
 
             return;
         }
@@ -656,12 +659,12 @@ void XDanteRouteProcessor::XsetTransmitChannelLabel (XDanteProcessDevice* record
                 table.XsetChannelRequest (index, {});
                 xrefuse (record, request, DANTE_REFUSED_NOT_SENT);
             }
-        }, prefix + "Too many outstanding requests! Abort!", [this, record, request] { xrefuse (record, request, DANTE_REFUSED_NOT_SENT); }, followUp);
+        }, prefix + "Too many outstanding requests! Abort!", [this, record, request] { xrefuse (record, request, DANTE_REFUSED_TABLE_FULL); }, followUp);
     };
 
     if (removed.empty())
     {
-        addition (false, false);
+        addition (false, std::nullopt);
         return;
     }
 
@@ -690,8 +693,8 @@ void XDanteRouteProcessor::XsetTransmitChannelLabel (XDanteProcessDevice* record
             table.XreleaseEntry (index);
         }
 
-        addition (true, refused);
-    }, prefix + "Too many outstanding requests! Abort!", [addition] { addition (true, true); });
+        addition (true, refused ? std::optional<QueltoDanteRefusal> (DANTE_REFUSED_NOT_SENT) : std::nullopt);
+    }, prefix + "Too many outstanding requests! Abort!", [addition] { addition (true, DANTE_REFUSED_TABLE_FULL); });
 }
 
 void XDanteRouteProcessor::XsetDanteUnicastPerformance (XDanteProcessDevice* record, juce::uint32 latencyMicroseconds, juce::uint16 framesPerPacket)

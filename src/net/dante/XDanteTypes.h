@@ -2,10 +2,48 @@
 
 #include <juce_core/juce_core.h>
 
-/** Interfaces per Dante device (numbers 0 and 1) and transmit or receive channels per device
-    (indices 0 to 127) that the integration keeps. */
+#include <vector>
+
+/** Interfaces per Dante device (numbers 0 and 1) that the integration keeps. */
 constexpr int MAX_DANTE_INTERFACES = 2;
-constexpr int MAX_DANTE_CHANNELS = 128;
+
+/** The most transmit or receive channels a Dante device can report: the routing API counts
+    them in 16 bits. The integration keeps every channel a device reports; this bounds only what
+    a count read from elsewhere (a cached identity) may ask for. */
+constexpr int C_danteMaxChannels = 65535;
+
+/** One value per channel of one side of a Dante device, as many as the device reports: the
+    table is sized from the device's count, and channels it gains start with the table's
+    initial value. */
+template <typename T>
+class XDanteChannelTable
+{
+public:
+    explicit XDanteChannelTable (const T& initialValue = T {}) : initial (initialValue) {}
+
+    int size() const noexcept { return (int) cells.size(); }
+    bool XhasChannel (int n) const noexcept { return juce::isPositiveAndBelow (n, size()); }
+
+    T& operator[] (size_t n) { return cells[n].value; }
+    const T& operator[] (size_t n) const { return cells[n].value; }
+
+    /** Keeps the first count channels (count within 0 .. C_danteMaxChannels), new ones at the
+        initial value. */
+    void XresizeTo (int count) { cells.resize ((size_t) juce::jlimit (0, C_danteMaxChannels, count), Cell { initial }); }
+
+    void fill (const T& value)
+    {
+        for (auto& cell : cells)
+            cell.value = value;
+    }
+
+private:
+    // Each value in a cell of its own: a table of flags stays a table of real bools.
+    struct Cell { T value; };
+
+    std::vector<Cell> cells;
+    T initial;
+};
 
 /** The kind of an outstanding request in the ConMon and routing request tables. */
 enum QueltoDanteRequestType : juce::int32
@@ -52,8 +90,14 @@ enum QueltoDanteRefusal : juce::int32
 {
     DANTE_REFUSED_NOT_SENT = 0,    // refused before it left: by the stack, or the device is not known
     DANTE_REFUSED_BY_DEVICE = 1,   // the device answered with an error status
-    DANTE_REFUSED_NO_ANSWER = 2    // no result came before the request timed out
+    DANTE_REFUSED_NO_ANSWER = 2,   // no result came before the request timed out
+    DANTE_REFUSED_NO_CHANNEL = 3,  // the device reports no channel of that number
+    DANTE_REFUSED_TABLE_FULL = 4   // never sent: every request entry stayed taken, unanswered, too long
 };
+
+/** The bytes a Dante channel name or transmit label may take: the stack's field holds 31 bytes
+    of UTF-8 and its terminating zero. */
+constexpr int C_danteChannelNameBytes = 31;
 
 /** The channel setting a routing request carries, so that its refusal can be told. */
 struct XDanteChannelRequest

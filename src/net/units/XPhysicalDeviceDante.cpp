@@ -17,16 +17,35 @@ namespace XPhysicalDeviceDanteDetail
     using Flags = std::optional<juce::Array<bool>>;
     using Numbers = std::optional<juce::Array<int>>;
 
-    template <typename T, size_t N>
-    std::optional<juce::Array<T>> arrayOf (const std::array<T, N>& values)
+    /** A channel table of the proxy, one entry per channel the device reports. */
+    template <typename T>
+    std::optional<juce::Array<T>> arrayOf (const XDanteChannelTable<T>& values)
     {
-        return juce::Array<T> (values.data(), (int) N);
+        juce::Array<T> copy;
+        copy.ensureStorageAllocated (values.size());
+
+        for (int i = 0; i < values.size(); ++i)
+            copy.add (values[(size_t) i]);
+
+        return copy;
     }
 
-    template <size_t N>
-    std::optional<juce::StringArray> textsOf (const std::array<juce::String, N>& values)
+    inline std::optional<juce::StringArray> textsOf (const XDanteChannelTable<juce::String>& values)
     {
-        return juce::StringArray (values.data(), (int) N);
+        juce::StringArray copy;
+        copy.ensureStorageAllocated (values.size());
+
+        for (int i = 0; i < values.size(); ++i)
+            copy.add (values[(size_t) i]);
+
+        return copy;
+    }
+
+    /** The proxy with its channel tables fitted to the device's counts. */
+    inline XDanteDeviceProxy& fitted (XDanteDeviceProxy& proxy)
+    {
+        proxy.XfitChannelTables();
+        return proxy;
     }
 
     template <size_t N>
@@ -84,8 +103,14 @@ bool XPhysicalDevice::xcommand (Command&& command)
     if (source == nullptr)
         return false;
 
-    command (*source);
-    return true;
+    // A channel command tells whether it was refused before it left; the others always leave.
+    if constexpr (std::is_same_v<decltype (command (*source)), bool>)
+        return command (*source);
+    else
+    {
+        command (*source);
+        return true;
+    }
 }
 
 //==============================================================================
@@ -216,15 +241,15 @@ juce::uint16 XPhysicalDevice::XgetDanteInterfaceFlags (int n)
 }
 
 //==============================================================================
-std::optional<juce::StringArray> XPhysicalDevice::XgetDanteTransmitChannelNames()          { return xfromSource (XPhysicalDeviceDanteDetail::Texts(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::textsOf (d.transmitChannelNames); }); }
-std::optional<juce::StringArray> XPhysicalDevice::XgetDanteTransmitChannelLabels()         { return xfromSource (XPhysicalDeviceDanteDetail::Texts(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::textsOf (d.transmitChannelLabels); }); }
-std::optional<juce::Array<bool>> XPhysicalDevice::XgetDanteTransmitChannelMuteStates()     { return xfromSource (XPhysicalDeviceDanteDetail::Flags(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::arrayOf (d.transmitChannelMuteStates); }); }
-std::optional<juce::Array<bool>> XPhysicalDevice::XgetDanteTransmitChannelEnableStates()   { return xfromSource (XPhysicalDeviceDanteDetail::Flags(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::arrayOf (d.transmitChannelEnableStates); }); }
-std::optional<juce::Array<int>> XPhysicalDevice::XgetDanteTransmitChannelSamplingRates() { return xfromSource (XPhysicalDeviceDanteDetail::Numbers(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::arrayOf (d.transmitChannelSamplingRates); }); }
-std::optional<juce::StringArray> XPhysicalDevice::XgetDanteReceiveChannelNames()           { return xfromSource (XPhysicalDeviceDanteDetail::Texts(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::textsOf (d.receiveChannelNames); }); }
-std::optional<juce::StringArray> XPhysicalDevice::XgetDanteReceiveConnectionNames()        { return xfromSource (XPhysicalDeviceDanteDetail::Texts(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::textsOf (d.receiveConnectionNames); }); }
-std::optional<juce::Array<bool>> XPhysicalDevice::XgetDanteReceiveChannelMuteStates()      { return xfromSource (XPhysicalDeviceDanteDetail::Flags(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::arrayOf (d.receiveChannelMuteStates); }); }
-std::optional<juce::Array<int>> XPhysicalDevice::XgetDanteReceiveChannelSamplingRates() { return xfromSource (XPhysicalDeviceDanteDetail::Numbers(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::arrayOf (d.receiveChannelSamplingRates); }); }
+std::optional<juce::StringArray> XPhysicalDevice::XgetDanteTransmitChannelNames()          { return xfromSource (XPhysicalDeviceDanteDetail::Texts(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::textsOf (XPhysicalDeviceDanteDetail::fitted (d).transmitChannelNames); }); }
+std::optional<juce::StringArray> XPhysicalDevice::XgetDanteTransmitChannelLabels()         { return xfromSource (XPhysicalDeviceDanteDetail::Texts(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::textsOf (XPhysicalDeviceDanteDetail::fitted (d).transmitChannelLabels); }); }
+std::optional<juce::Array<bool>> XPhysicalDevice::XgetDanteTransmitChannelMuteStates()     { return xfromSource (XPhysicalDeviceDanteDetail::Flags(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::arrayOf (XPhysicalDeviceDanteDetail::fitted (d).transmitChannelMuteStates); }); }
+std::optional<juce::Array<bool>> XPhysicalDevice::XgetDanteTransmitChannelEnableStates()   { return xfromSource (XPhysicalDeviceDanteDetail::Flags(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::arrayOf (XPhysicalDeviceDanteDetail::fitted (d).transmitChannelEnableStates); }); }
+std::optional<juce::Array<int>> XPhysicalDevice::XgetDanteTransmitChannelSamplingRates() { return xfromSource (XPhysicalDeviceDanteDetail::Numbers(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::arrayOf (XPhysicalDeviceDanteDetail::fitted (d).transmitChannelSamplingRates); }); }
+std::optional<juce::StringArray> XPhysicalDevice::XgetDanteReceiveChannelNames()           { return xfromSource (XPhysicalDeviceDanteDetail::Texts(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::textsOf (XPhysicalDeviceDanteDetail::fitted (d).receiveChannelNames); }); }
+std::optional<juce::StringArray> XPhysicalDevice::XgetDanteReceiveConnectionNames()        { return xfromSource (XPhysicalDeviceDanteDetail::Texts(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::textsOf (XPhysicalDeviceDanteDetail::fitted (d).receiveConnectionNames); }); }
+std::optional<juce::Array<bool>> XPhysicalDevice::XgetDanteReceiveChannelMuteStates()      { return xfromSource (XPhysicalDeviceDanteDetail::Flags(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::arrayOf (XPhysicalDeviceDanteDetail::fitted (d).receiveChannelMuteStates); }); }
+std::optional<juce::Array<int>> XPhysicalDevice::XgetDanteReceiveChannelSamplingRates() { return xfromSource (XPhysicalDeviceDanteDetail::Numbers(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::arrayOf (XPhysicalDeviceDanteDetail::fitted (d).receiveChannelSamplingRates); }); }
 
 juce::String XPhysicalDevice::XgetDanteTransmitChannelName (int c)  { return xfromSource (juce::String(), [c] (XDanteDeviceProxy& d) { return d.XgetDanteTransmitChannelName (c); }); }
 juce::String XPhysicalDevice::XgetDanteTransmitChannelLabel (int c) { return xfromSource (juce::String(), [c] (XDanteDeviceProxy& d) { return d.XgetDanteTransmitChannelLabel (c); }); }
@@ -286,15 +311,15 @@ bool XPhysicalDevice::XconfigDeviceUnicastPerformance (juce::uint64 latency, juc
 
 bool XPhysicalDevice::XconfigConnectDeviceReceiveChannel (int c, const juce::String& device, const juce::String& channel)
 {
-    return xcommand ([&] (XDanteDeviceProxy& d) { d.XconfigConnectDeviceReceiveChannel ((unsigned) c, device, channel); });
+    return xcommand ([&] (XDanteDeviceProxy& d) { return d.XconfigConnectDeviceReceiveChannel ((unsigned) c, device, channel); });
 }
 
-bool XPhysicalDevice::XconfigClearDeviceReceiveChannel (int c)                       { return xcommand ([c] (XDanteDeviceProxy& d) { d.XconfigClearDeviceReceiveChannel ((unsigned) c); }); }
-bool XPhysicalDevice::XconfigSetDeviceReceiveChannelName (int c, const juce::String& v) { return xcommand ([&] (XDanteDeviceProxy& d) { d.XconfigSetDeviceReceiveChannelName ((unsigned) c, v); }); }
-bool XPhysicalDevice::XconfigSetDeviceTransmitChannelLabel (int c, const juce::String& v) { return xcommand ([&] (XDanteDeviceProxy& d) { d.XconfigSetDeviceTransmitChannelLabel ((unsigned) c, v); }); }
-bool XPhysicalDevice::XconfigSetDeviceReceiveChannelMute (int c, bool v)             { return xcommand ([=] (XDanteDeviceProxy& d) { d.XconfigSetDeviceReceiveChannelMute ((unsigned) c, v); }); }
-bool XPhysicalDevice::XconfigSetDeviceTransmitChannelMute (int c, bool v)            { return xcommand ([=] (XDanteDeviceProxy& d) { d.XconfigSetDeviceTransmitChannelMute ((unsigned) c, v); }); }
-bool XPhysicalDevice::XconfigSetDeviceTransmitChannelEnable (int c, bool v)          { return xcommand ([=] (XDanteDeviceProxy& d) { d.XconfigSetDeviceTransmitChannelEnable ((unsigned) c, v); }); }
+bool XPhysicalDevice::XconfigClearDeviceReceiveChannel (int c)                       { return xcommand ([c] (XDanteDeviceProxy& d) { return d.XconfigClearDeviceReceiveChannel ((unsigned) c); }); }
+bool XPhysicalDevice::XconfigSetDeviceReceiveChannelName (int c, const juce::String& v) { return xcommand ([&] (XDanteDeviceProxy& d) { return d.XconfigSetDeviceReceiveChannelName ((unsigned) c, v); }); }
+bool XPhysicalDevice::XconfigSetDeviceTransmitChannelLabel (int c, const juce::String& v) { return xcommand ([&] (XDanteDeviceProxy& d) { return d.XconfigSetDeviceTransmitChannelLabel ((unsigned) c, v); }); }
+bool XPhysicalDevice::XconfigSetDeviceReceiveChannelMute (int c, bool v)             { return xcommand ([=] (XDanteDeviceProxy& d) { return d.XconfigSetDeviceReceiveChannelMute ((unsigned) c, v); }); }
+bool XPhysicalDevice::XconfigSetDeviceTransmitChannelMute (int c, bool v)            { return xcommand ([=] (XDanteDeviceProxy& d) { return d.XconfigSetDeviceTransmitChannelMute ((unsigned) c, v); }); }
+bool XPhysicalDevice::XconfigSetDeviceTransmitChannelEnable (int c, bool v)          { return xcommand ([=] (XDanteDeviceProxy& d) { return d.XconfigSetDeviceTransmitChannelEnable ((unsigned) c, v); }); }
 
 //==============================================================================
 XDanteDeviceProxy* XDantePhysicalDevice::XgetDanteSource() const

@@ -1,5 +1,6 @@
 #include "dialogs/setup/DanteSetupFixture.h"
 #include "dialogs/setup/XDanteDeviceSetupChannelScreen.h"
+#include "services/XNameByteLimit.h"
 
 // The Dante channel tab: rows for the unit's channels (shown and taken out only as the counts
 // change), names and labels sent as typed, mutes sent as the opposite of the unit's state, and
@@ -40,7 +41,7 @@ protected:
     {
         int n = 0;
 
-        for (int r = 0; r < XDanteDeviceSetupChannelScreen::C_rows; ++r)
+        for (int r = 0; r < screen.XgetRowCount(); ++r)
             n += control (r).getParentComponent() != nullptr ? 1 : 0;
 
         return n;
@@ -83,12 +84,24 @@ TEST_F (XDanteDeviceSetupChannelScreenTest, RowsFollowTheUnitsChannelCounts)
     EXPECT_EQ (screen.transmitLabelBoxes[2].editor.getParentComponent(), nullptr);
     EXPECT_EQ (screen.transmitNameLabels[63].getParentComponent(), nullptr);
 
-    // More than the grid holds: 128 rows; none: the headers only and no mute-all.
+    // A router card: a row for every channel, the last one reached at the bottom of the tab;
+    // none: the headers only and no mute-all.
+    unit.reportChannels (512, 512);
+    screen.XactivateScreen (device.get(), true);
+    EXPECT_EQ (receiveRowsShown(), 512);
+    EXPECT_EQ (transmitRowsShown(), 512);
+    EXPECT_EQ (screen.getHeight(), 512 * 23 + 115);
+    EXPECT_EQ (screen.receiveNameBoxes[511].editor.getText(), "In 512");
+    EXPECT_EQ (screen.transmitLabelBoxes[511].editor.getText(), "Label 512");
+    EXPECT_EQ (screen.transmitNameLabels[299].getText(), "Out 300");
+    EXPECT_EQ (screen.muteButtons[510].getBounds().getBottom(), 95 + 23 * 510 + 20);
+    EXPECT_LE (screen.receiveNameBoxes[511].editor.getBounds().getBottom(), screen.getHeight());
+
     unit.reportChannels (200, 0);
     screen.XactivateScreen (device.get(), true);
-    EXPECT_EQ (receiveRowsShown(), 128);
+    EXPECT_EQ (receiveRowsShown(), 200);
     EXPECT_EQ (transmitRowsShown(), 0);
-    EXPECT_EQ (screen.getHeight(), 128 * 23 + 115);
+    EXPECT_EQ (screen.getHeight(), 200 * 23 + 115);
     EXPECT_EQ (screen.muteAllButton.getParentComponent(), nullptr);
     EXPECT_NE (screen.unmuteAllButton.getParentComponent(), nullptr);
 }
@@ -154,5 +167,40 @@ TEST_F (XDanteDeviceSetupChannelScreenTest, ChannelReportsUpdateTheRowTheyName)
     screen.XdanteConnectionOutputModifiedHandler (C_danteTransmitLabelChanged, device.get(), 130);
     EXPECT_EQ (logCount ("XDanteDeviceSetupChannelScreen::XdanteConnectionOutputModifiedHandler: channel number too large:130"), 1);
     EXPECT_EQ (screen.transmitLabelBoxes[3].editor.getText(), "Wedge");
+}
+}
+
+namespace
+{
+TEST_F (XDanteDeviceSetupChannelScreenTest, NamesAreCheckedAtEntryAgainstTheThirtyOneBytesOfTheirField)
+{
+    unit.reportChannels (200, 200);
+    screen.XactivateScreen (device.get(), true);
+
+    // At the limit: sent as typed, whatever the script.
+    const juce::String german (juce::CharPointer_UTF8 ("B\xc3\xbchne-S\xc3\xbc" "d-Ost-Mikro-links-Nr1"));                      // 31 bytes
+    const juce::String emoji (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xb8\xf0\x9f\xa5\x81\xf0\x9f\x8e\xb9\xf0\x9f\x8e\xba\xf0\x9f\x8e\xb7\xf0\x9f\x8e\xbb" "abc"));
+    type (screen.receiveNameBoxes[199], german);
+    type (screen.transmitLabelBoxes[150], emoji);
+    EXPECT_EQ (unit.calls.joinIntoString ("|"), "name 199 " + german + "|label 150 " + emoji);
+    EXPECT_TRUE (boxes.requests.empty());
+
+    // Past it: refused at once, naming the limit and the name's size; the box shows the unit's
+    // own name again and nothing is sent.
+    unit.calls.clear();
+    const juce::String chinese (juce::CharPointer_UTF8 ("\xe6\x80\xbb\xe7\xba\xbf\xe4\xb8\x80\xe4\xba\x8c\xe4\xb8\x89\xe5\x9b\x9b\xe4\xba\x94\xe5\x85\xad\xe4\xb8\x83\xe5\x85\xab\xe4\xb9\x9d"));
+    type (screen.receiveNameBoxes[120], chinese);
+    ASSERT_EQ (boxes.requests.size(), 1u);
+    EXPECT_EQ (boxes.requests[0].kind, XMessageBoxRequest::Kind::warning);
+    EXPECT_EQ (boxes.requests[0].message, XNameByteLimit::XrefusalText (chinese, 31));
+    EXPECT_TRUE (boxes.requests[0].message.contains ("31") && boxes.requests[0].message.contains ("33"));
+    EXPECT_EQ (screen.receiveNameBoxes[120].editor.getText(), "In 121");
+
+    const juce::String emojiPast (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xb8\xf0\x9f\xa5\x81\xf0\x9f\x8e\xb9\xf0\x9f\x8e\xba\xf0\x9f\x8e\xb7\xf0\x9f\x8e\xbb\xf0\x9f\x8e\xa7"));
+    type (screen.transmitLabelBoxes[199], emojiPast);
+    ASSERT_EQ (boxes.requests.size(), 2u);
+    EXPECT_EQ (boxes.requests[1].message, XNameByteLimit::XrefusalText (emojiPast, 31));
+    EXPECT_EQ (screen.transmitLabelBoxes[199].editor.getText(), "Label 200");
+    EXPECT_TRUE (unit.calls.isEmpty());
 }
 }

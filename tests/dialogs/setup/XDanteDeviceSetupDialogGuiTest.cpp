@@ -159,7 +159,7 @@ TEST_F (XDanteChannelRefusalGuiTest, ARefusedNameOrMuteShowsTheUnitsValueAgainTe
     ASSERT_EQ (channels->muteButtons[0].getButtonText(), "Mute");
     driver->answerBoxesWith ({ "Ok" });
 
-    const auto line = [] (const char* text) { return XDanteRefusals::C_heading + "\n\"Stage-Rack\" " + text; };
+    const auto line = [] (const char* text) { return XDanteRefusals::XheadingText() + "\n\"Stage-Rack\" " + text; };
     const auto refusedName = line ("Input 2, name: refused before it was sent");
     const auto refusedMute = line ("Output 1, mute: refused before it was sent");
 

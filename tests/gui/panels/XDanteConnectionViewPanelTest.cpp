@@ -162,7 +162,7 @@ TEST_F (XDanteConnectionViewPanelTest, TheInterfaceListFollowsTheDanteServiceAnd
     panel->interfaceBox.setSelectedItemIndex (1, juce::sendNotificationSync);
     ASSERT_TRUE (pumpUntil ([&] { return boxes.requests.size() == 2u; }));
     EXPECT_EQ (boxes.requests[1].kind, XMessageBoxRequest::Kind::warning);
-    EXPECT_EQ (boxes.requests[1].message, XDanteConnectionViewPanel::C_interfaceNotSwitchedText);
+    EXPECT_EQ (boxes.requests[1].message, XLiteral::XgetLiteral (XMessageRow::danteInterfaceNotSwitched));
     EXPECT_EQ (countLog ("XDanteConmonProcessor::XsetConmonManagerInterface: cmm not initialize yet. Aborted!"), 1);
 }
 

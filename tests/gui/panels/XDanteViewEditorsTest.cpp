@@ -222,7 +222,7 @@ TEST_F (XDanteViewEditorsTest, ASubscriptionTheDanteStackRefusesShowsNoLinkAndIs
     panel->overviewEditor->XguiComponentSingleSelectRequestHandler (tiles[0]);
     EXPECT_TRUE (panel->overviewEditor->linkLines.isEmpty());
     EXPECT_FALSE (tiles[1]->linkHighlight);
-    EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::C_heading + "\n\"A\" Input 2, subscription: refused before it was sent"));
+    EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"A\" Input 2, subscription: refused before it was sent"));
 }
 
 TEST_F (XDanteViewEditorsTest, TransmitterStripsShowLabelsOverNamesAndKeepTheirDepthWithinLimits)
@@ -322,22 +322,44 @@ TEST_F (XDanteViewEditorsTest, ASelectedTileIsBracketedToTheDevicesItReceivesFro
     EXPECT_FALSE (tiles[3]->linkHighlight);
 }
 
-TEST_F (XDanteViewEditorsTest, ADeviceOfMoreThan256ChannelsShowsTheFirst256WhileItsBlockAndStripSpanThemAll)
+TEST_F (XDanteViewEditorsTest, ARouterCardOf512ChannelsShowsEveryChannelInTheGridAndTheStrips)
 {
-    danteUnit ("Big", 0x91, 300, 2);
+    auto& big = danteUnit ("Big", 0x91, 512, 512);
     danteUnit ("Small", 0x92, 2, 2);
+    danteOf (big).receiveChannelNames[511] = "In 512";
+    danteOf (big).XdeviceDanteTransmitChannelNameChanged (511, "512", "Out 512");
+    drainMessageQueue();
+
     auto layers = views<XDVDanteDetailGUIComponent> (*panel->gridEditor);
     ASSERT_EQ (layers.size(), 2);
-    EXPECT_EQ (layers[0]->inputPoints.size(), 256);
-    EXPECT_EQ (XDanteViewGeometry::XblockExtent (300), 3930);
-    EXPECT_EQ (layers[1]->firstPointOffsetY, 10 + 3930);
-    EXPECT_EQ (panel->gridEditor->getHeight(), 3930 + 50);
+    EXPECT_EQ (layers[0]->inputPoints.size(), 512);
+    EXPECT_EQ (layers[0]->outputPoints.size(), 512);
+    EXPECT_EQ (XDanteViewGeometry::XblockExtent (512), 6680);
+    EXPECT_EQ (layers[1]->firstPointOffsetY, 10 + 6680);
+    EXPECT_EQ (panel->gridEditor->getHeight(), 6680 + 50);
+    EXPECT_EQ (panel->gridEditor->getWidth(), 6680 + 50);
 
-    // The next device's names still sit beside its rows.
+    // Channel 512 of each side has its bar inside the grid, where a click finds it.
+    auto* lastRow = layers[0]->inputPoints[511];
+    auto* lastColumn = layers[0]->outputPoints[511];
+    ASSERT_NE (lastRow, nullptr);
+    ASSERT_NE (lastColumn, nullptr);
+    EXPECT_EQ (lastRow->getY(), 10 + 13 * 511);
+    EXPECT_EQ (lastColumn->getX(), 10 + 13 * 511);
+    EXPECT_LE (lastRow->getBottom(), panel->gridEditor->getHeight());
+    EXPECT_EQ (layers[0]->XgetInputPointAtPosition (10 + 13 * 511 + 5, 0), lastRow);
+    EXPECT_EQ (layers[0]->XgetOutputPointAtPosition (10 + 13 * 511 + 5, 0), lastColumn);
+
+    // The strips name every channel beside its row and column; the next device's follow.
     auto receivers = views<XDVDanteVerReceiverGUIComponent> (*panel->receiverEditor);
+    auto transmitters = views<XDVDanteHorTransmitterGUIComponent> (*panel->transmitterEditor);
     ASSERT_EQ (receivers.size(), 2);
-    EXPECT_EQ (receivers[0]->getHeight(), 3930);
-    EXPECT_EQ (receivers[1]->getY(), 3930);
+    ASSERT_EQ (transmitters.size(), 2);
+    EXPECT_EQ (receivers[0]->getHeight(), 6680);
+    EXPECT_EQ (receivers[1]->getY(), 6680);
+    EXPECT_EQ (receivers[0]->channelCount, 512);
+    EXPECT_EQ (receivers[0]->XgetChannelText (511), "In 512");
+    EXPECT_EQ (transmitters[0]->XgetChannelText (511), "Out 512");
 }
 
 TEST_F (XDanteViewEditorsTest, TheFactoryBuildsEachDanteViewFromItsIDOnTheDevicesRecord)

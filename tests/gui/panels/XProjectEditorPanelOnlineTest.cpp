@@ -835,7 +835,7 @@ TEST_F (XProjectEditorPanelOnlineTest, DanteChangesADeviceRefusesAreToldInThePus
         juce::StringArray found;
 
         for (auto& request : boxes.requests)
-            if (request.message.contains (XDanteRefusals::C_heading))
+            if (request.message.contains (XDanteRefusals::XheadingText()))
                 found.add (request.message);
 
         return found;
@@ -865,7 +865,7 @@ TEST_F (XProjectEditorPanelOnlineTest, DanteChangesADeviceRefusesAreToldInThePus
         drainMessageQueue();
         const auto told = results();
         ASSERT_EQ (told.size(), 1) << boxes.messages().joinIntoString ("\n---\n");
-        EXPECT_TRUE (told[0].startsWith (XDanteRefusals::C_heading));
+        EXPECT_TRUE (told[0].startsWith (XDanteRefusals::XheadingText()));
 
         for (const auto* line : { "\"Stage-Dante\" Output 1, label: refused before it was sent", "\"Stage-Dante\" Output 2, label: refused before it was sent",
                                   "\"Stage-Dante\" Input 1, name: refused before it was sent", "\"Stage-Dante\" Input 2, name: refused before it was sent" })

@@ -94,15 +94,18 @@ TEST_F (XGUIConnectivityLayoutTest, AChangedPointListKeepsTheViewsAndLinksOfTheP
     EXPECT_EQ (link->XgetModelLink()->endY, link->endY);
 }
 
-TEST_F (XGUIConnectivityLayoutTest, AtMost256PointViewsPerSideAndNoneIsLostOnAStoppedRebuild)
+TEST_F (XGUIConnectivityLayoutTest, EveryPointHasAViewAndNoneIsLostOnAStoppedRebuild)
 {
+    // Beyond 256 a side too (a Dante device has as many points as its unit has channels).
     openEditor();
     auto* a = addModule (0, 0, 300, 300);
     auto* view = viewOf (a);
-    EXPECT_EQ (view->inputPoints.size(), 256);
-    EXPECT_EQ (view->outputPoints.size(), 256);
+    EXPECT_EQ (view->inputPoints.size(), 300);
+    EXPECT_EQ (view->outputPoints.size(), 300);
     EXPECT_EQ (view->shownInputCount, 300);
-    EXPECT_EQ (view->getNumChildComponents(), 512);
+    EXPECT_EQ (view->getNumChildComponents(), 600);
+    ASSERT_NE (view->outputPoints[299], nullptr);
+    EXPECT_EQ (view->outputPoints[299]->getParentComponent(), view);
 
     // A rebuild that meets a hole in the model's list stops, logs, and deletes the views it did
     // not reuse (the sanitizer run would report a lost one).

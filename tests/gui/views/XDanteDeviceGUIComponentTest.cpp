@@ -259,3 +259,29 @@ TEST_F (XDanteDeviceGUIComponentTest, ABlockGoneWhileItsDialogIsOpenHearsNothing
     drainMessageQueue();
     EXPECT_TRUE (device->controlDeviceIP.isEmpty());
 }
+
+TEST_F (XDanteDeviceGUIComponentTest, ARouterCardsBlockShowsEveryChannelOfEachSide)
+{
+    auto* device = placeDante (*project, false, false, true, 512, 512);
+    device->inputPoints[511]->label = "Rec 512";
+    device->outputPoints[399]->label = "Bus 400";
+    openEditor();
+    auto* shown = dynamic_cast<XDanteDeviceGUIComponent*> (blockOf (device));
+    ASSERT_NE (shown, nullptr);
+    ASSERT_EQ (shown->inputPoints.size(), 512);
+    ASSERT_EQ (shown->outputPoints.size(), 512);
+    EXPECT_EQ (shown->shownInputCount, 512);
+
+    // The last channel of each side is a pin of the block, inside it, with its name beside it.
+    for (auto* pin : { shown->inputPoints[511], shown->outputPoints[511], shown->outputPoints[399] })
+    {
+        ASSERT_NE (pin, nullptr);
+        EXPECT_EQ (pin->getParentComponent(), shown);
+        EXPECT_TRUE (shown->getLocalBounds().contains (pin->getBounds())) << pin->getBounds().toString() << " in " << shown->getLocalBounds().toString();
+    }
+
+    EXPECT_EQ (XGUIConnectivityComponent::XioPointName (shown->inputPoints[511]), "Rec 512");
+    EXPECT_EQ (XGUIConnectivityComponent::XioPointName (shown->outputPoints[399]), "Bus 400");
+    EXPECT_TRUE (shown->getLocalBounds().contains (shown->XioNameArea (true, 511)));
+    EXPECT_GE (shown->minimumHeight, 35 + 10 * 512);
+}

@@ -156,6 +156,7 @@ namespace DeviceFixtures
         {
             danteRecord().danteNumOfInput = receive;
             danteRecord().danteNumOfOutput = transmit;
+            dante->XfitChannelTables();
             copyInto (dante->receiveChannelNames, receiveNames);
             copyInto (dante->transmitChannelNames, transmitNames);
             copyInto (dante->transmitChannelLabels, transmitLabels);
@@ -177,8 +178,8 @@ namespace DeviceFixtures
         template <typename Field>
         static void copyInto (Field& field, const juce::StringArray& texts)
         {
-            for (size_t i = 0; i < field.size(); ++i)
-                field[i] = texts[(int) i];
+            for (int i = 0; i < field.size(); ++i)
+                field[(size_t) i] = texts[i];
         }
 
         std::unique_ptr<XDanteDeviceProxy> dante;

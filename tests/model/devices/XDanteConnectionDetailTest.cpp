@@ -263,12 +263,34 @@ TEST_F (XDanteConnectionDetailTest, TheGridLinksSubscriptionsByNameOrLabel)
     first->inputPoints[2]->XremoveListener (&text);
 }
 
-TEST_F (XDanteConnectionDetailTest, ADeviceSubscribedToItselfIsLinkedAtTheNextChange)
+TEST_F (XDanteConnectionDetailTest, ADeviceSubscribedToItselfIsLinkedAtTheNextChangeAndUnlinkedAsAnyOther)
 {
     XDanteConnectionDetailContainer container;
-    auto* loop = addDetailDevice (container, 20, "Loop", 1, 1, { "Out" }, { "" }, { "Out@Loop" });
+    auto* loop = addDetailDevice (container, 20, "Loop", 2, 2, { "Out", "Aux" }, { "", "" }, { "Out@Loop", "" });
+    auto* other = addDetailDevice (container, 21, "Desk", 0, 1, { "Main" }, { "" }, {});
     EXPECT_TRUE (linksOf (container).isEmpty());
 
     loop->XdeviceDanteReceiveConnectionChanged (false, 0, "Out@Loop");
     EXPECT_EQ (linksOf (container).joinIntoString ("|"), "Loop:0->Loop:0");
+
+    // Told again, the loop-back is drawn once.
+    loop->XdeviceDanteReceiveConnectionChanged (true, 0, "Out@Loop");
+    EXPECT_EQ (linksOf (container).joinIntoString ("|"), "Loop:0->Loop:0");
+
+    // Moved to the device's other channel: the old cable goes, the new one comes.
+    reportTexts (loop, &XDanteDeviceProxy::receiveConnectionNames, { "Aux@Loop", "" });
+    loop->XdeviceDanteReceiveConnectionChanged (false, 0, "Aux@Loop");
+    EXPECT_EQ (linksOf (container).joinIntoString ("|"), "Loop:1->Loop:0");
+
+    // Moved to another device, and then unsubscribed: no cable of the device's own is left.
+    reportTexts (loop, &XDanteDeviceProxy::receiveConnectionNames, { "Main@Desk", "" });
+    loop->XdeviceDanteReceiveConnectionChanged (false, 0, "Main@Desk");
+    EXPECT_EQ (linksOf (container).joinIntoString ("|"), "Desk:0->Loop:0");
+    reportTexts (loop, &XDanteDeviceProxy::receiveConnectionNames, { "Out@Loop", "" });
+    loop->XdeviceDanteReceiveConnectionChanged (false, 0, "Out@Loop");
+    EXPECT_EQ (linksOf (container).joinIntoString ("|"), "Loop:0->Loop:0");
+    reportTexts (loop, &XDanteDeviceProxy::receiveConnectionNames, { "", "" });
+    loop->XdeviceDanteReceiveConnectionChanged (false, 0, "");
+    EXPECT_TRUE (linksOf (container).isEmpty()) << linksOf (container).joinIntoString ("|");
+    juce::ignoreUnused (other);
 }

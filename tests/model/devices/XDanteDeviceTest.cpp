@@ -1,5 +1,6 @@
 #include "model/devices/DeviceFixtures.h"
 #include "model/devices/XDanteDevice.h"
+#include "model/core/XLink.h"
 #include "model/panels/XControlPanelContainer.h"
 #include "model/project/XProjectFile.h"
 #include "definitions/XGenericProtocolDefinition.h"
@@ -117,6 +118,109 @@ TEST_F (XDanteDeviceTest, DanteChannelCountsMakeTheMasterCard)
 
     // Without configuration mapping the device counts as online without a unit.
     EXPECT_TRUE (device->XisOnline());
+}
+
+TEST_F (XDanteDeviceTest, ADeviceOfItsUnitsChannelCountsReopensWithEveryChannelLabelAndCable)
+{
+    // A stage box of 64 channels a side and a router card of 512, as their units reported them,
+    // with labels and cables on channels a fixed card and a 256-point list would not reach.
+    auto project = make<XProjectContainer> (130001);
+    project->XsetName ("Site");
+    const auto addDante = [&project] (const juce::String& deviceName, int channels)
+    {
+        auto device = XObjectFactory::XcreateOwned<XDanteDevice> (701002, project.get());
+        device->XsetName (deviceName);
+        device->XsetNumOfDanteInputOutput (1, channels, channels);
+        auto* placed = device.release();
+        project->XaddChild (placed);
+        return placed;
+    };
+
+    auto* box = addDante ("Stage Box", 64);
+    auto* router = addDante ("Router", 512);
+    ASSERT_EQ (box->XgetNumIOPoints (2, 0), 64);
+    ASSERT_EQ (router->outputPoints.size(), 512);
+
+    const std::vector<std::tuple<XDanteDevice*, bool, int, const char*>> labels {
+        { box, true, 2, "Kick" }, { box, true, 63, "Choir 64" }, { box, false, 40, "Wedge 41" },
+        { router, true, 255, "Rec 256" }, { router, true, 256, "Rec 257" }, { router, true, 511, "Rec 512" }, { router, false, 300, "Bus 301" },
+    };
+
+    for (const auto& [device, input, index, text] : labels)
+        (input ? device->inputPoints : device->outputPoints)[index]->label = text;
+
+    ASSERT_NE (box->outputPoints[63]->XcreateNewOutputLink (box->componentID, 63, router->componentID, 511), nullptr);
+    ASSERT_NE (router->outputPoints[300]->XcreateNewOutputLink (router->componentID, 300, box->componentID, 10), nullptr);
+    ASSERT_NE (router->outputPoints[511]->XcreateNewOutputLink (router->componentID, 511, box->componentID, 63), nullptr);
+
+    const auto file = folder.child ("site").getChildFile ("Site.pjxml");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (project->XsaveProjectXML (file));
+    EXPECT_TRUE (file.loadFileAsString().contains ("DEVICE_IO_CARD DEF_ID=\"600000\" TYPE_1_IN=\"512\" TYPE_1_OUT=\"512\""));
+
+    clearLog();
+    auto reopened = XProjectFile::XopenProjectFile (file);
+    ASSERT_NE (reopened, nullptr);
+
+    const auto find = [&reopened] (const juce::String& deviceName) -> XDanteDevice*
+    {
+        for (auto* child : reopened->children)
+            if (auto* device = dynamic_cast<XDanteDevice*> (child); device != nullptr && device->name == deviceName)
+                return device;
+
+        return nullptr;
+    };
+
+    auto* box2 = find ("Stage Box");
+    auto* router2 = find ("Router");
+    ASSERT_NE (box2, nullptr);
+    ASSERT_NE (router2, nullptr);
+
+    // Every channel back (and the Dante port), each label where it was.
+    for (auto [device, channels] : { std::pair<XDanteDevice*, int> { box2, 64 }, { router2, 512 } })
+    {
+        SCOPED_TRACE (device->name.toStdString());
+        EXPECT_EQ (device->XgetNumIOPoints (2, 0), channels);
+        EXPECT_EQ (device->XgetNumIOPoints (2, 1), channels);
+        EXPECT_EQ (device->inputCount, channels + 1);
+        EXPECT_EQ (device->outputCount, channels);
+        ASSERT_EQ (device->inputPoints.size(), channels + 1);
+        ASSERT_EQ (device->outputPoints.size(), channels);
+    }
+
+    for (const auto& [device, input, index, text] : labels)
+    {
+        auto* again = device == box ? box2 : router2;
+        EXPECT_EQ ((input ? again->inputPoints : again->outputPoints)[index]->label, text) << text;
+    }
+
+    // Every cable back, from the channel it left to the channel it reached.
+    const auto cableInto = [] (XDanteDevice* device, int input) { return dynamic_cast<XLink*> (device->inputPoints[input]->inputLink); };
+
+    for (auto [to, input, from, output] : { std::tuple<XDanteDevice*, int, XDanteDevice*, int> { router2, 511, box2, 63 }, { box2, 10, router2, 300 },
+                                            { box2, 63, router2, 511 } })
+    {
+        auto* link = cableInto (to, input);
+        ASSERT_NE (link, nullptr) << input;
+        EXPECT_EQ (link->sourceComponentID, from->componentID);
+        EXPECT_EQ (link->sourceIndex, output);
+        EXPECT_TRUE (from->outputPoints[output]->outputLinks.contains (link));
+    }
+
+    // Saved again, it holds every point and cable once more; then it stays the same (the first
+    // load gains the offsets flag, as every device with card slots does).
+    const auto second = folder.child ("again").getChildFile ("Site.pjxml");
+    const auto third = folder.child ("third").getChildFile ("Site.pjxml");
+
+    for (auto& f : { second, third })
+        ASSERT_TRUE (f.getParentDirectory().createDirectory());
+
+    ASSERT_TRUE (reopened->XsaveProjectXML (second));
+    auto again = XProjectFile::XopenProjectFile (second);
+    ASSERT_NE (again, nullptr);
+    ASSERT_TRUE (again->XsaveProjectXML (third));
+    EXPECT_TRUE (third.hasIdenticalContentTo (second));
+    EXPECT_EQ (countOccurrences (second.loadFileAsString(), " SRCIDX=\""), 3);
 }
 
 TEST_F (XDanteDeviceTest, NewDevicesTakeTheirPagesFromTheirPanelFile)

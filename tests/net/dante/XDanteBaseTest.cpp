@@ -257,6 +257,8 @@ TEST_F (XDanteBaseTest, RelaysCarryTheRecordAsItIsNow)
     amp->ifRxUtil[0] = 1;
     amp->ifRxError[0] = 2;
     amp->ifFlags[0] = 5;
+    amp->numTxChannels = amp->numRxChannels = 8;
+    amp->XfitChannelTables();
     amp->txChannelName[4] = "05";
     amp->txChannelLabel[4] = "Vox";
     amp->rxChannelConnection[2] = "01@mixer";

@@ -60,9 +60,10 @@ protected:
 
 TEST_F (XDanteDeviceProxyTest, ANewProxyHasEveryChannelMutedAndSendsNoQuery)
 {
-    record->danteNumOfInput = record->danteNumOfOutput = 128;
+    // A router card: every one of its channels is kept.
+    record->danteNumOfInput = record->danteNumOfOutput = 512;
 
-    for (int n : { 0, 64, 127 })
+    for (int n : { 0, 64, 127, 300, 511 })
     {
         EXPECT_TRUE (proxy->XgetDanteTransmitChannelMuteState (n));
         EXPECT_TRUE (proxy->XgetDanteReceiveChannelMuteState (n));
@@ -95,8 +96,10 @@ TEST_F (XDanteDeviceProxyTest, GettersRefuseNumbersOutsideTheDevice)
     EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XgetDanteTransmitChannelMuteState: Invalid Output Channel Number 4"));
     EXPECT_FALSE (proxy->XgetDanteTransmitChannelEnableState (4));
     EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XgetDanteTransmitChannelEnableState: Invalid Output Channel Number 4"));
-    EXPECT_TRUE (proxy->XgetDanteReceiveChannelMuteState (200)) << "only 128 channels are kept";
-    EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XgetDanteReceiveChannelMuteState: Invalid Input Channel Number 200"));
+    EXPECT_TRUE (proxy->XgetDanteReceiveChannelMuteState (200));
+    EXPECT_FALSE (logText().contains ("Invalid Input Channel Number 200")) << "every channel the device reports is kept";
+    EXPECT_TRUE (proxy->XgetDanteReceiveChannelMuteState (256));
+    EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XgetDanteReceiveChannelMuteState: Invalid Input Channel Number 256"));
     EXPECT_EQ (proxy->XgetDanteReceiveChannelSamplingRate (-3), 0);
     EXPECT_TRUE (logText().contains ("Invalid Input Channel Number -3"));
 
@@ -181,7 +184,8 @@ TEST_F (XDanteDeviceProxyTest, TheIfstatQueryGoesOncePerTickWhileOnlineAndAskedF
 
 TEST_F (XDanteDeviceProxyTest, APendingChannelValueIsConfirmedOnlyByTheSameValue)
 {
-    record->danteNumOfOutput = 8;
+    record->danteNumOfOutput = 512;
+    record->danteNumOfInput = 8;
     proxy->XconfigSetDeviceTransmitChannelMute (2, false);
     EXPECT_FALSE (proxy->XgetDanteTransmitChannelMuteState (2)) << "stored at once";
     EXPECT_EQ (proxy->channelPendingChanges[2], XDanteDeviceProxy::PENDING_TX_MUTE);
@@ -209,8 +213,9 @@ TEST_F (XDanteDeviceProxyTest, APendingChannelValueIsConfirmedOnlyByTheSameValue
     };
 
     const std::vector<Case> cases {
-        { "tx name and label", [&] { proxy->XdeviceDanteTransmitChannelNameChanged (127, "01", "Vox"); }, { "v@127", "w@127" } },
-        { "tx name 128", [&] { proxy->XdeviceDanteTransmitChannelNameChanged (128, "01", "Vox"); }, {} },
+        { "tx name and label", [&] { proxy->XdeviceDanteTransmitChannelNameChanged (511, "01", "Vox"); }, { "v@511", "w@511" } },
+        { "tx name beyond the device's", [&] { proxy->XdeviceDanteTransmitChannelNameChanged (512, "01", "Vox"); }, {} },
+        { "rx name beyond the device's", [&] { proxy->XdeviceDanteReceiveChannelNameChanged (8, "In"); }, {} },
         { "rx name", [&] { proxy->XdeviceDanteReceiveChannelNameChanged (3, "In"); }, { "A@3" } },
         { "rx subscription", [&] { proxy->XdeviceDanteReceiveChannelConnectionChanged (3, "01@amp"); }, { "D@3" } },
         { "rx info", [&] { proxy->XdeviceDanteReceiveChannelInfoChanged (3, 48000, false); }, { "B@3", "C@3" } },
@@ -225,7 +230,7 @@ TEST_F (XDanteDeviceProxyTest, APendingChannelValueIsConfirmedOnlyByTheSameValue
         EXPECT_EQ (events.take(), c.events);
     }
 
-    EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XdeviceDanteTransmitChannelNameChanged: Invalid Out Channel 128"));
+    EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XdeviceDanteTransmitChannelNameChanged: Invalid Out Channel 512"));
     EXPECT_EQ (proxy->deviceClockServoStateName, "SYNC");
     EXPECT_TRUE (record->danteClockPreferredMaster);
 }
@@ -252,7 +257,7 @@ TEST_F (XDanteDeviceProxyTest, ARefusalPutsBackWhatTheDeviceLastReportedAndLeave
     EXPECT_EQ (proxy->XgetDanteTransmitChannelLabel (2), "Bass");
     EXPECT_EQ (proxy->channelPendingChanges[2], 0);
     EXPECT_EQ (events.take(), (std::vector<std::string> { "w@2" }));
-    EXPECT_EQ (told(), juce::StringArray (XDanteRefusals::C_heading + "\n\"amp\" Output 3, label: refused by the device"));
+    EXPECT_EQ (told(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"amp\" Output 3, label: refused by the device"));
 
     // Two requests before any answer: the device's value from before the first is put back.
     proxy->XconfigSetDeviceReceiveChannelName (4, "Choir");
@@ -260,7 +265,7 @@ TEST_F (XDanteDeviceProxyTest, ARefusalPutsBackWhatTheDeviceLastReportedAndLeave
     proxy->XdeviceDanteChannelRequestRefused (4, DANTE_CHANNEL_RX_NAME, DANTE_REFUSED_NO_ANSWER);
     EXPECT_EQ (proxy->XgetDanteReceiveChannelName (4), "");
     EXPECT_EQ (events.take(), (std::vector<std::string> { "A@4" }));
-    EXPECT_EQ (told(), juce::StringArray (XDanteRefusals::C_heading + "\n\"amp\" Input 5, name: the device did not answer"));
+    EXPECT_EQ (told(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"amp\" Input 5, name: the device did not answer"));
 
     // A value the device reported as asked for was taken: a refusal after it changes nothing and
     // tells nothing, as does one for a setting never asked for or already put back.
@@ -274,9 +279,9 @@ TEST_F (XDanteDeviceProxyTest, ARefusalPutsBackWhatTheDeviceLastReportedAndLeave
     EXPECT_TRUE (events.take().empty());
     EXPECT_TRUE (told().isEmpty());
 
-    // A channel outside the proxy's 128 is logged and changes nothing.
-    proxy->XdeviceDanteChannelRequestRefused (128, DANTE_CHANNEL_TX_MUTE, DANTE_REFUSED_BY_DEVICE);
-    EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XdeviceDanteChannelRequestRefused: Invalid Channel 128"));
+    // A channel outside the device's is logged and changes nothing.
+    proxy->XdeviceDanteChannelRequestRefused (8, DANTE_CHANNEL_TX_MUTE, DANTE_REFUSED_BY_DEVICE);
+    EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XdeviceDanteChannelRequestRefused: Invalid Channel 8"));
     EXPECT_TRUE (told().isEmpty());
 }
 

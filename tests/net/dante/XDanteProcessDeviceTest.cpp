@@ -29,8 +29,8 @@ TEST_F (XDanteProcessDeviceTest, ANewRecordStartsAsNothingWasHeard)
     EXPECT_EQ (record->routingDevice, nullptr);
     EXPECT_FALSE (record->identityKnown || record->pingConfirmed || record->keepAliveRegistered || record->routingOpen);
     EXPECT_EQ (record->manufacturerID, 0u);
-    EXPECT_TRUE (record->txChannelName[127].isEmpty());
-    EXPECT_FALSE (record->rxChannelMute[0]);
+    EXPECT_EQ (record->txChannelName.size(), 0) << "no channel before the device reports its counts";
+    EXPECT_EQ (record->rxChannelMute.size(), 0);
     EXPECT_EQ (list().XgetProcessDeviceByID (record->deviceID), record);
     EXPECT_TRUE (logText().contains ("**** Creating Process Device name:amp ID:281474976710656"));
 }
@@ -89,7 +89,11 @@ TEST_F (XDanteProcessDeviceTest, NamesAreKeyedByTheirHashSoAnEqualHashIsTheSameE
 
 TEST_F (XDanteProcessDeviceTest, SettersStoreOnlyChangesAndRefuseNumbersOutsideTheRecord)
 {
+    // A router card's counts: every channel the device reports is kept, and only those.
     XDanteProcessDevice record ("amp");
+    record.numTxChannels = 512;
+    record.numRxChannels = 300;
+    record.XfitChannelTables();
     const juce::uint8 mac[6] { 0, 0x1d, 0xc1, 1, 2, 3 };
 
     struct Case
@@ -113,12 +117,12 @@ TEST_F (XDanteProcessDeviceTest, SettersStoreOnlyChangesAndRefuseNumbersOutsideT
         { "gateway", [&] (int n) { return record.XsetDanteDeviceInterfaceGateway (n, 1); }, 2, "XDanteProcessDevice->XsetDanteDeviceInterfaceGateway: Invalid interface Number " },
         { "dns", [&] (int n) { return record.XsetDanteDeviceInterfaceDNS (n, 1); }, 2, "XDanteProcessDevice->XsetDanteDeviceInterfaceDNS: Invalid interface Number " },
         { "dhcp", [&] (int n) { return record.XsetDanteDeviceInterfaceDHCP (n, true); }, 2, "XDanteProcessDevice->XsetDanteDeviceInterfaceDHCP: Invalid interface Number " },
-        { "tx name", [&] (int n) { return record.XupdateTransmitChannelName (n, "01", "Vox"); }, 128, "XDanteProcessDevice->XupdateTransmitChannelName: Invalid Out Channel " },
-        { "tx info", [&] (int n) { return record.XupdateTransmitChannelInfo (n, 48000, true, true); }, 128, "XDanteProcessDevice->XupdateTransmitChannelInfo: Invalid Out Channel " },
-        { "rx name", [&] (int n) { return record.XupdateReceiveChannelName (n, "In"); }, 128, "XDanteProcessDevice->XupdateReceiveChannelName: Invalid Input Channel " },
-        { "rx connection", [&] (int n) { return record.XupdateReceiveChannelConnectionName (n, "01@amp"); }, 128,
+        { "tx name", [&] (int n) { return record.XupdateTransmitChannelName (n, "01", "Vox"); }, 512, "XDanteProcessDevice->XupdateTransmitChannelName: Invalid Out Channel " },
+        { "tx info", [&] (int n) { return record.XupdateTransmitChannelInfo (n, 48000, true, true); }, 512, "XDanteProcessDevice->XupdateTransmitChannelInfo: Invalid Out Channel " },
+        { "rx name", [&] (int n) { return record.XupdateReceiveChannelName (n, "In"); }, 300, "XDanteProcessDevice->XupdateReceiveChannelName: Invalid Input Channel " },
+        { "rx connection", [&] (int n) { return record.XupdateReceiveChannelConnectionName (n, "01@amp"); }, 300,
           "XDanteProcessDevice->XupdateReceiveChannelConnectionName: Invalid Input Channel " },
-        { "rx info", [&] (int n) { return record.XudpateReceiveChannelInfo (n, 48000, true); }, 128, "XDanteProcessDevice->XudpateReceiveChannelInfo: Invalid Input Channel " },
+        { "rx info", [&] (int n) { return record.XudpateReceiveChannelInfo (n, 48000, true); }, 300, "XDanteProcessDevice->XudpateReceiveChannelInfo: Invalid Input Channel " },
     };
 
     for (const auto& c : cases)
@@ -133,15 +137,23 @@ TEST_F (XDanteProcessDeviceTest, SettersStoreOnlyChangesAndRefuseNumbersOutsideT
     }
 
     EXPECT_EQ (record.ifTxUtil[1], 976u);
-    EXPECT_EQ (record.txChannelLabel[127], "Vox");
-    EXPECT_EQ (record.rxChannelConnection[127], "01@amp");
-    EXPECT_TRUE (record.XupdateTransmitChannelName (127, "01", "")) << "a changed label alone is a change";
+    EXPECT_EQ (record.txChannelLabel[511], "Vox");
+    EXPECT_EQ (record.rxChannelConnection[299], "01@amp");
+    EXPECT_TRUE (record.XupdateTransmitChannelName (511, "01", "")) << "a changed label alone is a change";
+
+    // A new count keeps what the channels below it hold; channels gained start empty.
+    record.numTxChannels = 600;
+    record.XfitChannelTables();
+    EXPECT_EQ (record.txChannelName[511], "01");
+    EXPECT_TRUE (record.txChannelName[599].isEmpty());
+    EXPECT_TRUE (record.XupdateTransmitChannelName (599, "600", ""));
 }
 
 TEST (XDanteBaseNames, DefaultReceiveChannelNamesHaveAtLeastTwoDigits)
 {
-    const std::vector<std::pair<int, const char*>> cases { { 0, "01" }, { 8, "09" }, { 9, "10" }, { 59, "60" }, { 99, "100" }, { 127, "128" } };
+    const std::vector<std::pair<int, const char*>> cases { { 0, "01" }, { 8, "09" }, { 9, "10" }, { 59, "60" }, { 99, "100" }, { 127, "128" },
+                                                           { 199, "200" }, { 511, "512" } };
 
     for (const auto& [index, name] : cases)
-        EXPECT_EQ (XDanteBase::C_defaultChannelName[(size_t) index], name);
+        EXPECT_EQ (XDanteBase::XdefaultChannelName ((juce::uint32) index), name);
 }

@@ -1,5 +1,7 @@
 #include "net/NetTestSupport.h"
+#include "net/dante/XDanteBase.h"
 #include "net/dante/XDanteRefusals.h"
+#include "services/XSystemSetting.h"
 #include "support/TestGui.h"
 #include "support/TestMessageBoxes.h"
 
@@ -22,7 +24,7 @@ protected:
 
 TEST_F (XDanteRefusalsTest, WhatOneTurnRefusesIsToldInOneWarningUnlessAPushKeepsIt)
 {
-    const auto& heading = XDanteRefusals::C_heading;
+    const auto heading = XDanteRefusals::XheadingText();
 
     // A mute of every transmit channel refused at once: one warning, each channel once.
     for (int round = 0; round < 2; ++round)
@@ -72,4 +74,50 @@ TEST_F (XDanteRefusalsTest, WhatOneTurnRefusesIsToldInOneWarningUnlessAPushKeeps
     // After the push, refusals are told on their own again.
     XDanteRefusals::XtellChannelRefused ("desk", 2, DANTE_CHANNEL_RX_NAME, DANTE_REFUSED_NO_ANSWER);
     EXPECT_EQ (shown(), juce::StringArray (heading + "\n\"desk\" Input 3, name: the device did not answer"));
+}
+
+TEST_F (XDanteRefusalsTest, EveryReasonAndTheHeadingComeFromTheMessageTableInTheCurrentLanguage)
+{
+    // English: the reasons a channel setting is refused for, each named.
+    struct Case
+    {
+        QueltoDanteRefusal reason;
+        const char* english;
+    };
+
+    const Case cases[] {
+        { DANTE_REFUSED_NOT_SENT, "refused before it was sent" },
+        { DANTE_REFUSED_BY_DEVICE, "refused by the device" },
+        { DANTE_REFUSED_NO_ANSWER, "the device did not answer" },
+        { DANTE_REFUSED_NO_CHANNEL, "the device has no such channel" },
+        { DANTE_REFUSED_TABLE_FULL, "not sent: for 10 s all 100 Dante requests in progress waited for their answers" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (XDanteRefusals::XchannelLine ("amp", 299, DANTE_CHANNEL_TX_LABEL, c.reason), "\"amp\" Output 300, label: " + juce::String (c.english));
+
+    EXPECT_EQ (XDanteRefusals::XchannelLine ("amp", 199, DANTE_CHANNEL_RX_NAME, juce::String ("why")), "\"amp\" Input 200, name: why");
+
+    // German and Simplified Chinese: heading, setting and reason in the language, the device's
+    // name as the network gave it (a place holder in it stays as it is).
+    XSystemSetting::C_Singleton.language = 3;
+    XSystemSetting::XapplyLanguageToTextTables();
+    XDanteRefusals::XtellChannelRefused ("amp-%1", 4, DANTE_CHANNEL_RX_MUTE, DANTE_REFUSED_NO_ANSWER);
+    XDanteRefusals::XtellRenameRefused ("amp", "amp-2", XDanteBase::XrenameUnknownDeviceText());
+    const auto german = shown();
+    XSystemSetting::C_Singleton.language = 1;
+    XSystemSetting::XapplyLanguageToTextTables();
+    const auto chinese = XDanteRefusals::XchannelLine ("amp", 4, DANTE_CHANNEL_TX_MUTE, DANTE_REFUSED_BY_DEVICE);
+    const auto chineseHeading = XDanteRefusals::XheadingText();
+    XSystemSetting::C_Singleton.language = 0;
+    XSystemSetting::XapplyLanguageToTextTables();
+
+    ASSERT_EQ (german.size(), 1);
+    const juce::String germanText (juce::CharPointer_UTF8 ("Diese Dante-\xc3\x84nderungen wurden nicht vorgenommen; jedes Ger\xc3\xa4t beh\xc3\xa4lt seine eigene Einstellung:\n"
+                                                           "\"amp-%1\" Eingang 5 (Stummschaltung): das Ger\xc3\xa4t hat nicht geantwortet\n"
+                                                           "\"amp\" nicht in \"amp-2\" umbenannt: das Ger\xc3\xa4t ist im Netzwerk nicht bekannt"));
+    EXPECT_EQ (german[0], germanText);
+    EXPECT_EQ (chineseHeading, juce::String (juce::CharPointer_UTF8 ("\xe4\xbb\xa5\xe4\xb8\x8b Dante \xe6\x9b\xb4\xe6\x94\xb9\xe6\x9c\xaa\xe5\xae\x8c\xe6\x88\x90\xef\xbc\x9b"
+                                                                      "\xe5\x90\x84\xe8\xae\xbe\xe5\xa4\x87\xe4\xbf\x9d\xe7\x95\x99\xe5\x85\xb6\xe5\x8e\x9f\xe6\x9c\x89\xe8\xae\xbe\xe7\xbd\xae\xef\xbc\x9a")));
+    EXPECT_TRUE (chinese.endsWith (juce::String (juce::CharPointer_UTF8 ("\xe9\x9d\x99\xe9\x9f\xb3\xef\xbc\x9a\xe8\xa2\xab\xe8\xae\xbe\xe5\xa4\x87\xe6\x8b\x92\xe7\xbb\x9d")))) << chinese;
 }

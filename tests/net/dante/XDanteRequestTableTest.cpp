@@ -91,6 +91,95 @@ TEST_F (XDanteRequestTableTest, TheHundredAndFirstWaitsTenSecondsForAFreeEntryTh
     EXPECT_EQ (table.XgetRecord (41), &mixer);
 }
 
+TEST_F (XDanteRequestTableTest, PacingOnlyDelaysFourHundredRequestsAnsweredAtOnceAllLeave)
+{
+    // A push of 400 channel changes, made at once, to devices that answer at once: each leaves
+    // in its 50 ms turn, 20 s for the last, and none is given up on the way.
+    Table table ("NOT FOUND ID:");
+
+    for (int n = 1; n <= 400; ++n)
+        submit (table, n % 2 == 0 ? &amp : &mixer, n);
+
+    size_t answered = 0;
+
+    for (int step = 0; step < 4000 && (table.XgetWaitingCount() > 0 || answered < sent.size()); ++step)
+    {
+        clock.XadvanceMs (10);
+        table.XprocessWaiting();
+
+        for (XDanteProcessDevice* record = nullptr; answered < sent.size(); ++answered)
+            ASSERT_TRUE (table.xclearOutstandingRequest (xid (sent[answered].first), record));
+    }
+
+    ASSERT_EQ (sent.size(), 400u);
+    EXPECT_FALSE (logText().contains ("Too many outstanding requests! Abort!"));
+    EXPECT_EQ (table.XgetRequestCount(), 0);
+
+    for (size_t i = 1; i < sent.size(); ++i)
+    {
+        EXPECT_EQ (sent[i].first, (int) i + 1);
+        EXPECT_GE (sent[i].second - sent[i - 1].second, 50);
+    }
+
+    EXPECT_GE (sent.back().second - sent.front().second, 399 * 50);
+}
+
+TEST_F (XDanteRequestTableTest, AWaitingRequestIsGivenUpOnlyWhenTheFullTableFreesNothingForTenSeconds)
+{
+    Table table ("NOT FOUND ID:");
+    std::vector<juce::String> dropped;
+    const auto submitNoted = [&] (int n)
+    {
+        table.XsubmitRequest (&amp, DANTE_REQUEST_CONMON, 10, [this, &table, n] (int index)
+        {
+            *table.XidSlot (index) = xid (n);
+            sent.push_back ({ n, clock.XnowMs() });
+        }, "Too many outstanding requests! Abort! #" + juce::String (n), [&dropped, n] { dropped.push_back ("#" + juce::String (n)); });
+    };
+
+    for (int n = 1; n <= 100; ++n)
+    {
+        submitNoted (n);
+        clock.XadvanceMs (50);
+    }
+
+    submitNoted (101);
+    submitNoted (102);
+    ASSERT_EQ (table.XgetWaitingCount(), 2);
+
+    // Nine seconds on, an answer frees an entry: the first waiting request takes it.
+    clock.XadvanceMs (9000);
+    table.XprocessWaiting();
+    XDanteProcessDevice* record = nullptr;
+    ASSERT_TRUE (table.xclearOutstandingRequest (xid (7), record));
+    table.XprocessWaiting();
+    ASSERT_EQ (sent.back().first, 101);
+
+    // The next one counts its ten seconds from that answer, not from when it came to wait.
+    clock.XadvanceMs (9999);
+    table.XprocessWaiting();
+    EXPECT_TRUE (dropped.empty());
+    EXPECT_EQ (table.XgetWaitingCount(), 1);
+    EXPECT_EQ (table.XnextWaitingDueMs(), clock.XnowMs() + 1);
+
+    clock.XadvanceMs (1);
+    table.XprocessWaiting();
+    EXPECT_EQ (dropped, (std::vector<juce::String> { "#102" }));
+    EXPECT_TRUE (logText().contains ("Too many outstanding requests! Abort! #102"));
+    EXPECT_FALSE (logText().contains ("Abort! #101"));
+
+    // A time-out frees entries as an answer does: nothing that waits then is given up.
+    submitNoted (103);
+
+    for (int tick = 0; tick <= 10; ++tick)
+        table.xcheckRequestTimeOuts();
+
+    clock.XadvanceMs (50);
+    table.XprocessWaiting();
+    EXPECT_EQ (sent.back().first, 103);
+    EXPECT_EQ (dropped.size(), 1u);
+}
+
 TEST_F (XDanteRequestTableTest, FreedEntriesBelowTheCountAreNotReusedBeforeTheCountIsFull)
 {
     Table table ("NOT FOUND ID:");

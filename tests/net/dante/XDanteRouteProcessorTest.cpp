@@ -9,6 +9,12 @@
 #include "net/dante/XDanteDeviceProxyManager.h"
 #include "net/dante/XDanteRefusals.h"
 #include "net/dante/XDanteRouteProcessor.h"
+#include "model/core/XObjectFactory.h"
+#include "model/devices/XDanteDevice.h"
+#include "model/devices/XDeviceDanteSetup.h"
+#include "net/units/QueltoPhysicalDevice.h"
+#include "services/XNameByteLimit.h"
+#include "support/TestDefinitions.h"
 #include "support/TestGui.h"
 #include "support/TestMessageBoxes.h"
 
@@ -533,18 +539,23 @@ TEST_F (XDanteProxyCommandsTest, ChannelCommandsStoreThePendingValueAndAskTheDev
     EXPECT_NE (fake.requests[2].bytes.find (std::string ("06\0", 3)), std::string::npos);
     EXPECT_EQ (proxy->channelPendingChanges[5], XDanteDeviceProxy::PENDING_RX_NAME);
 
-    // A channel beyond the 128 kept is refused before anything changes or leaves.
-    proxy->XconfigSetDeviceTransmitChannelMute (128, false);
-    proxy->XconfigSetDeviceReceiveChannelMute (300, false);
+    // A channel the device does not report is refused before anything changes or leaves, and
+    // the user is told (the command answers false).
+    boxes.requests.clear();
+    EXPECT_FALSE (proxy->XconfigSetDeviceTransmitChannelMute (3, false));
+    EXPECT_FALSE (proxy->XconfigSetDeviceReceiveChannelMute (300, false));
     settle();
     EXPECT_EQ (fake.requests.size(), 3u);
-    EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XconfigSetDeviceTransmitChannelMute: Invalid channel number :128"));
+    EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XconfigSetDeviceTransmitChannelMute: Invalid channel number :3"));
     EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XconfigSetDeviceReceiveChannelMute: Invalid channel number :300"));
+    drainMessageQueue();
+    EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"fake-box\" Output 4, mute: the device has no such channel"
+                                                    + "\n\"fake-box\" Input 301, mute: the device has no such channel"));
 
     // Without an identity record nothing happens at all.
     XDanteDeviceProxy bare (nullptr);
-    bare.XconfigSetDeviceTransmitChannelMute (1, false);
-    EXPECT_TRUE (bare.transmitChannelMuteStates[1]);
+    EXPECT_FALSE (bare.XconfigSetDeviceTransmitChannelMute (1, false));
+    EXPECT_EQ (bare.transmitChannelMuteStates.size(), 0);
     EXPECT_TRUE (logText().contains ("XDanteDeviceProxy->XconfigSetDeviceTransmitChannelMute: Error getting Dante Device name."));
 }
 
@@ -568,9 +579,9 @@ TEST_F (XDanteProxyCommandsTest, RenamingTheDeviceClosesItsHandleAndForgetsItsRe
     };
 
     const Refused refused[] = {
-        { proxy, "fake-box-", XDanteBase::C_renameInvalidNameText },
-        { silent, "silent-2", XDanteBase::C_renameNotReadyText },   // its routing link is not open
-        { ghost, "ghost-2", XDanteBase::C_renameUnknownDeviceText },
+        { proxy, "fake-box-", XDanteBase::XrenameRefusalText (AUD_ERR_INVALIDDATA) },
+        { silent, "silent-2", XDanteBase::XrenameRefusalText (AUD_ERR_INVALIDSTATE) },   // its routing link is not open
+        { ghost, "ghost-2", XDanteBase::XrenameUnknownDeviceText() },
     };
 
     for (const auto& r : refused)
@@ -584,7 +595,7 @@ TEST_F (XDanteProxyCommandsTest, RenamingTheDeviceClosesItsHandleAndForgetsItsRe
         EXPECT_EQ (XDanteProcessDeviceList::XgetInstance().XgetProcessDevice (name) != nullptr, hadRecord);
         EXPECT_TRUE (network.lines.empty()) << ::testing::PrintToString (network.lines);
         EXPECT_FALSE (logText().contains ("XDanteBase::XconfigSetDeviceName: Device Renamed to :" + juce::String (r.newName)));
-        EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::C_heading + "\n\"" + name + "\" not renamed to \"" + r.newName + "\": " + r.why));
+        EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"" + name + "\" not renamed to \"" + r.newName + "\": " + r.why));
     }
 
     settle();
@@ -656,10 +667,11 @@ TEST_F (XDanteProxyCommandsTest, ARefusedChannelRequestPutsTheDevicesValueBackAn
           [] (XDanteDeviceProxy& p) { p.XconfigSetDeviceReceiveChannelName (2, "Ch.1"); }, {},
           2, XDanteDeviceProxy::PENDING_RX_NAME, [] (XDanteDeviceProxy& p) { return juce::var (p.receiveChannelNames[2]); }, "in-3", "A@2",
           "\"fake-box\" Input 3, name: refused before it was sent" },
-        { "a channel beyond the device's", proxy, [] {},
+        { "a channel the proxy was told of, beyond the device's", proxy,
+          [&] { XDanteDeviceProxyManager::XgetInstance().XdeviceNumberOfDanteIOUpdateHandler ("fake-box", 16, 3); takeEvents(); },
           [] (XDanteDeviceProxy& p) { p.XconfigSetDeviceReceiveChannelMute (9, false); }, {},
           9, XDanteDeviceProxy::PENDING_RX_MUTE, [] (XDanteDeviceProxy& p) { return juce::var (p.receiveChannelMuteStates[9]); }, true, "C@9",
-          "\"fake-box\" Input 10, mute: refused before it was sent" },
+          "\"fake-box\" Input 10, mute: the device has no such channel" },
         { "a device the integration does not know", ghost, [] {},
           [] (XDanteDeviceProxy& p) { p.XconfigSetDeviceTransmitChannelMute (0, false); }, {},
           0, XDanteDeviceProxy::PENDING_TX_MUTE, [] (XDanteDeviceProxy& p) { return juce::var (p.transmitChannelMuteStates[0]); }, true, "y@0",
@@ -711,7 +723,7 @@ TEST_F (XDanteProxyCommandsTest, ARefusedChannelRequestPutsTheDevicesValueBackAn
               route->XprocessWaitingRequests();
           },
           2, XDanteDeviceProxy::PENDING_TX_ENABLE, [] (XDanteDeviceProxy& p) { return juce::var (p.transmitChannelEnableStates[2]); }, false, "z@2",
-          "\"fake-box\" Output 3, enable: refused before it was sent" },
+          "\"fake-box\" Output 3, enable: " + XDanteRefusals::XreasonText (DANTE_REFUSED_TABLE_FULL) },
     };
 
     for (const auto& c : cases)
@@ -741,7 +753,7 @@ TEST_F (XDanteProxyCommandsTest, ARefusedChannelRequestPutsTheDevicesValueBackAn
         // The user hears of it once, the device and the channel named.
         ASSERT_EQ (boxes.requests.size(), boxesBefore + 1) << logText();
         EXPECT_EQ (boxes.requests.back().kind, XMessageBoxRequest::Kind::warning);
-        EXPECT_EQ (boxes.requests.back().message, XDanteRefusals::C_heading + "\n" + c.told);
+        EXPECT_EQ (boxes.requests.back().message, XDanteRefusals::XheadingText() + "\n" + c.told);
 
         // Asked again, the request is made again (and refused again, for the same reason).
         c.ask (target);
@@ -750,6 +762,302 @@ TEST_F (XDanteProxyCommandsTest, ARefusedChannelRequestPutsTheDevicesValueBackAn
         EXPECT_EQ (c.value (target), c.deviceValue);
         EXPECT_EQ (takeEvents(), std::vector<std::string> { c.changeEvent });
         ASSERT_EQ (boxes.requests.size(), boxesBefore + 2);
-        EXPECT_EQ (boxes.requests.back().message, XDanteRefusals::C_heading + "\n" + c.told);
+        EXPECT_EQ (boxes.requests.back().message, XDanteRefusals::XheadingText() + "\n" + c.told);
+    }
+}
+
+//==============================================================================
+/** A router card of 512 channels a side behind the fake device: its record read through the
+    stack, its proxy told what the record holds as the hub relays it, and a device block of the
+    card's counts whose push goes through the proxy, the hub and the stack to the fake. */
+class XDanteRouterCardTest : public XDanteProxyCommandsTest
+{
+protected:
+    static constexpr int channels = 512;
+
+    void SetUp() override
+    {
+        XDanteProxyCommandsTest::SetUp();
+        ASSERT_TRUE (TestDefinitions::useBuiltIn());
+        fake.rx.clear();
+        fake.tx.clear();
+
+        for (int i = 1; i <= channels; ++i)
+        {
+            fake.rx.push_back ({ "in-" + std::to_string (i), "", "" });
+            fake.tx.push_back ({ "tx-" + std::to_string (i) });
+        }
+
+        fake.txChannels = (uint16_t) channels;
+        fake.labels = { { 1, 300, "Bus-300" }, { 2, 512, "Bus-512" }, { 3, 129, "Bus-129" } };
+        fake.txLabels = (uint16_t) channels;
+        XDanteDeviceProxyManager::XgetInstance().XdeviceNumberOfDanteIOUpdateHandler ("fake-box", channels, channels);
+
+        // The device takes every label it is given, under a new id.
+        fake.override = [this] (const DanteArcRequest& request, DanteFakeArcDevice& device)
+        {
+            if (request.opcode() != 0x2011)
+                return false;
+
+            DanteArcWriter out (device.version, request.seqnum(), request.opcode(), 0x0001);
+            out.array (1, 4);
+            out.u16 (12, 0);
+            out.u16 (14, ++lastLabelID);
+            device.reply (out.bytes());
+            return true;
+        };
+    }
+
+    void TearDown() override
+    {
+        block.reset();
+        unit.reset();
+        XDanteProxyCommandsTest::TearDown();
+        TestDefinitions::release();
+    }
+
+    /** Reads every channel of the fake into the record, and relays it all to the proxy. */
+    void activateAndRelay()
+    {
+        activate();
+        ASSERT_EQ (record->numRxChannels, channels);
+        ASSERT_EQ (record->numTxChannels, channels);
+        auto& hub = XDanteBase::XgetInstance();
+
+        for (int i = 0; i < channels; ++i)
+        {
+            hub.XdeviceDanteTransmitChannelNameChangedHandler (record, i);
+            hub.XdeviceDanteTransmitChannelInfoChangedHandler (record, i);
+            hub.XdeviceDanteReceiveChannelNameChangedHandler (record, i);
+            hub.XdeviceDanteReceiveChannelConnectionChangedHandler (record, i);
+            hub.XdeviceDanteReceiveChannelInfoChangedHandler (record, i);
+        }
+
+        takeEvents();
+        ASSERT_EQ (proxy->XgetDanteReceiveChannelName (511), "in-512");
+        ASSERT_EQ (proxy->XgetDanteTransmitChannelLabel (299), "Bus-300");
+    }
+
+    /** The unit over the proxy and a Dante device block of its counts, its ports named from it. */
+    void makeBlock()
+    {
+        unit = std::make_unique<XDantePhysicalDevice> (proxy);
+        block = XObjectFactory::XcreateOwned<XDanteDevice> (701002, nullptr);
+        ASSERT_NE (block, nullptr);
+        block->XsetNumOfDanteInputOutput (0, channels, channels);
+        int inputs = 0, outputs = 0;
+        XDeviceDanteSetup::XupdateNamesFromUnit (*block, unit.get(), inputs, outputs, true, "test");
+        ASSERT_EQ (block->outputPoints[511]->label, "Bus-512");
+        ASSERT_EQ (block->inputPoints[300]->label, "in-301");
+    }
+
+    /** Turns the stack until nothing is left to send, the clock moving a pacing slot a turn. */
+    bool drain (int timeoutMs = 30000)
+    {
+        // A tick each second of the clock, as the processing thread gives them: it also brings
+        // the table's count of entries down to the entries still in use.
+        int turns = 0;
+        const bool drained = host->runUntil ([&]
+        {
+            fake.pump();
+            clock.XadvanceMs (50);
+            route->XprocessWaitingRequests();
+
+            if (++turns % 20 == 0)
+                route->xcheckRequestTimeOuts();
+
+            return idle();
+        }, timeoutMs);
+
+        if (! drained)
+            ADD_FAILURE() << route->XgetOutstandingRequests() << " outstanding, " << route->XgetWaitingRequests() << " waiting, "
+                          << fake.requests.size() << " requests at the device " << ::testing::PrintToString (opcodesSent());
+
+        return drained;
+    }
+
+    std::vector<DanteArcRequest> requestsOf (uint16_t opcode) const
+    {
+        std::vector<DanteArcRequest> found;
+
+        for (const auto& request : fake.requests)
+            if (request.opcode() == opcode)
+                found.push_back (request);
+
+        return found;
+    }
+
+    static juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+
+    /** The log from the last mark on. */
+    void markLog() { logMark = logText().length(); }
+    juce::String logSinceMark() const { return logText().substring (logMark); }
+    int logMark = 0;
+
+    std::unique_ptr<XDantePhysicalDevice> unit;
+    std::unique_ptr<XDanteDevice> block;
+    uint16_t lastLabelID = 3;
+};
+
+TEST_F (XDanteRouterCardTest, EveryChannelIsKeptAndASubscriptionAndALabelPast128AreSent)
+{
+    activateAndRelay();
+    EXPECT_EQ (record->rxChannelName[511], "in-512");
+    EXPECT_EQ (record->txChannelLabel[511], "Bus-512");
+    EXPECT_EQ (proxy->XgetDanteTransmitChannelName (511), "tx-512");
+
+    // Channel 200 subscribes, channel 300 takes a label: both leave, and the device has them.
+    EXPECT_TRUE (proxy->XconfigConnectDeviceReceiveChannel (199, "amp", "01"));
+    EXPECT_TRUE (proxy->XconfigConnectDeviceReceiveChannel (299, "amp", "02"));
+    EXPECT_TRUE (proxy->XconfigSetDeviceTransmitChannelLabel (199, "Vox-200"));
+    ASSERT_TRUE (drain()) << logText();
+    EXPECT_EQ (fake.rx[199].txChannel, "01");
+    EXPECT_EQ (fake.rx[199].txDevice, "amp");
+    EXPECT_EQ (fake.rx[299].txChannel, "02");
+    ASSERT_EQ (requestsOf (0x2011).size(), 1u) << "the label added";
+    EXPECT_NE (requestsOf (0x2011)[0].bytes.find ("Vox-200"), std::string::npos);
+    EXPECT_TRUE (boxes.requests.empty());
+
+    route->XupdateReceiveChannelInfo (record);
+    ASSERT_TRUE (run ([&] { return recorder.count ("rx connection fake-box 199") == 1 && idle(); }, 10000));
+    EXPECT_EQ (record->rxChannelConnection[199], "01@amp");
+    EXPECT_EQ (record->rxChannelConnection[299], "02@amp");
+
+    // Past the device's last channel: refused aloud, nothing sent.
+    fake.requests.clear();
+    EXPECT_FALSE (proxy->XconfigSetDeviceReceiveChannelName (512, "x"));
+    settle();
+    EXPECT_TRUE (fake.requests.empty());
+    drainMessageQueue();
+    EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"fake-box\" Input 513, name: the device has no such channel"));
+}
+
+TEST_F (XDanteRouterCardTest, APushThatChangesNothingWritesNothingAndAChangeWritesOnlyItself)
+{
+    activateAndRelay();
+    makeBlock();
+
+    fake.requests.clear();
+    markLog();
+    XDeviceDanteSetup::XpushLabelsAndSubscriptions (*block, unit.get(), "push");
+    ASSERT_TRUE (drain()) << logText();
+    settle();
+    EXPECT_TRUE (fake.requests.empty()) << fake.requests.size() << " requests, the first " << std::hex
+                                        << (fake.requests.empty() ? 0 : fake.requests[0].opcode());
+    EXPECT_FALSE (logSinceMark().contains ("did not take"));
+    EXPECT_EQ (proxy->XgetDanteTransmitChannelLabel (299), "Bus-300");
+    EXPECT_EQ (proxy->XgetDanteReceiveChannelName (200), "in-201");
+
+    // One label on port 300 and one receive name on port 200 changed: those two are written.
+    block->outputPoints[299]->label = "Lead-300";
+    block->inputPoints[199]->label = "Rec-200";
+    XDeviceDanteSetup::XpushLabelsAndSubscriptions (*block, unit.get(), "push");
+    ASSERT_TRUE (drain()) << logText();
+    ASSERT_EQ (requestsOf (0x2011).size(), 2u) << "the old label removed, the new one added";
+    EXPECT_NE (requestsOf (0x2011)[1].bytes.find ("Lead-300"), std::string::npos);
+    ASSERT_EQ (requestsOf (0x3001).size(), 1u);
+    EXPECT_NE (requestsOf (0x3001)[0].bytes.find ("Rec-200"), std::string::npos);
+    EXPECT_EQ (fake.requests.size(), 3u);
+}
+
+TEST_F (XDanteRouterCardTest, FourHundredChangesToADeviceThatAnswersAtOnceAllLeave)
+{
+    activateAndRelay();
+    fake.requests.clear();
+
+    for (int i = 0; i < 400; ++i)
+        EXPECT_TRUE (proxy->XconfigSetDeviceReceiveChannelName ((unsigned) i, "ch-" + juce::String (i + 1)));
+
+    ASSERT_TRUE (drain (120000)) << logText();
+    settle();
+    EXPECT_EQ (requestsOf (0x3001).size(), 400u);
+    EXPECT_FALSE (logText().contains ("Too many outstanding requests! Abort!"));
+    drainMessageQueue();
+    EXPECT_TRUE (boxes.requests.empty()) << boxes.messages().joinIntoString ("\n");
+
+    for (int i : { 0, 199, 399 })
+        EXPECT_EQ (proxy->channelPendingChanges[(size_t) i], XDanteDeviceProxy::PENDING_RX_NAME) << "sent, waiting for the device's report";
+}
+
+TEST_F (XDanteRouterCardTest, ChannelNamesAreCheckedAgainstTheThirtyOneBytesTheirFieldHolds)
+{
+    activateAndRelay();
+    makeBlock();
+
+    struct Case
+    {
+        const char* what;
+        juce::String name;
+        int bytes;
+    };
+
+    const Case cases[] {
+        { "German at the limit", utf8 ("B\xc3\xbchne-S\xc3\xbc" "d-Ost-Mikro-links-Nr1"), 31 },
+        { "German past it", utf8 ("B\xc3\xbchne-S\xc3\xbc" "d-Ost-Mikrofon-links-1"), 32 },
+        { "Chinese within", utf8 ("\xe6\x80\xbb\xe7\xba\xbf\xe4\xb8\x80\xe4\xba\x8c\xe4\xb8\x89\xe5\x9b\x9b\xe4\xba\x94\xe5\x85\xad\xe4\xb8\x83\xe5\x85\xab"), 30 },
+        { "Chinese past it", utf8 ("\xe6\x80\xbb\xe7\xba\xbf\xe4\xb8\x80\xe4\xba\x8c\xe4\xb8\x89\xe5\x9b\x9b\xe4\xba\x94\xe5\x85\xad\xe4\xb8\x83\xe5\x85\xab\xe4\xb9\x9d"), 33 },
+        { "emoji at the limit", utf8 ("\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xb8\xf0\x9f\xa5\x81\xf0\x9f\x8e\xb9\xf0\x9f\x8e\xba\xf0\x9f\x8e\xb7\xf0\x9f\x8e\xbb" "abc"), 31 },
+        { "emoji past it", utf8 ("\xf0\x9f\x8e\xa4\xf0\x9f\x8e\xb8\xf0\x9f\xa5\x81\xf0\x9f\x8e\xb9\xf0\x9f\x8e\xba\xf0\x9f\x8e\xb7\xf0\x9f\x8e\xbb\xf0\x9f\x8e\xa7"), 32 },
+    };
+
+    int channel = 10;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_EQ ((int) c.name.getNumBytesAsUTF8(), c.bytes);
+        const bool fits = c.bytes <= 31;
+        const auto bytes = c.name.toStdString();
+        fake.requests.clear();
+        boxes.requests.clear();
+
+        // As a receive name and as a transmit label, straight from a command.
+        EXPECT_EQ (proxy->XconfigSetDeviceReceiveChannelName ((unsigned) channel, c.name), fits);
+        EXPECT_EQ (proxy->XconfigSetDeviceTransmitChannelLabel ((unsigned) channel, c.name), fits);
+        ASSERT_TRUE (drain()) << logText();
+        settle();
+        drainMessageQueue();
+
+        if (fits)
+        {
+            // Whole, every byte, on the wire.
+            ASSERT_EQ (requestsOf (0x3001).size(), 1u);
+            EXPECT_NE (requestsOf (0x3001)[0].bytes.find (bytes), std::string::npos);
+            ASSERT_EQ (requestsOf (0x2011).size(), 1u);
+            EXPECT_NE (requestsOf (0x2011)[0].bytes.find (bytes), std::string::npos);
+            EXPECT_TRUE (boxes.requests.empty()) << boxes.messages().joinIntoString ("\n");
+        }
+        else
+        {
+            // Refused before anything changed or left, the limit and the name's size named.
+            const auto why = XNameByteLimit::XrefusalText (c.name, 31);
+            EXPECT_TRUE (why.contains ("31") && why.contains (juce::String (c.bytes))) << why;
+            EXPECT_TRUE (fake.requests.empty());
+            EXPECT_NE (proxy->XgetDanteReceiveChannelName (channel), c.name);
+            EXPECT_EQ (proxy->channelPendingChanges[(size_t) channel], 0);
+            EXPECT_EQ (boxes.messages(), juce::StringArray (XDanteRefusals::XheadingText() + "\n\"fake-box\" Input " + juce::String (channel + 1) + ", name: "
+                                                            + why + "\n\"fake-box\" Output " + juce::String (channel + 1) + ", label: " + why));
+        }
+
+        // In a push: a name that fits is written, one that does not is refused and counted, and
+        // the push goes on. The block first shows what the unit now holds.
+        block->inputPoints[channel]->label = proxy->XgetDanteReceiveChannelName (channel);
+        ++channel;
+        fake.requests.clear();
+        boxes.requests.clear();
+        markLog();
+        block->inputPoints[channel]->label = c.name;
+
+        {
+            XDanteRefusals::XCollection push;
+            XDeviceDanteSetup::XpushLabelsAndSubscriptions (*block, unit.get(), "push");
+            ASSERT_TRUE (drain()) << logText();
+            EXPECT_EQ (requestsOf (0x3001).size(), fits ? 1u : 0u);
+            EXPECT_EQ (logSinceMark().contains ("did not take 1 channel label, name or subscription changes"), ! fits) << logSinceMark();
+            EXPECT_EQ (push.XtakeText().contains (XNameByteLimit::XrefusalText (c.name, 31)), ! fits);
+        }
+
+        block->inputPoints[channel]->label = proxy->XgetDanteReceiveChannelName (channel);
+        ++channel;
     }
 }
