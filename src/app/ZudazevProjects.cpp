@@ -248,7 +248,6 @@ namespace
     constexpr QueltoObjectID danteDeviceViewID = 400007;
     constexpr QueltoObjectID noCard = 9999999;
     constexpr QueltoObjectID retiredCard = 600143, replacementCard = 600119;
-    constexpr int maxDantePoints = 128;
 
     /** The unit's identity record as a Varnel one, or null. */
     std::unique_ptr<XVarnelDeviceID> varnelRecordOf (XPhysicalDevice& unit)
@@ -379,10 +378,10 @@ namespace
         const auto sent = unit.XgetDanteTransmitChannelNames();
         const auto labels = unit.XgetDanteTransmitChannelLabels();
 
-        for (int i = 0; i < juce::jmin (maxDantePoints, device->inputCount, device->inputPoints.size()); ++i)
+        for (int i = 0; i < juce::jmin (device->inputCount, device->inputPoints.size()); ++i)
             device->inputPoints[i]->label = channelName (received, i);
 
-        for (int i = 0; i < juce::jmin (maxDantePoints, device->outputCount, device->outputPoints.size()); ++i)
+        for (int i = 0; i < juce::jmin (device->outputCount, device->outputPoints.size()); ++i)
             device->outputPoints[i]->label = channelName (labels.has_value() && (*labels)[i].isNotEmpty() ? labels : sent, i);
 
         device->XreConstructIOPointsFromDefinition();

@@ -125,6 +125,9 @@ namespace XMessageRow
         /** The Dante view: the local Dante service did not take the chosen network interface. */
         danteInterfaceNotSwitched,
 
+        /** " cannot co-exists with module type "%1"": a module whose type excludes another's in one design. */
+        moduleTypesExclusive,
+
         /** One past the last row: the table's size. */
         C_end
     };

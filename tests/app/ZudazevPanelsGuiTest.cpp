@@ -33,6 +33,8 @@
 #include "model/project/XProjectSchedules.h"
 #include "net/units/XIP232PhysicalDevice.h"
 #include "net/units/XPelorandPhysicalDevices.h"
+#include "net/units/PhysicalDeviceTestSupport.h"
+#include "net/dante/XDanteDeviceProxy.h"
 #include "support/TestProcess.h"
 #include "support/TestPrograms.h"
 
@@ -316,6 +318,57 @@ TEST (ZudazevPanelsGui, DanteIP232AndBrimcastelUnitsAreSetUpAndOpenedFromTheirTi
     EXPECT_EQ (controls.places[0], juce::String (brimTile->getX()) + " " + juce::String (brimTile->getY()));
 
     display.XremoveListener (&controls);
+}
+
+TEST (ZudazevPanelsGui, AProjectMadeFromADanteUnitOfManyChannelsTakesEveryChannelsName)
+{
+    // Declared first: the unit the manager deletes at the program's end still uses it.
+    std::unique_ptr<XDanteDeviceProxy> proxy (newDanteProxy ("Recorder", 0xC4, {}, 200, 160));
+    StartedApplication started;
+    ASSERT_NO_FATAL_FAILURE (startOffline (started));
+    proxy->XsetProxyOnlineStatus (true);
+
+    // Channels are counted from 0 here, from 1 where the user sees them.
+    for (int n = 0; n < 200; ++n)
+        proxy->XdeviceDanteReceiveChannelNameChanged (n, "Track " + juce::String (n + 1));
+
+    for (int n = 0; n < 160; ++n)
+        proxy->XdeviceDanteTransmitChannelNameChanged (n, "Out " + juce::String (n + 1), "Mix " + juce::String (n + 1));
+
+    auto* unit = new XDantePhysicalDevice (proxy.get());
+    unit->XobjectInitialize();
+    XPhysicalDeviceManagerTestAccess::XadoptUnit (0xC4, unit);
+
+    auto& display = *started.controller().networkViewPanel->display;
+    XNVDeviceGUIComponent* tile = nullptr;
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        for (auto* shown : display.XgetTiles())
+            if (shown->XgetPhysicalDevice() == unit && shown->isShowing())
+                tile = shown;
+
+        return tile != nullptr;
+    }));
+
+    // The unit chosen and the create button pressed: its device has every channel, named.
+    Mouse mouse;
+    mouse.click (*tile, { 160, 80 });
+    auto& panel = *started.controller().networkViewPanel;
+    ASSERT_TRUE (pumpUntil ([&] { return panel.createButton.isEnabled(); }));
+    mouse.click (panel.createButton);
+    ASSERT_TRUE (pumpUntil ([&] { return started.controller().currentView == 2 && started.controller().projectContainer != nullptr; }));
+    auto* project = started.controller().projectContainer.get();
+    ASSERT_EQ (project->children.size(), 1);
+    auto* device = dynamic_cast<XDanteDevice*> (project->children[0]);
+    ASSERT_NE (device, nullptr);
+    ASSERT_EQ (device->inputPoints.size(), 200);
+    ASSERT_EQ (device->outputPoints.size(), 160);
+
+    for (int i : { 0, 127, 128, 199 })
+        EXPECT_EQ (device->inputPoints[i]->label, "Track " + juce::String (i + 1)) << i;
+
+    for (int i : { 0, 128, 159 })
+        EXPECT_EQ (device->outputPoints[i]->label, "Mix " + juce::String (i + 1)) << i;
 }
 
 TEST (ZudazevPanelsGui, TheSidePanelsCollapseExpandAndWidenWithTheMouseAndTheProjectWindowFollows)

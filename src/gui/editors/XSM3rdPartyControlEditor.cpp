@@ -1,4 +1,5 @@
 #include "gui/editors/XSM3rdPartyControlEditor.h"
+#include "services/XNameByteLimit.h"
 
 #include "definitions/XParameterDefinition.h"
 #include "definitions/XSimpleDefinitions.h"
@@ -17,7 +18,7 @@
 namespace XThirdPartyRows
 {
     constexpr int instructions = 269, sortByDevice = 711, notApplicable = 551, remove = 89;
-    constexpr int emptyName = 90, invalidChar = 154, tooLong = 280, removing = 185, proceed = 36, notFound = 272;
+    constexpr int emptyName = 90, invalidChar = 154, removing = 185, proceed = 36, notFound = 272;
     constexpr int nameLimit = 32;
     constexpr int unsupportedType = 226, notAdded = 227;
     constexpr QueltoObjectID entryID = 78105;
@@ -170,9 +171,9 @@ bool XSM3rdPartyControlTable::XupdateStringValue (int row, int, juce::String& te
         return false;
     }
 
-    if (text.length() > nameLimit)
+    if (juce::String refusal; ! XNameByteLimit::Xcheck (text, nameLimit, refusal))
     {
-        XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (tooLong));
+        XMessageBox::XshowWarningMessage (refusal);
         return false;
     }
 

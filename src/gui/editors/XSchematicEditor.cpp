@@ -196,7 +196,7 @@ bool XSchematicEditor::XdropOrPasteComponentToContainer (XSizableComponent* comp
 
                     if (otherDefinition != nullptr && definition->exclusiveModuleIDs.contains ((juce::int32) otherDefinition->ID))
                     {
-                        XMessageBox::XshowInfoMessage (quoted + " cannot co-exists with module type \"" + otherDefinition->name + "\""
+                        XMessageBox::XshowInfoMessage (quoted + XLiteral::XformatLiteral (XMessageRow::moduleTypesExclusive, { otherDefinition->name })
                                                        + XLiteral::XgetLiteral (forThisDesign));
                         return false;
                     }

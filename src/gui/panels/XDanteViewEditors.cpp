@@ -310,7 +310,7 @@ void XDVDanteDetailGUIComponent::XinstantiateGUIChildObject()
 {
     if (sameDeviceLabel == nullptr)
     {
-        sameDeviceLabel = std::make_unique<juce::Label> (juce::String(), "Cannot connect to same device.");
+        sameDeviceLabel = std::make_unique<juce::Label> (juce::String(), XLabelText::XgetLabel (183));
         sameDeviceLabel->setColour (juce::Label::backgroundColourId, juce::Colour (0xff555555));
         sameDeviceLabel->setColour (juce::Label::textColourId, juce::Colour (0xff808080));
         sameDeviceLabel->setFont (juce::Font (10.0f));

@@ -1,4 +1,5 @@
 #include "model/logic/XCTLIOModuleComponents.h"
+#include "services/XNumberScales.h"
 
 #include "definitions/XParameterDefinition.h"
 #include "model/logic/XCTLByteCodec.h"
@@ -138,8 +139,10 @@ int XCTLNumericIOModuleComponent::XcontrolToRaw (double value) const
     if (uiWidth == 0.0)
         return dspMinimum;
 
-    const double dspWidth = (double) dspMaximum - (double) dspMinimum;
-    return XCTLByteCodec::XtoInt32 ((double) dspMinimum + std::trunc (dspWidth * (value - uiMinimum) / uiWidth));
+    // On the decimals the numbers read as: in binary, 2.3 of 0..10 over 0..100 came to 22.99...
+    // and went out as 22, and a value read back as 2.3 was written back one lower.
+    const auto dspWidth = (juce::int64) dspMaximum - (juce::int64) dspMinimum;
+    return XCTLByteCodec::XtoInt32 ((double) dspMinimum + (double) XNumberScales::XmapDecimal (value, uiMinimum, uiMaximum, 0, dspWidth));
 }
 
 double XCTLNumericIOModuleComponent::XrawToControl (int raw) const

@@ -1,3 +1,4 @@
+#include "services/XNameByteLimit.h"
 #include "gui/editors/DocumentEditorFixtures.h"
 #include "gui/editors/XSM3rdPartyControlEditor.h"
 
@@ -71,15 +72,20 @@ TEST_F (XSM3rdPartyControlEditorTest, RenamesKeepTheNameRulesAndSayWhatIsWrong)
 
     const juce::String name32 ("Abcdefghij_Abcdefghij_Abcdefghij");
     ASSERT_EQ (name32.length(), 32);
+    const auto umlauts = juce::String::fromUTF8 ("Lautst\xc3\xa4rke_B\xc3\xbchne_S\xc3\xbc" "d_Au\xc3\x9f" "en_Ch_01");
+    ASSERT_EQ (umlauts.length(), 32);
 
     struct Case { const char* name; juce::String text; bool accepted; juce::String box; juce::String after; };
     const Case cases[] = {
         { "unchanged", "Gain", true, {}, "Gain" },
         { "empty: the editor's own message", "", false, XLiteral::XgetLiteral (90), "Gain" },
         { "each invalid character once", "a b=c\"d e=", false, XLiteral::XgetLiteral (154) + "=\" ", "Gain" },
-        { "33 characters", name32 + "K", false, XLiteral::XgetLiteral (280), "Gain" },
+        { "33 characters", name32 + "K", false, XNameByteLimit::XrefusalText (name32 + "K", 32), "Gain" },
+        // 32 characters, 36 bytes: the unit's field holds bytes.
+        { "32 characters of 36 bytes", umlauts, false, XNameByteLimit::XrefusalText (umlauts, 32), "Gain" },
         { "used by another entry", "Mute", false, "Control object name has already been used. Please select a different name.", "Gain" },
         { "32 characters", name32, true, {}, name32 },
+        { "32 bytes of umlauts", umlauts.substring (0, 28), true, {}, umlauts.substring (0, 28) },
     };
 
     for (auto& c : cases)

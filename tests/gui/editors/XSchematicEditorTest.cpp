@@ -1,3 +1,4 @@
+#include "services/XTextTables.h"
 #include "gui/editors/DocumentEditorFixtures.h"
 
 #include "gui/panels/XObjectPropertyPanel.h"
@@ -160,6 +161,13 @@ TEST_F (XSchematicEditorTest, CountLimitsAndExclusiveTypesRefuseWithTheirMessage
     EXPECT_FALSE (dropModule (gain));
     EXPECT_EQ (boxes.requests.back().message,
                "DSP module type \"" + gain->name + "\" cannot co-exists with module type \"" + gain->name + "\" for this design.");
+
+    // In the user's language.
+    XTextTables::XsetCurrentLanguage (3);
+    EXPECT_FALSE (dropModule (gain));
+    XTextTables::XsetCurrentLanguage (0);
+    EXPECT_TRUE (boxes.requests.back().message.contains ("kann nicht zusammen mit dem Modultyp \"" + gain->name + "\" bestehen"))
+        << boxes.requests.back().message;
 }
 
 TEST_F (XSchematicEditorTest, AModuleTheProcessorOrRateDoesNotSuitIsPlacedMarkedAndTold)

@@ -77,6 +77,18 @@ TEST_F (XCTLIOModuleComponentsTest, NumericBridgeMapsBetweenControlAndRawRanges)
     b->uiMinimum = 0.0;
     b->uiMaximum = 1.0;
     EXPECT_EQ (b->XcontrolToRaw (1.0e9), 2147483647);
+
+    // A value goes out as the decimal it reads as, and one read back goes out as it came in.
+    b->uiMinimum = 0.0;
+    b->uiMaximum = 10.0;
+    b->dspMinimum = -100;
+    b->dspMaximum = 0;
+
+    for (int raw = -100; raw <= 0; ++raw)
+    {
+        EXPECT_EQ (b->XcontrolToRaw ((raw + 100) / 10.0), raw) << raw;
+        EXPECT_EQ (b->XcontrolToRaw (b->XrawToControl (raw)), raw) << raw;
+    }
 }
 
 TEST_F (XCTLIOModuleComponentsTest, BinaryBridgeSendsBytesAndRepeatsWhatTheDeviceHolds)
