@@ -37,7 +37,15 @@ class XPelorandDSPServiceListener
 public:
     virtual ~XPelorandDSPServiceListener() = default;
 
+    /** A value the unit pushed. */
     virtual void XDSPPelorandDataUpdated (juce::uint64 deviceID, XDSPQueltoParameterID* parameter, juce::int32 value) = 0;
+
+    /** A value the unit answered a read of that one parameter with: as new as the read's
+        request, not as the moment it arrives. */
+    virtual void XDSPPelorandValueRead (juce::uint64 deviceID, XDSPQueltoParameterID* parameter, juce::int32 value)
+    {
+        XDSPPelorandDataUpdated (deviceID, parameter, value);
+    }
 
     /** Each listener stores whether it wants the unit's values; the last call decides. */
     virtual void XDSPQueryInterestedInDevice (juce::uint64 deviceID, bool& interested) = 0;

@@ -133,8 +133,7 @@ TEST (ZudazevEditorKeysGui, AfterABoxClosedAClickedBlockTakesTheKeysAndTheSheetL
     ASSERT_NE (titleBox, nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return titleBox->editor.isShowing(); })) << "the sheet shows no drawing title";
     EXPECT_EQ (titleBox->editor.getText(), project->title);
-    mouse.click (titleBox->editor);
-    ASSERT_TRUE (pumpUntil ([&] { return titleBox->editor.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (AppFixtures::clickForFocus (mouse, titleBox->editor)) << "the title box took no keys";
     titleBox->editor.selectAll();
     titleBox->editor.insertTextAtCaret ("Ground floor");
     pressKey (window, juce::KeyPress (juce::KeyPress::returnKey));

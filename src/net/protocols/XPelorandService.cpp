@@ -253,7 +253,7 @@ void XPelorandService::xhearOwnFrame (XPelorandMessage& message)
 //==============================================================================
 void XPelorandService::XreportDSPValue (juce::uint64 deviceID, XDSPQueltoParameterID* parameter, juce::int32 value)
 {
-    dspListeners.Xcall ([&] (XPelorandDSPServiceListener& l) { l.XDSPPelorandDataUpdated (deviceID, parameter, value); });
+    dspListeners.Xcall ([&] (XPelorandDSPServiceListener& l) { l.XDSPPelorandValueRead (deviceID, parameter, value); });
 }
 
 void XPelorandService::XaddInterestedDSPBroadcastDeviceID (juce::int64 deviceID)

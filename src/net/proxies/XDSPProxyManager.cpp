@@ -422,6 +422,16 @@ void XDSPProxyManager::XDSPBrimcastelDataUpdated (juce::int64 deviceID, juce::St
 
 void XDSPProxyManager::XDSPPelorandDataUpdated (juce::uint64 deviceID, XDSPQueltoParameterID* parameter, juce::int32 value)
 {
+    xdeliverPelorandValue (deviceID, parameter, value, true);
+}
+
+void XDSPProxyManager::XDSPPelorandValueRead (juce::uint64 deviceID, XDSPQueltoParameterID* parameter, juce::int32 value)
+{
+    xdeliverPelorandValue (deviceID, parameter, value, false);
+}
+
+void XDSPProxyManager::xdeliverPelorandValue (juce::uint64 deviceID, XDSPQueltoParameterID* parameter, juce::int32 value, bool pushed)
+{
     if (parameter == nullptr)
     {
         XLogger::Xlog (XLOG_ERROR, "XDSPProxyManager->XDSPPelorandDataUpdated: Parameter ID not valid");
@@ -436,7 +446,7 @@ void XDSPProxyManager::XDSPPelorandDataUpdated (juce::uint64 deviceID, XDSPQuelt
     }
 
     if (proxy)
-        xdeliverValue (*proxy, juce::var (value), true);
+        xdeliverValue (*proxy, juce::var (value), pushed);
 }
 
 void XDSPProxyManager::XDSPQueryInterestedInDevice (juce::uint64 deviceID, bool& interested)

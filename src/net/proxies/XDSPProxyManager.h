@@ -95,6 +95,7 @@ public:
     void XObtainStartupSubscriptionList (juce::int64 deviceID, juce::Array<juce::String*>& targets) override;
     void XDSPBrimcastelDataUpdated (juce::int64 deviceID, juce::String& target, juce::String& value) override;
     void XDSPPelorandDataUpdated (juce::uint64 deviceID, XDSPQueltoParameterID* parameter, juce::int32 value) override;
+    void XDSPPelorandValueRead (juce::uint64 deviceID, XDSPQueltoParameterID* parameter, juce::int32 value) override;
     void XDSPQueryInterestedInDevice (juce::uint64 deviceID, bool& interested) override;
 
     /** The 3rd-party service accepted a read of the parameter. */
@@ -165,6 +166,7 @@ private:
         read of all of its values that began before keeps (XDSPProxy::XmarkPushedValue). */
     static void xdeliverValue (XDSPProxy& proxy, const juce::String& text, bool pushed);
     static void xdeliverValue (XDSPProxy& proxy, juce::var value, bool pushed);
+    void xdeliverPelorandValue (juce::uint64 deviceID, XDSPQueltoParameterID* parameter, juce::int32 value, bool pushed);
 
     void xcleanUp();
     void xperiodicReads();

@@ -342,6 +342,7 @@ bool XDSPQueltoProxy::xDSPRead()
 
     juce::var value;
     bool read = false;
+    const auto readMark = XnextValueMark();
 
     {
         const juce::ScopedLock sl (sendLock);
@@ -351,7 +352,15 @@ bool XDSPQueltoProxy::xDSPRead()
     if (! read)
         return false;
 
-    // A unit value reaches every DSP listener as a pushed one does (the manager included).
+    // The answer is as new as the request: a value the unit pushed meanwhile is newer (over a
+    // slow link, or queued behind another exchange, the answer may come seconds later).
+    if (XtookPushedValueSince (readMark))
+    {
+        xendWriteState();
+        return true;
+    }
+
+    // A unit value reaches every DSP listener (the manager included).
     if (parameter->XgetDSPType() == QUELTO_DSP_PELORAND)
         if (auto* service = XPelorandService::XgetInstance())
             service->XreportDSPValue (parameter->XgetDevicePhysicalID(), parameter, (int) value);

@@ -160,6 +160,29 @@ TEST_F (XDSPQueltoPelorandTest, AValueIsWrittenToTheUnitAndReadBackToEveryListen
     EXPECT_EQ (proxy->XgetProxyState(), XDSPProxy::C_stateIdle);
 }
 
+TEST_F (XDSPQueltoPelorandTest, AReadsAnswerLeavesAloneAValueTheUnitPushedAfterTheRequest)
+{
+    auto parameter = pelorandParameter (unit->deviceID, "GAIN____", 12, 1, 0, 3);
+    auto proxy = manager().XgetDSPProxy (unit->deviceID, &parameter);
+    ASSERT_TRUE (proxy);
+
+    // The unit answers the read late, as over a slow link; its push of a change comes first.
+    unit->setDSPValue ("GAIN____", 12, 1, 0, 3, 77);
+    unit->script ("dsp", SimBehaviour::holdUntilReleased());
+    proxy->XreadProxyDSPValueFromNetwork();
+    ASSERT_TRUE (waitUntil ([&] { return unit->heldCount() == 1; }));
+    unit->sendDSPWrite ({ "GAIN____", 4, 12, 1, 0, 3, 55 });
+    ASSERT_TRUE (pumpUntil ([&] { return proxy->XgetCachedValue() == juce::var (55); }));
+    unit->release();
+    ASSERT_TRUE (pumpUntil ([&] { return unit->heldCount() == 0 && proxy->XgetProxyState() == XDSPProxy::C_stateIdle; }));
+    pumpMessages();
+    EXPECT_EQ (proxy->XgetCachedValue(), juce::var (55));
+
+    // A read asked after the push brings what the unit holds.
+    proxy->XreadProxyDSPValueFromNetwork();
+    EXPECT_TRUE (pumpUntil ([&] { return proxy->XgetCachedValue() == juce::var (77); }));
+}
+
 TEST_F (XDSPQueltoPelorandTest, AFailedExchangeIsLoggedAndChangesNothing)
 {
     auto parameter = pelorandParameter (unit->deviceID, "GAIN____", 12, 1, 0, 3);
