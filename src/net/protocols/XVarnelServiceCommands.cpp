@@ -35,11 +35,13 @@ bool XVarnelService::xtcpSendControlCommandAndGetReply (XDeviceID* device, XVarn
     juce::uint32 length = 0;
     int received = -1;
 
-    // A value exchange counts its turn on the connection against its wait; a transfer waits
-    // its turn and then has the whole budget.
+    // A value exchange counts its turn on the connection against its wait, and its reply is
+    // whole within it; a transfer waits its turn and then has the whole budget (one given its
+    // own wait, the read of every value, counts its turn as well).
     if (controlPool != nullptr && waitMs >= 0)
         received = controlPool->XsendMessageAndGetReplyWaiting (unit->deviceID, unit->deviceIPString, unit->controlPort, true, message.XgetBuffer(),
-                                                                message.XgetLength(), reply, length, juce::jmin (waitMs, plan.replyBudgetMs));
+                                                                message.XgetLength(), reply, length, juce::jmin (waitMs, plan.replyBudgetMs),
+                                                                ! valueExchange);
     else if (controlPool != nullptr)
         received = controlPool->XsendMessageAndGetReply (unit->deviceID, unit->deviceIPString, unit->controlPort, true, message.XgetBuffer(),
                                                          message.XgetLength(), reply, length);
