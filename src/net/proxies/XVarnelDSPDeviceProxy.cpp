@@ -218,6 +218,15 @@ bool XVarnelDSPDeviceProxy::xreadResourceUsage()
 
     const auto values = XreadVarnelReplyValues<XVarnelNumericMessage> (reply, replyLength);
 
+    if (! XholdsAnyTarget (values, resourceTargets))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelService->XreadDeviceResourceInfo: The answer of " + record->deviceIPString + " ("
+                                       + juce::String::toHexString ((juce::int64) record->deviceID) + ") holds none of the resource targets; the usage is kept");
+        XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->XperformRemoteCommand: Error reading device usage info");
+        service->XreplaceControlConnection (record.get());
+        return false;
+    }
+
     xwithVarnelRecord<bool> (false, [&values] (XVarnelDeviceID& r)
     {
         for (int i = 0; i < XVarnelDeviceID::C_resourceCount; ++i)

@@ -357,6 +357,35 @@ TEST_F (XVarnelDeviceProxyTest, PresetsResourcesAndSamplingRate)
     const int expected[XVarnelDeviceID::C_resourceCount] = { 10, 11, 12, 13, 14, 15, 16, 0 };
     EXPECT_TRUE (std::equal (std::begin (expected), std::end (expected), record->resourceUsage));
 
+    // An answer holding none of the targets (a bare "Ok", or a write's late second "Ok" taken
+    // for the read's answer) fails the read and keeps the usage read before; the read after it
+    // goes on a new link (the read's own answer may still be on its way on the old one).
+    const auto keepAlives = [&]
+    {
+        const auto words = unit->receivedWords ("control", true);
+        return std::count (words.begin(), words.end(), "KeepAlive");
+    };
+
+    unit->setValue (targets[0], "90");
+    unit->script ("Get", SimBehaviour::answeredBare());
+    EXPECT_FALSE (run (C_proxyCommandReadResources));
+    EXPECT_TRUE (std::equal (std::begin (expected), std::end (expected), proxy->xgetVarnelSnapshot()->resourceUsage));
+    const auto keptAlive = keepAlives();
+    EXPECT_TRUE (run (C_proxyCommandReadResources));
+    EXPECT_EQ (proxy->xgetVarnelSnapshot()->resourceUsage[0], 90);
+    // The new link's first keep-alive is done before the write below, so that the read, not it,
+    // meets the write's second answer.
+    ASSERT_TRUE (waitUntil ([&] { return keepAlives() > keptAlive; }));
+
+    unit->setValue (targets[0], "91");
+    unit->script ("/Dev/Mute", SimBehaviour::answeredTwice (1500));
+    ASSERT_TRUE (XVarnelService::XgetInstance()->XsendDSPWrite (proxy->xgetVarnelSnapshot().get(), "/Dev/Mute", 1));
+    EXPECT_FALSE (run (C_proxyCommandReadResources));
+    EXPECT_EQ (proxy->xgetVarnelSnapshot()->resourceUsage[0], 90);
+    EXPECT_EQ (logCount ("holds none of the resource targets; the usage is kept"), 2);
+    EXPECT_TRUE (run (C_proxyCommandReadResources));
+    EXPECT_EQ (proxy->xgetVarnelSnapshot()->resourceUsage[0], 91) << "the read after it is answered in step";
+
     // A new rate clears the unit first; a refused clear sends no rate.
     unit->script ("/Dev/ClearData", SimBehaviour::result (1));
     EXPECT_FALSE (run (C_proxyCommandSetSamplingRate, { 96000 }));
@@ -501,7 +530,7 @@ TEST_F (XVarnelDeviceProxyTest, AProjectBackupUnpacksUnderALimitOfItsOwnAndOneOv
         else
         {
             EXPECT_TRUE (stored == "<QUELTO>kept</QUELTO>") << stored.size() << " bytes stored";
-            EXPECT_EQ (logCount ("more than the project backup archive limit of 1 MiB; not read"), 1) << logText();
+            EXPECT_EQ (logCount ("more than the project backup archive limit of 1 MiB; not read"), 1);
             EXPECT_EQ (logCount ("XVarnelDeviceProxy->xreadDeviceFileToLocalFile: " + XVarnelDSPDeviceProxy::C_projectBackupFileName
                                  + " of the unit does not unpack; not stored, the local file is left as it was: " + local.getFullPathName()), 1);
         }
@@ -589,7 +618,7 @@ TEST_F (XVarnelDeviceProxyTest, AForcedDownloadSendsTheDesignInOrderAndVerifiesI
     TestDesign design (unit->deviceID, definition());
     reportPresetOf (*unit, design);
 
-    ASSERT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments())) << logText();
+    ASSERT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments()));
     const auto lines = requestLines (*unit);
     const std::vector<std::string> order = {
         "Run /Dev/NetlistInit", "SetStr /Dev/ProjectID", "Upload /Dev/Netlist", "Upload /Dev/Schematic", "Upload " + presetPath (3),
@@ -652,7 +681,7 @@ TEST_F (XVarnelDeviceProxyTest, FilesTheUnitDoesNotTakeLeaveTheDownloadDoneAndAr
     const juce::File driver (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (31));
     ASSERT_FALSE (driver.exists());
 
-    ASSERT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments())) << logText();
+    ASSERT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments()));
     EXPECT_EQ (proxy->XgetReadyStatus(), 1);
     EXPECT_EQ (proxy->xgetVarnelSnapshot()->localStatusFlags & QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED, 0u);
     EXPECT_EQ (unit->file ("/root/data/NetworkLogicConfig.xml").size(), (size_t) tableBytes);   // the other table arrived
@@ -668,7 +697,7 @@ TEST_F (XVarnelDeviceProxyTest, FilesTheUnitDoesNotTakeLeaveTheDownloadDoneAndAr
     // Every file taken: nothing to tell.
     boxes.requests.clear();
     design.netlist->XsetLuaDriverList ({});
-    ASSERT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments())) << logText();
+    ASSERT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments()));
     pumpMessages (100);
     EXPECT_TRUE (boxes.requests.empty());
 }
@@ -686,14 +715,14 @@ TEST_F (XVarnelDeviceProxyTest, ALoadWaitingAtTheGateStaysLoadingThroughAnOnline
     EXPECT_EQ (proxy->XgetReadyStatus(), 3);
 
     // The unit's online check runs meanwhile and succeeds: the unit is still loading.
-    ASSERT_TRUE (run (C_proxyCommandOnlineAction)) << logText();
+    ASSERT_TRUE (run (C_proxyCommandOnlineAction));
     EXPECT_EQ (proxy->XgetReadyStatus(), 3);
     EXPECT_TRUE (proxy->XisDesignLoadRunning());
     EXPECT_EQ (positionOf (requestLines (*unit), "Run /Dev/NetlistInit"), (std::ptrdiff_t) requestLines (*unit).size());
 
     // A place comes free: the download runs, and only its end makes the unit ready.
     gate.free();
-    ASSERT_TRUE (pumpUntil ([&] { return ! proxy->XisDesignLoadRunning(); }, 20000)) << logText();
+    ASSERT_TRUE (pumpUntil ([&] { return ! proxy->XisDesignLoadRunning(); }, 20000));
     EXPECT_EQ (proxy->XgetDesignLoad(), XDeviceProxy::XDesignLoad::took);
     EXPECT_EQ (proxy->XgetReadyStatus(), 1);
     EXPECT_LT (positionOf (requestLines (*unit), "Run /Dev/NetlistRun"), (std::ptrdiff_t) requestLines (*unit).size());
