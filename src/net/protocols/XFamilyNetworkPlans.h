@@ -60,7 +60,10 @@ struct XVarnelNetworkPlan
         and then pause as long; it is whole within this plus its size at
         transferFloorBytesPerSecond (128 kbit/s, a poor wireless bridge): a unit that trickles
         its reply cannot hold the unit's connection, behind which its other requests wait, for
-        as long as it likes. */
+        as long as it likes. The value exchanges of a design load (its configuration, preset
+        removal, options, power-on preset and name, and the reads that verify it) wait as its
+        transfers do (XVarnelService::XLoadSteps): a unit may answer them only once it has
+        written its flash, and a lossy link resends their segments as it resends a transfer's. */
     int replyBudgetMs = 55000;
     int transferFloorBytesPerSecond = 16384;
     /** The reply wait of a value read or write (never more than replyBudgetMs), its wait for

@@ -111,10 +111,24 @@ public:
     //==============================================================================
     // Transport of one request. The unit must be an XVarnelDeviceID record.
 
+    /** While one lives on a thread, the value exchanges that thread sends wait as transfers do
+        (the steps of a design load; see XVarnelNetworkPlan::replyBudgetMs). */
+    class XLoadSteps
+    {
+    public:
+        XLoadSteps();
+        ~XLoadSteps();
+
+        static bool XisActive();
+
+        JUCE_DECLARE_NON_COPYABLE (XLoadSteps)
+    };
+
     /** Request and reply on the unit's control connection; true when the reply is "Ok". A value
         read or write (Get, GetStr, Set, SetStr, GetFileInfo) waits for its reply up to the
-        plan's valueReplyWaitMs, counting its wait for the connection; anything else up to its
-        replyBudgetMs, unless waitMs (0 or more) gives a value exchange another wait. */
+        plan's valueReplyWaitMs, counting its wait for the connection; anything else, and a
+        value exchange of a load's steps (XLoadSteps), up to its replyBudgetMs, unless waitMs
+        (0 or more) gives it another wait. */
     bool xtcpSendControlCommandAndGetReply (XDeviceID* device, XVarnelMessage& message, juce::MemoryBlock& reply, juce::uint32& replyLength,
                                             int waitMs = -1);
     bool xtcpSendControlCommandNoReply (XDeviceID* device, XVarnelMessage& message);

@@ -7,6 +7,16 @@
 
 // Commands of one request each on a unit's control or update connection.
 
+namespace XVarnelServiceCommandsDetail
+{
+    /** The XLoadSteps living on this thread. */
+    thread_local int loadSteps = 0;
+}
+
+XVarnelService::XLoadSteps::XLoadSteps() { ++XVarnelServiceCommandsDetail::loadSteps; }
+XVarnelService::XLoadSteps::~XLoadSteps() { --XVarnelServiceCommandsDetail::loadSteps; }
+bool XVarnelService::XLoadSteps::XisActive() { return XVarnelServiceCommandsDetail::loadSteps > 0; }
+
 XVarnelDeviceID* XVarnelService::xunit (XDeviceID* device, const juce::String& nullLine) const
 {
     auto* unit = dynamic_cast<XVarnelDeviceID*> (device);
@@ -29,7 +39,7 @@ bool XVarnelService::xtcpSendControlCommandAndGetReply (XDeviceID* device, XVarn
     const bool valueExchange = command == VARNEL_COMMAND_GET || command == VARNEL_COMMAND_GET_STR || command == VARNEL_COMMAND_SET
                             || command == VARNEL_COMMAND_SET_STR || command == VARNEL_COMMAND_GET_FILE_INFO;
 
-    if (waitMs < 0 && valueExchange)
+    if (waitMs < 0 && valueExchange && ! XLoadSteps::XisActive())
         waitMs = plan.valueReplyWaitMs;
 
     juce::uint32 length = 0;

@@ -7,6 +7,8 @@
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 
+#include <optional>
+
 // The push of a compiled design to a Varnel DSP unit.
 
 std::recursive_mutex XVarnelDSPDeviceProxy::C_deviceLoadingLock;
@@ -97,6 +99,11 @@ bool XVarnelDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNetlist
     // A list the unit cannot take is refused before anything is sent.
     if (schematic->XgetProjectGroupIDs().size() > C_maxProjectGroups)
         return fail (logPrefix + "error updating device group ID! More than " + juce::String (C_maxProjectGroups) + " project groups.");
+
+    // Every step of the load, its value exchanges too, waits as its transfers do; the value
+    // read after it has its own waits.
+    std::optional<XVarnelService::XLoadSteps> loadSteps;
+    loadSteps.emplace();
 
     const auto netlistHash = netlist->XgenerateHash();
     const auto netlistSize = netlist->XgetDataSize();
@@ -222,6 +229,7 @@ bool XVarnelDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNetlist
     }
 
     // The value read that follows runs a plan of its own; the record's busy flag ends here.
+    loadSteps.reset();
     XendProgressPlan();
     XupdateDeviceIDLocalStatusFlag (QUELTO_LOCAL_STATUS_IN_PROGRESS, false);
 

@@ -665,6 +665,42 @@ TEST_F (XVarnelDeviceProxyTest, AForcedDownloadSendsTheDesignInOrderAndVerifiesI
     EXPECT_LT (positionOf (again, "SetStr /Dev/Name"), (std::ptrdiff_t) again.size());
 }
 
+/** The family's own budget of an exchange (55 s) instead of the tests' 5 s. */
+class XVarnelDeviceProxyLoadTest : public XVarnelDeviceProxyTest
+{
+protected:
+    void adjustPlan (SimUnitNetwork& net) override
+    {
+        XVarnelDeviceProxyTest::adjustPlan (net);
+        net.varnel.replyBudgetMs = XVarnelNetworkPlan().replyBudgetMs;
+    }
+};
+
+TEST_F (XVarnelDeviceProxyLoadTest, ALoadsValueStepsWaitAsItsTransfersDo)
+{
+    // The unit answers the load's first configuration write only after 10 s (it writes its
+    // flash first) and its power-on preset after 4 s: longer than a value's wait, but the load's
+    // steps wait as its transfers do. A value read outside a load still gives up within its wait.
+    unit->setValue ("/Sys/Clock", varnelClockText (0));
+    TestDesign design (unit->deviceID, definition());
+    reportPresetOf (*unit, design);
+    unit->script ("/Dev/ProjectID", SimBehaviour::delayedBy (10000));
+    unit->script ("/Dev/PowerOnPreset", SimBehaviour::delayedBy (4000));
+
+    const auto started = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments())) << logText();
+    EXPECT_GE (juce::Time::getMillisecondCounter() - started, 14000u);
+    EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+    EXPECT_EQ (proxy->xgetVarnelSnapshot()->localStatusFlags & QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED, 0u);
+    EXPECT_EQ (unit->value ("/Dev/ProjectID"), "PRJ-42");
+
+    unit->script ("/Sys/Clock", SimBehaviour::delayedBy (4000));
+    juce::String clock;
+    const auto asked = juce::Time::getMillisecondCounter();
+    EXPECT_FALSE (XVarnelService::XgetInstance()->XreadDeviceRTClock (proxy->xgetVarnelSnapshot().get(), clock));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - asked, 3800u);
+}
+
 TEST_F (XVarnelDeviceProxyTest, FilesTheUnitDoesNotTakeLeaveTheDownloadDoneAndAreNamedWithTheUnit)
 {
     unit->setValue ("/Sys/Clock", varnelClockText (0));
