@@ -41,6 +41,11 @@ struct XPelorandNetworkPlan
         then refuses the unit for 30 s. 4 s takes the third, with up to 1 s for its round trip,
         while a unit that is off costs its caller only a second more before it is refused. */
     int connectWaitMs = 4000;
+    /** A connect that failed refuses the unit for 30 s; a heartbeat of the unit forgives a
+        refusal this old. A unit restarted within the offline tolerance (about 4 s), whose
+        connect failed while it was away, is asked again a few seconds after it is back, while
+        one that beats without taking connections costs a connect at most this often. */
+    int refusalForgivenAfterMs = 3000;
 };
 
 /** The Varnel family: this PC's UDP server on 19153, units' UDP port 19153, control port 19150
