@@ -375,12 +375,13 @@ bool XVarnelDSPDeviceProxy::xreadAllValues()
 
     if (service != nullptr || ! wanted.isEmpty())
     {
+        // Held in a block of the size the unit sent: a buffer of the largest it may send, zeroed
+        // at every read of every unit on threads of their own, stayed with the allocator.
         auto record = xgetVarnelSnapshot();
-        juce::HeapBlock<unsigned char> buffer (C_currentValueSize, true);
-        juce::uint32 length = C_currentValueSize;
+        juce::MemoryBlock values;
 
-        result = record != nullptr && service != nullptr && service->XreadDeviceCurrentDSPValue (record.get(), buffer.get(), length)
-              && xapplyDeviceCurrentValueToDSPProxy (buffer.get(), length);
+        result = record != nullptr && service != nullptr && service->XreadDeviceCurrentDSPValue (record.get(), values, C_currentValueSize)
+              && xapplyDeviceCurrentValueToDSPProxy (static_cast<unsigned char*> (values.getData()), (unsigned int) values.getSize());
     }
 
     if (ownPlan)

@@ -19,6 +19,13 @@
 
 #include <thread>
 
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #include <sanitizer/allocator_interface.h>
+  #define XVARNEL_PROXY_TEST_ALLOCATION_HOOKS 1
+ #endif
+#endif
+
 namespace XVarnelDeviceProxyTestDetail
 {
     using SimVarnelWire::Segment;
@@ -303,6 +310,53 @@ TEST_F (XVarnelDeviceProxyTest, CurrentValuesReachTheDSPProxiesAndNewProxiesAreH
     // The unit's proxy going away lets each held proxy go once.
     proxy.reset();
     EXPECT_EQ (dsp->XgetUseCount(), usesAfterFirstRead - 1);
+}
+
+#if defined(XVARNEL_PROXY_TEST_ALLOCATION_HOOKS)
+namespace AllocationWatch
+{
+    /** The largest block allocated on the watching thread while it watches. */
+    thread_local bool watching = false;
+    std::atomic<size_t> largest { 0 };
+
+    void onAllocate (const volatile void*, size_t size)
+    {
+        if (watching)
+            for (auto seen = largest.load(); size > seen && ! largest.compare_exchange_weak (seen, size);) {}
+    }
+
+    void onFree (const volatile void*) {}
+
+    bool install()
+    {
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks (onAllocate, onFree) != 0;
+        return installed;
+    }
+}
+#endif
+
+TEST_F (XVarnelDeviceProxyTest, AReadOfTheCurrentValuesTakesMemorySizedToWhatTheUnitSent)
+{
+#if ! defined(XVARNEL_PROXY_TEST_ALLOCATION_HOOKS)
+    GTEST_SKIP() << "the allocations are watched through the address checker's hooks";
+#else
+    // A few values: the read takes blocks of about their size, not one of the largest the unit
+    // may send (every unit's read, at every return of a link, on threads of their own).
+    unsigned char buffer[512] = {};
+    unsigned int position = 0;
+    ASSERT_TRUE (XUtility::XaddNextTargetNumericDataToBuffer (buffer, sizeof (buffer), position, "/DSP/GAIN/1/12/0/0/1/0", -12));
+    unit->setBlob ("/Dev/CurrentValue", std::string ((const char*) buffer, position));
+    ASSERT_TRUE (run (C_proxyCommandReadAllValues));   // the link and the proxies made
+
+    ASSERT_TRUE (AllocationWatch::install());
+    AllocationWatch::largest = 0;
+    AllocationWatch::watching = true;
+    const bool read = run (C_proxyCommandReadAllValues);
+    AllocationWatch::watching = false;
+    EXPECT_TRUE (read);
+    EXPECT_LT (AllocationWatch::largest.load(), (size_t) 64 * 1024) << "the largest block the read took";
+    std::printf ("[ value read ] largest block: %zu bytes\n", AllocationWatch::largest.load());
+#endif
 }
 
 TEST_F (XVarnelDeviceProxyTest, AnOnlineCheckAndAValueReadOfTheUnitRunTogether)
