@@ -3,6 +3,7 @@
 #include "ids/XVarnelDeviceID.h"
 #include "net/protocols/XVarnelService.h"
 #include "services/XLabelText.h"
+#include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
@@ -259,13 +260,13 @@ bool XVarnelDSPDeviceProxy::xloadDesignFiles (XVarnelDeviceID& unit, XDSPQueltoN
         if (! service.XloadDeviceFile (&unit, networkLogicPath, cardNetlist->XgetNetworkLogicTable(), tableSize))
         {
             XLogger::Xlog (XLOG_ERROR, logPrefix + "error uploading Logic network config buffer");
-            notTaken.add ("network logic table (" + juce::String (networkLogicPath) + "): not taken by the unit");
+            notTaken.add (XLiteral::XformatLiteral (XMessageRow::networkLogicTableNotTaken, { networkLogicPath }));
         }
 
         if (! service.XloadDeviceFile (&unit, networkVoltagePath, cardNetlist->XgetNetworkControlTable(), tableSize))
         {
             XLogger::Xlog (XLOG_ERROR, logPrefix + "error uploading Voltage network config buffer");
-            notTaken.add ("network voltage table (" + juce::String (networkVoltagePath) + "): not taken by the unit");
+            notTaken.add (XLiteral::XformatLiteral (XMessageRow::networkVoltageTableNotTaken, { networkVoltagePath }));
         }
     }
 

@@ -13,6 +13,7 @@
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
+#include "services/XLiteral.h"
 #include "services/XUtility.h"
 #include "support/TestDefinitions.h"
 #include "support/TestMessageBoxes.h"
@@ -783,6 +784,22 @@ TEST_F (XVarnelDeviceProxyTest, FilesTheUnitDoesNotTakeLeaveTheDownloadDoneAndAr
                "Device \"" + record->deviceName + "\" (" + record->deviceIPString + ") did not take every file of the load, which went on without these:"
                "\n  network voltage table (/root/data/NetworkVoltageConfig.xml): not taken by the unit"
                "\n  Lua driver 31: not sent, its file here cannot be read (" + driver.getFullPathName() + ")");
+
+    // In the user's language.
+    boxes.requests.clear();
+    const auto utf8 = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
+    unit->script ("/root/data/NetworkVoltageConfig.xml[0 " + std::to_string (tableBytes) + " " + std::to_string (tableBytes) + "]",
+                  SimBehaviour::result (3));
+    XLiteral::C_CurrentLanguage = 3;
+    ASSERT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments()));
+    XLiteral::C_CurrentLanguage = 0;
+    ASSERT_TRUE (pumpUntil ([&] { return boxes.requests.size() == 1; }));
+    EXPECT_EQ (boxes.requests[0].message,
+               utf8 ("Das Ger\xc3\xa4t \xe2\x80\x9e") + record->deviceName + utf8 ("\xe2\x80\x9c (") + record->deviceIPString
+                   + utf8 (") hat nicht alle Dateien des Ladevorgangs \xc3\xbc" "bernommen; der Ladevorgang wurde ohne diese fortgesetzt:"
+                           "\n  Netzwerk-Spannungstabelle (/root/data/NetworkVoltageConfig.xml): vom Ger\xc3\xa4t nicht \xc3\xbc" "bernommen"
+                           "\n  Lua-Treiber 31: nicht gesendet, seine Datei hier kann nicht gelesen werden (")
+                   + driver.getFullPathName() + ")");
 
     // Every file taken: nothing to tell.
     boxes.requests.clear();
