@@ -506,7 +506,7 @@ void XTCPVarnelClient::XvarnelMessageHandler (juce::uint64 deviceID, const juce:
 void XTCPVarnelClient::xattachConnection (XTCPPooledConnection* connection)
 {
     auto* varnel = static_cast<XTCPVarnelClientConnection*> (connection);
-    varnel->pushFloorBytesPerSecond = transferFloorBytesPerSecond.load();
+    varnel->pushFloorBytesPerSecond = juce::jmax (1, transferFloorBytesPerSecond.load());
     varnel->xaddListener (this);
 }
 
