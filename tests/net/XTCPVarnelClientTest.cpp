@@ -1,6 +1,7 @@
 #include "net/XTCPVarnelClient.h"
 #include "net/NetTestSupport.h"
 
+#include <cstdio>
 #include <future>
 
 namespace XTCPVarnelClientTestDetail
@@ -458,6 +459,7 @@ TEST_F (XTCPVarnelClientTest, APeerThatTricklesBytesEndsAnExchangeByItsLimitWhil
 
         const auto tookMs = juce::Time::getMillisecondCounter() - started;
         done = true;
+        std::printf ("[ trickle ] %s: %s after %u ms\n", c.name, result > 0 ? "answered" : "failed", tookMs);
 
         if (c.answered)
         {

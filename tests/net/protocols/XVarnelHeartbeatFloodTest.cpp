@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -320,6 +321,8 @@ TEST_F (XVarnelTricklingHostsTest, SpoofedHeartbeatsNamingTricklingHostsHoldAGen
 
     EXPECT_TRUE (read) << "the genuine unit's identity was not read within 15 s of the flood's end";
     EXPECT_LT (juce::Time::getMillisecondCounter() - floodEnded, 15000u);
+    std::printf ("[ trickling hosts ] the genuine identity read %u ms after the flood's end; the longest request held %u ms\n",
+                 juce::Time::getMillisecondCounter() - floodEnded, hosts.longestHeldMs());
     EXPECT_TRUE (waitUntil ([&] { return service->XgetIdentityRequestCount() == 0; }, 15000));
 
     // No trickling host held a request (with its connect and keep-alive) beyond the limit.
