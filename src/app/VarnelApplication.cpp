@@ -19,6 +19,10 @@
 
 #include <dlfcn.h>
 
+#if defined(__GLIBC__)
+ #include <malloc.h>
+#endif
+
 namespace
 {
     /** The window system library's handler of a broken connection (its display argument is
@@ -32,6 +36,19 @@ namespace
         XLogger::Xlog (XLOG_ERROR, "VarnelApplication: " + text);
         std::fprintf (stderr, "%s\n", text.toRawUTF8());
         std::fflush (stderr);
+    }
+
+    /** Every link to a unit is a thread of its own, and a link that returns after a cut brings
+        every unit's links back at once: the C library gives each thread that allocates while
+        others do a pool of its own (up to eight per core), and keeps what a pool once held, so
+        that each cut left megabytes more resident. Two pools hold what the program needs; the
+        bound is the program's own, not left to the environment it is started in. */
+    void boundAllocatorPools()
+    {
+       #if defined(__GLIBC__)
+        if (mallopt (M_ARENA_MAX, 2) != 1)
+            XLogger::Xlog (XLOG_WARNING, "VarnelApplication: the allocator's pools could not be bounded");
+       #endif
     }
 
     int endOnDisplayLoss (void*)
@@ -56,6 +73,9 @@ bool VarnelApplication::moreThanOneInstanceAllowed()          { return true; }
 
 void VarnelApplication::initialise (const juce::String&)
 {
+    // Before the first threads of the program's own.
+    boundAllocatorPools();
+
     // The first texts need the text tables loaded and the system's fonts scanned: both run
     // beside the window's making.
     textTables = std::make_unique<XTextTables::XBackgroundLoad>();

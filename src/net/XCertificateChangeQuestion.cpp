@@ -1,6 +1,7 @@
 #include "net/XCertificateChangeQuestion.h"
 
 #include "net/XCertificatePinStore.h"
+#include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XMessageBox.h"
 #include "services/XUtility.h"
@@ -50,11 +51,8 @@ void XCertificateChangeQuestion::XforgetAsked()
 
 juce::String XCertificateChangeQuestion::XgetQuestionText (juce::uint64 deviceID, const juce::String& pinned, const juce::String& presented)
 {
-    return "The unit " + XCertificateChangeQuestionDetail::macOf (deviceID)
-           + " presents another certificate than the one it presented when it was first seen, and is refused.\n\n"
-             "First seen (SHA-256): " + pinned + "\nPresented now (SHA-256): " + presented
-           + "\n\nA unit that was reset presents a new certificate; so does a device that poses as the unit. "
-             "Trust the new certificate from now on?";
+    return XLiteral::XformatLiteral (XMessageRow::certificateChangedQuestion,
+                                     { XCertificateChangeQuestionDetail::macOf (deviceID), pinned, presented });
 }
 
 void XCertificateChangeQuestion::xask (juce::uint64 deviceID, const juce::String& pinned, const juce::String& presented)

@@ -26,9 +26,9 @@ XTCPClientConnection* XTCPClient::xgetConnection (const juce::String& IP, int po
     return static_cast<XTCPClientConnection*> (connection);
 }
 
-void XTCPClient::XforgetRefusal (const juce::String& IP, int port)
+void XTCPClient::XforgetRefusal (const juce::String& IP, int port, int olderThanMs)
 {
-    xforgetRefusal (xkeyOf (IP, port));
+    xforgetRefusal (xkeyOf (IP, port), olderThanMs);
 }
 
 bool XTCPClient::XsendMessage (const juce::String& IP, int port, bool closeWhenIdle, const void* message, unsigned int length)

@@ -61,9 +61,10 @@ public:
                                  bool discardPendingInput, bool stopAtTerminator, unsigned char terminator,
                                  const FrameSize& frameSize = {}, int budgetMs = -1, const FrameCheck& answers = {});
 
-    /** The peer is heard again: a connect to it that failed no longer refuses the next
-        request (which would wait out the refusal's 30 ticks). */
-    void XforgetRefusal (const juce::String& IP, int port);
+    /** The peer is heard again: a connect to it that failed (with olderThanMs above 0: at
+        least that long ago) no longer refuses the next request (which would wait out the
+        refusal's 30 ticks). */
+    void XforgetRefusal (const juce::String& IP, int port, int olderThanMs = 0);
 
     /** Connects a fresh socket (3 s limit) and closes it again; touches no pool. */
     static bool XtestTCPConnection (const juce::String& IP, int port);

@@ -196,10 +196,13 @@ void XTCPConnectionPool::XstartClient()
     XNetworkTimerManager::XregisterTimerListener (this);
 }
 
-void XTCPConnectionPool::xforgetRefusal (const juce::String& key)
+void XTCPConnectionPool::xforgetRefusal (const juce::String& key, int olderThanMs)
 {
     const juce::ScopedLock lock (poolLock);
-    refusedEndpoints.erase (key);
+    const auto found = refusedEndpoints.find (key);
+
+    if (found != refusedEndpoints.end() && XNetworkUtility::XnowMs() - found->second.sinceMs >= olderThanMs)
+        refusedEndpoints.erase (found);
 }
 
 XTCPPooledConnection* XTCPConnectionPool::xfind (const juce::String& key) const
@@ -308,7 +311,7 @@ XTCPPooledConnection* XTCPConnectionPool::xconnectOutsideLock (const juce::Strin
 
         if (connection == nullptr || ! connection->active)
         {
-            refusedEndpoints.emplace (key, C_refusalTicks);
+            refusedEndpoints.emplace (key, Refusal { C_refusalTicks, XNetworkUtility::XnowMs() });
         }
         else if (running)
         {
@@ -413,9 +416,9 @@ void XTCPConnectionPool::XtimerCallback()
 
         for (auto entry = refusedEndpoints.begin(); entry != refusedEndpoints.end();)
         {
-            if (entry->second > 1)
+            if (entry->second.ticks > 1)
             {
-                --entry->second;
+                --entry->second.ticks;
                 ++entry;
             }
             else

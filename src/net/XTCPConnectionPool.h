@@ -151,8 +151,9 @@ protected:
     virtual void xattachConnection (XTCPPooledConnection*) {}
 
     /** Lets the next request for the endpoint connect again although its last connect failed
-        (the peer has shown that it is back). */
-    void xforgetRefusal (const juce::String& key);
+        (the peer has shown that it is back); with olderThanMs above 0, only when that connect
+        failed at least that long ago. */
+    void xforgetRefusal (const juce::String& key, int olderThanMs = 0);
 
     /** Looks a key up without touching anything; null when absent. */
     XTCPPooledConnection* xfind (const juce::String& key) const;
@@ -177,7 +178,14 @@ private:
     static XTCPPooledConnection* xhandOut (XTCPPooledConnection* connection, bool closeWhenIdle);
 
     std::map<juce::String, XTCPPooledConnection*> connections;
-    std::map<juce::String, int> refusedEndpoints;
+    /** A refused endpoint: the ticks left, and when its connect failed. */
+    struct Refusal
+    {
+        int ticks = 0;
+        juce::int64 sinceMs = 0;
+    };
+
+    std::map<juce::String, Refusal> refusedEndpoints;
     /** Dropped connections still in use: retired by the tick once nobody holds them. */
     juce::Array<XTCPPooledConnection*> draining;
     /** Endpoints whose connect runs, each with the event its end signals. */

@@ -161,7 +161,7 @@ int XTCPVarnelClientConnection::xfill()
     return count;
 }
 
-int XTCPVarnelClientConnection::xreadNextMessage (juce::MemoryBlock& frame, unsigned int& frameLength, int timeoutMs)
+int XTCPVarnelClientConnection::xreadNextMessage (juce::MemoryBlock& frame, unsigned int& frameLength, XVarnelReplyLimit limit)
 {
     using namespace XTCPVarnelClientDetail;
 
@@ -182,9 +182,9 @@ int XTCPVarnelClientConnection::xreadNextMessage (juce::MemoryBlock& frame, unsi
     // A connection made inactive (its pool is stopping) gives up its wait at once, and so does a
     // caller's thread that is asked to end (a worker being stopped does not sit out the time-out),
     // and a link the unit has closed, on which nothing more can come.
-    const auto mustStop = [&] (int waited)
+    const auto mustStop = [&] (bool overTime)
     {
-        return waited >= timeoutMs || threadShouldExit() || closed || ! active || juce::Thread::currentThreadShouldExit()
+        return overTime || threadShouldExit() || closed || ! active || juce::Thread::currentThreadShouldExit()
             || socket == nullptr || ! socket->isConnected();
     };
 
@@ -197,30 +197,40 @@ int XTCPVarnelClientConnection::xreadNextMessage (juce::MemoryBlock& frame, unsi
     if (closed)
         return giveUp();
 
-    // The start: bytes before the ESC are dropped.
-    int waited = 0;
+    // The start: bytes before the ESC are dropped, and never count as an answer coming (a peer
+    // that sends a blank now and then would otherwise hold the wait for as long as it likes).
+    const auto asked = XNetworkUtility::XnowMs();
     int start = find (esc, 0);
 
     while (start < 0)
     {
         receivedCount = 0;
 
-        if (mustStop (waited))
+        if (mustStop (XNetworkUtility::XnowMs() - asked >= limit.limitMs))
             return giveUp();
 
-        if (xfill() > 0)
-            waited = 0;
-        else
-            waited += 20;
-
+        xfill();
         start = find (esc, 0);
     }
 
     auto* data = static_cast<unsigned char*> (receiveBuffer.getData());
     XNetworkUtility::XdropFront (data, receivedCount, (size_t) start);
 
-    // The end.
-    waited = 0;
+    // The end: a value's reply within its limit from the request; a transfer's while its bytes
+    // keep coming, and within its limit plus its size at the slowest rate served.
+    const auto begun = XNetworkUtility::XnowMs();
+    auto lastBytes = begun;
+    const auto overTime = [&]
+    {
+        const auto now = XNetworkUtility::XnowMs();
+
+        if (limit.floorBytesPerSecond <= 0)
+            return now - asked >= limit.limitMs;
+
+        const auto allowance = (juce::int64) limit.limitMs + (juce::int64) receivedCount * 1000 / limit.floorBytesPerSecond;
+        return now - lastBytes >= limit.limitMs || now - begun >= allowance;
+    };
+
     size_t scanned = 1;
     int end = find (cr, scanned);
 
@@ -228,7 +238,7 @@ int XTCPVarnelClientConnection::xreadNextMessage (juce::MemoryBlock& frame, unsi
     {
         scanned = juce::jmax ((size_t) 1, receivedCount);
 
-        if (mustStop (waited))
+        if (mustStop (overTime()))
             return giveUp();
 
         if (receivedCount >= receiveBuffer.getSize())
@@ -248,9 +258,7 @@ int XTCPVarnelClientConnection::xreadNextMessage (juce::MemoryBlock& frame, unsi
         }
 
         if (xfill() > 0)
-            waited = 0;
-        else
-            waited += 20;
+            lastBytes = XNetworkUtility::XnowMs();
 
         data = static_cast<unsigned char*> (receiveBuffer.getData());
         end = find (cr, scanned);
@@ -281,7 +289,7 @@ int XTCPVarnelClientConnection::xreadNextMessage (juce::MemoryBlock& frame, unsi
 }
 
 int XTCPVarnelClientConnection::XsendMessageAndGetReply (const void* data, unsigned int length, juce::MemoryBlock& reply,
-                                                         unsigned int& replyLength, int timeoutMs, bool* sent)
+                                                         unsigned int& replyLength, XVarnelReplyLimit limit, bool* sent)
 {
     if (sent != nullptr)
         *sent = false;
@@ -315,7 +323,7 @@ int XTCPVarnelClientConnection::XsendMessageAndGetReply (const void* data, unsig
     if (sent != nullptr)
         *sent = true;
 
-    const int received = xreadNextMessage (reply, replyLength, timeoutMs);
+    const int received = xreadNextMessage (reply, replyLength, limit);
 
     if (received < 0)
     {
@@ -327,7 +335,7 @@ int XTCPVarnelClientConnection::XsendMessageAndGetReply (const void* data, unsig
         else if (socket == nullptr || ! socket->isConnected())
             xcloseOutOfStep ("The unit ended the link to " + xpeerText() + " before a reply");
         else
-            xcloseOutOfStep ("No reply from " + xpeerText() + " within " + juce::String (timeoutMs) + " ms");
+            xcloseOutOfStep ("No reply from " + xpeerText() + " within " + juce::String (limit.limitMs) + " ms");
 
         XcloseConnection();
         return -1;
@@ -385,7 +393,8 @@ void XTCPVarnelClientConnection::run()
             xacquireUse();
             unsigned int length = 0;
 
-            if (xreadNextMessage (frame, length, 20) > 0)
+            // A frame the unit pushes is read while its bytes keep coming.
+            if (xreadNextMessage (frame, length, { C_pushPauseMs, pushFloorBytesPerSecond }) > 0)
             {
                 gotFrame = true;
                 xnotifyListeners (frame, length);
@@ -425,7 +434,8 @@ void XTCPVarnelClientConnection::run()
                         {
                             keepAliveRunning = true;
                             const juce::ScopedLock lock (connectionLock);
-                            received = XsendMessageAndGetReply (keepAliveMessage, keepAliveLength, frame, length, C_keepAliveReplyTimeoutMs);
+                            received = XsendMessageAndGetReply (keepAliveMessage, keepAliveLength, frame, length,
+                                                                { C_keepAliveReplyTimeoutMs, 0 });
                             keepAliveRunning = false;
                         }
                     }
@@ -495,7 +505,9 @@ void XTCPVarnelClient::XvarnelMessageHandler (juce::uint64 deviceID, const juce:
 
 void XTCPVarnelClient::xattachConnection (XTCPPooledConnection* connection)
 {
-    static_cast<XTCPVarnelClientConnection*> (connection)->xaddListener (this);
+    auto* varnel = static_cast<XTCPVarnelClientConnection*> (connection);
+    varnel->pushFloorBytesPerSecond = juce::jmax (1, transferFloorBytesPerSecond.load());
+    varnel->xaddListener (this);
 }
 
 XTCPVarnelClientConnection* XTCPVarnelClient::xgetConnection (juce::uint64 deviceID, const juce::String& IP, int port,
@@ -625,26 +637,28 @@ int XTCPVarnelClient::XsendMessageAndGetReply (juce::uint64 deviceID, const juce
                                                const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength)
 {
     // Each wait for a reply has the whole budget, as the busy pause has its own.
-    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, -1, replyTimeoutMs.load(), false);
+    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, -1, replyTimeoutMs.load(), false,
+                      juce::jmax (1, transferFloorBytesPerSecond.load()));
 }
 
 int XTCPVarnelClient::XsendMessageAndGetReplyWaiting (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
                                                       const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
-                                                      int waitMs)
+                                                      int waitMs, bool sizedToReply)
 {
-    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, -1, juce::jmax (0, waitMs), true);
+    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, -1, juce::jmax (0, waitMs), true,
+                      sizedToReply ? juce::jmax (1, transferFloorBytesPerSecond.load()) : 0);
 }
 
 int XTCPVarnelClient::XsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
                                                const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
                                                int timeLimitMs)
 {
-    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, juce::jmax (0, timeLimitMs), 0, false);
+    return xexchange (deviceID, IP, port, flag, data, length, reply, replyLength, juce::jmax (0, timeLimitMs), 0, false, 0);
 }
 
 int XTCPVarnelClient::xexchange (juce::uint64 deviceID, const juce::String& IP, int port, bool,
                                  const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
-                                 int timeLimitMs, int waitMs, bool queueCounts)
+                                 int timeLimitMs, int waitMs, bool queueCounts, int floorBytesPerSecond)
 {
     const auto failedToConnect = [&]
     {
@@ -714,7 +728,9 @@ int XTCPVarnelClient::xexchange (juce::uint64 deviceID, const juce::String& IP, 
         }
 
         const juce::ScopedLock lock (connection->connectionLock);
-        return connection->XsendMessageAndGetReply (data, length, reply, replyLength, queueCounts ? left : budget(), sent);
+        // Under a time limit the reply is whole by its end, whatever the unit sends meanwhile.
+        const XVarnelReplyLimit replyLimit { queueCounts ? left : budget(), timeLimitMs >= 0 ? 0 : floorBytesPerSecond };
+        return connection->XsendMessageAndGetReply (data, length, reply, replyLength, replyLimit, sent);
     };
 
     bool sent = false;

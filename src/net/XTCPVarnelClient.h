@@ -7,6 +7,18 @@
 
 #include <atomic>
 
+/** How long a unit's reply may take. Bytes before the reply's frame (its ESC) never move a wait.
+    A value exchange's reply (floorBytesPerSecond 0) is whole within limitMs of the request: a
+    unit answers a value at once, and one that trickles bytes must not hold the exchange. A
+    transfer's reply (floorBytesPerSecond above 0) may begin within limitMs and then pause at
+    most limitMs, and is whole within limitMs plus its bytes so far at floorBytesPerSecond of
+    its beginning: a reply that keeps coming at that rate is never cut, a trickle still ends. */
+struct XVarnelReplyLimit
+{
+    int limitMs = 0;
+    int floorBytesPerSecond = 0;
+};
+
 /** One pooled connection to a Varnel-family unit, with a thread of its own. Frames run from
     ESC (0x1B) to CR (0x0D). Synchronous connections (control port) answer one request with
     the next frame and send the keep-alive every 5 s; asynchronous ones (update port) read
@@ -24,9 +36,9 @@ public:
     void run() override;
 
     /** Reads the next frame into frame (grown when shorter): its length, or -1 when none came
-        within timeoutMs of silence (waited separately for the start and the end), when the
-        connection closed or the thread was asked to exit. Held bytes are dropped on failure. */
-    int xreadNextMessage (juce::MemoryBlock& frame, unsigned int& frameLength, int timeoutMs);
+        within the limit (from this call), when the connection closed or the thread was asked to
+        exit. Held bytes are dropped on failure. */
+    int xreadNextMessage (juce::MemoryBlock& frame, unsigned int& frameLength, XVarnelReplyLimit limit);
 
     /** One request and its reply frame; -1 on an asynchronous connection, an inactive one, a
         failed send or no reply (the connection is then closed, so a late reply is never taken
@@ -40,7 +52,7 @@ public:
         new one. Only line ends and padding between frames (LF, CR, space, tab) are dropped
         and the link kept. sent, when given, tells whether the request went out. */
     int XsendMessageAndGetReply (const void* data, unsigned int length, juce::MemoryBlock& reply,
-                                 unsigned int& replyLength, int timeoutMs, bool* sent = nullptr);
+                                 unsigned int& replyLength, XVarnelReplyLimit limit, bool* sent = nullptr);
 
     /** Also forgets the bytes held from the socket. */
     void XcloseConnection() override;
@@ -62,9 +74,14 @@ public:
     /** Set while the connection's thread runs its keep-alive exchange. */
     std::atomic<bool> keepAliveRunning { false };
 
+    /** The slowest a frame the unit pushes may come (its pool's transfer floor). */
+    std::atomic<int> pushFloorBytesPerSecond { 16384 };
+
     static constexpr size_t C_maximumFrameSize = 4 * 1024 * 1024;
     static constexpr int C_keepAliveIntervalMs = 5000;
     static constexpr int C_keepAliveReplyTimeoutMs = 3000;
+    /** The longest pause within a frame the unit pushes (and the update connection's poll). */
+    static constexpr int C_pushPauseMs = 20;
 
 protected:
     juce::String xpeerText() const override;
@@ -128,7 +145,9 @@ public:
 
     /** The reply frame's length (reply holds it from its start), or -1. A unit's connection
         found out of step before the request left is replaced and the request sent on the new
-        one; one that goes out of step over the reply fails the request. */
+        one; one that goes out of step over the reply fails the request. Each exchange waits for
+        its reply as a transfer (XVarnelReplyLimit): replyTimeoutMs, with the reply sized at
+        transferFloorBytesPerSecond. */
     int XsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
                                  const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength);
 
@@ -136,14 +155,17 @@ public:
         write, which a unit answers at once, need not sit out the budget of a blob): its wait
         for its turn on the unit's connection (behind a transfer or other requests; not the
         link's own keep-alive, which has its own short wait) counts against it, and a request
-        that did not get its turn within it is not sent. */
+        that did not get its turn within it is not sent. Its reply is whole within what is left
+        of waitMs; with sizedToReply, what is left is the limit of a transfer's reply instead
+        (a read of every value, whose reply may be large). */
     int XsendMessageAndGetReplyWaiting (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
                                         const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
-                                        int waitMs);
+                                        int waitMs, bool sizedToReply = false);
 
     /** The same within timeLimitMs from the moment the connection is had (a new connection's
         connect takes up to 3 s more): every wait for the connection's turn, for a reply and the
-        busy pause take what is left of it, and no request goes out once it is spent. */
+        busy pause take what is left of it, no request goes out once it is spent, and a reply
+        still coming then is given up. */
     int XsendMessageAndGetReply (juce::uint64 deviceID, const juce::String& IP, int port, bool flag,
                                  const void* data, unsigned int length, juce::MemoryBlock& reply, unsigned int& replyLength,
                                  int timeLimitMs);
@@ -182,6 +204,8 @@ public:
                                  const unsigned char* reply, unsigned int replyLength);
 
     std::atomic<int> replyTimeoutMs { 55000 };
+    /** The slowest a transfer's reply may come (the service sets its plan's). */
+    std::atomic<int> transferFloorBytesPerSecond { 16384 };
     std::atomic<int> busyRetryDelayMs { 5000 };
 
     static constexpr int C_busyResendAttempts = 3;
@@ -195,9 +219,10 @@ private:
 
     /** The exchange with the busy rule; timeLimitMs < 0: each exchange has waitMs for its
         reply, and with queueCounts for its turn on the connection as well (timeLimitMs is then
-        not used). */
+        not used). The reply is sized at floorBytesPerSecond (0: whole within its wait). */
     int xexchange (juce::uint64 deviceID, const juce::String& IP, int port, bool flag, const void* data, unsigned int length,
-                   juce::MemoryBlock& reply, unsigned int& replyLength, int timeLimitMs, int waitMs, bool queueCounts);
+                   juce::MemoryBlock& reply, unsigned int& replyLength, int timeLimitMs, int waitMs, bool queueCounts,
+                   int floorBytesPerSecond);
 
     bool asynchronous = false;
     const void* keepAliveMessage = nullptr;

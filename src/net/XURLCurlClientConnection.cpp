@@ -302,12 +302,14 @@ void XURLCurlClientConnection::XsendURLRequestData (const juce::String& URL, con
     const juce::ScopedLock lock (transferLock);
     status = 400;
     reply.reset();
+    lastRequestTimedOut = false;
 
     if (activeTransfers.load() != 0 || easyHandle == nullptr || aborted)
         return;
 
     xprepareTransfer (URL, method, header, body, bodyLength, false, limits);
     const auto outcome = curl_easy_perform (easy (easyHandle));
+    lastRequestTimedOut = outcome == CURLE_OPERATION_TIMEDOUT || (outcome == CURLE_ABORTED_BY_CALLBACK && silenceEnded);
 
     if (outcome == CURLE_ABORTED_BY_CALLBACK && silenceEnded)
     {

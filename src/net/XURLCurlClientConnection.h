@@ -108,6 +108,11 @@ public:
     /** The status the last stream was answered with (0: none yet). */
     int XgetStreamStatus() const noexcept { return streamStatus.load(); }
 
+    /** Whether the last request (not a stream) ended on a time limit: the server never answered
+        within it (a connect or handshake that never ends, a silent or trickling server), as
+        opposed to one that answered or refused. */
+    bool XlastRequestTimedOut() const noexcept { return lastRequestTimedOut.load(); }
+
     void run() override;
 
     /** The text of received bytes: up to the first zero byte, each byte one character. */
@@ -153,6 +158,7 @@ private:
     std::atomic<int> silenceLimitMs { 0 };
     std::atomic<int> streamAnswerLimitMs { 0 };
     std::atomic<int> streamStatus { 0 };
+    std::atomic<bool> lastRequestTimedOut { false };
 
     /** The silence of the synchronous transfer in progress (set under transferLock before it,
         read by its own progress callbacks). */

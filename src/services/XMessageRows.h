@@ -127,6 +127,25 @@ namespace XMessageRow
 
         /** " cannot co-exists with module type "%1"": a module whose type excludes another's in one design. */
         moduleTypesExclusive,
+        /** "Device "%1" (%2) did not take every file of the load, which went on without these:"
+            the unit's name and address, then one line of the rows below for each file. */
+        filesNotTakenByUnit,
+
+        /** "Lua driver %1: not sent, its file here cannot be read (%2)": the driver, the path here. */
+        luaDriverFileUnreadable,
+
+        /** "Lua driver %1 (%2): not taken by the unit": the driver, the path on the unit. */
+        luaDriverNotTakenByUnit,
+
+        /** "network logic table (%1): not taken by the unit": the path on the unit. */
+        networkLogicTableNotTaken,
+
+        /** "network voltage table (%1): not taken by the unit": the path on the unit. */
+        networkVoltageTableNotTaken,
+
+        /** "The unit %1 presents another certificate ... Trust the new certificate from now on?":
+            the unit's MAC, the fingerprint first seen, the one presented now. */
+        certificateChangedQuestion,
 
         /** One past the last row: the table's size. */
         C_end

@@ -1,6 +1,7 @@
 #include "net/XTCPVarnelClient.h"
 #include "net/NetTestSupport.h"
 
+#include <cstdio>
 #include <future>
 
 namespace XTCPVarnelClientTestDetail
@@ -399,6 +400,85 @@ TEST_F (XTCPVarnelClientTest, AValueExchangeTakesItsTurnBetweenAnotherCallersExc
 
     pool.XmarkAllConnectionsInactive();
     pool.XstopClient();
+}
+
+TEST_F (XTCPVarnelClientTest, APeerThatTricklesBytesEndsAnExchangeByItsLimitWhileATransferThatKeepsComingIsRead)
+{
+    using namespace XTCPVarnelClientTestDetail;
+
+    // After the request the peer sends what the case says every 200 ms, for 12 s at most: blanks
+    // that never make a frame, or a frame begun and then one byte at a time; a transfer's reply
+    // at 400 bytes a second in 100 ms pieces takes 3 s, three times the limit of 1 s.
+    enum class Kind { value, timeLimited, transfer };
+    struct Case { const char* name; Kind kind; std::string head; std::string piece; int pieceMs; int pieces; bool answered; };
+    const Case cases[] = {
+        { "value exchange, blanks",           Kind::value,       "",            " ",                                  200, 60, false },
+        { "value exchange, a frame trickled", Kind::value,       "\x1bOk /a:", "1",                                  200, 60, false },
+        { "time limit, blanks",               Kind::timeLimited, "",            "\n",                                 200, 60, false },
+        { "time limit, a frame trickled",     Kind::timeLimited, "\x1bOk /a:", "1",                                  200, 60, false },
+        { "transfer, blanks",                 Kind::transfer,    "",            " ",                                  200, 60, false },
+        { "transfer, a frame trickled",       Kind::transfer,    "\x1bOk /a:", "1",                                  200, 60, false },
+        { "transfer, a frame that keeps coming", Kind::transfer, "\x1bOk /a:", std::string (40, '7'),               100, 30, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::atomic<bool> done { false };
+        TestTCPPeer peer ([&] (int fd)
+        {
+            NetTestPeer::receiveSome (fd, 2000);
+            NetTestPeer::sendAll (fd, c.head);
+
+            for (int i = 0; i < c.pieces && ! done; ++i)
+            {
+                juce::Thread::sleep (c.pieceMs);
+                NetTestPeer::sendAll (fd, c.piece);
+            }
+
+            NetTestPeer::sendAll (fd, "\r");
+            NetTestPeer::closedWithin (fd, 2000);
+        });
+
+        XTCPVarnelClient pool;
+        pool.replyTimeoutMs = 1000;
+        pool.transferFloorBytesPerSecond = 100;
+        pool.XstartClient (nullptr, 0, false);
+        const std::string request = "\x1bGet /a:0\r";
+        juce::MemoryBlock reply;
+        unsigned int length = 0;
+        const auto started = juce::Time::getMillisecondCounter();
+        int result = -1;
+
+        if (c.kind == Kind::value)
+            result = pool.XsendMessageAndGetReplyWaiting (3, "127.0.0.1", peer.port, false, request.data(), (unsigned int) request.size(), reply, length, 1000);
+        else if (c.kind == Kind::timeLimited)
+            result = pool.XsendMessageAndGetReply (3, "127.0.0.1", peer.port, false, request.data(), (unsigned int) request.size(), reply, length, 2000);
+        else
+            result = pool.XsendMessageAndGetReply (3, "127.0.0.1", peer.port, false, request.data(), (unsigned int) request.size(), reply, length);
+
+        const auto tookMs = juce::Time::getMillisecondCounter() - started;
+        done = true;
+        std::printf ("[ trickle ] %s: %s after %u ms\n", c.name, result > 0 ? "answered" : "failed", tookMs);
+
+        if (c.answered)
+        {
+            EXPECT_GT (result, 0);
+            EXPECT_EQ (length, 8u + 40u * (unsigned) c.pieces) << "the whole reply";
+            EXPECT_GE (tookMs, 2500u);
+        }
+        else
+        {
+            EXPECT_EQ (result, -1);
+            // The limit (a second, two under the time limit; a transfer's trickle earns 10 ms a
+            // byte), and a little for a loaded machine.
+            EXPECT_LT (tookMs, c.kind == Kind::timeLimited ? 3000u : 2000u) << "the trickle held the exchange";
+            EXPECT_GE (tookMs, c.kind == Kind::timeLimited ? 1900u : 900u);
+        }
+
+        pool.XmarkAllConnectionsInactive();
+        pool.XstopClient();
+    }
 }
 
 TEST_F (XTCPVarnelClientTest, StrayBytesBeforeARequestNeverAnswerIt)

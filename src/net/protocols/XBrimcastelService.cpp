@@ -126,7 +126,7 @@ juce::String XBrimcastelService::XgetBaseURL (const juce::String& address) const
 }
 
 std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetConnection (ConnectionTable& table, juce::uint64 deviceID,
-                                                                           const juce::String& address, const char* failure)
+                                                                           const juce::String& address, const char* failure, bool* made)
 {
     std::shared_ptr<XBrimcastelConnection> connection;
     bool created = false;
@@ -159,6 +159,9 @@ std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetConnection (Conne
     if (created && ! xlogonClientConnection (connection.get(), address))
         XLogger::Xlog (XLOG_ERROR, failure);
 
+    if (made != nullptr)
+        *made = created;
+
     return connection;
 }
 
@@ -167,9 +170,10 @@ std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetHTTPClientConnect
     return xgetConnection (httpConnections, deviceID, address, "XBrimcastelService::xgetHTTPClientConnection: Failed to logon to the device");
 }
 
-std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetSSEClientConnection (juce::uint64 deviceID, const juce::String& address)
+std::shared_ptr<XBrimcastelConnection> XBrimcastelService::xgetSSEClientConnection (juce::uint64 deviceID, const juce::String& address,
+                                                                                    bool* created)
 {
-    return xgetConnection (sseConnections, deviceID, address, "XBrimcastelService::xgetSSEClientConnection: Failed to logon to the device");
+    return xgetConnection (sseConnections, deviceID, address, "XBrimcastelService::xgetSSEClientConnection: Failed to logon to the device", created);
 }
 
 bool XBrimcastelService::xlogonClientConnection (XBrimcastelConnection* connection, const juce::String& address)
@@ -182,6 +186,7 @@ bool XBrimcastelService::xlogonClientConnection (XBrimcastelConnection* connecti
     connection->XsendURLRequest (XgetBaseURL (address) + XBrimcastelMessage::C_logonPrefix, C_httpPostCmd, C_httpLogonHeader,
                                  form.toRawUTF8(), form.getNumBytesAsUTF8(), status, xvalueLimits());
     connection->loggedOn = status == 200;
+    connection->logonUnanswered = connection->XlastRequestTimedOut();
     return status == 200;
 }
 

@@ -19,7 +19,8 @@ class XBrimcastelEventStream;
 class XBrimcastelJSON;
 
 /** Where the Brimcastel service learns which units are on the network: records of the
-    framework's service discovery (description "<kind>-<MAC>-<host>", last-seen time). */
+    framework's service discovery (description "<kind>-<MAC>-<host>", last-seen time; address:
+    where the announcement came from, or null when not known). */
 class XBrimcastelServiceSource
 {
 public:
@@ -37,6 +38,8 @@ public:
     /** Set once a logon was answered with 200; cleared when a request or a stream is refused
         with 401. */
     std::atomic<bool> loggedOn { false };
+    /** Set when the last logon got no answer within its limits (XlastRequestTimedOut). */
+    std::atomic<bool> logonUnanswered { false };
     /** Held while the unit's stream is checked and started (a cycle's unit work and a proxy may
         both do it). */
     juce::CriticalSection streamStartLock;
@@ -90,7 +93,9 @@ public:
         request. */
     std::shared_ptr<XBrimcastelConnection> xgetHTTPClientConnection (juce::uint64 deviceID, const juce::String& address);
     /** The same for the unit's event-stream connection. */
-    std::shared_ptr<XBrimcastelConnection> xgetSSEClientConnection (juce::uint64 deviceID, const juce::String& address);
+    /** created, when given, tells whether this call made the connection (and tried its logon). */
+    std::shared_ptr<XBrimcastelConnection> xgetSSEClientConnection (juce::uint64 deviceID, const juce::String& address,
+                                                                    bool* created = nullptr);
     /** POST of the logon form to the unit's "/auth"; true on 200. */
     bool xlogonClientConnection (XBrimcastelConnection* connection, const juce::String& address);
 
@@ -126,12 +131,18 @@ public:
         reported (heartbeat, online count) at once; its work (the stream's connect test, logon
         and start, then its identity when the stream started) runs beside the cycle, on a
         worker of its own, at most C_maximumUnitWork at once and C_unitWorkPerAddress per
-        address. A unit whose stream runs has no work; one whose work still runs, or whose
-        address is busy, is skipped until it ends. */
+        address, announced and announcing. A unit whose stream runs has no work; one whose work
+        still runs, or whose addresses are busy, is skipped until it ends. The free places go
+        first to the units tried longest ago (never tried first, then in the list's order), and
+        a unit whose work failed (no connection, no answer to its logon) is not tried again
+        before C_firstRetryMs, doubling at each failure up to C_longestRetryMs: hosts whose
+        handshake never ends hold the places one work's time each, not every cycle. */
     void XrunDiscoveryCycle (juce::int64 nowMs);
 
     static constexpr int C_maximumUnitWork = 8;
     static constexpr int C_unitWorkPerAddress = 1;
+    static constexpr int C_firstRetryMs = 4000;
+    static constexpr int C_longestRetryMs = 60000;
 
     /** The units' work of cycles that runs now. */
     int XgetUnitWorkCount() const;
@@ -167,7 +178,7 @@ private:
     using ConnectionTable = std::map<juce::uint64, std::shared_ptr<XBrimcastelConnection>>;
 
     std::shared_ptr<XBrimcastelConnection> xgetConnection (ConnectionTable& table, juce::uint64 deviceID,
-                                                           const juce::String& address, const char* failure);
+                                                           const juce::String& address, const char* failure, bool* made = nullptr);
     using Limits = XURLCurlClientConnection::Limits;
 
     /** The limits of the request kinds (see XBrimcastelNetworkPlan). */
@@ -188,10 +199,24 @@ private:
     class XUnitWork;
     /** Whether the unit's event stream runs (nothing is made or sent). */
     bool xstreamRuns (juce::uint64 deviceID);
+    /** A unit seen in a cycle that may get work. */
+    struct UnitToTry
+    {
+        juce::uint64 deviceID;
+        juce::String host, sender;
+
+        /** The addresses its work counts at: the host, and the sender when it is another. */
+        juce::StringArray addresses() const;
+    };
+
     /** Starts the unit's work on a worker within the bounds; false when it was not started. */
-    bool xstartUnitWork (juce::uint64 deviceID, const juce::String& host);
+    bool xstartUnitWork (const UnitToTry& unit, juce::int64 nowMs);
     /** The work itself, on the worker; counts itself out at its end. */
-    void xdoUnitWork (juce::uint64 deviceID, const juce::String& host, juce::Thread& worker);
+    void xdoUnitWork (const UnitToTry& unit, juce::Thread& worker);
+    /** Counts a unit's work out of what runs (workLock held). */
+    void xcountOut (const UnitToTry& unit);
+    /** The key of a unit's tries: its device ID and announced host. */
+    static juce::String xtryKey (juce::uint64 deviceID, const juce::String& host);
     /** No work starts from now on and the running work is asked to end; with wait, waits for it. */
     void xstopUnitWork (bool wait);
     /** The device ID and host of a detected service; 0 (logged while it stays listed) when its
@@ -240,6 +265,17 @@ private:
     std::set<juce::uint64> workingUnits;
     std::map<juce::String, int> workingAddresses;
     bool workRefusalLogged = false;
+
+    /** A unit's tries (under workLock): when its work last started (cycle time), its failures
+        in a row and the time before which it is not tried again (wall clock). */
+    struct Tries
+    {
+        juce::int64 lastStartedMs = 0;
+        int failures = 0;
+        juce::int64 notBeforeMs = 0;
+    };
+
+    std::map<juce::String, Tries> tries;
 
     /** The event stream of each unit (an event read in part waits there for the rest). */
     juce::CriticalSection streamLock;

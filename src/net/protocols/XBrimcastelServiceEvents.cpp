@@ -64,7 +64,8 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
     if (! threadShouldExit() && serviceDiscovery != nullptr)
         detectedServices = serviceDiscovery->XgetServices();
 
-    std::set<juce::String> refused;
+    std::set<juce::String> refused, listed;
+    std::vector<UnitToTry> toTry;
 
     for (const auto& service : detectedServices)
     {
@@ -87,12 +88,42 @@ void XBrimcastelService::XrunDiscoveryCycle (juce::int64 nowMs)
             l.XDeviceHeartBeatReceived (deviceID, known);
         });
 
-        // Beside the cycle: a unit whose TLS handshake or answers never come holds no other
-        // unit's stream back, nor the heartbeats.
+        listed.insert (xtryKey (deviceID, host));
+
         if (! xstreamRuns (deviceID))
-            xstartUnitWork (deviceID, host);
+            toTry.push_back ({ deviceID, host, service.address.isNull() ? host : service.address.toString() });
 
         deviceListeners.Xcall ([&] (XBrimcastelDeviceServiceListener& l) { l.XupdateDeviceOnlineCount (deviceID); });
+    }
+
+    // The work runs beside the cycle: a unit whose TLS handshake or answers never come holds no
+    // other unit's stream back, nor the heartbeats. Its places go first to the units tried
+    // longest ago, so that hosts listed first cannot keep them.
+    std::vector<std::pair<juce::int64, size_t>> order;
+
+    {
+        const juce::ScopedLock guard (workLock);
+
+        for (size_t i = 0; i < toTry.size(); ++i)
+        {
+            const auto found = tries.find (xtryKey (toTry[i].deviceID, toTry[i].host));
+            order.emplace_back (found != tries.end() ? found->second.lastStartedMs : 0, i);
+        }
+
+        // The tries of units no longer listed are forgotten once their pause is over.
+        for (auto entry = tries.begin(); entry != tries.end();)
+            entry = listed.count (entry->first) == 0 && entry->second.notBeforeMs <= nowMs ? tries.erase (entry) : std::next (entry);
+    }
+
+    std::stable_sort (order.begin(), order.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    for (const auto& [lastStarted, index] : order)
+    {
+        if (threadShouldExit())
+            break;
+
+        juce::ignoreUnused (lastStarted);
+        xstartUnitWork (toTry[index], nowMs);
     }
 
     refusedDescriptions = std::move (refused);
@@ -120,8 +151,8 @@ juce::uint64 XBrimcastelService::xunitOfService (const juce::NetworkServiceDisco
 class XBrimcastelService::XUnitWork : public juce::Thread
 {
 public:
-    XUnitWork (XBrimcastelService& owner, juce::uint64 unit, const juce::String& address)
-        : juce::Thread ("Brimcastel Unit Work"), service (owner), deviceID (unit), host (address)
+    XUnitWork (XBrimcastelService& owner, const UnitToTry& toTry)
+        : juce::Thread ("Brimcastel Unit Work"), service (owner), unit (toTry)
     {
     }
 
@@ -132,13 +163,12 @@ public:
 
     void run() override
     {
-        service.xdoUnitWork (deviceID, host, *this);
+        service.xdoUnitWork (unit, *this);
     }
 
 private:
     XBrimcastelService& service;
-    const juce::uint64 deviceID;
-    const juce::String host;
+    const UnitToTry unit;
 };
 
 int XBrimcastelService::XgetUnitWorkCount() const
@@ -154,22 +184,55 @@ bool XBrimcastelService::xstreamRuns (juce::uint64 deviceID)
     return found != sseConnections.end() && found->second != nullptr && found->second->isThreadRunning();
 }
 
-bool XBrimcastelService::xstartUnitWork (juce::uint64 deviceID, const juce::String& host)
+juce::String XBrimcastelService::xtryKey (juce::uint64 deviceID, const juce::String& host)
 {
+    return juce::String (deviceID) + "@" + host;
+}
+
+juce::StringArray XBrimcastelService::UnitToTry::addresses() const
+{
+    // A unit announced by another host counts at both addresses.
+    juce::StringArray both (host);
+    both.addIfNotAlreadyThere (sender);
+    return both;
+}
+
+void XBrimcastelService::xcountOut (const UnitToTry& unit)
+{
+    --working;
+    workingUnits.erase (unit.deviceID);
+
+    for (const auto& address : unit.addresses())
+        if (--workingAddresses[address] <= 0)
+            workingAddresses.erase (address);
+}
+
+bool XBrimcastelService::xstartUnitWork (const UnitToTry& unit, juce::int64 nowMs)
+{
+    const auto addresses = unit.addresses();
+
     {
         const juce::ScopedLock lock (workLock);
 
-        if (workingUnits.count (deviceID) != 0)
+        if (workingUnits.count (unit.deviceID) != 0)
             return false;   // still at it: the next cycle looks again
 
-        const auto found = workingAddresses.find (host);
-        const int atAddress = found != workingAddresses.end() ? found->second : 0;
+        auto& tried = tries[xtryKey (unit.deviceID, unit.host)];
+
+        if (tried.notBeforeMs > nowMs)
+            return false;   // its last work failed: it waits
+
+        int atAddress = 0;
+
+        for (const auto& address : addresses)
+            if (const auto found = workingAddresses.find (address); found != workingAddresses.end())
+                atAddress = juce::jmax (atAddress, found->second);
 
         if (working >= C_maximumUnitWork || atAddress >= C_unitWorkPerAddress)
         {
             // Once until work is started again: a host announcing many units would fill the log.
             if (! workRefusalLogged)
-                XLogger::Xlog (XLOG_WARNING, "XBrimcastelService::XrunDiscoveryCycle: Unit " + juce::String (deviceID) + " at " + host
+                XLogger::Xlog (XLOG_WARNING, "XBrimcastelService::XrunDiscoveryCycle: Unit " + juce::String (unit.deviceID) + " at " + unit.host
                                                  + " waits: the work of " + juce::String (working) + " units runs, "
                                                  + juce::String (atAddress) + " of them at that address");
 
@@ -178,8 +241,12 @@ bool XBrimcastelService::xstartUnitWork (juce::uint64 deviceID, const juce::Stri
         }
 
         ++working;
-        ++workingAddresses[host];
-        workingUnits.insert (deviceID);
+
+        for (const auto& address : addresses)
+            ++workingAddresses[address];
+
+        workingUnits.insert (unit.deviceID);
+        tried.lastStartedMs = nowMs;
         workRefusalLogged = false;
     }
 
@@ -189,36 +256,48 @@ bool XBrimcastelService::xstartUnitWork (juce::uint64 deviceID, const juce::Stri
         const juce::ScopedLock lock (workerLock);
 
         if (! workStopped)
-            started = workers.add (new XUnitWork (*this, deviceID, host))->startThread();
+            started = workers.add (new XUnitWork (*this, unit))->startThread();
     }
 
     if (! started)
     {
         const juce::ScopedLock lock (workLock);
-        --working;
-        workingUnits.erase (deviceID);
-
-        if (--workingAddresses[host] <= 0)
-            workingAddresses.erase (host);
+        xcountOut (unit);
     }
 
     return started;
 }
 
-void XBrimcastelService::xdoUnitWork (juce::uint64 deviceID, const juce::String& host, juce::Thread& worker)
+void XBrimcastelService::xdoUnitWork (const UnitToTry& unit, juce::Thread& worker)
 {
-    bool started = false;
+    bool started = false, reached = false;
 
     // Work cut short by shut-down reports nothing: the listeners are going.
-    if (! worker.threadShouldExit() && xcheckSSEClientConnection (deviceID, host, started) && started && ! worker.threadShouldExit())
-        xrequestDeviceInfo (deviceID, host);
+    if (! worker.threadShouldExit())
+    {
+        reached = xcheckSSEClientConnection (unit.deviceID, unit.host, started);
+
+        if (reached && started && ! worker.threadShouldExit())
+            xrequestDeviceInfo (unit.deviceID, unit.host);
+    }
 
     const juce::ScopedLock lock (workLock);
-    --working;
-    workingUnits.erase (deviceID);
+    xcountOut (unit);
 
-    if (--workingAddresses[host] <= 0)
-        workingAddresses.erase (host);
+    // A unit not reached is tried again after a pause that doubles with each failure in a row.
+    auto& tried = tries[xtryKey (unit.deviceID, unit.host)];
+
+    if (reached || worker.threadShouldExit())
+    {
+        tried.failures = 0;
+        tried.notBeforeMs = 0;
+    }
+    else
+    {
+        tried.failures = juce::jmin (tried.failures + 1, 16);
+        const auto pause = juce::jmin ((juce::int64) C_longestRetryMs, (juce::int64) C_firstRetryMs << (tried.failures - 1));
+        tried.notBeforeMs = juce::Time::currentTimeMillis() + pause;
+    }
 }
 
 void XBrimcastelService::xstopUnitWork (bool wait)
@@ -246,7 +325,8 @@ void XBrimcastelService::xstopUnitWork (bool wait)
 bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const juce::String& host, bool& started)
 {
     started = false;
-    const auto connection = xgetSSEClientConnection (deviceID, host);
+    bool created = false;
+    const auto connection = xgetSSEClientConnection (deviceID, host, &created);
 
     if (connection == nullptr)
     {
@@ -266,8 +346,17 @@ bool XBrimcastelService::xcheckSSEClientConnection (juce::uint64 deviceID, const
         if (connection->XgetStreamStatus() == 401)
             connection->loggedOn = false;
 
-        if (! connection->loggedOn)
+        // A logon that got no answer as the connection was made is not tried again at once.
+        if (! connection->loggedOn && ! (created && connection->logonUnanswered))
             xlogonClientConnection (connection.get(), host);
+
+        // Nothing answered the logon (a handshake that never ends): no stream and no identity
+        // request, which would each wait as long again.
+        if (! connection->loggedOn && connection->logonUnanswered)
+        {
+            XLogger::Xlog (XLOG_ERROR, "XBrimcastelService::xcheckSSEClientConnection: No answer from " + host + " to its logon");
+            return false;
+        }
 
         {
             // A new stream starts with nothing left of the previous one.

@@ -71,11 +71,22 @@ void XBrimcastelServiceList::XhandleDatagram (const void* data, size_t size, juc
     }
 
     const juce::ScopedLock lock (listLock);
-    const auto byID = [] (const juce::NetworkServiceDiscovery::Service& s, const juce::String& id) { return s.instanceID < id; };
-    auto at = std::lower_bound (services.begin(), services.end(), announcement.instanceID, byID);
+    const juce::IPAddress from (sender);
+    auto at = std::find_if (services.begin(), services.end(), [&] (const auto& s) { return s.instanceID == announcement.instanceID; });
 
-    if (at == services.end() || at->instanceID != announcement.instanceID)
+    if (at == services.end())
     {
+        const auto fromSender = (size_t) std::count_if (services.begin(), services.end(), [&] (const auto& s) { return s.address == from; });
+
+        if (fromSender >= C_servicesPerSender)
+        {
+            if (sendersLogged.insert (sender).second)
+                XLogger::Xlog (XLOG_ERROR, "XBrimcastelServiceList->XhandleDatagram: " + juce::String ((int) C_servicesPerSender)
+                                               + " services announced from " + XLogger::XoutsideText (sender)
+                                               + ": further ones from there are not recorded");
+            return;
+        }
+
         if (services.size() >= C_maximumServices)
         {
             if (! fullLogged)
@@ -86,12 +97,13 @@ void XBrimcastelServiceList::XhandleDatagram (const void* data, size_t size, juc
             return;
         }
 
-        at = services.insert (at, juce::NetworkServiceDiscovery::Service());
+        at = services.insert (services.end(), juce::NetworkServiceDiscovery::Service());
         at->instanceID = announcement.instanceID;
     }
 
+    // An instance heard from another address moves there (a unit given a new address).
     at->description = announcement.description;
-    at->address = juce::IPAddress (announcement.address);
+    at->address = from;
     at->port = announcement.port;
     at->lastSeen = now;
 }
@@ -103,7 +115,10 @@ void XBrimcastelServiceList::XremoveTimedOutServices (juce::Time now)
     const auto gone = std::remove_if (services.begin(), services.end(), [oldest] (const auto& s) { return s.lastSeen < oldest; });
 
     if (gone != services.end())
+    {
         fullLogged = false;
+        sendersLogged.clear();
+    }
 
     services.erase (gone, services.end());
 }

@@ -2,11 +2,16 @@
 
 #include "net/protocols/XBrimcastelService.h"
 
+#include <set>
 #include <vector>
 
 /** The Brimcastel units that announce themselves on the network, heard on one UDP port of this
     PC (XBrimcastelAnnouncement): an announcement of the service type adds or refreshes its
     instance's record, stamped with the time it was heard; a record not heard for 5 s is dropped.
+    A record's address is where its announcements came from (the address it announces is not
+    used), and the records keep the order in which their instances were first heard: an
+    announcer cannot put its instances first by the IDs it picks, nor fill the list from one
+    address.
 
     The framework's own list of announced services reads the same datagrams with its unchecked
     text and XML readers, which read past their buffer on malformed bytes that anyone on the
@@ -41,6 +46,9 @@ public:
     /** Instances beyond this many are not recorded until others time out (a flood of made-up
         instances cannot grow the list without bound). */
     static constexpr size_t C_maximumServices = 256;
+    /** Instances from one address beyond this many are not recorded until one of its own times
+        out: a unit announces itself, a host of a few units a few. */
+    static constexpr size_t C_servicesPerSender = 4;
     /** Announcements are a few hundred bytes; a longer datagram is cut here and then refused. */
     static constexpr int C_maximumDatagram = 4096;
 
@@ -52,9 +60,11 @@ private:
     bool listening = false;
 
     juce::CriticalSection listLock;
-    /** Ordered by instance ID. */
+    /** In the order first heard. */
     std::vector<juce::NetworkServiceDiscovery::Service> services;
     bool fullLogged = false;
+    /** Senders told of since the list last shrank. */
+    std::set<juce::String> sendersLogged;
 
     JUCE_DECLARE_NON_COPYABLE (XBrimcastelServiceList)
 };

@@ -41,6 +41,11 @@ struct XPelorandNetworkPlan
         then refuses the unit for 30 s. 4 s takes the third, with up to 1 s for its round trip,
         while a unit that is off costs its caller only a second more before it is refused. */
     int connectWaitMs = 4000;
+    /** A connect that failed refuses the unit for 30 s; a heartbeat of the unit forgives a
+        refusal this old. A unit restarted within the offline tolerance (about 4 s), whose
+        connect failed while it was away, is asked again a few seconds after it is back, while
+        one that beats without taking connections costs a connect at most this often. */
+    int refusalForgivenAfterMs = 3000;
 };
 
 /** The Varnel family: this PC's UDP server on 19153, units' UDP port 19153, control port 19150
@@ -56,12 +61,22 @@ struct XVarnelNetworkPlan
     juce::String broadcastIP { "255.255.255.255" };
     /** Broadcast address used on every listed local interface; empty: each interface's own. */
     juce::String interfaceBroadcastIP;
+    /** A transfer's reply (a design, a file segment, every current value) may begin within this
+        and then pause as long; it is whole within this plus its size at
+        transferFloorBytesPerSecond (128 kbit/s, a poor wireless bridge): a unit that trickles
+        its reply cannot hold the unit's connection, behind which its other requests wait, for
+        as long as it likes. The value exchanges of a design load (its configuration, preset
+        removal, options, power-on preset and name, and the reads that verify it) wait as its
+        transfers do (XVarnelService::XLoadSteps): a unit may answer them only once it has
+        written its flash, and a lossy link resends their segments as it resends a transfer's. */
     int replyBudgetMs = 55000;
-    /** The reply wait of a value read or write (never more than replyBudgetMs): a unit
-        answers them at once, and a silent one must not hold its channel. */
+    int transferFloorBytesPerSecond = 16384;
+    /** The reply wait of a value read or write (never more than replyBudgetMs), its wait for
+        its turn on the unit's connection included, in all: a unit answers them at once, and a
+        silent or trickling one must not hold its channel. */
     int valueReplyWaitMs = 3000;
-    /** The wait, as silence, for the answer of "Download /Dev/CurrentValue" (never more than
-        replyBudgetMs). A unit gathers every value of its design first, and one that is writing
+    /** The wait for the answer of "Download /Dev/CurrentValue" (never more than replyBudgetMs),
+        as a transfer's reply waits (see replyBudgetMs). A unit gathers every value of its design first, and one that is writing
         its flash starts late: units were seen to begin after more than 3 s, so the value wait
         would fail their full read for good. 15 s is five times that wait and still far below the
         55 s of a blob: a silent unit holds its own channel no longer than that, and the value
@@ -69,7 +84,8 @@ struct XVarnelNetworkPlan
     int currentValueReplyWaitMs = 15000;
     int busyWaitMs = 5000;
     /** How long the identity request a heartbeat starts may take once connected (the connect
-        has its own 3 s): a unit that accepts and never answers holds a request no longer. */
+        has its own 3 s), in all: a unit that accepts and never answers, or trickles bytes that
+        are no answer, holds a request no longer. */
     int identityRequestLimitMs = 10000;
 };
 

@@ -130,6 +130,12 @@ public:
         once, even when a connect while it was away failed and left it refused. */
     void XforgetRefusalOf (XDeviceID* device);
 
+    /** The unit beats (online): a refusal older than the plan's refusalForgivenAfterMs is
+        forgotten (a unit restarted within the offline tolerance, whose connect failed while it
+        was away), a younger one kept (a unit that beats without taking connections is not asked
+        at every beat). */
+    void XforgiveOldRefusalOf (XDeviceID* device);
+
     bool XsendNetlistInfoRequest (XDeviceID* device, juce::uint32& size, juce::String& hash);
     bool XsendSchematicInfoRequest (XDeviceID* device, juce::uint32& size, juce::String& hash);
     /** Seventy entries each: enable byte (0 = the preset exists), name and hash. */

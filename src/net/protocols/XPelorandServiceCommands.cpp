@@ -104,6 +104,12 @@ void XPelorandService::XforgetRefusalOf (XDeviceID* device)
         tcpClient->XforgetRefusal (device->deviceIPString, plan.unitTCPPort);
 }
 
+void XPelorandService::XforgiveOldRefusalOf (XDeviceID* device)
+{
+    if (device != nullptr && tcpClient != nullptr)
+        tcpClient->XforgetRefusal (device->deviceIPString, plan.unitTCPPort, juce::jmax (1, plan.refusalForgivenAfterMs));
+}
+
 int XPelorandService::xreplyWaitMs (const XPelorandMessage& request, juce::uint32 total, ReplyWait wait) const
 {
     if (wait == ReplyWait::segment)

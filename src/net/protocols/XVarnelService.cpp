@@ -81,6 +81,7 @@ bool XVarnelService::XstartService (XVarnelNetworkPlan& networkPlan, XDeviceID* 
     {
         auto pool = std::make_unique<XTCPVarnelClient>();
         pool->replyTimeoutMs = networkPlan.replyBudgetMs;
+        pool->transferFloorBytesPerSecond = networkPlan.transferFloorBytesPerSecond;
         pool->busyRetryDelayMs = networkPlan.busyWaitMs;
 
         if (idleTimeout != 0)

@@ -9,6 +9,7 @@
 #include "ids/XUniqueID.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -111,10 +112,24 @@ public:
     //==============================================================================
     // Transport of one request. The unit must be an XVarnelDeviceID record.
 
+    /** While one lives on a thread, the value exchanges that thread sends wait as transfers do
+        (the steps of a design load; see XVarnelNetworkPlan::replyBudgetMs). */
+    class XLoadSteps
+    {
+    public:
+        XLoadSteps();
+        ~XLoadSteps();
+
+        static bool XisActive();
+
+        JUCE_DECLARE_NON_COPYABLE (XLoadSteps)
+    };
+
     /** Request and reply on the unit's control connection; true when the reply is "Ok". A value
         read or write (Get, GetStr, Set, SetStr, GetFileInfo) waits for its reply up to the
-        plan's valueReplyWaitMs, counting its wait for the connection; anything else up to its
-        replyBudgetMs, unless waitMs (0 or more) gives a value exchange another wait. */
+        plan's valueReplyWaitMs, counting its wait for the connection; anything else, and a
+        value exchange of a load's steps (XLoadSteps), up to its replyBudgetMs, unless waitMs
+        (0 or more) gives it another wait. */
     bool xtcpSendControlCommandAndGetReply (XDeviceID* device, XVarnelMessage& message, juce::MemoryBlock& reply, juce::uint32& replyLength,
                                             int waitMs = -1);
     bool xtcpSendControlCommandNoReply (XDeviceID* device, XVarnelMessage& message);
@@ -166,6 +181,9 @@ public:
     /** Presets 0 to 199 (others are refused). */
     bool XreadDevicePresetData (XDeviceID* device, juce::uint16 preset, void* buffer, juce::uint32 capacity);
     bool XreadDeviceCurrentDSPValue (XDeviceID* device, void* buffer, juce::uint32& length);
+    /** The unit's current values, in a block sized to what the unit sent (at most capacity
+        bytes): a read of a few kB does not take a buffer of the largest. */
+    bool XreadDeviceCurrentDSPValue (XDeviceID* device, juce::MemoryBlock& values, juce::uint32 capacity);
     /** 200 entries each: flag (0 present, 0xFF absent), size, name, hash. */
     bool XreadDevicePresetInfo (XDeviceID* device, juce::uint8* flags, juce::int32* sizes, juce::String* names, juce::String* hashes,
                                 juce::uint16 unused = 0);
@@ -288,6 +306,12 @@ private:
     bool xsendTargets (XDeviceID* device, QueltoVarnelCommandID command, const juce::StringArray& targets, const juce::String& name);
     void xreportProgress (juce::uint64 deviceID, bool start, bool done, int labelRow, double fraction);
     bool xupload (XDeviceID* device, const juce::String& target, const void* data, juce::uint32 length, int labelRow);
+    /** Reads a blob of at most capacity bytes and hands its bytes to take; presize sizes the
+        reply for the capacity before anything arrives. */
+    bool xdownload (XDeviceID* device, QueltoSystemTargetID target, juce::uint32 capacity, bool presize, int labelRow,
+                    const juce::String& name, const juce::String& badSegment,
+                    const std::function<void (const unsigned char* data, juce::uint32 length)>& take);
+    /** The same into a buffer of length bytes; length becomes the blob's. */
     bool xdownload (XDeviceID* device, QueltoSystemTargetID target, void* buffer, juce::uint32& length, bool presize,
                     int labelRow, const juce::String& name, const juce::String& badSegment);
     bool xreadFirstSegment (XVarnelMessage& reader, const juce::MemoryBlock& reply, juce::uint32 replyLength,

@@ -7,6 +7,16 @@
 
 // Commands of one request each on a unit's control or update connection.
 
+namespace XVarnelServiceCommandsDetail
+{
+    /** The XLoadSteps living on this thread. */
+    thread_local int loadSteps = 0;
+}
+
+XVarnelService::XLoadSteps::XLoadSteps() { ++XVarnelServiceCommandsDetail::loadSteps; }
+XVarnelService::XLoadSteps::~XLoadSteps() { --XVarnelServiceCommandsDetail::loadSteps; }
+bool XVarnelService::XLoadSteps::XisActive() { return XVarnelServiceCommandsDetail::loadSteps > 0; }
+
 XVarnelDeviceID* XVarnelService::xunit (XDeviceID* device, const juce::String& nullLine) const
 {
     auto* unit = dynamic_cast<XVarnelDeviceID*> (device);
@@ -29,17 +39,19 @@ bool XVarnelService::xtcpSendControlCommandAndGetReply (XDeviceID* device, XVarn
     const bool valueExchange = command == VARNEL_COMMAND_GET || command == VARNEL_COMMAND_GET_STR || command == VARNEL_COMMAND_SET
                             || command == VARNEL_COMMAND_SET_STR || command == VARNEL_COMMAND_GET_FILE_INFO;
 
-    if (waitMs < 0 && valueExchange)
+    if (waitMs < 0 && valueExchange && ! XLoadSteps::XisActive())
         waitMs = plan.valueReplyWaitMs;
 
     juce::uint32 length = 0;
     int received = -1;
 
-    // A value exchange counts its turn on the connection against its wait; a transfer waits
-    // its turn and then has the whole budget.
+    // A value exchange counts its turn on the connection against its wait, and its reply is
+    // whole within it; a transfer waits its turn and then has the whole budget (one given its
+    // own wait, the read of every value, counts its turn as well).
     if (controlPool != nullptr && waitMs >= 0)
         received = controlPool->XsendMessageAndGetReplyWaiting (unit->deviceID, unit->deviceIPString, unit->controlPort, true, message.XgetBuffer(),
-                                                                message.XgetLength(), reply, length, juce::jmin (waitMs, plan.replyBudgetMs));
+                                                                message.XgetLength(), reply, length, juce::jmin (waitMs, plan.replyBudgetMs),
+                                                                ! valueExchange);
     else if (controlPool != nullptr)
         received = controlPool->XsendMessageAndGetReply (unit->deviceID, unit->deviceIPString, unit->controlPort, true, message.XgetBuffer(),
                                                          message.XgetLength(), reply, length);

@@ -78,8 +78,17 @@ bool XVarnelService::XloadDeviceCardConfigInfo (XDeviceID* device, const void* d
 bool XVarnelService::xdownload (XDeviceID* device, QueltoSystemTargetID target, void* buffer, juce::uint32& length, bool presize,
                                 int labelRow, const juce::String& name, const juce::String& badSegment)
 {
-    const auto capacity = length;
+    return xdownload (device, target, length, presize, labelRow, name, badSegment, [&] (const unsigned char* data, juce::uint32 size)
+    {
+        std::memcpy (buffer, data, size);
+        length = size;
+    });
+}
 
+bool XVarnelService::xdownload (XDeviceID* device, QueltoSystemTargetID target, juce::uint32 capacity, bool presize, int labelRow,
+                                const juce::String& name, const juce::String& badSegment,
+                                const std::function<void (const unsigned char* data, juce::uint32 length)>& take)
+{
     if (xunit (device, "XVarnelService::" + name + ": Null device to send to! Operation aborted!") == nullptr)
         return false;
 
@@ -121,8 +130,7 @@ bool XVarnelService::xdownload (XDeviceID* device, QueltoSystemTargetID target, 
         return false;
     }
 
-    std::memcpy (buffer, data, dataLength);
-    length = dataLength;
+    take (data, dataLength);
     xreportProgress (device->deviceID, false, true, labelRow, 1.0);
     return true;
 }
@@ -170,6 +178,14 @@ bool XVarnelService::XreadDeviceCurrentDSPValue (XDeviceID* device, void* buffer
 
     length = size;
     return true;
+}
+
+bool XVarnelService::XreadDeviceCurrentDSPValue (XDeviceID* device, juce::MemoryBlock& values, juce::uint32 capacity)
+{
+    values.reset();
+    return xdownload (device, VARNEL_TARGET_CURRENT_VALUE, capacity, false, XVarnelServiceTransfersDetail::readingCurrentValue,
+                      "XreadDeviceCurrentDSPValue", "XVarnelService->XreadDeviceCurrentDSPValue: Error reading back current value data",
+                      [&] (const unsigned char* data, juce::uint32 length) { values.replaceAll (data, length); });
 }
 
 bool XVarnelService::XreadDevicePresetInfo (XDeviceID* device, juce::uint8* flags, juce::int32* sizes, juce::String* names,

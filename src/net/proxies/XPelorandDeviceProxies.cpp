@@ -68,17 +68,24 @@ bool XPelorandDeviceProxy::XsetProxyOnlineStatus (bool online)
 
 void XPelorandDeviceProxy::XsetDeviceOnlineStatus (bool online)
 {
-    if (! xchangeOnlineStatus (online))
-        return;
+    const bool changed = xchangeOnlineStatus (online);
 
     // A unit back on the network is asked at once: a connect that failed while it was away
-    // would otherwise refuse it, and its online action with it, for the refusal's 30 ticks.
+    // would otherwise refuse it, and its online action with it, for the refusal's 30 ticks. One
+    // that was away for less than the offline tolerance (a restart) never went offline: its
+    // heartbeats forgive a refusal a few seconds old.
     if (online)
         if (auto* service = XPelorandService::XgetInstance())
             if (const auto record = XgetDeviceIDSnapshot())
-                service->XforgetRefusalOf (record.get());
+            {
+                if (changed)
+                    service->XforgetRefusalOf (record.get());
+                else
+                    service->XforgiveOldRefusalOf (record.get());
+            }
 
-    XprocessRemoteCommand (C_proxyModeAsynchronous, online ? C_proxyCommandOnlineAction : C_proxyCommandOfflineAction, {});
+    if (changed)
+        XprocessRemoteCommand (C_proxyModeAsynchronous, online ? C_proxyCommandOnlineAction : C_proxyCommandOfflineAction, {});
 }
 
 bool XPelorandDeviceProxy::XcheckAndUpdateDeviceID (XDeviceID* fresh)

@@ -3,9 +3,12 @@
 #include "ids/XVarnelDeviceID.h"
 #include "net/protocols/XVarnelService.h"
 #include "services/XLabelText.h"
+#include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
+
+#include <optional>
 
 // The push of a compiled design to a Varnel DSP unit.
 
@@ -97,6 +100,11 @@ bool XVarnelDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNetlist
     // A list the unit cannot take is refused before anything is sent.
     if (schematic->XgetProjectGroupIDs().size() > C_maxProjectGroups)
         return fail (logPrefix + "error updating device group ID! More than " + juce::String (C_maxProjectGroups) + " project groups.");
+
+    // Every step of the load, its value exchanges too, waits as its transfers do; the value
+    // read after it has its own waits.
+    std::optional<XVarnelService::XLoadSteps> loadSteps;
+    loadSteps.emplace();
 
     const auto netlistHash = netlist->XgenerateHash();
     const auto netlistSize = netlist->XgetDataSize();
@@ -222,6 +230,7 @@ bool XVarnelDSPDeviceProxy::xloadDeviceNetlistPresetSchematic (XDSPQueltoNetlist
     }
 
     // The value read that follows runs a plan of its own; the record's busy flag ends here.
+    loadSteps.reset();
     XendProgressPlan();
     XupdateDeviceIDLocalStatusFlag (QUELTO_LOCAL_STATUS_IN_PROGRESS, false);
 
@@ -251,13 +260,13 @@ bool XVarnelDSPDeviceProxy::xloadDesignFiles (XVarnelDeviceID& unit, XDSPQueltoN
         if (! service.XloadDeviceFile (&unit, networkLogicPath, cardNetlist->XgetNetworkLogicTable(), tableSize))
         {
             XLogger::Xlog (XLOG_ERROR, logPrefix + "error uploading Logic network config buffer");
-            notTaken.add ("network logic table (" + juce::String (networkLogicPath) + "): not taken by the unit");
+            notTaken.add (XLiteral::XformatLiteral (XMessageRow::networkLogicTableNotTaken, { networkLogicPath }));
         }
 
         if (! service.XloadDeviceFile (&unit, networkVoltagePath, cardNetlist->XgetNetworkControlTable(), tableSize))
         {
             XLogger::Xlog (XLOG_ERROR, logPrefix + "error uploading Voltage network config buffer");
-            notTaken.add ("network voltage table (" + juce::String (networkVoltagePath) + "): not taken by the unit");
+            notTaken.add (XLiteral::XformatLiteral (XMessageRow::networkVoltageTableNotTaken, { networkVoltagePath }));
         }
     }
 

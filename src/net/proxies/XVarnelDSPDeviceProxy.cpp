@@ -218,6 +218,15 @@ bool XVarnelDSPDeviceProxy::xreadResourceUsage()
 
     const auto values = XreadVarnelReplyValues<XVarnelNumericMessage> (reply, replyLength);
 
+    if (! XholdsAnyTarget (values, resourceTargets))
+    {
+        XLogger::Xlog (XLOG_ERROR, "XVarnelService->XreadDeviceResourceInfo: The answer of " + record->deviceIPString + " ("
+                                       + juce::String::toHexString ((juce::int64) record->deviceID) + ") holds none of the resource targets; the usage is kept");
+        XLogger::Xlog (XLOG_ERROR, "XVarnelDSPDeviceProxy->XperformRemoteCommand: Error reading device usage info");
+        service->XreplaceControlConnection (record.get());
+        return false;
+    }
+
     xwithVarnelRecord<bool> (false, [&values] (XVarnelDeviceID& r)
     {
         for (int i = 0; i < XVarnelDeviceID::C_resourceCount; ++i)
@@ -366,13 +375,14 @@ bool XVarnelDSPDeviceProxy::xreadAllValues()
 
     if (service != nullptr || ! wanted.isEmpty())
     {
+        // Held in a block of the size the unit sent: a buffer of the largest it may send, zeroed
+        // at every read of every unit on threads of their own, stayed with the allocator.
         auto record = xgetVarnelSnapshot();
-        juce::HeapBlock<unsigned char> buffer (C_currentValueSize, true);
-        juce::uint32 length = C_currentValueSize;
+        juce::MemoryBlock values;
         heldDSPProxies.XbeginValueRead();
 
-        result = record != nullptr && service != nullptr && service->XreadDeviceCurrentDSPValue (record.get(), buffer.get(), length)
-              && xapplyDeviceCurrentValueToDSPProxy (buffer.get(), length);
+        result = record != nullptr && service != nullptr && service->XreadDeviceCurrentDSPValue (record.get(), values, C_currentValueSize)
+              && xapplyDeviceCurrentValueToDSPProxy (static_cast<unsigned char*> (values.getData()), (unsigned int) values.getSize());
     }
 
     if (ownPlan)

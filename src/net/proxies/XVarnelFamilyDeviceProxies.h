@@ -122,6 +122,7 @@ public:
     static const juce::String C_diagnosticFileName;
     static const juce::String C_projectBackupFileName;
     static const juce::String C_tavlinConfigFileName;
+    /** The most a read of the current values takes. */
     static constexpr juce::uint32 C_currentValueSize = 1048576;
 
     /** Pause after a failed online check. */

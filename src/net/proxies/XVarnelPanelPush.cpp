@@ -5,6 +5,7 @@
 #include "ids/XVarnelDeviceID.h"
 #include "ids/images/XPelorandPanelConfig.h"
 #include "net/protocols/XVarnelService.h"
+#include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XMessageBox.h"
 
@@ -28,14 +29,14 @@ void XVarnelDeviceProxy::xuploadLuaDrivers (XVarnelService& service, XVarnelDevi
         {
             XLogger::Xlog (XLOG_ERROR, "XVarnelDeviceProxy::xuploadLuaDrivers: Lua driver " + juce::String (driverID)
                                            + " not sent, its cache file cannot be read: " + cache.getFullPathName());
-            notTaken.add ("Lua driver " + juce::String (driverID) + ": not sent, its file here cannot be read (" + cache.getFullPathName() + ")");
+            notTaken.add (XLiteral::XformatLiteral (XMessageRow::luaDriverFileUnreadable, { juce::String (driverID), cache.getFullPathName() }));
             continue;
         }
 
         if (! service.XloadDeviceFile (&unit, unitPath, bytes.getData(), (juce::uint32) bytes.getSize()))
         {
             XLogger::Xlog (XLOG_ERROR, failureText);
-            notTaken.add ("Lua driver " + juce::String (driverID) + " (" + unitPath + "): not taken by the unit");
+            notTaken.add (XLiteral::XformatLiteral (XMessageRow::luaDriverNotTakenByUnit, { juce::String (driverID), unitPath }));
         }
     }
 }
@@ -45,8 +46,9 @@ void XVarnelDeviceProxy::xreportFilesNotTaken (const XVarnelDeviceID& unit, cons
     if (notTaken.isEmpty())
         return;
 
-    const auto address = unit.deviceIPString.isNotEmpty() ? " (" + unit.deviceIPString + ")" : juce::String();
-    auto text = "Device \"" + unit.deviceName + "\"" + address + " did not take every file of the load, which went on without these:";
+    // A unit without an address yet is named by its ID.
+    const auto address = unit.deviceIPString.isNotEmpty() ? unit.deviceIPString : juce::String::toHexString ((juce::int64) unit.deviceID);
+    auto text = XLiteral::XformatLiteral (XMessageRow::filesNotTakenByUnit, { unit.deviceName, address });
 
     for (auto& line : notTaken)
         text << "\n  " << line;

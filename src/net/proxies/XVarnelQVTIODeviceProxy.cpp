@@ -156,7 +156,8 @@ void XVarnelQVTIODeviceProxy::XsetDeviceDefinitionCache (XVarnelDeviceDefinition
 namespace XVarnelQVTIODetail
 {
     /** One information read: the numeric targets with "Get", the text targets with "GetStr";
-        the values only when both were answered with "Ok". */
+        the values only when both were answered with "Ok" holding some of their targets
+        (XholdsAnyTarget; the targets an answer lacks then read as their defaults). */
     bool readInfo (XVarnelDeviceID* unit, const juce::String& name, const juce::StringArray& numeric, const juce::StringArray& texts, Values& values)
     {
         auto* service = XVarnelService::XgetInstance();
@@ -183,7 +184,18 @@ namespace XVarnelQVTIODetail
                 return false;
             }
 
-            for (auto& [target, value] : XreadVarnelReplyValues<std::remove_pointer_t<decltype (coding)>> (reply, replyLength))
+            const auto answered = XreadVarnelReplyValues<std::remove_pointer_t<decltype (coding)>> (reply, replyLength);
+
+            if (! targets.isEmpty() && ! XholdsAnyTarget (answered, targets))
+            {
+                XLogger::Xlog (XLOG_ERROR, "XVarnelService->Xread" + name + ": The answer of " + unit->deviceIPString + " ("
+                                               + juce::String::toHexString ((juce::int64) unit->deviceID) + ") holds none of the "
+                                               + juce::String (targets.size()) + " targets asked; the values are kept");
+                service->XreplaceControlConnection (unit);
+                return false;
+            }
+
+            for (auto& [target, value] : answered)
                 values[target] = value;
 
             return true;

@@ -29,3 +29,18 @@ std::map<juce::String, juce::String> XreadVarnelReplyValues (const juce::MemoryB
 
     return values;
 }
+
+/** Whether the values of a read's reply hold any of the targets asked. A reply that holds none
+    (a bare "Ok": a unit holding none of them, or the late second "Ok" of a write taken for this
+    read's answer, the read's own answer then still on its way) says nothing of them: a read
+    that stores what it reads then fails, keeps what it holds and has the unit's next request
+    go on a new link. */
+template <typename Targets>
+bool XholdsAnyTarget (const std::map<juce::String, juce::String>& values, const Targets& targets)
+{
+    for (const auto& target : targets)
+        if (values.count (juce::String (target)) != 0)
+            return true;
+
+    return false;
+}

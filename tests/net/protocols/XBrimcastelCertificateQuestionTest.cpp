@@ -4,6 +4,7 @@
 #include "net/XCertificateChangeQuestion.h"
 #include "net/XCertificatePinStore.h"
 #include "net/protocols/BrimcastelServiceFixture.h"
+#include "services/XLiteral.h"
 #include "support/TestGui.h"
 #include "support/TestMessageBoxes.h"
 
@@ -101,6 +102,27 @@ TEST_F (XBrimcastelCertificateQuestionTest, TheUserIsAskedOnceAndTheAnswerDecide
     EXPECT_TRUE (unit.waitForStream());
     EXPECT_TRUE (devices.events.waitFor ("info " + std::to_string (unit.deviceID)));
     EXPECT_EQ (boxes.requests.size(), 2u);
+}
+
+TEST (XCertificateChangeQuestion, TheQuestionIsAskedInTheUsersLanguageWithTheUnitAndBothFingerprints)
+{
+    const juce::uint64 unit = 0x001C2A0C0022ull;
+    const juce::String pinned (juce::String::repeatedString ("a", 64)), presented (juce::String::repeatedString ("b", 64));
+    const auto english = XCertificateChangeQuestion::XgetQuestionText (unit, pinned, presented);
+    EXPECT_TRUE (english.startsWith ("The unit 00-1C-2A-0C-00-22 presents another certificate")) << english;
+
+    // Each language the table fills: Chinese in both scripts, German, French, Spanish.
+    for (const uint32_t language : { 1u, 2u, 3u, 5u, 6u })
+    {
+        SCOPED_TRACE (language);
+        XLiteral::C_CurrentLanguage = language;
+        const auto text = XCertificateChangeQuestion::XgetQuestionText (unit, pinned, presented);
+        EXPECT_NE (text, english);
+        EXPECT_TRUE (text.contains ("00-1C-2A-0C-00-22") && text.contains (pinned) && text.contains (presented)) << text;
+        EXPECT_FALSE (text.contains ("%")) << text;
+    }
+
+    XLiteral::C_CurrentLanguage = 0;
 }
 
 TEST (XCertificatePinStore, AReplacedPinIsTheOneNamedOnly)

@@ -44,32 +44,34 @@ TEST_F (XBrimcastelServiceListTest, AnnouncementsHeardOnThePortBecomeRecordsThat
     send (announcement ("a", "AMP-00:1C:2A:0C:00:01-10.0.0.7"));
     ASSERT_TRUE (waitUntil ([&] { return list.XgetServices().size() == 2; }));
 
-    // Ordered by instance, stamped with the time heard, the fields as announced.
+    // In the order first heard (not by the IDs the announcers pick), stamped with the time
+    // heard, the fields as announced but the address: where the announcement came from.
     auto services = list.XgetServices();
-    EXPECT_EQ (services[0].instanceID, "a");
-    EXPECT_EQ (services[0].description, "AMP-00:1C:2A:0C:00:01-10.0.0.7");
-    EXPECT_EQ (services[0].address.toString(), "10.0.0.7");
-    EXPECT_EQ (services[0].port, 443);
-    EXPECT_GE (services[0].lastSeen, before);
-    EXPECT_EQ (services[1].instanceID, "b");
+    EXPECT_EQ (services[0].instanceID, "b");
+    EXPECT_EQ (services[1].instanceID, "a");
+    EXPECT_EQ (services[1].description, "AMP-00:1C:2A:0C:00:01-10.0.0.7");
+    EXPECT_EQ (services[1].address.toString(), "127.0.0.1");
+    EXPECT_EQ (services[1].port, 443);
+    EXPECT_GE (services[1].lastSeen, before);
 
-    // The same instance again refreshes its record: a new description replaces the old one.
-    const auto seenA = services[0].lastSeen;
+    // The same instance again refreshes its record in its place: a new description replaces
+    // the old one.
+    const auto seenA = services[1].lastSeen;
     juce::Thread::sleep (20);
     send (announcement ("a", "AMP-00:1C:2A:0C:00:01-10.0.0.9", "10.0.0.9"));
-    ASSERT_TRUE (waitUntil ([&] { return list.XgetServices()[0].lastSeen > seenA; }));
+    ASSERT_TRUE (waitUntil ([&] { return list.XgetServices()[1].lastSeen > seenA; }));
     services = list.XgetServices();
     ASSERT_EQ (services.size(), 2u);
-    EXPECT_EQ (services[0].description, "AMP-00:1C:2A:0C:00:01-10.0.0.9");
+    EXPECT_EQ (services[1].description, "AMP-00:1C:2A:0C:00:01-10.0.0.9");
 
     // A refused announcement names who sent it.
     send ("<QueltoBrimcastelUnit name=\"x\"/>");
     EXPECT_TRUE (waitUntil ([&] { return logCount ("bytes from 127.0.0.1 refused: no instance id") == 1; }));
 
     // Records not heard for five seconds go.
-    list.XremoveTimedOutServices (services[1].lastSeen + juce::RelativeTime::milliseconds (XBrimcastelServiceList::C_serviceTimeoutMs));
+    list.XremoveTimedOutServices (services[0].lastSeen + juce::RelativeTime::milliseconds (XBrimcastelServiceList::C_serviceTimeoutMs));
     EXPECT_EQ (list.XgetServices().size(), 2u);
-    list.XremoveTimedOutServices (services[1].lastSeen + juce::RelativeTime::milliseconds (XBrimcastelServiceList::C_serviceTimeoutMs + 1));
+    list.XremoveTimedOutServices (services[0].lastSeen + juce::RelativeTime::milliseconds (XBrimcastelServiceList::C_serviceTimeoutMs + 1));
     services = list.XgetServices();
     ASSERT_EQ (services.size(), 1u);
     EXPECT_EQ (services[0].instanceID, "a");
@@ -122,20 +124,33 @@ TEST_F (XBrimcastelServiceListTest, DatagramsTable)
     }
 }
 
-TEST_F (XBrimcastelServiceListTest, AFloodOfInstancesIsCappedUntilOthersTimeOut)
+TEST_F (XBrimcastelServiceListTest, AFloodOfInstancesIsCappedInAllAndBySenderUntilOthersTimeOut)
 {
     XBrimcastelServiceList list (type, 0);
     const auto early = juce::Time::getCurrentTime();
+    const auto sender = [] (int i) { return "192.0." + std::to_string (2 + i / 250) + "." + std::to_string (1 + i % 250); };
 
-    for (int i = 0; i < (int) XBrimcastelServiceList::C_maximumServices + 50; ++i)
-        handle (list, announcement ("id" + std::to_string (i), "x"), early);
+    // One address announcing any number of instances has a few of them recorded, not the list.
+    for (int i = 0; i < 300; ++i)
+        handle (list, announcement ("one-" + std::to_string (i), "x"), early);
+
+    EXPECT_EQ (list.XgetServices().size(), XBrimcastelServiceList::C_servicesPerSender);
+    EXPECT_EQ (logCount ("services announced from " + juce::String (C_sender) + ": further ones from there are not recorded"), 1);
+
+    // Many addresses, two instances each: the list holds its most, and a genuine unit's
+    // announcement from yet another address finds it full.
+    for (int i = 0; i < (int) XBrimcastelServiceList::C_maximumServices; ++i)
+        for (const char* n : { "a", "b" })
+            list.XhandleDatagram (announcement ("id" + std::to_string (i) + n, "x").c_str(), announcement ("id" + std::to_string (i) + n, "x").size(),
+                                  early, sender (i));
 
     EXPECT_EQ (list.XgetServices().size(), XBrimcastelServiceList::C_maximumServices);
     EXPECT_EQ (logCount ("services announced: further ones are not recorded"), 1);
 
-    // A recorded instance is still refreshed; once the others time out a new one is taken.
+    // A recorded instance is still refreshed; once the others time out a new one is taken, and
+    // its sender may announce again.
     const auto later = early + juce::RelativeTime::milliseconds (XBrimcastelServiceList::C_serviceTimeoutMs + 1);
-    handle (list, announcement ("id0", "again"), later);
+    handle (list, announcement ("one-0", "again"), later);
     list.XremoveTimedOutServices (later);
     handle (list, announcement ("newcomer", "y"), later);
     const auto services = list.XgetServices();

@@ -373,6 +373,104 @@ TEST_F (XBrimcastelServiceTest, UnitWorkIsBoundedInAllAndByAddress)
     EXPECT_TRUE (waitForUnitWork (30000));
 }
 
+/** The family's own limits of a connect (10 s, the TLS handshake included) and of the logon
+    (5 s of silence, 30 s in all): a hung host's work takes as long as on a site. */
+class XBrimcastelServiceHungHostsTest : public XBrimcastelServiceTest
+{
+protected:
+    void adjustPlan (SimUnitNetwork& net) override
+    {
+        XBrimcastelServiceTest::adjustPlan (net);
+        const XBrimcastelNetworkPlan own;
+        net.brimcastel.connectTimeoutMs = own.connectTimeoutMs;
+        net.brimcastel.silenceLimitMs = own.silenceLimitMs;
+        net.brimcastel.valueReplyBudgetMs = own.valueReplyBudgetMs;
+    }
+};
+
+TEST_F (XBrimcastelServiceHungHostsTest, AGenuineUnitListedAfterAnyNumberOfHungHostsHasItsStreamWithinAboutOneHungHostsWork)
+{
+    // Hosts that take the connect test and never answer a TLS handshake, listed before a
+    // genuine unit: announced by one hostile address, or each by itself (broken units on the
+    // site). Cycles run once a second, as the service's own do.
+    struct Case { int hung; bool ownSenders; juce::uint32 withinMs; };
+    const Case cases[] = { { 8, true, 30000 }, { 20, true, 30000 }, { 20, false, 30000 }, { 100, false, 30000 } };
+    const juce::IPAddress hostile ("127.0.0.250");
+    juce::uint64 genuineID = 0x001C2A0C0030ull;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.hung) + (c.ownSenders ? " hung hosts, each announcing itself" : " hung hosts, announced from one address"));
+        std::vector<std::unique_ptr<HungUnit>> hung;
+
+        for (int i = 0; i < c.hung; ++i)
+        {
+            hung.push_back (std::make_unique<HungUnit> (*network));
+            ASSERT_TRUE (hung.back()->acceptor.ok);
+        }
+
+        auto& unit = addUnit (++genuineID);
+        auto& source = useSource();
+        const auto cycle = [&]
+        {
+            const auto now = juce::Time::currentTimeMillis();
+            std::vector<juce::NetworkServiceDiscovery::Service> list;
+
+            for (int i = 0; i < c.hung; ++i)
+            {
+                list.push_back (TestServiceSource::service (hung[(size_t) i]->description (i), now));
+                list.back().address = c.ownSenders ? juce::IPAddress (hung[(size_t) i]->address) : hostile;
+            }
+
+            list.push_back (TestServiceSource::service (unit.description(), now));
+            list.back().address = juce::IPAddress (unit.address);
+            source.set (list);
+            service->XrunDiscoveryCycle (now);
+        };
+
+        const auto started = juce::Time::getMillisecondCounter();
+
+        while (unit.streamCount() == 0 && juce::Time::getMillisecondCounter() - started < c.withinMs)
+        {
+            cycle();
+            unit.waitForStream (1000);
+        }
+
+        EXPECT_GE (unit.streamCount(), 1) << "no stream within " << c.withinMs << " ms";
+        EXPECT_TRUE (devices.events.waitFor ("info " + std::to_string (unit.deviceID)));
+        std::printf ("[ hung hosts ] %d %s: the genuine stream after %u ms\n", c.hung, c.ownSenders ? "self-announced" : "from one address",
+                     juce::Time::getMillisecondCounter() - started);
+
+        // Eight hung hosts failed together, just before the genuine unit's turn: none is tried
+        // again at once, their pause (4 s first) holds through the cycles that follow.
+        if (c.hung == XBrimcastelService::C_maximumUnitWork)
+        {
+            std::vector<int> accepted;
+
+            for (auto& h : hung)
+                accepted.push_back (h->acceptor.accepted.load());
+
+            for (int i = 0; i < 2; ++i)
+            {
+                cycle();
+                juce::Thread::sleep (500);
+            }
+
+            int triedAgain = 0;
+
+            for (size_t i = 0; i < hung.size(); ++i)
+                triedAgain += hung[i]->acceptor.accepted.load() > accepted[i] ? 1 : 0;
+
+            EXPECT_EQ (triedAgain, 0) << "a failed host was tried again within its pause";
+        }
+
+        // The hosts go; their work ends (cut short by the hosts' end).
+        source.set ({});
+        hung.clear();
+        EXPECT_TRUE (waitForUnitWork (15000));
+    }
+}
+
 TEST_F (XBrimcastelServiceTest, StreamEventsReachTheListeners)
 {
     auto& unit = addUnit (0x001C2A0C0006ull);

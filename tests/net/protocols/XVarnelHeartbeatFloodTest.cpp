@@ -1,6 +1,15 @@
 #include "net/protocols/VarnelServiceFixture.h"
 #include "net/support/HostilePeer.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
 namespace XVarnelHeartbeatFloodTestDetail
 {
     /** A heartbeat of a made-up unit naming an address and control port of the sender's choice. */
@@ -31,6 +40,114 @@ namespace XVarnelHeartbeatFloodTestDetail
     }
 
     class XVarnelHeartbeatFloodTest : public QuickVarnelServiceFixture {};
+
+    /** The family's own waits: a keep-alive answered within 3 s, an identity request within 10 s. */
+    class XVarnelTricklingHostsTest : public VarnelServiceFixture {};
+
+    /** Hosts that accept every connection and then send a blank every 200 ms, never an answer,
+        until the program closes the connection; how long each connection was held. */
+    class TricklingHosts
+    {
+    public:
+        explicit TricklingHosts (const std::vector<std::string>& addresses)
+        {
+            for (const auto& address : addresses)
+            {
+                int port = 0;
+                listeners.push_back (HostilePeer::listenOn (address, port));
+                ports.push_back (port);
+            }
+
+            thread = std::thread ([this] { run(); });
+        }
+
+        ~TricklingHosts()
+        {
+            stopping = true;
+            thread.join();
+
+            for (const auto& held : open)
+                ::close (held.fd);
+
+            for (int fd : listeners)
+                ::close (fd);
+        }
+
+        bool ok() const { return std::find (listeners.begin(), listeners.end(), -1) == listeners.end(); }
+
+        /** Connections accepted; the longest one the program held before it closed it (ms). */
+        int accepted() { const std::lock_guard<std::mutex> guard (lock); return acceptedCount; }
+        juce::uint32 longestHeldMs() { const std::lock_guard<std::mutex> guard (lock); return longest; }
+
+        std::vector<int> ports;
+
+    private:
+        struct Held { int fd; juce::uint32 since; };
+
+        void run()
+        {
+            auto nextBlank = juce::Time::getMillisecondCounter();
+
+            while (! stopping)
+            {
+                std::vector<pollfd> entries;
+
+                for (int fd : listeners)
+                    entries.push_back ({ fd, POLLIN, 0 });
+
+                for (const auto& held : open)
+                    entries.push_back ({ held.fd, POLLIN, 0 });
+
+                ::poll (entries.data(), (nfds_t) entries.size(), 20);
+                const auto now = juce::Time::getMillisecondCounter();
+
+                for (size_t i = 0; i < listeners.size(); ++i)
+                    if ((entries[i].revents & POLLIN) != 0)
+                        if (const int fd = ::accept (listeners[i], nullptr, nullptr); fd >= 0)
+                        {
+                            open.push_back ({ fd, now });
+                            const std::lock_guard<std::mutex> guard (lock);
+                            ++acceptedCount;
+                        }
+
+                for (size_t i = 0; i < open.size();)
+                {
+                    char chunk[4096];
+                    const auto n = ::recv (open[i].fd, chunk, sizeof (chunk), MSG_DONTWAIT);
+
+                    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+                    {
+                        {
+                            const std::lock_guard<std::mutex> guard (lock);
+                            longest = std::max (longest, now - open[i].since);
+                        }
+
+                        ::close (open[i].fd);
+                        open.erase (open.begin() + (long) i);
+                        continue;
+                    }
+
+                    ++i;
+                }
+
+                if (now >= nextBlank)
+                {
+                    nextBlank = now + 200;
+
+                    for (const auto& held : open)
+                        ::send (held.fd, " ", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                }
+            }
+        }
+
+        std::vector<int> listeners;
+        std::vector<Held> open;
+        std::thread thread;
+        std::atomic<bool> stopping { false };
+        std::mutex lock;
+        int acceptedCount = 0;
+        juce::uint32 longest = 0;
+    };
 }
 
 using namespace XVarnelHeartbeatFloodTestDetail;
@@ -158,4 +275,56 @@ TEST_F (XVarnelHeartbeatFloodTest, SpoofedHeartbeatsNamingSilentPortsNeverHoldUp
     }
 
     EXPECT_GE (failedUnits, report.accepted);
+}
+
+TEST_F (XVarnelTricklingHostsTest, SpoofedHeartbeatsNamingTricklingHostsHoldAGenuineUnitsIdentityOnlyWhileTheyLast)
+{
+    // Eight addresses that answer every connection with a blank every 200 ms, and made-up units
+    // naming them, 20 heartbeats a second for 4 s: every identity request the service may run
+    // at once (one per address) goes to them.
+    std::vector<std::string> addresses;
+
+    for (int a = 0; a < XVarnelService::C_maximumIdentityRequests; ++a)
+        addresses.push_back ("127.0.0." + std::to_string (80 + a));
+
+    TricklingHosts hosts (addresses);
+    ASSERT_TRUE (hosts.ok());
+    auto& unit = addUnit (0x001C2A0B00BBull);
+    const auto info = "info " + std::to_string (unit.deviceID);
+    int spoofed = 0;
+
+    for (auto end = juce::Time::getMillisecondCounter() + 4000; juce::Time::getMillisecondCounter() < end;)
+    {
+        const auto a = (size_t) spoofed % addresses.size();
+        deliver (spoofedHeartbeat (0x001C2A0D2000ull + (unsigned) spoofed, addresses[a], hosts.ports[a]));
+
+        if (++spoofed % 20 == 0)
+            unit.sendHeartbeat (0);
+
+        juce::Thread::sleep (50);
+    }
+
+    ASSERT_TRUE (waitUntil ([&] { return hosts.accepted() >= (int) addresses.size(); }, 1000)) << "the requests went to the trickling hosts";
+    EXPECT_EQ (devices.events.count (info), 0u) << "no request was free for the genuine unit meanwhile";
+
+    // Once the spoofed heartbeats stop, the requests end by their limit (the link's first
+    // keep-alive may take its 3 s of it first), and a beat of the genuine unit has its identity
+    // read: within 15 s of the flood's end.
+    const auto floodEnded = juce::Time::getMillisecondCounter();
+    bool read = false;
+
+    while (! read && juce::Time::getMillisecondCounter() - floodEnded < 15000)
+    {
+        unit.sendHeartbeat (0);
+        read = devices.events.waitFor (info, 1, 1000);
+    }
+
+    EXPECT_TRUE (read) << "the genuine unit's identity was not read within 15 s of the flood's end";
+    EXPECT_LT (juce::Time::getMillisecondCounter() - floodEnded, 15000u);
+    std::printf ("[ trickling hosts ] the genuine identity read %u ms after the flood's end; the longest request held %u ms\n",
+                 juce::Time::getMillisecondCounter() - floodEnded, hosts.longestHeldMs());
+    EXPECT_TRUE (waitUntil ([&] { return service->XgetIdentityRequestCount() == 0; }, 15000));
+
+    // No trickling host held a request (with its connect and keep-alive) beyond the limit.
+    EXPECT_LE (hosts.longestHeldMs(), (juce::uint32) network->varnel.identityRequestLimitMs + 1500) << "a trickle held a request";
 }

@@ -41,6 +41,52 @@ protected:
         unit.setInfo (SimPelorandUnit::Blob::schematic, {});
         return unit;
     }
+
+    /** The unit found and ready, then its port closed: once the idle link of the online action
+        is gone (the ticks here are run by hand), an exchange with the unit finds the port closed
+        and the pool refuses the address. The unit's proxy (null when it never got ready). */
+    XProxyHold<XPelorandDeviceProxy> readyThenRefused (SimPelorandUnit& unit)
+    {
+        auto& manager = XPelorandDeviceProxyManager::XgetInstance();
+        unit.sendHeartbeat (0);
+
+        if (! pumpUntil ([&]
+            {
+                auto found = manager.XfindDeviceProxy (unit.deviceID);
+                return found && found->XgetProxyOnlineStatus() && found->XgetReadyStatus() == 1;
+            }, 10000))
+            return {};
+
+        unit.setStreamPortOpen (false);
+        auto* pool = service->XgetTCPClient();
+
+        for (int tick = 0; tick < 10 && pool->XgetConnectionCount() > 0; ++tick)
+            pool->XtimerCallback();
+
+        EXPECT_EQ (pool->XgetConnectionCount(), 0);
+        EXPECT_FALSE (askNetlist (unit));
+        EXPECT_EQ (logCount (connectFailedLine (unit)), 1);
+        return manager.XfindDeviceProxy (unit.deviceID);
+    }
+
+    /** One exchange of the service with the unit: its netlist's size and hash (hash, when given). */
+    bool askNetlist (SimPelorandUnit& unit, juce::String* hash = nullptr)
+    {
+        auto record = recordOf (unit);
+        juce::uint32 size = 0;
+        juce::String read;
+        const bool answered = service->XsendNetlistInfoRequest (record.get(), size, read);
+
+        if (hash != nullptr)
+            *hash = read;
+
+        return answered;
+    }
+
+    static juce::String connectFailedLine (SimPelorandUnit& unit)
+    {
+        return "Cannot form connection to remore host " + juce::String (unit.address);
+    }
 };
 
 TEST_F (XPelorandUnitDiscoveryTest, AHeartbeatOfAnUnknownUnitBringsItsIdentityAndAProxyOfItsModelsClass)
@@ -70,32 +116,12 @@ TEST_F (XPelorandUnitDiscoveryTest, AHeartbeatOfAnUnknownUnitBringsItsIdentityAn
 
 TEST_F (XPelorandUnitDiscoveryTest, AUnitBackWithinTheRefusalOfAConnectThatFailedWhileItWasAwayIsAskedAtOnce)
 {
+    // Switched off: the pool refuses the address, and the next exchange does not even connect.
     auto& unit = unitWithADesign();
-    auto& manager = XPelorandDeviceProxyManager::XgetInstance();
-    unit.sendHeartbeat (0);
-    ASSERT_TRUE (pumpUntil ([&]
-    {
-        auto found = manager.XfindDeviceProxy (unit.deviceID);
-        return found && found->XgetProxyOnlineStatus() && found->XgetReadyStatus() == 1;
-    }, 10000));
-    auto proxy = manager.XfindDeviceProxy (unit.deviceID);
-
-    // Switched off: once the idle link of the online action is gone (the ticks here are run by
-    // hand), an exchange with the unit finds its port closed and the pool refuses the address:
-    // the next exchange does not even connect.
-    unit.setStreamPortOpen (false);
-    auto* pool = service->XgetTCPClient();
-
-    for (int tick = 0; tick < 10 && pool->XgetConnectionCount() > 0; ++tick)
-        pool->XtimerCallback();
-
-    ASSERT_EQ (pool->XgetConnectionCount(), 0);
-    auto record = recordOf (unit);
-    juce::uint32 size = 0;
-    juce::String hash;
-    EXPECT_FALSE (service->XsendNetlistInfoRequest (record.get(), size, hash));
-    EXPECT_FALSE (service->XsendNetlistInfoRequest (record.get(), size, hash));
-    EXPECT_EQ (logCount ("Cannot form connection to remore host " + juce::String (unit.address)), 1);
+    auto proxy = readyThenRefused (unit);
+    ASSERT_TRUE (proxy);
+    EXPECT_FALSE (askNetlist (unit));
+    EXPECT_EQ (logCount (connectFailedLine (unit)), 1);
 
     // Silent, it goes offline once it has missed its heartbeats.
     for (int tick = 0; tick < 10 && proxy->XgetProxyOnlineStatus(); ++tick)
@@ -118,4 +144,40 @@ TEST_F (XPelorandUnitDiscoveryTest, AUnitBackWithinTheRefusalOfAConnectThatFaile
     unit.sendHeartbeat (0);
     EXPECT_TRUE (pumpUntil ([&] { return askedOverTCP() && proxy->XgetProxyOnlineStatus() && proxy->XgetReadyStatus() == 1; }, 8000))
         << logText();
+}
+
+TEST_F (XPelorandUnitDiscoveryTest, AUnitRestartedWithinTheOfflineToleranceIsAskedAgainAFewSecondsAfterItIsBack)
+{
+    // Restarting: its port is closed for a moment and an exchange meanwhile finds it so; the
+    // pool refuses the address. The unit never misses enough heartbeats to go offline.
+    auto& unit = unitWithADesign();
+    auto proxy = readyThenRefused (unit);
+    ASSERT_TRUE (proxy);
+    const auto refused = juce::Time::getMillisecondCounter();
+
+    // Back at once. A heartbeat just after the failed connect does not forgive it (a unit that
+    // beats without taking connections is not connected to at every beat)...
+    unit.setStreamPortOpen (true);
+    unit.sendHeartbeat (0);
+    pumpMessages (200);
+    EXPECT_TRUE (proxy->XgetProxyOnlineStatus());
+    EXPECT_FALSE (askNetlist (unit));
+    EXPECT_EQ (logCount (connectFailedLine (unit)), 1) << "no connect while the refusal is young";
+
+    // ...but its heartbeats forgive a refusal a few seconds old: it answers within 10 s of its
+    // restart, not after the refusal's 30 ticks.
+    bool answered = false;
+    juce::String hash;
+
+    while (! answered && juce::Time::getMillisecondCounter() - refused < 10000)
+    {
+        unit.sendHeartbeat (0);
+        pumpMessages (500);
+        answered = askNetlist (unit, &hash);
+    }
+
+    EXPECT_TRUE (answered) << logText();
+    EXPECT_GE (juce::Time::getMillisecondCounter() - refused, 2500u);
+    EXPECT_EQ (hash.toStdString(), unit.netlistInfo().hash);
+    EXPECT_TRUE (proxy->XgetProxyOnlineStatus());
 }

@@ -13,11 +13,19 @@
 #include "net/proxies/XVarnelDeviceProxyManager.h"
 #include "net/proxies/XVarnelFamilyDeviceProxies.h"
 #include "net/units/XVarnelFamilyPhysicalDevices.h"
+#include "services/XLiteral.h"
 #include "services/XUtility.h"
 #include "support/TestDefinitions.h"
 #include "support/TestMessageBoxes.h"
 
 #include <thread>
+
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer)
+  #include <sanitizer/allocator_interface.h>
+  #define XVARNEL_PROXY_TEST_ALLOCATION_HOOKS 1
+ #endif
+#endif
 
 namespace XVarnelDeviceProxyTestDetail
 {
@@ -341,6 +349,53 @@ TEST_F (XVarnelDeviceProxyTest, CurrentValuesReachTheDSPProxiesAndNewProxiesAreH
     EXPECT_EQ (dsp->XgetUseCount(), usesAfterFirstRead - 1);
 }
 
+#if defined(XVARNEL_PROXY_TEST_ALLOCATION_HOOKS)
+namespace AllocationWatch
+{
+    /** The largest block allocated on the watching thread while it watches. */
+    thread_local bool watching = false;
+    std::atomic<size_t> largest { 0 };
+
+    void onAllocate (const volatile void*, size_t size)
+    {
+        if (watching)
+            for (auto seen = largest.load(); size > seen && ! largest.compare_exchange_weak (seen, size);) {}
+    }
+
+    void onFree (const volatile void*) {}
+
+    bool install()
+    {
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks (onAllocate, onFree) != 0;
+        return installed;
+    }
+}
+#endif
+
+TEST_F (XVarnelDeviceProxyTest, AReadOfTheCurrentValuesTakesMemorySizedToWhatTheUnitSent)
+{
+#if ! defined(XVARNEL_PROXY_TEST_ALLOCATION_HOOKS)
+    GTEST_SKIP() << "the allocations are watched through the address checker's hooks";
+#else
+    // A few values: the read takes blocks of about their size, not one of the largest the unit
+    // may send (every unit's read, at every return of a link, on threads of their own).
+    unsigned char buffer[512] = {};
+    unsigned int position = 0;
+    ASSERT_TRUE (XUtility::XaddNextTargetNumericDataToBuffer (buffer, sizeof (buffer), position, "/DSP/GAIN/1/12/0/0/1/0", -12));
+    unit->setBlob ("/Dev/CurrentValue", std::string ((const char*) buffer, position));
+    ASSERT_TRUE (run (C_proxyCommandReadAllValues));   // the link and the proxies made
+
+    ASSERT_TRUE (AllocationWatch::install());
+    AllocationWatch::largest = 0;
+    AllocationWatch::watching = true;
+    const bool read = run (C_proxyCommandReadAllValues);
+    AllocationWatch::watching = false;
+    EXPECT_TRUE (read);
+    EXPECT_LT (AllocationWatch::largest.load(), (size_t) 64 * 1024) << "the largest block the read took";
+    std::printf ("[ value read ] largest block: %zu bytes\n", AllocationWatch::largest.load());
+#endif
+}
+
 TEST_F (XVarnelDeviceProxyTest, AnOnlineCheckAndAValueReadOfTheUnitRunTogether)
 {
     giveUnitADesign();
@@ -392,6 +447,35 @@ TEST_F (XVarnelDeviceProxyTest, PresetsResourcesAndSamplingRate)
     auto record = proxy->xgetVarnelSnapshot();
     const int expected[XVarnelDeviceID::C_resourceCount] = { 10, 11, 12, 13, 14, 15, 16, 0 };
     EXPECT_TRUE (std::equal (std::begin (expected), std::end (expected), record->resourceUsage));
+
+    // An answer holding none of the targets (a bare "Ok", or a write's late second "Ok" taken
+    // for the read's answer) fails the read and keeps the usage read before; the read after it
+    // goes on a new link (the read's own answer may still be on its way on the old one).
+    const auto keepAlives = [&]
+    {
+        const auto words = unit->receivedWords ("control", true);
+        return std::count (words.begin(), words.end(), "KeepAlive");
+    };
+
+    unit->setValue (targets[0], "90");
+    unit->script ("Get", SimBehaviour::answeredBare());
+    EXPECT_FALSE (run (C_proxyCommandReadResources));
+    EXPECT_TRUE (std::equal (std::begin (expected), std::end (expected), proxy->xgetVarnelSnapshot()->resourceUsage));
+    const auto keptAlive = keepAlives();
+    EXPECT_TRUE (run (C_proxyCommandReadResources));
+    EXPECT_EQ (proxy->xgetVarnelSnapshot()->resourceUsage[0], 90);
+    // The new link's first keep-alive is done before the write below, so that the read, not it,
+    // meets the write's second answer.
+    ASSERT_TRUE (waitUntil ([&] { return keepAlives() > keptAlive; }));
+
+    unit->setValue (targets[0], "91");
+    unit->script ("/Dev/Mute", SimBehaviour::answeredTwice (1500));
+    ASSERT_TRUE (XVarnelService::XgetInstance()->XsendDSPWrite (proxy->xgetVarnelSnapshot().get(), "/Dev/Mute", 1));
+    EXPECT_FALSE (run (C_proxyCommandReadResources));
+    EXPECT_EQ (proxy->xgetVarnelSnapshot()->resourceUsage[0], 90);
+    EXPECT_EQ (logCount ("holds none of the resource targets; the usage is kept"), 2);
+    EXPECT_TRUE (run (C_proxyCommandReadResources));
+    EXPECT_EQ (proxy->xgetVarnelSnapshot()->resourceUsage[0], 91) << "the read after it is answered in step";
 
     // A new rate clears the unit first; a refused clear sends no rate.
     unit->script ("/Dev/ClearData", SimBehaviour::result (1));
@@ -537,7 +621,7 @@ TEST_F (XVarnelDeviceProxyTest, AProjectBackupUnpacksUnderALimitOfItsOwnAndOneOv
         else
         {
             EXPECT_TRUE (stored == "<QUELTO>kept</QUELTO>") << stored.size() << " bytes stored";
-            EXPECT_EQ (logCount ("more than the project backup archive limit of 1 MiB; not read"), 1) << logText();
+            EXPECT_EQ (logCount ("more than the project backup archive limit of 1 MiB; not read"), 1);
             EXPECT_EQ (logCount ("XVarnelDeviceProxy->xreadDeviceFileToLocalFile: " + XVarnelDSPDeviceProxy::C_projectBackupFileName
                                  + " of the unit does not unpack; not stored, the local file is left as it was: " + local.getFullPathName()), 1);
         }
@@ -625,7 +709,7 @@ TEST_F (XVarnelDeviceProxyTest, AForcedDownloadSendsTheDesignInOrderAndVerifiesI
     TestDesign design (unit->deviceID, definition());
     reportPresetOf (*unit, design);
 
-    ASSERT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments())) << logText();
+    ASSERT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments()));
     const auto lines = requestLines (*unit);
     const std::vector<std::string> order = {
         "Run /Dev/NetlistInit", "SetStr /Dev/ProjectID", "Upload /Dev/Netlist", "Upload /Dev/Schematic", "Upload " + presetPath (3),
@@ -672,6 +756,42 @@ TEST_F (XVarnelDeviceProxyTest, AForcedDownloadSendsTheDesignInOrderAndVerifiesI
     EXPECT_LT (positionOf (again, "SetStr /Dev/Name"), (std::ptrdiff_t) again.size());
 }
 
+/** The family's own budget of an exchange (55 s) instead of the tests' 5 s. */
+class XVarnelDeviceProxyLoadTest : public XVarnelDeviceProxyTest
+{
+protected:
+    void adjustPlan (SimUnitNetwork& net) override
+    {
+        XVarnelDeviceProxyTest::adjustPlan (net);
+        net.varnel.replyBudgetMs = XVarnelNetworkPlan().replyBudgetMs;
+    }
+};
+
+TEST_F (XVarnelDeviceProxyLoadTest, ALoadsValueStepsWaitAsItsTransfersDo)
+{
+    // The unit answers the load's first configuration write only after 10 s (it writes its
+    // flash first) and its power-on preset after 4 s: longer than a value's wait, but the load's
+    // steps wait as its transfers do. A value read outside a load still gives up within its wait.
+    unit->setValue ("/Sys/Clock", varnelClockText (0));
+    TestDesign design (unit->deviceID, definition());
+    reportPresetOf (*unit, design);
+    unit->script ("/Dev/ProjectID", SimBehaviour::delayedBy (10000));
+    unit->script ("/Dev/PowerOnPreset", SimBehaviour::delayedBy (4000));
+
+    const auto started = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments())) << logText();
+    EXPECT_GE (juce::Time::getMillisecondCounter() - started, 14000u);
+    EXPECT_EQ (proxy->XgetReadyStatus(), 1);
+    EXPECT_EQ (proxy->xgetVarnelSnapshot()->localStatusFlags & QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED, 0u);
+    EXPECT_EQ (unit->value ("/Dev/ProjectID"), "PRJ-42");
+
+    unit->script ("/Sys/Clock", SimBehaviour::delayedBy (4000));
+    juce::String clock;
+    const auto asked = juce::Time::getMillisecondCounter();
+    EXPECT_FALSE (XVarnelService::XgetInstance()->XreadDeviceRTClock (proxy->xgetVarnelSnapshot().get(), clock));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - asked, 3800u);
+}
+
 TEST_F (XVarnelDeviceProxyTest, FilesTheUnitDoesNotTakeLeaveTheDownloadDoneAndAreNamedWithTheUnit)
 {
     unit->setValue ("/Sys/Clock", varnelClockText (0));
@@ -688,7 +808,7 @@ TEST_F (XVarnelDeviceProxyTest, FilesTheUnitDoesNotTakeLeaveTheDownloadDoneAndAr
     const juce::File driver (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (31));
     ASSERT_FALSE (driver.exists());
 
-    ASSERT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments())) << logText();
+    ASSERT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments()));
     EXPECT_EQ (proxy->XgetReadyStatus(), 1);
     EXPECT_EQ (proxy->xgetVarnelSnapshot()->localStatusFlags & QUELTO_LOCAL_STATUS_DOWNLOAD_FAILED, 0u);
     EXPECT_EQ (unit->file ("/root/data/NetworkLogicConfig.xml").size(), (size_t) tableBytes);   // the other table arrived
@@ -701,10 +821,26 @@ TEST_F (XVarnelDeviceProxyTest, FilesTheUnitDoesNotTakeLeaveTheDownloadDoneAndAr
                "\n  network voltage table (/root/data/NetworkVoltageConfig.xml): not taken by the unit"
                "\n  Lua driver 31: not sent, its file here cannot be read (" + driver.getFullPathName() + ")");
 
+    // In the user's language.
+    boxes.requests.clear();
+    const auto utf8 = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
+    unit->script ("/root/data/NetworkVoltageConfig.xml[0 " + std::to_string (tableBytes) + " " + std::to_string (tableBytes) + "]",
+                  SimBehaviour::result (3));
+    XLiteral::C_CurrentLanguage = 3;
+    ASSERT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments()));
+    XLiteral::C_CurrentLanguage = 0;
+    ASSERT_TRUE (pumpUntil ([&] { return boxes.requests.size() == 1; }));
+    EXPECT_EQ (boxes.requests[0].message,
+               utf8 ("Das Ger\xc3\xa4t \xe2\x80\x9e") + record->deviceName + utf8 ("\xe2\x80\x9c (") + record->deviceIPString
+                   + utf8 (") hat nicht alle Dateien des Ladevorgangs \xc3\xbc" "bernommen; der Ladevorgang wurde ohne diese fortgesetzt:"
+                           "\n  Netzwerk-Spannungstabelle (/root/data/NetworkVoltageConfig.xml): vom Ger\xc3\xa4t nicht \xc3\xbc" "bernommen"
+                           "\n  Lua-Treiber 31: nicht gesendet, seine Datei hier kann nicht gelesen werden (")
+                   + driver.getFullPathName() + ")");
+
     // Every file taken: nothing to tell.
     boxes.requests.clear();
     design.netlist->XsetLuaDriverList ({});
-    ASSERT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments())) << logText();
+    ASSERT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments()));
     pumpMessages (100);
     EXPECT_TRUE (boxes.requests.empty());
 }
@@ -722,14 +858,14 @@ TEST_F (XVarnelDeviceProxyTest, ALoadWaitingAtTheGateStaysLoadingThroughAnOnline
     EXPECT_EQ (proxy->XgetReadyStatus(), 3);
 
     // The unit's online check runs meanwhile and succeeds: the unit is still loading.
-    ASSERT_TRUE (run (C_proxyCommandOnlineAction)) << logText();
+    ASSERT_TRUE (run (C_proxyCommandOnlineAction));
     EXPECT_EQ (proxy->XgetReadyStatus(), 3);
     EXPECT_TRUE (proxy->XisDesignLoadRunning());
     EXPECT_EQ (positionOf (requestLines (*unit), "Run /Dev/NetlistInit"), (std::ptrdiff_t) requestLines (*unit).size());
 
     // A place comes free: the download runs, and only its end makes the unit ready.
     gate.free();
-    ASSERT_TRUE (pumpUntil ([&] { return ! proxy->XisDesignLoadRunning(); }, 20000)) << logText();
+    ASSERT_TRUE (pumpUntil ([&] { return ! proxy->XisDesignLoadRunning(); }, 20000));
     EXPECT_EQ (proxy->XgetDesignLoad(), XDeviceProxy::XDesignLoad::took);
     EXPECT_EQ (proxy->XgetReadyStatus(), 1);
     EXPECT_LT (positionOf (requestLines (*unit), "Run /Dev/NetlistRun"), (std::ptrdiff_t) requestLines (*unit).size());

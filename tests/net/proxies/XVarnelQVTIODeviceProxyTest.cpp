@@ -182,6 +182,59 @@ TEST_F (XVarnelQVTIODeviceProxyTest, InformationReadsStoreWhatTheUnitReports)
     EXPECT_EQ (logCount ("XVarnelQVTIODeviceProxy->XperformRemoteCommand: Error reading device bluetooth info"), 1);
 }
 
+TEST_F (XVarnelQVTIODeviceProxyTest, AReadWhoseAnswerHoldsNoneOfItsTargetsKeepsTheRecordAndFails)
+{
+    makeProxy ("MIREL-AMP");
+    auto* service = XVarnelService::XgetInstance();
+    ASSERT_NE (service, nullptr);
+    unit->setValue ("/CPU/BT/Enable", "1");
+    unit->setValue ("/CPU/BT/BroadcastName", "Lobby");
+    ASSERT_TRUE (proxy->XperformRemoteCommand (C_proxyCommandReadBluetooth, {}));
+
+    const auto keepAlives = [&]
+    {
+        const auto words = unit->receivedWords ("control", true);
+        return std::count (words.begin(), words.end(), "KeepAlive");
+    };
+
+    // A bare "Ok" to the "Get", or to the "GetStr"; and the late second "Ok" of a write answered
+    // twice, which arrives after the read's "Get" left and is taken for its answer.
+    struct Case { const char* name; std::function<void()> arrange; };
+    const Case cases[] = {
+        { "bare Ok to the Get",    [&] { unit->script ("Get", SimBehaviour::answeredBare()); } },
+        { "bare Ok to the GetStr", [&] { unit->script ("GetStr", SimBehaviour::answeredBare()); } },
+        { "a write's late second Ok", [&]
+          {
+              unit->script ("/CPU/Mute", SimBehaviour::answeredTwice (1500));
+              ASSERT_TRUE (service->XsendDSPWrite (record().get(), "/CPU/Mute", 1));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        unit->setValue ("/CPU/BT/Enable", "0");
+        unit->setValue ("/CPU/BT/BroadcastName", "Changed");
+        c.arrange();
+
+        EXPECT_FALSE (proxy->XperformRemoteCommand (C_proxyCommandReadBluetooth, {}));
+        const auto r = record();
+        EXPECT_TRUE (r->bluetoothState.enabled);
+        EXPECT_EQ (r->bluetoothState.broadcastName, "Lobby");
+
+        // The read after it goes on a new link and is answered in step; that link's first
+        // keep-alive is done before the next case's write.
+        const auto keptAlive = keepAlives();
+        unit->setValue ("/CPU/BT/Enable", "1");
+        unit->setValue ("/CPU/BT/BroadcastName", "Lobby");
+        EXPECT_TRUE (proxy->XperformRemoteCommand (C_proxyCommandReadBluetooth, {}));
+        EXPECT_EQ (record()->bluetoothState.broadcastName, "Lobby");
+        ASSERT_TRUE (waitUntil ([&] { return keepAlives() > keptAlive; }));
+    }
+
+    EXPECT_EQ (logCount ("targets asked; the values are kept"), 3);
+}
+
 TEST_F (XVarnelQVTIODeviceProxyTest, AnEmptyUnitIsNeverSentAPlaceholderDesign)
 {
     // The shipped built-in designs are ours: an empty plate keeps its empty state, is shown as

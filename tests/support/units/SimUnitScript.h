@@ -22,7 +22,8 @@ struct SimBehaviour
         badChecksum, // Pelorand: the reply's checksum is off by one
         httpStatus,  // Brimcastel: the answer has status `value`
         delay,       // Varnel: the answer comes `value` ms late (the request's own, in order)
-        twice        // Varnel: the answer, and the same again `value` ms later, before the next request's
+        twice,       // Varnel: the answer, and the same again `value` ms later, before the next request's
+        bareOk       // Varnel: "Ok" with no segment, as a unit that holds none of the targets asked answers
     };
 
     Kind kind = normal;
@@ -42,6 +43,7 @@ struct SimBehaviour
     static SimBehaviour status (int code, int times = 1) { return { httpStatus, code, times }; }
     static SimBehaviour delayedBy (int ms, int times = 1) { return { delay, ms, times }; }
     static SimBehaviour answeredTwice (int secondAfterMs, int times = 1) { return { twice, secondAfterMs, times }; }
+    static SimBehaviour answeredBare (int times = 1) { return { bareOk, 0, times }; }
 };
 
 /** The scripted behaviours of one unit, by key (a command number or word, or a path), and the

@@ -762,6 +762,7 @@ std::string SimVarnelUnit::answer (const SimVarnelWire::Message& request, bool& 
         case SimBehaviour::truncate:   truncate = behaviour.value; break;
         case SimBehaviour::delay:      scripts.pauseHere (behaviour.value); break;
         case SimBehaviour::twice:      againAfterMs = behaviour.value; break;
+        case SimBehaviour::bareOk:     return encode ("Ok", {});
         default: break;
     }
 
