@@ -78,13 +78,13 @@ namespace NetTestPeer
         }
     }
 
-    /** Reads what arrives within the time (at least until something came, then briefly more). */
-    inline std::string receiveSome (int fd, int timeoutMs, size_t atLeast = 1)
+    /** Reads until done holds for what arrived, the peer closes or the time is over. */
+    inline std::string receiveUntil (int fd, int timeoutMs, const std::function<bool (const std::string&)>& done)
     {
         std::string received;
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
-        while (received.size() < atLeast && juce::Time::getMillisecondCounter() < end)
+        while (! done (received) && juce::Time::getMillisecondCounter() < end)
         {
             pollfd entry { fd, POLLIN, 0 };
 
@@ -101,6 +101,12 @@ namespace NetTestPeer
         }
 
         return received;
+    }
+
+    /** Reads what arrives within the time (at least until something came, then briefly more). */
+    inline std::string receiveSome (int fd, int timeoutMs, size_t atLeast = 1)
+    {
+        return receiveUntil (fd, timeoutMs, [atLeast] (const std::string& received) { return received.size() >= atLeast; });
     }
 
     /** Hands every chunk that arrives to the handler until the peer closes the connection

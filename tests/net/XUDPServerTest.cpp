@@ -507,8 +507,9 @@ TEST_F (XUDPServerTest, GenericServerFramesByItsDescription)
     description.XsetFrameType (X_START_STOP_BYTE);
     server.XsetDescription (&description);
     juce::Thread::sleep (100);
-    status = "<" + std::string ((size_t) XUDPServer::C_largestDatagram - 2, 's') + ">";
-    peer.sendTo (server.XgetPort(), status);
+    // Bytes around the frame are no part of it: the message is what the framing cut.
+    status = "<" + std::string ((size_t) XUDPServer::C_largestDatagram - 4, 's') + ">";
+    peer.sendTo (server.XgetPort(), "x" + status + "y");
     ASSERT_TRUE (waitUntil ([&] { return recorder.snapshot().size() == 8; }));
     EXPECT_TRUE (recorder.snapshot()[7] == status) << recorder.snapshot()[7].size() << " bytes";
 

@@ -1,8 +1,8 @@
 #include "gui/editors/XSM3rdPartyControlEditor.h"
-#include "services/XNameByteLimit.h"
 
 #include "definitions/XParameterDefinition.h"
 #include "definitions/XSimpleDefinitions.h"
+#include "dialogs/X3rdPartyControlNameRules.h"
 #include "gui/toolkit/XDragAndDropData.h"
 #include "gui/widgets/XGUIControlComponent.h"
 #include "model/core/XObjectFactory.h"
@@ -13,13 +13,11 @@
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XMessageBox.h"
-#include "services/XUtility.h"
 
 namespace XThirdPartyRows
 {
     constexpr int instructions = 269, sortByDevice = 711, notApplicable = 551, remove = 89;
-    constexpr int emptyName = 90, invalidChar = 154, removing = 185, proceed = 36, notFound = 272;
-    constexpr int nameLimit = 32;
+    constexpr int emptyName = 90, removing = 185, proceed = 36, notFound = 272;
     constexpr int unsupportedType = 226, notAdded = 227;
     constexpr QueltoObjectID entryID = 78105;
 }
@@ -163,15 +161,9 @@ bool XSM3rdPartyControlTable::XupdateStringValue (int row, int, juce::String& te
     if (text == entry->name)
         return true;
 
-    juce::String invalid;
-
-    if (! XUtility::Xvalidate3rdPartyControlName (text, invalid))
-    {
-        XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (invalidChar) + invalid);
-        return false;
-    }
-
-    if (juce::String refusal; ! XNameByteLimit::Xcheck (text, nameLimit, refusal))
+    // The rules the dialogs keep: no equals sign, double quote or space, and what the device's
+    // record holds of a name.
+    if (juce::String refusal; ! X3rdPartyControlNameRules::XcheckName (text, refusal))
     {
         XMessageBox::XshowWarningMessage (refusal);
         return false;

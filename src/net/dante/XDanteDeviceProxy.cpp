@@ -44,8 +44,8 @@ void XDanteDeviceProxy::XfitChannelTables()
 
         if (auto* id = xdante())
         {
-            inputs = juce::jlimit (0, C_danteMaxChannels, (int) id->danteNumOfInput);
-            outputs = juce::jlimit (0, C_danteMaxChannels, (int) id->danteNumOfOutput);
+            inputs = XdanteChannelsKept ((int) id->danteNumOfInput);
+            outputs = XdanteChannelsKept ((int) id->danteNumOfOutput);
         }
     }
 

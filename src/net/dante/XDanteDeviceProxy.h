@@ -212,6 +212,13 @@ private:
     XChannelStep xrequestChannelValue (const juce::String& device, unsigned channel, PerChannel<T>& field, PerChannel<T>& reported, const T& value,
                                        QueltoDanteChannelSetting setting, const char* command);
 
+    /** A channel command: the device's name, a name for a fixed field checked, the channel
+        step, and send (the hub and the device's name) when the request is to leave; false when
+        it was refused before anything was asked. */
+    template <typename T, typename Send>
+    bool xchannelCommand (const char* command, unsigned channel, PerChannel<T>& field, PerChannel<T>& reported, const T& value,
+                          QueltoDanteChannelSetting setting, Send&& send);
+
     /** A name for a channel's fixed field: true when it fits, else false with the user told. */
     bool xacceptChannelName (const juce::String& device, unsigned channel, const juce::String& text, QueltoDanteChannelSetting setting,
                              const char* command);

@@ -149,120 +149,76 @@ void XDanteDeviceProxy::XconfigDeviceUnicastPerformance (juce::uint64 latencyMic
         XDanteBase::XgetInstance().XconfigDeviceUnicastPerformance (name, latencyMicroseconds, framesPerPacket);
 }
 
-bool XDanteDeviceProxy::XconfigConnectDeviceReceiveChannel (unsigned channel, const juce::String& transmitDevice, const juce::String& transmitChannel)
+template <typename T, typename Send>
+bool XDanteDeviceProxy::xchannelCommand (const char* command, unsigned channel, PerChannel<T>& field, PerChannel<T>& reported, const T& value,
+                                         QueltoDanteChannelSetting setting, Send&& send)
 {
     juce::String name;
 
-    if (! xcommandName ("XconfigConnectDeviceReceiveChannel", name))
+    if (! xcommandName (command, name))
         return false;
 
-    const auto step = xrequestChannelValue (name, channel, receiveConnectionNames, reportedReceiveConnectionNames, transmitChannel + "@" + transmitDevice,
-                                            DANTE_CHANNEL_RX_CONNECTION, "XconfigConnectDeviceReceiveChannel");
+    // A name for a channel's fixed field is refused before anything changes.
+    if constexpr (std::is_same_v<T, juce::String>)
+        if ((setting == DANTE_CHANNEL_RX_NAME || setting == DANTE_CHANNEL_TX_LABEL) && ! xacceptChannelName (name, channel, value, setting, command))
+            return false;
+
+    const auto step = xrequestChannelValue (name, channel, field, reported, value, setting, command);
 
     if (step == XChannelStep::send)
-        XDanteBase::XgetInstance().XconfigConnectDeviceReceiveChannel (name, channel, transmitDevice, transmitChannel);
+        send (XDanteBase::XgetInstance(), name);
 
     return step != XChannelStep::refused;
+}
+
+bool XDanteDeviceProxy::XconfigConnectDeviceReceiveChannel (unsigned channel, const juce::String& transmitDevice, const juce::String& transmitChannel)
+{
+    return xchannelCommand ("XconfigConnectDeviceReceiveChannel", channel, receiveConnectionNames, reportedReceiveConnectionNames,
+                            transmitChannel + "@" + transmitDevice, DANTE_CHANNEL_RX_CONNECTION, [&] (XDanteBase& hub, const juce::String& name)
+                            { hub.XconfigConnectDeviceReceiveChannel (name, channel, transmitDevice, transmitChannel); });
 }
 
 bool XDanteDeviceProxy::XconfigClearDeviceReceiveChannel (unsigned channel)
 {
-    juce::String name;
-
-    if (! xcommandName ("XconfigClearDeviceReceiveChannel", name))
-        return false;
-
-    const auto step = xrequestChannelValue (name, channel, receiveConnectionNames, reportedReceiveConnectionNames, juce::String(),
-                                            DANTE_CHANNEL_RX_CONNECTION, "XconfigClearDeviceReceiveChannel");
-
-    if (step == XChannelStep::send)
-        XDanteBase::XgetInstance().XconfigClearDeviceReceiveChannel (name, channel);
-
-    return step != XChannelStep::refused;
+    return xchannelCommand ("XconfigClearDeviceReceiveChannel", channel, receiveConnectionNames, reportedReceiveConnectionNames, juce::String(),
+                            DANTE_CHANNEL_RX_CONNECTION, [&] (XDanteBase& hub, const juce::String& name) { hub.XconfigClearDeviceReceiveChannel (name, channel); });
 }
 
 bool XDanteDeviceProxy::XconfigSetDeviceReceiveChannelName (unsigned channel, const juce::String& channelName)
 {
-    juce::String name;
-
-    if (! xcommandName ("XconfigSetDeviceReceiveChannelName", name)
-        || ! xacceptChannelName (name, channel, channelName, DANTE_CHANNEL_RX_NAME, "XconfigSetDeviceReceiveChannelName"))
-        return false;
-
-    const auto step = xrequestChannelValue (name, channel, receiveChannelNames, reportedReceiveChannelNames, channelName, DANTE_CHANNEL_RX_NAME,
-                                            "XconfigSetDeviceReceiveChannelName");
-
-    if (step == XChannelStep::send)
-        XDanteBase::XgetInstance().XconfigSetDeviceReceiveChannelName (name, channel, channelName);
-
-    return step != XChannelStep::refused;
+    return xchannelCommand ("XconfigSetDeviceReceiveChannelName", channel, receiveChannelNames, reportedReceiveChannelNames, channelName,
+                            DANTE_CHANNEL_RX_NAME, [&] (XDanteBase& hub, const juce::String& name)
+                            { hub.XconfigSetDeviceReceiveChannelName (name, channel, channelName); });
 }
 
 bool XDanteDeviceProxy::XconfigSetDeviceTransmitChannelLabel (unsigned channel, const juce::String& label)
 {
-    juce::String name;
-
-    if (! xcommandName ("XconfigSetDeviceTransmitChannelLabel", name)
-        || ! xacceptChannelName (name, channel, label, DANTE_CHANNEL_TX_LABEL, "XconfigSetDeviceTransmitChannelLabel"))
-        return false;
-
+    // The label the device carries now goes with the request: the new one replaces it.
     XfitChannelTables();
     const auto oldLabel = transmitChannelLabels.XhasChannel ((int) channel) ? transmitChannelLabels[channel] : juce::String();
-    const auto step = xrequestChannelValue (name, channel, transmitChannelLabels, reportedTransmitChannelLabels, label, DANTE_CHANNEL_TX_LABEL,
-                                            "XconfigSetDeviceTransmitChannelLabel");
 
-    if (step == XChannelStep::send)
-        XDanteBase::XgetInstance().XconfigSetDeviceTransmitChannelLabel (name, channel, oldLabel, label);
-
-    return step != XChannelStep::refused;
+    return xchannelCommand ("XconfigSetDeviceTransmitChannelLabel", channel, transmitChannelLabels, reportedTransmitChannelLabels, label,
+                            DANTE_CHANNEL_TX_LABEL, [&] (XDanteBase& hub, const juce::String& name)
+                            { hub.XconfigSetDeviceTransmitChannelLabel (name, channel, oldLabel, label); });
 }
 
 bool XDanteDeviceProxy::XconfigSetDeviceReceiveChannelMute (unsigned channel, bool muted)
 {
-    juce::String name;
-
-    if (! xcommandName ("XconfigSetDeviceReceiveChannelMute", name))
-        return false;
-
-    const auto step = xrequestChannelValue (name, channel, receiveChannelMuteStates, reportedReceiveChannelMuteStates, muted, DANTE_CHANNEL_RX_MUTE,
-                                            "XconfigSetDeviceReceiveChannelMute");
-
-    if (step == XChannelStep::send)
-        XDanteBase::XgetInstance().XconfigSetDeviceReceiveChannelMute (name, channel, muted);
-
-    return step != XChannelStep::refused;
+    return xchannelCommand ("XconfigSetDeviceReceiveChannelMute", channel, receiveChannelMuteStates, reportedReceiveChannelMuteStates, muted,
+                            DANTE_CHANNEL_RX_MUTE, [&] (XDanteBase& hub, const juce::String& name) { hub.XconfigSetDeviceReceiveChannelMute (name, channel, muted); });
 }
 
 bool XDanteDeviceProxy::XconfigSetDeviceTransmitChannelMute (unsigned channel, bool muted)
 {
-    juce::String name;
-
-    if (! xcommandName ("XconfigSetDeviceTransmitChannelMute", name))
-        return false;
-
-    const auto step = xrequestChannelValue (name, channel, transmitChannelMuteStates, reportedTransmitChannelMuteStates, muted, DANTE_CHANNEL_TX_MUTE,
-                                            "XconfigSetDeviceTransmitChannelMute");
-
-    if (step == XChannelStep::send)
-        XDanteBase::XgetInstance().XconfigSetDeviceTransmitChannelMute (name, channel, muted);
-
-    return step != XChannelStep::refused;
+    return xchannelCommand ("XconfigSetDeviceTransmitChannelMute", channel, transmitChannelMuteStates, reportedTransmitChannelMuteStates, muted,
+                            DANTE_CHANNEL_TX_MUTE, [&] (XDanteBase& hub, const juce::String& name) { hub.XconfigSetDeviceTransmitChannelMute (name, channel, muted); });
 }
 
 bool XDanteDeviceProxy::XconfigSetDeviceTransmitChannelEnable (unsigned channel, bool enabled)
 {
-    juce::String name;
-
-    if (! xcommandName ("XconfigSetDeviceTransmitChannelEnable", name))
-        return false;
-
-    const auto step = xrequestChannelValue (name, channel, transmitChannelEnableStates, reportedTransmitChannelEnableStates, enabled,
-                                            DANTE_CHANNEL_TX_ENABLE, "XconfigSetDeviceTransmitChannelEnable");
-
-    if (step == XChannelStep::send)
-        XDanteBase::XgetInstance().XconfigSetDeviceTransmitChannelEnable (name, channel, enabled);
-
-    return step != XChannelStep::refused;
+    return xchannelCommand ("XconfigSetDeviceTransmitChannelEnable", channel, transmitChannelEnableStates, reportedTransmitChannelEnableStates, enabled,
+                            DANTE_CHANNEL_TX_ENABLE, [&] (XDanteBase& hub, const juce::String& name)
+                            { hub.XconfigSetDeviceTransmitChannelEnable (name, channel, enabled); });
 }
 
 void XDanteDeviceProxy::XconfigSetDeviceName (const juce::String& newName)

@@ -475,6 +475,10 @@ void XDanteDeviceProxyManager::XdeviceNumberOfDanteIOUpdateHandler (const juce::
     if (! juce::MessageManager::existsAndIsCurrentThread())
         return xonMessageThread ([=] (XDanteDeviceProxyManager& m) { m.XdeviceNumberOfDanteIOUpdateHandler (name, inputs, outputs); });
 
+    // Every reader of the counts (the unit, its block, the channel tab, the Dante view) takes
+    // them from the record: it holds the channels kept.
+    inputs = XdanteChannelsKept (inputs);
+    outputs = XdanteChannelsKept (outputs);
     bool announce = false;
     bool changed = false;
     XDanteDeviceProxy* proxy = nullptr;

@@ -44,16 +44,25 @@ bool XDanteProcessDevice::xvalidChannel (const PerChannel<T>& table, int channel
 
 void XDanteProcessDevice::XfitChannelTables()
 {
-    for (auto* table : { &txChannelName, &txChannelLabel })
-        table->XresizeTo (numTxChannels);
+    // A device reporting more channels than are kept is read, relayed and commanded as one of
+    // the channels kept: the rest is never read.
+    if (numTxChannels > C_danteMaxChannels || numRxChannels > C_danteMaxChannels)
+        XLogger::XlogRepeated (XLOG_WARNING, "XDanteProcessDevice channels :" + danteDeviceName,
+                               "XDanteProcessDevice->XfitChannelTables: " + XLogger::XoutsideText (danteDeviceName) + " reports "
+                                   + juce::String ((int) numTxChannels) + " transmit and " + juce::String ((int) numRxChannels)
+                                   + " receive channels; the first " + juce::String (C_danteMaxChannels) + " of each side are kept");
 
+    numTxChannels = (juce::uint16) XdanteChannelsKept (numTxChannels);
+    numRxChannels = (juce::uint16) XdanteChannelsKept (numRxChannels);
+
+    txChannelName.XresizeTo (numTxChannels);
+    txChannelLabel.XresizeTo (numTxChannels);
     txChannelSampleRate.XresizeTo (numTxChannels);
     txChannelEnable.XresizeTo (numTxChannels);
     txChannelMute.XresizeTo (numTxChannels);
 
-    for (auto* table : { &rxChannelName, &rxChannelConnection })
-        table->XresizeTo (numRxChannels);
-
+    rxChannelName.XresizeTo (numRxChannels);
+    rxChannelConnection.XresizeTo (numRxChannels);
     rxChannelSampleRate.XresizeTo (numRxChannels);
     rxChannelMute.XresizeTo (numRxChannels);
 }

@@ -145,8 +145,17 @@ XDanteRefusals::XCollection::~XCollection()
 {
     using namespace DanteRefusalDetail;
 
+    // Out of the chain wherever it stands: a newer collection may outlive this one (a push
+    // begun while another push's collection lives replaces it).
     if (collecting == this)
         collecting = previous;
+    else
+        for (auto* newer = collecting; newer != nullptr; newer = newer->previous)
+            if (newer->previous == this)
+            {
+                newer->previous = previous;
+                break;
+            }
 
     // Nothing kept is lost: its owner did not tell it, so it is told now.
     for (const auto& line : lines)

@@ -7,10 +7,15 @@
 /** Interfaces per Dante device (numbers 0 and 1) that the integration keeps. */
 constexpr int MAX_DANTE_INTERFACES = 2;
 
-/** The most transmit or receive channels a Dante device can report: the routing API counts
-    them in 16 bits. The integration keeps every channel a device reports; this bounds only what
-    a count read from elsewhere (a cached identity) may ask for. */
-constexpr int C_danteMaxChannels = 65535;
+/** The most transmit or receive channels the integration keeps of one Dante device: twice the
+    largest device in use (512 a side). The routing API counts channels in 16 bits and anyone on
+    the network can announce a device: one that reports more has its first C_danteMaxChannels
+    kept, as a device of that count. Past a few thousand channels its Dante view and its block
+    would hold the message thread for minutes (16,384 a side: 24 s) and take hundreds of MiB. */
+constexpr int C_danteMaxChannels = 1024;
+
+/** The channels kept of a side a device reports count channels of. */
+constexpr int XdanteChannelsKept (int count) noexcept { return juce::jlimit (0, C_danteMaxChannels, count); }
 
 /** One value per channel of one side of a Dante device, as many as the device reports: the
     table is sized from the device's count, and channels it gains start with the table's
@@ -27,9 +32,9 @@ public:
     T& operator[] (size_t n) { return cells[n].value; }
     const T& operator[] (size_t n) const { return cells[n].value; }
 
-    /** Keeps the first count channels (count within 0 .. C_danteMaxChannels), new ones at the
-        initial value. */
-    void XresizeTo (int count) { cells.resize ((size_t) juce::jlimit (0, C_danteMaxChannels, count), Cell { initial }); }
+    /** Keeps the first count channels (at most C_danteMaxChannels), new ones at the initial
+        value. */
+    void XresizeTo (int count) { cells.resize ((size_t) XdanteChannelsKept (count), Cell { initial }); }
 
     void fill (const T& value)
     {

@@ -17,10 +17,13 @@ namespace XPhysicalDeviceDanteDetail
     using Flags = std::optional<juce::Array<bool>>;
     using Numbers = std::optional<juce::Array<int>>;
 
-    /** A channel table of the proxy, one entry per channel the device reports. */
+    /** A channel table of the proxy, fitted to the device's counts first: one entry per channel
+        the device reports. */
     template <typename T>
-    std::optional<juce::Array<T>> arrayOf (const XDanteChannelTable<T>& values)
+    juce::Array<T> channelsOf (XDanteDeviceProxy& proxy, XDanteChannelTable<T> XDanteDeviceProxy::* table)
     {
+        proxy.XfitChannelTables();
+        const auto& values = proxy.*table;
         juce::Array<T> copy;
         copy.ensureStorageAllocated (values.size());
 
@@ -30,22 +33,9 @@ namespace XPhysicalDeviceDanteDetail
         return copy;
     }
 
-    inline std::optional<juce::StringArray> textsOf (const XDanteChannelTable<juce::String>& values)
+    inline Texts textsOf (XDanteDeviceProxy& proxy, XDanteChannelTable<juce::String> XDanteDeviceProxy::* table)
     {
-        juce::StringArray copy;
-        copy.ensureStorageAllocated (values.size());
-
-        for (int i = 0; i < values.size(); ++i)
-            copy.add (values[(size_t) i]);
-
-        return copy;
-    }
-
-    /** The proxy with its channel tables fitted to the device's counts. */
-    inline XDanteDeviceProxy& fitted (XDanteDeviceProxy& proxy)
-    {
-        proxy.XfitChannelTables();
-        return proxy;
+        return juce::StringArray (channelsOf (proxy, table));
     }
 
     template <size_t N>
@@ -241,15 +231,15 @@ juce::uint16 XPhysicalDevice::XgetDanteInterfaceFlags (int n)
 }
 
 //==============================================================================
-std::optional<juce::StringArray> XPhysicalDevice::XgetDanteTransmitChannelNames()          { return xfromSource (XPhysicalDeviceDanteDetail::Texts(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::textsOf (XPhysicalDeviceDanteDetail::fitted (d).transmitChannelNames); }); }
-std::optional<juce::StringArray> XPhysicalDevice::XgetDanteTransmitChannelLabels()         { return xfromSource (XPhysicalDeviceDanteDetail::Texts(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::textsOf (XPhysicalDeviceDanteDetail::fitted (d).transmitChannelLabels); }); }
-std::optional<juce::Array<bool>> XPhysicalDevice::XgetDanteTransmitChannelMuteStates()     { return xfromSource (XPhysicalDeviceDanteDetail::Flags(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::arrayOf (XPhysicalDeviceDanteDetail::fitted (d).transmitChannelMuteStates); }); }
-std::optional<juce::Array<bool>> XPhysicalDevice::XgetDanteTransmitChannelEnableStates()   { return xfromSource (XPhysicalDeviceDanteDetail::Flags(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::arrayOf (XPhysicalDeviceDanteDetail::fitted (d).transmitChannelEnableStates); }); }
-std::optional<juce::Array<int>> XPhysicalDevice::XgetDanteTransmitChannelSamplingRates() { return xfromSource (XPhysicalDeviceDanteDetail::Numbers(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::arrayOf (XPhysicalDeviceDanteDetail::fitted (d).transmitChannelSamplingRates); }); }
-std::optional<juce::StringArray> XPhysicalDevice::XgetDanteReceiveChannelNames()           { return xfromSource (XPhysicalDeviceDanteDetail::Texts(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::textsOf (XPhysicalDeviceDanteDetail::fitted (d).receiveChannelNames); }); }
-std::optional<juce::StringArray> XPhysicalDevice::XgetDanteReceiveConnectionNames()        { return xfromSource (XPhysicalDeviceDanteDetail::Texts(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::textsOf (XPhysicalDeviceDanteDetail::fitted (d).receiveConnectionNames); }); }
-std::optional<juce::Array<bool>> XPhysicalDevice::XgetDanteReceiveChannelMuteStates()      { return xfromSource (XPhysicalDeviceDanteDetail::Flags(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::arrayOf (XPhysicalDeviceDanteDetail::fitted (d).receiveChannelMuteStates); }); }
-std::optional<juce::Array<int>> XPhysicalDevice::XgetDanteReceiveChannelSamplingRates() { return xfromSource (XPhysicalDeviceDanteDetail::Numbers(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::arrayOf (XPhysicalDeviceDanteDetail::fitted (d).receiveChannelSamplingRates); }); }
+std::optional<juce::StringArray> XPhysicalDevice::XgetDanteTransmitChannelNames()          { return xfromSource (XPhysicalDeviceDanteDetail::Texts(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::textsOf (d, &XDanteDeviceProxy::transmitChannelNames); }); }
+std::optional<juce::StringArray> XPhysicalDevice::XgetDanteTransmitChannelLabels()         { return xfromSource (XPhysicalDeviceDanteDetail::Texts(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::textsOf (d, &XDanteDeviceProxy::transmitChannelLabels); }); }
+std::optional<juce::Array<bool>> XPhysicalDevice::XgetDanteTransmitChannelMuteStates()     { return xfromSource (XPhysicalDeviceDanteDetail::Flags(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::channelsOf (d, &XDanteDeviceProxy::transmitChannelMuteStates); }); }
+std::optional<juce::Array<bool>> XPhysicalDevice::XgetDanteTransmitChannelEnableStates()   { return xfromSource (XPhysicalDeviceDanteDetail::Flags(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::channelsOf (d, &XDanteDeviceProxy::transmitChannelEnableStates); }); }
+std::optional<juce::Array<int>> XPhysicalDevice::XgetDanteTransmitChannelSamplingRates() { return xfromSource (XPhysicalDeviceDanteDetail::Numbers(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::channelsOf (d, &XDanteDeviceProxy::transmitChannelSamplingRates); }); }
+std::optional<juce::StringArray> XPhysicalDevice::XgetDanteReceiveChannelNames()           { return xfromSource (XPhysicalDeviceDanteDetail::Texts(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::textsOf (d, &XDanteDeviceProxy::receiveChannelNames); }); }
+std::optional<juce::StringArray> XPhysicalDevice::XgetDanteReceiveConnectionNames()        { return xfromSource (XPhysicalDeviceDanteDetail::Texts(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::textsOf (d, &XDanteDeviceProxy::receiveConnectionNames); }); }
+std::optional<juce::Array<bool>> XPhysicalDevice::XgetDanteReceiveChannelMuteStates()      { return xfromSource (XPhysicalDeviceDanteDetail::Flags(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::channelsOf (d, &XDanteDeviceProxy::receiveChannelMuteStates); }); }
+std::optional<juce::Array<int>> XPhysicalDevice::XgetDanteReceiveChannelSamplingRates() { return xfromSource (XPhysicalDeviceDanteDetail::Numbers(), [] (XDanteDeviceProxy& d) { return XPhysicalDeviceDanteDetail::channelsOf (d, &XDanteDeviceProxy::receiveChannelSamplingRates); }); }
 
 juce::String XPhysicalDevice::XgetDanteTransmitChannelName (int c)  { return xfromSource (juce::String(), [c] (XDanteDeviceProxy& d) { return d.XgetDanteTransmitChannelName (c); }); }
 juce::String XPhysicalDevice::XgetDanteTransmitChannelLabel (int c) { return xfromSource (juce::String(), [c] (XDanteDeviceProxy& d) { return d.XgetDanteTransmitChannelLabel (c); }); }

@@ -111,6 +111,26 @@ TEST_F (XDanteDeviceProxyManagerTest, IdentityCountsAndTheRealIDAnnounceTheProxy
     EXPECT_EQ (proxy->XgetDanteNumOfOutput(), 4);
 }
 
+TEST_F (XDanteDeviceProxyManagerTest, ADeviceReportingMoreChannelsThanAreKeptCountsTheChannelsKept)
+{
+    // The unit, its block, the channel tab and the Dante view read the counts from the record.
+    identity ("huge");
+    manager->XdeviceNumberOfDanteIOUpdateHandler ("huge", 65535, 2000);
+    auto* proxy = manager->XgetProxyByName ("huge");
+    ASSERT_NE (proxy, nullptr);
+    EXPECT_EQ (proxy->XgetDanteNumOfInput(), 1024);
+    EXPECT_EQ (proxy->XgetDanteNumOfOutput(), 1024);
+    EXPECT_EQ (proxy->receiveChannelNames.size(), 1024);
+    EXPECT_EQ (proxy->transmitChannelLabels.size(), 1024);
+    EXPECT_EQ (proxy->channelPendingChanges.size(), 1024);
+
+    // Fewer again: as many as reported.
+    manager->XdeviceNumberOfDanteIOUpdateHandler ("huge", 64, 512);
+    EXPECT_EQ (proxy->XgetDanteNumOfInput(), 64);
+    EXPECT_EQ (proxy->XgetDanteNumOfOutput(), 512);
+    EXPECT_EQ (proxy->transmitChannelLabels.size(), 512);
+}
+
 TEST_F (XDanteDeviceProxyManagerTest, AnIDKnownUnderAnotherNameRenamesItsProxy)
 {
     identity ("amp");

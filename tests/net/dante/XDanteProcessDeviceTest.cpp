@@ -149,6 +149,30 @@ TEST_F (XDanteProcessDeviceTest, SettersStoreOnlyChangesAndRefuseNumbersOutsideT
     EXPECT_TRUE (record.XupdateTransmitChannelName (599, "600", ""));
 }
 
+TEST_F (XDanteProcessDeviceTest, ADeviceReportingMoreChannelsThanAreKeptIsADeviceOfTheChannelsKept)
+{
+    // Anyone on the network can announce a device of 65,535 channels a side.
+    XDanteProcessDevice record ("huge");
+
+    for (const auto& [reported, kept] : { std::pair { 65535, C_danteMaxChannels }, std::pair { C_danteMaxChannels + 1, C_danteMaxChannels },
+                                         std::pair { C_danteMaxChannels, C_danteMaxChannels }, std::pair { 512, 512 } })
+    {
+        SCOPED_TRACE (reported);
+        record.numTxChannels = record.numRxChannels = (juce::uint16) reported;
+        record.XfitChannelTables();
+        EXPECT_EQ ((int) record.numTxChannels, kept) << "the count the channels are read and relayed by";
+        EXPECT_EQ ((int) record.numRxChannels, kept);
+        EXPECT_EQ (record.txChannelLabel.size(), kept);
+        EXPECT_EQ (record.rxChannelConnection.size(), kept);
+        EXPECT_TRUE (record.XupdateReceiveChannelName (kept - 1, "last " + juce::String (reported)));
+        EXPECT_FALSE (record.XupdateReceiveChannelName (kept, "past"));
+    }
+
+    EXPECT_EQ (C_danteMaxChannels, 1024);
+    EXPECT_TRUE (logText().contains ("XDanteProcessDevice->XfitChannelTables: huge reports 65535 transmit and 65535 receive channels; "
+                                     "the first 1024 of each side are kept"));
+}
+
 TEST (XDanteBaseNames, DefaultReceiveChannelNamesHaveAtLeastTwoDigits)
 {
     const std::vector<std::pair<int, const char*>> cases { { 0, "01" }, { 8, "09" }, { 9, "10" }, { 59, "60" }, { 99, "100" }, { 127, "128" },

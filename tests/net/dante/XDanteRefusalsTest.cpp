@@ -76,6 +76,40 @@ TEST_F (XDanteRefusalsTest, WhatOneTurnRefusesIsToldInOneWarningUnlessAPushKeeps
     EXPECT_EQ (shown(), juce::StringArray (heading + "\n\"desk\" Input 3, name: the device did not answer"));
 }
 
+TEST_F (XDanteRefusalsTest, ACollectionThatEndsBeforeANewerOneLeavesTheNewerOneWhole)
+{
+    const auto heading = XDanteRefusals::XheadingText();
+
+    // A second push begun while the first one's collection lives replaces it: the first ends
+    // after the second began. The second, then the plain telling, take the refusals after it.
+    auto first = std::make_unique<XDanteRefusals::XCollection>();
+    XDanteRefusals::XtellChannelRefused ("desk", 0, DANTE_CHANNEL_RX_NAME, DANTE_REFUSED_BY_DEVICE);
+    auto second = std::make_unique<XDanteRefusals::XCollection>();
+    first.reset();
+    EXPECT_TRUE (shown().isEmpty()) << "the newest collection keeps what the first left";
+
+    XDanteRefusals::XtellChannelRefused ("desk", 1, DANTE_CHANNEL_RX_MUTE, DANTE_REFUSED_NO_ANSWER);
+    EXPECT_EQ (second->XtakeText(), heading + "\n\"desk\" Input 1, name: refused by the device\n\"desk\" Input 2, mute: the device did not answer");
+    second.reset();
+
+    XDanteRefusals::XtellChannelRefused ("desk", 2, DANTE_CHANNEL_RX_NAME, DANTE_REFUSED_NO_ANSWER);
+    EXPECT_EQ (shown(), juce::StringArray (heading + "\n\"desk\" Input 3, name: the device did not answer"));
+
+    // Three, the middle one ending first.
+    XDanteRefusals::XCollection outer;
+    {
+        auto middle = std::make_unique<XDanteRefusals::XCollection>();
+        XDanteRefusals::XCollection inner;
+        middle.reset();
+        XDanteRefusals::XtellChannelRefused ("desk", 3, DANTE_CHANNEL_RX_NAME, DANTE_REFUSED_NO_ANSWER);
+        EXPECT_EQ (inner.XtakeText(), heading + "\n\"desk\" Input 4, name: the device did not answer");
+    }
+
+    XDanteRefusals::XtellChannelRefused ("desk", 4, DANTE_CHANNEL_RX_NAME, DANTE_REFUSED_NO_ANSWER);
+    EXPECT_EQ (outer.XtakeText(), heading + "\n\"desk\" Input 5, name: the device did not answer");
+    EXPECT_TRUE (shown().isEmpty());
+}
+
 TEST_F (XDanteRefusalsTest, EveryReasonAndTheHeadingComeFromTheMessageTableInTheCurrentLanguage)
 {
     // English: the reasons a channel setting is refused for, each named.

@@ -1061,3 +1061,36 @@ TEST_F (XDanteRouterCardTest, ChannelNamesAreCheckedAgainstTheThirtyOneBytesThei
         ++channel;
     }
 }
+
+TEST_F (XDanteProxyCommandsTest, ADeviceReportingMoreChannelsThanAreKeptIsReadAndCommandedAsOneOfTheChannelsKept)
+{
+    // The device claims 3,000 channels a side (anyone on the network can announce any count):
+    // its first 1,024 are read and relayed, the rest never, and a command past them is refused
+    // as one for a channel the device does not have.
+    constexpr int reported = 3000;
+    fake.rx.clear();
+    fake.tx.clear();
+
+    for (int i = 1; i <= reported; ++i)
+    {
+        fake.rx.push_back ({ "in-" + std::to_string (i), "", "" });
+        fake.tx.push_back ({ "tx-" + std::to_string (i) });
+    }
+
+    fake.txChannels = (uint16_t) reported;
+    fake.txLabels = 0;
+    activate();
+
+    constexpr int kept = 1024;
+    ASSERT_EQ ((int) record->numRxChannels, kept);
+    ASSERT_EQ ((int) record->numTxChannels, kept);
+    EXPECT_EQ (record->rxChannelName[(size_t) kept - 1], "in-1024");
+    EXPECT_EQ (record->txChannelName[(size_t) kept - 1], "tx-1024");
+    EXPECT_FALSE (logText().contains ("Invalid Input Channel")) << "no channel past the kept ones is read";
+    EXPECT_FALSE (logText().contains ("Invalid Out Channel"));
+
+    route->XsetReceiveChannelName (record, (juce::uint32) kept, "past");
+    settle();
+    EXPECT_TRUE (fake.requests.empty());
+    EXPECT_EQ (recorder.count ("refused fake-box 1024 " + std::to_string ((int) DANTE_CHANNEL_RX_NAME) + " " + std::to_string ((int) DANTE_REFUSED_NO_CHANNEL)), 1);
+}

@@ -48,26 +48,7 @@ namespace LateSpeakers
             juce::Thread::sleep (delayMs);
 
         NetTestPeer::sendAll (fd, request);
-        std::string received;
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! isWholeReply (received) && juce::Time::getMillisecondCounter() < end)
-        {
-            pollfd entry { fd, POLLIN, 0 };
-
-            if (::poll (&entry, 1, 10) <= 0)
-                continue;
-
-            char chunk[4096];
-            const auto n = ::recv (fd, chunk, sizeof (chunk), 0);
-
-            // Closed by the program: no more is coming.
-            if (n <= 0)
-                break;
-
-            received.append (chunk, (size_t) n);
-        }
-
+        const auto received = NetTestPeer::receiveUntil (fd, timeoutMs, isWholeReply);
         ::close (fd);
         return isWholeReply (received);
     }
