@@ -146,15 +146,9 @@ int XCTLNumericIOModuleComponent::XcontrolToRaw (double value) const
     const auto raw = XCTLByteCodec::XtoInt32 ((double) dspMinimum + (double) XNumberScales::XmapDecimal (value, uiMinimum, uiMaximum, 0, dspWidth));
 
     // A value read back from the device goes out as the raw value it came from (the bridge
-    // sends it back at every pass). Its decimal need not end: raw 11 of 0..255 reads as
-    // 4.313725490196078 of 0..100, whose decimal maps to just below 11; cut one lower, the
-    // device's value would walk down pass after pass.
-    if (XrawToControl (raw) != value)
-        for (const auto next : { (juce::int64) raw - 1, (juce::int64) raw + 1 })
-            if (next >= std::numeric_limits<int>::min() && next <= std::numeric_limits<int>::max() && XrawToControl ((int) next) == value)
-                return (int) next;
-
-    return raw;
+    // sends it back at every pass): cut one lower, the device's value would walk down.
+    return (int) XNumberScales::XlandOnOwnValue (value, raw, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                                 [this] (juce::int64 r) { return XrawToControl ((int) r); });
 }
 
 double XCTLNumericIOModuleComponent::XrawToControl (int raw) const
