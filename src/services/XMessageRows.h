@@ -128,6 +128,18 @@ namespace XMessageRow
         /** " cannot co-exists with module type "%1"": a module whose type excludes another's in one design. */
         moduleTypesExclusive,
 
+        /** The drawing export's group of the format and the save mode. */
+        printFormatGroup,
+
+        /** The drawing export's group of the drawings to export. */
+        printDrawingsGroup,
+
+        /** "Preset %1 :": a row of the preset manager, %1 the preset's number. */
+        presetNumberCaption,
+
+        /** The title of the file chooser of a Lua driver to import. */
+        luaDriverImportChooser,
+
         /** One past the last row: the table's size. */
         C_end
     };
