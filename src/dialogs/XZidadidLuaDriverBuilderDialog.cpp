@@ -351,7 +351,7 @@ void XZidadidLuaDriverListScreen::ximportDriver()
     auto& settings = XSystemSetting::C_Singleton;
     juce::File file;
 
-    if (! XMessageBox::XbrowseForFileToOpen ("Select the Lua Device Driver to import to system", settings.browseFolder, "*.xml", file))
+    if (! XMessageBox::XbrowseForFileToOpen (XLiteral::XgetLiteral (XMessageRow::luaDriverImportChooser), settings.browseFolder, "*.xml", file))
         return;
 
     settings.browseFolder = file.getParentDirectory();

@@ -51,7 +51,7 @@ XZidadidPresetManagerScreen::XZidadidPresetManagerScreen()
     {
         const int y = PresetManagerText::rowTop + PresetManagerText::rowPitch * i;
 
-        auto* number = numberLabels.add (new juce::Label ({}, "Preset " + juce::String (i + 1) + " :"));
+        auto* number = numberLabels.add (new juce::Label ({}, XLiteral::XformatLiteral (XMessageRow::presetNumberCaption, { juce::String (i + 1) })));
         number->setFont (XLookAndFeel::C_fontSizeLarge);
         number->setBounds (50, y, 70, 20);
         addAndMakeVisible (number);

@@ -343,8 +343,8 @@ void XZidadidProjectPrintScreen::xexport()
 void XZidadidProjectPrintScreen::paint (juce::Graphics& g)
 {
     g.fillAll (XGUIConstant::C_dialogScreenBackgroundColour);
-    XBaseDialog::XpaintGroupBox (g, getWidth(), C_formatTop, 130, "Format Setting");
-    XBaseDialog::XpaintGroupBox (g, getWidth(), C_selectionTop, 40 + 40 * drawingToggles.size(), "Drawing Selection");
+    XBaseDialog::XpaintGroupBox (g, getWidth(), C_formatTop, 130, XLiteral::XgetLiteral (XMessageRow::printFormatGroup));
+    XBaseDialog::XpaintGroupBox (g, getWidth(), C_selectionTop, 40 + 40 * drawingToggles.size(), XLiteral::XgetLiteral (XMessageRow::printDrawingsGroup));
 }
 
 void XZidadidProjectPrintScreen::resized()

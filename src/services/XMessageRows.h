@@ -147,6 +147,18 @@ namespace XMessageRow
             the unit's MAC, the fingerprint first seen, the one presented now. */
         certificateChangedQuestion,
 
+        /** The drawing export's group of the format and the save mode. */
+        printFormatGroup,
+
+        /** The drawing export's group of the drawings to export. */
+        printDrawingsGroup,
+
+        /** "Preset %1 :": a row of the preset manager, %1 the preset's number. */
+        presetNumberCaption,
+
+        /** The title of the file chooser of a Lua driver to import. */
+        luaDriverImportChooser,
+
         /** One past the last row: the table's size. */
         C_end
     };

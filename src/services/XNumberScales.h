@@ -50,6 +50,25 @@ public:
         as (2.3 of 0..10 over 0..100 gives 23). An empty range (from == to) gives low. */
     static juce::int64 XmapDecimal (double x, double from, double to, juce::int64 low, juce::int64 high) noexcept;
 
+    /** x as landed on an integer scale (landed, by XmapDecimal), or the neighbour of it whose way
+        back is x. A value that is an integer's way back (one read back from a device, or the
+        rounded text a control shows of it) comes out as that integer, although its decimal may
+        lie just beside it and be cut to the one before (raw 11 of 0..255 reads as
+        4.313725490196078 of 0..100, whose decimal maps to 10.99...). Neighbours outside
+        lowest..highest are not taken; landed stays when no neighbour's way back is x. */
+    template <typename WayBack>
+    static juce::int64 XlandOnOwnValue (double x, juce::int64 landed, juce::int64 lowest, juce::int64 highest, WayBack&& wayBack)
+    {
+        if (wayBack (landed) == x)
+            return landed;
+
+        for (const auto next : { landed - 1, landed + 1 })
+            if (next >= lowest && next <= highest && wayBack (next) == x)
+                return next;
+
+        return landed;
+    }
+
     /** The way out of an integer mapping: a + (b - a) x (v - lo) / (hi - lo), the quotient cut
         toward zero; an empty source range (lo == hi) gives a. Kept in 32 bits as the low 32
         bits of the result. */

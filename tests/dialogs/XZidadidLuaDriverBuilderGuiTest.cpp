@@ -116,6 +116,14 @@ TEST_F (XZidadidLuaDriverBuilderGuiTest, LoadImportExportDeleteAndCreate)
     ASSERT_TRUE (pumpUntil ([&] { return buttons (0).contains ("Installed"); }, 60000)) << buttons (0);
     EXPECT_EQ (buttons (0), "1000 Official: Installed(off)|N/A|Copy|N/A|N/A");
 
+    // The file chooser asks in the user's language; cancelled, nothing is imported.
+    XTextTables::XsetCurrentLanguage (3);
+    boxes->answer (0);
+    driver.click (screen().importButton);
+    XTextTables::XsetCurrentLanguage (0);
+    EXPECT_EQ (lastBox().title, juce::String (juce::CharPointer_UTF8 ("Lua-Ger\xc3\xa4tetreiber zum Importieren in das System ausw\xc3\xa4hlen")));
+    EXPECT_EQ (screen().getNumRows(), 1);
+
     // A custom driver imported from a file takes the next custom ID.
     boxes->answer (1, customFile.getFullPathName());
     driver.click (screen().importButton);

@@ -41,6 +41,24 @@ protected:
     XZidadidPresetManagerDialog* dialog = nullptr;
 };
 
+TEST_F (XZidadidPresetManagerDialogTest, TheRowsNumbersAreCaptionedInTheUsersLanguage)
+{
+    struct Case { int language; const char* caption; };
+    const Case cases[] = {
+        { 0, "Preset 5 :" }, { 1, "\xe9\xa2\x84\xe8\xae\xbe 5\xef\xbc\x9a" }, { 2, "\xe9\xa0\x90\xe8\xa8\xad\xe7\xb5\x84 5\xef\xbc\x9a" },
+        { 3, "Preset 5:" }, { 5, "Preset n\xc2\xb0 5 :" }, { 6, "Preset 5:" },
+    };
+
+    for (const auto& c : cases)
+    {
+        XTextTables::XsetCurrentLanguage (c.language);
+        XZidadidPresetManagerScreen rows;
+        EXPECT_EQ (rows.numberLabels[4]->getText(), juce::String (juce::CharPointer_UTF8 (c.caption))) << c.language;
+    }
+
+    XTextTables::XsetCurrentLanguage (0);
+}
+
 TEST_F (XZidadidPresetManagerDialogTest, RowsShowUsedAndFreeNumbers)
 {
     auto& s = screen();

@@ -1,5 +1,7 @@
 #include "dialogs/XZidadidProjectPrintDialog.h"
 #include "dialogs/support/DSPProjectFixture.h"
+#include "gui/schematic/XGUIConstant.h"
+#include "services/XTextTables.h"
 #include "support/TestGui.h"
 #include "support/TestPrograms.h"
 
@@ -78,6 +80,53 @@ TEST_F (XZidadidProjectPrintDialogTest, TheProjectAndEachSchematicAreOffered)
     clickNow (dialog->okButton);
     EXPECT_TRUE (screen().printContainers.isEmpty());
     EXPECT_EQ (screen().project, nullptr);
+}
+
+TEST_F (XZidadidProjectPrintDialogTest, TheGroupCaptionsAreInTheUsersLanguage)
+{
+    XGUIConstant::XinitializeConstant();   // the colours the captions are painted in
+    dialog->XsetupDialog (project.get());
+    auto& s = screen();
+
+    // The captions' strips as the screen paints them.
+    const auto captions = [&s]
+    {
+        juce::Image image (juce::Image::RGB, s.getWidth(), s.getHeight(), true);
+
+        {
+            juce::Graphics g (image);
+            s.paint (g);
+        }
+
+        juce::StringArray strips;
+
+        for (int top : { XZidadidProjectPrintScreen::C_formatTop, XZidadidProjectPrintScreen::C_selectionTop })
+        {
+            juce::String pixels;
+
+            for (int y = top + 2; y < top + 17; ++y)
+                for (int x = 55; x < 455; ++x)
+                    pixels << juce::String::toHexString ((int) image.getPixelAt (x, y).getARGB());
+
+            strips.add (pixels);
+        }
+
+        return strips;
+    };
+
+    const auto english = captions();
+
+    for (int language : { 1, 3, 6 })
+    {
+        XTextTables::XsetCurrentLanguage (language);
+        const auto shown = captions();
+        XTextTables::XsetCurrentLanguage (0);
+        EXPECT_NE (shown[0], english[0]) << language;
+        EXPECT_NE (shown[1], english[1]) << language;
+    }
+
+    EXPECT_EQ (captions(), english);
+    XGUIConstant::XreleaseConstant();
 }
 
 TEST_F (XZidadidProjectPrintDialogTest, TheSaveModeBelongsToDXF)

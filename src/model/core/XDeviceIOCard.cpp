@@ -61,15 +61,29 @@ bool XDeviceIOCard::XloadXML (juce::XmlElement* element)
 bool XDeviceIOCard::XloadXMLAttribute (juce::XmlElement* element)
 {
     totalInputPoints = totalOutputPoints = 0;
+    bool cut = false;
+
+    // A count is taken as far as its kind and what its side holds so far allow.
+    const auto take = [element, &cut] (const juce::String& attribute, juce::int32& total)
+    {
+        const auto count = XXMLUtility::XreadInt (element, attribute);
+        const auto kept = juce::jlimit (0, juce::jmin (C_mostPointsOfAKind, C_mostPointsOfASide - total), count);
+        cut = cut || kept != count;
+        total += kept;
+        return kept;
+    };
 
     for (int i = 0; i < C_kindCount; ++i)
     {
-        inputPoints[i] = XXMLUtility::XreadInt (element, "TYPE_" + juce::String (i) + "_IN");
-        inputOutputPoints[i] = XXMLUtility::XreadInt (element, "_INOUT" + juce::String (i) + "_INOUT");
-        outputPoints[i] = XXMLUtility::XreadInt (element, "TYPE_" + juce::String (i) + "_OUT");
-        totalInputPoints += inputPoints[i] + inputOutputPoints[i];
-        totalOutputPoints += outputPoints[i];
+        const auto kind = juce::String (i);
+        inputPoints[i] = take ("TYPE_" + kind + "_IN", totalInputPoints);
+        inputOutputPoints[i] = take ("_INOUT" + kind + "_INOUT", totalInputPoints);
+        outputPoints[i] = take ("TYPE_" + kind + "_OUT", totalOutputPoints);
     }
+
+    if (cut)
+        XLogger::Xlog (XLOG_ERROR, "XDeviceIOCard::XloadXMLAttribute: point counts below 0 or beyond " + juce::String (C_mostPointsOfAKind)
+                                       + " a kind and " + juce::String (C_mostPointsOfASide) + " a side cut to them");
 
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/core/QueltoBaseObject.h"
+#include "net/dante/XDanteTypes.h"
 
 class RUZBoardDefinition;
 
@@ -13,6 +14,12 @@ class XDeviceIOCard : public XBaseObject
 {
 public:
     static constexpr int C_kindCount = 12;
+
+    /** The most points a card takes from a file: a kind's count as a unit reports one (a Dante
+        device's channels), and a side two such counts (its channels beside its interfaces). A
+        count past them is cut, so that a damaged file cannot make millions of points. */
+    static constexpr int C_mostPointsOfAKind = C_danteMaxChannels;
+    static constexpr int C_mostPointsOfASide = 2 * C_danteMaxChannels;
 
     /** The factory hands the card definition as its data argument. */
     explicit XDeviceIOCard (const RUZBoardDefinition* definition = nullptr) : cardDefinition (definition) {}

@@ -1,12 +1,13 @@
 #include "model/logic/XCTLIOModuleComponents.h"
-#include "services/XNumberScales.h"
 
 #include "definitions/XParameterDefinition.h"
 #include "model/logic/XCTLByteCodec.h"
 #include "model/panels/XControlBaseComponent.h"
 #include "net/proxies/XDSPProxy.h"
+#include "services/XNumberScales.h"
 
 #include <cmath>
+#include <limits>
 
 //==============================================================================
 // Ranges taken from the panel control a block is made from. The byte bridge maps nothing: it
@@ -140,9 +141,14 @@ int XCTLNumericIOModuleComponent::XcontrolToRaw (double value) const
         return dspMinimum;
 
     // On the decimals the numbers read as: in binary, 2.3 of 0..10 over 0..100 came to 22.99...
-    // and went out as 22, and a value read back as 2.3 was written back one lower.
+    // and went out as 22.
     const auto dspWidth = (juce::int64) dspMaximum - (juce::int64) dspMinimum;
-    return XCTLByteCodec::XtoInt32 ((double) dspMinimum + (double) XNumberScales::XmapDecimal (value, uiMinimum, uiMaximum, 0, dspWidth));
+    const auto raw = XCTLByteCodec::XtoInt32 ((double) dspMinimum + (double) XNumberScales::XmapDecimal (value, uiMinimum, uiMaximum, 0, dspWidth));
+
+    // A value read back from the device goes out as the raw value it came from (the bridge
+    // sends it back at every pass): cut one lower, the device's value would walk down.
+    return (int) XNumberScales::XlandOnOwnValue (value, raw, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                                 [this] (juce::int64 r) { return XrawToControl ((int) r); });
 }
 
 double XCTLNumericIOModuleComponent::XrawToControl (int raw) const

@@ -27,8 +27,9 @@ public:
     void XprocessControlModule (juce::var** values, bool* validFlags, bool* changedFlags, int tableSize,
                                 XCTLTargetList& targets, juce::StringArray& valueTexts) override;
 
-    /** The raw device value of a control value, and back; a range of zero width gives the
-        minimum of the other range. */
+    /** The raw device value of a control value (on the decimal it reads as, cut toward zero;
+        a raw value's own control value gives that raw value), and back; a range of zero width
+        gives the minimum of the other range. */
     int XcontrolToRaw (double value) const;
     double XrawToControl (int raw) const;
 

@@ -101,15 +101,26 @@ bool XControlDialComponent::XisRemapActive()
 double XControlDialComponent::xremapIncoming (double x)
 {
     // On the decimals the numbers read as: "2.3" of 0..10 over 0..100 is 23 (22.999... in binary).
-    const auto raw = XNumberScales::XmapDecimal (x, remapMin, remapMax, XgetDSPMinValue(), XgetDSPMaxValue());
+    const auto lowest = XgetDSPMinValue(), highest = XgetDSPMaxValue();
+    const auto landed = XNumberScales::XmapDecimal (x, remapMin, remapMax, lowest, highest);
+
+    // The dial's own text, rounded to its decimals, goes to the value it shows: "-59.3" of
+    // -60..12 over 0..100 is raw 1's text, whose decimal maps to 0.97 and was cut to 0.
+    const auto raw = XNumberScales::XlandOnOwnValue (x, landed, lowest, highest,
+                                                     [this] (juce::int64 r) { return XUtility::XatofText (xremapNumberText ((int) r)); });
     return XconvertDSPtoDoubleDisplayValue ((int) raw);
+}
+
+juce::String XControlDialComponent::xremapNumberText (int dspRaw)
+{
+    const double parameterMax = XgetDSPMaxValue(), parameterMin = XgetDSPMinValue();
+    const double shown = (remapMax - remapMin) * ((double) dspRaw - parameterMin) / (parameterMax - parameterMin) + remapMin;
+    return fixed (shown, remapDecimals);
 }
 
 const juce::String& XControlDialComponent::XgetRemapText (int dspRaw)
 {
-    const double parameterMax = XgetDSPMaxValue(), parameterMin = XgetDSPMinValue();
-    const double shown = (remapMax - remapMin) * ((double) dspRaw - parameterMin) / (parameterMax - parameterMin) + remapMin;
-    remapText = fixed (shown, remapDecimals) + (showUnit ? remapUnit : juce::String());
+    remapText = xremapNumberText (dspRaw) + (showUnit ? remapUnit : juce::String());
     return remapText;
 }
 

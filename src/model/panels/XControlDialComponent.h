@@ -69,6 +69,9 @@ private:
     /** A number in the remap range as the display value of the bound parameter. */
     double xremapIncoming (double x);
 
+    /** The number a raw value shows in the remap range, at the remap's decimals (no unit). */
+    juce::String xremapNumberText (int dspRaw);
+
     /** The radio-button grid of action values, from the highest down; false without a grid. */
     bool xradioGrid (juce::Array<int>& values);
 };

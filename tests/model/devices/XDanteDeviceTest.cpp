@@ -223,6 +223,69 @@ TEST_F (XDanteDeviceTest, ADeviceOfItsUnitsChannelCountsReopensWithEveryChannelL
     EXPECT_EQ (countOccurrences (second.loadFileAsString(), " SRCIDX=\""), 3);
 }
 
+TEST_F (XDanteDeviceTest, AFileOfChannelCountsNoUnitHasOpensWithThoseACardHolds)
+{
+    // A damaged file: 100,000 receive channels and -5 transmit channels on a Dante device. It
+    // opens with the most channels a unit reports (2,000,000,000 made points until memory ran out).
+    auto project = make<XProjectContainer> (130001);
+    project->XsetName ("Site");
+    auto device = XObjectFactory::XcreateOwned<XDanteDevice> (701002, project.get());
+    device->XsetName ("Box");
+    device->XsetNumOfDanteInputOutput (1, 4, 4);
+    project->XaddChild (device.release());
+    const auto file = folder.child ("damaged").getChildFile ("Site.pjxml");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (project->XsaveProjectXML (file));
+    const auto text = file.loadFileAsString();
+    ASSERT_TRUE (text.contains (" TYPE_1_IN=\"4\" TYPE_1_OUT=\"4\""));
+    ASSERT_TRUE (file.replaceWithText (text.replace (" TYPE_1_IN=\"4\" TYPE_1_OUT=\"4\"", " TYPE_1_IN=\"100000\" TYPE_1_OUT=\"-5\"")));
+
+    clearLog();
+    auto reopened = XProjectFile::XopenProjectFile (file);
+    ASSERT_NE (reopened, nullptr);
+    XDanteDevice* box = nullptr;
+
+    for (auto* child : reopened->children)
+        if (auto* dante = dynamic_cast<XDanteDevice*> (child))
+            box = dante;
+
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->XgetNumIOPoints (2, 0), XDeviceIOCard::C_mostPointsOfAKind);
+    EXPECT_EQ (box->XgetNumIOPoints (2, 1), 0);
+    EXPECT_EQ (box->inputPoints.size(), XDeviceIOCard::C_mostPointsOfAKind + 1) << "and its interface";
+    EXPECT_TRUE (box->outputPoints.isEmpty());
+    EXPECT_EQ (countLog ("XDeviceIOCard::XloadXMLAttribute: point counts below 0 or beyond 65535 a kind and 131070 a side cut to them"), 1);
+
+    // A side holds two counts of a kind at most, taken in the order of the kinds.
+    struct Case { const char* attributes; int inputs[12], outputs[12]; };
+    const Case cases[] = {
+        { "TYPE_1_IN=\"2000000000\" TYPE_1_OUT=\"512\"", { 0, 65535 }, { 0, 512 } },
+        { "TYPE_0_IN=\"10\" TYPE_1_IN=\"65535\" TYPE_6_IN=\"65535\" TYPE_7_IN=\"3\"", { 10, 65535, 0, 0, 0, 0, 65525 }, {} },
+        { "TYPE_1_IN=\"64\" TYPE_1_OUT=\"64\" TYPE_6_IN=\"2\"", { 0, 64, 0, 0, 0, 0, 2 }, { 0, 64 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        auto element = juce::parseXML (juce::String ("<DEVICE_IO_CARD DEF_ID=\"600000\" ") + c.attributes + "/>");
+        ASSERT_NE (element, nullptr);
+        XDeviceIOCard card;
+        ASSERT_TRUE (card.XloadXMLAttribute (element.get()));
+        int inputs = 0, outputs = 0;
+
+        for (int kind = 0; kind < XDeviceIOCard::C_kindCount; ++kind)
+        {
+            EXPECT_EQ (card.inputPoints[kind], c.inputs[kind]) << kind;
+            EXPECT_EQ (card.outputPoints[kind], c.outputs[kind]) << kind;
+            inputs += c.inputs[kind];
+            outputs += c.outputs[kind];
+        }
+
+        EXPECT_EQ (card.totalInputPoints, inputs);
+        EXPECT_EQ (card.totalOutputPoints, outputs);
+    }
+}
+
 TEST_F (XDanteDeviceTest, NewDevicesTakeTheirPagesFromTheirPanelFile)
 {
     // The Dante device finds its panel file among the embedded resources.

@@ -108,3 +108,54 @@ TEST_F (XCTLIOModuleComponentsTest, BinaryBridgeSendsBytesAndRepeatsWhatTheDevic
     EXPECT_EQ (pass ({ { in (0), bytesValue ("02") } }), juce::StringArray ({ "9/255/0/0=02" }));
     EXPECT_EQ (proxy.sent.size(), 1);
 }
+
+TEST_F (XCTLIOModuleComponentsTest, NumericBridgeSendsAValueReadBackAsItCame)
+{
+    auto* b = dynamic_cast<XCTLNumericIOModuleComponent*> (bridge (C_nin));
+    ASSERT_NE (b, nullptr);
+
+    // Over every raw value of each range, also where the control value's decimal does not end
+    // (1 of 0..3 over 0..1 is 0.3333333333333333): a value read back goes out as it came.
+    struct Range { double uiMinimum, uiMaximum; int dspMinimum, dspMaximum; };
+    const Range ranges[] = {
+        { 0.0, 100.0, 0, 255 }, { 0.0, 1.0, 0, 3 }, { -1.0, 1.0, 0, 255 }, { 0.0, 0.3, 0, 7 }, { -80.0, 12.0, 0, 1023 },
+        { 0.0, 7.0, 0, 65535 }, { 0.0, 1.0, -32768, 32767 }, { 20.0, 20000.0, 0, 1000 }, { 0.0, 100.0, 0, 1000 },
+        { -12.5, 12.5, -100, 100 }, { 0.0, 10.0, -100, 0 }, { 10.0, 0.0, 0, 255 },
+    };
+
+    for (const auto& r : ranges)
+    {
+        b->uiMinimum = r.uiMinimum;
+        b->uiMaximum = r.uiMaximum;
+        b->dspMinimum = r.dspMinimum;
+        b->dspMaximum = r.dspMaximum;
+        int cameBack = 0;
+
+        for (int raw = r.dspMinimum; raw <= r.dspMaximum; ++raw)
+            cameBack += b->XcontrolToRaw (b->XrawToControl (raw)) == raw ? 1 : 0;
+
+        EXPECT_EQ (cameBack, r.dspMaximum - r.dspMinimum + 1) << r.uiMinimum << ".." << r.uiMaximum << " over " << r.dspMinimum << ".." << r.dspMaximum;
+    }
+
+    // Typed decimals still go out as the decimals they are, cut beyond the raw scale.
+    b->uiMinimum = 0.0;
+    b->uiMaximum = 10.0;
+    b->dspMinimum = 0;
+    b->dspMaximum = 100;
+    EXPECT_EQ (b->XcontrolToRaw (2.3), 23);
+    EXPECT_EQ (b->XcontrolToRaw (2.35), 23);
+    EXPECT_EQ (b->XcontrolToRaw (-0.05), 0);
+
+    // The device's value is sent back at each pass as it was: cut one lower, 11 walked down to 7.
+    b->uiMaximum = 100.0;
+    b->dspMaximum = 255;
+    ASSERT_TRUE (openWithProxy());
+
+    for (int pass = 0; pass < 5; ++pass)
+    {
+        proxy.report (proxy.sent.isEmpty() ? 11 : (int) proxy.sent.getLast());
+        this->pass();
+        ASSERT_FALSE (proxy.sent.isEmpty());
+        EXPECT_EQ ((int) proxy.sent.getLast(), 11) << "pass " << pass;
+    }
+}

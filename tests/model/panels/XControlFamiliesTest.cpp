@@ -82,25 +82,38 @@ TEST_F (XControlFamiliesTest, ADialRemapsItsNumbersOntoTheParameterRange)
 
 TEST_F (XControlFamiliesTest, ADialTakesItsOwnRemappedTextAsTheValueItShows)
 {
-    // 0..10 at one decimal over raw 0..100: each typed text sends the raw value it shows (in
-    // binary, 2.3 x 100 / 10 is 22.999... and 8 of the 101 sent one lower).
+    // Over raw 0..100, each typed text sends the raw value it shows: at 0..10 at one decimal (in
+    // binary, 2.3 x 100 / 10 is 22.999... and 8 of the 101 sent one lower), and where the text
+    // is rounded to the decimals ("-59.3" of -60..12 is raw 1's text, its decimal raw 0.97:
+    // cut, it sent 0 and showed "-60.0", 40 of the 101).
     auto* dial = addControl<XControlDialComponent> (112000);
     bindTest (*dial, 4);   // raw 0..100
     dial->remapOn = true;
+    dial->showUnit = false;
+
+    struct Remap { double minimum, maximum; int decimals; };
+
+    for (const auto& remap : { Remap { 0, 10, 1 }, Remap { -60, 12, 1 }, Remap { 0, 333, 0 }, Remap { 20, 20000, 0 }, Remap { 0, 1, 3 },
+                               Remap { 10, 0, 1 } })
+    {
+        dial->remapMin = remap.minimum;
+        dial->remapMax = remap.maximum;
+        dial->remapDecimals = remap.decimals;
+        int same = 0;
+
+        for (int raw = 0; raw <= 100; ++raw)
+        {
+            const auto shown = dial->XgetDSPDisplayStringFromDSPValue (raw);
+            const auto sent = (int) dial->XconvertDisplayDoubleToDSPRawValue (XUtility::XatofText (shown));
+            same += sent == raw && dial->XconvertDisplayDoubleToDisplayRawValue (XUtility::XatofText (shown)) == raw ? 1 : 0;
+        }
+
+        EXPECT_EQ (same, 101) << remap.minimum << ".." << remap.maximum << " at " << remap.decimals;
+    }
+
     dial->remapMin = 0;
     dial->remapMax = 10;
     dial->remapDecimals = 1;
-    dial->showUnit = false;
-    int same = 0;
-
-    for (int raw = 0; raw <= 100; ++raw)
-    {
-        const auto shown = dial->XgetDSPDisplayStringFromDSPValue (raw);
-        const auto sent = (int) dial->XconvertDisplayDoubleToDSPRawValue (XUtility::XatofText (shown));
-        same += sent == raw && dial->XconvertDisplayDoubleToDisplayRawValue (XUtility::XatofText (shown)) == raw ? 1 : 0;
-    }
-
-    EXPECT_EQ (same, 101);
     EXPECT_EQ ((int) dial->XconvertDisplayDoubleToDSPRawValue (2.3), 23);
     EXPECT_EQ ((int) dial->XconvertDisplayDoubleToDSPRawValue (2.35), 23) << "beyond the raw scale: cut";
 
