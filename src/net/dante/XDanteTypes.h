@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <vector>
 
 /** Interfaces per Dante device (numbers 0 and 1) that the integration keeps. */
@@ -15,7 +16,7 @@ constexpr int MAX_DANTE_INTERFACES = 2;
 constexpr int C_danteMaxChannels = 1024;
 
 /** The channels kept of a side a device reports count channels of. */
-constexpr int XdanteChannelsKept (int count) noexcept { return juce::jlimit (0, C_danteMaxChannels, count); }
+constexpr int XdanteChannelsKept (int count) noexcept { return std::clamp (count, 0, C_danteMaxChannels); }
 
 /** One value per channel of one side of a Dante device, as many as the device reports: the
     table is sized from the device's count, and channels it gains start with the table's
