@@ -8,6 +8,7 @@
 
 void XLogger::Xlog (XLogLevel, const char*) {}
 void XLogger::Xlog (XLogLevel, const juce::String&) {}
+void XLogger::XlogRepeated (XLogLevel, const juce::String&, const juce::String&) {}
 juce::String XLogger::XoutsideText (const juce::String& text) { return text; }
 
 std::unique_ptr<XDanteConmonProcessor> XDanteConmonProcessor::C_Singleton;

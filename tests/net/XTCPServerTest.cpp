@@ -439,11 +439,13 @@ namespace XTCPServerTestDetail
             return false;
         }
 
-        /** Asks on the open connection; whether the answer came. */
+        /** Asks on the open connection; whether the answer came within a value exchange's wait
+            (3 s): the server may be busy with the hosts' churn, and under ThreadSanitizer a
+            loaded machine answered one ask in 30 later than 1 s. */
         bool ask()
         {
             NetTestPeer::sendAll (fd, request);
-            return ! NetTestPeer::receiveSome (fd, 1000).empty();
+            return ! NetTestPeer::receiveSome (fd, 3000).empty();
         }
 
         const int port;

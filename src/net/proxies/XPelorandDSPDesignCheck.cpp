@@ -124,8 +124,11 @@ bool XPelorandDSPDeviceProxy::xrunOnlineAction()
 
 bool XPelorandDSPDeviceProxy::xcheckDSPDeviceOnlineAction (bool forceRead, bool readValues, bool updateCache)
 {
+    // Skipped while another check or a download holds the unit: not checked, so no caller takes
+    // the unit as checked (an online action tries again later). The other may have read the unit
+    // before a change this caller has to see, such as a unit restarted during a load.
     if (! xstartOnlineCheckProcess())
-        return true;
+        return false;
 
     XOnlineCheckScope scope { [this] { xendOnlineCheckProcess(); } };
     return xrunOnlineCheck (forceRead, readValues, updateCache);

@@ -313,8 +313,11 @@ bool XVarnelQVTIODeviceProxy::xreadDeviceAmpInfo()
 //==============================================================================
 bool XVarnelQVTIODeviceProxy::xcheckDSPDeviceOnlineAction (bool forceNetlistRead, bool readCurrentValues, bool updateCache)
 {
+    // Skipped while another check or a download holds the unit: not checked, so no caller takes
+    // the unit as checked (an online action tries again later). The other may have read the unit
+    // before a change this caller has to see, such as a unit restarted during a load.
     if (! xstartOnlineCheckProcess())
-        return true;
+        return false;
 
     struct EndCheck
     {

@@ -226,7 +226,7 @@ TEST_F (XDanteDeviceTest, ADeviceOfItsUnitsChannelCountsReopensWithEveryChannelL
 TEST_F (XDanteDeviceTest, AFileOfChannelCountsNoUnitHasOpensWithThoseACardHolds)
 {
     // A damaged file: 100,000 receive channels and -5 transmit channels on a Dante device. It
-    // opens with the most channels a unit reports (2,000,000,000 made points until memory ran out).
+    // opens with the most channels a device keeps (2,000,000,000 made points until memory ran out).
     auto project = make<XProjectContainer> (130001);
     project->XsetName ("Site");
     auto device = XObjectFactory::XcreateOwned<XDanteDevice> (701002, project.get());
@@ -254,20 +254,23 @@ TEST_F (XDanteDeviceTest, AFileOfChannelCountsNoUnitHasOpensWithThoseACardHolds)
     EXPECT_EQ (box->XgetNumIOPoints (2, 1), 0);
     EXPECT_EQ (box->inputPoints.size(), XDeviceIOCard::C_mostPointsOfAKind + 1) << "and its interface";
     EXPECT_TRUE (box->outputPoints.isEmpty());
-    EXPECT_EQ (countLog ("XDeviceIOCard::XloadXMLAttribute: point counts below 0 or beyond 65535 a kind and 131070 a side cut to them"), 1);
+    const auto kind = XDeviceIOCard::C_mostPointsOfAKind, side = XDeviceIOCard::C_mostPointsOfASide;
+    EXPECT_EQ (countLog ("XDeviceIOCard::XloadXMLAttribute: point counts below 0 or beyond " + juce::String (kind) + " a kind and "
+                         + juce::String (side) + " a side cut to them"), 1);
 
     // A side holds two counts of a kind at most, taken in the order of the kinds.
-    struct Case { const char* attributes; int inputs[12], outputs[12]; };
+    struct Case { juce::String attributes; int inputs[12], outputs[12]; };
     const Case cases[] = {
-        { "TYPE_1_IN=\"2000000000\" TYPE_1_OUT=\"512\"", { 0, 65535 }, { 0, 512 } },
-        { "TYPE_0_IN=\"10\" TYPE_1_IN=\"65535\" TYPE_6_IN=\"65535\" TYPE_7_IN=\"3\"", { 10, 65535, 0, 0, 0, 0, 65525 }, {} },
+        { "TYPE_1_IN=\"2000000000\" TYPE_1_OUT=\"512\"", { 0, kind }, { 0, 512 } },
+        { "TYPE_0_IN=\"10\" TYPE_1_IN=\"" + juce::String (kind) + "\" TYPE_6_IN=\"" + juce::String (kind) + "\" TYPE_7_IN=\"3\"",
+          { 10, kind, 0, 0, 0, 0, side - kind - 10 }, {} },
         { "TYPE_1_IN=\"64\" TYPE_1_OUT=\"64\" TYPE_6_IN=\"2\"", { 0, 64, 0, 0, 0, 0, 2 }, { 0, 64 } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.attributes);
-        auto element = juce::parseXML (juce::String ("<DEVICE_IO_CARD DEF_ID=\"600000\" ") + c.attributes + "/>");
+        auto element = juce::parseXML ("<DEVICE_IO_CARD DEF_ID=\"600000\" " + c.attributes + "/>");
         ASSERT_NE (element, nullptr);
         XDeviceIOCard card;
         ASSERT_TRUE (card.XloadXMLAttribute (element.get()));

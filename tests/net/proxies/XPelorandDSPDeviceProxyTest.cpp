@@ -374,3 +374,38 @@ TEST_F (XPelorandDSPDeviceProxyTest, AReadOfAllValuesLeavesAloneAValueTheUnitPus
     EXPECT_EQ (pushed->XgetCachedValue(), juce::var (5));
     EXPECT_EQ (other->XgetCachedValue(), juce::var (6));
 }
+
+TEST_F (XPelorandDSPDeviceProxyTest, AnOnlineActionWhoseCheckFindsAnotherRunningTriesAgainAndSeesTheUnitItself)
+{
+    // A check has read the unit's design and is held at its presets; the unit then restarts with
+    // none (as a unit killed in a load and back at once). An online action meanwhile skips its
+    // check, which is no check: it must not report the unit ready but try again and see the unit.
+    giveUnitADesign();
+    unit->script (15, SimBehaviour::holdUntilReleased());
+    std::atomic<int> first { -1 }, action { -1 };
+    std::thread running ([&] { first = proxy->XperformRemoteCommand (C_proxyCommandRecheckOnline, {}) ? 1 : 0; });
+    ASSERT_TRUE (waitUntil ([&] { return unit->heldCount() == 1; }));
+
+    XProxyClock::XScopedManualClock clock;
+    std::thread online ([&] { action = proxy->XperformRemoteCommand (C_proxyCommandOnlineAction, {}) ? 1 : 0; });
+    ASSERT_TRUE (waitUntil ([&] { return XProxyClock::XgetSleeperCount() > 0 || action.load() >= 0; }));
+    EXPECT_EQ (action.load(), -1) << "the online action took a skipped check for a checked unit";
+
+    unit->setInfo (SimPelorandUnit::Blob::schematic, { 0xFFFFFFFFul, {} });
+    unit->release();
+    running.join();
+
+    while (action.load() < 0)
+    {
+        if (XProxyClock::XgetSleeperCount() > 0)
+            clock.XadvanceMs (5000);
+
+        juce::Thread::sleep (1);
+    }
+
+    online.join();
+    EXPECT_EQ (first.load(), 1);
+    EXPECT_EQ (action.load(), 0);
+    EXPECT_EQ (proxy->XgetReadyStatus(), 3);
+    EXPECT_EQ (requestsOf (17), 3);   // the first check's, then the action's two tries of its own
+}

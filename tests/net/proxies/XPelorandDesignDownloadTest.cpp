@@ -330,9 +330,9 @@ TEST_F (XPelorandDesignDownloadTest, ALoadStaysLoadingThroughTheEndOfARunningChe
     EXPECT_EQ (proxy->XgetReadyStatus(), 3);
     EXPECT_TRUE (proxy->XisDesignLoadRunning());
 
-    // A check asked for meanwhile is skipped (the download holds the unit's design): it leaves
-    // the unit loading too.
-    EXPECT_TRUE (proxy->XperformRemoteCommand (C_proxyCommandRecheckOnline, {}));
+    // A check asked for meanwhile is skipped (the download holds the unit's design), which is no
+    // check: it says so and leaves the unit loading.
+    EXPECT_FALSE (proxy->XperformRemoteCommand (C_proxyCommandRecheckOnline, {}));
     EXPECT_GE (logCount ("Online checking already in progress! Skip this one."), 1);
     EXPECT_EQ (proxy->XgetReadyStatus(), 3);
 
