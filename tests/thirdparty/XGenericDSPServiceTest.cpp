@@ -265,13 +265,13 @@ TEST_F (XGenericDSPServiceTest, ALongStatusReplyIsTakenWholeAndOnePastTheLimitIs
         return m == "GET01\r" ? head + padding (replySize - head.size() - 1) + "\r" : std::string();
     });
 
+    restartWithReplyBudget (3000);
     auto text = ampProtocol (device.tcpPort);
     const juce::String number ("<FIELD ID=\"3\" FIELD_D_TYPE=\"35\" IS_VALUE=\"TRUE\" TERM_BYTE=\"0d\" WRITE_TERM=\"TRUE\" READ_TERM=\"TRUE\"/>");
     ASSERT_TRUE (text.contains (number));
     auto& amp = protocol (text.replace (number, number.replace ("0d", "3b")));
     juce::String error;
     ASSERT_TRUE (registerDevice (amp, error));
-    XGenericDSPService::C_replyTimeoutMs = 3000;
 
     auto channel1 = parameterFor (1);
     juce::var none;
