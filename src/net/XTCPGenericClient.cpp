@@ -220,25 +220,44 @@ int XTCPGenericClientConnection::xreadIPFrame (juce::MemoryBlock& message, const
 
     receivedCount = 0;
 
-    while (! xfill (waited, capacity))
-        if (xsilent (waited, budget) || XTCPGenericClientDetail::reached (budget.deadline))
-            return C_noMessage;
-
-    // What one read leaves waiting belongs to the same message, and so, for a reply, does
-    // what follows without a pause.
     for (;;)
     {
-        if (receivedCount > C_maximumMessageBytes)
-            return xoverLimit (0);
+        while (! xfill (waited, capacity))
+            if (xsilent (waited, budget) || XTCPGenericClientDetail::reached (budget.deadline))
+                return receivedCount > 0 ? xunfinished() : C_noMessage;
 
-        const bool more = budget.joinReads || receivedCount == (int) receiveBuffer.size();
-        int quiet = 0;
+        // What one read leaves waiting belongs to the same message, and so, for a reply, does
+        // what follows without a pause.
+        for (;;)
+        {
+            if (receivedCount > C_maximumMessageBytes)
+                return xoverLimit (0);
 
-        if (! more || XTCPGenericClientDetail::reached (budget.deadline) || ! xfill (quiet, capacity))
+            const bool more = budget.joinReads || receivedCount == (int) receiveBuffer.size();
+            int quiet = 0;
+
+            if (! more || XTCPGenericClientDetail::reached (budget.deadline) || ! xfill (quiet, capacity))
+                break;
+        }
+
+        // A reply its description says is unfinished (a sender that paused mid-way) waits for
+        // the rest within its budget; a whole one, or one that cannot be the reply, ends here.
+        if (budget.wantsMore == nullptr || ! budget.wantsMore (receiveBuffer.data(), receivedCount))
             break;
+
+        if (XTCPGenericClientDetail::reached (budget.deadline))
+            return xunfinished();
     }
 
     return xtake (message, 0, receivedCount - 1);
+}
+
+int XTCPGenericClientConnection::xunfinished()
+{
+    XLogger::Xlog (XLOG_ERROR, "XTCPGenericClientConnection: The reply from " + remoteIP + ":" + juce::String (remotePort) + " is unfinished: "
+                                   + juce::String (receivedCount) + " bytes came, and its description wants more");
+    receivedCount = 0;
+    return C_noMessage;
 }
 
 int XTCPGenericClientConnection::xreadMessage (juce::MemoryBlock& message, const Budget& budget)
@@ -370,7 +389,8 @@ void XTCPGenericClient::XreleaseConnection (const juce::String& IP, int port, co
 }
 
 int XTCPGenericClient::XsendMessageAndGetReply (const juce::String& IP, int port, const XGenericProtocolDescription* description,
-                                                bool closeWhenIdle, const void* request, unsigned int length, juce::MemoryBlock& reply)
+                                                bool closeWhenIdle, const void* request, unsigned int length, juce::MemoryBlock& reply,
+                                                const XTCPGenericClientConnection::WantsMore& wantsMore)
 {
     bool attempted = false;
     auto* connection = xgetConnection (IP, port, description, closeWhenIdle, true, attempted);
@@ -400,7 +420,7 @@ int XTCPGenericClient::XsendMessageAndGetReply (const juce::String& IP, int port
         {
             // The whole reply within the budget from its request, not from its latest byte.
             const int budgetMs = replyBudgetMs.load();
-            const XTCPGenericClientConnection::Budget budget { budgetMs, juce::Time::getMillisecondCounter() + (juce::uint32) budgetMs, true };
+            const XTCPGenericClientConnection::Budget budget { budgetMs, juce::Time::getMillisecondCounter() + (juce::uint32) budgetMs, true, wantsMore };
             result = connection->xreadMessage (reply, budget);
 
             if (result < 0)

@@ -2,6 +2,7 @@
 
 #include "net/XTCPReaderPool.h"
 
+#include <functional>
 #include <vector>
 
 class XGenericProtocolDescription;
@@ -19,6 +20,10 @@ public:
 
     void run() override;
 
+    /** Whether the bytes held so far are a true beginning of the message waited for that still
+        lacks bytes (its description says so; the connection knows no fields). */
+    using WantsMore = std::function<bool (const unsigned char* bytes, int count)>;
+
     /** How long a read attempt may go on: it ends once silenceMs pass without a new byte (what
         is held of an unfinished message is then dropped), and at the deadline (a
         juce::Time::getMillisecondCounter value) however many bytes keep coming (what is held
@@ -30,6 +35,10 @@ public:
         /** IP framing: reads that follow each other without a pause of one wait step make one
             message (a reply the device sends in several pieces). */
         bool joinReads = false;
+        /** IP framing, a reply: after a pause, reading goes on while this says the reply is
+            unfinished; one still unfinished at the deadline (or when the peer closes) is no
+            message. */
+        WantsMore wantsMore = {};
     };
 
     /** One read attempt with the description's framing: the message's length with message
@@ -70,6 +79,8 @@ private:
     int xreadStartStop (juce::MemoryBlock& message, const Budget& budget);
     int xreadStopOnly (juce::MemoryBlock& message, const Budget& budget);
     int xreadIPFrame (juce::MemoryBlock& message, const Budget& budget);
+    /** Drops a reply still unfinished when its budget ended, logging it: C_noMessage. */
+    int xunfinished();
     int xtake (juce::MemoryBlock& message, int start, int end);
 
     static constexpr int C_stillComing = -3;
@@ -104,9 +115,12 @@ public:
 
     /** A request and the device's reply with the reader kept out: the reply length, with reply
         holding exactly its bytes, or -1. The reply must be whole within the reply budget from
-        the request, however its bytes trickle in. */
+        the request, however its bytes trickle in. In IP framing a reply is what comes without
+        a pause, and, given wantsMore (the caller's reading of the reply's description), as
+        much more as it says the reply still lacks. */
     int XsendMessageAndGetReply (const juce::String& IP, int port, const XGenericProtocolDescription* description,
-                                 bool closeWhenIdle, const void* request, unsigned int length, juce::MemoryBlock& reply);
+                                 bool closeWhenIdle, const void* request, unsigned int length, juce::MemoryBlock& reply,
+                                 const XTCPGenericClientConnection::WantsMore& wantsMore = {});
 
     static constexpr int C_replyBudgetMs = 10000;
     /** How long a reply may take from its request (ms); settable. */

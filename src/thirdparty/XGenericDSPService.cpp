@@ -749,9 +749,13 @@ bool XGenericDSPService::xsendTCP (const XGenericProtocolDescription* descriptio
         return true;
     }
 
+    // Without a frame the reply's description tells how far it goes: a device that pauses
+    // mid-way (a full segment, then the rest) is waited for.
     XGenericMessage reply (replyMessage);
     juce::MemoryBlock replyBytes;
-    const int replyLength = tcpClient->XsendMessageAndGetReply (ip, remotePort, description, ! description->TCP_KEEP, bytes, length, replyBytes);
+    const auto wantsMore = [&reply] (const unsigned char* held, int count) { return reply.XbytesStillWanted (held, count) > 0; };
+    const int replyLength = tcpClient->XsendMessageAndGetReply (ip, remotePort, description, ! description->TCP_KEEP, bytes, length,
+                                                                replyBytes, wantsMore);
 
     if (replyLength <= 0 || ! reply.XinterpretMessageBuffer (replyBytes.getData(), replyLength))
     {

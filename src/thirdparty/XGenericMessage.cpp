@@ -16,6 +16,79 @@ namespace XGenericMessageDetail
     bool isWordOrText (int type) noexcept { return type >= X_FIELD_BOOL_TRUE_FALSE && type <= X_FIELD_ASCII_INT32; }
     bool isBinaryNumber (int type) noexcept { return type >= X_FIELD_UINT8 && type <= X_FIELD_FLOAT; }
 
+    /** Where a received field ends, read from at with remaining bytes there. A field of a fixed
+        size takes it, which may be more than remain; variable-width text or words take the
+        bytes up to their terminator (and it, with READ_TERM), or all that remain while it has
+        not come (terminated false). */
+    struct Extent
+    {
+        int consumed = 0;
+        int textLength = -1;
+        bool variable = false;
+        bool terminated = true;
+    };
+
+    Extent extentOf (const XGenericFieldDescription& field, const unsigned char* at, int remaining)
+    {
+        const int type = field.FIELD_D_TYPE;
+        Extent extent;
+
+        if (type == X_FIELD_BINARY || type == X_FIELD_CHECKSUM)
+            extent.consumed = juce::jmax (0, field.WIDTH);
+        else if (const int size = isBinaryNumber (type) ? XGenericMessage::xheldSize (type) : 0; size > 0)
+            extent.consumed = size;
+        else if (type == X_FIELD_MV_INT)
+            extent.consumed = 4;
+        else if (type == X_FIELD_MV_BYTE || type == X_FIELD_MV_DEVICE_ID)
+            extent.consumed = 1;
+        else if (isWordOrText (type))
+        {
+            if (field.fixedWidth)
+                extent.consumed = extent.textLength = field.WIDTH;
+            else if (field.WIDTH == 0)
+                extent.consumed = extent.textLength = 0;
+            else
+            {
+                const auto* found = remaining > 0 ? static_cast<const unsigned char*> (std::memchr (at, field.TERM_BYTE, (size_t) remaining))
+                                                  : nullptr;
+                extent.variable = true;
+                extent.terminated = found != nullptr;
+                extent.textLength = found != nullptr ? (int) (found - at) : juce::jmax (0, remaining);
+                extent.consumed = extent.textLength + (found != nullptr && field.READ_TERM ? 1 : 0);
+            }
+        }
+
+        return extent;
+    }
+
+    /** The fewest bytes a field takes: its fixed size, or for variable-width text its
+        terminator when the field reads it. */
+    int leastBytes (const XGenericFieldDescription& field)
+    {
+        const auto extent = extentOf (field, nullptr, 0);
+        return extent.variable ? (field.READ_TERM ? 1 : 0) : extent.consumed;
+    }
+
+    /** Whether the bytes that came of a fixed-size field can still begin it: a validated
+        binary or fixed-width text field's are its defined value, zero-padded. Numbers are
+        compared once whole. */
+    bool beginsFixedField (const XGenericFieldDescription& field, const unsigned char* at, int count)
+    {
+        const int type = field.FIELD_D_TYPE;
+
+        if (! field.definedValueFlag || ! field.VALIDATE || ! (type == X_FIELD_BINARY || (isText (type) && field.fixedWidth)))
+            return true;
+
+        const auto definedSize = (int) field.definedValue.getSize();
+        const auto* defined = static_cast<const unsigned char*> (field.definedValue.getData());
+
+        for (int i = 0; i < count; ++i)
+            if (at[i] != (i < definedSize ? defined[i] : 0))
+                return false;
+
+        return true;
+    }
+
     const char* const words[3][2] = { { "TRUE", "FALSE" }, { "YES", "NO" }, { "ON", "OFF" } };
 
     /** The key attribute type a received field of this type is stored into; 0 for none. */
@@ -279,6 +352,13 @@ void XGenericMessage::xlogTooLong (const char* operation) const
 {
     XLogger::Xlog (XLOG_ERROR, juce::String ("XGenericMessage::") + operation + ": Message \"" + XLogger::XoutsideText (description->NAME)
                                    + "\" (ID " + juce::String (description->ID) + ") exceeds " + juce::String (C_bufferSize) + " bytes. Aborted!");
+}
+
+void XGenericMessage::xforgetHeldValues()
+{
+    valueLength = 0;
+    std::fill (valueOffsets.begin(), valueOffsets.end(), -1);
+    std::fill (valueLengths.begin(), valueLengths.end(), 0u);
 }
 
 bool XGenericMessage::xstoreHeld (int index, const unsigned char* bytes, unsigned int length)
@@ -730,43 +810,17 @@ int XGenericMessage::xreadField (int index, const XGenericFieldDescription& fiel
     const int type = field.FIELD_D_TYPE;
     const int remaining = length - offset;
     const unsigned char* at = data + offset;
-    int consumed = 0;
-    int textLength = -1;
+    const auto extent = extentOf (field, at, remaining);
+    const int consumed = extent.consumed;
+    const int textLength = extent.textLength;
     unsigned char held[C_bufferSize];
     unsigned int heldLength = 0;
 
-    const auto need = [&] (int n) { return n <= remaining; };
-
-    if (type == X_FIELD_BINARY || type == X_FIELD_CHECKSUM)
-        consumed = juce::jmax (0, field.WIDTH);
-    else if (const int size = isBinaryNumber (type) ? xheldSize (type) : 0; size > 0)
-        consumed = size;
-    else if (type == X_FIELD_MV_INT)
-        consumed = 4;
-    else if (type == X_FIELD_MV_BYTE || type == X_FIELD_MV_DEVICE_ID)
-        consumed = 1;
-    else if (isWordOrText (type))
-    {
-        if (field.fixedWidth)
-            consumed = textLength = field.WIDTH;
-        else if (remaining <= 0 || field.WIDTH == 0)
-            consumed = textLength = 0;
-        else
-        {
-            const auto* found = static_cast<const unsigned char*> (std::memchr (at, field.TERM_BYTE, (size_t) remaining));
-            textLength = found != nullptr ? (int) (found - at) : remaining;
-            consumed = textLength + (found != nullptr && field.READ_TERM ? 1 : 0);
-        }
-    }
-
-    if (! need (consumed))
-        return -1;
+    if (consumed > remaining)
+        return C_needsMore;
 
     if (consumed > C_bufferSize)
-    {
-        xlogTooLong ("XinterpretMessageBuffer");
-        return -1;
-    }
+        return C_tooLong;
 
     // The held value decoded from the bytes.
     if (type == X_FIELD_BINARY || isText (type))
@@ -872,10 +926,7 @@ int XGenericMessage::xreadField (int index, const XGenericFieldDescription& fiel
         checksum.feed (at, consumed, field.CS_TYPE);
 
     if (! xstoreHeld (index, held, heldLength))
-    {
-        xlogTooLong ("XinterpretMessageBuffer");
-        match = false;
-    }
+        return C_tooLong;
 
     wireLengths[(size_t) index] = consumed;
     return consumed;
@@ -889,9 +940,7 @@ bool XGenericMessage::XinterpretMessageBuffer (const void* data, int length)
         return false;
     }
 
-    valueLength = 0;
-    std::fill (valueOffsets.begin(), valueOffsets.end(), -1);
-    std::fill (valueLengths.begin(), valueLengths.end(), 0u);
+    xforgetHeldValues();
 
     if (description->fields.isEmpty() || length < 1 || data == nullptr)
         return true;
@@ -909,6 +958,9 @@ bool XGenericMessage::XinterpretMessageBuffer (const void* data, int length)
             continue;
 
         const int taken = xreadField (index, *field, bytes, consumed, length, checksum, match);
+
+        if (taken == C_tooLong)
+            xlogTooLong ("XinterpretMessageBuffer");
 
         // A field that needs more bytes than remain ends the match.
         if (taken < 0)
@@ -929,6 +981,82 @@ bool XGenericMessage::XinterpretMessageBuffer (const void* data, int length)
     }
 
     return match;
+}
+
+int XGenericMessage::XbytesStillWanted (const void* data, int length)
+{
+    using namespace XGenericMessageDetail;
+
+    if (description == nullptr || length < 0 || (data == nullptr && length > 0))
+        return 0;
+
+    xforgetHeldValues();
+
+    static const unsigned char none = 0;
+    const auto& fields = description->fields;
+    const auto* bytes = data != nullptr ? static_cast<const unsigned char*> (data) : &none;
+    const auto bytesAfter = [&fields] (int index)
+    {
+        int least = 0;
+
+        for (int later = index + 1; later < fields.size(); ++later)
+            if (fields[later] != nullptr)
+                least += leastBytes (*fields[later]);
+
+        return least;
+    };
+
+    bool match = true;
+    int offset = 0;
+    Checksum checksum;
+
+    for (int index = 0; index < fields.size(); ++index)
+    {
+        const auto* field = fields[index];
+
+        if (field == nullptr)
+            continue;
+
+        const int remaining = length - offset;
+        const auto extent = extentOf (*field, bytes + offset, remaining);
+
+        if (extent.variable && ! extent.terminated)
+        {
+            // Without a terminator of its own and with nothing after it, the text ends with
+            // the message.
+            const int after = bytesAfter (index);
+
+            if (! field->READ_TERM && after == 0)
+                return 0;
+
+            // What came of the text must still begin it: within what the codec holds, and a
+            // prefix of a validated defined value.
+            if (remaining > C_bufferSize)
+                return 0;
+
+            if (remaining > 0 && isText (field->FIELD_D_TYPE)
+                && (xreadField (index, *field, bytes, offset, length, checksum, match) < 0 || ! match))
+                return 0;
+
+            // A terminator left to the next field is among the bytes that field takes.
+            return field->READ_TERM ? 1 + after : juce::jmax (1, after);
+        }
+
+        if (extent.consumed > C_bufferSize)
+            return 0;
+
+        if (extent.consumed > remaining)
+            return beginsFixedField (*field, bytes + offset, remaining) ? extent.consumed - remaining + bytesAfter (index) : 0;
+
+        const int taken = xreadField (index, *field, bytes, offset, length, checksum, match);
+
+        if (taken < 0 || ! match)
+            return 0;
+
+        offset += taken;
+    }
+
+    return 0;
 }
 
 //==============================================================================

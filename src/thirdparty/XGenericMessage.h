@@ -44,6 +44,16 @@ public:
         buffer or a message without fields). */
     bool XinterpretMessageBuffer (const void* data, int length);
 
+    /** How many more bytes the received bytes need to hold this whole message, for a reader
+        that has no frame to end it: at least the count still to come while every field so far
+        matches and one is unfinished (the rest of a fixed-size field, or 1 for a text or word
+        field whose terminator has not come); 0 once the message is whole, or when the bytes
+        cannot be this message (a field differs from its validated value, or needs more than
+        the codec holds). Variable-width text ends at its terminator when it reads it
+        (READ_TERM) or when a field that takes bytes follows; otherwise it ends with the bytes.
+        Overwrites the held values as a read does. */
+    int XbytesStillWanted (const void* data, int length);
+
     /** After a successful interpretation: writes the proxy's key fields into the parameter's
         key attributes and sets value from its value field; false only for a missing
         description, proxy or parameter. */
@@ -87,12 +97,18 @@ private:
 
     /** The wire bytes of field i at position; false when they would not fit. */
     bool xwriteField (int index, const XGenericFieldDescription& field, int& position, Checksum& checksum);
-    /** Decodes field i at offset; the bytes consumed, -1 when the field needs more than remain. */
+    /** Decodes field i at offset; the bytes consumed, C_needsMore when the field needs more
+        than remain, C_tooLong when it or the held values would pass C_bufferSize. */
     int xreadField (int index, const XGenericFieldDescription& field, const unsigned char* data, int offset, int length,
                     Checksum& checksum, bool& match);
+    /** Empties the value buffer before a read: no field holds a value. */
+    void xforgetHeldValues();
     /** Appends a held value for field i; false when it does not fit (nothing appended). */
     bool xstoreHeld (int index, const unsigned char* bytes, unsigned int length);
     void xlogTooLong (const char* operation) const;
+
+    static constexpr int C_needsMore = -1;
+    static constexpr int C_tooLong = -2;
 
     const XGenericMessageDescription* const description;
     unsigned char valueBuffer[C_bufferSize] = {};

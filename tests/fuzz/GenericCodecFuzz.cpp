@@ -1,9 +1,9 @@
 // Feeds bytes from a 3rd-party device to the generic control codec. Every message of the
 // protocol below (each field type, each checksum kind, terminated and fixed texts, lookup
 // tables, key, proxy and hard-coded fields, processing proxies with bit masks) reads the bytes
-// and hands its proxies' fields to a parameter; the same bytes are read as an amplifier
-// multi-value message; and a value taken from the bytes (a number or a text) is written by
-// every message.
+// (after asking how many more bytes it wants) and hands its proxies' fields to a parameter;
+// the same bytes are read as an amplifier multi-value message; and a value taken from the
+// bytes (a number or a text) is written by every message.
 #include "definitions/XGenericProtocolDescription.h"
 #include "ids/XGenericParameterID.h"
 #include "services/XUtility.h"
@@ -121,6 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     for (auto& message : protocol.messages)
     {
+        // What a reader without a frame asks of the bytes before it reads them.
+        if (message->XbytesStillWanted (data, (int) size) < 0)
+            __builtin_trap();
+
         if (! message->XinterpretMessageBuffer (data, (int) size))
             continue;
 

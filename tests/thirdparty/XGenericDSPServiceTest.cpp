@@ -7,6 +7,7 @@
 #include "thirdparty/XGenericDSPService.h"
 
 #include <future>
+#include <iostream>
 
 namespace XGenericDSPServiceTestDetail
 {
@@ -101,6 +102,16 @@ protected:
         auto element = parse (text);
         protocols.back()->XloadXML (element.get());
         return *protocols.back();
+    }
+
+    /** A service of its own whose replies have the budget given, the listener on it. */
+    void restartWithReplyBudget (int budgetMs)
+    {
+        XGenericDSPService::XremoveDSPServiceListener (&listener);
+        XGenericDSPService::XshutdownService();
+        XGenericDSPService::C_replyTimeoutMs = budgetMs;
+        ASSERT_TRUE (XGenericDSPService::XstartService (false));
+        XGenericDSPService::XaddDSPServiceListener (&listener);
     }
 
     bool registerDevice (const XGenericProtocolDescription& d, juce::String& error)
@@ -254,13 +265,13 @@ TEST_F (XGenericDSPServiceTest, ALongStatusReplyIsTakenWholeAndOnePastTheLimitIs
         return m == "GET01\r" ? head + padding (replySize - head.size() - 1) + "\r" : std::string();
     });
 
+    restartWithReplyBudget (3000);
     auto text = ampProtocol (device.tcpPort);
     const juce::String number ("<FIELD ID=\"3\" FIELD_D_TYPE=\"35\" IS_VALUE=\"TRUE\" TERM_BYTE=\"0d\" WRITE_TERM=\"TRUE\" READ_TERM=\"TRUE\"/>");
     ASSERT_TRUE (text.contains (number));
     auto& amp = protocol (text.replace (number, number.replace ("0d", "3b")));
     juce::String error;
     ASSERT_TRUE (registerDevice (amp, error));
-    XGenericDSPService::C_replyTimeoutMs = 3000;
 
     auto channel1 = parameterFor (1);
     juce::var none;
@@ -285,6 +296,174 @@ TEST_F (XGenericDSPServiceTest, ALongStatusReplyIsTakenWholeAndOnePastTheLimitIs
     EXPECT_EQ (countLog ("XTCPGenericClientConnection->XsendMessageAndGetReply: Reply longer than 65536 bytes. Abort Read!"), 1);
     EXPECT_EQ (countLog ("XGenericDSPService->XsendDSPTCPCommand: Error reading back message. Aborted!"), 1);
     EXPECT_EQ (listener.snapshot().size(), before);
+}
+
+namespace XGenericDSPServiceTestDetail
+{
+    /** A device whose messages have no frame (IP framing): a read is "GET", the channel and CR;
+        the status reply is "VAL", the channel, "=", the device's status text up to ";" and the
+        value up to CR, and may carry more after it. */
+    juce::String ipFramedProtocol (int remotePort)
+    {
+        const auto fixed = [] (int id, const char* word)
+        {
+            return "<FIELD ID=\"" + juce::String (id) + "\" FIELD_D_TYPE=\"30\" WIDTH=\"" + juce::String ((int) strlen (word)) + "\" DEFINED_V=\""
+                 + juce::String (word) + "\" VALIDATE=\"TRUE\"/>";
+        };
+        const juce::String key ("<FIELD ID=\"1\" FIELD_D_TYPE=\"33\" WIDTH=\"2\" IS_KEY=\"TRUE\" PARAM_NUM=\"0\"/>");
+
+        return "<DEFINITION TRANSPORT=\"0\" REMOTE_PORT=\"" + juce::String (remotePort) + "\" TCP_KEEP=\"TRUE\" FRAME_TYPE=\"4\""
+               " PROCESS_MESSAGE_ID_LIST=\"12\">"
+               "<KEY_PARAM_ID ID=\"0\" PARAM_ID_D_TYPE=\"2\" NAME=\"Channel\" DEFAULT=\"1\"/>"
+               "<MSG ID=\"11\" NAME=\"Get\">" + fixed (0, "GET") + key + "<FIELD ID=\"2\" FIELD_D_TYPE=\"0\" WIDTH=\"1\" DEFINED_V=\"0d\"/></MSG>"
+               "<MSG ID=\"12\" NAME=\"Status\">" + fixed (0, "VAL") + key + fixed (2, "=")
+             + "<FIELD ID=\"3\" FIELD_D_TYPE=\"30\" TERM_BYTE=\"3b\" READ_TERM=\"TRUE\"/>"
+               "<FIELD ID=\"4\" FIELD_D_TYPE=\"35\" IS_VALUE=\"TRUE\" TERM_BYTE=\"0d\" READ_TERM=\"TRUE\"/>"
+               "<PROCESS_PROXY ID=\"0\" KEY_FIELDS=\"1\" VALUE_FIELD=\"4\" CREATE_PROXY_IF_NEEDED=\"TRUE\"/></MSG>"
+               "</DEFINITION>";
+    }
+
+    /** n bytes of a device's status text (no ";" or CR). */
+    std::string statusText (size_t n)
+    {
+        std::string text;
+
+        while (text.size() < n)
+            text += "in" + std::to_string (text.size() % 48) + " signal, ";
+
+        return text.substr (0, n);
+    }
+
+    /** The status reply of the channel: 900 bytes of status text before the value, the
+        device's other news after it up to size bytes in all. */
+    std::string statusReply (const std::string& channel, size_t size)
+    {
+        const auto described = "VAL" + channel + "=" + statusText (900) + ";25\r";
+        return described + statusText (size - described.size());
+    }
+
+    /** The first 700 bytes, within the status text, then the rest after the pause: a sender
+        that sends a full segment and holds back the rest. */
+    std::vector<SimGenericDevice::Piece> split (const std::string& reply, int pauseMs)
+    {
+        return { { reply.substr (0, 700) }, { reply.substr (700), pauseMs } };
+    }
+}
+
+TEST_F (XGenericDSPServiceTest, AnIPFramedReplyThatPausesMidWayIsTakenAsFarAsItsDescriptionGoes)
+{
+    using namespace XGenericDSPServiceTestDetail;
+    restartWithReplyBudget (3000);
+    std::atomic<size_t> size { 0 };
+    std::atomic<int> pause { 0 };
+    SimGenericDevice device ([&] (const std::string& m)
+    {
+        return m == "GET01\r" ? split (statusReply ("01", size), pause) : std::vector<SimGenericDevice::Piece>();
+    });
+
+    auto& ip = protocol (ipFramedProtocol (device.tcpPort));
+    juce::String error;
+    ASSERT_TRUE (registerDevice (ip, error)) << error;
+    auto channel1 = parameterFor (1);
+    juce::var none;
+
+    // The first part alone read as the reply gave no value (the status text took what had
+    // come) and the rest came as a message of its own.
+    for (const size_t bytes : { (size_t) 1500, (size_t) 9000 })
+    {
+        for (const int pauseMs : { 50, 300 })
+        {
+            SCOPED_TRACE (std::to_string (bytes) + " bytes, a pause of " + std::to_string (pauseMs) + " ms");
+            size = bytes;
+            pause = pauseMs;
+            const auto before = listener.snapshot().size();
+            const auto began = juce::Time::getMillisecondCounter();
+            ASSERT_TRUE (XGenericDSPService::XsendDSPTCPCommand (&ip, ip.messages[11], ip.messages[12], channel1.get(), nullptr, none));
+            std::cout << bytes << " bytes, paused " << pauseMs << " ms: read in " << juce::Time::getMillisecondCounter() - began << " ms\n";
+            const auto updates = listener.snapshot();
+            ASSERT_EQ (updates.size(), before + 1);
+            EXPECT_EQ (updates.back().key, "1");
+            EXPECT_EQ (updates.back().value, "25");
+        }
+    }
+
+    EXPECT_EQ (countLog ("Error reading back message"), 0);
+    EXPECT_EQ (countLog ("is unfinished"), 0);
+
+    // What the device sends of itself is still one read (and what follows it without a pause).
+    const auto before = listener.snapshot().size();
+    ASSERT_TRUE (device.push ("VAL02=" + statusText (40) + ";7\r"));
+    ASSERT_TRUE (waitUntil ([&] { return listener.snapshot().size() == before + 1; }));
+    EXPECT_EQ (listener.snapshot().back().key, "2");
+    EXPECT_EQ (listener.snapshot().back().value, "7");
+}
+
+TEST_F (XGenericDSPServiceTest, AnIPFramedReplyThatIsNotTheReplyFailsAtOnceAndAnUnfinishedOneAtItsBudget)
+{
+    using namespace XGenericDSPServiceTestDetail;
+    constexpr int budgetMs = 2000;
+    using Pieces = std::vector<SimGenericDevice::Piece>;
+
+    // 02 and 03 answer something else, the first field already differing; 04 sends the first
+    // part of its reply a second after the request and then nothing; 05 trickles its status
+    // text (10 bytes every 100 ms for 3 s) and its ";" never comes.
+    SimGenericDevice device ([] (const std::string& m)
+    {
+        if (m == "GET02\r")
+            return Pieces { { "ERR 7\r" } };
+
+        if (m == "GET03\r")
+            return Pieces { { "X" } };
+
+        if (m == "GET04\r")
+            return Pieces { { statusReply ("04", 1500).substr (0, 700), 1000 } };
+
+        if (m == "GET05\r")
+        {
+            Pieces trickle { { "VAL05=" } };
+
+            for (int i = 0; i < 30; ++i)
+                trickle.push_back ({ statusText (10), 100 });
+
+            return trickle;
+        }
+
+        return Pieces();
+    });
+
+    auto& ip = protocol (ipFramedProtocol (device.tcpPort));
+    struct Case { int channel; juce::uint32 atLeastMs, belowMs; bool unfinished; };
+    const Case cases[] = {
+        { 2, 0, 500, false },
+        { 3, 0, 500, false },
+        // From the request: from the first part it would end at 3,000 ms.
+        { 4, budgetMs - 50, budgetMs + 800, true },
+        { 5, budgetMs - 50, budgetMs + 800, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("channel " + std::to_string (c.channel));
+        // Each on a link of its own: a failed exchange closes its link.
+        restartWithReplyBudget (budgetMs);
+        juce::String error;
+        ASSERT_TRUE (registerDevice (ip, error)) << error;
+        const auto unfinishedBefore = countLog ("is unfinished");
+        auto parameter = parameterFor (c.channel);
+        juce::var none;
+        const auto began = juce::Time::getMillisecondCounter();
+        EXPECT_FALSE (XGenericDSPService::XsendDSPTCPCommand (&ip, ip.messages[11], ip.messages[12], parameter.get(), nullptr, none));
+        const auto took = juce::Time::getMillisecondCounter() - began;
+        std::cout << "channel " << c.channel << ": failed after " << took << " ms (budget " << budgetMs << " ms)\n";
+        EXPECT_GE (took, c.atLeastMs);
+        EXPECT_LT (took, c.belowMs);
+        EXPECT_EQ (countLog ("is unfinished") - unfinishedBefore, c.unfinished ? 1 : 0);
+        EXPECT_TRUE (listener.snapshot().empty());
+    }
+
+    EXPECT_EQ (countLog ("XTCPGenericClientConnection: The reply from 127.0.0.1:" + juce::String (device.tcpPort)
+                         + " is unfinished: 700 bytes came, and its description wants more"), 1);
+    EXPECT_EQ (countLog ("XGenericDSPService->XsendDSPTCPCommand: Error reading back message. Aborted!"), 4);
 }
 
 TEST_F (XGenericDSPServiceTest, UDPDeviceWithItsOwnServerHearsOnlyTheDevice)
@@ -369,7 +548,7 @@ TEST_F (XGenericDSPServiceTest, ClearAllEndsCommandsReceptionAndPeriodicSends)
 TEST_F (XGenericDSPServiceTest, AmplifierSeriesMessagesSetKeysAndReportValues)
 {
     using namespace XGenericDSPServiceTestDetail;
-    SimGenericDevice device ({}, false);
+    SimGenericDevice device (SimGenericDevice::Answer(), false);
     auto& mv = protocol ("<DEFINITION TRANSPORT=\"0\" REMOTE_PORT=\"" + juce::String (device.tcpPort) + "\" TCP_KEEP=\"TRUE\" FRAME_TYPE=\"4\" MV_SPECIAL_HANDLE=\"TRUE\">"
                          "<KEY_PARAM_ID ID=\"0\" PARAM_ID_D_TYPE=\"1\" NAME=\"Command\" DEFAULT=\"00 00 00 00\"/>"
                          "<KEY_PARAM_ID ID=\"1\" PARAM_ID_D_TYPE=\"2\" NAME=\"Aux\" DEFAULT=\"0\"/>"

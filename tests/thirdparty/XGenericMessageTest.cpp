@@ -308,6 +308,81 @@ TEST_F (XGenericMessageTest, ReceivingValidatesAndTransfersIntoTheParameter)
     EXPECT_FALSE (reader.XreadMessageProxyParam (nullptr, &parameter, value));
 }
 
+TEST_F (XGenericMessageTest, BytesStillWantedFollowTheFieldsUntilTheMessageIsWholeOrCannotBeIt)
+{
+    // A reader without a frame asks how many more bytes the message wants: at least the rest of
+    // the field being read (1 for a terminator still to come) and the fewest the fields after it
+    // take; 0 once whole (then it reads as the message) or once it cannot be the message (then
+    // it does not).
+    auto& header = message ("<FIELD ID=\"0\" FIELD_D_TYPE=\"0\" WIDTH=\"4\" DEFINED_V=\"aa bb cc dd\" VALIDATE=\"TRUE\"/>"
+                            "<FIELD ID=\"1\" FIELD_D_TYPE=\"11\"/>"
+                            "<FIELD ID=\"2\" FIELD_D_TYPE=\"30\" TERM_BYTE=\"0d\" READ_TERM=\"TRUE\"/>");
+    auto& endsWithBytes = message ("<FIELD ID=\"0\" FIELD_D_TYPE=\"30\" WIDTH=\"3\" DEFINED_V=\"VAL\" VALIDATE=\"TRUE\"/>"
+                                   "<FIELD ID=\"1\" FIELD_D_TYPE=\"35\"/>");
+    auto& leftForNext = message ("<FIELD ID=\"0\" FIELD_D_TYPE=\"30\" TERM_BYTE=\"3b\"/>"
+                                 "<FIELD ID=\"1\" FIELD_D_TYPE=\"30\" WIDTH=\"1\" DEFINED_V=\";\" VALIDATE=\"TRUE\"/>"
+                                 "<FIELD ID=\"2\" FIELD_D_TYPE=\"10\"/>");
+    auto& greeting = message ("<FIELD ID=\"0\" FIELD_D_TYPE=\"30\" DEFINED_V=\"HELLO\" VALIDATE=\"TRUE\" TERM_BYTE=\"0d\" READ_TERM=\"TRUE\"/>");
+    auto& number = message ("<FIELD ID=\"0\" FIELD_D_TYPE=\"35\" DEFINED_V=\"25\" VALIDATE=\"TRUE\" TERM_BYTE=\"3b\" READ_TERM=\"TRUE\"/>"
+                            "<FIELD ID=\"1\" FIELD_D_TYPE=\"10\" CS_REQ=\"TRUE\" CS_TYPE=\"3\"/>"
+                            "<FIELD ID=\"2\" FIELD_D_TYPE=\"100\" WIDTH=\"1\" CS_TYPE=\"3\"/>");
+    auto& tooWide = message ("<FIELD ID=\"0\" FIELD_D_TYPE=\"0\" WIDTH=\"2000\"/>");
+    auto& longText = message ("<FIELD ID=\"0\" FIELD_D_TYPE=\"30\" TERM_BYTE=\"0d\" READ_TERM=\"TRUE\"/>");
+
+    const auto text = [] (const char* t) { return hex (juce::String (t)); };
+    struct Case { XGenericMessageDescription* message; juce::String wire; int wanted; bool reads; };
+    const Case cases[] = {
+        { &header, "", 7, false },                          // header, number, the text's terminator
+        { &header, "aabb", 5, false },
+        { &header, "aaff", 0, false },                      // the header differs before it is whole
+        { &header, "ee", 0, false },
+        { &header, "aabbccdd", 3, false },
+        { &header, "aabbccdd00", 2, false },
+        { &header, "aabbccdd0001", 1, false },              // the text and its terminator still to come
+        { &header, "aabbccdd0001" "6869", 1, false },
+        { &header, "aabbccdd0001" "68690d", 0, true },      // whole
+        { &header, "aabbccdd0001" "68690d" "ffff", 0, true }, // and more: the fields decide
+        { &endsWithBytes, text ("VA"), 1, false },
+        { &endsWithBytes, text ("VX"), 0, false },
+        { &endsWithBytes, text ("VAL"), 0, true },          // a last text without a terminator of its own ends with the bytes
+        { &endsWithBytes, text ("VAL25"), 0, true },
+        { &leftForNext, text ("ab"), 2, false },            // fields that take bytes follow: the terminator must come
+        { &leftForNext, text ("ab;"), 1, false },           // the terminator is the next field's; the byte after it to come
+        { &leftForNext, text ("ab;") + "07", 0, true },
+        { &greeting, text ("HEL"), 1, false },              // a validated text that may still become its value
+        { &greeting, text ("HEX"), 0, false },
+        { &greeting, text ("HELLOS"), 0, false },           // longer than its value
+        { &greeting, text ("HELLO"), 1, false },
+        { &greeting, text ("HELLO\r"), 0, true },
+        { &number, text ("2"), 3, false },                  // a word is compared once whole
+        { &number, text ("25;"), 2, false },                // the byte and its checksum
+        { &number, text ("25;") + "05", 1, false },
+        { &number, text ("25;") + "0505", 0, true },
+        { &number, text ("25;") + "0506", 0, false },       // whole, the checksum wrong
+        { &number, text ("26;"), 0, false },
+        { &tooWide, "00", 0, false },                         // more than the codec holds: never this message
+        { &longText, hex (juce::String::repeatedString ("x", 1024)), 1, false },
+        { &longText, hex (juce::String::repeatedString ("x", 1025)), 0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("case " + std::to_string (&c - cases));
+        juce::MemoryBlock wire;
+        wire.loadFromHexString (c.wire);
+        XGenericMessage reader (c.message);
+        EXPECT_EQ (reader.XbytesStillWanted (wire.getData(), (int) wire.getSize()), c.wanted) << c.wire.substring (0, 40);
+
+        if (c.wanted == 0)
+            EXPECT_EQ (reader.XinterpretMessageBuffer (wire.getData(), (int) wire.getSize()), c.reads) << c.wire.substring (0, 40);
+    }
+
+    // Without a description nothing is wanted; asking logs nothing.
+    XGenericMessage none (nullptr);
+    EXPECT_EQ (none.XbytesStillWanted ("ab", 2), 0);
+    EXPECT_EQ (countLog ("exceeds 1024 bytes"), 1) << "only the interpretation of the text past the codec's limit";
+}
+
 TEST_F (XGenericMessageTest, OversizedMessagesAndFormatsAreRefusedNamingTheMessage)
 {
     // A field width beyond the wire buffer: no message, an error naming it.

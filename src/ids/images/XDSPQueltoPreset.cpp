@@ -193,7 +193,8 @@ unsigned char* XDSPQueltoPreset::XgetFilledPresetBuffer (juce::uint16 slot, juce
         return nullptr;
     }
 
-    size = xgetFilledSize (slot);
+    // A unit may name a data size beyond what the slot holds: never more than its buffer.
+    size = juce::jmin (xgetFilledSize (slot), slotCapacity[slot]);
     return slotBuffer[slot].get();
 }
 

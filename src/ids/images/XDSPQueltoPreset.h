@@ -70,8 +70,8 @@ public:
     void XclearPreset (juce::uint16 slot);
     void XclearAllPreset();
 
-    /** The slot's buffer and its filled size; null (logged) for a bad slot or one without a
-        buffer, size then unchanged. */
+    /** The slot's buffer and its filled size, at most the bytes the buffer holds; null
+        (logged) for a bad slot or one without a buffer, size then unchanged. */
     unsigned char* XgetFilledPresetBuffer (juce::uint16 slot, juce::uint32& size);
 
     /** The slot's buffer at the full slot size (created or grown 0xFF-filled), and the slot size:

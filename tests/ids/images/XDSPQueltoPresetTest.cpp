@@ -156,6 +156,37 @@ TEST_F (XDSPQueltoPresetTest, CardSlotsHoldTextSegments)
     EXPECT_FALSE (brimcastel.XhasPreset (2));
 }
 
+TEST_F (XDSPQueltoPresetTest, ASlotNeverReportsMoreBytesThanItsBufferHoldsWhateverDataSizeAUnitNames)
+{
+    // The unit's table of data sizes is read back as it comes; what a transfer then sends is
+    // the buffer's bytes, never past its end.
+    struct Case { bool wholeSlot; int named; juce::uint32 filled; };
+    const Case cases[] = {
+        { false, 2000000, 80 },                                       // only the header is held
+        { true, 10, 90 },
+        { true, (int) XDSPCardPreset::C_maxDataSize, XDSPCardPreset::C_slotSize },
+        { true, (int) XDSPCardPreset::C_maxDataSize + 1, XDSPCardPreset::C_slotSize },
+        { true, std::numeric_limits<int>::max(), XDSPCardPreset::C_slotSize },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.named) + (c.wholeSlot ? " after a whole slot" : ""));
+        XDSPVarnelPreset presets;
+        presets.XinitializePresetHeader (12);
+        ASSERT_TRUE (presets.XenablePreset (3, "Read back", false));
+        juce::uint32 size = 0;
+
+        if (c.wholeSlot)
+            ASSERT_NE (presets.XgetEntirePresetBuffer (3, size), nullptr);
+
+        presets.XupdatePresetDataSize (3, c.named);
+        ASSERT_NE (presets.XgetFilledPresetBuffer (3, size), nullptr);
+        EXPECT_EQ (size, c.filled);
+        EXPECT_LE ((juce::uint64) size, presets.XgetHeldBytes()) << "the one slot's buffer";
+    }
+}
+
 TEST_F (XDSPQueltoPresetTest, CacheFilesRoundTrip)
 {
     using namespace XDSPQueltoPresetTestDetail;

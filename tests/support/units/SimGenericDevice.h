@@ -19,12 +19,22 @@
 
 /** A 3rd-party device on loopback, written on plain sockets (independent of the code under
     test): a TCP listener that cuts what it receives into messages at CR (or keeps each read
-    whole) and answers through a function, and a UDP socket that records datagrams with their
-    sender's port and sends from 127.0.0.1 or another loopback address. */
+    whole) and answers through a function, at once or in pieces with pauses between them (a
+    sender that holds back the rest of a reply), and a UDP socket that records datagrams with
+    their sender's port and sends from 127.0.0.1 or another loopback address. */
 class SimGenericDevice
 {
 public:
     using Answer = std::function<std::string (const std::string& message)>;
+
+    /** Part of an answer: its bytes, written once afterMs have passed since the part before. */
+    struct Piece
+    {
+        std::string bytes;
+        int afterMs = 0;
+    };
+
+    using PiecedAnswer = std::function<std::vector<Piece> (const std::string& message)>;
 
     struct Received
     {
@@ -34,6 +44,14 @@ public:
     };
 
     explicit SimGenericDevice (Answer answerFunction = {}, bool cutAtCR = true)
+        : SimGenericDevice (PiecedAnswer ([whole = std::move (answerFunction)] (const std::string& message)
+                            {
+                                return std::vector<Piece> { { whole ? whole (message) : std::string() } };
+                            }), cutAtCR)
+    {
+    }
+
+    explicit SimGenericDevice (PiecedAnswer answerFunction, bool cutAtCR = true)
         : answer (std::move (answerFunction)), cut (cutAtCR), started (std::chrono::steady_clock::now()),
           acceptor (TestStreamAcceptor::Options {}, [this] (TestStream& s) { serve (s); })
     {
@@ -159,10 +177,15 @@ private:
                     messages.push_back ({ message, nowMs(), connection });
                 }
 
-                const auto reply = answer ? answer (message) : std::string();
+                for (const auto& piece : answer ? answer (message) : std::vector<Piece>())
+                {
+                    if (piece.afterMs > 0)
+                        std::this_thread::sleep_for (std::chrono::milliseconds (piece.afterMs));
 
-                if (! reply.empty())
-                    stream.write (reply);
+                    // A peer gone takes no more pieces.
+                    if (! piece.bytes.empty() && ! stream.write (piece.bytes))
+                        break;
+                }
             }
         }
 
@@ -194,7 +217,7 @@ private:
         }
     }
 
-    Answer answer;
+    PiecedAnswer answer;
     const bool cut;
     const std::chrono::steady_clock::time_point started;
     std::mutex mutex;
