@@ -286,15 +286,9 @@ TEST_F (XPelorandDSPDeviceProxyTest, OnlineChecksThatFailSetTheReadyStatusAndThe
     std::atomic<int> result { -1 };
     std::thread action ([&] { result = proxy->XperformRemoteCommand (C_proxyCommandOnlineAction, {}) ? 1 : 0; });
 
-    while (result.load() < 0)
-    {
-        if (XProxyClock::XgetSleeperCount() > 0)
-            clock.XadvanceMs (5000);
-
-        juce::Thread::sleep (1);
-    }
-
+    const bool ended = advanceClockUntil (clock, 5000, [&] { return result.load() >= 0; });
     action.join();
+    ASSERT_TRUE (ended);
     EXPECT_EQ (result.load(), 0);
     EXPECT_EQ (requestsOf (17), 3);
     EXPECT_EQ (requestsOf (19) + requestsOf (27) + requestsOf (15) + requestsOf (43), 0);
@@ -395,15 +389,9 @@ TEST_F (XPelorandDSPDeviceProxyTest, AnOnlineActionWhoseCheckFindsAnotherRunning
     unit->release();
     running.join();
 
-    while (action.load() < 0)
-    {
-        if (XProxyClock::XgetSleeperCount() > 0)
-            clock.XadvanceMs (5000);
-
-        juce::Thread::sleep (1);
-    }
-
+    const bool ended = advanceClockUntil (clock, 5000, [&] { return action.load() >= 0; });
     online.join();
+    ASSERT_TRUE (ended);
     EXPECT_EQ (first.load(), 1);
     EXPECT_EQ (action.load(), 0);
     EXPECT_EQ (proxy->XgetReadyStatus(), 3);
