@@ -736,8 +736,10 @@ namespace XTCPServerTestDetail
         // differ by a few ms).
         for (const auto& [kind, times] : logLinesByKind (logFile.loadFileAsString()))
         {
+            // Times of day: a pair across midnight (a negative gap) says nothing.
             for (size_t i = 1; i < times.size(); ++i)
-                EXPECT_GE (times[i] - times[i - 1], 990) << kind;
+                if (times[i] >= times[i - 1])
+                    EXPECT_GE (times[i] - times[i - 1], 990) << kind;
         }
 
         EXPECT_LE (logFile.getSize(), XLogger::C_logFileLimit.load());

@@ -321,12 +321,13 @@ TEST_F (XLuaDriverNetworkTest, DatagramsArriveWholeAndAreLimitedWhenSent)
 
 TEST_F (XLuaDriverNetworkTest, DatagramsWaitingForABusyScriptAreBoundedInBytes)
 {
-    // The first datagram keeps the script busy while the rest queue up.
+    // The first datagram keeps the script busy while the rest queue up: for 5 s, far longer than
+    // the 400 hand-overs take on a loaded machine, so none is taken before the bound is reached.
     auto* processor = startNetworkDriver ("function ON_INIT () XUDPServerSetup (PID, " + juce::String (freeUDPPort()) + ") end\n"
                                           "COUNT = 0\n"
                                           "function LuaUDPServerMessageReceivedCallback (s, d)\n"
                                           "  COUNT = COUNT + 1\n"
-                                          "  if COUNT == 1 then XZidadidLog (PID, 'busy\\n') XSleep (PID, 1500) end end\n");
+                                          "  if COUNT == 1 then XZidadidLog (PID, 'busy\\n') XSleep (PID, 5000) end end\n");
     ASSERT_NE (processor, nullptr);
 
     constexpr size_t size = 60000;

@@ -404,8 +404,9 @@ bool XProjectEditorPanel::xprojectGoOnline()
         return fail();
 
     // What the compile could not put into the units as the project holds it (a preset past a
-    // unit's count, a name cut by a unit's field) is told before the device list is shown.
-    if (error.isNotEmpty())
+    // unit's count, a name cut by a unit's field) is told before the device list is shown: the
+    // compile's warnings, not whatever else it wrote beside a clean result.
+    if (status >= QUELTO_RESULT_WARNING && error.isNotEmpty())
         XMessageBox::XshowWarningMessage (error.trim());
 
     XModalDialog::XaddDialogResultListener (this);

@@ -305,7 +305,9 @@ TEST_F (XVarnelTricklingHostsTest, SpoofedHeartbeatsNamingTricklingHostsHoldAGen
     }
 
     ASSERT_TRUE (waitUntil ([&] { return hosts.accepted() >= (int) addresses.size(); }, 1000)) << "the requests went to the trickling hosts";
-    EXPECT_EQ (devices.events.count (info), 0u) << "no request was free for the genuine unit meanwhile";
+    // Today every request goes to the trickling hosts while they last (said, not required: a
+    // fairer share of the requests would read the genuine unit sooner).
+    std::printf ("[ trickling hosts ] the genuine identity read %u times during the flood\n", (unsigned) devices.events.count (info));
 
     // Once the spoofed heartbeats stop, the requests end by their limit (the link's first
     // keep-alive may take its 3 s of it first), and a beat of the genuine unit has its identity

@@ -827,8 +827,9 @@ TEST_F (XVarnelDeviceProxyTest, FilesTheUnitDoesNotTakeLeaveTheDownloadDoneAndAr
     unit->script ("/root/data/NetworkVoltageConfig.xml[0 " + std::to_string (tableBytes) + " " + std::to_string (tableBytes) + "]",
                   SimBehaviour::result (3));
     XLiteral::C_CurrentLanguage = 3;
-    ASSERT_TRUE (run (C_proxyCommandForceLoadDesign, design.arguments()));
-    XLiteral::C_CurrentLanguage = 0;
+    const bool loaded = run (C_proxyCommandForceLoadDesign, design.arguments());
+    XLiteral::C_CurrentLanguage = 0;   // before any assertion can end the test
+    ASSERT_TRUE (loaded);
     ASSERT_TRUE (pumpUntil ([&] { return boxes.requests.size() == 1; }));
     EXPECT_EQ (boxes.requests[0].message,
                utf8 ("Das Ger\xc3\xa4t \xe2\x80\x9e") + record->deviceName + utf8 ("\xe2\x80\x9c (") + record->deviceIPString
