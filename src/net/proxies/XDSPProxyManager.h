@@ -162,7 +162,7 @@ private:
     std::unique_ptr<XDSPProxy> xcreateProxy (juce::uint64 deviceID, XDSPParameterID* parameter);
 
     /** A text value into the proxy (typed for own-family proxies), then online and valid.
-        pushed: a value the unit pushed (or answered a read of that one parameter with), which a
+        pushed: a value the unit pushed (not a read's answer, which is as old as its request), which a
         read of all of its values that began before keeps (XDSPProxy::XmarkPushedValue). */
     static void xdeliverValue (XDSPProxy& proxy, const juce::String& text, bool pushed);
     static void xdeliverValue (XDSPProxy& proxy, juce::var value, bool pushed);
