@@ -129,6 +129,9 @@ bool XDanteConnectionDetailContainer::XaddChild (XBaseObject* child)
                                               [&subscription] (RUZListener& l) { l.RUZAddDanteConnectionName (subscription); });
     }
 
+    // A channel may be subscribed to its own device (a loop-back): its cable is drawn once.
+    xlinkSubscriptions (*added, *added, false);
+
     for (auto* other : xgetDevices())
     {
         if (other == added)
