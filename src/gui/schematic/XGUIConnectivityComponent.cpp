@@ -740,17 +740,25 @@ void XGUIConnectivityComponent::paint (juce::Graphics& g)
 
     g.setFont (juce::Font (XLookAndFeel::C_fontSizeSmall));
 
+    // A block may carry a thousand rows a side: only the rows the repaint reaches are drawn.
+    const auto clip = g.getClipBounds();
+
     auto drawSide = [&] (juce::Array<XGUIIO*>& points, int count, int physicalCount, bool left)
     {
         for (int k = 0; k < count && k < points.size(); ++k)
         {
+            const auto area = XioNameArea (left, k);
+
+            if (! area.intersects (clip))
+                continue;
+
             const auto text = XioPointName (points[k]);
 
             if (text.isEmpty())
                 continue;
 
             g.setColour (band && k < physicalCount ? juce::Colours::lime : ioPointNameColour);
-            g.drawText (text, XioNameArea (left, k), left ? juce::Justification::centredLeft : juce::Justification::centredRight, true);
+            g.drawText (text, area, left ? juce::Justification::centredLeft : juce::Justification::centredRight, true);
         }
     };
 

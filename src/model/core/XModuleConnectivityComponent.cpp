@@ -142,7 +142,8 @@ bool XModuleConnectivityComponent::XupdatePropertyAttributes (QueltoPropertyID p
     count = requested;
     XreConstructIOPointsFromDefinition();
 
-    // A point list holds at most as many points as a file can carry; more would be lost on save.
+    // A count the user sets builds at most C_maxPointsVisited points a list; a larger one is
+    // refused and the previous count stays.
     if (inputPoints.size() > C_maxPointsVisited || outputPoints.size() > C_maxPointsVisited)
     {
         XLogger::Xlog (XLOG_ERROR, "XModuleConnectivityComponent::XupdatePropertyAttributes: " + juce::String (requested)

@@ -94,11 +94,19 @@ void XDanteConnectionDetailContainer::xlinkSubscriptions (XDanteConnectionDetail
                                                           bool checkExisting)
 {
     const XDanteDetailGrid::UnitView from (transmitter), to (receiver);
+    const auto transmitterName = from.name();
+
+    if (transmitterName.isEmpty())
+        return;
 
     for (int i = 0; i < to.receiveCount(); ++i)
     {
         juce::String deviceName, channelName;
         XUtility::XbreakDanteConnectionName (to.subscription (i), deviceName, channelName);
+
+        // Only a channel subscribed to this transmitter can match one of its channels.
+        if (deviceName != transmitterName)
+            continue;
 
         for (int j = 0; j < from.transmitCount(); ++j)
             if (from.matches (deviceName, channelName, j))
@@ -128,6 +136,9 @@ bool XDanteConnectionDetailContainer::XaddChild (XBaseObject* child)
         XDanteDetailGrid::tellPointListeners (XDanteDetailGrid::pointAt (added->inputPoints, i),
                                               [&subscription] (RUZListener& l) { l.RUZAddDanteConnectionName (subscription); });
     }
+
+    // A channel may be subscribed to its own device (a loop-back): its cable is drawn once.
+    xlinkSubscriptions (*added, *added, false);
 
     for (auto* other : xgetDevices())
     {

@@ -33,7 +33,7 @@ XDanteDeviceProxy::XChannelStep XDanteDeviceProxy::xrequestChannelValue (const j
     // before anything changes.
     XfitChannelTables();
 
-    if (channel > (unsigned) C_danteMaxChannels || ! field.XhasChannel ((int) channel))
+    if (! field.XhasChannel ((int) channel))
     {
         XLogger::Xlog (XLOG_ERROR, juce::String ("XDanteDeviceProxy->") + command + ": Invalid channel number :" + juce::String ((juce::int64) channel));
         XDanteRefusals::XtellChannelRefused (device, (int) channel, setting, DANTE_REFUSED_NO_CHANNEL);

@@ -16,6 +16,26 @@ namespace
         }
     };
 
+    /** Renders into an image and counts the clip tests of areas that lie wholly outside the
+        clip: each is a piece of drawing the repaint asked for and could not show. */
+    struct CountingRenderer : public juce::LowLevelGraphicsSoftwareRenderer
+    {
+        CountingRenderer (const juce::Image& image, juce::Rectangle<int> clip)
+            : juce::LowLevelGraphicsSoftwareRenderer (image, {}, juce::RectangleList<int> (clip))
+        {
+        }
+
+        bool clipRegionIntersects (const juce::Rectangle<int>& r) override
+        {
+            if (! r.intersects (getClipBounds()))
+                ++outside;
+
+            return juce::LowLevelGraphicsSoftwareRenderer::clipRegionIntersects (r);
+        }
+
+        int outside = 0;
+    };
+
     juce::Image paintedImageOf (juce::Component& view)
     {
         juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
@@ -28,6 +48,16 @@ namespace
 class XGUIConnectivityLayoutTest : public SchematicTest
 {
 protected:
+    /** The view of a 200 wide box with its labels, in an open editor. */
+    XGUIConnectivityComponent* wideBoxView (int inputs, int outputs)
+    {
+        openEditor();
+        auto* module = addModule (0, 0, inputs, outputs);
+        module->width = 200;
+        module->sendSynchronousChangeMessage();
+        return viewOf (module);
+    }
+
     /** Takes the first input point off the model (as a smaller channel count does). */
     static void dropFirstInput (GuiTestModule* module)
     {
@@ -161,11 +191,7 @@ TEST_F (XGUIConnectivityLayoutTest, GridRowsAreFoundByPositionWithTheGapBelongin
 
 TEST_F (XGUIConnectivityLayoutTest, PhysicalChannelsGetABandAndLimeLabels)
 {
-    openEditor();
-    auto* a = addModule (0, 0, 6, 0);
-    a->width = 200;
-    a->sendSynchronousChangeMessage();
-    auto* view = viewOf (a);
+    auto* view = wideBoxView (6, 0);
     view->physicalInputCount = 4;
     ASSERT_EQ (view->getHeight(), 110);
 
@@ -201,4 +227,38 @@ TEST_F (XGUIConnectivityLayoutTest, SelectingABoxSelectsItsPointsAndTheRubberBan
     EXPECT_TRUE (viewOf (b)->XcheckMultipleSelect (left, top, left + 20, top + 14, true));
     EXPECT_TRUE (editor->selectedIOs.contains (input));
     EXPECT_FALSE (editor->selectedComponents.contains (viewOf (b)));
+}
+
+TEST_F (XGUIConnectivityLayoutTest, ARepaintOfPartOfALargeBlockDrawsOnlyTheRowsItReachesAndTheSamePixels)
+{
+    auto* view = wideBoxView (1024, 1024);
+    ASSERT_GT (view->getHeight(), 10000);
+
+    const juce::Rectangle<int> band (0, 5000, view->getWidth(), 100);
+    const auto whole = paintedImageOf (*view);
+    juce::Image part (juce::Image::ARGB, view->getWidth(), view->getHeight(), true);
+    CountingRenderer renderer (part, band);
+
+    {
+        juce::Graphics g (renderer);
+        view->paint (g);
+    }
+
+    // Before, each of the 2,048 labels reached the renderer; now only a few pieces of the box's
+    // frame lie outside the band.
+    EXPECT_LT (renderer.outside, 16);
+
+    // The rows inside the box's frame (whose smoothed outer edge the renderer shades one step
+    // apart under another clip) come out as in a whole repaint.
+    int differing = 0, inked = 0;
+
+    for (int y = band.getY(); y < band.getBottom(); ++y)
+        for (int x = 2; x < band.getRight() - 2; ++x)
+        {
+            differing += whole.getPixelAt (x, y) != part.getPixelAt (x, y) ? 1 : 0;
+            inked += part.getPixelAt (x, y) != juce::Colours::transparentBlack ? 1 : 0;
+        }
+
+    EXPECT_EQ (differing, 0);
+    EXPECT_GT (inked, 0) << "the band shows its labels";
 }

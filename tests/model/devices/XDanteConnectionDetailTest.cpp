@@ -263,17 +263,16 @@ TEST_F (XDanteConnectionDetailTest, TheGridLinksSubscriptionsByNameOrLabel)
     first->inputPoints[2]->XremoveListener (&text);
 }
 
-TEST_F (XDanteConnectionDetailTest, ADeviceSubscribedToItselfIsLinkedAtTheNextChangeAndUnlinkedAsAnyOther)
+TEST_F (XDanteConnectionDetailTest, ADeviceSubscribedToItselfIsLinkedWhenAddedAndUnlinkedAsAnyOther)
 {
     XDanteConnectionDetailContainer container;
     auto* loop = addDetailDevice (container, 20, "Loop", 2, 2, { "Out", "Aux" }, { "", "" }, { "Out@Loop", "" });
     auto* other = addDetailDevice (container, 21, "Desk", 0, 1, { "Main" }, { "" }, {});
-    EXPECT_TRUE (linksOf (container).isEmpty());
-
-    loop->XdeviceDanteReceiveConnectionChanged (false, 0, "Out@Loop");
     EXPECT_EQ (linksOf (container).joinIntoString ("|"), "Loop:0->Loop:0");
 
     // Told again, the loop-back is drawn once.
+    loop->XdeviceDanteReceiveConnectionChanged (false, 0, "Out@Loop");
+    EXPECT_EQ (linksOf (container).joinIntoString ("|"), "Loop:0->Loop:0");
     loop->XdeviceDanteReceiveConnectionChanged (true, 0, "Out@Loop");
     EXPECT_EQ (linksOf (container).joinIntoString ("|"), "Loop:0->Loop:0");
 
@@ -293,4 +292,14 @@ TEST_F (XDanteConnectionDetailTest, ADeviceSubscribedToItselfIsLinkedAtTheNextCh
     loop->XdeviceDanteReceiveConnectionChanged (false, 0, "");
     EXPECT_TRUE (linksOf (container).isEmpty()) << linksOf (container).joinIntoString ("|");
     juce::ignoreUnused (other);
+}
+
+TEST_F (XDanteConnectionDetailTest, AddingADeviceDrawsItsLoopBacksAndItsCablesToOthersEachOnce)
+{
+    // As the Dante view opening adds them: the second device has a loop-back by label, a
+    // subscription to the first and one the first holds to it.
+    XDanteConnectionDetailContainer container;
+    addDetailDevice (container, 30, "Desk", 1, 1, { "Main" }, { "" }, { "Mix@Rack" });
+    addDetailDevice (container, 31, "Rack", 3, 2, { "Ch1", "Ch2" }, { "Mix", "Back" }, { "Back@Rack", "Main@Desk", "Ch1@Rack" });
+    EXPECT_EQ (linksOf (container).joinIntoString ("|"), "Desk:0->Rack:1|Rack:0->Desk:0|Rack:0->Rack:2|Rack:1->Rack:0");
 }

@@ -285,6 +285,27 @@ TEST_F (XDanteDeviceProxyTest, ARefusalPutsBackWhatTheDeviceLastReportedAndLeave
     EXPECT_TRUE (told().isEmpty());
 }
 
+TEST_F (XDanteDeviceProxyTest, ACommandBeyondTheChannelsKeptIsRefusedWhateverItsNumber)
+{
+    // A device reporting more channels than are kept: the last kept one is commanded, any
+    // number past it (also one that is negative as a signed number) is refused and left alone.
+    TestMessageBoxes boxes;
+    record->danteNumOfInput = record->danteNumOfOutput = 2000;
+    EXPECT_TRUE (proxy->XconfigSetDeviceTransmitChannelMute ((unsigned) C_danteMaxChannels - 1, false));
+    EXPECT_EQ (proxy->channelPendingChanges[(size_t) C_danteMaxChannels - 1], XDanteDeviceProxy::PENDING_TX_MUTE);
+
+    for (const unsigned channel : { (unsigned) C_danteMaxChannels, (unsigned) C_danteMaxChannels + 1, 0x80000000u, 0xffffffffu })
+    {
+        SCOPED_TRACE (juce::String ((juce::int64) channel));
+        EXPECT_FALSE (proxy->XconfigSetDeviceReceiveChannelMute (channel, false));
+        EXPECT_EQ (logCount ("XDanteDeviceProxy->XconfigSetDeviceReceiveChannelMute: Invalid channel number :" + juce::String ((juce::int64) channel)), 1);
+    }
+
+    drainMessageQueue();
+    EXPECT_EQ (proxy->channelPendingChanges.size(), C_danteMaxChannels);
+    EXPECT_TRUE (events.take().empty());
+}
+
 TEST_F (XDanteDeviceProxyTest, DetailReportsStoreTheirValuesAndTellOnlyChanges)
 {
     interfaces (2);
