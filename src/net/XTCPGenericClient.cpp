@@ -97,14 +97,19 @@ int XTCPGenericClientConnection::xsearch (const juce::MemoryBlock& pattern, int 
 {
     const auto* bytes = static_cast<const unsigned char*> (pattern.getData());
     const int size = (int) pattern.getSize();
+    int scanFrom = from;
 
     for (;;)
     {
-        if (const int position = XNetworkUtility::XfindPattern (receiveBuffer.data(), receivedCount, bytes, size, from); position >= 0)
+        if (const int position = XNetworkUtility::XfindPattern (receiveBuffer.data(), receivedCount, bytes, size, scanFrom); position >= 0)
             return position;
 
         if (discarding && receivedCount > juce::jmax (0, size - 1))
             xdropHeld (receivedCount - juce::jmax (0, size - 1));
+
+        // Only the last bytes, which may begin the pattern, are looked at again: a long message
+        // is scanned once, not once per read.
+        scanFrom = juce::jmax (from, receivedCount - juce::jmax (0, size - 1));
 
         if (receivedCount >= C_maximumMessageBytes)
             return C_overLimit;
