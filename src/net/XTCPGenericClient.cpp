@@ -47,6 +47,9 @@ bool XTCPGenericClientConnection::xfill (int& waited, int capacity)
 
         if (count > 0)
         {
+            if (receivedCount == 0)
+                heldSince = juce::Time::getMillisecondCounter();
+
             receivedCount += count;
             waited = 0;
             return true;
@@ -64,28 +67,60 @@ bool XTCPGenericClientConnection::xsilent (int waited, const Budget& budget) con
     return waited >= budget.silenceMs || threadShouldExit() || closed || s == nullptr || ! s->isConnected();
 }
 
+bool XTCPGenericClientConnection::xholds (const Budget& budget) const
+{
+    auto* s = socket.get();
+    return budget.holdMs > 0 && receivedCount > 0 && ! threadShouldExit() && ! closed && s != nullptr && s->isConnected()
+        && juce::Time::getMillisecondCounter() - heldSince < (juce::uint32) budget.holdMs;
+}
+
+void XTCPGenericClientConnection::xdropHeld (int count)
+{
+    auto held = (size_t) receivedCount;
+    XNetworkUtility::XdropFront (receiveBuffer.data(), held, (size_t) juce::jlimit (0, receivedCount, count));
+    receivedCount = (int) held;
+    heldSince = juce::Time::getMillisecondCounter();
+}
+
+void XTCPGenericClientConnection::xdropHeldMessage()
+{
+    const juce::ScopedLock lock (connectionLock);
+
+    if (receivedCount > 0)
+        XLogger::Xlog (XLOG_WARNING, "XTCPGenericClientConnection: Dropped " + juce::String (receivedCount) + " bytes of an unfinished message from "
+                                         + remoteIP + ":" + juce::String (remotePort) + " before a request");
+
+    receivedCount = 0;
+}
+
 int XTCPGenericClientConnection::xsearch (const juce::MemoryBlock& pattern, int from, const Budget& budget, int& waited, bool discarding)
 {
     const auto* bytes = static_cast<const unsigned char*> (pattern.getData());
     const int size = (int) pattern.getSize();
+    int scanFrom = from;
 
     for (;;)
     {
-        if (const int position = XNetworkUtility::XfindPattern (receiveBuffer.data(), receivedCount, bytes, size, from); position >= 0)
+        if (const int position = XNetworkUtility::XfindPattern (receiveBuffer.data(), receivedCount, bytes, size, scanFrom); position >= 0)
             return position;
 
         if (discarding && receivedCount > juce::jmax (0, size - 1))
-        {
-            auto held = (size_t) receivedCount;
-            XNetworkUtility::XdropFront (receiveBuffer.data(), held, held - (size_t) juce::jmax (0, size - 1));
-            receivedCount = (int) held;
-        }
+            xdropHeld (receivedCount - juce::jmax (0, size - 1));
+
+        // Only the last bytes, which may begin the pattern, are looked at again: a long message
+        // is scanned once, not once per read.
+        scanFrom = juce::jmax (from, receivedCount - juce::jmax (0, size - 1));
 
         if (receivedCount >= C_maximumMessageBytes)
             return C_overLimit;
 
         if (xsilent (waited, budget))
         {
+            // A message begun may pause (a resend, a slow device): its bytes wait for the next
+            // attempt. Bytes being discarded end at a silence.
+            if (! discarding && xholds (budget))
+                return C_stillComing;
+
             receivedCount = 0;
             return C_noMessage;
         }
@@ -100,9 +135,7 @@ int XTCPGenericClientConnection::xsearch (const juce::MemoryBlock& pattern, int 
 int XTCPGenericClientConnection::xoverLimit (int keptBytes)
 {
     // The last bytes may begin the stop sequence that ends the message.
-    auto held = (size_t) receivedCount;
-    XNetworkUtility::XdropFront (receiveBuffer.data(), held, held - (size_t) juce::jlimit (0, receivedCount, keptBytes));
-    receivedCount = (int) held;
+    xdropHeld (receivedCount - juce::jlimit (0, receivedCount, keptBytes));
     skippingRest = true;
 
     // At most a line a second, so a device that sends nothing else cannot flood the log.
@@ -150,9 +183,7 @@ bool XTCPGenericClientConnection::xskipRest (const Budget& budget, int& waited)
             return false;
         }
 
-        auto held = (size_t) receivedCount;
-        XNetworkUtility::XdropFront (receiveBuffer.data(), held, (size_t) end + 1);
-        receivedCount = (int) held;
+        xdropHeld (end + 1);
     }
 
     skippingRest = false;
@@ -162,7 +193,10 @@ bool XTCPGenericClientConnection::xskipRest (const Budget& budget, int& waited)
 int XTCPGenericClientConnection::xtake (juce::MemoryBlock& message, int start, int end)
 {
     message.setSize ((size_t) (end - start + 1));
-    return XNetworkUtility::XtakeMessage (receiveBuffer.data(), receivedCount, start, end, static_cast<unsigned char*> (message.getData()));
+    const int length = XNetworkUtility::XtakeMessage (receiveBuffer.data(), receivedCount, start, end, static_cast<unsigned char*> (message.getData()));
+    // What follows the message begins the next one.
+    heldSince = juce::Time::getMillisecondCounter();
+    return length;
 }
 
 int XTCPGenericClientConnection::xreadStartStop (juce::MemoryBlock& message, const Budget& budget)
@@ -180,9 +214,8 @@ int XTCPGenericClientConnection::xreadStartStop (juce::MemoryBlock& message, con
         return C_noMessage;
 
     // What comes before the start sequence is no message: the message begins the buffer.
-    auto held = (size_t) receivedCount;
-    XNetworkUtility::XdropFront (receiveBuffer.data(), held, (size_t) start);
-    receivedCount = (int) held;
+    if (start > 0)
+        xdropHeld (start);
 
     // Stop bytes are searched only after the start bytes: the length is never negative.
     const int end = xsearch (stopBytes, (int) startBytes.getSize(), budget, waited, false);
@@ -300,7 +333,7 @@ void XTCPGenericClientConnection::run()
         if (active)
         {
             xacquireUse();
-            const Budget budget { C_waitStepMs, juce::Time::getMillisecondCounter() + (juce::uint32) C_readerAttemptMs };
+            const Budget budget { C_waitStepMs, juce::Time::getMillisecondCounter() + (juce::uint32) C_readerAttemptMs, false, {}, heldMessageMs.load() };
             const int length = xreadMessage (message, budget);
 
             if (length > 0)
@@ -335,7 +368,12 @@ XTCPGenericClientConnection* XTCPGenericClient::xgetConnection (const juce::Stri
     };
 
     auto* connection = xobtain (IP + ":" + juce::String (port), closeWhenIdle, create, &attempted,
-                                [&] { return new XTCPGenericClientConnection (IP, port, description); }, sameProtocol);
+                                [&]
+                                {
+                                    auto* created = new XTCPGenericClientConnection (IP, port, description);
+                                    created->heldMessageMs = replyBudgetMs.load();
+                                    return created;
+                                }, sameProtocol);
     return static_cast<XTCPGenericClientConnection*> (connection);
 }
 
@@ -406,6 +444,8 @@ int XTCPGenericClient::XsendMessageAndGetReply (const juce::String& IP, int port
     {
         // The reader takes the same lock for each attempt, so it cannot take the reply.
         const juce::ScopedLock lock (connection->connectionLock);
+        // A message the device began before the request is no part of the reply.
+        connection->xdropHeldMessage();
 
         if (! connection->active)
         {

@@ -25,7 +25,7 @@ public:
     using WantsMore = std::function<bool (const unsigned char* bytes, int count)>;
 
     /** How long a read attempt may go on: it ends once silenceMs pass without a new byte (what
-        is held of an unfinished message is then dropped), and at the deadline (a
+        is held of an unfinished message is then dropped, unless holdMs keeps it), and at the deadline (a
         juce::Time::getMillisecondCounter value) however many bytes keep coming (what is held
         stays for the next attempt). */
     struct Budget
@@ -39,6 +39,9 @@ public:
             unfinished; one still unfinished at the deadline (or when the peer closes) is no
             message. */
         WantsMore wantsMore = {};
+        /** Framed messages: a message begun stays held across a silence (the attempt ends as
+            at its deadline) until holdMs after its first byte; 0: a silence drops it. */
+        int holdMs = 0;
     };
 
     /** One read attempt with the description's framing: the message's length with message
@@ -46,7 +49,15 @@ public:
         read or the connection stops; C_overLimit when the message ran past the limit. */
     int xreadMessage (juce::MemoryBlock& message, const Budget& budget);
 
+    /** Before a request: drops what is held of a message begun, so that the reply never
+        starts from it, and logs the count. */
+    void xdropHeldMessage();
+
     const XGenericProtocolDescription* const description;
+
+    /** How long the reader keeps a message begun while its rest is still to come (its pool's
+        reply budget). */
+    std::atomic<int> heldMessageMs { 0 };
 
     static constexpr int C_maximumMessageBytes = 65536;
     static constexpr int C_waitStepMs = 10;
@@ -63,6 +74,10 @@ private:
         bytes arrived. */
     bool xfill (int& waited, int capacity);
     bool xsilent (int waited, const Budget& budget) const;
+    /** After a silence: whether the held bytes of a message begun stay (see Budget::holdMs). */
+    bool xholds (const Budget& budget) const;
+    /** Drops the first count held bytes; what stays begins a message from now. */
+    void xdropHeld (int count);
 
     /** The first position of the pattern at or after from, filling the buffer while it is not
         there: C_noMessage (the held bytes dropped) after the silence or when the connection
@@ -87,6 +102,8 @@ private:
 
     std::vector<unsigned char> receiveBuffer;
     int receivedCount = 0;
+    /** When what is held began (a getMillisecondCounter value). */
+    juce::uint32 heldSince = 0;
     /** After a message too long, until its end has gone by. */
     bool skippingRest = false;
     juce::uint32 lastLimitLog = 0;

@@ -227,8 +227,9 @@ int XTCPVarnelClientConnection::xreadNextMessage (juce::MemoryBlock& frame, unsi
         if (limit.floorBytesPerSecond <= 0)
             return now - asked >= limit.limitMs;
 
-        const auto allowance = (juce::int64) limit.limitMs + (juce::int64) receivedCount * 1000 / limit.floorBytesPerSecond;
-        return now - lastBytes >= limit.limitMs || now - begun >= allowance;
+        const auto pauseMs = (juce::int64) (limit.pauseMs > 0 ? limit.pauseMs : limit.limitMs);
+        const auto allowance = pauseMs + (juce::int64) receivedCount * 1000 / limit.floorBytesPerSecond;
+        return now - lastBytes >= pauseMs || now - begun >= allowance;
     };
 
     size_t scanned = 1;
@@ -393,8 +394,9 @@ void XTCPVarnelClientConnection::run()
             xacquireUse();
             unsigned int length = 0;
 
-            // A frame the unit pushes is read while its bytes keep coming.
-            if (xreadNextMessage (frame, length, { C_pushPauseMs, pushFloorBytesPerSecond }) > 0)
+            // A frame the unit pushes is read while its bytes keep coming; the poll itself
+            // stays short when nothing begins.
+            if (xreadNextMessage (frame, length, { C_pushPauseMs, pushFloorBytesPerSecond, C_pushFramePauseMs }) > 0)
             {
                 gotFrame = true;
                 xnotifyListeners (frame, length);

@@ -11,12 +11,14 @@
     A value exchange's reply (floorBytesPerSecond 0) is whole within limitMs of the request: a
     unit answers a value at once, and one that trickles bytes must not hold the exchange. A
     transfer's reply (floorBytesPerSecond above 0) may begin within limitMs and then pause at
-    most limitMs, and is whole within limitMs plus its bytes so far at floorBytesPerSecond of
-    its beginning: a reply that keeps coming at that rate is never cut, a trickle still ends. */
+    most pauseMs (0: limitMs), and is whole within that pause plus its bytes so far at
+    floorBytesPerSecond of its beginning: a reply that keeps coming at that rate is never cut,
+    a trickle still ends. */
 struct XVarnelReplyLimit
 {
     int limitMs = 0;
     int floorBytesPerSecond = 0;
+    int pauseMs = 0;
 };
 
 /** One pooled connection to a Varnel-family unit, with a thread of its own. Frames run from
@@ -80,8 +82,11 @@ public:
     static constexpr size_t C_maximumFrameSize = 4 * 1024 * 1024;
     static constexpr int C_keepAliveIntervalMs = 5000;
     static constexpr int C_keepAliveReplyTimeoutMs = 3000;
-    /** The longest pause within a frame the unit pushes (and the update connection's poll). */
+    /** The update connection's poll: how long it waits for a pushed frame to begin. */
     static constexpr int C_pushPauseMs = 20;
+    /** The longest pause within a pushed frame once it has begun: a resend on a lossy link or
+        a slow unit must not split it. */
+    static constexpr int C_pushFramePauseMs = C_keepAliveReplyTimeoutMs;
 
 protected:
     juce::String xpeerText() const override;

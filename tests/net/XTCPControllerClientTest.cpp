@@ -469,3 +469,61 @@ TEST_F (XTCPControllerClientTest, TheReaderTakesLongMessagesWholeDropsOnePastThe
     pool.XmarkAllConnectionsInactive();
     pool.XstopClient();
 }
+
+TEST_F (XTCPControllerClientTest, AFramedMessagePushedInTwoPartsWithAPauseArrivesWholeAndNeverBeginsAReply)
+{
+    using namespace XTCPControllerClientTestDetail;
+
+    for (const char kind : { 'B', 'S' })
+    {
+        SCOPED_TRACE (std::string (1, kind));
+        const auto whole = framed (kind, 40);
+        const auto reply = framed (kind, 12);
+        const auto cut = whole.size() / 2;
+
+        // "push": the message in two parts 100 ms apart (a resend, a slow device); "begin":
+        // only its first part; "ask": a reply.
+        TestTCPPeer device ([&] (int fd)
+        {
+            NetTestPeer::serveChunks (fd, [&] (const std::string& request)
+            {
+                if (request == "push" || request == "begin")
+                    NetTestPeer::sendAll (fd, whole.substr (0, cut));
+
+                if (request == "push")
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+                    NetTestPeer::sendAll (fd, whole.substr (cut));
+                }
+                else if (request == "ask")
+                {
+                    NetTestPeer::sendAll (fd, reply);
+                }
+            });
+        });
+
+        Framing framing (kind);
+        RecordingDataListener service;
+        XTCPGenericClient pool;
+        pool.XaddListener (&service);
+        pool.XstartClient();
+
+        EXPECT_TRUE (pool.XsendMessage ("127.0.0.1", device.port, &framing.description, false, "push", 4));
+        // No ASSERT here: the pool is stopped below before the framing it reads by goes.
+        EXPECT_TRUE (waitUntil ([&] { return ! service.snapshot().empty(); }, 3000)) << "the message was lost at the pause";
+        EXPECT_EQ (service.snapshot(), (std::vector<std::string> { whole }));
+
+        // A message begun and held when a request goes out is no part of its reply.
+        EXPECT_TRUE (pool.XsendMessage ("127.0.0.1", device.port, &framing.description, false, "begin", 5));
+        // Nothing outside tells when the reader has taken the part; it reads every 60 ms or so.
+        juce::Thread::sleep (500);
+        juce::MemoryBlock answer;
+        EXPECT_GT (pool.XsendMessageAndGetReply ("127.0.0.1", device.port, &framing.description, false, "ask", 3, answer), 0);
+        EXPECT_EQ (bytesOf (answer.getData(), answer.getSize()), reply);
+        EXPECT_EQ (logCount ("bytes of an unfinished message from 127.0.0.1:" + std::to_string (device.port) + " before a request"), 1)
+            << "the reader had not taken the part yet (a loaded machine) or dropped it at the pause";
+
+        pool.XmarkAllConnectionsInactive();
+        pool.XstopClient();
+    }
+}

@@ -664,6 +664,50 @@ TEST_F (XTCPVarnelClientTest, UpdateConnectionRelaysPushesAndRefusesExchanges)
     pool.XstopClient();
 }
 
+TEST_F (XTCPVarnelClientTest, AFramePushedInTwoPartsWithAPauseBetweenArrivesWhole)
+{
+    using namespace XTCPVarnelClientTestDetail;
+    // A resend on a lossy link: the frame's tail comes 300 ms after its head.
+    std::atomic<bool> subscribed { false };
+    Unit unit ([&] (const std::string& request, int)
+    {
+        if (request.find ("Subscribe") == std::string::npos)
+            return std::string ("\x1bOk \r");
+
+        subscribed = true;
+        return std::string ("\x1bOk \r\x1bUpdate /CTL/a/1/0");
+    },
+    [&] (int fd)
+    {
+        if (subscribed.exchange (false))
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (300));
+            NetTestPeer::sendAll (fd, "/0/0/1:5\r");
+        }
+    });
+
+    PushRecorder service;
+    XTCPVarnelClient pool;
+    pool.XaddVarnelMessageListener (&service);
+    const std::string keepAlive = "\x1bKeepAlive \r";
+    pool.XstartClient (keepAlive.data(), (unsigned int) keepAlive.size(), true);
+
+    const std::string subscribe = "\x1bSubscribe /CTL/a/1/0/0/0/1:0\r";
+    EXPECT_TRUE (pool.XsendStartupMessage (77, "127.0.0.1", unit.peer.port, subscribe.data(), (unsigned int) subscribe.size()));
+
+    const auto prefix = "77@127.0.0.1:" + std::to_string (unit.peer.port) + " ";
+    const auto whole = prefix + "\x1bUpdate /CTL/a/1/0/0/0/1:5\r";
+    const auto arrived = [&]
+    {
+        const auto frames = service.snapshot();
+        return std::find (frames.begin(), frames.end(), whole) != frames.end();
+    };
+    EXPECT_TRUE (waitUntil (arrived)) << "the pushed frame was cut at the pause";
+
+    pool.XmarkAllConnectionsInactive();
+    pool.XstopClient();
+}
+
 TEST_F (XTCPVarnelClientTest, ControlConnectionKeepAliveRepliesReachTheListenersFreeToUseThePool)
 {
     using namespace XTCPVarnelClientTestDetail;
