@@ -76,12 +76,16 @@ namespace XLoggerDetail
 }
 
 //==============================================================================
-void XLogger::xappendToFile (const juce::File& file, const juce::String& text)
+bool XLogger::xappendToFile (const juce::File& file, const juce::String& text)
 {
     juce::FileOutputStream stream (file, 16384);
 
-    if (stream.openedOk())
-        stream.writeText (XLoggerDetail::withCrLf (text), false, false, nullptr);
+    // Text already in CR LF stays as it is.
+    if (! stream.openedOk() || ! stream.writeText (XLoggerDetail::withCrLf (text), false, false, nullptr))
+        return false;
+
+    stream.flush();
+    return stream.getStatus().wasOk();
 }
 
 void XLogger::xcheckLogFile()
@@ -117,14 +121,19 @@ void XLogger::xappendToLog (const juce::String& line)
 
     if (C_logBytes > 0 && C_logBytes + bytes > limit)
     {
-        // The older part moves aside in one rename; the file starts again.
-        C_logFilePtr->moveFileTo (C_logFilePtr->getSiblingFile (C_previousLogFileName));
+        // The older part moves aside in one rename; the file starts again. Where it cannot
+        // move, it goes, so that the file still keeps to its bound.
+        if (! C_logFilePtr->moveFileTo (C_logFilePtr->getSiblingFile (C_previousLogFileName)))
+            XLoggerDetail::freshFile (*C_logFilePtr);
+
+        // A file that can be neither moved nor emptied takes no more lines.
+        if (C_logFilePtr->getSize() > 0)
+            return;
+
         C_logBytes = 0;
     }
 
-    juce::FileOutputStream stream (*C_logFilePtr, 16384);
-
-    if (stream.openedOk() && stream.writeText (text, false, false, nullptr))
+    if (xappendToFile (*C_logFilePtr, text))
         C_logBytes += bytes;
 }
 

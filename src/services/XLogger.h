@@ -165,7 +165,8 @@ public:
 
 private:
     static void xcheckLogFile();
-    static void xappendToFile (const juce::File& file, const juce::String& text);
+    /** Appends text to a file, line feeds as CR LF; says whether all of it was written. */
+    static bool xappendToFile (const juce::File& file, const juce::String& text);
     static void xwriteLines (const juce::StringArray& lines);
 
     /** Appends one line to the log file, starting it again first when the line would take it

@@ -439,3 +439,25 @@ TEST_F (XLoggerTest, TheLogKeepsItsLatestLinesWithinItsBound)
 
     XLogger::C_logFileLimit = limit;
 }
+
+// Where the older part cannot move aside (its place taken by a folder), the file starts again
+// all the same and keeps to its bound, with the latest lines.
+TEST_F (XLoggerTest, TheLogKeepsItsBoundWhenTheOlderPartCannotMove)
+{
+    const auto file = enableLog();
+    const auto previous = folder.child (XLogger::C_previousLogFileName);
+    ASSERT_TRUE (previous.createDirectory());
+    ASSERT_TRUE (previous.getChildFile ("kept").replaceWithText ("x"));
+    const auto limit = XLogger::C_logFileLimit.load();
+    XLogger::C_logFileLimit = 16 * 1024;
+
+    for (int i = 0; i < 2000; ++i)
+        XLogger::Xlog (XLOG_ERROR, "XLoggerTest->Unmoved: line " + juce::String (i).paddedLeft ('0', 4) + juce::String::repeatedString ("x", 60));
+
+    XLogger::C_logFileLimit = limit;
+    EXPECT_TRUE (previous.isDirectory());
+    EXPECT_LE (file.getSize(), 16 * 1024);
+    EXPECT_GT (file.getSize(), 0);
+    const auto current = linesOf (file.loadFileAsString().removeCharacters ("\r"));
+    EXPECT_TRUE (current[current.size() - 2].contains ("line 1999")) << current[current.size() - 2];
+}

@@ -267,7 +267,7 @@ private:
     bool workRefusalLogged = false;
 
     /** A unit's tries (under workLock): when its work last started (cycle time), its failures
-        in a row and the time before which it is not tried again (wall clock). */
+        in a row and the time before which it is not tried again (cycle time too). */
     struct Tries
     {
         juce::int64 lastStartedMs = 0;

@@ -271,6 +271,7 @@ bool XBrimcastelService::xstartUnitWork (const UnitToTry& unit, juce::int64 nowM
 void XBrimcastelService::xdoUnitWork (const UnitToTry& unit, juce::Thread& worker)
 {
     bool started = false, reached = false;
+    const auto workStartMs = juce::Time::getMillisecondCounter();
 
     // Work cut short by shut-down reports nothing: the listeners are going.
     if (! worker.threadShouldExit())
@@ -296,7 +297,9 @@ void XBrimcastelService::xdoUnitWork (const UnitToTry& unit, juce::Thread& worke
     {
         tried.failures = juce::jmin (tried.failures + 1, 16);
         const auto pause = juce::jmin ((juce::int64) C_longestRetryMs, (juce::int64) C_firstRetryMs << (tried.failures - 1));
-        tried.notBeforeMs = juce::Time::currentTimeMillis() + pause;
+        // In cycle time, as the cycles compare it: the pause counts from the work's end.
+        const auto workMs = (juce::int64) (juce::Time::getMillisecondCounter() - workStartMs);
+        tried.notBeforeMs = tried.lastStartedMs + workMs + pause;
     }
 }
 

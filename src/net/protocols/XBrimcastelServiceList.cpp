@@ -74,7 +74,9 @@ void XBrimcastelServiceList::XhandleDatagram (const void* data, size_t size, juc
     const juce::IPAddress from (sender);
     auto at = std::find_if (services.begin(), services.end(), [&] (const auto& s) { return s.instanceID == announcement.instanceID; });
 
-    if (at == services.end())
+    // A record new to this address counts against its few, whether the instance is new or
+    // heard before from elsewhere: one host re-announcing others' instances holds no more.
+    if (at == services.end() || at->address != from)
     {
         const auto fromSender = (size_t) std::count_if (services.begin(), services.end(), [&] (const auto& s) { return s.address == from; });
 
@@ -86,7 +88,10 @@ void XBrimcastelServiceList::XhandleDatagram (const void* data, size_t size, juc
                                                + ": further ones from there are not recorded");
             return;
         }
+    }
 
+    if (at == services.end())
+    {
         if (services.size() >= C_maximumServices)
         {
             if (! fullLogged)

@@ -3,6 +3,7 @@
 #include "ids/XDeviceID.h"
 #include "net/XTCPClient.h"
 #include "services/XLogger.h"
+#include "services/XNameByteLimit.h"
 
 #include <cstring>
 
@@ -405,10 +406,9 @@ bool XPelorandService::XsendDeviceNetlistRunRequest (XDeviceID* device)
 bool XPelorandService::XsendDeviceNameChangeRequest (XDeviceID* device, const juce::String& name)
 {
     // The unit's field would keep only the name's start: two names could become one on the site.
-    if (name.getNumBytesAsUTF8() > XPelorandCPUDeviceNamePayload::C_nameWidth)
+    if (juce::String refusal; ! XNameByteLimit::Xcheck (name, XPelorandCPUDeviceNamePayload::C_nameWidth, refusal))
     {
-        XLogger::Xlog (XLOG_ERROR, "XPelorandService->XsendDeviceNameChangeRequest: the new name is longer than "
-                                       + juce::String (XPelorandCPUDeviceNamePayload::C_nameWidth) + " bytes; not sent");
+        XLogger::Xlog (XLOG_ERROR, "XPelorandService->XsendDeviceNameChangeRequest: not sent: " + refusal);
         return false;
     }
 

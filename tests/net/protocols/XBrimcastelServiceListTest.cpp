@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -157,6 +159,44 @@ TEST_F (XBrimcastelServiceListTest, AFloodOfInstancesIsCappedInAllAndBySenderUnt
     ASSERT_EQ (services.size(), 2u);
     EXPECT_EQ (services[0].description, "again");
     EXPECT_EQ (services[1].instanceID, "newcomer");
+}
+
+TEST_F (XBrimcastelServiceListTest, InstancesMovedToAnAddressCountAgainstItsFew)
+{
+    XBrimcastelServiceList list (type, 0);
+    const auto now = juce::Time::getCurrentTime();
+    const auto unit = [] (int i) { return "198.51.100." + std::to_string (1 + i); };
+    const auto ofUnit = [] (int i) { return "unit-" + std::to_string (i); };
+    constexpr int units = (int) XBrimcastelServiceList::C_servicesPerSender + 3;
+
+    for (int i = 0; i < units; ++i)
+    {
+        const auto bytes = announcement (ofUnit (i), "real");
+        list.XhandleDatagram (bytes.data(), bytes.size(), now, unit (i));
+    }
+
+    // One host re-announcing every real unit's instance takes over a few of them, no more;
+    // the rest stay where they were heard, and the refusal is logged once.
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < units; ++i)
+            handle (list, announcement (ofUnit (i), "forged"), now);
+
+    const auto services = list.XgetServices();
+    ASSERT_EQ (services.size(), (size_t) units);
+    const auto fromSender = std::count_if (services.begin(), services.end(), [] (const auto& s) { return s.address.toString() == C_sender; });
+    EXPECT_EQ ((size_t) fromSender, XBrimcastelServiceList::C_servicesPerSender);
+
+    for (int i = (int) XBrimcastelServiceList::C_servicesPerSender; i < units; ++i)
+    {
+        EXPECT_EQ (services[(size_t) i].address.toString(), juce::String (unit (i))) << i;
+        EXPECT_EQ (services[(size_t) i].description, "real") << i;
+    }
+
+    EXPECT_EQ (logCount ("services announced from " + juce::String (C_sender) + ": further ones from there are not recorded"), 1);
+
+    // An instance already recorded at the address is still refreshed there.
+    handle (list, announcement (ofUnit (0), "again"), now);
+    EXPECT_EQ (list.XgetServices()[0].description, "again");
 }
 
 TEST_F (XBrimcastelServiceListTest, TheServiceListensOnThePlansPortAndReportsOneItCannotOpen)

@@ -216,6 +216,32 @@ TEST_F (XBrimcastelServiceTest, DiscoveryReportsUnitsReadsIdentitiesAndOpensStre
     EXPECT_EQ (logCount ("XBrimcastelService::xcheckSSEClientConnection: Error connecting to 127.0.0.250 http service!"), 1);
 }
 
+TEST_F (XBrimcastelServiceTest, AnUnreachableUnitsPauseRunsOnTheCyclesOwnClock)
+{
+    // The cycles' clock a day away from the wall clock: the pause after a failure is still
+    // counted in it, so the unit is skipped within the pause and tried again after it.
+    auto& source = useSource();
+    const std::string description ("AMP-00:1C:2A:0C:00:98-127.0.0.250");
+    const juce::String failed ("XBrimcastelService::xcheckSSEClientConnection: Error connecting to 127.0.0.250 http service!");
+    const auto start = juce::Time::currentTimeMillis() + 24 * 3600 * 1000;
+    const auto cycleAt = [&] (juce::int64 now)
+    {
+        source.set ({ TestServiceSource::service (description, now) });
+        service->XrunDiscoveryCycle (now);
+        return waitForUnitWork();
+    };
+
+    ASSERT_TRUE (cycleAt (start));
+    ASSERT_EQ (logCount (failed), 1);
+    ASSERT_TRUE (cycleAt (start + 1000));
+    ASSERT_TRUE (cycleAt (start + XBrimcastelService::C_firstRetryMs - 500));
+    EXPECT_EQ (logCount (failed), 1) << "tried again within its pause";
+
+    // Long after any work's time plus the first pause, it is tried again.
+    ASSERT_TRUE (cycleAt (start + XBrimcastelService::C_firstRetryMs + 30000));
+    EXPECT_EQ (logCount (failed), 2);
+}
+
 TEST_F (XBrimcastelServiceTest, AUnitThatRestartedGetsItsStreamBackWithANewLogon)
 {
     auto& unit = addUnit (0x001C2A0C0011ull);

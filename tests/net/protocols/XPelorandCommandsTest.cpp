@@ -1,6 +1,7 @@
 #include "net/protocols/PelorandServiceFixture.h"
 
 #include "net/XTCPClient.h"
+#include "services/XNameByteLimit.h"
 
 #include <chrono>
 
@@ -119,6 +120,8 @@ TEST_F (XPelorandCommandsTest, SingleExchangeCommandsReachTheUnit)
     EXPECT_EQ (unit.identityCopy()->deviceName, juce::String::repeatedString ("n", 32));
     EXPECT_FALSE (service->XsendDeviceNameChangeRequest (record.get(), juce::String::repeatedString ("m", 33)));
     EXPECT_EQ (unit.identityCopy()->deviceName, juce::String::repeatedString ("n", 32));
+    EXPECT_EQ (logCount ("XPelorandService->XsendDeviceNameChangeRequest: not sent: "
+                         + XNameByteLimit::XrefusalText (juce::String::repeatedString ("m", 33), 32)), 1);
 
     juce::uint8 enables[70];
     juce::String names[70], hashes[70];
