@@ -529,6 +529,8 @@ TEST_F (XControlBaseComponentTest, NumbersAndByteBlocksGoToTheUnitOrTheModuleAsT
     EXPECT_EQ (control->displayRawValue, 12);
     EXPECT_EQ (control->displayValue, 12.75);
     EXPECT_EQ (control->displayText, "12.75" + control->definitionCache->unit);
+    control->XupdateNetworkDSPValue (12.345678);
+    EXPECT_EQ (control->displayText, "12.345678" + control->definitionCache->unit) << "every digit the user set is shown";
 
     // Numbers past the 32-bit range, or no number at all, give a bounded integer form (UBSan).
     struct Case { double in; int raw; };
