@@ -9,6 +9,7 @@
 #include "model/devices/XVarnelDSPDevice.h"
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectPresets.h"
+#include "ids/images/XDSPPelorandPreset.h"
 #include "ids/images/XDSPQueltoPreset.h"
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
@@ -388,7 +389,7 @@ void XZidadidPresetManagerScreen::xfinishCopy (int result)
 
     // The copy dialog that created the preset named the devices that cannot take it; with none
     // of them in the project the general note stays.
-    if (target >= 70 && XPelorandDSPDevice::XdevicesTakingFirstPresetsOnly (*project).isEmpty())
+    if (target >= (int) XDSPPelorandPreset::C_slotCount && XPelorandDSPDevice::XdevicesTakingFirstPresetsOnly (*project).isEmpty())
         XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (PresetManagerText::above70Literal));
 }
 

@@ -159,6 +159,9 @@ namespace XMessageRow
         /** The title of the file chooser of a Lua driver to import. */
         luaDriverImportChooser,
 
+        /** A compile's note: presets of a device leave out numbers with decimals (%1 device, %2 values). */
+        presetDecimalValuesLeftOut,
+
         /** One past the last row: the table's size. */
         C_end
     };

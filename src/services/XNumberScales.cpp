@@ -257,6 +257,10 @@ juce::int64 XNumberScales::XmapDecimal (double x, double from, double to, juce::
     if (from == to)
         return low;
 
+    // Not a number has no decimal; the exact path would read it as 0 and map that.
+    if (std::isnan (x) || std::isnan (from) || std::isnan (to))
+        return 0;
+
     // In the decimals' own scale, where they are integers, when they fit and their products
     // stay within 128 bits.
     constexpr juce::int64 rangeBound = (juce::int64) 1 << 40;

@@ -205,6 +205,9 @@ TEST (XNumberScales, ADecimalRangeMapsOntoAnIntegerRangeOnItsDecimals)
         { 0.1, 0.0, 0.3, 0, 3, 1 },
         { 1e300, 0.0, 1.0, 0, 10, 9200000000000000000 },    // beyond the exact decimals: as before, held
         { std::numeric_limits<double>::quiet_NaN(), 0.0, 1.0, 0, 10, 0 },
+        { std::numeric_limits<double>::quiet_NaN(), 10.0, 20.0, 0, 100, 0 },   // not read as 0 and mapped to -100
+        { 5.0, std::numeric_limits<double>::quiet_NaN(), 20.0, 0, 100, 0 },
+        { 5.0, 0.0, std::numeric_limits<double>::quiet_NaN(), 0, 100, 0 },
         { 1.0e-25, 0.0, 1.0, 0, 100, 0 },
     };
 

@@ -75,18 +75,18 @@ juce::uint64 XDSPQueltoPreset::XgetHeldBytes() const noexcept
     return total;
 }
 
-void XDSPQueltoPreset::XnoteValueLeftOut (juce::uint16 slot, const juce::String& what)
+void XDSPQueltoPreset::XnoteValueLeftOut (juce::uint16 slot, const juce::String& what, bool hasDecimals)
 {
     for (auto& value : valuesLeftOut)
     {
-        if (value.what == what)
+        if (value.what == what && value.hasDecimals == hasDecimals)
         {
             value.slots.add (slot);
             return;
         }
     }
 
-    valuesLeftOut.push_back ({ what, {} });
+    valuesLeftOut.push_back ({ what, {}, hasDecimals });
     valuesLeftOut.back().slots.add (slot);
 }
 

@@ -95,16 +95,17 @@ public:
 
     //==============================================================================
     /** What a compile could not put into the image as the project holds it, for the compile to
-        tell once: a value of a preset that no slot can carry (bytes), by what it is (module and
-        parameter), with the slots that left it out. */
+        tell once: a value of a preset that no slot can carry (bytes, or a number with decimals),
+        by what it is (module and parameter), with the slots that left it out. */
     struct XLeftOutValue
     {
         juce::String what;
         juce::SortedSet<int> slots;
+        bool hasDecimals = false;
     };
 
-    /** Notes that the slot leaves the value out. */
-    void XnoteValueLeftOut (juce::uint16 slot, const juce::String& what);
+    /** Notes that the slot leaves the value out: one made of bytes, or a number with decimals. */
+    void XnoteValueLeftOut (juce::uint16 slot, const juce::String& what, bool hasDecimals = false);
     const std::vector<XLeftOutValue>& XgetValuesLeftOut() const noexcept { return valuesLeftOut; }
 
     /** The enabled slots whose names went in cut. */

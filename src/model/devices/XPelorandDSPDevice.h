@@ -85,8 +85,8 @@ public:
     // What a compile could not put into the unit as the project holds it: each kind one
     // warning line of the message (status at least 1), naming the device.
 
-    /** Values of presets no slot can carry (bytes), preset names and 3rd-party control names
-        longer than their fields, as the images noted them. */
+    /** Values of presets no slot can carry (bytes, numbers with decimals), preset names and
+        3rd-party control names longer than their fields, as the images noted them. */
     static void XtellWhatTheImagesCut (const juce::String& deviceName, const XDSPQueltoPreset& presets,
                                        const XDSPQuelto3rdPartyControlConfig& config, const XProjectPresetContainer* presetList,
                                        QueltoResultStatus& status, juce::String& message);

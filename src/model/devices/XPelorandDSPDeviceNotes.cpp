@@ -49,12 +49,16 @@ void XPelorandDSPDevice::XtellWhatTheImagesCut (const juce::String& deviceName, 
 {
     if (const auto& values = presets.XgetValuesLeftOut(); ! values.empty())
     {
-        juce::StringArray items;
+        juce::StringArray bytes, decimals;
 
         for (const auto& value : values)
-            items.add (value.what + " (" + XpresetNumbersText (value.slots) + ")");
+            (value.hasDecimals ? decimals : bytes).add (value.what + " (" + XpresetNumbersText (value.slots) + ")");
 
-        warn (status, message, XLiteral::XformatLiteral (XMessageRow::presetValuesLeftOut, { deviceName, items.joinIntoString ("; ") }));
+        if (! bytes.isEmpty())
+            warn (status, message, XLiteral::XformatLiteral (XMessageRow::presetValuesLeftOut, { deviceName, bytes.joinIntoString ("; ") }));
+
+        if (! decimals.isEmpty())
+            warn (status, message, XLiteral::XformatLiteral (XMessageRow::presetDecimalValuesLeftOut, { deviceName, decimals.joinIntoString ("; ") }));
     }
 
     if (const auto& slots = presets.XgetNamesCut(); ! slots.isEmpty())

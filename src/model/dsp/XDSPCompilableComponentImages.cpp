@@ -6,7 +6,18 @@
 #include "ids/images/XDSPQuelto3rdPartyControlConfig.h"
 #include "services/XLogger.h"
 
+#include <cmath>
+
 // The module's share of the preset images and of the 3rd-party control configuration image.
+
+namespace
+{
+    /** Whether a number goes into a slot's 32-bit integer as it is. */
+    bool isWholeInt32 (double x) noexcept
+    {
+        return std::isfinite (x) && std::trunc (x) == x && x >= -2147483648.0 && x <= 2147483647.0;
+    }
+}
 
 bool XDSPCompilableComponent::XwritePresetData (juce::uint16 presetID, XDSPQueltoPreset* image)
 {
@@ -76,11 +87,17 @@ bool XDSPCompilableComponent::XwritePresetData (juce::uint16 presetID, XDSPQuelt
                 bool stored = preset != nullptr && preset->XgetValue (parameter->moduleType, channel, (juce::uint8) a, p, value);
                 bool written = true;
 
-                // A slot carries numbers only: a value made of bytes is left out (a Pelorand slot
-                // skips its position) rather than sent as 0, and the compile tells which.
+                // A slot carries whole 32-bit numbers only: a value made of bytes, or a number with
+                // decimals (a gain of 0.5), is left out (a Pelorand slot skips its position) rather
+                // than sent as 0, and the compile tells which.
                 if (stored && parameter->valueType == QUELTO_VALUE_BINARY)
                 {
                     image->XnoteValueLeftOut (presetID, name + " / " + parameter->name);
+                    stored = false;
+                }
+                else if (stored && parameter->valueType == QUELTO_VALUE_DOUBLE && ! isWholeInt32 ((double) value))
+                {
+                    image->XnoteValueLeftOut (presetID, name + " / " + parameter->name, true);
                     stored = false;
                 }
 

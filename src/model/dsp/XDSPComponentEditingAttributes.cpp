@@ -30,8 +30,8 @@ bool XDSPComponentEditingAttributes::XupdateXMLAttribute (juce::FileOutputStream
     if (! XComponentEditingAttributes::XupdateXMLAttribute (stream, touchPanelForm, panelFileForm))
         return false;
 
-    if (graphMax != 40.0 && ! XXMLUtility::XappendTagValue (stream, C_graphMaxTag, XUtility::XformatGeneralDouble (graphMax)))  return false;
-    if (graphMin != -40.0 && ! XXMLUtility::XappendTagValue (stream, C_graphMinTag, XUtility::XformatGeneralDouble (graphMin))) return false;
+    if (graphMax != 40.0 && ! XXMLUtility::XappendTagValue (stream, C_graphMaxTag, XUtility::XformatDoubleValue (graphMax)))  return false;
+    if (graphMin != -40.0 && ! XXMLUtility::XappendTagValue (stream, C_graphMinTag, XUtility::XformatDoubleValue (graphMin))) return false;
     if (graphShowMag != 0 && ! XXMLUtility::XappendTagValue (stream, C_graphShowMagTag, juce::String (graphShowMag)))          return false;
     if (graphShowPhase != 0 && ! XXMLUtility::XappendTagValue (stream, C_graphShowPhaseTag, juce::String (graphShowPhase)))    return false;
     return true;

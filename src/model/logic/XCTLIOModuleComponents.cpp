@@ -146,8 +146,9 @@ int XCTLNumericIOModuleComponent::XcontrolToRaw (double value) const
     const auto raw = XCTLByteCodec::XtoInt32 ((double) dspMinimum + (double) XNumberScales::XmapDecimal (value, uiMinimum, uiMaximum, 0, dspWidth));
 
     // A value read back from the device goes out as the raw value it came from (the bridge
-    // sends it back at every pass): cut one lower, the device's value would walk down.
-    return (int) XNumberScales::XlandOnOwnValue (value, raw, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+    // sends it back at every pass): cut one lower, the device's value would walk down. A
+    // neighbour outside the device's range is never taken.
+    return (int) XNumberScales::XlandOnOwnValue (value, raw, juce::jmin (dspMinimum, dspMaximum), juce::jmax (dspMinimum, dspMaximum),
                                                  [this] (juce::int64 r) { return XrawToControl ((int) r); });
 }
 

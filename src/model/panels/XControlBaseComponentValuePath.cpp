@@ -114,7 +114,7 @@ void XControlBaseComponent::XupdateNetworkDSPValue (double value)
     displayRawValue = std::isfinite (value) ? (juce::int32) juce::jlimit (-2147483648.0, 2147483647.0, value) : 0;
     displayValue = roundedDisplayValue = value;
     dspValue = value;
-    displayText = juce::String (value) + (showUnit ? (generic ? genericCache->DSP_UNIT : definitionCache->unit) : juce::String());
+    displayText = XUtility::XformatDoubleValue (value) + (showUnit ? (generic ? genericCache->DSP_UNIT : definitionCache->unit) : juce::String());
     xsendDSPValue();
 }
 

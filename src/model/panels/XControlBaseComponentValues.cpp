@@ -20,11 +20,12 @@ namespace XControlValueDetail
 {
     double powerOfTen (int exponent) { return std::pow (10.0, (double) exponent); }
 
-    /** floor (x x 10^p + 0.5) on the decimal x reads as (4.35 at one decimal is 44), kept in 32
-        bits as a C conversion of the 64-bit value would keep it. */
+    /** floor (x x 10^p + 0.5) on the decimal x reads as (4.35 at one decimal is 44), held at the
+        32-bit limits: cutting it to its low 32 bits would turn a huge typed value into a small
+        one inside the range (4294967.296 at three decimals into 0). */
     juce::int32 roundToRaw (double x, int precision)
     {
-        return (juce::int32) XNumberScales::Xrounded (x, precision);
+        return XNumberScales::XheldInt (XNumberScales::Xrounded (x, precision));
     }
 }
 

@@ -197,6 +197,25 @@ TEST_F (XDSPModuleComponentTest, ModuleFileRoundTripKeepsEveryAttributeAndRewrit
     EXPECT_EQ (writeElement (*reloaded, "second.xml").loadFileAsString(), first);
 }
 
+TEST_F (XDSPModuleComponentTest, GraphBoundsTheUserSetReopenExactly)
+{
+    auto* module = add (12, 2, 1, "EQ");
+    auto* attributes = dynamic_cast<XDSPComponentEditingAttributes*> (module->XcreateEditingAttributes());
+    ASSERT_NE (attributes, nullptr);
+    attributes->graphMax = 12.345678;
+    attributes->graphMin = -0.1234567;
+
+    const auto text = writeElement (*module, "bounds.xml").loadFileAsString();
+    EXPECT_TRUE (text.contains (" GRAPH_MAX=\"12.345678\" GARPH_MIN=\"-0.1234567\"")) << text;
+
+    auto reloaded = writeAndReload<XDSPCompilableComponent> (*module, 12, "bounds.xml");
+    ASSERT_NE (reloaded, nullptr);
+    auto* reloadedAttributes = dynamic_cast<XDSPComponentEditingAttributes*> (reloaded->editingAttributes.get());
+    ASSERT_NE (reloadedAttributes, nullptr);
+    EXPECT_EQ (reloadedAttributes->graphMax, 12.345678);
+    EXPECT_EQ (reloadedAttributes->graphMin, -0.1234567);
+}
+
 TEST_F (XDSPModuleComponentTest, AttributesReadAsTheirRulesSay)
 {
     struct Case { const char* attributes; bool valid; double memory[7]; };

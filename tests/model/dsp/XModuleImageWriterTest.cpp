@@ -232,6 +232,47 @@ TEST_F (XModuleImageWriterTest, AValueMadeOfBytesIsLeftOutOfEverySlotAndNoted)
     EXPECT_TRUE (brimcastel.XgetValuesLeftOut().empty());
 }
 
+TEST_F (XModuleImageWriterTest, ANumberWithDecimalsIsLeftOutOfEverySlotAndNoted)
+{
+    // A slot carries whole 32-bit numbers: a gain of 0.5 would be recalled as 0. A whole number
+    // of the same kind goes in as it is.
+    addDSPDefinition ("<DEFINITION ID=\"12\" NAME=\"Amp\"><IO G_1_T_0_IN=\"1\" IN_1_TO_64=\"TRUE\"/>"
+                      "<DSP_PARAMETER ID=\"1\" NAME=\"gain\" VT=\"2\" DEFAULT=\"0.0\" MODTYPE=\"0\" DUPLICATE_POLICY=\"MODULE\"/>"
+                      "<DSP_PARAMETER ID=\"2\" NAME=\"isMuted\" VT=\"2\" DEFAULT=\"0.0\" MODTYPE=\"0\" DUPLICATE_POLICY=\"MODULE\"/></DEFINITION>");
+    auto* m = add (12, 1, 0);
+    m->componentID = 30;
+    m->XsetName ("Amp 1");
+    m->xcreateEmptyPreset (2);
+    m->XgetPreset (2)->XsetValue (0, 255, 0, 1, juce::var (0.5));
+    m->XgetPreset (2)->XsetValue (0, 255, 0, 2, juce::var (1.0));
+
+    XDSPPelorandPreset pelorand;
+    pelorand.XinitializePresetHeader (1);
+    ASSERT_TRUE (pelorand.XenablePreset (2, "P", false));
+    ASSERT_TRUE (m->XwritePresetData (2, &pelorand));
+    EXPECT_EQ (positions (pelorand, 2), (juce::StringArray { "-", "1" })) << "its position skipped, not 0";
+    ASSERT_EQ (pelorand.XgetValuesLeftOut().size(), 1u);
+    EXPECT_EQ (pelorand.XgetValuesLeftOut()[0].what, "Amp 1 / gain");
+    EXPECT_TRUE (pelorand.XgetValuesLeftOut()[0].hasDecimals);
+
+    m->dspType = 2;
+    XDSPBrimcastelPreset brimcastel;
+    brimcastel.XinitializePresetHeader (1);
+    ASSERT_TRUE (m->XwritePresetData (2, &brimcastel));
+    EXPECT_EQ (brimcastel.XgetPresetText (2), "      {\"/DSP/Amp/30/0/255/0/2\":\"1\"}");
+    ASSERT_EQ (brimcastel.XgetValuesLeftOut().size(), 1u);
+
+    // The compile tells these apart from values made of bytes.
+    XDSPVarnel3rdPartyControlConfig config;
+    QueltoResultStatus status = QUELTO_RESULT_OK;
+    juce::String message;
+    XPelorandDSPDevice::XtellWhatTheImagesCut ("Rack", brimcastel, config, nullptr, status, message);
+    EXPECT_EQ (status, QUELTO_RESULT_WARNING);
+    EXPECT_TRUE (message.contains ("Device \"Rack\": a preset carries whole numbers only")) << message;
+    EXPECT_TRUE (message.contains ("Amp 1 / gain (3)")) << message;
+    EXPECT_FALSE (message.contains ("made of bytes")) << message;
+}
+
 TEST_F (XModuleImageWriterTest, APelorandPresetPastTheValuesOfItsSlotIsNamedWithTheLimit)
 {
     auto* m = add (11, 2, 0);

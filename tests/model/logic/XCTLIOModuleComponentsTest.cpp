@@ -146,6 +146,14 @@ TEST_F (XCTLIOModuleComponentsTest, NumericBridgeSendsAValueReadBackAsItCame)
     EXPECT_EQ (b->XcontrolToRaw (2.35), 23);
     EXPECT_EQ (b->XcontrolToRaw (-0.05), 0);
 
+    // Just beyond the ends a value lands on the end, although the neighbour outside the device's
+    // range has it as its way back (4 of 0..3 over 0..1 reads as 1.3333333333333333, whose
+    // decimal maps to 3.99...).
+    b->uiMaximum = 1.0;
+    b->dspMaximum = 3;
+    EXPECT_EQ (b->XcontrolToRaw (b->XrawToControl (4)), 3);
+    EXPECT_EQ (b->XcontrolToRaw (b->XrawToControl (-1)), 0);
+
     // The device's value is sent back at each pass as it was: cut one lower, 11 walked down to 7.
     b->uiMaximum = 100.0;
     b->dspMaximum = 255;

@@ -274,6 +274,11 @@ TEST_F (XControlBaseComponentTest, OwnFamilyConversionsFollowTheDefinition)
     EXPECT_EQ (trim->XconvertDisplayDoubleToDisplayRawValue (5.64), 56);
     EXPECT_EQ (trim->XconvertDisplayDoubleToDisplayRawValue (12.34), 42) << "123 is above D_MAX 100";
     EXPECT_EQ (trim->XconvertDisplayDoubleToDisplayRawValueWithoutMaxMinCheck (12.34), 123);
+    // A typed value beyond 32 bits is held at the limit, not cut to its low bits (2^32 tenths
+    // would otherwise be 0, inside the range, and be taken).
+    EXPECT_EQ (trim->XconvertDisplayDoubleToDisplayRawValue (429496729.6), 42);
+    EXPECT_EQ (trim->XconvertDisplayDoubleToDisplayRawValueWithoutMaxMinCheck (429496729.6), std::numeric_limits<int>::max());
+    EXPECT_EQ (trim->XconvertDisplayDoubleToDisplayRawValueWithoutMaxMinCheck (-429496729.6), std::numeric_limits<int>::min());
     // A number beyond every integer converts without undefined behaviour (the sanitizers watch).
     juce::ignoreUnused (trim->XconvertDisplayDoubleToDisplayRawValueWithoutMaxMinCheck (1e300));
     juce::ignoreUnused (trim->XconvertDisplayDoubleToDisplayRawValueWithoutMaxMinCheck (std::nan ("")));
@@ -282,6 +287,7 @@ TEST_F (XControlBaseComponentTest, OwnFamilyConversionsFollowTheDefinition)
     trim->dspValue = 7;
     EXPECT_EQ ((int) trim->XconvertDisplayDoubleToDSPRawValue (9.0), 90);
     EXPECT_EQ ((int) trim->XconvertDisplayDoubleToDSPRawValue (12.0), 90) << "out of range: kept";
+    EXPECT_EQ ((int) trim->XconvertDisplayDoubleToDSPRawValue (429496729.6), 90) << "2^32 tenths: out of range, kept";
 
     // Half away from zero at PRECISION 2 with one shown decimal.
     auto* fine = addControl (112015);
@@ -399,6 +405,8 @@ TEST_F (XControlBaseComponentTest, ThirdPartyAndGenericControlsMapTheirRangeLine
     texts->XupdateDSPParameterCache();
     EXPECT_EQ (texts->XgetDSPDisplayStringFromDSPValue (125), "125");
     EXPECT_EQ (texts->XgetDSPDisplayStirngFromDisplayRawValue (125), "12.5");
+    // A typed value beyond 32 bits goes out held at the limit, never wrapped to 0 (2^32 tenths).
+    EXPECT_EQ ((int) texts->XconvertDisplayDoubleToDSPRawValue (429496729.6), std::numeric_limits<int>::max());
 
     // Four decimals scale the value; there is no four-decimal text.
     formatted->XsetDecimals (4);
@@ -521,6 +529,8 @@ TEST_F (XControlBaseComponentTest, NumbersAndByteBlocksGoToTheUnitOrTheModuleAsT
     EXPECT_EQ (control->displayRawValue, 12);
     EXPECT_EQ (control->displayValue, 12.75);
     EXPECT_EQ (control->displayText, "12.75" + control->definitionCache->unit);
+    control->XupdateNetworkDSPValue (12.345678);
+    EXPECT_EQ (control->displayText, "12.345678" + control->definitionCache->unit) << "every digit the user set is shown";
 
     // Numbers past the 32-bit range, or no number at all, give a bounded integer form (UBSan).
     struct Case { double in; int raw; };
