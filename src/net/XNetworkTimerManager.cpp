@@ -110,9 +110,6 @@ void XNetworkTimerManager::timerCallback()
     if (timerStopped)
         return;
 
-    // Lines of repeated events held back in the last second are written now, once per tick.
-    XLogger::XflushRepeatedLines();
-
     listeners.callLastFirst ([] (XNetworkTimerListener& l) { l.XtimerCallback(); });
 }
 

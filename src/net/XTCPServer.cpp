@@ -272,6 +272,9 @@ void XTCPServer::xremoveProcessor (XTCPProcessor* processor)
 
 void XTCPServer::XtimerCallback()
 {
+    // Lines of connection events held back in the last second are written now.
+    XLogger::XflushRepeatedLines();
+
     const juce::ScopedLock lock (serverLock);
     const int limit = idleLimit;
 

@@ -120,25 +120,6 @@ TEST_F (XNetworkTimerManagerTest, TickCallsListenersLastRegisteredFirstAndSurviv
     manager->XremoveTimerListener (&c);
 }
 
-TEST_F (XNetworkTimerManagerTest, TheTickWritesHeldLinesWithNoListenerRegistered)
-{
-    auto* manager = XNetworkTimerManager::XgetInstance();
-    ASSERT_NE (manager, nullptr);
-    XLogger::C_CurrentLogLevel = XLOG_WARNING;
-
-    for (int i = 1; i <= 3; ++i)
-        XLogger::XlogRepeated (XLOG_WARNING, "tick test", "XNetworkTimerManagerTest->held " + juce::String (i));
-
-    ASSERT_EQ (logCountOf ("XNetworkTimerManagerTest->held "), 1);
-
-    // Once the second is over, the tick alone writes the latest held line with its count.
-    EXPECT_TRUE (waitUntil ([&]
-    {
-        manager->timerCallback();
-        return logCountOf ("XNetworkTimerManagerTest->held 3 [2 like it in ") == 1;
-    }, 5000)) << logText();
-}
-
 TEST_F (XNetworkTimerManagerTest, ListenersRunOutsideTheManagersLocksAndARemovalWaitsOnlyForItsOwnListener)
 {
     using namespace XNetworkTimerManagerTestDetail;

@@ -327,8 +327,6 @@ TEST_F (XTCPServerTest, AMessageDribbledByteByByteIsClosedAtItsDeadline)
         {
             if (juce::Time::getMillisecondCounter() >= nextTick)
             {
-                // As the network tick does: held lines written, then the server's turn.
-                XLogger::XflushRepeatedLines();
                 server.XtimerCallback();
                 nextTick += 1000;
             }
