@@ -103,6 +103,15 @@ namespace ProjectWindowFixtures
         return project.XaddChild (made.release()) ? device : nullptr;
     }
 
+    /** A key as the window system hands it to the window: it goes to the component holding
+        the keyboard focus. */
+    inline void pressKey (juce::Component& window, const juce::KeyPress& key)
+    {
+        ASSERT_NE (window.getPeer(), nullptr);
+        window.getPeer()->handleKeyPress (key);
+        drainMessageQueue();
+    }
+
     /** A point of a view that none of its shown children covers (a block's buttons take clicks of their own). */
     inline juce::Point<int> freePointOf (juce::Component& target)
     {

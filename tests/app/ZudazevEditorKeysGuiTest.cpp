@@ -20,15 +20,6 @@ namespace
     constexpr int okLabel = 79;
     constexpr QueltoPropertyID titleProperty = 156;   // the page title of a drawing
 
-    /** A key as the window system hands it to the window: it goes to the component holding
-        the keyboard focus. */
-    void pressKey (juce::Component& window, const juce::KeyPress& key)
-    {
-        ASSERT_NE (window.getPeer(), nullptr);
-        window.getPeer()->handleKeyPress (key);
-        drainMessageQueue();
-    }
-
     juce::AlertWindow* shownBox()
     {
         auto& desktop = juce::Desktop::getInstance();

@@ -778,11 +778,9 @@ void XBaseEditor::XguiComponentDeleteRequestHandler()
                 if (! selectedComponents.contains (view))
                     continue;   // went away with an earlier one
 
-                // The host closes the child editors of the component.
-                const auto id = view->XgetComponentID();
+                // The canvas's removal handler closes the component's windows.
                 selectedComponents.removeAllInstancesOf (view);
-                modelContainer->XremoveChild (id);
-                xnotifyEditorListeners ([id] (XEditorListener& l) { l.XeditComponentRemoveRequest (id); });
+                modelContainer->XremoveChild (view->XgetComponentID());
             }
         }
 

@@ -124,6 +124,10 @@ public:
     static constexpr juce::uint16 C_controlSchematicComponentID = 65534;
 
 protected:
+    /** The child editors of the component and what it holds close, then the host hears of
+        the removal and closes whatever else it keeps under the component's ID. */
+    void xcloseWindowsOfRemoved (XGUIComponent& view) override;
+
     /** Calls f on every editor listener, the last added first; removals during a call are safe. */
     void xnotifyEditorListeners (const std::function<void (XEditorListener&)>& f);
 

@@ -203,16 +203,29 @@ void XBaseEditor::XguiComponentDestroyChildEditorRequestHandler (XBaseObject* ob
 
     if (auto* container = dynamic_cast<XBaseContainer*> (model))
     {
-        auto* device = dynamic_cast<XBaseDevice*> (model);
-
-        if (device != nullptr && (dynamic_cast<XDanteDevice*> (model) != nullptr || dynamic_cast<XGenericDevice*> (model) != nullptr))
+        // Every window a container may have: its own and those of what it holds (the schematic
+        // window takes its modules' windows along), its control pages, and the parameter window
+        // of a device with a fixed module set.
+        if (auto* device = dynamic_cast<XBaseDevice*> (model))
             xnotifyEditorListeners ([id, device] (XEditorListener& l) { l.XdestroyDeviceControlContainerRequest (id, device); });
-        else
-            xnotifyEditorListeners ([id, container] (XEditorListener& l) { l.XdestroyContainerEditorRequest (id, container); });
+
+        xnotifyEditorListeners ([id, container] (XEditorListener& l) { l.XdestroyContainerEditorRequest (id, container); });
+        xnotifyEditorListeners ([id] (XEditorListener& l) { l.XdestroyDSPCTLParameterEditorRequest (id); });
     }
     else if (dynamic_cast<XDSPModuleComponent*> (model) != nullptr || dynamic_cast<XCTLModuleComponent*> (model) != nullptr)
     {
         xnotifyEditorListeners ([id] (XEditorListener& l) { l.XdestroyDSPCTLParameterEditorRequest (id); });
+    }
+}
+
+void XBaseEditor::xcloseWindowsOfRemoved (XGUIComponent& view)
+{
+    XguiComponentDestroyChildEditorRequestHandler (&view);
+
+    if (auto* sizable = dynamic_cast<XGUISizableComponent*> (&view))
+    {
+        const auto id = sizable->XgetComponentID();
+        xnotifyEditorListeners ([id] (XEditorListener& l) { l.XeditComponentRemoveRequest (id); });
     }
 }
 

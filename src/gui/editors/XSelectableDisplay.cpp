@@ -834,6 +834,10 @@ void XSelectableDisplay::XchildRemovedHandler (XBaseObject* child)
     if (view == nullptr || view->model != child)
         return;
 
+    // Whatever takes the component away (Delete, an undo, a card exchange), its windows and
+    // those of everything it holds close before it may be freed.
+    xcloseWindowsOfRemoved (*view);
+
     XguiComponentDeSelectRequestHandler (view);
     view->XunInstantiateGUIChildObject();
 
@@ -841,6 +845,11 @@ void XSelectableDisplay::XchildRemovedHandler (XBaseObject* child)
         view->XdisconnectGUIComponent();
 
     XremoveChild (view);
+}
+
+void XSelectableDisplay::xcloseWindowsOfRemoved (XGUIComponent& view)
+{
+    XguiComponentDestroyChildEditorRequestHandler (&view);
 }
 
 void XSelectableDisplay::xtakeOutViewsOfModelTakeOut()

@@ -155,6 +155,10 @@ public:
     juce::Array<XSelectableDisplayListener*> displayListeners;
 
 protected:
+    /** Closes the windows of a component that leaves the model container (its view still
+        stands, the component not yet freed): by default the child-editor destroy request. */
+    virtual void xcloseWindowsOfRemoved (XGUIComponent& view);
+
     /** Calls f on every display listener, the last added first; removals during a call are safe. */
     void xnotifyDisplayListeners (const std::function<void (XSelectableDisplayListener&)>& f);
 

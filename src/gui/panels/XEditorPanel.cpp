@@ -349,10 +349,24 @@ bool XEditorPanel::XdeleteChildEditorPanel (int key)
     return true;
 }
 
-void XEditorPanel::XdestroyContainerEditorRequest (juce::uint16 componentID, XBaseContainer*)
+void XEditorPanel::XdestroyContainerEditorRequest (juce::uint16 componentID, XBaseContainer* container)
 {
     XdeleteChildEditorPanel (XchildKey (QUELTO_CONTAINER_COMPONENT_SELF, componentID));
     XdeleteChildEditorPanel (XchildKey (QUELTO_CONTAINER_COMPONENT_HELD, componentID));
+
+    // A container also opens under another component's key (a control device from the menu of
+    // the DSP device that serves it): its window goes too.
+    if (container == nullptr)
+        return;
+
+    juce::Array<int> keys;
+
+    for (juce::HashMap<int, XBaseContainer*>::Iterator i (childEditorContainers); i.next();)
+        if (i.getValue() == container)
+            keys.add (i.getKey());
+
+    for (auto key : keys)
+        XdeleteChildEditorPanel (key);
 }
 
 void XEditorPanel::XeditComponentRemoveRequest (juce::uint16 componentID)

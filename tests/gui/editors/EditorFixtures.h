@@ -45,9 +45,16 @@ namespace EditorFixtures
         void XdisplaySelectedRequest (XBaseContainer*) override { add ("selected"); }
         void XdisplayPresetModifiedRequest (unsigned short preset) override { add ("preset " + juce::String (preset)); }
 
-        void add (const juce::String& line) { calls.add (line); }
+        void add (const juce::String& line)
+        {
+            calls.add (line);
+
+            if (onCall != nullptr)
+                onCall (line);
+        }
 
         juce::StringArray calls;
+        std::function<void (const juce::String&)> onCall;
         juce::Array<juce::uint16> openIDs;
     };
 

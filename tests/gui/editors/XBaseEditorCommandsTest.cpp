@@ -92,6 +92,56 @@ TEST_F (XBaseEditorCommandsTest, CutCopiesAndThenDeletesWhatMayGoAndTheHostHears
     EXPECT_EQ (document->children.size(), 2);
 }
 
+// Whatever takes a component away, the host hears of it while the component still stands, so
+// that its windows close before it may be freed: an undone placement or paste frees it at once.
+TEST_F (XBaseEditorCommandsTest, TheHostHearsEveryRemovalBeforeTheComponentIsFreed)
+{
+    enum class Way { deleteKey, cut, undoPlacement, undoPaste };
+    const std::pair<Way, const char*> ways[] = {
+        { Way::deleteKey, "Delete" }, { Way::cut, "cut" }, { Way::undoPlacement, "undone placement" }, { Way::undoPaste, "undone paste" },
+    };
+
+    for (auto [way, description] : ways)
+    {
+        SCOPED_TRACE (description);
+        auto* placed = addPastable (100, 100);
+        auto* removed = placed;
+
+        if (way == Way::undoPaste)
+        {
+            editor->XguiComponentSingleSelectRequestHandler (viewOf (placed));
+            editor->keyPressed (key ('c', command));
+            editor->keyPressed (key ('v', command));
+            ASSERT_EQ (document->children.size(), 2);
+            removed = dynamic_cast<GuiTestModule*> (document->children.getLast());
+        }
+
+        const auto id = removed->componentID;
+        bool heardWhileStanding = false;
+        host.calls.clear();
+        host.onCall = [&] (const juce::String& line)
+        {
+            if (line == "remove " + juce::String (id))
+                heardWhileStanding = viewOf (removed) != nullptr;
+        };
+
+        if (way == Way::deleteKey || way == Way::cut)
+        {
+            editor->XguiComponentSingleSelectRequestHandler (viewOf (removed));
+            editor->keyPressed (way == Way::cut ? key ('x', command) : key (juce::KeyPress::deleteKey));
+        }
+        else
+        {
+            editor->keyPressed (key ('z', command));
+        }
+
+        host.onCall = nullptr;
+        EXPECT_TRUE (host.calls.contains ("remove " + juce::String (id))) << host.calls.joinIntoString ("|");
+        EXPECT_TRUE (heardWhileStanding);
+        document->XclearContainer();
+    }
+}
+
 TEST_F (XBaseEditorCommandsTest, ThePopupOffersPasteOnceAnythingWasCopiedAndUndoWhenThereIsSomethingToUndo)
 {
     auto items = [this]
