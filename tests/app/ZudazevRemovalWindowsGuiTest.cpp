@@ -14,6 +14,8 @@ ZUDAZEV_TEST_OWN_PROCESS (ZudazevRemovalWindowsGui);
 
 namespace RemovalWindows
 {
+    constexpr QueltoObjectID muteModuleID = 6;   // "Mute___0"
+
     const juce::KeyPress undoKey ('z', juce::ModifierKeys::commandModifier, 0);
 
     /** A click on a shown point of a canvas that no window of its panel covers, after which the
@@ -53,6 +55,19 @@ namespace RemovalWindows
             return nullptr;
 
         return schematicPanel.childControlPanels[id];
+    }
+
+    /** The module definitions the controls of a parameter window are bound to. */
+    juce::StringArray boundDefinitions (XControlPanel& window)
+    {
+        juce::StringArray names;
+
+        for (auto* view : viewsOf<XGUIControlComponent> (window))
+            if (auto* control = dynamic_cast<XControlBaseComponent*> (view->XgetModel()))
+                if (auto* parameter = control->XgetFirstParameter())
+                    names.addIfNotAlreadyThere (parameter->XgetModuleDefinitionName());
+
+        return names;
     }
 }
 
@@ -106,6 +121,50 @@ TEST (ZudazevRemovalWindowsGui, UndoingADevicesPlacementClosesItsSchematicWindow
     ASSERT_NE (reopened, nullptr);
     EXPECT_NE (reopened->editor, nullptr);
     EXPECT_TRUE (reopened->childControlPanels.size() == 0);
+
+    started.boxes.answer (2); // closing: do not save
+    ASSERT_TRUE (controller.xcloseProject());
+}
+
+TEST (ZudazevRemovalWindowsGui, AModuleOfTheIDOfAnUndonePlacementOpensInAWindowOfItsOwn)
+{
+    StartedApplication started;
+    ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
+    auto& controller = started.controller();
+    auto& projectPanel = *controller.projectEditorPanel;
+    auto* project = controller.projectContainer.get();
+
+    auto* device = placeOnProject<XVarnelDSPDevice> (*project, varnelDSPID, "Rack");
+    ASSERT_NE (device, nullptr);
+    Mouse mouse;
+    auto* schematicWindow = openByDoubleClick (mouse, projectPanel, *device);
+    ASSERT_NE (schematicWindow, nullptr);
+    auto& schematicCanvas = *schematicWindow->editor;
+    auto& window = *schematicCanvas.getTopLevelComponent();
+
+    // "Mute A" placed and its window opened; Ctrl+Z in the schematic takes it back.
+    auto* mute = addModule (*device, muteModuleID);
+    ASSERT_NE (mute, nullptr);
+    mute->XsetName ("Mute A");
+    const auto id = mute->componentID;
+    auto* muteWindow = openModuleWindow (mouse, *schematicWindow, *mute);
+    ASSERT_NE (muteWindow, nullptr);
+    EXPECT_EQ (muteWindow->XgetPanelName(), "Mute A");
+
+    ASSERT_NO_FATAL_FAILURE (clickFreePointOf (mouse, schematicCanvas, *schematicWindow));
+    pressKey (window, undoKey);
+    ASSERT_TRUE (pumpUntil ([&] { return schematicOf (*device)->XgetChildComponent (id) == nullptr; }));
+    EXPECT_FALSE (schematicWindow->childControlPanels.contains (id)) << "the module's window outlived it";
+
+    // "Level B" takes the freed ID and opens in a window of its own, bound to its own parameters.
+    auto* level = addLevel (*device);
+    ASSERT_NE (level, nullptr);
+    level->XsetName ("Level B");
+    ASSERT_EQ (level->componentID, id);
+    auto* levelWindow = openModuleWindow (mouse, *schematicWindow, *level);
+    ASSERT_NE (levelWindow, nullptr);
+    EXPECT_EQ (levelWindow->XgetPanelName(), "Level B");
+    EXPECT_EQ (boundDefinitions (*levelWindow).joinIntoString (" "), "Level__0");
 
     started.boxes.answer (2); // closing: do not save
     ASSERT_TRUE (controller.xcloseProject());

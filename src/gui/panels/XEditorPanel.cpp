@@ -206,6 +206,11 @@ void XEditorPanel::XeditContainerRequest (juce::uint16 componentID, QueltoContai
     const auto place = xchildPlace (dynamic_cast<XSizableComponent*> (container));
 
     const int key = XchildKey (kind, componentID);
+
+    // A window belongs to its container, not to the key another container of the ID may take.
+    if (childEditorPanels.contains (key) && childEditorContainers[key] != container)
+        XdeleteChildEditorPanel (key);
+
     XEditorPanel* child = childEditorPanels.contains (key) ? childEditorPanels[key] : nullptr;
 
     if (child != nullptr)

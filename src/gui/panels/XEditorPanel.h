@@ -5,6 +5,7 @@
 
 class XBaseDevice;
 class XBaseEditor;
+class XComponent;
 class XCompilableComponent;
 class XControlPanel;
 class XExpandableControlPanelContainer;
@@ -109,6 +110,8 @@ public:
     juce::HashMap<int, XControlPanel*> childControlPanels { 101 };
     juce::HashMap<int, XExpandableControlPanelContainer*> childControlContainers { 101 };
     juce::HashMap<int, XBaseDevice*> childControlDevices { 101 };
+    /** The module (or first module) each module control panel was opened for. */
+    juce::HashMap<int, juce::WeakReference<XComponent>> childControlOwners { 101 };
     juce::HashMap<int, XMultiPageControlPanel*> deviceControlPanels { 101 };
     juce::HashMap<int, XBaseDevice*> deviceControlDevices { 101 };
 
@@ -140,9 +143,13 @@ private:
     juce::Point<int> xchildPlace (const XSizableComponent* component) const;
 
     /** Builds, places and binds a module control panel around its expanded document. */
-    XControlPanel* xbuildChildControlPanel (juce::uint16 componentID, std::unique_ptr<XExpandableControlPanelContainer> document,
+    XControlPanel* xbuildChildControlPanel (juce::uint16 componentID, XComponent& owner, std::unique_ptr<XExpandableControlPanelContainer> document,
                                             XBaseDevice* device, XComponentEditingAttributes* attributes,
                                             juce::Rectangle<int> place, juce::int64 deviceID, XDeviceGenericParameterID* parameter);
+
+    /** A module control panel open under the ID for another module than the owner goes (the
+        ID passed on to a newcomer); true when one for the owner stays open. */
+    bool xkeepControlPanelOf (juce::uint16 componentID, const XComponent& owner);
 
     /** The expanded document of an open module control panel, or null. */
     XExpandableControlPanelContainer* xopenControlDocument (juce::uint16 componentID) const;

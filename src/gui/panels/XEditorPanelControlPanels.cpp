@@ -182,7 +182,7 @@ void XEditorPanel::xrefitChildControlPanel (juce::uint16 componentID)
 }
 
 //==============================================================================
-XControlPanel* XEditorPanel::xbuildChildControlPanel (juce::uint16 componentID, std::unique_ptr<XExpandableControlPanelContainer> document,
+XControlPanel* XEditorPanel::xbuildChildControlPanel (juce::uint16 componentID, XComponent& owner, std::unique_ptr<XExpandableControlPanelContainer> document,
                                                       XBaseDevice* device, XComponentEditingAttributes* attributes,
                                                       juce::Rectangle<int> place, juce::int64 deviceID, XDeviceGenericParameterID* parameter)
 {
@@ -198,6 +198,7 @@ XControlPanel* XEditorPanel::xbuildChildControlPanel (juce::uint16 componentID, 
     childControlPanels.set (componentID, panel);
     childControlContainers.set (componentID, document.release());
     childControlDevices.set (componentID, device);
+    childControlOwners.set (componentID, &owner);
     addAndMakeVisible (panel);
     panel->XsetDisplay (display);
 
@@ -248,7 +249,7 @@ XControlPanel* XEditorPanel::XcreateChildControlPanel (juce::uint16 componentID,
     const auto placed = xzoomedPlace ({ x, y });
     auto* attributes = modules.size() == 1 ? attributesOf (first, placed, *document) : nullptr;
     const juce::Rectangle<int> place (placed.x, placed.y, document->containerWidth + 4, document->containerHeight + 17);
-    return xbuildChildControlPanel (componentID, std::move (document), nullptr, attributes, place, mappedDeviceID, genericParameter);
+    return xbuildChildControlPanel (componentID, first, std::move (document), nullptr, attributes, place, mappedDeviceID, genericParameter);
 }
 
 //==============================================================================
@@ -270,7 +271,7 @@ bool XEditorPanel::xexpandOpenPanel (juce::uint16 componentID, const std::functi
 void XEditorPanel::xopenModuleControlPanel (juce::uint16 componentID, XCompilableComponent& module,
                                             const std::function<void (XExpandableControlPanelContainer&)>& expandAgain)
 {
-    if (childControlPanels.contains (componentID))
+    if (xkeepControlPanelOf (componentID, module))
     {
         if (! xexpandOpenPanel (componentID, expandAgain))
             return;
@@ -358,7 +359,7 @@ void XEditorPanel::XeditDSPMicPreParameterRequest (juce::uint16 componentID, juc
     const bool pelorand = first->XgetDSPDeviceType() == QUELTO_DSP_PELORAND;
 
     // Other families rebuild the panel: their card's channels may have changed kind.
-    if (childControlPanels.contains (componentID) && ! pelorand)
+    if (xkeepControlPanelOf (componentID, *first) && ! pelorand)
         XdeleteChildControlPanel (componentID);
 
     if (childControlPanels.contains (componentID))
@@ -383,7 +384,7 @@ void XEditorPanel::XeditDSPMicPreParameterRequest (juce::uint16 componentID, juc
 
 void XEditorPanel::XeditSystemMIPsRequest (juce::uint16 componentID, XDSPModuleComponent* first, XDSPModuleComponent* second)
 {
-    if (! childControlPanels.contains (componentID))
+    if (first == nullptr || ! xkeepControlPanelOf (componentID, *first))
     {
         juce::Array<XCompilableComponent*> modules { first, second };
         const auto type = first != nullptr ? first->XgetDSPDeviceType() : QUELTO_DSP_PELORAND;
@@ -424,7 +425,7 @@ void XEditorPanel::XeditSimpleDSPDeviceParameterRequest (juce::uint16 componentI
         points->XgetOutputPointLabelList (0, shape.outputLabels);
     }
 
-    if (childControlPanels.contains (componentID))
+    if (xkeepControlPanelOf (componentID, *module))
     {
         if (! xexpandOpenPanel (componentID, [&] (XExpandableControlPanelContainer& document) { shape.expand (document, modules, true); }))
             return;
@@ -444,7 +445,7 @@ void XEditorPanel::XeditSimpleDSPDeviceParameterRequest (juce::uint16 componentI
         auto* attributes = attributesOf (*module, placed, *document);
         const juce::Rectangle<int> place (placed.x, placed.y, document->containerWidth + 4, document->containerHeight + 17);
 
-        if (xbuildChildControlPanel (componentID, std::move (document), device, attributes, place, device->mappedDeviceID, nullptr) == nullptr)
+        if (xbuildChildControlPanel (componentID, *module, std::move (document), device, attributes, place, device->mappedDeviceID, nullptr) == nullptr)
         {
             warnNoModule();
             return;
@@ -464,6 +465,10 @@ void XEditorPanel::XeditDeviceControlContainerRequest (juce::uint16 componentID,
     }
 
     const auto title = nameOf (device);
+
+    // The pages of another device that had the ID go first.
+    if (deviceControlPanels.contains (componentID) && deviceControlDevices[componentID] != device)
+        XdestroyDeviceControlContainerRequest (componentID, deviceControlDevices[componentID]);
 
     if (auto* open = deviceControlPanels.contains (componentID) ? deviceControlPanels[componentID] : nullptr)
     {
@@ -570,9 +575,22 @@ bool XEditorPanel::XdeleteChildControlPanel (juce::uint16 componentID)
     childControlPanels.remove (componentID);
     childControlContainers.remove (componentID);
     childControlDevices.remove (componentID);
+    childControlOwners.remove (componentID);
     delete panel;
     delete document;
     return true;
+}
+
+bool XEditorPanel::xkeepControlPanelOf (juce::uint16 componentID, const XComponent& owner)
+{
+    if (! childControlPanels.contains (componentID))
+        return false;
+
+    if (childControlOwners.contains (componentID) && childControlOwners[componentID].get() == &owner)
+        return true;
+
+    XdeleteChildControlPanel (componentID);
+    return false;
 }
 
 void XEditorPanel::XdestroyDSPCTLParameterEditorRequest (juce::uint16 componentID)

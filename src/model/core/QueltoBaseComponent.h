@@ -101,6 +101,10 @@ protected:
 
     /** Looks the definition of the current object ID up again. */
     void xlookUpDefinition();
+
+private:
+    // Undo records and windows hold components they do not own by weak reference.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (XComponent)
 };
 
 /** The project document class; defined by the project model. */

@@ -101,6 +101,32 @@ TEST_F (XEditorPanelControlPanelTest, ReopeningAfterTheModuleChangedExpandsAgain
     EXPECT_EQ (opened->getBounds(), place);
 }
 
+// A panel belongs to the module it was opened for: another module asking under the same ID (the
+// ID passed on) gets a panel of its own, expanded for it, and the first one is gone.
+TEST_F (XEditorPanelControlPanelTest, AnotherModuleOfTheIDGetsAPanelOfItsOwn)
+{
+    auto& first = shapedModule (16, QUELTO_DSP_PELORAND, 2);
+    first.name = "First";
+    panel->XeditDSPParameterRequest (610, &first);
+    auto* firstPanel = controlPanel (610);
+    ASSERT_NE (firstPanel, nullptr);
+    const juce::Component::SafePointer<juce::Component> watched (firstPanel);
+
+    auto& second = shapedModule (16, QUELTO_DSP_PELORAND, 6);
+    second.name = "Second";
+    panel->XeditDSPParameterRequest (610, &second);
+
+    EXPECT_EQ (watched.getComponent(), nullptr) << "the first module's panel stayed";
+    ASSERT_NE (controlPanel (610), nullptr);
+    EXPECT_EQ (controlPanel (610)->XgetPanelName(), "Second");
+    EXPECT_EQ (document (610)->lastInputCount, 6);
+
+    // Asked again for the second: the same panel.
+    auto* secondPanel = controlPanel (610);
+    panel->XeditDSPParameterRequest (610, &second);
+    EXPECT_EQ (controlPanel (610), secondPanel);
+}
+
 TEST_F (XEditorPanelControlPanelTest, DeviceResourcePanelsTakeTheirFamilysTemplateAndAFailureKeepsNothing)
 {
     struct Case
@@ -117,11 +143,17 @@ TEST_F (XEditorPanelControlPanelTest, DeviceResourcePanelsTakeTheirFamilysTempla
         { QUELTO_DSP_BRIMCASTEL, 702, "Brimcastel Device Resource" },
     };
 
+    XDSPModuleComponent* varnelModule = nullptr;
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.document);
         boxes.requests.clear();
         auto& first = shapedModule (2, c.family, 0);
+
+        if (c.family == QUELTO_DSP_VARNEL)
+            varnelModule = &first;
+
         panel->XeditSystemMIPsRequest (c.id, &first, &first);
         EXPECT_TRUE (boxes.requests.empty());
         auto* opened = controlPanel (c.id);
@@ -136,9 +168,9 @@ TEST_F (XEditorPanelControlPanelTest, DeviceResourcePanelsTakeTheirFamilysTempla
     EXPECT_EQ (panel->openChildCount, 3);
     EXPECT_EQ (countLog ("Panel file not found"), 0);
 
-    // Asked again: the same window, shown again.
+    // Asked again for the same modules: the same window, shown again.
     auto* varnel = controlPanel (701);
-    panel->XeditSystemMIPsRequest (701, &shapedModule (2, QUELTO_DSP_VARNEL, 0), nullptr);
+    panel->XeditSystemMIPsRequest (701, varnelModule, nullptr);
     EXPECT_EQ (controlPanel (701), varnel);
     EXPECT_EQ (panel->openChildCount, 4);
 

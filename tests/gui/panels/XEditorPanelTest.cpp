@@ -129,6 +129,32 @@ TEST_F (XEditorPanelTest, OpeningAgainShowsTheSamePanelAndClosingHidesIt)
     EXPECT_EQ (countLog ("XEditorPanel::XeditComponentRemoveRequest: component editing panel not found. ID:4"), 1);
 }
 
+// A window belongs to its container: another container asking under the key gets a window of
+// its own, and a container's removal closes its window under whatever key it opened.
+TEST_F (XEditorPanelTest, AWindowBelongsToItsContainerNotToItsKey)
+{
+    auto& first = container (300, 200, 0, { 10, 10 }, "Controller");
+    panel->XeditContainerRequest (4, QUELTO_CONTAINER_COMPONENT_HELD, &first, 0);
+    const juce::Component::SafePointer<juce::Component> firstWindow (childOf (*panel, 4, QUELTO_CONTAINER_COMPONENT_HELD));
+    ASSERT_NE (firstWindow.getComponent(), nullptr);
+
+    auto& second = container (300, 200, 0, { 10, 10 }, "Bus");
+    panel->XeditContainerRequest (4, QUELTO_CONTAINER_COMPONENT_HELD, &second, 0);
+    auto* secondWindow = childOf (*panel, 4, QUELTO_CONTAINER_COMPONENT_HELD);
+    ASSERT_NE (secondWindow, nullptr);
+    EXPECT_EQ (firstWindow.getComponent(), nullptr) << "the first container's window stayed";
+    EXPECT_EQ (secondWindow->XgetEditor()->modelContainer, &second);
+    EXPECT_EQ (secondWindow->XgetPanelName(), "Bus");
+
+    // The second container removed as component 9 (opened under component 4's key): its
+    // window goes, nothing else.
+    auto& own = container (300, 200, 0);
+    panel->XeditContainerRequest (9, QUELTO_CONTAINER_COMPONENT_SELF, &own, 0);
+    panel->XdestroyContainerEditorRequest (12, &second);
+    EXPECT_EQ (childOf (*panel, 4, QUELTO_CONTAINER_COMPONENT_HELD), nullptr);
+    EXPECT_NE (childOf (*panel, 9), nullptr);
+}
+
 TEST_F (XEditorPanelTest, RefusedRequestsOpenNothingAndAreLogged)
 {
     auto& invalid = container (300, 200, 7);
