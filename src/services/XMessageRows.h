@@ -162,6 +162,22 @@ namespace XMessageRow
         /** A compile's note: presets of a device leave out numbers with decimals (%1 device, %2 values). */
         presetDecimalValuesLeftOut,
 
+        /** "The undo brought the step back, but not all of it ...:\n%1": the lines below, one per
+            thing an undo could not put back, shown once at the undo's end. */
+        undoNotAllRestored,
+
+        /** "3rd party control name "%1" of module "%2": another parameter has taken it meanwhile". */
+        undoThirdPartyNameTaken,
+
+        /** "Control device "%1": device "%2" changed meanwhile and does not serve its pages again". */
+        undoControllerNotServed,
+
+        /** "Project schedules: device "%1" changed meanwhile and does not run them again". */
+        undoScheduleNotReturned,
+
+        /** "Slot %1 of device "%2": its design changed meanwhile, so the slot keeps card %3". */
+        undoCardKept,
+
         /** One past the last row: the table's size. */
         C_end
     };

@@ -64,6 +64,11 @@ public:
     /** The project document that holds this component, or null. */
     XComponent* XgetContainerProject();
 
+    /** Called on a component an undo brought back, and on everything it holds: it registers
+        again where its kind registers (its list, its names). A line naming what it could not
+        take back goes to notRestored. */
+    virtual void XrejoinAfterUndo (juce::StringArray& notRestored) { juce::ignoreUnused (notRestored); }
+
     /** Views attach and detach themselves; each listener is held once. */
     void XaddDestroyedListener (XComponentDestroyedListener* listener);
     void XremoveDestroyedListener (XComponentDestroyedListener* listener);

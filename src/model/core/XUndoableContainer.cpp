@@ -5,7 +5,9 @@
 #include "model/core/XConnectivityComponent.h"
 #include "model/core/XLink.h"
 #include "model/core/XNamedComponent.h"
+#include "services/XLiteral.h"
 #include "services/XLogger.h"
+#include "services/XMessageBox.h"
 #include "services/XSameClassCast.h"
 
 #include <algorithm>
@@ -117,7 +119,8 @@ bool XUndoableContainer::XcanUndo()
 
 void XUndoableContainer::XpushUndoBufferStart()
 {
-    if (loading || undoing || grouping)
+    // A captured change is one step of another container's group.
+    if (loading || undoing || grouping || capture != nullptr)
         return;
 
     if (! undoBuffer.empty() && undoBuffer.back() != nullptr && undoBuffer.back()->actionType == C_undoGroupStart)
@@ -137,20 +140,25 @@ void XUndoableContainer::XpushUndoBuffer (QueltoUndoActionType action, XBaseObje
         return;
     }
 
+    auto& recording = xrecording();
+
+    if (capture == nullptr)
+        ++changeCount;
+
     switch (action)
     {
         case C_undoAdded:
-            undoBuffer.push_back (new XUndoEntry { C_undoAdded, object, false });
+            recording.push_back (new XUndoEntry { C_undoAdded, object, false });
             return;
 
         case C_undoRemoved:
             object->undoHold = true;
-            undoBuffer.push_back (new XUndoEntry { C_undoRemoved, object, true, 0, 0, XgetRemovalBatch() });
+            recording.push_back (new XUndoEntry { C_undoRemoved, object, true, 0, 0, XgetRemovalBatch() });
             return;
 
         case C_undoModified:
         {
-            auto* last = undoBuffer.empty() ? nullptr : undoBuffer.back();
+            auto* last = recording.empty() ? nullptr : recording.back();
 
             if (last != nullptr && last->actionType == C_undoModified && last->object != nullptr)
             {
@@ -185,7 +193,7 @@ void XUndoableContainer::XpushUndoBuffer (QueltoUndoActionType action, XBaseObje
 
             object->XobjectClone (snapshot, false);
             snapshot->undoHold = true;
-            undoBuffer.push_back (new XUndoEntry { C_undoModified, snapshot, true });
+            recording.push_back (new XUndoEntry { C_undoModified, snapshot, true });
             return;
         }
 
@@ -195,12 +203,26 @@ void XUndoableContainer::XpushUndoBuffer (QueltoUndoActionType action, XBaseObje
     }
 }
 
-void XUndoableContainer::XclearUndoBuffer()
+void XUndoableContainer::XpushUndoRecord (std::unique_ptr<XUndoRecord> record)
 {
-    while (! undoBuffer.empty())
+    if (record == nullptr || undoing || loading)
+        return;
+
+    if (undoBuffer.empty())
+        undoBuffer.push_back (new XUndoEntry { C_undoGroupStart, nullptr, false, containerWidth, containerHeight });
+
+    auto* entry = new XUndoEntry { C_undoRecord };
+    entry->record = std::move (record);
+    undoBuffer.push_back (entry);
+    ++changeCount;
+}
+
+void XUndoableContainer::XdiscardEntries (Entries& entries)
+{
+    while (! entries.empty())
     {
-        auto* entry = undoBuffer.back();
-        undoBuffer.pop_back();
+        auto* entry = entries.back();
+        entries.pop_back();
 
         if (entry == nullptr)
             continue;
@@ -212,9 +234,101 @@ void XUndoableContainer::XclearUndoBuffer()
     }
 }
 
+void XUndoableContainer::XclearUndoBuffer()
+{
+    XdiscardEntries (undoBuffer);
+}
+
+void XUndoableContainer::XforEachHeldObject (const std::function<void (XBaseObject&)>& visit) const
+{
+    for (auto* entry : undoBuffer)
+    {
+        if (entry == nullptr)
+            continue;
+
+        if (entry->owned && entry->object != nullptr)
+            visit (*entry->object);
+
+        if (entry->record != nullptr)
+            entry->record->XforEachHeldObject (visit);
+    }
+}
+
+void XUndoableContainer::XforEachRestoredReference (const std::function<void (const XBaseContainer&, juce::uint16)>& visit) const
+{
+    for (auto* entry : undoBuffer)
+        if (entry != nullptr && entry->record != nullptr)
+            entry->record->XforEachRestoredReference (visit);
+}
+
+void XUndoableContainer::XrejoinAfterUndo (XBaseObject& object, juce::StringArray& notRestored)
+{
+    if (auto* component = dynamic_cast<XComponent*> (&object))
+        component->XrejoinAfterUndo (notRestored);
+
+    if (auto* container = dynamic_cast<XBaseContainer*> (&object))
+        for (auto* child : container->children)
+            if (child != nullptr)
+                XrejoinAfterUndo (*child, notRestored);
+}
+
+//==============================================================================
+XUndoableContainer::XCapturedRecording::XCapturedRecording (XUndoableContainer& source)
+    : container (source), outer (source.capture)
+{
+    container.capture = &entries;
+}
+
+XUndoableContainer::XCapturedRecording::~XCapturedRecording()
+{
+    container.capture = outer;
+    XdiscardEntries (entries);
+}
+
+XUndoableContainer::Entries XUndoableContainer::XCapturedRecording::XtakeEntries()
+{
+    return std::exchange (entries, {});
+}
+
+void XUndoableContainer::XrevertCapturedEntries (Entries& entries, juce::StringArray& notRestored)
+{
+    const bool ownUndo = ! undoing;
+
+    if (ownUndo)
+    {
+        undoing = true;
+        ++changeCount;
+        XcallListeners (listeners, [] (XContainerListener& l) { l.XcontainerUndoOperationStart(); });
+    }
+
+    // Newest first, as the buffer reverts a group; the added components leave before the rest
+    // comes back, so that a component taken out finds its ID free again.
+    Entries added, rest;
+
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    {
+        auto* entry = *it;
+        const bool addedComponent = entry != nullptr && entry->actionType == C_undoAdded
+                                    && dynamic_cast<XSizableComponent*> (entry->object) != nullptr;
+        (addedComponent ? added : rest).push_back (entry);
+    }
+
+    entries.clear();
+    xrevertGroup (added, notRestored);
+    xrevertGroup (rest, notRestored);
+
+    if (ownUndo)
+    {
+        XcallListeners (listeners, [] (XContainerListener& l) { l.XcontainerUndoOperationEnd(); });
+        undoing = false;
+        XreArrangeChildDisplayOrder();
+    }
+}
+
 void XUndoableContainer::XperformUndoAction()
 {
     undoing = true;
+    ++changeCount;
     XcallListeners (listeners, [] (XContainerListener& l) { l.XcontainerUndoOperationStart(); });
 
     // Markers at the back belong to the group being undone.
@@ -236,14 +350,8 @@ void XUndoableContainer::XperformUndoAction()
         delete entry;
     }
 
-    struct Step
-    {
-        XBaseObject* object;
-        QueltoUndoActionType action;
-        juce::uint32 removalBatch;
-    };
-
-    juce::Array<Step> components, links;
+    // The group's entries, newest first.
+    Entries group;
     juce::int32 groupWidth = 0, groupHeight = 0;
 
     while (! undoBuffer.empty())
@@ -265,9 +373,49 @@ void XUndoableContainer::XperformUndoAction()
         }
 
         undoBuffer.pop_back();
+        group.push_back (entry);
+    }
+
+    juce::StringArray notRestored;
+    xrevertGroup (group, notRestored);
+
+    // The page comes back to the size it had before the group, whatever the changes did to it.
+    if (groupWidth > 0 && groupHeight > 0)
+        XsetContainerSize (groupWidth, groupHeight);
+
+    XcallListeners (listeners, [] (XContainerListener& l) { l.XcontainerUndoOperationEnd(); });
+    undoing = false;
+    XreArrangeChildDisplayOrder();
+
+    // Nothing is shown during an undo but, at its end, what it could not put back.
+    if (! notRestored.isEmpty())
+        XMessageBox::XshowWarningMessageAsync (XLiteral::XformatLiteral (XMessageRow::undoNotAllRestored, { notRestored.joinIntoString ("\n") }));
+}
+
+void XUndoableContainer::xrevertGroup (Entries& group, juce::StringArray& notRestored)
+{
+    struct Step
+    {
+        XBaseObject* object;
+        QueltoUndoActionType action;
+        juce::uint32 removalBatch;
+    };
+
+    juce::Array<Step> components, links;
+    std::vector<std::unique_ptr<XUndoRecord>> records;
+
+    for (auto* entry : group)
+    {
+        if (entry == nullptr)
+            continue;
+
         auto* object = entry->object;
         const auto action = entry->actionType;
         const auto batch = entry->removalBatch;
+
+        if (entry->record != nullptr)
+            records.push_back (std::move (entry->record));
+
         delete entry;
 
         if (object == nullptr)
@@ -314,6 +462,7 @@ void XUndoableContainer::XperformUndoAction()
     // moves none of them up, and is not compared with each of them (thousands of boxes put
     // back lowest first were each compared with all those before them).
     std::optional<juce::int32> highestOrder;
+    juce::Array<XBaseObject*> returned;
 
     for (auto& step : components)
     {
@@ -330,6 +479,8 @@ void XUndoableContainer::XperformUndoAction()
 
                 if (! XaddChild (step.object))
                     break;
+
+                returned.add (step.object);
 
                 if (! highestOrder.has_value())
                 {
@@ -396,6 +547,14 @@ void XUndoableContainer::XperformUndoAction()
                 break;
         }
     }
+
+    // What came back registers again where its kind registers; then what the steps changed
+    // beyond the children comes back, before the links.
+    for (auto* object : returned)
+        XrejoinAfterUndo (*object, notRestored);
+
+    for (auto& record : records)
+        record->XrestoreAfterUndo (notRestored);
 
     for (auto& step : links)
     {
@@ -511,15 +670,7 @@ void XUndoableContainer::XperformUndoAction()
         }
     }
 
-    fitting.reset();
-
-    // The page comes back to the size it had before the group, whatever the changes did to it.
-    if (groupWidth > 0 && groupHeight > 0)
-        XsetContainerSize (groupWidth, groupHeight);
-
-    XcallListeners (listeners, [] (XContainerListener& l) { l.XcontainerUndoOperationEnd(); });
-    undoing = false;
-    XreArrangeChildDisplayOrder();
+    group.clear();
 }
 
 XLink* XUndoableContainer::xfindLiveLink (const XLink* snapshot, int direction)

@@ -4,6 +4,8 @@
 #include "model/dsp/XDSP3rdPartyControlList.h"
 
 #include <array>
+#include <utility>
+#include <vector>
 
 class XUniqueName;
 
@@ -69,6 +71,14 @@ public:
     /** Withdraws the offer of the key, or every offer of the module for key -1. */
     bool Xremove3rdPartyConfig (juce::int32 key, XUniqueName& names, juce::uint32& total);
 
+    /** Before the module leaves its schematic as a step that may be undone: it keeps a copy of
+        its offers (the device releases their names as the module goes), which it offers again
+        when an undo brings it back; a name another parameter took meanwhile stays with that one
+        and is named in notRestored. The copy is not the module's offers: a module held for an
+        undo is not in the design, so nothing counts, lists, compiles or pushes it. */
+    void XholdThirdPartyOffersForUndo();
+    void XrejoinAfterUndo (juce::StringArray& notRestored) override;
+
     /** Completes the module's offers with device, module and parameter details and inserts them,
         sorted, into the list; counter numbers them across the gathering. */
     void XfillModule3rdPartyControlConfigList (juce::Array<XDSP3rdPartyConfigData*>& list, int& counter, juce::uint16 deviceID,
@@ -85,6 +95,8 @@ public:
     static const juce::String& XgetGEQBandLabel (int bandCount, int band) noexcept;
 
     std::unique_ptr<XDSP3rdPartyControlList> thirdPartyList;
+    /** The offers (key, name) held while the module is out for an undo. */
+    std::vector<std::pair<juce::int32, juce::String>> heldThirdPartyOffers;
     bool valid = true;
     juce::Array<XModuleComponentListener*> resourceListeners;
 

@@ -2,6 +2,7 @@
 
 #include "definitions/XDSPModuleDefinition.h"
 #include "ids/XUniqueName.h"
+#include "services/XLiteral.h"
 #include "services/XLogger.h"
 
 bool XDSPModuleComponent::Xset3rdPartyConfig (juce::int32 key, const juce::String& offerName, XUniqueName& names, juce::uint32& total)
@@ -82,6 +83,31 @@ bool XDSPModuleComponent::Xremove3rdPartyConfig (juce::int32 key, XUniqueName& n
 
     XpropagateParentModifiedState (true);
     return true;
+}
+
+void XDSPModuleComponent::XholdThirdPartyOffersForUndo()
+{
+    heldThirdPartyOffers.clear();
+
+    if (thirdPartyList != nullptr)
+        for (auto& [key, config] : thirdPartyList->configs)
+            if (config != nullptr)
+                heldThirdPartyOffers.emplace_back (key, config->name);
+}
+
+void XDSPModuleComponent::XrejoinAfterUndo (juce::StringArray& notRestored)
+{
+    XCompilableComponent::XrejoinAfterUndo (notRestored);
+
+    // Offered again through the device, as the configuration dialog offers them: its register
+    // of names and its count take them back.
+    for (auto& [key, offerName] : std::exchange (heldThirdPartyOffers, {}))
+    {
+        auto text = offerName;
+
+        if (! XpropagateParentSet3rdPartyControlConfigRequest (key, 0, componentID, text))
+            notRestored.add (XLiteral::XformatLiteral (XMessageRow::undoThirdPartyNameTaken, { offerName, name }));
+    }
 }
 
 void XDSPModuleComponent::XfillModule3rdPartyControlConfigList (juce::Array<XDSP3rdPartyConfigData*>& list, int& counter,

@@ -226,11 +226,14 @@ void XSchematicContainer::XremoveChild (XBaseObject* child)
 {
     auto* module = dynamic_cast<XDSPModuleComponent*> (child);
 
-    // The device drops the module's 3rd-party control configurations while it is still placed;
-    // the schematic stops listening before the removal, which may delete the module (an undone
-    // addition).
+    // The device drops the module's 3rd-party control configurations while it is still placed
+    // (a removal an undo may take back keeps a copy for it); the schematic stops listening
+    // before the removal, which may delete the module (an undone addition).
     if (module != nullptr)
     {
+        if (! loading && ! undoing)
+            module->XholdThirdPartyOffersForUndo();
+
         module->XpropagateParentRemove3rdPartyControlConfigRequest (-1, 0, module->componentID);
         module->XremoveModuleListener (this);
         module->XremoveResourceListener (this);

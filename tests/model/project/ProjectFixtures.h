@@ -140,6 +140,33 @@ namespace ProjectFixtures
 
     constexpr QueltoObjectID siteDeviceID = 701002;
 
+    /** The arrays and texts a project compile fills, and the compile. */
+    struct ProjectCompile
+    {
+        bool compile (XProjectContainer& compiled)
+        {
+            devices.clear();
+            names.clear();
+            texts.clear();
+            first.clear();
+            second.clear();
+            third.clear();
+            push.clear();
+            backup.clear();
+            modified.clear();
+            return compiled.xcompileProject (devices, names, first, texts, second, third, modified, push, backup, backupMessage,
+                                             backupAllowed, message, status);
+        }
+
+        juce::Array<XBaseDevice*> devices;
+        juce::Array<juce::String> names, texts;
+        juce::Array<bool> first, second, third, push, backup;
+        juce::Array<QueltoDSPNetlistModifiedType> modified;
+        juce::String backupMessage, message;
+        bool backupAllowed = false;
+        QueltoResultStatus status = QUELTO_RESULT_OK;
+    };
+
     /** System component definitions as the system component library gives them: kind, picture
         and port groups (group 0: fixed points). */
     inline void addSystemComponentDefinitions()

@@ -50,7 +50,8 @@ public:
     int seenDevices = 0;
 };
 
-class ProjectCompileTest : public DeviceFixtures::DeviceTest
+class ProjectCompileTest : public DeviceFixtures::DeviceTest,
+                           protected ProjectFixtures::ProjectCompile
 {
 protected:
     static constexpr QueltoObjectID controlDeviceID = 700165;   // a Varnel control device in the object table
@@ -72,32 +73,12 @@ protected:
         return placed;
     }
 
-    bool compile()
-    {
-        devices.clear();
-        names.clear();
-        texts.clear();
-        first.clear();
-        second.clear();
-        third.clear();
-        push.clear();
-        backup.clear();
-        modified.clear();
-        return project->xcompileProject (devices, names, first, texts, second, third, modified, push, backup, backupMessage,
-                                         backupAllowed, message, status);
-    }
+    bool compile() { return ProjectCompile::compile (*project); }
 
     juce::File appFile (const juce::String& name) const { return folder.child (name); }
 
     std::unique_ptr<XProjectContainer> project;
     juce::StringArray order;
-    juce::Array<XBaseDevice*> devices;
-    juce::Array<juce::String> names, texts;
-    juce::Array<bool> first, second, third, push, backup;
-    juce::Array<QueltoDSPNetlistModifiedType> modified;
-    juce::String backupMessage, message;
-    bool backupAllowed = false;
-    QueltoResultStatus status = QUELTO_RESULT_OK;
 };
 
 TEST_F (ProjectCompileTest, ControlDevicesCompileFirstAndEveryDeviceReports)

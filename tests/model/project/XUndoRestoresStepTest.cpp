@@ -1,0 +1,116 @@
+#include "model/project/UndoStepFixtures.h"
+
+#include "services/XLiteral.h"
+
+// An undo gives back everything its step took, also beyond the child it removed or added: each
+// case takes a step, undoes it, saves and reopens the project, and the compile of the restored
+// project writes what it wrote before the step.
+
+using namespace UndoStepFixtures;
+
+class XUndoRestoresStepTest : public UndoStepTest
+{
+protected:
+    /** Offers a module's parameter to outside control under a name, as the configuration
+        dialog does (through the device's register of names). */
+    static bool offer (XDSPModuleComponent& module, juce::int32 key, const juce::String& name)
+    {
+        auto text = name;
+        return module.XpropagateParentSet3rdPartyControlConfigRequest (key, 0, module.componentID, text);
+    }
+
+    /** The names a module offers, "key=name" in key order. */
+    static juce::String offersOf (const XDSPModuleComponent& module)
+    {
+        juce::StringArray out;
+
+        if (module.thirdPartyList != nullptr)
+            for (auto& [key, config] : module.thirdPartyList->configs)
+                out.add (juce::String (key) + "=" + config->name);
+
+        return out.joinIntoString (" ");
+    }
+
+    static XDSPModuleComponent* moduleNamed (XVarnelDSPDevice& device, const juce::String& name)
+    {
+        for (auto* child : schematicOf (device)->children)
+            if (auto* module = dynamic_cast<XDSPModuleComponent*> (child); module != nullptr && module->name == name)
+                return module;
+
+        return nullptr;
+    }
+
+    static constexpr juce::int32 gainKey = 0, muteKey = 1;   // parameters 0 and 1 of channel 0
+};
+
+// A module's 3rd-party names leave the device's register with the module and come back with its
+// undo; held for the undo they are nowhere counted, listed or compiled.
+TEST_F (XUndoRestoresStepTest, AModulesDeletionUndoneGivesItsThirdPartyNamesBack)
+{
+    auto* device = placeMappedDSP ("Rack", 7100);
+    ASSERT_NE (device, nullptr);
+    auto* gain = addModule (*device, levelID, "Gain");
+    ASSERT_NE (gain, nullptr);
+    ASSERT_TRUE (offer (*gain, gainKey, "MainGain"));
+    ASSERT_TRUE (offer (*gain, muteKey, "MainMute"));
+    const auto before = compileImages (*project);
+    ASSERT_EQ (device->Xget3rdPartyControlConfigCount(), 2u);
+
+    auto* schematic = schematicOf (*device);
+    asOneStep (*schematic, [&] { schematic->XremoveChild (gain); });
+    juce::String free = "MainGain";
+    EXPECT_EQ (device->Xget3rdPartyControlConfigCount(), 0u);
+    EXPECT_TRUE (device->Xcheck3rdPartyControlConfigName (free)) << "the deleted module's name stays taken";
+    EXPECT_NE (compileImages (*project).at ("Rack 3rd party"), before.at ("Rack 3rd party")) << "a module held for undo is compiled";
+
+    schematic->XperformUndoAction();
+    ASSERT_EQ (moduleNamed (*device, "Gain"), gain);
+    EXPECT_EQ (offersOf (*gain), "0=MainGain 1=MainMute");
+    EXPECT_EQ (device->Xget3rdPartyControlConfigCount(), 2u);
+    EXPECT_FALSE (device->Xcheck3rdPartyControlConfigName (free));
+    EXPECT_TRUE (warningsShown().isEmpty()) << warningsShown().joinIntoString ("\n");
+
+    // Saved and opened again: the names are the module's, and the compile writes what it wrote.
+    auto reopened = saveAndReopen (*project);
+    ASSERT_NE (reopened, nullptr);
+    auto* again = dynamic_cast<XVarnelDSPDevice*> (reopened->XgetChildComponent (device->componentID));
+    ASSERT_NE (again, nullptr);
+    auto* reopenedGain = moduleNamed (*again, "Gain");
+    ASSERT_NE (reopenedGain, nullptr);
+    EXPECT_EQ (offersOf (*reopenedGain), "0=MainGain 1=MainMute");
+    EXPECT_EQ (again->Xget3rdPartyControlConfigCount(), 2u);
+    EXPECT_EQ (differences (before, compileImages (*reopened)), "");
+}
+
+// A name another parameter took while the module was out stays with that one; the others come
+// back, and the undo names the one that could not, once.
+TEST_F (XUndoRestoresStepTest, ANameTakenMeanwhileStaysWithItsNewParameterAndIsNamedOnce)
+{
+    auto* device = placeMappedDSP ("Rack", 7101);
+    ASSERT_NE (device, nullptr);
+    auto* gain = addModule (*device, levelID, "Gain");
+    auto* trim = addModule (*device, levelID, "Trim");
+    ASSERT_TRUE (gain != nullptr && trim != nullptr);
+    ASSERT_TRUE (offer (*gain, gainKey, "MainGain"));
+    ASSERT_TRUE (offer (*gain, muteKey, "MainMute"));
+
+    auto* schematic = schematicOf (*device);
+    asOneStep (*schematic, [&] { schematic->XremoveChild (gain); });
+    ASSERT_TRUE (offer (*trim, muteKey, "MainMute"));
+
+    schematic->XperformUndoAction();
+    EXPECT_EQ (offersOf (*gain), "0=MainGain");
+    EXPECT_EQ (offersOf (*trim), "1=MainMute");
+    EXPECT_EQ (device->Xget3rdPartyControlConfigCount(), 2u);
+    const auto shown = warningsShown();
+    ASSERT_EQ (shown.size(), 1);
+    EXPECT_EQ (shown[0], XLiteral::XformatLiteral (XMessageRow::undoNotAllRestored,
+                                                   { XLiteral::XformatLiteral (XMessageRow::undoThirdPartyNameTaken, { "MainMute", "Gain" }) }));
+
+    auto reopened = saveAndReopen (*project);
+    ASSERT_NE (reopened, nullptr);
+    auto* again = dynamic_cast<XVarnelDSPDevice*> (reopened->XgetChildComponent (device->componentID));
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (offersOf (*moduleNamed (*again, "Gain")), "0=MainGain");
+    EXPECT_EQ (offersOf (*moduleNamed (*again, "Trim")), "1=MainMute");
+}
