@@ -620,15 +620,18 @@ bool XVarnelDSPDevice::XretreveDataFromPhysicalDevice (QueltoResultStatus&, juce
 }
 
 //==============================================================================
-void XVarnelDSPDevice::XaddAssociatedControlDevice (XBaseDevice* device)
+void XVarnelDSPDevice::XaddAssociatedControlDevice (XBaseDevice* device, int position)
 {
     auto* controller = dynamic_cast<XVarnelControlDevice*> (device);
 
     if (controller == nullptr || associatedControlDevices.contains (device) || associatedControlDeviceIDs.contains (controller->componentID))
         return;
 
-    associatedControlDevices.add (device);
-    associatedControlDeviceIDs.add (controller->componentID);
+    if (! juce::isPositiveAndBelow (position, associatedControlDeviceIDs.size() + 1))
+        position = associatedControlDeviceIDs.size();
+
+    associatedControlDevices.insert (position, device);
+    associatedControlDeviceIDs.insert (position, controller->componentID);
     sendChangeMessage();
     XpropagateParentModifiedState (true);
 }

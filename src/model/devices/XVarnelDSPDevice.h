@@ -144,7 +144,8 @@ public:
 
     // The control devices (Varnel controllers) whose pages the unit serves; 0xFFFF stands for
     // the built-in controller and is then the first entry.
-    void XaddAssociatedControlDevice (XBaseDevice* device);
+    /** Serves the control device too, at the place given (the end for -1 or beyond). */
+    void XaddAssociatedControlDevice (XBaseDevice* device, int position = -1);
     void XremoveAssoicatedControlDevice (XBaseDevice* device);
     juce::Array<XBaseDevice*> XgetAssociatedControlDeviceList() const { return associatedControlDevices; }
     juce::Array<unsigned short> XgetAssociatedControlDeviceIDList() const { return associatedControlDeviceIDs; }

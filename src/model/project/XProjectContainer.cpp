@@ -9,6 +9,7 @@
 #include "model/devices/XVarnelDSPDevice.h"
 #include "model/dsp/XControlSchematicContainer.h"
 #include "model/project/XProjectSchedules.h"
+#include "model/project/XProjectUndoRecords.h"
 #include "services/XLabelText.h"
 #include "services/XListenerCalls.h"
 #include "services/XLogger.h"
@@ -507,13 +508,26 @@ bool XProjectContainer::XaddChild (XBaseObject* child)
 
 void XProjectContainer::XremoveChild (XBaseObject* child)
 {
-    // The DSP devices stop serving a control device that leaves the project.
+    // The DSP devices stop serving a control device that leaves the project; the removal's undo
+    // serves it again where it was served.
+    std::vector<std::unique_ptr<XUndoRecord>> served;
+
     if (auto* device = dynamic_cast<XBaseDevice*> (child))
         for (auto* other : children)
             if (auto* dsp = dynamic_cast<XVarnelDSPDevice*> (other); dsp != nullptr && other != child)
+            {
+                const int position = dsp->XgetAssociatedControlDeviceIDList().indexOf (child->componentID);
+
+                if (position >= 0 && dsp->XgetAssociatedControlDeviceList().contains (device) && ! loading && ! undoing)
+                    served.push_back (std::make_unique<XServedControllerRecord> (*this, *dsp, *device, position));
+
                 dsp->XremoveAssoicatedControlDevice (device);
+            }
 
     XDocumentContainer::XremoveChild (child);
+
+    for (auto& record : served)
+        XpushUndoRecord (std::move (record));
 }
 
 bool XProjectContainer::xoptionTakenBesides (int option, const XBaseObject* besides) const

@@ -6,6 +6,8 @@
 
 #include "model/devices/DeviceFixtures.h"
 
+#include "model/devices/XPelorandSMDevice.h"
+#include "model/devices/XVarnelControlDevice.h"
 #include "model/devices/XVarnelDSPDevice.h"
 #include "model/dsp/XDSPModuleComponent.h"
 #include "model/dsp/XSchematicContainer.h"
@@ -122,6 +124,14 @@ namespace UndoStepFixtures
             }
 
             return images;
+        }
+
+        /** What the compile writes for the project as it stands in its saved file (what the
+            restored project is compared with). */
+        Images compileAsSaved (XProjectContainer& saved)
+        {
+            auto reopened = saveAndReopen (saved, "Before.pjxml");
+            return reopened != nullptr ? compileImages (*reopened) : Images();
         }
 
         /** The names of the images that differ between two compiles ("" when none does). */

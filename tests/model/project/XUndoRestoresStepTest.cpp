@@ -53,7 +53,7 @@ TEST_F (XUndoRestoresStepTest, AModulesDeletionUndoneGivesItsThirdPartyNamesBack
     ASSERT_NE (gain, nullptr);
     ASSERT_TRUE (offer (*gain, gainKey, "MainGain"));
     ASSERT_TRUE (offer (*gain, muteKey, "MainMute"));
-    const auto before = compileImages (*project);
+    const auto before = compileAsSaved (*project);
     ASSERT_EQ (device->Xget3rdPartyControlConfigCount(), 2u);
 
     auto* schematic = schematicOf (*device);
@@ -113,4 +113,43 @@ TEST_F (XUndoRestoresStepTest, ANameTakenMeanwhileStaysWithItsNewParameterAndIsN
     ASSERT_NE (again, nullptr);
     EXPECT_EQ (offersOf (*moduleNamed (*again, "Gain")), "0=MainGain");
     EXPECT_EQ (offersOf (*moduleNamed (*again, "Trim")), "1=MainMute");
+}
+
+// A control device's deletion takes it from the DSP device that serves its pages; the deletion's
+// undo serves it again at its place, and the saved file names it again (TAVLIN_ID).
+TEST_F (XUndoRestoresStepTest, AControlDevicesDeletionUndoneIsServedAgainWhereItWas)
+{
+    constexpr QueltoObjectID controllerID = 701012;
+    auto* rack = placeMappedDSP ("Rack", 7110);
+    ASSERT_NE (rack, nullptr);
+    auto* desk = placeDevice<XVarnelControlDevice> (*project, controllerID, "Desk");
+    auto* wall = placeDevice<XVarnelControlDevice> (*project, controllerID, "Wall");
+    ASSERT_TRUE (desk != nullptr && wall != nullptr);
+    rack->XaddAssociatedControlDevice (desk);
+    rack->XaddAssociatedControlDevice (wall);
+    const auto servedBefore = rack->XgetAssociatedControlDeviceIDList();
+    ASSERT_TRUE (servedBefore.contains (desk->componentID));
+    const auto before = compileAsSaved (*project);
+
+    asOneStep (*project, [&] { project->XremoveChild (desk); });
+    EXPECT_FALSE (rack->XgetAssociatedControlDeviceIDList().contains (desk->componentID));
+
+    juce::StringArray named;
+    project->XforEachRestoredReference ([&] (const XBaseContainer& scope, juce::uint16 id)
+    {
+        named.add ((&scope == project.get() ? "project " : "elsewhere ") + juce::String (id));
+    });
+    EXPECT_EQ (named.joinIntoString ("|"), "project " + juce::String (desk->componentID)) << "the record names the device it will serve again";
+
+    project->XperformUndoAction();
+    EXPECT_EQ (rack->XgetAssociatedControlDeviceIDList(), servedBefore);
+    EXPECT_EQ (rack->XgetAssociatedControlDeviceList().indexOf (desk), servedBefore.indexOf (desk->componentID));
+    EXPECT_TRUE (warningsShown().isEmpty()) << warningsShown().joinIntoString ("\n");
+
+    auto reopened = saveAndReopen (*project);
+    ASSERT_NE (reopened, nullptr);
+    auto* again = dynamic_cast<XVarnelDSPDevice*> (reopened->XgetChildComponent (rack->componentID));
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (again->XgetAssociatedControlDeviceIDList(), servedBefore);
+    EXPECT_EQ (differences (before, compileImages (*reopened)), "");
 }
