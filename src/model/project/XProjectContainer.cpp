@@ -494,13 +494,17 @@ bool XProjectContainer::XaddChild (XBaseObject* child)
         }
     }
 
-    // A site manager runs the project's scheduler from now on.
-    if (dynamic_cast<XPelorandSMDevice*> (child) != nullptr)
+    // A site manager runs the project's scheduler from now on; the undo of its placement gives
+    // the scheduler back.
+    if (auto* siteMaster = dynamic_cast<XPelorandSMDevice*> (child))
         for (auto* other : children)
             if (auto* dsp = dynamic_cast<XVarnelDSPDevice*> (other); dsp != nullptr && dsp->scheduleOption)
             {
                 dsp->scheduleOption = false;
                 dsp->XpropagateParentModifiedState (true);
+
+                if (! undoing)
+                    XpushUndoRecord (std::make_unique<XScheduleOptionRecord> (*this, *dsp, *siteMaster));
             }
 
     return true;
@@ -555,10 +559,13 @@ XBaseDevice* XProjectContainer::XgetProjectOptionComponentDevice (int) const
     return nullptr;
 }
 
-bool XProjectContainer::XcheckSiteManagerDeviceExists() const
+bool XProjectContainer::XcheckSiteManagerDeviceExists (const XBaseObject* besides) const
 {
     for (auto* child : children)
     {
+        if (child == besides)
+            continue;
+
         if (dynamic_cast<XPelorandSMDevice*> (child) != nullptr)
             return true;
 

@@ -116,7 +116,8 @@ public:
     XBaseDevice* XgetProjectOptionComponentDevice (int option) const;
 
     /** Whether the project holds a site manager (a site master, or a console unit of that kind). */
-    bool XcheckSiteManagerDeviceExists() const;
+    /** Whether a site manager (other than the one given) stands in the project. */
+    bool XcheckSiteManagerDeviceExists (const XBaseObject* besides = nullptr) const;
 
     /** The name of a module of the project device with that component ID, from the DSP
         devices that carry a design (Pelorand and Varnel DSP devices, consoles); empty for any

@@ -1,5 +1,6 @@
 #include "model/project/XProjectUndoRecords.h"
 
+#include "model/devices/XPelorandSMDevice.h"
 #include "model/devices/XVarnelDSPDevice.h"
 #include "model/project/XProjectContainer.h"
 #include "services/XLiteral.h"
@@ -51,4 +52,30 @@ void XServedControllerRecord::XforEachRestoredReference (const std::function<voi
 {
     if (auto* inProject = dynamic_cast<XProjectContainer*> (project.get()))
         visit (*inProject, controllerID);
+}
+
+//==============================================================================
+XScheduleOptionRecord::XScheduleOptionRecord (XProjectContainer& projectToUse, XVarnelDSPDevice& running, XPelorandSMDevice& placed)
+    : project (&projectToUse), runner (&running), siteMaster (&placed), runnerName (running.name)
+{
+}
+
+void XScheduleOptionRecord::XrestoreAfterUndo (juce::StringArray& notRestored)
+{
+    // The undo takes the site master out after this record; another one, or another device
+    // running the schedules, keeps them where they are.
+    auto* inProject = dynamic_cast<XProjectContainer*> (project.get());
+    auto* dsp = standingIn<XVarnelDSPDevice> (inProject, runner);
+
+    if (dsp == nullptr || dsp->scheduleOption || inProject->XcheckProjectOptionComponentExists (0)
+        || inProject->XcheckSiteManagerDeviceExists (dynamic_cast<XBaseObject*> (siteMaster.get())))
+    {
+        if (dsp == nullptr || ! dsp->scheduleOption)
+            notRestored.add (XLiteral::XformatLiteral (XMessageRow::undoScheduleNotReturned, { runnerName }));
+
+        return;
+    }
+
+    dsp->scheduleOption = true;
+    dsp->XpropagateParentModifiedState (true);
 }

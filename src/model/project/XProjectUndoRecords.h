@@ -4,6 +4,7 @@
 #include "model/core/XUndoRecord.h"
 
 class XBaseDevice;
+class XPelorandSMDevice;
 class XProjectContainer;
 class XVarnelDSPDevice;
 
@@ -25,4 +26,19 @@ private:
     const juce::uint16 controllerID;
     const int position;
     const juce::String serverName, controllerName;
+};
+
+/** A site master's placement took the project's schedules from the Varnel DSP device that ran
+    them: the placement's undo gives them back while that device stands in the project, and
+    neither another device runs them nor another site master stands there. */
+class XScheduleOptionRecord : public XUndoRecord
+{
+public:
+    XScheduleOptionRecord (XProjectContainer& project, XVarnelDSPDevice& runner, XPelorandSMDevice& siteMaster);
+
+    void XrestoreAfterUndo (juce::StringArray& notRestored) override;
+
+private:
+    juce::WeakReference<XComponent> project, runner, siteMaster;
+    const juce::String runnerName;
 };

@@ -153,3 +153,50 @@ TEST_F (XUndoRestoresStepTest, AControlDevicesDeletionUndoneIsServedAgainWhereIt
     EXPECT_EQ (again->XgetAssociatedControlDeviceIDList(), servedBefore);
     EXPECT_EQ (differences (before, compileImages (*reopened)), "");
 }
+
+// A site master takes the project's schedules from the DSP device that runs them; the undo of
+// its placement gives them back, and the saved file and the compile say so.
+TEST_F (XUndoRestoresStepTest, ASiteMastersPlacementUndoneGivesTheSchedulesBack)
+{
+    constexpr QueltoObjectID siteMasterID = 700070;
+    auto* rack = placeMappedDSP ("Rack", 7120);
+    ASSERT_NE (rack, nullptr);
+    ASSERT_TRUE (rack->scheduleOption) << "the first DSP device runs the schedules";
+    const auto before = compileAsSaved (*project);
+
+    XPelorandSMDevice* site = nullptr;
+    asOneStep (*project, [&] { site = placeDevice<XPelorandSMDevice> (*project, siteMasterID, "Site"); });
+    ASSERT_NE (site, nullptr);
+    EXPECT_FALSE (rack->scheduleOption);
+
+    project->XperformUndoAction();
+    EXPECT_EQ (project->children.size(), 1);
+    EXPECT_TRUE (rack->scheduleOption);
+    EXPECT_TRUE (warningsShown().isEmpty()) << warningsShown().joinIntoString ("\n");
+
+    auto reopened = saveAndReopen (*project);
+    ASSERT_NE (reopened, nullptr);
+    auto* again = dynamic_cast<XVarnelDSPDevice*> (reopened->XgetChildComponent (rack->componentID));
+    ASSERT_NE (again, nullptr);
+    EXPECT_TRUE (again->scheduleOption);
+    EXPECT_EQ (differences (before, compileImages (*reopened)), "");
+}
+
+// The schedules do not come back to a device that no longer stands as the placement left it:
+// another device runs them now, and the undo says so.
+TEST_F (XUndoRestoresStepTest, TheSchedulesStayWhereTheyAreWhenTheirDeviceChangedMeanwhile)
+{
+    constexpr QueltoObjectID siteMasterID = 700070;
+    auto* rack = placeMappedDSP ("Rack", 7121);
+    auto* annex = placeMappedDSP ("Annex", 7122);
+    ASSERT_TRUE (rack != nullptr && annex != nullptr && rack->scheduleOption && ! annex->scheduleOption);
+
+    asOneStep (*project, [&] { placeDevice<XPelorandSMDevice> (*project, siteMasterID, "Site"); });
+    annex->scheduleOption = true;   // not a step of the undo buffer
+
+    project->XperformUndoAction();
+    EXPECT_FALSE (rack->scheduleOption);
+    EXPECT_TRUE (annex->scheduleOption);
+    ASSERT_EQ (warningsShown().size(), 1);
+    EXPECT_TRUE (warningsShown()[0].contains (XLiteral::XformatLiteral (XMessageRow::undoScheduleNotReturned, { "Rack" })));
+}
