@@ -406,6 +406,17 @@ bool XVarnelDSPDevice::XpropagateChildModifiedState (bool modified)
     return true;
 }
 
+void XVarnelDSPDevice::XrejoinAfterUndo (juce::StringArray& notRestored)
+{
+    XSchematicChildDevice<XVarnelDevice>::XrejoinAfterUndo (notRestored);
+
+    if (builtInController != nullptr)
+        XUndoableContainer::XrejoinAfterUndo (*builtInController, notRestored);
+
+    if (canController != nullptr)
+        XUndoableContainer::XrejoinAfterUndo (*canController, notRestored);
+}
+
 bool XVarnelDSPDevice::XtriggerConnectivityComponentLabelChange (bool, XComponent* point, XComponent*, bool byOrdinal, juce::String& label)
 {
     if (! XDeviceSchematics::XlabelPortFromSchematic (*this, point, byOrdinal, label))

@@ -67,6 +67,9 @@ public:
 
     bool XpropagateChildModifiedState (bool modified) override;
 
+    /** The built-in and CAN controllers' pages come back with the device too. */
+    void XrejoinAfterUndo (juce::StringArray& notRestored) override;
+
     /** A label of the schematic's physical I/O reaches the block's port, and the device's
         views are told. */
     bool XtriggerConnectivityComponentLabelChange (bool propagate, XComponent* point, XComponent* excluded, bool byOrdinal,

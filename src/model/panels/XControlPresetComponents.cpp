@@ -32,18 +32,38 @@ void XControlPresetButtonComponent::XobjectInitialize()
     onlineAvailable = false;
     width = 80;
     height = 40;
+    xjoinPresetList();
+}
 
-    // The nearest project above the button, through components only.
-    if (auto* project = XProjectContainer::XgetEnclosingProject (this))
+XProjectPresetContainer* XControlPresetButtonComponent::xjoinPresetList()
+{
+    auto* project = XProjectContainer::XgetEnclosingProject (this);
+    auto* list = project != nullptr ? project->XgetPresetContainer() : nullptr;
+
+    if (list == nullptr)
+        return nullptr;
+
+    if (list != registeredList.get())
+        xleavePresetList();
+
+    list->XaddListener (this);
+    registeredList = list;
+    return list;
+}
+
+void XControlPresetButtonComponent::XrejoinAfterUndo (juce::StringArray& notRestored)
+{
+    XControlBaseComponent::XrejoinAfterUndo (notRestored);
+
+    // A button leaves the list at the first change of the presets while it is cut out: that
+    // change passed it by, and it takes the name its preset has now, as a button that stayed
+    // would have. One that heard no change keeps its name.
+    const auto* listening = registeredList.get();
+
+    if (auto* list = xjoinPresetList(); list != nullptr && list != listening)
     {
-        if (auto* list = project->XgetPresetContainer())
-        {
-            if (list != registeredList.get())
-                xleavePresetList();
-
-            list->XaddListener (this);
-            registeredList = list;
-        }
+        presetNameText = list->XgetPresetName (presetID);
+        sendChangeMessage();
     }
 }
 

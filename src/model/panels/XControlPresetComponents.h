@@ -23,6 +23,10 @@ public:
         is no longer part of the list's project leaves the list instead. */
     void XpresetModified (XBaseObject* presetList) override;
 
+    /** Brought back by an undo: it follows the project's preset list again, with the name its
+        preset has now. */
+    void XrejoinAfterUndo (juce::StringArray& notRestored) override;
+
     void XsetPresetName (const juce::String& presetName) { presetNameText = presetName; }
 
     /** The preset list the button listens to, null when none (or when it is gone). */
@@ -37,6 +41,10 @@ public:
 private:
     /** Leaves the preset list it listens to, if any. */
     void xleavePresetList();
+
+    /** Listens to the preset list of the nearest project above the button, reached through
+        components only; the list, or null when there is none. */
+    XProjectPresetContainer* xjoinPresetList();
 
     /** Whether the button is a child of a child ... of the project. */
     bool xisPartOf (const XBaseObject* project) const;

@@ -128,9 +128,9 @@ namespace UndoStepFixtures
 
         /** What the compile writes for the project as it stands in its saved file (what the
             restored project is compared with). */
-        Images compileAsSaved (XProjectContainer& saved)
+        Images compileAsSaved (XProjectContainer& saved, const juce::String& fileName = "Before.pjxml")
         {
-            auto reopened = saveAndReopen (saved, "Before.pjxml");
+            auto reopened = saveAndReopen (saved, fileName);
             return reopened != nullptr ? compileImages (*reopened) : Images();
         }
 

@@ -1,5 +1,7 @@
 #include "model/project/UndoStepFixtures.h"
 
+#include "model/panels/XControlPresetComponents.h"
+#include "model/panels/XVarnelPanelContainers.h"
 #include "services/XLiteral.h"
 
 // An undo gives back everything its step took, also beyond the child it removed or added: each
@@ -199,4 +201,111 @@ TEST_F (XUndoRestoresStepTest, TheSchedulesStayWhereTheyAreWhenTheirDeviceChange
     EXPECT_TRUE (annex->scheduleOption);
     ASSERT_EQ (warningsShown().size(), 1);
     EXPECT_TRUE (warningsShown()[0].contains (XLiteral::XformatLiteral (XMessageRow::undoScheduleNotReturned, { "Rack" })));
+}
+
+// A preset button cut out of its page leaves the preset list at the first change of the
+// presets; brought back by the undo it follows the list again, under the name its preset has
+// now, as a button that stayed would.
+TEST_F (XUndoRestoresStepTest, APresetButtonsDeletionUndoneFollowsItsPresetAgain)
+{
+    constexpr QueltoObjectID controllerID = 701012, presetButtonID = 112012;
+    auto* rack = placeMappedDSP ("Rack", 7130);
+    auto* desk = placeDevice<XVarnelControlDevice> (*project, controllerID, "Desk");
+    ASSERT_TRUE (rack != nullptr && desk != nullptr && ! desk->XgetPanelPages().isEmpty());
+    rack->XaddAssociatedControlDevice (desk);
+    auto* presets = project->XgetPresetContainer();
+    ASSERT_TRUE (presets->XaddProjectPresetData (3, "Evening", false));
+
+    auto* page = desk->XgetPanelPages().getFirst();
+    auto made = XObjectFactory::XcreateOwned<XControlPresetButtonComponent> (presetButtonID, page);
+    ASSERT_NE (made, nullptr);
+    made->presetID = 3;
+    made->XsetPresetName ("Evening");
+    auto* button = made.get();
+    ASSERT_TRUE (page->XaddChild (made.release()));
+    ASSERT_EQ (button->XgetRegisteredPresetList(), presets);
+    const auto before = compileAsSaved (*project);
+
+    auto rename = [] (XProjectPresetContainer& list, const juce::String& name)
+    {
+        list.XgetProjectPreset (3)->name = name;
+        list.XnotifyPresetModified();
+    };
+
+    // Deleted and undone with no change of the presets between: as it was.
+    asOneStep (*page, [&] { page->XremoveChild (button); });
+    page->XperformUndoAction();
+    EXPECT_EQ (button->XgetRegisteredPresetList(), presets);
+    EXPECT_EQ (button->presetNameText, "Evening");
+    EXPECT_EQ (differences (before, compileAsSaved (*project, "Undone.pjxml")), "");
+
+    // Deleted, the preset renamed, undone: the button has the new name and hears the next one.
+    asOneStep (*page, [&] { page->XremoveChild (button); });
+    rename (*presets, "Late");
+    EXPECT_EQ (button->XgetRegisteredPresetList(), nullptr);
+    page->XperformUndoAction();
+    EXPECT_EQ (button->XgetRegisteredPresetList(), presets);
+    EXPECT_EQ (button->presetNameText, "Late");
+    EXPECT_TRUE (warningsShown().isEmpty()) << warningsShown().joinIntoString ("\n");
+
+    // Saved and opened again, it compiles as the project renamed without the deletion does.
+    auto renamedOnly = XProjectFile::XopenProjectFile (folder.child ("Before.pjxml"));
+    ASSERT_NE (renamedOnly, nullptr);
+    rename (*renamedOnly->XgetPresetContainer(), "Late");
+    auto* renamedRack = dynamic_cast<XVarnelDSPDevice*> (renamedOnly->XgetChildComponent (rack->componentID));
+    ASSERT_TRUE (renamedRack != nullptr && renamedRack->XmapPhysicalDevice (renamedRack->mappedDeviceID));
+    const auto expected = compileImages (*renamedOnly);
+    renamedOnly.reset();
+
+    auto reopened = saveAndReopen (*project);
+    ASSERT_NE (reopened, nullptr);
+    EXPECT_TRUE (folder.child ("Restored.pjxml").loadFileAsString().contains ("PRESET_NAME=\"Late\""));
+    EXPECT_EQ (differences (expected, compileImages (*reopened)), "");
+
+    rename (*presets, "Night");
+    EXPECT_EQ (button->presetNameText, "Night");
+}
+
+// The buttons on the pages of a device that an undo brings back follow the presets again too:
+// a control device's and those of a DSP device's own controller.
+TEST_F (XUndoRestoresStepTest, ThePresetButtonsOfADeviceWhoseDeletionIsUndoneFollowTheirPresetsAgain)
+{
+    constexpr QueltoObjectID controllerID = 701012, presetButtonID = 112012;
+    auto* rack = placeMappedDSP ("Rack", 7131);
+    auto* desk = placeDevice<XVarnelControlDevice> (*project, controllerID, "Desk");
+    ASSERT_TRUE (rack != nullptr && desk != nullptr);
+    auto* presets = project->XgetPresetContainer();
+    ASSERT_TRUE (presets->XaddProjectPresetData (3, "Evening", false));
+
+    // The DSP device's own controller, as a design file gives it one.
+    rack->builtInController = XObjectFactory::XcreateOwned<XVarnelControlDevice> (controllerID, rack);
+    ASSERT_TRUE (rack->builtInController != nullptr && rack->builtInController->XcreateDefaultChild());
+    juce::Array<XControlPresetButtonComponent*> buttons;
+
+    for (auto* controller : { static_cast<XVarnelControlDevice*> (desk), rack->builtInController.get() })
+    {
+        ASSERT_FALSE (controller->XgetPanelPages().isEmpty());
+        auto* page = controller->XgetPanelPages().getFirst();
+        auto made = XObjectFactory::XcreateOwned<XControlPresetButtonComponent> (presetButtonID, page);
+        ASSERT_NE (made, nullptr);
+        made->presetID = 3;
+        made->XsetPresetName ("Evening");
+        buttons.add (made.get());
+        ASSERT_TRUE (page->XaddChild (made.release()));
+    }
+
+    const std::pair<XBaseObject*, XControlPresetButtonComponent*> cases[] = { { desk, buttons[0] }, { rack, buttons[1] } };
+
+    for (const auto& [removed, button] : cases)
+    {
+        auto* device = removed;
+        SCOPED_TRACE (dynamic_cast<XNamedComponent*> (device)->name);
+        const auto renamed = "Late " + juce::String (device->componentID);
+        asOneStep (*project, [&] { project->XremoveChild (device); });
+        presets->XgetProjectPreset (3)->name = renamed;
+        presets->XnotifyPresetModified();
+        project->XperformUndoAction();
+        EXPECT_EQ (button->presetNameText, renamed);
+        EXPECT_EQ (button->XgetRegisteredPresetList(), presets);
+    }
 }
