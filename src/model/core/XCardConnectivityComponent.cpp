@@ -853,25 +853,9 @@ bool XCardConnectivityComponent::XupdateIOCardConfigPropertyAttributes (QueltoPr
         if (position < 0 || position >= device->slotChoiceNames[s][rate].size())
             return false;
 
-        const auto cardName = device->slotChoiceNames[s][rate][position];
-        QueltoObjectID module = C_noObjectID;
-        int points = 0;
-
-        if (auto* cardDefinition = xfindCardDefinition (cardName))
-        {
-            slotCardNames[s] = cardName;
-            slotCards[s] = xcreateCard (cardDefinition);
-            module = cardDefinition->CARD_MODULE_ID;
-            points = cardDefinition->NUM_OF_POINTS;
-        }
-        else
-        {
-            slotCardNames[s] = {};
-            slotCards[s].reset();
-        }
-
-        xrebuildAndReport();
-        xpostCardSlotChangedAction ((unsigned int) (s + 1), module, points);
+        auto* cardDefinition = XsetSlotCard (s, device->slotChoiceNames[s][rate][position]);
+        xpostCardSlotChangedAction ((unsigned int) (s + 1), cardDefinition != nullptr ? (QueltoObjectID) cardDefinition->CARD_MODULE_ID : C_noObjectID,
+                                    cardDefinition != nullptr ? cardDefinition->NUM_OF_POINTS : 0);
         return true;
     }
 
@@ -937,6 +921,28 @@ void XCardConnectivityComponent::xupdateNetworkControlConfig()
     if (networkControlCard != nullptr)
         xpostNetworkControlCardSlotChangedAction (networkControlCard->cardDefinition != nullptr ? networkControlCard->cardDefinition->CARD_MODULE_ID : C_noObjectID,
                                                   networkControlPointCount);
+}
+
+const RUZBoardDefinition* XCardConnectivityComponent::XsetSlotCard (int slotIndex, const juce::String& cardName)
+{
+    if (! juce::isPositiveAndBelow (slotIndex, C_slotCount))
+        return nullptr;
+
+    auto* cardDefinition = xfindCardDefinition (cardName);
+
+    if (cardDefinition != nullptr)
+    {
+        slotCardNames[slotIndex] = cardName;
+        slotCards[slotIndex] = xcreateCard (cardDefinition);
+    }
+    else
+    {
+        slotCardNames[slotIndex] = {};
+        slotCards[slotIndex].reset();
+    }
+
+    xrebuildAndReport();
+    return cardDefinition;
 }
 
 bool XCardConnectivityComponent::XvalidateCardSlotChange (int slotIndex, juce::String& displayText, juce::String& reason)

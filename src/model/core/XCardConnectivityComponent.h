@@ -57,6 +57,11 @@ public:
     bool XupdateIOCardConfigPropertyAttributes (QueltoPropertyID property, juce::var& value);
     bool XvalidatePointSizeChangedForComponent (QueltoIOCardAvailableType kind, QueltoIOBehavior behaviour, int count);
     bool XvalidateCardSlotChange (int slotIndex, juce::String& displayText, juce::String& reason);
+
+    /** Puts the card of the name into the slot (index 0 ... C_slotCount - 1; an unknown name
+        empties it) and rebuilds the points, without telling the design: the card's
+        definition, or null. */
+    const RUZBoardDefinition* XsetSlotCard (int slotIndex, const juce::String& cardName);
     void XupdateDanteSlotFromCardID (QueltoObjectID cardID);
     void XremoveReplaceInvalidIOCardConfig (QueltoDSPSamplingRate rate);
     void xupdateDanteCardConfig();

@@ -294,10 +294,11 @@ void XUndoableContainer::XrevertCapturedEntries (Entries& entries, juce::StringA
 {
     const bool ownUndo = ! undoing;
 
+    // The container comes back to the state its own buffer left it in: nothing of that
+    // buffer changes, and a record of an earlier step of another container still finds it so.
     if (ownUndo)
     {
         undoing = true;
-        ++changeCount;
         XcallListeners (listeners, [] (XContainerListener& l) { l.XcontainerUndoOperationStart(); });
     }
 

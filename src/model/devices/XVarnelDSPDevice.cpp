@@ -5,6 +5,7 @@
 #include "definitions/XVarnelDeviceDefinition.h"
 #include "model/core/XDxfDocWriter.h"
 #include "model/core/XObjectFactory.h"
+#include "model/devices/XCardExchangeRecord.h"
 #include "model/devices/XControlDeviceSupport.h"
 #include "model/devices/XDeviceEditors.h"
 #include "model/devices/XVarnelControlDevice.h"
@@ -442,8 +443,20 @@ void XVarnelDSPDevice::xupdateSchematicPhysicalIO()
 
 void XVarnelDSPDevice::xpostCardSlotChangedAction (unsigned int slot, QueltoObjectID cardModule, int points)
 {
-    if (auto* schematic = xgetSchematic())
-        schematic->XreplaceCardModuleToSchematic (cardModule, slot, (juce::uint32) points);
+    auto* schematic = xgetSchematic();
+
+    if (schematic == nullptr)
+        return;
+
+    auto exchange = [=] { schematic->XreplaceCardModuleToSchematic (cardModule, slot, (juce::uint32) points); };
+
+    // A card exchanged as a step of the project (its property sheet) is undone with that step.
+    auto* project = dynamic_cast<XUndoableContainer*> (const_cast<XBaseObject*> (parent));
+
+    if (project != nullptr && project->grouping && ! project->undoing && ! project->loading)
+        XCardExchangeRecord::XexchangeAsStepOf (*project, *this, *schematic, slot, exchange);
+    else
+        exchange();
 }
 
 void XVarnelDSPDevice::xplaceNetworkCardModule (juce::uint32 slot, QueltoObjectID cardModule, int points)

@@ -395,6 +395,14 @@ bool XSchematicContainer::xclearCardModuleFromSchematic (juce::uint32 slot)
         if (card->slotNumber != (int) slot)
             continue;
 
+        // The system modules' values of the card's channels go back to their defaults; an undo
+        // of the removal gives them back.
+        XpushUndoBufferStart();
+
+        for (auto* system : { card->XgetHardwareComponent(), card->XgetSystemComponent(), card->XgetCPUComponent() })
+            if (system != nullptr)
+                XpushUndoBuffer (C_undoModified, system);
+
         card->XresetSystemModuleParameters();
         card->XdisconnectComponent();
         XremoveChild (card);

@@ -169,7 +169,7 @@ TEST_F (XUndoRecordTest, ACapturedChangeIsRevertedAsTheStepOfAnotherContainer)
     EXPECT_EQ (document->children.size(), 2);
     ASSERT_EQ (a->outputPoints[0]->outputLinks.size(), 1);
     EXPECT_EQ (old->inputPoints[0]->inputLink, a->outputPoints[0]->outputLinks[0]);
-    EXPECT_GT (document->XgetChangeCount(), countBefore);
+    EXPECT_EQ (document->XgetChangeCount(), countBefore) << "a revert leaves the container's own buffer as it was";
 
     // Entries a capture keeps at its end are freed with it (the leak checker watches).
     {

@@ -154,7 +154,7 @@ namespace UndoStepFixtures
         std::unique_ptr<XProjectContainer> saveAndReopen (XProjectContainer& saved, const juce::String& fileName = "Restored.pjxml")
         {
             const auto file = folder.child (fileName);
-            EXPECT_TRUE (saved.XsaveProjectXML (file));
+            EXPECT_TRUE (saved.XsaveProjectXML (file)) << (boxes.requests.empty() ? juce::String() : boxes.requests.back().message);
             auto reopened = XProjectFile::XopenProjectFile (file);
 
             if (reopened != nullptr)

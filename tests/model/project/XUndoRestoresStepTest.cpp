@@ -1,5 +1,7 @@
 #include "model/project/UndoStepFixtures.h"
 
+#include "model/dsp/XDSPPhysicalIOCardComponent.h"
+#include "definitions/XVarnelDeviceDefinition.h"
 #include "model/panels/XControlPresetComponents.h"
 #include "model/panels/XVarnelPanelContainers.h"
 #include "services/XLiteral.h"
@@ -308,4 +310,160 @@ TEST_F (XUndoRestoresStepTest, ThePresetButtonsOfADeviceWhoseDeletionIsUndoneFol
         EXPECT_EQ (button->presetNameText, renamed);
         EXPECT_EQ (button->XgetRegisteredPresetList(), presets);
     }
+}
+
+namespace UndoRestoresCards
+{
+    /** The text the property sheet offers for a card in slot 1 (index 0) of the device. */
+    inline juce::var slotChoice (XVarnelDSPDevice& device, const juce::String& card)
+    {
+        auto* definition = device.XgetDeviceDefinition();
+        const auto position = definition != nullptr ? definition->slotChoiceNames[0][0].indexOf (card) : -1;
+        return position >= 0 ? juce::var (definition->slotChoiceDescriptions[0][0][position]) : juce::var();
+    }
+
+    /** The card modules of a slot in the design, by definition name. */
+    inline juce::StringArray cardModulesOf (XSchematicContainer& schematic, int slot)
+    {
+        juce::StringArray names;
+
+        for (auto* child : schematic.children)
+            if (auto* card = dynamic_cast<XDSPPhysicalIOCardComponent*> (child); card != nullptr && card->slotNumber == slot)
+                names.add (card->definition != nullptr ? card->definition->name : juce::String ("?"));
+
+        return names;
+    }
+
+    inline XDSPPhysicalIOCardComponent* firstCardOf (XSchematicContainer& schematic, int slot)
+    {
+        for (auto* child : schematic.children)
+            if (auto* card = dynamic_cast<XDSPPhysicalIOCardComponent*> (child); card != nullptr && card->slotNumber == slot)
+                return card;
+
+        return nullptr;
+    }
+
+    constexpr QueltoPropertyID slot1Property = 114;
+}
+
+using namespace UndoRestoresCards;
+
+// A card exchanged in a slot from the project's property sheet is one step of the project: its
+// undo gives the slot its card back and the design that card's module with its cables, and the
+// design's own buffer keeps nothing of it (an undo there would bring one card back beside the
+// other).
+TEST_F (XUndoRestoresStepTest, ACardExchangeUndoneGivesTheDesignItsCardModuleWithItsCables)
+{
+    auto* rack = placeMappedDSP ("Rack", 7140);
+    ASSERT_NE (rack, nullptr);
+    auto* schematic = schematicOf (*rack);
+    auto analogue = slotChoice (*rack, "CARD_ANALOG_OUT_4"), logic = slotChoice (*rack, "CARD_LOGIC_OUT_4");
+    ASSERT_FALSE (analogue.isVoid() || logic.isVoid());
+    ASSERT_TRUE (rack->XupdatePropertyAttributes (slot1Property, analogue));
+    auto* card = firstCardOf (*schematic, 1);
+    ASSERT_NE (card, nullptr);
+    auto* gain = addModule (*rack, levelID, "Gain");
+    ASSERT_NE (gain, nullptr);
+    ASSERT_NE (gain->outputPoints[0]->XcreateNewOutputLink (gain->componentID, 0, card->componentID, 0), nullptr);
+    const auto cardsBefore = cardModulesOf (*schematic, 1);
+    const auto before = compileAsSaved (*project);
+    const auto designEntries = schematic->XgetUndoBuffer().size();
+
+    // The sheet's step: the device's snapshot, then the edit.
+    asOneStep (*project, [&]
+    {
+        project->XpushUndoBuffer (C_undoModified, rack);
+        ASSERT_TRUE (rack->XupdatePropertyAttributes (slot1Property, logic));
+    });
+    EXPECT_EQ (rack->slotCardNames[0], "CARD_LOGIC_OUT_4");
+    EXPECT_NE (cardModulesOf (*schematic, 1), cardsBefore);
+    EXPECT_TRUE (gain->outputPoints[0]->outputLinks.isEmpty());
+    EXPECT_EQ (schematic->XgetUndoBuffer().size(), designEntries) << "the exchange is no step of the design's own";
+
+    juce::Array<XBaseObject*> held;
+    project->XforEachHeldObject ([&] (XBaseObject& object) { held.add (&object); });
+    EXPECT_TRUE (held.contains (card)) << "the analogue card's module is held for the undo";
+
+    project->XperformUndoAction();
+    EXPECT_EQ (rack->slotCardNames[0], "CARD_ANALOG_OUT_4");
+    EXPECT_EQ (cardModulesOf (*schematic, 1), cardsBefore);
+    EXPECT_EQ (firstCardOf (*schematic, 1), card);
+    ASSERT_EQ (gain->outputPoints[0]->outputLinks.size(), 1);
+    EXPECT_EQ (card->inputPoints[0]->inputLink, gain->outputPoints[0]->outputLinks[0]);
+    EXPECT_EQ (schematic->XgetUndoBuffer().size(), designEntries);
+    EXPECT_TRUE (warningsShown().isEmpty()) << warningsShown().joinIntoString ("\n");
+
+    auto reopened = saveAndReopen (*project);
+    ASSERT_NE (reopened, nullptr);
+    auto* again = dynamic_cast<XVarnelDSPDevice*> (reopened->XgetChildComponent (rack->componentID));
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (again->slotCardNames[0], "CARD_ANALOG_OUT_4");
+    EXPECT_EQ (cardModulesOf (*schematicOf (*again), 1), cardsBefore);
+    EXPECT_EQ (differences (before, compileImages (*reopened)), "");
+}
+
+// An input card's exchange sets the slot's channels on the system modules back to their
+// defaults (the mic gain of its first channel here); the exchange's undo gives their values back.
+TEST_F (XUndoRestoresStepTest, ACardExchangeUndoneGivesTheSlotsChannelsTheirValuesBack)
+{
+    auto* rack = placeMappedDSP ("Rack", 7142);
+    ASSERT_NE (rack, nullptr);
+    auto* schematic = schematicOf (*rack);
+    auto analogue = slotChoice (*rack, "CARD_ANALOG_IN_4"), logic = slotChoice (*rack, "CARD_LOGIC_IN_4");
+    ASSERT_TRUE (rack->XupdatePropertyAttributes (slot1Property, analogue));
+    auto* hardware = schematic->XgetSystemComponent (XSchematicContainer::C_hwSlot);
+    ASSERT_TRUE (hardware != nullptr && hardware->XgetCurrentValues() != nullptr);
+    const auto micGain = [hardware]
+    {
+        juce::var value;
+        hardware->XgetCurrentValues()->XgetValue (0, 0, 0, 0, value);
+        return (int) value;
+    };
+    ASSERT_TRUE (hardware->XgetCurrentValues()->XsetValue (0, 0, 0, 0, juce::var (30)));
+    const auto before = compileAsSaved (*project);
+
+    asOneStep (*project, [&]
+    {
+        project->XpushUndoBuffer (C_undoModified, rack);
+        ASSERT_TRUE (rack->XupdatePropertyAttributes (slot1Property, logic));
+    });
+    EXPECT_EQ (micGain(), 0) << "the exchange leaves the channel at its default";
+
+    project->XperformUndoAction();
+    EXPECT_EQ (rack->slotCardNames[0], "CARD_ANALOG_IN_4");
+    EXPECT_EQ (micGain(), 30);
+
+    auto reopened = saveAndReopen (*project);
+    ASSERT_NE (reopened, nullptr);
+    EXPECT_EQ (differences (before, compileImages (*reopened)), "");
+}
+
+// When the design changed after the exchange, its undo leaves the design alone and the slot
+// keeps the card the design has, so that the two agree; the undo says so.
+TEST_F (XUndoRestoresStepTest, ACardExchangeWhoseDesignChangedMeanwhileKeepsSlotAndDesignAgreed)
+{
+    auto* rack = placeMappedDSP ("Rack", 7141);
+    ASSERT_NE (rack, nullptr);
+    auto* schematic = schematicOf (*rack);
+    auto analogue = slotChoice (*rack, "CARD_ANALOG_OUT_4");
+    ASSERT_TRUE (rack->XupdatePropertyAttributes (slot1Property, analogue));
+
+    auto logic = slotChoice (*rack, "CARD_LOGIC_OUT_4");
+    asOneStep (*project, [&]
+    {
+        project->XpushUndoBuffer (C_undoModified, rack);
+        ASSERT_TRUE (rack->XupdatePropertyAttributes (slot1Property, logic));
+    });
+    const auto cardsAfter = cardModulesOf (*schematic, 1);
+    ASSERT_NE (addModule (*rack, levelID, "Gain"), nullptr);   // a step of the design's own
+
+    project->XperformUndoAction();
+    EXPECT_EQ (rack->slotCardNames[0], "CARD_LOGIC_OUT_4");
+    EXPECT_EQ (cardModulesOf (*schematic, 1), cardsAfter);
+    ASSERT_EQ (warningsShown().size(), 1);
+    EXPECT_TRUE (warningsShown()[0].contains (XLiteral::XformatLiteral (XMessageRow::undoCardKept, { "1", "Rack", "CARD_LOGIC_OUT_4" })));
+
+    // The design's own undo takes back only its own step.
+    schematic->XperformUndoAction();
+    EXPECT_EQ (cardModulesOf (*schematic, 1), cardsAfter);
 }
