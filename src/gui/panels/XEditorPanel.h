@@ -15,11 +15,13 @@ class XSizableComponent;
 /** A titled panel that hosts one editor and opens, inside itself, the child editor panels its
     editor asks for (a device's schematic, the project schedule or controller ...). Child panels
     are keyed by (container kind << 16) | component ID, made once per key, then shown and
-    hidden; they go only on a destroy or remove request or with this panel. So do the control
-    panels it opens for modules (keyed by the module's component ID, each with the expanded
-    panel document it owns) and the multi-page control panels of devices. Selection, preset
-    and save requests of a child travel up to this panel's listeners; selection and operating
-    mode come back down to every child. Message thread only. */
+    hidden; they go on a destroy or remove request (the editor's removal of the component asks
+    for it), with this panel, or when another object asks under the key (a window belongs to
+    the object it was opened for, not to the ID a newcomer takes). So do the control panels it
+    opens for modules (keyed by the module's component ID, each with the expanded panel
+    document it owns) and the multi-page control panels of devices. Selection, preset and save
+    requests of a child travel up to this panel's listeners; selection and operating mode come
+    back down to every child. Message thread only. */
 class XEditorPanel : public XBaseTitleBarPanel,
                      public XPanelListener,
                      public XEditorListener,
