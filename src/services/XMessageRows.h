@@ -162,6 +162,27 @@ namespace XMessageRow
         /** A compile's note: presets of a device leave out numbers with decimals (%1 device, %2 values). */
         presetDecimalValuesLeftOut,
 
+        /** "%1 was not written: %2": the file (or the link named), then one of the reasons below. */
+        fileNotWritten,
+
+        /** The reason of a write refused by a read-only disk or share. */
+        writeReasonReadOnly,
+
+        /** The reason of a write that found its disk full. */
+        writeReasonNoSpace,
+
+        /** The reason of a write without permission: %1 the folder. */
+        writeReasonNoPermission,
+
+        /** The reason of a write refused because the link named leads round in a loop. */
+        writeReasonLinkLoop,
+
+        /** The reason of a write refused because the link leads to a file whose folder is missing: %1 that file. */
+        writeReasonLinkTargetFolder,
+
+        /** Any other reason of a failed write: %1 the system's own text. */
+        writeReasonSystem,
+
         /** One past the last row: the table's size. */
         C_end
     };

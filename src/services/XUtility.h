@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+struct XWriteOutcome;
+
 #include <atomic>
 #include <functional>
 
@@ -196,32 +198,13 @@ public:
     /** Moves source onto target in one step (a rename that replaces target), so that a reader
         sees either the old or the new file, never none. Both must lie on the same file system.
         The folder is synced after the rename, so the new name survives a power loss; every
-        staged write ends here, after syncing its temporary file (XwriteFileSynced). */
+        staged write of the program's own folders may end here, after syncing its file. */
     static bool XreplaceFile (const juce::File& source, const juce::File& target);
 
-    /** Writes the bytes to "temp_" + the target's name in the target's folder and moves that
-        over the target (XreplaceFile): a failed write leaves the old file whole and no staging
-        file behind. */
-    static bool XreplaceFileWithData (const juce::File& target, const void* data, size_t size);
-
-    /** The staging file of a staged write of the target: "temp_" + its name in its folder. */
-    static juce::File XgetStagingFile (const juce::File& target);
-
-    /** Deletes a staging file that an interrupted save of the target left behind (logged);
-        a folder of that name stays. */
-    static void XremoveStaleStagingFile (const juce::File& target);
-
-    /** Replaces the file's content with the bytes and syncs them to the disk: the first half
-        of a staged write. False when any byte or the sync fails. With ownerOnly (a file that
-        holds passwords) the new file is readable by its owner only from its first byte. */
-    static bool XwriteFileSynced (const juce::File& file, const void* data, size_t size, bool ownerOnly = false);
-
-    /** Replaces the file's content with the source file's bytes and syncs them to the disk, as
-        XwriteFileSynced does with bytes in memory (ownerOnly likewise); the bytes are copied by
-        the system where it can, without passing through this program. False when the source
-        cannot be read, any byte or the sync fails, or the copy holds fewer bytes than the
-        source had when the copy began. */
-    static bool XcopyFileSynced (const juce::File& source, const juce::File& file, bool ownerOnly = false);
+    /** Writes the bytes as the target's new content through the staged write
+        (XStagedWrite): a failed write leaves the old file whole and no staging file behind.
+        No bytes are no content: refused. The outcome, when asked, carries the reason. */
+    static bool XreplaceFileWithData (const juce::File& target, const void* data, size_t size, XWriteOutcome* outcome = nullptr);
 
     /** Ends a staged file's stream: flushes and syncs it, closes it (the stream is gone after
         the call) and answers true only when the stream reported no failure and the file on
@@ -233,8 +216,8 @@ public:
         folders' changes included: one call for many files written or moved there. */
     static bool XsyncFileSystemOf (const juce::File& folder);
 
-    /** Whether only the file's owner may read it (no group or other permission). */
-    static bool XisOwnerOnly (const juce::File& file);
+    /** Whether the file gives no permission to others (outside its owner and group). */
+    static bool XisClosedToOthers (const juce::File& file);
 
     /** The file a relative name from outside (a downloaded list, an archive) names inside the
         folder. False for an absolute name, a ".." step or anything else that would lead out of

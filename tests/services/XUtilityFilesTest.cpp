@@ -1,6 +1,9 @@
+#include "services/XStagedWrite.h"
 #include "services/XUtility.h"
 #include "services/ServicesTestSupport.h"
 #include "support/TestChild.h"
+#include "support/TestFileLimit.h"
+#include "support/TestLockedFolder.h"
 
 #include <csignal>
 #include <functional>
@@ -50,25 +53,50 @@ TEST_F (XUtilityFiles, DataReplacesAFileOnlyWhenWholeAndLeavesNoStagingFile)
     EXPECT_EQ (target.loadFileAsString(), "new");
     EXPECT_FALSE (staging.exists());
 
-    // No bytes, or a staging place that cannot be written: the file stays as it was.
+    // No bytes: the file stays as it was.
     EXPECT_FALSE (XUtility::XreplaceFileWithData (target, "", 0));
     EXPECT_FALSE (XUtility::XreplaceFileWithData (target, nullptr, 3));
-    staging.getChildFile ("occupied").create();
-    EXPECT_FALSE (XUtility::XreplaceFileWithData (target, "lost", 4));
     EXPECT_EQ (target.loadFileAsString(), "new");
+
+    // The staging name another writer holds (another instance's save under way): that file
+    // stays as it is, and the write takes a name of its own.
+    ASSERT_TRUE (staging.replaceWithText ("another instance's settings, half written"));
+    ASSERT_TRUE (XUtility::XreplaceFileWithData (target, "newer", 5));
+    EXPECT_EQ (target.loadFileAsString(), "newer");
+    EXPECT_EQ (staging.loadFileAsString(), "another instance's settings, half written");
+    EXPECT_EQ (TestFileLimit::stagingFilesOf (target), 1);
+    staging.deleteFile();
+
+    // A folder in which nothing can be made: the file stays, and the reason names the folder.
+    TestLockedFolder::Locked locked (folder.get());
+    ASSERT_TRUE (locked.locked());
+    XWriteOutcome outcome;
+    EXPECT_FALSE (XUtility::XreplaceFileWithData (target, "lost", 4, &outcome));
+    EXPECT_EQ (outcome.file, target);
+    EXPECT_TRUE (outcome.error == EACCES || outcome.error == EPERM) << outcome.XlogText();
+    EXPECT_EQ (outcome.XuserText(), target.getFullPathName() + " was not written: you have no permission to write in the folder "
+                                        + folder.get().getFullPathName() + ".");
+    locked.unlock();
+    EXPECT_EQ (target.loadFileAsString(), "newer");
+    EXPECT_EQ (TestFileLimit::stagingFilesOf (target), 0);
 }
 
-TEST_F (XUtilityFiles, ACopyHoldsTheSourceBytesWithTheModeAskedOrFails)
+TEST_F (XUtilityFiles, ACopyHoldsTheSourceBytesWithAModeNoWiderThanTheSourceOrFails)
 {
-    const auto source = folder.child ("site.pjxml");
-    const auto target = folder.child ("site.pjxml_Backup_1.tmp");
+    // A folder of the user's: in the program's own, a secret copy is the user's alone.
+    ScopedTestFolder user;
+    const auto source = user.child ("site.pjxml");
+    const auto target = user.child ("site.pjxml_Backup_1");
     const auto modeOf = [] (const juce::File& file)
     {
         struct stat info {};
         return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 0777) : -1;
     };
 
-    // Empty, small, and larger than any one step of a copy; over a longer older file.
+    using Secrecy = XStagedWrite::Secrecy;
+
+    // Empty, small, and larger than any one step of a copy; over a longer older file, whose
+    // mode does not count: the source's does.
     juce::Random random (59);
 
     for (const size_t size : { (size_t) 0, (size_t) 5, (size_t) 3 << 20 })
@@ -78,14 +106,20 @@ TEST_F (XUtilityFiles, ACopyHoldsTheSourceBytesWithTheModeAskedOrFails)
         source.deleteFile();
         ASSERT_TRUE (source.create().wasOk() && (size == 0 || source.replaceWithData (bytes.getData(), size)));
 
-        for (const bool ownerOnly : { false, true })
+        struct Mode { int source; Secrecy secrecy; int copy; };
+        const Mode modes[] = { { 0644, Secrecy::plain, 0644 }, { 0640, Secrecy::plain, 0640 }, { 0600, Secrecy::plain, 0600 },
+                               { 0644, Secrecy::secret, 0640 }, { 0660, Secrecy::secret, 0660 }, { 0600, Secrecy::secret, 0600 } };
+
+        for (const auto& mode : modes)
         {
-            ASSERT_TRUE (target.replaceWithText ("an older staging file, longer than some of the sources"));
-            ASSERT_TRUE (XUtility::XcopyFileSynced (source, target, ownerOnly)) << size;
+            ASSERT_TRUE (target.replaceWithText ("an older backup, longer than some of the sources"));
+            ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0666), 0);
+            ASSERT_EQ (::chmod (source.getFullPathName().toRawUTF8(), (mode_t) mode.source), 0);
+            ASSERT_TRUE (XStagedWrite::XcopyFile (source, target, mode.secrecy)) << size;
             juce::MemoryBlock copied;
             // (The framework compares empty blocks through a null pointer.)
             EXPECT_TRUE (target.loadFileAsData (copied) && copied.getSize() == size && (size == 0 || copied == bytes)) << size << " bytes";
-            EXPECT_EQ (modeOf (target), ownerOnly ? 0600 : 0644) << size;
+            EXPECT_EQ (modeOf (target), mode.copy) << size << " bytes from " << std::oct << mode.source;
         }
     }
 
@@ -96,31 +130,35 @@ TEST_F (XUtilityFiles, ACopyHoldsTheSourceBytesWithTheModeAskedOrFails)
     {
         const auto elsewhere = memoryFolder.getNonexistentChildFile ("zudazev-copy", ".pjxml");
         ASSERT_TRUE (elsewhere.replaceWithText ("a site kept in memory"));
-        EXPECT_TRUE (XUtility::XcopyFileSynced (elsewhere, target));
+        EXPECT_TRUE (XStagedWrite::XcopyFile (elsewhere, target));
         EXPECT_EQ (target.loadFileAsString(), "a site kept in memory");
         elsewhere.deleteFile();
     }
 
     // No source, a folder for one, no folder for the copy, a folder in its place that cannot go.
-    const auto occupied = folder.child ("occupied");
+    const auto occupied = user.child ("occupied");
     occupied.getChildFile ("inside").create();
     target.deleteFile();
 
-    EXPECT_FALSE (XUtility::XcopyFileSynced (folder.child ("missing.pjxml"), target));
-    EXPECT_FALSE (XUtility::XcopyFileSynced (occupied, target));
-    EXPECT_FALSE (XUtility::XcopyFileSynced (source, folder.child ("no folder").getChildFile ("copy")));
-    EXPECT_FALSE (XUtility::XcopyFileSynced (source, occupied));
+    EXPECT_FALSE (XStagedWrite::XcopyFile (user.child ("missing.pjxml"), target));
+    EXPECT_FALSE (XStagedWrite::XcopyFile (occupied, target));
+    EXPECT_FALSE (XStagedWrite::XcopyFile (source, user.child ("no folder").getChildFile ("copy")));
+    EXPECT_FALSE (XStagedWrite::XcopyFile (source, occupied));
     EXPECT_FALSE (target.exists());
     EXPECT_TRUE (occupied.getChildFile ("inside").existsAsFile());
+    EXPECT_EQ (user.get().findChildFiles (juce::File::findFiles, false, ".*.part").size(), 0) << "no staging file left";
 
-    // A copy the disk cuts short (a file-size limit, as a full disk) is no copy.
+    // A copy the disk cuts short (a file-size limit, as a full disk) is no copy, and says why.
     EXPECT_IN_CHILD_PROCESS (60, {
         std::signal (SIGXFSZ, SIG_IGN);
         rlimit cut {};
         ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &cut), 0);
         cut.rlim_cur = (rlim_t) (source.getSize() / 2);
         ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &cut), 0);
-        EXPECT_FALSE (XUtility::XcopyFileSynced (source, target));
+        const auto copied = XStagedWrite::XcopyFile (source, target);
+        EXPECT_FALSE (copied);
+        EXPECT_EQ (copied.error, EFBIG) << copied.XlogText();
+        EXPECT_FALSE (target.exists());
     });
 }
 
