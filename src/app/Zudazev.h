@@ -243,6 +243,8 @@ public:
 private:
     // Start-up (ZudazevStartup.cpp).
     void xrunStartupStage1();
+    /** Tells, once each, the files of the program's own that did not read and were set aside. */
+    void xtellUnreadableFiles();
     void xaskRegionAndLanguage();
     void xrunStartupStage2();
     void xloadDefinitionLibraries();

@@ -183,6 +183,12 @@ namespace XMessageRow
         /** Any other reason of a failed write: %1 the system's own text. */
         writeReasonSystem,
 
+        /** "%1 could not be read (%2). It is kept as %3 ...": a file of the program's own set aside at start-up, the reason, its copy. */
+        unreadableFileKeptAside,
+
+        /** "%1 could not be read (%2) nor kept aside (%3) ...": a file of the program's own that does not read and could not be moved. */
+        unreadableFileNotKeptAside,
+
         /** One past the last row: the table's size. */
         C_end
     };

@@ -652,6 +652,38 @@ XWriteOutcome XStagedWrite::Xcommit (juce::int64 writtenByPath)
     return outcome;
 }
 
+XWriteOutcome XStagedWrite::XmoveAside (const juce::File& file)
+{
+    using namespace XStagedWriteDetail;
+
+    const auto from = pathOf (file);
+    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
+    int error = EEXIST;
+
+    for (int attempt = 1; attempt <= 100 && error == EEXIST; ++attempt)
+    {
+        const auto aside = file.getSiblingFile (file.getFileName() + ".unreadable-" + stamp + (attempt > 1 ? "-" + juce::String (attempt) : juce::String()));
+        error = moveWithoutReplacing (from.c_str(), pathOf (aside).c_str());
+
+        if (error == 0)
+        {
+            const int folder = ::open (folderOf (from).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+            if (folder >= 0)
+            {
+                ::fsync (folder);
+                ::close (folder);
+            }
+
+            auto moved = XWriteOutcome::Xdone();
+            moved.file = aside;
+            return moved;
+        }
+    }
+
+    return XWriteOutcome::Xfailed (file, error);
+}
+
 //==============================================================================
 XWriteOutcome XStagedWrite::XwriteData (const juce::File& target, const void* data, size_t size, Secrecy secrecy, Replace replace)
 {

@@ -118,6 +118,12 @@ public:
         host that are gone (logged); a "temp_" file or another host's is never touched. */
     static void XremoveLeftOvers (const juce::File& target);
 
+    /** Moves a file that does not read out of the way before anything is written in its place,
+        to a new name beside it each time ("<name>.unreadable-<date>-<time>", a number after
+        it when that is taken), never over an earlier copy. The outcome names the copy (file)
+        or why the move failed. */
+    static XWriteOutcome XmoveAside (const juce::File& file);
+
     /** The hidden staging name of a write of the name in this process (random a hex text). */
     static juce::String XhiddenStagingName (const juce::String& name, const juce::String& random);
 

@@ -10,6 +10,7 @@ struct XWriteOutcome;
 
 #include <atomic>
 #include <functional>
+#include <string>
 
 /** The program's static helpers: addresses, texts, typed values, hex forms, fixed-width
     fields and time stamps. No instances and no state apart from constant texts.
@@ -314,6 +315,15 @@ public:
     /** Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points
         above U+10FFFF). */
     static bool XisValidUTF8 (const void* data, size_t size) noexcept;
+
+    /** The character a byte stands for in windows-1252; 0 for the five bytes it leaves undefined. */
+    static juce::juce_wchar XwindowsCodePoint (unsigned char byte) noexcept;
+
+    /** The bytes as UTF-8, each byte that starts no well-formed sequence read as windows-1252
+        (the five bytes it leaves undefined as ISO-8859-1): what a text meant that an editor
+        saved in a Western single-byte encoding into a UTF-8 file. Well-formed sequences stay as
+        they are. The number of bytes read so. */
+    static size_t XrepairUTF8 (const void* data, size_t size, std::string& out);
 
     /** Text of bytes from outside (devices, files) read as UTF-8 without ever reading past
         them; every malformed sequence becomes U+FFFD. */

@@ -137,6 +137,23 @@ public:
     /** Parses a file; null when it is missing, unreadable or not XML (logged, except a missing file). */
     static std::unique_ptr<juce::XmlElement> XreadXMLFile (const juce::File& file, const XElementVisitor& visit = {});
 
+    /** Reads a file of the program's own that users fix by hand in an editor (the settings, the
+        computer's device record, the user's library files): as XreadXMLFile, except that a
+        file declared UTF-8 (or undeclared, without a UTF-16 byte-order mark) that is not valid
+        UTF-8 is read again sequence by sequence: well-formed UTF-8 stays, each byte that starts
+        no valid sequence is taken as windows-1252 (XUtility::XrepairUTF8), and a line of the
+        log says so. Project files and what units send keep the strict reader. Null with the
+        reason when the file still does not read (logged); a missing file gives null and no reason.
+        With a note, the line is put there instead of the log (for a reader whose log is not
+        switched on yet: the settings). */
+    static std::unique_ptr<juce::XmlElement> XreadHandEditedXMLFile (const juce::File& file, juce::String& reason,
+                                                                     const XElementVisitor& visit = {}, juce::String* note = nullptr);
+
+    /** The same for the bytes of such a file already in memory. */
+    static std::unique_ptr<juce::XmlElement> XreadHandEditedXMLData (const void* data, size_t size, const juce::String& sourceName,
+                                                                     juce::String& reason, const XElementVisitor& visit = {},
+                                                                     juce::String* note = nullptr);
+
     /** The bytes of a file for the reader; false when it is missing or unreadable (logged, except a missing file). */
     static bool XloadXMLFileBytes (const juce::File& file, juce::MemoryBlock& content);
 

@@ -13,6 +13,12 @@ namespace XXMLUtilityReaderDetail
         when converted); false and a reason in error on refusal. */
     bool decodeToUTF8 (const unsigned char*& bytes, size_t& size, std::string& storage, juce::String& error);
 
+    /** For a document declared UTF-8 (or undeclared, without a UTF-16 byte-order mark) that is
+        not valid UTF-8: its text with each byte that starts no valid sequence read as
+        windows-1252 (XUtility::XrepairUTF8), a UTF-8 byte-order mark left out, in storage, and
+        the number of bytes so read. False (storage untouched) for any other document. */
+    bool repairUTF8 (const unsigned char* bytes, size_t size, std::string& storage, size_t& repaired);
+
     /** For input that is there (not null, not empty), decodeToUTF8, then a check that the
         result is valid UTF-8 and not empty; false and a reason in error otherwise. */
     bool checkedUTF8 (const unsigned char*& bytes, size_t& size, std::string& storage, juce::String& error);
