@@ -189,6 +189,15 @@ namespace XMessageRow
         /** "%1 could not be read (%2) nor kept aside (%3) ...": a file of the program's own that does not read and could not be moved. */
         unreadableFileNotKeptAside,
 
+        /** An FIR coefficient file refused: %1 the line, %2 its text, %3 and %4 the two numbers it reads as, %5 the one number with a decimal comma. */
+        firCommaAmbiguous,
+
+        /** An FIR coefficient file refused: %1 the line, %2 its text, which mixes decimal points and decimal commas. */
+        firDecimalsMixed,
+
+        /** An FIR coefficient file refused: %1 the line, %2 the text that is not a number read whole. */
+        firNotANumber,
+
         /** One past the last row: the table's size. */
         C_end
     };

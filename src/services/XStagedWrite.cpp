@@ -685,6 +685,18 @@ XWriteOutcome XStagedWrite::XmoveAside (const juce::File& file)
 }
 
 //==============================================================================
+// The byte writer of the utilities is a staged write of this home.
+bool XUtility::XreplaceFileWithData (const juce::File& target, const void* data, size_t size, XWriteOutcome* outcome)
+{
+    auto written = data != nullptr && size > 0 ? XStagedWrite::XwriteData (target, data, size)
+                                               : XWriteOutcome::Xfailed (target, 0, "no bytes to write");
+
+    if (outcome != nullptr)
+        *outcome = written;
+
+    return written.ok;
+}
+
 XWriteOutcome XStagedWrite::XwriteData (const juce::File& target, const void* data, size_t size, Secrecy secrecy, Replace replace)
 {
     return XwriteWith (target, [data, size] (juce::FileOutputStream& out)

@@ -11,6 +11,7 @@ struct XWriteOutcome;
 #include <atomic>
 #include <functional>
 #include <string>
+#include <vector>
 
 /** The program's static helpers: addresses, texts, typed values, hex forms, fixed-width
     fields and time stamps. No instances and no state apart from constant texts.
@@ -273,8 +274,18 @@ public:
     static void XinsertModelStringIntoPelorandFirmware (unsigned char* image, unsigned int recordCount, unsigned int recordLength,
                                                         unsigned int textSize, const juce::String& firstName,
                                                         const juce::String& secondName);
-    /** Parses an FIR coefficient text into big-endian floats; on false, error holds the message. */
+    /** Parses an FIR coefficient file into big-endian floats (XreadFIRCoefficients); on false,
+        error holds the message. */
     static bool XloadFIRCoefficientFromFile (const juce::File& file, juce::MemoryBlock& result, int maxCount, juce::String& error);
+
+    /** The numbers of an FIR coefficient text, in order, as a spreadsheet or an editor writes
+        them: separated by line ends, blanks, commas, tabs or semicolons; on a line whose values
+        semicolons or tabs separate, a comma between digits is a decimal comma. A UTF-16 text
+        with its byte-order mark is decoded. Refused, with the message naming the line: a
+        number not read whole, a line that mixes decimal points and decimal commas, and a text
+        without a decimal point whose lines hold one comma between whole numbers each (two
+        numbers or one with a decimal comma: not guessed). */
+    static bool XreadFIRCoefficients (const void* data, size_t size, std::vector<float>& values, juce::String& error);
     /** The raw bytes of an echo-canceller configuration file; on false, error holds the message. */
     static bool XloadAECADIConfigFromFile (const juce::File& file, juce::MemoryBlock& result, juce::String& error);
     /** Reads a whole file into a new buffer that the caller releases with delete[]. */

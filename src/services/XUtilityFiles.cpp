@@ -1,5 +1,4 @@
 #include "services/XUtility.h"
-#include "services/XStagedWrite.h"
 #include "services/XZipArchive.h"
 
 #include "services/XLogger.h"
@@ -70,17 +69,6 @@ bool XUtility::XisClosedToOthers (const juce::File& file)
 {
     struct stat info {};
     return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & S_IRWXO) == 0;
-}
-
-bool XUtility::XreplaceFileWithData (const juce::File& target, const void* data, size_t size, XWriteOutcome* outcome)
-{
-    auto written = data != nullptr && size > 0 ? XStagedWrite::XwriteData (target, data, size)
-                                               : XWriteOutcome::Xfailed (target, 0, "no bytes to write");
-
-    if (outcome != nullptr)
-        *outcome = written;
-
-    return written.ok;
 }
 
 bool XUtility::XresolveInsideFolder (const juce::File& folder, const juce::String& name, juce::File& result)

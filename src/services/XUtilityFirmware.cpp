@@ -44,15 +44,6 @@ namespace XUtilityFirmwareDetail
         return juce::jmin (recordCount, inText, inImage);
     }
 
-    bool isNumberChar (unsigned char c) noexcept
-    {
-        return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-    }
-
-    bool isSeparator (unsigned char c) noexcept
-    {
-        return c == '\n' || c == '\r' || c == ' ' || c == ',';
-    }
 }
 
 //==============================================================================
@@ -146,50 +137,10 @@ bool XUtility::XloadFIRCoefficientFromFile (const juce::File& file, juce::Memory
         return false;
     }
 
-    const auto* bytes = static_cast<const unsigned char*> (content.getData());
-    const auto size = content.getSize();
     std::vector<float> values;
-    size_t i = 0;
 
-    while (i < size)
-    {
-        if (! isNumberChar (bytes[i]))
-        {
-            ++i;
-            continue;
-        }
-
-        const auto start = i;
-        bool dropped = false;
-
-        while (i < size && ! isSeparator (bytes[i]))
-        {
-            if (bytes[i] >= 0x80)
-            {
-                dropped = true;
-                break;
-            }
-
-            ++i;
-        }
-
-        if (dropped)
-        {
-            ++i;
-            continue;
-        }
-
-        // Plain ASCII here: bytes from 0x80 up dropped the number above.
-        const std::string number (reinterpret_cast<const char*> (bytes + start), i - start);
-        values.push_back ((float) XUtility::XatofText (juce::String (number.c_str())));
-        ++i;
-    }
-
-    if (values.empty())
-    {
-        error = XLiteral::XgetLiteral (noCoefficientRow);
+    if (! XreadFIRCoefficients (content.getData(), content.getSize(), values, error))
         return false;
-    }
 
     if ((int) values.size() > maxCount)
     {

@@ -23,8 +23,6 @@ namespace XXMLUtilityReaderDetail
         return "0x" + juce::String::toHexString ((int) value).toUpperCase();
     }
 
-    /** Surrogate pairs make one character; a lone surrogate refuses the document and a
-        trailing odd byte is ignored, as other readers do. */
     bool decodeUTF16 (const unsigned char* data, size_t size, bool bigEndian, std::string& out, juce::String& error)
     {
         const auto unitAt = [data, bigEndian] (size_t i) -> juce::uint32

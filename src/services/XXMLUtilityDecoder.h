@@ -6,6 +6,11 @@
 
 namespace XXMLUtilityReaderDetail
 {
+    /** UTF-16 text (after its byte-order mark) as UTF-8: surrogate pairs make one character,
+        a lone surrogate refuses the text (false, with the reason) and a trailing odd byte is
+        ignored, as other readers do. */
+    bool decodeUTF16 (const unsigned char* data, size_t size, bool bigEndian, std::string& out, juce::String& error);
+
     /** Brings the reader's input to UTF-8: a UTF-16 byte-order mark decodes it (surrogate
         pairs as one character), a UTF-8 one is skipped, and a declared ISO-8859-1 or
         windows-1252 encoding converts it and a declared US-ASCII one checks it. Any other

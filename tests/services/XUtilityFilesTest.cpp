@@ -318,47 +318,76 @@ TEST (XUtilityFirmware, ModelNamesAreWrittenIntoTheRecords)
     XUtility::XinsertModelStringIntoPelorandFirmware (reinterpret_cast<unsigned char*> (small.data()), 2, 3, (unsigned int) small.size(), "AB", "AB");
 }
 
-TEST_F (XUtilityFiles, FIRCoefficients)
+TEST_F (XUtilityFiles, FIRCoefficientsAreTakenOnlyWhenEveryNumberIsReadWholeAndMeansOneThing)
 {
-    struct Case { const char* text; int maxCount; bool ok; std::vector<float> values; const char* error; };
+    const auto utf16 = [] (const char* text)
+    {
+        std::string bytes ("\xff\xfe", 2);
+
+        for (const auto* c = text; *c != 0; ++c)
+            bytes += std::string (1, *c) + std::string (1, '\0');
+
+        return bytes;
+    };
+
+    const juce::String refused ("The file is not loaded");
+    struct Case { const char* name; std::string text; int maxCount; bool ok; std::vector<float> values; juce::String error; };
     const Case cases[] = {
-        { "0.5,-0.25,1e-3", 8, true, { 0.5f, -0.25f, 0.001f }, "" },
-        { "1;2;3\n", 8, true, { 1.0f }, "" },
-        { "1\t2 3", 8, true, { 1.0f, 3.0f }, "" },
-        { "+ .", 8, true, { 0.0f, 0.0f }, "" },
-        { "x 7 y", 8, true, { 7.0f }, "" },
-        { "1 2\xc3\xa9 3", 8, true, { 1.0f, 3.0f }, "" },
-        { "1 2 3 4", 4, true, { 1, 2, 3, 4 }, "" },
-        { "1 2 3 4 5", 4, false, {}, "Number of coefficient data is : 5 which is larger than the max number of Tap defined in FIR filter." },
-        { "abc", 4, false, {}, "No coefficient data available in file! Please select the correct file and retry." },
-        { "", 4, false, {}, "No coefficient data available in file! Please select the correct file and retry." },
+        { "commas between numbers with points", "0.5,-0.25,1e-3", 8, true, { 0.5f, -0.25f, 0.001f }, {} },
+        { "semicolons separate", "1;2;3\n", 8, true, { 1, 2, 3 }, {} },
+        { "tabs and blanks separate", "1\t2 3", 8, true, { 1, 2, 3 }, {} },
+        { "decimal commas between semicolons", "0,0012;-0,0034;0,5", 8, true, { 0.0012f, -0.0034f, 0.5f }, {} },
+        { "a row of a spreadsheet's tab-separated points", "0,25\t0,5\t-1,5E-2\r\n", 8, true, { 0.25f, 0.5f, -0.015f }, {} },
+        { "a point anywhere: commas separate", "0.5\n1,2\n", 8, true, { 0.5f, 1, 2 }, {} },
+        { "three whole numbers on a line", "1024,512,3", 8, true, { 1024, 512, 3 }, {} },
+        { "UTF-16 with its byte-order mark", utf16 ("0.5\r\n-0.25\r\n"), 8, true, { 0.5f, -0.25f }, {} },
+        { "a UTF-8 byte-order mark", "\xef\xbb\xbf" "0.5 0.25", 8, true, { 0.5f, 0.25f }, {} },
+        { "as many as the taps", "1 2 3 4", 4, true, { 1, 2, 3, 4 }, {} },
+
+        // One a line with decimal commas (a European spreadsheet's export), and integer pairs:
+        // both readings are named, neither is taken.
+        { "decimal commas one a line", "0,0012\n-0,0034\n0,5\n", 8, false, {},
+          "Line 1 of the coefficient file, \"0,0012\", reads as two numbers (0 and 0012) or as one number with a decimal comma (0.0012)." },
+        { "integer pairs", "1024,512", 8, false, {}, "Line 1 of the coefficient file, \"1024,512\", reads as two numbers (1024 and 512)" },
+        { "a zero among decimal commas", "0\n0,5\n", 8, false, {}, "Line 2 of the coefficient file, \"0,5\"" },
+        { "decimal points and commas on one line", "0,5;0.25", 8, false, {}, "Line 1 of the coefficient file, \"0,5;0.25\", mixes decimal points and decimal commas." },
+        { "a number with a tail", "0.5\n1.5x\n", 8, false, {}, "Line 2 of the coefficient file: \"1.5x\" is not a number." },
+        { "a word", "x 7 y", 8, false, {}, "Line 1 of the coefficient file: \"x\" is not a number." },
+        { "a letter of another script", "1 2\xc3\xa9 3", 8, false, {}, juce::String (juce::CharPointer_UTF8 ("Line 1 of the coefficient file: \"2\xc3\xa9\" is not a number.")) },
+        { "signs and points alone", "+ .", 8, false, {}, "Line 1 of the coefficient file: \"+\" is not a number." },
+        { "too large for a float", "1e60", 8, false, {}, "Line 1 of the coefficient file: \"1e60\" is not a number." },
+        { "more than the taps", "1 2 3 4 5", 4, false, {}, "Number of coefficient data is : 5 which is larger than the max number of Tap defined in FIR filter." },
+        { "only blanks", " \n\n", 4, false, {}, "No coefficient data available in file! Please select the correct file and retry." },
+        { "empty", "", 4, false, {}, "No coefficient data available in file! Please select the correct file and retry." },
     };
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.name);
         const auto file = folder.child ("fir.txt");
-        file.replaceWithData (c.text, std::strlen (c.text));
+        file.replaceWithData (c.text.data(), c.text.size());
         file.create();   // an empty text leaves an empty file
         juce::MemoryBlock result ("kept", 4);
         juce::String error;
 
-        EXPECT_EQ (XUtility::XloadFIRCoefficientFromFile (file, result, c.maxCount, error), c.ok) << c.text;
+        EXPECT_EQ (XUtility::XloadFIRCoefficientFromFile (file, result, c.maxCount, error), c.ok) << error;
 
         if (c.ok)
         {
-            ASSERT_EQ (result.getSize(), c.values.size() * 4) << c.text;
+            ASSERT_EQ (result.getSize(), c.values.size() * 4);
 
             for (size_t i = 0; i < c.values.size(); ++i)
             {
                 const auto bits = juce::ByteOrder::bigEndianInt (static_cast<const char*> (result.getData()) + i * 4);
                 float value = 0;
                 std::memcpy (&value, &bits, 4);
-                EXPECT_FLOAT_EQ (value, c.values[i]) << c.text;
+                EXPECT_FLOAT_EQ (value, c.values[i]);
             }
         }
         else
         {
             EXPECT_TRUE (error.startsWith (c.error)) << error;
+            EXPECT_TRUE (error.contains (refused) || ! error.startsWith ("Line")) << error;
             EXPECT_EQ (result.toString(), "kept");
         }
     }
