@@ -198,6 +198,18 @@ namespace XMessageRow
         /** An FIR coefficient file refused: %1 the line, %2 the text that is not a number read whole. */
         firNotANumber,
 
+        /** The heading of a network capture whose file cannot be made; the reason follows (fileNotWritten). */
+        captureNotStarted,
+
+        /** The heading of a heartbeat monitor whose file cannot be made; the reason follows (fileNotWritten). */
+        heartbeatNotStarted,
+
+        /** "The network capture has stopped: %1 could not be written.": the capture's file. */
+        captureStoppedUnwritable,
+
+        /** "The heartbeat monitor has stopped: %1 could not be written.": the monitor's file. */
+        heartbeatStoppedUnwritable,
+
         /** One past the last row: the table's size. */
         C_end
     };

@@ -17,7 +17,10 @@
 #include "services/XLogger.h"
 #include "services/XOem.h"
 #include "services/XUtility.h"
+#include "support/TestLockedFolder.h"
 #include "support/TestProcess.h"
+
+#include <thread>
 
 using AppFixtures::StartedApplication;
 
@@ -141,6 +144,72 @@ TEST (ZudazevToolsGui, NetworkCaptureStartsAfreshAndShowsItsStopButton)
 
     // Stopped from the menu: the button goes.
     run (controller, ZudazevCommandTable::networkCapture);
+    EXPECT_FALSE (XLogger::C_networkCapture);
+    EXPECT_FALSE (controller.stopCaptureButton->isVisible());
+}
+
+TEST (ZudazevToolsGui, ACaptureOrMonitorThatCannotRecordSaysSoAndIsNotShownAsRecording)
+{
+    StartedApplication started;
+    started.boxes.answer (1);
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto& controller = started.controller();
+
+    // Read-only media: each start names the file and why, and nothing is shown as recording.
+    const auto media = started.work.child ("media");
+    ASSERT_TRUE (media.createDirectory());
+    TestLockedFolder::Locked locked (media);
+    ASSERT_TRUE (locked.locked());
+
+    struct Case { int command; const char* file; int heading; const std::atomic<bool>& on; };
+    const Case cases[] = {
+        { ZudazevCommandTable::networkCapture, "capture.txt", XMessageRow::captureNotStarted, XLogger::C_networkCapture },
+        { ZudazevCommandTable::heartbeatMonitor, "heartbeat.txt", XMessageRow::heartbeatNotStarted, XLogger::C_heartbeatMonitor },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = media.getChildFile (c.file);
+        started.boxes.answer (1);
+        started.boxes.answer (1, file.getFullPathName());
+        run (controller, c.command);
+        ASSERT_FALSE (started.boxes.requests.empty());
+        EXPECT_EQ (started.boxes.requests.back().kind, XMessageBoxRequest::Kind::warning);
+        EXPECT_EQ (started.boxes.requests.back().message,
+                   XLiteral::XgetLiteral (c.heading) + "\n\n"
+                       + XLiteral::XformatLiteral (XMessageRow::fileNotWritten,
+                                                   { file.getFullPathName(), XLiteral::XformatLiteral (XMessageRow::writeReasonNoPermission, { media.getFullPathName() }) }));
+        EXPECT_FALSE (c.on.load()) << c.file;
+        EXPECT_FALSE (controller.stopCaptureButton->isVisible());
+    }
+
+    // A capture whose folder goes while it records: it stops once, its button goes, and a
+    // box names the file.
+    locked.unlock();
+    const auto share = started.work.child ("share");
+    ASSERT_TRUE (share.createDirectory());
+    started.boxes.answer (1);
+    started.boxes.answer (1, share.getChildFile ("capture.txt").getFullPathName());
+    run (controller, ZudazevCommandTable::networkCapture);
+    ASSERT_TRUE (XLogger::C_networkCapture);
+    ASSERT_TRUE (controller.stopCaptureButton->isVisible());
+    ASSERT_TRUE (share.deleteRecursively());
+
+    started.boxes.requests.clear();
+    const juce::uint8 message[3] = { 1, 2, 3 };
+    std::thread network ([&message]
+    {
+        for (int i = 0; i < 20; ++i)
+            XLogger::XnetworkCapture ("10.0.0.9", 10002, XCAPTURE_RECEIVE, message, 3);
+    });
+    network.join();
+
+    EXPECT_TRUE (pumpUntil ([&] { return ! started.boxes.requests.empty(); }));
+    drainMessageQueue();
+    ASSERT_EQ (started.boxes.requests.size(), 1u);
+    EXPECT_EQ (started.boxes.requests[0].message,
+               XLiteral::XformatLiteral (XMessageRow::captureStoppedUnwritable, { share.getChildFile ("capture.txt").getFullPathName() }));
     EXPECT_FALSE (XLogger::C_networkCapture);
     EXPECT_FALSE (controller.stopCaptureButton->isVisible());
 }
