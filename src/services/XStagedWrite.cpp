@@ -326,8 +326,12 @@ juce::String XStagedWrite::XhostPart()
 
         if (::gethostname (name, sizeof (name) - 1) == 0)
             for (const auto* p = name; *p != 0 && text.length() < XStagedWriteDetail::hostLimit; ++p)
-                text += juce::CharacterFunctions::isLetterOrDigit ((juce::juce_wchar) (unsigned char) *p) && (unsigned char) *p < 0x80
-                          || *p == '-' ? juce::String::charToString ((juce::juce_wchar) *p) : juce::String ("_");
+            {
+                // Letters, digits and hyphens of ASCII only: the dots of a domain would split the name's fields.
+                const auto c = (unsigned char) *p;
+                const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+                text += kept ? juce::String::charToString ((juce::juce_wchar) c) : juce::String ("_");
+            }
 
         return text.isEmpty() ? juce::String ("host") : text;
     }();

@@ -336,6 +336,10 @@ public:
         they are. The number of bytes read so. */
     static size_t XrepairUTF8 (const void* data, size_t size, std::string& out);
 
+    /** Text of a file that people or other programs wrote, in UTF-8 or a Western single-byte
+        encoding: a leading UTF-8 byte-order mark left out, then read as XrepairUTF8 reads it. */
+    static juce::String XdecodeWrittenText (const void* data, size_t size);
+
     /** Text of bytes from outside (devices, files) read as UTF-8 without ever reading past
         them; every malformed sequence becomes U+FFFD. */
     static juce::String XdecodeUTF8 (const void* data, size_t size);

@@ -92,6 +92,21 @@ size_t XUtility::XrepairUTF8 (const void* data, size_t size, std::string& out)
     return repaired;
 }
 
+juce::String XUtility::XdecodeWrittenText (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*> (data);
+
+    if (bytes != nullptr && size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+    {
+        bytes += 3;
+        size -= 3;
+    }
+
+    std::string text;
+    XrepairUTF8 (bytes, bytes != nullptr ? size : 0, text);
+    return XdecodeUTF8 (text.data(), text.size());
+}
+
 bool XUtility::XisValidUTF8 (const void* data, size_t size) noexcept
 {
     const auto* bytes = static_cast<const unsigned char*> (data);
