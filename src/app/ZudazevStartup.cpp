@@ -201,8 +201,9 @@ void Zudazev::xloadDefinitionLibraries()
     XLuaDriverInstallReport drivers;
     XDefinitionLibraryManager::XloadDefinitionLibraries (&urlFileLoader, &drivers);
 
-    // One box per pass of drivers that did not install; the second repeats the first's lines.
-    for (const auto& report : { drivers.cachedDrivers, drivers.installedDrivers })
+    // The user's library files that did not read, then one box per pass of drivers that did
+    // not install; the second repeats the first's lines.
+    for (const auto& report : { drivers.userFiles, drivers.cachedDrivers, drivers.installedDrivers })
         if (report.isNotEmpty())
             XMessageBox::XshowWarningMessage (report);
 

@@ -210,6 +210,9 @@ namespace XMessageRow
         /** "The heartbeat monitor has stopped: %1 could not be written.": the monitor's file. */
         heartbeatStoppedUnwritable,
 
+        /** A line of the start-up report: %1 the user's library file that did not read, %2 the reason. */
+        userLibraryFileLeftOut,
+
         /** One past the last row: the table's size. */
         C_end
     };
