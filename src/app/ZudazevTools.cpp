@@ -343,10 +343,14 @@ XDeviceModelDefinition* Zudazev::xchoosePelorandFirmware (int secondQuestionRow,
         recoveryOption = *recovery;
     }
 
+    // A text whose trailer does not read is no firmware to send: the user hears which file.
     const auto bootID = readPelorandBootID (file);
 
     if (! bootID.has_value())
+    {
+        XMessageBox::XshowWarningMessage (XLiteral::XformatLiteral (XMessageRow::pelorandFirmwareNoTrailer, { file.getFullPathName() }));
         return nullptr;
+    }
 
     firmwareBootID = *bootID;
     return XDefinitionLibraryManager::XgetDeviceModelDefinition (firmwareBootID);

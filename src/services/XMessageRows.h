@@ -213,6 +213,9 @@ namespace XMessageRow
         /** A line of the start-up report: %1 the user's library file that did not read, %2 the reason. */
         userLibraryFileLeftOut,
 
+        /** A Pelorand USB firmware text whose trailer does not read: %1 the file. */
+        pelorandFirmwareNoTrailer,
+
         /** One past the last row: the table's size. */
         C_end
     };

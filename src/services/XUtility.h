@@ -265,7 +265,10 @@ public:
     static constexpr int C_maximumArchiveDepth = 64;
 
     static constexpr unsigned int C_pelorandImageLimit = 2101262;
-    /** Reads record count, record length and model ID bytes from a Pelorand USB firmware text. */
+    /** Reads record count, record length and model ID bytes from a Pelorand USB firmware
+        text's trailer: its twelve hex characters just before the text's final run of CR and
+        LF (where a file with CR LF has them, also when that run was changed), or before the
+        last two characters of a text without a line end. False when they are not hex there. */
     static bool XgetPelorandFirmwareInfo (const unsigned char* image, unsigned int size, unsigned int& recordCount,
                                           unsigned int& recordLength, unsigned int& modelHigh, unsigned int& modelLow);
     /** Rewrites the records of the firmware text in place with the two model names at image

@@ -8,12 +8,40 @@
 #include <string>
 #include <vector>
 
-// Texts of numbers that users bring from other programs (a spreadsheet's export of FIR
-// coefficients): read only where every number is read whole and means one thing.
+// Texts that users bring from other programs (a spreadsheet's export of FIR coefficients, a
+// firmware text an editor saved): read only where what is read means one thing.
 
 namespace XUtilityDataTextDetail
 {
     constexpr int noCoefficientRow = 402;
+
+    /** A Pelorand firmware text ends in twelve hex characters and two that are not read. */
+    constexpr unsigned int pelorandTrailerLength = 14;
+
+    bool allHex (const unsigned char* text, unsigned int count) noexcept
+    {
+        for (unsigned int i = 0; i < count; ++i)
+            if (juce::CharacterFunctions::getHexDigitValue (text[i]) < 0)
+                return false;
+
+        return true;
+    }
+
+    /** The twelve hex characters of a Pelorand firmware text's trailer, or null. They stand
+        just before the text's final run of line ends, as a file with CR LF has them, also when
+        an editor or an ASCII-mode transfer changed that run (LF only, one more LF); a text that
+        ends in other characters has them where the firmware puts them, before the last two. */
+    const unsigned char* findPelorandTrailer (const unsigned char* image, unsigned int size) noexcept
+    {
+        auto end = size;
+
+        while (end > 0 && (image[end - 1] == '\r' || image[end - 1] == '\n'))
+            --end;
+
+        const auto start = end < size ? (end >= 12 ? end - 12 : size) : size - pelorandTrailerLength;
+        return start + 12 <= size && allHex (image + start, 12) ? image + start : nullptr;
+    }
+
 
     /** A line of the text with its number from 1. */
     struct Line
@@ -268,5 +296,26 @@ bool XUtility::XreadFIRCoefficients (const void* data, size_t size, std::vector<
         return false;
     }
 
+    return true;
+}
+
+//==============================================================================
+bool XUtility::XgetPelorandFirmwareInfo (const unsigned char* image, unsigned int size, unsigned int& recordCount,
+                                         unsigned int& recordLength, unsigned int& modelHigh, unsigned int& modelLow)
+{
+    if (image == nullptr || size < XUtilityDataTextDetail::pelorandTrailerLength || size > C_pelorandImageLimit)
+        return false;
+
+    const auto* t = XUtilityDataTextDetail::findPelorandTrailer (image, size);
+
+    if (t == nullptr)
+        return false;
+
+    // Twelve hex characters (the search checked them): a byte of each pair, high nibble first.
+    const auto byteAt = [t] (int i) { return (unsigned int) (juce::CharacterFunctions::getHexDigitValue (t[i]) << 4 | juce::CharacterFunctions::getHexDigitValue (t[i + 1])); };
+    recordCount = byteAt (0) << 8 | byteAt (2);
+    recordLength = byteAt (4) << 8 | byteAt (6);
+    modelHigh = byteAt (8);
+    modelLow = byteAt (10);
     return true;
 }

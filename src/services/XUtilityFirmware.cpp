@@ -47,20 +47,6 @@ namespace XUtilityFirmwareDetail
 }
 
 //==============================================================================
-bool XUtility::XgetPelorandFirmwareInfo (const unsigned char* image, unsigned int size, unsigned int& recordCount,
-                                         unsigned int& recordLength, unsigned int& modelHigh, unsigned int& modelLow)
-{
-    if (image == nullptr || size < XUtilityFirmwareDetail::trailerLength || size > C_pelorandImageLimit)
-        return false;
-
-    const auto* t = image + size - XUtilityFirmwareDetail::trailerLength;
-    recordCount = ((unsigned int) XconvertHexToNum (t[0], t[1]) << 8) | XconvertHexToNum (t[2], t[3]);
-    recordLength = ((unsigned int) XconvertHexToNum (t[4], t[5]) << 8) | XconvertHexToNum (t[6], t[7]);
-    modelHigh = XconvertHexToNum (t[8], t[9]);
-    modelLow = XconvertHexToNum (t[10], t[11]);
-    return true;
-}
-
 void XUtility::XinsertModelStringIntoPelorandFirmware (unsigned char* image, unsigned int recordCount, unsigned int recordLength,
                                                        unsigned int textSize, const juce::String& firstName,
                                                        const juce::String& secondName)
@@ -231,10 +217,13 @@ void XUtility::XloadPNGImageDataToBitmap (const char* data, int size, juce::Memo
     {
         for (int x = 0; x < width; ++x)
         {
+            // Over the display's white: a transparent pixel is background, an opaque one
+            // counts by its brightest channel as ever.
             const auto pixel = image.getPixelAt (x, y);
-            const auto brightest = juce::jmax (pixel.getRed(), pixel.getGreen(), pixel.getBlue());
+            const auto brightest = (int) juce::jmax (pixel.getRed(), pixel.getGreen(), pixel.getBlue());
+            const auto alpha = (int) pixel.getAlpha();
 
-            if (brightest / 255.0f < 0.5f)
+            if (2 * (alpha * brightest + (255 - alpha) * 255) < 255 * 255)
             {
                 const auto bx = x + left, by = y + top;
                 bytes[by * bitmapRowBytes + bx / 8] |= (unsigned char) (0x80 >> (bx % 8));

@@ -363,11 +363,13 @@ TEST (ZudazevRecoveryGui, PelorandUSBRecoveryReadsTheTrailerAndOffersTheEditions
         EXPECT_EQ (controller.firmwareBootID, c.offered ? 0x1000 : 0) << c.size;
         EXPECT_EQ (dialogsShown (started.boxes).size(), c.offered ? 1u : 0u) << c.size;
         const auto& last = started.boxes.requests.back();
-        EXPECT_EQ (last.kind == XMessageBoxRequest::Kind::warning, tooLarge) << c.size;
+        EXPECT_EQ (last.kind == XMessageBoxRequest::Kind::warning, ! c.offered) << c.size;
 
         if (tooLarge)
             EXPECT_EQ (last.message, "The file \"unit-2101263.img\" is too large for a firmware image: it has 2101263 bytes, and an image has "
                                      "at most 2101262 bytes.");
+        else if (! c.offered)
+            EXPECT_EQ (last.message, XLiteral::XformatLiteral (XMessageRow::pelorandFirmwareNoTrailer, { file.getFullPathName() })) << c.size;
 
         if (c.offered)
         {
@@ -394,6 +396,42 @@ TEST (ZudazevRecoveryGui, PelorandUSBRecoveryReadsTheTrailerAndOffersTheEditions
     }
 
     EXPECT_EQ (controller.firmwareBootID, 0x1000);
+
+    // The file's end changed by an editor or an ASCII-mode transfer: the trailer is read where
+    // it stands, before the final line ends; a text without one is refused, naming the file,
+    // and nothing is offered.
+    unit->OEM = "OEM_X " + XOem::C_oemName[XOem::XcurrentIndex()];
+    struct Ending { const char* name; std::string tail; bool offered; };
+    const Ending endings[] = {
+        { "LF only", "0010002A1000\n", true },
+        { "one more LF", "0010002A1000\r\n\n", true },
+        { "CR LF twice", "0010002A1000\r\n\r\n", true },
+        { "no trailer", "ZZ10002A1000\r\n", false },
+    };
+
+    for (const auto& e : endings)
+    {
+        SCOPED_TRACE (e.name);
+        const auto file = started.work.child ("edited.img");
+        std::string text (64, '0');
+        text += e.tail;
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+        controller.firmwareBootID = 0;
+        started.boxes.requests.clear();
+        started.boxes.answers.clear();
+        started.boxes.answer (1);
+        started.boxes.answer (1);
+        started.boxes.answer (1, file.getFullPathName());
+        started.boxes.answer (1);
+        run (controller, ZudazevCommandTable::pelorandRecovery);
+        drainMessageQueue();
+
+        EXPECT_EQ (controller.firmwareBootID, e.offered ? 0x1000 : 0);
+        EXPECT_EQ (dialogsShown (started.boxes).size(), e.offered ? 1u : 0u);
+
+        if (! e.offered)
+            EXPECT_EQ (started.boxes.requests.back().message, XLiteral::XformatLiteral (XMessageRow::pelorandFirmwareNoTrailer, { file.getFullPathName() }));
+    }
 }
 
 TEST (ZudazevRecoveryGui, ModelThenPortListsBuildTheUnitAndIndexTheListsShown)

@@ -1,5 +1,5 @@
-// Fuzzes the readers of number texts that users bring from other programs: an FIR coefficient
-// file as a spreadsheet or an editor writes it. A refusal hands over nothing; what is taken is
+// Fuzzes the readers of texts that users bring from other programs: an FIR coefficient file as
+// a spreadsheet or an editor writes it, and the trailer of a Pelorand firmware text. A refusal hands over nothing; what is taken is
 // finite. (The message table stands empty here, so the refusals' texts are not judged.)
 #include "services/XUtility.h"
 
@@ -23,6 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         __builtin_trap();
     }
+
+    // A trailer is read from inside the text only.
+    unsigned int records = 0, length = 0, high = 0, low = 0;
+
+    if (XUtility::XgetPelorandFirmwareInfo (data, (unsigned int) juce::jmin (size, (size_t) 0xffffffffu), records, length, high, low)
+        && (records > 0xffff || length > 0xffff || high > 0xff || low > 0xff))
+        __builtin_trap();
 
     return 0;
 }

@@ -281,12 +281,36 @@ TEST (XUtilityFirmware, PelorandTrailer)
     EXPECT_EQ (count, 7u);
     EXPECT_FALSE (XUtility::XgetPelorandFirmwareInfo (nullptr, 20, count, length, high, low));
 
-    const std::string text = "RECORDS" "00100022012A" "\r\n";
-    ASSERT_TRUE (XUtility::XgetPelorandFirmwareInfo (reinterpret_cast<const unsigned char*> (text.data()), (unsigned int) text.size(), count, length, high, low));
-    EXPECT_EQ (count, 16u);
-    EXPECT_EQ (length, 34u);
-    EXPECT_EQ (high, 1u);
-    EXPECT_EQ (low, 42u);
+    // As the firmware writes it (CR LF), and as an editor or an ASCII-mode transfer leaves
+    // its end: the trailer's twelve characters stand before the final line ends; a text
+    // without line ends has them before its last two; anything else is no trailer.
+    struct Case { const char* name; std::string text; bool reads; };
+    const Case cases[] = {
+        { "CR LF", "A1B2C3D4" "00100022012A" "\r\n", true },
+        { "LF only", "A1B2C3D4" "00100022012A" "\n", true },
+        { "one more LF", "A1B2C3D4" "00100022012A" "\r\n\n", true },
+        { "CR only", "A1B2C3D4" "00100022012A" "\r", true },
+        { "two characters of another kind", "A1B2C3D4" "00100022012A" "  ", true },
+        { "lower-case digits", "A1B2C3D4" "00100022012a" "\r\n", true },
+        { "no hex before the line ends", "A1B2C3D4" "0010002201ZA" "\r\n", false },
+        { "only line ends after a short text", "0012A" "\r\n\r\n\r\n\r\n\r\n", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        count = length = high = low = 7;
+        EXPECT_EQ (XUtility::XgetPelorandFirmwareInfo (reinterpret_cast<const unsigned char*> (c.text.data()), (unsigned int) c.text.size(),
+                                                       count, length, high, low), c.reads);
+
+        if (c.reads)
+        {
+            EXPECT_EQ (count, 16u);
+            EXPECT_EQ (length, 34u);
+            EXPECT_EQ (high, 1u);
+            EXPECT_EQ (low, 42u);
+        }
+    }
 }
 
 TEST (XUtilityFirmware, ModelNamesAreWrittenIntoTheRecords)
@@ -487,6 +511,32 @@ TEST (XUtilityFirmware, DisplayBitmapFromPNG)
     XUtility::XloadPNGImageDataToBitmap ("not an image", 12, bitmap, 0, 0);
     ASSERT_EQ (bitmap.getSize(), 1568u);
     EXPECT_TRUE (bitmap.matches (juce::MemoryBlock (1568, true).getData(), 1568));
+
+    // A logo drawn on a transparent background: the picture over the display's white, so the
+    // background stays clear and the mark shows; half-covered pixels count by what shows.
+    juce::Image logo (juce::Image::ARGB, 100, 100, true);
+
+    for (int y = 40; y < 60; ++y)
+        for (int x = 10; x < 90; ++x)
+            logo.setPixelAt (x, y, juce::Colours::black);
+
+    logo.setPixelAt (5, 5, juce::Colours::black.withAlpha ((juce::uint8) 200));
+    logo.setPixelAt (6, 5, juce::Colours::black.withAlpha ((juce::uint8) 100));
+    logo.setPixelAt (7, 5, juce::Colour (0xff404040));
+    const auto marked = pngOf (logo);
+    XUtility::XloadPNGImageDataToBitmap (static_cast<const char*> (marked.getData()), (int) marked.getSize(), bitmap, 0, 0);
+    int set = 0;
+
+    for (int y = 0; y < 112; ++y)
+        for (int x = 0; x < 112; ++x)
+            set += bitAt (bitmap, x, y) ? 1 : 0;
+
+    EXPECT_EQ (set, 80 * 20 + 2) << "the mark and the pixels dark enough over white, nothing of the background";
+    EXPECT_TRUE (bitAt (bitmap, 6 + 10, 6 + 40));
+    EXPECT_FALSE (bitAt (bitmap, 6 + 0, 6 + 0));
+    EXPECT_TRUE (bitAt (bitmap, 6 + 5, 6 + 5));
+    EXPECT_FALSE (bitAt (bitmap, 6 + 6, 6 + 5));
+    EXPECT_TRUE (bitAt (bitmap, 6 + 7, 6 + 5));
 }
 
 namespace
