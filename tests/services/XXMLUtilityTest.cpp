@@ -739,7 +739,7 @@ TEST (XXMLReader, AHandEditedFileReadsEachByteThatIsNoUTF8AsWindows1252AndTheStr
     }
 
     // What is no document after the retry either, and UTF-16 that is not, stay refused with the reason.
-    for (const std::string& bytes : { std::string ("<a v=\"\xe9\""), std::string ("\xff\xfe<\0a\0 \0v\0=\0\"\0\x00\xd8\"\0/\0>\0", 24) })
+    for (const std::string& bytes : { std::string ("<a v=\"\xe9\""), std::string ("\xff\xfe<\0a\0 \0v\0=\0\"\0\x00\xd8\"\0/\0>\0", 22) })
     {
         juce::String reason;
         EXPECT_EQ (XXMLUtility::XreadHandEditedXMLData (bytes.data(), bytes.size(), "edited.xml", reason), nullptr);
