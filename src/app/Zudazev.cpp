@@ -43,6 +43,13 @@ Zudazev::Zudazev()
 
     XLogger::Xlog (XLOG_INFO, "Zudazev->Zudazev: Starting ZYB System");
 
+    // A capture or monitor whose file fails later stops, and this object hears of it.
+    XLogger::XsetRecordingStoppedHandler ([self = juce::Component::SafePointer<Zudazev> (this)] (const juce::String& text)
+    {
+        if (self != nullptr)
+            self->xrecordingStopped (text);
+    });
+
     if (auto* look = XLookAndFeels::C_Singleton.generalLookAndFeel.get())
         juce::LookAndFeel::setDefaultLookAndFeel (look);
 

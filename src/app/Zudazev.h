@@ -242,7 +242,11 @@ public:
 
 private:
     // Start-up (ZudazevStartup.cpp).
+    /** The capture or the heartbeat monitor stopped by itself (its file could not be written). */
+    void xrecordingStopped (const juce::String& text);
     void xrunStartupStage1();
+    /** Tells, once each, the files of the program's own that did not read and were set aside. */
+    void xtellUnreadableFiles();
     void xaskRegionAndLanguage();
     void xrunStartupStage2();
     void xloadDefinitionLibraries();

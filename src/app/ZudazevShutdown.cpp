@@ -167,6 +167,7 @@ Zudazev::~Zudazev()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     stopTimer();
+    XLogger::XsetRecordingStoppedHandler ({});
 
     // Threads that call this object go first: the version checker and the driver downloads.
     if (C_versionChecker != nullptr)

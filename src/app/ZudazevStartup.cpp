@@ -103,8 +103,18 @@ void Zudazev::timerCallback()
     }
 }
 
+void Zudazev::xtellUnreadableFiles()
+{
+    for (const auto& notice : XSystemSetting::XtakeUnreadableFileNotices())
+        XMessageBox::XshowWarningMessage (notice);
+}
+
 void Zudazev::xrunStartupStage1()
 {
+    // Settings that did not read were set aside before anything was written: the window is up,
+    // and the user hears of it first, in the language of the defaults.
+    xtellUnreadableFiles();
+
     // A first run asks the region, then the language, whose answer runs this stage again, so
     // everything after comes in the chosen language. A project named at the start opens without
     // them, as it opens without the start-up dialog; the preferences offer both.
@@ -133,6 +143,7 @@ void Zudazev::xrunStartupStage1()
 
     XSystemSetting::XinitializeSystemDevice (new XPelorandDeviceID(), systemDeviceMac,
                                              interfaces.isEmpty() ? juce::String() : interfaces[0], interfaces);
+    xtellUnreadableFiles();
 
     if (settings.displayStartup && pendingProjectPath.isEmpty())
     {
@@ -190,8 +201,9 @@ void Zudazev::xloadDefinitionLibraries()
     XLuaDriverInstallReport drivers;
     XDefinitionLibraryManager::XloadDefinitionLibraries (&urlFileLoader, &drivers);
 
-    // One box per pass of drivers that did not install; the second repeats the first's lines.
-    for (const auto& report : { drivers.cachedDrivers, drivers.installedDrivers })
+    // The user's library files that did not read, then one box per pass of drivers that did
+    // not install; the second repeats the first's lines.
+    for (const auto& report : { drivers.userFiles, drivers.cachedDrivers, drivers.installedDrivers })
         if (report.isNotEmpty())
             XMessageBox::XshowWarningMessage (report);
 

@@ -113,7 +113,13 @@ void Zudazev::xstartHeartbeatMonitor()
         return;
 
     // The file starts afresh with its first record, then the units online now, family by family.
-    XLogger::XheartbeatMonitorStart (file);
+    // A file that cannot be made is named with the reason, and the monitor stays off.
+    if (const auto started = XLogger::XheartbeatMonitorStart (file); ! started)
+    {
+        XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (XMessageRow::heartbeatNotStarted) + "\n\n" + started.XuserText());
+        return;
+    }
+
     recordOnlineUnits (XPelorandDeviceProxyManager::XgetInstance().XgetRegistry());
     recordOnlineUnits (XVarnelDeviceProxyManager::XgetInstance().XgetRegistry());
 
@@ -131,10 +137,25 @@ void Zudazev::xstartNetworkMessageCapture()
     if (! askForLogFile (captureQuestionRow, file))
         return;
 
-    XLogger::XnetworkCaptureStart (file);
+    // Shown as recording only when its file stands.
+    if (const auto started = XLogger::XnetworkCaptureStart (file); ! started)
+    {
+        XMessageBox::XshowWarningMessage (XLiteral::XgetLiteral (XMessageRow::captureNotStarted) + "\n\n" + started.XuserText());
+        return;
+    }
 
     if (stopCaptureButton != nullptr)
         stopCaptureButton->setVisible (true);
+}
+
+void Zudazev::xrecordingStopped (const juce::String& text)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (stopCaptureButton != nullptr && ! XLogger::C_networkCapture)
+        stopCaptureButton->setVisible (false);
+
+    XMessageBox::XshowWarningMessage (text);
 }
 
 //==============================================================================
@@ -322,10 +343,14 @@ XDeviceModelDefinition* Zudazev::xchoosePelorandFirmware (int secondQuestionRow,
         recoveryOption = *recovery;
     }
 
+    // A text whose trailer does not read is no firmware to send: the user hears which file.
     const auto bootID = readPelorandBootID (file);
 
     if (! bootID.has_value())
+    {
+        XMessageBox::XshowWarningMessage (XLiteral::XformatLiteral (XMessageRow::pelorandFirmwareNoTrailer, { file.getFullPathName() }));
         return nullptr;
+    }
 
     firmwareBootID = *bootID;
     return XDefinitionLibraryManager::XgetDeviceModelDefinition (firmwareBootID);

@@ -125,10 +125,12 @@ void Zudazev::xluaDriverListClosed()
 
 namespace
 {
-    /** A copied or new driver takes the next free custom driver ID. */
+    /** A copied or new driver takes the next free custom driver ID; its first save never
+        replaces a file that is there. */
     void takeNextCustomDriverID (XLuaDriverContainer& document)
     {
-        const auto next = XLuaDeviceDriverDefinition::C_maxCustomDriverID + 1;
+        const auto next = XLuaDeviceDriverDefinition::XnextFreeCustomDriverID();
+        document.newDriver = true;
 
         if (document.driverDefinition.ID != next)
         {
@@ -240,10 +242,11 @@ bool Zudazev::xsaveLuaDriver()
     if (luaDriverContainer == nullptr)
         return false;
 
-    const auto driverID = luaDriverContainer->driverDefinition.ID;
-
-    if (! luaDriverContainer->XsaveDriverXML (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driverID)))
+    // A new driver may move to another ID on its first save: the ID is read after it.
+    if (! luaDriverContainer->XsaveDriverToCache())
         return false;
+
+    const auto driverID = luaDriverContainer->driverDefinition.ID;
 
     // A custom driver is installed from its cache file at once.
     if (XLuaDeviceDriverDefinition::XisCustomDriverID (driverID))

@@ -142,17 +142,15 @@ bool XAWSuperModuleDefinition::XloadSuperModuleControlList()
 
     juce::MemoryBlock bytes;
     file.loadFileAsData (bytes);
-    juce::String text;
 
-    // One character per byte up to the first zero byte.
-    {
-        juce::MemoryOutputStream latin;
+    // The text up to the first zero byte, as editors write it: UTF-8 (its byte-order mark
+    // left out), or bytes of a Western single-byte encoding where they are no UTF-8.
+    size_t length = 0;
 
-        for (size_t i = 0; i < bytes.getSize() && bytes[i] != 0; ++i)
-            latin << juce::String::charToString ((juce::juce_wchar) (juce::uint8) bytes[i]);
+    while (length < bytes.getSize() && bytes[length] != 0)
+        ++length;
 
-        text = latin.toString();
-    }
+    const auto text = XUtility::XdecodeWrittenText (bytes.getData(), length);
 
     juce::var parsed;
     const auto result = juce::JSON::parse (XUtility::XunescapeString (text), parsed);

@@ -1,6 +1,7 @@
 #include "definitions/XDefinitionLibraryManager.h"
 #include "definitions/XDefinitionLibraryResources.h"
 
+#include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XXMLUtility.h"
 
@@ -87,6 +88,7 @@ bool XDefinitionLibraryManager::XloadDefinitionLibraries (XURLFileLoader* driver
     using namespace XDefinitionLibraryManagerDetail;
     auto& m = C_Singleton;
     bool loaded = true;
+    juce::String userFiles;
 
     for (auto& step : loadSteps (m))
     {
@@ -104,19 +106,26 @@ bool XDefinitionLibraryManager::XloadDefinitionLibraries (XURLFileLoader* driver
             continue;
         }
 
-        // A user's file is the user's: one that is bad is logged and skipped, and the built-in
-        // libraries after it load all the same.
-        if (! library.XloadLibraryConfigFile (step.source))
+        // A user's file is the user's: one that is bad is logged, named in the report, and
+        // skipped, and the built-in libraries after it load all the same.
+        if (juce::String reason; ! library.XloadLibraryConfigFile (step.source, &reason))
+        {
             XLogger::Xlog (XLOG_ERROR, "XDefinitionLibraryManager->XloadDefinitionLibraries: User file " + juce::String (step.source)
                                            + " skipped; the other libraries load on");
+            userFiles << XLiteral::XformatLiteral (XMessageRow::userLibraryFileLeftOut, { juce::String (step.source), reason }) << "\n";
+        }
     }
 
-    if (loaded && ! m.genericProtocolLibrary.XloadLibraryConfigFile (C_customProtocolFile))
+    if (juce::String reason; loaded && ! m.genericProtocolLibrary.XloadLibraryConfigFile (C_customProtocolFile, &reason))
+    {
         XLogger::Xlog (XLOG_ERROR, "XDefinitionLibraryManager->XloadDefinitionLibraries: User file " + juce::String (C_customProtocolFile)
                                        + " skipped");
+        userFiles << XLiteral::XformatLiteral (XMessageRow::userLibraryFileLeftOut, { juce::String (C_customProtocolFile), reason }) << "\n";
+    }
 
     XreloadDeviceAndDriverFromConfigFile();
     auto drivers = XreInstallCachedAndInstalledLuaDrivers();
+    drivers.userFiles = userFiles.trimEnd();
 
     if (report != nullptr)
         *report = std::move (drivers);

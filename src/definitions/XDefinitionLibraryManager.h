@@ -41,6 +41,10 @@ public:
     file : <path>"). */
 struct XLuaDriverInstallReport
 {
+    /** One line for each of the user's library files that did not read, with the reason;
+        empty when every one read. */
+    juce::String userFiles;
+
     /** The lines of the cached drivers; empty when every one installed. */
     juce::String cachedDrivers;
     /** The whole report after the installed drivers (the cached drivers' lines first); empty

@@ -181,6 +181,18 @@ juce::String XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (juce::
     return XgetLuaDriverCachedDirectory() + XgetLuaDriverCachedFileName (driverID);
 }
 
+juce::uint32 XLuaDeviceDriverDefinition::XnextFreeCustomDriverID (juce::uint32 after)
+{
+    auto driverID = juce::jmax (after, C_maxCustomDriverID) + 1;
+
+    // Bounded: a cache of that many files is no cache the program made.
+    for (int skipped = 0; skipped < 100000 && XgetLuaDriverCachedDirectory().isNotEmpty()
+                          && juce::File (XgetLuaDriverCachedFileFullName (driverID)).exists(); ++skipped)
+        ++driverID;
+
+    return driverID;
+}
+
 juce::int32 XLuaDeviceDriverDefinition::XgetLuaDriverIDFromFileName (const juce::String& fileName)
 {
     const auto start = fileName.lastIndexOf ("Lua_");

@@ -40,6 +40,11 @@ public:
     /** "Lua_" + the ID + ".xml". */
     static juce::String XgetLuaDriverCachedFileName (juce::uint32 driverID);
     static juce::String XgetLuaDriverCachedFileFullName (juce::uint32 driverID);
+
+    /** The custom driver ID a new driver takes: the first above both the highest known and
+        the one given whose cache file is not there (a driver carried over from another
+        computer, or another instance's, keeps its file). */
+    static juce::uint32 XnextFreeCustomDriverID (juce::uint32 after = 0);
     /** The ID in a cache file name (after the last "Lua_", before the last ".xml"); 0 when the
         name has no such form. */
     static juce::int32 XgetLuaDriverIDFromFileName (const juce::String& fileName);

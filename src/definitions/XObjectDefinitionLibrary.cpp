@@ -46,7 +46,7 @@ bool XObjectDefinitionLibrary::XloadLibraryXML (const juce::String& resourceName
                           "XObjectDeifnitionLibrary->XloadLibraryXML: Empty library, no definition found");
 }
 
-bool XObjectDefinitionLibrary::XloadLibraryConfigFile (const juce::String& fileName)
+bool XObjectDefinitionLibrary::XloadLibraryConfigFile (const juce::String& fileName, juce::String* reason)
 {
     if (! XSystemSetting::C_classInitialized)
         XSystemSetting::XsingletonInitialization();
@@ -71,21 +71,34 @@ bool XObjectDefinitionLibrary::XloadLibraryConfigFile (const juce::String& fileN
         return true;
     }
 
+    // A file the user fixed by hand is decoded once, as the settings are; the type probe and
+    // the load read the same document.
+    const auto refuse = [reason] (const juce::String& why)
+    {
+        if (reason != nullptr)
+            *reason = why;
+
+        return false;
+    };
+
+    juce::String unreadable;
+    const auto root = XXMLUtility::XreadHandEditedXMLFile (file, unreadable);
+
+    if (root == nullptr)
+        return refuse (unreadable);
+
     juce::String application, version;
     QueltoOemID oem {};
-    const auto type = XXMLUtility::XretrieverQueltoXMLType (file, application, version, oem);
+    const auto type = XXMLUtility::XretrieverQueltoXMLType (root.get(), application, version, oem);
 
     if (type != QUELTO_XML_TYPE_GENERAL)
     {
         XLogger::Xlog (XLOG_ERROR, "XObjectDefinitionLibrary->XloadLibraryConfigFile: Wrong XML type " + juce::String (type)
                                        + " in config file : " + fileName + ". Skipping config file");
-        return false;
+        return refuse ("XML_TYPE " + juce::String (type) + ", not a library file's " + juce::String ((int) QUELTO_XML_TYPE_GENERAL));
     }
 
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    return xloadDocument (bytes.getData(), bytes.getSize(), fileName, "XObjectDefinitionLibrary->XloadLibraryConfigFile: Cannot Parse XML from file:",
-                          "XObjectDefinitionLibrary->XloadLibraryConfigFile: Empty library, no definition found");
+    return xloadDefinitions (*root) || refuse ("a definition in it does not load (see the log)");
 }
 
 bool XObjectDefinitionLibrary::xloadDocument (const void* data, size_t size, const juce::String& sourceName,

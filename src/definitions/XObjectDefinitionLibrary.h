@@ -23,8 +23,10 @@ public:
 
     /** Fills the library from a user file: a name beginning with "/" is a full path, any other
         is taken from the folder "ConfigXML" of the application data folder. A missing file
-        counts as loaded; a file of another XML type or one that does not parse fails. */
-    bool XloadLibraryConfigFile (const juce::String& fileName);
+        counts as loaded; a file of another XML type, one that does not parse (after the retry
+        of a hand-edited file's bytes that are no UTF-8, XXMLUtility::XreadHandEditedXMLFile)
+        or holds a definition that does not load fails, with the reason when asked. */
+    bool XloadLibraryConfigFile (const juce::String& fileName, juce::String* reason = nullptr);
 
     /** The definition registered under the ID or the exact name, or null (nothing logged). */
     XObjectDefinition* XgetDefinition (juce::uint32 definitionID) const;

@@ -388,20 +388,26 @@ void XZidadidLuaDriverListScreen::ximportDriver()
         return;
     }
 
-    const auto newID = XLuaDeviceDriverDefinition::C_maxCustomDriverID + 1;
+    // The ID of no driver of the settings and of no file in the cache; the save itself never
+    // takes another driver's file and moves on to the next ID when one appeared meanwhile.
+    const auto freeID = XLuaDeviceDriverDefinition::XnextFreeCustomDriverID();
 
-    if (imported.ID != newID)
+    if (imported.ID != freeID)
     {
-        imported.ID = newID;
-        imported.CTL_PCOL = (juce::int32) newID;
+        imported.ID = freeID;
+        imported.CTL_PCOL = (juce::int32) freeID;
         document->modified = true;
     }
 
-    if (! document->XsaveDriverXML (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (newID)))
+    document->newDriver = true;
+
+    if (! document->XsaveDriverToCache())
     {
         XMessageBox::XshowWarningMessage (literal (saveFailed));
         return;
     }
+
+    const auto newID = imported.ID;
 
     XLuaDeviceDriverDefinition::C_maxCustomDriverID = juce::jmax (XLuaDeviceDriverDefinition::C_maxCustomDriverID, newID);
     juce::String error;
@@ -516,7 +522,7 @@ void XZidadidLuaDriverBuilderDialog::XdialogScreenActionHandler (QueltoDialogScr
 
     switch ((int) action)
     {
-        case C_newDriver:  exitAction = C_newDriver; chosenDriverID = XLuaDeviceDriverDefinition::C_maxCustomDriverID + 1; newDriver = true; break;
+        case C_newDriver:  exitAction = C_newDriver; chosenDriverID = XLuaDeviceDriverDefinition::XnextFreeCustomDriverID(); newDriver = true; break;
         case C_copyDriver: exitAction = C_copyDriver; chosenDriverID = selected; newDriver = true; break;
         case C_editDriver: exitAction = C_editDriver; chosenDriverID = selected; newDriver = false; break;
         default:           return;

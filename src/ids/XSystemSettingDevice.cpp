@@ -53,10 +53,18 @@ void XSystemSetting::XinitializeSystemDevice (XDeviceID* record, const juce::Str
     const auto defaults = XXMLUtility::XreadXMLText (XResourceLibrary::XgetResourceText (systemDeviceDefault), "the built-in system device");
     const auto file = systemDeviceFile();
 
-    if (juce::File::isAbsolutePath (s.appDataFolder) && file.existsAsFile())
+    // A file fixed by hand is read even with a byte of another encoding; one that still does
+    // not read is kept aside before the record's defaults are written in its place.
+    juce::String reason;
+    const auto root = juce::File::isAbsolutePath (s.appDataFolder) && file.existsAsFile() ? XXMLUtility::XreadHandEditedXMLFile (file, reason)
+                                                                                         : nullptr;
+
+    if (root == nullptr && file.existsAsFile() && juce::File::isAbsolutePath (s.appDataFolder))
+        XsetAsideUnreadableFile (file, reason);
+
+    if (root != nullptr)
     {
-        if (const auto root = XXMLUtility::XreadXMLFile (file))
-            loadDevices (*root, *record);
+        loadDevices (*root, *record);
 
         // A model name of the built-in record that differs reaches the existing file.
         juce::String defaultModel;

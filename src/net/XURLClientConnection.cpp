@@ -136,10 +136,14 @@ juce::MemoryBlock XURLClientConnection::XperformRequest (const juce::String& URL
 
 bool XURLClientConnection::XparseReplyJSON (const juce::MemoryBlock& reply, juce::var& json)
 {
-    const auto text = XUtility::XdecodeUTF8 (reply.getData(), reply.getSize());
-
     if (reply.isEmpty())
         return false;
+
+    // A server may begin its reply with a byte-order mark: the parse skips it (the reply's
+    // text stays as it came).
+    const auto* bytes = static_cast<const unsigned char*> (reply.getData());
+    const size_t mark = reply.getSize() >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf ? 3 : 0;
+    const auto text = XUtility::XdecodeUTF8 (bytes + mark, reply.getSize() - mark);
 
     juce::var parsed;
 

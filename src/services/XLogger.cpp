@@ -1,7 +1,11 @@
 #include "services/XLogger.h"
 
+#include "services/XLiteral.h"
+#include "services/XStagedWrite.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
+
+#include <juce_events/juce_events.h>
 
 #include <cstdio>
 #include <cstring>
@@ -40,6 +44,19 @@ namespace XLoggerDetail
 
         file.create();
         return std::make_unique<juce::File> (file);
+    }
+
+    /** Who hears that the capture or the monitor stopped by itself; guarded by its lock. */
+    struct RecordingStopped
+    {
+        juce::CriticalSection lock;
+        std::function<void (const juce::String&)> handler;
+    };
+
+    RecordingStopped& recordingStopped()
+    {
+        static RecordingStopped stopped;
+        return stopped;
     }
 
     /** One kind of repeated event: when its last line was written, and the events held back
@@ -396,16 +413,52 @@ void XLogger::XnetworkCapture (const juce::String& address, int port, XNetworkCa
         return;
 
     ++C_captureIndex;
-    xappendToFile (*C_captureFilePtr,
-                   XformatCaptureRecord (XUtility::XgetCurrentTimeStamp(), C_captureIndex, address, port, (int) type, data, length));
+
+    if (! xappendToFile (*C_captureFilePtr,
+                         XformatCaptureRecord (XUtility::XgetCurrentTimeStamp(), C_captureIndex, address, port, (int) type, data, length)))
+        xrecordingFailed (C_networkCapture, C_captureFilePtr, XMessageRow::captureStoppedUnwritable);
 }
 
-void XLogger::XnetworkCaptureStart (const juce::File& file)
+XWriteOutcome XLogger::XnetworkCaptureStart (const juce::File& file)
 {
     const juce::ScopedLock lock (C_captureLock);
-    C_captureFilePtr = XLoggerDetail::freshFile (file);
+
+    // The new file stands before the old one goes; one that cannot be made leaves the capture off.
+    const auto made = XStagedWrite::XwriteData (file, nullptr, 0);
+
+    if (! made)
+    {
+        C_networkCapture = false;
+        C_captureFilePtr.reset();
+        return made;
+    }
+
+    C_captureFilePtr = std::make_unique<juce::File> (made.file);
     C_captureIndex = 0;
     C_networkCapture = true;
+    return made;
+}
+
+void XLogger::XsetRecordingStoppedHandler (std::function<void (const juce::String&)> handler)
+{
+    const juce::ScopedLock lock (XLoggerDetail::recordingStopped().lock);
+    XLoggerDetail::recordingStopped().handler = std::move (handler);
+}
+
+void XLogger::xrecordingFailed (std::atomic<bool>& switchedOn, std::unique_ptr<juce::File>& file, int messageRow)
+{
+    // Once: the recording is off from here, and the message thread hears of it by a post.
+    const auto lost = file != nullptr ? *file : juce::File();
+    switchedOn = false;
+    file.reset();
+
+    const juce::ScopedLock lock (XLoggerDetail::recordingStopped().lock);
+
+    if (const auto handler = XLoggerDetail::recordingStopped().handler)
+        juce::MessageManager::callAsync ([handler, lost, messageRow]
+        {
+            handler (XLiteral::XformatLiteral (messageRow, { lost.getFullPathName() }));
+        });
 }
 
 void XLogger::XnetworkCaptureStop()
@@ -441,15 +494,28 @@ void XLogger::XheartbeatMonitor (XHeartBeatMonitorType type, const juce::String&
     if (! C_heartbeatMonitor || C_heartbeatFilePtr == nullptr)
         return;
 
-    xappendToFile (*C_heartbeatFilePtr, XformatHeartbeatRecord (XUtility::XgetCurrentTimeStamp(), (int) type, name, mac, ip));
+    if (! xappendToFile (*C_heartbeatFilePtr, XformatHeartbeatRecord (XUtility::XgetCurrentTimeStamp(), (int) type, name, mac, ip)))
+        xrecordingFailed (C_heartbeatMonitor, C_heartbeatFilePtr, XMessageRow::heartbeatStoppedUnwritable);
 }
 
-void XLogger::XheartbeatMonitorStart (const juce::File& file)
+XWriteOutcome XLogger::XheartbeatMonitorStart (const juce::File& file)
 {
     const juce::ScopedLock lock (C_heartbeatLock);
-    C_heartbeatFilePtr = XLoggerDetail::freshFile (file);
-    xappendToFile (*C_heartbeatFilePtr, XUtility::XgetCurrentTimeStamp() + " Starting heartbeat monitor\n\n");
+
+    // The new file, with its first line, stands before the old one goes.
+    const auto first = XLoggerDetail::withCrLf (XUtility::XgetCurrentTimeStamp() + " Starting heartbeat monitor\n\n");
+    const auto made = XStagedWrite::XwriteData (file, first.toRawUTF8(), first.getNumBytesAsUTF8());
+
+    if (! made)
+    {
+        C_heartbeatMonitor = false;
+        C_heartbeatFilePtr.reset();
+        return made;
+    }
+
+    C_heartbeatFilePtr = std::make_unique<juce::File> (made.file);
     C_heartbeatMonitor = true;
+    return made;
 }
 
 void XLogger::XheartbeatMonitorStop()

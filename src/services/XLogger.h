@@ -1,8 +1,11 @@
 #pragma once
 
+#include "services/XStagedWrite.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 /** Levels of the application log. A line is written when its level is at most the current
@@ -73,9 +76,11 @@ public:
     static void XnetworkCapture (const juce::String& address, int port, XNetworkCaptureType type,
                                  const unsigned char* data, unsigned int length);
 
-    /** Starts a capture into the given file: an existing file there is replaced by an empty
-        one and the record number starts again from 0. */
-    static void XnetworkCaptureStart (const juce::File& file);
+    /** Starts a capture into the given file: a new empty file is made there first (a link
+        followed), which then replaces what was there, and the record number starts again from
+        0. A file that cannot be made leaves the capture off and what was there as it was; the
+        outcome says why. */
+    static XWriteOutcome XnetworkCaptureStart (const juce::File& file);
 
     /** Ends the capture; the file stays as written. */
     static void XnetworkCaptureStop();
@@ -85,8 +90,13 @@ public:
                                    const juce::String& mac, const juce::String& ip);
 
     /** Starts the heartbeat monitor into the given file (replaced by a new one that begins
-        with the "Starting heartbeat monitor" line). */
-    static void XheartbeatMonitorStart (const juce::File& file);
+        with the "Starting heartbeat monitor" line, made first as the capture's is); the
+        outcome says why when it cannot be made, and the monitor stays off. */
+    static XWriteOutcome XheartbeatMonitorStart (const juce::File& file);
+
+    /** Who is told, on the message thread (posted, once per stop), that the capture or the
+        monitor stopped by itself because a write to its file failed; the text names the file. */
+    static void XsetRecordingStoppedHandler (std::function<void (const juce::String& text)> handler);
 
     /** Writes the closing line and ends the heartbeat monitor. */
     static void XheartbeatMonitorStop();
@@ -168,6 +178,10 @@ private:
     /** Appends text to a file, line feeds as CR LF; says whether all of it was written. */
     static bool xappendToFile (const juce::File& file, const juce::String& text);
     static void xwriteLines (const juce::StringArray& lines);
+
+    /** A write of the capture's or the monitor's file failed (its lock held): it stops, and
+        the handler hears of it with the message of the row. */
+    static void xrecordingFailed (std::atomic<bool>& switchedOn, std::unique_ptr<juce::File>& file, int messageRow);
 
     /** Appends one line to the log file, starting it again first when the line would take it
         beyond C_logFileLimit (with C_logLock held). */

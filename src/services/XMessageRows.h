@@ -177,6 +177,59 @@ namespace XMessageRow
 
         /** "Slot %1 of device "%2": its design changed meanwhile, so the slot keeps card %3". */
         undoCardKept,
+        /** "%1 was not written: %2": the file (or the link named), then one of the reasons below. */
+        fileNotWritten,
+
+        /** The reason of a write refused by a read-only disk or share. */
+        writeReasonReadOnly,
+
+        /** The reason of a write that found its disk full. */
+        writeReasonNoSpace,
+
+        /** The reason of a write without permission: %1 the folder. */
+        writeReasonNoPermission,
+
+        /** The reason of a write refused because the link named leads round in a loop. */
+        writeReasonLinkLoop,
+
+        /** The reason of a write refused because the link leads to a file whose folder is missing: %1 that file. */
+        writeReasonLinkTargetFolder,
+
+        /** Any other reason of a failed write: %1 the system's own text. */
+        writeReasonSystem,
+
+        /** "%1 could not be read (%2). It is kept as %3 ...": a file of the program's own set aside at start-up, the reason, its copy. */
+        unreadableFileKeptAside,
+
+        /** "%1 could not be read (%2) nor kept aside (%3) ...": a file of the program's own that does not read and could not be moved. */
+        unreadableFileNotKeptAside,
+
+        /** An FIR coefficient file refused: %1 the line, %2 its text, %3 and %4 the two numbers it reads as, %5 the one number with a decimal comma. */
+        firCommaAmbiguous,
+
+        /** An FIR coefficient file refused: %1 the line, %2 its text, which mixes decimal points and decimal commas. */
+        firDecimalsMixed,
+
+        /** An FIR coefficient file refused: %1 the line, %2 the text that is not a number read whole. */
+        firNotANumber,
+
+        /** The heading of a network capture whose file cannot be made; the reason follows (fileNotWritten). */
+        captureNotStarted,
+
+        /** The heading of a heartbeat monitor whose file cannot be made; the reason follows (fileNotWritten). */
+        heartbeatNotStarted,
+
+        /** "The network capture has stopped: %1 could not be written.": the capture's file. */
+        captureStoppedUnwritable,
+
+        /** "The heartbeat monitor has stopped: %1 could not be written.": the monitor's file. */
+        heartbeatStoppedUnwritable,
+
+        /** A line of the start-up report: %1 the user's library file that did not read, %2 the reason. */
+        userLibraryFileLeftOut,
+
+        /** A Pelorand USB firmware text whose trailer does not read: %1 the file. */
+        pelorandFirmwareNoTrailer,
 
         /** One past the last row: the table's size. */
         C_end

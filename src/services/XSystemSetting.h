@@ -199,6 +199,15 @@ public:
         Message thread only. */
     static void XinitializeApplication();
 
+    /** Moves a file of the program's own that does not read out of the way, before anything
+        writes its place (XStagedWrite::XmoveAside, logged), and keeps it to be told to the
+        user. Message thread. */
+    static void XsetAsideUnreadableFile (const juce::File& file, const juce::String& reason);
+
+    /** The messages, in the current language, of the files set aside since the last call:
+        each is told once. Message thread. */
+    static juce::StringArray XtakeUnreadableFileNotices();
+
     /** The application data folder the platform's rule gives for per-user settings. */
     static juce::File XgetApplicationDataFolder();
 

@@ -1,14 +1,27 @@
 #include "services/XSystemSetting.h"
 
+#include "services/XLiteral.h"
 #include "services/XLogger.h"
+#include "services/XStagedWrite.h"
 #include "services/XTextTables.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <vector>
+
 namespace XSystemSettingInitDetail
 {
+    /** A file set aside at start-up: where it went (empty when it could not go), and why. */
+    struct SetAside
+    {
+        juce::File file, movedTo;
+        juce::String reason, moveFailure;
+    };
+
+    std::vector<SetAside> setAside;
+
     const char* const subFolders[] = { "FirmwareCache", "DSPDesignTemplate", "LuaDriverCache" };
 
     void createFolder (const juce::String& path)
@@ -21,6 +34,36 @@ namespace XSystemSettingInitDetail
 }
 
 //==============================================================================
+void XSystemSetting::XsetAsideUnreadableFile (const juce::File& file, const juce::String& reason)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto moved = XStagedWrite::XmoveAside (file);
+    XSystemSettingInitDetail::setAside.push_back ({ file, moved ? moved.file : juce::File(), reason, moved ? juce::String() : moved.reason });
+
+    if (moved)
+        XLogger::Xlog (XLOG_ERROR, "XSystemSetting->XsetAsideUnreadableFile: " + file.getFullPathName() + " does not read (" + reason
+                                       + "); kept as " + moved.file.getFullPathName() + ", the defaults stand in for it");
+    else
+        XLogger::Xlog (XLOG_ERROR, "XSystemSetting->XsetAsideUnreadableFile: " + file.getFullPathName() + " does not read (" + reason
+                                       + ") and cannot be kept aside: " + moved.reason);
+}
+
+juce::StringArray XSystemSetting::XtakeUnreadableFileNotices()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    juce::StringArray notices;
+
+    for (const auto& file : XSystemSettingInitDetail::setAside)
+        notices.add (file.movedTo != juce::File()
+                         ? XLiteral::XformatLiteral (XMessageRow::unreadableFileKeptAside, { file.file.getFullPathName(), file.reason, file.movedTo.getFullPathName() })
+                         : XLiteral::XformatLiteral (XMessageRow::unreadableFileNotKeptAside, { file.file.getFullPathName(), file.reason, file.moveFailure }));
+
+    XSystemSettingInitDetail::setAside.clear();
+    return notices;
+}
+
 juce::File XSystemSetting::XgetApplicationDataFolder()
 {
     juce::PropertiesFile::Options options;
@@ -62,10 +105,22 @@ void XSystemSetting::XinitializeApplication()
 
     const auto settingsFile = XgetSettingsFile();
 
+    // A file fixed by hand in an editor may hold a byte of another encoding: it is read
+    // anyway. One that still does not read is kept aside, never written over with defaults.
+    // What the read says waits for the settings' log switch.
     if (settingsFile.existsAsFile())
-        if (const auto root = XXMLUtility::XreadXMLFile (settingsFile))
-            if (const auto* element = XXMLUtility::XfindFirstChild (root.get(), "SYSTEM_SETTINGS"))
-                XloadSystemSettingXMLAttribute (element);
+    {
+        juce::String reason, note;
+        const auto root = XXMLUtility::XreadHandEditedXMLFile (settingsFile, reason, {}, &note);
+
+        if (const auto* element = XXMLUtility::XfindFirstChild (root.get(), "SYSTEM_SETTINGS"))
+            XloadSystemSettingXMLAttribute (element);
+        else
+            XsetAsideUnreadableFile (settingsFile, root != nullptr ? juce::String ("it holds no SYSTEM_SETTINGS element") : reason);
+
+        if (note.isNotEmpty())
+            XLogger::Xlog (XLOG_ERROR, note);
+    }
 
     s.settingsModified = false;
 

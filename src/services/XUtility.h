@@ -6,8 +6,12 @@
 
 #include <juce_core/juce_core.h>
 
+struct XWriteOutcome;
+
 #include <atomic>
 #include <functional>
+#include <string>
+#include <vector>
 
 /** The program's static helpers: addresses, texts, typed values, hex forms, fixed-width
     fields and time stamps. No instances and no state apart from constant texts.
@@ -196,32 +200,13 @@ public:
     /** Moves source onto target in one step (a rename that replaces target), so that a reader
         sees either the old or the new file, never none. Both must lie on the same file system.
         The folder is synced after the rename, so the new name survives a power loss; every
-        staged write ends here, after syncing its temporary file (XwriteFileSynced). */
+        staged write of the program's own folders may end here, after syncing its file. */
     static bool XreplaceFile (const juce::File& source, const juce::File& target);
 
-    /** Writes the bytes to "temp_" + the target's name in the target's folder and moves that
-        over the target (XreplaceFile): a failed write leaves the old file whole and no staging
-        file behind. */
-    static bool XreplaceFileWithData (const juce::File& target, const void* data, size_t size);
-
-    /** The staging file of a staged write of the target: "temp_" + its name in its folder. */
-    static juce::File XgetStagingFile (const juce::File& target);
-
-    /** Deletes a staging file that an interrupted save of the target left behind (logged);
-        a folder of that name stays. */
-    static void XremoveStaleStagingFile (const juce::File& target);
-
-    /** Replaces the file's content with the bytes and syncs them to the disk: the first half
-        of a staged write. False when any byte or the sync fails. With ownerOnly (a file that
-        holds passwords) the new file is readable by its owner only from its first byte. */
-    static bool XwriteFileSynced (const juce::File& file, const void* data, size_t size, bool ownerOnly = false);
-
-    /** Replaces the file's content with the source file's bytes and syncs them to the disk, as
-        XwriteFileSynced does with bytes in memory (ownerOnly likewise); the bytes are copied by
-        the system where it can, without passing through this program. False when the source
-        cannot be read, any byte or the sync fails, or the copy holds fewer bytes than the
-        source had when the copy began. */
-    static bool XcopyFileSynced (const juce::File& source, const juce::File& file, bool ownerOnly = false);
+    /** Writes the bytes as the target's new content through the staged write
+        (XStagedWrite): a failed write leaves the old file whole and no staging file behind.
+        No bytes are no content: refused. The outcome, when asked, carries the reason. */
+    static bool XreplaceFileWithData (const juce::File& target, const void* data, size_t size, XWriteOutcome* outcome = nullptr);
 
     /** Ends a staged file's stream: flushes and syncs it, closes it (the stream is gone after
         the call) and answers true only when the stream reported no failure and the file on
@@ -233,8 +218,8 @@ public:
         folders' changes included: one call for many files written or moved there. */
     static bool XsyncFileSystemOf (const juce::File& folder);
 
-    /** Whether only the file's owner may read it (no group or other permission). */
-    static bool XisOwnerOnly (const juce::File& file);
+    /** Whether the file gives no permission to others (outside its owner and group). */
+    static bool XisClosedToOthers (const juce::File& file);
 
     /** The file a relative name from outside (a downloaded list, an archive) names inside the
         folder. False for an absolute name, a ".." step or anything else that would lead out of
@@ -280,7 +265,10 @@ public:
     static constexpr int C_maximumArchiveDepth = 64;
 
     static constexpr unsigned int C_pelorandImageLimit = 2101262;
-    /** Reads record count, record length and model ID bytes from a Pelorand USB firmware text. */
+    /** Reads record count, record length and model ID bytes from a Pelorand USB firmware
+        text's trailer: its twelve hex characters just before the text's final run of CR and
+        LF (where a file with CR LF has them, also when that run was changed), or before the
+        last two characters of a text without a line end. False when they are not hex there. */
     static bool XgetPelorandFirmwareInfo (const unsigned char* image, unsigned int size, unsigned int& recordCount,
                                           unsigned int& recordLength, unsigned int& modelHigh, unsigned int& modelLow);
     /** Rewrites the records of the firmware text in place with the two model names at image
@@ -289,8 +277,18 @@ public:
     static void XinsertModelStringIntoPelorandFirmware (unsigned char* image, unsigned int recordCount, unsigned int recordLength,
                                                         unsigned int textSize, const juce::String& firstName,
                                                         const juce::String& secondName);
-    /** Parses an FIR coefficient text into big-endian floats; on false, error holds the message. */
+    /** Parses an FIR coefficient file into big-endian floats (XreadFIRCoefficients); on false,
+        error holds the message. */
     static bool XloadFIRCoefficientFromFile (const juce::File& file, juce::MemoryBlock& result, int maxCount, juce::String& error);
+
+    /** The numbers of an FIR coefficient text, in order, as a spreadsheet or an editor writes
+        them: separated by line ends, blanks, commas, tabs or semicolons; on a line whose values
+        semicolons or tabs separate, a comma between digits is a decimal comma. A UTF-16 text
+        with its byte-order mark is decoded. Refused, with the message naming the line: a
+        number not read whole, a line that mixes decimal points and decimal commas, and a text
+        without a decimal point whose lines hold one comma between whole numbers each (two
+        numbers or one with a decimal comma: not guessed). */
+    static bool XreadFIRCoefficients (const void* data, size_t size, std::vector<float>& values, juce::String& error);
     /** The raw bytes of an echo-canceller configuration file; on false, error holds the message. */
     static bool XloadAECADIConfigFromFile (const juce::File& file, juce::MemoryBlock& result, juce::String& error);
     /** Reads a whole file into a new buffer that the caller releases with delete[]. */
@@ -331,6 +329,19 @@ public:
     /** Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points
         above U+10FFFF). */
     static bool XisValidUTF8 (const void* data, size_t size) noexcept;
+
+    /** The character a byte stands for in windows-1252; 0 for the five bytes it leaves undefined. */
+    static juce::juce_wchar XwindowsCodePoint (unsigned char byte) noexcept;
+
+    /** The bytes as UTF-8, each byte that starts no well-formed sequence read as windows-1252
+        (the five bytes it leaves undefined as ISO-8859-1): what a text meant that an editor
+        saved in a Western single-byte encoding into a UTF-8 file. Well-formed sequences stay as
+        they are. The number of bytes read so. */
+    static size_t XrepairUTF8 (const void* data, size_t size, std::string& out);
+
+    /** Text of a file that people or other programs wrote, in UTF-8 or a Western single-byte
+        encoding: a leading UTF-8 byte-order mark left out, then read as XrepairUTF8 reads it. */
+    static juce::String XdecodeWrittenText (const void* data, size_t size);
 
     /** Text of bytes from outside (devices, files) read as UTF-8 without ever reading past
         them; every malformed sequence becomes U+FFFD. */

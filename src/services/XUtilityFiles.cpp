@@ -35,116 +35,6 @@ bool XUtility::XreplaceFile (const juce::File& source, const juce::File& target)
     return true;
 }
 
-bool XUtility::XwriteFileSynced (const juce::File& file, const void* data, size_t size, bool ownerOnly)
-{
-    if (! file.getParentDirectory().isDirectory() || (file.exists() && ! file.deleteFile()))
-        return false;
-
-    // Made with its mode before any byte is in it; the stream below then writes into it.
-    if (ownerOnly)
-    {
-        const int made = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-
-        if (made < 0)
-            return false;
-
-        ::close (made);
-    }
-
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-
-    if (! stream->openedOk() || (size > 0 && ! stream->write (data, size)))
-        return false;
-
-    return XfinishStagedStream (std::move (stream), file);
-}
-
-namespace XUtilityFileCopy
-{
-    /** Copies size bytes from one descriptor's position to the other's: in the system while it
-        can, else through a buffer (the first step tells). The
-        number of bytes copied; fewer than size when a step fails or the source ends early. */
-    juce::int64 copyBytes (int from, int to, juce::int64 size)
-    {
-        juce::int64 copied = 0;
-        bool inSystem = true;
-
-        while (copied < size)
-        {
-            if (inSystem)
-            {
-                const auto step = ::copy_file_range (from, nullptr, to, nullptr, (size_t) (size - copied), 0);
-
-                // Some file systems refuse, others answer "nothing copied" at once: the buffer
-                // then copies what they hold (or finds it gone).
-                if (copied == 0 && (step == 0 || (step < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))))
-                {
-                    inSystem = false;
-                    continue;
-                }
-
-                if (step <= 0)
-                    break;
-
-                copied += step;
-                continue;
-            }
-
-            char buffer[1 << 16];
-            const auto got = ::read (from, buffer, (size_t) std::min<juce::int64> ((juce::int64) sizeof (buffer), size - copied));
-
-            if (got <= 0)
-                break;
-
-            for (ssize_t put = 0; put < got;)
-            {
-                const auto step = ::write (to, buffer + put, (size_t) (got - put));
-
-                if (step <= 0)
-                    return copied + put;
-
-                put += step;
-            }
-
-            copied += got;
-        }
-
-        return copied;
-    }
-}
-
-bool XUtility::XcopyFileSynced (const juce::File& source, const juce::File& file, bool ownerOnly)
-{
-    const int from = ::open (source.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
-
-    if (from < 0)
-        return false;
-
-    struct stat status {};
-    bool ok = ::fstat (from, &status) == 0 && S_ISREG (status.st_mode)
-           && file.getParentDirectory().isDirectory() && ! (file.exists() && ! file.deleteFile());
-    // Made with its mode before any byte is in it, as XwriteFileSynced makes its file.
-    const int to = ok ? ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                                ownerOnly ? (S_IRUSR | S_IWUSR) : 0644)
-                      : -1;
-
-    if (to >= 0)
-    {
-        const auto size = (juce::int64) status.st_size;
-        struct stat written {};
-        ok = XUtilityFileCopy::copyBytes (from, to, size) == size && ::fsync (to) == 0
-          && ::fstat (to, &written) == 0 && (juce::int64) written.st_size == size;
-        ok = ::close (to) == 0 && ok;
-    }
-    else
-    {
-        ok = false;
-    }
-
-    ::close (from);
-    return ok;
-}
-
 bool XUtility::XfinishStagedStream (std::unique_ptr<juce::FileOutputStream> stream, const juce::File& file, bool sync)
 {
     if (stream == nullptr || ! stream->openedOk())
@@ -175,38 +65,10 @@ bool XUtility::XsyncFileSystemOf (const juce::File& folder)
     return synced;
 }
 
-bool XUtility::XisOwnerOnly (const juce::File& file)
+bool XUtility::XisClosedToOthers (const juce::File& file)
 {
     struct stat info {};
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
-}
-
-juce::File XUtility::XgetStagingFile (const juce::File& target)
-{
-    return target.getSiblingFile ("temp_" + target.getFileName());
-}
-
-void XUtility::XremoveStaleStagingFile (const juce::File& target)
-{
-    const auto staging = XgetStagingFile (target);
-
-    if (staging.existsAsFile() && staging.deleteFile())
-        XLogger::Xlog (XLOG_INFO, "XUtility::XremoveStaleStagingFile: Removed " + staging.getFullPathName() + ", left by an interrupted save");
-}
-
-bool XUtility::XreplaceFileWithData (const juce::File& target, const void* data, size_t size)
-{
-    const auto staging = XgetStagingFile (target);
-
-    // Without its folder nothing can be staged (and the framework's writer would assert).
-    if (! target.getParentDirectory().isDirectory())
-        return false;
-
-    if (data != nullptr && size > 0 && XwriteFileSynced (staging, data, size) && XreplaceFile (staging, target))
-        return true;
-
-    staging.deleteFile();
-    return false;
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & S_IRWXO) == 0;
 }
 
 bool XUtility::XresolveInsideFolder (const juce::File& folder, const juce::String& name, juce::File& result)

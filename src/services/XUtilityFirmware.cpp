@@ -44,32 +44,9 @@ namespace XUtilityFirmwareDetail
         return juce::jmin (recordCount, inText, inImage);
     }
 
-    bool isNumberChar (unsigned char c) noexcept
-    {
-        return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-    }
-
-    bool isSeparator (unsigned char c) noexcept
-    {
-        return c == '\n' || c == '\r' || c == ' ' || c == ',';
-    }
 }
 
 //==============================================================================
-bool XUtility::XgetPelorandFirmwareInfo (const unsigned char* image, unsigned int size, unsigned int& recordCount,
-                                         unsigned int& recordLength, unsigned int& modelHigh, unsigned int& modelLow)
-{
-    if (image == nullptr || size < XUtilityFirmwareDetail::trailerLength || size > C_pelorandImageLimit)
-        return false;
-
-    const auto* t = image + size - XUtilityFirmwareDetail::trailerLength;
-    recordCount = ((unsigned int) XconvertHexToNum (t[0], t[1]) << 8) | XconvertHexToNum (t[2], t[3]);
-    recordLength = ((unsigned int) XconvertHexToNum (t[4], t[5]) << 8) | XconvertHexToNum (t[6], t[7]);
-    modelHigh = XconvertHexToNum (t[8], t[9]);
-    modelLow = XconvertHexToNum (t[10], t[11]);
-    return true;
-}
-
 void XUtility::XinsertModelStringIntoPelorandFirmware (unsigned char* image, unsigned int recordCount, unsigned int recordLength,
                                                        unsigned int textSize, const juce::String& firstName,
                                                        const juce::String& secondName)
@@ -146,50 +123,10 @@ bool XUtility::XloadFIRCoefficientFromFile (const juce::File& file, juce::Memory
         return false;
     }
 
-    const auto* bytes = static_cast<const unsigned char*> (content.getData());
-    const auto size = content.getSize();
     std::vector<float> values;
-    size_t i = 0;
 
-    while (i < size)
-    {
-        if (! isNumberChar (bytes[i]))
-        {
-            ++i;
-            continue;
-        }
-
-        const auto start = i;
-        bool dropped = false;
-
-        while (i < size && ! isSeparator (bytes[i]))
-        {
-            if (bytes[i] >= 0x80)
-            {
-                dropped = true;
-                break;
-            }
-
-            ++i;
-        }
-
-        if (dropped)
-        {
-            ++i;
-            continue;
-        }
-
-        // Plain ASCII here: bytes from 0x80 up dropped the number above.
-        const std::string number (reinterpret_cast<const char*> (bytes + start), i - start);
-        values.push_back ((float) XUtility::XatofText (juce::String (number.c_str())));
-        ++i;
-    }
-
-    if (values.empty())
-    {
-        error = XLiteral::XgetLiteral (noCoefficientRow);
+    if (! XreadFIRCoefficients (content.getData(), content.getSize(), values, error))
         return false;
-    }
 
     if ((int) values.size() > maxCount)
     {
@@ -280,10 +217,13 @@ void XUtility::XloadPNGImageDataToBitmap (const char* data, int size, juce::Memo
     {
         for (int x = 0; x < width; ++x)
         {
+            // Over the display's white: a transparent pixel is background, an opaque one
+            // counts by its brightest channel as ever.
             const auto pixel = image.getPixelAt (x, y);
-            const auto brightest = juce::jmax (pixel.getRed(), pixel.getGreen(), pixel.getBlue());
+            const auto brightest = (int) juce::jmax (pixel.getRed(), pixel.getGreen(), pixel.getBlue());
+            const auto alpha = (int) pixel.getAlpha();
 
-            if (brightest / 255.0f < 0.5f)
+            if (2 * (alpha * brightest + (255 - alpha) * 255) < 255 * 255)
             {
                 const auto bx = x + left, by = y + top;
                 bytes[by * bitmapRowBytes + bx / 8] |= (unsigned char) (0x80 >> (bx % 8));

@@ -44,6 +44,69 @@ namespace XUtilityUTF8Detail
     }
 }
 
+juce::juce_wchar XUtility::XwindowsCodePoint (unsigned char byte) noexcept
+{
+    // windows-1252 differs from ISO-8859-1 in 0x80 to 0x9F; 0 marks the five bytes it leaves undefined.
+    static const juce::uint16 high[32] = {
+        0x20ac, 0, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017d, 0,
+        0, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0, 0x017e, 0x0178
+    };
+
+    return byte >= 0x80 && byte <= 0x9f ? (juce::juce_wchar) high[byte - 0x80] : (juce::juce_wchar) byte;
+}
+
+size_t XUtility::XrepairUTF8 (const void* data, size_t size, std::string& out)
+{
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    size_t repaired = 0;
+    out.clear();
+    out.reserve (size + size / 8);
+
+    for (size_t i = 0; i < size;)
+    {
+        juce::juce_wchar c = 0;
+        const auto length = XUtilityUTF8Detail::decodeOne (bytes + i, size - i, c);
+
+        if (length > 0)
+        {
+            out.append (reinterpret_cast<const char*> (bytes + i), length);
+            i += length;
+            continue;
+        }
+
+        // The five bytes windows-1252 leaves undefined keep their ISO-8859-1 meaning.
+        c = XwindowsCodePoint (bytes[i]);
+
+        if (c == 0)
+            c = bytes[i];
+
+        char encoded[8] = {};
+        auto* end = encoded;
+        juce::CharPointer_UTF8 writer (end);
+        writer.write (c);
+        out.append (encoded, (size_t) (writer.getAddress() - encoded));
+        ++repaired;
+        ++i;
+    }
+
+    return repaired;
+}
+
+juce::String XUtility::XdecodeWrittenText (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*> (data);
+
+    if (bytes != nullptr && size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+    {
+        bytes += 3;
+        size -= 3;
+    }
+
+    std::string text;
+    XrepairUTF8 (bytes, bytes != nullptr ? size : 0, text);
+    return XdecodeUTF8 (text.data(), text.size());
+}
+
 bool XUtility::XisValidUTF8 (const void* data, size_t size) noexcept
 {
     const auto* bytes = static_cast<const unsigned char*> (data);

@@ -1,6 +1,7 @@
 #include "services/XXMLUtility.h"
 
 #include "services/XOem.h"
+#include "services/XStagedWrite.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 
@@ -8,7 +9,6 @@
 #include <charconv>
 #include <cstring>
 
-#include <sys/stat.h>
 
 bool XXMLUtility::XappendText (juce::OutputStream* stream, const juce::String& text)
 {
@@ -181,9 +181,20 @@ juce::String XXMLUtility::XconvertTextForXML (const juce::String& text)
 
 namespace XXMLUtilityDetail
 {
-    /** The staged write of a whole document: into "temp_" + the file's name in the same
-        folder, synced, its size checked, then moved over the file. */
-    bool writeStaged (const juce::File& file, const std::function<bool (juce::OutputStream*)>& writeAll, bool ownerOnly);
+    /** The staged write of a whole document (XStagedWrite); the outcome, when asked, carries
+        the reason of a failure. */
+    bool writeStaged (const juce::File& file, const std::function<bool (juce::OutputStream*)>& writeAll, bool ownerOnly,
+                      XWriteOutcome* outcome, bool mayReplace = true)
+    {
+        const auto written = XStagedWrite::XwriteWith (file, [&writeAll] (juce::FileOutputStream& stream) { return writeAll (&stream); },
+                                                       ownerOnly ? XStagedWrite::Secrecy::secret : XStagedWrite::Secrecy::plain,
+                                                       mayReplace ? XStagedWrite::Replace::existing : XStagedWrite::Replace::never);
+
+        if (outcome != nullptr)
+            *outcome = written;
+
+        return written.ok;
+    }
 
     /** A whole document of the envelope: header, body, footer. */
     bool writeWhole (juce::OutputStream* stream, QueltoXMLType type, const std::function<bool (juce::OutputStream*)>& writeBody)
@@ -194,12 +205,12 @@ namespace XXMLUtilityDetail
 
 bool XXMLUtility::XwriteDocument (const juce::File& file, QueltoXMLType type,
                                   const std::function<bool (juce::OutputStream*)>& writeBody,
-                                  bool ownerOnly)
+                                  bool ownerOnly, XWriteOutcome* outcome, bool mayReplace)
 {
     return XXMLUtilityDetail::writeStaged (file, [&] (juce::OutputStream* stream)
     {
         return XXMLUtilityDetail::writeWhole (stream, type, writeBody);
-    }, ownerOnly);
+    }, ownerOnly, outcome, mayReplace);
 }
 
 bool XXMLUtility::XwriteDocumentIfChanged (const juce::File& file, QueltoXMLType type,
@@ -214,7 +225,7 @@ bool XXMLUtility::XwriteDocumentIfChanged (const juce::File& file, QueltoXMLType
     if (! XXMLUtilityDetail::writeWhole (&document, type, writeBody))
         return false;
 
-    if (file.existsAsFile() && file.getSize() == (juce::int64) document.getDataSize() && (! ownerOnly || XUtility::XisOwnerOnly (file)))
+    if (file.existsAsFile() && file.getSize() == (juce::int64) document.getDataSize() && (! ownerOnly || XUtility::XisClosedToOthers (file)))
     {
         juce::MemoryBlock current;
 
@@ -226,42 +237,7 @@ bool XXMLUtility::XwriteDocumentIfChanged (const juce::File& file, QueltoXMLType
     return XXMLUtilityDetail::writeStaged (file, [&document] (juce::OutputStream* stream)
     {
         return stream->write (document.getData(), document.getDataSize());
-    }, ownerOnly);
-}
-
-bool XXMLUtilityDetail::writeStaged (const juce::File& file, const std::function<bool (juce::OutputStream*)>& writeAll, bool ownerOnly)
-{
-    if (! juce::File::isAbsolutePath (file.getFullPathName()))
-        return false;
-
-    const auto staging = XUtility::XgetStagingFile (file);
-    XUtility::XremoveStaleStagingFile (file);
-    staging.create();
-
-    if (! staging.existsAsFile())
-        return false;
-
-    // The mode is set before anything is written, and the rename keeps it.
-    if (ownerOnly && ::chmod (staging.getFullPathName().toRawUTF8(), S_IRUSR | S_IWUSR) != 0)
-    {
-        staging.deleteFile();
-        return false;
-    }
-
-    auto stream = std::make_unique<juce::FileOutputStream> (staging, 32768);
-    bool written = stream->openedOk() && writeAll (stream.get());
-
-    // Every byte synced and in the staging file before the rename makes it the target.
-    if (written)
-        written = XUtility::XfinishStagedStream (std::move (stream), staging);
-
-    stream.reset();
-
-    if (written && XUtility::XreplaceFile (staging, file))
-        return true;
-
-    staging.deleteFile();
-    return false;
+    }, ownerOnly, nullptr);
 }
 
 //==============================================================================
@@ -310,13 +286,15 @@ int XXMLUtility::XretrieverQueltoXMLType (const juce::XmlElement* root, juce::St
     return type;
 }
 
-void XXMLUtility::XbackupFile (const juce::File& file)
+void XXMLUtility::XbackupFile (const juce::File& file, bool ownerOnly)
 {
-    const auto path = file.getFullPathName();
+    // The backups stand beside the real file, whatever link the caller named.
+    juce::File real;
 
-    if (path.isEmpty())
+    if (file.getFullPathName().isEmpty() || ! XStagedWrite::XresolveTarget (file, real))
         return;
 
+    const auto path = real.getFullPathName();
     const juce::File backup1 (path + "_Backup_1");
     const juce::File backup2 (path + "_Backup_2");
     const juce::File backup3 (path + "_Backup_3");
@@ -328,14 +306,8 @@ void XXMLUtility::XbackupFile (const juce::File& file)
     if (backup1.exists())
         XUtility::XreplaceFile (backup1, backup2);
 
-    if (file.existsAsFile())
-    {
-        const juce::File staging (path + "_Backup_1.tmp");
-
-        // A backup keeps the file's secrecy: a project that holds passwords stays the owner's.
-        if (XUtility::XcopyFileSynced (file, staging, XUtility::XisOwnerOnly (file)))
-            XUtility::XreplaceFile (staging, backup1);
-        else
-            staging.deleteFile();
-    }
+    // A backup is never wider than the file it copies; one of a file that holds passwords is
+    // closed to others whatever the file was.
+    if (real.existsAsFile())
+        XStagedWrite::XcopyFile (real, backup1, ownerOnly ? XStagedWrite::Secrecy::secret : XStagedWrite::Secrecy::plain);
 }

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+struct XWriteOutcome;
+
 #include <array>
 #include <concepts>
 #include <functional>
@@ -41,15 +43,17 @@ public:
     static juce::String XconvertTextForXML (const juce::String& text);
 
     /** Writes a whole document of the envelope: header, the body written by the given function,
-        footer, into "temp_" + the file's name in the same folder, then moves that over the
-        file in one step. False (the old file untouched) when any step fails. With ownerOnly
-        the file is readable and writable by its owner alone (files that carry passwords). */
+        footer, through the staged write (XStagedWrite: beside the real file, then moved over it
+        in one step). False (the old file untouched) when any step fails; the outcome, when
+        asked, says why. ownerOnly marks a file that carries passwords: new, it is readable and
+        writable by its owner alone, saved over, it keeps no permission for others. With
+        mayReplace false the write never takes the place of a file that is there (a first save). */
     static bool XwriteDocument (const juce::File& file, QueltoXMLType type,
                                 const std::function<bool (juce::OutputStream*)>& writeBody,
-                                bool ownerOnly = false);
+                                bool ownerOnly = false, XWriteOutcome* outcome = nullptr, bool mayReplace = true);
 
     /** XwriteDocument, unless the file already holds exactly the bytes it would write (and is
-        readable by its owner alone where ownerOnly asks so): then the file stays as it is, with
+        closed to others where ownerOnly asks so): then the file stays as it is, with
         no write, sync or rename, and the answer is true. For small files saved again and again
         with the same content (the settings at every start). */
     static bool XwriteDocumentIfChanged (const juce::File& file, QueltoXMLType type,
@@ -113,8 +117,10 @@ public:
     static int XretrieverQueltoXMLType (const juce::XmlElement* root, juce::String& zidadidApp,
                                        juce::String& appVersion, QueltoOemID& oem);
 
-    /** Rotates P_Backup_1 .. P_Backup_3 of a file about to be overwritten. */
-    static void XbackupFile (const juce::File& file);
+    /** Rotates P_Backup_1 .. P_Backup_3 of a file about to be overwritten, beside the real
+        file when the name is a link; the new backup is never wider than the file, and closed
+        to others with ownerOnly (a file that carries passwords). */
+    static void XbackupFile (const juce::File& file, bool ownerOnly = false);
 
     //==============================================================================
     // The reader for XML from outside. It refuses malformed UTF-8 and malformed markup with
@@ -130,6 +136,23 @@ public:
 
     /** Parses a file; null when it is missing, unreadable or not XML (logged, except a missing file). */
     static std::unique_ptr<juce::XmlElement> XreadXMLFile (const juce::File& file, const XElementVisitor& visit = {});
+
+    /** Reads a file of the program's own that users fix by hand in an editor (the settings, the
+        computer's device record, the user's library files): as XreadXMLFile, except that a
+        file declared UTF-8 (or undeclared, without a UTF-16 byte-order mark) that is not valid
+        UTF-8 is read again sequence by sequence: well-formed UTF-8 stays, each byte that starts
+        no valid sequence is taken as windows-1252 (XUtility::XrepairUTF8), and a line of the
+        log says so. Project files and what units send keep the strict reader. Null with the
+        reason when the file still does not read (logged); a missing file gives null and no reason.
+        With a note, the line is put there instead of the log (for a reader whose log is not
+        switched on yet: the settings). */
+    static std::unique_ptr<juce::XmlElement> XreadHandEditedXMLFile (const juce::File& file, juce::String& reason,
+                                                                     const XElementVisitor& visit = {}, juce::String* note = nullptr);
+
+    /** The same for the bytes of such a file already in memory. */
+    static std::unique_ptr<juce::XmlElement> XreadHandEditedXMLData (const void* data, size_t size, const juce::String& sourceName,
+                                                                     juce::String& reason, const XElementVisitor& visit = {},
+                                                                     juce::String* note = nullptr);
 
     /** The bytes of a file for the reader; false when it is missing or unreadable (logged, except a missing file). */
     static bool XloadXMLFileBytes (const juce::File& file, juce::MemoryBlock& content);

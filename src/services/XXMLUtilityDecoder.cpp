@@ -23,8 +23,6 @@ namespace XXMLUtilityReaderDetail
         return "0x" + juce::String::toHexString ((int) value).toUpperCase();
     }
 
-    /** Surrogate pairs make one character; a lone surrogate refuses the document and a
-        trailing odd byte is ignored, as other readers do. */
     bool decodeUTF16 (const unsigned char* data, size_t size, bool bigEndian, std::string& out, juce::String& error)
     {
         const auto unitAt = [data, bigEndian] (size_t i) -> juce::uint32
@@ -61,19 +59,13 @@ namespace XXMLUtilityReaderDetail
 
     bool decodeSingleByte (const unsigned char* data, size_t size, bool windows1252, std::string& out, juce::String& error)
     {
-        // windows-1252 differs from ISO-8859-1 in 0x80 to 0x9F; 0 marks the five bytes it leaves undefined.
-        static const juce::uint16 high[32] = {
-            0x20ac, 0, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017d, 0,
-            0, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0, 0x017e, 0x0178
-        };
-
         out.reserve (size + size / 8);
 
         for (size_t i = 0; i < size; ++i)
         {
             juce::juce_wchar c = data[i];
 
-            if (windows1252 && c >= 0x80 && c <= 0x9f && (c = high[c - 0x80]) == 0)
+            if (windows1252 && (c = XUtility::XwindowsCodePoint (data[i])) == 0)
             {
                 error = "byte " + hexByte (data[i]) + " is not a windows-1252 character";
                 return false;
@@ -150,6 +142,26 @@ namespace XXMLUtilityReaderDetail
         if (is ({ "windows-1252", "CP1252" }))                                          return Encoding::windows1252;
         return Encoding::unknown;
     }
+}
+
+bool XXMLUtilityReaderDetail::repairUTF8 (const unsigned char* bytes, size_t size, std::string& storage, size_t& repaired)
+{
+    repaired = 0;
+
+    if (bytes == nullptr || (size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff))))
+        return false;
+
+    if (size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+    {
+        bytes += 3;
+        size -= 3;
+    }
+
+    if (encodingKind (declaredEncoding (bytes, size)) != Encoding::utf8 || XUtility::XisValidUTF8 (bytes, size))
+        return false;
+
+    repaired = XUtility::XrepairUTF8 (bytes, size, storage);
+    return true;
 }
 
 bool XXMLUtilityReaderDetail::decodeToUTF8 (const unsigned char*& bytes, size_t& size, std::string& storage, juce::String& error)

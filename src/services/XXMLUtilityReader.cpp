@@ -4,6 +4,7 @@
 #include "services/XConstantText.h"
 #include "services/XLogger.h"
 #include "services/XUtility.h"
+#include "services/XXMLUtilityDecoder.h"
 
 #include <algorithm>
 #include <array>
@@ -45,6 +46,58 @@ std::unique_ptr<juce::XmlElement> XXMLUtility::XreadXMLFile (const juce::File& f
         return {};
 
     return XreadXMLData (content.getData(), content.getSize(), file.getFullPathName(), visit);
+}
+
+std::unique_ptr<juce::XmlElement> XXMLUtility::XreadHandEditedXMLData (const void* data, size_t size, const juce::String& sourceName,
+                                                                       juce::String& reason, const XElementVisitor& visit, juce::String* note)
+{
+    std::string repairedText;
+    size_t repaired = 0;
+    const bool repair = XXMLUtilityReaderDetail::repairUTF8 (static_cast<const unsigned char*> (data), size, repairedText, repaired);
+    auto root = repair ? XparseXMLData (repairedText.data(), repairedText.size(), reason, visit)
+                       : XparseXMLData (data, size, reason, visit);
+
+    if (root == nullptr)
+    {
+        if (note != nullptr)
+            *note = "XXMLUtility->XreadXMLData: " + sourceName + " is not readable XML: " + reason;
+        else
+            XlogUnreadableXML (sourceName, reason);
+
+        return {};
+    }
+
+    if (repair)
+    {
+        const auto line = "XXMLUtility->XreadHandEditedXMLData: " + sourceName + " is not all UTF-8: "
+                        + juce::String ((juce::int64) repaired) + " bytes read as windows-1252";
+
+        if (note != nullptr)
+            *note = line;
+        else
+            XLogger::Xlog (XLOG_ERROR, line);
+    }
+
+    reason.clear();
+    return root;
+}
+
+std::unique_ptr<juce::XmlElement> XXMLUtility::XreadHandEditedXMLFile (const juce::File& file, juce::String& reason, const XElementVisitor& visit,
+                                                                       juce::String* note)
+{
+    juce::MemoryBlock content;
+    reason.clear();
+
+    if (! file.existsAsFile())
+        return {};
+
+    if (! XloadXMLFileBytes (file, content))
+    {
+        reason = "it cannot be read";
+        return {};
+    }
+
+    return XreadHandEditedXMLData (content.getData(), content.getSize(), file.getFullPathName(), reason, visit, note);
 }
 
 bool XXMLUtility::XloadXMLFileBytes (const juce::File& file, juce::MemoryBlock& content)

@@ -6,6 +6,7 @@
 #include "model/panels/XControlBaseComponent.h"
 #include "model/panels/XControlPanelContainer.h"
 #include "services/XLogger.h"
+#include "services/XStagedWrite.h"
 #include "services/XPropertyDataList.h"
 #include "services/XUtility.h"
 #include "services/XXMLUtility.h"
@@ -230,7 +231,7 @@ void XLuaDriverContainer::xbindControlsToDriver()
     }
 }
 
-bool XLuaDriverContainer::XsaveDriverXML (const juce::String& path)
+bool XLuaDriverContainer::XsaveDriverXML (const juce::String& path, bool mayReplace, XWriteOutcome* outcome)
 {
     driverDefinition.SIGN = XcomputeDriverSignature (driverDefinition);
     driverDefinition.M_DATE = XUtility::XgetCurrentTimeStampUpToSecond();
@@ -240,6 +241,7 @@ bool XLuaDriverContainer::XsaveDriverXML (const juce::String& path)
     enum class Stage { notStarted, header, body, end, done } stage = Stage::notStarted;
     const juce::File target (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
 
+    XWriteOutcome outcomeOfWrite = XWriteOutcome::Xfailed (target, EINVAL, "no path");
     const bool written = path.isNotEmpty() && XXMLUtility::XwriteDocument (target, QUELTO_XML_TYPE_LUA_DRIVER, [this, &stage] (juce::OutputStream* stream)
     {
         const auto& nl = XXMLUtility::C_snewline;
@@ -261,19 +263,56 @@ bool XLuaDriverContainer::XsaveDriverXML (const juce::String& path)
 
         stage = Stage::done;
         return true;
-    });
+    }, false, &outcomeOfWrite, mayReplace);
+
+    if (outcome != nullptr)
+        *outcome = outcomeOfWrite;
+
+    // A first save that found a file in its place is the caller's to resolve.
+    if (! written && ! mayReplace && outcomeOfWrite.error == EEXIST)
+        return false;
 
     if (! written)
     {
         // Not started: the temporary file could not be made beside the target.
         static const char* const reasons[] = { "Error copying temp file", "Error writing header", "Error writing container data",
                                                "Error writing end tag and footer", "Error copying temp file" };
-        XLogger::Xlog (XLOG_ERROR, juce::String ("XLuaDriverContainer::XsaveDriverXML: ") + reasons[(int) stage]);
+        XLogger::Xlog (XLOG_ERROR, juce::String ("XLuaDriverContainer::XsaveDriverXML: ") + reasons[(int) stage]
+                                       + (outcomeOfWrite.error != 0 ? " (" + outcomeOfWrite.XlogText() + ")" : juce::String()));
         return false;
     }
 
     XpropagateChildModifiedState (false);
     return true;
+}
+
+bool XLuaDriverContainer::XsaveDriverToCache()
+{
+    // Another instance, or a cache carried over without its settings, may hold the ID: the
+    // write itself tells, and the driver moves on to the next free one.
+    for (int attempt = 0; attempt < 64; ++attempt)
+    {
+        const auto driverID = driverDefinition.ID;
+        XWriteOutcome outcome;
+
+        if (XsaveDriverXML (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driverID), ! newDriver, &outcome))
+        {
+            newDriver = false;
+            return true;
+        }
+
+        if (! newDriver || outcome.error != EEXIST)
+            return false;
+
+        const auto next = XLuaDeviceDriverDefinition::XnextFreeCustomDriverID (driverID);
+        XLogger::Xlog (XLOG_INFO, "XLuaDriverContainer::XsaveDriverToCache: Lua driver ID " + juce::String (driverID)
+                                      + " has a file in the driver cache already; the new driver takes " + juce::String (next));
+        driverDefinition.ID = next;
+        driverDefinition.CTL_PCOL = (juce::int32) next;
+        modified = true;
+    }
+
+    return false;
 }
 
 //==============================================================================

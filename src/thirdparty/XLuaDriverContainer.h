@@ -11,6 +11,8 @@
     and the project devices of Lua drivers read the same file.
 
     Message thread only; the running driver uses the library's definition, not this document. */
+struct XWriteOutcome;
+
 class XLuaDriverContainer : public XNamedContainer
 {
 public:
@@ -52,8 +54,19 @@ public:
     /** Computes the signature, stamps the modification date, ties the pages' generic bindings
         to this driver, and writes the driver file through a temporary file renamed over the
         target. True when the file is in place; on failure the target stays as it was (the
-        signature, date and bindings are changed all the same). */
-    bool XsaveDriverXML (const juce::String& path);
+        signature, date and bindings are changed all the same). With mayReplace false the
+        write never takes the place of a file that is there (the outcome's error is EEXIST
+        then, not logged: the caller takes another name). */
+    bool XsaveDriverXML (const juce::String& path, bool mayReplace = true, XWriteOutcome* outcome = nullptr);
+
+    /** Saves the driver to the cache file of its ID: an edited driver over its own file; a new
+        one (newDriver) never over a file that is there: on such a clash it takes the next
+        free custom driver ID, its ID and CTL_PCOL both, and tries again. True when saved;
+        the driver is then no longer new. */
+    bool XsaveDriverToCache();
+
+    /** The driver has no cache file of its own yet (imported, new or copied). */
+    bool newDriver = false;
 
     /** Setters of the header texts: an equal text changes nothing, another one is stored and
         marks the document modified. */

@@ -47,6 +47,23 @@ namespace
         return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getParentDirectory().getChildFile ("zudazev");
     }
 
+    /** Why the program cannot run here as a process of its own (empty when it can): no X
+        server, or a tree that builds the tests only. */
+    std::string whyNoProgramHere (const WindowWatch& watch)
+    {
+        if (! watch.isOpen())
+            return "no X server";
+
+#if defined(TEST_CHILD_UNDER_THREAD_SANITIZER)
+        // The ThreadSanitizer tree builds the tests only; the program's threads are checked there
+        // by the tests that run it in their own process.
+        if (! programFile().existsAsFile())
+            return "the program is not built in this tree: " + programFile().getFullPathName().toStdString();
+#endif
+
+        return {};
+    }
+
     bool waitFor (const std::function<bool()>& condition, std::chrono::milliseconds timeout)
     {
         for (const auto deadline = Clock::now() + timeout; ! condition();)
@@ -188,15 +205,8 @@ TEST (ZudazevCrossProcessGui, TheProgramFindsLosesAndRetakesAUnitOfEachFamilyAnd
     SIM_UNIT_REQUIRE_NAMESPACES (namespaces);
 
     WindowWatch watch;
-    if (! watch.isOpen())
-        GTEST_SKIP() << "no X server";
-
-#if defined(TEST_CHILD_UNDER_THREAD_SANITIZER)
-    // The ThreadSanitizer tree builds the tests only; the program's threads are checked there
-    // by the tests that run it in their own process.
-    if (! programFile().existsAsFile())
-        GTEST_SKIP() << "the program is not built in this tree: " << programFile().getFullPathName();
-#endif
+    if (const auto why = whyNoProgramHere (watch); ! why.empty())
+        GTEST_SKIP() << why;
 
     ASSERT_TRUE (programFile().existsAsFile()) << programFile().getFullPathName();
 
@@ -368,4 +378,101 @@ TEST (ZudazevCrossProcessGui, TheProgramFindsLosesAndRetakesAUnitOfEachFamilyAnd
     // The device list the exit left is whole and still names every unit.
     for (size_t i = 0; i < units.size(); ++i)
         EXPECT_TRUE (listed (families[i], units[i]->address())) << families[i].family;
+}
+
+// Settings fixed by hand: a path typed in an editor that saves Latin-1 is read as the user meant
+// it, by a start, through a kill once the first stage has saved the settings, and by an exit; a
+// settings file that does not read at all is kept aside before the first save writes defaults,
+// and the user is told.
+TEST (ZudazevCrossProcessGui, HandEditedSettingsSurviveAStartAKillAfterTheFirstStageAndAnExit)
+{
+    SimUnitNamespaces namespaces;
+    SIM_UNIT_REQUIRE_NAMESPACES (namespaces);
+
+    WindowWatch watch;
+    if (const auto why = whyNoProgramHere (watch); ! why.empty())
+        GTEST_SKIP() << why;
+
+    ASSERT_TRUE (programFile().existsAsFile()) << programFile().getFullPathName();
+
+    ScopedTestFolder home, work;
+    const auto dataFolder = home.child (".ZYB/ZYB");
+    ASSERT_TRUE (dataFolder.createDirectory());
+    const auto settingsFile = dataFolder.getChildFile ("Settings.xml");
+    const juce::String meant (juce::CharPointer_UTF8 ("/home/user/Projets \xc3\xa9t\xc3\xa9/Salle 1.pjxml"));
+
+    const std::string edited = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QUELTO><QUELTO_HEADER XML_TYPE=\"4\"></QUELTO_HEADER>\n"
+                               "<SYSTEM_SETTINGS DISPLAY_STARTUP=\"FALSE\" LOG_TO_FILE=\"TRUE\" REGION=\"2\" "
+                               "RECENT_0=\"/home/user/Projets \xe9t\xe9/Salle 1.pjxml\" RECENT_1=\"/home/user/Hall.pjxml\"/>\n</QUELTO>";
+    ASSERT_TRUE (settingsFile.replaceWithData (edited.data(), edited.size()));
+
+    // What the settings file holds now, read strictly as UTF-8, as every other program reads it.
+    const auto stored = [&] (const char* name)
+    {
+        juce::MemoryBlock bytes;
+        settingsFile.loadFileAsData (bytes);
+        juce::String reason;
+        const auto root = XXMLUtility::XparseXMLData (bytes.getData(), bytes.getSize(), reason);
+        const auto* element = XXMLUtility::XfindFirstChild (root.get(), "SYSTEM_SETTINGS");
+        return element != nullptr ? element->getStringAttribute (name) : "(" + reason + ")";
+    };
+
+    // The first stage saves the settings (with this computer's address): then the kill.
+    const auto savedByTheFirstStage = [&] { return stored ("LAST_USED_IP").containsOnly ("0123456789.") && stored ("LAST_USED_IP").isNotEmpty(); };
+
+    {
+        StartedProgram zudazev (watch, home.get(), work.child ("start-output.txt"), {});
+        ASSERT_TRUE (zudazev.main.has_value()) << ProgramProcess::lastLines (zudazev.outputFile);
+        ASSERT_TRUE (waitFor (savedByTheFirstStage, std::chrono::seconds (30))) << settingsFile.loadFileAsString();
+        zudazev.process.kill();
+    }
+
+    EXPECT_EQ (stored ("RECENT_0"), meant);
+    EXPECT_EQ (stored ("RECENT_1"), "/home/user/Hall.pjxml");
+    EXPECT_EQ (stored ("REGION"), "2");
+    EXPECT_TRUE (dataFolder.getChildFile ("VarnelSystem.log").loadFileAsString().contains ("is not all UTF-8: 2 bytes read as windows-1252"));
+
+    {
+        StartedProgram zudazev (watch, home.get(), work.child ("exit-output.txt"), {});
+        ASSERT_TRUE (zudazev.main.has_value()) << ProgramProcess::lastLines (zudazev.outputFile);
+        ASSERT_TRUE (zudazev.answered);
+        std::string why;
+        EXPECT_TRUE (zudazev.exitCleanly (why)) << why;
+    }
+
+    EXPECT_EQ (stored ("RECENT_0"), meant);
+    EXPECT_EQ (stored ("REGION"), "2");
+    EXPECT_TRUE (dataFolder.findChildFiles (juce::File::findFiles, false, "Settings.xml.unreadable-*").isEmpty());
+
+    // A file cut short: kept aside as it was before anything is written, and a box names it;
+    // the start then asks the region and the language as a first start does, and a kill there
+    // leaves the copy as it was.
+    const std::string cut = "<QUELTO><SYSTEM_SETTINGS DISPLAY_STARTUP=\"FALSE\" REGION=\"2\" RECENT_0=\"/home/user/Hall";
+    ASSERT_TRUE (settingsFile.replaceWithData (cut.data(), cut.size()));
+
+    {
+        watch.drain();
+        ProgramProcess::Program process (programFile().getFullPathName().toRawUTF8(), home.get(), {}, work.child ("cut-output.txt"));
+        ASSERT_NE (process.pid, 0);
+        const auto main = watch.waitForWindow (process.pid, [] (const MappedWindow&) { return true; }, std::chrono::seconds (60));
+        ASSERT_TRUE (main.has_value()) << ProgramProcess::lastLines (work.child ("cut-output.txt"));
+        const auto told = watch.waitForWindow (process.pid, [&] (const MappedWindow& w) { return w.id != main->id; }, std::chrono::seconds (30));
+        ASSERT_TRUE (told.has_value());
+
+        const auto aside = dataFolder.findChildFiles (juce::File::findFiles, false, "Settings.xml.unreadable-*");
+        ASSERT_EQ (aside.size(), 1);
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (aside[0].loadFileAsData (kept));
+        EXPECT_EQ (kept.toString().toStdString(), cut);
+
+        ASSERT_TRUE (ProgramProcess::answerWithOk (watch, *told));
+        const auto region = watch.waitForWindow (process.pid, [&] (const MappedWindow& w) { return w.id != main->id && w.id != told->id; },
+                                                 std::chrono::seconds (30));
+        EXPECT_TRUE (region.has_value()) << "the first start's question of the region";
+        process.kill();
+
+        juce::MemoryBlock afterTheKill;
+        ASSERT_TRUE (aside[0].loadFileAsData (afterTheKill));
+        EXPECT_EQ (afterTheKill.toString().toStdString(), cut);
+    }
 }

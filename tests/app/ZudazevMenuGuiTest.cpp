@@ -377,6 +377,59 @@ TEST (ZudazevLuaDriverGui, ADriverIsSavedToItsCacheFileAndClosedWithItsSavePromp
     EXPECT_EQ (controller.luaDriverContainer, nullptr);
 }
 
+TEST (ZudazevLuaDriverGui, ANewOrCopiedDriversFirstSaveNeverReplacesADriverFileAndTakesTheNextFreeID)
+{
+    StartedApplication started;
+    started.boxes.answer (1);
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto& c = started.controller();
+    const auto cacheOf = [] (juce::uint32 driverID) { return juce::File (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (driverID)); };
+    const auto first = juce::jmax (XLuaDeviceDriverDefinition::C_maxCustomDriverID, XLuaDeviceDriverDefinition::C_firstCustomDriverID) + 1;
+
+    // A driver file of the first free ID, carried over without the settings: a new driver is
+    // given the ID after it.
+    auto carried = driverDocument (first, "Matrix");
+    ASSERT_TRUE (carried->XsaveDriverXML (cacheOf (first).getFullPathName()));
+    const auto matrix = cacheOf (first).loadFileAsString();
+    auto* list = XZidadidLuaDriverBuilderDialog::XgetInstance();
+
+    for (const auto action : { XZidadidLuaDriverBuilderDialog::C_newDriver, XZidadidLuaDriverBuilderDialog::C_copyDriver })
+    {
+        SCOPED_TRACE (action);
+        list->exitAction = action;
+        list->chosenDriverID = first;
+        c.awaitedDialogType = XZidadidLuaDriverBuilderDialog::C_resultType;
+        c.XmodalDialogResultCallback (XZidadidLuaDriverBuilderDialog::C_resultType, 0);
+        ASSERT_NE (c.luaDriverContainer, nullptr);
+        const auto offered = c.luaDriverContainer->driverDefinition.ID;
+        EXPECT_GT (offered, first);
+        EXPECT_FALSE (cacheOf (offered).exists());
+
+        // Another instance takes the offered ID before this one saves: the save moves on.
+        auto other = driverDocument (offered, "Other instance's");
+        ASSERT_TRUE (other->XsaveDriverXML (cacheOf (offered).getFullPathName()));
+        const auto others = cacheOf (offered).loadFileAsString();
+
+        ASSERT_TRUE (c.xsaveLuaDriver());
+        const auto saved = c.luaDriverContainer->driverDefinition.ID;
+        EXPECT_GT (saved, offered);
+        EXPECT_EQ (c.luaDriverContainer->driverDefinition.CTL_PCOL, (juce::int32) saved);
+        EXPECT_TRUE (cacheOf (saved).existsAsFile());
+        EXPECT_EQ (cacheOf (offered).loadFileAsString(), others) << "another driver's file was replaced";
+        EXPECT_EQ (cacheOf (first).loadFileAsString(), matrix);
+
+        // Saved again, it is an edit: its own file, its own ID.
+        c.luaDriverContainer->XsetDriverDescription ("edited");
+        ASSERT_TRUE (c.xsaveLuaDriver());
+        EXPECT_EQ (c.luaDriverContainer->driverDefinition.ID, saved);
+        EXPECT_TRUE (cacheOf (saved).loadFileAsString().contains ("edited"));
+
+        c.luaDriverContainer->modified = false;
+        ASSERT_TRUE (c.xcloseLuaDriverEditor());
+    }
+}
+
 // The driver list's answer handled as it arrives (the list itself is answered by the test).
 TEST (ZudazevLuaDriverGui, TheListsChoiceOpensTheEditorBesideAProjectAndNeverOverADriverStillChanged)
 {

@@ -9,6 +9,7 @@
 #include "services/XLiteral.h"
 #include "services/XXMLUtility.h"
 #include "support/TestImages.h"
+#include "support/TestLockedFolder.h"
 #include "support/TestProcess.h"
 #include "support/TestPrograms.h"
 
@@ -261,16 +262,20 @@ TEST (ZudazevProjectGui, AFailedSaveKeepsTheOldFileAndTheProjectAndSaysSo)
     controller.projectContainer->description = "unsaved work";
     controller.projectContainer->XpropagateParentModifiedState (true);
 
-    // The staging file's place is taken (a folder): the write cannot start. Tests run as any
-    // user, so a folder without write permission would not stop every one of them.
-    const auto staging = locked.getChildFile ("temp_hall.pjxml");
-    ASSERT_TRUE (staging.createDirectory());
+    // The folder refuses new files (for root too): the write cannot start, and the box names
+    // the file and why.
+    TestLockedFolder::Locked shut (locked);
+    ASSERT_TRUE (shut.locked());
     started.boxes.requests.clear();
     EXPECT_FALSE (controller.xsaveProject());
 
     ASSERT_FALSE (started.boxes.requests.empty());
     EXPECT_EQ (started.boxes.requests.back().kind, XMessageBoxRequest::Kind::warning);
-    EXPECT_EQ (started.boxes.requests.back().message, XLiteral::XgetLiteral (6));
+    EXPECT_EQ (started.boxes.requests.back().message,
+               XLiteral::XgetLiteral (6) + "\n\n"
+                   + XLiteral::XformatLiteral (XMessageRow::fileNotWritten,
+                                               { fixture.getFullPathName(),
+                                                 XLiteral::XformatLiteral (XMessageRow::writeReasonNoPermission, { locked.getFullPathName() }) }));
     EXPECT_EQ (fixture.loadFileAsString(), original);
     ASSERT_NE (controller.projectContainer, nullptr);
     EXPECT_TRUE (controller.projectContainer->modified);
@@ -302,6 +307,54 @@ TEST (ZudazevProjectGui, AFailedSaveKeepsTheOldFileAndTheProjectAndSaysSo)
         EXPECT_EQ (started.boxes.requests.back().message, c.message) << c.text;
         EXPECT_EQ (controller.currentView, 0) << c.text;
     }
+}
+
+TEST (ZudazevProjectGui, AProjectOpenedThroughALinkIsSavedIntoTheSharedFileAndAUsersFileBesideAProjectStays)
+{
+    StartedApplication started;
+    const auto own = started.work.child (juce::CharPointer_UTF8 ("Projets \xc3\xa9t\xc3\xa9"));
+    const auto shared = started.work.child ("Partage");
+    const auto links = started.work.child ("Liens");
+
+    for (const auto& made : { own, shared, links })
+        ASSERT_TRUE (made.createDirectory());
+
+    // A note the user keeps beside a project, under a name a staging file of the program had.
+    const auto project = writeFixture (own.getChildFile ("Salle 1.pjxml"));
+    const auto note = own.getChildFile ("temp_Salle 1.pjxml");
+    const juce::String notes ("Bring the spare cable; the rack's second power supply is weak.\n");
+    ASSERT_TRUE (note.replaceWithText (notes, false, false, nullptr));
+    ASSERT_NO_FATAL_FAILURE (startWithFixture (started, project));
+    auto& controller = started.controller();
+    ASSERT_NE (controller.projectContainer, nullptr);
+    EXPECT_EQ (note.loadFileAsString(), notes) << "the open deleted the user's file";
+
+    controller.projectContainer->description = "saved beside the note";
+    controller.projectContainer->XpropagateParentModifiedState (true);
+    ASSERT_TRUE (controller.xsaveProject());
+    EXPECT_EQ (projectAttributes (project)["DESC"], "saved beside the note");
+    EXPECT_EQ (note.loadFileAsString(), notes) << "the save deleted the user's file";
+
+    // A link in the user's folder to the shared folder's project, opened and saved.
+    const auto sharedProject = writeFixture (shared.getChildFile ("Salle 2.pjxml"));
+    const auto link = links.getChildFile ("Salle 2.pjxml");
+    ASSERT_TRUE (sharedProject.createSymbolicLink (link, true));
+    started.boxes.requests.clear();
+    auto path = link.getFullPathName();
+    controller.xopenProject (path);
+    ASSERT_NE (controller.projectContainer, nullptr);
+    ASSERT_EQ (controller.projectContainer->projectFilePath, link.getFullPathName());
+
+    controller.projectContainer->description = "saved through the link";
+    controller.projectContainer->XpropagateParentModifiedState (true);
+    ASSERT_TRUE (controller.xsaveProject());
+    EXPECT_TRUE (link.isSymbolicLink()) << "the link became a file of its own";
+    EXPECT_EQ (link.getLinkedTarget(), sharedProject);
+    EXPECT_EQ (projectAttributes (sharedProject)["DESC"], "saved through the link");
+    EXPECT_TRUE (shared.getChildFile ("Salle 2.pjxml_Backup_1").existsAsFile()) << "the backup stands beside the shared file";
+    EXPECT_EQ (links.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (links.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+    EXPECT_EQ (controller.projectContainer->projectFilePath, link.getFullPathName());
 }
 
 namespace

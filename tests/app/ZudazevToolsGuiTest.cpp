@@ -17,7 +17,10 @@
 #include "services/XLogger.h"
 #include "services/XOem.h"
 #include "services/XUtility.h"
+#include "support/TestLockedFolder.h"
 #include "support/TestProcess.h"
+
+#include <thread>
 
 using AppFixtures::StartedApplication;
 
@@ -141,6 +144,72 @@ TEST (ZudazevToolsGui, NetworkCaptureStartsAfreshAndShowsItsStopButton)
 
     // Stopped from the menu: the button goes.
     run (controller, ZudazevCommandTable::networkCapture);
+    EXPECT_FALSE (XLogger::C_networkCapture);
+    EXPECT_FALSE (controller.stopCaptureButton->isVisible());
+}
+
+TEST (ZudazevToolsGui, ACaptureOrMonitorThatCannotRecordSaysSoAndIsNotShownAsRecording)
+{
+    StartedApplication started;
+    started.boxes.answer (1);
+    started.start();
+    ASSERT_TRUE (started.waitForStartup());
+    auto& controller = started.controller();
+
+    // Read-only media: each start names the file and why, and nothing is shown as recording.
+    const auto media = started.work.child ("media");
+    ASSERT_TRUE (media.createDirectory());
+    TestLockedFolder::Locked locked (media);
+    ASSERT_TRUE (locked.locked());
+
+    struct Case { int command; const char* file; int heading; const std::atomic<bool>& on; };
+    const Case cases[] = {
+        { ZudazevCommandTable::networkCapture, "capture.txt", XMessageRow::captureNotStarted, XLogger::C_networkCapture },
+        { ZudazevCommandTable::heartbeatMonitor, "heartbeat.txt", XMessageRow::heartbeatNotStarted, XLogger::C_heartbeatMonitor },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = media.getChildFile (c.file);
+        started.boxes.answer (1);
+        started.boxes.answer (1, file.getFullPathName());
+        run (controller, c.command);
+        ASSERT_FALSE (started.boxes.requests.empty());
+        EXPECT_EQ (started.boxes.requests.back().kind, XMessageBoxRequest::Kind::warning);
+        EXPECT_EQ (started.boxes.requests.back().message,
+                   XLiteral::XgetLiteral (c.heading) + "\n\n"
+                       + XLiteral::XformatLiteral (XMessageRow::fileNotWritten,
+                                                   { file.getFullPathName(), XLiteral::XformatLiteral (XMessageRow::writeReasonNoPermission, { media.getFullPathName() }) }));
+        EXPECT_FALSE (c.on.load()) << c.file;
+        EXPECT_FALSE (controller.stopCaptureButton->isVisible());
+    }
+
+    // A capture whose folder goes while it records: it stops once, its button goes, and a
+    // box names the file.
+    locked.unlock();
+    const auto share = started.work.child ("share");
+    ASSERT_TRUE (share.createDirectory());
+    started.boxes.answer (1);
+    started.boxes.answer (1, share.getChildFile ("capture.txt").getFullPathName());
+    run (controller, ZudazevCommandTable::networkCapture);
+    ASSERT_TRUE (XLogger::C_networkCapture);
+    ASSERT_TRUE (controller.stopCaptureButton->isVisible());
+    ASSERT_TRUE (share.deleteRecursively());
+
+    started.boxes.requests.clear();
+    const juce::uint8 message[3] = { 1, 2, 3 };
+    std::thread network ([&message]
+    {
+        for (int i = 0; i < 20; ++i)
+            XLogger::XnetworkCapture ("10.0.0.9", 10002, XCAPTURE_RECEIVE, message, 3);
+    });
+    network.join();
+
+    EXPECT_TRUE (pumpUntil ([&] { return ! started.boxes.requests.empty(); }));
+    drainMessageQueue();
+    ASSERT_EQ (started.boxes.requests.size(), 1u);
+    EXPECT_EQ (started.boxes.requests[0].message,
+               XLiteral::XformatLiteral (XMessageRow::captureStoppedUnwritable, { share.getChildFile ("capture.txt").getFullPathName() }));
     EXPECT_FALSE (XLogger::C_networkCapture);
     EXPECT_FALSE (controller.stopCaptureButton->isVisible());
 }
@@ -294,11 +363,13 @@ TEST (ZudazevRecoveryGui, PelorandUSBRecoveryReadsTheTrailerAndOffersTheEditions
         EXPECT_EQ (controller.firmwareBootID, c.offered ? 0x1000 : 0) << c.size;
         EXPECT_EQ (dialogsShown (started.boxes).size(), c.offered ? 1u : 0u) << c.size;
         const auto& last = started.boxes.requests.back();
-        EXPECT_EQ (last.kind == XMessageBoxRequest::Kind::warning, tooLarge) << c.size;
+        EXPECT_EQ (last.kind == XMessageBoxRequest::Kind::warning, ! c.offered) << c.size;
 
         if (tooLarge)
             EXPECT_EQ (last.message, "The file \"unit-2101263.img\" is too large for a firmware image: it has 2101263 bytes, and an image has "
                                      "at most 2101262 bytes.");
+        else if (! c.offered)
+            EXPECT_EQ (last.message, XLiteral::XformatLiteral (XMessageRow::pelorandFirmwareNoTrailer, { file.getFullPathName() })) << c.size;
 
         if (c.offered)
         {
@@ -325,6 +396,42 @@ TEST (ZudazevRecoveryGui, PelorandUSBRecoveryReadsTheTrailerAndOffersTheEditions
     }
 
     EXPECT_EQ (controller.firmwareBootID, 0x1000);
+
+    // The file's end changed by an editor or an ASCII-mode transfer: the trailer is read where
+    // it stands, before the final line ends; a text without one is refused, naming the file,
+    // and nothing is offered.
+    unit->OEM = "OEM_X " + XOem::C_oemName[XOem::XcurrentIndex()];
+    struct Ending { const char* name; std::string tail; bool offered; };
+    const Ending endings[] = {
+        { "LF only", "0010002A1000\n", true },
+        { "one more LF", "0010002A1000\r\n\n", true },
+        { "CR LF twice", "0010002A1000\r\n\r\n", true },
+        { "no trailer", "ZZ10002A1000\r\n", false },
+    };
+
+    for (const auto& e : endings)
+    {
+        SCOPED_TRACE (e.name);
+        const auto file = started.work.child ("edited.img");
+        std::string text (64, '0');
+        text += e.tail;
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+        controller.firmwareBootID = 0;
+        started.boxes.requests.clear();
+        started.boxes.answers.clear();
+        started.boxes.answer (1);
+        started.boxes.answer (1);
+        started.boxes.answer (1, file.getFullPathName());
+        started.boxes.answer (1);
+        run (controller, ZudazevCommandTable::pelorandRecovery);
+        drainMessageQueue();
+
+        EXPECT_EQ (controller.firmwareBootID, e.offered ? 0x1000 : 0);
+        EXPECT_EQ (dialogsShown (started.boxes).size(), e.offered ? 1u : 0u);
+
+        if (! e.offered)
+            EXPECT_EQ (started.boxes.requests.back().message, XLiteral::XformatLiteral (XMessageRow::pelorandFirmwareNoTrailer, { file.getFullPathName() }));
+    }
 }
 
 TEST (ZudazevRecoveryGui, ModelThenPortListsBuildTheUnitAndIndexTheListsShown)

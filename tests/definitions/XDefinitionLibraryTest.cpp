@@ -43,13 +43,16 @@ TEST_F (XDefinitionLibraryTest, ABrokenBuiltInLibraryStopsTheChainButTheDriverLi
     EXPECT_EQ (countLog ("Definition Name not found: PEQ____0"), 1);
 }
 
-TEST_F (XDefinitionLibraryTest, ABadUserFileIsSkippedAndTheLibrariesAfterItLoad)
+TEST_F (XDefinitionLibraryTest, ABadUserFileIsSkippedNamedInTheReportAndTheLibrariesAfterItLoad)
 {
-    struct Case { const char* what; juce::String text; const char* log; };
+    struct Case { const char* what; juce::String text; const char* log; juce::String reported; };
     const Case cases[] = {
-        { "wrong type", libraryText ("<DEFINITION ID=\"70\" NAME=\"SUPER\"></DEFINITION>", 3), "Wrong XML type 3 in config file : AWSuperModuleComponentList.xml" },
-        { "no ID", libraryText ("<DEFINITION NAME=\"SUPER\"></DEFINITION>"), "XAWSuperModuleDefinitionLibrary->xloadComponentDefinition: Invalid definition detected!!" },
-        { "not XML", "<QUELTO><QUELTO_HEADER XML_TYPE=\"4\">", "Wrong XML type 0 in config file : AWSuperModuleComponentList.xml" },
+        { "wrong type", libraryText ("<DEFINITION ID=\"70\" NAME=\"SUPER\"></DEFINITION>", 3), "Wrong XML type 3 in config file : AWSuperModuleComponentList.xml",
+          "XML_TYPE 3, not a library file's 4" },
+        { "no ID", libraryText ("<DEFINITION NAME=\"SUPER\"></DEFINITION>"), "XAWSuperModuleDefinitionLibrary->xloadComponentDefinition: Invalid definition detected!!",
+          "a definition in it does not load (see the log)" },
+        // Read once, by the reader's own words: no "Wrong XML type 0".
+        { "not XML", "<QUELTO><QUELTO_HEADER XML_TYPE=\"4\">", "XXMLUtility->XreadXMLData: ", "" },
     };
 
     for (auto& c : cases)
@@ -59,9 +62,13 @@ TEST_F (XDefinitionLibraryTest, ABadUserFileIsSkippedAndTheLibrariesAfterItLoad)
         folder.child ("VarnelSystem.log").deleteFile();
         XLogger::XforgetLogFile();
 
-        EXPECT_TRUE (XDefinitionLibraryManager::XloadDefinitionLibraries());
+        XLuaDriverInstallReport report;
+        EXPECT_TRUE (XDefinitionLibraryManager::XloadDefinitionLibraries (nullptr, &report));
         EXPECT_EQ (countLog (c.log), 1);
+        EXPECT_EQ (countLog ("Wrong XML type 0"), 0);
         EXPECT_EQ (countLog ("User file AWSuperModuleComponentList.xml skipped; the other libraries load on"), 1);
+        EXPECT_TRUE (report.userFiles.startsWith ("Your library file AWSuperModuleComponentList.xml could not be read and is left out of the palette: "
+                                                  + c.reported)) << report.userFiles;
         EXPECT_TRUE (manager().awSuperModuleLibrary.XgetDefinitionIDList().isEmpty());
         EXPECT_EQ (manager().dspLibrary.XgetDefinitionIDList().size(), 155);
         EXPECT_EQ (manager().ctlLibrary.XgetDefinitionIDList().size(), 60);
@@ -69,6 +76,34 @@ TEST_F (XDefinitionLibraryTest, ABadUserFileIsSkippedAndTheLibrariesAfterItLoad)
         EXPECT_EQ (manager().genericProtocolLibrary.XgetDefinitionIDList().size(), 1);
         XDefinitionLibraryManager::XcleanupLibraries();
     }
+}
+
+TEST_F (XDefinitionLibraryTest, AUserFileFixedByHandInLatin1KeepsItsDefinitions)
+{
+    // One Latin-1 byte in a protocol's name, the file otherwise UTF-8: the user's protocols
+    // stay in the palette, the name as it was meant.
+    auto text = libraryText ("<DEFINITION ID=\"2000100\" NAME=\"MINE\" CUSTOM=\"TRUE\" DESC=\"Salle @t@\"></DEFINITION>").toStdString();
+
+    for (auto at = text.find ('@'); at != std::string::npos; at = text.find ('@'))
+        text[at] = '\xe9';
+
+    const auto file = folder.child ("ConfigXML/CustomGenericProtocolConf.xml");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+
+    XLuaDriverInstallReport report;
+    EXPECT_TRUE (XDefinitionLibraryManager::XloadDefinitionLibraries (nullptr, &report));
+    EXPECT_TRUE (report.userFiles.isEmpty()) << report.userFiles;
+    auto* mine = dynamic_cast<XGenericProtocolDefinition*> (XDefinitionLibraryManager::XgetDefinition (2000100u));
+    ASSERT_NE (mine, nullptr);
+    EXPECT_EQ (countLog (file.getFullPathName() + " is not all UTF-8: 2 bytes read as windows-1252"), 1);
+
+    // One that does not read at all is named in the report.
+    ASSERT_TRUE (file.replaceWithText ("<QUELTO><LIBRARY>"));
+    XDefinitionLibraryManager::XcleanupLibraries();
+    EXPECT_TRUE (XDefinitionLibraryManager::XloadDefinitionLibraries (nullptr, &report));
+    EXPECT_TRUE (report.userFiles.startsWith ("Your library file CustomGenericProtocolConf.xml could not be read and is left out of the palette: ")) << report.userFiles;
+    EXPECT_EQ (XDefinitionLibraryManager::XgetDefinition (2000100u), nullptr);
 }
 
 TEST_F (XDefinitionLibraryTest, UserFilesAddToTheirLibraries)

@@ -392,14 +392,24 @@ TEST_F (XDefinitionParsingTest, AWControlListsPlainAndOdd)
     // A top-level object is no list: no sub-modules and no message.
     EXPECT_EQ (super ("Object", "{\"mod_name\":\"A\",\"classID\":\"1\"}")->subModules.size(), 0);
 
-    // A byte above 0x7F is the Latin-1 character of that byte.
+    // As an editor writes the list: a byte that is no UTF-8 is the Latin-1 character of that
+    // byte, UTF-8 reads as UTF-8 (a name that finds its parameter), and a byte-order mark at
+    // the start is left out.
+    struct Written { const char* name; std::string bytes; const char* moduleName; };
+    const Written written[] = {
+        { "Latin", "[{\"mod_name\":\"Caf\xe9\",\"classID\":\"1\"}]", "Caf\xc3\xa9" },
+        { "Utf8", "[{\"mod_name\":\"H\xc3\xb6hen\",\"classID\":\"1\"}]", "H\xc3\xb6hen" },
+        { "Marked", "\xef\xbb\xbf[{\"mod_name\":\"Tone2\",\"classID\":\"1\"},{\"mod_name\":\"Tone3\",\"classID\":\"2\"}]", "Tone2" },
+    };
+
+    for (const auto& w : written)
     {
-        const auto file = folder.child ("AWSchematicStore/Latin.controlList");
-        const char bytes[] = "[{\"mod_name\":\"Caf\xe9\",\"classID\":\"1\"}]";
-        file.replaceWithData (bytes, sizeof (bytes) - 1);
-        auto s = load<XAWSuperModuleDefinition> ("<DEFINITION ID=\"70000001\" NAME=\"Latin\"/>");
-        ASSERT_EQ (s->subModules.size(), 1);
-        EXPECT_EQ (s->subModules[0]->name, juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9")));
+        SCOPED_TRACE (w.name);
+        const auto file = folder.child ("AWSchematicStore").getChildFile (juce::String (w.name) + ".controlList");
+        file.replaceWithData (w.bytes.data(), w.bytes.size());
+        auto s = load<XAWSuperModuleDefinition> ("<DEFINITION ID=\"70000001\" NAME=\"" + juce::String (w.name) + "\"/>");
+        ASSERT_GE (s->subModules.size(), 1);
+        EXPECT_EQ (s->subModules[0]->name, juce::String (juce::CharPointer_UTF8 (w.moduleName)));
     }
 
     // Missing file, broken JSON and a name that would lead outside the folder: logged, kept

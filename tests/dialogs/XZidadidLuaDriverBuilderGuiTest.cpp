@@ -182,6 +182,38 @@ TEST_F (XZidadidLuaDriverBuilderGuiTest, LoadImportExportDeleteAndCreate)
     EXPECT_TRUE (dialog->newDriver);
 }
 
+TEST_F (XZidadidLuaDriverBuilderGuiTest, AnImportNeverReplacesADriverFileOfTheCache)
+{
+    // A driver cache carried over from another computer without its settings: the driver
+    // file of the first custom ID is there, unknown to the settings and the library.
+    const juce::File carried (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (4500001));
+    saveDriver (4500001, "Matrix", carried);
+    const auto before = carried.loadFileAsString();
+    const auto mixer = folder.child ("mixer.xml");
+    saveDriver (4500077, "Mixer", mixer);
+
+    XZidadidLuaDriverBuilderDialog::XopenDriverList (nullptr);
+    boxes.emplace();
+    boxes->answer (1, mixer.getFullPathName());
+    driver.click (screen().importButton);
+    EXPECT_EQ (lastBox().message, "Customer Driver installed successfully to driver ID : 4500002");
+    EXPECT_EQ (carried.loadFileAsString(), before) << "the carried-over driver was overwritten";
+
+    auto imported = XObjectFactory::XcreateOwned<XLuaDriverContainer> (130026, nullptr);
+    ASSERT_NE (imported, nullptr);
+    imported->XloadDriverXML (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (4500002));
+    EXPECT_EQ (imported->driverDefinition.ID, 4500002u);
+    EXPECT_EQ (imported->driverDefinition.CTL_PCOL, 4500002);
+    EXPECT_EQ (imported->driverDefinition.name, "Mixer");
+
+    // A new driver is offered an ID with no file in the cache either.
+    XLuaDeviceDriverDefinition::C_maxCustomDriverID = XLuaDeviceDriverDefinition::C_firstCustomDriverID;
+    saveDriver (4500003, "Carried too", juce::File (XLuaDeviceDriverDefinition::XgetLuaDriverCachedFileFullName (4500003)));
+    driver.click (screen().createButton);
+    ASSERT_TRUE (results.waitForResult());
+    EXPECT_EQ (results.results[0], std::make_pair (18, 4500004));
+}
+
 TEST_F (XZidadidLuaDriverBuilderGuiTest, RowsShowTheirKindAndFollowTheLibraryAcrossAReload)
 {
     XZidadidLuaDriverBuilderDialog::XopenDriverList (nullptr);

@@ -35,3 +35,13 @@ zudazev_add_fuzz_target(archive_fuzz SOURCES
     "${zudazev_src}/services/XUtilityFiles.cpp"
     "${zudazev_src}/services/XZipArchive.cpp"
     "${zudazev_src}/services/XUtilityUTF8.cpp")
+
+# The readers of number texts from other programs (FIR coefficients), with the text decoders
+# they share with the XML reader; the message table is stood in for by FirmwareFuzzSupport.cpp.
+zudazev_add_fuzz_target(data_text_fuzz SOURCES
+    DataTextFuzz.cpp
+    FirmwareFuzzSupport.cpp
+    HashFuzzSupport.cpp
+    "${zudazev_src}/services/XUtilityDataText.cpp"
+    "${zudazev_src}/services/XXMLUtilityDecoder.cpp"
+    "${zudazev_src}/services/XUtilityUTF8.cpp")

@@ -1,6 +1,8 @@
 #include "services/XLogger.h"
 #include "services/XUtility.h"
 #include "services/ServicesTestSupport.h"
+#include "support/TestGui.h"
+#include "support/TestLockedFolder.h"
 
 #include <atomic>
 #include <thread>
@@ -460,4 +462,74 @@ TEST_F (XLoggerTest, TheLogKeepsItsBoundWhenTheOlderPartCannotMove)
     EXPECT_GT (file.getSize(), 0);
     const auto current = linesOf (file.loadFileAsString().removeCharacters ("\r"));
     EXPECT_TRUE (current[current.size() - 2].contains ("line 1999")) << current[current.size() - 2];
+}
+
+TEST_F (XLoggerTest, ACaptureOrMonitorWhoseFileCannotBeMadeStaysOffAndKeepsWhatWasThere)
+{
+    const auto shut = folder.child ("read-only");
+    const auto capture = shut.getChildFile ("capture.txt");
+    const auto heartbeat = shut.getChildFile ("heartbeat.txt");
+    ASSERT_TRUE (shut.createDirectory());
+    ASSERT_TRUE (capture.replaceWithText ("an earlier capture"));
+    ASSERT_TRUE (heartbeat.replaceWithText ("an earlier monitor"));
+    TestLockedFolder::Locked locked (shut);
+    ASSERT_TRUE (locked.locked());
+
+    const auto captured = XLogger::XnetworkCaptureStart (capture);
+    EXPECT_FALSE (captured);
+    EXPECT_EQ (captured.file, capture);
+    EXPECT_FALSE (XLogger::C_networkCapture) << "shown as recording with nothing recorded";
+
+    const auto monitored = XLogger::XheartbeatMonitorStart (heartbeat);
+    EXPECT_FALSE (monitored);
+    EXPECT_FALSE (XLogger::C_heartbeatMonitor);
+
+    locked.unlock();
+    EXPECT_EQ (capture.loadFileAsString(), "an earlier capture");
+    EXPECT_EQ (heartbeat.loadFileAsString(), "an earlier monitor");
+}
+
+TEST_F (XLoggerTest, AWriteThatFailsLaterStopsTheRecordingOnceAndTellsTheMessageThread)
+{
+    // The file's folder goes (a share unmounted) after the start.
+    const auto share = folder.child ("share");
+    ASSERT_TRUE (share.createDirectory());
+    juce::StringArray told;
+    XLogger::XsetRecordingStoppedHandler ([&told] (const juce::String& text) { told.add (text); });
+    const unsigned char data[] = { 1, 2, 3 };
+
+    ASSERT_TRUE (XLogger::XnetworkCaptureStart (share.getChildFile ("capture.txt")));
+    ASSERT_TRUE (XLogger::XheartbeatMonitorStart (share.getChildFile ("heartbeat.txt")));
+    XLogger::XnetworkCapture ("10.0.0.9", 10002, XCAPTURE_SEND, data, 3);
+    ASSERT_TRUE (share.deleteRecursively());
+
+    // Writers on other threads, many records each: one stop, one message per recording.
+    std::vector<std::thread> writers;
+
+    for (int w = 0; w < 4; ++w)
+        writers.emplace_back ([&data]
+        {
+            for (int i = 0; i < 50; ++i)
+            {
+                XLogger::XnetworkCapture ("10.0.0.9", 10002, XCAPTURE_SEND, data, 3);
+                XLogger::XheartbeatMonitor (XHEARTBEAT_MISSED, "unit", "M", "I");
+            }
+        });
+
+    for (auto& writer : writers)
+        writer.join();
+
+    EXPECT_FALSE (XLogger::C_networkCapture);
+    EXPECT_FALSE (XLogger::C_heartbeatMonitor);
+    EXPECT_TRUE (pumpUntil ([&told] { return told.size() >= 2; }));
+    drainMessageQueue();
+    XLogger::XsetRecordingStoppedHandler ({});
+
+    juce::StringArray expected;
+    expected.add ("The network capture has stopped: " + share.getChildFile ("capture.txt").getFullPathName() + " could not be written.");
+    expected.add ("The heartbeat monitor has stopped: " + share.getChildFile ("heartbeat.txt").getFullPathName() + " could not be written.");
+    told.sort (false);
+    expected.sort (false);
+    EXPECT_EQ (told, expected) << told.joinIntoString ("\n");
+    EXPECT_FALSE (share.exists()) << "nothing made again where the folder went";
 }

@@ -118,7 +118,7 @@ TEST_F (XStagedWriteSync, TheStagingFileIsSyncedBeforeTheRenameAndTheFolderAfter
     XXMLUtility::XbackupFile (target);
     EXPECT_EQ (inFolder (backup.take(), folder.get()),
                (Events { "rename ./list.xml_Backup_1 > ./list.xml_Backup_2", "sync .",
-                         "sync ./list.xml_Backup_1.tmp", "rename ./list.xml_Backup_1.tmp > ./list.xml_Backup_1", "sync ." }));
+                         "sync ./temp_list.xml_Backup_1", "rename ./temp_list.xml_Backup_1 > ./list.xml_Backup_1", "sync ." }));
     EXPECT_EQ (folder.child ("list.xml_Backup_1").loadFileAsString(), target.loadFileAsString());
 }
 
@@ -132,7 +132,7 @@ TEST_F (XStagedWriteSync, ADrawingIsSyncedBeforeItReplacesTheOldOne)
     XStagedWriteSyncRecorder::Recording recording;
     ASSERT_TRUE (XDxfDocWriter::XsaveDXF (containers, target));
     EXPECT_EQ (inFolder (recording.take(), folder.get()),
-               (Events { "sync ./.plan.dxf.tmp", "rename ./.plan.dxf.tmp > ./plan.dxf", "sync ." }));
+               (Events { "sync ./temp_plan.dxf", "rename ./temp_plan.dxf > ./plan.dxf", "sync ." }));
 }
 
 TEST_F (XStagedWriteSync, AnArchiveIsSyncedOnceForItsFilesAndOnceForTheirMoves)
@@ -175,8 +175,8 @@ TEST_F (XStagedWriteSync, ADocumentSavedAgainUnchangedStaysAsItIsAndAChangedOneI
     const Step steps[] = {
         { "no file yet", [] {}, false, true },
         { "the same bytes again", [] {}, false, false },
-        { "the same bytes, now to be owner-only", [] {}, true, true },
-        { "the same bytes, owner-only as it is", [] {}, true, false },
+        { "the same bytes, now to be closed to others", [] {}, true, true },
+        { "the same bytes, closed to others as it is", [] {}, true, false },
         { "another body", [&body] { body = "<A X=\"2\"/>"; }, true, true },
         { "a byte changed outside, same size", [&target] { target.replaceWithText (target.loadFileAsString().replace ("X=\"2\"", "X=\"3\"")); }, true, true },
         { "a shorter file left outside", [&target] { target.replaceWithText ("<QUELTO/>"); }, true, true },
@@ -190,7 +190,7 @@ TEST_F (XStagedWriteSync, ADocumentSavedAgainUnchangedStaysAsItIsAndAChangedOneI
         ASSERT_TRUE (XXMLUtility::XwriteDocumentIfChanged (target, QUELTO_XML_TYPE_GENERAL, writeBody, step.ownerOnly));
         EXPECT_EQ (inFolder (recording.take(), folder.get()), step.expectWrite ? written : Events {});
         EXPECT_TRUE (target.loadFileAsString().contains (body));
-        EXPECT_EQ (XUtility::XisOwnerOnly (target), step.ownerOnly);
+        EXPECT_EQ (XUtility::XisClosedToOthers (target), step.ownerOnly);
     }
 
     // A body that fails writes nothing and leaves the file.

@@ -5,6 +5,7 @@
 #include "services/XXMLUtility.h"
 #include "services/ServicesTestSupport.h"
 #include "support/TestFileLimit.h"
+#include "support/TestLockedFolder.h"
 
 #include <sys/stat.h>
 
@@ -285,11 +286,15 @@ TEST_F (XSystemSettingTest, FailedSaveKeepsTheOldFile)
     const auto file = XSystemSetting::XgetSettingsFile();
     const auto before = file.loadFileAsString();
 
-    // A folder where the staging file belongs makes the save fail.
-    folder.child ("temp_Settings.xml").createDirectory();
-    settings().language = 3;
-    settings().settingsModified = true;
-    XSystemSetting::XsaveSystemXML();
+    // A folder in which no staging file can be made makes the save fail.
+    {
+        TestLockedFolder::Locked locked (folder.get());
+        ASSERT_TRUE (locked.locked());
+        settings().language = 3;
+        settings().settingsModified = true;
+        XSystemSetting::XsaveSystemXML();
+    }
+
     EXPECT_EQ (file.loadFileAsString(), before);
     EXPECT_TRUE (settings().settingsModified);
 

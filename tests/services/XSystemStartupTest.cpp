@@ -97,11 +97,68 @@ TEST_F (XSystemStartupTest, ReadsTheSettingsFileIgnoringTheElementsLetterCase)
     EXPECT_EQ (lookAndFeels().generalLookAndFeel->fontSizeIndex, 9);
     EXPECT_FLOAT_EQ (XLookAndFeel::C_fontSizeLarge, 15.0f * XLookAndFeel::C_fontScaleFactor);
 
-    // A file that is not XML leaves the defaults.
+    // A file that is not XML leaves the defaults (and is kept aside).
     appFolder.getChildFile ("Settings.xml").replaceWithText ("<QUELTO><SYSTEM_SETTINGS LANGUAGE=\"4\"");
     XSystemSetting::XsingletonInitialization();
     XSystemSetting::XinitializeApplication();
     EXPECT_EQ (settings().language, 0);
+    EXPECT_EQ (XSystemSetting::XtakeUnreadableFileNotices().size(), 1);
+}
+
+TEST_F (XSystemStartupTest, SettingsFixedByHandInAnotherEncodingAreReadAndSettingsThatDoNotReadAreKeptAside)
+{
+    const ScopedHome home (folder.get());
+    const auto appFolder = folder.child (".ZYB/ZYB");
+    ASSERT_TRUE (appFolder.createDirectory());
+    const auto file = appFolder.getChildFile ("Settings.xml");
+
+    // A recent project's path fixed by hand in an editor that saves Latin-1 ("Projets été",
+    // E9 twice), beside a UTF-8 name and a windows-1252 quotation mark (0x93 0x94).
+    const std::string edited = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<QUELTO><QUELTO_HEADER XML_TYPE=\"4\"></QUELTO_HEADER>\n"
+                               "<SYSTEM_SETTINGS LANGUAGE=\"3\" REGION=\"2\" LOG_TO_FILE=\"TRUE\" RECENT_0=\"/home/u/Projets \xe9t\xe9/Salle 1.pjxml\" "
+                               "RECENT_1=\"/home/u/H\xc3\xb6hen.pjxml\" RECENT_2=\"/home/u/\x93Saal\x94.pjxml\" INSTALLED_DRIVERS=\"4500001\"/>\n</QUELTO>";
+    ASSERT_TRUE (file.replaceWithData (edited.data(), edited.size()));
+    XSystemSetting::XinitializeApplication();
+
+    EXPECT_EQ (settings().language, 3);
+    EXPECT_EQ (settings().region, 2);
+    EXPECT_EQ (settings().recentProjects[0], juce::String (juce::CharPointer_UTF8 ("/home/u/Projets \xc3\xa9t\xc3\xa9/Salle 1.pjxml")));
+    EXPECT_EQ (settings().recentProjects[1], juce::String (juce::CharPointer_UTF8 ("/home/u/H\xc3\xb6hen.pjxml")));
+    EXPECT_EQ (settings().recentProjects[2], juce::String (juce::CharPointer_UTF8 ("/home/u/\xe2\x80\x9cSaal\xe2\x80\x9d.pjxml")));
+    EXPECT_TRUE (settings().installedLuaDrivers.contains (4500001));
+    EXPECT_TRUE (XSystemSetting::XtakeUnreadableFileNotices().isEmpty());
+    EXPECT_TRUE ((logText() + appFolder.getChildFile ("VarnelSystem.log").loadFileAsString())
+                     .contains (file.getFullPathName() + " is not all UTF-8: 4 bytes read as windows-1252"));
+
+    // Settings that do not read at all: kept aside byte for byte before anything is written,
+    // a new copy each time, never over an earlier one; the user is told once per file.
+    const std::string broken = "<QUELTO><SYSTEM_SETTINGS LANGUAGE=\"4\" RECENT_0=\"/home/u/cut";
+    juce::Array<juce::File> copies;
+
+    for (int start = 0; start < 2; ++start)
+    {
+        ASSERT_TRUE (file.replaceWithData (broken.data(), broken.size()));
+        XSystemSetting::XsingletonInitialization();
+        XSystemSetting::XinitializeApplication();
+        EXPECT_EQ (settings().language, 0);
+        EXPECT_FALSE (file.exists()) << "the defaults are not written before the program saves";
+        ASSERT_TRUE (XSystemSetting::XsaveSystemXML());
+
+        const auto aside = appFolder.findChildFiles (juce::File::findFiles, false, "Settings.xml.unreadable-*");
+        ASSERT_EQ (aside.size(), start + 1);
+
+        for (const auto& copy : aside)
+        {
+            juce::MemoryBlock kept;
+            ASSERT_TRUE (copy.loadFileAsData (kept));
+            EXPECT_EQ (kept.toString().toStdString(), broken) << copy.getFileName();
+        }
+
+        const auto notices = XSystemSetting::XtakeUnreadableFileNotices();
+        ASSERT_EQ (notices.size(), 1);
+        EXPECT_TRUE (notices[0].startsWith (file.getFullPathName() + " could not be read (")) << notices[0];
+        EXPECT_TRUE (XSystemSetting::XtakeUnreadableFileNotices().isEmpty());
+    }
 }
 
 TEST_F (XSystemStartupTest, LookAndFeelFontsAndSizes)
@@ -246,4 +303,32 @@ TEST_F (XSystemStartupTest, SystemDeviceFileGoldenBytesAndModelNameUpdate)
     EXPECT_EQ (device->getStringAttribute ("NAME"), "Mine & yours");
     EXPECT_EQ (device->getStringAttribute ("IP"), "10.9.9.9");
     EXPECT_TRUE (file.loadFileAsString().contains ("NAME=\"Mine &amp; yours\""));
+}
+
+TEST_F (XSystemStartupTest, ASystemDeviceFileThatDoesNotReadIsKeptAsideBeforeTheRecordIsWritten)
+{
+    const auto file = folder.child ("SystemDevice.xml");
+
+    // A name fixed by hand in Latin-1 reads as it was meant.
+    const std::string edited = "<?xml version=\"1.0\"?>\n<QUELTO><QUELTO_HEADER XML_TYPE=\"4\"></QUELTO_HEADER>\n"
+                               "<DEVICE ID=\"7\" NAME=\"B\xfcro\" MODEL_NAME=\"VARNEL_ZIDADID\"/>\n</QUELTO>";
+    ASSERT_TRUE (file.replaceWithData (edited.data(), edited.size()));
+    XSystemSetting::XinitializeSystemDevice (new XPelorandDeviceID(), "", "10.1.1.1", {});
+    EXPECT_EQ (settings().systemDevice->deviceName, juce::String (juce::CharPointer_UTF8 ("B\xc3\xbcro")));
+    EXPECT_TRUE (XSystemSetting::XtakeUnreadableFileNotices().isEmpty());
+
+    // One that does not read is kept aside as it was before the built-in record is saved.
+    const std::string broken = "<QUELTO><DEVICE ID=\"7\" NAME=\"Rack\"";
+    ASSERT_TRUE (file.replaceWithData (broken.data(), broken.size()));
+    XSystemSetting::XinitializeSystemDevice (new XPelorandDeviceID(), "", "10.1.1.1", {});
+    EXPECT_EQ (settings().systemDevice->deviceName, "VARNEL_ZIDADID");
+    XSystemSetting::XsaveSystemDeviceXML();
+
+    const auto aside = folder.get().findChildFiles (juce::File::findFiles, false, "SystemDevice.xml.unreadable-*");
+    ASSERT_EQ (aside.size(), 1);
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (aside[0].loadFileAsData (kept));
+    EXPECT_EQ (kept.toString().toStdString(), broken);
+    EXPECT_TRUE (xmllintAccepts (file));
+    EXPECT_EQ (XSystemSetting::XtakeUnreadableFileNotices().size(), 1);
 }

@@ -1,6 +1,9 @@
+#include "services/XStagedWrite.h"
 #include "services/XUtility.h"
 #include "services/ServicesTestSupport.h"
 #include "support/TestChild.h"
+#include "support/TestFileLimit.h"
+#include "support/TestLockedFolder.h"
 
 #include <csignal>
 #include <functional>
@@ -50,25 +53,50 @@ TEST_F (XUtilityFiles, DataReplacesAFileOnlyWhenWholeAndLeavesNoStagingFile)
     EXPECT_EQ (target.loadFileAsString(), "new");
     EXPECT_FALSE (staging.exists());
 
-    // No bytes, or a staging place that cannot be written: the file stays as it was.
+    // No bytes: the file stays as it was.
     EXPECT_FALSE (XUtility::XreplaceFileWithData (target, "", 0));
     EXPECT_FALSE (XUtility::XreplaceFileWithData (target, nullptr, 3));
-    staging.getChildFile ("occupied").create();
-    EXPECT_FALSE (XUtility::XreplaceFileWithData (target, "lost", 4));
     EXPECT_EQ (target.loadFileAsString(), "new");
+
+    // The staging name another writer holds (another instance's save under way): that file
+    // stays as it is, and the write takes a name of its own.
+    ASSERT_TRUE (staging.replaceWithText ("another instance's settings, half written"));
+    ASSERT_TRUE (XUtility::XreplaceFileWithData (target, "newer", 5));
+    EXPECT_EQ (target.loadFileAsString(), "newer");
+    EXPECT_EQ (staging.loadFileAsString(), "another instance's settings, half written");
+    EXPECT_EQ (TestFileLimit::stagingFilesOf (target), 1);
+    staging.deleteFile();
+
+    // A folder in which nothing can be made: the file stays, and the reason names the folder.
+    TestLockedFolder::Locked locked (folder.get());
+    ASSERT_TRUE (locked.locked());
+    XWriteOutcome outcome;
+    EXPECT_FALSE (XUtility::XreplaceFileWithData (target, "lost", 4, &outcome));
+    EXPECT_EQ (outcome.file, target);
+    EXPECT_TRUE (outcome.error == EACCES || outcome.error == EPERM) << outcome.XlogText();
+    EXPECT_EQ (outcome.XuserText(), target.getFullPathName() + " was not written: you have no permission to write in the folder "
+                                        + folder.get().getFullPathName() + ".");
+    locked.unlock();
+    EXPECT_EQ (target.loadFileAsString(), "newer");
+    EXPECT_EQ (TestFileLimit::stagingFilesOf (target), 0);
 }
 
-TEST_F (XUtilityFiles, ACopyHoldsTheSourceBytesWithTheModeAskedOrFails)
+TEST_F (XUtilityFiles, ACopyHoldsTheSourceBytesWithAModeNoWiderThanTheSourceOrFails)
 {
-    const auto source = folder.child ("site.pjxml");
-    const auto target = folder.child ("site.pjxml_Backup_1.tmp");
+    // A folder of the user's: in the program's own, a secret copy is the user's alone.
+    ScopedTestFolder user;
+    const auto source = user.child ("site.pjxml");
+    const auto target = user.child ("site.pjxml_Backup_1");
     const auto modeOf = [] (const juce::File& file)
     {
         struct stat info {};
         return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 0777) : -1;
     };
 
-    // Empty, small, and larger than any one step of a copy; over a longer older file.
+    using Secrecy = XStagedWrite::Secrecy;
+
+    // Empty, small, and larger than any one step of a copy; over a longer older file, whose
+    // mode does not count: the source's does.
     juce::Random random (59);
 
     for (const size_t size : { (size_t) 0, (size_t) 5, (size_t) 3 << 20 })
@@ -78,14 +106,20 @@ TEST_F (XUtilityFiles, ACopyHoldsTheSourceBytesWithTheModeAskedOrFails)
         source.deleteFile();
         ASSERT_TRUE (source.create().wasOk() && (size == 0 || source.replaceWithData (bytes.getData(), size)));
 
-        for (const bool ownerOnly : { false, true })
+        struct Mode { int source; Secrecy secrecy; int copy; };
+        const Mode modes[] = { { 0644, Secrecy::plain, 0644 }, { 0640, Secrecy::plain, 0640 }, { 0600, Secrecy::plain, 0600 },
+                               { 0644, Secrecy::secret, 0640 }, { 0660, Secrecy::secret, 0660 }, { 0600, Secrecy::secret, 0600 } };
+
+        for (const auto& mode : modes)
         {
-            ASSERT_TRUE (target.replaceWithText ("an older staging file, longer than some of the sources"));
-            ASSERT_TRUE (XUtility::XcopyFileSynced (source, target, ownerOnly)) << size;
+            ASSERT_TRUE (target.replaceWithText ("an older backup, longer than some of the sources"));
+            ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0666), 0);
+            ASSERT_EQ (::chmod (source.getFullPathName().toRawUTF8(), (mode_t) mode.source), 0);
+            ASSERT_TRUE (XStagedWrite::XcopyFile (source, target, mode.secrecy)) << size;
             juce::MemoryBlock copied;
             // (The framework compares empty blocks through a null pointer.)
             EXPECT_TRUE (target.loadFileAsData (copied) && copied.getSize() == size && (size == 0 || copied == bytes)) << size << " bytes";
-            EXPECT_EQ (modeOf (target), ownerOnly ? 0600 : 0644) << size;
+            EXPECT_EQ (modeOf (target), mode.copy) << size << " bytes from " << std::oct << mode.source;
         }
     }
 
@@ -96,31 +130,35 @@ TEST_F (XUtilityFiles, ACopyHoldsTheSourceBytesWithTheModeAskedOrFails)
     {
         const auto elsewhere = memoryFolder.getNonexistentChildFile ("zudazev-copy", ".pjxml");
         ASSERT_TRUE (elsewhere.replaceWithText ("a site kept in memory"));
-        EXPECT_TRUE (XUtility::XcopyFileSynced (elsewhere, target));
+        EXPECT_TRUE (XStagedWrite::XcopyFile (elsewhere, target));
         EXPECT_EQ (target.loadFileAsString(), "a site kept in memory");
         elsewhere.deleteFile();
     }
 
     // No source, a folder for one, no folder for the copy, a folder in its place that cannot go.
-    const auto occupied = folder.child ("occupied");
+    const auto occupied = user.child ("occupied");
     occupied.getChildFile ("inside").create();
     target.deleteFile();
 
-    EXPECT_FALSE (XUtility::XcopyFileSynced (folder.child ("missing.pjxml"), target));
-    EXPECT_FALSE (XUtility::XcopyFileSynced (occupied, target));
-    EXPECT_FALSE (XUtility::XcopyFileSynced (source, folder.child ("no folder").getChildFile ("copy")));
-    EXPECT_FALSE (XUtility::XcopyFileSynced (source, occupied));
+    EXPECT_FALSE (XStagedWrite::XcopyFile (user.child ("missing.pjxml"), target));
+    EXPECT_FALSE (XStagedWrite::XcopyFile (occupied, target));
+    EXPECT_FALSE (XStagedWrite::XcopyFile (source, user.child ("no folder").getChildFile ("copy")));
+    EXPECT_FALSE (XStagedWrite::XcopyFile (source, occupied));
     EXPECT_FALSE (target.exists());
     EXPECT_TRUE (occupied.getChildFile ("inside").existsAsFile());
+    EXPECT_EQ (user.get().findChildFiles (juce::File::findFiles, false, ".*.part").size(), 0) << "no staging file left";
 
-    // A copy the disk cuts short (a file-size limit, as a full disk) is no copy.
+    // A copy the disk cuts short (a file-size limit, as a full disk) is no copy, and says why.
     EXPECT_IN_CHILD_PROCESS (60, {
         std::signal (SIGXFSZ, SIG_IGN);
         rlimit cut {};
         ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &cut), 0);
         cut.rlim_cur = (rlim_t) (source.getSize() / 2);
         ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &cut), 0);
-        EXPECT_FALSE (XUtility::XcopyFileSynced (source, target));
+        const auto copied = XStagedWrite::XcopyFile (source, target);
+        EXPECT_FALSE (copied);
+        EXPECT_EQ (copied.error, EFBIG) << copied.XlogText();
+        EXPECT_FALSE (target.exists());
     });
 }
 
@@ -243,12 +281,36 @@ TEST (XUtilityFirmware, PelorandTrailer)
     EXPECT_EQ (count, 7u);
     EXPECT_FALSE (XUtility::XgetPelorandFirmwareInfo (nullptr, 20, count, length, high, low));
 
-    const std::string text = "RECORDS" "00100022012A" "\r\n";
-    ASSERT_TRUE (XUtility::XgetPelorandFirmwareInfo (reinterpret_cast<const unsigned char*> (text.data()), (unsigned int) text.size(), count, length, high, low));
-    EXPECT_EQ (count, 16u);
-    EXPECT_EQ (length, 34u);
-    EXPECT_EQ (high, 1u);
-    EXPECT_EQ (low, 42u);
+    // As the firmware writes it (CR LF), and as an editor or an ASCII-mode transfer leaves
+    // its end: the trailer's twelve characters stand before the final line ends; a text
+    // without line ends has them before its last two; anything else is no trailer.
+    struct Case { const char* name; std::string text; bool reads; };
+    const Case cases[] = {
+        { "CR LF", "A1B2C3D4" "00100022012A" "\r\n", true },
+        { "LF only", "A1B2C3D4" "00100022012A" "\n", true },
+        { "one more LF", "A1B2C3D4" "00100022012A" "\r\n\n", true },
+        { "CR only", "A1B2C3D4" "00100022012A" "\r", true },
+        { "two characters of another kind", "A1B2C3D4" "00100022012A" "  ", true },
+        { "lower-case digits", "A1B2C3D4" "00100022012a" "\r\n", true },
+        { "no hex before the line ends", "A1B2C3D4" "0010002201ZA" "\r\n", false },
+        { "only line ends after a short text", "0012A" "\r\n\r\n\r\n\r\n\r\n", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        count = length = high = low = 7;
+        EXPECT_EQ (XUtility::XgetPelorandFirmwareInfo (reinterpret_cast<const unsigned char*> (c.text.data()), (unsigned int) c.text.size(),
+                                                       count, length, high, low), c.reads);
+
+        if (c.reads)
+        {
+            EXPECT_EQ (count, 16u);
+            EXPECT_EQ (length, 34u);
+            EXPECT_EQ (high, 1u);
+            EXPECT_EQ (low, 42u);
+        }
+    }
 }
 
 TEST (XUtilityFirmware, ModelNamesAreWrittenIntoTheRecords)
@@ -280,47 +342,76 @@ TEST (XUtilityFirmware, ModelNamesAreWrittenIntoTheRecords)
     XUtility::XinsertModelStringIntoPelorandFirmware (reinterpret_cast<unsigned char*> (small.data()), 2, 3, (unsigned int) small.size(), "AB", "AB");
 }
 
-TEST_F (XUtilityFiles, FIRCoefficients)
+TEST_F (XUtilityFiles, FIRCoefficientsAreTakenOnlyWhenEveryNumberIsReadWholeAndMeansOneThing)
 {
-    struct Case { const char* text; int maxCount; bool ok; std::vector<float> values; const char* error; };
+    const auto utf16 = [] (const char* text)
+    {
+        std::string bytes ("\xff\xfe", 2);
+
+        for (const auto* c = text; *c != 0; ++c)
+            bytes += std::string (1, *c) + std::string (1, '\0');
+
+        return bytes;
+    };
+
+    const juce::String refused ("The file is not loaded");
+    struct Case { const char* name; std::string text; int maxCount; bool ok; std::vector<float> values; juce::String error; };
     const Case cases[] = {
-        { "0.5,-0.25,1e-3", 8, true, { 0.5f, -0.25f, 0.001f }, "" },
-        { "1;2;3\n", 8, true, { 1.0f }, "" },
-        { "1\t2 3", 8, true, { 1.0f, 3.0f }, "" },
-        { "+ .", 8, true, { 0.0f, 0.0f }, "" },
-        { "x 7 y", 8, true, { 7.0f }, "" },
-        { "1 2\xc3\xa9 3", 8, true, { 1.0f, 3.0f }, "" },
-        { "1 2 3 4", 4, true, { 1, 2, 3, 4 }, "" },
-        { "1 2 3 4 5", 4, false, {}, "Number of coefficient data is : 5 which is larger than the max number of Tap defined in FIR filter." },
-        { "abc", 4, false, {}, "No coefficient data available in file! Please select the correct file and retry." },
-        { "", 4, false, {}, "No coefficient data available in file! Please select the correct file and retry." },
+        { "commas between numbers with points", "0.5,-0.25,1e-3", 8, true, { 0.5f, -0.25f, 0.001f }, {} },
+        { "semicolons separate", "1;2;3\n", 8, true, { 1, 2, 3 }, {} },
+        { "tabs and blanks separate", "1\t2 3", 8, true, { 1, 2, 3 }, {} },
+        { "decimal commas between semicolons", "0,0012;-0,0034;0,5", 8, true, { 0.0012f, -0.0034f, 0.5f }, {} },
+        { "a row of a spreadsheet's tab-separated points", "0,25\t0,5\t-1,5E-2\r\n", 8, true, { 0.25f, 0.5f, -0.015f }, {} },
+        { "a point anywhere: commas separate", "0.5\n1,2\n", 8, true, { 0.5f, 1, 2 }, {} },
+        { "three whole numbers on a line", "1024,512,3", 8, true, { 1024, 512, 3 }, {} },
+        { "UTF-16 with its byte-order mark", utf16 ("0.5\r\n-0.25\r\n"), 8, true, { 0.5f, -0.25f }, {} },
+        { "a UTF-8 byte-order mark", "\xef\xbb\xbf" "0.5 0.25", 8, true, { 0.5f, 0.25f }, {} },
+        { "as many as the taps", "1 2 3 4", 4, true, { 1, 2, 3, 4 }, {} },
+
+        // One a line with decimal commas (a European spreadsheet's export), and integer pairs:
+        // both readings are named, neither is taken.
+        { "decimal commas one a line", "0,0012\n-0,0034\n0,5\n", 8, false, {},
+          "Line 1 of the coefficient file, \"0,0012\", reads as two numbers (0 and 0012) or as one number with a decimal comma (0.0012)." },
+        { "integer pairs", "1024,512", 8, false, {}, "Line 1 of the coefficient file, \"1024,512\", reads as two numbers (1024 and 512)" },
+        { "a zero among decimal commas", "0\n0,5\n", 8, false, {}, "Line 2 of the coefficient file, \"0,5\"" },
+        { "decimal points and commas on one line", "0,5;0.25", 8, false, {}, "Line 1 of the coefficient file, \"0,5;0.25\", mixes decimal points and decimal commas." },
+        { "a number with a tail", "0.5\n1.5x\n", 8, false, {}, "Line 2 of the coefficient file: \"1.5x\" is not a number." },
+        { "a word", "x 7 y", 8, false, {}, "Line 1 of the coefficient file: \"x\" is not a number." },
+        { "a letter of another script", "1 2\xc3\xa9 3", 8, false, {}, juce::String (juce::CharPointer_UTF8 ("Line 1 of the coefficient file: \"2\xc3\xa9\" is not a number.")) },
+        { "signs and points alone", "+ .", 8, false, {}, "Line 1 of the coefficient file: \"+\" is not a number." },
+        { "too large for a float", "1e60", 8, false, {}, "Line 1 of the coefficient file: \"1e60\" is not a number." },
+        { "more than the taps", "1 2 3 4 5", 4, false, {}, "Number of coefficient data is : 5 which is larger than the max number of Tap defined in FIR filter." },
+        { "only blanks", " \n\n", 4, false, {}, "No coefficient data available in file! Please select the correct file and retry." },
+        { "empty", "", 4, false, {}, "No coefficient data available in file! Please select the correct file and retry." },
     };
 
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.name);
         const auto file = folder.child ("fir.txt");
-        file.replaceWithData (c.text, std::strlen (c.text));
+        file.replaceWithData (c.text.data(), c.text.size());
         file.create();   // an empty text leaves an empty file
         juce::MemoryBlock result ("kept", 4);
         juce::String error;
 
-        EXPECT_EQ (XUtility::XloadFIRCoefficientFromFile (file, result, c.maxCount, error), c.ok) << c.text;
+        EXPECT_EQ (XUtility::XloadFIRCoefficientFromFile (file, result, c.maxCount, error), c.ok) << error;
 
         if (c.ok)
         {
-            ASSERT_EQ (result.getSize(), c.values.size() * 4) << c.text;
+            ASSERT_EQ (result.getSize(), c.values.size() * 4);
 
             for (size_t i = 0; i < c.values.size(); ++i)
             {
                 const auto bits = juce::ByteOrder::bigEndianInt (static_cast<const char*> (result.getData()) + i * 4);
                 float value = 0;
                 std::memcpy (&value, &bits, 4);
-                EXPECT_FLOAT_EQ (value, c.values[i]) << c.text;
+                EXPECT_FLOAT_EQ (value, c.values[i]);
             }
         }
         else
         {
             EXPECT_TRUE (error.startsWith (c.error)) << error;
+            EXPECT_TRUE (error.contains (refused) || ! error.startsWith ("Line")) << error;
             EXPECT_EQ (result.toString(), "kept");
         }
     }
@@ -420,6 +511,32 @@ TEST (XUtilityFirmware, DisplayBitmapFromPNG)
     XUtility::XloadPNGImageDataToBitmap ("not an image", 12, bitmap, 0, 0);
     ASSERT_EQ (bitmap.getSize(), 1568u);
     EXPECT_TRUE (bitmap.matches (juce::MemoryBlock (1568, true).getData(), 1568));
+
+    // A logo drawn on a transparent background: the picture over the display's white, so the
+    // background stays clear and the mark shows; half-covered pixels count by what shows.
+    juce::Image logo (juce::Image::ARGB, 100, 100, true);
+
+    for (int y = 40; y < 60; ++y)
+        for (int x = 10; x < 90; ++x)
+            logo.setPixelAt (x, y, juce::Colours::black);
+
+    logo.setPixelAt (5, 5, juce::Colours::black.withAlpha ((juce::uint8) 200));
+    logo.setPixelAt (6, 5, juce::Colours::black.withAlpha ((juce::uint8) 100));
+    logo.setPixelAt (7, 5, juce::Colour (0xff404040));
+    const auto marked = pngOf (logo);
+    XUtility::XloadPNGImageDataToBitmap (static_cast<const char*> (marked.getData()), (int) marked.getSize(), bitmap, 0, 0);
+    int set = 0;
+
+    for (int y = 0; y < 112; ++y)
+        for (int x = 0; x < 112; ++x)
+            set += bitAt (bitmap, x, y) ? 1 : 0;
+
+    EXPECT_EQ (set, 80 * 20 + 2) << "the mark and the pixels dark enough over white, nothing of the background";
+    EXPECT_TRUE (bitAt (bitmap, 6 + 10, 6 + 40));
+    EXPECT_FALSE (bitAt (bitmap, 6 + 0, 6 + 0));
+    EXPECT_TRUE (bitAt (bitmap, 6 + 5, 6 + 5));
+    EXPECT_FALSE (bitAt (bitmap, 6 + 6, 6 + 5));
+    EXPECT_TRUE (bitAt (bitmap, 6 + 7, 6 + 5));
 }
 
 namespace

@@ -713,3 +713,36 @@ TEST (XXMLUtilityAttributes, NumberedNamesAreReadOnlyAsNumbersAreWritten)
     for (const auto& [name, prefix, limit, number] : cases)
         EXPECT_EQ (XXMLUtility::XnumberAfterPrefix (name, prefix, limit), number) << name;
 }
+
+TEST (XXMLReader, AHandEditedFileReadsEachByteThatIsNoUTF8AsWindows1252AndTheStrictReaderStays)
+{
+    struct Case { const char* name; std::string bytes; const char* value; bool strictReads; };
+    const Case cases[] = {
+        { "undeclared, a Latin-1 byte", "<a v=\"Caf\xe9\"/>", "Caf\xc3\xa9", false },
+        { "declared UTF-8, UTF-8 and a Latin-1 byte", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a v=\"\xc3\xa9\xe9\"/>", "\xc3\xa9\xc3\xa9", false },
+        { "windows-1252 marks and the bytes it leaves undefined", "<a v=\"\x80\x93\x81\x9d\x94\"/>", "\xe2\x82\xac\xe2\x80\x9c\xc2\x81\xc2\x9d\xe2\x80\x9d", false },
+        { "a UTF-8 byte-order mark, then a Latin-1 byte", "\xef\xbb\xbf<a v=\"\xfc\"/>", "\xc3\xbc", false },
+        { "a sequence cut short", "<a v=\"\xc3\"/>", "\xc3\x83", false },
+        { "valid UTF-8", "<a v=\"H\xc3\xb6hen\"/>", "H\xc3\xb6hen", true },
+        { "declared ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a v=\"\xe9\"/>", "\xc3\xa9", true },
+        { "declared windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a v=\"\x80\"/>", "\xe2\x82\xac", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::String reason, strictReason;
+        const auto root = XXMLUtility::XreadHandEditedXMLData (c.bytes.data(), c.bytes.size(), "edited.xml", reason);
+        ASSERT_NE (root, nullptr) << reason;
+        EXPECT_EQ (root->getStringAttribute ("v"), juce::String (juce::CharPointer_UTF8 (c.value)));
+        EXPECT_EQ (XXMLUtility::XparseXMLData (c.bytes.data(), c.bytes.size(), strictReason) != nullptr, c.strictReads) << strictReason;
+    }
+
+    // What is no document after the retry either, and UTF-16 that is not, stay refused with the reason.
+    for (const std::string& bytes : { std::string ("<a v=\"\xe9\""), std::string ("\xff\xfe<\0a\0 \0v\0=\0\"\0\x00\xd8\"\0/\0>\0", 22) })
+    {
+        juce::String reason;
+        EXPECT_EQ (XXMLUtility::XreadHandEditedXMLData (bytes.data(), bytes.size(), "edited.xml", reason), nullptr);
+        EXPECT_TRUE (reason.isNotEmpty());
+    }
+}

@@ -17,6 +17,22 @@
     the signal's handling are the whole process's. */
 namespace TestFileLimit
 {
+    /** The staging files of writes of the target beside it: "temp_" + its name, or the hidden
+        form "." + its name + "." ... ".part". */
+    inline int stagingFilesOf (const juce::File& target)
+    {
+        const auto name = target.getFileName();
+        int count = 0;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (target.getParentDirectory(), false, "*", juce::File::findFilesAndDirectories))
+        {
+            const auto other = entry.getFile().getFileName();
+            count += other == "temp_" + name || (other.startsWith ("." + name + ".") && other.endsWith (".part")) ? 1 : 0;
+        }
+
+        return count;
+    }
+
     /** Runs the save once without a limit (it must answer true and write more than a few
         bytes), then under limits that cut the document on its first, a middle and its last
         byte: each must answer false and leave the target byte for byte and no staging file. */
@@ -27,7 +43,6 @@ namespace TestFileLimit
         ASSERT_GT (full, 64);
 
         const juce::MemoryBlock previous ("<the file as it was before the save/>\n", 38);
-        const auto staging = target.getSiblingFile ("temp_" + target.getFileName());
         std::signal (SIGXFSZ, SIG_IGN);
 
         rlimit unlimited {};
@@ -45,7 +60,7 @@ namespace TestFileLimit
             EXPECT_FALSE (saved) << "limit " << limit << " of " << full;
             juce::MemoryBlock kept;
             EXPECT_TRUE (target.loadFileAsData (kept) && kept == previous) << "limit " << limit << ": " << kept.toString();
-            EXPECT_FALSE (staging.exists()) << "limit " << limit;
+            EXPECT_EQ (stagingFilesOf (target), 0) << "limit " << limit;
         }
     }
 }

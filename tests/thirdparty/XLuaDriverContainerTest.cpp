@@ -1,3 +1,4 @@
+#include "support/TestLockedFolder.h"
 #include "model/ModelFixtures.h"
 #include "model/panels/XControlDialComponent.h"
 #include "model/panels/XControlPanelContainer.h"
@@ -283,7 +284,9 @@ TEST_F (XLuaDriverContainerTest, ASaveCutShortByAFullDiskLeavesTheOldFile)
 
 TEST_F (XLuaDriverContainerTest, AFailedSaveKeepsTheTargetAndNamesTheStepThatFailed)
 {
-    const auto target = folder.child ("Lua_4500007.xml");
+    const auto shut = folder.child ("LuaDriverCache");
+    ASSERT_TRUE (shut.createDirectory());
+    const auto target = shut.getChildFile ("Lua_4500007.xml");
     const juce::String oldText = "the driver saved before";
 
     struct Case { const char* what; bool unwritablePage; bool blockTemporary; const char* logged; };
@@ -297,11 +300,13 @@ TEST_F (XLuaDriverContainerTest, AFailedSaveKeepsTheTargetAndNamesTheStepThatFai
         SCOPED_TRACE (c.what);
         clearLog();
         ASSERT_TRUE (target.replaceWithText (oldText));
-        const auto blocker = folder.child ("temp_Lua_4500007.xml");
+        // A folder in which the temporary file cannot be made.
+        std::unique_ptr<TestLockedFolder::Locked> locked;
 
         if (c.blockTemporary)
         {
-            ASSERT_TRUE (blocker.getChildFile ("inside").create());
+            locked = std::make_unique<TestLockedFolder::Locked> (shut);
+            ASSERT_TRUE (locked->locked());
         }
 
         std::unique_ptr<XLuaDriverContainer> document;
@@ -324,14 +329,8 @@ TEST_F (XLuaDriverContainerTest, AFailedSaveKeepsTheTargetAndNamesTheStepThatFai
         EXPECT_EQ (countLog (c.logged), 1);
         EXPECT_TRUE (document->modified);
 
-        if (c.blockTemporary)
-        {
-            ASSERT_TRUE (blocker.deleteRecursively());
-        }
-        else
-        {
-            EXPECT_FALSE (blocker.exists());
-        }
+        locked.reset();
+        EXPECT_EQ (TestFileLimit::stagingFilesOf (target), 0);
     }
 }
 

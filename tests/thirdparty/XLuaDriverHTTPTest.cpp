@@ -22,6 +22,9 @@ namespace XLuaDriverHTTPTestHelpers
     /** The body of the chunked reply: the JSON getter example, with a non-ASCII name. */
     const char* const C_chunkedBody = "{\"level\": [-12.5], \"name\": [\"Zone \xc3\xa9 1\"], \"count\": [3], \"big\": [3000000000], \"seven\": [7.0]}";
 
+    /** JSON as a server that writes a byte-order mark sends it. */
+    const char* const C_markedJSON = "\xef\xbb\xbf{\"name\": [\"marked\"]}";
+
     /** Bytes no text decoding keeps: a zero, a lone 0xFF and a two-byte character. */
     const unsigned char C_rawBytes[] = { 'A', 0, 'B', 0xFF, 0xC3, 0xA9 };
 
@@ -54,6 +57,7 @@ protected:
         root.getChildFile ("bytes.bin").replaceWithData (C_rawBytes, sizeof (C_rawBytes));
         root.getChildFile ("chunked.body").replaceWithText (juce::String (juce::CharPointer_UTF8 (C_chunkedBody)), false, false, nullptr);
         root.getChildFile ("blocking.json").replaceWithText ("{\"name\": [\"blocking\"]}", false, false, nullptr);
+        root.getChildFile ("marked.json").replaceWithData (C_markedJSON, std::strlen (C_markedJSON));
 
         server = std::make_unique<HttpsTestSupport::TestServer> (root, juce::File(), juce::File());
         ASSERT_TRUE (server->started && server->port > 0);
@@ -95,6 +99,8 @@ TEST_F (XLuaDriverHTTPTest, RepliesReachTheScriptAsTheExactBytesWithTheServersSt
     const Row rows[] = {
         { "URL, bytes with a zero", "XURLSendGetRequest (PID, 1, '" + url ("bytes.bin") + "')", hexOf (C_rawBytes, sizeof (C_rawBytes)), 200, "false" },
         { "URL, chunked UTF-8 JSON", "XURLSendGetRequest (PID, 1, '" + url ("_/chunked") + "')", hexOf (C_chunkedBody), 200, "true" },
+        // The mark reaches the script as it came; the JSON behind it is read.
+        { "URL, JSON after a byte-order mark", "XURLSendGetRequest (PID, 1, '" + url ("marked.json") + "')", hexOf (C_markedJSON), 200, "true" },
         { "URL, 404 with a body", "XURLSendGetRequest (PID, 1, '" + url ("_/not-found") + "')", hexOf ("no such page"), 404, "false" },
         { "URL, nobody listening", "XURLSendGetRequest (PID, 1, '" + unreachable + "')", {}, 0, "false" },
         { "URL, PUT with a body", "XURLSendRequest (PID, 1, '" + url ("_/echo") + "', 'PUT', 'X-Test: 1', '" + echoBody + "')",
@@ -156,6 +162,11 @@ TEST_F (XLuaDriverHTTPTest, JsonGettersReadTheBlockingReplyExceptDuringABackgrou
     ASSERT_EQ (run ("XZidadidLog (PID, tostring (XURLSendBackgroundGetRequest (PID, 1, '" + url ("_/chunked") + "')))"), "true");
     ASSERT_TRUE (waitForConsole (processor, "url 1 200 true " + hexOf (C_chunkedBody) + " true:" + juce::String (juce::CharPointer_UTF8 ("Zone \xc3\xa9 1\n"))));
     EXPECT_EQ (get ("XURLJsonGetString", "name"), "2 true blocking");
+
+    // A reply that begins with a byte-order mark is JSON for the getters too: they no longer
+    // answer with the reply before it.
+    ASSERT_EQ (run ("local r, s, j = XURLSendGetRequest (PID, 1, '" + url ("marked.json") + "') XZidadidLog (PID, tostring (j))"), "true");
+    EXPECT_EQ (get ("XURLJsonGetString", "name"), "2 true marked");
 }
 
 TEST_F (XLuaDriverHTTPTest, CredentialsGoWithEveryLaterRequestOfTheClientBackgroundIncluded)

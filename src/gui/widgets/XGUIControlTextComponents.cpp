@@ -7,6 +7,7 @@
 #include "services/XLogger.h"
 #include "services/XMessageRows.h"
 #include "services/XPropertyDataList.h"
+#include "services/XStagedWrite.h"
 #include "services/XSystemSetting.h"
 #include "services/XTooltips.h"
 #include "services/XUtility.h"
@@ -265,16 +266,15 @@ void XGUIControlCTLTextEditorComponent::xsaveToFile()
 
     lastUsedFolder() = file.getParentDirectory();
 
-    // Written beside the old file and renamed over it: a failed save leaves the old script whole.
+    // Written beside the real file (a link stays a link) and renamed over it: a failed save
+    // leaves the old script whole. An empty script empties the file the same way.
     const auto text = document.getAllContent().toStdString();
-
-    // An empty script empties the file: there is nothing to stage.
-    const bool written = text.empty() ? file.replaceWithData (nullptr, 0)
-                                      : file.getParentDirectory().createDirectory() && XUtility::XreplaceFileWithData (file, text.data(), text.size());
+    const auto written = file.getParentDirectory().createDirectory() ? XStagedWrite::XwriteData (file, text.data(), text.size())
+                                                                     : XWriteOutcome::Xfailed (file.getParentDirectory(), 0, "its folder cannot be made");
 
     if (! written)
     {
-        XLogger::Xlog (XLOG_ERROR, "XGUIControlCTLTextEditorComponent->xsaveToFile: cannot write " + file.getFullPathName());
+        XLogger::Xlog (XLOG_ERROR, "XGUIControlCTLTextEditorComponent->xsaveToFile: cannot write " + written.XlogText());
         XMessageBox::XshowWarningMessage (XLiteral::XformatLiteral (XMessageRow::scriptNotSaved, { file.getFullPathName() }));
     }
 }

@@ -1,6 +1,7 @@
 #include "ids/images/XImageCacheFile.h"
 
 #include "services/XLogger.h"
+#include "services/XStagedWrite.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 
@@ -30,22 +31,9 @@ bool XImageCacheFile::XwriteToCache (const juce::String& caller, const juce::Str
     const auto file = XgetCacheFile (deviceID, suffix);
     bool written = false;
 
+    // An empty image empties the file, through the same staged write.
     if (file != juce::File())
-    {
-        if (size > 0)
-        {
-            written = XUtility::XreplaceFileWithData (file, data, size);
-        }
-        else
-        {
-            const auto staging = XUtility::XgetStagingFile (file);
-            staging.deleteFile();
-            written = staging.create().wasOk() && XUtility::XreplaceFile (staging, file);
-
-            if (! written)
-                staging.deleteFile();
-        }
-    }
+        written = XStagedWrite::XwriteData (file, data, size).ok;
 
     if (! written)
         XLogger::Xlog (XLOG_ERROR, caller + "->XwriteToCacheFile: error removing old " + kind + " File:"

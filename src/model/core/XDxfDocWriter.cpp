@@ -3,6 +3,7 @@
 #include "model/core/XDocumentContainer.h"
 #include "resources/XResourceLibrary.h"
 #include "services/XLogger.h"
+#include "services/XStagedWrite.h"
 #include "services/XUtility.h"
 
 #include <charconv>
@@ -397,24 +398,25 @@ bool XDxfDocWriter::XsaveDXF (juce::Array<XBaseContainer*>& containers, juce::Fi
     if (containers.isEmpty())
         return false;
 
+    // Written beside the real file and renamed over it, so a failed export leaves the old file
+    // whole; its pictures go beside the real file too, where the drawing names them.
+    XStagedWrite staged (target);
+    const auto real = staged.Xoutcome() ? staged.XgetRealTarget() : target;
     auto& state = C_SingletonDXF;
-    state.outputFolder = target.getParentDirectory().getFullPathName() + juce::File::getSeparatorString();
+    state.outputFolder = real.getParentDirectory().getFullPathName() + juce::File::getSeparatorString();
     state.drawingName = target.getFileNameWithoutExtension();
-
-    // Written beside the target and renamed over it, so a failed export leaves the old file whole.
-    auto temporary = target.getSiblingFile ("." + target.getFileName() + ".tmp");
-    temporary.deleteFile();
-
     bool ok = true;
 
     {
-        juce::FileOutputStream stream (temporary, 32768);
+        auto* out = staged.Xstream();
 
-        if (! stream.openedOk())
+        if (out == nullptr)
         {
-            XLogger::Xlog (XLOG_ERROR, "XDxfDocWriter::XsaveDXF: Error creating temp file");
+            XLogger::Xlog (XLOG_ERROR, "XDxfDocWriter::XsaveDXF: Error creating temp file (" + staged.Xoutcome().XlogText() + ")");
             return false;
         }
+
+        auto& stream = *out;
 
         ok = xwriteTemplate (&stream, "HEADER_dxf") && xwriteTemplate (&stream, "CLASSES_dxf")
           && xwriteTemplate (&stream, "TABLES_dxf") && xwriteTemplate (&stream, "BLOCKS_dxf")
@@ -472,8 +474,6 @@ bool XDxfDocWriter::XsaveDXF (juce::Array<XBaseContainer*>& containers, juce::Fi
 
         ok = ok && XwriteEndsec (&stream) && XwriteToken (&stream, "0") && XwriteToken (&stream, "EOF");
         state.images.clear();
-        stream.flush();   // also syncs the file (POSIX) before the rename
-        ok = ok && stream.getStatus().wasOk();
     }
 
     state.xOffset = 50;
@@ -481,15 +481,14 @@ bool XDxfDocWriter::XsaveDXF (juce::Array<XBaseContainer*>& containers, juce::Fi
     if (! ok)
     {
         XLogger::Xlog (XLOG_ERROR, "XDxfDocWriter::XsaveDXF: Error writing " + target.getFullPathName());
-        temporary.deleteFile();
         return false;
     }
 
-    // A rename that replaces the target in one step: the old drawing stays until the new one is in place.
-    if (! XUtility::XreplaceFile (temporary, target))
+    // Synced, then a rename that replaces the real file in one step: the old drawing stays
+    // until the new one is in place.
+    if (const auto written = staged.Xcommit(); ! written)
     {
-        XLogger::Xlog (XLOG_ERROR, "XDxfDocWriter::XsaveDXF: Error copying temp file");
-        temporary.deleteFile();
+        XLogger::Xlog (XLOG_ERROR, "XDxfDocWriter::XsaveDXF: Error copying temp file (" + written.XlogText() + ")");
         return false;
     }
 

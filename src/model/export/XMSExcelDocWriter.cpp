@@ -6,13 +6,11 @@
 #include "services/XLiteral.h"
 #include "services/XLogger.h"
 #include "services/XMessageBox.h"
+#include "services/XStagedWrite.h"
 #include "services/XSystemSetting.h"
-#include "services/XUtility.h"
 
 #include <xlsxwriter.h>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 const juce::String XMSExcelDocWriter::C_logoFileName ("WorkbookLogo.png");
 const XMSExcelDocWriter::WorkbookLayout* XMSExcelDocWriter::C_layout = nullptr;
@@ -48,19 +46,6 @@ namespace XMSExcelLayouts
 
     /** The header and footer texts of a page: an ampersand of ours is doubled to stay a letter. */
     juce::String pageText (const juce::String& text) { return text.replace ("&", "&&"); }
-
-    /** The bytes of a finished file reach the disk before it is renamed over the target. */
-    bool syncFile (const juce::File& file)
-    {
-        const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
-
-        if (descriptor < 0)
-            return false;
-
-        const bool synced = ::fsync (descriptor) == 0;
-        ::close (descriptor);
-        return synced;
-    }
 }
 
 //==============================================================================
@@ -311,13 +296,16 @@ bool XMSExcelDocWriter::XgenerateExcelFile (const juce::File& target, const juce
         return false;
     }
 
-    const auto staging = target.getSiblingFile ("temp_" + target.getFileName());
-    staging.deleteFile();
+    // The workbook writes its file by name: it is given the staging file, which the staged
+    // write then syncs and moves over the real file.
+    XStagedWrite staged (target);
+    const bool built = staged.Xoutcome() && xwriteWorkbook (staged.XgetStagingFile(), folder);
+    const auto written = built ? staged.Xcommit() : staged.Xoutcome();
 
-    if (! xwriteWorkbook (staging, folder) || ! XMSExcelLayouts::syncFile (staging) || ! XUtility::XreplaceFile (staging, target))
+    if (! built || ! written)
     {
-        staging.deleteFile();
-        XLogger::Xlog (XLOG_ERROR, "XMSExcelDocWriter::XgenerateExcelFile: cannot write " + target.getFullPathName());
+        XLogger::Xlog (XLOG_ERROR, "XMSExcelDocWriter::XgenerateExcelFile: cannot write " + target.getFullPathName()
+                                       + (written ? juce::String() : " (" + written.XlogText() + ")"));
         return false;
     }
 

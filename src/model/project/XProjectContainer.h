@@ -12,6 +12,7 @@ class XControlSchematicContainer;
 class XDSPBaseDevice;
 class XSchematicDesignDevice;
 struct XDSP3rdPartyConfigData;
+struct XWriteOutcome;
 
 /** Told when a 3rd-party control configuration of a device of the project changed. */
 class XProject3rdPartyConfigListener
@@ -72,8 +73,9 @@ public:
     /** Writes the project file: validates the devices (asking the user about warnings and
         telling about errors), backs up the old file, then writes through a temporary file
         that replaces the old one in one rename. False (the old file untouched, the project
-        still modified) when anything fails. */
-    bool XsaveProjectXML (const juce::File& file);
+        still modified) when anything fails; the outcome, when asked, carries the reason of a
+        failure of the file (it is not touched when the validation refuses or the user cancels). */
+    bool XsaveProjectXML (const juce::File& file, XWriteOutcome* outcome = nullptr);
 
     /** Compiles the whole project before it goes online: the control devices first, then every
         other device, each with the four device tables; then the scheduler file and the compiled

@@ -16,6 +16,7 @@
 #include "services/XMessageBox.h"
 #include "services/XOem.h"
 #include "services/XSameClassCast.h"
+#include "services/XStagedWrite.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
 #include "services/XXMLStreamedRead.h"
@@ -82,7 +83,7 @@ std::vector<std::pair<XBaseObject*, XBaseDevice*>> XProjectContainer::xdeviceChi
     return deviceChildren;
 }
 
-bool XProjectContainer::XsaveProjectXML (const juce::File& file)
+bool XProjectContainer::XsaveProjectXML (const juce::File& file, XWriteOutcome* outcome)
 {
     QueltoResultStatus overall = QUELTO_RESULT_OK;
     juce::String message;
@@ -133,7 +134,8 @@ bool XProjectContainer::XsaveProjectXML (const juce::File& file)
             return false;
     }
 
-    XXMLUtility::XbackupFile (file);
+    // The backup holds the same passwords as the project: it is as closed as the project.
+    XXMLUtility::XbackupFile (file, true);
 
     XDeviceCompileMaps maps;
     juce::Array<XBaseDevice*> devices;
@@ -147,7 +149,8 @@ bool XProjectContainer::XsaveProjectXML (const juce::File& file)
     // user may read the file.
     enum class Stage { notStarted, body, done } stage = Stage::notStarted;
 
-    const bool written = XXMLUtility::XwriteDocument (file, QUELTO_XML_TYPE_GENERAL, [this, &stage] (juce::OutputStream* stream)
+    XWriteOutcome written;
+    XXMLUtility::XwriteDocument (file, QUELTO_XML_TYPE_GENERAL, [this, &stage] (juce::OutputStream* stream)
     {
         stage = Stage::body;
         auto* fileStream = dynamic_cast<juce::FileOutputStream*> (stream);
@@ -157,16 +160,21 @@ bool XProjectContainer::XsaveProjectXML (const juce::File& file)
 
         stage = Stage::done;
         return true;
-    }, true);
+    }, true, &written);
+
+    if (outcome != nullptr)
+        *outcome = written;
 
     if (! written)
     {
+        const auto why = " (" + written.XlogText() + ")";
+
         if (stage == Stage::notStarted)
-            XLogger::Xlog (XLOG_ERROR, "XProjectContainer::XsaveProjectXML: Error creating temp file");
+            XLogger::Xlog (XLOG_ERROR, "XProjectContainer::XsaveProjectXML: Error creating temp file" + why);
         else if (stage == Stage::body)
-            XLogger::Xlog (XLOG_ERROR, "XProjectContainer::XsaveProjectXML: Error writing project XML");
+            XLogger::Xlog (XLOG_ERROR, "XProjectContainer::XsaveProjectXML: Error writing project XML" + why);
         else
-            XLogger::Xlog (XLOG_ERROR, "XProjectContainer::XsaveProjectXML: Error copying temp file");
+            XLogger::Xlog (XLOG_ERROR, "XProjectContainer::XsaveProjectXML: Error copying temp file" + why);
 
         return false;
     }
@@ -235,8 +243,8 @@ bool XProjectFile::xloadProjectDocument (XProjectContainer& project, const juce:
 {
     project.projectFilePath = file.getFullPathName();
 
-    // A save that was cut short (the program killed) left its staging file beside the project.
-    XUtility::XremoveStaleStagingFile (file);
+    // A save that was cut short (the program killed) may have left its staging file beside the project.
+    XStagedWrite::XremoveLeftOvers (file);
     auto* element = XXMLUtility::XfindFirstChild (root, "PROJECT");
 
     if (element == nullptr)
@@ -422,7 +430,7 @@ std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::F
         // The checks of the whole file, in the order they come before any other load; a file
         // they refuse ends as if nothing had loaded.
         lines.creation->XwriteHeld();
-        XUtility::XremoveStaleStagingFile (file);
+        XStagedWrite::XremoveLeftOvers (file);
         jassert (shape.XgetProject() == XXMLUtility::XfindFirstChild (root.get(), "PROJECT"));
         const bool stands = shape.Xpasses() && xcheckProjectDrivers (*project, shape.XgetDevices(), warnings);
 
@@ -465,9 +473,16 @@ std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::F
             // The version text comes from the file: only its plain characters name the backup, so
             // it stays beside the file ("../x" would have left the folder).
             const auto plain = version.retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-");
-            const juce::File backup (file.getFullPathName() + "_" + (plain.isEmpty() ? juce::String ("UnknownVersion") : plain));
-            backup.deleteFile();
-            file.copyFileTo (backup);
+            // Beside the real file, as closed as a project's backup.
+            juce::File real;
+
+            if (XStagedWrite::XresolveTarget (file, real))
+            {
+                const juce::File backup (real.getFullPathName() + "_" + (plain.isEmpty() ? juce::String ("UnknownVersion") : plain));
+
+                if (const auto copied = XStagedWrite::XcopyFile (real, backup, XStagedWrite::Secrecy::secret); ! copied)
+                    XLogger::Xlog (XLOG_ERROR, "XProjectFile::XopenProjectFile: No backup of the older version: " + copied.XlogText());
+            }
         }
 
         project = XObjectFactory::XcreateOwned<XProjectContainer> (projectObjectID, nullptr);
@@ -521,9 +536,15 @@ std::unique_ptr<XProjectContainer> XProjectFile::XopenProjectFile (const juce::F
 
 bool XProjectFile::XsaveProjectFile (XProjectContainer& project, const juce::File& file)
 {
-    if (! project.XsaveProjectXML (file))
+    // A refusal of the validation, the user's Cancel and a writer that gave up by itself keep
+    // the plain message; a failure of the file names the file and the system's reason.
+    XWriteOutcome outcome;
+    outcome.ok = true;
+
+    if (! project.XsaveProjectXML (file, &outcome))
     {
-        XMessageBox::XshowWarningMessage (XProjectFileText::literal (XProjectFileText::saveErrorRow));
+        const auto& heading = XProjectFileText::literal (XProjectFileText::saveErrorRow);
+        XMessageBox::XshowWarningMessage (outcome.ok || outcome.error == 0 ? heading : heading + "\n\n" + outcome.XuserText());
         return false;
     }
 

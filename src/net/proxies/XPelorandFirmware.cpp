@@ -156,9 +156,9 @@ void XPelorandDeviceProxy::xsetFirmwareUpgrading (bool upgrading)
 //==============================================================================
 bool XPelorandDeviceProxy::xloadDeviceUSBFirmware (XQueltoFirmware* firmware)
 {
-    const auto refuse = [] (const char* why)
+    const auto refuse = [] (const juce::String& why)
     {
-        XLogger::Xlog (XLOG_ERROR, juce::String ("XPelorandDeviceProxy::xloadDeviceUSBFirmware: ") + why);
+        XLogger::Xlog (XLOG_ERROR, "XPelorandDeviceProxy::xloadDeviceUSBFirmware: " + why);
         return false;
     };
 
@@ -180,7 +180,8 @@ bool XPelorandDeviceProxy::xloadDeviceUSBFirmware (XQueltoFirmware* firmware)
     unsigned int recordCount = 0, recordLength = 0, c = 0, d = 0;
 
     if (image.getSize() == 0 || ! XUtility::XgetPelorandFirmwareInfo (bytes, (unsigned int) image.getSize(), recordCount, recordLength, c, d))
-        return refuse ("Invalid buffer size or invalid buffer data!");
+        return refuse ("Invalid buffer size or invalid buffer data! " + firmware->sourceFile.getFullPathName()
+                       + " has no trailer of hex characters before its end; nothing sent");
 
     auto* definition = definitionCache.load();
     const auto baseName = definition != nullptr ? definition->BASE_NAME : juce::String();

@@ -8,6 +8,7 @@
 #include "services/XPropertyDataList.h"
 #include "services/XSystemSetting.h"
 #include "services/XUtility.h"
+#include "support/TestLockedFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -162,7 +163,9 @@ TEST_F (XGUIControlScriptEditorTest, LoadingAFileReplacesTheTextAsOneEdit)
 TEST_F (XGUIControlScriptEditorTest, SavingWritesTheTextAsItStandsAndAFailedSaveKeepsTheOldFile)
 {
     auto* view = editorView ("line 1\\r\nline 2", false);
-    const auto target = folder.child ("saved.lua");
+    const auto scripts = folder.child ("scripts");
+    ASSERT_TRUE (scripts.createDirectory());
+    const auto target = scripts.getChildFile ("saved.lua");
     ASSERT_TRUE (target.replaceWithData ("older and longer content", 24));
 
     boxes.answer (1, target.getFullPathName());
@@ -175,8 +178,9 @@ TEST_F (XGUIControlScriptEditorTest, SavingWritesTheTextAsItStandsAndAFailedSave
     EXPECT_EQ (bytes.toString(), "line 1\r\nline 2");
     EXPECT_EQ (control->dspValue.toString(), "line 1\\r\nline 2");
 
-    // The staging name taken by a folder: the save fails, says so, and the old file stays.
-    ASSERT_TRUE (folder.child ("temp_saved.lua").getChildFile ("occupied").create());
+    // A folder that refuses new files: the save fails, says so, and the old file stays.
+    auto locked = std::make_unique<TestLockedFolder::Locked> (scripts);
+    ASSERT_TRUE (locked->locked());
     type (*view, "\r\nline 3");
     boxes.requests.clear();
     boxes.answer (1, target.getFullPathName());

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "support/TestFileLimit.h"
+#include "support/TestLockedFolder.h"
+
 #include "services/ServicesTestSupport.h"
 
 #include <sys/stat.h>
@@ -61,29 +64,28 @@ namespace ImageTestSupport
         return true;
     }
 
-    /** Checks that a cache writer keeps the old file whole when it cannot write: once with a
-        folder (not empty) in place of its staging file, once (for a user who cannot write everywhere) with
-        the folder made read-only. write() must write the image to file. */
+    /** Checks that a cache writer keeps the old file whole when it cannot write (its folder
+        refuses new files) and leaves no staging file; another writer's staging file in its way
+        only makes it take a name of its own. write() must write the image to file. */
     inline void expectFailedWritesKeepTheOldFile (const juce::File& file, const std::function<bool()>& write)
     {
         ASSERT_TRUE (file.replaceWithText ("previous cache"));
-        const auto staging = file.getSiblingFile ("temp_" + file.getFileName());
-        ASSERT_TRUE (staging.getChildFile ("in the way").create().wasOk());
-        EXPECT_FALSE (write()) << file.getFileName();
-        EXPECT_EQ (file.loadFileAsString(), "previous cache");
-        staging.deleteRecursively();
 
-        if (::geteuid() != 0)
         {
-            const auto folder = file.getParentDirectory().getFullPathName();
-            ::chmod (folder.toRawUTF8(), S_IRUSR | S_IXUSR);
+            TestLockedFolder::Locked locked (file.getParentDirectory());
+            ASSERT_TRUE (locked.locked());
             EXPECT_FALSE (write()) << file.getFileName();
-            ::chmod (folder.toRawUTF8(), S_IRWXU);
-            EXPECT_EQ (file.loadFileAsString(), "previous cache");
         }
 
+        EXPECT_EQ (file.loadFileAsString(), "previous cache");
+        EXPECT_EQ (TestFileLimit::stagingFilesOf (file), 0);
+
+        const auto staging = file.getSiblingFile ("temp_" + file.getFileName());
+        ASSERT_TRUE (staging.getChildFile ("in the way").create().wasOk());
         EXPECT_TRUE (write());
         EXPECT_NE (file.loadFileAsString(), "previous cache");
+        EXPECT_TRUE (staging.getChildFile ("in the way").existsAsFile());
+        staging.deleteRecursively();
     }
 
     /** Makes the file unreadable; false when the user reads everything anyway (root). */

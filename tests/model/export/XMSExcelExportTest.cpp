@@ -7,6 +7,7 @@
 #include "services/XLabelText.h"
 #include "services/XLiteral.h"
 #include "services/XTextTables.h"
+#include "support/TestLockedFolder.h"
 #include "support/TestMessageBoxes.h"
 #include "support/TestWorkbook.h"
 
@@ -363,10 +364,19 @@ TEST_F (XMSExcelExportTest, FailuresKeepTheOldFileAndTellTheUser)
     ASSERT_EQ (boxes.requests.size(), 1u);
     EXPECT_EQ (target.loadFileAsString(), "old");
 
-    // The workbook cannot be written (its staging name is taken by a folder): the old file stays.
-    ASSERT_TRUE (folder.child ("temp_kept.xlsx").getChildFile ("inside").create());
-    EXPECT_FALSE (exportBOM ({}, target));
-    EXPECT_EQ (target.loadFileAsString(), "old");
+    // The workbook cannot be written (a folder in which nothing can be made): the old file stays.
+    const auto shut = folder.child ("shut");
+    const auto shutTarget = shut.getChildFile ("kept.xlsx");
+    ASSERT_TRUE (shut.createDirectory());
+    ASSERT_TRUE (shutTarget.replaceWithText ("old"));
+
+    {
+        TestLockedFolder::Locked locked (shut);
+        ASSERT_TRUE (locked.locked());
+        EXPECT_FALSE (exportBOM ({}, shutTarget));
+    }
+
+    EXPECT_EQ (shutTarget.loadFileAsString(), "old");
     EXPECT_EQ (boxes.requests.back().message, "Error saving BOM to excel file. Please retry.");
     EXPECT_EQ (countLog ("XMSExcelDocWriter::XgenerateExcelFile: cannot write"), 1);
 
@@ -379,7 +389,6 @@ TEST_F (XMSExcelExportTest, FailuresKeepTheOldFileAndTellTheUser)
     XSystemSetting::C_Singleton.appDataFolder = folder.get().getFullPathName();
 
     // A chosen existing file is replaced by the workbook.
-    ASSERT_TRUE (folder.child ("temp_kept.xlsx").deleteRecursively());
     EXPECT_TRUE (exportBOM ({}, target));
     EXPECT_EQ (readWorkbook (target).sheet (0)["name"].toString(), "Equipment List");
 }

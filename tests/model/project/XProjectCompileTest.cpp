@@ -9,6 +9,7 @@
 #include "model/project/XProjectContainer.h"
 #include "model/project/XProjectSchedules.h"
 #include "services/XUtility.h"
+#include "support/TestLockedFolder.h"
 #include "support/TestPrograms.h"
 
 /** A card-slot device whose compile is recorded and answers as set, with the project options
@@ -151,12 +152,23 @@ TEST_F (ProjectCompileTest, AFolderThatCannotBeWrittenKeepsThePreviousFiles)
     EXPECT_EQ (countLog ("XProjectScheduleContainer::XcompileScheduler: Cannot create config files. Scheduler NOT saved!"), 1);
     EXPECT_TRUE (appFile ("systemScheduler.conf").isDirectory());
 
+    // The schematic's file is a link into a folder that refuses new files: its staging file
+    // cannot be made beside the real file, and nothing is written beside the link.
     appFile ("systemScheduler.conf").deleteRecursively();
-    appFile ("ProjectControlSchematic.xml").replaceWithText ("previous");
-    appFile ("temp_ProjectControlSchematic.xml").createDirectory();
-    EXPECT_FALSE (compile());
+    const auto shut = appFile ("shut");
+    ASSERT_TRUE (shut.createDirectory());
+    ASSERT_TRUE (shut.getChildFile ("ProjectControlSchematic.xml").replaceWithText ("previous"));
+    ASSERT_TRUE (shut.getChildFile ("ProjectControlSchematic.xml").createSymbolicLink (appFile ("ProjectControlSchematic.xml"), true));
+
+    {
+        TestLockedFolder::Locked locked (shut);
+        ASSERT_TRUE (locked.locked());
+        EXPECT_FALSE (compile());
+    }
+
     EXPECT_EQ (countLog ("XControlSchematicContainer::XsaveControlSchematicXML: Error creating temp file"), 1);
     EXPECT_EQ (appFile ("ProjectControlSchematic.xml").loadFileAsString(), "previous");
+    EXPECT_TRUE (appFile ("ProjectControlSchematic.xml").isSymbolicLink());
 }
 
 /** A control-logic bridge block of a test definition. */

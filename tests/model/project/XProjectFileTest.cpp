@@ -1,10 +1,14 @@
 #include "model/project/ProjectFixtures.h"
 
+#include "services/XLiteral.h"
 #include "services/XOem.h"
+#include "services/XStagedWrite.h"
 #include "services/XXMLUtility.h"
 #include "support/TestFileLimit.h"
+#include "support/TestLockedFolder.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace ProjectFixtures;
@@ -107,48 +111,50 @@ TEST_F (XProjectFileTest, AFailedSaveLeavesTheOldFileAndTheProjectModified)
     auto* device = addSiteDevice (*project, "Rack");
     auto target = folder.child ("Site.pjxml");
 
-    struct Case { juce::String name; std::function<void()> arrange, restore; juce::String log; };
-    auto locked = folder.child ("locked");
-    const bool root = ::geteuid() == 0;
+    struct Case { juce::String name; std::function<bool()> arrange; std::function<void()> restore; juce::String log, message; };
+    auto lockedFolder = folder.child ("locked");
+    ASSERT_TRUE (lockedFolder.createDirectory());
+    std::unique_ptr<TestLockedFolder::Locked> lock;
 
     const Case cases[] = {
-        // The temporary file cannot be made: a folder stands in its place.
-        { "blocked", [&] { folder.child ("temp_Site.pjxml").createDirectory(); },
-          [&] { folder.child ("temp_Site.pjxml").deleteRecursively(); }, "Error creating temp file" },
-        // The writer stops half-way through the project.
-        { "half-way", [&] { device->failWrite = true; }, [&] { device->failWrite = false; }, "Error writing project XML" },
-        // A folder that cannot be written (not for a user who may write anywhere).
-        { "read-only", [&] { target = locked.getChildFile ("Site.pjxml"); target.replaceWithText ("previous project");
-                             ::chmod (locked.getFullPathName().toRawUTF8(), S_IRUSR | S_IXUSR); },
-          [&] { ::chmod (locked.getFullPathName().toRawUTF8(), S_IRWXU); target = folder.child ("Site.pjxml"); },
-          root ? juce::String() : juce::String ("Error creating temp file") },
+        // The writer stops half-way through the project: no reason of the system to tell.
+        { "half-way", [&] { device->failWrite = true; return true; }, [&] { device->failWrite = false; }, "Error writing project XML",
+          "Error Saving Project to File." },
+        // A folder in which no file can be made: the user is told which and why.
+        { "read-only", [&] { target = lockedFolder.getChildFile ("Site.pjxml"); target.replaceWithText ("previous project");
+                             lock = std::make_unique<TestLockedFolder::Locked> (lockedFolder); return lock->locked(); },
+          [&] { lock.reset(); target = folder.child ("Site.pjxml"); }, "Error creating temp file",
+          "Error Saving Project to File.\n\n" + lockedFolder.getChildFile ("Site.pjxml").getFullPathName()
+              + " was not written: you have no permission to write in the folder " + lockedFolder.getFullPathName() + "." },
     };
-
-    ASSERT_TRUE (locked.createDirectory());
 
     for (const auto& c : cases)
     {
         target.replaceWithText ("previous project");
-        c.arrange();
+
+        if (! c.arrange())
+        {
+            c.restore();
+            ADD_FAILURE() << c.name << ": the folder could not be locked here";
+            continue;
+        }
+
         project->modified = true;
         clearLog();
         const bool saved = project->XsaveProjectXML (target);
 
-        if (c.log.isNotEmpty())
-        {
-            EXPECT_FALSE (saved) << c.name;
-            EXPECT_EQ (target.loadFileAsString(), "previous project") << c.name;
-            EXPECT_TRUE (project->modified) << c.name;
-            EXPECT_EQ (countLog ("XProjectContainer::XsaveProjectXML: " + c.log), 1) << c.name;
-            EXPECT_FALSE (target.getSiblingFile ("temp_Site.pjxml").existsAsFile()) << c.name;
+        EXPECT_FALSE (saved) << c.name;
+        EXPECT_EQ (target.loadFileAsString(), "previous project") << c.name;
+        EXPECT_TRUE (project->modified) << c.name;
+        EXPECT_EQ (countLog ("XProjectContainer::XsaveProjectXML: " + c.log), 1) << c.name;
+        EXPECT_EQ (TestFileLimit::stagingFilesOf (target), 0) << c.name;
 
-            // Through the file helper the user is told.
-            boxes.requests.clear();
-            EXPECT_FALSE (XProjectFile::XsaveProjectFile (*project, target));
-            ASSERT_EQ (boxes.requests.size(), 1u);
-            EXPECT_EQ (boxes.requests[0].message, "Error Saving Project to File.");
-            EXPECT_TRUE (project->projectFilePath.isEmpty());
-        }
+        // Through the file helper the user is told.
+        boxes.requests.clear();
+        EXPECT_FALSE (XProjectFile::XsaveProjectFile (*project, target));
+        ASSERT_EQ (boxes.requests.size(), 1u);
+        EXPECT_EQ (boxes.requests[0].message, c.message) << c.name;
+        EXPECT_TRUE (project->projectFilePath.isEmpty());
 
         c.restore();
     }
@@ -162,23 +168,120 @@ TEST_F (XProjectFileTest, ASaveCutShortByAFullDiskLeavesTheOldFile)
     EXPECT_IN_CHILD_PROCESS (120, TestFileLimit::expectCutSavesKeepTheFile (target, [&] { return project->XsaveProjectXML (target); }));
 }
 
-TEST_F (XProjectFileTest, AStagingFileLeftByAKilledSaveGoesAtTheNextOpenOrSave)
+TEST_F (XProjectFileTest, ASaveToAReadOnlyOrFullDiskNamesTheFileAndTheReason)
 {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a disk of the test's own needs a mount namespace, which needs root";
+
     auto project = make<XProjectContainer> (130001);
     addSiteDevice (*project, "Rack");
-    const auto target = folder.child ("Site.pjxml");
-    const auto staging = folder.child ("temp_Site.pjxml");
-    ASSERT_TRUE (project->XsaveProjectXML (target));
 
-    ASSERT_TRUE (staging.replaceWithText ("<QUELTO><PROJECT NAME=\"half"));
+    // Each on a memory disk of its own, in a mount namespace of the test's child process.
+    struct Case { const char* name; bool readOnly; bool full; int reasonRow; };
+    const Case cases[] = {
+        { "a read-only share", true, false, XMessageRow::writeReasonReadOnly },
+        { "a full disk", false, true, XMessageRow::writeReasonNoSpace },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_IN_CHILD_PROCESS (60, {
+            TestChild::say (c.name);
+            ASSERT_EQ (TestLockedFolder::enterPrivateMounts(), "");
+            const auto disk = folder.child ("disk");
+            const auto target = disk.getChildFile ("Hall.pjxml");
+            ASSERT_EQ (TestLockedFolder::mountDisk (disk, 256 * 1024, c.readOnly, [&]
+            {
+                ASSERT_TRUE (target.replaceWithText ("previous project"));
+
+                // Every block taken but the old file's.
+                if (c.full)
+                {
+                    juce::FileOutputStream filler (disk.getChildFile ("filler"));
+                    const juce::MemoryBlock block (4096, true);
+
+                    while (filler.write (block.getData(), block.getSize()) && filler.getPosition() < (1 << 20))
+                        filler.flush();
+                }
+            }), "");
+
+            boxes.requests.clear();
+            EXPECT_FALSE (XProjectFile::XsaveProjectFile (*project, target));
+            ASSERT_EQ (boxes.requests.size(), 1u);
+            EXPECT_EQ (boxes.requests[0].message, "Error Saving Project to File.\n\n" + target.getFullPathName() + " was not written: "
+                                                      + XLiteral::XgetLiteral (c.reasonRow));
+            EXPECT_EQ (target.loadFileAsString(), "previous project");
+            EXPECT_EQ (TestFileLimit::stagingFilesOf (target), 0);
+        });
+    }
+}
+
+TEST_F (XProjectFileTest, AUsersFileNamedLikeAStagingFileStaysThroughOpenAndSave)
+{
+    // A folder of the user's, outside the program's own: the note beside the project is the
+    // user's, whatever its name.
+    ScopedTestFolder user;
+    const auto target = user.child ("Salle 1.pjxml");
+    const auto note = user.child ("temp_Salle 1.pjxml");
+    const juce::String notes ("Notes for the hall: check the second amplifier before the show.\n");
+    auto project = make<XProjectContainer> (130001);
+    addSiteDevice (*project, "Rack");
+    ASSERT_TRUE (project->XsaveProjectXML (target));
+    ASSERT_TRUE (note.replaceWithText (notes, false, false, nullptr));
+
     const auto opened = XProjectFile::XopenProjectFile (target);
     ASSERT_NE (opened, nullptr);
-    EXPECT_FALSE (staging.exists());
+    EXPECT_EQ (note.loadFileAsString(), notes) << "the open deleted the user's file";
 
-    ASSERT_TRUE (staging.replaceWithText ("<QUELTO><PROJECT NAME=\"half"));
     ASSERT_TRUE (opened->XsaveProjectXML (target));
-    EXPECT_FALSE (staging.exists());
+    EXPECT_EQ (note.loadFileAsString(), notes) << "the save deleted the user's file";
     EXPECT_NE (XProjectFile::XopenProjectFile (target), nullptr);
+    EXPECT_EQ (TestFileLimit::stagingFilesOf (target), 1) << "only the user's note";
+}
+
+TEST_F (XProjectFileTest, OnlyTheStagingFilesOfGoneProcessesOfThisComputerAreRemoved)
+{
+    ScopedTestFolder user;
+    const auto target = user.child ("Hall.pjxml");
+    auto project = make<XProjectContainer> (130001);
+    addSiteDevice (*project, "Rack");
+    ASSERT_TRUE (project->XsaveProjectXML (target));
+
+    // A process of this computer that is gone: started and waited for.
+    const auto gone = ::fork();
+
+    if (gone == 0)
+        std::_Exit (0);
+
+    ASSERT_GT (gone, 0);
+    ASSERT_EQ (::waitpid (gone, nullptr, 0), gone);
+
+    const auto left = [&] (const juce::String& host, int pid)
+    {
+        return user.child ("." + target.getFileName() + "." + host + "." + juce::String (pid) + ".00000000deadbeef.part");
+    };
+
+    const auto host = XStagedWrite::XhostPart();
+    const auto ofGone = left (host, (int) gone);
+    const auto ofLiving = left (host, (int) ::getppid());
+    const auto ofAnotherComputer = left (host + "-other", (int) gone);
+    const auto hiddenByTheUser = user.child ("." + target.getFileName() + ".notes.part");
+
+    for (const auto& file : { ofGone, ofLiving, ofAnotherComputer, hiddenByTheUser })
+        ASSERT_TRUE (file.replaceWithText ("<QUELTO><PROJECT NAME=\"half"));
+
+    ASSERT_NE (XProjectFile::XopenProjectFile (target), nullptr);
+    EXPECT_FALSE (ofGone.exists());
+    EXPECT_TRUE (ofLiving.existsAsFile());
+    EXPECT_TRUE (ofAnotherComputer.existsAsFile());
+    EXPECT_TRUE (hiddenByTheUser.existsAsFile());
+    EXPECT_EQ (countLog ("XStagedWrite: Removed " + ofGone.getFullPathName()), 1);
+
+    // The same before a save.
+    ASSERT_TRUE (ofGone.replaceWithText ("half"));
+    ASSERT_TRUE (project->XsaveProjectXML (target));
+    EXPECT_FALSE (ofGone.exists());
+    EXPECT_TRUE (ofLiving.existsAsFile());
 }
 
 TEST_F (XProjectFileTest, ValidationWarningsAskAndErrorsRefuse)
@@ -398,9 +501,11 @@ TEST_F (XProjectFileTest, PasswordAndNameAreCheckedAfterLoading)
     }
 }
 
-TEST_F (XProjectFileTest, ProjectFilesAndTheirBackupsAreReadableByTheUserOnly)
+TEST_F (XProjectFileTest, ProjectFilesAndTheirBackupsKeepTheirGroupAndAreClosedToOthers)
 {
-    // Projects hold device and page passwords.
+    // Projects hold device and page passwords: a new one is the user's alone, one saved over
+    // keeps the group it was shared with but never anything for others, and a backup is never
+    // wider than the project.
     const auto modeOf = [] (const juce::File& file)
     {
         struct stat info {};
@@ -409,17 +514,37 @@ TEST_F (XProjectFileTest, ProjectFilesAndTheirBackupsAreReadableByTheUserOnly)
 
     auto project = make<XProjectContainer> (130001);
     addSiteDevice (*project, "Rack");
-    const auto target = folder.child ("Secret.pjxml");
-    ASSERT_TRUE (target.replaceWithText ("a project of an older version"));
-    ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0644), 0);
+    ScopedTestFolder team;
 
-    ASSERT_TRUE (project->XsaveProjectXML (target));
-    EXPECT_EQ (modeOf (target), 0600);
-    EXPECT_EQ (modeOf (folder.child ("Secret.pjxml_Backup_1")), 0644) << "a backup keeps the mode of the file it copies";
+    const auto fresh = team.child ("New.pjxml");
+    ASSERT_TRUE (project->XsaveProjectXML (fresh));
+    EXPECT_EQ (modeOf (fresh), 0600);
 
-    ASSERT_TRUE (project->XsaveProjectXML (target));
-    EXPECT_EQ (modeOf (target), 0600);
-    EXPECT_EQ (modeOf (folder.child ("Secret.pjxml_Backup_1")), 0600);
-    EXPECT_EQ (modeOf (folder.child ("Secret.pjxml_Backup_2")), 0644);
-    EXPECT_EQ (folder.child ("Secret.pjxml_Backup_2").loadFileAsString(), "a project of an older version");
+    struct Case { int before, saved; };
+    const Case cases[] = { { 0644, 0640 }, { 0664, 0660 }, { 0660, 0660 }, { 0640, 0640 }, { 0600, 0600 }, { 0666, 0660 } };
+
+    for (const auto& c : cases)
+    {
+        const auto target = team.child ("Team " + juce::String::formatted ("%o", c.before) + ".pjxml");
+        ASSERT_TRUE (target.replaceWithText ("a project of an older version"));
+        ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), (mode_t) c.before), 0);
+
+        ASSERT_TRUE (project->XsaveProjectXML (target));
+        EXPECT_EQ (modeOf (target), c.saved) << std::oct << c.before;
+        EXPECT_EQ (modeOf (target.getSiblingFile (target.getFileName() + "_Backup_1")), c.saved & c.before)
+            << std::oct << c.before << ": the backup of the older file";
+
+        ASSERT_TRUE (project->XsaveProjectXML (target));
+        EXPECT_EQ (modeOf (target), c.saved) << std::oct << c.before;
+        EXPECT_EQ (modeOf (target.getSiblingFile (target.getFileName() + "_Backup_1")), c.saved) << std::oct << c.before;
+        EXPECT_EQ (modeOf (target.getSiblingFile (target.getFileName() + "_Backup_2")), c.saved & c.before) << std::oct << c.before;
+        EXPECT_EQ (target.getSiblingFile (target.getFileName() + "_Backup_2").loadFileAsString(), "a project of an older version");
+    }
+
+    // In the program's own folder, the user's alone, a project is the user's alone.
+    const auto own = folder.child ("Own.pjxml");
+    ASSERT_TRUE (own.replaceWithText ("older"));
+    ASSERT_EQ (::chmod (own.getFullPathName().toRawUTF8(), 0664), 0);
+    ASSERT_TRUE (project->XsaveProjectXML (own));
+    EXPECT_EQ (modeOf (own), 0600);
 }

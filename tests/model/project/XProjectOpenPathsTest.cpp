@@ -27,8 +27,8 @@ protected:
         }
     };
 
-    /** Opens the file beside a staging file left by a killed save, and tells what came of it
-        (the log lines without their times). */
+    /** Opens the file beside a file named like a staging file (a user's note, or what a save of
+        an earlier version left), and tells what came of it (the log lines without their times). */
     Outcome open (const juce::File& file)
     {
         const auto staging = folder.child ("temp_" + file.getFileName());
@@ -119,6 +119,7 @@ TEST_F (XProjectOpenPathsTest, AFileDamagedAnywhereEndsAsTheSameFileOfAnOlderVer
         EXPECT_TRUE (current == older) << "this version:\n" << outcomeText (current) << "\n\nan older version:\n" << outcomeText (older);
         EXPECT_EQ (current.opened, c.opens) << outcomeText (current);
         EXPECT_EQ (current.messages, c.opens ? juce::StringArray() : juce::StringArray (c.message)) << outcomeText (current);
+        EXPECT_TRUE (current.stagingLeft) << "a file the program did not make is never deleted";
 
         if (c.logged.isNotEmpty())
         {
@@ -127,7 +128,7 @@ TEST_F (XProjectOpenPathsTest, AFileDamagedAnywhereEndsAsTheSameFileOfAnOlderVer
     }
 
     // A file the reader refuses is told with the line every outside XML read logs, naming the
-    // file and the reader's reason; and the staging file of a killed save stays beside it.
+    // file and the reader's reason; and the file named like a staging file stays beside it.
     const auto cut = cutNearTheEnd (sound);
     juce::String reason;
     ASSERT_EQ (XXMLUtility::XparseXMLData (cut.toRawUTF8(), cut.getNumBytesAsUTF8(), reason), nullptr);

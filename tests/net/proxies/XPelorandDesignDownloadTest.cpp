@@ -1,6 +1,7 @@
 #include "net/proxies/PelorandDSPProxyFixture.h"
 #include "net/proxies/XProxyClock.h"
 #include "net/units/XPelorandPhysicalDevices.h"
+#include "support/TestLockedFolder.h"
 
 #include <thread>
 
@@ -262,12 +263,16 @@ TEST_F (XPelorandDesignDownloadTest, AFailedStepEndsTheDownloadLogsItsTextAndNev
 
 TEST_F (XPelorandDesignDownloadTest, AFailedCacheWriteReportsFalseAndLeavesTheRecordsHashes)
 {
-    // A folder where the netlist cache's staging file goes makes its write fail.
+    // The cache's folder refuses new files: the netlist cache's staging file cannot be made.
+    // (The log, in the same folder, is started before.)
     const auto before = record();
-    const auto staging = cacheFile ("_Netlist.dat").getSiblingFile ("temp_" + cacheFile ("_Netlist.dat").getFileName());
-    ASSERT_TRUE (staging.getChildFile ("in the way").create().wasOk());
-    EXPECT_FALSE (download (design(), true));
-    staging.deleteRecursively();
+    XLogger::Xlog (XLOG_ERROR, "test: the cache folder refuses new files from here");
+
+    {
+        TestLockedFolder::Locked locked (cacheFile ("_Netlist.dat").getParentDirectory());
+        ASSERT_TRUE (locked.locked());
+        EXPECT_FALSE (download (design(), true));
+    }
 
     EXPECT_EQ (logCount ("error saving netlist, schematic, preset or 3rd party config to cache file!"), 1);
     EXPECT_EQ (unit->blob (SimPelorandUnit::Blob::schematic), schematicText);

@@ -407,3 +407,38 @@ TEST_F (XPelorandFirmwareTest, AUSBUpgradeEndsOnEachTimeOutAndOnAbort)
         loader.finish();
     }
 }
+
+TEST_F (XPelorandFirmwareTest, AUSBImageWhoseEndChangedGoesWithItsOwnBootIDAndOneWithoutATrailerIsNeverSent)
+{
+    // LF only, as an editor or an ASCII-mode transfer leaves the file: the trailer stands one
+    // character later, and the start packet still names the image's boot ID, 01 2A.
+    {
+        TerminalPair pty;
+        auto image = usbImageOf (1);
+        image.replace (image.size() - 2, 2, "\n");
+        auto firmware = firmwareOf (QUELTO_FIRMWARE_PELORAND, image, pty.path);
+        BootLoader loader (pty, BootLoader::Start::prompt, 1, [] { return false; });
+        juce::String error;
+        ASSERT_TRUE (proxy->XloadUSBFirmwareFile (firmware.get(), error));
+        ASSERT_TRUE (pumpUntil ([&] { return events->count ("m") + events->count ("n") == 1; }, 60000)) << usbText();
+        EXPECT_EQ (usbText(), "USB upgrade successful.");
+        EXPECT_TRUE (pumpUntil ([&] { return ! proxy->usbUpgradeRunning.load() && ! upgrading(); }, 5000));
+        loader.finish();
+        EXPECT_EQ (loader.startPacket, std::string ("\x02\x01\x2A\x03", 4));
+    }
+
+    // No trailer of hex characters at the end: refused, naming the file, and not a byte goes
+    // to the unit.
+    TerminalPair pty;
+    auto image = usbImageOf (1);
+    image.replace (image.size() - 14, 12, "not a trailr");
+    auto firmware = firmwareOf (QUELTO_FIRMWARE_PELORAND, image, pty.path);
+    firmware->sourceFile = juce::File ("/media/usb/unit.img");
+    EXPECT_FALSE (run (C_proxyCommandUSBFirmware, firmware.get()));
+    EXPECT_EQ (logCount ("XPelorandDeviceProxy::xloadDeviceUSBFirmware: Invalid buffer size or invalid buffer data! /media/usb/unit.img "
+                         "has no trailer of hex characters before its end; nothing sent"), 1);
+
+    pollfd readable { pty.device, POLLIN, 0 };
+    EXPECT_EQ (::poll (&readable, 1, 200), 0) << "bytes reached the unit's side";
+    EXPECT_FALSE (upgrading());
+}

@@ -27,6 +27,7 @@
 #include "resources/XResourceLibrary.h"
 #include "support/TestDefinitions.h"
 #include "support/TestFolders.h"
+#include "support/TestLockedFolder.h"
 #include "support/TestPrograms.h"
 
 #include <sys/inotify.h>
@@ -753,20 +754,24 @@ TEST_F (XDeviceListFileTest, BadFilesAndFailedWritesLoseNothing)
 
     EXPECT_GE (logCount ("XPhysicalDeviceManager::XloadDeviceListXML: Cannot read device list file"), 2);
 
-    // A write that cannot stage its file (a folder in the way; permissions do not stop root)
-    // keeps the old list.
+    // A write that cannot stage its file (a folder that refuses new files) keeps the old list.
     const juce::String old ("<QUELTO><DEVICES/></QUELTO>");
     ASSERT_TRUE (list.replaceWithText (old));
-    ASSERT_TRUE (list.getSiblingFile ("temp_Devices.xml").createDirectory());
-    reportUnits();
-    manager().XflushDeviceList();
-    EXPECT_EQ (list.loadFileAsString(), old);
-    EXPECT_GE (logCount ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot write device list file"), 1);
 
-    // A save asked for answers.
-    EXPECT_FALSE (manager().XsaveDeviceList());
-    EXPECT_EQ (list.loadFileAsString(), old);
-    EXPECT_TRUE (manager().XflushDeviceList()) << "nothing was due";
+    {
+        TestLockedFolder::Locked locked (list.getParentDirectory());
+        ASSERT_TRUE (locked.locked());
+        reportUnits();
+        manager().XflushDeviceList();
+        EXPECT_EQ (list.loadFileAsString(), old);
+
+        // A save asked for answers.
+        EXPECT_FALSE (manager().XsaveDeviceList());
+        EXPECT_EQ (list.loadFileAsString(), old);
+        EXPECT_TRUE (manager().XflushDeviceList()) << "nothing was due";
+    }
+
+    EXPECT_GE (logCount ("XPhysicalDeviceManager->xupdateDeviceListXML: Cannot write device list file"), 1);
 }
 
 TEST_F (XDeviceListFileTest, ASaveCutShortByAFullDiskAnswersFalseAndKeepsTheOldList)
