@@ -158,10 +158,19 @@ juce::Colour XControlSelectThumb::XgetFillColour() const
 {
     switch (thumbType)
     {
-        case SELECT_THUMB_DESIGN:   return allowDropHighlight ? XGUIConstant::C_controlAllowDropColour : XGUIConstant::C_controlEditingColour;
+        case SELECT_THUMB_DESIGN:   return allowDropHighlight ? XGUIConstant::C_controlAllowDropColour
+                                         : xshowsBoundToNothing() ? XGUIConstant::C_controlBoundToNothingColour
+                                                                  : XGUIConstant::C_controlEditingColour;
         case SELECT_THUMB_SELECTED: return XGUIConstant::C_controlSelectedColour;
         default:                    return XGUIConstant::C_controlOffLineColour;
     }
+}
+
+bool XControlSelectThumb::xshowsBoundToNothing() const
+{
+    auto* widget = dynamic_cast<XGUIControlComponent*> (parentView);
+    auto* control = widget != nullptr ? widget->XgetControlModel() : nullptr;
+    return control != nullptr && control->XhasDanglingBinding();
 }
 
 void XControlSelectThumb::paint (juce::Graphics& g)
@@ -414,6 +423,15 @@ void XGUIControlComponent::XsetPresetHighlightState (bool highlighted)
 {
     if (operatingMode == QUELTO_GUI_CONTROL_MODE)
         XGUIDragableComponent::XsetPresetHighlightState (highlighted);
+}
+
+void XGUIControlComponent::XcontrolComponentBindingChangedHandler (XBaseObject*)
+{
+    if (auto* control = XgetControlModel())
+        setTooltip (control->tooltipText);
+
+    if (designThumb != nullptr)
+        designThumb->repaint();
 }
 
 void XGUIControlComponent::XcontrolComponentOnlineStatusChangedHandler (XBaseObject*, bool online)

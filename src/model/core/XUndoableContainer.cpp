@@ -212,6 +212,18 @@ void XUndoableContainer::XclearUndoBuffer()
     }
 }
 
+void XUndoableContainer::XforEachHeldObject (const std::function<void (XBaseObject&)>& visit) const
+{
+    for (auto* entry : undoBuffer)
+        if (entry != nullptr && entry->owned && entry->object != nullptr && entry->object->undoHold)
+            visit (*entry->object);
+}
+
+void XUndoableContainer::XforEachRestoredReference (const std::function<void (const XBaseContainer&, juce::uint16)>&) const
+{
+    // No record of this buffer puts a reference back: removed children come back whole.
+}
+
 void XUndoableContainer::XperformUndoAction()
 {
     undoing = true;

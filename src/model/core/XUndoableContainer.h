@@ -71,6 +71,15 @@ public:
     /** The recorded entries, oldest first (read-only view for tests and diagnostics). */
     const std::deque<XUndoEntry*>& XgetUndoBuffer() const { return undoBuffer; }
 
+    /** Every object the undo buffer holds (removed children and snapshots), oldest first: what
+        they name is still named, as an undo brings it back. Objects still in the container are
+        not visited. */
+    void XforEachHeldObject (const std::function<void (XBaseObject&)>& visit) const;
+
+    /** For each record of the buffer that will put a component ID back into a reference, that
+        ID with the container it belongs to. */
+    void XforEachRestoredReference (const std::function<void (const XBaseContainer& scope, juce::uint16 componentID)>& visit) const;
+
     bool undoing = false;
     bool grouping = false;
     bool loading = false;

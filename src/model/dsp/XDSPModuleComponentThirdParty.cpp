@@ -2,6 +2,7 @@
 
 #include "definitions/XDSPModuleDefinition.h"
 #include "ids/XUniqueName.h"
+#include "model/project/XProjectReferences.h"
 #include "services/XLogger.h"
 
 bool XDSPModuleComponent::Xset3rdPartyConfig (juce::int32 key, const juce::String& offerName, XUniqueName& names, juce::uint32& total)
@@ -98,6 +99,7 @@ void XDSPModuleComponent::XfillModule3rdPartyControlConfigList (juce::Array<XDSP
             continue;
 
         config->sequenceNo = (juce::uint32) ++counter;
+        config->channelGone = ! XProjectReferences::XmoduleHasChannel (*this, config->description.dspChannelID);
 
         if (! config->filled)
         {
@@ -127,5 +129,22 @@ void XDSPModuleComponent::XfillModule3rdPartyControlConfigList (juce::Array<XDSP
         }
 
         XDSP3rdPartyConfigComparator::XinsertSorted (list, config.get());
+    }
+}
+
+void XDSPModuleComponent::XforEachReference (const XReferenceVisit& visit)
+{
+    if (thirdPartyList == nullptr)
+        return;
+
+    for (auto& [key, config] : thirdPartyList->configs)
+    {
+        if (config == nullptr)
+            continue;
+
+        XReference reference;
+        reference.kind = XReference::Kind::ownChannel;
+        reference.channel = config->description.dspChannelID;
+        visit (reference);
     }
 }

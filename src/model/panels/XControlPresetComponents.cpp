@@ -79,6 +79,16 @@ bool XControlPresetButtonComponent::xisPartOf (const XBaseObject* project) const
     return current != nullptr;
 }
 
+void XControlPresetButtonComponent::XforEachReference (const XReferenceVisit& visit)
+{
+    XControlBaseComponent::XforEachReference (visit);
+
+    XReference reference;
+    reference.kind = XReference::Kind::preset;
+    reference.preset = presetID;
+    visit (reference);
+}
+
 void XControlPresetButtonComponent::XpresetModified (XBaseObject* presetList)
 {
     auto* list = dynamic_cast<XProjectPresetContainer*> (presetList);

@@ -25,6 +25,9 @@ public:
 
     void XsetPresetName (const juce::String& presetName) { presetNameText = presetName; }
 
+    /** Besides its own bindings, the button names its preset. */
+    void XforEachReference (const XReferenceVisit& visit) override;
+
     /** The preset list the button listens to, null when none (or when it is gone). */
     XProjectPresetContainer* XgetRegisteredPresetList() const { return registeredList.get(); }
 

@@ -52,6 +52,7 @@ XProjectContainer::XProjectContainer()
     containerType = 1; // its editors show the system components in the palette
     growsOnPaste = true;
     separateDrawing = true;
+    idReservations = &references;
 
     presetContainer = std::make_unique<XProjectPresetContainer>();
     presetContainer->objectID = 78100;
@@ -71,6 +72,7 @@ XProjectContainer::XProjectContainer()
 
 XProjectContainer::~XProjectContainer()
 {
+    idReservations = nullptr;
     presetContainer.reset();
     scheduler.reset();
     controlSchematic.reset();
@@ -477,6 +479,9 @@ bool XProjectContainer::XaddChild (XBaseObject* child)
     if (loading)
         return true;
 
+    // A device brought back (an undo) is what its bindings name again.
+    references.XtargetsChanged();
+
     // A newly placed Varnel DSP device takes the scheduler and the controller when its model
     // offers them and no other device has them (the scheduler not beside a site manager).
     if (auto* dsp = dynamic_cast<XVarnelDSPDevice*> (child); dsp != nullptr && dsp->newlyCreated)
@@ -514,6 +519,7 @@ void XProjectContainer::XremoveChild (XBaseObject* child)
                 dsp->XremoveAssoicatedControlDevice (device);
 
     XDocumentContainer::XremoveChild (child);
+    references.XtargetsChanged();
 }
 
 bool XProjectContainer::xoptionTakenBesides (int option, const XBaseObject* besides) const

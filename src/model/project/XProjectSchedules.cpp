@@ -181,6 +181,14 @@ void XProjectScheduleComponent::XgenerateScheduleConfigFile (juce::OutputStream*
         XXMLUtility::XappendText (stream, line);
 }
 
+void XProjectScheduleComponent::XforEachReference (const XReferenceVisit& visit)
+{
+    XReference reference;
+    reference.kind = XReference::Kind::preset;
+    reference.preset = presetID;
+    visit (reference);
+}
+
 //==============================================================================
 XProjectScheduleContainer::XProjectScheduleContainer()
 {
