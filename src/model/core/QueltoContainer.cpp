@@ -403,6 +403,14 @@ bool XBaseContainer::XaddChild (XBaseObject* child)
 
     children.add (child);
 
+    // A container brought in (a device, a page, a pasted or restored document) may hold bindings.
+    {
+        thread_local XClassRunCast<XBaseContainer, 4> asContainer;
+
+        if (asContainer (child) != nullptr)
+            XnoteChildChange();
+    }
+
     if (child->displayOrder < 0)
         child->displayOrder = ++highestDisplayOrder;
     else if (child->displayOrder > highestDisplayOrder)
@@ -435,6 +443,7 @@ void XBaseContainer::XremoveChild (XBaseObject* child)
             nameRegistry->XreleaseName (named->name);
 
     const auto key = (juce::int16) child->componentID;
+    XnoteChildChange();
 
     if (usedIDs.contains (key) && usedIDs[key] == child)
         usedIDs.remove (key);

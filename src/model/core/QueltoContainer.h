@@ -94,6 +94,13 @@ public:
         null when none has. */
     XComponentIDReservations* XfindIDReservations() const;
 
+    /** Counts the changes that may change which IDs are named: a removal, a container added
+        (it may hold bindings), a snapshot recorded for undo, an undo buffer emptied. What the
+        reservations learnt by walking the bindings stands while the count does: building a
+        site of thousands of components walked them again for each. */
+    static juce::uint64 XgetChildChangeCount() noexcept { return C_childChanges; }
+    static void XnoteChildChange() noexcept { ++C_childChanges; }
+
     /** Told where a child's position or size changes other than by adding or removing it
         (property edits, undo, editors), for containers that follow their children's extent. */
     virtual void XchildMoved (XBaseObject*) {}
@@ -250,6 +257,8 @@ public:
     static const juce::String C_endQuoteTag;
 
 protected:
+    static inline juce::uint64 C_childChanges = 0;
+
     /** Called when the last size-fit hold ends: the container fits its size to what changed
         meanwhile. */
     virtual void xsizeFitReleased() {}

@@ -185,6 +185,7 @@ void XUndoableContainer::XpushUndoBuffer (QueltoUndoActionType action, XBaseObje
 
             object->XobjectClone (snapshot, false);
             snapshot->undoHold = true;
+            XnoteChildChange();
             undoBuffer.push_back (new XUndoEntry { C_undoModified, snapshot, true });
             return;
         }
@@ -197,6 +198,9 @@ void XUndoableContainer::XpushUndoBuffer (QueltoUndoActionType action, XBaseObje
 
 void XUndoableContainer::XclearUndoBuffer()
 {
+    if (! undoBuffer.empty())
+        XnoteChildChange();
+
     while (! undoBuffer.empty())
     {
         auto* entry = undoBuffer.back();

@@ -766,12 +766,6 @@ void XControlBaseComponent::XreMapLuaDriver (QueltoObjectID driverID)
             generic->PROTOCOL = driverID;
 }
 
-void XControlBaseComponent::XreMapDriverProtocol (const std::map<juce::uint16, QueltoObjectID>& driverIDs)
-{
-    if (auto* parameter = dynamic_cast<XDSPGenericParameterID*> (parameters.getFirst()))
-        parameter->XreMapDriverProtocol (driverIDs);
-}
-
 void XControlBaseComponent::XupdateVarnelControlObjectTargetDeviceID (juce::uint16 componentID, juce::uint64 deviceID)
 {
     if (bindingType != QUELTO_CONTROL_DSP)

@@ -288,7 +288,6 @@ public:
     // Compile-time operations the panel documents ask for.
     void XreMapLuaDriver (QueltoObjectID driverID) override;
     void XupdateVarnelControlObjectTargetDeviceID (juce::uint16 componentID, juce::uint64 deviceID) override;
-    void XreMapDriverProtocol (const std::map<juce::uint16, QueltoObjectID>& driverIDs) override;
 
     //==============================================================================
     void XaddControlListener (XControlComponentListener* listener) { controlListeners.addIfNotAlreadyThere (listener); }

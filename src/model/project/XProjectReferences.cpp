@@ -184,6 +184,44 @@ bool XProjectReferences::XhasDanglingReference (XReferenceHolder& holder, const 
 }
 
 //==============================================================================
+void XProjectReferences::xrefreshNamedIDs()
+{
+    // One walk for every scope, kept while nothing changed that may change what is named.
+    if (named.generation == XBaseContainer::XgetChildChangeCount())
+        return;
+
+    named = {};
+    named.generation = XBaseContainer::XgetChildChangeCount();
+
+    XforEachReference (true, [this] (const Found& found)
+    {
+        const auto& reference = found.reference;
+
+        if (reference.XnamesDevice())
+            named.devices.push_back (reference.deviceID);
+
+        if (reference.kind == XReference::Kind::module)
+            (reference.XnamesControlLogic() ? named.logic : named.modules[reference.deviceID]).push_back (reference.moduleID);
+    });
+
+    // What an undo record will put back counts as named too.
+    const std::function<void (XBaseObject&)> records = [this, &records] (XBaseObject& object)
+    {
+        if (auto* undoable = dynamic_cast<XUndoableContainer*> (&object))
+            undoable->XforEachRestoredReference ([this] (const XBaseContainer& scope, juce::uint16 id) { named.restored[&scope].push_back (id); });
+
+        if (auto* inner = dynamic_cast<XBaseContainer*> (&object))
+            for (auto* child : inner->children)
+                if (child != nullptr && dynamic_cast<XBaseContainer*> (child) != nullptr)
+                    records (*child);
+    };
+
+    records (project);
+
+    if (auto* logicSchematic = project.XgetControlSchematic())
+        records (*logicSchematic);
+}
+
 void XProjectReferences::XforEachNamedComponentID (const XBaseContainer& container, const std::function<void (juce::uint16)>& visit)
 {
     const bool devices = &container == static_cast<XBaseContainer*> (&project);
@@ -205,44 +243,15 @@ void XProjectReferences::XforEachNamedComponentID (const XBaseContainer& contain
         designDevice = device->componentID;
     }
 
-    XforEachReference (true, [&] (const Found& found)
-    {
-        const auto& reference = found.reference;
+    xrefreshNamedIDs();
+    const auto& ids = devices ? named.devices : logic ? named.logic : named.modules[designDevice];
 
-        if (devices)
-        {
-            if (reference.XnamesDevice())
-                visit (reference.deviceID);
-        }
-        else if (reference.kind == XReference::Kind::module)
-        {
-            if (logic ? reference.XnamesControlLogic() : reference.deviceID == designDevice)
-                visit (reference.moduleID);
-        }
-    });
+    for (auto id : ids)
+        visit (id);
 
-    // What an undo record will put back counts as named too.
-    const std::function<void (XBaseObject&)> records = [&] (XBaseObject& object)
-    {
-        if (auto* undoable = dynamic_cast<XUndoableContainer*> (&object))
-        {
-            undoable->XforEachRestoredReference ([&] (const XBaseContainer& scope, juce::uint16 id)
-            {
-                if (&scope == &container)
-                    visit (id);
-            });
-        }
-
-        if (auto* inner = dynamic_cast<XBaseContainer*> (&object))
-            for (auto* child : inner->children)
-                if (child != nullptr && dynamic_cast<XBaseContainer*> (child) != nullptr)
-                    records (*child);
-    };
-
-    records (project);
-
-    if (auto* logicSchematic = project.XgetControlSchematic())
-        records (*logicSchematic);
+    if (auto restored = named.restored.find (&container); restored != named.restored.end())
+        for (auto id : restored->second)
+            visit (id);
 }
 
 juce::uint16 XProjectReferences::xfreeUnnamedID (const XBaseContainer& container, std::set<juce::uint16>& taken)
@@ -443,6 +452,7 @@ int XProjectReferences::XfollowPaste (const juce::Array<std::pair<juce::uint16, 
         });
     }
 
+    XBaseContainer::XnoteChildChange();
     return dangling;
 }
 
@@ -458,6 +468,8 @@ void XProjectReferences::XfollowMovedDrivers (const std::map<juce::uint16, Quelt
         if (auto moved = driverIDs.find (reference.deviceID); moved != driverIDs.end())
             reference.driverID = moved->second;
     });
+
+    XBaseContainer::XnoteChildChange();
 }
 
 juce::StringArray XProjectReferences::XfollowReplacedDesign (XBaseObject& device)
@@ -496,6 +508,7 @@ juce::StringArray XProjectReferences::XfollowReplacedDesign (XBaseObject& device
         }
     });
 
+    XBaseContainer::XnoteChildChange();
     XtellHolders();
     return left;
 }

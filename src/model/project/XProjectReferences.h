@@ -5,6 +5,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 class XProjectContainer;
 class XSchematicContainer;
@@ -139,8 +140,20 @@ private:
     juce::uint16 xfreeUnnamedID (const XBaseContainer& container, std::set<juce::uint16>& taken);
 
     static void xwalk (XBaseObject& object, bool held, bool includeHeld, const FoundVisit& visit);
+
+    /** The IDs the bindings name, by scope, from one walk at a count of child changes. */
+    struct NamedIDs
+    {
+        juce::uint64 generation = ~(juce::uint64) 0;
+        std::vector<juce::uint16> devices, logic;
+        std::map<juce::uint16, std::vector<juce::uint16>> modules;    // by the device's ID
+        std::map<const XBaseContainer*, std::vector<juce::uint16>> restored;
+    };
+
+    void xrefreshNamedIDs();
     void handleAsyncUpdate() override { XtellHolders(); }
 
     XProjectContainer& project;
     bool keepingCachedUnits = false;
+    NamedIDs named;
 };
