@@ -374,6 +374,10 @@ void XGUIControlComponent::XinstantiateGUIChildObject()
     else if (control->dataValueMode == QUELTO_CONTROL_ONLINE && (! control->onlineAvailable || control->onlineDisable))
         xshowThumb (offlineCover, SELECT_THUMB_OFFLINE_COVER);
 
+    // A control bound to what the project no longer holds says so from the start.
+    if (control->XhasDanglingBinding())
+        setTooltip (control->XgetShownTooltip());
+
     XobtainDataFromModel();
     setBounds (x, y, width, height);
 }
@@ -428,7 +432,7 @@ void XGUIControlComponent::XsetPresetHighlightState (bool highlighted)
 void XGUIControlComponent::XcontrolComponentBindingChangedHandler (XBaseObject*)
 {
     if (auto* control = XgetControlModel())
-        setTooltip (control->tooltipText);
+        setTooltip (control->XgetShownTooltip());
 
     if (designThumb != nullptr)
         designThumb->repaint();
@@ -846,7 +850,7 @@ void XGUIControlComponent::XconnectOfflineDataValueMode()
     control->XcurrentValueUpdatedHandler (0, true);
     control->xupdateToolTips();
     control->XnotifyOnlineStatus (true);
-    setTooltip (control->tooltipText);
+    setTooltip (control->XgetShownTooltip());
 }
 
 void XGUIControlComponent::XconnectOnlineDSPProxyMode (juce::int64 deviceID, XDeviceGenericParameterID* deviceAttributes)
@@ -861,7 +865,7 @@ void XGUIControlComponent::XconnectOnlineDSPProxyMode (juce::int64 deviceID, XDe
     control->xremapAllDSPProxyToNewDevice (deviceID, deviceAttributes);
     control->xupdateToolTips();
     control->XnotifyOnlineStatus (control->onlineAvailable && ! control->onlineDisable);
-    setTooltip (control->tooltipText);
+    setTooltip (control->XgetShownTooltip());
 }
 
 //==============================================================================

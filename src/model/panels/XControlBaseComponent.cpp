@@ -16,9 +16,7 @@
 #include "services/XCopyText.h"
 #include "services/XLabelText.h"
 #include "services/XListenerCalls.h"
-#include "services/XLiteral.h"
 #include "services/XLogger.h"
-#include "services/XMessageRows.h"
 #include "services/XSameClassCast.h"
 
 #include <algorithm>
@@ -713,10 +711,6 @@ void XControlBaseComponent::xupdateToolTips (XProjectContainer* project)
 {
     if (project != nullptr && XControlBaseDetail::toolTipParameter (*this) != nullptr)
         xremakeToolTips (xtoolTipParameterName (*project));
-
-    // A control bound to what the project no longer holds says so first.
-    if (project != nullptr && project->XgetReferences().XhasDanglingReference (*this, *this))
-        tooltipText = XLiteral::XgetLiteral (XMessageRow::boundToNothing) + (tooltipText.isEmpty() ? juce::String() : "\n" + tooltipText);
 }
 
 juce::String XControlBaseComponent::xtoolTipParameterName (XProjectContainer& project) const

@@ -272,8 +272,12 @@ public:
 
     /** Each bound parameter; a re-pointed one takes its new IDs and keys. */
     void XforEachReference (const XReferenceVisit& visit) override;
-    /** Tells the views; the tooltip follows. */
+    /** Tells the views (their covers and tooltips follow). */
     void XreferencesChanged() override;
+
+    /** The tooltip the views show: a control bound to what the project no longer holds says
+        so first. */
+    juce::String XgetShownTooltip() const;
     /** Its description, else its element number on the page. */
     juce::String XgetHolderText() const override;
 

@@ -3,6 +3,8 @@
 #include "ids/XDSPParameterID.h"
 #include "model/project/XProjectContainer.h"
 #include "services/XListenerCalls.h"
+#include "services/XLiteral.h"
+#include "services/XMessageRows.h"
 
 #include <vector>
 
@@ -37,7 +39,6 @@ void XControlBaseComponent::XforEachReference (const XReferenceVisit& visit)
 
 void XControlBaseComponent::XreferencesChanged()
 {
-    xupdateToolTips();
     XcallListenersLastFirst (controlListeners, [this] (XControlComponentListener& l) { l.XcontrolComponentBindingChangedHandler (this); });
 }
 
@@ -51,6 +52,15 @@ bool XControlBaseComponent::XhasDanglingBinding() const
     auto* project = xgetProject();
     auto* self = const_cast<XControlBaseComponent*> (this);
     return project != nullptr && project->XgetReferences().XhasDanglingReference (*self, *this);
+}
+
+juce::String XControlBaseComponent::XgetShownTooltip() const
+{
+    if (! XhasDanglingBinding())
+        return tooltipText;
+
+    const auto& mark = XLiteral::XgetLiteral (XMessageRow::boundToNothing);
+    return tooltipText.isEmpty() ? mark : mark + "\n" + tooltipText;
 }
 
 bool XControlBaseComponent::XbindingStands (const XDSPParameterID& parameter) const
