@@ -2,6 +2,7 @@
 
 #include "app/ProjectWindowFixtures.h"
 #include "model/devices/XVarnelControlDevice.h"
+#include "model/project/ProjectCompileRun.h"
 #include "services/XLiteral.h"
 #include "services/XMessageRows.h"
 #include "support/TestProcess.h"
@@ -105,13 +106,7 @@ TEST (ZudazevReferencesGui, AModuleDeletedInItsWindowAndAnotherDroppedLeavesTheD
     // On the way online the compile names it and leaves it out.
     juce::String message;
     auto status = QUELTO_RESULT_OK;
-    juce::Array<XBaseDevice*> devices;
-    juce::Array<juce::String> names, texts;
-    juce::Array<bool> a, b, c, d, e;
-    juce::Array<QueltoDSPNetlistModifiedType> kinds;
-    juce::String backupText;
-    bool backupAllowed = false;
-    ASSERT_TRUE (project->xcompileProject (devices, names, a, texts, b, c, kinds, d, e, backupText, backupAllowed, message, status));
+    ASSERT_TRUE (ProjectCompileRun::compileProject (*project, message, status));
     EXPECT_EQ (status, QUELTO_RESULT_WARNING);
     EXPECT_TRUE (message.contains ("Stage level")) << message;
 

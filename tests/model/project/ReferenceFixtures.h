@@ -5,6 +5,7 @@
 // page, a site master with a web page and a 3rd-party list, and the project's control logic.
 
 #include "model/devices/DeviceFixtures.h"
+#include "model/project/ProjectCompileRun.h"
 
 #include "ids/XDSPQueltoParameterID.h"
 #include "model/devices/XPelorandSMDevice.h"
@@ -212,16 +213,7 @@ namespace ReferenceFixtures
         /** The project compiled on the way online; its message and status. */
         static bool compileProject (XProjectContainer& of, juce::String& message, QueltoResultStatus& status)
         {
-            juce::Array<XBaseDevice*> devices;
-            juce::Array<juce::String> names, texts;
-            juce::Array<bool> included, online, again, pushes, backups;
-            juce::Array<QueltoDSPNetlistModifiedType> kinds;
-            juce::String backupText;
-            bool backupAllowed = false;
-            status = QUELTO_RESULT_OK;
-            message.clear();
-            return of.xcompileProject (devices, names, included, texts, online, again, kinds, pushes, backups, backupText, backupAllowed,
-                                       message, status);
+            return ProjectCompileRun::compileProject (of, message, status);
         }
 
         std::unique_ptr<XProjectContainer> project;
