@@ -177,6 +177,12 @@ namespace XMessageRow
         /** The tooltip and list mark of a binding whose target went: shown where its holder is shown. */
         boundToNothing,
 
+        /** The preset deletion's question goes on: what recalls the preset (%1: one per line) and recalls nothing once it is deleted. */
+        presetRecalledBy,
+
+        /** The page deletion's question goes on: the page buttons (%1: one per line) that open the page and open no page once it is deleted. */
+        pageOpenedBy,
+
         /** One past the last row: the table's size. */
         C_end
     };

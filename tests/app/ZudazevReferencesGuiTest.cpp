@@ -2,6 +2,7 @@
 
 #include "app/ProjectWindowFixtures.h"
 #include "model/devices/XVarnelControlDevice.h"
+#include "model/panels/XDrawingComponents.h"
 #include "model/project/ProjectCompileRun.h"
 #include "services/XLiteral.h"
 #include "services/XMessageRows.h"
@@ -173,4 +174,56 @@ TEST (ZudazevReferencesGui, AControllerPastedIntoAnotherProjectSaysWhichOfItsBin
                         && copiedDial->parameters[0]->XgetModulePermID() == mute->componentID;
     EXPECT_FALSE (movesMute) << "the dial copied from Hall moves Annex's mute";
     EXPECT_TRUE (copiedDial->XhasDanglingBinding());
+}
+
+TEST (ZudazevReferencesGui, APageRenamedInItsWindowTakesItsPageButtonsAlongAndOneDeletedLeavesThemOpeningNoPage)
+{
+    StartedApplication started;
+    ASSERT_NO_FATAL_FAILURE (startWithNewProject (started));
+    auto& controller = started.controller();
+    auto& projectPanel = *controller.projectEditorPanel;
+    auto* project = controller.projectContainer.get();
+
+    // "Desk" with a second page "Lobby", and a button on its first page that opens it.
+    auto* desk = placeOnProject<XVarnelControlDevice> (*project, deskID, "Desk", { 60, 60 });
+    ASSERT_NE (desk, nullptr);
+    auto* first = desk->XgetPanelPages().getFirst();
+    auto lobby = XObjectFactory::XcreateOwned<XControlPanelContainer> (first->objectID, desk);
+    lobby->XsetName ("Lobby");
+    ASSERT_TRUE (desk->XaddChild (lobby.release()));
+    auto made = XObjectFactory::XcreateOwned<XDrawingPageButtonComponent> (pageButtonID, first);
+    made->pageName = "Lobby";
+    made->buttonLabel = "To the lobby";
+    made->x = made->y = 40;
+    auto* button = made.get();
+    ASSERT_TRUE (first->XaddChild (made.release()));
+
+    Mouse mouse;
+    auto* pages = dynamic_cast<XMultiPageEditorPanel*> (openByDoubleClick (mouse, projectPanel, *desk));
+    ASSERT_NE (pages, nullptr);
+    pages->XsetSizeAndPosition (10, 40, projectPanel.getWidth() - 20, projectPanel.getHeight() - 50);
+    auto& list = pages->pageList;
+    ASSERT_TRUE (pumpUntil ([&] { return list.renameButton.isShowing() && list.rootItem.getNumSubItems() == 2; }));
+
+    // "Lobby" chosen in the page list and renamed "Foyer" with its button and the dialog.
+    auto* item = list.rootItem.getSubItem (1);
+    mouse.click (list.treeView, list.treeView.getLocalPoint (list.treeView.getViewport()->getViewedComponent(), item->getItemPosition (true).getCentre()));
+    ASSERT_TRUE (pumpUntil ([&] { return pages->currentPage == 1 && list.renameButton.isEnabled(); }));
+
+    {
+        NameTyping typing (started.boxes, "Foyer");
+        mouse.click (list.renameButton);
+        ASSERT_TRUE (pumpUntil ([&] { return desk->XgetPanelPages()[1]->name == "Foyer"; }));
+    }
+
+    EXPECT_EQ (button->pageName, "Foyer") << "the button opens a page that is not there";
+
+    // Deleted: the question names the button, which opens no page after.
+    started.boxes.requests.clear();
+    started.boxes.answer (1);
+    mouse.click (list.deleteButton);
+    ASSERT_TRUE (pumpUntil ([&] { return desk->XgetPanelPages().size() == 1; }));
+    ASSERT_EQ (started.boxes.messages().size(), 1);
+    EXPECT_TRUE (started.boxes.messages()[0].contains ("To the lobby")) << started.boxes.messages()[0];
+    EXPECT_TRUE (button->pageName.isEmpty()) << button->pageName;
 }

@@ -83,10 +83,15 @@ void XControlPresetButtonComponent::XforEachReference (const XReferenceVisit& vi
 {
     XControlBaseComponent::XforEachReference (visit);
 
-    XReference reference;
-    reference.kind = XReference::Kind::preset;
-    reference.preset = presetID;
+    auto reference = XReference::XofPreset (presetID);
     visit (reference);
+}
+
+bool XControlPresetButtonComponent::XisPresetGone() const
+{
+    auto* project = xgetProject();
+    return project != nullptr
+        && project->XgetReferences().XcheckReference (XReference::XofPreset (presetID), *this) == XProjectReferences::State::dangles;
 }
 
 void XControlPresetButtonComponent::XpresetModified (XBaseObject* presetList)

@@ -456,6 +456,16 @@ bool XControlPresetButtonComponent::XgenerateWebFiles (juce::FileOutputStream* p
                                                        int& pageIndex, int& objectCounter)
 {
     using namespace XControlWebText;
+
+    // A button of a preset that went recalls nothing: it is left off the page (the project's
+    // compile names it), or the next preset of its number would be recalled in its place.
+    if (XisPresetGone())
+    {
+        XLogger::Xlog (XLOG_WARNING, "XControlPresetButtonComponent::XgenerateWebFiles: preset button X_" + juce::String (componentID)
+                                         + " recalls preset " + juce::String ((int) presetID + 1) + ", which is gone, and is left out");
+        return true;
+    }
+
     XwriteWebObjectHead (script, objectCounter, "PresetButton");
 
     if (! XwriteWebControlFields (page, script, controlHash, pageIndex))

@@ -164,7 +164,7 @@ XProjectReferences::State XProjectReferences::XcheckReference (const XReference&
         }
 
         case Kind::page:
-            return State::stands;
+            return XdocumentHoldsPage (holder, reference.page) ? State::stands : State::dangles;
     }
 
     return State::stands;
@@ -511,6 +511,87 @@ juce::StringArray XProjectReferences::XfollowReplacedDesign (XBaseObject& device
     XBaseContainer::XnoteChildChange();
     XtellHolders();
     return left;
+}
+
+juce::StringArray XProjectReferences::XholdersOfPreset (juce::uint16 preset)
+{
+    juce::StringArray holders;
+
+    XforEachReference (false, [&] (const Found& found)
+    {
+        if (found.reference.kind == XReference::Kind::preset && found.reference.preset == preset)
+            holders.addIfNotAlreadyThere (XdescribeHolder (found.object));
+    });
+
+    return holders;
+}
+
+std::set<juce::uint16> XProjectReferences::XgetNamedPresets()
+{
+    std::set<juce::uint16> presets;
+
+    XforEachReference (true, [&] (const Found& found)
+    {
+        if (found.reference.kind == XReference::Kind::preset && ! XProjectPreset::XisNoPreset (found.reference.preset))
+            presets.insert (found.reference.preset);
+    });
+
+    return presets;
+}
+
+bool XProjectReferences::XdocumentHoldsPage (const XBaseObject& holder, const juce::String& page)
+{
+    // The document is the one that holds the holder's own page; a page held by none (a page
+    // on its own) has no pages beside it to judge by.
+    auto* ownPage = holder.parent;
+    auto* document = ownPage != nullptr ? dynamic_cast<const XBaseContainer*> (ownPage->parent) : nullptr;
+
+    if (page.isEmpty() || document == nullptr || ! document->children.contains (const_cast<XBaseObject*> (ownPage)))
+        return true;
+
+    for (auto* sibling : document->children)
+        if (auto* named = dynamic_cast<const XNamedComponent*> (sibling); named != nullptr && named->name == page)
+            return true;
+
+    return false;
+}
+
+int XProjectReferences::XfollowRenamedPage (XBaseContainer& document, const juce::String& from, const juce::String& to)
+{
+    int followed = 0;
+
+    if (auto* root = document.XgetContainerObject(); root != nullptr && from.isNotEmpty())
+    {
+        xwalk (*root, false, true, [&] (const Found& found)
+        {
+            if (found.reference.kind == XReference::Kind::page && found.reference.page == from)
+            {
+                found.reference.page = to;
+                ++followed;
+            }
+        });
+    }
+
+    return followed;
+}
+
+juce::StringArray XProjectReferences::XholdersOfPage (XBaseContainer& document, const juce::String& page)
+{
+    juce::StringArray holders;
+
+    if (auto* root = document.XgetContainerObject(); root != nullptr && page.isNotEmpty())
+        xwalk (*root, false, false, [&] (const Found& found)
+        {
+            if (found.reference.kind == XReference::Kind::page && found.reference.page == page)
+                holders.addIfNotAlreadyThere (XdescribeHolder (found.object));
+        });
+
+    return holders;
+}
+
+void XProjectReferences::XunassignPage (XBaseContainer& document, const juce::String& page)
+{
+    XfollowRenamedPage (document, page, {});
 }
 
 XProjectReferences* XProjectReferences::XofObject (const XBaseObject* object)

@@ -101,6 +101,28 @@ public:
         dangling, one text each. */
     juce::StringArray XfollowReplacedDesign (XBaseObject& device);
 
+    /** The holders of the project as it stands that recall a preset (schedules, preset
+        buttons), one text each. */
+    juce::StringArray XholdersOfPreset (juce::uint16 preset);
+
+    /** The preset numbers the bindings of the project name, live or held for undo: a new
+        preset does not take one of them over. */
+    std::set<juce::uint16> XgetNamedPresets();
+
+    /** Whether the document that holds a holder's page has a page of the name (no name: true). */
+    static bool XdocumentHoldsPage (const XBaseObject& holder, const juce::String& page);
+
+    /** A page of a document (a controller's, a web server's) renamed: every page button of
+        the document that opens it opens it under its new name, those kept by undo too. The
+        number of buttons that follow. */
+    static int XfollowRenamedPage (XBaseContainer& document, const juce::String& from, const juce::String& to);
+
+    /** The page buttons of a document that open a page, one text each. */
+    static juce::StringArray XholdersOfPage (XBaseContainer& document, const juce::String& page);
+
+    /** A page of a document deleted: the page buttons that opened it open no page. */
+    static void XunassignPage (XBaseContainer& document, const juce::String& page);
+
     /** Tells every holder of the project that what its bindings name may have changed. */
     void XtellHolders();
 

@@ -28,6 +28,14 @@ XReference XReference::XofParameter (const XDSPParameterID& parameter)
     return reference;
 }
 
+XReference XReference::XofPreset (juce::uint16 preset)
+{
+    XReference reference;
+    reference.kind = Kind::preset;
+    reference.preset = preset;
+    return reference;
+}
+
 bool XReference::XapplyToParameter (const XReference& reference, XDSPParameterID& parameter)
 {
     bool changed = false;

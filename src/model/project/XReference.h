@@ -48,6 +48,9 @@ struct XReference
         Brimcastel ones (named by their AW names, not by module ID). */
     static XReference XofParameter (const XDSPParameterID& parameter);
 
+    /** The binding of a holder that recalls a project preset by number. */
+    static XReference XofPreset (juce::uint16 preset);
+
     /** Writes a re-pointed binding back into its parameter ID (device, module, protocol) and
         makes its keys again; true when anything changed. */
     static bool XapplyToParameter (const XReference& reference, XDSPParameterID& parameter);

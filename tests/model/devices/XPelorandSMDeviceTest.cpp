@@ -146,6 +146,7 @@ TEST_F (XPelorandSMDeviceTest, ASiteMasterCompilesItsPagesAndConfigurationFiles)
     auto* dsp = addDSPDevice (0xABCDEF12);
     addSiteDevice (*project, "Not DSP")->mappedDeviceID = 77;
     addControl (*site, "Zone1Gain", dsp->componentID, -2);
+    ASSERT_TRUE (project->XgetPresetContainer()->XaddProjectPresetData (4, "Morning", false));
     auto schedule = XObjectFactory::XcreateOwned<XProjectScheduleComponent> (78103, site->XgetScheduleContainer());
     schedule->XsetName ("Morning");
     schedule->presetID = 4;

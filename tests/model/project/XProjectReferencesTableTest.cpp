@@ -3,6 +3,9 @@
 #include "ids/XControlGraphID.h"
 #include "ids/XGenericParameterID.h"
 #include "model/panels/XControlGraphComponent.h"
+#include "model/panels/XControlPresetComponents.h"
+#include "model/panels/XDrawingComponents.h"
+#include "model/project/XProjectSchedules.h"
 #include "services/XLiteral.h"
 #include "services/XMessageRows.h"
 
@@ -407,4 +410,70 @@ TEST_F (XProjectReferencesTableTest, ADriverMovedIsFollowedByEveryBindingOfItsDe
 
     for (auto* control : { dynamic_cast<XControlBaseComponent*> (h.object), second })
         EXPECT_EQ (dynamic_cast<XDSPGenericParameterID*> (control->parameters[0])->PROTOCOL, 4500021);
+}
+
+TEST_F (XProjectReferencesTableTest, PresetsAndPagesRenamedOrDeleted)
+{
+    // A schedule and a preset button of preset 5 ("Evening"); a page button on the desk's first
+    // page opening its page "Lobby".
+    auto* presets = project->XgetPresetContainer();
+    ASSERT_TRUE (presets->XaddProjectPresetData (4, "Evening", false));
+    auto* scheduler = project->XgetScheduler();
+    auto made = XObjectFactory::XcreateOwned<XProjectScheduleComponent> (78103, scheduler);
+    made->XsetName ("Nightly");
+    made->presetID = 4;
+    auto* schedule = made.get();
+    ASSERT_TRUE (scheduler->XaddChild (made.release()));
+    auto button = XObjectFactory::XcreateOwned<XControlPresetButtonComponent> (112012, page);
+    button->presetID = 4;
+    auto* presetButton = button.get();
+    ASSERT_TRUE (page->XaddChild (button.release()));
+
+    auto lobby = XObjectFactory::XcreateOwned<XControlPanelContainer> (desk->XgetPanelPages().getFirst()->objectID, desk);
+    lobby->XsetName ("Lobby");
+    auto* lobbyPage = lobby.get();
+    ASSERT_TRUE (desk->XaddChild (lobby.release()));
+    auto opener = XObjectFactory::XcreateOwned<XDrawingPageButtonComponent> (112016, page);
+    opener->pageName = "Lobby";
+    opener->buttonLabel = "To the lobby";
+    auto* pageButton = opener.get();
+    ASSERT_TRUE (page->XaddChild (opener.release()));
+
+    auto& references = project->XgetReferences();
+    const auto dangles = [&] (XReferenceHolder& holder, XBaseObject& object) { return references.XhasDanglingReference (holder, object); };
+
+    // Renamed: the preset keeps its number, the page button follows the page.
+    presets->XgetProjectPreset (4)->name = "Late";
+    presets->XnotifyPresetModified();
+    EXPECT_FALSE (dangles (*schedule, *schedule));
+    EXPECT_FALSE (dangles (*presetButton, *presetButton));
+    EXPECT_EQ (presetButton->presetNameText, "Late");
+
+    const auto previous = lobbyPage->name;
+    ASSERT_TRUE (lobbyPage->XreplaceName ("Foyer"));
+    EXPECT_TRUE (dangles (*pageButton, *pageButton)) << "renamed past the page list, the button names no page";
+    EXPECT_EQ (XProjectReferences::XfollowRenamedPage (*desk, previous, "Foyer"), 1);
+    EXPECT_EQ (pageButton->pageName, "Foyer");
+    EXPECT_FALSE (dangles (*pageButton, *pageButton));
+
+    // Deleted: the preset's holders dangle and are named by the compile; the page's buttons
+    // are named by the deletion and open no page after it.
+    presets->XremoveChild (presets->XgetProjectPreset (4));
+    EXPECT_TRUE (dangles (*schedule, *schedule));
+    EXPECT_TRUE (dangles (*presetButton, *presetButton));
+    EXPECT_TRUE (presetButton->XisPresetGone());
+    EXPECT_EQ (references.XholdersOfPreset (4).size(), 2) << references.XholdersOfPreset (4).joinIntoString (" | ");
+    EXPECT_EQ (references.XgetNamedPresets(), (std::set<juce::uint16> { 4 }));
+
+    juce::String message;
+    auto status = QUELTO_RESULT_OK;
+    ASSERT_TRUE (compileProject (*project, message, status));
+    EXPECT_EQ (status, QUELTO_RESULT_WARNING);
+    EXPECT_TRUE (message.contains ("Nightly")) << message;
+
+    EXPECT_TRUE (XProjectReferences::XholdersOfPage (*desk, "Foyer").joinIntoString ("").contains ("To the lobby"));
+    desk->XremoveChild (lobbyPage);
+    XProjectReferences::XunassignPage (*desk, "Foyer");
+    EXPECT_TRUE (pageButton->pageName.isEmpty());
+    EXPECT_FALSE (dangles (*pageButton, *pageButton));
 }

@@ -4,6 +4,7 @@
 #include "ids/images/XDSPQuelto3rdPartyControlConfig.h"
 #include "model/dsp/XDSPCompilableComponent.h"
 #include "model/panels/XControlGraphComponent.h"
+#include "model/panels/XDrawingComponents.h"
 
 using namespace ReferenceFixtures;
 
@@ -318,4 +319,41 @@ TEST_F (XProjectReferencesTest, AProjectSavedBeforeOpensAndSavesEveryBindingAttr
 
     EXPECT_EQ (lines, 1) << message;
     EXPECT_TRUE (message.contains ("Unnamed")) << message;
+}
+
+TEST_F (XProjectReferencesTest, APageButtonOfAPageThatIsNotThereIsLeftOffTheWebPageAndNamed)
+{
+    auto* master = addSiteMaster (*project, "Site");
+    ASSERT_NE (master, nullptr);
+    auto* server = master->XgetWebServerContainer();
+    auto* main = webPageOf (*master);
+    ASSERT_NE (main, nullptr);
+    main->XsetName ("Main");
+    auto lobby = XObjectFactory::XcreateOwned<XControlPanelWebContainer> (130015, server);
+    lobby->XsetName ("Lobby");
+    auto* lobbyPage = lobby.get();
+    ASSERT_TRUE (server->XaddChild (lobby.release()));
+    auto button = XObjectFactory::XcreateOwned<XDrawingPageButtonComponent> (112016, main);
+    button->pageName = "Lobby";
+    button->buttonLabel = "To the lobby";
+    ASSERT_TRUE (main->XaddChild (button.release()));
+
+    // The page renamed past the page list: the button opens a file no compile writes.
+    ASSERT_TRUE (lobbyPage->XreplaceName ("Foyer"));
+
+    XDeviceCompileMaps maps;
+    fillMaps (*project, maps);
+    auto status = QUELTO_RESULT_OK;
+    juce::String message;
+    juce::Array<XBaseObject*> pages (server->children);
+    const auto web = folder.child ("web");
+    ASSERT_TRUE (XPelorandSMDevice::XgenericCompileWebPanels (project.get(), maps.deviceIDs, maps.dspDeviceIDs, maps.genericParameters,
+                                                              maps.dspTypes, pages, status, message, web)) << message;
+
+    for (auto& file : web.findChildFiles (juce::File::findFiles, true, "*.js"))
+        EXPECT_FALSE (file.loadFileAsString().contains ("Lobby.html")) << file.getFullPathName();
+
+    ASSERT_TRUE (compileProject (*project, message, status));
+    EXPECT_EQ (status, QUELTO_RESULT_WARNING);
+    EXPECT_TRUE (message.contains ("To the lobby")) << message;
 }
