@@ -376,11 +376,13 @@ void XControlGraphComponent::XsetDSPParameterModuleID (juce::uint16 moduleID)
 
 void XControlGraphComponent::XforEachReference (const XReferenceVisit& visit)
 {
+    const auto deviceOf = [this] { auto* first = parameters.getFirst(); return first != nullptr ? first->XgetDeviceProjectPermID() : (juce::uint16) 0; };
+    const auto deviceBefore = deviceOf();
     XControlBaseComponent::XforEachReference (visit);
 
-    auto* first = parameters.getFirst();
-    const auto device = first != nullptr ? first->XgetDeviceProjectPermID() : (juce::uint16) 0;
-    bool rebuild = false;
+    // Only what the walk re-pointed is made again: a look at the bindings changes nothing.
+    const auto device = deviceOf();
+    bool rebuild = device != deviceBefore;
 
     for (auto& graph : graphBindings)
     {
@@ -400,12 +402,6 @@ void XControlGraphComponent::XforEachReference (const XReferenceVisit& visit)
             rebuild = true;
         }
     }
-
-    // The band bindings take the device of the first binding, which the walk may have moved.
-    for (auto& kinds : bandBindings)
-        for (auto& list : kinds)
-            for (auto* binding : list)
-                rebuild = rebuild || binding->XgetDeviceProjectPermID() != device;
 
     if (! rebuild)
         return;

@@ -3,6 +3,7 @@
 #include "gui/editors/XControlPanelEditor.h"
 #include "model/devices/XPelorandSMDevice.h"
 #include "model/devices/XVarnelControlDevice.h"
+#include "model/panels/XControlGraphComponent.h"
 #include "model/panels/XControlPanelWebContainer.h"
 #include "model/project/XProjectThirdPartyControl.h"
 #include "model/project/XProjectWebServer.h"
@@ -275,6 +276,24 @@ TEST_F (XReferencePasteTest, WhatIsCopiedTogetherIsBoundTogether)
     ASSERT_NE (webPage, nullptr);
     ASSERT_NE (addDial (*webPage, dsp->componentID, *gain), nullptr);
 
+    // A graph on the desk's page: its first binding and its curve on the gain.
+    auto* deskPage = desk->XgetPanelPages().getFirst();
+    auto graphMade = XObjectFactory::XcreateOwned<XControlGraphComponent> (112010, deskPage);
+    graphMade->bindingType = QUELTO_CONTROL_DSP;
+    auto first = std::make_unique<XDSPQueltoParameterID>();
+    first->XsetDeviceProjectPermID (dsp->componentID);
+    first->XsetModulePermID (gain->componentID);
+    first->XsetModuleDefinitionName (gain->XgetModuleDefinitionName());
+    graphMade->XaddDSPParameter (first.release());
+    auto curve = std::make_unique<XControlGraphID>();
+    curve->moduleID = gain->componentID;
+    curve->moduleDefinitionName = gain->XgetModuleDefinitionName();
+    curve->paramID[XControlGraphID::C_gainSlot] = 0;
+    curve->numOfBand = 1;
+    graphMade->graphBindings[0] = std::move (curve);
+    graphMade->XsetNumberOfFrequencyBand (1);
+    ASSERT_TRUE (deskPage->XaddChild (graphMade.release()));
+
     auto* editor = openProject();
     copy (*editor, { dsp, master, desk });
     auto pasted = paste (*editor);
@@ -290,6 +309,12 @@ TEST_F (XReferencePasteTest, WhatIsCopiedTogetherIsBoundTogether)
     auto* webCopy = dynamic_cast<XControlPanelWebContainer*> (masterCopy->XgetWebServerContainer()->children.getFirst());
     ASSERT_TRUE (webCopy != nullptr && ! webCopy->children.isEmpty());
     EXPECT_EQ (dynamic_cast<XControlBaseComponent*> (webCopy->children[0])->parameters[0]->XgetDeviceProjectPermID(), dspCopy->componentID);
+
+    // The copied graph's bands drive the copied device.
+    auto* graphCopy = dynamic_cast<XControlGraphComponent*> (deskCopy->XgetPanelPages().getFirst()->children.getFirst());
+    ASSERT_NE (graphCopy, nullptr);
+    ASSERT_FALSE (graphCopy->XgetBandBindings (0, 0).isEmpty());
+    EXPECT_EQ (graphCopy->XgetBandBindings (0, 0)[0]->XgetDeviceProjectPermID(), dspCopy->componentID);
 
     // The copied DSP device serves the copied desk, the original still its own.
     EXPECT_TRUE (dspCopy->XgetAssociatedControlDeviceIDList().contains (deskCopy->componentID));
